@@ -1,0 +1,17 @@
+#pragma once
+// The Windows API as the system's code sees it: 8-bit ("A") forms only.
+#include "win32/WinDef.h"
+#include "win32/ErrorApi.h"
+#include "win32/WinNls.h"
+#include "win32/Mbstring.h"
+#include "win32/MemoryApi.h"
+#include "win32/FileApi.h"
+#include "win32/Crt.h"
+#include "win32/Profile.h"
+#include "win32/Registry.h"
+#include "win32/TimeApi.h"
+#include "win32/Synch.h"
+#include "win32/LibLoader.h"
+#include "win32/ProcessApi.h"
+#include "win32/WinUser.h"
+#include "win32/WinGdi.h"
