@@ -1,15 +1,12 @@
 #include "win32/IniStore.h"
 
 #include "win32/ErrorApi.h"
+#include "win32/WholeFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
+#include <ctime>
 #include <map>
 #include <sys/stat.h>
-#include <ctime>
-#include <unistd.h>
 
 namespace platform {
 
@@ -47,89 +44,15 @@ std::map<std::string, CachedIni>& Cache() {
 
 constexpr size_t kMaxCached = 64;
 
-DWORD ErrnoToError(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    default: return ERROR_CANTWRITE;
-  }
-}
-
 FileStamp StampOf(const struct stat& st) {
   return {st.st_dev, st.st_ino, st.st_size,
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
-bool ReadWhole(int fd, std::string& out) {
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    out.append(buf, static_cast<size_t>(n));
-  }
-}
-
-bool WriteWhole(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes beside the file and renames over it, so a failed write never leaves half a file.
-bool WriteFileAtomically(const std::string& path, const std::string& data, struct stat* after) {
-  std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {  // write through a link, not over it
-    target = real;
-    free(real);
-  }
-  struct stat old {};
-  bool existed = stat(target.c_str(), &old) == 0;
-  std::string temp = target + ".~" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, existed ? (old.st_mode & 07777) : 0644);
-  if (fd < 0) {
-    SetLastError(ErrnoToError(errno));
-    return false;
-  }
-  if (existed) fchmod(fd, old.st_mode & 07777);
-  bool ok = WriteWhole(fd, data);
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    SetLastError(ErrnoToError(err));
-    return false;
-  }
-  if (stat(target.c_str(), after) != 0) *after = {};
-  return true;
 }
 
 }  // namespace
@@ -144,9 +67,10 @@ IniLoad LoadIni(const std::string& path, const IniDocument** doc) {
   auto& cache = Cache();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
+    int err = errno;
     cache.erase(path);
-    SetLastError(ErrnoToError(errno));
-    return errno == ENOENT || errno == ENOTDIR ? IniLoad::Missing : IniLoad::Failed;
+    SetLastError(ErrnoToWinError(err));
+    return err == ENOENT || err == ENOTDIR ? IniLoad::Missing : IniLoad::Failed;
   }
   if (S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -157,19 +81,8 @@ IniLoad LoadIni(const std::string& path, const IniDocument** doc) {
     *doc = &it->second.doc;
     return IniLoad::Ok;
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetLastError(ErrnoToError(errno));
-    return IniLoad::Failed;
-  }
   std::string text;
-  bool ok = ReadWhole(fd, text) && fstat(fd, &st) == 0;
-  int err = errno;
-  close(fd);
-  if (!ok) {
-    SetLastError(ErrnoToError(err));
-    return IniLoad::Failed;
-  }
+  if (!ReadWholeFile(path, text)) return IniLoad::Failed;
   if (cache.size() >= kMaxCached && it == cache.end()) cache.clear();
   CachedIni& entry = cache[path];
   entry.stamp = StampOf(st);
@@ -198,10 +111,11 @@ bool ChangeIni(const std::string& path, const std::function<bool(IniDocument&)>&
   }
   if (!change(doc)) return true;
   struct stat after {};
-  if (!WriteFileAtomically(path, doc.Serialize(), &after)) {
+  if (!ReplaceWholeFile(path, doc.Serialize())) {
     Cache().erase(path);
     return false;
   }
+  if (stat(path.c_str(), &after) != 0) after = {};
   CachedIni& entry = Cache()[path];
   entry.stamp = StampOf(after);
   entry.settled = false;
