@@ -36,6 +36,11 @@ struct Registry {
     if (loaded) return;
     canSave = store.Load(StorePath());
     loaded = true;
+    // Every Windows registry has these; programs open them without creating them.
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+      auto node = store.Root(root);
+      if (!node->FindSubkey("Software")) node->AddSubkey(root == RegRoot::LocalMachine ? "SOFTWARE" : "Software");
+    }
   }
 
   // Written through at once: the terminal ends by terminating itself.
