@@ -590,16 +590,16 @@ void CString::FormatMessageV(LPCSTR pszFormat, va_list* pArgs) {
   for (int n = 1; n <= highest; ++n) {
     const char* f = inserts[n].fmt;
     const char conv = f[0] ? f[std::strlen(f) - 1] : 's';
-    std::string spec = std::string("%") + f;
+    std::string conversion = std::string("%") + f;
     if (conv == 's' || conv == 'S') {
       const char* s = va_arg(*pArgs, const char*);
-      values[n] = platform::Format(spec.c_str(), s);
+      values[n] = platform::Format(conversion.c_str(), s);
     } else if (std::strstr(f, "I64") || std::strstr(f, "ll")) {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, long long));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, long long));
     } else if (conv == 'p') {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, void*));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, void*));
     } else {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, int));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, int));
     }
   }
   std::string out;
