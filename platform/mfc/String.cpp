@@ -73,7 +73,7 @@ void CString::SetLength(int nLength) {
 
 CString::CString() noexcept { Attach(Nil()); }
 
-CString::CString(const CString& other) noexcept {
+CString::CString(const CString& other) {
   StringData* p = other.Data();
   if (p != Nil() && p->nRefs.load(std::memory_order_relaxed) != kLocked) {
     p->nRefs.fetch_add(1, std::memory_order_relaxed);
@@ -116,8 +116,15 @@ CString::CString(LPCWSTR pwsz) {
 
 CString::~CString() { Release(Data()); }
 
-CString& CString::operator=(const CString& other) noexcept {
-  if (this != &other) {
+bool CString::IsLocked() const {
+  return Data() != Nil() && Data()->nRefs.load(std::memory_order_relaxed) == kLocked;
+}
+
+CString& CString::operator=(const CString& other) {
+  if (IsLocked()) {
+    // The caller holds this buffer: the text is copied into it.
+    if (this != &other) SetString(other.m_pszData, other.GetLength());
+  } else if (this != &other) {
     CString copy(other);
     std::swap(m_pszData, copy.m_pszData);
   }
@@ -125,7 +132,10 @@ CString& CString::operator=(const CString& other) noexcept {
 }
 
 CString& CString::operator=(CString&& other) noexcept {
-  if (this != &other) std::swap(m_pszData, other.m_pszData);
+  if (IsLocked())
+    *this = static_cast<const CString&>(other);
+  else if (this != &other)
+    std::swap(m_pszData, other.m_pszData);
   return *this;
 }
 
@@ -195,10 +205,10 @@ void CString::SetString(LPCSTR psz, int nLength) {
     return;
   }
   // The source may lie inside our own buffer.
+  std::string hold;
   if (psz >= m_pszData && psz <= m_pszData + GetLength()) {
-    CString copy(std::string(psz, nLength).c_str(), nLength);
-    std::swap(m_pszData, copy.m_pszData);
-    return;
+    hold.assign(psz, nLength);
+    psz = hold.data();
   }
   StringData* p = Data();
   if (p != Nil() && p->nRefs.load(std::memory_order_relaxed) > 1) {

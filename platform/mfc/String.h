@@ -15,7 +15,7 @@
 class CString {
 public:
   CString() noexcept;
-  CString(const CString& other) noexcept;
+  CString(const CString& other);
   CString(CString&& other) noexcept;
   // A pointer whose value is below 0x10000 is a string id, loaded from the string table.
   CString(LPCSTR psz);
@@ -25,7 +25,7 @@ public:
   CString(LPCWSTR pwsz);
   ~CString();
 
-  CString& operator=(const CString& other) noexcept;
+  CString& operator=(const CString& other);
   CString& operator=(CString&& other) noexcept;
   CString& operator=(LPCSTR psz);
   CString& operator=(const unsigned char* psz) { return *this = reinterpret_cast<LPCSTR>(psz); }
@@ -140,6 +140,7 @@ private:
     char* Text() { return reinterpret_cast<char*>(this + 1); }
   };
   static constexpr int kLocked = -1;
+  bool IsLocked() const;
   StringData* Data() const { return reinterpret_cast<StringData*>(m_pszData) - 1; }
   static StringData* Nil();
   static StringData* Allocate(int nAlloc);

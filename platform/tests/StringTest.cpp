@@ -218,6 +218,15 @@ TEST(CString, BuffersWrittenDirectly) {
   locked.UnlockBuffer();
   EXPECT_EQ(S(locked), "Lock");
 
+  CString held("held");
+  char* hb = held.LockBuffer();
+  held = CString("new");
+  EXPECT_EQ(hb, held.GetString()) << "assignment copies into the held buffer";
+  held = held.Mid(1);
+  EXPECT_EQ(hb, held.GetString());
+  EXPECT_STREQ(hb, "ew");
+  held.UnlockBuffer();
+
   CString spare("x");
   spare.Preallocate(100);
   EXPECT_GE(spare.GetAllocLength(), 100);

@@ -20,17 +20,31 @@ struct Spec {
   enum Size { Default, Short, Long, LongLong, LongDouble, Wide } size = Default;
 };
 
-// A decimal significand: digits[0] is the digit of 10^exp. Infinities and NaNs carry the
-// runtime's marker text in place of digits, and go through the same rounding.
+// A decimal significand: digits[0] is the digit of 10^exp; digits past len are zeros.
+// Infinities and NaNs carry the runtime's marker text in place of digits, and go through the
+// same rounding.
 struct Decimal {
-  std::string digits;
+  char digits[24] = {};
+  int len = 0;
   int exp = 0;
+
+  void Set(const char* text) {
+    len = (int)std::strlen(text);
+    std::memcpy(digits, text, len);
+    exp = 0;
+  }
+  char At(int i) const { return i >= 0 && i < len ? digits[i] : '0'; }
+  bool IsZero() const {
+    for (int i = 0; i < len; ++i)
+      if (digits[i] != '0') return false;
+    return true;
+  }
 };
 
 Decimal Decompose(double a) {
   Decimal d;
   if (std::isinf(a)) {
-    d.digits = "1#INF";
+    d.Set("1#INF");
     return d;
   }
   if (std::isnan(a)) {
@@ -39,56 +53,46 @@ Decimal Decompose(double a) {
     const uint64_t mantissa = bits & ((1ull << 52) - 1);
     const bool quiet = mantissa & (1ull << 51);
     if (!quiet)
-      d.digits = "1#SNAN";
+      d.Set("1#SNAN");
     else if ((bits >> 63) && mantissa == (1ull << 51))
-      d.digits = "1#IND";
+      d.Set("1#IND");
     else
-      d.digits = "1#QNAN";
+      d.Set("1#QNAN");
     return d;
   }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.16e", std::fabs(a));
-  d.digits.assign(1, buf[0]);
-  d.digits.append(buf + 2, 16);
+  d.digits[0] = buf[0];
+  std::memcpy(d.digits + 1, buf + 2, 16);
+  d.len = 17;
   d.exp = std::atoi(buf + 19);
   return d;
 }
 
 // Keeps n leading digits, rounding half up on the digit text. A carry out of the first digit
-// adds a leading '1' (one digit more) and raises exp.
+// makes a leading '1' and raises exp.
 void RoundDigits(Decimal& d, int n) {
-  if (n < 0) {
-    d.digits = "0";
-    d.exp = 0;
-    return;
-  }
-  if ((size_t)n >= d.digits.size()) {
-    d.digits.append(n - d.digits.size(), '0');
-    return;
-  }
-  const bool up = d.digits[n] >= '5';
-  d.digits.resize(n);
+  if (n >= d.len) return;
+  const bool up = n >= 0 && d.digits[n] >= '5';
   if (!up) {
-    if (n == 0) {
-      d.digits = "0";
-      d.exp = 0;
-    }
+    d.len = n > 0 ? n : 0;
+    if (n <= 0) d.exp = 0;
     return;
   }
+  d.len = n;
   int i = n - 1;
   while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
   if (i >= 0) {
     ++d.digits[i];
   } else {
-    d.digits.insert(d.digits.begin(), '1');
+    std::memmove(d.digits + 1, d.digits, n);
+    d.digits[0] = '1';
+    ++d.len;
     ++d.exp;
   }
 }
 
-char DigitAt(const Decimal& d, int power) {
-  const int idx = d.exp - power;
-  return idx >= 0 && (size_t)idx < d.digits.size() ? d.digits[idx] : '0';
-}
+char DigitAt(const Decimal& d, int power) { return d.At(d.exp - power); }
 
 void FixedBody(const Decimal& d, int precision, bool alt, std::string& out) {
   for (int k = d.exp > 0 ? d.exp : 0; k >= 0; --k) out += DigitAt(d, k);
@@ -96,14 +100,12 @@ void FixedBody(const Decimal& d, int precision, bool alt, std::string& out) {
   for (int k = -1; k >= -precision; --k) out += DigitAt(d, k);
 }
 
-void ExponentBody(Decimal d, int precision, bool alt, char e, std::string& out) {
-  d.digits.resize(precision + 1, '0');
-  out += d.digits[0];
+void ExponentBody(const Decimal& d, int precision, bool alt, char e, std::string& out) {
+  out += d.At(0);
   if (precision > 0 || alt) out += '.';
-  out.append(d.digits, 1, precision);
+  for (int i = 1; i <= precision; ++i) out += d.At(i);
   out += e;
-  const bool zero = d.digits.find_first_not_of('0') == std::string::npos;
-  const int exp = zero ? 0 : d.exp;
+  const int exp = d.IsZero() ? 0 : d.exp;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%c%03d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
   out += buf;
@@ -139,8 +141,7 @@ std::string FloatBody(double a, char conv, int precision, bool alt) {
     default: {  // g, G
       const int p = precision == 0 ? 1 : precision;
       RoundDigits(d, p);
-      const bool zero = d.digits.find_first_not_of('0') == std::string::npos;
-      const int x = zero ? 0 : d.exp;
+      const int x = d.IsZero() ? 0 : d.exp;
       if (x < -4 || x >= p)
         ExponentBody(d, p - 1, alt, conv == 'G' ? 'E' : 'e', out);
       else
@@ -180,7 +181,7 @@ void Integer(std::string& out, const Spec& s, char conv, uint64_t magnitude, boo
   const int minDigits = s.precision < 0 ? 1 : s.precision;
   if (n < minDigits) body.append(minDigits - n, '0');
   while (n) body += buf[--n];
-  std::string prefix;
+  const char* prefix = "";
   if (conv == 'd' || conv == 'i') {
     if (negative)
       prefix = "-";
@@ -190,7 +191,7 @@ void Integer(std::string& out, const Spec& s, char conv, uint64_t magnitude, boo
       prefix = " ";
   } else if (s.alt && magnitude != 0) {
     if (base == 16) prefix = conv == 'X' ? "0X" : "0x";
-    if (base == 8 && (body.empty() || body[0] != '0')) body.insert(body.begin(), '0');
+    if (base == 8 && (body.empty() || body[0] != '0')) body = "0" + body;
   }
   Pad(out, s, prefix, body, s.precision < 0);
 }
@@ -349,7 +350,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
         }
         double v = s.size == Spec::LongDouble ? (double)va_arg(ap, long double) : va_arg(ap, double);
         const bool negative = std::signbit(v) && v != 0;
-        std::string prefix = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+        const char* prefix = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
         Pad(out, s, prefix, FloatBody(v, conv, s.precision, s.alt), std::isfinite(v));
         break;
       }
