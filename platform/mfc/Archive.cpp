@@ -155,6 +155,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
 
 void CArchive::Write(const void* lpBuf, UINT nMax) {
   if (!IsStoring()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  if (nMax == 0) return;
   const BYTE* in = static_cast<const BYTE*>(lpBuf);
   if (nMax <= m_nMax - m_nCur) {
     std::memcpy(m_pBuf + m_nCur, in, nMax);
