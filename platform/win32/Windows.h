@@ -2,6 +2,7 @@
 // The Windows API as the system's code sees it: 8-bit ("A") forms only.
 #include "win32/WinDef.h"
 #include "win32/ErrorApi.h"
+#include "win32/RectApi.h"
 #include "win32/WinNls.h"
 #include "win32/Mbstring.h"
 #include "win32/MemoryApi.h"

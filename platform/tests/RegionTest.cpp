@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "win32/Surface.h"
+#include "win32/Windows.h"
+
+using platform::Region;
+
+namespace {
+
+Region R(LONG l, LONG t, LONG r, LONG b) { return Region(RECT{l, t, r, b}); }
+
+// Counts covered pixels by probing, independent of how the region stores its rectangles.
+int Area(const Region& g, int lim = 40) {
+  int n = 0;
+  for (int y = -lim; y < lim; ++y)
+    for (int x = -lim; x < lim; ++x) n += g.Contains(x, y);
+  return n;
+}
+
+}  // namespace
+
+TEST(Region, CombinesAsSetsOfPixels) {
+  struct Case {
+    const char* name;
+    int mode;
+    int area;
+    int complexity;
+  } cases[] = {
+      // (0,0,10,10) with (5,5,15,15): overlap 25 pixels
+      {"and", RGN_AND, 25, SIMPLEREGION},
+      {"or", RGN_OR, 175, COMPLEXREGION},
+      {"xor", RGN_XOR, 150, COMPLEXREGION},
+      {"diff", RGN_DIFF, 75, COMPLEXREGION},
+      {"copy", RGN_COPY, 100, SIMPLEREGION},
+  };
+  for (const Case& c : cases) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.complexity) << c.name;
+    int n = 0;
+    for (int y = -2; y < 20; ++y)
+      for (int x = -2; x < 20; ++x) n += PtInRegion(d, x, y) ? 1 : 0;
+    EXPECT_EQ(n, c.area) << c.name;
+    DeleteObject(a), DeleteObject(b), DeleteObject(d);
+  }
+}
+
+TEST(Region, DisjointAndEmptyResults) {
+  HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(4, 0, 8, 4), d = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), NULLREGION);  // touching edges share no pixel
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), SIMPLEREGION);  // side by side become one rectangle
+  RECT box;
+  EXPECT_EQ(GetRgnBox(d, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 8);
+  EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
+  EXPECT_EQ(CombineRgn(d, a, a, RGN_XOR), NULLREGION);
+  DeleteObject(a), DeleteObject(b), DeleteObject(d);
+}
+
+TEST(Region, EqualityIsByAreaNotByHowItWasBuilt) {
+  Region left = R(0, 0, 5, 10);
+  left.Union(R(5, 0, 10, 10));
+  Region top = R(0, 0, 10, 3);
+  top.Union(R(0, 3, 10, 10));
+  EXPECT_TRUE(left == R(0, 0, 10, 10));
+  EXPECT_TRUE(top == R(0, 0, 10, 10));
+  Region holed = R(0, 0, 10, 10);
+  holed.Subtract(R(3, 3, 6, 6));
+  EXPECT_FALSE(holed == R(0, 0, 10, 10));
+  holed.Union(R(3, 3, 6, 6));
+  EXPECT_TRUE(holed == R(0, 0, 10, 10));
+}
+
+TEST(Region, RectanglesNeverOverlapAndOffsetMoves) {
+  Region g = R(0, 0, 10, 10);
+  g.Union(R(5, 5, 20, 20));
+  g.Union(R(-5, 8, 2, 30));
+  g.Xor(R(1, 1, 3, 25));
+  int sum = 0;
+  for (const RECT& r : g.Rects()) sum += (r.right - r.left) * (r.bottom - r.top);
+  EXPECT_EQ(sum, Area(g));
+  int before = Area(g);
+  g.Offset(3, -2);
+  EXPECT_EQ(Area(g), before);
+  EXPECT_TRUE(g.Contains(3, -2));
+  EXPECT_FALSE(g.Contains(0, 0) && !g.Contains(3, -2));
+  RECT b = g.Bounds();
+  EXPECT_EQ(b.left, -2);
+  EXPECT_EQ(b.top, -2);
+}
+
+TEST(Region, ShapedRegionsHitTest) {
+  HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+  EXPECT_TRUE(PtInRegion(e, 10, 5));
+  EXPECT_FALSE(PtInRegion(e, 0, 0));   // corner of the box is outside the ellipse
+  EXPECT_FALSE(PtInRegion(e, 20, 5));  // right edge excluded
+  POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
+  HRGN p = CreatePolygonRgn(tri, 3, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(p, 1, 1));
+  EXPECT_FALSE(PtInRegion(p, 8, 8));
+  RECT in{2, 2, 4, 4}, out{30, 30, 40, 40};
+  EXPECT_TRUE(RectInRegion(p, &in));
+  EXPECT_FALSE(RectInRegion(p, &out));
+  DeleteObject(e), DeleteObject(p);
+}
+
+TEST(Region, WindingFillsTheOverlapAlternateLeavesIt) {
+  // Two overlapping squares drawn in the same direction as one polygon set.
+  POINT pts[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
+  INT counts[] = {4, 4};
+  HRGN alt = CreatePolyPolygonRgn(pts, counts, 2, ALTERNATE);
+  HRGN wind = CreatePolyPolygonRgn(pts, counts, 2, WINDING);
+  EXPECT_FALSE(PtInRegion(alt, 7, 7));
+  EXPECT_TRUE(PtInRegion(wind, 7, 7));
+  EXPECT_TRUE(PtInRegion(alt, 2, 2));
+  DeleteObject(alt), DeleteObject(wind);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Printer DCs: each page is drawn into a surface at the printer's resolution and put on a PDF page.
+#include <string>
+
+#include "win32/GdiObjects.h"
+
+namespace platform::gdi {
+
+// A4 portrait.
+inline int PrinterPageWidth(int dpi) { return dpi * 827 / 100; }
+inline int PrinterPageHeight(int dpi) { return dpi * 1169 / 100; }
+
+struct Page {
+  Surface surface;
+  bool inDoc = false, inPage = false;
+  std::string output;  // the PDF file, UTF-8 Linux path
+  void* pdf = nullptr;  // cairo surface of the document while printing
+  PixelView View() {
+    if (!inPage) return {};
+    return {surface.pixels.data(), surface.width, surface.height, surface.width, false};
+  }
+};
+
+HDC NewMemoryDC();
+HDC NewPrinterDC(int dpi);
+
+}  // namespace platform::gdi

@@ -1,0 +1,22 @@
+#include "win32/Surface.h"
+
+#include <algorithm>
+
+namespace platform {
+
+// Keeps what was drawn where the old and new sizes overlap, so a window that grows repaints only
+// its new part.
+void Surface::Resize(int w, int h, uint32_t fill) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if (w == width && h == height) return;
+  std::vector<uint32_t> next((size_t)w * (size_t)h, fill);
+  int cw = std::min(w, width), ch = std::min(h, height);
+  for (int y = 0; y < ch; ++y)
+    std::copy_n(pixels.data() + (size_t)y * width, cw, next.data() + (size_t)y * w);
+  pixels.swap(next);
+  width = w;
+  height = h;
+}
+
+}  // namespace platform
