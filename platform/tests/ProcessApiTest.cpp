@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +160,41 @@ TEST(ProcessApi, AddressesGoToTheDesktopOpener) {
   EXPECT_EQ(AwaitFile(folder, "opened.txt"), "http://example.com/a?b=1&c=2");
   EXPECT_EQ((INT_PTR)ShellExecute(nullptr, "print", "http://example.com", nullptr, nullptr, 1), SE_ERR_NOASSOC);
   platform::SetDesktopOpener("");
+}
+
+TEST(ProcessApi, ExpandsDefinedVariablesOnly) {
+  SetEnvironmentVariable("QV_DIR", "Z:\\opt\\qv");
+  struct Case { const char* text; const char* expanded; } cases[] = {
+      {"%QV_DIR%\\Merowlind.exe", "Z:\\opt\\qv\\Merowlind.exe"},
+      {"100% of %QV_DIR%", "100% of Z:\\opt\\qv"},
+      {"%QV_UNSET%\\x", "%QV_UNSET%\\x"},
+      {"%%QV_DIR%", "%Z:\\opt\\qv"},
+      {"50%", "50%"},
+  };
+  for (const Case& c : cases) {
+    char out[MAX_PATH];
+    DWORD n = ExpandEnvironmentStrings(c.text, out, sizeof out);
+    EXPECT_STREQ(out, c.expanded) << c.text;
+    EXPECT_EQ(n, strlen(c.expanded) + 1);
+  }
+  char tiny[4] = "abc";
+  EXPECT_EQ(ExpandEnvironmentStrings("%QV_DIR%", tiny, sizeof tiny), 10u);
+  EXPECT_STREQ(tiny, "abc");  // untouched when it does not fit
+  SetEnvironmentVariable("QV_DIR", nullptr);
+}
+
+TEST(ProcessApi, FindsTheProgramThatOpensAFile) {
+  platform::TempFolder folder;
+  folder.Write("Tool", "#!/bin/sh\n");
+  chmod(folder.Linux("Tool").c_str(), 0755);
+  folder.Write("notes.txt", "x");
+  char result[MAX_PATH] = "junk";
+  EXPECT_GT((INT_PTR)FindExecutable("Tool.exe", folder.WindowsPath().c_str(), result), 32);
+  EXPECT_EQ(result, folder.Windows("Tool"));
+  EXPECT_EQ((INT_PTR)FindExecutable("notes.txt", folder.WindowsPath().c_str(), result), SE_ERR_NOASSOC);
+  EXPECT_STREQ(result, "");
+  EXPECT_EQ((INT_PTR)FindExecutable("gone.txt", folder.WindowsPath().c_str(), result), SE_ERR_FNF);
+  EXPECT_EQ((INT_PTR)FindExecutable(folder.Windows("no\\gone.txt").c_str(), nullptr, result), SE_ERR_PNF);
 }
 
 TEST(ProcessApi, VersionAndEnvironment) {

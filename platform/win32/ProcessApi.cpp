@@ -491,6 +491,28 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParame
   return ShellResult(42);
 }
 
+HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult) {
+  if (lpResult) *lpResult = 0;
+  if (!lpFile || !*lpFile || !lpResult) return ShellResult(SE_ERR_FNF);
+  std::string path = lpFile;
+  if (platform::FileNameOffset(path) == 0 && lpDirectory && *lpDirectory) path = WithSeparator(lpDirectory) + path;
+  if (IsProgramFile(path)) {
+    DWORD error = 0;
+    std::string program = FindProgram(path, &error);
+    if (program.empty())
+      return ShellResult(error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF
+                         : error == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED
+                                                         : SE_ERR_FNF);
+    CopyOut(platform::WindowsPathFromLinux(program), lpResult, MAX_PATH);
+    return ShellResult(42);
+  }
+  platform::ResolvedPath resolved;
+  DWORD e = 0;
+  if (!platform::ResolvePath(path, resolved, e) || !resolved.exists)
+    return ShellResult(resolved.parentExists ? SE_ERR_FNF : SE_ERR_PNF);
+  return ShellResult(SE_ERR_NOASSOC);
+}
+
 HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
   auto snapshot = std::make_shared<Snapshot>();
   if (dwFlags & TH32CS_SNAPPROCESS)
@@ -567,6 +589,35 @@ DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
   if (!lpBuffer || nSize <= value.size()) return (DWORD)value.size() + 1;  // the size it needs
   memcpy(lpBuffer, value.c_str(), value.size() + 1);
   return (DWORD)value.size();
+}
+
+DWORD ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
+  if (!lpSrc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string out;
+  for (const char* p = lpSrc; *p;) {
+    const char* close = *p == '%' ? strchr(p + 1, '%') : nullptr;
+    if (!close) {
+      out += *p++;
+      continue;
+    }
+    std::string name(p + 1, close);
+    DWORD size = name.empty() ? 0 : GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (size == 0) {
+      out += '%';  // not a variable: the text stays, and its closing '%' may open the next one
+      ++p;
+      continue;
+    }
+    std::string value(size, '\0');
+    value.resize(GetEnvironmentVariableA(name.c_str(), value.data(), size));
+    out += value;
+    p = close + 1;
+  }
+  DWORD needed = (DWORD)out.size() + 1;
+  if (lpDst && nSize >= needed) memcpy(lpDst, out.c_str(), needed);
+  return needed;
 }
 
 BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {

@@ -74,6 +74,11 @@ DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory,
                         INT nShowCmd);
 #define ShellExecute ShellExecuteA
+// The program that opens a file: a program file itself (its full Windows path in lpResult, a
+// buffer of MAX_PATH). Documents have no program here that takes them on a command line:
+// SE_ERR_NOASSOC. SE_ERR_FNF / SE_ERR_PNF when the file is missing.
+HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult);
+#define FindExecutable FindExecutableA
 
 // Toolhelp process snapshot. Names are the executable file names, without folder.
 #define TH32CS_SNAPPROCESS 0x00000002u
@@ -104,7 +109,11 @@ DWORD GetModuleFileNameExA(HANDLE hProcess, HMODULE hModule, LPSTR lpFilename, D
 // The environment, in GBK. TEMP and TMP default to the layer's temporary folder.
 DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize);
 BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue);
+// Replaces each %NAME% of a defined variable by its value (others stay as written); the result is
+// the size needed with the terminating zero, written only when it fits.
+DWORD ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize);
 #define GetEnvironmentVariable GetEnvironmentVariableA
+#define ExpandEnvironmentStrings ExpandEnvironmentStringsA
 #define SetEnvironmentVariable SetEnvironmentVariableA
 
 // The system the program was made for: Windows XP (NT 5.1, build 2600, Service Pack 3).
