@@ -123,6 +123,20 @@ bool IsExecutableFile(const std::string& linuxPath) {
   return stat(linuxPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(linuxPath.c_str(), X_OK) == 0;
 }
 
+// The folders of PATH, in order.
+std::vector<std::string> SearchPathFolders() {
+  std::vector<std::string> folders;
+  const char* path = getenv("PATH");
+  std::string all = path ? path : "";
+  for (size_t start = 0; start < all.size();) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    if (end > start) folders.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return folders;
+}
+
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
@@ -138,15 +152,8 @@ std::string FindProgram(const std::string& name, DWORD* error) {
   } else {
     folders.push_back(platform::ProgramFolder());
     folders.push_back(WithSeparator(platform::CurrentDirectory()));
-    if (const char* path = getenv("PATH")) {
-      std::string all = path;
-      for (size_t start = 0; start <= all.size();) {
-        size_t end = all.find(':', start);
-        if (end == std::string::npos) end = all.size();
-        if (end > start) folders.push_back(WithSeparator(platform::WindowsPathFromLinux(all.substr(start, end - start))));
-        start = end + 1;
-      }
-    }
+    for (const std::string& folder : SearchPathFolders())
+      folders.push_back(WithSeparator(platform::WindowsPathFromLinux(folder)));
   }
   std::vector<std::string> spellings{name};
   if (EndsWithNoCase(name, ".exe"))
@@ -218,25 +225,27 @@ HANDLE AdoptChild(pid_t pid) {
   return platform::RegisterHandle(process);
 }
 
-std::string g_opener = "?";  // "?" until looked up in PATH
-std::mutex g_openerLock;
+struct Opener {
+  std::mutex lock;
+  std::string path = "?";  // "?" until looked up in PATH
+};
+Opener& TheOpener() {
+  static auto* opener = new Opener;
+  return *opener;
+}
 
 std::string DesktopOpener() {
-  std::lock_guard lock(g_openerLock);
-  if (g_opener == "?") {
-    g_opener.clear();
-    if (const char* path = getenv("PATH")) {
-      std::string all = path;
-      for (size_t start = 0; start <= all.size() && g_opener.empty();) {
-        size_t end = all.find(':', start);
-        if (end == std::string::npos) end = all.size();
-        std::string candidate = all.substr(start, end - start) + "/xdg-open";
-        if (end > start && IsExecutableFile(candidate)) g_opener = candidate;
-        start = end + 1;
+  std::lock_guard lock(TheOpener().lock);
+  std::string& opener = TheOpener().path;
+  if (opener == "?") {
+    opener.clear();
+    for (const std::string& folder : SearchPathFolders())
+      if (IsExecutableFile(folder + "/xdg-open")) {
+        opener = folder + "/xdg-open";
+        break;
       }
-    }
   }
-  return g_opener;
+  return opener;
 }
 
 bool IsAddress(const std::string& file) {
@@ -656,8 +665,8 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info) {
 namespace platform {
 
 void SetDesktopOpener(const std::string& linuxPath) {
-  std::lock_guard lock(g_openerLock);
-  g_opener = linuxPath;
+  std::lock_guard lock(TheOpener().lock);
+  TheOpener().path = linuxPath;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

@@ -469,6 +469,8 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   const uint64_t start = clock.MonotonicMs();
   const auto realDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
   const bool timed = dwMilliseconds != INFINITE;
+  // Only a clock of a test moves apart from real time; then the deadline is looked at often.
+  const bool manualTime = dynamic_cast<platform::SystemClock*>(&clock) == nullptr;
 
   std::unique_lock lock(WaitLock());
   const WaitContext waiter{GetCurrentThreadId(), platform::g_pulseTicket};
@@ -488,8 +490,10 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     if (timed && (clock.MonotonicMs() - start >= dwMilliseconds ||
                   std::chrono::steady_clock::now() >= realDeadline))
       return WAIT_TIMEOUT;
-    if (timed || poll)
+    if (poll || (timed && manualTime))
       platform::WaitCondition().wait_for(lock, std::chrono::milliseconds(5));
+    else if (timed)
+      platform::WaitCondition().wait_until(lock, realDeadline);
     else
       platform::WaitCondition().wait(lock);
   }
