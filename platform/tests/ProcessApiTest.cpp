@@ -50,7 +50,7 @@ TEST(ProcessApi, ProcessListContainsOurselves) {
   for (BOOL more = Process32First(snapshot, &pe); more; more = Process32Next(snapshot, &pe))
     if (pe.th32ProcessID == self) {
       found = true;
-      EXPECT_STREQ(pe.szExeFile, "platform_tests");
+      EXPECT_STREQ(pe.szExeFile, "Merowlind.exe");  // the test folder's program name
       EXPECT_GE(pe.cntThreads, 1u);
     }
   EXPECT_TRUE(found);

@@ -304,8 +304,13 @@ bool ReadProcessEntry(pid_t pid, PROCESSENTRY32* pe) {
     i = sp + 1;
   }
   std::string program = ProgramOf(pid);
-  if (!program.empty()) name = program.substr(program.rfind('/') + 1);
-  name = platform::Utf8ToGbk(name);
+  if (pid == getpid()) {
+    // The program sees itself by the name it gives itself, as everywhere else.
+    std::string own = platform::ModuleFileName();
+    name = own.substr(platform::FileNameOffset(own));
+  } else {
+    name = platform::Utf8ToGbk(program.empty() ? name : program.substr(program.rfind('/') + 1));
+  }
   memset(pe, 0, sizeof *pe);
   pe->dwSize = sizeof *pe;
   pe->th32ProcessID = (DWORD)pid;
