@@ -1,5 +1,11 @@
 #include "mfc/Sync.h"
 
+IMPLEMENT_DYNAMIC(CSyncObject, CObject)
+IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
+IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
+IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
+IMPLEMENT_DYNAMIC(CCriticalSection, CSyncObject)
+
 CSyncObject::CSyncObject(LPCSTR) : m_hObject(NULL) {}
 
 CSyncObject::~CSyncObject() {

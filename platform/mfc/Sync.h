@@ -2,13 +2,13 @@
 // The class library's synchronisation objects over the kernel objects of win32/Synch.h, and the
 // two lock helpers that release on scope exit.
 #include "win32/Windows.h"
+#include "mfc/Object.h"
 
-class CSyncObject {
+class CSyncObject : public CObject {
+  DECLARE_DYNAMIC(CSyncObject)
 public:
   explicit CSyncObject(LPCSTR pstrName);
-  virtual ~CSyncObject();
-  CSyncObject(const CSyncObject&) = delete;
-  CSyncObject& operator=(const CSyncObject&) = delete;
+  ~CSyncObject() override;
 
   operator HANDLE() const { return m_hObject; }
   // True when the object was taken, also when it is a mutex its last owner abandoned.
@@ -20,6 +20,7 @@ public:
 };
 
 class CSemaphore : public CSyncObject {
+  DECLARE_DYNAMIC(CSemaphore)
 public:
   CSemaphore(LONG lInitialCount = 1, LONG lMaxCount = 1, LPCSTR pstrName = NULL,
              LPSECURITY_ATTRIBUTES lpsaAttributes = NULL);
@@ -28,6 +29,7 @@ public:
 };
 
 class CMutex : public CSyncObject {
+  DECLARE_DYNAMIC(CMutex)
 public:
   CMutex(BOOL bInitiallyOwn = FALSE, LPCSTR lpszName = NULL, LPSECURITY_ATTRIBUTES lpsaAttribute = NULL);
   BOOL Unlock() override { return ::ReleaseMutex(m_hObject); }
@@ -35,6 +37,7 @@ public:
 };
 
 class CEvent : public CSyncObject {
+  DECLARE_DYNAMIC(CEvent)
 public:
   CEvent(BOOL bInitiallyOwn = FALSE, BOOL bManualReset = FALSE, LPCSTR lpszName = NULL,
          LPSECURITY_ATTRIBUTES lpsaAttribute = NULL);
@@ -47,6 +50,7 @@ public:
 
 // A recursive in-process lock; it has no handle.
 class CCriticalSection : public CSyncObject {
+  DECLARE_DYNAMIC(CCriticalSection)
 public:
   CCriticalSection();
   ~CCriticalSection() override;

@@ -1,5 +1,7 @@
 #include "mfc/WinThread.h"
 
+IMPLEMENT_DYNAMIC(CWinThread, CObject)
+
 namespace {
 
 thread_local CWinThread* t_currentThread = nullptr;
@@ -46,9 +48,10 @@ void CWinThread::Delete() {
   if (m_bAutoDelete) delete this;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
-                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
-  CWinThread* thread = new CWinThread(pfnThreadProc, pParam);
+namespace {
+
+CWinThread* StartThread(CWinThread* thread, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                        LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
   if (!thread->CreateThread(dwCreateFlags | CREATE_SUSPENDED, nStackSize, lpSecurityAttrs)) {
     thread->Delete();
     return NULL;
@@ -56,6 +59,23 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
   thread->SetThreadPriority(nPriority);
   if (!(dwCreateFlags & CREATE_SUSPENDED)) thread->ResumeThread();
   return thread;
+}
+
+}  // namespace
+
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+                           DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  return StartThread(new CWinThread(pfnThreadProc, pParam), nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs);
+}
+
+CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority, UINT nStackSize, DWORD dwCreateFlags,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
+  CObject* object = pThreadClass ? pThreadClass->CreateObject() : nullptr;
+  if (!object || !object->IsKindOf(RUNTIME_CLASS(CWinThread))) {
+    delete object;
+    return NULL;
+  }
+  return StartThread(static_cast<CWinThread*>(object), nPriority, nStackSize, dwCreateFlags, lpSecurityAttrs);
 }
 
 void AfxEndThread(UINT nExitCode, BOOL bDelete) {

@@ -120,4 +120,44 @@ TEST(WinThreadTest, AutoDeletingThreadDeletesItselfWhenDone) {
   EXPECT_TRUE(f.destroyed);
 }
 
+class CProbeThread : public CWinThread {
+  DECLARE_DYNCREATE(CProbeThread)
+public:
+  BOOL InitInstance() override {
+    m_bInitialised = AfxGetThread() == this;
+    return TRUE;
+  }
+  int Run() override { return 11; }
+  BOOL m_bInitialised = FALSE;
+};
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CProbeThread, CWinThread)
+
+namespace {
+
+TEST(WinThreadTest, ThreadOfARuntimeClassRunsItsInstance) {
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CProbeThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(thread->IsKindOf(RUNTIME_CLASS(CProbeThread)));
+  thread->m_bAutoDelete = FALSE;
+  thread->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(thread->m_hThread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(thread->m_hThread, &code);
+  EXPECT_EQ(code, 11u);
+  EXPECT_TRUE(static_cast<CProbeThread*>(thread)->m_bInitialised);
+  delete thread;
+  EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CEvent)), nullptr);  // not creatable, not a thread
+}
+
+TEST(SyncClasses, KnowTheirRuntimeClasses) {
+  CMutex mutex;
+  CCriticalSection section;
+  EXPECT_TRUE(mutex.IsKindOf(RUNTIME_CLASS(CSyncObject)));
+  EXPECT_FALSE(mutex.IsKindOf(RUNTIME_CLASS(CEvent)));
+  EXPECT_TRUE(section.IsKindOf(RUNTIME_CLASS(CCriticalSection)));
+}
+
 }  // namespace
