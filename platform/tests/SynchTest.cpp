@@ -74,13 +74,27 @@ TEST(Synch, MutexIsRecursiveAndOwnedByOneThread) {
 }
 
 TEST(Synch, MutexLeftByAnExitedThreadIsAbandoned) {
-  Handles h;
-  HANDLE m = h(CreateMutex(nullptr, FALSE, nullptr));
-  std::thread([&] { WaitForSingleObject(m, INFINITE); }).join();
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // reported once; now ours
-  ReleaseMutex(m);
-  ReleaseMutex(m);
+  struct Case {
+    int takes, releases;
+    DWORD next;
+  } cases[] = {
+      {1, 0, WAIT_ABANDONED},
+      {2, 1, WAIT_ABANDONED},  // still held once
+      {3, 3, WAIT_OBJECT_0},   // released in full before the thread ended
+  };
+  for (const Case& c : cases) {
+    Handles h;
+    HANDLE m = h(CreateMutex(nullptr, FALSE, nullptr));
+    std::thread([&] {
+      for (int i = 0; i < c.takes; ++i) WaitForSingleObject(m, INFINITE);
+      for (int i = 0; i < c.releases; ++i) ReleaseMutex(m);
+    }).join();
+    EXPECT_EQ(WaitForSingleObject(m, 0), c.next) << c.takes << " " << c.releases;
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // reported once; now ours
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+  }
 }
 
 TEST(Synch, ManualAndAutoResetEventsWithWaitForMultipleObjects) {

@@ -117,6 +117,13 @@ struct OwnedMutexes {
     list.clear();
     platform::NotifyWaiters();
   }
+  // A mutex released in full is no longer this thread's to abandon.
+  void Forget(const MutexObject* released) {
+    std::erase_if(list, [&](const std::weak_ptr<MutexObject>& weak) {
+      auto m = weak.lock();
+      return !m || m.get() == released;
+    });
+  }
   ~OwnedMutexes() { AbandonAll(); }
 };
 thread_local OwnedMutexes t_owned;
@@ -417,6 +424,7 @@ BOOL ReleaseMutex(HANDLE hMutex) {
   }
   if (--m->m_count == 0) {
     m->m_owner = 0;
+    t_owned.Forget(m.get());
     platform::NotifyWaiters();
   }
   return TRUE;
