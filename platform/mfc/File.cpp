@@ -267,14 +267,15 @@ void PASCAL CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status) {
     if (!SetFileAttributes(lpszFileName, attributes & ~FILE_ATTRIBUTE_READONLY))
       CFileException::ThrowOsError((LONG)GetLastError(), lpszFileName);
   }
-  if (status.m_mtime.GetTime() != 0 || status.m_atime.GetTime() != 0) {
+  if (status.m_mtime.GetTime() != 0 || status.m_atime.GetTime() != 0 || status.m_ctime.GetTime() != 0) {
     HANDLE h = CreateFile(lpszFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
       CFileException::ThrowOsError((LONG)GetLastError(), lpszFileName);
-    FILETIME mtime = FileTimeOf(status.m_mtime), atime = FileTimeOf(status.m_atime);
-    BOOL ok = SetFileTime(h, nullptr, status.m_atime.GetTime() ? &atime : nullptr,
-                          status.m_mtime.GetTime() ? &mtime : nullptr);
+    // A time of 0 leaves that time as it is.
+    FILETIME c = FileTimeOf(status.m_ctime), a = FileTimeOf(status.m_atime), m = FileTimeOf(status.m_mtime);
+    BOOL ok = SetFileTime(h, status.m_ctime.GetTime() ? &c : nullptr, status.m_atime.GetTime() ? &a : nullptr,
+                          status.m_mtime.GetTime() ? &m : nullptr);
     DWORD error = GetLastError();
     CloseHandle(h);
     if (!ok)

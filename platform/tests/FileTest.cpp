@@ -143,6 +143,22 @@ TEST(CFile, StatusReadsAndSetsTimesAndAttributes) {
   EXPECT_EQ(st.m_mtime.GetTime(), set.m_mtime.GetTime());
   EXPECT_FALSE(st.m_attribute & CFile::readOnly);
 
+  // A creation time copied from another file is what the next status reads, as the sector
+  // definitions rely on to see that nothing changed since the last start.
+  tmp.Write("block.def", "");
+  CFileStatus source, copy;
+  ASSERT_TRUE(CFile::GetStatus(P(tmp, "block.def"), source));
+  ASSERT_TRUE(CFile::GetStatus(P(tmp, "s.blk"), copy));
+  copy.m_ctime = CTime(2020, 6, 1, 8, 0, 0);
+  CFile::SetStatus(P(tmp, "s.blk"), copy);
+  ASSERT_TRUE(CFile::GetStatus(P(tmp, "s.blk"), st));
+  EXPECT_EQ(st.m_ctime.GetTime(), copy.m_ctime.GetTime());
+  EXPECT_EQ(st.m_mtime.GetTime(), copy.m_mtime.GetTime());
+  copy.m_ctime = source.m_ctime;
+  CFile::SetStatus(P(tmp, "s.blk"), copy);
+  ASSERT_TRUE(CFile::GetStatus(P(tmp, "s.blk"), st));
+  EXPECT_EQ(st.m_ctime.GetTime(), source.m_ctime.GetTime());
+
   CFile f(P(tmp, "s.blk"), CFile::modeRead);
   CFileStatus mine;
   ASSERT_TRUE(f.GetStatus(mine));
