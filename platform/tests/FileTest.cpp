@@ -213,6 +213,23 @@ TEST(CStdioFile, LinesGoToDiskAsCrLfAndComeBackWithoutIt) {
   EXPECT_STREQ(buf, "a\n");  // the buffer form keeps the newline
 }
 
+TEST(CStdioFile, PositionsWalkToTheLengthOnDisk) {
+  TempFolder tmp;
+  tmp.Write("walk.txt", "one\r\ntwo\r\nthree\r\n");
+  CStdioFile f(P(tmp, "walk.txt"), CFile::modeRead);
+  std::vector<std::string> lines;
+  CString s;
+  // The loop the terminal's readers use ends exactly at the end of the file.
+  while (f.GetPosition() < f.GetLength() && lines.size() < 10) {
+    f.ReadString(s);
+    lines.push_back((LPCSTR)s);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+  f.Seek(5, CFile::begin);
+  ASSERT_TRUE(f.ReadString(s));
+  EXPECT_EQ(s, CString("two"));
+}
+
 TEST(CStdioFile, LongLinesAndBinaryMode) {
   TempFolder tmp;
   std::string longLine(1000, 'x');
