@@ -33,6 +33,8 @@ struct AFX_CLASSINIT {
   const AFX_CLASSINIT* m_pNext;
 };
 void AfxClassInit(CRuntimeClass* pNewClass);
+// Calls pfn for every known class, the latest announced first.
+void AfxDoForAllClasses(void (*pfn)(const CRuntimeClass* pClass, void* pContext), void* pContext);
 
 // Bit in a class's schema: the class reads older schemas itself (GetObjectSchema).
 #define VERSIONABLE_SCHEMA (0x80000000)

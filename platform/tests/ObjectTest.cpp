@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 class CShapeBase : public CObject {
@@ -81,11 +85,22 @@ TEST(RuntimeClass, DowncastsCheckTheClass) {
   EXPECT_EQ(DYNAMIC_DOWNCAST(CSquareShape, (CObject*)nullptr), nullptr);
 }
 
-TEST(RuntimeClass, ClassAnnouncedAtRunTimeIsFoundOnce) {
+TEST(RuntimeClass, ClassAnnouncedAtRunTimeIsListedOnce) {
   static CRuntimeClass lateClass = {"CLateClass", sizeof(CObject), 0, nullptr, RUNTIME_CLASS(CObject)};
   AfxClassInit(&lateClass);
   AfxClassInit(&lateClass);
   EXPECT_EQ(CRuntimeClass::FromName("CLateClass"), &lateClass);
+
+  std::vector<std::string> names;
+  AfxDoForAllClasses(
+      [](const CRuntimeClass* pClass, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(pClass->m_lpszClassName);
+      },
+      &names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CLateClass"), 1);
+  EXPECT_EQ(names.front(), "CLateClass");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CCircleShape"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CShapeBase"), 0);
 }
 
 }  // namespace
