@@ -51,7 +51,7 @@ class CObject {
   virtual void AssertValid() const {}
 
   static CRuntimeClass classCObject;
-  static CRuntimeClass* GetThisClass() { return &classCObject; }
+  static constexpr CRuntimeClass* GetThisClass() { return &classCObject; }
 
  protected:
   CObject() = default;
@@ -66,7 +66,7 @@ class CObject {
 #define DECLARE_DYNAMIC(class_name)                       \
  public:                                                  \
   static CRuntimeClass class##class_name;                 \
-  static CRuntimeClass* GetThisClass() { return &class##class_name; } \
+  static constexpr CRuntimeClass* GetThisClass() { return &class##class_name; } \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -77,8 +77,9 @@ class CObject {
   DECLARE_DYNCREATE(class_name)    \
   friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
+// Class records are constant-initialised, so that code running before main may test classes.
 #define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)            \
-  CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name), \
+  constinit CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name), \
                                                   wSchema, pfnNew,                      \
                                                   RUNTIME_CLASS(base_class_name)};      \
   CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
