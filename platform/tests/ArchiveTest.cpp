@@ -326,7 +326,9 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
   std::string oldVersioned = Bytes({0xFF, 0xFF, 2, 0, 15, 0}) + "CVersionedShape" + Bytes({5, 0, 0, 0});
   Load(oldVersioned, [](CArchive& ar) {
     CTestShape* p = nullptr;
-    ar >> (CObject*&)p;
+    CObject* read = nullptr;
+    ar >> read;
+    p = static_cast<CTestShape*>(read);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_schemaSeen, 2u);
     EXPECT_EQ(p->m_value, 5);
