@@ -17,7 +17,7 @@ struct CRuntimeClass {
   CObject* CreateObject() const;
   BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
 
-  // Known classes only (serialisable and dynamically creatable ones).
+  // Known classes only: the serialisable ones and those given to AfxClassInit.
   static CRuntimeClass* FromName(LPCSTR lpszClassName);
   static CObject* CreateObject(LPCSTR lpszClassName);
 
@@ -26,7 +26,8 @@ struct CRuntimeClass {
   static CRuntimeClass* Load(CArchive& ar, UINT* pwSchemaNum);
 };
 
-// A static object of this type puts a class on the list of known classes.
+// A static object of this type puts a class on the list of known classes (IMPLEMENT_SERIAL
+// makes one), by which archives and CreateObject find classes by name.
 struct AFX_CLASSINIT {
   explicit AFX_CLASSINIT(CRuntimeClass* pNewClass);
   CRuntimeClass* m_pClass;
@@ -87,10 +88,9 @@ class CObject {
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                          \
-  CObject* class_name::CreateObject() { return new class_name; }                  \
-  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject) \
-  static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
+  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                     \
   CObject* class_name::CreateObject() { return new class_name; }                   \

@@ -337,6 +337,10 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
 }
 
 TEST(Archive, DamagedObjectStreamsFailCleanly) {
+  // Announced by hand, creatable, but without a schema: a file must not make one.
+  static CRuntimeClass lateClass = {"CFileMadeClass", sizeof(CTestShape), 0xFFFF, &CTestShape::CreateObject,
+                                    RUNTIME_CLASS(CObject)};
+  AfxClassInit(&lateClass);
   CTestShape shape(1);
   std::string good = Stored([&](CArchive& ar) { ar << &shape; });
   struct Case {
@@ -345,6 +349,7 @@ TEST(Archive, DamagedObjectStreamsFailCleanly) {
     int cause;
   } cases[] = {
       {"unknown class", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "CNone", CArchiveException::badClass},
+      {"class that is not serialisable", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 14, 0}) + "CFileMadeClass", CArchiveException::badClass},
       {"class name too long", Bytes({0xFF, 0xFF, 0, 0, 200, 0}) + std::string(200, 'C'), CArchiveException::badClass},
       {"class index unknown", Bytes({0x05, 0x80}), CArchiveException::badIndex},
       {"object index unknown", Bytes({0x07, 0x00}), CArchiveException::badIndex},
