@@ -158,7 +158,8 @@ HDC MakeWindowDC(Wnd* w, bool client, bool clipChildren, bool clipSiblings, cons
   }
   HDC dc = platform::CreateSurfaceDC(top->surface.get(), origin, vis, w->hwnd);
   if (dc) OpenDCs().push_back(DcRecord{dc, w->hwnd, paint});
-  MarkDirty(top);
+  // Drawing on the screen itself changes no window; drawing in a window is composed again.
+  if (top != DesktopWnd()) MarkDirty(top);
   return dc;
 }
 
@@ -217,6 +218,8 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     limit = RegionOf(clip);
     hasLimit = true;
   }
+  // The screen DC draws over what is shown now.
+  if (!hwnd || hwnd == GetDesktopWindow()) ComposeScreen();
   UserGuard lock;
   Wnd* w = hwnd ? FindWnd(hwnd) : DesktopWnd();
   if (!w) return nullptr;
@@ -249,6 +252,8 @@ HDC GetDC(HWND hwnd) {
     UserGuard lock;
     Wnd* w = hwnd ? FindWnd(hwnd) : DesktopWnd();
     if (!w) return nullptr;
+    // The screen DC draws over every window.
+    if (w == DesktopWnd()) return GetDCEx(nullptr, nullptr, 0);
     if (w->style & WS_CLIPCHILDREN) flags |= DCX_CLIPCHILDREN;
     if (w->style & WS_CLIPSIBLINGS) flags |= DCX_CLIPSIBLINGS;
   }
@@ -266,7 +271,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   Wnd* w = PeekWnd(it->hwnd);
   open.erase(it);
   platform::DestroySurfaceDC(dc);
-  if (w) MarkDirty(w == DesktopWnd() ? w : TopLevelOf(w));
+  if (w && w != DesktopWnd()) MarkDirty(TopLevelOf(w));
   return 1;
 }
 

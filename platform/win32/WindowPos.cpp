@@ -166,7 +166,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         InvalidateWindowArea(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
     if (Wnd* top = TopLevelOf(w)) MarkDirty(top);
-    if (w->parent == DesktopWnd()) MarkDirty(w);
+    // A top-level window that moved, changed size, place in the z-order or visibility uncovers the screen.
+    if (w->parent == DesktopWnd() && (sized || moved || shown || hidden || !(wp.flags & SWP_NOZORDER)))
+      MarkDirty(DesktopWnd());
   }
   if (activateShown) ActivateFromShow(hwnd);
   else if (!(wp.flags & SWP_NOACTIVATE) && !shown && !hidden && !(wp.flags & SWP_NOZORDER)) ActivateFromShow(hwnd);

@@ -183,6 +183,10 @@ void InjectKey(UINT vk, bool down);
 void InjectChar(BYTE gbkByte);  // one byte of text that came from an input method
 POINT CursorPosition();
 
+// The screen (Screen.cpp): composes what changed and hands back the desktop's pixels.
+platform::Surface& ComposeScreen();
+void ResizeScreen(int width, int height);
+
 // Menus (Menus.cpp).
 void DestroyWindowMenu(HMENU menu);
 int MenuBarHeight(const Wnd* w);
