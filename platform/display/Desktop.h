@@ -32,6 +32,9 @@ void KeyDown(UINT vk);
 void KeyUp(UINT vk);
 void PressKey(UINT vk);
 void TypeText(std::string_view utf8);
+inline void TypeText(std::u8string_view utf8) {
+  TypeText(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
 
 // Runs what the input caused on this thread: every queued message, translated and dispatched.
 void Pump();

@@ -331,9 +331,6 @@ bool FilterInputMessage(MSG& msg, bool remove) {
     if (remove && (m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP)) {
       UserGuard lock;
       SetKey(In().syncKeys, (UINT)msg.wParam, m == WM_KEYDOWN || m == WM_SYSKEYDOWN);
-      // Modifiers follow the devices, so a shortcut's Ctrl is seen down with its letter.
-      for (int k : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU})
-        In().syncKeys[k] = (BYTE)((In().syncKeys[k] & 0x01) | (In().asyncKeys[k] & 0x80));
     }
     return true;
   }
@@ -344,10 +341,20 @@ bool FilterInputMessage(MSG& msg, bool remove) {
       if (CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m, (LPARAM)&mh)) return false;
     }
     if (remove) {
-      UserGuard lock;
-      InputState& in = In();
-      for (int k : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_SHIFT, VK_CONTROL})
-        in.syncKeys[k] = (BYTE)((in.syncKeys[k] & 0x01) | (in.asyncKeys[k] & 0x80));
+      int vk = 0;
+      bool down = false;
+      switch (m) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: vk = VK_LBUTTON; down = true; break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK: vk = VK_RBUTTON; down = true; break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK: vk = VK_MBUTTON; down = true; break;
+        case WM_LBUTTONUP: case WM_NCLBUTTONUP: vk = VK_LBUTTON; break;
+        case WM_RBUTTONUP: case WM_NCRBUTTONUP: vk = VK_RBUTTON; break;
+        case WM_MBUTTONUP: case WM_NCMBUTTONUP: vk = VK_MBUTTON; break;
+      }
+      if (vk) {
+        UserGuard lock;
+        SetKey(In().syncKeys, (UINT)vk, down);
+      }
     }
   }
   return true;
