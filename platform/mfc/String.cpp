@@ -4,6 +4,7 @@
 #include "win32/TextCodecDetail.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,9 +25,7 @@ inline bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r
 CString::StringData* CString::Nil() { return reinterpret_cast<StringData*>(g_nilBytes); }
 
 CString::StringData* CString::Allocate(int nAlloc) {
-  // Round up so that repeated appends grow in steps.
-  int rounded = nAlloc < 64 ? (nAlloc + 16) & ~15 : nAlloc + nAlloc / 2;
-  if (rounded < nAlloc) rounded = nAlloc;
+  const int rounded = (nAlloc + 16) & ~15;
   void* mem = std::malloc(sizeof(StringData) + (size_t)rounded + 1);
   if (!mem) throw std::bad_alloc();
   auto* p = new (mem) StringData;
@@ -48,11 +47,14 @@ void CString::Release(StringData* p) {
 
 void CString::Attach(StringData* p) { m_pszData = p->Text(); }
 
-LPSTR CString::PrepareWrite(int nLength) {
+LPSTR CString::PrepareWrite(int nLength, bool grow) {
   StringData* old = Data();
   const bool shared = old != Nil() && old->nRefs.load(std::memory_order_acquire) > 1;
   if (old == Nil() || shared || old->nAllocLength < nLength) {
-    StringData* p = Allocate(nLength);
+    // Growing text (appends, inserts) gets room for more, so a loop of appends stays linear.
+    int want = nLength;
+    if (grow && old->nAllocLength < nLength && nLength < INT_MAX / 2) want += nLength / 2;
+    StringData* p = Allocate(want);
     const int keep = old->nDataLength < nLength ? old->nDataLength : nLength;
     std::memcpy(p->Text(), old->Text(), keep);
     p->nDataLength = keep;
@@ -236,7 +238,7 @@ void CString::Splice(int iFirst, int nOld, LPCSTR psz, int nNew) {
     psz = hold.data();
   }
   const int newLen = len - nOld + nNew;
-  LPSTR buf = PrepareWrite(newLen > len ? newLen : len);
+  LPSTR buf = PrepareWrite(newLen > len ? newLen : len, newLen > len);
   std::memmove(buf + iFirst + nNew, buf + iFirst + nOld, len - iFirst - nOld);
   if (nNew) std::memcpy(buf + iFirst, psz, nNew);
   SetLength(newLen);
@@ -588,16 +590,16 @@ void CString::FormatMessageV(LPCSTR pszFormat, va_list* pArgs) {
   for (int n = 1; n <= highest; ++n) {
     const char* f = inserts[n].fmt;
     const char conv = f[0] ? f[std::strlen(f) - 1] : 's';
-    std::string spec = std::string("%") + f;
+    std::string conversion = std::string("%") + f;
     if (conv == 's' || conv == 'S') {
       const char* s = va_arg(*pArgs, const char*);
-      values[n] = platform::Format(spec.c_str(), s);
+      values[n] = platform::Format(conversion.c_str(), s);
     } else if (std::strstr(f, "I64") || std::strstr(f, "ll")) {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, long long));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, long long));
     } else if (conv == 'p') {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, void*));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, void*));
     } else {
-      values[n] = platform::Format(spec.c_str(), va_arg(*pArgs, int));
+      values[n] = platform::Format(conversion.c_str(), va_arg(*pArgs, int));
     }
   }
   std::string out;

@@ -147,7 +147,7 @@ private:
   static void Release(StringData* p);
   void Attach(StringData* p);
   // Makes the buffer this object's own, with room for nLength bytes, keeping the text.
-  LPSTR PrepareWrite(int nLength);
+  LPSTR PrepareWrite(int nLength, bool grow = false);
   void SetLength(int nLength);
   // Replaces [iFirst, iFirst + nOld) by nNew bytes from psz.
   void Splice(int iFirst, int nOld, LPCSTR psz, int nNew);

@@ -45,6 +45,8 @@ TEST(Mbstring, FindsOnCharacterBoundaries) {
   EXPECT_EQ((const char*)_mbsstr(u(t), u("A")), t + 2) << "the trail byte 'A' is no match";
   EXPECT_EQ(_mbsstr(u(t), u("\x41")), u(t) + 2);
   EXPECT_EQ(_mbsstr(u("abc"), u("x")), nullptr);
+  const unsigned char shortText[] = {'a', 'b', 0};  // no bytes past its end to compare
+  EXPECT_EQ(_mbsstr(shortText, u("abcdef")), nullptr);
   EXPECT_EQ(_mbsspn(u("中中a"), u("中")), 4u);
   EXPECT_EQ(_mbscspn(u("\x81\x5C" "\\"), u("\\")), 2u);
 }

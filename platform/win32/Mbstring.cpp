@@ -210,7 +210,9 @@ unsigned char* _mbsstr(const unsigned char* str, const unsigned char* sub) {
   const size_t n = std::strlen(reinterpret_cast<const char*>(sub));
   if (n == 0) return const_cast<uchar*>(str);
   for (const uchar* p = str; *p; p = _mbsinc(p))
-    if (*p == *sub && std::memcmp(p, sub, n) == 0) return const_cast<uchar*>(p);
+    if (*p == *sub && std::strncmp(reinterpret_cast<const char*>(p),
+                                   reinterpret_cast<const char*>(sub), n) == 0)
+      return const_cast<uchar*>(p);
   return nullptr;
 }
 

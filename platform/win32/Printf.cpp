@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -152,7 +152,7 @@ std::string FloatBody(double a, char conv, int precision, bool alt) {
   return out;
 }
 
-void Pad(std::string& out, const Spec& s, std::string_view prefix, std::string_view body,
+void Pad(std::string& out, const Conversion& s, std::string_view prefix, std::string_view body,
          bool zeroPadAllowed) {
   const size_t len = prefix.size() + body.size();
   const size_t fill = (size_t)s.width > len ? s.width - len : 0;
@@ -171,7 +171,7 @@ void Pad(std::string& out, const Spec& s, std::string_view prefix, std::string_v
   }
 }
 
-void Integer(std::string& out, const Spec& s, char conv, uint64_t magnitude, bool negative) {
+void Integer(std::string& out, const Conversion& s, char conv, uint64_t magnitude, bool negative) {
   const unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
   const char* digitSet = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
   char buf[32];
@@ -218,7 +218,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       continue;
     }
     ++p;
-    Spec s;
+    Conversion s;
     for (;; ++p) {
       if (*p == '-') s.left = true;
       else if (*p == '+') s.plus = true;
@@ -250,26 +250,26 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
     }
     // Argument size.
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-      s.size = Spec::LongLong;
+      s.size = Conversion::LongLong;
       p += 3;
     } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-      s.size = Spec::Default;
+      s.size = Conversion::Default;
       p += 3;
     } else if (*p == 'I' || *p == 'z' || *p == 'j' || *p == 't') {
-      s.size = Spec::LongLong;
+      s.size = Conversion::LongLong;
       ++p;
     } else if (p[0] == 'l' && p[1] == 'l') {
-      s.size = Spec::LongLong;
+      s.size = Conversion::LongLong;
       p += 2;
     } else if (*p == 'l' || *p == 'w') {
-      s.size = Spec::Long;
+      s.size = Conversion::Long;
       ++p;
     } else if (*p == 'h') {
-      s.size = Spec::Short;
+      s.size = Conversion::Short;
       ++p;
       if (*p == 'h') ++p;
     } else if (*p == 'L') {
-      s.size = Spec::LongDouble;
+      s.size = Conversion::LongDouble;
       ++p;
     }
     const char conv = *p;
@@ -282,8 +282,8 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       case 'd':
       case 'i': {
         int64_t v;
-        if (s.size == Spec::LongLong) v = va_arg(ap, long long);
-        else if (s.size == Spec::Short) v = (short)va_arg(ap, int);
+        if (s.size == Conversion::LongLong) v = va_arg(ap, long long);
+        else if (s.size == Conversion::Short) v = (short)va_arg(ap, int);
         else v = va_arg(ap, int);  // "%ld" is a 32-bit LONG here
         Integer(out, s, conv, v < 0 ? 0 - (uint64_t)v : (uint64_t)v, v < 0);
         break;
@@ -293,14 +293,14 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       case 'x':
       case 'X': {
         uint64_t v;
-        if (s.size == Spec::LongLong) v = va_arg(ap, unsigned long long);
-        else if (s.size == Spec::Short) v = (unsigned short)va_arg(ap, unsigned);
+        if (s.size == Conversion::LongLong) v = va_arg(ap, unsigned long long);
+        else if (s.size == Conversion::Short) v = (unsigned short)va_arg(ap, unsigned);
         else v = va_arg(ap, unsigned);
         Integer(out, s, conv, v, false);
         break;
       }
       case 'p': {
-        Spec ps;
+        Conversion ps;
         ps.width = 0;
         ps.precision = (int)sizeof(void*) * 2;
         Integer(out, ps, 'X', (uintptr_t)va_arg(ap, void*), false);
@@ -308,7 +308,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       }
       case 'c':
       case 'C': {
-        const bool wide = conv == 'C' ? s.size != Spec::Short : s.size == Spec::Long;
+        const bool wide = conv == 'C' ? s.size != Conversion::Short : s.size == Conversion::Long;
         std::string body;
         if (wide) {
           wchar_t w[2] = {(wchar_t)va_arg(ap, wint_t), 0};
@@ -321,7 +321,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       }
       case 's':
       case 'S': {
-        const bool wide = conv == 'S' ? s.size != Spec::Short : s.size == Spec::Long;
+        const bool wide = conv == 'S' ? s.size != Conversion::Short : s.size == Conversion::Long;
         std::string body;
         if (wide) {
           const wchar_t* w = va_arg(ap, const wchar_t*);
@@ -348,7 +348,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
           out += conv;
           break;
         }
-        double v = s.size == Spec::LongDouble ? (double)va_arg(ap, long double) : va_arg(ap, double);
+        double v = s.size == Conversion::LongDouble ? (double)va_arg(ap, long double) : va_arg(ap, double);
         const bool negative = std::signbit(v) && v != 0;
         const char* prefix = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
         Pad(out, s, prefix, FloatBody(v, conv, s.precision, s.alt), std::isfinite(v));

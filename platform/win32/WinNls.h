@@ -2,6 +2,7 @@
 // Code pages and the 8-bit string calls of the Windows API. The ANSI code page is 936 (GBK);
 // UTF-8 (65001) is offered for conversions. Wide text (WCHAR) is UTF-32 here, one unit per
 // character.
+#include "win32/StringTable.h"
 #include "win32/WinDef.h"
 
 #include <cstdarg>
