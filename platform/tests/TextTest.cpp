@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "win32/RecordingDC.h"
 #include "win32/Windows.h"
 
@@ -29,15 +30,6 @@ bool AnyInk(const RecordingDC& dc, const RECT& r, COLORREF bg) {
       if (dc.Pixel(x, y) != bg && dc.Pixel(x, y) != CLR_INVALID) return true;
   return false;
 }
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qv-gdi-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 }  // namespace
 
@@ -65,8 +57,8 @@ TEST(Text, ChineseCaptionCentredIsRecordedAndDrawn) {
   EXPECT_TRUE(AnyInk(dc, call.rect, RGB(255, 255, 255)));
   EXPECT_FALSE(AnyInk(dc, {0, 0, call.rect.left - 2, 60}, RGB(255, 255, 255)));
 
-  TempDir dir;
-  std::string png = (dir.path / "caption.png").string();
+  ScratchFolder dir;
+  std::string png = dir.File("caption.png");
   ASSERT_TRUE(platform::SavePng(dc.Handle(), png.c_str()));
   EXPECT_GT(std::filesystem::file_size(png), 100u);
   if (const char* keep = std::getenv("QV_KEEP_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
