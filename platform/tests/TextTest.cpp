@@ -253,3 +253,42 @@ TEST(Fonts, ObjectsKeepTheirLogFont) {
   }, (LPARAM)&found);
   EXPECT_EQ(found, 1);
 }
+
+TEST(Text, EscapementTurnsTheLine) {
+  RecordingDC flat(200, 200), up(200, 200);
+  HFONT f0 = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  HFONT f90 = CreateFont(-16, 0, 900, 900, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  SelectObject(flat, f0);
+  SelectObject(up, f90);
+  SIZE sz = Extent(flat, "成交量");
+  TextOut(up, 50, 150, "成交量", 6);
+  RECT r = up.Calls()[0].rect;
+  // Reading upwards from the reference point: the cell lies above it and to its right.
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.bottom, 150);
+  EXPECT_EQ(r.top, 150 - sz.cx);
+  EXPECT_EQ(r.right - r.left, sz.cy);
+  EXPECT_TRUE(AnyInk(up, r, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(up, {0, 0, 200, 150 - sz.cx - 1}, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(up, {0, 151, 200, 200}, RGB(255, 255, 255)));
+  SelectObject(flat, GetStockObject(SYSTEM_FONT));
+  SelectObject(up, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f0), DeleteObject(f90);
+}
+
+TEST(Text, MarlettGlyphsAreDrawnByTheLayer) {
+  RecordingDC dc(64, 32);
+  HFONT marlett = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  SelectObject(dc, marlett);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_EQ(Extent(dc, "r").cx, 16);  // square cells
+  TextOut(dc, 0, 0, "6", 1);           // a down triangle: wider at its top than at its bottom
+  int top = 0, bottom = 0;
+  for (int x = 0; x < 16; ++x) top += dc.Pixel(x, 6) == RGB(0, 0, 0), bottom += dc.Pixel(x, 10) == RGB(0, 0, 0);
+  EXPECT_GT(top, bottom);
+  TextOut(dc, 20, 0, "0", 1);          // minimise: a bar near the bottom only
+  EXPECT_TRUE(AnyInk(dc, {20, 10, 36, 14}, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(dc, {20, 0, 36, 8}, RGB(255, 255, 255)));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(marlett);
+}

@@ -46,6 +46,9 @@ public:
   virtual const std::string& Family() const = 0;  // the installed family used
 };
 
+// The layer's own drawing of the window-control glyph face.
+std::shared_ptr<FontFace> MarlettFont(int em);
+
 // Characters of a GBK string: each is 1 byte, or 2 when a lead byte is followed by a trail byte.
 struct CharSpan {
   int offset, length;

@@ -166,6 +166,10 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTA& lf, int height) {
   std::lock_guard lock(FontLock());
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  if (SameFace(face, "Marlett")) {
+    int em = height < 0 ? -height : (height > 0 ? height : 12);
+    return MarlettFont(std::min(em, 2000));
+  }
   std::string family = InstalledFamilyFor(face);
   bool fixed = family == kMonospace || (lf.lfPitchAndFamily & 3) == FIXED_PITCH;
   if (fixed) family = kMonospace;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -114,6 +115,67 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   (void)text;
 }
 
+// Text at an escapement (tenths of a degree, counter-clockwise): the line is laid out flat into
+// a coverage buffer, then each device pixel of the turned box samples it.
+RECT DrawTurned(const Canvas& cv, DC* dc, FontFace& face, const Line& line, POINT ref, int u0, int v0, int tenths,
+                bool opaque, bool draw) {
+  const FontMetrics& m = face.Metrics();
+  int W = line.Width(), H = m.Height();
+  std::vector<uint8_t> cov((size_t)std::max(W, 1) * std::max(H, 1), 0);
+  int pen = 0;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    unsigned code = line.chars[i].code;
+    if (code != '\t' && code != '\r' && code != '\n') {
+      const Glyph& g = face.GlyphOf(code);
+      for (int gy = 0; gy < g.height; ++gy)
+        for (int gx = 0; gx < g.width; ++gx) {
+          int u = pen + g.left + gx, v = g.top + gy;
+          if (u < 0 || v < 0 || u >= W || v >= H) continue;
+          uint8_t& c = cov[(size_t)v * W + u];
+          c = std::max(c, g.alpha[(size_t)gy * g.width + gx]);
+        }
+    }
+    pen += line.advance[i];
+  }
+  double a = tenths * M_PI / 1800.0, cs = std::cos(a), sn = std::sin(a);
+  // Snap the right angles so vertical text has no rounding seams.
+  if (tenths % 900 == 0) cs = std::lround(cs), sn = std::lround(sn);
+  auto toDevice = [&](double u, double v) {
+    return std::pair<double, double>{ref.x + u * cs + v * sn, ref.y - u * sn + v * cs};
+  };
+  double xs[4], ys[4];
+  int k = 0;
+  for (double u : {(double)u0, (double)u0 + W})
+    for (double v : {(double)v0, (double)v0 + H}) {
+      auto [x, y] = toDevice(u, v);
+      xs[k] = x, ys[k] = y, ++k;
+    }
+  RECT box{(LONG)std::floor(*std::min_element(xs, xs + 4)), (LONG)std::floor(*std::min_element(ys, ys + 4)),
+           (LONG)std::ceil(*std::max_element(xs, xs + 4)), (LONG)std::ceil(*std::max_element(ys, ys + 4))};
+  if (!draw) return box;
+  uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor)), bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+  for (int y = box.top; y < box.bottom; ++y)
+    cv.Spans(y, box.left, box.right, [&](int x0, int x1) {
+      for (int x = x0; x < x1; ++x) {
+        // Inverse turn of the pixel centre.
+        double dx = x + 0.5 - ref.x, dy = y + 0.5 - ref.y;
+        double u = dx * cs - dy * sn - u0, v = dx * sn + dy * cs - v0;
+        if (u < 0 || v < 0 || u >= W || v >= H) continue;
+        unsigned c = cov[(size_t)v * W + (size_t)u];
+        uint32_t* d = cv.Pixel(x, y);
+        if (opaque && c < 255) *d = bk;
+        if (!c) continue;
+        uint32_t out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+          unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
+          out |= ((f * c + b * (255 - c) + 127) / 255) << sh;
+        }
+        *d = cv.Fit(out);
+      }
+    });
+  return box;
+}
+
 void RecordText(DC* dc, const char* s, int n, const RECT& cells, const RECT& layout, UINT flags) {
   if (!platform::RecordingActive()) return;
   platform::DrawCall c = platform::CallFrom(dc, DrawKind::Text);
@@ -166,6 +228,13 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
   POINT at = Place(dc, *face, ref, width);
   RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
+  int tenths = FontOf(dc).lfEscapement % 3600;
+  if (tenths != 0) {
+    RECT turned = DrawTurned(cv, dc, *face, line, ref, at.x - ref.x, at.y - ref.y, tenths, dc->st.bkMode == OPAQUE, false);
+    RecordText(dc, s, n, turned, box ? *box : turned, options);
+    if (cv.Ok()) DrawTurned(cv, dc, *face, line, ref, at.x - ref.x, at.y - ref.y, tenths, dc->st.bkMode == OPAQUE, true);
+    return TRUE;
+  }
   RecordText(dc, s, n, cells, box ? *box : cells, options);
   if (cv.Ok())
     DrawGlyphs(cv, dc, *face, line, at.x, at.y, (options & ETO_CLIPPED) ? box : std::nullopt,
