@@ -91,3 +91,76 @@ TEST_F(ConnectionSwitchesTest, InfoTreeItemsAndAdvanceFilePath) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kSettingsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+class InternetSettingsTest : public ProgramFolderTest {
+protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    platform::SetRegistryStoreFile(Host("registry.dat").string());
+  }
+  void TearDown() override {
+    platform::SetRegistryStoreFile("");
+    ProgramFolderTest::TearDown();
+  }
+  void SetDword(const char* key, const char* name, DWORD v) {
+    HKEY h;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL), ERROR_SUCCESS);
+    RegSetValueEx(h, name, 0, REG_DWORD, (const BYTE*)&v, sizeof v);
+    RegCloseKey(h);
+  }
+  void SetText(const char* key, const char* name, const char* text) {
+    HKEY h;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL), ERROR_SUCCESS);
+    RegSetValueEx(h, name, 0, REG_SZ, (const BYTE*)text, (DWORD)std::strlen(text) + 1);
+    RegCloseKey(h);
+  }
+  std::string Log() { return ReadHostFile("Setting/runlog.dat"); }
+};
+
+TEST_F(InternetSettingsTest, ProxyIsReadOnlyWhenEnabled) {
+  IEProxyInfo proxy;
+  EXPECT_FALSE(ReadIEProxySettings(proxy, PROXY_ANY));
+  EXPECT_NE(Log().find("open regedit HKEY_CURRENT_USER error"), std::string::npos);
+
+  SetText(kSettingsKey, "ProxyServer", "proxy:3128");
+  EXPECT_FALSE(ReadIEProxySettings(proxy, PROXY_ANY));
+  EXPECT_NE(Log().find("ProxyEnable error"), std::string::npos);
+
+  SetDword(kSettingsKey, "ProxyEnable", 0);
+  EXPECT_FALSE(ReadIEProxySettings(proxy, PROXY_ANY));
+  SetDword(kSettingsKey, "ProxyEnable", 1);
+  ASSERT_TRUE(ReadIEProxySettings(proxy, PROXY_ANY));
+  EXPECT_EQ(proxy.nKind, 1);
+  EXPECT_STREQ(proxy.strHost, "proxy");
+  EXPECT_EQ(proxy.nPort, 3128);
+
+  SetText(kSettingsKey, "ProxyServer", "http=hostA:8080;socks=hostB:1080");
+  IEProxyInfo socks;
+  EXPECT_FALSE(ReadIEProxySettings(socks, PROXY_SOCKS));
+  EXPECT_TRUE(ReadIEProxySettings(socks, PROXY_HTTP));
+  EXPECT_STREQ(socks.strHost, "hostA");
+}
+
+TEST_F(InternetSettingsTest, AutodialNeedsTheDefaultConnection) {
+  DWORD noNet = 77;
+  CString name = "stale";
+  SetDword(kSettingsKey, "EnableAutodial", 0);
+  EXPECT_FALSE(ReadIEAutodialSettings(noNet, name));
+  EXPECT_TRUE(name.IsEmpty());
+
+  SetDword(kSettingsKey, "EnableAutodial", 1);
+  SetDword(kSettingsKey, "NoNetAutodial", 1);
+  EXPECT_FALSE(ReadIEAutodialSettings(noNet, name));
+  EXPECT_NE(Log().find("open regedit RemoteAccess error"), std::string::npos);
+
+  SetText("RemoteAccess", "InternetProfile", "拨号连接");
+  ASSERT_TRUE(ReadIEAutodialSettings(noNet, name));
+  EXPECT_EQ(noNet, 1u);
+  EXPECT_STREQ(name, "拨号连接");
+}
+
+}  // namespace

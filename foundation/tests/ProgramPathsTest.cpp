@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "ProgramFolderFixture.h"
 
 namespace {
@@ -124,6 +127,35 @@ TEST_F(ProgramPathsTest, ProgramFolderIsKept) {
   ResetProgramDirCaches();
   EXPECT_EQ(GetProgramDir().Right(1), "\\");
   EXPECT_EQ(GetExeDir().Right(1), "\\");
+}
+
+}  // namespace
+
+namespace {
+
+// An application object whose profile is an ini file of the test's folder.
+class AppProfileTest : public ProgramFolderTest {
+protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    m_profile = Win("Setting\\Merowlind.ini");
+    std::free((void*)m_app.m_pszProfileName);
+    char* copy = (char*)std::malloc(m_profile.size() + 1);
+    std::memcpy(copy, m_profile.c_str(), m_profile.size() + 1);
+    m_app.m_pszProfileName = copy;
+    m_folder.MakeFolder("Setting");
+  }
+  CWinApp m_app{"Merowlind"};
+  std::string m_profile;
+};
+
+TEST_F(AppProfileTest, InformationDataFolderComesFromTheProfileOnce) {
+  EXPECT_STREQ(GetSpecialPath(SF_INFODATA_PROFILE), "wsat\\");
+  EXPECT_FALSE(HostExists("wsat"));
+  m_app.WriteProfileString("数据读取路径", "当前缺省资讯数据路径", "D:\\info");
+  EXPECT_STREQ(GetSpecialPath(SF_INFODATA_PROFILE), "wsat\\");  // kept for the process
+  ResetProgramDirCaches();
+  EXPECT_STREQ(GetSpecialPath(SF_INFODATA_PROFILE), "D:\\info\\");
 }
 
 }  // namespace
