@@ -30,7 +30,9 @@ CStockInfo* FakeFind(const CodeInfo* code) {
 }
 CodeInfo FakeCode(const CStockInfo* s) { return reinterpret_cast<const FakeStock*>(s)->code; }
 CString FakeName(const CStockInfo* s) { return reinterpret_cast<const FakeStock*>(s)->name; }
-const StockLookup kLookup = {FakeFind, FakeCode, FakeName};
+WORD g_freed = 0;
+void FakeFree(WORD market) { g_freed = market; }
+const StockLookup kLookup = {FakeFind, FakeCode, FakeName, FakeFree};
 
 std::string Code(WORD market, const char* code) {
   std::string r((const char*)&market, 2);
@@ -141,6 +143,14 @@ TEST_F(SectorFileTest, FindsTheSectorsOfAStock) {
   EXPECT_EQ(list->GetSize(), 1);
   CodeInfo nobody = {0x1101, {'1', '1', '1', '1', '1', '1'}};
   EXPECT_EQ(CollectBlocksOfStock(nullptr, &nobody), nullptr);
+}
+
+TEST_F(SectorFileTest, ListedMarketsAreFreedThroughTheMarketTables) {
+  EXPECT_EQ(FreeListedMarkets(), 0);  // nothing lists a market by default
+  GetMarketsToFree().Add(0x1101);
+  EXPECT_EQ(FreeListedMarkets(), 1);
+  EXPECT_EQ(g_freed, 0x1101);
+  GetMarketsToFree().RemoveAll();
 }
 
 }  // namespace
