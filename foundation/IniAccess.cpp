@@ -60,7 +60,8 @@ bool IsCommentLead(char c) { return c == ';' || c == ',' || c == '#' || c == '$'
 
 void ParseLines(LPCSTR section, LPCSTR key, CString* value, CStringArray* names, LPCSTR text,
                 int length) {
-  CString work(text);
+  // Up to the first zero, and never past the length: received text need not be terminated.
+  CString work(text, (int)strnlen(text, (size_t)length));
   work.Trim(kBlanks);
   bool inSection = false;
   int p = 0;

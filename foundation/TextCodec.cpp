@@ -23,7 +23,9 @@ void TextDecodeHexLetters(const char* text, int length, BYTE* buf, int capacity)
   int i = 0;
   for (; 2 * i < length; ++i) {
     if (text[2 * i] == 0 || i >= capacity) break;
-    unsigned c1 = (unsigned char)text[2 * i], c2 = (unsigned char)text[2 * i + 1];
+    // An odd last letter pairs with the terminator; never read past the given length.
+    unsigned c1 = (unsigned char)text[2 * i];
+    unsigned c2 = 2 * i + 1 < length ? (unsigned char)text[2 * i + 1] : 0;
     buf[i] = (BYTE)((c1 + 16 * c2 - 0x51) & 0xFF);
   }
   buf[i] = 0;

@@ -174,6 +174,10 @@ TEST(ParseIniText, ListsNames) {
   CString value;
   EXPECT_TRUE(ParseIniText("S", "k", &value, &names, dup, (int)std::strlen(dup)));
   EXPECT_STREQ(value, "3");
+  // A received block need not end with a zero: nothing past the length is read.
+  std::vector<char> unterminated(dup, dup + std::strlen(dup));
+  EXPECT_TRUE(ParseIniText("S", "k", &value, nullptr, unterminated.data(), (int)unterminated.size()));
+  EXPECT_STREQ(value, "1");
   EXPECT_FALSE(ParseIniText("S", "k", &value, &names, nullptr, 5));
   EXPECT_FALSE(ParseIniText("S", "k", &value, &names, dup, 0));
 }

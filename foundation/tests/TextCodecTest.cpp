@@ -59,6 +59,13 @@ TEST(TextDecodeHexLetters, StopsAtCapacityOrAZeroLetter) {
   EXPECT_EQ(out[2], 0xEE);
 
   std::fill(out, out + 8, 0xEE);
+  const char odd[] = {'B', 'G', 'C'};  // unterminated, odd length: the last letter pairs with 0
+  TextDecodeHexLetters(odd, 3, out, 4);
+  EXPECT_EQ(out[0], 'a');
+  EXPECT_EQ(out[1], (BYTE)('C' - 0x51));
+  EXPECT_EQ(out[2], 0);
+
+  std::fill(out, out + 8, 0xEE);
   TextDecodeHexLetters("BG", 2, out, 0);  // no room: nothing at all
   TextDecodeHexLetters(nullptr, 2, out, 4);
   EXPECT_EQ(out[0], 0xEE);
