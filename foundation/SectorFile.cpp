@@ -110,7 +110,7 @@ int ReadBlkStocks(CPtrArray* stocks, LPCSTR sectorName, BOOL membership, const C
   }
   for (const CodeInfo& r : records) {
     CStockInfo* stock = FindStockByCodeOrDefault(&r);
-    if (stocks) stocks->Add(stock);
+    if (stocks && stock) stocks->Add(stock);  // no null entry for a caller to follow
     if (names) names->Add(GetStockNameText(stock));
     if (codeTexts) codeTexts->Add(stock ? GetStockCodeText(stock) : CodeText(r));
   }

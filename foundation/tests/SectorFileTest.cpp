@@ -145,6 +145,21 @@ TEST_F(SectorFileTest, FindsTheSectorsOfAStock) {
   EXPECT_EQ(CollectBlocksOfStock(nullptr, &nobody), nullptr);
 }
 
+TEST_F(SectorFileTest, WithoutMarketTablesCodesStillCountButNoStockIsListed) {
+  SetStockLookup(nullptr);
+  WriteHostFile("Block/s.blk", Magic() + Code(0x1201, "000002") + Code(0x1101, "600000"));
+  CPtrArray stocks;
+  CStringArray codes;
+  EXPECT_EQ(ReadBlkStocks(&stocks, "s", FALSE, nullptr, nullptr, &codes), 2);
+  EXPECT_EQ(stocks.GetSize(), 0);
+  ASSERT_EQ(codes.GetSize(), 2);
+  EXPECT_STREQ(codes[1], "600000");
+  // An old file keeps its codes when no market can name them.
+  WriteHostFile("Block/old.blk", std::string("\xA5\x00zz", 4) + OldEntry("600000"));
+  EXPECT_EQ(ReadBlkCodes(nullptr, "old"), 1);
+  EXPECT_EQ(ReadHostFile("Block/old.blk"), Magic() + Code(0, "600000"));
+}
+
 TEST_F(SectorFileTest, ListedMarketsAreFreedThroughTheMarketTables) {
   EXPECT_EQ(FreeListedMarkets(), 0);  // nothing lists a market by default
   GetMarketsToFree().Add(0x1101);
