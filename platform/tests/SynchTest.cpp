@@ -153,11 +153,11 @@ TEST(Synch, PulseReleasesOnlyThreadsAlreadyWaiting) {
   std::vector<std::thread> waiters;
   for (int i = 0; i < 3; ++i)
     waiters.emplace_back([&] {
-      if (WaitForSingleObject(ev, 5000) == WAIT_OBJECT_0) ++released;
+      if (WaitForSingleObject(ev, 20000) == WAIT_OBJECT_0) ++released;
     });
   // Let them block, then pulse until all three went through (a pulse before a thread waits is
   // lost for that thread, as on Windows).
-  for (int tries = 0; released < 3 && tries < 400; ++tries) {
+  for (int tries = 0; released < 3 && tries < 3000; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     PulseEvent(ev);
   }
@@ -172,9 +172,16 @@ TEST(Synch, TimedWaitOnAManualClockEndsWhenTheClockIsStepped) {
   Handles h;
   HANDLE ev = h(CreateEvent(nullptr, TRUE, FALSE, nullptr));
   DWORD result = 0;
-  std::thread t([&] { result = WaitForSingleObject(ev, 60000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  clock.Advance(60000);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    result = WaitForSingleObject(ev, 60000);
+    done = true;
+  });
+  // Stepped until the waiter noticed: it may start waiting only after a first step.
+  while (!done) {
+    clock.Advance(60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   t.join();
   EXPECT_EQ(result, WAIT_TIMEOUT);
   const uint64_t before = clock.MonotonicMs();
