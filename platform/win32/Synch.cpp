@@ -140,6 +140,8 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
   }
   NameTable& names = Names();
   std::lock_guard lock(names.lock);
+  // Names of objects whose last handle closed are free again; drop them as we go.
+  std::erase_if(names.objects, [](const auto& entry) { return entry.second.expired(); });
   auto& slot = names.objects[name];
   if (auto existing = slot.lock()) {
     if (!std::dynamic_pointer_cast<T>(existing)) {
