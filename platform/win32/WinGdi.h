@@ -919,8 +919,12 @@ typedef ICONINFO* PICONINFO;
 #define DI_COMPAT 0x0004
 #define DI_DEFAULTSIZE 0x0008
 
+#define OBM_CHECK 32760
+
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 #define LoadImage LoadImageA
+HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name);
+#define LoadBitmap LoadBitmapA
 HICON CreateIconIndirect(PICONINFO info);
 BOOL GetIconInfo(HICON icon, PICONINFO info);
 HICON CopyIcon(HICON icon);
@@ -937,6 +941,10 @@ bool SaveBmpFile(HBITMAP bitmap, const char* path);
 // Bitmaps from the bytes of a .bmp file or of a packed DIB (header, colours, bits).
 HBITMAP BitmapFromBmpBytes(const void* data, size_t size, bool dibSection);
 HBITMAP BitmapFromPackedDib(const void* data, size_t size, bool dibSection);
+// Where bitmap resources come from: the resource tables register a lookup that gives the bytes of
+// a packed DIB (header, colours, bits) for a module and a name or MAKEINTRESOURCE id.
+typedef bool (*BitmapResourceLookup)(HINSTANCE module, LPCSTR name, const void** data, size_t* size);
+void SetBitmapResourceLookup(BitmapResourceLookup lookup);
 // An icon from 0xAARRGGBB pixels (alpha 0 = transparent), for the layer's system icons and cursors.
 HICON IconFromArgb(int width, int height, const uint32_t* argb, bool isIcon = true, int hotX = 0, int hotY = 0);
 // What window DCs report as the display's depth (32 by default); 8 turns on the palette answers
