@@ -261,3 +261,21 @@ TEST(BitmapResources, ComeFromTheRegisteredTablesAndMapTheirGreys) {
   platform::SetBitmapResourceLookup(nullptr);
   DeleteObject(plain), DeleteObject(mapped), DeleteObject(check);
 }
+
+TEST(Dib, StretchDIBitsCountsSourceRowsFromTheBottom) {
+  // 1 x 2, bottom-up 24 bpp: the first row in memory is the bottom one (red), then blue.
+  struct {
+    BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 1, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  } info;
+  unsigned char bits[8] = {0, 0, 255, 0, 255, 0, 0, 0};
+  RecordingDC dc(4, 4);
+  ASSERT_EQ(StretchDIBits(dc, 0, 0, 2, 4, 0, 0, 1, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY),
+            2);
+  EXPECT_EQ(dc.Pixel(1, 0), RGB(0, 0, 255));  // top of the picture
+  EXPECT_EQ(dc.Pixel(0, 3), RGB(255, 0, 0));
+  // Only the lower row of the source: ySrc counts from the bottom.
+  RecordingDC one(1, 1);
+  StretchDIBits(one, 0, 0, 1, 1, 0, 0, 1, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(one.Pixel(0, 0), RGB(255, 0, 0));
+}

@@ -418,3 +418,15 @@ TEST(Brushes, PackedDibPatternTiles) {
   EXPECT_EQ(dc.Pixel(3, 3), RGB(0, 0, 255));
   DeleteObject(b);
 }
+
+TEST(Shapes, GradientFillRunsFromEdgeToEdge) {
+  RecordingDC dc(11, 3);
+  TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {11, 3, 0xFF00, 0, 0xFF00, 0}};
+  GRADIENT_RECT r{0, 1};
+  ASSERT_TRUE(GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+  EXPECT_EQ(dc.Pixel(0, 1), RGB(0, 0, 0));
+  EXPECT_EQ(dc.Pixel(10, 1), RGB(255, 0, 255));
+  EXPECT_EQ(GetRValue(dc.Pixel(5, 1)), 128);
+  GRADIENT_RECT bad{0, 7};
+  EXPECT_FALSE(GradientFill(dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+}
