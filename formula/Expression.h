@@ -154,6 +154,7 @@ class CExpression : public CExpressionBase {
   // Operand.cpp
   ExpNode* ParseOperand();
   ExpNode* ParseQuotedReference(int start);
+  ExpNode* ParseArguments();
   ExpNode* BuildNamed(CValue* value, WORD type, const CString& name, const CString& line,
                       int start, int end, const CString* codeQualifier, const CString* periodQualifier);
   ExpNode* BuildCall(CFunExpresion* function, const CString& name, int start, int end,

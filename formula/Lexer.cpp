@@ -47,6 +47,12 @@ int MatchSymbol(char ascii, LPCSTR source, int pos) {
   return 0;
 }
 
+bool IsFullWidthSymbol(LPCSTR source, int pos) {
+  for (const SymbolForms& forms : kSymbols)
+    if (FindWideChar(forms.alternates, source, pos) >= 0) return true;
+  return false;
+}
+
 int IsNumberStart(char ch, LPCSTR source, int pos) {
   if (ch == '.') return 1;
   if (!IsLeadByte((BYTE)ch)) return 0;
@@ -243,7 +249,9 @@ int CExpression::ScanNameEnd(int start) const {
     BYTE c = At(pos);
     if (c == 0) return pos;
     if (IsLeadByte(c)) {
-      if (At(pos + 1) == 0 || std::memcmp((LPCSTR)m_strSource + pos, "　", 2) == 0) return pos;
+      // The full-width forms of the language's own symbols end a name as their ASCII forms do,
+      // so a call written with full-width brackets reads like the ASCII one.
+      if (At(pos + 1) == 0 || IsFullWidthSymbol(m_strSource, pos)) return pos;
       pos += 2;
     } else if (std::isalnum(c)) {
       ++pos;

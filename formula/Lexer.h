@@ -17,6 +17,8 @@ int FindWideChar(LPCSTR table, LPCSTR text, int pos);
 
 // 0: not there; 1: the ASCII form; 2: a full-width form.
 int MatchSymbol(char ascii, LPCSTR source, int pos);
+// True for a full-width form of one of the symbols above (the full-width blank among them).
+bool IsFullWidthSymbol(LPCSTR source, int pos);
 
 int IsNumberStart(char ch, LPCSTR source, int pos);
 int IsIdentifierChar(char ch, LPCSTR source, int pos);

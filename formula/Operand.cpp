@@ -187,9 +187,18 @@ ExpNode* CExpression::BuildNamed(CValue* value, WORD type, const CString& name, 
   }
 }
 
+// Arguments are whatever primary follows the name. When none does, nothing is consumed: a closing
+// bar after a name must stay for the absolute value it closes.
+ExpNode* CExpression::ParseArguments() {
+  int saved = m_nPosition;
+  ExpNode* args = ParsePrimary();
+  if (args == nullptr && !HasCompileMessages()) m_nPosition = saved;
+  return args;
+}
+
 ExpNode* CExpression::BuildCall(CFunExpresion* function, const CString& name, int start, int end,
                                 const CString* codeQualifier) {
-  ExpNode* args = ParsePrimary();
+  ExpNode* args = ParseArguments();
   if (HasCompileMessages()) {
     FreeTree(args);
     return nullptr;
@@ -238,7 +247,7 @@ ExpNode* CExpression::BuildReference(CExpValue* value, const CString& name, cons
     AddCompileMessage(-1037, start, end, token, nullptr);
     return nullptr;
   }
-  ExpNode* args = ParsePrimary();
+  ExpNode* args = ParseArguments();
   if (HasCompileMessages()) {
     FreeTree(args);
     return nullptr;
