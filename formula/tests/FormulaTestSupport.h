@@ -39,7 +39,7 @@ inline KLineRecord Bar(int date, int close, DWORD volume) {
   KLineRecord r{};
   r.date = date;
   r.open = r.high = r.low = r.close = close;
-  r.amount = close * 10;
+  r.amount = close == 0x7FFFFFFF ? close : close * 10;
   r.volume = volume;
   r.netValue = 0;
   return r;
