@@ -16,17 +16,17 @@ constexpr int kArchiveVersion = 2;
 constexpr DWORD STYLE_NOT_STORED = 0x8000;
 constexpr UINT kComboAddString = 0x0143;
 
-// The text the parser reads (up to the first NUL) with its trailing separator; the two NUL
-// characters come back when the held source had them. Storing this form keeps a formula's
-// source the same length however often it is loaded and stored again.
+// The stored source is the held one with its trailing separator, as before; but only the text up to
+// the first NUL and the two NUL characters after it are kept, so a formula loaded and stored
+// again keeps its length instead of gaining ";" and two NUL characters each time.
 CString StoredSource(const CString& held) {
   int textLength = (int)strnlen(held, held.GetLength());
   CString text(held, textLength);
-  EnsureTrailingSeparator(text);
   if (textLength < held.GetLength()) {
     text.AppendChar('\0');
     text.AppendChar('\0');
   }
+  EnsureTrailingSeparator(text);
   return text;
 }
 
