@@ -155,6 +155,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
 
 void CArchive::Write(const void* lpBuf, UINT nMax) {
   if (!IsStoring()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  if (nMax == 0) return;
   const BYTE* in = static_cast<const BYTE*>(lpBuf);
   if (nMax <= m_nMax - m_nCur) {
     std::memcpy(m_pBuf + m_nCur, in, nMax);
@@ -419,7 +420,9 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   UINT nSchema = 0;
   if (wTag == wNewClassTag) {
     pClassRef = CRuntimeClass::Load(*this, &nSchema);
-    if (pClassRef == nullptr) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    // A file may only make objects of serialisable classes.
+    if (pClassRef == nullptr || pClassRef->m_wSchema == 0xFFFF)
+      AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
       // Only a versionable class reads a schema other than its own.
       if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))

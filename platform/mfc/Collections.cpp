@@ -28,4 +28,13 @@ void ThrowEndOfArchive(CArchive& ar) {
   AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
 }
 
+CObject* ReadObjectOfKind(CArchive& ar, CRuntimeClass* pClass) {
+  // A serialisable class is checked before anything is created.
+  if (pClass->m_wSchema != 0xFFFF) return ar.ReadObject(pClass);
+  CObject* pOb = ar.ReadObject(nullptr);
+  if (pOb && !pOb->IsKindOf(pClass))
+    AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+  return pOb;
+}
+
 }  // namespace afx_detail

@@ -30,6 +30,9 @@ void ZeroBytes(void* p, size_t n);
 
 [[noreturn]] void ThrowEndOfArchive(CArchive& ar);
 
+// Any archived object, refused unless it is of the class (which itself need not be serialisable).
+CObject* ReadObjectOfKind(CArchive& ar, CRuntimeClass* pClass);
+
 template <class T>
 inline constexpr bool kIsObjectPointer =
     std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
@@ -85,7 +88,7 @@ void SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount) {
       if (ar.IsStoring())
         ar.WriteObject(pElements[i]);
       else
-        pElements[i] = static_cast<TYPE>(ar.ReadObject(Object::GetThisClass()));
+        pElements[i] = static_cast<TYPE>(afx_detail::ReadObjectOfKind(ar, Object::GetThisClass()));
     }
   } else if constexpr (std::is_trivially_copyable_v<TYPE>) {
     // Large arrays go in pieces that fit the UINT of Read and Write.

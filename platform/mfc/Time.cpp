@@ -64,3 +64,35 @@ int CTime::GetHour() const { return LocalField(&tm::tm_hour, 0); }
 int CTime::GetMinute() const { return LocalField(&tm::tm_min, 0); }
 int CTime::GetSecond() const { return LocalField(&tm::tm_sec, 0); }
 int CTime::GetDayOfWeek() const { return LocalField(&tm::tm_wday, 1); }
+
+CString CTime::Format(LPCSTR pszFormat) const {
+  struct tm t;
+  return GetLocalTm(&t) ? CString(platform::FormatTm(pszFormat, t).c_str()) : CString();
+}
+
+CString CTime::FormatGmt(LPCSTR pszFormat) const {
+  struct tm t;
+  return GetGmtTm(&t) ? CString(platform::FormatTm(pszFormat, t).c_str()) : CString();
+}
+
+CString CTimeSpan::Format(LPCSTR pFormat) const {
+  CString out;
+  if (!pFormat) return out;
+  for (const char* p = pFormat; *p; ++p) {
+    if (*p != '%' || !p[1]) {
+      out += *p;
+      continue;
+    }
+    CString part;
+    switch (*++p) {
+      case 'D': part.Format("%lld", (long long)GetDays()); break;
+      case 'H': part.Format("%02d", (int)GetHours()); break;
+      case 'M': part.Format("%02d", (int)GetMinutes()); break;
+      case 'S': part.Format("%02d", (int)GetSeconds()); break;
+      case '%': part = "%"; break;
+      default: part = CString('%') + *p; break;
+    }
+    out += part;
+  }
+  return out;
+}

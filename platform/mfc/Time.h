@@ -1,6 +1,7 @@
 #pragma once
 // CTime and CTimeSpan: calendar time in 64-bit seconds since 1970-01-01 UTC, shown in local time.
 #include "win32/Windows.h"
+#include "mfc/String.h"
 
 class CTimeSpan {
 public:
@@ -17,6 +18,8 @@ public:
   LONGLONG GetTotalSeconds() const { return m_timeSpan; }
   LONG GetSeconds() const { return (LONG)(GetTotalSeconds() - GetTotalMinutes() * 60); }
   __time64_t GetTimeSpan() const { return m_timeSpan; }
+  // "%D" total days, "%H" "%M" "%S" the two-digit rest, "%%" a percent sign.
+  CString Format(LPCSTR pFormat) const;
 
   CTimeSpan operator+(CTimeSpan span) const { return CTimeSpan(m_timeSpan + span.m_timeSpan); }
   CTimeSpan operator-(CTimeSpan span) const { return CTimeSpan(m_timeSpan - span.m_timeSpan); }
@@ -54,6 +57,10 @@ public:
   struct tm* GetLocalTm(struct tm* ptm) const;
   struct tm* GetGmtTm(struct tm* ptm) const;
   BOOL GetAsSystemTime(SYSTEMTIME& st) const;
+  // strftime codes as the Chinese system prints them ("%A" is "星期二"); empty for a time that
+  // cannot be converted.
+  CString Format(LPCSTR pszFormat) const;
+  CString FormatGmt(LPCSTR pszFormat) const;
 
   // Fields of the local time; 0 when the time cannot be converted.
   int GetYear() const;

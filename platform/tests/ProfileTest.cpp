@@ -15,9 +15,10 @@ namespace {
 class ProfileTest : public ::testing::Test {
 protected:
   std::string Ini(const char* name = "t.ini") const { return m_dir.File(name); }
-  std::string Read(const char* section, const char* key, const char* def = "", DWORD size = 256) {
+  std::string Read(const char* section, const char* key, const char* def = "", DWORD size = 256,
+                   const std::string& file = {}) {
     std::vector<char> buf(size + 1, '#');
-    DWORD n = GetPrivateProfileString(section, key, def, buf.data(), size, Ini().c_str());
+    DWORD n = GetPrivateProfileString(section, key, def, buf.data(), size, (file.empty() ? Ini() : file).c_str());
     return std::string(buf.data(), n);
   }
   // A list as returned: items and their NULs up to the final one.
@@ -286,6 +287,12 @@ TEST_F(ProfileTest, WindowsPathsReachTheSameFile) {
   mkdir(m_dir.File("sub").c_str(), 0700);
   ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", win.c_str()));
   EXPECT_EQ(m_dir.Read("sub/t.ini"), "[S]\r\nk=v\r\n");
+
+  // Names are found without regard to case, and GBK names are UTF-8 on disk.
+  m_dir.Write("Upper.INI", "[S]\r\nk=upper\r\n");
+  EXPECT_EQ(Read("S", "k", "", 256, m_dir.File("upper.ini")), "upper");
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", m_dir.File("行情.ini").c_str()));
+  EXPECT_EQ(m_dir.Read("\xE8\xA1\x8C\xE6\x83\x85.ini"), "[S]\r\nk=v\r\n");
 }
 
 TEST_F(ProfileTest, OutsideChangesAreSeenEvenWithinOneClockTick) {

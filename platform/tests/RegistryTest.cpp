@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -288,6 +289,34 @@ TEST_F(RegistryTest, DamagedStoreIsSetAsideNotOverwritten) {
     RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\After"));
     Reload();
     RegCloseKey(Open(HKEY_CURRENT_USER, "Software\\After"));
+  }
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (DWORD i = 0; i < 20; ++i) {
+        HKEY key = nullptr;
+        std::string sub = "Software\\Threads\\T" + std::to_string(t);
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr))
+          continue;
+        std::string name = "v" + std::to_string(i);
+        RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), sizeof i);
+        RegCloseKey(key);
+      }
+    });
+  for (auto& th : threads) th.join();
+  Reload();
+  for (int t = 0; t < 4; ++t) {
+    std::string sub = "Software\\Threads\\T" + std::to_string(t);
+    HKEY key = Open(HKEY_CURRENT_USER, sub.c_str());
+    DWORD values = 0;
+    EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 20u) << sub;
+    RegCloseKey(key);
   }
 }
 

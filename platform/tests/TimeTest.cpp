@@ -129,6 +129,17 @@ TEST(CTimeTest, CurrentTimeAndFields) {
   EXPECT_EQ(CTime(ft), now);
 }
 
+TEST(CTimeTest, FormatsLocalAndUtcText) {
+  ManualClock clock(kMorning);
+  ScopedClock scope(clock);
+  CTime now = CTime::GetCurrentTime();
+  EXPECT_STREQ(now.Format("%Y-%m-%d %A %H:%M"), "2024-03-05 星期二 09:05");
+  EXPECT_STREQ(now.FormatGmt("%H:%M:%S"), "01:05:07");
+  EXPECT_STREQ(now.Format("%Y"), "2024");
+  EXPECT_STREQ(CTime(-1).Format("%Y"), "");
+  EXPECT_STREQ(CTimeSpan(3, 4, 5, 6).Format("%D天 %H:%M:%S %%"), "3天 04:05:06 %");
+}
+
 TEST(CTimeTest, DaylightSavingFollowsTheFlag) {
   // Beijing kept summer time from 1986 to 1991.
   EXPECT_EQ(CTime(1988, 7, 1, 0, 0, 0).GetTime(), 583686000);

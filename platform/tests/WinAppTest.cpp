@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,17 @@ protected:
   void UseIni(CWinApp& app, const std::string& path) {
     std::free(const_cast<char*>(app.m_pszProfileName));
     app.m_pszProfileName = strdup(path.c_str());
+  }
+
+  static std::vector<BYTE> Binary(CWinApp& app, LPCSTR section, LPCSTR entry) {
+    LPBYTE data = nullptr;
+    UINT size = 0;
+    if (!app.GetProfileBinary(section, entry, &data, &size)) {
+      EXPECT_EQ(data, nullptr);
+      return {};
+    }
+    std::unique_ptr<BYTE[]> owned(data);
+    return std::vector<BYTE>(data, data + size);
   }
 
   ScratchFolder m_dir;
@@ -43,14 +55,8 @@ TEST_F(WinAppTest, IniProfileKeepsStringsIntsAndBinaryAsLetters) {
   EXPECT_EQ(app.GetProfileString("界面", "Absent"), CString(""));
   EXPECT_EQ(app.GetProfileString("界面", "Absent", "dflt"), CString("dflt"));
 
-  LPBYTE data = nullptr;
-  UINT size = 0;
-  ASSERT_TRUE(app.GetProfileBinary("界面", "bar", &data, &size));
-  std::unique_ptr<BYTE[]> owned(data);
-  ASSERT_EQ(size, sizeof bytes);
-  EXPECT_EQ(0, std::memcmp(data, bytes, sizeof bytes));
-  EXPECT_FALSE(app.GetProfileBinary("界面", "Absent", &data, &size));
-  EXPECT_EQ(data, nullptr);
+  EXPECT_EQ(Binary(app, "界面", "bar"), std::vector<BYTE>(bytes, bytes + sizeof bytes));
+  EXPECT_TRUE(Binary(app, "界面", "Absent").empty());
 
   EXPECT_TRUE(app.WriteProfileString("界面", nullptr, nullptr));
   EXPECT_EQ(m_dir.Read("Merowlind.ini"), "");
@@ -62,12 +68,7 @@ TEST_F(WinAppTest, LongIniValuesComeBackWhole) {
   std::vector<BYTE> state(3000);
   for (size_t i = 0; i < state.size(); ++i) state[i] = static_cast<BYTE>(i * 7);
   ASSERT_TRUE(app.WriteProfileBinary("Bars", "State", state.data(), static_cast<UINT>(state.size())));
-  LPBYTE data = nullptr;
-  UINT size = 0;
-  ASSERT_TRUE(app.GetProfileBinary("Bars", "State", &data, &size));
-  std::unique_ptr<BYTE[]> owned(data);
-  ASSERT_EQ(size, state.size());
-  EXPECT_EQ(0, std::memcmp(data, state.data(), size));
+  EXPECT_EQ(Binary(app, "Bars", "State"), state);
 }
 
 TEST_F(WinAppTest, RegistryProfileLivesUnderSoftwareKeyAppSection) {
@@ -93,12 +94,7 @@ TEST_F(WinAppTest, RegistryProfileLivesUnderSoftwareKeyAppSection) {
   EXPECT_EQ(app.GetProfileInt("Settings", "Count", 0), 42u);
   EXPECT_EQ(app.GetProfileInt("Settings", "Name", 7), 7u);  // a string is no integer
   EXPECT_EQ(app.GetProfileString("Settings", "Count", "dflt"), CString("dflt"));
-  LPBYTE data = nullptr;
-  UINT size = 0;
-  ASSERT_TRUE(app.GetProfileBinary("Settings", "Zoom", &data, &size));
-  std::unique_ptr<BYTE[]> owned(data);
-  EXPECT_EQ(size, sizeof zoom);
-  EXPECT_EQ(0, std::memcmp(data, zoom, sizeof zoom));
+  EXPECT_EQ(Binary(app, "Settings", "Zoom"), std::vector<BYTE>(zoom, zoom + sizeof zoom));
 
   EXPECT_TRUE(app.WriteProfileString("Settings", "Name", nullptr));
   EXPECT_EQ(app.GetProfileString("Settings", "Name", "gone"), CString("gone"));

@@ -100,7 +100,9 @@ HDC NewDC(DcKind kind) {
   dc->st.palette = (HPALETTE)GetStockObject(DEFAULT_PALETTE);
   if (kind == DcKind::Memory) dc->st.bitmap = DefaultBitmapHandle();
   Hold(dc->st.pen), Hold(dc->st.brush), Hold(dc->st.font), Hold(dc->st.bitmap);
-  return (HDC)Insert(std::move(dc));
+  DC* raw = dc.get();
+  raw->self = (HDC)Insert(std::move(dc));
+  return raw->self;
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ struct Page;
 
 struct DC : Object {
   DcKind kind = DcKind::Window;
+  HDC self = nullptr;
   Surface* surface = nullptr;  // window DCs
   POINT origin{0, 0};          // surface position of device (0,0)
   Region visible;              // surface coordinates

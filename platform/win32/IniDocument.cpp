@@ -104,7 +104,8 @@ IniDocument::Section& IniDocument::FindOrAdd(std::string_view section) {
   if (Section* s = Find(section)) return *s;
   Section s;
   std::string_view name = TrimBlanks(section);
-  s.header = "[" + std::string(name) + "]";
+  s.header.reserve(name.size() + 2);
+  s.header.append(1, '[').append(name).append(1, ']');
   s.name = std::string(name);
   s.folded = FoldName(name);
   m_sections.push_back(std::move(s));

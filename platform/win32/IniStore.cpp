@@ -1,6 +1,7 @@
 #include "win32/IniStore.h"
 
 #include "win32/ErrorApi.h"
+#include "win32/FileApi.h"
 #include "win32/WholeFile.h"
 
 #include <cerrno>
@@ -69,7 +70,7 @@ IniLoad LoadIni(const std::string& path, const IniDocument** doc) {
   if (stat(path.c_str(), &st) != 0) {
     int err = errno;
     cache.erase(path);
-    SetLastError(ErrnoToWinError(err));
+    SetLastError(WindowsErrorFromErrno(err));
     return err == ENOENT || err == ENOTDIR ? IniLoad::Missing : IniLoad::Failed;
   }
   if (S_ISDIR(st.st_mode)) {

@@ -3,6 +3,7 @@
 #include "win32/ConfigFolder.h"
 #include "win32/ErrorApi.h"
 #include "win32/IniStore.h"
+#include "win32/Paths.h"
 
 #include <cstring>
 #include <vector>
@@ -14,35 +15,22 @@ namespace {
 std::mutex g_folderLock;
 std::string g_profileFolder;
 
-// A Windows path as Linux sees it: drive Z: is the root, both slashes separate.
-// TODO(d): hand over to the layer's path module once it lands (case-insensitive lookup, GBK names).
-bool WindowsPathToLinux(std::string_view path, std::string& out) {
-  if (path.size() >= 2 && path[1] == ':') {
-    if (path[0] != 'Z' && path[0] != 'z') return false;
-    path.remove_prefix(2);
-  }
-  out.assign(path);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return true;
-}
-
 // The Linux path of an ini file; a bare file name lives in the profile folder, as Windows keeps
 // such files in its own folder.
 bool ResolveIniPath(LPCSTR file, std::string& out) {
-  std::string_view name = file ? file : "win.ini";
+  std::string name = file ? file : "win.ini";
   if (name.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (name.find_first_of("\\/:") == std::string_view::npos) {
-    out = ProfileFolder() + "/" + std::string(name);
-    return true;
-  }
-  if (!WindowsPathToLinux(name, out)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
+  if (FileNameOffset(name) == 0 && name.find(':') == std::string::npos) name = WindowsPathFromLinux(ProfileFolder()) + "\\" + name;
+  ResolvedPath resolved;
+  DWORD error = 0;
+  if (!ResolvePath(name, resolved, error)) {
+    SetLastError(error);
     return false;
   }
+  out = std::move(resolved.linuxPath);
   return true;
 }
 

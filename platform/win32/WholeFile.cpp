@@ -1,6 +1,7 @@
 #include "win32/WholeFile.h"
 
 #include "win32/ErrorApi.h"
+#include "win32/FileApi.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -27,25 +28,11 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-DWORD ErrnoToWinError(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_CANTWRITE;
-  }
-}
-
 bool ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetLastError(ErrnoToWinError(errno));
+    SetLastError(WindowsErrorFromErrno(errno));
     return false;
   }
   char buf[65536];
@@ -55,7 +42,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
       if (errno == EINTR) continue;
       int err = errno;
       close(fd);
-      SetLastError(ErrnoToWinError(err));
+      SetLastError(WindowsErrorFromErrno(err));
       return false;
     }
     if (n == 0) break;
@@ -77,7 +64,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& data) {
   std::string temp = target + ".~" + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) {
-    SetLastError(ErrnoToWinError(errno));
+    SetLastError(WindowsErrorFromErrno(errno));
     return false;
   }
   if (existed) fchmod(fd, mode);
@@ -93,7 +80,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& data) {
   }
   if (!ok) {
     unlink(temp.c_str());
-    SetLastError(ErrnoToWinError(err));
+    SetLastError(WindowsErrorFromErrno(err));
   }
   return ok;
 }

@@ -6,9 +6,6 @@
 
 namespace platform {
 
-// The Windows error for an errno value of a file call.
-DWORD ErrnoToWinError(int e);
-
 // False with the last error set when the file cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

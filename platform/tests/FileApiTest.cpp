@@ -1,0 +1,300 @@
+#include "testing/TempFolder.h"
+#include "win32/FileApi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::TempFolder;
+
+namespace {
+
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  return CreateFile(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::vector<std::string> Find(const std::string& spec) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATA fd;
+  HANDLE h = FindFirstFile(spec.c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE)
+    return names;
+  do
+    names.push_back(fd.cFileName);
+  while (FindNextFile(h, &fd));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+  EXPECT_TRUE(FindClose(h));
+  return names;
+}
+
+}  // namespace
+
+TEST(FileApi, DispositionsCreateOpenAndTruncateAsDocumented) {
+  TempFolder tmp;
+  std::string path = tmp.Windows("f.dat");
+  struct Step {
+    DWORD disposition;
+    bool existsBefore;
+    bool opens;
+    DWORD error;
+    const char* contentAfter;  // null: no file
+  } steps[] = {
+      {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+      {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+      {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+      {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+      {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+      {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+  };
+  for (const Step& s : steps) {
+    remove(tmp.Linux("f.dat").c_str());
+    if (s.existsBefore)
+      tmp.Write("f.dat", "old");
+    SetLastError(12345);
+    HANDLE h = Open(path, GENERIC_READ | GENERIC_WRITE, 0, s.disposition);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, s.opens) << s.disposition << " " << s.existsBefore;
+    EXPECT_EQ(GetLastError(), s.error) << s.disposition << " " << s.existsBefore;
+    if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
+    EXPECT_EQ(tmp.Exists("f.dat"), s.contentAfter != nullptr);
+    if (s.contentAfter) {
+      EXPECT_EQ(tmp.Read("f.dat"), s.contentAfter) << s.disposition << " " << s.existsBefore;
+    }
+  }
+  EXPECT_EQ(Open(tmp.Windows("nofolder\\f.dat"), GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+TEST(FileApi, CreatingAnExistingNameInOtherCaseOpensTheExistingFile) {
+  TempFolder tmp;
+  tmp.Write("abc.blk", "1234");
+  HANDLE h = Open(tmp.Windows("ABC.BLK"), GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(GetFileSize(h, nullptr), 4u);
+  CloseHandle(h);
+  EXPECT_FALSE(tmp.Exists("ABC.BLK"));
+}
+
+TEST(FileApi, ReadWriteSeekAndSetEndOfFile) {
+  TempFolder tmp;
+  HANDLE h = Open(tmp.Windows("rw.bin"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buf[16] = {};
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "6789");
+  EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // at the end: success with nothing read
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NEGATIVE_SEEK);
+  EXPECT_EQ(SetFilePointer(h, 3, nullptr, FILE_BEGIN), 3u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 3u);
+  EXPECT_EQ(high, 0u);
+  // Writing past the end leaves zeros in the gap.
+  EXPECT_EQ(SetFilePointer(h, 5, nullptr, FILE_BEGIN), 5u);
+  EXPECT_TRUE(WriteFile(h, "X", 1, &n, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(tmp.Read("rw.bin"), std::string("012\0\0X", 6));
+}
+
+TEST(FileApi, AccessRightsAndStaleHandlesAreRefused) {
+  TempFolder tmp;
+  tmp.Write("ro.txt", "data");
+  HANDLE h = Open(tmp.Windows("ro.txt"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n;
+  EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  char c;
+  EXPECT_FALSE(ReadFile(h, &c, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+
+  EXPECT_TRUE(SetFileAttributes(tmp.Windows("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(GetFileAttributes(tmp.Windows("RO.TXT").c_str()) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Open(tmp.Windows("ro.txt"), GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(DeleteFile(tmp.Windows("ro.txt").c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetFileAttributes(tmp.Windows("ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(DeleteFile(tmp.Windows("ro.txt").c_str()));
+}
+
+TEST(FileApi, SharingModesDecideWhetherASecondOpenSucceeds) {
+  TempFolder tmp;
+  tmp.Write("s.dat", "x");
+  std::string path = tmp.Windows("s.dat");
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOpens;
+  } cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},  // second must share writing
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {GENERIC_READ | GENERIC_WRITE, 0, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_WRITE,
+       FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {GENERIC_READ, 0, 0, 0, true},  // attributes only
+  };
+  for (const Case& c : cases) {
+    HANDLE a = Open(path, c.firstAccess, c.firstShare, OPEN_EXISTING);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    HANDLE b = Open(path, c.secondAccess, c.secondShare, OPEN_EXISTING);
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then "
+                                                        << c.secondAccess << "/" << c.secondShare;
+    if (b == INVALID_HANDLE_VALUE)
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    else
+      CloseHandle(b);
+    CloseHandle(a);
+  }
+  // A refused CREATE_ALWAYS must not have emptied the file first.
+  HANDLE a = Open(path, GENERIC_READ, 0, OPEN_EXISTING);
+  EXPECT_EQ(Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFile(path.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  CloseHandle(a);
+  EXPECT_EQ(tmp.Read("s.dat"), "x");
+}
+
+TEST(FileApi, FindFirstFileMatchesWildcardsWithoutCase) {
+  TempFolder tmp;
+  tmp.MakeFolder("d");
+  for (const char* name : {"b.BLK", "a.blk", "C.Blk2", "noext", "x.int", "readme.txt", "ab"})
+    tmp.Write(std::string("d/") + name, "");
+  tmp.MakeFolder("d/Sub");
+  struct Case {
+    const char* spec;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.*", {".", "..", "a.blk", "ab", "b.BLK", "C.Blk2", "noext", "readme.txt", "Sub", "x.int"}},
+      {"*", {".", "..", "a.blk", "ab", "b.BLK", "C.Blk2", "noext", "readme.txt", "Sub", "x.int"}},
+      {"*.blk", {"a.blk", "b.BLK"}},
+      {"*.BLK*", {"a.blk", "b.BLK", "C.Blk2"}},
+      {"?.blk", {"a.blk", "b.BLK"}},
+      {"??", {"..", "ab"}},  // the dot entries take part in matching
+      {"a*", {"a.blk", "ab"}},
+      {"*.", {".", "..", "ab", "noext", "Sub"}},
+      {"README.TXT", {"readme.txt"}},
+      {"sub", {"Sub"}},
+      {"*.int", {"x.int"}},
+      {"*.zip", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Find(tmp.Windows("D\\") + c.spec), c.names) << c.spec;
+
+  WIN32_FIND_DATA fd;
+  EXPECT_EQ(FindFirstFile(tmp.Windows("d\\*.zip").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFile(tmp.Windows("missing\\*.*").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+
+  HANDLE h = FindFirstFile(tmp.Windows("d\\sub").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+}
+
+TEST(FileApi, CopyAndMoveFailuresSetTheWindowsError) {
+  TempFolder tmp;
+  tmp.Write("src.dat", "source");
+  tmp.Write("dst.dat", "dest");
+  tmp.MakeFolder("dir");
+  std::string src = tmp.Windows("src.dat"), dst = tmp.Windows("dst.dat");
+
+  EXPECT_FALSE(CopyFile(src.c_str(), dst.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  EXPECT_EQ(tmp.Read("dst.dat"), "dest");
+  EXPECT_FALSE(CopyFile(tmp.Windows("none.dat").c_str(), dst.c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(CopyFile(src.c_str(), tmp.Windows("nodir\\x.dat").c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(CopyFile(src.c_str(), tmp.Windows("SRC.DAT").c_str(), FALSE));
+  EXPECT_EQ(tmp.Read("src.dat"), "source");  // a copy onto itself must not empty it
+  EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str(), FALSE));
+  EXPECT_EQ(tmp.Read("dst.dat"), "source");
+
+  tmp.Write("dst.dat", "dest");
+  EXPECT_FALSE(MoveFile(src.c_str(), dst.c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(MoveFileEx(src.c_str(), tmp.Windows("dir").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(MoveFileEx(tmp.Windows("none.dat").c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(MoveFileEx(src.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(tmp.Read("dst.dat"), "source");
+  EXPECT_FALSE(tmp.Exists("src.dat"));
+
+  // A change of case only renames.
+  EXPECT_TRUE(MoveFile(dst.c_str(), tmp.Windows("DST.DAT").c_str()));
+  EXPECT_TRUE(tmp.Exists("DST.DAT"));
+  EXPECT_FALSE(tmp.Exists("dst.dat"));
+}
+
+TEST(FileApi, FoldersAreCreatedOneLevelAndRemovedWhenEmpty) {
+  TempFolder tmp;
+  EXPECT_TRUE(CreateDirectory(tmp.Windows("Day").c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectory(tmp.Windows("DAY").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory(tmp.Windows("a\\b").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+  tmp.Write("Day/x.day", "");
+  EXPECT_FALSE(RemoveDirectory(tmp.Windows("day").c_str()));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
+  EXPECT_TRUE(DeleteFile(tmp.Windows("DAY\\X.DAY").c_str()));
+  EXPECT_TRUE(RemoveDirectory(tmp.Windows("day").c_str()));
+  EXPECT_EQ(GetFileAttributes(tmp.Windows("day").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+}
+
+TEST(FileApi, TempFileNamesAreUniqueAndCreated) {
+  TempFolder tmp;
+  char path[MAX_PATH];
+  ASSERT_GT(GetTempPath(sizeof path, path), 0u);
+  EXPECT_EQ(std::string(path), tmp.WindowsPath());
+  char first[MAX_PATH], second[MAX_PATH];
+  UINT a = GetTempFileName(path, "tev", 0, first);
+  UINT b = GetTempFileName(path, "tev", 0, second);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_STRNE(first, second);
+  EXPECT_EQ(GetFileAttributes(first) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  std::string name = std::string(first).substr(tmp.WindowsPath().size());
+  EXPECT_EQ(name.substr(0, 3), "tev");
+  EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+  EXPECT_EQ(GetTempFileName(path, "attach", 0x1A2B, first), 0x1A2Bu);
+  EXPECT_EQ(std::string(first), tmp.WindowsPath() + "att1A2B.TMP");
+}
+
+TEST(FileApi, FileTimesRoundTrip) {
+  TempFolder tmp;
+  HANDLE h = Open(tmp.Windows("t.dat"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME set = platform::FileTimeFromUnix(1700000000, 0);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &set));
+  FILETIME got{};
+  EXPECT_TRUE(GetFileTime(h, nullptr, nullptr, &got));
+  EXPECT_EQ(got.dwLowDateTime, set.dwLowDateTime);
+  EXPECT_EQ(got.dwHighDateTime, set.dwHighDateTime);
+  CloseHandle(h);
+  // 1970-01-01 is 116444736000000000 in FILETIME units.
+  FILETIME epoch = platform::FileTimeFromUnix(0, 0);
+  EXPECT_EQ(((uint64_t)epoch.dwHighDateTime << 32) | epoch.dwLowDateTime, 116444736000000000ULL);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesEx(tmp.Windows("T.DAT").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, set.dwLowDateTime);
+}

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "win32/RecordingDC.h"
+#include "win32/Windows.h"
+
+using platform::RecordingDC;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+std::vector<COLORREF> Snapshot(HDC dc, int w, int h) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+  return out;
+}
+
+int CountColor(HDC dc, int w, int h, COLORREF c) {
+  int n = 0;
+  for (COLORREF p : Snapshot(dc, w, h)) n += p == c;
+  return n;
+}
+
+}  // namespace
+
+TEST(Lines, EndPointIsNotDrawn) {
+  struct Case {
+    POINT a, b;
+    int pixels;
+  } cases[] = {
+      {{2, 5}, {12, 5}, 10},  // horizontal
+      {{5, 2}, {5, 12}, 10},  // vertical
+      {{2, 2}, {12, 12}, 10}, // diagonal
+      {{12, 3}, {2, 7}, 10},  // shallow, right to left
+      {{4, 4}, {4, 4}, 0},    // a point: nothing
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(16, 16);
+    MoveToEx(dc, c.a.x, c.a.y, nullptr);
+    LineTo(dc, c.b.x, c.b.y);
+    EXPECT_EQ(CountColor(dc, 16, 16, kBlack), c.pixels) << c.a.x << "," << c.a.y;
+    EXPECT_EQ(dc.Pixel(c.b.x, c.b.y), kWhite);
+    if (c.pixels) EXPECT_EQ(dc.Pixel(c.a.x, c.a.y), kBlack);
+    POINT cur;
+    GetCurrentPositionEx(dc, &cur);
+    EXPECT_EQ(cur.x, c.b.x);
+    EXPECT_EQ(cur.y, c.b.y);
+  }
+}
+
+TEST(Lines, XorPenDrawnTwiceRestoresThePixels) {
+  RecordingDC dc(40, 40);
+  // A busy background so a wrong ROP shows anywhere.
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) SetPixel(dc, x, y, RGB(x * 6, y * 6, (x ^ y) * 4));
+  std::vector<COLORREF> before = Snapshot(dc, 40, 40);
+  struct Pen {
+    int style, width;
+  } pens[] = {{PS_SOLID, 1}, {PS_DOT, 1}, {PS_DASHDOT, 1}, {PS_SOLID, 5}};
+  for (const Pen& p : pens) {
+    HPEN pen = CreatePen(p.style, p.width, RGB(200, 30, 90));
+    HGDIOBJ old = SelectObject(dc, pen);
+    SetROP2(dc, R2_XORPEN);
+    POINT path[] = {{3, 3}, {35, 10}, {20, 36}, {3, 3}};
+    Polyline(dc, path, 4);
+    EXPECT_NE(Snapshot(dc, 40, 40), before) << p.style << "/" << p.width;
+    Polyline(dc, path, 4);
+    EXPECT_EQ(Snapshot(dc, 40, 40), before) << p.style << "/" << p.width;
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+}
+
+TEST(Lines, StyledPenLeavesGapsOpaqueOrTransparent) {
+  for (int mode : {TRANSPARENT, OPAQUE}) {
+    RecordingDC dc(60, 4, RGB(0, 0, 255));
+    HPEN pen = CreatePen(PS_DASH, 1, kRed);
+    SelectObject(dc, pen);
+    SetBkMode(dc, mode);
+    SetBkColor(dc, RGB(0, 255, 0));
+    MoveToEx(dc, 0, 1, nullptr);
+    LineTo(dc, 48, 1);
+    int red = 0, green = 0;
+    for (int x = 0; x < 48; ++x) red += dc.Pixel(x, 1) == kRed, green += dc.Pixel(x, 1) == RGB(0, 255, 0);
+    EXPECT_EQ(red, 36);  // two dashes of 18
+    EXPECT_EQ(green, mode == OPAQUE ? 12 : 0);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+}
+
+TEST(Shapes, RectangleIsInclusiveExclusive) {
+  RecordingDC dc(20, 20);
+  HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(dc, red);
+  Rectangle(dc, 2, 3, 10, 8);
+  // Border on columns 2 and 9, rows 3 and 7; inside red; nothing at x = 10 or y = 8.
+  EXPECT_EQ(dc.Pixel(2, 3), kBlack);
+  EXPECT_EQ(dc.Pixel(9, 7), kBlack);
+  EXPECT_EQ(dc.Pixel(5, 5), kRed);
+  EXPECT_EQ(dc.Pixel(10, 5), kWhite);
+  EXPECT_EQ(dc.Pixel(5, 8), kWhite);
+  EXPECT_EQ(CountColor(dc, 20, 20, kBlack) + CountColor(dc, 20, 20, kRed), 8 * 5);
+
+  RECT r{12, 12, 15, 14};
+  FillRect(dc, &r, red);
+  EXPECT_EQ(CountColor(dc, 20, 20, kRed), 6 * 3 + 3 * 2);
+  // With a null pen the fill loses its last row and column.
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  RecordingDC dc2(20, 20);
+  SelectObject(dc2, GetStockObject(NULL_PEN));
+  SelectObject(dc2, red);
+  Rectangle(dc2, 0, 0, 5, 5);
+  EXPECT_EQ(CountColor(dc2, 20, 20, kRed), 16);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc2, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST(Shapes, EllipseStaysInsideItsBox) {
+  RecordingDC dc(30, 30);
+  Ellipse(dc, 5, 5, 25, 15);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      if (x < 5 || x >= 25 || y < 5 || y >= 15) EXPECT_EQ(dc.Pixel(x, y), kWhite) << x << "," << y;
+  EXPECT_EQ(dc.Pixel(5, 10), kBlack);   // touches the left side
+  EXPECT_EQ(dc.Pixel(15, 5), kBlack);   // and the top
+  EXPECT_EQ(dc.Pixel(5, 5), kWhite);    // not the corner
+}
+
+TEST(Shapes, PieWithCoincidentRadialsIsAFullEllipse) {
+  RecordingDC full(30, 30), ell(30, 30);
+  HBRUSH b = CreateSolidBrush(kRed);
+  SelectObject(full, b);
+  SelectObject(ell, b);
+  Pie(full, 0, 0, 30, 30, 30, 15, 30, 15);
+  Ellipse(ell, 0, 0, 30, 30);
+  EXPECT_EQ(Snapshot(full, 30, 30), Snapshot(ell, 30, 30));
+  RecordingDC half(30, 30);
+  SelectObject(half, b);
+  Pie(half, 0, 0, 30, 30, 30, 15, 0, 15);  // counter-clockwise from east to west: the upper half
+  EXPECT_EQ(half.Pixel(15, 5), kRed);
+  EXPECT_EQ(half.Pixel(15, 25), kWhite);
+  for (HDC d : {full.Handle(), ell.Handle(), half.Handle()}) SelectObject(d, GetStockObject(WHITE_BRUSH));
+  DeleteObject(b);
+}
+
+TEST(Blit, RasterOperationTable) {
+  // Source, destination and pattern bits cover all eight combinations in one pixel each.
+  const COLORREF S[] = {0, 0, 0, 0, kWhite, kWhite, kWhite, kWhite};
+  const COLORREF D[] = {0, 0, kWhite, kWhite, 0, 0, kWhite, kWhite};
+  struct Case {
+    const char* name;
+    DWORD rop;
+    unsigned pat;  // the brush: 0 black, 1 white
+  } cases[] = {
+      {"SRCCOPY", SRCCOPY, 0},     {"SRCPAINT", SRCPAINT, 0}, {"SRCAND", SRCAND, 0},
+      {"SRCINVERT", SRCINVERT, 0}, {"SRCERASE", SRCERASE, 0}, {"NOTSRCCOPY", NOTSRCCOPY, 0},
+      {"NOTSRCERASE", NOTSRCERASE, 0}, {"DSTINVERT", DSTINVERT, 0}, {"BLACKNESS", BLACKNESS, 0},
+      {"WHITENESS", WHITENESS, 0}, {"PATCOPY", PATCOPY, 1},   {"PATINVERT", PATINVERT, 1},
+      {"MERGECOPY", MERGECOPY, 1}, {"MERGEPAINT", MERGEPAINT, 0}, {"0x000F0001", 0x000F0001, 0},
+      {"0x00A000C9", 0x00A000C9, 1},
+  };
+  for (const Case& c : cases) {
+    RecordingDC src(8, 1), dst(8, 1);
+    for (int x = 0; x < 8; ++x) SetPixel(src, x, 0, S[x]), SetPixel(dst, x, 0, D[x]);
+    SelectObject(dst, GetStockObject(c.pat ? WHITE_BRUSH : BLACK_BRUSH));
+    ASSERT_TRUE(BitBlt(dst, 0, 0, 8, 1, src, 0, 0, c.rop)) << c.name;
+    unsigned index = (c.rop >> 16) & 0xFF;
+    for (int x = 0; x < 8; ++x) {
+      unsigned s = S[x] ? 1 : 0, d = D[x] ? 1 : 0;
+      unsigned bit = (index >> ((c.pat << 2) | (s << 1) | d)) & 1;
+      EXPECT_EQ(dst.Pixel(x, 0), bit ? kWhite : kBlack) << c.name << " pixel " << x;
+    }
+  }
+}
+
+TEST(Blit, InvertingTwiceRestores) {
+  RecordingDC dc(10, 10);
+  for (int i = 0; i < 10; ++i) SetPixel(dc, i, i, RGB(i * 20, 40, 200 - i * 10));
+  std::vector<COLORREF> before = Snapshot(dc, 10, 10);
+  RECT r{1, 1, 8, 9};
+  for (DWORD rop : {DSTINVERT, PATINVERT}) {
+    PatBlt(dc, 1, 1, 7, 8, rop);
+    EXPECT_NE(Snapshot(dc, 10, 10), before);
+    PatBlt(dc, 1, 1, 7, 8, rop);
+    EXPECT_EQ(Snapshot(dc, 10, 10), before);
+  }
+  InvertRect(dc, &r);
+  InvertRect(dc, &r);
+  EXPECT_EQ(Snapshot(dc, 10, 10), before);
+  DrawFocusRect(dc, &r);
+  EXPECT_NE(Snapshot(dc, 10, 10), before);
+  DrawFocusRect(dc, &r);
+  EXPECT_EQ(Snapshot(dc, 10, 10), before);
+}
+
+TEST(Blit, OverlappingCopyWithinOneBitmapSeesTheOldPixels) {
+  RecordingDC dc(10, 1);
+  for (int x = 0; x < 10; ++x) SetPixel(dc, x, 0, RGB(x, 0, 0));
+  BitBlt(dc, 1, 0, 9, 1, dc, 0, 0, SRCCOPY);
+  for (int x = 1; x < 10; ++x) EXPECT_EQ(dc.Pixel(x, 0), RGB(x - 1, 0, 0));
+}
+
+TEST(Blit, MonochromeConvertsByTextAndBackgroundColours) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateCompatibleBitmap(mem, 4, 1);  // the memory DC's default bitmap is mono
+  BITMAP bm;
+  GetObject(mono, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  HGDIOBJ old = SelectObject(mem, mono);
+  // Colour to mono: pixels of the source's background colour become white, the rest black.
+  RecordingDC colour(4, 1);
+  SetPixel(colour, 0, 0, RGB(0, 128, 128));
+  SetPixel(colour, 1, 0, RGB(0, 128, 128));
+  SetBkColor(colour, RGB(0, 128, 128));
+  BitBlt(mem, 0, 0, 4, 1, colour, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mem, 0, 0), kWhite);
+  EXPECT_EQ(GetPixel(mem, 2, 0), kBlack);
+  // Mono to colour: 0 takes the text colour, 1 the background colour.
+  RecordingDC out(4, 1);
+  SetTextColor(out, kRed);
+  SetBkColor(out, RGB(0, 0, 255));
+  BitBlt(out, 0, 0, 4, 1, mem, 0, 0, SRCCOPY);
+  EXPECT_EQ(out.Pixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(out.Pixel(3, 0), kRed);
+  SelectObject(mem, old);
+  DeleteObject(mono);
+  DeleteDC(mem);
+}
+
+TEST(Blit, StretchMirrorsAndScales) {
+  RecordingDC src(2, 1), dst(8, 2);
+  SetPixel(src, 0, 0, kRed);
+  SetPixel(src, 1, 0, RGB(0, 0, 255));
+  StretchBlt(dst, 0, 0, 4, 1, src, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(dst.Pixel(1, 0), kRed);
+  EXPECT_EQ(dst.Pixel(2, 0), RGB(0, 0, 255));
+  StretchBlt(dst, 3, 1, -4, 1, src, 0, 0, 2, 1, SRCCOPY);  // mirrored: x 0..3 right to left
+  EXPECT_EQ(dst.Pixel(0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(dst.Pixel(3, 1), kRed);
+}
+
+TEST(Blit, TransparentBltSkipsTheKeyColour) {
+  RecordingDC src(3, 1, RGB(255, 0, 255)), dst(3, 1, RGB(1, 2, 3));
+  SetPixel(src, 1, 0, kRed);
+  TransparentBlt(dst, 0, 0, 3, 1, src, 0, 0, 3, 1, RGB(255, 0, 255));
+  EXPECT_EQ(dst.Pixel(0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(dst.Pixel(1, 0), kRed);
+}
+
+TEST(Clipping, RegionsAndRectanglesLimitDrawing) {
+  RecordingDC dc(20, 20);
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT all{0, 0, 20, 20};
+  int saved = SaveDC(dc);
+  EXPECT_EQ(IntersectClipRect(dc, 5, 5, 15, 15), SIMPLEREGION);
+  EXPECT_EQ(ExcludeClipRect(dc, 8, 8, 10, 10), COMPLEXREGION);
+  RECT box;
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.right, 15);
+  FillRect(dc, &all, red);
+  EXPECT_EQ(CountColor(dc, 20, 20, kRed), 100 - 4);
+  EXPECT_EQ(dc.Pixel(8, 8), CLR_INVALID);  // outside the clip: not readable
+  RestoreDC(dc, saved);
+  EXPECT_EQ(dc.Pixel(8, 8), kWhite);
+  HRGN rgn = CreateRectRgn(0, 0, 2, 2);
+  SelectClipRgn(dc, rgn);
+  DeleteObject(rgn);  // the DC keeps its own copy
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(CountColor(dc, 20, 20, RGB(0, 0, 255)), 4);
+  SelectClipRgn(dc, nullptr);
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(CountColor(dc, 20, 20, RGB(0, 0, 255)), 400);
+  DeleteObject(red), DeleteObject(blue);
+}
+
+TEST(DeviceContext, SaveRestoreAndSelectReturnPrevious) {
+  RecordingDC dc(4, 4);
+  HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+  HGDIOBJ first = SelectObject(dc, pen);
+  EXPECT_EQ(first, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), (HGDIOBJ)pen);
+  EXPECT_FALSE(DeleteObject(pen));  // still selected
+  int level = SaveDC(dc);
+  SetTextColor(dc, kRed);
+  SetROP2(dc, R2_XORPEN);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SaveDC(dc);
+  EXPECT_TRUE(RestoreDC(dc, level));
+  EXPECT_EQ(GetTextColor(dc), kBlack);
+  EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), (HGDIOBJ)pen);
+  EXPECT_FALSE(RestoreDC(dc, level));  // that state was used up
+  SelectObject(dc, first);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_EQ(GetObjectType(pen), 0u);
+}
+
+TEST(DeviceContext, MappingModesScaleAndMoveOrigins) {
+  RecordingDC dc(100, 100);
+  SetViewportOrgEx(dc, 10, 20, nullptr);
+  POINT p{5, 5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 15);
+  EXPECT_EQ(p.y, 25);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, 96, -48, nullptr);
+  POINT q{50, 50};
+  LPtoDP(dc, &q, 1);
+  EXPECT_EQ(q.x, 10 + 48);
+  EXPECT_EQ(q.y, 20 - 24);
+  DPtoLP(dc, &q, 1);
+  EXPECT_EQ(q.x, 50);
+  EXPECT_EQ(q.y, 50);
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, 200, 50, nullptr);
+  SIZE vp;
+  GetViewportExtEx(dc, &vp);
+  EXPECT_EQ(vp.cx, 50);  // one unit stays square
+  EXPECT_EQ(vp.cy, 50);
+  EXPECT_EQ(MulDiv(7, 3, 2), 11);
+  EXPECT_EQ(MulDiv(-7, 3, 2), -11);
+  EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+TEST(Brushes, HatchAndPatternRepeatFromTheBrushOrigin) {
+  RecordingDC dc(16, 16);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, kRed);
+  SetBkMode(dc, TRANSPARENT);
+  RECT r{0, 0, 16, 16};
+  FillRect(dc, &r, hatch);
+  int red = CountColor(dc, 16, 16, kRed);
+  EXPECT_EQ(red, 4 * 15);  // two lines a tile, four tiles, crossings once
+  EXPECT_EQ(CountColor(dc, 16, 16, kWhite), 256 - red);
+  // A 2 x 2 pattern bitmap tiles.
+  HBITMAP bm = CreateCompatibleBitmap(dc, 2, 2);
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bm);
+  SetPixel(mem, 0, 0, kRed), SetPixel(mem, 1, 0, kBlack), SetPixel(mem, 0, 1, kBlack), SetPixel(mem, 1, 1, kRed);
+  SelectObject(mem, old);
+  HBRUSH pat = CreatePatternBrush(bm);
+  FillRect(dc, &r, pat);
+  EXPECT_EQ(dc.Pixel(4, 6), kRed);
+  EXPECT_EQ(dc.Pixel(5, 6), kBlack);
+  DeleteObject(pat), DeleteObject(bm), DeleteObject(hatch);
+  DeleteDC(mem);
+}

@@ -1,0 +1,199 @@
+#include <algorithm>
+#include <cmath>
+
+#include "win32/Coordinates.h"
+#include "win32/Recording.h"
+#include "win32/Stroke.h"
+
+namespace platform::gdi {
+namespace {
+
+struct Dashes {
+  std::vector<int> runs;  // on, off, on, off ... in pixels; empty = solid
+  size_t index = 0;
+  int left = 0;
+  bool On() const { return runs.empty() || index % 2 == 0; }
+  void Step() {
+    if (runs.empty()) return;
+    if (--left <= 0) {
+      index = (index + 1) % runs.size();
+      left = runs[index];
+    }
+  }
+};
+
+Dashes DashesOf(const Pen* pen) {
+  Dashes d;
+  switch (pen->Kind()) {
+    case PS_DASH: d.runs = {18, 6}; break;
+    case PS_DOT: d.runs = {3, 3}; break;
+    case PS_DASHDOT: d.runs = {9, 6, 3, 6}; break;
+    case PS_DASHDOTDOT: d.runs = {9, 3, 3, 3, 3, 3}; break;
+    case PS_ALTERNATE: d.runs = {1, 1}; break;
+    case PS_USERSTYLE:
+      for (DWORD v : pen->user) d.runs.push_back(std::max<int>(1, (int)v));
+      if (d.runs.size() % 2) d.runs.push_back(d.runs.back());
+      break;
+    default: break;
+  }
+  if (!d.runs.empty()) d.left = d.runs[0];
+  return d;
+}
+
+// Bresenham from a to b, b itself left out, as GDI leaves the last pixel to the next segment.
+template <class F>
+void Walk(POINT a, POINT b, F&& plot) {
+  int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  int err = dx + dy;
+  int x = a.x, y = a.y;
+  while (x != b.x || y != b.y) {
+    plot(x, y);
+    int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, int width, uint32_t color,
+                int rop2) {
+  // One mask for the whole path so joins are painted once: XOR twice still restores.
+  double r = width / 2.0;
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const POINT& p : pts) {
+    box.left = std::min<LONG>(box.left, p.x - (LONG)std::ceil(r) - 1);
+    box.top = std::min<LONG>(box.top, p.y - (LONG)std::ceil(r) - 1);
+    box.right = std::max<LONG>(box.right, p.x + (LONG)std::ceil(r) + 2);
+    box.bottom = std::max<LONG>(box.bottom, p.y + (LONG)std::ceil(r) + 2);
+  }
+  Mask m;
+  m.Reset(box);
+  size_t n = pts.size();
+  size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    POINT a = pts[i], b = pts[(i + 1) % n];
+    double vx = b.x - a.x, vy = b.y - a.y, len2 = vx * vx + vy * vy;
+    LONG x0 = std::min(a.x, b.x) - (LONG)r - 1, x1 = std::max(a.x, b.x) + (LONG)r + 1;
+    LONG y0 = std::min(a.y, b.y) - (LONG)r - 1, y1 = std::max(a.y, b.y) + (LONG)r + 1;
+    for (LONG y = y0; y <= y1; ++y)
+      for (LONG x = x0; x <= x1; ++x) {
+        double t = len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0.0;
+        double ex = x - (a.x + t * vx), ey = y - (a.y + t * vy);
+        if (ex * ex + ey * ey <= r * r - 1e-9 + (width % 2 ? 0.25 : 0)) m.Set(x, y);
+      }
+  }
+  cv.PlotMask(m, color, rop2);
+}
+
+}  // namespace
+
+bool PenIsNull(DC* dc) {
+  Pen* p = AsPen(dc->st.pen);
+  return !p || p->Kind() == PS_NULL;
+}
+
+int PenWidth(DC* dc) {
+  Pen* p = AsPen(dc->st.pen);
+  if (!p || p->Kind() == PS_NULL) return 0;
+  if (p->width <= 1 || (p->extended && (p->style & PS_TYPE_MASK) == PS_COSMETIC)) return 1;
+  return std::max(1, LengthX(dc->st, p->width));
+}
+
+void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool closed) {
+  Pen* pen = AsPen(dc->st.pen);
+  if (!pen || pen->Kind() == PS_NULL || pts.size() < 2 || !cv.Ok()) return;
+  uint32_t color = cv.Fit(PenColor(dc, pen));
+  int rop = dc->st.rop2;
+  int width = PenWidth(dc);
+  if (width > 1) {
+    WideStroke(cv, pts, closed, width, color, rop);
+    return;
+  }
+  Dashes d = DashesOf(pen);
+  uint32_t gap = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+  bool opaqueGaps = dc->st.bkMode == OPAQUE;
+  size_t n = pts.size();
+  size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i)
+    Walk(pts[i], pts[(i + 1) % n], [&](int x, int y) {
+      if (d.On()) cv.Plot(x, y, color, rop);
+      else if (opaqueGaps) cv.Plot(x, y, gap, rop);
+      d.Step();
+    });
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+namespace {
+
+BOOL DrawPath(DC* dc, const std::vector<POINT>& logical, platform::DrawKind kind) {
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  std::vector<POINT> dev;
+  dev.reserve(logical.size());
+  for (const POINT& p : logical) dev.push_back(ToDevice(dc->st, p.x, p.y));
+  if (platform::RecordingActive()) {
+    RECT box{0, 0, 0, 0};
+    if (!dev.empty()) box = {dev[0].x, dev[0].y, dev[0].x, dev[0].y};
+    for (const POINT& p : dev)
+      box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y),
+      box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
+    platform::RecordShape(dc, kind, box, dev);
+  }
+  StrokePath(cv, dc, dev, false);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = dc->st.current;
+  dc->st.current = {x, y};
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pt) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !pt) return FALSE;
+  *pt = dc->st.current;
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  POINT from = dc->st.current;
+  dc->st.current = {x, y};
+  return DrawPath(dc, {from, {x, y}}, platform::DrawKind::Line);
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int c) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !pts || c < 2) return FALSE;
+  return DrawPath(dc, std::vector<POINT>(pts, pts + c), platform::DrawKind::Line);
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !pts) return FALSE;
+  if (c == 0) return TRUE;
+  std::vector<POINT> path{dc->st.current};
+  path.insert(path.end(), pts, pts + c);
+  dc->st.current = pts[c - 1];
+  return DrawPath(dc, path, platform::DrawKind::Line);
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !pts || !counts) return FALSE;
+  for (DWORD i = 0; i < c; ++i) {
+    if (counts[i] < 2) return FALSE;
+    DrawPath(dc, std::vector<POINT>(pts, pts + counts[i]), platform::DrawKind::Line);
+    pts += counts[i];
+  }
+  return TRUE;
+}

@@ -1,0 +1,388 @@
+#include "win32/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "win32/Coordinates.h"
+#include "win32/Recording.h"
+
+namespace platform::gdi {
+namespace {
+
+// 8 x 8 hatch patterns, one byte per row, bit 7 the leftmost pixel.
+const uint8_t kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF},  // HS_HORIZONTAL
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01},  // HS_VERTICAL
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // HS_FDIAGONAL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // HS_BDIAGONAL
+    {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF},  // HS_CROSS
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // HS_DIAGCROSS
+};
+
+int Mod(int a, int m) {
+  int r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+}  // namespace
+
+bool BrushPaint::At(int x, int y, uint32_t& out) const {
+  switch (brush->style) {
+    case BS_SOLID: out = color; return true;
+    case BS_HATCHED: {
+      int h = (int)std::min<ULONG_PTR>(brush->hatch, 5);
+      bool on = (kHatch[h][Mod(y - org.y, 8)] >> (7 - Mod(x - org.x, 8))) & 1;
+      if (on) {
+        out = color;
+        return true;
+      }
+      if (!opaque) return false;
+      out = bk;
+      return true;
+    }
+    case BS_PATTERN: {
+      if (brush->patW <= 0 || brush->patH <= 0) return false;
+      uint32_t p = brush->pattern[(size_t)Mod(y - org.y, brush->patH) * brush->patW + Mod(x - org.x, brush->patW)];
+      // Mono patterns: 0 bits take the text colour, 1 bits the background colour.
+      out = brush->patMono ? (p ? bk : fg) : p;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+BrushPaint PaintOf(DC* dc, HBRUSH h) {
+  BrushPaint b;
+  b.brush = AsBrush(h);
+  if (!b.brush) return b;
+  COLORREF c = b.brush->color;
+  if (h == (HBRUSH)GetStockObject(DC_BRUSH)) c = dc->st.dcBrushColor;
+  b.color = ToPixel(ResolveColor(dc, c));
+  b.bk = ToPixel(ResolveColor(dc, dc->st.bkColor));
+  b.fg = ToPixel(ResolveColor(dc, dc->st.textColor));
+  b.opaque = dc->st.bkMode == OPAQUE;
+  b.org = dc->st.brushOrg;
+  return b;
+}
+
+uint32_t PenColor(DC* dc, const Pen* pen) {
+  COLORREF c = pen->color;
+  if (dc->st.pen == (HPEN)GetStockObject(DC_PEN)) c = dc->st.dcPenColor;
+  return ToPixel(ResolveColor(dc, c));
+}
+
+Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
+  if (m_view.Valid()) m_clip = dc->DeviceClip();
+}
+
+void Canvas::FillRect(const RECT& r, const BrushPaint& b, int rop2) const {
+  if (b.Null()) return;
+  for (int y = r.top; y < r.bottom; ++y)
+    Spans(y, r.left, r.right, [&](int a, int z) {
+      uint32_t* p = Pixel(a, y);
+      for (int x = a; x < z; ++x, ++p) {
+        uint32_t c;
+        if (b.At(x, y, c)) *p = Fit(Rop2(rop2, c, *p & 0xFFFFFF));
+      }
+    });
+}
+
+void Canvas::FillMask(const Mask& m, const BrushPaint& b, int rop2) const {
+  if (b.Null()) return;
+  for (int y = m.box.top; y < m.box.bottom; ++y)
+    Spans(y, m.box.left, m.box.right, [&](int a, int z) {
+      for (int x = a; x < z; ++x) {
+        uint32_t c;
+        if (m.At(x, y) && b.At(x, y, c)) {
+          uint32_t* p = Pixel(x, y);
+          *p = Fit(Rop2(rop2, c, *p & 0xFFFFFF));
+        }
+      }
+    });
+}
+
+void Canvas::PlotMask(const Mask& m, uint32_t color, int rop2) const {
+  for (int y = m.box.top; y < m.box.bottom; ++y)
+    Spans(y, m.box.left, m.box.right, [&](int a, int z) {
+      for (int x = a; x < z; ++x)
+        if (m.At(x, y)) {
+          uint32_t* p = Pixel(x, y);
+          *p = Fit(Rop2(rop2, color, *p & 0xFFFFFF));
+        }
+    });
+}
+
+void SyncBeforeDraw(DC* dc) {
+  if (dc->kind != DcKind::Memory) return;
+  Bitmap* b = AsBitmap(dc->st.bitmap);
+  if (b && b->dib && !b->inPlace()) b->PullFromDib();
+}
+
+void SyncAfterDraw(DC* dc) {
+  if (dc->kind != DcKind::Memory) return;
+  Bitmap* b = AsBitmap(dc->st.bitmap);
+  if (b && b->dib && !b->inPlace()) b->PushToDib();
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+// ---- Blits ----
+
+namespace {
+
+// Source pixels in the destination's terms: mono to colour uses the destination's text and
+// background colours, colour to mono compares with the source's background colour.
+struct SourceReader {
+  DC* src;
+  PixelView view;
+  bool toMono, fromMono;
+  uint32_t fg, bk, srcBk;
+  SourceReader(DC* s, DC* dst, const PixelView& dstView) : src(s), view(s->Target()) {
+    fromMono = view.mono;
+    toMono = dstView.mono && !fromMono;
+    fg = ToPixel(ResolveColor(dst, dst->st.textColor));
+    bk = ToPixel(ResolveColor(dst, dst->st.bkColor));
+    srcBk = ToPixel(ResolveColor(s, s->st.bkColor));
+    if (fromMono && dstView.mono) fromMono = false;
+  }
+  bool Read(int x, int y, uint32_t& out) const {
+    int sx = x + src->origin.x, sy = y + src->origin.y;
+    if (sx < 0 || sy < 0 || sx >= view.width || sy >= view.height) return false;
+    if (src->hasVisible && !src->visible.Contains(sx, sy)) return false;
+    uint32_t p = view.Row(sy)[sx] & 0xFFFFFF;
+    if (fromMono) out = p ? bk : fg;
+    else if (toMono) out = p == srcBk ? 0xFFFFFF : 0;
+    else out = p;
+    return true;
+  }
+};
+
+struct BlitTarget {
+  RECT dst;            // device rectangle on the destination
+  int sx, sy, sw, sh;  // device rectangle on the source
+  bool flipX = false, flipY = false;
+};
+
+// One routine for BitBlt, StretchBlt and PatBlt: the source is sampled at the nearest pixel (or
+// averaged for HALFTONE), then the ternary operation runs with the brush and the destination.
+BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function<bool(uint32_t)>* skip,
+          int stretchMode) {
+  DrawScope scope(d);
+  std::optional<DrawScope> srcScope;
+  if (s && s != d) srcScope.emplace(s);
+  Canvas cv(d);
+  if (!cv.Ok()) return TRUE;
+  BrushPaint bp = PaintOf(d, d->st.brush);
+  bool usesP = RopUsesPattern(index), usesS = s && RopUsesSource(index);
+  bool nullP = bp.Null();
+  int w = t.dst.right - t.dst.left, h = t.dst.bottom - t.dst.top;
+  if (w <= 0 || h <= 0) return TRUE;
+  // Read the source first so blits within one surface see the pixels from before the call.
+  std::vector<uint32_t> srcPx;
+  std::vector<uint8_t> srcOk;
+  if (usesS) {
+    SourceReader rd(s, d, cv.View());
+    srcPx.assign((size_t)w * h, 0);
+    srcOk.assign((size_t)w * h, 0);
+    int aw = std::abs(t.sw), ah = std::abs(t.sh);
+    bool half = stretchMode == HALFTONE && (aw > w || ah > h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        size_t k = (size_t)y * w + x;
+        if (!half) {
+          int ix = (int)((long long)x * aw / w), iy = (int)((long long)y * ah / h);
+          int px = t.flipX ? t.sx + aw - 1 - ix : t.sx + ix;
+          int py = t.flipY ? t.sy + ah - 1 - iy : t.sy + iy;
+          uint32_t c;
+          if (rd.Read(px, py, c)) srcPx[k] = c, srcOk[k] = 1;
+          continue;
+        }
+        int x0 = (int)((long long)x * aw / w), x1 = std::max(x0 + 1, (int)((long long)(x + 1) * aw / w));
+        int y0 = (int)((long long)y * ah / h), y1 = std::max(y0 + 1, (int)((long long)(y + 1) * ah / h));
+        unsigned r = 0, g = 0, b = 0, n = 0;
+        for (int yy = y0; yy < y1; ++yy)
+          for (int xx = x0; xx < x1; ++xx) {
+            int px = t.flipX ? t.sx + aw - 1 - xx : t.sx + xx;
+            int py = t.flipY ? t.sy + ah - 1 - yy : t.sy + yy;
+            uint32_t c;
+            if (!rd.Read(px, py, c)) continue;
+            r += (c >> 16) & 0xFF, g += (c >> 8) & 0xFF, b += c & 0xFF, ++n;
+          }
+        if (n) srcPx[k] = ((r / n) << 16) | ((g / n) << 8) | (b / n), srcOk[k] = 1;
+      }
+  }
+  for (int y = t.dst.top; y < t.dst.bottom; ++y)
+    cv.Spans(y, t.dst.left, t.dst.right, [&](int a, int z) {
+      for (int x = a; x < z; ++x) {
+        size_t k = (size_t)(y - t.dst.top) * w + (x - t.dst.left);
+        uint32_t S = 0, P = 0;
+        if (usesS) {
+          if (!srcOk[k]) continue;
+          S = srcPx[k];
+          if (skip && (*skip)(S)) continue;
+        }
+        if (usesP) {
+          if (nullP) P = 0;
+          else if (!bp.At(x, y, P)) continue;
+        }
+        uint32_t* px = cv.Pixel(x, y);
+        *px = cv.Fit(Rop3(index, P, S, *px & 0xFFFFFF));
+      }
+    });
+  return TRUE;
+}
+
+BlitTarget Map(DC* d, int x, int y, int cx, int cy, DC* s, int x1, int y1, int cx1, int cy1) {
+  BlitTarget t;
+  POINT a = ToDevice(d->st, x, y), b = ToDevice(d->st, x + cx, y + cy);
+  bool dFlipX = b.x < a.x, dFlipY = b.y < a.y;
+  // A negative extent counts back from x itself: x = w - 1, cx = -w covers the row mirrored.
+  if (dFlipX) ++a.x, ++b.x;
+  if (dFlipY) ++a.y, ++b.y;
+  t.dst = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  if (!s) {
+    t.sx = t.sy = 0;
+    t.sw = t.dst.right - t.dst.left, t.sh = t.dst.bottom - t.dst.top;
+    return t;
+  }
+  // A mirrored side on either end mirrors the picture; both cancel out.
+  POINT sa = ToDevice(s->st, x1, y1), sb = ToDevice(s->st, x1 + cx1, y1 + cy1);
+  t.sx = std::min(sa.x, sb.x), t.sy = std::min(sa.y, sb.y);
+  t.sw = std::abs(sb.x - sa.x), t.sh = std::abs(sb.y - sa.y);
+  t.flipX = dFlipX != (sb.x < sa.x);
+  t.flipY = dFlipY != (sb.y < sa.y);
+  return t;
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, int cx1, int cy1,
+                DWORD rop) {
+  DC* d = AsDC(hd);
+  if (!d) return FALSE;
+  unsigned index = RopIndex(rop);
+  DC* s = RopUsesSource(index) ? AsDC(hs) : nullptr;
+  if (RopUsesSource(index) && !s) return FALSE;
+  BlitTarget t = Map(d, x, y, cx, cy, s, x1, y1, cx1, cy1);
+  platform::RecordBlit(d, hs, t.dst, rop);
+  return Blit(d, s, t, index, nullptr, d->st.stretchMode);
+}
+
+BOOL BitBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, DWORD rop) {
+  return StretchBlt(hd, x, y, cx, cy, hs, x1, y1, cx, cy, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
+  unsigned index = RopIndex(rop);
+  if (RopUsesSource(index)) return FALSE;
+  return StretchBlt(hdc, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop);
+}
+
+BOOL MaskBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, HBITMAP mask, int xm,
+             int ym, DWORD rop) {
+  if (!mask) return BitBlt(hd, x, y, cx, cy, hs, x1, y1, rop & 0x00FFFFFF);
+  DC* d = AsDC(hd);
+  Bitmap* m = AsBitmap(mask);
+  if (!d || !m || m->bpp != 1) return FALSE;
+  // Where the mask is 1 the foreground operation runs, where 0 the background one.
+  DWORD fore = rop & 0x00FFFFFF, back = ((rop >> 8) & 0x00FF0000) | 0xAA0029;
+  HDC tmp = CreateCompatibleDC(hd);
+  HBITMAP result = CreateCompatibleBitmap(hd, cx, cy);
+  if (!tmp || !result) return FALSE;
+  HGDIOBJ old = SelectObject(tmp, result);
+  BitBlt(tmp, 0, 0, cx, cy, hd, x, y, SRCCOPY);
+  HDC tmp2 = CreateCompatibleDC(hd);
+  HBITMAP b2 = CreateCompatibleBitmap(hd, cx, cy);
+  HGDIOBJ old2 = SelectObject(tmp2, b2);
+  BitBlt(tmp2, 0, 0, cx, cy, hd, x, y, SRCCOPY);
+  SelectObject(tmp, d->st.brush);
+  SelectObject(tmp2, d->st.brush);
+  BitBlt(tmp, 0, 0, cx, cy, hs, x1, y1, fore);
+  BitBlt(tmp2, 0, 0, cx, cy, hs, x1, y1, back);
+  PixelView mv = m->View();
+  PixelView a = AsDC(tmp)->Target(), b = AsDC(tmp2)->Target();
+  for (int yy = 0; yy < cy && yy + ym < mv.height; ++yy)
+    for (int xx = 0; xx < cx && xx + xm < mv.width; ++xx)
+      if (!(mv.Row(yy + ym)[xx + xm] & 0xFFFFFF)) a.Row(yy)[xx] = b.Row(yy)[xx];
+  BitBlt(hd, x, y, cx, cy, tmp, 0, 0, SRCCOPY);
+  SelectObject(tmp, old);
+  SelectObject(tmp2, old2);
+  DeleteDC(tmp), DeleteDC(tmp2);
+  DeleteObject(result), DeleteObject(b2);
+  return TRUE;
+}
+
+BOOL TransparentBlt(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, int cx1, int cy1,
+                    UINT transparent) {
+  DC* d = AsDC(hd);
+  DC* s = AsDC(hs);
+  if (!d || !s || cx < 0 || cy < 0 || cx1 < 0 || cy1 < 0) return FALSE;
+  uint32_t key = ToPixel(transparent & 0xFFFFFF);
+  std::function<bool(uint32_t)> skip = [key](uint32_t p) { return p == key; };
+  BlitTarget t = Map(d, x, y, cx, cy, s, x1, y1, cx1, cy1);
+  platform::RecordBlit(d, hs, t.dst, SRCCOPY);
+  return Blit(d, s, t, RopIndex(SRCCOPY), &skip, COLORONCOLOR);
+}
+
+BOOL AlphaBlend(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, int cx1, int cy1,
+                BLENDFUNCTION fn) {
+  DC* d = AsDC(hd);
+  DC* s = AsDC(hs);
+  if (!d || !s || cx < 0 || cy < 0 || cx1 <= 0 || cy1 <= 0) return FALSE;
+  DrawScope scope(d);
+  Canvas cv(d);
+  PixelView sv = s->Target();
+  if (!cv.Ok() || !sv.Valid()) return TRUE;
+  POINT a = ToDevice(d->st, x, y);
+  POINT sa = ToDevice(s->st, x1, y1);
+  unsigned ca = fn.SourceConstantAlpha;
+  bool perPixel = fn.AlphaFormat & AC_SRC_ALPHA;
+  for (int yy = 0; yy < cy; ++yy)
+    cv.Spans(a.y + yy, a.x, a.x + cx, [&](int l, int r) {
+      for (int xx = l; xx < r; ++xx) {
+        int sx = sa.x + s->origin.x + (int)((long long)(xx - a.x) * cx1 / cx);
+        int sy = sa.y + s->origin.y + (int)((long long)yy * cy1 / cy);
+        if (sx < 0 || sy < 0 || sx >= sv.width || sy >= sv.height) continue;
+        uint32_t sp = sv.Row(sy)[sx];
+        uint32_t* dp = cv.Pixel(xx, a.y + yy);
+        // Premultiplied source: dst = src * ca + dst * (1 - srcAlpha * ca).
+        unsigned sA = perPixel ? (sp >> 24) : 255;
+        unsigned k = sA * ca / 255;
+        uint32_t out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+          unsigned sc = (sp >> sh) & 0xFF, dc = (*dp >> sh) & 0xFF;
+          unsigned v = perPixel ? (sc * ca / 255 + dc * (255 - k) / 255) : (sc * ca + dc * (255 - ca)) / 255;
+          out |= std::min(v, 255u) << sh;
+        }
+        *dp = cv.Fit(out);
+      }
+    });
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return CLR_INVALID;
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  POINT p = ToDevice(dc->st, x, y);
+  if (!cv.View().Valid() || !cv.Visible(p.x, p.y)) return CLR_INVALID;
+  uint32_t* px = cv.Pixel(p.x, p.y);
+  *px = cv.Fit(ToPixel(ResolveColor(dc, color)));
+  return ToColorRef(*px & 0xFFFFFF);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return CLR_INVALID;
+  SyncBeforeDraw(dc);
+  Canvas cv(dc);
+  POINT p = ToDevice(dc->st, x, y);
+  if (!cv.View().Valid() || !cv.Visible(p.x, p.y)) return CLR_INVALID;
+  return ToColorRef(*cv.Pixel(p.x, p.y) & 0xFFFFFF);
+}

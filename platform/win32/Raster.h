@@ -1,0 +1,101 @@
+#pragma once
+// The pixel work under every GDI call: raster operations, brushes and clipped spans in device
+// coordinates.
+#include "win32/GdiObjects.h"
+#include "win32/ShapeMasks.h"
+
+namespace platform::gdi {
+
+// Binary raster operation (R2_*) of pen P onto destination D, bitwise on 0x00RRGGBB.
+inline uint32_t Rop2(int rop, uint32_t P, uint32_t D) {
+  unsigned t = (unsigned)(rop - 1);
+  uint32_t r = 0;
+  if (t & 1) r |= ~P & ~D;
+  if (t & 2) r |= ~P & D;
+  if (t & 4) r |= P & ~D;
+  if (t & 8) r |= P & D;
+  return r & 0xFFFFFF;
+}
+
+// Ternary raster operation: the index byte's bit (P<<2 | S<<1 | D) gives each result bit.
+inline uint32_t Rop3(unsigned index, uint32_t P, uint32_t S, uint32_t D) {
+  uint32_t r = 0;
+  for (unsigned m = 0; m < 8; ++m) {
+    if (!((index >> m) & 1)) continue;
+    r |= ((m & 4) ? P : ~P) & ((m & 2) ? S : ~S) & ((m & 1) ? D : ~D);
+  }
+  return r & 0xFFFFFF;
+}
+inline unsigned RopIndex(DWORD rop) { return (rop >> 16) & 0xFF; }
+inline bool RopUsesSource(unsigned i) { return ((i >> 2) & 0x33) != (i & 0x33); }
+inline bool RopUsesPattern(unsigned i) { return ((i >> 4) & 0x0F) != (i & 0x0F); }
+
+// What a brush puts at device pixel (x, y); false where a hatch leaves the background untouched.
+struct BrushPaint {
+  const Brush* brush = nullptr;
+  uint32_t color = 0, bk = 0, fg = 0;
+  bool opaque = true;
+  POINT org{0, 0};
+  bool Null() const { return !brush || brush->style == BS_NULL; }
+  bool At(int x, int y, uint32_t& out) const;
+};
+
+class Canvas {
+public:
+  explicit Canvas(DC* dc);
+  bool Ok() const { return m_view.Valid() && !m_clip.IsEmpty(); }
+  DC* Dc() const { return m_dc; }
+  const PixelView& View() const { return m_view; }
+  // Clipped pieces of the device row y between x0 and x1 (exclusive).
+  template <class F>
+  void Spans(int y, int x0, int x1, F&& f) const {
+    for (const RECT& r : m_clip.Rects()) {
+      if (r.top > y) break;
+      if (y >= r.bottom) continue;
+      int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
+      if (a < b) f(a, b);
+    }
+  }
+  uint32_t* Pixel(int x, int y) const { return m_view.Row(y + m_org.y) + (x + m_org.x); }
+  bool Visible(int x, int y) const { return m_clip.Contains(x, y); }
+  uint32_t Fit(uint32_t px) const {  // what a pixel can hold on this target
+    if (!m_view.mono) return px;
+    int l = (int)((px >> 16) & 0xFF) + (int)((px >> 8) & 0xFF) + (int)(px & 0xFF);
+    return l >= 3 * 128 ? 0xFFFFFF : 0;
+  }
+  void Plot(int x, int y, uint32_t color, int rop2) const {
+    if (!Visible(x, y)) return;
+    uint32_t* p = Pixel(x, y);
+    *p = Fit(Rop2(rop2, color, *p & 0xFFFFFF));
+  }
+  void FillRect(const RECT& r, const BrushPaint& b, int rop2) const;
+  void FillMask(const Mask& m, const BrushPaint& b, int rop2) const;
+  void PlotMask(const Mask& m, uint32_t color, int rop2) const;
+  const Region& Clip() const { return m_clip; }
+
+private:
+  DC* m_dc;
+  PixelView m_view;
+  POINT m_org;
+  Region m_clip;  // device coordinates, within the target
+};
+
+BrushPaint PaintOf(DC* dc, HBRUSH brush);
+uint32_t PenColor(DC* dc, const Pen* pen);
+// Bitmaps that keep non-32-bpp DIB bits: bring `own` up to date before a call reads or draws.
+void SyncBeforeDraw(DC* dc);
+void SyncAfterDraw(DC* dc);
+
+// RAII for one drawing call on a DC: canvas plus DIB synchronisation.
+class DrawScope {
+public:
+  explicit DrawScope(DC* dc) : m_dc(dc) { SyncBeforeDraw(dc); }
+  ~DrawScope() { SyncAfterDraw(m_dc); }
+  DrawScope(const DrawScope&) = delete;
+  DrawScope& operator=(const DrawScope&) = delete;
+
+private:
+  DC* m_dc;
+};
+
+}  // namespace platform::gdi

@@ -1,0 +1,256 @@
+#include <algorithm>
+#include <cmath>
+
+#include "win32/Coordinates.h"
+#include "win32/Recording.h"
+#include "win32/Stroke.h"
+
+using namespace platform::gdi;
+using platform::DrawKind;
+
+namespace {
+
+// A closed shape: the brush fills what the pen's outline leaves, the pen draws the outline. With
+// a null pen the shape loses its right and bottom pixel rows, as GDI's fills do.
+BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
+                    const std::function<Mask(const RECT&)>& shape) {
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  RECT r = ToDevice(dc->st, logical);
+  platform::RecordShape(dc, kind, r);
+  if (!cv.Ok()) return TRUE;
+  BrushPaint brush = PaintOf(dc, dc->st.brush);
+  int w = PenWidth(dc);
+  if (w == 0) {
+    RECT in{r.left, r.top, r.right - 1, r.bottom - 1};
+    if (in.right > in.left && in.bottom > in.top) cv.FillMask(shape(in), brush, dc->st.rop2);
+    return TRUE;
+  }
+  Pen* pen = AsPen(dc->st.pen);
+  bool inside = pen->Kind() == PS_INSIDEFRAME || w == 1;
+  // Wide pens are centred on the frame unless drawn inside it.
+  RECT box = r;
+  if (!inside) box = {r.left - w / 2, r.top - w / 2, r.right + (w - 1) / 2, r.bottom + (w - 1) / 2};
+  if (box.right <= box.left || box.bottom <= box.top) return TRUE;
+  Mask full = shape(box);
+  Mask outline = full.Border(w);
+  cv.FillMask(full.Minus(outline), brush, dc->st.rop2);
+  uint32_t color = cv.Fit(PenColor(dc, pen));
+  if (w == 1 && pen->Kind() >= PS_DASH && pen->Kind() <= PS_DASHDOTDOT) {
+    // Styled outlines: trace the border as a path so the dashes follow it.
+    std::vector<POINT> path;
+    if (kind == DrawKind::Rectangle)
+      path = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+    if (!path.empty()) {
+      StrokePath(cv, dc, path, true);
+      return TRUE;
+    }
+  }
+  cv.PlotMask(outline, color, dc->st.rop2);
+  return TRUE;
+}
+
+RECT Box(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
+
+struct Angles {
+  double cx, cy, start, sweep;
+  bool full;
+  bool In(double x, double y) const {
+    if (full) return true;
+    double a = std::atan2(-(y - cy), x - cx) - start;
+    a = std::fmod(a, 2 * M_PI);
+    if (a < 0) a += 2 * M_PI;
+    return a <= sweep + 1e-9;
+  }
+};
+
+Angles AnglesOf(DC* dc, const RECT& r, POINT s, POINT e) {
+  Angles a;
+  a.cx = (r.left + r.right - 1) / 2.0;
+  a.cy = (r.top + r.bottom - 1) / 2.0;
+  double as = std::atan2(-(s.y - a.cy), s.x - a.cx), ae = std::atan2(-(e.y - a.cy), e.x - a.cx);
+  // Radials through the same direction mean the whole ellipse.
+  a.full = std::fabs(as - ae) < 1e-12;
+  if (dc->st.arcDirection == AD_CLOCKWISE) std::swap(as, ae);
+  a.start = as;
+  a.sweep = std::fmod(ae - as, 2 * M_PI);
+  if (a.sweep < 0) a.sweep += 2 * M_PI;
+  return a;
+}
+
+enum class ArcShape { Arc, Chord, Pie };
+
+BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcShape kind) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  RECT box = ToDevice(dc->st, Box(l, t, r, b));
+  POINT s = ToDevice(dc->st, xs, ys), e = ToDevice(dc->st, xe, ye);
+  Angles ang = AnglesOf(dc, box, s, e);
+  if (kind == ArcShape::Arc) {
+    DrawScope scope(dc);
+    Canvas cv(dc);
+    platform::RecordShape(dc, DrawKind::Arc, box, {s, e});
+    int w = PenWidth(dc);
+    if (!cv.Ok() || w == 0) return TRUE;
+    Mask ring = EllipseMask(box).Border(w);
+    Mask arc = PredicateMask(ring.box, [&](int x, int y) { return ring.At(x, y) && ang.In(x, y); });
+    cv.PlotMask(arc, cv.Fit(PenColor(dc, AsPen(dc->st.pen))), dc->st.rop2);
+    return TRUE;
+  }
+  // Chord: the ellipse on the arc's side of the line between the radials' ends on the ellipse.
+  double a = (box.right - box.left) / 2.0, bb = (box.bottom - box.top) / 2.0;
+  auto onEllipse = [&](double ang0) {
+    return std::pair<double, double>{ang.cx + a * std::cos(ang0), ang.cy - bb * std::sin(ang0)};
+  };
+  auto [px, py] = onEllipse(std::atan2(-(s.y - ang.cy) / bb, (s.x - ang.cx) / a));
+  auto [qx, qy] = onEllipse(std::atan2(-(e.y - ang.cy) / bb, (e.x - ang.cx) / a));
+  double mid = ang.start + ang.sweep / 2;
+  double mx = ang.cx + std::cos(mid), my = ang.cy - std::sin(mid);
+  auto side = [&](double x, double y) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+  double arcSide = side(mx, my);
+  return FillAndOutline(dc, Box(l, t, r, b), kind == ArcShape::Pie ? DrawKind::Pie : DrawKind::Chord,
+                        [&](const RECT& rc) {
+                          Mask el = EllipseMask(rc);
+                          return PredicateMask(rc, [&](int x, int y) {
+                            if (!el.At(x, y)) return false;
+                            if (ang.full) return true;
+                            if (kind == ArcShape::Pie) return ang.In(x, y) || (std::fabs(x - ang.cx) < 0.5 && std::fabs(y - ang.cy) < 0.5);
+                            double sd = side(x, y);
+                            return sd == 0 || (sd > 0) == (arcSide > 0);
+                          });
+                        });
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Rectangle, [](const RECT& rc) {
+    return PredicateMask(rc, [](int, int) { return true; });
+  });
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  int ew = LengthX(dc->st, std::abs(w)), eh = LengthY(dc->st, std::abs(h));
+  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::RoundRect,
+                        [&](const RECT& rc) { return RoundRectMask(rc, ew, eh); });
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Ellipse, [](const RECT& rc) { return EllipseMask(rc); });
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcFamily(hdc, l, t, r, b, xs, ys, xe, ye, ArcShape::Arc);
+}
+
+BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  BOOL ok = Arc(hdc, l, t, r, b, xs, ys, xe, ye);
+  dc->st.current = {xe, ye};
+  return ok;
+}
+
+BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcFamily(hdc, l, t, r, b, xs, ys, xe, ye, ArcShape::Chord);
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcFamily(hdc, l, t, r, b, xs, ys, xe, ye, ArcShape::Pie);
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !pts || !counts || c <= 0) return FALSE;
+  std::vector<std::vector<POINT>> polys;
+  std::vector<POINT> all;
+  for (int i = 0; i < c; ++i) {
+    if (counts[i] < 2) return FALSE;
+    std::vector<POINT> p;
+    for (int k = 0; k < counts[i]; ++k) p.push_back(ToDevice(dc->st, pts[k].x, pts[k].y));
+    all.insert(all.end(), p.begin(), p.end());
+    polys.push_back(std::move(p));
+    pts += counts[i];
+  }
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING);
+  platform::RecordShape(dc, DrawKind::Polygon, fill.box, all);
+  if (!cv.Ok()) return TRUE;
+  cv.FillMask(fill, PaintOf(dc, dc->st.brush), dc->st.rop2);
+  for (auto& p : polys) StrokePath(cv, dc, p, true);
+  return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int c) {
+  INT n = c;
+  return PolyPolygon(hdc, pts, &n, 1);
+}
+
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  POINT p = ToDevice(dc->st, x, y);
+  if (!cv.Ok() || !cv.Visible(p.x, p.y)) return FALSE;
+  uint32_t key = cv.Fit(ToPixel(ResolveColor(dc, color)));
+  auto fillable = [&](int px, int py) {
+    uint32_t c = *cv.Pixel(px, py) & 0xFFFFFF;
+    return type == FLOODFILLSURFACE ? c == key : c != key;
+  };
+  if (!fillable(p.x, p.y)) return FALSE;
+  RECT b = cv.Clip().Bounds();
+  Mask m;
+  m.Reset(b);
+  std::vector<POINT> stack{p};
+  while (!stack.empty()) {
+    POINT q = stack.back();
+    stack.pop_back();
+    if (!cv.Visible(q.x, q.y) || m.At(q.x, q.y) || !fillable(q.x, q.y)) continue;
+    m.Set(q.x, q.y);
+    stack.push_back({q.x + 1, q.y}), stack.push_back({q.x - 1, q.y});
+    stack.push_back({q.x, q.y + 1}), stack.push_back({q.x, q.y - 1});
+  }
+  cv.FillMask(m, PaintOf(dc, dc->st.brush), R2_COPYPEN);
+  return TRUE;
+}
+
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF color) { return ExtFloodFill(hdc, x, y, color, FLOODFILLBORDER); }
+
+BOOL GradientFill(HDC hdc, TRIVERTEX* v, ULONG nv, void* mesh, ULONG nm, ULONG mode) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !v || !mesh) return FALSE;
+  if (mode == GRADIENT_FILL_TRIANGLE) return FALSE;  // nothing in the terminal draws triangles
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  auto* rects = static_cast<GRADIENT_RECT*>(mesh);
+  for (ULONG i = 0; i < nm; ++i) {
+    if (rects[i].UpperLeft >= nv || rects[i].LowerRight >= nv) return FALSE;
+    const TRIVERTEX &a = v[rects[i].UpperLeft], &b = v[rects[i].LowerRight];
+    POINT pa = ToDevice(dc->st, a.x, a.y), pb = ToDevice(dc->st, b.x, b.y);
+    RECT r{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x), std::max(pa.y, pb.y)};
+    platform::RecordShape(dc, DrawKind::Gradient, r);
+    bool vertical = mode == GRADIENT_FILL_RECT_V;
+    int span = vertical ? r.bottom - r.top : r.right - r.left;
+    if (!cv.Ok() || span <= 0) continue;
+    for (int y = r.top; y < r.bottom; ++y)
+      cv.Spans(y, r.left, r.right, [&](int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+          int k = vertical ? y - r.top : x - r.left;
+          bool flip = vertical ? pa.y > pb.y : pa.x > pb.x;
+          double t = span > 1 ? (double)k / (span - 1) : 0;
+          if (flip) t = 1 - t;
+          auto mix = [&](USHORT c0, USHORT c1) { return (uint32_t)std::lround(((c0 >> 8) * (1 - t)) + ((c1 >> 8) * t)); };
+          *cv.Pixel(x, y) = cv.Fit((mix(a.Red, b.Red) << 16) | (mix(a.Green, b.Green) << 8) | mix(a.Blue, b.Blue));
+        }
+      });
+  }
+  return TRUE;
+}
