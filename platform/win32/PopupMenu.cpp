@@ -4,6 +4,7 @@
 
 #include "win32/ErrorApi.h"
 #include "win32/user/MenuState.h"
+#include "win32/user/NonClient.h"
 #include "win32/user/UserState.h"
 
 namespace platform::user {
@@ -430,16 +431,9 @@ bool MenuItemScreenRect(HMENU menu, UINT index, RECT* out) {
 
 using namespace platform::user;
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params) {
-  if (!IsMenu(menu)) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
-  if (!IsWindow(owner)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (t_tracker && !(flags & TPM_RECURSE)) return FALSE;  // one menu at a time per thread
+namespace platform::user {
+
+UINT TrackMenu(HMENU menu, HMENU initMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
   Tracker t;
   t.owner = owner;
   t.flags = flags;
@@ -447,10 +441,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   t_tracker = &t;
   if (t.notify()) {
     SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
-    SendMessage(owner, WM_INITMENU, (WPARAM)menu, 0);
+    SendMessage(owner, WM_INITMENU, (WPARAM)initMenu, 0);
   }
   HWND oldCapture = GetCapture();
-  if (OpenLevel(t, menu, x, y, flags, params ? &params->rcExclude : nullptr, 0)) {
+  if (OpenLevel(t, menu, x, y, flags, exclude, 0)) {
     SetCapture(t.levels[0].wnd);
     RunLoop(t);
   }
@@ -467,8 +461,24 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
     SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
   }
   t_tracker = outer;
-  if (flags & TPM_RETURNCMD) return (BOOL)t.result;
-  if (t.result && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(t.result, 0), 0);
+  return t.result;
+}
+
+}  // namespace platform::user
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params) {
+  if (!IsMenu(menu)) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  if (!IsWindow(owner)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (t_tracker && !(flags & TPM_RECURSE)) return FALSE;  // one menu at a time per thread
+  UINT result = TrackMenu(menu, menu, flags, x, y, owner, params ? &params->rcExclude : nullptr);
+  if (flags & TPM_RETURNCMD) return (BOOL)result;
+  if (result && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(result, 0), 0);
   return TRUE;
 }
 
