@@ -124,7 +124,7 @@ TEST_F(MarketTableTest, MenuIdsContinueAcrossMarketsInMapOrder) {
   EXPECT_EQ(types[2], 0x1400u);
   CPtrArray markets;
   EXPECT_EQ(GetMarketsOfClass(0x1000, markets), 3);
-  EXPECT_EQ(static_cast<MarketInfo*>(markets[1])->wType, 0x1200);
+  EXPECT_EQ(+static_cast<MarketInfo*>(markets[1])->wType, 0x1200);
 }
 
 TEST_F(MarketTableTest, FundCategoryTakesTheContiguousFundCodes) {
@@ -134,16 +134,16 @@ TEST_F(MarketTableTest, FundCategoryTakesTheContiguousFundCodes) {
        {0x1101, "600000", "浦发", "", 0}, {0x1101, "500003", "基金安顺", "", 0}});
   ASSERT_EQ(AddDerivedStockTypes(0x1100), 1);
   const StockTypeInfo& fund = list->m_info.types[2];
-  EXPECT_EQ(list->m_info.nTypeCount, 3);
-  EXPECT_EQ(fund.wType, 0x1104);
-  EXPECT_EQ(fund.nFirst, 1);
-  EXPECT_EQ(fund.nCount, 2);
+  EXPECT_EQ(+list->m_info.nTypeCount, 3);
+  EXPECT_EQ(+fund.wType, 0x1104);
+  EXPECT_EQ(+fund.nFirst, 1);
+  EXPECT_EQ(+fund.nCount, 2);
   EXPECT_STREQ(list->m_info.szDisplayNames[2], "上海基金");
-  EXPECT_EQ(list->GetStock(2)->m_code.wMarketType, 0x1104);
-  EXPECT_EQ(list->GetStock(4)->m_code.wMarketType, 0x1101);
+  EXPECT_EQ(+list->GetStock(2)->m_code.wMarketType, 0x1104);
+  EXPECT_EQ(+list->GetStock(4)->m_code.wMarketType, 0x1101);
 
   ASSERT_EQ(AddDerivedStockTypes(0x1140), 1);
-  EXPECT_EQ(list->m_info.types[35].wType, 0x114A);
+  EXPECT_EQ(+list->m_info.types[35].wType, 0x114A);
   EXPECT_STREQ(list->m_info.szDisplayNames[34], "所有基金 ");
   EXPECT_EQ(GetStockTypeId(&list->m_info, 0x1141), 26637 + 71);
   EXPECT_EQ(FindStockTypeInMarketById(26637 + 72, &list->m_info), 0x1142);

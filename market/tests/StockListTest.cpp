@@ -55,7 +55,7 @@ TEST_F(StockLookupTest, ByCodeRecordWithAndWithoutDefault) {
   EXPECT_EQ(FindStockByCode(&unknown, FALSE), nullptr);
   CStockInfo* fallback = FindStockByCode(&unknown, TRUE);
   ASSERT_NE(fallback, nullptr);
-  EXPECT_EQ(fallback->m_code.wMarketType, 0x1101);
+  EXPECT_EQ(+fallback->m_code.wMarketType, 0x1101);
   EXPECT_EQ(GetCodeText(&fallback->m_code), "000001");
   EXPECT_EQ(FindStock("699999", 0x1101, FIND_CODE | FIND_NO_DEFAULT, TRUE), nullptr);
   // The foundation's helpers reach the same records.
@@ -113,7 +113,7 @@ TEST(StockList, TakeByCodeFallsBackToLastFreeRecord) {
   CStockInfo* found = list.TakeStockByCode(&wanted, FALSE);
   EXPECT_EQ(found, list.GetStock(2));
   CStockInfo* freeRecord = list.TakeStockByCode(&other, TRUE);
-  EXPECT_EQ(freeRecord->m_code.wMarketType, 0);
+  EXPECT_EQ(+freeRecord->m_code.wMarketType, 0);
   EXPECT_EQ(list.m_pStocks->GetSize(), 3);
   EXPECT_EQ(list.GetStock(2), found);
   CStockList::DeleteRecord(freeRecord);
