@@ -72,3 +72,14 @@ BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size) {
   CloseHandle(file);
   return ok;
 }
+
+DataFileAction LoadSettingsDataFile(LPCSTR path, LPCSTR defaultName, std::string& bytes, CString* defaultPath) {
+  const CString fallback = GetMarketFolder(MARKET_FOLDER_SETTING) + defaultName;
+  if (defaultPath) *defaultPath = fallback;
+  const CString given(path ? path : "");
+  if (!given.IsEmpty() && given.CompareNoCase(fallback) == 0) return DataFileAction::Write;
+  const CString source = given.IsEmpty() ? fallback : given;
+  if (!ReadFileBytes(source, bytes) || bytes.empty()) return DataFileAction::Missing;
+  if (!given.IsEmpty()) WriteFileBytes(fallback, bytes.data(), bytes.size());
+  return DataFileAction::Loaded;
+}

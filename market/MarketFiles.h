@@ -19,3 +19,9 @@ BOOL IsStockHiddenFromUser(WORD marketType, LPCSTR code);
 BOOL ReadFileBytes(LPCSTR path, std::string& out);
 // Creates or truncates the file and writes the bytes.
 BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size);
+
+// The reference data files of the settings folder ("curfinance.fin", "default.PWR") load from
+// any path: a given file also becomes the new default file. Naming the default file itself asks
+// for the loaded data to be written. Gives the default path; `bytes` is filled unless writing.
+enum class DataFileAction { Write, Loaded, Missing };
+DataFileAction LoadSettingsDataFile(LPCSTR path, LPCSTR defaultName, std::string& bytes, CString* defaultPath);
