@@ -326,7 +326,9 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
   std::string oldVersioned = Bytes({0xFF, 0xFF, 2, 0, 15, 0}) + "CVersionedShape" + Bytes({5, 0, 0, 0});
   Load(oldVersioned, [](CArchive& ar) {
     CTestShape* p = nullptr;
-    ar >> (CObject*&)p;
+    CObject* read = nullptr;
+    ar >> read;
+    p = static_cast<CTestShape*>(read);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_schemaSeen, 2u);
     EXPECT_EQ(p->m_value, 5);
@@ -335,6 +337,10 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
 }
 
 TEST(Archive, DamagedObjectStreamsFailCleanly) {
+  // Announced by hand, creatable, but without a schema: a file must not make one.
+  static CRuntimeClass lateClass = {"CFileMadeClass", sizeof(CTestShape), 0xFFFF, &CTestShape::CreateObject,
+                                    RUNTIME_CLASS(CObject)};
+  AfxClassInit(&lateClass);
   CTestShape shape(1);
   std::string good = Stored([&](CArchive& ar) { ar << &shape; });
   struct Case {
@@ -343,6 +349,7 @@ TEST(Archive, DamagedObjectStreamsFailCleanly) {
     int cause;
   } cases[] = {
       {"unknown class", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "CNone", CArchiveException::badClass},
+      {"class that is not serialisable", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 14, 0}) + "CFileMadeClass", CArchiveException::badClass},
       {"class name too long", Bytes({0xFF, 0xFF, 0, 0, 200, 0}) + std::string(200, 'C'), CArchiveException::badClass},
       {"class index unknown", Bytes({0x05, 0x80}), CArchiveException::badIndex},
       {"object index unknown", Bytes({0x07, 0x00}), CArchiveException::badIndex},

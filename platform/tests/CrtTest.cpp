@@ -198,3 +198,31 @@ TEST(Crt, FolderCallsAndFindUseWindowsPaths) {
   ASSERT_NE(_fullpath(full, ".\\$&Temp^\\x", sizeof full), nullptr);
   EXPECT_EQ(std::string(full), tmp.WindowsPath() + "$&Temp^\\x");
 }
+
+TEST(Crt, TextPositionsAreThePositionsOnDisk) {
+  TempFolder tmp;
+  tmp.Write("pos.txt", "ab\r\ncd\r\nef\r\n");
+  FILE* f = fopen(tmp.Windows("pos.txt").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  char line[16];
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_EQ(ftell(f), 4);  // past "ab" CR LF
+  long second = ftell(f);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "cd\n");
+  EXPECT_EQ(ftell(f), 8);
+  // Back to a remembered position: the same line again.
+  ASSERT_EQ(fseek(f, second, SEEK_SET), 0);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "cd\n");
+  ASSERT_EQ(fseek(f, -4, SEEK_CUR), 0);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "cd\n");
+  // Writing at the current place, then the position follows the bytes written.
+  fputs("X\n", f);
+  EXPECT_EQ(ftell(f), 11);
+  fseek(f, 0, SEEK_END);
+  EXPECT_EQ(ftell(f), 12);
+  fclose(f);
+  EXPECT_EQ(tmp.Read("pos.txt"), "ab\r\ncd\r\nX\r\n\n");
+}

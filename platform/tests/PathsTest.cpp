@@ -50,6 +50,19 @@ TEST(Paths, OtherDrivesAndSharesFail) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }
 
+TEST(Paths, NamesWindowsRefusesAreRefused) {
+  TempFolder tmp;
+  for (const char* name : {"a?b.blk", "x*.ini", "a<b", "pipe|name", "quote\"s", "ads:stream", "tab\tname"}) {
+    HANDLE h = CreateFile(tmp.Windows(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << name;
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_NAME) << name;
+  }
+  // 0x7C ('|') as the second byte of a double-byte character is part of a valid name.
+  HANDLE h = CreateFile(tmp.Windows("\x81\x7C.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
+
 TEST(Paths, NamesAreFoundWithoutRegardToCaseInEveryComponent) {
   TempFolder tmp;
   tmp.MakeFolder("x");

@@ -34,59 +34,94 @@ int FailFromLastError() {
 
 constexpr char kEndOfText = 0x1A;
 
+// A run-time stream over a file handle. Text streams translate here, and keep their own
+// read-ahead so that every position the stream reports is the position on disk, as the Windows
+// run-time's are: the C library's stream over them is unbuffered, and its own idea of the offset
+// (which counts translated bytes) is dropped after every transfer.
 struct CrtStream {
   HANDLE file;
   bool text;
   bool append;
   bool ownsFile;
+  FILE* stream = nullptr;
   bool atEndMark = false;  // a Ctrl-Z was met: the data ends there
+  std::string ahead;       // bytes read from the file and not yet delivered
+  size_t aheadPos = 0;
 };
+
+void ForgetLibraryOffset(CrtStream* s) {
+#ifdef __GLIBC__
+  if (s->stream)
+    s->stream->_offset = -1;
+#endif
+}
+
+LONGLONG HandlePosition(HANDLE file) {
+  LARGE_INTEGER zero, now;
+  zero.QuadPart = 0;
+  return SetFilePointerEx(file, zero, &now, FILE_CURRENT) ? now.QuadPart : -1;
+}
+
+// Puts the file back where delivery stopped and forgets what was read ahead.
+void DropAhead(CrtStream* s) {
+  size_t unread = s->ahead.size() - s->aheadPos;
+  if (unread > 0) {
+    LARGE_INTEGER back;
+    back.QuadPart = -(LONGLONG)unread;
+    SetFilePointerEx(s->file, back, nullptr, FILE_CURRENT);
+  }
+  s->ahead.clear();
+  s->aheadPos = 0;
+}
+
+// At least `need` undelivered bytes, unless the file ends first; false on a read error.
+bool Ensure(CrtStream* s, size_t need) {
+  if (s->ahead.size() - s->aheadPos >= need)
+    return true;
+  s->ahead.erase(0, s->aheadPos);
+  s->aheadPos = 0;
+  size_t have = s->ahead.size();
+  s->ahead.resize(have + 4096);
+  DWORD n = 0;
+  BOOL ok = ReadFile(s->file, &s->ahead[have], 4096, &n, nullptr);
+  s->ahead.resize(have + n);
+  return ok != FALSE;
+}
 
 ssize_t StreamRead(void* cookie, char* buf, size_t size) {
   auto* s = (CrtStream*)cookie;
-  if (s->atEndMark)
-    return 0;
-  DWORD n = 0;
-  if (!ReadFile(s->file, buf, (DWORD)size, &n, nullptr))
-    return FailFromLastError();
-  if (!s->text)
-    return n;
-  // CR LF becomes '\n' in place; the result is never longer than what was read.
+  if (!s->text) {
+    DWORD n = 0;
+    return ReadFile(s->file, buf, (DWORD)size, &n, nullptr) ? (ssize_t)n : FailFromLastError();
+  }
+  ForgetLibraryOffset(s);
   size_t out = 0;
-  for (DWORD i = 0; i < n; ++i) {
-    char c = buf[i];
+  while (out < size && !s->atEndMark) {
+    if (!Ensure(s, 2) && s->ahead.size() == s->aheadPos)
+      return out > 0 ? (ssize_t)out : FailFromLastError();
+    size_t left = s->ahead.size() - s->aheadPos;
+    if (left == 0)
+      break;
+    char c = s->ahead[s->aheadPos];
     if (c == kEndOfText) {
-      s->atEndMark = true;
-      SetFilePointer(s->file, -(LONG)(n - i), nullptr, FILE_CURRENT);
+      s->atEndMark = true;  // the position stays on the mark
       break;
     }
-    if (c == '\r') {
-      if (i + 1 < n) {
-        if (buf[i + 1] == '\n') {
-          buf[out++] = '\n';
-          ++i;
-          continue;
-        }
-      } else {
-        // The CR ends this read: look at the byte after it.
-        char next;
-        DWORD got = 0;
-        ReadFile(s->file, &next, 1, &got, nullptr);
-        if (got == 1 && next == '\n') {
-          buf[out++] = '\n';
-          continue;
-        }
-        if (got == 1)
-          SetFilePointer(s->file, -1, nullptr, FILE_CURRENT);
-      }
+    if (c == '\r' && left >= 2 && s->ahead[s->aheadPos + 1] == '\n') {
+      buf[out++] = '\n';
+      s->aheadPos += 2;
+      continue;
     }
-    buf[out++] = c;
+    buf[out++] = c;  // a CR on its own is kept
+    ++s->aheadPos;
   }
   return (ssize_t)out;
 }
 
 ssize_t StreamWrite(void* cookie, const char* buf, size_t size) {
   auto* s = (CrtStream*)cookie;
+  DropAhead(s);
+  ForgetLibraryOffset(s);
   if (s->append)
     SetFilePointer(s->file, 0, nullptr, FILE_END);
   std::string translated;
@@ -108,18 +143,31 @@ ssize_t StreamWrite(void* cookie, const char* buf, size_t size) {
 
 int StreamSeek(void* cookie, off64_t* pos, int whence) {
   auto* s = (CrtStream*)cookie;
-  LARGE_INTEGER move, now;
-  move.QuadPart = *pos;
-  DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
-  if (!SetFilePointerEx(s->file, move, &now, method))
+  LONGLONG base = 0;
+  if (whence == SEEK_CUR) {
+    base = HandlePosition(s->file) - (LONGLONG)(s->ahead.size() - s->aheadPos);
+  } else if (whence == SEEK_END) {
+    LARGE_INTEGER size;
+    base = GetFileSizeEx(s->file, &size) ? size.QuadPart : -1;
+  }
+  LARGE_INTEGER target;
+  target.QuadPart = base + *pos;
+  if (base < 0 || target.QuadPart < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  s->ahead.clear();
+  s->aheadPos = 0;
+  if (!SetFilePointerEx(s->file, target, nullptr, FILE_BEGIN))
     return FailFromLastError();
   s->atEndMark = false;
-  *pos = now.QuadPart;
+  *pos = target.QuadPart;
   return 0;
 }
 
 int StreamClose(void* cookie) {
   auto* s = (CrtStream*)cookie;
+  DropAhead(s);  // a handle that stays open is left where the stream stopped
   BOOL ok = s->ownsFile ? CloseHandle(s->file) : TRUE;
   delete s;
   return ok ? 0 : -1;
@@ -131,6 +179,11 @@ FILE* MakeStream(HANDLE file, bool text, bool append, bool owns, const char* coo
   if (!f) {
     delete s;
     errno = ENOMEM;
+    return nullptr;
+  }
+  if (text) {
+    s->stream = f;
+    setvbuf(f, nullptr, _IONBF, 0);
   }
   return f;
 }

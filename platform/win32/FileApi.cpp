@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,6 +119,38 @@ bool OpenWithoutDeleteSharing(const std::string& linuxPath) {
     if (!(e.share & FILE_SHARE_DELETE))
       return true;
   return false;
+}
+
+namespace {
+constexpr const char* kCreationAttribute = "user.qv.creation_time";
+}
+
+void FileTimesOf(int fd, const std::string& linuxPath, const struct stat& st, FILETIME* created,
+                 FILETIME* accessed, FILETIME* written) {
+  if (accessed)
+    *accessed = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  if (written)
+    *written = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  if (!created)
+    return;
+  FILETIME kept;
+  ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationAttribute, &kept, sizeof kept)
+                      : getxattr(linuxPath.c_str(), kCreationAttribute, &kept, sizeof kept);
+  if (n == (ssize_t)sizeof kept) {
+    *created = kept;
+    return;
+  }
+  struct statx sx;
+  int r = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx)
+                  : statx(AT_FDCWD, linuxPath.c_str(), 0, STATX_BTIME, &sx);
+  if (r == 0 && (sx.stx_mask & STATX_BTIME))
+    *created = FileTimeFromUnix(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+  else
+    *created = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+bool SetCreationTime(int fd, const FILETIME& created) {
+  return fsetxattr(fd, kCreationAttribute, &created, sizeof created, 0) == 0;
 }
 
 int FileDescriptorOf(HANDLE hFile) {
@@ -310,7 +343,7 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGE
     SetLastError(ERROR_NEGATIVE_SEEK);
     return FALSE;
   }
-  if (lseek(f->fd(), (off_t)target, SEEK_SET) < 0) 
+  if (lseek(f->fd(), (off_t)target, SEEK_SET) < 0)
     return FailWithErrno();
   if (lpNewFilePointer)
     lpNewFilePointer->QuadPart = target;
@@ -337,7 +370,7 @@ BOOL SetEndOfFile(HANDLE hFile) {
   if (!f)
     return FALSE;
   off_t pos = lseek(f->fd(), 0, SEEK_CUR);
-  if (ftruncate(f->fd(), pos) != 0) 
+  if (ftruncate(f->fd(), pos) != 0)
     return FailWithErrno();
   return TRUE;
 }
@@ -347,7 +380,7 @@ BOOL GetFileSizeEx(HANDLE hFile, LARGE_INTEGER* lpFileSize) {
   if (!f)
     return FALSE;
   struct stat st;
-  if (fstat(f->fd(), &st) != 0) 
+  if (fstat(f->fd(), &st) != 0)
     return FailWithErrno();
   lpFileSize->QuadPart = st.st_size;
   return TRUE;
@@ -367,7 +400,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
   auto f = FileOf(hFile, Need::Write);
   if (!f)
     return FALSE;
-  if (fdatasync(f->fd()) != 0 && errno != EINVAL) 
+  if (fdatasync(f->fd()) != 0 && errno != EINVAL)
     return FailWithErrno();
   return TRUE;
 }
@@ -377,19 +410,13 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
   if (!f)
     return FALSE;
   struct stat st;
-  if (fstat(f->fd(), &st) != 0) 
+  if (fstat(f->fd(), &st) != 0)
     return FailWithErrno();
-  // Linux keeps no settable creation time; the last write time stands in for it.
-  if (lpCreationTime)
-    *lpCreationTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  if (lpLastAccessTime)
-    *lpLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  if (lpLastWriteTime)
-    *lpLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  FileTimesOf(f->fd(), f->linuxPath(), st, lpCreationTime, lpLastAccessTime, lpLastWriteTime);
   return TRUE;
 }
 
-BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime) {
+BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime) {
   auto f = FileOf(hFile);
   if (!f)
     return FALSE;
@@ -404,8 +431,11 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME*, const FILETIME* lpLastAccessTime
     times[1].tv_sec = UnixFromFileTime(*lpLastWriteTime, &ns);
     times[1].tv_nsec = ns;
   }
-  if (futimens(f->fd(), times) != 0) 
+  if (futimens(f->fd(), times) != 0)
     return FailWithErrno();
+  // Where the file system keeps no extra attributes the creation time stays what it was.
+  if (lpCreationTime)
+    SetCreationTime(f->fd(), *lpCreationTime);
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "win32/FileApi.h"
 
+#include "win32/FileObject.h"
 #include "win32/Paths.h"
 #include "win32/TextCodec.h"
 
@@ -67,9 +68,7 @@ bool Fill(const FindEntry& e, WIN32_FIND_DATA* data) {
     return false;  // gone since the search began
   memset(data, 0, sizeof *data);
   data->dwFileAttributes = AttributesOfLinuxPath(e.linuxPath);
-  data->ftCreationTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  data->ftLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data->ftLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  FileTimesOf(-1, e.linuxPath, st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
   if (!S_ISDIR(st.st_mode)) {
     data->nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
     data->nFileSizeLow = (DWORD)st.st_size;

@@ -135,9 +135,7 @@ BOOL GetFileAttributesEx(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
     return Fail(errno);
   auto* data = (WIN32_FILE_ATTRIBUTE_DATA*)lpFileInformation;
   data->dwFileAttributes = AttributesOfLinuxPath(p.linuxPath);
-  data->ftCreationTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  data->ftLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data->ftLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  FileTimesOf(-1, p.linuxPath, st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : (uint64_t)st.st_size;
   data->nFileSizeHigh = (DWORD)(size >> 32);
   data->nFileSizeLow = (DWORD)size;

@@ -3,6 +3,7 @@
 // modes are enforced between handles, as Windows does. Internal to the layer.
 #include "win32/HandleTable.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -32,6 +33,13 @@ private:
   bool m_deleteOnClose;
   bool m_admitted = false;
 };
+
+// The three Windows times of a file, from its descriptor when fd >= 0, else from its path.
+// Linux has no settable creation time: one set through SetFileTime is kept beside the file (an
+// extended attribute); otherwise the birth time serves, or the last write time where there is none.
+void FileTimesOf(int fd, const std::string& linuxPath, const struct stat& st, FILETIME* created,
+                 FILETIME* accessed, FILETIME* written);
+bool SetCreationTime(int fd, const FILETIME& created);
 
 // Whether the file (by its Linux path) is open in a way that forbids deleting or renaming it.
 bool OpenWithoutDeleteSharing(const std::string& linuxPath);

@@ -73,6 +73,20 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   return any;
 }
 
+// Characters Windows refuses in a name; a double-byte character's second byte is not one of them.
+bool HasInvalidNameCharacter(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = (unsigned char)name[i];
+    if (IsLeadByte(c) && i + 1 < name.size()) {
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool EqualsNoAsciiCase(std::string_view a, std::string_view b) {
@@ -167,8 +181,13 @@ bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
   if (!FullWindowsPath(path, out.windowsPath, error))
     return false;
   std::vector<std::string> names = SplitWindowsPath(std::string_view(out.windowsPath).substr(2));
-  for (std::string& n : names)
+  for (std::string& n : names) {
+    if (HasInvalidNameCharacter(n)) {
+      error = ERROR_INVALID_NAME;
+      return false;
+    }
     n = GbkToUtf8(n);
+  }
 
   struct stat st;
   std::string exact;

@@ -10,11 +10,16 @@ namespace platform::gdi {
 inline int PrinterPageWidth(int dpi) { return dpi * 827 / 100; }
 inline int PrinterPageHeight(int dpi) { return dpi * 1169 / 100; }
 
+constexpr int kPrinterDpi = 300;
+
 struct Page {
   Surface surface;
   bool inDoc = false, inPage = false;
-  std::string output;  // the PDF file, UTF-8 Linux path
+  int pages = 0;
+  std::string output;   // the PDF file, UTF-8 Linux path
   void* pdf = nullptr;  // cairo surface of the document while printing
+  ABORTPROC abort = nullptr;
+  ~Page();
   PixelView View() {
     if (!inPage) return {};
     return {surface.pixels.data(), surface.width, surface.height, surface.width, false};

@@ -41,7 +41,9 @@ struct DrawCall {
   int bkMode = 0;
   int rop2 = 0;
   UINT flags = 0;               // DrawText format, ExtTextOut options, blit raster op, edge flags
-  RECT rect{0, 0, 0, 0};        // in device coordinates (a window DC's are client coordinates)
+  RECT rect{0, 0, 0, 0};        // in device coordinates (a window DC's are client coordinates);
+                                // for text, the cells the characters took
+  RECT layout{0, 0, 0, 0};      // DrawText's formatting rectangle, ExtTextOut's rectangle
   std::vector<POINT> points;    // device coordinates
 };
 

@@ -873,3 +873,53 @@ BOOL DrawEdge(HDC hdc, LPRECT rc, UINT edge, UINT flags);
 BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);
 // The system colours (the window manager keeps them).
 DWORD GetSysColor(int index);
+
+// ---- Images of the window system ----
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_LOADMAP3DCOLORS 0x00001000
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+typedef ICONINFO* PICONINFO;
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+
+HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+#define LoadImage LoadImageA
+HICON CreateIconIndirect(PICONINFO info);
+BOOL GetIconInfo(HICON icon, PICONINFO info);
+HICON CopyIcon(HICON icon);
+BOOL DestroyIcon(HICON icon);
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags);
+
+namespace platform {
+// .bmp files: read any of the formats Windows reads (1-32 bpp, RLE, core headers), write the
+// bitmap's own format (DIB sections) or 24 bpp (1 bpp for monochrome bitmaps). Paths are Windows
+// paths, GBK.
+HBITMAP LoadBmpFile(const char* path, bool dibSection);
+bool SaveBmpFile(HBITMAP bitmap, const char* path);
+// Bitmaps from the bytes of a .bmp file or of a packed DIB (header, colours, bits).
+HBITMAP BitmapFromBmpBytes(const void* data, size_t size, bool dibSection);
+HBITMAP BitmapFromPackedDib(const void* data, size_t size, bool dibSection);
+// An icon from 0xAARRGGBB pixels (alpha 0 = transparent), for the layer's system icons and cursors.
+HICON IconFromArgb(int width, int height, const uint32_t* argb, bool isIcon = true, int hotX = 0, int hotY = 0);
+}  // namespace platform

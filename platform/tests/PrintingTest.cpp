@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "win32/Windows.h"
+
+namespace {
+
+int CountPages(const std::string& pdf) {
+  std::regex page("/Type\\s*/Page[^s]");
+  return (int)std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
+}
+
+}  // namespace
+
+TEST(Printing, PagesGoToAPdfAtPrinterResolution) {
+  ScratchFolder dir;
+  HDC dc = CreateDC("WINSPOOL", "PDF", nullptr, nullptr);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 2400);  // A4 at 300 dpi
+  EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), 210, 1);
+  std::string out = dir.File("report.pdf");
+  DOCINFO di{sizeof(DOCINFO), "报表", out.c_str(), nullptr, 0};
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  EXPECT_EQ(SetPixel(dc, 5, 5, RGB(255, 0, 0)), CLR_INVALID);  // no page yet: nothing to draw on
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    Rectangle(dc, 100, 100, 1000, 600);
+    TextOut(dc, 150, 150, "打印测试", 8);
+    EXPECT_EQ(GetPixel(dc, 100, 100), RGB(0, 0, 0));
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string pdf = dir.Read("report.pdf");
+  ASSERT_GE(pdf.size(), 5u);
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(CountPages(pdf), 2);
+}
+
+TEST(Printing, AbortLeavesNoFileAndCallsOutOfOrderFail) {
+  ScratchFolder dir;
+  HDC dc = CreateDC("WINSPOOL", "PDF", nullptr, nullptr);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  std::string out = dir.File("gone.pdf");
+  DOCINFO di{sizeof(DOCINFO), "x", out.c_str(), nullptr, 0};
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  EXPECT_EQ(StartDoc(dc, &di), SP_ERROR);
+  StartPage(dc);
+  AbortDoc(dc);
+  EXPECT_FALSE(dir.Exists("gone.pdf"));
+  DeleteDC(dc);
+}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "win32/RecordingDC.h"
+#include "win32/Windows.h"
+
+using platform::DrawKind;
+using platform::RecordingDC;
+
+namespace {
+
+HFONT Font(int height, const char* face = "宋体", int weight = FW_NORMAL) {
+  return CreateFont(height, 0, 0, 0, weight, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, face);
+}
+
+SIZE Extent(HDC dc, const std::string& s) {
+  SIZE sz{};
+  GetTextExtentPoint32(dc, s.data(), (int)s.size(), &sz);
+  return sz;
+}
+
+bool AnyInk(const RecordingDC& dc, const RECT& r, COLORREF bg) {
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (dc.Pixel(x, y) != bg && dc.Pixel(x, y) != CLR_INVALID) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(Text, ChineseCaptionCentredIsRecordedAndDrawn) {
+  RecordingDC dc(200, 60);
+  HFONT font = Font(-16);
+  SelectObject(dc, font);
+  SetTextColor(dc, RGB(0, 0, 160));
+  SetBkMode(dc, TRANSPARENT);
+  RECT rc{0, 0, 200, 60};
+  const std::string caption = "行情分析";
+  ASSERT_EQ(caption.size(), 8u);  // four GBK characters
+  DrawText(dc, caption.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+
+  ASSERT_EQ(dc.Calls().size(), 1u);
+  const platform::DrawCall& call = dc.Calls()[0];
+  EXPECT_EQ(call.kind, DrawKind::Text);
+  EXPECT_EQ(call.text, caption);
+  EXPECT_EQ(call.textColor, RGB(0, 0, 160));
+  SIZE sz = Extent(dc, caption);
+  EXPECT_EQ(call.rect.right - call.rect.left, sz.cx);
+  // Centred both ways, to within the rounding of an odd remainder.
+  EXPECT_NEAR(call.rect.left, 200 - call.rect.right, 1);
+  EXPECT_NEAR(call.rect.top, 60 - call.rect.bottom, 1);
+  EXPECT_TRUE(AnyInk(dc, call.rect, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(dc, {0, 0, call.rect.left - 2, 60}, RGB(255, 255, 255)));
+
+  ScratchFolder dir;
+  std::string png = dir.File("caption.png");
+  ASSERT_TRUE(platform::SavePng(dc.Handle(), png.c_str()));
+  EXPECT_GT(std::filesystem::file_size(png), 100u);
+  if (const char* keep = std::getenv("QV_KEEP_PNG")) std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(Text, MeasuresAreStableAndAdditive) {
+  RecordingDC dc(10, 10);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  SIZE one = Extent(dc, "中"), two = Extent(dc, "中文"), a = Extent(dc, "A"), digits = Extent(dc, "12345");
+  EXPECT_EQ(two.cx, 2 * one.cx);
+  EXPECT_GT(one.cx, a.cx);               // a Chinese character is wider than a Latin letter
+  EXPECT_EQ(Extent(dc, "12345").cx, digits.cx);
+  EXPECT_EQ(Extent(dc, "").cx, 0);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, one.cy);
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  EXPECT_GE(tm.tmHeight, 12);
+  // A bigger font is bigger; a positive height asks for the cell height.
+  HFONT big = Font(-24);
+  SelectObject(dc, big);
+  EXPECT_GT(Extent(dc, "中").cx, one.cx);
+  HFONT cell = Font(20);
+  SelectObject(dc, cell);
+  GetTextMetrics(dc, &tm);
+  EXPECT_NEAR(tm.tmHeight, 20, 1);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font), DeleteObject(big), DeleteObject(cell);
+}
+
+TEST(Text, ExtentExCountsFittingBytesWithoutSplittingCharacters) {
+  RecordingDC dc(10, 10);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  int w = Extent(dc, "中").cx;
+  std::string s = "中文字";
+  int fit = 0;
+  int dx[6];
+  SIZE sz;
+  GetTextExtentExPoint(dc, s.data(), 6, w * 2 + w / 2, &fit, dx, &sz);
+  EXPECT_EQ(fit, 4);  // two characters, four bytes
+  EXPECT_EQ(dx[0], w);
+  EXPECT_EQ(dx[1], w);
+  EXPECT_EQ(dx[5], 3 * w);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(Text, AlignmentMovesTheCellAroundTheReferencePoint) {
+  struct Case {
+    UINT align;
+    int dxFactor2;  // left edge offset from x in half widths (0, -1, -2)
+    bool baseline, bottom;
+  } cases[] = {
+      {TA_LEFT | TA_TOP, 0, false, false},
+      {TA_RIGHT | TA_TOP, -2, false, false},
+      {TA_CENTER | TA_TOP, -1, false, false},
+      {TA_LEFT | TA_BASELINE, 0, true, false},
+      {TA_LEFT | TA_BOTTOM, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(200, 100);
+    HFONT font = Font(-14);
+    SelectObject(dc, font);
+    SetTextAlign(dc, c.align);
+    TextOut(dc, 100, 50, "AB中", 4);
+    SIZE sz = Extent(dc, "AB中");
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ASSERT_EQ(dc.Calls().size(), 1u);
+    RECT r = dc.Calls()[0].rect;
+    EXPECT_EQ(r.left, 100 + c.dxFactor2 * sz.cx / 2) << c.align;
+    int top = c.baseline ? 50 - tm.tmAscent : c.bottom ? 50 - tm.tmHeight : 50;
+    EXPECT_EQ(r.top, top) << c.align;
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
+TEST(Text, OpaqueModeFillsTheCellsAndExtTextOutTheRectangle) {
+  RecordingDC dc(100, 40);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  SetBkColor(dc, RGB(0, 255, 0));
+  SetBkMode(dc, OPAQUE);
+  TextOut(dc, 0, 0, "ab", 2);
+  EXPECT_EQ(dc.Pixel(0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(dc.Pixel(50, 0), RGB(255, 255, 255));
+  // ETO_OPAQUE with no text is a solid fill, as FillSolidRect uses it.
+  SetBkColor(dc, RGB(255, 0, 0));
+  RECT r{60, 20, 70, 30};
+  ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  EXPECT_EQ(dc.Pixel(60, 20), RGB(255, 0, 0));
+  EXPECT_EQ(dc.Pixel(69, 29), RGB(255, 0, 0));
+  EXPECT_EQ(dc.Pixel(70, 29), RGB(255, 255, 255));
+  // ETO_CLIPPED keeps ink inside the rectangle.
+  SetBkMode(dc, TRANSPARENT);
+  RECT clip{0, 20, 4, 40};
+  ExtTextOut(dc, 0, 20, ETO_CLIPPED, &clip, "WWWW", 4, nullptr);
+  EXPECT_FALSE(AnyInk(dc, {4, 20, 40, 40}, RGB(255, 255, 255)));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(TextLayout, FlagsLayOutLines) {
+  RecordingDC dc(300, 200);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  int h = tm.tmHeight;
+  int w = Extent(dc, "中").cx;
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    UINT fmt;
+    int lines;
+  } cases[] = {
+      {"two hard lines", "ab\r\ncd", 200, 0, 2},
+      {"single line ignores breaks", "ab\r\ncd", 200, DT_SINGLELINE, 1},
+      {"word break at spaces", "aaa bbb ccc", Extent(dc, "aaa bbb").cx + 1, DT_WORDBREAK, 2},
+      {"Chinese breaks between characters", "中文中文中文", 4 * w, DT_WORDBREAK, 2},
+      {"no break without the flag", "aaa bbb ccc", 10, 0, 1},
+  };
+  for (const Case& c : cases) {
+    RECT rc{0, 0, c.width, 0};
+    int got = DrawText(dc, c.text.c_str(), (int)c.text.size(), &rc, c.fmt | DT_CALCRECT);
+    EXPECT_EQ(got, c.lines * h) << c.name;
+    EXPECT_EQ(rc.bottom, c.lines * h) << c.name;
+  }
+  // A single line's calculated rectangle is as wide as the text.
+  RECT rc{10, 10, 11, 11};
+  DrawText(dc, "中文", -1, &rc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(rc.right - rc.left, 2 * w);
+  EXPECT_EQ(rc.left, 10);
+  EXPECT_TRUE(dc.Calls().empty());  // calculating draws nothing
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(TextLayout, EllipsisAndPrefixKeepWholeCharacters) {
+  RecordingDC dc(300, 100);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  int w = Extent(dc, "中").cx;
+  int dots = Extent(dc, "...").cx;
+  std::string text = "上证指数走势";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s", text.c_str());
+  RECT rc{0, 0, 2 * w + dots + w / 2, 20};
+  DrawText(dc, buf, -1, &rc, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_EQ(std::string(buf), "上证...");
+  // "&" underlines the next character and is not drawn; "&&" draws one ampersand.
+  RECT r2{0, 40, 300, 60};
+  DrawText(dc, "&File", -1, &r2, DT_SINGLELINE | DT_CALCRECT);
+  EXPECT_EQ(r2.right, Extent(dc, "File").cx);
+  RECT r3{0, 40, 300, 60};
+  DrawText(dc, "A&&B", -1, &r3, DT_SINGLELINE | DT_CALCRECT);
+  EXPECT_EQ(r3.right, Extent(dc, "A&B").cx);
+  RECT r4{0, 40, 300, 60};
+  DrawText(dc, "A&&B", -1, &r4, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(r4.right, Extent(dc, "A&&B").cx);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(Fonts, ObjectsKeepTheirLogFont) {
+  LOGFONT lf{};
+  lf.lfHeight = -15;
+  lf.lfWeight = FW_BOLD;
+  lf.lfUnderline = 1;
+  std::strcpy(lf.lfFaceName, "楷体_GB2312");
+  HFONT f = CreateFontIndirect(&lf);
+  LOGFONT back{};
+  EXPECT_EQ(GetObject(f, sizeof back, &back), (int)sizeof(LOGFONT));
+  EXPECT_EQ(std::memcmp(&lf, &back, sizeof lf), 0);
+  RecordingDC dc(10, 10);
+  SelectObject(dc, f);
+  char face[LF_FACESIZE];
+  GetTextFace(dc, sizeof face, face);
+  EXPECT_STREQ(face, "楷体_GB2312");
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+  int found = 0;
+  EnumFontFamilies(dc, "Tahoma", [](const LOGFONT* l, const TEXTMETRIC*, DWORD, LPARAM p) -> int {
+    ++*(int*)p;
+    return std::strcmp(l->lfFaceName, "Tahoma") == 0;
+  }, (LPARAM)&found);
+  EXPECT_EQ(found, 1);
+}
+
+TEST(Text, EscapementTurnsTheLine) {
+  RecordingDC flat(200, 200), up(200, 200);
+  HFONT f0 = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  HFONT f90 = CreateFont(-16, 0, 900, 900, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+  SelectObject(flat, f0);
+  SelectObject(up, f90);
+  SIZE sz = Extent(flat, "成交量");
+  TextOut(up, 50, 150, "成交量", 6);
+  RECT r = up.Calls()[0].rect;
+  // Reading upwards from the reference point: the cell lies above it and to its right.
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.bottom, 150);
+  EXPECT_EQ(r.top, 150 - sz.cx);
+  EXPECT_EQ(r.right - r.left, sz.cy);
+  EXPECT_TRUE(AnyInk(up, r, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(up, {0, 0, 200, 150 - sz.cx - 1}, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(up, {0, 151, 200, 200}, RGB(255, 255, 255)));
+  SelectObject(flat, GetStockObject(SYSTEM_FONT));
+  SelectObject(up, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f0), DeleteObject(f90);
+}
+
+TEST(Text, MarlettGlyphsAreDrawnByTheLayer) {
+  RecordingDC dc(64, 32);
+  HFONT marlett = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  SelectObject(dc, marlett);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_EQ(Extent(dc, "r").cx, 16);  // square cells
+  TextOut(dc, 0, 0, "6", 1);           // a down triangle: wider at its top than at its bottom
+  int top = 0, bottom = 0;
+  for (int x = 0; x < 16; ++x) top += dc.Pixel(x, 6) == RGB(0, 0, 0), bottom += dc.Pixel(x, 10) == RGB(0, 0, 0);
+  EXPECT_GT(top, bottom);
+  TextOut(dc, 20, 0, "0", 1);          // minimise: a bar near the bottom only
+  EXPECT_TRUE(AnyInk(dc, {20, 10, 36, 14}, RGB(255, 255, 255)));
+  EXPECT_FALSE(AnyInk(dc, {20, 0, 36, 8}, RGB(255, 255, 255)));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(marlett);
+}

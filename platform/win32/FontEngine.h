@@ -1,0 +1,68 @@
+#pragma once
+// Fonts as the layer draws them: a LOGFONT resolves to an installed face at a pixel size; each
+// character is rasterised once (by pango on cairo) into a cached coverage mask with an integer
+// advance, so measuring and drawing agree to the pixel and do not depend on what was drawn before.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/WinGdi.h"
+
+namespace platform::gdi {
+
+struct Glyph {
+  int advance = 0;           // pixels to the next character
+  int left = 0, top = 0;     // mask position relative to the pen (x) and the cell top (y)
+  int width = 0, height = 0;
+  std::vector<uint8_t> alpha;  // coverage 0..255, width * height
+};
+
+struct FontMetrics {
+  int ascent = 0, descent = 0;
+  int internalLeading = 0, externalLeading = 0;
+  int aveCharWidth = 0, maxCharWidth = 0;
+  int underlinePos = 0, underlineThickness = 1;  // below the baseline
+  int strikePos = 0;                             // above the baseline
+  int Height() const { return ascent + descent; }
+};
+
+class FontFace;
+
+// Held while fonts are resolved, measured or drawn: pango's font map is not thread-safe.
+std::recursive_mutex& FontLock();
+
+// One face at one pixel size, shared by all fonts with the same description.
+std::shared_ptr<FontFace> ResolveFont(const LOGFONTA& lf, int pixelHeight /* LOGFONT height in device units */);
+
+class FontFace {
+public:
+  virtual ~FontFace() = default;
+  virtual const FontMetrics& Metrics() const = 0;
+  // The character at code (a byte below 0x80, or a GBK lead byte << 8 | trail byte).
+  virtual const Glyph& GlyphOf(unsigned code) = 0;
+  virtual bool FixedPitch() const = 0;
+  virtual const std::string& Family() const = 0;  // the installed family used
+};
+
+// The layer's own drawing of the window-control glyph face.
+std::shared_ptr<FontFace> MarlettFont(int em);
+
+// Characters of a GBK string: each is 1 byte, or 2 when a lead byte is followed by a trail byte.
+struct CharSpan {
+  int offset, length;
+  unsigned code;
+};
+std::vector<CharSpan> SplitGbk(const char* s, int n);
+
+// The Windows faces the system names, and the installed family each maps to.
+struct FaceEntry {
+  const char* windowsName;  // GBK
+  bool fixedPitch;
+  BYTE family;
+};
+const std::vector<FaceEntry>& KnownFaces();
+std::string InstalledFamilyFor(const char* windowsFace);
+
+}  // namespace platform::gdi

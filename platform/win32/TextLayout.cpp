@@ -1,0 +1,638 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "win32/Coordinates.h"
+#include "win32/FontEngine.h"
+#include "win32/Raster.h"
+#include "win32/Recording.h"
+
+using namespace platform::gdi;
+using platform::DrawKind;
+
+namespace {
+
+LOGFONTA FontOf(DC* dc) {
+  Font* f = AsFont(dc->st.font);
+  if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
+  return f->lf;
+}
+
+std::shared_ptr<FontFace> FaceOf(DC* dc) {
+  LOGFONTA lf = FontOf(dc);
+  int h = lf.lfHeight;
+  int dev = h == 0 ? 0 : LengthY(dc->st, std::abs(h));
+  if (h != 0 && dev == 0) dev = 1;
+  return ResolveFont(lf, h < 0 ? -dev : dev);
+}
+
+int Length(LPCSTR s, int c) { return !s ? 0 : (c < 0 ? (int)std::strlen(s) : c); }
+
+// One line of characters ready to draw: byte spans, device advances, and which to underline.
+struct Line {
+  std::vector<CharSpan> chars;
+  std::vector<int> advance;
+  std::vector<bool> underline;
+  int Width() const {
+    int w = 0;
+    for (int a : advance) w += a;
+    return w;
+  }
+};
+
+Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullptr) {
+  Line line;
+  line.chars = SplitGbk(s, n);
+  int extra = dc->st.charExtra ? LengthX(dc->st, dc->st.charExtra) : 0;
+  for (const CharSpan& c : line.chars) {
+    int a;
+    if (dx) {
+      // A caller's spacing has one entry per byte; a double-byte character takes both.
+      a = 0;
+      for (int k = 0; k < c.length; ++k) a += dx[c.offset + k];
+      a = LengthX(dc->st, a);
+    } else {
+      a = (c.code == '\t' ? face.GlyphOf(' ').advance : face.GlyphOf(c.code).advance) + extra;
+    }
+    line.advance.push_back(a);
+    line.underline.push_back(false);
+  }
+  return line;
+}
+
+// Coverage masks blended in the text colour; GDI text ignores ROP2.
+void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
+                const std::optional<RECT>& clip, bool opaque, const char* text) {
+  const FontMetrics& m = face.Metrics();
+  int width = line.Width();
+  RECT cell{x, top, x + width, top + m.Height()};
+  auto inClip = [&](int px, int py) {
+    return !clip || (px >= clip->left && px < clip->right && py >= clip->top && py < clip->bottom);
+  };
+  if (opaque) {
+    uint32_t bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+    for (int y = cell.top; y < cell.bottom; ++y)
+      cv.Spans(y, cell.left, cell.right, [&](int a, int b) {
+        for (int px = a; px < b; ++px)
+          if (inClip(px, y)) *cv.Pixel(px, y) = bk;
+      });
+  }
+  uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor));
+  bool mono = cv.View().mono;
+  auto blend = [&](int px, int py, unsigned a) {
+    if (!a || !cv.Visible(px, py) || !inClip(px, py)) return;
+    uint32_t* d = cv.Pixel(px, py);
+    if (mono) {
+      if (a >= 128) *d = cv.Fit(fg);
+      return;
+    }
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 16; sh += 8) {
+      unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
+      out |= ((f * a + b * (255 - a) + 127) / 255) << sh;
+    }
+    *d = out;
+  };
+  LOGFONTA lf = FontOf(dc);
+  int pen = x;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    const CharSpan& c = line.chars[i];
+    if (c.code != '\t' && c.code != '\r' && c.code != '\n') {
+      const Glyph& g = face.GlyphOf(c.code);
+      for (int gy = 0; gy < g.height; ++gy)
+        for (int gx = 0; gx < g.width; ++gx) blend(pen + g.left + gx, top + g.top + gy, g.alpha[(size_t)gy * g.width + gx]);
+    }
+    auto rule = [&](int y, int thick, int from, int to) {
+      for (int t = 0; t < thick; ++t)
+        for (int px = from; px < to; ++px) blend(px, y + t, 255);
+    };
+    int under = top + m.ascent + m.underlinePos;
+    if (lf.lfUnderline || line.underline[i]) rule(under, m.underlineThickness, pen, pen + line.advance[i]);
+    if (lf.lfStrikeOut) rule(top + m.ascent - m.strikePos, m.underlineThickness, pen, pen + line.advance[i]);
+    pen += line.advance[i];
+  }
+  (void)text;
+}
+
+// Text at an escapement (tenths of a degree, counter-clockwise): the line is laid out flat into
+// a coverage buffer, then each device pixel of the turned box samples it.
+RECT DrawTurned(const Canvas& cv, DC* dc, FontFace& face, const Line& line, POINT ref, int u0, int v0, int tenths,
+                bool opaque, bool draw) {
+  const FontMetrics& m = face.Metrics();
+  int W = line.Width(), H = m.Height();
+  std::vector<uint8_t> cov((size_t)std::max(W, 1) * std::max(H, 1), 0);
+  int pen = 0;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    unsigned code = line.chars[i].code;
+    if (code != '\t' && code != '\r' && code != '\n') {
+      const Glyph& g = face.GlyphOf(code);
+      for (int gy = 0; gy < g.height; ++gy)
+        for (int gx = 0; gx < g.width; ++gx) {
+          int u = pen + g.left + gx, v = g.top + gy;
+          if (u < 0 || v < 0 || u >= W || v >= H) continue;
+          uint8_t& c = cov[(size_t)v * W + u];
+          c = std::max(c, g.alpha[(size_t)gy * g.width + gx]);
+        }
+    }
+    pen += line.advance[i];
+  }
+  double a = tenths * M_PI / 1800.0, cs = std::cos(a), sn = std::sin(a);
+  // Snap the right angles so vertical text has no rounding seams.
+  if (tenths % 900 == 0) cs = std::lround(cs), sn = std::lround(sn);
+  auto toDevice = [&](double u, double v) {
+    return std::pair<double, double>{ref.x + u * cs + v * sn, ref.y - u * sn + v * cs};
+  };
+  double xs[4], ys[4];
+  int k = 0;
+  for (double u : {(double)u0, (double)u0 + W})
+    for (double v : {(double)v0, (double)v0 + H}) {
+      auto [x, y] = toDevice(u, v);
+      xs[k] = x, ys[k] = y, ++k;
+    }
+  RECT box{(LONG)std::floor(*std::min_element(xs, xs + 4)), (LONG)std::floor(*std::min_element(ys, ys + 4)),
+           (LONG)std::ceil(*std::max_element(xs, xs + 4)), (LONG)std::ceil(*std::max_element(ys, ys + 4))};
+  if (!draw) return box;
+  uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor)), bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+  for (int y = box.top; y < box.bottom; ++y)
+    cv.Spans(y, box.left, box.right, [&](int x0, int x1) {
+      for (int x = x0; x < x1; ++x) {
+        // Inverse turn of the pixel centre.
+        double dx = x + 0.5 - ref.x, dy = y + 0.5 - ref.y;
+        double u = dx * cs - dy * sn - u0, v = dx * sn + dy * cs - v0;
+        if (u < 0 || v < 0 || u >= W || v >= H) continue;
+        unsigned c = cov[(size_t)v * W + (size_t)u];
+        uint32_t* d = cv.Pixel(x, y);
+        if (opaque && c < 255) *d = bk;
+        if (!c) continue;
+        uint32_t out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+          unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
+          out |= ((f * c + b * (255 - c) + 127) / 255) << sh;
+        }
+        *d = cv.Fit(out);
+      }
+    });
+  return box;
+}
+
+void RecordText(DC* dc, const char* s, int n, const RECT& cells, const RECT& layout, UINT flags) {
+  if (!platform::RecordingActive()) return;
+  platform::DrawCall c = platform::CallFrom(dc, DrawKind::Text);
+  c.text.assign(s, (size_t)n);
+  c.rect = cells;
+  c.layout = layout;
+  c.flags = flags;
+  platform::RecordCall(std::move(c));
+}
+
+// Device position of the text's cell top-left from the reference point and the alignment.
+POINT Place(DC* dc, FontFace& face, POINT ref, int width) {
+  UINT a = dc->st.textAlign;
+  POINT p = ref;
+  if ((a & TA_CENTER) == TA_CENTER) p.x -= width / 2;
+  else if (a & TA_RIGHT) p.x -= width;
+  if ((a & TA_BASELINE) == TA_BASELINE) p.y -= face.Metrics().ascent;
+  else if (a & TA_BOTTOM) p.y -= face.Metrics().Height();
+  return p;
+}
+
+BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int n, const INT* dx) {
+  DC* dc = AsDC(hdc);
+  if (!dc || (n > 0 && !s)) return FALSE;
+  std::lock_guard lock(FontLock());
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  std::optional<RECT> box;
+  if (rc) box = ToDevice(dc->st, *rc);
+  if ((options & ETO_OPAQUE) && box) {
+    if (platform::RecordingActive()) {
+      platform::DrawCall c = platform::CallFrom(dc, DrawKind::Fill);
+      c.rect = *box;
+      c.brushColor = dc->st.bkColor;
+      platform::RecordCall(std::move(c));
+    }
+    if (cv.Ok()) {
+      uint32_t bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+      for (int yy = box->top; yy < box->bottom; ++yy)
+        cv.Spans(yy, box->left, box->right, [&](int a, int b) {
+          for (int px = a; px < b; ++px) *cv.Pixel(px, yy) = bk;
+        });
+    }
+  }
+  if (n <= 0) return TRUE;
+  auto face = FaceOf(dc);
+  Line line = Measure(dc, *face, s, n, dx);
+  int width = line.Width();
+  bool updateCp = dc->st.textAlign & TA_UPDATECP;
+  POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
+  POINT at = Place(dc, *face, ref, width);
+  RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
+  int tenths = FontOf(dc).lfEscapement % 3600;
+  if (tenths != 0) {
+    RECT turned = DrawTurned(cv, dc, *face, line, ref, at.x - ref.x, at.y - ref.y, tenths, dc->st.bkMode == OPAQUE, false);
+    RecordText(dc, s, n, turned, box ? *box : turned, options);
+    if (cv.Ok()) DrawTurned(cv, dc, *face, line, ref, at.x - ref.x, at.y - ref.y, tenths, dc->st.bkMode == OPAQUE, true);
+    return TRUE;
+  }
+  RecordText(dc, s, n, cells, box ? *box : cells, options);
+  if (cv.Ok())
+    DrawGlyphs(cv, dc, *face, line, at.x, at.y, (options & ETO_CLIPPED) ? box : std::nullopt,
+               dc->st.bkMode == OPAQUE, s);
+  if (updateCp) {
+    int move = LengthBackX(dc->st, width);
+    UINT a = dc->st.textAlign;
+    if ((a & TA_CENTER) == TA_CENTER) move = 0;
+    else if (a & TA_RIGHT) move = -move;
+    dc->st.current.x += move;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR s, int c) { return TextRun(hdc, x, y, 0, nullptr, s, Length(s, c), nullptr); }
+
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT c, const INT* dx) {
+  return TextRun(hdc, x, y, options, rc, s, s ? (int)c : 0, dx);
+}
+
+BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  Line line = Measure(dc, *face, s, c);
+  sz->cx = LengthBackX(dc->st, line.Width());
+  sz->cy = LengthBackY(dc->st, face->Metrics().Height());
+  return TRUE;
+}
+
+BOOL GetTextExtentPointA(HDC hdc, LPCSTR s, int c, LPSIZE sz) { return GetTextExtentPoint32A(hdc, s, c, sz); }
+
+BOOL GetTextExtentExPointA(HDC hdc, LPCSTR s, int c, int maxExtent, LPINT fit, LPINT dx, LPSIZE sz) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  Line line = Measure(dc, *face, s, c);
+  int total = 0, fits = 0;
+  bool full = false;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    total += line.advance[i];
+    int logical = LengthBackX(dc->st, total);
+    // Positions are per byte: both bytes of a double-byte character end where it ends.
+    for (int k = 0; k < line.chars[i].length; ++k)
+      if (dx) dx[line.chars[i].offset + k] = logical;
+    if (!full && (maxExtent < 0 || logical <= maxExtent)) fits = line.chars[i].offset + line.chars[i].length;
+    else full = true;
+  }
+  if (fit) *fit = fits;
+  sz->cx = LengthBackX(dc->st, total);
+  sz->cy = LengthBackY(dc->st, face->Metrics().Height());
+  return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !tm) return FALSE;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  const FontMetrics& m = face->Metrics();
+  LOGFONTA lf = FontOf(dc);
+  *tm = {};
+  tm->tmHeight = LengthBackY(dc->st, m.Height());
+  tm->tmAscent = LengthBackY(dc->st, m.ascent);
+  tm->tmDescent = tm->tmHeight - tm->tmAscent;
+  tm->tmInternalLeading = LengthBackY(dc->st, m.internalLeading);
+  tm->tmExternalLeading = LengthBackY(dc->st, m.externalLeading);
+  tm->tmAveCharWidth = LengthBackX(dc->st, m.aveCharWidth);
+  tm->tmMaxCharWidth = LengthBackX(dc->st, m.maxCharWidth);
+  tm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = dc->dpi;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFF;
+  tm->tmDefaultChar = 0x1F;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = lf.lfItalic;
+  tm->tmUnderlined = lf.lfUnderline;
+  tm->tmStruckOut = lf.lfStrikeOut;
+  // The pitch bit is set for variable-pitch fonts: Windows' own reversed sense.
+  tm->tmPitchAndFamily = (BYTE)((face->FixedPitch() ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                (lf.lfPitchAndFamily & 0xF0));
+  tm->tmCharSet = lf.lfCharSet;
+  return TRUE;
+}
+
+BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, LPINT widths) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !widths || last < first) return FALSE;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  for (UINT c = first; c <= last; ++c) widths[c - first] = LengthBackX(dc->st, face->GlyphOf(c).advance);
+  return TRUE;
+}
+
+BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, LPINT widths) { return GetCharWidthA(hdc, first, last, widths); }
+
+int GetTextFaceA(HDC hdc, int c, LPSTR face) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return 0;
+  LOGFONTA lf = FontOf(dc);
+  int len = (int)strnlen(lf.lfFaceName, LF_FACESIZE);
+  if (!face) return len + 1;
+  if (c <= 0) return 0;
+  int n = std::min(len, c - 1);
+  std::memcpy(face, lf.lfFaceName, (size_t)n);
+  face[n] = 0;
+  return n + 1;
+}
+
+// ---- Tabbed text ----
+
+namespace {
+
+// Expands tabs into advances: stops at the given positions (device), then every last gap.
+void ApplyTabs(Line& line, int startX, int nTabs, const INT* tabs, int origin, int defaultTab, DC* dc) {
+  int pen = startX;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    if (line.chars[i].code == '\t') {
+      int next = -1;
+      if (nTabs <= 0 || !tabs) {
+        int step = std::max(1, defaultTab);
+        next = origin + ((pen - origin) / step + 1) * step;
+      } else if (nTabs == 1) {
+        int step = std::max(1, LengthX(dc->st, tabs[0]));
+        next = origin + ((pen - origin) / step + 1) * step;
+      } else {
+        for (int k = 0; k < nTabs; ++k)
+          if (origin + LengthX(dc->st, tabs[k]) > pen) {
+            next = origin + LengthX(dc->st, tabs[k]);
+            break;
+          }
+        if (next < 0) next = pen + line.advance[i];
+      }
+      line.advance[i] = next - pen;
+    }
+    pen += line.advance[i];
+  }
+}
+
+}  // namespace
+
+LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const INT* tabs, int origin) {
+  DC* dc = AsDC(hdc);
+  if (!dc || c < 0 || (c > 0 && !s)) return 0;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  Line line = Measure(dc, *face, s, c);
+  POINT ref = ToDevice(dc->st, x, y);
+  POINT org = ToDevice(dc->st, origin, 0);
+  ApplyTabs(line, ref.x, nTabs, tabs, org.x, 8 * face->Metrics().aveCharWidth, dc);
+  int width = line.Width();
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  POINT at = Place(dc, *face, ref, width);
+  RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
+  RecordText(dc, s, c, cells, cells, 0);
+  if (cv.Ok()) DrawGlyphs(cv, dc, *face, line, at.x, at.y, std::nullopt, dc->st.bkMode == OPAQUE, s);
+  return MAKELONG(LengthBackX(dc->st, width), LengthBackY(dc->st, face->Metrics().Height()));
+}
+
+DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR s, int c, int nTabs, const INT* tabs) {
+  DC* dc = AsDC(hdc);
+  if (!dc || c < 0 || (c > 0 && !s)) return 0;
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  Line line = Measure(dc, *face, s, c);
+  ApplyTabs(line, 0, nTabs, tabs, 0, 8 * face->Metrics().aveCharWidth, dc);
+  return (DWORD)MAKELONG(LengthBackX(dc->st, line.Width()), LengthBackY(dc->st, face->Metrics().Height()));
+}
+
+// ---- DrawText ----
+
+namespace {
+
+struct Formatted {
+  std::string text;             // after prefix processing
+  std::vector<int> underlineAt; // byte offsets in `text` of mnemonic characters
+};
+
+Formatted StripPrefixes(const char* s, int n, UINT fmt) {
+  Formatted f;
+  if (fmt & DT_NOPREFIX) {
+    f.text.assign(s, (size_t)n);
+    return f;
+  }
+  for (const CharSpan& c : SplitGbk(s, n)) {
+    if (c.code == '&') {
+      if (c.offset + 1 < n && s[c.offset + 1] == '&') {
+        // "&&" is one ampersand: handled when the second one comes round.
+        if (!f.underlineAt.empty() && f.underlineAt.back() == -1) {
+          f.underlineAt.pop_back();
+          f.text += '&';
+          continue;
+        }
+        f.underlineAt.push_back(-1);
+        continue;
+      }
+      if (!f.underlineAt.empty() && f.underlineAt.back() == -1) {
+        f.underlineAt.pop_back();
+        f.text += '&';
+        continue;
+      }
+      f.underlineAt.push_back(-2);  // the next character is the mnemonic
+      continue;
+    }
+    if (!f.underlineAt.empty() && f.underlineAt.back() == -2) f.underlineAt.back() = (int)f.text.size();
+    f.text.append(s + c.offset, (size_t)c.length);
+  }
+  std::erase_if(f.underlineAt, [](int v) { return v < 0; });
+  if (fmt & DT_HIDEPREFIX) f.underlineAt.clear();
+  return f;
+}
+
+struct TextLine {
+  int begin, end;  // byte range in the formatted text
+};
+
+// Splits into lines at CR, LF and CR LF, then (with DT_WORDBREAK) at spaces or between
+// characters when a word alone is wider than the rectangle.
+std::vector<TextLine> BreakLines(DC* dc, FontFace& face, const std::string& t, UINT fmt, int width, int tabWidth) {
+  std::vector<TextLine> hard;
+  if (fmt & DT_SINGLELINE) {
+    hard.push_back({0, (int)t.size()});
+  } else {
+    int start = 0;
+    for (int i = 0; i <= (int)t.size(); ++i) {
+      if (i == (int)t.size() || t[i] == '\r' || t[i] == '\n') {
+        hard.push_back({start, i});
+        if (i < (int)t.size() && t[i] == '\r' && i + 1 < (int)t.size() && t[i + 1] == '\n') ++i;
+        start = i + 1;
+      }
+    }
+    if (hard.size() > 1 && hard.back().begin == hard.back().end && !t.empty() &&
+        (t.back() == '\n' || t.back() == '\r'))
+      hard.pop_back();  // a final line break starts no new line
+  }
+  if (!(fmt & DT_WORDBREAK) || (fmt & DT_SINGLELINE)) return hard;
+  std::vector<TextLine> out;
+  for (const TextLine& h : hard) {
+    Line m = Measure(dc, face, t.data() + h.begin, h.end - h.begin);
+    if (fmt & DT_EXPANDTABS) ApplyTabs(m, 0, 0, nullptr, 0, tabWidth, dc);
+    int lineStart = 0, x = 0;
+    int breakAt = -1, breakEnd = 0;  // where the next line could start, and where this one ends
+    if (m.chars.empty()) {
+      out.push_back(h);
+      continue;
+    }
+    size_t i = 0;
+    while (i < m.chars.size()) {
+      const CharSpan& ch = m.chars[i];
+      bool space = ch.code == ' ';
+      if (space) {
+        breakAt = (int)i + 1, breakEnd = ch.offset;
+      } else if ((int)i > lineStart && (ch.code > 0xFF || m.chars[i - 1].code > 0xFF) && m.chars[i - 1].code != ' ') {
+        // A line may break before or after any double-byte character.
+        breakAt = (int)i, breakEnd = ch.offset;
+      }
+      if (!space && (int)i > lineStart && x + m.advance[i] > width) {
+        if (breakAt <= lineStart) breakAt = (int)i, breakEnd = ch.offset;  // a word wider than the line
+        out.push_back({h.begin + m.chars[(size_t)lineStart].offset, h.begin + breakEnd});
+        lineStart = breakAt;
+        while (lineStart < (int)m.chars.size() && m.chars[(size_t)lineStart].code == ' ') ++lineStart;
+        breakAt = -1;
+        x = 0;
+        for (int k = lineStart; k < (int)i; ++k) x += m.advance[(size_t)k];
+        if ((size_t)lineStart > i) i = (size_t)lineStart;
+        continue;
+      }
+      x += m.advance[i];
+      ++i;
+    }
+    if (lineStart < (int)m.chars.size())
+      out.push_back({h.begin + m.chars[(size_t)lineStart].offset, h.end});
+    else if (out.empty() || out.back().end != h.end)
+      out.push_back({h.end, h.end});
+  }
+  return out;
+}
+
+// Cuts a line to fit `width` with "..." at its end, at a character boundary.
+std::string EndEllipsis(DC* dc, FontFace& face, const std::string& s, int width) {
+  Line m = Measure(dc, face, s.data(), (int)s.size());
+  if (m.Width() <= width) return s;
+  int dots = 3 * face.GlyphOf('.').advance;
+  int x = 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < m.chars.size(); ++i) {
+    if (x + m.advance[i] + dots > width) break;
+    x += m.advance[i];
+    keep = (size_t)(m.chars[i].offset + m.chars[i].length);
+  }
+  return s.substr(0, keep) + "...";
+}
+
+// Keeps the end of a path: "C:\...\file.txt".
+std::string PathEllipsis(DC* dc, FontFace& face, const std::string& s, int width) {
+  Line m = Measure(dc, face, s.data(), (int)s.size());
+  if (m.Width() <= width) return s;
+  size_t slash = s.find_last_of("\\/");
+  if (slash == std::string::npos) return EndEllipsis(dc, face, s, width);
+  std::string tail = s.substr(slash);
+  for (size_t keep = slash; keep > 0; --keep) {
+    std::string head = s.substr(0, keep);
+    // Do not cut a double-byte character in two.
+    auto spans = SplitGbk(head.data(), (int)head.size());
+    if (!spans.empty() && spans.back().offset + spans.back().length != (int)head.size()) continue;
+    std::string t = head + "..." + tail;
+    if (Measure(dc, face, t.data(), (int)t.size()).Width() <= width) return t;
+  }
+  return EndEllipsis(dc, face, "..." + tail, width);
+}
+
+}  // namespace
+
+int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
+  DC* dc = AsDC(hdc);
+  if (!dc || !rc) return 0;
+  int n = Length(s, c);
+  std::lock_guard lock(FontLock());
+  auto face = FaceOf(dc);
+  const FontMetrics& fm = face->Metrics();
+  RECT box = ToDevice(dc->st, *rc);
+  int lineH = fm.Height() + ((fmt & DT_EXTERNALLEADING) ? fm.externalLeading : 0);
+  int tabChars = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
+  if (fmt & DT_TABSTOP) fmt &= ~0xFF00u;
+  int tabWidth = tabChars * fm.aveCharWidth;
+  Formatted f = StripPrefixes(s ? s : "", n, fmt);
+  int width = box.right - box.left;
+  std::vector<TextLine> lines = BreakLines(dc, *face, f.text, fmt, width, tabWidth);
+
+  struct Out {
+    std::string text;
+    int begin;
+    Line line;
+  };
+  std::vector<Out> outs;
+  int maxW = 0;
+  for (const TextLine& tl : lines) {
+    Out o{f.text.substr((size_t)tl.begin, (size_t)(tl.end - tl.begin)), tl.begin, {}};
+    if (fmt & DT_PATH_ELLIPSIS) o.text = PathEllipsis(dc, *face, o.text, width);
+    else if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) o.text = EndEllipsis(dc, *face, o.text, width);
+    o.line = Measure(dc, *face, o.text.data(), (int)o.text.size());
+    if (fmt & DT_EXPANDTABS) ApplyTabs(o.line, 0, 0, nullptr, 0, tabWidth, dc);
+    for (int u : f.underlineAt)
+      for (size_t i = 0; i < o.line.chars.size(); ++i)
+        if (o.begin + o.line.chars[i].offset == u && o.text.compare(0, o.text.size(), f.text, (size_t)o.begin, o.text.size()) == 0)
+          o.line.underline[i] = true;
+    maxW = std::max(maxW, o.line.Width());
+    outs.push_back(std::move(o));
+  }
+  if ((fmt & DT_MODIFYSTRING) && s && !outs.empty() && outs.size() == 1 && (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS))) {
+    // The caller's buffer takes the shortened text when it fits in the original length.
+    if ((int)outs[0].text.size() <= n) std::memcpy(const_cast<char*>(s), outs[0].text.c_str(), outs[0].text.size() + ((int)outs[0].text.size() < n ? 1 : 0));
+  }
+  int totalH = (int)outs.size() * lineH;
+  if (outs.empty()) totalH = 0;
+
+  if (fmt & DT_CALCRECT) {
+    int w = maxW;
+    if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE)) w = std::max(maxW, 0);
+    POINT a = ToLogical(dc->st, box.left, box.top), b = ToLogical(dc->st, box.left + w, box.top + totalH);
+    rc->right = rc->left + (b.x - a.x);
+    rc->bottom = rc->top + (b.y - a.y);
+    return LengthBackY(dc->st, totalH);
+  }
+
+  int top = box.top;
+  if (fmt & DT_SINGLELINE) {
+    if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
+    else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
+  }
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  std::optional<RECT> clip;
+  if (!(fmt & DT_NOCLIP)) clip = box;
+  RECT drawn{0, 0, 0, 0};
+  bool any = false;
+  int y = top;
+  UINT savedAlign = dc->st.textAlign;
+  for (Out& o : outs) {
+    int w = o.line.Width();
+    int x = box.left;
+    if (fmt & DT_CENTER) x = box.left + (width - w) / 2;
+    else if (fmt & DT_RIGHT) x = box.right - w;
+    RECT cell{x, y, x + w, y + fm.Height()};
+    if (!any) drawn = cell, any = true;
+    else drawn = {std::min(drawn.left, cell.left), std::min(drawn.top, cell.top), std::max(drawn.right, cell.right),
+                  std::max(drawn.bottom, cell.bottom)};
+    if (cv.Ok() && !(fmt & DT_PREFIXONLY)) DrawGlyphs(cv, dc, *face, o.line, x, y, clip, dc->st.bkMode == OPAQUE, o.text.c_str());
+    y += lineH;
+  }
+  dc->st.textAlign = savedAlign;
+  RecordText(dc, s ? s : "", n, drawn, box, fmt);
+  int result = LengthBackY(dc->st, totalH);
+  if ((fmt & DT_SINGLELINE) && (fmt & (DT_VCENTER | DT_BOTTOM))) result = LengthBackY(dc->st, top - box.top + lineH);
+  return result;
+}
