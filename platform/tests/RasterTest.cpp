@@ -454,7 +454,24 @@ TEST(Shapes, WildCoordinatesDrawOnlyTheVisiblePartAndReturnQuickly) {
          DeleteObject(pen);
        }, {10, 10}},
   };
-  for (const Case& c : cases) {
+  static RecordingDC source(4, 4, RGB(0, 0, 0));
+  Case more[] = {
+      {"fill", [](HDC dc) { RECT r{-big, -big, big, big}; FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)); }, {3, 3}},
+      {"patblt", [](HDC dc) { PatBlt(dc, -big, -big, big + 100, big + 100, BLACKNESS); }, {3, 3}},
+      {"opaque text", [](HDC dc) {
+         SetBkColor(dc, RGB(0, 0, 0));
+         RECT r{-big, -big, big, big};
+         ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+       }, {3, 3}},
+      {"stretch", [](HDC dc) { StretchBlt(dc, -big, -big, big + 100, big + 100, source, 0, 0, 4, 4, SRCCOPY); }, {3, 3}},
+      {"halftone", [](HDC dc) {
+         SetStretchBltMode(dc, HALFTONE);
+         StretchBlt(dc, 0, 0, 20, 20, source, 0, 0, big, big, SRCCOPY);
+       }, {0, 0}},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(more), std::end(more));
+  for (const Case& c : all) {
     RecordingDC dc(20, 20);
     SelectObject(dc, GetStockObject(BLACK_BRUSH));
     c.draw(dc);

@@ -245,8 +245,9 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* v, ULONG nv, void* mesh, ULONG nm, ULONG m
     bool vertical = mode == GRADIENT_FILL_RECT_V;
     int span = vertical ? r.bottom - r.top : r.right - r.left;
     if (!cv.Ok() || span <= 0) continue;
-    for (int y = r.top; y < r.bottom; ++y)
-      cv.Spans(y, r.left, r.right, [&](int x0, int x1) {
+    RECT vis = cv.Visible(r);
+    for (int y = vis.top; y < vis.bottom; ++y)
+      cv.Spans(y, vis.left, vis.right, [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x) {
           int k = vertical ? y - r.top : x - r.left;
           bool flip = vertical ? pa.y > pb.y : pa.x > pb.x;

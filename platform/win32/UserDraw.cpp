@@ -111,10 +111,11 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
   Canvas cv(dc);
   if (!cv.Ok()) return TRUE;
   Mask m;
-  m.Reset(d);
-  for (int x = d.left; x < d.right; ++x)
+  RECT v = cv.Visible(d);
+  m.Reset(v);
+  for (int x = v.left; x < v.right; ++x)
     if ((x - d.left) % 2 == 0) m.Set(x, d.top), m.Set(x, d.bottom - 1);
-  for (int y = d.top; y < d.bottom; ++y)
+  for (int y = v.top; y < v.bottom; ++y)
     if ((y - d.top) % 2 == 0) m.Set(d.left, y), m.Set(d.right - 1, y);
   cv.PlotMask(m, 0xFFFFFF, R2_XORPEN);
   return TRUE;
