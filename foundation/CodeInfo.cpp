@@ -52,6 +52,23 @@ int CompareCodeWithStock(const CodeInfo* code, const CStockInfo* stock) {
   return stock ? CompareStockCode(code, stock) : 0;
 }
 
+CWordArray& GetMarketsToFree() {
+  static CWordArray* list = new CWordArray;
+  return *list;
+}
+
+int FreeListedMarkets() {
+  const StockLookup* l = g_lookup;
+  CWordArray& list = GetMarketsToFree();
+  int freed = 0;
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (l && l->freeMarket) {
+      l->freeMarket(list[i]);
+      ++freed;
+    }
+  return freed;
+}
+
 CString GetInstrumentWord(WORD marketType) {
   switch (marketType & 0xF000) {
     case 0x4000:

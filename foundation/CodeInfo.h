@@ -22,6 +22,8 @@ struct StockLookup {
   CodeInfo (*codeOf)(const CStockInfo* stock);
   // The stock's display name.
   CString (*nameOf)(const CStockInfo* stock);
+  // Releases a market's stock list.
+  void (*freeMarket)(WORD marketType);
 };
 void SetStockLookup(const StockLookup* lookup);
 
@@ -36,5 +38,9 @@ CString GetStockCodeText(const CStockInfo* stock);
 int CompareCodeRecords(const CodeInfo* a, const CodeInfo* b);
 int CompareStockCode(const CodeInfo* code, const CStockInfo* stock);
 int CompareCodeWithStock(const CodeInfo* code, const CStockInfo* stock);
+// Frees every market of the process-wide list of markets to free; how many were freed. Nothing
+// fills the list yet, so the connection's call frees nothing.
+int FreeListedMarkets();
+CWordArray& GetMarketsToFree();
 // "合约", "货币" or "股票" by the market's category.
 CString GetInstrumentWord(WORD marketType);

@@ -69,14 +69,20 @@ public:
       std::memcpy(At(j), m_scratch.get(), m_size);
     }
   }
-  // Partitions [first, last] around its middle record; returns the pivot's final place.
+  // Partitions [first, last] around its middle record, parked at the end: two scans from both
+  // ends exchange out-of-place records until they cross. Equal keys stop both scans, so a run of
+  // equal keys splits in the middle. Returns the pivot's final place.
   int Partition(int first, int last, int sign) {
     Swap((first + last) / 2, last);
-    int store = first;
-    for (int i = first; i < last; ++i)
-      if (sign * Cmp(i, last) < 0) Swap(i, store++);
-    Swap(store, last);
-    return store;
+    int i = first, j = last - 1;
+    while (true) {
+      while (i <= j && sign * Cmp(i, last) < 0) ++i;
+      while (j >= i && sign * Cmp(j, last) > 0) --j;
+      if (i >= j) break;
+      Swap(i++, j--);
+    }
+    Swap(i, last);
+    return i;
   }
 
 private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "win32/Clock.h"
 
 namespace {
@@ -140,6 +143,43 @@ TEST(PackedNow, TodayAndTimeComeFromTheClock) {
   EXPECT_EQ(GetTimeHHMMSS(), 102030);
   EXPECT_STREQ(FormatPackedDateText(20240305, 0), "2024年3月5日");
   EXPECT_STREQ(FormatPackedDateText(20240305, 93005), "2024年3月5日9时30分5秒");
+}
+
+}  // namespace
+
+#include "testing/TempFolder.h"
+
+namespace {
+
+TEST(GetPeriodInfo, UserMultiPeriodFollowsTheProfile) {
+  platform::TempFolder folder;
+  CWinApp app("Merowlind");
+  std::string profile = folder.Windows("Merowlind.ini");
+  std::free((void*)app.m_pszProfileName);
+  char* copy = (char*)std::malloc(profile.size() + 1);
+  std::memcpy(copy, profile.c_str(), profile.size() + 1);
+  app.m_pszProfileName = copy;
+
+  struct Case {
+    int kind;
+    const char* key;
+    int count;
+    WORD code;
+    const char* name;
+  } cases[] = {{2, "多秒钟", 15, 0xE0, "15秒"}, {1, "多分钟", 7, 0xC0, "7分"}, {5, "多日线天数", 4, 0x10, "4日"}};
+  for (const Case& c : cases) {
+    app.WriteProfileInt("多日线天数", "多周期类型", c.kind);
+    app.WriteProfileInt("多日线天数", c.key, c.count);
+    SHORT mult = 0;
+    WORD code = 0;
+    CString name;
+    int kind = -1;
+    ASSERT_TRUE(GetPeriodInfo(9, &mult, &code, &name, &kind));
+    EXPECT_EQ(mult, c.count);
+    EXPECT_EQ(code, c.code);
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(kind, c.kind);
+  }
 }
 
 }  // namespace

@@ -137,6 +137,20 @@ TEST_P(SortAll, SortsTextAndDoubleKeys) {
   for (int i = 1; i < 40; ++i) EXPECT_LE(c.sign * (rows[i - 1].real - rows[i].real), 0);
 }
 
+TEST_P(SortAll, EqualAndPresortedRunsStayFast) {
+  const SortCase& c = GetParam();
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    std::vector<Row> rows(20000);
+    for (int i = 0; i < 20000; ++i)
+      rows[i].value = pattern == 0 ? 7 : (pattern == 1 ? i : 20000 - i);
+    RecordSortDesc d = Describe(rows, offsetof(Row, value), KEY_INT32);
+    c.sort(&d);
+    for (int i = 1; i < 20000; ++i) {
+      ASSERT_LE(c.sign * (rows[i - 1].value - rows[i].value), 0) << c.name << " pattern " << pattern;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sorts, SortAll,
                          ::testing::Values(SortCase{"asc", SortFixedRecords, 1},
                                            SortCase{"desc", SortFixedRecordsDesc, -1},

@@ -420,7 +420,9 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   UINT nSchema = 0;
   if (wTag == wNewClassTag) {
     pClassRef = CRuntimeClass::Load(*this, &nSchema);
-    if (pClassRef == nullptr) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    // A file may only make objects of serialisable classes.
+    if (pClassRef == nullptr || pClassRef->m_wSchema == 0xFFFF)
+      AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
       // Only a versionable class reads a schema other than its own.
       if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))

@@ -74,7 +74,7 @@ template <class TYPE, class ARG_TYPE>
 void CArray<TYPE, ARG_TYPE>::Reallocate(INT_PTR nNewMax) {
   std::allocator<TYPE> alloc;
   TYPE* pNewData = nNewMax > 0 ? alloc.allocate((size_t)nNewMax) : nullptr;
-  afx_detail::RelocateElements(pNewData, m_pData, m_nSize);
+  if (pNewData) afx_detail::RelocateElements(pNewData, m_pData, m_nSize);
   if (m_pData) alloc.deallocate(m_pData, (size_t)m_nMaxSize);
   m_pData = pNewData;
   m_nMaxSize = nNewMax;

@@ -49,7 +49,20 @@ AFX_ERROR_REPORTER AfxSetErrorReporter(AFX_ERROR_REPORTER pfnReporter) {
   return g_reporter.exchange(pfnReporter ? pfnReporter : &WriteToStderr);
 }
 
+// Handlers of this thread that hold an exception, innermost first.
+thread_local AFX_EXCEPTION_LINK* t_pLinkTop = nullptr;
+
+AFX_EXCEPTION_LINK::AFX_EXCEPTION_LINK() : m_pLinkPrev(t_pLinkTop) { t_pLinkTop = this; }
+
+AFX_EXCEPTION_LINK::~AFX_EXCEPTION_LINK() {
+  t_pLinkTop = m_pLinkPrev;
+  if (m_pException) m_pException->Delete();
+}
+
 void CException::Delete() {
+  // A handler that deleted its exception itself must not delete it again on the way out.
+  for (AFX_EXCEPTION_LINK* link = t_pLinkTop; link; link = link->m_pLinkPrev)
+    if (link->m_pException == this) link->m_pException = nullptr;
   if (m_bAutoDelete > 0) delete this;
 }
 

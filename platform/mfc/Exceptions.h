@@ -142,3 +142,47 @@ class CArchiveException : public CException {
   int m_cause;
   CString m_strFileName;
 };
+
+// The class library's exception macros. An exception caught by CATCH is deleted when its handler
+// ends, unless the handler throws it on with THROW_LAST or has deleted it already.
+struct AFX_EXCEPTION_LINK {
+  AFX_EXCEPTION_LINK();
+  ~AFX_EXCEPTION_LINK();
+  AFX_EXCEPTION_LINK(const AFX_EXCEPTION_LINK&) = delete;
+  AFX_EXCEPTION_LINK& operator=(const AFX_EXCEPTION_LINK&) = delete;
+
+  AFX_EXCEPTION_LINK* m_pLinkPrev;
+  CException* m_pException = nullptr;
+};
+
+#define TRY                             \
+  {                                     \
+    AFX_EXCEPTION_LINK _afxExceptionLink; \
+    try {
+#define CATCH(class_name, e)       \
+  }                                \
+  catch (class_name * e) {         \
+    _afxExceptionLink.m_pException = e;
+#define AND_CATCH(class_name, e) CATCH(class_name, e)
+#define END_CATCH \
+  }               \
+  }
+#define CATCH_ALL(e) CATCH(CException, e)
+#define AND_CATCH_ALL(e) CATCH(CException, e)
+#define END_CATCH_ALL END_CATCH
+#define END_TRY            \
+  }                        \
+  catch (CException * e) { \
+    e->Delete();           \
+  }                        \
+  }
+#define THROW(e) throw e
+#define THROW_LAST()                          \
+  do {                                        \
+    _afxExceptionLink.m_pException = nullptr; \
+    throw;                                    \
+  } while (0)
+#define DELETE_EXCEPTION(e) \
+  do {                      \
+    if (e) (e)->Delete();   \
+  } while (0)

@@ -1,7 +1,5 @@
 #include "mfc/Geometry.h"
 
-#include <cmath>
-
 void CRect::InflateRect(LPCRECT lpRect) {
   left -= lpRect->left;
   top -= lpRect->top;
@@ -39,17 +37,7 @@ void CRect::NormalizeRect() {
   }
 }
 
-namespace {
-// MulDiv: 64-bit product, rounded half away from zero; -1 for a zero divisor.
-int ScaleRounded(int v, int num, int den) {
-  if (den == 0) return -1;
-  long long p = (long long)v * num;
-  long long q = (std::llabs(p) + std::llabs((long long)den) / 2) / std::llabs((long long)den);
-  return (int)(((p < 0) != (den < 0)) ? -q : q);
-}
-}  // namespace
-
 CRect CRect::MulDiv(int nMultiplier, int nDivisor) const {
-  return CRect(ScaleRounded(left, nMultiplier, nDivisor), ScaleRounded(top, nMultiplier, nDivisor),
-               ScaleRounded(right, nMultiplier, nDivisor), ScaleRounded(bottom, nMultiplier, nDivisor));
+  return CRect(::MulDiv(left, nMultiplier, nDivisor), ::MulDiv(top, nMultiplier, nDivisor),
+               ::MulDiv(right, nMultiplier, nDivisor), ::MulDiv(bottom, nMultiplier, nDivisor));
 }

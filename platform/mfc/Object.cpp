@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "mfc/Exceptions.h"
 
-CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr};
+constinit CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF, nullptr, nullptr};
 
 namespace {
 
@@ -32,6 +33,16 @@ AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass) : m_pClass(pNewClass), m_
 void AfxClassInit(CRuntimeClass* pNewClass) {
   if (!pNewClass || CRuntimeClass::FromName(pNewClass->m_lpszClassName) == pNewClass) return;
   new AFX_CLASSINIT(pNewClass);
+}
+
+void AfxDoForAllClasses(void (*pfn)(const CRuntimeClass* pClass, void* pContext), void* pContext) {
+  // Called without the lock, so that pfn may look classes up itself.
+  std::vector<const CRuntimeClass*> classes;
+  {
+    std::lock_guard<std::mutex> guard(ClassListLock());
+    for (const AFX_CLASSINIT* node = g_firstClass; node; node = node->m_pNext) classes.push_back(node->m_pClass);
+  }
+  for (const CRuntimeClass* pClass : classes) pfn(pClass, pContext);
 }
 
 CRuntimeClass* CRuntimeClass::FromName(LPCSTR lpszClassName) {

@@ -17,7 +17,7 @@ struct CRuntimeClass {
   CObject* CreateObject() const;
   BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
 
-  // Known classes only (serialisable and dynamically creatable ones).
+  // Known classes only: the serialisable ones and those given to AfxClassInit.
   static CRuntimeClass* FromName(LPCSTR lpszClassName);
   static CObject* CreateObject(LPCSTR lpszClassName);
 
@@ -26,13 +26,16 @@ struct CRuntimeClass {
   static CRuntimeClass* Load(CArchive& ar, UINT* pwSchemaNum);
 };
 
-// A static object of this type puts a class on the list of known classes.
+// A static object of this type puts a class on the list of known classes (IMPLEMENT_SERIAL
+// makes one), by which archives and CreateObject find classes by name.
 struct AFX_CLASSINIT {
   explicit AFX_CLASSINIT(CRuntimeClass* pNewClass);
   CRuntimeClass* m_pClass;
   const AFX_CLASSINIT* m_pNext;
 };
 void AfxClassInit(CRuntimeClass* pNewClass);
+// Calls pfn for every known class, the latest announced first.
+void AfxDoForAllClasses(void (*pfn)(const CRuntimeClass* pClass, void* pContext), void* pContext);
 
 // Bit in a class's schema: the class reads older schemas itself (GetObjectSchema).
 #define VERSIONABLE_SCHEMA (0x80000000)
@@ -49,7 +52,7 @@ class CObject {
   virtual void AssertValid() const {}
 
   static CRuntimeClass classCObject;
-  static CRuntimeClass* GetThisClass() { return &classCObject; }
+  static constexpr CRuntimeClass* GetThisClass() { return &classCObject; }
 
  protected:
   CObject() = default;
@@ -64,7 +67,7 @@ class CObject {
 #define DECLARE_DYNAMIC(class_name)                       \
  public:                                                  \
   static CRuntimeClass class##class_name;                 \
-  static CRuntimeClass* GetThisClass() { return &class##class_name; } \
+  static constexpr CRuntimeClass* GetThisClass() { return &class##class_name; } \
   CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -75,8 +78,9 @@ class CObject {
   DECLARE_DYNCREATE(class_name)    \
   friend CArchive& operator>>(CArchive& ar, class_name*& pOb);
 
+// Class records are constant-initialised, so that code running before main may test classes.
 #define IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew)            \
-  CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name), \
+  constinit CRuntimeClass class_name::class##class_name = {#class_name, sizeof(class class_name), \
                                                   wSchema, pfnNew,                      \
                                                   RUNTIME_CLASS(base_class_name)};      \
   CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
@@ -84,10 +88,9 @@ class CObject {
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
   IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                          \
-  CObject* class_name::CreateObject() { return new class_name; }                  \
-  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject) \
-  static const AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)         \
+  CObject* class_name::CreateObject() { return new class_name; } \
+  IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, 0xFFFF, class_name::CreateObject)
 
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema)                     \
   CObject* class_name::CreateObject() { return new class_name; }                   \

@@ -1,5 +1,6 @@
 #include "mfc/Archive.h"
 #include "mfc/Collections.h"
+#include "mfc/File.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +327,9 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
   std::string oldVersioned = Bytes({0xFF, 0xFF, 2, 0, 15, 0}) + "CVersionedShape" + Bytes({5, 0, 0, 0});
   Load(oldVersioned, [](CArchive& ar) {
     CTestShape* p = nullptr;
-    ar >> (CObject*&)p;
+    CObject* read = nullptr;
+    ar >> read;
+    p = static_cast<CTestShape*>(read);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_schemaSeen, 2u);
     EXPECT_EQ(p->m_value, 5);
@@ -335,6 +338,10 @@ TEST(Archive, SchemasAreCheckedUnlessTheClassIsVersionable) {
 }
 
 TEST(Archive, DamagedObjectStreamsFailCleanly) {
+  // Announced by hand, creatable, but without a schema: a file must not make one.
+  static CRuntimeClass lateClass = {"CFileMadeClass", sizeof(CTestShape), 0xFFFF, &CTestShape::CreateObject,
+                                    RUNTIME_CLASS(CObject)};
+  AfxClassInit(&lateClass);
   CTestShape shape(1);
   std::string good = Stored([&](CArchive& ar) { ar << &shape; });
   struct Case {
@@ -343,6 +350,7 @@ TEST(Archive, DamagedObjectStreamsFailCleanly) {
     int cause;
   } cases[] = {
       {"unknown class", Bytes({0xFF, 0xFF, 0, 0, 5, 0}) + "CNone", CArchiveException::badClass},
+      {"class that is not serialisable", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 14, 0}) + "CFileMadeClass", CArchiveException::badClass},
       {"class name too long", Bytes({0xFF, 0xFF, 0, 0, 200, 0}) + std::string(200, 'C'), CArchiveException::badClass},
       {"class index unknown", Bytes({0x05, 0x80}), CArchiveException::badIndex},
       {"object index unknown", Bytes({0x07, 0x00}), CArchiveException::badIndex},
@@ -475,6 +483,35 @@ TEST(Archive, TemplateCollectionsArchiveTheirElements) {
     EXPECT_STREQ((LPCSTR)name, "forty");
     EXPECT_EQ(v.GetHead(), 2.5);
   });
+}
+
+// ---- over a CFile
+
+TEST(Archive, RoundTripsThroughAMemoryFileAndLeavesItAfterWhatWasRead) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << CString("\xC9\xCF\xBA\xA3") << (DWORD)7;
+    EXPECT_EQ(ar.GetFile(), &file);
+  }
+  DWORD tail = 0x11223344;
+  file.Write(&tail, sizeof(tail));
+  EXPECT_EQ(file.GetLength(), 13u);
+
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    CString name;
+    DWORD value = 0;
+    ar >> name >> value;
+    EXPECT_STREQ((LPCSTR)name, "\xC9\xCF\xBA\xA3");
+    EXPECT_EQ(value, 7u);
+  }
+  // The archive read ahead into its buffer; closing it gave the unused bytes back.
+  EXPECT_EQ(file.GetPosition(), 9u);
+  DWORD back = 0;
+  EXPECT_EQ(file.Read(&back, sizeof(back)), 4u);
+  EXPECT_EQ(back, tail);
 }
 
 }  // namespace

@@ -233,6 +233,17 @@ TEST(List, StringAndTypedListsKeepTheirElements) {
   POSITION p = items.GetHeadPosition();
   EXPECT_EQ(items.GetNext(p)->value, 2);
   EXPECT_EQ(items.GetNext(p)->value, 1);
+
+  // A list of objects is itself an object: adding a list must add its elements.
+  CTypedPtrList<CObList, CTestItem*> more;
+  more.AddTail(&one);
+  items.AddTail(&more);
+  items.AddHead(&more);
+  EXPECT_EQ(items.GetCount(), 4);
+  EXPECT_EQ(items.GetHead(), &one);
+  CObList plain;
+  plain.AddTail(&items);
+  EXPECT_EQ(plain.GetCount(), 4);
   EXPECT_EQ(items.RemoveTail(), &one);
 }
 

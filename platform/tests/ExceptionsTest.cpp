@@ -125,3 +125,66 @@ TEST(Exceptions, ReportErrorGoesToTheInstalledReporter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExceptionMacros, HandlerEndDeletesTheExceptionOnce) {
+  int handled = 0;
+  TRY {
+    AfxThrowFileException(CFileException::diskFull);
+  }
+  CATCH(CArchiveException, e) {
+    ADD_FAILURE() << "wrong handler";
+  }
+  AND_CATCH(CFileException, e) {
+    EXPECT_EQ(e->m_cause, CFileException::diskFull);
+    ++handled;
+  }
+  END_CATCH
+
+  // A handler that deletes its exception itself is not followed by a second delete.
+  TRY {
+    AfxThrowUserException();
+  }
+  CATCH_ALL(e) {
+    e->Delete();
+    ++handled;
+  }
+  END_CATCH_ALL
+  EXPECT_EQ(handled, 2);
+}
+
+TEST(ExceptionMacros, ThrowLastPassesTheExceptionOnIntact) {
+  CException* outer = nullptr;
+  try {
+    TRY {
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+    CATCH(CException, e) {
+      THROW_LAST();
+    }
+    END_CATCH
+  } catch (CArchiveException* e) {
+    outer = e;
+    EXPECT_EQ(e->m_cause, CArchiveException::badIndex);
+    e->Delete();
+  }
+  EXPECT_NE(outer, nullptr);
+
+  // Nested handlers each own their own exception.
+  TRY {
+    TRY {
+      AfxThrowNotSupportedException();
+    }
+    CATCH_ALL(inner) {
+      AfxThrowResourceException();
+    }
+    END_CATCH_ALL
+  }
+  CATCH(CResourceException, e) {
+    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CResourceException)));
+  }
+  END_CATCH
+}
+
+}  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 class CShapeBase : public CObject {
@@ -61,9 +65,14 @@ TEST(RuntimeClass, CreatesKnownClassesByName) {
   EXPECT_EQ(static_cast<CCircleShape*>(made)->m_radius, 7);
   delete made;
 
-  EXPECT_EQ(CRuntimeClass::FromName("CSquareShape"), RUNTIME_CLASS(CSquareShape));
-  // Only creatable classes are on the list, and unknown or missing names give null.
+  EXPECT_EQ(CRuntimeClass::FromName("CCircleShape"), RUNTIME_CLASS(CCircleShape));
+  // Only serialisable classes are on the list; unknown or missing names give null.
+  EXPECT_EQ(CRuntimeClass::FromName("CSquareShape"), nullptr);
   EXPECT_EQ(CRuntimeClass::FromName("CShapeBase"), nullptr);
+  CObject* square = RUNTIME_CLASS(CSquareShape)->CreateObject();
+  ASSERT_NE(square, nullptr);
+  EXPECT_TRUE(square->IsKindOf(RUNTIME_CLASS(CSquareShape)));
+  delete square;
   EXPECT_EQ(CRuntimeClass::CreateObject("CNoSuchClass"), nullptr);
   EXPECT_EQ(CRuntimeClass::CreateObject((LPCSTR) nullptr), nullptr);
   EXPECT_EQ(RUNTIME_CLASS(CShapeBase)->CreateObject(), nullptr);
@@ -81,11 +90,23 @@ TEST(RuntimeClass, DowncastsCheckTheClass) {
   EXPECT_EQ(DYNAMIC_DOWNCAST(CSquareShape, (CObject*)nullptr), nullptr);
 }
 
-TEST(RuntimeClass, ClassAnnouncedAtRunTimeIsFoundOnce) {
+TEST(RuntimeClass, ClassAnnouncedAtRunTimeIsListedOnce) {
   static CRuntimeClass lateClass = {"CLateClass", sizeof(CObject), 0, nullptr, RUNTIME_CLASS(CObject)};
   AfxClassInit(&lateClass);
   AfxClassInit(&lateClass);
   EXPECT_EQ(CRuntimeClass::FromName("CLateClass"), &lateClass);
+
+  std::vector<std::string> names;
+  AfxDoForAllClasses(
+      [](const CRuntimeClass* pClass, void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back(pClass->m_lpszClassName);
+      },
+      &names);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CLateClass"), 1);
+  EXPECT_EQ(names.front(), "CLateClass");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CCircleShape"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CShapeBase"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "CSquareShape"), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //
 // The CRT names here are the Windows 64-bit ones (_time64, _mktime64, _localtime64, ...). Plain
 // time() is glibc's and reads the real wall clock: system code asks for the current time through
-// CTime::GetCurrentTime, GetLocalTime or _time64 instead.
+// CTime::GetCurrentTime, GetLocalTime or _time64 instead, and a call of time() warns.
 #include <ctime>
 #include <string>
 
@@ -12,6 +12,10 @@
 #include "win32/WinDef.h"
 
 typedef int64_t __time64_t;
+
+// A call of plain time() would read the real wall clock past a test's manual clock: it warns.
+[[deprecated("time() does not follow the layer clock: use CTime::GetCurrentTime() or _time64()")]]
+time_t time(time_t* timer) noexcept;
 
 // Milliseconds since the layer's clock started; GetTickCount wraps at 2^32 (about 49.7 days).
 DWORD GetTickCount();

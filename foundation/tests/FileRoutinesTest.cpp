@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "ProgramFolderFixture.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/MemoryRoutines.h"
+
+namespace {
+
+__time64_t Local(int y, int mo, int d, int h, int mi) { return CTime(y, mo, d, h, mi, 0).GetTime(); }
+
+class FileRoutinesTest : public ProgramFolderTest {};
+
+TEST_F(FileRoutinesTest, CrcOfARangeAsTextModeReadsIt) {
+  EXPECT_EQ(CrcUpdate(0, "123456789", 9), 0x2DFD2D88u);
+  WriteHostFile("digits.txt", "123456789");
+  std::string path = Win("digits.txt");
+  EXPECT_EQ(FileRangeCrc(path.c_str(), -1, -1), 0x2DFD2D88u);
+  EXPECT_EQ(FileRangeCrc(path.c_str(), 0, 100), 0x2DFD2D88u);
+  EXPECT_EQ(FileRangeCrc(path.c_str(), 3, 3), 0u);
+  EXPECT_EQ(FileRangeCrc(path.c_str(), 2, 5), CrcUpdate(0, "345", 3));
+  EXPECT_EQ(FileRangeCrc(Win("none").c_str(), 0, 5), 0u);
+
+  WriteHostFile("crlf.txt", std::string("12\r\n34\x1A" "56", 9));
+  EXPECT_EQ(FileRangeCrc(Win("crlf.txt").c_str(), -1, -1), CrcUpdate(0, "12\n34", 5));
+}
+
+TEST_F(FileRoutinesTest, FolderPathsAndModificationTimes) {
+  EXPECT_EQ(CreateFolderPath(""), -1);
+  EXPECT_EQ(CreateFolderPath(Win("p\\q\\file.txt").c_str()), 0);
+  EXPECT_TRUE(HostExists("p/q"));
+  EXPECT_FALSE(HostExists("p/q/file.txt"));
+
+  char buf[32] = "C:\\dir";
+  EXPECT_STREQ(AppendBackslash(buf), "C:\\dir\\");
+  EXPECT_STREQ(AppendBackslash(buf), "C:\\dir\\");
+
+  WriteHostFile("m.txt", "x");
+  std::string m = Win("m.txt");
+  __time64_t when = Local(2020, 5, 6, 7, 8);
+  EXPECT_EQ(SetFileModifiedTime(m.c_str(), when), when);
+  EXPECT_EQ(GetFileModifiedTime(m.c_str()), when);
+  EXPECT_EQ(GetFileModifiedTime(Win("none").c_str()), 0);
+  EXPECT_EQ(SetFileModifiedTime(Win("none").c_str(), when), 0);
+}
+
+TEST(MemoryRoutines, ZeroedBlocksAndInPlaceGrowth) {
+  EXPECT_EQ(HeapAllocZero(0), nullptr);
+  void* p = HeapAllocZero(32);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GE(HeapBlockSize(p), 32u);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(((BYTE*)p)[i], 0);
+  void* same = HeapReAllocZero(p, 16);  // shrinking stays in place
+  EXPECT_TRUE(same == nullptr || same == p);
+  HeapFreeAndClear(p);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(HeapBlockSize(nullptr), 0u);
+  void* q = AllocZero(0, 8);
+  EXPECT_EQ(((BYTE*)q)[7], 0);
+  EXPECT_TRUE(FreeBlock(q));
+}
+
+}  // namespace

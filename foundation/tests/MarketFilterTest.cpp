@@ -1,0 +1,93 @@
+#include "foundation/MarketFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ProgramFolderFixture.h"
+#include "foundation/TextCodec.h"
+
+namespace {
+
+class MarketFilterTest : public ProgramFolderTest {
+protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ResetCheckParams();
+  }
+  void TearDown() override {
+    ResetCheckParams();
+    ProgramFolderTest::TearDown();
+  }
+  // The filter file holds its keys as hexadecimal text.
+  void WriteFilter(const CString& keys) {
+    std::string hex;
+    for (int i = 0; i < keys.GetLength(); ++i) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", (unsigned char)keys[i]);
+      hex += two;
+    }
+    WriteHostFile("Params/CheckParams.dat", hex);
+  }
+};
+
+TEST_F(MarketFilterTest, NothingIsHiddenWithoutTheFile) {
+  EXPECT_FALSE(IsCategoryHidden(0x1101, ""));
+  EXPECT_FALSE(IsCategoryHidden(0x1101, "A股"));
+  EXPECT_TRUE(LoadCheckParams().IsEmpty());
+  // A file that appears later is read then.
+  WriteFilter("|1101|");
+  EXPECT_TRUE(IsCategoryHidden(0x1101, ""));
+}
+
+TEST_F(MarketFilterTest, MarketAndCategoryKeys) {
+  WriteFilter("|1101||120B-A股||100|");
+  struct Case {
+    WORD market;
+    const char* category;
+    BOOL hidden;
+  } cases[] = {
+      {0x1101, "", TRUE},      {0x1101, "A股", FALSE}, {0x120B, "A股", TRUE},
+      {0x120B, "", FALSE},     {0x120B, "B股", FALSE}, {0x0100, "", TRUE},
+      {0x1201, "", FALSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsCategoryHidden(c.market, c.category), c.hidden) << std::hex << c.market << c.category;
+}
+
+TEST_F(MarketFilterTest, LowerCaseKeysInTheFileNeverMatch) {
+  WriteFilter("|120b-A股|");
+  EXPECT_FALSE(IsCategoryHidden(0x120B, "A股"));
+}
+
+TEST_F(MarketFilterTest, ForeignExchangeMarketsHaveKeysOfTheirOwn) {
+  WriteFilter("|8100|");
+  EXPECT_TRUE(IsCategoryHidden(0x8100, ""));
+  EXPECT_FALSE(IsCategoryHidden(0x8200, ""));
+  EXPECT_STREQ(GetMarketFilterText(0x8100), "8100");
+}
+
+TEST_F(MarketFilterTest, TheOldAllForeignKeyStillHidesThemAll) {
+  WriteFilter("|FFFF||FFFF-美元|");
+  EXPECT_TRUE(IsCategoryHidden(0x8100, ""));
+  EXPECT_TRUE(IsCategoryHidden(0x8200, ""));
+  EXPECT_TRUE(IsCategoryHidden(0x8200, "美元"));
+  EXPECT_FALSE(IsCategoryHidden(0x1101, ""));
+}
+
+TEST(RestrictedMarkets, OnlyTheNumericValueCounts) {
+  ClearRestrictedMarkets();
+  EXPECT_FALSE(IsMarketRestricted(0x1101));
+  AddRestrictedMarket(4353);
+  EXPECT_TRUE(IsMarketRestricted(0x1101));
+  EXPECT_FALSE(IsMarketRestricted(0x1102));
+  ClearRestrictedMarkets();
+  EXPECT_FALSE(IsMarketRestricted(0x1101));
+
+  CMapWordToPtr map;
+  int a = 1, b = 2;
+  EXPECT_EQ(AddMapEntryIfAbsent(map, 5, &a), &a);
+  EXPECT_EQ(AddMapEntryIfAbsent(map, 5, &b), &a);
+}
+
+}  // namespace

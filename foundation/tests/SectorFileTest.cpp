@@ -1,0 +1,171 @@
+#include "foundation/SectorFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ProgramFolderFixture.h"
+
+namespace {
+
+// A two-market stand-in for the market tables.
+struct FakeStock {
+  CodeInfo code;
+  const char* name;
+};
+FakeStock g_stocks[] = {
+    {{0x1101, {'6', '0', '0', '0', '0', '0'}}, "浦发银行"},
+    {{0x1201, {'0', '0', '0', '0', '0', '2'}}, "万科A"},
+    {{0x1101, {'0', '0', '0', '0', '0', '1'}}, "上证指数"},  // the default stock
+};
+
+CStockInfo* FakeFind(const CodeInfo* code) {
+  for (FakeStock& s : g_stocks)
+    if (std::memcmp(s.code.szCode, code->szCode, 6) == 0 &&
+        (code->wMarketType == 0 || code->wMarketType == s.code.wMarketType))
+      return reinterpret_cast<CStockInfo*>(&s);
+  return reinterpret_cast<CStockInfo*>(&g_stocks[2]);
+}
+CodeInfo FakeCode(const CStockInfo* s) { return reinterpret_cast<const FakeStock*>(s)->code; }
+CString FakeName(const CStockInfo* s) { return reinterpret_cast<const FakeStock*>(s)->name; }
+WORD g_freed = 0;
+void FakeFree(WORD market) { g_freed = market; }
+const StockLookup kLookup = {FakeFind, FakeCode, FakeName, FakeFree};
+
+std::string Code(WORD market, const char* code) {
+  std::string r((const char*)&market, 2);
+  r.append(code, 6);
+  return r;
+}
+std::string Magic() {
+  LONG m = BLK_MAGIC;
+  return std::string((const char*)&m, 4);
+}
+std::string OldEntry(const char* code) { return std::string("xx") + std::string(code, 6) + "yyyy"; }
+
+class SectorFileTest : public ProgramFolderTest {
+protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    SetStockLookup(&kLookup);
+  }
+  void TearDown() override {
+    SetStockLookup(nullptr);
+    ProgramFolderTest::TearDown();
+  }
+};
+
+TEST_F(SectorFileTest, ReadsRecordsIntoGlobalMemory) {
+  WriteHostFile("Block/three.blk", Magic() + Code(0x1101, "600000") + Code(0x1201, "000002") +
+                                       Code(0x1101, "600000") + "tail!");
+  HGLOBAL h = NULL;
+  ASSERT_EQ(ReadBlkFile(h, " three "), 3);
+  ASSERT_NE(h, (HGLOBAL)NULL);
+  EXPECT_EQ(GlobalSize(h), 24u);
+  const char* p = (const char*)GlobalLock(h);
+  EXPECT_EQ(std::string(p + 8, 8), Code(0x1201, "000002"));
+  GlobalUnlock(h);
+  GlobalFree(h);
+
+  WriteHostFile("Block/empty.blk", Magic());
+  h = NULL;
+  EXPECT_EQ(ReadBlkFile(h, "empty"), 0);
+  EXPECT_EQ(h, (HGLOBAL)NULL);
+  EXPECT_EQ(ReadBlkFile(h, "missing"), 0);
+  EXPECT_EQ(ReadBlkFile(h, "   "), 0);
+  EXPECT_EQ(ReadBlkFile(h, nullptr), 0);
+}
+
+TEST_F(SectorFileTest, OldLayoutIsLeftAloneByTheRawReader) {
+  const std::string old = std::string("\xA5\x00zz", 4) + OldEntry("600000");
+  WriteHostFile("Block/old.blk", old);
+  HGLOBAL h = NULL;
+  EXPECT_EQ(ReadBlkFile(h, "old"), 0);
+  EXPECT_EQ(ReadHostFile("Block/old.blk"), old);
+}
+
+TEST_F(SectorFileTest, OldLayoutIsConvertedWithEachStocksOwnMarket) {
+  WriteHostFile("Block/old.blk", std::string("\xA5\x00zz", 4) + OldEntry("600000") +
+                                     OldEntry("000002") + OldEntry("999999"));
+  CPtrArray stocks;
+  CStringArray names, codes;
+  ASSERT_EQ(ReadBlkStocks(&stocks, "old", FALSE, nullptr, &names, &codes), 3);
+  EXPECT_EQ(ReadHostFile("Block/old.blk"), Magic() + Code(0x1101, "600000") +
+                                               Code(0x1201, "000002") + Code(0x1101, "000001"));
+  EXPECT_STREQ(names[1], "万科A");
+  EXPECT_STREQ(codes[2], "000001");  // unknown codes resolve to the default stock
+  EXPECT_EQ(stocks[0], (void*)&g_stocks[0]);
+}
+
+TEST_F(SectorFileTest, NotASectorFileIsLeftUnchanged) {
+  WriteHostFile("Block/junk.blk", "JUNKJUNK");
+  EXPECT_EQ(ReadBlkCodes(nullptr, "junk"), 0);
+  EXPECT_EQ(ReadHostFile("Block/junk.blk"), "JUNKJUNK");
+}
+
+TEST_F(SectorFileTest, MembershipComparesMarketAndCode) {
+  WriteHostFile("Block/s.blk", Magic() + Code(0x1201, "000002"));
+  CodeInfo same = {0x1201, {'0', '0', '0', '0', '0', '2'}};
+  CodeInfo other = {0x1101, {'0', '0', '0', '0', '0', '2'}};
+  EXPECT_EQ(ReadBlkStocks(nullptr, "s", TRUE, &same, nullptr, nullptr), 1);
+  EXPECT_EQ(ReadBlkStocks(nullptr, "s", TRUE, &other, nullptr, nullptr), 0);
+}
+
+TEST_F(SectorFileTest, FindsTheSectorsOfAStock) {
+  CodeInfo wanted = {0x1101, {'6', '0', '0', '0', '0', '0'}};
+  WriteHostFile("Block/x.BLK", Magic() + Code(0x1101, "600000"));
+  WriteHostFile("Block/y.blk", Magic() + Code(0x1201, "000002"));
+  WriteHostFile("Block/z.blk.bak", Magic() + Code(0x1101, "600000"));
+  CString selection = CString(GetSpecialPath(SF_BLOCK)) + "条件选股.blk";
+  HANDLE f = CreateFile(selection, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  std::string body = Magic() + Code(0x1101, "600000");
+  DWORD written = 0;
+  WriteFile(f, body.data(), (DWORD)body.size(), &written, NULL);
+  CloseHandle(f);
+  CStringArray sectors;
+  ASSERT_EQ(FindSectorsOfStock(&wanted, &sectors, nullptr), 1);
+  EXPECT_STREQ(sectors[0], "x");
+  EXPECT_EQ(FindSectorsOfStock(nullptr, &sectors, nullptr), 0);
+
+  WriteHostFile("Block/block.def", "[行业]\r\ny=\r\nx=\r\n");
+  WriteHostFile("Block/UsrDefblock.def", "[行业]\r\nmine=\r\n");
+  WriteHostFile("Block/mine.blk", Magic() + Code(0x1201, "000002") + Code(0x1101, "600000"));
+  CStringArray grouped;
+  ASSERT_EQ(FindSectorsOfStock(&wanted, &grouped, "行业"), 2);
+  EXPECT_STREQ(grouped[0], "x");
+  EXPECT_STREQ(grouped[1], "mine");
+
+  CPtrArray* list = CollectBlocksOfStock("行业", &wanted);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetSize(), 1);
+  CodeInfo nobody = {0x1101, {'1', '1', '1', '1', '1', '1'}};
+  EXPECT_EQ(CollectBlocksOfStock(nullptr, &nobody), nullptr);
+}
+
+TEST_F(SectorFileTest, WithoutMarketTablesCodesStillCountButNoStockIsListed) {
+  SetStockLookup(nullptr);
+  WriteHostFile("Block/s.blk", Magic() + Code(0x1201, "000002") + Code(0x1101, "600000"));
+  CPtrArray stocks;
+  CStringArray codes;
+  EXPECT_EQ(ReadBlkStocks(&stocks, "s", FALSE, nullptr, nullptr, &codes), 2);
+  EXPECT_EQ(stocks.GetSize(), 0);
+  ASSERT_EQ(codes.GetSize(), 2);
+  EXPECT_STREQ(codes[1], "600000");
+  // An old file keeps its codes when no market can name them.
+  WriteHostFile("Block/old.blk", std::string("\xA5\x00zz", 4) + OldEntry("600000"));
+  EXPECT_EQ(ReadBlkCodes(nullptr, "old"), 1);
+  EXPECT_EQ(ReadHostFile("Block/old.blk"), Magic() + Code(0, "600000"));
+}
+
+TEST_F(SectorFileTest, ListedMarketsAreFreedThroughTheMarketTables) {
+  EXPECT_EQ(FreeListedMarkets(), 0);  // nothing lists a market by default
+  GetMarketsToFree().Add(0x1101);
+  EXPECT_EQ(FreeListedMarkets(), 1);
+  EXPECT_EQ(g_freed, 0x1101);
+  GetMarketsToFree().RemoveAll();
+}
+
+}  // namespace

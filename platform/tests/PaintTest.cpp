@@ -1,0 +1,193 @@
+// The paint cycle: what gets invalidated is what gets repainted, children clipped by style,
+// window DCs, scrolling and the screen.
+#include <map>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+
+using namespace wintest;
+
+namespace {
+
+struct Painted {
+  HWND hwnd;
+  RECT rcPaint;
+  BOOL fErase;
+};
+std::vector<Painted> g_painted;
+std::map<HWND, COLORREF> g_colour;  // what each window paints its whole client with
+
+LRESULT CALLBACK PaintingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    g_painted.push_back(Painted{h, ps.rcPaint, ps.fErase});
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH brush = CreateSolidBrush(g_colour.count(h) ? g_colour[h] : RGB(255, 0, 0));
+    FillRect(dc, &rc, brush);  // the whole client: the DC's clip decides what really changes
+    DeleteObject(brush);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+const char* PaintingClass() {
+  WNDCLASS wc{};
+  if (!GetClassInfo(nullptr, "TestPainting", &wc)) {
+    wc.lpfnWndProc = PaintingProc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "TestPainting";
+    RegisterClass(&wc);
+  }
+  return "TestPainting";
+}
+
+// The screen's pixel at a client point of a window, as COLORREF.
+COLORREF ScreenAt(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  const platform::Surface& s = platform::desktop::Screen();
+  uint32_t v = s.pixels[(size_t)p.y * s.width + p.x];
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+
+struct PaintTest : ::testing::Test {
+  CleanDesktop clean;
+  void SetUp() override {
+    g_painted.clear();
+    g_colour.clear();
+  }
+  HWND Make(DWORD style, HWND parent, int x, int y, int cx, int cy, COLORREF colour) {
+    HWND h = CreateWindow(PaintingClass(), "", style | WS_VISIBLE, x, y, cx, cy, parent, nullptr, nullptr, nullptr);
+    g_colour[h] = colour;
+    return h;
+  }
+};
+
+TEST_F(PaintTest, InvalidatingHalfAWindowRepaintsOnlyThatHalf) {
+  HWND w = Make(WS_POPUP, nullptr, 100, 100, 200, 100, RGB(255, 0, 0));
+  Pump();
+  EXPECT_EQ(ScreenAt(w, 150, 50), RGB(255, 0, 0));
+  g_colour[w] = RGB(0, 0, 255);
+  g_painted.clear();
+  RECT left{0, 0, 100, 100};
+  InvalidateRect(w, &left, TRUE);
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_EQ(update.right, 100);
+  Pump();
+  ASSERT_EQ(g_painted.size(), 1u);
+  EXPECT_EQ(g_painted[0].rcPaint.left, 0);
+  EXPECT_EQ(g_painted[0].rcPaint.right, 100);
+  EXPECT_EQ(g_painted[0].rcPaint.bottom, 100);
+  EXPECT_FALSE(g_painted[0].fErase);  // the class brush erased it
+  EXPECT_EQ(ScreenAt(w, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(ScreenAt(w, 99, 99), RGB(0, 0, 255));
+  EXPECT_EQ(ScreenAt(w, 100, 0), RGB(255, 0, 0));  // untouched
+  EXPECT_EQ(ScreenAt(w, 199, 99), RGB(255, 0, 0));
+  EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+  Pump();
+  EXPECT_EQ(g_painted.size(), 1u);  // painted once, validated
+}
+
+TEST_F(PaintTest, ChildrenAreClippedOnlyWhenTheParentAsks) {
+  struct Case {
+    DWORD parentStyle;
+    bool childRepainted;
+    COLORREF childPixel;
+  } cases[] = {
+      {WS_POPUP | WS_CLIPCHILDREN, false, RGB(0, 255, 0)},
+      {WS_POPUP, true, RGB(0, 255, 0)},
+  };
+  for (const Case& c : cases) {
+    HWND parent = Make(c.parentStyle, nullptr, 10, 10, 200, 200, RGB(255, 0, 0));
+    HWND child = Make(WS_CHILD, parent, 50, 50, 40, 40, RGB(0, 255, 0));
+    Pump();
+    g_painted.clear();
+    g_colour[parent] = RGB(0, 0, 255);
+    InvalidateRect(parent, nullptr, TRUE);
+    Pump();
+    ASSERT_FALSE(g_painted.empty());
+    EXPECT_EQ(g_painted[0].hwnd, parent);  // parents paint before their children
+    bool childPainted = g_painted.size() > 1 && g_painted[1].hwnd == child;
+    EXPECT_EQ(childPainted, c.childRepainted);
+    EXPECT_EQ(ScreenAt(parent, 60, 60), c.childPixel);
+    EXPECT_EQ(ScreenAt(parent, 20, 20), RGB(0, 0, 255));
+    DestroyWindow(parent);
+  }
+}
+
+TEST_F(PaintTest, SiblingsOverlapUnlessTheyClip) {
+  HWND parent = Make(WS_POPUP | WS_CLIPCHILDREN, nullptr, 0, 0, 200, 200, RGB(255, 255, 255));
+  HWND top = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 100, 100, RGB(255, 0, 0));
+  HWND below = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 50, 50, 100, 100, RGB(0, 0, 255));
+  Pump();
+  // `top` was made first and stays above: the overlap is its colour, whatever painted last.
+  EXPECT_EQ(ScreenAt(parent, 75, 75), RGB(255, 0, 0));
+  InvalidateRect(below, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(ScreenAt(parent, 75, 75), RGB(255, 0, 0));
+  EXPECT_EQ(ScreenAt(parent, 125, 125), RGB(0, 0, 255));
+  (void)top;
+}
+
+TEST_F(PaintTest, UpdateValidateAndRedrawNow) {
+  HWND w = Make(WS_POPUP, nullptr, 0, 0, 100, 100, RGB(1, 2, 3));
+  Pump();
+  g_painted.clear();
+  InvalidateRect(w, nullptr, FALSE);
+  ValidateRect(w, nullptr);
+  Pump();
+  EXPECT_TRUE(g_painted.empty());
+  InvalidateRect(w, nullptr, FALSE);
+  UpdateWindow(w);  // painted at once, without a pump
+  ASSERT_EQ(g_painted.size(), 1u);
+  EXPECT_TRUE(g_painted[0].fErase == FALSE);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(g_painted.size(), 2u);
+  // Invalidating a hidden window asks nothing of it.
+  ShowWindow(w, SW_HIDE);
+  InvalidateRect(w, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(g_painted.size(), 2u);
+}
+
+TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
+  HWND w = Make(WS_POPUP, nullptr, 0, 0, 100, 100, RGB(255, 0, 0));
+  Pump();
+  HDC dc = GetDC(w);
+  RECT band{0, 0, 100, 10};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &band, green);
+  DeleteObject(green);
+  ReleaseDC(w, dc);
+  RECT update;
+  int kind = ScrollWindowEx(w, 0, 20, nullptr, nullptr, nullptr, &update, SW_INVALIDATE);
+  EXPECT_EQ(kind, SIMPLEREGION);
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 20);
+  EXPECT_EQ(ScreenAt(w, 50, 25), RGB(0, 255, 0));  // the band moved down by 20
+  EXPECT_EQ(ScreenAt(w, 50, 35), RGB(255, 0, 0));
+  RECT pending;
+  ASSERT_TRUE(GetUpdateRect(w, &pending, FALSE));
+  EXPECT_EQ(pending.bottom, 20);
+  Pump();
+}
+
+TEST_F(PaintTest, ScreenDrawingStaysUntilAWindowBelowChanges) {
+  HWND w = Make(WS_POPUP, nullptr, 0, 0, 100, 100, RGB(255, 0, 0));
+  Pump();
+  COLORREF before = ScreenAt(w, 10, 10);
+  HDC screen = GetDC(nullptr);
+  PatBlt(screen, 0, 0, 50, 50, DSTINVERT);
+  ReleaseDC(nullptr, screen);
+  EXPECT_NE(ScreenAt(w, 10, 10), before);  // composing again keeps it
+  screen = GetDC(nullptr);
+  PatBlt(screen, 0, 0, 50, 50, DSTINVERT);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(ScreenAt(w, 10, 10), before);  // inverted twice: as it was
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The screen: top-level windows' surfaces composed onto the desktop's by z-order. Only windows
+// that drew since the last time are copied again, so what was drawn on the screen DC itself (drag
+// rectangles in XOR) stays until a window under it changes, as on Windows.
+#include <algorithm>
+
+#include "win32/user/UserState.h"
+
+namespace platform::user {
+namespace {
+
+uint32_t DesktopPixel() {
+  COLORREF c = GetSysColor(COLOR_DESKTOP);
+  return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+}
+
+void Blit(platform::Surface& screen, const Wnd* w, const RECT& limit) {
+  const platform::Surface& s = *w->surface;
+  RECT r = w->rcWindow;
+  int x0 = std::max<int>({r.left, limit.left, 0}), x1 = std::min<int>({r.right, limit.right, screen.width});
+  int y0 = std::max<int>({r.top, limit.top, 0}), y1 = std::min<int>({r.bottom, limit.bottom, screen.height});
+  for (int y = y0; y < y1; ++y) {
+    int sy = y - r.top;
+    if (sy >= s.height) break;
+    int n = std::min(x1, (int)(r.left + s.width)) - x0;
+    if (n <= 0) continue;
+    std::copy_n(s.pixels.data() + (size_t)sy * s.width + (x0 - r.left), n, screen.Row(y) + x0);
+  }
+}
+
+}  // namespace
+
+platform::Surface& ComposeScreen() {
+  UserGuard lock;
+  Wnd* d = DesktopWnd();
+  int w = d->rcWindow.right - d->rcWindow.left, h = d->rcWindow.bottom - d->rcWindow.top;
+  bool full = d->dirty || !d->surface || d->surface->width != w || d->surface->height != h;
+  if (!d->surface) d->surface = std::make_unique<platform::Surface>();
+  if (full) {
+    d->surface->Resize(w, h);
+    std::fill(d->surface->pixels.begin(), d->surface->pixels.end(), DesktopPixel());
+  }
+  // Bottom of the z-order first; above a changed window everything overlapping it is copied again.
+  auto& tops = d->children;
+  RECT all{0, 0, w, h};
+  std::vector<RECT> changed;
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Wnd* t = *it;
+    if (!(t->style & WS_VISIBLE) || !t->surface) {
+      t->dirty = false;
+      continue;
+    }
+    if (full || t->dirty) {
+      Blit(*d->surface, t, all);
+      changed.push_back(t->rcWindow);
+    } else {
+      for (const RECT& c : changed) Blit(*d->surface, t, c);
+    }
+    t->dirty = false;
+  }
+  d->dirty = false;
+  return *d->surface;
+}
+
+void ResizeScreen(int width, int height) {
+  {
+    UserGuard lock;
+    Wnd* d = DesktopWnd();
+    d->rcWindow = d->rcClient = RECT{0, 0, width, height};
+    d->dirty = true;
+  }
+  SendMessage(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+}
+
+}  // namespace platform::user
