@@ -8,20 +8,6 @@
 using namespace platform::gdi;
 using platform::DrawKind;
 
-// The classic colours, for a build that has no window manager linked in (its own table wins).
-__attribute__((weak)) DWORD GetSysColor(int index) {
-  static const COLORREF classic[] = {
-      RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
-      RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
-      RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
-      RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-      RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
-      RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
-      RGB(192, 192, 192), RGB(49, 106, 197),  RGB(236, 233, 216)};
-  return index >= 0 && index < (int)(sizeof classic / sizeof classic[0]) ? classic[index] : 0;
-}
-
 namespace {
 
 enum { kShadow3D = 16, kFace3D = 15, kHilight3D = 20, kDkShadow3D = 21, kLight3D = 22, kWindowFrame = 6,
