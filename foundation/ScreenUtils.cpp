@@ -9,6 +9,8 @@ int DeleteMenuItemsFrom(HMENU menu, int position) {
   return deleted;
 }
 
+BOOL IsSmallScreen() { return GetSystemMetrics(SM_CXSCREEN) <= 800; }
+
 BOOL CheckWindowsVersion(int kind) {
   OSVERSIONINFO info = {};
   info.dwOSVersionInfoSize = sizeof info;

@@ -21,4 +21,10 @@ TEST(CheckWindowsVersion, TheTargetIsTheNtFamily) {
   EXPECT_FALSE(CheckWindowsVersion(2));
 }
 
+TEST(IsSmallScreen, TheDesktopIsWide) {
+  // The layer's desktop is 1920 pixels wide.
+  EXPECT_EQ(IsSmallScreen(), GetSystemMetrics(SM_CXSCREEN) <= 800);
+  EXPECT_FALSE(IsSmallScreen());
+}
+
 }  // namespace
