@@ -18,6 +18,8 @@ void SetFormulaSettingsFolder(LPCSTR folder) { g_settingsFolder = folder ? folde
 
 CString GetFunctionHelpFile() { return g_settingsFolder + "FunctionHelp.cfg"; }
 
+CString GetFormulaPackPath() { return g_settingsFolder + "CompileFile.exp"; }
+
 void CFunExpresion::LoadDescription() {
   delete m_pDescription;
   m_pDescription = new CString(ReadHelp(GetName(), GetName() + "0"));
