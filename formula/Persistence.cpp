@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formula/ConditionRecords.h"
+#include "foundation/TextCodec.h"
 #include "formula/FunctionHelp.h"
 #include "formula/HostWindow.h"
 #include "mfc/File.h"
@@ -33,23 +34,6 @@ CString StoredSource(const CString& held) {
 }
 
 }  // namespace
-
-CString TrimNumberText(const CString& number) {
-  CString text = number;
-  int point = text.Find('.');
-  if (point >= 0) {
-    int end = text.GetLength();
-    while (end > point + 1 && text[end - 1] == '0') --end;
-    if (end == point + 1) --end;  // the point goes too
-    int lastKept = end - 1;
-    if (end == point) lastKept = point;
-    text = text.Left(end);
-    if (lastKept == 1 && number[0] == '0') text = text.Mid(1);
-    return text;
-  }
-  if (text.GetLength() == 2 && text[0] == '0') return text.Mid(1);
-  return text;
-}
 
 // ---- CExpression
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "formula/HostWindow.h"
+#include "foundation/RecordSort.h"
 
 IMPLEMENT_DYNCREATE(CQvDataSource, CObject)
 
@@ -28,15 +29,11 @@ FormulaValue ExtraFieldValue(const float* block, int id) {
   return FormulaValue(block[index]);
 }
 
-int BinarySearchByDate(const KLineRecord* records, int count, int date) {
-  int low = 0, high = count - 1;
-  while (low <= high) {
-    int mid = low + (high - low) / 2;
-    if (records[mid].date == date) return mid;
-    if (records[mid].date < date) low = mid + 1;
-    else high = mid - 1;
-  }
-  return -1;
+// Bars of the other stock sorted by date: the one of the date, or -1.
+int FindBarOfDate(const KLineRecord* records, int count, int date) {
+  RecordSortDesc desc{reinterpret_cast<BYTE*>(const_cast<KLineRecord*>(records)), (SHORT)sizeof(KLineRecord), 0,
+                      KEY_UINT32_B, 0, count - 1};
+  return SearchFixedRecords(&desc, &date, TRUE);
 }
 
 }  // namespace
@@ -264,7 +261,7 @@ int CQvDataSource::LoadOtherStock(LPCSTR codeText) {
   auto* aligned = static_cast<KLineRecord*>(std::calloc((size_t)count, sizeof(KLineRecord)));
   if (aligned == nullptr) return -3;
   for (int i = 0; i < count; ++i) {
-    int found = BinarySearchByDate(answer->records, answer->count, reference->m_pRecords[i].date);
+    int found = FindBarOfDate(answer->records, answer->count, reference->m_pRecords[i].date);
     if (found >= 0) {
       aligned[i] = answer->records[found];
     } else {

@@ -5,7 +5,7 @@
 #include "formula/ConditionRecords.h"
 #include "formula/FormulaLine.h"
 #include "formula/Lexer.h"
-#include "formula/Persistence.h"
+#include "foundation/TextCodec.h"
 #include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CValue, CObject)

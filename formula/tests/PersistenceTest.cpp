@@ -229,15 +229,6 @@ TEST_F(PersistenceTest, ParameterTexts) {
   EXPECT_STREQ("M:Param#3(1-99.5)", (LPCSTR)prompt->GetAt(3));
 }
 
-TEST(TrimNumberTextTest, Cases) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {{"0.000000", ""}, {"5.000000", "5"}, {"250.000000", "250"}, {"2.500000", "2.5"},
-               {"0.250000", "0.25"}, {"12", "12"}, {"05", "5"}, {"10.000000", "10"}};
-  for (const auto& c : cases) EXPECT_STREQ(c.out, (LPCSTR)TrimNumberText(c.in)) << c.in;
-}
-
 }  // namespace
 
 #include "testing/TempFolder.h"

@@ -155,6 +155,10 @@ TEST_F(ValuesTest, OutputLines) {
   EXPECT_STREQ("5", (LPCSTR)line.FormatValue(5.0));
   line.SetText("%.2f");
   EXPECT_STREQ("5.00", (LPCSTR)line.FormatValue(5.0));
+  line.SetText("%s%s");  // formats come from formula texts; these read nothing
+  EXPECT_STREQ("5.000", (LPCSTR)line.FormatValue(5.0));
+  line.SetText("%d%%");
+  EXPECT_STREQ("5%", (LPCSTR)line.FormatValue(5.0));
 }
 
 TEST_F(ValuesTest, TreesCloneWithoutOwningObjects) {
