@@ -1,6 +1,7 @@
 // The walk over a compiled tree: the dispatch through the operation table, the nodes that are not
 // element-wise operators, and the computation of one output line over a range of bars.
 #include <algorithm>
+#include <atomic>
 
 #include "formula/CompileMessages.h"
 #include "formula/Expression.h"
@@ -17,6 +18,13 @@ bool Raises(const CalcSeries* out) { return out == nullptr || out->TestFlag(CALC
 
 double CExpressionBase::Evaluate(ExpNode*, CalcSeries*) { return FORMULA_INVALID; }
 CQvDataSource* CExpressionBase::GetDataSource() { return nullptr; }
+
+namespace {
+std::atomic<CQvDataSource*> g_jobDataSource{nullptr};
+}
+
+void SetJobDataSource(CQvDataSource* source) { g_jobDataSource.store(source); }
+CQvDataSource* CJobExpressionContext::GetDataSource() { return g_jobDataSource.load(); }
 
 double CExpression::Evaluate(ExpNode* node, CalcSeries* out) {
   if (node == nullptr || node->op == 0) {

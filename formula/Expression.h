@@ -38,6 +38,14 @@ class CExpressionBase : public CObject {
   virtual CQvDataSource* GetDataSource();
 };
 
+// The calculation jobs' minimal evaluation context: its data source is the running job's.
+class CJobExpressionContext : public CExpressionBase {
+ public:
+  CQvDataSource* GetDataSource() override;
+};
+// The running job's data source (the first member of its context); null while no job runs.
+void SetJobDataSource(CQvDataSource* source);
+
 class CExpression : public CExpressionBase {
   DECLARE_DYNCREATE(CExpression)
  public:

@@ -184,3 +184,21 @@ class CQvDataSource : public CObject {
   RECT m_figureRect{};
   CMapWordToPtr m_otherData;  // key -> KLineBufferAnswer* (owned copies)
 };
+
+// Lets formulas use another source in place of a data source while it lives.
+class ScopedValueFlag {
+ public:
+  ScopedValueFlag(CQvDataSource* dataSource, CQvDataSource* source) : m_pDataSource(dataSource) {
+    if (m_pDataSource) m_pDataSource->SetOverrideSource(source);
+  }
+  ~ScopedValueFlag() { Release(); }
+  ScopedValueFlag(const ScopedValueFlag&) = delete;
+  ScopedValueFlag& operator=(const ScopedValueFlag&) = delete;
+  CQvDataSource* Release() {
+    if (m_pDataSource) m_pDataSource->SetOverrideSource(nullptr);
+    return m_pDataSource;
+  }
+
+ private:
+  CQvDataSource* m_pDataSource;
+};

@@ -147,3 +147,34 @@ TEST(DateToTimeTest, PackedDatesAndStamps) {
 }
 
 }  // namespace
+
+namespace {
+TEST(DataSourceTest, DefaultSourceAndItsOverride) {
+  FormulaMaps();
+  CQvDataSource main, job, over;
+  KLineRecord bars[1] = {Bar(1, 5, 1)};
+  over.SetData(bars, 1, 1, 1, 0, 1, 0, 0, FALSE);
+  SetDefaultDataSource(&main);
+  EXPECT_EQ(&main, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+  {
+    ScopedValueFlag flag(&main, &over);
+    EXPECT_EQ(&over, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+    CExpression f;
+    ASSERT_EQ(0, f.Compile(CString("C")));
+    FormulaLine line;
+    f.CalcLines(&line, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(1, line.count);
+    EXPECT_EQ(5.0, line.values[0].value);
+  }
+  EXPECT_EQ(&main, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+  CalcSeries slot(0u);
+  slot.source = &job;
+  EXPECT_EQ(&job, GetDataSource(nullptr, nullptr, &slot, nullptr));
+  CJobExpressionContext context;
+  EXPECT_EQ(nullptr, context.GetDataSource());
+  SetJobDataSource(&job);
+  EXPECT_EQ(&job, context.GetDataSource());
+  SetJobDataSource(nullptr);
+  EXPECT_EQ(&main, ExchangeDefaultDataSource(nullptr));
+}
+}  // namespace
