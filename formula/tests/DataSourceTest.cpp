@@ -58,8 +58,8 @@ TEST(DataSourceTest, IndexCodesFollowTheReferenceMarket) {
                {"1a0001", 0x1205, "2A01"}};
   for (const auto& c : cases) {
     SingleCodeRequest own{}, other{};
-    std::memcpy(own.code.code, c.code, std::strlen(c.code));
-    other.code.marketType = c.referenceMarket;
+    std::memcpy(own.code.szCode, c.code, std::strlen(c.code));
+    other.code.wMarketType = c.referenceMarket;
     CQvDataSource source(&own, 0x120000), reference(&other, 0x120000);
     source.SetReferenceSource(&reference);
     EXPECT_STREQ(c.result, (LPCSTR)source.GetCodeText()) << c.code;
@@ -75,7 +75,7 @@ TEST(DataSourceTest, WithoutQueryWindow) {
   EXPECT_EQ(-1, source.LoadOtherStock("600000"));
   EXPECT_EQ(FORMULA_LOWMARK, source.GetFinanceValue(11155).value);
   SingleCodeRequest index{};
-  index.code.marketType = 0x1100;
+  index.code.wMarketType = 0x1100;
   CQvDataSource indexSource(&index, 0x120000);
   EXPECT_EQ(0.0, indexSource.GetCapitalValue().value);
 }

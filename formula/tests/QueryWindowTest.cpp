@@ -6,6 +6,7 @@
 
 #include "formula/Expression.h"
 #include "formula/HostWindow.h"
+#include "market/Records.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -19,6 +20,11 @@ struct Fixture {
                          Bar(20050617, 1400, 900)};
   KLineBufferAnswer answer{bars, 4};
   float finance[40] = {};
+  StockQuoteRecord quote;
+  ExRightsItem split{1, 20050620, 1.5f, -0.5f, 0, 0, 0, 0};
+  ExRightsItem other{2, 20050620, 9.0f, 0, 0, 0, 0, 0};
+  void* exRightsItems[2] = {&split, &other};
+  ExRightsListAnswer exRights{nullptr, exRightsItems, 2};
   int queries[9] = {};
 };
 Fixture g_fixture;
@@ -28,13 +34,16 @@ LRESULT CALLBACK QueryProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     ++g_fixture.queries[w - 0x10000];
     switch (w) {
       case QUERY_STOCK_BY_CODE: {
-        auto* code = reinterpret_cast<const FormulaCode*>(l);
-        return std::memcmp(code->code, "600000", 6) == 0 ? (LRESULT)g_fixture.stock : 0;
+        auto* code = reinterpret_cast<const CodeInfo*>(l);
+        return std::memcmp(code->szCode, "600000", 6) == 0 ? (LRESULT)g_fixture.stock : 0;
       }
       case QUERY_KLINES: return (LRESULT)&g_fixture.answer;
       case QUERY_DECIMALS: return 2;
       case QUERY_PRICE_UNIT: return 100;
       case QUERY_FINANCE_BLOCK: return (LRESULT)g_fixture.finance;
+      case QUERY_EX_RIGHTS: return (LRESULT)&g_fixture.exRights;
+      case QUERY_QUOTE_RECORD:
+        return std::strncmp(reinterpret_cast<LPCSTR>(l), "600000", 6) == 0 ? (LRESULT)&g_fixture.quote : 0;
       default: return 0;
     }
   }
@@ -48,10 +57,15 @@ class QueryWindowTest : public ::testing::Test {
     FormulaMaps();
     g_fixture = Fixture{};
     g_fixture.answer.records = g_fixture.bars;  // the copy points at its own bars
-    FormulaCode code{0x1101, {'6', '0', '0', '0', '0', '0'}};
+    g_fixture.exRightsItems[0] = &g_fixture.split;
+    g_fixture.exRightsItems[1] = &g_fixture.other;
+    g_fixture.exRights.items = g_fixture.exRightsItems;
+    CodeInfo code{0x1101, {'6', '0', '0', '0', '0', '0'}};
     std::memcpy(g_fixture.stock + 4, &code, sizeof code);
     g_fixture.finance[0] = 1;
     g_fixture.finance[9] = 2.5f;  // field 11157
+    g_fixture.quote.Init();
+    g_fixture.quote.nLast = 1234;
     std::promise<HWND> created;
     owner = std::thread([&created] {
       WNDCLASS wc{};
@@ -86,7 +100,7 @@ TEST_F(QueryWindowTest, OtherStockAlignedToTheReferenceDates) {
   CQvDataSource other(&request, 0x120000);
   other.SetReferenceSource(&reference);
   ASSERT_EQ(1, other.LoadOtherStock("600000"));
-  EXPECT_EQ(0x1101, other.GetCodeRecord()->code.marketType);
+  EXPECT_EQ(0x1101, other.GetCodeRecord()->code.wMarketType);
   CExpression f;
   ASSERT_EQ(0, f.Compile(CString("C*VOL")));
   // Prices come in units of 1/100; the missing date has no close, and the product skips it.
@@ -96,6 +110,31 @@ TEST_F(QueryWindowTest, OtherStockAlignedToTheReferenceDates) {
   EXPECT_GE(g_fixture.queries[8], 1);
   EXPECT_GE(g_fixture.queries[4], 1);
   EXPECT_EQ(2.5 * 100, other.GetCapitalValue().value);
+}
+
+TEST_F(QueryWindowTest, QuoteFieldsOfTheCode) {
+  SingleCodeRequest request{};
+  std::memcpy(request.code.szCode, "600000", 6);
+  CQvDataSource source(&request, 0x120000);
+  EXPECT_DOUBLE_EQ(12.34, source.QueryStockValue(7, 0, nullptr).value);  // last price over the unit
+  EXPECT_EQ(FORMULA_LOWMARK, source.QueryStockValue(7, 0, "000001").value);
+}
+
+TEST_F(QueryWindowTest, LaterExRightsAdjustEarlierBars) {
+  SingleCodeRequest request{};
+  std::memcpy(request.code.szCode, "600000", 6);
+  CQvDataSource source(&request, SOURCE_EXRIGHTS_LATER);
+  KLineRecord bars[1] = {Bar(20050613, 1000, 300)};
+  source.SetData(bars, 1, 1, 1, 0, 100, 2, 0, FALSE);
+  EXPECT_EQ(2, source.GetExRightsCount());
+  KLineRecord before = Bar(20050613, 1000, 300), after = Bar(20050621, 1000, 300);
+  EXPECT_EQ(1, source.AdjustForExRights(&before));
+  EXPECT_EQ(633, before.close);  // (10 - 0.5) / 1.5 in units of 1/100; kind 2 is not applied
+  EXPECT_EQ(450u, before.volume);
+  EXPECT_EQ(1, source.AdjustForExRights(&after));
+  EXPECT_EQ(1000, after.close);
+  CQvDataSource plain(&request, 0);
+  EXPECT_EQ(0, plain.AdjustForExRights(&after));
 }
 
 TEST_F(QueryWindowTest, UnknownStockGivesNoData) {
