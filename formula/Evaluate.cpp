@@ -183,7 +183,10 @@ double CExpression::EvaluateDefinition(ExpNode* node, CalcSeries* out) {
   if (name == nullptr) return FORMULA_INVALID;
   WORD type = NAME_NOWHERE;
   if (LookupForEvaluation(*name, &type) != nullptr && type != NAME_NOWHERE) {
-    if (Raises(out)) AddCompileMessage(-1031, -1, -1, *name, nullptr);
+    if (Raises(out)) {
+      int at = node->left->position;
+      AddCompileMessage(-1031, at, at < 0 ? -1 : at + name->GetLength(), *name, nullptr);
+    }
     return FORMULA_INVALID;
   }
   ExpNode* copy = CloneTree(node->right);

@@ -163,6 +163,7 @@ ExpNode* CExpression::ParseOperand() {
   } else {
     return nullptr;
   }
+  if (node->position < 0) node->position = start;
   SkipBlanks();
   return node;
 }

@@ -248,8 +248,10 @@ TEST_F(ParserTest, StatementsAndDefinitions) {
   EXPECT_NE(nullptr, wrapped.FindLine("X"));
 
   CExpression twice;
-  EXPECT_EQ(1, twice.Compile(CString("A:=C;A:=O;")));
+  EXPECT_EQ(1, twice.Compile(CString("A:=C; A:=O;")));
   EXPECT_EQ(-1031, GetCompileMessage(0)->code);
+  EXPECT_EQ(6, GetCompileMessage(0)->position);
+  EXPECT_EQ(7, GetCompileMessage(0)->length);
 
   CExpression builtinName;
   EXPECT_EQ(1, builtinName.Compile(CString("MA:=C;")));

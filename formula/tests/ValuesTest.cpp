@@ -283,3 +283,24 @@ TEST(DescribeConditionTest, OperatorsAndNumbers) {
   }
 }
 }  // namespace
+
+#include "formula/SharedRecords.h"
+
+namespace {
+TEST(SharedRecordsTest, ValuePairsHoldOnlyRealValues) {
+  const struct {
+    int id;
+    double value;
+    int wanted;
+    bool valid;
+  } cases[] = {{3, 1.5, 3, true},        {3, 1.5, 4, false},           {-1, 1.5, -1, false},
+               {3, FORMULA_INVALID, 3, false}, {3, FORMULA_LOWMARK, 3, false}, {3, 0.0, 3, true}};
+  for (const auto& c : cases) {
+    ValuePair pair{c.id, c.value};
+    EXPECT_EQ(c.valid, pair.IsValidFor(c.wanted)) << c.id << " " << c.value;
+  }
+  EXPECT_FALSE(ValuePair().IsValidFor(-1));
+  EXPECT_EQ(0x1000, MarketCategory(0x1201));
+  EXPECT_EQ(0x1200, MarketWithoutKind(0x1201));
+}
+}  // namespace
