@@ -1,4 +1,5 @@
 #include "MarketFixture.h"
+#include "foundation/MarketFilter.h"
 #include "market/CodeListFile.h"
 
 #include <fstream>
@@ -206,4 +207,15 @@ TEST_F(CodeListFileTest, StaleMassFileIsDeleted) {
   m_folder.Write("FenshiDat/4352.fen", "0123456789");
   EXPECT_EQ(DeleteStaleMassFile(list), 1);
   EXPECT_FALSE(m_folder.Exists("FenshiDat/4352.fen"));
+}
+
+TEST_F(CodeListFileTest, RestrictedMarketsStayInTheListButEmpty) {
+  AddRestrictedMarket(0x1101);
+  CStockList* list = nullptr;
+  ASSERT_EQ(Apply(ServerBlock(0x1100, 20240105, kShanghaiTypes, kShanghaiStocks), 3, &list), 1);
+  ClearRestrictedMarkets();
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(FindStock("600000", 0x1101, FIND_CODE, FALSE), nullptr);
+  EXPECT_EQ(+list->GetStock(1)->m_code.wMarketType, 0);
+  EXPECT_NE(FindStock("1A0001", 0x1100, FIND_CODE, FALSE), nullptr);
 }
