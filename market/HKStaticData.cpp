@@ -1,5 +1,6 @@
 #include "market/HKStaticData.h"
 
+#include "foundation/TextCodec.h"
 #include "market/MarketFiles.h"
 #include "market/MarketType.h"
 
@@ -201,12 +202,7 @@ int CBrokerTable::Load(LPCSTR path) {
     const int first = atoi(ReadDetail("CS%01d", i, file)), last = atoi(ReadDetail("CE%01d", i, file));
     const CString tel = ReadDetail("TEL%01d", i, file), others = ReadDetail("CO%01d", i, file);
     CStringArray extra;
-    for (int start = 0; start < others.GetLength();) {
-      int end = others.Find(',', start);
-      if (end < 0) end = others.GetLength();
-      if (end > start) extra.Add(others.Mid(start, end - start));
-      start = end + 1;
-    }
+    SplitString(others, ",", extra);
     const long long seats = (long long)extra.GetSize() + last - first + 1;
     if (seats <= 0 || seats > 200) continue;
     const size_t size = offsetof(BrokerRecord, seats) + 4 * (size_t)seats;
