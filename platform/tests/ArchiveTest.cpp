@@ -1,5 +1,6 @@
 #include "mfc/Archive.h"
 #include "mfc/Collections.h"
+#include "mfc/File.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +483,35 @@ TEST(Archive, TemplateCollectionsArchiveTheirElements) {
     EXPECT_STREQ((LPCSTR)name, "forty");
     EXPECT_EQ(v.GetHead(), 2.5);
   });
+}
+
+// ---- over a CFile
+
+TEST(Archive, RoundTripsThroughAMemoryFileAndLeavesItAfterWhatWasRead) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << CString("\xC9\xCF\xBA\xA3") << (DWORD)7;
+    EXPECT_EQ(ar.GetFile(), &file);
+  }
+  DWORD tail = 0x11223344;
+  file.Write(&tail, sizeof(tail));
+  EXPECT_EQ(file.GetLength(), 13u);
+
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    CString name;
+    DWORD value = 0;
+    ar >> name >> value;
+    EXPECT_STREQ((LPCSTR)name, "\xC9\xCF\xBA\xA3");
+    EXPECT_EQ(value, 7u);
+  }
+  // The archive read ahead into its buffer; closing it gave the unused bytes back.
+  EXPECT_EQ(file.GetPosition(), 9u);
+  DWORD back = 0;
+  EXPECT_EQ(file.Read(&back, sizeof(back)), 4u);
+  EXPECT_EQ(back, tail);
 }
 
 }  // namespace

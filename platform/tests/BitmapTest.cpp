@@ -222,3 +222,60 @@ TEST(Icons, DrawThroughTheirMask) {
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_TRUE(DestroyIcon(again));
 }
+
+namespace {
+
+// An 8-bpp packed DIB of 2 x 1: a 3-D face grey and red.
+struct PackedDib {
+  BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0};
+  RGBQUAD colors[2] = {{192, 192, 192, 0}, {0, 0, 255, 0}};
+  BYTE bits[4] = {0, 1, 0, 0};
+};
+const PackedDib kResource;
+
+bool Lookup(HINSTANCE, LPCSTR name, const void** data, size_t* size) {
+  if ((UINT_PTR)name != 130) return false;
+  *data = &kResource;
+  *size = sizeof kResource;
+  return true;
+}
+
+}  // namespace
+
+TEST(BitmapResources, ComeFromTheRegisteredTablesAndMapTheirGreys) {
+  platform::SetBitmapResourceLookup(&Lookup);
+  HBITMAP plain = LoadBitmap((HINSTANCE)1, (LPCSTR)(UINT_PTR)130);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(PixelOf(plain, 0, 0), RGB(192, 192, 192));
+  EXPECT_EQ(PixelOf(plain, 1, 0), RGB(255, 0, 0));
+  HBITMAP mapped = (HBITMAP)LoadImage((HINSTANCE)1, (LPCSTR)(UINT_PTR)130, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS);
+  EXPECT_EQ(PixelOf(mapped, 0, 0), GetSysColor(15 /* COLOR_3DFACE */));
+  EXPECT_EQ(PixelOf(mapped, 1, 0), RGB(255, 0, 0));
+  EXPECT_EQ(LoadBitmap((HINSTANCE)1, (LPCSTR)(UINT_PTR)131), nullptr);
+  // The system's check mark needs no resource.
+  HBITMAP check = LoadBitmap(nullptr, (LPCSTR)(UINT_PTR)OBM_CHECK);
+  BITMAP bm;
+  ASSERT_EQ(GetObject(check, sizeof bm, &bm), (int)sizeof bm);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  EXPECT_EQ(bm.bmWidth, 13);
+  platform::SetBitmapResourceLookup(nullptr);
+  DeleteObject(plain), DeleteObject(mapped), DeleteObject(check);
+}
+
+TEST(Dib, StretchDIBitsCountsSourceRowsFromTheBottom) {
+  // 1 x 2, bottom-up 24 bpp: the first row in memory is the bottom one (red), then blue.
+  struct {
+    BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 1, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  } info;
+  unsigned char bits[8] = {0, 0, 255, 0, 255, 0, 0, 0};
+  RecordingDC dc(4, 4);
+  ASSERT_EQ(StretchDIBits(dc, 0, 0, 2, 4, 0, 0, 1, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY),
+            2);
+  EXPECT_EQ(dc.Pixel(1, 0), RGB(0, 0, 255));  // top of the picture
+  EXPECT_EQ(dc.Pixel(0, 3), RGB(255, 0, 0));
+  // Only the lower row of the source: ySrc counts from the bottom.
+  RecordingDC one(1, 1);
+  StretchDIBits(one, 0, 0, 1, 1, 0, 0, 1, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(one.Pixel(0, 0), RGB(255, 0, 0));
+}

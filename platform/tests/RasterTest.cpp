@@ -353,3 +353,80 @@ TEST(Brushes, HatchAndPatternRepeatFromTheBrushOrigin) {
   DeleteObject(pat), DeleteObject(bm), DeleteObject(hatch);
   DeleteDC(mem);
 }
+
+TEST(SurfaceDC, DrawsAtTheWindowOriginInsideItsVisibleRegion) {
+  platform::Surface screen;
+  screen.Resize(40, 30, 0x00FFFFFF);
+  // A child window at (10, 5) of which a sibling covers the part right of x = 25 on the surface.
+  platform::Region visible(RECT{10, 5, 25, 25});
+  HDC dc = platform::CreateSurfaceDC(&screen, {10, 5}, visible, nullptr);
+  RECT all{-5, -5, 100, 100};
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(dc, &all, red);
+  EXPECT_EQ(screen.Row(5)[10], 0xFF0000u);   // client (0,0)
+  EXPECT_EQ(screen.Row(24)[24], 0xFF0000u);
+  EXPECT_EQ(screen.Row(5)[25], 0xFFFFFFu);   // covered by the sibling
+  EXPECT_EQ(screen.Row(4)[10], 0xFFFFFFu);   // outside the window
+  EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 15);
+  EXPECT_EQ(box.bottom, 20);
+  // Growing the surface keeps what was drawn.
+  screen.Resize(60, 40);
+  EXPECT_EQ(screen.Row(5)[10], 0xFF0000u);
+  EXPECT_EQ(screen.Row(35)[55], 0xFFFFFFu);
+  platform::DestroySurfaceDC(dc);
+  EXPECT_EQ(GetObjectType(dc), 0u);
+  DeleteObject(red);
+}
+
+TEST(DeviceContext, AFakedPaletteDisplayAnswersAsOne) {
+  platform::Surface screen;
+  screen.Resize(4, 4);
+  HDC dc = platform::CreateSurfaceDC(&screen, {0, 0}, platform::Region(RECT{0, 0, 4, 4}), nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  EXPECT_FALSE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  platform::SetDisplayBitsPerPixel(8);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+  EXPECT_TRUE(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE);
+  EXPECT_EQ(GetDeviceCaps(dc, SIZEPALETTE), 256);
+  platform::SetDisplayBitsPerPixel(32);
+  platform::DestroySurfaceDC(dc);
+}
+
+TEST(Brushes, PackedDibPatternTiles) {
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[2];
+    DWORD rows[2];
+  } dib{};
+  dib.h = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 1, BI_RGB, 0, 0, 0, 2, 0};
+  dib.colors[0] = {0, 0, 255, 0};    // red
+  dib.colors[1] = {255, 0, 0, 0};    // blue
+  dib.rows[0] = 0x40;                // bottom row: index 0 then 1
+  dib.rows[1] = 0x80;                // top row: index 1 then 0
+  HBRUSH b = CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS);
+  ASSERT_TRUE(b);
+  RecordingDC dc(4, 4);
+  RECT r{0, 0, 4, 4};
+  FillRect(dc, &r, b);
+  EXPECT_EQ(dc.Pixel(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(dc.Pixel(1, 0), kRed);
+  EXPECT_EQ(dc.Pixel(2, 1), kRed);
+  EXPECT_EQ(dc.Pixel(3, 3), RGB(0, 0, 255));
+  DeleteObject(b);
+}
+
+TEST(Shapes, GradientFillRunsFromEdgeToEdge) {
+  RecordingDC dc(11, 3);
+  TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {11, 3, 0xFF00, 0, 0xFF00, 0}};
+  GRADIENT_RECT r{0, 1};
+  ASSERT_TRUE(GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H));
+  EXPECT_EQ(dc.Pixel(0, 1), RGB(0, 0, 0));
+  EXPECT_EQ(dc.Pixel(10, 1), RGB(255, 0, 255));
+  EXPECT_EQ(GetRValue(dc.Pixel(5, 1)), 128);
+  GRADIENT_RECT bad{0, 7};
+  EXPECT_FALSE(GradientFill(dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+}

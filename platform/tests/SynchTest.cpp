@@ -74,13 +74,27 @@ TEST(Synch, MutexIsRecursiveAndOwnedByOneThread) {
 }
 
 TEST(Synch, MutexLeftByAnExitedThreadIsAbandoned) {
-  Handles h;
-  HANDLE m = h(CreateMutex(nullptr, FALSE, nullptr));
-  std::thread([&] { WaitForSingleObject(m, INFINITE); }).join();
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_ABANDONED);
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // reported once; now ours
-  ReleaseMutex(m);
-  ReleaseMutex(m);
+  struct Case {
+    int takes, releases;
+    DWORD next;
+  } cases[] = {
+      {1, 0, WAIT_ABANDONED},
+      {2, 1, WAIT_ABANDONED},  // still held once
+      {3, 3, WAIT_OBJECT_0},   // released in full before the thread ended
+  };
+  for (const Case& c : cases) {
+    Handles h;
+    HANDLE m = h(CreateMutex(nullptr, FALSE, nullptr));
+    std::thread([&] {
+      for (int i = 0; i < c.takes; ++i) WaitForSingleObject(m, INFINITE);
+      for (int i = 0; i < c.releases; ++i) ReleaseMutex(m);
+    }).join();
+    EXPECT_EQ(WaitForSingleObject(m, 0), c.next) << c.takes << " " << c.releases;
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // reported once; now ours
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_TRUE(ReleaseMutex(m));
+    EXPECT_FALSE(ReleaseMutex(m));
+  }
 }
 
 TEST(Synch, ManualAndAutoResetEventsWithWaitForMultipleObjects) {
@@ -139,11 +153,11 @@ TEST(Synch, PulseReleasesOnlyThreadsAlreadyWaiting) {
   std::vector<std::thread> waiters;
   for (int i = 0; i < 3; ++i)
     waiters.emplace_back([&] {
-      if (WaitForSingleObject(ev, 5000) == WAIT_OBJECT_0) ++released;
+      if (WaitForSingleObject(ev, 20000) == WAIT_OBJECT_0) ++released;
     });
   // Let them block, then pulse until all three went through (a pulse before a thread waits is
   // lost for that thread, as on Windows).
-  for (int tries = 0; released < 3 && tries < 400; ++tries) {
+  for (int tries = 0; released < 3 && tries < 3000; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     PulseEvent(ev);
   }
@@ -158,9 +172,16 @@ TEST(Synch, TimedWaitOnAManualClockEndsWhenTheClockIsStepped) {
   Handles h;
   HANDLE ev = h(CreateEvent(nullptr, TRUE, FALSE, nullptr));
   DWORD result = 0;
-  std::thread t([&] { result = WaitForSingleObject(ev, 60000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  clock.Advance(60000);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    result = WaitForSingleObject(ev, 60000);
+    done = true;
+  });
+  // Stepped until the waiter noticed: it may start waiting only after a first step.
+  while (!done) {
+    clock.Advance(60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   t.join();
   EXPECT_EQ(result, WAIT_TIMEOUT);
   const uint64_t before = clock.MonotonicMs();

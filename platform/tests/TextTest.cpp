@@ -292,3 +292,32 @@ TEST(Text, MarlettGlyphsAreDrawnByTheLayer) {
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(marlett);
 }
+
+TEST(Text, DrawStateEmbossesDisabledItemsAndPaintsMonoOnes) {
+  struct Case {
+    UINT flags;
+    COLORREF want;  // the colour of the ink at the item's own place
+  } cases[] = {
+      {DST_TEXT | DSS_DISABLED, GetSysColor(16 /* COLOR_3DSHADOW */)},
+      {DST_TEXT | DSS_MONO, RGB(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(80, 30, RGB(212, 208, 200));
+    HFONT font = Font(-16);
+    SelectObject(dc, font);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    ASSERT_TRUE(DrawState(dc, blue, nullptr, (LPARAM) "口", 0, 4, 4, 0, 0, c.flags));
+    int want = 0, other = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 80; ++x) {
+        COLORREF p = dc.Pixel(x, y);
+        if (p == c.want) ++want;
+        else if (p != RGB(212, 208, 200)) ++other;
+      }
+    EXPECT_GT(want, 10) << c.flags;
+    if (c.flags & DSS_DISABLED) EXPECT_GT(other, 0);  // the highlight shows below and right
+    else EXPECT_EQ(other, 0);                          // one colour, no antialiasing
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font), DeleteObject(blue);
+  }
+}

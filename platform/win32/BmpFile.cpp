@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "win32/DibFormat.h"
@@ -113,9 +114,13 @@ HBITMAP FromFileBytes(const uint8_t* d, size_t size, bool dibSection, bool map3d
                dibSection, map3d);
 }
 
-HBITMAP FromFileBytes(const uint8_t* d, size_t size, bool dibSection, bool map3d);
+HBITMAP FromPackedDib(const void* data, size_t size, bool dibSection, bool map3d);
 
 HBITMAP BitmapFromPackedDib(const void* data, size_t size, bool dibSection) {
+  return FromPackedDib(data, size, dibSection, false);
+}
+
+HBITMAP FromPackedDib(const void* data, size_t size, bool dibSection, bool map3d) {
   if (!data || size < sizeof(BITMAPCOREHEADER)) return nullptr;
   const auto* d = static_cast<const uint8_t*>(data);
   DWORD headerSize;
@@ -130,7 +135,7 @@ HBITMAP BitmapFromPackedDib(const void* data, size_t size, bool dibSection) {
   if (l.compression == BI_BITFIELDS && headerSize == sizeof(BITMAPINFOHEADER)) table += 12;
   size_t off = headerSize + table;
   if (off > size) return nullptr;
-  return Build(d, off, d + off, size - off, dibSection, false);
+  return Build(d, off, d + off, size - off, dibSection, map3d);
 }
 
 HBITMAP BitmapFromBmpBytes(const void* data, size_t size, bool dibSection) {
@@ -138,21 +143,7 @@ HBITMAP BitmapFromBmpBytes(const void* data, size_t size, bool dibSection) {
 }
 
 HBITMAP LoadBmpFile(const char* path, bool dibSection) {
-  ResolvedPath rp;
-  DWORD err = 0;
-  if (!path || !ResolvePath(path, rp, err)) {
-    SetLastError(err ? err : ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (!rp.exists) {
-    SetLastError(MissingPathError(rp));
-    return nullptr;
-  }
-  std::string bytes;
-  if (!ReadWholeFile(rp.linuxPath, bytes)) return nullptr;
-  HBITMAP hb = BitmapFromBmpBytes(bytes.data(), bytes.size(), dibSection);
-  if (!hb) SetLastError(ERROR_INVALID_DATA);
-  return hb;
+  return (HBITMAP)LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | (dibSection ? LR_CREATEDIBSECTION : 0));
 }
 
 bool SaveBmpFile(HBITMAP hbm, const char* path) {
@@ -213,22 +204,63 @@ bool SaveBmpFile(HBITMAP hbm, const char* path) {
 
 }  // namespace platform
 
-HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  if (!name || (UINT_PTR)name < 0x10000) return nullptr;  // resources by id come from the resource tables
-  if (!(flags & LR_LOADFROMFILE) || type != IMAGE_BITMAP) return nullptr;
-  platform::ResolvedPath rp;
-  DWORD err = 0;
-  if (!platform::ResolvePath(name, rp, err) || !rp.exists) {
-    SetLastError(err ? err : platform::MissingPathError(rp));
+namespace {
+
+std::atomic<platform::BitmapResourceLookup> g_lookup{nullptr};
+
+// The system's own bitmaps: the menu check mark, black on white, monochrome.
+HBITMAP SystemBitmap(UINT_PTR id) {
+  if (id != OBM_CHECK) return nullptr;
+  static const char* const rows[13] = {
+      ".............", ".............", ".............", "..........#..", ".........##..", "..#.....###..",
+      "..##...###...", "..###.###....", "...#####.....", "....###......", ".....#.......", ".............",
+      "............."};
+  HBITMAP bm = CreateBitmap(13, 13, 1, 1, nullptr);
+  PixelView v = AsBitmap(bm)->View();
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) v.Row(y)[x] = rows[y][x] == '#' ? 0 : 0xFFFFFF;
+  return bm;
+}
+
+HBITMAP ResourceBitmap(HINSTANCE inst, LPCSTR name, bool dibSection, bool map3d = false) {
+  if (!inst && (UINT_PTR)name < 0x10000) return SystemBitmap((UINT_PTR)name);
+  platform::BitmapResourceLookup lookup = g_lookup.load();
+  const void* data = nullptr;
+  size_t size = 0;
+  if (!lookup || !lookup(inst, name, &data, &size) || !data) {
+    SetLastError(1814 /*ERROR_RESOURCE_NAME_NOT_FOUND*/);
     return nullptr;
   }
-  std::string bytes;
-  if (!platform::ReadWholeFile(rp.linuxPath, bytes)) return nullptr;
-  HBITMAP hb = platform::FromFileBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                             (flags & LR_CREATEDIBSECTION) != 0, (flags & LR_LOADMAP3DCOLORS) != 0);
-  if (!hb) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
+  return platform::FromPackedDib(data, size, dibSection, map3d);
+}
+
+}  // namespace
+
+void platform::SetBitmapResourceLookup(BitmapResourceLookup lookup) { g_lookup = lookup; }
+
+HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name) { return ResourceBitmap(inst, name, false); }
+
+HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  if (!name || type != IMAGE_BITMAP) return nullptr;
+  bool dib = (flags & LR_CREATEDIBSECTION) != 0, map3d = (flags & LR_LOADMAP3DCOLORS) != 0;
+  HBITMAP hb;
+  if (flags & LR_LOADFROMFILE) {
+    platform::ResolvedPath rp;
+    DWORD err = 0;
+    if (!platform::ResolvePath(name, rp, err) || !rp.exists) {
+      SetLastError(err ? err : platform::MissingPathError(rp));
+      return nullptr;
+    }
+    std::string bytes;
+    if (!platform::ReadWholeFile(rp.linuxPath, bytes)) return nullptr;
+    hb = platform::FromFileBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), dib, map3d);
+    if (!hb) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+  } else {
+    hb = ResourceBitmap(inst, name, dib, map3d);
+    if (!hb) return nullptr;
   }
   if ((flags & LR_LOADTRANSPARENT) && !(flags & LR_LOADMAP3DCOLORS)) {
     // The first pixel's colour becomes the window colour.

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 
 #include "win32/GdiObjects.h"
@@ -289,6 +290,12 @@ COLORREF GetNearestColor(HDC hdc, COLORREF c) {
   return c;
 }
 
+namespace {
+std::atomic<int> g_displayBpp{32};
+}  // namespace
+
+void platform::SetDisplayBitsPerPixel(int bpp) { g_displayBpp = bpp == 8 ? 8 : 32; }
+
 int GetDeviceCaps(HDC hdc, int index) {
   DC* dc = AsDC(hdc);
   if (!dc) return 0;
@@ -297,29 +304,31 @@ int GetDeviceCaps(HDC hdc, int index) {
   int w = v.width, h = v.height;
   if (dc->kind == DcKind::Window && dc->surface) w = dc->surface->width, h = dc->surface->height;
   if (printer) w = PrinterPageWidth(dc->dpi), h = PrinterPageHeight(dc->dpi);
+  bool palette = dc->kind == DcKind::Window && g_displayBpp == 8;
   switch (index) {
     case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZRES: return w;
     case VERTRES: return h;
     case HORZSIZE: return (int)std::lround(w * 25.4 / dc->dpi);
     case VERTSIZE: return (int)std::lround(h * 25.4 / dc->dpi);
-    case BITSPIXEL: return v.mono ? 1 : 32;
+    case BITSPIXEL: return v.mono ? 1 : (palette ? 8 : 32);
     case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case NUMCOLORS: return palette ? 20 : -1;
     case LOGPIXELSX:
     case LOGPIXELSY: return dc->dpi;
     case ASPECTX:
     case ASPECTY: return 36;
     case ASPECTXY: return 51;
-    case SIZEPALETTE: return 0;
+    case SIZEPALETTE: return palette ? 256 : 0;
     case NUMRESERVED: return 20;
-    case COLORRES: return 24;
+    case COLORRES: return palette ? 18 : 24;
     case PHYSICALWIDTH: return printer ? w : 0;
     case PHYSICALHEIGHT: return printer ? h : 0;
     case PHYSICALOFFSETX:
     case PHYSICALOFFSETY: return 0;
     case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+             (palette ? RC_PALETTE : 0);
     case VREFRESH: return 60;
     case DESKTOPHORZRES: return w;
     case DESKTOPVERTRES: return h;

@@ -314,3 +314,22 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
     default: return 0;
   }
 }
+
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT) {
+  // The caller's packed DIB does not say its length: it is read as far as its header says.
+  if (!packedDib) return nullptr;
+  const auto* h = static_cast<const BITMAPINFOHEADER*>(packedDib);
+  if (h->biSize < sizeof(BITMAPINFOHEADER) || h->biWidth <= 0 || h->biWidth > 4096 || h->biHeight == 0 ||
+      h->biHeight > 4096 || h->biHeight < -4096)
+    return nullptr;
+  size_t rows = (size_t)(h->biHeight < 0 ? -h->biHeight : h->biHeight);
+  size_t stride = (((size_t)h->biWidth * h->biBitCount + 31) / 32) * 4;
+  size_t colors = h->biBitCount <= 8 ? (h->biClrUsed ? h->biClrUsed : (1u << h->biBitCount)) : 0;
+  size_t masks = h->biCompression == BI_BITFIELDS ? 12 : 0;
+  size_t size = h->biSize + masks + colors * 4 + stride * rows;
+  HBITMAP bm = platform::BitmapFromPackedDib(packedDib, size, false);
+  if (!bm) return nullptr;
+  HBRUSH b = CreatePatternBrush(bm);
+  DeleteObject(bm);
+  return b;
+}

@@ -1,24 +1,21 @@
 #include "win32/ProcessApi.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "win32/ErrorApi.h"
-#include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/ProcessSpawn.h"
 #include "win32/TextCodec.h"
 #include "win32/Waitable.h"
 
@@ -111,7 +108,9 @@ std::shared_ptr<ProcessObject> LookupProcess(HANDLE h) {
   return p;
 }
 
-// --- finding programs --------------------------------------------------------------------------
+}  // namespace
+
+namespace platform {
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   size_t n = strlen(tail);
@@ -140,6 +139,13 @@ std::vector<std::string> SearchPathFolders() {
 std::string WithSeparator(std::string folder) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   return folder;
+}
+
+std::string LinuxFolder(const std::string& windowsFolder) {
+  platform::ResolvedPath resolved;
+  DWORD e = 0;
+  if (!platform::ResolvePath(windowsFolder, resolved, e) || !resolved.exists || !resolved.isDirectory) return "";
+  return resolved.linuxPath;
 }
 
 // The Linux program for a Windows program name, looked for where Windows looks: the folder the
@@ -177,8 +183,8 @@ std::string FindProgram(const std::string& name, DWORD* error) {
 }
 
 // Starts a program with the arguments as given; no shell reads them.
-bool Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& linuxFolder,
-           LPVOID environment, pid_t* pid) {
+bool SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& linuxFolder, LPVOID environment, DWORD* pid) {
   std::vector<std::string> utf8;
   for (const std::string& a : args) utf8.push_back(platform::GbkToUtf8(a));
   std::vector<char*> argv;
@@ -199,154 +205,38 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, con
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!linuxFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, linuxFolder.c_str());
-  int rc = posix_spawn(pid, program.c_str(), &actions, nullptr, argv.data(), env);
+  pid_t child = 0;
+  int rc = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     SetLastError(rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : rc == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
     return false;
   }
+  *pid = (DWORD)child;
   return true;
 }
 
-std::string LinuxFolder(const std::string& windowsFolder) {
-  platform::ResolvedPath resolved;
-  DWORD e = 0;
-  if (!platform::ResolvePath(windowsFolder, resolved, e) || !resolved.exists || !resolved.isDirectory) return "";
-  return resolved.linuxPath;
-}
-
-HANDLE AdoptChild(pid_t pid) {
-  auto process = std::make_shared<ProcessObject>(pid, true);
+HANDLE AdoptChildProcess(DWORD pid) {
+  auto process = std::make_shared<ProcessObject>((pid_t)pid, true);
   {
     std::lock_guard lock(platform::WaitLock());
-    TheChildren().live[pid] = process;
+    TheChildren().live[(pid_t)pid] = process;
     ReapUnwaited();
   }
   return platform::RegisterHandle(process);
 }
 
-struct Opener {
-  std::mutex lock;
-  std::string path = "?";  // "?" until looked up in PATH
-};
-Opener& TheOpener() {
-  static auto* opener = new Opener;
-  return *opener;
-}
-
-std::string DesktopOpener() {
-  std::lock_guard lock(TheOpener().lock);
-  std::string& opener = TheOpener().path;
-  if (opener == "?") {
-    opener.clear();
-    for (const std::string& folder : SearchPathFolders())
-      if (IsExecutableFile(folder + "/xdg-open")) {
-        opener = folder + "/xdg-open";
-        break;
-      }
+bool ProcessIdOfHandle(HANDLE hProcess, DWORD* pid) {
+  if (hProcess == kCurrentProcess) {
+    *pid = (DWORD)getpid();
+    return true;
   }
-  return opener;
+  auto p = LookupProcess(hProcess);
+  if (p) *pid = (DWORD)p->m_pid;
+  return p != nullptr;
 }
 
-bool IsAddress(const std::string& file) {
-  for (const char* scheme : {"http:", "https:", "ftp:", "mailto:", "file:", "news:"})
-    if (file.size() >= strlen(scheme) && platform::EqualsNoAsciiCase(std::string_view(file).substr(0, strlen(scheme)), scheme))
-      return true;
-  return false;
-}
-
-bool IsProgramFile(const std::string& file) {
-  return EndsWithNoCase(file, ".exe") || EndsWithNoCase(file, ".com") || EndsWithNoCase(file, ".bat");
-}
-
-HINSTANCE ShellResult(INT_PTR code) { return (HINSTANCE)code; }
-
-// --- /proc -------------------------------------------------------------------------------------
-
-std::vector<pid_t> RunningProcessIds() {
-  std::vector<pid_t> ids;
-  if (DIR* d = opendir("/proc")) {
-    while (dirent* e = readdir(d)) {
-      char* end = nullptr;
-      long v = strtol(e->d_name, &end, 10);
-      if (end && *end == 0 && v > 0) ids.push_back((pid_t)v);
-    }
-    closedir(d);
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-// The program file of a process as Linux path; empty when it cannot be read (another user's).
-std::string ProgramOf(pid_t pid) {
-  char buf[4096];
-  ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
-  std::string path(buf, (size_t)n);
-  const char* deleted = " (deleted)";
-  if (path.size() > strlen(deleted) && path.compare(path.size() - strlen(deleted), std::string::npos, deleted) == 0)
-    path.resize(path.size() - strlen(deleted));
-  return path;
-}
-
-bool ReadProcessEntry(pid_t pid, PROCESSENTRY32* pe) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  size_t open = line.find('('), close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return false;
-  std::string name = line.substr(open + 1, close - open - 1);
-  std::vector<std::string> fields;  // from the state on
-  for (size_t i = close + 2; i < line.size();) {
-    size_t sp = line.find(' ', i);
-    if (sp == std::string::npos) sp = line.size();
-    fields.push_back(line.substr(i, sp - i));
-    i = sp + 1;
-  }
-  std::string program = ProgramOf(pid);
-  if (pid == getpid()) {
-    // The program sees itself by the name it gives itself, as everywhere else.
-    std::string own = platform::ModuleFileName();
-    name = own.substr(platform::FileNameOffset(own));
-  } else {
-    name = platform::Utf8ToGbk(program.empty() ? name : program.substr(program.rfind('/') + 1));
-  }
-  memset(pe, 0, sizeof *pe);
-  pe->dwSize = sizeof *pe;
-  pe->th32ProcessID = (DWORD)pid;
-  pe->th32ParentProcessID = fields.size() > 1 ? (DWORD)strtoul(fields[1].c_str(), nullptr, 10) : 0;
-  pe->cntThreads = fields.size() > 17 ? (DWORD)strtoul(fields[17].c_str(), nullptr, 10) : 1;
-  pe->pcPriClassBase = 8;  // normal priority class
-  strncpy(pe->szExeFile, name.c_str(), MAX_PATH - 1);
-  return true;
-}
-
-class Snapshot final : public platform::KernelObject {
-public:
-  std::vector<PROCESSENTRY32> entries;
-  size_t next = 0;
-};
-
-BOOL NextEntry(HANDLE hSnapshot, LPPROCESSENTRY32 lppe, bool first) {
-  auto snapshot = platform::LookupHandleAs<Snapshot>(hSnapshot);
-  if (!snapshot) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!lppe || lppe->dwSize < sizeof(PROCESSENTRY32)) {
-    SetLastError(ERROR_BAD_LENGTH);
-    return FALSE;
-  }
-  if (first) snapshot->next = 0;
-  if (snapshot->next >= snapshot->entries.size()) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
-  *lppe = snapshot->entries[snapshot->next++];
-  return TRUE;
-}
-
-DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
+DWORD CopyOutText(const std::string& text, LPSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   DWORD n = (DWORD)std::min<size_t>(text.size(), size - 1);
   memcpy(buffer, text.data(), n);
@@ -354,7 +244,58 @@ DWORD CopyOut(const std::string& text, LPSTR buffer, DWORD size) {
   return n;
 }
 
-}  // namespace
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  const size_t n = line.size();
+  auto blank = [&](size_t k) { return k < n && (line[k] == ' ' || line[k] == '\t'); };
+  while (blank(i)) ++i;
+  // The program name ends at the closing quote or the first blank; backslashes are plain there.
+  if (i < n) {
+    std::string arg;
+    if (line[i] == '"') {
+      ++i;
+      while (i < n && line[i] != '"') arg += line[i++];
+      if (i < n) ++i;
+    }
+    while (i < n && !blank(i)) arg += line[i++];
+    args.push_back(arg);
+  }
+  for (;;) {
+    while (blank(i)) ++i;
+    if (i >= n) break;
+    std::string arg;
+    bool quoted = false;
+    while (i < n && (quoted || !blank(i))) {
+      size_t slashes = 0;
+      while (i < n && line[i] == '\\') {
+        ++slashes;
+        ++i;
+      }
+      if (i < n && line[i] == '"') {
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2) {
+          arg += '"';
+        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
+          arg += '"';  // "" inside quotes is a literal quote
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(slashes, '\\');
+        if (i < n && (quoted || !blank(i))) arg += line[i++];
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+}  // namespace platform
+
+using namespace platform;
 
 DWORD GetCurrentProcessId() { return (DWORD)getpid(); }
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
@@ -403,9 +344,9 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     SetLastError(ERROR_DIRECTORY);
     return FALSE;
   }
-  pid_t pid = 0;
-  if (!Spawn(program, args, folder, lpEnvironment, &pid)) return FALSE;
-  HANDLE process = AdoptChild(pid);
+  DWORD pid = 0;
+  if (!SpawnProgram(program, args, folder, lpEnvironment, &pid)) return FALSE;
+  HANDLE process = AdoptChildProcess(pid);
   if (lpProcessInformation) {
     lpProcessInformation->hProcess = process;
     lpProcessInformation->hThread = platform::RegisterHandle(platform::LookupHandle(process));
@@ -464,276 +405,3 @@ BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 DWORD WaitForInputIdle(HANDLE, DWORD) { return 0; }
-
-HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR lpDirectory, INT) {
-  if (!lpFile || !*lpFile) return ShellResult(SE_ERR_FNF);
-  const std::string file = lpFile;
-  const bool open = !lpOperation || !*lpOperation || platform::EqualsNoAsciiCase(lpOperation, "open") ||
-                    platform::EqualsNoAsciiCase(lpOperation, "explore");
-  if (!open) return ShellResult(SE_ERR_NOASSOC);
-  std::string opener = DesktopOpener();
-  pid_t pid = 0;
-  if (IsAddress(file)) {
-    if (opener.empty()) return ShellResult(SE_ERR_NOASSOC);
-    if (!Spawn(opener, {opener, file}, LinuxFolder(platform::CurrentDirectory()), nullptr, &pid)) return ShellResult(SE_ERR_NOASSOC);
-    CloseHandle(AdoptChild(pid));
-    return ShellResult(42);
-  }
-  if (IsProgramFile(file)) {
-    std::string line = "\"" + file + "\"";
-    if (lpParameters && *lpParameters) line += std::string(" ") + lpParameters;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, lpDirectory, nullptr, &pi)) {
-      DWORD e = GetLastError();
-      return ShellResult(e == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : e == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED
-                                                                                           : SE_ERR_FNF);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return ShellResult(42);
-  }
-  // A document or folder: it must exist; then the desktop decides what opens it.
-  std::string path = file;
-  if (platform::FileNameOffset(path) == 0 && lpDirectory && *lpDirectory) path = WithSeparator(lpDirectory) + path;
-  platform::ResolvedPath resolved;
-  DWORD e = 0;
-  if (!platform::ResolvePath(path, resolved, e) || !resolved.exists)
-    return ShellResult(resolved.parentExists ? SE_ERR_FNF : SE_ERR_PNF);
-  if (opener.empty() || !Spawn(opener, {opener, resolved.linuxPath}, std::string(), nullptr, &pid))
-    return ShellResult(SE_ERR_NOASSOC);
-  CloseHandle(AdoptChild(pid));
-  return ShellResult(42);
-}
-
-HINSTANCE FindExecutableA(LPCSTR lpFile, LPCSTR lpDirectory, LPSTR lpResult) {
-  if (lpResult) *lpResult = 0;
-  if (!lpFile || !*lpFile || !lpResult) return ShellResult(SE_ERR_FNF);
-  std::string path = lpFile;
-  if (platform::FileNameOffset(path) == 0 && lpDirectory && *lpDirectory) path = WithSeparator(lpDirectory) + path;
-  if (IsProgramFile(path)) {
-    DWORD error = 0;
-    std::string program = FindProgram(path, &error);
-    if (program.empty())
-      return ShellResult(error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF
-                         : error == ERROR_ACCESS_DENIED ? SE_ERR_ACCESSDENIED
-                                                         : SE_ERR_FNF);
-    CopyOut(platform::WindowsPathFromLinux(program), lpResult, MAX_PATH);
-    return ShellResult(42);
-  }
-  platform::ResolvedPath resolved;
-  DWORD e = 0;
-  if (!platform::ResolvePath(path, resolved, e) || !resolved.exists)
-    return ShellResult(resolved.parentExists ? SE_ERR_FNF : SE_ERR_PNF);
-  return ShellResult(SE_ERR_NOASSOC);
-}
-
-HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD) {
-  auto snapshot = std::make_shared<Snapshot>();
-  if (dwFlags & TH32CS_SNAPPROCESS)
-    for (pid_t pid : RunningProcessIds()) {
-      PROCESSENTRY32 pe;
-      if (ReadProcessEntry(pid, &pe)) snapshot->entries.push_back(pe);
-    }
-  return platform::RegisterHandle(snapshot);
-}
-
-BOOL Process32First(HANDLE hSnapshot, LPPROCESSENTRY32 lppe) { return NextEntry(hSnapshot, lppe, true); }
-BOOL Process32Next(HANDLE hSnapshot, LPPROCESSENTRY32 lppe) { return NextEntry(hSnapshot, lppe, false); }
-
-BOOL EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbNeeded) {
-  if (!lpidProcess || !lpcbNeeded) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::vector<pid_t> ids = RunningProcessIds();
-  DWORD n = (DWORD)std::min<size_t>(ids.size(), cb / sizeof(DWORD));
-  for (DWORD i = 0; i < n; ++i) lpidProcess[i] = (DWORD)ids[i];
-  *lpcbNeeded = n * (DWORD)sizeof(DWORD);
-  return TRUE;
-}
-
-BOOL EnumProcessModules(HANDLE hProcess, HMODULE* lphModule, DWORD cb, LPDWORD lpcbNeeded) {
-  if (hProcess != kCurrentProcess && !LookupProcess(hProcess)) return FALSE;
-  if (!lpcbNeeded) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *lpcbNeeded = sizeof(HMODULE);
-  if (lphModule && cb >= sizeof(HMODULE)) lphModule[0] = platform::ProgramModule();
-  return TRUE;
-}
-
-DWORD GetModuleFileNameExA(HANDLE hProcess, HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-  if (hModule && hModule != platform::ProgramModule()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
-  pid_t pid;
-  if (hProcess == kCurrentProcess) {
-    pid = getpid();
-  } else {
-    auto p = LookupProcess(hProcess);
-    if (!p) return 0;
-    pid = p->m_pid;
-  }
-  if (pid == getpid()) return CopyOut(platform::ModuleFileName(), lpFilename, nSize);
-  std::string program = ProgramOf(pid);
-  if (program.empty()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return 0;
-  }
-  return CopyOut(platform::WindowsPathFromLinux(program), lpFilename, nSize);
-}
-
-DWORD GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
-  if (!lpName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string value;
-  if (const char* v = getenv(platform::GbkToUtf8(lpName).c_str())) {
-    value = platform::Utf8ToGbk(v);
-  } else if (platform::EqualsNoAsciiCase(lpName, "TEMP") || platform::EqualsNoAsciiCase(lpName, "TMP")) {
-    value = platform::TempFilesFolder();
-    if (value.size() > 3 && value.back() == '\\') value.pop_back();
-  } else {
-    SetLastError(ERROR_ENVVAR_NOT_FOUND);
-    return 0;
-  }
-  if (!lpBuffer || nSize <= value.size()) return (DWORD)value.size() + 1;  // the size it needs
-  memcpy(lpBuffer, value.c_str(), value.size() + 1);
-  return (DWORD)value.size();
-}
-
-DWORD ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
-  if (!lpSrc) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string out;
-  for (const char* p = lpSrc; *p;) {
-    const char* close = *p == '%' ? strchr(p + 1, '%') : nullptr;
-    if (!close) {
-      out += *p++;
-      continue;
-    }
-    std::string name(p + 1, close);
-    DWORD size = name.empty() ? 0 : GetEnvironmentVariableA(name.c_str(), nullptr, 0);
-    if (size == 0) {
-      out += '%';  // not a variable: the text stays, and its closing '%' may open the next one
-      ++p;
-      continue;
-    }
-    std::string value(size, '\0');
-    value.resize(GetEnvironmentVariableA(name.c_str(), value.data(), size));
-    out += value;
-    p = close + 1;
-  }
-  DWORD needed = (DWORD)out.size() + 1;
-  if (lpDst && nSize >= needed) memcpy(lpDst, out.c_str(), needed);
-  return needed;
-}
-
-BOOL SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
-  if (!lpName || !*lpName || strchr(lpName, '=')) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string name = platform::GbkToUtf8(lpName);
-  int rc = lpValue ? setenv(name.c_str(), platform::GbkToUtf8(lpValue).c_str(), 1) : unsetenv(name.c_str());
-  return rc == 0;
-}
-
-BOOL GetVersionExA(LPOSVERSIONINFOA info) {
-  if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
-                info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  info->dwMajorVersion = 5;
-  info->dwMinorVersion = 1;
-  info->dwBuildNumber = 2600;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-  memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
-  strcpy(info->szCSDVersion, "Service Pack 3");
-  if (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXA)) {
-    auto* ex = static_cast<OSVERSIONINFOEXA*>(info);
-    ex->wServicePackMajor = 3;
-    ex->wServicePackMinor = 0;
-    ex->wSuiteMask = 0x0100;  // single-user terminal services, as a workstation reports
-    ex->wProductType = VER_NT_WORKSTATION;
-    ex->wReserved = 0;
-  }
-  return TRUE;
-}
-
-namespace platform {
-
-void SetDesktopOpener(const std::string& linuxPath) {
-  std::lock_guard lock(TheOpener().lock);
-  TheOpener().path = linuxPath;
-}
-
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  const size_t n = line.size();
-  auto blank = [&](size_t k) { return k < n && (line[k] == ' ' || line[k] == '\t'); };
-  while (blank(i)) ++i;
-  // The program name ends at the closing quote or the first blank; backslashes are plain there.
-  if (i < n) {
-    std::string arg;
-    if (line[i] == '"') {
-      ++i;
-      while (i < n && line[i] != '"') arg += line[i++];
-      if (i < n) ++i;
-    }
-    while (i < n && !blank(i)) arg += line[i++];
-    args.push_back(arg);
-  }
-  for (;;) {
-    while (blank(i)) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || !blank(i))) {
-      size_t slashes = 0;
-      while (i < n && line[i] == '\\') {
-        ++slashes;
-        ++i;
-      }
-      if (i < n && line[i] == '"') {
-        arg.append(slashes / 2, '\\');
-        if (slashes % 2) {
-          arg += '"';
-        } else if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg += '"';  // "" inside quotes is a literal quote
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        ++i;
-      } else {
-        arg.append(slashes, '\\');
-        if (i < n && (quoted || !blank(i))) arg += line[i++];
-      }
-    }
-    args.push_back(arg);
-  }
-  return args;
-}
-
-// The layer's stand-ins for the system libraries that the program binds at run time.
-void RegisterSystemModules() {
-  RegisterBuiltinModule("kernel32.dll", {{"CreateToolhelp32Snapshot", &CreateToolhelp32Snapshot},
-                                         {"Process32First", &Process32First},
-                                         {"Process32Next", &Process32Next},
-                                         {"GetVersionExA", &GetVersionExA}});
-  RegisterBuiltinModule("psapi.dll", {{"EnumProcesses", &EnumProcesses},
-                                      {"EnumProcessModules", &EnumProcessModules},
-                                      {"GetModuleFileNameExA", &GetModuleFileNameExA}});
-  // The kernel is always in the process: it is found without being loaded.
-  LoadLibraryA("kernel32.dll");
-}
-
-}  // namespace platform

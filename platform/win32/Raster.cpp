@@ -78,6 +78,12 @@ Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
 
 void Canvas::FillRect(const RECT& r, const BrushPaint& b, int rop2) const {
   if (b.Null()) return;
+  if (b.brush->style == BS_SOLID && rop2 == R2_COPYPEN) {
+    uint32_t c = Fit(b.color);
+    for (int y = r.top; y < r.bottom; ++y)
+      Spans(y, r.left, r.right, [&](int a, int z) { std::fill(Pixel(a, y), Pixel(a, y) + (z - a), c); });
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y)
     Spans(y, r.left, r.right, [&](int a, int z) {
       uint32_t* p = Pixel(a, y);
@@ -133,7 +139,7 @@ using namespace platform::gdi;
 
 namespace {
 
-// Source pixels in the destination's terms: mono to colour uses the destination's text and
+// Source pixels in the destination's terms (a window's whole retained surface can be read): mono to colour uses the destination's text and
 // background colours, colour to mono compares with the source's background colour.
 struct SourceReader {
   DC* src;
@@ -151,7 +157,6 @@ struct SourceReader {
   bool Read(int x, int y, uint32_t& out) const {
     int sx = x + src->origin.x, sy = y + src->origin.y;
     if (sx < 0 || sy < 0 || sx >= view.width || sy >= view.height) return false;
-    if (src->hasVisible && !src->visible.Contains(sx, sy)) return false;
     uint32_t p = view.Row(sy)[sx] & 0xFFFFFF;
     if (fromMono) out = p ? bk : fg;
     else if (toMono) out = p == srcBk ? 0xFFFFFF : 0;
@@ -214,8 +219,17 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
         if (n) srcPx[k] = ((r / n) << 16) | ((g / n) << 8) | (b / n), srcOk[k] = 1;
       }
   }
+  bool plainCopy = index == RopIndex(SRCCOPY) && !skip;
   for (int y = t.dst.top; y < t.dst.bottom; ++y)
     cv.Spans(y, t.dst.left, t.dst.right, [&](int a, int z) {
+      if (plainCopy && !cv.View().mono) {
+        // The common double-buffer copy: no operation to evaluate.
+        size_t k = (size_t)(y - t.dst.top) * w + (a - t.dst.left);
+        uint32_t* px = cv.Pixel(a, y);
+        for (int x = a; x < z; ++x, ++k, ++px)
+          if (srcOk[k]) *px = srcPx[k];
+        return;
+      }
       for (int x = a; x < z; ++x) {
         size_t k = (size_t)(y - t.dst.top) * w + (x - t.dst.left);
         uint32_t S = 0, P = 0;

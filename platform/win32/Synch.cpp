@@ -1,13 +1,10 @@
 #include "win32/Synch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "win32/Clock.h"
@@ -17,14 +14,14 @@
 namespace platform {
 namespace {
 
+uint64_t g_pulseTicket = 0;  // guarded by WaitLock()
+
+}  // namespace
+
 std::condition_variable& WaitCondition() {
   static auto* cv = new std::condition_variable;  // outlives static destructors that still signal
   return *cv;
 }
-
-uint64_t g_pulseTicket = 0;  // guarded by WaitLock()
-
-}  // namespace
 
 std::mutex& WaitLock() {
   static auto* lock = new std::mutex;
@@ -40,13 +37,6 @@ using platform::WaitLock;
 
 namespace {
 
-std::atomic<DWORD> g_nextThreadId{0x1000};
-thread_local DWORD t_threadId = 0;
-thread_local int t_priority = THREAD_PRIORITY_NORMAL;  // of threads the layer did not start
-
-DWORD NewThreadId() { return g_nextThreadId.fetch_add(4); }
-
-HANDLE const kCurrentThread = (HANDLE)(LONG_PTR)-2;
 
 // --- objects -----------------------------------------------------------------------------------
 
@@ -96,31 +86,29 @@ public:
   LONG m_max;
 };
 
-class ThreadObject final : public platform::Waitable {
-public:
-  bool IsSignaled(const WaitContext&) const override { return m_finished; }
-  DWORD m_id = 0;
-  int m_priority = THREAD_PRIORITY_NORMAL;
-  DWORD m_suspendCount = 0;
-  bool m_finished = false;
-  DWORD m_exitCode = STILL_ACTIVE;
-};
 
 // Mutexes held by this thread; at thread exit they become abandoned and the next waiter gets
 // WAIT_ABANDONED.
 struct OwnedMutexes {
   std::vector<std::weak_ptr<MutexObject>> list;
   void AbandonAll() {
+    const DWORD self = GetCurrentThreadId();
     std::lock_guard lock(WaitLock());
     for (auto& weak : list)
-      if (auto m = weak.lock(); m && m->m_owner == t_threadId && t_threadId != 0) m->Abandon();
+      if (auto m = weak.lock(); m && m->m_owner == self) m->Abandon();
     list.clear();
     platform::NotifyWaiters();
+  }
+  // A mutex released in full is no longer this thread's to abandon.
+  void Forget(const MutexObject* released) {
+    std::erase_if(list, [&](const std::weak_ptr<MutexObject>& weak) {
+      auto m = weak.lock();
+      return !m || m.get() == released;
+    });
   }
   ~OwnedMutexes() { AbandonAll(); }
 };
 thread_local OwnedMutexes t_owned;
-thread_local std::weak_ptr<ThreadObject> t_self;
 
 bool MutexObject::Acquire(const WaitContext& w) {
   if (m_owner != w.threadId) {
@@ -152,6 +140,8 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
   }
   NameTable& names = Names();
   std::lock_guard lock(names.lock);
+  // Names of objects whose last handle closed are free again; drop them as we go.
+  std::erase_if(names.objects, [](const auto& entry) { return entry.second.expired(); });
   auto& slot = names.objects[name];
   if (auto existing = slot.lock()) {
     if (!std::dynamic_pointer_cast<T>(existing)) {
@@ -192,168 +182,15 @@ HANDLE OpenNamed(LPCSTR name) {
 template <class T>
 std::shared_ptr<T> Lookup(HANDLE h) {
   std::shared_ptr<T> object;
-  if (h == kCurrentThread)
-    object = std::dynamic_pointer_cast<T>(t_self.lock());
+  if (h == GetCurrentThread())
+    object = std::dynamic_pointer_cast<T>(platform::CurrentThreadObject());
   else
     object = platform::LookupHandleAs<T>(h);
   if (!object) SetLastError(ERROR_INVALID_HANDLE);
   return object;
 }
 
-// --- threads -----------------------------------------------------------------------------------
-
-struct ThreadExitUnwind {
-  DWORD code;
-};
-
-void RunThread(std::shared_ptr<ThreadObject> self, LPTHREAD_START_ROUTINE start, LPVOID param) {
-  t_threadId = self->m_id;
-  t_self = self;
-  {
-    // A thread created suspended waits here until ResumeThread brings its count to 0.
-    std::unique_lock lock(WaitLock());
-    while (self->m_suspendCount > 0) platform::WaitCondition().wait(lock);
-  }
-  DWORD code;
-  try {
-    code = start(param);
-  } catch (const ThreadExitUnwind& exit) {
-    code = exit.code;
-  }
-  t_owned.AbandonAll();
-  std::lock_guard lock(WaitLock());
-  self->m_exitCode = code;
-  self->m_finished = true;
-  platform::NotifyWaiters();
-}
-
 }  // namespace
-
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
-                    DWORD dwCreationFlags, LPDWORD lpThreadId) {
-  if (!lpStartAddress) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto self = std::make_shared<ThreadObject>();
-  self->m_id = NewThreadId();
-  self->m_suspendCount = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
-  HANDLE handle = platform::RegisterHandle(self);
-  try {
-    std::thread(RunThread, self, lpStartAddress, lpParameter).detach();
-  } catch (const std::system_error&) {
-    CloseHandle(handle);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (lpThreadId) *lpThreadId = self->m_id;
-  SetLastError(ERROR_SUCCESS);
-  return handle;
-}
-
-namespace {
-struct CrtStart {
-  unsigned(__stdcall* start)(void*);
-  void* arg;
-};
-DWORD WINAPI RunCrtThread(LPVOID p) {
-  CrtStart s = *static_cast<CrtStart*>(p);
-  delete static_cast<CrtStart*>(p);
-  return s.start(s.arg);
-}
-}  // namespace
-
-uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned(__stdcall* start_address)(void*), void* arglist,
-                         unsigned initflag, unsigned* thrdaddr) {
-  if (!start_address) return 0;
-  auto* start = new CrtStart{start_address, arglist};
-  DWORD id = 0;
-  HANDLE h = CreateThread(nullptr, stack_size, RunCrtThread, start, initflag, &id);
-  if (!h) {
-    delete start;
-    return 0;
-  }
-  if (thrdaddr) *thrdaddr = id;
-  return (uintptr_t)h;
-}
-
-void _endthreadex(unsigned retval) { ExitThread(retval); }
-
-// Unwinds to the layer's thread entry, running the destructors on the way.
-void ExitThread(DWORD dwExitCode) { throw ThreadExitUnwind{dwExitCode}; }
-
-DWORD GetCurrentThreadId() {
-  if (t_threadId == 0) t_threadId = NewThreadId();
-  return t_threadId;
-}
-
-HANDLE GetCurrentThread() { return kCurrentThread; }
-
-BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-  if (!lpExitCode) return FALSE;
-  if (hThread == kCurrentThread && !t_self.lock()) {
-    *lpExitCode = STILL_ACTIVE;
-    return TRUE;
-  }
-  auto t = Lookup<ThreadObject>(hThread);
-  if (!t) return FALSE;
-  std::lock_guard lock(WaitLock());
-  *lpExitCode = t->m_exitCode;
-  return TRUE;
-}
-
-DWORD SuspendThread(HANDLE hThread) {
-  auto t = Lookup<ThreadObject>(hThread);
-  if (!t) return (DWORD)-1;
-  std::lock_guard lock(WaitLock());
-  return t->m_suspendCount++;
-}
-
-DWORD ResumeThread(HANDLE hThread) {
-  auto t = Lookup<ThreadObject>(hThread);
-  if (!t) return (DWORD)-1;
-  std::lock_guard lock(WaitLock());
-  DWORD before = t->m_suspendCount;
-  if (before > 0 && --t->m_suspendCount == 0) platform::NotifyWaiters();
-  return before;
-}
-
-BOOL TerminateThread(HANDLE hThread, DWORD) {
-  if (Lookup<ThreadObject>(hThread)) SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-BOOL SetThreadPriority(HANDLE hThread, int nPriority) {
-  if (hThread == kCurrentThread && !t_self.lock()) {
-    t_priority = nPriority;
-    return TRUE;
-  }
-  auto t = Lookup<ThreadObject>(hThread);
-  if (!t) return FALSE;
-  std::lock_guard lock(WaitLock());
-  t->m_priority = nPriority;
-  return TRUE;
-}
-
-int GetThreadPriority(HANDLE hThread) {
-  if (hThread == kCurrentThread && !t_self.lock()) return t_priority;
-  auto t = Lookup<ThreadObject>(hThread);
-  if (!t) return THREAD_PRIORITY_ERROR_RETURN;
-  std::lock_guard lock(WaitLock());
-  return t->m_priority;
-}
-
-void Sleep(DWORD dwMilliseconds) {
-  if (dwMilliseconds == 0)
-    std::this_thread::yield();
-  else
-    platform::CurrentClock().SleepMs(dwMilliseconds);
-}
-
-DWORD SleepEx(DWORD dwMilliseconds, BOOL) {
-  Sleep(dwMilliseconds);
-  return 0;
-}
 
 // --- events, mutexes, semaphores --------------------------------------------------------------------
 
@@ -417,6 +254,7 @@ BOOL ReleaseMutex(HANDLE hMutex) {
   }
   if (--m->m_count == 0) {
     m->m_owner = 0;
+    t_owned.Forget(m.get());
     platform::NotifyWaiters();
   }
   return TRUE;
@@ -503,41 +341,4 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
   return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
 
-// --- critical sections -------------------------------------------------------------------------
-
-namespace {
-std::recursive_mutex& LockOf(LPCRITICAL_SECTION cs) { return *reinterpret_cast<std::recursive_mutex*>(cs->lock); }
-static_assert(sizeof(std::recursive_mutex) <= sizeof(CRITICAL_SECTION::lock));
-static_assert(alignof(std::recursive_mutex) <= 8);
-}  // namespace
-
-void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
-  new (cs->lock) std::recursive_mutex;
-  cs->RecursionCount = 0;
-  cs->OwningThread = 0;
-}
-
-BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD) {
-  InitializeCriticalSection(cs);
-  return TRUE;
-}
-
-void EnterCriticalSection(LPCRITICAL_SECTION cs) {
-  LockOf(cs).lock();
-  cs->OwningThread = GetCurrentThreadId();
-  ++cs->RecursionCount;
-}
-
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
-  if (!LockOf(cs).try_lock()) return FALSE;
-  cs->OwningThread = GetCurrentThreadId();
-  ++cs->RecursionCount;
-  return TRUE;
-}
-
-void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
-  if (--cs->RecursionCount == 0) cs->OwningThread = 0;
-  LockOf(cs).unlock();
-}
-
-void DeleteCriticalSection(LPCRITICAL_SECTION cs) { LockOf(cs).~recursive_mutex(); }
+void platform::AbandonHeldMutexes() { t_owned.AbandonAll(); }

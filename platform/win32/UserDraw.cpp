@@ -323,3 +323,112 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH br, int w, int h) {
   DeleteObject(tmp);
   return ok;
 }
+
+// ---- DrawState: an item drawn plain, in one colour, or embossed as disabled ----
+
+BOOL DrawStateA(HDC hdc, HBRUSH fore, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+                UINT flags) {
+  DC* dc = AsDC(hdc);
+  if (!dc) return FALSE;
+  UINT kind = flags & 0xF;
+  const char* text = reinterpret_cast<const char*>(lData);
+  int len = kind == DST_TEXT || kind == DST_PREFIXTEXT ? (wData ? (int)wData : (text ? (int)strlen(text) : 0)) : 0;
+  UINT textFmt = DT_SINGLELINE | DT_NOCLIP | (kind == DST_TEXT ? DT_NOPREFIX : 0) |
+                 ((flags & DSS_HIDEPREFIX) ? DT_HIDEPREFIX : 0) | ((flags & DSS_PREFIXONLY) ? DT_PREFIXONLY : 0);
+  if (cx == 0 || cy == 0) {
+    SIZE sz{0, 0};
+    if (kind == DST_TEXT || kind == DST_PREFIXTEXT) {
+      RECT r{0, 0, 0, 0};
+      DrawTextA(hdc, text, len, &r, textFmt | DT_CALCRECT);
+      sz = {r.right, r.bottom};
+    } else if (kind == DST_BITMAP) {
+      BITMAP bm{};
+      if (GetObjectA((HANDLE)lData, sizeof bm, &bm)) sz = {bm.bmWidth, bm.bmHeight};
+    } else if (kind == DST_ICON) {
+      ICONINFO ii{};
+      if (GetIconInfo((HICON)lData, &ii)) {
+        BITMAP bm{};
+        GetObjectA(ii.hbmColor, sizeof bm, &bm);
+        sz = {bm.bmWidth, bm.bmHeight};
+        DeleteObject(ii.hbmColor), DeleteObject(ii.hbmMask);
+      }
+    } else {
+      sz = {(LONG)wData, (LONG)(lData & 0xFFFF)};
+    }
+    if (cx == 0) cx = sz.cx;
+    if (cy == 0) cy = sz.cy;
+  }
+  if (cx <= 0 || cy <= 0) return TRUE;
+  // The item is drawn once into a white scratch bitmap in black; its ink then becomes the mask.
+  auto drawItem = [&](HDC target, int ox, int oy, bool plain) -> BOOL {
+    switch (kind) {
+      case DST_TEXT:
+      case DST_PREFIXTEXT: {
+        RECT r{ox, oy, ox + cx, oy + cy};
+        return DrawTextA(target, text, len, &r, textFmt | ((flags & DSS_RIGHT) ? DT_RIGHT : 0)) != 0;
+      }
+      case DST_ICON: return DrawIconEx(target, ox, oy, (HICON)lData, cx, cy, 0, nullptr, DI_NORMAL);
+      case DST_BITMAP: {
+        HDC mem = CreateCompatibleDC(target);
+        HGDIOBJ old = SelectObject(mem, (HBITMAP)lData);
+        BOOL ok = BitBlt(target, ox, oy, cx, cy, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        return ok;
+      }
+      default: {
+        if (!proc) return FALSE;
+        POINT org;
+        SetViewportOrgEx(target, ox, oy, &org);
+        BOOL ok = proc(target, lData, wData, cx, cy);
+        SetViewportOrgEx(target, org.x, org.y, nullptr);
+        (void)plain;
+        return ok;
+      }
+    }
+  };
+  if ((flags & (DSS_MONO | DSS_DISABLED | DSS_UNION)) == 0) return drawItem(hdc, x, y, true);
+  HDC mem = CreateCompatibleDC(hdc);
+  HBITMAP scratch = CreateBitmap(cx, cy, 1, 32, nullptr);
+  HGDIOBJ oldBm = SelectObject(mem, scratch);
+  PatBlt(mem, 0, 0, cx, cy, WHITENESS);
+  HGDIOBJ oldFont = SelectObject(mem, GetCurrentObject(hdc, OBJ_FONT));
+  SetTextColor(mem, RGB(0, 0, 0));
+  SetBkMode(mem, TRANSPARENT);
+  drawItem(mem, 0, 0, false);
+  SelectObject(mem, oldFont);
+  Bitmap* b = AsBitmap(scratch);
+  PixelView v = b->View();
+  auto stamp = [&](int ox, int oy, COLORREF color, bool dither) {
+    DrawScope scope(dc);
+    Canvas cv(dc);
+    if (!cv.Ok()) return;
+    POINT p = ToDevice(dc->st, ox, oy);
+    uint32_t c = cv.Fit(ToPixel(color));
+    for (int yy = 0; yy < cy; ++yy)
+      for (int xx = 0; xx < cx; ++xx) {
+        uint32_t s = v.Row(yy)[xx] & 0xFFFFFF;
+        // Antialiased ink counts where it is darker than mid grey.
+        int lum = (int)((s >> 16) & 0xFF) + (int)((s >> 8) & 0xFF) + (int)(s & 0xFF);
+        if (lum >= 3 * 128 || (dither && (xx + yy) % 2)) continue;
+        if (cv.Visible(p.x + xx, p.y + yy)) *cv.Pixel(p.x + xx, p.y + yy) = c;
+      }
+  };
+  if (flags & DSS_DISABLED) {
+    stamp(x + 1, y + 1, GetSysColor(kHilight3D), false);
+    stamp(x, y, GetSysColor(kShadow3D), false);
+  } else {
+    Brush* br = AsBrush(fore);
+    COLORREF c = br ? br->color : GetSysColor(kBtnText);
+    if (flags & DSS_UNION) {
+      drawItem(hdc, x, y, true);
+      stamp(x, y, GetSysColor(13 /*COLOR_HIGHLIGHT*/), true);
+    } else {
+      stamp(x, y, c, false);
+    }
+  }
+  SelectObject(mem, oldBm);
+  DeleteObject(scratch);
+  DeleteDC(mem);
+  return TRUE;
+}

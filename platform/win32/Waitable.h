@@ -2,7 +2,9 @@
 // Kernel objects that a thread can wait on (events, mutexes, semaphores, threads, processes).
 // One lock guards the state of all of them, so a wait on several objects sees them at one instant
 // and takes them all or none.
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "win32/HandleTable.h"
@@ -28,5 +30,12 @@ public:
 std::mutex& WaitLock();
 // Wakes every waiter to look again; call with WaitLock() held after a state change.
 void NotifyWaiters();
+std::condition_variable& WaitCondition();  // what NotifyWaiters wakes; waited on with WaitLock()
+
+// The calling thread's own object (what its pseudo handle stands for); null for a thread the
+// layer did not start.
+std::shared_ptr<Waitable> CurrentThreadObject();
+// Marks the mutexes the calling thread still holds abandoned; run as a layer thread ends.
+void AbandonHeldMutexes();
 
 }  // namespace platform

@@ -874,6 +874,23 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);
 // The system colours (the window manager keeps them).
 DWORD GetSysColor(int index);
 
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+#define DSS_HIDEPREFIX 0x0200
+#define DSS_PREFIXONLY 0x0400
+#define DSS_RIGHT 0x8000
+typedef BOOL(CALLBACK* DRAWSTATEPROC)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+BOOL DrawStateA(HDC hdc, HBRUSH fore, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
+                UINT flags);
+#define DrawState DrawStateA
+
 // ---- Images of the window system ----
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
@@ -902,8 +919,12 @@ typedef ICONINFO* PICONINFO;
 #define DI_COMPAT 0x0004
 #define DI_DEFAULTSIZE 0x0008
 
+#define OBM_CHECK 32760
+
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 #define LoadImage LoadImageA
+HBITMAP LoadBitmapA(HINSTANCE inst, LPCSTR name);
+#define LoadBitmap LoadBitmapA
 HICON CreateIconIndirect(PICONINFO info);
 BOOL GetIconInfo(HICON icon, PICONINFO info);
 HICON CopyIcon(HICON icon);
@@ -920,6 +941,13 @@ bool SaveBmpFile(HBITMAP bitmap, const char* path);
 // Bitmaps from the bytes of a .bmp file or of a packed DIB (header, colours, bits).
 HBITMAP BitmapFromBmpBytes(const void* data, size_t size, bool dibSection);
 HBITMAP BitmapFromPackedDib(const void* data, size_t size, bool dibSection);
+// Where bitmap resources come from: the resource tables register a lookup that gives the bytes of
+// a packed DIB (header, colours, bits) for a module and a name or MAKEINTRESOURCE id.
+typedef bool (*BitmapResourceLookup)(HINSTANCE module, LPCSTR name, const void** data, size_t* size);
+void SetBitmapResourceLookup(BitmapResourceLookup lookup);
 // An icon from 0xAARRGGBB pixels (alpha 0 = transparent), for the layer's system icons and cursors.
 HICON IconFromArgb(int width, int height, const uint32_t* argb, bool isIcon = true, int hotX = 0, int hotY = 0);
+// What window DCs report as the display's depth (32 by default); 8 turns on the palette answers
+// of GetDeviceCaps so the palette branches of drawing code can be tested. Drawing stays 32-bit.
+void SetDisplayBitsPerPixel(int bpp);
 }  // namespace platform

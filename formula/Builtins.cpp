@@ -1,0 +1,249 @@
+// Registration of the built-ins. Entries whose body is PendingBuiltin belong to the built-in
+// families still to come (references and windows, averages, conditions, statistics, drawing,
+// quote and finance, interval, index, sector and text functions).
+#include "formula/Builtins.h"
+
+#include <cstring>
+
+namespace {
+
+#define P PendingBuiltin
+#define STUB_INVALID StubInvalid
+#define STUB_SERIES StubSeries
+#define STUB_ZERO StubZero
+
+FormulaValue StubInvalid(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return FORMULA_INVALID; }
+FormulaValue StubSeries(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return FORMULA_SERIES; }
+FormulaValue StubZero(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return 0.0; }
+
+// Stubs that want a least number of arguments; with fewer they clear the status.
+template <int N>
+FormulaValue StubNeeding(CExpression*, PtrArrayHolder* args, CalcSeries*, int* status) {
+  if ((args ? args->GetCount() : 0) >= N) return FORMULA_INVALID;
+  *status = 0;
+  return 0.0;
+}
+
+constexpr DWORD VA = FUNCTION_VARIABLE_ARGS;
+constexpr WORD NOID = 0xFFFF;
+
+// The interval statistics read an optional first argument N, and STROUT takes any number of
+// texts: they are registered as taking at least their count, so calls that pass them compile.
+const BuiltinEntry kTable[] = {
+    // Prices, volumes and quotes.
+    {"NETVALUE", 219, 0, FnNetValue, 0},
+    {"ADVANCE", 203, 0, P, 0},
+    {"AMOUNT=成交额", 204, 0, FnAmount, 0},
+    {"ASKPRICE", 205, 1, P, 0},
+    {"ASKVOL", 206, 1, P, 0},
+    {"BIDPRICE", 207, 1, P, 0},
+    {"BIDVOL", 208, 1, P, 0},
+    {"BUYVOL", 209, 0, P, 0},
+    {"CLOSE=C=收盘价", 210, 0, FnClose, 0},
+    {"DECLINE", 211, 0, P, 0},
+    {"EXTDATA", 212, 1, P, 0},
+    {"HIGH=H=最高价", 213, 0, FnHigh, 0},
+    {"ISBUYORDER", 214, 0, P, 0},
+    {"LOW=L=最低价", 215, 0, FnLow, 0},
+    {"OPEN=O=开盘价", 216, 0, FnOpen, 0},
+    {"SELLVOL", 217, 0, P, 0},
+    {"VOL=V=成交量", 218, 0, FnVol, 0},
+    // Calendar.
+    {"DATE", 224, 0, FnDate, 0},
+    {"DAY", 225, 0, FnDay, 0},
+    {"HOUR", 226, 0, FnHour, 0},
+    {"MINUTE", 227, 0, FnMinute, 0},
+    {"MONTH", 228, 0, FnMonth, 0},
+    {"TIME", 229, 0, FnTime, 0},
+    {"WEEKDAY", 230, 0, FnWeekday, 0},
+    {"YEAR", 231, 0, FnYear, 0},
+    // References and windows.
+    {"BACKSET", 235, 2, FnBackset, 0},
+    {"BARSCOUNT", 236, 1, P, 0},
+    {"BARSLAST", 237, 1, P, 0},
+    {"BARSSINCE", 238, 1, P, 0},
+    {"COUNT", 239, 2, P, 0},
+    {"DMA", 240, 2, P, 0},
+    {"EMA", 241, 2, P, 0},
+    {"HHV", 242, 2, P, 0},
+    {"HHVBARS", 243, 2, P, 0},
+    {"LLV", 244, 2, P, 0},
+    {"LLVBARS", 245, 2, P, 0},
+    {"MA", 246, 2, P, 0},
+    {"REF", 247, 2, P, 0},
+    {"SMA", 248, 3, P, 0},
+    {"SUM", 249, 2, P, 0},
+    {"SUMBARS", 250, 2, P, 0},
+    // Conditions.
+    {"IF", 256, 3, P, 0},
+    {"ISDOWN", 257, 0, P, 0},
+    {"ISEQUAL", 258, 0, P, 0},
+    {"ISUP", 259, 0, P, 0},
+    // Arithmetic.
+    {"ABS", 267, 1, P, 0},
+    {"CROSS", 268, 2, P, 0},
+    {"MAX", 269, 2, P, 0},
+    {"MIN", 270, 2, P, 0},
+    {"MOD", 271, 2, P, 0},
+    {"NOT", 272, 1, P, 0},
+    {"REVERSE", 273, 1, P, 0},
+    {"SGN", 274, 1, P, 0},
+    // Mathematics.
+    {"ACOS", 278, 1, P, 0},
+    {"ASIN", 279, 1, P, 0},
+    {"ATAN", 280, 1, P, 0},
+    {"COS", 281, 1, P, 0},
+    {"EXP", 282, 1, P, 0},
+    {"LN", 283, 1, P, 0},
+    {"LOG", 284, 1, P, 0},
+    {"POW", 285, 2, P, 0},
+    {"SIN", 286, 1, P, 0},
+    {"SQRT", 287, 1, P, 0},
+    {"TAN", 288, 1, P, 0},
+    // Statistics.
+    {"AVEDEV", 294, 2, P, 0},
+    {"DEVSQ", 295, 2, P, 0},
+    {"FORCAST", 296, 2, P, 0},
+    {"SLOPE", 297, 2, P, 0},
+    {"STD", 298, 2, P, 0},
+    {"STDP", 299, 2, P, 0},
+    {"VAR", 300, 2, P, 0},
+    {"VARP", 301, 2, P, 0},
+    // Placeholders of chip and turning-point functions.
+    {"COST", 305, 1, P, 0},
+    {"PEAK", 306, 3, P, 0},
+    {"PEAKBARS", 307, 3, P, 0},
+    {"SAR", 308, 3, P, 0},
+    {"SARTURN", 309, 3, P, 0},
+    {"TROUGH", 310, 3, P, 0},
+    {"TROUGHBARS", 311, 3, P, 0},
+    {"WINNER", 312, 1, P, 0},
+    {"ZIG", 313, 2, P, 0},
+    // Index series.
+    {"INDEXA", 316, 0, P, 0},
+    {"INDEXADV", 317, 0, P, 0},
+    {"INDEXC", 318, 0, P, 0},
+    {"INDEXDEC", 319, 0, P, 0},
+    {"INDEXH", 320, 0, P, 0},
+    {"INDEXL", 321, 0, P, 0},
+    {"INDEXO", 322, 0, P, 0},
+    {"INDEXV", 323, 0, P, 0},
+    // Quote, finance and text.
+    {"CAPITAL", 327, 0, P, 0},
+    {"VOLUNIT", 328, 0, P, 0},
+    {"DYNAINFO", 329, 1, P, 0},
+    {"FINANCE", 330, 1, P, 0},
+    {"PROFFIN", 331, 2, P, 0},
+    {"PROFFINON", 334, 1, P, 0},
+    {"STROUT", 342, 1, P, VA},
+    {"DATETOSTR", 343, 2, P, 0},
+    {"BLOCKCALC", 344, 2, P, 0},
+    // Drawing styles and colours.
+    {"STICK", 358, 0, P, 0},
+    {"COLORSTICK", 359, 0, P, 0},
+    {"VOLSTICK", 360, 0, P, 0},
+    {"LINESTICK", 361, 0, P, 0},
+    {"CROSSDOT", 362, 0, P, 0},
+    {"CIRCLEDOT", 363, 0, P, 0},
+    {"POINTDOT", 364, 0, P, 0},
+    {"DRAW3D", 365, 0, P, 0},
+    {"LINEDRAW3D", 366, 0, P, 0},
+    {"NOTDRAWLINE", 367, 0, P, 0},
+    {"NOTDRAWTEXT", 368, 0, P, 0},
+    {"NOTDRAWLINETEXT", 369, 0, P, 0},
+    {"NOTDRAW", 370, 0, P, 0},
+    {"NOTTABLE", 371, 0, P, 0},
+    {"NOTMAXMIN", 372, 0, P, 0},
+    {"COLORRED", 373, 0, P, 0},
+    {"COLORGREEN", 374, 0, P, 0},
+    {"COLORBLUE", 375, 0, P, 0},
+    {"COLORBLACK", 376, 0, P, 0},
+    {"COLORWHITE", 377, 0, P, 0},
+    {"COLORGRAY", 378, 0, P, 0},
+    {"COLORYELLOW", 379, 0, P, 0},
+    {"COLORCYAN", 380, 0, P, 0},
+    {"COLORMAGENTA", 381, 0, P, 0},
+    {"COLORBROWN", 382, 0, P, 0},
+    {"RGB", 383, 3, P, 0},
+    {"SOLID", 384, 0, P, 0},
+    {"DASH", 385, 0, P, 0},
+    {"DOT", 386, 0, P, 0},
+    {"DASHDOT", 387, 0, P, 0},
+    {"DASHDOTDOT", 388, 0, P, 0},
+    // Drawing functions.
+    {"DRAWICON", 394, 3, P, 0},
+    {"DRAWLINE", 395, 5, P, 0},
+    {"DRAWTEXT", 396, 3, P, 0},
+    {"POLYLINE", 397, 2, P, 0},
+    {"STICKLINE", 398, 5, P, 0},
+    // Interval and sector statistics, and names kept for formulas written elsewhere.
+    {"QIANGDU", NOID, 0, P, VA},
+    {"ZHANGDIEFUDU", NOID, 0, P, VA},
+    {"HUANSHOULV", NOID, 0, P, VA},
+    {"LIANGBIFUDU", NOID, 0, P, VA},
+    {"ZHENGDANGFUDU", NOID, 0, P, VA},
+    {"BETWEENSHICHANGBILI", NOID, 0, P, VA},
+    {"BETWEENOPEN", NOID, 0, P, VA},
+    {"BETWEENCLOSE", NOID, 0, P, VA},
+    {"BETWEENHIGH", NOID, 0, P, VA},
+    {"BETWEENLOW", NOID, 0, P, VA},
+    {"BETWEENVOL", NOID, 0, P, VA},
+    {"BETWEENAMOUNT", NOID, 0, P, VA},
+    {"CENTERPRICE", NOID, 0, P, VA},
+    {"BETWEENBEGINDATE", NOID, 0, P, VA},
+    {"BETWEENENDDATE", NOID, 0, P, VA},
+    {"BK_ZHANGDIEFUDU", NOID, 0, P, 0},
+    {"BK_Q_ZHANGDIEFUDU", NOID, 0, P, 0},
+    {"BK_VOL", NOID, 0, P, 0},
+    {"BK_AMOUNT", NOID, 0, P, 0},
+    {"BK_DEAL", NOID, 0, P, 0},
+    {"BK_HUANSHOULV", NOID, 0, P, 0},
+    {"BK_SHIYING", NOID, 0, P, 0},
+    {"BK_LINGZHANG", NOID, 0, P, 0},
+    {"BK_LINGDIE", NOID, 0, P, 0},
+    {"BK_NUM", NOID, 0, P, 0},
+    {"HLTCH", NOID, 4, STUB_INVALID, 0},
+    {"HLTHBQ", NOID, 4, STUB_INVALID, 0},
+    {"BUYSELL", NOID, 4, STUB_INVALID, 0},
+    {"DLLINPUT", NOID, 1, STUB_SERIES, 0},
+    {"FILTER", NOID, 2, STUB_INVALID, 0},
+    {"DRAWSL", NOID, 5, STUB_SERIES, 0},
+    {"PARTLINE", NOID, 2, STUB_INVALID, 0},
+    {"REFX", NOID, 2, STUB_SERIES, 0},
+    {"CM", NOID, 6, STUB_SERIES, 0},
+    {"ANGLELINE", NOID, 4, STUB_SERIES, 0},
+    {"PKLINE", NOID, 4, STUB_ZERO, 0},
+    {"PLAYSOUND", NOID, 3, STUB_SERIES, 0},
+    {"DRAWBKBMP", NOID, 2, StubNeeding<2>, 0},
+    {"DRAWGBK", NOID, 4, STUB_ZERO, 0},
+    {"DRAWNUMBER", NOID, 4, StubNeeding<4>, 0},
+    {"FILLRGN", NOID, 3, StubNeeding<3>, 0},
+    {"VERTLINE", NOID, 1, StubNeeding<1>, 0},
+    {"DISPSRVDATA", NOID, 6, STUB_ZERO, 0},
+};
+
+}  // namespace
+
+FormulaValue PendingBuiltin(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return FORMULA_INVALID; }
+
+const BuiltinEntry* GetBuiltinTable(int* count) {
+  *count = (int)(sizeof kTable / sizeof kTable[0]);
+  return kTable;
+}
+
+void RegisterBuiltinFunctions(CFormulaNameMap** map) {
+  if (map == nullptr) return;
+  if (*map == nullptr) *map = new CFormulaNameMap;
+  for (const BuiltinEntry& entry : kTable) {
+    CString names = entry.names;
+    for (int start = 0; start <= names.GetLength();) {
+      int end = names.Find('=', start);
+      if (end < 0) end = names.GetLength();
+      CString name = names.Mid(start, end - start);
+      auto* function = new CFunExpresion(entry.id, name, entry.argCount, entry.body);
+      function->AddFlags(entry.flags);
+      (*map)->SetAt(name, function);
+      start = end + 1;
+    }
+  }
+}

@@ -1,0 +1,90 @@
+#include "formula/FormulaLine.h"
+
+#include <cmath>
+
+FormulaLine::~FormulaLine() {
+  FreeValues();
+  FreeText();
+  maxValue.FreeExt();
+  minValue.FreeExt();
+}
+
+void FormulaLine::SetSize(int n, int previous) {
+  if (n <= 0) {
+    FreeValues();
+    return;
+  }
+  if (n == previous && values) return;
+  if (n <= capacity && values) {
+    count = n;
+    return;
+  }
+  FreeValues();
+  values = static_cast<FormulaValue*>(HostAlloc(n + 1000, FORMULA_MEM_VALUES));
+  if (values == nullptr) return;
+  capacity = n + 1000;
+  count = n;
+  for (int i = 0; i < capacity; ++i) values[i].value = FORMULA_INVALID;
+}
+
+void FormulaLine::FreeValues() {
+  HostFree(values, FORMULA_MEM_VALUES);
+  values = nullptr;
+  count = capacity = 0;
+}
+
+int FormulaLine::GetAt(int index) const {
+  if (values == nullptr || values[index].value == FORMULA_INVALID) return 0;
+  return (int)values[index].value;
+}
+
+void FormulaLine::ResetRange() {
+  minValue.value = 2147483647.0;
+  maxValue.value = -2147483648.0;
+}
+
+void FormulaLine::SetText(LPCSTR text) {
+  FreeText();
+  format = static_cast<CString*>(HostAlloc(0, FORMULA_MEM_EMPTYTEXT));
+  if (format && text) *format = text;
+}
+
+void FormulaLine::FreeText() {
+  HostFree(format, FORMULA_MEM_EMPTYTEXT);
+  format = nullptr;
+}
+
+CString FormulaLine::FormatValue(const FormulaValue& value) const {
+  CString text;
+  if (value.ext && value.ext->text) return *value.ext->text;
+  if (value.value == FORMULA_INVALID) return text;
+  if (format && format->Find('%') >= 0) {
+    if (format->FindOneOf("DdIi") >= 0)
+      text.Format(*format, (int)value.value);
+    else
+      text.Format(*format, value.value);
+    return text;
+  }
+  text.Format("%.3f", value.value);
+  return text;
+}
+
+int FormulaLine::GetRangeChange(int first, int end, double* up, double* down) const {
+  if (values == nullptr) return 0;
+  int i = first;
+  for (; i < end; ++i)
+    if (values[i].value != FORMULA_INVALID && values[i].value != FORMULA_LOWMARK) break;
+  if (i >= end) return 0;
+  double start = values[i].value;
+  if (std::fabs(start) <= 0.001) return 0;
+  double high = start, low = start;
+  for (++i; i < end; ++i) {
+    double v = values[i].value;
+    if (v == FORMULA_INVALID || v == FORMULA_LOWMARK) continue;
+    if (v > high) high = v;
+    if (v < low) low = v;
+  }
+  *up = (high - start) / start * 100;
+  *down = (low - start) / start * 100;
+  return 1;
+}

@@ -1,0 +1,197 @@
+// Arithmetic, comparison, logic and the elementary functions, element by element over series.
+// Invalid operands never raise: a scalar result becomes 0.0, a series position is skipped.
+#include "formula/Operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "formula/CompileMessages.h"
+#include "formula/Expression.h"
+
+namespace {
+
+OperationFn g_table[256];
+std::once_flag g_tableFilled;
+
+bool Valid(double v) { return v != FORMULA_INVALID; }
+
+// Two operands: both children evaluated, left first, no short-circuit.
+template <class Op>
+double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left, double* right,
+              CalcSeries* ls, CalcSeries* rs, Op op) {
+  *left = formula->Evaluate(node->left, ls);
+  *right = formula->Evaluate(node->right, rs);
+  double result = 0.0;
+  if (ls->data == nullptr && rs->data == nullptr) {
+    if (!Valid(*left) || !Valid(*right)) return 0.0;
+    return op(*left, *right, &result) ? result : 0.0;
+  }
+  if (out == nullptr) return FORMULA_INVALID;
+  const int n = std::max(ls->count, rs->count);
+  out->SetSize(n, 0.0);
+  if (out->data == nullptr) return FORMULA_SERIES;
+  const FormulaValue* a = nullptr;  // left series
+  const FormulaValue* b = nullptr;  // right series
+  int aCount = 0, bCount = 0;
+  if (ls->data && rs->data) {
+    a = ls->data, aCount = ls->count;
+    b = rs->data, bCount = rs->count;
+  } else {
+    CalcSeries* s = ls->data ? ls : rs;
+    if (*right != FORMULA_SERIES)
+      a = s->data, aCount = s->count;
+    else if (*left != FORMULA_SERIES)
+      b = s->data, bCount = s->count;
+    else
+      return FORMULA_SERIES;
+  }
+  int first = -1;
+  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
+    if ((a && i >= aCount) || (b && i >= bCount)) continue;
+    double x = a ? a[i].value : *left;
+    double y = b ? b[i].value : *right;
+    if (!Valid(x) || !Valid(y) || !op(x, y, &result)) continue;
+    out->data[i].value = result;
+    if (first < 0) first = i;
+  }
+  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  return FORMULA_SERIES;
+}
+
+// One operand; NOT reads the right child, the functions the left child.
+template <class Op>
+double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left, CalcSeries* ls, bool rightChild,
+             Op op, bool domainMessage) {
+  *left = formula->Evaluate(rightChild ? node->right : node->left, ls);
+  double result = 0.0;
+  if (ls->data == nullptr) {
+    if (!Valid(*left)) return 0.0;
+    if (op(*left, &result)) return result;
+    if (domainMessage && (out == nullptr || out->TestFlag(CALC_RAISE_ERRORS)))
+      AddCompileMessage(-1004, -1, -1, nullptr, nullptr);
+    return 0.0;
+  }
+  if (out == nullptr) return FORMULA_INVALID;
+  const int n = ls->count;
+  out->SetSize(n, 0.0);
+  if (out->data == nullptr) return FORMULA_SERIES;
+  int first = -1;
+  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
+    double x = ls->data[i].value;
+    if (!Valid(x) || !op(x, &result)) continue;
+    out->data[i].value = result;
+    if (first < 0) first = i;
+  }
+  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  return FORMULA_SERIES;
+}
+
+#define BINARY_OP(fname, expr)                                                                          \
+  double fname(ExpNode* n, CalcSeries* o, CExpression* f, double* l, double* r, CalcSeries* ls,       \
+               CalcSeries* rs) {                                                                        \
+    return Binary(n, o, f, l, r, ls, rs, [](double x, double y, double* z) { return (expr); });        \
+  }
+
+#define UNARY_OP(fname, rightChild, domain, expr)                                                       \
+  double fname(ExpNode* n, CalcSeries* o, CExpression* f, double* l, double*, CalcSeries* ls,          \
+               CalcSeries*) {                                                                           \
+    return Unary(n, o, f, l, ls, rightChild, [](double x, double* z) { return (expr); }, domain);      \
+  }
+
+BINARY_OP(OpAdd, (*z = x + y, true))
+BINARY_OP(OpSub, (*z = x - y, true))
+BINARY_OP(OpMul, (*z = x * y, true))
+BINARY_OP(OpDiv, (y != 0.0 && (*z = x / y, true)))
+BINARY_OP(OpPow, (*z = std::pow(x, y), true))
+BINARY_OP(OpLt, (*z = x < y ? 1.0 : 0.0, true))
+BINARY_OP(OpGt, (*z = x > y ? 1.0 : 0.0, true))
+BINARY_OP(OpEq, (*z = x == y ? 1.0 : 0.0, true))
+BINARY_OP(OpGe, (*z = x >= y ? 1.0 : 0.0, true))
+BINARY_OP(OpLe, (*z = x <= y ? 1.0 : 0.0, true))
+BINARY_OP(OpNe, (*z = x != y ? 1.0 : 0.0, true))
+BINARY_OP(OpOr, (*z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0, true))
+BINARY_OP(OpAnd, (*z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0, true))
+
+UNARY_OP(OpNot, true, false, (*z = x == 0.0 ? 1.0 : 0.0, true))
+UNARY_OP(OpAbs, false, false, (*z = std::fabs(x), true))
+UNARY_OP(OpSin, false, false, (*z = std::sin(x), true))
+UNARY_OP(OpCos, false, false, (*z = std::cos(x), true))
+UNARY_OP(OpExp, false, false, (*z = std::exp2(x * 1.4426950408889634), true))
+UNARY_OP(OpSqrt, false, true, (x >= 0.0 && (*z = std::sqrt(x), true)))
+UNARY_OP(OpLogx, false, true, (x > 0.0 && (*z = std::log(x), true)))
+UNARY_OP(OpTg, false, false, (*z = std::tan(x), true))
+UNARY_OP(OpCtg, false, false, (*z = 1.0 / std::tan(x), true))
+UNARY_OP(OpAsin, false, false, (*z = std::asin(x), true))
+UNARY_OP(OpAcos, false, false, (*z = std::acos(x), true))
+UNARY_OP(OpAtan, false, false, (*z = std::atan(x), true))
+
+double OpConst(ExpNode* n, CalcSeries*, CExpression*, double*, double*, CalcSeries*, CalcSeries*) {
+  return n->payload.number;
+}
+double OpStatements(ExpNode*, CalcSeries*, CExpression*, double*, double*, CalcSeries*, CalcSeries*) {
+  return 0.0;
+}
+double OpComma(ExpNode* n, CalcSeries* o, CExpression* f, double*, double*, CalcSeries*, CalcSeries*) {
+  return f->EvaluateComma(n, o);
+}
+double OpDefinition(ExpNode* n, CalcSeries* o, CExpression* f, double*, double*, CalcSeries*, CalcSeries*) {
+  return f->EvaluateDefinition(n, o);
+}
+double OpCall(ExpNode* n, CalcSeries* o, CExpression* f, double*, double*, CalcSeries*, CalcSeries*) {
+  return f->EvaluateCall(n, o);
+}
+double OpReference(ExpNode* n, CalcSeries* o, CExpression* f, double*, double*, CalcSeries*, CalcSeries*) {
+  return f->EvaluateReference(n, o);
+}
+double OpOtherSource(ExpNode* n, CalcSeries* o, CExpression* f, double*, double*, CalcSeries*, CalcSeries*) {
+  return f->EvaluateOtherSource(n, o);
+}
+
+void FillTable() {
+  g_table[OP_ADD] = OpAdd;
+  g_table[OP_SUB] = OpSub;
+  g_table[OP_MUL] = OpMul;
+  g_table[OP_DIV] = OpDiv;
+  g_table[OP_POW] = OpPow;
+  g_table[OP_LT] = OpLt;
+  g_table[OP_GT] = OpGt;
+  g_table[OP_EQ] = OpEq;
+  g_table[OP_GE] = OpGe;
+  g_table[OP_LE] = OpLe;
+  g_table[OP_NE] = OpNe;
+  g_table[OP_OR] = OpOr;
+  g_table[OP_AND] = OpAnd;
+  g_table[OP_NOT] = OpNot;
+  g_table[OP_ABS] = OpAbs;
+  g_table[OP_SIN] = OpSin;
+  g_table[OP_COS] = OpCos;
+  g_table[OP_EXP] = OpExp;
+  g_table[OP_SQRT] = OpSqrt;
+  g_table[OP_LOGX] = OpLogx;
+  g_table[OP_TG] = OpTg;
+  g_table[OP_CTG] = OpCtg;
+  g_table[OP_ASIN] = OpAsin;
+  g_table[OP_ACOS] = OpAcos;
+  g_table[OP_ATAN] = OpAtan;
+  g_table[OP_CONST] = OpConst;
+  g_table[OP_STATEMENTS] = OpStatements;
+  g_table[OP_COMMA] = OpComma;
+  g_table[OP_VARIABLE] = OpDefinition;
+  g_table[OP_OUTPUT] = OpDefinition;
+  g_table[OP_CALL] = OpCall;
+  g_table[OP_FORMULA_REF] = OpReference;
+  g_table[OP_OTHER_SOURCE] = OpOtherSource;
+}
+
+}  // namespace
+
+void InitOperationTable() {
+  // Workers may ask first; call_once lets no reader see a half-filled table.
+  std::call_once(g_tableFilled, FillTable);
+}
+
+OperationFn GetOperation(int op) {
+  InitOperationTable();
+  return op >= 0 && op < 255 ? g_table[op] : nullptr;
+}

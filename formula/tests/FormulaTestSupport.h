@@ -1,0 +1,56 @@
+#pragma once
+// What the formula tests share: the library started once, an in-memory archive stream, a data
+// source filled from a few bars, and a compile-and-evaluate helper.
+#include <cstring>
+#include <vector>
+
+#include "formula/CompileMessages.h"
+#include "formula/FormulaLibrary.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "mfc/Archive.h"
+
+inline FormulaLibraryMaps& FormulaMaps() {
+  static FormulaLibraryMaps maps = InitFormulaLibrary();
+  return maps;
+}
+
+// Bytes in memory for CArchive.
+class MemoryStream : public CArchiveStream {
+ public:
+  std::vector<BYTE> bytes;
+  size_t pos = 0;
+  UINT Read(void* buffer, UINT count) override {
+    size_t n = std::min<size_t>(count, bytes.size() - pos);
+    std::memcpy(buffer, bytes.data() + pos, n);
+    pos += n;
+    return (UINT)n;
+  }
+  void Write(const void* buffer, UINT count) override {
+    auto* p = static_cast<const BYTE*>(buffer);
+    bytes.insert(bytes.end(), p, p + count);
+  }
+  void Unread(UINT count) override { pos -= count; }
+  CString GetName() const override { return "memory"; }
+};
+
+// Bars whose prices are in units of 1/100 (price unit 100).
+inline KLineRecord Bar(int date, int close, DWORD volume) {
+  KLineRecord r{};
+  r.date = date;
+  r.open = r.high = r.low = r.close = close;
+  r.amount = close == 0x7FFFFFFF ? close : close * 10;
+  r.volume = volume;
+  r.netValue = 0;
+  return r;
+}
+
+// Evaluates a compiled formula over the source as a chart does: its root into one line.
+inline std::vector<double> EvaluateLine(CExpression& formula, CQvDataSource* source) {
+  FormulaLine line;
+  line.source = source;
+  formula.CalcLines(&line, 0, 0, nullptr, nullptr);
+  std::vector<double> values;
+  for (int i = 0; i < line.count; ++i) values.push_back(line.values[i].value);
+  return values;
+}
