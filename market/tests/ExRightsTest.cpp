@@ -10,7 +10,7 @@ constexpr int kJune10 = 1118332800;
 
 std::string Block(const char* code, const std::vector<ExRightsFileEvent>& events) {
   ExRightsBlockHead head{};
-  strncpy(head.szCode, code, 6);
+  CopyText(head.szCode, code, 6);
   std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
   for (const auto& e : events) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
   const int end = -1;
