@@ -4,6 +4,7 @@
 // Data" with a query code in wParam.
 #include "formula/FormulaValue.h"
 #include "foundation/CodeInfo.h"
+#include "market/CurrentFinance.h"
 
 #pragma pack(push, 1)
 // The single-code request record a data source is made for; query 0x10004 carries it.
@@ -85,6 +86,11 @@ enum : int {
 void SetFormulaQueryWindow(HWND window);
 HWND GetFormulaQueryWindow();
 
+// Reads a code's finance statements from the local files into a block, sorted by date; nonzero
+// when it loaded records. The local store installs it; without one nothing is loaded.
+using StatementLoader = int (*)(LPCSTR codeText, CFinanceRecords* block);
+void SetStatementLoader(StatementLoader loader);
+
 class CQvDataSource : public CObject {
   DECLARE_DYNCREATE(CQvDataSource)
  public:
@@ -136,6 +142,16 @@ class CQvDataSource : public CObject {
   const float* GetFinanceBlock() const { return m_finance; }
   int GetExRightsCount() const { return (int)m_exRights.GetSize(); }
 
+  // Finance statements of a stock or the average of a sector's members (FinanceFunctions.cpp).
+  int LoadStatements(LPCSTR codeText, CFinanceRecords* block);
+  FormulaValue GetStatementSeries(LPCSTR field, int firstDate, int lastDate, const CalcSeries* dates,
+                                  int yearOffset, LPCSTR codeText, CalcSeries* out);
+  int LoadSectorStatements(LPCSTR sector, int firstDate, int lastDate, CFinanceRecords* block);
+  FormulaValue GetSectorStatementSeries(LPCSTR field, LPCSTR sector, int firstDate, int lastDate,
+                                        const CalcSeries* dates, int yearOffset, CalcSeries* out);
+  CFinanceRecords* GetStatements() { return &m_statements; }
+  void FreeRecords() { m_statements.Release(); }
+
   double GetPriceUnit() const { return m_priceUnit.value; }
   double GetVolumeUnit() const { return m_volumeUnit.value; }
 
@@ -162,6 +178,7 @@ class CQvDataSource : public CObject {
   CPtrArray m_exRights;                   // items belong to the query window's tables
   float m_finance[40] = {};
   void* m_pStock = nullptr;
+  CFinanceRecords m_statements;
   CStringArray m_textList;
   void* m_pFigure = nullptr;
   int m_nFigureValue = 0;
