@@ -53,10 +53,24 @@ void FillByDates(const CFinanceRecords& block, const CalcSeries* dates, int offs
   }
 }
 
+// The records [start, end) dated from the first to the last date. The block's own range search
+// stops before a report dated on the last date or before the latest report when the last date
+// lies beyond it, and starts at the latest report when the first date lies beyond all: reports
+// outside the dates are left out and those on them are kept.
+void RecordsBetween(const CFinanceRecords& block, int firstDate, int lastDate, int* start, int* end) {
+  block.FindRange(firstDate, lastDate, *start, *end);
+  if (*start < 0 || firstDate == lastDate) return;
+  auto dateAt = [&block](int i) { return (int)block.GetAt(i)->nDate; };
+  if (firstDate < lastDate)
+    while (*end < block.GetCount() && dateAt(*end) <= lastDate) ++*end;
+  if (firstDate > 0)
+    while (*start < *end && dateAt(*start) < firstDate) ++*start;
+}
+
 // The records between the two dates, one element each.
 void FillByRange(const CFinanceRecords& block, int firstDate, int lastDate, int fieldId, CalcSeries* out) {
   int start = 0, end = 0;
-  block.FindRange(firstDate, lastDate, start, end);
+  RecordsBetween(block, firstDate, lastDate, &start, &end);
   if (start < 0 || end <= start) return;
   out->SetSize(end - start, FORMULA_INVALID);
   if (out->data == nullptr) return;
@@ -151,25 +165,26 @@ int CQvDataSource::LoadSectorStatements(LPCSTR sector, int firstDate, int lastDa
     LoadWith(codes[m], &own);
     if (own.IsInvalidFor(codes[m])) continue;
     int start = 0, end = 0;
-    own.FindRange(firstDate, lastDate, start, end);
+    RecordsBetween(own, firstDate, lastDate, &start, &end);
     for (int k = start < 0 ? end : start; k < end; ++k) {
       const FinanceRecord* record = own.GetAt(k);
       if (record == nullptr) continue;
-      auto found = where.find(record->nDate);
+      const int date = record->nDate;  // packed records: read the date once, by value
+      auto found = where.find(date);
       if (found == where.end()) {
-        where[record->nDate] = sums.size();
+        where[date] = sums.size();
         sums.push_back(*record);
       } else {
         FinanceRecord& sum = sums[found->second];
         for (int f = 0; f < 118; ++f) sum.fields[f] += record->fields[f];
-        sum.nDate = record->nDate;
+        sum.nDate = date;
       }
-      ++members[record->nDate];
+      ++members[date];
     }
   }
   for (FinanceRecord& sum : sums) {
-    const int n = members[sum.nDate];
-    for (float& f : sum.fields) f /= (float)n;
+    const int n = members[(int)sum.nDate];
+    for (int f = 0; f < 118; ++f) sum.fields[f] /= (float)n;
   }
   std::stable_sort(sums.begin(), sums.end(), [](const FinanceRecord& a, const FinanceRecord& b) { return a.nDate < b.nDate; });
   if (!sums.empty()) block->Assign(sums.data(), (int)(sums.size() * sizeof(FinanceRecord)));
