@@ -50,6 +50,14 @@ DATA_BUILTIN(FnStickLine);
 double GetAverageVolume5(CQvDataSource* source, int bar);
 // Volume of a bar over the mean of the five bars before it; 0.0 when there is no such mean.
 double GetVolumeRatio(CQvDataSource* source, int bar);
+// An extreme of a stretch of values and where it stands; the index stays as it was when no value
+// was taken.
+struct IndexedValue {
+  int index;
+  double value;
+};
+// The smallest and largest valid values of [first, end).
+void FindMinMax(const FormulaValue* values, int first, int end, IndexedValue* lowest, IndexedValue* highest);
 
 // Index series (IndexFunctions.cpp).
 DATA_BUILTIN(FnIndexO);

@@ -200,5 +200,17 @@ FormulaValue FnLiangBiFuDu(CExpression* formula, PtrArrayHolder* args, CalcSerie
   return taken ? sum / taken : X;
 }
 
+void FindMinMax(const FormulaValue* values, int first, int end, IndexedValue* lowest, IndexedValue* highest) {
+  lowest->value = X;
+  highest->value = FORMULA_LOWMARK;
+  if (values == nullptr) return;
+  for (int i = first < 0 ? 0 : first; i < end; ++i) {
+    const double v = values[i].value;
+    if (!Valid(v)) continue;
+    if (v < lowest->value) *lowest = {i, v};
+    if (v > highest->value) *highest = {i, v};
+  }
+}
+
 FormulaValue FnCenterPrice(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return X; }
 FormulaValue FnStickLine(CExpression*, PtrArrayHolder*, CalcSeries*, int*) { return X; }

@@ -163,3 +163,28 @@ TEST_F(IntervalFunctionsTest, TurnoverAgainstTheShareCapital) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindMinMaxTest, ValidExtremesAndTheirPlaces) {
+  FormulaValue values[5] = {FormulaValue(3.0), FormulaValue(), FormulaValue(-2.0), FormulaValue(7.0),
+                            FormulaValue(-2.0)};
+  const struct {
+    int first, end;
+    IndexedValue low, high;
+  } cases[] = {
+      {0, 5, {2, -2.0}, {3, 7.0}},          // the first of equal lows
+      {1, 2, {-9, X}, {-9, FORMULA_LOWMARK}},  // nothing valid: indices untouched
+      {3, 4, {3, 7.0}, {3, 7.0}},
+  };
+  for (const auto& c : cases) {
+    IndexedValue low{-9, 0}, high{-9, 0};
+    FindMinMax(values, c.first, c.end, &low, &high);
+    EXPECT_EQ(c.low.index, low.index) << c.first;
+    EXPECT_EQ(c.low.value, low.value) << c.first;
+    EXPECT_EQ(c.high.index, high.index) << c.first;
+    EXPECT_EQ(c.high.value, high.value) << c.first;
+  }
+}
+
+}  // namespace
