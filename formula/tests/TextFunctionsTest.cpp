@@ -77,6 +77,21 @@ TEST_F(TextFunctionsTest, LiteralTexts) {
   EXPECT_EQ((std::vector<Element>{{X, 0, 0, "one"}, {X, -1, -1, ""}}), out);
 }
 
+TEST_F(TextFunctionsTest, TextsReachTheOutputLine) {
+  CExpression f;
+  ASSERT_EQ(0, f.Compile(CString("DRAWICON(C>10,C,'up')")));
+  FormulaLine line;
+  line.source = &source;
+  ASSERT_EQ(1, f.CalcLines(&line, 0, 0, nullptr, nullptr));
+  ASSERT_EQ(4, line.count);
+  EXPECT_NE(0u, line.style & CALC_DRAWING);
+  ASSERT_NE(nullptr, line.values[3].ext);
+  EXPECT_EQ(1, line.values[3].ext->flags[0]);
+  ASSERT_NE(nullptr, line.values[3].ext->text);
+  EXPECT_TRUE(CString(*line.values[3].ext->text).Right(6) == "up.bmp");
+  EXPECT_EQ(nullptr, line.values[1].ext);
+}
+
 TEST_F(TextFunctionsTest, DatesAsTexts) {
   std::vector<Element> out;
   EXPECT_EQ(FORMULA_SERIES, Run("DATETOSTR(DATE,'%Y')", &out));
