@@ -2,9 +2,10 @@
 // families still to come (references and windows, averages, conditions, statistics, drawing,
 // quote and finance, interval, index, sector and text functions).
 #include "formula/Builtins.h"
-#include "formula/DataBuiltins.h"
 
 #include <cstring>
+
+#include "formula/DataBuiltins.h"
 
 namespace {
 
