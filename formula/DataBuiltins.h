@@ -150,7 +150,18 @@ inline double TakeValue(FormulaValue value) {
   return result;
 }
 // Names from formula text become file names inside one folder: a name that could leave it (a
-// separator, a drive, a parent step) or that is empty is refused.
+// separator, a drive, a parent step) or that is empty is refused. A backslash byte can be the
+// second half of a double-byte character, which is no separator.
 inline bool IsPlainFileName(const CString& name) {
-  return !name.IsEmpty() && name.FindOneOf("\\/:") < 0 && name.Find("..") < 0;
+  if (name.IsEmpty() || name.Find("..") >= 0) return false;
+  const int length = name.GetLength();
+  for (int i = 0; i < length; ++i) {
+    const BYTE c = (BYTE)name[i];
+    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+      ++i;
+    } else if (c == '\\' || c == '/' || c == ':') {
+      return false;
+    }
+  }
+  return true;
 }

@@ -56,4 +56,16 @@ TEST(DataBuiltinsTableTest, ArgumentChecks) {
   ClearCompileMessages();
 }
 
+TEST(DataBuiltinsTableTest, NamesThatStayInTheirFolder) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"tech", true},   {"自选股", true},  {"誠信", true},  // the second byte of 誠 is a backslash
+      {"", false},      {"..", false},     {"..\\x", false}, {"a\\b", false}, {"a/b", false},
+      {"c:x", false},   {"x..y", false},   {"\\", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.plain, IsPlainFileName(c.name)) << c.name;
+}
+
 }  // namespace

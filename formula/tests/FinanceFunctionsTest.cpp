@@ -163,6 +163,13 @@ TEST_F(FinanceFunctionsTest, SectorNamesStayInTheSectorFolder) {
   }
 }
 
+TEST_F(FinanceFunctionsTest, SectorNamedWithDoubleByteCharacters) {
+  WriteSector("誠信", {"600002"});
+  std::vector<Element> out;
+  EXPECT_EQ(FORMULA_SERIES, Run("BLOCKCALC('3','誠信',0,0)", &out));
+  EXPECT_EQ((std::vector<Element>{{30, 20221231}}), out);
+}
+
 TEST_F(FinanceFunctionsTest, RangeRecordOfTheInformationPages) {
   StatementRange range{};
   range.firstDate = 0;
