@@ -1,5 +1,6 @@
 // The innermost parser level: numbers, names and definitions, string literals, quoted references
 // to other formulas, stocks and periods, and the resolution of names against the maps.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,7 +21,8 @@ DataSourceHolder* NewQualifiedSource(const CString& qualifier, WORD requestType)
   SingleCodeRequest request{};
   request.requestType = requestType;
   request.period = GetPeriodOfKeyword(qualifier);
-  std::strncpy(request.code.szCode, qualifier, sizeof request.code.szCode);
+  // Six code characters without a terminator.
+  std::memcpy(request.code.szCode, qualifier, std::min<size_t>(qualifier.GetLength(), sizeof request.code.szCode));
   auto* holder = new DataSourceHolder;
   holder->source = new CQvDataSource(&request, 0x120000);
   return holder;
