@@ -152,13 +152,7 @@ TEST_F(QueryWindowTest, CodeQualifiedCallReadsTheOtherStock) {
 }
 
 TEST_F(QueryWindowTest, AnotherPeriodOfAFormulaLineLoadsTheReferringStock) {
-  auto* lines = new CExpression;
-  lines->SetName("CL");
-  lines->SetKind(FORMULA_KIND_TECH);
-  lines->SetSource(CString("X:C;"));
-  auto* value = new CExpValue;
-  value->SetHeldObject(lines);
-  FormulaMaps().formulas->SetAt("1CL", value);
+  ScopedTechFormula lines("CL", "X:C;");
   SingleCodeRequest own{};
   std::memcpy(own.code.szCode, "600000", 6);
   CQvDataSource chart(&own, 0x120000);
@@ -167,8 +161,6 @@ TEST_F(QueryWindowTest, AnotherPeriodOfAFormulaLineLoadsTheReferringStock) {
   CExpression f;
   ASSERT_EQ(0, f.Compile(CString("\"CL.X#WEEK\"")));
   EXPECT_EQ((std::vector<double>{10, 11, X, 13, 14}), EvaluateLine(f, &chart));
-  FormulaMaps().formulas->RemoveKey("1CL");
-  delete value;
 }
 
 }  // namespace
