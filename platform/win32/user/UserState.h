@@ -184,6 +184,10 @@ void InjectKey(UINT vk, bool down);
 void InjectChar(BYTE gbkByte);  // one byte of text that came from an input method
 POINT CursorPosition();
 
+// A display backend living on one thread: its poll runs at least every few milliseconds while
+// that thread waits for messages, so a real window's events become input.
+void SetBackendPoll(void (*poll)(), DWORD threadId);
+
 // The screen (Screen.cpp): composes what changed and hands back the desktop's pixels.
 platform::Surface& ComposeScreen();
 void ResizeScreen(int width, int height);
