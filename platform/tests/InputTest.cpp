@@ -241,6 +241,51 @@ TEST_F(InputTest, HotKeysGoToTheirWindowInsteadOfTheFocus) {
   EXPECT_FALSE(UnregisterHotKey(frame, 99998));
 }
 
+LRESULT CALLBACK DragAnywhereProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) {
+    // Dragging a caption-less window by its body, the way tool windows do it.
+    ReleaseCapture();
+    SendMessage(h, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return 0;
+  }
+  if (m == WM_GETMINMAXINFO) ((MINMAXINFO*)l)->ptMinTrackSize = POINT{150, 120};
+  return LoggingProc(h, m, w, l);
+}
+
+TEST_F(InputTest, CaptionAndBorderDragsMoveAndSizeWithinLimits) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DragAnywhereProc;
+  wc.lpszClassName = "TestDrag";
+  RegisterClass(&wc);
+  HWND w = CreateWindow("TestDrag", "", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  desk::Pump();
+  desk::MouseMove(150, 150);
+  desk::MouseDown();
+  desk::MouseMove(180, 160);
+  desk::MouseMove(200, 180);
+  desk::MouseUp();
+  desk::Pump();
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 150);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(r.right - r.left, 200);
+  auto log = TakeLog();
+  EXPECT_EQ(Only(MessagesOf(log, w), {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+
+  // The bottom-right corner: shrinking stops at the window's minimum track size.
+  desk::MouseMove(r.right - 2, r.bottom - 2);
+  desk::MouseDown();
+  desk::MouseMove(r.right - 150, r.bottom - 20);
+  desk::MouseUp();
+  desk::Pump();
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 150);
+  EXPECT_EQ(r.bottom - r.top, 200 - 18);
+}
+
 // ---- hooks
 
 HHOOK g_keyHook, g_cbtHook;

@@ -192,6 +192,9 @@ void SetBackendPoll(void (*poll)(), DWORD threadId);
 platform::Surface& ComposeScreen();
 void ResizeScreen(int width, int height);
 
+// The caption and border drag (MoveSize.cpp): SC_MOVE or SC_SIZE plus the WMSZ edge.
+void MoveSizeLoop(HWND hwnd, UINT command);
+
 // Menus (Menus.cpp).
 void DestroyWindowMenu(HMENU menu);
 int MenuBarHeight(const Wnd* w);
