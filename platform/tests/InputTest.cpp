@@ -172,6 +172,30 @@ TEST_F(InputTest, FocusMovesWithItsMessagesAndKeysFollowIt) {
   EXPECT_TRUE(log[2].lParam & (1u << 31));  // key up has the transition bit
 }
 
+LRESULT CALLBACK FocusOnClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) SetFocus(h);  // as an edit control takes the focus
+  return LoggingProc(h, m, w, l);
+}
+
+TEST_F(InputTest, KeysQueuedAfterAClickFollowTheFocusItGives) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FocusOnClickProc;
+  wc.lpszClassName = "TestFocusOnClick";
+  RegisterClass(&wc);
+  HWND top = Top(0, 0);
+  HWND a = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  HWND b = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 50, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  SetFocus(a);
+  ClearLog();
+  desk::ClickClient(b, 5, 5);
+  desk::TypeText(u8"中z");  // typed before anything was pumped
+  desk::Pump();
+  std::vector<std::pair<HWND, WPARAM>> chars;
+  for (const Logged& l : Of(TakeLog(), {WM_CHAR})) chars.emplace_back(l.hwnd, l.wParam);
+  std::vector<std::pair<HWND, WPARAM>> want{{b, 0xD6}, {b, 0xD0}, {b, 'z'}};
+  EXPECT_EQ(chars, want);
+}
+
 SHORT g_ctrlDuringKey;
 LRESULT CALLBACK KeyStateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_KEYDOWN && w == 'S') g_ctrlDuringKey = GetKeyState(VK_CONTROL);

@@ -496,6 +496,8 @@ void DestroyTree(HWND hwnd) {
   RemoveWindowTimers(hwnd);
   ForgetWindowInput(hwnd);
   ForgetWindowHotKeys(hwnd);
+  ForgetWindowCaret(hwnd);
+  ForgetSystemMenu(hwnd);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   HMENU menu = nullptr;
   {

@@ -195,6 +195,10 @@ void ResizeScreen(int width, int height);
 // The caption and border drag (MoveSize.cpp): SC_MOVE or SC_SIZE plus the WMSZ edge.
 void MoveSizeLoop(HWND hwnd, UINT command);
 
+// What a dying window leaves behind elsewhere: its caret (Cursors.cpp), its system menu (Menus.cpp).
+void ForgetWindowCaret(HWND hwnd);
+void ForgetSystemMenu(HWND hwnd);
+
 // Menus (Menus.cpp).
 void DestroyWindowMenu(HMENU menu);
 int MenuBarHeight(const Wnd* w);
