@@ -117,10 +117,7 @@ TEST_F(InputTest, ClicksActivateUnlessTheWindowDeclines) {
   EXPECT_EQ(acts[1].hwnd, a);
   EXPECT_EQ(Of(log, {WM_LBUTTONDOWN}).size(), 1u);
 
-  WNDCLASS wc{};
-  wc.lpfnWndProc = NoActivateProc;
-  wc.lpszClassName = "TestNoActivate";
-  RegisterClass(&wc);
+  ClassWith("TestNoActivate", NoActivateProc);
   HWND tip = CreateWindowEx(WS_EX_TOPMOST, "TestNoActivate", "", WS_POPUP, 400, 0, 50, 50, nullptr, nullptr, nullptr,
                             nullptr);
   ShowWindow(tip, SW_SHOWNA);
@@ -178,10 +175,7 @@ LRESULT CALLBACK FocusOnClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(InputTest, KeysQueuedAfterAClickFollowTheFocusItGives) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = FocusOnClickProc;
-  wc.lpszClassName = "TestFocusOnClick";
-  RegisterClass(&wc);
+  ClassWith("TestFocusOnClick", FocusOnClickProc);
   HWND top = Top(0, 0);
   HWND a = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
   HWND b = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 50, 0, 40, 40, top, nullptr, nullptr, nullptr);
@@ -203,10 +197,7 @@ LRESULT CALLBACK KeyStateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(InputTest, KeyStateFollowsTheMessagesReadAndAcceleratorsUseIt) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = KeyStateProc;
-  wc.lpszClassName = "TestKeyState";
-  RegisterClass(&wc);
+  ClassWith("TestKeyState", KeyStateProc);
   HWND w = Top(0, 0, "TestKeyState");
   SetFocus(w);
   ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'S', 500}, {FVIRTKEY, VK_F5, 501}};
@@ -277,10 +268,7 @@ LRESULT CALLBACK DragAnywhereProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(InputTest, CaptionAndBorderDragsMoveAndSizeWithinLimits) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DragAnywhereProc;
-  wc.lpszClassName = "TestDrag";
-  RegisterClass(&wc);
+  ClassWith("TestDrag", DragAnywhereProc);
   HWND w = CreateWindow("TestDrag", "", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
                         nullptr, nullptr);
   desk::Pump();
