@@ -1,50 +1,18 @@
 #include "market/MarketFiles.h"
 
-namespace {
+#include "foundation/MarketFilter.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
 
-CString ProgramFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileName(nullptr, path, MAX_PATH);
-  CString folder(path);
-  const int slash = folder.ReverseFind('\\');
-  return slash >= 0 ? folder.Left(slash + 1) : CString();
-}
-
-}  // namespace
-
-CString GetMarketFolder(int kind) {
-  const char* name = "Default\\";
-  switch (kind) {
-    case MARKET_FOLDER_SETTING: name = "Setting\\"; break;
-    case MARKET_FOLDER_MEMO: name = "Memo\\"; break;
-    case MARKET_FOLDER_FENSHI: name = "FenshiDat\\"; break;
-    case MARKET_FOLDER_INITDAT: name = "InitDat\\"; break;
-    default: break;
-  }
-  CString folder = ProgramFolder() + name;
-  if (GetFileAttributes(folder) == INVALID_FILE_ATTRIBUTES) CreateDirectory(folder, nullptr);
-  return folder;
-}
+CString GetMarketFolder(int kind) { return GetSpecialPath(kind); }
 
 void ReportMarketError(int line, LPCSTR description) {
-  CString report;
-  report.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "DoDavor", "StockManager", line, description);
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  CString entry;
-  entry.Format("%04d-%02d-%02d %02d:%02d:%02d\t%s\r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-               now.wSecond, (LPCSTR)report);
-  const CString path = GetMarketFolder(MARKET_FOLDER_SETTING) + "runlog.dat";
-  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  SetFilePointer(file, 0, nullptr, FILE_END);
-  DWORD written;
-  WriteFile(file, (LPCSTR)entry, entry.GetLength(), &written, nullptr);
-  CloseHandle(file);
+  WriteErrorReport(RUNLOG_MODULE_BASE, "StockManager", line, description);
 }
 
-BOOL IsStockHiddenFromUser(WORD, LPCSTR) { return FALSE; }
+BOOL IsStockHiddenFromUser(WORD marketType, LPCSTR code) {
+  return IsMarketRestricted(marketType) || IsCategoryHidden(marketType, "") || IsCategoryHidden(marketType, code);
+}
 
 BOOL ReadFileBytes(LPCSTR path, std::string& out) {
   out.clear();

@@ -1,5 +1,7 @@
 #include "market/Pinyin.h"
 
+#include "foundation/IniAccess.h"
+#include "foundation/TextCodec.h"
 #include "market/MarketFiles.h"
 
 #include <cstring>
@@ -15,14 +17,6 @@ void ClearPinyinMap() {
 }
 
 namespace {
-
-CString ReadLongProfileString(LPCSTR section, LPCSTR key, LPCSTR file) {
-  for (DWORD size = 4096;; size *= 2) {
-    std::vector<char> buffer(size);
-    const DWORD got = GetPrivateProfileString(section, key, "", buffer.data(), size, file);
-    if (got < size - 1) return CString(buffer.data(), (int)got);
-  }
-}
 
 // Inserts the letter keeping the list in alphabetical order.
 void AddLetter(CString& letters, char letter) {
@@ -49,21 +43,17 @@ void LoadPinyinTable(LPCSTR path) {
   if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) return;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const char name[2] = {letter, 0};
-    const CString value = ReadLongProfileString(name, name, file);
-    int start = 0;
-    while (start <= value.GetLength()) {
-      int end = value.Find(',', start);
-      if (end < 0) end = value.GetLength();
-      const CString character = value.Mid(start, end - start);
-      if (!character.IsEmpty()) {
-        CString letters;
-        if (map.Lookup(character, letters))
-          AddLetter(letters, letter);
-        else
-          letters = name;
-        map.SetAt(character, letters);
-      }
-      start = end + 1;
+    CString value;
+    ReadProfileString(name, name, value, file);
+    CStringArray characters;
+    SplitString(value, ",", characters);
+    for (INT_PTR i = 0; i < characters.GetSize(); ++i) {
+      CString letters;
+      if (map.Lookup(characters[i], letters))
+        AddLetter(letters, letter);
+      else
+        letters = name;
+      map.SetAt(characters[i], letters);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "MarketFixture.h"
+#include "foundation/MarketFilter.h"
 #include "market/CodeListFile.h"
 
 #include <fstream>
@@ -206,4 +207,42 @@ TEST_F(CodeListFileTest, StaleMassFileIsDeleted) {
   m_folder.Write("FenshiDat/4352.fen", "0123456789");
   EXPECT_EQ(DeleteStaleMassFile(list), 1);
   EXPECT_FALSE(m_folder.Exists("FenshiDat/4352.fen"));
+}
+
+TEST_F(CodeListFileTest, RestrictedMarketsStayInTheListButEmpty) {
+  AddRestrictedMarket(0x1101);
+  CStockList* list = nullptr;
+  ASSERT_EQ(Apply(ServerBlock(0x1100, 20240105, kShanghaiTypes, kShanghaiStocks), 3, &list), 1);
+  ClearRestrictedMarkets();
+  EXPECT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(FindStock("600000", 0x1101, FIND_CODE, FALSE), nullptr);
+  EXPECT_EQ(+list->GetStock(1)->m_code.wMarketType, 0);
+  EXPECT_NE(FindStock("1A0001", 0x1100, FIND_CODE, FALSE), nullptr);
+}
+
+TEST_F(CodeListFileTest, AnAnswerOfSeveralMarketsIsWalkedBlockByBlock) {
+  CreateSpecialStockLists();
+  const std::string answer =
+      ServerBlock(0x1100, 20240105, kShanghaiTypes, kShanghaiStocks) +
+      ServerBlock(0x1200, 20240105, {MakeTypeEntry("指数", 0x1200, 0, 1), MakeTypeEntry("A股", 0x1201, 1, 1)},
+                  {{0x1200, "2A01", "深证成指", "", 0}, {0x1201, "000002", "万科A", "", 0}});
+  const BYTE* at = reinterpret_cast<const BYTE*>(answer.data());
+  int left = (int)answer.size(), stored = 0;
+  for (int size; left > 0 && (size = GetServerMarketBlockSize(at, left)) > 0; at += size, left -= size) {
+    CStockList* list = nullptr;
+    int m;
+    memcpy(&m, at + 32 + 80 * reinterpret_cast<const ServerMarketHead*>(at)->nTypeCount, 4);
+    if (ApplyServerMarketInfo(at, size, m, &list, nullptr, TRUE) == 1) {
+      ++stored;
+      EXPECT_EQ(WriteCodeListFile(list), 1);
+      AssignStockTypeIds(list->m_wType);
+      AddDerivedStockTypes(list->m_wType);
+    }
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(stored, 2);
+  EXPECT_NE(FindStock("万科A", 0x1200, FIND_NAME, FALSE), nullptr);
+  EXPECT_STREQ(GetMarketInfo(0x1200)->szDisplayNames[2], "深圳基金");
+  EXPECT_TRUE(m_folder.Exists("InitDat/4608.int"));
+  EXPECT_EQ(GetStockTypeId(GetMarketInfo(0x1200), 0x1201), 26637 + 4);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Small markets built in memory for the tests, and a fixture that empties the market table.
+#include "foundation/ProgramPaths.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
@@ -67,6 +68,10 @@ inline CStockList* AddTestMarket(WORD type, const std::vector<StockTypeInfo>& en
 
 class MarketTest : public ::testing::Test {
  protected:
-  void TearDown() override { FreeMarketTable(); }
+  void SetUp() override { ResetProgramDirCaches(); }
+  void TearDown() override {
+    FreeMarketTable();
+    ResetProgramDirCaches();
+  }
   platform::TempFolder m_folder;
 };

@@ -1,5 +1,6 @@
 #include "MarketFixture.h"
 #include "market/CodeHashTable.h"
+#include "market/MarketDataFolders.h"
 #include "market/PackedDateCheck.h"
 #include "win32/Clock.h"
 
@@ -73,4 +74,25 @@ TEST(PackedDateCheck, TimeOfDayRangesMayWrapPastMidnight) {
   for (const auto& c : wrap) EXPECT_EQ(IsTimeOfDayInRange(at(c.h, c.m), at(22, 0), at(2, 0)) != 0, c.inside) << c.h;
   EXPECT_TRUE(IsTimeOfDayInRange(at(10, 0), at(9, 30), at(11, 30)));
   EXPECT_FALSE(IsTimeOfDayInRange(at(12, 0), at(9, 30), at(11, 30)));
+}
+
+TEST(MarketDataFolders, NamesFollowTheMarketAndDataKind) {
+  platform::TempFolder folder;
+  CMarketDataFolders shanghai(0x1101), forex((SHORT)0x8100);
+  EXPECT_EQ(shanghai.GetMarketFolderName(TRUE), "SHASE");
+  EXPECT_EQ(shanghai.GetMarketModeName(1), "上海市场盘后");
+  EXPECT_EQ(shanghai.GetMarketModeName(7), "上海市场");
+  EXPECT_EQ(forex.GetMarketFolderName(TRUE), "-32512");
+  shanghai.SetDataRoot("Z:\\data", TRUE);
+  CString path, extension;
+  EXPECT_EQ(shanghai.GetDataKindFolder(160, path, extension), 1);
+  EXPECT_EQ(path, "Z:\\data\\SHASE\\day\\");
+  EXPECT_EQ(extension, ".day");
+  EXPECT_EQ(shanghai.GetDataKindFolder(777, path, extension), 1);
+  EXPECT_EQ(path, "Z:\\data\\SHASE\\tend\\");
+  EXPECT_EQ(shanghai.GetDataKindFolder(17, path, extension), 0);
+  EXPECT_TRUE(path.IsEmpty());
+  shanghai.SetFileFolder((folder.WindowsPath() + "files").c_str());
+  EXPECT_TRUE(folder.Exists("files"));
+  EXPECT_EQ(shanghai.m_strFiles[CMarketDataFolders::NEWS], (folder.WindowsPath() + "files\\4353News.txt").c_str());
 }

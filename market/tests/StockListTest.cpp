@@ -1,5 +1,7 @@
 #include "MarketFixture.h"
 
+#include <algorithm>
+
 class StockLookupTest : public MarketTest {
  protected:
   void SetUp() override {
@@ -136,4 +138,64 @@ TEST(StockList, SectorRecordsCarryTheLongName) {
   EXPECT_EQ(sector->GetName(), "很长的板块指数名称");
   EXPECT_EQ(list.Resize(0), 0);
   EXPECT_EQ(list.GetStock(0), nullptr);
+}
+
+namespace {
+// The archive's bytes in memory.
+struct ByteStream : CArchiveStream {
+  std::string bytes;
+  size_t at = 0;
+  UINT Read(void* buffer, UINT count) override {
+    const UINT n = (UINT)std::min<size_t>(count, bytes.size() - at);
+    memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return n;
+  }
+  void Write(const void* buffer, UINT count) override { bytes.append(static_cast<const char*>(buffer), count); }
+  void Unread(UINT count) override { at -= count; }
+  CString GetName() const override { return "memory"; }
+};
+}  // namespace
+
+TEST(StockInfo, ArchivesCodeNamePinyinAndValues) {
+  CSectorStockInfo sector;
+  FillCode(sector.m_code, 0x1400, "880001");
+  strcpy(sector.m_szName, " 板块 ");
+  strcpy(sector.m_szPinyin, "bk");
+  sector.m_nPrevClose = 1234;
+  sector.m_nAvgVolume = -5;
+  strcpy(sector.m_szLongName, "长名称");
+  ByteStream stream;
+  {
+    CArchive ar(&stream, CArchive::store);
+    sector.Serialize(ar);
+  }
+  // int16 type, then length-prefixed code, trimmed name and pinyin, two int32, long name.
+  const BYTE expected[] = {0x00, 0x14, 6, '8', '8', '0', '0', '0', '1', 4, 0xB0, 0xE5, 0xBF, 0xE9, 2, 'b', 'k',
+                           0xD2, 0x04, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 6};
+  ASSERT_EQ(stream.bytes.size(), sizeof expected + 6);
+  EXPECT_EQ(memcmp(stream.bytes.data(), expected, sizeof expected), 0);
+
+  CSectorStockInfo back;
+  {
+    CArchive ar(&stream, CArchive::load);
+    back.Serialize(ar);
+  }
+  EXPECT_EQ(memcmp(&back.m_code, &sector.m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ(back.GetName(), "长名称");
+  EXPECT_STREQ(back.m_szName, "板块");
+  EXPECT_EQ(+back.m_nAvgVolume, -5);
+}
+
+TEST_F(StockLookupTest, StockHookSeesTheDefaultStock) {
+  static int calls = 0;
+  calls = 0;
+  SetStockHook([](CStockInfo*, int flag) {
+    EXPECT_EQ(flag, 0);
+    ++calls;
+  });
+  GetDefaultStock();
+  FindStockEx("600000", 0x1101, FIND_CODE, FALSE);
+  SetStockHook(nullptr);
+  EXPECT_EQ(calls, 2);
 }

@@ -6,13 +6,6 @@
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList : public CObject {
- protected:
-  struct CNode {
-    CNode* pNext;
-    CNode* pPrev;
-    TYPE data;
-  };
-
  public:
   typedef TYPE BASE_TYPE;
   typedef ARG_TYPE BASE_ARG_TYPE;
@@ -61,6 +54,12 @@ class CList : public CObject {
   void Serialize(CArchive& ar) override;
 
  protected:
+  struct CNode {
+    CNode* pNext;
+    CNode* pPrev;
+    TYPE data;
+  };
+
   static CNode* Checked(CNode* pNode) {
     if (pNode == nullptr) AfxThrowInvalidArgException();
     return pNode;

@@ -22,15 +22,6 @@ class CMap : public CObject {
     explicit CPair(ARG_KEY keyval) : key(keyval), value() {}
   };
 
- protected:
-  class CAssoc : public CPair {
-   public:
-    explicit CAssoc(ARG_KEY keyval) : CPair(keyval) {}
-    CAssoc* pNext = nullptr;
-    UINT nHashValue = 0;
-  };
-
- public:
   explicit CMap(INT_PTR nBlockSize = 10) : m_pool(nBlockSize) {}
   ~CMap() override { RemoveAll(); }
 
@@ -61,6 +52,13 @@ class CMap : public CObject {
   void Serialize(CArchive& ar) override;
 
  protected:
+  class CAssoc : public CPair {
+   public:
+    explicit CAssoc(ARG_KEY keyval) : CPair(keyval) {}
+    CAssoc* pNext = nullptr;
+    UINT nHashValue = 0;  // the key's full hash; the bucket is this % the table size
+  };
+
   CAssoc* FindAssoc(ARG_KEY key) const {
     if (m_pHashTable == nullptr) return nullptr;
     UINT nHashValue = HashKey<ARG_KEY>(key);

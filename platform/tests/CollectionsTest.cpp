@@ -54,6 +54,27 @@ TEST(Array, GrowsInsertsAndRemoves) {
   EXPECT_EQ(Items(b), (std::vector<int>{0, 0, 20, 0, 0, 20, 0, 0}));
 }
 
+TEST(Array, GrowsInStepsThatKeepTheDataInPlace) {
+  // No step given: the first element alone, then blocks of at least 4.
+  CArray<int, int> a;
+  a.Add(0);
+  a.Add(1);
+  const int* block = a.GetData();
+  for (int i = 2; i < 5; ++i) a.Add(i);
+  EXPECT_EQ(a.GetData(), block);
+
+  // A step of 64 reserves room for 64 elements at the first one.
+  CArray<int, int> b;
+  b.SetSize(0, 64);
+  b.Add(0);
+  block = b.GetData();
+  for (int i = 1; i < 64; ++i) b.Add(i);
+  EXPECT_EQ(b.GetData(), block);
+  b.FreeExtra();
+  EXPECT_EQ(b.GetSize(), 64);
+  EXPECT_EQ(b[63], 63);
+}
+
 TEST(Array, BadIndexThrowsInvalidArgument) {
   CArray<int, int> a;
   a.SetSize(3);
