@@ -205,6 +205,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           TrackMenuBarItem(hwnd, MenuBarItemAt(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
           break;
         case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam); break;
+        case HTVSCROLL:
+        case HTHSCROLL:
+          ScrollBarClick(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          break;
         case HTLEFT:
         case HTRIGHT:
         case HTTOP:
