@@ -205,7 +205,7 @@ int CBrokerTable::Load(LPCSTR path) {
     SplitString(others, ",", extra);
     const long long seats = (long long)extra.GetSize() + last - first + 1;
     if (seats <= 0 || seats > 200) continue;
-    const size_t size = offsetof(BrokerRecord, seats) + 4 * (size_t)seats;
+    const size_t size = sizeof(BrokerRecord) + 4 * (size_t)seats;
     auto* record = static_cast<BrokerRecord*>(::operator new(size));
     memset(static_cast<void*>(record), 0, size);
     CopyField(record->szSecondName, sizeof record->szSecondName, second);
@@ -216,10 +216,10 @@ int CBrokerTable::Load(LPCSTR path) {
     for (int seat = first; seat <= last; ++seat, ++at) {
       CString text;
       text.Format("%04d", seat);
-      memcpy(record->seats[at], (LPCSTR)text, 4);
+      memcpy(record->Seat(at), (LPCSTR)text, 4);
     }
     for (INT_PTR e = 0; e < extra.GetSize(); ++e, ++at)
-      memcpy(record->seats[at], (LPCSTR)extra[e], extra[e].GetLength() < 4 ? extra[e].GetLength() : 4);
+      memcpy(record->Seat(at), (LPCSTR)extra[e], extra[e].GetLength() < 4 ? extra[e].GetLength() : 4);
     if (!Add(record)) ::operator delete(record);
   }
   return GetCount();
@@ -234,7 +234,7 @@ BOOL CBrokerTable::Add(BrokerRecord* record) {
   };
   map(CString(record->szName, (int)strnlen(record->szName, 36)));
   map(CString(record->szSecondName, (int)strnlen(record->szSecondName, 36)));
-  for (int i = 0; i < record->nSeats; ++i) map(CString(record->seats[i], (int)strnlen(record->seats[i], 4)));
+  for (int i = 0; i < record->nSeats; ++i) map(CString(record->Seat(i), (int)strnlen(record->Seat(i), 4)));
   return TRUE;
 }
 

@@ -50,14 +50,18 @@ int GetHKStaticValue(const CodeInfo* code);
 BOOL SetHKStaticEntry(const CodeInfo* code, int value);
 void FreeHKStaticData(BOOL deleteData);
 
-// A broker and the seat numbers it trades under.
+#pragma pack(push, 1)
+// A broker and the seat numbers it trades under: nSeats four-character numbers follow the record.
 struct BrokerRecord {
   char szSecondName[36];
   char szName[36];
   char szTel[16];
   int nSeats;
-  char seats[1][4];  // nSeats numbers follow
+
+  char* Seat(int i) { return reinterpret_cast<char*>(this + 1) + 4 * i; }
+  const char* Seat(int i) const { return reinterpret_cast<const char*>(this + 1) + 4 * i; }
 };
+#pragma pack(pop)
 
 class CBrokerTable {
  public:

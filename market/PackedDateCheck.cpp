@@ -1,10 +1,5 @@
 #include "market/PackedDateCheck.h"
 
-int TimeToPackedDate(__time64_t time) {
-  const CTime t(time);
-  return t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
-}
-
 BOOL IsLeapYear(int year) {
   if (year > 9999) year /= 10000;
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

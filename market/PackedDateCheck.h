@@ -1,9 +1,7 @@
 #pragma once
 // Checks that a packed date YYYYMMDD is a real date that has come, and small calendar helpers.
+#include "foundation/DateText.h"
 #include "mfc/Afx.h"
-
-// The local date of a time value as YYYYMMDD.
-int TimeToPackedDate(__time64_t time);
 
 // A year, or a packed date (above 9999 it is divided by 10000 first).
 BOOL IsLeapYear(int year);

@@ -4,6 +4,12 @@
 
 #include <cstring>
 
+void InitStockInfoHead(CStockInfo* stock) {
+  if (stock == nullptr) return;
+  stock->m_dwClassTag = STOCKINFO_TAG;
+  memset(&stock->m_code, 0, sizeof stock->m_code);
+}
+
 CStockList::CStockList(WORD marketType) : m_wType(marketType) { memset(&m_info, 0, sizeof m_info); }
 
 CStockList::~CStockList() { FreeStocks(); }

@@ -4,6 +4,9 @@
 
 typedef CTypedPtrArray<CPtrArray, CStockInfo*> CStockInfoArray;
 
+// Makes raw bytes a plain stock record with no code; the other fields stay as they are.
+void InitStockInfoHead(CStockInfo* stock);
+
 class CStockList {
  public:
   explicit CStockList(WORD marketType);

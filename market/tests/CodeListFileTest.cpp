@@ -21,7 +21,7 @@ std::string ServerBlock(WORD type, int date, const std::vector<StockTypeInfo>& e
   bytes.append(reinterpret_cast<const char*>(&m), 4);
   for (const auto& s : stocks) {
     ServerStockRecord record{};
-    strncpy(record.szName, s.name, 16);
+    CopyText(record.szName, s.name, 16);
     FillCode(record.code, s.type, s.code);
     record.nPrevClose = s.prevClose;
     record.nAvgVolume = 777;

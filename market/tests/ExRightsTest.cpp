@@ -1,5 +1,9 @@
 #include "MarketFixture.h"
 #include "market/ExRights.h"
+#include "mfc/WinApp.h"
+#include "win32/Registry.h"
+
+#include <cstdlib>
 
 #include <map>
 
@@ -10,7 +14,7 @@ constexpr int kJune10 = 1118332800;
 
 std::string Block(const char* code, const std::vector<ExRightsFileEvent>& events) {
   ExRightsBlockHead head{};
-  strncpy(head.szCode, code, 6);
+  CopyText(head.szCode, code, 6);
   std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
   for (const auto& e : events) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
   const int end = -1;
@@ -132,4 +136,15 @@ TEST_F(ExRightsTest, TruncatedFilesStopAtTheirEnd) {
   }
   m_folder.Write("empty.dat", "");
   EXPECT_EQ(LoadExRights(m_folder.Windows("empty.dat").c_str()), 0);
+}
+
+TEST_F(ExRightsTest, LoadingRecordsTheLatestEventInTheProfile) {
+  platform::SetRegistryStoreFile(m_folder.Linux("registry.dat"));
+  CWinApp app("test");
+  std::free(const_cast<char*>(app.m_pszProfileName));
+  app.m_pszProfileName = strdup(m_folder.Windows("Setting\\Merowlind.ini").c_str());
+  m_folder.Write("late.dat", std::string(12, '\0') + Block("600000", {{kJune10 + 86400 * 3 + 60, 0.5f, 0, 0, 0},
+                                                                      {kJune10 + 60, 0.1f, 0, 0, 0}}));
+  ASSERT_EQ(LoadExRights(m_folder.Windows("late.dat").c_str()), 1);
+  EXPECT_EQ(app.GetProfileString("LastUpdated", "exright.dat", ""), "20050613");
 }

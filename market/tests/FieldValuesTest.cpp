@@ -116,7 +116,7 @@ class CurrentFinanceTest : public MarketTest {
   }
   static std::string Record(const char* code, float first) {
     CurrentFinanceFileRecord record{};
-    strncpy(record.szCode, code, 6);
+    CopyText(record.szCode, code, 6);
     record.f[0] = first;
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
   }

@@ -112,7 +112,7 @@ TEST_F(HKStaticDataTest, BrokersAreFoundByNameAndSeat) {
   ASSERT_NE(alpha, nullptr);
   EXPECT_STREQ(alpha->szName, "Alpha");
   EXPECT_EQ(alpha->nSeats, 6);
-  EXPECT_EQ(std::string(alpha->seats[5], 4), "2002");
+  EXPECT_EQ(std::string(alpha->Seat(5), 4), "2002");
   EXPECT_EQ(FindBroker("Alpha Securities"), alpha);
   EXPECT_EQ(FindBroker("2001"), alpha);
   EXPECT_EQ(FindBroker("5000"), nullptr);

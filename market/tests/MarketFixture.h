@@ -20,6 +20,12 @@ struct StockSpec {
   int prevClose;
 };
 
+// Copies at most size bytes of the text; the field keeps NUL padding when the text is shorter.
+inline void CopyText(char* field, const char* text, size_t size) {
+  memset(field, 0, size);
+  memcpy(field, text, strnlen(text, size));
+}
+
 inline void FillCode(CodeInfo& code, WORD type, const char* text) {
   code.wMarketType = type;
   memset(code.szCode, ' ', 6);
@@ -29,7 +35,7 @@ inline void FillCode(CodeInfo& code, WORD type, const char* text) {
 // A stock type entry with the usual Shanghai sessions 09:30-11:30 and 13:00-15:00.
 inline StockTypeInfo MakeTypeEntry(const char* name, WORD type, int first, int count, int unit = 1000) {
   StockTypeInfo entry{};
-  strncpy(entry.szName, name, sizeof entry.szName - 1);
+  CopyText(entry.szName, name, sizeof entry.szName - 1);
   entry.wType = type;
   entry.nFirst = (SHORT)first;
   entry.nCount = (SHORT)count;
@@ -57,8 +63,8 @@ inline CStockList* AddTestMarket(WORD type, const std::vector<StockTypeInfo>& en
   for (size_t i = 0; i < stocks.size(); ++i) {
     CStockInfo* stock = list->GetStock((int)i);
     FillCode(stock->m_code, stocks[i].type, stocks[i].code);
-    strncpy(stock->m_szName, stocks[i].name, 16);
-    strncpy(stock->m_szPinyin, stocks[i].pinyin, 16);
+    CopyText(stock->m_szName, stocks[i].name, 16);
+    CopyText(stock->m_szPinyin, stocks[i].pinyin, 16);
     stock->m_nPrevClose = stocks[i].prevClose;
     list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(), stocks[i].pinyin, (int)i);
   }
