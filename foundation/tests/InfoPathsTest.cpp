@@ -104,11 +104,11 @@ TEST_F(InfoPathsTest, CodeRequestsResolveTheKeyOfTheMarketsSource) {
   ASSERT_TRUE(packet);
   EXPECT_EQ(length, 420);
   const InfoRequest* r = reinterpret_cast<const InfoRequest*>(packet.get());
-  EXPECT_EQ(r->wType, 0x0501);
-  EXPECT_EQ(r->bySerial, 7);
-  EXPECT_EQ(r->byFlags, 1 << 2);
-  EXPECT_EQ(r->dwRequester, 0x12345678u);
-  EXPECT_EQ(r->nCount, 50);
+  EXPECT_EQ(+r->wType, 0x0501);
+  EXPECT_EQ(+r->bySerial, 7);
+  EXPECT_EQ(+r->byFlags, 1 << 2);
+  EXPECT_EQ(+r->dwRequester, 0x12345678u);
+  EXPECT_EQ(+r->nCount, 50);
   EXPECT_EQ(memcmp(&r->code, &code, 8), 0);
   EXPECT_STREQ(r->szPath, "http/sznse/000001/000001.html");
   EXPECT_STREQ(r->szLink, "%sF10资讯路径; ; ;infopath.ini");
@@ -155,9 +155,9 @@ TEST_F(InfoPathsTest, FileItemRequestsCarryTitleRangeAndTheItemsFile) {
   const InfoRequest* r = reinterpret_cast<const InfoRequest*>(packet.get());
   EXPECT_STREQ(r->szTitle, "公告标题");
   EXPECT_STREQ(r->szPath, "2024\\01\\note.txt");
-  EXPECT_EQ(r->nFirst, 100);
-  EXPECT_EQ(r->nEnd, 150);
-  EXPECT_EQ(r->byFlags, 1 << 2);
+  EXPECT_EQ(+r->nFirst, 100);
+  EXPECT_EQ(+r->nEnd, 150);
+  EXPECT_EQ(+r->byFlags, 1 << 2);
   // Live commentary without a path file goes to the connection that served the item.
   packet = Request(nullptr, 0x0507, "x", &item, "实时解盘", "键", "");
   ASSERT_TRUE(packet);
@@ -198,10 +198,10 @@ TEST_F(InfoPathsTest, SiteAndDownloadRequests) {
   ASSERT_TRUE(site);
   EXPECT_EQ(length, 308);
   const SiteInfoRequest* s = reinterpret_cast<const SiteInfoRequest*>(site.get());
-  EXPECT_EQ(s->wType, 0x0405);
-  EXPECT_EQ(s->nCount, 35);
-  EXPECT_EQ(s->nValue, 9);
-  EXPECT_EQ(s->nVersion, 42);
+  EXPECT_EQ(+s->wType, 0x0405);
+  EXPECT_EQ(+s->nCount, 35);
+  EXPECT_EQ(+s->nValue, 9);
+  EXPECT_EQ(+s->nVersion, 42);
   EXPECT_EQ(CString(s->szFile), Setting("site.ini"));
   site.reset(BuildSiteInfoRequest(Setting("site.ini"), 3, &length, 9, 0x0405, TRUE));
   EXPECT_EQ(reinterpret_cast<const SiteInfoRequest*>(site.get())->nVersion, 0);
@@ -211,8 +211,8 @@ TEST_F(InfoPathsTest, SiteAndDownloadRequests) {
   ASSERT_TRUE(down);
   EXPECT_EQ(length, 436);
   const DownloadFileRequest* d = reinterpret_cast<const DownloadFileRequest*>(down.get());
-  EXPECT_EQ(d->wType, 0x0505);
-  EXPECT_EQ(d->nCount, 51);
+  EXPECT_EQ(+d->wType, 0x0505);
+  EXPECT_EQ(+d->nCount, 51);
   EXPECT_STREQ(d->szName, "pack.zip");
   int first = 0, read = 0;
   memcpy(&first, d->record, 4);
