@@ -1,6 +1,7 @@
 // The walk over a compiled tree: the dispatch through the operation table, the nodes that are not
 // element-wise operators, and the computation of one output line over a range of bars.
 #include <algorithm>
+#include <atomic>
 
 #include "formula/CompileMessages.h"
 #include "formula/Expression.h"
@@ -17,6 +18,13 @@ bool Raises(const CalcSeries* out) { return out == nullptr || out->TestFlag(CALC
 
 double CExpressionBase::Evaluate(ExpNode*, CalcSeries*) { return FORMULA_INVALID; }
 CQvDataSource* CExpressionBase::GetDataSource() { return nullptr; }
+
+namespace {
+std::atomic<CQvDataSource*> g_jobDataSource{nullptr};
+}
+
+void SetJobDataSource(CQvDataSource* source) { g_jobDataSource.store(source); }
+CQvDataSource* CJobExpressionContext::GetDataSource() { return g_jobDataSource.load(); }
 
 double CExpression::Evaluate(ExpNode* node, CalcSeries* out) {
   if (node == nullptr || node->op == 0) {
@@ -175,7 +183,10 @@ double CExpression::EvaluateDefinition(ExpNode* node, CalcSeries* out) {
   if (name == nullptr) return FORMULA_INVALID;
   WORD type = NAME_NOWHERE;
   if (LookupForEvaluation(*name, &type) != nullptr && type != NAME_NOWHERE) {
-    if (Raises(out)) AddCompileMessage(-1031, -1, -1, *name, nullptr);
+    if (Raises(out)) {
+      int at = node->left->position;
+      AddCompileMessage(-1031, at, at < 0 ? -1 : at + name->GetLength(), *name, nullptr);
+    }
     return FORMULA_INVALID;
   }
   ExpNode* copy = CloneTree(node->right);

@@ -20,7 +20,7 @@ DataSourceHolder* NewQualifiedSource(const CString& qualifier, WORD requestType)
   SingleCodeRequest request{};
   request.requestType = requestType;
   request.period = GetPeriodOfKeyword(qualifier);
-  std::strncpy(request.code.code, qualifier, sizeof request.code.code);
+  std::strncpy(request.code.szCode, qualifier, sizeof request.code.szCode);
   auto* holder = new DataSourceHolder;
   holder->source = new CQvDataSource(&request, 0x120000);
   return holder;
@@ -163,6 +163,7 @@ ExpNode* CExpression::ParseOperand() {
   } else {
     return nullptr;
   }
+  if (node->position < 0) node->position = start;
   SkipBlanks();
   return node;
 }

@@ -7,11 +7,18 @@
 #include "formula/CompileMessages.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
+#include "formula/FunctionHelp.h"
 #include "formula/QvDataSource.h"
 #include "mfc/Archive.h"
+#include "testing/TempFolder.h"
 
+// The library started once; help texts and packs read from a folder of the test's own.
 inline FormulaLibraryMaps& FormulaMaps() {
-  static FormulaLibraryMaps maps = InitFormulaLibrary();
+  static platform::TempFolder settings;
+  static FormulaLibraryMaps maps = [] {
+    SetFormulaSettingsFolder(settings.WindowsPath().c_str());
+    return InitFormulaLibrary();
+  }();
   return maps;
 }
 

@@ -7,6 +7,7 @@
 
 #include "win32/Clock.h"
 #include "win32/ErrorApi.h"
+#include "win32/Synch.h"
 #include "win32/user/UserState.h"
 
 namespace platform::user {
@@ -14,7 +15,6 @@ namespace {
 
 struct QueueRegistry {
   std::map<DWORD, std::weak_ptr<Queue>> byThread;
-  DWORD nextThreadId = 0x1000;
 };
 
 QueueRegistry& Registry() {
@@ -306,10 +306,7 @@ std::mutex& QueueLock() {
 }
 
 DWORD ThisThreadId() {
-  if (!t_threadId) {
-    std::lock_guard<std::mutex> lock(QueueLock());
-    t_threadId = Registry().nextThreadId++;
-  }
+  if (!t_threadId) t_threadId = GetCurrentThreadId();
   return t_threadId;
 }
 
@@ -599,4 +596,29 @@ UINT RegisterWindowMessage(LPCSTR name) {
   }
   names->list.emplace_back(name);
   return (UINT)(0xC000 + names->list.size() - 1);
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags) {
+  // Kernel objects and the queue have no common wait: the queue wakes us at once, the objects
+  // are looked at every few milliseconds.
+  auto q = ThisQueue();
+  auto start = std::chrono::steady_clock::now();
+  bool waitAll = flags & MWMO_WAITALL;
+  for (;;) {
+    if (count) {
+      DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
+      if (r != WAIT_TIMEOUT) return r;
+    }
+    ServeIncomingSends();
+    if (GetQueueStatus(wakeMask)) return WAIT_OBJECT_0 + count;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ms != INFINITE && (DWORD)elapsed.count() >= ms) return WAIT_TIMEOUT;
+    std::unique_lock<std::mutex> lock(QueueLock());
+    if (!q->incoming.empty()) continue;
+    q->cv.wait_for(lock, std::chrono::milliseconds(count ? 5 : 20));
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, waitAll ? MWMO_WAITALL : 0);
 }

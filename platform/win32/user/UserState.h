@@ -63,6 +63,7 @@ struct Wnd {
   bool internalPaint = false;
   bool needsPaint = false;    // mirrors the queue's paint count
   bool ncPaint = false;
+  bool ncActive = false;      // the caption is drawn active
   bool destroying = false;
   bool created = false;       // past WM_NCCREATE
   bool dirty = false;         // its surface changed since the desktop last composed it
