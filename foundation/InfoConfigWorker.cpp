@@ -12,6 +12,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int ClassOfServerKey(const CString& key) {
 }
 
 void PutField(BYTE* record, int at, int width, const CString& text) {
-  strncpy(reinterpret_cast<char*>(record + at), text, width);
+  CopyZeroPadded(reinterpret_cast<char*>(record + at), text, width);
 }
 
 struct Section {
