@@ -232,8 +232,10 @@ DWORD WINAPI InfoConfigThreadProc(LPVOID parameter) {
   InfoConfigStartBlock* job = static_cast<InfoConfigStartBlock*>(parameter);
   const BYTE* original = job->pAnswer;
   const AnswerHead head = original ? ReadHead(original) : AnswerHead{};
+  const bool inside = job->nAnswerLength <= 0 ||
+                      (job->nAnswerLength >= kAnswerHead && head.length <= job->nAnswerLength - kAnswerHead);
   std::unique_ptr<BYTE[]> copy;
-  if (head.length > 0) {
+  if (head.length > 0 && inside) {
     copy.reset(new BYTE[kAnswerHead + head.length + 1]);
     memcpy(copy.get(), original, kAnswerHead + head.length);
     copy[kAnswerHead + head.length] = 0;
