@@ -18,6 +18,12 @@ namespace builtin_test {
 constexpr double X = FORMULA_INVALID;
 using Series = std::vector<double>;
 
+// A formula text and the series it must give (empty: no series at all).
+struct Case {
+  const char* text;
+  std::vector<double> expected;
+};
+
 struct Ohlc {
   double open, high, low, close;
 };
@@ -90,6 +96,13 @@ class BuiltinTest : public ::testing::Test {
     return result;
   }
 
+  // Each formula over the current bars against its expected series.
+  void CheckCases(std::initializer_list<Case> cases);
+  void Check(const Series& closes, std::initializer_list<Case> cases) {
+    SetCloses(closes);
+    CheckCases(cases);
+  }
+
   std::vector<KLineRecord> bars;
   CQvDataSource source;
 
@@ -107,6 +120,10 @@ inline void ExpectSeries(const Series& expected, const Series& actual, const std
       EXPECT_NEAR(expected[i], actual[i], 1e-9 * std::max(1.0, std::fabs(expected[i]))) << what << " at bar " << i;
     }
   }
+}
+
+inline void BuiltinTest::CheckCases(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) ExpectSeries(c.expected, Run(c.text), c.text);
 }
 
 }  // namespace builtin_test

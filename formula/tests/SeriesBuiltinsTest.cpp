@@ -5,18 +5,7 @@
 namespace builtin_test {
 namespace {
 
-struct Case {
-  const char* text;
-  Series expected;
-};
-
-class SeriesBuiltinsTest : public BuiltinTest {
- protected:
-  void Check(const Series& closes, std::initializer_list<Case> cases) {
-    SetCloses(closes);
-    for (const Case& c : cases) ExpectSeries(c.expected, Run(c.text), c.text);
-  }
-};
+using SeriesBuiltinsTest = BuiltinTest;
 
 TEST_F(SeriesBuiltinsTest, SumsAndCountsStartAfterTheFirstValidBar) {
   // VOL is 100 at every bar, so VOL*0+3 is a per-bar period of 3.
