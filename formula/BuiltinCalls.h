@@ -127,6 +127,31 @@ inline bool SumValid(const FormulaValue* x, int j, int i, double* result) {
   return any;
 }
 
+// The sums (and with kSquares the sums of squares) of the valid elements of the four windows of
+// `length` bars starting at j, j+1, j+2 and j+3. Each window is added in ascending order, so each
+// sum is the very number SumValid gives; the four chains only keep the adder busy. An invalid
+// element adds +0.0, which leaves a sum that started at +0.0 unchanged to the bit.
+template <bool kSquares>
+inline void SumValid4(const FormulaValue* x, int j, int length, double sums[4], double squares[4], bool any[4]) {
+  double s[4] = {0.0, 0.0, 0.0, 0.0}, q[4] = {0.0, 0.0, 0.0, 0.0};
+  unsigned seen = 0;  // bit m: window m held a valid element
+  for (int k = 0; k < length; ++k) {
+    for (int m = 0; m < 4; ++m) {
+      const double v = x[j + m + k].value;
+      const bool valid = Valid(v);
+      const double u = valid ? v : 0.0;
+      s[m] += u;
+      if constexpr (kSquares) q[m] += u * u;
+      seen |= (unsigned)valid << m;
+    }
+  }
+  for (int m = 0; m < 4; ++m) {
+    sums[m] = s[m];
+    if constexpr (kSquares) squares[m] = q[m];
+    any[m] = (seen >> m) & 1;
+  }
+}
+
 // The first bar and the window start of a constant period P as the sums and averages read it:
 // periods of 1 or less take the whole history.
 struct SumWindow {

@@ -27,14 +27,26 @@ FormulaValue FnMa(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, 
     return FORMULA_SERIES;
   }
   SumWindow window(dp.constant, data);
-  for (int i = window.Begin(); i < count; ++i) {
-    double sum;
-    if (window.p - 1 <= 0) {
+  if (window.p - 1 <= 0) {
+    for (int i = window.Begin(); i < count; ++i)
       if (Valid(d[i].value)) out[i].value = d[i].value;
+    return FORMULA_SERIES;
+  }
+  for (int i = window.Begin(); i < count;) {
+    const int j = window.Start(i);
+    // Four bars at once where their windows are equally long and in range.
+    if (j >= 0 && i + 3 < count && window.Start(i + 3) == j + 3 && window.Start(i + 1) == j + 1) {
+      double sums[4];
+      bool any[4];
+      SumValid4<false>(d, j, i - j + 1, sums, nullptr, any);
+      for (int m = 0; m < 4; ++m)
+        if (any[m]) out[i + m].value = sums[m] / window.p;
+      i += 4;
       continue;
     }
-    const int j = window.Start(i);
+    double sum;
     if (j >= 0 && SumValid(d, j, i, &sum)) out[i].value = sum / window.p;
+    ++i;
   }
   return FORMULA_SERIES;
 }

@@ -29,16 +29,26 @@ FormulaValue Statistic(CExpression* formula, PtrArrayHolder* args, CalcSeries* s
   if (!StartSeries(slot, count)) return FORMULA_SERIES;
   const FormulaValue* in = x.Data();
   const long long begin = (fromFirstValid ? FirstValidIndex(in, count) : 0) + (long long)n - 1;
-  for (long long i = begin; i < count; ++i) {
-    Window w{in, (int)i - n + 1, (int)i, n, 0.0, 0.0};
-    for (int k = w.first; k <= w.last; ++k) {
-      const double v = in[k].value;
-      if (!Valid(v)) continue;
-      w.s1 += v;
-      w.s2 += v * v;
+  for (long long i = begin; i < count;) {
+    const int steps = i + 3 < count ? 4 : 1;
+    double s1[4], s2[4];
+    bool any[4];
+    if (steps == 4) {
+      SumValid4<true>(in, (int)i - n + 1, n, s1, s2, any);
+    } else {
+      s1[0] = s2[0] = 0.0;
+      for (int k = (int)i - n + 1; k <= i; ++k)
+        if (Valid(in[k].value)) {
+          s1[0] += in[k].value;
+          s2[0] += in[k].value * in[k].value;
+        }
     }
-    double result;
-    if (stat(w, &result)) slot->data[i].value = result;
+    for (int m = 0; m < steps; ++m) {
+      const Window w{in, (int)i + m - n + 1, (int)i + m, n, s1[m], s2[m]};
+      double result;
+      if (stat(w, &result)) slot->data[i + m].value = result;
+    }
+    i += steps;
   }
   return FORMULA_SERIES;
 }

@@ -43,5 +43,28 @@ TEST_F(AveragesTest, RecursiveAveragesSeedWithoutWriting) {
   Check({2, X, 4, 6}, {{"EMA(C,3)", {X, X, 3, 4.5}}, {"DMA(C,0.5)", {2, X, 3, 4.5}}});  // gaps leave Y alone
 }
 
+// Every bar equals its own window added up in order and divided by the period, to the bit.
+TEST_F(AveragesTest, LongSeriesMatchesWindowByWindow) {
+  const Series closes = IrregularCloses();
+  SetCloses(closes);
+  for (double period : {2.0, 3.0, 4.0, 5.0, 2.5, 7.0}) {
+    CString text;
+    text.Format("MA(C,%g)", period);
+    const Series actual = Run(text);
+    ASSERT_EQ(closes.size(), actual.size());
+    const int first = (int)(1 + period - 1);  // the first valid close is bar 1
+    for (int i = 0; i < (int)closes.size(); ++i) {
+      double expected = X, sum = 0;
+      bool any = false;
+      if (i >= first) {
+        for (int k = (int)(i - (period - 1)); k <= i; ++k)
+          if (closes[k] != X) sum += closes[k], any = true;
+        if (any) expected = sum / period;
+      }
+      EXPECT_EQ(expected, actual[i]) << (LPCSTR)text << " at bar " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace builtin_test

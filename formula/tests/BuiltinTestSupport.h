@@ -110,6 +110,13 @@ class BuiltinTest : public ::testing::Test {
   static int Field(double v) { return v == X ? 0x7FFFFFFF : (int)std::lround(v * 100); }
 };
 
+// 23 closes with two decimals and a few missing bars: long enough for every window to slide.
+inline Series IrregularCloses() {
+  Series closes;
+  for (int i = 0; i < 23; ++i) closes.push_back(i == 0 || i == 9 || i == 10 ? X : (1000 + (i * 7919) % 613) / 100.0);
+  return closes;
+}
+
 // Same length, the invalid value where expected, other values within a relative 1e-9.
 inline void ExpectSeries(const Series& expected, const Series& actual, const std::string& what) {
   ASSERT_EQ(expected.size(), actual.size()) << what;

@@ -61,5 +61,26 @@ TEST_F(StatisticsTest, RegressionLine) {
   Check({1, X, 5}, {{"SLOPE(C,3)", {X, X, (3 * 10.0 - 2 * 6) / (3 * 4.0 - 4)}}});
 }
 
+// Every bar equals the spread of its own window summed in order, to the bit.
+TEST_F(StatisticsTest, LongSeriesMatchesWindowByWindow) {
+  const Series closes = IrregularCloses();
+  SetCloses(closes);
+  for (int n : {2, 3, 5, 6}) {
+    CString text;
+    text.Format("VARP(C,%d)", n);
+    const Series actual = Run(text);
+    ASSERT_EQ(closes.size(), actual.size());
+    for (int i = 0; i < (int)closes.size(); ++i) {
+      double expected = X, s1 = 0, s2 = 0;
+      if (i >= n - 1) {
+        for (int k = i - n + 1; k <= i; ++k)
+          if (closes[k] != X) s1 += closes[k], s2 += closes[k] * closes[k];
+        if (s1 != 0 && s2 != 0) expected = std::max(0.0, (n * s2 - s1 * s1) / (n * n));
+      }
+      EXPECT_EQ(expected, actual[i]) << (LPCSTR)text << " at bar " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace builtin_test
