@@ -1,6 +1,7 @@
 // The classic indicators, written as formulas, over a whole market: 5,000 stocks of 1,000 daily
 // bars. Each formula is compiled once; each stock's bars are loaded untimed and every output line
-// is computed as a chart computes it. Reported: nanoseconds per bar and host allocations per stock.
+// is computed as a chart computes it. Reported: time per bar and host allocations per stock, which
+// stay the same whatever the number of bars.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -93,9 +94,9 @@ void RunMarket(benchmark::State& state, const char* text) {
   }
   benchmark::DoNotOptimize(checksum);
   const double bars_per_iteration = (double)kStocks * kBars;
-  state.counters["ns_per_bar"] =
-      benchmark::Counter(bars_per_iteration * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  // Seconds per bar, printed with its SI prefix ("43.5n" is 43.5 ns per bar).
+  state.counters["s_per_bar"] = benchmark::Counter(
+      bars_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_stock"] = (double)allocations / ((double)state.iterations() * kStocks);
   state.counters["lines"] = (double)values.size();
 }

@@ -39,6 +39,7 @@ TEST_F(AveragesTest, RecursiveAveragesSeedWithoutWriting) {
             {"DMA(C,0.5)", {X, 2, 3, 4.5, 6.25, 8.125}},
             {"DMA(0.5,C)", {X, 2, 3, 4.5, 6.25, 8.125}},
             {"DMA(C,VOL*0+0.5)", {X, 2, 3, 4.5, 6.25, 8.125}},
+            {"DMA(C,DLLINPUT(1))", {X, X, X, X, X, X}},  // a weight that claims a series but has none
         });
   Check({2, X, 4, 6}, {{"EMA(C,3)", {X, X, 3, 4.5}}, {"DMA(C,0.5)", {2, X, 3, 4.5}}});  // gaps leave Y alone
 }
