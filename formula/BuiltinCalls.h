@@ -35,13 +35,15 @@ struct Arg {
 inline ExpNode* Node(PtrArrayHolder* args, int i) { return args ? static_cast<ExpNode*>(args->GetAt(i)) : nullptr; }
 
 // The checks of a call that takes `needed` argument nodes: an empty list clears the status, then
-// the data source, its bar count (when asked), the formula and the nodes. Null when one fails.
+// the slot, the data source, its bar count (when asked), the formula and the nodes. Null when one
+// fails.
 inline CQvDataSource* CheckCall(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, int* status,
                                 int needed, bool testBars = true) {
   if (args == nullptr || args->GetCount() <= 0) {
     *status = 0;
     return nullptr;
   }
+  if (slot == nullptr) return nullptr;  // a call evaluated without a slot has nowhere to put a series
   CQvDataSource* source = GetDataSource(formula, args, slot, status);
   if (source == nullptr) return nullptr;
   if ((testBars && source->GetCount() <= 0) || formula == nullptr) return nullptr;
@@ -58,7 +60,7 @@ inline CQvDataSource* CheckNumbersFirst(CExpression* formula, PtrArrayHolder* ar
     *status = 0;
     return nullptr;
   }
-  if (formula == nullptr) return nullptr;
+  if (formula == nullptr || slot == nullptr) return nullptr;
   for (int i = 0; i < nodes; ++i)
     if (Node(args, i) == nullptr) return nullptr;
   for (int k = 0; k < numberCount; ++k) numbers[k] = Trunc(formula->Evaluate(Node(args, firstNumber + k), slot));

@@ -72,8 +72,8 @@ namespace {
 template <class Test>
 FormulaValue CompareOpenClose(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, int* status,
                               Test test) {
-  CQvDataSource* source = slot ? slot->source : nullptr;
-  if (source == nullptr) source = GetDataSource(formula, args, slot, status);
+  if (slot == nullptr) return FORMULA_INVALID;
+  CQvDataSource* source = GetDataSource(formula, args, slot, status);
   if (source == nullptr) return FORMULA_INVALID;
   const FormulaValue* open = source->GetSeries(SERIES_OPEN);
   const FormulaValue* close = source->GetSeries(SERIES_CLOSE);

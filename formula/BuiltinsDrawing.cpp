@@ -28,7 +28,7 @@ bool DrawingCall(CExpression* formula, PtrArrayHolder* args, CalcSeries* slot, i
   for (int i = 0; i < needed; ++i)
     if (Node(args, i) == nullptr) return false;
   *result = FORMULA_INVALID;
-  return formula && GetDataSource(formula, args, slot, status);
+  return formula && slot && GetDataSource(formula, args, slot, status);
 }
 
 }  // namespace
