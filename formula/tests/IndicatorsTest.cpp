@@ -52,5 +52,11 @@ TEST_F(IndicatorsTest, RsiAndBollinger) {
               });
 }
 
+TEST_F(IndicatorsTest, SelectionCondition) {
+  SetCloses({10, 9, 8, 9, 11, 12});
+  // MA2 {-, 9.5, 8.5, 8.5, 10, 11.5} crosses MA3 {-, -, 9, 8.67, 9.33, 10.67} at bar 4 only.
+  ExpectLines("PICK:CROSS(MA(C,2),MA(C,3)) AND C>REF(C,1);", {{"PICK", {X, X, X, 0, 1, 0}}});
+}
+
 }  // namespace
 }  // namespace builtin_test
