@@ -3,6 +3,7 @@
 // between calls and reloads it only for another stock, sector or last date.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -123,6 +124,18 @@ CString SectorOf(const StatementRange* range) {
 }  // namespace
 
 void SetStatementLoader(StatementLoader loader) { g_loader.store(loader); }
+
+namespace {
+void* StatementAlloc(size_t size, int) {
+  return g_pfnFormulaAlloc ? g_pfnFormulaAlloc((INT_PTR)size, FORMULA_MEM_RAW) : std::calloc(1, size);
+}
+void StatementFree(void* block) {
+  if (g_pfnFormulaFree) g_pfnFormulaFree(block, FORMULA_MEM_RAW);
+  else std::free(block);
+}
+}  // namespace
+
+void RouteStatementsThroughHost() { SetFinanceAllocator(StatementAlloc, StatementFree); }
 
 int CQvDataSource::LoadStatements(LPCSTR codeText, CFinanceRecords* block) {
   CString code = (codeText && *codeText) ? CString(codeText) : GetCodeText();

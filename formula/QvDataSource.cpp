@@ -56,6 +56,7 @@ CQvDataSource::~CQvDataSource() {
   delete m_pRequest;
   RemoveAllSeries();
   SetKLinesFor(0, nullptr);
+  FreeRecords();
 }
 
 void CQvDataSource::RemoveAllSeries() {

@@ -90,6 +90,9 @@ HWND GetFormulaQueryWindow();
 // when it loaded records. The local store installs it; without one nothing is loaded.
 using StatementLoader = int (*)(LPCSTR codeText, CFinanceRecords* block);
 void SetStatementLoader(StatementLoader loader);
+// Statement blocks take their memory from the host's callbacks (raw kind), as every block that
+// crosses to the host does; the library installs this when it starts.
+void RouteStatementsThroughHost();
 
 class CQvDataSource : public CObject {
   DECLARE_DYNCREATE(CQvDataSource)

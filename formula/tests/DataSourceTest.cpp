@@ -2,6 +2,7 @@
 
 #include "formula/Builtins.h"
 #include "formula/Expression.h"
+#include "formula/HostMemory.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -176,5 +177,34 @@ TEST(DataSourceTest, DefaultSourceAndItsOverride) {
   EXPECT_EQ(&job, context.GetDataSource());
   SetJobDataSource(nullptr);
   EXPECT_EQ(&main, ExchangeDefaultDataSource(nullptr));
+}
+}  // namespace
+
+namespace {
+TEST(DataSourceTest, StatementsBlockIsFreedThroughTheHost) {
+  FormulaMaps();
+  static int hostBlocks = 0;
+  FormulaAllocFn alloc = [](INT_PTR arg, int kind) -> void* {
+    if (kind == FORMULA_MEM_RAW) ++hostBlocks;
+    return FormulaAlloc(arg, kind);
+  };
+  FormulaFreeFn free = [](void* block, int kind) {
+    if (kind == FORMULA_MEM_RAW) --hostBlocks;
+    FormulaFree(block, kind);
+  };
+  SetFormulaMemoryCallbacks(alloc, free);
+  {
+    CQvDataSource source;
+    FinanceRecord record{};
+    record.nDate = 20231231;
+    source.GetStatements()->Assign(&record, sizeof record);
+    EXPECT_EQ(1, hostBlocks);
+    source.FreeRecords();
+    EXPECT_EQ(0, source.GetStatements()->GetCount());
+    EXPECT_EQ(0, hostBlocks);
+    source.GetStatements()->Assign(&record, sizeof record);  // the destructor frees it
+  }
+  EXPECT_EQ(0, hostBlocks);
+  SetFormulaMemoryCallbacks(FormulaAlloc, FormulaFree);
 }
 }  // namespace
