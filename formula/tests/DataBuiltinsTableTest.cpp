@@ -1,24 +1,20 @@
-// The quote, finance, interval, index, sector and text names: each has its body, and calls are
-// checked against the argument counts the bodies need.
+// Every registered name has its body; the quote, finance, interval, index, sector and text names
+// are checked against the argument counts their bodies need.
 #include "formula/CompileMessages.h"
 #include "DataBuiltinsTestSupport.h"
 
 namespace {
 
 TEST(DataBuiltinsTableTest, EveryNameHasItsBody) {
-  const char* names[] = {
-      "ADVANCE", "ASKPRICE", "ASKVOL", "BIDPRICE", "BIDVOL", "BUYVOL", "DECLINE", "EXTDATA", "ISBUYORDER",
-      "SELLVOL", "POW", "COST", "PEAK", "PEAKBARS", "SAR", "SARTURN", "TROUGH", "TROUGHBARS", "WINNER", "ZIG",
-      "INDEXA", "INDEXADV", "INDEXC", "INDEXDEC", "INDEXH", "INDEXL", "INDEXO", "INDEXV", "CAPITAL", "VOLUNIT",
-      "DYNAINFO", "FINANCE", "PROFFIN", "PROFFINON", "STROUT", "DATETOSTR", "BLOCKCALC", "DRAWICON", "STICKLINE",
-      "QIANGDU", "ZHANGDIEFUDU", "HUANSHOULV", "LIANGBIFUDU", "ZHENGDANGFUDU", "BETWEENSHICHANGBILI",
-      "BETWEENOPEN", "BETWEENCLOSE", "BETWEENHIGH", "BETWEENLOW", "BETWEENVOL", "BETWEENAMOUNT", "CENTERPRICE",
-      "BETWEENBEGINDATE", "BETWEENENDDATE", "BK_ZHANGDIEFUDU", "BK_Q_ZHANGDIEFUDU", "BK_VOL", "BK_AMOUNT",
-      "BK_DEAL", "BK_HUANSHOULV", "BK_SHIYING", "BK_LINGZHANG", "BK_LINGDIE", "BK_NUM"};
-  for (const char* name : names) {
-    auto* entry = static_cast<CFunExpresion*>(FormulaMaps().functions->LookupValue(name));
-    ASSERT_NE(nullptr, entry) << name;
-    EXPECT_NE(&PendingBuiltin, entry->GetBody()) << name;
+  int rows = 0;
+  const BuiltinEntry* table = GetBuiltinTable(&rows);
+  for (int i = 0; i < rows; ++i) {
+    EXPECT_NE(&PendingBuiltin, table[i].body) << table[i].names;
+    CString first = table[i].names;
+    if (first.Find('=') >= 0) first = first.Left(first.Find('='));
+    auto* entry = static_cast<CFunExpresion*>(FormulaMaps().functions->LookupValue(first));
+    ASSERT_NE(nullptr, entry) << table[i].names;
+    EXPECT_EQ(table[i].body, entry->GetBody()) << table[i].names;
   }
 }
 
