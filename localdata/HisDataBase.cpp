@@ -121,14 +121,15 @@ int CHisDataBase::CountMinuteBarRecords(const KLineRecord* first, const KLinePer
   if (block->nMultiplier <= 1) return 1;
   const int length = periodCode == PERIOD_MIN5 ? block->nMultiplier * 5 : block->nMultiplier;
   const StockTypeInfo* entry = GetStockTypeEntry(block->code.wMarketType);
-  const int start = TradingOffset(entry, first->nTime % 10000);
+  // Minute stamps carry the year above MMDDHHMM and pass 2^31 from 2012 on: read them unsigned.
+  const int start = TradingOffset(entry, (int)((UINT)first->nTime % 10000));
   if (start < 0) return 1;
   const int end = length * ((start + length - 1) / length);
-  const int day = first->nTime / 10000;
+  const UINT day = (UINT)first->nTime / 10000;
   int count = 0;
   for (const KLineRecord* r = first; r <= m_pLast; ++r) {
-    if (r->nTime / 10000 != day) break;
-    const int offset = TradingOffset(entry, r->nTime % 10000);
+    if ((UINT)r->nTime / 10000 != day) break;
+    const int offset = TradingOffset(entry, (int)((UINT)r->nTime % 10000));
     if (offset < 0 || offset > end) break;
     ++count;
   }
