@@ -1,5 +1,6 @@
 #include "localdata/CodeIndexFile.h"
 
+#include "localdata/StoreFile.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 
@@ -75,6 +76,7 @@ int CCodeIndexFile::ReadHeader(CodeIndexHeader* header) {
 int CCodeIndexFile::LoadDirectory(CodeIndexHeader* expected, const CStockInfoArray* codes, BOOL rebuild) {
   if (m_pFile == nullptr || expected == nullptr || GetCodeMap() == nullptr) return 0;
   CMapStringToPtr* map = GetCodeMap();
+  CDiskLock lock;
   m_blocksKnown = false;
   expected->nCodeCount = codes ? (int)codes->GetSize() : 0;
   return Guarded(0, [&]() -> int {
@@ -173,6 +175,7 @@ int CCodeIndexFile::WriteData(const CodeInfo* code, const void* source, int leng
   CodeIndexLocator* locator = FindLocator(code);
   if (locator == nullptr) return 0;
   const BYTE* bytes = static_cast<const BYTE*>(source);
+  CDiskLock lock;
   const bool ok = Guarded(false, [&] {
     if (locator->nDataOffset == 0) {
       if (reserve <= 0) return false;
@@ -231,6 +234,7 @@ int CCodeIndexFile::WritePayload(const CodeInfo* code, const void* source, int o
   if (offset + length > CODE_INDEX_PAYLOAD) return 0;
   CodeIndexLocator* locator = FindLocator(code);
   if (locator == nullptr) return 0;
+  CDiskLock lock;
   return Guarded(0, [&] {
     m_pFile->Seek(locator->nRecordOffset + (int)sizeof(CodeIndexLocator) + offset, CFile::begin);
     m_pFile->Write(source, (UINT)length);

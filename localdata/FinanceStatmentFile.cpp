@@ -94,6 +94,7 @@ int CFinanceStatmentFile::WriteRecords(const FinanceRecord* records, int count, 
   if (records == nullptr || count < 1) return 0;
   const int before = m_bStaging ? m_nMaxStamp : ReadStoreProfileInt(FINANCE_STAMP_SECTION, FINANCE_STAMP_KEY, 0);
   int maxStamp = before;
+  CDiskLock lock;
   try {
     for (int i = 0; i < count; ++i) {
       const FinanceRecord& record = records[i];

@@ -25,7 +25,7 @@ const KindSizes kKinds[] = {
 
 }  // namespace
 
-CHisDataBaseFile::CHisDataBaseFile(LPCSTR path, int kind) : m_strPath(path) {
+CHisDataBaseFile::CHisDataBaseFile(LPCSTR path, int kind) : m_bLocked(LockDisk()), m_strPath(path) {
   auto file = std::make_unique<CFile>();
   if (!file->Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::shareDenyNone | CFile::modeReadWrite |
                             CFile::typeBinary))
@@ -59,6 +59,8 @@ void CHisDataBaseFile::Close() {
     m_pFile = nullptr;
   }
   m_index.clear();
+  if (m_bLocked) UnlockDisk();
+  m_bLocked = FALSE;
 }
 
 int CHisDataBaseFile::LoadIndex() {

@@ -8,7 +8,8 @@
 
 class CHisDataBaseFile {
  public:
-  // Opens or creates the file; another kind than the five known ones stores nothing.
+  // Opens or creates the file; another kind than the five known ones stores nothing. The store's
+  // disk lock is held from here to Close, so a load, read or write sees no other writer's half.
   CHisDataBaseFile(LPCSTR path, int kind);
   ~CHisDataBaseFile() { Close(); }
   CHisDataBaseFile(const CHisDataBaseFile&) = delete;
@@ -35,6 +36,7 @@ class CHisDataBaseFile {
   int FindDate(int date);
   void Report(int line, CFileException* e);
 
+  BOOL m_bLocked = FALSE;
   CFile* m_pFile = nullptr;
   CString m_strPath;
   std::vector<BYTE> m_index;

@@ -127,6 +127,7 @@ BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
 
 BOOL WriteKLineFile(LPCSTR path, const KLineRecord* records, int count) {
   if (records == nullptr || count <= 0) return FALSE;
+  CDiskLock lock;
   return WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
 }
 

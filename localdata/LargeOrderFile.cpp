@@ -53,6 +53,7 @@ int CLargeOrderFile::Open(CFile& file, WORD marketType, BOOL reset) {
 int CLargeOrderFile::ReadAll(CDataBuffer* target, WORD marketType) {
   if (target == nullptr) return 0;
   target->Free();
+  CDiskLock lock;
   CFile file;
   if (!Open(file, marketType, FALSE)) return 0;
   try {
@@ -91,6 +92,7 @@ int CLargeOrderFile::StoreRecords(const MassRecord* records, SHORT count) {
     run->bytes.append(reinterpret_cast<const char*>(&records[i]), sizeof(MassRecord));
   }
   int result = 1;
+  CDiskLock lock;
   for (const Run& run : runs) {
     const MarketInfo* info = GetMarketInfoOfMarket(run.type);
     if (info == nullptr) continue;

@@ -157,3 +157,34 @@ TEST_F(HisDataBaseFileTest, ForeignAndCutFiles) {
   CHisDataBaseFile unknown(m_folder.Windows("x.dat").c_str(), 12345);
   EXPECT_EQ(unknown.LoadIndex(), 0);
 }
+
+// The installer's worker and the UI thread's savers write the same files; the disk lock keeps
+// each load-and-write whole, so no day written by one is lost to the other's stale index.
+TEST_F(HisDataBaseFileTest, WritersOnTwoThreadsLoseNoDay) {
+  struct Job {
+    std::string path;
+    int firstDate;
+  };
+  auto work = [](LPVOID param) -> DWORD {
+    const Job* job = static_cast<const Job*>(param);
+    const auto ticks = Ticks(3, 1);
+    for (int d = 0; d < 40; ++d) {
+      CHisDataBaseFile file(job->path.c_str(), HISDB_TICK);
+      if (!file.LoadIndex() || !file.WriteDay(ticks.data(), 3, nullptr, AddDaysToPackedDate(job->firstDate, d))) return 1;
+    }
+    return 0;
+  };
+  Job a{Path(), 20230101};
+  Job b{Path(), 20240101};
+  HANDLE threads[] = {CreateThread(nullptr, 0, work, &a, 0, nullptr), CreateThread(nullptr, 0, work, &b, 0, nullptr)};
+  WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+  for (HANDLE t : threads) {
+    DWORD code = 1;
+    GetExitCodeThread(t, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(t);
+  }
+  CHisDataBaseFile file(Path().c_str(), HISDB_TICK);
+  ASSERT_EQ(file.LoadIndex(), 1);
+  EXPECT_EQ(file.GetHeader().nDayCount, 80);
+}
