@@ -31,6 +31,25 @@ int ReadRecordsAt(CFile* file, int first, int count, std::vector<KLineRecord>& o
   return (int)out.size();
 }
 
+// Opens a K-line file whose size is a positive multiple of a record; its record count in n. The
+// size comes from the open handle: a status query by name would list the whole folder.
+std::unique_ptr<CFile> OpenKLineFile(const CString& path, int& n) {
+  std::unique_ptr<CFile> file(OpenDataFile(path, true));
+  if (!file) return nullptr;
+  ULONGLONG size = 0;
+  try {
+    size = file->GetLength();
+  } catch (CFileException* e) {
+    e->Delete();
+  }
+  if (size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
+    file->Abort();
+    return nullptr;
+  }
+  n = (int)(size / sizeof(KLineRecord));
+  return file;
+}
+
 // Runs the builder with the multiplier set to 1 for modes that never merge.
 KLineHolder* BuildUnmerged(std::vector<KLineRecord>& records, KLinePeriodBlock* block, int mode, int param) {
   const SHORT saved = block->nMultiplier;
@@ -53,15 +72,15 @@ bool IsKLineRequestSized(const RequestHead* request) {
 KLineHolder* LoadLocalKLines(const RequestHead* request, KLinePeriodBlock* block, int mode, int param) {
   if (request == nullptr || block == nullptr || !IsKLineRequestSized(request)) return nullptr;
   if (mode < 0 || mode > 2 || (mode == 2 && block->wSkipCount != 0)) return nullptr;
-  const CString path = KLinePath(block);
-  const int size = GetDataFileSize(path);
-  if (size <= 0 || size % (int)sizeof(KLineRecord) != 0) return nullptr;
-  const int n = size / (int)sizeof(KLineRecord);
+  int n = 0;
+  std::unique_ptr<CFile> file = OpenKLineFile(KLinePath(block), n);
+  if (!file) return nullptr;
   const int skip = block->wSkipCount;
   const int want = block->wWantCount;
-  if (mode != 1 && skip >= n) return nullptr;
-  std::unique_ptr<CFile> file(OpenDataFile(path, true));
-  if (!file) return nullptr;
+  if (mode != 1 && skip >= n) {
+    file->Abort();
+    return nullptr;
+  }
   std::vector<KLineRecord> records;
   if (mode != 0)
     ReadRecordsAt(file.get(), 0, n, records);
@@ -114,11 +133,9 @@ BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
 
 BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
   records.clear();
-  const int size = GetDataFileSize(path);
-  if (size <= 0 || size % (int)sizeof(KLineRecord) != 0) return FALSE;
-  std::unique_ptr<CFile> file(OpenDataFile(path, true));
+  int n = 0;
+  std::unique_ptr<CFile> file = OpenKLineFile(path, n);
   if (!file) return FALSE;
-  const int n = size / (int)sizeof(KLineRecord);
   const bool ok = ReadRecordsAt(file.get(), 0, n, records) == n;
   file->Abort();
   if (!ok) records.clear();
