@@ -53,3 +53,14 @@ bool HasFileExtension(CString path, CString ext);
 bool IsZipArchive(CString path);
 // The file starts with the package magic 0xFFB5D7CA.
 bool HasPackageMagic(CString path);
+
+// What the installer hands to the sector conversion thread: three texts, a done flag the
+// constructor leaves as it is, the window to tell and its message.
+struct DownloadedFileInfo {
+  CString strFile;
+  CString strFolder;
+  CString strName;
+  int nDone;
+  int nNotifyWindow = 0;
+  int nMessage = 0;
+};

@@ -324,3 +324,14 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   LoadCurrentFinance(setting + "curfinance.fin");
   return ok;
 }
+
+BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec) {
+  const CString folder = GetSpecialPath(SF_INITDAT);
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile(folder + "*.int", &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return TRUE;
+  }
+  return MakeSampleData(spec);
+}

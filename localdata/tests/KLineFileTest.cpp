@@ -1,6 +1,7 @@
 #include "LocalDataFixture.h"
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
+#include "localdata/SampleData.h"
 
 #include <cstring>
 
@@ -206,6 +207,23 @@ TEST_F(KLineFileTest, InPlaceMergeOverTradingMinutes) {
   EXPECT_EQ(bars[0].nClose, 135);
   EXPECT_EQ(bars[1].nTime, 1010940);
   EXPECT_EQ(bars[1].nVolume, 500);
+
+  // Stamps that carry the year (beyond 2^31 from 2012 on) merge the same way.
+  std::vector<KLineRecord> stamped;
+  for (int m = 31; m <= 40; ++m) stamped.push_back(Bar(MinuteStamp(20241231, 900 + m), 100 + m));
+  ASSERT_EQ(MergeKLinePeriod(stamped.data(), 10, 5, 0x1101), 2);
+  EXPECT_EQ((UINT)stamped[1].nTime, (UINT)MinuteStamp(20241231, 940));
+}
+
+TEST_F(KLineFileTest, ChartCodeReadsTheWholeFileOfItsPeriod) {
+  WriteTenDays(m_code);
+  KLineRequest source{};
+  memcpy(reinterpret_cast<BYTE*>(&source) + 20, &m_code, sizeof m_code);
+  KLineHolder* holder = ReadLocalKLines(&source.head, 0);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->nCount, 10);
+  EXPECT_EQ(ReadLocalKLines(&source.head, 99), nullptr);  // no such chart period
+  EXPECT_EQ(ReadLocalKLines(nullptr, 0), nullptr);
 }
 
 TEST_F(KLineFileTest, SmallHelpers) {

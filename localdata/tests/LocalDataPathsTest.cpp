@@ -107,3 +107,29 @@ TEST_F(LocalDataPathsTest, WholeFileWriteKeepsTheOldFileWhenItCannotFinish) {
   EXPECT_FALSE(WriteFileWhole(path.c_str(), "other", 5));
   EXPECT_EQ(m_folder.Read("f.bin"), "new");
 }
+
+TEST_F(LocalDataPathsTest, MarketFoldersAndDataFilesOpen) {
+  const CString folder = m_folder.Windows("m\\sub").c_str();
+  EXPECT_EQ(CreateMarketDataFolders(folder), folder);
+  for (const char* sub : {"m/sub/BASE", "m/sub/TREND", "m/sub/WEIGHT", "m/sub/FINANCE"}) EXPECT_TRUE(m_folder.Exists(sub)) << sub;
+
+  const CString path = m_folder.Windows("m\\f.bin").c_str();
+  EXPECT_EQ(OpenDataFile(path, true), nullptr);  // reading needs the file
+  EXPECT_EQ(OpenDataFile("", false), nullptr);
+  CFile* file = OpenDataFile(path, false);
+  ASSERT_NE(file, nullptr);
+  file->Write("abc", 3);
+  EXPECT_TRUE(RewindDataFile(&file, path));
+  char back[3] = {};
+  EXPECT_EQ(file->Read(back, 3), 3u);
+  EXPECT_EQ(std::string(back, 3), "abc");
+  file->Close();
+  delete file;
+  CFile* again = nullptr;
+  EXPECT_TRUE(RewindDataFile(&again, path));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetLength(), 3u);
+  delete again;
+  EXPECT_EQ(GetDataFileSize(path), 3);
+  EXPECT_EQ(GetDataFileSize(m_folder.Windows("none").c_str()), 0);
+}

@@ -138,3 +138,11 @@ TEST_F(SampleDataTest, TheSameSpecWritesTheSameBytes) {
   EXPECT_EQ(GbkPathBytes(GetLocalDataFileName(&code, PERIOD_DAY, 0, "", &one)), day);
   EXPECT_EQ(GbkPathBytes(GetMarketFileName(GetMarketList(0x1200), "int")), codes);
 }
+
+TEST_F(SampleDataTest, AProgramFolderWithCodeListsIsLeftAsItIs) {
+  const std::string codes = GbkPathBytes(GetMarketFileName(GetMarketList(0x1100), "int"));
+  SampleDataSpec other = Spec();
+  other.stocksPerMarket = 3;
+  ASSERT_TRUE(MakeSampleDataIfMissing(other));
+  EXPECT_EQ(GbkPathBytes(GetMarketFileName(GetMarketList(0x1100), "int")), codes);
+}
