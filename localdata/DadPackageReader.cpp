@@ -59,6 +59,7 @@ bool CDadPackageReader::Open(CString path, int* continueFlag) {
   m_nLength = (LONGLONG)m_pFile->GetLength();
   const int slash = path.ReverseFind('\\');
   m_strName = path.Mid(slash + 1);
+  m_strPath = path;
   if (!CheckHeader()) {
     Close();
     return false;
@@ -79,7 +80,12 @@ void CDadPackageReader::BuildIndex(int* continueFlag) {
     const int bytes = NextBlock(offset);
     // A block that does not lead to the next one (or the end) ends the index; every step must
     // move forward, so no count in the file can make the walk turn round.
-    if (bytes < 0 || offset <= start || !ReadBlockHead(start, &code)) break;
+    if (bytes < 0 || offset <= start || !ReadBlockHead(start, &code)) {
+      CString why;
+      why.Format("no whole block at offset %lld: indexed %d blocks", (long long)start, (int)m_index.size());
+      ReportRefusedFile("DiVadu", __LINE__, m_strPath, why);
+      break;
+    }
     progress.Done = (int)offset;
     SendInstallProgress(m_hProgress, &progress);
     m_index.emplace(KeyOf(code), BlockEntry{start, bytes});

@@ -47,6 +47,7 @@ class CDadPackageReader : public CKLineSource {
   CFile* m_pFile = nullptr;
   LONGLONG m_nLength = 0;
   CString m_strName;
+  CString m_strPath;
   std::map<std::string, BlockEntry> m_index;
   HWND m_hProgress = nullptr;
 };

@@ -43,6 +43,7 @@ std::unique_ptr<CFile> OpenKLineFile(const CString& path, int& n) {
     e->Delete();
   }
   if (size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
+    if (size != 0) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
     file->Abort();
     return nullptr;
   }

@@ -4,6 +4,10 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace {
 
 CMutex& DiskMutex() {
@@ -59,6 +63,18 @@ void ReportFileException(LPCSTR module, LPCSTR source, int line, CFileException*
 
 void ReportMemoryException(LPCSTR module, LPCSTR source, int line) {
   ReportStoreError(module, source, line, "MemoryException");
+}
+
+void ReportRefusedFile(LPCSTR source, int line, LPCSTR path, LPCSTR why) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(path ? path : "").second) return;
+  }
+  CString text;
+  text.Format("File:%s, %s", path ? path : "", why);
+  ReportStoreError(STORE_MODULE, source, line, text);
 }
 
 CString ReadStoreProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback) {

@@ -188,3 +188,35 @@ TEST_F(HisDataBaseFileTest, WritersOnTwoThreadsLoseNoDay) {
   ASSERT_EQ(file.LoadIndex(), 1);
   EXPECT_EQ(file.GetHeader().nDayCount, 80);
 }
+
+TEST_F(HisDataBaseFileTest, TheCallersEntryBringsTheDayHeadButNotTheBlockSize) {
+  const std::string path = m_folder.Windows("600000.ten");
+  std::vector<BYTE> entry(16 + HISDB_DAY_HEAD_SIZE, 0);
+  HisDbIndexEntry head{};
+  head.wRecordSpace = 1000;  // a stale space from elsewhere must not widen the block
+  memcpy(entry.data(), &head, sizeof head);
+  memcpy(entry.data() + 16, "DAYHEAD", 7);
+  std::vector<BYTE> points(20 * 10, 1);
+  {
+    CHisDataBaseFile file(path.c_str(), HISDB_TREND);
+    ASSERT_EQ(file.LoadIndex(), 1);
+    ASSERT_EQ(file.WriteDay(points.data(), 10, entry.data(), 20240105), 1);
+    ASSERT_EQ(file.WriteDay(points.data(), 5, nullptr, 20240108), 1);
+    std::vector<BYTE> more(20 * 12, 2);
+    ASSERT_EQ(file.WriteDay(more.data(), 12, entry.data(), 20240105), 1);
+  }
+  CHisDataBaseFile file(path.c_str(), HISDB_TREND);
+  ASSERT_EQ(file.LoadIndex(), 1);
+  std::vector<BYTE> copy(16 + HISDB_DAY_HEAD_SIZE);
+  CDataBuffer later;
+  ASSERT_EQ(file.ReadDay(&later, nullptr, 20240108, -1, 0, 0), 1);
+  EXPECT_EQ(later.Length, 100);
+  EXPECT_EQ(later.Data[99], 1);  // not overwritten by the grown day
+  CDataBuffer grown;
+  ASSERT_EQ(file.ReadDay(&grown, copy.data(), 20240105, -1, 0, 0), 1);
+  EXPECT_EQ(grown.Length, 240);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.data()) + 16, 7), "DAYHEAD");
+  HisDbIndexEntry stored;
+  memcpy(&stored, copy.data(), sizeof stored);
+  EXPECT_EQ(stored.wRecordSpace, 12);
+}

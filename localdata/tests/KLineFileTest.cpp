@@ -79,6 +79,11 @@ TEST_F(KLineFileTest, FilesOfBrokenSizeAreNotRead) {
     std::vector<KLineRecord> records;
     EXPECT_FALSE(ReadKLineFile(DayPath(m_code), records));
   }
+  // The cut file is named in the run log, once; the file itself stays as it was.
+  const std::string log = m_folder.Read("Setting/runlog.dat");
+  EXPECT_NE(log.find("600000.day"), std::string::npos);
+  EXPECT_EQ(log.find("600000.day"), log.rfind("600000.day"));
+  EXPECT_EQ(m_folder.Read(Disk(DayPath(m_code))).size(), 79u);
 }
 
 TEST_F(KLineFileTest, AnswerCarriesTheHeadCountAndThirtyTwoBytesABar) {

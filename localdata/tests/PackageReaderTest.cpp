@@ -101,6 +101,7 @@ TEST_F(PackageReaderTest, KvtLengthsThatDoNotLeadToABlockEndTheIndex) {
     ASSERT_TRUE(reader.Open(m_folder.Windows("p.kvt").c_str(), nullptr)) << c.what;
     EXPECT_EQ(reader.GetBlockCount(), c.blocks) << c.what;
   }
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("p.kvt"), std::string::npos);
 }
 
 TEST_F(PackageReaderTest, KvtOpenRefusesWrongFiles) {
