@@ -25,6 +25,8 @@ class CHisDataBaseFile {
   // index is full). `entry`, when given, supplies the index entry's other bytes (a day head).
   int WriteDay(const void* records, int count, const void* entry, int date);
   void Close();
+  // The creation stamp a new file gets (by default the time it was opened).
+  void SetStamp(int seconds) { m_header.nStamp = seconds; }
 
   const HisDbHeader& GetHeader() const { return m_header; }
   BOOL IsOpen() const { return m_pFile != nullptr; }

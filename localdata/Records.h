@@ -62,6 +62,27 @@ struct TickItem {
 };
 static_assert(sizeof(TickItem) == 24);
 
+// A minute of the day in the intraday cache's data blocks, after the tick ring.
+struct TrendPoint {
+  int nValue;           // price or index value
+  DWORD dwVolume;       // cumulative volume
+  int nUnused8;
+  int nBuyForce;
+  int nSellForce;
+  int nOpenInterest;
+  SHORT nLead;
+  SHORT nRises;
+  SHORT nFalls;
+  SHORT nUnused30;
+  int nADL;
+};
+static_assert(sizeof(TrendPoint) == 36);
+// Points a day's block holds when the market's stock type says no more.
+constexpr int TREND_DAY_POINTS = 241;
+// Payload offsets of a code's last quote in the intraday cache.
+constexpr int QUOTE_COMMON_OFFSET = 0;   // the 24-byte trade block
+constexpr int QUOTE_MARKET_OFFSET = 24;  // the market's quote part (112 stocks, 80 indices)
+
 // Code-indexed files (the market intraday cache "FenshiDat\<type>.fen").
 constexpr int CODE_INDEX_VERSION = 4000;
 constexpr int CODE_INDEX_MAX_CODES = 10000;

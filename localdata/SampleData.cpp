@@ -6,6 +6,7 @@
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/MassDataFile.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
@@ -77,6 +78,7 @@ StockTypeInfo TypeEntry(const char* name, WORD type, int first, int count) {
 }
 
 CStockList* BuildMarket(WORD market, int stocks, int date) {
+  ReleaseMassDataFile(GetMarketList(market), TRUE);
   FreeMarket(market);
   const bool sh = market == 0x1100;
   const IndexSpec* indices = sh ? kShanghaiIndices : kShenzhenIndices;
@@ -215,6 +217,85 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
   return out;
 }
 
+#pragma pack(push, 1)
+// The parts of a code's last quote as the intraday cache keeps them.
+struct SampleTradeBlock {
+  WORD wMinutes;
+  BYTE bySecond;
+  BYTE byZero;
+  int nCurVolume;
+  int nOuterVolume;
+  int nInnerVolume;
+  int nTradeCount;
+  char info[4];
+};
+static_assert(sizeof(SampleTradeBlock) == 24);
+struct SampleStockQuote {
+  int nOpen, nHigh, nLow, nNew;
+  DWORD dwVolume;
+  float fAmount;
+  int levels[20];  // five bid price/volume pairs, then five ask pairs
+  SHORT nHand;
+  SHORT nZero;
+  int nExtra;
+};
+static_assert(sizeof(SampleStockQuote) == 112);
+struct SampleIndexQuote {
+  int nOpen, nHigh, nLow, nNow;
+  DWORD dwVolume;
+  int nZero;
+  SHORT nRising, nFalling, nTotal, nZero2;
+  int nBidVolume, nAskVolume;
+  BYTE rest[40];
+};
+static_assert(sizeof(SampleIndexQuote) == 80);
+#pragma pack(pop)
+
+// The last day in the market's intraday cache: the code's last quote in its record, the last 18
+// ticks and the day's minute points in its block.
+bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, const KLineRecord& day,
+                        const DayMinutes& minutes) {
+  if (cache == nullptr) return false;
+  std::vector<BYTE> block(TICK_RING_SIZE + sizeof(TrendPoint) * TREND_DAY_POINTS, 0);
+  const size_t ringFirst = minutes.ticks.size() - 18;
+  memcpy(block.data(), &minutes.ticks[ringFirst], TICK_RING_SIZE);
+  TrendPoint* points = reinterpret_cast<TrendPoint*>(block.data() + TICK_RING_SIZE);
+  DWORD cumulative = 0;
+  points[0].nValue = day.nOpen;
+  for (int i = 0; i < 240; ++i) {
+    cumulative += (DWORD)minutes.ones[i].nVolume;
+    points[i + 1].nValue = minutes.ones[i].nClose;
+    points[i + 1].dwVolume = cumulative;
+  }
+  if (!cache->WriteData(&code, block.data(), (int)block.size(), (int)block.size())) return false;
+  SampleTradeBlock trade{};
+  trade.wMinutes = 240;
+  trade.nCurVolume = minutes.ones.back().nVolume;
+  trade.nOuterVolume = (int)(cumulative / 2);
+  trade.nInnerVolume = (int)(cumulative - cumulative / 2);
+  trade.nTradeCount = 240;
+  if (index) {
+    SampleIndexQuote quote{};
+    quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNow = day.nClose;
+    quote.dwVolume = (DWORD)day.nVolume;
+    if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
+  } else {
+    SampleStockQuote quote{};
+    quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNew = day.nClose;
+    quote.dwVolume = (DWORD)day.nVolume * 100;
+    quote.fAmount = (float)day.nAmount * 1000.0f;
+    for (int level = 0; level < 5; ++level) {
+      quote.levels[2 * level] = day.nClose - 10 * (level + 1);
+      quote.levels[2 * level + 1] = 100 * (level + 1);
+      quote.levels[10 + 2 * level] = day.nClose + 10 * (level + 1);
+      quote.levels[10 + 2 * level + 1] = 100 * (level + 2);
+    }
+    quote.nHand = 100;
+    if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
+  }
+  return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
+}
+
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
   FinanceRecord r{};
   memcpy(r.szCode, code.szCode, 6);
@@ -269,6 +350,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
     CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
+    ReleaseMassDataFile(list, TRUE);
+    DeleteFile(GetMarketFileName(list, "fen", TRUE));
+    CMassDataFile* cache = GetMassDataFile(list);
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const bool index = (code.wMarketType & 0x000F) == 0;
@@ -289,8 +373,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       {
         CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
-        ok &= ticks.LoadIndex() && ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
+        ok &= ticks.LoadIndex();
+        if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
+        ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
       }
+      ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       if (index) continue;
 
@@ -317,6 +404,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
     }
     ok &= WriteCodeListFile(list);  // again, with the previous closes
+    ReleaseMassDataFile(list, TRUE);
   }
   statements.CloseAll();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -3,6 +3,7 @@
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
+#include "localdata/MassDataFile.h"
 #include "market/StockFind.h"
 
 #include "market/MarketFiles.h"
@@ -110,6 +111,30 @@ TEST_F(SampleDataTest, TheLastDayHasMinutesAndTicks) {
   const TickItem* items = reinterpret_cast<TickItem*>(buffer.Data);
   EXPECT_EQ(items[239].nPrice, days.back().nClose);
   EXPECT_GT(items[239].dwVolume, items[0].dwVolume);
+}
+
+TEST_F(SampleDataTest, TheIntradayCacheHoldsTheLastQuoteTicksAndMinutes) {
+  const CodeInfo code = SampleStockCode(0x1100, 11);
+  CStockList* list = GetMarketList(0x1100);
+  CMassDataFile* cache = GetMassDataFile(list);
+  ASSERT_NE(cache, nullptr);
+  CDataBuffer block;
+  CodeIndexRecord record;
+  ASSERT_NE(cache->ReadData(&code, &block, &record, sizeof record), nullptr);
+  ASSERT_EQ(block.Length, TICK_RING_SIZE + 36 * TREND_DAY_POINTS);
+  SHORT one = 1;
+  std::vector<KLineRecord> days;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, 0, "", &one), days));
+  TrendPoint last;
+  memcpy(&last, block.Data + TICK_RING_SIZE + 36 * 240, sizeof last);
+  EXPECT_EQ(last.nValue, days.back().nClose);
+  TickItem newest;
+  memcpy(&newest, block.Data + TICK_RING_SIZE - 24, sizeof newest);
+  EXPECT_EQ(newest.nMinute, 240);
+  int price;
+  memcpy(&price, record.payload + QUOTE_MARKET_OFFSET + 12, 4);
+  EXPECT_EQ(price, days.back().nClose);
+  ReleaseMassDataFile(list, TRUE);
 }
 
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
