@@ -152,12 +152,15 @@ double CExpression::EvaluateReference(ExpNode* node, CalcSeries* out) {
     return FORMULA_INVALID;
   }
   CQvDataSource* source = out ? out->source : nullptr;
+  if (source == nullptr) source = GetDataSource();
   if (holder && holder->source) {
+    // Another period of the same stock: the source has no code of its own and takes ours.
+    CQvDataSource* own = source ? source : GetDefaultDataSource();
+    CString code = holder->source->GetCodeText().IsEmpty() && own ? own->GetCodeText() : CString();
     holder->source->SetReferenceSource(GetDefaultDataSource());
-    holder->source->LoadOtherStock("");
+    holder->source->LoadOtherStock(code);
     source = holder->source;
   }
-  if (source == nullptr) source = GetDataSource();
   CPtrArray lines;
   for (POSITION pos = order->GetHeadPosition(); pos;) {
     auto* value = static_cast<CValue*>(order->GetNext(pos));

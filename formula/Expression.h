@@ -199,6 +199,33 @@ class CExpression : public CExpressionBase {
   DataSourceHolder* m_pHolder = nullptr;  // not owned
 };
 
+// The formula editor's record of one formula, as CExpression::ImportRecord reads it.
+#pragma pack(push, 1)
+struct FormulaEditorText {
+  int length;
+  char chars[1];  // length characters
+};
+struct FormulaEditorParam {
+  float minimum;
+  float maximum;
+  float value;
+  BYTE reserved[4];
+  char name[1];  // NUL-terminated
+};
+#pragma pack(pop)
+struct FormulaEditorParamList {
+  FormulaEditorParam** data;
+  int count;
+};
+struct FormulaEditorRecord {
+  const int* header;  // the second int32 is the type code
+  const FormulaEditorParamList* params;
+  const FormulaEditorText* description;
+  const FormulaEditorText* source;
+  const FormulaEditorText* notes;
+  const BYTE* wizard;  // a 9-byte head, then the text
+};
+
 // Key prefix character of a kind in the formula map; 0 for none.
 char GetKindKeyPrefix(int kind);
 CString MakeFormulaKey(LPCSTR name, int kind);

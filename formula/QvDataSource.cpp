@@ -56,6 +56,18 @@ CQvDataSource::~CQvDataSource() {
   delete m_pRequest;
   RemoveAllSeries();
   SetKLinesFor(0, nullptr);
+  FreeRecords();
+}
+
+void CQvDataSource::FreeRecords() {
+  if (m_statements.data) {
+    if (g_pfnFormulaFree)
+      g_pfnFormulaFree(m_statements.data, FORMULA_MEM_RAW);
+    else
+      std::free(m_statements.data);
+  }
+  m_statements.data = nullptr;
+  m_statements.size = 0;
 }
 
 void CQvDataSource::RemoveAllSeries() {

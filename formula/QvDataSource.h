@@ -48,6 +48,13 @@ struct ExRightsListAnswer {
   int count;
 };
 
+// Finance statements loaded for the statement built-ins: 486-byte records in one block.
+struct CFinanceRecords {
+  BYTE* data = nullptr;  // from the host's allocator (kind 0) when one is installed
+  int size = 0;
+  int count = 0;
+};
+
 // Query codes of "Compile Data".
 enum : UINT {
   QUERY_STOCK_BY_CODE_TEXT = 0x10001,
@@ -123,6 +130,8 @@ class CQvDataSource : public CObject {
   int IsInTextList(LPCSTR name) const;
   CStringArray& GetTextList() { return m_textList; }
   void SetCalcRange(int left, int top, int right, int bottom, void* pointer, int value, int figureIndex);
+  CFinanceRecords& GetStatements() { return m_statements; }
+  void FreeRecords();
 
   // Queries to the query window; 0 without a window.
   LRESULT SendQuery(LPARAM argument, UINT code) const;
@@ -162,6 +171,7 @@ class CQvDataSource : public CObject {
   CPtrArray m_exRights;                   // items belong to the query window's tables
   float m_finance[40] = {};
   void* m_pStock = nullptr;
+  CFinanceRecords m_statements;
   CStringArray m_textList;
   void* m_pFigure = nullptr;
   int m_nFigureValue = 0;

@@ -178,3 +178,16 @@ TEST(DataSourceTest, DefaultSourceAndItsOverride) {
   EXPECT_EQ(&main, ExchangeDefaultDataSource(nullptr));
 }
 }  // namespace
+
+namespace {
+TEST(DataSourceTest, StatementsBlockIsFreedThroughTheHost) {
+  FormulaMaps();
+  CQvDataSource source;
+  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(486, FORMULA_MEM_RAW));
+  source.GetStatements().size = 486;
+  source.FreeRecords();
+  EXPECT_EQ(nullptr, source.GetStatements().data);
+  EXPECT_EQ(0, source.GetStatements().size);
+  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(10, FORMULA_MEM_RAW));  // the destructor frees it
+}
+}  // namespace

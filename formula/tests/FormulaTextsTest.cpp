@@ -80,3 +80,66 @@ TEST_F(FormulaTextsTest, OutputLineRecordsAndParameterTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Editor texts: an int32 length and the characters.
+std::vector<BYTE> EditorText(const char* text) {
+  int n = (int)std::strlen(text);
+  std::vector<BYTE> bytes(4 + n);
+  std::memcpy(bytes.data(), &n, 4);
+  std::memcpy(bytes.data() + 4, text, n);
+  return bytes;
+}
+
+std::vector<BYTE> EditorParam(float minimum, float maximum, float value, const char* name) {
+  std::vector<BYTE> bytes(16 + std::strlen(name) + 1, 0);
+  float f[3] = {minimum, maximum, value};
+  std::memcpy(bytes.data(), f, 12);
+  std::memcpy(bytes.data() + 16, name, std::strlen(name));
+  return bytes;
+}
+
+TEST_F(FormulaTextsTest, ImportsTheEditorsRecordAndCopiesDefinitions) {
+  const struct {
+    int type;
+    BYTE kind;
+    DWORD style;
+  } kinds[] = {{1, 4, 0}, {3, 1, 8}, {4, 1, 16}, {5, 8, 0}, {0, 2, 0}, {7, 0, 0}};
+  for (const auto& k : kinds) {
+    int header[2] = {0, k.type};
+    std::vector<BYTE> description = EditorText("均线"), source = EditorText("MA(C,N)"), notes = EditorText("n");
+    std::vector<BYTE> wizard(9, 0);
+    std::vector<BYTE> wizardText = EditorText("wizard");
+    wizard.insert(wizard.end(), wizardText.begin(), wizardText.end());
+    std::vector<BYTE> p1 = EditorParam(1, 250, 5, "N"), p2 = EditorParam(0, 1, 0, "");
+    FormulaEditorParam* entries[2] = {reinterpret_cast<FormulaEditorParam*>(p1.data()),
+                                      reinterpret_cast<FormulaEditorParam*>(p2.data())};
+    FormulaEditorParamList params{entries, 2};
+    FormulaEditorRecord record{header, &params,
+                               reinterpret_cast<const FormulaEditorText*>(description.data()),
+                               reinterpret_cast<const FormulaEditorText*>(source.data()),
+                               reinterpret_cast<const FormulaEditorText*>(notes.data()), wizard.data()};
+    CExpValue value;
+    value.ImportRecord(&record);
+    CExpression* f = value.GetExpression();
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(k.kind, f->GetKind()) << k.type;
+    EXPECT_EQ(k.style, f->GetStyle()) << k.type;
+    EXPECT_STREQ("均线", (LPCSTR)f->GetDescription());
+    EXPECT_STREQ("wizard", (LPCSTR)f->GetParamWizardText());
+    EXPECT_EQ(9, f->GetSource().GetLength());  // the text and two NUL characters
+    EXPECT_EQ(1, f->GetParamCount());            // a parameter without name is left out
+    EXPECT_EQ(5.0, f->GetParameterMap()->LookupValue("N")->GetValue(0));
+
+    f->SetName("IMPORTED");
+    CExpression copy;
+    copy.CopyDefinitionFrom(f);
+    EXPECT_STREQ("IMPORTED", (LPCSTR)copy.GetName());
+    EXPECT_EQ(11, copy.GetSource().GetLength());
+    EXPECT_EQ(1, copy.GetParamCount());
+    EXPECT_NE(f->GetParameterMap()->LookupValue("N"), copy.GetParameterMap()->LookupValue("N"));
+  }
+}
+
+}  // namespace

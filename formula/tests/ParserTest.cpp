@@ -271,13 +271,7 @@ TEST_F(ParserTest, AttributesAttachToTheirLine) {
 }
 
 TEST_F(ParserTest, QuotedReferencesToFormulas) {
-  CExpression* macd = new CExpression;
-  macd->SetName("MYF");
-  macd->SetKind(FORMULA_KIND_TECH);
-  macd->SetSource(CString("DIF:C-O;DEA:DIF*2;"));
-  auto* value = new CExpValue;
-  value->SetHeldObject(macd);
-  FormulaMaps().formulas->SetAt(macd->GetKeyName(), value);
+  ScopedTechFormula myf("MYF", "DIF:C-O;DEA:DIF*2;");
 
   CExpression f;
   EXPECT_EQ(0, f.Compile(CString("\"MYF.DEA\"+1")));
@@ -288,7 +282,5 @@ TEST_F(ParserTest, QuotedReferencesToFormulas) {
   CExpression bare;
   EXPECT_EQ(1, bare.Compile(CString("MYF")));  // not quoted: no formula lookup
   EXPECT_EQ(-1010, GetCompileMessage(0)->code);
-  FormulaMaps().formulas->RemoveKey(macd->GetKeyName());
-  delete value;
 }
 }  // namespace

@@ -151,4 +151,16 @@ TEST_F(QueryWindowTest, CodeQualifiedCallReadsTheOtherStock) {
   EXPECT_EQ((std::vector<double>{11, 12, 0, 14, 15}), EvaluateLine(f, &reference));
 }
 
+TEST_F(QueryWindowTest, AnotherPeriodOfAFormulaLineLoadsTheReferringStock) {
+  ScopedTechFormula lines("CL", "X:C;");
+  SingleCodeRequest own{};
+  std::memcpy(own.code.szCode, "600000", 6);
+  CQvDataSource chart(&own, 0x120000);
+  chart.SetData(this->own, 5, 1, 1, 0, 1, 0, 0, FALSE);
+  SetDefaultDataSource(&chart);
+  CExpression f;
+  ASSERT_EQ(0, f.Compile(CString("\"CL.X#WEEK\"")));
+  EXPECT_EQ((std::vector<double>{10, 11, X, 13, 14}), EvaluateLine(f, &chart));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // hears about compile messages.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "formula/Expression.h"
 #include "formula/Values.h"
 #include "FormulaTestSupport.h"
@@ -18,32 +20,19 @@ class ReferenceTest : public ::testing::Test {
     }
     source.SetData(bars, 3, 1, 1, 0, 1, 0, 0, FALSE);
   }
-  void TearDown() override {
-    for (const CString& key : added) {
-      CValue* value = FormulaMaps().formulas->LookupValue(key);
-      FormulaMaps().formulas->RemoveKey(key);
-      delete value;
-    }
-  }
+  // A formula of the map with numeric parameters, removed with the test.
   void AddFormula(LPCSTR name, LPCSTR text, std::initializer_list<std::pair<LPCSTR, double>> params = {}) {
-    auto* f = new CExpression;
-    f->SetName(name);
-    f->SetKind(FORMULA_KIND_TECH);
-    f->SetSource(CString(text));
+    formulas.push_back(std::make_unique<ScopedTechFormula>(name, text));
     for (const auto& p : params) {
       auto* v = new CNumericValue;
       v->SetValue(p.second);
-      f->AddParameter(p.first, v);
+      formulas.back()->Formula()->AddParameter(p.first, v);
     }
-    auto* value = new CExpValue;
-    value->SetHeldObject(f);
-    FormulaMaps().formulas->SetAt(f->GetKeyName(), value);
-    added.push_back(f->GetKeyName());
   }
 
   KLineRecord bars[3];
   CQvDataSource source;
-  std::vector<CString> added;
+  std::vector<std::unique_ptr<ScopedTechFormula>> formulas;
 };
 
 TEST_F(ReferenceTest, LineOfAnotherFormula) {

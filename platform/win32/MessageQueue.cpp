@@ -1,5 +1,6 @@
 // Thread queues: posting, sending (within and across threads), retrieving and dispatching.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -259,7 +260,19 @@ bool TryFetch(Queue& q, const Filter& f, UINT flags, MSG* out) {
   return false;
 }
 
+std::atomic<void (*)()> g_backendPoll{nullptr};
+std::atomic<DWORD> g_backendThread{0};
+
 void WaitForMore(Queue& q, uint64_t seenSeq) {
+  if (g_backendPoll && g_backendThread == q.threadId) {
+    // The backend's events arrive outside the queue: look at them between short waits.
+    {
+      std::unique_lock<std::mutex> lock(QueueLock());
+      if (q.wakeSeq == seenSeq && q.incoming.empty()) q.cv.wait_for(lock, std::chrono::milliseconds(8));
+    }
+    if (auto poll = g_backendPoll.load()) poll();
+    return;
+  }
   std::unique_lock<std::mutex> lock(QueueLock());
   if (q.wakeSeq != seenSeq || !q.incoming.empty()) return;
   uint64_t due;
@@ -325,6 +338,11 @@ std::shared_ptr<Queue> FindQueue(DWORD threadId) {
   std::lock_guard<std::mutex> lock(QueueLock());
   auto it = Registry().byThread.find(threadId);
   return it == Registry().byThread.end() ? nullptr : it->second.lock();
+}
+
+void SetBackendPoll(void (*poll)(), DWORD threadId) {
+  g_backendThread = threadId;
+  g_backendPoll = poll;
 }
 
 void WakeQueue(Queue& q) {

@@ -187,21 +187,23 @@ void DrawNonClient(HWND hwnd, bool active) {
              g.window.bottom - g.frame};
   if (g.exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   if (g.exStyle & WS_EX_STATICEDGE) DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-  if (g.style & WS_VSCROLL) {
-    RECT sb{g.client.right, g.client.top, g.client.right + GetSystemMetrics(SM_CXVSCROLL), g.client.bottom};
-    Fill(dc, sb, COLOR_SCROLLBAR);
-    int a = GetSystemMetrics(SM_CYVSCROLL);
-    RECT up{sb.left, sb.top, sb.right, sb.top + a}, down{sb.left, sb.bottom - a, sb.right, sb.bottom};
-    DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP);
-    DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
-  }
-  if (g.style & WS_HSCROLL) {
-    RECT sb{g.client.left, g.client.bottom, g.client.right, g.client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
-    Fill(dc, sb, COLOR_SCROLLBAR);
-    int a = GetSystemMetrics(SM_CXHSCROLL);
-    RECT left{sb.left, sb.top, sb.left + a, sb.bottom}, right{sb.right - a, sb.top, sb.right, sb.bottom};
-    DrawFrameControl(dc, &left, DFC_SCROLL, DFCS_SCROLLLEFT);
-    DrawFrameControl(dc, &right, DFC_SCROLL, DFCS_SCROLLRIGHT);
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    RECT whole, thumb;
+    int arrow;
+    if (!ScrollBarParts(hwnd, bar, &whole, &thumb, &arrow)) continue;
+    Fill(dc, whole, COLOR_SCROLLBAR);
+    bool vert = bar == SB_VERT;
+    RECT first = vert ? RECT{whole.left, whole.top, whole.right, whole.top + arrow}
+                      : RECT{whole.left, whole.top, whole.left + arrow, whole.bottom};
+    RECT last = vert ? RECT{whole.left, whole.bottom - arrow, whole.right, whole.bottom}
+                     : RECT{whole.right - arrow, whole.top, whole.right, whole.bottom};
+    UINT off = thumb.right > thumb.left ? 0 : DFCS_INACTIVE;
+    DrawFrameControl(dc, &first, DFC_SCROLL, (vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | off);
+    DrawFrameControl(dc, &last, DFC_SCROLL, (vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | off);
+    if (!off) {
+      Fill(dc, thumb, COLOR_3DFACE);
+      DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+    }
   }
   if ((g.style & WS_VSCROLL) && (g.style & WS_HSCROLL))
     Fill(dc, RECT{g.client.right, g.client.bottom, g.client.right + GetSystemMetrics(SM_CXVSCROLL),
