@@ -712,13 +712,14 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         AfxPostQuitMessage(0);
         return -1;
       }
-      if (bShowIdle && (msg.message == 0x118 || msg.message == WM_SYSKEYDOWN)) {
+      const MSG& cur = AfxGetThreadState().m_msgCur;
+      if (bShowIdle && (cur.message == 0x118 || cur.message == WM_SYSKEYDOWN)) {
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow();
         bShowIdle = FALSE;
       }
       if (!ContinueModal()) goto ExitModal;
-      if (AfxIsIdleMessage(&msg)) {
+      if (AfxIsIdleMessage(&AfxGetThreadState().m_msgCur)) {
         bIdle = TRUE;
         lIdleCount = 0;
       }

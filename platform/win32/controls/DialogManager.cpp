@@ -91,6 +91,13 @@ void FocusControl(HWND dlg, HWND ctl, bool selectAll) {
   if (DialogState* st = StateOf(dlg)) st->lastFocus = ctl;
 }
 
+void RestoreFocus(HWND dlg, DialogState* st) {
+  HWND target = st && st->lastFocus && IsWindow(st->lastFocus) && IsChild(dlg, st->lastFocus)
+                    ? st->lastFocus
+                    : GetNextDlgTabItem(dlg, nullptr, FALSE);
+  SetFocus(target ? target : dlg);
+}
+
 void ClickItem(HWND dlg, int id) {
   HWND item = GetDlgItem(dlg, id);
   if (item != nullptr && !IsWindowEnabled(item)) {
@@ -353,15 +360,16 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       platform::FocusControl(dlg, next, true);
       return 0;
     }
-    case WM_SETFOCUS: {
-      HWND target = st && st->lastFocus && IsWindow(st->lastFocus) ? st->lastFocus : GetNextDlgTabItem(dlg, nullptr, FALSE);
-      if (target) SetFocus(target);
+    case WM_SETFOCUS:
+      platform::RestoreFocus(dlg, st);
       return 0;
-    }
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE && st) {
+      // Leaving, the dialog remembers its focused control; coming back, it gives it the focus again.
+      if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus && IsChild(dlg, focus)) st->lastFocus = focus;
+        if (st && focus && IsChild(dlg, focus)) st->lastFocus = focus;
+      } else if (!HIWORD(wParam)) {
+        platform::RestoreFocus(dlg, st);
       }
       return 0;
     case WM_NCDESTROY: {

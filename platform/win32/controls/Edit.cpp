@@ -401,8 +401,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       // Text set by the program replaces everything and is announced like typing.
+      // The limit is for typing only: text set by the program goes in whole.
       st->text = lParam ? (const char*)lParam : "";
-      if (st->text.size() > st->limit) st->text.resize(CharStartAt(st->text, st->limit));
       st->selStart = st->selEnd = 0;
       st->modified = false;
       st->canUndo = false;
