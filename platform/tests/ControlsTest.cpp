@@ -193,4 +193,103 @@ TEST_F(ControlsTest, MultilineEditCountsLinesAndMovesBetweenThem) {
   EXPECT_EQ(s, 4u);
 }
 
+TEST_F(ControlsTest, SortedListBoxOrdersFindsAndReportsOnlyTheUsersChoices) {
+  HWND l = Child(WC_LISTBOX, "", LBS_SORT | LBS_NOTIFY | WS_BORDER, 71, 10, 10, 150, 120);
+  const char* words[] = {"pear", "Apple", "\xD6\xD0\xCE\xC4", "banana"};
+  for (const char* w : words) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)w);
+  char buf[32];
+  ::SendMessage(l, LB_GETTEXT, 0, (LPARAM)buf);
+  EXPECT_STREQ(buf, "Apple");
+  ::SendMessage(l, LB_GETTEXT, 1, (LPARAM)buf);
+  EXPECT_STREQ(buf, "banana");
+  struct Case {
+    UINT msg;
+    int start;
+    const char* text;
+    LRESULT expected;
+  };
+  const Case finds[] = {
+      {LB_FINDSTRING, -1, "b", 1},
+      {LB_FINDSTRING, 1, "a", 0},  // wraps round to the start
+      {LB_FINDSTRINGEXACT, -1, "PEAR", 2},
+      {LB_FINDSTRINGEXACT, -1, "pea", LB_ERR},
+      {LB_FINDSTRING, -1, "\xD6\xD0", 3},
+  };
+  for (const Case& c : finds) EXPECT_EQ(::SendMessage(l, c.msg, (WPARAM)c.start, (LPARAM)c.text), c.expected) << c.text;
+
+  g_notices.clear();
+  ::SendMessage(l, LB_SETCURSEL, 2, 0);  // the program's choice: no notice
+  EXPECT_TRUE(CodesFor(71).empty());
+  RECT item;
+  ::SendMessage(l, LB_GETITEMRECT, 1, (LPARAM)&item);
+  desk::ClickClient(l, 5, item.top + 1);
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(l, LB_GETCURSEL, 0, 0), 1);
+  ::SendMessage(l, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(::SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+  std::vector<UINT> codes = CodesFor(71);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LBN_SELCHANGE), 2);
+}
+
+TEST_F(ControlsTest, MultipleSelectionListBoxKeepsEachItemsState) {
+  HWND l = Child(WC_LISTBOX, "", LBS_MULTIPLESEL, 72, 10, 10, 150, 120);
+  for (const char* w : {"a", "b", "c", "d"}) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)w);
+  ::SendMessage(l, LB_SETSEL, TRUE, 1);
+  ::SendMessage(l, LB_SETSEL, TRUE, 3);
+  EXPECT_EQ(::SendMessage(l, LB_GETSELCOUNT, 0, 0), 2);
+  int sel[4] = {};
+  EXPECT_EQ(::SendMessage(l, LB_GETSELITEMS, 4, (LPARAM)sel), 2);
+  EXPECT_EQ(sel[0], 1);
+  EXPECT_EQ(sel[1], 3);
+  EXPECT_EQ(::SendMessage(l, LB_SETCURSEL, 0, 0), LB_ERR);  // single-choice message refused
+  ::SendMessage(l, LB_DELETESTRING, 1, 0);
+  EXPECT_EQ(::SendMessage(l, LB_GETSELCOUNT, 0, 0), 1);
+}
+
+TEST_F(ControlsTest, DropDownListComboChoosesFromItsListAndTellsTheParent) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 81, 10, 10, 150, 24);
+  for (const char* w : {"\xC9\xCF\xBA\xA3", "\xC9\xEE\xDB\xDA", "Hong Kong"}) ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)w);
+  EXPECT_EQ(::SendMessage(c, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessage(c, CB_SETCURSEL, 1, 0), 1);
+  char buf[32];
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "\xC9\xEE\xDB\xDA");
+  EXPECT_EQ(::SendMessage(c, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"hong"), 2);
+
+  g_notices.clear();
+  ::SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  // Pick the first item in the open list with the mouse.
+  HWND list = nullptr;
+  EnumWindows([](HWND h, LPARAM p) {
+    char cls[32] = {};
+    ::GetClassName(h, cls, sizeof(cls));
+    if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
+    return TRUE;
+  }, (LPARAM)&list);
+  ASSERT_NE(list, nullptr);
+  desk::ClickClient(list, 5, 2);
+  desk::Pump();
+  EXPECT_FALSE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(::SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(CodesFor(81), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+}
+
+TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 82, 10, 10, 150, 24);
+  ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"600000");
+  g_notices.clear();
+  ::SetFocus(c);
+  desk::TypeText("6008");
+  desk::Pump();
+  char buf[32];
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "6008");
+  std::vector<UINT> codes = CodesFor(82);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_EDITCHANGE), 4);
+  ::SendMessage(c, CB_SETCURSEL, 0, 0);
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "600000");
+}
+
 }  // namespace

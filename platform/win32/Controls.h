@@ -245,6 +245,9 @@
 #define CBS_UPPERCASE 0x2000L
 #define CBS_LOWERCASE 0x4000L
 
+#ifndef ODS_COMBOBOXEDIT
+#define ODS_COMBOBOXEDIT 0x1000
+#endif
 #define CB_OKAY 0
 #define CB_ERR (-1)
 #define CB_ERRSPACE (-2)

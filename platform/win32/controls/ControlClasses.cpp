@@ -57,6 +57,8 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
   });
 }
 
