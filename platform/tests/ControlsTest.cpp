@@ -292,4 +292,83 @@ TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
   EXPECT_STREQ(buf, "600000");
 }
 
+struct Scrolled {
+  UINT code;
+  int pos;
+};
+std::vector<Scrolled> g_scrolls;
+int g_refuseDelta = 0;
+
+class CScrollHost : public CWnd {
+public:
+  void OnVScroll(UINT code, UINT pos, CScrollBar*) { g_scrolls.push_back({code, (int)(short)pos}); }
+  void OnDeltaPos(NMHDR* p, LRESULT* r) {
+    NMUPDOWN* nm = (NMUPDOWN*)p;
+    *r = nm->iDelta == g_refuseDelta;  // nonzero refuses the step
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScrollHost, CWnd)
+  ON_WM_VSCROLL()
+  ON_NOTIFY(UDN_DELTAPOS, 92, OnDeltaPos)
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, ScrollBarKeepsItsPositionInRangeAndReportsClicks) {
+  g_scrolls.clear();
+  CScrollHost host2;
+  ASSERT_TRUE(host2.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, 600, 100, 200, 300, nullptr, nullptr));
+  HWND bar = ::CreateWindowEx(0, WC_SCROLLBAR, "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 17, 200, host2.m_hWnd,
+                              (HMENU)91, nullptr, nullptr);
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 200, 0};
+  EXPECT_EQ(::SetScrollInfo(bar, SB_CTL, &si, TRUE), 90);  // position clamps to max - page + 1
+  EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 90);
+  desk::Pump();
+  desk::ClickClient(bar, 5, 2);  // the up arrow
+  desk::Pump();
+  ASSERT_FALSE(g_scrolls.empty());
+  EXPECT_EQ(g_scrolls.front().code, (UINT)SB_LINEUP);
+  EXPECT_EQ(g_scrolls.back().code, (UINT)SB_ENDSCROLL);
+  host2.DestroyWindow();
+}
+
+TEST_F(ControlsTest, SpinStepsItsBuddyWithinRangeUnlessTheParentRefuses) {
+  g_scrolls.clear();
+  CScrollHost host2;
+  ASSERT_TRUE(host2.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, 600, 100, 200, 100, nullptr, nullptr));
+  HWND edit = ::CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, host2.m_hWnd, (HMENU)93, nullptr,
+                               nullptr);
+  HWND spin = ::CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_AUTOBUDDY, 60, 0,
+                               16, 20, host2.m_hWnd, (HMENU)92, nullptr, nullptr);
+  EXPECT_EQ((HWND)::SendMessage(spin, UDM_GETBUDDY, 0, 0), edit);
+  ::SendMessage(spin, UDM_SETRANGE32, 0, 2);
+  ::SendMessage(spin, UDM_SETPOS32, 0, 1);
+  g_refuseDelta = 99;
+  desk::Pump();
+  desk::ClickClient(spin, 5, 2);   // up
+  desk::ClickClient(spin, 5, 2);   // up again: stays at the top of the range
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+  char buf[16];
+  ::GetWindowText(edit, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "2");
+  g_refuseDelta = -1;
+  desk::ClickClient(spin, 5, 17);  // down: refused
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+  host2.DestroyWindow();
+}
+
+TEST_F(ControlsTest, ProgressBarStepsAndWrapsPastItsEnd) {
+  HWND p = Child(PROGRESS_CLASS, "", 0, 95, 10, 10, 200, 16);
+  ::SendMessage(p, PBM_SETRANGE32, 0, 25);
+  ::SendMessage(p, PBM_SETSTEP, 10, 0);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 20);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(::SendMessage(p, PBM_SETPOS, 500, 0), 5);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 25);
+}
+
 }  // namespace

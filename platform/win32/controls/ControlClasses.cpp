@@ -59,6 +59,8 @@ void RegisterControlClasses() {
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterComboBoxClass();
+    RegisterScrollBarClass();
+    RegisterCommonControlClasses();
   });
 }
 
