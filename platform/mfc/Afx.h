@@ -25,3 +25,4 @@
 #include "mfc/View.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/Dialog.h"
+#include "mfc/MDIFrameWnd.h"

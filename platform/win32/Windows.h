@@ -18,3 +18,4 @@
 #include "win32/WinGdi.h"
 #include "win32/Controls.h"
 #include "win32/Dialogs.h"
+#include "win32/Mdi.h"

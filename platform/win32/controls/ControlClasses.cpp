@@ -61,6 +61,7 @@ void RegisterControlClasses() {
     RegisterComboBoxClass();
     RegisterScrollBarClass();
     RegisterCommonControlClasses();
+    RegisterMdiClientClass();
   });
 }
 
