@@ -1,6 +1,7 @@
 // The walk over a compiled tree: the dispatch through the operation table, the nodes that are not
 // element-wise operators, and the computation of one output line over a range of bars.
 #include <algorithm>
+#include <atomic>
 
 #include "formula/CompileMessages.h"
 #include "formula/Expression.h"
@@ -17,6 +18,13 @@ bool Raises(const CalcSeries* out) { return out == nullptr || out->TestFlag(CALC
 
 double CExpressionBase::Evaluate(ExpNode*, CalcSeries*) { return FORMULA_INVALID; }
 CQvDataSource* CExpressionBase::GetDataSource() { return nullptr; }
+
+namespace {
+std::atomic<CQvDataSource*> g_jobDataSource{nullptr};
+}
+
+void SetJobDataSource(CQvDataSource* source) { g_jobDataSource.store(source); }
+CQvDataSource* CJobExpressionContext::GetDataSource() { return g_jobDataSource.load(); }
 
 double CExpression::Evaluate(ExpNode* node, CalcSeries* out) {
   if (node == nullptr || node->op == 0) {
@@ -144,12 +152,15 @@ double CExpression::EvaluateReference(ExpNode* node, CalcSeries* out) {
     return FORMULA_INVALID;
   }
   CQvDataSource* source = out ? out->source : nullptr;
+  if (source == nullptr) source = GetDataSource();
   if (holder && holder->source) {
+    // Another period of the same stock: the source has no code of its own and takes ours.
+    CQvDataSource* own = source ? source : GetDefaultDataSource();
+    CString code = holder->source->GetCodeText().IsEmpty() && own ? own->GetCodeText() : CString();
     holder->source->SetReferenceSource(GetDefaultDataSource());
-    holder->source->LoadOtherStock("");
+    holder->source->LoadOtherStock(code);
     source = holder->source;
   }
-  if (source == nullptr) source = GetDataSource();
   CPtrArray lines;
   for (POSITION pos = order->GetHeadPosition(); pos;) {
     auto* value = static_cast<CValue*>(order->GetNext(pos));
@@ -175,7 +186,10 @@ double CExpression::EvaluateDefinition(ExpNode* node, CalcSeries* out) {
   if (name == nullptr) return FORMULA_INVALID;
   WORD type = NAME_NOWHERE;
   if (LookupForEvaluation(*name, &type) != nullptr && type != NAME_NOWHERE) {
-    if (Raises(out)) AddCompileMessage(-1031, -1, -1, *name, nullptr);
+    if (Raises(out)) {
+      int at = node->left->position;
+      AddCompileMessage(-1031, at, at < 0 ? -1 : at + name->GetLength(), *name, nullptr);
+    }
     return FORMULA_INVALID;
   }
   ExpNode* copy = CloneTree(node->right);

@@ -66,6 +66,7 @@ void CopyNodePayload(ExpNode* to, const ExpNode* from) {
   else if (from->op == OP_CONST)
     to->payload.number = from->payload.number;
   to->object = from->object;
+  to->position = from->position;
 }
 
 ExpNode* CloneTree(const ExpNode* node) {

@@ -87,6 +87,7 @@ struct ExpNode {
     double number;
     CString* text;
   } payload{0.0};
+  int position = -1;  // where the operand started in the source; for messages about it
 
   ExpNode() = default;
   virtual ~ExpNode();

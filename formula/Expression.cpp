@@ -208,36 +208,7 @@ void CExpression::CopyDefinitionFrom(const CExpression* source) {
 
 namespace {
 
-#pragma pack(push, 1)
-struct EditorText {
-  int length;
-  char chars[1];
-};
-struct EditorParamEntry {
-  float minimum;
-  float maximum;
-  float value;
-  BYTE reserved[4];
-  char name[1];  // NUL-terminated
-};
-#pragma pack(pop)
-
-struct EditorParamList {
-  EditorParamEntry** data;
-  int count;
-};
-
-// The formula editor's record of one formula.
-struct EditorRecord {
-  const int* header;  // the second int32 is the type code
-  const EditorParamList* params;
-  const EditorText* description;
-  const EditorText* source;
-  const EditorText* notes;
-  const BYTE* wizard;  // 9-byte head, then the text
-};
-
-CString EditorString(const EditorText* text) {
+CString EditorString(const FormulaEditorText* text) {
   if (text == nullptr || text->length <= 0) return CString();
   return CString(text->chars, text->length);
 }
@@ -245,7 +216,7 @@ CString EditorString(const EditorText* text) {
 }  // namespace
 
 void CExpression::ImportRecord(const void* editorRecord) {
-  auto* record = static_cast<const EditorRecord*>(editorRecord);
+  auto* record = static_cast<const FormulaEditorRecord*>(editorRecord);
   if (record == nullptr || record->header == nullptr) return;
   int type = record->header[1];
   m_dwStyle = 0;
@@ -262,12 +233,12 @@ void CExpression::ImportRecord(const void* editorRecord) {
   if (record->description) m_strDescription = EditorString(record->description);
   if (record->source) m_strSource = EditorString(record->source);
   if (record->notes) m_strNotes = EditorString(record->notes);
-  if (record->wizard) m_strParamWizard = EditorString(reinterpret_cast<const EditorText*>(record->wizard + 9));
+  if (record->wizard) m_strParamWizard = EditorString(reinterpret_cast<const FormulaEditorText*>(record->wizard + 9));
   m_nValueA = m_nValueB = 0;
   ClearDefinitionState();
   if (record->params)
     for (int i = 0; i < record->params->count; ++i) {
-      const EditorParamEntry* entry = record->params->data[i];
+      const FormulaEditorParam* entry = record->params->data[i];
       if (entry == nullptr || entry->name[0] == 0) continue;
       auto* value = new CNumericValue;
       value->SetFromFloats(entry->minimum, entry->maximum, entry->value);

@@ -38,6 +38,14 @@ class CExpressionBase : public CObject {
   virtual CQvDataSource* GetDataSource();
 };
 
+// The calculation jobs' minimal evaluation context: its data source is the running job's.
+class CJobExpressionContext : public CExpressionBase {
+ public:
+  CQvDataSource* GetDataSource() override;
+};
+// The running job's data source (the first member of its context); null while no job runs.
+void SetJobDataSource(CQvDataSource* source);
+
 class CExpression : public CExpressionBase {
   DECLARE_DYNCREATE(CExpression)
  public:
@@ -111,6 +119,9 @@ class CExpression : public CExpressionBase {
   static CString GetParamValuesText(const CExpression* formula);
   CString GetFirstLineParamText() const;
   int CollectOutputLines(CString& text, CPtrArray& records) const;
+  // Mode 0 loads the pack into the map, any other mode stores the map (Persistence.h).
+  static int CompileFile(int mode, CFormulaNameMap* map, void* ignored1, void* ignored2, HWND combo, LPCSTR path,
+                         int (*callback1)(CValue*, int, int, int), int (*callback2)(CValue*, LPCSTR, int));
 
   // The nodes that are not element-wise operators (Evaluate.cpp); the operation table calls them.
   double EvaluateName(ExpNode* node, CalcSeries* out);
@@ -186,6 +197,33 @@ class CExpression : public CExpressionBase {
   BYTE m_nKind = 0;
   DWORD m_dwStyle = 16;
   DataSourceHolder* m_pHolder = nullptr;  // not owned
+};
+
+// The formula editor's record of one formula, as CExpression::ImportRecord reads it.
+#pragma pack(push, 1)
+struct FormulaEditorText {
+  int length;
+  char chars[1];  // length characters
+};
+struct FormulaEditorParam {
+  float minimum;
+  float maximum;
+  float value;
+  BYTE reserved[4];
+  char name[1];  // NUL-terminated
+};
+#pragma pack(pop)
+struct FormulaEditorParamList {
+  FormulaEditorParam** data;
+  int count;
+};
+struct FormulaEditorRecord {
+  const int* header;  // the second int32 is the type code
+  const FormulaEditorParamList* params;
+  const FormulaEditorText* description;
+  const FormulaEditorText* source;
+  const FormulaEditorText* notes;
+  const BYTE* wizard;  // a 9-byte head, then the text
 };
 
 // Key prefix character of a kind in the formula map; 0 for none.

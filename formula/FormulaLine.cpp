@@ -1,6 +1,7 @@
 #include "formula/FormulaLine.h"
 
 #include <cmath>
+#include <cstring>
 
 FormulaLine::~FormulaLine() {
   FreeValues();
@@ -54,11 +55,33 @@ void FormulaLine::FreeText() {
   format = nullptr;
 }
 
+namespace {
+// The format's one conversion letter, or 0 when it has none or several: a format comes from
+// formula texts, and a "%s" or a second conversion would read what was never passed.
+char SingleConversion(const CString& format) {
+  char letter = 0;
+  LPCSTR s = format;
+  for (int i = 0; s[i]; ++i) {
+    if (s[i] != '%') continue;
+    if (s[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    int j = i + 1;
+    while (s[j] && std::strchr("-+ #0123456789.l", s[j])) ++j;
+    if (letter || !s[j] || !std::strchr("dDiIfFeEgGxXu", s[j])) return 0;
+    letter = s[j];
+    i = j;
+  }
+  return letter;
+}
+}  // namespace
+
 CString FormulaLine::FormatValue(const FormulaValue& value) const {
   CString text;
   if (value.ext && value.ext->text) return *value.ext->text;
   if (value.value == FORMULA_INVALID) return text;
-  if (format && format->Find('%') >= 0) {
+  if (format && format->Find('%') >= 0 && SingleConversion(*format)) {
     if (format->FindOneOf("DdIi") >= 0)
       text.Format(*format, (int)value.value);
     else

@@ -3,6 +3,7 @@
 #include "formula/FunctionHelp.h"
 
 #include "formula/Values.h"
+#include "foundation/ProgramPaths.h"
 
 namespace {
 CString g_settingsFolder;
@@ -16,7 +17,13 @@ CString ReadHelp(const CString& section, const CString& key) {
 
 void SetFormulaSettingsFolder(LPCSTR folder) { g_settingsFolder = folder ? folder : ""; }
 
-CString GetFunctionHelpFile() { return g_settingsFolder + "FunctionHelp.cfg"; }
+CString GetFormulaSettingsFolder() {
+  return g_settingsFolder.IsEmpty() ? GetSpecialPath(SF_SETTING) : g_settingsFolder;
+}
+
+CString GetFunctionHelpFile() { return GetFormulaSettingsFolder() + "FunctionHelp.cfg"; }
+
+CString GetFormulaPackPath() { return GetFormulaSettingsFolder() + "CompileFile.exp"; }
 
 void CFunExpresion::LoadDescription() {
   delete m_pDescription;

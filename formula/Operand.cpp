@@ -1,5 +1,6 @@
 // The innermost parser level: numbers, names and definitions, string literals, quoted references
 // to other formulas, stocks and periods, and the resolution of names against the maps.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,20 +16,23 @@ namespace {
 bool IsAsciiDigit(BYTE c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(BYTE c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The data source of a reference to another stock or period.
-DataSourceHolder* NewQualifiedSource(const CString& qualifier, WORD requestType) {
+// The data source of a reference to another stock or period. A period keyword is no code: the
+// source of another period takes the referring stock's code when it loads.
+DataSourceHolder* NewQualifiedSource(const CString& qualifier, WORD requestType, bool isPeriod) {
   SingleCodeRequest request{};
   request.requestType = requestType;
   request.period = GetPeriodOfKeyword(qualifier);
-  std::strncpy(request.code.code, qualifier, sizeof request.code.code);
+  // Six code characters without a terminator.
+  if (!isPeriod)
+    std::memcpy(request.code.szCode, qualifier, std::min<size_t>(qualifier.GetLength(), sizeof request.code.szCode));
   auto* holder = new DataSourceHolder;
   holder->source = new CQvDataSource(&request, 0x120000);
   return holder;
 }
 
-ExpNode* NewSourceNode(const CString& qualifier, WORD requestType) {
+ExpNode* NewSourceNode(const CString& qualifier, WORD requestType, bool isPeriod) {
   ExpNode* node = NewTextNode(OP_OTHER_SOURCE, qualifier, NODE_OWNS_SOURCE);
-  node->object = NewQualifiedSource(qualifier, requestType);
+  node->object = NewQualifiedSource(qualifier, requestType, isPeriod);
   return node;
 }
 
@@ -163,6 +167,7 @@ ExpNode* CExpression::ParseOperand() {
   } else {
     return nullptr;
   }
+  if (node->position < 0) node->position = start;
   SkipBlanks();
   return node;
 }
@@ -226,14 +231,14 @@ ExpNode* CExpression::BuildCall(CFunExpresion* function, const CString& name, in
     call->left = args;
     return call;
   }
-  ExpNode* other = NewSourceNode(*codeQualifier, 0x412);
+  ExpNode* other = NewSourceNode(*codeQualifier, 0x412, false);
   other->left = args;
   other->right = call;
   return other;
 }
 
 ExpNode* CExpression::BuildReference(CExpValue* value, const CString& name, const CString& line, int start,
-                                     int end, const CString* qualifier, bool) {
+                                     int end, const CString* qualifier, bool isPeriod) {
   CExpression* referenced = value ? value->GetCompiledExpression() : nullptr;
   if (referenced == nullptr) {
     CString token;
@@ -277,7 +282,7 @@ ExpNode* CExpression::BuildReference(CExpValue* value, const CString& name, cons
   ExpNode* node = NewTextNode(OP_FORMULA_REF, name, NODE_OWNS_REF);
   node->object = ref;
   node->left = args;
-  if (qualifier) node->right = NewSourceNode(*qualifier, 0);
+  if (qualifier) node->right = NewSourceNode(*qualifier, 0, isPeriod);
   return node;
 }
 

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "formula/ConditionRecords.h"
+#include "foundation/TextCodec.h"
+#include "formula/FunctionHelp.h"
 #include "formula/HostWindow.h"
+#include "mfc/File.h"
 #include "formula/Lexer.h"
 #include "formula/Values.h"
 #include "mfc/Archive.h"
@@ -31,23 +34,6 @@ CString StoredSource(const CString& held) {
 }
 
 }  // namespace
-
-CString TrimNumberText(const CString& number) {
-  CString text = number;
-  int point = text.Find('.');
-  if (point >= 0) {
-    int end = text.GetLength();
-    while (end > point + 1 && text[end - 1] == '0') --end;
-    if (end == point + 1) --end;  // the point goes too
-    int lastKept = end - 1;
-    if (end == point) lastKept = point;
-    text = text.Left(end);
-    if (lastKept == 1 && number[0] == '0') text = text.Mid(1);
-    return text;
-  }
-  if (text.GetLength() == 2 && text[0] == '0') return text.Mid(1);
-  return text;
-}
 
 // ---- CExpression
 
@@ -293,4 +279,65 @@ int CExpression::CollectOutputLines(CString& text, CPtrArray& records) const {
   } catch (...) {
     return 0;
   }
+}
+
+// ---- the pack file
+
+namespace {
+// The archive's byte source over an open file.
+class PackFileStream : public CArchiveStream {
+ public:
+  explicit PackFileStream(CFile& file) : m_file(file) {}
+  UINT Read(void* buffer, UINT count) override { return m_file.Read(buffer, count); }
+  void Write(const void* buffer, UINT count) override { m_file.Write(buffer, count); }
+  void Unread(UINT count) override { m_file.Seek(-(LONGLONG)count, CFile::current); }
+  CString GetName() const override { return m_file.GetFilePath(); }
+
+ private:
+  CFile& m_file;
+};
+}  // namespace
+
+int CExpression::CompileFile(int mode, CFormulaNameMap* map, void*, void*, HWND combo, LPCSTR path,
+                             PackCallback1 callback1, PackCallback2 callback2) {
+  CString packPath = (path && *path) ? CString(path) : GetFormulaPackPath();
+  if (mode == 0) {
+    CFile file;
+    if (map == nullptr || !file.Open(packPath, CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary))
+      return 0;
+    try {
+      PackFileStream stream(file);
+      CArchive ar(&stream, CArchive::load);
+      LoadFormulaPack(ar, map, combo, callback1, callback2);
+    } catch (CException* e) {
+      // A damaged pack ends the loading; the entries read so far stay.
+      e->Delete();
+      return 0;
+    }
+    return 1;
+  }
+  if (map == nullptr || map->IsEmpty()) return 0;
+  // Written whole to a temporary file first, so a failure never leaves a half-written pack.
+  char folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
+  GetTempPath(sizeof folder, folder);
+  if (GetTempFileName(folder, "tmp", 0, temporary) == 0) return 0;
+  int result = 0;
+  try {
+    {
+      CFile out(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+      PackFileStream stream(out);
+      CArchive ar(&stream, CArchive::store, 4096);
+      StoreFormulaPack(ar, map);
+      ar.Close();
+    }
+    CFile in(temporary, CFile::modeRead | CFile::typeBinary);
+    CFile pack(packPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+    BYTE buffer[4096];
+    for (UINT n; (n = in.Read(buffer, sizeof buffer)) > 0;) pack.Write(buffer, n);
+    result = 1;
+  } catch (CException* e) {
+    e->Delete();
+  }
+  DeleteFile(temporary);
+  return result;
 }

@@ -20,6 +20,3 @@ struct OutputLineRecord {
   int flags;
   int values[3];
 };
-
-// A "%f" number without its trailing zeros (and point); zero becomes the empty text.
-CString TrimNumberText(const CString& number);

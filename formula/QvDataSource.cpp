@@ -6,6 +6,9 @@
 #include <ctime>
 
 #include "formula/HostWindow.h"
+#include "foundation/RecordSort.h"
+#include "market/FieldValues.h"
+#include "market/Records.h"
 
 IMPLEMENT_DYNCREATE(CQvDataSource, CObject)
 
@@ -28,15 +31,11 @@ FormulaValue ExtraFieldValue(const float* block, int id) {
   return FormulaValue(block[index]);
 }
 
-int BinarySearchByDate(const KLineRecord* records, int count, int date) {
-  int low = 0, high = count - 1;
-  while (low <= high) {
-    int mid = low + (high - low) / 2;
-    if (records[mid].date == date) return mid;
-    if (records[mid].date < date) low = mid + 1;
-    else high = mid - 1;
-  }
-  return -1;
+// Bars of the other stock sorted by date: the one of the date, or -1.
+int FindBarOfDate(const KLineRecord* records, int count, int date) {
+  RecordSortDesc desc{reinterpret_cast<BYTE*>(const_cast<KLineRecord*>(records)), (SHORT)sizeof(KLineRecord), 0,
+                      KEY_UINT32_B, 0, count - 1};
+  return SearchFixedRecords(&desc, &date, TRUE);
 }
 
 }  // namespace
@@ -57,6 +56,18 @@ CQvDataSource::~CQvDataSource() {
   delete m_pRequest;
   RemoveAllSeries();
   SetKLinesFor(0, nullptr);
+  FreeRecords();
+}
+
+void CQvDataSource::FreeRecords() {
+  if (m_statements.data) {
+    if (g_pfnFormulaFree)
+      g_pfnFormulaFree(m_statements.data, FORMULA_MEM_RAW);
+    else
+      std::free(m_statements.data);
+  }
+  m_statements.data = nullptr;
+  m_statements.size = 0;
 }
 
 void CQvDataSource::RemoveAllSeries() {
@@ -78,7 +89,7 @@ void CQvDataSource::SetCodeRecord(const SingleCodeRequest* request, int period) 
 }
 
 CString CQvDataSource::GetCodeText() const {
-  return CString(m_pRequest->code.code, (int)strnlen(m_pRequest->code.code, 6));
+  return CString(m_pRequest->code.szCode, (int)strnlen(m_pRequest->code.szCode, 6));
 }
 
 CQvDataSource* CQvDataSource::GetLinkedSource(int index) const {
@@ -88,14 +99,14 @@ CQvDataSource* CQvDataSource::GetLinkedSource(int index) const {
 void CQvDataSource::SetReferenceSource(CQvDataSource* source) {
   m_pReference = source;
   if (source == nullptr || source->m_pRequest == nullptr) return;
-  WORD market = source->m_pRequest->code.marketType & 0xFFF0;
+  WORD market = source->m_pRequest->code.wMarketType & 0xFFF0;
   CString code = GetCodeText();
   LPCSTR replacement = nullptr;
   if (code.CompareNoCase("1A0001") == 0 && market == 0x1200) replacement = "2A01";
   else if (code.CompareNoCase("2A01") == 0 && market == 0x1100) replacement = "1A0001";
   if (replacement == nullptr) return;
-  std::memset(m_pRequest->code.code, 0, 6);
-  std::memcpy(m_pRequest->code.code, replacement, std::strlen(replacement));
+  std::memset(m_pRequest->code.szCode, 0, 6);
+  std::memcpy(m_pRequest->code.szCode, replacement, std::strlen(replacement));
 }
 
 // ---- series
@@ -248,14 +259,14 @@ int CQvDataSource::LoadOtherStock(LPCSTR codeText) {
     return -1;
   if (m_pRequest == nullptr) return -2;
   if (codeText && *codeText) {
-    std::memset(m_pRequest->code.code, 0, 6);
-    std::memcpy(m_pRequest->code.code, codeText, strnlen(codeText, 6));
+    std::memset(m_pRequest->code.szCode, 0, 6);
+    std::memcpy(m_pRequest->code.szCode, codeText, strnlen(codeText, 6));
   }
   auto* stock = reinterpret_cast<const BYTE*>(SendQuery((LPARAM)&m_pRequest->code, QUERY_STOCK_BY_CODE));
   if (stock == nullptr) return 0;
-  FormulaCode stockCode;
+  CodeInfo stockCode;
   std::memcpy(&stockCode, stock + 4, sizeof stockCode);
-  m_pRequest->code.marketType = stockCode.marketType;
+  m_pRequest->code.wMarketType = stockCode.wMarketType;
   auto* answer = reinterpret_cast<const KLineBufferAnswer*>(SendQuery((LPARAM)m_pRequest, QUERY_KLINES));
   if (answer == nullptr || answer->records == nullptr || answer->count <= 0) return -3;
   short decimals = (short)(SendQuery((LPARAM)&stockCode, QUERY_DECIMALS) & 0xFFFF);
@@ -264,7 +275,7 @@ int CQvDataSource::LoadOtherStock(LPCSTR codeText) {
   auto* aligned = static_cast<KLineRecord*>(std::calloc((size_t)count, sizeof(KLineRecord)));
   if (aligned == nullptr) return -3;
   for (int i = 0; i < count; ++i) {
-    int found = BinarySearchByDate(answer->records, answer->count, reference->m_pRecords[i].date);
+    int found = FindBarOfDate(answer->records, answer->count, reference->m_pRecords[i].date);
     if (found >= 0) {
       aligned[i] = answer->records[found];
     } else {
@@ -285,14 +296,14 @@ int CQvDataSource::AdjustForExRights(KLineRecord* record) const {
   if (!later && !earlier) return 0;
   double unit = m_priceUnit.value;
   for (INT_PTR i = 0; i < m_exRights.GetSize(); ++i) {
-    ExRightsItem item;
-    std::memcpy(&item, m_exRights[i], sizeof item);
-    if (item.kind != 1) continue;
-    if (later ? !(item.date > record->date) : !(item.date < record->date)) continue;
+    // The items belong to the query window's ex-rights tables.
+    const auto* item = static_cast<const ExRightsItem*>(m_exRights[i]);
+    if (item->byKind != 1) continue;
+    if (later ? !(item->nDay > record->date) : !(item->nDay < record->date)) continue;
     for (int* price : {&record->open, &record->high, &record->low, &record->close})
-      *price = (int)(((*price / unit) + item.offset) / item.factor * unit);
-    record->volume = (DWORD)(record->volume * (double)item.factor);
-    record->amount = (int)(record->amount * (double)item.factor);
+      *price = (int)(((*price / unit) + item->fCashTerm) / item->fFactor * unit);
+    record->volume = (DWORD)(record->volume * (double)item->fFactor);
+    record->amount = (int)(record->amount * (double)item->fFactor);
   }
   return 1;
 }
@@ -334,13 +345,13 @@ LRESULT CQvDataSource::SendQuery(LPARAM argument, UINT code) const {
   return FormulaSendMessage(window, GetCompileDataMessage(), code, argument);
 }
 
-void CQvDataSource::QueryFinanceRecord(const FormulaCode* code) {
+void CQvDataSource::QueryFinanceRecord(const CodeInfo* code) {
   auto* block = reinterpret_cast<const float*>(SendQuery((LPARAM)code, QUERY_FINANCE_BLOCK));
   if (block) std::memcpy(m_finance, block, sizeof m_finance);
   else std::memset(m_finance, 0, sizeof m_finance);
 }
 
-void CQvDataSource::LoadExRights(const FormulaCode* code) {
+void CQvDataSource::LoadExRights(const CodeInfo* code) {
   auto* list = reinterpret_cast<const ExRightsListAnswer*>(SendQuery((LPARAM)code, QUERY_EX_RIGHTS));
   if (list == nullptr) return;
   m_exRights.RemoveAll();
@@ -369,11 +380,21 @@ FormulaValue CQvDataSource::GetFinanceArrayValue(int index) {
 }
 
 FormulaValue CQvDataSource::GetCapitalValue() {
-  WORD market = m_pRequest->code.marketType;
+  WORD market = m_pRequest->code.wMarketType;
   int kind = market & 0xF;
   bool isIndex = (market & 0xF000) == 0x1000 && (market & 0x0FF0) != 0 && (kind == 0 || kind == 0xE);
   if (isIndex && kind != 2) return FormulaValue(0.0);
   FormulaValue v = GetFinanceValue(kind == 2 ? 11155 : 11157);
   if (v.value != FORMULA_LOWMARK) v.value *= 100;
   return v;
+}
+
+FormulaValue CQvDataSource::QueryStockValue(int fieldId, int, LPCSTR codeText) {
+  CString code = (codeText && *codeText) ? CString(codeText) : GetCodeText();
+  auto* quote = reinterpret_cast<const StockQuoteRecord*>(SendQuery((LPARAM)(LPCSTR)code, QUERY_QUOTE_RECORD));
+  if (quote == nullptr) return FormulaValue(FORMULA_LOWMARK);
+  CodeInfo quoteCode;
+  std::memcpy(&quoteCode, reinterpret_cast<const BYTE*>(quote) + 4, sizeof quoteCode);
+  int priceUnit = (int)SendQuery((LPARAM)&quoteCode, QUERY_PRICE_UNIT);
+  return FormulaValue(GetQuoteFieldValue(quote, fieldId, priceUnit));
 }

@@ -3,15 +3,9 @@
 // the answers about the stock that K-lines do not carry, asked of the query window by "Compile
 // Data" with a query code in wParam.
 #include "formula/FormulaValue.h"
+#include "foundation/CodeInfo.h"
 
 #pragma pack(push, 1)
-// Code of a security inside the formula's records: market type, then six code characters.
-struct FormulaCode {
-  WORD marketType;
-  char code[6];
-};
-static_assert(sizeof(FormulaCode) == 8);
-
 // The single-code request record a data source is made for; query 0x10004 carries it.
 struct SingleCodeRequest {
   WORD requestType;  // 0x412 for a call on another stock, 0 for a formula reference
@@ -21,7 +15,7 @@ struct SingleCodeRequest {
   BYTE reserved8[8];
   short periodCode;
   short w18;
-  FormulaCode code;
+  CodeInfo code;
 };
 static_assert(sizeof(SingleCodeRequest) == 28);
 
@@ -54,16 +48,12 @@ struct ExRightsListAnswer {
   int count;
 };
 
-// An ex-rights item as the query window's tables hold it.
-#pragma pack(push, 1)
-struct ExRightsItem {
-  BYTE kind;
-  int date;
-  float factor;
-  float offset;
+// Finance statements loaded for the statement built-ins: 486-byte records in one block.
+struct CFinanceRecords {
+  BYTE* data = nullptr;  // from the host's allocator (kind 0) when one is installed
+  int size = 0;
+  int count = 0;
 };
-#pragma pack(pop)
-static_assert(sizeof(ExRightsItem) == 13);
 
 // Query codes of "Compile Data".
 enum : UINT {
@@ -140,14 +130,18 @@ class CQvDataSource : public CObject {
   int IsInTextList(LPCSTR name) const;
   CStringArray& GetTextList() { return m_textList; }
   void SetCalcRange(int left, int top, int right, int bottom, void* pointer, int value, int figureIndex);
+  CFinanceRecords& GetStatements() { return m_statements; }
+  void FreeRecords();
 
   // Queries to the query window; 0 without a window.
   LRESULT SendQuery(LPARAM argument, UINT code) const;
-  void QueryFinanceRecord(const FormulaCode* code);
-  void LoadExRights(const FormulaCode* code);
+  void QueryFinanceRecord(const CodeInfo* code);
+  void LoadExRights(const CodeInfo* code);
   FormulaValue GetFinanceValue(int fieldId);
   FormulaValue GetFinanceArrayValue(int index);
   FormulaValue GetCapitalValue();
+  // A quote field of the code (the source's own without one), FORMULA_LOWMARK without an answer.
+  FormulaValue QueryStockValue(int fieldId, int option, LPCSTR codeText);
   const float* GetFinanceBlock() const { return m_finance; }
   int GetExRightsCount() const { return (int)m_exRights.GetSize(); }
 
@@ -177,10 +171,29 @@ class CQvDataSource : public CObject {
   CPtrArray m_exRights;                   // items belong to the query window's tables
   float m_finance[40] = {};
   void* m_pStock = nullptr;
+  CFinanceRecords m_statements;
   CStringArray m_textList;
   void* m_pFigure = nullptr;
   int m_nFigureValue = 0;
   int m_nFigureIndex = 0;
   RECT m_figureRect{};
   CMapWordToPtr m_otherData;  // key -> KLineBufferAnswer* (owned copies)
+};
+
+// Lets formulas use another source in place of a data source while it lives.
+class ScopedValueFlag {
+ public:
+  ScopedValueFlag(CQvDataSource* dataSource, CQvDataSource* source) : m_pDataSource(dataSource) {
+    if (m_pDataSource) m_pDataSource->SetOverrideSource(source);
+  }
+  ~ScopedValueFlag() { Release(); }
+  ScopedValueFlag(const ScopedValueFlag&) = delete;
+  ScopedValueFlag& operator=(const ScopedValueFlag&) = delete;
+  CQvDataSource* Release() {
+    if (m_pDataSource) m_pDataSource->SetOverrideSource(nullptr);
+    return m_pDataSource;
+  }
+
+ private:
+  CQvDataSource* m_pDataSource;
 };

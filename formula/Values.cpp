@@ -5,6 +5,8 @@
 #include "formula/ConditionRecords.h"
 #include "formula/FormulaLine.h"
 #include "formula/Lexer.h"
+#include "foundation/TextCodec.h"
+#include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CValue, CObject)
 IMPLEMENT_DYNCREATE(CExpValue, CValue)
@@ -385,4 +387,23 @@ int FindPeriodName(LPCSTR text) {
 int GetCompareOperators(const LPCSTR** texts) {
   if (texts) *texts = kCompareOperators;
   return 6;
+}
+
+CString DescribeCondition(const ByteTwoTexts* condition) {
+  CString text;
+  if (condition == nullptr) return text;
+  const int op = condition->mark;
+  CString first = TrimNumberText(condition->first);
+  CString second = TrimNumberText(condition->second);
+  if (op == 0 || op == 1 || op == 2 || op == 4 || op == 5) {
+    text.Format("%s%s", kCompareOperators[op], (LPCSTR)first);
+  } else if (op == 3) {
+    text.Format("%s%s与%s之间", kCompareOperators[op], (LPCSTR)first, (LPCSTR)second);
+  } else if (op == 6 || op == 7) {
+    // The operator table has six texts and these two have none of their own; their formats
+    // already say the crossing, so the operator part stays empty.
+    text.Format(op == 6 ? "%s%i周期后上穿%s" : "%s%i周期后下破%s", "", std::atoi(condition->first),
+                (LPCSTR)second);
+  }
+  return text;
 }

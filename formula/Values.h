@@ -4,6 +4,7 @@
 #include "formula/Expression.h"
 
 struct ConditionGroup;
+struct ByteTwoTexts;
 
 // A string-to-object map that also remembers its values in insertion order.
 class CNamedItemMap : public CMapStringToOb {
@@ -210,3 +211,5 @@ DWORD GetFunctionFlags(LPCSTR name);
 CString GetPeriodName(int period, int* index);
 int FindPeriodName(LPCSTR text);
 int GetCompareOperators(const LPCSTR** texts);
+// The text of a selection condition: operator byte and its one or two numbers.
+CString DescribeCondition(const ByteTwoTexts* condition);

@@ -50,6 +50,11 @@ CString FormatPackedDateTime(int packedDate, int packedTime) {
   return text;
 }
 
+int TimeToPackedDate(__time64_t t) {
+  CTime time(t);
+  return time.GetYear() * 10000 + time.GetMonth() * 100 + time.GetDay();
+}
+
 __time64_t TimeTextToToday(LPCSTR text) {
   int h = 0, m = 0, s = 0;
   if (text) {

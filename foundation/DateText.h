@@ -10,6 +10,9 @@ __time64_t PackedStampToTimeOrNow(int stamp);
 // "%04d年%02d月%02d日" of a date above 19710101, then "%02d:%02d:%02d" of a time of 0 or more.
 CString FormatPackedDateTime(int packedDate, int packedTime);
 
+// YYYYMMDD of a time value, local.
+int TimeToPackedDate(__time64_t t);
+
 // Today at the "h:m:s" of the text.
 __time64_t TimeTextToToday(LPCSTR text);
 CString FormatTimeOfDay(__time64_t t);

@@ -35,6 +35,8 @@ BOOL CreatePathFoldersAlt(LPCSTR path, BOOL createAll);
 BOOL DeleteFolderTree(LPCSTR path);
 // Cuts the file-name part at its first character that a file name may not hold.
 BOOL SanitizeFileName(CString& path);
+// Some callers pass a replacement character; the name is cut all the same.
+inline BOOL SanitizeFileName(CString& path, char /*unused*/) { return SanitizeFileName(path); }
 CString GetSelfBackupZipName(int kind);
 
 // Folders registered by id.

@@ -66,6 +66,36 @@ int SumFieldMaskSize(DWORD mask) {
   return size;
 }
 
+int BuildFieldOffsetMap(CMap<WORD, WORD, int, int>& offsets, int startOffset, int result,
+                        const DWORD* masks) {
+  offsets.RemoveAll();
+  if (!masks || masks[0] == 0 || masks[0] == 0xFFFFFFFFu) return 0;
+  int offset = startOffset;
+  for (int m = 0; masks[m] != 0 && masks[m] != 0xFFFFFFFFu; ++m)
+    for (int bit = 0; bit < 32; ++bit)
+      if (masks[m] & (1u << bit)) {
+        offsets.SetAt((WORD)(m * 32 + bit), offset);
+        offset += bit == 6 ? 8 : 4;
+      }
+  return result;
+}
+
+void PriceLimitsFromPercent(double price, double percentA, double percentB, double& limitA,
+                            double& limitB) {
+  limitA = price * (1 + percentA * 0.01);
+  limitB = price * (1 + percentB * 0.01);
+}
+
+BOOL WriteBytesToFile(LPCSTR path, const void* data, int count) {
+  if (!path || !data || count <= 0) return FALSE;
+  HANDLE file = CreateFile(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  BOOL ok = WriteFile(file, data, (DWORD)count, &written, NULL) && written == (DWORD)count;
+  CloseHandle(file);
+  return ok;
+}
+
 ItemNode* GetNthListItem(ItemNode* head, int n) {
   ItemNode* node = head;
   while (node && n-- > 0) node = node->pNext;

@@ -18,6 +18,18 @@ const BYTE* UnpackMaskedValues(const BYTE* record, DWORD mainMask, DWORD extraMa
 // 4 bytes per selected field, 8 for the field of bit 6.
 int SumFieldMaskSize(DWORD mask);
 
+// Gives each set bit of each mask, in order, the running offset under the key
+// mask index * 32 + bit; the offset grows by each field's size. masks ends with 0 or 0xFFFFFFFF.
+// Returns result, or 0 when the list is empty.
+int BuildFieldOffsetMap(CMap<WORD, WORD, int, int>& offsets, int startOffset, int result,
+                        const DWORD* masks);
+
+// The two prices p * (1 + a%) and p * (1 + b%).
+void PriceLimitsFromPercent(double price, double percentA, double percentB, double& limitA,
+                            double& limitB);
+// Creates the file and writes the bytes; FALSE for a count of 0 or less or a failed write.
+BOOL WriteBytesToFile(LPCSTR path, const void* data, int count);
+
 // Item lists: chains of (payload, next) nodes kept in a pointer array.
 struct ItemNode {
   void* pPayload = nullptr;

@@ -58,8 +58,8 @@ TEST(DataSourceTest, IndexCodesFollowTheReferenceMarket) {
                {"1a0001", 0x1205, "2A01"}};
   for (const auto& c : cases) {
     SingleCodeRequest own{}, other{};
-    std::memcpy(own.code.code, c.code, std::strlen(c.code));
-    other.code.marketType = c.referenceMarket;
+    std::memcpy(own.code.szCode, c.code, std::strlen(c.code));
+    other.code.wMarketType = c.referenceMarket;
     CQvDataSource source(&own, 0x120000), reference(&other, 0x120000);
     source.SetReferenceSource(&reference);
     EXPECT_STREQ(c.result, (LPCSTR)source.GetCodeText()) << c.code;
@@ -75,7 +75,7 @@ TEST(DataSourceTest, WithoutQueryWindow) {
   EXPECT_EQ(-1, source.LoadOtherStock("600000"));
   EXPECT_EQ(FORMULA_LOWMARK, source.GetFinanceValue(11155).value);
   SingleCodeRequest index{};
-  index.code.marketType = 0x1100;
+  index.code.wMarketType = 0x1100;
   CQvDataSource indexSource(&index, 0x120000);
   EXPECT_EQ(0.0, indexSource.GetCapitalValue().value);
 }
@@ -146,4 +146,48 @@ TEST(DateToTimeTest, PackedDatesAndStamps) {
   EXPECT_EQ(-1, DateToTime(6152430));
 }
 
+}  // namespace
+
+namespace {
+TEST(DataSourceTest, DefaultSourceAndItsOverride) {
+  FormulaMaps();
+  CQvDataSource main, job, over;
+  KLineRecord bars[1] = {Bar(1, 5, 1)};
+  over.SetData(bars, 1, 1, 1, 0, 1, 0, 0, FALSE);
+  SetDefaultDataSource(&main);
+  EXPECT_EQ(&main, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+  {
+    ScopedValueFlag flag(&main, &over);
+    EXPECT_EQ(&over, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+    CExpression f;
+    ASSERT_EQ(0, f.Compile(CString("C")));
+    FormulaLine line;
+    f.CalcLines(&line, 0, 0, nullptr, nullptr);
+    ASSERT_EQ(1, line.count);
+    EXPECT_EQ(5.0, line.values[0].value);
+  }
+  EXPECT_EQ(&main, GetDataSource(nullptr, nullptr, nullptr, nullptr));
+  CalcSeries slot(0u);
+  slot.source = &job;
+  EXPECT_EQ(&job, GetDataSource(nullptr, nullptr, &slot, nullptr));
+  CJobExpressionContext context;
+  EXPECT_EQ(nullptr, context.GetDataSource());
+  SetJobDataSource(&job);
+  EXPECT_EQ(&job, context.GetDataSource());
+  SetJobDataSource(nullptr);
+  EXPECT_EQ(&main, ExchangeDefaultDataSource(nullptr));
+}
+}  // namespace
+
+namespace {
+TEST(DataSourceTest, StatementsBlockIsFreedThroughTheHost) {
+  FormulaMaps();
+  CQvDataSource source;
+  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(486, FORMULA_MEM_RAW));
+  source.GetStatements().size = 486;
+  source.FreeRecords();
+  EXPECT_EQ(nullptr, source.GetStatements().data);
+  EXPECT_EQ(0, source.GetStatements().size);
+  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(10, FORMULA_MEM_RAW));  // the destructor frees it
+}
 }  // namespace

@@ -235,3 +235,31 @@ TEST_F(EvaluateTest, EachThreadKeepsItsOwnMessages) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(EvaluateTest, ParametersAndOneBarMode) {
+  Fill({10, 20, 30});
+  CExpression f;
+  auto* n = new CNumericValue;
+  n->SetValue(5);
+  f.AddParameter("n", n);
+  ASSERT_EQ(0, f.Compile(CString("C+N")));
+  EXPECT_EQ((std::vector<double>{15, 25, 35}), EvaluateLine(f, &source));
+  CalcSeries bar(CALC_ONE_BAR);
+  bar.source = &source;
+  double result = 0;
+  CExpression close;
+  ASSERT_EQ(0, close.Compile(CString("C")));
+  for (int index : {0, 2, 3, -1}) {
+    bar.index = index;
+    close.EvaluateRoot(&result, &bar);
+    EXPECT_EQ(index >= 0 && index < 3 ? 10.0 * (index + 1) : X, result) << index;
+  }
+  CalcSeries whole(0u);
+  whole.source = &source;
+  close.EvaluateRoot(&result, &whole);
+  EXPECT_EQ(FORMULA_SERIES, result);
+  EXPECT_TRUE(whole.TestFlag(CALC_BORROWED));
+  EXPECT_EQ(source.GetSeries(SERIES_CLOSE), whole.data);  // the source's own array, not a copy
+}
+}  // namespace

@@ -7,13 +7,46 @@
 #include "formula/CompileMessages.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
+#include "formula/FunctionHelp.h"
+#include "formula/Values.h"
 #include "formula/QvDataSource.h"
 #include "mfc/Archive.h"
+#include "testing/TempFolder.h"
 
+// The library started once; help texts and packs read from a folder of the test's own.
 inline FormulaLibraryMaps& FormulaMaps() {
-  static FormulaLibraryMaps maps = InitFormulaLibrary();
+  static platform::TempFolder settings;
+  static FormulaLibraryMaps maps = [] {
+    SetFormulaSettingsFolder(settings.WindowsPath().c_str());
+    return InitFormulaLibrary();
+  }();
   return maps;
 }
+
+// A technical formula in the process-wide formula map for as long as the object lives.
+class ScopedTechFormula {
+ public:
+  ScopedTechFormula(LPCSTR name, LPCSTR source) : m_value(new CExpValue) {
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->SetKind(FORMULA_KIND_TECH);
+    formula->SetSource(CString(source));
+    m_value->SetHeldObject(formula);
+    m_key = formula->GetKeyName();
+    FormulaMaps().formulas->SetAt(m_key, m_value);
+  }
+  ~ScopedTechFormula() {
+    FormulaMaps().formulas->RemoveKey(m_key);
+    delete m_value;
+  }
+  ScopedTechFormula(const ScopedTechFormula&) = delete;
+  ScopedTechFormula& operator=(const ScopedTechFormula&) = delete;
+  CExpression* Formula() const { return m_value->GetExpression(); }
+
+ private:
+  CExpValue* m_value;
+  CString m_key;
+};
 
 // Bytes in memory for CArchive.
 class MemoryStream : public CArchiveStream {

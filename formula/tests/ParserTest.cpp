@@ -208,8 +208,10 @@ TEST_F(ParserTest, CallsResolveThroughTheFunctionMap) {
   ASSERT_EQ(0, g.Compile(CString("MA(C,5)")));
   auto* record = static_cast<FunctionCallRecord*>(g.GetRoot()->object);
   EXPECT_EQ(2, record->args->GetCount());
+  WritePrivateProfileString("MA", "MA0", "简单移动平均", GetFunctionHelpFile());
   EXPECT_EQ(1, CExpression().Compile(CString("MA(C)")));
   EXPECT_EQ(-1012, GetCompileMessage(0)->code);
+  EXPECT_STREQ("\" MA \"函数参数错误! 简单移动平均", (LPCSTR)*GetCompileMessage(0)->token);
   EXPECT_EQ(1, CExpression().Compile(CString("C(1)")));  // no arguments taken
 }
 
@@ -246,8 +248,10 @@ TEST_F(ParserTest, StatementsAndDefinitions) {
   EXPECT_NE(nullptr, wrapped.FindLine("X"));
 
   CExpression twice;
-  EXPECT_EQ(1, twice.Compile(CString("A:=C;A:=O;")));
+  EXPECT_EQ(1, twice.Compile(CString("A:=C; A:=O;")));
   EXPECT_EQ(-1031, GetCompileMessage(0)->code);
+  EXPECT_EQ(6, GetCompileMessage(0)->position);
+  EXPECT_EQ(7, GetCompileMessage(0)->length);
 
   CExpression builtinName;
   EXPECT_EQ(1, builtinName.Compile(CString("MA:=C;")));
@@ -267,13 +271,7 @@ TEST_F(ParserTest, AttributesAttachToTheirLine) {
 }
 
 TEST_F(ParserTest, QuotedReferencesToFormulas) {
-  CExpression* macd = new CExpression;
-  macd->SetName("MYF");
-  macd->SetKind(FORMULA_KIND_TECH);
-  macd->SetSource(CString("DIF:C-O;DEA:DIF*2;"));
-  auto* value = new CExpValue;
-  value->SetHeldObject(macd);
-  FormulaMaps().formulas->SetAt(macd->GetKeyName(), value);
+  ScopedTechFormula myf("MYF", "DIF:C-O;DEA:DIF*2;");
 
   CExpression f;
   EXPECT_EQ(0, f.Compile(CString("\"MYF.DEA\"+1")));
@@ -284,7 +282,5 @@ TEST_F(ParserTest, QuotedReferencesToFormulas) {
   CExpression bare;
   EXPECT_EQ(1, bare.Compile(CString("MYF")));  // not quoted: no formula lookup
   EXPECT_EQ(-1010, GetCompileMessage(0)->code);
-  FormulaMaps().formulas->RemoveKey(macd->GetKeyName());
-  delete value;
 }
 }  // namespace

@@ -229,13 +229,40 @@ TEST_F(PersistenceTest, ParameterTexts) {
   EXPECT_STREQ("M:Param#3(1-99.5)", (LPCSTR)prompt->GetAt(3));
 }
 
-TEST(TrimNumberTextTest, Cases) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {{"0.000000", ""}, {"5.000000", "5"}, {"250.000000", "250"}, {"2.500000", "2.5"},
-               {"0.250000", "0.25"}, {"12", "12"}, {"05", "5"}, {"10.000000", "10"}};
-  for (const auto& c : cases) EXPECT_STREQ(c.out, (LPCSTR)TrimNumberText(c.in)) << c.in;
+}  // namespace
+
+#include "testing/TempFolder.h"
+#include "win32/Paths.h"
+
+namespace {
+
+TEST_F(PersistenceTest, PackFileRoundTrip) {
+  platform::TempFolder folder;
+  const std::string previousTemp = platform::TempFilesFolder();
+  platform::SetTempFilesFolder(folder.WindowsPath());
+  std::string pack = folder.Windows("CompileFile.exp");
+  CFormulaNameMap map;
+  EXPECT_EQ(0, CExpression::CompileFile(1, &map, nullptr, nullptr, nullptr, pack.c_str(), nullptr, nullptr));
+  EXPECT_EQ(0, CExpression::CompileFile(0, &map, nullptr, nullptr, nullptr, pack.c_str(), nullptr, nullptr));
+  auto* value = new CExpValue;
+  auto* f = new CExpression;
+  MakeFormula(*f);
+  f->AddStyle(0x1);
+  value->SetHeldObject(f);
+  map.SetAt(f->GetKeyName(), value);
+  ASSERT_EQ(1, CExpression::CompileFile(1, &map, nullptr, nullptr, nullptr, pack.c_str(), nullptr, nullptr));
+  CFormulaNameMap loaded;
+  static int reported;
+  reported = 0;
+  auto count = [](CValue*, int, int, int kind) { return reported += kind == 43; };
+  ASSERT_EQ(1, CExpression::CompileFile(0, &loaded, nullptr, nullptr, nullptr, pack.c_str(), count, nullptr));
+  EXPECT_EQ(1, reported);
+  ASSERT_NE(nullptr, loaded.LookupValue("1MA2"));
+  EXPECT_STREQ("MA2", (LPCSTR)loaded.LookupValue("1MA2")->GetExpression()->GetName());
+  EXPECT_NE(nullptr, loaded.LookupValue("1MA2")->GetCompiledExpression());
+  DestroyNameMap(&loaded, FALSE);
+  DestroyNameMap(&map, FALSE);
+  platform::SetTempFilesFolder(previousTemp);
 }
 
 }  // namespace

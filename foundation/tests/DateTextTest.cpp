@@ -41,6 +41,7 @@ TEST(TimeTexts, OutOfRangeFieldsAreReplaced) {
   EXPECT_EQ(TimeFromText(""), CTime::GetCurrentTime().GetTime());
   EXPECT_STREQ(TimeToText(Local(2005, 1, 15, 10, 30)), "2005-1-15 10:30:0");
   EXPECT_STREQ(FormatTimeOfDay(Local(2005, 1, 15, 9, 5)), "09:05:00");
+  EXPECT_EQ(TimeToPackedDate(Local(2005, 1, 15, 10, 30)), 20050115);
   EXPECT_EQ(TimeTextToToday("9:30:15"), CTime(2024, 6, 12, 9, 30, 15).GetTime());
 }
 

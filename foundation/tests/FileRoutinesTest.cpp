@@ -3,6 +3,7 @@
 #include "ProgramFolderFixture.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/MemoryRoutines.h"
+#include "foundation/SharedUtils.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ TEST_F(FileRoutinesTest, FolderPathsAndModificationTimes) {
   EXPECT_EQ(GetFileModifiedTime(m.c_str()), when);
   EXPECT_EQ(GetFileModifiedTime(Win("none").c_str()), 0);
   EXPECT_EQ(SetFileModifiedTime(Win("none").c_str(), when), 0);
+}
+
+TEST_F(FileRoutinesTest, WritesByteBlocksToNewFiles) {
+  WriteHostFile("w.bin", "old content");
+  EXPECT_TRUE(WriteBytesToFile(Win("w.bin").c_str(), "\x01\x00\x02", 3));
+  EXPECT_EQ(ReadHostFile("w.bin"), std::string("\x01\x00\x02", 3));
+  EXPECT_FALSE(WriteBytesToFile(Win("z.bin").c_str(), "x", 0));
+  EXPECT_FALSE(HostExists("z.bin"));
 }
 
 TEST(MemoryRoutines, ZeroedBlocksAndInPlaceGrowth) {

@@ -54,6 +54,30 @@ TEST(QuoteFieldMasks, SlotsSizesAndUnpacking) {
   EXPECT_EQ(UnpackMaskedValues((const BYTE*)packed, 1, 0, nullptr, extra, head), nullptr);
 }
 
+TEST(QuoteFieldMasks, OffsetsFollowTheMasksInOrder) {
+  CMap<WORD, WORD, int, int> offsets;
+  const DWORD masks[] = {0x41, 0x2, 0};
+  EXPECT_EQ(BuildFieldOffsetMap(offsets, 20, 7, masks), 7);
+  int at = -1;
+  ASSERT_TRUE(offsets.Lookup(0, at));
+  EXPECT_EQ(at, 20);
+  ASSERT_TRUE(offsets.Lookup(6, at));
+  EXPECT_EQ(at, 24);
+  ASSERT_TRUE(offsets.Lookup(33, at));
+  EXPECT_EQ(at, 32);  // bit 6 took 8 bytes
+  EXPECT_EQ(offsets.GetCount(), 3);
+  const DWORD none[] = {0xFFFFFFFFu};
+  EXPECT_EQ(BuildFieldOffsetMap(offsets, 0, 7, none), 0);
+  EXPECT_EQ(offsets.GetCount(), 0);
+}
+
+TEST(PriceLimitsFromPercent, AppliesBothPercentages) {
+  double up = 0, down = 0;
+  PriceLimitsFromPercent(10.0, 10, -10, up, down);
+  EXPECT_DOUBLE_EQ(up, 11.0);
+  EXPECT_DOUBLE_EQ(down, 9.0);
+}
+
 TEST(ItemLists, EachNewItemCarriesAChainOfFour) {
   CItemList list;
   ItemNode* head = list.AddNew();

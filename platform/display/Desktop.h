@@ -40,3 +40,19 @@ inline void TypeText(std::u8string_view utf8) {
 void Pump();
 
 }  // namespace platform::desktop
+
+namespace platform::desktop {
+
+// The SDL2 backend: the desktop in a real window, its mouse, keyboard and input-method text
+// turned into the layer's input, the window updated from the screen's pixels. Runs on the
+// calling thread, which should be the UI thread: its waits for messages also serve the window.
+// False when SDL finds no display (the headless desktop stays).
+bool StartSdl(int width = 0, int height = 0);  // 0: the screen size
+void StopSdl();
+bool SdlRunning();
+void PollSdl();  // one round of events and a repaint; the message wait calls it on its own
+
+// Starts the backend QV_DISPLAY names ("sdl"); headless otherwise. True when a window came up.
+bool StartFromEnvironment();
+
+}  // namespace platform::desktop

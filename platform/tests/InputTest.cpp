@@ -117,10 +117,7 @@ TEST_F(InputTest, ClicksActivateUnlessTheWindowDeclines) {
   EXPECT_EQ(acts[1].hwnd, a);
   EXPECT_EQ(Of(log, {WM_LBUTTONDOWN}).size(), 1u);
 
-  WNDCLASS wc{};
-  wc.lpfnWndProc = NoActivateProc;
-  wc.lpszClassName = "TestNoActivate";
-  RegisterClass(&wc);
+  ClassWith("TestNoActivate", NoActivateProc);
   HWND tip = CreateWindowEx(WS_EX_TOPMOST, "TestNoActivate", "", WS_POPUP, 400, 0, 50, 50, nullptr, nullptr, nullptr,
                             nullptr);
   ShowWindow(tip, SW_SHOWNA);
@@ -172,6 +169,27 @@ TEST_F(InputTest, FocusMovesWithItsMessagesAndKeysFollowIt) {
   EXPECT_TRUE(log[2].lParam & (1u << 31));  // key up has the transition bit
 }
 
+LRESULT CALLBACK FocusOnClickProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) SetFocus(h);  // as an edit control takes the focus
+  return LoggingProc(h, m, w, l);
+}
+
+TEST_F(InputTest, KeysQueuedAfterAClickFollowTheFocusItGives) {
+  ClassWith("TestFocusOnClick", FocusOnClickProc);
+  HWND top = Top(0, 0);
+  HWND a = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  HWND b = CreateWindow("TestFocusOnClick", "", WS_CHILD | WS_VISIBLE, 50, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  SetFocus(a);
+  ClearLog();
+  desk::ClickClient(b, 5, 5);
+  desk::TypeText(u8"中z");  // typed before anything was pumped
+  desk::Pump();
+  std::vector<std::pair<HWND, WPARAM>> chars;
+  for (const Logged& l : Of(TakeLog(), {WM_CHAR})) chars.emplace_back(l.hwnd, l.wParam);
+  std::vector<std::pair<HWND, WPARAM>> want{{b, 0xD6}, {b, 0xD0}, {b, 'z'}};
+  EXPECT_EQ(chars, want);
+}
+
 SHORT g_ctrlDuringKey;
 LRESULT CALLBACK KeyStateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_KEYDOWN && w == 'S') g_ctrlDuringKey = GetKeyState(VK_CONTROL);
@@ -179,10 +197,7 @@ LRESULT CALLBACK KeyStateProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(InputTest, KeyStateFollowsTheMessagesReadAndAcceleratorsUseIt) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = KeyStateProc;
-  wc.lpszClassName = "TestKeyState";
-  RegisterClass(&wc);
+  ClassWith("TestKeyState", KeyStateProc);
   HWND w = Top(0, 0, "TestKeyState");
   SetFocus(w);
   ACCEL accels[] = {{FVIRTKEY | FCONTROL, 'S', 500}, {FVIRTKEY, VK_F5, 501}};
@@ -239,6 +254,48 @@ TEST_F(InputTest, HotKeysGoToTheirWindowInsteadOfTheFocus) {
   EXPECT_EQ(f11Downs, 1);
   EXPECT_TRUE(UnregisterHotKey(frame, 99998));
   EXPECT_FALSE(UnregisterHotKey(frame, 99998));
+}
+
+LRESULT CALLBACK DragAnywhereProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) {
+    // Dragging a caption-less window by its body, the way tool windows do it.
+    ReleaseCapture();
+    SendMessage(h, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return 0;
+  }
+  if (m == WM_GETMINMAXINFO) ((MINMAXINFO*)l)->ptMinTrackSize = POINT{150, 120};
+  return LoggingProc(h, m, w, l);
+}
+
+TEST_F(InputTest, CaptionAndBorderDragsMoveAndSizeWithinLimits) {
+  ClassWith("TestDrag", DragAnywhereProc);
+  HWND w = CreateWindow("TestDrag", "", WS_POPUP | WS_THICKFRAME | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  desk::Pump();
+  desk::MouseMove(150, 150);
+  desk::MouseDown();
+  desk::MouseMove(180, 160);
+  desk::MouseMove(200, 180);
+  desk::MouseUp();
+  desk::Pump();
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 150);
+  EXPECT_EQ(r.top, 130);
+  EXPECT_EQ(r.right - r.left, 200);
+  auto log = TakeLog();
+  EXPECT_EQ(Only(MessagesOf(log, w), {WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}),
+            (std::vector<UINT>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+
+  // The bottom-right corner: shrinking stops at the window's minimum track size.
+  desk::MouseMove(r.right - 2, r.bottom - 2);
+  desk::MouseDown();
+  desk::MouseMove(r.right - 150, r.bottom - 20);
+  desk::MouseUp();
+  desk::Pump();
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 150);
+  EXPECT_EQ(r.bottom - r.top, 200 - 18);
 }
 
 // ---- hooks

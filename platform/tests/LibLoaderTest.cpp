@@ -74,6 +74,8 @@ TEST(LibLoader, SharedObjectStandsForTheDll) {
   EXPECT_EQ(add(2, 3), 5);
   EXPECT_EQ(calls(), 1);
   EXPECT_EQ(calls(), 2);
+  EXPECT_EQ(platform::LoadedModulePath(plugin), folder.Windows("QvTestPlugin.so"));
+  EXPECT_EQ(platform::LoadedModulePath(GetModuleHandle(nullptr)), "");
   EXPECT_EQ(GetProcAddress(plugin, "Missing"), nullptr);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND);
   EXPECT_TRUE(FreeLibrary(plugin));

@@ -56,3 +56,13 @@ TEST(Printing, AbortLeavesNoFileAndCallsOutOfOrderFail) {
   EXPECT_FALSE(dir.Exists("gone.pdf"));
   DeleteDC(dc);
 }
+
+TEST(Printing, TheDisplayContextAnswersForTheScreen) {
+  HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_TRUE(DeleteDC(dc));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "win32/RecordingDC.h"
@@ -429,4 +430,55 @@ TEST(Shapes, GradientFillRunsFromEdgeToEdge) {
   EXPECT_EQ(GetRValue(dc.Pixel(5, 1)), 128);
   GRADIENT_RECT bad{0, 7};
   EXPECT_FALSE(GradientFill(dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H));
+}
+
+TEST(Shapes, WildCoordinatesDrawOnlyTheVisiblePartAndReturnQuickly) {
+  const int big = 2000000000;
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> draw;
+    POINT inked;  // a pixel the visible part must cover
+  } cases[] = {
+      {"line", [](HDC dc) { MoveToEx(dc, -big, 5, nullptr); LineTo(dc, big, 5); }, {10, 5}},
+      {"rectangle", [](HDC dc) { Rectangle(dc, -big, -big, big, 3); }, {10, 2}},
+      {"ellipse", [](HDC dc) { Ellipse(dc, -big, -big, big, big); }, {0, 0}},
+      {"round rect", [](HDC dc) { RoundRect(dc, -big, 10, big, big, 50, 50); }, {10, 10}},
+      {"pie", [](HDC dc) { Pie(dc, -big, -big, big, big, 0, big, big, 0); }, {19, 0}},  // lower right quarter
+      {"polygon", [](HDC dc) { POINT p[] = {{-big, -big}, {big, -big}, {0, big}}; Polygon(dc, p, 3); }, {10, 10}},
+      {"wide line", [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
+         HGDIOBJ old = SelectObject(dc, pen);
+         MoveToEx(dc, -big, -big, nullptr);
+         LineTo(dc, big, big);
+         SelectObject(dc, old);
+         DeleteObject(pen);
+       }, {10, 10}},
+  };
+  static RecordingDC source(4, 4, RGB(0, 0, 0));
+  Case more[] = {
+      {"fill", [](HDC dc) { RECT r{-big, -big, big, big}; FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)); }, {3, 3}},
+      {"patblt", [](HDC dc) { PatBlt(dc, -big, -big, big + 100, big + 100, BLACKNESS); }, {3, 3}},
+      {"opaque text", [](HDC dc) {
+         SetBkColor(dc, RGB(0, 0, 0));
+         RECT r{-big, -big, big, big};
+         ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+       }, {3, 3}},
+      {"stretch", [](HDC dc) { StretchBlt(dc, -big, -big, big + 100, big + 100, source, 0, 0, 4, 4, SRCCOPY); }, {3, 3}},
+      {"halftone", [](HDC dc) {
+         SetStretchBltMode(dc, HALFTONE);
+         StretchBlt(dc, 0, 0, 20, 20, source, 0, 0, big, big, SRCCOPY);
+       }, {0, 0}},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(more), std::end(more));
+  for (const Case& c : all) {
+    RecordingDC dc(20, 20);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    c.draw(dc);
+    EXPECT_EQ(dc.Pixel(c.inked.x, c.inked.y), kBlack) << c.name;
+  }
+  HRGN huge = CreateEllipticRgn(-big, -big, big, big);
+  EXPECT_TRUE(PtInRegion(huge, 0, 0));
+  EXPECT_TRUE(PtInRegion(huge, 30000, -30000));
+  DeleteObject(huge);
 }

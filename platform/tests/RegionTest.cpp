@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "win32/Surface.h"
 #include "win32/Windows.h"
 
@@ -114,4 +116,23 @@ TEST(Region, WindingFillsTheOverlapAlternateLeavesIt) {
   EXPECT_TRUE(PtInRegion(wind, 7, 7));
   EXPECT_TRUE(PtInRegion(alt, 2, 2));
   DeleteObject(alt), DeleteObject(wind);
+}
+
+TEST(Region, DataListsTheRectanglesAndOffsetMovesThem) {
+  HRGN a = CreateRectRgn(0, 0, 10, 4), b = CreateRectRgn(0, 4, 4, 10), d = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(d, a, b, RGN_OR);  // an L shape
+  DWORD need = GetRegionData(d, 0, nullptr);
+  std::vector<char> buf(need);
+  auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+  ASSERT_EQ(GetRegionData(d, need, data), need);
+  EXPECT_EQ(data->rdh.nCount, 2u);
+  EXPECT_EQ(data->rdh.rcBound.right, 10);
+  EXPECT_EQ(GetRegionData(d, need - 1, data), 0u);  // too small a buffer
+  EXPECT_EQ(OffsetRgn(d, 5, 5), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(d, 5, 14));
+  EXPECT_FALSE(PtInRegion(d, 14, 14));
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(copy, d, nullptr, RGN_COPY);
+  EXPECT_TRUE(EqualRgn(copy, d));
+  DeleteObject(a), DeleteObject(b), DeleteObject(d), DeleteObject(copy);
 }

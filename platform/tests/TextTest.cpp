@@ -321,3 +321,59 @@ TEST(Text, DrawStateEmbossesDisabledItemsAndPaintsMonoOnes) {
     DeleteObject(font), DeleteObject(blue);
   }
 }
+
+TEST(Text, TabsAndTheCurrentPosition) {
+  RecordingDC dc(300, 40);
+  HFONT font = Font(-12);
+  SelectObject(dc, font);
+  int a = Extent(dc, "a").cx;
+  INT stops[] = {50, 120};
+  // Text after a tab starts at the next stop; past the last stop a tab is a plain space.
+  DWORD ext = GetTabbedTextExtent(dc, "a\tb\tc", 5, 2, stops);
+  EXPECT_EQ(LOWORD(ext), 120 + Extent(dc, "c").cx);
+  INT every[] = {40};
+  EXPECT_EQ(LOWORD(GetTabbedTextExtent(dc, "a\tb", 3, 1, every)), 40 + Extent(dc, "b").cx);
+  // TA_UPDATECP draws at the current position and moves it along.
+  SetTextAlign(dc, TA_UPDATECP);
+  MoveToEx(dc, 10, 5, nullptr);
+  TextOut(dc, 0, 0, "aa", 2);
+  TextOut(dc, 0, 0, "a", 1);
+  POINT cur;
+  GetCurrentPositionEx(dc, &cur);
+  EXPECT_EQ(cur.x, 10 + 3 * a);
+  EXPECT_EQ(cur.y, 5);
+  ASSERT_EQ(dc.Calls().size(), 2u);
+  EXPECT_EQ(dc.Calls()[1].rect.left, 10 + 2 * a);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(Recorder, KeepsOneWindowsCallsWithTheirColours) {
+  platform::Surface screen;
+  screen.Resize(50, 50);
+  HWND mine = ValueToHandle<HWND>(0x1234), other = ValueToHandle<HWND>(0x5678);
+  platform::DrawRecorder rec(mine);
+  HDC a = platform::CreateSurfaceDC(&screen, {0, 0}, platform::Region(RECT{0, 0, 25, 50}), mine);
+  HDC b = platform::CreateSurfaceDC(&screen, {25, 0}, platform::Region(RECT{25, 0, 50, 50}), other);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{1, 2, 5, 6};
+  FillRect(a, &r, red);
+  FillRect(b, &r, red);
+  SetTextColor(a, RGB(0, 128, 0));
+  TextOut(a, 3, 4, "代码", 4);
+  std::vector<platform::DrawCall> calls = rec.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, DrawKind::Fill);
+  EXPECT_EQ(calls[0].brushColor, RGB(255, 0, 0));
+  EXPECT_EQ(calls[0].rect.left, 1);
+  EXPECT_EQ(calls[0].rect.bottom, 6);
+  const platform::DrawCall* text = rec.FindText("代码");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->textColor, RGB(0, 128, 0));
+  EXPECT_EQ(text->window, mine);
+  EXPECT_EQ(text->rect.left, 3);
+  EXPECT_EQ(text->face, "宋体");  // the stock system font of the Chinese system
+  platform::DestroySurfaceDC(a);
+  platform::DestroySurfaceDC(b);
+  DeleteObject(red);
+}

@@ -71,6 +71,18 @@ inline const char* LoggingClass(UINT style = 0) {
   return name;
 }
 
+// A class of the given name around a test's own procedure, registered once.
+inline const char* ClassWith(const char* name, WNDPROC proc) {
+  WNDCLASS wc{};
+  if (!GetClassInfo(nullptr, name, &wc)) {
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+  }
+  return name;
+}
+
 // Runs everything queued for this thread, without waiting.
 inline void Pump() {
   MSG msg;

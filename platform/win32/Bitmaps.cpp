@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "win32/ErrorApi.h"
 
 #include "win32/Coordinates.h"
 #include "win32/DibFormat.h"
@@ -45,7 +48,12 @@ HBITMAP NewBitmap(int w, int h, int bpp, uint32_t fill) {
   b->width = w;
   b->height = h;
   b->bpp = bpp;
-  b->own.assign((size_t)w * h, fill);
+  try {
+    b->own.assign((size_t)w * h, fill);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;  // as Windows fails a bitmap it has no memory for
+  }
   return (HBITMAP)Insert(std::move(b));
 }
 
@@ -93,8 +101,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HA
   b->colors = l.colors;
   std::memcpy(b->masks, l.masks, sizeof b->masks);
   b->dibStride = l.Stride();
-  b->dibStore.assign((size_t)b->dibStride * l.height, 0);
-  if (!b->inPlace()) b->own.assign((size_t)l.width * l.height, 0);
+  try {
+    b->dibStore.assign((size_t)b->dibStride * l.height, 0);
+    if (!b->inPlace()) b->own.assign((size_t)l.width * l.height, 0);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   if (bits) *bits = b->dibStore.data();
   return (HBITMAP)Insert(std::move(b));
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "win32/Coordinates.h"
@@ -7,22 +8,31 @@ using namespace platform::gdi;
 namespace platform::gdi {
 
 namespace {
+
+// Device coordinates stay within +-2^29 so that sizes and sums of them never overflow; nothing
+// drawable lies that far out.
+constexpr double kLimit = 1 << 29;
+
+LONG Clamp(double v) { return (LONG)std::clamp(v, -kLimit, kLimit); }
+
 LONG Scale(double v, LONG num, LONG den) {
-  if (den == 0) return (LONG)v;
-  return (LONG)std::floor(v * num / den + 0.5);
+  if (den == 0) return Clamp(v);
+  return Clamp(std::floor(v * num / den + 0.5));
 }
+
+POINT Map(double x, double y, POINT from, POINT to, SIZE num, SIZE den, bool text) {
+  if (text) return {Clamp(x - from.x + to.x), Clamp(y - from.y + to.y)};
+  return {Clamp((double)Scale(x - from.x, num.cx, den.cx) + to.x), Clamp((double)Scale(y - from.y, num.cy, den.cy) + to.y)};
+}
+
 }  // namespace
 
 POINT ToDevice(const DcState& s, LONG x, LONG y) {
-  if (s.mapMode == MM_TEXT) return {x - s.windowOrg.x + s.viewportOrg.x, y - s.windowOrg.y + s.viewportOrg.y};
-  return {Scale(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x,
-          Scale(y - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y};
+  return Map(x, y, s.windowOrg, s.viewportOrg, s.viewportExt, s.windowExt, s.mapMode == MM_TEXT);
 }
 
 POINT ToLogical(const DcState& s, LONG x, LONG y) {
-  if (s.mapMode == MM_TEXT) return {x - s.viewportOrg.x + s.windowOrg.x, y - s.viewportOrg.y + s.windowOrg.y};
-  return {Scale(x - s.viewportOrg.x, s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x,
-          Scale(y - s.viewportOrg.y, s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y};
+  return Map(x, y, s.viewportOrg, s.windowOrg, s.windowExt, s.viewportExt, s.mapMode == MM_TEXT);
 }
 
 RECT ToDevice(const DcState& s, const RECT& r) {

@@ -133,3 +133,12 @@ BOOL SetCaretBlinkTime(UINT ms) {
   Caret().blink = ms;
   return TRUE;
 }
+
+namespace platform::user {
+
+void ForgetWindowCaret(HWND hwnd) {
+  UserGuard lock;
+  if (Caret().owner == hwnd) Caret().owner = nullptr;
+}
+
+}  // namespace platform::user

@@ -3,6 +3,7 @@
 
 #include "win32/ErrorApi.h"
 #include "win32/WinGdi.h"
+#include "win32/user/NonClient.h"
 #include "win32/user/UserState.h"
 
 using namespace platform::user;
@@ -150,9 +151,27 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
       return 0;
-    case WM_NCACTIVATE:
-      RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    case WM_NCACTIVATE: {
+      {
+        UserGuard lock;
+        Wnd* w = PeekWnd(hwnd);
+        if (!w) return TRUE;
+        w->ncActive = wParam != 0;
+      }
+      if (IsWindowVisible(hwnd)) DrawNonClient(hwnd, wParam != 0);
       return TRUE;
+    }
+    case WM_NCPAINT: {
+      bool active;
+      {
+        UserGuard lock;
+        Wnd* w = PeekWnd(hwnd);
+        if (!w) return 0;
+        active = w->ncActive;
+      }
+      DrawNonClient(hwnd, active);
+      return 0;
+    }
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
       // Children pass these up until someone handles them.
@@ -164,10 +183,42 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE:
+        case SC_SIZE:
+          if (!IsZoomed(hwnd)) MoveSizeLoop(hwnd, (UINT)wParam);
+          return 0;
+        case SC_KEYMENU:
+          // Alt and a letter open the menu bar's item with that mnemonic.
+          if (lParam) {
+            HWND top = GetAncestor(hwnd, GA_ROOT);
+            TrackMenuBarItem(top, MenuBarMnemonic(top, (BYTE)lParam));
+          }
+          return 0;
       }
+      return 0;
+    case WM_SYSCHAR:
+      if (GetMenu(GetAncestor(hwnd, GA_ROOT))) SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
       return 0;
     case WM_NCLBUTTONDOWN:
       switch (wParam) {
+        case HTMENU:
+          TrackMenuBarItem(hwnd, MenuBarItemAt(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+          break;
+        case HTCAPTION: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam); break;
+        case HTVSCROLL:
+        case HTHSCROLL:
+          ScrollBarClick(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          break;
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOM:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT:
+          SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
+          break;
         case HTCLOSE: SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
         case HTMINBUTTON: SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
         case HTMAXBUTTON:

@@ -5,6 +5,7 @@
 
 #include "win32/GdiObjects.h"
 #include "win32/Printing.h"
+#include "win32/WinUser.h"
 
 using namespace platform::gdi;
 
@@ -127,6 +128,7 @@ void DestroySurfaceDC(HDC h) {
 
 namespace gdi {
 HDC NewMemoryDC() { return NewDC(DcKind::Memory); }
+HDC NewInfoDC() { return NewDC(DcKind::Info); }
 HDC NewPrinterDC(int dpi) {
   HDC h = NewDC(DcKind::Printer);
   AsDC(h)->dpi = dpi;
@@ -303,8 +305,9 @@ int GetDeviceCaps(HDC hdc, int index) {
   bool printer = dc->kind == DcKind::Printer;
   int w = v.width, h = v.height;
   if (dc->kind == DcKind::Window && dc->surface) w = dc->surface->width, h = dc->surface->height;
+  if (dc->kind == DcKind::Info) w = GetSystemMetrics(0 /*SM_CXSCREEN*/), h = GetSystemMetrics(1 /*SM_CYSCREEN*/);
   if (printer) w = PrinterPageWidth(dc->dpi), h = PrinterPageHeight(dc->dpi);
-  bool palette = dc->kind == DcKind::Window && g_displayBpp == 8;
+  bool palette = (dc->kind == DcKind::Window || dc->kind == DcKind::Info) && g_displayBpp == 8;
   switch (index) {
     case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZRES: return w;

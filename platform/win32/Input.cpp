@@ -325,6 +325,16 @@ void InjectChar(BYTE b) {
 bool FilterInputMessage(MSG& msg, bool remove) {
   UINT m = msg.message;
   if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
+    // Keys belong to whichever window has the focus when they are read, as on Windows: a click
+    // queued before some typing moves the focus first, and the typing follows it.
+    {
+      UserGuard lock;
+      auto me = ThisQueue();
+      Wnd* f = PeekWnd(In().focus);
+      Wnd* a = PeekWnd(In().active);
+      if (f && f->queue == me) msg.hwnd = f->hwnd;
+      else if (a && a->queue == me && !(f && f->queue != me)) msg.hwnd = a->hwnd;
+    }
     if (m != WM_CHAR && HasHooks(WH_KEYBOARD) &&
         CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, msg.wParam, msg.lParam))
       return false;

@@ -36,6 +36,7 @@ struct Builtin {
 
 struct Module {
   std::string key;  // lower-case file name
+  std::string windowsPath;  // the file it came from
   std::shared_ptr<Builtin> builtin;
   void* dl = nullptr;
   int refs = 0;
@@ -147,6 +148,13 @@ void UnregisterBuiltinModule(const char* fileName) {
 
 HMODULE ProgramModule() { return ValueToHandle<HMODULE>(kProgramModule); }
 
+std::string LoadedModulePath(HMODULE hModule) {
+  Loader& l = TheLoader();
+  std::lock_guard lock(l.lock);
+  auto it = l.modules.find(HandleToValue(hModule));
+  return it == l.modules.end() ? std::string() : it->second.windowsPath;
+}
+
 }  // namespace platform
 
 HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD) {
@@ -169,12 +177,14 @@ HMODULE LoadLibraryExA(LPCSTR lpLibFileName, HANDLE, DWORD) {
   module.refs = 1;
   if (auto it = l.builtins.find(key); it != l.builtins.end()) {
     module.builtin = it->second;
+    module.windowsPath = platform::ProgramFolder() + it->second->fileName;
   } else {
     std::string path = FindSharedObject(name.substr(0, platform::FileNameOffset(name)) + ModuleFileName(name));
     if (path.empty()) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return NULL;
     }
+    module.windowsPath = platform::WindowsPathFromLinux(path);
     module.dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module.dl) {
       SetLastError(ERROR_BAD_EXE_FORMAT);  // there, but not a library we can load

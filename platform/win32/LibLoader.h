@@ -4,6 +4,7 @@
 // folder ignored; any other name is a shared object: "X.dll" is loaded as "X.so" from the folder
 // the name gives, else from the program folder, else from the current folder.
 #include <initializer_list>
+#include <string>
 
 #include "win32/WinDef.h"
 
@@ -44,5 +45,9 @@ void UnregisterBuiltinModule(const char* fileName);
 
 // The handle GetModuleHandle(NULL) gives, the program's instance handle.
 HMODULE ProgramModule();
+
+// The Windows path of a loaded library's file (a built-in module is taken to sit in the program
+// folder); empty for the program's own module or a handle that names no loaded library.
+std::string LoadedModulePath(HMODULE hModule);
 
 }  // namespace platform

@@ -13,6 +13,13 @@ struct Dashes {
   size_t index = 0;
   int left = 0;
   bool On() const { return runs.empty() || index % 2 == 0; }
+  void Skip(long long n) {
+    if (runs.empty() || n <= 0) return;
+    long long cycle = 0;
+    for (int r : runs) cycle += r;
+    n %= cycle;
+    while (n-- > 0) Step();
+  }
   void Step() {
     if (runs.empty()) return;
     if (--left <= 0) {
@@ -55,6 +62,36 @@ void Walk(POINT a, POINT b, F&& plot) {
   }
 }
 
+// A segment reaching far outside the window is cut to it first, so a wild coordinate costs no
+// time; pixels inside keep their places to within the rounding of the cut points.
+bool CutToWindow(POINT& a, POINT& b, const RECT& win, long long& skipped) {
+  skipped = 0;
+  auto inside = [&](POINT p) { return p.x >= win.left && p.x < win.right && p.y >= win.top && p.y < win.bottom; };
+  if (inside(a) && inside(b)) return true;
+  double t0 = 0, t1 = 1, dx = (double)b.x - a.x, dy = (double)b.y - a.y;
+  auto clip = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!clip(-dx, a.x - (double)win.left) || !clip(dx, (double)win.right - a.x) || !clip(-dy, a.y - (double)win.top) ||
+      !clip(dy, (double)win.bottom - a.y))
+    return false;
+  double len = std::max(std::fabs(dx), std::fabs(dy));
+  POINT na{(LONG)std::lround(a.x + t0 * dx), (LONG)std::lround(a.y + t0 * dy)};
+  POINT nb = t1 < 1 ? POINT{(LONG)std::lround(a.x + t1 * dx), (LONG)std::lround(a.y + t1 * dy)} : b;
+  skipped = (long long)std::llround(t0 * len);
+  a = na, b = nb;
+  return true;
+}
+
 void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, int width, uint32_t color,
                 int rop2) {
   // One mask for the whole path so joins are painted once: XOR twice still restores.
@@ -66,15 +103,17 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
     box.right = std::max<LONG>(box.right, p.x + (LONG)std::ceil(r) + 2);
     box.bottom = std::max<LONG>(box.bottom, p.y + (LONG)std::ceil(r) + 2);
   }
+  RECT c = cv.Clip().Bounds();
   Mask m;
-  m.Reset(box);
+  m.Reset({std::max(box.left, c.left - 1), std::max(box.top, c.top - 1), std::min(box.right, c.right + 1),
+           std::min(box.bottom, c.bottom + 1)});
   size_t n = pts.size();
   size_t segs = closed ? n : n - 1;
   for (size_t i = 0; i < segs; ++i) {
     POINT a = pts[i], b = pts[(i + 1) % n];
     double vx = b.x - a.x, vy = b.y - a.y, len2 = vx * vx + vy * vy;
-    LONG x0 = std::min(a.x, b.x) - (LONG)r - 1, x1 = std::max(a.x, b.x) + (LONG)r + 1;
-    LONG y0 = std::min(a.y, b.y) - (LONG)r - 1, y1 = std::max(a.y, b.y) + (LONG)r + 1;
+    LONG x0 = std::max(std::min(a.x, b.x) - (LONG)r - 1, m.box.left), x1 = std::min(std::max(a.x, b.x) + (LONG)r + 1, m.box.right);
+    LONG y0 = std::max(std::min(a.y, b.y) - (LONG)r - 1, m.box.top), y1 = std::min(std::max(a.y, b.y) + (LONG)r + 1, m.box.bottom);
     for (LONG y = y0; y <= y1; ++y)
       for (LONG x = x0; x <= x1; ++x) {
         double t = len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0.0;
@@ -114,12 +153,22 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
   bool opaqueGaps = dc->st.bkMode == OPAQUE;
   size_t n = pts.size();
   size_t segs = closed ? n : n - 1;
-  for (size_t i = 0; i < segs; ++i)
-    Walk(pts[i], pts[(i + 1) % n], [&](int x, int y) {
+  RECT c = cv.Clip().Bounds();
+  RECT win{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
+  for (size_t i = 0; i < segs; ++i) {
+    POINT a = pts[i], b = pts[(i + 1) % n];
+    long long skipped = 0;
+    if (!CutToWindow(a, b, win, skipped)) {
+      d.Skip(std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y)));
+      continue;
+    }
+    d.Skip(skipped);
+    Walk(a, b, [&](int x, int y) {
       if (d.On()) cv.Plot(x, y, color, rop);
       else if (opaqueGaps) cv.Plot(x, y, gap, rop);
       d.Step();
     });
+  }
 }
 
 }  // namespace platform::gdi

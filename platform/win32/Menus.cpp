@@ -96,6 +96,18 @@ MenuItem* FindItem(HMENU h, UINT item, UINT flags, Menu** owner, int* pos) {
 
 void DestroyWindowMenu(HMENU menu) { DestroyMenu(menu); }
 
+void ForgetSystemMenu(HWND hwnd) {
+  HMENU m = nullptr;
+  {
+    UserGuard lock;
+    auto it = Menus().systemMenus.find(hwnd);
+    if (it == Menus().systemMenus.end()) return;
+    m = it->second;
+    Menus().systemMenus.erase(it);
+  }
+  DestroyMenu(m);
+}
+
 int MenuBarHeight(const Wnd*) { return GetSystemMetrics(SM_CYMENU); }
 
 }  // namespace platform::user

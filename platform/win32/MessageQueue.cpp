@@ -1,5 +1,6 @@
 // Thread queues: posting, sending (within and across threads), retrieving and dispatching.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "win32/Clock.h"
 #include "win32/ErrorApi.h"
+#include "win32/Synch.h"
 #include "win32/user/UserState.h"
 
 namespace platform::user {
@@ -14,7 +16,6 @@ namespace {
 
 struct QueueRegistry {
   std::map<DWORD, std::weak_ptr<Queue>> byThread;
-  DWORD nextThreadId = 0x1000;
 };
 
 QueueRegistry& Registry() {
@@ -259,7 +260,19 @@ bool TryFetch(Queue& q, const Filter& f, UINT flags, MSG* out) {
   return false;
 }
 
+std::atomic<void (*)()> g_backendPoll{nullptr};
+std::atomic<DWORD> g_backendThread{0};
+
 void WaitForMore(Queue& q, uint64_t seenSeq) {
+  if (g_backendPoll && g_backendThread == q.threadId) {
+    // The backend's events arrive outside the queue: look at them between short waits.
+    {
+      std::unique_lock<std::mutex> lock(QueueLock());
+      if (q.wakeSeq == seenSeq && q.incoming.empty()) q.cv.wait_for(lock, std::chrono::milliseconds(8));
+    }
+    if (auto poll = g_backendPoll.load()) poll();
+    return;
+  }
   std::unique_lock<std::mutex> lock(QueueLock());
   if (q.wakeSeq != seenSeq || !q.incoming.empty()) return;
   uint64_t due;
@@ -306,10 +319,7 @@ std::mutex& QueueLock() {
 }
 
 DWORD ThisThreadId() {
-  if (!t_threadId) {
-    std::lock_guard<std::mutex> lock(QueueLock());
-    t_threadId = Registry().nextThreadId++;
-  }
+  if (!t_threadId) t_threadId = GetCurrentThreadId();
   return t_threadId;
 }
 
@@ -328,6 +338,11 @@ std::shared_ptr<Queue> FindQueue(DWORD threadId) {
   std::lock_guard<std::mutex> lock(QueueLock());
   auto it = Registry().byThread.find(threadId);
   return it == Registry().byThread.end() ? nullptr : it->second.lock();
+}
+
+void SetBackendPoll(void (*poll)(), DWORD threadId) {
+  g_backendThread = threadId;
+  g_backendPoll = poll;
 }
 
 void WakeQueue(Queue& q) {
@@ -599,4 +614,29 @@ UINT RegisterWindowMessage(LPCSTR name) {
   }
   names->list.emplace_back(name);
   return (UINT)(0xC000 + names->list.size() - 1);
+}
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask, DWORD flags) {
+  // Kernel objects and the queue have no common wait: the queue wakes us at once, the objects
+  // are looked at every few milliseconds.
+  auto q = ThisQueue();
+  auto start = std::chrono::steady_clock::now();
+  bool waitAll = flags & MWMO_WAITALL;
+  for (;;) {
+    if (count) {
+      DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
+      if (r != WAIT_TIMEOUT) return r;
+    }
+    ServeIncomingSends();
+    if (GetQueueStatus(wakeMask)) return WAIT_OBJECT_0 + count;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ms != INFINITE && (DWORD)elapsed.count() >= ms) return WAIT_TIMEOUT;
+    std::unique_lock<std::mutex> lock(QueueLock());
+    if (!q->incoming.empty()) continue;
+    q->cv.wait_for(lock, std::chrono::milliseconds(count ? 5 : 20));
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, ms, wakeMask, waitAll ? MWMO_WAITALL : 0);
 }

@@ -55,7 +55,7 @@ int StoreRegion(HRGN rgn, const Region& r) {
 }  // namespace
 
 void UpdatePaintFlag(Wnd* w) {
-  bool needs = (!w->update.IsEmpty() || w->internalPaint) && PeekWnd(w->hwnd) == w;
+  bool needs = (!w->update.IsEmpty() || w->internalPaint || w->ncPaint) && PeekWnd(w->hwnd) == w;
   if (needs == w->needsPaint) return;
   w->needsPaint = needs;
   if (!w->queue) return;
@@ -76,7 +76,10 @@ void InvalidateWindowArea(Wnd* w, const Region* clientRgn, UINT flags) {
       w->update.Union(area);
       if (flags & RDW_ERASE) w->erase = true;
     }
-    if (flags & RDW_FRAME) w->ncPaint = true;
+    if ((flags & RDW_FRAME) && (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL) ||
+                                (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) ||
+                                (!(w->style & WS_CHILD) && w->menu)))
+      w->ncPaint = true;
   }
   if (flags & RDW_VALIDATE) {
     w->update.Subtract(area);
@@ -178,6 +181,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     if (!w) return nullptr;
     ncPaint = w->ncPaint;
     w->ncPaint = false;
+    UpdatePaintFlag(w);
   }
   HideCaret(hwnd);
   if (ncPaint) SendMessage(hwnd, WM_NCPAINT, 1, 0);

@@ -53,9 +53,9 @@ Page::~Page() { CloseDocument(*this, true); }
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
   if (IsDisplay(driver) || (!driver && IsDisplay(device))) {
-    // A screen-sized information context: what callers ask of "DISPLAY" is its capabilities.
-    HDC h = CreateCompatibleDC(nullptr);
-    return h;
+    // What callers ask of "DISPLAY" is the screen's capabilities; drawing on the screen goes
+    // through GetDC(NULL).
+    return NewInfoDC();
   }
   HDC h = NewPrinterDC(kPrinterDpi);
   DC* dc = AsDC(h);

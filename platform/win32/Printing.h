@@ -27,6 +27,7 @@ struct Page {
 };
 
 HDC NewMemoryDC();
+HDC NewInfoDC();  // the screen's capabilities, no pixels
 HDC NewPrinterDC(int dpi);
 
 }  // namespace platform::gdi

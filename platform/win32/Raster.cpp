@@ -76,8 +76,9 @@ Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
   if (m_view.Valid()) m_clip = dc->DeviceClip();
 }
 
-void Canvas::FillRect(const RECT& r, const BrushPaint& b, int rop2) const {
+void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
   if (b.Null()) return;
+  RECT r = Visible(whole);
   if (b.brush->style == BS_SOLID && rop2 == R2_COPYPEN) {
     uint32_t c = Fit(b.color);
     for (int y = r.top; y < r.bottom; ++y)
@@ -185,18 +186,22 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
   bool nullP = bp.Null();
   int w = t.dst.right - t.dst.left, h = t.dst.bottom - t.dst.top;
   if (w <= 0 || h <= 0) return TRUE;
+  // Only the visible part of the destination is worked out, however large the call.
+  RECT vis = cv.Visible(t.dst);
+  int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
+  if (vw <= 0 || vh <= 0) return TRUE;
   // Read the source first so blits within one surface see the pixels from before the call.
   std::vector<uint32_t> srcPx;
   std::vector<uint8_t> srcOk;
   if (usesS) {
     SourceReader rd(s, d, cv.View());
-    srcPx.assign((size_t)w * h, 0);
-    srcOk.assign((size_t)w * h, 0);
+    srcPx.assign((size_t)vw * vh, 0);
+    srcOk.assign((size_t)vw * vh, 0);
     int aw = std::abs(t.sw), ah = std::abs(t.sh);
     bool half = stretchMode == HALFTONE && (aw > w || ah > h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        size_t k = (size_t)y * w + x;
+    for (int y = vis.top - t.dst.top; y < vis.bottom - t.dst.top; ++y)
+      for (int x = vis.left - t.dst.left; x < vis.right - t.dst.left; ++x) {
+        size_t k = (size_t)(y - (vis.top - t.dst.top)) * vw + (x - (vis.left - t.dst.left));
         if (!half) {
           int ix = (int)((long long)x * aw / w), iy = (int)((long long)y * ah / h);
           int px = t.flipX ? t.sx + aw - 1 - ix : t.sx + ix;
@@ -208,8 +213,10 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
         int x0 = (int)((long long)x * aw / w), x1 = std::max(x0 + 1, (int)((long long)(x + 1) * aw / w));
         int y0 = (int)((long long)y * ah / h), y1 = std::max(y0 + 1, (int)((long long)(y + 1) * ah / h));
         unsigned r = 0, g = 0, b = 0, n = 0;
-        for (int yy = y0; yy < y1; ++yy)
-          for (int xx = x0; xx < x1; ++xx) {
+        // At most 16 x 16 samples a pixel, however far the picture shrinks.
+        int sx = std::max(1, (x1 - x0) / 16), sy = std::max(1, (y1 - y0) / 16);
+        for (int yy = y0; yy < y1; yy += sy)
+          for (int xx = x0; xx < x1; xx += sx) {
             int px = t.flipX ? t.sx + aw - 1 - xx : t.sx + xx;
             int py = t.flipY ? t.sy + ah - 1 - yy : t.sy + yy;
             uint32_t c;
@@ -220,18 +227,18 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
       }
   }
   bool plainCopy = index == RopIndex(SRCCOPY) && !skip;
-  for (int y = t.dst.top; y < t.dst.bottom; ++y)
-    cv.Spans(y, t.dst.left, t.dst.right, [&](int a, int z) {
+  for (int y = vis.top; y < vis.bottom; ++y)
+    cv.Spans(y, vis.left, vis.right, [&](int a, int z) {
       if (plainCopy && !cv.View().mono) {
         // The common double-buffer copy: no operation to evaluate.
-        size_t k = (size_t)(y - t.dst.top) * w + (a - t.dst.left);
+        size_t k = (size_t)(y - vis.top) * vw + (a - vis.left);
         uint32_t* px = cv.Pixel(a, y);
         for (int x = a; x < z; ++x, ++k, ++px)
           if (srcOk[k]) *px = srcPx[k];
         return;
       }
       for (int x = a; x < z; ++x) {
-        size_t k = (size_t)(y - t.dst.top) * w + (x - t.dst.left);
+        size_t k = (size_t)(y - vis.top) * vw + (x - vis.left);
         uint32_t S = 0, P = 0;
         if (usesS) {
           if (!srcOk[k]) continue;
@@ -354,7 +361,8 @@ BOOL AlphaBlend(HDC hd, int x, int y, int cx, int cy, HDC hs, int x1, int y1, in
   POINT sa = ToDevice(s->st, x1, y1);
   unsigned ca = fn.SourceConstantAlpha;
   bool perPixel = fn.AlphaFormat & AC_SRC_ALPHA;
-  for (int yy = 0; yy < cy; ++yy)
+  RECT vis = cv.Visible({a.x, a.y, a.x + cx, a.y + cy});
+  for (int yy = vis.top - a.y; yy < vis.bottom - a.y; ++yy)
     cv.Spans(a.y + yy, a.x, a.x + cx, [&](int l, int r) {
       for (int xx = l; xx < r; ++xx) {
         int sx = sa.x + s->origin.x + (int)((long long)(xx - a.x) * cx1 / cx);

@@ -1,6 +1,8 @@
 #pragma once
 // The pixel work under every GDI call: raster operations, brushes and clipped spans in device
 // coordinates.
+#include <algorithm>
+
 #include "win32/GdiObjects.h"
 #include "win32/ShapeMasks.h"
 
@@ -72,6 +74,12 @@ public:
   void FillMask(const Mask& m, const BrushPaint& b, int rop2) const;
   void PlotMask(const Mask& m, uint32_t color, int rop2) const;
   const Region& Clip() const { return m_clip; }
+  // The part of a device rectangle that can be drawn at all.
+  RECT Visible(const RECT& r) const {
+    RECT b = m_clip.Bounds();
+    return {std::max(r.left, b.left), std::max(r.top, b.top), std::max(std::min(r.right, b.right), std::max(r.left, b.left)),
+            std::max(std::min(r.bottom, b.bottom), std::max(r.top, b.top))};
+  }
 
 private:
   DC* m_dc;

@@ -35,7 +35,7 @@ HRGN CreateRectRgnIndirect(const RECT* rc) {
 
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   RECT n = Normal(l, t, r, b);
-  return NewRegion(RegionFromMask(EllipseMask(n)));
+  return NewRegion(RegionFromRows(n, EllipseRows(n)));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {
   return rc ? CreateEllipticRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;
@@ -43,7 +43,7 @@ HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 
 HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
   RECT n = Normal(l, t, r, b);
-  return NewRegion(RegionFromMask(RoundRectMask(n, std::abs(w), std::abs(h))));
+  return NewRegion(RegionFromRows(n, RoundRectRows(n, std::abs(w), std::abs(h))));
 }
 
 HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int c, int mode) {
@@ -55,7 +55,7 @@ HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int c, int mode) 
     polys.emplace_back(p, p + counts[i]);
     p += counts[i];
   }
-  return NewRegion(RegionFromMask(PolygonMask(polys, mode == WINDING)));
+  return NewRegion(RegionFromRows(PolygonBox(polys), PolygonRows(polys, mode == WINDING)));
 }
 
 HRGN CreatePolygonRgn(const POINT* pts, int c, int mode) {

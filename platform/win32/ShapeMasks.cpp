@@ -1,9 +1,25 @@
+#include "win32/ShapeMasks.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "win32/ShapeMasks.h"
-
 namespace platform::gdi {
+namespace {
+
+RECT Meet(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+// Integer x range [ceil(lo), floor(hi)] as a half-open span.
+void AddRange(double lo, double hi, LONG left, LONG right, std::vector<Span>& out) {
+  double a = std::max<double>(std::ceil(lo - 1e-9), left), b = std::min<double>(std::floor(hi + 1e-9) + 1, right);
+  if (a < b) out.push_back({(LONG)a, (LONG)b});
+}
+
+}  // namespace
 
 void Mask::Reset(const RECT& r) {
   box = r;
@@ -34,67 +50,72 @@ Mask Mask::Minus(const Mask& other) const {
   return m;
 }
 
-Mask PredicateMask(const RECT& box, const std::function<bool(int, int)>& inside) {
+Mask PredicateMask(const RECT& box, const std::function<bool(int, int)>& inside, const RECT& window) {
   Mask m;
-  m.Reset(box);
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x)
-      if (inside(x, y)) m.bits[(size_t)(y - box.top) * m.W() + (x - box.left)] = 1;
+  m.Reset(Meet(box, window));
+  for (int y = m.box.top; y < m.box.bottom; ++y)
+    for (int x = m.box.left; x < m.box.right; ++x)
+      if (inside(x, y)) m.bits[(size_t)(y - m.box.top) * m.W() + (x - m.box.left)] = 1;
   return m;
 }
 
 // The ellipse inscribed in the box's pixels: it touches the first and last row and column.
-Mask EllipseMask(const RECT& box) {
-  double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
-  double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
-  if (a <= 0 || b <= 0) return PredicateMask(box, [](int, int) { return false; });
-  return PredicateMask(box, [=](int x, int y) {
-    double dx = (x - cx) / a, dy = (y - cy) / b;
-    return dx * dx + dy * dy <= 1.0 + 1e-9;
-  });
+RowSpans EllipseRows(const RECT& box) {
+  double cx = (box.left + (double)box.right - 1) / 2.0, cy = (box.top + (double)box.bottom - 1) / 2.0;
+  double a = ((double)box.right - box.left) / 2.0, b = ((double)box.bottom - box.top) / 2.0;
+  return [=](int y, std::vector<Span>& out) {
+    if (a <= 0 || b <= 0) return;
+    double dy = (y - cy) / b, rest = 1.0 + 1e-9 - dy * dy;
+    if (rest < 0) return;
+    double hw = a * std::sqrt(rest);
+    AddRange(cx - hw, cx + hw, box.left, box.right, out);
+  };
 }
 
-Mask RoundRectMask(const RECT& box, int ew, int eh) {
-  int w = box.right - box.left, h = box.bottom - box.top;
-  ew = std::min(ew, w);
-  eh = std::min(eh, h);
-  if (ew < 2 || eh < 2) return PredicateMask(box, [](int, int) { return true; });
+RowSpans RoundRectRows(const RECT& box, int ew, int eh) {
+  LONG w = box.right - box.left, h = box.bottom - box.top;
+  ew = (int)std::min<LONG>(ew, w);
+  eh = (int)std::min<LONG>(eh, h);
   double a = ew / 2.0, b = eh / 2.0;
-  return PredicateMask(box, [=](int x, int y) {
-    // Corner ellipses have their centres inset by the radii.
-    double lx = box.left + (ew - 1) / 2.0, rx = box.right - 1 - (ew - 1) / 2.0;
-    double ty = box.top + (eh - 1) / 2.0, by = box.bottom - 1 - (eh - 1) / 2.0;
-    double ex = x < lx ? x - lx : (x > rx ? x - rx : 0);
+  // Corner ellipses have their centres inset by the radii.
+  double lx = box.left + (ew - 1) / 2.0, rx = box.right - 1 - (ew - 1) / 2.0;
+  double ty = box.top + (eh - 1) / 2.0, by = box.bottom - 1 - (eh - 1) / 2.0;
+  bool square = ew < 2 || eh < 2;
+  return [=](int y, std::vector<Span>& out) {
+    if (y < box.top || y >= box.bottom) return;
     double ey = y < ty ? y - ty : (y > by ? y - by : 0);
-    if (ex == 0 || ey == 0) return true;
-    ex /= a, ey /= b;
-    return ex * ex + ey * ey <= 1.0 + 1e-9;
-  });
+    if (square || ey == 0) {
+      out.push_back({box.left, box.right});
+      return;
+    }
+    double rest = 1.0 + 1e-9 - (ey / b) * (ey / b);
+    if (rest < 0) return;
+    double hw = a * std::sqrt(rest);
+    AddRange(lx - hw, rx + hw, box.left, box.right, out);
+  };
 }
 
-// Scanline fill sampled at pixel centres: left and top edges are inside, right and bottom edges
-// outside, so adjacent polygons share no pixel.
-Mask PolygonMask(const std::vector<std::vector<POINT>>& polys, bool winding) {
+RECT PolygonBox(const std::vector<std::vector<POINT>>& polys) {
   RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (auto& p : polys)
     for (const POINT& q : p) {
       box.left = std::min(box.left, q.x), box.top = std::min(box.top, q.y);
       box.right = std::max(box.right, q.x), box.bottom = std::max(box.bottom, q.y);
     }
-  Mask m;
-  if (box.left > box.right) {
-    m.Reset({0, 0, 0, 0});
-    return m;
-  }
-  m.Reset(box);
-  struct Cross {
-    double x;
-    int dir;
-  };
-  std::vector<Cross> xs;
-  for (int y = box.top; y < box.bottom; ++y) {
+  if (box.left > box.right) return {0, 0, 0, 0};
+  return box;
+}
+
+// Scanline fill sampled at pixel centres: left and top edges are inside, right and bottom edges
+// outside, so adjacent polygons share no pixel.
+RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding) {
+  return [polys, winding](int y, std::vector<Span>& out) {
+    struct Cross {
+      double x;
+      int dir;
+    };
+    std::vector<Cross> xs;
     double sy = y + 0.5;
-    xs.clear();
     for (auto& p : polys) {
       size_t n = p.size();
       for (size_t i = 0; i < n && n > 1; ++i) {
@@ -104,8 +125,8 @@ Mask PolygonMask(const std::vector<std::vector<POINT>>& polys, bool winding) {
         bool down = b.y > a.y;
         double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
         if (sy < y0 || sy >= y1) continue;
-        double t = (sy - a.y) / (double)(b.y - a.y);
-        xs.push_back({a.x + t * (b.x - a.x), down ? 1 : -1});
+        double t = (sy - a.y) / ((double)b.y - a.y);
+        xs.push_back({a.x + t * ((double)b.x - a.x), down ? 1 : -1});
       }
     }
     std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
@@ -114,37 +135,57 @@ Mask PolygonMask(const std::vector<std::vector<POINT>>& polys, bool winding) {
       wind += xs[i].dir;
       bool in = winding ? wind != 0 : (i % 2 == 0);
       if (!in) continue;
-      int x0 = (int)std::ceil(xs[i].x - 0.5), x1 = (int)std::ceil(xs[i + 1].x - 0.5);
-      for (int x = x0; x < x1; ++x) m.Set(x, y);
+      double x0 = std::ceil(xs[i].x - 0.5), x1 = std::ceil(xs[i + 1].x - 0.5);
+      if (x0 < x1) {
+        if (!out.empty() && out.back().x1 >= (LONG)x0) out.back().x1 = std::max(out.back().x1, (LONG)x1);
+        else out.push_back({(LONG)x0, (LONG)x1});
+      }
+    }
+  };
+}
+
+Mask MaskFromRows(const RECT& box, const RECT& window, const RowSpans& rows) {
+  Mask m;
+  m.Reset(Meet(box, window));
+  std::vector<Span> spans;
+  for (int y = m.box.top; y < m.box.bottom; ++y) {
+    spans.clear();
+    rows(y, spans);
+    for (const Span& s : spans) {
+      LONG a = std::max(s.x0, m.box.left), b = std::min(s.x1, m.box.right);
+      for (LONG x = a; x < b; ++x) m.bits[(size_t)(y - m.box.top) * m.W() + (x - m.box.left)] = 1;
     }
   }
   return m;
 }
 
-Region RegionFromMask(const Mask& m) {
-  // Row spans joined pairwise keeps building a tall region near linear.
-  std::vector<Region> rows;
-  for (int y = m.box.top; y < m.box.bottom; ++y) {
+Region RegionFromRows(const RECT& shapeBox, const RowSpans& rows) {
+  // Shaped regions are kept to 16-bit coordinates, as GDI always kept them; a larger shape is cut
+  // there rather than costing rows by the billion.
+  RECT box = Meet(shapeBox, {-32768, -32768, 32768, 32768});
+  // Row regions joined pairwise keep building a tall region near linear.
+  std::vector<Region> parts;
+  std::vector<Span> spans;
+  for (LONG y = box.top; y < box.bottom; ++y) {
+    spans.clear();
+    rows((int)y, spans);
     Region row;
-    int x = m.box.left;
-    while (x < m.box.right) {
-      while (x < m.box.right && !m.At(x, y)) ++x;
-      int s = x;
-      while (x < m.box.right && m.At(x, y)) ++x;
-      if (x > s) row.Union(Region(RECT{s, y, x, y + 1}));
+    for (const Span& s : spans) {
+      LONG a = std::max(s.x0, box.left), b = std::min(s.x1, box.right);
+      if (a < b) row.Union(Region(RECT{a, y, b, y + 1}));
     }
-    if (!row.IsEmpty()) rows.push_back(std::move(row));
+    if (!row.IsEmpty()) parts.push_back(std::move(row));
   }
-  while (rows.size() > 1) {
+  while (parts.size() > 1) {
     std::vector<Region> next;
-    for (size_t i = 0; i + 1 < rows.size(); i += 2) {
-      rows[i].Union(rows[i + 1]);
-      next.push_back(std::move(rows[i]));
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+      parts[i].Union(parts[i + 1]);
+      next.push_back(std::move(parts[i]));
     }
-    if (rows.size() % 2) next.push_back(std::move(rows.back()));
-    rows.swap(next);
+    if (parts.size() % 2) next.push_back(std::move(parts.back()));
+    parts.swap(next);
   }
-  return rows.empty() ? Region() : rows[0];
+  return parts.empty() ? Region() : parts[0];
 }
 
 }  // namespace platform::gdi

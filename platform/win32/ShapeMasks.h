@@ -1,6 +1,8 @@
 #pragma once
 // Pixel coverage of GDI's shapes. A mask covers a box of device pixels; pixel (x, y) stands for the
 // unit square right and below the point, so a mask of (0,0)-(10,10) has 10 x 10 pixels.
+// Shapes are described row by row, so a region of any size is built without a pixel buffer and a
+// drawn shape only ever fills the part of its box inside a window (the clip bounds).
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,10 +30,32 @@ struct Mask {
   Mask Minus(const Mask& other) const;
 };
 
-Mask EllipseMask(const RECT& box);
-Mask RoundRectMask(const RECT& box, int ew, int eh);
-Mask PolygonMask(const std::vector<std::vector<POINT>>& polys, bool winding);
-Mask PredicateMask(const RECT& box, const std::function<bool(int, int)>& inside);
-Region RegionFromMask(const Mask& m);
+// The spans [x0, x1) of one row of a shape.
+struct Span {
+  LONG x0, x1;
+};
+using RowSpans = std::function<void(int y, std::vector<Span>& out)>;
+
+// A window that leaves nothing out.
+constexpr RECT kEverywhere{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4};
+
+RowSpans EllipseRows(const RECT& box);
+RowSpans RoundRectRows(const RECT& box, int ew, int eh);
+RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding);
+RECT PolygonBox(const std::vector<std::vector<POINT>>& polys);
+
+Mask MaskFromRows(const RECT& box, const RECT& window, const RowSpans& rows);
+Region RegionFromRows(const RECT& box, const RowSpans& rows);
+
+inline Mask EllipseMask(const RECT& box, const RECT& window = kEverywhere) {
+  return MaskFromRows(box, window, EllipseRows(box));
+}
+inline Mask RoundRectMask(const RECT& box, int ew, int eh, const RECT& window = kEverywhere) {
+  return MaskFromRows(box, window, RoundRectRows(box, ew, eh));
+}
+inline Mask PolygonMask(const std::vector<std::vector<POINT>>& polys, bool winding, const RECT& window = kEverywhere) {
+  return MaskFromRows(PolygonBox(polys), window, PolygonRows(polys, winding));
+}
+Mask PredicateMask(const RECT& box, const std::function<bool(int, int)>& inside, const RECT& window = kEverywhere);
 
 }  // namespace platform::gdi

@@ -12,8 +12,10 @@ namespace {
 
 // A closed shape: the brush fills what the pen's outline leaves, the pen draws the outline. With
 // a null pen the shape loses its right and bottom pixel rows, as GDI's fills do.
+RECT Grow(const RECT& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
 BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
-                    const std::function<Mask(const RECT&)>& shape) {
+                    const std::function<Mask(const RECT&, const RECT&)>& shape) {
   DrawScope scope(dc);
   Canvas cv(dc);
   RECT r = ToDevice(dc->st, logical);
@@ -21,9 +23,12 @@ BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
   if (!cv.Ok()) return TRUE;
   BrushPaint brush = PaintOf(dc, dc->st.brush);
   int w = PenWidth(dc);
+  // Only the part near the clip is ever built, whatever the shape's size; the margin keeps the
+  // window's own edge from reading as the shape's outline.
+  RECT win = Grow(cv.Clip().Bounds(), w + 2);
   if (w == 0) {
     RECT in{r.left, r.top, r.right - 1, r.bottom - 1};
-    if (in.right > in.left && in.bottom > in.top) cv.FillMask(shape(in), brush, dc->st.rop2);
+    if (in.right > in.left && in.bottom > in.top) cv.FillMask(shape(in, win), brush, dc->st.rop2);
     return TRUE;
   }
   Pen* pen = AsPen(dc->st.pen);
@@ -32,7 +37,7 @@ BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
   RECT box = r;
   if (!inside) box = {r.left - w / 2, r.top - w / 2, r.right + (w - 1) / 2, r.bottom + (w - 1) / 2};
   if (box.right <= box.left || box.bottom <= box.top) return TRUE;
-  Mask full = shape(box);
+  Mask full = shape(box, win);
   Mask outline = full.Border(w);
   cv.FillMask(full.Minus(outline), brush, dc->st.rop2);
   uint32_t color = cv.Fit(PenColor(dc, pen));
@@ -92,7 +97,7 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
     platform::RecordShape(dc, DrawKind::Arc, box, {s, e});
     int w = PenWidth(dc);
     if (!cv.Ok() || w == 0) return TRUE;
-    Mask ring = EllipseMask(box).Border(w);
+    Mask ring = EllipseMask(box, Grow(cv.Clip().Bounds(), w + 2)).Border(w);
     Mask arc = PredicateMask(ring.box, [&](int x, int y) { return ring.At(x, y) && ang.In(x, y); });
     cv.PlotMask(arc, cv.Fit(PenColor(dc, AsPen(dc->st.pen))), dc->st.rop2);
     return TRUE;
@@ -109,15 +114,15 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
   auto side = [&](double x, double y) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
   double arcSide = side(mx, my);
   return FillAndOutline(dc, Box(l, t, r, b), kind == ArcShape::Pie ? DrawKind::Pie : DrawKind::Chord,
-                        [&](const RECT& rc) {
-                          Mask el = EllipseMask(rc);
+                        [&](const RECT& rc, const RECT& win) {
+                          Mask el = EllipseMask(rc, win);
                           return PredicateMask(rc, [&](int x, int y) {
                             if (!el.At(x, y)) return false;
                             if (ang.full) return true;
                             if (kind == ArcShape::Pie) return ang.In(x, y) || (std::fabs(x - ang.cx) < 0.5 && std::fabs(y - ang.cy) < 0.5);
                             double sd = side(x, y);
                             return sd == 0 || (sd > 0) == (arcSide > 0);
-                          });
+                          }, win);
                         });
 }
 
@@ -126,8 +131,8 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
-  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Rectangle, [](const RECT& rc) {
-    return PredicateMask(rc, [](int, int) { return true; });
+  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Rectangle, [](const RECT& rc, const RECT& win) {
+    return RoundRectMask(rc, 0, 0, win);
   });
 }
 
@@ -136,13 +141,13 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   if (!dc) return FALSE;
   int ew = LengthX(dc->st, std::abs(w)), eh = LengthY(dc->st, std::abs(h));
   return FillAndOutline(dc, Box(l, t, r, b), DrawKind::RoundRect,
-                        [&](const RECT& rc) { return RoundRectMask(rc, ew, eh); });
+                        [&](const RECT& rc, const RECT& win) { return RoundRectMask(rc, ew, eh, win); });
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   DC* dc = AsDC(hdc);
   if (!dc) return FALSE;
-  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Ellipse, [](const RECT& rc) { return EllipseMask(rc); });
+  return FillAndOutline(dc, Box(l, t, r, b), DrawKind::Ellipse, [](const RECT& rc, const RECT& win) { return EllipseMask(rc, win); });
 }
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
@@ -180,9 +185,9 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
   }
   DrawScope scope(dc);
   Canvas cv(dc);
-  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING);
-  platform::RecordShape(dc, DrawKind::Polygon, fill.box, all);
+  platform::RecordShape(dc, DrawKind::Polygon, PolygonBox(polys), all);
   if (!cv.Ok()) return TRUE;
+  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING, cv.Clip().Bounds());
   cv.FillMask(fill, PaintOf(dc, dc->st.brush), dc->st.rop2);
   for (auto& p : polys) StrokePath(cv, dc, p, true);
   return TRUE;
@@ -240,8 +245,9 @@ BOOL GradientFill(HDC hdc, TRIVERTEX* v, ULONG nv, void* mesh, ULONG nm, ULONG m
     bool vertical = mode == GRADIENT_FILL_RECT_V;
     int span = vertical ? r.bottom - r.top : r.right - r.left;
     if (!cv.Ok() || span <= 0) continue;
-    for (int y = r.top; y < r.bottom; ++y)
-      cv.Spans(y, r.left, r.right, [&](int x0, int x1) {
+    RECT vis = cv.Visible(r);
+    for (int y = vis.top; y < vis.bottom; ++y)
+      cv.Spans(y, vis.left, vis.right, [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x) {
           int k = vertical ? y - r.top : x - r.left;
           bool flip = vertical ? pa.y > pb.y : pa.x > pb.x;

@@ -214,8 +214,9 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
     }
     if (cv.Ok()) {
       uint32_t bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
-      for (int yy = box->top; yy < box->bottom; ++yy)
-        cv.Spans(yy, box->left, box->right, [&](int a, int b) {
+      RECT vis = cv.Visible(*box);
+      for (int yy = vis.top; yy < vis.bottom; ++yy)
+        cv.Spans(yy, vis.left, vis.right, [&](int a, int b) {
           for (int px = a; px < b; ++px) *cv.Pixel(px, yy) = bk;
         });
     }

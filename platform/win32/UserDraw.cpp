@@ -8,20 +8,6 @@
 using namespace platform::gdi;
 using platform::DrawKind;
 
-// The classic colours, for a build that has no window manager linked in (its own table wins).
-__attribute__((weak)) DWORD GetSysColor(int index) {
-  static const COLORREF classic[] = {
-      RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
-      RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
-      RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
-      RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-      RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
-      RGB(255, 255, 225), RGB(181, 181, 181), RGB(0, 0, 128),     RGB(166, 202, 240),
-      RGB(192, 192, 192), RGB(49, 106, 197),  RGB(236, 233, 216)};
-  return index >= 0 && index < (int)(sizeof classic / sizeof classic[0]) ? classic[index] : 0;
-}
-
 namespace {
 
 enum { kShadow3D = 16, kFace3D = 15, kHilight3D = 20, kDkShadow3D = 21, kLight3D = 22, kWindowFrame = 6,
@@ -111,10 +97,11 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rc) {
   Canvas cv(dc);
   if (!cv.Ok()) return TRUE;
   Mask m;
-  m.Reset(d);
-  for (int x = d.left; x < d.right; ++x)
+  RECT v = cv.Visible(d);
+  m.Reset(v);
+  for (int x = v.left; x < v.right; ++x)
     if ((x - d.left) % 2 == 0) m.Set(x, d.top), m.Set(x, d.bottom - 1);
-  for (int y = d.top; y < d.bottom; ++y)
+  for (int y = v.top; y < v.bottom; ++y)
     if ((y - d.top) % 2 == 0) m.Set(d.left, y), m.Set(d.right - 1, y);
   cv.PlotMask(m, 0xFFFFFF, R2_XORPEN);
   return TRUE;

@@ -104,6 +104,16 @@ int GetWindowRgn(HWND hwnd, HRGN rgn);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
 BOOL AnimateWindow(HWND hwnd, DWORD time, DWORD flags);
 
+// ---- scroll bars of a window (SB_HORZ, SB_VERT) or of a scroll-bar control (SB_CTL)
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO si);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+
 // ---- window procedures and messages
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -496,6 +496,8 @@ void DestroyTree(HWND hwnd) {
   RemoveWindowTimers(hwnd);
   ForgetWindowInput(hwnd);
   ForgetWindowHotKeys(hwnd);
+  ForgetWindowCaret(hwnd);
+  ForgetSystemMenu(hwnd);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   HMENU menu = nullptr;
   {
@@ -1002,12 +1004,15 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) { return (WORD)SetLong(hwnd
 
 namespace {
 
-bool PropKeyEquals(const std::string& key, LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return key == "#" + std::to_string((ULONG_PTR)name);
-  return strcasecmp(key.c_str(), name) == 0;
+// Atoms name properties as "#n", the way their names read back.
+std::string PropKey(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return name;
+  std::string key(1, '#');
+  key += std::to_string((ULONG_PTR)name);
+  return key;
 }
 
-std::string PropKey(LPCSTR name) { return IS_INTRESOURCE(name) ? "#" + std::to_string((ULONG_PTR)name) : name; }
+bool PropKeyEquals(const std::string& key, LPCSTR name) { return strcasecmp(key.c_str(), PropKey(name).c_str()) == 0; }
 
 }  // namespace
 

@@ -286,10 +286,3 @@ DWORD SetClassLong(HWND hwnd, int index, LONG value) {
   }
   return (DWORD)SetClassLongPtr(hwnd, index, value);
 }
-
-namespace platform::user {
-
-// The classes the window manager itself draws with (popup menus, message boxes) come first.
-void RegisterSystemClasses() {}
-
-}  // namespace platform::user

@@ -287,3 +287,15 @@ struct NONCLIENTMETRICS {
 };
 typedef NONCLIENTMETRICS NONCLIENTMETRICSA;
 typedef NONCLIENTMETRICS* LPNONCLIENTMETRICS;
+
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;

@@ -39,6 +39,12 @@ struct WndClass {
   int windows = 0;
 };
 
+struct ScrollState {
+  int min = 0, max = 100, pos = 0, trackPos = 0;
+  UINT page = 0;
+  UINT disabled = ESB_ENABLE_BOTH;
+};
+
 struct Wnd {
   HWND hwnd = nullptr;
   std::shared_ptr<Queue> queue;
@@ -63,12 +69,14 @@ struct Wnd {
   bool internalPaint = false;
   bool needsPaint = false;    // mirrors the queue's paint count
   bool ncPaint = false;
+  bool ncActive = false;      // the caption is drawn active
   bool destroying = false;
   bool created = false;       // past WM_NCCREATE
   bool dirty = false;         // its surface changed since the desktop last composed it
   std::unique_ptr<platform::Surface> surface;  // top-level windows only
   RECT normalRect{};          // restored position (parent client coordinates)
   HWND lastActivePopup = nullptr;
+  ScrollState hscroll, vscroll;  // the window's own bars
 };
 
 struct SentMessage {
@@ -183,9 +191,24 @@ void InjectKey(UINT vk, bool down);
 void InjectChar(BYTE gbkByte);  // one byte of text that came from an input method
 POINT CursorPosition();
 
+// A display backend living on one thread: its poll runs at least every few milliseconds while
+// that thread waits for messages, so a real window's events become input.
+void SetBackendPoll(void (*poll)(), DWORD threadId);
+
 // The screen (Screen.cpp): composes what changed and hands back the desktop's pixels.
 platform::Surface& ComposeScreen();
 void ResizeScreen(int width, int height);
+
+// The window's own scroll bars (ScrollBars.cpp): their parts in window coordinates, and a click.
+bool ScrollBarParts(HWND hwnd, int bar, RECT* whole, RECT* thumb, int* arrow);
+void ScrollBarClick(HWND hwnd, int bar, POINT screen);
+
+// The caption and border drag (MoveSize.cpp): SC_MOVE or SC_SIZE plus the WMSZ edge.
+void MoveSizeLoop(HWND hwnd, UINT command);
+
+// What a dying window leaves behind elsewhere: its caret (Cursors.cpp), its system menu (Menus.cpp).
+void ForgetWindowCaret(HWND hwnd);
+void ForgetSystemMenu(HWND hwnd);
 
 // Menus (Menus.cpp).
 void DestroyWindowMenu(HMENU menu);

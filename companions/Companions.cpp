@@ -1,0 +1,5 @@
+#include "companions/Companions.h"
+
+void RegisterCompanions() {
+  RegisterZipDll();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Small records the charts, grids, pages and settings share with the formula library.
+#include "formula/FormulaLine.h"
+
+// A value for one id; id -1 holds nothing.
+struct ValuePair {
+  int id = -1;
+  double value = -1.0;
+  bool IsValidFor(int wanted) const {
+    return id != -1 && id == wanted && value != FORMULA_INVALID && value != FORMULA_LOWMARK;
+  }
+};
+
+struct ValueRange {
+  int id = -1;
+  double value = -1.0;
+  void* object = nullptr;
+};
+
+struct IndexedNameInfo {
+  short index = -1;
+  int value = 0;
+  CString name;
+};
+
+struct TextIntPair {
+  CString text;
+  int value = 0;
+};
+
+struct FormulaSelectInfo {
+  void* first = nullptr;
+  void* second = nullptr;
+  int requestCode = 0;  // a 16-bit request code
+  void* third = nullptr;
+  void* fourth = nullptr;
+};
+
+struct NamedIntArray {
+  CString name;
+  CDWordArray values;
+};
+
+// Lists of a selection: named arrays, numbers, raw blocks and owned items.
+struct NamedListSet {
+  CString name;
+  CPtrArray arrays;  // NamedIntArray*
+  CDWordArray numbers;
+  CPtrArray blocks;  // malloc'ed
+  CPtrArray items;   // CObject*
+  ~NamedListSet() { Clear(); }
+  void Clear();
+};
+
+// The label of a chart line: three texts and its pen.
+struct ChartLabelInfo {
+  CString first;
+  CString second;
+  CString third;
+  short value = 0;
+  LinePen pen;
+};
+
+// Parts of a 16-bit market type: the category nibble, and the market without the kind.
+inline WORD MarketCategory(WORD marketType) { return marketType & 0xF000; }
+inline WORD MarketWithoutKind(WORD marketType) { return marketType & 0xFFF0; }
+
+// Flag words of records whose flags follow 12 bytes of other fields.
+struct FlagWord {
+  static bool Test(const DWORD& word, DWORD mask) { return (word & mask) != 0; }
+  static void Add(DWORD& word, DWORD mask) { word |= mask; }
+  static void Remove(DWORD& word, DWORD mask) { word &= ~mask; }
+  static bool Test16(const WORD& word, WORD mask) { return (word & mask) != 0; }
+};

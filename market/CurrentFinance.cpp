@@ -1,0 +1,202 @@
+#include "market/CurrentFinance.h"
+
+#include "foundation/RecordSort.h"
+#include "market/MarketFiles.h"
+#include "market/MarketType.h"
+#include "market/StockFind.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+CMapStringToPtr* g_finance = nullptr;
+FinanceAllocProc g_alloc = nullptr;
+FinanceFreeProc g_free = nullptr;
+
+void* AllocBlock(size_t size) { return g_alloc ? g_alloc(size, 0) : ::operator new(size); }
+void FreeBlock(void* block) {
+  if (block == nullptr) return;
+  if (g_free)
+    g_free(block);
+  else
+    ::operator delete(block);
+}
+
+CString CodeField(const char* field) { return CString(field, (int)strnlen(field, 6)); }
+
+int WriteCurrentFinance(const CString& path) {
+  if (g_finance == nullptr || g_finance->IsEmpty()) return 0;
+  std::string bytes(8, '\0');
+  CString code;
+  void* value;
+  for (POSITION pos = g_finance->GetStartPosition(); pos;) {
+    g_finance->GetNextAssoc(pos, code, value);
+    CurrentFinanceFileRecord record{};
+    memcpy(record.szCode, (LPCSTR)code, std::min(code.GetLength(), 6));
+    memcpy(record.f, static_cast<CurrentFinance*>(value)->f, sizeof record.f);
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  WriteFileBytes(path, bytes.data(), bytes.size());
+  return 0;
+}
+
+}  // namespace
+
+CMapStringToPtr* GetCurrentFinanceMap() { return g_finance; }
+
+int ClearFinanceMap(BOOL deleteMap) {
+  if (g_finance == nullptr) return 0;
+  CString code;
+  void* value;
+  for (POSITION pos = g_finance->GetStartPosition(); pos;) {
+    g_finance->GetNextAssoc(pos, code, value);
+    delete static_cast<CurrentFinance*>(value);
+  }
+  g_finance->RemoveAll();
+  if (deleteMap) {
+    delete g_finance;
+    g_finance = nullptr;
+  }
+  return 0;
+}
+
+int LoadCurrentFinance(LPCSTR path) {
+  std::string bytes;
+  CString defaultPath;
+  const DataFileAction action = LoadSettingsDataFile(path, "curfinance.fin", bytes, &defaultPath);
+  if (action == DataFileAction::Write) return WriteCurrentFinance(defaultPath);
+  if (g_finance == nullptr) {
+    g_finance = new CMapStringToPtr(10);
+    const int stocks = CollectStocksOfClass(nullptr, 0);
+    g_finance->InitHashTable(stocks > 0 ? stocks : 17);
+  }
+  ClearFinanceMap(FALSE);
+  if (action == DataFileAction::Missing || bytes.size() < 8) return 0;
+  const size_t records = (bytes.size() - 8) / sizeof(CurrentFinanceFileRecord);
+  for (size_t i = 0; i < records; ++i) {
+    CurrentFinanceFileRecord record;
+    memcpy(&record, bytes.data() + 8 + i * sizeof record, sizeof record);
+    auto* value = new CurrentFinance;
+    value->nTag = 1;
+    memcpy(value->f, record.f, sizeof value->f);
+    if (!AddCurrentFinance(CodeField(record.szCode), value)) delete value;
+  }
+  return (int)g_finance->GetCount();
+}
+
+CurrentFinance* FindFinanceRecord(const CodeInfo* code) {
+  void* value;
+  if (g_finance == nullptr || code == nullptr || !g_finance->Lookup(GetCodeText(code), value)) return nullptr;
+  return static_cast<CurrentFinance*>(value);
+}
+
+BOOL AddCurrentFinance(LPCSTR code, CurrentFinance* value) {
+  if (g_finance == nullptr) g_finance = new CMapStringToPtr(10);
+  void* existing;
+  if (g_finance->Lookup(code, existing)) return FALSE;
+  g_finance->SetAt(code, value);
+  return TRUE;
+}
+
+void SetFinanceAllocator(FinanceAllocProc alloc, FinanceFreeProc free) {
+  g_alloc = alloc;
+  g_free = free;
+}
+
+BOOL CFinanceRecords::Assign(const void* data, int sizeInBytes) {
+  FreeBlock(m_pRecords);
+  m_pRecords = nullptr;
+  m_nSize = 0;
+  const int whole = sizeInBytes < 0 ? 0 : sizeInBytes / (int)sizeof(FinanceRecord) * (int)sizeof(FinanceRecord);
+  if (data == nullptr || whole == 0) return FALSE;
+  m_pRecords = static_cast<FinanceRecord*>(AllocBlock(whole));
+  memcpy(static_cast<void*>(m_pRecords), data, whole);
+  m_nSize = whole;
+  return TRUE;
+}
+
+FinanceRecord* CFinanceRecords::GetAt(int index) const {
+  if (m_pRecords == nullptr || index < 0 || index >= GetCount()) return nullptr;
+  return &m_pRecords[index];
+}
+
+void CFinanceRecords::SortByDate() {
+  if (GetCount() < 2) return;
+  std::stable_sort(m_pRecords, m_pRecords + GetCount(),
+                   [](const FinanceRecord& a, const FinanceRecord& b) { return a.nDate < b.nDate; });
+}
+
+int CFinanceRecords::FindByDate(int date, int start, int end, BOOL sorted, BOOL search) const {
+  if (GetCount() == 0) return -1;
+  if (start < 0) start = 0;
+  if (end < 0 || end > GetCount()) end = GetCount();
+  if (start >= end) return -1;
+  if (sorted) {
+    int low = start, high = end - 1, mid = start;
+    while (low <= high) {
+      mid = (low + high) / 2;
+      const int d = m_pRecords[mid].nDate;
+      if (d == date) return mid;
+      if (mid > start && m_pRecords[mid - 1].nDate < date && date < d) return mid;
+      if (mid + 1 < end && d < date && date < m_pRecords[mid + 1].nDate) return mid + 1;
+      if (d < date)
+        low = mid + 1;
+      else
+        high = mid - 1;
+    }
+    return mid;
+  }
+  if (search) {
+    RecordSortDesc desc{reinterpret_cast<BYTE*>(m_pRecords), (SHORT)sizeof(FinanceRecord), 6, KEY_INT32, start, end - 1};
+    return SearchFixedRecords(&desc, &date, TRUE);
+  }
+  for (int i = start; i < end; ++i)
+    if (m_pRecords[i].nDate == date) return i;
+  return -1;
+}
+
+void CFinanceRecords::FindRange(int from, int to, int& first, int& count) const {
+  first = 0;
+  count = GetCount();
+  if (from != to) {
+    if (from > 0) first = FindByDate(from, -1, -1, TRUE, FALSE);
+    if (from < to) count = FindByDate(to, first, -1, TRUE, FALSE);
+    return;
+  }
+  if (from == -1) {
+    first = count - 1;
+  } else if (from > 0) {
+    first = FindByDate(from, -1, -1, FALSE, TRUE);
+    count = first + 1;
+  }
+}
+
+BOOL CFinanceRecords::IsInvalidFor(LPCSTR code) const {
+  if (GetCount() == 0) return TRUE;
+  if (code && *code && strncmp(code, m_pRecords[0].szCode, 6) != 0) return TRUE;
+  return m_pRecords[0].nDate < 19710101;
+}
+
+void CFinanceRecords::SetKey(int firstKey, int secondKey, LPCSTR code) {
+  if (m_pKey == nullptr) {
+    m_pKey = static_cast<KeyRecord*>(AllocBlock(sizeof(KeyRecord)));
+    memset(static_cast<void*>(m_pKey), 0, sizeof(KeyRecord));
+  }
+  m_pKey->nFirstKey = firstKey;
+  m_pKey->nSecondKey = secondKey;
+  memset(m_pKey->szCode, 0, sizeof m_pKey->szCode);
+  if (code) strncpy(m_pKey->szCode, code, sizeof m_pKey->szCode - 1);
+}
+
+BOOL CFinanceRecords::HasKey(int secondKey, LPCSTR code) const {
+  return m_pKey != nullptr && m_pKey->nSecondKey == secondKey && strcmp(m_pKey->szCode, code ? code : "") == 0;
+}
+
+void CFinanceRecords::Release() {
+  FreeBlock(m_pKey);
+  m_pKey = nullptr;
+  FreeBlock(m_pRecords);
+  m_pRecords = nullptr;
+  m_nSize = 0;
+}

@@ -1,0 +1,53 @@
+#include "market/MarketFiles.h"
+
+#include "foundation/MarketFilter.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+
+CString GetMarketFolder(int kind) { return GetSpecialPath(kind); }
+
+void ReportMarketError(int line, LPCSTR description) {
+  WriteErrorReport(RUNLOG_MODULE_BASE, "StockManager", line, description);
+}
+
+BOOL IsStockHiddenFromUser(WORD marketType, LPCSTR code) {
+  return IsMarketRestricted(marketType) || IsCategoryHidden(marketType, "") || IsCategoryHidden(marketType, code);
+}
+
+BOOL ReadFileBytes(LPCSTR path, std::string& out) {
+  out.clear();
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const DWORD size = GetFileSize(file, nullptr);
+  BOOL ok = size != INVALID_FILE_SIZE;
+  if (ok) {
+    out.resize(size);
+    DWORD read = 0;
+    ok = size == 0 || (ReadFile(file, out.data(), size, &read, nullptr) && read == size);
+    if (!ok) out.clear();
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size) {
+  HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  DWORD written = 0;
+  const BOOL ok = size == 0 || (WriteFile(file, data, (DWORD)size, &written, nullptr) && written == size);
+  CloseHandle(file);
+  return ok;
+}
+
+DataFileAction LoadSettingsDataFile(LPCSTR path, LPCSTR defaultName, std::string& bytes, CString* defaultPath) {
+  const CString fallback = GetMarketFolder(MARKET_FOLDER_SETTING) + defaultName;
+  if (defaultPath) *defaultPath = fallback;
+  const CString given(path ? path : "");
+  if (!given.IsEmpty() && given.CompareNoCase(fallback) == 0) return DataFileAction::Write;
+  const CString source = given.IsEmpty() ? fallback : given;
+  if (!ReadFileBytes(source, bytes) || bytes.empty()) return DataFileAction::Missing;
+  if (!given.IsEmpty()) WriteFileBytes(fallback, bytes.data(), bytes.size());
+  return DataFileAction::Loaded;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Display texts that the report grids look up per market ("NegativeIndex.ini" names a list file
+// per market in the settings folder).
+#include "mfc/Afx.h"
+
+void LoadNegativeIndexSettings();
+// Loads (1) or unloads (0) the list of the type's market; the number of loaded lists, 0 when
+// nothing was done.
+int LoadNegativeIndexList(WORD marketType, BOOL load);
+// The loaded text of "K-A" keys; empty when the market has none.
+void GetNegativeIndexText(LPCSTR key, WORD marketType, CString& text);
+// "1100": the market's key in the settings.
+CString GetNegativeIndexKey(WORD marketType);
