@@ -26,3 +26,4 @@
 #include "mfc/DocTemplate.h"
 #include "mfc/Dialog.h"
 #include "mfc/MDIFrameWnd.h"
+#include "mfc/PropertySheet.h"
