@@ -27,3 +27,4 @@
 #include "mfc/Dialog.h"
 #include "mfc/MDIFrameWnd.h"
 #include "mfc/PropertySheet.h"
+#include "mfc/ImageList.h"
