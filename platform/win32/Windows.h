@@ -16,3 +16,6 @@
 #include "win32/ProcessApi.h"
 #include "win32/WinUser.h"
 #include "win32/WinGdi.h"
+#include "win32/Resources.h"
+#include "win32/Com.h"
+#include "win32/ShellApi.h"
