@@ -6,16 +6,9 @@
 
 namespace {
 
+// The program folder's "home" holds the special folders.
 class ShellEntriesTest : public ProgramFolderTest {
 protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    platform::SetHomeFolder(m_folder.Linux("home"));
-  }
-  void TearDown() override {
-    platform::SetHomeFolder("");
-    ProgramFolderTest::TearDown();
-  }
   std::string Special(int csidl) {
     char path[MAX_PATH] = {};
     EXPECT_TRUE(SHGetSpecialFolderPath(nullptr, path, csidl, FALSE));

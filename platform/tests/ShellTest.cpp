@@ -11,10 +11,9 @@ namespace {
 // Linux file names are UTF-8, while narrow literals here are GBK.
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
+// The temporary folder's "home" holds the special folders.
 class ShellTest : public ::testing::Test {
 protected:
-  void SetUp() override { platform::SetHomeFolder(m_dir.Linux("home")); }
-  void TearDown() override { platform::SetHomeFolder(""); }
 
   std::string Folder(int csidl) {
     char path[MAX_PATH] = "stale";

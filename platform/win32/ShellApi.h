@@ -98,6 +98,7 @@ namespace platform {
 // XDG variables honoured. Tests point it at a folder of their own; the XDG variables are then
 // ignored, so nothing lands outside it.
 void SetHomeFolder(const std::string& linuxPath);
+std::string HomeFolder();  // what SetHomeFolder set, or empty
 
 // The Linux path of a special folder (not created); empty when it has no counterpart here.
 std::string SpecialFolderLinuxPath(int csidl);

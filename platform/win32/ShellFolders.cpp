@@ -75,6 +75,11 @@ void SetHomeFolder(const std::string& linuxPath) {
 }
 
 // The Linux folder of a special folder; empty when it has no counterpart here.
+std::string HomeFolder() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_home;
+}
+
 std::string SpecialFolderLinuxPath(int csidl) {
   const Home h = CurrentHome();
   switch (csidl & ~CSIDL_FLAG_CREATE) {
