@@ -187,14 +187,14 @@ TEST_F(ShellTest, LinksOnTheDesktopOrInTheMenuAlsoGetADesktopEntry) {
   m_dir.Write("readme.txt", "x");
   const std::string desktop = Folder(CSIDL_DESKTOP), menu = Folder(CSIDL_PROGRAMS);
   ASSERT_TRUE(CreateDirectory((menu + "\\行情").c_str(), nullptr));
-  ASSERT_EQ(MakeLink(desktop + "\\行情终端.lnk", m_dir.Windows("my app$.exe").c_str(), "-x 100%", "终端"), S_OK);
+  ASSERT_EQ(MakeLink(desktop + "\\行情终端.lnk", m_dir.Windows("my app$.exe").c_str(), "-x 100% a\\b", "终端\n说明"), S_OK);
   ASSERT_EQ(MakeLink(menu + "\\行情\\说明.lnk", m_dir.Windows("readme.txt").c_str()), S_OK);
 
   const std::string program = m_dir.Read(U8(u8"home/Desktop/行情终端.desktop"));
   EXPECT_NE(program.find("Type=Application\n"), std::string::npos);
   EXPECT_NE(program.find(U8(u8"Name=行情终端\n")), std::string::npos);
-  EXPECT_NE(program.find(U8(u8"Comment=终端\n")), std::string::npos);
-  EXPECT_NE(program.find("Exec=\"" + m_dir.LinuxPath() + "/my app\\\\$.exe" + "\" \"-x\" \"100%%\"\n"), std::string::npos)
+  EXPECT_NE(program.find(U8(u8"Comment=终端\\n说明\n")), std::string::npos);
+  EXPECT_NE(program.find("Exec=\"" + m_dir.LinuxPath() + "/my app\\\\$.exe" + "\" \"-x\" \"100%%\" \"a\\\\\\\\b\"\n"), std::string::npos)
       << program;
   struct stat st;
   ASSERT_EQ(stat(m_dir.Linux(U8(u8"home/Desktop/行情终端.desktop")).c_str(), &st), 0);

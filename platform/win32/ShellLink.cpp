@@ -159,10 +159,23 @@ private:
 };
 
 // A desktop entry beside a link on the desktop or in the menu, so the shortcut works here too.
+// Values escape backslashes and line breaks; Exec arguments are quoted first, then escaped.
+std::string EntryValue(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
 std::string ExecQuoted(const std::string& utf8) {
   std::string quoted = "\"";
   for (char c : utf8) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     if (c == '%') quoted += '%';
     quoted += c;
   }
@@ -437,19 +450,19 @@ private:
     if (!LinuxPathOf(m_target, target)) return;
     struct stat st;
     const bool program = stat(target.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR));
-    std::string entry = "[Desktop Entry]\nVersion=1.0\nName=" + name + "\n";
-    if (!m_description.empty()) entry += "Comment=" + GbkToUtf8(m_description) + "\n";
+    std::string entry = "[Desktop Entry]\nVersion=1.0\nName=" + EntryValue(name) + "\n";
+    if (!m_description.empty()) entry += "Comment=" + EntryValue(GbkToUtf8(m_description)) + "\n";
     if (program) {
-      entry += "Type=Application\nExec=" + ExecQuoted(target);
-      for (const std::string& argument : SplitCommandLine(m_arguments)) entry += " " + ExecQuoted(GbkToUtf8(argument));
-      entry += "\n";
+      std::string exec = ExecQuoted(target);
+      for (const std::string& argument : SplitCommandLine(m_arguments)) exec += " " + ExecQuoted(GbkToUtf8(argument));
+      entry += "Type=Application\nExec=" + EntryValue(exec) + "\n";
       std::string folder;
-      if (LinuxPathOf(m_workingDir, folder)) entry += "Path=" + folder + "\n";
+      if (LinuxPathOf(m_workingDir, folder)) entry += "Path=" + EntryValue(folder) + "\n";
     } else {
       entry += "Type=Link\nURL=" + FileUrl(target) + "\n";
     }
     std::string icon;
-    if (LinuxPathOf(m_iconPath, icon)) entry += "Icon=" + icon + "\n";
+    if (LinuxPathOf(m_iconPath, icon)) entry += "Icon=" + EntryValue(icon) + "\n";
     if (ReplaceWholeFile(entryPath, entry)) chmod(entryPath.c_str(), 0755);  // desktops run only trusted entries
   }
 
