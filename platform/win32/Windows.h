@@ -19,3 +19,6 @@
 #include "win32/Resources.h"
 #include "win32/Com.h"
 #include "win32/ShellApi.h"
+#include "win32/Controls.h"
+#include "win32/Dialogs.h"
+#include "win32/Mdi.h"
