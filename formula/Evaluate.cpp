@@ -292,9 +292,13 @@ int CExpression::CalcLines(FormulaLine* line, int first, int end, CalcSeries* mi
       range[1] = length;
     }
     line->SetSize(length, 0);
-    for (int i = 0; i < length; ++i) {
-      if (mirror && mirror->data) mirror->data[i].Assign(&slot.data[i]);
-      if (line->values) line->values[i].Assign(&slot.data[i]);
+    FormulaValue* targets[2] = {mirror ? mirror->data : nullptr, line->values};
+    for (FormulaValue* target : targets) {
+      if (target == nullptr) continue;
+      if (FormulaValueExt::NoneLive())
+        CopyNumbers(target, slot.data, length);
+      else
+        for (int i = 0; i < length; ++i) target[i].Assign(&slot.data[i]);
     }
     return 1;
   }

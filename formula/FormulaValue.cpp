@@ -1,5 +1,6 @@
 #include "formula/FormulaValue.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,16 @@ void FormulaValue::FreeExt() {
 }
 
 // ---- FormulaValueExt
+
+namespace {
+// Every extension alive in the process. An extension held by a series is alive, so a zero here
+// (seen by the thread that owns the series) proves the series holds none.
+std::atomic<long> g_liveExtensions{0};
+}  // namespace
+
+void FormulaValueExt::CountLive(int delta) { g_liveExtensions.fetch_add(delta, std::memory_order_relaxed); }
+
+bool FormulaValueExt::NoneLive() { return g_liveExtensions.load(std::memory_order_relaxed) == 0; }
 
 void FormulaValueExt::CopyFrom(const FormulaValueExt* source) {
   if (source == nullptr || source == this) return;
@@ -106,8 +117,10 @@ FormulaValue* NewCountedValues(int n) {
 
 void DeleteCountedValues(FormulaValue* values) {
   if (values == nullptr) return;
-  int n = CountedArraySize(values);
-  for (int i = 0; i < n; ++i) values[i].FreeExt();
+  if (!FormulaValueExt::NoneLive()) {
+    int n = CountedArraySize(values);
+    for (int i = 0; i < n; ++i) values[i].FreeExt();
+  }
   std::free(reinterpret_cast<char*>(values) - kCountedHeader);
 }
 
@@ -203,7 +216,7 @@ void CalcSeries::ReleaseData() {
   count = 0;
 }
 
-void CalcSeries::SetSize(int n, FormulaValue fill) {
+void CalcSeries::Allocate(int n) {
   if (n <= 0) {
     ReleaseData();
   } else if (n != count || data == nullptr) {
@@ -211,6 +224,10 @@ void CalcSeries::SetSize(int n, FormulaValue fill) {
     data = static_cast<FormulaValue*>(HostAlloc(n, FORMULA_MEM_VALUES));
     if (data) count = n;
   }
+}
+
+void CalcSeries::SetSize(int n, FormulaValue fill) {
+  Allocate(n);
   if (data)
     for (int i = 0; i < count; ++i) data[i].value = fill.value;
   fill.FreeExt();

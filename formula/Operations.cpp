@@ -16,6 +16,32 @@ std::once_flag g_tableFilled;
 
 bool Valid(double v) { return v != FORMULA_INVALID; }
 
+// Writes all n elements of a result series: from `start` to `m` each element's result where it
+// has one and 0.0 where it has none, invalid before the first result, 0.0 everywhere else.
+// `element(i, &r)` says whether bar i has a result.
+template <class Element>
+void WriteSeries(FormulaValue* o, int n, int start, int m, Element element) {
+  start = std::max(start, 0);
+  m = std::min(m, n);
+  for (int i = 0; i < start && i < n; ++i) o[i].value = 0.0;
+  int i = start;
+  double r = 0.0;
+  for (; i < m; ++i)
+    if (element(i, &r)) break;
+  if (i < m) {
+    for (int k = 0; k < i; ++k) o[k].value = FORMULA_INVALID;
+    o[i++].value = r;
+    for (; i < m; ++i) {
+      r = 0.0;
+      const bool ok = element(i, &r);
+      o[i].value = ok ? r : 0.0;
+    }
+  } else {
+    for (int k = start; k < m; ++k) o[k].value = 0.0;
+  }
+  for (i = std::max(m, start); i < n; ++i) o[i].value = 0.0;
+}
+
 // Two operands: both children evaluated, left first, no short-circuit.
 template <class Op>
 double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left, double* right,
@@ -29,7 +55,7 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
   }
   if (out == nullptr) return FORMULA_INVALID;
   const int n = std::max(ls->count, rs->count);
-  out->SetSize(n, 0.0);
+  out->Allocate(n);
   if (out->data == nullptr) return FORMULA_SERIES;
   const FormulaValue* a = nullptr;  // left series
   const FormulaValue* b = nullptr;  // right series
@@ -43,19 +69,21 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
       a = s->data, aCount = s->count;
     else if (*left != FORMULA_SERIES)
       b = s->data, bCount = s->count;
-    else
+    else {
+      FillValues(out->data, n, 0.0);
       return FORMULA_SERIES;
+    }
   }
-  int first = -1;
-  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
-    if ((a && i >= aCount) || (b && i >= bCount)) continue;
-    double x = a ? a[i].value : *left;
-    double y = b ? b[i].value : *right;
-    if (!Valid(x) || !Valid(y) || !op(x, y, &result)) continue;
-    out->data[i].value = result;
-    if (first < 0) first = i;
-  }
-  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  const int start = GetStartIndex(out, 0, 0);
+  const double x = *left, y = *right;
+  auto pair = [op](double u, double v, double* z) { return Valid(u) && Valid(v) && op(u, v, z); };
+  if (a && b)
+    WriteSeries(out->data, n, start, std::min(aCount, bCount),
+                [=](int i, double* z) { return pair(a[i].value, b[i].value, z); });
+  else if (a)
+    WriteSeries(out->data, n, start, aCount, [=](int i, double* z) { return pair(a[i].value, y, z); });
+  else
+    WriteSeries(out->data, n, start, bCount, [=](int i, double* z) { return pair(x, b[i].value, z); });
   return FORMULA_SERIES;
 }
 
@@ -74,16 +102,13 @@ double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left,
   }
   if (out == nullptr) return FORMULA_INVALID;
   const int n = ls->count;
-  out->SetSize(n, 0.0);
+  out->Allocate(n);
   if (out->data == nullptr) return FORMULA_SERIES;
-  int first = -1;
-  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
-    double x = ls->data[i].value;
-    if (!Valid(x) || !op(x, &result)) continue;
-    out->data[i].value = result;
-    if (first < 0) first = i;
-  }
-  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  const FormulaValue* a = ls->data;
+  WriteSeries(out->data, n, GetStartIndex(out, 0, 0), n, [=](int i, double* z) {
+    const double u = a[i].value;
+    return Valid(u) && op(u, z);
+  });
   return FORMULA_SERIES;
 }
 
