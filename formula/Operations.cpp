@@ -76,7 +76,13 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
   }
   const int start = GetStartIndex(out, 0, 0);
   const double x = *left, y = *right;
-  auto pair = [op](double u, double v, double* z) { return Valid(u) && Valid(v) && op(u, v, z); };
+  // The operation runs on invalid numbers too (harmless, and its result is dropped): no branch per bar.
+  auto pair = [op](double u, double v, double* z) {
+    double r = 0.0;
+    const bool ok = op(u, v, &r);
+    *z = r;
+    return ok & Valid(u) & Valid(v);
+  };
   if (a && b)
     WriteSeries(out->data, n, start, std::min(aCount, bCount),
                 [=](int i, double* z) { return pair(a[i].value, b[i].value, z); });
