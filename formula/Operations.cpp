@@ -3,6 +3,8 @@
 #include "formula/Operations.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 
@@ -33,8 +35,9 @@ void WriteSeries(FormulaValue* o, int n, int start, int m, Element element) {
     o[i++].value = r;
     for (; i < m; ++i) {
       r = 0.0;
-      const bool ok = element(i, &r);
-      o[i].value = ok ? r : 0.0;
+      // The result's bits masked to +0.0 where there is none: no branch per bar.
+      const uint64_t keep = 0 - (uint64_t)element(i, &r);
+      o[i].value = std::bit_cast<double>(std::bit_cast<uint64_t>(r) & keep);
     }
   } else {
     for (int k = start; k < m; ++k) o[k].value = 0.0;
@@ -81,7 +84,7 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
     double r = 0.0;
     const bool ok = op(u, v, &r);
     *z = r;
-    return ok & Valid(u) & Valid(v);
+    return (int)ok & (int)Valid(u) & (int)Valid(v);
   };
   if (a && b)
     WriteSeries(out->data, n, start, std::min(aCount, bCount),
@@ -113,7 +116,7 @@ double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left,
   const FormulaValue* a = ls->data;
   WriteSeries(out->data, n, GetStartIndex(out, 0, 0), n, [=](int i, double* z) {
     const double u = a[i].value;
-    return Valid(u) && op(u, z);
+    return (int)Valid(u) & (int)op(u, z);
   });
   return FORMULA_SERIES;
 }
