@@ -26,9 +26,8 @@ void FormulaLine::SetSize(int n, int previous, const FormulaValue* numbers) {
   if (values == nullptr) return;
   capacity = n + 1000;
   count = n;
-  int i = 0;
-  if (numbers) CopyNumbers(values, numbers, i = n);
-  FillValues(values + i, capacity - i, FORMULA_INVALID);
+  // A new block is invalid throughout already.
+  if (numbers) CopyNumbers(values, numbers, n);
 }
 
 void FormulaLine::FreeValues() {

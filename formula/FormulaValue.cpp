@@ -216,19 +216,21 @@ void CalcSeries::ReleaseData() {
   count = 0;
 }
 
-void CalcSeries::Allocate(int n) {
+bool CalcSeries::Allocate(int n) {
   if (n <= 0) {
     ReleaseData();
   } else if (n != count || data == nullptr) {
     ReleaseData();
     data = static_cast<FormulaValue*>(HostAlloc(n, FORMULA_MEM_VALUES));
     if (data) count = n;
+    return data != nullptr;
   }
+  return false;
 }
 
 void CalcSeries::SetSize(int n, FormulaValue fill) {
-  Allocate(n);
-  if (data)
+  const bool fresh = Allocate(n);
+  if (data && !(fresh && fill.value == FORMULA_INVALID))
     for (int i = 0; i < count; ++i) data[i].value = fill.value;
   fill.FreeExt();
 }

@@ -20,7 +20,7 @@ enum FormulaMemoryKind {
   FORMULA_MEM_BLOCK256 = 1,   // 256-byte block appended to a CPtrArray
   FORMULA_MEM_LISTREC = 2,    // list record appended to a CPtrArray
   FORMULA_MEM_VALUEEXT = 3,   // FormulaValueExt copy
-  FORMULA_MEM_VALUES = 4,     // counted FormulaValue array
+  FORMULA_MEM_VALUES = 4,     // counted FormulaValue array, every element invalid without extension
   FORMULA_MEM_EMPTYTEXT = 5,  // new empty CString
   FORMULA_MEM_TEXTCOPY = 6,   // new CString copy of a C string
 };
@@ -191,8 +191,9 @@ struct CalcSeries {
   void ClearFlag(UINT mask) { flags &= ~mask; }
   void SetFlags(UINT word) { flags = word; }
   void SetSize(int n, FormulaValue fill);
-  // SetSize for a caller that writes every element itself: no fill.
-  void Allocate(int n);
+  // SetSize for a caller that writes every element itself: no fill. True when the block is new
+  // (then every element is invalid already).
+  bool Allocate(int n);
   void FillHead(int n, FormulaValue fill);
   // Lets the slot read someone else's series without owning it.
   void Borrow(FormulaValue* values, int n);
