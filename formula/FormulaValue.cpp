@@ -1,6 +1,9 @@
 #include "formula/FormulaValue.h"
 
 #include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +114,11 @@ FormulaValue* NewCountedValues(int n) {
   if (block == nullptr) return nullptr;
   auto* values = reinterpret_cast<FormulaValue*>(static_cast<char*>(block) + kCountedHeader);
   reinterpret_cast<int*>(values)[-1] = n;
-  for (int i = 0; i < n; ++i) new (&values[i]) FormulaValue();
+  // One 16-byte store per element (invalid, no extension): every series is born here.
+  typedef uint64_t Blank __attribute__((vector_size(16), aligned(8), may_alias));
+  static_assert(sizeof(FormulaValue) == sizeof(Blank) && offsetof(FormulaValue, ext) == 8);
+  const Blank blank = {std::bit_cast<uint64_t>(FORMULA_INVALID), 0};
+  for (int i = 0; i < n; ++i) *reinterpret_cast<Blank*>(&values[i]) = blank;
   return values;
 }
 
