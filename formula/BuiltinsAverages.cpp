@@ -57,18 +57,20 @@ namespace {
 // every later valid bar; invalid bars leave Y alone.
 template <class Next>
 FormulaValue Recursive(CalcSeries* slot, const Arg& x, Next next) {
-  if (!StartSeries(slot, x.Count())) return FORMULA_SERIES;
+  // Every element is written below, so the series is not filled first.
+  slot->Allocate(x.Count());
+  if (slot->data == nullptr) return FORMULA_SERIES;
   const FormulaValue* in = x.Data();
   FormulaValue* out = slot->data;
   const int count = x.Count();
   int i = FirstValidIndex(in, count);
+  FillValues(out, std::min(i + 1, count), FORMULA_INVALID);
   if (i >= count) return FORMULA_SERIES;
   double y = next(in[i].value, in[i].value);
   for (++i; i < count; ++i) {
     const double v = in[i].value;
-    if (!Valid(v)) continue;
-    y = next(y, v);
-    out[i].value = y;
+    if (Valid(v)) y = next(y, v);
+    out[i].value = Valid(v) ? y : FORMULA_INVALID;
   }
   slot->scalar.value = y;
   return FORMULA_SERIES;

@@ -291,10 +291,16 @@ int CExpression::CalcLines(FormulaLine* line, int first, int end, CalcSeries* mi
       range[0] = 0;
       range[1] = length;
     }
-    line->SetSize(length, 0);
-    for (int i = 0; i < length; ++i) {
-      if (mirror && mirror->data) mirror->data[i].Assign(&slot.data[i]);
-      if (line->values) line->values[i].Assign(&slot.data[i]);
+    // Without extensions anywhere only numbers move, and the line takes them as it is sized.
+    const bool numbersOnly = FormulaValueExt::NoneLive();
+    line->SetSize(length, 0, numbersOnly ? slot.data : nullptr);
+    FormulaValue* targets[2] = {mirror ? mirror->data : nullptr, numbersOnly ? nullptr : line->values};
+    for (FormulaValue* target : targets) {
+      if (target == nullptr) continue;
+      if (numbersOnly)
+        CopyNumbers(target, slot.data, length);
+      else
+        for (int i = 0; i < length; ++i) target[i].Assign(&slot.data[i]);
     }
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "formula/FormulaLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,14 +11,14 @@ FormulaLine::~FormulaLine() {
   minValue.FreeExt();
 }
 
-void FormulaLine::SetSize(int n, int previous) {
+void FormulaLine::SetSize(int n, int previous, const FormulaValue* numbers) {
   if (n <= 0) {
     FreeValues();
     return;
   }
-  if (n == previous && values) return;
-  if (n <= capacity && values) {
-    count = n;
+  if (values && (n == previous || n <= capacity)) {
+    if (n != previous) count = n;
+    if (numbers) CopyNumbers(values, numbers, std::min(n, capacity));
     return;
   }
   FreeValues();
@@ -25,7 +26,8 @@ void FormulaLine::SetSize(int n, int previous) {
   if (values == nullptr) return;
   capacity = n + 1000;
   count = n;
-  for (int i = 0; i < capacity; ++i) values[i].value = FORMULA_INVALID;
+  // A new block is invalid throughout already.
+  if (numbers) CopyNumbers(values, numbers, n);
 }
 
 void FormulaLine::FreeValues() {

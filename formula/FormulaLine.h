@@ -33,7 +33,8 @@ struct FormulaLine {
   FormulaLine(const FormulaLine&) = delete;
   FormulaLine& operator=(const FormulaLine&) = delete;
 
-  void SetSize(int n, int previous);
+  // With numbers, the first n elements take them (extensions left alone) in the same pass.
+  void SetSize(int n, int previous, const FormulaValue* numbers = nullptr);
   void FreeValues();
   bool IsEmpty() const { return values == nullptr; }
   int GetAt(int index) const;

@@ -1,5 +1,9 @@
 #include "formula/FormulaValue.h"
 
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +49,16 @@ void FormulaValue::FreeExt() {
 }
 
 // ---- FormulaValueExt
+
+namespace {
+// Every extension alive in the process. An extension held by a series is alive, so a zero here
+// (seen by the thread that owns the series) proves the series holds none.
+std::atomic<long> g_liveExtensions{0};
+}  // namespace
+
+void FormulaValueExt::CountLive(int delta) { g_liveExtensions.fetch_add(delta, std::memory_order_relaxed); }
+
+bool FormulaValueExt::NoneLive() { return g_liveExtensions.load(std::memory_order_relaxed) == 0; }
 
 void FormulaValueExt::CopyFrom(const FormulaValueExt* source) {
   if (source == nullptr || source == this) return;
@@ -100,14 +114,20 @@ FormulaValue* NewCountedValues(int n) {
   if (block == nullptr) return nullptr;
   auto* values = reinterpret_cast<FormulaValue*>(static_cast<char*>(block) + kCountedHeader);
   reinterpret_cast<int*>(values)[-1] = n;
-  for (int i = 0; i < n; ++i) new (&values[i]) FormulaValue();
+  // One 16-byte store per element (invalid, no extension): every series is born here.
+  typedef uint64_t Blank __attribute__((vector_size(16), aligned(8), may_alias));
+  static_assert(sizeof(FormulaValue) == sizeof(Blank) && offsetof(FormulaValue, ext) == 8);
+  const Blank blank = {std::bit_cast<uint64_t>(FORMULA_INVALID), 0};
+  for (int i = 0; i < n; ++i) *reinterpret_cast<Blank*>(&values[i]) = blank;
   return values;
 }
 
 void DeleteCountedValues(FormulaValue* values) {
   if (values == nullptr) return;
-  int n = CountedArraySize(values);
-  for (int i = 0; i < n; ++i) values[i].FreeExt();
+  if (!FormulaValueExt::NoneLive()) {
+    int n = CountedArraySize(values);
+    for (int i = 0; i < n; ++i) values[i].FreeExt();
+  }
   std::free(reinterpret_cast<char*>(values) - kCountedHeader);
 }
 
@@ -203,15 +223,21 @@ void CalcSeries::ReleaseData() {
   count = 0;
 }
 
-void CalcSeries::SetSize(int n, FormulaValue fill) {
+bool CalcSeries::Allocate(int n) {
   if (n <= 0) {
     ReleaseData();
   } else if (n != count || data == nullptr) {
     ReleaseData();
     data = static_cast<FormulaValue*>(HostAlloc(n, FORMULA_MEM_VALUES));
     if (data) count = n;
+    return data != nullptr;
   }
-  if (data)
+  return false;
+}
+
+void CalcSeries::SetSize(int n, FormulaValue fill) {
+  const bool fresh = Allocate(n);
+  if (data && !(fresh && fill.value == FORMULA_INVALID))
     for (int i = 0; i < count; ++i) data[i].value = fill.value;
   fill.FreeExt();
 }

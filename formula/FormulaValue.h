@@ -20,7 +20,7 @@ enum FormulaMemoryKind {
   FORMULA_MEM_BLOCK256 = 1,   // 256-byte block appended to a CPtrArray
   FORMULA_MEM_LISTREC = 2,    // list record appended to a CPtrArray
   FORMULA_MEM_VALUEEXT = 3,   // FormulaValueExt copy
-  FORMULA_MEM_VALUES = 4,     // counted FormulaValue array
+  FORMULA_MEM_VALUES = 4,     // counted FormulaValue array, every element invalid without extension
   FORMULA_MEM_EMPTYTEXT = 5,  // new empty CString
   FORMULA_MEM_TEXTCOPY = 6,   // new CString copy of a C string
 };
@@ -54,6 +54,18 @@ struct FormulaValue {
 };
 
 struct FormulaValueExt {
+  FormulaValueExt() { CountLive(1); }
+  FormulaValueExt(const FormulaValueExt& o)
+      : number(o.number), text(o.text), count(o.count), items(o.items) {
+    CountLive(1);
+    for (int i = 0; i < 4; ++i) flags[i] = o.flags[i];
+  }
+  FormulaValueExt& operator=(const FormulaValueExt&) = default;
+  ~FormulaValueExt() { CountLive(-1); }
+  // True while no extension exists anywhere: then no series can hold one, and freeing or copying
+  // a series needs no walk over its elements.
+  static bool NoneLive();
+
   BYTE flags[4] = {0, 0, 0, 0};
   double number = 0.0;
   CString* text = nullptr;     // host kind 6
@@ -66,6 +78,9 @@ struct FormulaValueExt {
   void FreeItems();
   CString* SetText(LPCSTR text);
   FormulaValue* SetItemCount(int n);
+
+ private:
+  static void CountLive(int delta);
 };
 
 // Counted arrays: the int32 count sits right in front of element 0.
@@ -176,12 +191,19 @@ struct CalcSeries {
   void ClearFlag(UINT mask) { flags &= ~mask; }
   void SetFlags(UINT word) { flags = word; }
   void SetSize(int n, FormulaValue fill);
+  // SetSize for a caller that writes every element itself: no fill. True when the block is new
+  // (then every element is invalid already).
+  bool Allocate(int n);
   void FillHead(int n, FormulaValue fill);
   // Lets the slot read someone else's series without owning it.
   void Borrow(FormulaValue* values, int n);
 };
 
 void FillValues(FormulaValue* values, int n, FormulaValue fill);
+// The numbers of n elements, extensions left alone: where neither side holds any.
+inline void CopyNumbers(FormulaValue* to, const FormulaValue* from, int n) {
+  for (int i = 0; i < n; ++i) to[i].value = from[i].value;
+}
 int FirstValidIndex(const FormulaValue* values, int n);
 int GetStartIndex(const CalcSeries* slot, int defaultIndex, int reserved);
 

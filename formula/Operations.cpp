@@ -3,6 +3,8 @@
 #include "formula/Operations.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 
@@ -15,6 +17,33 @@ OperationFn g_table[256];
 std::once_flag g_tableFilled;
 
 bool Valid(double v) { return v != FORMULA_INVALID; }
+
+// Writes all n elements of a result series: from `start` to `m` each element's result where it
+// has one and 0.0 where it has none, invalid before the first result, 0.0 everywhere else.
+// `element(i, &r)` says whether bar i has a result.
+template <class Element>
+void WriteSeries(FormulaValue* o, int n, int start, int m, Element element) {
+  start = std::max(start, 0);
+  m = std::min(m, n);
+  for (int i = 0; i < start && i < n; ++i) o[i].value = 0.0;
+  int i = start;
+  double r = 0.0;
+  for (; i < m; ++i)
+    if (element(i, &r)) break;
+  if (i < m) {
+    for (int k = 0; k < i; ++k) o[k].value = FORMULA_INVALID;
+    o[i++].value = r;
+    for (; i < m; ++i) {
+      r = 0.0;
+      // The result's bits masked to +0.0 where there is none: no branch per bar.
+      const uint64_t keep = 0 - (uint64_t)element(i, &r);
+      o[i].value = std::bit_cast<double>(std::bit_cast<uint64_t>(r) & keep);
+    }
+  } else {
+    for (int k = start; k < m; ++k) o[k].value = 0.0;
+  }
+  for (i = std::max(m, start); i < n; ++i) o[i].value = 0.0;
+}
 
 // Two operands: both children evaluated, left first, no short-circuit.
 template <class Op>
@@ -29,7 +58,7 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
   }
   if (out == nullptr) return FORMULA_INVALID;
   const int n = std::max(ls->count, rs->count);
-  out->SetSize(n, 0.0);
+  out->Allocate(n);
   if (out->data == nullptr) return FORMULA_SERIES;
   const FormulaValue* a = nullptr;  // left series
   const FormulaValue* b = nullptr;  // right series
@@ -43,19 +72,27 @@ double Binary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left
       a = s->data, aCount = s->count;
     else if (*left != FORMULA_SERIES)
       b = s->data, bCount = s->count;
-    else
+    else {
+      FillValues(out->data, n, 0.0);
       return FORMULA_SERIES;
+    }
   }
-  int first = -1;
-  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
-    if ((a && i >= aCount) || (b && i >= bCount)) continue;
-    double x = a ? a[i].value : *left;
-    double y = b ? b[i].value : *right;
-    if (!Valid(x) || !Valid(y) || !op(x, y, &result)) continue;
-    out->data[i].value = result;
-    if (first < 0) first = i;
-  }
-  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  const int start = GetStartIndex(out, 0, 0);
+  const double x = *left, y = *right;
+  // The operation runs on invalid numbers too (harmless, and its result is dropped): no branch per bar.
+  auto pair = [op](double u, double v, double* z) {
+    double r = 0.0;
+    const bool ok = op(u, v, &r);
+    *z = r;
+    return (int)ok & (int)Valid(u) & (int)Valid(v);
+  };
+  if (a && b)
+    WriteSeries(out->data, n, start, std::min(aCount, bCount),
+                [=](int i, double* z) { return pair(a[i].value, b[i].value, z); });
+  else if (a)
+    WriteSeries(out->data, n, start, aCount, [=](int i, double* z) { return pair(a[i].value, y, z); });
+  else
+    WriteSeries(out->data, n, start, bCount, [=](int i, double* z) { return pair(x, b[i].value, z); });
   return FORMULA_SERIES;
 }
 
@@ -74,16 +111,13 @@ double Unary(ExpNode* node, CalcSeries* out, CExpression* formula, double* left,
   }
   if (out == nullptr) return FORMULA_INVALID;
   const int n = ls->count;
-  out->SetSize(n, 0.0);
+  out->Allocate(n);
   if (out->data == nullptr) return FORMULA_SERIES;
-  int first = -1;
-  for (int i = GetStartIndex(out, 0, 0); i < n; ++i) {
-    double x = ls->data[i].value;
-    if (!Valid(x) || !op(x, &result)) continue;
-    out->data[i].value = result;
-    if (first < 0) first = i;
-  }
-  if (first >= 0) out->FillHead(first, FORMULA_INVALID);
+  const FormulaValue* a = ls->data;
+  WriteSeries(out->data, n, GetStartIndex(out, 0, 0), n, [=](int i, double* z) {
+    const double u = a[i].value;
+    return (int)Valid(u) & (int)op(u, z);
+  });
   return FORMULA_SERIES;
 }
 

@@ -41,6 +41,15 @@ TEST_F(ValuesTest, CountedArraysFromTheHost) {
   FormulaFree(copy, FORMULA_MEM_TEXTCOPY);
 }
 
+TEST_F(ValuesTest, SeriesFreeAnExtensionOnlyTheyHold) {
+  // No other extension alive: the block's own must still be found and freed (the leak check sees it).
+  auto* values = static_cast<FormulaValue*>(FormulaAlloc(4, FORMULA_MEM_VALUES));
+  ASSERT_NE(nullptr, values);
+  ASSERT_NE(nullptr, values[3].SetExt(nullptr, 1));
+  EXPECT_FALSE(FormulaValueExt::NoneLive());
+  FormulaFree(values, FORMULA_MEM_VALUES);
+}
+
 TEST_F(ValuesTest, ValuesAndTheirExtensions) {
   FormulaValue v;
   EXPECT_EQ(X, v.value);
@@ -159,6 +168,21 @@ TEST_F(ValuesTest, OutputLines) {
   EXPECT_STREQ("5.000", (LPCSTR)line.FormatValue(5.0));
   line.SetText("%d%%");
   EXPECT_STREQ("5%", (LPCSTR)line.FormatValue(5.0));
+}
+
+TEST_F(ValuesTest, OutputLinesTakeNumbersAsTheyAreSized) {
+  const FormulaValue numbers[3] = {1.5, X, -2.0};
+  FormulaLine line;
+  line.SetSize(3, 0, numbers);
+  ASSERT_EQ(1003, line.capacity);
+  EXPECT_EQ(3, line.count);
+  const double expected[] = {1.5, X, -2.0, X};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(expected[i], line.values[i].value) << i;
+  EXPECT_EQ(X, line.values[1002].value);
+  line.SetSize(2, 3, numbers + 1);  // within the capacity: same block, new numbers
+  EXPECT_EQ(2, line.count);
+  EXPECT_EQ(X, line.values[0].value);
+  EXPECT_EQ(-2.0, line.values[1].value);
 }
 
 TEST_F(ValuesTest, TreesCloneWithoutOwningObjects) {
