@@ -1,16 +1,8 @@
 #pragma once
 // One computed output line of a formula: its values by bar, its drawing style and the display
 // format of its values. CExpression::CalcLines fills it; the charts draw it.
+#include "formula/ColorSetting.h"
 #include "formula/FormulaValue.h"
-
-// Pen of a line: the colour item the display settings give it.
-struct LinePen {
-  int id = -1;
-  COLORREF colour = 0xFFFFFF;
-  int penStyle = 0;
-  int penWidth = 0;
-  CString name;
-};
 
 struct FormulaLine {
   void* rangeRecord = nullptr;  // statement range of the finance built-ins
@@ -20,7 +12,7 @@ struct FormulaLine {
   int capacity = 0;
   short aux16 = 0;
   DWORD style = 0;
-  LinePen pen;
+  ColorSetting pen;
   FormulaValue minValue;
   FormulaValue maxValue;
   int aux32 = 0;

@@ -1,5 +1,8 @@
 #pragma once
 // Small records the charts, grids, pages and settings share with the formula library.
+#include <cstring>
+#include <type_traits>
+
 #include "formula/FormulaLine.h"
 
 // A value for one id; id -1 holds nothing.
@@ -58,8 +61,15 @@ struct ChartLabelInfo {
   CString second;
   CString third;
   short value = 0;
-  LinePen pen;
+  ColorSetting pen;
 };
+
+// Zeroes a plain record whole.
+template <class Record>
+void ClearRecord(Record* record) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  std::memset(record, 0, sizeof(Record));
+}
 
 // Parts of a 16-bit market type: the category nibble, and the market without the kind.
 inline WORD MarketCategory(WORD marketType) { return marketType & 0xF000; }
