@@ -1,0 +1,21 @@
+#pragma once
+// Answers from the servers kept in the local files, so the local-disk link can serve them later.
+#include "localdata/Records.h"
+
+// The bars as the code's K-line file of the block's period; 1 when written.
+int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records, int count);
+
+// Layout of information and download answers (0x0501 .. 0x0505).
+constexpr int DOWNLOAD_DESCRIPTOR_AT = 16;
+constexpr int DOWNLOAD_LINK_AT = 32;
+constexpr int DOWNLOAD_NAME_AT = 224;
+constexpr int DOWNLOAD_NAME_SIZE = 192;
+constexpr int DOWNLOAD_LENGTH_AT = 416;
+constexpr int DOWNLOAD_DATA_AT = 420;
+
+// A downloaded file (answer 0x0505 of `length` bytes) written into the folder its name belongs
+// to; the finance files go to the finance installer instead. Never opens or runs what arrived.
+// 1 when a file was written or handed on.
+int SaveDownloadedFile(const BYTE* answer, int length);
+// A stored name stays inside its folder: no drive, no root, no "..".
+bool IsSafeRelativeName(const CString& name);
