@@ -56,7 +56,9 @@ bool IsSafeRelativeName(const CString& name) {
   for (int start = 0; start <= rest.GetLength();) {
     int end = rest.Find('\\', start);
     if (end < 0) end = rest.GetLength();
-    if (rest.Mid(start, end - start) == "..") return false;
+    // Windows drops trailing dots and blanks, so "..." and ". ." climb as well.
+    const CString part = rest.Mid(start, end - start);
+    if (part.GetLength() >= 2 && part.SpanIncluding(". ").GetLength() == part.GetLength()) return false;
     start = end + 1;
   }
   return true;

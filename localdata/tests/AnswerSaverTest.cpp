@@ -132,13 +132,14 @@ TEST_F(AnswerSaverTest, DownloadedFilesGoToTheirFolders) {
 }
 
 TEST_F(AnswerSaverTest, NamesThatLeaveTheirFolderAndShortAnswersAreRefused) {
-  for (const char* name : {"..\\evil.ini", "a\\..\\..\\evil.dat", "C:\\evil.dat", "\\evil.dat", "/evil.dat", "x/../../e.dat", ""}) {
+  for (const char* name : {"..\\evil.ini", "a\\..\\..\\evil.dat", "C:\\evil.dat", "\\evil.dat", "/evil.dat", "x/../../e.dat", "a\\...\\e.dat", "a/. ./e.dat", ""}) {
     const std::vector<BYTE> answer = Download(name, "bad");
     EXPECT_EQ(SaveDownloadedFile(answer.data(), (int)answer.size()), 0) << name;
   }
   EXPECT_FALSE(m_folder.Exists("evil.ini"));
   EXPECT_FALSE(m_folder.Exists("evil.dat"));
   EXPECT_TRUE(IsSafeRelativeName("sub\\..x\\ok.dat"));
+  EXPECT_TRUE(IsSafeRelativeName("sub\\.\\ok.dat"));
 
   std::vector<BYTE> answer = Download("long.dat", "0123456789");
   const int claimed = 11;
