@@ -5,7 +5,11 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "localdata/DownloadInstaller.h"
+#include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
+#include "localdata/LargeOrderFile.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/StoreFile.h"
 
@@ -24,7 +28,137 @@ CString FileNamePart(const CString& path) {
   return cut < 0 ? path : path.Mid(cut + 1);
 }
 
+// An answer with bounds: every field read is checked against its length.
+class AnswerView {
+ public:
+  AnswerView(const BYTE* data, int length) : m_data(data), m_length(length) {}
+  bool Has(long long offset, long long bytes) const {
+    return offset >= 0 && bytes >= 0 && offset + bytes <= m_length;
+  }
+  template <class T>
+  T At(int offset) const {
+    T value{};
+    if (Has(offset, sizeof(T))) memcpy(&value, m_data + offset, sizeof(T));
+    return value;
+  }
+  const BYTE* Ptr(int offset) const { return m_data + offset; }
+  const RequestHead& Head() const { return *reinterpret_cast<const RequestHead*>(m_data); }
+
+ private:
+  const BYTE* m_data;
+  int m_length;
+};
+
+int MarketDate(WORD type) {
+  const MarketInfo* info = GetMarketInfoOfMarket(type);
+  return info ? info->nDate : 0;
+}
+
+CString HistoryFile(const CodeInfo& code, WORD type) {
+  return GetLocalDataFileName(&code, type, NAME_NORMAL, "", nullptr);
+}
+
+int SaveOtherFile(const AnswerView& a) {
+  const SHORT mask = a.At<SHORT>(16), count = a.At<SHORT>(18);
+  if (mask <= 0 || count <= 0) return 0;
+  int bits = 0;
+  for (WORD m = static_cast<WORD>(mask); m; m &= m - 1) ++bits;
+  const long long bytes = static_cast<long long>(count) * bits * 16;
+  if (!a.Has(24, bytes)) return 0;
+  CString path;
+  path.Format("%s%d", (LPCSTR)CLargeOrderFile::GetOtherFileName(a.Head().code.wMarketType, DATA_MARKET_OTHER),
+              a.At<SHORT>(22));
+  std::vector<BYTE> whole(a.Ptr(0), a.Ptr(0) + 24 + bytes);
+  CDiskLock lock;
+  if (!WriteFileWhole(path, whole.data(), whole.size())) {
+    ReportStoreError(STORE_MODULE, kSource, __LINE__, "打开81文件失败");
+    return 0;
+  }
+  return 1;
+}
+
+int SaveTrendDay(const AnswerView& a) {
+  const SHORT count = a.At<SHORT>(136);
+  if (count < 0 || !a.Has(140, count * 20LL)) return 0;
+  CHisDataBaseFile file(HistoryFile(a.Head().code, DATA_TREND), HISDB_TREND);
+  file.LoadIndex();
+  BYTE entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
+  memcpy(entry + sizeof(HisDbIndexEntry), a.Ptr(16), HISDB_DAY_HEAD_SIZE);
+  return file.WriteDay(a.Ptr(140), count, entry, a.At<int>(16));
+}
+
+int SaveTicks(const AnswerView& a, int kind, int recordSize) {
+  const SHORT count = a.At<SHORT>(16);
+  const int date = MarketDate(a.Head().code.wMarketType);
+  if (count <= 0 || date == 0 || !a.Has(20, static_cast<long long>(count) * recordSize)) return 0;
+  CHisDataBaseFile file(HistoryFile(a.Head().code, DATA_TICKS), kind);
+  file.LoadIndex();
+  return file.WriteDay(a.Ptr(20), count, nullptr, date);
+}
+
+int SaveDayRecords(const AnswerView& a) {
+  const int marketDate = MarketDate(a.Head().code.wMarketType);
+  if (marketDate == 0) return 0;
+  int date = a.At<int>(20);
+  if (date == 0) date = marketDate;
+  const int count = a.At<int>(24);
+  if (count < 0 || count > 0xFFFF || !a.Has(28, count * 96LL)) return 0;
+  CHisDataBaseFile file(HistoryFile(a.Head().code, DATA_DAY_RECORDS), HISDB_DAY_RECORDS);
+  file.LoadIndex();
+  if (date == marketDate) {
+    // A fuller day already stored is not replaced by a shorter answer.
+    CDataBuffer stored;
+    if (file.ReadDay(&stored, nullptr, date, -1, 0, marketDate) && stored.Length / 96 > count) return 0;
+  }
+  return file.WriteDay(a.Ptr(28), count, nullptr, date);
+}
+
+int SaveFinanceItems(const AnswerView& a) {
+  const SHORT count = a.At<SHORT>(16);
+  if (count < 0 || !a.Has(20, count * 160LL)) return 0;
+  const CString path = HistoryFile(a.Head().code, DATA_FINANCE);
+  if (path.IsEmpty()) return 0;
+  CDiskLock lock;
+  return WriteFileWhole(path, a.Ptr(20), count * 160u) ? 1 : 0;
+}
+
+int SaveLargeOrders(const AnswerView& a) {
+  const WORD count = a.At<WORD>(144);
+  if (count > 0x7FFF || !a.Has(148, static_cast<long long>(count) * sizeof(MassRecord))) return 0;
+  CLargeOrderFile orders;
+  return orders.StoreRecords(reinterpret_cast<const MassRecord*>(a.Ptr(148)), static_cast<SHORT>(count));
+}
+
 }  // namespace
+
+int SaveAnswerToDisk(const BYTE* answer, int length) {
+  if (!answer || length < static_cast<int>(sizeof(RequestHead))) return 0;
+  const AnswerView a(answer, length);
+  const WORD type = a.Head().wType;
+  // Answers about one code are kept only for codes the market tables know.
+  const bool known = FindStockByCode(&a.Head().code, FALSE) != nullptr;
+  switch (type) {
+    case DATA_MARKET_OTHER:
+      return SaveOtherFile(a);
+    case DATA_TREND:
+    case DATA_TREND_DAYS:
+      return known ? SaveTrendDay(a) : 0;
+    case 0x0601:
+      return known ? SaveTicks(a, HISDB_TICK, 24) : 0;
+    case 0x0605:
+      return known ? SaveTicks(a, HISDB_TICK16, 16) : 0;
+    case DATA_DAY_RECORDS:
+      return known ? SaveDayRecords(a) : 0;
+    case DATA_FINANCE:
+      return known ? SaveFinanceItems(a) : 0;
+    case DATA_LARGE_ORDERS:
+      return SaveLargeOrders(a);
+    case DATA_NOTICE:
+      return SaveDownloadedFile(answer, length);
+    default:
+      return 0;
+  }
+}
 
 int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records, int count) {
   if (!block || !records || count <= 0) {

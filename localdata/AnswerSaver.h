@@ -5,6 +5,11 @@
 // The bars as the code's K-line file of the block's period; 1 when written.
 int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records, int count);
 
+// Writes an answer of `length` bytes into the file its type belongs to: the 81 file, history
+// trend, tick and day-record files, finance items, large orders and downloaded files. Answers cut
+// shorter than their counts say store nothing. 1 when something was written.
+int SaveAnswerToDisk(const BYTE* answer, int length);
+
 // Layout of information and download answers (0x0501 .. 0x0505).
 constexpr int DOWNLOAD_DESCRIPTOR_AT = 16;
 constexpr int DOWNLOAD_LINK_AT = 32;
