@@ -8,6 +8,7 @@
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LargeOrderFile.h"
+#include "localdata/LiveCommentary.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "localdata/LocalDataPaths.h"
@@ -155,6 +156,8 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
       return SaveLargeOrders(a);
     case DATA_NOTICE:
       return SaveDownloadedFile(answer, length);
+    case 0x0A08:
+      return SaveLiveCommentary(answer, length) > 0 ? 1 : 0;
     default:
       return 0;
   }
