@@ -130,7 +130,32 @@ int SaveLargeOrders(const AnswerView& a) {
   return orders.StoreRecords(reinterpret_cast<const MassRecord*>(a.Ptr(148)), static_cast<SHORT>(count));
 }
 
+IntradayAnswerSaver g_intradaySaver = nullptr;
+
+bool IsIntradayAnswer(WORD type) {
+  switch (type) {
+    case 0x0201: case 0x0202: case 0x0203: case 0x0301: case 0x0302: case 0x0303: case 0x0305:
+    case 0x0603: case 0x060B: case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+void SetIntradayAnswerSaver(IntradayAnswerSaver saver) { g_intradaySaver = saver; }
+
+int StoreAnswerPacket(WORD kind, const BYTE* packet, int length, int flag) {
+  if (kind != STORE_PACKET_KIND || !packet || length <= 0 || flag != length) return 0;
+  try {
+    return SaveAnswerToDisk(packet, length);
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  return 0;
+}
 
 int SaveAnswerToDisk(const BYTE* answer, int length) {
   if (!answer || length < static_cast<int>(sizeof(RequestHead))) return 0;
@@ -159,7 +184,7 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
     case 0x0A08:
       return SaveLiveCommentary(answer, length) > 0 ? 1 : 0;
     default:
-      return 0;
+      return IsIntradayAnswer(type) && g_intradaySaver ? g_intradaySaver(answer, length) : 0;
   }
 }
 

@@ -10,6 +10,17 @@ int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records
 // shorter than their counts say store nothing. 1 when something was written.
 int SaveAnswerToDisk(const BYTE* answer, int length);
 
+// The intraday cache's part of the answers (quotes, trend points, ticks of the day): the cache
+// that serves them installs its writer here; without one those answers are not kept.
+typedef int (*IntradayAnswerSaver)(const BYTE* answer, int length);
+void SetIntradayAnswerSaver(IntradayAnswerSaver saver);
+
+// The checks of the local-disk link's store packet: kind 0x0C11, a packet, a length above 0 and a
+// flag equal to it; then the answer is saved. Nothing thrown while storing leaves here.
+// 1 when the answer was stored.
+constexpr WORD STORE_PACKET_KIND = 0x0C11;
+int StoreAnswerPacket(WORD kind, const BYTE* packet, int length, int flag);
+
 // Layout of information and download answers (0x0501 .. 0x0505).
 constexpr int DOWNLOAD_DESCRIPTOR_AT = 16;
 constexpr int DOWNLOAD_LINK_AT = 32;

@@ -6,6 +6,7 @@
 #include "localdata/DadPackageReader.h"
 #include "localdata/KvtPackageReader.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/StoreFile.h"
 #include "foundation/IniAccess.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
@@ -143,6 +144,8 @@ int InstallFinanceData(const BYTE* data, int length, const CString& name) {
   const bool finance = name.CompareNoCase("curfinance.fin") == 0;
   if (!finance && name.CompareNoCase("exright.dat") != 0) return 0;
   if (!data || length < 0) length = 0;
+  // The maps' files are written while the installer's worker may be writing too.
+  CDiskLock lock;
   if (finance)
     InstallCurrentFinance(data, length);
   else

@@ -125,3 +125,37 @@ TEST_F(SaveAnswerTest, UnknownCodesAndOtherTypesStoreNothing) {
   EXPECT_EQ(SaveAnswerToDisk(nullptr, 100), 0);
   EXPECT_EQ(Answer(0x0601, m_code, 64).Save(60), 0);
 }
+
+namespace {
+int g_handedOn = 0;
+int CountIntraday(const BYTE*, int) { return ++g_handedOn; }
+}  // namespace
+
+TEST_F(SaveAnswerTest, StorePacketsAreCheckedAndIntradayAnswersHandedOn) {
+  Answer finance(DATA_FINANCE, m_code, 20 + 160);
+  finance.Put<SHORT>(16, 1).Fill(20, 160, 1);
+  std::vector<BYTE> bytes(20 + 160);
+  memcpy(bytes.data(), finance.Slice(0, bytes.size()).data(), bytes.size());
+  const int n = static_cast<int>(bytes.size());
+  struct Case {
+    const char* name;
+    WORD kind;
+    const BYTE* packet;
+    int length, flag, stored;
+  } cases[] = {
+      {"flag differs", STORE_PACKET_KIND, bytes.data(), n, n - 1, 0},
+      {"other kind", 0x0C12, bytes.data(), n, n, 0},
+      {"no packet", STORE_PACKET_KIND, nullptr, n, n, 0},
+      {"no length", STORE_PACKET_KIND, bytes.data(), 0, 0, 0},
+      {"sound", STORE_PACKET_KIND, bytes.data(), n, n, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoreAnswerPacket(c.kind, c.packet, c.length, c.flag), c.stored) << c.name;
+
+  Answer quotes(0x0201, m_code, 64);
+  EXPECT_EQ(quotes.Save(), 0);
+  SetIntradayAnswerSaver(CountIntraday);
+  EXPECT_EQ(quotes.Save(), 1);
+  EXPECT_EQ(Answer(0x0603, m_code, 64).Save(), 2);
+  EXPECT_EQ(Answer(0x0777, m_code, 64).Save(), 0);
+  SetIntradayAnswerSaver(nullptr);
+}
