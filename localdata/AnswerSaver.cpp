@@ -1,6 +1,8 @@
 #include "localdata/AnswerSaver.h"
 
 #include "foundation/IniAccess.h"
+#include "foundation/InfoItems.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -181,6 +183,8 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
       return SaveLargeOrders(a);
     case DATA_NOTICE:
       return SaveDownloadedFile(answer, length);
+    case 0x0501: case 0x0502: case 0x0503: case 0x0504:
+      return SaveInfoFile(answer, length);
     case 0x0A08:
       return SaveLiveCommentary(answer, length) > 0 ? 1 : 0;
     default:
@@ -226,16 +230,69 @@ bool IsSafeRelativeName(const CString& name) {
   return true;
 }
 
-int SaveDownloadedFile(const BYTE* answer, int length) {
-  if (!answer || length < DOWNLOAD_DATA_AT) return 0;
-  int dataLength;
+namespace {
+
+// The data of an information or download answer, or null when the answer is shorter than it says.
+const BYTE* AnswerData(const BYTE* answer, int length, int& dataLength) {
+  if (!answer || length < DOWNLOAD_DATA_AT) return nullptr;
   memcpy(&dataLength, answer + DOWNLOAD_LENGTH_AT, sizeof(dataLength));
   if (dataLength < 0 || dataLength > length - DOWNLOAD_DATA_AT) {
     ReportStoreError(STORE_MODULE, kSource, __LINE__, "download answer shorter than its data");
-    return 0;
+    return nullptr;
   }
-  const char* text = reinterpret_cast<const char*>(answer + DOWNLOAD_NAME_AT);
-  const CString stored(text, static_cast<int>(strnlen(text, DOWNLOAD_NAME_SIZE)));
+  return answer + DOWNLOAD_DATA_AT;
+}
+
+CString AnswerText(const BYTE* answer, int offset, int size) {
+  const char* text = reinterpret_cast<const char*>(answer + offset);
+  return CString(text, static_cast<int>(strnlen(text, size)));
+}
+
+// Records the descriptor in the folder's download list, then writes the file whole.
+bool WriteAnswerFile(const BYTE* answer, const CString& folder, const CString& name, const BYTE* data, int length) {
+  const CString target = folder + name;
+  WriteProfileBinary(target, "1", answer + DOWNLOAD_DESCRIPTOR_AT, 16, folder + "DownLoadCfg.cfg");
+  CDiskLock lock;
+  if (!WriteFileWhole(target, data, static_cast<size_t>(length))) {
+    ReportStoreError(STORE_MODULE, kSource, __LINE__, target);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int SaveInfoFile(const BYTE* answer, int length) {
+  int dataLength = 0;
+  const BYTE* data = AnswerData(answer, length, dataLength);
+  if (!data) return 0;
+  const RequestHead& head = *reinterpret_cast<const RequestHead*>(answer);
+  CString folder, name = FileNamePart(AnswerText(answer, DOWNLOAD_NAME_AT, DOWNLOAD_NAME_SIZE));
+  if (head.wType == 0x0504) {
+    folder = GetUserInfoFolder();
+  } else {
+    if (!FindStockByCode(&head.code, FALSE)) return 0;
+    CString part0, part1, part2, part3;
+    ParseInfoLink(AnswerText(answer, DOWNLOAD_LINK_AT, DOWNLOAD_NAME_AT - DOWNLOAD_LINK_AT), part0, part1, part2, part3);
+    if (!ResolveInfoPath(&head.code, part0, nullptr, &folder, part1, part2, part3, nullptr)) return 0;
+    if (head.wType == 0x0503) {
+      // Built from the server's title: keep it a plain name.
+      name = GetInfoItemFileName(answer + 16);
+      name.Replace('\\', '_');
+      name.Replace('/', '_');
+    }
+  }
+  if (name.IsEmpty() || !IsSafeRelativeName(name) || folder.IsEmpty()) return 0;
+  if (folder[folder.GetLength() - 1] != '\\') folder += "\\";
+  CreatePathFolders(folder, TRUE);
+  return WriteAnswerFile(answer, folder, name, data, dataLength) ? 1 : 0;
+}
+
+int SaveDownloadedFile(const BYTE* answer, int length) {
+  int dataLength = 0;
+  const BYTE* data = AnswerData(answer, length, dataLength);
+  if (!data) return 0;
+  const CString stored = AnswerText(answer, DOWNLOAD_NAME_AT, DOWNLOAD_NAME_SIZE);
   if (!IsSafeRelativeName(stored)) {
     ReportStoreError(STORE_MODULE, kSource, __LINE__, "download name refused: " + stored);
     return 0;
@@ -243,7 +300,6 @@ int SaveDownloadedFile(const BYTE* answer, int length) {
   const CString name = FileNamePart(stored);
   CString base, extension;
   SplitBaseAndExtension(name, base, extension);
-  const BYTE* data = answer + DOWNLOAD_DATA_AT;
   if (name.CompareNoCase("welcome.htm") == 0) return 0;
   if (name.CompareNoCase("curfinance.fin") == 0 || name.CompareNoCase("exright.dat") == 0)
     return InstallFinanceData(data, dataLength, name);
@@ -254,15 +310,7 @@ int SaveDownloadedFile(const BYTE* answer, int length) {
                        extension.CompareNoCase(".ini") == 0 || extension.CompareNoCase(".chm") == 0 ||
                        base.CompareNoCase("sysblock") == 0 || name.CompareNoCase("hkstatic.dat") == 0;
   const CString folder = GetSpecialPath(setting ? kSpecialSetting : kSpecialDownloadTemp);
-  const CString target = folder + stored;
-  WriteProfileBinary(target, "1", answer + DOWNLOAD_DESCRIPTOR_AT, 16, folder + "DownLoadCfg.cfg");
-  {
-    CDiskLock lock;
-    if (!WriteFileWhole(target, data, static_cast<size_t>(dataLength))) {
-      ReportStoreError(STORE_MODULE, kSource, __LINE__, target);
-      return 0;
-    }
-  }
+  if (!WriteAnswerFile(answer, folder, stored, data, dataLength)) return 0;
   InstallDownloadedFile(answer);
   return 1;
 }

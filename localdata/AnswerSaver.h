@@ -33,5 +33,8 @@ constexpr int DOWNLOAD_DATA_AT = 420;
 // to; the finance files go to the finance installer instead. Never opens or runs what arrived.
 // 1 when a file was written or handed on.
 int SaveDownloadedFile(const BYTE* answer, int length);
+// An information file (answers 0x0501 .. 0x0504) in the folder its link or the user's
+// information folder names; 1 when written.
+int SaveInfoFile(const BYTE* answer, int length);
 // A stored name stays inside its folder: no drive, no root, no "..".
 bool IsSafeRelativeName(const CString& name);

@@ -2,6 +2,7 @@
 #include "LocalDataFixture.h"
 #include "NoticeWindow.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/PackedDate.h"
 #include "localdata/AnswerSaver.h"
 #include "localdata/DownloadInstaller.h"
@@ -248,4 +249,32 @@ TEST_F(AnswerSaverTest, DownloadedFinanceFillsTheMapFirstRecordWins) {
   EXPECT_FLOAT_EQ(found->f[0], 1.5f);
   EXPECT_EQ(GetCurrentFinanceMap()->GetCount(), 2);
   EXPECT_TRUE(m_folder.Exists("Setting/curfinance.fin"));
+}
+
+TEST_F(AnswerSaverTest, InformationFilesGoToTheFolderTheirLinkNames) {
+  auto info = [&](WORD type, const CodeInfo& code, const char* link, const char* name) {
+    std::vector<BYTE> a = Download(name, std::string("text of ") + name);
+    memcpy(a.data(), &type, 2);
+    memcpy(a.data() + 8, &code, sizeof(code));
+    strncpy(reinterpret_cast<char*>(a.data() + DOWNLOAD_LINK_AT), link, DOWNLOAD_NAME_AT - DOWNLOAD_LINK_AT - 1);
+    return a;
+  };
+  const std::vector<BYTE> user = info(0x0504, m_code, "", "notes\\mine.txt");
+  ASSERT_EQ(SaveAnswerToDisk(user.data(), (int)user.size()), 1);
+  EXPECT_EQ(m_folder.Read(Disk(GetUserInfoFolder() + "mine.txt")), "text of notes\\mine.txt");
+
+  // Where the information settings put the code's F10 texts, the file goes; no such place, no file.
+  const char* link = "%sF10资讯路径;F10;1;infopath.ini";
+  CString p0, p1, p2, p3, folder;
+  ParseInfoLink(link, p0, p1, p2, p3);
+  const BOOL resolved = ResolveInfoPath(&m_code, p0, nullptr, &folder, p1, p2, p3, nullptr);
+  const std::vector<BYTE> f10 = info(0x0501, m_code, link, "..\\f10.txt");
+  ASSERT_EQ(SaveAnswerToDisk(f10.data(), (int)f10.size()), resolved ? 1 : 0);
+  if (resolved) {
+    if (folder.Right(1) != "\\") folder += "\\";
+    EXPECT_EQ(m_folder.Read(Disk(folder + "f10.txt")), "text of ..\\f10.txt");
+  }
+
+  const std::vector<BYTE> stranger = info(0x0501, Code(0x1101, "688888"), "%sF10资讯路径; ; ; ", "x.txt");
+  EXPECT_EQ(SaveAnswerToDisk(stranger.data(), (int)stranger.size()), 0);
 }
