@@ -153,3 +153,20 @@ TEST_F(InstallJobTest, JobsThatDoNothing) {
   EXPECT_EQ(m_report, "提示信息开始\r\n\r\n提示信息终止\r\n\r\n");
   EXPECT_EQ(m_proceed, 7);  // no start notice, so no continue flag was touched
 }
+
+TEST_F(InstallJobTest, GenerationJobsReportTheGeneratorsText) {
+  for (const char* f : {"data", "data/shase", "data/shase/day"}) m_folder.MakeFolder(f);
+  KLineRecord bars[2] = {Bar(20240102, 10), Bar(20240103, 11)};
+  m_folder.Write("data/shase/day/600000.day", Bytes(bars, 2));
+  InstallJob job;
+  job.wFlags = INSTALL_JOB_GENERATE;
+  job.hWindow = m_window.Handle();
+  job.generation.nStartDate = 20240102;
+  job.generation.nDayCount = 2;
+  job.generation.strResultPath = m_folder.Windows("gen.dat").c_str();
+  RunInstallJob(&job);
+  EXPECT_NE(m_report.find("^_^ 数据生成成功,结果文件:" + m_folder.Windows("gen.dat")), std::string::npos) << m_report;
+  EXPECT_EQ(m_folder.Read("gen.dat").size(), 16u + 28u + 2 * 30u + 8u);
+  EXPECT_EQ(m_heard.front().kind, 0);  // the generator's own start notice
+  EXPECT_EQ(m_heard.back().kind, 2);
+}
