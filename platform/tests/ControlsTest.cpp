@@ -372,3 +372,9 @@ TEST_F(ControlsTest, ProgressBarStepsAndWrapsPastItsEnd) {
 }
 
 }  // namespace
+
+TEST(ControlClasses, StandardControlsExistBeforeAnyDialogOrFrame) {
+  HWND button = CreateWindowEx(0, "Button", "OK", WS_POPUP, 0, 0, 80, 24, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  DestroyWindow(button);
+}
