@@ -64,7 +64,7 @@ struct Connection {
   int handle = 0;
   BYTE* params = nullptr;
   HWND relay = nullptr;
-  int fd = -1;
+  std::atomic<int> fd{-1};
   std::thread reader;
   std::atomic<int> state{kConnecting};
   std::atomic<bool> stopping{false};
@@ -259,14 +259,17 @@ bool ConnectSocket(Connection& conn) {
   return true;
 }
 
+// The notice is queued before the state says closed, so whoever sees the attempt over finds
+// its failure already on the way.
 void Fail(Connection& conn, const char* text, bool final = false) {
+  if (!conn.stopping || conn.timedOut) {
+    Notice n;
+    n.event = 2;
+    n.stage = final ? 1 : 0;
+    n.text = conn.timedOut ? "连接超时" : text;
+    Queue(conn, std::move(n));
+  }
   conn.state = kClosed;
-  if (conn.stopping && !conn.timedOut) return;
-  Notice n;
-  n.event = 2;
-  n.stage = final ? 1 : 0;
-  n.text = conn.timedOut ? "连接超时" : text;
-  Queue(conn, std::move(n));
 }
 
 // The connection outlives its reader: it is destroyed only after Stop joined this thread.
@@ -308,17 +311,16 @@ void ReaderMain(Connection* conn) {
         Queue(*conn, std::move(n));
         break;
       }
-      case wire::kLoginRefused:
+      case wire::kLoginRefused: {
+        Notice n;
+        n.event = 2;
+        n.stage = (head.flags & 1) ? 1 : 0;
+        n.text.assign(body.begin(), body.end());
+        Queue(*conn, std::move(n));
         conn->stopping = true;  // the refusal is the last thing this connection reports
         conn->state = kClosed;
-        {
-          Notice n;
-          n.event = 2;
-          n.stage = (head.flags & 1) ? 1 : 0;
-          n.text.assign(body.begin(), body.end());
-          Queue(*conn, std::move(n));
-        }
         return;
+      }
       case wire::kData: {
         if (conn->state != kConnected) break;
         Notice n;
@@ -340,12 +342,16 @@ void ReaderMain(Connection* conn) {
         break;
     }
   }
-  const int was = conn->state.exchange(kClosed);
-  if (conn->stopping && !conn->timedOut) return;
+  const int was = conn->state;
+  if (conn->stopping && !conn->timedOut) {
+    conn->state = kClosed;
+    return;
+  }
   if (was == kConnected) {
     Notice n;
     n.event = 8;
     Queue(*conn, std::move(n));
+    conn->state = kClosed;
   } else {
     Fail(*conn, "服务器断开了连接");
   }
@@ -455,11 +461,11 @@ int WINAPI TevGetConnectStatus(int handle, int) {
   if (!conn) return 0;
   const int state = conn->state;
   if (state != kConnecting && state != kLoggingIn) return 0;
-  if (GetTickCount() - conn->startTick >= kLoginTimeoutMs) {
+  // The attempt stays under way until its failure has been queued.
+  if (!conn->timedOut && GetTickCount() - conn->startTick >= kLoginTimeoutMs) {
     conn->timedOut = true;
     conn->stopping = true;
     if (conn->fd >= 0) shutdown(conn->fd, SHUT_RDWR);
-    return 0;
   }
   return state;
 }

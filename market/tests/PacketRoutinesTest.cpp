@@ -1,6 +1,6 @@
 // Packets find their connection class; bundled and compressed answers are walked only within
 // the bytes that arrived.
-#include "companions/Zlib/ZlibStream.h"
+#include "PacketBuilders.h"
 #include "market/ClassTables.h"
 #include "market/PacketRoutines.h"
 
@@ -19,38 +19,6 @@ std::vector<BYTE> Request(WORD type, WORD headMarket, WORD unitMarket, size_t si
   if (size >= 18) memcpy(&p[16], &count, 2);
   if (size >= 22) memcpy(&p[20], &unitMarket, 2);
   return p;
-}
-
-std::vector<BYTE> Answer(WORD type, size_t size, BYTE fill) {
-  std::vector<BYTE> p(size, fill);
-  memcpy(&p[0], &type, 2);
-  return p;
-}
-
-std::vector<BYTE> Bundle(const std::vector<std::vector<BYTE>>& parts, int extraLength = 0) {
-  std::vector<BYTE> b(18 + 2 * parts.size(), 0);
-  WORD type = PACKET_BUNDLE;
-  memcpy(&b[0], &type, 2);
-  SHORT n = (SHORT)parts.size();
-  memcpy(&b[16], &n, 2);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    SHORT length = (SHORT)(parts[i].size() + (i + 1 == parts.size() ? extraLength : 0));
-    memcpy(&b[18 + 2 * i], &length, 2);
-  }
-  for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-
-std::vector<BYTE> Compressed(const std::vector<BYTE>& inner, int unpackedField) {
-  auto stream = companions::CompressStream(inner.data(), inner.size());
-  std::vector<BYTE> c(12, 0);
-  WORD type = PACKET_COMPRESSED;
-  int packed = (int)stream.size();
-  memcpy(&c[0], &type, 2);
-  memcpy(&c[4], &packed, 4);
-  memcpy(&c[8], &unpackedField, 4);
-  c.insert(c.end(), stream.begin(), stream.end());
-  return c;
 }
 
 TEST(PacketClass, CodesMapToTheirConnectionClass) {
@@ -97,38 +65,38 @@ TEST(PacketClass, ClassBitsFollowTheLoginTypeAndKeepTheTypeBits) {
 }
 
 TEST(BundleAnswer, PartsComeInTableOrderWithinTheReceivedBytes) {
-  auto b = Bundle({Answer(0x0201, 20, 1), Answer(0x0402, 30, 2), Answer(0x0A02, 17, 3)});
+  auto b = MakeBundle({MakeAnswer(0x0201, 0, 20, 1), MakeAnswer(0x0402, 0, 30, 2), MakeAnswer(0x0A02, 0, 17, 3)});
   auto parts = SplitBundleAnswer(b.data(), (int)b.size());
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0].nLength, 20);
   EXPECT_EQ(parts[1].nLength, 30);
   EXPECT_EQ(parts[2].nLength, 17);
-  EXPECT_EQ(parts[1].pData[2], 2);
+  EXPECT_EQ(parts[1].pData[10], 2);
   EXPECT_EQ(parts[2].pData + 17, b.data() + b.size());
 
-  auto empty = Bundle({});
+  auto empty = MakeBundle({});
   EXPECT_TRUE(SplitBundleAnswer(empty.data(), (int)empty.size()).empty());
 }
 
 TEST(BundleAnswer, APartOrTableRunningPastTheEndEndsTheWalk) {
   // The last part claims 100 bytes more than arrived: the first two still go.
-  auto b = Bundle({Answer(0x0201, 20, 1), Answer(0x0402, 30, 2), Answer(0x0A02, 17, 3)}, 100);
+  auto b = MakeBundle({MakeAnswer(0x0201, 0, 20, 1), MakeAnswer(0x0402, 0, 30, 2), MakeAnswer(0x0A02, 0, 17, 3)}, 100);
   EXPECT_EQ(SplitBundleAnswer(b.data(), (int)b.size()).size(), 2u);
   // A table of 1000 parts in a 40-byte answer gives nothing.
-  auto t = Bundle({Answer(0x0201, 20, 1)});
+  auto t = MakeBundle({MakeAnswer(0x0201, 0, 20, 1)});
   SHORT n = 1000;
   memcpy(&t[16], &n, 2);
   EXPECT_TRUE(SplitBundleAnswer(t.data(), (int)t.size()).empty());
   // Negative lengths stop the walk rather than step backwards.
-  auto neg = Bundle({Answer(0x0201, 20, 1), Answer(0x0402, 20, 2)});
+  auto neg = MakeBundle({MakeAnswer(0x0201, 0, 20, 1), MakeAnswer(0x0402, 0, 20, 2)});
   SHORT minus = -20;
   memcpy(&neg[20], &minus, 2);
   EXPECT_EQ(SplitBundleAnswer(neg.data(), (int)neg.size()).size(), 1u);
 }
 
 TEST(CompressedAnswer, UnpacksOnlyToTheAnnouncedSize) {
-  auto inner = Answer(0x0201, 300, 7);
-  auto good = Compressed(inner, 300);
+  auto inner = MakeAnswer(0x0201, 0, 300, 7);
+  auto good = MakeCompressed(inner, 300);
   std::vector<BYTE> out;
   ASSERT_TRUE(UnpackCompressedAnswer(good.data(), (int)good.size(), out));
   EXPECT_EQ(out, inner);
@@ -138,9 +106,9 @@ TEST(CompressedAnswer, UnpacksOnlyToTheAnnouncedSize) {
     std::vector<BYTE> bytes;
     int received;
   };
-  auto oneShort = Compressed(inner, 301);
-  auto zero = Compressed(inner, 0);
-  auto huge = Compressed(inner, MAX_UNPACKED_ANSWER + 1);
+  auto oneShort = MakeCompressed(inner, 301);
+  auto zero = MakeCompressed(inner, 0);
+  auto huge = MakeCompressed(inner, MAX_UNPACKED_ANSWER + 1);
   auto broken = good;
   broken[14] ^= 0xFF;
   Case cases[] = {
