@@ -1,4 +1,7 @@
 #include "mfc/WinApp.h"
+#include "mfc/ThreadState.h"
+#include "mfc/DocTemplate.h"
+#include "mfc/Wnd.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -44,15 +47,62 @@ LONG SetRegistry(HKEY key, LPCSTR entry, DWORD type, const void* data, DWORD siz
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
 CWinApp::CWinApp(LPCSTR lpszAppName)
-    : m_pszAppName(HeapCopy(lpszAppName)),
+    : m_hInstance(::GetModuleHandle(nullptr)),
+      m_lpCmdLine(nullptr),
+      m_nCmdShow(SW_SHOWNORMAL),
+      m_pszAppName(HeapCopy(lpszAppName)),
       m_pszExeName(nullptr),
       m_pszProfileName(nullptr),
       m_pszRegistryKey(nullptr) {
   g_app = this;
+  m_bAutoDelete = FALSE;
+  m_nThreadID = ::GetCurrentThreadId();
+}
+
+int CWinApp::Run() {
+  // Without a main window nothing could ever end the loop.
+  if (m_pMainWnd == nullptr) AfxPostQuitMessage(0);
+  return CWinThread::Run();
+}
+
+BOOL CWinApp::OnIdle(LONG lCount) { return CWinThread::OnIdle(lCount); }
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (m_pDocManager == nullptr) m_pDocManager = new CDocManager;
+  m_pDocManager->AddDocTemplate(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const {
+  return m_pDocManager ? m_pDocManager->GetFirstDocTemplatePosition() : nullptr;
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const { return m_pDocManager->GetNextDocTemplate(pos); }
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
+  return m_pDocManager ? m_pDocManager->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+BOOL CWinApp::SaveAllModified() { return m_pDocManager ? m_pDocManager->SaveAllModified() : TRUE; }
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+  if (m_pDocManager) m_pDocManager->CloseAllDocuments(bEndSession);
+}
+
+int CWinApp::GetOpenDocumentCount() { return m_pDocManager ? m_pDocManager->GetOpenDocumentCount() : 0; }
+
+void CWinApp::OnFileNew() {
+  if (m_pDocManager) m_pDocManager->OnFileNew();
+}
+
+void CWinApp::OnAppExit() {
+  if (m_pMainWnd != nullptr) m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 CWinApp::~CWinApp() {
+  delete m_pDocManager;
   for (LPCSTR* field : {&m_pszAppName, &m_pszExeName, &m_pszProfileName, &m_pszRegistryKey}) Replace(*field, nullptr);
   if (g_app == this) g_app = nullptr;
 }

@@ -1,14 +1,34 @@
 #pragma once
 // CWinApp: for now its profile part. Settings go to the ini file m_pszProfileName, or, once
 // SetRegistryKey has been called, to HKEY_CURRENT_USER\Software\<key>\<profile name>\<section>.
-// The window and message-loop part joins later, when CWinThread becomes the base.
+// As the process's main thread it runs InitInstance, the message loop and ExitInstance.
 #include "win32/Windows.h"
 #include "mfc/String.h"
+#include "mfc/WinThread.h"
+#include "mfc/Collections.h"
 
-class CWinApp {
+class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
 public:
   explicit CWinApp(LPCSTR lpszAppName = NULL);
-  virtual ~CWinApp();
+  ~CWinApp() override;
+  BOOL InitInstance() override { return TRUE; }
+  int Run() override;
+  BOOL OnIdle(LONG lCount) override;
+  // Documents: the manager is made with the first template.
+  void AddDocTemplate(class CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  class CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  virtual class CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  virtual BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  int GetOpenDocumentCount();
+  void OnFileNew();
+  void OnAppExit();
+  class CDocManager* m_pDocManager = nullptr;
+  HINSTANCE m_hInstance;
+  LPSTR m_lpCmdLine;
+  int m_nCmdShow;
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
 

@@ -3,11 +3,13 @@
 // ends (m_bAutoDelete), closing m_hThread with it: a caller that waits on the handle clears
 // m_bAutoDelete first and deletes the object itself.
 #include "win32/Windows.h"
-#include "mfc/Object.h"
+#include "mfc/CmdTarget.h"
+
+class CWnd;
 
 typedef UINT(AFX_CDECL* AFX_THREADPROC)(LPVOID);
 
-class CWinThread : public CObject {
+class CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
 public:
   CWinThread();
@@ -23,10 +25,23 @@ public:
   DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
 
   // The thread's life without a thread procedure: InitInstance, then Run, then ExitInstance.
-  // Run serves the thread's message queue once windows have one; until then it only exits.
+  // Run pumps the thread's queue, idling when it is empty, until WM_QUIT.
   virtual BOOL InitInstance() { return FALSE; }
-  virtual int Run() { return ExitInstance(); }
-  virtual int ExitInstance() { return 0; }
+  virtual int Run();
+  virtual int ExitInstance();
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  virtual BOOL PumpMessage();
+  // lCount counts the idle calls since the last message; TRUE asks for more idle time.
+  virtual BOOL OnIdle(LONG lCount);
+  virtual BOOL IsIdleMessage(MSG* pMsg);
+  virtual BOOL ProcessMessageFilter(int code, LPMSG lpMsg);
+  virtual CWnd* GetMainWnd();
+  // Dispatches a thread message (no window) through ON_THREAD_MESSAGE entries.
+  BOOL DispatchThreadMessageEx(MSG* pMsg);
+
+  CWnd* m_pMainWnd;
+  CWnd* m_pActiveWnd;
+  MSG m_msgCur;
   // Deletes the object when m_bAutoDelete is set.
   virtual void Delete();
 
@@ -35,6 +50,10 @@ public:
   BOOL m_bAutoDelete;
   AFX_THREADPROC m_pfnThreadProc;
   LPVOID m_pThreadParams;
+
+protected:
+  static const AFX_MSGMAP* GetThisMessageMap();
+  const AFX_MSGMAP* GetMessageMap() const override;
 };
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,

@@ -16,3 +16,5 @@
 #include "win32/ProcessApi.h"
 #include "win32/WinUser.h"
 #include "win32/WinGdi.h"
+#include "win32/Controls.h"
+#include "win32/Dialogs.h"

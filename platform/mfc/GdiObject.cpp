@@ -1,0 +1,111 @@
+#include "mfc/GdiObject.h"
+
+#include <unordered_map>
+
+#include "mfc/DC.h"
+
+IMPLEMENT_DYNCREATE(CGdiObject, CObject)
+IMPLEMENT_DYNAMIC(CPen, CGdiObject)
+IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
+IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
+IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
+IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
+
+namespace {
+
+struct TempObjects {
+  std::unordered_map<HGDIOBJ, CGdiObject*> map;
+  ~TempObjects() { Clear(); }
+  void Clear() {
+    auto objects = std::move(map);
+    map.clear();
+    for (auto& [h, p] : objects) {
+      p->m_hObject = nullptr;  // a wrapper never deletes what it wraps
+      delete p;
+    }
+  }
+};
+
+TempObjects& Temps() {
+  thread_local TempObjects temps;
+  return temps;
+}
+
+// Wrappers are made of the class that matches the object, so a CPen* from FromHandle is a CPen.
+CGdiObject* NewWrapper(HGDIOBJ h) {
+  switch (::GetObjectType(h)) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return new CPen;
+    case OBJ_BRUSH: return new CBrush;
+    case OBJ_FONT: return new CFont;
+    case OBJ_BITMAP: return new CBitmap;
+    case OBJ_REGION: return new CRgn;
+    case OBJ_PAL: return new CPalette;
+    default: return new CGdiObject;
+  }
+}
+
+}  // namespace
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
+  if (hObject == nullptr) return nullptr;
+  auto& temps = Temps().map;
+  auto it = temps.find(hObject);
+  if (it != temps.end()) return it->second;
+  CGdiObject* p = NewWrapper(hObject);
+  p->m_hObject = hObject;
+  temps[hObject] = p;
+  return p;
+}
+
+void CGdiObject::DeleteTempMap() { Temps().Clear(); }
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject) {
+  if (hObject == nullptr) return FALSE;
+  m_hObject = hObject;
+  return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach() {
+  HGDIOBJ h = m_hObject;
+  m_hObject = nullptr;
+  return h;
+}
+
+BOOL CGdiObject::DeleteObject() {
+  if (m_hObject == nullptr) return FALSE;
+  return ::DeleteObject(Detach());
+}
+
+BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) { return Attach(::CreatePatternBrush((HBITMAP)AfxHandleOf(pBitmap))); }
+
+BOOL CFont::CreatePointFont(int nPointSize, LPCSTR lpszFaceName, CDC* pDC) {
+  LOGFONT logFont{};
+  logFont.lfCharSet = DEFAULT_CHARSET;
+  logFont.lfHeight = nPointSize;
+  lstrcpyn(logFont.lfFaceName, lpszFaceName, (int)sizeof(logFont.lfFaceName));
+  return CreatePointFontIndirect(&logFont, pDC);
+}
+
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC) {
+  HDC hDC = pDC != nullptr ? pDC->m_hAttribDC : ::GetDC(nullptr);
+  LOGFONT logFont = *lpLogFont;
+  POINT pt;
+  pt.y = ::MulDiv(::GetDeviceCaps(hDC, LOGPIXELSY), logFont.lfHeight, 720);
+  pt.x = 0;
+  ::DPtoLP(hDC, &pt, 1);
+  POINT ptOrg = {0, 0};
+  ::DPtoLP(hDC, &ptOrg, 1);
+  logFont.lfHeight = -abs(pt.y - ptOrg.y);
+  if (pDC == nullptr) ::ReleaseDC(nullptr, hDC);
+  return CreateFontIndirect(&logFont);
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
+  return Attach(::CreateCompatibleBitmap(pDC->m_hDC, nWidth, nHeight));
+}
+BOOL CBitmap::CreateDiscardableBitmap(CDC* pDC, int nWidth, int nHeight) {
+  return Attach(::CreateDiscardableBitmap(pDC->m_hDC, nWidth, nHeight));
+}
+BOOL CPalette::CreateHalftonePalette(CDC* pDC) { return Attach(::CreateHalftonePalette(AfxHdcOf(pDC))); }

@@ -1,0 +1,66 @@
+#pragma once
+// CView draws its document through OnDraw: on screen from WM_PAINT with OnPrepareDC first.
+// CScrollView adds scrolling of a logical page in a mapping mode.
+#include "mfc/Wnd.h"
+#include "mfc/FrameWnd.h"
+
+class CDocument;
+class CPrintInfo;
+
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+public:
+  CView();
+  ~CView() override;
+  CDocument* GetDocument() const { return m_pDocument; }
+
+  virtual void OnDraw(CDC* pDC) = 0;
+  virtual void OnInitialUpdate();
+  virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+  virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+  virtual void OnActivateFrame(UINT, CFrameWnd*) {}
+  virtual BOOL IsSelected(const CObject*) const { return FALSE; }
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void PostNcDestroy() override { delete this; }
+
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnDestroy();
+  void OnPaint();
+  int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+
+  CDocument* m_pDocument;
+
+protected:
+  DECLARE_MESSAGE_MAP()
+  friend class CDocument;
+};
+
+class CScrollView : public CView {
+  DECLARE_DYNAMIC(CScrollView)
+public:
+  CScrollView();
+  static const SIZE sizeDefault;
+  void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault, const SIZE& sizeLine = sizeDefault);
+  CPoint GetScrollPosition() const;
+  CPoint GetDeviceScrollPosition() const;
+  CSize GetTotalSize() const { return m_totalLog; }
+  void ScrollToPosition(POINT pt);
+  void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+  virtual BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE);
+  virtual BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE);
+
+  void OnSize(UINT nType, int cx, int cy);
+  void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+
+  int m_nMapMode;
+  CSize m_totalLog, m_totalDev, m_pageDev, m_lineDev;
+
+protected:
+  DECLARE_MESSAGE_MAP()
+  void UpdateBars();
+};

@@ -1,0 +1,196 @@
+// The standard controls driven as a person would: clicks on buttons reach the parent as
+// BN_CLICKED, typed Chinese lands in an edit as GBK bytes, and caret moves, deletions, limits and
+// selections never split a double-byte character.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "mfc/Afx.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+struct Notice {
+  UINT id;
+  UINT code;
+};
+std::vector<Notice> g_notices;
+
+class CHostWnd : public CWnd {
+public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam != 0) g_notices.push_back({LOWORD(wParam), HIWORD(wParam)});
+    return CWnd::OnCommand(wParam, lParam);
+  }
+};
+
+struct ControlsTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  CHostWnd host;
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    g_notices.clear();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    desk::Pump();
+  }
+  HWND Child(LPCSTR cls, LPCSTR text, DWORD style, int id, int x = 10, int y = 10, int w = 120, int h = 24) {
+    HWND c = ::CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host.m_hWnd,
+                              (HMENU)(INT_PTR)id, nullptr, nullptr);
+    desk::Pump();
+    return c;
+  }
+  std::vector<UINT> CodesFor(UINT id) const {
+    std::vector<UINT> out;
+    for (const Notice& n : g_notices)
+      if (n.id == id) out.push_back(n.code);
+    return out;
+  }
+};
+
+std::string TextOf(HWND h) {
+  char buf[256] = {};
+  int n = ::GetWindowText(h, buf, sizeof(buf));
+  return std::string(buf, (size_t)n);
+}
+
+TEST_F(ControlsTest, ClickOnButtonReachesParentAsClicked) {
+  HWND b = Child(WC_BUTTON, "OK", BS_PUSHBUTTON, 11);
+  desk::ClickClient(b, 5, 5);
+  desk::Pump();
+  EXPECT_EQ(CodesFor(11), std::vector<UINT>{BN_CLICKED});
+
+  // Pressed inside, released outside: no click.
+  g_notices.clear();
+  RECT rc;
+  ::GetWindowRect(b, &rc);
+  desk::MouseMove(rc.left + 5, rc.top + 5);
+  desk::MouseDown();
+  desk::MouseMove(rc.right + 50, rc.bottom + 50);
+  desk::MouseUp();
+  desk::Pump();
+  EXPECT_TRUE(CodesFor(11).empty());
+}
+
+TEST_F(ControlsTest, AutomaticCheckAndRadioButtonsChangeStateOnClick) {
+  HWND check = Child(WC_BUTTON, "c", BS_AUTOCHECKBOX, 21, 10, 10);
+  HWND r1 = Child(WC_BUTTON, "r1", BS_AUTORADIOBUTTON | WS_GROUP, 22, 10, 40);
+  HWND r2 = Child(WC_BUTTON, "r2", BS_AUTORADIOBUTTON, 23, 10, 70);
+  HWND r3 = Child(WC_BUTTON, "r3", BS_AUTORADIOBUTTON, 24, 10, 100);
+  HWND other = Child(WC_BUTTON, "o", BS_AUTORADIOBUTTON | WS_GROUP, 25, 10, 130);
+  ::SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+
+  desk::ClickClient(check, 3, 3);
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  desk::ClickClient(check, 3, 3);
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+  desk::ClickClient(r1, 3, 3);
+  desk::ClickClient(r3, 3, 3);
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(::SendMessage(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(::SendMessage(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(::SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED);  // another group keeps its choice
+  EXPECT_EQ(CodesFor(24), std::vector<UINT>{BN_CLICKED});
+}
+
+TEST_F(ControlsTest, TypedChineseLandsInEditAsFourGbkBytes) {
+  HWND e = Child(WC_EDIT, "", ES_AUTOHSCROLL | WS_BORDER, 31, 10, 10, 200, 24);
+  ::SetFocus(e);
+  g_notices.clear();
+  desk::TypeText(u8"中文");
+  desk::Pump();
+  std::string text = TextOf(e);
+  EXPECT_EQ(text, "\xD6\xD0\xCE\xC4");
+  EXPECT_EQ(::GetWindowTextLength(e), 4);
+  // One change per character, not per byte.
+  std::vector<UINT> codes = CodesFor(31);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)EN_CHANGE), 2);
+}
+
+TEST_F(ControlsTest, CaretMovesAndDeletionsKeepDoubleByteCharactersWhole) {
+  HWND e = Child(WC_EDIT, "a\xD6\xD0" "b\xCE\xC4", ES_AUTOHSCROLL, 32, 10, 10, 200, 24);
+  ::SetFocus(e);
+  struct Case {
+    const char* name;
+    int selStart, selEnd;
+    UINT key;      // VK_ key, or 0 for a typed char
+    char ch;
+    const char* text;
+    DWORD start, end;
+  };
+  const Case cases[] = {
+      {"left from end skips two bytes", 6, 6, VK_LEFT, 0, "a\xD6\xD0" "b\xCE\xC4", 4, 4},
+      {"right from after a skips two bytes", 1, 1, VK_RIGHT, 0, "a\xD6\xD0" "b\xCE\xC4", 3, 3},
+      {"backspace removes a whole character", 6, 6, 0, '\b', "a\xD6\xD0" "b", 4, 4},
+      {"delete removes a whole character", 1, 1, VK_DELETE, 0, "ab\xCE\xC4", 1, 1},
+      {"selection inside a character snaps to its start", 2, 5, 0, 'x', "ax\xCE\xC4", 2, 2},
+  };
+  for (const Case& c : cases) {
+    ::SetWindowText(e, "a\xD6\xD0" "b\xCE\xC4");
+    ::SendMessage(e, EM_SETSEL, c.selStart, c.selEnd);
+    if (c.key) ::SendMessage(e, WM_KEYDOWN, c.key, 0);
+    else ::SendMessage(e, WM_CHAR, (BYTE)c.ch, 0);
+    EXPECT_EQ(TextOf(e), c.text) << c.name;
+    DWORD s = 0, t = 0;
+    ::SendMessage(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
+    EXPECT_EQ(s, c.start) << c.name;
+    EXPECT_EQ(t, c.end) << c.name;
+  }
+}
+
+TEST_F(ControlsTest, EditRefusesWhatItMayNotTake) {
+  HWND limited = Child(WC_EDIT, "", 0, 41, 10, 10);
+  ::SendMessage(limited, EM_LIMITTEXT, 3, 0);
+  ::SetFocus(limited);
+  g_notices.clear();
+  desk::TypeText(u8"中文");
+  desk::Pump();
+  EXPECT_EQ(TextOf(limited), "\xD6\xD0");  // the second character would not fit whole
+  std::vector<UINT> codes = CodesFor(41);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), (UINT)EN_MAXTEXT), codes.end());
+
+  HWND number = Child(WC_EDIT, "", ES_NUMBER, 42, 10, 40);
+  ::SetFocus(number);
+  desk::TypeText("4a2");
+  desk::Pump();
+  EXPECT_EQ(TextOf(number), "42");
+
+  HWND readOnly = Child(WC_EDIT, "keep", ES_READONLY, 43, 10, 70);
+  ::SetFocus(readOnly);
+  desk::TypeText("x");
+  ::SendMessage(readOnly, WM_CHAR, '\b', 0);
+  desk::Pump();
+  EXPECT_EQ(TextOf(readOnly), "keep");
+}
+
+TEST_F(ControlsTest, SettingEditTextAnnouncesTheChange) {
+  HWND e = Child(WC_EDIT, "", 0, 51);
+  g_notices.clear();
+  ::SetWindowText(e, "600000");
+  EXPECT_EQ(CodesFor(51), (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
+  EXPECT_FALSE(::SendMessage(e, EM_GETMODIFY, 0, 0));
+}
+
+TEST_F(ControlsTest, MultilineEditCountsLinesAndMovesBetweenThem) {
+  HWND e = Child(WC_EDIT, "ab\r\n\xD6\xD0\xCE\xC4\r\nx", ES_MULTILINE, 61, 10, 10, 200, 80);
+  EXPECT_EQ(::SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessage(e, EM_LINEINDEX, 1, 0), 4);
+  EXPECT_EQ(::SendMessage(e, EM_LINELENGTH, 4, 0), 4);
+  EXPECT_EQ(::SendMessage(e, EM_LINEFROMCHAR, 9, 0), 1);  // the line break belongs to its line
+  EXPECT_EQ(::SendMessage(e, EM_LINEFROMCHAR, 10, 0), 2);
+  // Down from column 1 of the first line lands on a character boundary of the second.
+  ::SendMessage(e, EM_SETSEL, 1, 1);
+  ::SendMessage(e, WM_KEYDOWN, VK_DOWN, 0);
+  DWORD s = 0;
+  ::SendMessage(e, EM_GETSEL, (WPARAM)&s, 0);
+  EXPECT_EQ(s, 4u);
+}
+
+}  // namespace

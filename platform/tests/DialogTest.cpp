@@ -1,0 +1,190 @@
+// Dialogs from templates: a modal dialog returns the id of the button pressed, the keyboard moves
+// between controls and presses the default or cancel button, and data exchange stops at the first
+// field that does not parse.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "mfc/Afx.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+enum { IDC_NAME = 1001, IDC_COUNT = 1002, IDC_LATER = 1003, IDC_SHOW = 1004, IDD_ASK = 7001, IDD_DATA = 7002 };
+
+// Templates written as the program's resources write them.
+const platform::DialogItem kAskItems[] = {
+    {WC_STATIC, -1, 7, 7, 120, 10, SS_LEFT, "请输入名称:"},
+    {WC_EDIT, IDC_NAME, 7, 20, 120, 14, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, ""},
+    {WC_BUTTON, IDOK, 7, 40, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
+    {WC_BUTTON, IDCANCEL, 60, 40, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "取消"},
+    {WC_BUTTON, IDC_LATER, 113, 40, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "稍后"},
+};
+const platform::DialogItem kDataItems[] = {
+    {WC_EDIT, IDC_NAME, 7, 7, 100, 14, WS_BORDER | WS_TABSTOP, ""},
+    {WC_EDIT, IDC_COUNT, 7, 25, 100, 14, WS_BORDER | WS_TABSTOP, ""},
+    {WC_BUTTON, IDC_SHOW, 7, 43, 100, 12, BS_AUTOCHECKBOX | WS_TABSTOP, "显示"},
+    {WC_BUTTON, IDOK, 7, 60, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
+};
+const platform::DialogTemplate kTemplates[] = {
+    {IDD_ASK, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 62, "提示", kAskItems,
+     (int)std::size(kAskItems), "宋体", 9},
+    {IDD_DATA, WS_POPUP | WS_CAPTION | DS_SETFONT, 20, 20, 120, 80, "数据", kDataItems, (int)std::size(kDataItems)},
+};
+
+// A dialog that, once shown and idle, acts as the user would; a step that returns false asks
+// for another turn after the loop has run what it caused.
+class CAskDlg : public CDialog {
+public:
+  std::function<void(CAskDlg*)> act;
+  std::function<bool(CAskDlg*, int)> steps;
+  int step = 0;
+  bool acted = false;
+  CAskDlg() : CDialog(IDD_ASK) {}
+  void OnLater() { EndDialog(IDC_LATER); }
+  LRESULT OnKickIdle(WPARAM, LPARAM) {
+    if (!acted && act) {
+      acted = true;
+      act(this);
+    } else if (!acted && steps) {
+      acted = steps(this, step++);
+    }
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAskDlg, CDialog)
+  ON_BN_CLICKED(IDC_LATER, OnLater)
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+struct DialogTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  void SetUp() override { platform::RegisterDialogTemplates(kTemplates); }
+};
+
+TEST_F(DialogTest, ModalDialogReturnsTheIdOfTheButtonPressed) {
+  struct Case {
+    const char* name;
+    std::function<void(CAskDlg*)> act;
+    INT_PTR expected;
+  };
+  auto click = [](int id) {
+    return [id](CAskDlg* d) { desk::ClickClient(d->GetDlgItem(id)->m_hWnd, 5, 5); };
+  };
+  const Case cases[] = {
+      {"OK clicked", click(IDOK), IDOK},
+      {"Cancel clicked", click(IDCANCEL), IDCANCEL},
+      {"own button clicked", click(IDC_LATER), IDC_LATER},
+      {"Enter presses the default button", [](CAskDlg*) { desk::PressKey(VK_RETURN); }, IDOK},
+      {"Escape cancels", [](CAskDlg*) { desk::PressKey(VK_ESCAPE); }, IDCANCEL},
+      {"closing the window cancels", [](CAskDlg* d) { d->PostMessage(WM_CLOSE); }, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    CAskDlg dlg;
+    dlg.act = c.act;
+    EXPECT_EQ(dlg.DoModal(), c.expected) << c.name;
+    EXPECT_TRUE(dlg.acted) << c.name;
+    EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name;
+  }
+}
+
+TEST_F(DialogTest, FocusStartsAtTheFirstTabStopAndTabMovesOn) {
+  CAskDlg dlg;
+  std::string typed;
+  int focusAfterTab = -1, firstFocus = -1;
+  dlg.steps = [&](CAskDlg* d, int step) {
+    if (step == 0) {
+      firstFocus = ::GetDlgCtrlID(::GetFocus());
+      desk::TypeText(u8"平安");
+      desk::PressKey(VK_TAB);
+      return false;
+    }
+    char buf[32] = {};
+    d->GetDlgItemText(IDC_NAME, buf, sizeof(buf));
+    typed = buf;
+    focusAfterTab = ::GetDlgCtrlID(::GetFocus());
+    d->EndDialog(IDOK);
+    return true;
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(typed, "\xC6\xBD\xB0\xB2");
+  EXPECT_EQ(firstFocus, IDC_NAME);
+  EXPECT_EQ(focusAfterTab, IDOK);
+}
+
+INT_PTR CALLBACK PlainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    ::PostMessage(::GetDlgItem(dlg, IDC_LATER), BM_CLICK, 0, 0);
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && LOWORD(wParam) == IDC_LATER) {
+    ::EndDialog(dlg, 42);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DialogTest, DialogBoxWithAProcedureReturnsWhatEndDialogGives) {
+  EXPECT_EQ(::DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ASK), nullptr, PlainProc, 0), 42);
+  EXPECT_EQ(::DialogBoxParam(nullptr, MAKEINTRESOURCE(4242), nullptr, PlainProc, 0), -1);  // no such template
+}
+
+class CDataDlg : public CDialog {
+public:
+  CDataDlg() : CDialog(IDD_DATA) {}
+  CString m_name;
+  int m_count = 0;
+  int m_show = 0;
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_NAME, m_name);
+    DDV_MaxChars(pDX, m_name, 8);
+    DDX_Text(pDX, IDC_COUNT, m_count);
+    DDX_Check(pDX, IDC_SHOW, m_show);
+  }
+};
+
+TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
+  CDataDlg dlg;
+  dlg.m_name = "上证";
+  dlg.m_count = 12;
+  dlg.m_show = 1;
+  ASSERT_TRUE(dlg.Create(IDD_DATA));
+  CString s;
+  dlg.GetDlgItemText(IDC_COUNT, s);
+  EXPECT_STREQ((LPCSTR)s, "12");
+  EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_SHOW), 1u);
+
+  struct Case {
+    const char* name;
+    const char* count;
+    BOOL ok;
+    int value;
+  };
+  const Case cases[] = {
+      {"number", " 42 ", TRUE, 42},
+      {"negative", "-7", TRUE, -7},
+      {"letters", "4x2", FALSE, -7},
+      {"too big", "99999999999", FALSE, -7},
+      {"empty", "", FALSE, -7},
+  };
+  for (const Case& c : cases) {
+    dlg.SetDlgItemText(IDC_COUNT, c.count);
+    dlg.SetDlgItemText(IDC_NAME, "深证");
+    EXPECT_EQ(dlg.UpdateData(TRUE), c.ok) << c.name;
+    EXPECT_EQ(dlg.m_count, c.value) << c.name;
+    if (!c.ok) EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDC_COUNT)->m_hWnd) << c.name;
+  }
+  // A name longer than its limit fails before the count is read.
+  dlg.SetDlgItemText(IDC_NAME, "一二三四五");
+  dlg.SetDlgItemText(IDC_COUNT, "5");
+  EXPECT_FALSE(dlg.UpdateData(TRUE));
+  EXPECT_EQ(dlg.m_count, -7);
+  dlg.DestroyWindow();
+}
+
+}  // namespace

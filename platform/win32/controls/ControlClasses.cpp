@@ -1,0 +1,63 @@
+// Registration of the standard control classes and the helpers they share.
+#include <mutex>
+
+#include "win32/controls/ControlSupport.h"
+
+namespace platform {
+
+void NotifyParent(HWND control, UINT code) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return;
+  SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), (LPARAM)control);
+}
+
+LRESULT DefaultCtlColor(HDC dc, UINT msg) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
+  }
+  if (msg == WM_CTLCOLORSCROLLBAR) {
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return (LRESULT)GetSysColorBrush(COLOR_SCROLLBAR);
+  }
+  SetBkColor(dc, GetSysColor(COLOR_3DFACE));
+  return (LRESULT)GetSysColorBrush(COLOR_3DFACE);
+}
+
+HBRUSH ControlBrush(HWND control, HDC dc, UINT msg) {
+  HWND parent = GetParent(control);
+  HBRUSH br = parent ? (HBRUSH)SendMessage(parent, msg, (WPARAM)dc, (LPARAM)control) : nullptr;
+  if (br == nullptr) br = (HBRUSH)DefaultCtlColor(dc, msg);
+  return br;
+}
+
+HFONT ControlFont(HFONT font) { return font ? font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
+
+void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor) {
+  WNDCLASS wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursor(nullptr, cursor);
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
+void RegisterControlClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_SAVEBITS;
+    wc.lpfnWndProc = DefDlgProc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = WC_DIALOG;
+    RegisterClass(&wc);
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterEditClass();
+  });
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// What the standard controls share: their state behind the window's first extra slot, parent
+// notifications and the colours a parent may choose.
+#include "win32/Windows.h"
+
+namespace platform {
+
+// A control keeps a heap object at extra offset 0; made in WM_NCCREATE, freed in WM_NCDESTROY.
+template <class T>
+T* ControlState(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0));
+}
+template <class T>
+T* AttachControlState(HWND hwnd) {
+  T* p = new T;
+  SetWindowLongPtr(hwnd, 0, (LONG_PTR)p);
+  return p;
+}
+template <class T>
+void FreeControlState(HWND hwnd) {
+  delete ControlState<T>(hwnd);
+  SetWindowLongPtr(hwnd, 0, 0);
+}
+
+// WM_COMMAND with the control's id and a notification code, to the parent.
+void NotifyParent(HWND control, UINT code);
+// The brush the parent gives for WM_CTLCOLOR<kind>; the DC's colours are set by it.
+HBRUSH ControlBrush(HWND control, HDC dc, UINT ctlColorMsg);
+// What DefWindowProc answers for WM_CTLCOLOR<kind>: window text on the kind's background.
+LRESULT DefaultCtlColor(HDC dc, UINT ctlColorMsg);
+// The control's font (WM_SETFONT), or the default GUI font.
+HFONT ControlFont(HFONT font);
+
+// Registers a control class whose state lives in the first extra slot.
+void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor);
+inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
+
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+void RegisterScrollBarClass();
+void RegisterCommonControlClasses();  // spin, progress, tool tip
+
+}  // namespace platform
