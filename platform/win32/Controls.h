@@ -334,18 +334,6 @@
 #define SBM_SETSCROLLINFO 0x00E9
 #define SBM_GETSCROLLINFO 0x00EA
 
-struct SCROLLINFO {
-  UINT cbSize;
-  UINT fMask;
-  int nMin;
-  int nMax;
-  UINT nPage;
-  int nPos;
-  int nTrackPos;
-};
-typedef SCROLLINFO* LPSCROLLINFO;
-typedef const SCROLLINFO* LPCSCROLLINFO;
-
 // Scroll bar controls (SB_CTL) answer through their messages. The scroll bars of a window's
 // own frame are kept as state of the layer: a window's WS_HSCROLL/WS_VSCROLL bars.
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
