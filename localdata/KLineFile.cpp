@@ -116,19 +116,19 @@ BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
   memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
   if (block.wWantCount == 0 || block.wSkipCount != 0) return FALSE;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
-  std::vector<KLineRecord> records;
-  if (!ReadKLineFile(KLinePath(&block), records)) return FALSE;
-  KLineHolder* holder = BuildUnmerged(records, &block, 2, 0);
-  if (holder == nullptr || holder->nCount <= 0) return FALSE;
-  answer.resize(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * holder->nCount);
+  // Answers never merge and take no ex-rights: the file's records go out as they are, read into
+  // one buffer per thread that the next answer reuses.
+  thread_local std::vector<KLineRecord> records;
+  if (!ReadKLineFile(KLinePath(&block), records) || records.empty()) return FALSE;
+  const int count = (int)records.size();
+  answer.resize(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
   KLineAnswerHead head;
   head.head = *request;
   head.head.wType = KLINE_REQUEST_TYPE;
-  head.nCount = holder->nCount;
+  head.nCount = count;
   memcpy(answer.data(), &head, sizeof head);
   BYTE* out = answer.data() + sizeof head;
-  for (int i = 0; i < holder->nCount; ++i, out += KLINE_ANSWER_RECORD_SIZE)
-    memcpy(out, &holder->pRecords[i], KLINE_ANSWER_RECORD_SIZE);
+  for (int i = 0; i < count; ++i, out += KLINE_ANSWER_RECORD_SIZE) memcpy(out, &records[i], KLINE_ANSWER_RECORD_SIZE);
   return TRUE;
 }
 

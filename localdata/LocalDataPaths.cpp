@@ -1,6 +1,7 @@
 #include "localdata/LocalDataPaths.h"
 
 #include "foundation/ProgramPaths.h"
+#include "foundation/ZipDll.h"
 #include "localdata/StoreFile.h"
 
 namespace {
@@ -251,3 +252,8 @@ bool StartsWithWord(const CString& path, DWORD magic) {
 
 bool IsZipArchive(CString path) { return StartsWithWord(path, 0x04034B50); }
 bool HasPackageMagic(CString path) { return StartsWithWord(path, 0xFFB5D7CA); }
+
+bool UnzipFile(CString archive, CString folder) {
+  if (archive.IsEmpty() || folder.IsEmpty()) return false;
+  return UnZipArchive(archive, folder) != 0;
+}

@@ -53,6 +53,9 @@ bool HasFileExtension(CString path, CString ext);
 bool IsZipArchive(CString path);
 // The file starts with the package magic 0xFFB5D7CA.
 bool HasPackageMagic(CString path);
+// Unpacks a readable archive into an existing folder through the archive library (whose entries
+// never leave the folder); false on any failure.
+bool UnzipFile(CString archive, CString folder);
 
 // What the installer hands to the sector conversion thread: three texts, a done flag the
 // constructor leaves as it is, the window to tell and its message.

@@ -95,6 +95,9 @@ TEST_F(LocalDataPathsTest, ExtensionsAndSignatures) {
   EXPECT_FALSE(IsZipArchive(m_folder.Windows("short.zip").c_str()));
   EXPECT_FALSE(IsZipArchive(m_folder.Windows("missing.zip").c_str()));
   EXPECT_TRUE(HasPackageMagic(m_folder.Windows("p.pkg").c_str()));
+  EXPECT_FALSE(UnzipFile(m_folder.Windows("missing.zip").c_str(), m_folder.Windows("").c_str()));
+  EXPECT_FALSE(UnzipFile(m_folder.Windows("z.zip").c_str(), m_folder.Windows("no such folder").c_str()));
+  EXPECT_FALSE(UnzipFile(m_folder.Windows("z.zip").c_str(), ""));
 }
 
 TEST_F(LocalDataPathsTest, WholeFileWriteKeepsTheOldFileWhenItCannotFinish) {
