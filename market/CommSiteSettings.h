@@ -71,6 +71,8 @@ protected:
 private:
   CString FileOr(LPCSTR file);
   CString Key(LPCSTR format, int index = -1) const;
+  CString ResolveServerSection(LPCSTR section, int& index);
+  int ReadServerAt(LPCSTR from, KeyListServer& server, int index);
   HMODULE m_hDialLibrary;
 };
 
