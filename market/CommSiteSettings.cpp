@@ -5,6 +5,7 @@
 
 #include "foundation/ConnectionSwitches.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoConfigWorker.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
 
@@ -114,6 +115,34 @@ CString UnscrambleText(LPCSTR letters) {
 CString ScramblePassword(LPCSTR text) { return ScrambleText(ScrambleText(text)); }
 
 CString UnscramblePassword(LPCSTR letters) { return UnscrambleText(UnscrambleText(letters)); }
+
+namespace {
+
+// Every section holding a server record goes; the site-common record, proxies and other
+// sections stay.
+void DropAllServers(LPCSTR file) {
+  CCommSiteSettings settings;
+  CStringArray sections;
+  ReadProfileSectionKeys(nullptr, sections, file);
+  ServerRecord record;
+  for (int i = 0; i < sections.GetSize(); ++i)
+    if (settings.ReadServerRecord(sections[i], &record, 20, file)) WritePrivateProfileString(sections[i], nullptr, nullptr, file);
+}
+
+void WriteServerRecordOf(LPCSTR name, const BYTE* record830, LPCSTR file) {
+  CCommSiteSettings().WriteServerRecord(name, record830, file);
+}
+
+void SetCurrentServerOf(LPCSTR name, int commClass, LPCSTR file) {
+  CCommSiteSettings().SetCurrentServer(name, commClass, file);
+}
+
+}  // namespace
+
+void InstallInfoConfigServerSink() {
+  static const InfoConfigServerSink sink = {DropAllServers, WriteServerRecordOf, SetCurrentServerOf};
+  SetInfoConfigServerSink(&sink);
+}
 
 // ---- CCommSiteSettings ------------------------------------------------------------------------
 

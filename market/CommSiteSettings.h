@@ -84,6 +84,8 @@ CString GetClassServerName(const SiteCommonRecord* siteCommon, int commClass);
 void CopyServerToParams(ConnectParams* params, const ServerRecord* record, const SiteCommonRecord* siteCommon);
 // Copies a proxy or given server entry's user, password, address and port into the parameters.
 void CopyEntryToParams(ConnectParams* params, const ProxyEntry* entry);
+// Lets the information-configuration worker write server records through these settings.
+void InstallInfoConfigServerSink();
 // "Communication.ini" in the settings folder.
 CString GetCommunicationIniPath();
 
