@@ -12,6 +12,8 @@
 #include "win32/LibLoader.h"
 #include "win32/Windows.h"
 
+#include "CommTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,11 +33,7 @@ struct CommDataManagerTest : ::testing::Test {
     ResetProgramDirCaches();
     RegisterCompanions();
     ini = GetCommunicationIniPath();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "CommManagerTestHost";
-    RegisterClass(&wc);
-    host = CreateWindow("CommManagerTestHost", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    host = CreateCommTestHost();
     memset(&GetSiteCommonRecord(), 0, sizeof(SiteCommonRecord));
   }
   void TearDown() override {
@@ -58,10 +56,7 @@ struct CommDataManagerTest : ::testing::Test {
     sc.byAutoConnect = autoConnect;
     ASSERT_TRUE(CCommSiteSettings().WriteSiteCommon(&sc, ini));
   }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-  }
+  static void Pump() { PumpMessages(); }
   void Tick() {
     clock.Advance(1000);
     Pump();
@@ -114,13 +109,7 @@ TEST_F(CommDataManagerTest, ReconnectTogglesOrSwitchesToTheNamedServer) {
   ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr), 1);
   CCommLink* link = manager.GetSiteLink(COMM_CLASS_QUOTES);
   ASSERT_NE(link, nullptr);
-  auto waitFor = [&](auto done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  };
+  auto waitFor = [](auto done) { return PumpUntil(done); };
   manager.Reconnect(COMM_CLASS_QUOTES, "行情一");  // its own name: toggles, here on
   ASSERT_TRUE(waitFor([&] { return link->IsConnected() != 0; }));
   EXPECT_EQ(one.Logins().size(), 1u);
@@ -179,10 +168,7 @@ TEST_F(CommDataManagerTest, ConnectedLinkMayComeFromAnotherClassThatServesIt) {
   manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, nullptr);
   ASSERT_EQ(manager.ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0) != 0, true);
   CCommLink* quotes = manager.GetSiteLink(COMM_CLASS_QUOTES);
-  for (int i = 0; i < 5000 && !quotes->IsConnected(); ++i) {
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  PumpUntil([&] { return quotes->IsConnected() != 0; });
   ASSERT_TRUE(quotes->IsConnected());
   EXPECT_EQ(manager.GetConnectedLink(COMM_CLASS_HONGKONG), nullptr);
   manager.FindSite(COMM_CLASS_QUOTES)->m_wLoginFlags = LOGIN_FLAG_CLASS5;

@@ -10,6 +10,7 @@
 #include "win32/Clock.h"
 #include "win32/Windows.h"
 
+#include "CommTestSupport.h"
 #include "PacketBuilders.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,7 @@ struct QvChildFrameCommTest : ::testing::Test {
   void SetUp() override {
     ResetProgramDirCaches();
     RegisterCompanions();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "FrameCommTestHost";
-    RegisterClass(&wc);
-    host = CreateWindow("FrameCommTestHost", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    host = CreateCommTestHost();
     ASSERT_NE(host, nullptr);
     manager.SetTimersOnCreate(FALSE);
     ASSERT_EQ(manager.CreateSites(host, 0, TRUE, TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, nullptr), 3);
