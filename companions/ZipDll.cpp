@@ -9,6 +9,7 @@
 #include "win32/FileApi.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/WinNls.h"
 
 namespace {
 
@@ -34,6 +35,21 @@ std::string ToWindowsRelative(std::string name) {
   for (char& c : name)
     if (c == '/') c = '\\';
   return name;
+}
+
+// Archives made on Linux mark UTF-8 names (general-purpose flag bit 11); the program's names
+// are GBK. Unmarked names are taken as the bytes they are, as Windows tools write them.
+bool ToProgramCodePage(std::string& name) {
+  int wide = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), (int)name.size(), nullptr, 0);
+  if (wide <= 0) return false;
+  std::vector<WCHAR> buffer(wide);
+  MultiByteToWideChar(CP_UTF8, 0, name.c_str(), (int)name.size(), buffer.data(), wide);
+  int narrow = WideCharToMultiByte(936, 0, buffer.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (narrow <= 0) return false;
+  std::string converted(narrow, '\0');
+  WideCharToMultiByte(936, 0, buffer.data(), wide, &converted[0], narrow, nullptr, nullptr);
+  name = converted;
+  return true;
 }
 
 struct Entry {
@@ -105,6 +121,7 @@ int WINAPI UnZip(const char* archive, const char* destination) {
     }
     Entry entry;
     entry.name = name;
+    if ((info.flag & 0x800) && !ToProgramCodePage(entry.name)) ok = false;
     if (!IsSafeEntryName(entry.name)) ok = false;
     entry.folder = entry.name.back() == '/' || entry.name.back() == '\\';
     entry.name = ToWindowsRelative(entry.name);

@@ -12,6 +12,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRoutines.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int ClassOfServerKey(const CString& key) {
 }
 
 void PutField(BYTE* record, int at, int width, const CString& text) {
-  strncpy(reinterpret_cast<char*>(record + at), text, width);
+  CopyZeroPadded(reinterpret_cast<char*>(record + at), text, width);
 }
 
 struct Section {
@@ -231,8 +232,10 @@ DWORD WINAPI InfoConfigThreadProc(LPVOID parameter) {
   InfoConfigStartBlock* job = static_cast<InfoConfigStartBlock*>(parameter);
   const BYTE* original = job->pAnswer;
   const AnswerHead head = original ? ReadHead(original) : AnswerHead{};
+  const bool inside = job->nAnswerLength <= 0 ||
+                      (job->nAnswerLength >= kAnswerHead && head.length <= job->nAnswerLength - kAnswerHead);
   std::unique_ptr<BYTE[]> copy;
-  if (head.length > 0) {
+  if (head.length > 0 && inside) {
     copy.reset(new BYTE[kAnswerHead + head.length + 1]);
     memcpy(copy.get(), original, kAnswerHead + head.length);
     copy[kAnswerHead + head.length] = 0;

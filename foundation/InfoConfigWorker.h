@@ -16,6 +16,8 @@ struct InfoConfigStartBlock {
   volatile LONG nState = 0;            // 0 built, 1 starter waiting, 2 worker holds its copy
   BYTE notice[64] = {};                // the page frame's copy of the notice that carried it
   int nValues[2] = {};                 // the page frame's own
+  int nAnswerLength = 0;               // bytes received, when known: a text said to be longer is
+                                       // not read
 };
 
 enum { INFO_CONFIG_BUILT = 0, INFO_CONFIG_WAITING = 1, INFO_CONFIG_TAKEN = 2 };

@@ -8,6 +8,7 @@
 #include "foundation/InfoTextEntry.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRoutines.h"
 #include "win32/Paths.h"
 
 namespace {
@@ -65,7 +66,7 @@ void ReportPiece(const CString& piece, int n, BOOL noTitle, CInfoProgressReceive
   progress->nOffset += progress->nLength;
   progress->nLength = n;
   memset(progress->szTitle, 0, sizeof progress->szTitle);
-  if (!noTitle) strncpy(progress->szTitle, piece.Left(8), 8);
+  if (!noTitle) CopyZeroPadded(progress->szTitle, piece.Left(8), 8);
   if (receiver) receiver->OnInfoProgress(progress, kItemSize);
 }
 
@@ -156,7 +157,7 @@ BOOL AppendInfoItem(const InfoItem* item, const CodeInfo* code, LPCSTR part0, LP
   InfoItemRecord record{};
   record.item = *item;
   if (code) record.code = *code;
-  strncpy(record.szLink, link, sizeof record.szLink);
+  CopyZeroPadded(record.szLink, link, sizeof record.szLink);
   DWORD written = 0;
   bool ok = SetFilePointer(file, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
             WriteFile(file, &record, sizeof record, &written, nullptr) && written == sizeof record;
@@ -340,8 +341,8 @@ void SplitMarkedText(const CString& text, CObArray* entries, CInfoProgressReceiv
   InfoItem progress{};
   if (sourcePath) {
     CString path = sourcePath;
-    strncpy(progress.szFileName, path.Mid((int)platform::FileNameOffset((LPCSTR)path)),
-            sizeof progress.szFileName);
+    CopyZeroPadded(progress.szFileName, path.Mid((int)platform::FileNameOffset((LPCSTR)path)),
+                   sizeof progress.szFileName);
   }
   CObArray scratch;
   SplitAtLetters(text, '!', entries ? *entries : scratch, receiver, &progress);

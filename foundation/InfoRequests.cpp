@@ -6,6 +6,7 @@
 #include "foundation/InfoPaths.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/TextRoutines.h"
 #include "win32/Paths.h"
 
 namespace {
@@ -15,7 +16,7 @@ const int kQuotesClass = 1;
 
 // Fills a fixed field the way the server reads it: no terminator when the text fills it.
 void PutText(char* field, size_t width, const CString& text) {
-  strncpy(field, text, width);
+  CopyZeroPadded(field, text, (int)width);
 }
 
 void PutClass(BYTE& flags, int connectionClass) {

@@ -96,3 +96,38 @@ COutDataDll* GetInfoPlugin() {
   static COutDataDll info("infoDll.dll");
   return &info;
 }
+
+int CallInfoPlugin(const BYTE* answer, int length, void* resultBlock) {
+  if (!answer || length <= 0) return 0;
+  COutDataBuffer input(TRUE);
+  input.Resize(length);
+  if (!input.CopyIn(answer)) return 0;
+  return GetInfoPlugin()->GetOutData(&input, resultBlock, 257);
+}
+
+namespace {
+std::mutex g_newsLock;
+COutDataDll* g_news = nullptr;
+}  // namespace
+
+COutDataDll* GetNewsPlugin(BOOL create) {
+  std::lock_guard<std::mutex> guard(g_newsLock);
+  if (!g_news && create) g_news = new COutDataDll("TevNewsDll.dll");
+  return g_news;
+}
+
+void ReleaseNewsPlugin(void* context) {
+  COutDataDll* news;
+  {
+    std::lock_guard<std::mutex> guard(g_newsLock);
+    news = g_news;
+    g_news = nullptr;
+  }
+  if (!news) return;
+  static int closing = 2;
+  COutDataBuffer input(FALSE);
+  input.m_pData = reinterpret_cast<BYTE*>(&closing);
+  news->GetOutData(&input, context, 0);
+  news->Unload();
+  delete news;
+}

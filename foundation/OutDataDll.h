@@ -56,3 +56,12 @@ int CallPluginCommand(LPCSTR fileName, LPCSTR codeText, LPCSTR parameter, void**
 
 // The information plug-in "infoDll.dll", loaded on first use and kept until exit.
 COutDataDll* GetInfoPlugin();
+// Hands a copy of a complete information answer to "infoDll.dll" (code 257); the result block's
+// first field points to the caller's empty output buffer.
+int CallInfoPlugin(const BYTE* answer, int length, void* resultBlock);
+
+// The news plug-in "TevNewsDll.dll", loaded on first use; null before.
+COutDataDll* GetNewsPlugin(BOOL create = TRUE);
+// The window that used the news plug-in is going: code 0 with a borrowed buffer pointing at the
+// integer 2, then the library is unloaded and the object deleted.
+void ReleaseNewsPlugin(void* context);

@@ -249,4 +249,16 @@ TEST_F(InfoConfigThreadTest, AnAnswerWithoutTextStillFinishesTheLogin) {
   EXPECT_EQ(m_home, "");
 }
 
+TEST_F(InfoConfigThreadTest, ATextLongerThanWhatArrivedIsNotRead) {
+  std::string answer = Answer(0x102, kMainText);
+  InfoConfigStartBlock job = Job(answer);
+  job.nAnswerLength = (int)answer.size() - 1;
+  StartInfoConfigThread(&job);
+  WaitForCompletion();
+  EXPECT_EQ(g_done.job, &job);
+  EXPECT_EQ(job.pAnswer, nullptr);
+  EXPECT_EQ(m_home, "");
+  EXPECT_EQ(ReadSetting("InfoTree.ini", "个股资料", "x"), "<absent>");
+}
+
 }  // namespace

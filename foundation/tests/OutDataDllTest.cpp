@@ -121,3 +121,36 @@ TEST(OutDataBuffer, CopyInFillsTheWholeBlockUnlessSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+class NamedPluginTest : public OutDataDllTest {
+protected:
+  void SetUp() override {
+    OutDataDllTest::SetUp();
+    WriteHostFile("TevNewsDll.so", FileBytes(QV_OUTDATA_PLUGIN));
+    WriteHostFile("infoDll.so", FileBytes(QV_OUTDATA_PLUGIN));
+  }
+};
+
+TEST_F(NamedPluginTest, TheNewsPluginIsToldOfTheClosingWindowAndGoes) {
+  EXPECT_EQ(GetNewsPlugin(FALSE), nullptr);
+  COutDataDll* news = GetNewsPlugin();
+  ASSERT_NE(news, nullptr);
+  EXPECT_NE(news->m_pfnGetOutData, nullptr);
+  EXPECT_EQ(GetNewsPlugin(), news);
+  ReleaseNewsPlugin(nullptr);
+  EXPECT_EQ(GetNewsPlugin(FALSE), nullptr);
+  ReleaseNewsPlugin(nullptr);  // nothing left to release
+}
+
+TEST_F(NamedPluginTest, TheInformationPluginGetsACopyOfTheAnswer) {
+  const BYTE answer[5] = {1, 2, 3, 4, 9};
+  int length = 0;
+  int* block[1] = {&length};  // the caller's result block
+  EXPECT_EQ(CallInfoPlugin(answer, 5, block), 9);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(CallInfoPlugin(answer, 0, block), 0);
+}
+
+}  // namespace
