@@ -33,7 +33,9 @@ int GetDataServerClass() {
 }
 
 CCommDataManager::CCommDataManager()
-    : m_byStatusTip(0), m_byRelay(0), m_byTimersOnCreate(1), m_bySpare(0), m_dwThread(GetCurrentThreadId()) {}
+    : m_byStatusTip(0), m_byRelay(0), m_byTimersOnCreate(1), m_bySpare(0), m_dwThread(GetCurrentThreadId()) {
+  InstallInfoConfigServerSink();
+}
 
 CCommDataManager::~CCommDataManager() {
   FreeSites();

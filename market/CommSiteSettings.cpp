@@ -5,6 +5,7 @@
 
 #include "foundation/ConnectionSwitches.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoConfigWorker.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
 
@@ -114,6 +115,34 @@ CString UnscrambleText(LPCSTR letters) {
 CString ScramblePassword(LPCSTR text) { return ScrambleText(ScrambleText(text)); }
 
 CString UnscramblePassword(LPCSTR letters) { return UnscrambleText(UnscrambleText(letters)); }
+
+namespace {
+
+// Every section holding a server record goes; the site-common record, proxies and other
+// sections stay.
+void DropAllServers(LPCSTR file) {
+  CCommSiteSettings settings;
+  CStringArray sections;
+  ReadProfileSectionKeys(nullptr, sections, file);
+  ServerRecord record;
+  for (int i = 0; i < sections.GetSize(); ++i)
+    if (settings.ReadServerRecord(sections[i], &record, 20, file)) WritePrivateProfileString(sections[i], nullptr, nullptr, file);
+}
+
+void WriteServerRecordOf(LPCSTR name, const BYTE* record830, LPCSTR file) {
+  CCommSiteSettings().WriteServerRecord(name, record830, file);
+}
+
+void SetCurrentServerOf(LPCSTR name, int commClass, LPCSTR file) {
+  CCommSiteSettings().SetCurrentServer(name, commClass, file);
+}
+
+}  // namespace
+
+void InstallInfoConfigServerSink() {
+  static const InfoConfigServerSink sink = {DropAllServers, WriteServerRecordOf, SetCurrentServerOf};
+  SetInfoConfigServerSink(&sink);
+}
 
 // ---- CCommSiteSettings ------------------------------------------------------------------------
 
@@ -290,12 +319,14 @@ BOOL CCommSiteSettings::SelectNextServer(LPCSTR current, ServerRecord* record, i
 
 // ---- key-list form -----------------------------------------------------------------------------
 
-int CCommSiteSettings::ReadServer(LPCSTR section, KeyListServer& server, int index) {
-  CString from = section;
-  if (index < 0) {
-    from = ReadString(section, Key("%s_Cur_Server"), "");
-    index = 0;
-  }
+// Index -1 names entry 0 of the section that the given section records as current.
+CString CCommSiteSettings::ResolveServerSection(LPCSTR section, int& index) {
+  if (index >= 0) return section;
+  index = 0;
+  return ReadString(section, Key("%s_Cur_Server"), "");
+}
+
+int CCommSiteSettings::ReadServerAt(LPCSTR from, KeyListServer& server, int index) {
   server.strName = ReadString(from, Key("%s_Name%d", index), "");
   server.strAddress = ReadString(from, Key("%s_Address%d", index), "");
   if (server.strAddress.IsEmpty()) return -1;
@@ -304,12 +335,13 @@ int CCommSiteSettings::ReadServer(LPCSTR section, KeyListServer& server, int ind
   return index;
 }
 
+int CCommSiteSettings::ReadServer(LPCSTR section, KeyListServer& server, int index) {
+  const CString from = ResolveServerSection(section, index);
+  return ReadServerAt(from, server, index);
+}
+
 int CCommSiteSettings::ReadServerLogin(LPCSTR section, KeyListLogin& login, int index) {
-  CString from = section;
-  if (index < 0) {
-    from = ReadString(section, Key("%s_Cur_Server"), "");
-    index = 0;
-  }
+  const CString from = ResolveServerSection(section, index);
   login.strUser = ReadString(from, Key("%s_UserID%d", index), "");
   login.bSavePassword = ReadInt(from, Key("%s_SavePwd%d", index), 0);
   login.strPassword.Empty();
@@ -380,12 +412,8 @@ int CCommSiteSettings::ReadRandomSiteServer(LPCSTR section, KeyListServer& serve
   const int count = (int)sections.GetSize();
   if (count < 2) return ReadServer(section, server, index);
   const CString picked = sections[(int)(GetTickCount() % (DWORD)(count - 1)) + 1];
-  const int i = index > 0 ? index : 0;
-  server.strName = ReadString(picked, Key("%s_Name%d", i), "");
-  server.strAddress = ReadString(picked, Key("%s_Address%d", i), "");
-  if (server.strAddress.IsEmpty()) return -1;
-  server.nPort = ReadInt(picked, Key("%s_Port%d", i), 8001);
-  server.strVirtualPath = ReadString(picked, Key("%s_HttpVirtualPath%d", i), "");
+  const int i = ReadServerAt(picked, server, index > 0 ? index : 0);
+  if (i < 0) return -1;
   WriteString(section, Key("%s_Cur_Server"), picked);
   return i;
 }

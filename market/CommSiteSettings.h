@@ -71,6 +71,8 @@ protected:
 private:
   CString FileOr(LPCSTR file);
   CString Key(LPCSTR format, int index = -1) const;
+  CString ResolveServerSection(LPCSTR section, int& index);
+  int ReadServerAt(LPCSTR from, KeyListServer& server, int index);
   HMODULE m_hDialLibrary;
 };
 
@@ -82,6 +84,8 @@ CString GetClassServerName(const SiteCommonRecord* siteCommon, int commClass);
 void CopyServerToParams(ConnectParams* params, const ServerRecord* record, const SiteCommonRecord* siteCommon);
 // Copies a proxy or given server entry's user, password, address and port into the parameters.
 void CopyEntryToParams(ConnectParams* params, const ProxyEntry* entry);
+// Lets the information-configuration worker write server records through these settings.
+void InstallInfoConfigServerSink();
 // "Communication.ini" in the settings folder.
 CString GetCommunicationIniPath();
 

@@ -1,6 +1,7 @@
 #include "companions/QuoteServer/QuoteServer.h"
 
 #include "companions/RecvSend/Framing.h"
+#include "companions/RecvSend/SocketIo.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,26 +24,9 @@ struct QuoteServer::Client {
 
   bool Write(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> guard(writeLock);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += (size_t)n;
-    }
-    return true;
+    return SendAll(fd, bytes.data(), bytes.size());
   }
-  bool Read(void* buffer, size_t length) {
-    auto* p = static_cast<uint8_t*>(buffer);
-    while (length) {
-      const ssize_t n = recv(fd, p, length, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n;
-      length -= (size_t)n;
-    }
-    return true;
-  }
+  bool Read(void* buffer, size_t length) { return RecvAll(fd, buffer, length); }
   void Close() {
     open = false;
     shutdown(fd, SHUT_RDWR);

@@ -6,6 +6,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/Framing.h"
 #include "companions/RecvSend/LinkSlots.h"
+#include "companions/RecvSend/SocketIo.h"
 #include "win32/LibLoader.h"
 #include "win32/Windows.h"
 
@@ -90,14 +91,7 @@ struct Connection {
 
   bool Write(const std::vector<uint8_t>& frame) {
     std::lock_guard<std::mutex> guard(writeLock);
-    size_t done = 0;
-    while (done < frame.size()) {
-      const ssize_t n = send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      done += (size_t)n;
-    }
-    return true;
+    return SendAll(fd, frame.data(), frame.size());
   }
 };
 
@@ -208,17 +202,7 @@ HWND RelayWindowOfThisThread() {
   return relay;
 }
 
-bool ReadAll(Connection& conn, void* buffer, size_t length) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (length) {
-    const ssize_t n = recv(conn.fd, p, length, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    length -= (size_t)n;
-  }
-  return true;
-}
+bool ReadAll(Connection& conn, void* buffer, size_t length) { return RecvAll(conn.fd, buffer, length); }
 
 // Connects without blocking past a stop request.
 bool ConnectSocket(Connection& conn) {

@@ -10,6 +10,7 @@
 #include "market/CommSiteSettings.h"
 #include "market/PacketRoutines.h"
 #include "market/QvChildFrameComm.h"
+#include "CommTestSupport.h"
 #include "PacketBuilders.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -86,11 +87,7 @@ struct CommConnectionTest : ::testing::Test {
     ini = GetCommunicationIniPath();
     ASSERT_NE(first.Start(), 0);
     ASSERT_NE(second.Start(), 0);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = "CommTestHost";
-    RegisterClass(&wc);
-    host = CreateWindow("CommTestHost", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    host = CreateCommTestHost(HostProc);
     ASSERT_NE(host, nullptr);
     frame = new TestFrame(host);
     g_frame = frame;
@@ -129,22 +126,7 @@ struct CommConnectionTest : ::testing::Test {
     ASSERT_TRUE(settings.WriteSiteCommon(&sc, ini));
   }
 
-  static void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-  }
-
-  // Pumps until the condition holds; the network needs real time.
-  template <class Done>
-  static bool PumpUntil(Done done, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
+  static void Pump() { PumpMessages(); }
 
   void Tick(int ticks = 1) {
     for (int i = 0; i < ticks; ++i) {
