@@ -1,6 +1,7 @@
 #include "localdata/LocalDiskLink.h"
 
 #include "localdata/KLineFile.h"
+#include "localdata/LargeOrderFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MassDataFile.h"
@@ -20,6 +21,7 @@ constexpr WORD TYPE_INIT = 0x0101;
 constexpr WORD TYPE_INIT_ANSWER = 0x0A02;
 constexpr WORD TYPE_PUSH_ADMITTED = 0x0A08;
 constexpr WORD TYPE_REALTIME_QUOTES = 0x0201;
+constexpr WORD TYPE_RANKING_FILE = 0x0205;
 constexpr int QUOTE_ITEM_SPACE = 296;  // the largest item of a quote answer
 
 SHORT CountOf(const void* packet) {
@@ -202,7 +204,46 @@ void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
 }
 
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {
-  if (request->wType == TYPE_REALTIME_QUOTES) ServeRealtimeQuotes(request, length);
+  if (request->wType == TYPE_REALTIME_QUOTES)
+    ServeRealtimeQuotes(request, length);
+  else if (request->wType == TYPE_RANKING_FILE)
+    Serve81File(request, length);
+}
+
+void CLocalDiskLink::Serve81File(const RequestHead* request, int length) {
+  const SHORT count = CountOf(request);
+  if ((count > 0 && count * 8 < 8) || (count < 0 && -count < 8) || length < 28) return;
+  const BYTE* body = reinterpret_cast<const BYTE*>(request);
+  WORD market;
+  SHORT pages, pageSize, number;
+  memcpy(&market, body + 20, 2);
+  memcpy(&pages, body + 22, 2);
+  memcpy(&pageSize, body + 24, 2);
+  memcpy(&number, body + 26, 2);
+  if (pages < 1 || pageSize == 0) return;
+  CString path;
+  path.Format("%s%d", (LPCSTR)CLargeOrderFile::GetOtherFileName(market, DATA_MARKET_OTHER), (int)number);
+  auto fail = [&](LPCSTR format) {
+    CString text;
+    text.Format(format, (LPCSTR)path);
+    ReportStoreError(STORE_MODULE, "DiVadu", __LINE__, text);
+  };
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return fail("打开81文件:%s失败");
+  std::vector<BYTE> answer;
+  try {
+    const ULONGLONG size = file.GetLength();
+    if ((LONGLONG)size <= 0) return fail("81文件长度<=于0:%s失败");
+    if (size < 24 || (size - 8) % 16 != 0 || size > 0x7FFFFFFF) return fail("81文件长度不合法:%s失败");
+    answer.resize((size_t)size);
+    if (file.Read(answer.data(), (UINT)size) != (UINT)size) return fail("读入81文件:%s失败");
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return fail("读入81文件:%s失败");
+  }
+  CopyRequestHead(answer.data(), request);
+  DeliverAnswer(answer.data(), (int)answer.size());
 }
 
 void CLocalDiskLink::ServeRealtimeQuotes(const RequestHead* request, int length) {

@@ -48,6 +48,7 @@ class CLocalDiskLink : public CKLineSource {
 
  private:
   void ServeRealtimeQuotes(const RequestHead* request, int length);
+  void Serve81File(const RequestHead* request, int length);
 
   CFile* m_pCachedFile = nullptr;
   CString m_strCachedPath;

@@ -3,6 +3,8 @@
 #include "companions/RecvSend/LinkSlots.h"
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
+#include "localdata/LargeOrderFile.h"
+#include "localdata/StoreFile.h"
 #include "localdata/tests/KLineRequests.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/tests/SampleTreeFixture.h"
@@ -266,4 +268,47 @@ TEST_F(LocalDiskCommTest, RealtimeQuotesSkipCodesOfUnknownMarkets) {
   int values[28];
   memcpy(values, quote.data(), sizeof values);
   EXPECT_NE(std::find(values, values + 28, days.back().nClose), values + 28);
+}
+
+TEST_F(LocalDiskCommTest, RankingFilesAreServedWholeOnlyWhenTheirLengthFits) {
+  const CString base = CLargeOrderFile::GetOtherFileName(0x1100, DATA_MARKET_OTHER);
+  struct Case {
+    int number;
+    int size;      // -1: no file
+    bool answered;
+    const char* logged;
+  } cases[] = {
+      {1, 40, true, nullptr},
+      {2, 32, false, "81文件长度不合法"},
+      {3, -1, false, "打开81文件"},
+      {4, 24, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    CString path;
+    path.Format("%s%d", (LPCSTR)base, c.number);
+    std::vector<BYTE> content(c.size > 0 ? c.size : 0);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = (BYTE)(i + 1);
+    if (c.size > 0) ASSERT_TRUE(WriteFileWhole(path, content.data(), content.size()));
+    std::vector<BYTE> request = Packet(0x0205, 1, 28);
+    request[4] = 0x77;
+    const WORD market = 0x1100;
+    const SHORT one = 1, number = (SHORT)c.number;
+    memcpy(request.data() + 20, &market, 2);
+    memcpy(request.data() + 22, &one, 2);
+    memcpy(request.data() + 24, &one, 2);
+    memcpy(request.data() + 26, &number, 2);
+    g_seen.clear();
+    EXPECT_EQ(Send(LOCAL_SEND_SERVE, request.data(), 28, 1), 1) << c.number;
+    if (!c.answered) {
+      EXPECT_TRUE(g_seen.empty()) << c.number;
+      CString log = (LPCSTR)Folder().Read("Setting/runlog.dat").c_str();
+      EXPECT_GE(log.Find(c.logged), 0) << c.number;
+      continue;
+    }
+    ASSERT_EQ(g_seen.size(), 2u) << c.number;
+    const std::vector<BYTE>& a = g_seen[1].data;
+    ASSERT_EQ(a.size(), (size_t)c.size);
+    EXPECT_EQ(memcmp(a.data(), request.data(), 16), 0);
+    EXPECT_EQ(memcmp(a.data() + 16, content.data() + 16, c.size - 16), 0);
+  }
 }
