@@ -9,6 +9,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/StockFind.h"
 #include "market/Packets.h"
 
 #include <cstring>
@@ -200,7 +201,33 @@ void CLocalDiskLink::DeliverAnswer(const void* answer, int length) {
 
 void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
   // Only the start-up request has an answer here; the admitted push type has none.
-  if (request == nullptr || request->wType != TYPE_INIT) return;
+  if (request != nullptr && request->wType != TYPE_INIT) return;
+  BYTE answer[84] = {};
+  const WORD type = TYPE_INIT_ANSWER;
+  const SHORT items = 2;
+  memcpy(answer, &type, 2);
+  memcpy(answer + 16, &items, 2);
+  BYTE* item = answer + 20;
+  for (int category : {18, 27}) {
+    const CStockInfo* index = GetReferenceIndexStock(category);
+    if (index == nullptr) continue;
+    if (GetMarketList(MarketOfType(index->m_code.wMarketType)) == nullptr) return;
+    CMassDataFile* file = ReadyMassFile(index->m_code);
+    if (file == nullptr) continue;
+    memcpy(item, &index->m_code, sizeof(CodeInfo));
+    CodeIndexRecord record{};
+    if (file->ReadRecord(&index->m_code, &record, sizeof record)) {
+      const BYTE* q = record.payload + QUOTE_MARKET_OFFSET;
+      // The latest value, volume and amount, then the halves of the index part's counts.
+      memcpy(item + 8, q + 3 * 4, 4);
+      memcpy(item + 12, q + 4 * 4, 4);
+      memcpy(item + 16, q + 5 * 4, 4);
+      const int halves[] = {48, 50, 66, 68, 70, 82};
+      for (int i = 0; i < 6; ++i) memcpy(item + 20 + 2 * i, q + halves[i], 2);
+    }
+    item += 32;
+  }
+  DeliverAnswer(answer, sizeof answer);
 }
 
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {

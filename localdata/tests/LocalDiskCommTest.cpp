@@ -312,3 +312,27 @@ TEST_F(LocalDiskCommTest, RankingFilesAreServedWholeOnlyWhenTheirLengthFits) {
     EXPECT_EQ(memcmp(a.data() + 16, content.data() + 16, c.size - 16), 0);
   }
 }
+
+TEST_F(LocalDiskCommTest, StartUpRequestAnswersTheReferenceIndices) {
+  const std::vector<BYTE> request = Packet(0x0101, 0, 20);
+  EXPECT_EQ(Send(LOCAL_SEND_SERVE, request.data(), 20, 1), 1);
+  ASSERT_EQ(g_seen.size(), 2u);
+  const std::vector<BYTE>& a = g_seen[1].data;
+  ASSERT_EQ(a.size(), 84u);
+  WORD type;
+  SHORT count;
+  memcpy(&type, a.data(), 2);
+  memcpy(&count, a.data() + 16, 2);
+  EXPECT_EQ(type, 0x0A02);
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(std::all_of(a.begin() + 2, a.begin() + 16, [](BYTE b) { return b == 0; }));
+  // Each found index carries its code and the latest value of its cached quote.
+  for (int i = 0; i < 2; ++i) {
+    CodeInfo code;
+    memcpy(&code, a.data() + 20 + 32 * i, 8);
+    ASSERT_NE(code.wMarketType, 0) << i;
+    int latest;
+    memcpy(&latest, a.data() + 20 + 32 * i + 8, 4);
+    EXPECT_GT(latest, 0) << i;
+  }
+}
