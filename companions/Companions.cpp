@@ -2,4 +2,5 @@
 
 void RegisterCompanions() {
   RegisterZipDll();
+  RegisterRecvSendDll();
 }

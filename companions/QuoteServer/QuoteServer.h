@@ -1,0 +1,96 @@
+#pragma once
+// A small quote server for tests: listens on a free loopback port, speaks the transport's
+// framing, answers each login with a login answer of the class's type, sends its initial
+// packets and answers requests. It can be told to refuse, stall or close, and to send any
+// bytes at all, so tests can bring the connection code to its failure paths.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace companions {
+
+class QuoteServer {
+public:
+  using Packet = std::vector<uint8_t>;
+  // Answers to one request, each sent as a data frame; none for an empty result.
+  using Handler = std::function<std::vector<Packet>(const Packet& request)>;
+
+  enum class LoginMode {
+    Answer,       // login answer, then the initial packets
+    Refuse,       // refusal with a text
+    RefuseFinal,  // refusal the client should not retry
+    Stall,        // accept and say nothing
+    Close,        // close at once
+  };
+
+  struct LoginRecord {
+    int loginType = 0;
+    int option = 0;
+    std::string user;
+    std::string password;
+    Packet loginData;
+  };
+
+  QuoteServer();
+  ~QuoteServer();
+
+  // Listens on 127.0.0.1 at a free port; returns the port, 0 on failure.
+  int Start();
+  void Stop();
+  int Port() const { return m_port; }
+
+  void SetLoginMode(LoginMode mode);
+  void SetRefusalText(const std::string& gbkText);
+  // The answer to a login of that type; by default a 24-byte answer whose identity is the port.
+  void SetLoginAnswer(int loginType, Packet answer);
+  void AddInitialPacket(Packet packet);
+  // By default a request is answered by its own 16-byte head followed by an int32 0.
+  void SetRequestHandler(Handler handler);
+  // Drops (or does not answer) every request while on.
+  void SetSilent(bool silent);
+
+  // Closes every live connection from the server's side.
+  void DropConnections();
+  // One data frame with the packet to every logged-in connection.
+  void SendToAll(const Packet& packet);
+  // Bytes as they stand, frame head included, to every logged-in connection.
+  void SendRawToAll(const Packet& bytes);
+  void SendStatusToAll(const std::string& gbkText);
+
+  // Builds the default login answer {type, identity, kind, flags, config -1, no message}.
+  static Packet LoginAnswer(int loginType, int identity, uint16_t flags = 0);
+
+  int LiveConnections() const;
+  std::vector<LoginRecord> Logins() const;
+  std::vector<Packet> Requests() const;
+  int Probes() const { return m_probes; }
+
+private:
+  struct Client;
+  void AcceptLoop();
+  void Serve(std::shared_ptr<Client> client);
+  Packet AnswerFor(int loginType) const;
+
+  int m_listen = -1;
+  int m_port = 0;
+  std::thread m_acceptor;
+  std::atomic<bool> m_stopping{false};
+  std::atomic<int> m_probes{0};
+  mutable std::mutex m_lock;
+  std::vector<std::shared_ptr<Client>> m_clients;
+  LoginMode m_mode = LoginMode::Answer;
+  std::string m_refusal;
+  std::vector<std::pair<int, Packet>> m_answers;
+  std::vector<Packet> m_initial;
+  Handler m_handler;
+  bool m_silent = false;
+  std::vector<LoginRecord> m_logins;
+  std::vector<Packet> m_requests;
+};
+
+}  // namespace companions

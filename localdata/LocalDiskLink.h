@@ -1,0 +1,68 @@
+#pragma once
+// One "connection" to the local store: answers request packets from the local files inside the
+// send call and hands each answer to its window as the transport does ("TEV Comm Data", stage 1
+// then stage 4). Links made without a window are plain readers of the store.
+#include "localdata/KLineSource.h"
+
+#include <vector>
+
+class CLocalDiskLink : public CKLineSource {
+ public:
+  // A reader of the store only: no window, roots not read.
+  CLocalDiskLink() = default;
+  CLocalDiskLink(HWND window, UINT messageId);
+  ~CLocalDiskLink() override;
+  CLocalDiskLink(const CLocalDiskLink&) = delete;
+  CLocalDiskLink& operator=(const CLocalDiskLink&) = delete;
+
+  bool Open(CString path, int* continueFlag) override;
+  // The whole K-line file of the request's code and type; the buffer is reused by the next call.
+  CDataBuffer* ReadKLines(const RequestHead* request, int param) override;
+
+  void Reset(BYTE state);
+
+  // A packet or a 0x8FFE bundle of packets. 1 when at least one request was taken; 0 when the
+  // bundle's lengths overrun the packet or every request was refused or cut short.
+  int ServeBundle(const void* packet, int length, int serveAll);
+  // 1 when the request was taken by its handler (which may still find nothing to answer); 0 when
+  // refused (without serveAll only information requests and 0x0A08 pass); -2 when cut short.
+  int ServeRequest(const RequestHead* request, int length, int serveAll);
+  // Stores a network answer into the local files; TRUE when it was stored.
+  BOOL StoreAnswer(const struct LocalSendBlock* block);
+
+  void DeliverAnswer(const void* answer, int length);
+  LRESULT Notify(WPARAM wParam, LPARAM lParam);
+
+  // Answers go to the sink in place of the window while it is set (a server answering from the
+  // store keeps them to send on).
+  void SetAnswerSink(std::vector<std::vector<BYTE>>* sink) { m_pSink = sink; }
+  HWND GetWindow() const { return m_hWnd; }
+  // The connection handle its notices name as their sender.
+  int GetHandle() const { return m_nHandle; }
+  void SetHandle(int handle) { m_nHandle = handle; }
+
+  // Category handlers; each answers nothing for a request it does not know or cannot serve.
+  void ServeInitRequest(const RequestHead* request);
+  void ServeQuoteRequest(const RequestHead* request, int length);
+  void ServeKLineRequest(const RequestHead* request);
+
+ private:
+  void ServeRealtimeQuotes(const RequestHead* request, int length);
+  void Serve81File(const RequestHead* request, int length);
+
+  CFile* m_pCachedFile = nullptr;
+  CString m_strCachedPath;
+  HWND m_hWnd = nullptr;
+  UINT m_uMessage = 0;
+  BYTE m_byState = 2;
+  BYTE* m_pScratch = nullptr;
+  int m_nHandle = 0;
+  std::vector<std::vector<BYTE>>* m_pSink = nullptr;
+};
+
+// The first 16 bytes of an answer: the request's head, or zeros without a request.
+void CopyRequestHead(void* answer, const RequestHead* request);
+
+// The answers the store gives to one request packet (or bundle), each as the window would see it;
+// every category is served. What a quote server answering from a data tree sends back.
+std::vector<std::vector<BYTE>> ServeFromLocalStore(const void* packet, int length);

@@ -1,0 +1,121 @@
+// The test quote server answering from the sample tree through the store: a K-line request sent
+// over the transport and to the local-disk connection comes back as the same bytes.
+#include "companions/Companions.h"
+#include "companions/QuoteServer/QuoteServer.h"
+#include "companions/RecvSend/LinkSlots.h"
+#include "foundation/PackedDate.h"
+#include "localdata/KLineFile.h"
+#include "localdata/tests/KLineRequests.h"
+#include "localdata/LocalDiskComm.h"
+#include "localdata/MassDataFile.h"
+#include "localdata/tests/SampleTreeFixture.h"
+#include "market/Packets.h"
+#include "market/RecvSendDll.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::vector<BYTE>> g_answers;
+bool g_loggedIn = false;
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == GetCommDataMessage()) {
+    const CommNotice* n = reinterpret_cast<const CommNotice*>(lParam);
+    if (n->nEvent == COMM_EVENT_LOGGEDIN) g_loggedIn = true;
+    if (n->nEvent == COMM_EVENT_DATA && n->nStage == COMM_STAGE_COMPLETE)
+      g_answers.emplace_back(n->pData, n->pData + n->nReceived);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+template <class Done>
+bool PumpUntil(Done done, int ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+class LocalStoreServerTest : public SampleTreeTest {
+ protected:
+  void SetUp() override {
+    SampleTreeTest::SetUp();
+    g_answers.clear();
+    g_loggedIn = false;
+    RegisterCompanions();
+    m_transport = std::make_unique<CRecvSendDll>();
+    ASSERT_TRUE(m_transport->IsLoaded());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ClientProc;
+    wc.lpszClassName = "LocalStoreClient";
+    RegisterClass(&wc);
+    m_window = CreateWindow("LocalStoreClient", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_server.SetRequestHandler([](const companions::QuoteServer::Packet& request) {
+      std::vector<companions::QuoteServer::Packet> out;
+      for (auto& answer : ServeFromLocalStore(request.data(), (int)request.size()))
+        out.emplace_back(answer.begin(), answer.end());
+      return out;
+    });
+    ASSERT_NE(m_server.Start(), 0);
+  }
+  void TearDown() override {
+    if (m_handle) m_transport->Disconnect(m_handle);
+    m_server.Stop();
+    PumpUntil([] { return false; }, 20);
+    DestroyWindow(m_window);
+    for (WORD type : {0x1100, 0x1200}) ReleaseMassDataFile(GetMarketList(type));
+    SampleTreeTest::TearDown();
+  }
+
+  HWND m_window = nullptr;
+  companions::QuoteServer m_server;
+  std::unique_ptr<CRecvSendDll> m_transport;
+  int m_handle = 0;
+};
+
+TEST_F(LocalStoreServerTest, DayKLinesComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
+  ConnectParams params{};
+  strcpy(params.szAddress, "127.0.0.1");
+  params.wPort = (WORD)m_server.Port();
+  params.dwWindow = (DWORD)(UINT_PTR)m_window;
+  params.nLoginType = LOGIN_QUOTES;
+  params.dwHandleSlot = companions::RegisterLinkSlot(&m_handle);
+  m_transport->Connect(&params);
+  ASSERT_TRUE(PumpUntil([] { return g_loggedIn; }));
+  ASSERT_NE(m_handle, 0);
+
+  const CodeInfo code = SampleStockCode(0x1200, 5);
+  const KLineRequest request = DayKLineRequest(code, 300, 3, 0x5151);
+  ASSERT_EQ(m_transport->SendData(m_handle, &request, sizeof request), (int)sizeof request);
+  ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
+  const std::vector<BYTE> network = g_answers[0];
+
+  g_answers.clear();
+  int local = 0;
+  ConnectParams localParams{};
+  localParams.dwWindow = (DWORD)(UINT_PTR)m_window;
+  localParams.dwHandleSlot = companions::RegisterLinkSlot(&local);
+  ASSERT_EQ(GetLocalDiskComm().Connect(&localParams), 1);
+  LocalSendBlock block{LOCAL_SEND_SERVE, 0, (int)sizeof request, &request, 1};
+  EXPECT_EQ(GetLocalDiskComm().SendData(local, &block, 0), 1);
+  GetLocalDiskComm().Disconnect(local);
+  companions::ReleaseLinkSlot(localParams.dwHandleSlot);
+  companions::ReleaseLinkSlot(params.dwHandleSlot);
+
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_GT(network.size(), 20u + 32u * 100);
+  EXPECT_EQ(g_answers[0], network);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The connection sites of a window, one per connection class, and the routing of every
+// transport notice of their links to the page frame's socket-callback interface.
+#include <map>
+#include <vector>
+
+#include "market/CommThreadData.h"
+
+// What a page frame offers the connection manager, in this order.
+class ICommSocketCallback {
+public:
+  virtual ~ICommSocketCallback() = default;
+  virtual int ReconnectSiteByClass(int commClass, int unused, BOOL disconnectAll) = 0;
+  // Connection events and data of classes 1, 2, 4, 5, 6 and of senders without a link here.
+  virtual LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice) = 0;
+  // Notices of class 3 (and of senders without a link here).
+  virtual LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) = 0;
+};
+
+class CCommDataManager {
+public:
+  CCommDataManager();
+  virtual ~CCommDataManager();
+  virtual LRESULT HandleNotice(ICommSocketCallback* callback, WPARAM wParam, LPARAM lParam);
+
+  int CreateSites(HWND window, int unused, BOOL quotes, BOOL info, BOOL futures, BOOL forex, BOOL hongKong,
+                  BOOL outer, BOOL relay, const ProxyEntry* proxy);
+  int AddSite(int commClass, HWND window, int loginType, WORD dependency, const ProxyEntry* proxy);
+  CCommLink* GetSiteLink(int commClass, CommThreadData** site = nullptr);
+  CCommLink* GetConnectedLink(int commClass, CommThreadData** site = nullptr);
+  CCommLink* FindLinkByHandle(int handle, int* commClass = nullptr, CommThreadData** site = nullptr);
+  CCommLink* FindLinkByAnswerType(int loginType, CommThreadData** site);
+  CommThreadData* FindSite(WORD commClass);
+  int IsClassReady(int handle);
+  int GetSiteStateByte(int commClass);
+  int CountSites(int* others);
+  int FindDisconnectedFlagged();
+  int ConnectSite(int commClass, BOOL ignoreDependency, int unused, const ProxyEntry* proxy, WORD options);
+  void Reconnect(int commClass, LPCSTR serverName);
+  void EnableReconnect(BOOL on, int key, BOOL keyIsLoginType);
+  void RemoveSite(CommThreadData* site);
+  void FreeSites();
+  void GetConnectStatusText(CString& text);
+  // The server name of the link that owns a handle; empty when none.
+  CString GetServerNameOfHandle(int handle);
+
+  BOOL IsRelay() const { return m_byRelay != 0; }
+  BOOL TimersOnCreate() const { return m_byTimersOnCreate != 0; }
+  BOOL IsProcessWide() const;
+  BOOL HasSiteCount(int n) const { return (int)m_sites.size() == n; }
+  int GetTimersOnCreate() const { return (signed char)m_byTimersOnCreate; }
+  void SetTimersOnCreate(BOOL on) { m_byTimersOnCreate = on ? 1 : 0; }
+  void SetSpareByte(int value) { m_bySpare = (BYTE)value; }
+
+  BYTE m_byStatusTip;
+
+private:
+  std::map<WORD, CommThreadData*> m_sites;
+  std::vector<CommThreadData*> m_spareSites;
+  CString m_strText;
+  BYTE m_byRelay;
+  BYTE m_byTimersOnCreate;
+  BYTE m_bySpare;
+  DWORD m_dwThread;
+};
+
+CCommDataManager& GetCommDataManager();
+// The process-wide site-common record the sites read their switches from.
+SiteCommonRecord& GetSiteCommonRecord();
+// The class whose connection serves downloads and service requests: 1 when the record cannot be
+// read, 0 when "Communication.ini" does not exist.
+int GetDataServerClass();

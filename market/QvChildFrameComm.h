@@ -1,0 +1,77 @@
+#pragma once
+// The page frame's side of the server connections: every "TEV Comm Data" notice passes through
+// here before the page's views see it. Connection events become progress texts, indicator states
+// and reconnect decisions; complete answers are unpacked, split, checked against their received
+// length and routed to login handling, common answers and finally the frame's own view dispatch.
+// The page frame derives from this and fills in the hooks.
+#include <vector>
+
+#include "market/CommDataManager.h"
+
+// The start-up progress window as the connection events drive it.
+struct CommProgressState {
+  BOOL bExists = FALSE;
+  CString strStatus;
+  CString strMessage;
+  float fPosition = 0.0f;
+  BOOL bWatchAnswers = FALSE;
+  int nMode = 0;
+};
+
+class CQvChildFrameComm : public ICommSocketCallback {
+public:
+  explicit CQvChildFrameComm(HWND frame = nullptr, CCommDataManager* manager = nullptr);
+  ~CQvChildFrameComm() override = default;
+
+  // "TEV Comm Data" from the main frame: through the connection manager to the handlers below.
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
+
+  int ReconnectSiteByClass(int commClass, int unused, BOOL disconnectAll) override;
+  LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice) override;
+  LRESULT OnInfoNotice(WPARAM, CommNotice*) override { return 1; }
+
+  void DispatchCommAnswer(CommNotice* notice);
+  // Login answer in the notice's data; 1 when the answer asks for nothing further.
+  int OnServerIdentity(CommNotice* notice);
+  void OnConnected(BOOL configFollows, int sender, int loginType);
+  void OnCommonAnswer(CommNotice* notice, int received, int sender);
+  void ApplyServerConfig(const BYTE* answer, int length);
+  void SaveFunctionFile(const BYTE* answer, int length);
+  void SaveServerBlockFiles(const BYTE* answer, int length);
+
+  CommProgressState m_progress;
+  float m_fIndicator;
+
+protected:
+  // Hooks of the page frame and the main frame.
+  virtual void DispatchAnswer(CommNotice*) {}
+  virtual void StoreAnswerLocally(CommNotice*) {}
+  virtual BOOL IsLocalDiskSender(int) { return FALSE; }
+  virtual void SetConnectIndicator(float value) { m_fIndicator = value; }
+  virtual void ShowPrompt(const CString&) {}
+  virtual void ShowTextMessage(const CString&) {}
+  // Starts the information-configuration worker; without one the login completes at once.
+  virtual void StartInfoConfig(CommNotice*, const BYTE*, int, BOOL quotesLogin, BOOL configFollows, int loginType) {
+    (void)quotesLogin;
+    OnConnected(configFollows, m_nConfigSender, loginType);
+  }
+  virtual void OnSectorFileSaved(const CString&) {}
+
+  HWND m_hFrame;
+  CCommDataManager* m_pManager;
+  int m_nConfigSender;
+
+private:
+  CString ServerPrefix(int sender);
+};
+
+// Values kept from login answers.
+int GetQuotesServerIdentity();
+int GetQuotesLoginFlags();
+int GetHKDelay();
+
+// A name a server answer gives for a file: a plain file name, no folder, drive or "..". The
+// name is cut at its first zero within size bytes; FALSE when nothing usable remains.
+BOOL TakeServerFileName(const char* field, int size, CString& name);
+// Splits an ini text's section into key=value pairs and writes them to the file, in key order.
+void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int length);

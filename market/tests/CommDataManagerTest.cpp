@@ -1,0 +1,180 @@
+// The connection manager's walk through a class's servers, manual switching, the status text,
+// the data-server class and life without the transport library.
+#include "companions/Companions.h"
+#include "companions/QuoteServer/QuoteServer.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "market/ClassTables.h"
+#include "market/CommDataManager.h"
+#include "market/CommSiteSettings.h"
+#include "testing/TempFolder.h"
+#include "win32/Clock.h"
+#include "win32/LibLoader.h"
+#include "win32/Windows.h"
+
+#include "CommTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct CommDataManagerTest : ::testing::Test {
+  platform::TempFolder folder;
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  HWND host = nullptr;
+  CString ini;
+  CCommDataManager manager;
+
+  void SetUp() override {
+    ResetProgramDirCaches();
+    RegisterCompanions();
+    ini = GetCommunicationIniPath();
+    host = CreateCommTestHost();
+    memset(&GetSiteCommonRecord(), 0, sizeof(SiteCommonRecord));
+  }
+  void TearDown() override {
+    manager.FreeSites();
+    Pump();
+    DestroyWindow(host);
+    ResetProgramDirCaches();
+  }
+
+  void AddServer(const char* name, int port) {
+    ServerRecord r{};
+    strncpy(r.params.szName, name, 127);
+    strcpy(r.params.szAddress, "127.0.0.1");
+    r.params.wPort = (WORD)port;
+    ASSERT_TRUE(CCommSiteSettings().WriteServerRecord(name, &r, ini));
+  }
+  void WriteSiteCommon(const char* quotesServer, BYTE autoConnect) {
+    SiteCommonRecord sc{};
+    strcpy(sc.szServer[0], quotesServer);
+    sc.byAutoConnect = autoConnect;
+    ASSERT_TRUE(CCommSiteSettings().WriteSiteCommon(&sc, ini));
+  }
+  static void Pump() { PumpMessages(); }
+  void Tick() {
+    clock.Advance(1000);
+    Pump();
+  }
+  CString CurrentQuotesServer() {
+    SiteCommonRecord sc{};
+    CCommSiteSettings().ReadSiteCommon(&sc, ini);
+    return GetClassServerName(&sc, COMM_CLASS_QUOTES);
+  }
+};
+
+// Ports of servers that were started and stopped: nothing listens there.
+int DeadPort() {
+  companions::QuoteServer server;
+  const int port = server.Start();
+  server.Stop();
+  return port;
+}
+
+TEST_F(CommDataManagerTest, FailedAttemptsWalkTheServersOneByOneAndRecordEachStep) {
+  AddServer("行情一", DeadPort());
+  AddServer("行情二", DeadPort());
+  AddServer("行情三", DeadPort());
+  WriteSiteCommon("行情一", 0);
+  ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr), 1);
+  CommThreadData* site = manager.FindSite(COMM_CLASS_QUOTES);
+  ASSERT_NE(site, nullptr);
+  ASSERT_NE(site->m_nTimer, 0u);
+  const char* expected[] = {"行情二", "行情三", "行情一", "行情二"};
+  for (const char* name : expected) {
+    // The first tick connects; the attempt then waits out its countdown of ten ticks.
+    Tick();
+    EXPECT_EQ(site->m_strCurrentServer, name);
+    EXPECT_EQ(CurrentQuotesServer(), name);
+    EXPECT_STREQ(site->m_pLink->m_params.szName, name);
+    EXPECT_EQ(site->m_byProgress, 0);
+    // The refusal comes back in real time before the countdown runs out.
+    for (int i = 0; i < 5000 && site->m_pLink->GetConnectStatus(0) != 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 10; ++i) Tick();
+  }
+}
+
+TEST_F(CommDataManagerTest, ReconnectTogglesOrSwitchesToTheNamedServer) {
+  companions::QuoteServer one, two;
+  AddServer("行情一", one.Start());
+  AddServer("行情二", two.Start());
+  WriteSiteCommon("行情一", 1);
+  manager.SetTimersOnCreate(FALSE);
+  ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr), 1);
+  CCommLink* link = manager.GetSiteLink(COMM_CLASS_QUOTES);
+  ASSERT_NE(link, nullptr);
+  auto waitFor = [](auto done) { return PumpUntil(done); };
+  manager.Reconnect(COMM_CLASS_QUOTES, "行情一");  // its own name: toggles, here on
+  ASSERT_TRUE(waitFor([&] { return link->IsConnected() != 0; }));
+  EXPECT_EQ(one.Logins().size(), 1u);
+  EXPECT_NE(manager.FindSite(COMM_CLASS_QUOTES)->m_nTimer, 0u);
+
+  CString status;
+  manager.GetConnectStatusText(status);
+  EXPECT_EQ(status, "行情一：连接");
+  manager.Reconnect(COMM_CLASS_QUOTES, "行情一");  // and off again
+  EXPECT_FALSE(link->HasHandle());
+  manager.GetConnectStatusText(status);
+  EXPECT_EQ(status, "行情一：断开");
+
+  manager.Reconnect(COMM_CLASS_QUOTES, "行情二");  // another name: switch and connect
+  ASSERT_TRUE(waitFor([&] { return two.Logins().size() == 1u && link->IsConnected(); }));
+  EXPECT_EQ(CurrentQuotesServer(), "行情二");
+  EXPECT_EQ(manager.FindSite(COMM_CLASS_QUOTES)->m_strCurrentServer, "行情二");
+  manager.FreeSites();
+}
+
+TEST_F(CommDataManagerTest, DataServerClassFromTheSiteCommonRecord) {
+  EXPECT_EQ(GetDataServerClass(), 0);  // no file
+  WritePrivateProfileString("站点公共信息", "站点公共信息", "", ini);
+  EXPECT_EQ(GetDataServerClass(), 1);  // unreadable record
+  SiteCommonRecord sc{};
+  sc.byDataServer[0] = 2;
+  sc.byDataServer[3] = 1;
+  ASSERT_TRUE(CCommSiteSettings().WriteSiteCommon(&sc, ini));
+  EXPECT_EQ(GetDataServerClass(), 3);
+}
+
+TEST_F(CommDataManagerTest, WithoutTheTransportEverySiteStaysWithoutALink) {
+  platform::UnregisterBuiltinModule("RecvSend.dll");
+  AddServer("行情一", 1);
+  WriteSiteCommon("行情一", 1);
+  EXPECT_EQ(manager.CreateSites(host, 0, TRUE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr), 2);
+  EXPECT_EQ(manager.GetSiteLink(COMM_CLASS_QUOTES), nullptr);
+  EXPECT_EQ(manager.GetConnectedLink(COMM_CLASS_QUOTES), nullptr);
+  EXPECT_EQ(manager.ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0), 0);
+  CString status;
+  manager.GetConnectStatusText(status);
+  EXPECT_TRUE(status.IsEmpty());
+  Tick();  // timers of link-less sites do nothing
+  CRecvSendDll dll;
+  EXPECT_FALSE(dll.IsLoaded());
+  EXPECT_EQ(dll.Connect(nullptr), 0);
+  EXPECT_EQ(dll.GetConnectStatus(1, 0), -1);
+  RegisterCompanions();
+}
+
+TEST_F(CommDataManagerTest, ConnectedLinkMayComeFromAnotherClassThatServesIt) {
+  companions::QuoteServer server;
+  AddServer("行情一", server.Start());
+  WriteSiteCommon("行情一", 1);
+  manager.SetTimersOnCreate(FALSE);
+  manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, nullptr);
+  ASSERT_EQ(manager.ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0) != 0, true);
+  CCommLink* quotes = manager.GetSiteLink(COMM_CLASS_QUOTES);
+  PumpUntil([&] { return quotes->IsConnected() != 0; });
+  ASSERT_TRUE(quotes->IsConnected());
+  EXPECT_EQ(manager.GetConnectedLink(COMM_CLASS_HONGKONG), nullptr);
+  manager.FindSite(COMM_CLASS_QUOTES)->m_wLoginFlags = LOGIN_FLAG_CLASS5;
+  CommThreadData* site = nullptr;
+  EXPECT_EQ(manager.GetConnectedLink(COMM_CLASS_HONGKONG, &site), quotes);
+  EXPECT_EQ(site, manager.FindSite(COMM_CLASS_QUOTES));
+}
+
+}  // namespace

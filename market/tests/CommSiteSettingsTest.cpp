@@ -1,0 +1,223 @@
+// "Communication.ini": records in two-letter text, the class check of server names, the walk
+// through a class's servers and the scrambled passwords of the key-list form.
+#include "foundation/IniAccess.h"
+#include "foundation/ConnectionSwitches.h"
+#include "foundation/ProgramPaths.h"
+#include "market/CommSiteSettings.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct CommSiteSettingsTest : ::testing::Test {
+  platform::TempFolder folder;
+  CCommSiteSettings settings;
+  CString ini;
+
+  void SetUp() override {
+    ResetProgramDirCaches();
+    ini = GetCommunicationIniPath();
+  }
+  void TearDown() override { ResetProgramDirCaches(); }
+
+  void AddServer(const char* name, const char* address, WORD port, const char* user = "u", const char* pw = "p") {
+    ServerRecord r{};
+    strncpy(r.params.szName, name, 127);
+    strncpy(r.params.szAddress, address, 127);
+    strncpy(r.params.szUserId, user, 63);
+    strncpy(r.params.szPassword, pw, 63);
+    r.params.wPort = port;
+    ASSERT_TRUE(settings.WriteServerRecord(name, &r, ini));
+  }
+};
+
+TEST_F(CommSiteSettingsTest, BinaryFormsDifferButBothReadBack) {
+  const BYTE bytes[] = {0x81, 0x00, 0x7F, 0xFF};
+  settings.WriteBinary("s", "unsigned", bytes, 4);
+  WriteProfileBinary("s", "signed", bytes, 4, ini);
+  EXPECT_EQ(ReadProfileStringCopy("s", "unsigned", "", ini), "BIAAPHPP");
+  EXPECT_STREQ(ReadProfileStringCopy("s", "signed", "", ini).Left(2), "2:");
+  for (const char* key : {"unsigned", "signed"}) {
+    BYTE back[4] = {};
+    EXPECT_EQ(ReadProfileBinary("s", key, back, 4, ini), 8) << key;
+    EXPECT_EQ(memcmp(back, bytes, 4), 0) << key;
+  }
+}
+
+TEST_F(CommSiteSettingsTest, SiteCommonPrefersTheDefaultFileAndMendsTheDataServer) {
+  SiteCommonRecord record{};
+  // Nothing read from a missing file, yet the read succeeds and leaves the record alone.
+  record.byAutoConnect = 7;
+  EXPECT_TRUE(settings.ReadSiteCommon(&record, ini));
+  EXPECT_EQ(record.byAutoConnect, 7);
+
+  SiteCommonRecord inMain{}, inDefault{};
+  strcpy(inMain.szServer[0], "行情主站");
+  strcpy(inDefault.szServer[0], "行情备站");
+  WriteProfileBinary("站点公共信息", "站点公共信息", &inMain, sizeof inMain, ini);
+  // A file that holds the section but no record fails.
+  SiteCommonRecord out{};
+  WriteProfileStringValue("站点公共信息", "站点公共信息", "", ini);
+  EXPECT_FALSE(settings.ReadSiteCommon(&out, ini));
+  WriteProfileBinary("站点公共信息", "站点公共信息", &inMain, sizeof inMain, ini);
+  ASSERT_TRUE(settings.ReadSiteCommon(&out, ini));
+  EXPECT_STREQ(out.szServer[0], "行情主站");
+  EXPECT_EQ(out.byDataServer[0], 1);  // all six were 0
+  EXPECT_EQ((int)out.nMigrated, 1);
+
+  ASSERT_TRUE(settings.WriteSiteCommon(&inDefault, ini));  // goes to Communication_Default.ini
+  ASSERT_TRUE(settings.ReadSiteCommon(&out, ini));
+  EXPECT_STREQ(out.szServer[0], "行情备站");
+}
+
+TEST_F(CommSiteSettingsTest, OldSettingsBlockMovesOnceToItsNewPlace) {
+  SiteCommonRecord record{};
+  BYTE* raw = reinterpret_cast<BYTE*>(&record);
+  memset(raw + 915, 0x5A, 256);
+  int values[2] = {11, 22};
+  memcpy(raw + 1060, values, 8);
+  record.byDataServer[2] = 3;
+  WriteProfileBinary("站点公共信息", "站点公共信息", &record, sizeof record, ini);
+  SiteCommonRecord out{};
+  ASSERT_TRUE(settings.ReadSiteCommon(&out, ini));
+  EXPECT_EQ(out.settings[0], 0x5A);
+  EXPECT_EQ((int)out.nSettingValues[0], 11);
+  EXPECT_EQ((int)out.nSettingValues[1], 22);
+  EXPECT_EQ(out.byDataServer[0], 0);  // a selector was set: nothing mended
+}
+
+TEST_F(CommSiteSettingsTest, ServerNamesMustBeginWithTheClassWord) {
+  AddServer("期货一号", "10.0.0.2", 7000);
+  ServerRecord r{};
+  struct Case {
+    int commClass;
+    BOOL found;
+  } cases[] = {{1, FALSE}, {2, TRUE}, {20, TRUE}, {3, FALSE}, {0, FALSE}};
+  for (const auto& c : cases) EXPECT_EQ(settings.ReadServerRecord("期货一号", &r, c.commClass, ini), c.found) << c.commClass;
+  EXPECT_EQ((int)r.params.wPort, 7000);
+  // The site-common and proxy sections are never servers.
+  SiteCommonRecord sc{};
+  strcpy(sc.szServer[0], "行情");
+  WriteProfileBinary("站点公共信息", "站点公共信息", &sc, sizeof sc, ini);
+  EXPECT_FALSE(settings.ReadServerRecord("站点公共信息", &r, 20, ini));
+}
+
+TEST_F(CommSiteSettingsTest, NextServerWalksTheClassListAndWraps) {
+  AddServer("行情一", "10.0.0.1", 1);
+  AddServer("期货一", "10.0.0.9", 9);
+  AddServer("行情二", "10.0.0.2", 2);
+  AddServer("行情三", "10.0.0.3", 3);
+  CStringArray list;
+  ASSERT_EQ(settings.ListClassServers(list, 1, ini), 3);
+  ServerRecord r{};
+  struct Case {
+    const char* current;
+    BOOL found;
+    WORD port;
+  } cases[] = {{"行情一", TRUE, 2}, {"行情二", TRUE, 3}, {"行情三", TRUE, 1}, {"期货一", FALSE, 0}, {"", FALSE, 0}};
+  for (const auto& c : cases) {
+    memset(&r, 0, sizeof r);
+    EXPECT_EQ(settings.SelectNextServer(c.current, &r, 1, ini), c.found) << c.current;
+    EXPECT_EQ((int)r.params.wPort, (int)c.port) << c.current;
+  }
+  ASSERT_TRUE(settings.SelectRandomServer(&r, 1, ini));
+  EXPECT_EQ(strncmp(r.params.szName, "行情", 4), 0);
+}
+
+TEST_F(CommSiteSettingsTest, ParametersComeFromTheCurrentServerOrTheSharedLogin) {
+  AddServer("行情一", "10.0.0.1", 8001, "own", "ownpw");
+  SiteCommonRecord sc{};
+  strcpy(sc.szServer[0], "行情一");
+  strcpy(sc.szSharedUser, "shared");
+  strcpy(sc.szSharedPassword, "sharedpw");
+  sc.bySharedLoginOption = 9;
+  ASSERT_TRUE(settings.WriteSiteCommon(&sc, ini));
+  ConnectParams params{};
+  ASSERT_TRUE(settings.FillConnectParams(&params, 1, nullptr, ini));
+  EXPECT_STREQ(params.szUserId, "own");
+  EXPECT_STREQ(params.szAddress, "10.0.0.1");
+  sc.bySharedLogin = 1;
+  ASSERT_TRUE(settings.WriteSiteCommon(&sc, ini));
+  ASSERT_TRUE(settings.FillConnectParams(&params, 1, nullptr, ini));
+  EXPECT_STREQ(params.szUserId, "shared");
+  EXPECT_STREQ(params.szPassword, "sharedpw");
+  EXPECT_EQ(params.byLoginOption, 9);
+  EXPECT_FALSE(settings.FillConnectParams(&params, 2, nullptr, ini));  // no futures server
+
+  ASSERT_TRUE(settings.SetCurrentServer("行情二", 1, ini));
+  SiteCommonRecord back{};
+  ASSERT_TRUE(settings.ReadSiteCommon(&back, ini));
+  EXPECT_EQ(GetClassServerName(&back, 1), "行情二");
+  EXPECT_EQ(GetClassServerName(&back, 8), "");
+}
+
+TEST_F(CommSiteSettingsTest, MissingFileKeepsParametersThatAlreadyName_A_Server) {
+  ConnectParams params{};
+  EXPECT_FALSE(settings.FillConnectParams(&params, 1, nullptr, ini));
+  strcpy(params.szAddress, "10.1.1.1");
+  params.wPort = 80;
+  EXPECT_TRUE(settings.FillConnectParams(&params, 1, nullptr, ini));
+}
+
+TEST_F(CommSiteSettingsTest, KeyListDefaultsAndScrambledPasswords) {
+  KeyListServer server;
+  WriteProfileStringValue("资讯", "Socket/Http/Https_Address0", "10.2.2.2", ini);
+  EXPECT_EQ(settings.ReadServer("资讯", server, 0), 0);
+  EXPECT_EQ(server.nPort, 8001);
+  EXPECT_EQ(settings.ReadServer("资讯", server, 1), -1);
+  KeyListProxy proxy;
+  settings.ReadProxy("资讯", proxy);
+  EXPECT_EQ(proxy.nPort, 1080);
+
+  KeyListLogin login;
+  login.strUser = "user";
+  login.strPassword = "secret9";
+  login.bSavePassword = TRUE;
+  settings.WriteServerLogin("资讯", login, 0);
+  const CString stored = ReadProfileStringCopy("资讯", "Socket/Http/Https_Pwd0", "", ini);
+  EXPECT_EQ(stored.GetLength(), 4 * 7 + 6);
+  EXPECT_EQ(stored.Find("secret"), -1);
+  KeyListLogin back;
+  settings.ReadServerLogin("资讯", back, 0);
+  EXPECT_EQ(back.strPassword, "secret9");
+  // Without the save flag the password is neither written nor read.
+  login.bSavePassword = FALSE;
+  settings.WriteServerLogin("资讯", login, 0);
+  EXPECT_TRUE(ReadProfileStringCopy("资讯", "Socket/Http/Https_Pwd0", "", ini).IsEmpty());
+  settings.ReadServerLogin("资讯", back, 0);
+  EXPECT_TRUE(back.strPassword.IsEmpty());
+}
+
+TEST_F(CommSiteSettingsTest, ScrambleRoundTripsEveryByteValue) {
+  for (const char* text : {"", "a", "pass word", "\xB2\xE2\xCA\xD4", "\x7F\x80\xFF"}) {
+    const CString letters = ScramblePassword(text);
+    EXPECT_EQ(letters.GetLength(), 4 * (int)strlen(text) + 6) << text;
+    EXPECT_EQ(UnscramblePassword(letters), text);
+  }
+}
+
+TEST_F(CommSiteSettingsTest, AutomaticSiteChoiceWithOneSectionReadsTheGivenSection) {
+  // The switch itself makes the file's one section; with no other there is nothing to pick
+  // from, and nothing may divide by zero: the given section is read as without the switch.
+  SetAutoSelectSite(TRUE);
+  CStringArray sections;
+  ReadProfileSectionKeys(nullptr, sections, ini);
+  ASSERT_EQ(sections.GetSize(), 1);
+  const CString only = sections[0];
+  WriteProfileStringValue(only, "Socket/Http/Https_Address0", "10.3.3.3", ini);
+  WriteProfileStringValue(only, "Socket/Http/Https_Port0", "9100", ini);
+  KeyListServer server;
+  EXPECT_EQ(settings.ReadRandomSiteServer(only, server, 0), 0);
+  EXPECT_EQ(server.nPort, 9100);
+  // A second section is picked (never the first) and recorded as the current one.
+  WriteProfileStringValue("备用", "Socket/Http/Https_Address0", "10.4.4.4", ini);
+  EXPECT_EQ(settings.ReadRandomSiteServer(only, server, 0), 0);
+  EXPECT_EQ(server.strAddress, "10.4.4.4");
+  EXPECT_EQ(server.nPort, 8001);
+  EXPECT_EQ(ReadProfileStringCopy(only, "Socket/Http/Https_Cur_Server", "", ini), "备用");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// What the connection tests share: a host window for the notices and timers, and pumps. Timers
+// run on the test's manual clock; the loopback network needs real time, so waits are real.
+#include "win32/Windows.h"
+
+#include <chrono>
+#include <thread>
+
+// A popup window of a class with the given procedure (DefWindowProc when null).
+inline HWND CreateCommTestHost(WNDPROC proc = nullptr) {
+  static const char* const name = "CommTestHost";
+  static WNDPROC registered = nullptr;
+  WNDPROC wanted = proc ? proc : DefWindowProc;
+  if (registered != wanted) {
+    UnregisterClass(name, nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = wanted;
+    wc.lpszClassName = name;
+    RegisterClass(&wc);
+    registered = wanted;
+  }
+  return CreateWindow(name, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+inline void PumpMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+// Pumps until the condition holds or the time is up.
+template <class Done>
+bool PumpUntil(Done done, int ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    PumpMessages();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
