@@ -1,10 +1,10 @@
-# One library per folder: every .cpp below the folder except tests/ and bench/.
+# One library per folder: every .cpp below the folder except tests/, bench/ and tools/ (programs).
 # Tests: tests/*.cpp of the folder make one GoogleTest program, registered with CTest.
 function(qv_library name)
   cmake_parse_arguments(QV "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools)/")
   if(NOT srcs)
     # A folder whose code has not come yet: headers only.
     add_library(${name} INTERFACE)

@@ -5,6 +5,7 @@
 #include "formula/Builtins.h"
 #include "formula/HostMemory.h"
 #include "formula/Operations.h"
+#include "formula/QvDataSource.h"
 
 namespace {
 std::mutex g_initMutex;
@@ -18,6 +19,7 @@ FormulaLibraryMaps InitFormulaLibrary(FormulaAllocFn pfnAlloc, FormulaFreeFn pfn
                                       CFormulaNameMap* values) {
   std::lock_guard<std::mutex> lock(g_initMutex);
   SetFormulaMemoryCallbacks(pfnAlloc ? pfnAlloc : FormulaAlloc, pfnFree ? pfnFree : FormulaFree);
+  RouteStatementsThroughHost();
   if (g_initialised) return g_maps;
   InitOperationTable();
   static const BYTE kDefinitions[] = {168, 169};

@@ -59,17 +59,6 @@ CQvDataSource::~CQvDataSource() {
   FreeRecords();
 }
 
-void CQvDataSource::FreeRecords() {
-  if (m_statements.data) {
-    if (g_pfnFormulaFree)
-      g_pfnFormulaFree(m_statements.data, FORMULA_MEM_RAW);
-    else
-      std::free(m_statements.data);
-  }
-  m_statements.data = nullptr;
-  m_statements.size = 0;
-}
-
 void CQvDataSource::RemoveAllSeries() {
   for (POSITION pos = m_series.GetStartPosition(); pos;) {
     WORD key;

@@ -4,6 +4,7 @@
 // Data" with a query code in wParam.
 #include "formula/FormulaValue.h"
 #include "foundation/CodeInfo.h"
+#include "market/CurrentFinance.h"
 
 #pragma pack(push, 1)
 // The single-code request record a data source is made for; query 0x10004 carries it.
@@ -48,13 +49,6 @@ struct ExRightsListAnswer {
   int count;
 };
 
-// Finance statements loaded for the statement built-ins: 486-byte records in one block.
-struct CFinanceRecords {
-  BYTE* data = nullptr;  // from the host's allocator (kind 0) when one is installed
-  int size = 0;
-  int count = 0;
-};
-
 // Query codes of "Compile Data".
 enum : UINT {
   QUERY_STOCK_BY_CODE_TEXT = 0x10001,
@@ -91,6 +85,14 @@ enum : int {
 // The window the data source asks; the page frame sets it when it starts the data layer.
 void SetFormulaQueryWindow(HWND window);
 HWND GetFormulaQueryWindow();
+
+// Reads a code's finance statements from the local files into a block, sorted by date; nonzero
+// when it loaded records. The local store installs it; without one nothing is loaded.
+using StatementLoader = int (*)(LPCSTR codeText, CFinanceRecords* block);
+void SetStatementLoader(StatementLoader loader);
+// Statement blocks take their memory from the host's callbacks (raw kind), as every block that
+// crosses to the host does; the library installs this when it starts.
+void RouteStatementsThroughHost();
 
 class CQvDataSource : public CObject {
   DECLARE_DYNCREATE(CQvDataSource)
@@ -130,8 +132,6 @@ class CQvDataSource : public CObject {
   int IsInTextList(LPCSTR name) const;
   CStringArray& GetTextList() { return m_textList; }
   void SetCalcRange(int left, int top, int right, int bottom, void* pointer, int value, int figureIndex);
-  CFinanceRecords& GetStatements() { return m_statements; }
-  void FreeRecords();
 
   // Queries to the query window; 0 without a window.
   LRESULT SendQuery(LPARAM argument, UINT code) const;
@@ -144,6 +144,16 @@ class CQvDataSource : public CObject {
   FormulaValue QueryStockValue(int fieldId, int option, LPCSTR codeText);
   const float* GetFinanceBlock() const { return m_finance; }
   int GetExRightsCount() const { return (int)m_exRights.GetSize(); }
+
+  // Finance statements of a stock or the average of a sector's members (FinanceFunctions.cpp).
+  int LoadStatements(LPCSTR codeText, CFinanceRecords* block);
+  FormulaValue GetStatementSeries(LPCSTR field, int firstDate, int lastDate, const CalcSeries* dates,
+                                  int yearOffset, LPCSTR codeText, CalcSeries* out);
+  int LoadSectorStatements(LPCSTR sector, int firstDate, int lastDate, CFinanceRecords* block);
+  FormulaValue GetSectorStatementSeries(LPCSTR field, LPCSTR sector, int firstDate, int lastDate,
+                                        const CalcSeries* dates, int yearOffset, CalcSeries* out);
+  CFinanceRecords* GetStatements() { return &m_statements; }
+  void FreeRecords() { m_statements.Release(); }
 
   double GetPriceUnit() const { return m_priceUnit.value; }
   double GetVolumeUnit() const { return m_volumeUnit.value; }

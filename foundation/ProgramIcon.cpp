@@ -215,7 +215,66 @@ void RegisterDesktopNamespace(LPCSTR classId, LPCSTR name, LPCSTR iconPath, LPCS
   CString space;
   space.Format("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\\%s", classId);
   if (HKEY key = setDefault(HKEY_LOCAL_MACHINE, space, name)) RegCloseKey(key);
-  // The shell's association-change notice has no listener here.
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
+}
+
+int CreateShellLink(LPCSTR folder, LPCSTR linkName, LPCSTR targetPath, CString* outPath) {
+  if (!folder || !linkName || !targetPath) return 0;
+  CString path;
+  if (strcmp(folder, "#1") == 0 || strcmp(folder, "#2") == 0) {
+    char special[MAX_PATH] = {};
+    const int csidl = folder[1] == '1' ? CSIDL_PROGRAMS : CSIDL_DESKTOPDIRECTORY;
+    if (!SHGetSpecialFolderPath(nullptr, special, csidl, FALSE)) return 0;
+    path = special;
+  } else {
+    path = folder;
+  }
+  if (!path.IsEmpty()) path += "\\";
+  path += linkName;
+  if (outPath) {
+    *outPath = path;
+    return 1;
+  }
+
+  CoInitialize(nullptr);
+  IShellLink* link = nullptr;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLink, (void**)&link);
+  if (SUCCEEDED(result)) {
+    result = link->SetPath(targetPath);
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(result)) result = link->QueryInterface(IID_IPersistFile, (void**)&file);
+    if (SUCCEEDED(result)) {
+      WCHAR wide[MAX_PATH] = {};
+      result = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) ? file->Save(wide, TRUE) : E_INVALIDARG;
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return SUCCEEDED(result) ? 1 : (int)result;
+}
+
+int CreateProgramGroup(CString& groupName, CString* outPath) {
+  char programs[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPath(nullptr, programs, CSIDL_PROGRAMS, FALSE)) return 0;
+  groupName = CString(programs) + "\\" + groupName;
+  if (outPath) {
+    *outPath = groupName;
+    return 1;
+  }
+  return CreateDirectory(groupName, nullptr);
+}
+
+DWORD LoadResourceBytes(CByteArray& bytes, LPCSTR name, LPCSTR type) {
+  bytes.SetSize(0);
+  HRSRC found = name && type ? FindResource(nullptr, name, type) : nullptr;
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = data ? SizeofResource(nullptr, found) : 0;
+  if (size == 0) return 0;
+  bytes.SetSize(size);
+  memcpy(bytes.GetData(), data, size);
+  return size;
 }
 
 void LaunchCompanionProgram(LPCSTR, BOOL start) {

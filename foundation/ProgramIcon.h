@@ -21,6 +21,19 @@ BOOL ExportProgramIcon(LPCSTR iconPath);
 // Registers a desktop name-space item under the class id.
 void RegisterDesktopNamespace(LPCSTR classId, LPCSTR name, LPCSTR iconPath, LPCSTR command);
 
+// A shell link named linkName to targetPath in folder: "#1" the programs menu, "#2" the desktop,
+// otherwise a folder path. With outPath the link's path is only stored there (1); otherwise the
+// link is written: 1, or the result of the shell call that failed.
+int CreateShellLink(LPCSTR folder, LPCSTR linkName, LPCSTR targetPath, CString* outPath);
+// The programs-menu folder of a group: groupName becomes its full path. With outPath the path is
+// stored there too (1); otherwise the folder is created and the result of that returned. 0 when
+// the programs folder is not available.
+int CreateProgramGroup(CString& groupName, CString* outPath);
+
+// The bytes of a resource of the program's resource module; their count, 0 when the resource is
+// missing or empty (the buffer is then empty).
+DWORD LoadResourceBytes(CByteArray& bytes, LPCSTR name, LPCSTR type);
+
 // Starts "Merowlind.exe" of the program folder when the flag is set.
 void LaunchCompanionProgram(LPCSTR unused, BOOL start);
 // Ends the process with the id, or (id 0) another running instance of this program.

@@ -2,6 +2,7 @@
 
 #include "formula/Builtins.h"
 #include "formula/Expression.h"
+#include "formula/HostMemory.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -182,12 +183,28 @@ TEST(DataSourceTest, DefaultSourceAndItsOverride) {
 namespace {
 TEST(DataSourceTest, StatementsBlockIsFreedThroughTheHost) {
   FormulaMaps();
-  CQvDataSource source;
-  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(486, FORMULA_MEM_RAW));
-  source.GetStatements().size = 486;
-  source.FreeRecords();
-  EXPECT_EQ(nullptr, source.GetStatements().data);
-  EXPECT_EQ(0, source.GetStatements().size);
-  source.GetStatements().data = static_cast<BYTE*>(HostAlloc(10, FORMULA_MEM_RAW));  // the destructor frees it
+  static int hostBlocks = 0;
+  FormulaAllocFn alloc = [](INT_PTR arg, int kind) -> void* {
+    if (kind == FORMULA_MEM_RAW) ++hostBlocks;
+    return FormulaAlloc(arg, kind);
+  };
+  FormulaFreeFn free = [](void* block, int kind) {
+    if (kind == FORMULA_MEM_RAW) --hostBlocks;
+    FormulaFree(block, kind);
+  };
+  SetFormulaMemoryCallbacks(alloc, free);
+  {
+    CQvDataSource source;
+    FinanceRecord record{};
+    record.nDate = 20231231;
+    source.GetStatements()->Assign(&record, sizeof record);
+    EXPECT_EQ(1, hostBlocks);
+    source.FreeRecords();
+    EXPECT_EQ(0, source.GetStatements()->GetCount());
+    EXPECT_EQ(0, hostBlocks);
+    source.GetStatements()->Assign(&record, sizeof record);  // the destructor frees it
+  }
+  EXPECT_EQ(0, hostBlocks);
+  SetFormulaMemoryCallbacks(FormulaAlloc, FormulaFree);
 }
 }  // namespace

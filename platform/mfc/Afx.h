@@ -25,3 +25,6 @@
 #include "mfc/View.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/Dialog.h"
+#include "mfc/MDIFrameWnd.h"
+#include "mfc/PropertySheet.h"
+#include "mfc/ImageList.h"

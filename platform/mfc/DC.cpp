@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "mfc/TempMap.h"
+
 #include "mfc/Wnd.h"
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
@@ -11,21 +13,8 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-struct TempDCs {
-  std::unordered_map<HDC, CDC*> map;
-  ~TempDCs() { Clear(); }
-  void Clear() {
-    auto dcs = std::move(map);
-    map.clear();
-    for (auto& [h, p] : dcs) {
-      p->m_hDC = p->m_hAttribDC = nullptr;
-      delete p;
-    }
-  }
-};
-
-TempDCs& Temps() {
-  thread_local TempDCs temps;
+CTempHandleMap<HDC, CDC>& Temps() {
+  thread_local CTempHandleMap<HDC, CDC> temps([](CDC* p) { p->m_hDC = p->m_hAttribDC = nullptr; });
   return temps;
 }
 
@@ -37,13 +26,11 @@ CDC::~CDC() {
 
 CDC* CDC::FromHandle(HDC hDC) {
   if (hDC == nullptr) return nullptr;
-  auto& temps = Temps().map;
-  auto it = temps.find(hDC);
-  if (it != temps.end()) return it->second;
-  CDC* p = new CDC;
-  p->m_hDC = p->m_hAttribDC = hDC;
-  temps[hDC] = p;
-  return p;
+  return Temps().Get(hDC, [](HDC h) {
+    CDC* p = new CDC;
+    p->m_hDC = p->m_hAttribDC = h;
+    return p;
+  });
 }
 
 void CDC::DeleteTempMap() { Temps().Clear(); }
@@ -287,3 +274,4 @@ CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(AfxHwndOf(pWnd)) {
   if (!Attach(::GetWindowDC(m_hWnd))) AfxThrowResourceException();
 }
 CWindowDC::~CWindowDC() { ::ReleaseDC(m_hWnd, Detach()); }
+

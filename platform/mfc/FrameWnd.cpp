@@ -54,21 +54,25 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     }
   }
   m_strTitle = lpszWindowName;
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top, AfxHwndOf(pParentWnd), hMenu, (LPVOID)pContext)) {
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, AfxRectWidth(rect),
+                AfxRectHeight(rect), AfxHwndOf(pParentWnd), hMenu, (LPVOID)pContext)) {
     if (hMenu) ::DestroyMenu(hMenu);
     return FALSE;
   }
   return TRUE;
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
-  m_nIDHelp = nIDResource;
-  // The resource string's first part is the frame's title.
+// The resource string's first part is the frame's title.
+CString CFrameWnd::TitleFromResource(UINT nIDResource) {
   CString strFullString;
   if (const char* s = platform::FindString(nIDResource)) strFullString = s;
   int nl = strFullString.Find('\n');
-  m_strTitle = nl >= 0 ? strFullString.Left(nl) : strFullString;
+  return nl >= 0 ? strFullString.Left(nl) : strFullString;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  m_nIDHelp = nIDResource;
+  m_strTitle = TitleFromResource(nIDResource);
   HMENU hMenu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDResource));
   m_hMenuDefault = hMenu;
   if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,

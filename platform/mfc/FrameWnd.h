@@ -107,4 +107,5 @@ public:
 protected:
   DECLARE_MESSAGE_MAP()
   int OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  static CString TitleFromResource(UINT nIDResource);
 };

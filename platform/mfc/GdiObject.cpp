@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "mfc/TempMap.h"
+
 #include "mfc/DC.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -13,24 +15,6 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
 namespace {
-
-struct TempObjects {
-  std::unordered_map<HGDIOBJ, CGdiObject*> map;
-  ~TempObjects() { Clear(); }
-  void Clear() {
-    auto objects = std::move(map);
-    map.clear();
-    for (auto& [h, p] : objects) {
-      p->m_hObject = nullptr;  // a wrapper never deletes what it wraps
-      delete p;
-    }
-  }
-};
-
-TempObjects& Temps() {
-  thread_local TempObjects temps;
-  return temps;
-}
 
 // Wrappers are made of the class that matches the object, so a CPen* from FromHandle is a CPen.
 CGdiObject* NewWrapper(HGDIOBJ h) {
@@ -46,17 +30,20 @@ CGdiObject* NewWrapper(HGDIOBJ h) {
   }
 }
 
+CTempHandleMap<HGDIOBJ, CGdiObject>& Temps() {
+  thread_local CTempHandleMap<HGDIOBJ, CGdiObject> temps([](CGdiObject* p) { p->m_hObject = nullptr; });
+  return temps;
+}
+
 }  // namespace
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) {
   if (hObject == nullptr) return nullptr;
-  auto& temps = Temps().map;
-  auto it = temps.find(hObject);
-  if (it != temps.end()) return it->second;
-  CGdiObject* p = NewWrapper(hObject);
-  p->m_hObject = hObject;
-  temps[hObject] = p;
-  return p;
+  return Temps().Get(hObject, [](HGDIOBJ h) {
+    CGdiObject* p = NewWrapper(h);
+    p->m_hObject = h;
+    return p;
+  });
 }
 
 void CGdiObject::DeleteTempMap() { Temps().Clear(); }
@@ -109,3 +96,4 @@ BOOL CBitmap::CreateDiscardableBitmap(CDC* pDC, int nWidth, int nHeight) {
   return Attach(::CreateDiscardableBitmap(pDC->m_hDC, nWidth, nHeight));
 }
 BOOL CPalette::CreateHalftonePalette(CDC* pDC) { return Attach(::CreateHalftonePalette(AfxHdcOf(pDC))); }
+

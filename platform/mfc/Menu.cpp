@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "mfc/TempMap.h"
+
 #include "mfc/String.h"
 #include "mfc/Wnd.h"
 
@@ -19,20 +21,8 @@ std::unordered_map<HMENU, CMenu*>& Permanent() {
   return map;
 }
 
-struct TempMenus {
-  std::unordered_map<HMENU, CMenu*> map;
-  ~TempMenus() { Clear(); }
-  void Clear() {
-    auto menus = std::move(map);
-    map.clear();
-    for (auto& [h, p] : menus) {
-      p->m_hMenu = nullptr;
-      delete p;
-    }
-  }
-};
-TempMenus& Temps() {
-  thread_local TempMenus temps;
+CTempHandleMap<HMENU, CMenu>& Temps() {
+  thread_local CTempHandleMap<HMENU, CMenu> temps([](CMenu* p) { p->m_hMenu = nullptr; });
   return temps;
 }
 
@@ -50,13 +40,11 @@ CMenu* CMenu::FromHandlePermanent(HMENU hMenu) {
 CMenu* CMenu::FromHandle(HMENU hMenu) {
   if (hMenu == nullptr) return nullptr;
   if (CMenu* p = FromHandlePermanent(hMenu)) return p;
-  auto& temps = Temps().map;
-  auto it = temps.find(hMenu);
-  if (it != temps.end()) return it->second;
-  CMenu* p = new CMenu;
-  p->m_hMenu = hMenu;
-  temps[hMenu] = p;
-  return p;
+  return Temps().Get(hMenu, [](HMENU h) {
+    CMenu* p = new CMenu;
+    p->m_hMenu = h;
+    return p;
+  });
 }
 
 void CMenu::DeleteTempMap() { Temps().Clear(); }
@@ -107,3 +95,4 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect
 BOOL CMenu::TrackPopupMenuEx(UINT fuFlags, int x, int y, CWnd* pWnd, LPTPMPARAMS lptpm) {
   return ::TrackPopupMenuEx(m_hMenu, fuFlags, x, y, AfxHwndOf(pWnd), lptpm);
 }
+

@@ -6,6 +6,9 @@
 
 class CWnd;
 
+class CMenu;
+HMENU AfxHmenuOf(const CMenu* pMenu);
+
 class CMenu : public CObject {
   DECLARE_DYNCREATE(CMenu)
 public:
@@ -66,3 +69,5 @@ public:
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
 };
+
+inline HMENU AfxHmenuOf(const CMenu* pMenu) { return pMenu ? pMenu->m_hMenu : nullptr; }

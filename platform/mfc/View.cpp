@@ -191,12 +191,12 @@ void CScrollView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CScrollView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (pScrollBar != nullptr && pScrollBar->SendChildNotifyLastMsg()) return;
+  if (pScrollBar != nullptr && ReflectLastMsg(pScrollBar->m_hWnd)) return;
   OnScroll(MAKEWORD(nSBCode, 0xff), nPos);
 }
 
 void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (pScrollBar != nullptr && pScrollBar->SendChildNotifyLastMsg()) return;
+  if (pScrollBar != nullptr && ReflectLastMsg(pScrollBar->m_hWnd)) return;
   OnScroll(MAKEWORD(0xff, nSBCode), nPos);
 }
 

@@ -3,6 +3,10 @@
 #include "mfc/ThreadState.h"
 #include "mfc/WinApp.h"
 #include "mfc/Wnd.h"
+#include "mfc/DC.h"
+#include "mfc/GdiObject.h"
+#include "mfc/ImageList.h"
+#include "mfc/Menu.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
@@ -196,7 +200,12 @@ BOOL CWinThread::OnIdle(LONG lCount) {
       CWnd::SendMessageToDescendants(pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
     }
   } else if (lCount >= 0) {
+    // Temporary wrappers handed out by FromHandle last until the thread is idle.
     CWnd::DeleteTempMap();
+    CDC::DeleteTempMap();
+    CGdiObject::DeleteTempMap();
+    CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
   }
   return lCount < 1;
 }

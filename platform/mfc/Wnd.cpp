@@ -69,6 +69,7 @@ AFX_THREAD_STATE& AfxGetThreadState() {
 
 AFX_THREAD_STATE::~AFX_THREAD_STATE() {
   for (auto& [h, p] : m_tempWnds) delete p;
+  for (auto& [h, p] : m_tempBars) delete p;
   if (m_hHookCbt) UnhookWindowsHookEx(m_hHookCbt);
 }
 
@@ -165,12 +166,29 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
 
 void CWnd::DeleteTempMap() {
   AFX_THREAD_STATE& ts = AfxGetThreadState();
-  auto temps = std::move(ts.m_tempWnds);
-  ts.m_tempWnds.clear();
-  for (auto& [h, p] : temps) {
-    p->m_hWnd = nullptr;  // a wrapper never owns its window
-    delete p;
+  for (auto* map : {&ts.m_tempWnds, &ts.m_tempBars}) {
+    auto temps = std::move(*map);
+    map->clear();
+    for (auto& [h, p] : temps) {
+      p->m_hWnd = nullptr;  // a wrapper never owns its window
+      delete p;
+    }
   }
+}
+
+// The scroll bar a scroll message names, as a CScrollBar: the control's own object when it is one,
+// else a temporary wrapper of the right class.
+static CScrollBar* ScrollBarFromHandle(HWND hWnd) {
+  if (hWnd == nullptr) return nullptr;
+  CWnd* p = CWnd::FromHandlePermanent(hWnd);
+  if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CScrollBar))) return static_cast<CScrollBar*>(p);
+  AFX_THREAD_STATE& ts = AfxGetThreadState();
+  auto it = ts.m_tempBars.find(hWnd);
+  if (it != ts.m_tempBars.end()) return static_cast<CScrollBar*>(it->second);
+  CScrollBar* bar = new CScrollBar;
+  bar->m_hWnd = hWnd;
+  ts.m_tempBars[hWnd] = bar;
+  return bar;
 }
 
 BOOL CWnd::Attach(HWND hWndNew) {
@@ -222,14 +240,14 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, CCreateContext* pContext) {
-  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, AfxHwndOf(pParentWnd), (HMENU)(UINT_PTR)nID, (LPVOID)pContext);
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, AfxRectWidth(rect),
+                  AfxRectHeight(rect), AfxHwndOf(pParentWnd), (HMENU)(UINT_PTR)nID, (LPVOID)pContext);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
-  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, AfxHwndOf(pParentWnd), (HMENU)(UINT_PTR)nID, lpParam);
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, AfxRectWidth(rect),
+                  AfxRectHeight(rect), AfxHwndOf(pParentWnd), (HMENU)(UINT_PTR)nID, lpParam);
 }
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
@@ -462,7 +480,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_vws: (this->*mmf.pfn_vws)((UINT)wParam, (LPCSTR)lParam); break;
     case AfxSig_vCALC: (this->*mmf.pfn_vCALC)((BOOL)wParam, (NCCALCSIZE_PARAMS*)lParam); break;
     case AfxSig_vwwx:
-      (this->*mmf.pfn_vwwx)(LOWORD(wParam), HIWORD(wParam), (CScrollBar*)CWnd::FromHandle((HWND)lParam));
+      (this->*mmf.pfn_vwwx)(LOWORD(wParam), HIWORD(wParam), ScrollBarFromHandle((HWND)lParam));
       break;
     case AfxSig_vwwr: (this->*mmf.pfn_vwwr)(LOWORD(wParam), HIWORD(wParam)); break;
     case AfxSig_lp: lResult = (this->*mmf.pfn_lp)(PointFrom(lParam)); break;
@@ -634,13 +652,14 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
   return (HBRUSH)Default();
 }
 
-void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar) {
-  if (pScrollBar != nullptr && pScrollBar->SendChildNotifyLastMsg()) return;
+// The control's own object (a subclassing CWnd of any class) gets the reflection.
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
+  if (ReflectLastMsg((HWND)AfxGetThreadState().m_lastSentMsg.lParam)) return;
   Default();
 }
 
-void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
-  if (pScrollBar != nullptr && pScrollBar->SendChildNotifyLastMsg()) return;
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
+  if (ReflectLastMsg((HWND)AfxGetThreadState().m_lastSentMsg.lParam)) return;
   Default();
 }
 

@@ -393,6 +393,10 @@ protected:
 };
 
 inline HWND AfxHwndOf(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }
+// Sizes of a creation rectangle; rectDefault's corners give CW_USEDEFAULT, as the 32-bit
+// subtraction always did.
+inline int AfxRectWidth(const RECT& r) { return (int)((UINT)r.right - (UINT)r.left); }
+inline int AfxRectHeight(const RECT& r) { return (int)((UINT)r.bottom - (UINT)r.top); }
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "testing/TempFolder.h"
 
 #include "win32/Paths.h"
+#include "win32/ShellApi.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -33,12 +34,15 @@ TempFolder::TempFolder() {
   SetProgramFolder(m_windows);
   SetCurrentDirectoryPath(m_windows);
   SetTempFilesFolder(m_windows);
+  m_savedHome = HomeFolder();
+  SetHomeFolder(m_linux + "/home");
 }
 
 TempFolder::~TempFolder() {
   SetModuleFileName(m_savedModule);
   SetCurrentDirectoryPath(m_savedCurrent);
   SetTempFilesFolder(m_savedTemp);
+  SetHomeFolder(m_savedHome);
   // Read-only files and folders go too.
   nftw(m_linux.c_str(), [](const char* p, const struct stat* s, int, struct FTW*) {
          if (S_ISDIR(s->st_mode)) chmod(p, 0777);

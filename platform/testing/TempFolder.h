@@ -1,7 +1,8 @@
 #pragma once
 // A fresh folder for one test. While it lives it is the program folder (GetModuleFileName gives
-// "<folder>\Merowlind.exe"), the current directory and the temporary-files folder, so nothing a
-// test runs writes outside it. It is removed, with everything in it, at the end.
+// "<folder>\Merowlind.exe"), the current directory, the temporary-files folder and (its "home")
+// the home folder of the special folders, so nothing a test runs writes outside it. It is
+// removed, with everything in it, at the end.
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,7 @@ private:
   std::string m_savedModule;
   std::string m_savedCurrent;
   std::string m_savedTemp;
+  std::string m_savedHome;
 };
 
 }  // namespace platform

@@ -193,4 +193,188 @@ TEST_F(ControlsTest, MultilineEditCountsLinesAndMovesBetweenThem) {
   EXPECT_EQ(s, 4u);
 }
 
+TEST_F(ControlsTest, SortedListBoxOrdersFindsAndReportsOnlyTheUsersChoices) {
+  HWND l = Child(WC_LISTBOX, "", LBS_SORT | LBS_NOTIFY | WS_BORDER, 71, 10, 10, 150, 120);
+  const char* words[] = {"pear", "Apple", "\xD6\xD0\xCE\xC4", "banana"};
+  for (const char* w : words) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)w);
+  char buf[32];
+  ::SendMessage(l, LB_GETTEXT, 0, (LPARAM)buf);
+  EXPECT_STREQ(buf, "Apple");
+  ::SendMessage(l, LB_GETTEXT, 1, (LPARAM)buf);
+  EXPECT_STREQ(buf, "banana");
+  struct Case {
+    UINT msg;
+    int start;
+    const char* text;
+    LRESULT expected;
+  };
+  const Case finds[] = {
+      {LB_FINDSTRING, -1, "b", 1},
+      {LB_FINDSTRING, 1, "a", 0},  // wraps round to the start
+      {LB_FINDSTRINGEXACT, -1, "PEAR", 2},
+      {LB_FINDSTRINGEXACT, -1, "pea", LB_ERR},
+      {LB_FINDSTRING, -1, "\xD6\xD0", 3},
+  };
+  for (const Case& c : finds) EXPECT_EQ(::SendMessage(l, c.msg, (WPARAM)c.start, (LPARAM)c.text), c.expected) << c.text;
+
+  g_notices.clear();
+  ::SendMessage(l, LB_SETCURSEL, 2, 0);  // the program's choice: no notice
+  EXPECT_TRUE(CodesFor(71).empty());
+  RECT item;
+  ::SendMessage(l, LB_GETITEMRECT, 1, (LPARAM)&item);
+  desk::ClickClient(l, 5, item.top + 1);
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(l, LB_GETCURSEL, 0, 0), 1);
+  ::SendMessage(l, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(::SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+  std::vector<UINT> codes = CodesFor(71);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LBN_SELCHANGE), 2);
+}
+
+TEST_F(ControlsTest, MultipleSelectionListBoxKeepsEachItemsState) {
+  HWND l = Child(WC_LISTBOX, "", LBS_MULTIPLESEL, 72, 10, 10, 150, 120);
+  for (const char* w : {"a", "b", "c", "d"}) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)w);
+  ::SendMessage(l, LB_SETSEL, TRUE, 1);
+  ::SendMessage(l, LB_SETSEL, TRUE, 3);
+  EXPECT_EQ(::SendMessage(l, LB_GETSELCOUNT, 0, 0), 2);
+  int sel[4] = {};
+  EXPECT_EQ(::SendMessage(l, LB_GETSELITEMS, 4, (LPARAM)sel), 2);
+  EXPECT_EQ(sel[0], 1);
+  EXPECT_EQ(sel[1], 3);
+  EXPECT_EQ(::SendMessage(l, LB_SETCURSEL, 0, 0), LB_ERR);  // single-choice message refused
+  ::SendMessage(l, LB_DELETESTRING, 1, 0);
+  EXPECT_EQ(::SendMessage(l, LB_GETSELCOUNT, 0, 0), 1);
+}
+
+TEST_F(ControlsTest, DropDownListComboChoosesFromItsListAndTellsTheParent) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 81, 10, 10, 150, 24);
+  for (const char* w : {"\xC9\xCF\xBA\xA3", "\xC9\xEE\xDB\xDA", "Hong Kong"}) ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)w);
+  EXPECT_EQ(::SendMessage(c, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(::SendMessage(c, CB_SETCURSEL, 1, 0), 1);
+  char buf[32];
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "\xC9\xEE\xDB\xDA");
+  EXPECT_EQ(::SendMessage(c, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"hong"), 2);
+
+  g_notices.clear();
+  ::SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  // Pick the first item in the open list with the mouse.
+  HWND list = nullptr;
+  EnumWindows([](HWND h, LPARAM p) {
+    char cls[32] = {};
+    ::GetClassName(h, cls, sizeof(cls));
+    if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
+    return TRUE;
+  }, (LPARAM)&list);
+  ASSERT_NE(list, nullptr);
+  desk::ClickClient(list, 5, 2);
+  desk::Pump();
+  EXPECT_FALSE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(::SendMessage(c, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(CodesFor(81), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+}
+
+TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
+  HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 82, 10, 10, 150, 24);
+  ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"600000");
+  g_notices.clear();
+  ::SetFocus(c);
+  desk::TypeText("6008");
+  desk::Pump();
+  char buf[32];
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "6008");
+  std::vector<UINT> codes = CodesFor(82);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)CBN_EDITCHANGE), 4);
+  ::SendMessage(c, CB_SETCURSEL, 0, 0);
+  ::GetWindowText(c, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "600000");
+}
+
+struct Scrolled {
+  UINT code;
+  int pos;
+};
+std::vector<Scrolled> g_scrolls;
+int g_refuseDelta = 0;
+
+class CScrollHost : public CWnd {
+public:
+  void OnVScroll(UINT code, UINT pos, CScrollBar*) { g_scrolls.push_back({code, (int)(short)pos}); }
+  void OnDeltaPos(NMHDR* p, LRESULT* r) {
+    NMUPDOWN* nm = (NMUPDOWN*)p;
+    *r = nm->iDelta == g_refuseDelta;  // nonzero refuses the step
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScrollHost, CWnd)
+  ON_WM_VSCROLL()
+  ON_NOTIFY(UDN_DELTAPOS, 92, OnDeltaPos)
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, ScrollBarKeepsItsPositionInRangeAndReportsClicks) {
+  g_scrolls.clear();
+  CScrollHost host2;
+  ASSERT_TRUE(host2.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, 600, 100, 200, 300, nullptr, nullptr));
+  HWND bar = ::CreateWindowEx(0, WC_SCROLLBAR, "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 17, 200, host2.m_hWnd,
+                              (HMENU)91, nullptr, nullptr);
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 200, 0};
+  EXPECT_EQ(::SetScrollInfo(bar, SB_CTL, &si, TRUE), 90);  // position clamps to max - page + 1
+  EXPECT_EQ(::GetScrollPos(bar, SB_CTL), 90);
+  desk::Pump();
+  desk::ClickClient(bar, 5, 2);  // the up arrow
+  desk::Pump();
+  ASSERT_FALSE(g_scrolls.empty());
+  EXPECT_EQ(g_scrolls.front().code, (UINT)SB_LINEUP);
+  EXPECT_EQ(g_scrolls.back().code, (UINT)SB_ENDSCROLL);
+  host2.DestroyWindow();
+}
+
+TEST_F(ControlsTest, SpinStepsItsBuddyWithinRangeUnlessTheParentRefuses) {
+  g_scrolls.clear();
+  CScrollHost host2;
+  ASSERT_TRUE(host2.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, 600, 100, 200, 100, nullptr, nullptr));
+  HWND edit = ::CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_VISIBLE, 0, 0, 60, 20, host2.m_hWnd, (HMENU)93, nullptr,
+                               nullptr);
+  HWND spin = ::CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_AUTOBUDDY, 60, 0,
+                               16, 20, host2.m_hWnd, (HMENU)92, nullptr, nullptr);
+  EXPECT_EQ((HWND)::SendMessage(spin, UDM_GETBUDDY, 0, 0), edit);
+  ::SendMessage(spin, UDM_SETRANGE32, 0, 2);
+  ::SendMessage(spin, UDM_SETPOS32, 0, 1);
+  g_refuseDelta = 99;
+  desk::Pump();
+  desk::ClickClient(spin, 5, 2);   // up
+  desk::ClickClient(spin, 5, 2);   // up again: stays at the top of the range
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+  char buf[16];
+  ::GetWindowText(edit, buf, sizeof(buf));
+  EXPECT_STREQ(buf, "2");
+  g_refuseDelta = -1;
+  desk::ClickClient(spin, 5, 17);  // down: refused
+  desk::Pump();
+  EXPECT_EQ(::SendMessage(spin, UDM_GETPOS32, 0, 0), 2);
+  host2.DestroyWindow();
+}
+
+TEST_F(ControlsTest, ProgressBarStepsAndWrapsPastItsEnd) {
+  HWND p = Child(PROGRESS_CLASS, "", 0, 95, 10, 10, 200, 16);
+  ::SendMessage(p, PBM_SETRANGE32, 0, 25);
+  ::SendMessage(p, PBM_SETSTEP, 10, 0);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 20);
+  ::SendMessage(p, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(::SendMessage(p, PBM_SETPOS, 500, 0), 5);
+  EXPECT_EQ(::SendMessage(p, PBM_GETPOS, 0, 0), 25);
+}
+
 }  // namespace
+
+TEST(ControlClasses, StandardControlsExistBeforeAnyDialogOrFrame) {
+  HWND button = CreateWindowEx(0, "Button", "OK", WS_POPUP, 0, 0, 80, 24, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  DestroyWindow(button);
+}

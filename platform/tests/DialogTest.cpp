@@ -33,7 +33,7 @@ const platform::DialogItem kDataItems[] = {
 const platform::DialogTemplate kTemplates[] = {
     {IDD_ASK, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 62, "提示", kAskItems,
      (int)std::size(kAskItems), "宋体", 9},
-    {IDD_DATA, WS_POPUP | WS_CAPTION | DS_SETFONT, 20, 20, 120, 80, "数据", kDataItems, (int)std::size(kDataItems)},
+    {IDD_DATA, WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 20, 20, 120, 80, "数据", kDataItems, (int)std::size(kDataItems)},
 };
 
 // A dialog that, once shown and idle, acts as the user would; a step that returns false asks
@@ -154,6 +154,8 @@ TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
   dlg.m_count = 12;
   dlg.m_show = 1;
   ASSERT_TRUE(dlg.Create(IDD_DATA));
+  CWinApp app;
+  app.m_pMainWnd = &dlg;  // prompts are owned by the main window
   CString s;
   dlg.GetDlgItemText(IDC_COUNT, s);
   EXPECT_STREQ((LPCSTR)s, "12");
@@ -175,6 +177,7 @@ TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
   for (const Case& c : cases) {
     dlg.SetDlgItemText(IDC_COUNT, c.count);
     dlg.SetDlgItemText(IDC_NAME, "深证");
+    if (!c.ok) desk::PressKey(VK_RETURN);  // answers the prompt the bad field brings up
     EXPECT_EQ(dlg.UpdateData(TRUE), c.ok) << c.name;
     EXPECT_EQ(dlg.m_count, c.value) << c.name;
     if (!c.ok) EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDC_COUNT)->m_hWnd) << c.name;
@@ -182,8 +185,10 @@ TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
   // A name longer than its limit fails before the count is read.
   dlg.SetDlgItemText(IDC_NAME, "一二三四五");
   dlg.SetDlgItemText(IDC_COUNT, "5");
+  desk::PressKey(VK_RETURN);
   EXPECT_FALSE(dlg.UpdateData(TRUE));
   EXPECT_EQ(dlg.m_count, -7);
+  app.m_pMainWnd = nullptr;
   dlg.DestroyWindow();
 }
 

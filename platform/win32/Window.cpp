@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "win32/Dialogs.h"
 #include "win32/ErrorApi.h"
 #include "win32/user/UserState.h"
 
@@ -332,6 +333,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   HWND hwnd;
   CREATESTRUCT cs{};
   std::string nameCopy = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
+  // The standard controls exist from the start, as on Windows; registered outside the lock.
+  platform::RegisterControlClasses();
   {
     UserGuard lock;
     WndClass* cls = FindClass(className, inst);

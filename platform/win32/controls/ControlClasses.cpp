@@ -57,6 +57,11 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
+    RegisterScrollBarClass();
+    RegisterCommonControlClasses();
+    RegisterMdiClientClass();
   });
 }
 

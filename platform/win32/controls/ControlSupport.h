@@ -35,6 +35,11 @@ HFONT ControlFont(HFONT font);
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor);
 inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
+// A list box that belongs to a combo box reports to the combo box named by this property.
+extern const char kListOwnerProp[];
+// What such a list tells its combo box when the mouse lets go over it: the highlighted item is chosen.
+const UINT kListPicked = 0x7FFF;
+
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterEditClass();

@@ -1,0 +1,199 @@
+#include "localdata/KLineFile.h"
+
+#include "foundation/PackedDate.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/StoreFile.h"
+#include "market/MarketTable.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+CString KLinePath(const KLinePeriodBlock* block) {
+  // Futures contracts whose file lies under another code are mapped by the download slice.
+  SHORT multiplier = block->nMultiplier;
+  return GetLocalDataFileName(&block->code, block->wPeriodCode, NAME_NORMAL, "", &multiplier);
+}
+
+// Reads `count` records at `first`; the number read.
+int ReadRecordsAt(CFile* file, int first, int count, std::vector<KLineRecord>& out) {
+  out.resize(count);
+  try {
+    file->Seek((LONGLONG)first * (LONGLONG)sizeof(KLineRecord), CFile::begin);
+    const UINT want = (UINT)(count * (int)sizeof(KLineRecord));
+    const UINT got = file->Read(out.data(), want);
+    out.resize(got / sizeof(KLineRecord));
+  } catch (CFileException* e) {
+    e->Delete();
+    out.clear();
+  }
+  return (int)out.size();
+}
+
+// Opens a K-line file whose size is a positive multiple of a record; its record count in n. The
+// size comes from the open handle: a status query by name would list the whole folder.
+std::unique_ptr<CFile> OpenKLineFile(const CString& path, int& n) {
+  std::unique_ptr<CFile> file(OpenDataFile(path, true));
+  if (!file) return nullptr;
+  ULONGLONG size = 0;
+  try {
+    size = file->GetLength();
+  } catch (CFileException* e) {
+    e->Delete();
+  }
+  if (size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
+    if (size != 0) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
+    file->Abort();
+    return nullptr;
+  }
+  n = (int)(size / sizeof(KLineRecord));
+  return file;
+}
+
+// Runs the builder with the multiplier set to 1 for modes that never merge.
+KLineHolder* BuildUnmerged(std::vector<KLineRecord>& records, KLinePeriodBlock* block, int mode, int param) {
+  const SHORT saved = block->nMultiplier;
+  if (mode != 1) block->nMultiplier = 1;
+  KLineHolder* holder = GetHisDataRecords(records.data(), (int)records.size(), block, mode, param);
+  block->nMultiplier = saved;
+  return holder;
+}
+
+}  // namespace
+
+bool IsKLineRequestSized(const RequestHead* request) {
+  SHORT count;
+  memcpy(&count, reinterpret_cast<const BYTE*>(request) + 16, 2);
+  if (count > 0) return count * 8 >= 20;
+  if (count < 0) return -count >= 20;
+  return true;
+}
+
+KLineHolder* LoadLocalKLines(const RequestHead* request, KLinePeriodBlock* block, int mode, int param) {
+  if (request == nullptr || block == nullptr || !IsKLineRequestSized(request)) return nullptr;
+  if (mode < 0 || mode > 2 || (mode == 2 && block->wSkipCount != 0)) return nullptr;
+  int n = 0;
+  std::unique_ptr<CFile> file = OpenKLineFile(KLinePath(block), n);
+  if (!file) return nullptr;
+  const int skip = block->wSkipCount;
+  const int want = block->wWantCount;
+  if (mode != 1 && skip >= n) {
+    file->Abort();
+    return nullptr;
+  }
+  std::vector<KLineRecord> records;
+  if (mode != 0)
+    ReadRecordsAt(file.get(), 0, n, records);
+  else if (n < skip + want)
+    ReadRecordsAt(file.get(), 0, n - skip, records);
+  else
+    ReadRecordsAt(file.get(), n - skip - want, want, records);
+  file->Abort();
+  if (records.empty()) return nullptr;
+  KLineHolder* holder = BuildUnmerged(records, block, mode, param);
+  return holder && holder->nCount > 0 ? holder : nullptr;
+}
+
+KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod) {
+  if (source == nullptr) return nullptr;
+  KLineRequest request{};
+  request.head.wType = KLINE_REQUEST_TYPE;
+  request.nCount = 3;
+  SHORT multiplier = 1;
+  WORD period = PERIOD_DAY;
+  if (chartPeriod != 0 && !GetPeriodInfo(chartPeriod, &multiplier, &period)) return nullptr;
+  request.block.nMultiplier = multiplier;
+  request.block.wPeriodCode = period;
+  memcpy(&request.block.code, reinterpret_cast<const BYTE*>(source) + 20, sizeof(CodeInfo));
+  return LoadLocalKLines(&request.head, &request.block, 1, 0);
+}
+
+BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
+  answer.clear();
+  if (request == nullptr || !IsKLineRequestSized(request)) return FALSE;
+  KLinePeriodBlock block;
+  memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
+  if (block.wWantCount == 0 || block.wSkipCount != 0) return FALSE;
+  if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
+  // Answers never merge and take no ex-rights: the file's records go out as they are, read into
+  // one buffer per thread that the next answer reuses.
+  thread_local std::vector<KLineRecord> records;
+  if (!ReadKLineFile(KLinePath(&block), records) || records.empty()) return FALSE;
+  const int count = (int)records.size();
+  answer.resize(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
+  KLineAnswerHead head;
+  head.head = *request;
+  head.head.wType = KLINE_REQUEST_TYPE;
+  head.nCount = count;
+  memcpy(answer.data(), &head, sizeof head);
+  BYTE* out = answer.data() + sizeof head;
+  for (int i = 0; i < count; ++i, out += KLINE_ANSWER_RECORD_SIZE) memcpy(out, &records[i], KLINE_ANSWER_RECORD_SIZE);
+  return TRUE;
+}
+
+BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
+  records.clear();
+  int n = 0;
+  std::unique_ptr<CFile> file = OpenKLineFile(path, n);
+  if (!file) return FALSE;
+  const bool ok = ReadRecordsAt(file.get(), 0, n, records) == n;
+  file->Abort();
+  if (!ok) records.clear();
+  return ok;
+}
+
+BOOL WriteKLineFile(LPCSTR path, const KLineRecord* records, int count) {
+  if (records == nullptr || count <= 0) return FALSE;
+  CDiskLock lock;
+  return WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
+}
+
+int MergeKLinePeriod(KLineRecord* records, int count, int minutesPerBar, WORD marketType) {
+  if (records == nullptr || count <= 0 || minutesPerBar <= 0) return 0;
+  auto bucket = [&](const KLineRecord& r) {
+    const CTime t = PackedDateToTime((UINT)r.nTime % 100000000u);
+    const int minute = t.GetTime() == 0 ? -61 : t.GetHour() * 60 + t.GetMinute();
+    return (MinuteToTradingIndex(marketType, minute) + minutesPerBar - 1) / minutesPerBar;
+  };
+  int bars = 1;
+  int current = bucket(records[0]);
+  for (int i = 1; i < count; ++i) {
+    const KLineRecord& r = records[i];
+    const int b = bucket(r);
+    KLineRecord& bar = records[bars - 1];
+    if (b == current) {
+      bar.nTime = r.nTime;
+      bar.nClose = r.nClose;
+      bar.nVolume += r.nVolume;
+      if (r.nHigh > bar.nHigh) bar.nHigh = r.nHigh;
+      if (r.nLow < bar.nLow) bar.nLow = r.nLow;
+    } else {
+      KLineRecord next = r;
+      records[bars++] = next;
+      current = b;
+    }
+  }
+  return bars;
+}
+
+int PeriodCodeToMinutes(int periodCode) {
+  switch (periodCode) {
+    case 16:
+    case 32: return 1440;
+    case 48: return 5;
+    case 64: return 15;
+    case 80: return 30;
+    case 96: return 60;
+    case 112: return 120;
+    case 128: return 10080;
+    case 144: return 43200;
+    default: return periodCode;
+  }
+}
+
+void ScaleKLineAmounts(KLineRecord* records, int count, double divisor) {
+  if (records == nullptr || count <= 0) return;
+  const double factor = 1.0 / divisor;
+  for (int i = 0; i < count; ++i) records[i].nAmount = (int)(records[i].nAmount * factor);
+}

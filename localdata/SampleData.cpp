@@ -1,0 +1,425 @@
+#include "localdata/SampleData.h"
+
+#include "foundation/PackedDate.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/FinanceStatmentFile.h"
+#include "localdata/HisDataBaseFile.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/MassDataFile.h"
+#include "market/CodeListFile.h"
+#include "market/CurrentFinance.h"
+#include "market/ExRights.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kUnit = 1000;
+
+// The same numbers on every run and machine.
+class SampleRandom {
+ public:
+  explicit SampleRandom(unsigned seed) : m_state(seed * 2654435761u + 12345u) {}
+  unsigned Next() {
+    m_state = m_state * 1664525u + 1013904223u;
+    return m_state >> 8;
+  }
+  // -range .. range
+  int Step(int range) { return (int)(Next() % (unsigned)(2 * range + 1)) - range; }
+  int Between(int low, int high) { return low + (int)(Next() % (unsigned)(high - low + 1)); }
+
+ private:
+  unsigned m_state;
+};
+
+struct IndexSpec {
+  const char* code;
+  const char* name;
+  const char* pinyin;
+};
+const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数", "SZZS"}, {"1A0002", "Ａ股指数", "AGZS"},
+                                      {"1A0003", "Ｂ股指数", "BGZS"}, {"1B0001", "工业指数", "GYZS"},
+                                      {"1B0007", "上证180", "SZ180"}};
+const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指", "SZCZ"}, {"2A02", "成份Ａ指", "CFAZ"},
+                                      {"2A03", "成份Ｂ指", "CFBZ"}, {"2C01", "深证综指", "SZZZ"}};
+
+const char* const kNameHeads[] = {"华", "东", "中", "新", "金", "海", "长", "天", "宏", "大"};
+const char* const kNameTails[] = {"实业", "科技", "电子", "能源", "银行", "地产", "医药", "机械", "传媒", "化工"};
+
+void SetCode(CodeInfo& code, WORD type, const char* text) {
+  code.wMarketType = type;
+  memset(code.szCode, ' ', 6);
+  memcpy(code.szCode, text, strnlen(text, 6));
+}
+
+void SetText(char* field, size_t size, const char* text) {
+  memset(field, 0, size);
+  memcpy(field, text, strnlen(text, size - 1));
+}
+
+StockTypeInfo TypeEntry(const char* name, WORD type, int first, int count) {
+  StockTypeInfo entry{};
+  SetText(entry.szName, sizeof entry.szName, name);
+  entry.wType = type;
+  entry.nFirst = (SHORT)first;
+  entry.nCount = (SHORT)count;
+  entry.nPriceUnit = kUnit;
+  entry.nDayMinutes = 240;
+  entry.nCurMinute = 240;
+  entry.nDecimals = 2;
+  for (TradingSession& s : entry.sessions) s.nOpen = s.nClose = -1;
+  entry.sessions[0] = {570, 690};
+  entry.sessions[1] = {780, 900};
+  return entry;
+}
+
+CStockList* BuildMarket(WORD market, int stocks, int date) {
+  ReleaseMassDataFile(GetMarketList(market), TRUE);
+  FreeMarket(market);
+  const bool sh = market == 0x1100;
+  const IndexSpec* indices = sh ? kShanghaiIndices : kShenzhenIndices;
+  const int indexCount = sh ? (int)std::size(kShanghaiIndices) : (int)std::size(kShenzhenIndices);
+  auto* list = new CStockList(market);
+  MarketInfo& info = list->m_info;
+  SetText(info.szName, sizeof info.szName, sh ? "上海" : "深圳");
+  info.wType = market;
+  info.nDate = date;
+  info.nTypeCount = 2;
+  info.types[0] = TypeEntry("指数", market, 0, indexCount);
+  info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
+  for (int i = 0; i < 2; ++i) memcpy(info.szDisplayNames[i], info.types[i].szName, 20);
+  list->Allocate(indexCount + stocks);
+  for (int i = 0; i < indexCount + stocks; ++i) {
+    CStockInfo* stock = list->GetStock(i);
+    char name[17] = {};
+    char pinyin[17] = {};
+    if (i < indexCount) {
+      SetCode(stock->m_code, market, indices[i].code);
+      SetText(name, sizeof name, indices[i].name);
+      SetText(pinyin, sizeof pinyin, indices[i].pinyin);
+    } else {
+      stock->m_code = SampleStockCode(market, i - indexCount);
+      const int n = i - indexCount;
+      CString text;
+      text.Format("%s%s%s", kNameHeads[n % 10], kNameTails[(n / 10) % 10], sh ? "" : "Ａ");
+      SetText(name, sizeof name, text);
+      text.Format("%s%03d", sh ? "SH" : "SZ", n);
+      SetText(pinyin, sizeof pinyin, text);
+    }
+    memcpy(stock->m_szName, name, 16);
+    memcpy(stock->m_szPinyin, pinyin, 16);
+    list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(), pinyin, i);
+  }
+  if (!AddMarket(list)) {
+    delete list;
+    return nullptr;
+  }
+  return list;
+}
+
+std::vector<int> TradingDays(int first, int last) {
+  std::vector<int> days;
+  for (int d = first; d <= last; d = AddDaysToPackedDate(d, 1)) {
+    const int w = PackedDateWeekday(d);
+    if (w != 0 && w != 6) days.push_back(d);
+  }
+  return days;
+}
+
+struct ExEvent {
+  int date;
+  float bonus;  // shares per share
+  float cash;   // per share
+};
+
+// Day bars of a random walk; prices fall on the stock's ex-rights days as the events say.
+std::vector<KLineRecord> DayBars(SampleRandom& rnd, const std::vector<int>& days, int start, bool index,
+                                 const std::vector<ExEvent>& events) {
+  std::vector<KLineRecord> bars;
+  bars.reserve(days.size());
+  int close = start;
+  size_t next = 0;
+  for (int day : days) {
+    if (next < events.size() && day >= events[next].date) {
+      close = (int)((close - events[next].cash * kUnit) / (1.0f + events[next].bonus));
+      ++next;
+    }
+    KLineRecord r{};
+    r.nTime = day;
+    r.nOpen = close + close * rnd.Step(10) / 1000;
+    close = close + close * rnd.Step(25) / 1000;
+    if (close < kUnit) close = kUnit + rnd.Between(0, 500);
+    r.nClose = close;
+    r.nHigh = std::max(r.nOpen, r.nClose) + close * rnd.Between(0, 15) / 1000;
+    r.nLow = std::min(r.nOpen, r.nClose) - close * rnd.Between(0, 15) / 1000;
+    r.nVolume = index ? rnd.Between(50000000, 200000000) : rnd.Between(20000, 900000);
+    r.nAmount = (int)((double)r.nVolume * (index ? 1.0 : 100.0) * close / kUnit / 1000.0);
+    bars.push_back(r);
+  }
+  return bars;
+}
+
+int MinuteOfIndex(int i) {  // 1..240 -> HHMM of the bar's last minute
+  const int m = i <= 120 ? 570 + i : 780 + (i - 120);
+  return m / 60 * 100 + m % 60;
+}
+
+struct DayMinutes {
+  std::vector<KLineRecord> ones;
+  std::vector<KLineRecord> fives;
+  std::vector<TickItem> ticks;
+};
+
+DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
+  DayMinutes out;
+  int price = day.nOpen;
+  DWORD cumulative = 0;
+  const int perMinute = std::max(1, day.nVolume / 240);
+  for (int i = 1; i <= 240; ++i) {
+    // Drift toward the day's close so the minutes end where the day bar does.
+    const int target = day.nOpen + (day.nClose - day.nOpen) * i / 240;
+    price = (price + target) / 2 + price * rnd.Step(3) / 1000;
+    if (i == 240) price = day.nClose;
+    price = std::min(std::max(price, day.nLow), day.nHigh);
+    KLineRecord r{};
+    r.nTime = MinuteStamp(date, MinuteOfIndex(i));
+    r.nOpen = r.nHigh = r.nLow = r.nClose = price;
+    r.nVolume = perMinute / 2 + rnd.Between(0, perMinute);
+    r.nAmount = (int)((double)r.nVolume * price / kUnit / 10.0);
+    out.ones.push_back(r);
+    cumulative += (DWORD)r.nVolume;
+    TickItem t{};
+    t.nMinute = (SHORT)i;
+    t.bySecond = (BYTE)rnd.Between(0, 59);
+    t.nPrice = price;
+    t.dwVolume = cumulative;
+    t.nBuyPrice = price - 10;
+    t.nSellPrice = price + 10;
+    out.ticks.push_back(t);
+  }
+  for (int b = 0; b < 48; ++b) {
+    KLineRecord bar = out.ones[b * 5];
+    for (int k = 1; k < 5; ++k) {
+      const KLineRecord& r = out.ones[b * 5 + k];
+      bar.nHigh = std::max(bar.nHigh, r.nHigh);
+      bar.nLow = std::min(bar.nLow, r.nLow);
+      bar.nVolume += r.nVolume;
+      bar.nAmount += r.nAmount;
+      bar.nClose = r.nClose;
+      bar.nTime = r.nTime;
+    }
+    out.fives.push_back(bar);
+  }
+  return out;
+}
+
+#pragma pack(push, 1)
+// The parts of a code's last quote as the intraday cache keeps them.
+struct SampleTradeBlock {
+  WORD wMinutes;
+  BYTE bySecond;
+  BYTE byZero;
+  int nCurVolume;
+  int nOuterVolume;
+  int nInnerVolume;
+  int nTradeCount;
+  char info[4];
+};
+static_assert(sizeof(SampleTradeBlock) == 24);
+struct SampleStockQuote {
+  int nOpen, nHigh, nLow, nNew;
+  DWORD dwVolume;
+  float fAmount;
+  int levels[20];  // five bid price/volume pairs, then five ask pairs
+  SHORT nHand;
+  SHORT nZero;
+  int nExtra;
+};
+static_assert(sizeof(SampleStockQuote) == 112);
+struct SampleIndexQuote {
+  int nOpen, nHigh, nLow, nNow;
+  DWORD dwVolume;
+  int nZero;
+  SHORT nRising, nFalling, nTotal, nZero2;
+  int nBidVolume, nAskVolume;
+  BYTE rest[40];
+};
+static_assert(sizeof(SampleIndexQuote) == 80);
+#pragma pack(pop)
+
+// The last day in the market's intraday cache: the code's last quote in its record, the last 18
+// ticks and the day's minute points in its block.
+bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, const KLineRecord& day,
+                        const DayMinutes& minutes) {
+  if (cache == nullptr) return false;
+  std::vector<BYTE> block(TICK_RING_SIZE + sizeof(TrendPoint) * TREND_DAY_POINTS, 0);
+  const size_t ringFirst = minutes.ticks.size() - 18;
+  memcpy(block.data(), &minutes.ticks[ringFirst], TICK_RING_SIZE);
+  TrendPoint* points = reinterpret_cast<TrendPoint*>(block.data() + TICK_RING_SIZE);
+  DWORD cumulative = 0;
+  points[0].nValue = day.nOpen;
+  for (int i = 0; i < 240; ++i) {
+    cumulative += (DWORD)minutes.ones[i].nVolume;
+    points[i + 1].nValue = minutes.ones[i].nClose;
+    points[i + 1].dwVolume = cumulative;
+  }
+  if (!cache->WriteData(&code, block.data(), (int)block.size(), (int)block.size())) return false;
+  SampleTradeBlock trade{};
+  trade.wMinutes = 240;
+  trade.nCurVolume = minutes.ones.back().nVolume;
+  trade.nOuterVolume = (int)(cumulative / 2);
+  trade.nInnerVolume = (int)(cumulative - cumulative / 2);
+  trade.nTradeCount = 240;
+  if (index) {
+    SampleIndexQuote quote{};
+    quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNow = day.nClose;
+    quote.dwVolume = (DWORD)day.nVolume;
+    if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
+  } else {
+    SampleStockQuote quote{};
+    quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNew = day.nClose;
+    quote.dwVolume = (DWORD)day.nVolume * 100;
+    quote.fAmount = (float)day.nAmount * 1000.0f;
+    for (int level = 0; level < 5; ++level) {
+      quote.levels[2 * level] = day.nClose - 10 * (level + 1);
+      quote.levels[2 * level + 1] = 100 * (level + 1);
+      quote.levels[10 + 2 * level] = day.nClose + 10 * (level + 1);
+      quote.levels[10 + 2 * level + 1] = 100 * (level + 2);
+    }
+    quote.nHand = 100;
+    if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
+  }
+  return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
+}
+
+FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
+  FinanceRecord r{};
+  memcpy(r.szCode, code.szCode, 6);
+  r.nDate = date;
+  memcpy(r.unused, &stamp, 4);
+  BYTE* values = reinterpret_cast<BYTE*>(&r) + offsetof(FinanceRecord, fields);
+  for (int i = 0; i < 118; ++i) {
+    const float v = (float)rnd.Between(1, 100000) / 10.0f;
+    memcpy(values + 4 * i, &v, 4);
+  }
+  return r;
+}
+
+}  // namespace
+
+int MinuteStamp(int date, int hhmm) {
+  const unsigned stamp = (unsigned)(date / 10000 - 1990) * 100000000u + (unsigned)(date % 10000) * 10000u + (unsigned)hhmm;
+  return (int)stamp;
+}
+
+CodeInfo SampleStockCode(WORD market, int index) {
+  CodeInfo code;
+  char text[8];
+  if (market == 0x1100)
+    _snprintf(text, sizeof text, "%06d", 600000 + index);
+  else
+    _snprintf(text, sizeof text, "%06d", 1 + index);
+  SetCode(code, (WORD)(market | 1), text);
+  return code;
+}
+
+CodeInfo SampleIndexCode(WORD market) {
+  CodeInfo code;
+  SetCode(code, market, market == 0x1100 ? kShanghaiIndices[0].code : kShenzhenIndices[0].code);
+  return code;
+}
+
+BOOL MakeSampleData(const SampleDataSpec& spec) {
+  InitLocalDataRoots();
+  BOOL ok = TRUE;
+  const std::vector<int> days = TradingDays(spec.firstDate, spec.lastDate);
+  if (days.empty()) return FALSE;
+  const int lastDay = days.back();
+
+  LoadExRights("");  // makes the ex-rights map, loading whatever the default file holds
+  FreeExRightsMap(FALSE);
+  ClearFinanceMap(FALSE);
+  // The sample's statements start from nothing, so a second run writes the same files.
+  DeleteFolderTree(CFinanceStatmentFile::GetStockFilePath(nullptr).TrimRight('\\'));
+  CFinanceStatmentFile statements;
+
+  for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
+    CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
+    if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
+    ReleaseMassDataFile(list, TRUE);
+    DeleteFile(GetMarketFileName(list, "fen", TRUE));
+    CMassDataFile* cache = GetMassDataFile(list);
+    for (int i = 0; i < list->GetCount(); ++i) {
+      const CodeInfo code = list->GetStock(i)->m_code;
+      const bool index = (code.wMarketType & 0x000F) == 0;
+      SampleRandom rnd((unsigned)(market * 7919 + i));
+
+      std::vector<ExEvent> events;
+      if (!index && i % 4 == 0) {
+        events.push_back({days[days.size() / 3 + i % 20], 0.0f, 0.1f + 0.05f * (i % 3)});
+        if (i % 8 == 0) events.push_back({days[days.size() * 2 / 3 + i % 20], 0.3f, 0.05f});
+      }
+      const int start = index ? rnd.Between(2000, 3500) * kUnit : rnd.Between(4000, 40000);
+      const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events);
+      SHORT one = 1;
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
+
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back());
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
+      {
+        CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
+        ok &= ticks.LoadIndex();
+        if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
+        ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
+      }
+      ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
+      list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
+      if (index) continue;
+
+      CExRightsList* exRights = GetExRightsList(&code);
+      for (const ExEvent& e : events) {
+        auto* item = new ExRightsItem{};
+        item->byKind = 1;
+        item->nDay = e.date;
+        item->fBonus = e.bonus;
+        item->fCash = e.cash;
+        item->fFactor = e.bonus + 1.0f;
+        item->fCashTerm = -e.cash;
+        if (exRights) exRights->Add(item); else delete item;
+      }
+      auto* current = new CurrentFinance{};
+      current->nTag = 1;
+      for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
+      if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
+      for (int q = 0; q < 8; ++q) {
+        const int year = lastDay / 10000 - 2 + q / 4;
+        static const int kQuarterEnds[] = {331, 630, 930, 1231};
+        const FinanceRecord statement = StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q);
+        ok &= statements.WriteRecords(&statement, 1, TRUE);
+      }
+    }
+    ok &= WriteCodeListFile(list);  // again, with the previous closes
+    ReleaseMassDataFile(list, TRUE);
+  }
+  statements.CloseAll();
+  const CString setting = GetSpecialPath(SF_SETTING);
+  LoadExRights(setting + "default.PWR");
+  LoadCurrentFinance(setting + "curfinance.fin");
+  return ok;
+}
+
+BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec) {
+  const CString folder = GetSpecialPath(SF_INITDAT);
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile(folder + "*.int", &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return TRUE;
+  }
+  return MakeSampleData(spec);
+}

@@ -1,0 +1,104 @@
+#include "localdata/StoreFile.h"
+
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+CMutex& DiskMutex() {
+  static CMutex mutex(FALSE, nullptr);
+  return mutex;
+}
+
+CString ProfileFile() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
+
+}  // namespace
+
+BOOL LockDisk() { return DiskMutex().Lock(INFINITE); }
+void UnlockDisk() { DiskMutex().Unlock(); }
+
+BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
+  if (path == nullptr || *path == 0 || (data == nullptr && size != 0)) return FALSE;
+  const CString temp = CString(path) + ".tmp";
+  HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  BOOL ok = TRUE;
+  size_t done = 0;
+  while (ok && done < size) {
+    const DWORD chunk = (DWORD)((size - done) > 0x40000000 ? 0x40000000 : (size - done));
+    DWORD written = 0;
+    ok = WriteFile(file, bytes + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
+  if (ok) ok = FlushFileBuffers(file);
+  CloseHandle(file);
+  if (ok) ok = MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFile(temp);
+  return ok;
+}
+
+int GetDataFileSize(LPCSTR path) {
+  CFileStatus status;
+  if (path == nullptr || *path == 0 || !CFile::GetStatus(path, status)) return 0;
+  return (int)status.m_size;
+}
+
+void ReportStoreError(LPCSTR module, LPCSTR source, int line, LPCSTR description) {
+  WriteErrorReport(module, source, line, description);
+}
+
+void ReportFileException(LPCSTR module, LPCSTR source, int line, CFileException* e) {
+  CString text;
+  text.Format("File:%s, cause:%d, Oserror:%d", e ? (LPCSTR)e->m_strFileName : "", e ? e->m_cause : 0,
+              e ? (int)e->m_lOsError : 0);
+  ReportStoreError(module, source, line, text);
+  if (e) e->Delete();
+}
+
+void ReportMemoryException(LPCSTR module, LPCSTR source, int line) {
+  ReportStoreError(module, source, line, "MemoryException");
+}
+
+void ReportRefusedFile(LPCSTR source, int line, LPCSTR path, LPCSTR why) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(path ? path : "").second) return;
+  }
+  CString text;
+  text.Format("File:%s, %s", path ? path : "", why);
+  ReportStoreError(STORE_MODULE, source, line, text);
+}
+
+CString ReadStoreProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback) {
+  if (CWinApp* app = AfxGetApp()) return app->GetProfileString(section, key, fallback);
+  return ReadProfileStringCopy(section, key, fallback, ProfileFile());
+}
+
+int ReadStoreProfileInt(LPCSTR section, LPCSTR key, int fallback) {
+  if (CWinApp* app = AfxGetApp()) return (int)app->GetProfileInt(section, key, fallback);
+  return ReadProfileIntDefault(section, key, fallback, ProfileFile());
+}
+
+void WriteStoreProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileString(section, key, value);
+    return;
+  }
+  WriteProfileStringValue(section, key, value, ProfileFile());
+}
+
+void WriteStoreProfileInt(LPCSTR section, LPCSTR key, int value) {
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt(section, key, value);
+    return;
+  }
+  WriteProfileInt(section, key, value, ProfileFile());
+}

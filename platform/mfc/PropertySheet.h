@@ -1,0 +1,103 @@
+#pragma once
+// Property sheets: pages are child dialogs from their own templates, shown one at a time in the
+// sheet above its OK, Cancel and Apply buttons. A page leaves only when OnKillActive allows it;
+// OK applies every page that was shown.
+#include "mfc/Dialog.h"
+#include "mfc/Collections.h"
+
+#define PSH_NOAPPLYNOW 0x00000080
+#define PSH_HASHELP 0x00000200
+#define PSH_WIZARD 0x00000020
+#define PSH_MODELESS 0x00000400
+#define PSBTN_BACK 0
+#define PSBTN_NEXT 1
+#define PSBTN_FINISH 2
+#define PSBTN_OK 3
+#define PSBTN_APPLYNOW 4
+#define PSBTN_CANCEL 5
+#define PSBTN_HELP 6
+#define ID_APPLY_NOW 0x3021
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025
+#define PSWIZB_BACK 0x00000001
+#define PSWIZB_NEXT 0x00000002
+#define PSWIZB_FINISH 0x00000004
+
+class CPropertySheet;
+
+class CPropertyPage : public CDialog {
+  DECLARE_DYNAMIC(CPropertyPage)
+public:
+  explicit CPropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+  CPropertyPage();
+
+  virtual BOOL OnSetActive();
+  virtual BOOL OnKillActive();
+  virtual BOOL OnApply();
+  virtual void OnReset() { OnCancel(); }
+  virtual BOOL OnQueryCancel() { return TRUE; }
+  virtual LRESULT OnWizardBack() { return 0; }
+  virtual LRESULT OnWizardNext() { return 0; }
+  virtual BOOL OnWizardFinish() { return TRUE; }
+  void OnOK() override {}
+  void OnCancel() override {}
+  void SetModified(BOOL bChanged = TRUE);
+  void CancelToClose();
+  CPropertySheet* GetSheet() const { return m_pSheet; }
+
+  CString m_strCaption;
+  BOOL m_bFirstSetActive;
+  BOOL m_bModified;
+  CPropertySheet* m_pSheet;
+};
+
+class CPropertySheet : public CWnd {
+  DECLARE_DYNAMIC(CPropertySheet)
+public:
+  explicit CPropertySheet(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  explicit CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  ~CPropertySheet() override;
+
+  void AddPage(CPropertyPage* pPage);
+  void RemovePage(CPropertyPage* pPage);
+  void RemovePage(int nPage);
+  int GetPageCount() const { return (int)m_pages.GetSize(); }
+  CPropertyPage* GetPage(int nPage) const { return (CPropertyPage*)m_pages[nPage]; }
+  int GetPageIndex(CPropertyPage* pPage);
+  CPropertyPage* GetActivePage() const;
+  int GetActiveIndex() const { return m_nCurPage; }
+  BOOL SetActivePage(int nPage);
+  BOOL SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
+  void SetTitle(LPCSTR lpszText, UINT nStyle = 0);
+  void SetWizardMode() { m_dwFlags |= PSH_WIZARD; }
+  void SetWizardButtons(DWORD dwFlags);
+  void SetFinishText(LPCSTR lpszText);
+  BOOL PressButton(int nButton);
+  void EndDialog(int nEndID);
+  CWnd* GetTabControl() const { return nullptr; }  // the tab strip comes with the tab control
+
+  virtual INT_PTR DoModal();
+  virtual BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
+  virtual BOOL OnInitDialog();
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+  DWORD m_dwFlags;
+  CString m_strCaption;
+  CWnd* m_pParentWnd;
+  BOOL m_bModeless;
+
+  LRESULT HandleInitDialog(WPARAM, LPARAM);
+
+protected:
+  DECLARE_MESSAGE_MAP()
+  CPtrArray m_pages;
+  int m_nCurPage;
+  int m_nModalResult2;
+  BOOL CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bModal);
+  BOOL ApplyAll();
+  void PlacePage(CPropertyPage* pPage);
+  friend class CPropertyPage;
+};

@@ -1,0 +1,126 @@
+// Property sheets: a page is left only when it allows it, OK applies every page that was shown,
+// Cancel resets them, and the sheet returns the button that closed it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "mfc/Afx.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+enum { IDD_PAGE_A = 7101, IDD_PAGE_B = 7102, IDC_DAYS = 1201 };
+
+const platform::DialogItem kPageAItems[] = {{WC_EDIT, IDC_DAYS, 7, 7, 60, 14, WS_BORDER | WS_TABSTOP, "5"}};
+const platform::DialogItem kPageBItems[] = {{WC_BUTTON, 1202, 7, 7, 80, 12, BS_AUTOCHECKBOX | WS_TABSTOP, "复权"}};
+const platform::DialogTemplate kPages[] = {
+    {IDD_PAGE_A, WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "周期", kPageAItems, 1},
+    {IDD_PAGE_B, WS_CHILD | DS_CONTROL, 0, 0, 120, 90, "除权", kPageBItems, 1},
+};
+
+std::vector<std::string> g_events;
+
+class CDaysPage : public CPropertyPage {
+public:
+  int m_days = 0;
+  CDaysPage() : CPropertyPage(IDD_PAGE_A) {}
+  void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_DAYS, m_days); }
+  BOOL OnSetActive() override {
+    g_events.push_back("A active");
+    return CPropertyPage::OnSetActive();
+  }
+  BOOL OnApply() override {
+    g_events.push_back("A apply " + std::to_string(m_days));
+    return TRUE;
+  }
+  void OnReset() override { g_events.push_back("A reset"); }
+};
+
+class CRightsPage : public CPropertyPage {
+public:
+  CRightsPage() : CPropertyPage(IDD_PAGE_B) {}
+  BOOL OnSetActive() override {
+    g_events.push_back("B active");
+    return CPropertyPage::OnSetActive();
+  }
+  BOOL OnApply() override {
+    g_events.push_back("B apply");
+    return TRUE;
+  }
+  void OnReset() override { g_events.push_back("B reset"); }
+};
+
+class CScriptedSheet : public CPropertySheet {
+public:
+  std::function<bool(CScriptedSheet*, int)> steps;
+  int step = 0;
+  bool done = false;
+  CScriptedSheet() : CPropertySheet("设置") {}
+  LRESULT OnKickIdle(WPARAM, LPARAM) {
+    if (!done && steps) done = steps(this, step++);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScriptedSheet, CPropertySheet)
+  ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+struct PropertySheetTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  void SetUp() override {
+    platform::RegisterDialogTemplates(kPages);
+    g_events.clear();
+  }
+};
+
+TEST_F(PropertySheetTest, OkAppliesEveryShownPageAfterTheActiveOneAgrees) {
+  CDaysPage a;
+  CRightsPage b;
+  CScriptedSheet sheet;
+  sheet.m_dwFlags |= PSH_NOAPPLYNOW;
+  sheet.AddPage(&a);
+  sheet.AddPage(&b);
+  bool blocked = false, hasApply = true;
+  sheet.steps = [&](CScriptedSheet* s, int step) {
+    if (step == 0) {
+      hasApply = ::GetDlgItem(s->m_hWnd, ID_APPLY_NOW) != nullptr;
+      // A bad number keeps the first page up.
+      a.SetDlgItemText(IDC_DAYS, "x");
+      desk::PressKey(VK_RETURN);  // answers the prompt
+      blocked = !s->SetActivePage(1) && s->GetActiveIndex() == 0;
+      a.SetDlgItemText(IDC_DAYS, "30");
+      s->SetActivePage(1);
+      s->PressButton(PSBTN_OK);
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_TRUE(blocked);
+  EXPECT_FALSE(hasApply);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A active", "B active", "A apply 30", "B apply"}));
+  EXPECT_EQ(a.m_days, 30);
+  EXPECT_EQ(a.m_hWnd, nullptr);
+}
+
+TEST_F(PropertySheetTest, CancelResetsThePagesThatWereBuilt) {
+  CDaysPage a;
+  CRightsPage b;
+  CScriptedSheet sheet;
+  sheet.AddPage(&a);
+  sheet.AddPage(&b);
+  sheet.steps = [](CScriptedSheet* s, int) {
+    s->PressButton(PSBTN_CANCEL);
+    return true;
+  };
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A active", "A reset"}));  // B was never built
+}
+
+}  // namespace

@@ -1,0 +1,504 @@
+// The "ListBox" class: strings or owner data, sorted or in order, single, multiple or extended
+// selection, owner-drawn rows of fixed or variable height. The user's selection changes tell the
+// owner LBN_SELCHANGE (with LBS_NOTIFY); the program's do not. A combo box's list reports to the
+// combo box instead of its parent.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "win32/controls/ControlSupport.h"
+
+namespace platform {
+
+const char kListOwnerProp[] = "QvListOwner";
+
+namespace {
+
+struct Item {
+  std::string text;
+  DWORD_PTR data = 0;
+  bool selected = false;
+  int height = 0;
+};
+
+struct ListState {
+  std::vector<Item> items;
+  int cur = -1;     // single-selection choice
+  int caret = 0;
+  int anchor = -1;
+  int top = 0;
+  int itemHeight = 0;
+  int horizontalExtent = 0;
+  HFONT font = nullptr;
+};
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
+bool OwnerDraw(HWND h) { return (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
+bool HasStrings(HWND h) { return !OwnerDraw(h) || (Style(h) & LBS_HASSTRINGS); }
+bool Multi(HWND h) { return (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+HWND OwnerOf(HWND h) {
+  HWND combo = (HWND)GetProp(h, kListOwnerProp);
+  return combo ? combo : GetParent(h);
+}
+
+bool IsDropList(HWND h) { return GetProp(h, kListOwnerProp) && (GetWindowLong(h, GWL_STYLE) & WS_POPUP); }
+
+void Notify(HWND h, UINT code) {
+  if (!(Style(h) & LBS_NOTIFY) && !GetProp(h, kListOwnerProp)) return;
+  if (code == LBN_SELCHANGE && IsDropList(h)) return;  // an open drop-down list only highlights
+  HWND owner = OwnerOf(h);
+  if (owner) SendMessage(owner, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), code), (LPARAM)h);
+}
+
+int DefaultHeight(HWND h, ListState* st) {
+  HDC dc = GetDC(h);
+  HGDIOBJ old = SelectObject(dc, ControlFont(st->font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 16;
+}
+
+int HeightOf(HWND h, ListState* st, int i) {
+  if ((Style(h) & LBS_OWNERDRAWVARIABLE) && st->items[(size_t)i].height > 0) return st->items[(size_t)i].height;
+  if (st->itemHeight == 0) st->itemHeight = DefaultHeight(h, st);
+  return st->itemHeight;
+}
+
+RECT ItemRect(HWND h, ListState* st, int i) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  int y = 0;
+  if (i >= st->top) {
+    for (int k = st->top; k < i; ++k) y += HeightOf(h, st, k);
+  } else {
+    for (int k = i; k < st->top; ++k) y -= HeightOf(h, st, k);
+  }
+  return RECT{0, y, rc.right, y + HeightOf(h, st, i)};
+}
+
+int ItemAt(HWND h, ListState* st, int y) {
+  int pos = 0;
+  for (int i = st->top; i < (int)st->items.size(); ++i) {
+    int ih = HeightOf(h, st, i);
+    if (y >= pos && y < pos + ih) return i;
+    pos += ih;
+  }
+  return -1;
+}
+
+int Compare(HWND h, const Item& a, const Item& b, int ia, int ib) {
+  if (HasStrings(h)) return lstrcmpi(a.text.c_str(), b.text.c_str());
+  COMPAREITEMSTRUCT cis{};
+  cis.CtlType = ODT_LISTBOX;
+  cis.CtlID = (UINT)GetDlgCtrlID(h);
+  cis.hwndItem = h;
+  cis.itemID1 = (UINT)ia;
+  cis.itemData1 = a.data;
+  cis.itemID2 = (UINT)ib;
+  cis.itemData2 = b.data;
+  return (int)SendMessage(OwnerOf(h), WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis);
+}
+
+int Insert(HWND h, ListState* st, int index, LPARAM lParam, bool sorted) {
+  Item item;
+  if (HasStrings(h)) item.text = lParam ? (const char*)lParam : "";
+  else item.data = (DWORD_PTR)lParam;
+  int n = (int)st->items.size();
+  if (sorted) {
+    index = n;
+    for (int i = 0; i < n; ++i)
+      if (Compare(h, item, st->items[(size_t)i], -1, i) < 0) {
+        index = i;
+        break;
+      }
+  } else if (index < 0 || index > n) {
+    if (index != -1) return LB_ERR;
+    index = n;
+  }
+  if (Style(h) & LBS_OWNERDRAWVARIABLE) {
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_LISTBOX;
+    mis.CtlID = (UINT)GetDlgCtrlID(h);
+    mis.itemID = (UINT)index;
+    mis.itemHeight = (UINT)DefaultHeight(h, st);
+    mis.itemData = item.data;
+    SendMessage(OwnerOf(h), WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+    item.height = (int)mis.itemHeight;
+  }
+  st->items.insert(st->items.begin() + index, item);
+  if (st->cur >= index) st->cur++;
+  InvalidateRect(h, nullptr, TRUE);
+  return index;
+}
+
+void DeleteNotice(HWND h, ListState* st, int i) {
+  if (!OwnerDraw(h) && st->items[(size_t)i].data == 0) return;
+  DELETEITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.CtlID = (UINT)GetDlgCtrlID(h);
+  dis.itemID = (UINT)i;
+  dis.hwndItem = h;
+  dis.itemData = st->items[(size_t)i].data;
+  SendMessage(OwnerOf(h), WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
+}
+
+void EnsureVisible(HWND h, ListState* st, int i) {
+  if (i < 0) return;
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (i < st->top) st->top = i;
+  while (st->top < i && ItemRect(h, st, i).bottom > rc.bottom) st->top++;
+}
+
+// A choice made by the user: selection, caret and the owner's notice.
+void UserSelect(HWND h, ListState* st, int i, bool toggle, bool extend) {
+  if (i < 0 || i >= (int)st->items.size() || (Style(h) & LBS_NOSEL)) return;
+  bool changed = false;
+  if (!Multi(h)) {
+    changed = st->cur != i;
+    st->cur = i;
+  } else if ((Style(h) & LBS_MULTIPLESEL) || toggle) {
+    st->items[(size_t)i].selected = !st->items[(size_t)i].selected;
+    st->anchor = i;
+    changed = true;
+  } else {
+    int a = extend && st->anchor >= 0 ? st->anchor : i;
+    for (int k = 0; k < (int)st->items.size(); ++k) {
+      bool want = k >= std::min(a, i) && k <= std::max(a, i);
+      changed |= st->items[(size_t)k].selected != want;
+      st->items[(size_t)k].selected = want;
+    }
+    if (!extend) st->anchor = i;
+  }
+  st->caret = i;
+  EnsureVisible(h, st, i);
+  InvalidateRect(h, nullptr, TRUE);
+  if (changed) Notify(h, LBN_SELCHANGE);
+}
+
+bool IsSelected(HWND h, ListState* st, int i) { return Multi(h) ? st->items[(size_t)i].selected : st->cur == i; }
+
+void Paint(HWND h, HDC dc) {
+  ListState* st = ControlState<ListState>(h);
+  RECT rc;
+  GetClientRect(h, &rc);
+  HBRUSH br = ControlBrush(h, dc, WM_CTLCOLORLISTBOX);
+  FillRect(dc, &rc, br);
+  HGDIOBJ old = SelectObject(dc, ControlFont(st->font));
+  bool focus = GetFocus() == h;
+  for (int i = st->top; i < (int)st->items.size(); ++i) {
+    RECT r = ItemRect(h, st, i);
+    if (r.top >= rc.bottom) break;
+    bool sel = IsSelected(h, st, i);
+    if (OwnerDraw(h)) {
+      DRAWITEMSTRUCT dis{};
+      dis.CtlType = ODT_LISTBOX;
+      dis.CtlID = (UINT)GetDlgCtrlID(h);
+      dis.itemID = (UINT)i;
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = (sel ? ODS_SELECTED : 0) | (focus && i == st->caret ? ODS_FOCUS : 0);
+      dis.hwndItem = h;
+      dis.hDC = dc;
+      dis.rcItem = r;
+      dis.itemData = st->items[(size_t)i].data;
+      SendMessage(OwnerOf(h), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+      continue;
+    }
+    COLORREF oldText = 0, oldBk = 0;
+    if (sel) {
+      FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+      oldText = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      oldBk = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    RECT tr = r;
+    tr.left += 2;
+    const std::string& t = st->items[(size_t)i].text;
+    DrawText(dc, t.c_str(), (int)t.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+    if (sel) {
+      SetTextColor(dc, oldText);
+      SetBkColor(dc, oldBk);
+    }
+    if (focus && i == st->caret) DrawFocusRect(dc, &r);
+  }
+  SelectObject(dc, old);
+}
+
+int Find(HWND h, ListState* st, int after, const char* s, bool exact) {
+  int n = (int)st->items.size();
+  if (n == 0 || s == nullptr) return LB_ERR;
+  size_t len = strlen(s);
+  int start = (after < -1 || after >= n) ? 0 : after + 1;
+  // The search runs to the end and wraps round to the item it started after.
+  for (int k = 0; k < n; ++k) {
+    int i = (start + k) % n;
+    const Item& it = st->items[(size_t)i];
+    if (!HasStrings(h)) {
+      if (it.data == (DWORD_PTR)s) return i;
+      continue;
+    }
+    if (exact ? lstrcmpi(it.text.c_str(), s) == 0 : _strnicmp(it.text.c_str(), s, len) == 0) return i;
+  }
+  return LB_ERR;
+}
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) AttachControlState<ListState>(h);
+  ListState* st = ControlState<ListState>(h);
+  if (st == nullptr) return DefWindowProc(h, msg, wParam, lParam);
+  int n = (int)st->items.size();
+  auto valid = [&](WPARAM i) { return (int)i >= 0 && (int)i < n; };
+  switch (msg) {
+    case WM_CREATE:
+      if (Style(h) & LBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = (UINT)GetDlgCtrlID(h);
+        mis.itemHeight = (UINT)DefaultHeight(h, st);
+        SendMessage(OwnerOf(h), WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+        st->itemHeight = (int)mis.itemHeight;
+      }
+      return 0;
+    case WM_NCDESTROY:
+      for (int i = 0; i < n; ++i) DeleteNotice(h, st, i);
+      FreeControlState<ListState>(h);
+      RemoveProp(h, kListOwnerProp);
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      Paint(h, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETFONT:
+      st->font = (HFONT)wParam;
+      if (!OwnerDraw(h)) st->itemHeight = 0;
+      if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return (LRESULT)st->font;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(h, nullptr, TRUE);
+      Notify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      // A combo box's open list is picked from without taking the activation or the focus.
+      if (IsDropList(h)) return MA_NOACTIVATE;
+      break;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h && !IsDropList(h)) SetFocus(h);
+      int i = ItemAt(h, st, GET_Y_LPARAM(lParam));
+      UserSelect(h, st, i, (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (IsDropList(h)) SendMessage(OwnerOf(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), kListPicked), (LPARAM)h);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (ItemAt(h, st, GET_Y_LPARAM(lParam)) >= 0) Notify(h, LBN_DBLCLK);
+      return 0;
+    case WM_KEYDOWN: {
+      int from = Multi(h) ? st->caret : st->cur;
+      RECT rc;
+      GetClientRect(h, &rc);
+      int page = std::max(1, (int)(rc.bottom / std::max(1, HeightOf(h, st, 0))));
+      int to = from;
+      switch (wParam) {
+        case VK_UP: to = from - 1; break;
+        case VK_DOWN: to = from + 1; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        case VK_PRIOR: to = from - page; break;
+        case VK_NEXT: to = from + page; break;
+        default: return 0;
+      }
+      if (n == 0) return 0;
+      to = std::max(0, std::min(to, n - 1));
+      UserSelect(h, st, to, false, GetKeyState(VK_SHIFT) < 0);
+      return 0;
+    }
+    case WM_CHAR: {
+      // A typed letter picks the next item that starts with it.
+      if (wParam < 0x20 || !HasStrings(h)) return 0;
+      char prefix[2] = {(char)wParam, 0};
+      int i = Find(h, st, Multi(h) ? st->caret : st->cur, prefix, false);
+      if (i >= 0) UserSelect(h, st, i, false, false);
+      return 0;
+    }
+    case LB_ADDSTRING:
+      return Insert(h, st, -1, lParam, (Style(h) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+      return Insert(h, st, (int)wParam, lParam, false);
+    case LB_DELETESTRING:
+      if (!valid(wParam)) return LB_ERR;
+      DeleteNotice(h, st, (int)wParam);
+      st->items.erase(st->items.begin() + (int)wParam);
+      if (st->cur == (int)wParam) st->cur = -1;
+      else if (st->cur > (int)wParam) st->cur--;
+      InvalidateRect(h, nullptr, TRUE);
+      return (LRESULT)st->items.size();
+    case LB_RESETCONTENT:
+      for (int i = 0; i < n; ++i) DeleteNotice(h, st, i);
+      st->items.clear();
+      st->cur = -1;
+      st->caret = st->top = 0;
+      st->anchor = -1;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETCOUNT:
+      return n;
+    case LB_GETTEXT:
+      if (!valid(wParam)) return LB_ERR;
+      if (!HasStrings(h)) {
+        *(DWORD_PTR*)lParam = st->items[wParam].data;
+        return sizeof(DWORD_PTR);
+      }
+      memcpy((char*)lParam, st->items[wParam].text.c_str(), st->items[wParam].text.size() + 1);
+      return (LRESULT)st->items[wParam].text.size();
+    case LB_GETTEXTLEN:
+      if (!valid(wParam)) return LB_ERR;
+      return HasStrings(h) ? (LRESULT)st->items[wParam].text.size() : (LRESULT)sizeof(DWORD_PTR);
+    case LB_GETCURSEL:
+      return Multi(h) ? (n ? st->caret : LB_ERR) : st->cur;
+    case LB_SETCURSEL:
+      if (Multi(h)) return LB_ERR;
+      st->cur = valid(wParam) ? (int)wParam : -1;
+      if (st->cur >= 0) {
+        st->caret = st->cur;
+        EnsureVisible(h, st, st->cur);
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return st->cur >= 0 ? st->cur : LB_ERR;
+    case LB_SETSEL:
+      if (!Multi(h)) return LB_ERR;
+      if ((int)lParam == -1) {
+        for (Item& it : st->items) it.selected = wParam != 0;
+      } else if (valid(lParam)) {
+        st->items[(size_t)lParam].selected = wParam != 0;
+      } else {
+        return LB_ERR;
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETSEL:
+      if (!valid(wParam)) return LB_ERR;
+      return IsSelected(h, st, (int)wParam) ? 1 : 0;
+    case LB_GETSELCOUNT: {
+      if (!Multi(h)) return LB_ERR;
+      return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
+    }
+    case LB_GETSELITEMS: {
+      if (!Multi(h)) return LB_ERR;
+      int k = 0;
+      for (int i = 0; i < n && k < (int)wParam; ++i)
+        if (st->items[(size_t)i].selected) ((int*)lParam)[k++] = i;
+      return k;
+    }
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: {
+      if (!Multi(h)) return LB_ERR;
+      int a = msg == LB_SELITEMRANGE ? LOWORD(lParam) : (int)wParam;
+      int b = msg == LB_SELITEMRANGE ? HIWORD(lParam) : (int)lParam;
+      bool on = msg == LB_SELITEMRANGE ? wParam != 0 : a <= b;
+      for (int i = std::max(0, std::min(a, b)); i <= std::min(n - 1, std::max(a, b)); ++i)
+        st->items[(size_t)i].selected = on;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETITEMDATA:
+      return valid(wParam) ? (LRESULT)st->items[wParam].data : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!valid(wParam)) return LB_ERR;
+      st->items[wParam].data = (DWORD_PTR)lParam;
+      return 0;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return Find(h, st, (int)wParam, (const char*)lParam, msg == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+      int i = Find(h, st, (int)wParam, (const char*)lParam, false);
+      if (i < 0) return LB_ERR;
+      if (Multi(h)) {
+        st->items[(size_t)i].selected = true;
+        st->caret = i;
+      } else {
+        st->cur = i;
+      }
+      EnsureVisible(h, st, i);
+      InvalidateRect(h, nullptr, TRUE);
+      return i;
+    }
+    case LB_GETTOPINDEX:
+      return st->top;
+    case LB_SETTOPINDEX:
+      if (!valid(wParam) && !(n == 0 && wParam == 0)) return LB_ERR;
+      st->top = (int)wParam;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETITEMHEIGHT:
+      return n == 0 && (Style(h) & LBS_OWNERDRAWVARIABLE) ? st->itemHeight : HeightOf(h, st, valid(wParam) ? (int)wParam : 0);
+    case LB_SETITEMHEIGHT:
+      if (Style(h) & LBS_OWNERDRAWVARIABLE) {
+        if (!valid(wParam)) return LB_ERR;
+        st->items[wParam].height = LOWORD(lParam);
+      } else {
+        st->itemHeight = LOWORD(lParam);
+      }
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETITEMRECT:
+      if (!valid(wParam)) return LB_ERR;
+      *(RECT*)lParam = ItemRect(h, st, (int)wParam);
+      return 0;
+    case LB_ITEMFROMPOINT: {
+      int i = ItemAt(h, st, GET_Y_LPARAM(lParam));
+      RECT rc;
+      GetClientRect(h, &rc);
+      POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      bool outside = i < 0 || !PtInRect(&rc, pt);
+      if (i < 0) i = std::max(0, n - 1);
+      return MAKELONG(i, outside ? 1 : 0);
+    }
+    case LB_SETCARETINDEX:
+      if (!valid(wParam)) return LB_ERR;
+      st->caret = (int)wParam;
+      if (!LOWORD(lParam)) EnsureVisible(h, st, st->caret);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETCARETINDEX:
+      return Multi(h) ? st->caret : st->cur;
+    case LB_SETANCHORINDEX:
+      st->anchor = (int)wParam;
+      return 0;
+    case LB_GETANCHORINDEX:
+      return st->anchor;
+    case LB_SETHORIZONTALEXTENT:
+      st->horizontalExtent = (int)wParam;
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return st->horizontalExtent;
+    case LB_SETTABSTOPS:
+    case LB_SETCOLUMNWIDTH:
+    case LB_INITSTORAGE:
+      return TRUE;
+    default:
+      break;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterListBoxClass() {
+  RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS | CS_PARENTDC, IDC_ARROW);
+}
+
+}  // namespace platform

@@ -1,0 +1,247 @@
+// The "MDIClient" class and the default MDI procedures: the client makes, activates, arranges and
+// destroys the child windows of a frame; children get ids from the client's first child id on.
+#include <algorithm>
+#include <vector>
+
+#include "win32/Windows.h"
+#include "win32/controls/ControlSupport.h"
+
+namespace platform {
+namespace {
+
+struct ClientState {
+  HANDLE windowMenu = nullptr;
+  UINT firstChild = 0xFF00;
+  HWND active = nullptr;
+  int cascade = 0;  // where the next default-placed child goes
+};
+
+std::vector<HWND> Children(HWND client) {
+  std::vector<HWND> kids;
+  for (HWND h = GetWindow(client, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    if (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_MDICHILD) kids.push_back(h);
+  return kids;
+}
+
+void Activate(HWND client, ClientState* st, HWND child) {
+  HWND old = st->active;
+  if (old == child) {
+    if (child) SetFocus(child);
+    return;
+  }
+  st->active = child;
+  if (old && IsWindow(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(old, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
+  }
+  if (child) {
+    SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessage(child, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(child, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
+    if (IsWindow(child)) SetFocus(child);
+  } else {
+    SetFocus(client);
+  }
+}
+
+// The window that comes forward when the active one goes: the next in z-order.
+HWND NextAfter(HWND client, HWND gone) {
+  for (HWND h : Children(client))
+    if (h != gone && IsWindowVisible(h)) return h;
+  return nullptr;
+}
+
+void Renumber(HWND client, ClientState* st) {
+  UINT id = st->firstChild;
+  std::vector<HWND> kids = Children(client);
+  std::reverse(kids.begin(), kids.end());  // oldest first
+  for (HWND h : kids) SetWindowLong(h, GWL_ID, (LONG)id++);
+}
+
+LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) AttachControlState<ClientState>(h);
+  ClientState* st = ControlState<ClientState>(h);
+  if (st == nullptr) return DefWindowProc(h, msg, wParam, lParam);
+  switch (msg) {
+    case WM_CREATE: {
+      const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
+      if (const CLIENTCREATESTRUCT* ccs = (const CLIENTCREATESTRUCT*)cs->lpCreateParams) {
+        st->windowMenu = ccs->hWindowMenu;
+        st->firstChild = ccs->idFirstChild;
+      }
+      return 0;
+    }
+    case WM_NCDESTROY:
+      FreeControlState<ClientState>(h);
+      return DefWindowProc(h, msg, wParam, lParam);
+    case WM_MDICREATE: {
+      MDICREATESTRUCT* mcs = (MDICREATESTRUCT*)lParam;
+      RECT rc;
+      GetClientRect(h, &rc);
+      int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
+      if (x == CW_USEDEFAULT) {
+        int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        x = y = (st->cascade++ % 8) * step;
+      }
+      if (cx == CW_USEDEFAULT) {
+        cx = rc.right * 3 / 4;
+        cy = rc.bottom * 3 / 4;
+      }
+      DWORD style = mcs->style | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE;
+      if (!(GetWindowLong(h, GWL_STYLE) & MDIS_ALLCHILDSTYLES))
+        style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+      UINT id = st->firstChild + (UINT)Children(h).size();
+      HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style & ~WS_VISIBLE, x, y, cx, cy, h,
+                                  (HMENU)(UINT_PTR)id, (HINSTANCE)mcs->hOwner, mcs);
+      if (child == nullptr) return 0;
+      if (style & WS_MAXIMIZE) ShowWindow(child, SW_SHOWMAXIMIZED);
+      else ShowWindow(child, SW_SHOW);
+      Activate(h, st, child);
+      return (LRESULT)child;
+    }
+    case WM_MDIDESTROY: {
+      HWND child = (HWND)wParam;
+      if (!IsWindow(child) || GetParent(child) != h) return 0;
+      if (st->active == child) Activate(h, st, NextAfter(h, child));
+      if (st->active == child) st->active = nullptr;
+      DestroyWindow(child);
+      Renumber(h, st);
+      return 0;
+    }
+    case WM_MDIACTIVATE:
+      if (IsWindow((HWND)wParam) && GetParent((HWND)wParam) == h) Activate(h, st, (HWND)wParam);
+      return 0;
+    case WM_MDIGETACTIVE:
+      if (lParam) *(BOOL*)lParam = st->active && IsZoomed(st->active);
+      return (LRESULT)(st->active && IsWindow(st->active) ? st->active : nullptr);
+    case WM_MDINEXT: {
+      std::vector<HWND> kids = Children(h);
+      if (kids.size() < 2) return 0;
+      HWND from = wParam ? (HWND)wParam : st->active;
+      auto it = std::find(kids.begin(), kids.end(), from);
+      size_t i = it == kids.end() ? 0 : (size_t)(it - kids.begin());
+      // Next means the window behind; previous is the bottom one.
+      HWND next = lParam ? kids.back() : kids[(i + 1) % kids.size()];
+      Activate(h, st, next);
+      if (!lParam && from) SetWindowPos(from, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_MDIMAXIMIZE:
+      ShowWindow((HWND)wParam, SW_MAXIMIZE);
+      return 0;
+    case WM_MDIRESTORE:
+      ShowWindow((HWND)wParam, SW_RESTORE);
+      return 0;
+    case WM_MDICASCADE: {
+      int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+      RECT rc;
+      GetClientRect(h, &rc);
+      std::vector<HWND> kids = Children(h);
+      int n = 0;
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++n) {
+        if (IsIconic(*it)) continue;
+        ShowWindow(*it, SW_RESTORE);
+        MoveWindow(*it, n * step, n * step, rc.right * 3 / 4, rc.bottom * 3 / 4, TRUE);
+      }
+      return TRUE;
+    }
+    case WM_MDITILE: {
+      RECT rc;
+      GetClientRect(h, &rc);
+      std::vector<HWND> kids = Children(h);
+      int n = (int)kids.size();
+      if (n == 0) return TRUE;
+      bool vertical = !(wParam & MDITILE_HORIZONTAL);
+      int i = 0;
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++i) {
+        ShowWindow(*it, SW_RESTORE);
+        if (vertical) MoveWindow(*it, rc.right * i / n, 0, rc.right / n, rc.bottom, TRUE);
+        else MoveWindow(*it, 0, rc.bottom * i / n, rc.right, rc.bottom / n, TRUE);
+      }
+      return TRUE;
+    }
+    case WM_MDIICONARRANGE:
+      return 0;
+    case WM_MDISETMENU: {
+      HWND frame = GetParent(h);
+      HMENU old = GetMenu(frame);
+      if (wParam) SetMenu(frame, (HMENU)wParam);
+      if (lParam) st->windowMenu = (HANDLE)lParam;
+      return (LRESULT)old;
+    }
+    case WM_MDIREFRESHMENU:
+      DrawMenuBar(GetParent(h));
+      return (LRESULT)GetMenu(GetParent(h));
+    case WM_SETFOCUS:
+      if (st->active && IsWindow(st->active)) SetFocus(st->active);
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect((HDC)wParam, &rc, GetSysColorBrush(COLOR_APPWORKSPACE));
+      return 1;
+    }
+    default:
+      break;
+  }
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterMdiClientClass() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MdiClientProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = "MDIClient";
+  RegisterClass(&wc);
+}
+
+}  // namespace platform
+
+LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      // A window-menu entry names a child by its id.
+      HWND child = client ? GetDlgItem(client, LOWORD(wParam)) : nullptr;
+      if (child && lParam == 0 && (GetWindowLong(child, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+        SendMessage(client, WM_MDIACTIVATE, (WPARAM)child, 0);
+        return 0;
+      }
+      break;
+    }
+    case WM_SIZE:
+      if (client) MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (client) SetFocus(client);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProc(frame, msg, wParam, lParam);
+}
+
+LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND client = GetParent(child);
+  switch (msg) {
+    case WM_CLOSE:
+      SendMessage(client, WM_MDIDESTROY, (WPARAM)child, 0);
+      return 0;
+    case WM_CHILDACTIVATE:
+    case WM_MOUSEACTIVATE:
+      if ((HWND)SendMessage(client, WM_MDIGETACTIVE, 0, 0) != child)
+        SendMessage(client, WM_MDIACTIVATE, (WPARAM)child, 0);
+      return msg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
+    default:
+      break;
+  }
+  return DefWindowProc(child, msg, wParam, lParam);
+}
+
+HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
+                     HINSTANCE inst, LPARAM lParam) {
+  MDICREATESTRUCT mcs{className, title, (HANDLE)inst, x, y, cx, cy, style, lParam};
+  return (HWND)SendMessage(client, WM_MDICREATE, 0, (LPARAM)&mcs);
+}
