@@ -4,6 +4,10 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "market/ClassTables.h"
+#include "market/CurrentFinance.h"
+#include "market/ExRights.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/PacketRoutines.h"
 
 namespace {
@@ -49,6 +53,27 @@ CString LastPathPart(const CString& path) {
 }
 
 const char kSiteSection[] = "站点公共信息";
+
+// Reference files record the Shanghai trading date of their refresh.
+void SetLastUpdated(LPCSTR key, int value) {
+  WriteProfileInt("LastUpdated", key, value, GetSpecialPath(SF_SETTING) + "Merowlind.ini");
+}
+
+int ShanghaiDate() {
+  const MarketInfo* info = GetMarketInfo(0x1100);
+  return info ? info->nDate : 0;
+}
+
+// The body of a whole-file answer (length at 416, bytes from 420), or null when it does not fit.
+const BYTE* WholeFileBody(const BYTE* answer, int received, int& length) {
+  if (received < 420) return nullptr;
+  length = ReadInt32(answer + 416);
+  if (length < 0 || length > received - 420) {
+    WriteRunLog("file answer: length past the answer");
+    return nullptr;
+  }
+  return answer + 420;
+}
 
 }  // namespace
 
@@ -328,17 +353,33 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       ApplyServerConfig(answer, received);
       break;
     case 0x0505: {
-      if (received < 420) break;
-      const int length = ReadInt32(answer + 416);
-      if (length < 0 || length > received - 420) {
-        WriteRunLog("file answer: length past the answer");
-        break;
-      }
+      int length = 0;
+      const BYTE* body = WholeFileBody(answer, received, length);
       const CString name = LastPathPart(FieldText(answer + 224, 192));
-      if (name.CompareNoCase("hkstatic.dat") == 0)
-        WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", answer + 420, length);
+      if (body && name.CompareNoCase("hkstatic.dat") == 0)
+        WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
       break;
     }
+    case 0x0811:
+    case 0x0813: {
+      int length = 0;
+      const BYTE* body = WholeFileBody(answer, received, length);
+      const CString temp = GetSpecialPath(SF_SETTING) + "temp.txt";
+      if (!body || !WriteWholeFile(temp, body, length)) break;
+      if (head->wType == 0x0811 ? LoadCurrentFinance(temp) > 0 : LoadExRights(temp) > 0)
+        SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", ShanghaiDate());
+      break;
+    }
+    case 0x0801:
+      ApplyFinanceIncrements(answer, received);
+      break;
+    case 0x0803:
+      ApplyExRightsIncrements(answer, received);
+      break;
+    case 0x0C0A:
+    case 0x0D04:
+      ForwardServiceAnswer(notice);
+      break;
     case 0x010C: {
       if (received <= 24) break;
       const CString text((const char*)answer + 24, (int)strnlen((const char*)answer + 24, received - 24));
@@ -348,6 +389,104 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     default:
       break;
   }
+}
+
+void CQvChildFrameComm::ApplyFinanceIncrements(const BYTE* answer, int received) {
+  if (received < 20) return;
+  SHORT count;
+  memcpy(&count, answer + 16, 2);
+  const int fit = (received - 20) / 168;
+  if (count > fit) {
+    WriteRunLog("finance increments: count past the answer");
+    count = (SHORT)fit;
+  }
+  for (int i = 0; i < count; ++i) {
+    const BYTE* record = answer + 20 + i * 168;
+    CodeInfo code;
+    memcpy(&code, record, sizeof code);
+    if (CurrentFinance* known = FindFinanceRecord(&code)) {
+      memcpy(known, record + 8, sizeof *known);
+      continue;
+    }
+    auto* value = new CurrentFinance;
+    memcpy(value, record + 8, sizeof *value);
+    if (!AddCurrentFinance(GetCodeText(&code), value)) delete value;
+  }
+  SetLastUpdated("curfinance.fin", ShanghaiDate());
+  LoadCurrentFinance(GetSpecialPath(SF_SETTING) + "curfinance.fin");
+}
+
+// Groups of a code head and its events, each group ended by -1; a -1 head ends the list. A group
+// or event that runs past the received bytes ends the walk.
+void CQvChildFrameComm::ApplyExRightsIncrements(const BYTE* answer, int received) {
+  if (received < 20) return;
+  const int listLength = ReadInt32(answer + 16);
+  const int end = listLength < 0 || listLength > received - 20 ? received : 20 + listLength;
+  int pos = 20;
+  bool cut = false;
+  while (!cut && pos + 4 <= end && ReadInt32(answer + pos) != -1) {
+    if (pos + 16 > end) {
+      cut = true;
+      break;
+    }
+    CodeInfo code;
+    memcpy(&code, answer + pos, sizeof code);
+    pos += 16;
+    CExRightsList* list = GetExRightsList(&code);
+    for (;;) {
+      if (pos + 4 > end) {
+        cut = true;
+        break;
+      }
+      if (ReadInt32(answer + pos) == -1) {
+        pos += 4;
+        break;
+      }
+      if (pos + 20 > end) {
+        cut = true;
+        break;
+      }
+      int date;
+      float a, b, c, d;
+      memcpy(&date, answer + pos, 4);
+      memcpy(&a, answer + pos + 4, 4);
+      memcpy(&b, answer + pos + 8, 4);
+      memcpy(&c, answer + pos + 12, 4);
+      memcpy(&d, answer + pos + 16, 4);
+      pos += 20;
+      if (!list) continue;
+      auto* item = new ExRightsItem;
+      item->byKind = 1;
+      item->nDay = date;
+      const float factor = 1 + a + b;
+      item->fFactor = factor == 0 ? 1.0f : factor;
+      item->fCashTerm = c * b - d;
+      item->fBonus = a;
+      item->fRights = b;
+      item->fPrice = c;
+      item->fCash = d;
+      list->Add(item);
+    }
+  }
+  if (cut) WriteRunLog("ex-rights increments: a group runs past the answer");
+  SetLastUpdated("exright.dat", ShanghaiDate());
+  LoadExRights(GetSpecialPath(SF_SETTING) + "default.PWR");
+}
+
+void CQvChildFrameComm::ForwardServiceAnswer(CommNotice* notice) {
+  HWND window = GetServiceWindow();
+  if (!window || !notice || notice->nStage != COMM_STAGE_COMPLETE || notice->nReceived < 20) return;
+  const int length = ReadInt32(notice->pData + 16);
+  if (length < 0 || length > notice->nReceived - 20) {
+    WriteRunLog("service answer: length past the answer");
+    return;
+  }
+  std::vector<BYTE> copy(8 + length);
+  const int head[2] = {35, length + 8};
+  memcpy(copy.data(), head, 8);
+  memcpy(copy.data() + 8, notice->pData + 20, length);
+  static const UINT kormapx = RegisterWindowMessage("KORMAPX");
+  SendMessage(window, kormapx, (WPARAM)(length + 8), (LPARAM)copy.data());
 }
 
 void CQvChildFrameComm::SaveServerBlockFiles(const BYTE* answer, int length) {

@@ -38,6 +38,10 @@ public:
   void ApplyServerConfig(const BYTE* answer, int length);
   void SaveFunctionFile(const BYTE* answer, int length);
   void SaveServerBlockFiles(const BYTE* answer, int length);
+  void ApplyFinanceIncrements(const BYTE* answer, int received);
+  void ApplyExRightsIncrements(const BYTE* answer, int received);
+  // Service answers (0x0C0A, 0x0D04) go on to the broker-service window as "KORMAPX".
+  void ForwardServiceAnswer(CommNotice* notice);
 
   CommProgressState m_progress;
   float m_fIndicator;
@@ -56,6 +60,7 @@ protected:
     OnConnected(configFollows, m_nConfigSender, loginType);
   }
   virtual void OnSectorFileSaved(const CString&) {}
+  virtual HWND GetServiceWindow() { return nullptr; }
 
   HWND m_hFrame;
   CCommDataManager* m_pManager;

@@ -177,4 +177,27 @@ TEST_F(CommDataManagerTest, ConnectedLinkMayComeFromAnotherClassThatServesIt) {
   EXPECT_EQ(site, manager.FindSite(COMM_CLASS_QUOTES));
 }
 
+TEST_F(CommDataManagerTest, ReconnectToTakesOnlyTheEntrysNonEmptyFields) {
+  CCommLink link;
+  strcpy(link.m_params.szUserId, "olduser");
+  strcpy(link.m_params.szPassword, "oldpw");
+  strcpy(link.m_params.szAddress, "10.0.0.1");
+  link.m_params.wPort = 1;
+  ProxyEntry entry{};
+  strcpy(entry.szUserId, "newuser");
+  strcpy(entry.szAddress, "127.0.0.1");
+  entry.wPort = (WORD)DeadPort();
+  g_bServerChanged = FALSE;
+  link.ReconnectTo(&entry);
+  EXPECT_STREQ(link.m_params.szUserId, "newuser");
+  EXPECT_STREQ(link.m_params.szPassword, "oldpw");
+  EXPECT_STREQ(link.m_params.szAddress, "127.0.0.1");
+  EXPECT_EQ((int)link.m_params.wPort, (int)entry.wPort);
+  EXPECT_EQ((int)link.m_params.wSaveMark, 100);
+  EXPECT_TRUE(g_bServerChanged);
+  EXPECT_TRUE(link.HasHandle());
+  link.Disconnect();
+  PumpMessages();
+}
+
 }  // namespace

@@ -6,20 +6,14 @@
 #include <chrono>
 #include <thread>
 
-// A popup window of a class with the given procedure (DefWindowProc when null).
-inline HWND CreateCommTestHost(WNDPROC proc = nullptr) {
-  static const char* const name = "CommTestHost";
-  static WNDPROC registered = nullptr;
-  WNDPROC wanted = proc ? proc : DefWindowProc;
-  if (registered != wanted) {
-    UnregisterClass(name, nullptr);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = wanted;
-    wc.lpszClassName = name;
-    RegisterClass(&wc);
-    registered = wanted;
-  }
-  return CreateWindow(name, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+// A popup window of a class of its own with the given procedure (DefWindowProc when null).
+inline HWND CreateCommTestHost(WNDPROC proc = nullptr, LPCSTR className = "CommTestHost") {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc ? proc : DefWindowProc;
+  wc.lpszClassName = className;
+  UnregisterClass(className, nullptr);
+  RegisterClass(&wc);
+  return CreateWindow(className, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
 inline void PumpMessages() {

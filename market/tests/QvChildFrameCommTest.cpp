@@ -5,6 +5,8 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "market/ClassTables.h"
+#include "market/CurrentFinance.h"
+#include "market/ExRights.h"
 #include "market/QvChildFrameComm.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -331,6 +333,115 @@ TEST_F(QvChildFrameCommTest, SectorAndStaticFilesFromCommonAnswers) {
   n = Data(hk);
   frame->DispatchCommAnswer(&n);
   EXPECT_EQ(folder.Read("Setting/hkstatic.dat"), "hk!");
+}
+
+CodeInfo Code(const char* text) {
+  CodeInfo code{0x1101, {}};
+  memcpy(code.szCode, text, 6);
+  return code;
+}
+
+TEST_F(QvChildFrameCommTest, FinanceIncrementsReplaceOrAddAndStopAtTheReceivedBytes) {
+  ClearFinanceMap(TRUE);
+  auto* known = new CurrentFinance{};
+  known->f[0] = 1.0f;
+  ASSERT_TRUE(AddCurrentFinance("600000", known));
+  Packet p = MakeAnswer(0x0801, 0, 20, 0);
+  SHORT count = 3;  // only two records come
+  memcpy(&p[16], &count, 2);
+  for (const char* text : {"600000", "600001"}) {
+    CodeInfo code = Code(text);
+    CurrentFinance value{};
+    value.nTag = 1;
+    value.f[0] = 9.5f;
+    p.insert(p.end(), (BYTE*)&code, (BYTE*)&code + 8);
+    p.insert(p.end(), (BYTE*)&value, (BYTE*)&value + 160);
+  }
+  CommNotice n = Data(p);
+  frame->DispatchCommAnswer(&n);
+  CodeInfo first = Code("600000"), second = Code("600001");
+  ASSERT_EQ(FindFinanceRecord(&first), known);
+  EXPECT_FLOAT_EQ(known->f[0], 9.5f);
+  ASSERT_NE(FindFinanceRecord(&second), nullptr);
+  EXPECT_FLOAT_EQ(FindFinanceRecord(&second)->f[0], 9.5f);
+  EXPECT_EQ((int)GetCurrentFinanceMap()->GetCount(), 2);
+  EXPECT_TRUE(folder.Exists("Setting/curfinance.fin"));
+  ClearFinanceMap(TRUE);
+}
+
+TEST_F(QvChildFrameCommTest, ExRightsIncrementsAppendWholeEventsOnly) {
+  FreeExRightsMap(TRUE);
+  LoadExRights();
+  Packet p = MakeAnswer(0x0803, 0, 20, 0);
+  auto put = [&p](const void* data, size_t size) { p.insert(p.end(), (const BYTE*)data, (const BYTE*)data + size); };
+  const int minusOne = -1;
+  CodeInfo code = Code("600000");
+  BYTE head[16] = {};
+  memcpy(head, &code, 8);
+  put(head, 16);
+  const int date = 20240105;
+  const float values[4] = {0.5f, 0.0f, 0.0f, 0.2f};  // bonus, rights, price, cash
+  put(&date, 4);
+  put(values, 16);
+  put(&minusOne, 4);
+  CodeInfo cutCode = Code("600001");
+  memcpy(head, &cutCode, 8);
+  put(head, 16);
+  put(&date, 4);
+  put(values, 8);  // event cut off in the middle
+  int listLength = (int)p.size() - 20;
+  memcpy(&p[16], &listLength, 4);
+  CommNotice n = Data(p);
+  frame->DispatchCommAnswer(&n);
+  CExRightsList* list = GetExRightsList(&code);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetSize(), 1);
+  const ExRightsItem* item = list->GetAt(0);
+  EXPECT_EQ((int)item->nDay, 20240105);
+  EXPECT_FLOAT_EQ((float)item->fFactor, 1.5f);
+  EXPECT_FLOAT_EQ((float)item->fCashTerm, -0.2f);
+  CExRightsList* cut = GetExRightsList(&cutCode);
+  EXPECT_TRUE(cut == nullptr || cut->GetSize() == 0);
+  FreeExRightsMap(TRUE);
+}
+
+TEST_F(QvChildFrameCommTest, ServiceAnswersReachTheServiceWindowWithinTheirLength) {
+  struct ServiceFrame : RecordingFrame {
+    using RecordingFrame::RecordingFrame;
+    HWND window = nullptr;
+    HWND GetServiceWindow() override { return window; }
+  };
+  static std::vector<std::vector<BYTE>> received;
+  received.clear();
+  HWND service = CreateCommTestHost([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == RegisterWindowMessage("KORMAPX")) {
+      const BYTE* p = reinterpret_cast<const BYTE*>(l);
+      received.emplace_back(p, p + w);
+      return 1;
+    }
+    return DefWindowProc(h, m, w, l);
+  }, "CommTestService");
+  ServiceFrame service_frame(nullptr, &manager);
+  service_frame.window = service;
+  Packet p = MakeAnswer(0x0C0A, 0, 20, 0);
+  const char body[] = "2,1,\r\n";
+  int length = (int)strlen(body);
+  memcpy(&p[16], &length, 4);
+  p.insert(p.end(), body, body + length);
+  CommNotice n = Data(p);
+  service_frame.DispatchCommAnswer(&n);
+  ASSERT_EQ(received.size(), 1u);
+  ASSERT_EQ(received[0].size(), (size_t)length + 8);
+  int head[2];
+  memcpy(head, received[0].data(), 8);
+  EXPECT_EQ(head[0], 35);
+  EXPECT_EQ(head[1], length + 8);
+  length = 1000;
+  memcpy(&p[16], &length, 4);
+  n = Data(p);
+  service_frame.DispatchCommAnswer(&n);
+  EXPECT_EQ(received.size(), 1u);
+  DestroyWindow(service);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "market/InfoTreePage.h"
+
+#include "foundation/TextCodec.h"
+
+namespace {
+
+CString ReadWholeText(LPCSTR path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
+  const ULONGLONG size = file.GetLength();
+  CString text;
+  if (size == 0 || size > (64u << 20)) return text;
+  char* buffer = text.GetBuffer((int)size);
+  const UINT got = file.Read(buffer, (UINT)size);
+  text.ReleaseBuffer((int)got);
+  return text;
+}
+
+}  // namespace
+
+CString HexEncodeText(LPCSTR text) {
+  static const char digits[] = "0123456789ABCDEF";
+  CString out;
+  for (const BYTE* p = (const BYTE*)text; p && *p; ++p) {
+    out += digits[*p >> 4];
+    out += digits[*p & 0x0F];
+  }
+  return out;
+}
+
+CString LoadTemplateReplace(LPCSTR path, LPCSTR placeholder, LPCSTR text) {
+  CString page = ReadWholeText(path);
+  if (!page.IsEmpty() && placeholder && *placeholder) page.Replace(placeholder, text ? text : "");
+  return page;
+}
+
+CString ServiceColorText(LPCSTR value) {
+  if (!value || !*value || strcmp(value, "0") == 0) return "#000000";
+  CString bgr;
+  bgr.Format("%06X", (unsigned)atoi(value) & 0xFFFFFF);
+  return "#" + bgr.Mid(4, 2) + bgr.Mid(2, 2) + bgr.Mid(0, 2);
+}
+
+CString BuildInfoTreePage(LPCSTR siteName, int siteIndex, const CStringArray& serviceLines, LPCSTR folder) {
+  static const char* const placeholders[] = {"@@@SubItem@@@", "@@@SubItemID@@@", "@@@FontColor@@@", "@@@ShowType@@@",
+                                             "@@@Reservation@@@", "@@@LinkURL@@@", "@@@ShowTitle@@@"};
+  CString key;
+  key.Format("KeyId%d", siteIndex);
+  const CString subTemplate = ReadWholeText(CString(folder) + "SubItem.txt");
+  CString services;
+  for (int i = 0; i < serviceLines.GetSize(); ++i) {
+    CStringArray fields;
+    SplitStringByText(serviceLines[i], "|", fields);
+    if (fields.GetSize() < 7) continue;
+    CString item = subTemplate;
+    CString joined;
+    for (int f = 0; f < 7; ++f) {
+      item.Replace(placeholders[f], fields[f]);
+      joined += (f ? "&" : "") + fields[f];
+    }
+    item.Replace("@@@Item@@@", siteName);
+    item.Replace("@@@Key@@@", key);
+    item.Replace("@@@HEX_Herf_Config@@@", HexEncodeText(joined));
+    services += item;
+  }
+  CString body = LoadTemplateReplace(CString(folder) + "Body.txt", "@@@SubItem@@@", services);
+  body.Replace("@@@Item@@@", siteName);
+  body.Replace("@@@Key@@@", key);
+  return body;
+}
