@@ -81,3 +81,70 @@ void CProgressCtrl::GetRange(int& nLower, int& nUpper) const {
   nLower = range.iLow;
   nUpper = range.iHigh;
 }
+
+IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
+
+BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
+  return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, NULL, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                  CW_USEDEFAULT, CW_USEDEFAULT, AfxHwndOf(pParentWnd), NULL);
+}
+
+void CToolTipCtrl::FillInToolInfo(TOOLINFO& ti, CWnd* pWnd, UINT_PTR nIDTool) {
+  ti = TOOLINFO{};
+  ti.cbSize = sizeof(ti);
+  HWND hwnd = AfxHwndOf(pWnd);
+  if (nIDTool == 0) {
+    HWND parent = ::GetParent(hwnd);
+    ti.hwnd = parent ? parent : hwnd;
+    ti.uFlags = TTF_IDISHWND;
+    ti.uId = (UINT_PTR)hwnd;
+  } else {
+    ti.hwnd = hwnd;
+    ti.uId = nIDTool;
+  }
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, lpRectTool ? nIDTool : 0);
+  if (lpRectTool) ti.rect = *lpRectTool;
+  ti.lpszText = (LPSTR)lpszText;
+  return (BOOL)SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti);
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, lpRectTool ? nIDTool : 0);
+  if (lpRectTool) ti.rect = *lpRectTool;
+  ti.hinst = AfxGetResourceHandle();
+  ti.lpszText = (LPSTR)MAKEINTRESOURCE(nIDText);
+  return (BOOL)SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti);
+}
+
+void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  SendMessage(TTM_DELTOOL, 0, (LPARAM)&ti);
+}
+
+void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  ti.lpszText = (LPSTR)lpszText;
+  SendMessage(TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
+}
+
+void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  ti.hinst = AfxGetResourceHandle();
+  ti.lpszText = (LPSTR)MAKEINTRESOURCE(nIDText);
+  SendMessage(TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
+}
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect) {
+  TOOLINFO ti;
+  FillInToolInfo(ti, pWnd, nIDTool);
+  ti.rect = *lpRect;
+  SendMessage(TTM_NEWTOOLRECT, 0, (LPARAM)&ti);
+}

@@ -47,5 +47,6 @@ void RegisterListBoxClass();
 void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterCommonControlClasses();  // spin, progress, tool tip
+void RegisterToolTipClass();
 
 }  // namespace platform

@@ -431,6 +431,7 @@ void RegisterScrollBarClass() { RegisterControlClass(WC_SCROLLBAR, ScrollBarProc
 void RegisterCommonControlClasses() {
   RegisterControlClass(UPDOWN_CLASS, UpDownProc, CS_DBLCLKS, IDC_ARROW);
   RegisterControlClass(PROGRESS_CLASS, ProgressProc, 0, IDC_ARROW);
+  RegisterToolTipClass();
 }
 
 }  // namespace platform

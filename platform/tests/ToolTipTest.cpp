@@ -1,0 +1,126 @@
+// Tool tips on a manual clock: a tip shows its tool's text once the mouse has rested for the initial
+// delay, hides when the mouse leaves, on a click and after the auto-pop delay, and asks the owner for
+// text it was not given.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WindowTestSupport.h"
+#include "mfc/Afx.h"
+
+namespace {
+
+int g_asked = 0;
+
+class CTipOwner : public CWnd {
+public:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    NMHDR* hdr = (NMHDR*)lParam;
+    if (hdr->code == TTN_NEEDTEXT) {
+      ++g_asked;
+      lstrcpyn(((NMTTDISPINFO*)lParam)->szText, "提示", 80);
+      *pResult = 0;
+      return TRUE;
+    }
+    return CWnd::OnNotify(wParam, lParam, pResult);
+  }
+};
+
+struct ToolTipTest : ::testing::Test {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  wintest::CleanDesktop clean;
+  CTipOwner host;
+  CWnd child;
+  CToolTipCtrl tip;
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    g_asked = 0;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 40, host.m_hWnd, (HMENU)5));
+    ASSERT_TRUE(tip.Create(&host, TTS_ALWAYSTIP));
+  }
+  void MoveOver(CWnd& w, int x, int y) {
+    MSG m{w.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, {}};
+    tip.RelayEvent(&m);
+  }
+  void Pump() { wintest::Pump(); }
+  bool Shown() { return ::IsWindowVisible(tip.m_hWnd) != FALSE; }
+  std::string Text() {
+    char buf[256];
+    int n = ::GetWindowText(tip.m_hWnd, buf, sizeof(buf));
+    return std::string(buf, n);
+  }
+};
+
+TEST_F(ToolTipTest, ShowsAfterTheInitialDelayAndHidesOnLeave) {
+  ASSERT_TRUE(tip.AddTool(&child, "买入"));
+  tip.SetDelayTime(TTDT_INITIAL, 400);
+  MoveOver(child, 5, 5);
+  clock.Advance(399);
+  Pump();
+  EXPECT_FALSE(Shown());
+  MoveOver(child, 6, 6);  // moving within the same tool keeps the delay running
+  clock.Advance(1);
+  Pump();
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Text(), "买入");
+  MoveOver(host, 300, 250);  // off the tool
+  EXPECT_FALSE(Shown());
+  clock.Advance(1000);
+  Pump();
+  EXPECT_FALSE(Shown());
+}
+
+TEST_F(ToolTipTest, ClicksAutoPopAndDeactivationHide) {
+  ASSERT_TRUE(tip.AddTool(&child, "卖出"));
+  tip.SetDelayTime(TTDT_INITIAL, 100);
+  tip.SetDelayTime(TTDT_AUTOPOP, 2000);
+  MoveOver(child, 5, 5);
+  clock.Advance(100);
+  Pump();
+  ASSERT_TRUE(Shown());
+  clock.Advance(2000);
+  Pump();
+  EXPECT_FALSE(Shown());  // popped by itself
+
+  MoveOver(host, 300, 250);
+  MoveOver(child, 5, 5);
+  clock.Advance(100);
+  Pump();
+  ASSERT_TRUE(Shown());
+  MSG click{child.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), 0, {}};
+  tip.RelayEvent(&click);
+  EXPECT_FALSE(Shown());
+
+  tip.Activate(FALSE);
+  MoveOver(host, 300, 250);
+  MoveOver(child, 5, 5);
+  clock.Advance(1000);
+  Pump();
+  EXPECT_FALSE(Shown());
+}
+
+TEST_F(ToolTipTest, RectangleToolsAskTheOwnerForText) {
+  RECT area{200, 100, 260, 140};
+  ASSERT_TRUE(tip.AddTool(&host, LPSTR_TEXTCALLBACK, &area, 9));
+  tip.SetDelayTime(TTDT_INITIAL, 100);
+  MoveOver(host, 10, 10);  // outside the rectangle
+  clock.Advance(500);
+  Pump();
+  EXPECT_FALSE(Shown());
+  EXPECT_EQ(g_asked, 0);
+  MoveOver(host, 210, 110);
+  clock.Advance(100);
+  Pump();
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_EQ(Text(), "提示");
+  tip.UpdateTipText("新文字", &host, 9);  // a fixed text now; the shown tip follows it
+  EXPECT_EQ(Text(), "新文字");
+  tip.DelTool(&host, 9);
+  EXPECT_FALSE(Shown());
+  EXPECT_EQ(tip.GetToolCount(), 0);
+}
+
+}  // namespace
