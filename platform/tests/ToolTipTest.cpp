@@ -123,4 +123,44 @@ TEST_F(ToolTipTest, RectangleToolsAskTheOwnerForText) {
   EXPECT_EQ(tip.GetToolCount(), 0);
 }
 
+TEST_F(ToolTipTest, SubclassedToolsRelayThemselvesAndTrackedTipsStayWhereTheyAreSent) {
+  TOOLINFO ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = host.m_hWnd;
+  ti.uId = (UINT_PTR)child.m_hWnd;
+  ti.lpszText = (LPSTR) "自选";
+  ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti));
+  tip.SetDelayTime(TTDT_INITIAL, 100);
+  ::SendMessage(child.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));  // no relay by the caller
+  clock.Advance(100);
+  Pump();
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(Text(), "自选");
+  ::SendMessage(child.m_hWnd, WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(Shown());
+  child.DestroyWindow();  // the tool's window goes away cleanly while subclassed
+  Pump();
+
+  TOOLINFO tr{};
+  tr.cbSize = sizeof(tr);
+  tr.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tr.hwnd = host.m_hWnd;
+  tr.uId = 3;
+  tr.lpszText = (LPSTR) "跟踪";
+  ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, (LPARAM)&tr));
+  tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(150, 160));
+  tip.SendMessage(TTM_TRACKACTIVATE, TRUE, (LPARAM)&tr);
+  ASSERT_TRUE(Shown());
+  RECT rc;
+  ::GetWindowRect(tip.m_hWnd, &rc);
+  EXPECT_EQ(rc.left, 150);
+  EXPECT_EQ(rc.top, 160);
+  clock.Advance(60000);  // no auto-pop for a tracked tip
+  Pump();
+  EXPECT_TRUE(Shown());
+  tip.SendMessage(TTM_TRACKACTIVATE, FALSE, (LPARAM)&tr);
+  EXPECT_FALSE(Shown());
+}
+
 }  // namespace
