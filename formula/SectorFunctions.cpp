@@ -59,6 +59,49 @@ SectorCall Prepare(CExpression* formula, PtrArrayHolder* args, bool needSource) 
   return call;
 }
 
+// What one member adds to a statistic: a value, nothing (left out), or the end of the whole call.
+struct Term {
+  enum Kind { Take, Skip, Fail } kind;
+  double value;
+};
+constexpr Term Taken(double value) { return {Term::Take, value}; }
+constexpr Term kSkip{Term::Skip, 0.0};
+constexpr Term kFail{Term::Fail, 0.0};
+
+struct Totals {
+  double sum = 0.0;
+  int taken = 0;
+  bool failed = false;
+};
+
+// Adds up the terms of the members that take part.
+template <class TermOf>
+Totals AddUp(const SectorCall& call, TermOf termOf) {
+  Totals totals;
+  for (int i = 0; i < call.list->count; ++i) {
+    const SectorMemberQuote* m = Counted(call.list, i);
+    if (m == nullptr) continue;
+    const Term term = termOf(m);
+    if (term.kind == Term::Fail) return Totals{0.0, 0, true};
+    if (term.kind == Term::Skip) continue;
+    totals.sum += term.value;
+    ++totals.taken;
+  }
+  return totals;
+}
+
+template <class TermOf>
+double SumOf(const SectorCall& call, TermOf termOf) {
+  const Totals t = AddUp(call, termOf);
+  return !t.failed && t.taken ? t.sum : X;
+}
+
+template <class TermOf>
+double MeanOf(const SectorCall& call, TermOf termOf) {
+  const Totals t = AddUp(call, termOf);
+  return !t.failed && t.taken ? t.sum / t.taken : X;
+}
+
 // Position of the member with the largest (or, for falls, smallest) change; -1 when none moved
 // that way. A member without a base price has no change.
 double Leader(CExpression* formula, PtrArrayHolder* args, bool rises) {
@@ -86,29 +129,16 @@ FormulaValue FnBkVol(CExpression* formula, PtrArrayHolder* args, CalcSeries*, in
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, false);
   if (call.list == nullptr) return X;
-  double sum = 0.0;
-  int counted = 0;
-  for (int i = 0; i < call.list->count; ++i) {
-    const SectorMemberQuote* m = Counted(call.list, i);
-    if (m == nullptr) continue;
-    sum += m->volumeInLots > 0 ? m->volume : m->volume / 100u;
-    ++counted;
-  }
-  return counted ? sum : X;
+  return SumOf(call, [](const SectorMemberQuote* m) {
+    return Taken(m->volumeInLots > 0 ? m->volume : m->volume / 100u);
+  });
 }
 
 FormulaValue FnBkAmount(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, false);
   if (call.list == nullptr) return X;
-  double sum = 0.0;
-  int counted = 0;
-  for (int i = 0; i < call.list->count; ++i)
-    if (const SectorMemberQuote* m = Counted(call.list, i)) {
-      sum += m->amount;
-      ++counted;
-    }
-  return counted ? sum : X;
+  return SumOf(call, [](const SectorMemberQuote* m) { return Taken(m->amount); });
 }
 
 FormulaValue FnBkNum(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
@@ -139,55 +169,36 @@ FormulaValue FnBkHuanShouLv(CExpression* formula, PtrArrayHolder* args, CalcSeri
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
   if (call.list == nullptr) return X;
-  double sum = 0.0;
-  int counted = 0;
-  for (int i = 0; i < call.list->count; ++i) {
-    const SectorMemberQuote* m = Counted(call.list, i);
-    if (m == nullptr) continue;
+  return MeanOf(call, [&](const SectorMemberQuote* m) {
     const double capital = CapitalOf(call.source, m);
-    if (NoCapital(capital)) return X;
-    sum += m->volume / capital;
-    ++counted;
-  }
-  return counted ? sum / counted : X;
+    return NoCapital(capital) ? kFail : Taken(m->volume / capital);
+  });
 }
 
 FormulaValue FnBkShiYing(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
   if (call.list == nullptr) return X;
-  double sum = 0.0;
-  int taken = 0;
-  for (int i = 0; i < call.list->count; ++i) {
-    const SectorMemberQuote* m = Counted(call.list, i);
-    if (m == nullptr) continue;
+  return MeanOf(call, [&](const SectorMemberQuote* m) {
     PointAt(call.source, m);
     const double earnings = TakeValue(call.source->GetFinanceValue(kPriceEarningsField));
     CodeInfo code = m->code;
     int unit = (int)call.source->SendQuery((LPARAM)&code, QUERY_PRICE_UNIT);
     if (unit == 0) unit = 1;
-    if (earnings == 0 || earnings == FORMULA_LOWMARK || earnings == X) continue;
-    sum += m->lastPrice / (earnings * unit);
-    ++taken;
-  }
-  return taken ? sum / taken : X;
+    if (earnings == 0 || earnings == FORMULA_LOWMARK || earnings == X) return kSkip;
+    return Taken(m->lastPrice / (earnings * unit));
+  });
 }
 
 FormulaValue FnBkZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
   *status = kStatusSum;
   SectorCall call = Prepare(formula, args, true);
   if (call.list == nullptr) return X;
-  double sum = 0.0;
-  int counted = 0;
-  for (int i = 0; i < call.list->count; ++i) {
-    const SectorMemberQuote* m = Counted(call.list, i);
-    if (m == nullptr) continue;
+  return MeanOf(call, [&](const SectorMemberQuote* m) {
     double base = BasePrice(call.source, m);
     if (base == 0) base = 1;
-    sum += (m->lastPrice - base) * 100 / base;
-    ++counted;
-  }
-  return counted ? sum / counted : X;
+    return Taken((m->lastPrice - base) * 100 / base);
+  });
 }
 
 FormulaValue FnBkQZhangDieFuDu(CExpression* formula, PtrArrayHolder* args, CalcSeries*, int* status) {
