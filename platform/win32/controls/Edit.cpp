@@ -3,6 +3,7 @@
 // two bytes never come apart. Typed double-byte characters arrive as two WM_CHAR: the lead byte
 // waits for its trail byte.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "win32/controls/ControlSupport.h"
@@ -211,6 +212,86 @@ void PlaceCaret(HWND hwnd, EditState* st) {
   SetCaretPos(x, y);
 }
 
+// The selection goes to the clipboard as CF_TEXT; a masked edit never gives its text away.
+bool CopySelection(HWND hwnd, EditState* st) {
+  size_t a = std::min(st->selStart, st->selEnd), b = std::max(st->selStart, st->selEnd);
+  if (a == b || (Style(hwnd) & ES_PASSWORD)) return false;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, b - a + 1);
+  if (!mem) return false;
+  char* p = (char*)GlobalLock(mem);
+  memcpy(p, st->text.data() + a, b - a);
+  p[b - a] = '\0';
+  GlobalUnlock(mem);
+  if (!OpenClipboard(hwnd)) {
+    GlobalFree(mem);
+    return false;
+  }
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+  if (!ok) GlobalFree(mem);
+  CloseClipboard();
+  return ok;
+}
+
+std::string ClipboardText(HWND hwnd) {
+  std::string out;
+  if (!OpenClipboard(hwnd)) return out;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    // The block may lack its terminator: never read past its size.
+    const char* p = (const char*)GlobalLock(h);
+    if (p) out.assign(p, std::find(p, p + GlobalSize(h), '\0'));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  // A trailing lead byte without its trail is half a character.
+  size_t end = 0;
+  while (end < out.size()) {
+    size_t n = NextChar(out, end);
+    if (n == end + 1 && IsLead((unsigned char)out[end])) break;
+    end = n;
+  }
+  out.resize(end);
+  return out;
+}
+
+void Paste(HWND hwnd, EditState* st) {
+  DWORD style = Style(hwnd);
+  if (style & ES_READONLY) return;
+  std::string text = ClipboardText(hwnd);
+  if (text.empty()) return;
+  if (style & ES_MULTILINE) {
+    // Lines in a multi-line edit end with CR LF, whatever the source used.
+    std::string norm;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) norm += '\r';
+      else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+        norm += "\r\n";
+        continue;
+      }
+      norm += text[i];
+    }
+    text.swap(norm);
+  }
+  if (style & ES_NUMBER) {
+    size_t nl = (style & ES_MULTILINE) ? text.size() : text.find_first_of("\r\n");
+    std::string line = text.substr(0, nl);
+    if (line.find_first_not_of("0123456789") != std::string::npos) {
+      MessageBeep(0);
+      return;
+    }
+  }
+  ReplaceSelection(hwnd, st, text, true);
+  PlaceCaret(hwnd, st);
+}
+
+void Cut(HWND hwnd, EditState* st) {
+  if (Style(hwnd) & ES_READONLY) return;
+  if (CopySelection(hwnd, st)) {
+    ReplaceSelection(hwnd, st, std::string(), true);
+    PlaceCaret(hwnd, st);
+  }
+}
+
 void Paint(HWND hwnd, HDC dc) {
   EditState* st = ControlState<EditState>(hwnd);
   DWORD style = Style(hwnd);
@@ -295,6 +376,10 @@ void OnChar(HWND hwnd, EditState* st, WPARAM ch) {
     Select(hwnd, st, 0, st->text.size());
     return;
   }
+  if (c == 3 || c == 22 || c == 24) {  // Ctrl+C, Ctrl+V, Ctrl+X
+    SendMessage(hwnd, c == 3 ? WM_COPY : c == 22 ? WM_PASTE : WM_CUT, 0, 0);
+    return;
+  }
   if (c == 26) {  // Ctrl+Z
     SendMessage(hwnd, EM_UNDO, 0, 0);
     return;
@@ -360,7 +445,12 @@ void OnKeyDown(HWND hwnd, EditState* st, WPARAM vk) {
       break;
     }
     case VK_DELETE:
-      if (!(Style(hwnd) & ES_READONLY)) DeleteChar(hwnd, st, true);
+      if (shift && !ctrl) SendMessage(hwnd, WM_CUT, 0, 0);
+      else if (!(Style(hwnd) & ES_READONLY)) DeleteChar(hwnd, st, true);
+      break;
+    case VK_INSERT:
+      if (ctrl && !shift) SendMessage(hwnd, WM_COPY, 0, 0);
+      else if (shift && !ctrl) SendMessage(hwnd, WM_PASTE, 0, 0);
       break;
     default:
       break;
@@ -591,6 +681,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_GETMARGINS:
       return MAKELONG(st->marginLeft, st->marginRight);
+    case WM_COPY:
+      CopySelection(hwnd, st);
+      return 0;
+    case WM_CUT:
+      Cut(hwnd, st);
+      return 0;
+    case WM_PASTE:
+      Paste(hwnd, st);
+      return 0;
     case WM_CLEAR:
       if (!(Style(hwnd) & ES_READONLY) && st->selStart != st->selEnd) ReplaceSelection(hwnd, st, std::string(), true);
       return 0;

@@ -1,0 +1,217 @@
+// The edit control and the clipboard: cut, copy, paste, clear and undo, from messages and from the
+// keyboard, keeping double-byte characters whole and refusing what read-only and masked edits forbid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "mfc/Afx.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+const char kZhong[] = "\xD6\xD0";  // 中
+const char kWen[] = "\xCE\xC4";    // 文
+
+std::vector<UINT> g_codes;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND && lParam != 0) g_codes.push_back(HIWORD(wParam));
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void PutOnClipboard(const std::string& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  memcpy(GlobalLock(h), text.c_str(), text.size() + 1);
+  GlobalUnlock(h);
+  SetClipboardData(CF_TEXT, h);
+  CloseClipboard();
+}
+
+std::string OnClipboard() {
+  std::string out;
+  if (!OpenClipboard(nullptr)) return "<busy>";
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    out = (const char*)GlobalLock(h);
+    GlobalUnlock(h);
+  } else {
+    out = "<none>";
+  }
+  CloseClipboard();
+  return out;
+}
+
+std::string TextOf(HWND h) {
+  char buf[256] = {};
+  int n = ::GetWindowText(h, buf, sizeof(buf));
+  return std::string(buf, (size_t)n);
+}
+
+struct EditClipboardTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  HWND host = nullptr;
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = "EditClipboardHost";
+    RegisterClass(&wc);
+    host = CreateWindow("EditClipboardHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                        nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    desk::Pump();
+    g_codes.clear();
+  }
+  HWND Edit(const std::string& text, DWORD style = ES_AUTOHSCROLL) {
+    HWND e = CreateWindow(WC_EDIT, text.c_str(), WS_CHILD | WS_VISIBLE | style, 10, 10, 200, 60, host,
+                          (HMENU)7, nullptr, nullptr);
+    desk::Pump();
+    g_codes.clear();
+    return e;
+  }
+};
+
+TEST_F(EditClipboardTest, CopyCutPasteAndUndoMoveGbkBytes) {
+  HWND e = Edit(std::string("600000 ") + kZhong + kWen + "!");
+  PutOnClipboard("old");
+  // Copy the two Chinese characters: their four GBK bytes go to the clipboard, the text stays.
+  SendMessage(e, EM_SETSEL, 7, 11);
+  SendMessage(e, WM_COPY, 0, 0);
+  EXPECT_EQ(OnClipboard(), std::string(kZhong) + kWen);
+  EXPECT_EQ(TextOf(e), std::string("600000 ") + kZhong + kWen + "!");
+  EXPECT_TRUE(g_codes.empty());
+
+  // Cut the code, announced as a change, then paste it after the '!'.
+  SendMessage(e, EM_SETSEL, 0, 7);
+  SendMessage(e, WM_CUT, 0, 0);
+  EXPECT_EQ(OnClipboard(), "600000 ");
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!");
+  EXPECT_EQ(g_codes, (std::vector<UINT>{EN_UPDATE, EN_CHANGE}));
+  EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+  SendMessage(e, EM_SETSEL, -1, 0);
+  SendMessage(e, EM_SETSEL, 5, 5);
+  SendMessage(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!600000 ");
+  DWORD s = 0, t = 0;
+  SendMessage(e, EM_GETSEL, (WPARAM)&s, (LPARAM)&t);
+  EXPECT_EQ(s, 12u);
+  EXPECT_EQ(t, 12u);
+
+  // One level of undo takes the paste back.
+  EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+  EXPECT_TRUE(SendMessage(e, EM_UNDO, 0, 0));
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + kWen + "!");
+
+  // Clear removes the selection without touching the clipboard.
+  SendMessage(e, EM_SETSEL, 0, 2);
+  SendMessage(e, WM_CLEAR, 0, 0);
+  EXPECT_EQ(TextOf(e), std::string(kWen) + "!");
+  EXPECT_EQ(OnClipboard(), "600000 ");
+}
+
+TEST_F(EditClipboardTest, PasteIntoALimitedEditNeverSplitsACharacter) {
+  struct Case {
+    const char* name;
+    UINT limit;
+    std::string before, clip, after;
+  };
+  const Case cases[] = {
+      {"room for one byte of a character takes none", 3, "ab", kZhong, "ab"},
+      {"room for three bytes takes one character", 5, "ab", std::string(kZhong) + kWen, std::string("ab") + kZhong},
+      {"ASCII before a character fills up to it", 4, "a", std::string("xy") + kZhong, "axy"},
+      {"a lone lead byte at the end is dropped", 10, "a", std::string("b") + kZhong + "\xD6", std::string("ab") + kZhong},
+  };
+  for (const Case& c : cases) {
+    HWND e = Edit(c.before);
+    SendMessage(e, EM_LIMITTEXT, c.limit, 0);
+    SendMessage(e, EM_SETSEL, -1, 0);
+    SendMessage(e, EM_SETSEL, (WPARAM)c.before.size(), (LPARAM)c.before.size());
+    PutOnClipboard(c.clip);
+    SendMessage(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(e), c.after) << c.name;
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(EditClipboardTest, ReadOnlyAndPasswordEditsRefuse) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    UINT msg;
+    const char* text;  // after the message
+    const char* clip;  // after the message
+  };
+  const Case cases[] = {
+      {"read-only copies", ES_READONLY, WM_COPY, "secret", "sec"},
+      {"read-only won't cut", ES_READONLY, WM_CUT, "secret", "before"},
+      {"read-only won't paste", ES_READONLY, WM_PASTE, "secret", "before"},
+      {"read-only won't clear", ES_READONLY, WM_CLEAR, "secret", "before"},
+      {"password won't copy", ES_PASSWORD, WM_COPY, "secret", "before"},
+      {"password won't cut", ES_PASSWORD, WM_CUT, "secret", "before"},
+      {"password takes a paste", ES_PASSWORD, WM_PASTE, "beforeret", "before"},
+      {"number takes no letters", ES_NUMBER, WM_PASTE, "secret", "before"},
+  };
+  for (const Case& c : cases) {
+    HWND e = Edit("secret", c.style);
+    PutOnClipboard("before");
+    SendMessage(e, EM_SETSEL, 0, 3);
+    SendMessage(e, c.msg, 0, 0);
+    EXPECT_EQ(TextOf(e), c.text) << c.name;
+    EXPECT_EQ(OnClipboard(), c.clip) << c.name;
+    DestroyWindow(e);
+  }
+  HWND number = Edit("1", ES_NUMBER);
+  PutOnClipboard("600000");
+  SendMessage(number, EM_SETSEL, 1, 1);
+  SendMessage(number, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(number), "1600000");
+}
+
+TEST_F(EditClipboardTest, KeyboardShortcutsReachTheClipboard) {
+  HWND e = Edit(std::string("ab") + kZhong);
+  SetFocus(e);
+  auto chord = [](UINT mod, UINT vk) {
+    desk::KeyDown(mod);
+    desk::PressKey(vk);
+    desk::KeyUp(mod);
+    desk::Pump();
+  };
+  SendMessage(e, EM_SETSEL, 2, 4);
+  chord(VK_CONTROL, 'C');
+  EXPECT_EQ(OnClipboard(), kZhong);
+  SendMessage(e, EM_SETSEL, 0, 0);
+  chord(VK_SHIFT, VK_INSERT);
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + "ab" + kZhong);
+  SendMessage(e, EM_SETSEL, 2, 4);
+  chord(VK_CONTROL, 'X');
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + kZhong);
+  EXPECT_EQ(OnClipboard(), "ab");
+  SendMessage(e, EM_SETSEL, 4, 4);
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + kZhong + "ab");
+  SendMessage(e, EM_SETSEL, 0, 2);
+  chord(VK_SHIFT, VK_DELETE);
+  EXPECT_EQ(TextOf(e), std::string(kZhong) + "ab");
+  EXPECT_EQ(OnClipboard(), kZhong);
+  SendMessage(e, EM_SETSEL, 2, 4);
+  chord(VK_CONTROL, VK_INSERT);
+  EXPECT_EQ(OnClipboard(), "ab");
+}
+
+TEST_F(EditClipboardTest, PastedLinesFollowTheEditsKind) {
+  HWND multi = Edit("", ES_MULTILINE);
+  PutOnClipboard("a\nb\rc\r\nd");
+  SendMessage(multi, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(multi), "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(SendMessage(multi, EM_GETLINECOUNT, 0, 0), 4);
+  HWND single = Edit("");
+  SendMessage(single, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(single), "a");
+}
+
+}  // namespace
