@@ -21,9 +21,10 @@ inline void PumpMessages() {
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
-// Pumps until the condition holds or the time is up.
+// Pumps until the condition holds or the time is up; generous, since a loaded machine is slow to
+// deliver over loopback and only a failing test waits that long.
 template <class Done>
-bool PumpUntil(Done done, int ms = 5000) {
+bool PumpUntil(Done done, int ms = 30000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     PumpMessages();
