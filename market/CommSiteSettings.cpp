@@ -391,6 +391,36 @@ void CCommSiteSettings::WriteProxy(LPCSTR section, const KeyListProxy* proxy) {
     WriteString(section, Key("%s_ProxyPwd"), ScramblePassword(proxy->strPassword));
 }
 
+void CCommSiteSettings::WriteServer(LPCSTR section, const KeyListServer* server, int index) {
+  if (server) {
+    WriteString(section, Key("%s_Name%d", index), server->strName);
+    WriteString(section, Key("%s_Address%d", index), server->strAddress);
+    WriteInt(section, Key("%s_Port%d", index), server->nPort);
+    return;
+  }
+  for (LPCSTR format : {"%s_Name%d", "%s_Address%d", "%s_Port%d", "%s_UserID%d", "%s_SavePwd%d", "%s_Pwd%d",
+                        "%s_ZiXunSrv%d"})
+    WritePrivateProfileString(section, Key(format, index), nullptr, FileName());
+  WritePrivateProfileString(section, nullptr, nullptr, FileName());
+}
+
+void CCommSiteSettings::WriteCurrentServer(LPCSTR section, LPCSTR name) {
+  WriteString(section, Key("%s_Cur_Server"), name);
+}
+
+void CCommSiteSettings::WriteCurrentServerIndex(LPCSTR section, int index) {
+  WriteInt(section, Key("%s_Cur_Server"), index);
+}
+
+void CCommSiteSettings::WriteDialSettings(LPCSTR section, LPCSTR entryName) {
+  if (!entryName || !*entryName) {
+    WriteInt(section, "UseDial", 0);
+    return;
+  }
+  WriteInt(section, "UseDial", 1);
+  WriteString(section, "DialEntry", entryName);
+}
+
 int CCommSiteSettings::ReadServerCount(LPCSTR section) { return ReadInt(section, Key("%s_ServerNum"), 0); }
 
 void CCommSiteSettings::WriteServerCount(LPCSTR section, int count) { WriteInt(section, Key("%s_ServerNum"), count); }
@@ -416,4 +446,17 @@ int CCommSiteSettings::ReadRandomSiteServer(LPCSTR section, KeyListServer& serve
   if (i < 0) return -1;
   WriteString(section, Key("%s_Cur_Server"), picked);
   return i;
+}
+
+namespace {
+CString g_strProfileFileName;
+}
+
+void SetProfileFileName(LPCSTR path) {
+  if (!path || !*path) return;
+  g_strProfileFileName = path;
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  free((void*)app->m_pszProfileName);
+  app->m_pszProfileName = _strdup(g_strProfileFileName);
 }

@@ -59,6 +59,13 @@ public:
   int ReadProxy(LPCSTR section, KeyListProxy& proxy);
   void WriteServerLogin(LPCSTR section, const KeyListLogin& login, int index);
   void WriteProxy(LPCSTR section, const KeyListProxy* proxy);
+  // With an entry writes its name, address and port as server i; null removes server i's keys
+  // and then the section.
+  void WriteServer(LPCSTR section, const KeyListServer* server, int index);
+  void WriteCurrentServer(LPCSTR section, LPCSTR name);
+  void WriteCurrentServerIndex(LPCSTR section, int index);
+  // A null or empty entry name switches dialling off.
+  void WriteDialSettings(LPCSTR section, LPCSTR entryName);
   int ReadServerCount(LPCSTR section);
   void WriteServerCount(LPCSTR section, int count);
   int ReadSiteVersion();
@@ -86,6 +93,8 @@ void CopyServerToParams(ConnectParams* params, const ServerRecord* record, const
 void CopyEntryToParams(ConnectParams* params, const ProxyEntry* entry);
 // Lets the information-configuration worker write server records through these settings.
 void InstallInfoConfigServerSink();
+// Points the application's profile reads and writes at another ini file; empty changes nothing.
+void SetProfileFileName(LPCSTR path);
 // "Communication.ini" in the settings folder.
 CString GetCommunicationIniPath();
 
