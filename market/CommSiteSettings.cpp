@@ -13,6 +13,7 @@ namespace {
 
 const char kSiteSection[] = "站点公共信息";
 const char kKeyPrefix[] = "Socket/Http/Https";
+const int kInfoServerSize = 324;  // information-server record of the key-list form
 
 BOOL FileExists(LPCSTR file) { return file && *file && GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES; }
 
@@ -419,6 +420,22 @@ void CCommSiteSettings::WriteDialSettings(LPCSTR section, LPCSTR entryName) {
   }
   WriteInt(section, "UseDial", 1);
   WriteString(section, "DialEntry", entryName);
+}
+
+int CCommSiteSettings::ReadInfoServer(LPCSTR section, void* record324, int index) {
+  memset(record324, 0, kInfoServerSize);
+  CString from = ResolveServerSection(section, index);
+  if (from.GetLength() > 127) from = from.Left(127);
+  if (!ReadProfileBinary(from, Key("%s_ZiXunSrv%d", index), record324, kInfoServerSize, FileName())) return -1;
+  return index;
+}
+
+void CCommSiteSettings::WriteInfoServer(LPCSTR section, const void* record324, int index) {
+  if (!record324) {
+    WritePrivateProfileString(section, Key("%s_ZiXunSrv%d", index), nullptr, FileName());
+    return;
+  }
+  WriteProfileBinary(section, Key("%s_ZiXunSrv%d", index), record324, kInfoServerSize, FileName());
 }
 
 int CCommSiteSettings::ReadServerCount(LPCSTR section) { return ReadInt(section, Key("%s_ServerNum"), 0); }

@@ -66,6 +66,10 @@ public:
   void WriteCurrentServerIndex(LPCSTR section, int index);
   // A null or empty entry name switches dialling off.
   void WriteDialSettings(LPCSTR section, LPCSTR entryName);
+  // Server i's 324-byte information-server record; -1 when there is none. Index -1 as ReadServer.
+  int ReadInfoServer(LPCSTR section, void* record324, int index);
+  // A null record removes the key.
+  void WriteInfoServer(LPCSTR section, const void* record324, int index);
   int ReadServerCount(LPCSTR section);
   void WriteServerCount(LPCSTR section, int count);
   int ReadSiteVersion();

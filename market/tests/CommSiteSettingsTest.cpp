@@ -293,4 +293,21 @@ TEST_F(CommSiteSettingsTest, ProfileFileNameRedirectsTheApplicationsProfile) {
   EXPECT_STREQ(app.m_pszProfileName, other);
 }
 
+TEST_F(CommSiteSettingsTest, InfoServerRecordRoundTripsAndIsRemoved) {
+  BYTE record[324];
+  for (int i = 0; i < 324; ++i) record[i] = (BYTE)(255 - i);
+  settings.WriteInfoServer("资讯站", record, 1);
+  EXPECT_EQ(ReadProfileStringCopy("资讯站", "Socket/Http/Https_ZiXunSrv1", "", ini).GetLength(), 648);
+  BYTE back[324];
+  EXPECT_EQ(settings.ReadInfoServer("资讯站", back, 1), 1);
+  EXPECT_EQ(memcmp(back, record, 324), 0);
+  settings.WriteCurrentServer("首页", "资讯站");
+  settings.WriteInfoServer("资讯站", record, 0);
+  EXPECT_EQ(settings.ReadInfoServer("首页", back, -1), 0);
+  EXPECT_EQ(memcmp(back, record, 324), 0);
+  settings.WriteInfoServer("资讯站", nullptr, 1);
+  EXPECT_EQ(settings.ReadInfoServer("资讯站", back, 1), -1);
+  EXPECT_EQ(back[0], 0);  // zeroed when missing
+}
+
 }  // namespace
