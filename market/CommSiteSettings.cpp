@@ -413,6 +413,20 @@ void CCommSiteSettings::WriteCurrentServerIndex(LPCSTR section, int index) {
   WriteInt(section, Key("%s_Cur_Server"), index);
 }
 
+int CCommSiteSettings::ReadDialSettings(LPCSTR section, CString& entryName) {
+  if (IsUseIEProxy()) {
+    DWORD noNetAutodial = 0;
+    const BOOL autodial = ReadIEAutodialSettings(noNetAutodial, entryName);
+    if (autodial && !m_hDialLibrary) m_hDialLibrary = LoadLibrary("RasAPI32.DLL");
+    return autodial;
+  }
+  const int useDial = ReadInt(section, "UseDial", 0);
+  if (!m_hDialLibrary) m_hDialLibrary = LoadLibrary("RasAPI32.DLL");
+  if (!m_hDialLibrary || !useDial) return 0;
+  entryName = ReadString(section, "DialEntry", "");
+  return useDial;
+}
+
 void CCommSiteSettings::WriteDialSettings(LPCSTR section, LPCSTR entryName) {
   if (!entryName || !*entryName) {
     WriteInt(section, "UseDial", 0);

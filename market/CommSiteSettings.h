@@ -64,6 +64,8 @@ public:
   void WriteServer(LPCSTR section, const KeyListServer* server, int index);
   void WriteCurrentServer(LPCSTR section, LPCSTR name);
   void WriteCurrentServerIndex(LPCSTR section, int index);
+  // The "UseDial" value and the entry to dial; 0 when dialling is off or cannot be done here.
+  int ReadDialSettings(LPCSTR section, CString& entryName);
   // A null or empty entry name switches dialling off.
   void WriteDialSettings(LPCSTR section, LPCSTR entryName);
   // Server i's 324-byte information-server record; -1 when there is none. Index -1 as ReadServer.

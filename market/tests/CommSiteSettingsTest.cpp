@@ -278,6 +278,11 @@ TEST_F(CommSiteSettingsTest, DialSettingsSwitchOnlyWithAnEntryName) {
     EXPECT_EQ(settings.ReadInt("拨号", "UseDial", -1), c.useDial) << c.useDial;
     EXPECT_EQ(settings.ReadString("拨号", "DialEntry", ""), c.stored);
   }
+  // Without a dial-up library nothing can be dialled, whatever the file says.
+  settings.WriteDialSettings("拨号", "宽带连接");
+  CString entry = "unchanged";
+  EXPECT_EQ(settings.ReadDialSettings("拨号", entry), 0);
+  EXPECT_EQ(entry, "unchanged");
 }
 
 TEST_F(CommSiteSettingsTest, ProfileFileNameRedirectsTheApplicationsProfile) {
