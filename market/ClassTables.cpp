@@ -1,5 +1,7 @@
 #include "market/ClassTables.h"
 
+#include "market/CommLink.h"
+
 namespace {
 int g_classState[7];
 int g_classConnected[7];
@@ -54,4 +56,10 @@ int GetSiteClassByte(const SiteCommonRecord* record, int commClass) {
   if (c >= 1 && c <= 6) return (signed char)record->byRandomServer[c - 1];
   if (c == 7) return (signed char)record->byClass7Random;
   return 0;
+}
+
+void CALLBACK ConnectLinkTimerProc(HWND window, UINT, UINT_PTR timerId, DWORD) {
+  if (!window) return;
+  reinterpret_cast<CCommLink*>(timerId)->Connect();
+  KillTimer(window, timerId);
 }

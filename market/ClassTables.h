@@ -14,3 +14,5 @@ int SetClassConnected(int commClass, int value);
 int IsClassConnected(int commClass);
 // The per-class random-server byte (class 1-6, 7 the trading byte) of the site-common record.
 int GetSiteClassByte(const SiteCommonRecord* record, int commClass);
+// One-shot timer callback: the timer id is a CCommLink's address; connects it and kills the timer.
+void CALLBACK ConnectLinkTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);

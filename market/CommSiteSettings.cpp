@@ -13,6 +13,7 @@ namespace {
 
 const char kSiteSection[] = "站点公共信息";
 const char kKeyPrefix[] = "Socket/Http/Https";
+const int kInfoServerSize = 324;  // information-server record of the key-list form
 
 BOOL FileExists(LPCSTR file) { return file && *file && GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES; }
 
@@ -391,6 +392,66 @@ void CCommSiteSettings::WriteProxy(LPCSTR section, const KeyListProxy* proxy) {
     WriteString(section, Key("%s_ProxyPwd"), ScramblePassword(proxy->strPassword));
 }
 
+void CCommSiteSettings::WriteServer(LPCSTR section, const KeyListServer* server, int index) {
+  if (server) {
+    WriteString(section, Key("%s_Name%d", index), server->strName);
+    WriteString(section, Key("%s_Address%d", index), server->strAddress);
+    WriteInt(section, Key("%s_Port%d", index), server->nPort);
+    return;
+  }
+  for (LPCSTR format : {"%s_Name%d", "%s_Address%d", "%s_Port%d", "%s_UserID%d", "%s_SavePwd%d", "%s_Pwd%d",
+                        "%s_ZiXunSrv%d"})
+    WritePrivateProfileString(section, Key(format, index), nullptr, FileName());
+  WritePrivateProfileString(section, nullptr, nullptr, FileName());
+}
+
+void CCommSiteSettings::WriteCurrentServer(LPCSTR section, LPCSTR name) {
+  WriteString(section, Key("%s_Cur_Server"), name);
+}
+
+void CCommSiteSettings::WriteCurrentServerIndex(LPCSTR section, int index) {
+  WriteInt(section, Key("%s_Cur_Server"), index);
+}
+
+int CCommSiteSettings::ReadDialSettings(LPCSTR section, CString& entryName) {
+  if (IsUseIEProxy()) {
+    DWORD noNetAutodial = 0;
+    const BOOL autodial = ReadIEAutodialSettings(noNetAutodial, entryName);
+    if (autodial && !m_hDialLibrary) m_hDialLibrary = LoadLibrary("RasAPI32.DLL");
+    return autodial;
+  }
+  const int useDial = ReadInt(section, "UseDial", 0);
+  if (!m_hDialLibrary) m_hDialLibrary = LoadLibrary("RasAPI32.DLL");
+  if (!m_hDialLibrary || !useDial) return 0;
+  entryName = ReadString(section, "DialEntry", "");
+  return useDial;
+}
+
+void CCommSiteSettings::WriteDialSettings(LPCSTR section, LPCSTR entryName) {
+  if (!entryName || !*entryName) {
+    WriteInt(section, "UseDial", 0);
+    return;
+  }
+  WriteInt(section, "UseDial", 1);
+  WriteString(section, "DialEntry", entryName);
+}
+
+int CCommSiteSettings::ReadInfoServer(LPCSTR section, void* record324, int index) {
+  memset(record324, 0, kInfoServerSize);
+  CString from = ResolveServerSection(section, index);
+  if (from.GetLength() > 127) from = from.Left(127);
+  if (!ReadProfileBinary(from, Key("%s_ZiXunSrv%d", index), record324, kInfoServerSize, FileName())) return -1;
+  return index;
+}
+
+void CCommSiteSettings::WriteInfoServer(LPCSTR section, const void* record324, int index) {
+  if (!record324) {
+    WritePrivateProfileString(section, Key("%s_ZiXunSrv%d", index), nullptr, FileName());
+    return;
+  }
+  WriteProfileBinary(section, Key("%s_ZiXunSrv%d", index), record324, kInfoServerSize, FileName());
+}
+
 int CCommSiteSettings::ReadServerCount(LPCSTR section) { return ReadInt(section, Key("%s_ServerNum"), 0); }
 
 void CCommSiteSettings::WriteServerCount(LPCSTR section, int count) { WriteInt(section, Key("%s_ServerNum"), count); }
@@ -416,4 +477,17 @@ int CCommSiteSettings::ReadRandomSiteServer(LPCSTR section, KeyListServer& serve
   if (i < 0) return -1;
   WriteString(section, Key("%s_Cur_Server"), picked);
   return i;
+}
+
+namespace {
+CString g_strProfileFileName;
+}
+
+void SetProfileFileName(LPCSTR path) {
+  if (!path || !*path) return;
+  g_strProfileFileName = path;
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  free((void*)app->m_pszProfileName);
+  app->m_pszProfileName = _strdup(g_strProfileFileName);
 }

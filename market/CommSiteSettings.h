@@ -59,6 +59,19 @@ public:
   int ReadProxy(LPCSTR section, KeyListProxy& proxy);
   void WriteServerLogin(LPCSTR section, const KeyListLogin& login, int index);
   void WriteProxy(LPCSTR section, const KeyListProxy* proxy);
+  // With an entry writes its name, address and port as server i; null removes server i's keys
+  // and then the section.
+  void WriteServer(LPCSTR section, const KeyListServer* server, int index);
+  void WriteCurrentServer(LPCSTR section, LPCSTR name);
+  void WriteCurrentServerIndex(LPCSTR section, int index);
+  // The "UseDial" value and the entry to dial; 0 when dialling is off or cannot be done here.
+  int ReadDialSettings(LPCSTR section, CString& entryName);
+  // A null or empty entry name switches dialling off.
+  void WriteDialSettings(LPCSTR section, LPCSTR entryName);
+  // Server i's 324-byte information-server record; -1 when there is none. Index -1 as ReadServer.
+  int ReadInfoServer(LPCSTR section, void* record324, int index);
+  // A null record removes the key.
+  void WriteInfoServer(LPCSTR section, const void* record324, int index);
   int ReadServerCount(LPCSTR section);
   void WriteServerCount(LPCSTR section, int count);
   int ReadSiteVersion();
@@ -86,6 +99,8 @@ void CopyServerToParams(ConnectParams* params, const ServerRecord* record, const
 void CopyEntryToParams(ConnectParams* params, const ProxyEntry* entry);
 // Lets the information-configuration worker write server records through these settings.
 void InstallInfoConfigServerSink();
+// Points the application's profile reads and writes at another ini file; empty changes nothing.
+void SetProfileFileName(LPCSTR path);
 // "Communication.ini" in the settings folder.
 CString GetCommunicationIniPath();
 

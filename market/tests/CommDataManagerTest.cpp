@@ -201,3 +201,26 @@ TEST_F(CommDataManagerTest, ReconnectToTakesOnlyTheEntrysNonEmptyFields) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(CommDataManagerTest, ConnectLinkTimerConnectsOnceThenStops) {
+  CCommLink link;
+  strcpy(link.m_params.szAddress, "127.0.0.1");
+  link.m_params.wPort = (WORD)DeadPort();
+  // Without a window the callback does nothing.
+  ConnectLinkTimerProc(nullptr, WM_TIMER, (UINT_PTR)&link, 0);
+  EXPECT_FALSE(link.HasHandle());
+  ASSERT_NE(SetTimer(host, (UINT_PTR)&link, 500, ConnectLinkTimerProc), 0u);
+  clock.Advance(499);
+  PumpMessages();
+  EXPECT_FALSE(link.HasHandle());
+  clock.Advance(1);
+  PumpMessages();
+  EXPECT_TRUE(link.HasHandle());
+  link.Disconnect();
+  PumpMessages();
+  clock.Advance(2000);
+  PumpMessages();
+  EXPECT_FALSE(link.HasHandle());  // the timer was one-shot
+}
+}  // namespace

@@ -220,4 +220,99 @@ TEST_F(CommSiteSettingsTest, AutomaticSiteChoiceWithOneSectionReadsTheGivenSecti
   EXPECT_EQ(ReadProfileStringCopy(only, "Socket/Http/Https_Cur_Server", "", ini), "备用");
 }
 
+TEST_F(CommSiteSettingsTest, ServerRecordComesBackByteForByte) {
+  ServerRecord written;
+  BYTE* raw = reinterpret_cast<BYTE*>(&written);
+  for (size_t i = 0; i < sizeof written; ++i) raw[i] = (BYTE)(i * 37 + 11);
+  memcpy(written.params.szName, "行情测试站", sizeof "行情测试站");
+  ASSERT_TRUE(settings.WriteServerRecord("行情测试站", &written, ini));
+  ServerRecord back{};
+  ASSERT_TRUE(settings.ReadServerRecord("行情测试站", &back, 1, ini));
+  EXPECT_EQ(memcmp(&back, &written, sizeof written), 0);
+}
+
+TEST_F(CommSiteSettingsTest, KeyListServerWrittenAsCurrentAndRemoved) {
+  KeyListServer server;
+  server.strName = "电信";
+  server.strAddress = "10.1.2.3";
+  server.strVirtualPath = "/never";
+  server.nPort = 7709;
+  settings.WriteServer("站点一", &server, 2);
+  KeyListLogin login;
+  login.strUser = "trader";
+  login.strPassword = "secret";
+  login.bSavePassword = TRUE;
+  settings.WriteServerLogin("站点一", login, 2);
+  // Only name, address and port are written by the server writer.
+  EXPECT_EQ(ReadProfileStringCopy("站点一", "Socket/Http/Https_HttpVirtualPath2", "none", ini), "none");
+
+  settings.WriteCurrentServer("首页", "站点一");
+  KeyListServer back;
+  EXPECT_EQ(settings.ReadServer("首页", back, -1), -1);  // the current one is entry 0
+  EXPECT_EQ(settings.ReadServer("站点一", back, 2), 2);
+  EXPECT_EQ(back.strName, "电信");
+  EXPECT_EQ(back.strAddress, "10.1.2.3");
+  EXPECT_EQ(back.nPort, 7709);
+  settings.WriteServer("站点一", &server, 0);
+  EXPECT_EQ(settings.ReadServer("首页", back, -1), 0);
+  EXPECT_EQ(back.strAddress, "10.1.2.3");
+
+  settings.WriteCurrentServerIndex("首页", 3);
+  EXPECT_EQ(ReadProfileStringCopy("首页", "Socket/Http/Https_Cur_Server", "", ini), "3");
+
+  // Removing a server takes its login with it, then the whole section.
+  settings.WriteServer("站点一", nullptr, 2);
+  EXPECT_EQ(settings.ReadServer("站点一", back, 2), -1);
+  EXPECT_EQ(ReadProfileStringCopy("站点一", "Socket/Http/Https_Pwd2", "gone", ini), "gone");
+  EXPECT_EQ(ReadProfileStringCopy("站点一", "Socket/Http/Https_Address0", "gone", ini), "gone");
+}
+
+TEST_F(CommSiteSettingsTest, DialSettingsSwitchOnlyWithAnEntryName) {
+  struct Case {
+    const char* entry;
+    int useDial;
+    const char* stored;
+  } cases[] = {{"宽带连接", 1, "宽带连接"}, {"", 0, "宽带连接"}, {nullptr, 0, "宽带连接"}};
+  for (const Case& c : cases) {
+    settings.WriteDialSettings("拨号", c.entry);
+    EXPECT_EQ(settings.ReadInt("拨号", "UseDial", -1), c.useDial) << c.useDial;
+    EXPECT_EQ(settings.ReadString("拨号", "DialEntry", ""), c.stored);
+  }
+  // Without a dial-up library nothing can be dialled, whatever the file says.
+  settings.WriteDialSettings("拨号", "宽带连接");
+  CString entry = "unchanged";
+  EXPECT_EQ(settings.ReadDialSettings("拨号", entry), 0);
+  EXPECT_EQ(entry, "unchanged");
+}
+
+TEST_F(CommSiteSettingsTest, ProfileFileNameRedirectsTheApplicationsProfile) {
+  CWinApp app;
+  const CString other = folder.Windows("other.ini").c_str();
+  SetProfileFileName("");
+  SetProfileFileName(nullptr);
+  SetProfileFileName(other);
+  EXPECT_STREQ(app.m_pszProfileName, other);
+  app.WriteProfileString("窗口", "位置", "12");
+  EXPECT_EQ(ReadProfileStringCopy("窗口", "位置", "", other), "12");
+  SetProfileFileName("");
+  EXPECT_STREQ(app.m_pszProfileName, other);
+}
+
+TEST_F(CommSiteSettingsTest, InfoServerRecordRoundTripsAndIsRemoved) {
+  BYTE record[324];
+  for (int i = 0; i < 324; ++i) record[i] = (BYTE)(255 - i);
+  settings.WriteInfoServer("资讯站", record, 1);
+  EXPECT_EQ(ReadProfileStringCopy("资讯站", "Socket/Http/Https_ZiXunSrv1", "", ini).GetLength(), 648);
+  BYTE back[324];
+  EXPECT_EQ(settings.ReadInfoServer("资讯站", back, 1), 1);
+  EXPECT_EQ(memcmp(back, record, 324), 0);
+  settings.WriteCurrentServer("首页", "资讯站");
+  settings.WriteInfoServer("资讯站", record, 0);
+  EXPECT_EQ(settings.ReadInfoServer("首页", back, -1), 0);
+  EXPECT_EQ(memcmp(back, record, 324), 0);
+  settings.WriteInfoServer("资讯站", nullptr, 1);
+  EXPECT_EQ(settings.ReadInfoServer("资讯站", back, 1), -1);
+  EXPECT_EQ(back[0], 0);  // zeroed when missing
+}
+
 }  // namespace
