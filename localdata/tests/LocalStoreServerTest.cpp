@@ -10,6 +10,7 @@
 #include "localdata/MassDataFile.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/Packets.h"
+#include "market/tests/CommTestSupport.h"
 #include "market/RecvSendDll.h"
 
 #include <chrono>
@@ -32,18 +33,6 @@ LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-template <class Done>
-bool PumpUntil(Done done, int ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 }  // namespace
