@@ -1,12 +1,12 @@
 // The data source asks a query window on another thread, as the page frame answers it.
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
+#include <memory>
 
 #include "formula/Expression.h"
 #include "formula/HostWindow.h"
 #include "market/Records.h"
+#include "DataBuiltinsTestSupport.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -29,8 +29,8 @@ struct Fixture {
 };
 Fixture g_fixture;
 
-LRESULT CALLBACK QueryProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == GetCompileDataMessage() && w >= 0x10001 && w <= 0x10008 && l != 0) {
+LRESULT AnswerQuery(UINT w, LPARAM l) {
+  if (w >= 0x10001 && w <= 0x10008 && l != 0) {
     ++g_fixture.queries[w - 0x10000];
     switch (w) {
       case QUERY_STOCK_BY_CODE: {
@@ -47,8 +47,7 @@ LRESULT CALLBACK QueryProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       default: return 0;
     }
   }
-  if (m == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProc(h, m, w, l);
+  return 0;
 }
 
 class QueryWindowTest : public ::testing::Test {
@@ -66,31 +65,16 @@ class QueryWindowTest : public ::testing::Test {
     g_fixture.finance[9] = 2.5f;  // field 11157
     g_fixture.quote.Init();
     g_fixture.quote.nLast = 1234;
-    std::promise<HWND> created;
-    owner = std::thread([&created] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = QueryProc;
-      wc.lpszClassName = "FormulaQueryWindow";
-      RegisterClass(&wc);
-      created.set_value(
-          CreateWindow("FormulaQueryWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
-      MSG msg;
-      while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    });
-    window = created.get_future().get();
-    SetFormulaQueryWindow(window);
+    host = std::make_unique<QueryWindowHost>(AnswerQuery);
     for (int i = 0; i < 5; ++i) own[i] = Bar(20050613 + i, 100, 1);
     reference.SetData(own, 5, 1, 1, 0, 1, 0, 0, FALSE);
   }
   void TearDown() override {
-    SetFormulaQueryWindow(nullptr);
     SetDefaultDataSource(nullptr);
-    PostMessage(window, WM_CLOSE, 0, 0);
-    owner.join();
+    host.reset();
   }
 
-  std::thread owner;
-  HWND window = nullptr;
+  std::unique_ptr<QueryWindowHost> host;
   KLineRecord own[5];
   CQvDataSource reference;
 };
