@@ -39,7 +39,7 @@ public:
 }  // namespace
 
 int main() {
-  platform::desktop::SetScreenSize(640, 420);
+  platform::desktop::SetScreenSize(760, 560);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "dialogdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   resources::RegisterProgramResources();
