@@ -53,6 +53,10 @@ protected:
   virtual BOOL IsLocalDiskSender(int) { return FALSE; }
   virtual void SetConnectIndicator(float value) { m_fIndicator = value; }
   virtual void ShowPrompt(const CString&) {}
+  // The data tip at a screen point.
+  virtual void ShowDataTip(int, int, const CString&, const CString&) {}
+  // After each notice: the frame's progress window follows m_progress (created, moved, closed).
+  virtual void UpdateProgressWindow() {}
   virtual void ShowTextMessage(const CString&) {}
   // Starts the information-configuration worker; without one the login completes at once.
   virtual void StartInfoConfig(CommNotice*, const BYTE*, int, BOOL quotesLogin, BOOL configFollows, int loginType) {
