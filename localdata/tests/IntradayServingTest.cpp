@@ -13,23 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<BYTE> IntradayRequest(WORD type, const CodeInfo& code, size_t length = 28, SHORT count = 1) {
-  std::vector<BYTE> r = MakePacket(type, count, code, length);
-  r[2] = 0x21;  // serial and requester come back in the answer
-  PutAt<DWORD>(r, 4, 0xC0FFEE);
-  memcpy(r.data() + 20, &code, sizeof code);
-  return r;
-}
-
-std::string Slice(const std::vector<BYTE>& bytes, size_t offset, size_t length) {
-  return offset + length <= bytes.size() ? std::string(reinterpret_cast<const char*>(bytes.data() + offset), length)
-                                         : std::string("<short>");
-}
-
-}  // namespace
-
 class IntradayServingTest : public SampleTreeTest {
  protected:
   void SetUp() override {

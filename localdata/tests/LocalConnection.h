@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 class LocalConnection {
@@ -80,4 +82,19 @@ T ReadAt(const std::vector<BYTE>& bytes, size_t offset) {
 template <class T>
 void PutAt(std::vector<BYTE>& bytes, size_t offset, T value) {
   memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+
+// An intraday request: the code in the head and again at 20, serial and requester to be echoed.
+inline std::vector<BYTE> IntradayRequest(WORD type, const CodeInfo& code, size_t length = 28, SHORT count = 1) {
+  std::vector<BYTE> r = MakePacket(type, count, code, length);
+  r[2] = 0x21;
+  PutAt<DWORD>(r, 4, 0xC0FFEE);
+  memcpy(r.data() + 20, &code, sizeof code);
+  return r;
+}
+
+// Bytes of a packet as text for comparisons; "<short>" when the packet ends before them.
+inline std::string Slice(const std::vector<BYTE>& bytes, size_t offset, size_t length) {
+  return offset + length <= bytes.size() ? std::string(reinterpret_cast<const char*>(bytes.data() + offset), length)
+                                         : std::string("<short>");
 }
