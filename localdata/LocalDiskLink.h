@@ -45,10 +45,15 @@ class CLocalDiskLink : public CKLineSource {
   void ServeInitRequest(const RequestHead* request);
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request);
+  void ServeInfoRequest(const RequestHead* request, int length);
+  void ServeFinanceRequest(const RequestHead* request);
+  void ServeLargeOrderRequest(const RequestHead* request, int length);
 
  private:
   void ServeRealtimeQuotes(const RequestHead* request, int length);
   void Serve81File(const RequestHead* request, int length);
+  void ServeFieldReport(const RequestHead* request, int length);
+  void ServeSortedReport(const RequestHead* request, int length);
 
   CFile* m_pCachedFile = nullptr;
   CString m_strCachedPath;
@@ -59,6 +64,11 @@ class CLocalDiskLink : public CKLineSource {
   int m_nHandle = 0;
   std::vector<std::vector<BYTE>>* m_pSink = nullptr;
 };
+
+// Bytes of a market's own quote part in the cache record and in quote answers, by its class.
+int QuotePartSize(WORD type);
+// The market's cache file of the code when it is loaded and ready; null otherwise.
+class CMassDataFile* ReadyMassFile(const CodeInfo& code);
 
 // The first 16 bytes of an answer: the request's head, or zeros without a request.
 void CopyRequestHead(void* answer, const RequestHead* request);
