@@ -281,6 +281,72 @@ int PackMaskedFields(int* out, const LocalQuoteRecord* quote, const int* common,
   return at * 4;
 }
 
+namespace {
+
+// The column whose value a ranking list sorts by; 0: the values as given; -1: no such list.
+int RankListColumn(int id) {
+  switch (id) {
+    case 1: case 2: return 10057;
+    case 4: case 8: return 0;
+    case 16: case 32: return 10071;
+    case 64: case 512: return 10070;
+    case 128: case 1024: return 10060;
+    case 256: case 8192: return 1;       // the amount in hundreds
+    case 2048: case 4096: return 2;      // the volume of codes that traded
+    default: return -1;
+  }
+}
+
+int RankListValue(int rule, const LocalQuoteRecord& r, int given) {
+  int value = RANK_INVALID_DESCENDING;
+  if (rule == 0) return given;
+  if (rule == 1) {
+    float amount;
+    memcpy(&amount, &r.Q[5], sizeof amount);
+    return Clamp((long long)((unsigned)(long long)amount / 100u) * 100);
+  }
+  if (rule == 2) return r.Q[3] > 0 ? r.Q[4] : value;
+  RankValue(rule, r, RANK_INVALID_DESCENDING, value);
+  return value;
+}
+
+}  // namespace
+
+void CLocalDiskLink::RankTopLists(int topId, int bottomId, void* answer, int count, LocalQuoteRecord* records, int start,
+                                  int n, int* values, SHORT* index, int answerLength) {
+  const int id = topId ? topId : bottomId;
+  const int rule = RankListColumn(id);
+  if (id == 0 || rule < 0 || answer == nullptr || records == nullptr || values == nullptr || index == nullptr ||
+      start < 0 || n <= 0 || n > MAX_SELECTED || answerLength < 24)
+    return;
+  for (int k = 0; k < n; ++k) {
+    values[k] = RankListValue(rule, records[start + k], values[k]);
+    index[k] = (SHORT)(start + k);
+  }
+  SortIndexDescending(0, n - 1, index, values);
+  int valid = n;
+  while (valid > 0 && values[valid - 1] == RANK_INVALID_DESCENDING) --valid;
+  // Never more items than the answer has room for.
+  count = std::clamp(count, 0, (answerLength - 24) / 16);
+  BYTE* bytes = static_cast<BYTE*>(answer);
+  auto write = [&](int listId, bool largestFirst) {
+    const SHORT head = (SHORT)listId;
+    memcpy(bytes + 16, &head, 2);
+    memset(bytes + 24, 0, (size_t)count * 16);
+    for (int i = 0; i < std::min(count, valid); ++i) {
+      const int at = largestFirst ? i : valid - 1 - i;
+      const LocalQuoteRecord& r = records[index[at]];
+      BYTE* item = bytes + 24 + 16 * i;
+      memcpy(item, &r.code, sizeof(CodeInfo));
+      memcpy(item + 8, &r.Q[3], 4);
+      memcpy(item + 12, &values[at], 4);
+    }
+    DeliverAnswer(answer, answerLength);
+  };
+  if (topId) write(topId, true);
+  if (bottomId) write(bottomId, false);
+}
+
 void CLocalDiskLink::ServeFieldReport(const RequestHead* request, int length) {
   if (!RequestSizeOk(request, 20, 0x0202) || length < 32) return;
   const int mask1 = Field<int>(request, 20), mask2 = Field<int>(request, 24);

@@ -271,3 +271,51 @@ TEST(SortIndexTest, SortsIndexWithValues) {
   EXPECT_EQ(std::vector<int>(values, values + 5), (std::vector<int>{9, 5, 4, 4, 1}));
   EXPECT_EQ(std::vector<SHORT>(index, index + 5), (std::vector<SHORT>{4, 0, 2, 3, 1}));
 }
+
+TEST(RankTopListsTest, LargestAndSmallestValidValuesInTheirLists) {
+  // Changes against a previous close of 1000: +5%, invalid (no latest), -2%, +1%, 0%.
+  const int latest[] = {1050, 0, 980, 1010, 1000};
+  std::vector<LocalQuoteRecord> records(6);
+  for (int i = 0; i < 5; ++i) {
+    LocalQuoteRecord& r = records[i + 1];  // the list starts at record 1
+    r.code = SampleStockCode(0x1100, i);
+    r.nRef = 1000;
+    r.Q[3] = latest[i];
+  }
+  std::vector<std::vector<BYTE>> sink;
+  CLocalDiskLink link;
+  link.SetAnswerSink(&sink);
+  std::vector<BYTE> answer(24 + 16 * 6, 0xEE);
+  int values[5] = {};
+  SHORT index[5] = {};
+  link.RankTopLists(1, 2, answer.data(), 6, records.data(), 1, 5, values, index, (int)answer.size());
+  ASSERT_EQ(sink.size(), 2u);
+
+  struct Expect {
+    SHORT id;
+    std::vector<int> codes;  // sample stock numbers, in list order
+    std::vector<int> values;
+  } lists[] = {{1, {0, 3, 4, 2}, {500, 100, 0, -200}}, {2, {2, 4, 3, 0}, {-200, 0, 100, 500}}};
+  for (int l = 0; l < 2; ++l) {
+    const std::vector<BYTE>& a = sink[l];
+    ASSERT_EQ(a.size(), answer.size());
+    EXPECT_EQ(Get<SHORT>(a, 16), lists[l].id);
+    EXPECT_EQ(a[18], 0xEE);  // bytes the caller filled stay
+    for (int i = 0; i < 6; ++i) {
+      const int at = 24 + 16 * i;
+      if (i >= 4) {
+        EXPECT_TRUE(std::all_of(a.begin() + at, a.begin() + at + 16, [](BYTE b) { return b == 0; })) << i;
+        continue;
+      }
+      CodeInfo code;
+      memcpy(&code, a.data() + at, 8);
+      EXPECT_EQ(CodeKey(code), CodeKey(SampleStockCode(0x1100, lists[l].codes[i]))) << l << " " << i;
+      EXPECT_EQ(Get<int>(a, at + 8), latest[lists[l].codes[i]]);
+      EXPECT_EQ(Get<int>(a, at + 12), lists[l].values[i]) << l << " " << i;
+    }
+  }
+  // An id of no list answers nothing.
+  sink.clear();
+  link.RankTopLists(3, 0, answer.data(), 6, records.data(), 1, 5, values, index, (int)answer.size());
+  EXPECT_TRUE(sink.empty());
+}
