@@ -144,6 +144,12 @@ TEST_F(MenuKeyboardTest, AltSpaceThenCloseClosesAndTheIconOpensTheMenuToo) {
 
   HWND w = CreateWindow(LoggingClass(), "窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
                         nullptr, nullptr);
+  // The caption's icon is the window's own once it has one; the old one comes back.
+  HICON own = LoadIcon(nullptr, IDI_APPLICATION);
+  EXPECT_EQ(SendMessage(w, WM_SETICON, ICON_SMALL, (LPARAM)own), 0);
+  EXPECT_EQ((HICON)SendMessage(w, WM_GETICON, ICON_SMALL, 0), own);
+  EXPECT_EQ((HICON)SendMessage(w, WM_SETICON, ICON_SMALL, 0), own);
+  EXPECT_EQ(SendMessage(w, WM_GETICON, ICON_BIG, 0), 0);
   RECT wr;
   GetWindowRect(w, &wr);
   POINT icon{wr.left + GetSystemMetrics(SM_CXFRAME) + 4, wr.top + GetSystemMetrics(SM_CYFRAME) + 4};

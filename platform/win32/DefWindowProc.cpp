@@ -314,7 +314,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Wnd* w = PeekWnd(hwnd);
       return w ? (LRESULT)w->cls->icon : 0;
     }
+    case WM_SETICON: {
+      // The caption and Alt+Tab show them; kept as properties so the window's own data stays free.
+      const char* prop = wParam == ICON_BIG ? "QvIconBig" : "QvIconSmall";
+      HANDLE old = GetProp(hwnd, prop);
+      if (lParam) SetProp(hwnd, prop, (HANDLE)lParam);
+      else RemoveProp(hwnd, prop);
+      if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return (LRESULT)old;
+    }
     case WM_GETICON:
+      return (LRESULT)GetProp(hwnd, wParam == ICON_BIG ? "QvIconBig" : "QvIconSmall");
     case WM_GETFONT:
     case WM_GETDLGCODE: return 0;
     case WM_SHOWWINDOW:

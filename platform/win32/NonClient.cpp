@@ -22,6 +22,7 @@ struct Geometry {
   DWORD style = 0, exStyle = 0;
   HMENU menu = nullptr;
   bool sysMenu = false;
+  HICON icon = nullptr;  // shown in the caption where the system menu opens
   std::string text;
 };
 
@@ -45,7 +46,16 @@ bool ReadGeometry(HWND hwnd, Geometry* g) {
   OffsetRectBy(g->client, -w->rcWindow.left, -w->rcWindow.top);
   g->sysMenu = w->style & WS_SYSMENU;
   g->text = w->text;
+  g->icon = w->cls->iconSm ? w->cls->iconSm : w->cls->icon;
   return true;
+}
+
+// The window's own icon, else its class's, else the standard application icon.
+HICON CaptionIcon(HWND hwnd, HICON classIcon) {
+  HICON own = (HICON)SendMessage(hwnd, WM_GETICON, ICON_SMALL, 0);
+  if (!own) own = (HICON)SendMessage(hwnd, WM_GETICON, ICON_BIG, 0);
+  if (own) return own;
+  return classIcon ? classIcon : LoadIcon(nullptr, IDI_APPLICATION);
 }
 
 void Fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
@@ -129,7 +139,20 @@ void DrawCaption(HDC dc, const Geometry& g, bool active) {
       x -= bw;
     }
   }
-  RECT tr{cap.left + 4, cap.top, x - 2, cap.bottom};
+  int textLeft = cap.left + 4;
+  if (g.icon) {
+    // The system menu's place: the small icon at the caption's left.
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const int ix = cap.left + 2, iy = cap.top + (cap.bottom - cap.top - size) / 2;
+    if (!DrawIconEx(dc, ix, iy, g.icon, size, size, 0, nullptr, DI_NORMAL)) {
+      // A stock icon without a picture: the layer's own small window glyph.
+      Fill(dc, RECT{ix + 1, iy + 2, ix + size - 1, iy + size - 2}, COLOR_WINDOWFRAME);
+      Fill(dc, RECT{ix + 2, iy + 3, ix + size - 2, iy + 6}, COLOR_ACTIVECAPTION);
+      Fill(dc, RECT{ix + 2, iy + 6, ix + size - 2, iy + size - 3}, COLOR_WINDOW);
+    }
+    textLeft = cap.left + size + 5;
+  }
+  RECT tr{textLeft, cap.top, x - 2, cap.bottom};
   HFONT font = CaptionFont(true);
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
@@ -279,7 +302,11 @@ void DrawNonClient(HWND hwnd, bool active) {
   } else if (g.frame == 1) {
     Ring(dc, r, 1, COLOR_WINDOWFRAME);
   }
-  if (g.caption) DrawCaption(dc, g, active);
+  if (g.caption) {
+    const bool withIcon = g.sysMenu && !g.tool && !(g.exStyle & WS_EX_DLGMODALFRAME);
+    g.icon = withIcon ? CaptionIcon(hwnd, g.icon) : nullptr;
+    DrawCaption(dc, g, active);
+  }
   if (g.menu) {
     Fill(dc, g.bar, COLOR_MENU);
     HMENU bar;
