@@ -95,6 +95,21 @@ TEST_F(MdiClientTest, CtrlF6MovesOnAndCtrlF4Closes) {
   EXPECT_FALSE(TranslateMDISysAccel(g_client, &plain));  // without Ctrl it is the window's key
 }
 
+TEST_F(MdiClientTest, AMaximisedChildHandsItsStateToTheNextActive) {
+  HWND one = Child("一");
+  HWND two = Child("二");
+  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  BOOL maximised = FALSE;
+  EXPECT_EQ((HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, (LPARAM)&maximised), two);
+  EXPECT_TRUE(maximised);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)one, 0);
+  EXPECT_TRUE(IsZoomed(one));
+  EXPECT_FALSE(IsZoomed(two));
+  SendMessage(g_client, WM_MDIRESTORE, (WPARAM)one, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)two, 0);
+  EXPECT_FALSE(IsZoomed(two));  // restored children stay as they are
+}
+
 TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
   HWND a = Child("甲");
   HWND b = Child("乙");

@@ -71,7 +71,13 @@ void Activate(HWND client, ClientState* st, HWND child) {
     if (child) SetFocus(child);
     return;
   }
+  // A maximised child hands its state on: the one coming forward fills the client instead. Each
+  // changes while the active one is the one it would ask for, so no activation starts over.
+  const bool keepMaximised = old && IsWindow(old) && IsZoomed(old) && child && !IsZoomed(child) &&
+                             (GetWindowLong(child, GWL_STYLE) & WS_MAXIMIZEBOX);
+  if (keepMaximised) ShowWindow(old, SW_RESTORE);
   st->active = child;
+  if (keepMaximised) ShowWindow(child, SW_SHOWMAXIMIZED);
   if (old && IsWindow(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
