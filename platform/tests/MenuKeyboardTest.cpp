@@ -160,6 +160,40 @@ TEST_F(MenuKeyboardTest, AltSpaceThenCloseClosesAndTheIconOpensTheMenuToo) {
   EXPECT_TRUE(IsIconic(w));
 }
 
+TEST_F(MenuKeyboardTest, MoveAndSizeFromTheSystemMenuFollowTheArrows) {
+  struct Case {
+    const char* name;
+    const char* entry;  // the system menu's mnemonic
+    std::vector<UINT> keys;
+    RECT change;  // of the window rectangle
+  };
+  const Case cases[] = {
+      {"move", "m", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, {16, 8, 16, 8}},
+      {"size: the first arrow picks the edge", "s", {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RETURN}, {0, 0, 16, 0}},
+      {"size the top edge", "s", {VK_UP, VK_UP, VK_RETURN}, {0, -8, 0, 0}},
+      {"Escape puts it back", "m", {VK_LEFT, VK_UP, VK_ESCAPE}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    HWND w = CreateWindow(LoggingClass(), "窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 200, 300, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+    SetFocus(w);
+    Pump();
+    RECT before, after;
+    GetWindowRect(w, &before);
+    AltSpace();
+    desk::TypeText(c.entry);
+    for (UINT vk : c.keys) desk::PressKey(vk);
+    Pump();
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left - before.left, c.change.left) << c.name;
+    EXPECT_EQ(after.top - before.top, c.change.top) << c.name;
+    EXPECT_EQ(after.right - before.right, c.change.right) << c.name;
+    EXPECT_EQ(after.bottom - before.bottom, c.change.bottom) << c.name;
+    EXPECT_EQ(GetCapture(), nullptr) << c.name;
+    DestroyWindow(w);
+  }
+}
+
 // An MDI frame whose client holds children; the frame's and children's procedures are the defaults.
 HWND g_client = nullptr;
 
