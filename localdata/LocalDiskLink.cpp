@@ -1,5 +1,6 @@
 #include "localdata/LocalDiskLink.h"
 
+#include "localdata/AnswerSaver.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LargeOrderFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -31,7 +32,8 @@ SHORT CountOf(const void* packet) {
   return count;
 }
 
-// Bytes of a market's own quote part in the cache record and in quote answers.
+}  // namespace
+
 int QuotePartSize(WORD type) {
   switch (CategoryNibble(type)) {
     case CATEGORY_DOMESTIC:
@@ -48,15 +50,12 @@ int QuotePartSize(WORD type) {
   }
 }
 
-// The market's cache file when it is loaded and ready; null otherwise.
 CMassDataFile* ReadyMassFile(const CodeInfo& code) {
   CStockList* list = GetMarketList(MarketOfType(code.wMarketType));
   if (list == nullptr) return nullptr;
   CMassDataFile* file = GetMassDataFile(list);
   return file && file->IsOpen() && file->IsReady(&code) ? file : nullptr;
 }
-
-}  // namespace
 
 void CopyRequestHead(void* answer, const RequestHead* request) {
   if (request)
@@ -153,6 +152,15 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0200:
       ServeQuoteRequest(request, length);
       break;
+    case 0x0300:
+      request->wType == DATA_TICKS ? ServeTickRequest(request, length) : ServeTrendRequest(request, length);
+      break;
+    case 0x0600:
+      request->wType == 0x060B ? ServeMinuteValueRequest(request, length) : ServeTickRequest(request, length);
+      break;
+    case 0x0700:
+      ServeIndexTrendRequest(request, length);
+      break;
     case 0x0400:
       ServeKLineRequest(request);
       break;
@@ -165,8 +173,9 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
 
 BOOL CLocalDiskLink::StoreAnswer(const LocalSendBlock* block) {
   // The saver checks that the block describes the whole answer before anything is written.
-  if (block == nullptr || block->pPacket == nullptr || block->nFlag != block->nLength) return FALSE;
-  return FALSE;
+  if (block == nullptr) return FALSE;
+  return StoreAnswerPacket((WORD)block->nKind, static_cast<const BYTE*>(block->pPacket), block->nLength,
+                           block->nFlag) != 0;
 }
 
 LRESULT CLocalDiskLink::Notify(WPARAM wParam, LPARAM lParam) {
