@@ -34,8 +34,10 @@ public:
   using CQvChildFrameComm::CQvChildFrameComm;
   std::vector<WORD> viewed;
   std::vector<Tip> tips;
+  std::vector<CommProgressState> windowStates;  // as the progress window followed them
 
 protected:
+  void UpdateProgressWindow() override { windowStates.push_back(m_progress); }
   void DispatchAnswer(CommNotice* n) override { viewed.push_back(*(const WORD*)n->pData); }
   BOOL IsLocalDiskSender(int sender) override { return sender == kLocalDiskHandle; }
   void ShowDataTip(int x, int y, const CString& title, const CString& text) override {
@@ -99,8 +101,9 @@ struct FrameCommEventsTest : ::testing::Test {
     ResetProgramDirCaches();
   }
   // A quotes site whose link holds a made-up handle and names a server.
-  void MakeQuotesSite() {
-    ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, nullptr), 1);
+  void MakeQuotesSite(BOOL hongKong = FALSE) {
+    ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, hongKong, FALSE, FALSE, nullptr),
+              hongKong ? 2 : 1);
     CCommLink* link = manager.GetSiteLink(COMM_CLASS_QUOTES);
     ASSERT_NE(link, nullptr);
     strcpy(link->m_params.szName, "行情一");
@@ -216,6 +219,43 @@ TEST_F(FrameCommEventsTest, ReceivedNegativeIndexFileIsReloadedOnTheNextLoad) {
   CommNotice shortNotice = Data(cut);
   frame->OnCommNotice(0, &shortNotice);
   LoadNegativeIndexSettings();
+}
+
+// The start-up progress window opens at the first connecting notice and closes at the first
+// complete answer after which no site still waits, unless it watches answers or is held open.
+TEST_F(FrameCommEventsTest, ProgressWindowLivesFromConnectingUntilNoSiteWaits) {
+  MakeQuotesSite(TRUE);  // the Hong Kong site has no connection yet and still waits
+  CommNotice connecting = Event(COMM_EVENT_CONNECTING, kQuotesHandle);
+  frame->OnCommData(0, (LPARAM)&connecting);
+  ASSERT_FALSE(frame->windowStates.empty());
+  EXPECT_TRUE(frame->windowStates.back().bExists);
+  EXPECT_EQ(frame->windowStates.back().strStatus, "行情一:正在尝试连接...");
+
+  struct Step {
+    const char* what;
+    WORD type;
+    BOOL watch;
+    int mode;
+    BOOL open;
+  };
+  const Step steps[] = {
+      {"index summaries never close it", 0x0A02, FALSE, 0, TRUE},
+      {"the Hong Kong site is counted first", 0x0201, FALSE, 0, TRUE},
+      {"watching answers keeps it", 0x0201, TRUE, 0, TRUE},
+      {"mode 999 keeps it", 0x0201, FALSE, 999, TRUE},
+      {"nothing waits any more", 0x0201, FALSE, 0, FALSE},
+  };
+  for (const Step& step : steps) {
+    frame->m_progress.bWatchAnswers = step.watch;
+    frame->m_progress.nMode = step.mode;
+    frame->m_progress.strStatus = "before";
+    Packet p = MakeAnswer(step.type, 0, 40);
+    CommNotice n = Data(p);
+    frame->OnCommData(0, (LPARAM)&n);
+    const CommProgressState& shown = frame->windowStates.back();
+    EXPECT_EQ(shown.bExists, step.open) << step.what;
+    if (step.open) EXPECT_EQ(shown.strStatus, step.watch ? "before" : "行情一:初始化传输完成") << step.what;
+  }
 }
 
 class IdleApp : public CWinApp {
