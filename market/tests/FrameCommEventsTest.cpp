@@ -254,7 +254,9 @@ TEST_F(FrameCommEventsTest, ProgressWindowLivesFromConnectingUntilNoSiteWaits) {
     frame->OnCommData(0, (LPARAM)&n);
     const CommProgressState& shown = frame->windowStates.back();
     EXPECT_EQ(shown.bExists, step.open) << step.what;
-    if (step.open) EXPECT_EQ(shown.strStatus, step.watch ? "before" : "行情一:初始化传输完成") << step.what;
+    if (step.open) {
+      EXPECT_EQ(shown.strStatus, step.watch ? "before" : "行情一:初始化传输完成") << step.what;
+    }
   }
 }
 
