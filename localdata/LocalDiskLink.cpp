@@ -6,6 +6,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/ReportServing.h"
 #include "localdata/StoreFile.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/MarketTable.h"
@@ -164,6 +165,15 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0400:
       ServeKLineRequest(request);
       break;
+    case 0x0500:
+      ServeInfoRequest(request, length);
+      break;
+    case 0x0800:
+      ServeFinanceRequest(request);
+      break;
+    case 0x0900:
+      ServeLargeOrderRequest(request, length);
+      break;
     default:
       // Categories the store keeps no files for yet: taken, answered with nothing.
       break;
@@ -242,13 +252,16 @@ void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {
   if (request->wType == TYPE_REALTIME_QUOTES)
     ServeRealtimeQuotes(request, length);
+  else if (request->wType == 0x0202)
+    ServeFieldReport(request, length);
+  else if (request->wType == 0x0203)
+    ServeSortedReport(request, length);
   else if (request->wType == TYPE_RANKING_FILE)
     Serve81File(request, length);
 }
 
 void CLocalDiskLink::Serve81File(const RequestHead* request, int length) {
-  const SHORT count = CountOf(request);
-  if ((count > 0 && count * 8 < 8) || (count < 0 && -count < 8) || length < 28) return;
+  if (!RequestSizeOk(request, 8, 0) || length < 28) return;
   const BYTE* body = reinterpret_cast<const BYTE*>(request);
   WORD market;
   SHORT pages, pageSize, number;

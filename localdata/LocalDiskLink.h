@@ -50,6 +50,15 @@ class CLocalDiskLink : public CKLineSource {
   void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request);
+  void ServeInfoRequest(const RequestHead* request, int length);
+  void ServeFinanceRequest(const RequestHead* request);
+  void ServeLargeOrderRequest(const RequestHead* request, int length);
+  // Ranking lists of records [start, start + n): the `count` largest values under topId, the
+  // `count` smallest under bottomId, each delivered as the whole answer of answerLength bytes
+  // (items of {code, latest, value} from offset 24). values and index hold n entries; values
+  // enter as the caller's own values for the lists that keep them.
+  void RankTopLists(int topId, int bottomId, void* answer, int count, struct LocalQuoteRecord* records, int start,
+                    int n, int* values, SHORT* index, int answerLength);
 
  private:
   void ServeTrendPoints(const RequestHead* request, int length);
@@ -60,6 +69,8 @@ class CLocalDiskLink : public CKLineSource {
   void ServeDayRecords16(const RequestHead* request, int length);
   void ServeRealtimeQuotes(const RequestHead* request, int length);
   void Serve81File(const RequestHead* request, int length);
+  void ServeFieldReport(const RequestHead* request, int length);
+  void ServeSortedReport(const RequestHead* request, int length);
 
   CFile* m_pCachedFile = nullptr;
   CString m_strCachedPath;
