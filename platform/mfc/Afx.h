@@ -21,6 +21,8 @@
 #include "mfc/DataExchange.h"
 #include "mfc/AfxRes.h"
 #include "mfc/FrameWnd.h"
+#include "mfc/ControlBar.h"
+#include "mfc/StatusBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
 #include "mfc/DocTemplate.h"
