@@ -23,6 +23,7 @@
 #include "mfc/FrameWnd.h"
 #include "mfc/ControlBar.h"
 #include "mfc/StatusBar.h"
+#include "mfc/ToolBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
 #include "mfc/DocTemplate.h"

@@ -65,7 +65,11 @@ public:
   void SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth);
   UINT GetPaneStyle(int nIndex) const;
   void SetPaneStyle(int nIndex, UINT nStyle);
-  CStatusBarCtrl& GetStatusBarCtrl() const { return *(CStatusBarCtrl*)this; }
+  // The control's calls on the bar's window, through a wrapper that does not own it.
+  CStatusBarCtrl& GetStatusBarCtrl() const {
+    m_wndCtrl.m_hWnd = m_hWnd;
+    return m_wndCtrl;
+  }
   // The pane of an SBPS_OWNERDRAW style; its text pointer is the item data.
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
 
@@ -88,6 +92,7 @@ public:
 
 protected:
   DECLARE_MESSAGE_MAP()
+  mutable CStatusBarCtrl m_wndCtrl;
   AFX_STATUSPANE* GetPanePtr(int nIndex) const { return ((AFX_STATUSPANE*)m_pData) + nIndex; }
   BOOL AllocElements(int nElements);
   // Hands the panes' right edges, texts and kinds to the control.
