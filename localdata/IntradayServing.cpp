@@ -5,6 +5,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MarketIntraday.h"
+#include "localdata/ReportServing.h"
 #include "market/MarketTable.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ T Field(const void* packet, int offset) {
 template <class T>
 void Put(std::vector<BYTE>& answer, int offset, T value) {
   memcpy(answer.data() + offset, &value, sizeof value);
-}
-
-// The request's count passes for a body of `minBytes`: c units of 8 bytes, or |c| bytes when negative.
-bool CountFits(const RequestHead* request, int minBytes) {
-  const SHORT count = Field<SHORT>(request, 16);
-  return count >= 0 ? count * 8 >= minBytes || count == 0 : -count >= minBytes;
 }
 
 CodeInfo RequestCode(const RequestHead* request) { return Field<CodeInfo>(request, kCodeAt); }
@@ -82,7 +77,7 @@ void CLocalDiskLink::ServeMinuteValueRequest(const RequestHead* request, int len
 
 void CLocalDiskLink::ServeTrendPoints(const RequestHead* request, int length) {
   const TrendItemLayout* layout = FindTrendItemLayout(request->wType);
-  if (layout == nullptr || !CountFits(request, 8) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  if (layout == nullptr || !RequestSizeOk(request, 8, 0) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer data;
   CodeIndexRecord record;
@@ -104,7 +99,7 @@ void CLocalDiskLink::ServeTrendPoints(const RequestHead* request, int length) {
 }
 
 void CLocalDiskLink::ServeTrendDay(const RequestHead* request, int length) {
-  if (!CountFits(request, 12) || length < kCodeAt + 12) return;
+  if (!RequestSizeOk(request, 12, 0) || length < kCodeAt + 12) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   BYTE entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
@@ -161,7 +156,7 @@ void CLocalDiskLink::ServeTickDay(const RequestHead* request, int length) {
   const CodeInfo code = RequestCode(request);
   int date = MarketDate(code), skip = -1, count = 0;
   if (request->wType == 0x0604) {
-    if (!CountFits(request, 16) || length < 36) return;
+    if (!RequestSizeOk(request, 16, 0) || length < 36) return;
     skip = Field<SHORT>(request, 28);
     count = Field<SHORT>(request, 30);
     if (Field<int>(request, 32) > 0) date = Field<int>(request, 32);
@@ -192,7 +187,7 @@ void CLocalDiskLink::ServeTickDay(const RequestHead* request, int length) {
 }
 
 void CLocalDiskLink::ServeDayRecords(const RequestHead* request, int length) {
-  if (!CountFits(request, 16) || length < 36) return;
+  if (!RequestSizeOk(request, 16, 0) || length < 36) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   HisDbIndexEntry entry{};
@@ -209,7 +204,7 @@ void CLocalDiskLink::ServeDayRecords(const RequestHead* request, int length) {
 }
 
 void CLocalDiskLink::ServeDayRecords16(const RequestHead* request, int length) {
-  if (!CountFits(request, 8) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  if (!RequestSizeOk(request, 8, 0) || length < kCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   if (!ReadHistoryDay(code, DATA_TICKS, HISDB_TICK16, &day, nullptr, MarketDate(code), -1, 0)) return;

@@ -4,8 +4,10 @@
 #include "foundation/SharedUtils.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/StoreFile.h"
+#include "market/CodeHashTable.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
+#include "market/ExRights.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -195,3 +197,14 @@ CStockInfo* FindStockOrLog(const RequestHead* packet) {
   if (packet->code.wMarketType == 0) return nullptr;
   return FindStockByCode(&packet->code, FALSE);
 }
+
+CurrentFinance* FindFinanceRecordOfCode(const CodeInfo* code, int) { return FindFinanceRecord(code); }
+
+int GetExRightsFwd(const CodeInfo* code, CExRightsList& items) { return GetExRights(code, items); }
+
+CCodeHashTable& GetStoreCodeTable() {
+  static CCodeHashTable table;
+  return table;
+}
+
+int* FindStoreCodeIndex(const CodeInfo* code) { return GetStoreCodeTable().LookupCode(code); }

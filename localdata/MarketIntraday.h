@@ -62,3 +62,10 @@ StockQuoteRecord* FillStockQuoteRecord(const CStockInfo* stock);
 // The stock of the packet's code; null for market type 0 or a code no market holds (answers
 // about such codes are not stored). A missing packet is logged.
 CStockInfo* FindStockOrLog(const RequestHead* packet);
+
+// Forwarders other subsystems reach the market tables' finance and ex-rights data through.
+CurrentFinance* FindFinanceRecordOfCode(const CodeInfo* code, int ignored = -1);
+int GetExRightsFwd(const CodeInfo* code, CTypedPtrArray<CPtrArray, ExRightsItem*>& items);
+// The store's own code table (empty until a user fills it) and a lookup in it.
+class CCodeHashTable& GetStoreCodeTable();
+int* FindStoreCodeIndex(const CodeInfo* code);

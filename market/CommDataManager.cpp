@@ -32,6 +32,13 @@ int GetDataServerClass() {
   return sum;
 }
 
+CommThreadData* AddSiteIfAbsent(CommSiteMap& sites, int commClass, CommThreadData* site, BOOL destroy) {
+  auto it = sites.find((WORD)commClass);
+  if (it == sites.end()) return sites[(WORD)commClass] = site;
+  if (destroy && site != it->second) delete site;
+  return it->second;
+}
+
 CCommDataManager::CCommDataManager()
     : m_byStatusTip(0), m_byRelay(0), m_byTimersOnCreate(1), m_bySpare(0), m_dwThread(GetCurrentThreadId()) {
   InstallInfoConfigServerSink();

@@ -17,6 +17,8 @@ public:
   virtual LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) = 0;
 };
 
+using CommSiteMap = std::map<WORD, CommThreadData*>;
+
 class CCommDataManager {
 public:
   CCommDataManager();
@@ -65,7 +67,7 @@ public:
   BYTE m_byStatusTip;
 
 private:
-  std::map<WORD, CommThreadData*> m_sites;
+  CommSiteMap m_sites;
   std::vector<CommThreadData*> m_spareSites;
   CString m_strText;
   BYTE m_byRelay;
@@ -80,3 +82,6 @@ SiteCommonRecord& GetSiteCommonRecord();
 // The class whose connection serves downloads and service requests: 1 when the record cannot be
 // read, 0 when "Communication.ini" does not exist.
 int GetDataServerClass();
+// The site the map holds for the class, else the given one stored under it. A given site that is
+// not stored is destroyed when asked.
+CommThreadData* AddSiteIfAbsent(CommSiteMap& sites, int commClass, CommThreadData* site, BOOL destroy);

@@ -319,8 +319,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x0505: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
-      const CString name = LastPathPart(FieldText(answer + 224, 192));
-      if (body && name.CompareNoCase("hkstatic.dat") == 0)
+      if (body && LastPathPart(FieldText(answer + 224, 192)).CompareNoCase("hkstatic.dat") == 0)
         WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
       break;
     }

@@ -241,3 +241,61 @@ TEST_F(IntradaySaveTest, CutAnswersAndCutBlocksAreRefusedWithARunLogLine) {
   EXPECT_TRUE(m_link->Serve(IntradayRequest(0x0301, m_stock)).empty());
   EXPECT_NE(Log().find("cut short"), std::string::npos);
 }
+
+TEST_F(IntradaySaveTest, StoredHistoryDaysServeBackAsTheyCame) {
+  std::vector<BYTE> trendDay = MakePacket(0x0304, 0, m_stock, 140 + 20 * 3);
+  for (size_t i = 20; i < trendDay.size(); ++i) trendDay[i] = (BYTE)(i * 3);
+  PutAt<int>(trendDay, 16, 20240103);
+  PutAt<int>(trendDay, 136, 3);  // the snapshot's point count
+  std::vector<BYTE> trendRequest = IntradayRequest(0x0304, m_stock, 36, 2);
+  PutAt<int>(trendRequest, 28, 20240103);
+  std::vector<BYTE> newestTrend = IntradayRequest(0x0304, m_stock, 36, 2);
+  PutAt<int>(newestTrend, 28, -1);
+
+  std::vector<BYTE> records = MakePacket(0x0602, 0, m_stock, 28 + 96 * 3);
+  for (size_t i = 28; i < records.size(); ++i) records[i] = (BYTE)(i * 7);
+  PutAt<SHORT>(records, 18, 3);
+  PutAt<int>(records, 20, 20240105);
+  PutAt<int>(records, 24, 3);
+  std::vector<BYTE> recordsRequest = IntradayRequest(0x0602, m_stock, 36, 2);
+  PutAt<WORD>(recordsRequest, 30, 3);
+
+  std::vector<BYTE> shortTicks = MakePacket(0x0605, 4, m_stock, 20 + 16 * 4);
+  for (size_t i = 20; i < shortTicks.size(); ++i) shortTicks[i] = (BYTE)(i * 11);
+  std::vector<BYTE> ticks = MakePacket(0x0601, 5, m_stock, 20);
+  const std::vector<BYTE> five = Ticks(5);
+  ticks.insert(ticks.end(), five.begin(), five.end());
+
+  const struct {
+    const char* name;
+    std::vector<BYTE> answer;
+    std::vector<BYTE> request;
+  } cases[] = {
+      {"trend day by date", trendDay, trendRequest},
+      {"newest trend day", trendDay, newestTrend},
+      {"day records of today", records, recordsRequest},
+      {"short records of today", shortTicks, IntradayRequest(0x0605, m_stock)},
+      {"ticks of today over the short records", ticks, IntradayRequest(0x0601, m_stock)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(m_link->Store(c.answer), 1) << c.name;
+    const std::vector<BYTE> served = ServeOne(c.request);
+    EXPECT_EQ(Slice(served, 16, c.answer.size() - 16), Slice(c.answer, 16, c.answer.size() - 16)) << c.name;
+    EXPECT_EQ(served.size(), c.answer.size()) << c.name;
+  }
+}
+
+TEST_F(IntradaySaveTest, OpeningAMarketAgainKeepsItsDayAndARebuildStartsItEmpty) {
+  ASSERT_EQ(m_link->Store(PointAnswer(0x0301, m_stock, 10, 1)), 1);
+  CStockList* list = GetMarketList(0x1100);
+  EXPECT_TRUE(OpenMarketMassFile(list, FALSE));
+  EXPECT_EQ(ReadAt<SHORT>(ServeOne(IntradayRequest(0x0301, m_stock)), 16), 10);
+
+  EXPECT_TRUE(OpenMarketMassFile(list, TRUE));
+  EXPECT_TRUE(m_link->Serve(IntradayRequest(0x0301, m_stock)).empty());
+  EXPECT_EQ(m_folder.Read(Disk(GetMarketFileName(list, "fen", TRUE))).size(), 16u + 318 * 3);
+
+  OpenAllMassFiles();
+  EXPECT_TRUE(m_folder.Exists(Disk(GetMarketFileName(GetMarketList(0x1200), "fen", TRUE))));
+  EXPECT_EQ(m_link->Store(PointAnswer(0x0301, Code(0x1201, "000002"), 5, 1)), 1);
+}

@@ -3,7 +3,10 @@
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
+#include "market/FieldValues.h"
+#include "market/StockFind.h"
 #include "localdata/StoreFile.h"
 #include "localdata/tests/LocalConnection.h"
 #include "localdata/tests/SampleTreeFixture.h"
@@ -152,4 +155,23 @@ TEST_F(IntradayServingTest, ShortRecordsOfATickFileAreRefusedWithoutTouchingIt) 
   EXPECT_EQ(ServeOne(IntradayRequest(0x0601, m_stock)).size(), 20u + 24 * 240);
   const std::string log = Folder().Read("Setting/runlog.dat");
   EXPECT_NE(log.find(".tik"), std::string::npos);
+}
+
+TEST_F(IntradayServingTest, TheQuoteSnapshotJoinsTheStoredQuoteWithTheFinanceValues) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  const CStockInfo* stock = FindStockByCode(&m_stock, FALSE);
+  ASSERT_NE(stock, nullptr);
+  const StockQuoteRecord* snapshot = FillStockQuoteRecord(stock);
+  ASSERT_NE(snapshot, nullptr);
+  const StockQuoteRecord copy = *snapshot;
+  EXPECT_EQ(memcmp(&copy.stock, stock, sizeof(CStockInfo)), 0);
+  const int last = copy.nLast, dayMinutes = copy.nDayMinutes;
+  EXPECT_EQ(last, Bars(m_stock, PERIOD_DAY).back().nClose);
+  EXPECT_EQ(dayMinutes, GetDayMinuteCount(m_stock.wMarketType));
+  const CurrentFinance* finance = FindFinanceRecord(&m_stock);
+  ASSERT_NE(finance, nullptr);
+  const double shares = copy.dShares;
+  EXPECT_EQ(shares, GetScaledShareField(finance, &m_stock));
+  EXPECT_GT(shares, 0.0);
+  EXPECT_EQ(FillStockQuoteRecord(nullptr), nullptr);
 }

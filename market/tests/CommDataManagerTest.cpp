@@ -325,3 +325,20 @@ TEST_F(CommDataManagerTest, ConnectMenuWithoutSitesHoldsOnlyTheCommands) {
   EXPECT_FALSE(manager.OnConnectMenuCommand(COMM_CLASS_QUOTES));
 }
 }  // namespace
+
+namespace {
+TEST(CommSiteMapTest, AddSiteIfAbsentKeepsTheFirstSiteOfAClass) {
+  CommSiteMap sites;
+  auto* first = new CommThreadData(nullptr, COMM_CLASS_QUOTES, nullptr, 0, 0xFFFF, nullptr);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, first, TRUE), first);
+  auto* second = new CommThreadData(nullptr, COMM_CLASS_QUOTES, nullptr, 0, 0xFFFF, nullptr);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, second, FALSE), first);  // the caller keeps it
+  delete second;
+  // Destroyed when asked: the leak checker of the checked build sees it otherwise.
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, new CommThreadData(nullptr, 1, nullptr, 0, 0xFFFF, nullptr), TRUE),
+            first);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, first, TRUE), first);  // never itself
+  EXPECT_EQ(sites.size(), 1u);
+  delete first;
+}
+}  // namespace
