@@ -39,7 +39,7 @@ CString LoadTemplateReplace(LPCSTR path, LPCSTR placeholder, LPCSTR text) {
 CString ServiceColorText(LPCSTR value) {
   if (!value || !*value || strcmp(value, "0") == 0) return "#000000";
   CString bgr;
-  bgr.Format("%06X", (unsigned)atoi(value) & 0xFFFFFF);
+  bgr.Format("%06X", (unsigned)strtoll(value, nullptr, 10) & 0xFFFFFF);
   return "#" + bgr.Mid(4, 2) + bgr.Mid(2, 2) + bgr.Mid(0, 2);
 }
 
