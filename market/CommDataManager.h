@@ -41,6 +41,16 @@ public:
   void RemoveSite(CommThreadData* site);
   void FreeSites();
   void GetConnectStatusText(CString& text);
+  // The connection menu as a new popup: per site a toggle item, or a submenu of its class's
+  // servers; with commands also "断开所有" (100), "通讯设置..." (110) and "全部重新连接..." (200).
+  // Returns the number of connected sites.
+  int BuildConnectMenu(CMenu* menu, BOOL withCommands);
+  // One item per server of the class, id (0x1000 + 16 × index) | class; the current one checked
+  // and followed by the suffix. Returns the number of servers.
+  int BuildServerMenu(CMenu* menu, int commClass, LPCSTR currentName, LPCSTR suffix);
+  // The site commands of the connection menu: a class id toggles its site, a server id switches
+  // to that server, 100 disconnects every site. FALSE for ids that belong to the frames.
+  BOOL OnConnectMenuCommand(UINT id);
   // The server name of the link that owns a handle; empty when none.
   CString GetServerNameOfHandle(int handle);
 

@@ -5,10 +5,13 @@
 #include "foundation/RunLog.h"
 #include "market/AnswerFiles.h"
 #include "market/ClassTables.h"
+#include "market/CommIdle.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
+#include "market/FloatingDataWindow.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/NegativeIndex.h"
 #include "market/PacketRoutines.h"
 #include "market/PageFrameState.h"
 
@@ -80,7 +83,9 @@ CString CQvChildFrameComm::ServerPrefix(int sender) {
 }
 
 LRESULT CQvChildFrameComm::OnCommData(WPARAM wParam, LPARAM lParam) {
-  return m_pManager->HandleNotice(this, wParam, lParam);
+  const LRESULT result = m_pManager->HandleNotice(this, wParam, lParam);
+  UpdateProgressWindow();
+  return result;
 }
 
 int CQvChildFrameComm::ReconnectSiteByClass(int commClass, int, BOOL disconnectAll) {
@@ -127,7 +132,9 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
           if (m_pManager->m_byStatusTip) {
             CString status;
             m_pManager->GetConnectStatusText(status);
-            ShowPrompt(status);
+            RECT frame{};
+            if (m_hFrame) GetWindowRect(m_hFrame, &frame);
+            ShowDataTip(frame.right - 5, frame.bottom - 18, "连接/断开", status);
             m_pManager->m_byStatusTip = 0;
           }
         } else if (!site->m_strLastError.IsEmpty()) {
@@ -156,15 +163,8 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     case COMM_EVENT_STATUS:
       if (site && site->m_byProgress && m_progress.bExists && notice->pszStatus) m_progress.strMessage = notice->pszStatus;
       return 0;
-    case COMM_EVENT_PUMP: {
-      MSG msg;
-      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-        return 1;
-      }
-      return 0;
-    }
+    case COMM_EVENT_PUMP:
+      return PumpIdleThenOneMessage();
     case COMM_EVENT_DATA:
       break;
     default:
@@ -175,6 +175,10 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
   WORD type = 0;
   if (notice->pData && notice->nReceived >= 2) type = ReadWord(notice->pData);
   if (!local && type >= 0x0100 && type <= 0x8FFF && notice->nTotal != 0) {
+    if (HWND floating = GetFloatingDataWindow()) {
+      static const UINT commData = RegisterWindowMessage("TEV Comm Data");
+      SendMessage(floating, commData, 0, (LPARAM)notice);
+    }
     const float progress = (float)notice->nReceived / (float)notice->nTotal;
     if (m_progress.bExists && type != 0x0A02) {
       if (!(type == PACKET_QUOTES && notice->nTotal <= 512 && m_progress.bWatchAnswers)) m_progress.fPosition = progress;
@@ -244,6 +248,9 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
     for (WORD t : notStored) store = store && t != type;
     if (store) StoreAnswerLocally(n);
   }
+  // A refreshed list file of the negative-index texts is read again on its market's next load.
+  if (type == 0x0505 && n->nReceived > 224)
+    MarkNegativeIndexFileReceived(LastPathPart(FieldText(n->pData + 224, std::min(192, n->nReceived - 224))));
   DispatchAnswer(n);
 }
 

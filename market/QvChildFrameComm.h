@@ -74,6 +74,10 @@ protected:
   virtual BOOL IsLocalDiskSender(int) { return FALSE; }
   virtual void SetConnectIndicator(float value) { m_fIndicator = value; }
   virtual void ShowPrompt(const CString&) {}
+  // The data tip at a screen point.
+  virtual void ShowDataTip(int, int, const CString&, const CString&) {}
+  // After each notice: the frame's progress window follows m_progress (created, moved, closed).
+  virtual void UpdateProgressWindow() {}
   virtual void ShowTextMessage(const CString&) {}
   // Hands the login answer to the information-configuration worker, which reports back to the
   // frame's window; a frame without a window applies the configuration and completes at once.
