@@ -32,8 +32,10 @@ public:
   std::vector<Packet> queued;
   std::vector<CString> refreshed;
   std::vector<int> applied;
+  std::vector<CString> progressShown;
 
 protected:
+  void UpdateProgressWindow() override { progressShown.push_back(m_progress.strStatus); }
   void SetHyperStatusUrl(const CString& url) override { statusUrls.push_back(url); }
   void RebuildInfoTreeBar() override { ++treeRebuilds; }
   void ShowPrompt(const CString& text) override { prompts.push_back(text); }

@@ -58,7 +58,8 @@ TEST_F(FrameLoginTest, ConfigurationIsAppliedByTheWorkerAndTheLoginCompletesOnIt
   ASSERT_EQ(FramePosts().size(), 1u);
   EXPECT_EQ(FramePosts()[0].lParam, (LPARAM)((LOGIN_QUOTES << 16) | LOGIN_FLAG_CLASS1));
   EXPECT_FLOAT_EQ(frame->m_fIndicator, 1.0f);
-  EXPECT_EQ(frame->m_progress.strStatus, "行情一:连接成功");
+  ASSERT_FALSE(frame->progressShown.empty());
+  EXPECT_EQ(frame->progressShown.back(), "行情一:连接成功");
   EXPECT_EQ(link->m_pLoginData, nullptr);
   EXPECT_EQ(frame->treeRebuilds, 1);
   ASSERT_EQ(frame->statusUrls.size(), 1u);
