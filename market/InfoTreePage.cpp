@@ -7,15 +7,9 @@
 namespace {
 
 CString ReadWholeText(LPCSTR path) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-  const ULONGLONG size = file.GetLength();
-  CString text;
-  if (size == 0 || size > (64u << 20)) return text;
-  char* buffer = text.GetBuffer((int)size);
-  const UINT got = file.Read(buffer, (UINT)size);
-  text.ReleaseBuffer((int)got);
-  return text;
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return CString();
+  return CString(bytes.data(), (int)bytes.size());
 }
 
 }  // namespace
