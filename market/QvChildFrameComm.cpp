@@ -65,8 +65,7 @@ void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int leng
 }
 
 CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager)
-    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()),
-      m_nConfigSender(0) {}
+    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()) {}
 
 CString CQvChildFrameComm::ServerPrefix(int sender) {
   CString prefix;
@@ -280,7 +279,6 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     SetClassState(commClass, head.wLoginFlags);
   }
   const BOOL configFollows = head.nConfig >= 0;
-  m_nConfigSender = notice->nSender;
   StartInfoConfig(notice, answer, length, head.wLoginKind == LOGIN_QUOTES, configFollows, head.wType);
   if (configFollows) {
     ReadHyperStatusOptions(notice);
