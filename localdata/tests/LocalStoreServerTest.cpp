@@ -75,7 +75,7 @@ class LocalStoreServerTest : public SampleTreeTest {
   int m_handle = 0;
 };
 
-TEST_F(LocalStoreServerTest, DayKLinesComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
+TEST_F(LocalStoreServerTest, AnswersComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
   ConnectParams params{};
   strcpy(params.szAddress, "127.0.0.1");
   params.wPort = (WORD)m_server.Port();
@@ -87,24 +87,43 @@ TEST_F(LocalStoreServerTest, DayKLinesComeBackAsTheSameBytesOverTheNetworkAndFro
   ASSERT_NE(m_handle, 0);
 
   const CodeInfo code = SampleStockCode(0x1200, 5);
-  const KLineRequest request = DayKLineRequest(code, 300, 3, 0x5151);
-  ASSERT_EQ(m_transport->SendData(m_handle, &request, sizeof request), (int)sizeof request);
-  ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
-  const std::vector<BYTE> network = g_answers[0];
+  const KLineRequest kline = DayKLineRequest(code, 300, 3, 0x5151);
+  // A sorted page of the Shenzhen shares by latest price, and the code's finance items.
+  std::vector<BYTE> sorted(44, 0), finance(20, 0);
+  const WORD sortedType = 0x0203, selector = 0x1201, financeType = 0x0802;
+  const SHORT units = 3, start = 0, count = 12, column = 10049;
+  memcpy(sorted.data(), &sortedType, 2);
+  memcpy(sorted.data() + 16, &units, 2);
+  memcpy(sorted.data() + 20, &selector, 2);
+  memcpy(sorted.data() + 22, &start, 2);
+  memcpy(sorted.data() + 24, &count, 2);
+  sorted[26] = 1;
+  memcpy(sorted.data() + 28, &column, 2);
+  memcpy(finance.data(), &financeType, 2);
+  memcpy(finance.data() + 8, &code, 8);
+  const std::vector<BYTE> requests[] = {
+      std::vector<BYTE>((const BYTE*)&kline, (const BYTE*)&kline + sizeof kline), sorted, finance};
 
-  g_answers.clear();
   int local = 0;
   ConnectParams localParams{};
   localParams.dwWindow = (DWORD)(UINT_PTR)m_window;
   localParams.dwHandleSlot = companions::RegisterLinkSlot(&local);
   ASSERT_EQ(GetLocalDiskComm().Connect(&localParams), 1);
-  LocalSendBlock block{LOCAL_SEND_SERVE, 0, (int)sizeof request, &request, 1};
-  EXPECT_EQ(GetLocalDiskComm().SendData(local, &block, 0), 1);
+  for (const std::vector<BYTE>& request : requests) {
+    SCOPED_TRACE(testing::Message() << std::hex << *(const WORD*)request.data());
+    g_answers.clear();
+    ASSERT_EQ(m_transport->SendData(m_handle, request.data(), (int)request.size()), (int)request.size());
+    ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
+    const std::vector<BYTE> network = g_answers[0];
+
+    g_answers.clear();
+    LocalSendBlock block{LOCAL_SEND_SERVE, 0, (int)request.size(), request.data(), 1};
+    EXPECT_EQ(GetLocalDiskComm().SendData(local, &block, 0), 1);
+    ASSERT_EQ(g_answers.size(), 1u);
+    EXPECT_GE(network.size(), 20u + 160u * 4);  // no empty answer
+    EXPECT_EQ(g_answers[0], network);
+  }
   GetLocalDiskComm().Disconnect(local);
   companions::ReleaseLinkSlot(localParams.dwHandleSlot);
   companions::ReleaseLinkSlot(params.dwHandleSlot);
-
-  ASSERT_EQ(g_answers.size(), 1u);
-  EXPECT_GT(network.size(), 20u + 32u * 100);
-  EXPECT_EQ(g_answers[0], network);
 }
