@@ -153,6 +153,15 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0200:
       ServeQuoteRequest(request, length);
       break;
+    case 0x0300:
+      request->wType == DATA_TICKS ? ServeTickRequest(request, length) : ServeTrendRequest(request, length);
+      break;
+    case 0x0600:
+      request->wType == 0x060B ? ServeMinuteValueRequest(request, length) : ServeTickRequest(request, length);
+      break;
+    case 0x0700:
+      ServeIndexTrendRequest(request, length);
+      break;
     case 0x0400:
       ServeKLineRequest(request);
       break;

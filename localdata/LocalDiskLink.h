@@ -43,6 +43,11 @@ class CLocalDiskLink : public CKLineSource {
 
   // Category handlers; each answers nothing for a request it does not know or cannot serve.
   void ServeInitRequest(const RequestHead* request);
+  // Intraday trend points, ticks and stored days (0x0300, 0x0600, 0x0700).
+  void ServeTrendRequest(const RequestHead* request, int length);
+  void ServeTickRequest(const RequestHead* request, int length);
+  void ServeMinuteValueRequest(const RequestHead* request, int length);
+  void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request);
   void ServeInfoRequest(const RequestHead* request, int length);
@@ -56,6 +61,12 @@ class CLocalDiskLink : public CKLineSource {
                     int n, int* values, SHORT* index, int answerLength);
 
  private:
+  void ServeTrendPoints(const RequestHead* request, int length);
+  void ServeTrendDay(const RequestHead* request, int length);
+  void ServeLastTicks(const RequestHead* request, int length);
+  void ServeTickDay(const RequestHead* request, int length);
+  void ServeDayRecords(const RequestHead* request, int length);
+  void ServeDayRecords16(const RequestHead* request, int length);
   void ServeRealtimeQuotes(const RequestHead* request, int length);
   void Serve81File(const RequestHead* request, int length);
   void ServeFieldReport(const RequestHead* request, int length);
