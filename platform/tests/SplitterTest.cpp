@@ -343,6 +343,8 @@ public:
 };
 
 TEST(DynamicSplitterTest, SplitsAndJoinsKeepingPaneIdsInOrder) {
+  platform::ManualClock clock;  // the two clicks of a double click stay within its time
+  platform::ScopedClock useClock{clock};
   wintest::CleanDesktop clean;
   auto* frame = new CDynamicFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Dyn", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
@@ -375,6 +377,18 @@ TEST(DynamicSplitterTest, SplitsAndJoinsKeepingPaneIdsInOrder) {
   // The last pane stays.
   split.DeleteRow(0);
   EXPECT_EQ(split.GetRowCount(), 1);
+
+  // A double click on a bar joins the panes, and the active one is kept.
+  ASSERT_TRUE(split.SplitRow(100));
+  HWND first = split.GetPane(0, 0)->m_hWnd;
+  split.SetActivePane(0, 0);
+  CPoint bar(50, 2 + 98 + 3);
+  split.ClientToScreen(&bar);
+  desk::Click(bar.x, bar.y);
+  desk::Click(bar.x, bar.y);
+  desk::Pump();
+  EXPECT_EQ(split.GetRowCount(), 1);
+  EXPECT_EQ(split.GetPane(0, 0)->m_hWnd, first);
 }
 
 }  // namespace
