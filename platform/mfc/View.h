@@ -30,6 +30,12 @@ public:
   void OnPaint();
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  // Next and previous pane, and splitting from the keyboard, when the view is a splitter's pane.
+  static class CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+  BOOL OnNextPaneCmd(UINT nID);
+  void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
+  BOOL OnSplitCmd(UINT nID);
+  void OnUpdateSplitCmd(CCmdUI* pCmdUI);
 
   CDocument* m_pDocument;
 
