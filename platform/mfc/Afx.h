@@ -28,3 +28,4 @@
 #include "mfc/MDIFrameWnd.h"
 #include "mfc/PropertySheet.h"
 #include "mfc/ImageList.h"
+#include "mfc/TabCtrl.h"

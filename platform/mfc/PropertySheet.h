@@ -1,9 +1,10 @@
 #pragma once
 // Property sheets: pages are child dialogs from their own templates, shown one at a time in the
-// sheet above its OK, Cancel and Apply buttons. A page leaves only when OnKillActive allows it;
-// OK applies every page that was shown.
+// sheet's tab control above its OK, Cancel and Apply buttons. A page leaves, by a tab, by Ctrl+Tab
+// or by a call, only when OnKillActive allows it; OK applies every page that was shown.
 #include "mfc/Dialog.h"
 #include "mfc/Collections.h"
+#include "mfc/TabCtrl.h"
 
 #define PSH_NOAPPLYNOW 0x00000080
 #define PSH_HASHELP 0x00000200
@@ -23,6 +24,10 @@
 #define PSWIZB_BACK 0x00000001
 #define PSWIZB_NEXT 0x00000002
 #define PSWIZB_FINISH 0x00000004
+#define PSM_SETCURSEL (WM_USER + 101)
+#define PSM_GETTABCONTROL (WM_USER + 116)
+#define PSM_GETCURRENTPAGEHWND (WM_USER + 118)
+#define AFX_IDC_TAB_CONTROL 0x3020
 
 class CPropertySheet;
 
@@ -75,7 +80,7 @@ public:
   void SetFinishText(LPCSTR lpszText);
   BOOL PressButton(int nButton);
   void EndDialog(int nEndID);
-  CWnd* GetTabControl() const { return nullptr; }  // the tab strip comes with the tab control
+  CTabCtrl* GetTabControl() const;
 
   virtual INT_PTR DoModal();
   virtual BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
@@ -83,6 +88,7 @@ public:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
   DWORD m_dwFlags;
   CString m_strCaption;
@@ -90,14 +96,23 @@ public:
   BOOL m_bModeless;
 
   LRESULT HandleInitDialog(WPARAM, LPARAM);
+  LRESULT OnGetTabControl(WPARAM, LPARAM);
+  LRESULT OnGetCurrentPageHwnd(WPARAM, LPARAM);
+  LRESULT OnSetCurSel(WPARAM, LPARAM);
 
 protected:
   DECLARE_MESSAGE_MAP()
   CPtrArray m_pages;
+  CTabCtrl m_wndTab;  // the sheet's tab strip, subclassed at initialisation
   int m_nCurPage;
   int m_nModalResult2;
   BOOL CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bModal);
   BOOL ApplyAll();
   void PlacePage(CPropertyPage* pPage);
+  void LayoutSheet();
+  BOOL ShowPage(int nPage);
+  BOOL LeaveActivePage();
+  CSize LargestPage() const;
+  CString TabText(CPropertyPage* pPage) const;
   friend class CPropertyPage;
 };

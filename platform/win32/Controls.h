@@ -4,6 +4,7 @@
 // manager's calls. The controls are window classes of the layer, registered before first use.
 #include "win32/WinDef.h"
 #include "win32/WinUser.h"
+#include "win32/TabControl.h"
 
 #define WC_BUTTON "Button"
 #define WC_STATIC "Static"

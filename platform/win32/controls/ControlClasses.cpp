@@ -62,6 +62,7 @@ void RegisterControlClasses() {
     RegisterScrollBarClass();
     RegisterCommonControlClasses();
     RegisterMdiClientClass();
+    RegisterTabControlClass();
   });
 }
 

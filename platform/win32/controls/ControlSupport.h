@@ -48,5 +48,6 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterCommonControlClasses();  // spin, progress, tool tip
 void RegisterToolTipClass();
+void RegisterTabControlClass();
 
 }  // namespace platform
