@@ -29,3 +29,5 @@
 #include "mfc/PropertySheet.h"
 #include "mfc/ImageList.h"
 #include "mfc/TabCtrl.h"
+#include "mfc/PrintInfo.h"
+#include "mfc/PreviewView.h"
