@@ -73,8 +73,24 @@ CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPa
     : CPropertySheet(LoadText(nIDCaption), pParentWnd, iSelectPage) {}
 
 CPropertySheet::CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : m_dwFlags(0), m_strCaption(pszCaption), m_pParentWnd(pParentWnd), m_bModeless(FALSE),
-      m_nCurPage((int)iSelectPage), m_nModalResult2(0) {}
+    : m_psh{}, m_dwFlags(m_psh.dwFlags), m_bStacked(TRUE), m_strCaption(pszCaption), m_pParentWnd(pParentWnd),
+      m_bModeless(FALSE), m_nCurPage((int)iSelectPage), m_nModalResult2(0) {
+  m_psh.dwSize = sizeof(m_psh);
+}
+
+CPropertySheet::CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark,
+                               HPALETTE hpalWatermark, HBITMAP hbmHeader)
+    : CPropertySheet(LoadText(nIDCaption), pParentWnd, iSelectPage, hbmWatermark, hpalWatermark, hbmHeader) {}
+
+CPropertySheet::CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark,
+                               HPALETTE hpalWatermark, HBITMAP hbmHeader)
+    : CPropertySheet(pszCaption, pParentWnd, iSelectPage) {
+  m_psh.hbmWatermark = hbmWatermark;
+  m_psh.hplWatermark = hpalWatermark;
+  m_psh.hbmHeader = hbmHeader;
+  if (hbmWatermark != nullptr) m_dwFlags |= PSH_WATERMARK;
+  if (hbmHeader != nullptr) m_dwFlags |= PSH_HEADER;
+}
 
 CPropertySheet::~CPropertySheet() {
   for (int i = 0; i < GetPageCount(); ++i) GetPage(i)->m_pSheet = nullptr;
@@ -164,15 +180,30 @@ void CPropertySheet::LayoutSheet() {
   CRect dlu(kMargin, kGap, kMargin + page.cx, kButtonH);
   ::MapDialogRect(m_hWnd, &dlu);
   int margin = dlu.left, gap = dlu.top, buttonH = dlu.bottom;
-  CRect tab(0, 0, dlu.right - dlu.left, 0);
   CRect pageH(0, 0, 0, page.cy);
   ::MapDialogRect(m_hWnd, &pageH);
-  tab.bottom = pageH.bottom;
-  pTab->AdjustRect(TRUE, &tab);
-  tab.OffsetRect(margin - tab.left, margin - tab.top);
-  pTab->MoveWindow(&tab);
-  int y = tab.bottom + gap, x = tab.right;
+  // The row of buttons fits under the tabs.
   static const int buttons[] = {IDHELP, ID_APPLY_NOW, IDCANCEL, IDOK};
+  int buttonsW = -gap;
+  for (int id : buttons) {
+    CRect rc;
+    HWND hButton = ::GetDlgItem(m_hWnd, id);
+    if (hButton == nullptr) continue;
+    ::GetWindowRect(hButton, &rc);
+    buttonsW += rc.Width() + gap;
+  }
+  CRect frame(0, 0, 0, 0);
+  pTab->AdjustRect(TRUE, &frame);  // what the tab control adds round a page
+  dlu.right = std::max((int)dlu.right, (int)dlu.left + buttonsW - frame.Width());
+  CRect tab;
+  // Twice: the width decides how many rows of tabs there are, and the rows the height.
+  for (int pass = 0; pass < 2; ++pass) {
+    tab.SetRect(0, 0, dlu.right - dlu.left, pageH.bottom);
+    pTab->AdjustRect(TRUE, &tab);
+    tab.OffsetRect(margin - tab.left, margin - tab.top);
+    pTab->MoveWindow(&tab);
+  }
+  int y = tab.bottom + gap, x = tab.right;
   for (int id : buttons) {
     HWND hButton = ::GetDlgItem(m_hWnd, id);
     if (hButton == nullptr) continue;
@@ -385,8 +416,9 @@ BOOL CPropertySheet::CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bMo
   if (!(m_dwFlags & PSH_NOAPPLYNOW)) add(ID_APPLY_NOW, "应用(&A)", BS_PUSHBUTTON | WS_DISABLED);
   if (m_dwFlags & PSH_HASHELP) add(IDHELP, "帮助", BS_PUSHBUTTON);
   for (int i = nButtons - 1, x = right - kButtonW; i >= 0; --i, x -= kButtonW + kGap) buttons[i].x = (short)x;
-  if (!(m_dwFlags & PSH_WIZARD))
-    buttons[nButtons++] = {WC_TABCONTROL, AFX_IDC_TAB_CONTROL, kMargin, kMargin, w, h, (DWORD)(WS_TABSTOP | WS_CLIPSIBLINGS), ""};
+  if (!(m_dwFlags & (PSH_WIZARD | PSH_WIZARD97)))
+    buttons[nButtons++] = {WC_TABCONTROL, AFX_IDC_TAB_CONTROL, kMargin, kMargin, w, h,
+                           (DWORD)(WS_TABSTOP | WS_CLIPSIBLINGS | (m_bStacked ? TCS_MULTILINE : 0)), ""};
   platform::DialogTemplate sheet{};
   sheet.style = dwStyle;
   sheet.cx = (short)(w + 2 * kMargin);

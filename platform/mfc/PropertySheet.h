@@ -10,6 +10,9 @@
 #define PSH_HASHELP 0x00000200
 #define PSH_WIZARD 0x00000020
 #define PSH_MODELESS 0x00000400
+#define PSH_WATERMARK 0x00008000
+#define PSH_HEADER 0x00080000
+#define PSH_WIZARD97 0x01000000
 #define PSBTN_BACK 0
 #define PSBTN_NEXT 1
 #define PSBTN_FINISH 2
@@ -30,6 +33,23 @@
 #define AFX_IDC_TAB_CONTROL 0x3020
 
 class CPropertySheet;
+
+// The sheet's description, as the class library keeps it (m_psh).
+struct PROPSHEETHEADER {
+  DWORD dwSize;
+  DWORD dwFlags;
+  HWND hwndParent;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  LPCSTR pszCaption;
+  UINT nPages;
+  UINT nStartPage;
+  void* ppsp;
+  void* pfnCallback;
+  HBITMAP hbmWatermark;
+  HPALETTE hplWatermark;
+  HBITMAP hbmHeader;
+};
 
 class CPropertyPage : public CDialog {
   DECLARE_DYNAMIC(CPropertyPage)
@@ -62,6 +82,10 @@ class CPropertySheet : public CWnd {
 public:
   explicit CPropertySheet(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
   explicit CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+  CPropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark,
+                 HPALETTE hpalWatermark = nullptr, HBITMAP hbmHeader = nullptr);
+  CPropertySheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage, HBITMAP hbmWatermark,
+                 HPALETTE hpalWatermark = nullptr, HBITMAP hbmHeader = nullptr);
   ~CPropertySheet() override;
 
   void AddPage(CPropertyPage* pPage);
@@ -76,6 +100,8 @@ public:
   BOOL SetActivePage(CPropertyPage* pPage) { return SetActivePage(GetPageIndex(pPage)); }
   void SetTitle(LPCSTR lpszText, UINT nStyle = 0);
   void SetWizardMode() { m_dwFlags |= PSH_WIZARD; }
+  // Stacked (the default): tabs that do not fit wrap into rows; otherwise one row that scrolls.
+  void EnableStackedTabs(BOOL bStacked) { m_bStacked = bStacked; }
   void SetWizardButtons(DWORD dwFlags);
   void SetFinishText(LPCSTR lpszText);
   BOOL PressButton(int nButton);
@@ -90,7 +116,9 @@ public:
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-  DWORD m_dwFlags;
+  PROPSHEETHEADER m_psh;
+  DWORD& m_dwFlags;  // m_psh.dwFlags
+  BOOL m_bStacked;
   CString m_strCaption;
   CWnd* m_pParentWnd;
   BOOL m_bModeless;

@@ -203,4 +203,48 @@ TEST_F(PropertySheetTest, TabsTurnPagesThatAgreeToBeLeft) {
   EXPECT_EQ(a.m_days, 30);
 }
 
+// Many pages: stacked tabs wrap into rows above the page, unstacked ones keep one scrolling row.
+TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
+  for (BOOL stacked : {TRUE, FALSE}) {
+    std::vector<CRightsPage> pages(8);
+    CScriptedSheet sheet;
+    sheet.EnableStackedTabs(stacked);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      pages[i].m_strCaption.Format("技术指标参数 %d", (int)i + 1);
+      sheet.AddPage(&pages[i]);
+    }
+    int rows = 0;
+    bool pageInTab = false, buttonsInside = false;
+    sheet.steps = [&](CScriptedSheet* s, int) {
+      CTabCtrl* tab = s->GetTabControl();
+      if (tab != nullptr) {
+        rows = tab->GetRowCount();
+        CRect page, display, lastTab;
+        pages[0].GetWindowRect(&page);
+        tab->GetWindowRect(&display);
+        tab->AdjustRect(FALSE, &display);
+        tab->GetItemRect(7, &lastTab);
+        tab->ClientToScreen(&lastTab);
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_PAGE_B));
+        CRect size(0, 0, t->cx, t->cy);
+        ::MapDialogRect(s->m_hWnd, &size);
+        pageInTab = page == display && page.Height() >= size.Height() && lastTab.bottom <= page.top;
+        // A narrow page still leaves room for the whole row of buttons.
+        CRect client, ok;
+        s->GetClientRect(&client);
+        s->ClientToScreen(&client);
+        ::GetWindowRect(::GetDlgItem(s->m_hWnd, IDOK), &ok);
+        buttonsInside = ok.left >= client.left && ok.bottom <= client.bottom;
+      }
+      s->PressButton(PSBTN_CANCEL);
+      return true;
+    };
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    if (stacked) EXPECT_GT(rows, 1);
+    else EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(pageInTab) << stacked;
+    EXPECT_TRUE(buttonsInside) << stacked;
+  }
+}
+
 }  // namespace
