@@ -67,13 +67,14 @@ void PreviewCloseProc(CFrameWnd* pFrameWnd) {
 
 CPrintPreviewState::CPrintPreviewState()
     : nIDMainPane(AFX_IDW_PANE_FIRST), hMenu(nullptr), dwStates(0), hWndFocus(nullptr), hAccelTable(nullptr),
-      wParentID(0), lpfnCloseProc(PreviewCloseProc), pViewActiveOld(nullptr) {}
+      wParentID(0), lpfnCloseProc(PreviewCloseProc), pViewActiveOld(nullptr), inPreview(false) {}
 
 // ---- the frame's side: it hides its view, bars and menu while the preview has its place
 
 void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
   if (pState == nullptr) return;
   if (bPreview) {
+    pState->inPreview = true;
     pState->hMenu = ::GetMenu(m_hWnd);
     if (pState->hMenu != nullptr) ::SetMenu(m_hWnd, nullptr);
     pState->hAccelTable = m_hAccelTable;
@@ -92,7 +93,8 @@ void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) {
       ::ShowWindow(hPane, SW_HIDE);
       ::SetWindowLong(hPane, GWL_ID, AFX_IDW_PANE_SAVE);
     }
-  } else {
+  } else if (pState->inPreview) {
+    pState->inPreview = false;
     if (HWND hPane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_SAVE)) {
       ::SetWindowLong(hPane, GWL_ID, (LONG)pState->nIDMainPane);
       ::ShowWindow(hPane, SW_SHOW);

@@ -29,6 +29,7 @@ struct CPrintPreviewState {
   void (*lpfnCloseProc)(CFrameWnd* pFrameWnd);
   CView* pViewActiveOld;
   std::vector<HWND> hiddenBars;
+  bool inPreview;  // the frame gave up its view and bars for this preview
 };
 
 class CPreviewView : public CScrollView {

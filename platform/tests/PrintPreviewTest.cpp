@@ -181,4 +181,55 @@ TEST_F(PrintPreviewTest, PreviewShowsPagesScaledTurnsThemAndGivesTheFrameBack) {
   EXPECT_TRUE(Pdfs().empty());  // a preview prints nothing
 }
 
+// A program may host the preview in a frame of its own, as the page views do, and close it by
+// closing that frame.
+class CMarginPreview : public CPreviewView {
+  DECLARE_DYNCREATE(CMarginPreview)
+};
+IMPLEMENT_DYNCREATE(CMarginPreview, CPreviewView)
+
+TEST_F(PrintPreviewTest, APreviewInItsOwnFrameClosesWithTheFrame) {
+  CFrameWnd* printFrame = new CFrameWnd;
+  ASSERT_TRUE(printFrame->Create(nullptr, "打印预览", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 700, 600)));
+  auto* preview = static_cast<CPreviewView*>(RUNTIME_CLASS(CMarginPreview)->CreateObject());
+  CCreateContext context;
+  context.m_pCurrentFrame = printFrame;
+  ASSERT_TRUE(preview->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), printFrame, AFX_IDW_PANE_FIRST,
+                              &context));
+  preview->m_pPreviewState = new CPrintPreviewState;
+  ASSERT_TRUE(preview->SetPrintView(view));
+  printFrame->SetActiveView(preview);
+  printFrame->RecalcLayout();
+  desk::Pump();
+  EXPECT_EQ(QuarterColour(preview), kPageColour[0]);
+  EXPECT_TRUE(view->IsWindowVisible());  // the printed view's own frame is left alone
+
+  // The page count switch: only zoomed out, and only for a document of more than one page.
+  struct Case {
+    UINT zoom;
+    UINT maxPage;
+    BOOL enabled;
+  };
+  const Case cases[] = {{CPreviewView::ZOOM_OUT, 2, TRUE}, {CPreviewView::ZOOM_OUT, 1, FALSE},
+                        {CPreviewView::ZOOM_MIDDLE, 2, FALSE}};
+  for (const Case& c : cases) {
+    preview->m_nZoomState = c.zoom;
+    preview->m_pPreviewInfo->SetMaxPage(c.maxPage);
+    struct Probe : CCmdUI {
+      BOOL enabled = -1;
+      void Enable(BOOL bOn) override { enabled = bOn; }
+      void SetText(LPCSTR) override {}
+    } probe;
+    probe.m_nID = AFX_ID_PREVIEW_NUMPAGE;
+    probe.DoUpdate(preview, FALSE);
+    EXPECT_EQ(probe.enabled, c.enabled) << c.zoom << " " << c.maxPage;
+  }
+
+  HWND hFrame = printFrame->m_hWnd;
+  printFrame->PostMessage(WM_CLOSE);
+  desk::Pump();
+  EXPECT_FALSE(::IsWindow(hFrame));
+  EXPECT_EQ(frame->GetActiveView(), view);
+}
+
 }  // namespace
