@@ -138,6 +138,11 @@ struct ControlBarTest : ::testing::Test {
     return r;
   }
   HWND View() { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+  static std::string GetClassName(HWND hwnd) {
+    char name[64] = {0};
+    ::GetClassName(hwnd, name, sizeof name);
+    return name;
+  }
 };
 
 TEST_F(ControlBarTest, ToolBarOnTopStatusBarBelowAndTheViewBetweenFillTheClient) {
@@ -354,6 +359,56 @@ TEST_F(ControlBarTest, ButtonTipComesFromTheCommandString) {
   char text[64] = {0};
   ::GetWindowText(tip, text, sizeof text);
   EXPECT_STREQ(text, "买入");
+}
+
+}  // namespace
+
+namespace {
+
+const UINT IDD_QUOTE_BAR = 7000;
+const platform::DialogItem kQuoteBarItems[] = {
+    {"Button", (int)ID_BUY, 4, 2, 40, 14, BS_PUSHBUTTON, "买入"},
+    {"Button", (int)ID_CHART, 48, 2, 40, 14, BS_PUSHBUTTON, "图表"},
+    {"Static", 7001, 92, 4, 80, 10, SS_LEFT, "600000 浦发银行"},
+};
+const platform::DialogTemplate kQuoteBar[] = {
+    {IDD_QUOTE_BAR, WS_CHILD, 0, 0, 200, 18, nullptr, kQuoteBarItems, 3},
+};
+
+struct DialogBarTest : ControlBarTest {
+  CDialogBar bar;
+  void SetUp() override {
+    ControlBarTest::SetUp();
+    platform::RegisterDialogTemplates(kQuoteBar);
+    frame->m_wndToolBar.DestroyWindow();
+    ASSERT_TRUE(bar.Create(frame, IDD_QUOTE_BAR, WS_VISIBLE | CBRS_TOP, 0xE820 + 5));
+    frame->RecalcLayout();
+  }
+};
+
+TEST_F(DialogBarTest, TakesItsTemplateHeightAcrossTheTopAndFollowsItsDefaultSize) {
+  EXPECT_STREQ(GetClassName(bar.m_hWnd).c_str(), "AfxControlBar70s");
+  CRect client;
+  frame->GetClientRect(client);
+  CRect rect = RectInFrame(bar.m_hWnd);
+  EXPECT_GT(bar.m_sizeDefault.cy, 18);  // dialog units become pixels
+  EXPECT_EQ(rect, CRect(0, 0, client.right, bar.m_sizeDefault.cy));
+  EXPECT_EQ(RectInFrame(View()).top, rect.bottom);
+  ASSERT_NE(bar.GetDlgItem(7001), nullptr);
+
+  // A bar closed to one pixel keeps one pixel; the view takes the rest.
+  bar.m_sizeDefault.cy = 1;
+  frame->RecalcLayout();
+  EXPECT_EQ(RectInFrame(bar.m_hWnd).Height(), 1);
+  EXPECT_EQ(RectInFrame(View()).top, 1);
+}
+
+TEST_F(DialogBarTest, ButtonsCommandTheFrameAndGreyWithoutAHandler) {
+  ::SendMessage(::GetDlgItem(bar.m_hWnd, ID_BUY), BM_CLICK, 0, 0);
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_BUY});
+  app.OnIdle(0);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, ID_BUY)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, ID_CHART)));
 }
 
 }  // namespace
