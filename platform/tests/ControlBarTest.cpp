@@ -412,3 +412,20 @@ TEST_F(DialogBarTest, ButtonsCommandTheFrameAndGreyWithoutAHandler) {
 }
 
 }  // namespace
+namespace {
+
+// The bar's gaps and border line lie outside its client area; they are painted with the bar.
+TEST_F(ControlBarTest, BarsPaintTheirBordersAfterLayout) {
+  frame->SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+  frame->UpdateWindow();
+  wintest::Pump();
+  CToolBar& bar = frame->m_wndToolBar;
+  CWindowDC dc(&bar);
+  CRect window;
+  bar.GetWindowRect(window);
+  EXPECT_EQ(dc.GetPixel(2, 10), ::GetSysColor(COLOR_BTNFACE));                  // left gap
+  EXPECT_EQ(dc.GetPixel(window.Width() - 3, 10), ::GetSysColor(COLOR_BTNFACE));  // right gap
+  EXPECT_EQ(dc.GetPixel(40, window.Height() - 1), ::GetSysColor(COLOR_BTNSHADOW));  // the line toward the view
+}
+
+}  // namespace
