@@ -1,6 +1,8 @@
 #include "market/InfoTreePage.h"
 
+#include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
+#include "market/MarketFiles.h"
 
 namespace {
 
@@ -67,4 +69,40 @@ CString BuildInfoTreePage(LPCSTR siteName, int siteIndex, const CStringArray& se
   body.Replace("@@@Item@@@", siteName);
   body.Replace("@@@Key@@@", key);
   return body;
+}
+
+void AddInfoTreeService(InfoTreeSites& sites, const CString& site, const CString& line) {
+  for (InfoTreeSite& known : sites) {
+    if (known.name == site) {
+      known.lines.Add(line);
+      return;
+    }
+  }
+  sites.emplace_back();
+  sites.back().name = site;
+  sites.back().lines.Add(line);
+}
+
+void WriteInfoTreeFiles(const InfoTreeSites& sites, LPCSTR folder) {
+  const CString tree = GetSpecialPath(SF_SETTING) + "InfoTree.ini";
+  const char section[] = "_系统信息_";
+  WritePrivateProfileString(section, nullptr, nullptr, tree);
+  CString blocks;
+  int index = 0;
+  for (const InfoTreeSite& site : sites) {
+    CString key;
+    key.Format("KeyId%d", index);
+    // Each entry: site\name;number;link\site key.
+    for (int i = 0; i < site.lines.GetSize(); ++i) {
+      CStringArray fields;
+      if (SplitStringByText(site.lines[i], "|", fields) < 7) continue;
+      WritePrivateProfileString(section, site.name + "\\" + fields[0],
+                                site.name + "\\" + fields[0] + ";" + fields[1] + ";" + fields[5] + "\\" + key, tree);
+    }
+    if (index) blocks += "\r\n";
+    blocks += BuildInfoTreePage(site.name, index, site.lines, folder);
+    ++index;
+  }
+  const CString page = LoadTemplateReplace(CString(folder) + "Main.txt", "@@@Body@@@", blocks);
+  WriteFileBytes(CString(folder) + "leftinfo.htm", (LPCSTR)page, page.GetLength());
 }

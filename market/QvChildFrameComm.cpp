@@ -3,23 +3,23 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "market/AnswerFiles.h"
 #include "market/ClassTables.h"
+#include "market/CommIdle.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
+#include "market/FloatingDataWindow.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/NegativeIndex.h"
 #include "market/PacketRoutines.h"
+#include "market/PageFrameState.h"
 
 namespace {
 
 int g_quotesIdentity = 0;
 int g_quotesLoginFlags = 0;
 int g_hkDelay = 0;
-
-UINT TevMainMessage() {
-  static const UINT id = RegisterWindowMessage("TEV_GET_TEVMAIN");
-  return id;
-}
 
 int ReadInt32(const BYTE* p) {
   int value;
@@ -46,34 +46,7 @@ BOOL WriteWholeFile(const CString& path, const void* bytes, int length) {
   return ok;
 }
 
-// The part after the last separator of a path a server names.
-CString LastPathPart(const CString& path) {
-  const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-  return slash >= 0 ? path.Mid(slash + 1) : path;
-}
-
 const char kSiteSection[] = "站点公共信息";
-
-// Reference files record the Shanghai trading date of their refresh.
-void SetLastUpdated(LPCSTR key, int value) {
-  WriteProfileInt("LastUpdated", key, value, GetSpecialPath(SF_SETTING) + "Merowlind.ini");
-}
-
-int ShanghaiDate() {
-  const MarketInfo* info = GetMarketInfo(0x1100);
-  return info ? info->nDate : 0;
-}
-
-// The body of a whole-file answer (length at 416, bytes from 420), or null when it does not fit.
-const BYTE* WholeFileBody(const BYTE* answer, int received, int& length) {
-  if (received < 420) return nullptr;
-  length = ReadInt32(answer + 416);
-  if (length < 0 || length > received - 420) {
-    WriteRunLog("file answer: length past the answer");
-    return nullptr;
-  }
-  return answer + 420;
-}
 
 }  // namespace
 
@@ -110,7 +83,9 @@ CString CQvChildFrameComm::ServerPrefix(int sender) {
 }
 
 LRESULT CQvChildFrameComm::OnCommData(WPARAM wParam, LPARAM lParam) {
-  return m_pManager->HandleNotice(this, wParam, lParam);
+  const LRESULT result = m_pManager->HandleNotice(this, wParam, lParam);
+  UpdateProgressWindow();
+  return result;
 }
 
 int CQvChildFrameComm::ReconnectSiteByClass(int commClass, int, BOOL disconnectAll) {
@@ -157,7 +132,9 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
           if (m_pManager->m_byStatusTip) {
             CString status;
             m_pManager->GetConnectStatusText(status);
-            ShowPrompt(status);
+            RECT frame{};
+            if (m_hFrame) GetWindowRect(m_hFrame, &frame);
+            ShowDataTip(frame.right - 5, frame.bottom - 18, "连接/断开", status);
             m_pManager->m_byStatusTip = 0;
           }
         } else if (!site->m_strLastError.IsEmpty()) {
@@ -168,7 +145,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     }
     case COMM_EVENT_LOGGEDIN: {
       if (m_pManager->IsRelay()) {
-        if (m_hFrame) PostMessage(m_hFrame, TevMainMessage(), TevMainMessage() + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
+        if (m_hFrame) PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
         return 1;
       }
       CommNotice login = *notice;
@@ -186,15 +163,8 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     case COMM_EVENT_STATUS:
       if (site && site->m_byProgress && m_progress.bExists && notice->pszStatus) m_progress.strMessage = notice->pszStatus;
       return 0;
-    case COMM_EVENT_PUMP: {
-      MSG msg;
-      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-        return 1;
-      }
-      return 0;
-    }
+    case COMM_EVENT_PUMP:
+      return PumpIdleThenOneMessage();
     case COMM_EVENT_DATA:
       break;
     default:
@@ -205,6 +175,10 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
   WORD type = 0;
   if (notice->pData && notice->nReceived >= 2) type = ReadWord(notice->pData);
   if (!local && type >= 0x0100 && type <= 0x8FFF && notice->nTotal != 0) {
+    if (HWND floating = GetFloatingDataWindow()) {
+      static const UINT commData = RegisterWindowMessage("TEV Comm Data");
+      SendMessage(floating, commData, 0, (LPARAM)notice);
+    }
     const float progress = (float)notice->nReceived / (float)notice->nTotal;
     if (m_progress.bExists && type != 0x0A02) {
       if (!(type == PACKET_QUOTES && notice->nTotal <= 512 && m_progress.bWatchAnswers)) m_progress.fPosition = progress;
@@ -274,6 +248,9 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
     for (WORD t : notStored) store = store && t != type;
     if (store) StoreAnswerLocally(n);
   }
+  // A refreshed list file of the negative-index texts is read again on its market's next load.
+  if (type == 0x0505 && n->nReceived > 224)
+    MarkNegativeIndexFileReceived(LastPathPart(FieldText(n->pData + 224, std::min(192, n->nReceived - 224))));
   DispatchAnswer(n);
 }
 
@@ -300,7 +277,7 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     link->m_params.wIdentity = (WORD)head.nIdentity;
     const CString name = FieldText((const BYTE*)link->m_params.szName, 128);
     if (!name.IsEmpty())
-      WriteProfileInt("服务器标识", name, head.nIdentity, GetSpecialPath(SF_SETTING) + "Merowlind.ini");
+      WriteProfileInt("服务器标识", name, head.nIdentity, GetAppProfilePath());
   }
   if (head.wLoginFlags & LOGIN_FLAG_DONE) return 1;
   if (head.wLoginKind == LOGIN_QUOTES) g_quotesLoginFlags = head.wLoginFlags;
@@ -313,7 +290,9 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
   const BOOL configFollows = head.nConfig >= 0;
   m_nConfigSender = notice->nSender;
   StartInfoConfig(notice, answer, length, head.wLoginKind == LOGIN_QUOTES, configFollows, head.wType);
-  if (!configFollows && head.nMessageLength > 0) {
+  if (configFollows) {
+    ReadHyperStatusOptions(notice);
+  } else if (head.nMessageLength > 0) {
     if (head.nMessageLength <= length - (int)sizeof head)
       ShowPrompt(CString((const char*)answer + sizeof head, head.nMessageLength));
     else
@@ -322,22 +301,7 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
   return 0;
 }
 
-void CQvChildFrameComm::OnConnected(BOOL configFollows, int sender, int loginType) {
-  if (!configFollows) return;
-  CommThreadData* site = nullptr;
-  CCommLink* link = m_pManager->FindLinkByHandle(sender, nullptr, &site);
-  SetConnectIndicator(1.0f);
-  if (m_progress.bExists) {
-    m_progress.fPosition = 1.0f;
-    m_progress.strStatus = ServerPrefix(sender) + "连接成功";
-  }
-  if (site && m_hFrame)
-    PostMessage(m_hFrame, TevMainMessage(), TevMainMessage() + 103, (LPARAM)((loginType << 16) | site->m_wLoginFlags));
-  if (link) link->SetLoginData(nullptr, 0, link->m_nLoginValue);
-}
-
 void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sender) {
-  (void)sender;
   if (!notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return;
   const BYTE* answer = notice->pData;
   if (received < (int)sizeof(RequestHead)) return;
@@ -355,8 +319,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x0505: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
-      const CString name = LastPathPart(FieldText(answer + 224, 192));
-      if (body && name.CompareNoCase("hkstatic.dat") == 0)
+      if (body && LastPathPart(FieldText(answer + 224, 192)).CompareNoCase("hkstatic.dat") == 0)
         WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
       break;
     }
@@ -367,7 +330,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       const CString temp = GetSpecialPath(SF_SETTING) + "temp.txt";
       if (!body || !WriteWholeFile(temp, body, length)) break;
       if (head->wType == 0x0811 ? LoadCurrentFinance(temp) > 0 : LoadExRights(temp) > 0)
-        SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", ShanghaiDate());
+        SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", GetShanghaiTradingDate());
       break;
     }
     case 0x0801:
@@ -379,6 +342,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x0C0A:
     case 0x0D04:
       ForwardServiceAnswer(notice);
+      OnServiceAnswer(notice, sender);
       break;
     case 0x010C: {
       if (received <= 24) break;
@@ -387,6 +351,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       break;
     }
     default:
+      OnServerPushAnswer(notice, received);
       break;
   }
 }
@@ -412,7 +377,7 @@ void CQvChildFrameComm::ApplyFinanceIncrements(const BYTE* answer, int received)
     memcpy(value, record + 8, sizeof *value);
     if (!AddCurrentFinance(GetCodeText(&code), value)) delete value;
   }
-  SetLastUpdated("curfinance.fin", ShanghaiDate());
+  SetLastUpdated("curfinance.fin", GetShanghaiTradingDate());
   LoadCurrentFinance(GetSpecialPath(SF_SETTING) + "curfinance.fin");
 }
 
@@ -469,7 +434,7 @@ void CQvChildFrameComm::ApplyExRightsIncrements(const BYTE* answer, int received
     }
   }
   if (cut) WriteRunLog("ex-rights increments: a group runs past the answer");
-  SetLastUpdated("exright.dat", ShanghaiDate());
+  SetLastUpdated("exright.dat", GetShanghaiTradingDate());
   LoadExRights(GetSpecialPath(SF_SETTING) + "default.PWR");
 }
 

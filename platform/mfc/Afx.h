@@ -28,6 +28,7 @@
 #include "mfc/Document.h"
 #include "mfc/View.h"
 #include "mfc/DocTemplate.h"
+#include "mfc/SplitterWnd.h"
 #include "mfc/Dialog.h"
 #include "mfc/MDIFrameWnd.h"
 #include "mfc/PropertySheet.h"
