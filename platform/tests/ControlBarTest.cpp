@@ -429,3 +429,38 @@ TEST_F(ControlBarTest, BarsPaintTheirBordersAfterLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+  frame->DockControlBar(&bar);  // the first side both allow
+  frame->RecalcLayout();
+  EXPECT_EQ(bar.GetBarStyle() & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_LEFT);
+  EXPECT_EQ(bar.GetBarStyle() & CBRS_BORDER_ANY, (DWORD)CBRS_BORDER_RIGHT);
+  CRect client;
+  frame->GetClientRect(client);
+  CRect tools = RectInFrame(bar.m_hWnd);
+  CRect status = RectInFrame(frame->m_wndStatusBar.m_hWnd);
+  EXPECT_EQ(tools.left, 0);
+  EXPECT_EQ(tools.top, 0);
+  EXPECT_EQ(tools.Width(), 2 + 23 + 2 + 1);  // the gaps turn with the bar; its line faces the view
+  EXPECT_EQ(tools.bottom, client.bottom);  // laid out first, it runs the length of its side
+  EXPECT_EQ(RectInFrame(View()), CRect(tools.right, 0, client.right, status.top));
+  // One button to a row, the separator a gap between them.
+  CRect sell, chart;
+  bar.GetItemRect(1, sell);
+  bar.GetItemRect(3, chart);
+  EXPECT_EQ(sell, CRect(0, 22, 23, 44));
+  EXPECT_EQ(chart, CRect(0, 44 + 8, 23, 44 + 8 + 22));
+
+
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_RIGHT);
+  frame->RecalcLayout();
+  EXPECT_EQ(RectInFrame(bar.m_hWnd).right, client.right);
+  EXPECT_EQ(RectInFrame(View()).left, 0);
+}
+
+}  // namespace
