@@ -312,12 +312,19 @@ CSize CToolBar::CalcSize(const TBBUTTON* pData, int nCount) const {
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
     int w = sep ? (b.iBitmap > 0 ? b.iBitmap : sepDefault) : m_sizeButton.cx;
     if (!sep && (b.fsStyle & TBSTYLE_DROPDOWN) && bArrows) w += kArrowWidth;
+    if (sep && (b.fsState & TBSTATE_WRAP)) {
+      // As the control does: a gap of the separator's width below its row, or alone the gap itself.
+      bool alone = x == 0;
+      if (alone && m_sizeButton.cx > size.cx) size.cx = m_sizeButton.cx;
+      y += alone ? w : m_sizeButton.cy + w;
+      x = 0;
+      continue;
+    }
     if (x + w > size.cx) size.cx = x + w;
     if (y + m_sizeButton.cy > size.cy) size.cy = y + m_sizeButton.cy;
     x += w;
     if (b.fsState & TBSTATE_WRAP) {
-      // As the control does: a wrapped separator leaves a gap of its width below the row.
-      y += m_sizeButton.cy + (sep ? w : 0);
+      y += m_sizeButton.cy;
       x = 0;
     }
   }

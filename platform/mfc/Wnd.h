@@ -53,7 +53,7 @@ struct CCreateContext;
 
 // Window class names the framework registers.
 #define AFX_WND "AfxWnd"
-#define AFX_WNDCONTROLBAR "AfxControlBar"
+#define AFX_WNDCONTROLBAR "AfxControlBar70s"
 #define AFX_WNDFRAMEORVIEW "AfxFrameOrView"
 #define AFX_WNDMDIFRAME "AfxMDIFrame"
 

@@ -138,6 +138,11 @@ struct ControlBarTest : ::testing::Test {
     return r;
   }
   HWND View() { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+  static std::string GetClassName(HWND hwnd) {
+    char name[64] = {0};
+    ::GetClassName(hwnd, name, sizeof name);
+    return name;
+  }
 };
 
 TEST_F(ControlBarTest, ToolBarOnTopStatusBarBelowAndTheViewBetweenFillTheClient) {
@@ -354,6 +359,108 @@ TEST_F(ControlBarTest, ButtonTipComesFromTheCommandString) {
   char text[64] = {0};
   ::GetWindowText(tip, text, sizeof text);
   EXPECT_STREQ(text, "买入");
+}
+
+}  // namespace
+
+namespace {
+
+const UINT IDD_QUOTE_BAR = 7000;
+const platform::DialogItem kQuoteBarItems[] = {
+    {"Button", (int)ID_BUY, 4, 2, 40, 14, BS_PUSHBUTTON, "买入"},
+    {"Button", (int)ID_CHART, 48, 2, 40, 14, BS_PUSHBUTTON, "图表"},
+    {"Static", 7001, 92, 4, 80, 10, SS_LEFT, "600000 浦发银行"},
+};
+const platform::DialogTemplate kQuoteBar[] = {
+    {IDD_QUOTE_BAR, WS_CHILD, 0, 0, 200, 18, nullptr, kQuoteBarItems, 3},
+};
+
+struct DialogBarTest : ControlBarTest {
+  CDialogBar bar;
+  void SetUp() override {
+    ControlBarTest::SetUp();
+    platform::RegisterDialogTemplates(kQuoteBar);
+    frame->m_wndToolBar.DestroyWindow();
+    ASSERT_TRUE(bar.Create(frame, IDD_QUOTE_BAR, WS_VISIBLE | CBRS_TOP, 0xE820 + 5));
+    frame->RecalcLayout();
+  }
+};
+
+TEST_F(DialogBarTest, TakesItsTemplateHeightAcrossTheTopAndFollowsItsDefaultSize) {
+  EXPECT_STREQ(GetClassName(bar.m_hWnd).c_str(), "AfxControlBar70s");
+  CRect client;
+  frame->GetClientRect(client);
+  CRect rect = RectInFrame(bar.m_hWnd);
+  EXPECT_GT(bar.m_sizeDefault.cy, 18);  // dialog units become pixels
+  EXPECT_EQ(rect, CRect(0, 0, client.right, bar.m_sizeDefault.cy));
+  EXPECT_EQ(RectInFrame(View()).top, rect.bottom);
+  ASSERT_NE(bar.GetDlgItem(7001), nullptr);
+
+  // A bar closed to one pixel keeps one pixel; the view takes the rest.
+  bar.m_sizeDefault.cy = 1;
+  frame->RecalcLayout();
+  EXPECT_EQ(RectInFrame(bar.m_hWnd).Height(), 1);
+  EXPECT_EQ(RectInFrame(View()).top, 1);
+}
+
+TEST_F(DialogBarTest, ButtonsCommandTheFrameAndGreyWithoutAHandler) {
+  ::SendMessage(::GetDlgItem(bar.m_hWnd, ID_BUY), BM_CLICK, 0, 0);
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_BUY});
+  app.OnIdle(0);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, ID_BUY)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(bar.m_hWnd, ID_CHART)));
+}
+
+}  // namespace
+namespace {
+
+// The bar's gaps and border line lie outside its client area; they are painted with the bar.
+TEST_F(ControlBarTest, BarsPaintTheirBordersAfterLayout) {
+  frame->SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+  frame->UpdateWindow();
+  wintest::Pump();
+  CToolBar& bar = frame->m_wndToolBar;
+  CWindowDC dc(&bar);
+  CRect window;
+  bar.GetWindowRect(window);
+  EXPECT_EQ(dc.GetPixel(2, 10), ::GetSysColor(COLOR_BTNFACE));                  // left gap
+  EXPECT_EQ(dc.GetPixel(window.Width() - 3, 10), ::GetSysColor(COLOR_BTNFACE));  // right gap
+  EXPECT_EQ(dc.GetPixel(40, window.Height() - 1), ::GetSysColor(COLOR_BTNSHADOW));  // the line toward the view
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+  frame->DockControlBar(&bar);  // the first side both allow
+  frame->RecalcLayout();
+  EXPECT_EQ(bar.GetBarStyle() & CBRS_ALIGN_ANY, (DWORD)CBRS_ALIGN_LEFT);
+  EXPECT_EQ(bar.GetBarStyle() & CBRS_BORDER_ANY, (DWORD)CBRS_BORDER_RIGHT);
+  CRect client;
+  frame->GetClientRect(client);
+  CRect tools = RectInFrame(bar.m_hWnd);
+  CRect status = RectInFrame(frame->m_wndStatusBar.m_hWnd);
+  EXPECT_EQ(tools.left, 0);
+  EXPECT_EQ(tools.top, 0);
+  EXPECT_EQ(tools.Width(), 2 + 23 + 2 + 1);  // the gaps turn with the bar; its line faces the view
+  EXPECT_EQ(tools.bottom, client.bottom);  // laid out first, it runs the length of its side
+  EXPECT_EQ(RectInFrame(View()), CRect(tools.right, 0, client.right, status.top));
+  // One button to a row, the separator a gap between them.
+  CRect sell, chart;
+  bar.GetItemRect(1, sell);
+  bar.GetItemRect(3, chart);
+  EXPECT_EQ(sell, CRect(0, 22, 23, 44));
+  EXPECT_EQ(chart, CRect(0, 44 + 8, 23, 44 + 8 + 22));
+
+
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_RIGHT);
+  frame->RecalcLayout();
+  EXPECT_EQ(RectInFrame(bar.m_hWnd).right, client.right);
+  EXPECT_EQ(RectInFrame(View()).left, 0);
 }
 
 }  // namespace

@@ -76,9 +76,12 @@ void InvalidateWindowArea(Wnd* w, const Region* clientRgn, UINT flags) {
       w->update.Union(area);
       if (flags & RDW_ERASE) w->erase = true;
     }
+    // A window whose WM_NCCALCSIZE kept a border of its own has a frame to paint as well.
+    const RECT &rw = w->rcWindow, &rc = w->rcClient;
+    bool ownFrame = rw.left != rc.left || rw.top != rc.top || rw.right != rc.right || rw.bottom != rc.bottom;
     if ((flags & RDW_FRAME) && (w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL) ||
                                 (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) ||
-                                (!(w->style & WS_CHILD) && w->menu)))
+                                (!(w->style & WS_CHILD) && w->menu) || ownFrame))
       w->ncPaint = true;
   }
   if (flags & RDW_VALIDATE) {

@@ -50,8 +50,9 @@ int ButtonWidth(HWND hwnd, const ToolbarState* st, size_t i) {
   return w;
 }
 
-// Every button's rectangle, hidden ones empty. A wrapped separator starts a new row after a gap
-// of its width; any other wrapped button just ends its row.
+// Every button's rectangle, hidden ones empty. A wrapped separator ending a row of buttons
+// leaves a gap of its width below the row; alone on its row (a bar standing upright) it is that
+// gap, as wide as a button.
 std::vector<RECT> Layout(HWND hwnd, const ToolbarState* st) {
   std::vector<RECT> rects(st->buttons.size(), RECT{0, 0, 0, 0});
   int x = st->indent, y = 0;
@@ -61,9 +62,10 @@ std::vector<RECT> Layout(HWND hwnd, const ToolbarState* st) {
     int w = ButtonWidth(hwnd, st, i);
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
     if (sep && (b.fsState & TBSTATE_WRAP)) {
-      rects[i] = RECT{x, y, x + w, y + st->button.cy};
+      bool alone = x == st->indent;
+      rects[i] = alone ? RECT{x, y, x + st->button.cx, y + w} : RECT{x, y, x + w, y + st->button.cy};
       x = st->indent;
-      y += st->button.cy + w;
+      y += alone ? w : st->button.cy + w;
       continue;
     }
     rects[i] = RECT{x, y, x + w, y + st->button.cy};
