@@ -562,3 +562,18 @@ TEST(ToolBarDropDown, ArrowPartNotifiesAndTheRestCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, IdleUpdatesReachTheBarsOfEveryTopLevelFrame) {
+  CBarFrame* second = new CBarFrame;
+  ASSERT_TRUE(second->Create(nullptr, "第二窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350)));
+  ASSERT_TRUE(second->m_wndToolBar.Create(second));
+  ASSERT_TRUE(second->m_wndToolBar.LoadToolBar(IDR_TRADE));
+  app.OnIdle(0);
+  EXPECT_TRUE(second->m_wndToolBar.GetToolBarCtrl().IsButtonEnabled(ID_BUY));
+  EXPECT_FALSE(second->m_wndToolBar.GetToolBarCtrl().IsButtonEnabled(ID_CHART));
+  second->DestroyWindow();
+}
+
+}  // namespace
