@@ -577,3 +577,22 @@ TEST_F(ControlBarTest, IdleUpdatesReachTheBarsOfEveryTopLevelFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, FlyByShowsTheCommandPromptWhileTheMouseRestsOnAButton) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLYBY);
+  CPoint on = Middle(0);
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(on.x, on.y));
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "按最新价买入");
+  CRect sep;
+  bar.GetItemRect(2, sep);
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(sep.CenterPoint().x, sep.CenterPoint().y));
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "就绪");
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(on.x, on.y));
+  bar.SendMessage(WM_MOUSELEAVE);
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "就绪");
+}
+
+}  // namespace
