@@ -42,8 +42,14 @@ int SaveQuotes(const BYTE* answer, int length) {
       ReportCut(__LINE__, Field<WORD>(answer, 0), length);
       break;
     }
-    if (size > 0) written |= WriteQuotePart(&code, answer + at + kQuoteRecordHead, QUOTE_MARKET_OFFSET, (SHORT)size);
-    written |= WriteQuotePart(&code, answer + at + sizeof(CodeInfo), QUOTE_COMMON_OFFSET, kTradeBlockSize);
+    // A sorted page sends codes it cannot rank as the code alone: that is no quote, and the
+    // stored one stays.
+    const BYTE* parts = answer + at + sizeof(CodeInfo);
+    const int partsSize = kQuoteRecordHead - (int)sizeof(CodeInfo) + size;
+    if (std::any_of(parts, parts + partsSize, [](BYTE b) { return b != 0; })) {
+      if (size > 0) written |= WriteQuotePart(&code, answer + at + kQuoteRecordHead, QUOTE_MARKET_OFFSET, (SHORT)size);
+      written |= WriteQuotePart(&code, parts, QUOTE_COMMON_OFFSET, kTradeBlockSize);
+    }
     // A record without a market part has no size to step by.
     if (size == 0) break;
     at += kQuoteRecordHead + size;

@@ -7,15 +7,9 @@
 namespace {
 
 CString ReadWholeText(LPCSTR path) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-  const ULONGLONG size = file.GetLength();
-  CString text;
-  if (size == 0 || size > (64u << 20)) return text;
-  char* buffer = text.GetBuffer((int)size);
-  const UINT got = file.Read(buffer, (UINT)size);
-  text.ReleaseBuffer((int)got);
-  return text;
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return CString();
+  return CString(bytes.data(), (int)bytes.size());
 }
 
 }  // namespace
@@ -39,7 +33,7 @@ CString LoadTemplateReplace(LPCSTR path, LPCSTR placeholder, LPCSTR text) {
 CString ServiceColorText(LPCSTR value) {
   if (!value || !*value || strcmp(value, "0") == 0) return "#000000";
   CString bgr;
-  bgr.Format("%06X", (unsigned)atoi(value) & 0xFFFFFF);
+  bgr.Format("%06X", (unsigned)strtoll(value, nullptr, 10) & 0xFFFFFF);
   return "#" + bgr.Mid(4, 2) + bgr.Mid(2, 2) + bgr.Mid(0, 2);
 }
 

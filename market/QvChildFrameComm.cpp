@@ -9,6 +9,7 @@
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
 #include "market/FloatingDataWindow.h"
+#include "market/MarketFiles.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/NegativeIndex.h"
@@ -35,15 +36,6 @@ WORD ReadWord(const BYTE* p) {
 
 CString FieldText(const BYTE* field, int size) {
   return CString((const char*)field, (int)strnlen((const char*)field, size));
-}
-
-BOOL WriteWholeFile(const CString& path, const void* bytes, int length) {
-  HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0;
-  const BOOL ok = length == 0 || (WriteFile(file, bytes, (DWORD)length, &written, nullptr) && written == (DWORD)length);
-  CloseHandle(file);
-  return ok;
 }
 
 const char kSiteSection[] = "站点公共信息";
@@ -73,8 +65,7 @@ void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int leng
 }
 
 CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager)
-    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()),
-      m_nConfigSender(0) {}
+    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()) {}
 
 CString CQvChildFrameComm::ServerPrefix(int sender) {
   CString prefix;
@@ -288,7 +279,6 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     SetClassState(commClass, head.wLoginFlags);
   }
   const BOOL configFollows = head.nConfig >= 0;
-  m_nConfigSender = notice->nSender;
   StartInfoConfig(notice, answer, length, head.wLoginKind == LOGIN_QUOTES, configFollows, head.wType);
   if (configFollows) {
     ReadHyperStatusOptions(notice);
@@ -320,15 +310,15 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
       if (body && LastPathPart(FieldText(answer + 224, 192)).CompareNoCase("hkstatic.dat") == 0)
-        WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
+        WriteFileBytes(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
       break;
     }
     case 0x0811:
     case 0x0813: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
-      const CString temp = GetSpecialPath(SF_SETTING) + "temp.txt";
-      if (!body || !WriteWholeFile(temp, body, length)) break;
+      const CString temp = body ? SaveAnswerFile(body, length, "") : CString();
+      if (temp.IsEmpty()) break;
       if (head->wType == 0x0811 ? LoadCurrentFinance(temp) > 0 : LoadExRights(temp) > 0)
         SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", GetShanghaiTradingDate());
       break;
@@ -466,7 +456,7 @@ void CQvChildFrameComm::SaveServerBlockFiles(const BYTE* answer, int length) {
     WriteRunLog("sector file answer: name refused");
     return;
   }
-  if (WriteWholeFile(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) OnSectorFileSaved(name);
+  if (WriteFileBytes(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) OnSectorFileSaved(name);
 }
 
 // Received files are stored for the user's own import; nothing downloaded is run or loaded here.
@@ -485,7 +475,7 @@ void CQvChildFrameComm::SaveFunctionFile(const BYTE* answer, int length) {
   const CString path = GetSpecialPath(SF_EXTERNDLL) + name;
   const BYTE* data = answer + 284;
   if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".fun") == 0) {
-    WriteWholeFile(path, data, n);
+    WriteFileBytes(path, data, n);
     return;
   }
   const int h = n / 2;
@@ -505,7 +495,7 @@ void CQvChildFrameComm::SaveFunctionFile(const BYTE* answer, int length) {
   put(&rest, 4);
   put(data + h, rest);
   put(block, 285);
-  WriteWholeFile(path, out.data(), (int)out.size());
+  WriteFileBytes(path, out.data(), (int)out.size());
 }
 
 // The target is the named ini file in the settings folder: only its file name is taken.
@@ -533,7 +523,7 @@ void CQvChildFrameComm::ApplyServerConfig(const BYTE* answer, int length) {
     const CString backup = target + "Bak";
     DeleteFile(backup);
     const BOOL hadFile = MoveFile(target, backup);
-    if (!WriteWholeFile(target, text, textLength) && hadFile) {
+    if (!WriteFileBytes(target, text, textLength) && hadFile) {
       DeleteFile(target);
       MoveFile(backup, target);
     }

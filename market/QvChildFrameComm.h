@@ -88,7 +88,6 @@ protected:
 
   HWND m_hFrame;
   CCommDataManager* m_pManager;
-  int m_nConfigSender;
 
 private:
   CString ServerPrefix(int sender);

@@ -122,7 +122,7 @@ void CQvChildFrameComm::OnInfoTreeData(CommNotice* notice) {
     CStringArray f;
     if (SplitStringByText(lines[i], "|", f) < 9) continue;
     CString colour;
-    colour.Format("#%06X", (unsigned)atoi(f[8]));
+    colour.Format("#%06X", (unsigned)strtoll(f[8], nullptr, 10));
     AddInfoTreeService(sites, f[1], f[2] + "|" + f[0] + "|" + colour + "|" + f[3] + "|" + f[4] + "|" + f[5] + "|" + f[6]);
   }
   WriteInfoTreeFiles(sites, PageFolder());

@@ -85,6 +85,8 @@ void CQvChildFrameComm::OnConnected(InfoConfigStartBlock* job) {
     if (m_progress.bExists) {
       m_progress.fPosition = 1.0f;
       m_progress.strStatus = ServerPrefix(notice.nSender) + "连接成功";
+      // The report comes outside a notice: the window is brought up to date here.
+      UpdateProgressWindow();
     }
     if (site && m_hFrame)
       PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 103,

@@ -183,6 +183,24 @@ TEST_F(IntradaySaveTest, QuotesReachTheStoredQuoteAndItsSnapshot) {
             indexQuote);
 }
 
+TEST_F(IntradaySaveTest, ACodeASortedPageCannotRankKeepsItsStoredQuote) {
+  std::vector<BYTE> record(32 + 112);
+  memcpy(record.data(), &m_stock, 8);
+  for (size_t i = 8; i < record.size(); ++i) record[i] = (BYTE)(i + 1);
+  std::vector<BYTE> quotes = MakePacket(0x0201, 1, m_stock, 20);
+  quotes.insert(quotes.end(), record.begin(), record.end());
+  ASSERT_EQ(m_link->Store(quotes), 1);
+  const CStockInfo* stock = FindStockByCode(&m_stock, FALSE);
+  const std::string before(reinterpret_cast<const char*>(FillStockQuoteRecord(stock)), 208);
+
+  // The same code at the end of a sorted page: its code and nothing else.
+  std::fill(record.begin() + 8, record.end(), 0);
+  std::vector<BYTE> page = MakePacket(0x0203, 1, m_stock, 20);
+  page.insert(page.end(), record.begin(), record.end());
+  m_link->Store(page);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(FillStockQuoteRecord(stock)), 208), before);
+}
+
 TEST_F(IntradaySaveTest, ATickDayKeepsItsQuoteAndTicksAndServesBack) {
   std::vector<BYTE> answer = MakePacket(0x0305, 0, m_stock, 156);
   for (size_t i = 16; i < 152; ++i) answer[i] = (BYTE)(i * 5);

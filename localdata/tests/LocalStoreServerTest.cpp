@@ -142,3 +142,27 @@ TEST_F(LocalStoreServerTest, IntradayAnswersComeBackAsTheSameBytesOverTheNetwork
     EXPECT_EQ(ServeFromDisk(request.data(), (int)request.size()), network) << c.type;
   }
 }
+
+TEST_F(LocalStoreServerTest, SortedPagesAndFinanceComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
+  ASSERT_TRUE(ConnectToServer());
+  const CodeInfo code = SampleStockCode(0x1200, 5);
+  // A sorted page of the Shenzhen shares by latest price, and the code's finance items.
+  std::vector<BYTE> sorted(44, 0), finance(20, 0);
+  const WORD sortedType = 0x0203, selector = 0x1201, financeType = 0x0802;
+  const SHORT units = 3, start = 0, count = 12, column = 10049;
+  memcpy(sorted.data(), &sortedType, 2);
+  memcpy(sorted.data() + 16, &units, 2);
+  memcpy(sorted.data() + 20, &selector, 2);
+  memcpy(sorted.data() + 22, &start, 2);
+  memcpy(sorted.data() + 24, &count, 2);
+  sorted[26] = 1;
+  memcpy(sorted.data() + 28, &column, 2);
+  memcpy(finance.data(), &financeType, 2);
+  memcpy(finance.data() + 8, &code, 8);
+  for (const std::vector<BYTE>& request : {sorted, finance}) {
+    SCOPED_TRACE(testing::Message() << std::hex << *(const WORD*)request.data());
+    const std::vector<BYTE> network = ServeOverNetwork(request.data(), (int)request.size());
+    EXPECT_GE(network.size(), 20u + 160u * 4);  // no empty answer
+    EXPECT_EQ(ServeFromDisk(request.data(), (int)request.size()), network);
+  }
+}

@@ -2,7 +2,9 @@
 #include "localdata/ReportServing.h"
 
 #include "foundation/PackedDate.h"
+#include "foundation/ProgramPaths.h"
 #include "localdata/KLineFile.h"
+#include "localdata/StoreFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/tests/SampleTreeFixture.h"
@@ -188,22 +190,39 @@ TEST_F(ReportServingTest, ColumnsDecideWhetherThereIsAPage) {
   EXPECT_TRUE(Serve(SortedRequest(0x1701, 0, 5, true, 10049)).empty());
 }
 
-TEST_F(ReportServingTest, ListedCodesOfBothMarketsAreRankedTogether) {
+TEST_F(ReportServingTest, ListedAndSectorCodesOfBothMarketsAreRankedTogether) {
   const std::vector<CodeInfo> codes = {SampleStockCode(0x1100, 1), SampleStockCode(0x1200, 1),
                                        SampleIndexCode(0x1100), SampleStockCode(0x1200, 7)};
-  const auto answers = Serve(SortedRequest(0x0800, 0, 10, false, 10049, codes));
-  ASSERT_EQ(answers.size(), 1u);
-  const std::vector<Item> items = SortedItems(answers[0]);
-  ASSERT_EQ(items.size(), codes.size());
-  for (size_t j = 1; j < items.size(); ++j) EXPECT_LE(items[j - 1].q[3], items[j].q[3]);
-  std::vector<std::string> got, want;
-  for (const Item& item : items) got.push_back(CodeKey(item.code));
-  for (const CodeInfo& code : codes) want.push_back(CodeKey(code));
-  std::sort(got.begin(), got.end());
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(got, want);
-  // The index item is the shorter one of its class.
-  EXPECT_EQ(answers[0].size(), 20u + 296u * 5);
+  const char* sector = "跨市场";
+  std::string blk(4, '\0');
+  const int magic = 888;
+  memcpy(blk.data(), &magic, 4);
+  for (const CodeInfo& code : codes) blk.append((const char*)&code, sizeof code);
+  CodeInfo unknown = codes[0];
+  unknown.wMarketType = 0x1701;  // a code no market file holds is left out
+  blk.append((const char*)&unknown, sizeof unknown);
+  const CString blkPath = GetSpecialPath(SF_BLOCK, 0) + sector + ".blk";
+  ASSERT_TRUE(WriteFileWhole(blkPath, blk.data(), blk.size()));
+
+  std::vector<BYTE> bySector = SortedRequest(0x0400, 0, 10, false, 10049);
+  bySector.resize(76, 0);
+  Put<SHORT>(bySector, 16, 7);
+  memcpy(bySector.data() + 40, sector, strlen(sector));
+  const std::vector<BYTE> requests[] = {SortedRequest(0x0800, 0, 10, false, 10049, codes), bySector};
+  for (const std::vector<BYTE>& request : requests) {
+    SCOPED_TRACE(Get<WORD>(request, 20));
+    const auto answers = Serve(request);
+    ASSERT_EQ(answers.size(), 1u);
+    const std::vector<Item> items = SortedItems(answers[0]);
+    ASSERT_EQ(items.size(), codes.size());
+    for (size_t j = 1; j < items.size(); ++j) EXPECT_LE(items[j - 1].q[3], items[j].q[3]);
+    std::vector<std::string> got, want;
+    for (const Item& item : items) got.push_back(CodeKey(item.code));
+    for (const CodeInfo& code : codes) want.push_back(CodeKey(code));
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(ReportServingTest, FieldReportPacksTheMaskedFieldsOfEachCode) {

@@ -33,3 +33,6 @@
 #include "mfc/MDIFrameWnd.h"
 #include "mfc/PropertySheet.h"
 #include "mfc/ImageList.h"
+#include "mfc/TabCtrl.h"
+#include "mfc/PrintInfo.h"
+#include "mfc/PreviewView.h"

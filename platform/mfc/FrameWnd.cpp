@@ -134,7 +134,10 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
   CView* pView = nullptr;
   if (GetActiveView() == nullptr) {
-    CWnd* pWnd = CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST));
+    // A splitter in the pane's place hands on its own first pane, at any depth.
+    HWND hPane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+    while (HWND hInner = hPane != nullptr ? ::GetDlgItem(hPane, AFX_IDW_PANE_FIRST) : nullptr) hPane = hInner;
+    CWnd* pWnd = CWnd::FromHandlePermanent(hPane);
     if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CView))) {
       pView = static_cast<CView*>(pWnd);
       SetActiveView(pView, FALSE);

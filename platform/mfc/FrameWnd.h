@@ -9,6 +9,7 @@ class CView;
 class CDocument;
 class CDocTemplate;
 class CControlBar;
+struct CPrintPreviewState;
 
 struct CCreateContext {
   CRuntimeClass* m_pNewViewClass = nullptr;
@@ -62,7 +63,7 @@ public:
   virtual void RecalcLayout(BOOL bNotify = TRUE);
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
   void UpdateFrameTitleForDocument(LPCSTR lpszDocName);
-  virtual void OnSetPreviewMode(BOOL, void*) {}
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);  // PreviewView.cpp
   void SetMessageText(LPCSTR lpszText);
   void SetMessageText(UINT nID);
   void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }

@@ -56,47 +56,6 @@ HBRUSH HalftoneBrush() {
   return brush;
 }
 
-// Shares out `space` among `count` rows or columns: each takes its ideal size and the last the
-// rest, with `gap` between two; one that would fall below its minimum is not shown and what is
-// left goes to the one before it.
-void LayoutRowCol(CSplitterWnd::CRowColInfo* info, int count, int space, int gap) {
-  if (space < 0) space = 0;
-  for (int i = 0; i < count - 1; i++) {
-    if (info[i].nIdealSize < info[i].nMinSize) info[i].nIdealSize = 0;
-    info[i].nCurSize = info[i].nIdealSize;
-  }
-  info[count - 1].nCurSize = INT_MAX;
-  for (int i = 0; i < count; i++) {
-    CSplitterWnd::CRowColInfo& cur = info[i];
-    if (space == 0) {
-      cur.nCurSize = 0;
-      continue;
-    }
-    if (space < cur.nMinSize && i != 0) {
-      // The earlier pane already left room for the bar; it takes that and the rest.
-      cur.nCurSize = 0;
-      info[i - 1].nCurSize += space + kBorder2;
-      space = 0;
-    } else if (cur.nCurSize > 0) {
-      if (space < cur.nCurSize) {
-        cur.nCurSize = space;
-        space = 0;
-      } else {
-        space -= cur.nCurSize;
-      }
-    }
-    if (i != count - 1) {
-      if (space > gap) {
-        space -= gap;
-      } else {
-        cur.nCurSize += space;
-        if (cur.nCurSize > gap - kBorder2) cur.nCurSize -= gap - kBorder2;
-        space = 0;
-      }
-    }
-  }
-}
-
 // The size of the new pane when the pane `before` is cut at `beforeSize`, or -1 when either part
 // would fall below its minimum.
 int CanSplitRowCol(const CSplitterWnd::CRowColInfo* before, int beforeSize, int splitter) {
@@ -380,7 +339,8 @@ void CSplitterWnd::GetInsideRect(CRect& rect) const {
   if (m_bHasHScroll) rect.bottom -= ScrollHeight();
 }
 
-void CSplitterWnd::DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, int cy, BOOL bScrollBar) {
+void CSplitterWnd::DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, int cy, BOOL bScrollBar,
+                                  int nEdge) {
   if (pWnd == nullptr) return;
   CRect rect(x, y, x + cx, y + cy);
   if (bScrollBar) {
@@ -390,13 +350,54 @@ void CSplitterWnd::DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, 
   }
   // A sunken edge (or a nested splitter's own border) lies over this splitter's border.
   if ((pWnd->GetExStyle() & WS_EX_CLIENTEDGE) || pWnd->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
-    rect.InflateRect(kBorder2, kBorder2);
+    rect.InflateRect(nEdge, nEdge);
   CRect rectOld;
   pWnd->GetWindowRect(&rectOld);
   ScreenToClient(&rectOld);
   if (rect != rectOld)
     hDWP = ::DeferWindowPos(hDWP, pWnd->m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
                             SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+// Shares out `space` among `count` rows or columns: each takes its ideal size and the last the
+// rest, with `gap` between two; one that would fall below its minimum is not shown and what is
+// left goes to the one before it.
+void CSplitterWnd::LayoutRowCol(CRowColInfo* info, int count, int space, int gap) {
+  if (space < 0) space = 0;
+  for (int i = 0; i < count - 1; i++) {
+    if (info[i].nIdealSize < info[i].nMinSize) info[i].nIdealSize = 0;
+    info[i].nCurSize = info[i].nIdealSize;
+  }
+  info[count - 1].nCurSize = INT_MAX;
+  for (int i = 0; i < count; i++) {
+    CRowColInfo& cur = info[i];
+    if (space == 0) {
+      cur.nCurSize = 0;
+      continue;
+    }
+    if (space < cur.nMinSize && i != 0) {
+      // The earlier pane already left room for the bar; it takes that and the rest.
+      cur.nCurSize = 0;
+      info[i - 1].nCurSize += space + kBorder2;
+      space = 0;
+    } else if (cur.nCurSize > 0) {
+      if (space < cur.nCurSize) {
+        cur.nCurSize = space;
+        space = 0;
+      } else {
+        space -= cur.nCurSize;
+      }
+    }
+    if (i != count - 1) {
+      if (space > gap) {
+        space -= gap;
+      } else {
+        cur.nCurSize += space;
+        if (cur.nCurSize > gap - kBorder2) cur.nCurSize -= gap - kBorder2;
+        space = 0;
+      }
+    }
+  }
 }
 
 void CSplitterWnd::RecalcLayout() {
@@ -406,11 +407,17 @@ void CSplitterWnd::RecalcLayout() {
   rectClient.InflateRect(-m_cxBorder, -m_cyBorder);
   CRect rectInside;
   GetInsideRect(rectInside);
-
   LayoutRowCol(m_pColInfo, m_nCols, rectInside.Width(), m_cxSplitterGap);
   LayoutRowCol(m_pRowInfo, m_nRows, rectInside.Height(), m_cySplitterGap);
-
+  // Every move at once.
   HDWP hDWP = ::BeginDeferWindowPos((m_nCols + 1) * (m_nRows + 1) + 1);
+  RepositionScrollBars(hDWP, rectClient, rectInside);
+  RepositionPanes(hDWP, rectClient);
+  if (hDWP != nullptr) ::EndDeferWindowPos(hDWP);
+  DrawAllSplitBars(nullptr, rectInside.right, rectInside.bottom);
+}
+
+void CSplitterWnd::RepositionScrollBars(HDWP& hDWP, const CRect& rectClient, const CRect& rectInside) {
   int cxBar = rectClient.right - rectInside.right;
   int cyBar = rectClient.bottom - rectInside.bottom;
   if (m_bHasHScroll && m_bHasVScroll) {
@@ -440,19 +447,20 @@ void CSplitterWnd::RecalcLayout() {
       y += cy + m_cySplitterGap;
     }
   }
+}
+
+void CSplitterWnd::RepositionPanes(HDWP& hDWP, const CRect& rectClient, int nEdge) {
   int x = rectClient.left;
   for (int col = 0; col < m_nCols; col++) {
     int cx = m_pColInfo[col].nCurSize;
     int y = rectClient.top;
     for (int row = 0; row < m_nRows; row++) {
       int cy = m_pRowInfo[row].nCurSize;
-      DeferClientPos(hDWP, GetPane(row, col), x, y, cx, cy, FALSE);
+      DeferClientPos(hDWP, GetPane(row, col), x, y, cx, cy, FALSE, nEdge);
       y += cy + m_cySplitterGap;
     }
     x += cx + m_cxSplitterGap;
   }
-  if (hDWP != nullptr) ::EndDeferWindowPos(hDWP);
-  DrawAllSplitBars(nullptr, rectInside.right, rectInside.bottom);
 }
 
 void CSplitterWnd::OnSize(UINT nType, int cx, int cy) {

@@ -23,10 +23,10 @@ public:
   CSplitterWnd();
   ~CSplitterWnd() override;
 
-  BOOL Create(CWnd* pParentWnd, int nMaxRows, int nMaxCols, SIZE sizeMin, CCreateContext* pContext,
+  virtual BOOL Create(CWnd* pParentWnd, int nMaxRows, int nMaxCols, SIZE sizeMin, CCreateContext* pContext,
               DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
               UINT nID = AFX_IDW_PANE_FIRST);
-  BOOL CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle = WS_CHILD | WS_VISIBLE,
+  virtual BOOL CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle = WS_CHILD | WS_VISIBLE,
                     UINT nID = AFX_IDW_PANE_FIRST);
   virtual BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext);
 
@@ -119,7 +119,14 @@ public:
 protected:
   DECLARE_MESSAGE_MAP()
   BOOL CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, UINT nID);
-  void DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, int cy, BOOL bScrollBar);
+  // The layout in steps, for splitters that lay out their own way: sizes shared out along one
+  // direction, then the shared scroll bars and the panes placed by the current sizes. A pane with
+  // a sunken edge (or a nested splitter) is enlarged by nEdge on each side to lie over the border.
+  static void LayoutRowCol(CRowColInfo* pInfo, int nMax, int nSize, int nSizeSplitter);
+  void RepositionScrollBars(HDWP& hDWP, const CRect& rectClient, const CRect& rectInside);
+  void RepositionPanes(HDWP& hDWP, const CRect& rectClient, int nEdge = 2);
+  // Moves a window only when its place changes.
+  void DeferClientPos(HDWP& hDWP, CWnd* pWnd, int x, int y, int cx, int cy, BOOL bScrollBar, int nEdge = 2);
   void MoveTracker(CPoint pt);
   // Rows (bRows) or columns: splitting, joining, dragging and shared scrolling, written once.
   int PaneIdAlong(BOOL bRows, int i, int j) const;

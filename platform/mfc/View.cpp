@@ -3,6 +3,8 @@
 #include "mfc/DC.h"
 #include "mfc/Controls.h"
 #include "mfc/Document.h"
+#include "mfc/SplitterWnd.h"
+#include "mfc/PrintInfo.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
@@ -13,6 +15,11 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_PAINT()
   ON_WM_MOUSEACTIVATE()
   ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+  ON_COMMAND_EX_RANGE(ID_NEXT_PANE, ID_PREV_PANE, OnNextPaneCmd)
+  ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
+  ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
+  ON_COMMAND_EX(ID_WINDOW_SPLIT, OnSplitCmd)
+  ON_UPDATE_COMMAND_UI(ID_WINDOW_SPLIT, OnUpdateSplitCmd)
 END_MESSAGE_MAP()
 
 CView::CView() : m_pDocument(nullptr) {}
@@ -47,7 +54,10 @@ void CView::OnPaint() {
   OnDraw(&dc);
 }
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo) {
+  // A document of unknown length prints one page.
+  if (pInfo != nullptr) pInfo->m_bContinuePrinting = pInfo->GetMaxPage() != 0xffff || pInfo->m_nCurPage == 1;
+}
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
@@ -81,6 +91,43 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return m_pDocument != nullptr && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+// ---- panes of a splitter
+
+CSplitterWnd* PASCAL CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState) {
+  CWnd* pParent = pWnd != nullptr ? pWnd->GetParent() : nullptr;
+  if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return nullptr;
+  if (!bAnyState) {
+    // A splitter in a minimised window does not count.
+    for (CWnd* p = pParent; p != nullptr; p = p->GetParent())
+      if (p->IsIconic()) return nullptr;
+  }
+  return static_cast<CSplitterWnd*>(pParent);
+}
+
+BOOL CView::OnNextPaneCmd(UINT nID) {
+  CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
+  if (pSplitter == nullptr) return FALSE;
+  pSplitter->ActivateNext(nID == ID_PREV_PANE);
+  return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* pCmdUI) {
+  CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(pSplitter != nullptr && pSplitter->CanActivateNext(pCmdUI->m_nID == ID_PREV_PANE));
+}
+
+BOOL CView::OnSplitCmd(UINT) {
+  CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
+  if (pSplitter == nullptr) return FALSE;
+  pSplitter->DoKeyboardSplit();
+  return TRUE;
+}
+
+void CView::OnUpdateSplitCmd(CCmdUI* pCmdUI) {
+  CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(pSplitter != nullptr && !pSplitter->IsTracking());
 }
 
 // ---- CScrollView

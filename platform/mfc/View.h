@@ -6,6 +6,8 @@
 
 class CDocument;
 class CPrintInfo;
+class CPreviewView;
+struct CPrintPreviewState;
 
 class CView : public CWnd {
   DECLARE_DYNAMIC(CView)
@@ -25,11 +27,29 @@ public:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override { delete this; }
 
+  // Printing and print preview (ViewPrint.cpp). A view maps ID_FILE_PRINT, ID_FILE_PRINT_DIRECT and
+  // ID_FILE_PRINT_PREVIEW to the two commands below.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass, CPrintPreviewState* pState);
+  void OnFilePrint();
+  void OnFilePrintPreview();
+
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();
   void OnPaint();
   int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+  // Next and previous pane, and splitting from the keyboard, when the view is a splitter's pane.
+  static class CSplitterWnd* PASCAL GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+  BOOL OnNextPaneCmd(UINT nID);
+  void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
+  BOOL OnSplitCmd(UINT nID);
+  void OnUpdateSplitCmd(CCmdUI* pCmdUI);
 
   CDocument* m_pDocument;
 

@@ -72,10 +72,13 @@ TEST_F(MenuKeyboardTest, BarWalkedByKeysRunsTheCommandChosen) {
     EXPECT_EQ(Commands(frame), c.commands) << c.name;
     EXPECT_EQ(FindWindow("#32768", nullptr), nullptr) << c.name;
   }
-  // Alt used with another key is no request for the bar.
+  // Alt used with another key, or with Ctrl, is no request for the bar.
   desk::KeyDown(VK_MENU);
   desk::PressKey(VK_F4 + 1);
   desk::KeyUp(VK_MENU);
+  desk::KeyDown(VK_CONTROL);
+  desk::PressKey(VK_MENU);
+  desk::KeyUp(VK_CONTROL);
   desk::PressKey(VK_DOWN);
   Pump();
   EXPECT_EQ(Commands(frame), std::vector<UINT>{});

@@ -123,4 +123,128 @@ TEST_F(PropertySheetTest, CancelResetsThePagesThatWereBuilt) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"A active", "A reset"}));  // B was never built
 }
 
+// The tab strip: a click on a tab turns the page only when the page being left agrees, and
+// Ctrl+Tab turns pages the same way, wrapping round.
+TEST_F(PropertySheetTest, TabsTurnPagesThatAgreeToBeLeft) {
+  CDaysPage a;
+  CRightsPage b;
+  CScriptedSheet sheet;
+  sheet.AddPage(&a);
+  sheet.AddPage(&b);
+  std::vector<std::string> texts;
+  int tabCount = 0, selAfterRefusal = -1, activeAfterRefusal = -1;
+  bool builtAfterRefusal = true, pageInTab = false, bShown = false, aHidden = false;
+  int selAfterTurn = -1, selAfterCtrlTab = -1, activeAfterCtrlTab = -1;
+  HWND tabFromMessage = nullptr;
+  auto clickTab = [](CTabCtrl* tab, int i) {
+    CRect rc;
+    tab->GetItemRect(i, &rc);
+    desk::ClickClient(tab->m_hWnd, rc.CenterPoint().x, rc.CenterPoint().y);
+  };
+  sheet.steps = [&](CScriptedSheet* s, int step) {
+    CTabCtrl* tab = s->GetTabControl();
+    if (tab == nullptr) return true;
+    switch (step) {
+      case 0: {
+        tabCount = tab->GetItemCount();
+        for (int i = 0; i < tabCount; ++i) {
+          char buf[32] = {};
+          TCITEM item{TCIF_TEXT, 0, 0, buf, (int)sizeof(buf), 0, 0};
+          tab->GetItem(i, &item);
+          texts.push_back(buf);
+        }
+        tabFromMessage = (HWND)s->SendMessage(PSM_GETTABCONTROL);
+        CRect page, display;
+        a.GetWindowRect(&page);
+        tab->GetWindowRect(&display);
+        tab->AdjustRect(FALSE, &display);
+        pageInTab = page == display;
+        a.SetDlgItemText(IDC_DAYS, "x");
+        clickTab(tab, 1);
+        desk::PressKey(VK_RETURN);  // answers the prompt about the bad number
+        return false;
+      }
+      case 1:
+        selAfterRefusal = tab->GetCurSel();
+        activeAfterRefusal = s->GetActiveIndex();
+        builtAfterRefusal = b.m_hWnd != nullptr;
+        a.SetDlgItemText(IDC_DAYS, "30");
+        clickTab(tab, 1);
+        return false;
+      case 2:
+        selAfterTurn = tab->GetCurSel();
+        bShown = b.IsWindowVisible() && s->GetActivePage() == &b;
+        aHidden = !a.IsWindowVisible();
+        desk::KeyDown(VK_CONTROL);
+        desk::PressKey(VK_TAB);
+        desk::KeyUp(VK_CONTROL);
+        return false;
+      case 3:
+        selAfterCtrlTab = tab->GetCurSel();
+        activeAfterCtrlTab = s->GetActiveIndex();
+        s->PressButton(PSBTN_CANCEL);
+        return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(tabCount, 2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"周期", "除权"}));
+  EXPECT_NE(tabFromMessage, nullptr);
+  EXPECT_TRUE(pageInTab);
+  EXPECT_EQ(selAfterRefusal, 0);
+  EXPECT_EQ(activeAfterRefusal, 0);
+  EXPECT_FALSE(builtAfterRefusal);
+  EXPECT_EQ(selAfterTurn, 1);
+  EXPECT_TRUE(bShown);
+  EXPECT_TRUE(aHidden);
+  EXPECT_EQ(selAfterCtrlTab, 0);
+  EXPECT_EQ(activeAfterCtrlTab, 0);
+  EXPECT_EQ(a.m_days, 30);
+}
+
+// Many pages: stacked tabs wrap into rows above the page, unstacked ones keep one scrolling row.
+TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
+  for (BOOL stacked : {TRUE, FALSE}) {
+    std::vector<CRightsPage> pages(8);
+    CScriptedSheet sheet;
+    sheet.EnableStackedTabs(stacked);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      pages[i].m_strCaption.Format("技术指标参数 %d", (int)i + 1);
+      sheet.AddPage(&pages[i]);
+    }
+    int rows = 0;
+    bool pageInTab = false, buttonsInside = false;
+    sheet.steps = [&](CScriptedSheet* s, int) {
+      CTabCtrl* tab = s->GetTabControl();
+      if (tab != nullptr) {
+        rows = tab->GetRowCount();
+        CRect page, display, lastTab;
+        pages[0].GetWindowRect(&page);
+        tab->GetWindowRect(&display);
+        tab->AdjustRect(FALSE, &display);
+        tab->GetItemRect(7, &lastTab);
+        tab->ClientToScreen(&lastTab);
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_PAGE_B));
+        CRect size(0, 0, t->cx, t->cy);
+        ::MapDialogRect(s->m_hWnd, &size);
+        pageInTab = page == display && page.Height() >= size.Height() && lastTab.bottom <= page.top;
+        // A narrow page still leaves room for the whole row of buttons.
+        CRect client, ok;
+        s->GetClientRect(&client);
+        s->ClientToScreen(&client);
+        ::GetWindowRect(::GetDlgItem(s->m_hWnd, IDOK), &ok);
+        buttonsInside = ok.left >= client.left && ok.bottom <= client.bottom;
+      }
+      s->PressButton(PSBTN_CANCEL);
+      return true;
+    };
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    if (stacked) EXPECT_GT(rows, 1);
+    else EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(pageInTab) << stacked;
+    EXPECT_TRUE(buttonsInside) << stacked;
+  }
+}
+
 }  // namespace

@@ -277,6 +277,57 @@ TEST_F(SplitterTest, TheActivePaneFollowsClicksAndStepsInRowOrder) {
   EXPECT_EQ(split->GetActivePane(), split->GetPane(1, 1));
   split->SetActivePane(0, 1);
   EXPECT_EQ(frame->GetActiveView(), split->GetPane(0, 1));
+
+  // The pane commands reach the splitter through the frame and its active view.
+  frame->SendMessage(WM_COMMAND, ID_NEXT_PANE);
+  EXPECT_EQ(frame->GetActiveView(), split->GetPane(1, 0));
+  frame->SendMessage(WM_COMMAND, ID_PREV_PANE);
+  frame->SendMessage(WM_COMMAND, ID_PREV_PANE);
+  EXPECT_EQ(frame->GetActiveView(), split->GetPane(0, 0));
+}
+
+TEST_F(SplitterTest, AFrameStartsWithTheFirstPaneActive) {
+  frame->InitialUpdateFrame(nullptr, TRUE);
+  EXPECT_EQ(frame->GetActiveView(), split->GetPane(0, 0));
+}
+
+// Two columns, the right one cut again into two rows by a splitter in its pane.
+class CNestedFrame : public CFrameWnd {
+public:
+  CSplitterWnd outer, inner;
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override {
+    return outer.CreateStatic(this, 1, 2) &&
+           outer.CreateView(0, 0, RUNTIME_CLASS(CPaneView), CSize(100, 0), nullptr) &&
+           inner.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE, outer.IdFromRowCol(0, 1)) &&
+           inner.CreateView(0, 0, RUNTIME_CLASS(CPaneView), CSize(0, 120), nullptr) &&
+           inner.CreateView(1, 0, RUNTIME_CLASS(CPaneView), CSize(0, 0), nullptr);
+  }
+};
+
+TEST(NestedSplitterTest, AnInnerSplitterFillsItsPaneAndKeepsItsOwnPanes) {
+  wintest::CleanDesktop clean;
+  auto* frame = new CNestedFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Nest", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  desk::Pump();
+  // The inner splitter lies over the outer pane's border, so its panes get the whole pane.
+  CWnd* top = frame->inner.GetPane(0, 0);
+  CRect rc;
+  top->GetClientRect(&rc);
+  top->MapWindowPoints(&frame->outer, &rc);
+  EXPECT_EQ(rc, CRect(109, 2, 398, 122));
+  EXPECT_EQ(frame->outer.GetPane(0, 1), &frame->inner);
+
+  // The first pane is found through the splitters; an inner pane belongs to the inner one only,
+  // though its id is a pane id of the outer one too.
+  frame->InitialUpdateFrame(nullptr, TRUE);
+  EXPECT_EQ(frame->GetActiveView(), frame->outer.GetPane(0, 0));
+  frame->inner.SetActivePane(0, 0);
+  int row = -1, col = -1;
+  EXPECT_EQ(frame->outer.GetActivePane(&row, &col), nullptr);
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(frame->inner.GetActivePane(&row, &col), top);
+  EXPECT_EQ(row, 0);
+  EXPECT_EQ(col, 0);
 }
 
 // ---- dynamic
@@ -292,6 +343,8 @@ public:
 };
 
 TEST(DynamicSplitterTest, SplitsAndJoinsKeepingPaneIdsInOrder) {
+  platform::ManualClock clock;  // the two clicks of a double click stay within its time
+  platform::ScopedClock useClock{clock};
   wintest::CleanDesktop clean;
   auto* frame = new CDynamicFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Dyn", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
@@ -324,6 +377,18 @@ TEST(DynamicSplitterTest, SplitsAndJoinsKeepingPaneIdsInOrder) {
   // The last pane stays.
   split.DeleteRow(0);
   EXPECT_EQ(split.GetRowCount(), 1);
+
+  // A double click on a bar joins the panes, and the active one is kept.
+  ASSERT_TRUE(split.SplitRow(100));
+  HWND first = split.GetPane(0, 0)->m_hWnd;
+  split.SetActivePane(0, 0);
+  CPoint bar(50, 2 + 98 + 3);
+  split.ClientToScreen(&bar);
+  desk::Click(bar.x, bar.y);
+  desk::Click(bar.x, bar.y);
+  desk::Pump();
+  EXPECT_EQ(split.GetRowCount(), 1);
+  EXPECT_EQ(split.GetPane(0, 0)->m_hWnd, first);
 }
 
 }  // namespace

@@ -238,7 +238,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSKEYUP:
     case WM_KEYUP:
-      if ((wParam == VK_MENU && t_lastKeyDown == VK_MENU) || (wParam == VK_F10 && t_lastKeyDown == VK_F10)) {
+      // Alt (or F10) pressed and released alone; with Ctrl held it is part of a chord.
+      if ((wParam == VK_MENU || wParam == VK_F10) && t_lastKeyDown == wParam && GetKeyState(VK_CONTROL) >= 0) {
         t_lastKeyDown = 0;
         HWND top = GetAncestor(hwnd, GA_ROOT);
         if (GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "win32/ConfigFolder.h"
 #include "win32/ErrorApi.h"
@@ -40,6 +41,14 @@ bool IsDisplay(LPCSTR name) {
   return up == "DISPLAY" || up.rfind("DISPLAY", 0) == 0;
 }
 
+std::mutex g_folderLock;
+std::string g_printFolder;
+
+std::string PrintFolder() {
+  std::lock_guard<std::mutex> lock(g_folderLock);
+  return g_printFolder.empty() ? (std::filesystem::path(platform::ConfigFolder()) / "prints").string() : g_printFolder;
+}
+
 Page* PageOf(HDC hdc) {
   DC* dc = AsDC(hdc);
   return dc && dc->kind == DcKind::Printer ? dc->page.get() : nullptr;
@@ -50,6 +59,11 @@ Page* PageOf(HDC hdc) {
 Page::~Page() { CloseDocument(*this, true); }
 
 }  // namespace platform::gdi
+
+void platform::SetPrintFolder(const std::string& linuxPath) {
+  std::lock_guard<std::mutex> lock(g_folderLock);
+  g_printFolder = linuxPath;
+}
 
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
   if (IsDisplay(driver) || (!driver && IsDisplay(device))) {
@@ -83,7 +97,7 @@ int StartDocA(HDC hdc, const DOCINFOA* di) {
     out = rp.linuxPath;
   } else {
     // No file named: the documents go to the layer's print folder.
-    std::filesystem::path dir = std::filesystem::path(platform::ConfigFolder()) / "prints";
+    std::filesystem::path dir = PrintFolder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     out = (dir / ("job-" + std::to_string(id) + ".pdf")).string();

@@ -31,3 +31,9 @@ HDC NewInfoDC();  // the screen's capabilities, no pixels
 HDC NewPrinterDC(int dpi);
 
 }  // namespace platform::gdi
+
+namespace platform {
+// Where documents printed without an output file go (a Linux path); empty: "prints" in the
+// layer's configuration folder. Tests point it at their own folder.
+void SetPrintFolder(const std::string& linuxPath);
+}  // namespace platform

@@ -21,4 +21,5 @@
 #include "win32/ShellApi.h"
 #include "win32/Controls.h"
 #include "win32/Dialogs.h"
+#include "win32/PrintDialog.h"
 #include "win32/Mdi.h"

@@ -74,6 +74,7 @@ void RegisterControlClasses() {
     RegisterStatusBarClass();
     RegisterToolbarClass();
     RegisterMdiClientClass();
+    RegisterTabControlClass();
   });
 }
 

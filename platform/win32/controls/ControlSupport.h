@@ -52,5 +52,6 @@ void RegisterCommonControlClasses();  // spin, progress, tool tip
 void RegisterToolTipClass();
 void RegisterStatusBarClass();
 void RegisterToolbarClass();
+void RegisterTabControlClass();
 
 }  // namespace platform
