@@ -90,13 +90,13 @@ int SaveTrendDay(const AnswerView& a) {
   return file.WriteDay(a.Ptr(140), count, entry, a.At<int>(16));
 }
 
-int SaveTicks(const AnswerView& a, int kind, int recordSize) {
-  const SHORT count = a.At<SHORT>(16);
+int SaveTicks(const AnswerView& a, int kind, int recordSize, int countAt = 16, int recordsAt = 20) {
+  const SHORT count = a.At<SHORT>(countAt);
   const int date = MarketDate(a.Head().code.wMarketType);
-  if (count <= 0 || date == 0 || !a.Has(20, static_cast<long long>(count) * recordSize)) return 0;
+  if (count <= 0 || date == 0 || !a.Has(recordsAt, static_cast<long long>(count) * recordSize)) return 0;
   CHisDataBaseFile file(HistoryFile(a.Head().code, DATA_TICKS), kind);
   file.LoadIndex();
-  return file.WriteDay(a.Ptr(20), count, nullptr, date);
+  return file.WriteDay(a.Ptr(recordsAt), count, nullptr, date);
 }
 
 int SaveDayRecords(const AnswerView& a) {
@@ -132,11 +132,11 @@ int SaveLargeOrders(const AnswerView& a) {
   return orders.StoreRecords(reinterpret_cast<const MassRecord*>(a.Ptr(148)), static_cast<SHORT>(count));
 }
 
-IntradayAnswerSaver g_intradaySaver = nullptr;
+IntradayAnswerSaver g_intradaySaver = SaveIntradayAnswer;
 
 bool IsIntradayAnswer(WORD type) {
   switch (type) {
-    case 0x0201: case 0x0202: case 0x0203: case 0x0301: case 0x0302: case 0x0303: case 0x0305:
+    case 0x0201: case 0x0202: case 0x0203: case 0x0301: case 0x0302: case 0x0303:
     case 0x0603: case 0x060B: case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706:
       return true;
     default:
@@ -146,7 +146,7 @@ bool IsIntradayAnswer(WORD type) {
 
 }  // namespace
 
-void SetIntradayAnswerSaver(IntradayAnswerSaver saver) { g_intradaySaver = saver; }
+void SetIntradayAnswerSaver(IntradayAnswerSaver saver) { g_intradaySaver = saver ? saver : SaveIntradayAnswer; }
 
 int StoreAnswerPacket(WORD kind, const BYTE* packet, int length, int flag) {
   if (kind != STORE_PACKET_KIND || !packet || length <= 0 || flag != length) return 0;
@@ -171,6 +171,11 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
     case DATA_TREND:
     case DATA_TREND_DAYS:
       return known ? SaveTrendDay(a) : 0;
+    case DATA_TICKS: {
+      // The day's last quote goes to the intraday cache, its ticks to the code's tick file.
+      const int quote = g_intradaySaver(answer, length);
+      return (known ? SaveTicks(a, HISDB_TICK, 24, 152, 156) : 0) | quote;
+    }
     case 0x0601:
       return known ? SaveTicks(a, HISDB_TICK, 24) : 0;
     case 0x0605:
@@ -188,7 +193,7 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
     case 0x0A08:
       return SaveLiveCommentary(answer, length) > 0 ? 1 : 0;
     default:
-      return IsIntradayAnswer(type) && g_intradaySaver ? g_intradaySaver(answer, length) : 0;
+      return IsIntradayAnswer(type) ? g_intradaySaver(answer, length) : 0;
   }
 }
 

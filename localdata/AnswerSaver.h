@@ -10,8 +10,13 @@ int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records
 // shorter than their counts say store nothing. 1 when something was written.
 int SaveAnswerToDisk(const BYTE* answer, int length);
 
-// The intraday cache's part of the answers (quotes, trend points, ticks of the day): the cache
-// that serves them installs its writer here; without one those answers are not kept.
+// The intraday cache's part of the answers: quotes (0x0201 .. 0x0203), the quote of a tick day
+// (0x0305), minute points (0x0301 .. 0x0303, 0x060B, 0x0702 .. 0x0706) and the latest ticks
+// (0x0603). 1 when something was written; an answer shorter than its count is logged, not kept.
+int SaveIntradayAnswer(const BYTE* answer, int length);
+// The minute-point and latest-tick answers alone.
+int StoreTrendAnswer(const BYTE* answer, int length);
+// Tests put another writer in place of SaveIntradayAnswer; null puts it back.
 typedef int (*IntradayAnswerSaver)(const BYTE* answer, int length);
 void SetIntradayAnswerSaver(IntradayAnswerSaver saver);
 

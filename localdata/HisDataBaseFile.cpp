@@ -63,7 +63,7 @@ void CHisDataBaseFile::Close() {
   m_bLocked = FALSE;
 }
 
-int CHisDataBaseFile::LoadIndex() {
+int CHisDataBaseFile::LoadIndex(BOOL keepForeign) {
   m_index.clear();
   if (m_pFile == nullptr || m_header.wRecordSize == 0) return 0;
   try {
@@ -76,6 +76,9 @@ int CHisDataBaseFile::LoadIndex() {
                        found.nKind == m_header.nKind && found.nVersion == m_header.nVersion;
     if (match) {
       m_header = found;
+    } else if (keepForeign) {
+      if (got > 0) ReportRefusedFile(HISDB_SOURCE, __LINE__, m_strPath, "not a file of the kind asked for");
+      return 0;
     } else {
       if (m_pFile->GetLength() > 0) {
         CString text;

@@ -15,8 +15,9 @@ class CHisDataBaseFile {
   CHisDataBaseFile(const CHisDataBaseFile&) = delete;
   CHisDataBaseFile& operator=(const CHisDataBaseFile&) = delete;
 
-  // Reads the header and the index; a header of another kind or size starts the file over.
-  int LoadIndex();
+  // Reads the header and the index; a header of another kind or size starts the file over, unless
+  // the file is only being read (`keepForeign`): then it is refused and left as it is.
+  int LoadIndex(BOOL keepForeign = FALSE);
   // Day < 0: that many days before the newest stored day (the current day counts when it is not
   // stored); 0: the current date; > 0: that date. The `count` records that end `start` records
   // before the day's end (start -1: the whole day). 1 when read.

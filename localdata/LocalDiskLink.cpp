@@ -1,10 +1,12 @@
 #include "localdata/LocalDiskLink.h"
 
+#include "localdata/AnswerSaver.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LargeOrderFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/ReportServing.h"
 #include "localdata/StoreFile.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/MarketTable.h"
@@ -31,7 +33,8 @@ SHORT CountOf(const void* packet) {
   return count;
 }
 
-// Bytes of a market's own quote part in the cache record and in quote answers.
+}  // namespace
+
 int QuotePartSize(WORD type) {
   switch (CategoryNibble(type)) {
     case CATEGORY_DOMESTIC:
@@ -48,15 +51,12 @@ int QuotePartSize(WORD type) {
   }
 }
 
-// The market's cache file when it is loaded and ready; null otherwise.
 CMassDataFile* ReadyMassFile(const CodeInfo& code) {
   CStockList* list = GetMarketList(MarketOfType(code.wMarketType));
   if (list == nullptr) return nullptr;
   CMassDataFile* file = GetMassDataFile(list);
   return file && file->IsOpen() && file->IsReady(&code) ? file : nullptr;
 }
-
-}  // namespace
 
 void CopyRequestHead(void* answer, const RequestHead* request) {
   if (request)
@@ -153,8 +153,26 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0200:
       ServeQuoteRequest(request, length);
       break;
+    case 0x0300:
+      request->wType == DATA_TICKS ? ServeTickRequest(request, length) : ServeTrendRequest(request, length);
+      break;
+    case 0x0600:
+      request->wType == 0x060B ? ServeMinuteValueRequest(request, length) : ServeTickRequest(request, length);
+      break;
+    case 0x0700:
+      ServeIndexTrendRequest(request, length);
+      break;
     case 0x0400:
       ServeKLineRequest(request);
+      break;
+    case 0x0500:
+      ServeInfoRequest(request, length);
+      break;
+    case 0x0800:
+      ServeFinanceRequest(request);
+      break;
+    case 0x0900:
+      ServeLargeOrderRequest(request, length);
       break;
     default:
       // Categories the store keeps no files for yet: taken, answered with nothing.
@@ -165,8 +183,9 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
 
 BOOL CLocalDiskLink::StoreAnswer(const LocalSendBlock* block) {
   // The saver checks that the block describes the whole answer before anything is written.
-  if (block == nullptr || block->pPacket == nullptr || block->nFlag != block->nLength) return FALSE;
-  return FALSE;
+  if (block == nullptr) return FALSE;
+  return StoreAnswerPacket((WORD)block->nKind, static_cast<const BYTE*>(block->pPacket), block->nLength,
+                           block->nFlag) != 0;
 }
 
 LRESULT CLocalDiskLink::Notify(WPARAM wParam, LPARAM lParam) {
@@ -233,13 +252,16 @@ void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {
   if (request->wType == TYPE_REALTIME_QUOTES)
     ServeRealtimeQuotes(request, length);
+  else if (request->wType == 0x0202)
+    ServeFieldReport(request, length);
+  else if (request->wType == 0x0203)
+    ServeSortedReport(request, length);
   else if (request->wType == TYPE_RANKING_FILE)
     Serve81File(request, length);
 }
 
 void CLocalDiskLink::Serve81File(const RequestHead* request, int length) {
-  const SHORT count = CountOf(request);
-  if ((count > 0 && count * 8 < 8) || (count < 0 && -count < 8) || length < 28) return;
+  if (!RequestSizeOk(request, 8, 0) || length < 28) return;
   const BYTE* body = reinterpret_cast<const BYTE*>(request);
   WORD market;
   SHORT pages, pageSize, number;

@@ -43,12 +43,34 @@ class CLocalDiskLink : public CKLineSource {
 
   // Category handlers; each answers nothing for a request it does not know or cannot serve.
   void ServeInitRequest(const RequestHead* request);
+  // Intraday trend points, ticks and stored days (0x0300, 0x0600, 0x0700).
+  void ServeTrendRequest(const RequestHead* request, int length);
+  void ServeTickRequest(const RequestHead* request, int length);
+  void ServeMinuteValueRequest(const RequestHead* request, int length);
+  void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request);
+  void ServeInfoRequest(const RequestHead* request, int length);
+  void ServeFinanceRequest(const RequestHead* request);
+  void ServeLargeOrderRequest(const RequestHead* request, int length);
+  // Ranking lists of records [start, start + n): the `count` largest values under topId, the
+  // `count` smallest under bottomId, each delivered as the whole answer of answerLength bytes
+  // (items of {code, latest, value} from offset 24). values and index hold n entries; values
+  // enter as the caller's own values for the lists that keep them.
+  void RankTopLists(int topId, int bottomId, void* answer, int count, struct LocalQuoteRecord* records, int start,
+                    int n, int* values, SHORT* index, int answerLength);
 
  private:
+  void ServeTrendPoints(const RequestHead* request, int length);
+  void ServeTrendDay(const RequestHead* request, int length);
+  void ServeLastTicks(const RequestHead* request, int length);
+  void ServeTickDay(const RequestHead* request, int length);
+  void ServeDayRecords(const RequestHead* request, int length);
+  void ServeDayRecords16(const RequestHead* request, int length);
   void ServeRealtimeQuotes(const RequestHead* request, int length);
   void Serve81File(const RequestHead* request, int length);
+  void ServeFieldReport(const RequestHead* request, int length);
+  void ServeSortedReport(const RequestHead* request, int length);
 
   CFile* m_pCachedFile = nullptr;
   CString m_strCachedPath;
@@ -59,6 +81,11 @@ class CLocalDiskLink : public CKLineSource {
   int m_nHandle = 0;
   std::vector<std::vector<BYTE>>* m_pSink = nullptr;
 };
+
+// Bytes of a market's own quote part in the cache record and in quote answers, by its class.
+int QuotePartSize(WORD type);
+// The market's cache file of the code when it is loaded and ready; null otherwise.
+class CMassDataFile* ReadyMassFile(const CodeInfo& code);
 
 // The first 16 bytes of an answer: the request's head, or zeros without a request.
 void CopyRequestHead(void* answer, const RequestHead* request);

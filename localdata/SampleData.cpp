@@ -2,6 +2,7 @@
 
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
+#include "localdata/AnswerSaver.h"
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
@@ -309,6 +310,29 @@ FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int
   return r;
 }
 
+// The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them.
+bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
+  constexpr int kItems = 4, kItemSize = 160;
+  std::vector<BYTE> answer(20 + kItems * kItemSize, 0);
+  RequestHead head{};
+  head.wType = 0x0802;
+  head.code = code;
+  memcpy(answer.data(), &head, sizeof head);
+  const SHORT items = kItems;
+  memcpy(answer.data() + 16, &items, 2);
+  for (int i = 0; i < kItems; ++i) {
+    BYTE* item = answer.data() + 20 + i * kItemSize;
+    memcpy(item, code.szCode, 6);
+    const int itemDate = date - i * 10000;
+    memcpy(item + 8, &itemDate, 4);
+    for (int f = 12; f + 4 <= kItemSize; f += 4) {
+      const float v = (float)rnd.Between(1, 100000) / 100.0f;
+      memcpy(item + f, &v, 4);
+    }
+  }
+  return SaveAnswerToDisk(answer.data(), (int)answer.size()) == 1;
+}
+
 }  // namespace
 
 int MinuteStamp(int date, int hhmm) {
@@ -396,6 +420,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       current->nTag = 1;
       for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
+      ok &= WriteFinanceItems(rnd, code, lastDay);
       for (int q = 0; q < 8; ++q) {
         const int year = lastDay / 10000 - 2 + q / 4;
         static const int kQuarterEnds[] = {331, 630, 930, 1231};

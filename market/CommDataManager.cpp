@@ -32,6 +32,13 @@ int GetDataServerClass() {
   return sum;
 }
 
+CommThreadData* AddSiteIfAbsent(CommSiteMap& sites, int commClass, CommThreadData* site, BOOL destroy) {
+  auto it = sites.find((WORD)commClass);
+  if (it == sites.end()) return sites[(WORD)commClass] = site;
+  if (destroy && site != it->second) delete site;
+  return it->second;
+}
+
 CCommDataManager::CCommDataManager()
     : m_byStatusTip(0), m_byRelay(0), m_byTimersOnCreate(1), m_bySpare(0), m_dwThread(GetCurrentThreadId()) {
   InstallInfoConfigServerSink();
@@ -316,4 +323,67 @@ LRESULT CCommDataManager::HandleNotice(ICommSocketCallback* callback, WPARAM wPa
   }
   if (commClass == COMM_CLASS_INFO) return callback->OnInfoNotice(wParam, notice);
   return callback->OnCommNotice(wParam, notice);
+}
+
+int CCommDataManager::BuildServerMenu(CMenu* menu, int commClass, LPCSTR currentName, LPCSTR suffix) {
+  CStringArray servers;
+  CCommSiteSettings().ListClassServers(servers, commClass);
+  for (int i = 0; i < servers.GetSize(); ++i) {
+    const UINT id = (UINT)(0x1000 + 16 * i) | (UINT)commClass;
+    const BOOL current = currentName && servers[i] == currentName;
+    menu->AppendMenu(MF_STRING | (current ? MF_CHECKED : 0), id,
+                     current && suffix ? servers[i] + suffix : servers[i]);
+  }
+  return (int)servers.GetSize();
+}
+
+int CCommDataManager::BuildConnectMenu(CMenu* menu, BOOL withCommands) {
+  if (!menu || !menu->CreatePopupMenu()) return 0;
+  CCommSiteSettings settings;
+  int connected = 0;
+  for (auto& [c, s] : m_sites) {
+    if (!s->m_pLink) continue;
+    CCommLink* link = s->m_pLink;
+    settings.FillConnectParams(&link->m_params, c, &GetSiteCommonRecord());
+    const BOOL live = link->HasHandle() && link->IsConnected();
+    if (live) ++connected;
+    const CString state = live ? " 已连接" : " 没有连接";
+    const CString action = live ? "断开" : "连接";
+    const CString name(link->m_params.szName, (int)strnlen(link->m_params.szName, 128));
+    CStringArray servers;
+    if (settings.ListClassServers(servers, c) > 1) {
+      CMenu sub;
+      sub.CreatePopupMenu();
+      BuildServerMenu(&sub, c, name, state);
+      menu->AppendMenu(MF_POPUP, (UINT_PTR)sub.Detach(), name + state);
+    } else {
+      menu->AppendMenu(MF_STRING, c, action + name);
+    }
+  }
+  if (withCommands) {
+    if (menu->GetMenuItemCount() > 0) menu->AppendMenu(MF_SEPARATOR);
+    if (connected > 1) menu->AppendMenu(MF_STRING, 100, "断开所有");
+    menu->AppendMenu(MF_STRING, 110, "通讯设置...");
+    menu->AppendMenu(MF_STRING, 200, "全部重新连接...");
+  }
+  return connected;
+}
+
+BOOL CCommDataManager::OnConnectMenuCommand(UINT id) {
+  if (id == 100) {
+    Reconnect(-1, nullptr);
+    return TRUE;
+  }
+  const int commClass = (int)(id & 0x0F);
+  if (id < 0x10 && FindSite((WORD)id)) {
+    Reconnect(commClass, nullptr);
+    return TRUE;
+  }
+  if (id < 0x1000 || !FindSite((WORD)commClass)) return FALSE;
+  CStringArray servers;
+  CCommSiteSettings().ListClassServers(servers, commClass);
+  const int index = (int)((id & ~0x0Fu) - 0x1000) / 16;
+  if (index >= servers.GetSize()) return FALSE;
+  Reconnect((int)id, servers[index]);
+  return TRUE;
 }

@@ -17,6 +17,8 @@ public:
   virtual LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) = 0;
 };
 
+using CommSiteMap = std::map<WORD, CommThreadData*>;
+
 class CCommDataManager {
 public:
   CCommDataManager();
@@ -41,6 +43,16 @@ public:
   void RemoveSite(CommThreadData* site);
   void FreeSites();
   void GetConnectStatusText(CString& text);
+  // The connection menu as a new popup: per site a toggle item, or a submenu of its class's
+  // servers; with commands also "断开所有" (100), "通讯设置..." (110) and "全部重新连接..." (200).
+  // Returns the number of connected sites.
+  int BuildConnectMenu(CMenu* menu, BOOL withCommands);
+  // One item per server of the class, id (0x1000 + 16 × index) | class; the current one checked
+  // and followed by the suffix. Returns the number of servers.
+  int BuildServerMenu(CMenu* menu, int commClass, LPCSTR currentName, LPCSTR suffix);
+  // The site commands of the connection menu: a class id toggles its site, a server id switches
+  // to that server, 100 disconnects every site. FALSE for ids that belong to the frames.
+  BOOL OnConnectMenuCommand(UINT id);
   // The server name of the link that owns a handle; empty when none.
   CString GetServerNameOfHandle(int handle);
 
@@ -55,7 +67,7 @@ public:
   BYTE m_byStatusTip;
 
 private:
-  std::map<WORD, CommThreadData*> m_sites;
+  CommSiteMap m_sites;
   std::vector<CommThreadData*> m_spareSites;
   CString m_strText;
   BYTE m_byRelay;
@@ -70,3 +82,6 @@ SiteCommonRecord& GetSiteCommonRecord();
 // The class whose connection serves downloads and service requests: 1 when the record cannot be
 // read, 0 when "Communication.ini" does not exist.
 int GetDataServerClass();
+// The site the map holds for the class, else the given one stored under it. A given site that is
+// not stored is destroyed when asked.
+CommThreadData* AddSiteIfAbsent(CommSiteMap& sites, int commClass, CommThreadData* site, BOOL destroy);

@@ -91,14 +91,19 @@ CString EncodeUnsignedLetters(const void* bytes, int length) {
   return out;
 }
 
+// A zero lead byte would leave the first text byte in the clear.
+int DrawLeadByte() {
+  srand((unsigned)GetTickCount());
+  int lead;
+  do lead = rand() % 256;
+  while (lead == 0);
+  return lead;
+}
+
 CString ScrambleText(LPCSTR text) {
   const int length = text ? (int)strlen(text) : 0;
   std::unique_ptr<BYTE[]> bytes(new BYTE[length + 1]);
-  srand((unsigned)GetTickCount());
-  int lead;
-  do lead = rand() & 0xFF;
-  while (lead == 0);
-  bytes[0] = (BYTE)lead;
+  bytes[0] = (BYTE)DrawLeadByte();
   memcpy(bytes.get() + 1, text, length);
   for (int i = length; i >= 1; --i) bytes[i] ^= bytes[i - 1];
   return TextEncodeHexLetters(bytes.get(), length + 1);

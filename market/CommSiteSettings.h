@@ -107,6 +107,8 @@ CString GetCommunicationIniPath();
 // Two layers of the keyless scramble, then the signed two-letter form: 4L + 6 letters.
 CString ScramblePassword(LPCSTR text);
 CString UnscramblePassword(LPCSTR letters);
+// The scramble's lead byte: drawn from the generator seeded with the clock, never 0.
+int DrawLeadByte();
 CString ScrambleText(LPCSTR text);
 CString UnscrambleText(LPCSTR letters);
 // The unsigned two-letter form ("A" to "P" only).

@@ -1,19 +1,15 @@
 #include "market/InfoTreePage.h"
 
+#include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
+#include "market/MarketFiles.h"
 
 namespace {
 
 CString ReadWholeText(LPCSTR path) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return CString();
-  const ULONGLONG size = file.GetLength();
-  CString text;
-  if (size == 0 || size > (64u << 20)) return text;
-  char* buffer = text.GetBuffer((int)size);
-  const UINT got = file.Read(buffer, (UINT)size);
-  text.ReleaseBuffer((int)got);
-  return text;
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return CString();
+  return CString(bytes.data(), (int)bytes.size());
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ CString LoadTemplateReplace(LPCSTR path, LPCSTR placeholder, LPCSTR text) {
 CString ServiceColorText(LPCSTR value) {
   if (!value || !*value || strcmp(value, "0") == 0) return "#000000";
   CString bgr;
-  bgr.Format("%06X", (unsigned)atoi(value) & 0xFFFFFF);
+  bgr.Format("%06X", (unsigned)strtoll(value, nullptr, 10) & 0xFFFFFF);
   return "#" + bgr.Mid(4, 2) + bgr.Mid(2, 2) + bgr.Mid(0, 2);
 }
 
@@ -67,4 +63,40 @@ CString BuildInfoTreePage(LPCSTR siteName, int siteIndex, const CStringArray& se
   body.Replace("@@@Item@@@", siteName);
   body.Replace("@@@Key@@@", key);
   return body;
+}
+
+void AddInfoTreeService(InfoTreeSites& sites, const CString& site, const CString& line) {
+  for (InfoTreeSite& known : sites) {
+    if (known.name == site) {
+      known.lines.Add(line);
+      return;
+    }
+  }
+  sites.emplace_back();
+  sites.back().name = site;
+  sites.back().lines.Add(line);
+}
+
+void WriteInfoTreeFiles(const InfoTreeSites& sites, LPCSTR folder) {
+  const CString tree = GetSpecialPath(SF_SETTING) + "InfoTree.ini";
+  const char section[] = "_系统信息_";
+  WritePrivateProfileString(section, nullptr, nullptr, tree);
+  CString blocks;
+  int index = 0;
+  for (const InfoTreeSite& site : sites) {
+    CString key;
+    key.Format("KeyId%d", index);
+    // Each entry: site\name;number;link\site key.
+    for (int i = 0; i < site.lines.GetSize(); ++i) {
+      CStringArray fields;
+      if (SplitStringByText(site.lines[i], "|", fields) < 7) continue;
+      WritePrivateProfileString(section, site.name + "\\" + fields[0],
+                                site.name + "\\" + fields[0] + ";" + fields[1] + ";" + fields[5] + "\\" + key, tree);
+    }
+    if (index) blocks += "\r\n";
+    blocks += BuildInfoTreePage(site.name, index, site.lines, folder);
+    ++index;
+  }
+  const CString page = LoadTemplateReplace(CString(folder) + "Main.txt", "@@@Body@@@", blocks);
+  WriteFileBytes(CString(folder) + "leftinfo.htm", (LPCSTR)page, page.GetLength());
 }

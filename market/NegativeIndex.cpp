@@ -102,3 +102,15 @@ void GetNegativeIndexText(LPCSTR key, WORD marketType, CString& text) {
   if (state.marks.IsEmpty() || !state.lists.Lookup(GetNegativeIndexKey(marketType), list)) return;
   static_cast<CMapStringToString*>(list)->Lookup(key, text);
 }
+
+void MarkNegativeIndexFileReceived(LPCSTR name) {
+  NegativeIndexState& state = State();
+  CString mark;
+  if (state.marks.Lookup(name, mark)) state.marks.SetAt(name, "1");
+  const CString listFile = CString(name) + ".ini";
+  CString key, file;
+  for (POSITION pos = state.files.GetStartPosition(); pos;) {
+    state.files.GetNextAssoc(pos, key, file);
+    if (file.CompareNoCase(listFile) == 0) state.marks.SetAt(key, "1");
+  }
+}

@@ -11,3 +11,6 @@ int LoadNegativeIndexList(WORD marketType, BOOL load);
 void GetNegativeIndexText(LPCSTR key, WORD marketType, CString& text);
 // "1100": the market's key in the settings.
 CString GetNegativeIndexKey(WORD marketType);
+// A received file of that name (no folder): the market named so, and every market whose list
+// file is the name followed by ".ini", is read again on its next load.
+void MarkNegativeIndexFileReceived(LPCSTR name);

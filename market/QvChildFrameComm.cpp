@@ -3,23 +3,24 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "market/AnswerFiles.h"
 #include "market/ClassTables.h"
+#include "market/CommIdle.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
+#include "market/FloatingDataWindow.h"
+#include "market/MarketFiles.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/NegativeIndex.h"
 #include "market/PacketRoutines.h"
+#include "market/PageFrameState.h"
 
 namespace {
 
 int g_quotesIdentity = 0;
 int g_quotesLoginFlags = 0;
 int g_hkDelay = 0;
-
-UINT TevMainMessage() {
-  static const UINT id = RegisterWindowMessage("TEV_GET_TEVMAIN");
-  return id;
-}
 
 int ReadInt32(const BYTE* p) {
   int value;
@@ -37,43 +38,7 @@ CString FieldText(const BYTE* field, int size) {
   return CString((const char*)field, (int)strnlen((const char*)field, size));
 }
 
-BOOL WriteWholeFile(const CString& path, const void* bytes, int length) {
-  HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0;
-  const BOOL ok = length == 0 || (WriteFile(file, bytes, (DWORD)length, &written, nullptr) && written == (DWORD)length);
-  CloseHandle(file);
-  return ok;
-}
-
-// The part after the last separator of a path a server names.
-CString LastPathPart(const CString& path) {
-  const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-  return slash >= 0 ? path.Mid(slash + 1) : path;
-}
-
 const char kSiteSection[] = "站点公共信息";
-
-// Reference files record the Shanghai trading date of their refresh.
-void SetLastUpdated(LPCSTR key, int value) {
-  WriteProfileInt("LastUpdated", key, value, GetSpecialPath(SF_SETTING) + "Merowlind.ini");
-}
-
-int ShanghaiDate() {
-  const MarketInfo* info = GetMarketInfo(0x1100);
-  return info ? info->nDate : 0;
-}
-
-// The body of a whole-file answer (length at 416, bytes from 420), or null when it does not fit.
-const BYTE* WholeFileBody(const BYTE* answer, int received, int& length) {
-  if (received < 420) return nullptr;
-  length = ReadInt32(answer + 416);
-  if (length < 0 || length > received - 420) {
-    WriteRunLog("file answer: length past the answer");
-    return nullptr;
-  }
-  return answer + 420;
-}
 
 }  // namespace
 
@@ -100,8 +65,7 @@ void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int leng
 }
 
 CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager)
-    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()),
-      m_nConfigSender(0) {}
+    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()) {}
 
 CString CQvChildFrameComm::ServerPrefix(int sender) {
   CString prefix;
@@ -110,7 +74,9 @@ CString CQvChildFrameComm::ServerPrefix(int sender) {
 }
 
 LRESULT CQvChildFrameComm::OnCommData(WPARAM wParam, LPARAM lParam) {
-  return m_pManager->HandleNotice(this, wParam, lParam);
+  const LRESULT result = m_pManager->HandleNotice(this, wParam, lParam);
+  UpdateProgressWindow();
+  return result;
 }
 
 int CQvChildFrameComm::ReconnectSiteByClass(int commClass, int, BOOL disconnectAll) {
@@ -157,7 +123,9 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
           if (m_pManager->m_byStatusTip) {
             CString status;
             m_pManager->GetConnectStatusText(status);
-            ShowPrompt(status);
+            RECT frame{};
+            if (m_hFrame) GetWindowRect(m_hFrame, &frame);
+            ShowDataTip(frame.right - 5, frame.bottom - 18, "连接/断开", status);
             m_pManager->m_byStatusTip = 0;
           }
         } else if (!site->m_strLastError.IsEmpty()) {
@@ -168,7 +136,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     }
     case COMM_EVENT_LOGGEDIN: {
       if (m_pManager->IsRelay()) {
-        if (m_hFrame) PostMessage(m_hFrame, TevMainMessage(), TevMainMessage() + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
+        if (m_hFrame) PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
         return 1;
       }
       CommNotice login = *notice;
@@ -186,15 +154,8 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     case COMM_EVENT_STATUS:
       if (site && site->m_byProgress && m_progress.bExists && notice->pszStatus) m_progress.strMessage = notice->pszStatus;
       return 0;
-    case COMM_EVENT_PUMP: {
-      MSG msg;
-      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-        return 1;
-      }
-      return 0;
-    }
+    case COMM_EVENT_PUMP:
+      return PumpIdleThenOneMessage();
     case COMM_EVENT_DATA:
       break;
     default:
@@ -205,6 +166,10 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
   WORD type = 0;
   if (notice->pData && notice->nReceived >= 2) type = ReadWord(notice->pData);
   if (!local && type >= 0x0100 && type <= 0x8FFF && notice->nTotal != 0) {
+    if (HWND floating = GetFloatingDataWindow()) {
+      static const UINT commData = RegisterWindowMessage("TEV Comm Data");
+      SendMessage(floating, commData, 0, (LPARAM)notice);
+    }
     const float progress = (float)notice->nReceived / (float)notice->nTotal;
     if (m_progress.bExists && type != 0x0A02) {
       if (!(type == PACKET_QUOTES && notice->nTotal <= 512 && m_progress.bWatchAnswers)) m_progress.fPosition = progress;
@@ -274,6 +239,9 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
     for (WORD t : notStored) store = store && t != type;
     if (store) StoreAnswerLocally(n);
   }
+  // A refreshed list file of the negative-index texts is read again on its market's next load.
+  if (type == 0x0505 && n->nReceived > 224)
+    MarkNegativeIndexFileReceived(LastPathPart(FieldText(n->pData + 224, std::min(192, n->nReceived - 224))));
   DispatchAnswer(n);
 }
 
@@ -300,7 +268,7 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     link->m_params.wIdentity = (WORD)head.nIdentity;
     const CString name = FieldText((const BYTE*)link->m_params.szName, 128);
     if (!name.IsEmpty())
-      WriteProfileInt("服务器标识", name, head.nIdentity, GetSpecialPath(SF_SETTING) + "Merowlind.ini");
+      WriteProfileInt("服务器标识", name, head.nIdentity, GetAppProfilePath());
   }
   if (head.wLoginFlags & LOGIN_FLAG_DONE) return 1;
   if (head.wLoginKind == LOGIN_QUOTES) g_quotesLoginFlags = head.wLoginFlags;
@@ -311,9 +279,10 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     SetClassState(commClass, head.wLoginFlags);
   }
   const BOOL configFollows = head.nConfig >= 0;
-  m_nConfigSender = notice->nSender;
   StartInfoConfig(notice, answer, length, head.wLoginKind == LOGIN_QUOTES, configFollows, head.wType);
-  if (!configFollows && head.nMessageLength > 0) {
+  if (configFollows) {
+    ReadHyperStatusOptions(notice);
+  } else if (head.nMessageLength > 0) {
     if (head.nMessageLength <= length - (int)sizeof head)
       ShowPrompt(CString((const char*)answer + sizeof head, head.nMessageLength));
     else
@@ -322,22 +291,7 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
   return 0;
 }
 
-void CQvChildFrameComm::OnConnected(BOOL configFollows, int sender, int loginType) {
-  if (!configFollows) return;
-  CommThreadData* site = nullptr;
-  CCommLink* link = m_pManager->FindLinkByHandle(sender, nullptr, &site);
-  SetConnectIndicator(1.0f);
-  if (m_progress.bExists) {
-    m_progress.fPosition = 1.0f;
-    m_progress.strStatus = ServerPrefix(sender) + "连接成功";
-  }
-  if (site && m_hFrame)
-    PostMessage(m_hFrame, TevMainMessage(), TevMainMessage() + 103, (LPARAM)((loginType << 16) | site->m_wLoginFlags));
-  if (link) link->SetLoginData(nullptr, 0, link->m_nLoginValue);
-}
-
 void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sender) {
-  (void)sender;
   if (!notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return;
   const BYTE* answer = notice->pData;
   if (received < (int)sizeof(RequestHead)) return;
@@ -355,19 +309,18 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x0505: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
-      const CString name = LastPathPart(FieldText(answer + 224, 192));
-      if (body && name.CompareNoCase("hkstatic.dat") == 0)
-        WriteWholeFile(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
+      if (body && LastPathPart(FieldText(answer + 224, 192)).CompareNoCase("hkstatic.dat") == 0)
+        WriteFileBytes(GetSpecialPath(SF_SETTING) + "hkstatic.dat", body, length);
       break;
     }
     case 0x0811:
     case 0x0813: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
-      const CString temp = GetSpecialPath(SF_SETTING) + "temp.txt";
-      if (!body || !WriteWholeFile(temp, body, length)) break;
+      const CString temp = body ? SaveAnswerFile(body, length, "") : CString();
+      if (temp.IsEmpty()) break;
       if (head->wType == 0x0811 ? LoadCurrentFinance(temp) > 0 : LoadExRights(temp) > 0)
-        SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", ShanghaiDate());
+        SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", GetShanghaiTradingDate());
       break;
     }
     case 0x0801:
@@ -379,6 +332,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x0C0A:
     case 0x0D04:
       ForwardServiceAnswer(notice);
+      OnServiceAnswer(notice, sender);
       break;
     case 0x010C: {
       if (received <= 24) break;
@@ -387,6 +341,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       break;
     }
     default:
+      OnServerPushAnswer(notice, received);
       break;
   }
 }
@@ -412,7 +367,7 @@ void CQvChildFrameComm::ApplyFinanceIncrements(const BYTE* answer, int received)
     memcpy(value, record + 8, sizeof *value);
     if (!AddCurrentFinance(GetCodeText(&code), value)) delete value;
   }
-  SetLastUpdated("curfinance.fin", ShanghaiDate());
+  SetLastUpdated("curfinance.fin", GetShanghaiTradingDate());
   LoadCurrentFinance(GetSpecialPath(SF_SETTING) + "curfinance.fin");
 }
 
@@ -469,7 +424,7 @@ void CQvChildFrameComm::ApplyExRightsIncrements(const BYTE* answer, int received
     }
   }
   if (cut) WriteRunLog("ex-rights increments: a group runs past the answer");
-  SetLastUpdated("exright.dat", ShanghaiDate());
+  SetLastUpdated("exright.dat", GetShanghaiTradingDate());
   LoadExRights(GetSpecialPath(SF_SETTING) + "default.PWR");
 }
 
@@ -501,7 +456,7 @@ void CQvChildFrameComm::SaveServerBlockFiles(const BYTE* answer, int length) {
     WriteRunLog("sector file answer: name refused");
     return;
   }
-  if (WriteWholeFile(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) OnSectorFileSaved(name);
+  if (WriteFileBytes(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) OnSectorFileSaved(name);
 }
 
 // Received files are stored for the user's own import; nothing downloaded is run or loaded here.
@@ -520,7 +475,7 @@ void CQvChildFrameComm::SaveFunctionFile(const BYTE* answer, int length) {
   const CString path = GetSpecialPath(SF_EXTERNDLL) + name;
   const BYTE* data = answer + 284;
   if (name.GetLength() > 4 && name.Right(4).CompareNoCase(".fun") == 0) {
-    WriteWholeFile(path, data, n);
+    WriteFileBytes(path, data, n);
     return;
   }
   const int h = n / 2;
@@ -540,7 +495,7 @@ void CQvChildFrameComm::SaveFunctionFile(const BYTE* answer, int length) {
   put(&rest, 4);
   put(data + h, rest);
   put(block, 285);
-  WriteWholeFile(path, out.data(), (int)out.size());
+  WriteFileBytes(path, out.data(), (int)out.size());
 }
 
 // The target is the named ini file in the settings folder: only its file name is taken.
@@ -568,7 +523,7 @@ void CQvChildFrameComm::ApplyServerConfig(const BYTE* answer, int length) {
     const CString backup = target + "Bak";
     DeleteFile(backup);
     const BOOL hadFile = MoveFile(target, backup);
-    if (!WriteWholeFile(target, text, textLength) && hadFile) {
+    if (!WriteFileBytes(target, text, textLength) && hadFile) {
       DeleteFile(target);
       MoveFile(backup, target);
     }

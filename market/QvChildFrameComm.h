@@ -6,7 +6,9 @@
 // The page frame derives from this and fills in the hooks.
 #include <vector>
 
+#include "foundation/InfoConfigWorker.h"
 #include "market/CommDataManager.h"
+#include "market/QvFrameServices.h"
 
 // The start-up progress window as the connection events drive it.
 struct CommProgressState {
@@ -18,7 +20,7 @@ struct CommProgressState {
   int nMode = 0;
 };
 
-class CQvChildFrameComm : public ICommSocketCallback {
+class CQvChildFrameComm : public ICommSocketCallback, public CQvFrameServices {
 public:
   explicit CQvChildFrameComm(HWND frame = nullptr, CCommDataManager* manager = nullptr);
   ~CQvChildFrameComm() override = default;
@@ -33,7 +35,10 @@ public:
   void DispatchCommAnswer(CommNotice* notice);
   // Login answer in the notice's data; 1 when the answer asks for nothing further.
   int OnServerIdentity(CommNotice* notice);
-  void OnConnected(BOOL configFollows, int sender, int loginType);
+  // The configuration worker's job is done ("TEV_GET_TEVMAIN", id + 112): completes the login
+  // and frees the job. A job this process did not start is ignored.
+  void OnConnected(InfoConfigStartBlock* job);
+  void ReadHyperStatusOptions(CommNotice* notice);
   void OnCommonAnswer(CommNotice* notice, int received, int sender);
   void ApplyServerConfig(const BYTE* answer, int length);
   void SaveFunctionFile(const BYTE* answer, int length);
@@ -42,6 +47,22 @@ public:
   void ApplyExRightsIncrements(const BYTE* answer, int received);
   // Service answers (0x0C0A, 0x0D04) go on to the broker-service window as "KORMAPX".
   void ForwardServiceAnswer(CommNotice* notice);
+  // The common answers of the server's notices, lists and reference files.
+  void OnServerPushAnswer(CommNotice* notice, int received);
+  void OnServiceAnswer(CommNotice* notice, int sender);
+  void OnInfoListAnswer(const BYTE* answer, int received);
+  void SaveArchiveAnswer(const BYTE* answer, int received);
+  void OnIndexSummary(CommNotice* notice, int received);
+  void OnFloatWindowAnswer(CommNotice* notice);
+  int ApplyStockValues(const BYTE* answer, int received);
+
+  // The information tree: the request when the service reports in, its answer, the page.
+  void RequestInfoTree(CCommLink* link);
+  void OnInfoTreeAnswer(CommNotice* notice);
+  void ShowInfoServiceTree(const CMapStringToPtr& dataset, const BYTE* answer);
+  void OnInfoTreeData(CommNotice* notice);
+  // The 32-bit id this frame's requests carry and its answers echo.
+  DWORD GetRequesterId() const;
 
   CommProgressState m_progress;
   float m_fIndicator;
@@ -53,18 +74,20 @@ protected:
   virtual BOOL IsLocalDiskSender(int) { return FALSE; }
   virtual void SetConnectIndicator(float value) { m_fIndicator = value; }
   virtual void ShowPrompt(const CString&) {}
+  // The data tip at a screen point.
+  virtual void ShowDataTip(int, int, const CString&, const CString&) {}
+  // After each notice: the frame's progress window follows m_progress (created, moved, closed).
+  virtual void UpdateProgressWindow() {}
   virtual void ShowTextMessage(const CString&) {}
-  // Starts the information-configuration worker; without one the login completes at once.
-  virtual void StartInfoConfig(CommNotice*, const BYTE*, int, BOOL quotesLogin, BOOL configFollows, int loginType) {
-    (void)quotesLogin;
-    OnConnected(configFollows, m_nConfigSender, loginType);
-  }
+  // Hands the login answer to the information-configuration worker, which reports back to the
+  // frame's window; a frame without a window applies the configuration and completes at once.
+  virtual void StartInfoConfig(CommNotice* notice, const BYTE* answer, int length, BOOL quotesLogin,
+                               BOOL configFollows, int loginType);
   virtual void OnSectorFileSaved(const CString&) {}
   virtual HWND GetServiceWindow() { return nullptr; }
 
   HWND m_hFrame;
   CCommDataManager* m_pManager;
-  int m_nConfigSender;
 
 private:
   CString ServerPrefix(int sender);

@@ -9,6 +9,8 @@ packages=(
   libcairo2-dev libpango1.0-dev libsdl2-dev
   libcurl4-openssl-dev libgumbo-dev liblitehtml-dev
   fonts-wqy-zenhei xvfb xauth
+  # Driving the SDL2 window under Xvfb and taking its picture: xdotool, xwd, xwdtopnm + pnmtopng.
+  xdotool x11-apps netpbm
 )
 
 missing=()

@@ -2,9 +2,12 @@
 // against plainly reading the same files.
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
+#include "companions/RecvSend/LinkSlots.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/LocalDiskComm.h"
 #include "localdata/SampleData.h"
+#include "market/Packets.h"
 #include "market/MarketFiles.h"
 #include "testing/TempFolder.h"
 
@@ -71,6 +74,50 @@ void BM_ServeDayKLines(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)bytes);
 }
 BENCHMARK(BM_ServeDayKLines)->Unit(benchmark::kMillisecond);
+
+// What a page does with an answer: copies it while the notice is being sent.
+std::vector<BYTE> g_received;
+size_t g_receivedBytes = 0;
+
+LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == GetCommDataMessage()) {
+    const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);
+    if (notice->nStage == COMM_STAGE_COMPLETE) {
+      g_received.assign(notice->pData, notice->pData + notice->nReceived);
+      g_receivedBytes += g_received.size();
+    }
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The whole way a page's request takes: SendData on a local-disk connection, the answer read from
+// the file, copied into its answer block and delivered to the window in two notices.
+void BM_ServeDayKLinesThroughConnection(benchmark::State& state) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ReceiverProc;
+  wc.lpszClassName = "KLineBenchReceiver";
+  RegisterClass(&wc);
+  HWND window = CreateWindow(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  int handle = 0;
+  ConnectParams params{};
+  params.dwWindow = (DWORD)(UINT_PTR)window;
+  params.dwHandleSlot = companions::RegisterLinkSlot(&handle);
+  GetLocalDiskComm().Connect(&params);
+  companions::ReleaseLinkSlot(params.dwHandleSlot);
+  g_receivedBytes = 0;
+  for (auto _ : state) {
+    for (const KLineRequest& request : TheTree().requests) {
+      LocalSendBlock block{LOCAL_SEND_SERVE, 0, (int)sizeof request, &request, 1};
+      GetLocalDiskComm().SendData(handle, &block, 0);
+    }
+  }
+  GetLocalDiskComm().Disconnect(handle);
+  DestroyWindow(window);
+  state.SetItemsProcessed(state.iterations() * kStocks);
+  state.SetBytesProcessed((int64_t)g_receivedBytes);
+}
+BENCHMARK(BM_ServeDayKLinesThroughConnection)->Unit(benchmark::kMillisecond);
 
 void BM_PlainReadDayKLines(benchmark::State& state) {
   std::string content;

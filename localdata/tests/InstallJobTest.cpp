@@ -1,10 +1,13 @@
 // Install jobs: packages become day K-line files, reported file by file and stock by stock.
 #include "LocalDataFixture.h"
 #include "NoticeWindow.h"
+#include "companions/Companions.h"
 #include "localdata/DownloadInstaller.h"
 #include "localdata/InstallJob.h"
 #include "localdata/KLineFile.h"
 #include "localdata/KvtPackageReader.h"
+
+#include <minizip/zip.h>
 
 #include <cstring>
 
@@ -28,6 +31,21 @@ std::string Package(const std::vector<std::pair<CodeInfo, std::vector<int>>>& st
     }
   }
   return bytes;
+}
+
+// A zip archive written by the archive library the companion unpacks with, entries deflated.
+bool WriteZip(const std::string& linuxPath, const std::vector<std::pair<std::string, std::string>>& entries) {
+  zipFile zip = zipOpen(linuxPath.c_str(), APPEND_STATUS_CREATE);
+  if (zip == nullptr) return false;
+  bool ok = true;
+  for (const auto& [name, content] : entries) {
+    zip_fileinfo info{};
+    ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, content.data(), (unsigned)content.size()) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 struct Heard {
@@ -106,6 +124,27 @@ TEST_F(InstallJobTest, PackageStocksBecomeDayFiles) {
   EXPECT_NE(m_report.find(" 0001.股票 "), std::string::npos);
   EXPECT_EQ(m_report.find(" 0002.股票 "), std::string::npos);
   EXPECT_NE(m_report.find("\r\n):安装文件 " + path + " 数据结束!!!\r\n\r\n提示信息终止\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(InstallJobTest, ZippedPackagesAreUnpackedAndInstalled) {
+  RegisterCompanions();
+  const std::string first = Package({{Code(0x1101, "600000"), {31, 32, 33, 34}}});
+  const std::string second = Package({{Code(0x1201, "000002"), {41, 42}}, {Code(0x1101, "600036"), {51}}});
+  ASSERT_TRUE(WriteZip(m_folder.Linux("day.zip"), {{"sh.kvt", first}, {"sz.kvt", second}}));
+  Run(INSTALL_JOB_PACKAGE, m_folder.Windows("day.zip"));
+  EXPECT_EQ(DayBars(Code(0x1101, "600000")), 4);
+  EXPECT_EQ(DayBars(Code(0x1201, "000002")), 2);
+  EXPECT_EQ(DayBars(Code(0x1101, "600036")), 1);
+  // The bars read back are the package's.
+  SHORT one = 1;
+  std::vector<KLineRecord> bars;
+  const CodeInfo code = Code(0x1101, "600000");
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, 16, 0, "", &one), bars));
+  std::vector<int> closes;
+  for (const KLineRecord& bar : bars) closes.push_back(bar.nClose);
+  EXPECT_EQ(closes, (std::vector<int>{31, 32, 33, 34}));
+  EXPECT_EQ(m_folder.Read("$&Temp^/sh.kvt"), first);
+  EXPECT_NE(m_report.find("数据成功安装"), std::string::npos) << m_report;
 }
 
 TEST_F(InstallJobTest, CancellingKeepsWhatIsStoredAndSkipsTheRest) {

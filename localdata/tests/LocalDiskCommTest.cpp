@@ -336,3 +336,32 @@ TEST_F(LocalDiskCommTest, StartUpRequestAnswersTheReferenceIndices) {
     EXPECT_GT(latest, 0) << i;
   }
 }
+
+TEST_F(LocalDiskCommTest, StoredAnswersAreReportedAsStoredAndServedBack) {
+  const CodeInfo code = SampleStockCode(0x1200, 6);
+  std::vector<BYTE> answer(20 + 2 * 160, 0);
+  const WORD type = 0x0802;
+  const SHORT items = 2;
+  memcpy(answer.data(), &type, 2);
+  memcpy(answer.data() + 8, &code, 8);
+  memcpy(answer.data() + 16, &items, 2);
+  for (size_t i = 20; i < answer.size(); ++i) answer[i] = (BYTE)(i * 3);
+  std::vector<BYTE> request = Packet(0x0802, 0, 20);
+  memcpy(request.data() + 8, &code, 8);
+
+  // A block whose flag is not its length stores nothing.
+  EXPECT_EQ(Send(LOCAL_SEND_STORE, answer.data(), (int)answer.size(), (int)answer.size() - 1), 0);
+  EXPECT_EQ(LastError(), "一般性错误");
+  EXPECT_EQ(Send(LOCAL_SEND_SERVE, request.data(), 20, 1), 1);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_NE(g_seen[1].data.size(), answer.size());  // still the sample's items
+
+  EXPECT_EQ(Send(LOCAL_SEND_STORE, answer.data(), (int)answer.size(), (int)answer.size()), 1);
+  EXPECT_EQ(LastError(), "");
+  g_seen.clear();
+  EXPECT_EQ(Send(LOCAL_SEND_SERVE, request.data(), 20, 1), 1);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(memcmp(g_seen[1].data.data(), request.data(), 16), 0);
+  EXPECT_EQ(std::vector<BYTE>(g_seen[1].data.begin() + 16, g_seen[1].data.end()),
+            std::vector<BYTE>(answer.begin() + 16, answer.end()));
+}

@@ -62,6 +62,7 @@ class LocalStoreServerTest : public SampleTreeTest {
   }
   void TearDown() override {
     if (m_handle) m_transport->Disconnect(m_handle);
+    if (m_params.dwHandleSlot) companions::ReleaseLinkSlot(m_params.dwHandleSlot);
     m_server.Stop();
     PumpUntil([] { return false; }, 20);
     DestroyWindow(m_window);
@@ -69,6 +70,39 @@ class LocalStoreServerTest : public SampleTreeTest {
     SampleTreeTest::TearDown();
   }
 
+  // The transport keeps the parameter block and the handle slot while the link lives.
+  bool ConnectToServer() {
+    strcpy(m_params.szAddress, "127.0.0.1");
+    m_params.wPort = (WORD)m_server.Port();
+    m_params.dwWindow = (DWORD)(UINT_PTR)m_window;
+    m_params.nLoginType = LOGIN_QUOTES;
+    m_params.dwHandleSlot = companions::RegisterLinkSlot(&m_handle);
+    m_transport->Connect(&m_params);
+    return PumpUntil([] { return g_loggedIn; }) && m_handle != 0;
+  }
+  // The first answer the quote server sends back; empty when none came.
+  std::vector<BYTE> ServeOverNetwork(const void* request, int length) {
+    g_answers.clear();
+    if (m_transport->SendData(m_handle, request, length) != length) return {};
+    PumpUntil([] { return !g_answers.empty(); });
+    return g_answers.empty() ? std::vector<BYTE>() : g_answers[0];
+  }
+  // The one answer of the local-disk connection; empty unless exactly one came.
+  std::vector<BYTE> ServeFromDisk(const void* request, int length) {
+    g_answers.clear();
+    int local = 0;
+    ConnectParams params{};
+    params.dwWindow = (DWORD)(UINT_PTR)m_window;
+    params.dwHandleSlot = companions::RegisterLinkSlot(&local);
+    EXPECT_EQ(GetLocalDiskComm().Connect(&params), 1);
+    LocalSendBlock block{LOCAL_SEND_SERVE, 0, length, request, 1};
+    EXPECT_EQ(GetLocalDiskComm().SendData(local, &block, 0), 1);
+    GetLocalDiskComm().Disconnect(local);
+    companions::ReleaseLinkSlot(params.dwHandleSlot);
+    return g_answers.size() == 1 ? g_answers[0] : std::vector<BYTE>();
+  }
+
+  ConnectParams m_params{};
   HWND m_window = nullptr;
   companions::QuoteServer m_server;
   std::unique_ptr<CRecvSendDll> m_transport;
@@ -76,35 +110,35 @@ class LocalStoreServerTest : public SampleTreeTest {
 };
 
 TEST_F(LocalStoreServerTest, DayKLinesComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
-  ConnectParams params{};
-  strcpy(params.szAddress, "127.0.0.1");
-  params.wPort = (WORD)m_server.Port();
-  params.dwWindow = (DWORD)(UINT_PTR)m_window;
-  params.nLoginType = LOGIN_QUOTES;
-  params.dwHandleSlot = companions::RegisterLinkSlot(&m_handle);
-  m_transport->Connect(&params);
-  ASSERT_TRUE(PumpUntil([] { return g_loggedIn; }));
-  ASSERT_NE(m_handle, 0);
-
+  ASSERT_TRUE(ConnectToServer());
   const CodeInfo code = SampleStockCode(0x1200, 5);
   const KLineRequest request = DayKLineRequest(code, 300, 3, 0x5151);
-  ASSERT_EQ(m_transport->SendData(m_handle, &request, sizeof request), (int)sizeof request);
-  ASSERT_TRUE(PumpUntil([] { return !g_answers.empty(); }));
-  const std::vector<BYTE> network = g_answers[0];
-
-  g_answers.clear();
-  int local = 0;
-  ConnectParams localParams{};
-  localParams.dwWindow = (DWORD)(UINT_PTR)m_window;
-  localParams.dwHandleSlot = companions::RegisterLinkSlot(&local);
-  ASSERT_EQ(GetLocalDiskComm().Connect(&localParams), 1);
-  LocalSendBlock block{LOCAL_SEND_SERVE, 0, (int)sizeof request, &request, 1};
-  EXPECT_EQ(GetLocalDiskComm().SendData(local, &block, 0), 1);
-  GetLocalDiskComm().Disconnect(local);
-  companions::ReleaseLinkSlot(localParams.dwHandleSlot);
-  companions::ReleaseLinkSlot(params.dwHandleSlot);
-
-  ASSERT_EQ(g_answers.size(), 1u);
+  const std::vector<BYTE> network = ServeOverNetwork(&request, sizeof request);
   EXPECT_GT(network.size(), 20u + 32u * 100);
-  EXPECT_EQ(g_answers[0], network);
+  EXPECT_EQ(ServeFromDisk(&request, sizeof request), network);
+}
+
+TEST_F(LocalStoreServerTest, IntradayAnswersComeBackAsTheSameBytesOverTheNetworkAndFromDisk) {
+  ASSERT_TRUE(ConnectToServer());
+  const CodeInfo stock = SampleStockCode(0x1100, 7);
+  const CodeInfo index = SampleIndexCode(0x1100);
+  const struct {
+    WORD type;
+    CodeInfo code;
+    size_t minimum;
+  } cases[] = {
+      {0x0301, stock, 156 + 8 * 241}, {0x0305, stock, 156 + 24 * 240}, {0x0601, stock, 20 + 24 * 240},
+      {0x0702, index, 100 + 16 * 241},
+  };
+  for (const auto& c : cases) {
+    std::vector<BYTE> request(28, 0);
+    const SHORT one = 1;
+    memcpy(request.data(), &c.type, 2);
+    memcpy(request.data() + 8, &c.code, 8);
+    memcpy(request.data() + 16, &one, 2);
+    memcpy(request.data() + 20, &c.code, 8);
+    const std::vector<BYTE> network = ServeOverNetwork(request.data(), (int)request.size());
+    EXPECT_EQ(network.size(), c.minimum) << c.type;
+    EXPECT_EQ(ServeFromDisk(request.data(), (int)request.size()), network) << c.type;
+  }
 }

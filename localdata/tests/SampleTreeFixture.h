@@ -3,6 +3,7 @@
 // starts with the program folder pointed at it and the markets read back from its code lists.
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/MassDataFile.h"
 #include "localdata/SampleData.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
@@ -55,4 +56,13 @@ class SampleTreeTest : public ::testing::Test {
   }
   static inline std::unique_ptr<platform::TempFolder> s_folder;
   static inline BOOL s_made = FALSE;
+};
+
+// The sample tree served through the store: the markets' cache files go before their lists.
+class SampleStoreTest : public SampleTreeTest {
+ protected:
+  void TearDown() override {
+    for (WORD type : {0x1100, 0x1200}) ReleaseMassDataFile(GetMarketList(type));
+    SampleTreeTest::TearDown();
+  }
 };

@@ -224,3 +224,121 @@ TEST_F(CommDataManagerTest, ConnectLinkTimerConnectsOnceThenStops) {
   EXPECT_FALSE(link.HasHandle());  // the timer was one-shot
 }
 }  // namespace
+
+namespace {
+// A menu as lines: "-" a separator, "text>" a submenu followed by its items indented, else
+// "text=id" with "*" when checked.
+void DescribeMenu(CMenu* menu, std::vector<CString>& lines, const CString& indent = "") {
+  for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+    CString text;
+    menu->GetMenuString(i, text, MF_BYPOSITION);
+    const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+    if (CMenu* sub = menu->GetSubMenu((int)i)) {
+      lines.push_back(indent + text + ">");
+      DescribeMenu(sub, lines, indent + "  ");
+    } else if (state & MF_SEPARATOR) {
+      lines.push_back(indent + "-");
+    } else {
+      CString line;
+      line.Format("%s=%u%s", (LPCSTR)text, menu->GetMenuItemID((int)i), (state & MF_CHECKED) ? "*" : "");
+      lines.push_back(indent + line);
+    }
+  }
+}
+
+std::vector<CString> MenuOf(CCommDataManager& manager, BOOL withCommands, int* connected = nullptr) {
+  CMenu menu;
+  const int n = manager.BuildConnectMenu(&menu, withCommands);
+  if (connected) *connected = n;
+  std::vector<CString> lines;
+  DescribeMenu(&menu, lines);
+  return lines;
+}
+
+TEST_F(CommDataManagerTest, ConnectMenuFollowsTheSitesAndItsCommandsToggleAndSwitch) {
+  companions::QuoteServer server;
+  const int live = server.Start();
+  AddServer("行情一", live);
+  AddServer("行情二", live);
+  AddServer("港股一", live);
+  SiteCommonRecord sc{};
+  strcpy(sc.szServer[COMM_CLASS_QUOTES - 1], "行情一");
+  strcpy(sc.szServer[COMM_CLASS_HONGKONG - 1], "港股一");
+  ASSERT_TRUE(CCommSiteSettings().WriteSiteCommon(&sc, ini));
+  manager.SetTimersOnCreate(FALSE);
+  ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, nullptr), 2);
+
+  struct Case {
+    const char* what;
+    BOOL withCommands;
+    int connected;
+    std::vector<CString> lines;
+  };
+  const Case idle[] = {
+      {"nothing connected", TRUE, 0,
+       {"行情一 没有连接>", "  行情一 没有连接=4097*", "  行情二=4113", "连接港股一=5", "-", "通讯设置...=110",
+        "全部重新连接...=200"}},
+      {"without commands", FALSE, 0, {"行情一 没有连接>", "  行情一 没有连接=4097*", "  行情二=4113", "连接港股一=5"}},
+  };
+  for (const Case& c : idle) {
+    int connected = -1;
+    EXPECT_EQ(MenuOf(manager, c.withCommands, &connected), c.lines) << c.what;
+    EXPECT_EQ(connected, c.connected) << c.what;
+  }
+
+  CCommLink* quotes = manager.GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* hongKong = manager.GetSiteLink(COMM_CLASS_HONGKONG);
+  ASSERT_TRUE(manager.ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0));
+  ASSERT_TRUE(manager.ConnectSite(COMM_CLASS_HONGKONG, TRUE, 0, nullptr, 0));
+  ASSERT_TRUE(PumpUntil([&] { return quotes->IsConnected() && hongKong->IsConnected(); }));
+  int connected = 0;
+  EXPECT_EQ(MenuOf(manager, TRUE, &connected),
+            (std::vector<CString>{"行情一 已连接>", "  行情一 已连接=4097*", "  行情二=4113", "断开港股一=5", "-",
+                                  "断开所有=100", "通讯设置...=110", "全部重新连接...=200"}));
+  EXPECT_EQ(connected, 2);
+
+  // The Hong Kong item toggles its site off; one connected site offers no "断开所有".
+  EXPECT_TRUE(manager.OnConnectMenuCommand(5));
+  EXPECT_FALSE(hongKong->HasHandle());
+  EXPECT_EQ(MenuOf(manager, TRUE),
+            (std::vector<CString>{"行情一 已连接>", "  行情一 已连接=4097*", "  行情二=4113", "连接港股一=5", "-",
+                                  "通讯设置...=110", "全部重新连接...=200"}));
+
+  // The second server's item switches the quotes site over and connects it there.
+  EXPECT_TRUE(manager.OnConnectMenuCommand(0x1011));
+  EXPECT_EQ(CurrentQuotesServer(), "行情二");
+  ASSERT_TRUE(PumpUntil([&] { return quotes->IsConnected() != 0; }));
+  EXPECT_STREQ(quotes->m_params.szName, "行情二");
+
+  EXPECT_FALSE(manager.OnConnectMenuCommand(0x1021));  // no third server
+  EXPECT_FALSE(manager.OnConnectMenuCommand(110));     // the frames' own commands
+  EXPECT_FALSE(manager.OnConnectMenuCommand(200));
+  EXPECT_TRUE(manager.OnConnectMenuCommand(100));
+  EXPECT_FALSE(quotes->HasHandle());
+  manager.FreeSites();
+  Pump();
+}
+
+TEST_F(CommDataManagerTest, ConnectMenuWithoutSitesHoldsOnlyTheCommands) {
+  EXPECT_EQ(MenuOf(manager, TRUE), (std::vector<CString>{"通讯设置...=110", "全部重新连接...=200"}));
+  EXPECT_TRUE(MenuOf(manager, FALSE).empty());
+  EXPECT_FALSE(manager.OnConnectMenuCommand(COMM_CLASS_QUOTES));
+}
+}  // namespace
+
+namespace {
+TEST(CommSiteMapTest, AddSiteIfAbsentKeepsTheFirstSiteOfAClass) {
+  CommSiteMap sites;
+  auto* first = new CommThreadData(nullptr, COMM_CLASS_QUOTES, nullptr, 0, 0xFFFF, nullptr);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, first, TRUE), first);
+  auto* second = new CommThreadData(nullptr, COMM_CLASS_QUOTES, nullptr, 0, 0xFFFF, nullptr);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, second, FALSE), first);  // the caller keeps it
+  delete second;
+  // Destroyed when asked: the leak checker of the checked build sees it otherwise.
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, new CommThreadData(nullptr, 1, nullptr, 0, 0xFFFF, nullptr), TRUE),
+            first);
+  EXPECT_EQ(AddSiteIfAbsent(sites, COMM_CLASS_QUOTES, first, TRUE), first);  // never itself
+  EXPECT_EQ(sites.size(), 1u);
+  delete first;
+}
+}  // namespace

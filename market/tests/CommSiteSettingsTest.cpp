@@ -3,8 +3,10 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ConnectionSwitches.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/TextCodec.h"
 #include "market/CommSiteSettings.h"
 #include "testing/TempFolder.h"
+#include "win32/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,29 @@ TEST_F(CommSiteSettingsTest, ScrambleRoundTripsEveryByteValue) {
     EXPECT_EQ(letters.GetLength(), 4 * (int)strlen(text) + 6) << text;
     EXPECT_EQ(UnscramblePassword(letters), text);
   }
+}
+
+// A clock reading whose first draw is 0 must still give a nonzero lead byte, and the scramble
+// must lead with that same byte.
+TEST_F(CommSiteSettingsTest, LeadByteSkipsZeroDrawsAndLeadsTheScramble) {
+  unsigned zeroFirst = 0;
+  int expected = 0;
+  for (unsigned t = 1; t < 1000000 && !zeroFirst; ++t) {
+    srand(t);
+    if (rand() % 256 != 0) continue;
+    zeroFirst = t;
+    do expected = rand() % 256;
+    while (expected == 0);
+  }
+  ASSERT_NE(zeroFirst, 0u);
+  platform::ManualClock clock(1700000000LL * 1000000, zeroFirst);
+  platform::ScopedClock useClock(clock);
+  EXPECT_EQ(DrawLeadByte(), expected);
+  const CString letters = ScrambleText("");
+  ASSERT_EQ(letters.GetLength(), 2);
+  BYTE lead[2] = {};
+  TextDecodeHexLetters(letters, 2, lead, 1);
+  EXPECT_EQ(lead[0], expected);
 }
 
 TEST_F(CommSiteSettingsTest, AutomaticSiteChoiceWithOneSectionReadsTheGivenSection) {

@@ -46,3 +46,27 @@ inline Packet MakeBundle(const std::vector<Packet>& parts, int extraOnLast = 0) 
   for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
   return b;
 }
+
+// A complete data notice of a sender; total -1 means all of the answer came.
+inline CommNotice DataNotice(Packet& p, int sender, int total = -1) {
+  CommNotice n{};
+  n.nSize = COMMNOTICE_SIZE;
+  n.nSender = sender;
+  n.nEvent = COMM_EVENT_DATA;
+  n.nStage = COMM_STAGE_COMPLETE;
+  n.nTotal = total < 0 ? (int)p.size() : total;
+  n.nReceived = (int)p.size();
+  n.pData = p.data();
+  return n;
+}
+
+inline CommNotice EventNotice(int event, int sender, int value = LOGIN_QUOTES, LPCSTR error = nullptr, int stage = 0) {
+  CommNotice n{};
+  n.nSize = COMMNOTICE_SIZE;
+  n.nSender = sender;
+  n.nEvent = event;
+  n.nValue = value;
+  n.nStage = stage;
+  n.pszError = error;
+  return n;
+}

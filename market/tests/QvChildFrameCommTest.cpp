@@ -74,26 +74,9 @@ struct QvChildFrameCommTest : ::testing::Test {
     link->m_nHandle = handle;
   }
 
-  static CommNotice Data(Packet& p, int sender = kQuotesHandle, int total = -1) {
-    CommNotice n{};
-    n.nSize = COMMNOTICE_SIZE;
-    n.nSender = sender;
-    n.nEvent = COMM_EVENT_DATA;
-    n.nStage = COMM_STAGE_COMPLETE;
-    n.nTotal = total < 0 ? (int)p.size() : total;
-    n.nReceived = (int)p.size();
-    n.pData = p.data();
-    return n;
-  }
+  static CommNotice Data(Packet& p, int sender = kQuotesHandle, int total = -1) { return DataNotice(p, sender, total); }
   static CommNotice Event(int event, int sender, LPCSTR error = nullptr, int stage = 0) {
-    CommNotice n{};
-    n.nSize = COMMNOTICE_SIZE;
-    n.nSender = sender;
-    n.nEvent = event;
-    n.nValue = LOGIN_QUOTES;
-    n.nStage = stage;
-    n.pszError = error;
-    return n;
+    return EventNotice(event, sender, LOGIN_QUOTES, error, stage);
   }
 };
 

@@ -56,3 +56,8 @@
 #define AFX_IDS_SAVEFILECOPY 0xF002
 
 #define AFX_IDW_PANE_SAVE 0xEA21
+
+// Initial data of a dialog's controls (combo and list box entries), by the template's name.
+#ifndef RT_DLGINIT
+#define RT_DLGINIT MAKEINTRESOURCE(240)
+#endif

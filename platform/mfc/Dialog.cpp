@@ -126,7 +126,12 @@ LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM) {
 }
 
 BOOL CDialog::OnInitDialog() {
-  // Controls named in DoDataExchange get their values; TRUE lets the manager set the focus.
+  // Lists from the template's initial data first, so DoDataExchange can select in them; TRUE
+  // lets the manager set the focus.
+  if (m_lpszTemplateName != nullptr && !ExecuteDlgInit(m_lpszTemplateName)) {
+    EndDialog(-1);  // damaged initial data: the dialog does not run
+    return FALSE;
+  }
   UpdateData(FALSE);
   return TRUE;
 }
@@ -139,6 +144,7 @@ void CDialog::OnOK() {
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+  if (CWnd::PreTranslateMessage(pMsg)) return TRUE;  // tool tips see the message first
   if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd != nullptr &&
       (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
     return ::IsDialogMessage(m_hWnd, pMsg);

@@ -22,12 +22,17 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_ACTIVATE()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
   ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
+  ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
+  ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+  ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::CFrameWnd()
-    : m_bAutoMenuEnable(TRUE), m_nWindow(-1), m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0),
+    : m_dwDockStyle(0), m_bAutoMenuEnable(TRUE), m_nWindow(-1), m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0),
       m_nIdleFlags(0), m_bInRecalcLayout(FALSE), m_pViewActive(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {
@@ -87,6 +92,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) { return OnCreateHelper(lpcs, (CCre
 int CFrameWnd::OnCreateHelper(LPCREATESTRUCT lpcs, CCreateContext* pContext) {
   if (CWnd::OnCreate(lpcs) == -1) return -1;
   if (!OnCreateClient(lpcs, pContext)) return -1;
+  // The status bar starts with the idle prompt.
+  PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
   RecalcLayout();
   return 0;
 }
@@ -322,23 +329,6 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
   }
   if (m_nIdleFlags & idleLayout) RecalcLayout((m_nIdleFlags & idleNotify) != 0);
   return 0;
-}
-
-void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
-  CWnd* pBar = GetDlgItem((int)pCmdUI->m_nID);
-  if (pBar != nullptr) {
-    pCmdUI->SetCheck(pBar->IsWindowVisible());
-    return;
-  }
-  pCmdUI->ContinueRouting();
-}
-
-BOOL CFrameWnd::OnBarCheck(UINT nID) {
-  CWnd* pBar = GetDlgItem((int)nID);
-  if (pBar == nullptr) return FALSE;
-  pBar->ShowWindow(pBar->IsWindowVisible() ? SW_HIDE : SW_SHOW);
-  RecalcLayout();
-  return TRUE;
 }
 
 // ---- layout of bars and the pane that takes the rest

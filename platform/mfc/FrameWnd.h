@@ -80,6 +80,17 @@ public:
   virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+  // ---- control bars (FrameBars.cpp)
+  void AddControlBar(CControlBar* pBar);
+  void RemoveControlBar(CControlBar* pBar);
+  CControlBar* GetControlBar(UINT nID);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // Docking is fixed: a docked bar keeps to the side it is given and does not float.
+  void EnableDocking(DWORD dwDockStyle);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+  DWORD m_dwDockStyle;
+
   BOOL m_bAutoMenuEnable;
   int m_nWindow;  // number of this frame among its document's, -1 when alone
   HMENU m_hMenuDefault;

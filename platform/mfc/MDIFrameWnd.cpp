@@ -92,6 +92,7 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
   if (CMDIChildWnd* pActive = MDIGetActive(); pActive != nullptr && pActive->PreTranslateMessage(pMsg)) return TRUE;
+  if (m_hWndMDIClient != nullptr && ::TranslateMDISysAccel(m_hWndMDIClient, pMsg)) return TRUE;
   return CFrameWnd::PreTranslateMessage(pMsg);
 }
 

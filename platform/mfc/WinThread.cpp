@@ -1,5 +1,6 @@
 #include "mfc/WinThread.h"
 
+#include "mfc/ControlBar.h"
 #include "mfc/ThreadState.h"
 #include "mfc/WinApp.h"
 #include "mfc/Wnd.h"
@@ -197,7 +198,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     CWnd* pMainWnd = m_pMainWnd;
     if (pMainWnd != nullptr && pMainWnd->m_hWnd != NULL && pMainWnd->IsWindowVisible()) {
       AfxCallWndProc(pMainWnd, pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
-      CWnd::SendMessageToDescendants(pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
+      AfxSendIdleUpdateToBars(pMainWnd->m_hWnd, TRUE);
     }
   } else if (lCount >= 0) {
     // Temporary wrappers handed out by FromHandle last until the thread is idle.

@@ -1,6 +1,7 @@
 #include "mfc/Wnd.h"
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "mfc/DC.h"
@@ -12,6 +13,8 @@
 #include "mfc/FrameWnd.h"
 #include "mfc/WinApp.h"
 #include "mfc/ThreadState.h"
+#include "mfc/AfxRes.h"
+#include "win32/Resources.h"
 #include "win32/StringTable.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -663,7 +666,125 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
   Default();
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* pMsg) {
+  if (m_nFlags & WF_TOOLTIPS) FilterToolTipMessage(pMsg);
+  return FALSE;
+}
+
+// ---- tool tips
+
+namespace {
+
+// The thread's tip and the tool it was last given.
+struct ThreadToolTip {
+  HWND tip = nullptr;
+  HWND owner = nullptr;  // the window whose hit test found the tool
+  INT_PTR hit = -1;
+  TOOLINFO tool{};
+};
+thread_local ThreadToolTip t_toolTip;
+
+HWND ToolWindow(const TOOLINFO& ti) { return (ti.uFlags & TTF_IDISHWND) ? (HWND)ti.uId : ti.hwnd; }
+
+void ForgetTool() {
+  ThreadToolTip& tt = t_toolTip;
+  if (tt.hit != -1 && ::IsWindow(tt.tip)) ::SendMessage(tt.tip, TTM_DELTOOL, 0, (LPARAM)&tt.tool);
+  tt.owner = nullptr;
+  tt.hit = -1;
+  tt.tool = TOOLINFO{};
+}
+
+}  // namespace
+
+BOOL CWnd::EnableToolTips(BOOL bEnable) {
+  if (!bEnable) {
+    if (t_toolTip.owner == m_hWnd) ForgetTool();
+    m_nFlags &= ~WF_TOOLTIPS;
+    return TRUE;
+  }
+  ThreadToolTip& tt = t_toolTip;
+  if (!::IsWindow(tt.tip)) {
+    platform::RegisterControlClasses();
+    tt = ThreadToolTip{};
+    HWND top = ::GetAncestor(m_hWnd, GA_ROOT);
+    tt.tip = ::CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, top, nullptr, nullptr, nullptr);
+    if (tt.tip == nullptr) return FALSE;
+  }
+  m_nFlags |= WF_TOOLTIPS;
+  return TRUE;
+}
+
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    int id = ::GetDlgCtrlID(child);
+    if (!::IsWindowVisible(child) || id == 0 || (WORD)id == 0xFFFF) continue;  // labels without ids are no tools
+    RECT r;
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, (LPPOINT)&r, 2);
+    if (!::PtInRect(&r, point)) continue;
+    if (pTI != nullptr) {
+      pTI->hwnd = m_hWnd;
+      pTI->uId = (UINT_PTR)child;
+      pTI->uFlags |= TTF_IDISHWND;
+      pTI->lpszText = LPSTR_TEXTCALLBACK;
+    }
+    return id;
+  }
+  return -1;
+}
+
+void CWnd::FilterToolTipMessage(MSG* pMsg) {
+  ThreadToolTip& tt = t_toolTip;
+  const UINT message = pMsg->message;
+  const bool mouse = message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONDOWN ||
+                     message == WM_LBUTTONUP || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ||
+                     message == WM_MBUTTONDOWN || message == WM_MBUTTONUP || message == WM_NCLBUTTONDOWN;
+  if (m_hWnd == nullptr) return;
+  if (!::IsWindow(tt.tip) && !EnableToolTips(TRUE)) return;  // the tip went with its owner: a new one
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    CancelToolTips(TRUE);
+    return;
+  }
+  if (!mouse) return;
+  // Only the nearest window with tips enabled speaks for the message's window.
+  for (HWND h = pMsg->hwnd; h != nullptr && h != m_hWnd; h = ::GetParent(h)) {
+    CWnd* pWnd = CWnd::FromHandlePermanent(h);
+    if (pWnd != nullptr && (pWnd->m_nFlags & WF_TOOLTIPS)) return;
+    if (!(::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) return;  // not one of ours
+  }
+  CPoint point = pMsg->pt;
+  ::ScreenToClient(m_hWnd, &point);
+  TOOLINFO ti{};
+  ti.cbSize = sizeof(ti);
+  INT_PTR hit = message == WM_NCMOUSEMOVE ? -1 : OnToolHitTest(point, &ti);
+  const bool same = hit == tt.hit && tt.owner == m_hWnd && ti.hwnd == tt.tool.hwnd && ti.uId == tt.tool.uId;
+  if (!same) {
+    ForgetTool();
+    if (hit != -1) {
+      if (ti.hwnd == nullptr) ti.hwnd = m_hWnd;
+      if (!(ti.uFlags & TTF_IDISHWND) && ti.uId == 0) ti.uId = (UINT_PTR)hit;
+      if (::SendMessage(tt.tip, TTM_ADDTOOL, 0, (LPARAM)&ti)) {
+        tt.owner = m_hWnd;
+        tt.hit = hit;
+        tt.tool = ti;
+        tt.tool.lpszText = nullptr;  // the tip keeps its own copy
+      }
+    }
+  }
+  // The tip hit-tests by window and client point, so it is shown the move as its tool's window sees it.
+  MSG relay = *pMsg;
+  relay.hwnd = tt.hit != -1 ? ToolWindow(tt.tool) : m_hWnd;
+  POINT at = pMsg->pt;
+  ::ScreenToClient(relay.hwnd, &at);
+  relay.message = message == WM_NCMOUSEMOVE ? WM_MOUSEMOVE : message;
+  relay.lParam = MAKELPARAM(at.x, at.y);
+  ::SendMessage(tt.tip, TTM_RELAYEVENT, 0, (LPARAM)&relay);
+}
+
+void PASCAL CWnd::CancelToolTips(BOOL) {
+  if (::IsWindow(t_toolTip.tip)) ::SendMessage(t_toolTip.tip, TTM_POP, 0, 0);
+}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return ::SendMessage(m_hWnd, message, wParam, lParam);
@@ -990,6 +1111,32 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     state.DoUpdate(pTarget, bAutoDisable);
   }
   wndTemp.m_hWnd = nullptr;
+}
+
+// Each record: WORD control, WORD message in 16-bit numbering, DWORD length, the data. A zero
+// control ends the list. A dialog without such a resource has nothing to fill and succeeds.
+BOOL CWnd::ExecuteDlgInit(LPCSTR lpszResourceName) {
+  if (lpszResourceName == nullptr) return TRUE;
+  HRSRC found = ::FindResource(nullptr, lpszResourceName, RT_DLGINIT);
+  if (found == nullptr) return TRUE;
+  const BYTE* data = (const BYTE*)::LockResource(::LoadResource(nullptr, found));
+  const size_t size = ::SizeofResource(nullptr, found);
+  if (data == nullptr) return FALSE;
+  auto word = [data](size_t at) { return (WORD)(data[at] | data[at + 1] << 8); };
+  size_t at = 0;
+  while (at + 2 <= size && word(at) != 0) {
+    if (at + 8 > size) return FALSE;
+    const WORD control = word(at), message = word(at + 2);
+    const DWORD length = (DWORD)word(at + 4) | (DWORD)word(at + 6) << 16;
+    at += 8;
+    if (length > size - at) return FALSE;  // a cut record adds nothing
+    std::string text((const char*)data + at, length);
+    at += length;
+    UINT msg = message == 0x0401 ? LB_ADDSTRING : message == 0x0403 ? CB_ADDSTRING : message;
+    LRESULT result = ::SendDlgItemMessage(m_hWnd, control, msg, 0, (LPARAM)text.c_str());
+    if ((msg == LB_ADDSTRING || msg == CB_ADDSTRING) && result < 0) return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {

@@ -291,6 +291,15 @@ public:
   virtual void DoDataExchange(class CDataExchange*) {}
   virtual void WinHelp(DWORD_PTR, UINT = 0) {}
 
+  // ---- tool tips: one tip per thread serves every window that enables them
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
+  // The tool under a client point: its id (-1 for none) and, in pTI, how the tip finds it. By
+  // default a visible child with an id is the tool, its text asked of this window (TTN_NEEDTEXT).
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+  // Called for the messages this window pre-translates: moves the tip to the tool under the mouse.
+  void FilterToolTipMessage(MSG* pMsg);
+  static void PASCAL CancelToolTips(BOOL bKeys = FALSE);
+
   // ---- default-message handlers the maps name
   int OnCreate(LPCREATESTRUCT) { return (int)Default(); }
   BOOL OnNcCreate(LPCREATESTRUCT) { return (BOOL)Default(); }

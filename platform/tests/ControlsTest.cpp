@@ -275,6 +275,36 @@ TEST_F(ControlsTest, DropDownListComboChoosesFromItsListAndTellsTheParent) {
   EXPECT_EQ(CodesFor(81), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
+// Templates lay controls over each other: a drop-down combo is made as tall as its field and list
+// together but only the field is its window, and a group box is no target; so the controls below
+// and inside stay clickable.
+TEST_F(ControlsTest, OverlappingTemplateControlsLetClicksThrough) {
+  for (DWORD kind : {(DWORD)CBS_DROPDOWN, (DWORD)CBS_DROPDOWNLIST}) {
+    HWND c = Child(WC_COMBOBOX, "", kind | WS_VSCROLL, 83, 10, 10, 150, 120);
+    HWND below = Child(WC_BUTTON, "确定", BS_PUSHBUTTON, 84, 10, 60, 80, 24);
+    RECT rc;
+    ::GetWindowRect(c, &rc);
+    EXPECT_LE(rc.bottom - rc.top, 24) << kind;
+    g_notices.clear();
+    desk::ClickClient(below, 5, 5);
+    desk::Pump();
+    EXPECT_EQ(CodesFor(84), std::vector<UINT>{BN_CLICKED}) << kind;
+    ::DestroyWindow(c);
+    ::DestroyWindow(below);
+  }
+  // A group box drawn around controls made after it lets their clicks through.
+  Child(WC_BUTTON, "多图", BS_GROUPBOX, 86, 5, 5, 200, 100);
+  HWND framed = Child(WC_BUTTON, "买", BS_PUSHBUTTON, 87, 20, 30, 80, 24);
+  g_notices.clear();
+  desk::ClickClient(framed, 5, 5);
+  desk::Pump();
+  EXPECT_EQ(CodesFor(87), std::vector<UINT>{BN_CLICKED});
+  HWND simple = Child(WC_COMBOBOX, "", CBS_SIMPLE, 85, 10, 10, 150, 120);
+  RECT rs;
+  ::GetWindowRect(simple, &rs);
+  EXPECT_EQ(rs.bottom - rs.top, 120);  // a simple combo shows its list inside
+}
+
 TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
   HWND c = Child(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 82, 10, 10, 150, 24);
   ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"600000");

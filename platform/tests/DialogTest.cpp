@@ -1,6 +1,6 @@
-// Dialogs from templates: a modal dialog returns the id of the button pressed, the keyboard moves
-// between controls and presses the default or cancel button, and data exchange stops at the first
-// field that does not parse.
+// Dialogs from templates: the keyboard moves between controls, a dialog procedure's EndDialog value
+// comes back, initial combo data fills the lists, and data exchange stops at the first field that
+// does not parse. The modal runs of the program's own templates are tested with the resources.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,8 @@ namespace desk = platform::desktop;
 
 namespace {
 
-enum { IDC_NAME = 1001, IDC_COUNT = 1002, IDC_LATER = 1003, IDC_SHOW = 1004, IDD_ASK = 7001, IDD_DATA = 7002 };
+enum { IDC_NAME = 1001, IDC_COUNT = 1002, IDC_LATER = 1003, IDC_SHOW = 1004, IDD_ASK = 7001, IDD_DATA = 7002,
+       IDD_LIST = 7003, IDC_KINDS = 1005 };
 
 // Templates written as the program's resources write them.
 const platform::DialogItem kAskItems[] = {
@@ -30,7 +31,12 @@ const platform::DialogItem kDataItems[] = {
     {WC_BUTTON, IDC_SHOW, 7, 43, 100, 12, BS_AUTOCHECKBOX | WS_TABSTOP, "显示"},
     {WC_BUTTON, IDOK, 7, 60, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
 };
+const platform::DialogItem kListItems[] = {
+    {WC_COMBOBOX, IDC_KINDS, 7, 7, 100, 80, CBS_DROPDOWNLIST | WS_TABSTOP, nullptr},
+    {WC_BUTTON, IDOK, 7, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
+};
 const platform::DialogTemplate kTemplates[] = {
+    {IDD_LIST, WS_POPUP | WS_CAPTION | DS_SETFONT, 20, 20, 120, 45, "类别", kListItems, (int)std::size(kListItems)},
     {IDD_ASK, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 20, 170, 62, "提示", kAskItems,
      (int)std::size(kAskItems), "宋体", 9},
     {IDD_DATA, WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 20, 20, 120, 80, "数据", kDataItems, (int)std::size(kDataItems)},
@@ -40,17 +46,13 @@ const platform::DialogTemplate kTemplates[] = {
 // for another turn after the loop has run what it caused.
 class CAskDlg : public CDialog {
 public:
-  std::function<void(CAskDlg*)> act;
   std::function<bool(CAskDlg*, int)> steps;
   int step = 0;
   bool acted = false;
   CAskDlg() : CDialog(IDD_ASK) {}
   void OnLater() { EndDialog(IDC_LATER); }
   LRESULT OnKickIdle(WPARAM, LPARAM) {
-    if (!acted && act) {
-      acted = true;
-      act(this);
-    } else if (!acted && steps) {
+    if (!acted && steps) {
       acted = steps(this, step++);
     }
     return 0;
@@ -66,32 +68,6 @@ struct DialogTest : ::testing::Test {
   wintest::CleanDesktop clean;
   void SetUp() override { platform::RegisterDialogTemplates(kTemplates); }
 };
-
-TEST_F(DialogTest, ModalDialogReturnsTheIdOfTheButtonPressed) {
-  struct Case {
-    const char* name;
-    std::function<void(CAskDlg*)> act;
-    INT_PTR expected;
-  };
-  auto click = [](int id) {
-    return [id](CAskDlg* d) { desk::ClickClient(d->GetDlgItem(id)->m_hWnd, 5, 5); };
-  };
-  const Case cases[] = {
-      {"OK clicked", click(IDOK), IDOK},
-      {"Cancel clicked", click(IDCANCEL), IDCANCEL},
-      {"own button clicked", click(IDC_LATER), IDC_LATER},
-      {"Enter presses the default button", [](CAskDlg*) { desk::PressKey(VK_RETURN); }, IDOK},
-      {"Escape cancels", [](CAskDlg*) { desk::PressKey(VK_ESCAPE); }, IDCANCEL},
-      {"closing the window cancels", [](CAskDlg* d) { d->PostMessage(WM_CLOSE); }, IDCANCEL},
-  };
-  for (const Case& c : cases) {
-    CAskDlg dlg;
-    dlg.act = c.act;
-    EXPECT_EQ(dlg.DoModal(), c.expected) << c.name;
-    EXPECT_TRUE(dlg.acted) << c.name;
-    EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name;
-  }
-}
 
 TEST_F(DialogTest, FocusStartsAtTheFirstTabStopAndTabMovesOn) {
   CAskDlg dlg;
@@ -190,6 +166,47 @@ TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
   EXPECT_EQ(dlg.m_count, -7);
   app.m_pMainWnd = nullptr;
   dlg.DestroyWindow();
+}
+
+// Initial combo entries as the resource compiler writes them: control, 0x0403, length, text.
+const char kKindsInit[] = "\xED\x03\x03\x04\x05\0\0\0\xC9\xCF\xD6\xA4\0"    // 上证
+                          "\xED\x03\x03\x04\x05\0\0\0\xC9\xEE\xD6\xA4\0"    // 深证
+                          "\0";
+const char kKindsCut[] = "\xED\x03\x03\x04\x05\0\0\0\xC9\xCF\xD6\xA4\0"
+                         "\xED\x03\x03\x04\x40\0\0\0\xC9\xEE";  // claims 64 bytes, has 2
+
+class CListDlg : public CDialog {
+public:
+  CListDlg() : CDialog(IDD_LIST) {}
+  CString first, second;
+  int entries = -1;
+  BOOL OnInitDialog() override {
+    BOOL result = CDialog::OnInitDialog();
+    entries = (int)SendDlgItemMessage(IDC_KINDS, CB_GETCOUNT);
+    char text[16] = {};
+    if (entries == 2) {
+      SendDlgItemMessage(IDC_KINDS, CB_GETLBTEXT, 0, (LPARAM)text);
+      first = text;
+      SendDlgItemMessage(IDC_KINDS, CB_GETLBTEXT, 1, (LPARAM)text);
+      second = text;
+    }
+    if (result) EndDialog(IDOK);
+    return result;
+  }
+};
+
+TEST_F(DialogTest, InitialDataFillsCombosAndACutRecordStopsTheDialog) {
+  platform::RegisterResource(nullptr, RT_DLGINIT, MAKEINTRESOURCE(IDD_LIST), kKindsInit, sizeof(kKindsInit) - 1);
+  CListDlg filled;
+  EXPECT_EQ(filled.DoModal(), IDOK);
+  EXPECT_EQ(filled.entries, 2);
+  EXPECT_STREQ((LPCSTR)filled.first, "上证");
+  EXPECT_STREQ((LPCSTR)filled.second, "深证");
+
+  platform::RegisterResource(nullptr, RT_DLGINIT, MAKEINTRESOURCE(IDD_LIST), kKindsCut, sizeof(kKindsCut) - 1);
+  CListDlg cut;
+  EXPECT_EQ(cut.DoModal(), -1);
+  EXPECT_EQ(cut.entries, 1);  // what came before the damage stays
 }
 
 }  // namespace

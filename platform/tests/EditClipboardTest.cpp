@@ -214,4 +214,92 @@ TEST_F(EditClipboardTest, PastedLinesFollowTheEditsKind) {
   EXPECT_EQ(TextOf(single), "a");
 }
 
+// Reads the edit's context menu while it is up: which entries can be chosen.
+struct MenuSeen {
+  bool open = false;
+  std::string enabled;  // one letter per entry that can be chosen, in menu order
+};
+MenuSeen g_seen;
+HHOOK g_filter = nullptr;
+
+LRESULT CALLBACK ReadMenuFilter(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_MENU && !g_seen.open) {
+    HWND popup = FindWindow("#32768", nullptr);
+    HMENU menu = popup ? (HMENU)SendMessage(popup, MN_GETHMENU, 0, 0) : nullptr;
+    if (menu) {
+      g_seen.open = true;
+      const struct {
+        UINT id;
+        char letter;
+      } entries[] = {{WM_UNDO, 'U'}, {WM_CUT, 'T'}, {WM_COPY, 'C'}, {WM_PASTE, 'P'}, {WM_CLEAR, 'D'}, {EM_SETSEL, 'A'}};
+      for (const auto& e : entries)
+        if (!(GetMenuState(menu, e.id, MF_BYCOMMAND) & MF_GRAYED)) g_seen.enabled += e.letter;
+    }
+  }
+  return CallNextHookEx(g_filter, code, wParam, lParam);
+}
+
+TEST_F(EditClipboardTest, ContextMenuOffersWhatTheEditAllows) {
+  struct Case {
+    const char* name;
+    DWORD style;
+    int selFrom, selTo;
+    const char* clip;  // null: nothing on the clipboard
+    bool typed;        // an edit to undo
+    const char* enabled;
+  };
+  const Case cases[] = {
+      {"caret only, clipboard empty", ES_AUTOHSCROLL, 2, 2, nullptr, false, "A"},
+      {"selection and text to paste", ES_AUTOHSCROLL, 0, 3, "x", false, "TCPDA"},
+      {"everything selected", ES_AUTOHSCROLL, 0, -1, "x", false, "TCPD"},
+      {"after typing", ES_AUTOHSCROLL, 2, 2, nullptr, true, "UA"},
+      {"read-only copies only", ES_READONLY, 0, 3, "x", false, "CA"},
+      {"password hides its text", ES_PASSWORD, 0, 3, "x", false, "PDA"},
+  };
+  g_filter = SetWindowsHookEx(WH_MSGFILTER, ReadMenuFilter, nullptr, GetCurrentThreadId());
+  for (const Case& c : cases) {
+    HWND e = Edit("600000", c.style);
+    if (c.clip) {
+      PutOnClipboard(c.clip);
+    } else {
+      ASSERT_TRUE(OpenClipboard(nullptr));
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    if (c.typed) {
+      SetFocus(e);
+      desk::TypeText("9");
+      desk::Pump();
+    }
+    SendMessage(e, EM_SETSEL, c.selFrom, c.selTo);
+    g_seen = MenuSeen{};
+    desk::PressKey(VK_ESCAPE);  // waits in the queue; the menu reads it and closes
+    SendMessage(e, WM_CONTEXTMENU, (WPARAM)e, MAKELPARAM(150, 130));
+    EXPECT_TRUE(g_seen.open) << c.name;
+    EXPECT_EQ(g_seen.enabled, c.enabled) << c.name;
+    DestroyWindow(e);
+  }
+  UnhookWindowsHookEx(g_filter);
+  EXPECT_EQ(FindWindow("#32768", nullptr), nullptr);
+}
+
+TEST_F(EditClipboardTest, RightClickMenuPastesSelectsAllAndDeletes) {
+  HWND e = Edit(std::string("600000 ") + kZhong);
+  PutOnClipboard(kWen);
+  SendMessage(e, EM_SETSEL, 7, 9);
+  // A right click on the edit brings the menu up; its mnemonic P pastes over the selection.
+  desk::ClickClient(e, 20, 10, desk::Button::Right);
+  desk::TypeText("p");
+  desk::Pump();
+  EXPECT_EQ(TextOf(e), std::string("600000 ") + kWen);
+  EXPECT_EQ(GetFocus(), e);
+  // Select All, then Delete, both from the menu opened by the keyboard.
+  desk::PressKey(VK_APPS);
+  desk::TypeText("a");
+  desk::PressKey(VK_APPS);
+  desk::TypeText("d");
+  desk::Pump();
+  EXPECT_EQ(TextOf(e), "");
+}
+
 }  // namespace

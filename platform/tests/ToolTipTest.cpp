@@ -6,7 +6,9 @@
 #include <string>
 
 #include "WindowTestSupport.h"
+#include "display/Desktop.h"
 #include "mfc/Afx.h"
+#include "mfc/ThreadState.h"
 
 namespace {
 
@@ -161,6 +163,92 @@ TEST_F(ToolTipTest, SubclassedToolsRelayThemselvesAndTrackedTipsStayWhereTheyAre
   EXPECT_TRUE(Shown());
   tip.SendMessage(TTM_TRACKACTIVATE, FALSE, (LPARAM)&tr);
   EXPECT_FALSE(Shown());
+}
+
+// Windows that enable tool tips: the thread's tip follows the tool that the window's hit test
+// finds under the mouse, shown after the tip's own delay.
+class CZoneWnd : public CWnd {
+public:
+  // Two zones of a chart, price above volume, each a tool with its own text.
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override {
+    static const struct {
+      RECT rect;
+      const char* text;
+    } zones[] = {{{0, 0, 100, 50}, "价格"}, {{0, 50, 100, 100}, "成交量"}};
+    for (int i = 0; i < 2; ++i) {
+      if (!::PtInRect(&zones[i].rect, point)) continue;
+      pTI->hwnd = m_hWnd;
+      pTI->uId = (UINT_PTR)(i + 1);
+      pTI->rect = zones[i].rect;
+      pTI->lpszText = (LPSTR)zones[i].text;
+      return i + 1;
+    }
+    return -1;
+  }
+};
+
+struct EnabledTipsTest : ::testing::Test {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  wintest::CleanDesktop clean;
+  // Messages go through pre-translation, as in the program's own loop.
+  void Pump() {
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE))
+      if (!AfxPumpMessage()) break;
+  }
+  HWND Tip() { return ::FindWindow(TOOLTIPS_CLASS, nullptr); }
+  std::string Shown() {
+    HWND tip = Tip();
+    if (!tip || !::IsWindowVisible(tip)) return "";
+    char buf[64] = {};
+    ::GetWindowText(tip, buf, sizeof(buf));
+    return buf;
+  }
+  // Rests the mouse at a screen point for the tip's initial delay; what shows just before and then.
+  std::pair<std::string, std::string> RestAt(int x, int y) {
+    platform::desktop::MouseMove(x, y);
+    Pump();
+    int delay = (int)::SendMessage(Tip(), TTM_GETDELAYTIME, TTDT_INITIAL, 0);
+    clock.Advance(delay - 1);
+    Pump();
+    std::string before = Shown();
+    clock.Advance(1);
+    Pump();
+    return {before, Shown()};
+  }
+};
+
+TEST_F(EnabledTipsTest, ToolsFromTheHitTestShowTheirTextAfterTheDelay) {
+  platform::RegisterControlClasses();
+  CZoneWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "zones", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr));
+  ASSERT_TRUE(w.EnableToolTips());
+  ASSERT_NE(Tip(), nullptr);
+  EXPECT_EQ(RestAt(110, 120), std::make_pair(std::string(), std::string("价格")));
+  EXPECT_EQ(RestAt(110, 170), std::make_pair(std::string(), std::string("成交量")));  // another zone, a fresh delay
+  platform::desktop::MouseMove(250, 120);  // off every zone
+  Pump();
+  EXPECT_EQ(Shown(), "");
+  clock.Advance(2000);
+  Pump();
+  EXPECT_EQ(Shown(), "");
+  w.EnableToolTips(FALSE);
+  EXPECT_EQ(RestAt(110, 120), std::make_pair(std::string(), std::string()));
+}
+
+TEST_F(EnabledTipsTest, ChildControlsAreToolsWhoseTextTheWindowGives) {
+  platform::RegisterControlClasses();
+  g_asked = 0;
+  CTipOwner host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+  CWnd button, label;
+  ASSERT_TRUE(button.CreateEx(0, WC_BUTTON, "买", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, host.m_hWnd, (HMENU)5));
+  ASSERT_TRUE(label.CreateEx(0, WC_STATIC, "价", WS_CHILD | WS_VISIBLE, 10, 50, 80, 30, host.m_hWnd, (HMENU)-1));
+  ASSERT_TRUE(host.EnableToolTips());
+  EXPECT_EQ(RestAt(120, 120), std::make_pair(std::string(), std::string("提示")));  // over the button
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_EQ(RestAt(120, 160), std::make_pair(std::string(), std::string()));  // a label without an id is no tool
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "win32/WinDef.h"
 #include "win32/WinUser.h"
 #include "win32/TabControl.h"
+#include "win32/BarControls.h"
 
 #define WC_BUTTON "Button"
 #define WC_STATIC "Static"

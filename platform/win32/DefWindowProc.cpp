@@ -28,6 +28,11 @@ HWND ParentOfChild(HWND hwnd) {
   return w->parent->hwnd;
 }
 
+// The key last pressed on this thread: Alt released right after its own press enters the menu bar.
+thread_local UINT t_lastKeyDown = 0;
+
+bool IsMdiChild(HWND hwnd) { return GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD; }
+
 LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   // The parent has the first say; then the class cursor in the client area, arrows elsewhere.
   if (HWND parent = ParentOfChild(hwnd))
@@ -172,7 +177,26 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       DrawNonClient(hwnd, active);
       return 0;
     }
+    case WM_RBUTTONUP: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &pt);
+      SendMessage(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
+    case WM_NCRBUTTONUP:
+      SendMessage(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, lParam);
+      return 0;
     case WM_CONTEXTMENU:
+      // A right click on a caption opens that window's system menu.
+      if ((DWORD)lParam != 0xFFFFFFFF && (GetWindowLong(hwnd, GWL_STYLE) & WS_SYSMENU)) {
+        LRESULT hit = SendMessage(hwnd, WM_NCHITTEST, 0, lParam);
+        if (hit == HTCAPTION || hit == HTSYSMENU) {
+          TrackSystemMenu(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), false);
+          return 0;
+        }
+      }
+      if (HWND parent = ParentOfChild(hwnd)) return SendMessage(parent, msg, wParam, lParam);
+      return 0;
     case WM_MOUSEWHEEL:
       // Children pass these up until someone handles them.
       if (HWND parent = ParentOfChild(hwnd)) return SendMessage(parent, msg, wParam, lParam);
@@ -187,17 +211,40 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_SIZE:
           if (!IsZoomed(hwnd)) MoveSizeLoop(hwnd, (UINT)wParam);
           return 0;
-        case SC_KEYMENU:
-          // Alt and a letter open the menu bar's item with that mnemonic.
-          if (lParam) {
-            HWND top = GetAncestor(hwnd, GA_ROOT);
-            TrackMenuBarItem(top, MenuBarMnemonic(top, (BYTE)lParam));
-          }
+        case SC_MOUSEMENU: {
+          POINT at = SystemMenuOrigin(hwnd);
+          TrackSystemMenu(hwnd, at.x, at.y, false);
           return 0;
+        }
+        case SC_KEYMENU: {
+          // Alt+Space: the window's system menu; Alt+-: an MDI child's; Alt alone or F10: the bar;
+          // Alt and a letter: the bar's item with that mnemonic.
+          if (lParam == ' ' || (lParam == '-' && IsMdiChild(hwnd))) {
+            POINT at = SystemMenuOrigin(hwnd);
+            TrackSystemMenu(hwnd, at.x, at.y, true);
+            return 0;
+          }
+          HWND top = GetAncestor(hwnd, GA_ROOT);
+          if (lParam == 0) MenuBarKeyboard(top, 0, false);
+          else if (lParam != '-') TrackMenuBarItem(top, MenuBarMnemonic(top, (BYTE)lParam));
+          return 0;
+        }
       }
       return 0;
-    case WM_SYSCHAR:
-      if (GetMenu(GetAncestor(hwnd, GA_ROOT))) SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
+    case WM_SYSCHAR: {
+      HWND top = GetAncestor(hwnd, GA_ROOT);
+      if (wParam == ' ' || wParam == '-' || GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
+      return 0;
+    }
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+      if ((wParam == VK_MENU && t_lastKeyDown == VK_MENU) || (wParam == VK_F10 && t_lastKeyDown == VK_F10)) {
+        t_lastKeyDown = 0;
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (GetMenu(top)) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      } else if (wParam == VK_APPS) {
+        SendMessage(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, (LPARAM)(DWORD)0xFFFFFFFF);
+      }
       return 0;
     case WM_NCLBUTTONDOWN:
       switch (wParam) {
@@ -220,6 +267,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
           break;
         case HTCLOSE: SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
+        case HTSYSMENU: SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam); break;
         case HTMINBUTTON: SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
         case HTMAXBUTTON:
           SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
@@ -231,8 +279,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;
     case WM_KEYDOWN:
+      t_lastKeyDown = (UINT)wParam;
       return 0;
     case WM_SYSKEYDOWN:
+      // Shift+F10 asks for the context menu; F10 alone waits for its release.
+      t_lastKeyDown = (UINT)wParam;
+      if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+        t_lastKeyDown = 0;
+        SendMessage(hwnd, WM_CONTEXTMENU, (WPARAM)hwnd, (LPARAM)(DWORD)0xFFFFFFFF);
+        return 0;
+      }
       if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         if (top) SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -258,7 +314,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Wnd* w = PeekWnd(hwnd);
       return w ? (LRESULT)w->cls->icon : 0;
     }
+    case WM_SETICON: {
+      // The caption and Alt+Tab show them; kept as properties so the window's own data stays free.
+      const char* prop = wParam == ICON_BIG ? "QvIconBig" : "QvIconSmall";
+      HANDLE old = GetProp(hwnd, prop);
+      if (lParam) SetProp(hwnd, prop, (HANDLE)lParam);
+      else RemoveProp(hwnd, prop);
+      if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      return (LRESULT)old;
+    }
     case WM_GETICON:
+      return (LRESULT)GetProp(hwnd, wParam == ICON_BIG ? "QvIconBig" : "QvIconSmall");
     case WM_GETFONT:
     case WM_GETDLGCODE: return 0;
     case WM_SHOWWINDOW:

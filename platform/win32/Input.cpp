@@ -166,9 +166,11 @@ void RouteMouse(UINT msg, POINT pt) {
       UserGuard lock;
       active = In().active;
     }
-    if (top && top != active) {
+    // A child is never the active window, so a click on one always asks it (a view becomes its
+    // frame's active view this way); only an inactive top level gets activated.
+    if (top && (top != active || target != top)) {
       LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, msg));
-      if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) {
+      if (top != active && (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0)) {
         bool canActivate;
         {
           UserGuard lock;

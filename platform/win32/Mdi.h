@@ -32,6 +32,8 @@ void RegisterMdiClientClass();
 
 LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam);
+// Ctrl+F4 closes the active child, Ctrl+F6 (Ctrl+Tab) moves to the next, with Shift the previous.
+BOOL TranslateMDISysAccel(HWND client, LPMSG msg);
 HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
                      HINSTANCE inst, LPARAM lParam);
 #define DefFrameProcA DefFrameProc

@@ -479,7 +479,13 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   AppendMenu(m, MF_STRING, SC_MINIMIZE, "最小化(&N)");
   AppendMenu(m, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(m, MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
+  // An MDI child closes with Ctrl+F4 and offers the next child.
+  const bool mdiChild = GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_MDICHILD;
+  AppendMenu(m, MF_STRING, SC_CLOSE, mdiChild ? "关闭(&C)\tCtrl+F4" : "关闭(&C)\tAlt+F4");
+  if (mdiChild) {
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, MF_STRING, SC_NEXTWINDOW, "下一个(&T)\tCtrl+F6");
+  }
   UserGuard lock;
   Menus().systemMenus[hwnd] = m;
   return m;

@@ -2,6 +2,8 @@
 // menu bar, edges and scroll-bar places; and the menu bar's mouse and keyboard handling.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "win32/user/MenuState.h"
 #include "win32/user/NonClient.h"
@@ -20,6 +22,7 @@ struct Geometry {
   DWORD style = 0, exStyle = 0;
   HMENU menu = nullptr;
   bool sysMenu = false;
+  HICON icon = nullptr;  // shown in the caption where the system menu opens
   std::string text;
 };
 
@@ -43,10 +46,38 @@ bool ReadGeometry(HWND hwnd, Geometry* g) {
   OffsetRectBy(g->client, -w->rcWindow.left, -w->rcWindow.top);
   g->sysMenu = w->style & WS_SYSMENU;
   g->text = w->text;
+  g->icon = w->cls->iconSm ? w->cls->iconSm : w->cls->icon;
   return true;
 }
 
+// The window's own icon, else its class's, else the standard application icon.
+HICON CaptionIcon(HWND hwnd, HICON classIcon) {
+  HICON own = (HICON)SendMessage(hwnd, WM_GETICON, ICON_SMALL, 0);
+  if (!own) own = (HICON)SendMessage(hwnd, WM_GETICON, ICON_BIG, 0);
+  if (own) return own;
+  return classIcon ? classIcon : LoadIcon(nullptr, IDI_APPLICATION);
+}
+
 void Fill(HDC dc, RECT r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
+
+// The bar item the keyboard has selected, per window, while the bar is in menu mode.
+std::mutex g_hotLock;
+std::map<HWND, int> g_hotItems;
+
+int HotItem(HWND hwnd) {
+  std::lock_guard hold(g_hotLock);
+  auto it = g_hotItems.find(hwnd);
+  return it == g_hotItems.end() ? -1 : it->second;
+}
+
+void SetHotItem(HWND hwnd, int index) {
+  {
+    std::lock_guard hold(g_hotLock);
+    if (index < 0) g_hotItems.erase(hwnd);
+    else g_hotItems[hwnd] = index;
+  }
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+}
 
 // A ring `width` wide just inside r.
 void Ring(HDC dc, const RECT& r, int width, int colour) {
@@ -108,7 +139,20 @@ void DrawCaption(HDC dc, const Geometry& g, bool active) {
       x -= bw;
     }
   }
-  RECT tr{cap.left + 4, cap.top, x - 2, cap.bottom};
+  int textLeft = cap.left + 4;
+  if (g.icon) {
+    // The system menu's place: the small icon at the caption's left.
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    const int ix = cap.left + 2, iy = cap.top + (cap.bottom - cap.top - size) / 2;
+    if (!DrawIconEx(dc, ix, iy, g.icon, size, size, 0, nullptr, DI_NORMAL)) {
+      // A stock icon without a picture: the layer's own small window glyph.
+      Fill(dc, RECT{ix + 1, iy + 2, ix + size - 1, iy + size - 2}, COLOR_WINDOWFRAME);
+      Fill(dc, RECT{ix + 2, iy + 3, ix + size - 2, iy + 6}, COLOR_ACTIVECAPTION);
+      Fill(dc, RECT{ix + 2, iy + 6, ix + size - 2, iy + size - 3}, COLOR_WINDOW);
+    }
+    textLeft = cap.left + size + 5;
+  }
+  RECT tr{textLeft, cap.top, x - 2, cap.bottom};
   HFONT font = CaptionFont(true);
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
@@ -116,6 +160,102 @@ void DrawCaption(HDC dc, const Geometry& g, bool active) {
   DrawText(dc, g.text.c_str(), (int)g.text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
   SelectObject(dc, old);
   DeleteObject(font);
+}
+
+
+bool BarItem(HMENU bar, int index, MenuItem* out) {
+  UserGuard lock;
+  Menu* m = FindMenu(bar);
+  if (!m || index < 0 || (size_t)index >= m->items.size()) return false;
+  *out = m->items[(size_t)index];
+  return true;
+}
+
+// The menu bar in menu mode. A drop-down left by Left or Right opens its neighbour; one left by
+// Escape (from the keyboard) returns to the highlighted bar, where arrows move, Enter or Down
+// opens, a mnemonic opens its item, and Escape, Alt, F10 or a click elsewhere end the mode.
+void MenuBarLoop(HWND hwnd, int index, bool open, bool keyboard) {
+  HMENU bar = nullptr;
+  const int count = (int)MenuBarItemRects(hwnd, &bar).size();
+  if (index < 0 || index >= count) return;
+  auto move = [count](int at, int step) { return (at + step + count) % count; };
+  for (;;) {
+    if (!IsWindow(hwnd)) return;
+    SetHotItem(hwnd, index);
+    MenuItem item;
+    if (open && BarItem(bar, index, &item) && !(item.state & (MF_GRAYED | MF_DISABLED))) {
+      if (!item.sub) {
+        SetHotItem(hwnd, -1);
+        SendMessage(hwnd, WM_INITMENU, (WPARAM)bar, 0);
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
+        return;
+      }
+      RECT r = MenuBarItemRects(hwnd, nullptr)[(size_t)index];
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      OffsetRectBy(r, wr.left, wr.top);
+      int step = kBarStay;
+      TrackOptions options;
+      options.barStep = &step;
+      options.selectFirst = keyboard;
+      UINT cmd = TrackMenu(item.sub, bar, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL, r.left,
+                           r.bottom, hwnd, &r, &options);
+      if (cmd) {
+        SetHotItem(hwnd, -1);
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
+        return;
+      }
+      if (step == kBarLeft || step == kBarRight) {
+        index = move(index, step);
+        continue;
+      }
+      if (step != kBarBack || !keyboard) break;
+      open = false;
+      continue;
+    }
+    open = false;
+    MSG msg;
+    BOOL got = GetMessage(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage((int)msg.wParam);
+      break;
+    }
+    if (CallMsgFilter(&msg, MSGF_MENU)) continue;
+    const UINT m = msg.message;
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+      const UINT vk = (UINT)msg.wParam;
+      if (vk == VK_LEFT || vk == VK_RIGHT) index = move(index, vk == VK_LEFT ? -1 : 1);
+      else if (vk == VK_RETURN || vk == VK_DOWN || vk == VK_UP) open = true;
+      else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) break;
+      else TranslateMessage(&msg);  // letters come back as characters, for mnemonics
+      continue;
+    }
+    if (m == WM_CHAR || m == WM_SYSCHAR) {
+      int found = MenuBarMnemonic(hwnd, (BYTE)msg.wParam);
+      if (found >= 0) {
+        index = found;
+        open = true;
+      } else {
+        MessageBeep(0);
+      }
+      continue;
+    }
+    if (m == WM_KEYUP || m == WM_SYSKEYUP) continue;
+    if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN) {
+      int at = MenuBarItemAt(hwnd, msg.pt);
+      if (at >= 0 && m != WM_RBUTTONDOWN && m != WM_NCRBUTTONDOWN) {
+        index = at;
+        open = true;
+        continue;
+      }
+      SetHotItem(hwnd, -1);
+      DispatchMessage(&msg);  // the click ends the mode and does what it does
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (IsWindow(hwnd)) SetHotItem(hwnd, -1);
 }
 
 }  // namespace
@@ -162,7 +302,11 @@ void DrawNonClient(HWND hwnd, bool active) {
   } else if (g.frame == 1) {
     Ring(dc, r, 1, COLOR_WINDOWFRAME);
   }
-  if (g.caption) DrawCaption(dc, g, active);
+  if (g.caption) {
+    const bool withIcon = g.sysMenu && !g.tool && !(g.exStyle & WS_EX_DLGMODALFRAME);
+    g.icon = withIcon ? CaptionIcon(hwnd, g.icon) : nullptr;
+    DrawCaption(dc, g, active);
+  }
   if (g.menu) {
     Fill(dc, g.bar, COLOR_MENU);
     HMENU bar;
@@ -174,9 +318,15 @@ void DrawNonClient(HWND hwnd, bool active) {
     }
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
+    const int hot = HotItem(hwnd);
     for (size_t i = 0; i < items.size() && i < rects.size(); ++i) {
       bool enabled = !(items[i].state & (MF_GRAYED | MF_DISABLED));
-      SetTextColor(dc, GetSysColor(enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+      int textColour = enabled ? COLOR_MENUTEXT : COLOR_GRAYTEXT;
+      if ((int)i == hot) {
+        Fill(dc, rects[i], COLOR_HIGHLIGHT);
+        if (enabled) textColour = COLOR_HIGHLIGHTTEXT;
+      }
+      SetTextColor(dc, GetSysColor(textColour));
       RECT tr = rects[i];
       DrawText(dc, items[i].text.c_str(), (int)items[i].text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
@@ -213,31 +363,9 @@ void DrawNonClient(HWND hwnd, bool active) {
 }
 
 // Opens the menu bar's item `index`: its drop-down is tracked below it, its choice becomes WM_COMMAND.
-void TrackMenuBarItem(HWND hwnd, int index) {
-  HMENU bar = nullptr;
-  std::vector<RECT> rects = MenuBarItemRects(hwnd, &bar);
-  if (index < 0 || index >= (int)rects.size()) return;
-  MenuItem item;
-  {
-    UserGuard lock;
-    Menu* m = FindMenu(bar);
-    if (!m || (size_t)index >= m->items.size()) return;
-    item = m->items[(size_t)index];
-  }
-  if (item.state & (MF_GRAYED | MF_DISABLED)) return;
-  if (!item.sub) {
-    SendMessage(hwnd, WM_INITMENU, (WPARAM)bar, 0);
-    PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
-    return;
-  }
-  RECT r = rects[(size_t)index];
-  RECT wr;
-  GetWindowRect(hwnd, &wr);
-  OffsetRectBy(r, wr.left, wr.top);
-  UINT cmd = TrackMenu(item.sub, bar, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL, r.left, r.bottom,
-                       hwnd, &r);
-  if (cmd) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 0), 0);
-}
+void TrackMenuBarItem(HWND hwnd, int index) { MenuBarLoop(hwnd, index, true, false); }
+
+void MenuBarKeyboard(HWND hwnd, int index, bool open) { MenuBarLoop(hwnd, index, open, true); }
 
 int MenuBarItemAt(HWND hwnd, POINT screen) {
   RECT wr;
@@ -261,6 +389,34 @@ int MenuBarMnemonic(HWND hwnd, BYTE ch) {
       return (int)i;
   }
   return -1;
+}
+
+POINT SystemMenuOrigin(HWND hwnd) {
+  Geometry g;
+  RECT wr;
+  if (!ReadGeometry(hwnd, &g) || !GetWindowRect(hwnd, &wr)) return POINT{0, 0};
+  return POINT{wr.left + g.frame, wr.top + g.frame + g.caption};
+}
+
+void TrackSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
+  const DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
+  if (!(style & WS_SYSMENU)) return;
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu) return;
+  const bool iconic = IsIconic(hwnd), zoomed = IsZoomed(hwnd);
+  auto allow = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  // Close keeps whatever state the program gave it.
+  allow(SC_RESTORE, iconic || zoomed);
+  allow(SC_MOVE, !zoomed);
+  allow(SC_SIZE, (style & WS_THICKFRAME) && !iconic && !zoomed);
+  allow(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic);
+  allow(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
+  SetMenuDefaultItem(menu, iconic ? SC_RESTORE : SC_CLOSE, FALSE);
+  TrackOptions options;
+  options.selectFirst = byKeyboard;
+  options.systemMenu = true;
+  UINT cmd = TrackMenu(menu, menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, hwnd, nullptr, &options);
+  if (cmd && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, cmd, byKeyboard ? 0 : MAKELPARAM(x, y));
 }
 
 }  // namespace platform::user

@@ -29,7 +29,13 @@ struct Tracker {
   std::vector<Level> levels;
   bool done = false;
   UINT result = 0;
+  TrackOptions options;
   bool notify() const { return !(flags & TPM_NONOTIFY); }
+  void leaveToBar(int step) {
+    if (!options.barStep) return;
+    *options.barStep = step;
+    done = true;
+  }
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -226,6 +232,7 @@ void Select(Tracker& t, size_t level, int index) {
   const MenuItem& it = items[(size_t)index];
   UINT flags = it.state | (it.type & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP)) | MF_HILITE;
   if (it.sub) flags |= MF_POPUP;
+  if (t.options.systemMenu) flags |= MF_SYSMENU;
   WPARAM id = it.sub ? (WPARAM)index : it.id;
   SendMessage(t.owner, WM_MENUSELECT, MAKEWPARAM(id, flags), (LPARAM)l.menu);
 }
@@ -240,7 +247,8 @@ void CloseLevelsAbove(Tracker& t, size_t keep) {
 }
 
 bool OpenLevel(Tracker& t, HMENU menu, int x, int y, UINT flags, const RECT* exclude, int indexInParent) {
-  if (t.notify()) SendMessage(t.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(indexInParent, FALSE));
+  const BOOL system = t.options.systemMenu && t.levels.empty();
+  if (t.notify()) SendMessage(t.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM(indexInParent, system));
   Level l;
   l.menu = menu;
   SIZE size = Layout(menu, t.owner, &l.boxes);
@@ -325,16 +333,26 @@ void HandleKey(Tracker& t, UINT vk) {
   Level& l = t.levels[level];
   switch (vk) {
     case VK_ESCAPE:
-      if (level == 0) t.done = true;
-      else CloseLevelsAbove(t, level - 1);
+      if (level > 0) CloseLevelsAbove(t, level - 1);
+      else if (t.options.barStep) t.leaveToBar(kBarBack);
+      else t.done = true;
       break;
     case VK_UP:
     case VK_DOWN:
       Select(t, level, NextSelectable(l.menu, l.selected < 0 && vk == VK_DOWN ? -1 : l.selected, vk == VK_DOWN ? 1 : -1));
       break;
-    case VK_RIGHT: OpenSubmenu(t, level, l.selected); break;
+    case VK_RIGHT: {
+      // Past a plain item, the bar's next drop-down takes over.
+      std::vector<MenuItem> items = ItemsOf(l.menu);
+      bool sub = l.selected >= 0 && l.selected < (int)items.size() && items[(size_t)l.selected].sub &&
+                 Enabled(items[(size_t)l.selected]);
+      if (sub) OpenSubmenu(t, level, l.selected);
+      else t.leaveToBar(kBarRight);
+      break;
+    }
     case VK_LEFT:
       if (level > 0) CloseLevelsAbove(t, level - 1);
+      else t.leaveToBar(kBarLeft);
       break;
     case VK_RETURN: Choose(t, level, l.selected); break;
   }
@@ -433,10 +451,13 @@ using namespace platform::user;
 
 namespace platform::user {
 
-UINT TrackMenu(HMENU menu, HMENU initMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude) {
+UINT TrackMenu(HMENU menu, HMENU initMenu, UINT flags, int x, int y, HWND owner, const RECT* exclude,
+               const TrackOptions* options) {
   Tracker t;
   t.owner = owner;
   t.flags = flags;
+  if (options) t.options = *options;
+  if (t.options.barStep) *t.options.barStep = kBarStay;
   Tracker* outer = t_tracker;
   t_tracker = &t;
   if (t.notify()) {
@@ -445,6 +466,7 @@ UINT TrackMenu(HMENU menu, HMENU initMenu, UINT flags, int x, int y, HWND owner,
   }
   HWND oldCapture = GetCapture();
   if (OpenLevel(t, menu, x, y, flags, exclude, 0)) {
+    if (t.options.selectFirst) Select(t, 0, NextSelectable(menu, -1, 1));
     SetCapture(t.levels[0].wnd);
     RunLoop(t);
   }

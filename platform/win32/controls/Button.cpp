@@ -180,6 +180,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       FreeControlState<ButtonState>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_NCHITTEST:
+      // A group box frames other controls: clicks go through it to them.
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_GETDLGCODE:
       switch (type) {
         case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;

@@ -196,6 +196,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                    (style & CBS_UPPERCASE ? ES_UPPERCASE : 0) | (style & CBS_LOWERCASE ? ES_LOWERCASE : 0);
         st->edit = CreateWindowEx(0, WC_EDIT, "", es, 0, 0, 0, 0, h, (HMENU)(INT_PTR)kEditId, nullptr, nullptr);
       }
+      // The height a drop-down combo is made with includes its list; the window itself is the field.
+      const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
+      if (Kind(h) != CBS_SIMPLE && cs != nullptr && cs->cy > 21)
+        SetWindowPos(h, nullptr, 0, 0, cs->cx, 21, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       Layout(h, st);
       return 0;
     }

@@ -34,6 +34,16 @@ HBRUSH ControlBrush(HWND control, HDC dc, UINT msg) {
 
 HFONT ControlFont(HFONT font) { return font ? font : (HFONT)GetStockObject(DEFAULT_GUI_FONT); }
 
+TEXTMETRIC ControlTextMetrics(HWND control, HFONT font) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, ControlFont(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return tm;
+}
+
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor) {
   WNDCLASS wc{};
   wc.style = style;
@@ -61,6 +71,8 @@ void RegisterControlClasses() {
     RegisterComboBoxClass();
     RegisterScrollBarClass();
     RegisterCommonControlClasses();
+    RegisterStatusBarClass();
+    RegisterToolbarClass();
     RegisterMdiClientClass();
     RegisterTabControlClass();
   });

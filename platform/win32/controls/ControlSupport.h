@@ -30,6 +30,8 @@ HBRUSH ControlBrush(HWND control, HDC dc, UINT ctlColorMsg);
 LRESULT DefaultCtlColor(HDC dc, UINT ctlColorMsg);
 // The control's font (WM_SETFONT), or the default GUI font.
 HFONT ControlFont(HFONT font);
+// The metrics of a control's font (ControlFont) on the control's DC.
+TEXTMETRIC ControlTextMetrics(HWND control, HFONT font);
 
 // Registers a control class whose state lives in the first extra slot.
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor);
@@ -49,5 +51,7 @@ void RegisterScrollBarClass();
 void RegisterCommonControlClasses();  // spin, progress, tool tip
 void RegisterToolTipClass();
 void RegisterTabControlClass();
+void RegisterStatusBarClass();
+void RegisterToolbarClass();
 
 }  // namespace platform

@@ -292,6 +292,43 @@ void Cut(HWND hwnd, EditState* st) {
   }
 }
 
+// The right-click menu. Each entry's id is the message it sends to the edit, so a subclass that
+// watches WM_PASTE or WM_CUT sees menu edits as it sees keyboard ones.
+void ContextMenu(HWND hwnd, EditState* st, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (!IsWindow(hwnd)) return;
+  const DWORD style = Style(hwnd);
+  const bool readOnly = style & ES_READONLY, hidden = style & ES_PASSWORD;
+  const size_t a = std::min(st->selStart, st->selEnd), b = std::max(st->selStart, st->selEnd);
+  const bool selection = a != b, whole = a == 0 && b == st->text.size();
+  HMENU menu = CreatePopupMenu();
+  auto add = [menu](UINT id, const char* text, bool enabled) {
+    AppendMenu(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+  };
+  add(WM_UNDO, "撤消(&U)", st->canUndo && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  add(WM_CUT, "剪切(&T)", selection && !readOnly && !hidden);
+  add(WM_COPY, "复制(&C)", selection && !hidden);
+  add(WM_PASTE, "粘贴(&P)", !readOnly && IsClipboardFormatAvailable(CF_TEXT));
+  add(WM_CLEAR, "删除(&D)", selection && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  add(EM_SETSEL, "全选(&A)", !st->text.empty() && !whole);
+  POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if ((DWORD)lParam == 0xFFFFFFFF) {
+    // From the keyboard: under the middle of the control.
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    at = POINT{rc.right / 2, rc.bottom / 2};
+    ClientToScreen(hwnd, &at);
+  }
+  UINT cmd = (UINT)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0,
+                                  hwnd, nullptr);
+  DestroyMenu(menu);
+  if (cmd == 0 || !IsWindow(hwnd)) return;
+  if (cmd == EM_SETSEL) SendMessage(hwnd, EM_SETSEL, 0, -1);
+  else SendMessage(hwnd, cmd, 0, 0);
+}
+
 void Paint(HWND hwnd, HDC dc) {
   EditState* st = ControlState<EditState>(hwnd);
   DWORD style = Style(hwnd);
@@ -681,6 +718,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_GETMARGINS:
       return MAKELONG(st->marginLeft, st->marginRight);
+    case WM_CONTEXTMENU:
+      ContextMenu(hwnd, st, lParam);
+      return 0;
     case WM_COPY:
       CopySelection(hwnd, st);
       return 0;

@@ -52,12 +52,7 @@ void Notify(HWND h, UINT code) {
 }
 
 int DefaultHeight(HWND h, ListState* st) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, ControlFont(st->font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  TEXTMETRIC tm = ControlTextMetrics(h, st->font);
   return tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 

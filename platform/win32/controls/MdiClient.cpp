@@ -23,13 +23,61 @@ std::vector<HWND> Children(HWND client) {
   return kids;
 }
 
+// The frame's window menu ends with one numbered entry per child (up to nine), the active one
+// checked, after a separator; the entries are rebuilt whenever the children change.
+void StripChildEntries(HMENU menu, UINT first) {
+  if (menu == nullptr || !IsMenu(menu)) return;
+  bool removed = false;
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    UINT id = GetMenuItemID(menu, i);
+    if (id >= first && id <= first + 8) {
+      DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
+      removed = true;
+    }
+  }
+  int n = GetMenuItemCount(menu);
+  if (removed && n > 0 && (GetMenuState(menu, (UINT)(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
+    DeleteMenu(menu, (UINT)(n - 1), MF_BYPOSITION);
+}
+
+void RefreshWindowMenu(HWND client, ClientState* st) {
+  HMENU menu = (HMENU)st->windowMenu;
+  if (menu == nullptr || !IsMenu(menu)) return;
+  const UINT first = st->firstChild;
+  StripChildEntries(menu, first);
+  std::vector<HWND> kids = Children(client);
+  // In the order of their ids, which run from the oldest; an entry's command is its child's id.
+  std::sort(kids.begin(), kids.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
+  bool separated = false;
+  int shown = 0;
+  for (HWND h : kids) {
+    if (shown == 9) break;
+    if (!separated) {
+      AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+      separated = true;
+    }
+    char title[256] = {};
+    GetWindowText(h, title, sizeof(title));
+    char entry[300];
+    wsprintf(entry, "&%d %s", shown + 1, title);
+    AppendMenu(menu, MF_STRING | (h == st->active ? MF_CHECKED : MF_UNCHECKED), (UINT)GetDlgCtrlID(h), entry);
+    ++shown;
+  }
+}
+
 void Activate(HWND client, ClientState* st, HWND child) {
   HWND old = st->active;
   if (old == child) {
     if (child) SetFocus(child);
     return;
   }
+  // A maximised child hands its state on: the one coming forward fills the client instead. Each
+  // changes while the active one is the one it would ask for, so no activation starts over.
+  const bool keepMaximised = old && IsWindow(old) && IsZoomed(old) && child && !IsZoomed(child) &&
+                             (GetWindowLong(child, GWL_STYLE) & WS_MAXIMIZEBOX);
+  if (keepMaximised) ShowWindow(old, SW_RESTORE);
   st->active = child;
+  if (keepMaximised) ShowWindow(child, SW_SHOWMAXIMIZED);
   if (old && IsWindow(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_MDIACTIVATE, (WPARAM)old, (LPARAM)child);
@@ -42,6 +90,7 @@ void Activate(HWND client, ClientState* st, HWND child) {
   } else {
     SetFocus(client);
   }
+  RefreshWindowMenu(client, st);
 }
 
 // The window that comes forward when the active one goes: the next in z-order.
@@ -49,6 +98,27 @@ HWND NextAfter(HWND client, HWND gone) {
   for (HWND h : Children(client))
     if (h != gone && IsWindowVisible(h)) return h;
   return nullptr;
+}
+
+// The children an arrangement moves: not minimised ones, nor disabled ones when asked.
+std::vector<HWND> Arranged(HWND client, UINT how) {
+  std::vector<HWND> out;
+  for (HWND h : Children(client)) {
+    if (!IsWindowVisible(h) || IsIconic(h)) continue;
+    if ((how & MDITILE_SKIPDISABLED) && !IsWindowEnabled(h)) continue;
+    out.push_back(h);
+  }
+  return out;
+}
+
+int IconRows(HWND client) {
+  RECT rc;
+  GetClientRect(client, &rc);
+  const int perRow = std::max(1, (int)rc.right / GetSystemMetrics(SM_CXMINIMIZED));
+  int icons = 0;
+  for (HWND h : Children(client))
+    if (IsIconic(h)) ++icons;
+  return (icons + perRow - 1) / perRow;
 }
 
 void Renumber(HWND client, ClientState* st) {
@@ -106,6 +176,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (st->active == child) st->active = nullptr;
       DestroyWindow(child);
       Renumber(h, st);
+      RefreshWindowMenu(h, st);
       return 0;
     }
     case WM_MDIACTIVATE:
@@ -136,40 +207,60 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
       RECT rc;
       GetClientRect(h, &rc);
-      std::vector<HWND> kids = Children(h);
+      std::vector<HWND> kids = Arranged(h, (UINT)wParam);
       int n = 0;
       for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++n) {
-        if (IsIconic(*it)) continue;
         ShowWindow(*it, SW_RESTORE);
         MoveWindow(*it, n * step, n * step, rc.right * 3 / 4, rc.bottom * 3 / 4, TRUE);
       }
-      return TRUE;
+      return !kids.empty();
     }
     case WM_MDITILE: {
       RECT rc;
       GetClientRect(h, &rc);
-      std::vector<HWND> kids = Children(h);
+      std::vector<HWND> kids = Arranged(h, (UINT)wParam);
       int n = (int)kids.size();
-      if (n == 0) return TRUE;
+      if (n == 0) return FALSE;
+      if (IconRows(h) > 0) rc.bottom -= IconRows(h) * GetSystemMetrics(SM_CYMINIMIZED);  // icons keep their row
       bool vertical = !(wParam & MDITILE_HORIZONTAL);
       int i = 0;
       for (auto it = kids.rbegin(); it != kids.rend(); ++it, ++i) {
         ShowWindow(*it, SW_RESTORE);
-        if (vertical) MoveWindow(*it, rc.right * i / n, 0, rc.right / n, rc.bottom, TRUE);
-        else MoveWindow(*it, 0, rc.bottom * i / n, rc.right, rc.bottom / n, TRUE);
+        if (vertical) MoveWindow(*it, rc.right * i / n, 0, rc.right * (i + 1) / n - rc.right * i / n, rc.bottom, TRUE);
+        else MoveWindow(*it, 0, rc.bottom * i / n, rc.right, rc.bottom * (i + 1) / n - rc.bottom * i / n, TRUE);
       }
       return TRUE;
     }
-    case WM_MDIICONARRANGE:
+    case WM_MDIICONARRANGE: {
+      // Minimised children line up along the bottom, oldest first, rows growing upward.
+      RECT rc;
+      GetClientRect(h, &rc);
+      const int cx = GetSystemMetrics(SM_CXMINIMIZED), cy = GetSystemMetrics(SM_CYMINIMIZED);
+      const int perRow = std::max(1, (int)rc.right / cx);
+      std::vector<HWND> kids = Children(h);
+      int i = 0;
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (!IsIconic(*it)) continue;
+        SetWindowPos(*it, nullptr, (i % perRow) * cx, rc.bottom - (i / perRow + 1) * cy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ++i;
+      }
       return 0;
+    }
     case WM_MDISETMENU: {
       HWND frame = GetParent(h);
       HMENU old = GetMenu(frame);
       if (wParam) SetMenu(frame, (HMENU)wParam);
-      if (lParam) st->windowMenu = (HANDLE)lParam;
+      if (lParam) {
+        // The old window menu gives up the child entries to the new one.
+        if (st->windowMenu != (HANDLE)lParam) StripChildEntries((HMENU)st->windowMenu, st->firstChild);
+        st->windowMenu = (HANDLE)lParam;
+      }
+      RefreshWindowMenu(h, st);
       return (LRESULT)old;
     }
     case WM_MDIREFRESHMENU:
+      RefreshWindowMenu(h, st);
       DrawMenuBar(GetParent(h));
       return (LRESULT)GetMenu(GetParent(h));
     case WM_SETFOCUS:
@@ -217,6 +308,14 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lP
     case WM_SETFOCUS:
       if (client) SetFocus(client);
       return 0;
+    case WM_SYSCOMMAND:
+      // Alt+- belongs to the active child.
+      if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == '-' && client) {
+        if (HWND child = (HWND)SendMessage(client, WM_MDIGETACTIVE, 0, 0))
+          SendMessage(child, WM_SYSCOMMAND, SC_KEYMENU, '-');
+        return 0;
+      }
+      break;
     default:
       break;
   }
@@ -234,10 +333,43 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((HWND)SendMessage(client, WM_MDIGETACTIVE, 0, 0) != child)
         SendMessage(client, WM_MDIACTIVATE, (WPARAM)child, 0);
       return msg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW:
+        case SC_PREVWINDOW:
+          SendMessage(client, WM_MDINEXT, (WPARAM)child, (wParam & 0xFFF0) == SC_PREVWINDOW);
+          return 0;
+        case SC_KEYMENU:
+          // Alt+Space is the frame's system menu, Alt+- this child's own.
+          if (lParam != '-') return SendMessage(GetParent(client), WM_SYSCOMMAND, wParam, lParam);
+          break;
+      }
+      break;
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProc(child, msg, wParam, lParam);
+      SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+      return r;
+    }
     default:
       break;
   }
   return DefWindowProc(child, msg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND client, LPMSG msg) {
+  if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+  HWND child = client ? (HWND)SendMessage(client, WM_MDIGETACTIVE, 0, 0) : nullptr;
+  if (child == nullptr || !IsWindowEnabled(child)) return FALSE;
+  WPARAM command;
+  switch (msg->wParam) {
+    case VK_F4: command = SC_CLOSE; break;
+    case VK_F6:
+    case VK_TAB: command = GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW; break;
+    default: return FALSE;
+  }
+  SendMessage(child, WM_SYSCOMMAND, command, 0);
+  return TRUE;
 }
 
 HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,

@@ -1,0 +1,427 @@
+#include "mfc/ToolBar.h"
+
+#include <vector>
+
+#include "mfc/GdiObject.h"
+#include "mfc/ImageList.h"
+
+IMPLEMENT_DYNAMIC(CToolBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+
+namespace {
+
+const int kArrowWidth = 14;          // a drop-down button's arrow part, as the control draws it
+const COLORREF kImageFace = RGB(192, 192, 192);
+
+}  // namespace
+
+// ---- CToolBarCtrl
+
+BOOL CToolBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  if (!CWnd::Create(TOOLBARCLASSNAME, nullptr, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  SetButtonStructSize(sizeof(TBBUTTON));
+  return TRUE;
+}
+
+int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID) {
+  TBADDBITMAP tbab{AfxGetResourceHandle(), nBitmapID};
+  return (int)SendMessage(TB_ADDBITMAP, nNumButtons, (LPARAM)&tbab);
+}
+
+int CToolBarCtrl::AddBitmap(int nNumButtons, CBitmap* pBitmap) {
+  TBADDBITMAP tbab{nullptr, (UINT_PTR)(pBitmap != nullptr ? pBitmap->m_hObject : nullptr)};
+  return (int)SendMessage(TB_ADDBITMAP, nNumButtons, (LPARAM)&tbab);
+}
+
+void CToolBarCtrl::SaveState(HKEY hKeyRoot, LPCSTR lpszSubKey, LPCSTR lpszValueName) {
+  TBSAVEPARAMS tbs{hKeyRoot, lpszSubKey, lpszValueName};
+  SendMessage(TB_SAVERESTORE, TRUE, (LPARAM)&tbs);
+}
+
+void CToolBarCtrl::RestoreState(HKEY hKeyRoot, LPCSTR lpszSubKey, LPCSTR lpszValueName) {
+  TBSAVEPARAMS tbs{hKeyRoot, lpszSubKey, lpszValueName};
+  SendMessage(TB_SAVERESTORE, FALSE, (LPARAM)&tbs);
+}
+
+CImageList* CToolBarCtrl::SetImageList(CImageList* pImageList) {
+  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+}
+
+CImageList* CToolBarCtrl::GetImageList() const {
+  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_GETIMAGELIST));
+}
+
+CImageList* CToolBarCtrl::SetHotImageList(CImageList* pImageList) {
+  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETHOTIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+}
+
+CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* pImageList) {
+  return CImageList::FromHandle(
+      (HIMAGELIST)SendMessage(TB_SETDISABLEDIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+}
+
+// ---- CToolBar
+
+BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_WINDOWPOSCHANGING()
+  ON_MESSAGE(TB_SETBUTTONSIZE, OnSetButtonSize)
+  ON_MESSAGE(TB_SETBITMAPSIZE, OnSetBitmapSize)
+END_MESSAGE_MAP()
+
+CToolBar::CToolBar()
+    : m_hbmImageWell(nullptr), m_hImageList(nullptr), m_hInstImageWell(nullptr), m_hRsrcImageWell(nullptr),
+      m_bDelayedButtonLayout(TRUE), m_sizeButton(23, 22), m_sizeImage(16, 15) {}
+
+CToolBar::~CToolBar() {
+  DestroyWindow();  // the control lets go of the image list before it goes
+  if (m_hImageList != nullptr) ImageList_Destroy(m_hImageList);
+  if (m_hbmImageWell != nullptr) ::DeleteObject(m_hbmImageWell);
+}
+
+BOOL CToolBar::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CControlBar::PreCreateWindow(cs)) return FALSE;
+  // The bar lays the control out; the control neither moves nor sizes itself.
+  cs.style |= CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER | CCS_NORESIZE;
+  return TRUE;
+}
+
+BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
+  return CreateEx(pParentWnd, 0, dwStyle, CRect(m_cxLeftBorder, m_cyTopBorder, m_cxRightBorder, m_cyBottomBorder),
+                  nID);
+}
+
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect rcBorders, UINT nID) {
+  SetBorders(rcBorders);
+  m_dwStyle = dwStyle & CBRS_ALL;
+  dwStyle &= ~CBRS_ALL;
+  dwStyle |= dwCtrlStyle;
+  if (m_dwStyle & CBRS_TOOLTIPS) dwStyle |= TBSTYLE_TOOLTIPS;
+  if (!CWnd::Create(TOOLBARCLASSNAME, nullptr, dwStyle | WS_CHILD, CRect(0, 0, 0, 0), pParentWnd, nID)) return FALSE;
+  SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+  SetSizes(m_sizeButton, m_sizeImage);
+  return TRUE;
+}
+
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
+  m_sizeButton = sizeButton;
+  m_sizeImage = sizeImage;
+  if (m_hWnd == nullptr) return;
+  DefWindowProc(TB_SETBITMAPSIZE, 0, MAKELPARAM(sizeImage.cx, sizeImage.cy));
+  DefWindowProc(TB_SETBUTTONSIZE, 0, MAKELPARAM(sizeButton.cx, sizeButton.cy));
+  m_bDelayedButtonLayout = TRUE;
+  Invalidate();
+}
+
+LRESULT CToolBar::OnSetButtonSize(WPARAM, LPARAM lParam) {
+  m_sizeButton = CSize(LOWORD(lParam), HIWORD(lParam));
+  m_bDelayedButtonLayout = TRUE;
+  return Default();
+}
+
+LRESULT CToolBar::OnSetBitmapSize(WPARAM, LPARAM lParam) {
+  m_sizeImage = CSize(LOWORD(lParam), HIWORD(lParam));
+  m_bDelayedButtonLayout = TRUE;
+  return Default();
+}
+
+void CToolBar::SetHeight(int cyHeight) {
+  // The buttons sit in the middle of the height asked for.
+  CRect inside(0, 0, 0, 0);
+  CalcInsideRect(inside, TRUE);
+  int extra = cyHeight + inside.Height() - m_sizeButton.cy;
+  if (extra < 0) extra = 0;
+  m_cyTopBorder = extra / 2;
+  m_cyBottomBorder = extra - m_cyTopBorder;
+  Invalidate();
+}
+
+BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
+  HINSTANCE hInst = AfxGetResourceHandle();
+  HRSRC hRsrc = ::FindResource(hInst, lpszResourceName, RT_TOOLBAR);
+  if (hRsrc == nullptr) return FALSE;
+  const BYTE* data = (const BYTE*)::LockResource(::LoadResource(hInst, hRsrc));
+  DWORD size = ::SizeofResource(hInst, hRsrc);
+  // WORD version, image width, image height, count, then count WORD ids.
+  if (data == nullptr || size < 8) return FALSE;
+  auto word = [data](DWORD at) { return (WORD)(data[at] | (data[at + 1] << 8)); };
+  WORD version = word(0), width = word(2), height = word(4), count = word(6);
+  if (version != 1 || size < 8 + 2 * (DWORD)count) return FALSE;
+  std::vector<UINT> ids(count);
+  for (WORD i = 0; i < count; ++i) ids[i] = word(8 + 2 * (DWORD)i);
+  BOOL bResult = SetButtons(ids.data(), count);
+  if (bResult) {
+    SetSizes(CSize(width + 7, height + 7), CSize(width, height));
+    bResult = LoadBitmap(lpszResourceName);
+  }
+  return bResult;
+}
+
+BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) {
+  m_hInstImageWell = AfxGetResourceHandle();
+  HBITMAP hbm = ::LoadBitmap(m_hInstImageWell, lpszResourceName);
+  if (hbm == nullptr) return FALSE;
+  return SetBitmap(hbm);
+}
+
+BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell) {
+  HIMAGELIST list = ImageList_Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR32 | ILC_MASK, 8, 8);
+  if (list == nullptr || ImageList_AddMasked(list, hbmImageWell, kImageFace) < 0) {
+    if (list != nullptr) ImageList_Destroy(list);
+    return FALSE;
+  }
+  SendMessage(TB_SETIMAGELIST, 0, (LPARAM)list);
+  if (m_hImageList != nullptr) ImageList_Destroy(m_hImageList);
+  m_hImageList = list;
+  if (m_hbmImageWell != nullptr && m_hbmImageWell != hbmImageWell) ::DeleteObject(m_hbmImageWell);
+  m_hbmImageWell = hbmImageWell;
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
+  // Old buttons go; the new ones number their images from 0, separators taking none.
+  for (int n = (int)DefWindowProc(TB_BUTTONCOUNT, 0, 0); n > 0; --n) DefWindowProc(TB_DELETEBUTTON, 0, 0);
+  const int sepWidth = (GetStyle() & TBSTYLE_FLAT) ? 6 : 8;
+  int iImage = 0;
+  for (int i = 0; i < nIDCount; ++i) {
+    TBBUTTON button{};
+    button.fsState = TBSTATE_ENABLED;
+    button.idCommand = lpIDArray != nullptr ? (int)lpIDArray[i] : 0;
+    if (lpIDArray != nullptr && button.idCommand == 0) {
+      button.fsStyle = TBSTYLE_SEP;
+      button.iBitmap = sepWidth;
+    } else {
+      button.fsStyle = TBSTYLE_BUTTON;
+      button.iBitmap = lpIDArray != nullptr ? iImage++ : 0;
+    }
+    if (!DefWindowProc(TB_ADDBUTTONS, 1, (LPARAM)&button)) return FALSE;
+  }
+  m_nCount = nIDCount;
+  m_bDelayedButtonLayout = TRUE;
+  return TRUE;
+}
+
+void CToolBar::GetButton(int nIndex, TBBUTTON* pButton) const {
+  *pButton = TBBUTTON{};
+  const_cast<CToolBar*>(this)->DefWindowProc(TB_GETBUTTON, (WPARAM)nIndex, (LPARAM)pButton);
+}
+
+void CToolBar::SetButton(int nIndex, const TBBUTTON& button) {
+  TBBUTTONINFO info{};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_IMAGE | TBIF_STATE | TBIF_STYLE;
+  info.idCommand = button.idCommand;
+  info.iImage = button.iBitmap;
+  info.fsState = button.fsState;
+  info.fsStyle = button.fsStyle;
+  TBBUTTON now;
+  GetButton(nIndex, &now);
+  if (now.idCommand == button.idCommand && now.iBitmap == button.iBitmap && now.fsState == button.fsState &&
+      now.fsStyle == button.fsStyle)
+    return;
+  DefWindowProc(TB_SETBUTTONINFO, (WPARAM)nIndex, (LPARAM)&info);
+  // A change of kind or width moves the buttons after it.
+  if ((now.fsStyle ^ button.fsStyle) & (TBSTYLE_SEP | TBSTYLE_DROPDOWN) ||
+      ((button.fsStyle & TBSTYLE_SEP) && now.iBitmap != button.iBitmap) ||
+      ((now.fsState ^ button.fsState) & (TBSTATE_HIDDEN | TBSTATE_WRAP)))
+    m_bDelayedButtonLayout = TRUE;
+}
+
+int CToolBar::CommandToIndex(UINT nIDFind) const {
+  return (int)const_cast<CToolBar*>(this)->DefWindowProc(TB_COMMANDTOINDEX, nIDFind, 0);
+}
+
+UINT CToolBar::GetItemID(int nIndex) const {
+  TBBUTTON button;
+  GetButton(nIndex, &button);
+  return (UINT)button.idCommand;
+}
+
+void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+  if (m_bDelayedButtonLayout) const_cast<CToolBar*>(this)->Layout();
+  if (!const_cast<CToolBar*>(this)->DefWindowProc(TB_GETITEMRECT, (WPARAM)nIndex, (LPARAM)lpRect))
+    ::SetRectEmpty(lpRect);
+}
+
+UINT CToolBar::GetButtonStyle(int nIndex) const {
+  TBBUTTON button;
+  GetButton(nIndex, &button);
+  return MAKELONG(button.fsStyle, button.fsState ^ TBSTATE_ENABLED);
+}
+
+void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
+  TBBUTTON button;
+  GetButton(nIndex, &button);
+  button.fsStyle = (BYTE)LOWORD(nStyle);
+  button.fsState = (BYTE)(HIWORD(nStyle) ^ TBSTATE_ENABLED);
+  SetButton(nIndex, button);
+  if (m_bDelayedButtonLayout) Invalidate();
+}
+
+void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
+  TBBUTTON button;
+  GetButton(nIndex, &button);
+  nID = (UINT)button.idCommand;
+  nStyle = MAKELONG(button.fsStyle, button.fsState ^ TBSTATE_ENABLED);
+  iImage = button.iBitmap;
+}
+
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
+  TBBUTTON button;
+  GetButton(nIndex, &button);
+  button.idCommand = (int)nID;
+  button.iBitmap = iImage;
+  button.fsStyle = (BYTE)LOWORD(nStyle);
+  button.fsState = (BYTE)(HIWORD(nStyle) ^ TBSTATE_ENABLED);
+  SetButton(nIndex, button);
+  Invalidate();
+}
+
+BOOL CToolBar::SetButtonText(int nIndex, LPCSTR lpszText) {
+  TBBUTTONINFO info{};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+  info.pszText = (LPSTR)lpszText;
+  return (BOOL)DefWindowProc(TB_SETBUTTONINFO, (WPARAM)nIndex, (LPARAM)&info);
+}
+
+CString CToolBar::GetButtonText(int nIndex) const {
+  char buf[256] = {0};
+  TBBUTTONINFO info{};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+  info.pszText = buf;
+  info.cchText = (int)sizeof(buf);
+  const_cast<CToolBar*>(this)->DefWindowProc(TB_GETBUTTONINFO, (WPARAM)nIndex, (LPARAM)&info);
+  return CString(buf);
+}
+
+// ---- layout
+
+CSize CToolBar::CalcSize(const TBBUTTON* pData, int nCount) const {
+  const BOOL bArrows = (const_cast<CToolBar*>(this)->DefWindowProc(TB_GETEXTENDEDSTYLE, 0, 0) &
+                        TBSTYLE_EX_DRAWDDARROWS) != 0;
+  const int sepDefault = (GetStyle() & TBSTYLE_FLAT) ? 6 : 8;
+  CSize size(0, 0);
+  int x = 0, y = 0;
+  for (int i = 0; i < nCount; ++i) {
+    const TBBUTTON& b = pData[i];
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
+    int w = sep ? (b.iBitmap > 0 ? b.iBitmap : sepDefault) : m_sizeButton.cx;
+    if (!sep && (b.fsStyle & TBSTYLE_DROPDOWN) && bArrows) w += kArrowWidth;
+    if (x + w > size.cx) size.cx = x + w;
+    if (y + m_sizeButton.cy > size.cy) size.cy = y + m_sizeButton.cy;
+    x += w;
+    if (b.fsState & TBSTATE_WRAP) {
+      // As the control does: a wrapped separator leaves a gap of its width below the row.
+      y += m_sizeButton.cy + (sep ? w : 0);
+      x = 0;
+    }
+  }
+  return size;
+}
+
+CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch, BOOL bCommit) {
+  int nCount = (int)DefWindowProc(TB_BUTTONCOUNT, 0, 0);
+  std::vector<TBBUTTON> buttons((size_t)nCount);
+  for (int i = 0; i < nCount; ++i) {
+    GetButton(i, &buttons[i]);
+    // A vertical bar puts one button on each row.
+    if (bHorz) buttons[i].fsState &= ~TBSTATE_WRAP;
+    else buttons[i].fsState |= TBSTATE_WRAP;
+  }
+  CSize size = CalcSize(buttons.data(), nCount);
+  if (bCommit) {
+    for (int i = 0; i < nCount; ++i) {
+      // Only the wrap mark goes back: what layout saw of the other states stays with it, so the
+      // stored button is read past any subclass.
+      TBBUTTON real{};
+      CWnd::DefWindowProc(TB_GETBUTTON, (WPARAM)i, (LPARAM)&real);
+      if (((real.fsState ^ buttons[i].fsState) & TBSTATE_WRAP) == 0) continue;
+      TBBUTTONINFO info{};
+      info.cbSize = sizeof(info);
+      info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+      info.fsState = (BYTE)((real.fsState & ~TBSTATE_WRAP) | (buttons[i].fsState & TBSTATE_WRAP));
+      DefWindowProc(TB_SETBUTTONINFO, (WPARAM)i, (LPARAM)&info);
+    }
+    m_bDelayedButtonLayout = FALSE;
+  }
+  CRect inside(0, 0, 0, 0);
+  CalcInsideRect(inside, bHorz);
+  size.cx -= inside.Width();
+  size.cy -= inside.Height();
+  if (bStretch && bHorz) size.cx = 32767;
+  if (bStretch && !bHorz) size.cy = 32767;
+  return size;
+}
+
+CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return CalcLayout(bHorz, bStretch, TRUE); }
+
+CSize CToolBar::CalcDynamicLayout(int, DWORD dwMode) {
+  BOOL bHorz = (dwMode & LM_VERTDOCK) == 0 && ((dwMode & (LM_HORZ | LM_HORZDOCK)) != 0);
+  return CalcLayout(bHorz, (dwMode & LM_STRETCH) != 0, TRUE);
+}
+
+void CToolBar::Layout() {
+  BOOL bHorz = (m_dwStyle & CBRS_ORIENT_VERT) == 0 || (m_dwStyle & CBRS_FLOATING) != 0;
+  CalcLayout(bHorz, FALSE, TRUE);
+}
+
+void CToolBar::OnPaint() {
+  if (m_bDelayedButtonLayout) Layout();
+  Default();
+}
+
+BOOL CToolBar::OnEraseBkgnd(CDC* pDC) { return CControlBar::OnEraseBkgnd(pDC); }
+
+void CToolBar::OnWindowPosChanging(WINDOWPOS* lpWndPos) {
+  Default();
+  // A bar that changes size redraws whole: its borders move with it.
+  if (!(lpWndPos->flags & SWP_NOSIZE)) Invalidate();
+}
+
+// ---- command UI
+
+namespace {
+
+class CToolCmdUI : public CCmdUI {
+public:
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    CToolBar* pBar = (CToolBar*)m_pOther;
+    UINT nStyle = pBar->GetButtonStyle((int)m_nIndex) & ~TBBS_DISABLED;
+    if (!bOn) nStyle = (nStyle | TBBS_DISABLED) & ~TBBS_PRESSED;  // a disabled button never stays down
+    pBar->SetButtonStyle((int)m_nIndex, nStyle);
+  }
+  void SetCheck(int nCheck) override {
+    CToolBar* pBar = (CToolBar*)m_pOther;
+    UINT nStyle = pBar->GetButtonStyle((int)m_nIndex) & ~(TBBS_CHECKED | TBBS_INDETERMINATE);
+    if (nCheck == 1) nStyle |= TBBS_CHECKED;
+    else if (nCheck == 2) nStyle |= TBBS_INDETERMINATE;
+    pBar->SetButtonStyle((int)m_nIndex, nStyle | TBBS_CHECKBOX);
+  }
+  void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
+  void SetText(LPCSTR) override {}
+};
+
+}  // namespace
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
+  CToolCmdUI state;
+  state.m_pOther = this;
+  state.m_nIndexMax = (UINT)DefWindowProc(TB_BUTTONCOUNT, 0, 0);
+  for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+    TBBUTTON button;
+    GetButton((int)state.m_nIndex, &button);
+    if (button.fsStyle & TBSTYLE_SEP) continue;
+    state.m_nID = (UINT)button.idCommand;
+    if (state.m_nID == 0) continue;
+    // The bar's own handlers first, then the frame's routing.
+    if (CWnd::OnCmdMsg(state.m_nID, (int)CN_UPDATE_COMMAND_UI, &state, nullptr)) continue;
+    state.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+  UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}

@@ -1,0 +1,359 @@
+// Control bars in a frame: the frame's layout gives each bar its edge and the view the rest, the
+// View menu's commands show and hide bars, idle updates reach the bars' items, a status bar draws
+// its panes' texts, and a tool bar from a toolbar resource sends its buttons' commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "mfc/Afx.h"
+#include "win32/RecordingDC.h"
+
+namespace {
+
+const UINT ID_INDICATOR_QUOTE = 0x7001;
+const UINT ID_BUY = 0x8001, ID_SELL = 0x8002, ID_CHART = 0x8003;
+const UINT IDR_TRADE = 300;
+const platform::StringEntry kStrings[] = {
+    {ID_BUY, "按最新价买入\n买入"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_QUOTE, "上证 3000.00"},
+    {AFX_IDS_IDLEMESSAGE, "就绪"},
+};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_QUOTE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+
+int g_idleSeen = 0;  // idle updates that reached a plain child window
+BOOL g_capsEnabled = TRUE;
+std::vector<UINT> g_commands;
+
+// The toolbar resource: version 1, 16 x 15 images, buy, sell, a separator and chart.
+const WORD kTradeBar[] = {1, 16, 15, 4, ID_BUY, ID_SELL, 0, ID_CHART};
+
+// A 48 x 15 strip of three 16 x 15 images, red, green and blue, as a packed 24-bit DIB.
+struct Strip {
+  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 48, 15, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE bits[15][144];
+  Strip() {
+    for (auto& row : bits)
+      for (int x = 0; x < 48; ++x) {
+        BYTE* px = &row[x * 3];  // blue, green, red
+        px[0] = x >= 32 ? 255 : 0;
+        px[1] = x >= 16 && x < 32 ? 255 : 0;
+        px[2] = x < 16 ? 255 : 0;
+      }
+  }
+};
+const Strip kStrip;
+
+bool StripLookup(HINSTANCE, LPCSTR name, const void** data, size_t* size) {
+  if ((UINT_PTR)name != IDR_TRADE) return false;
+  *data = &kStrip;
+  *size = sizeof kStrip;
+  return true;
+}
+
+class CBarView : public CView {
+  DECLARE_DYNCREATE(CBarView)
+public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CBarView, CView)
+
+// A window of the frame that is neither a frame nor a bar and uses the idle message's number itself.
+class CPlainChild : public CWnd {
+public:
+  LRESULT OnOwnNotice(WPARAM, LPARAM) {
+    ++g_idleSeen;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPlainChild, CWnd)
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnOwnNotice)
+END_MESSAGE_MAP()
+
+class CBarFrame : public CFrameWnd {
+public:
+  CStatusBar m_wndStatusBar;
+  CToolBar m_wndToolBar;
+  void OnUpdateCaps(CCmdUI* pCmdUI) { pCmdUI->Enable(g_capsEnabled); }
+  void OnBuy() { g_commands.push_back(ID_BUY); }
+  void OnSell() { g_commands.push_back(ID_SELL); }
+  void OnUpdateSell(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateCaps)
+  ON_COMMAND(ID_BUY, OnBuy)
+  ON_COMMAND(ID_SELL, OnSell)
+  ON_UPDATE_COMMAND_UI(ID_SELL, OnUpdateSell)
+END_MESSAGE_MAP()
+
+struct ControlBarTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  CWinApp app;
+  CBarFrame* frame = nullptr;
+  void SetUp() override {
+    platform::RegisterStrings(kStrings);
+    platform::RegisterResource(nullptr, RT_TOOLBAR, MAKEINTRESOURCE(IDR_TRADE), kTradeBar, sizeof kTradeBar);
+    platform::SetBitmapResourceLookup(&StripLookup);
+    g_idleSeen = 0;
+    g_capsEnabled = TRUE;
+    g_commands.clear();
+    frame = new CBarFrame;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CBarView);
+    ASSERT_TRUE(frame->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 660, 500), nullptr,
+                              nullptr, 0, &context));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->m_wndToolBar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    ASSERT_TRUE(frame->m_wndToolBar.LoadToolBar(IDR_TRADE));
+    ASSERT_TRUE(frame->m_wndStatusBar.Create(frame));
+    ASSERT_TRUE(frame->m_wndStatusBar.SetIndicators(kIndicators, 4));
+    frame->RecalcLayout();
+    wintest::Pump();
+  }
+  void TearDown() override {
+    if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    platform::SetBitmapResourceLookup(nullptr);
+  }
+  // A click at the middle of a tool bar item, or at a point of the bar.
+  void Click(CPoint pt) {
+    HWND bar = frame->m_wndToolBar.m_hWnd;
+    ::SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    ::SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  }
+  CPoint Middle(int index) {
+    CRect r;
+    frame->m_wndToolBar.GetItemRect(index, r);
+    return r.CenterPoint();
+  }
+  CRect RectInFrame(HWND hwnd) {
+    CRect r;
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, (LPPOINT)&r, 2);
+    return r;
+  }
+  HWND View() { return ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST); }
+};
+
+TEST_F(ControlBarTest, ToolBarOnTopStatusBarBelowAndTheViewBetweenFillTheClient) {
+  for (CSize size : {CSize(640, 480), CSize(500, 300)}) {
+    frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    CRect client;
+    frame->GetClientRect(client);
+    CRect tools = RectInFrame(frame->m_wndToolBar.m_hWnd);
+    CRect status = RectInFrame(frame->m_wndStatusBar.m_hWnd);
+    // Buttons 22 high, the bar's gaps of 2 above and below, and its border line toward the view.
+    EXPECT_EQ(tools, CRect(0, 0, client.right, 27));
+    EXPECT_GT(status.Height(), 10);
+    EXPECT_EQ(status, CRect(0, client.bottom - status.Height(), client.right, client.bottom));
+    EXPECT_EQ(RectInFrame(View()), CRect(0, tools.bottom, client.right, status.top));
+  }
+  EXPECT_EQ(::GetDlgCtrlID(frame->m_wndToolBar.m_hWnd), AFX_IDW_TOOLBAR);
+  EXPECT_EQ(::GetDlgCtrlID(frame->m_wndStatusBar.m_hWnd), AFX_IDW_STATUS_BAR);
+  EXPECT_EQ(frame->GetControlBar(AFX_IDW_TOOLBAR), &frame->m_wndToolBar);
+}
+
+TEST_F(ControlBarTest, ViewMenuCommandHidesAndShowsTheBar) {
+  CRect client;
+  frame->GetClientRect(client);
+  CRect tools = RectInFrame(frame->m_wndToolBar.m_hWnd);
+  frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS_BAR);
+  EXPECT_FALSE(frame->m_wndStatusBar.IsWindowVisible());
+  EXPECT_EQ(RectInFrame(View()), CRect(0, tools.bottom, client.right, client.bottom));
+  frame->SendMessage(WM_COMMAND, ID_VIEW_TOOLBAR);
+  EXPECT_EQ(RectInFrame(View()), client);
+
+  struct CheckSeen : CCmdUI {
+    int check = -1;
+    void SetCheck(int n) override { check = n; }
+  } seen;
+  seen.m_nID = ID_VIEW_STATUS_BAR;
+  seen.DoUpdate(frame, TRUE);
+  EXPECT_EQ(seen.check, 0);
+
+  // A delayed show waits for the next layout.
+  frame->ShowControlBar(&frame->m_wndStatusBar, TRUE, TRUE);
+  EXPECT_FALSE(frame->m_wndStatusBar.IsWindowVisible());
+  EXPECT_TRUE(frame->m_wndStatusBar.IsVisible());
+  frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+  EXPECT_TRUE(frame->m_wndStatusBar.IsWindowVisible());
+  EXPECT_EQ(RectInFrame(View()).bottom, RectInFrame(frame->m_wndStatusBar.m_hWnd).top);
+}
+
+TEST_F(ControlBarTest, PanesShowTheirTextsAndTheFramesMessages) {
+  CStatusBar& bar = frame->m_wndStatusBar;
+  EXPECT_EQ(bar.CommandToIndex(ID_INDICATOR_CAPS), 2);
+  EXPECT_STREQ((LPCSTR)bar.GetPaneText(1), "上证 3000.00");
+  EXPECT_STREQ((LPCSTR)bar.GetPaneText(0), "就绪");  // the idle prompt, posted at creation
+
+  frame->SetMessageText("正在连接行情主站");
+  EXPECT_STREQ((LPCSTR)bar.GetPaneText(0), "正在连接行情主站");
+  ASSERT_TRUE(bar.SetPaneText(1, "上证 3012.50"));
+
+  platform::DrawRecorder rec(bar.m_hWnd);
+  bar.RedrawWindow();
+  const platform::DrawCall* quote = rec.FindText("上证 3012.50");
+  ASSERT_NE(quote, nullptr);
+  CRect pane;
+  bar.GetItemRect(1, pane);
+  CRect drawn(quote->rect);
+  EXPECT_TRUE(pane.PtInRect(drawn.TopLeft())) << drawn.left << "," << drawn.top;
+  EXPECT_EQ(quote->textColor, ::GetSysColor(COLOR_BTNTEXT));
+  ASSERT_NE(rec.FindText("正在连接行情主站"), nullptr);
+
+  // Panes follow one another from the left; the message pane takes what is left.
+  CRect first, last, client;
+  bar.GetItemRect(0, first);
+  bar.GetItemRect(3, last);
+  bar.GetClientRect(client);
+  EXPECT_EQ(first.left, 0);
+  EXPECT_GT(first.Width(), pane.Width());
+  EXPECT_LE(last.right, client.right);
+  EXPECT_GE(last.right, client.right - 2);
+}
+
+TEST_F(ControlBarTest, IdleUpdateDisablesAPaneAndReachesOnlyFramesAndBars) {
+  CPlainChild child;
+  ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), frame, 0x5000));
+  g_capsEnabled = FALSE;
+  app.OnIdle(0);
+  EXPECT_EQ(g_idleSeen, 0);
+  CStatusBar& bar = frame->m_wndStatusBar;
+  EXPECT_TRUE(bar.GetPaneStyle(2) & SBPS_DISABLED);
+  EXPECT_EQ(bar.GetStatusBarCtrl().GetText(2), CString(""));  // a disabled pane shows nothing
+  EXPECT_EQ(bar.GetStatusBarCtrl().GetText(3), CString("NUM"));
+
+  g_capsEnabled = TRUE;
+  app.OnIdle(0);
+  EXPECT_FALSE(bar.GetPaneStyle(2) & SBPS_DISABLED);
+  EXPECT_EQ(bar.GetStatusBarCtrl().GetText(2), CString("CAP"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, ToolBarResourceGivesButtonsImagesAndPlaces) {
+  CToolBar& bar = frame->m_wndToolBar;
+  ASSERT_EQ(bar.GetToolBarCtrl().GetButtonCount(), 4);
+  UINT id, style;
+  int image;
+  bar.GetButtonInfo(2, id, style, image);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(LOWORD(style), TBSTYLE_SEP);
+  bar.GetButtonInfo(3, id, style, image);
+  EXPECT_EQ(id, ID_CHART);
+  EXPECT_EQ(image, 2);  // separators take no image
+  EXPECT_EQ(bar.CommandToIndex(ID_CHART), 3);
+  EXPECT_EQ(bar.m_sizeButton, CSize(23, 22));
+  EXPECT_EQ(bar.m_sizeImage, CSize(16, 15));
+
+  CRect first, chart;
+  bar.GetItemRect(0, first);
+  bar.GetItemRect(3, chart);
+  EXPECT_EQ(first, CRect(0, 0, 23, 22));
+  EXPECT_EQ(chart, CRect(2 * 23 + 8, 0, 3 * 23 + 8, 22));
+
+  // Each button draws its own image of the strip.
+  platform::DrawRecorder rec(bar.m_hWnd);
+  bar.RedrawWindow();
+  std::vector<platform::DrawCall> images = rec.Calls(platform::DrawKind::Image);
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_TRUE(chart.PtInRect(CRect(images[2].rect).CenterPoint()));
+  CClientDC dc(&bar);
+  CPoint c = chart.CenterPoint();
+  EXPECT_EQ(dc.GetPixel(c.x, c.y), RGB(0, 0, 255));
+}
+
+TEST_F(ControlBarTest, BrokenToolBarResourcesAreRefused) {
+  static const WORD kWrongVersion[] = {2, 16, 15, 1, ID_BUY};
+  static const WORD kShortHeader[] = {1, 16, 15};
+  static const WORD kFewerIdsThanCounted[] = {1, 16, 15, 9, ID_BUY, ID_SELL};
+  struct Case {
+    const WORD* data;
+    size_t size;
+  } cases[] = {{kWrongVersion, sizeof kWrongVersion},
+               {kShortHeader, sizeof kShortHeader},
+               {kFewerIdsThanCounted, sizeof kFewerIdsThanCounted}};
+  UINT name = 900;
+  for (const Case& c : cases) {
+    platform::RegisterResource(nullptr, RT_TOOLBAR, MAKEINTRESOURCE(name), c.data, c.size);
+    EXPECT_FALSE(frame->m_wndToolBar.LoadToolBar(name)) << name;
+    ++name;
+  }
+  EXPECT_FALSE(frame->m_wndToolBar.LoadToolBar(999));  // no such resource
+}
+
+TEST_F(ControlBarTest, ClickOnAButtonSendsItsCommandToTheFrame) {
+  Click(Middle(0));
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_BUY});
+  // Between buttons, or let go away from the button pressed: nothing.
+  CRect sep;
+  frame->m_wndToolBar.GetItemRect(2, sep);
+  Click(sep.CenterPoint());
+  HWND bar = frame->m_wndToolBar.m_hWnd;
+  CPoint down = Middle(0);
+  ::SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+  EXPECT_TRUE(frame->m_wndToolBar.GetToolBarCtrl().IsButtonPressed(ID_BUY));
+  ::SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(down.x, 200));
+  ::SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(down.x, 200));
+  EXPECT_FALSE(frame->m_wndToolBar.GetToolBarCtrl().IsButtonPressed(ID_BUY));
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_BUY});
+}
+
+TEST_F(ControlBarTest, CommandUIDisablesButtonsAndDisabledButtonsSendNothing) {
+  CToolBarCtrl& ctrl = frame->m_wndToolBar.GetToolBarCtrl();
+  app.OnIdle(0);
+  EXPECT_TRUE(ctrl.IsButtonEnabled(ID_BUY));     // a command handler
+  EXPECT_FALSE(ctrl.IsButtonEnabled(ID_SELL));   // its update handler says no
+  EXPECT_FALSE(ctrl.IsButtonEnabled(ID_CHART));  // no handler at all
+  EXPECT_TRUE(frame->m_wndToolBar.GetButtonStyle(1) & TBBS_DISABLED);
+  Click(Middle(1));
+  Click(Middle(3));
+  EXPECT_TRUE(g_commands.empty());
+}
+
+TEST_F(ControlBarTest, CheckButtonsToggleAndCheckGroupsKeepOneDown) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.SetButtonStyle(0, TBBS_CHECKGROUP);
+  bar.SetButtonStyle(1, TBBS_CHECKGROUP);
+  frame->m_wndToolBar.GetToolBarCtrl().EnableButton(ID_SELL);
+  struct Step {
+    int click;
+    bool buyDown, sellDown;
+  } steps[] = {{0, true, false}, {1, false, true}, {1, false, true}, {0, true, false}};
+  for (const Step& s : steps) {
+    Click(Middle(s.click));
+    EXPECT_EQ((bar.GetButtonStyle(0) & TBBS_CHECKED) != 0, s.buyDown) << s.click;
+    EXPECT_EQ((bar.GetButtonStyle(1) & TBBS_CHECKED) != 0, s.sellDown) << s.click;
+  }
+  bar.SetButtonStyle(3, TBBS_CHECKBOX);
+  Click(Middle(3));
+  EXPECT_TRUE(bar.GetButtonStyle(3) & TBBS_CHECKED);
+  Click(Middle(3));
+  EXPECT_FALSE(bar.GetButtonStyle(3) & TBBS_CHECKED);
+}
+
+TEST_F(ControlBarTest, ButtonTipComesFromTheCommandString) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
+  HWND tip = (HWND)frame->m_wndToolBar.SendMessage(TB_GETTOOLTIPS);
+  ASSERT_NE(tip, nullptr);
+  ::SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+  frame->SetActiveWindow();
+  CPoint at = Middle(0);
+  ::SendMessage(frame->m_wndToolBar.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  clock.Advance(100);
+  wintest::Pump();
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  char text[64] = {0};
+  ::GetWindowText(tip, text, sizeof text);
+  EXPECT_STREQ(text, "买入");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The MDI client as a frame's window menu, keyboard and arrangements see it: the menu lists the
+// children with the active one checked, Ctrl+F6 and Ctrl+F4 move and close, icons line up at the
+// bottom and tiling leaves them their row.
+#include <string>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "win32/Mdi.h"
+
+using namespace wintest;
+namespace desk = platform::desktop;
+
+namespace {
+
+HWND g_client = nullptr;
+LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, g_client, m, w, l); }
+LRESULT CALLBACK ChildProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefMDIChildProc(h, m, w, l); }
+
+struct MdiClientTest : ::testing::Test {
+  CleanDesktop clean;
+  HWND frame = nullptr;
+  HMENU windowMenu = CreatePopupMenu();
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    AppendMenu(windowMenu, MF_STRING, 300, "层叠(&C)");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, (UINT_PTR)windowMenu, "窗口(&W)");
+    frame = CreateWindow(ClassWith("TestMdiFrame2", FrameProc), "框架", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                         600, nullptr, bar, nullptr, nullptr);
+    CLIENTCREATESTRUCT ccs{windowMenu, 0xFF00};
+    RECT rc;
+    GetClientRect(frame, &rc);
+    g_client = CreateWindow("MDIClient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, rc.right, rc.bottom,
+                            frame, (HMENU)0xE900, nullptr, &ccs);
+    ASSERT_TRUE(g_client);
+  }
+  void TearDown() override { g_client = nullptr; }
+  HWND Child(const char* title) {
+    return CreateMDIWindow(ClassWith("TestMdiChild2", ChildProc), title, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, g_client, nullptr, 0);
+  }
+  HWND Active() { return (HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, 0); }
+  // The window menu as text: entries after the first, "*" before a checked one.
+  std::string MenuText() {
+    std::string out;
+    for (int i = 1; i < GetMenuItemCount(windowMenu); ++i) {
+      char text[64] = {};
+      GetMenuString(windowMenu, (UINT)i, text, sizeof(text), MF_BYPOSITION);
+      UINT state = GetMenuState(windowMenu, (UINT)i, MF_BYPOSITION);
+      out += (state & MF_SEPARATOR) ? std::string("|") : std::string((state & MF_CHECKED) ? "*" : "") + text + ";";
+    }
+    return out;
+  }
+};
+
+TEST_F(MdiClientTest, WindowMenuListsTheChildrenAndChoosingOneActivatesIt) {
+  HWND one = Child("上证");
+  Child("深证");
+  EXPECT_EQ(MenuText(), "|&1 上证;*&2 深证;");
+  SendMessage(frame, WM_COMMAND, 0xFF00, 0);  // the first entry
+  EXPECT_EQ(Active(), one);
+  EXPECT_EQ(MenuText(), "|*&1 上证;&2 深证;");
+  SetWindowText(one, "沪深");
+  EXPECT_EQ(MenuText(), "|*&1 沪深;&2 深证;");
+  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)one, 0);
+  EXPECT_EQ(MenuText(), "|*&1 深证;");
+  SendMessage(g_client, WM_MDIDESTROY, (WPARAM)Active(), 0);
+  EXPECT_EQ(MenuText(), "");  // no children, no separator
+}
+
+TEST_F(MdiClientTest, CtrlF6MovesOnAndCtrlF4Closes) {
+  HWND one = Child("一");
+  HWND two = Child("二");
+  HWND three = Child("三");
+  ASSERT_EQ(Active(), three);
+  auto chord = [this](UINT vk) {
+    MSG msg{};
+    msg.hwnd = Active();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = vk;
+    desk::KeyDown(VK_CONTROL);
+    Pump();
+    BOOL taken = TranslateMDISysAccel(g_client, &msg);
+    desk::KeyUp(VK_CONTROL);
+    Pump();
+    return taken;
+  };
+  EXPECT_TRUE(chord(VK_F6));
+  EXPECT_EQ(Active(), two);
+  EXPECT_TRUE(chord(VK_F4));
+  EXPECT_FALSE(IsWindow(two));
+  EXPECT_TRUE(Active() == one || Active() == three);
+  MSG plain{Active(), WM_KEYDOWN, VK_F6, 0, 0, {}};
+  EXPECT_FALSE(TranslateMDISysAccel(g_client, &plain));  // without Ctrl it is the window's key
+}
+
+TEST_F(MdiClientTest, AMaximisedChildHandsItsStateToTheNextActive) {
+  HWND one = Child("一");
+  HWND two = Child("二");
+  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  BOOL maximised = FALSE;
+  EXPECT_EQ((HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, (LPARAM)&maximised), two);
+  EXPECT_TRUE(maximised);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)one, 0);
+  EXPECT_TRUE(IsZoomed(one));
+  EXPECT_FALSE(IsZoomed(two));
+  SendMessage(g_client, WM_MDIRESTORE, (WPARAM)one, 0);
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)two, 0);
+  EXPECT_FALSE(IsZoomed(two));  // restored children stay as they are
+}
+
+TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
+  HWND a = Child("甲");
+  HWND b = Child("乙");
+  HWND c = Child("丙");
+  ShowWindow(a, SW_MINIMIZE);
+  ShowWindow(c, SW_MINIMIZE);
+  SendMessage(g_client, WM_MDIICONARRANGE, 0, 0);
+  RECT client, ra, rc, rb;
+  GetClientRect(g_client, &client);
+  auto inClient = [](HWND h, RECT* r) {
+    GetWindowRect(h, r);
+    MapWindowPoints(nullptr, g_client, (LPPOINT)r, 2);
+  };
+  inClient(a, &ra);
+  inClient(c, &rc);
+  const int cy = GetSystemMetrics(SM_CYMINIMIZED);
+  EXPECT_EQ(ra.left, 0);  // oldest first
+  EXPECT_EQ(ra.top, client.bottom - cy);
+  EXPECT_EQ(rc.left, GetSystemMetrics(SM_CXMINIMIZED));
+  EXPECT_EQ(rc.top, ra.top);
+  EXPECT_TRUE(SendMessage(g_client, WM_MDITILE, MDITILE_VERTICAL, 0));
+  inClient(b, &rb);
+  EXPECT_TRUE(IsIconic(a) && IsIconic(c));  // tiling keeps icons as they are
+  EXPECT_EQ(rb.left, 0);
+  EXPECT_EQ(rb.right, client.right);
+  EXPECT_EQ(rb.bottom, client.bottom - cy);
+}
+
+}  // namespace
