@@ -1,0 +1,161 @@
+// The rebar control: bands share rows, the last of a row takes the rest, a break starts a row,
+// children follow their bands, and the parent hears of every change of the bar's height. CReBar
+// carries a tool bar on top of a frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "mfc/Afx.h"
+
+namespace {
+
+std::vector<UINT> g_codes;  // rebar notifications the parent got
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY) g_codes.push_back(((NMHDR*)lParam)->code);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+struct ReBarTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  HWND parent = nullptr, bar = nullptr;
+  HWND child[2] = {};
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    g_codes.clear();
+    parent = CreateWindowEx(0, wintest::ClassWith("ReBarParent", ParentProc), "", WS_POPUP | WS_VISIBLE, 0, 0, 300,
+                            200, nullptr, nullptr, nullptr, nullptr);
+    bar = CreateWindowEx(0, REBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | RBS_BANDBORDERS, 0, 0, 0, 0, parent,
+                         (HMENU)7, nullptr, nullptr);
+    for (HWND& c : child)
+      c = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  }
+  // Band i: child i, at least 100 + 20 i wide and 20 + 10 i high, asking for 150.
+  void Add(int i, UINT style = 0) {
+    REBARBANDINFO rbbi{};
+    rbbi.cbSize = sizeof rbbi;
+    rbbi.fMask = RBBIM_STYLE | RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_ID;
+    rbbi.fStyle = style;
+    rbbi.hwndChild = child[i];
+    rbbi.cxMinChild = 100 + 20 * i;
+    rbbi.cyMinChild = 20 + 10 * i;
+    rbbi.cx = 150;
+    rbbi.wID = 40 + i;
+    ASSERT_TRUE(SendMessage(bar, RB_INSERTBAND, (WPARAM)-1, (LPARAM)&rbbi));
+  }
+  CRect Band(int i) {
+    CRect rc(0, 0, 0, 0);
+    SendMessage(bar, RB_GETRECT, i, (LPARAM)&rc);
+    return rc;
+  }
+  CRect InBar(HWND w) {
+    CRect rc;
+    GetWindowRect(w, &rc);
+    MapWindowPoints(nullptr, bar, (LPPOINT)&rc, 2);
+    return rc;
+  }
+  int Height() {
+    RECT rc;
+    GetWindowRect(bar, &rc);
+    return rc.bottom - rc.top;
+  }
+  int HeightChanges() {
+    int n = 0;
+    for (UINT c : g_codes) n += c == RBN_HEIGHTCHANGE;
+    g_codes.clear();
+    return n;
+  }
+};
+
+TEST_F(ReBarTest, TwoBandsShareARowAndTheLastTakesTheRest) {
+  Add(0);
+  EXPECT_EQ(24, Height());  // 20 and a margin above and below
+  EXPECT_EQ(1, HeightChanges());
+  Add(1);
+  EXPECT_EQ(34, Height());
+  EXPECT_EQ(1, HeightChanges());
+  EXPECT_EQ(1, SendMessage(bar, RB_GETROWCOUNT, 0, 0));
+  EXPECT_EQ(34, SendMessage(bar, RB_GETBARHEIGHT, 0, 0));
+  EXPECT_EQ(GetParent(child[0]), bar);  // the bar took the children
+  EXPECT_EQ(CRect(0, 0, 150, 34), Band(0));
+  EXPECT_EQ(CRect(152, 0, 300, 34), Band(1));  // two pixels of border between
+  // The children sit right of the gripper, centred in the row at their own height.
+  EXPECT_EQ(CRect(162, 2, 300, 32), InBar(child[1]));
+  EXPECT_EQ(CRect(10, 7, 150, 27), InBar(child[0]));
+  EXPECT_EQ(1, SendMessage(bar, RB_IDTOINDEX, 41, 0));
+}
+
+TEST_F(ReBarTest, ABreakStartsARowAndTheChildMovesWithItsBand) {
+  Add(0);
+  Add(1);
+  HeightChanges();
+  REBARBANDINFO rbbi{};
+  rbbi.cbSize = sizeof rbbi;
+  rbbi.fMask = RBBIM_STYLE;
+  rbbi.fStyle = RBBS_BREAK;
+  ASSERT_TRUE(SendMessage(bar, RB_SETBANDINFO, 1, (LPARAM)&rbbi));
+  EXPECT_EQ(2, SendMessage(bar, RB_GETROWCOUNT, 0, 0));
+  EXPECT_EQ(70, Height());  // two rows of 34 and a border
+  EXPECT_EQ(1, HeightChanges());
+  EXPECT_EQ(CRect(0, 36, 300, 70), Band(1));
+  EXPECT_EQ(CRect(10, 38, 300, 68), InBar(child[1]));
+  EXPECT_EQ(CRect(0, 0, 300, 34), Band(0));  // alone in its row it takes it all
+
+  // Hidden, the band leaves its row and its child goes from sight.
+  ASSERT_TRUE(SendMessage(bar, RB_SHOWBAND, 1, FALSE));
+  EXPECT_FALSE(IsWindowVisible(child[1]));
+  EXPECT_EQ(1, SendMessage(bar, RB_GETROWCOUNT, 0, 0));
+  EXPECT_EQ(24, Height());  // the row is as high as the bands still shown need
+  EXPECT_EQ(1, HeightChanges());
+  ASSERT_TRUE(SendMessage(bar, RB_SHOWBAND, 1, TRUE));
+  EXPECT_TRUE(IsWindowVisible(child[1]));
+  EXPECT_EQ(70, Height());
+}
+
+TEST_F(ReBarTest, ANarrowBarWrapsAndShrinksBandsToTheirLeast) {
+  SetWindowPos(parent, nullptr, 0, 0, 230, 200, SWP_NOMOVE | SWP_NOZORDER);
+  Add(0);
+  Add(1);
+  // 110 + 2 + 130 does not fit in 230: the second band wraps.
+  EXPECT_EQ(2, SendMessage(bar, RB_GETROWCOUNT, 0, 0));
+  SetWindowPos(parent, nullptr, 0, 0, 260, 200, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessage(bar, WM_SIZE, 0, 0);
+  EXPECT_EQ(1, SendMessage(bar, RB_GETROWCOUNT, 0, 0));
+  EXPECT_EQ(34, Height());
+  // They fit at their least widths: the last gives way first, down to its least.
+  EXPECT_EQ(CRect(0, 0, 128, 34), Band(0));
+  EXPECT_EQ(CRect(130, 0, 260, 34), Band(1));
+}
+
+TEST_F(ReBarTest, MaximizeAndMinimizeShareTheRowOut) {
+  Add(0);
+  Add(1);
+  SendMessage(bar, RB_MAXIMIZEBAND, 0, FALSE);
+  EXPECT_EQ(CRect(0, 0, 168, 34), Band(0));  // the other keeps only its least, 10 + 120
+  EXPECT_EQ(CRect(170, 0, 300, 34), Band(1));
+  SendMessage(bar, RB_MINIMIZEBAND, 0, 0);
+  EXPECT_EQ(CRect(0, 0, 110, 34), Band(0));
+  EXPECT_EQ(CRect(122, 2, 300, 32), InBar(child[1]));
+}
+
+TEST_F(ReBarTest, DeletingABandNotifiesAndHeightFollows) {
+  Add(0);
+  Add(1);
+  g_codes.clear();
+  ASSERT_TRUE(SendMessage(bar, RB_DELETEBAND, 1, 0));
+  EXPECT_EQ((std::vector<UINT>{RBN_DELETINGBAND, RBN_DELETEDBAND, RBN_HEIGHTCHANGE}), g_codes);
+  EXPECT_EQ(24, Height());
+  EXPECT_EQ(1, SendMessage(bar, RB_GETBANDCOUNT, 0, 0));
+  EXPECT_FALSE(SendMessage(bar, RB_DELETEBAND, 5, 0));
+  REBARBANDINFO out{};
+  out.cbSize = sizeof out;
+  out.fMask = RBBIM_CHILD | RBBIM_ID | RBBIM_CHILDSIZE;
+  ASSERT_TRUE(SendMessage(bar, RB_GETBANDINFO, 0, (LPARAM)&out));
+  EXPECT_EQ(child[0], out.hwndChild);
+  EXPECT_EQ(40u, out.wID);
+  EXPECT_EQ(100u, out.cxMinChild);
+  EXPECT_FALSE(SendMessage(bar, RB_GETBANDINFO, 1, (LPARAM)&out));
+}
+
+}  // namespace
