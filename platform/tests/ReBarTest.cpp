@@ -158,4 +158,86 @@ TEST_F(ReBarTest, DeletingABandNotifiesAndHeightFollows) {
   EXPECT_FALSE(SendMessage(bar, RB_GETBANDINFO, 1, (LPARAM)&out));
 }
 
+const UINT ID_QUOTE = 0x8101, ID_CHART = 0x8102;
+std::vector<UINT> g_commands;
+
+class CReBarView : public CView {
+  DECLARE_DYNCREATE(CReBarView)
+public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CReBarView, CView)
+
+class CReBarFrame : public CFrameWnd {
+public:
+  CReBar m_wndReBar;
+  CToolBar m_wndToolBar;
+  void OnQuote() { g_commands.push_back(ID_QUOTE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReBarFrame, CFrameWnd)
+  ON_COMMAND(ID_QUOTE, OnQuote)
+END_MESSAGE_MAP()
+
+struct CReBarTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  CWinApp app;
+  CReBarFrame* frame = nullptr;
+  void SetUp() override {
+    g_commands.clear();
+    frame = new CReBarFrame;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CReBarView);
+    ASSERT_TRUE(frame->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480), nullptr,
+                              nullptr, 0, &context));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->m_wndToolBar.Create(frame));
+    const UINT ids[] = {ID_QUOTE, ID_CHART};
+    ASSERT_TRUE(frame->m_wndToolBar.SetButtons(ids, 2));
+    ASSERT_TRUE(frame->m_wndReBar.Create(frame));
+    ASSERT_TRUE(frame->m_wndReBar.AddBar(&frame->m_wndToolBar, "工具"));
+    frame->RecalcLayout();
+  }
+  void TearDown() override {
+    if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+  }
+  CRect InFrame(HWND hwnd) {
+    CRect r;
+    ::GetWindowRect(hwnd, &r);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, (LPPOINT)&r, 2);
+    return r;
+  }
+};
+
+TEST_F(CReBarTest, CarriesItsBarsOnTopAndTheViewFollowsItsHeight) {
+  CRect client;
+  frame->GetClientRect(&client);
+  CRect bar = InFrame(frame->m_wndReBar.m_hWnd);
+  CReBarCtrl& ctrl = frame->m_wndReBar.GetReBarCtrl();
+  EXPECT_EQ(CRect(0, 0, client.right, (int)ctrl.GetBarHeight()), bar);
+  EXPECT_GT(bar.Height(), 0);
+  EXPECT_EQ(frame->m_wndReBar.m_hWnd, ::GetParent(frame->m_wndToolBar.m_hWnd));
+  CRect view = InFrame(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST));
+  EXPECT_EQ(bar.bottom, view.top);
+
+  // The tool bar's buttons still command the frame.
+  CRect item;
+  frame->m_wndToolBar.GetItemRect(0, item);
+  ::SendMessage(frame->m_wndToolBar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.CenterPoint().x, 5));
+  ::SendMessage(frame->m_wndToolBar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(item.CenterPoint().x, 5));
+  EXPECT_EQ(std::vector<UINT>{ID_QUOTE}, g_commands);
+
+  // A second band on a row of its own makes the bar taller, and the frame makes room for it.
+  CStatic label;
+  ASSERT_TRUE(label.Create("上证指数", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 40), frame));
+  ASSERT_TRUE(frame->m_wndReBar.AddBar(&label, nullptr, nullptr, RBBS_BREAK | RBBS_GRIPPERALWAYS));
+  EXPECT_EQ(2u, ctrl.GetRowCount());
+  CRect taller = InFrame(frame->m_wndReBar.m_hWnd);
+  EXPECT_EQ((int)ctrl.GetBarHeight(), taller.Height());
+  EXPECT_GE(taller.Height(), bar.Height() + 40);
+  EXPECT_EQ(taller.bottom, InFrame(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST)).top);
+  EXPECT_GE(InFrame(label.m_hWnd).top, bar.bottom);
+}
+
 }  // namespace
