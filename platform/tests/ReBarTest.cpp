@@ -139,6 +139,40 @@ TEST_F(ReBarTest, MaximizeAndMinimizeShareTheRowOut) {
   EXPECT_EQ(CRect(122, 2, 300, 32), InBar(child[1]));
 }
 
+TEST_F(ReBarTest, DraggingAGripperMovesTheBorderWithinTheLeastWidths) {
+  Add(0);
+  Add(1);
+  g_codes.clear();
+  struct Case {
+    int to;        // where the gripper, grabbed at 156, is let go
+    int border;    // band 0's right edge after
+  } cases[] = {
+      {126, 120},  // 30 to the left
+      {166, 160},  // and 10 to the right of where it began
+      {-50, 110},  // band 0 keeps its least width
+      {299, 168},  // and so does band 1: 10 + 120 before the bar's right edge
+  };
+  for (const Case& c : cases) {
+    SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(156, 10));
+    SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.to, 10));
+    SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(c.to, 10));
+    EXPECT_EQ(c.border, Band(0).right) << c.to;
+    EXPECT_EQ(300, Band(1).right) << c.to;
+    EXPECT_EQ(c.border + 12, InBar(child[1]).left) << c.to;  // the child follows
+    // Put the border back where the next case grabs it.
+    SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.border + 6, 10));
+    SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(156, 10));
+    SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(156, 10));
+    EXPECT_EQ(150, Band(0).right) << c.to;
+  }
+  EXPECT_EQ(std::vector<UINT>(8, RBN_LAYOUTCHANGED), g_codes);
+  EXPECT_EQ(nullptr, GetCapture());
+
+  // The first band of a row has no border before it to move.
+  SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 10));
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
 TEST_F(ReBarTest, DeletingABandNotifiesAndHeightFollows) {
   Add(0);
   Add(1);

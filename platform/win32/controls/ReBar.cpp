@@ -34,6 +34,11 @@ struct ReBarState {
   HFONT font = nullptr;
   int height = 0;          // last height the notify window heard of
   bool laying = false;
+  struct Drag {
+    int band = -1, before = -1;  // the band whose gripper moves and the one left of it
+    int x = 0, bandWidth = 0, beforeWidth = 0;
+    bool moved = false;
+  } drag;
 };
 
 DWORD Style(HWND hwnd) { return (DWORD)GetWindowLong(hwnd, GWL_STYLE); }
@@ -323,6 +328,40 @@ int HitTest(HWND hwnd, const ReBarState* st, RBHITTESTINFO* hit) {
   return -1;
 }
 
+// A gripper dragged sideways moves the border between its band and the one before it in the row,
+// neither going below its least width.
+void BeginDrag(HWND hwnd, ReBarState* st, POINT pt) {
+  RBHITTESTINFO hit{pt, 0, -1};
+  int i = HitTest(hwnd, st, &hit);
+  if (i < 0 || (hit.flags != RBHT_GRABBER && hit.flags != RBHT_CAPTION)) return;
+  int before = -1;
+  for (int k = i - 1; k >= 0; --k)
+    if (Visible(st->bands[(size_t)k])) {
+      before = st->bands[(size_t)k].row == st->bands[(size_t)i].row ? k : -1;
+      break;
+    }
+  if (before < 0 || (st->bands[(size_t)i].info.fStyle & RBBS_FIXEDSIZE) ||
+      (st->bands[(size_t)before].info.fStyle & RBBS_FIXEDSIZE))
+    return;
+  const RECT& a = st->bands[(size_t)before].rc;
+  const RECT& b = st->bands[(size_t)i].rc;
+  st->drag = ReBarState::Drag{i, before, pt.x, b.right - b.left, a.right - a.left, false};
+  SetCapture(hwnd);
+}
+
+void DragTo(HWND hwnd, ReBarState* st, int x) {
+  ReBarState::Drag& d = st->drag;
+  Band& band = st->bands[(size_t)d.band];
+  Band& before = st->bands[(size_t)d.before];
+  int dx = x - d.x;
+  dx = std::max(dx, LeastWidth(hwnd, st, before) - d.beforeWidth);
+  dx = std::min(dx, d.bandWidth - LeastWidth(hwnd, st, band));
+  before.info.cx = (UINT)(d.beforeWidth + dx);
+  band.info.cx = (UINT)(d.bandWidth - dx);
+  d.moved = true;
+  Layout(hwnd, st);
+}
+
 LRESULT CALLBACK ReBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     ReBarState* st = AttachControlState<ReBarState>(hwnd);
@@ -340,6 +379,22 @@ LRESULT CALLBACK ReBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_LBUTTONDOWN:
+      BeginDrag(hwnd, st, POINT{(short)LOWORD(lParam), (short)HIWORD(lParam)});
+      return 0;
+    case WM_MOUSEMOVE:
+      if (st->drag.band >= 0 && GetCapture() == hwnd) DragTo(hwnd, st, (short)LOWORD(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (st->drag.band >= 0) {
+        bool moved = st->drag.moved;
+        st->drag = ReBarState::Drag{};
+        if (msg == WM_LBUTTONUP && GetCapture() == hwnd) ReleaseCapture();
+        NMHDR nm{hwnd, (UINT_PTR)GetDlgCtrlID(hwnd), RBN_LAYOUTCHANGED};
+        if (moved && st->notify) SendMessage(st->notify, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
+      }
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = wParam ? (HDC)wParam : BeginPaint(hwnd, &ps);
@@ -388,6 +443,8 @@ LRESULT CALLBACK ReBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       NMHDR nm{hwnd, (UINT_PTR)GetDlgCtrlID(hwnd), RBN_DELETINGBAND};
       if (st->notify) SendMessage(st->notify, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
       HWND child = st->bands[wParam].info.hwndChild;
+      if (st->drag.band >= 0 && GetCapture() == hwnd) ReleaseCapture();
+      st->drag = ReBarState::Drag{};
       st->bands.erase(st->bands.begin() + (long)wParam);
       if (child && IsWindow(child)) ShowWindow(child, SW_HIDE);
       nm.code = RBN_DELETEDBAND;
