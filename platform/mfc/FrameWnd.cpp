@@ -274,7 +274,8 @@ void CFrameWnd::OnClose() {
   DestroyWindow();
 }
 
-void CFrameWnd::OnSize(UINT nType, int, int) {
+void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);  // an MDI child's frame procedure follows its maximised state
   if (nType != SIZE_MINIMIZED) RecalcLayout();
 }
 
