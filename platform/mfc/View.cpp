@@ -32,6 +32,11 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
   if (cs.lpszClass == nullptr)
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
   cs.style |= WS_CLIPSIBLINGS;
+  // A view's border is the sunken client edge.
+  if (cs.style & WS_BORDER) {
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    cs.style &= ~WS_BORDER;
+  }
   return TRUE;
 }
 
