@@ -308,12 +308,15 @@ TEST_F(CommConnectionTest, FuturesWaitForTheQuotesConnection) {
   first.SetLoginMode(companions::QuoteServer::LoginMode::Stall);
   ASSERT_EQ(GetCommDataManager().CreateSites(host, 0, TRUE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, nullptr), 2);
   Tick(3);
+  // The quotes login must have reached its server (and stalled there) before the mode changes.
+  ASSERT_TRUE(PumpUntil([&] { return first.Logins().size() == 1; }));
   PumpUntil([&] { return !second.Logins().empty(); }, 200);
   EXPECT_TRUE(second.Logins().empty());
   // Once quotes are in, futures connect on their next tick.
   first.SetLoginMode(companions::QuoteServer::LoginMode::Answer);
   GetCommDataManager().ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0);
-  ASSERT_TRUE(PumpUntil([&] { return frame->CountEvent(COMM_EVENT_LOGGEDIN) == 1; }));
+  // The configuration worker's polls move the manual clock, so futures may already be on their way.
+  ASSERT_TRUE(PumpUntil([&] { return frame->CountEvent(COMM_EVENT_LOGGEDIN) >= 1; }));
   Tick();
   ASSERT_TRUE(PumpUntil([&] { return second.Logins().size() == 1; }));
   EXPECT_EQ(second.Logins()[0].loginType, LOGIN_FUTURES);

@@ -66,13 +66,15 @@ BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_WINDOWPOSCHANGING()
+  ON_WM_MOUSEMOVE()
+  ON_WM_MOUSELEAVE()
   ON_MESSAGE(TB_SETBUTTONSIZE, OnSetButtonSize)
   ON_MESSAGE(TB_SETBITMAPSIZE, OnSetBitmapSize)
 END_MESSAGE_MAP()
 
 CToolBar::CToolBar()
     : m_hbmImageWell(nullptr), m_hImageList(nullptr), m_hInstImageWell(nullptr), m_hRsrcImageWell(nullptr),
-      m_bDelayedButtonLayout(TRUE), m_sizeButton(23, 22), m_sizeImage(16, 15) {}
+      m_bDelayedButtonLayout(TRUE), m_sizeButton(23, 22), m_sizeImage(16, 15), m_nFlyByID(0) {}
 
 CToolBar::~CToolBar() {
   DestroyWindow();  // the control lets go of the image list before it goes
@@ -388,6 +390,37 @@ void CToolBar::OnWindowPosChanging(WINDOWPOS* lpWndPos) {
   Default();
   // A bar that changes size redraws whole: its borders move with it.
   if (!(lpWndPos->flags & SWP_NOSIZE)) Invalidate();
+}
+
+// ---- fly-by prompts
+
+void CToolBar::SetFlyBy(UINT nID) {
+  if (nID == m_nFlyByID) return;
+  m_nFlyByID = nID;
+  CFrameWnd* pFrame = GetDockingFrame();
+  if (pFrame != nullptr) pFrame->SendMessage(WM_SETMESSAGESTRING, nID != 0 ? nID : AFX_IDS_IDLEMESSAGE);
+}
+
+void CToolBar::OnMouseMove(UINT, CPoint point) {
+  Default();
+  if (!(m_dwStyle & CBRS_FLYBY)) return;
+  UINT nID = 0;
+  int i = (int)DefWindowProc(TB_HITTEST, 0, (LPARAM)&point);
+  if (i >= 0) {
+    TBBUTTON button;
+    GetButton(i, &button);
+    if (!(button.fsStyle & TBSTYLE_SEP)) nID = (UINT)button.idCommand;
+  }
+  if (nID != 0) {
+    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, m_hWnd, 0};
+    ::TrackMouseEvent(&tme);
+  }
+  SetFlyBy(nID);
+}
+
+void CToolBar::OnMouseLeave() {
+  Default();
+  SetFlyBy(0);
 }
 
 // ---- command UI

@@ -143,12 +143,17 @@ public:
   void OnPaint();
   BOOL OnEraseBkgnd(CDC* pDC);
   void OnWindowPosChanging(WINDOWPOS* lpWndPos);
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnMouseLeave();
   LRESULT OnSetButtonSize(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetBitmapSize(WPARAM wParam, LPARAM lParam);
 
 protected:
   DECLARE_MESSAGE_MAP()
   mutable CToolBarCtrl m_wndCtrl;
+  UINT m_nFlyByID;  // the command whose prompt the frame shows while the mouse rests on it
+  // With CBRS_FLYBY the frame's message line shows the prompt of the command under the mouse.
+  void SetFlyBy(UINT nID);
   // A button as the window procedure chain reports it (subclasses may change what layout sees),
   // its state in the control's sense.
   void GetButton(int nIndex, TBBUTTON* pButton) const;

@@ -1,5 +1,7 @@
 #include "mfc/WinThread.h"
 
+#include <vector>
+
 #include "mfc/ControlBar.h"
 #include "mfc/ThreadState.h"
 #include "mfc/WinApp.h"
@@ -199,6 +201,18 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     if (pMainWnd != nullptr && pMainWnd->m_hWnd != NULL && pMainWnd->IsWindowVisible()) {
       AfxCallWndProc(pMainWnd, pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
       AfxSendIdleUpdateToBars(pMainWnd->m_hWnd, TRUE);
+    }
+    // Other top-level frames of the thread (a second main frame, a floating bar's frame) too.
+    std::vector<HWND> tops;
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND h, LPARAM p) {
+      ((std::vector<HWND>*)p)->push_back(h);
+      return TRUE;
+    }, (LPARAM)&tops);
+    for (HWND hTop : tops) {
+      CWnd* pFrame = CWnd::FromHandlePermanent(hTop);
+      if (pFrame == nullptr || pFrame == pMainWnd || !pFrame->IsFrameWnd() || !::IsWindowVisible(hTop)) continue;
+      AfxCallWndProc(pFrame, hTop, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
+      AfxSendIdleUpdateToBars(hTop, TRUE);
     }
   } else if (lCount >= 0) {
     // Temporary wrappers handed out by FromHandle last until the thread is idle.

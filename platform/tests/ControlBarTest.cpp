@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "WindowTestSupport.h"
 #include "mfc/Afx.h"
 #include "win32/RecordingDC.h"
@@ -461,6 +462,137 @@ TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
   frame->RecalcLayout();
   EXPECT_EQ(RectInFrame(bar.m_hWnd).right, client.right);
   EXPECT_EQ(RectInFrame(View()).left, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A status bar that draws its own quote pane.
+class CQuoteStatusBar : public CStatusBar {
+public:
+  std::vector<UINT> drawn;
+  CRect lastRect;
+  void DrawItem(LPDRAWITEMSTRUCT lpDIS) override {
+    drawn.push_back(lpDIS->itemID);
+    lastRect = lpDIS->rcItem;
+    ::FillRect(lpDIS->hDC, &lpDIS->rcItem, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+  }
+};
+
+TEST_F(ControlBarTest, OwnerDrawnPaneIsDrawnByTheBar) {
+  CQuoteStatusBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR + 1));
+  ASSERT_TRUE(bar.SetIndicators(kIndicators, 4));
+  bar.SetPaneInfo(1, ID_INDICATOR_QUOTE, SBPS_OWNERDRAW, 80);
+  frame->RecalcLayout();
+  bar.RedrawWindow();
+  ASSERT_EQ(bar.drawn, std::vector<UINT>{1});
+  CRect pane;
+  bar.GetItemRect(1, pane);
+  EXPECT_TRUE(pane.PtInRect(bar.lastRect.CenterPoint()));
+  CClientDC dc(&bar);
+  CPoint c = bar.lastRect.CenterPoint();
+  EXPECT_EQ(dc.GetPixel(c.x, c.y), RGB(0, 0, 0));
+}
+
+TEST_F(ControlBarTest, ToolBarLayoutIsSavedAndRestoredThroughTheRegistry) {
+  ScratchFolder folder;
+  platform::SetRegistryStoreFile(folder.Path() + "/registry");
+  CToolBarCtrl& ctrl = frame->m_wndToolBar.GetToolBarCtrl();
+  const char* kKey = "Software\\Qv\\Bars";
+  ctrl.SaveState(HKEY_CURRENT_USER, kKey, "Trade");
+  ctrl.DeleteButton(0);
+  ctrl.MoveButton(0, 2);  // sell after chart
+  ASSERT_EQ(ctrl.GetButtonCount(), 3);
+  ctrl.RestoreState(HKEY_CURRENT_USER, kKey, "Trade");
+  ASSERT_EQ(ctrl.GetButtonCount(), 4);
+  const UINT expected[] = {ID_BUY, ID_SELL, 0, ID_CHART};
+  for (int i = 0; i < 4; ++i) {
+    TBBUTTON b{};
+    ASSERT_TRUE(ctrl.GetButton(i, &b));
+    EXPECT_EQ((UINT)b.idCommand, expected[i]) << i;
+  }
+  // Nothing saved under a name: the buttons stay as they are.
+  ctrl.DeleteButton(3);
+  ctrl.RestoreState(HKEY_CURRENT_USER, kKey, "Other");
+  EXPECT_EQ(ctrl.GetButtonCount(), 3);
+}
+
+// The arrow part of a drop-down button asks the frame for its menu instead of sending the command.
+struct DropDownFrame : CBarFrame {
+  int dropped = 0;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    NMTOOLBAR* nm = (NMTOOLBAR*)lParam;
+    if (nm->hdr.code == TBN_DROPDOWN && nm->iItem == (int)ID_BUY) ++dropped;
+    return CBarFrame::OnNotify(wParam, lParam, pResult);
+  }
+};
+
+TEST(ToolBarDropDown, ArrowPartNotifiesAndTheRestCommands) {
+  wintest::CleanDesktop clean;
+  platform::RegisterResource(nullptr, RT_TOOLBAR, MAKEINTRESOURCE(IDR_TRADE), kTradeBar, sizeof kTradeBar);
+  platform::SetBitmapResourceLookup(&StripLookup);
+  g_commands.clear();
+  DropDownFrame* f = new DropDownFrame;
+  ASSERT_TRUE(f->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
+  CToolBar& bar = f->m_wndToolBar;
+  ASSERT_TRUE(bar.CreateEx(f, TBSTYLE_FLAT));
+  ASSERT_TRUE(bar.LoadToolBar(IDR_TRADE));
+  bar.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+  bar.SetButtonStyle(0, TBBS_DROPDOWN);
+  f->RecalcLayout();
+  CRect r;
+  bar.GetItemRect(0, r);
+  EXPECT_EQ(r.Width(), 23 + 14);
+  struct Case {
+    int x;
+    int dropped;
+    size_t commands;
+  } cases[] = {{r.right - 3, 1, 0}, {r.left + 5, 1, 1}};
+  for (const Case& c : cases) {
+    LPARAM at = MAKELPARAM(c.x, r.top + 5);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    bar.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(f->dropped, c.dropped) << c.x;
+    EXPECT_EQ(g_commands.size(), c.commands) << c.x;
+  }
+  f->DestroyWindow();
+  platform::SetBitmapResourceLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, IdleUpdatesReachTheBarsOfEveryTopLevelFrame) {
+  CBarFrame* second = new CBarFrame;
+  ASSERT_TRUE(second->Create(nullptr, "第二窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350)));
+  ASSERT_TRUE(second->m_wndToolBar.Create(second));
+  ASSERT_TRUE(second->m_wndToolBar.LoadToolBar(IDR_TRADE));
+  app.OnIdle(0);
+  EXPECT_TRUE(second->m_wndToolBar.GetToolBarCtrl().IsButtonEnabled(ID_BUY));
+  EXPECT_FALSE(second->m_wndToolBar.GetToolBarCtrl().IsButtonEnabled(ID_CHART));
+  second->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlBarTest, FlyByShowsTheCommandPromptWhileTheMouseRestsOnAButton) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLYBY);
+  CPoint on = Middle(0);
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(on.x, on.y));
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "按最新价买入");
+  CRect sep;
+  bar.GetItemRect(2, sep);
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(sep.CenterPoint().x, sep.CenterPoint().y));
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "就绪");
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(on.x, on.y));
+  bar.SendMessage(WM_MOUSELEAVE);
+  EXPECT_STREQ((LPCSTR)frame->m_wndStatusBar.GetPaneText(0), "就绪");
 }
 
 }  // namespace

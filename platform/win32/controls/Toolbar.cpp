@@ -571,7 +571,7 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case TB_DELETEBUTTON: {
       if (wParam >= st->buttons.size()) return FALSE;
       NMTOOLBAR nm{};
-      FillNotify(hwnd, st, nm, (UINT)(0U - 715U), (int)wParam);  // TBN_DELETINGBUTTON
+      FillNotify(hwnd, st, nm, TBN_DELETINGBUTTON, (int)wParam);
       Notify(st, &nm.hdr);
       if (st->tooltip) {
         TOOLINFO ti{};
