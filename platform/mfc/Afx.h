@@ -24,6 +24,7 @@
 #include "mfc/ControlBar.h"
 #include "mfc/StatusBar.h"
 #include "mfc/ToolBar.h"
+#include "mfc/ReBar.h"
 #include "mfc/DialogBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
