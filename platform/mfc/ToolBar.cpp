@@ -1,5 +1,6 @@
 #include "mfc/ToolBar.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "mfc/GdiObject.h"
@@ -306,27 +307,37 @@ CSize CToolBar::CalcSize(const TBBUTTON* pData, int nCount) const {
   const BOOL bArrows = (const_cast<CToolBar*>(this)->DefWindowProc(TB_GETEXTENDEDSTYLE, 0, 0) &
                         TBSTYLE_EX_DRAWDDARROWS) != 0;
   const int sepDefault = (GetStyle() & TBSTYLE_FLAT) ? 6 : 8;
+  CToolBar* self = const_cast<CToolBar*>(this);
+  // Button texts make the control's buttons larger than the bar's button size; it knows by how much.
+  const DWORD cell = (DWORD)self->DefWindowProc(TB_GETBUTTONSIZE, 0, 0);
+  const CSize button(std::max<int>(m_sizeButton.cx, LOWORD(cell)), std::max<int>(m_sizeButton.cy, HIWORD(cell)));
+  auto buttonWidth = [&](int i, const TBBUTTON& b) {
+    TBBUTTONINFO info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_SIZE;
+    if (self->DefWindowProc(TB_GETBUTTONINFO, (WPARAM)i, (LPARAM)&info) >= 0 && info.cx > 0) return (int)info.cx;
+    return m_sizeButton.cx + ((b.fsStyle & TBSTYLE_DROPDOWN) && bArrows ? kArrowWidth : 0);
+  };
   CSize size(0, 0);
   int x = 0, y = 0;
   for (int i = 0; i < nCount; ++i) {
     const TBBUTTON& b = pData[i];
     if (b.fsState & TBSTATE_HIDDEN) continue;
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
-    int w = sep ? (b.iBitmap > 0 ? b.iBitmap : sepDefault) : m_sizeButton.cx;
-    if (!sep && (b.fsStyle & TBSTYLE_DROPDOWN) && bArrows) w += kArrowWidth;
+    int w = sep ? (b.iBitmap > 0 ? b.iBitmap : sepDefault) : buttonWidth(i, b);
     if (sep && (b.fsState & TBSTATE_WRAP)) {
       // As the control does: a gap of the separator's width below its row, or alone the gap itself.
       bool alone = x == 0;
-      if (alone && m_sizeButton.cx > size.cx) size.cx = m_sizeButton.cx;
-      y += alone ? w : m_sizeButton.cy + w;
+      if (alone && button.cx > size.cx) size.cx = button.cx;
+      y += alone ? w : button.cy + w;
       x = 0;
       continue;
     }
     if (x + w > size.cx) size.cx = x + w;
-    if (y + m_sizeButton.cy > size.cy) size.cy = y + m_sizeButton.cy;
+    if (y + button.cy > size.cy) size.cy = y + button.cy;
     x += w;
     if (b.fsState & TBSTATE_WRAP) {
-      y += m_sizeButton.cy;
+      y += button.cy;
       x = 0;
     }
   }

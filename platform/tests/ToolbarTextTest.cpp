@@ -99,3 +99,27 @@ TEST_F(ToolbarTextTest, ATextGivenInPlaceOfAStringNumberIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolBarText, TheBarMakesRoomForItsButtonsTexts) {
+  wintest::CleanDesktop clean;
+  CWinApp app;
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480)));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame));
+  const UINT ids[] = {0x8001, 0x8002};
+  ASSERT_TRUE(bar.SetButtons(ids, 2));
+  CSize plain = bar.CalcFixedLayout(FALSE, TRUE);
+  ASSERT_TRUE(bar.SetButtonText(0, "按最新价卖出"));
+  CSize withText = bar.CalcFixedLayout(FALSE, TRUE);
+  CRect item;
+  bar.GetItemRect(1, item);
+  EXPECT_EQ(plain.cy - 22 + item.Height(), withText.cy);  // the control's taller cell
+  EXPECT_GT(item.Height(), 22);
+  EXPECT_GT(withText.cx, plain.cx);
+  frame->DestroyWindow();
+}
+
+}  // namespace
