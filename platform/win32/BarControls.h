@@ -248,6 +248,30 @@ typedef NMTOOLBAR* LPNMTOOLBAR;
 typedef NMTOOLBAR TBNOTIFY;
 typedef NMTOOLBAR* LPTBNOTIFY;
 
+// TB_SAVERESTORE asks the notify window once before the buttons (iItem -1) and once per button;
+// it may add data of its own at pCurrent, having grown cbData first.
+struct NMTBSAVE {
+  NMHDR hdr;
+  DWORD* pData;
+  DWORD* pCurrent;
+  UINT cbData;
+  int iItem;
+  int cButtons;
+  TBBUTTON tbButton;
+};
+typedef NMTBSAVE* LPNMTBSAVE;
+struct NMTBRESTORE {
+  NMHDR hdr;
+  DWORD* pData;
+  DWORD* pCurrent;
+  UINT cbData;
+  int iItem;
+  int cButtons;
+  int cbBytesPerRecord;
+  TBBUTTON tbButton;
+};
+typedef NMTBRESTORE* LPNMTBRESTORE;
+
 #define HICF_OTHER 0x00000000
 #define HICF_MOUSE 0x00000001
 #define HICF_LEAVING 0x00000020

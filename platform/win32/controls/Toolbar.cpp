@@ -402,38 +402,94 @@ struct SavedButton {
 #pragma pack(pop)
 static_assert(sizeof(SavedButton) == 12, "saved toolbar button");
 
+LRESULT Notify(ToolbarState* st, NMHDR* hdr);
+
+// Room the notify window may add to the saved data, before the buttons and after each one.
+constexpr UINT kSaveExtraRoom = 4096;
+
+BOOL SaveButtons(HWND hwnd, ToolbarState* st, HKEY key, LPCSTR valueName) {
+  const UINT own = (UINT)(st->buttons.size() * sizeof(SavedButton));
+  std::vector<DWORD> data((own + kSaveExtraRoom) / sizeof(DWORD) + 1, 0);
+  const UINT capacity = (UINT)(data.size() * sizeof(DWORD));
+  NMTBSAVE nm{};
+  nm.hdr = NMHDR{hwnd, (UINT_PTR)GetDlgCtrlID(hwnd), (UINT)TBN_SAVE};
+  nm.pData = data.data();
+  nm.pCurrent = data.data();
+  nm.cbData = own;
+  nm.iItem = -1;
+  nm.cButtons = (int)st->buttons.size();
+  Notify(st, &nm.hdr);
+  auto used = [&] { return (UINT)((BYTE*)nm.pCurrent - (BYTE*)nm.pData); };
+  // The notify window must stay inside the room it asked for, and leave room for the buttons.
+  auto sound = [&](UINT need) {
+    return nm.pData == data.data() && nm.cbData <= capacity && (BYTE*)nm.pCurrent >= (BYTE*)nm.pData &&
+           used() + need <= nm.cbData;
+  };
+  for (size_t i = 0; i < st->buttons.size(); ++i) {
+    if (!sound(sizeof(SavedButton))) return FALSE;
+    const TBBUTTON& b = st->buttons[i];
+    const SavedButton row{b.idCommand, b.iBitmap, b.fsState, b.fsStyle, 0};
+    memcpy(nm.pCurrent, &row, sizeof row);
+    nm.pCurrent += sizeof row / sizeof(DWORD);
+    nm.iItem = (int)i;
+    nm.tbButton = b;
+    Notify(st, &nm.hdr);
+  }
+  if (!sound(0)) return FALSE;
+  return RegSetValueEx(key, valueName, 0, REG_BINARY, (const BYTE*)data.data(), used()) == ERROR_SUCCESS;
+}
+
+BOOL RestoreButtons(HWND hwnd, ToolbarState* st, HKEY key, LPCSTR valueName) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueEx(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_BINARY)
+    return FALSE;
+  std::vector<DWORD> data(size / sizeof(DWORD) + 1, 0);
+  if (RegQueryValueEx(key, valueName, nullptr, &type, (LPBYTE)data.data(), &size) != ERROR_SUCCESS) return FALSE;
+  NMTBRESTORE nm{};
+  nm.hdr = NMHDR{hwnd, (UINT_PTR)GetDlgCtrlID(hwnd), (UINT)TBN_RESTORE};
+  nm.pData = data.data();
+  nm.pCurrent = data.data();
+  nm.cbData = size;
+  nm.iItem = -1;
+  nm.cButtons = (int)(size / sizeof(SavedButton));
+  nm.cbBytesPerRecord = (int)sizeof(SavedButton);
+  if (size % sizeof(SavedButton) != 0) nm.cButtons = 0;  // not ours, unless the notify window knows it
+  if (Notify(st, &nm.hdr)) return FALSE;
+  // Whatever the notify window said, the records must lie inside the data read.
+  const BYTE* end = (const BYTE*)data.data() + size;
+  const BYTE* at = (const BYTE*)nm.pCurrent;
+  if (nm.pData != data.data() || at < (const BYTE*)data.data() || at > end || nm.cButtons < 0 ||
+      nm.cbBytesPerRecord < (int)sizeof(SavedButton) || (nm.cButtons == 0 && size % sizeof(SavedButton) != 0) ||
+      (size_t)(end - at) < (size_t)nm.cButtons * (size_t)nm.cbBytesPerRecord)
+    return FALSE;
+  const int count = nm.cButtons, step = nm.cbBytesPerRecord;
+  std::vector<TBBUTTON> buttons;
+  for (int i = 0; i < count; ++i, at += step) {
+    SavedButton r;
+    memcpy(&r, at, sizeof r);
+    nm.iItem = i;
+    nm.pCurrent = (DWORD*)(at + sizeof r);
+    nm.tbButton = TBBUTTON{};
+    nm.tbButton.idCommand = r.command;
+    nm.tbButton.iBitmap = r.image;
+    nm.tbButton.fsState = r.state;
+    nm.tbButton.fsStyle = r.style;
+    Notify(st, &nm.hdr);
+    buttons.push_back(nm.tbButton);
+  }
+  st->buttons.clear();
+  st->widths.clear();
+  for (const TBBUTTON& b : buttons) Insert(hwnd, st, -1, b);
+  st->hotItem = st->pressed = -1;
+  return TRUE;
+}
+
 BOOL SaveRestore(HWND hwnd, ToolbarState* st, bool save, const TBSAVEPARAMS* p) {
   if (p == nullptr) return FALSE;
   HKEY key = nullptr;
   if (RegCreateKeyEx(p->hkr, p->pszSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return FALSE;
-  BOOL ok = FALSE;
-  if (save) {
-    std::vector<SavedButton> rows;
-    for (const TBBUTTON& b : st->buttons) rows.push_back(SavedButton{b.idCommand, b.iBitmap, b.fsState, b.fsStyle, 0});
-    ok = RegSetValueEx(key, p->pszValueName, 0, REG_BINARY, (const BYTE*)rows.data(),
-                       (DWORD)(rows.size() * sizeof(SavedButton))) == ERROR_SUCCESS;
-  } else {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueEx(key, p->pszValueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_BINARY &&
-        size % sizeof(SavedButton) == 0) {
-      std::vector<SavedButton> rows(size / sizeof(SavedButton));
-      if (RegQueryValueEx(key, p->pszValueName, nullptr, &type, (LPBYTE)rows.data(), &size) == ERROR_SUCCESS) {
-        st->buttons.clear();
-        st->widths.clear();
-        for (const SavedButton& r : rows) {
-          TBBUTTON b{};
-          b.idCommand = r.command;
-          b.iBitmap = r.image;
-          b.fsState = r.state;
-          b.fsStyle = r.style;
-          Insert(hwnd, st, -1, b);
-        }
-        st->hotItem = st->pressed = -1;
-        ok = TRUE;
-      }
-    }
-  }
+  const BOOL ok = save ? SaveButtons(hwnd, st, key, p->pszValueName) : RestoreButtons(hwnd, st, key, p->pszValueName);
   RegCloseKey(key);
   return ok;
 }
