@@ -448,7 +448,9 @@ TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
   EXPECT_EQ(tools.left, 0);
   EXPECT_EQ(tools.top, 0);
   EXPECT_EQ(tools.Width(), 2 + 23 + 2 + 1);  // the gaps turn with the bar; its line faces the view
-  EXPECT_EQ(tools.bottom, client.bottom);  // laid out first, it runs the length of its side
+  EXPECT_EQ(tools.bottom, 6 + 3 * 22 + 8 + 6);  // its own length: the gaps turn too
+  // The left dock bar holding it runs down to the status bar.
+  EXPECT_EQ(RectInFrame(::GetParent(bar.m_hWnd)), CRect(0, 0, tools.right, status.top));
   EXPECT_EQ(RectInFrame(View()), CRect(tools.right, 0, client.right, status.top));
   // One button to a row, the separator a gap between them.
   CRect sell, chart;

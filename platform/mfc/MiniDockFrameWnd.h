@@ -1,0 +1,21 @@
+#pragma once
+// CMiniDockFrameWnd: the small tool window with a thin caption that holds floating bars in its own
+// dock bar. It sizes itself to the bars, and closing it hides them rather than destroying them.
+#include "mfc/DockBar.h"
+
+class CMiniDockFrameWnd : public CFrameWnd {
+  DECLARE_DYNCREATE(CMiniDockFrameWnd)
+public:
+  CMiniDockFrameWnd();
+  virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // No sunken client edge: the bars fill the frame.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override { return CWnd::PreCreateWindow(cs); }
+
+  CDockBar m_wndDockBar;
+
+  void OnClose();
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
