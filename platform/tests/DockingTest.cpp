@@ -28,6 +28,19 @@ public:
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
 };
 
+// Samples the screen while a drag runs: the drag's loop hands it the queued WM_APP.
+CPoint g_sampleAt;
+COLORREF g_sampled = CLR_INVALID;
+LRESULT CALLBACK SamplerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_APP) {
+    HDC hdc = ::GetDC(nullptr);
+    g_sampled = ::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y);
+    ::ReleaseDC(nullptr, hdc);
+    return 0;
+  }
+  return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 struct DockingTest : ::testing::Test {
   wintest::CleanDesktop clean;
   CWinApp app;
@@ -80,13 +93,14 @@ struct DockingTest : ::testing::Test {
   }
   // Grabs the bar by its leading gap, moves the mouse to a screen point and lets go (or presses a
   // key first). The moves are queued for the drag's own message loop.
-  void Drag(CControlBar& b, CPoint ptScreenTo, UINT keyBeforeRelease = 0) {
+  void Drag(CControlBar& b, CPoint ptScreenTo, UINT keyBeforeRelease = 0, HWND hSampler = nullptr) {
     CRect window;
     b.GetWindowRect(window);
     CPoint grab(window.left + 2, window.top + 10);
     CPoint to = ptScreenTo;
     b.ScreenToClient(&to);
     ::PostMessage(b.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    if (hSampler != nullptr) ::PostMessage(hSampler, WM_APP, 0, 0);
     if (keyBeforeRelease != 0) ::PostMessage(b.m_hWnd, WM_KEYDOWN, keyBeforeRelease, 0);
     ::PostMessage(b.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     ::SendMessage(b.m_hWnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(grab.x, grab.y));
@@ -217,6 +231,26 @@ TEST_F(DockingTest, DragDocksWhereItIsDroppedFloatsElsewhereAndEscapeLeavesItBe)
     CPoint moved = ScreenOf(c.to) - CPoint(before.left + 2, before.top + 10);
     EXPECT_EQ(window.TopLeft(), before.TopLeft() + moved);
   }
+}
+
+TEST_F(DockingTest, DragOutlineInvertsTheScreenWhileItRunsAndLeavesNoTrace) {
+  HWND sampler = ::CreateWindow(wintest::ClassWith("DockSampler", SamplerProc), "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                nullptr, nullptr, nullptr);
+  CRect before;
+  bar.GetWindowRect(before);
+  CPoint to = ScreenOf(CPoint(250, 150));
+  // Over the view the outline is the floating frame's, three pixels thick, round the moved bar.
+  CRect outline(before.TopLeft() + (to - CPoint(before.left + 2, before.top + 10)), CSize(120, 26));
+  ::AdjustWindowRectEx(outline, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE);
+  g_sampleAt = outline.TopLeft() + CPoint(1, 1);
+  HDC hdc = ::GetDC(nullptr);
+  COLORREF screen = ::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y);
+  Drag(bar, to, VK_ESCAPE, sampler);
+  EXPECT_EQ(g_sampled, screen ^ 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y), screen);
+  ::ReleaseDC(nullptr, hdc);
+  ::DestroyWindow(sampler);
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, nullptr}));
 }
 
 TEST_F(DockingTest, DoubleClickFloatsADockedBarAndDocksItBackWhereItWas) {
