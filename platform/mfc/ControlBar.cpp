@@ -58,6 +58,9 @@ int CControlBar::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CControlBar::OnDestroy() {
+  // A bar that goes leaves the rows it sat in.
+  if (m_pDockBar != nullptr) m_pDockBar->RemoveControlBar(this, -1, FALSE);
+  m_pDockBar = nullptr;
   if (m_pDockSite != nullptr) {
     m_pDockSite->RemoveControlBar(this);
     m_pDockSite = nullptr;

@@ -64,6 +64,7 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
 
 CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL) {
   const bool horz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || m_bFloating;
+  const int avail = horz ? m_rectLayout.Width() : m_rectLayout.Height();
   // Along runs with the dock bar, across from row to row.
   int along = 0, across = 0, rowDepth = 0, maxAlong = 0;
   for (int i = 0; i < (int)m_arrBars.GetSize(); ++i) {
@@ -77,9 +78,29 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL) {
     DWORD mode = horz ? (LM_HORZ | LM_HORZDOCK) : LM_VERTDOCK;
     if (m_bFloating && (pBar->m_dwStyle & CBRS_SIZE_DYNAMIC)) mode = LM_HORZ | LM_MRUWIDTH;
     CSize size = pBar->CalcDynamicLayout(-1, mode);
-    CRect rect = horz ? CRect(CPoint(along, across), size) : CRect(CPoint(across, along), size);
+    const int length = horz ? size.cx : size.cy;
+    int pos = along;
+    if (!m_bFloating && pBar->m_hWnd != nullptr) {
+      // A bar keeps the place it was dropped at in its row, pulled back to stay inside the side;
+      // one that would still start past the end goes to a row of its own.
+      CRect rectNow;
+      pBar->GetWindowRect(rectNow);
+      ScreenToClient(rectNow);
+      pos = max(pos, horz ? (int)rectNow.left : (int)rectNow.top);
+      if (avail > 0 && pos + length > avail) pos = max(avail - length, along);
+      if (avail > 0 && along > 0 && pos >= avail) {
+        if (!m_bLayoutQuery) {
+          m_arrBars.InsertAt(i, (void*)nullptr);
+          ++i;
+        }
+        across += rowDepth;
+        along = rowDepth = 0;
+        pos = 0;
+      }
+    }
+    CRect rect = horz ? CRect(CPoint(pos, across), size) : CRect(CPoint(across, pos), size);
     if (!m_bLayoutQuery && pBar->m_hWnd != nullptr) AfxRepositionWindow(nullptr, pBar->m_hWnd, rect);
-    along += horz ? size.cx : size.cy;
+    along = pos + length;
     rowDepth = max(rowDepth, horz ? (int)size.cy : (int)size.cx);
     maxAlong = max(maxAlong, along);
   }
@@ -150,7 +171,7 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   if (m_pDockSite != nullptr) m_pDockSite->DelayRecalcLayout();
 }
 
-BOOL CDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude) {
+BOOL CDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude, BOOL bCloseEmptyFrame) {
   int nPos = FindBar(pBar, nPosExclude);
   if (nPos <= 0) return FALSE;
   m_arrBars.RemoveAt(nPos);
@@ -161,7 +182,9 @@ BOOL CDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude) {
   if (m_bFloating && GetDockedCount() == 0) {
     // A floating frame with nothing in it closes; this dock bar goes with it.
     CWnd* pFrame = GetParent();
-    if (pFrame != nullptr) pFrame->DestroyWindow();
+    if (pFrame == nullptr) return TRUE;
+    if (bCloseEmptyFrame) pFrame->DestroyWindow();
+    else pFrame->ShowWindow(SW_HIDE);
     return TRUE;
   }
   CFrameWnd* pSite = m_bFloating ? GetParentFrame() : m_pDockSite;

@@ -17,8 +17,9 @@ public:
   // Takes a bar; with a screen rectangle the bar joins the row under the rectangle's middle (or a
   // new row), without one it gets a row of its own at the end.
   void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
-  // Lets a bar go, skipping the entry at nPosExclude; an emptied row goes with it.
-  BOOL RemoveControlBar(CControlBar* pBar, int nPosExclude = -1);
+  // Lets a bar go, skipping the entry at nPosExclude; an emptied row goes with it. A floating
+  // frame left empty closes, or only hides while windows are being destroyed.
+  BOOL RemoveControlBar(CControlBar* pBar, int nPosExclude = -1, BOOL bCloseEmptyFrame = TRUE);
   int FindBar(CControlBar* pBar, int nPosExclude = -1) const;
   int GetDockedCount() const;
   int GetDockedVisibleCount() const;

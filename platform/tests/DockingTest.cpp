@@ -129,10 +129,12 @@ TEST_F(DockingTest, DockedBarsSitInRowsOfTheirDockBarAndTheViewTakesTheRest) {
     CPoint at;  // frame client point of the dropped bar's corner
     std::vector<void*> rows;
     int viewTop;
+    CPoint placed;  // where the dropped bar ends up
   } cases[] = {
-      {CPoint(200, 0), {nullptr, &bar, &second, nullptr}, 26},
-      {CPoint(0, 20), {nullptr, &bar, nullptr, &second, nullptr}, 52},
-      {CPoint(0, -20), {nullptr, &second, nullptr, &bar, nullptr}, 52},
+      {CPoint(200, 0), {nullptr, &bar, &second, nullptr}, 26, CPoint(200, 0)},
+      {CPoint(60, 0), {nullptr, &bar, &second, nullptr}, 26, CPoint(120, 0)},  // no overlap
+      {CPoint(0, 20), {nullptr, &bar, nullptr, &second, nullptr}, 52, CPoint(0, 26)},
+      {CPoint(0, -20), {nullptr, &second, nullptr, &bar, nullptr}, 52, CPoint(0, 0)},
   };
   for (const Case& c : cases) {
     frame->DockControlBar(&second, AFX_IDW_DOCKBAR_BOTTOM);
@@ -143,7 +145,31 @@ TEST_F(DockingTest, DockedBarsSitInRowsOfTheirDockBarAndTheViewTakesTheRest) {
     EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), c.rows) << c.at.x << "," << c.at.y;
     EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_BOTTOM), (std::vector<void*>{nullptr}));
     EXPECT_EQ(ViewRect(), CRect(0, c.viewTop, client.right, client.bottom)) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(RectInFrame(second.m_hWnd).TopLeft(), c.placed) << c.at.x << "," << c.at.y;
   }
+}
+
+TEST_F(DockingTest, ARowTooLongForItsSideWrapsAndKeepsItsBarsInside) {
+  frame->SetWindowPos(nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+  const int width = Client().Width();
+  frame->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP, CRect(ScreenOf(CPoint(width - 60, 0)), CSize(120, 26)));
+  frame->RecalcLayout();
+  // Dropped half off the end, it is pulled back inside.
+  EXPECT_EQ(RectInFrame(second.m_hWnd), CRect(width - 120, 0, width, 26));
+  CQuoteBar third;
+  ASSERT_TRUE(third.Create(frame, 0xE900 + 3));
+  third.EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&third, AFX_IDW_DOCKBAR_TOP, CRect(ScreenOf(CPoint(width - 10, 0)), CSize(120, 26)));
+  frame->RecalcLayout();
+  // No room left in the row: the last bar starts a row of its own.
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, &second, nullptr, &third, nullptr}));
+  EXPECT_EQ(RectInFrame(third.m_hWnd), CRect(0, 26, 120, 52));
+  EXPECT_EQ(ViewRect().top, 52);
+  // A bar destroyed leaves its row, and the emptied row goes too.
+  third.DestroyWindow();
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, &second, nullptr}));
+  frame->RecalcLayout();
+  EXPECT_EQ(ViewRect().top, 26);
 }
 
 TEST_F(DockingTest, FloatingBarLivesInAToolFrameAtThePointAndClosingItHidesTheBar) {
