@@ -27,6 +27,7 @@
 #include "mfc/MiniDockFrameWnd.h"
 #include "mfc/StatusBar.h"
 #include "mfc/ToolBar.h"
+#include "mfc/ReBar.h"
 #include "mfc/DialogBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"

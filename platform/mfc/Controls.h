@@ -214,6 +214,9 @@ public:
   }
 };
 
+// A scroll-bar control as a CScrollBar: its own object when it has one, else a temporary wrapper.
+CScrollBar* AfxScrollBarFromHandle(HWND hWnd);
+
 class CSpinButtonCtrl : public CWnd {
   DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:

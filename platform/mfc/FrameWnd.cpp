@@ -114,6 +114,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
   CWnd* pView = static_cast<CWnd*>(pObject);
   // The view deletes itself when its window goes, so a failed create needs no delete here.
   if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext)) return nullptr;
+  // The view brings the sunken edge, so the frame gives up its own.
+  if (pView->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
   return pView;
 }
 
@@ -274,7 +276,8 @@ void CFrameWnd::OnClose() {
   DestroyWindow();
 }
 
-void CFrameWnd::OnSize(UINT nType, int, int) {
+void CFrameWnd::OnSize(UINT nType, int cx, int cy) {
+  CWnd::OnSize(nType, cx, cy);  // an MDI child's frame procedure follows its maximised state
   if (nType != SIZE_MINIMIZED) RecalcLayout();
 }
 

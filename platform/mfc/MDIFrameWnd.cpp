@@ -99,9 +99,11 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg) {
 void CMDIFrameWnd::RecalcLayout(BOOL bNotify) { CFrameWnd::RecalcLayout(bNotify); }
 
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
-  CMDIChildWnd* pActiveChild = MDIGetActive();
+  BOOL bMaximized = FALSE;
+  CMDIChildWnd* pActiveChild = MDIGetActive(&bMaximized);
   CDocument* pDocument = pActiveChild ? pActiveChild->GetActiveDocument() : nullptr;
-  if (bAddToTitle && (GetStyle() & FWS_ADDTOTITLE) && pDocument != nullptr) {
+  // A maximised child's title is shown by the client as "frame - [child]".
+  if (bAddToTitle && (GetStyle() & FWS_ADDTOTITLE) && pDocument != nullptr && !bMaximized) {
     CString title = m_strTitle + " - " + pDocument->GetTitle();
     AfxSetWindowText(m_hWnd, title);
   } else {
@@ -136,6 +138,7 @@ void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) { pCmdUI->Enable(MDIGetA
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_MDIACTIVATE()
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMDIChildWnd::CMDIChildWnd() : m_hMenuShared(nullptr) {}
@@ -233,14 +236,21 @@ void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*) {
   // The active child's document menu replaces the frame's; the last one out gives it back.
   CMDIFrameWnd* pFrame = GetMDIFrame();
   if (pFrame == nullptr) return;
-  if (bActivate) {
-    if (m_hMenuShared != nullptr) ::SetMenu(pFrame->m_hWnd, m_hMenuShared);
-  } else if (pActivateWnd == nullptr && pFrame->m_hMenuDefault != nullptr) {
-    ::SetMenu(pFrame->m_hWnd, pFrame->m_hMenuDefault);
-  }
+  // Through the client, which moves a maximised child's buttons over and lists the children.
+  HMENU hMenu = nullptr;
+  if (bActivate) hMenu = m_hMenuShared;
+  else if (pActivateWnd == nullptr) hMenu = pFrame->m_hMenuDefault;
+  if (hMenu != nullptr && hMenu != ::GetMenu(pFrame->m_hWnd))
+    pFrame->MDISetMenu(CMenu::FromHandle(hMenu), CMenu::FromHandle(pFrame->GetWindowMenuPopup(hMenu)));
   CView* pView = GetActiveView();
   if (pView != nullptr) pView->OnActivateView(bActivate, pView, pView);
   pFrame->OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  // Maximised or not, the frame's title shows the document differently.
+  if (CMDIFrameWnd* pFrame = GetMDIFrame()) pFrame->OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {

@@ -66,6 +66,7 @@ public:
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+  void OnSize(UINT nType, int cx, int cy);
 
 protected:
   DECLARE_MESSAGE_MAP()

@@ -77,21 +77,53 @@ void SetInfo(CSplitterWnd::CRowColInfo* info, int count, int i, int ideal, int m
   info[i].nMinSize = min;
 }
 
-// Runs `scroll` on every scrolling pane that shares a row or a column with the view: panes of one
-// column keep one vertical position, panes of one row one horizontal position.
+// The shared bars hold one position for all their panes, so each pane must start from the
+// position the first one had: restores the bars before each pane's turn and leaves them where the
+// first pane put them.
+class SharedBarPositions {
+public:
+  SharedBarPositions(CScrollBar* pHorz, CScrollBar* pVert) : m_bars{pHorz, pVert} {
+    for (int i = 0; i < 2; i++) m_old[i] = m_new[i] = m_bars[i] ? m_bars[i]->GetScrollPos() : 0;
+  }
+  void KeepFirst() {
+    for (int i = 0; i < 2; i++)
+      if (m_bars[i]) m_new[i] = m_bars[i]->GetScrollPos();
+  }
+  void Restore() {
+    for (int i = 0; i < 2; i++)
+      if (m_bars[i]) m_bars[i]->SetScrollPos(m_old[i], FALSE);
+  }
+  void Finish() {
+    for (int i = 0; i < 2; i++)
+      if (m_bars[i]) m_bars[i]->SetScrollPos(m_new[i], TRUE);
+  }
+
+private:
+  CScrollBar* m_bars[2];
+  int m_old[2], m_new[2];
+};
+
+// Runs `scroll` on the view and then on every scrolling pane that shares its row or column: panes
+// of one row keep one vertical position, panes of one column one horizontal position.
 BOOL ScrollPeers(CSplitterWnd& split, CView* pViewFrom,
                  const std::function<BOOL(CScrollView*, bool sameRow, bool sameCol)>& scroll) {
   int rowFrom, colFrom;
   if (!split.IsChildPane(pViewFrom, &rowFrom, &colFrom)) return FALSE;
+  SharedBarPositions bars(pViewFrom->GetScrollBarCtrl(SB_HORZ), pViewFrom->GetScrollBarCtrl(SB_VERT));
   BOOL bResult = FALSE;
+  if (pViewFrom->IsKindOf(RUNTIME_CLASS(CScrollView)) && scroll(static_cast<CScrollView*>(pViewFrom), true, true))
+    bResult = TRUE;
+  bars.KeepFirst();
   for (int row = 0; row < split.GetRowCount(); row++) {
     for (int col = 0; col < split.GetColumnCount(); col++) {
-      if (row != rowFrom && col != colFrom) continue;
+      if ((row != rowFrom && col != colFrom) || (row == rowFrom && col == colFrom)) continue;
       CWnd* pPane = split.GetPane(row, col);
       if (pPane == nullptr || !pPane->IsKindOf(RUNTIME_CLASS(CScrollView))) continue;
+      bars.Restore();
       if (scroll(static_cast<CScrollView*>(pPane), row == rowFrom, col == colFrom)) bResult = TRUE;
     }
   }
+  bars.Finish();
   return bResult;
 }
 
@@ -980,17 +1012,17 @@ void CSplitterWnd::DeleteAlong(BOOL bRows, int index) {
 
 BOOL CSplitterWnd::DoScroll(CView* pViewFrom, UINT nScrollCode, BOOL bDoScroll) {
   return ScrollPeers(*this, pViewFrom, [&](CScrollView* pView, bool sameRow, bool sameCol) {
-    // A pane in another row takes only the vertical part, one in another column the horizontal.
+    // A pane beside the view takes only the vertical part, one above or below it the horizontal.
     UINT code = nScrollCode;
-    if (!sameRow) code = MAKEWORD(0xff, HIBYTE(nScrollCode));
-    if (!sameCol) code = MAKEWORD(LOBYTE(nScrollCode), 0xff);
+    if (!sameCol) code = MAKEWORD(0xff, HIBYTE(nScrollCode));
+    if (!sameRow) code = MAKEWORD(LOBYTE(nScrollCode), 0xff);
     return pView->OnScroll(code, 0, bDoScroll);
   });
 }
 
 BOOL CSplitterWnd::DoScrollBy(CView* pViewFrom, SIZE sizeScroll, BOOL bDoScroll) {
   return ScrollPeers(*this, pViewFrom, [&](CScrollView* pView, bool sameRow, bool sameCol) {
-    return pView->OnScrollBy(CSize(sameRow ? sizeScroll.cx : 0, sameCol ? sizeScroll.cy : 0), bDoScroll);
+    return pView->OnScrollBy(CSize(sameCol ? sizeScroll.cx : 0, sameRow ? sizeScroll.cy : 0), bDoScroll);
   });
 }
 
@@ -1007,11 +1039,17 @@ void CSplitterWnd::ScrollAlong(BOOL bRows, UINT nSBCode, UINT nPos, CScrollBar* 
   int index = pScrollBar != nullptr ? pScrollBar->GetDlgCtrlID() - (int)nFirst : -1;
   if (index < 0 || index >= (bRows ? m_nRows : m_nCols)) return;
   UINT code = bRows ? MAKEWORD(0xff, nSBCode) : MAKEWORD(nSBCode, 0xff);
+  SharedBarPositions bars(bRows ? nullptr : pScrollBar, bRows ? pScrollBar : nullptr);
+  bool first = true;
   for (int j = 0; j < (bRows ? m_nCols : m_nRows); j++) {
     CWnd* pPane = GetDlgItem(PaneIdAlong(bRows, index, j));
-    if (pPane != nullptr && pPane->IsKindOf(RUNTIME_CLASS(CScrollView)))
-      static_cast<CScrollView*>(pPane)->OnScroll(code, nPos);
+    if (pPane == nullptr || !pPane->IsKindOf(RUNTIME_CLASS(CScrollView))) continue;
+    if (!first) bars.Restore();
+    static_cast<CScrollView*>(pPane)->OnScroll(code, nPos);
+    if (first) bars.KeepFirst();
+    first = false;
   }
+  bars.Finish();
 }
 
 BOOL CSplitterWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -32,6 +32,11 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
   if (cs.lpszClass == nullptr)
     cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), (HBRUSH)(COLOR_WINDOW + 1));
   cs.style |= WS_CLIPSIBLINGS;
+  // A view's border is the sunken client edge.
+  if (cs.style & WS_BORDER) {
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    cs.style &= ~WS_BORDER;
+  }
   return TRUE;
 }
 
@@ -106,6 +111,20 @@ CSplitterWnd* PASCAL CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState) 
   return static_cast<CSplitterWnd*>(pParent);
 }
 
+CScrollBar* CView::GetScrollBarCtrl(int nBar) const {
+  // A bar of the window's own style comes first; a splitter's pane uses the bar its row or
+  // column shares.
+  const DWORD dwStyle = GetStyle();
+  if ((nBar == SB_VERT && (dwStyle & WS_VSCROLL)) || (nBar == SB_HORZ && (dwStyle & WS_HSCROLL))) return nullptr;
+  CSplitterWnd* pSplitter = GetParentSplitter(this, TRUE);
+  if (pSplitter == nullptr) return nullptr;
+  const UINT nID = (UINT)::GetDlgCtrlID(m_hWnd);
+  if (nID < AFX_IDW_PANE_FIRST || nID > AFX_IDW_PANE_LAST) return nullptr;
+  const UINT nIDScroll = nBar == SB_HORZ ? AFX_IDW_HSCROLL_FIRST + (nID - AFX_IDW_PANE_FIRST) % 16
+                                         : AFX_IDW_VSCROLL_FIRST + (nID - AFX_IDW_PANE_FIRST) / 16;
+  return AfxScrollBarFromHandle(::GetDlgItem(pSplitter->m_hWnd, (int)nIDScroll));
+}
+
 BOOL CView::OnNextPaneCmd(UINT nID) {
   CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
   if (pSplitter == nullptr) return FALSE;
@@ -136,6 +155,7 @@ BEGIN_MESSAGE_MAP(CScrollView, CView)
   ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
+  ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -172,7 +192,7 @@ void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizeP
 }
 
 CPoint CScrollView::GetDeviceScrollPosition() const {
-  return CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ::GetScrollPos(m_hWnd, SB_VERT));
+  return CPoint(GetScrollPos(SB_HORZ), GetScrollPos(SB_VERT));
 }
 
 CPoint CScrollView::GetScrollPosition() const {
@@ -205,8 +225,8 @@ void CScrollView::ScrollToPosition(POINT pt) {
   pt.x = std::max(0, std::min((int)pt.x, xMax));
   pt.y = std::max(0, std::min((int)pt.y, yMax));
   CPoint old = GetDeviceScrollPosition();
-  ::SetScrollPos(m_hWnd, SB_HORZ, pt.x, TRUE);
-  ::SetScrollPos(m_hWnd, SB_VERT, pt.y, TRUE);
+  SetScrollPos(SB_HORZ, pt.x, TRUE);
+  SetScrollPos(SB_VERT, pt.y, TRUE);
   ScrollWindow(old.x - pt.x, old.y - pt.y);
 }
 
@@ -224,12 +244,12 @@ void CScrollView::UpdateBars() {
   SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
   si.nMax = m_totalDev.cx - 1;
   si.nPage = (UINT)std::max<LONG>(0, rc.right);
-  ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
+  SetScrollInfo(SB_HORZ, &si, TRUE);
   si.nMax = m_totalDev.cy - 1;
   si.nPage = (UINT)std::max<LONG>(0, rc.bottom);
-  ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
-  ShowScrollBar(SB_HORZ, m_totalDev.cx > rc.right);
-  ShowScrollBar(SB_VERT, m_totalDev.cy > rc.bottom);
+  SetScrollInfo(SB_VERT, &si, TRUE);
+  EnableScrollBarCtrl(SB_HORZ, m_totalDev.cx > rc.right);
+  EnableScrollBarCtrl(SB_VERT, m_totalDev.cy > rc.bottom);
 }
 
 void CScrollView::OnSize(UINT nType, int cx, int cy) {
@@ -278,9 +298,36 @@ BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
   int y = std::max(0, std::min((int)(old.y + sizeScroll.cy), yMax));
   if (x == old.x && y == old.y) return FALSE;
   if (bDoScroll) {
-    ::SetScrollPos(m_hWnd, SB_HORZ, x, TRUE);
-    ::SetScrollPos(m_hWnd, SB_VERT, y, TRUE);
+    SetScrollPos(SB_HORZ, x, TRUE);
+    SetScrollPos(SB_VERT, y, TRUE);
     ScrollWindow(old.x - x, old.y - y);
   }
   return TRUE;
+}
+
+BOOL CScrollView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  // Ctrl and Shift wheels are for someone else (zooming, say): they go on up.
+  if (nFlags & (MK_SHIFT | MK_CONTROL)) return CView::OnMouseWheel(nFlags, zDelta, pt);
+  CRect rc;
+  GetClientRect(&rc);
+  // Lines down the page when it scrolls that way, else across; never more than a page at once.
+  const bool bVert = m_totalDev.cy > rc.Height();
+  if (!bVert && m_totalDev.cx <= rc.Width()) return FALSE;
+  UINT nLines = 3;
+  ::SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &nLines, 0);
+  const LONG line = bVert ? m_lineDev.cy : m_lineDev.cx, page = bVert ? m_pageDev.cy : m_pageDev.cx;
+  LONG nDisplacement;
+  if (nLines == WHEEL_PAGESCROLL) {
+    nDisplacement = zDelta > 0 ? -page : page;
+  } else {
+    nDisplacement = ::MulDiv(-zDelta, (int)nLines, WHEEL_DELTA) * line;
+    nDisplacement = std::max(-page, std::min(page, nDisplacement));
+  }
+  CSize sizeScroll = bVert ? CSize(0, nDisplacement) : CSize(nDisplacement, 0);
+  // In a splitter the panes sharing the bar scroll along.
+  BOOL bResult;
+  if (CSplitterWnd* pSplitter = GetParentSplitter(this, TRUE)) bResult = pSplitter->DoScrollBy(this, sizeScroll, TRUE);
+  else bResult = OnScrollBy(sizeScroll, TRUE);
+  if (bResult) UpdateWindow();
+  return bResult;
 }

@@ -25,6 +25,7 @@ public:
   virtual BOOL IsSelected(const CObject*) const { return FALSE; }
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  CScrollBar* GetScrollBarCtrl(int nBar) const override;
   void PostNcDestroy() override { delete this; }
 
   // Printing and print preview (ViewPrint.cpp). A view maps ID_FILE_PRINT, ID_FILE_PRINT_DIRECT and
@@ -76,6 +77,7 @@ public:
   void OnSize(UINT nType, int cx, int cy);
   void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
   int m_nMapMode;
   CSize m_totalLog, m_totalDev, m_pageDev, m_lineDev;

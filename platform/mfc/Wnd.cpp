@@ -181,7 +181,7 @@ void CWnd::DeleteTempMap() {
 
 // The scroll bar a scroll message names, as a CScrollBar: the control's own object when it is one,
 // else a temporary wrapper of the right class.
-static CScrollBar* ScrollBarFromHandle(HWND hWnd) {
+CScrollBar* AfxScrollBarFromHandle(HWND hWnd) {
   if (hWnd == nullptr) return nullptr;
   CWnd* p = CWnd::FromHandlePermanent(hWnd);
   if (p != nullptr && p->IsKindOf(RUNTIME_CLASS(CScrollBar))) return static_cast<CScrollBar*>(p);
@@ -483,7 +483,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_vws: (this->*mmf.pfn_vws)((UINT)wParam, (LPCSTR)lParam); break;
     case AfxSig_vCALC: (this->*mmf.pfn_vCALC)((BOOL)wParam, (NCCALCSIZE_PARAMS*)lParam); break;
     case AfxSig_vwwx:
-      (this->*mmf.pfn_vwwx)(LOWORD(wParam), HIWORD(wParam), ScrollBarFromHandle((HWND)lParam));
+      (this->*mmf.pfn_vwwx)(LOWORD(wParam), HIWORD(wParam), AfxScrollBarFromHandle((HWND)lParam));
       break;
     case AfxSig_vwwr: (this->*mmf.pfn_vwwr)(LOWORD(wParam), HIWORD(wParam)); break;
     case AfxSig_lp: lResult = (this->*mmf.pfn_lp)(PointFrom(lParam)); break;
@@ -1061,10 +1061,63 @@ CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
 BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
 
+namespace {
+
+// The window and bar code a scroll call on `nBar` reaches.
+struct ScrollTarget {
+  HWND hWnd;
+  int nBar;
+};
+
+ScrollTarget TargetOf(const CWnd* pWnd, int nBar) {
+  if (CScrollBar* pBar = pWnd->GetScrollBarCtrl(nBar)) return {pBar->m_hWnd, SB_CTL};
+  return {pWnd->m_hWnd, nBar};
+}
+
+}  // namespace
+
+CScrollBar* CWnd::GetScrollBarCtrl(int) const { return nullptr; }
+
+int CWnd::GetScrollPos(int nBar) const {
+  ScrollTarget t = TargetOf(this, nBar);
+  return ::GetScrollPos(t.hWnd, t.nBar);
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw) {
+  ScrollTarget t = TargetOf(this, nBar);
+  return ::SetScrollPos(t.hWnd, t.nBar, nPos, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const {
+  ScrollTarget t = TargetOf(this, nBar);
+  ::GetScrollRange(t.hWnd, t.nBar, lpMinPos, lpMaxPos);
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  ScrollTarget t = TargetOf(this, nBar);
+  ::SetScrollRange(t.hWnd, t.nBar, nMinPos, nMaxPos, bRedraw);
+}
+
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw) {
+  ScrollTarget t = TargetOf(this, nBar);
+  return ::SetScrollInfo(t.hWnd, t.nBar, lpScrollInfo, bRedraw);
+}
+
 BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask) {
   lpScrollInfo->cbSize = sizeof(*lpScrollInfo);
   lpScrollInfo->fMask = nMask;
-  return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
+  ScrollTarget t = TargetOf(this, nBar);
+  return ::GetScrollInfo(t.hWnd, t.nBar, lpScrollInfo);
+}
+
+void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable) {
+  if (nBar == SB_BOTH) {
+    EnableScrollBarCtrl(SB_HORZ, bEnable);
+    EnableScrollBarCtrl(SB_VERT, bEnable);
+    return;
+  }
+  if (CScrollBar* pBar = GetScrollBarCtrl(nBar)) pBar->EnableWindow(bEnable);
+  else ShowScrollBar((UINT)nBar, bEnable);
 }
 
 int CWnd::GetScrollLimit(int nBar) {

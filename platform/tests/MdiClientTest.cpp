@@ -41,6 +41,39 @@ struct MdiClientTest : ::testing::Test {
                            CW_USEDEFAULT, CW_USEDEFAULT, g_client, nullptr, 0);
   }
   HWND Active() { return (HWND)SendMessage(g_client, WM_MDIGETACTIVE, 0, 0); }
+  std::string FrameTitle() {
+    char text[128] = {};
+    GetWindowText(frame, text, sizeof text);
+    return text;
+  }
+  // The frame's menu bar as text: "icon(child)" for a child's system-menu icon, a bar item's
+  // caption, or the system command of a caption button.
+  std::string BarText() {
+    std::string out;
+    HMENU bar = GetMenu(frame);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      char text[64] = {};
+      MENUITEMINFO mii{sizeof mii, MIIM_BITMAP | MIIM_DATA | MIIM_SUBMENU | MIIM_ID | MIIM_STRING};
+      mii.dwTypeData = text;
+      mii.cch = sizeof text;
+      GetMenuItemInfo(bar, (UINT)i, TRUE, &mii);
+      if (mii.hbmpItem == HBMMENU_SYSTEM) {
+        HWND owner = (HWND)mii.dwItemData;
+        out += std::string("icon(") + (owner == one ? "one" : owner == two ? "two" : "?") +
+               (mii.hSubMenu == GetSystemMenu(owner, FALSE) ? ")" : " without its system menu)");
+      } else if (mii.hbmpItem) out += mii.wID == SC_MINIMIZE ? "min" : mii.wID == SC_RESTORE ? "restore" : mii.wID == SC_CLOSE ? "close" : "?";
+      else out += text;
+      out += ";";
+    }
+    return out;
+  }
+  HWND one = nullptr, two = nullptr;
+  // The centre of the frame's bar item, on the screen.
+  POINT BarItemCentre(int index) {
+    RECT r{};
+    EXPECT_TRUE(GetMenuItemRect(frame, GetMenu(frame), (UINT)index, &r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
   // The window menu as text: entries after the first, "*" before a checked one.
   std::string MenuText() {
     std::string out;
@@ -136,6 +169,73 @@ TEST_F(MdiClientTest, IconsLineUpAtTheBottomAndTilingLeavesThemTheirRow) {
   EXPECT_EQ(rb.left, 0);
   EXPECT_EQ(rb.right, client.right);
   EXPECT_EQ(rb.bottom, client.bottom - cy);
+}
+
+TEST_F(MdiClientTest, AMaximisedChildLendsTheFrameItsIconButtonsAndTitle) {
+  one = Child("一");
+  two = Child("二");
+  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  EXPECT_EQ(BarText(), "icon(two);窗口(&W);min;restore;close;");
+  EXPECT_EQ(FrameTitle(), "框架 - [二]");
+  // The child's caption and frame lie outside the client: its own client fills it.
+  RECT inner, area;
+  GetClientRect(two, &inner);
+  GetClientRect(g_client, &area);
+  MapWindowPoints(two, g_client, (LPPOINT)&inner, 2);
+  EXPECT_TRUE(EqualRect(&inner, &area));
+  // The icon opens the bar, the buttons end it.
+  RECT bar, icon, close, window;
+  GetWindowRect(frame, &window);
+  GetMenuItemRect(frame, GetMenu(frame), 0, &icon);
+  GetMenuItemRect(frame, GetMenu(frame), 4, &close);
+  GetMenuItemRect(frame, GetMenu(frame), 1, &bar);
+  EXPECT_EQ(icon.right, bar.left);
+  EXPECT_EQ(close.right, window.right - GetSystemMetrics(SM_CXFRAME));
+
+  // Another child coming forward takes the maximised state, the bar and the title.
+  SendMessage(g_client, WM_MDIACTIVATE, (WPARAM)one, 0);
+  EXPECT_EQ(BarText(), "icon(one);窗口(&W);min;restore;close;");
+  EXPECT_EQ(FrameTitle(), "框架 - [一]");
+  // The frame's own title and the child's change apart.
+  SetWindowText(frame, "行情");
+  EXPECT_EQ(FrameTitle(), "行情 - [一]");
+  SetWindowText(one, "上证");
+  EXPECT_EQ(FrameTitle(), "行情 - [上证]");
+
+  SendMessage(g_client, WM_MDIRESTORE, (WPARAM)one, 0);
+  EXPECT_EQ(BarText(), "窗口(&W);");
+  EXPECT_EQ(FrameTitle(), "行情");
+}
+
+TEST_F(MdiClientTest, TheBarButtonsAndIconActOnTheMaximisedChild) {
+  one = Child("一");
+  two = Child("二");
+  SendMessage(g_client, WM_MDIMAXIMIZE, (WPARAM)two, 0);
+  desk::Pump();
+  // Close: the next child comes forward maximised and takes the buttons.
+  POINT p = BarItemCentre(4);
+  desk::Click(p.x, p.y);
+  desk::Pump();
+  EXPECT_FALSE(IsWindow(two));
+  EXPECT_EQ(Active(), one);
+  EXPECT_TRUE(IsZoomed(one));
+  EXPECT_EQ(BarText(), "icon(one);窗口(&W);min;restore;close;");
+  // The icon drops down the child's system menu, where restore is on offer.
+  p = BarItemCentre(0);
+  desk::Click(p.x, p.y);
+  desk::PressKey('R');
+  desk::Pump();
+  EXPECT_FALSE(IsZoomed(one));
+  EXPECT_EQ(BarText(), "窗口(&W);");
+  EXPECT_EQ(FrameTitle(), "框架");
+  // Maximised from its own caption, the child's buttons come back; restore takes them away.
+  SendMessage(one, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ(BarText(), "icon(one);窗口(&W);min;restore;close;");
+  p = BarItemCentre(3);
+  desk::Click(p.x, p.y);
+  desk::Pump();
+  EXPECT_FALSE(IsZoomed(one));
+  EXPECT_EQ(BarText(), "窗口(&W);");
 }
 
 }  // namespace

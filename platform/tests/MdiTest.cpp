@@ -99,4 +99,38 @@ TEST_F(MdiTest, ActivatingAnotherChildRoutesCommandsToIt) {
   EXPECT_NE(frame->MDIGetActive(), first);
 }
 
+TEST_F(MdiTest, AMaximisedChildShowsInTheDocumentMenuAndTheTitle) {
+  // The documents' own menu bar replaces the frame's while one is active.
+  HMENU shared = ::CreateMenu();
+  ::AppendMenu(shared, MF_POPUP, (UINT_PTR)::CreatePopupMenu(), "文件(&F)");
+  POSITION pos = app.GetFirstDocTemplatePosition();
+  static_cast<CMultiDocTemplate*>(app.GetNextDocTemplate(pos))->m_hMenuShared = shared;
+  app.OnFileNew();
+  CMDIChildWnd* first = frame->MDIGetActive();
+  app.OnFileNew();
+  CMDIChildWnd* second = frame->MDIGetActive();
+  second->MDIMaximize();
+  CString title;
+  frame->GetWindowText(title);
+  EXPECT_STREQ((LPCSTR)title, "Terminal - [Quote2]");
+  ASSERT_EQ(::GetMenu(frame->m_hWnd), shared);
+  EXPECT_EQ(::GetMenuItemCount(shared), 5);  // icon, "文件", minimise, restore, close
+  EXPECT_EQ(::GetSubMenu(shared, 0), ::GetSystemMenu(second->m_hWnd, FALSE));
+
+  frame->MDIActivate(first);
+  EXPECT_EQ(::GetMenuItemCount(shared), 5);
+  EXPECT_EQ(::GetSubMenu(shared, 0), ::GetSystemMenu(first->m_hWnd, FALSE));
+  frame->GetWindowText(title);
+  EXPECT_STREQ((LPCSTR)title, "Terminal - [Quote1]");
+
+  // The close button's command closes the maximised child and its document.
+  frame->SendMessage(WM_COMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(app.GetOpenDocumentCount(), 1);
+  EXPECT_TRUE(frame->MDIGetActive()->IsZoomed());
+  frame->MDIGetActive()->MDIRestore();
+  EXPECT_EQ(::GetMenuItemCount(shared), 1);
+  frame->GetWindowText(title);
+  EXPECT_STREQ((LPCSTR)title, "Terminal - Quote2");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // active pane, and the dynamic splitter's splitting and joining.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "WindowTestSupport.h"
@@ -389,6 +390,111 @@ TEST(DynamicSplitterTest, SplitsAndJoinsKeepingPaneIdsInOrder) {
   desk::Pump();
   EXPECT_EQ(split.GetRowCount(), 1);
   EXPECT_EQ(split.GetPane(0, 0)->m_hWnd, first);
+}
+
+// ---- scrolling panes
+
+// A page 1000 x 2000 that scrolls 10 pixels a line, white with a red band across at y 600.
+class CPageView : public CScrollView {
+  DECLARE_DYNCREATE(CPageView)
+public:
+  void OnDraw(CDC* pDC) override {
+    pDC->FillSolidRect(0, 0, 1000, 2000, RGB(255, 255, 255));
+    pDC->FillSolidRect(0, 600, 1000, 10, RGB(255, 0, 0));
+  }
+  void OnInitialUpdate() override { SetScrollSizes(MM_TEXT, CSize(1000, 2000), CSize(100, 100), CSize(10, 10)); }
+};
+IMPLEMENT_DYNCREATE(CPageView, CScrollView)
+
+// Two scroll views side by side in one row, sharing the row's vertical bar.
+class CScrollFrame : public CFrameWnd {
+public:
+  CSplitterWnd splitter;
+  BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override {
+    if (!splitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL)) return FALSE;
+    return splitter.CreateView(0, 0, RUNTIME_CLASS(CPageView), CSize(150, 100), nullptr) &&
+           splitter.CreateView(0, 1, RUNTIME_CLASS(CPageView), CSize(150, 100), nullptr);
+  }
+};
+
+struct SplitterScrollTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  CScrollFrame* frame = nullptr;
+  CScrollView* left = nullptr;
+  CScrollView* right = nullptr;
+  CScrollBar* vert = nullptr;
+  void SetUp() override {
+    frame = new CScrollFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Scroll", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    left = static_cast<CScrollView*>(frame->splitter.GetPane(0, 0));
+    right = static_cast<CScrollView*>(frame->splitter.GetPane(0, 1));
+    desk::Pump();
+    vert = left->GetScrollBarCtrl(SB_VERT);
+    ASSERT_NE(vert, nullptr);
+  }
+  // Where the red band shows in a pane's client area, from its pixels; -1 when out of sight.
+  static int BandTop(CWnd* pane) {
+    CClientDC dc(pane);
+    CRect rc;
+    pane->GetClientRect(&rc);
+    for (int y = 0; y < rc.bottom; y++)
+      if (dc.GetPixel(5, y) == RGB(255, 0, 0)) return y;
+    return -1;
+  }
+  // Each pane's band, then the shared bar's position; painted as scrolled and once more afresh,
+  // so the pixels that were moved agree with what the bar would paint.
+  std::string Seen() {
+    desk::Pump();
+    CString s;
+    s.Format("%d %d bar %d", BandTop(left), BandTop(right), vert->GetScrollPos());
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    CString again;
+    again.Format("%d %d bar %d", BandTop(left), BandTop(right), vert->GetScrollPos());
+    return s == again ? std::string(s) : std::string(s) + " / repainted " + std::string(again);
+  }
+};
+
+TEST_F(SplitterScrollTest, PanesOfARowShareTheVerticalBarAndTheirOwnColumnsHorizontalOnes) {
+  EXPECT_EQ(right->GetScrollBarCtrl(SB_VERT)->m_hWnd, vert->m_hWnd);
+  EXPECT_EQ(vert->GetDlgCtrlID(), AFX_IDW_VSCROLL_FIRST);
+  EXPECT_EQ(left->GetScrollBarCtrl(SB_HORZ)->GetDlgCtrlID(), AFX_IDW_HSCROLL_FIRST);
+  EXPECT_EQ(right->GetScrollBarCtrl(SB_HORZ)->GetDlgCtrlID(), AFX_IDW_HSCROLL_FIRST + 1);
+  // The panes keep no bars of their own; the shared one carries the page.
+  EXPECT_FALSE(left->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+  SCROLLINFO si{};
+  vert->GetScrollInfo(&si);
+  CRect rc;
+  left->GetClientRect(&rc);
+  EXPECT_EQ(si.nMax, 1999);
+  EXPECT_EQ((int)si.nPage, rc.Height());
+  // A view outside any splitter keeps its own bars.
+  CView* alone = new CPageView;
+  ASSERT_TRUE(alone->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, 1));
+  EXPECT_EQ(alone->GetScrollBarCtrl(SB_VERT), nullptr);
+}
+
+TEST_F(SplitterScrollTest, TheSharedBarScrollsBothPanesOfItsRowAlike) {
+  CRect bar;
+  vert->GetWindowRect(&bar);
+  desk::Click(bar.CenterPoint().x, bar.bottom - 3);  // the down arrow: a line
+  EXPECT_EQ(Seen(), "-1 -1 bar 10");
+  // The thumb dragged to 500 shows the band 100 down in both panes.
+  frame->splitter.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), (LPARAM)vert->m_hWnd);
+  EXPECT_EQ(Seen(), "100 100 bar 500");
+  // A page from the left pane's keyboard: the right one follows down, not across.
+  EXPECT_TRUE(frame->splitter.DoScroll(left, MAKEWORD(SB_PAGEDOWN, SB_PAGEDOWN)));
+  EXPECT_EQ(Seen(), "0 0 bar 600");
+  EXPECT_EQ(left->GetScrollPosition().x, 100);
+  EXPECT_EQ(right->GetScrollPosition().x, 0);
+}
+
+TEST_F(SplitterScrollTest, TheWheelReachesTheFocusedPaneAndItsRowFollows) {
+  frame->splitter.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 500), (LPARAM)vert->m_hWnd);
+  right->SetFocus();
+  desk::Wheel(-WHEEL_DELTA);  // one notch down: three lines
+  EXPECT_EQ(Seen(), "70 70 bar 530");
+  desk::Wheel(WHEEL_DELTA);
+  EXPECT_EQ(Seen(), "100 100 bar 500");
 }
 
 }  // namespace

@@ -127,6 +127,16 @@ struct TBBUTTONINFO {
 typedef TBBUTTONINFO* LPTBBUTTONINFO;
 typedef TBBUTTONINFO TBBUTTONINFOA;
 
+// TB_REPLACEBITMAP: the bitmap an earlier TB_ADDBITMAP named gives way to another.
+struct TBREPLACEBITMAP {
+  HINSTANCE hInstOld;
+  UINT_PTR nIDOld;
+  HINSTANCE hInstNew;
+  UINT_PTR nIDNew;
+  int nButtons;
+};
+typedef TBREPLACEBITMAP* LPTBREPLACEBITMAP;
+
 // TB_SAVERESTORE's lParam.
 struct TBSAVEPARAMS {
   HKEY hkr;
@@ -171,6 +181,7 @@ struct TBSAVEPARAMS {
 #define TB_CHANGEBITMAP (WM_USER + 43)
 #define TB_GETBITMAP (WM_USER + 44)
 #define TB_GETBUTTONTEXTA (WM_USER + 45)
+#define TB_REPLACEBITMAP (WM_USER + 46)
 #define TB_SETINDENT (WM_USER + 47)
 #define TB_SETIMAGELIST (WM_USER + 48)
 #define TB_GETIMAGELIST (WM_USER + 49)
@@ -183,6 +194,8 @@ struct TBSAVEPARAMS {
 #define TB_GETSTYLE (WM_USER + 57)
 #define TB_GETBUTTONSIZE (WM_USER + 58)
 #define TB_SETBUTTONWIDTH (WM_USER + 59)
+#define TB_SETMAXTEXTROWS (WM_USER + 60)
+#define TB_GETTEXTROWS (WM_USER + 61)
 #define TB_GETBUTTONINFOA (WM_USER + 65)
 #define TB_SETBUTTONINFOA (WM_USER + 66)
 #define TB_HITTEST (WM_USER + 69)
@@ -214,6 +227,10 @@ struct TBSAVEPARAMS {
 #define TBN_DROPDOWN (TBN_FIRST - 10)
 #define TBN_HOTITEMCHANGE (TBN_FIRST - 13)
 #define TBN_DELETINGBUTTON (TBN_FIRST - 15)
+#define TBN_RESTORE (TBN_FIRST - 21)
+#define TBN_SAVE (TBN_FIRST - 22)
+#define TBN_INITCUSTOMIZE (TBN_FIRST - 23)
+#define TBNRF_HIDEHELP 0x00000001
 #define TBN_GETBUTTONINFO TBN_GETBUTTONINFOA
 #define TBDDRET_DEFAULT 0
 #define TBDDRET_NODEFAULT 1
@@ -241,3 +258,18 @@ struct NMTBHOTITEM {
   DWORD dwFlags;
 };
 typedef NMTBHOTITEM* LPNMTBHOTITEM;
+
+namespace platform {
+// The controls of the toolbar's customise dialog: the offered buttons' list, the bar's list and
+// the commands; Close is IDCANCEL.
+enum CustomizeItem {
+  kCustomizeAvailable = 201,
+  kCustomizeReset = 202,
+  kCustomizeCurrent = 203,
+  kCustomizeRemove = 204,
+  kCustomizeHelp = 205,
+  kCustomizeUp = 206,
+  kCustomizeDown = 207,
+  kCustomizeAdd = 208,
+};
+}  // namespace platform

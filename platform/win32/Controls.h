@@ -5,6 +5,7 @@
 #include "win32/WinDef.h"
 #include "win32/WinUser.h"
 #include "win32/BarControls.h"
+#include "win32/ReBarControl.h"
 #include "win32/TabControl.h"
 
 #define WC_BUTTON "Button"

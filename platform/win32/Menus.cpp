@@ -464,6 +464,11 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     UserGuard lock;
     if (!FindWnd(hwnd)) return nullptr;
     auto it = Menus().systemMenus.find(hwnd);
+    // One destroyed along with a menu it was lent to (a maximised MDI child's) is made anew.
+    if (it != Menus().systemMenus.end() && !FindMenu(it->second)) {
+      Menus().systemMenus.erase(it);
+      it = Menus().systemMenus.end();
+    }
     if (it != Menus().systemMenus.end()) {
       if (!revert) return it->second;
       old = it->second;

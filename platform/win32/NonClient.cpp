@@ -104,6 +104,39 @@ HFONT CaptionFont(bool bold) {
   return CreateFontIndirect(&lf);
 }
 
+void DrawSmallIcon(HDC dc, int ix, int iy, HICON icon) {
+  const int size = GetSystemMetrics(SM_CXSMICON);
+  if (DrawIconEx(dc, ix, iy, icon, size, size, 0, nullptr, DI_NORMAL)) return;
+  // A stock icon without a picture: the layer's own small window glyph.
+  Fill(dc, RECT{ix + 1, iy + 2, ix + size - 1, iy + size - 2}, COLOR_WINDOWFRAME);
+  Fill(dc, RECT{ix + 2, iy + 3, ix + size - 2, iy + 6}, COLOR_ACTIVECAPTION);
+  Fill(dc, RECT{ix + 2, iy + 6, ix + size - 2, iy + size - 3}, COLOR_WINDOW);
+}
+
+// The bitmaps the system draws in a bar: a maximised MDI child's icon and caption buttons.
+bool IsSystemBitmap(HBITMAP b) { return b == HBMMENU_SYSTEM || (b >= HBMMENU_MBAR_RESTORE && b <= HBMMENU_MBAR_MINIMIZE_D); }
+
+void DrawSystemBitmap(HDC dc, const MenuItem& item, RECT r) {
+  if (item.bitmap == HBMMENU_SYSTEM) {
+    HWND owner = (HWND)item.data;
+    if (!IsWindow(owner)) return;
+    HICON classIcon = (HICON)GetClassLongPtr(owner, GCLP_HICONSM);
+    if (!classIcon) classIcon = (HICON)GetClassLongPtr(owner, GCLP_HICON);
+    const int size = GetSystemMetrics(SM_CXSMICON);
+    DrawSmallIcon(dc, r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2,
+                  CaptionIcon(owner, classIcon));
+    return;
+  }
+  UINT kind = item.bitmap == HBMMENU_MBAR_RESTORE ? DFCS_CAPTIONRESTORE
+              : item.bitmap == HBMMENU_MBAR_CLOSE || item.bitmap == HBMMENU_MBAR_CLOSE_D ? DFCS_CAPTIONCLOSE
+                                                                                         : DFCS_CAPTIONMIN;
+  if (item.bitmap == HBMMENU_MBAR_CLOSE_D || item.bitmap == HBMMENU_MBAR_MINIMIZE_D ||
+      (item.state & (MF_GRAYED | MF_DISABLED)))
+    kind |= DFCS_INACTIVE;
+  RECT button{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  DrawFrameControl(dc, &button, DFC_CAPTION, kind);
+}
+
 void DrawCaption(HDC dc, const Geometry& g, bool active) {
   RECT cap{g.frame, g.frame, g.window.right - g.frame, g.frame + g.caption - 1};
   COLORREF from = GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
@@ -143,13 +176,7 @@ void DrawCaption(HDC dc, const Geometry& g, bool active) {
   if (g.icon) {
     // The system menu's place: the small icon at the caption's left.
     const int size = GetSystemMetrics(SM_CXSMICON);
-    const int ix = cap.left + 2, iy = cap.top + (cap.bottom - cap.top - size) / 2;
-    if (!DrawIconEx(dc, ix, iy, g.icon, size, size, 0, nullptr, DI_NORMAL)) {
-      // A stock icon without a picture: the layer's own small window glyph.
-      Fill(dc, RECT{ix + 1, iy + 2, ix + size - 1, iy + size - 2}, COLOR_WINDOWFRAME);
-      Fill(dc, RECT{ix + 2, iy + 3, ix + size - 2, iy + 6}, COLOR_ACTIVECAPTION);
-      Fill(dc, RECT{ix + 2, iy + 6, ix + size - 2, iy + size - 3}, COLOR_WINDOW);
-    }
+    DrawSmallIcon(dc, cap.left + 2, cap.top + (cap.bottom - cap.top - size) / 2, g.icon);
     textLeft = cap.left + size + 5;
   }
   RECT tr{textLeft, cap.top, x - 2, cap.bottom};
@@ -190,6 +217,8 @@ void MenuBarLoop(HWND hwnd, int index, bool open, bool keyboard) {
         PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);
         return;
       }
+      // A maximised MDI child's icon opens that child's system menu.
+      if (item.bitmap == HBMMENU_SYSTEM && IsWindow((HWND)item.data)) PrepareSystemMenu((HWND)item.data, item.sub);
       RECT r = MenuBarItemRects(hwnd, nullptr)[(size_t)index];
       RECT wr;
       GetWindowRect(hwnd, &wr);
@@ -273,13 +302,25 @@ std::vector<RECT> MenuBarItemRects(HWND hwnd, HMENU* menuOut) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   int x = g.bar.left;
-  for (const MenuItem& it : items) {
-    std::string s = WithoutMnemonic(it.text);
-    SIZE sz{0, 0};
-    if (!s.empty()) GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
-    int w = sz.cx + 16;
+  size_t rightFrom = items.size();  // from the first right-justified item on, the items sit at the far end
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuItem& it = items[i];
+    int w;
+    if ((it.type & MF_BITMAP) && IsSystemBitmap(it.bitmap)) {
+      w = GetSystemMetrics(SM_CXMENUSIZE);
+    } else {
+      std::string s = WithoutMnemonic(it.text);
+      SIZE sz{0, 0};
+      if (!s.empty()) GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
+      w = sz.cx + 16;
+    }
+    if ((it.type & MF_RIGHTJUSTIFY) && rightFrom == items.size()) rightFrom = i;
     out.push_back(RECT{x, g.bar.top, x + w, g.bar.bottom - 1});
     x += w;
+  }
+  if (rightFrom < out.size()) {
+    const int shift = std::max(0, (int)(g.bar.right - out.back().right));
+    for (size_t i = rightFrom; i < out.size(); ++i) OffsetRectBy(out[i], shift, 0);
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -328,7 +369,8 @@ void DrawNonClient(HWND hwnd, bool active) {
       }
       SetTextColor(dc, GetSysColor(textColour));
       RECT tr = rects[i];
-      DrawText(dc, items[i].text.c_str(), (int)items[i].text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      if ((items[i].type & MF_BITMAP) && IsSystemBitmap(items[i].bitmap)) DrawSystemBitmap(dc, items[i], tr);
+      else DrawText(dc, items[i].text.c_str(), (int)items[i].text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
     SelectObject(dc, old);
   }
@@ -398,11 +440,8 @@ POINT SystemMenuOrigin(HWND hwnd) {
   return POINT{wr.left + g.frame, wr.top + g.frame + g.caption};
 }
 
-void TrackSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
+void PrepareSystemMenu(HWND hwnd, HMENU menu) {
   const DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
-  if (!(style & WS_SYSMENU)) return;
-  HMENU menu = GetSystemMenu(hwnd, FALSE);
-  if (!menu) return;
   const bool iconic = IsIconic(hwnd), zoomed = IsZoomed(hwnd);
   auto allow = [menu](UINT id, bool on) { EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
   // Close keeps whatever state the program gave it.
@@ -412,6 +451,13 @@ void TrackSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
   allow(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic);
   allow(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
   SetMenuDefaultItem(menu, iconic ? SC_RESTORE : SC_CLOSE, FALSE);
+}
+
+void TrackSystemMenu(HWND hwnd, int x, int y, bool byKeyboard) {
+  if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_SYSMENU)) return;
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu) return;
+  PrepareSystemMenu(hwnd, menu);
   TrackOptions options;
   options.selectFirst = byKeyboard;
   options.systemMenu = true;

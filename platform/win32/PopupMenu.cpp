@@ -517,7 +517,16 @@ BOOL EndMenu() {
   return TRUE;
 }
 
-BOOL GetMenuItemRect(HWND, HMENU menu, UINT item, LPRECT rect) {
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {
   if (!rect) return FALSE;
+  // An item of a window's menu bar, in screen coordinates.
+  if (hwnd && menu && GetMenu(hwnd) == menu) {
+    std::vector<RECT> rects = MenuBarItemRects(hwnd, nullptr);
+    RECT wr;
+    if (item >= rects.size() || !GetWindowRect(hwnd, &wr)) return FALSE;
+    *rect = rects[item];
+    OffsetRectBy(*rect, wr.left, wr.top);
+    return TRUE;
+  }
   return MenuItemScreenRect(menu, item, rect);
 }

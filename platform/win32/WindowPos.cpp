@@ -190,6 +190,11 @@ RECT MaximizedRect(Wnd* w) {
   RECT area = w->parent ? w->parent->rcClient : DesktopWnd()->rcClient;
   POINT o = ParentOrigin(w);
   OffsetRectBy(area, -o.x, -o.y);
+  // An MDI child's caption goes outside too: its client fills the whole area.
+  if (w->exStyle & WS_EX_MDICHILD) {
+    AdjustWindowRectEx(&area, w->style, FALSE, w->exStyle);
+    return area;
+  }
   // The frame lies outside the area, so the client fills it below the caption.
   RECT probe{0, 0, 0, 0};
   AdjustWindowRectEx(&probe, w->style & ~WS_CAPTION, FALSE, w->exStyle);

@@ -73,6 +73,7 @@ void RegisterControlClasses() {
     RegisterCommonControlClasses();
     RegisterStatusBarClass();
     RegisterToolbarClass();
+    RegisterReBarClass();
     RegisterMdiClientClass();
     RegisterTabControlClass();
   });

@@ -52,6 +52,9 @@ void RegisterCommonControlClasses();  // spin, progress, tool tip
 void RegisterToolTipClass();
 void RegisterStatusBarClass();
 void RegisterToolbarClass();
+void RegisterReBarClass();
+// TB_CUSTOMIZE: runs the customise dialog over the bar, telling the notify window.
+void RunCustomizeDialog(HWND bar, HWND notify);
 void RegisterTabControlClass();
 
 }  // namespace platform

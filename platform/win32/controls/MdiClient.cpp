@@ -1,6 +1,7 @@
 // The "MDIClient" class and the default MDI procedures: the client makes, activates, arranges and
 // destroys the child windows of a frame; children get ids from the client's first child id on.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "win32/Windows.h"
@@ -14,7 +15,16 @@ struct ClientState {
   UINT firstChild = 0xFF00;
   HWND active = nullptr;
   int cascade = 0;  // where the next default-placed child goes
+  std::string frameTitle;    // the frame's own title, before a maximised child's is added
+  HMENU buttonsMenu = nullptr;  // the frame menu that carries a maximised child's icon and buttons
+  HWND buttonsChild = nullptr;
 };
+
+ClientState* StateOf(HWND client) {
+  char name[16] = {};
+  if (client == nullptr || !GetClassName(client, name, sizeof name) || lstrcmpi(name, "MDIClient") != 0) return nullptr;
+  return ControlState<ClientState>(client);
+}
 
 std::vector<HWND> Children(HWND client) {
   std::vector<HWND> kids;
@@ -65,6 +75,73 @@ void RefreshWindowMenu(HWND client, ClientState* st) {
   }
 }
 
+// A maximised child gives up its caption: its icon opens the frame's menu bar, its minimise,
+// restore and close buttons end it, and its title joins the frame's as "frame - [child]".
+const UINT kBarButtons[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+
+void RemoveChildButtons(ClientState* st) {
+  HMENU menu = st->buttonsMenu;
+  st->buttonsMenu = nullptr;
+  st->buttonsChild = nullptr;
+  if (menu == nullptr || !IsMenu(menu)) return;
+  MENUITEMINFO mii{sizeof mii, MIIM_BITMAP};
+  if (GetMenuItemInfo(menu, 0, TRUE, &mii) && mii.hbmpItem == HBMMENU_SYSTEM) RemoveMenu(menu, 0, MF_BYPOSITION);
+  for (int i = (int)std::size(kBarButtons) - 1; i >= 0; --i) {
+    int last = GetMenuItemCount(menu) - 1;
+    if (last >= 0 && GetMenuItemID(menu, last) == kBarButtons[i]) RemoveMenu(menu, (UINT)last, MF_BYPOSITION);
+  }
+}
+
+void AddChildButtons(ClientState* st, HMENU menu, HWND child) {
+  HMENU sys = GetSystemMenu(child, FALSE);
+  if (sys == nullptr) return;
+  InsertMenu(menu, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, (UINT_PTR)sys, (LPCSTR)HBMMENU_SYSTEM);
+  MENUITEMINFO mii{sizeof mii, MIIM_DATA};
+  mii.dwItemData = (ULONG_PTR)child;
+  SetMenuItemInfo(menu, 0, TRUE, &mii);
+  const DWORD style = (DWORD)GetWindowLong(child, GWL_STYLE);
+  const UINT closeState = GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND);
+  const bool canClose = closeState != (UINT)-1 && !(closeState & (MF_GRAYED | MF_DISABLED));
+  AppendMenu(menu, MF_BITMAP | MF_RIGHTJUSTIFY | ((style & WS_MINIMIZEBOX) ? 0 : MF_GRAYED), SC_MINIMIZE,
+             (LPCSTR)((style & WS_MINIMIZEBOX) ? HBMMENU_MBAR_MINIMIZE : HBMMENU_MBAR_MINIMIZE_D));
+  AppendMenu(menu, MF_BITMAP | MF_RIGHTJUSTIFY, SC_RESTORE, (LPCSTR)HBMMENU_MBAR_RESTORE);
+  AppendMenu(menu, MF_BITMAP | MF_RIGHTJUSTIFY | (canClose ? 0 : MF_GRAYED), SC_CLOSE,
+             (LPCSTR)(canClose ? HBMMENU_MBAR_CLOSE : HBMMENU_MBAR_CLOSE_D));
+  st->buttonsMenu = menu;
+  st->buttonsChild = child;
+}
+
+HWND MaximisedChild(ClientState* st) {
+  return st->active && IsWindow(st->active) && IsZoomed(st->active) ? st->active : nullptr;
+}
+
+void ShowFrameTitle(HWND client, ClientState* st) {
+  HWND frame = GetParent(client);
+  std::string title = st->frameTitle;
+  if (HWND child = MaximisedChild(st)) {
+    char text[256] = {};
+    GetWindowText(child, text, sizeof text);
+    if (text[0]) title += (title.empty() ? "[" : " - [") + std::string(text) + "]";
+  }
+  char shown[512] = {};
+  GetWindowText(frame, shown, sizeof shown);
+  if (title != shown) DefWindowProc(frame, WM_SETTEXT, 0, (LPARAM)title.c_str());
+}
+
+// Brings the frame's menu bar and title in line with the active child's state.
+void SyncMaximised(HWND client, ClientState* st) {
+  HWND frame = GetParent(client);
+  HMENU menu = GetMenu(frame);
+  HWND child = MaximisedChild(st);
+  if (child && !(GetWindowLong(child, GWL_STYLE) & WS_SYSMENU)) child = nullptr;
+  if (st->buttonsMenu != (child ? menu : nullptr) || st->buttonsChild != child) {
+    RemoveChildButtons(st);
+    if (child && menu) AddChildButtons(st, menu, child);
+    DrawMenuBar(frame);
+  }
+  ShowFrameTitle(client, st);
+}
+
 void Activate(HWND client, ClientState* st, HWND child) {
   HWND old = st->active;
   if (old == child) {
@@ -91,6 +168,7 @@ void Activate(HWND client, ClientState* st, HWND child) {
     SetFocus(client);
   }
   RefreshWindowMenu(client, st);
+  SyncMaximised(client, st);
 }
 
 // The window that comes forward when the active one goes: the next in z-order.
@@ -139,9 +217,13 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->windowMenu = ccs->hWindowMenu;
         st->firstChild = ccs->idFirstChild;
       }
+      char title[512] = {};
+      GetWindowText(GetParent(h), title, sizeof title);
+      st->frameTitle = title;
       return 0;
     }
     case WM_NCDESTROY:
+      RemoveChildButtons(st);
       FreeControlState<ClientState>(h);
       return DefWindowProc(h, msg, wParam, lParam);
     case WM_MDICREATE: {
@@ -174,6 +256,7 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!IsWindow(child) || GetParent(child) != h) return 0;
       if (st->active == child) Activate(h, st, NextAfter(h, child));
       if (st->active == child) st->active = nullptr;
+      if (st->buttonsChild == child) SyncMaximised(h, st);
       DestroyWindow(child);
       Renumber(h, st);
       RefreshWindowMenu(h, st);
@@ -250,6 +333,8 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDISETMENU: {
       HWND frame = GetParent(h);
       HMENU old = GetMenu(frame);
+      // The maximised child's icon and buttons move over to the new menu.
+      if (wParam && (HMENU)wParam != old) RemoveChildButtons(st);
       if (wParam) SetMenu(frame, (HMENU)wParam);
       if (lParam) {
         // The old window menu gives up the child entries to the new one.
@@ -257,12 +342,23 @@ LRESULT CALLBACK MdiClientProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->windowMenu = (HANDLE)lParam;
       }
       RefreshWindowMenu(h, st);
+      SyncMaximised(h, st);
       return (LRESULT)old;
     }
     case WM_MDIREFRESHMENU:
       RefreshWindowMenu(h, st);
+      SyncMaximised(h, st);
       DrawMenuBar(GetParent(h));
       return (LRESULT)GetMenu(GetParent(h));
+    case WM_SIZE:
+      // A maximised child keeps filling the client, its frame and caption outside.
+      for (HWND child : Children(h))
+        if (IsZoomed(child)) {
+          RECT r{0, 0, LOWORD(lParam), HIWORD(lParam)};
+          AdjustWindowRectEx(&r, (DWORD)GetWindowLong(child, GWL_STYLE), FALSE, (DWORD)GetWindowLong(child, GWL_EXSTYLE));
+          SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      return 0;
     case WM_SETFOCUS:
       if (st->active && IsWindow(st->active)) SetFocus(st->active);
       return 0;
@@ -300,8 +396,25 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lP
         SendMessage(client, WM_MDIACTIVATE, (WPARAM)child, 0);
         return 0;
       }
+      // The maximised child's buttons and system menu in the bar are that child's commands.
+      if (lParam == 0 && LOWORD(wParam) >= 0xF000 && client) {
+        BOOL maximised = FALSE;
+        HWND active = (HWND)SendMessage(client, WM_MDIGETACTIVE, 0, (LPARAM)&maximised);
+        if (active && maximised) {
+          SendMessage(active, WM_SYSCOMMAND, LOWORD(wParam), 0);
+          return 0;
+        }
+      }
       break;
     }
+    case WM_SETTEXT:
+      // The frame keeps its own title; a maximised child's is shown after it.
+      if (platform::ClientState* st = platform::StateOf(client)) {
+        st->frameTitle = lParam ? (LPCSTR)lParam : "";
+        platform::ShowFrameTitle(client, st);
+        return TRUE;
+      }
+      break;
     case WM_SIZE:
       if (client) MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
@@ -350,6 +463,10 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam) {
       SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
       return r;
     }
+    case WM_SIZE:
+      // Maximised or restored from its own caption or system menu: the frame's bar follows.
+      if (platform::ClientState* st = platform::StateOf(client)) platform::SyncMaximised(client, st);
+      break;
     default:
       break;
   }

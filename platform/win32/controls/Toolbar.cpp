@@ -3,6 +3,7 @@
 // button sends WM_COMMAND with its id to the notify window (the parent unless TB_SETPARENT moved it);
 // check buttons toggle, check groups keep one button down, drop-down buttons send TBN_DROPDOWN.
 // With TBSTYLE_TOOLTIPS the bar keeps a tool tip whose texts the notify window gives (TTN_NEEDTEXT).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct ToolbarState {
   int indent = 0;
   HFONT font = nullptr;
   std::vector<std::string> strings;
+  int textRows = 1;  // TB_SETMAXTEXTROWS; 0 shows no text
+  struct Added {
+    HINSTANCE inst;
+    UINT_PTR id;
+    int first, count;
+  };
+  std::vector<Added> added;  // what each TB_ADDBITMAP put in the own list, for TB_REPLACEBITMAP
 };
 
 DWORD Style(HWND hwnd) { return (DWORD)GetWindowLong(hwnd, GWL_STYLE); }
@@ -42,37 +50,104 @@ int SeparatorWidth(HWND hwnd, const TBBUTTON& b) {
   return (Style(hwnd) & TBSTYLE_FLAT) ? 6 : 8;
 }
 
-int ButtonWidth(HWND hwnd, const ToolbarState* st, size_t i) {
+// The text a button shows: none with no text rows, and in a list bar with mixed buttons only
+// the buttons that ask for it.
+const std::string* ShownText(HWND hwnd, const ToolbarState* st, const TBBUTTON& b) {
+  if (st->textRows == 0 || (b.fsStyle & TBSTYLE_SEP)) return nullptr;
+  if (b.iString < 0 || b.iString >= (INT_PTR)st->strings.size()) return nullptr;
+  if ((Style(hwnd) & TBSTYLE_LIST) && (st->exStyle & TBSTYLE_EX_MIXEDBUTTONS) && !(b.fsStyle & BTNS_SHOWTEXT))
+    return nullptr;
+  const std::string* text = &st->strings[(size_t)b.iString];
+  return text->empty() ? nullptr : text;
+}
+
+// The text of every button measured once per layout; cell is what every button gets at least.
+struct Metrics {
+  std::vector<SIZE> text;  // per button; 0 x 0 without text
+  SIZE most{0, 0};
+  SIZE cell{0, 0};
+};
+
+const int kTextPad = 6;  // text's room inside the button beyond its extent
+
+Metrics Measure(HWND hwnd, const ToolbarState* st) {
+  Metrics m;
+  m.text.assign(st->buttons.size(), SIZE{0, 0});
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  for (size_t i = 0; i < st->buttons.size(); ++i) {
+    const std::string* text = ShownText(hwnd, st, st->buttons[i]);
+    if (text == nullptr) continue;
+    if (dc == nullptr) {
+      dc = GetDC(hwnd);
+      old = SelectObject(dc, ControlFont(st->font));
+    }
+    GetTextExtentPoint32(dc, text->c_str(), (int)text->size(), &m.text[i]);
+    m.most.cx = std::max(m.most.cx, m.text[i].cx);
+    m.most.cy = std::max(m.most.cy, m.text[i].cy);
+  }
+  if (dc != nullptr) {
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+  }
+  m.cell = st->button;
+  if (m.most.cx > 0) {
+    if (Style(hwnd) & TBSTYLE_LIST) {
+      m.cell.cy = std::max(m.cell.cy, m.most.cy + kTextPad);
+    } else {
+      m.cell.cx = std::max(m.cell.cx, m.most.cx + kTextPad);
+      m.cell.cy += m.most.cy + 2;
+    }
+  }
+  return m;
+}
+
+int ButtonWidth(HWND hwnd, const ToolbarState* st, const Metrics& m, size_t i) {
   const TBBUTTON& b = st->buttons[i];
   if (b.fsStyle & TBSTYLE_SEP) return SeparatorWidth(hwnd, b);
-  int w = st->widths[i] > 0 ? st->widths[i] : st->button.cx;
+  int w = m.cell.cx;
+  bool autosize = (b.fsStyle & BTNS_AUTOSIZE) != 0;
+  int text = m.text[i].cx;
+  if (Style(hwnd) & TBSTYLE_LIST) {
+    // Text stands right of the image; mixed bars give room only to the buttons that show it.
+    bool mixed = (st->exStyle & TBSTYLE_EX_MIXEDBUTTONS) != 0;
+    if (text > 0) w = st->button.cx + (autosize ? text : m.most.cx) + kTextPad;
+    else if (m.most.cx > 0 && !autosize && !mixed) w = st->button.cx + m.most.cx + kTextPad;
+  } else if (autosize && m.most.cx > 0) {
+    w = std::max(st->button.cx, text + kTextPad);
+  }
+  if (st->widths[i] > 0) w = st->widths[i];
   if ((b.fsStyle & TBSTYLE_DROPDOWN) && (st->exStyle & TBSTYLE_EX_DRAWDDARROWS)) w += kArrowWidth;
   return w;
 }
+
+int ButtonWidth(HWND hwnd, const ToolbarState* st, size_t i) { return ButtonWidth(hwnd, st, Measure(hwnd, st), i); }
 
 // Every button's rectangle, hidden ones empty. A wrapped separator ending a row of buttons
 // leaves a gap of its width below the row; alone on its row (a bar standing upright) it is that
 // gap, as wide as a button.
 std::vector<RECT> Layout(HWND hwnd, const ToolbarState* st) {
   std::vector<RECT> rects(st->buttons.size(), RECT{0, 0, 0, 0});
+  Metrics m = Measure(hwnd, st);
+  const SIZE cell = m.cell;
   int x = st->indent, y = 0;
   for (size_t i = 0; i < st->buttons.size(); ++i) {
     const TBBUTTON& b = st->buttons[i];
     if (b.fsState & TBSTATE_HIDDEN) continue;
-    int w = ButtonWidth(hwnd, st, i);
+    int w = ButtonWidth(hwnd, st, m, i);
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
     if (sep && (b.fsState & TBSTATE_WRAP)) {
       bool alone = x == st->indent;
-      rects[i] = alone ? RECT{x, y, x + st->button.cx, y + w} : RECT{x, y, x + w, y + st->button.cy};
+      rects[i] = alone ? RECT{x, y, x + cell.cx, y + w} : RECT{x, y, x + w, y + cell.cy};
       x = st->indent;
-      y += alone ? w : st->button.cy + w;
+      y += alone ? w : cell.cy + w;
       continue;
     }
-    rects[i] = RECT{x, y, x + w, y + st->button.cy};
+    rects[i] = RECT{x, y, x + w, y + cell.cy};
     x += w;
     if (b.fsState & TBSTATE_WRAP) {
       x = st->indent;
-      y += st->button.cy;
+      y += cell.cy;
     }
   }
   return rects;
@@ -205,18 +280,40 @@ void PaintButton(HWND hwnd, ToolbarState* st, HDC dc, int i, RECT rc) {
     if (!flat || hot || down) DrawEdge(dc, &part, (!flat) ? EDGE_RAISED : BDR_RAISEDINNER, BF_RECT);
     DrawArrow(dc, part, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
-  HIMAGELIST list = st->images;
-  if (hot && st->hot) list = st->hot;
-  if (!enabled && st->disabled) list = st->disabled;
-  if (list == nullptr || b.iBitmap < 0 || b.iBitmap >= ImageList_GetImageCount(list)) return;
+  // With text the image keeps to the top (or, in a list bar, the left) and the text takes the rest.
+  const std::string* text = ShownText(hwnd, st, b);
+  bool list = (Style(hwnd) & TBSTYLE_LIST) != 0;
+  int push = down ? 1 : 0;
+  if (text != nullptr) {
+    RECT area = body;
+    if (list) area.left += st->button.cx - 3;
+    else area.top += st->button.cy - 3;
+    OffsetRect(&area, push, push);
+    HGDIOBJ oldFont = SelectObject(dc, ControlFont(st->font));
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | (list ? DT_VCENTER : DT_CENTER | DT_TOP);
+    if (b.fsStyle & BTNS_NOPREFIX) format |= DT_NOPREFIX;
+    DrawText(dc, text->c_str(), (int)text->size(), &area, format);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+  }
+  HIMAGELIST images = st->images;
+  if (hot && st->hot) images = st->hot;
+  if (!enabled && st->disabled) images = st->disabled;
+  if (images == nullptr || b.iBitmap < 0 || b.iBitmap >= ImageList_GetImageCount(images)) return;
   int cx = st->bitmap.cx, cy = st->bitmap.cy;
-  ImageList_GetIconSize(list, &cx, &cy);
-  int x = body.left + (body.right - body.left - cx) / 2 + (down ? 1 : 0);
-  int y = body.top + (body.bottom - body.top - cy) / 2 + (down ? 1 : 0);
-  if (enabled || list == st->disabled) {
-    ImageList_Draw(list, b.iBitmap, dc, x, y, ILD_TRANSPARENT);
+  ImageList_GetIconSize(images, &cx, &cy);
+  RECT imageCell = body;
+  if (text != nullptr && list) imageCell.right = imageCell.left + st->button.cx;
+  if (text != nullptr && !list) imageCell.bottom = imageCell.top + st->button.cy;
+  int x = imageCell.left + (imageCell.right - imageCell.left - cx) / 2 + push;
+  int y = imageCell.top + (imageCell.bottom - imageCell.top - cy) / 2 + push;
+  if (enabled || images == st->disabled) {
+    ImageList_Draw(images, b.iBitmap, dc, x, y, ILD_TRANSPARENT);
   } else {
-    HICON icon = ImageList_GetIcon(list, b.iBitmap, 0);
+    HICON icon = ImageList_GetIcon(images, b.iBitmap, 0);
     DrawState(dc, nullptr, nullptr, (LPARAM)icon, 0, x, y, cx, cy, DST_ICON | DSS_DISABLED);
     DestroyIcon(icon);
   }
@@ -252,11 +349,41 @@ LRESULT AddBitmap(ToolbarState* st, const TBADDBITMAP* add) {
   int first = ImageList_GetImageCount(list);
   int added = ImageList_AddMasked(list, bmp, kBitmapFace);
   if (add->hInst != nullptr) DeleteObject(bmp);
-  return added < 0 ? -1 : first;
+  if (added < 0) return -1;
+  st->added.push_back(ToolbarState::Added{add->hInst, add->nID, first, ImageList_GetImageCount(list) - first});
+  return first;
 }
 
-void Insert(HWND hwnd, ToolbarState* st, int at, const TBBUTTON& b) {
+// The images one TB_ADDBITMAP gave are drawn from another bitmap in their places.
+BOOL ReplaceBitmap(ToolbarState* st, const TBREPLACEBITMAP* r) {
+  if (r == nullptr || st->own == nullptr) return FALSE;
+  auto it = std::find_if(st->added.begin(), st->added.end(),
+                         [&](const ToolbarState::Added& a) { return a.inst == r->hInstOld && a.id == r->nIDOld; });
+  if (it == st->added.end()) return FALSE;
+  HBITMAP bmp = r->hInstNew == nullptr ? (HBITMAP)r->nIDNew : LoadBitmap(r->hInstNew, MAKEINTRESOURCE(r->nIDNew));
+  if (bmp == nullptr) return FALSE;
+  HIMAGELIST fresh = ImageList_Create(st->bitmap.cx, st->bitmap.cy, ILC_COLOR32 | ILC_MASK, 8, 8);
+  ImageList_AddMasked(fresh, bmp, kBitmapFace);
+  if (r->hInstNew != nullptr) DeleteObject(bmp);
+  int count = std::min({it->count, r->nButtons > 0 ? r->nButtons : it->count, ImageList_GetImageCount(fresh)});
+  for (int j = 0; j < count; ++j) {
+    HICON icon = ImageList_GetIcon(fresh, j, 0);
+    ImageList_ReplaceIcon(st->own, it->first + j, icon);
+    DestroyIcon(icon);
+  }
+  ImageList_Destroy(fresh);
+  it->inst = r->hInstNew;
+  it->id = r->nIDNew;
+  return count > 0;
+}
+
+void Insert(HWND hwnd, ToolbarState* st, int at, TBBUTTON b) {
   if (at < 0 || at > (int)st->buttons.size()) at = (int)st->buttons.size();
+  // A string number past the first 64K is the text itself; the bar keeps a copy.
+  if (b.iString >= 0x10000) {
+    st->strings.emplace_back((const char*)b.iString);
+    b.iString = (INT_PTR)st->strings.size() - 1;
+  }
   st->buttons.insert(st->buttons.begin() + at, b);
   st->widths.insert(st->widths.begin() + at, 0);
   if (st->hotItem >= at) ++st->hotItem;
@@ -614,6 +741,19 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (!SaveRestore(hwnd, st, wParam != 0, (const TBSAVEPARAMS*)lParam)) return FALSE;
       if (!wParam) Changed(hwnd, st);
       return TRUE;
+    case TB_CUSTOMIZE:
+      RunCustomizeDialog(hwnd, st->notify);
+      return 0;
+    case TB_SETMAXTEXTROWS:
+      st->textRows = std::max(0, (int)wParam);
+      Changed(hwnd, st);
+      return TRUE;
+    case TB_GETTEXTROWS:
+      return st->textRows;
+    case TB_REPLACEBITMAP:
+      if (!ReplaceBitmap(st, (const TBREPLACEBITMAP*)lParam)) return FALSE;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
     case TB_ADDSTRINGA: {
       int first = (int)st->strings.size();
       if (wParam != 0) {
@@ -650,7 +790,10 @@ LRESULT CALLBACK ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       Changed(hwnd, st);
       return TRUE;
     case TB_GETBUTTONSIZE:
-      return MAKELONG(st->button.cx, st->button.cy);
+    {
+      SIZE cell = Measure(hwnd, st).cell;
+      return MAKELONG(cell.cx, cell.cy);
+    }
     case TB_SETBITMAPSIZE: {
       SIZE sz{(LONG)LOWORD(lParam), (LONG)HIWORD(lParam)};
       if (sz.cx == st->bitmap.cx && sz.cy == st->bitmap.cy) return TRUE;

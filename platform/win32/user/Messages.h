@@ -271,6 +271,7 @@
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 #define WHEEL_DELTA 120
+#define WHEEL_PAGESCROLL 0xFFFFFFFFu  // SPI_GETWHEELSCROLLLINES: a notch scrolls a page
 #define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
 #define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
 // WM_PRINT

@@ -16,6 +16,8 @@ void MenuBarKeyboard(HWND hwnd, int index, bool open);
 // The window's system menu at a screen point, its entries enabled by the window's state; a
 // choice comes back as WM_SYSCOMMAND.
 void TrackSystemMenu(HWND hwnd, int x, int y, bool byKeyboard);
+// Enables the system menu's entries by the window's state (restore only when zoomed or iconic...).
+void PrepareSystemMenu(HWND hwnd, HMENU menu);
 // Where a system menu opened from the keyboard or the caption icon shows: below the icon.
 POINT SystemMenuOrigin(HWND hwnd);
 
