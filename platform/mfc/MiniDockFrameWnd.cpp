@@ -31,6 +31,16 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL) {
   ::AdjustWindowRectEx(rect, GetStyle(), FALSE, GetExStyle());
   SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST);
+  // The small caption names the first bar it holds.
+  for (int i = 0; i < (int)m_wndDockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = m_wndDockBar.GetDockedControlBar(i);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr) continue;
+    CString title, now;
+    pBar->GetWindowText(title);
+    GetWindowText(now);
+    if (title != now) SetWindowText(title);
+    break;
+  }
   const bool any = m_wndDockBar.m_hWnd != nullptr && m_wndDockBar.GetDockedVisibleCount() > 0;
   if (any != ((GetStyle() & WS_VISIBLE) != 0)) ShowWindow(any ? SW_SHOWNA : SW_HIDE);
   m_bInRecalcLayout = FALSE;

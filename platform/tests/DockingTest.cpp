@@ -174,9 +174,13 @@ TEST_F(DockingTest, ARowTooLongForItsSideWrapsAndKeepsItsBarsInside) {
 
 TEST_F(DockingTest, FloatingBarLivesInAToolFrameAtThePointAndClosingItHidesTheBar) {
   CPoint at(300, 200);
+  bar.SetWindowText("自选股");
   frame->FloatControlBar(&bar, at);
   CMiniDockFrameWnd* mini = MiniFrameOf(bar);
   ASSERT_NE(mini, nullptr);
+  CString title;
+  mini->GetWindowText(title);
+  EXPECT_STREQ((LPCSTR)title, "自选股");  // the caption names the bar
   EXPECT_TRUE(bar.IsFloating());
   EXPECT_EQ(bar.GetDockingFrame(), frame);
   EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr}));
