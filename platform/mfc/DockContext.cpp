@@ -226,7 +226,14 @@ void CDockContext::ToggleDocking() {
   m_pDockSite = m_pBar->GetDockingFrame();
   if (m_pDockSite == nullptr) return;
   if (m_pBar->IsFloating()) {
-    // Back to where it was docked last, or to the first side it may use.
+    // The float place is kept for the way back; then the bar returns to where it was docked
+    // last, or to the first side it may use.
+    if (CWnd* pMini = m_pBar->GetParentFrame()) {
+      CRect rect;
+      pMini->GetWindowRect(rect);
+      m_ptMRUFloatPos = rect.TopLeft();
+      if (m_pBar->m_pDockBar != nullptr) m_dwMRUFloatStyle = m_pBar->m_pDockBar->m_dwStyle & CBRS_ALIGN_ANY;
+    }
     if (m_uMRUDockID != 0) {
       CDockBar* pDockBar = (CDockBar*)m_pDockSite->GetControlBar(m_uMRUDockID);
       if (pDockBar != nullptr) {
@@ -249,5 +256,6 @@ void CDockContext::ToggleDocking() {
     m_pBar->GetWindowRect(rect);
     ptFloat = FloatingFrameRect(rect).TopLeft();
   }
+  m_ptMRUFloatPos = ptFloat;
   m_pDockSite->FloatControlBar(m_pBar, ptFloat, m_dwMRUFloatStyle != 0 ? m_dwMRUFloatStyle : CBRS_ALIGN_TOP);
 }

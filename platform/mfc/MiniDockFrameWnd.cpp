@@ -4,6 +4,8 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
   ON_WM_CLOSE()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCLBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
@@ -54,4 +56,37 @@ void CMiniDockFrameWnd::OnClose() {
     if (pBar != nullptr && pSite != nullptr) pSite->ShowControlBar(pBar, FALSE, FALSE);
   }
   RecalcLayout();
+}
+
+namespace {
+
+// The bar the caption stands for: the first one held that can be dragged.
+CControlBar* CaptionBar(CDockBar& dockBar) {
+  for (int i = 0; i < (int)dockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = dockBar.GetDockedControlBar(i);
+    if (pBar != nullptr && pBar->m_pDockContext != nullptr && pBar->m_hWnd != nullptr) return pBar;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// The bar does the work from its own queue: docking it closes this frame, which must not go
+// while one of its own handlers runs.
+void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
+  CControlBar* pBar = nHitTest == HTCAPTION ? CaptionBar(m_wndDockBar) : nullptr;
+  if (pBar == nullptr) {
+    Default();
+    return;
+  }
+  ::PostMessage(pBar->m_hWnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(pt.x, pt.y));
+}
+
+void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint pt) {
+  CControlBar* pBar = nHitTest == HTCAPTION ? CaptionBar(m_wndDockBar) : nullptr;
+  if (pBar == nullptr) {
+    Default();
+    return;
+  }
+  ::PostMessage(pBar->m_hWnd, WM_NCLBUTTONDBLCLK, HTBORDER, MAKELPARAM(pt.x, pt.y));
 }

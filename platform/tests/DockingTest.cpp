@@ -308,6 +308,25 @@ TEST_F(DockingTest, DoubleClickFloatsADockedBarAndDocksItBackWhereItWas) {
   EXPECT_EQ(RectInFrame(bar.m_hWnd), docked);
   EXPECT_EQ(ViewRect().left, 26);
 
+  // The small frame's caption drags the bar: dropped at the right edge it docks there.
+  frame->FloatControlBar(&bar, CPoint(300, 200));
+  CMiniDockFrameWnd* mini = MiniFrameOf(bar);
+  ASSERT_NE(mini, nullptr);
+  HWND hMini = mini->m_hWnd;
+  CRect caption;
+  mini->GetWindowRect(caption);
+  CPoint grab(caption.left + 20, caption.top + 8);
+  ::SendMessage(hMini, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grab.x, grab.y));
+  CPoint to = ScreenOf(CPoint(Client().right - 1, 150));
+  bar.ScreenToClient(&to);
+  ::PostMessage(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  wintest::Pump();
+  EXPECT_FALSE(::IsWindow(hMini));
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_RIGHT), (std::vector<void*>{nullptr, &bar, nullptr}));
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+  frame->RecalcLayout();
+
   // Floated again it comes back to where it last floated.
   ::SendMessage(bar.m_hWnd, WM_NCLBUTTONDBLCLK, HTBORDER, MAKELPARAM(window.left + 2, window.top + 10));
   bar.GetWindowRect(window);
