@@ -60,33 +60,25 @@ void CMiniDockFrameWnd::OnClose() {
 
 namespace {
 
-// The bar the caption stands for: the first one held that can be dragged.
-CControlBar* CaptionBar(CDockBar& dockBar) {
+// Hands a click on the caption to the first bar held that can be dragged. The bar does the work
+// from its own queue: docking it closes this frame, which must not go while one of its own
+// handlers runs.
+bool PassCaptionClick(CDockBar& dockBar, UINT nHitTest, UINT nMsg, CPoint pt) {
+  if (nHitTest != HTCAPTION) return false;
   for (int i = 0; i < (int)dockBar.m_arrBars.GetSize(); ++i) {
     CControlBar* pBar = dockBar.GetDockedControlBar(i);
-    if (pBar != nullptr && pBar->m_pDockContext != nullptr && pBar->m_hWnd != nullptr) return pBar;
+    if (pBar != nullptr && pBar->m_pDockContext != nullptr && pBar->m_hWnd != nullptr)
+      return ::PostMessage(pBar->m_hWnd, nMsg, HTBORDER, MAKELPARAM(pt.x, pt.y)) != FALSE;
   }
-  return nullptr;
+  return false;
 }
 
 }  // namespace
 
-// The bar does the work from its own queue: docking it closes this frame, which must not go
-// while one of its own handlers runs.
 void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
-  CControlBar* pBar = nHitTest == HTCAPTION ? CaptionBar(m_wndDockBar) : nullptr;
-  if (pBar == nullptr) {
-    Default();
-    return;
-  }
-  ::PostMessage(pBar->m_hWnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(pt.x, pt.y));
+  if (!PassCaptionClick(m_wndDockBar, nHitTest, WM_NCLBUTTONDOWN, pt)) Default();
 }
 
 void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint pt) {
-  CControlBar* pBar = nHitTest == HTCAPTION ? CaptionBar(m_wndDockBar) : nullptr;
-  if (pBar == nullptr) {
-    Default();
-    return;
-  }
-  ::PostMessage(pBar->m_hWnd, WM_NCLBUTTONDBLCLK, HTBORDER, MAKELPARAM(pt.x, pt.y));
+  if (!PassCaptionClick(m_wndDockBar, nHitTest, WM_NCLBUTTONDBLCLK, pt)) Default();
 }
