@@ -1,6 +1,8 @@
 #include "mfc/ControlBar.h"
 
 #include "mfc/DC.h"
+#include "mfc/DockContext.h"
+#include "mfc/ToolBar.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
@@ -14,6 +16,8 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_WM_CTLCOLOR()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCLBUTTONDBLCLK()
   ON_WM_TIMER()
   ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
@@ -29,6 +33,7 @@ CControlBar::~CControlBar() {
   // A bar destroyed with its window still up leaves the frame's list first.
   if (m_pDockSite != nullptr) m_pDockSite->RemoveControlBar(this);
   m_pDockSite = nullptr;
+  delete m_pDockContext;
 }
 
 BOOL CControlBar::PreCreateWindow(CREATESTRUCT& cs) {
@@ -53,6 +58,9 @@ int CControlBar::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CControlBar::OnDestroy() {
+  // A bar that goes leaves the rows it sat in.
+  if (m_pDockBar != nullptr) m_pDockBar->RemoveControlBar(this, -1, FALSE);
+  m_pDockBar = nullptr;
   if (m_pDockSite != nullptr) {
     m_pDockSite->RemoveControlBar(this);
     m_pDockSite = nullptr;
@@ -65,7 +73,12 @@ CFrameWnd* CControlBar::GetDockingFrame() const {
   return GetParentFrame();
 }
 
-void CControlBar::EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+void CControlBar::EnableDocking(DWORD dwDockStyle) {
+  m_dwDockStyle = dwDockStyle & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI);
+  // A bar that may dock can be dragged; its commands keep going to the frame it started in.
+  if (m_pDockContext == nullptr && (m_dwDockStyle & CBRS_ALIGN_ANY)) m_pDockContext = new CDockContext(this);
+  if (m_hWndOwner == nullptr && m_hWnd != nullptr) m_hWndOwner = ::GetParent(m_hWnd);
+}
 
 void CControlBar::SetBarStyle(DWORD dwStyle) {
   DWORD old = m_dwStyle;
@@ -191,9 +204,47 @@ HBRUSH CControlBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   return (HBRUSH)Default();
 }
 
-// Fixed bars do not float: a click or double click on the bar does what the window does.
-void CControlBar::OnLButtonDown(UINT, CPoint) { Default(); }
-void CControlBar::OnLButtonDblClk(UINT, CPoint) { Default(); }
+// A bar with a dock context is dragged from any place that is not one of its items (the gripper
+// and the gaps around the items are outside its client); a double click there docks or floats it.
+bool CControlBar::StartsDrag(CPoint ptClient) const {
+  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging || OnToolHitTest(ptClient, nullptr) != -1) return false;
+  // A tool bar's buttons are items of its control, not child windows.
+  if (IsKindOf(RUNTIME_CLASS(CToolBar)) && ::SendMessage(m_hWnd, TB_HITTEST, 0, (LPARAM)&ptClient) >= 0) return false;
+  return true;
+}
+
+void CControlBar::OnLButtonDown(UINT, CPoint pt) {
+  if (!StartsDrag(pt)) {
+    Default();
+    return;
+  }
+  ClientToScreen(&pt);
+  m_pDockContext->StartDrag(pt);
+}
+
+void CControlBar::OnLButtonDblClk(UINT, CPoint pt) {
+  if (!StartsDrag(pt)) {
+    Default();
+    return;
+  }
+  m_pDockContext->ToggleDocking();
+}
+
+void CControlBar::OnNcLButtonDown(UINT, CPoint pt) {
+  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging) {
+    Default();
+    return;
+  }
+  m_pDockContext->StartDrag(pt);
+}
+
+void CControlBar::OnNcLButtonDblClk(UINT, CPoint) {
+  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging) {
+    Default();
+    return;
+  }
+  m_pDockContext->ToggleDocking();
+}
 void CControlBar::OnTimer(UINT_PTR) { Default(); }
 
 
@@ -286,7 +337,7 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!(GetStyle() & WS_VISIBLE)) return 0;
   CWnd* pOwner = GetOwner();
-  CFrameWnd* pTarget = pOwner != nullptr && pOwner->IsFrameWnd() ? static_cast<CFrameWnd*>(pOwner) : GetParentFrame();
+  CFrameWnd* pTarget = pOwner != nullptr && pOwner->IsFrameWnd() ? static_cast<CFrameWnd*>(pOwner) : GetDockingFrame();
   if (pTarget != nullptr) OnUpdateCmdUI(pTarget, (BOOL)wParam);
   return 0;
 }

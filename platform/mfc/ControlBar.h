@@ -87,6 +87,7 @@ public:
   int GetCount() const { return m_nCount; }
   BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
   CFrameWnd* GetDockingFrame() const;
+  // The sides the bar may dock at (and CBRS_FLOAT_MULTI); with any side the bar can be dragged.
   void EnableDocking(DWORD dwDockStyle);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -120,6 +121,8 @@ public:
   HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   void OnLButtonDown(UINT nFlags, CPoint pt);
   void OnLButtonDblClk(UINT nFlags, CPoint pt);
+  void OnNcLButtonDown(UINT nHitTest, CPoint pt);
+  void OnNcLButtonDblClk(UINT nHitTest, CPoint pt);
   void OnTimer(UINT_PTR nIDEvent);
   LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
@@ -129,6 +132,7 @@ protected:
   DECLARE_MESSAGE_MAP()
   // Paints the non-client strips: border lines and the bar's face.
   void EraseNonClient();
+  bool StartsDrag(CPoint ptClient) const;
 };
 
 // Places a child in the layout record's deferred positions (or at once without one).

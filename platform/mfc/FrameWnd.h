@@ -9,6 +9,8 @@ class CView;
 class CDocument;
 class CDocTemplate;
 class CControlBar;
+class CDockBar;
+class CMiniDockFrameWnd;
 struct CPrintPreviewState;
 
 struct CCreateContext {
@@ -85,9 +87,16 @@ public:
   void RemoveControlBar(CControlBar* pBar);
   CControlBar* GetControlBar(UINT nID);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
-  // Docking is fixed: a docked bar keeps to the side it is given and does not float.
+  // Docking: EnableDocking on a created frame gives it a dock bar at each side; bars then dock in
+  // rows there, float in mini frames and move between them. Without dock bars a bar keeps to a side.
   void EnableDocking(DWORD dwDockStyle);
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+  virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+  // The side whose dock bar a screen rectangle touches (0 for none), among the sides given.
+  DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
+  CRuntimeClass* m_pFloatingFrameClass;
   BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
   DWORD m_dwDockStyle;
 

@@ -117,7 +117,7 @@ struct ControlBarTest : ::testing::Test {
     wintest::Pump();
   }
   void TearDown() override {
-    if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
     app.m_pMainWnd = nullptr;
     platform::SetBitmapResourceLookup(nullptr);
   }
@@ -448,7 +448,9 @@ TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
   EXPECT_EQ(tools.left, 0);
   EXPECT_EQ(tools.top, 0);
   EXPECT_EQ(tools.Width(), 2 + 23 + 2 + 1);  // the gaps turn with the bar; its line faces the view
-  EXPECT_EQ(tools.bottom, client.bottom);  // laid out first, it runs the length of its side
+  EXPECT_EQ(tools.bottom, 6 + 3 * 22 + 8 + 6);  // its own length: the gaps turn too
+  // The left dock bar holding it runs down to the status bar.
+  EXPECT_EQ(RectInFrame(::GetParent(bar.m_hWnd)), CRect(0, 0, tools.right, status.top));
   EXPECT_EQ(RectInFrame(View()), CRect(tools.right, 0, client.right, status.top));
   // One button to a row, the separator a gap between them.
   CRect sell, chart;
@@ -462,6 +464,40 @@ TEST_F(ControlBarTest, DockedOnTheLeftAToolBarStandsUpright) {
   frame->RecalcLayout();
   EXPECT_EQ(RectInFrame(bar.m_hWnd).right, client.right);
   EXPECT_EQ(RectInFrame(View()).left, 0);
+}
+
+TEST_F(ControlBarTest, ADockableToolBarStillClicksItsButtonsAndFloatsWhenDraggedByItsGap) {
+  CToolBar& bar = frame->m_wndToolBar;
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&bar);
+  frame->RecalcLayout();
+  Click(Middle(0));
+  EXPECT_EQ(g_commands, std::vector<UINT>{ID_BUY});
+  EXPECT_FALSE(bar.IsFloating());
+
+  // Grabbed by the gap before its first button and dropped over the view, it floats.
+  CRect window;
+  bar.GetWindowRect(window);
+  CPoint to(window.left + 200, window.top + 150);
+  bar.ScreenToClient(&to);
+  ::PostMessage(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  ::SendMessage(bar.m_hWnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(window.left + 2, window.top + 10));
+  ASSERT_TRUE(bar.IsFloating());
+  CFrameWnd* mini = bar.GetParentFrame();
+  ASSERT_NE(mini, frame);
+  EXPECT_TRUE(mini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)));
+  frame->RecalcLayout();
+  EXPECT_EQ(RectInFrame(View()).top, 0);
+
+  // Its buttons still command the frame it came from, which also closes the small frame with it.
+  Click(Middle(0));
+  EXPECT_EQ(g_commands, (std::vector<UINT>{ID_BUY, ID_BUY}));
+  HWND hMini = mini->m_hWnd;
+  frame->DestroyWindow();
+  frame = nullptr;
+  EXPECT_FALSE(::IsWindow(hMini));
 }
 
 }  // namespace

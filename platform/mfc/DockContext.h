@@ -1,0 +1,48 @@
+#pragma once
+// CDockContext: a bar's drag tracker. StartDrag follows the mouse with an inverted rectangle on the
+// screen, thin where the bar would dock and thick where it would float, and docks or floats the bar
+// where the button goes up; Esc or the right button cancels. ToggleDocking floats a docked bar or
+// docks a floating one at the places it last had.
+#include "mfc/DockBar.h"
+
+class CDockContext {
+public:
+  explicit CDockContext(CControlBar* pBar);
+  virtual ~CDockContext();
+
+  virtual void StartDrag(CPoint pt);
+  virtual void ToggleDocking();
+
+  void Move(CPoint pt);
+  void EndDrag();
+  void CancelLoop();
+  BOOL Track();
+  DWORD CanDock();
+  CDockBar* GetDockBar(DWORD dwOverDockStyle);
+  void DrawFocusRect(BOOL bRemoveRect = FALSE);
+
+  CPoint m_ptLast;
+  CRect m_rectLast;     // the rectangle on screen now
+  CSize m_sizeLast;
+  CRect m_rectDragHorz, m_rectDragVert;            // the bar docked across or upright
+  CRect m_rectFrameDragHorz, m_rectFrameDragVert;  // the floating frame either way
+  DWORD m_dwOverDockStyle;  // the side under the drag, 0 to float
+  DWORD m_dwDockStyle;      // the sides the bar may dock at
+  DWORD m_dwStyle;          // the bar's style when the drag began
+  BOOL m_bFlip;
+  BOOL m_bForceFrame;       // Ctrl held: float wherever it is
+  HDC m_hDC;
+  BOOL m_bDragging;
+  CControlBar* m_pBar;
+  CFrameWnd* m_pDockSite;
+
+  // Where the bar last docked (dock bar id, rectangle in that dock bar) and floated.
+  UINT m_uMRUDockID;
+  CRect m_rectMRUDockPos;
+  DWORD m_dwMRUFloatStyle;
+  CPoint m_ptMRUFloatPos;
+
+private:
+  void InitLoop();
+  void RememberDockedPlace();
+};

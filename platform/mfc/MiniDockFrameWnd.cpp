@@ -1,0 +1,84 @@
+#include "mfc/MiniDockFrameWnd.h"
+
+IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
+  ON_WM_CLOSE()
+  ON_WM_NCLBUTTONDOWN()
+  ON_WM_NCLBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
+
+BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (!CWnd::CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "", style,
+                      CRect(0, 0, 0, 0), pParent, 0))
+    return FALSE;
+  if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | dwBarStyle, AFX_IDW_DOCKBAR_FLOAT)) return FALSE;
+  // The bars belong to the frame that owns this one.
+  CWnd* pOwner = pParent;
+  m_wndDockBar.m_pDockSite = pOwner != nullptr && pOwner->IsFrameWnd() ? static_cast<CFrameWnd*>(pOwner) : nullptr;
+  return TRUE;
+}
+
+void CMiniDockFrameWnd::RecalcLayout(BOOL) {
+  if (m_bInRecalcLayout || m_hWnd == nullptr) return;
+  m_bInRecalcLayout = TRUE;
+  m_nIdleFlags &= ~(idleLayout | idleNotify);
+  // The frame snaps round its bars and shows only while one of them shows.
+  CRect rect(0, 0, 32767, 32767);
+  RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST, reposQuery, &rect, &rect, FALSE);
+  rect.OffsetRect(-rect.left, -rect.top);
+  ::AdjustWindowRectEx(rect, GetStyle(), FALSE, GetExStyle());
+  SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST);
+  // The small caption names the first bar it holds.
+  for (int i = 0; i < (int)m_wndDockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = m_wndDockBar.GetDockedControlBar(i);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr) continue;
+    CString title, now;
+    pBar->GetWindowText(title);
+    GetWindowText(now);
+    if (title != now) SetWindowText(title);
+    break;
+  }
+  const bool any = m_wndDockBar.m_hWnd != nullptr && m_wndDockBar.GetDockedVisibleCount() > 0;
+  if (any != ((GetStyle() & WS_VISIBLE) != 0)) ShowWindow(any ? SW_SHOWNA : SW_HIDE);
+  m_bInRecalcLayout = FALSE;
+}
+
+void CMiniDockFrameWnd::OnClose() {
+  // Closing hides the bars; they stay floating here for the next time they show.
+  CFrameWnd* pSite = m_wndDockBar.m_pDockSite;
+  for (int i = 0; i < (int)m_wndDockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = m_wndDockBar.GetDockedControlBar(i);
+    if (pBar != nullptr && pSite != nullptr) pSite->ShowControlBar(pBar, FALSE, FALSE);
+  }
+  RecalcLayout();
+}
+
+namespace {
+
+// Hands a click on the caption to the first bar held that can be dragged. The bar does the work
+// from its own queue: docking it closes this frame, which must not go while one of its own
+// handlers runs.
+bool PassCaptionClick(CDockBar& dockBar, UINT nHitTest, UINT nMsg, CPoint pt) {
+  if (nHitTest != HTCAPTION) return false;
+  for (int i = 0; i < (int)dockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = dockBar.GetDockedControlBar(i);
+    if (pBar != nullptr && pBar->m_pDockContext != nullptr && pBar->m_hWnd != nullptr)
+      return ::PostMessage(pBar->m_hWnd, nMsg, HTBORDER, MAKELPARAM(pt.x, pt.y)) != FALSE;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
+  if (!PassCaptionClick(m_wndDockBar, nHitTest, WM_NCLBUTTONDOWN, pt)) Default();
+}
+
+void CMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint pt) {
+  if (!PassCaptionClick(m_wndDockBar, nHitTest, WM_NCLBUTTONDBLCLK, pt)) Default();
+}

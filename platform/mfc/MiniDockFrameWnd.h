@@ -1,0 +1,24 @@
+#pragma once
+// CMiniDockFrameWnd: the small tool window with a thin caption that holds floating bars in its own
+// dock bar. It sizes itself to the bars, and closing it hides them rather than destroying them.
+// Its caption drags (or, double-clicked, docks) the bar it holds.
+#include "mfc/DockBar.h"
+
+class CMiniDockFrameWnd : public CFrameWnd {
+  DECLARE_DYNCREATE(CMiniDockFrameWnd)
+public:
+  CMiniDockFrameWnd();
+  virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // No sunken client edge: the bars fill the frame.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override { return CWnd::PreCreateWindow(cs); }
+
+  CDockBar m_wndDockBar;
+
+  void OnClose();
+  void OnNcLButtonDown(UINT nHitTest, CPoint pt);
+  void OnNcLButtonDblClk(UINT nHitTest, CPoint pt);
+
+protected:
+  DECLARE_MESSAGE_MAP()
+};
