@@ -114,17 +114,9 @@ void ParseExRights(const BYTE* data, int length) {
       memcpy(&event, data + at, sizeof(event));
       at += sizeof(event);
       if (!list) continue;
-      auto* item = new ExRightsItem;
-      item->byKind = 1;
-      item->nDay = static_cast<int>((event.dwPackedDate >> 20) * 10000 + ((event.dwPackedDate >> 16) & 0xF) * 100 +
-                                    ((event.dwPackedDate >> 11) & 0x1F));
-      item->fFactor = event.fBonus + event.fRights + 1.0f;
-      item->fCashTerm = event.fPrice * event.fRights - event.fCash;
-      item->fBonus = event.fBonus;
-      item->fRights = event.fRights;
-      item->fPrice = event.fPrice;
-      item->fCash = event.fCash;
-      list->Add(item);
+      const int day = static_cast<int>((event.dwPackedDate >> 20) * 10000 + ((event.dwPackedDate >> 16) & 0xF) * 100 +
+                                       ((event.dwPackedDate >> 11) & 0x1F));
+      list->Add(NewExRightsItem(day, event.fBonus, event.fRights, event.fPrice, event.fCash));
     }
     at += 4;  // the block's own -1
   }

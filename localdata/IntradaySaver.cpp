@@ -4,6 +4,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MarketIntraday.h"
+#include "localdata/PacketField.h"
 #include "localdata/StoreFile.h"
 
 #include <algorithm>
@@ -16,13 +17,6 @@ constexpr char kSource[] = "DiVaduWriteData";
 constexpr int kQuoteRecordHead = 32;   // code and trade block before the market part
 constexpr int kTradeBlockSize = 24;
 constexpr int kTickDayQuoteAt = 40;
-
-template <class T>
-T Field(const BYTE* answer, int offset) {
-  T value;
-  memcpy(&value, answer + offset, sizeof value);
-  return value;
-}
 
 void ReportCut(int line, WORD type, int length) {
   CString text;

@@ -5,6 +5,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MarketIntraday.h"
+#include "localdata/PacketField.h"
 #include "localdata/ReportServing.h"
 #include "market/MarketTable.h"
 
@@ -19,13 +20,6 @@ constexpr int kTradeBlockSize = 24;
 constexpr int kStockPartSize = 112;
 constexpr int kIndexPartSize = 80;
 constexpr int kRingTicks = TICK_RING_SIZE / (int)sizeof(TickItem);
-
-template <class T>
-T Field(const void* packet, int offset) {
-  T value;
-  memcpy(&value, static_cast<const BYTE*>(packet) + offset, sizeof value);
-  return value;
-}
 
 template <class T>
 void Put(std::vector<BYTE>& answer, int offset, T value) {

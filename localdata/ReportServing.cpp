@@ -6,6 +6,7 @@
 #include "foundation/SharedUtils.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/PacketField.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
@@ -23,13 +24,6 @@ constexpr WORD SELECT_LISTED = 0x0800;
 constexpr WORD SELECT_SECTOR = 0x0400;
 constexpr int QUOTE_ITEM_SPACE = 296;
 constexpr int MAX_SELECTED = 0x7FFF;  // the sort index is 16-bit
-
-template <class T>
-T Field(const void* packet, int offset) {
-  T value;
-  memcpy(&value, static_cast<const BYTE*>(packet) + offset, sizeof value);
-  return value;
-}
 
 // The codes a report request chooses, each with its work record and its common quote part.
 struct Selection {

@@ -52,16 +52,8 @@ int ParseExRights(const std::string& bytes) {
       ExRightsFileEvent event;
       memcpy(&event, bytes.data() + at, sizeof event);
       at += sizeof event;
-      auto* item = new ExRightsItem;
-      item->byKind = 1;
-      item->nDay = LocalPackedDate(event.nTime);
-      item->fFactor = event.fRights + event.fBonus + 1;
+      auto* item = NewExRightsItem(LocalPackedDate(event.nTime), event.fBonus, event.fRights, event.fPrice, event.fCash);
       if (item->fFactor == 0) item->fFactor = 1;
-      item->fCashTerm = event.fPrice * event.fRights - event.fCash;
-      item->fBonus = event.fBonus;
-      item->fRights = event.fRights;
-      item->fPrice = event.fPrice;
-      item->fCash = event.fCash;
       list->Add(item);
       if (!any || event.nTime > latest) latest = event.nTime;
       any = true;
@@ -223,4 +215,17 @@ int ApplyExRightsToRecords(int* records, int count, const CodeInfo* code, int mo
   const int unit = GetPriceUnit(code->wMarketType);
   for (int i = 0; i < count; ++i) ApplyExRightsToKLines(records + i * KLINE_SLOTS, list, mode, unit, nullptr);
   return count;
+}
+
+ExRightsItem* NewExRightsItem(int day, float bonus, float rights, float price, float cash) {
+  auto* item = new ExRightsItem;
+  item->byKind = 1;
+  item->nDay = day;
+  item->fFactor = bonus + rights + 1.0f;
+  item->fCashTerm = price * rights - cash;
+  item->fBonus = bonus;
+  item->fRights = rights;
+  item->fPrice = price;
+  item->fCash = cash;
+  return item;
 }

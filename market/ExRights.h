@@ -13,6 +13,8 @@ CExRightsList* GetExRightsList(const CodeInfo* code);
 // Copies the item pointers (still owned by the map) into the list; the item count.
 int GetExRights(const CodeInfo* code, CExRightsList& out);
 int FreeExRightsMap(BOOL deleteMap);
+// A new event of the file kind, its factor and cash term worked out from the four values.
+ExRightsItem* NewExRightsItem(int day, float bonus, float rights, float price, float cash);
 
 enum : int { EXRIGHTS_FORWARD = 0x20000, EXRIGHTS_BACKWARD = 0x40000 };
 
