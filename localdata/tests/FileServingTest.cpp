@@ -9,6 +9,7 @@
 #include "localdata/StoreFile.h"
 #include "localdata/tests/KLineRequests.h"
 #include "localdata/tests/NoticeWindow.h"
+#include "localdata/tests/LocalConnection.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/MarketFiles.h"
 #include "market/Packets.h"
@@ -39,13 +40,6 @@ InfoRequest InfoAsk(WORD type, const CodeInfo& code, const char* link, const cha
   strncpy(r.szTitle, title, sizeof r.szTitle);
   strncpy(r.szPath, path, sizeof r.szPath);
   return r;
-}
-
-template <class T>
-T Get(const std::vector<BYTE>& p, size_t offset) {
-  T value;
-  memcpy(&value, p.data() + offset, sizeof value);
-  return value;
 }
 
 }  // namespace
@@ -101,7 +95,7 @@ TEST_F(FileServingTest, InformationFilesAreSentWithTheirLinkAndTitle) {
     EXPECT_EQ(memcmp(a.data(), &c.request, 16), 0);
     EXPECT_STREQ((const char*)a.data() + 32, c.request.szLink);
     EXPECT_STREQ((const char*)a.data() + 160, c.request.szTitle);
-    EXPECT_EQ(Get<int>(a, 416), (int)c.data.size());
+    EXPECT_EQ(ReadAt<int>(a, 416), (int)c.data.size());
     EXPECT_EQ(std::string((const char*)a.data() + 420, c.data.size()), c.data);
     EXPECT_EQ(a.back(), 0);
   }
@@ -144,7 +138,7 @@ TEST_F(FileServingTest, FinanceRequestAnswersTheCodesWholeItems) {
   const std::vector<BYTE>& a = answers[0];
   ASSERT_EQ(a.size(), 20 + stored.size());
   EXPECT_EQ(memcmp(a.data(), &request, 16), 0);
-  EXPECT_EQ(Get<SHORT>(a, 16), (SHORT)(stored.size() / 160));
+  EXPECT_EQ(ReadAt<SHORT>(a, 16), (SHORT)(stored.size() / 160));
   EXPECT_EQ(std::string((const char*)a.data() + 20, stored.size()), stored);
 
   // A part item at the end is left out; less than one item is no answer.
@@ -190,7 +184,7 @@ TEST_F(FileServingTest, LargeOrdersOfTheListedMarketsComeTogether) {
   const std::vector<BYTE>& a = answers[0];
   ASSERT_EQ(a.size(), 148u + 24u * records.size());
   EXPECT_EQ(memcmp(a.data() + 16, packet.data() + 24, 128), 0);
-  EXPECT_EQ(Get<int>(a, 144), (int)records.size());
+  EXPECT_EQ(ReadAt<int>(a, 144), (int)records.size());
   EXPECT_EQ(memcmp(a.data() + 148, records.data(), 24 * records.size()), 0);
 
   // A count that claims more markets than the packet holds reads only what is there.
@@ -198,7 +192,7 @@ TEST_F(FileServingTest, LargeOrdersOfTheListedMarketsComeTogether) {
   memcpy(packet.data() + 152, &many, 4);
   answers = ServeFromLocalStore(packet.data(), (int)packet.size());
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(Get<int>(answers[0], 144), (int)records.size());
+  EXPECT_EQ(ReadAt<int>(answers[0], 144), (int)records.size());
 }
 
 TEST_F(FileServingTest, AnswersAbove20000BytesArriveInGlobalMemory) {

@@ -7,6 +7,7 @@
 #include "localdata/StoreFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/tests/LocalConnection.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
 
@@ -18,32 +19,21 @@
 
 namespace {
 
-template <class T>
-void Put(std::vector<BYTE>& p, int offset, T value) {
-  memcpy(p.data() + offset, &value, sizeof value);
-}
-template <class T>
-T Get(const std::vector<BYTE>& p, int offset) {
-  T value;
-  memcpy(&value, p.data() + offset, sizeof value);
-  return value;
-}
-
 std::string CodeKey(const CodeInfo& code) { return std::string((const char*)&code, sizeof code); }
 
 // A sorted page request; at least 3 units of 8 bytes cover its fixed fields.
 std::vector<BYTE> SortedRequest(WORD selector, SHORT start, SHORT count, bool descending, SHORT column,
                                 const std::vector<CodeInfo>& codes = {}) {
   std::vector<BYTE> p(std::max<size_t>(44, 36 + 8 * codes.size()), 0);
-  Put<WORD>(p, 0, 0x0203);
-  Put<DWORD>(p, 4, 0xC0DE);
-  Put<SHORT>(p, 16, (SHORT)((p.size() - 20) / 8));
-  Put<WORD>(p, 20, selector);
-  Put<SHORT>(p, 22, start);
-  Put<SHORT>(p, 24, count);
+  PutAt<WORD>(p, 0, 0x0203);
+  PutAt<DWORD>(p, 4, 0xC0DE);
+  PutAt<SHORT>(p, 16, (SHORT)((p.size() - 20) / 8));
+  PutAt<WORD>(p, 20, selector);
+  PutAt<SHORT>(p, 22, start);
+  PutAt<SHORT>(p, 24, count);
   p[26] = descending ? 1 : 0;
-  Put<SHORT>(p, 28, column);
-  Put<SHORT>(p, 32, (SHORT)codes.size());
+  PutAt<SHORT>(p, 28, column);
+  PutAt<SHORT>(p, 32, (SHORT)codes.size());
   for (size_t i = 0; i < codes.size(); ++i) memcpy(p.data() + 36 + 8 * i, &codes[i], 8);
   return p;
 }
@@ -57,7 +47,7 @@ struct Item {
 // The items of a sorted page answer, each read with its market's part size.
 std::vector<Item> SortedItems(const std::vector<BYTE>& a) {
   std::vector<Item> items;
-  const SHORT n = Get<SHORT>(a, 16);
+  const SHORT n = ReadAt<SHORT>(a, 16);
   size_t at = 20;
   for (int i = 0; i < n; ++i) {
     Item item;
@@ -206,11 +196,11 @@ TEST_F(ReportServingTest, ListedAndSectorCodesOfBothMarketsAreRankedTogether) {
 
   std::vector<BYTE> bySector = SortedRequest(0x0400, 0, 10, false, 10049);
   bySector.resize(76, 0);
-  Put<SHORT>(bySector, 16, 7);
+  PutAt<SHORT>(bySector, 16, 7);
   memcpy(bySector.data() + 40, sector, strlen(sector));
   const std::vector<BYTE> requests[] = {SortedRequest(0x0800, 0, 10, false, 10049, codes), bySector};
   for (const std::vector<BYTE>& request : requests) {
-    SCOPED_TRACE(Get<WORD>(request, 20));
+    SCOPED_TRACE(ReadAt<WORD>(request, 20));
     const auto answers = Serve(request);
     ASSERT_EQ(answers.size(), 1u);
     const std::vector<Item> items = SortedItems(answers[0]);
@@ -229,29 +219,29 @@ TEST_F(ReportServingTest, FieldReportPacksTheMaskedFieldsOfEachCode) {
   const int mask1 = (1 << 3) | (1 << 4) | (1 << 13);  // latest, volume, one reserved slot
   const int mask2 = (1 << 0) | (1 << 2);
   std::vector<BYTE> request(44, 0);
-  Put<WORD>(request, 0, 0x0202);
-  Put<SHORT>(request, 16, 3);
-  Put<int>(request, 20, mask1);
-  Put<int>(request, 24, mask2);
-  Put<WORD>(request, 28, 0x1201);
+  PutAt<WORD>(request, 0, 0x0202);
+  PutAt<SHORT>(request, 16, 3);
+  PutAt<int>(request, 20, mask1);
+  PutAt<int>(request, 24, mask2);
+  PutAt<WORD>(request, 28, 0x1201);
   const auto answers = Serve(request);
   ASSERT_EQ(answers.size(), 1u);
   const std::vector<BYTE>& a = answers[0];
   const int item = 8 + 4 * 5;
   ASSERT_EQ(a.size(), 28u + item * m_stocks);
-  EXPECT_EQ(Get<int>(a, 16), mask1);
-  EXPECT_EQ(Get<int>(a, 20), mask2);
-  EXPECT_EQ(Get<int>(a, 24), item * m_stocks);
+  EXPECT_EQ(ReadAt<int>(a, 16), mask1);
+  EXPECT_EQ(ReadAt<int>(a, 20), mask2);
+  EXPECT_EQ(ReadAt<int>(a, 24), item * m_stocks);
   const std::map<std::string, int> closes = LastCloses(0x1200, m_stocks);
   for (int i = 0; i < m_stocks; ++i) {
     const int at = 28 + item * i;
     CodeInfo code;
     memcpy(&code, a.data() + at, 8);
     EXPECT_EQ(CodeKey(code), CodeKey(SampleStockCode(0x1200, i)));  // the file's order
-    EXPECT_EQ(Get<int>(a, at + 8), closes.at(CodeKey(code)));
-    EXPECT_GT(Get<int>(a, at + 12), 0);                                // volume
-    EXPECT_EQ(Get<int>(a, at + 16), 0);                                // reserved slot
-    EXPECT_EQ(Get<int>(a, at + 20), 240);                              // minutes of the trade block
+    EXPECT_EQ(ReadAt<int>(a, at + 8), closes.at(CodeKey(code)));
+    EXPECT_GT(ReadAt<int>(a, at + 12), 0);                                // volume
+    EXPECT_EQ(ReadAt<int>(a, at + 16), 0);                                // reserved slot
+    EXPECT_EQ(ReadAt<int>(a, at + 20), 240);                              // minutes of the trade block
   }
 }
 
@@ -318,7 +308,7 @@ TEST(RankTopListsTest, LargestAndSmallestValidValuesInTheirLists) {
   for (int l = 0; l < 2; ++l) {
     const std::vector<BYTE>& a = sink[l];
     ASSERT_EQ(a.size(), answer.size());
-    EXPECT_EQ(Get<SHORT>(a, 16), lists[l].id);
+    EXPECT_EQ(ReadAt<SHORT>(a, 16), lists[l].id);
     EXPECT_EQ(a[18], 0xEE);  // bytes the caller filled stay
     for (int i = 0; i < 6; ++i) {
       const int at = 24 + 16 * i;
@@ -329,8 +319,8 @@ TEST(RankTopListsTest, LargestAndSmallestValidValuesInTheirLists) {
       CodeInfo code;
       memcpy(&code, a.data() + at, 8);
       EXPECT_EQ(CodeKey(code), CodeKey(SampleStockCode(0x1100, lists[l].codes[i]))) << l << " " << i;
-      EXPECT_EQ(Get<int>(a, at + 8), latest[lists[l].codes[i]]);
-      EXPECT_EQ(Get<int>(a, at + 12), lists[l].values[i]) << l << " " << i;
+      EXPECT_EQ(ReadAt<int>(a, at + 8), latest[lists[l].codes[i]]);
+      EXPECT_EQ(ReadAt<int>(a, at + 12), lists[l].values[i]) << l << " " << i;
     }
   }
   // An id of no list answers nothing.
