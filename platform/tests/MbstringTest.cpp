@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -33,6 +34,29 @@ TEST(Mbstring, ComparesByCharacterAndFoldsOnlySingleByteLetters) {
   EXPECT_EQ(_stricmp("Hello", "hELLO"), 0);
   EXPECT_LT(_strnicmp("abc", "ABD", 3), 0);
   EXPECT_EQ(_strnicmp("abc", "ABD", 2), 0);
+}
+
+// Codes kept in fixed fields carry no terminator: a byte-counted compare reads nothing past its count.
+TEST(Mbstring, ByteCountedCompareStaysInsideUnterminatedFields) {
+  struct Case {
+    std::string a, b;
+    size_t count;
+    int cmp;
+  } cases[] = {
+      {"600000", "600000", 6, 0},
+      {"600000", "600001", 6, -1},
+      {"ABCDEF", "abcdeF", 6, 0},
+      {"ab\xD6", "ab\xD6", 3, 0},  // lead byte last: its trail is outside the field
+      {"ab\xD6", "ab\xD7", 3, -1},
+  };
+  for (const Case& c : cases) {
+    // Exactly sized heap copies, so the sanitizer sees any read past the count.
+    std::unique_ptr<unsigned char[]> a(new unsigned char[c.count]), b(new unsigned char[c.count]);
+    memcpy(a.get(), c.a.data(), c.count);
+    memcpy(b.get(), c.b.data(), c.count);
+    EXPECT_EQ(Sign(_mbsnbicmp(a.get(), b.get(), c.count)), c.cmp) << c.a;
+    EXPECT_EQ(Sign(_mbsnbcmp(a.get(), a.get(), c.count)), 0) << c.a;
+  }
 }
 
 TEST(Mbstring, FindsOnCharacterBoundaries) {

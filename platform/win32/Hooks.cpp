@@ -42,7 +42,15 @@ struct Running {
   std::vector<std::shared_ptr<Hook>> chain;
   size_t pos;
 };
-thread_local std::vector<Running> t_running;
+// Windows destroyed late in a thread's exit still run their hooks after the thread's running
+// chains are gone; t_runningGone (trivially destructible) tells CallHooks to run without them.
+thread_local bool t_runningGone = false;
+struct RunningStack {
+  std::vector<Running> v;
+  ~RunningStack() { t_runningGone = true; }
+};
+thread_local RunningStack t_runningStack;
+thread_local std::vector<Running>& t_running = t_runningStack.v;
 
 LRESULT RunFrom(Running& run, int code, WPARAM wParam, LPARAM lParam) {
   while (run.pos < run.chain.size()) {
@@ -65,6 +73,10 @@ bool HasHooks(int idHook) {
 LRESULT CallHooks(int idHook, int code, WPARAM wParam, LPARAM lParam) {
   auto chain = Chain(idHook);
   if (chain.empty()) return 0;
+  if (t_runningGone) {
+    Running alone{idHook, std::move(chain), 0};
+    return RunFrom(alone, code, wParam, lParam);
+  }
   t_running.push_back(Running{idHook, std::move(chain), 0});
   LRESULT r = RunFrom(t_running.back(), code, wParam, lParam);
   t_running.pop_back();
@@ -106,6 +118,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   // Continue the chain this thread is running, past the hook that called us.
+  if (t_runningGone) return 0;
   for (auto it = t_running.rbegin(); it != t_running.rend(); ++it) {
     auto& chain = it->chain;
     bool mine = it->pos > 0 && it->pos <= chain.size() && chain[it->pos - 1]->handle == hook;

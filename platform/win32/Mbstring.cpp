@@ -31,7 +31,12 @@ inline unsigned FoldChar(unsigned c) { return c < 0x100 ? FoldLower((uchar)c) : 
 // Compares at most maxChars characters (or maxBytes bytes, whichever ends first).
 int CompareChars(const uchar* a, const uchar* b, size_t maxChars, size_t maxBytes, bool noCase) {
   size_t used = 0;
-  for (size_t n = 0; n < maxChars; ++n) {
+  for (size_t n = 0; n < maxChars && used < maxBytes; ++n) {
+    // A lead byte on the last counted byte: its trail lies past the count and is never read.
+    if (used + 1 == maxBytes && (IsLead(a[0]) || IsLead(b[0]))) {
+      uchar x = noCase ? FoldLower(a[0]) : a[0], y = noCase ? FoldLower(b[0]) : b[0];
+      return x == y ? 0 : (x < y ? -1 : 1);
+    }
     int wa, wb;
     unsigned ca = CharAt(a, &wa), cb = CharAt(b, &wb);
     if (used + wa > maxBytes || used + wb > maxBytes) {
