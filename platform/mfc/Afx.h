@@ -38,5 +38,8 @@
 #include "mfc/PropertySheet.h"
 #include "mfc/ImageList.h"
 #include "mfc/TabCtrl.h"
+#include "mfc/ListCtrl.h"
+#include "mfc/TreeCtrl.h"
+#include "mfc/PickerCtrls.h"
 #include "mfc/PrintInfo.h"
 #include "mfc/PreviewView.h"

@@ -7,6 +7,9 @@
 #include "win32/BarControls.h"
 #include "win32/ReBarControl.h"
 #include "win32/TabControl.h"
+#include "win32/ListView.h"
+#include "win32/TreeView.h"
+#include "win32/PickerControls.h"
 
 #define WC_BUTTON "Button"
 #define WC_STATIC "Static"
