@@ -106,6 +106,7 @@ void RegisterControlClasses() {
     RegisterTabControlClass();
     RegisterHeaderClass();
     RegisterListViewClass();
+    RegisterTreeViewClass();
   });
 }
 

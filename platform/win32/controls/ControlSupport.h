@@ -68,6 +68,11 @@ void RegisterDateTimeClass();
 LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
 // The longest length up to `n` that ends on a GBK character boundary of `s`.
 size_t TruncateGbk(const char* s, size_t n);
+// An in-place label edit over `r` of `owner`, focused with its text selected; `end` runs once with
+// the edit's window when it should close (save false: Escape). The owner destroys the edit.
+typedef void (*LabelEditEnd)(HWND owner, HWND edit, bool save);
+HWND CreateLabelEdit(HWND owner, RECT r, const std::string& text, HFONT font, LabelEditEnd end);
+std::string WindowTextOf(HWND h);
 // Copies a text into a caller's buffer of `cap` bytes, cut whole characters first; the bytes copied.
 int CopyTextOut(const std::string& text, LPSTR buf, int cap);
 

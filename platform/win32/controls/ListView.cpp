@@ -60,8 +60,6 @@ struct ListState {
 };
 
 const UINT_PTR kEditTimer = 0x4C56;
-const char kEditOwnerProp[] = "QvListEditOwner";
-const char kEditProcProp[] = "QvListEditProc";
 const int kLabelMargin = 2;
 const int kSubItemMargin = 6;
 
@@ -1026,33 +1024,9 @@ void OnPaint(HWND h, ListState* st) {
 
 void EndLabelEdit(HWND h, ListState* st, bool save);
 
-LRESULT CALLBACK LabelEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
-  auto old = (WNDPROC)(UINT_PTR)GetProp(e, kEditProcProp);
-  HWND list = (HWND)GetProp(e, kEditOwnerProp);
-  ListState* st = list && IsWindow(list) ? ControlState<ListState>(list) : nullptr;
-  switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProc(old, e, msg, wp, lp);
-    case WM_KEYDOWN:
-      if (st && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-        EndLabelEdit(list, st, wp == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wp == '\r' || wp == 27) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      LRESULT r = CallWindowProc(old, e, msg, wp, lp);
-      if (st && st->edit == e) EndLabelEdit(list, st, true);
-      return r;
-    }
-    case WM_NCDESTROY:
-      RemoveProp(e, kEditProcProp);
-      RemoveProp(e, kEditOwnerProp);
-      SetWindowLongPtr(e, GWLP_WNDPROC, (LONG_PTR)old);
-      return CallWindowProc(old, e, msg, wp, lp);
-  }
-  return CallWindowProc(old, e, msg, wp, lp);
+void EndLabelEditOf(HWND h, HWND edit, bool save) {
+  auto* st = ControlState<ListState>(h);
+  if (st && st->edit == edit) EndLabelEdit(h, st, save);
 }
 
 HWND EditLabel(HWND h, ListState* st, int i) {
@@ -1075,18 +1049,9 @@ HWND EditLabel(HWND h, ListState* st, int i) {
   RECT r = p.label;
   RECT c = ClientRect(h);
   r.right = std::min(std::max((int)r.right, (int)r.left + TextWidth(h, st, text) + 16), (int)c.right);
-  HWND e = CreateWindowEx(0, WC_EDIT, text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top, r.right - r.left,
-                          r.bottom - r.top, h, nullptr, nullptr, nullptr);
-  if (e == nullptr) return nullptr;
-  SendMessage(e, WM_SETFONT, (WPARAM)ControlFont(st->font), FALSE);
-  SetProp(e, kEditOwnerProp, (HANDLE)h);
-  SetProp(e, kEditProcProp, (HANDLE)GetWindowLongPtr(e, GWLP_WNDPROC));
-  SetWindowLongPtr(e, GWLP_WNDPROC, (LONG_PTR)LabelEditProc);
+  HWND e = CreateLabelEdit(h, r, text, st->font, EndLabelEditOf);
   st->edit = e;
-  st->editItem = i;
-  ShowWindow(e, SW_SHOW);
-  SendMessage(e, EM_SETSEL, 0, -1);
-  SetFocus(e);
+  st->editItem = e ? i : -1;
   return e;
 }
 
@@ -1096,14 +1061,12 @@ void EndLabelEdit(HWND h, ListState* st, bool save) {
   st->ending = true;
   HWND e = st->edit;
   int i = st->editItem;
-  int len = GetWindowTextLength(e);
-  std::vector<char> buf((size_t)len + 1, 0);
-  GetWindowText(e, buf.data(), len + 1);
+  std::string buf = WindowTextOf(e);
   NMLVDISPINFO di{};
   di.item.mask = LVIF_TEXT;
   di.item.iItem = i;
   di.item.pszText = save ? buf.data() : nullptr;
-  di.item.cchTextMax = len + 1;
+  di.item.cchTextMax = (int)buf.size() + 1;
   if (Valid(st, i)) di.item.lParam = st->items[i].param;
   bool hadFocus = GetFocus() == e;
   st->edit = nullptr;
@@ -1113,7 +1076,7 @@ void EndLabelEdit(HWND h, ListState* st, bool save) {
   LRESULT keep = Notify(h, LVN_ENDLABELEDIT, &di.hdr);
   if (!IsWindow(h)) return;
   if (keep && save && Valid(st, i) && !st->items[i].subs[0].callback) {
-    st->items[i].subs[0].text = buf.data();
+    st->items[i].subs[0].text = buf;
     InvalidateItem(h, st, i);
   }
   st->ending = false;
