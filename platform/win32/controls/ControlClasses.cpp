@@ -107,6 +107,8 @@ void RegisterControlClasses() {
     RegisterHeaderClass();
     RegisterListViewClass();
     RegisterTreeViewClass();
+    RegisterHotKeyClass();
+    RegisterDateTimeClass();
   });
 }
 
