@@ -407,12 +407,16 @@ void OpenCalendar(HWND h, PickerState* st) {
   GetWindowRect(h, &wr);
   int cx = 7 * l.cell + 2, cy = l.gridTop + 6 * l.rowH + 4;
   int x = (Style(h) & DTS_RIGHTALIGN) ? wr.right - cx : wr.left;
+  // Below the control, or above it when the screen ends first.
+  int y = wr.bottom + cy > GetSystemMetrics(SM_CYSCREEN) && wr.top - cy >= 0 ? wr.top - cy : wr.bottom;
+  x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - cx));
   st->calendar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCalendarClass, nullptr, WS_POPUP | WS_BORDER, x,
-                                wr.bottom, cx, cy, h, nullptr, nullptr, nullptr);
+                                y, cx, cy, h, nullptr, nullptr, nullptr);
   if (st->calendar == nullptr) return;
   SetProp(st->calendar, kPickerProp, (HANDLE)h);
   ShowWindow(st->calendar, SW_SHOWNOACTIVATE);
   SetCapture(st->calendar);
+  InvalidateRect(h, nullptr, TRUE);
 }
 
 // ---- the control
