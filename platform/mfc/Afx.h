@@ -41,5 +41,6 @@
 #include "mfc/ListCtrl.h"
 #include "mfc/TreeCtrl.h"
 #include "mfc/PickerCtrls.h"
+#include "mfc/RichEditCtrl.h"
 #include "mfc/PrintInfo.h"
 #include "mfc/PreviewView.h"

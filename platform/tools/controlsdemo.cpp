@@ -16,14 +16,16 @@ const platform::DialogItem kItems[] = {
     {DATETIMEPICK_CLASS, 102, 48, 134, 120, 14, WS_TABSTOP, ""},
     {WC_STATIC, -1, 176, 136, 40, 10, SS_LEFT, "热键:"},
     {HOTKEY_CLASS, 103, 214, 134, 80, 14, WS_BORDER | WS_TABSTOP, ""},
-    {WC_BUTTON, IDOK, 230, 156, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
-    {WC_BUTTON, IDCANCEL, 284, 156, 50, 14, WS_TABSTOP, "取消"},
+    {RICHEDIT_CLASS, 104, 7, 152, 216, 40, ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, ""},
+    {WC_BUTTON, IDOK, 230, 176, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "确定"},
+    {WC_BUTTON, IDCANCEL, 284, 176, 50, 14, WS_TABSTOP, "取消"},
 };
 
 class CDemoDlg : public CDialog {
 public:
   CListCtrl m_list;
   CTreeCtrl m_tree;
+  CRichEditCtrl m_rich;
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(100, this);
@@ -54,6 +56,24 @@ public:
     m_tree.SelectItem(c);
     SendDlgItemMessage(102, DTM_SETFORMAT, 0, (LPARAM) "yyyy年MM月dd日 dddd");
     SendDlgItemMessage(103, HKM_SETHOTKEY, MAKEWORD(0x7A, HOTKEYF_CONTROL));
+    m_rich.SubclassDlgItem(104, this);
+    CRichEditCtrl* rich = &m_rich;
+    rich->SendMessage(EM_AUTOURLDETECT, TRUE);
+    const struct { const char* text; COLORREF colour; } lines[] = {
+        {"09:30:00 开盘: 上证指数 3012.45 点\r\n", RGB(0, 0, 0)},
+        {"09:31:12 浦发银行 涨停\r\n", RGB(255, 0, 0)},
+        {"09:32:40 白云机场 跌 1.2%\r\n", RGB(0, 128, 0)},
+        {"详情见 http://www.example.com/news 公告", RGB(0, 0, 0)}};
+    for (const auto& l : lines) {
+      rich->SendMessage(EM_SETSEL, -1, -1);
+      rich->SendMessage(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+      CHARFORMAT cf{};
+      cf.cbSize = sizeof cf;
+      cf.dwMask = CFM_COLOR;
+      cf.crTextColor = l.colour;
+      rich->SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+      rich->SendMessage(EM_REPLACESEL, 0, (LPARAM)l.text);
+    }
     return TRUE;
   }
 };
@@ -66,7 +86,7 @@ int main() {
     std::fprintf(stderr, "controlsdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   platform::RegisterControlClasses();
   platform::DialogTemplate dialog{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
-                                  0, 0, 342, 178, "通用控件", kItems, (int)(sizeof kItems / sizeof kItems[0]), "宋体", 9};
+                                  0, 0, 342, 198, "通用控件", kItems, (int)(sizeof kItems / sizeof kItems[0]), "宋体", 9};
   CDemoDlg dlg;
   dlg.InitModalIndirect(&dialog);
   INT_PTR result = dlg.DoModal();

@@ -10,6 +10,7 @@
 #include "win32/ListView.h"
 #include "win32/TreeView.h"
 #include "win32/PickerControls.h"
+#include "win32/RichEdit.h"
 
 #define WC_BUTTON "Button"
 #define WC_STATIC "Static"

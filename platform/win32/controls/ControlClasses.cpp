@@ -109,6 +109,7 @@ void RegisterControlClasses() {
     RegisterTreeViewClass();
     RegisterHotKeyClass();
     RegisterDateTimeClass();
+    RegisterRichEditClass();
   });
 }
 

@@ -63,6 +63,7 @@ void RegisterListViewClass();
 void RegisterTreeViewClass();
 void RegisterHotKeyClass();
 void RegisterDateTimeClass();
+void RegisterRichEditClass();
 
 // WM_NOTIFY to the control's parent with the header filled in (window, id, code); the parent's answer.
 LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
