@@ -99,15 +99,22 @@ void CTevListCtrlBase::SetListKind(signed char kind) {
 
 CString CTevListCtrlBase::RowText(int row) const { return GetItemText(row, 0); }
 
+// The row's fields under `mask`, its text into `buf`; a mask of 0 when there is no such row.
+LVITEM CTevListCtrlBase::ReadRow(int row, UINT mask, char* buf, int cap) const {
+  LVITEM item{};
+  item.mask = mask;
+  item.iItem = row;
+  item.pszText = buf;
+  item.cchTextMax = cap;
+  if (!GetItem(&item)) item.mask = 0;
+  return item;
+}
+
 int CTevListCtrlBase::CollectCheckedItems(CArray<TextIntPair*, TextIntPair*>& items) {
   for (int row = 0; row < GetItemCount(); ++row) {
     char text[256] = {0};
-    LVITEM item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = row;
-    item.pszText = text;
-    item.cchTextMax = (int)sizeof text;
-    if (!GetItem(&item) || item.iImage != 1) continue;
+    LVITEM item = ReadRow(row, LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, text, (int)sizeof text);
+    if (item.mask == 0 || item.iImage != 1) continue;
     auto* pair = new TextIntPair;
     pair->text = text;
     pair->value = (int)item.lParam;
@@ -158,12 +165,7 @@ void CTevListCtrlBase::OnLButtonDblClk(UINT nFlags, CPoint point) {
       case 18:
       case 19: {
         char buf[260] = {0};
-        LVITEM item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = row;
-        item.pszText = buf;
-        item.cchTextMax = (int)sizeof buf;
-        GetItem(&item);
+        LVITEM item = ReadRow(row, LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, buf, (int)sizeof buf);
         ::SendMessage(to, CompileDragDataMessage(), kDoubleClick, (LPARAM)&item);
         break;
       }
@@ -180,12 +182,8 @@ void CTevListCtrlBase::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CTevListCtrlBase::SetMark(int row, int image) {
   char buf[260] = {0};
-  LVITEM item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = row;
-  item.pszText = buf;
-  item.cchTextMax = (int)sizeof buf;
-  if (!GetItem(&item)) return;
+  LVITEM item = ReadRow(row, LVIF_TEXT | LVIF_IMAGE, buf, (int)sizeof buf);
+  if (item.mask == 0) return;
   item.iImage = image;
   SetItem(&item);
   if (CWnd* parent = GetParent()) ::SendMessage(parent->m_hWnd, CompileDragDataMessage(), (WPARAM)parent, (LPARAM)&item);
@@ -366,12 +364,7 @@ void CTevListCtrlBase::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   int saved = pDC->SaveDC();
 
   char buf[260] = {0};
-  LVITEM item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = row;
-  item.pszText = buf;
-  item.cchTextMax = (int)sizeof buf;
-  GetItem(&item);
+  LVITEM item = ReadRow(row, LVIF_TEXT | LVIF_IMAGE, buf, (int)sizeof buf);
   CRect icon;
   GetItemRect(row, &icon, LVIR_ICON);
   int labelLeft = icon.right;

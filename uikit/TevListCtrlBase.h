@@ -64,6 +64,7 @@ private:
   void ToggleMark(int row);
   void SetMark(int row, int image);
   CString RowText(int row) const;
+  LVITEM ReadRow(int row, UINT mask, char* buf, int cap) const;
 };
 
 // The registered message of check marks and drags that the lists send their parents.
