@@ -57,9 +57,9 @@ LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr) {
 size_t TruncateGbk(const char* s, size_t n) {
   size_t i = 0;
   while (i < n && s[i]) {
-    size_t len = ((unsigned char)s[i] >= 0x81 && (unsigned char)s[i] <= 0xFE && s[i + 1]) ? 2 : 1;
-    if (i + len > n) break;
-    i += len;
+    bool lead = (unsigned char)s[i] >= 0x81 && (unsigned char)s[i] <= 0xFE;
+    if (lead && (i + 1 >= n || !s[i + 1])) break;  // its trail byte is not within the length
+    i += lead ? 2 : 1;
   }
   return i;
 }
