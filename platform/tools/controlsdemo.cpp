@@ -5,6 +5,8 @@
 
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
+#include "mfc/ColorDialog.h"
+#include <cstring>
 
 namespace {
 
@@ -80,11 +82,18 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::desktop::SetScreenSize(760, 480);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "controlsdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   platform::RegisterControlClasses();
+  if (argc > 1 && std::strcmp(argv[1], "color") == 0) {  // the colour dialog alone
+    CColorDialog colors(RGB(255, 0, 0), CC_FULLOPEN);
+    INT_PTR r = colors.DoModal();
+    std::printf("result=%d colour=%06lx\n", (int)r, (unsigned long)colors.GetColor());
+    platform::desktop::StopSdl();
+    return 0;
+  }
   platform::DialogTemplate dialog{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER,
                                   0, 0, 342, 198, "通用控件", kItems, (int)(sizeof kItems / sizeof kItems[0]), "宋体", 9};
   CDemoDlg dlg;
