@@ -15,7 +15,7 @@ struct AFX_THREAD_STATE {
   HHOOK m_hHookCbt = nullptr;
   HWND m_hLockoutNotifyWindow = nullptr;
   std::unordered_map<HWND, CWnd*> m_tempWnds;
-  std::unordered_map<HWND, CWnd*> m_tempBars;  // scroll-bar wrappers handed to OnHScroll/OnVScroll
+  std::unordered_map<HWND, CWnd*> m_tempBars;  // wrappers of a given class: scroll bars, label edits, headers
   UINT m_nDisablePumpCount = 0;
 };
 

@@ -194,6 +194,24 @@ CScrollBar* AfxScrollBarFromHandle(HWND hWnd) {
   return bar;
 }
 
+CWnd* AfxTypedWndFromHandle(HWND hWnd, CRuntimeClass* pClass, CWnd* (*make)()) {
+  if (hWnd == nullptr) return nullptr;
+  CWnd* p = CWnd::FromHandlePermanent(hWnd);
+  if (p != nullptr && p->IsKindOf(pClass)) return p;
+  AFX_THREAD_STATE& ts = AfxGetThreadState();
+  auto it = ts.m_tempBars.find(hWnd);
+  if (it != ts.m_tempBars.end() && it->second->IsKindOf(pClass)) return it->second;
+  if (p != nullptr) return p;  // a permanent object of another class stays the one
+  CWnd* w = make();
+  w->m_hWnd = hWnd;
+  if (it != ts.m_tempBars.end()) {
+    it->second->m_hWnd = nullptr;
+    delete it->second;
+  }
+  ts.m_tempBars[hWnd] = w;
+  return w;
+}
+
 BOOL CWnd::Attach(HWND hWndNew) {
   if (hWndNew == nullptr) return FALSE;
   std::lock_guard lock(PermanentLock());

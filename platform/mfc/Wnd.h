@@ -61,6 +61,8 @@ class CWnd;
 // The handle of a window object that may be null; the layer's own code uses these rather than
 // calling through a null pointer.
 HWND AfxHwndOf(const CWnd* pWnd);
+// The window's object when it is of the class, else a temporary wrapper of that class made by make().
+CWnd* AfxTypedWndFromHandle(HWND hWnd, CRuntimeClass* pClass, CWnd* (*make)());
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)

@@ -7,6 +7,10 @@
 #include "win32/BarControls.h"
 #include "win32/ReBarControl.h"
 #include "win32/TabControl.h"
+#include "win32/ListView.h"
+#include "win32/TreeView.h"
+#include "win32/PickerControls.h"
+#include "win32/RichEdit.h"
 
 #define WC_BUTTON "Button"
 #define WC_STATIC "Static"

@@ -136,3 +136,31 @@ TEST_F(DialogTemplatesRunTest, TemplatesBuildTheirControlsWithTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The templates that hold list views, tree views, date pickers and hot-key controls: every control
+// of them is made, of its template's class.
+TEST_F(DialogTemplatesRunTest, TemplatesWithCommonControlsCreateEveryControl) {
+  HWND owner = ::CreateWindowEx(0, wintest::LoggingClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                nullptr, nullptr, nullptr);
+  for (UINT templ : {IDD_SYSTEM_SET, IDD_MEMO_BROWSE, IDD_VERINFO, IDD_FOLDER_HOOK}) {
+    const platform::DialogTemplate* dt = platform::FindDialogTemplate(MAKEINTRESOURCE(templ));
+    ASSERT_NE(dt, nullptr) << templ;
+    HWND dlg = ::CreateDialogParam(nullptr, MAKEINTRESOURCE(templ), owner, nullptr, 0);
+    ASSERT_NE(dlg, nullptr) << templ;
+    for (int i = 0; i < dt->itemCount; ++i) {
+      const platform::DialogItem& item = dt->items[i];
+      if (item.id == -1) continue;
+      HWND control = ::GetDlgItem(dlg, item.id);
+      ASSERT_NE(control, nullptr) << templ << " control " << item.id << " " << item.className;
+      char cls[64] = {};
+      ::GetClassName(control, cls, sizeof cls);
+      EXPECT_STRCASEEQ(cls, item.className) << templ << " control " << item.id;
+    }
+    ::DestroyWindow(dlg);
+  }
+  ::DestroyWindow(owner);
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 // Registration of the standard control classes and the helpers they share.
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "win32/controls/ControlSupport.h"
@@ -44,6 +46,32 @@ TEXTMETRIC ControlTextMetrics(HWND control, HFONT font) {
   return tm;
 }
 
+LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr) {
+  hdr->hwndFrom = control;
+  hdr->idFrom = (UINT_PTR)GetDlgCtrlID(control);
+  hdr->code = code;
+  HWND parent = GetParent(control);
+  return parent ? SendMessage(parent, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
+}
+
+size_t TruncateGbk(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && s[i]) {
+    bool lead = (unsigned char)s[i] >= 0x81 && (unsigned char)s[i] <= 0xFE;
+    if (lead && (i + 1 >= n || !s[i + 1])) break;  // its trail byte is not within the length
+    i += lead ? 2 : 1;
+  }
+  return i;
+}
+
+int CopyTextOut(const std::string& text, LPSTR buf, int cap) {
+  if (buf == nullptr || cap <= 0) return 0;
+  size_t n = TruncateGbk(text.c_str(), std::min(text.size(), (size_t)cap - 1));
+  memcpy(buf, text.data(), n);
+  buf[n] = 0;
+  return (int)n;
+}
+
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor) {
   WNDCLASS wc{};
   wc.style = style;
@@ -76,6 +104,12 @@ void RegisterControlClasses() {
     RegisterReBarClass();
     RegisterMdiClientClass();
     RegisterTabControlClass();
+    RegisterHeaderClass();
+    RegisterListViewClass();
+    RegisterTreeViewClass();
+    RegisterHotKeyClass();
+    RegisterDateTimeClass();
+    RegisterRichEditClass();
   });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What the standard controls share: their state behind the window's first extra slot, parent
 // notifications and the colours a parent may choose.
+#include <string>
+
 #include "win32/Windows.h"
 
 namespace platform {
@@ -56,5 +58,23 @@ void RegisterReBarClass();
 // TB_CUSTOMIZE: runs the customise dialog over the bar, telling the notify window.
 void RunCustomizeDialog(HWND bar, HWND notify);
 void RegisterTabControlClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+void RegisterTreeViewClass();
+void RegisterHotKeyClass();
+void RegisterDateTimeClass();
+void RegisterRichEditClass();
+
+// WM_NOTIFY to the control's parent with the header filled in (window, id, code); the parent's answer.
+LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
+// The longest length up to `n` that ends on a GBK character boundary of `s`.
+size_t TruncateGbk(const char* s, size_t n);
+// An in-place label edit over `r` of `owner`, focused with its text selected; `end` runs once with
+// the edit's window when it should close (save false: Escape). The owner destroys the edit.
+typedef void (*LabelEditEnd)(HWND owner, HWND edit, bool save);
+HWND CreateLabelEdit(HWND owner, RECT r, const std::string& text, HFONT font, LabelEditEnd end);
+std::string WindowTextOf(HWND h);
+// Copies a text into a caller's buffer of `cap` bytes, cut whole characters first; the bytes copied.
+int CopyTextOut(const std::string& text, LPSTR buf, int cap);
 
 }  // namespace platform
