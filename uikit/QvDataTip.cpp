@@ -1,5 +1,7 @@
 #include "uikit/QvDataTip.h"
 
+#include <algorithm>
+
 #include "foundation/GdiTable.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
@@ -46,10 +48,7 @@ TipModule& Module() {
   return module;
 }
 
-const CString& DialogTipFile() {
-  static const CString path = GetSpecialPath(SF_SETTING) + "DialogTip.cfg";
-  return path;
-}
+CString DialogTipFile() { return GetSpecialPath(SF_SETTING) + "DialogTip.cfg"; }
 
 void RebuildTextBrush(COLORREF color) {
   TipModule& m = Module();
@@ -388,7 +387,7 @@ void CQvDataTip::Layout(CString text) {
   if (m_pTextBox && m_pTextBox->m_hWnd) {
     m_pTextBox->SetWindowPos(nullptr, 0, 0, m_nWidth + 4, m_rcText.Height(), SWP_NOMOVE | SWP_NOZORDER);
     m_pTextBox->SetWindowText(text);
-    n = m_pTextBox->GetLineCount();
+    n = std::max(m_pTextBox->GetLineCount(), WrappedLineCount(lines, m_nWidth));
     int limit = m.lineLimit > 0 ? m.lineLimit : 1;  // an option of 0 would leave no text line
     if (n > limit) {
       m_pTextBox->ModifyStyle(0, WS_VSCROLL);
@@ -399,6 +398,25 @@ void CQvDataTip::Layout(CString text) {
   }
   m_nHeight = m.extentHeight * n + kTitleHeight;
   if (!(m_dwFlags & TIP_AT_POINT)) Move(m_nPointX, m_nPointY);
+}
+
+// Lines the text takes in the box, wrapped lines counted, measured in the text font.
+int CQvDataTip::WrappedLineCount(const CStringArray& lines, int width) {
+  if (!m_pTextBox || !m_pTextBox->m_hWnd || !m_pTextFont->GetSafeHandle()) return (int)lines.GetSize();
+  int room = width - ::GetSystemMetrics(SM_CXVSCROLL) - 4;
+  if (room < 16) room = 16;
+  CClientDC dc(m_pTextBox);
+  CFont* old = dc.SelectObject(m_pTextFont);
+  int count = 0;
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+    CString line = lines[i];
+    line.Remove('\n');
+    CSize size;
+    ::GetTextExtentPoint32(dc.GetSafeHdc(), line, line.GetLength(), &size);
+    count += std::max(1, (int)((size.cx + room - 1) / room));
+  }
+  dc.SelectObject(old);
+  return count;
 }
 
 void CQvDataTip::PlaceTextBox() {
@@ -432,10 +450,11 @@ void CQvDataTip::ShowAt() {
   TipModule& m = Module();
   if (m.shown != nullptr && TipIsLive(m.shown)) m.shown->Hide();
   CPoint start(m_nPointX, m_nPointY);
-  CPoint offset(0, 0);
+  CPoint offset(m_nOffsetX, m_nOffsetY);
   if (m_dwFlags & TIP_AT_POINT) {
     CRect client(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     if (CWnd* main = AfxGetMainWnd()) main->GetClientRect(&client);
+    offset = CPoint(0, 0);
     CRect tip(m_nPointX, m_nPointY, m_nPointX + m_nWidth, m_nPointY + m_nHeight);
     if (m_dwFlags & TIP_RIGHT) tip.OffsetRect(-m_nWidth, 0);
     else if (m_dwFlags & TIP_HCENTER) tip.OffsetRect(-m_nWidth / 2, 0);

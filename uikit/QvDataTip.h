@@ -79,6 +79,7 @@ protected:
   void OnButtonRange(UINT nID);
 
   void PlaceTextBox();
+  int WrappedLineCount(const CStringArray& lines, int width);
   void SetLockLook(BOOL bLocked);
 
   int m_nOffsetX;

@@ -8,6 +8,7 @@
 
 #include "display/Desktop.h"
 #include "globals/Messages.h"
+#include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 #include "uikit/QvDataTip.h"
 #include "uikit/TevShadeButton.h"
@@ -51,7 +52,10 @@ END_MESSAGE_MAP()
 
 struct TevBaseDialogTest : ::testing::Test {
   platform::TempFolder folder;
-  void SetUp() override { platform::RegisterDialogTemplates(kTemplates); }
+  void SetUp() override {
+    ResetProgramDirCaches();
+    platform::RegisterDialogTemplates(kTemplates);
+  }
   void TearDown() override {
     ReleaseDataTip();
     platform::desktop::Pump();
