@@ -230,7 +230,11 @@ XPMenuItem::XPMenuItem(HMENU menu, UINT item, bool byPosition) {
   memset(&m_info, 0, sizeof(m_info));
   m_info.cbSize = sizeof(m_info);
   m_info.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_TYPE | MIIM_DATA;
-  if (!::GetMenuItemInfo(menu, item, byPosition, &m_info)) return;
+  if (!::GetMenuItemInfo(menu, item, byPosition, &m_info)) {
+    // Separators carry no command: drawn by id 0, they are found by none.
+    if (!byPosition && item == 0) m_info.fType = MFT_SEPARATOR;
+    return;
+  }
   if (IsSeparator()) return;
   SideTables& t = Tables();
   XPMenuImage image;
