@@ -180,7 +180,8 @@ BOOL CQvDataTip::Create(CWnd*, DWORD dwFlags) {
   m_nWidth = kMinWidth;
   m_nHeight = 0;
   RebuildTextBrush(*GetTextBackColor());
-  m_bCreated = CreateEx(WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS, 0, 0, kMinWidth, 0,
+  // Topmost: a dialog activated after the tip was made must not cover it.
+  m_bCreated = CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, "", WS_POPUP | WS_BORDER | WS_CLIPSIBLINGS, 0, 0, kMinWidth, 0,
                         nullptr, nullptr);
   if (!m_bCreated) return FALSE;
   m_pTextBox = new CQvDataTipEdit;
@@ -374,6 +375,11 @@ void CQvDataTip::Layout(CString text) {
     CSize size;
     ::GetTextExtentPoint32(dc.GetSafeHdc(), longest, longest.GetLength(), &size);
     dc.SelectObject(old);
+    // Lines are as high as the box spaces them, whatever a fallback face adds to one extent.
+    old = dc.SelectObject(m_pTextFont);
+    CSize a = dc.GetTextExtent("A", 1);
+    if (a.cy > 0) size.cy = a.cy;
+    dc.SelectObject(old);
     m.extentWidth = (short)size.cx;
     m.extentHeight = (short)(size.cy > 0 ? size.cy : m.extentHeight);
     m_nWidth = size.cx + 16;
@@ -403,8 +409,8 @@ void CQvDataTip::Layout(CString text) {
 // Lines the text takes in the box, wrapped lines counted, measured in the text font.
 int CQvDataTip::WrappedLineCount(const CStringArray& lines, int width) {
   if (!m_pTextBox || !m_pTextBox->m_hWnd || !m_pTextFont->GetSafeHandle()) return (int)lines.GetSize();
-  int room = width - ::GetSystemMetrics(SM_CXVSCROLL) - 4;
-  if (room < 16) room = 16;
+  // The box is width + 4 wide; its margins take the 4.
+  int room = width > 16 ? width : 16;
   CClientDC dc(m_pTextBox);
   CFont* old = dc.SelectObject(m_pTextFont);
   int count = 0;
@@ -481,6 +487,7 @@ void CQvDataTip::ShowAt() {
   if (start.y + m_nHeight + 2 > boundH) start.y = boundH - m_nHeight - 2;
   SetWindowPos(nullptr, start.x, start.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   Invalidate();
+  if (m_pTextBox && m_pTextBox->m_hWnd) m_pTextBox->Invalidate(TRUE);  // no lines of an earlier text stay
   m.shown = this;
 }
 

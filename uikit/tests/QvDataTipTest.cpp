@@ -134,6 +134,17 @@ TEST_F(QvDataTipTest, AControlWhoseDialogGivesNoKeyShowsNothing) {
   parent.DestroyWindow();
 }
 
+TEST_F(QvDataTipTest, EachLineOfTheTextGetsOneLineOfHeight) {
+  CQvDataTip* tip = ShowDialogTip(400, 300, "", "最新价 12.35  涨幅 +2.15%\r\n成交量 18.6万手\r\n点击锁定按钮可固定提示", TIP_PINNED, nullptr, 0);
+  ASSERT_NE(nullptr, tip);
+  TEXTMETRIC tm{};
+  CClientDC dc(tip->GetTextBox());
+  CFont* old = dc.SelectObject(tip->GetTextBox()->GetFont());
+  dc.GetTextMetrics(&tm);
+  dc.SelectObject(old);
+  EXPECT_EQ(3 * tm.tmHeight + 15, tip->GetTipSize().cy);
+}
+
 TEST_F(QvDataTipTest, LockButtonTogglesAndCloseButtonHides) {
   CQvDataTip* tip = ShowDialogTip(400, 300, "", "内容", TIP_AT_POINT, nullptr, 0);
   Wait(260);
