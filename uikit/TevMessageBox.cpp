@@ -53,6 +53,34 @@ LPCSTR IconOf(UINT value) {
 }
 
 WNDPROC g_staticProc = nullptr;
+UINT g_iconKind = 0;
+
+// This desktop's system icons are handles without pictures: draw the classic shapes instead.
+void DrawStandInIcon(HDC dc) {
+  int w = ::GetSystemMetrics(SM_CXICON), h = ::GetSystemMetrics(SM_CYICON);
+  COLORREF fill = g_iconKind == 0x10 ? RGB(220, 0, 0) : g_iconKind == 0x30 ? RGB(255, 210, 0) : RGB(0, 70, 200);
+  HBRUSH brush = ::CreateSolidBrush(fill);
+  HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+  if (g_iconKind == 0x30) {
+    POINT triangle[3] = {{w / 2, 1}, {w - 2, h - 3}, {1, h - 3}};
+    ::Polygon(dc, triangle, 3);
+  } else {
+    ::Ellipse(dc, 1, 1, w - 2, h - 2);
+  }
+  const char* mark = g_iconKind == 0x10 ? "X" : g_iconKind == 0x20 ? "?" : g_iconKind == 0x30 ? "!" : "i";
+  HFONT font = ::CreateFont(-h * 2 / 3, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, g_iconKind == 0x30 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+  RECT rc{0, 2, w - 1, h - 1};
+  ::DrawText(dc, mark, 1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  ::SelectObject(dc, oldFont);
+  ::DeleteObject(font);
+  ::SelectObject(dc, oldPen);
+  ::SelectObject(dc, oldBrush);
+  ::DeleteObject(brush);
+}
 
 LRESULT CALLBACK IconProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The static's own state still goes with the window.
@@ -60,7 +88,7 @@ LRESULT CALLBACK IconProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    if (g_box.icon) ::DrawIcon(dc, 0, 0, g_box.icon);
+    if (g_box.icon && !::DrawIcon(dc, 0, 0, g_box.icon)) DrawStandInIcon(dc);
     ::EndPaint(hwnd, &ps);
   }
   return 0;
@@ -206,6 +234,7 @@ int TevMessageBox(HWND owner, LPCSTR text, LPCSTR caption, DWORD style, UINT hel
   RECT iconRect{0, 0, 0, 0};
   if (LPCSTR iconName = IconOf(style & 0xF0)) {
     g_box.icon = ::LoadIcon(nullptr, iconName);
+    g_iconKind = style & 0xF0;
     int iw = ::GetSystemMetrics(SM_CXICON), ih = ::GetSystemMetrics(SM_CYICON);
     iconRect = RECT{8, 8, iw + 10, ih + 10};
     box.AddItem(WS_CHILD | WS_VISIBLE, iconRect, IDC_TMB_ICON, 0x0082, "");
