@@ -1,6 +1,7 @@
 #include "uikit/TevButton.h"
 
 #include "foundation/GdiTable.h"
+#include "uikit/TevImageStrip.h"
 
 #include <algorithm>
 
@@ -161,6 +162,7 @@ void CTevButton::SetBitmaps(LPCSTR lpszNormal, LPCSTR lpszHot) {
 
 void CTevButton::SetGlyph(int nGlyph) {
   FreeImages();
+  EnsureGlyphList();
   m_cxImage = m_cyImage = 9;
   m_nGlyph = nGlyph;
   if (m_hWnd) Invalidate();
@@ -354,7 +356,10 @@ void CTevButton::DrawContent(CDC* pDC, CRect rc, UINT nState) {
   }
   if (!hasImage) return;
   UINT flags = disabled ? DSS_DISABLED : DSS_NORMAL;
-  if (m_hIcon) {
+  if (m_nGlyph != -1) {
+    POINT at = imagePos;
+    DrawGlyph(pDC, m_nGlyph, &at);
+  } else if (m_hIcon) {
     HICON icon = (m_bHover && m_hIconHot) ? m_hIconHot : m_hIcon;
     ::DrawState(pDC->GetSafeHdc(), nullptr, nullptr, (LPARAM)icon, 0, imagePos.x, imagePos.y, m_cxImage, m_cyImage,
                 flags | DST_ICON);
