@@ -6,6 +6,9 @@
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
 #include "uikit/FlatButton.h"
+#include "uikit/TevShadeButton.h"
+#include "uikit/TevTabWnd.h"
+#include "uikit/TextProgressCtrl.h"
 #include "uikit/XPDraw.h"
 #include "uikit/XPMenuLook.h"
 #include "uikit/XPToolBar.h"
@@ -62,6 +65,13 @@ HBITMAP MakeStrip(int count) {
   return strip;
 }
 
+// The report tab bars give the strip their own colours; the demo does the same.
+class CDemoTabs : public CTevTabWnd {
+public:
+  COLORREF GetTabsBackColor() override { return ::GetSysColor(COLOR_BTNFACE); }
+  COLORREF GetTabBorderColor() override { return ::GetSysColor(COLOR_BTNSHADOW); }
+};
+
 class CDemoFrame : public CFrameWnd {
 public:
   CXPToolBar m_bar;
@@ -69,9 +79,26 @@ public:
   CImageList m_images;
   CFlatButton m_trend{28778}, m_osc{28779}, m_volume{28780};
   CMenu m_menu, m_dropDown;
+  CDemoTabs m_flatTabs, m_tabs3d;
+  CTextProgressCtrl m_progress;
+  CFloatProgressCtrl m_gradient;
+  CTevShadeButton m_shade;
+
+  // A plain page that paints its name, and goes with its window.
+  struct CPage : CWnd {
+    void PostNcDestroy() override { delete this; }
+  };
+  void AddPages(CTevTabWnd& tabs, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      CPage* page = new CPage;
+      page->CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), name, WS_CHILD | WS_VISIBLE, 0, 0, 10,
+                     10, tabs.GetSafeHwnd(), nullptr);
+      tabs.AddTab(page, name);
+    }
+  }
 
   BOOL Build() {
-    if (!Create(nullptr, "XP 外观演示", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 700, 480))) return FALSE;
+    if (!Create(nullptr, "XP 外观演示", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, CRect(20, 20, 700, 480))) return FALSE;
     CXPMenuLook::SetXPLook(this, true);
 
     m_menu.CreateMenu();
@@ -137,6 +164,21 @@ public:
     m_osc.Create("超买超卖", style, CRect(130, 70, 230, 94), this, 28779);
     m_volume.Create("成交量", style, CRect(240, 70, 340, 94), this, 28780);
     m_volume.EnableWindow(FALSE);
+
+    m_flatTabs.Create(CTevTabWnd::kStyleFlatSharedScroll, CRect(20, 110, 660, 230), this, 500);
+    AddPages(m_flatTabs, {"沪深A股", "上证指数", "深证成指", "自选股", "板块指数"});
+    m_flatTabs.SetActiveTab(1);
+    m_tabs3d.Create(CTevTabWnd::kStyle3D, CRect(20, 240, 330, 330), this, 501, TRUE);
+    AddPages(m_tabs3d, {"分时走势", "K线图", "财务数据", "个股资料", "成交明细"});
+    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(350, 245, 660, 265), this, 502);
+    m_progress.SetPos(37);
+    m_gradient.Create(WS_CHILD | WS_VISIBLE, CRect(350, 275, 660, 295), this, 503);
+    m_gradient.SetPos(0.62f);
+    // A plain push button as the dialog manager makes them, then skinned.
+    HWND plain = ::CreateWindow(WC_BUTTON, "确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 350, 305, 80, 24, m_hWnd,
+                                (HMENU)504, nullptr, nullptr);
+    ::SendMessage(plain, WM_SETFONT, (WPARAM)::GetStockObject(DEFAULT_GUI_FONT), 0);
+    m_shade.SubclassSkin(plain);
     return TRUE;
   }
 
