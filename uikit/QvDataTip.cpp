@@ -6,6 +6,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
+#include "uikit/GbkTrim.h"
 #include "uikit/TevButton.h"
 #include "uikit/UikitBitmaps.h"
 
@@ -597,7 +598,7 @@ CQvDataTip* ShowDialogTip(int x, int y, CString title, CString text, DWORD flags
       }
       char value[256] = {};
       ::GetPrivateProfileString(section, key, "", value, sizeof(value), DialogTipFile());
-      text = value;
+      text = CString(value, GbkTrimmedLength(value));  // 255 bytes may end inside a character
       // The file collects an entry for every control pointed at, waiting for its text.
       if (text.IsEmpty()) ::WritePrivateProfileString(section, key, title, DialogTipFile());
       if (text.CompareNoCase(title) == 0) text.Empty();

@@ -1,6 +1,7 @@
 #include "uikit/TevTabCtrl.h"
 
 #include "foundation/GdiTable.h"
+#include "uikit/GbkTrim.h"
 #include "uikit/MemoryPaintDC.h"
 
 // ---- CTevTabCtrl
@@ -186,7 +187,9 @@ void CTevDrawTabCtrl::DrawTab(CDC* pDC, const TCITEM& item, CRect rect) {
     images->Draw(pDC, item.iImage, CPoint(rect.left + 6, textTop), ILD_TRANSPARENT);
     rect.left += 16;
   }
-  CString text = item.pszText ? item.pszText : "";
+  // A text cut at the buffer's end must not leave half a character to draw.
+  const char* raw = item.pszText ? item.pszText : "";
+  CString text(raw, GbkTrimmedLength(raw));
   CSize size = pDC->GetTextExtent(text);
   rect.left += (rect.right - rect.left - size.cx) / 2 + 2;
   pDC->DrawText(text, &rect, DT_VCENTER | DT_SINGLELINE);

@@ -72,3 +72,20 @@ TEST_F(TevTabCtrlTest, WithoutTheOwnerDrawStyleItPaintsAsAPlainTabControl) {
 }
 
 }  // namespace
+
+#include "uikit/GbkTrim.h"
+
+TEST(GbkTrim, DropsOnlyADanglingLeadByte) {
+  struct Case {
+    const char* text;
+    int len;
+    int whole;
+  } cases[] = {
+      {"abc", 3, 3},
+      {"\xC9\xCF\xD6\xA4", 4, 4},  // two whole characters
+      {"\xC9\xCF\xD6", 3, 2},      // the second lost its trail byte
+      {"a\xC9", 2, 1},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.whole, GbkTrimmedLength(c.text, c.len)) << c.len;
+}
