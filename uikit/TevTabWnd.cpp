@@ -92,7 +92,7 @@ int CTevTabWnd::OnCreate(LPCREATESTRUCT) {
   return 0;
 }
 
-void CTevTabWnd::OnDestroy() {
+void CTevTabWnd::DestroyTabs() {
   for (int i = 0; i < m_nTabs; ++i) {
     if (Tab(i)->wnd && ::IsWindow(Tab(i)->wnd->GetSafeHwnd())) Tab(i)->wnd->DestroyWindow();
     delete Tab(i);
@@ -100,6 +100,10 @@ void CTevTabWnd::OnDestroy() {
   m_tabs.RemoveAll();
   m_nTabs = 0;
   m_nActiveTab = -1;
+}
+
+void CTevTabWnd::OnDestroy() {
+  DestroyTabs();
   Default();
 }
 
@@ -189,13 +193,7 @@ BOOL CTevTabWnd::RemoveTab(int index) {
 }
 
 void CTevTabWnd::RemoveAllTabs() {
-  for (int i = 0; i < m_nTabs; ++i) {
-    if (Tab(i)->wnd && ::IsWindow(Tab(i)->wnd->GetSafeHwnd())) Tab(i)->wnd->DestroyWindow();
-    delete Tab(i);
-  }
-  m_tabs.RemoveAll();
-  m_nTabs = 0;
-  m_nActiveTab = -1;
+  DestroyTabs();
   RecalcLayout();
 }
 

@@ -97,6 +97,7 @@ protected:
   int TabFromPoint(CPoint point) const;
   void ActivateFromKeys(int index);
   void StopTracking();
+  void DestroyTabs();
   CFont* TabFont();
 
   int m_bFlat;
