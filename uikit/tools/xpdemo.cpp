@@ -6,6 +6,7 @@
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
 #include "uikit/FlatButton.h"
+#include "uikit/QvCoolOutBarCtrl.h"
 #include "uikit/TevShadeButton.h"
 #include "uikit/TevTabWnd.h"
 #include "uikit/TextProgressCtrl.h"
@@ -83,6 +84,7 @@ public:
   CTextProgressCtrl m_progress;
   CFloatProgressCtrl m_gradient;
   CTevShadeButton m_shade;
+  CQvCoolOutBarCtrl m_outBar;
 
   // A plain page that paints its name, and goes with its window.
   struct CPage : CWnd {
@@ -165,20 +167,33 @@ public:
     m_volume.Create("成交量", style, CRect(240, 70, 340, 94), this, 28780);
     m_volume.EnableWindow(FALSE);
 
-    m_flatTabs.Create(CTevTabWnd::kStyleFlatSharedScroll, CRect(20, 110, 660, 230), this, 500);
+    m_flatTabs.Create(CTevTabWnd::kStyleFlatSharedScroll, CRect(20, 110, 500, 230), this, 500);
     AddPages(m_flatTabs, {"沪深A股", "上证指数", "深证成指", "自选股", "板块指数"});
     m_flatTabs.SetActiveTab(1);
     m_tabs3d.Create(CTevTabWnd::kStyle3D, CRect(20, 240, 330, 330), this, 501, TRUE);
     AddPages(m_tabs3d, {"分时走势", "K线图", "财务数据", "个股资料", "成交明细"});
-    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(350, 245, 660, 265), this, 502);
+    m_progress.Create(WS_CHILD | WS_VISIBLE, CRect(350, 245, 500, 265), this, 502);
     m_progress.SetPos(37);
-    m_gradient.Create(WS_CHILD | WS_VISIBLE, CRect(350, 275, 660, 295), this, 503);
+    m_gradient.Create(WS_CHILD | WS_VISIBLE, CRect(350, 275, 500, 295), this, 503);
     m_gradient.SetPos(0.62f);
     // A plain push button as the dialog manager makes them, then skinned.
     HWND plain = ::CreateWindow(WC_BUTTON, "确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 350, 305, 80, 24, m_hWnd,
                                 (HMENU)504, nullptr, nullptr);
     ::SendMessage(plain, WM_SETFONT, (WPARAM)::GetStockObject(DEFAULT_GUI_FONT), 0);
     m_shade.SubclassSkin(plain);
+
+    m_outBar.Create(WS_VISIBLE, CRect(515, 40, 660, 330), this, 505, 0x1FC | CQvCoolOutBarCtrl::fSmallIcon);
+    m_outBar.m_crBackground = RGB(58, 110, 165);
+    m_outBar.m_crText = RGB(255, 255, 255);
+    m_outBar.SetImageList(&m_images, CQvCoolOutBarCtrl::ilSmall);
+    m_outBar.SetImageList(&m_images, CQvCoolOutBarCtrl::ilLarge);
+    static const char* const folders[] = {"常用功能", "行情报价", "资讯中心"};
+    static const char* const items[] = {"大盘分析", "个股走势", "板块排行", "自选股", "财务数据", "成交明细", "系统设置"};
+    for (const char* f : folders) {
+      int folder = m_outBar.AddFolder(f, 0);
+      for (int i = 0; i < 7; ++i) m_outBar.InsertItem(folder, -1, items[i], i, 0);
+    }
+    m_outBar.SetSelFolder(1);
     return TRUE;
   }
 
