@@ -423,7 +423,9 @@ int TevTimedMessageBox(UINT style, LPCSTR text, LPCSTR caption, int timeoutMs, i
     left.Format(self.format, timeoutMs / 1000);
     self.shown += left;
   }
-  int result = ::MessageBox(self.owner, self.shown, self.caption, style);
+  // The program's own box: it has the text control the countdown rewrites and ends on any command,
+  // which this desktop's system box does not.
+  int result = TevMessageBox(self.owner, self.shown, self.caption, style & 0x0000FFFF, 0, FALSE, nullptr);
   self.running = FALSE;
   {
     std::lock_guard<std::mutex> lock(TimerLock());

@@ -138,3 +138,46 @@ TEST_F(TevMessageBoxTest, ButtonsAreCentredInARowBelowTheText) {
 }
 
 }  // namespace
+
+#include "win32/Clock.h"
+
+namespace {
+
+platform::ManualClock* g_clock = nullptr;
+std::vector<std::string> g_seen;
+
+// Each idle turn of the box a second passes; the owner reads the box's text as the user would.
+LRESULT CALLBACK TimedOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_clock && g_seen.size() < 20) {
+    char text[256] = {};
+    ::GetDlgItemText((HWND)lParam, IDC_TMB_TEXT, text, sizeof(text));
+    if (g_seen.empty() || g_seen.back() != text) g_seen.push_back(text);
+    g_clock->Advance(1000);
+    return 0;
+  }
+  return ::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(TevTimedMessageBox, CountsDownAndAnswersTheTimeOutCommand) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
+  g_clock = &clock;
+  g_seen.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = TimedOwnerProc;
+  wc.lpszClassName = "TimedBoxOwner";
+  ::RegisterClass(&wc);
+  HWND owner = ::CreateWindowEx(0, "TimedBoxOwner", "主窗口", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  int answered = -1;
+  int result = TevTimedMessageBox(0x20, "系统快速隐藏", "等待", 5000, IDYES, "\n等待时间: %i 秒", owner, &answered);
+  g_clock = nullptr;
+  ::DestroyWindow(owner);
+  EXPECT_EQ(IDYES, result);
+  EXPECT_EQ(0, answered);
+  ASSERT_GE(g_seen.size(), 2u);
+  EXPECT_EQ("系统快速隐藏\n等待时间: 5 秒", g_seen[0]);
+  EXPECT_EQ("系统快速隐藏\n等待时间: 4 秒", g_seen[1]);
+}
+
+}  // namespace
