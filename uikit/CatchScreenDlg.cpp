@@ -214,7 +214,7 @@ BOOL CCaptureTracker::Track(CWnd* wnd, CPoint point, BOOL) {
 
 // ---- the tip box
 
-BEGIN_MESSAGE_MAP(CCatchScreenDlg::CTipEdit, CEdit)
+BEGIN_MESSAGE_MAP(CCatchScreenDlg::CTipEdit, CTevEdit)
   ON_WM_MOUSEMOVE()
   ON_WM_SETFOCUS()
   ON_WM_CTLCOLOR_REFLECT()

@@ -4,6 +4,7 @@
 // and moves away from the mouse, and an information box shows the selection while dragging.
 #include "mfc/Afx.h"
 #include "uikit/TevBaseDialog.h"
+#include "uikit/TevButton.h"
 
 // The picture saved: the selection under a white title band and over a white source band (with
 // texts), or the live screen under the rectangle (without). Null for an empty rectangle.
@@ -51,7 +52,7 @@ public:
   HBITMAP Snapshot() const { return (HBITMAP)m_snapshot.GetSafeHandle(); }
   void SaveSelection();
 
-  class CTipEdit : public CEdit {
+  class CTipEdit : public CTevEdit {
   public:
     int m_bLeftSide = 1;
     int m_nScreenWidth = 0;

@@ -1,5 +1,6 @@
 #include "uikit/FlatButton.h"
 
+#include "uikit/TevButton.h"
 #include "uikit/XPDraw.h"
 #include "uikit/XPMenuLook.h"
 
@@ -101,7 +102,7 @@ void CFlatButton::TrackIndicatorMenu() {
   FlatButtonServices& s = GetFlatButtonServices();
   CWnd* frame = s.activeChildFrame ? s.activeChildFrame() : nullptr;
   if (!frame) return;
-  CMenu menu;
+  CTevMenu menu;
   menu.CreatePopupMenu();
   if (s.buildIndicatorMenu) s.buildIndicatorMenu(frame, &menu, m_commandId);
   CXPMenuLook::UpdateMenuItems(frame, menu.GetSafeHmenu(), true, false);
@@ -130,7 +131,7 @@ void CFlatButton::TrackIndicatorMenu() {
 void CFlatButton::TrackMarketMenu() {
   FlatButtonServices& s = GetFlatButtonServices();
   CWnd* frame = s.activeChildFrame ? s.activeChildFrame() : nullptr;
-  CMenu menu;
+  CTevMenu menu;
   menu.CreatePopupMenu();
   if (frame && s.buildMarketMenu) s.buildMarketMenu(frame, &menu);
   CRect rc;

@@ -187,3 +187,25 @@ TEST_F(ControlsTest, LinkLabelOpensItsTargetOrItsOwnText) {
 }
 
 }  // namespace
+
+#include "uikit/Text.h"
+
+namespace {
+
+TEST_F(ControlsTest, ColouredEditAnswersItsColoursAndBrush) {
+  CText text;
+  ASSERT_TRUE(text.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 30), &parent, 9));
+  EXPECT_EQ(text.SetFillColor(0xFFF7F7), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(text.SetTextColor(RGB(200, 0, 0)), GetSysColor(COLOR_WINDOWTEXT));
+  text.SetWindowText("资讯标题");
+  HDC dc = ::GetDC(text.GetSafeHwnd());
+  HBRUSH brush = (HBRUSH)parent.SendMessage(WM_CTLCOLOREDIT, (WPARAM)dc, (LPARAM)text.GetSafeHwnd());
+  EXPECT_EQ(GetTextColor(dc), RGB(200, 0, 0));
+  EXPECT_EQ(GetBkColor(dc), (COLORREF)0xFFF7F7);
+  LOGBRUSH lb{};
+  ASSERT_TRUE(GetObject(brush, sizeof(lb), &lb));
+  EXPECT_EQ(lb.lbColor, (COLORREF)0xFFF7F7);
+  ::ReleaseDC(text.GetSafeHwnd(), dc);
+}
+
+}  // namespace
