@@ -59,6 +59,19 @@ TEST_F(QvDataTipTest, ShowsBesideTheCursorOnlyAfterTheMouseHasRested) {
   EXPECT_EQ(tip, CQvDataTip::GetShownTip());
 }
 
+TEST_F(QvDataTipTest, ATipThatWouldCrossItsOwnersRightEdgeTurnsBack) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 100, 100, 300, 300, nullptr, nullptr));
+  desk::MouseMove(350, 200);
+  desk::Pump();
+  CQvDataTip* tip = ShowDialogTip(0, 0, "", "内容", 0, &owner, 0);
+  ASSERT_NE(nullptr, tip);
+  // The rectangle (x, y, x + 130 + 14, y + h + 14) inflated by 4 ends at 350 + 148 = 498 > 400.
+  EXPECT_EQ(400 - 498 - 12, tip->GetOffset().x);
+  EXPECT_EQ(14, tip->GetOffset().y);
+  owner.DestroyWindow();
+}
+
 TEST_F(QvDataTipTest, AMovedMouseBeforeTheDelayShowsNothing) {
   desk::MouseMove(300, 200);
   desk::Pump();
