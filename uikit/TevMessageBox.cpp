@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/ProgramPaths.h"
+#include "uikit/GbkText.h"
 
 namespace {
 
@@ -156,12 +157,7 @@ BOOL CTevDialogTemplateBox::AddItem(DWORD style, const RECT& pixels, WORD id, DW
   item->pixels = pixels;
   // At most 1023 bytes, never parting a GBK lead byte from its trail byte.
   const char* s = text ? text : "";
-  size_t n = 0;
-  while (s[n] && n < sizeof(item->text) - 1) {
-    size_t step = ((unsigned char)s[n] >= 0x81 && s[n + 1]) ? 2 : 1;
-    if (n + step > sizeof(item->text) - 1) break;
-    n += step;
-  }
+  int n = GbkWholeLength(s, (int)strlen(s), (int)sizeof(item->text) - 1);
   memcpy(item->text, s, n);
   m_items[m_nCount++] = item;
   return TRUE;

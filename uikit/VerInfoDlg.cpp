@@ -4,6 +4,7 @@
 
 #include "foundation/BitmapFile.h"
 #include "foundation/ProgramPaths.h"
+#include "uikit/GbkText.h"
 
 const char g_szVersionMarker[52] = "QvCorvanex module version stamp 7C1E-5A93-D04B-2F68";
 static_assert(sizeof(g_szVersionMarker) == 52, "the marker is 51 characters and its zero");
@@ -12,12 +13,8 @@ namespace {
 
 // Copies at most size - 1 bytes of text, never parting a GBK lead byte from its trail byte.
 void CopyWhole(char* field, size_t size, const char* text, const char* end) {
-  size_t n = 0;
-  while (text + n < end && text[n] && n < size - 1) {
-    size_t step = ((unsigned char)text[n] >= 0x81 && text + n + 1 < end && text[n + 1]) ? 2 : 1;
-    if (n + step > size - 1) break;
-    n += step;
-  }
+  int len = (int)strnlen(text, (size_t)(end - text));
+  int n = GbkWholeLength(text, len, (int)size - 1);
   memcpy(field, text, n);
   field[n] = 0;
 }
