@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "uikit/TevBaseDialog.h"
 #include "uikit/ToolBarEx.h"
 #include "uikit/XPDraw.h"
 
@@ -65,13 +66,6 @@ bool ToolBarImageOf(UINT command, XPMenuImage& image) {
   image.imageList = (HIMAGELIST)::SendMessage(bar, TB_GETIMAGELIST, 0, 0);
   image.index = info.iImage;
   return true;
-}
-
-bool IsKindOfByName(CWnd* wnd, const char* className) {
-  if (!wnd) return false;
-  for (CRuntimeClass* rc = wnd->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
-    if (rc->m_lpszClassName && strcmp(rc->m_lpszClassName, className) == 0) return true;
-  return false;
 }
 
 // Darkens the four columns right of an open menu-bar item: the outermost keeps 93 % of the
@@ -378,7 +372,9 @@ bool CXPMenuLook::DrawItem(DRAWITEMSTRUCT* dis, HWND owner) {
     POINT a{openRect.left, 0}, b{openRect.right, 0};
     ::ClientToScreen(owner, &a);
     ::ClientToScreen(owner, &b);
-    int shift = IsKindOfByName(CWnd::FromHandlePermanent(owner), "CTevBaseDialog") ? 1 : 0;
+    // A base dialog's menu bar sits one pixel further right.
+    CWnd* ownerWnd = CWnd::FromHandlePermanent(owner);
+    int shift = ownerWnd && ownerWnd->IsKindOf(RUNTIME_CLASS(CTevBaseDialog)) ? 1 : 0;
     g_openItemRect.SetRect(a.x + shift, first.top, b.x + shift, first.bottom);
   }
   ++g_drawCounter;
