@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libminizip-dev libpng-dev
+  zlib1g-dev libminizip-dev libpng-dev libgif-dev libjpeg-dev
   libcairo2-dev libpango1.0-dev libsdl2-dev
   libcurl4-openssl-dev libgumbo-dev liblitehtml-dev
   fonts-wqy-zenhei xvfb xauth

@@ -127,6 +127,11 @@ void PaintItem(HDC dc, const MenuItem& it, const RECT& box, bool selected, HWND 
     if (!Enabled(it)) dis.itemState |= ODS_GRAYED | ODS_DISABLED;
     if (it.state & MF_CHECKED) dis.itemState |= ODS_CHECKED;
     SendMessage(owner, WM_DRAWITEM, 0, (LPARAM)&dis);
+    // The system draws the submenu arrow of an owner-drawn item itself, after the owner.
+    if (it.sub) {
+      RECT arrow{box.right - kArrowWidth, box.top, box.right, box.bottom};
+      DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW);
+    }
     return;
   }
   if (it.type & MF_SEPARATOR) {

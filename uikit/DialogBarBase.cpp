@@ -1,0 +1,14 @@
+#include "uikit/DialogBarBase.h"
+
+IMPLEMENT_DYNAMIC(CDialogBarBase, CDialogBar)
+
+BEGIN_MESSAGE_MAP(CDialogBarBase, CDialogBar)
+  ON_WM_CREATE()
+  ON_WM_CTLCOLOR()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_NCPAINT()
+  ON_WM_SIZE()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()

@@ -1,0 +1,19 @@
+#pragma once
+// A double buffer over a target DC: drawing goes to a memory bitmap of the target's clip box, in
+// the target's coordinates, and is copied back when the object ends. Printing draws straight on.
+#include "mfc/Afx.h"
+
+class CMemoryPaintDC : public CDC {
+public:
+  explicit CMemoryPaintDC(CDC* target);
+  ~CMemoryPaintDC() override;
+  CMemoryPaintDC* operator->() { return this; }
+  operator CMemoryPaintDC*() { return this; }
+
+private:
+  CDC* m_target;
+  CBitmap m_bitmap;
+  CBitmap* m_oldBitmap = nullptr;
+  CRect m_rect;
+  bool m_memory = false;
+};

@@ -1,0 +1,95 @@
+// Version stamps: the texts after the marker, their limits, and the rows of the About list.
+#include "uikit/VerInfoDlg.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/ProgramPaths.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+std::string Stamp(const std::string& description, const std::string& version) {
+  return std::string("MZ\x90\x00junk", 8) + g_szVersionMarker + std::string(1, '\0') + description +
+         std::string(1, '\0') + version + std::string(1, '\0') + "tail";
+}
+
+struct VerInfoTest : ::testing::Test {
+  platform::TempFolder folder;
+  void SetUp() override { ResetProgramDirCaches(); }
+  ModuleVersionStamp Read(const std::string& bytes, BOOL* found) {
+    folder.Write("m.dll", bytes);
+    ModuleVersionStamp stamp{};
+    memcpy(stamp.marker, g_szVersionMarker, sizeof(g_szVersionMarker));
+    *found = FindVersionStamp(folder.Windows("m.dll").c_str(), &stamp);
+    return stamp;
+  }
+};
+
+TEST_F(VerInfoTest, StampTextsFollowTheFirstMarker) {
+  struct Case {
+    std::string bytes;
+    BOOL found;
+    const char* description;
+    const char* version;
+  } cases[] = {
+      {Stamp("行情模块", "V1.2.3"), TRUE, "行情模块", "V1.2.3"},
+      {Stamp("", "V2.0"), TRUE, "", "V2.0"},
+      {Stamp("first", "V1") + Stamp("second", "V2"), TRUE, "first", "V1"},
+      {std::string("abc") + g_szVersionMarker, TRUE, "", ""},
+      {"no marker here", FALSE, "", ""},
+  };
+  for (const Case& c : cases) {
+    BOOL found = FALSE;
+    ModuleVersionStamp stamp = Read(c.bytes, &found);
+    EXPECT_EQ(c.found, found);
+    EXPECT_STREQ(c.description, stamp.description);
+    EXPECT_STREQ(c.version, stamp.version);
+  }
+}
+
+// Texts longer than their fields are cut to 63 and 15 bytes, never in the middle of a character.
+TEST_F(VerInfoTest, LongTextsStayInsideTheirFields) {
+  std::string description = "A" + std::string(40, 'x');
+  for (int i = 0; i < 20; ++i) description += "模";
+  BOOL found = FALSE;
+  ModuleVersionStamp stamp = Read(Stamp(description, "V1.2.3.4567890123456"), &found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(63u, strlen(stamp.description));  // 41 + 11 whole characters; a 12th would need 65
+  EXPECT_EQ(0, memcmp(stamp.description, description.data(), 63));
+  std::string odd = "AB" + description.substr(1);  // now a character would straddle byte 63
+  ModuleVersionStamp cut = Read(Stamp(odd, "V1"), &found);
+  EXPECT_EQ(62u, strlen(cut.description));
+  EXPECT_STREQ("V1.2.3.45678901", stamp.version);
+}
+
+TEST_F(VerInfoTest, ListedLinesBecomeNumberedRows) {
+  folder.Write("quote.dll", Stamp("行情", "V1.2.3"));
+  folder.Write("blank.dll", Stamp("", "V9.9.9"));
+  folder.Write("plain.dll", "nothing");
+  CStringArray lines;
+  ASSERT_TRUE(ListModuleVersions((folder.WindowsPath() + "*.dll").c_str(), &lines, 1));
+  ASSERT_EQ(2, lines.GetSize());
+  CStringArray names, versions;
+  CStringArray sorted;
+  sorted.Add(lines[0] < lines[1] ? lines[0] : lines[1]);
+  sorted.Add(lines[0] < lines[1] ? lines[1] : lines[0]);
+  BuildVersionRows(sorted, names, versions);
+  EXPECT_STREQ("1、(blank.dll)", (LPCSTR)names[0]);
+  EXPECT_STREQ(".9.9", (LPCSTR)versions[0]);
+  EXPECT_STREQ("2、行情(quote.dll)", (LPCSTR)names[1]);
+  EXPECT_STREQ(".2.3", (LPCSTR)versions[1]);
+  EXPECT_FALSE(ListModuleVersions((folder.WindowsPath() + "*.exe").c_str(), &lines, 1));
+  CPtrArray records;
+  ASSERT_TRUE(CollectModuleVersions((folder.WindowsPath() + "*.dll").c_str(), &records));
+  EXPECT_EQ(2, records.GetSize());
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) delete static_cast<ModuleVersionRecord*>(records[i]);
+}
+
+TEST_F(VerInfoTest, FindBytesStaysInsideTheBuffer) {
+  const char data[] = "abcabd";
+  EXPECT_EQ(data + 3, FindBytes(data, 6, "abd"));
+  EXPECT_EQ(nullptr, FindBytes(data, 5, "abd"));
+  EXPECT_EQ(nullptr, FindBytes(data, 0, "a"));
+}
+
+}  // namespace
