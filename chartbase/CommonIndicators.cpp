@@ -64,6 +64,11 @@ int UpdateGlobalFormulaMap(CValue* value, void*, void*, char command) {
   return 1;
 }
 
+int GetFormulaMapCount() {
+  CPtrList* order = g_commonIndicators ? g_commonIndicators->GetOrderList() : nullptr;
+  return order ? (int)order->GetCount() : 0;
+}
+
 CString GetFormulaNameAt(int index) {
   CPtrList* order = g_commonIndicators ? g_commonIndicators->GetOrderList() : nullptr;
   if (order == nullptr || index < 0 || index >= order->GetCount()) return CString();

@@ -16,6 +16,8 @@ void ReleaseFormulaNameMap();
 // takes one out, 'd' empties the list. Always 1.
 int UpdateGlobalFormulaMap(CValue* value, void* reserved1, void* reserved2, char command);
 CString GetFormulaNameAt(int index);
+// Entries in the order list; 0 without a list.
+int GetFormulaMapCount();
 // The entry after (forward) or before the named one, wrapping at both ends.
 CString GetAdjacentFormulaName(LPCSTR name, BOOL forward);
 
