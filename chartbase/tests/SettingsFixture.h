@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chartbase/PublicData.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 #include "win32/Registry.h"
@@ -35,12 +38,18 @@ class SettingsTest : public ::testing::Test {
   }
   void Reset() { m_settings.reset(); }
   std::string Win(const std::string& relative) const { return m_folder.Windows(relative); }
+  // Files by the name the program sees (GBK), through the layer.
   void WriteFile(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(m_folder.Linux(relative)).parent_path());
-    m_folder.Write(relative, bytes);
+    const std::string path = Win(relative);
+    CreateFolderPath(path.c_str());
+    ASSERT_TRUE(WriteFileWhole(path.c_str(), bytes.data(), (int)bytes.size())) << relative;
   }
-  std::string ReadFile(const std::string& relative) const { return m_folder.Read(relative); }
-  bool Exists(const std::string& relative) const { return m_folder.Exists(relative); }
+  std::string ReadFile(const std::string& relative) const {
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(Win(relative).c_str(), data)) return "<missing>";
+    return std::string(data.begin(), data.end());
+  }
+  bool Exists(const std::string& relative) const { return FileExists(Win(relative).c_str()); }
 
   platform::TempFolder m_folder;
   std::unique_ptr<CPublicData> m_settings;
