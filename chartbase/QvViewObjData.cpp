@@ -1,5 +1,6 @@
 #include "chartbase/QvViewObjData.h"
 
+#include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "market/StockFind.h"
 #include "mfc/DC.h"
@@ -32,7 +33,10 @@ void HideHistoryWindowOfHost() {
   if (g_hideHistory) g_hideHistory();
 }
 
-COLORREF GetChartBackgroundColor() { return g_links.backgroundColor ? g_links.backgroundColor() : 0; }
+COLORREF GetChartBackgroundColor() {
+  const ColorSetting* item = GetPublicData()->GetColorItem(4);
+  return item ? item->color : 0;
+}
 
 void DrawChartGradient(CDC* dc, RECT rect, int direction, float startColor, int endColor) {
   if (!dc || IsRectEmpty(&rect)) return;

@@ -18,8 +18,6 @@ struct ChartDataLinks {
   int (*collectScope)(CMainDataObject* data, StockItemInfo* item, CPtrArray* list) = nullptr;
   CStockInfo* (*stepStock)(CMainDataObject* data, LPCSTR code, WORD marketType, BOOL forward) = nullptr;
   CQvViewObj* (*defaultHost)() = nullptr;
-  // The display settings' background colour item.
-  COLORREF (*backgroundColor)() = nullptr;
 };
 void SetChartDataLinks(const ChartDataLinks& links);
 
