@@ -158,6 +158,28 @@ TEST_F(ChartHotKeysTest, DamagedTemplateIsRefusedKeptOnDiskAndTheKeysStay) {
   EXPECT_TRUE(folder.Exists("Setting/runlog.dat"));
 }
 
+TEST_F(ChartHotKeysTest, RandomBytesNeverLoadHalfATemplate) {
+  SetWizardText("KEEP", 4);
+  ASSERT_EQ(ApplyHotKeyTemplate(folder.Windows("good.tmpl").c_str(), 0), 1);
+  std::string good = folder.Read("good.tmpl");
+  unsigned seed = 11;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = good;
+    for (int k = 0; k < 4; ++k) {
+      seed = seed * 1103515245 + 12345;
+      bytes[(seed >> 8) % bytes.size()] = (char)(seed >> 16);
+    }
+    folder.Write("noise.tmpl", bytes);
+    if (ApplyHotKeyTemplate(folder.Windows("noise.tmpl").c_str(), 1) == 0) {
+      int* code = nullptr;
+      EXPECT_TRUE(GetChartHotKeyMap().Lookup("KEEP", code));
+    } else {
+      ClearHotKeys();
+      SetWizardText("KEEP", 4);
+    }
+  }
+}
+
 TEST_F(ChartHotKeysTest, ReadOnlyTargetIsReportedAndLeftAlone) {
   folder.Write("ro.tmpl", "old");
   chmod(folder.Linux("ro.tmpl").c_str(), 0444);
