@@ -168,7 +168,6 @@ class CPublicData {
   DWORD m_switches[2] = {0, 0};
 
  private:
-  friend int BuildFormulaEnvironment(CPublicData* settings, ...);
   friend int BuildFormulaEnvironmentV(CPublicData* settings, void* const* extras, int count);
 
   void ReadFontZoom();
