@@ -141,11 +141,12 @@ StockItemInfo* CQvViewObj::GetCurrentItem() {
   return GetItem();
 }
 
-CQvBase* CQvViewObj::AddPane(CQvBase* pane) {
-  if (!pane) return nullptr;
+int CQvViewObj::AddPane(CQvBase* pane) {
+  if (!pane) return 0;
   if (!m_panes.Find(pane)) m_panes.AddTail(pane);
-  if (CQvDrawObj* obj = dynamic_cast<CQvDrawObj*>(pane)) obj->SetOwnerId(GetOwnerId());
-  return pane;
+  int id = GetOwnerId();
+  if (CQvDrawObj* obj = dynamic_cast<CQvDrawObj*>(pane)) obj->SetOwnerId(id);
+  return id;
 }
 
 void CQvViewObj::RemovePane(CQvBase* pane) {

@@ -96,7 +96,8 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   // The redraw hook: page views repaint the object's previous rectangle (null: the current pane).
   virtual void RedrawObject(CQvBase* object) {}
   virtual void OnHostHook9() {}
-  virtual CQvBase* AddPane(CQvBase* pane);
+  // Lists the pane once and gives it the host's owner id, which it returns.
+  virtual int AddPane(CQvBase* pane);
   virtual void RemovePane(CQvBase* pane);
   virtual void ClearPaneLists();
   virtual CPtrList* GetPaneList() { return &m_panes; }

@@ -57,7 +57,11 @@ class QvBaseDragTest : public ::testing::Test {
 };
 
 TEST_F(QvBaseDragTest, VerticalDragMovesOnlyDown) {
+  HDC dc = GetDC(host.window);
+  COLORREF before = GetPixel(dc, 70, 70);
   EXPECT_EQ(Drag(1, {Move(90, 75), Up()}), 1);
+  EXPECT_EQ(GetPixel(dc, 70, 70), before);  // the drag frame leaves no trace
+  ReleaseDC(host.window, dc);
   RECT expected{50, 65, 100, 95};
   RECT got = Area();
   EXPECT_TRUE(EqualRect(&got, &expected)) << got.left << "," << got.top;

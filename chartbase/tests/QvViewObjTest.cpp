@@ -320,16 +320,16 @@ TEST_F(QvViewObjTest, StockListWalksCyclically) {
 }
 
 TEST_F(QvViewObjTest, BackgroundSettingsWriteOnlyWhatChanges) {
-  int dir;
-  float start, end;
-  int solid;
+  int dir0, solid0, dir, solid;
+  float start0, end0, start, end;
+  CQvViewObj::GetBackgroundGradient(&dir0, &start0, &end0, &solid0);
   CQvViewObj::SetBackgroundGradient(-1, -1.0f, 100.0f, -1);
   CQvViewObj::GetBackgroundGradient(&dir, &start, &end, &solid);
-  EXPECT_EQ(dir, 1);
-  EXPECT_EQ(start, 0.0f);
+  EXPECT_EQ(dir, dir0);
+  EXPECT_EQ(start, start0);
   EXPECT_EQ(end, 100.0f);
-  EXPECT_EQ(solid, -1);
-  CQvViewObj::SetBackgroundGradient(-1, -1.0f, 220.0f, -1);
+  EXPECT_EQ(solid, solid0);
+  CQvViewObj::SetBackgroundGradient(-1, -1.0f, end0, -1);
 }
 
 TEST_F(QvViewObjTest, InformationRequestOfTheKLinePage) {
