@@ -64,6 +64,24 @@ TEST(QvBaseTest, ArchiveOfANewObjectIsItsIdTwoEmptyRectsZerosAndShown) {
   EXPECT_EQ(c.IsShown(), 0);  // hidden by style although its shown byte is 1
 }
 
+TEST(QvBaseTest, TruncatedArchiveRaisesTheArchiveError) {
+  CQvBase a;
+  std::vector<BYTE> bytes = Store(a);
+  for (size_t cut : {size_t(0), size_t(3), size_t(20), size_t(48)}) {
+    CMemFile file(bytes.data(), (UINT)cut);
+    CArchive ar(&file, CArchive::load);
+    CQvBase b;
+    bool thrown = false;
+    try {
+      b.Serialize(ar);
+    } catch (CArchiveException* e) {
+      thrown = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(thrown) << cut;
+  }
+}
+
 TEST(QvBaseTest, ChildLookupsAndStates) {
   CQvBase parent, child;
   parent.GetChildren().Add(&child);

@@ -188,6 +188,23 @@ TEST_F(QvViewObjTest, PaneCacheRecordsAreFoundTakenAndDiscarded) {
   EXPECT_EQ(TestPane::Live(), 0);
 }
 
+TEST_F(QvViewObjTest, GoingBackOpensThePreviousPageBeforeTheLeftPaneGoes) {
+  RecordingHost host;
+  CStockInfo* stock = Stock(0x1100, 0);
+  host.OpenKLinePage(stock, 0);
+  CCutBase* kline = host.KLine();
+  StockItemInfo a = Item(105, stock->m_code), b = Item(96, stock->m_code);
+  host.GetPaneCache()->Add(new PaneRecord(kline, &a, stock, 0));
+  host.OpenStockTrendPage(stock);
+  host.GetPaneCache()->Add(new PaneRecord(host.StockTrend(), &b, stock, 1));
+  EXPECT_EQ(host.GoBack(0), 1);
+  EXPECT_EQ(host.GetCurrentPane(), kline);
+  EXPECT_EQ(host.StockTrend(), nullptr);
+  EXPECT_EQ(TestPane::Live(), 1);
+  EXPECT_EQ(host.GetPaneCache()->GetSize(), 1);
+  EXPECT_EQ(host.GoBack(0), 0);  // nothing before the first record
+}
+
 TEST_F(QvViewObjTest, DiscardedCurrentPaneIsNotNamedAgain) {
   RecordingHost host;
   CStockInfo* stock = Stock(0x1100, 0);
