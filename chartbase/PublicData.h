@@ -7,6 +7,7 @@
 
 class CFont;
 class CBrush;
+class CDC;
 class CImageList;
 class CFormulaNameMap;
 class CQvDataSource;
@@ -123,12 +124,14 @@ class CPublicData {
   CBrush* GetSolidBrush(COLORREF color);
   CFont* GetSubstituteFont(HFONT font);
   CSize GetTextSize(HDC dc, LPCSTR text, int length);
-  int DrawTextWithMark(HDC dc, LPCSTR text, int x, int y, COLORREF color, BOOL mark, BOOL draw,
+  int DrawTextWithMark(CDC* dc, LPCSTR text, int x, int y, COLORREF color, BOOL mark, BOOL draw,
                        BOOL keepFirst, BOOL alignRight, int rightLimit, int bottom, UINT format,
                        COLORREF background);
-  int DrawAlignedText(HDC dc, LPCSTR text, int length, const RECT& rect, UINT format, HFONT smallFont,
+  // Returns the left x of the text; a number is drawn with its fraction in the small font.
+  int DrawAlignedText(CDC* dc, LPCSTR text, int length, const RECT& rect, UINT format, CFont* smallFont,
                       BOOL useTextOut);
-  void FillGradientPolygon(HDC dc, RECT rect, int style, float color, int endColor);
+  // Style 1: a bar with depth (front gradient, darker top and right faces); else a gradient.
+  void FillGradientPolygon(CDC* dc, RECT rect, int style, float color, int endColor);
   CString GetCodeText(const CodeInfo* code) const;
   int SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& out) const;
 
