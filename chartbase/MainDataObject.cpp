@@ -93,12 +93,13 @@ void StockScope::CopyFrom(const StockScope* source) {
 
 CMainDataObject::CMainDataObject() : m_self(this) {
   m_item.Clear();
+  // Chart hosts reach data objects through the links while any exists.
+  if (LiveDataObjects().GetSize() == 0) InstallChartDataLinks();
   LiveDataObjects().Add(this);
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
     SetStockHook(CopyCurrentStockHook);
-    InstallChartDataLinks();
   }
 }
 
@@ -107,6 +108,7 @@ CMainDataObject::~CMainDataObject() {
   CPtrArray& live = LiveDataObjects();
   for (INT_PTR i = live.GetSize() - 1; i >= 0; i--)
     if (live[i] == this) live.RemoveAt(i);
+  if (live.GetSize() == 0) SetChartDataLinks(ChartDataLinks());
 }
 
 CStockInfo* CMainDataObject::GetNextStock(LPCSTR code, WORD marketType, int flag) {
@@ -212,11 +214,10 @@ void CopyCurrentStockHook(CStockInfo* stock, int) {
   if (current != nullptr && current != stock) stock->CopyFrom(current);
 }
 
-void SendTypeDataRequest(const CodeInfo* code, int value) {
-  constexpr int kSize = 297;
-  auto* packet = new BYTE[kSize]();
+BYTE* BuildTypeDataRequest(const CodeInfo* code, int value, BYTE serial) {
+  auto* packet = new BYTE[TYPE_DATA_REQUEST_SIZE]();
   *(WORD*)packet = 0x0F01;
-  packet[2] = ++g_typeDataSerial;
+  packet[2] = serial;
   CodeInfo target = {};
   if (code != nullptr)
     target = *code;
@@ -225,11 +226,16 @@ void SendTypeDataRequest(const CodeInfo* code, int value) {
   memcpy(packet + 8, &target, sizeof(target));
   *(SHORT*)(packet + 16) = 34;
   memcpy(packet + 20 + 260, &value, sizeof(value));
+  return packet;
+}
+
+void SendTypeDataRequest(const CodeInfo* code, int value) {
+  BYTE* packet = BuildTypeDataRequest(code, value, ++g_typeDataSerial);
   CPtrArray packets;
   CShortArray lengths;
   CPtrArray codes;
   packets.Add(packet);
-  lengths.Add((SHORT)kSize);
+  lengths.Add((SHORT)TYPE_DATA_REQUEST_SIZE);
   SendRequestBatch(g_typeDataSerial, &packets, &lengths, &codes, 1);
   for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] (BYTE*)packets[i];
 }

@@ -66,6 +66,9 @@ CMainDataObject* GetMainDataObject(CQvViewObj* host);
 void CopyCurrentStockHook(CStockInfo* stock, int flag);
 // Asks for the type data of a code (request 0x0F01), alone in a batch.
 void SendTypeDataRequest(const CodeInfo* code, int value);
+constexpr int TYPE_DATA_REQUEST_SIZE = 297;
+// The request itself (new BYTE[], the caller deletes it); without a code it asks for 0x1000.
+BYTE* BuildTypeDataRequest(const CodeInfo* code, int value, BYTE serial);
 CStockInfo* FindStockInfo(const CodeInfo* code, int flag);
 SHORT GetDisplayDecimals(const CodeInfo* code);
 void SetCurrentStockScope(const StockScope* scope);
