@@ -150,6 +150,28 @@ TEST_F(QvViewObjTest, FuturesTrendPageGetsItsFlagsAndADLBBIIsMadeAnew) {
   (void)first;
 }
 
+TEST_F(QvViewObjTest, SpecialPagesAndTheRightManager) {
+  RecordingHost host;
+  CStockInfo* stock = Stock(0x1100, 0);
+  StockItemInfo star = Item(114, stock->m_code);
+  host.ChangeStock(&star, 1, 0, 0, 0);
+  EXPECT_EQ(host.GetPageKind(), 15);
+  EXPECT_EQ(host.GetItem()->flags, 0x8100u);
+  EXPECT_EQ(static_cast<TestPane*>(host.GetCurrentPane())->m_nSetUp, 1);
+  UnregisterPaneClass(PANE_GANN);
+  EXPECT_EQ(host.OpenGannPage(stock), 0);  // logged, nothing opened
+  EXPECT_TRUE(Folder().Exists("Setting/runlog.dat"));
+  EXPECT_EQ(host.OpenRightManager(nullptr), 1);  // the current item's stock
+  ASSERT_NE(host.GetRightManager(), nullptr);
+  EXPECT_EQ(host.GetPageKind(), 10);
+  EXPECT_EQ(host.GetCurrentPane(), host.GetRightManager());
+  host.ShowRightManager(0);
+  StockItemInfo k = Item(105, stock->m_code);
+  host.ChangeStock(&k, 1, 0, 0, 0);
+  EXPECT_EQ(host.OpenRightManager(stock), 1);  // kept without style 0x1000000
+  EXPECT_NE(host.GetCurrentPane(), host.GetRightManager());
+}
+
 TEST_F(QvViewObjTest, PeersShareTheirOwnPanes) {
   RecordingHost a, b;
   EXPECT_EQ(a.LinkPeer(nullptr), 0);
