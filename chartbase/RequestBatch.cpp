@@ -136,7 +136,7 @@ void ReplacePendingBatch(const void* page) {
   g_pPendingBatch = nullptr;
   if (g_pTimerWnd) g_pTimerWnd->KillTimer(reinterpret_cast<UINT_PTR>(old));
   LiveBatches().RemoveKey(old);
-  if (old->m_pPage && page && old->m_pPage != page) old->SendQueued();
+  if (old->m_pPage != page) old->SendQueued();
   delete old;
 }
 

@@ -49,7 +49,8 @@ int IsSameCodeText(const char* a, const char* b);
 
 // Sends the packets (taken over: each accepted entry becomes null / 0) and the code-list
 // requests of `codes` (CStockInfo pointers). `page` names the page the batch comes from: a queued
-// batch of another page is sent rather than dropped when a new one replaces it. Always 1.
+// batch is replaced only by a newer one of the same page (or of no page, like it); one of another
+// page is sent at once rather than dropped. Always 1.
 int SendRequestBatch(int serial, CPtrArray* packets, CShortArray* lengths, CPtrArray* codes, int flags,
                      const void* page = nullptr);
 

@@ -227,6 +227,13 @@ TEST_F(RequestBatchTest, AnotherPagesPendingBatchIsSentNotLost) {
   Pump();
   ASSERT_EQ(capture.sent.size(), 2u);
   EXPECT_EQ(0, memcmp(capture.sent[1].Part(0).data() + 10, "600001", 6));
+  // A request of no page (type data, say) does not drop a page's batch either.
+  Add(0x0201, 0x1101, "600002");
+  SendRequestBatch(3, &packets, &lengths, &codes, 0x900, &pageA);
+  Add(0x0F01, 0x1101, "600003");
+  SendRequestBatch(4, &packets, &lengths, &codes, 0x900);
+  ASSERT_EQ(capture.sent.size(), 3u);
+  EXPECT_EQ(0, memcmp(capture.sent[2].Part(0).data() + 10, "600002", 6));
 }
 
 TEST(RequestSerialTest, CurrentAnswerFollowsTheSerial) {
