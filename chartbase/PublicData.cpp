@@ -88,7 +88,8 @@ CPublicData::~CPublicData() {
     delete sound;
     sound = nullptr;
   }
-  SaveFontZoom();
+  // The registry already holds an unchanged zoom (or, without the key, the 1.0 a start assumes).
+  if (m_fontZoom != m_storedFontZoom) SaveFontZoom();
 
   if (GetDefaultDataSource() == m_dataSource) SetDefaultDataSource(nullptr);
   delete m_dataSource;
@@ -98,7 +99,7 @@ CPublicData::~CPublicData() {
 
 // A zoom is taken only as the 4-byte binary value the program writes, and only within the steps.
 void CPublicData::ReadFontZoom() {
-  m_fontZoom = 1.0f;
+  m_fontZoom = m_storedFontZoom = 1.0f;
   HKEY key = nullptr;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kFontZoomKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
   float stored = 0.0f;
@@ -107,11 +108,11 @@ void CPublicData::ReadFontZoom() {
   RegCloseKey(key);
   if (result != ERROR_SUCCESS || type != REG_BINARY || size != sizeof(stored)) return;
   if (!std::isfinite(stored) || stored < kZoomLow || stored > kZoomHigh) return;
-  m_fontZoom = stored;
+  m_fontZoom = m_storedFontZoom = stored;
 }
 
 // The key is created when missing, so the zoom chosen survives the first exit as well.
-BOOL CPublicData::SaveFontZoom() const {
+BOOL CPublicData::SaveFontZoom() {
   HKEY key = nullptr;
   if (RegCreateKeyEx(HKEY_CURRENT_USER, kFontZoomKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
@@ -119,7 +120,9 @@ BOOL CPublicData::SaveFontZoom() const {
   const float zoom = m_fontZoom;
   const LONG result = RegSetValueEx(key, kFontZoomValue, 0, REG_BINARY, (const BYTE*)&zoom, sizeof(zoom));
   RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  if (result != ERROR_SUCCESS) return FALSE;
+  m_storedFontZoom = zoom;
+  return TRUE;
 }
 
 BOOL CPublicData::IsFontZoomAtLimit(BOOL up) const {

@@ -117,7 +117,7 @@ class CPublicData {
   float GetFontZoom() const { return m_fontZoom; }
   BOOL IsFontZoomAtLimit(BOOL up) const;
   BOOL StepFontZoom(int step);
-  BOOL SaveFontZoom() const;
+  BOOL SaveFontZoom();
 
   // Shared GDI objects; each call replaces the object the previous call returned.
   HFONT CreateFont(LPCSTR face, int size, int style);
@@ -189,6 +189,7 @@ class CPublicData {
   HCURSOR m_cursors[17] = {};
   CString* m_soundFiles[7] = {};
   float m_fontZoom = 1.0f;
+  float m_storedFontZoom = 1.0f;  // what the registry holds
   CBrush* m_solidBrush = nullptr;
   CFormulaNameMap* m_nameMaps[3] = {};
   void* m_formulaHelper = nullptr;

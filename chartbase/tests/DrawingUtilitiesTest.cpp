@@ -6,6 +6,7 @@
 #include "chartbase/ChartDC.h"
 #include "foundation/GdiTable.h"
 #include "mfc/GdiObject.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -114,4 +115,44 @@ TEST_F(DrawingTest, FontsAndBrushesOfTheSettings) {
   EXPECT_EQ(GetCycleMarkChar(3), '~');
   EXPECT_EQ(GetCycleMarkChar(4), '`');
   EXPECT_EQ(GetCycleMarkChar(5), '^');
+}
+
+TEST_F(DrawingTest, NumberWithASmallerFractionAndNoPoint) {
+  CPublicData& s = Settings();
+  CFont small;
+  small.Attach(CreateFontSimple("Arial", 9, 0));
+  CFont* previous = mem.SelectObject(CFont::FromHandle(CreateFontSimple("Arial", 16, 0)));
+  const CRect box(0, 0, 120, 30);
+  const int whole = mem.GetTextExtent("12").cx;
+  const int percent = mem.GetTextExtent("%").cx;
+  CFont* regular = mem.SelectObject(&small);
+  const int fraction = mem.GetTextExtent("34").cx;
+  mem.SelectObject(regular);
+  mem.SetBkMode(TRANSPARENT);
+  mem.SetTextColor(RGB(255, 255, 255));
+  const int left = s.DrawAlignedText(&mem, "12.34%", -1, box, DT_RIGHT | DT_SINGLELINE, &small, TRUE);
+  EXPECT_EQ(left, 120 - (whole + fraction + percent));
+  // Without a small font or a single line the text is drawn whole, point included.
+  EXPECT_EQ(s.DrawAlignedText(&mem, "12.34", -1, box, DT_LEFT, &small, TRUE), 0);
+  EXPECT_EQ(s.DrawAlignedText(&mem, "1234", -1, box, DT_CENTER | DT_SINGLELINE, &small, FALSE),
+            (120 - mem.GetTextExtent("1234").cx) / 2);
+  DeleteObject(mem.SelectObject(previous)->Detach());
+}
+
+// A sheet of what report cells and bars show; with QV_SHEET_PNG set it is also saved for a look.
+TEST_F(DrawingTest, SampleSheet) {
+  CPublicData& s = BuiltSettings();
+  mem.FillSolidRect(0, 0, 120, 100, RGB(0, 0, 0));
+  CChartDC chart(&mem);
+  for (int shape = 0; shape < 5; shape++) {
+    DrawMarkGlyph(&chart, 4 + shape * 16, 4, 0, 0, RGB(255, 60, 60), MarkGlyphStyle(shape, 1));
+    DrawMarkGlyph(&chart, 4 + shape * 16, 20, 0, 0, RGB(0, 230, 0), MarkGlyphStyle(shape, 0));
+  }
+  s.FillGradientPolygon(&mem, CRect(90, 20, 110, 60), 1, (float)RGB(0, 0, 255), 0);
+  DrawGradientFill(&mem, CRect(4, 40, 80, 50), 1, (float)RGB(0, 0, 0), RGB(255, 255, 0));
+  mem.SetBkMode(TRANSPARENT);
+  s.DrawTextWithMark(&mem, "+12.50", 20, 60, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
+  s.DrawTextWithMark(&mem, "-3.20", 20, 78, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
+  EXPECT_EQ(At(4, 45), RGB(255, 255, 0));
+  if (const char* path = getenv("QV_SHEET_PNG")) EXPECT_TRUE(platform::SavePng(mem.m_hDC, path));
 }

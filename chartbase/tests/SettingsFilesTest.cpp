@@ -137,3 +137,28 @@ TEST_F(SettingsFilesTest, ReadersTakeDamagedFilesWithoutHarm) {
     ReadIniString("页面风格", "当前风格", text, StylesPath(), "");
   }
 }
+
+TEST_F(SettingsFilesTest, DumpEntriesAreAppendedWithTheirStamp) {
+  WriteErrorDat("abc", 3);
+  WriteErrorDat("x", 0);
+  WriteErrorDat("de", 2);
+  const std::string dump = ReadFile("error.dat");
+  ASSERT_EQ(dump.size(), 2 * (14 + 4) + 5u);  // "***DDhhmmss***", the bytes, "\\r\\n" as text
+  EXPECT_EQ(dump.substr(0, 3), "***");
+  EXPECT_EQ(dump.substr(14, 7), "abc\\r\\n");
+  EXPECT_EQ(dump.substr(dump.size() - 6), "de\\r\\n");
+}
+
+TEST_F(SettingsFilesTest, ProfileValuesByStringIds) {
+  EXPECT_EQ(GetProfileIntByResIds(IDS_PROFILE_SYSTEM, IDS_PROFILE_GRID_ROW_HEIGHT, 20), 0);  // no application
+  CWinApp app("Merowlind");
+  GetSpecialPath(SF_SETTING);
+  free((void*)app.m_pszProfileName);
+  app.m_pszProfileName = _strdup(GetProfileIniPath());
+  EXPECT_EQ(GetProfileIntByResIds(IDS_PROFILE_SYSTEM, IDS_PROFILE_GRID_ROW_HEIGHT, 20), 20);
+  EXPECT_TRUE(WriteProfileIntByResIds(IDS_PROFILE_SYSTEM, IDS_PROFILE_FONT_ADD_SIZE, 4));
+  EXPECT_EQ(ReadProfileIntDefault("system", "Font_Add_Size", 0, GetProfileIniPath()), 4);
+  EXPECT_TRUE(WriteProfileStringByResId(IDS_PROFILE_SYSTEM, "DefBigCode", "399001"));
+  EXPECT_STREQ(GetProfileStringByResIds(IDS_PROFILE_SYSTEM, IDS_PROFILE_DEFBIGCODE, "1A0001"), "399001");
+  EXPECT_STREQ(GetProfileStringByResIds(12345, IDS_PROFILE_DEFBIGCODE, "1A0001"), "");
+}
