@@ -222,6 +222,22 @@ int SendRequestOnLink(const BYTE* buffer, int size, int flags, int commClass) {
 
 UINT_PTR GetPendingRequestBatch() { return reinterpret_cast<UINT_PTR>(g_pPendingBatch); }
 
+void DestroyRequestTimerWindow() {
+  if (g_pPendingBatch) {
+    RequestBatch* old = g_pPendingBatch;
+    g_pPendingBatch = nullptr;
+    if (g_pTimerWnd) g_pTimerWnd->KillTimer(reinterpret_cast<UINT_PTR>(old));
+    LiveBatches().RemoveKey(old);
+    delete old;
+  }
+  if (g_pTimerWnd) {
+    g_pTimerWnd->DestroyWindow();
+    delete g_pTimerWnd;
+    g_pTimerWnd = nullptr;
+  }
+  g_bTimerWndTried = FALSE;
+}
+
 BYTE* BuildCodeListRequest(CPtrArray* codes, int serial, SHORT* length, int commClass) {
   return BuildCodeList(codes, serial, length, commClass, REQUEST_CODE_LIST, FALSE);
 }

@@ -21,6 +21,7 @@ class RequestBatchTest : public ::testing::Test {
     clock.Advance(1000);
     Pump();
     *GetLinkOptionBuffer() = 0;
+    DestroyRequestTimerWindow();
   }
   void Add(WORD type, WORD market, const char* code, BYTE flags = 0) {
     SHORT len;
