@@ -2,6 +2,7 @@
 #include <random>
 
 #include "SettingsFixture.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
 #include "foundation/SectorFile.h"
@@ -252,4 +253,35 @@ TEST_F(SectorListsTest, ReadersTakeTruncatedAndRandomBytes) {
     EXPECT_EQ(saved, usable ? 1 : 0);
     if (!usable) EXPECT_EQ(ReadFile("Block/测.blk"), bytes);
   }
+}
+
+TEST_F(SectorListsTest, CategoryNamesOfItems) {
+  CPublicData& s = Settings();
+  StockItemInfo item;
+  item.Clear();
+  item.code.wMarketType = 0x1101;
+  EXPECT_STREQ(s.GetCategoryBlockName(&item), "");  // no page, no data object
+  CMainDataObject page;
+  EXPECT_STREQ(s.GetCategoryBlockName(&item), "A股");
+  item.code.wMarketType = 0x1142;
+  EXPECT_STREQ(s.GetCategoryBlockName(&item), "所有B股");
+  item.code.wMarketType = 0x1145;
+  EXPECT_STREQ(s.GetCategoryBlockName(&item), "");
+  item.code.wMarketType = 0x1109;
+  EXPECT_STREQ(s.GetCategoryBlockName(&item), "");
+  EXPECT_STREQ(s.GetCategoryBlockName(nullptr), "");
+}
+
+TEST_F(SectorListsTest, SectorsOfAStockWithinADefinitionGroup) {
+  CPublicData& s = Settings();
+  WriteFile("Block/block.def", "[行业]\r\n银行=\r\n钢铁=\r\n");
+  WriteFile("Block/银行.blk", BlockBytes({CodeBytes(0x1101, "600000")}));
+  WriteFile("Block/钢铁.blk", BlockBytes({CodeBytes(0x1101, "600001")}));
+  WriteFile("Block/其他.blk", BlockBytes({CodeBytes(0x1101, "600000")}));
+  CStringArray sectors;
+  const CString group = "行业";
+  EXPECT_EQ(s.GetBlocksOfStock(Stock(0), sectors, &group), 1);
+  EXPECT_STREQ(sectors[0], "银行");
+  sectors.RemoveAll();
+  EXPECT_EQ(s.GetBlocksOfStock(Stock(0), sectors, nullptr), 2);
 }
