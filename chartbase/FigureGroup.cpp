@@ -1,5 +1,7 @@
 #include "chartbase/FigureGroup.h"
 
+#include "chartbase/ChartPainter.h"
+
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/Expression.h"
@@ -96,13 +98,13 @@ void ForEachKLine(const CFigureGroup& g, F f) {
 
 void CFigureGroup::SetFigureFlags(int bits) {
   ForEachMinuteFigure(*this, [bits](CQvMinuteFigure* m) {
-    if (m->m_pPainter) m->m_pPainter->m_nStyle |= bits;
+    if (m->m_pPainter) m->m_pPainter->style |= bits;
   });
 }
 
 void CFigureGroup::ClearFigureFlags(int bits) {
   ForEachMinuteFigure(*this, [bits](CQvMinuteFigure* m) {
-    if (m->m_pPainter) m->m_pPainter->m_nStyle &= ~bits;
+    if (m->m_pPainter) m->m_pPainter->style &= ~bits;
   });
 }
 
@@ -110,8 +112,8 @@ void CFigureGroup::SetPainterStyle(int type, int bits) {
   ForEachMinuteFigure(*this, [type, bits](CQvMinuteFigure* m) {
     CChartPainter* p = m->m_pPainter;
     if (!p) return;
-    if (type == 1) p->m_nStyle |= bits;
-    else if (type == -1) p->m_nStyle &= ~bits;
+    if (type == 1) p->style |= bits;
+    else if (type == -1) p->style &= ~bits;
     else if (type == 2) p->SetModeValue(bits);
   });
 }
@@ -165,7 +167,7 @@ void CFigureGroup::BringKLineFiguresToFront() {
   ForEachKLine(*this, [&](CQvBase* fig, CKLineFigureOps* k) {
     if (k->GetSecondaryFlag() == 0) m_pHost->RemovePane(fig);
     if (CQvMinuteFigure* m = dynamic_cast<CQvMinuteFigure*>(fig))
-      if (m->m_pPainter) SetRectEmpty(&m->m_pPainter->m_rect);
+      if (m->m_pPainter) SetRectEmpty(&m->m_pPainter->markRect);
     return true;
   });
   ForEachKLine(*this, [&](CQvBase* fig, CKLineFigureOps* k) {

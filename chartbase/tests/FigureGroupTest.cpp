@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chartbase/ChartPainter.h"
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/QvViewObj.h"
 
@@ -26,7 +27,7 @@ class KLineFigure : public Figure, public CKLineFigureOps {
   BOOL HasIndicator() override { return TRUE; }
   BYTE m_bySecondary;
   int events = 0;
-  CChartPainter painter;
+  CTimeChartPainter painter;
 };
 
 class FigureGroupTest : public ::testing::Test {
@@ -91,7 +92,7 @@ TEST_F(FigureGroupTest, KLineMembersGetEventsAndComeToTheFront) {
   EXPECT_EQ(g.FindFigureWithIndicatorFlag(0x01), -1);
   g.SetPainterStyle(1, 0x30);
   g.SetPainterStyle(-1, 0x10);
-  EXPECT_EQ(k2.painter.m_nStyle, 0x20);
+  EXPECT_EQ(k2.painter.style, 0x50020u);  // the default 0x50010 with 0x20 set and 0x10 cleared
   g.SetPainterStyle(2, 7);
   EXPECT_EQ(k3.painter.m_nMode, 7);
   g.ToggleFigureFlag08();
