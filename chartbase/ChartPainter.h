@@ -224,6 +224,9 @@ class CChartPainter {
   void DrawTowerBar(GlyphState& state, BOOL up, RECT body, CPen* upPen, CPen* downPen);
   void DrawReversalBox(GlyphState& state, BOOL up, RECT body, CPen* upPen, CPen* downPen);
   void DrawPointFigureColumn(BOOL up, int x, int highY, int lowY, RECT body, CPen* upPen, CPen* downPen);
+  // An OHLC bar in the colour a colouring indicator of the owner gives the bar, then its event icons.
+  void DrawColouredOhlcBar(BOOL up, int x, int highY, int lowY, RECT body, CPen* upPen, CPen* downPen, int barIndex,
+                           const BYTE* barFlags);
 
   // ---- indicator title line
   int DrawIndicatorTitle(const IndicatorTitleArgs& args);

@@ -4,6 +4,7 @@
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/MinuteFigure.h"
 #include "mfc/GdiObject.h"
 
 namespace {
@@ -239,4 +240,21 @@ void CChartPainter::DrawPointFigureColumn(BOOL up, int x, int highY, int lowY, R
     else
       DrawCircle(x, y, f);
   }
+}
+
+void CChartPainter::DrawColouredOhlcBar(BOOL up, int x, int highY, int lowY, RECT body, CPen* upPen, CPen* downPen,
+                                        int barIndex, const BYTE* barFlags) {
+  if (!dc) return;
+  COLORREF colour = 0;
+  CPen indicatorPen;
+  CPen* pen = up ? upPen : downPen;
+  if (owner && owner->GetBarColour(barIndex, colour) && indicatorPen.CreatePen(PS_SOLID, 1, colour)) pen = &indicatorPen;
+  {
+    DirectionPen selected(dc, pen);
+    Segment(dc, x, highY, x, lowY);
+    const int openRow = up ? body.bottom : body.top, closeRow = up ? body.top : body.bottom;
+    Segment(dc, body.left, openRow, x, openRow);
+    Segment(dc, x, closeRow, body.right, closeRow);
+  }
+  DrawBarEventIcons(x, highY, 0, barFlags);
 }

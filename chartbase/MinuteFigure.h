@@ -30,6 +30,8 @@ class CQvMinuteFigure : public CQvDrawObj {
   virtual DWORD GetIndicatorObjectFlags() { return 0; }
   // Whether the figure is the current one of its host (parameter highlight of the title).
   virtual BOOL IsCurrentOfHost() { return FALSE; }
+  // The colour the first colouring indicator of the figure's page gives a bar; false for none.
+  virtual BOOL GetBarColour(int, COLORREF&) { return FALSE; }
   // Lays the figure out again; mode 2 keeps its rectangle.
   virtual int SetFigureRect(const RECT*, CQvViewObj*, int) { return 0; }
 };

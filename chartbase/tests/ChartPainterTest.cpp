@@ -359,6 +359,33 @@ TEST_F(ChartPainterTest, CandlesOutlinesFillsAndWicks) {
   p.EndPaint();
 }
 
+TEST_F(ChartPainterTest, CursorRowValuesAndTitleStrips) {
+  CTimeChartPainter p;
+  p.SetValueRange(10, 20, -1.0, -1.0, 1, 1, -1);
+  Begin(p, 0x20000, RECT{0, 20, 0, 0});  // plot rows 20 .. 300
+  CString text;
+  EXPECT_EQ(p.CursorValueText(&text, 0, POINT{5, 20}), 1);
+  EXPECT_STREQ(text, "20.0");
+  EXPECT_EQ(p.CursorValueText(&text, 0, POINT{5, 160}), 1);
+  EXPECT_STREQ(text, "15.0");
+  EXPECT_EQ(p.CursorValueText(&text, 0, POINT{5, 10}), 0);  // above the top: past the maximum
+  EXPECT_TRUE(text.IsEmpty());
+
+  // The second entry does not fit: the strip ends after the first.
+  CTimeChartPainter narrow;
+  narrow.style = 0x20000;
+  narrow.margins = RECT{0, 20, 0, 0};
+  narrow.SetPlotRect(RECT{0, 0, 90, 100});
+  narrow.BeginPaint(dc.get());
+  const LegendItem items[] = {{"A", 0, RGB(255, 0, 0), 0, 0}, {"LONGERNAMEHERE", 0, RGB(0, 255, 0), 0, 0}};
+  const int end = narrow.DrawTitleTabs(items, 2);
+  ASSERT_NE(Text("A"), nullptr);
+  EXPECT_EQ(Text("LONGERNAMEHERE"), nullptr);
+  EXPECT_EQ(end, 1 + Text("A")->rect.right - Text("A")->rect.left + 4);
+  narrow.EndPaint();
+  p.EndPaint();
+}
+
 TEST_F(ChartPainterTest, IndicatorTitleLine) {
   CTimeChartPainter p;
   OwnerFigure figure;
