@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chartbase/ChartDC.h"
+#include "chartbase/FigureGroup.h"
 #include "chartbase/MinuteFigure.h"
 #include "chartbase/PublicData.h"
 #include "formula/FormulaLine.h"
@@ -319,6 +320,27 @@ TEST_F(ChartPainterTest, PlainScalesUnitsAndMargins) {
   EXPECT_EQ(margins.margins.right, margins.marginSpecs[2].size);
   EXPECT_EQ(pair[1], margins.marginSpecs[0].second + 1);
   EXPECT_GT(margins.marginSpecs[2].size, 20);
+}
+
+TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
+  OwnerFigure owner;
+  CTimeChartPainter p(&owner);
+  CFigureGroup group;
+  group.AddFigure(owner.GetId(), 0);
+  CPtrArray groups;
+  groups.Add(&group);
+  p.SetFigureLists(nullptr, &groups);
+  p.SetValueRange(8, 12, -1.0, 0, 0, 2, -1);
+  p.SetRowCountAndTicks(4);
+  Begin(p, 0x50040 | 0x100, RECT{66, 0, 80, 0});
+  p.DrawRightScale();
+  int zeros = 0;
+  for (const DrawCall& c : Calls(DrawKind::Text)) {
+    EXPECT_EQ(c.text, "0.00%");  // no reference: every percent is zero
+    ++zeros;
+  }
+  EXPECT_EQ(zeros, 4);  // rows 0 to 3 of 4; the end row keeps its tick only
+  p.EndPaint();
 }
 
 TEST_F(ChartPainterTest, CandlesOutlinesFillsAndWicks) {
