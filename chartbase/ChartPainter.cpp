@@ -446,15 +446,12 @@ bool CChartPainter::SetLogDataWindow(double x0, double y0, double x1, double y1)
   return true;
 }
 
-namespace {
-// A pixel count from a real number; values no int can hold are pinned instead of overflowing.
 int TruncPixel(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return (int)0x80000000;
   return (int)v;
 }
-}  // namespace
 
 int CChartPainter::ValueToPixel(double v) const {
   const double H = plotBox.height, r = valueMax - valueMin;

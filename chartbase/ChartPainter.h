@@ -20,6 +20,9 @@ int AllValuesValid(const int* first, ...);
 int AllDoublesValid(const double* first, ...);
 int AllFloatsValid(const float* first, ...);
 
+// A pixel from a real number, truncated; values no int can hold are pinned, NaN gives 0.
+int TruncPixel(double v);
+
 BOOL LineIntersection(double a, double b, double c, double d, double e, double f, double g, double h, double* x,
                       double* y);
 BOOL PointNearEnds(POINT p, POINT a, POINT b);

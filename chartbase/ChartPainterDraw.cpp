@@ -464,9 +464,9 @@ void CChartPainter::DrawImageCurve(const double* xs, const double* ys, const int
   if (vr > -0.000005 && vr < 0.00005) vr = 1;
   for (int i = start; i < count; ++i) {
     if (!AllDoublesValid(&xs[i], &ys[i], nullptr)) continue;
-    int y = plotBox.bottom - (int)((ys[i] - valueMin) / vr * (plotBox.height - 16)) - 8;
+    int y = plotBox.bottom - TruncPixel((ys[i] - valueMin) / vr * (plotBox.height - 16)) - 8;
     if (y < plotBox.top) y = plotBox.top;
-    int x = (int)((xs[i] - axisMin) / hr * (plotBox.width - 16)) + plotBox.left + 8;
+    int x = TruncPixel((xs[i] - axisMin) / hr * (plotBox.width - 16)) + plotBox.left + 8;
     if (x < plotBox.left) x = plotBox.left;
     DrawSharedImage(dc, images[i], (x < plotBox.right ? x : plotBox.right) - 8,
                     (y < plotBox.bottom ? y : plotBox.bottom) - 8);

@@ -86,7 +86,7 @@ void CChartPainter::DrawWideCandle(BOOL up, int x, int highY, int lowY, RECT bod
   if (!dc || total <= 0) return;
   DirectionPen pen(dc, up ? upPen : downPen);
   const double half = weight * (double)(plotBox.right - plotBox.left) / total * 0.5;
-  const int left = (int)(x - half), right = (int)(x + half);
+  const int left = TruncPixel(x - half), right = TruncPixel(x + half);
   Segment(dc, x, highY, x, body.top);
   Segment(dc, x, lowY, x, body.bottom);
   Outline(dc, left, body.top, right, body.bottom);
