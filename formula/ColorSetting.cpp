@@ -15,3 +15,15 @@ ColorSetting::ColorSetting(const ColorSetting* other) {
   penStyle = 1;
   penWidth = 1;
 }
+
+void ColorSetting::Set(short newId, COLORREF newColor, LPCSTR newName, CPtrArray* list, int newPenStyle,
+                       int newPenWidth, CPtrArray* defaultCopies) {
+  id = newId;
+  color = newColor;
+  name = newName;
+  penStyle = newPenStyle;
+  penWidth = newPenWidth;
+  if (list == nullptr) return;
+  list->Add(this);
+  if (defaultCopies != nullptr) defaultCopies->Add(new ColorSetting(*this));
+}

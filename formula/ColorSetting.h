@@ -16,4 +16,11 @@ struct ColorSetting {
   ColorSetting& operator=(const ColorSetting&) = default;
   // A copy of the item, or a visible one-pixel pen when there is none to copy.
   explicit ColorSetting(const ColorSetting* other);
+
+  // Stores the five fields. With a list the item is registered there and, with a list of default
+  // copies as well, a heap copy of it is appended to that list (its owner frees it).
+  void Set(short id, COLORREF color, LPCSTR name, CPtrArray* list = nullptr, int penStyle = -1,
+           int penWidth = 0, CPtrArray* defaultCopies = nullptr);
+  // Each of the three colour bytes inverted: what exclusive-or drawing shows.
+  COLORREF GetInvertedColor() const { return color ^ 0xFFFFFF; }
 };

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "formula/FormulaLine.h"
+#include "foundation/CodeInfo.h"
 
 // A value for one id; id -1 holds nothing.
 struct ValuePair {
@@ -70,10 +71,6 @@ void ClearRecord(Record* record) {
   static_assert(std::is_trivially_copyable_v<Record>);
   std::memset(record, 0, sizeof(Record));
 }
-
-// Parts of a 16-bit market type: the category nibble, and the market without the kind.
-inline WORD MarketCategory(WORD marketType) { return marketType & 0xF000; }
-inline WORD MarketWithoutKind(WORD marketType) { return marketType & 0xFFF0; }
 
 // Flag words of records whose flags follow 12 bytes of other fields.
 struct FlagWord {

@@ -54,6 +54,25 @@ BOOL CNamedItemMap::RemoveKey(LPCSTR key) {
   return CMapStringToOb::RemoveKey(key);
 }
 
+void CNamedItemMap::SetAtKeepOld(LPCSTR key, CObject* value) {
+  CObject* old = nullptr;
+  if (Lookup(key, old)) {
+    RemoveFromOrder(old);
+    CMapStringToOb::RemoveKey(key);
+  }
+  CMapStringToOb::SetAt(key, value);
+  if (m_pOrder == nullptr) m_pOrder = new CPtrList;
+  m_pOrder->AddTail(value);
+}
+
+void CNamedItemMap::RemoveFromOrder(const CObject* value) {
+  if (m_pOrder == nullptr) return;
+  for (POSITION pos = m_pOrder->GetHeadPosition(); pos;) {
+    POSITION at = pos;
+    if (m_pOrder->GetNext(pos) == value) m_pOrder->RemoveAt(at);
+  }
+}
+
 int CNamedItemMap::CountVisibleItems() const {
   int n = 0;
   for (POSITION pos = m_pOrder ? m_pOrder->GetHeadPosition() : nullptr; pos;) {

@@ -18,6 +18,16 @@ class CNamedItemMap : public CMapStringToOb {
   void SetAtIndex(LPCSTR key, CObject* value, int index);
   // Removes the key and its place in the order; the value is not deleted.
   BOOL RemoveKey(LPCSTR key);
+  // Like SetAt, but an older value of the key is only taken out of the map and the order; the
+  // caller keeps it.
+  void SetAtKeepOld(LPCSTR key, CObject* value);
+  // Takes every occurrence of the value out of the order; the map keeps its keys.
+  void RemoveFromOrder(const CObject* value);
+  // Forgets the order list itself (the values stay alive).
+  void DeleteOrder() {
+    delete m_pOrder;
+    m_pOrder = nullptr;
+  }
   CPtrList* GetOrderList() const { return m_pOrder; }
   // Values that are output lines.
   int CountVisibleItems() const;

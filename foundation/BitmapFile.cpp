@@ -43,6 +43,18 @@ BOOL LoadBmpFile(HBITMAP& bitmap, LPCSTR path, HPALETTE* palette) {
   size_t bitsAt = 0;
   DWORD colours = 0;
   if (!LocateImage(file, bih, bitsAt, colours)) return FALSE;
+  // Writers may leave a gap before the pixels (V4/V5 colour profiles, padding): the file header's
+  // pixel offset says where they start; it may not point into the headers or leave too few bytes.
+  if (bfh.bfOffBits != 0 && bfh.bfOffBits != bitsAt) {
+    const size_t tableEnd = bitsAt;
+    const size_t needed = bih.biCompression == 0 || bih.biCompression == BI_BITFIELDS
+                              ? (((size_t)bih.biWidth * bih.biBitCount + 31) / 32) * 4 *
+                                    (size_t)(bih.biHeight < 0 ? -(LONG)bih.biHeight : bih.biHeight)
+                              : bih.biSizeImage;
+    if (bfh.bfOffBits < tableEnd || bfh.bfOffBits > file.size() || needed > file.size() - bfh.bfOffBits)
+      return FALSE;
+    bitsAt = bfh.bfOffBits;
+  }
 
   const BITMAPINFO* info = (const BITMAPINFO*)(file.data() + sizeof bfh);
   HDC screen = GetDC(NULL);

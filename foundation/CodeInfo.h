@@ -12,6 +12,11 @@ struct CodeInfo {
 #pragma pack(pop)
 static_assert(sizeof(CodeInfo) == 8);
 
+// Parts of a market type, unsigned 16-bit so that 0x8000 (foreign exchange) compares as written:
+// the category nibble, and the market without its kind.
+inline WORD MarketCategory(WORD marketType) { return marketType & 0xF000; }
+inline WORD MarketWithoutKind(WORD marketType) { return marketType & 0xFFF0; }
+
 class CStockInfo;
 
 // Installed by the market tables when they are built.

@@ -55,7 +55,8 @@ CStockList* GetMarketList(WORD type) {
   CMarketMap& table = GetMarketTable();
   CStockList* list;
   if (table.Lookup((SHORT)type, list)) return list;
-  if (table.Lookup(MarketCategory(type), list)) return list;
+  // The table keys markets by the type as a signed 16-bit number.
+  if (table.Lookup((SHORT)MarketCategory(type), list)) return list;
   return nullptr;
 }
 

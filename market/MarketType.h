@@ -17,12 +17,10 @@ enum : WORD {
   CATEGORY_FOREX = 0x8000,
 };
 
-// Category nibble, sign-extended as the terminal always compared it (0x8000 gives 0xFFFF8000).
-inline int MarketCategory(WORD type) { return (SHORT)type & (SHORT)0xF000; }
-inline WORD MarketOfType(WORD type) { return type & 0xFFF0; }
+// MarketCategory and MarketWithoutKind come with the code record; these name the same parts here.
+inline WORD MarketOfType(WORD type) { return MarketWithoutKind(type); }
 inline int MarketKind(WORD type) { return type & 0xF; }
-// Category as the unsigned 16-bit nibble.
-inline WORD CategoryNibble(WORD type) { return type & 0xF000; }
+inline WORD CategoryNibble(WORD type) { return MarketCategory(type); }
 
 BOOL IsSameMarketClass(WORD a, WORD b);
 BOOL IsIndexKind(WORD type);

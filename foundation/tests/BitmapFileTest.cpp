@@ -61,6 +61,33 @@ TEST_F(BitmapFileTest, LoadsTrueColourAndPalettedImages) {
   DeleteObject(bmp);
 }
 
+TEST_F(BitmapFileTest, PixelsStartAtTheFileHeadersOffset) {
+  // 1x1, 24 bits, with 6 bytes of padding between the header and the pixels.
+  std::string bytes = MakeBmp(1, 1, 24, "", std::string("\x00\x00\xFF\x00", 4));
+  BITMAPFILEHEADER bfh;
+  std::memcpy(&bfh, bytes.data(), sizeof bfh);
+  bfh.bfOffBits += 6;
+  std::string gapped = std::string((const char*)&bfh, sizeof bfh) + bytes.substr(sizeof bfh, sizeof(BITMAPINFOHEADER)) +
+                       std::string(6, '\x55') + bytes.substr(bytes.size() - 4);
+  WriteHostFile("gap.bmp", gapped);
+  HBITMAP bmp = NULL;
+  ASSERT_TRUE(LoadBmpFile(bmp, Win("gap.bmp").c_str()));
+  HDC mem = CreateCompatibleDC(NULL);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  EXPECT_EQ(GetPixel(mem, 0, 0) & 0xFFFFFF, (COLORREF)RGB(255, 0, 0));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+
+  // An offset into the header or past the end is refused.
+  for (DWORD offset : {20u, 4000u}) {
+    bfh.bfOffBits = offset;
+    WriteHostFile("gap.bmp", std::string((const char*)&bfh, sizeof bfh) + gapped.substr(sizeof bfh));
+    HBITMAP none = NULL;
+    EXPECT_FALSE(LoadBmpFile(none, Win("gap.bmp").c_str())) << offset;
+  }
+}
+
 TEST_F(BitmapFileTest, RefusesWhatIsNoWholeBitmap) {
   std::string good = MakeBmp(4, 4, 24, "", std::string(48, '\x10'));
   struct Case {

@@ -9,6 +9,10 @@ TEST_F(MarketTableTest, LookupFallsBackToCategoryKey) {
   EXPECT_EQ(GetMarketInfo(0), nullptr);
   EXPECT_EQ(GetMarketInfo(0x1100), nullptr);
   EXPECT_TRUE(IsFuturesMarketPresent());
+  // The foreign-exchange category has the top bit set and must still be found by its category.
+  AddTestMarket(0x8000, {MakeTypeEntry("外汇", 0x8001, 0, 0)}, {});
+  EXPECT_NE(GetMarketInfo(0x8203), nullptr);
+  EXPECT_EQ(GetMarketInfo(0x8203), GetMarketInfo(0x8000));
 }
 
 TEST_F(MarketTableTest, PriceUnitsDefaultToOne) {

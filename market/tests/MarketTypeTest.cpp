@@ -13,8 +13,10 @@ TEST(MarketType, CodeTextStopsAtSixCharactersOrNul) {
   EXPECT_EQ(GetCodeText(&blanks), "2A01  ");
 }
 
-TEST(MarketType, CategoryIsSignExtendedAndClassesCompareByTopBits) {
-  EXPECT_EQ((unsigned)MarketCategory(0x8101), 0xFFFF8000u);
+TEST(MarketType, CategoryIsUnsignedAndClassesCompareByTopBits) {
+  // One category type for the market tables and the formula library: 0x8000 compares as written.
+  EXPECT_EQ(MarketCategory(0x8101), 0x8000);
+  EXPECT_EQ(MarketOfType(0x8101), 0x8100);
   EXPECT_TRUE(IsSameMarketClass(0x8101, 0x8000));
   EXPECT_FALSE(IsSameMarketClass(0x1101, 0x2101));
 }

@@ -1,0 +1,576 @@
+// The painter's drawing primitives: lines, dotted grid lines, the grid, axis lines, anchored text,
+// signal marks, title buttons, event icons, title strips and the shape hit test.
+#include <cmath>
+
+#include "chartbase/ChartDC.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/DrawingUtilities.h"
+#include "chartbase/MinuteFigure.h"
+#include "chartbase/PublicData.h"
+#include "mfc/GdiObject.h"
+#include "mfc/ImageList.h"
+
+namespace {
+
+enum : short {
+  kMiddleLine = 31,
+  kTopLine = 40,
+  kHighlightBack = 89,
+  kWindowBack = 4,
+};
+
+int PenStyleOf(const ColorSetting& e) { return e.penStyle < 0 ? PS_SOLID : e.penStyle; }
+
+// Selects a pen for the lifetime of the object and puts the previous one back.
+class ScopedPen {
+ public:
+  ScopedPen(CDC* dc, int style, int width, COLORREF color) : m_dc(dc), m_pen(style, width, color) {
+    m_old = m_pen.m_hObject ? m_dc->SelectObject(&m_pen) : nullptr;
+  }
+  ScopedPen(CDC* dc, const ColorSetting& e) : ScopedPen(dc, PenStyleOf(e), e.penWidth, e.color) {}
+  ~ScopedPen() {
+    if (m_old) m_dc->SelectObject(m_old);
+  }
+
+ private:
+  CDC* m_dc;
+  CPen m_pen;
+  CPen* m_old;
+};
+
+CImageList* SharedImages() {
+  CImageList* images = GetPublicData()->GetImageList();
+  return images && images->m_hImageList ? images : nullptr;
+}
+
+void DrawSharedImage(CDC* dc, int index, int x, int y, UINT state = 0) {
+  if (CImageList* images = SharedImages()) DrawImageListItem(images, dc, index, x, y, state, RECT{0, 0, 0, 0});
+}
+
+}  // namespace
+
+void CChartPainter::DrawLine(int x1, int y1, int x2, int y2, int width, int penStyle) {
+  if (!dc) return;
+  ColorSetting* entry = PainterColor(kMiddleLine);
+  ScopedPen pen(dc, penStyle, width, entry ? entry->color : RGB(128, 128, 128));
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+}
+
+void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char step, const ColorSetting* entry) {
+  if (!dc) return;
+  if (step != 0) {
+    if (!entry) return;
+    if (y1 == y2)
+      for (int x = x1; x <= x2; x += step) dc->SetPixel(x, y1, entry->color);
+    else
+      for (int y = y1; y <= y2; y += step) dc->SetPixel(x1, y, entry->color);
+    return;
+  }
+  if (entry) {
+    ScopedPen pen(dc, *entry);
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+  } else {
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, y2);
+  }
+}
+
+void CChartPainter::DrawFrame(int left, int top, int right, int bottom) {
+  if (!dc) return;
+  dc->MoveTo(left, top);
+  dc->LineTo(left, bottom);
+  dc->LineTo(right, bottom);
+  dc->LineTo(right, top);
+  dc->LineTo(left, top);
+}
+
+void CChartPainter::DrawCross(POINT p, int d) {
+  if (!dc) return;
+  dc->MoveTo(p.x - d, p.y - d);
+  dc->LineTo(p.x + d, p.y + d);
+  dc->MoveTo(p.x + d, p.y - d);
+  dc->LineTo(p.x - d, p.y + d);
+}
+
+void CChartPainter::DrawCircle(int x, int y, int r) {
+  if (dc) dc->Arc(x - r, y - r, x + r, y + r, x + r, y, x + r, y);
+}
+
+void CChartPainter::DrawDisc(int x, int y, int r) {
+  if (dc) dc->Ellipse(x - r, y - r, x + r, y + r);
+}
+
+void CChartPainter::DrawGradientRect(int left, int top, int right, int bottom, const ColorSetting& entry) {
+  if (!dc) return;
+  float color = 0;
+  static_assert(sizeof(color) == sizeof(COLORREF), "a colour travels as float bits");
+  memcpy(&color, &entry.color, sizeof color);
+  GetPublicData()->FillGradientPolygon(dc, RECT{left, top, right, bottom}, 1, color, 0);
+}
+
+void CChartPainter::AddGridValue(double value, BOOL clear) {
+  if (clear)
+    gridValues.RemoveAll();
+  else
+    gridValues.Add(value);
+}
+
+void CChartPainter::DrawLabelBox(int rows) {
+  if (!dc) return;
+  const int h = std::abs(SetFontHeight(3));
+  const int x = plotBox.right + 2, y = plotBox.top;
+  const int height = rows * h * 3 / 2 + 4;
+  dc->FillSolidRect(x, y, outerRect.right - x - 1, height, RGB(127, 127, 127));
+  dc->FillSolidRect(x + 1, y + 1, outerRect.right - x - 3, height - 2, RGB(255, 255, 255));
+}
+
+void CChartPainter::DrawTextAt(int x, int y, double angle, LPCSTR text, int, int options, int) {
+  if (!dc || !text) return;
+  const CSize extent = dc->GetTextExtent(text, (int)strlen(text));
+  const int cx = extent.cx, cy = extent.cy;
+  const double a = angle * 0.0174533;
+  int xs = x, ys = y;
+  const int h = textAlignH, v = textAlignV;
+  if (h == 0 && v == 0) {
+  } else if (h == 0 && v == 4) {
+    xs = (int)(x - (cy / 2) * std::sin(a));
+    ys = y - cy / 2;
+  } else if (h == 1 && v == 0) {
+    xs = (int)(x - (cx / 2) * std::cos(a));
+    ys = y;
+  } else {
+    const double u = h == 1 ? cx / 2 : h == 2 ? cx : 0;
+    const double w = v == 4 ? cy / 2 : v == 0 ? 0 : cy;
+    xs = (int)(x - u * std::cos(a) - w * std::sin(a));
+    ys = (int)(y + u * std::sin(a) - w * std::cos(a));
+  }
+  if (options & 2) {
+    ScopedPen pen(dc, **borderColor);
+    dc->MoveTo(xs, ys);
+    dc->LineTo(xs + cx, ys);
+    dc->LineTo(xs + cx, ys + cy - 3);
+    dc->LineTo(xs, ys + cy - 3);
+    dc->LineTo(xs, ys);
+  }
+  dc->TextOut(xs, ys, text, (int)strlen(text));
+}
+
+void CChartPainter::DrawSignalMark(int x, int y, int kind, int sizeArg, LPCSTR text) {
+  if (!dc) return;
+  const int s = printing ? sizeArg * printScale : sizeArg;
+  const double r3 = std::sqrt(3.0);
+  const int lowY = (int)(y + s * r3 / 3), apexY = (int)(y - 2 * s * r3 / 3);
+  auto line = [this](int ax, int ay, int bx, int by) {
+    dc->MoveTo(ax, ay);
+    dc->LineTo(bx, by);
+  };
+  switch (kind) {
+    case 1:
+      line(x - s, y, x + s, y);
+      line(x, y - s, x, y + s);
+      break;
+    case 2: {
+      const int d = (int)(s / std::sqrt(2.0));
+      line(x + d, y - d, x - d, y + d);
+      line(x - d, y - d, x + d, y + d);
+      break;
+    }
+    case 4: {
+      const int hh = (int)(r3 * s / 2), half = s / 2;
+      line(x - s, y, x + s, y);
+      line(x - half, y + hh, x + half, y - hh);
+      line(x - half, y - hh, x + half, y + hh);
+      break;
+    }
+    case 8:
+      DrawCircle(x, y, 2);
+      break;
+    case 16:
+      dc->MoveTo(x - s, lowY);
+      dc->LineTo(x + s, lowY);
+      dc->LineTo(x, apexY);
+      dc->LineTo(x - s, lowY);
+      break;
+    case 32:
+      dc->MoveTo(x - s, y);
+      dc->LineTo(x, y + s);
+      dc->LineTo(x + s, y);
+      dc->LineTo(x, y - s);
+      dc->LineTo(x - s, y);
+      break;
+    case 64:
+      DrawFrame(x - s, y - s, x + s, y + s);
+      break;
+    case 0x80:
+      dc->Ellipse(x - s, y - s, x + s, y + s);
+      break;
+    case 0x100: {
+      const POINT pts[3] = {{x - s, lowY}, {x + s, lowY}, {x, apexY}};
+      dc->Polygon(pts, 3);
+      break;
+    }
+    case 0x200: {
+      const POINT pts[4] = {{x - s, y}, {x, y + s}, {x + s, y}, {x, y - s}};
+      dc->Polygon(pts, 4);
+      break;
+    }
+    case 0x400:
+      dc->Rectangle(x - s, y - s, x + s, y + s);
+      break;
+    case 0x800:
+      dc->PatBlt(x - s / 2, y - s / 2, s, s, DSTINVERT);
+      break;
+    case 0x1000: {
+      const POINT pts[3] = {{x, lowY}, {x - s, apexY}, {x + s, apexY}};
+      dc->Polygon(pts, 3);
+      break;
+    }
+    case 0x2000:
+      DrawSharedImage(dc, 56, x - 12, plotBox.top);
+      break;
+    case 0x4000:
+      if (text) dc->TextOut(x - s / 2, y - s / 2, text, (int)strlen(text));
+      break;
+    default:
+      break;
+  }
+}
+
+void CChartPainter::DrawScaleUnitText(LPCSTR text, BOOL atBottom) {
+  if (!dc || !text) return;
+  CFont* old = SelectScaleFont(5);
+  const int rowHeight = gridRows != 0 ? plotBox.height / gridRows : plotBox.height;
+  RECT r{plotBox.left - margins.left + 8, 0, plotBox.left - 4, 0};
+  UINT format = DT_WORDBREAK;
+  if (atBottom) {
+    r.top = plotBox.bottom - rowHeight;
+    r.bottom = plotBox.bottom - 1;
+    format |= DT_BOTTOM;
+  } else {
+    r.top = plotBox.top;
+    r.bottom = plotBox.top + rowHeight;
+    format |= DT_TOP;
+  }
+  dc->DrawText(text, -1, &r, format);
+  if (old) dc->SelectObject(old);
+}
+
+void CChartPainter::DrawGrid() {
+  if (!dc) return;
+  CPublicData* settings = GetPublicData();
+  ColorSetting* middle = PainterColor(kMiddleLine);
+  const int middleWidth = middle ? middle->penWidth : 1;
+  const int middleStyle = middle ? PenStyleOf(*middle) : PS_SOLID;
+  const int top = plotBox.top, bottom = plotBox.bottom, left = plotBox.left, right = plotBox.right;
+  if (settings->TestSwitch(8) && gridColumns > 0) {
+    ScopedPen pen(dc, **gridVertColor);
+    for (int i = 1; i < gridColumns; ++i) {
+      const int x = left + (int)((double)(right - left) * i / gridColumns);
+      if (i % 8 == 0)
+        DrawLine(x, top + 1, x, bottom - 1, middleWidth, middleStyle);
+      else
+        DrawGridLine(x, top + 1, x, bottom - 1, (i % 2 == 0 && (style & 0x4000)) ? 1 : 3, *gridVertColor);
+    }
+  }
+  if (gridValues.GetSize() == 0 && gridRows != 0) {
+    const double vr = valueMax - valueMin;
+    const int n = gridRows;
+    double q = 1;
+    int m = n / 2;
+    bool listed = false;
+    if (scaleKind == 5) {
+      for (int i = 1; i < n; ++i) gridValues.Add(i * vr / n);
+      q = std::exp((std::log(valueMax) - std::log(valueMin)) / n);
+      listed = true;
+    } else if (scaleKind == 8) {
+      for (double f : {0.25, 0.5, 0.75}) gridValues.Add(vr * f);
+      m = 1;
+      listed = true;
+    } else if (scaleKind == 7) {
+      for (double f : {0.191, 0.382, 0.5, 0.6179999999999999938, 0.809}) gridValues.Add(vr * f);
+      m = 2;
+      listed = true;
+    } else if (scaleKind == 4) {
+      q = std::pow(10.0, (std::log10(valueMax) - std::log10(valueMin)) / n);
+    }
+    const int rows = listed ? (int)gridValues.GetSize() : n - 1;
+    for (int k = 0; k < rows; ++k) {
+      const int i = listed ? k : k + 1;
+      int y = listed ? top + (vr != 0 ? (int)((bottom - top) * gridValues[k] / vr) : 0)
+                     : top + (int)((double)(bottom - top) * i / n);
+      if ((style & 0x400) && i == m) {
+        DrawLine(left, y, right - 1, y, middleWidth, middleStyle);
+        continue;
+      }
+      if (!owner || OwnerOptionSet()) {
+        if (settings->TestSwitch(0x10)) DrawGridLine(left + 1, y, right - 1, y, 0, *gridHorzColor);
+        continue;
+      }
+      if (!settings->TestSwitch(2)) continue;
+      if (scaleKind == 4 || scaleKind == 5) {
+        const int power = listed ? n - i - 1 : n - i;
+        const int h = ValueToPixel(valueMax / std::pow(q, power));
+        POINT p{0, 0};
+        ValueToPoint(&p, 0, dataY0 + h * yUnitsPerPixel);
+        y = p.y;
+      }
+      DrawGridLine(left + 1, y, right - 1, y, 3, *gridHorzColor);
+    }
+    gridValues.RemoveAll();
+    gridValues.FreeExtra();
+  }
+  // The zero line shows only when zero lies inside the range.
+  if ((style & 0x2000) && valueMin < 0 && valueMax > 0) {
+    const int row = bottom - (int)((bottom - top) * (-valueMin) / (valueMax - valueMin) + 0.5);
+    DrawLine(left + 1, row, right - 1, row, 1, PS_SOLID);
+  }
+}
+
+void CChartPainter::DrawGridPlain() {
+  if (!dc) return;
+  CPublicData* settings = GetPublicData();
+  const int top = plotBox.top, bottom = plotBox.bottom, left = plotBox.left, right = plotBox.right;
+  if (settings->TestSwitch(8))
+    for (int i = 1; i < gridColumns; ++i) {
+      const int x = left + (int)((double)(right - left) * i / gridColumns);
+      DrawGridLine(x, top + 1, x, bottom - 1, 3, *gridVertColor);
+    }
+  for (int i = 1; i < gridRows; ++i) {
+    const int y = top + (int)((double)(bottom - top) * i / gridRows);
+    DrawGridLine(left + 1, y, right - 1, y, 3, *gridHorzColor);
+  }
+}
+
+void CChartPainter::DrawAxisLines(BOOL fullWidthBottom) {
+  if (!dc || !owner) return;
+  ScopedPen pen(dc, **borderColor);
+  const int l = plotBox.left, t = plotBox.top, r = plotBox.right, b = plotBox.bottom;
+  auto line = [this](int ax, int ay, int bx, int by) {
+    dc->MoveTo(ax, ay);
+    dc->LineTo(bx, by);
+  };
+  if (OwnerOptionSet()) {
+    if (style & 0x400) {
+      DrawFrame(l, t, r, b);
+    } else {
+      line(l, t, l, b);
+      line(l, t, r, t);
+      line(r, t, r, b);
+      if (fullWidthBottom)
+        line(outerRect.left, b, outerRect.right + 2, b);
+      else
+        line(l, b, r, b);
+    }
+  } else if (style & 0x40000) {
+    DrawGridLine(l, t, r, t, 3, PainterColor(kTopLine));
+    line(r, outerRect.top, r, b);
+    line(l, b, outerRect.right + 2, b);
+  } else {
+    DrawGridLine(l, t, r, t, 0, *gridVertColor);
+    line(l, outerRect.top, l, b);
+    line(outerRect.left, b, outerRect.right + 2, b);
+  }
+}
+
+void CChartPainter::DrawFrameAndScales(BOOL fullWidthBottom) {
+  if (!dc) return;
+  DrawAxisLines(fullWidthBottom);
+  ScopedPen pen(dc, **tickColor);
+  const COLORREF oldText = dc->SetTextColor((*scaleTextColor)->color);
+  DrawScales();
+  DrawRightSideScale();
+  dc->SetTextColor(oldText);
+}
+
+RECT CChartPainter::GetTitleButtonStrip(int) const {
+  const int top = outerRect.top, bottom = outerRect.top + margins.top;
+  if (style & 0x40000) return RECT{plotBox.right, top, plotBox.right, bottom};
+  if (style & 0x10000) return RECT{outerRect.left + 1, top, outerRect.left + 1, bottom};
+  return RECT{0, 0, 0, 0};
+}
+
+int CChartPainter::HitTestTitleButtons(int x, int y, int flags) const {
+  RECT strip = GetTitleButtonStrip(0);
+  if (strip.bottom <= strip.top) return -1;
+  int left = strip.left;
+  auto hit = [&](int result) {
+    const RECT r{left, strip.top, left + 16, strip.bottom};
+    left += 16;
+    const POINT p{x, y};
+    return PtInRect(&r, p) ? result : 0;
+  };
+  if (flags & 0x20)
+    if (int r = hit(32)) return r;
+  if (flags & 0x100) {
+    if (int r = hit(256)) return r;
+  } else if (flags & 0x200) {
+    if (int r = hit(512)) return r;
+  }
+  if (flags & 0x80) {
+    if (int r = hit(128)) return r;
+  } else if (flags & 0x40) {
+    if (int r = hit(64)) return r;
+  }
+  return -1;
+}
+
+void CChartPainter::DrawTitleButtons(int flags) {
+  if (!dc) return;
+  RECT strip = GetTitleButtonStrip(0);
+  if (strip.bottom <= strip.top) return;
+  int count = ((flags & 0x20) != 0) + ((flags & 0x300) != 0) + ((flags & 0xC0) != 0);
+  if (flags & 0x800) {
+    ColorSetting* back = PainterColor(kWindowBack);
+    const COLORREF c = back ? back->GetInvertedColor() : RGB(255, 255, 255);
+    dc->Draw3dRect(strip.left, strip.top, count * 16, strip.bottom - strip.top, c, c);
+  }
+  int x = strip.left;
+  const int y = strip.top - 1;
+  if (flags & 0x20) DrawSharedImage(dc, 12, x, y), x += 16;
+  if (flags & 0x100)
+    DrawSharedImage(dc, 9, x, y), x += 16;
+  else if (flags & 0x200)
+    DrawSharedImage(dc, 70, x, y), x += 16;
+  if (flags & 0x80)
+    DrawSharedImage(dc, GetPublicData()->TestSwitch(0x80) ? 66 : 67, x, y);
+  else if (flags & 0x40)
+    DrawSharedImage(dc, 49, x, y);
+}
+
+void CChartPainter::DrawBarEventIcons(int x, int y, int, const BYTE* bar) {
+  if (!dc || !bar) return;
+  const BYTE marker = bar[0], event = bar[1];
+  CPublicData* settings = GetPublicData();
+  if (marker & 1) DrawSharedImage(dc, 56, x - 8, plotBox.top + 1);
+  if (event & 1) DrawSharedImage(dc, 22, x - 4, y - 17);
+  if (event & 4) DrawSharedImage(dc, 42, x - 8, y - 33);
+  if (marker & 0x80) {
+    if (settings->TestSwitch(0x80000))
+      DrawSharedImage(dc, 97, x + 3, y - 16);
+    else if (settings->TestSwitch(0x40000))
+      DrawSharedImage(dc, 98, x - 18, y - 16);
+    DrawSharedImage(dc, 11, x - 8, y - 17);
+  }
+}
+
+void CChartPainter::DrawImageCurve(const double* xs, const double* ys, const int* images, int count, int start,
+                                   const ColorSetting* entry) {
+  if (!dc || !xs || !ys || !images || count <= 0 || start < 0 || !entry) return;
+  ScopedPen pen(dc, *entry);
+  double hr = axisMax - axisMin, vr = valueMax - valueMin;
+  if (hr > -0.000005 && hr < 0.00005) hr = 1;
+  if (vr > -0.000005 && vr < 0.00005) vr = 1;
+  for (int i = start; i < count; ++i) {
+    if (!AllDoublesValid(&xs[i], &ys[i], nullptr)) continue;
+    int y = plotBox.bottom - TruncPixel((ys[i] - valueMin) / vr * (plotBox.height - 16)) - 8;
+    if (y < plotBox.top) y = plotBox.top;
+    int x = TruncPixel((xs[i] - axisMin) / hr * (plotBox.width - 16)) + plotBox.left + 8;
+    if (x < plotBox.left) x = plotBox.left;
+    DrawSharedImage(dc, images[i], (x < plotBox.right ? x : plotBox.right) - 8,
+                    (y < plotBox.bottom ? y : plotBox.bottom) - 8);
+  }
+}
+
+namespace {
+struct StripLayout {
+  int x, end, y;
+};
+}  // namespace
+
+static int DrawStripEntries(CChartPainter& p, const LegendItem* const* items, int count, bool legend) {
+  CChartDC* dc = p.dc;
+  if (!dc) return 0;
+  CFont* font = CChartPainter::GetScaleFont(11);
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  const int oldH = p.textAlignH, oldV = p.textAlignV;
+  p.SetTextAlign(0, 4);
+  int x = p.plotBox.left + 1;
+  const int end = p.plotBox.left + p.plotBox.width + 1;
+  const int y = (p.outerRect.top + p.plotBox.top) / 2 + 1;
+  const COLORREF oldColor = dc->GetTextColor();
+  ColorSetting* highlight = PainterColor(kHighlightBack);
+  for (int i = 0; i < count && items[i]; ++i) {
+    const LegendItem& item = *items[i];
+    dc->SetTextColor(item.color);
+    const char* name = item.name ? item.name : "";
+    const CSize nameSize = dc->GetTextExtent(name, (int)strlen(name));
+    if (x + nameSize.cx + 4 + 16 > end) break;
+    if (item.flags & 2) {
+      const int top = legend ? p.outerRect.top + 1 : p.outerRect.top;
+      const int bottom = legend ? p.outerRect.top + p.margins.top - 1 : p.outerRect.top + nameSize.cy;
+      dc->FillSolidRect(x + p.outerRect.left, top, nameSize.cx + 4, bottom - top, highlight ? highlight->color : 0);
+    }
+    p.DrawTextAt(x, y, 0, name);
+    x += nameSize.cx + 4;
+    if (item.value != 0) {
+      CString text;
+      CChartPainter::FormatValue(item.decimals, text, item.value);
+      if (item.flags & 1) {
+        CPen pen(PS_SOLID, 1, item.color);
+        CBrush brush(item.color);
+        CPen* oldPen = dc->SelectObject(&pen);
+        CBrush* oldBrush = dc->SelectObject(&brush);
+        p.DrawSignalMark(x + 4, y, text.Left(1) == "-" ? 0x1000 : 0x100, 6, nullptr);
+        dc->SelectObject(oldBrush);
+        dc->SelectObject(oldPen);
+        x += 12;
+      }
+      const int width = dc->GetTextExtent(text).cx;
+      if (x + width + 20 > end) break;
+      p.DrawTextAt(x, y, 0, text);
+      x += width + 4;
+    }
+  }
+  dc->SetTextColor(oldColor);
+  p.SetTextAlign(oldH, oldV);
+  if (oldFont) dc->SelectObject(oldFont);
+  return x;
+}
+
+int CChartPainter::DrawTitleTabs(const LegendItem* items, int count) {
+  if (!items || count <= 0) return 0;
+  CPtrArray list;
+  for (int i = 0; i < count; ++i) list.Add((void*)&items[i]);
+  list.Add(nullptr);
+  return DrawStripEntries(*this, (const LegendItem* const*)list.GetData(), count, false);
+}
+
+int CChartPainter::DrawLegend(const LegendItem* const* items) {
+  if (!items) return 0;
+  int count = 0;
+  while (items[count]) ++count;
+  return DrawStripEntries(*this, items, count, true);
+}
+
+void CChartPainter::DrawLegendLine(int, COLORREF textColor, int row, LPCSTR text) {
+  if (!dc) return;
+  const int h = SetFontHeight(3);
+  CFont font;
+  if (!font.CreateFontIndirect(&SharedLogFont())) return;
+  CFont* old = dc->SelectObject(&font);
+  const int e = (outerRect.right - plotBox.right) / 10 + 1;
+  const int y = plotBox.top - (h * row * 3) / 2;
+  dc->MoveTo(plotBox.right + 2 * e, y);
+  dc->LineTo(plotBox.right + 6 * e, y);
+  const COLORREF oldColor = dc->SetTextColor(textColor);
+  const int oldH = textAlignH, oldV = textAlignV;
+  SetTextAlign(0, 4);
+  DrawTextAt(plotBox.right + 7 * e, y, 0, text);
+  SetTextAlign(oldH, oldV);
+  dc->SetTextColor(oldColor);
+  dc->SelectObject(old);
+}
+
+int CChartPainter::HitTestShape(int flags, POINT point, RECT rect, int index) {
+  if (flags & 0x70) return 2;
+  if (rect.left > rect.right) std::swap(rect.left, rect.right);
+  if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);
+  if (flags & 0x40000) {
+    // The drawing-state object of the owner's current tool is not part of the chart base.
+    return 0;
+  }
+  if ((flags & 0x84) || (flags & 0x200)) return PtInRect(&rect, point) ? 1 : 0;
+  return PointNearSegment(point, POINT{rect.left, rect.top}, POINT{rect.right, rect.bottom}) ? 1 : 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The data object of a page: the page frame's interface through which chart objects, grids and
+// dialogs find the page's stocks, its chart host and its request channel. This base gives every
+// operation a do-nothing default and collects the stocks of a scope. Around it: the process-wide
+// lookups the chart library shares. UI thread only.
+#include "formula/StockItemInfo.h"
+#include "market/CodeHashTable.h"
+
+class CWnd;
+class CQvViewObj;
+
+// The scope a page is opened on or that is dragged onto it: a title, a code and the page target.
+struct StockScope {
+  CString title;
+  CodeInfo code = {};
+  StockItemInfo item;
+  // A copy of the source, or an empty scope for null.
+  void CopyFrom(const StockScope* source);
+};
+
+class CMainDataObject : public CCodeHashTable {
+ public:
+  CMainDataObject();
+  ~CMainDataObject() override;
+
+  CMainDataObject* GetSelf() const { return m_self; }
+
+  // The stocks of the item's scope appended to the array (count set); without an array the first
+  // stock of the scope. `index` (when given and -1) gets the 1-based place of the item's own code.
+  virtual CStockInfo* CollectScopeStocks(StockItemInfo* item, int* count, CPtrArray* array, int* index);
+  virtual CStockInfo* GetNextStock(LPCSTR code, WORD marketType, int flag);
+  virtual CStockInfo* GetPrevStock(LPCSTR code, WORD marketType, int flag);
+  virtual CString GetQueryText() { return CString(); }
+  virtual int RefreshView(void* view, int value) { return 0; }
+  virtual int CollectRequests(void*, void*, void*, void*) { return 0; }
+  virtual int CollectViewRequests(void*, void*, void*, void*) { return 0; }
+  virtual void SendRequests(void*, void*, void*, void*) {}
+  virtual void SendViewRequests(void*, void*, void*, void*) {}
+  virtual void SendOtherRequests(void*, void*, void*, void*) {}
+  virtual CQvViewObj* GetCurrentChartHost() { return nullptr; }
+  virtual CQvViewObj* GetDefaultChartHost() { return m_defaultHost; }
+  virtual void SetDefaultChartHost(CQvViewObj* host) { m_defaultHost = host; }
+  virtual int Query0() { return 0; }
+  virtual StockItemInfo* GetCurrentViewItem();
+  virtual StockItemInfo* GetCurrentItem() { return &m_item; }
+  virtual void Notify1(void*) {}
+  virtual int Query1(void*) { return 0; }
+  virtual int Query0b() { return 0; }
+  virtual CWnd* GetOwnerWindow() { return nullptr; }
+  virtual void Notify0() {}
+  virtual int Query2(void*, void*) { return 0; }
+  virtual void Notify1b(void*) {}
+  virtual int Query4(void*, void*, void*, void*) { return 0; }
+
+ protected:
+  CMainDataObject* m_self;
+  StockItemInfo m_item;
+  CQvViewObj* m_defaultHost = nullptr;
+  void* m_reserved[2] = {nullptr, nullptr};
+};
+
+// The host's data object; without a host, the active page's (asked of the main window), else the
+// newest live data object; null when none.
+CMainDataObject* GetMainDataObject(CQvViewObj* host);
+// The default-stock hook: the default stock becomes the current stock of the default chart host.
+void CopyCurrentStockHook(CStockInfo* stock, int flag);
+// Asks for the type data of a code (request 0x0F01), alone in a batch.
+void SendTypeDataRequest(const CodeInfo* code, int value);
+constexpr int TYPE_DATA_REQUEST_SIZE = 297;
+// The request itself (new BYTE[], the caller deletes it); without a code it asks for 0x1000.
+BYTE* BuildTypeDataRequest(const CodeInfo* code, int value, BYTE serial);
+CStockInfo* FindStockInfo(const CodeInfo* code, int flag);
+SHORT GetDisplayDecimals(const CodeInfo* code);
+void SetCurrentStockScope(const StockScope* scope);
+StockScope* GetCurrentStockScope();
+class CLocalDiskLink;
+CLocalDiskLink* GetKLineCache();
+void ReleaseMarketData();
+int ReturnFalseHelper();
+// Appends the host's current stocks (its own override decides which); their number.
+int AppendCurrentStockOf(CQvViewObj* host, CPtrArray* stocks);

@@ -1,0 +1,158 @@
+#include "chartbase/DrawingUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include "SettingsFixture.h"
+#include "chartbase/ChartDC.h"
+#include "foundation/GdiTable.h"
+#include "mfc/GdiObject.h"
+#include "win32/RecordingDC.h"
+
+namespace {
+
+class DrawingTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    screen = ::GetDC(nullptr);
+    mem.Attach(::CreateCompatibleDC(screen));
+    bitmap.Attach(::CreateCompatibleBitmap(screen, 120, 100));
+    old = ::SelectObject(mem.m_hDC, bitmap.m_hObject);
+    mem.FillSolidRect(0, 0, 120, 100, RGB(1, 2, 3));
+  }
+  void TearDown() override {
+    ::SelectObject(mem.m_hDC, old);
+    mem.DeleteDC();
+    ::ReleaseDC(nullptr, screen);
+    SettingsTest::TearDown();
+  }
+  COLORREF At(int x, int y) { return ::GetPixel(mem.m_hDC, x, y) & 0xFFFFFF; }
+  bool Touched(int x, int y) { return At(x, y) != RGB(1, 2, 3); }
+  HDC screen = nullptr;
+  CDC mem;
+  CBitmap bitmap;
+  HGDIOBJ old = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DrawingTest, GradientFillStartsWithTheStartColourExactly) {
+  DrawGradientFill(&mem, CRect(0, 0, 10, 10), 0, (float)RGB(0, 0, 0), RGB(200, 100, 50));
+  EXPECT_EQ(At(5, 0), RGB(200, 100, 50));
+  EXPECT_EQ(At(5, 9), RGB(20, 10, 5));
+  EXPECT_FALSE(Touched(5, 10));
+  DrawGradientFill(&mem, CRect(20, 0, 24, 10), 2, 0.0f, RGB(9, 9, 9));  // no such direction
+  EXPECT_FALSE(Touched(21, 5));
+}
+
+TEST_F(DrawingTest, GradientBandsStopShortOfTheLastColour) {
+  DrawGradientBands(&mem, CRect(0, 0, 4, 3), RGB(255, 0, 0), RGB(0, 0, 0), TRUE);
+  const int reds[] = {255, 192, 128, 64};
+  for (int k = 0; k < 4; k++) EXPECT_EQ(At(k, 1), RGB(reds[k], 0, 0)) << k;
+  DrawGradientBands(&mem, CRect(-5, 0, 4, 3), RGB(9, 9, 9), 0, TRUE);  // a negative start draws nothing
+  EXPECT_EQ(At(0, 1), RGB(255, 0, 0));
+}
+
+TEST_F(DrawingTest, MarkGlyphShapes) {
+  CChartDC chart(&mem);
+  DrawMarkGlyph(&chart, 10, 10, 0, 0, RGB(255, 0, 0), MarkGlyphStyle(4, 0));
+  for (int x = 10; x < 22; x++)
+    for (int y = 10; y < 22; y++) ASSERT_FALSE(Touched(x, y));
+  DrawMarkGlyph(&chart, 10, 10, 0, 0, RGB(255, 0, 0), MarkGlyphStyle(4, 1));
+  EXPECT_EQ(At(12, 15), RGB(255, 0, 0));  // the box's left edge
+  DrawMarkGlyph(&chart, 40, 40, 0, 0, RGB(0, 255, 0), MarkGlyphStyle(0, 1));
+  EXPECT_EQ(At(44, 45), RGB(0, 255, 0));  // inside the up triangle
+  EXPECT_FALSE(Touched(40, 40));
+}
+
+TEST_F(DrawingTest, BarWithDepth) {
+  BuiltSettings().FillGradientPolygon(&mem, CRect(10, 20, 30, 80), 1, (float)RGB(0, 0, 255), 0);
+  EXPECT_EQ(At(10, 50), RGB(0, 0, 255));
+  EXPECT_TRUE(Touched(20, 16));   // top face reaches up to y 15
+  EXPECT_FALSE(Touched(20, 14));
+  EXPECT_TRUE(Touched(33, 50));   // right face out to x 35
+  EXPECT_FALSE(Touched(36, 50));
+  EXPECT_EQ(At(33, 50), RGB(0, 0, 0xF0));
+}
+
+TEST_F(DrawingTest, FocusFrameAroundAnImage) {
+  CPublicData& s = BuiltSettings();
+  (void)s;
+  DrawImageListItem(nullptr, &mem, 0, 100, 50, ILD_FOCUS, CRect());
+  EXPECT_TRUE(Touched(99, 50));
+  EXPECT_TRUE(Touched(99, 62));
+  EXPECT_FALSE(Touched(105, 55));
+}
+
+TEST_F(DrawingTest, SignedTextTakesItsColourAndMark) {
+  CPublicData& s = BuiltSettings();
+  const int width = s.DrawTextWithMark(&mem, "-0.25", 50, 20, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 200, 0, 0,
+                                       (COLORREF)-1);
+  EXPECT_EQ(width, mem.GetTextExtent("0.25").cx);
+  bool fallColour = false;
+  for (int x = 50; x < 50 + width && !fallColour; x++)
+    for (int y = 20; y < 40 && !fallColour; y++) fallColour = At(x, y) == RGB(0, 0xE6, 0);
+  EXPECT_TRUE(fallColour);
+  bool mark = false;
+  for (int x = 40; x < 49; x++)
+    for (int y = 15; y < 40; y++) mark = mark || At(x, y) == RGB(0, 0xE6, 0);
+  EXPECT_TRUE(mark);
+  EXPECT_EQ(s.DrawTextWithMark(&mem, "", 0, 0, 0, TRUE, TRUE, FALSE, FALSE, 0, 0, 0, 0), 0);
+}
+
+TEST_F(DrawingTest, FontsAndBrushesOfTheSettings) {
+  CPublicData& s = Settings();
+  HFONT system = CreateFontSimple("System", 16, 0);
+  CFont* underlined = s.GetSubstituteFont(system);
+  ASSERT_NE(underlined, nullptr);
+  LOGFONT logFont = {};
+  underlined->GetLogFont(&logFont);
+  EXPECT_STREQ(logFont.lfFaceName, "宋体");
+  EXPECT_EQ(logFont.lfHeight, 14);  // -16 negated, then 2 toward zero
+  EXPECT_TRUE(logFont.lfUnderline);
+  DeleteObject(system);
+  ASSERT_NE(s.GetSolidBrush(RGB(1, 1, 1)), nullptr);
+  EXPECT_EQ(GetCycleMarkChar(3), '~');
+  EXPECT_EQ(GetCycleMarkChar(4), '`');
+  EXPECT_EQ(GetCycleMarkChar(5), '^');
+}
+
+TEST_F(DrawingTest, NumberWithASmallerFractionAndNoPoint) {
+  CPublicData& s = Settings();
+  CFont small;
+  small.Attach(CreateFontSimple("Arial", 9, 0));
+  CFont* previous = mem.SelectObject(CFont::FromHandle(CreateFontSimple("Arial", 16, 0)));
+  const CRect box(0, 0, 120, 30);
+  const int whole = mem.GetTextExtent("12").cx;
+  const int percent = mem.GetTextExtent("%").cx;
+  CFont* regular = mem.SelectObject(&small);
+  const int fraction = mem.GetTextExtent("34").cx;
+  mem.SelectObject(regular);
+  mem.SetBkMode(TRANSPARENT);
+  mem.SetTextColor(RGB(255, 255, 255));
+  const int left = s.DrawAlignedText(&mem, "12.34%", -1, box, DT_RIGHT | DT_SINGLELINE, &small, TRUE);
+  EXPECT_EQ(left, 120 - (whole + fraction + percent));
+  // Without a small font or a single line the text is drawn whole, point included.
+  EXPECT_EQ(s.DrawAlignedText(&mem, "12.34", -1, box, DT_LEFT, &small, TRUE), 0);
+  EXPECT_EQ(s.DrawAlignedText(&mem, "1234", -1, box, DT_CENTER | DT_SINGLELINE, &small, FALSE),
+            (120 - mem.GetTextExtent("1234").cx) / 2);
+  DeleteObject(mem.SelectObject(previous)->Detach());
+}
+
+// A sheet of what report cells and bars show; with QV_SHEET_PNG set it is also saved for a look.
+TEST_F(DrawingTest, SampleSheet) {
+  CPublicData& s = BuiltSettings();
+  mem.FillSolidRect(0, 0, 120, 100, RGB(0, 0, 0));
+  CChartDC chart(&mem);
+  for (int shape = 0; shape < 5; shape++) {
+    DrawMarkGlyph(&chart, 4 + shape * 16, 4, 0, 0, RGB(255, 60, 60), MarkGlyphStyle(shape, 1));
+    DrawMarkGlyph(&chart, 4 + shape * 16, 20, 0, 0, RGB(0, 230, 0), MarkGlyphStyle(shape, 0));
+  }
+  s.FillGradientPolygon(&mem, CRect(90, 20, 110, 60), 1, (float)RGB(0, 0, 255), 0);
+  DrawGradientFill(&mem, CRect(4, 40, 80, 50), 1, (float)RGB(0, 0, 0), RGB(255, 255, 0));
+  mem.SetBkMode(TRANSPARENT);
+  s.DrawTextWithMark(&mem, "+12.50", 20, 60, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
+  s.DrawTextWithMark(&mem, "-3.20", 20, 78, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
+  EXPECT_EQ(At(4, 45), RGB(255, 255, 0));
+  if (const char* path = getenv("QV_SHEET_PNG")) EXPECT_TRUE(platform::SavePng(mem.m_hDC, path));
+}

@@ -1,0 +1,126 @@
+#include "chartbase/MainDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "chartbase/QvViewObj.h"
+#include "market/tests/MarketFixture.h"
+
+namespace {
+
+class MainDataObjectTest : public MarketTest {
+ protected:
+  void SetUp() override {
+    MarketTest::SetUp();
+    AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 2)},
+                  {{0x1100, "000001", "上证指数", "SZZS", 0},
+                   {0x1101, "600000", "浦发银行", "PFYH", 0},
+                   {0x1101, "600001", "邯郸钢铁", "HDGT", 0}});
+    AddTestMarket(0x1200, {MakeTypeEntry("深指", 0x1200, 0, 0), MakeTypeEntry("深A", 0x1201, 0, 1),
+                           MakeTypeEntry("a", 0x1202, 1, 0), MakeTypeEntry("b", 0x1203, 1, 0),
+                           MakeTypeEntry("c", 0x1204, 1, 0), MakeTypeEntry("d", 0x1205, 1, 0),
+                           MakeTypeEntry("中小板", 0x1206, 1, 1)},
+                  {{0x1201, "000002", "万科", "WK", 0}, {0x1206, "002001", "新和成", "XHC", 0}});
+  }
+  std::string Code(void* stock) { return std::string(((CStockInfo*)stock)->m_code.szCode, 6); }
+};
+
+}  // namespace
+
+TEST_F(MainDataObjectTest, FallbackIsTheNewestLiveDataObject) {
+  EXPECT_EQ(GetMainDataObject(nullptr), nullptr);
+  auto older = std::make_unique<CMainDataObject>();
+  auto newer = std::make_unique<CMainDataObject>();
+  EXPECT_EQ(GetMainDataObject(nullptr), newer.get());
+  newer.reset();
+  // Closing the newest page leaves the older one in reach rather than none.
+  EXPECT_EQ(GetMainDataObject(nullptr), older.get());
+  EXPECT_EQ(older->GetSelf(), older.get());
+  older.reset();
+  EXPECT_EQ(GetMainDataObject(nullptr), nullptr);
+}
+
+TEST_F(MainDataObjectTest, ScopeOfAMarketTypeAndOfAllAShares) {
+  CMainDataObject data;
+  StockItemInfo item;
+  item.Clear();
+  item.code.wMarketType = 0x1101;
+  FillCode(item.code, 0x1101, "600001");
+  CPtrArray stocks;
+  int count = 0, index = -1;
+  EXPECT_EQ(data.CollectScopeStocks(&item, &count, &stocks, &index), nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(Code(stocks[0]), "600000");
+  EXPECT_EQ(index, 2);
+  EXPECT_NE(data.CollectScopeStocks(&item, &count, nullptr, nullptr), nullptr);
+
+  StockItemInfo all;
+  all.Clear();
+  all.code.wMarketType = 0x1141;
+  all.flags = 0x100;
+  stocks.RemoveAll();
+  data.CollectScopeStocks(&all, &count, &stocks, nullptr);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(Code(stocks[0]), "600000");
+  EXPECT_EQ(Code(stocks[2]), "000002");
+  EXPECT_EQ(Code(stocks[3]), "002001");
+
+  StockItemInfo sector;
+  sector.Clear();
+  sector.flags = 0x200;
+  stocks.RemoveAll();
+  count = 7;
+  data.CollectScopeStocks(&sector, &count, &stocks, nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(stocks.GetSize(), 0);
+}
+
+TEST_F(MainDataObjectTest, StockLookupsAndDecimals) {
+  CodeInfo unknown;
+  FillCode(unknown, 0x1101, "123456");
+  EXPECT_EQ(FindStockInfo(&unknown, 0), nullptr);
+  CStockInfo* fallback = FindStockInfo(&unknown, 1);
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(std::string(fallback->m_code.szCode, 6), "000001");
+  EXPECT_EQ(FindStockInfo(nullptr, 1), nullptr);
+  const struct {
+    const char* code;
+    SHORT decimals;
+  } silver[] = {{"AGTD12", 0}, {"AGT+D", 0}, {"XAGUSD", 0}};
+  for (const auto& c : silver) {
+    CodeInfo code;
+    FillCode(code, 0x4101, c.code);
+    EXPECT_EQ(GetDisplayDecimals(&code), c.decimals) << c.code;
+  }
+}
+
+TEST_F(MainDataObjectTest, TypeDataRequestLayout) {
+  CodeInfo code;
+  FillCode(code, 0x1101, "600000");
+  std::unique_ptr<BYTE[]> packet(BuildTypeDataRequest(&code, 8, 7));
+  EXPECT_EQ(packet[0], 0x01);
+  EXPECT_EQ(packet[1], 0x0F);
+  EXPECT_EQ(packet[2], 7);
+  EXPECT_EQ(0, memcmp(packet.get() + 8, &code, 8));
+  EXPECT_EQ(packet[16], 34);
+  int value;
+  memcpy(&value, packet.get() + 280, 4);
+  EXPECT_EQ(value, 8);
+  for (int i = 284; i < TYPE_DATA_REQUEST_SIZE; i++) ASSERT_EQ(packet[i], 0) << i;
+  std::unique_ptr<BYTE[]> general(BuildTypeDataRequest(nullptr, 9, 8));
+  WORD market;
+  memcpy(&market, general.get() + 8, 2);
+  EXPECT_EQ(market, 0x1000);
+}
+
+TEST_F(MainDataObjectTest, CurrentScopeIsCopiedOrCleared) {
+  StockScope scope;
+  scope.title = "自选";
+  FillCode(scope.code, 0x1101, "600000");
+  SetCurrentStockScope(&scope);
+  EXPECT_STREQ(GetCurrentStockScope()->title, "自选");
+  SetCurrentStockScope(nullptr);
+  EXPECT_STREQ(GetCurrentStockScope()->title, "");
+  EXPECT_EQ(GetCurrentStockScope()->code.wMarketType, 0);
+}

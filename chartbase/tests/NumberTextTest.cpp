@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "chartbase/NumberText.h"
+
+namespace {
+
+const char kMissing[] = " －";
+
+struct DoubleCase {
+  double value;
+  int base, divisor;
+  short decimals;
+  BYTE flags;
+  const char* text;
+};
+
+struct LongCase {
+  int value, base, divisor;
+  short decimals;
+  BYTE flags;
+  const char* text;
+};
+
+}  // namespace
+
+TEST(NumberText, DoubleValuesWithSignDecimalsAndPercent) {
+  const DoubleCase cases[] = {
+      {12.5, 10, 1, 2, 0, "+12.50"},     {12.5, 10, 1, 2, NUMBER_NO_PLUS, " 12.50"},
+      {7.5, 10, 1, 2, 0, "-7.50"},       {10, 10, 1, 2, 0, " 10.00"},
+      {-3.2, 0, 1, 1, 0, "-3.2"},        {-3.2, 0, 1, 1, NUMBER_NO_MINUS, " 3.2"},
+      {0.0, 0, 1, 2, 0, kMissing},       {0.0, 0, 1, 2, NUMBER_BLANK_ZERO, " "},
+      {12345, 0, 1000, -5, 0, "+00012"}, {0.4, 0, 1, 0, 0, "+0"},
+      {2.7, 0, 1, 0, 0, "+2"},           {5, 0, -1, 2, 0, kMissing},
+      {1234, 0, 0, 1, NUMBER_PERCENT, "+1234.0%"},
+      // A quotient beyond 32 bits saturates instead of wrapping.
+      {1e12, 0, 1, 0, 0, "+2147483647"},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    memset(out, 'x', sizeof(out));
+    FormatDoubleText(c.value, c.base, c.divisor, c.decimals, out, c.flags);
+    EXPECT_STREQ(out, c.text) << c.value << " " << c.decimals;
+  }
+}
+
+TEST(NumberText, LongValuesRoundWholeNumbersAndRefuseFractionsOfAUnit) {
+  const LongCase cases[] = {
+      {12340, 10000, 1000, 2, NUMBER_PERCENT, "+12.34%"},
+      {500, 0, 1000, 0, 0, kMissing},
+      {2700, 0, 1000, 0, 0, "+3"},
+      {25, 0, 0, 0, 0, "+25"},
+      {-2147483647 - 1, 0, 1, 0, 0, "-2147483648"},
+      {0, 0, 1, 0, NUMBER_BLANK_ZERO, " "},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    FormatLongText(c.value, c.base, c.divisor, c.decimals, out, c.flags);
+    EXPECT_STREQ(out, c.text) << c.value;
+  }
+  char out[32];
+  FormatUnsignedText(4294967295u, 0, 1, 0, out);
+  EXPECT_STREQ(out, "+2147483647");
+  FormatUnsignedText(3000000000u, 0, 1000, 1, out);
+  EXPECT_STREQ(out, "+3000000.0");
+}
+
+TEST(NumberText, NeverWritesPastTheBuffer) {
+  char out[8];
+  out[7] = 'z';
+  char guard = 'g';
+  FormatDoubleText(123456789.0, 0, 1, 4, out, 6, 0);
+  EXPECT_STREQ(out, "+1234");
+  FormatLongText(1, 0, 1, -30, out, 8, NUMBER_PERCENT);
+  EXPECT_EQ(strlen(out), 7u);
+  FormatDoubleText(5.0, 0, 1, 200, out, 8, 0);
+  EXPECT_EQ(strlen(out), 7u);
+  FormatDoubleText(5.0, 0, 1, 2, out, 1, 0);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(guard, 'g');
+}
+
+TEST(NumberText, WeekdayCharacters) {
+  EXPECT_STREQ(GetWeekdayText(1), "日");
+  EXPECT_STREQ(GetWeekdayText(7), "六");
+  EXPECT_STREQ(GetWeekdayText(0), "");
+  EXPECT_STREQ(GetWeekdayText(8), "");
+}
