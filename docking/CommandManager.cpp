@@ -541,3 +541,25 @@ void CUiCommandManagerHolder::OnDisplayChange(CWnd* pWnd, int a, int b, int c) {
 void CUiCommandManagerHolder::OnThemeChanged(CWnd* pWnd, WPARAM a, LPARAM b) {
   if (CUiPaintManagerHolder::IsNotificationSource(pWnd)) GetCommandManager()->OnThemeChanged(a, b);
 }
+
+void RelaySystemChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CUiPaintManagerHolder& paint = GetPaintManagerHolder();
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+      paint.OnSysColorChange(pWnd);
+      CUiCommandManagerHolder::OnSysColorChange(pWnd);
+      break;
+    case WM_SETTINGCHANGE:
+      paint.OnSettingChange(pWnd, (UINT)wParam, (LPCSTR)lParam);
+      CUiCommandManagerHolder::OnSettingChange(pWnd, (UINT)wParam, (LPCSTR)lParam);
+      break;
+    case WM_DISPLAYCHANGE:
+      paint.OnDisplayChange(pWnd, (int)wParam, LOWORD(lParam), HIWORD(lParam));
+      CUiCommandManagerHolder::OnDisplayChange(pWnd, (int)wParam, LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_THEMECHANGED:
+      paint.OnThemeChanged(pWnd, wParam, lParam);
+      CUiCommandManagerHolder::OnThemeChanged(pWnd, wParam, lParam);
+      break;
+  }
+}

@@ -216,6 +216,10 @@ private:
 
 CUiCommandManager* GetCommandManager();
 
+// What a framework window does with WM_SYSCOLORCHANGE, WM_SETTINGCHANGE, WM_DISPLAYCHANGE and
+// WM_THEMECHANGED after its default processing: both holders hear of it (from one window per frame).
+void RelaySystemChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // What "TEV_ALL_MENU_MSG" carries by address in its lParam.
 struct CommandAnnouncement {
   UINT nCmdID = 0;

@@ -49,6 +49,14 @@ bool IsPlainToolBar(const CObject* pBar) {
          !IsUiKindOf(pBar, "CUiPanelControlBar");
 }
 
+bool SharesActiveAncestor(HWND hWnd) {
+  HWND root = ::GetAncestor(hWnd, GA_ROOT), active = ::GetActiveWindow();
+  if (!root || !::IsWindowVisible(root) || !::IsWindowEnabled(root)) return false;
+  for (HWND w = active; w; w = ::GetWindow(w, GW_OWNER))
+    if (::GetAncestor(w, GA_ROOT) == root) return true;
+  return active == nullptr;
+}
+
 bool IsMiniFrame(const CObject* pWnd) {
   return pWnd && (IsUiKindOf(pWnd, "CMiniFrameWnd") || pWnd->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)));
 }

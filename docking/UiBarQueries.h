@@ -15,6 +15,9 @@ bool IsDockedHorizontally(const CControlBar* pBar);
 bool IsDockedVertically(const CControlBar* pBar);
 // A tool bar that is neither the menu bar nor a panel bar.
 bool IsPlainToolBar(const CObject* pBar);
+// The window and the active window share a visible, enabled top-level window (hover is shown only
+// then).
+bool SharesActiveAncestor(HWND hWnd);
 // A mini frame (the class library's small frames, floating bars' frames among them).
 bool IsMiniFrame(const CObject* pWnd);
 // True when the frame of the window, or a parent frame that is not a mini frame, is modal.
