@@ -61,6 +61,22 @@ platform::Surface& ComposeScreen() {
   return *d->surface;
 }
 
+void TakeScreenBelow(Wnd* w) {
+  UserGuard lock;
+  if (!w->surface || w->parent != DesktopWnd() || (w->style & WS_VISIBLE)) return;
+  const platform::Surface& screen = ComposeScreen();
+  platform::Surface& s = *w->surface;
+  const RECT r = w->rcWindow;
+  for (int y = 0; y < s.height; ++y) {
+    const int sy = r.top + y;
+    if (sy < 0 || sy >= screen.height) continue;
+    for (int x = 0; x < s.width; ++x) {
+      const int sx = r.left + x;
+      if (sx >= 0 && sx < screen.width) s.Row(y)[x] = screen.pixels[(size_t)sy * screen.width + sx];
+    }
+  }
+}
+
 void ResizeScreen(int width, int height) {
   {
     UserGuard lock;
