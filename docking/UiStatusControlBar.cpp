@@ -26,8 +26,8 @@ void CUiStatusControlBar::DrawBorders(CDC* pDC, CRect& rect) {
 
 void CUiStatusControlBar::OnPaint() {
   SyncBackgroundColor();
+  UpdateAllPanes(FALSE, TRUE);  // before the paint begins: the texts' invalidation is painted now
   CPaintDC dc(this);
-  UpdateAllPanes(FALSE, TRUE);
   DefWindowProc(WM_PAINT, (WPARAM)dc.GetSafeHdc(), 0);
   CUiPaintManager* pm = GetPaintManager();
   CRect client;
