@@ -5,10 +5,36 @@
 
 IMPLEMENT_DYNCREATE(CUiPopupMenuTipWnd, CUiPopupBaseWnd)
 
+namespace {
+
+// The information icon: a blue disc with a white "i", drawn here where the system has no picture
+// for its stock icon.
+HICON InformationIcon() {
+  HICON hIcon = ::LoadIcon(nullptr, IDI_INFORMATION);
+  ICONINFO ii{};
+  if (hIcon != nullptr && ::GetIconInfo(hIcon, &ii)) {
+    if (ii.hbmColor) ::DeleteObject(ii.hbmColor);
+    if (ii.hbmMask) ::DeleteObject(ii.hbmMask);
+    return ::CopyIcon(hIcon);
+  }
+  uint32_t px[256] = {};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x - 7.5, dy = y - 7.5;
+      if (dx * dx + dy * dy > 56) continue;
+      const bool dot = x >= 7 && x <= 8 && y >= 3 && y <= 4;
+      const bool stem = x >= 7 && x <= 8 && y >= 6 && y <= 12;
+      px[y * 16 + x] = (dot || stem) ? 0xFFFFFFFF : 0xFF2060C0;
+    }
+  return platform::IconFromArgb(16, 16, px, true, 8, 8);
+}
+
+}  // namespace
+
 CUiPopupMenuTipWnd::CUiPopupMenuTipWnd() {
   m_nAnimationKind = AnimNone;
   m_bAnimFlags |= 1;
-  m_hIcon = ::LoadIcon(nullptr, IDI_INFORMATION);
+  m_hIcon = InformationIcon();
 }
 
 CUiPopupMenuTipWnd::~CUiPopupMenuTipWnd() {

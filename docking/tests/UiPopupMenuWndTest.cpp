@@ -109,7 +109,14 @@ TEST_F(PopupMenuModel, MnemonicsMeasuresAndInsertionLimits) {
   EXPECT_EQ(menu.GetItem(1).m_nIconAreaWidth, 22);
   EXPECT_EQ(menu.GetItem(1).m_nWidth, 37 + 22);
   EXPECT_EQ(menu.GetItem(1).m_nHeight, 23);
-  EXPECT_THROW(menu.GetItem(5), CException*);
+  bool thrown = false;
+  try {
+    menu.GetItem(5);
+  } catch (CException* e) {  // the class library's exceptions are deleted where they are caught
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown);
 }
 
 TEST_F(PopupMenuModel, SettingTheTargetReachesDirectSubMenusOnly) {

@@ -23,6 +23,11 @@ void Blit(platform::Surface& screen, const Wnd* w, const RECT& limit) {
     if (sy >= s.height) break;
     int n = std::min(x1, (int)(r.left + s.width)) - x0;
     if (n <= 0) continue;
+    if (w->shape) {  // a shaped window: only what lies inside its region
+      for (int x = x0; x < x0 + n; ++x)
+        if (w->shape->Contains(x - r.left, sy)) screen.Row(y)[x] = s.pixels[(size_t)sy * s.width + (x - r.left)];
+      continue;
+    }
     std::copy_n(s.pixels.data() + (size_t)sy * s.width + (x0 - r.left), n, screen.Row(y) + x0);
   }
 }

@@ -74,6 +74,7 @@ struct Wnd {
   bool created = false;       // past WM_NCCREATE
   bool dirty = false;         // its surface changed since the desktop last composed it
   std::unique_ptr<platform::Surface> surface;  // top-level windows only
+  std::unique_ptr<platform::Region> shape;     // SetWindowRgn, window coordinates; none = rectangle
   RECT normalRect{};          // restored position (parent client coordinates)
   HWND lastActivePopup = nullptr;
   ScrollState hscroll, vscroll;  // the window's own bars
