@@ -20,7 +20,10 @@ const platform::DialogItem kItems[] = {
     {"Static", IDC_NOTE, 5, 70, 60, 10, SS_LEFT, "note"},
     {"Button", IDC_CLOSE, 110, 70, 40, 14, BS_PUSHBUTTON, "close"},
 };
+enum { IDD_SHEET_PAGE = 7302 };
+const platform::DialogItem kPageItems[] = {{"Edit", 201, 7, 7, 60, 14, WS_BORDER, "5"}};
 const platform::DialogTemplate kTemplates[] = {
+    {IDD_SHEET_PAGE, WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "page", kPageItems, 1},
     {IDD_RESIZE, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 10, 10, 160, 90, "resize", kItems,
      (int)std::size(kItems)},
 };
@@ -197,6 +200,44 @@ TEST_F(ResizableDialogTest, ChildStyleDialogIgnoresOkCancelAndAltSpace) {
   dlg.PreTranslateMessage(&msg);
   EXPECT_EQ(dlg.m_bStateFlags & CUiResizableDialog::StateSysMenuOpen, 0);
   EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
+}
+
+void PumpAll() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+TEST_F(ResizableDialogTest, SheetButtonsMoveLeftAndKeepTheCornerWhilePagesStretch) {
+  CUiResizablePropertyPage page(IDD_SHEET_PAGE);
+  CUiResizablePropertySheet sheet("sheet");
+  sheet.AddPage(&page);
+  ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE));
+  // Before the late initialisation the buttons stand where the sheet put them.
+  const CRect ok0 = ChildRect(sheet, IDOK);
+  PumpAll();
+  ASSERT_TRUE(sheet.m_bOwnFlags & CUiResizablePropertySheet::OwnLateInitDone);
+  EXPECT_TRUE(sheet.GetStyle() & WS_THICKFRAME);
+  const CRect ok1 = ChildRect(sheet, IDOK);
+  EXPECT_EQ(ok1, CRect(ok0.left - 10, ok0.top, ok0.right - 10, ok0.bottom));
+  EXPECT_NE(CWnd::FromHandlePermanent(::GetDlgItem(sheet.m_hWnd, IDOK)), nullptr);  // a framework button now
+  CRect page0;
+  page.GetWindowRect(&page0);
+  const CSize client0 = ClientSize(sheet);
+  GrowBy(sheet, 60, 40);
+  const CSize grown = ClientSize(sheet) - client0;
+  EXPECT_EQ(ChildRect(sheet, IDOK), CRect(ok1.left + grown.cx, ok1.top + grown.cy, ok1.right + grown.cx, ok1.bottom + grown.cy));
+  CRect page1;
+  page.GetWindowRect(&page1);
+  EXPECT_EQ(page1.Size(), page0.Size() + grown);
+  // The limits: the size at the late initialisation, and the work area.
+  MINMAXINFO mmi{};
+  sheet.SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+  EXPECT_GT(mmi.ptMinTrackSize.x, 0);
+  EXPECT_GT(mmi.ptMaxTrackSize.x, mmi.ptMinTrackSize.x);
+  sheet.DestroyWindow();
 }
 
 }  // namespace
