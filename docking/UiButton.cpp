@@ -6,6 +6,8 @@
 #include "docking/UiBarQueries.h"
 #include "docking/UiBufferedDC.h"
 #include "docking/UiCommandIcon.h"
+#include "docking/UiPopupColorMenuWnd.h"
+#include "docking/UiPopupMenuWnd.h"
 
 IMPLEMENT_DYNCREATE(CUiButton, CButton)
 IMPLEMENT_DYNCREATE(CUiColorButton, CUiButton)
@@ -21,10 +23,27 @@ UINT ContinueTrackMenuMessage() {
   return id;
 }
 
-// While the button's menu is open, buttons stay unlit.
-bool g_bButtonMenuOpen = false;
+// While a framework menu is open, buttons stay unlit.
+bool MenuOpen() { return CUiPopupMenuWnd::IsAnyMenuOpen(); }
 
-bool SharesActiveAncestor(HWND hWnd) { return !g_bButtonMenuOpen && UiBar::SharesActiveAncestor(hWnd); }
+bool SharesActiveAncestor(HWND hWnd) { return !MenuOpen() && UiBar::SharesActiveAncestor(hWnd); }
+
+// Draws the part of the button that the joined outline of its open menu leaves visible.
+void PaintJoinedButton(LPARAM lCookie, CDC& dc, CUiPopupBaseWnd* pPopup, const CRect& rcExclude, int) {
+  auto* button = (CUiButton*)lCookie;
+  if (rcExclude.IsRectEmpty() || !button || !::IsWindow(button->GetSafeHwnd()) || !pPopup) return;
+  CPoint origin(0, 0), menuOrigin(0, 0);
+  button->ClientToScreen(&origin);
+  pPopup->ClientToScreen(&menuOrigin);
+  int saved = dc.SaveDC();
+  dc.SetViewportOrg(origin.x - menuOrigin.x, origin.y - menuOrigin.y);
+  // The button's own area only: its background may be the whole frame's.
+  CRect rc;
+  button->GetClientRect(&rc);
+  dc.IntersectClipRect(&rc);
+  button->PaintButton(dc, true);
+  dc.RestoreDC(saved);
+}
 
 }  // namespace
 
@@ -68,6 +87,7 @@ void CUiButton::PaintNow() {
   GetClientRect(&rc);
   CUiBufferedDC buffer(&dc, &rc, CUiBufferedDC::kBuffer | CUiBufferedDC::kFillBackground);
   PaintButton(buffer, false);
+  GetPaintManager()->ReleaseCachedDCs(this);  // after the window's paint pass, not inside a menu's
 }
 
 void CUiButton::SetIcons(HICON hHot, HICON hNormal) {
@@ -198,7 +218,7 @@ void CUiButton::Release(bool bRepaint) {
 // ---- keyboard ----
 
 BOOL CUiButton::PreTranslateMessage(MSG* pMsg) {
-  if (!g_bButtonMenuOpen) {
+  if (!MenuOpen()) {
     EnsureTip();
     if (m_tip.GetSafeHwnd()) m_tip.RelayEvent(pMsg);
   }
@@ -256,25 +276,31 @@ bool CUiButton::TrackDropDownMenu(bool bKeyboard) {
   CUiCommandManager* cm = GetCommandManager();
   LPCSTR profile = cm->FindProfileName(m_hWnd);
   cm->RegisterMenu(profile, m_menu.GetSafeHmenu(), false, true, true);
+  auto* menu = new CUiPopupMenuWnd;
+  menu->SetLeftAreaWidth(m_nMenuLeftAreaWidth);
   UINT align = m_nMenuTrackFlags & 0xF;
   CWnd* owner = GetMenuOwner(align);
-  HMENU drop = ::GetSubMenu(m_menu.GetSafeHmenu(), 0);
-  if (!drop) return true;
+  if (!owner || !menu->CreateEmpty(owner->m_hWnd) ||
+      !menu->BuildFromMenu(owner->m_hWnd, m_menu.GetSafeHmenu(), true, true)) {
+    delete menu;
+    return true;
+  }
   SetFocus();
   CRect rc;
   GetWindowRect(&rc);
-  (void)bKeyboard;
-  // Until the framework's own popup menus serve buttons, the layer's menu drops below the button.
-  g_bButtonMenuOpen = true;
-  UINT cmd = (UINT)::TrackPopupMenu(drop, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, rc.left, rc.bottom, 0,
-                                    m_hWnd, &rc);
-  g_bButtonMenuOpen = false;
-  HWND self = m_hWnd;
-  if (!cmd) return true;
+  CPoint pt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  UINT flags = (m_nMenuTrackFlags & ~0xFu) | align | 0x20 | (bKeyboard ? 0x40 : 0);
   if (!m_bTakeSelectedCommand) {
-    if (owner) owner->PostMessage(WM_COMMAND, cmd, 0);
+    if (!menu->Track(flags, pt.x, pt.y, &rc, (LPARAM)this, PaintJoinedButton, nullptr, true)) delete menu;
     return true;
   }
+  UINT cmd = 0;
+  HWND self = m_hWnd;
+  if (!menu->Track(flags | 0x280, pt.x, pt.y, &rc, (LPARAM)this, PaintJoinedButton, &cmd, true)) {
+    delete menu;
+    return true;
+  }
+  if (!cmd || !::IsWindow(self)) return true;
   SetDlgCtrlID((int)cmd);
   if (m_bShowSelectedCommand) {
     if (CUiCommandItem* item = cm->FindCommand(profile, cmd)) {
@@ -289,16 +315,28 @@ bool CUiButton::TrackDropDownMenu(bool bKeyboard) {
   return true;
 }
 
-bool CUiButton::AddToPopupMenu(CObject*) {
-  // The bars' overflow menus are framework popup menus; a button without a menu never joins one.
-  return false;
+bool CUiButton::AddToPopupMenu(CObject* pPopupMenu) {
+  if (!HasDropDownMenu() || !pPopupMenu || !pPopupMenu->IsKindOf(RUNTIME_CLASS(CUiPopupMenuWnd))) return false;
+  auto* overflow = (CUiPopupMenuWnd*)pPopupMenu;
+  HWND target = overflow->GetCommandTarget();
+  auto* sub = new CUiPopupMenuWnd;
+  if (!sub->CreateEmpty(target) || !sub->BuildFromMenu(target, m_menu.GetSafeHmenu(), true, true)) {
+    delete sub;
+    return false;
+  }
+  CUiCommandManager* cm = GetCommandManager();
+  CUiCommandItem* item = cm->FindCommand(cm->FindProfileName(m_hWnd), (UINT)GetDlgCtrlID());
+  CString text = item ? item->m_sMenuText : CString();
+  if (text.IsEmpty()) GetWindowText(text);
+  overflow->InsertSubMenu(sub, -1, text, m_hIconHot ? ::CopyIcon(m_hIconHot) : nullptr);
+  return true;
 }
 
 // ---- painting ----
 
 HICON CUiButton::GetShownIcon(bool& bOwned) {
   bOwned = false;
-  return m_bHover && !g_bButtonMenuOpen ? m_hIconHot : m_hIconNormal;
+  return m_bHover && !MenuOpen() ? m_hIconHot : m_hIconNormal;
 }
 
 bool CUiButton::ShowsFocus() const { return ::GetFocus() == m_hWnd; }
@@ -314,10 +352,10 @@ void CUiButton::PaintButton(CDC& dc, bool bTransparent) {
   CUiCommandIcon icon;
   if (h) icon.AssignIcon(h, true);
   bool inBar = IsInsideControlBar();
-  bool hover = m_bHover && !g_bButtonMenuOpen;
+  bool hover = m_bHover && !MenuOpen();
   bool pushed = m_bPushed || GetCheck() != 0;
   PushButtonDrawInfo info(this, true, rc, text, h ? &icon : nullptr, m_bFlat || inBar, hover, pushed, false,
-                          IsWindowEnabled() != FALSE, m_bHoverFrame && !g_bButtonMenuOpen,
+                          IsWindowEnabled() != FALSE, m_bHoverFrame && !MenuOpen(),
                           ShowsFocus() && !inBar, m_bDefault, m_nContentAlignment, nullptr, HasDropDownMenu(), 0,
                           bTransparent);
   if (!hover && !pushed && pm->HasDockerBackground(this)) {
@@ -331,7 +369,6 @@ void CUiButton::PaintButton(CDC& dc, bool bTransparent) {
     info.m_bPushedDropDown = true;
   }
   pm->DrawPushButton(dc, info);
-  pm->ReleaseCachedDCs(this);
   if (owned && h) ::DestroyIcon(h);
 }
 
@@ -348,6 +385,7 @@ LRESULT CUiButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       GetClientRect(&rc);
       CUiBufferedDC buffer(&dc, &rc, CUiBufferedDC::kBuffer | CUiBufferedDC::kFillBackground);
       PaintButton(buffer, false);
+      GetPaintManager()->ReleaseCachedDCs(this);
       return 0;
     }
     case WM_ERASEBKGND: return 0;
@@ -437,7 +475,7 @@ HICON CUiColorButton::GetShownIcon(bool& bOwned) {
 }
 
 bool CUiColorButton::ShowsFocus() const {
-  return ::GetFocus() == m_hWnd && !g_bButtonMenuOpen && GetWindowTextLength() > 0;
+  return ::GetFocus() == m_hWnd && !MenuOpen() && GetWindowTextLength() > 0;
 }
 
 void CUiColorButton::OnClicked(bool bKeyboard, bool bArrowPart) {
@@ -448,27 +486,32 @@ void CUiColorButton::OnClicked(bool bKeyboard, bool bArrowPart) {
   if (CWnd* parent = GetParent()) parent->SendMessage(MsgColorChangedFinally(), m_clrCurrent, m_lNotifyValue);
 }
 
-bool CUiColorButton::TrackDropDownMenu(bool) {
-  // Until the framework's colour menu serves buttons, a menu of the basic colours stands in.
-  static const struct {
-    COLORREF clr;
-    const char* name;
-  } kColors[] = {{RGB(0, 0, 0), "黑色"},       {RGB(128, 0, 0), "深红"}, {RGB(0, 128, 0), "深绿"},
-                 {RGB(0, 0, 128), "深蓝"},     {RGB(255, 0, 0), "红色"}, {RGB(0, 255, 0), "绿色"},
-                 {RGB(0, 0, 255), "蓝色"},     {RGB(255, 255, 0), "黄色"}, {RGB(255, 255, 255), "白色"}};
-  HMENU menu = ::CreatePopupMenu();
-  if (m_bShowDefaultItem)
-    ::AppendMenu(menu, MF_STRING, 1, m_sDefaultColorText.IsEmpty() ? "Default Color" : (LPCSTR)m_sDefaultColorText);
-  for (int i = 0; i < (int)(sizeof kColors / sizeof kColors[0]); ++i)
-    ::AppendMenu(menu, MF_STRING | (kColors[i].clr == m_clrCurrent ? MF_CHECKED : 0), 100 + i, kColors[i].name);
+bool CUiColorButton::TrackDropDownMenu(bool bKeyboard) {
+  UINT align = m_nMenuTrackFlags & 0xF;
+  CWnd* frame = GetMenuOwner(align);
+  bool inBar = IsInsideControlBar();
+  CWnd* target = inBar && frame ? frame : this;
+  auto* menu = new CUiPopupColorMenuWnd;
+  menu->SetLeftAreaWidth(m_nMenuLeftAreaWidth);
+  menu->m_lNotifyValue = m_lNotifyValue;
+  if (!menu->CreateEmpty(target->m_hWnd)) {
+    delete menu;
+    return true;
+  }
+  menu->m_hNotifyWnd = m_hWnd;
+  menu->m_bButtons = (m_bShowDefaultItem ? CUiPopupColorMenuWnd::ShowDefaultButton : 0) |
+                     (m_bShowCustomItem ? CUiPopupColorMenuWnd::ShowCustomButton : 0);
+  menu->m_clrDefault = m_clrDefault;
+  menu->m_clrCurrent = m_clrCurrent;
+  if (!m_sDefaultColorText.IsEmpty()) menu->m_sDefaultText = m_sDefaultColorText;
+  if (!m_sCustomColorText.IsEmpty()) menu->m_sCustomText = m_sCustomColorText;
+  target->SetFocus();
   CRect rc;
   GetWindowRect(&rc);
-  g_bButtonMenuOpen = true;
-  UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rc.left, rc.bottom, 0, m_hWnd, &rc);
-  g_bButtonMenuOpen = false;
-  ::DestroyMenu(menu);
-  if (cmd == 1) SendMessage(MsgColorChangedFinally(), (WPARAM)m_clrDefault, m_lNotifyValue);
-  else if (cmd >= 100) SendMessage(MsgColorChangedFinally(), kColors[cmd - 100].clr, m_lNotifyValue);
+  UINT flags = (m_nMenuTrackFlags & ~0xFu) | align | 0x20 | (bKeyboard ? 0x40 : 0);
+  if (!menu->Track(flags, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2, &rc, (LPARAM)this, PaintJoinedButton,
+                   nullptr, true))
+    delete menu;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "docking/PaintManagerXP.h"
 #include "docking/UiButton.h"
 #include "docking/UiComboBox.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "docking/UiStatusControlBar.h"
 #include "docking/tests/Canvas.h"
 
@@ -165,6 +166,28 @@ TEST(UiComboBox, CompletesTypedTextFromTheList) {
   combo.EnableWindow(FALSE);
   EXPECT_TRUE(edit->IsWindowEnabled());
   EXPECT_TRUE(edit->GetStyle() & ES_READONLY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiButton, ItsMenuOpensAsAFrameworkPopupMenu) {
+  Host host;
+  CUiButton button;
+  ASSERT_TRUE(button.Create("Menu", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 40), &host, 78));
+  button.m_menu.CreateMenu();
+  HMENU drop = ::CreatePopupMenu();
+  ::AppendMenu(drop, MF_STRING, 901, "One");
+  ::AppendMenu(button.m_menu.GetSafeHmenu(), MF_POPUP, (UINT_PTR)drop, "Menu");
+  EXPECT_TRUE(button.HasDropDownMenu());
+  EXPECT_TRUE(button.TrackDropDownMenu(false));
+  EXPECT_TRUE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  CUiPopupMenuWnd::CloseOpenMenus();
+  // A button without a menu reports its click instead.
+  CUiButton plain;
+  ASSERT_TRUE(plain.Create("Plain", WS_CHILD | WS_VISIBLE, CRect(10, 50, 110, 80), &host, 79));
+  EXPECT_FALSE(plain.TrackDropDownMenu(false));
 }
 
 }  // namespace

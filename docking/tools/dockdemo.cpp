@@ -71,7 +71,6 @@ public:
       auto* b = new CUiButton;
       b->Create(t.text, WS_CHILD | WS_VISIBLE, CRect(x, 52, x + 62, 76), this, t.id);
       b->SetFlatLook(true);
-      b->SetContentAlignment(1);
       b->SetIcons(ShapeIcon(t.shape, t.argb));
       b->SetTipText(t.text);
       m_buttons.push_back(b);
@@ -82,7 +81,6 @@ public:
     auto* quote = new CUiButton;
     quote->Create("行情", WS_CHILD | WS_VISIBLE, CRect(x, 52, x + 74, 76), this, kIdQuote);
     quote->SetFlatLook(true);
-    quote->SetContentAlignment(1);
     quote->SetIcons(ShapeIcon(2, 0xFFD08000));
     quote->SetSplitDropDown(true);
     quote->m_menu.CreateMenu();
