@@ -133,6 +133,12 @@ public:
   }
 
 private:
+  // The quote commands of the split button's menu: the status bar tells what was chosen.
+  void OnQuoteCommand(UINT id) {
+    static const char* const names[] = {"沪深A股", "自选板块", "条件选股"};
+    if (CFrameWnd* frame = GetParentFrame()) frame->SetMessageText(names[id - kIdMenuFirst]);
+  }
+
   void OnCommand(UINT id) {
     CRuntimeClass* style = id == kIdStyleClassic ? RUNTIME_CLASS(CUiPaintManager)
                            : id == kIdStyleXp    ? RUNTIME_CLASS(CUiPaintManagerXP)
@@ -261,10 +267,15 @@ private:
     }
   }
 
+  DECLARE_MESSAGE_MAP()
   std::vector<CUiButton*> m_buttons;
   CUiComboBox m_combo;
   int m_separatorX = 0, m_chevronX = 0;
 };
+
+BEGIN_MESSAGE_MAP(CDemoPanel, CWnd)
+  ON_COMMAND_RANGE(kIdMenuFirst, kIdMenuFirst + 2, OnQuoteCommand)
+END_MESSAGE_MAP()
 
 class CDemoFrame : public CFrameWnd {
 public:
