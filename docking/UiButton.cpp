@@ -378,6 +378,14 @@ LRESULT CUiButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 1;
   }
   if (message == PutToPopupMenuMessage()) return AddToPopupMenu((CObject*)wParam);
+  // What the button's menu asks goes to the button's parent.
+  for (UINT m : {CUiPopupMenuWnd::g_nMsgPrepareMenu, CUiPopupMenuWnd::g_nMsgPopupNext, CUiPopupMenuWnd::g_nMsgPopupPrev,
+                 CUiPopupMenuWnd::g_nMsgNotifyMenuExpanded, CUiPopupMenuWnd::g_nMsgNotifyMenuClosed,
+                 CUiPopupMenuWnd::g_nMsgPopupDrawItem, CUiPopupMenuWnd::g_nMsgPopupDrawLeftArea})
+    if (message == m) {
+      CWnd* parent = GetParent();
+      return parent ? parent->SendMessage(message, wParam, lParam) : 0;
+    }
   switch (message) {
     case WM_PAINT: {
       CPaintDC dc(this);
