@@ -202,6 +202,25 @@ TEST_F(ResizableDialogTest, ChildStyleDialogIgnoresOkCancelAndAltSpace) {
   EXPECT_FALSE(CUiPopupMenuWnd::IsAnyMenuOpen());
 }
 
+void PumpAll();
+
+TEST_F(ResizableDialogTest, AltSpaceOpensTheSystemMenuAsAFrameworkPopup) {
+  CUiResizableDialog dlg(IDD_RESIZE);
+  ASSERT_TRUE(dlg.Create(IDD_RESIZE));
+  dlg.ShowWindow(SW_SHOW);
+  MSG msg{dlg.m_hWnd, WM_SYSKEYDOWN, VK_SPACE, (LPARAM)(1 << 29), 0, {0, 0}};
+  EXPECT_TRUE(dlg.PreTranslateMessage(&msg));
+  ASSERT_TRUE(CUiPopupMenuWnd::IsAnyMenuOpen());
+  EXPECT_TRUE(dlg.m_bStateFlags & CUiResizableDialog::StateSysMenuOpen);
+  CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackingState().m_pTop;
+  EXPECT_GE(menu->FindCommandItem(SC_CLOSE), 0);
+  // Once the menu has closed, the 20 ms timer clears the flag.
+  CUiPopupMenuWnd::CloseOpenMenus();
+  dlg.SendMessage(WM_TIMER, UI_TIMER_SYSMENU, 0);
+  EXPECT_FALSE(dlg.m_bStateFlags & CUiResizableDialog::StateSysMenuOpen);
+  dlg.DestroyWindow();
+}
+
 void PumpAll() {
   MSG msg;
   while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
