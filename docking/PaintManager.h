@@ -205,6 +205,8 @@ protected:
   // Where an icon goes in a button and the room left for the text.
   CRect PlaceButtonIcon(bool bHorz, LPCSTR sText, CSize size, const CRect& rc, CRect& rcText, bool bPushed,
                         UINT nAlignment);
+  // The inside of a text field and its text.
+  void FillControlFieldText(CDC& dc, const ControlFieldDrawInfo& info);
   void DrawTextOfPushButton(CDC& dc, PushButtonDrawInfo& info, const CRect& rcText, COLORREF clrText);
   void DrawVerticalText(CDC& dc, const CString& sText, const CRect& rcText, CFont* pFont, COLORREF clrText,
                         bool bEmboss);

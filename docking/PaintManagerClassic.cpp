@@ -582,15 +582,18 @@ void CUiPaintManager::DrawControlField(CDC& dc, ControlFieldDrawInfo& info) {
   } else if (info.m_bEnabled && (info.m_bHover || info.m_bPushed)) {
     dc.Draw3dRect(&info.m_rcItem, GetColor(COLOR_BTNSHADOW), GetColor(COLOR_BTNHIGHLIGHT));
   }
+  FillControlFieldText(dc, info);
+}
+
+void CUiPaintManager::FillControlFieldText(CDC& dc, const ControlFieldDrawInfo& info) {
   dc.FillSolidRect(&info.m_rcText, GetColor(info.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-  if (*info.m_sText) {
-    TextState saved(dc);
-    CRect t(info.m_rcText);
-    t.left += 5, t.top += 2;
-    CFont* of = dc.SelectObject(&m_FontNormal);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-    dc.DrawText(info.m_sText, -1, &t, info.m_nDrawTextFlags);
-    dc.SelectObject(of);
-  }
+  if (!*info.m_sText) return;
+  TextState saved(dc);
+  CRect t(info.m_rcText);
+  t.left += 5, t.top += 2;
+  CFont* of = dc.SelectObject(&m_FontNormal);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(GetColor(COLOR_BTNTEXT));
+  dc.DrawText(info.m_sText, -1, &t, info.m_nDrawTextFlags);
+  dc.SelectObject(of);
 }

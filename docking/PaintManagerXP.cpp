@@ -618,17 +618,7 @@ void CUiPaintManagerXP::DrawControlField(CDC& dc, ControlFieldDrawInfo& info) {
     f.InflateRect(1, 1);
     Frame(dc, f, GetColor(kClrXpHoverBorder));
   }
-  dc.FillSolidRect(&info.m_rcText, GetColor(info.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-  if (*info.m_sText) {
-    TextState saved(dc);
-    CRect t(info.m_rcText);
-    t.left += 5, t.top += 2;
-    CFont* of = dc.SelectObject(&m_FontNormal);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-    dc.DrawText(info.m_sText, -1, &t, info.m_nDrawTextFlags);
-    dc.SelectObject(of);
-  }
+  FillControlFieldText(dc, info);
 }
 
 void CUiPaintManagerXP::DrawBarBorders(CDC& dc, BarBordersDrawInfo& info) {
