@@ -5,6 +5,7 @@
 #include "docking/PaintManager.h"
 #include "docking/UiBarQueries.h"
 #include "docking/UiBufferedDC.h"
+#include "docking/UiColorPickerDialog.h"
 #include "docking/UiCommandIcon.h"
 #include "docking/UiPopupColorMenuWnd.h"
 #include "docking/UiPopupMenuWnd.h"
@@ -534,6 +535,14 @@ LRESULT CUiColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* parent = GetParent();
     return parent ? parent->SendMessage(message, wParam, lParam) : 0;
   }
-  if (message == MsgCustColor()) return 0;
+  if (message == MsgCustColor()) {
+    // The layer has no system colour dialog: the framework's colour picker serves both settings.
+    CUiColorPickerDialog dlg(m_clrCurrent, m_clrCurrent, this);
+    if (dlg.DoModal() != IDOK) return 0;
+    m_clrCurrent = dlg.m_clrNew;
+    if (CWnd* parent = GetParent()) parent->SendMessage(MsgColorChangedFinally(), m_clrCurrent, lParam);
+    Repaint();
+    return 0;
+  }
   return CUiButton::WindowProc(message, wParam, lParam);
 }
