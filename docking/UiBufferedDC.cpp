@@ -1,84 +1,108 @@
 #include "docking/UiBufferedDC.h"
 
-CUiBufferedDC::CUiBufferedDC(CDC* pTarget, const RECT* pRect, DWORD dwFlags) : m_pTarget(pTarget) {
-  if (pRect) m_rect = *pRect;
-  else if (pTarget) pTarget->GetClipBox(&m_rect);
+HBITMAP CreateDib32(HDC hDC, int cx, int cy, void** ppBits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = cx;
+  bi.bmiHeader.biHeight = cy;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  bi.bmiHeader.biSizeImage = (DWORD)cx * (DWORD)cy;
+  void* bits = nullptr;
+  HBITMAP h = ::CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (h && !bits) {
+    ::DeleteObject(h);
+    h = nullptr;
+  }
+  *ppBits = h ? bits : nullptr;
+  return h;
+}
+
+CUiBufferedDC::CUiBufferedDC(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
+  if (pTarget) Begin(pTarget, pRect, dwFlags);
+}
+
+CUiBufferedDC::~CUiBufferedDC() {
+  Finish(true);
+  m_bitmap.DeleteObject();
+  if (m_hDC) DeleteDC();
+}
+
+void CUiBufferedDC::Begin(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
+  Finish(false);
+  if (!pTarget) return;
+  m_pTarget = pTarget;
+  m_pOldBitmap = nullptr;
+  m_bMemory = (dwFlags & kBuffer) && !pTarget->IsPrinting();
   m_bDeviceCoords = (dwFlags & kDeviceCoords) != 0;
-  bool buffer = (dwFlags & kBuffer) && pTarget && !pTarget->IsPrinting() && !m_rect.IsRectEmpty();
-  if (!buffer) {
-    // Draw straight into the target.
-    if (pTarget) {
-      m_hDC = pTarget->GetSafeHdc();
-      m_hAttribDC = m_hDC;
+  if (pRect) m_rect = *pRect;
+  else pTarget->GetClipBox(&m_rect);
+
+  if (m_bMemory) {
+    m_bitmap.DeleteObject();
+    if (m_hDC) DeleteDC();
+    Attach(::CreateCompatibleDC(pTarget->GetSafeHdc()));
+    if (!m_bDeviceCoords) pTarget->LPtoDP(&m_rect);
+    int cx = m_rect.Width(), cy = m_rect.Height();
+    HBITMAP hBitmap = nullptr;
+    if (dwFlags & kMonochrome) {
+      hBitmap = ::CreateBitmap(cx, cy, 1, 1, nullptr);
+    } else if (dwFlags & kDib32) {
+      void* bits = nullptr;
+      hBitmap = CreateDib32(pTarget->GetSafeHdc(), cx, cy, &bits);
+      if (!hBitmap) {
+        // Callers that need the pixels check m_pBits; drawing here then shows nowhere.
+        if (!m_bDeviceCoords) pTarget->DPtoLP(&m_rect);
+        return;
+      }
+      m_pBits = bits;
+    } else {
+      hBitmap = ::CreateCompatibleBitmap(pTarget->GetSafeHdc(), cx, cy);
     }
-    m_bReleased = true;
-    return;
-  }
-  HDC target = pTarget->GetSafeHdc();
-  HDC mem = ::CreateCompatibleDC(target);
-  int cx = m_rect.Width(), cy = m_rect.Height();
-  if (dwFlags & kMonochrome) {
-    m_hBitmap = ::CreateBitmap(cx, cy, 1, 1, nullptr);
-  } else if (dwFlags & kDib32) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = cx;
-    bi.bmiHeader.biHeight = -cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    m_hBitmap = ::CreateDIBSection(target, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_bitmap.Attach(hBitmap);
+    m_pOldBitmap = SelectObject(&m_bitmap);
+    if (!m_bDeviceCoords) {
+      SetMapMode(pTarget->GetMapMode());
+      pTarget->DPtoLP(&m_rect);
+      SetWindowOrg(m_rect.left, m_rect.top);
+    }
+    // Text drawn into the buffer looks as it would on the target.
+    ::SelectObject(m_hDC, ::GetCurrentObject(pTarget->GetSafeHdc(), OBJ_FONT));
+    ::SetTextColor(m_hDC, ::GetTextColor(pTarget->GetSafeHdc()));
+    ::SetBkColor(m_hDC, ::GetBkColor(pTarget->GetSafeHdc()));
   } else {
-    m_hBitmap = ::CreateCompatibleBitmap(target, cx, cy);
+    m_hDC = pTarget->m_hDC;
+    m_hAttribDC = pTarget->m_hAttribDC;
+    if (pTarget->IsPrinting()) m_bPrinting = TRUE;
   }
-  if (!mem || !m_hBitmap) {
-    if (mem) ::DeleteDC(mem);
-    if (m_hBitmap) ::DeleteObject(m_hBitmap);
-    m_hBitmap = nullptr;
-    m_hDC = m_hAttribDC = target;
-    m_bReleased = true;
-    return;
-  }
-  Attach(mem);
-  m_hOldBitmap = ::SelectObject(mem, m_hBitmap);
-  if (!m_bDeviceCoords) {
-    ::SetMapMode(mem, ::GetMapMode(target));
-    ::SetWindowOrgEx(mem, m_rect.left, m_rect.top, nullptr);
-  }
-  ::SelectObject(mem, ::GetCurrentObject(target, OBJ_FONT));
-  ::SetTextColor(mem, ::GetTextColor(target));
-  ::SetBkColor(mem, ::GetBkColor(target));
+
+  CPoint origin = m_bMemory && m_bDeviceCoords ? CPoint(0, 0) : m_rect.TopLeft();
   if (dwFlags & kCopyTarget) {
-    ::BitBlt(mem, m_rect.left, m_rect.top, cx, cy, target, m_rect.left, m_rect.top, SRCCOPY);
+    if (m_bMemory)
+      BitBlt(origin.x, origin.y, m_rect.Width(), m_rect.Height(), pTarget, m_rect.left, m_rect.top, SRCCOPY);
   } else if (dwFlags & kFillBackground) {
-    HBRUSH b = ::CreateSolidBrush(::GetBkColor(target));
-    RECT r = m_rect;
-    if (m_bDeviceCoords) ::OffsetRect(&r, -m_rect.left, -m_rect.top);
-    ::FillRect(mem, &r, b);
-    ::DeleteObject(b);
+    CRect fill(origin, m_rect.Size());
+    FillSolidRect(&fill, ::GetBkColor(pTarget->m_hAttribDC ? pTarget->m_hAttribDC : pTarget->m_hDC));
   }
 }
 
-CUiBufferedDC::~CUiBufferedDC() { Release(true); }
-
-void CUiBufferedDC::Release(bool bCopy) {
-  if (m_bReleased) {
-    if (!m_hBitmap) {
-      m_hDC = m_hAttribDC = nullptr;  // the target's handle is not ours to delete
+void CUiBufferedDC::Finish(bool bCopy) {
+  if (!m_pTarget) return;
+  if (m_bMemory) {
+    if (bCopy && m_bitmap.GetSafeHandle()) {
+      int sx = m_bDeviceCoords ? 0 : m_rect.left, sy = m_bDeviceCoords ? 0 : m_rect.top;
+      m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, sx, sy, SRCCOPY);
     }
-    return;
+    if (m_pOldBitmap) SelectObject(m_pOldBitmap);
+  } else {
+    // The shared handles are the target's: dropped, not released.
+    m_hDC = m_hAttribDC = nullptr;
+    m_bPrinting = FALSE;
   }
-  m_bReleased = true;
-  HDC mem = m_hDC;
-  // A caller that deselected the bitmap before release copies nothing back.
-  bool selected = ::GetCurrentObject(mem, OBJ_BITMAP) == m_hBitmap;
-  if (bCopy && selected && m_pTarget) {
-    int sx = m_bDeviceCoords ? 0 : m_rect.left, sy = m_bDeviceCoords ? 0 : m_rect.top;
-    ::BitBlt(m_pTarget->GetSafeHdc(), m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), mem, sx, sy,
-             SRCCOPY);
-  }
-  if (selected) ::SelectObject(mem, m_hOldBitmap);
-  ::DeleteObject(m_hBitmap);
-  m_hBitmap = nullptr;
-  DeleteDC();
+  m_pTarget = nullptr;
+  m_pOldBitmap = nullptr;
+  m_rect.SetRectEmpty();
+  m_bMemory = FALSE;
+  m_pBits = nullptr;
 }
