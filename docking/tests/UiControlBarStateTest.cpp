@@ -136,3 +136,84 @@ TEST(UiControlBarState, StatesThatDoNotAddUpAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BarStateFrame : ::testing::Test {
+  CWinApp app{"BarStateTest"};
+  CFrameWnd* frame = nullptr;
+  CToolBar bar;
+  void SetUp() override {
+    frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 660, 500)));
+    ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    frame->RecalcLayout();
+  }
+  void TearDown() override {
+    if (frame && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+  }
+  // The frame's bar state as an object the archive helpers can store and load.
+  struct FrameState {
+    CFrameWnd* pFrame;
+    WINDOWPLACEMENT* pPlacement;
+    void Serialize(CArchive& ar) { ProfileBarStateSerialize(ar, pFrame, pPlacement); }
+  };
+  std::string Save(WINDOWPLACEMENT* wp = nullptr) {
+    FrameState state{frame, wp};
+    return StoreToBytes(state);
+  }
+  bool Restore(const std::string& bytes, WINDOWPLACEMENT* wp) {
+    FrameState state{frame, wp};
+    return LoadFromBytes(bytes, state);
+  }
+  CRect FrameRect() {
+    CRect rc;
+    frame->GetWindowRect(&rc);
+    return rc;
+  }
+};
+
+TEST_F(BarStateFrame, RestoresPlacementAndBarVisibility) {
+  WINDOWPLACEMENT saved{};
+  std::string bytes = Save(&saved);
+  EXPECT_EQ(CRect(saved.rcNormalPosition), CRect(20, 20, 660, 500));
+
+  frame->ShowControlBar(&bar, FALSE, FALSE);
+  frame->MoveWindow(100, 100, 300, 200);
+  WINDOWPLACEMENT loaded{};
+  ASSERT_TRUE(Restore(bytes, &loaded));
+  EXPECT_EQ(FrameRect(), CRect(20, 20, 660, 500));
+  EXPECT_EQ(CRect(loaded.rcNormalPosition), CRect(20, 20, 660, 500));
+  frame->RecalcLayout();
+  EXPECT_TRUE(bar.IsWindowVisible());
+
+  // Without a placement buffer the frame stays where it is.
+  frame->MoveWindow(100, 100, 300, 200);
+  ASSERT_TRUE(Restore(bytes, nullptr));
+  EXPECT_EQ(FrameRect(), CRect(100, 100, 400, 300));
+}
+
+TEST_F(BarStateFrame, MaximizedPlacementTakesTheWorkArea) {
+  CUiControlBarState state;
+  state.m_wp.rcNormalPosition = RECT{30, 30, 300, 300};
+  state.m_wp.showCmd = SW_MAXIMIZE;
+  std::string bytes = StoreToBytes(state);
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(Restore(bytes, &wp));
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(FrameRect(), CRect(work));
+}
+
+TEST_F(BarStateFrame, DamagedStateLeavesTheBarsAsTheyAre) {
+  std::string bytes = Save();
+  frame->ShowControlBar(&bar, FALSE, FALSE);
+  frame->MoveWindow(100, 100, 300, 200);
+  WINDOWPLACEMENT wp{};
+  EXPECT_FALSE(Restore(bytes.substr(0, bytes.size() - 3), &wp));
+  frame->RecalcLayout();
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_EQ(FrameRect(), CRect(100, 100, 400, 300));
+}
+
+}  // namespace
