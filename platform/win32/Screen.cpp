@@ -23,6 +23,11 @@ void Blit(platform::Surface& screen, const Wnd* w, const RECT& limit) {
     if (sy >= s.height) break;
     int n = std::min(x1, (int)(r.left + s.width)) - x0;
     if (n <= 0) continue;
+    if (w->shape) {  // a shaped window: only what lies inside its region
+      for (int x = x0; x < x0 + n; ++x)
+        if (w->shape->Contains(x - r.left, sy)) screen.Row(y)[x] = s.pixels[(size_t)sy * s.width + (x - r.left)];
+      continue;
+    }
     std::copy_n(s.pixels.data() + (size_t)sy * s.width + (x0 - r.left), n, screen.Row(y) + x0);
   }
 }
@@ -59,6 +64,22 @@ platform::Surface& ComposeScreen() {
   }
   d->dirty = false;
   return *d->surface;
+}
+
+void TakeScreenBelow(Wnd* w) {
+  UserGuard lock;
+  if (!w->surface || w->parent != DesktopWnd() || (w->style & WS_VISIBLE)) return;
+  const platform::Surface& screen = ComposeScreen();
+  platform::Surface& s = *w->surface;
+  const RECT r = w->rcWindow;
+  for (int y = 0; y < s.height; ++y) {
+    const int sy = r.top + y;
+    if (sy < 0 || sy >= screen.height) continue;
+    for (int x = 0; x < s.width; ++x) {
+      const int sx = r.left + x;
+      if (sx >= 0 && sx < screen.width) s.Row(y)[x] = screen.pixels[(size_t)sy * screen.width + sx];
+    }
+  }
 }
 
 void ResizeScreen(int width, int height) {

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "win32/Dialogs.h"
+#include "win32/GdiObjects.h"
 #include "win32/ErrorApi.h"
 #include "win32/user/UserState.h"
 
@@ -1180,13 +1181,34 @@ HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
   return ChildWindowFromPointEx(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
 }
 
-int SetWindowRgn(HWND hwnd, HRGN, BOOL redraw) {
-  if (!IsWindow(hwnd)) return 0;
+// The window takes the region over (it is deleted); outside it the window shows nothing of itself.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+  {
+    UserGuard lock;
+    Wnd* w = FindWnd(hwnd);
+    if (!w) return 0;
+    platform::gdi::Rgn* r = rgn ? platform::gdi::AsRgn(rgn) : nullptr;
+    if (r)
+      w->shape = std::make_unique<platform::Region>(r->rgn);
+    else
+      w->shape.reset();
+    w->dirty = true;
+    if (DesktopWnd()) DesktopWnd()->dirty = true;
+  }
+  if (rgn) DeleteObject(rgn);
   if (redraw) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
   return 1;
 }
 
-int GetWindowRgn(HWND, HRGN) { return ERROR; }
+int GetWindowRgn(HWND hwnd, HRGN rgn) {
+  UserGuard lock;
+  Wnd* w = FindWnd(hwnd);
+  platform::gdi::Rgn* r = rgn ? platform::gdi::AsRgn(rgn) : nullptr;
+  if (!w || !w->shape || !r) return ERROR;
+  r->rgn = *w->shape;
+  if (r->rgn.IsEmpty()) return NULLREGION;
+  return r->rgn.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
 
 BOOL FlashWindow(HWND hwnd, BOOL) { return IsWindow(hwnd) ? FALSE : FALSE; }
 

@@ -140,6 +140,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (w->surface && sized) w->surface->Resize(newWindow.right - newWindow.left, newWindow.bottom - newWindow.top);
     if (!(wp.flags & SWP_NOZORDER)) Restack(w, wp.hwndInsertAfter);
     if (wp.flags & SWP_SHOWWINDOW) {
+      TakeScreenBelow(w);
       w->style |= WS_VISIBLE;
       shown = true;
       activateShown = !(wp.flags & SWP_NOACTIVATE) && w->parent == DesktopWnd();

@@ -74,6 +74,7 @@ struct Wnd {
   bool created = false;       // past WM_NCCREATE
   bool dirty = false;         // its surface changed since the desktop last composed it
   std::unique_ptr<platform::Surface> surface;  // top-level windows only
+  std::unique_ptr<platform::Region> shape;     // SetWindowRgn, window coordinates; none = rectangle
   RECT normalRect{};          // restored position (parent client coordinates)
   HWND lastActivePopup = nullptr;
   ScrollState hscroll, vscroll;  // the window's own bars
@@ -197,6 +198,9 @@ void SetBackendPoll(void (*poll)(), DWORD threadId);
 
 // The screen (Screen.cpp): composes what changed and hands back the desktop's pixels.
 platform::Surface& ComposeScreen();
+// A top-level window about to be shown starts with the screen beneath it on its surface, as on a
+// screen where a window shows what lay below until it paints (popup shadows and fades read it).
+void TakeScreenBelow(Wnd* w);
 void ResizeScreen(int width, int height);
 
 // The window's own scroll bars (ScrollBars.cpp): their parts in window coordinates, and a click.
