@@ -199,11 +199,28 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar) {
     return;
   }
   DWORD_PTR nNewCount = ar.ReadCount();
-  while (nNewCount-- > 0) {
-    KEY newKey{};
-    VALUE newValue{};
-    SerializeElements<KEY>(ar, &newKey, 1);
-    SerializeElements<VALUE>(ar, &newValue, 1);
-    SetAt(newKey, newValue);
+  const size_t nMark = ar.GetLoadMark();
+  try {
+    while (nNewCount-- > 0) {
+      KEY newKey{};
+      VALUE newValue{};
+      SerializeElements<KEY>(ar, &newKey, 1);
+      SerializeElements<VALUE>(ar, &newValue, 1);
+      SetAt(newKey, newValue);
+    }
+  } catch (...) {
+    if constexpr (afx_detail::kIsObjectPointer<VALUE>) {
+      // Entries this load made: their objects go, and so do the entries.
+      for (CAssoc* p = m_nCount ? FirstFrom(0) : nullptr; p;) {
+        CAssoc* pNext = Next(p);
+        if (p->value && ar.IsLoadedSince(p->value, nMark)) {
+          KEY key = p->key;
+          afx_detail::FreeLoadedElements(ar, nMark, &p->value, 1);
+          RemoveKey(key);
+        }
+        p = pNext;
+      }
+    }
+    throw;
   }
 }
