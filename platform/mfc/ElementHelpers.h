@@ -42,7 +42,7 @@ template <class TYPE>
 void FreeLoadedElements(CArchive& ar, size_t nMark, TYPE* pElements, INT_PTR nCount) {
   if constexpr (kIsObjectPointer<TYPE>) {
     for (INT_PTR i = 0; i < nCount; ++i) {
-      if (pElements[i] && ar.IsLoadedSince(pElements[i], nMark)) delete pElements[i];
+      if (pElements[i] && ar.ForgetLoadedSince(pElements[i], nMark)) delete pElements[i];
       pElements[i] = nullptr;
     }
   }

@@ -5,6 +5,9 @@
 #include "mfc/ElementHelpers.h"
 #include "mfc/Plex.h"
 
+#include <utility>
+#include <vector>
+
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject {
  public:
@@ -210,15 +213,13 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar) {
     }
   } catch (...) {
     if constexpr (afx_detail::kIsObjectPointer<VALUE>) {
-      // Entries this load made: their objects go, and so do the entries.
-      for (CAssoc* p = m_nCount ? FirstFrom(0) : nullptr; p;) {
-        CAssoc* pNext = Next(p);
-        if (p->value && ar.IsLoadedSince(p->value, nMark)) {
-          KEY key = p->key;
-          afx_detail::FreeLoadedElements(ar, nMark, &p->value, 1);
-          RemoveKey(key);
-        }
-        p = pNext;
+      // Entries holding objects this load made go, and the objects with them (once each).
+      std::vector<std::pair<KEY, VALUE>> made;
+      for (CAssoc* p = m_nCount ? FirstFrom(0) : nullptr; p; p = Next(p))
+        if (p->value && ar.IsLoadedSince(p->value, nMark)) made.emplace_back(p->key, p->value);
+      for (auto& [key, value] : made) {
+        RemoveKey(key);
+        afx_detail::FreeLoadedElements(ar, nMark, &value, 1);
       }
     }
     throw;

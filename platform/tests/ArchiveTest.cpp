@@ -403,6 +403,18 @@ TEST(Archive, CollectionDamagedAtALaterElementFreesTheElementsItRead) {
   }
 }
 
+TEST(Archive, CollectionHoldingOneObjectTwiceFreesItOnceWhenDamaged) {
+  // A list whose first two elements are one array (the second a back-reference), then an index
+  // that names nothing: the array goes once, not once per place.
+  const std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 7, 0}) + "CObList" + Bytes({3, 0, 0xFF, 0xFF, 0, 0, 8, 0}) +
+                            "CObArray" + Bytes({0, 0, 4, 0, 0x40, 0});
+  int cause = ArchiveCause(bytes, [](CArchive& ar) {
+    CObject* read = nullptr;
+    ar >> read;
+  });
+  EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
 TEST(Archive, ObjectOfTheWrongClassIsRefused) {
   CTestShape shape(3);
   std::string bytes = Stored([&](CArchive& ar) { ar << &shape; });
