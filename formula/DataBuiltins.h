@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "formula/Builtins.h"
+#include "foundation/NumberConvert.h"
 #include "formula/Expression.h"
 #include "formula/QvDataSource.h"
 
@@ -135,13 +136,6 @@ inline const CString* LiteralText(const ExpNode* node) {
   return node && node->op == OP_NAME && (node->flags & (NODE_TEXT | NODE_LITERAL)) == (NODE_TEXT | NODE_LITERAL)
              ? node->payload.text
              : nullptr;
-}
-// Truncation toward zero that stays defined for any double: out-of-range values saturate.
-inline int TruncateToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT_MAX;
-  if (value <= -2147483648.0) return INT_MIN;
-  return (int)value;
 }
 // A built-in's returned query value: the double, its extension released.
 inline double TakeValue(FormulaValue value) {

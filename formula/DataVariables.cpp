@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/NumberConvert.h"
 #include "formula/Builtins.h"
 #include "formula/QvDataSource.h"
 
@@ -42,7 +43,7 @@ FormulaValue CalendarSeries(CExpression* formula, PtrArrayHolder* args, CalcSeri
       return true;
     }
     bool ok = true;
-    *out = fn((int)dates[i].value, flags, &ok);
+    *out = fn(TruncateToInt(dates[i].value), flags, &ok);
     return ok;
   };
   if (slot->TestFlag(CALC_ONE_BAR)) {
@@ -171,6 +172,7 @@ FormulaValue FnBackset(CExpression* formula, PtrArrayHolder* args, CalcSeries* s
       continue;
     }
     if (length < 1) continue;
+    if (length > i + 1) continue;
     int start = i - (int)length + 1;
     if (start < 0) continue;
     for (int k = start; k <= i; ++k)

@@ -10,6 +10,10 @@
 #include "formula/Operations.h"
 #include "formula/QvDataSource.h"
 #include "formula/Values.h"
+#include "foundation/RunLog.h"
+
+#include <exception>
+#include <new>
 
 namespace {
 // Problems become messages only in a slot that asks for them, or without a slot.
@@ -38,9 +42,13 @@ double CExpression::Evaluate(ExpNode* node, CalcSeries* out) {
     OperationFn operation = GetOperation(node->op);
     if (operation) return operation(node, out, this, &leftValue, &rightValue, &left, &right);
     return EvaluateName(node, out);
+  } catch (CMemoryException*) {
+    throw;  // running out of memory fails the whole calculation, it is no invalid value
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (CException* e) {
     e->Delete();
-  } catch (...) {
+  } catch (const std::exception&) {
   }
   return FORMULA_INVALID;
 }
@@ -258,8 +266,21 @@ double CExpression::EvaluateComma(ExpNode* node, CalcSeries* out) {
 
 int CExpression::EvaluateRoot(double* result, CalcSeries* slot) {
   if (m_pRoot == nullptr) return -1;
-  *result = Evaluate(m_pRoot, slot);
-  return 0;
+  return EvaluateWhole(m_pRoot, slot, result) ? 0 : -2;
+}
+
+bool CExpression::EvaluateWhole(ExpNode* root, CalcSeries* slot, double* result) {
+  try {
+    *result = Evaluate(root, slot);
+    return true;
+  } catch (CMemoryException* e) {
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+  }
+  if (slot) slot->ReleaseData();
+  *result = FORMULA_INVALID;
+  WriteRunLog("formula calculation stopped: out of memory");
+  return false;
 }
 
 int CExpression::CalcLines(FormulaLine* line, int first, int end, CalcSeries* mirror, int* range) {
@@ -270,11 +291,12 @@ int CExpression::CalcLines(FormulaLine* line, int first, int end, CalcSeries* mi
   slot.source = line->source;
   slot.lineTag = line->rangeRecord;
   if (m_pRoot == nullptr) return 0;
-  double result = Evaluate(m_pRoot, &slot);
+  double result;
+  if (!EvaluateWhole(m_pRoot, &slot, &result)) return 0;
   line->style |= slot.flags & CALC_DRAWING;
   const bool full = line->values == nullptr && first == 0 && end == 0;
   if (slot.data == nullptr) {
-    if ((long long)result == 2147483647LL || full) return 1;
+    if (result == 2147483647.0 || full) return 1;
     for (int i = first; i < end && i < line->count; ++i) {
       FormulaValue v(result);
       line->values[i].Assign(&v);

@@ -32,7 +32,13 @@ ExpNode* NewNode(BYTE op, ExpNode* left, ExpNode* right) {
   node->op = op;
   node->left = left;
   node->right = right;
+  UpdateDepth(node);
   return node;
+}
+
+void UpdateDepth(ExpNode* node) {
+  const int left = node->left ? node->left->depth : 0, right = node->right ? node->right->depth : 0;
+  node->depth = 1 + (left > right ? left : right);
 }
 
 ExpNode* NewConstNode(double value) {
@@ -75,6 +81,7 @@ ExpNode* CloneTree(const ExpNode* node) {
   CopyNodePayload(copy, node);
   copy->left = CloneTree(node->left);
   copy->right = CloneTree(node->right);
+  copy->depth = node->depth;
   return copy;
 }
 

@@ -88,6 +88,7 @@ struct ExpNode {
     CString* text;
   } payload{0.0};
   int position = -1;  // where the operand started in the source; for messages about it
+  int depth = 1;      // levels of the subtree, this node included: the parser bounds it
 
   ExpNode() = default;
   virtual ~ExpNode();
@@ -105,6 +106,10 @@ struct ExpNode {
 };
 
 ExpNode* NewNode(BYTE op, ExpNode* left = nullptr, ExpNode* right = nullptr);
+// Recomputes a node's depth after its children were set.
+void UpdateDepth(ExpNode* node);
+// Deepest tree the parser builds: every walk of a tree recurses once per level.
+constexpr int kMaxTreeDepth = 1000;
 ExpNode* NewConstNode(double value);
 ExpNode* NewTextNode(BYTE op, LPCSTR text, BYTE extraFlags = 0);
 void FreeTree(ExpNode* node);

@@ -85,7 +85,10 @@ class CExpression : public CExpressionBase {
   ExpNode* GetRoot() const { return m_pRoot; }
   int GetPosition() const { return m_nPosition; }
   bool IsCompiled() const { return m_pRoot != nullptr || m_nPosition == -1; }
+  // 0, -1 without a tree, -2 when memory ran out (logged; nothing of the result is kept).
   int EvaluateRoot(double* result, CalcSeries* slot);
+  // Evaluates a whole tree; false when memory ran out, the slot then left empty.
+  bool EvaluateWhole(ExpNode* root, CalcSeries* slot, double* result);
   int GetParamCount() const;
   void SetDataSourceHolder(DataSourceHolder* holder) { m_pHolder = holder; }
   DataSourceHolder* GetDataSourceHolder() const { return m_pHolder; }
@@ -162,6 +165,8 @@ class CExpression : public CExpressionBase {
   void RegisterUnnamedStatement(ExpNode* statement);
   void CheckEvaluate(ExpNode* statement);
   ExpNode* Fail(int code, LPCSTR token, ExpNode* partial);
+  // The node, or null with a message when its tree is deeper than the walks may go.
+  ExpNode* Bounded(ExpNode* node);
   // Operand.cpp
   ExpNode* ParseOperand();
   ExpNode* ParseQuotedReference(int start);

@@ -60,6 +60,8 @@ void FillByDates(const CFinanceRecords& block, const CalcSeries* dates, int offs
 // outside the dates are left out and those on them are kept.
 void RecordsBetween(const CFinanceRecords& block, int firstDate, int lastDate, int* start, int* end) {
   block.FindRange(firstDate, lastDate, *start, *end);
+  // A date not found (or an empty block) gives -1: the range is empty, never walked from there.
+  *end = std::clamp(*end, 0, block.GetCount());
   if (*start < 0 || firstDate == lastDate) return;
   auto dateAt = [&block](int i) { return (int)block.GetAt(i)->nDate; };
   if (firstDate < lastDate)

@@ -1,4 +1,5 @@
 #include "formula/FormulaLine.h"
+#include "foundation/NumberConvert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void FormulaLine::FreeValues() {
 
 int FormulaLine::GetAt(int index) const {
   if (values == nullptr || values[index].value == FORMULA_INVALID) return 0;
-  return (int)values[index].value;
+  return TruncateToInt(values[index].value);
 }
 
 void FormulaLine::ResetRange() {
@@ -85,7 +86,7 @@ CString FormulaLine::FormatValue(const FormulaValue& value) const {
   if (value.value == FORMULA_INVALID) return text;
   if (format && format->Find('%') >= 0 && SingleConversion(*format)) {
     if (format->FindOneOf("DdIi") >= 0)
-      text.Format(*format, (int)value.value);
+      text.Format(*format, TruncateToInt(value.value));
     else
       text.Format(*format, value.value);
     return text;

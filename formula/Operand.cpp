@@ -229,12 +229,14 @@ ExpNode* CExpression::BuildCall(CFunExpresion* function, const CString& name, in
   call->object = record;
   if (codeQualifier == nullptr) {
     call->left = args;
-    return call;
+    UpdateDepth(call);
+    return Bounded(call);
   }
   ExpNode* other = NewSourceNode(*codeQualifier, 0x412, false);
   other->left = args;
   other->right = call;
-  return other;
+  UpdateDepth(other);
+  return Bounded(other);
 }
 
 ExpNode* CExpression::BuildReference(CExpValue* value, const CString& name, const CString& line, int start,
@@ -283,7 +285,8 @@ ExpNode* CExpression::BuildReference(CExpValue* value, const CString& name, cons
   node->object = ref;
   node->left = args;
   if (qualifier) node->right = NewSourceNode(*qualifier, 0, isPeriod);
-  return node;
+  UpdateDepth(node);
+  return Bounded(node);
 }
 
 // reference: segment { ('.' | '$' | '#') segment } '"'

@@ -10,6 +10,21 @@
 
 namespace {
 const BYTE kDefaultDefinitionOperators[] = {OP_VARIABLE, OP_OUTPUT};
+
+// Nesting the parser descends into (brackets, signs, negations, arguments, and the formulas a
+// reference compiles), as compact compilers bound their C levels: deeper text is refused with a
+// message instead of running out of stack.
+constexpr int kMaxNesting = 200;
+// Reported as the general error, with what went wrong as its token.
+constexpr int kTooDeep = -1002;
+constexpr char kTooDeepText[] = "表达式嵌套太深";
+thread_local int t_nesting = 0;
+
+struct NestingLevel {
+  NestingLevel() { ++t_nesting; }
+  ~NestingLevel() { --t_nesting; }
+  bool TooDeep() const { return t_nesting > kMaxNesting; }
+};
 }
 
 // ---- compiling
@@ -40,6 +55,11 @@ ExpNode* CExpression::Fail(int code, LPCSTR token, ExpNode* partial) {
   AddCompileMessage(code, m_nPosition, m_strSource.GetLength(), token, nullptr);
   FreeTree(partial);
   return nullptr;
+}
+
+ExpNode* CExpression::Bounded(ExpNode* node) {
+  if (node == nullptr || node->depth <= kMaxTreeDepth) return node;
+  return Fail(kTooDeep, kTooDeepText, node);
 }
 
 void CExpression::CheckEvaluate(ExpNode* statement) {
@@ -90,6 +110,8 @@ ExpNode* CExpression::ParseStatements() {
     CheckEvaluate(node);
     m_nPosition += width;
     sequence->right = ParseList();
+    UpdateDepth(sequence);
+    if (Bounded(sequence) == nullptr) return nullptr;
     if (sequence->right == nullptr) return sequence;
     RegisterUnnamedStatement(sequence->right);
     CheckEvaluate(sequence->right);
@@ -110,6 +132,8 @@ ExpNode* CExpression::ParseList() {
     m_nPosition += width;
     node->right = ParseDefinition();
     if (node->right == nullptr) return Fail(-1025, CString((char)OP_COMMA, 1), node);
+    UpdateDepth(node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -134,6 +158,8 @@ ExpNode* CExpression::ParseDefinition() {
     }
     return Fail(variable ? -1028 : -1029, variable ? ":=" : ":", definition);
   }
+  UpdateDepth(definition);
+  if (Bounded(definition) == nullptr) return nullptr;
   definition->flags |= NODE_DEFINING;
   Evaluate(definition, nullptr);
   definition->flags &= ~NODE_DEFINING;
@@ -149,6 +175,7 @@ ExpNode* CExpression::ParseOr() {
   while (MatchOrOperator()) {
     node = NewNode(OP_OR, node, ParseAnd());
     if (node->right == nullptr) return Fail(-1026, "||", node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -163,6 +190,7 @@ ExpNode* CExpression::ParseAnd() {
   while (MatchAndOperator()) {
     node = NewNode(OP_AND, node, ParseRelation());
     if (node->right == nullptr) return Fail(-1027, "&&", node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -209,6 +237,7 @@ ExpNode* CExpression::ParseRelation() {
       }
     node = NewNode(ComparisonByte(first, second), node, ParseSum());
     if (node->right == nullptr) return Fail(-1024, CString((char)node->op, 1), node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -228,6 +257,7 @@ ExpNode* CExpression::ParseSum() {
     m_nPosition += width;
     node = NewNode(op, node, ParseProduct());
     if (node->right == nullptr) return Fail(op == OP_ADD ? -1014 : -1015, op == OP_ADD ? "+" : "-", node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -247,6 +277,7 @@ ExpNode* CExpression::ParseProduct() {
     m_nPosition += width;
     node = NewNode(op, node, ParsePower());
     if (node->right == nullptr) return Fail(op == OP_MUL ? -1016 : -1017, op == OP_MUL ? "*" : "/", node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -262,6 +293,7 @@ ExpNode* CExpression::ParsePower() {
     ++m_nPosition;
     node = NewNode(OP_POW, node, ParseNot());
     if (node->right == nullptr) return Fail(-1018, "^", node);
+    if (Bounded(node) == nullptr) return nullptr;
     SkipBlanks();
   }
   return node;
@@ -273,14 +305,18 @@ ExpNode* CExpression::ParseNot() {
   SkipBlanks();
   if (At(m_nPosition) != '!') return ParsePrimary();
   ++m_nPosition;
+  NestingLevel level;
+  if (level.TooDeep()) return Fail(kTooDeep, kTooDeepText, nullptr);
   ExpNode* node = NewNode(OP_NOT, nullptr, ParseNot());
   if (node->right == nullptr) return Fail(-1030, "!", node);
-  return node;
+  return Bounded(node);
 }
 
 // primary: '-' sum | '(' list ')' | '|' list '|' | operand
 ExpNode* CExpression::ParsePrimary() {
   if (HasCompileMessages()) return nullptr;
+  NestingLevel level;
+  if (level.TooDeep()) return Fail(kTooDeep, kTooDeepText, nullptr);
   SkipBlanks();
   if (int width = IsUnaryMinus()) {
     m_nPosition += width;
@@ -290,7 +326,7 @@ ExpNode* CExpression::ParsePrimary() {
       FreeTree(node);
       return nullptr;
     }
-    return node;
+    return Bounded(node);
   }
   if (int width = MatchSymbol('(', m_strSource, m_nPosition)) {
     m_nPosition += width;
@@ -309,7 +345,7 @@ ExpNode* CExpression::ParsePrimary() {
     int close = MatchSymbol('|', m_strSource, m_nPosition);
     if (close == 0) return Fail(-1023, "|", inner);
     m_nPosition += close;
-    return NewNode(OP_ABS, inner);
+    return Bounded(NewNode(OP_ABS, inner));
   }
   return ParseOperand();
 }
@@ -343,7 +379,7 @@ ExpNode* CExpression::ParseMathFunction(const CString& name) {
     if (name != entry.name) continue;
     ExpNode* node = NewNode(entry.op, ParsePrimary());
     SkipBlanks();
-    return node;
+    return Bounded(node);
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 // Archive forms of formulas, formula values and parameters, formula packs, and the texts that
 // present a formula's parameters and output lines to the calculation dialogs and jobs.
+#include "foundation/NumberConvert.h"
 #include "formula/Persistence.h"
 
 #include <cstring>
@@ -229,7 +230,7 @@ CString CExpression::GetParamValuesText(const CExpression* formula) {
   for (POSITION pos = order->GetHeadPosition(); pos;) {
     auto* value = static_cast<CValue*>(order->GetNext(pos));
     CString number;
-    number.Format("%d", (int)value->GetValue(0));
+    number.Format("%d", TruncateToInt(value->GetValue(0)));
     text += number;
     if (pos) text += ",";
   }
@@ -269,7 +270,7 @@ int CExpression::CollectOutputLines(CString& text, CPtrArray& records) const {
       CPtrList* attributeOrder = attributes ? attributes->GetOrderList() : nullptr;
       int k = 0;
       for (POSITION at = attributeOrder ? attributeOrder->GetHeadPosition() : nullptr; at && k < 4; ++k) {
-        int v = (int)static_cast<CValue*>(attributeOrder->GetNext(at))->GetValue(0);
+        int v = TruncateToInt(static_cast<CValue*>(attributeOrder->GetNext(at))->GetValue(0));
         if (k == 0) record->flags |= v;
         else record->values[k - 1] = v;
       }

@@ -1,4 +1,5 @@
 #include "formula/QvDataSource.h"
+#include "foundation/NumberConvert.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -290,9 +291,9 @@ int CQvDataSource::AdjustForExRights(KLineRecord* record) const {
     if (item->byKind != 1) continue;
     if (later ? !(item->nDay > record->date) : !(item->nDay < record->date)) continue;
     for (int* price : {&record->open, &record->high, &record->low, &record->close})
-      *price = (int)(((*price / unit) + item->fCashTerm) / item->fFactor * unit);
-    record->volume = (DWORD)(record->volume * (double)item->fFactor);
-    record->amount = (int)(record->amount * (double)item->fFactor);
+      *price = TruncateToInt(((*price / unit) + item->fCashTerm) / item->fFactor * unit);
+    record->volume = TruncateToUnsigned(record->volume * (double)item->fFactor);
+    record->amount = TruncateToInt(record->amount * (double)item->fFactor);
   }
   return 1;
 }

@@ -21,7 +21,7 @@ bool LocateImage(const std::vector<BYTE>& file, const BITMAPINFOHEADER& bih, siz
   size_t table = (size_t)colours * sizeof(RGBQUAD);
   if (bih.biCompression == BI_BITFIELDS) table += 3 * sizeof(DWORD);
   bitsAt = sizeof(BITMAPFILEHEADER) + bih.biSize + table;
-  LONG height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
+  const long long height = bih.biHeight < 0 ? -(long long)bih.biHeight : bih.biHeight;
   size_t stride = (((size_t)bih.biWidth * bih.biBitCount + 31) / 32) * 4;
   size_t image = bih.biCompression == 0 || bih.biCompression == BI_BITFIELDS
                      ? stride * (size_t)height

@@ -254,7 +254,7 @@ int CCodeIndexFile::ReadRecord(const CodeInfo* code, void* buffer, int length) {
 }
 
 CDataBuffer* CCodeIndexFile::ReadDirectory(int* count) {
-  static CDataBuffer directory;
+  CDataBuffer& directory = m_directory;
   if (count) *count = 0;
   if (m_pFile == nullptr) return nullptr;
   return Guarded((CDataBuffer*)nullptr, [&]() -> CDataBuffer* {

@@ -46,6 +46,7 @@ class CCodeIndexFile : public CObject {
   void ForgetBlocks() { m_blocksKnown = false; }
 
   CFile* m_pFile = nullptr;
+  CDataBuffer m_directory;  // what ReadDirectory hands out, until its next call
   CMapStringToPtr* m_pCodeMap = nullptr;
 
  private:

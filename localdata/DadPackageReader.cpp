@@ -1,4 +1,5 @@
 #include "localdata/DadPackageReader.h"
+#include "foundation/NumberConvert.h"
 
 #include "localdata/StoreFile.h"
 
@@ -93,7 +94,7 @@ void CDadPackageReader::BuildIndex(int* continueFlag) {
 }
 
 CDataBuffer* CDadPackageReader::ReadBlock(const CodeInfo* code) {
-  static CDataBuffer block;
+  CDataBuffer& block = m_block;
   if (code == nullptr) return nullptr;
   auto found = m_index.find(KeyOf(*code));
   if (found == m_index.end() || found->second.bytes <= 0) return nullptr;
@@ -150,7 +151,7 @@ int CDadPackageReader::NextBlock(LONGLONG& offset) {
 }
 
 CDataBuffer* CDadPackageReader::ReadRawRecords(const CodeInfo* code) {
-  static CDataBuffer raw;
+  CDataBuffer& raw = m_raw;
   CDataBuffer* block = ReadBlock(code);
   if (block == nullptr) return nullptr;
   const int n = block->Length / (int)sizeof(DadRecord);
@@ -177,7 +178,7 @@ CDataBuffer* CDadPackageReader::StartKLines(const RequestHead* request, CDataBuf
 }
 
 CDataBuffer* CDadPackageReader::ReadKLines(const RequestHead* request, int priceUnit) {
-  static CDataBuffer lines;
+  CDataBuffer& lines = m_lines;
   CodeInfo code;
   int n = 0;
   CDataBuffer* block = StartKLines(request, lines, code, n);
@@ -190,17 +191,17 @@ CDataBuffer* CDadPackageReader::ReadKLines(const RequestHead* request, int price
     KLineRecord& k = reinterpret_cast<KLineRecord*>(lines.Data)[i];
     const CTime day((__time64_t)d.nTime);
     k.nTime = day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
-    k.nOpen = (int)(d.fOpen * unit);
-    k.nHigh = (int)(d.fHigh * unit);
-    k.nLow = (int)(d.fLow * unit);
-    k.nClose = (int)(d.fClose * unit);
-    k.nVolume = (int)d.fVolume;
+    k.nOpen = TruncateToInt(d.fOpen * unit);
+    k.nHigh = TruncateToInt(d.fHigh * unit);
+    k.nLow = TruncateToInt(d.fLow * unit);
+    k.nClose = TruncateToInt(d.fClose * unit);
+    k.nVolume = TruncateToInt(d.fVolume);
     if (index) {
       k.nAmount = d.nAmount;
     } else {
       float amount;
       memcpy(&amount, &d.nAmount, 4);
-      k.nAmount = (int)amount;
+      k.nAmount = TruncateToInt(amount);
     }
   }
   return &lines;

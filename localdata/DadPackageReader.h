@@ -17,7 +17,7 @@ class CDadPackageReader : public CKLineSource {
   CDataBuffer* ReadKLines(const RequestHead* request, int priceUnit) override;
   // The code's records as 30-byte package records.
   virtual CDataBuffer* ReadRawRecords(const CodeInfo* code);
-  // The record bytes of the code's block, in one buffer shared by every reader.
+  // The record bytes of the code's block, in the reader's own buffer (valid until its next read).
   virtual CDataBuffer* ReadBlock(const CodeInfo* code);
   virtual int ReadBlockHead(LONGLONG offset, CodeInfo* code);
   // Record bytes of the block at the offset (-1 when there is none); the offset moves past it.
@@ -50,4 +50,8 @@ class CDadPackageReader : public CKLineSource {
   CString m_strPath;
   std::map<std::string, BlockEntry> m_index;
   HWND m_hProgress = nullptr;
+  // What the reads hand out: each reader's own, so readers on other threads never share them.
+  CDataBuffer m_block;
+  CDataBuffer m_raw;
+  CDataBuffer m_lines;
 };

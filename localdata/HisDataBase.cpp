@@ -40,7 +40,8 @@ bool IsCalendarDate(int date) {
 }  // namespace
 
 CHisDataBase& GetHisDataBase() {
-  static CHisDataBase builder;
+  // One builder per thread: a chart's bars are not overwritten by a job building bars elsewhere.
+  thread_local CHisDataBase builder;
   return builder;
 }
 

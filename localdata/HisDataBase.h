@@ -34,7 +34,7 @@ class CHisDataBase {
   KLineRecord m_out{};
 };
 
-// The process-wide builder.
+// The calling thread's builder: what it hands out stays valid until that thread builds again.
 CHisDataBase& GetHisDataBase();
 // Hands the records to the builder (copied unchanged for multiplier 1 or under local periods).
 KLineHolder* GetHisDataRecords(KLineRecord* records, int count, const KLinePeriodBlock* block, int mode, int param);

@@ -63,11 +63,11 @@ KLineHolder* BuildUnmerged(std::vector<KLineRecord>& records, KLinePeriodBlock* 
 }  // namespace
 
 bool IsKLineRequestSized(const RequestHead* request) {
+  // The period block lies at 20..39: only a count of units that reaches past it says the request
+  // holds it. A zero or negative count promises 20 or 28 bytes, too few for the block.
   SHORT count;
   memcpy(&count, reinterpret_cast<const BYTE*>(request) + 16, 2);
-  if (count > 0) return count * 8 >= 20;
-  if (count < 0) return -count >= 20;
-  return true;
+  return count > 0 && count * 8 >= (int)sizeof(KLinePeriodBlock);
 }
 
 KLineHolder* LoadLocalKLines(const RequestHead* request, KLinePeriodBlock* block, int mode, int param) {

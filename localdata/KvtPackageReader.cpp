@@ -36,14 +36,14 @@ int CKvtPackageReader::NextBlock(LONGLONG& offset) {
 }
 
 CDataBuffer* CKvtPackageReader::ReadRawRecords(const CodeInfo* code) {
-  static CDataBuffer raw;
+  CDataBuffer& raw = m_raw;
   CDataBuffer* block = ReadBlock(code);
   if (block == nullptr || !raw.CopyFrom(*block)) return nullptr;
   return &raw;
 }
 
 CDataBuffer* CKvtPackageReader::ReadKLines(const RequestHead* request, int) {
-  static CDataBuffer lines;
+  CDataBuffer& lines = m_lines;
   CodeInfo code;
   int n = 0;
   CDataBuffer* block = StartKLines(request, lines, code, n);

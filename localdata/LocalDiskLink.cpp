@@ -80,7 +80,7 @@ CLocalDiskLink::~CLocalDiskLink() {
 bool CLocalDiskLink::Open(CString, int*) { return true; }
 
 CDataBuffer* CLocalDiskLink::ReadKLines(const RequestHead* request, int) {
-  static CDataBuffer records;
+  CDataBuffer& records = m_records;
   records.Free();
   if (request == nullptr) return nullptr;
   CodeInfo code;
@@ -163,7 +163,7 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
       ServeIndexTrendRequest(request, length);
       break;
     case 0x0400:
-      ServeKLineRequest(request);
+      ServeKLineRequest(request, length);
       break;
     case 0x0500:
       ServeInfoRequest(request, length);
@@ -320,7 +320,8 @@ void CLocalDiskLink::ServeRealtimeQuotes(const RequestHead* request, int length)
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 
-void CLocalDiskLink::ServeKLineRequest(const RequestHead* request) {
+void CLocalDiskLink::ServeKLineRequest(const RequestHead* request, int length) {
+  if (length < (int)offsetof(KLineRequest, nTail)) return;
   std::vector<BYTE> answer;
   if (BuildKLineAnswer(request, answer)) DeliverAnswer(answer.data(), (int)answer.size());
 }

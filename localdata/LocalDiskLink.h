@@ -49,7 +49,7 @@ class CLocalDiskLink : public CKLineSource {
   void ServeMinuteValueRequest(const RequestHead* request, int length);
   void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);
-  void ServeKLineRequest(const RequestHead* request);
+  void ServeKLineRequest(const RequestHead* request, int length);
   void ServeInfoRequest(const RequestHead* request, int length);
   void ServeFinanceRequest(const RequestHead* request);
   void ServeLargeOrderRequest(const RequestHead* request, int length);
@@ -80,6 +80,7 @@ class CLocalDiskLink : public CKLineSource {
   BYTE* m_pScratch = nullptr;
   int m_nHandle = 0;
   std::vector<std::vector<BYTE>>* m_pSink = nullptr;
+  CDataBuffer m_records;  // what ReadKLines hands out, until its next call
 };
 
 // Bytes of a market's own quote part in the cache record and in quote answers, by its class.

@@ -162,7 +162,8 @@ int ParseServiceTableToMap(CMapStringToPtr& map, const BYTE* head, const char* t
   }
   const int columns = atoi(fields[0]);
   const int rows = atoi(fields[1]);
-  if (columns < 1) {
+  // A negative row count would pass the shape check below and send the fill past the fields.
+  if (columns < 1 || rows < 0 || rows >= (int)fields.GetSize()) {
     error = "行列返回错误！";
     return -1;
   }

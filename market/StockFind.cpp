@@ -28,7 +28,7 @@ bool IsEmptyStock(const CStockInfo* stock) {
 }
 
 CStockInfo* StepStockOfType(LPCSTR text, WORD stockType, int flags, int step) {
-  CStockList* list;
+  CStockList* list = nullptr;
   const SHORT found = FindStockIndex(&list, text, stockType, flags);
   if (found < 0) return nullptr;
   const int first = GetStockTypeFirstIndex(stockType);
@@ -68,8 +68,10 @@ SHORT FindStockIndexAnyMarket(CStockList** list, LPCSTR text, int flags) {
 }
 
 CStockInfo* FindStock(LPCSTR text, WORD marketType, int flags, BOOL allowDefault) {
-  CStockList* list;
-  CStockInfo* stock = StockAt(list, FindStockIndex(&list, text, marketType, flags));
+  // The index first: it sets the list the stock is taken from.
+  CStockList* list = nullptr;
+  const SHORT index = FindStockIndex(&list, text, marketType, flags);
+  CStockInfo* stock = StockAt(list, index);
   if (stock == nullptr && !(flags & FIND_NO_DEFAULT) && allowDefault) return GetDefaultStock();
   return stock;
 }

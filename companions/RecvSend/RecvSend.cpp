@@ -57,6 +57,9 @@ struct Notice {
   INT_PTR stage = 0;
   std::string text;
   std::vector<uint8_t> bytes;
+  // Progress notices of a data answer share its one buffer: the bytes they point at are
+  // written before the notice is queued and never again, so no copy per notice is needed.
+  std::shared_ptr<const std::vector<uint8_t>> shared;
   int total = 0;
   int received = 0;
 };
@@ -166,7 +169,7 @@ void Deliver(int handle) {
         notice.nStage = item.stage;
         notice.nTotal = item.total;
         notice.nReceived = item.received;
-        notice.pData = item.bytes.data();
+        notice.pData = const_cast<BYTE*>(item.shared ? item.shared->data() : item.bytes.data());
         break;
       case 256:
         notice.pszStatus = item.text.c_str();
@@ -186,14 +189,14 @@ LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND RelayWindowOfThisThread() {
   static const char* className = "TevRecvSendRelay";
-  static bool registered = false;
-  if (!registered) {
+  // Links connect from several threads: the class is registered once, whoever comes first.
+  static std::once_flag registered;
+  std::call_once(registered, [] {
     WNDCLASS wc{};
     wc.lpfnWndProc = RelayProc;
     wc.lpszClassName = className;
     RegisterClass(&wc);
-    registered = true;
-  }
+  });
   const DWORD thread = GetCurrentThreadId();
   std::lock_guard<std::mutex> guard(g_lock);
   HWND& relay = g_relays[thread];
@@ -265,7 +268,8 @@ void ReaderMain(Connection* conn) {
     wire::Head head;
     if (!ReadAll(*conn, &head, sizeof head)) break;
     if (!wire::HeadIsValid(head)) break;
-    std::vector<uint8_t> body(head.length);
+    auto buffer = std::make_shared<std::vector<uint8_t>>(head.length);
+    std::vector<uint8_t>& body = *buffer;
     bool complete = true;
     uint32_t got = 0;
     while (got < head.length) {
@@ -281,7 +285,7 @@ void ReaderMain(Connection* conn) {
         n.stage = 1;
         n.total = (int)head.length;
         n.received = (int)got;
-        n.bytes.assign(body.begin(), body.begin() + got);
+        n.shared = buffer;
         Queue(*conn, std::move(n));
       }
     }
@@ -311,7 +315,7 @@ void ReaderMain(Connection* conn) {
         n.event = 32;
         n.stage = 4;
         n.total = n.received = (int)head.length;
-        n.bytes = std::move(body);
+        n.shared = buffer;
         Queue(*conn, std::move(n));
         break;
       }

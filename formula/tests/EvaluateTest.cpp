@@ -263,3 +263,34 @@ TEST_F(EvaluateTest, ParametersAndOneBarMode) {
   EXPECT_EQ(source.GetSeries(SERIES_CLOSE), whole.data);  // the source's own array, not a copy
 }
 }  // namespace
+
+namespace {
+FormulaAllocFn g_realAlloc = nullptr;
+void* FailingSeriesAlloc(INT_PTR arg, int kind) {
+  if (kind == FORMULA_MEM_VALUES) AfxThrowMemoryException();
+  return g_realAlloc ? g_realAlloc(arg, kind) : nullptr;
+}
+}  // namespace
+
+TEST_F(EvaluateTest, RunningOutOfMemoryFailsTheCalculationInsteadOfGivingInvalidValues) {
+  Fill({10, 11, 12});
+  CExpression f;
+  ASSERT_EQ(0, f.Compile(CString("C*2+MA(C,2)")));
+  g_realAlloc = g_pfnFormulaAlloc;
+  FormulaFreeFn realFree = g_pfnFormulaFree;
+  SetFormulaMemoryCallbacks(FailingSeriesAlloc, realFree);
+  CalcSeries slot(0u);
+  slot.source = &source;
+  double result = 0;
+  const int status = f.EvaluateRoot(&result, &slot);
+  SetFormulaMemoryCallbacks(g_realAlloc, realFree);
+  EXPECT_EQ(-2, status);
+  EXPECT_EQ(nullptr, slot.data);
+  // With memory back, the same formula calculates.
+  CalcSeries again(0u);
+  again.source = &source;
+  EXPECT_EQ(0, f.EvaluateRoot(&result, &again));
+  ASSERT_NE(nullptr, again.data);
+  ASSERT_GE(again.count, 3);
+  EXPECT_EQ(35.5, again.data[2].value);
+}

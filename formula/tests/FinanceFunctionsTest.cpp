@@ -145,6 +145,10 @@ TEST_F(FinanceFunctionsTest, SectorAveragesPerReportDate) {
       {"BLOCKCALC('7','tech',0,0)", {{40, 20221231}, {40, 20231231}}},
       {"BLOCKCALC('3','tech',20221231,20221231)", {{20, 20221231}}},
       {"BLOCKCALC('3','none',0,0)", {}},
+      // Sectors with no statements on the asked dates give an empty series.
+      {"BLOCKCALC('3','none',0,20231231)", {}},
+      {"BLOCKCALC('3','none',20220101,20231231)", {}},
+      {"BLOCKCALC('3','tech',20240101,20991231)", {}},
       {"BLOCKCALC('3','tech',0,0,PROFFINON('3',20210101,20231001),1)", {{20, 20221231}, {20, 20231231}, {X, 0}}},
   };
   for (const auto& c : cases) {

@@ -284,3 +284,43 @@ TEST_F(ParserTest, QuotedReferencesToFormulas) {
   EXPECT_EQ(-1010, GetCompileMessage(0)->code);
 }
 }  // namespace
+
+TEST_F(ParserTest, TextNestedTooDeepIsRefusedWithAMessageNotAStackOverflow) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  };
+  const std::string cases[] = {
+      repeat("(", 50000) + "1" + repeat(")", 50000),
+      repeat("-", 50000) + "1",
+      repeat("!", 50000) + "1",
+      repeat("|(", 20000) + "1" + repeat(")|", 20000),
+      repeat("ABS(", 20000) + "1" + repeat(")", 20000),
+      "1" + repeat("+1", 50000),
+      "1" + repeat("*2", 50000),
+      "1" + repeat(">1", 50000),
+      "1" + repeat(" AND 1", 50000),
+      "C" + repeat(",C", 50000),
+      repeat("1;", 50000),
+  };
+  for (const std::string& text : cases) {
+    CExpression f;
+    EXPECT_GE(f.Compile(CString(text.c_str())), 1) << text.substr(0, 20);
+    bool tooDeep = false;
+    for (int i = 0; i < GetCompileMessageCount(); ++i) tooDeep |= GetCompileMessage(i)->code == -1002 && GetCompileMessage(i)->token &&
+                                                   *GetCompileMessage(i)->token == "表达式嵌套太深";
+    EXPECT_TRUE(tooDeep) << text.substr(0, 20);
+    EXPECT_EQ(nullptr, f.GetRoot()) << text.substr(0, 20);
+  }
+  // Long but reasonable formulas still compile.
+  for (const std::string& text : {"1" + repeat("+1", 500), repeat("(", 150) + "1" + repeat(")", 150),
+                                  repeat("-", 150) + "1"}) {
+    CExpression f;
+    EXPECT_EQ(0, f.Compile(CString(text.c_str()))) << text.substr(0, 20);
+    ASSERT_NE(nullptr, f.GetRoot());
+    CalcSeries slot(0u);
+    double result = 0;
+    EXPECT_EQ(0, f.EvaluateRoot(&result, &slot));
+  }
+}

@@ -8,6 +8,7 @@
 #include "foundation/InfoConfigWorker.h"
 #include "foundation/MarketFilter.h"
 #include "foundation/tests/InfoFixture.h"
+#include <thread>
 
 namespace {
 
@@ -201,13 +202,12 @@ protected:
     DestroyWindow(m_hwnd);
     InfoConfigWorkerTest::TearDown();
   }
-  // Pumps this thread's queue until the worker's message has been handled.
+  // The worker sends its one notice when done: wait until it has arrived, then serve it.
   void WaitForCompletion() {
+    while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::yield();
     MSG msg;
-    while (g_done.count == 0) {
-      if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-      else Sleep(1);
-    }
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ASSERT_EQ(g_done.count, 1);
   }
   InfoConfigStartBlock Job(std::string& answer) {
     InfoConfigStartBlock job;

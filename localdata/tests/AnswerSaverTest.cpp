@@ -1,6 +1,9 @@
 // Answers kept on disk: K-line files of downloaded bars, downloaded files in their folders.
 #include "LocalDataFixture.h"
 #include "NoticeWindow.h"
+
+#include <thread>
+#include "NoticeWindow.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/PackedDate.h"
@@ -158,7 +161,11 @@ TEST_F(AnswerSaverTest, BothSectorHalvesStartTheConversionInEitherOrder) {
     const char* first;
     const char* second;
   } cases[] = {{"sysblock.dat", "SYSBLOCK.INI"}, {"sysblock.ini", "sysblock.dat"}};
+  // The conversion runs on its own thread and sends its end (wParam 2) to the install window.
+  NoticeWindow window;
+  SetInstallWindow(window.Handle());
   for (const Case& c : cases) {
+    NoticeWindow::Sent().clear();
     DeleteFolderTree(m_folder.Windows("Block").c_str());
     const char* dataOf[] = {c.first, c.second};
     for (int i = 0; i < 2; ++i) {
@@ -172,11 +179,16 @@ TEST_F(AnswerSaverTest, BothSectorHalvesStartTheConversionInEitherOrder) {
         EXPECT_FALSE(m_folder.Exists("Block/S.blk"));
       }
     }
-    // The conversion runs on its own thread; it has its parameters when the saver returns.
-    for (int wait = 0; wait < 200 && !(m_folder.Exists("Block/S.blk") && m_folder.Read("Block/S.blk").size() == 12); ++wait)
-      Sleep(10);
+    while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::yield();
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // serves the end notice
+    const UINT done = RegisterWindowMessage("DOWNLOAD_QV_MESSAGE");
+    int ends = 0;
+    for (const SentNotice& n : NoticeWindow::Sent()) ends += n.message == done && n.wParam == 2;
+    EXPECT_EQ(ends, 1) << c.first;
     EXPECT_EQ(m_folder.Read("Block/S.blk"), std::string("\x78\x03\0\0", 4) + members.substr(0, 8)) << c.first;
   }
+  SetInstallWindow(nullptr);
 }
 
 TEST_F(AnswerSaverTest, ClientVersionTellsTheInstallWindow) {

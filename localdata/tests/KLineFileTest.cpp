@@ -4,6 +4,8 @@
 #include "localdata/SampleData.h"
 
 #include <cstring>
+#include <thread>
+#include "localdata/HisDataBase.h"
 
 namespace {
 
@@ -243,4 +245,23 @@ TEST_F(KLineFileTest, SmallHelpers) {
   EXPECT_EQ(r[1].nAmount, 0);
   EXPECT_FALSE(CHisDataBase::IsSameWeek(20240132, 20240101));
   EXPECT_TRUE(CHisDataBase::IsSameWeek(20240110, 20240101));  // an earlier date counts as the same week
+}
+
+TEST_F(KLineFileTest, BarsBuiltOnAnotherThreadLeaveThisThreadsBarsAlone) {
+  WriteTenDays(m_code);
+  KLineRequest r = DayRequest(m_code, 3);
+  KLineHolder* mine = LoadLocalKLines(&r.head, &r.block, 0, 0);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(mine->nCount, 3);
+  std::thread other([] {
+    KLineRecord bars[5] = {Bar(20240101, 1), Bar(20240102, 2), Bar(20240103, 3), Bar(20240104, 4), Bar(20240105, 5)};
+    KLinePeriodBlock block{};
+    block.nMultiplier = 1;
+    block.wPeriodCode = PERIOD_DAY;
+    KLineHolder* theirs = GetHisDataRecords(bars, 5, &block, 0, 0);
+    EXPECT_EQ(theirs->nCount, 5);
+  });
+  other.join();
+  EXPECT_EQ(mine->nCount, 3);
+  EXPECT_EQ(mine->pRecords[0].nClose, 1008);
 }

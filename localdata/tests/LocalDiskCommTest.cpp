@@ -186,6 +186,24 @@ TEST_F(LocalDiskCommTest, RequestsCutShortAreNotServedAndAnswerNothing) {
   EXPECT_EQ(g_seen.size(), 6u);
 }
 
+TEST_F(LocalDiskCommTest, KLineRequestTooShortForItsPeriodBlockAnswersNothing) {
+  CLocalDiskLink* link = GetLocalDiskComm().FindLink(m_handle);
+  ASSERT_NE(link, nullptr);
+  const CodeInfo code = SampleStockCode(0x1100, 0);
+  // Count 0 passes the size rule with 20 bytes, count -1 with 28: the period block at 20..39 is
+  // not in either, and only the bytes given may be read (ASan guards the copy).
+  for (SHORT count : {(SHORT)0, (SHORT)-1, (SHORT)-5}) {
+    const int length = count == 0 ? 20 : 28;
+    KLineRequest full = DayKLineRequest(code, 10);
+    full.nCount = count;
+    std::vector<BYTE> packet((BYTE*)&full, (BYTE*)&full + length);
+    EXPECT_EQ(link->ServeRequest(reinterpret_cast<const RequestHead*>(packet.data()), length, 1), 1) << count;
+    EXPECT_TRUE(g_seen.empty()) << count;
+    std::vector<BYTE> answer;
+    EXPECT_FALSE(BuildKLineAnswer(&full.head, answer)) << count;
+  }
+}
+
 TEST_F(LocalDiskCommTest, OperationsReportTheirErrorTexts) {
   CLocalDiskComm& comm = GetLocalDiskComm();
   const std::vector<BYTE> info = Packet(0x0501, 0, 20);

@@ -3,6 +3,8 @@
 #include "localdata/KvtPackageReader.h"
 
 #include <climits>
+#include <cstddef>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -151,4 +153,42 @@ TEST_F(PackageReaderTest, DadCodesPricesAndTheLastBlock) {
   KvtRecord r;
   memcpy(&r, raw->Data, sizeof r);
   EXPECT_EQ(r.nTime, 20240103);
+}
+
+TEST_F(PackageReaderTest, DadFloatsOutOfRangeSaturate) {
+  // Prices, volume and amount beyond an int (and NaN) come out bounded, not undefined.
+  std::string block = DadBlock("SH600000", {3e9f, -3e9f, std::numeric_limits<float>::quiet_NaN()});
+  const size_t at = sizeof(DadBlockHead) + offsetof(DadRecord, fVolume);
+  const float huge = 1e30f;
+  memcpy(&block[at], &huge, 4);
+  memcpy(&block[sizeof(DadBlockHead) + offsetof(DadRecord, nAmount)], &huge, 4);
+  m_folder.Write("big.dad", block);
+  CDadPackageReader reader;
+  ASSERT_TRUE(reader.Open(m_folder.Windows("big.dad").c_str(), nullptr));
+  KLineRequest request = RequestFor(Code(0x1101, "600000"));
+  CDataBuffer* lines = reader.ReadKLines(&request.head, 1000);
+  ASSERT_NE(lines, nullptr);
+  const KLineRecord* k = reinterpret_cast<KLineRecord*>(lines->Data);
+  EXPECT_EQ(k[0].nClose, INT_MAX);
+  EXPECT_EQ(k[0].nVolume, INT_MAX);
+  EXPECT_EQ(k[0].nAmount, INT_MAX);
+  EXPECT_EQ(k[1].nOpen, INT_MIN);
+  EXPECT_EQ(k[2].nHigh, 0);
+}
+
+TEST_F(PackageReaderTest, EachReaderHandsOutItsOwnBuffers) {
+  m_folder.Write("a.dad", DadBlock("SH600000", {8.0f}));
+  m_folder.Write("b.dad", DadBlock("SH600000", {9.0f, 9.5f}));
+  CDadPackageReader a, b;
+  ASSERT_TRUE(a.Open(m_folder.Windows("a.dad").c_str(), nullptr));
+  ASSERT_TRUE(b.Open(m_folder.Windows("b.dad").c_str(), nullptr));
+  KLineRequest request = RequestFor(Code(0x1101, "600000"));
+  CDataBuffer* fromA = a.ReadKLines(&request.head, 1);
+  CDataBuffer* fromB = b.ReadKLines(&request.head, 1);
+  ASSERT_TRUE(fromA && fromB);
+  EXPECT_NE(fromA, fromB);
+  EXPECT_EQ(fromA->Length, 40);
+  EXPECT_EQ(reinterpret_cast<KLineRecord*>(fromA->Data)[0].nClose, 8);
+  const CodeInfo code = Code(0x1101, "600000");
+  EXPECT_NE(a.ReadBlock(&code), b.ReadBlock(&code));
 }

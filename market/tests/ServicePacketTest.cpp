@@ -121,6 +121,9 @@ TEST(ServicePacket, MalformedAnswersAreRefusedWithTheirCode) {
       {"head cut", good.substr(0, 30), -5, "数据包Packet数据长度错误"},
       {"value missing", ServicePayload("2,1,a,b,1,"), -99, "行列返回错误！"},
       {"no columns", ServicePayload("0,1,"), -1, "行列返回错误！"},
+      {"negative rows", ServicePayload("2,-1,a,"), -1, "行列返回错误！"},
+      {"negative rows, one row of fields", ServicePayload("3,-1,a,b,"), -1, "行列返回错误！"},
+      {"rows beyond the fields", ServicePayload("1,2147483647,a,"), -1, "行列返回错误！"},
       {"one field", ServicePayload("失败"), -99, "失败"},
       {"error answer", errorAnswer, 17, "拒绝"},
   };

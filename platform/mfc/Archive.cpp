@@ -497,6 +497,24 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   return pOb;
 }
 
+BOOL CArchive::IsLoadedSince(const CObject* pOb, size_t nMark) const {
+  if (pOb == nullptr) return FALSE;
+  for (size_t i = nMark; i < m_loadArray.size(); ++i)
+    if (!m_loadArray[i].isClass && m_loadArray[i].pointer == pOb) return TRUE;
+  return FALSE;
+}
+
+BOOL CArchive::ForgetLoadedSince(const CObject* pOb, size_t nMark) {
+  if (pOb == nullptr) return FALSE;
+  BOOL found = FALSE;
+  for (size_t i = nMark; i < m_loadArray.size(); ++i)
+    if (!m_loadArray[i].isClass && m_loadArray[i].pointer == pOb) {
+      m_loadArray[i].pointer = nullptr;
+      found = TRUE;
+    }
+  return found;
+}
+
 CObject* AfxReadObjectFromArchive(CArchive& ar, const CRuntimeClass* pClass) { return ar.ReadObject(pClass); }
 
 void CRuntimeClass::Store(CArchive& ar) const {

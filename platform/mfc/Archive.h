@@ -75,6 +75,13 @@ class CArchive {
   void MapObject(const CObject* pOb);
   void SetStoreParams(UINT nHashSize = 2053, UINT nBlockSize = 128);
   void SetLoadParams(UINT nGrowBy = 1024);
+  // Loading: a mark of the objects read so far, and whether an object was created after a mark
+  // (not a back-reference to an older one). A collection whose load fails frees what it created.
+  size_t GetLoadMark() const { return m_loadArray.size(); }
+  BOOL IsLoadedSince(const CObject* pOb, size_t nMark) const;
+  // Like IsLoadedSince, and forgets the object when it was: its deleter then deletes it once,
+  // however many places of a collection refer to it.
+  BOOL ForgetLoadedSince(const CObject* pOb, size_t nMark);
 
   // String lengths: byte below 0xFF; FF + WORD below 0xFFFE; FF FFFF + DWORD. Reading also
   // accepts the FF FEFF marker of a UTF-16 string and reports 2-byte characters.

@@ -206,12 +206,21 @@ void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar) {
   // pieces, so that the end of the file is met before memory runs out.
   DWORD_PTR nCount = ar.ReadCount();
   SetSize(0);
+  const size_t nMark = ar.GetLoadMark();
   INT_PTR nDone = 0, nPiece = 4096;
-  while ((DWORD_PTR)nDone < nCount) {
-    INT_PTR n = (INT_PTR)((nCount - nDone) < (DWORD_PTR)nPiece ? (nCount - nDone) : nPiece);
-    SetSize(nDone + n);
-    SerializeElements<TYPE>(ar, m_pData + nDone, n);
-    nDone += n;
-    nPiece *= 2;
+  try {
+    while ((DWORD_PTR)nDone < nCount) {
+      INT_PTR n = (INT_PTR)((nCount - nDone) < (DWORD_PTR)nPiece ? (nCount - nDone) : nPiece);
+      SetSize(nDone + n);
+      SerializeElements<TYPE>(ar, m_pData + nDone, n);
+      nDone += n;
+      nPiece *= 2;
+    }
+  } catch (...) {
+    if constexpr (afx_detail::kIsObjectPointer<TYPE>) {
+      afx_detail::FreeLoadedElements(ar, nMark, m_pData, m_nSize);
+      SetSize(0);
+    }
+    throw;
   }
 }

@@ -32,10 +32,21 @@ void ZeroBytes(void* p, size_t n);
 
 // Any archived object, refused unless it is of the class (which itself need not be serialisable).
 CObject* ReadObjectOfKind(CArchive& ar, CRuntimeClass* pClass);
-
 template <class T>
 inline constexpr bool kIsObjectPointer =
     std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+// A collection whose load failed part-way: deletes the objects its load created (never those it
+// only refers back to) and clears their places, so neither a leak nor a double delete follows.
+template <class TYPE>
+void FreeLoadedElements(CArchive& ar, size_t nMark, TYPE* pElements, INT_PTR nCount) {
+  if constexpr (kIsObjectPointer<TYPE>) {
+    for (INT_PTR i = 0; i < nCount; ++i) {
+      if (pElements[i] && ar.ForgetLoadedSince(pElements[i], nMark)) delete pElements[i];
+      pElements[i] = nullptr;
+    }
+  }
+}
 
 // Elements are made as the class library made them: on zeroed memory, so that members a
 // constructor leaves alone read as 0.

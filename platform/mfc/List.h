@@ -208,9 +208,21 @@ void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar) {
     return;
   }
   DWORD_PTR nNewCount = ar.ReadCount();
-  while (nNewCount-- > 0) {
-    TYPE newData{};
-    SerializeElements<TYPE>(ar, &newData, 1);
-    AddTail(newData);
+  const INT_PTR nKept = m_nCount;
+  const size_t nMark = ar.GetLoadMark();
+  try {
+    while (nNewCount-- > 0) {
+      TYPE newData{};
+      SerializeElements<TYPE>(ar, &newData, 1);
+      AddTail(newData);
+    }
+  } catch (...) {
+    if constexpr (afx_detail::kIsObjectPointer<TYPE>) {
+      while (m_nCount > nKept) {
+        TYPE data = RemoveTail();
+        afx_detail::FreeLoadedElements(ar, nMark, &data, 1);
+      }
+    }
+    throw;
   }
 }

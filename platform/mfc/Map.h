@@ -5,6 +5,9 @@
 #include "mfc/ElementHelpers.h"
 #include "mfc/Plex.h"
 
+#include <utility>
+#include <vector>
+
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject {
  public:
@@ -199,11 +202,26 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar) {
     return;
   }
   DWORD_PTR nNewCount = ar.ReadCount();
-  while (nNewCount-- > 0) {
-    KEY newKey{};
-    VALUE newValue{};
-    SerializeElements<KEY>(ar, &newKey, 1);
-    SerializeElements<VALUE>(ar, &newValue, 1);
-    SetAt(newKey, newValue);
+  const size_t nMark = ar.GetLoadMark();
+  try {
+    while (nNewCount-- > 0) {
+      KEY newKey{};
+      VALUE newValue{};
+      SerializeElements<KEY>(ar, &newKey, 1);
+      SerializeElements<VALUE>(ar, &newValue, 1);
+      SetAt(newKey, newValue);
+    }
+  } catch (...) {
+    if constexpr (afx_detail::kIsObjectPointer<VALUE>) {
+      // Entries holding objects this load made go, and the objects with them (once each).
+      std::vector<std::pair<KEY, VALUE>> made;
+      for (CAssoc* p = m_nCount ? FirstFrom(0) : nullptr; p; p = Next(p))
+        if (p->value && ar.IsLoadedSince(p->value, nMark)) made.emplace_back(p->key, p->value);
+      for (auto& [key, value] : made) {
+        RemoveKey(key);
+        afx_detail::FreeLoadedElements(ar, nMark, &value, 1);
+      }
+    }
+    throw;
   }
 }

@@ -409,7 +409,7 @@ BOOL CPropertySheet::CreateSheetWindow(CWnd* pParentWnd, DWORD dwStyle, BOOL bMo
   short y = (short)(kMargin + h + kGap);
   short right = (short)(kMargin + w);
   auto add = [&](int id, const char* text, DWORD style) {
-    buttons[nButtons++] = {WC_BUTTON, id, 0, y, kButtonW, kButtonH, style | WS_TABSTOP, text};
+    buttons[nButtons++] = {WC_BUTTON, id, 0, y, kButtonW, kButtonH, (DWORD)(style | WS_TABSTOP), text};
   };
   add(IDOK, "确定", BS_DEFPUSHBUTTON);
   add(IDCANCEL, "取消", BS_PUSHBUTTON);

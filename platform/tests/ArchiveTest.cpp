@@ -371,6 +371,50 @@ TEST(Archive, DamagedObjectStreamsFailCleanly) {
   }
 }
 
+TEST(Archive, CollectionDamagedAtALaterElementFreesTheElementsItRead) {
+  // The third element is cut short: the two before it were made by the load and must go with the
+  // collection (the leak checker fails the run otherwise); the object read before it stays.
+  CTestShape kept(7), a(1), b(2), c(3);
+  CObArray array;
+  array.Add(&kept);  // a back-reference to the object read first
+  array.Add(&a);
+  array.Add(&b);
+  array.Add(&c);
+  CObList list;
+  for (CObject* p : {(CObject*)&kept, (CObject*)&a, (CObject*)&b, (CObject*)&c}) list.AddTail(p);
+  CMapStringToOb map;
+  map.SetAt("k", &kept);
+  map.SetAt("a", &a);
+  map.SetAt("b", &b);
+  map.SetAt("c", &c);
+  for (CObject* collection : {(CObject*)&array, (CObject*)&list, (CObject*)&map}) {
+    std::string bytes = Stored([&](CArchive& ar) { ar << &kept << collection; });
+    bytes.resize(bytes.size() - 2);
+    CObject* first = nullptr;
+    int cause = ArchiveCause(bytes, [&](CArchive& ar) {
+      ar >> first;
+      CObject* read = nullptr;
+      ar >> read;
+    });
+    EXPECT_EQ(cause, CArchiveException::endOfFile) << collection->GetRuntimeClass()->m_lpszClassName;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<CTestShape*>(first)->m_value, 7);
+    delete first;
+  }
+}
+
+TEST(Archive, CollectionHoldingOneObjectTwiceFreesItOnceWhenDamaged) {
+  // A list whose first two elements are one array (the second a back-reference), then an index
+  // that names nothing: the array goes once, not once per place.
+  const std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 7, 0}) + "CObList" + Bytes({3, 0, 0xFF, 0xFF, 0, 0, 8, 0}) +
+                            "CObArray" + Bytes({0, 0, 4, 0, 0x40, 0});
+  int cause = ArchiveCause(bytes, [](CArchive& ar) {
+    CObject* read = nullptr;
+    ar >> read;
+  });
+  EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
 TEST(Archive, ObjectOfTheWrongClassIsRefused) {
   CTestShape shape(3);
   std::string bytes = Stored([&](CArchive& ar) { ar << &shape; });

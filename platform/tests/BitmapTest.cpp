@@ -101,6 +101,42 @@ TEST(BmpFile, WritesTheWindowsHeaders) {
   DeleteDC(screen);
 }
 
+namespace {
+
+std::string FileHead(size_t total, size_t bitsAt) {
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfSize = (DWORD)total;
+  fh.bfOffBits = (DWORD)bitsAt;
+  return std::string(reinterpret_cast<const char*>(&fh), sizeof fh);
+}
+
+// A file of only a core header of the given depth and 65535 x 65535, and `extra` bytes of bits.
+std::string Core(WORD bitCount, size_t extra) {
+  BITMAPCOREHEADER c{};
+  c.bcSize = sizeof c;
+  c.bcWidth = c.bcHeight = 65535;
+  c.bcPlanes = 1;
+  c.bcBitCount = bitCount;
+  const size_t at = sizeof(BITMAPFILEHEADER) + sizeof c;
+  return FileHead(at + extra, at) + std::string(reinterpret_cast<const char*>(&c), sizeof c) + std::string(extra, '\0');
+}
+
+std::string Info(WORD bitCount, DWORD compression) {
+  BITMAPINFOHEADER h{};
+  h.biSize = sizeof h;
+  h.biWidth = h.biHeight = 65536;
+  h.biPlanes = 1;
+  h.biBitCount = bitCount;
+  h.biCompression = compression;
+  h.biClrUsed = 2;
+  const size_t at = sizeof(BITMAPFILEHEADER) + sizeof h + 8;
+  return FileHead(at + 4, at) + std::string(reinterpret_cast<const char*>(&h), sizeof h) + std::string(8, '\0') +
+         std::string("\x00\x00\x00\x01", 4);
+}
+
+}  // namespace
+
 TEST(BmpFile, RejectsDamagedFilesWithoutReadingPastThem) {
   ScratchFolder dir;
   RecordingDC dc(4, 4);
@@ -118,6 +154,11 @@ TEST(BmpFile, RejectsDamagedFilesWithoutReadingPastThem) {
       {"offset past end", [&] { std::string s = bytes; s[10] = (char)0xFF; s[11] = (char)0x7F; return s; }()},
       {"absurd width", [&] { std::string s = bytes; s[18] = s[19] = s[20] = (char)0xFF; s[21] = 0x7F; return s; }()},
       {"empty", ""},
+      // A 26-byte file: core header of depth 0 and 65535 x 65535 would have its rows take no bytes.
+      {"core header of depth 0", Core(0, 0)},
+      {"core header of depth 7", Core(7, 0)},
+      // Run-length pictures far larger than their few bytes could describe.
+      {"tiny RLE8 of 65536 x 65536", Info(8, BI_RLE8)},
   };
   for (const Case& c : cases) {
     dir.Write("bad.bmp", c.data);

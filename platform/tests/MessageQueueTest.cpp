@@ -17,8 +17,16 @@ struct MessageQueueTest : ::testing::Test {
 
 std::atomic<std::thread::id> g_servedOn;
 
+std::atomic<int> g_served{0};
+
+// Waits (without a clock) until a send to this thread's queue has arrived.
+void AwaitIncomingSend() {
+  while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::yield();
+}
+
 LRESULT CALLBACK AddingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_USER + 1) {
+    ++g_served;
     g_servedOn = std::this_thread::get_id();
     return (LRESULT)(w + (WPARAM)l);
   }
@@ -53,8 +61,8 @@ TEST_F(MessageQueueTest, SendFromAWorkerWaitsUntilTheOwnerPumps) {
     returned = true;
     PostMessage(w, WM_USER + 9, 0, 0);  // wakes the owner's GetMessage
   });
-  // Nobody pumps yet: the worker stays blocked.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The send has arrived but nobody pumps yet: the worker cannot have returned.
+  AwaitIncomingSend();
   EXPECT_FALSE(returned);
   MSG msg;
   ASSERT_GT(GetMessage(&msg, nullptr, 0, 0), 0);  // serves the send inside, returns the post
@@ -105,20 +113,32 @@ TEST_F(MessageQueueTest, RepliesEarlyAndKnowsWhenInASend) {
   EXPECT_EQ(inSend, TRUE);
 }
 
-TEST_F(MessageQueueTest, SendTimesOutWhenTheOwnerNeverPumps) {
+TEST_F(MessageQueueTest, SendTimesOutOnTheLayersClockAndIsNeverDeliveredLate) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
   HWND w = MakeAdder();
+  g_served = 0;
+  std::atomic<bool> returned{false};
   DWORD_PTR result = 123;
   LRESULT ok = 1;
   DWORD error = 0;
   std::thread worker([&] {
     ok = SendMessageTimeout(w, WM_USER + 1, 1, 1, SMTO_NORMAL, 30, &result);
     error = GetLastError();
+    returned = true;
   });
+  AwaitIncomingSend();
+  clock.Advance(29);
+  EXPECT_FALSE(returned);  // real time passing does not end the wait; only the layer's clock does
+  clock.Advance(1);
   worker.join();
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(result, 0u);
   EXPECT_EQ(error, (DWORD)ERROR_TIMEOUT);
-  Pump();  // the late message is still delivered
+  // The withdrawn send is not served later: its parameters may point into a finished frame.
+  EXPECT_FALSE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE);
+  Pump();
+  EXPECT_EQ(g_served.load(), 0);
 }
 
 TEST_F(MessageQueueTest, MessagesComeSentPostedInputQuitPaintTimer) {
@@ -135,10 +155,8 @@ TEST_F(MessageQueueTest, MessagesComeSentPostedInputQuitPaintTimer) {
   PostMessage(w, WM_USER + 1, 0, 0);
   PostMessage(w, WM_USER + 2, 0, 0);
   PostQuitMessage(3);
-  std::thread([&] { SendMessage(w, WM_USER + 10, 0, 0); }).detach();
-  // Wait until the send has arrived.
-  for (int i = 0; i < 1000 && !(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread sender([w] { SendMessage(w, WM_USER + 10, 0, 0); });
+  AwaitIncomingSend();
 
   std::vector<UINT> order;
   MSG msg;
@@ -156,6 +174,7 @@ TEST_F(MessageQueueTest, MessagesComeSentPostedInputQuitPaintTimer) {
   EXPECT_EQ(log.front().msg, (UINT)WM_USER + 10);  // the send was served before anything was returned
   std::vector<UINT> want{WM_USER + 1, WM_USER + 2, WM_KEYDOWN, WM_QUIT, WM_PAINT, WM_TIMER};
   EXPECT_EQ(order, want);
+  sender.join();
   platform::user::InjectKey('A', false);
   Pump();
 }

@@ -1,7 +1,10 @@
 #include "win32/Printf.h"
 #include "win32/Mbstring.h"
 
+#include <climits>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -91,6 +94,22 @@ TEST(Printf, TextConversions) {
   int sink = 7;
   EXPECT_EQ(Format("ab%n", &sink), "ab");
   EXPECT_EQ(sink, 7) << "%n never writes";
+}
+
+TEST(Printf, HugeWidthsAndPrecisionsNeitherOverflowNorAllocateWhatTheyName) {
+  // Widths written past INT_MAX, or given as INT_MIN, neither overflow nor build gigabytes:
+  // fields are cut at 64 KiB.
+  const std::string cut[] = {
+      Format("%99999999999999999999d", 5), Format("%2000000000d", 5),         Format("%*d", INT_MIN, 5),
+      Format("%.99999999999999999999d", 5), Format("%.2000000000f", 1.5),     Format("%.*e", INT_MAX, 1.5),
+      Format("%70000s", "abc"),
+  };
+  for (size_t i = 0; i < std::size(cut); ++i) {
+    EXPECT_GE(cut[i].size(), 65536u) << i;
+    EXPECT_LE(cut[i].size(), 65536u + 8) << i;
+  }
+  EXPECT_EQ(Format("%.99999999999s", "abc"), "abc");  // a string precision only limits
+  EXPECT_EQ(Format("%-3d|", 5), "5  |");
 }
 
 TEST(Printf, SnprintfReturnsAndTerminatesAsTheRuntime) {

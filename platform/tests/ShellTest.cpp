@@ -205,9 +205,15 @@ TEST_F(ShellTest, LinksOnTheDesktopOrInTheMenuAlsoGetADesktopEntry) {
   EXPECT_NE(document.find("Type=Link\nURL=file://" + m_dir.Linux("readme.txt") + "\n"), std::string::npos) << document;
 }
 
-TEST_F(ShellTest, ChangeNoticeIsAccepted) {
+TEST_F(ShellTest, ChangeNoticeTouchesNothingOnDisk) {
+  // Nothing on Linux listens for shell change notices: the call is taken and leaves the named
+  // path and the user's folders as they were, whatever items it carries.
+  const std::string named = m_dir.Linux("noticed.txt");
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSHNOWAIT, nullptr, nullptr);
-  SHChangeNotify(SHCNE_CREATE, SHCNF_PATH, "Z:\\x", nullptr);
+  const std::string windows = "Z:" + named;
+  SHChangeNotify(SHCNE_CREATE, SHCNF_PATH, windows.c_str(), nullptr);
+  SHChangeNotify(SHCNE_DELETE, SHCNF_PATH, "", "Z:\\");
+  EXPECT_FALSE(m_dir.Exists("noticed.txt"));
 }
 
 }  // namespace

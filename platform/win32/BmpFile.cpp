@@ -41,11 +41,15 @@ HBITMAP Build(const uint8_t* infoBytes, size_t infoSize, const uint8_t* bits, si
   if (!ParseBitmapInfo(bmi, DIB_RGB_COLORS, l)) return nullptr;
   if (map3d) Map3DColors(l.colors);
   std::vector<uint32_t> px;
+  const size_t pixels = (size_t)l.width * l.height;
   if (l.compression == BI_RLE4 || l.compression == BI_RLE8) {
+    // A run or a skip of a few bytes covers at most some rows: a picture far larger than its
+    // bytes could describe is refused before its pixels are allocated.
+    if (pixels > (bitsSize + 2) * 32768) return nullptr;
     if (!DecodeRle(l, bits, bitsSize, px)) return nullptr;
   } else {
     if ((size_t)l.Stride() * l.height > bitsSize) return nullptr;  // truncated file
-    px.resize((size_t)l.width * l.height);
+    px.resize(pixels);
     for (int y = 0; y < l.height; ++y) {
       int row = l.topDown ? y : l.height - 1 - y;
       DecodeRow(l, bits + (size_t)row * l.Stride(), px.data() + (size_t)y * l.width);

@@ -66,6 +66,9 @@ bool ParseBitmapInfo(const BITMAPINFO* bmi, UINT, DibLayout& out) {
     out.bpp = c.bcBitCount;
     out.compression = BI_RGB;
     out.colors.clear();
+    // Only the depths a core header can carry: a zero depth would make rows of no bytes, and a
+    // picture of any size would pass as fully present.
+    if (out.bpp != 1 && out.bpp != 4 && out.bpp != 8 && out.bpp != 24) return false;
     if (out.bpp <= 8)
       for (int i = 0; i < (1 << out.bpp); ++i) {
         const uint8_t* t = after + i * 3;

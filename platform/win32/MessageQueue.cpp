@@ -97,22 +97,35 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // Waits on the caller's queue for a send to finish, serving sends that arrive meanwhile so two
-// threads sending to each other never lock up.
-bool AwaitReply(Queue& me, SentMessage& sm, UINT timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// threads sending to each other never lock up. The time limit is on the layer's clock. A send
+// that times out before its receiver took it is withdrawn, so it is never delivered later with
+// parameters that may point into the sender's finished frame; one already being served is
+// waited for, for the same reason.
+bool AwaitReply(Queue& me, Queue& target, const std::shared_ptr<SentMessage>& sm, UINT timeoutMs, uint64_t sentAt) {
+  const uint64_t deadline = sentAt + timeoutMs;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(QueueLock());
-      while (!sm.done && me.incoming.empty()) {
+      while (!sm->done && me.incoming.empty()) {
         if (timeoutMs == INFINITE) {
           me.cv.wait(lock);
-        } else if (me.cv.wait_until(lock, deadline) == std::cv_status::timeout && !sm.done &&
-                   me.incoming.empty()) {
-          sm.abandoned = true;
-          return false;
+          continue;
         }
+        const uint64_t now = platform::CurrentClock().MonotonicMs();
+        if (now >= deadline) {
+          auto queued = std::find(target.incoming.begin(), target.incoming.end(), sm);
+          if (queued != target.incoming.end()) {
+            target.incoming.erase(queued);
+            sm->abandoned = true;
+            return false;
+          }
+          me.cv.wait(lock);  // the receiver is serving it now
+          continue;
+        }
+        // Short slices: a manual clock moves without waking anyone.
+        me.cv.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(deadline - now, 8)));
       }
-      if (sm.done) return true;
+      if (sm->done) return true;
     }
     ServeIncomingSends();
   }
@@ -138,6 +151,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs, 
   sm->wParam = wParam;
   sm->lParam = lParam;
   sm->sender = me;
+  const uint64_t sentAt = platform::CurrentClock().MonotonicMs();
   {
     std::lock_guard<std::mutex> lock(QueueLock());
     if (!target->alive) {
@@ -149,7 +163,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT timeoutMs, 
     target->wakeSeq++;
     target->cv.notify_all();
   }
-  if (!AwaitReply(*me, *sm, timeoutMs)) {
+  if (!AwaitReply(*me, *target, sm, timeoutMs, sentAt)) {
     *ok = false;
     SetLastError(ERROR_TIMEOUT);
     return 0;
@@ -367,6 +381,7 @@ void ServeIncomingSends() {
       if (q->incoming.empty()) return;
       sm = q->incoming.front();
       q->incoming.pop_front();
+      if (sm->abandoned) continue;
       q->serving.push_back(sm);
     }
     LRESULT r = Deliver(sm->hwnd, sm->msg, sm->wParam, sm->lParam);

@@ -2,6 +2,8 @@
 
 #include "win32/TextCodecDetail.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,20 @@
 
 namespace platform {
 namespace {
+
+// Widths and number precisions beyond this are cut to it: a format (which may come from a
+// file) names the size of what is built, and no text needs more padding or digits than this.
+constexpr int kMaxField = 65536;
+
+// A field number read from the format, saturating instead of overflowing.
+int ReadFieldNumber(const char*& p) {
+  long long n = 0;
+  while (*p >= '0' && *p <= '9') {
+    n = n * 10 + (*p++ - '0');
+    if (n > INT_MAX) n = INT_MAX;
+  }
+  return (int)n;
+}
 
 struct Conversion {
   bool left = false, plus = false, space = false, alt = false, zero = false;
@@ -126,6 +142,7 @@ void StripFractionZeros(std::string& s) {
 // The body (no sign) of one floating conversion.
 std::string FloatBody(double a, char conv, int precision, bool alt) {
   if (precision < 0) precision = 6;
+  if (precision > kMaxField) precision = kMaxField;
   Decimal d = Decompose(a);
   std::string out;
   switch (conv) {
@@ -178,7 +195,7 @@ void Integer(std::string& out, const Conversion& s, char conv, uint64_t magnitud
   int n = 0;
   for (uint64_t v = magnitude; v; v /= base) buf[n++] = digitSet[v % base];
   std::string body;
-  const int minDigits = s.precision < 0 ? 1 : s.precision;
+  const int minDigits = s.precision < 0 ? 1 : std::min(s.precision, kMaxField);
   if (n < minDigits) body.append(minDigits - n, '0');
   while (n) body += buf[--n];
   const char* prefix = "";
@@ -228,15 +245,14 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
       else break;
     }
     if (*p == '*') {
-      s.width = va_arg(ap, int);
-      if (s.width < 0) {
-        s.left = true;
-        s.width = -s.width;
-      }
+      const int width = va_arg(ap, int);
+      if (width < 0) s.left = true;
+      s.width = width == INT_MIN ? INT_MAX : width < 0 ? -width : width;
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') s.width = s.width * 10 + (*p++ - '0');
+      s.width = ReadFieldNumber(p);
     }
+    if (s.width > kMaxField) s.width = kMaxField;
     if (*p == '.') {
       ++p;
       s.precision = 0;
@@ -245,7 +261,7 @@ void AppendFormatV(std::string& out, const char* format, va_list args, PrintfDia
         if (s.precision < 0) s.precision = -1;
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') s.precision = s.precision * 10 + (*p++ - '0');
+        s.precision = ReadFieldNumber(p);
       }
     }
     // Argument size.
