@@ -70,6 +70,7 @@ TEST(UiSoundPlayer, MenuSoundsUseTheSchemeAliasesWithoutDefaultSound) {
 
 // A busy sound thread drops the requests that come meanwhile.
 TEST(UiSoundPlayer, RequestsWhileASoundPlaysAreDropped) {
+  GetSoundPlayer();  // the player's idle event exists from its first use on
   HANDLE idle = ::OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, "CUiSoundPlayer__InternalSoundThredadParms_t");
   ASSERT_NE(idle, nullptr);
   ::WaitForSingleObject(idle, INFINITE);  // now "a sound thread is busy"
