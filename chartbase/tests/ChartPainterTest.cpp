@@ -193,6 +193,19 @@ TEST_F(ChartPainterTest, AnchoredTextAndMarks) {
   ASSERT_NE(text, nullptr);
   EXPECT_LE(std::abs((text->rect.left + text->rect.right) / 2 - 200), 1);
   EXPECT_EQ(text->rect.top, 40);
+  // Right and middle (the scales' labels): the text ends at x, its middle on y.
+  p.SetTextAlign(2, 4);
+  p.DrawTextAt(300, 100, 0, "Right");
+  text = Text("Right");
+  ASSERT_NE(text, nullptr);
+  EXPECT_LE(std::abs(text->rect.right - 300), 1);
+  EXPECT_LE(std::abs((text->rect.top + text->rect.bottom) / 2 - 100), 1);
+  p.SetTextAlign(0, 8);
+  p.DrawTextAt(50, 200, 0, "Low");
+  text = Text("Low");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->rect.left, 50);
+  EXPECT_LE(std::abs(text->rect.bottom - 200), 1);
 
   const size_t before = surface.Calls().size();
   p.DrawSignalMark(100, 100, 3, 6, nullptr);
