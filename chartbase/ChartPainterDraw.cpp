@@ -1,6 +1,7 @@
 // The painter's drawing primitives: lines, dotted grid lines, the grid, axis lines, anchored text,
 // signal marks, title buttons, event icons, title strips and the shape hit test.
 #include <cmath>
+#include <vector>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
@@ -60,11 +61,22 @@ void CChartPainter::DrawLine(int x1, int y1, int x2, int y2, int width, int penS
 void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char step, const ColorSetting* entry) {
   if (!dc) return;
   if (step != 0) {
-    if (!entry) return;
-    if (y1 == y2)
-      for (int x = x1; x <= x2; x += step) dc->SetPixel(x, y1, entry->color);
-    else
-      for (int y = y1; y <= y2; y += step) dc->SetPixel(x1, y, entry->color);
+    if (!entry || step < 0) return;
+    // Single pixels every step, drawn as one-pixel segments in one call: a grid line of a wide
+    // chart has hundreds of dots.
+    const bool across = y1 == y2;
+    const int from = across ? x1 : y1, to = across ? x2 : y2;
+    if (to < from) return;
+    const int dots = (to - from) / step + 1;
+    std::vector<POINT> points((size_t)dots * 2);
+    std::vector<DWORD> counts((size_t)dots, 2);
+    for (int i = 0; i < dots; ++i) {
+      const int at = from + i * step;
+      points[2 * i] = across ? POINT{at, y1} : POINT{x1, at};
+      points[2 * i + 1] = across ? POINT{at + 1, y1} : POINT{x1, at + 1};
+    }
+    ScopedPen pen(dc, PS_SOLID, 1, entry->color);
+    dc->PolyPolyline(points.data(), counts.data(), dots);
     return;
   }
   if (entry) {

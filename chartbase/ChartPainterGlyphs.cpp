@@ -32,12 +32,10 @@ void Segment(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->LineTo(x2, y2);
 }
 
+// (left, top) -> (right, top) -> (right, bottom) -> (left, bottom) -> back, in one call.
 void Outline(CDC* dc, int left, int top, int right, int bottom) {
-  dc->MoveTo(left, top);
-  dc->LineTo(right, top);
-  dc->LineTo(right, bottom);
-  dc->LineTo(left, bottom);
-  dc->LineTo(left, top);
+  const POINT path[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+  dc->Polyline(path, 5);
 }
 
 // A box's width from its share of the plot; pinned so that huge weights cannot overflow.

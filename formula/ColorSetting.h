@@ -21,6 +21,9 @@ struct ColorSetting {
   // copies as well, a heap copy of it is appended to that list (its owner frees it).
   void Set(short id, COLORREF color, LPCSTR name, CPtrArray* list = nullptr, int penStyle = -1,
            int penWidth = 0, CPtrArray* defaultCopies = nullptr);
-  // Each of the three colour bytes inverted: what exclusive-or drawing shows.
-  COLORREF GetInvertedColor() const { return color ^ 0xFFFFFF; }
+  COLORREF GetColor() const { return color; }
+  COLORREF GetColorValue() const { return color; }
+  // Each of the three colour bytes inverted: what exclusive-or drawing shows. The high byte is 0
+  // whatever is stored there, so the result is always a plain colour.
+  COLORREF GetInvertedColor() const { return ~color & 0xFFFFFF; }
 };

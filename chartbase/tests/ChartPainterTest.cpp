@@ -174,15 +174,11 @@ TEST_F(ChartPainterTest, DottedGridLinesAndTheGrid) {
   grid.gridColumns = 16;
   grid.gridRows = 0;
   Begin(grid, 0);
-  const size_t start = surface.Calls().size();
   grid.DrawGrid();
-  int lines = 0;
-  for (size_t i = start; i < surface.Calls().size(); ++i)
-    if (surface.Calls()[i].kind == DrawKind::Line) {
-      ++lines;
-      EXPECT_EQ(surface.Calls()[i].points.front().x, 200);  // the 8th of 16
-    }
-  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(Pixel(200, 2), Colour(31));  // the 8th of 16 is solid, in the middle line's colour
+  EXPECT_EQ(Pixel(200, 3), Colour(31));
+  EXPECT_EQ(Pixel(175, 1), Colour(20));  // the 7th dotted
+  EXPECT_EQ(Pixel(175, 2), 0u);
   EXPECT_EQ(Pixel(25, 1), Colour(20));   // dotted line 1 starts one below the top
   EXPECT_EQ(Pixel(25, 2), 0u);
   grid.EndPaint();
@@ -197,6 +193,19 @@ TEST_F(ChartPainterTest, AnchoredTextAndMarks) {
   ASSERT_NE(text, nullptr);
   EXPECT_LE(std::abs((text->rect.left + text->rect.right) / 2 - 200), 1);
   EXPECT_EQ(text->rect.top, 40);
+  // Right and middle (the scales' labels): the text ends at x, its middle on y.
+  p.SetTextAlign(2, 4);
+  p.DrawTextAt(300, 100, 0, "Right");
+  text = Text("Right");
+  ASSERT_NE(text, nullptr);
+  EXPECT_LE(std::abs(text->rect.right - 300), 1);
+  EXPECT_LE(std::abs((text->rect.top + text->rect.bottom) / 2 - 100), 1);
+  p.SetTextAlign(0, 8);
+  p.DrawTextAt(50, 200, 0, "Low");
+  text = Text("Low");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->rect.left, 50);
+  EXPECT_LE(std::abs(text->rect.bottom - 200), 1);
 
   const size_t before = surface.Calls().size();
   p.DrawSignalMark(100, 100, 3, 6, nullptr);

@@ -127,16 +127,12 @@ class Pane {
     for (auto& line : lines) {
       CPen pen(PS_SOLID, 1, line->pen.color);
       CPen* old = dc->SelectObject(&pen);
-      bool started = false;
+      std::vector<POINT> points;
       for (size_t i = 0; i < bars.size(); ++i) {
         const double v = line->values[i].value;
-        if (v == 2147483647.0) continue;
-        const int x = BarX(p, (int)i), y = Row(p, v);
-        if (started)
-          dc->LineTo(x, y);
-        else
-          dc->MoveTo(x, y), started = true;
+        if (v != 2147483647.0) points.push_back(POINT{BarX(p, (int)i), Row(p, v)});
       }
+      if (points.size() > 1) dc->Polyline(points.data(), (int)points.size());
       dc->SelectObject(old);
     }
     FormulaLine* shown[] = {lines[0].get(), lines[1].get(), lines[2].get()};
