@@ -3,13 +3,8 @@
 // byte; such a half character is dropped before the text is drawn or shown.
 #include <cstring>
 
+#include "win32/Mbstring.h"
+
 // The length of s without a dangling lead byte at its end.
-inline int GbkTrimmedLength(const char* s, int len) {
-  int i = 0, last = 0;
-  while (i < len) {
-    last = i;
-    i += ((unsigned char)s[i] >= 0x81 && (unsigned char)s[i] <= 0xFE) ? 2 : 1;
-  }
-  return i > len ? last : len;
-}
+inline int GbkTrimmedLength(const char* s, int len) { return len <= 0 ? 0 : (int)TruncateGbk(s, (size_t)len); }
 inline int GbkTrimmedLength(const char* s) { return GbkTrimmedLength(s, (int)strlen(s)); }

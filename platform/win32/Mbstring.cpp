@@ -441,3 +441,14 @@ int _scprintf(const char* format, ...) {
   va_end(ap);
   return n;
 }
+
+size_t TruncateGbk(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && s[i]) {
+    bool lead = IsLead((unsigned char)s[i]);
+    if (lead && (i + 1 >= n || !s[i + 1])) break;  // its trail byte is not within the length
+    i += lead ? 2 : 1;
+  }
+  return i;
+}
+

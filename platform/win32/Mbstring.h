@@ -7,6 +7,10 @@
 
 #include <cstdarg>
 
+// The longest length up to `n` that ends on a character boundary of `s` (stops at a terminator):
+// a text cut at a byte count keeps no lead byte without its trail byte.
+size_t TruncateGbk(const char* s, size_t n);
+
 // Lead and trail byte tests.
 int _ismbblead(unsigned int c);
 int _ismbbtrail(unsigned int c);

@@ -54,16 +54,6 @@ LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr) {
   return parent ? SendMessage(parent, WM_NOTIFY, hdr->idFrom, (LPARAM)hdr) : 0;
 }
 
-size_t TruncateGbk(const char* s, size_t n) {
-  size_t i = 0;
-  while (i < n && s[i]) {
-    bool lead = (unsigned char)s[i] >= 0x81 && (unsigned char)s[i] <= 0xFE;
-    if (lead && (i + 1 >= n || !s[i + 1])) break;  // its trail byte is not within the length
-    i += lead ? 2 : 1;
-  }
-  return i;
-}
-
 int CopyTextOut(const std::string& text, LPSTR buf, int cap) {
   if (buf == nullptr || cap <= 0) return 0;
   size_t n = TruncateGbk(text.c_str(), std::min(text.size(), (size_t)cap - 1));

@@ -67,8 +67,6 @@ void RegisterRichEditClass();
 
 // WM_NOTIFY to the control's parent with the header filled in (window, id, code); the parent's answer.
 LRESULT SendNotify(HWND control, UINT code, NMHDR* hdr);
-// The longest length up to `n` that ends on a GBK character boundary of `s`.
-size_t TruncateGbk(const char* s, size_t n);
 // An in-place label edit over `r` of `owner`, focused with its text selected; `end` runs once with
 // the edit's window when it should close (save false: Escape). The owner destroys the edit.
 typedef void (*LabelEditEnd)(HWND owner, HWND edit, bool save);
