@@ -159,7 +159,7 @@ int CalcCostDistribution(const CostCalcInput& in, CostCalcResult* result) {
     int k = a;
     for (int i = a; i >= 0; i--) {
       k = i;
-      sum += bars[i].volume;
+      sum += bars[i].nVolume;
       if (sum >= shares) break;
     }
     b = a - k;
@@ -181,9 +181,9 @@ int CalcCostDistribution(const CostCalcInput& in, CostCalcResult* result) {
   int layer = -1;
   for (int i = a, n = 0; i >= v && i < in.count; i--, n++) {
     const KLineRecord& bar = bars[i];
-    int top = PriceRow(in.valueMax, bar.high, range, height);
-    int bottom = PriceRow(in.valueMax, bar.low, range, height);
-    const long long q = even ? (long long)(bar.volume / (DWORD)std::clamp((long long)bottom - top + 1, 1LL, 0xFFFFFFFFLL)) : (long long)bar.volume;
+    int top = PriceRow(in.valueMax, bar.nHigh, range, height);
+    int bottom = PriceRow(in.valueMax, bar.nLow, range, height);
+    const long long q = even ? (long long)(bar.nVolume / (DWORD)std::clamp((long long)bottom - top + 1, 1LL, 0xFFFFFFFFLL)) : (long long)bar.nVolume;
     if (top > height || bottom < 0) continue;
     top = std::max(top, 0);
     bottom = std::min(bottom, height);
@@ -223,8 +223,8 @@ int CalcCostDistribution(const CostCalcInput& in, CostCalcResult* result) {
 
   // 5. Statistics.
   std::memset(&s_statistics, 0, sizeof s_statistics);
-  s_statistics.date = bars[a].date;
-  const int closeRow = std::max(PriceRow(in.valueMax, bars[a].close, range, height), 0);
+  s_statistics.date = bars[a].nTime;
+  const int closeRow = std::max(PriceRow(in.valueMax, bars[a].nClose, range, height), 0);
   if (switches & (COST_SCHEME_FIRE | COST_SCHEME_ACTIVE)) {
     double below = 0, all = 0;
     for (int r = 0; r < rows; r++) {

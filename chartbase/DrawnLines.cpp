@@ -268,7 +268,7 @@ void CDrawnLineSet::DrawLines(CDC* dc, const RECT* clip) {
       for (CDrawnLine::Anchor& anchor : line->m_anchors) {
         if (anchor.position <= 0.0 || anchor.date == 0) continue;
         int index = 0;
-        while (index < count && bars[index].date != anchor.date) index++;
+        while (index < count && bars[index].nTime != anchor.date) index++;
         anchor.position = index;
       }
     }

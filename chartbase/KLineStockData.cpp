@@ -77,7 +77,7 @@ void CKLineStockData::FillRightAligned(const KLineRecord* bars, int n) {
 
 void CKLineStockData::AppendOrUpdateBar(const KLineRecord* bar) {
   if (!bar) return;
-  if (m_nCount > 0 && m_pBars && (DWORD)m_pBars[m_nCount - 1].date == (DWORD)bar->date) {
+  if (m_nCount > 0 && m_pBars && (DWORD)m_pBars[m_nCount - 1].nTime == (DWORD)bar->nTime) {
     m_pBars[m_nCount - 1] = *bar;
     return;
   }
@@ -97,12 +97,12 @@ void CKLineStockData::AlignToDates(const CKLineStockData* other) {
   // Stamps are compared unsigned: minute stamps of 2012 on are above the signed range.
   RecordSortDesc desc{reinterpret_cast<BYTE*>(m_pBars), (SHORT)sizeof(KLineRecord), 0, KEY_UINT32, 0, m_nCount - 1};
   for (int i = 0; i < other->m_nCount; ++i) {
-    DWORD key = (DWORD)other->m_pBars[i].date;
+    DWORD key = (DWORD)other->m_pBars[i].nTime;
     int at = SearchFixedRecords(&desc, &key, TRUE);
     if (at >= 0)
       block[i] = m_pBars[at];
     else
-      block[i].date = 0x7FFFFFFF;
+      block[i].nTime = 0x7FFFFFFF;
   }
   FreeGlobalBlock(m_pBars);
   m_pBars = block;
@@ -111,7 +111,7 @@ void CKLineStockData::AlignToDates(const CKLineStockData* other) {
 
 void CKLineStockData::InvertPrices(int scale) {
   for (int i = 0; i < m_nCount; ++i) {
-    int* prices[] = {&m_pBars[i].open, &m_pBars[i].high, &m_pBars[i].low, &m_pBars[i].close};
+    int* prices[] = {&m_pBars[i].nOpen, &m_pBars[i].nHigh, &m_pBars[i].nLow, &m_pBars[i].nClose};
     for (int* p : prices) {
       double v = (double)scale * (1.0 / ((double)*p / (double)scale));
       // Not finite (a price or scale of 0), or beyond the field: no price.
@@ -123,8 +123,8 @@ void CKLineStockData::InvertPrices(int scale) {
 int CKLineStockData::IsRisingBar(int index) const {
   if (index < 0 || index >= m_nCount || !m_pBars) return 0;
   const KLineRecord& b = m_pBars[index];
-  if (b.close > b.open) return 1;
-  if (b.close == b.open) return index == 0 || b.close >= m_pBars[index - 1].close;
+  if (b.nClose > b.nOpen) return 1;
+  if (b.nClose == b.nOpen) return index == 0 || b.nClose >= m_pBars[index - 1].nClose;
   return 0;
 }
 

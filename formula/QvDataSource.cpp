@@ -149,21 +149,21 @@ void CQvDataSource::ConvertAll(const KLineRecord* records, int start, int count)
   const unsigned volumeDivisor = (unsigned)(long long)m_volumeUnit.value;
   for (int i = start; i < count; ++i) {
     const KLineRecord& r = records[i];
-    if (series[SERIES_OPEN]) series[SERIES_OPEN][i] = FieldOrInvalid(r.open, price);
-    if (series[SERIES_HIGH]) series[SERIES_HIGH][i] = FieldOrInvalid(r.high, price);
-    if (series[SERIES_LOW]) series[SERIES_LOW][i] = FieldOrInvalid(r.low, price);
-    if (series[SERIES_CLOSE]) series[SERIES_CLOSE][i] = FieldOrInvalid(r.close, price);
+    if (series[SERIES_OPEN]) series[SERIES_OPEN][i] = FieldOrInvalid(r.nOpen, price);
+    if (series[SERIES_HIGH]) series[SERIES_HIGH][i] = FieldOrInvalid(r.nHigh, price);
+    if (series[SERIES_LOW]) series[SERIES_LOW][i] = FieldOrInvalid(r.nLow, price);
+    if (series[SERIES_CLOSE]) series[SERIES_CLOSE][i] = FieldOrInvalid(r.nClose, price);
     if (series[SERIES_VOL]) {
       // The volume is unsigned; a unit below 1 would divide by zero, so it counts as 1.
-      series[SERIES_VOL][i] = (int)r.volume == kNoData
+      series[SERIES_VOL][i] = (int)r.nVolume == kNoData
                                   ? FormulaValue()
-                                  : FormulaValue((double)(r.volume / (volumeDivisor ? volumeDivisor : 1)));
+                                  : FormulaValue((double)(r.nVolume / (volumeDivisor ? volumeDivisor : 1)));
     }
-    if (series[SERIES_AMOUNT]) series[SERIES_AMOUNT][i] = FieldOrInvalid(r.amount, m_amountUnit.value);
-    if (series[SERIES_DATE]) series[SERIES_DATE][i] = FieldOrInvalid(r.date, 1.0);
+    if (series[SERIES_AMOUNT]) series[SERIES_AMOUNT][i] = FieldOrInvalid(r.nAmount, m_amountUnit.value);
+    if (series[SERIES_DATE]) series[SERIES_DATE][i] = FieldOrInvalid(r.nTime, 1.0);
     if (series[SERIES_NETVALUE])
-      series[SERIES_NETVALUE][i] = (r.netValue == kNoData || r.netValue < 1) ? FormulaValue()
-                                                                             : FormulaValue(r.netValue / 1000.0);
+      series[SERIES_NETVALUE][i] = (r.nNetValue == kNoData || r.nNetValue < 1) ? FormulaValue()
+                                                                             : FormulaValue(r.nNetValue / 1000.0);
   }
 }
 
@@ -175,14 +175,14 @@ void CQvDataSource::ConvertOne(const KLineRecord* records, int start, int count,
     int field = 0;
     double divisor = 1.0;
     switch (type) {
-      case SERIES_OPEN: field = r.open, divisor = m_priceUnit.value; break;
-      case SERIES_HIGH: field = r.high, divisor = m_priceUnit.value; break;
-      case SERIES_LOW: field = r.low, divisor = m_priceUnit.value; break;
-      case SERIES_CLOSE: field = r.close, divisor = m_priceUnit.value; break;
-      case SERIES_VOL: field = (int)r.volume, divisor = m_volumeUnit.value; break;
-      case SERIES_AMOUNT: field = r.amount, divisor = m_amountUnit.value; break;
-      case SERIES_DATE: field = r.date; break;
-      default: field = r.netValue, divisor = 1000.0; break;
+      case SERIES_OPEN: field = r.nOpen, divisor = m_priceUnit.value; break;
+      case SERIES_HIGH: field = r.nHigh, divisor = m_priceUnit.value; break;
+      case SERIES_LOW: field = r.nLow, divisor = m_priceUnit.value; break;
+      case SERIES_CLOSE: field = r.nClose, divisor = m_priceUnit.value; break;
+      case SERIES_VOL: field = (int)r.nVolume, divisor = m_volumeUnit.value; break;
+      case SERIES_AMOUNT: field = r.nAmount, divisor = m_amountUnit.value; break;
+      case SERIES_DATE: field = r.nTime; break;
+      default: field = r.nNetValue, divisor = 1000.0; break;
     }
     series[i] = FieldOrInvalid(field, divisor);
   }
@@ -265,13 +265,13 @@ int CQvDataSource::LoadOtherStock(LPCSTR codeText) {
   auto* aligned = static_cast<KLineRecord*>(std::calloc((size_t)count, sizeof(KLineRecord)));
   if (aligned == nullptr) return -3;
   for (int i = 0; i < count; ++i) {
-    int found = FindBarOfDate(answer->records, answer->count, reference->m_pRecords[i].date);
+    int found = FindBarOfDate(answer->records, answer->count, reference->m_pRecords[i].nTime);
     if (found >= 0) {
       aligned[i] = answer->records[found];
     } else {
       KLineRecord& r = aligned[i];
-      r.date = r.open = r.high = r.low = r.close = r.amount = kNoData;
-      r.volume = (DWORD)kNoData;
+      r.nTime = r.nOpen = r.nHigh = r.nLow = r.nClose = r.nAmount = kNoData;
+      r.nVolume = (DWORD)kNoData;
     }
   }
   SetData(aligned, count, 1, 0, 0, priceUnit, decimals, 0, FALSE);
@@ -289,11 +289,11 @@ int CQvDataSource::AdjustForExRights(KLineRecord* record) const {
     // The items belong to the query window's ex-rights tables.
     const auto* item = static_cast<const ExRightsItem*>(m_exRights[i]);
     if (item->byKind != 1) continue;
-    if (later ? !(item->nDay > record->date) : !(item->nDay < record->date)) continue;
-    for (int* price : {&record->open, &record->high, &record->low, &record->close})
+    if (later ? !(item->nDay > record->nTime) : !(item->nDay < record->nTime)) continue;
+    for (int* price : {&record->nOpen, &record->nHigh, &record->nLow, &record->nClose})
       *price = TruncateToInt(((*price / unit) + item->fCashTerm) / item->fFactor * unit);
-    record->volume = TruncateToUnsigned(record->volume * (double)item->fFactor);
-    record->amount = TruncateToInt(record->amount * (double)item->fFactor);
+    record->nVolume = TruncateToUnsigned(record->nVolume * (double)item->fFactor);
+    record->nAmount = TruncateToInt(record->nAmount * (double)item->fFactor);
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "formula/FormulaValue.h"
 #include "foundation/CodeInfo.h"
 #include "market/CurrentFinance.h"
+#include "localdata/Records.h"
 
 #pragma pack(push, 1)
 // The single-code request record a data source is made for; query 0x10004 carries it.
@@ -20,20 +21,6 @@ struct SingleCodeRequest {
 };
 static_assert(sizeof(SingleCodeRequest) == 28);
 
-// One bar of the local K-line files; 0x7FFFFFFF marks a field without data.
-struct KLineRecord {
-  int date;  // YYYYMMDD, or the bar's stamp for minute bars
-  int open;
-  int high;
-  int low;
-  int close;
-  int amount;
-  DWORD volume;
-  int netValue;
-  int extra1;
-  int extra2;
-};
-static_assert(sizeof(KLineRecord) == 40);
 #pragma pack(pop)
 
 // Query 0x10004's answer: the bars read from the local files.

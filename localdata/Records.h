@@ -12,7 +12,7 @@ struct KLineRecord {
   int nLow;
   int nClose;
   int nAmount;
-  int nVolume;
+  DWORD nVolume;        // unsigned: index volumes pass 2^31
   int nNetValue;
   int nReserved1;       // int16 at 32: low byte 0x80 marks a record that carries nReserved2
   int nReserved2;

@@ -179,7 +179,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
   DayMinutes out;
   int price = day.nOpen;
   DWORD cumulative = 0;
-  const int perMinute = std::max(1, day.nVolume / 240);
+  const int perMinute = std::max(1, (int)(day.nVolume / 240));
   for (int i = 1; i <= 240; ++i) {
     // Drift toward the day's close so the minutes end where the day bar does.
     const int target = day.nOpen + (day.nClose - day.nOpen) * i / 240;

@@ -8,11 +8,11 @@ namespace {
 
 KLineRecord Bar(int date, int open, int close) {
   KLineRecord r{};
-  r.date = date;
-  r.open = open;
-  r.high = close > open ? close : open;
-  r.low = close < open ? close : open;
-  r.close = close;
+  r.nTime = date;
+  r.nOpen = open;
+  r.nHigh = close > open ? close : open;
+  r.nLow = close < open ? close : open;
+  r.nClose = close;
   return r;
 }
 
@@ -24,9 +24,9 @@ TEST(KLineStockDataTest, AligningToAnotherStocksDatesMarksTheMissingDays) {
   ASSERT_TRUE(b.SetBars(theirs.data(), 4));
   a.AlignToDates(&b);
   ASSERT_EQ(a.GetCount(), 4);
-  EXPECT_EQ(a.GetBars()[2].date, 0x7FFFFFFF);
-  EXPECT_EQ(a.GetBars()[2].close, 0);
-  EXPECT_EQ(a.GetBars()[3].close, 13);
+  EXPECT_EQ(a.GetBars()[2].nTime, 0x7FFFFFFF);
+  EXPECT_EQ(a.GetBars()[2].nClose, 0);
+  EXPECT_EQ(a.GetBars()[3].nClose, 13);
 }
 
 TEST(KLineStockDataTest, InvertedPricesAndRisingBars) {
@@ -38,12 +38,12 @@ TEST(KLineStockDataTest, InvertedPricesAndRisingBars) {
   EXPECT_EQ(a.IsRisingBar(2), 1);
   EXPECT_EQ(a.IsRisingBar(3), 0);
   a.InvertPrices(1000);
-  EXPECT_EQ(a.GetBars()[0].close, 2000);
-  EXPECT_EQ(a.GetBars()[1].open, 500);
-  EXPECT_EQ(a.GetBars()[2].open, 0);
-  EXPECT_EQ(a.GetBars()[2].close, 500);
+  EXPECT_EQ(a.GetBars()[0].nClose, 2000);
+  EXPECT_EQ(a.GetBars()[1].nOpen, 500);
+  EXPECT_EQ(a.GetBars()[2].nOpen, 0);
+  EXPECT_EQ(a.GetBars()[2].nClose, 500);
   a.InvertPrices(0);
-  EXPECT_EQ(a.GetBars()[0].close, 0);
+  EXPECT_EQ(a.GetBars()[0].nClose, 0);
 }
 
 TEST(KLineStockDataTest, BaseCopiesAndRightAlignedFill) {
@@ -55,15 +55,15 @@ TEST(KLineStockDataTest, BaseCopiesAndRightAlignedFill) {
   ASSERT_TRUE(a.HasBase());
   std::vector<KLineRecord> two = {Bar(8, 8, 8), Bar(9, 9, 9)};
   a.FillRightAligned(two.data(), 2);
-  EXPECT_EQ(a.GetBars()[0].date, 0);
-  EXPECT_EQ(a.GetBars()[1].date, 8);
-  EXPECT_EQ(a.GetBars()[2].date, 9);
+  EXPECT_EQ(a.GetBars()[0].nTime, 0);
+  EXPECT_EQ(a.GetBars()[1].nTime, 8);
+  EXPECT_EQ(a.GetBars()[2].nTime, 9);
   std::vector<KLineRecord> five = {Bar(4, 0, 0), Bar(5, 0, 0), Bar(6, 0, 0), Bar(7, 0, 0), Bar(8, 0, 0)};
   a.FillRightAligned(five.data(), 5);
-  EXPECT_EQ(a.GetBars()[0].date, 6);
-  EXPECT_EQ(a.GetBarData()[0].date, 1);  // the base wins
+  EXPECT_EQ(a.GetBars()[0].nTime, 6);
+  EXPECT_EQ(a.GetBarData()[0].nTime, 1);  // the base wins
   a.RestoreBase();
-  EXPECT_EQ(a.GetBars()[2].date, 3);
+  EXPECT_EQ(a.GetBars()[2].nTime, 3);
   a.Reset();
   EXPECT_EQ(a.GetCount(), 0);
   EXPECT_FALSE(a.HasBase());
@@ -86,15 +86,15 @@ TEST(KLineStockDataTest, MinuteStampsKeepTheirYearUnsigned) {
   KLineRecord r1 = Bar((int)old, 1, 2), r2 = Bar((int)now, 3, 4);
   a.AppendOrUpdateBar(&r1);
   a.AppendOrUpdateBar(&r2);
-  r2.close = 5;
+  r2.nClose = 5;
   a.AppendOrUpdateBar(&r2);  // same stamp: replaced
   ASSERT_EQ(a.GetCount(), 2);
-  EXPECT_EQ(a.GetBars()[1].close, 5);
+  EXPECT_EQ(a.GetBars()[1].nClose, 5);
   b.AppendOrUpdateBar(&r2);
   a.AlignToDates(&b);
   ASSERT_EQ(a.GetCount(), 1);
-  EXPECT_EQ((DWORD)a.GetBars()[0].date, now);
-  EXPECT_EQ(a.GetBars()[0].close, 5);
+  EXPECT_EQ((DWORD)a.GetBars()[0].nTime, now);
+  EXPECT_EQ(a.GetBars()[0].nClose, 5);
 }
 
 }  // namespace

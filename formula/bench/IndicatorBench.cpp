@@ -42,15 +42,15 @@ void MakeBars(int stock, std::vector<KLineRecord>* bars) {
   for (int i = 0; i < kBars; ++i) {
     KLineRecord& r = (*bars)[i];
     r = {};
-    r.date = 20000101 + i;
-    r.open = close;
+    r.nTime = 20000101 + i;
+    r.nOpen = close;
     close += (int)(next() % 61) - 30;
     if (close < 100) close = 100;
-    r.close = close;
-    r.high = std::max(r.open, r.close) + (int)(next() % 20);
-    r.low = std::min(r.open, r.close) - (int)(next() % 20);
-    r.volume = 1000 + (DWORD)(next() % 100000);
-    r.amount = (int)(r.volume / 100) * close;
+    r.nClose = close;
+    r.nHigh = std::max(r.nOpen, r.nClose) + (int)(next() % 20);
+    r.nLow = std::min(r.nOpen, r.nClose) - (int)(next() % 20);
+    r.nVolume = 1000 + (DWORD)(next() % 100000);
+    r.nAmount = (int)(r.nVolume / 100) * close;
   }
 }
 

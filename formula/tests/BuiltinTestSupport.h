@@ -38,13 +38,13 @@ class BuiltinTest : public ::testing::Test {
     int date = 20050613;
     for (size_t i = 0; i < rows.size(); ++i) {
       KLineRecord r{};
-      r.date = date++;
-      r.open = Field(rows[i].open);
-      r.high = Field(rows[i].high);
-      r.low = Field(rows[i].low);
-      r.close = Field(rows[i].close);
-      r.amount = r.close;
-      r.volume = i < volumes.size() ? (DWORD)volumes[i] : 100;
+      r.nTime = date++;
+      r.nOpen = Field(rows[i].open);
+      r.nHigh = Field(rows[i].high);
+      r.nLow = Field(rows[i].low);
+      r.nClose = Field(rows[i].close);
+      r.nAmount = r.nClose;
+      r.nVolume = i < volumes.size() ? (DWORD)volumes[i] : 100;
       bars.push_back(r);
     }
     source.SetData(bars.data(), (int)bars.size(), 1, 1, 0, 100, 2, 0, FALSE);

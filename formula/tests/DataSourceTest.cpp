@@ -11,7 +11,7 @@ constexpr double X = FORMULA_INVALID;
 
 TEST(DataSourceTest, AllSeriesFill) {
   KLineRecord bars[3] = {Bar(20050613, 1234, 12345), Bar(20050614, 0x7FFFFFFF, 0x80000000u), Bar(20050615, 1, 5)};
-  bars[0].netValue = 2500;
+  bars[0].nNetValue = 2500;
   CQvDataSource source;
   source.SetData(bars, 3, 100, 10, 0, 100, 2, 0, FALSE);
   EXPECT_EQ(3, source.GetCount());
@@ -39,7 +39,7 @@ TEST(DataSourceTest, AppendConvertsOnlyNewRecords) {
   std::vector<KLineRecord> bars = {Bar(1, 10, 1), Bar(2, 20, 1)};
   CQvDataSource source;
   source.SetData(bars.data(), 2, 1, 1, 0, 1, 0, 0, FALSE);
-  bars[0].close = 99;
+  bars[0].nClose = 99;
   bars.push_back(Bar(3, 30, 1));
   source.SetData(bars.data(), 3, 0, 0, -1, 0, -1, 0, TRUE);
   EXPECT_EQ(10.0, source.GetSeries(SERIES_CLOSE)[0].value);
@@ -97,9 +97,9 @@ TEST(DataSourceTest, OtherDataBuffersAreCopies) {
   KLineBufferAnswer buffer{bars, 2};
   CQvDataSource source;
   source.SetKLinesFor(5, &buffer);
-  bars[0].close = 77;
+  bars[0].nClose = 77;
   ASSERT_NE(nullptr, source.GetKLinesFor(5));
-  EXPECT_EQ(1, source.GetKLinesFor(5)->records[0].close);
+  EXPECT_EQ(1, source.GetKLinesFor(5)->records[0].nClose);
   EXPECT_EQ(nullptr, source.GetKLinesFor(6));
   source.SetKLinesFor(0, nullptr);
   EXPECT_EQ(nullptr, source.GetKLinesFor(5));

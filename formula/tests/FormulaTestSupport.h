@@ -70,11 +70,11 @@ class MemoryStream : public CArchiveStream {
 // Bars whose prices are in units of 1/100 (price unit 100).
 inline KLineRecord Bar(int date, int close, DWORD volume) {
   KLineRecord r{};
-  r.date = date;
-  r.open = r.high = r.low = r.close = close;
-  r.amount = close == 0x7FFFFFFF ? close : close * 10;
-  r.volume = volume;
-  r.netValue = 0;
+  r.nTime = date;
+  r.nOpen = r.nHigh = r.nLow = r.nClose = close;
+  r.nAmount = close == 0x7FFFFFFF ? close : close * 10;
+  r.nVolume = volume;
+  r.nNetValue = 0;
   return r;
 }
 

@@ -20,8 +20,8 @@ class IntervalFunctionsTest : public ::testing::Test {
     int date = 20050613;
     for (const BarData& d : data) {
       KLineRecord r = Bar(date++, d.close, d.volume);
-      r.open = d.open, r.high = d.high, r.low = d.low;
-      r.amount = d.close == NO ? NO : d.close * 2;
+      r.nOpen = d.open, r.nHigh = d.high, r.nLow = d.low;
+      r.nAmount = d.close == NO ? NO : d.close * 2;
       bars.push_back(r);
     }
     source.SetData(bars.data(), (int)bars.size(), 1, 1, 0, 1, 0, 0, FALSE);
@@ -123,7 +123,7 @@ TEST_F(IntervalFunctionsTest, VolumeRatio) {
   EXPECT_EQ(X, GetAverageVolume5(&source, 8));
   EXPECT_EQ(X, GetAverageVolume5(nullptr, 5));
   // A missing volume in the window gives no mean rather than one swollen by the marker.
-  bars[3].volume = NO;
+  bars[3].nVolume = NO;
   source.SetData(bars.data(), (int)bars.size(), 1, 1, 0, 1, 0, 0, FALSE);
   EXPECT_EQ(X, GetAverageVolume5(&source, 6));
   EXPECT_EQ(0.0, GetVolumeRatio(&source, 7));

@@ -113,10 +113,10 @@ TEST_F(QueryWindowTest, LaterExRightsAdjustEarlierBars) {
   EXPECT_EQ(2, source.GetExRightsCount());
   KLineRecord before = Bar(20050613, 1000, 300), after = Bar(20050621, 1000, 300);
   EXPECT_EQ(1, source.AdjustForExRights(&before));
-  EXPECT_EQ(633, before.close);  // (10 - 0.5) / 1.5 in units of 1/100; kind 2 is not applied
-  EXPECT_EQ(450u, before.volume);
+  EXPECT_EQ(633, before.nClose);  // (10 - 0.5) / 1.5 in units of 1/100; kind 2 is not applied
+  EXPECT_EQ(450u, before.nVolume);
   EXPECT_EQ(1, source.AdjustForExRights(&after));
-  EXPECT_EQ(1000, after.close);
+  EXPECT_EQ(1000, after.nClose);
   CQvDataSource plain(&request, 0);
   EXPECT_EQ(0, plain.AdjustForExRights(&after));
 }

@@ -16,7 +16,7 @@ class ReferenceTest : public ::testing::Test {
     FormulaMaps();
     for (int i = 0; i < 3; ++i) {
       bars[i] = Bar(20050613 + i, 10 * (i + 1), 1);
-      bars[i].open = bars[i].close - 1;
+      bars[i].nOpen = bars[i].nClose - 1;
     }
     source.SetData(bars, 3, 1, 1, 0, 1, 0, 0, FALSE);
   }

@@ -30,7 +30,7 @@ class TextFunctionsTest : public ::testing::Test {
     int date = firstDate;
     for (int c : closes) {
       KLineRecord r = Bar(date, c, 100);
-      if (c == NO) r.date = NO;
+      if (c == NO) r.nTime = NO;
       bars.push_back(r);
       date = date == 20231229 ? 20240102 : date + 1;
     }

@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<KLineRecord> bars = [] {
     std::vector<KLineRecord> b(8);
     for (int i = 0; i < 8; ++i) {
-      b[i].date = 20240102 + i;
-      b[i].open = b[i].high = b[i].low = b[i].close = 1000 + 10 * i;
-      b[i].volume = 100 + i;
-      b[i].amount = 10000;
+      b[i].nTime = 20240102 + i;
+      b[i].nOpen = b[i].nHigh = b[i].nLow = b[i].nClose = 1000 + 10 * i;
+      b[i].nVolume = 100 + i;
+      b[i].nAmount = 10000;
     }
     return b;
   }();
