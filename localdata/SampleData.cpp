@@ -384,8 +384,10 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
 
       std::vector<ExEvent> events;
       if (!index && i % 4 == 0) {
-        events.push_back({days[days.size() / 3 + i % 20], 0.0f, 0.1f + 0.05f * (i % 3)});
-        if (i % 8 == 0) events.push_back({days[days.size() * 2 / 3 + i % 20], 0.3f, 0.05f});
+        // A short span keeps its events inside the span rather than past its end.
+        const auto dayAt = [&](size_t at) { return days[std::min(at, days.size() - 1)]; };
+        events.push_back({dayAt(days.size() / 3 + i % 20), 0.0f, 0.1f + 0.05f * (i % 3)});
+        if (i % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + i % 20), 0.3f, 0.05f});
       }
       const int start = index ? rnd.Between(2000, 3500) * kUnit : rnd.Between(4000, 40000);
       const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events);

@@ -171,3 +171,12 @@ TEST_F(SampleDataTest, AProgramFolderWithCodeListsIsLeftAsItIs) {
   ASSERT_TRUE(MakeSampleDataIfMissing(other));
   EXPECT_EQ(GbkPathBytes(GetMarketFileName(GetMarketList(0x1100), "int")), codes);
 }
+
+TEST_F(SampleDataTest, AShortDateSpanKeepsItsExRightsDaysInsideIt) {
+  SampleDataSpec shortSpan = Spec();
+  shortSpan.stocksPerMarket = 9;
+  shortSpan.firstDate = 20241216;
+  shortSpan.lastDate = 20241231;
+  EXPECT_TRUE(MakeSampleData(shortSpan));
+  ASSERT_TRUE(MakeSampleData(Spec()));  // the fixture's tree for the tests after this one
+}
