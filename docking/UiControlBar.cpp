@@ -740,93 +740,27 @@ LRESULT CUiControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DelayRecalcFrameLayout();
       return r;
     }
-    case WM_DISPLAYCHANGE:
-    case WM_THEMECHANGED: {
-      LRESULT r = CControlBar::WindowProc(message, wParam, lParam);
-      RelaySystemChange(this, message, wParam, lParam);
-      return r;
-    }
-    case WM_CANCELMODE:
-      if (m_nTrackFlags & RowResizing) StopRowResizing(true);
-      if (m_nTrackFlags & BarResizing) StopBarResizing(true);
-      if (m_nTrackFlags & Dragging) StopDragging(true);
-      CUiPopupMenuWnd::CloseOpenMenus();
-      CWnd::CancelToolTips();
-      if (m_nNcState & NcButtonHover) {
-        m_nNcState &= ~NcButtonHover;
-        PostMessage(WM_NCPAINT);
-      }
-      return DefWindowProc(message, wParam, lParam);
-    case WM_CAPTURECHANGED:
-      if (m_nTrackFlags & RowResizing) StopRowResizing(true);
-      if (m_nTrackFlags & BarResizing) StopBarResizing(true);
-      return DefWindowProc(message, wParam, lParam);
-    case WM_MOUSEMOVE:
-      if (OnMouseMoveTracking((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))) return 0;
-      return DefWindowProc(message, wParam, lParam);
-    case WM_LBUTTONDOWN:
-      OnLButtonDown((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      return 0;
-    case WM_LBUTTONUP:
-      if (m_nTrackFlags & RowResizing) StopRowResizing(false);
-      else if (m_nTrackFlags & BarResizing) StopBarResizing(false);
-      else if (m_nTrackFlags & Dragging) StopDragging(false);
-      else return DefWindowProc(message, wParam, lParam);
-      return 0;
+    case WM_DISPLAYCHANGE: return OnDisplayChange(wParam, lParam);
+    case WM_THEMECHANGED: return OnThemeChanged(wParam, lParam);
+    case WM_CANCELMODE: OnCancelMode(); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(CWnd::FromHandle((HWND)lParam)); return 0;
+    case WM_MOUSEMOVE: OnMouseMove((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+    case WM_LBUTTONUP: OnLButtonUp((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
     case WM_LBUTTONDBLCLK:
-      if (m_pDockBar != nullptr) {
-        ToggleDocking();
-        return 0;
-      }
-      return DefWindowProc(message, wParam, lParam);
+      OnLButtonDblClk((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+      return 0;
     case WM_NCLBUTTONDBLCLK:
-      if (m_pDockBar != nullptr && wParam == HTCAPTION) {
-        ToggleDocking();
-        return 0;
-      }
-      return DefWindowProc(message, wParam, lParam);
-    case WM_RBUTTONUP:
-    case WM_NCRBUTTONUP:
-      if (!ShowBarsMenu(message == WM_RBUTTONUP ? 1 : 2)) return DefWindowProc(message, wParam, lParam);
+      OnNcLButtonDblClk((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
       return 0;
-    case WM_SIZE:
-      if (m_nTrackFlags & LayoutLocked) return 0;
-      RepositionSingleChild(LOWORD(lParam), HIWORD(lParam), true);
-      if (CFrameWnd* pFrame = GetParentFrame(); pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
-        RepositionNcButtons();
-        pFrame->SendMessage(WM_NCPAINT);
-      }
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(message, wParam, lParam);
-      CFrameWnd* pFrame = GetParentFrame();
-      if (IsFloating() && pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
-        if (m_pDockBar != nullptr) ::SetWindowText(m_pDockBar->m_hWnd, (LPCSTR)lParam);
-        pFrame->SetWindowText((LPCSTR)lParam);
-        pFrame->m_nIdleFlags |= idleLayout | idleNotify;
-        pFrame->SendMessage(WM_NCPAINT);
-      }
-      bool onTop = false, shown = false;
-      if (QueryCaption(&onTop, &shown)) SendMessage(WM_NCPAINT);
-      return r;
-    }
-    case WM_SHOWWINDOW: {
-      LRESULT r = DefWindowProc(message, wParam, lParam);
-      if (lParam == 0) SyncDockedVisibility();
-      return r;
-    }
-    case WM_SIZEPARENT:
-      if (m_nBarFlags & FrameLayout) return CControlBar::OnSizeParent(wParam, lParam);
-      return 0;
-    case WM_HELPHITTEST: {
-      if (::GetCapture() == m_hWnd) SendMessage(WM_CANCELMODE);
-      int v = HitTestHelp(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-      if (v == -3) return 0;
-      if (v == -2) return -1;
-      if (v == -1) return CControlBar::OnHelpHitTest(wParam, lParam);
-      return 0x10000 + v;
-    }
-    case WM_INITIALUPDATE: OnUpdateCmdUI(GetDockingFrame(), TRUE); return 0;
+    case WM_RBUTTONUP: OnRButtonUp((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+    case WM_NCRBUTTONUP: OnNcRButtonUp((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))); return 0;
+    case WM_SIZE: OnSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SETTEXT: return OnSetText(wParam, lParam);
+    case WM_SHOWWINDOW: OnShowWindow((BOOL)wParam, (UINT)lParam); return 0;
+    case WM_SIZEPARENT: return OnSizeParentMsg(wParam, lParam);
+    case WM_HELPHITTEST: return OnHelpHitTestMsg(wParam, lParam);
+    case WM_INITIALUPDATE: return OnInitialUpdate(wParam, lParam);
     case WM_NCCALCSIZE:
       if (m_pDockBar != nullptr || (m_nBarFlags & OutsideFrame)) {
         OnNcCalcSizeBar((BOOL)wParam, (NCCALCSIZE_PARAMS*)lParam);
@@ -921,7 +855,8 @@ bool CUiControlBar::FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle, boo
     }
     auto* pNew = new CUiDockOuterBar;
     pNew->m_bAutoDelete = TRUE;
-    if (!pNew->Create(pFrame, b.style | dwDockStyle | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+    // Only the side's own alignment: the other align bits would place it as a top bar.
+    if (!pNew->Create(pFrame, b.style | (dwDockStyle & ~CBRS_ALIGN_ANY) | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                       b.id)) {
       delete pNew;
       return false;
@@ -931,4 +866,133 @@ bool CUiControlBar::FrameEnableDocking(CFrameWnd* pFrame, DWORD dwDockStyle, boo
   }
   if (bReplace) pFrame->m_pFloatingFrameClass = RUNTIME_CLASS(CUiMiniDockFrameWnd);
   return true;
+}
+
+// ---------------------------------------------------------------- message handlers
+
+void CUiControlBar::OnSysColorChange() {
+  CControlBar::WindowProc(WM_SYSCOLORCHANGE, 0, 0);
+  RelaySystemChange(this, WM_SYSCOLORCHANGE, 0, 0);
+  DelayRecalcFrameLayout();
+}
+
+void CUiControlBar::OnSettingChange(UINT uFlags, LPCSTR lpszSection) {
+  CControlBar::WindowProc(WM_SETTINGCHANGE, uFlags, (LPARAM)lpszSection);
+  RelaySystemChange(this, WM_SETTINGCHANGE, uFlags, (LPARAM)lpszSection);
+  DelayRecalcFrameLayout();
+}
+
+LRESULT CUiControlBar::OnDisplayChange(WPARAM wParam, LPARAM lParam) {
+  LRESULT r = CControlBar::WindowProc(WM_DISPLAYCHANGE, wParam, lParam);
+  RelaySystemChange(this, WM_DISPLAYCHANGE, wParam, lParam);
+  return r;
+}
+
+LRESULT CUiControlBar::OnThemeChanged(WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DefWindowProc(WM_THEMECHANGED, wParam, lParam);
+  RelaySystemChange(this, WM_THEMECHANGED, wParam, lParam);
+  return r;
+}
+
+void CUiControlBar::OnCancelMode() {
+  if (m_nTrackFlags & RowResizing) StopRowResizing(true);
+  if (m_nTrackFlags & BarResizing) StopBarResizing(true);
+  if (m_nTrackFlags & Dragging) StopDragging(true);
+  CUiPopupMenuWnd::CloseOpenMenus();
+  CWnd::CancelToolTips();
+  if (m_nNcState & NcButtonHover) {
+    m_nNcState &= ~NcButtonHover;
+    PostMessage(WM_NCPAINT);
+  }
+  DefWindowProc(WM_CANCELMODE, 0, 0);
+}
+
+void CUiControlBar::OnCaptureChanged(CWnd* pWnd) {
+  // A drag keeps running: its loop takes the capture back at the next step.
+  if (m_nTrackFlags & RowResizing) StopRowResizing(true);
+  if (m_nTrackFlags & BarResizing) StopBarResizing(true);
+  DefWindowProc(WM_CAPTURECHANGED, 0, (LPARAM)(pWnd ? pWnd->m_hWnd : nullptr));
+}
+
+void CUiControlBar::OnMouseMove(UINT nFlags, CPoint point) {
+  if (!OnMouseMoveTracking(nFlags, point)) DefWindowProc(WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_nTrackFlags & RowResizing) StopRowResizing(false);
+  else if (m_nTrackFlags & BarResizing) StopBarResizing(false);
+  else if (m_nTrackFlags & Dragging) StopDragging(false);
+  else DefWindowProc(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (m_pDockBar != nullptr) ToggleDocking();
+  else DefWindowProc(WM_LBUTTONDBLCLK, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
+  if (m_pDockBar != nullptr && nHitTest == HTCAPTION) ToggleDocking();
+  else DefWindowProc(WM_NCLBUTTONDBLCLK, nHitTest, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnRButtonUp(UINT nFlags, CPoint point) {
+  if (!ShowBarsMenu(1)) DefWindowProc(WM_RBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnNcRButtonUp(UINT nHitTest, CPoint point) {
+  if (!ShowBarsMenu(2)) DefWindowProc(WM_NCRBUTTONUP, nHitTest, MAKELPARAM(point.x, point.y));
+}
+
+void CUiControlBar::OnSize(UINT, int cx, int cy) {
+  if (m_nTrackFlags & LayoutLocked) return;
+  RepositionSingleChild(cx, cy, true);
+  CFrameWnd* pFrame = GetParentFrame();
+  if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+    RepositionNcButtons();
+    pFrame->SendMessage(WM_NCPAINT);
+  }
+}
+
+void CUiControlBar::OnSetFocus(CWnd* pOldWnd) {
+  CControlBar::WindowProc(WM_SETFOCUS, (WPARAM)(pOldWnd ? pOldWnd->m_hWnd : nullptr), 0);
+  if (!IsFixedSize())
+    if (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD)) ::SetFocus(hChild);
+}
+
+LRESULT CUiControlBar::OnSetText(WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DefWindowProc(WM_SETTEXT, wParam, lParam);
+  CFrameWnd* pFrame = GetParentFrame();
+  if (IsFloating() && pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
+    if (m_pDockBar != nullptr) ::SetWindowText(m_pDockBar->m_hWnd, (LPCSTR)lParam);
+    pFrame->SetWindowText((LPCSTR)lParam);
+    pFrame->m_nIdleFlags |= idleLayout | idleNotify;
+    pFrame->SendMessage(WM_NCPAINT);
+  }
+  bool onTop = false, shown = false;
+  if (QueryCaption(&onTop, &shown)) SendMessage(WM_NCPAINT);
+  return r;
+}
+
+void CUiControlBar::OnShowWindow(BOOL bShow, UINT nStatus) {
+  DefWindowProc(WM_SHOWWINDOW, bShow, nStatus);
+  if (nStatus == 0) SyncDockedVisibility();
+}
+
+LRESULT CUiControlBar::OnSizeParentMsg(WPARAM wParam, LPARAM lParam) {
+  if (m_nBarFlags & FrameLayout) return CControlBar::OnSizeParent(wParam, lParam);
+  return 0;
+}
+
+LRESULT CUiControlBar::OnHelpHitTestMsg(WPARAM wParam, LPARAM lParam) {
+  if (::GetCapture() == m_hWnd) SendMessage(WM_CANCELMODE);
+  int v = HitTestHelp(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+  if (v == -3) return 0;
+  if (v == -2) return -1;
+  if (v == -1) return CControlBar::OnHelpHitTest(wParam, lParam);
+  return 0x10000 + v;
+}
+
+LRESULT CUiControlBar::OnInitialUpdate(WPARAM, LPARAM) {
+  OnUpdateCmdUI(GetDockingFrame(), TRUE);
+  return 0;
 }

@@ -494,7 +494,10 @@ LRESULT CUiMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
-      ValidateRect(nullptr);
+      // The bars cover the client area; nothing to draw here.
+      PAINTSTRUCT ps;
+      ::BeginPaint(m_hWnd, &ps);
+      ::EndPaint(m_hWnd, &ps);
       return 0;
     }
     default: break;

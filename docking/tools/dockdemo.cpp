@@ -17,6 +17,7 @@
 #include "docking/UiStatusControlBar.h"
 #include "mfc/Afx.h"
 #include "win32/StringTable.h"
+#include "BarsDemo.h"
 #include "MenuDemo.h"
 
 namespace {
@@ -280,7 +281,7 @@ END_MESSAGE_MAP()
 class CDemoFrame : public CFrameWnd {
 public:
   BOOL CreateFrame() {
-    if (!Create(nullptr, "停靠框架示例", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 780, 470))) return FALSE;
+    if (!Create(nullptr, "停靠框架示例", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 640))) return FALSE;
     GetCommandManager()->EnsureProfile("Merowlind", m_hWnd);
     m_panel.CreatePanel(this);
     m_status.Create(this);
@@ -291,6 +292,7 @@ public:
     m_status.SetPaneText(0, "就绪");
     m_status.SetPaneText(1, "上证 3012.56");
     m_status.SetPaneText(2, "深证 10123.40");
+    barsdemo::AddBars(this);
     RecalcLayout();
     ShowWindow(SW_SHOW);
     UpdateWindow();
@@ -309,7 +311,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::desktop::SetScreenSize(800, 500);
+  platform::desktop::SetScreenSize(1024, 700);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "dockdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   CRuntimeClass* style = RUNTIME_CLASS(CUiPaintManagerOffice2003);
