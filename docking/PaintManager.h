@@ -169,6 +169,15 @@ public:
   static HICON CreateTextColorIcon(COLORREF clr, CFont* pFont, LPCSTR sText);
   static HICON BitmapToIcon(HBITMAP hBitmap, COLORREF clrTransparent, const CRect* pPart, bool bMapToolbarColors);
   static HBITMAP CopyBitmapToDIB32(HBITMAP hBitmap, const CRect* pPart, DWORD** ppBits);
+  static HGLOBAL BitmapToPackedDIB(HBITMAP hBitmap, HPALETTE hPalette = nullptr);
+  // Stores the bitmap as a bitmap file, or loads one into a new DIB section (nByteCount: the size of
+  // a packed DIB without file header, 0 to read the header).
+  static bool SerializeBitmap(CArchive& ar, HBITMAP* phBitmap, DWORD nByteCount = 0);
+  static bool SaveBitmapToFile(LPCSTR lpszPath, bool bLoad, HBITMAP* phBitmap);
+  static HBITMAP LoadBitmapFromResource(LPCSTR lpszName, LPCSTR lpszType, HMODULE hModule = nullptr);
+  static bool ReplaceBitmapWithPadding(CBitmap& bitmap, int cx, int cy, CBrush& brush);
+  // The colour table, or every distinct pixel colour above 8 bits; answers the bits per pixel.
+  static int CollectBitmapColors(HBITMAP hBitmap, CArray<COLORREF, COLORREF>& colors, bool bRemoveDuplicates);
 
   static MonitorAreas GetMonitorAreas(POINT pt);
   static MonitorAreas GetMonitorAreas(const RECT& rc);
