@@ -478,7 +478,7 @@ void CUiControlBar::TrackDragging(CPoint ptScreen, CPoint ptOffset) {
         StopDragging(true);
         break;
       }
-      if (!AfxGetThread()->PumpMessage()) {
+      if (!UiPumpMessage()) {
         ::PostQuitMessage(0);
         return;
       }

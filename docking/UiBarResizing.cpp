@@ -55,6 +55,20 @@ void UiDrawHalftoneRect(CWnd* pFrame, const CRect& rcScreen) {
   ::ReleaseDC(pFrame->m_hWnd, hdc);
 }
 
+bool UiPumpMessage() {
+  if (CWinThread* pThread = AfxGetThread()) return pThread->PumpMessage() != FALSE;
+  MSG msg;
+  if (!::GetMessage(&msg, nullptr, 0, 0)) return false;
+  bool taken = false;
+  for (HWND h = msg.hwnd; h != nullptr && !taken; h = ::GetParent(h))
+    if (CWnd* pWnd = CWnd::FromHandlePermanent(h)) taken = pWnd->PreTranslateMessage(&msg) != FALSE;
+  if (!taken) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  return true;
+}
+
 bool CUiControlBar::RunTrackLoop(BYTE nFlag, UINT nExtraCancel) {
   while (m_nTrackFlags & nFlag) {
     ::WaitMessage();
@@ -71,7 +85,7 @@ bool CUiControlBar::RunTrackLoop(BYTE nFlag, UINT nExtraCancel) {
         else StopBarResizing(true);
         break;
       }
-      if (!AfxGetThread()->PumpMessage()) {
+      if (!UiPumpMessage()) {
         ::PostQuitMessage(0);
         return false;
       }

@@ -722,6 +722,9 @@ LRESULT CUiControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!IsFixedSize()) SyncDockedVisibility();
         if (((WINDOWPOS*)lParam)->flags & SWP_FRAMECHANGED) RepositionNcButtons();
         else RecalcNonClientArea();
+        // A new size shows new parts of the caption and splitter zones, and of the child.
+        if (!(((WINDOWPOS*)lParam)->flags & SWP_NOSIZE) && IsWindowVisible())
+          RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         if (IsWindowVisible() && (IsLiveDragging() || IsLiveBarResizing() || IsLiveRowResizing())) {
           SendMessage(WM_NCPAINT);
           RedrawWindow(nullptr, nullptr, 0x0B85);

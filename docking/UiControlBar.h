@@ -278,5 +278,9 @@ protected:
   bool RunTrackLoop(BYTE nFlag, UINT nExtraCancel);
 };
 
+// Takes one message off the queue and dispatches it (through the application's pump when there is
+// one); false when it was the quit message.
+bool UiPumpMessage();
+
 // Drawing a halftone tracker or outline on a frame's window DC (inverting twice erases).
 void UiDrawHalftoneRect(CWnd* pFrame, const CRect& rcScreen);

@@ -634,6 +634,7 @@ CUiDockBar* CUiDockBar::GetInnermostRing() {
 CUiDockBar* CUiDockBar::CreateRingBar(CFrameWnd* pFrame, CUiDockBar* pOld, int nRingNo) {
   const UINT id = (UINT)pOld->GetDlgCtrlID();
   auto* pNew = new CUiDockBar(nRingNo);
+  pNew->m_bAutoDelete = TRUE;  // a frame that goes takes its rings with it
   if (!pNew->Create(pFrame, RingStyle(id) | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, id)) {
     delete pNew;
     return nullptr;

@@ -223,7 +223,7 @@ void CUiMiniDockFrameWnd::StartResizing(UINT nHitTest, CPoint ptScreen) {
         StopResizing();
         break;
       }
-      if (!AfxGetThread()->PumpMessage()) {
+      if (!UiPumpMessage()) {
         ::PostQuitMessage(0);
         return;
       }

@@ -435,3 +435,44 @@ TEST_F(DockFixture, ABarInsideAPlainDialogTakesNoPartInDocking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DockFixture, TheEdgeTowardTheClientAreaResizesTheRow) {
+  Bar* a = MakeBar(300, "A");
+  a->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  Layout();
+  CRect rc = Window(a);
+  ASSERT_FALSE(a->m_rcRowResizer.IsRectEmpty());
+  CPoint pt(rc.right - 2, rc.CenterPoint().y);
+  EXPECT_EQ(a->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTRIGHT);
+  EXPECT_EQ(::WindowFromPoint(pt), a->m_hWnd);
+  // Floated and dropped at the left edge of the client area again: a new row of the inner ring.
+  a->FloatAt(300, 300, CBRS_ALIGN_TOP);
+  Pump();
+  CUiBarDragState s;
+  s.m_bEmpty = false;
+  s.m_pBar = a;
+  CRect rcClient;
+  frame->GetClientRect(rcClient);
+  frame->ClientToScreen(rcClient);
+  s.CalcDropTarget(CPoint(rcClient.left + 4, rcClient.CenterPoint().y), false);
+  ASSERT_EQ(s.m_nKind, CUiBarDragState::DropInnerLeft);
+  ASSERT_TRUE(a->ApplyDragState(s));
+  Layout();
+  EXPECT_TRUE(a->IsDockedAtLeft());
+  rc = Window(a);
+  pt = CPoint(rc.right - 2, rc.CenterPoint().y);
+  EXPECT_FALSE(a->m_rcRowResizer.IsRectEmpty());
+  EXPECT_EQ(a->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTRIGHT);
+  // The row resizer's loop runs until the button goes up, and the row takes the new width.
+  const int before = a->m_sizeDockedVert.cx;
+  ::SetCursorPos(pt.x + 40, pt.y);
+  a->PostMessage(WM_MOUSEMOVE, 0, 0);
+  a->PostMessage(WM_LBUTTONUP, 0, 0);
+  a->SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(pt.x, pt.y));
+  EXPECT_FALSE(a->m_nTrackFlags & CUiControlBar::RowResizing);
+  EXPECT_EQ(a->m_sizeDockedVert.cx, before + 40);
+}
+
+}  // namespace
