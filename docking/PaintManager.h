@@ -202,6 +202,11 @@ public:
   CFont m_FontNormalBC, m_FontNormalVertBC, m_FontNormalVertXBC, m_FontBoldBC, m_FontBoldVertBC,
       m_FontBoldVertXBC;
   CFont m_FontMarlett;
+  // The glyph font at the size of a menu row, for the submenu arrow (the check-mark size leaves it
+  // a speck).
+  CFont* GetMenuArrowFont(int nRowHeight);
+  CFont m_FontMarlettMenu;
+  int m_nMarlettMenuHeight = 0;
   DWORD m_nDisabledTextState = DSS_DISABLED;
   BYTE m_nStyleFlags = 1;  // bit 0: prefer "Tahoma" for the menu font
 

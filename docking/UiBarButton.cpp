@@ -181,9 +181,9 @@ CUiCommandIcon* CUiBarButton::GetIcon() {
 }
 
 CWnd* CUiBarButton::GetCmdTarget() const {
+  // The owner is the frame the bar was made in, also while a dock bar holds it.
   if (!m_pBar || !m_pBar->GetSafeHwnd()) return nullptr;
-  if (HWND owner = ::GetWindow(m_pBar->m_hWnd, GW_OWNER)) return CWnd::FromHandle(owner);
-  return m_pBar->GetParent();
+  return m_pBar->GetOwner();
 }
 
 void CUiBarButton::Repaint(bool bUpdate) {

@@ -324,7 +324,7 @@ public:
   CArray<CUiBarButton*, CUiBarButton*> m_arrButtons;
   bool m_bShowBarsSubmenu : 1 = true;
   bool m_bPanelLayout : 1 = false;
-  DockPositionRecord m_DockRecord;
+  alignas(8) DockPositionRecord m_DockRecord;  // aligned: its members are taken by reference
   bool m_bMultiRow : 1 = false;
   bool m_bInDynamicLayout : 1 = false;
   int m_nMenuTrackingIndex = -1;
