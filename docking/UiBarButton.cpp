@@ -606,7 +606,7 @@ int CUiBarContentExpandButton::OpenDropDown(CPoint, bool bSelectFirst) {
   }
   event.Notify(true);
   // No separator may end the menu.
-  while (popup->GetItemCount() > 0 && popup->GetItemCommand(popup->GetItemCount() - 1) == 0)
+  while (popup->GetItemCount() > 0 && popup->GetItem(popup->GetItemCount() - 1).IsSeparator())
     popup->RemoveItem(popup->GetItemCount() - 1);
   if (popup->GetItemCount() == 0) {
     delete popup;

@@ -23,7 +23,7 @@ void UpdateBarCommand(CFrameWnd* pFrame, UINT nID, const CString& sTitle) {
   cm->SetupCommand(profile, tmpl, false);
 }
 
-bool IsSeparatorAt(CUiPopupMenuWnd* pPopup, int nIndex) { return pPopup->GetItemCommand(nIndex) == 0; }
+bool IsSeparatorAt(CUiPopupMenuWnd* pPopup, int nIndex) { return pPopup->GetItem(nIndex).IsSeparator(); }
 
 }  // namespace
 
@@ -33,10 +33,7 @@ bool FillBarsPopupMenu(CFrameWnd* pFrame, CUiPopupMenuWnd* pPopup, int nEventKin
   CUiPopupMenuEventData event((SHORT)nEventKind, pPopup, pBarEventSource, CPoint(-1, -1), nMsg, pEventParam);
   if (!event.Notify(false) && pFrame && pFrame->GetSafeHwnd()) {
     std::vector<CControlBar*> bars;
-    CUiControlBar::EnumFrameBars(pFrame, bars,
-                                 CUiControlBar::BarsDocked | CUiControlBar::BarsFloating | CUiControlBar::BarsFixed |
-                                     CUiControlBar::BarsResizable | CUiControlBar::BarsShown |
-                                     CUiControlBar::BarsHidden);
+    CUiControlBar::EnumFrameBars(pFrame, bars, 0x7FFF);  // every kind of bar
     bool oleActive = CUiControlBar::IsOleInPlaceActive(pFrame);
     CUiControlBar* pPrevAdded = nullptr;
     for (CControlBar* pBar : bars) {

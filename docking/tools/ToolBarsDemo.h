@@ -98,10 +98,10 @@ inline void AddMenuAndToolBar(CFrameWnd* pFrame, CUiMenuControlBar& menuBar, CUi
   toolBar.SetButtonMenu(toolBar.CommandToIndex(kIdPeriod), periods, false, true, false);
   int colorIndex = toolBar.CommandToIndex(kIdColor);
   toolBar.RemoveButton(colorIndex, false);
-  toolBar.InsertButton(colorIndex,
-                       new CUiBarColorButton(&toolBar, kIdColor, 0, RGB(220, 30, 30), RGB(0, 0, 0), 0, true, true,
-                                             nullptr, nullptr, 2),
-                       false);
+  auto* color = new CUiBarColorButton(&toolBar, kIdColor, 0, RGB(220, 30, 30), RGB(0, 0, 0), 0, true, true, nullptr,
+                                      nullptr, 2);
+  color->SetSplit(true);
+  toolBar.InsertButton(colorIndex, color, false);
   toolBar.EnableDocking(CBRS_ALIGN_ANY);
   pFrame->DockControlBar(&toolBar, AFX_IDW_DOCKBAR_TOP);
   pFrame->RecalcLayout();
