@@ -97,6 +97,13 @@ bool CUiControlBar::RunTrackLoop(BYTE nFlag, UINT nExtraCancel) {
 
 // ---------------------------------------------------------------- row resizing
 
+// Bars whose size changed show new parts of their captions, zones and children at once.
+void CUiControlBar::RedrawResizedBars() {
+  if (m_pDockSite != nullptr && ::IsWindow(m_pDockSite->m_hWnd))
+    m_pDockSite->RedrawWindow(nullptr, nullptr,
+                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_UPDATENOW | RDW_ERASENOW);
+}
+
 void CUiControlBar::TrackRowResizing() {
   CWnd::CancelToolTips();
   m_nTrackFlags |= RowResizing;
@@ -190,6 +197,7 @@ void CUiControlBar::StopRowResizing(bool bCancel) {
     if (m_pDockSite) m_pDockSite->RecalcLayout();
   }
   m_pDockBar->RedrawWindow(nullptr, nullptr, 0x0B85);
+  RedrawResizedBars();
 }
 
 // ---------------------------------------------------------------- bar resizing
@@ -311,6 +319,7 @@ void CUiControlBar::StopBarResizing(bool bCancel) {
     if (m_pDockSite) m_pDockSite->RecalcLayout();
   }
   if (m_pDockBar) m_pDockBar->RedrawWindow(nullptr, nullptr, 0x0B85);
+  RedrawResizedBars();
 }
 
 bool CUiControlBar::CanResizeTrailing() {

@@ -276,6 +276,7 @@ protected:
   void ApplyRowThickness(int nThickness);
   CUiControlBar* FindResizeNeighbour(bool bTrailing) const;
   bool RunTrackLoop(BYTE nFlag, UINT nExtraCancel);
+  void RedrawResizedBars();
 };
 
 // Takes one message off the queue and dispatches it (through the application's pump when there is
