@@ -668,3 +668,119 @@ void CUiToolControlBar::DoPaint(CDC* pDC) {
   dc.SelectObject(oldFont);
   pm->ReleaseCachedDCs(this, 0);
 }
+
+// ---- the panel bar: one child window with margins ----
+
+IMPLEMENT_DYNCREATE(CUiPanelControlBar, CUiToolControlBar)
+
+CUiPanelControlBar::CUiPanelControlBar() { m_bPanelLayout = true; }
+
+CSize CUiPanelControlBar::GetChildWindowSize() const {
+  HWND child = GetSafeHwnd() ? ::GetWindow(m_hWnd, GW_CHILD) : nullptr;
+  if (!child) return CSize(0, 0);
+  CRect rc;
+  ::GetWindowRect(child, &rc);
+  return rc.Size();
+}
+
+CSize CUiPanelControlBar::GetChildSize(int) const { return GetChildWindowSize(); }
+
+CSize CUiPanelControlBar::GetPanelSize(int nKind) const {
+  CSize size = GetChildSize(nKind);
+  return CSize(size.cx + m_rcMargins.left + m_rcMargins.right, size.cy + m_rcMargins.top + m_rcMargins.bottom);
+}
+
+CSize CUiPanelControlBar::CalcPanelLayout() {
+  CSize size = IsFloating() ? CSize(0, 0) : CSize(2, 2);
+  bool onTop = true, shown = false;
+  if (QueryCaption(&onTop, &shown) && shown) {
+    if (onTop)
+      size.cy = m_rcCaption.Height() + 2;
+    else
+      size.cx = m_rcCaption.Width() + 2;
+  }
+  if (IsFloating()) {
+    size += GetPanelSize(0);
+    m_sizeFloated = size;
+  } else if (m_pDockBar && IsDockedHorizontally()) {
+    size += GetPanelSize(1);
+    m_sizeDockedHorz = size;
+    m_nNcExtentHorz = size.cx;
+  } else if (m_pDockBar && IsDockedVertically()) {
+    size += GetPanelSize(2);
+    m_sizeDockedVert = size;
+    m_nNcExtentVert = size.cy;
+  } else {
+    size += CSize(20, 20);
+  }
+  if (!m_pDockSite) {
+    if (m_pDockBar && IsDockedHorizontally())
+      size.cy += 4;
+    else
+      size.cx += 4;
+  }
+  return size;
+}
+
+CSize CUiPanelControlBar::CalcFixedLayout(BOOL, BOOL) {
+  CSize size = CalcPanelLayout();
+  RecalcNonClientArea();
+  return size;
+}
+
+CSize CUiPanelControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
+  if (nLength == -1 && !(nMode & (LM_MRUWIDTH | LM_COMMIT)) && (nMode & (LM_HORZDOCK | LM_VERTDOCK)))
+    return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZDOCK) != 0);
+  return CalcPanelLayout();
+}
+
+int CUiPanelControlBar::GetNcExtentHorz() const { return GetPanelSize(1).cx; }
+int CUiPanelControlBar::GetNcExtentVert() const { return GetPanelSize(2).cy; }
+CSize CUiPanelControlBar::QueryMinSize() const { return GetPanelSize(0); }
+CSize CUiPanelControlBar::GetNcExtent() const { return GetPanelSize(IsDockedVertically() ? 2 : 1); }
+
+void CUiPanelControlBar::RepositionChild(bool bRedraw) {
+  HWND child = GetSafeHwnd() ? ::GetWindow(m_hWnd, GW_CHILD) : nullptr;
+  if (!child) return;
+  CRect client;
+  GetClientRect(&client);
+  CPoint target(client.left + m_rcMargins.left, client.top + m_rcMargins.top);
+  CRect rc;
+  ::GetWindowRect(child, &rc);
+  ScreenToClient(&rc);
+  if (rc.TopLeft() != target) ::MoveWindow(child, target.x, target.y, rc.Width(), rc.Height(), bRedraw);
+}
+
+void CUiPanelControlBar::PaintPanel() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  CUiBufferedDC dc(&paint, &client);
+  CUiPaintManager* pm = GetPaintManager();
+  bool hasChild = ::GetWindow(m_hWnd, GW_CHILD) != nullptr;
+  if (hasChild) CUiPaintManager::ExcludeChildWindowsFromClip(dc, this);
+  if (!(IsSkinnedStyle() && pm->DrawDockerBackground(dc, this))) dc.FillSolidRect(&client, pm->GetColor(kClrFace));
+  if (hasChild) dc.SelectClipRgn(nullptr);
+}
+
+LRESULT CUiPanelControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: {
+      LRESULT r = CUiToolControlBar::WindowProc(message, wParam, lParam);
+      RepositionChild(true);
+      return r;
+    }
+    case WM_PAINT: PaintPanel(); return 0;
+    case WM_WINDOWPOSCHANGED: {
+      LRESULT r = Default();
+      RepositionChild(true);
+      return r;
+    }
+    case WM_SETFOCUS: {
+      LRESULT r = CUiToolControlBar::WindowProc(message, wParam, lParam);
+      if (HWND child = ::GetWindow(m_hWnd, GW_CHILD)) ::SetFocus(child);
+      return r;
+    }
+  }
+  return CUiToolControlBar::WindowProc(message, wParam, lParam);
+}

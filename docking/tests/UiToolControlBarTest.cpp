@@ -227,6 +227,29 @@ TEST_F(ToolBarFixture, ButtonsPaintTheirPressedFaceAndTheChevronPaintsItsGlyph) 
   EXPECT_TRUE(canvas.HasOtherThan(chevron, canvas.At(chevron.left + 1, chevron.top + 1)));
 }
 
+TEST(UiPanelControlBar, AnEmptyPanelIsItsMarginsPlacesItsChildInsideThemAndHasNoChevron) {
+  Host host;
+  CUiPanelControlBar panel;
+  ASSERT_TRUE(panel.Create("Panel", &host, 501, WS_CHILD | WS_VISIBLE));
+  EXPECT_EQ(panel.GetPanelSize(0), CSize(10, 10));
+  const UINT ids[] = {101};
+  AddCommand(101, "Cmd101");
+  ASSERT_TRUE(panel.SetButtons(ids, 1));
+  EXPECT_EQ(panel.GetExpandButton(), nullptr);
+  panel.SetButtons(nullptr, 0);
+  CWnd child;
+  child.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &panel, 1);
+  EXPECT_EQ(panel.GetPanelSize(1), CSize(90, 30));
+  panel.MoveWindow(0, 0, 120, 40);
+  panel.RepositionChild(false);
+  CRect rc;
+  child.GetWindowRect(&rc);
+  panel.ScreenToClient(&rc);
+  EXPECT_EQ(rc.TopLeft(), CPoint(5, 5));
+  child.DestroyWindow();
+  panel.DestroyWindow();
+}
+
 // ---- the menu bar ----
 
 class MenuFrame : public CFrameWnd {
