@@ -9,6 +9,7 @@
 #include "docking/UiBarDragState.h"
 #include "docking/UiBarNcAreaButton.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiControlBarState.h"
 #include "docking/UiDockBar.h"
 #include "docking/UiDynControlBar.h"
 #include "docking/UiFrameworkStartup.h"
@@ -473,6 +474,84 @@ TEST_F(DockFixture, TheEdgeTowardTheClientAreaResizesTheRow) {
   a->SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, MAKELPARAM(pt.x, pt.y));
   EXPECT_FALSE(a->m_nTrackFlags & CUiControlBar::RowResizing);
   EXPECT_EQ(a->m_sizeDockedVert.cx, before + 40);
+}
+
+}  // namespace
+
+namespace {
+
+struct FrameState {
+  CFrameWnd* pFrame;
+  void Serialize(CArchive& ar) { ProfileBarStateSerialize(ar, pFrame, nullptr); }
+};
+
+std::string SaveBars(CFrameWnd* frame) {
+  FrameState s{frame};
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    s.Serialize(ar);
+    ar.Close();
+  }
+  std::string bytes((size_t)file.GetLength(), '\0');
+  file.SeekToBegin();
+  file.Read(bytes.data(), (UINT)bytes.size());
+  return bytes;
+}
+
+bool LoadBars(CFrameWnd* frame, const std::string& bytes) {
+  FrameState s{frame};
+  CMemFile file((BYTE*)bytes.data(), (UINT)bytes.size());
+  CArchive ar(&file, CArchive::load);
+  try {
+    s.Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+TEST_F(DockFixture, TheSavedBarStateBringsBackSidesRingsSizesAndFloatingBars) {
+  Bar* a = MakeBar(300, "A");
+  Bar* b = MakeBar(301, "B");
+  Bar* c = MakeBar(302, "C");
+  a->m_sizeDockedVert = CSize(180, 200);
+  a->DockIntoFrameBar(AFX_IDW_DOCKBAR_RIGHT, 0, frame, true);
+  b->m_sizeFloated = CSize(210, 120);
+  b->FloatAt(250, 260, CBRS_ALIGN_TOP);
+  c->m_sizeDockedHorz = CSize(300, 90);
+  c->DockIntoFrameBar(AFX_IDW_DOCKBAR_TOP, 2, frame, true);
+  Layout();
+  ASSERT_EQ(c->m_pDockBar, DockBar(AFX_IDW_DOCKBAR_TOP)->GetRingBar(1));
+  const std::string bytes = SaveBars(frame);
+
+  // Everything moved elsewhere.
+  a->FloatAt(400, 100, CBRS_ALIGN_TOP);
+  b->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  c->FloatAt(100, 400, CBRS_ALIGN_TOP);
+  a->m_sizeDockedVert = CSize(50, 50);
+  Pump();
+  ASSERT_TRUE(LoadBars(frame, bytes));
+  Pump();
+  EXPECT_TRUE(a->IsDockedAtRight());
+  EXPECT_EQ(a->m_sizeDockedVert.cx, 180);
+  EXPECT_TRUE(b->IsFloating());
+  EXPECT_EQ(b->m_sizeFloated, CSize(210, 120));
+  EXPECT_TRUE(c->IsDockedAtTop());
+  auto* ring = DYNAMIC_DOWNCAST(CUiDockBar, c->m_pDockBar);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(ring->GetRingNo(), 1);
+  EXPECT_EQ(c->m_sizeDockedHorz.cy, 90);
+
+  // A damaged state changes nothing.
+  b->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  Pump();
+  for (size_t cut : {bytes.size() - 1, bytes.size() / 2, (size_t)20}) {
+    EXPECT_FALSE(LoadBars(frame, bytes.substr(0, cut)));
+    EXPECT_TRUE(b->IsDockedAtLeft());
+    EXPECT_TRUE(a->IsDockedAtRight());
+  }
 }
 
 }  // namespace
