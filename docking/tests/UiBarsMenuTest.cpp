@@ -192,6 +192,42 @@ TEST(UiBarMdiRightButton, SquaresFollowTheMainWindowsBoxesAndSystemMenu) {
   }
 }
 
+TEST(UiMenuControlBar, InAnMdiFrameTheDocumentMenuReplacesTheDefaultAndTheCaptionButtonsComeLast) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  auto* frame = new CMDIFrameWnd;  // deleted by its window's end
+  ASSERT_TRUE(frame->Create(nullptr, "mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300)));
+  GetCommandManager()->EnsureProfile("MdiTest", frame->m_hWnd);
+  ASSERT_NE(frame->m_hWndMDIClient, nullptr);
+  CUiMenuControlBar bar;
+  ASSERT_TRUE(bar.Create("Menu", frame, 0xE81A, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  EXPECT_TRUE(bar.m_nMenuBarOptions & CUiMenuControlBar::MdiFrame);
+
+  HMENU doc = ::CreateMenu();
+  HMENU sub = ::CreatePopupMenu();
+  ::AppendMenu(sub, MF_STRING, 0x7501, "窗口一");
+  ::AppendMenu(doc, MF_POPUP, (UINT_PTR)sub, "窗口(&W)");
+  LRESULT old = ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)doc, 0);
+  EXPECT_EQ(old, 0);
+  EXPECT_EQ(bar.GetCurrentMenu(), doc);
+  EXPECT_TRUE(bar.m_nMenuBarOptions & CUiMenuControlBar::RebuildPosted);
+  Pump();
+  EXPECT_FALSE(bar.m_nMenuBarOptions & CUiMenuControlBar::RebuildPosted);
+  ASSERT_EQ(bar.GetButtonCount(), 2);  // the document menu's item and the caption squares
+  EXPECT_EQ(bar.GetButton(0)->GetText(), "窗口(&W)");
+  EXPECT_TRUE(bar.GetButton(1)->IsKindOf(RUNTIME_CLASS(CUiBarMdiRightButton)));
+  EXPECT_NE(bar.m_nMdiButtonsCmdId, 0u);
+
+  HMENU doc2 = ::CreateMenu();
+  EXPECT_EQ((HMENU)::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)doc2, 0), doc);
+  EXPECT_EQ(bar.GetCurrentMenu(), doc2);
+  ::DestroyMenu(doc);
+  Pump();
+  bar.DestroyWindow();
+  GetCommandManager()->DetachWindow(frame->m_hWnd);
+  frame->DestroyWindow();
+}
+
 TEST(UiBarMdiRightButton, AnSdiFrameGetsNoCaptionButtons) {
   BarsFrame frame;
   CUiMenuControlBar bar;
