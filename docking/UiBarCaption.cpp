@@ -4,6 +4,8 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiBarNcAreaButton.h"
+#include "docking/UiBarsPopupMenu.h"
+#include "docking/UiFrameworkStartup.h"
 #include "docking/UiBufferedDC.h"
 #include "docking/UiControlBar.h"
 #include "docking/UiDockBar.h"
@@ -590,9 +592,41 @@ UINT CUiBarNcAreaButtonMenu::OnNcAreaHitTest(CPoint point) {
 }
 
 bool CUiBarNcAreaButtonMenu::OnNcAreaClicked(CPoint point) {
-  // The options menu lists the frame's bars; it is built by the bars-menu builder, which this
-  // button reaches through the bar's own menu.
-  return m_rc.PtInRect(point) != FALSE;
+  if (!m_rc.PtInRect(point)) return false;
+  if (CUiControlBar::IsFrameInHelpMode(m_pBar)) return true;
+  CFrameWnd* pFrame = GetDockingFrame();
+  if (pFrame == nullptr) return false;
+  auto* pMenu = new CUiPopupMenuWnd;
+  if (!pMenu->CreateEmpty(pFrame->m_hWnd)) {
+    delete pMenu;
+    return false;
+  }
+  CUiPopupMenuEventData event(CUiPopupMenuEventData::kMenuCaptionButton, pMenu, m_pBar, CPoint(-1, -1),
+                              WM_NCLBUTTONDOWN, this);
+  if (!event.Notify(false)) {
+    auto* pSub = new CUiPopupMenuWnd;
+    if (pSub->CreateEmpty(pFrame->m_hWnd) && pMenu->InsertSubMenu(pSub, -1, "显示/隐藏")) {
+      if (!FillBarsPopupMenu(pFrame, pSub, CUiPopupMenuEventData::kMenuCaptionButtonBars, m_pBar, WM_NCLBUTTONDOWN,
+                             this) ||
+          pSub->GetItemCount() == 0)
+        pMenu->RemoveItem(pMenu->GetItemCount() - 1);
+    } else {
+      delete pSub;
+    }
+  }
+  event.Notify(true);
+  if (pMenu->GetItemCount() > 0) {
+    // The button's rectangle on the screen, through the window whose caption holds it.
+    CRect rcWnd;
+    CaptionWindow(m_pBar)->GetWindowRect(rcWnd);
+    CRect rc = m_rc;
+    rc.OffsetRect(rcWnd.TopLeft());
+    rc.InflateRect(1, 1);
+    pFrame->SetFocus();
+    if (pMenu->Track(0x0824, rc.CenterPoint().x, rc.CenterPoint().y, &rc)) return true;
+  }
+  delete pMenu;
+  return false;
 }
 
 INT_PTR CUiBarNcAreaButtonMenu::OnToolHitTest(CPoint, TOOLINFO* pTI) { return FillToolInfo(pTI, "配置..."); }

@@ -8,6 +8,7 @@
 #include "docking/PaintManager.h"
 #include "docking/UiBarDragState.h"
 #include "docking/UiBarNcAreaButton.h"
+#include "docking/UiBarsPopupMenu.h"
 #include "docking/UiBufferedDC.h"
 #include "docking/UiControlBarState.h"
 #include "docking/UiDockBar.h"
@@ -812,9 +813,24 @@ void CUiControlBar::OnLButtonDown(UINT nFlags, CPoint point) {
   TrackDragging(pt, pt - rcWnd.TopLeft());
 }
 
-bool CUiControlBar::ShowBarsMenu(SHORT) {
-  // The bars menu is filled by the bars-menu builder; without it the click goes on as usual.
-  return false;
+bool CUiControlBar::ShowBarsMenu(SHORT nEventKind) {
+  if (m_nBarFlags & OutsideFrame) return false;
+  CFrameWnd* pFrame = GetDockingFrame();
+  if (m_pDockSite == nullptr && pFrame == nullptr) return false;
+  if (IsFrameInHelpMode(this)) return false;
+  CWnd* pOwner = CWnd::FromHandle(OwnerOrParent(this));
+  if (pOwner == nullptr) return false;
+  auto* pMenu = new CUiPopupMenuWnd;
+  if (!pMenu->CreateEmpty(pOwner->m_hWnd) ||
+      !FillBarsPopupMenu(pFrame, pMenu, nEventKind, this, WM_RBUTTONUP) || pMenu->GetItemCount() == 0) {
+    delete pMenu;
+    return true;
+  }
+  pOwner->SetFocus();
+  CPoint pt;
+  ::GetCursorPos(&pt);
+  if (!pMenu->Track(CUiPopupMenuWnd::TrackOfferDrawing, pt.x, pt.y)) delete pMenu;
+  return true;
 }
 
 void CUiControlBar::ResetDockRecord() {

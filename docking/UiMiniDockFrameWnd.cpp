@@ -6,6 +6,7 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiBarNcAreaButton.h"
+#include "docking/UiBarsPopupMenu.h"
 #include "docking/UiBufferedDC.h"
 #include "docking/UiDockBar.h"
 #include "docking/UiDynControlBar.h"
@@ -406,6 +407,15 @@ LRESULT CUiMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_NCRBUTTONDOWN:
       if (m_nResizeHit != 0) StopResizing();
+      if (wParam == HTCAPTION && pBar != nullptr && !CUiControlBar::IsFrameInHelpMode(this)) {
+        CFrameWnd* pFrame = pBar->GetDockingFrame();
+        auto* pMenu = new CUiPopupMenuWnd;
+        if (pFrame == nullptr || !pMenu->CreateEmpty(pFrame->m_hWnd) ||
+            !FillBarsPopupMenu(pFrame, pMenu, 5, pBar, WM_NCRBUTTONDOWN) || pMenu->GetItemCount() == 0 ||
+            !pMenu->Track(CUiPopupMenuWnd::TrackOfferDrawing, ptMsg.x, ptMsg.y))
+          delete pMenu;
+        return 0;
+      }
       return DefWindowProc(message, wParam, lParam);
     case WM_MOUSEMOVE:
       if (m_nResizeHit != 0) {

@@ -31,6 +31,17 @@ inline std::vector<CTextBar*>& Bars() {
   return bars;
 }
 
+// The bars menu's commands of the demo's bars: show or hide the bar, and its check mark.
+inline bool OnBarCommand(CFrameWnd* pFrame, UINT nID, int nCode, void* pExtra) {
+  if (nID < 0x7101 || nID > 0x7105) return false;
+  if (nCode == CN_UPDATE_COMMAND_UI && pExtra != nullptr) {
+    CUiControlBar::UpdateFrameBarCmdUI(pFrame, (CCmdUI*)pExtra, true);
+    return true;
+  }
+  if (nCode == CN_COMMAND) return CUiControlBar::FrameBarCheck(pFrame, nID, true);
+  return false;
+}
+
 inline void AddBars(CFrameWnd* pFrame) {
   CUiControlBar::FrameEnableDocking(pFrame);
   auto make = [&](UINT id, LPCSTR text, std::vector<const char*> lines) {

@@ -281,6 +281,10 @@ END_MESSAGE_MAP()
 
 class CDemoFrame : public CFrameWnd {
 public:
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+    if (barsdemo::OnBarCommand(this, nID, nCode, pExtra)) return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
   BOOL CreateFrame() {
     if (!Create(nullptr, "停靠框架示例", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 640))) return FALSE;
     GetCommandManager()->EnsureProfile("Merowlind", m_hWnd);
