@@ -221,6 +221,7 @@ void CUiPaintManager::ReadSystemColors() {
   glyph.lfPitchAndFamily = 2;
   strcpy(glyph.lfFaceName, "Marlett");
   replace(m_FontMarlett, ::CreateFontIndirect(&glyph));
+  m_nMarlettMenuHeight = 0;
   replace(m_FontNormalVert, MakeTextFont(m_FontNormal, true, 2700));
   replace(m_FontNormalVertX, MakeTextFont(m_FontNormal, true, 900));
   replace(m_FontBoldVert, MakeTextFont(m_FontBold, true, 2700));
@@ -438,4 +439,16 @@ void CUiPaintManagerHolder::BindThemeLibrary() {
     all = ((GetThemeColorFn)m_pfnTheme[kGetThemeColor])(theme, 2, 0, props[i], &m_clrTaskband[i]) >= 0;
   if (all) m_nThemeFlags |= kTaskbandRead;
   ((CloseThemeDataFn)m_pfnTheme[kCloseThemeData])(theme);
+}
+
+CFont* CUiPaintManager::GetMenuArrowFont(int nRowHeight) {
+  int height = std::max<int>(::GetSystemMetrics(SM_CYMENUCHECK) - 1, nRowHeight - 2);
+  if (height == m_nMarlettMenuHeight && m_FontMarlettMenu.GetSafeHandle()) return &m_FontMarlettMenu;
+  LOGFONT lf{};
+  m_FontMarlett.GetLogFont(&lf);
+  lf.lfHeight = height;
+  m_FontMarlettMenu.DeleteObject();
+  if (!m_FontMarlettMenu.CreateFontIndirect(&lf)) return &m_FontMarlett;
+  m_nMarlettMenuHeight = height;
+  return &m_FontMarlettMenu;
 }

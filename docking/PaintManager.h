@@ -169,6 +169,15 @@ public:
   static HICON CreateTextColorIcon(COLORREF clr, CFont* pFont, LPCSTR sText);
   static HICON BitmapToIcon(HBITMAP hBitmap, COLORREF clrTransparent, const CRect* pPart, bool bMapToolbarColors);
   static HBITMAP CopyBitmapToDIB32(HBITMAP hBitmap, const CRect* pPart, DWORD** ppBits);
+  static HGLOBAL BitmapToPackedDIB(HBITMAP hBitmap, HPALETTE hPalette = nullptr);
+  // Stores the bitmap as a bitmap file, or loads one into a new DIB section (nByteCount: the size of
+  // a packed DIB without file header, 0 to read the header).
+  static bool SerializeBitmap(CArchive& ar, HBITMAP* phBitmap, DWORD nByteCount = 0);
+  static bool SaveBitmapToFile(LPCSTR lpszPath, bool bLoad, HBITMAP* phBitmap);
+  static HBITMAP LoadBitmapFromResource(LPCSTR lpszName, LPCSTR lpszType, HMODULE hModule = nullptr);
+  static bool ReplaceBitmapWithPadding(CBitmap& bitmap, int cx, int cy, CBrush& brush);
+  // The colour table, or every distinct pixel colour above 8 bits; answers the bits per pixel.
+  static int CollectBitmapColors(HBITMAP hBitmap, CArray<COLORREF, COLORREF>& colors, bool bRemoveDuplicates);
 
   static MonitorAreas GetMonitorAreas(POINT pt);
   static MonitorAreas GetMonitorAreas(const RECT& rc);
@@ -193,6 +202,11 @@ public:
   CFont m_FontNormalBC, m_FontNormalVertBC, m_FontNormalVertXBC, m_FontBoldBC, m_FontBoldVertBC,
       m_FontBoldVertXBC;
   CFont m_FontMarlett;
+  // The glyph font at the size of a menu row, for the submenu arrow (the check-mark size leaves it
+  // a speck).
+  CFont* GetMenuArrowFont(int nRowHeight);
+  CFont m_FontMarlettMenu;
+  int m_nMarlettMenuHeight = 0;
   DWORD m_nDisabledTextState = DSS_DISABLED;
   BYTE m_nStyleFlags = 1;  // bit 0: prefer "Tahoma" for the menu font
 

@@ -381,7 +381,7 @@ void CUiPaintManager::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
                                                                 : NamedGlyph::SubmenuArrow),
                         colors);
     } else {
-      CFont* of = dc.SelectObject(&m_FontMarlett);
+      CFont* of = dc.SelectObject(GetMenuArrowFont(row.Height()));
       dc.DrawText("8", 1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
       dc.SelectObject(of);
     }

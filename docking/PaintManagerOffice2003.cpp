@@ -7,6 +7,8 @@
 #include "docking/PaintHelpers.h"
 #include "docking/PaintManagerXP.h"
 #include "docking/UiBarQueries.h"
+#include "docking/UiPopupMenuWnd.h"
+#include "docking/UiToolControlBar.h"
 
 IMPLEMENT_DYNCREATE(CUiPaintManagerOffice2003, CUiPaintManagerXP)
 
@@ -497,6 +499,47 @@ void CUiPaintManagerOffice2003::DrawComboBoxFrame(CDC& dc, ComboFrameDrawInfo& i
 
 void CUiPaintManagerOffice2003::DrawMenuJoinArea(CDC& dc, const CRect& rc, const CRect& rcExclude, int nSide,
                                                  CWnd* pPopup, LPARAM lParam) {
-  // The open menu's own button bar is not known here before the popup menus exist; the flat join.
-  CUiPaintManagerXP::DrawMenuJoinArea(dc, rc, rcExclude, nSide, pPopup, lParam);
+  auto* menu = pPopup && pPopup->IsKindOf(RUNTIME_CLASS(CUiPopupMenuWnd)) ? (CUiPopupMenuWnd*)pPopup : nullptr;
+  CObject* source = menu ? menu->GetCookieObject() : nullptr;
+  auto* bar = source && source->IsKindOf(RUNTIME_CLASS(CUiToolControlBar)) ? (CUiToolControlBar*)source : nullptr;
+  if (!bar || !::IsWindow(bar->GetSafeHwnd()) || !bar->IsWindowVisible() || bar->IsFloating() || !BitmapsReady()) {
+    CUiPaintManagerXP::DrawMenuJoinArea(dc, rc, rcExclude, nSide, pPopup, lParam);
+    return;
+  }
+  if (rc.IsRectEmpty()) return;
+  CUiBarButton* button = bar->GetButton(bar->m_nMenuTrackingIndex);
+  if (button && button == bar->m_pExpandButton && !bar->IsMenuBar()) {
+    if (IsThemedOffice()) return;
+    // The toolbar's rounded corner next to the chevron's menu.
+    CSize c = m_sizeCorner;
+    auto block = [&](int x, int y, int cx) { dc.FillSolidRect(x, y, cx, c.cy, GetColor(3008)); };
+    switch (nSide) {
+      case 1: block(rc.right - (c.cx + 2), rc.bottom - c.cy, c.cx + 2); break;
+      case 4: block(rc.right - (c.cx + 1), rc.bottom - c.cy + 1, c.cx + 1); break;
+      case 2:
+        block(rc.right - (c.cx + 2), rc.top, c.cx + 2);
+        block(rc.right - (c.cx + 2), rc.bottom - c.cy, c.cx + 2);
+        break;
+      default: block(rc.right - (c.cx + 2), rc.bottom - c.cy, c.cx + 2); break;
+    }
+    return;
+  }
+  CRect ex(rcExclude);
+  if (nSide <= 2)
+    ex.DeflateRect(1, 0);
+  else
+    ex.DeflateRect(0, 1);
+  if (bar->IsMenuBar()) {
+    dc.FillSolidRect(&rc, GetColor(kClrXpMenuBack));
+    // The top-left quarter of the bar picture, so the join carries on the bar's own shading.
+    int saved = dc.SaveDC();
+    dc.IntersectClipRect(&rc);
+    StretchBackground(dc, kBmpHorzBar, CRect(rc.left, rc.top, rc.left + 2 * rc.Width(), rc.top + 2 * rc.Height()));
+    dc.RestoreDC(saved);
+  } else {
+    dc.FillSolidRect(&rc, GetColor(kClrXpFace));
+  }
+  dc.ExcludeClipRect(&ex);
+  Frame(dc, rc, GetColor(kClrXpMenuBorder));
+  dc.SelectClipRgn(nullptr);
 }

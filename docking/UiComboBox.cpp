@@ -125,8 +125,36 @@ void CUiComboBox::PaintCombo(bool bPushed, bool bHovered) {
   CRect rc;
   GetClientRect(&rc);
   CUiBufferedDC buffer(&dc, &rc, CUiBufferedDC::kBuffer | CUiBufferedDC::kFillBackground);
-  DefWindowProc(WM_PAINT, (WPARAM)buffer.GetSafeHdc(), 0);
+  // The field is painted here whole: the control's own painting would add its own arrow and
+  // never reach the buffer.
+  bool enabled = IsWindowEnabled() != FALSE;
+  buffer.FillSolidRect(&rc, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+  if ((GetStyle() & 3) == CBS_DROPDOWNLIST) PaintListField(buffer, rc, enabled);
   DrawComboFrame(bPushed, bHovered, &buffer);
+}
+
+void CUiComboBox::PaintListField(CDC& dc, const CRect& rc, bool bEnabled) {
+  CRect field(rc);
+  field.DeflateRect(3, 3);
+  field.right -= ::GetSystemMetrics(SM_CXHTHUMB) + 1;
+  if (field.IsRectEmpty()) return;
+  int sel = GetCurSel();
+  CString text;
+  if (sel >= 0) GetLBText(sel, text);
+  bool focused = ::GetFocus() == m_hWnd && !IsListOpen();
+  COLORREF textColor = ::GetSysColor(bEnabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+  if (focused && bEnabled) {
+    dc.FillSolidRect(&field, ::GetSysColor(COLOR_HIGHLIGHT));
+    textColor = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  }
+  CFont* font = GetFont();
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(textColor);
+  CRect textRect(field);
+  textRect.left += 2;
+  dc.DrawText(text, &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (old) dc.SelectObject(old);
 }
 
 void CUiComboBox::Complete() {

@@ -27,6 +27,7 @@ public:
   void DisarmCompletion() { m_nFlags &= ~kCompletionArmed; }
 
   virtual bool HandleContextMenu(CWnd*) { return false; }
+  void PaintListField(CDC& dc, const CRect& rc, bool bEnabled);
   virtual void PaintCombo(bool bPushed, bool bHovered);
   virtual void DrawComboFrame(bool bPushed, bool bHovered, CDC* pDC = nullptr);
 

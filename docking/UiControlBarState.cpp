@@ -6,6 +6,7 @@
 
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
+#include "docking/UiBarQueries.h"
 #include "foundation/RunLog.h"
 #include "mfc/ControlBar.h"
 #include "mfc/DockBar.h"
@@ -343,7 +344,8 @@ void RestoreLibraryBars(CFrameWnd* pFrame, const CUiControlBarState& state) {
     if (!info.m_arrBarID.empty()) continue;  // dock bars keep the order the frame gives them
     CControlBar* pBar = pFrame->GetControlBar(info.m_nBarID);
     if (!pBar || DYNAMIC_DOWNCAST(CDockBar, pBar)) continue;
-    if (pBar->m_pDockContext) {
+    // The framework's bars float and dock by their own records.
+    if (pBar->m_pDockContext && !IsUiKindOf(pBar, "CUiControlBar")) {
       CDockContext* c = pBar->m_pDockContext;
       if (info.m_uMRUDockID) c->m_uMRUDockID = info.m_uMRUDockID;
       c->m_rectMRUDockPos = info.m_rectMRUDockPos;
@@ -378,12 +380,16 @@ bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* 
     if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
       if (pPlacement) ApplyPlacement(pFrame, state.m_wp);
       RestoreLibraryBars(pFrame, state);
+      for (const CUiBarInfo& info : state.m_dockState)
+        if (!info.m_arrBarID.empty()) RestoreOuterDockOrder(pFrame, info);
+      RestoreFrameworkBars(pFrame, state);
       pFrame->RecalcLayout();
     }
   } else {
     if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
       state.m_wp.length = sizeof state.m_wp;
       pFrame->GetWindowPlacement(&state.m_wp);
+      CollectFrameworkBars(pFrame, state);
       CollectLibraryBars(pFrame, state);
     }
     state.Serialize(ar);

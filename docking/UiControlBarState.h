@@ -99,6 +99,13 @@ public:
   std::vector<std::unique_ptr<CUiBarStateRecord>> m_arrRecords;
 };
 
+// The framework's own bars: sizes, floating places and row records of every bar, and the bars of
+// inner rings and containers as record trees (collected at save, put back at load); the outer dock
+// bars' saved order of bars and rows.
+void CollectFrameworkBars(CFrameWnd* pFrame, CUiControlBarState& state);
+void RestoreFrameworkBars(CFrameWnd* pFrame, CUiControlBarState& state);
+void RestoreOuterDockOrder(CFrameWnd* pFrame, const CUiBarInfo& info);
+
 // Saves (storing archive) or restores (loading archive) the bars of the frame and its placement;
 // the placement is applied, and copied to pPlacement, only when pPlacement is given. A damaged
 // state is logged and raised as the archive exception before the bars are touched.

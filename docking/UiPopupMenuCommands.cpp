@@ -53,8 +53,17 @@ void Post(CUiCommandItem* pCmd, HWND hTarget) { pCmd->PostCommand(hTarget, false
 bool IsBarMenuTracking() { return g_bBarMenuTracking; }
 void SetBarMenuTracking(bool bOn) { g_bBarMenuTracking = bOn; }
 
+bool& BarMenuTrackingFlag() { return g_bBarMenuTracking; }
+
+namespace {
+void (*g_pfnBarMenuCancel)() = nullptr;
+}
+
+void SetBarMenuCancelHandler(void (*pfnHandler)()) { g_pfnBarMenuCancel = pfnHandler; }
+
 void CancelBarMenuTracking() {
   g_bBarMenuTracking = false;
+  if (g_pfnBarMenuCancel != nullptr) g_pfnBarMenuCancel();
   MenuTrackingState& st = CUiPopupMenuWnd::GetTrackingState();
   if (st.m_pTop != nullptr && !st.IsClosing() && st.m_pTop->m_hWnd != nullptr && ::IsWindow(st.m_pTop->m_hWnd))
     st.m_pTop->PostMessage(WM_CANCELMODE);

@@ -32,6 +32,9 @@ void Post(CUiCommandItem* pCmd, HWND hTarget);
 bool IsBarMenuTracking();
 void SetBarMenuTracking(bool bOn);
 void CancelBarMenuTracking();
+// The flag itself, which the tool bars share, and what they do when a chain of drop-downs ends.
+bool& BarMenuTrackingFlag();
+void SetBarMenuCancelHandler(void (*pfnHandler)());
 // The status bar of the window's frame shows the prompt of the string id (0xE001 the idle text).
 void ShowStatusText(HWND hWnd, UINT nStringId);
 

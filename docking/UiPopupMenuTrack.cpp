@@ -516,6 +516,8 @@ void CUiPopupMenuWnd::EndAllTracking() {
   if (st.m_hMouseHook) ::UnhookWindowsHookEx(st.m_hMouseHook);
   if (st.m_hKeyboardHook) ::UnhookWindowsHookEx(st.m_hKeyboardHook);
   st.m_hMouseHook = st.m_hKeyboardHook = nullptr;
+  // However the menus ended, the tool bar whose button opened them lets go of it.
+  if (menucmd::IsBarMenuTracking()) menucmd::CancelBarMenuTracking();
   st.m_bFlags &= ~1;
 }
 

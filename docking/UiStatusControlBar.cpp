@@ -3,6 +3,8 @@
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
 #include "docking/UiBarQueries.h"
+#include "docking/UiBarsPopupMenu.h"
+#include "docking/UiPopupMenuWnd.h"
 
 IMPLEMENT_DYNCREATE(CUiStatusControlBar, CStatusBar)
 
@@ -74,10 +76,24 @@ void CUiStatusControlBar::OnNcPaint() {
   GetPaintManager()->DrawBarBorders(dc, info);
 }
 
-void CUiStatusControlBar::OnContextMenu(CPoint) {
+void CUiStatusControlBar::OnContextMenu(CPoint point) {
   if (UiBar::IsFrameInModalState(this)) return;
-  if (!GetOwningFrame()) Default();
-  // The frame's menu of its bars is built by the bars' own code; nothing more is shown here yet.
+  CFrameWnd* frame = GetOwningFrame();
+  if (!frame) {
+    Default();
+    return;
+  }
+  HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+  CWnd* target = owner ? CWnd::FromHandle(owner) : GetParent();
+  if (!target) return;
+  auto* menu = new CUiPopupMenuWnd;
+  if (!menu->CreateEmpty(target->m_hWnd) || !FillBarsPopupMenu(frame, menu, 3, this, WM_CONTEXTMENU) ||
+      menu->GetItemCount() == 0) {
+    delete menu;
+    return;
+  }
+  target->SetFocus();
+  if (!menu->Track(CUiPopupMenuWnd::TrackOfferDrawing, point.x, point.y)) delete menu;
 }
 
 LRESULT CUiStatusControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

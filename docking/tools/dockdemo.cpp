@@ -17,6 +17,8 @@
 #include "docking/UiStatusControlBar.h"
 #include "mfc/Afx.h"
 #include "win32/StringTable.h"
+#include "BarsDemo.h"
+#include "ToolBarsDemo.h"
 #include "MenuDemo.h"
 
 namespace {
@@ -279,8 +281,12 @@ END_MESSAGE_MAP()
 
 class CDemoFrame : public CFrameWnd {
 public:
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override {
+    if (barsdemo::OnBarCommand(this, nID, nCode, pExtra)) return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
   BOOL CreateFrame() {
-    if (!Create(nullptr, "停靠框架示例", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 780, 470))) return FALSE;
+    if (!Create(nullptr, "停靠框架示例", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 640))) return FALSE;
     GetCommandManager()->EnsureProfile("Merowlind", m_hWnd);
     m_panel.CreatePanel(this);
     m_status.Create(this);
@@ -291,6 +297,8 @@ public:
     m_status.SetPaneText(0, "就绪");
     m_status.SetPaneText(1, "上证 3012.56");
     m_status.SetPaneText(2, "深证 10123.40");
+    toolbarsdemo::AddMenuAndToolBar(this, m_menuBar, m_toolBar, ShapeIcon);
+    barsdemo::AddBars(this);
     RecalcLayout();
     ShowWindow(SW_SHOW);
     UpdateWindow();
@@ -300,16 +308,36 @@ public:
     if (message == WM_DESTROY) ::PostQuitMessage(0);
     return CFrameWnd::WindowProc(message, wParam, lParam);
   }
+  // The menu bar sees every message first, for its keyboard access.
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (m_menuBar.GetSafeHwnd() && m_menuBar.PreTranslateFrameMessage(pMsg)) return TRUE;
+    return CFrameWnd::PreTranslateMessage(pMsg);
+  }
+  CUiMenuControlBar m_menuBar;
+  CUiToolControlBar m_toolBar;
 
 private:
+  void OnDemoCommand(UINT nID) {
+    CUiCommandItem* item = GetCommandManager()->FindCommand(GetCommandManager()->FindProfileName(m_hWnd), nID);
+    CString text = item ? item->m_sMenuText : CString();
+    text.Remove('&');
+    int tab = text.Find('\t');
+    if (tab >= 0) text = text.Left(tab);
+    m_status.SetPaneText(0, "命令: " + text);
+  }
+  DECLARE_MESSAGE_MAP()
   CDemoPanel m_panel;
   CUiStatusControlBar m_status;
 };
 
+BEGIN_MESSAGE_MAP(CDemoFrame, CFrameWnd)
+  ON_COMMAND_RANGE(toolbarsdemo::kIdOpenPage, toolbarsdemo::kIdCalc, OnDemoCommand)
+END_MESSAGE_MAP()
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::desktop::SetScreenSize(800, 500);
+  platform::desktop::SetScreenSize(1024, 700);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "dockdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   CRuntimeClass* style = RUNTIME_CLASS(CUiPaintManagerOffice2003);
@@ -323,9 +351,16 @@ int main(int argc, char** argv) {
   if (!frame->CreateFrame()) return 1;
   if (argc > 2) {  // a second argument: write a picture of the screen there and stop
     platform::desktop::Pump();
-    if (argc > 3) {  // a third ("menu" or "color"): open that popup first and let it appear
+    if (argc > 3) {  // a third ("menu", "color", "menubar", "period", "chevron"): open that popup first
       HWND panel = ::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST);
-      if (std::strcmp(argv[3], "color") == 0)
+      CUiToolControlBar& tools = frame->m_toolBar;
+      if (std::strcmp(argv[3], "menubar") == 0)
+        frame->m_menuBar.CUiToolControlBar::TrackButtonMenu(2, true, false);
+      else if (std::strcmp(argv[3], "period") == 0)
+        tools.TrackButtonMenu(tools.CommandToIndex(toolbarsdemo::kIdPeriod), false, false);
+      else if (std::strcmp(argv[3], "chevron") == 0)
+        tools.TrackButtonMenu(tools.GetButtonCount() - 1, false, false);
+      else if (std::strcmp(argv[3], "color") == 0)
         menudemo::OpenColorMenu(panel, POINT{300, 160}, RGB(0, 0, 255));
       else
         menudemo::OpenMenu(panel, POINT{300, 160});

@@ -490,13 +490,24 @@ void DestroyTree(HWND hwnd) {
     w->destroying = true;
   }
   SendMessage(hwnd, WM_DESTROY, 0, 0);
-  {
-    UserGuard lock;
-    Wnd* w = PeekWnd(hwnd);
-    if (!w) return;
-    for (Wnd* c : w->children) kids.push_back(c->hwnd);
+  // A child's WM_DESTROY may hand its own children up to this window (a dock bar gives its bars
+  // back to the frame); they go too, as under Windows, which empties the child list to its end.
+  std::vector<HWND> done;
+  for (;;) {
+    kids.clear();
+    {
+      UserGuard lock;
+      Wnd* w = PeekWnd(hwnd);
+      if (!w) return;
+      for (Wnd* c : w->children)
+        if (std::find(done.begin(), done.end(), c->hwnd) == done.end()) kids.push_back(c->hwnd);
+    }
+    if (kids.empty()) break;
+    for (HWND k : kids) {
+      done.push_back(k);
+      DestroyTree(k);
+    }
   }
-  for (HWND k : kids) DestroyTree(k);
   RemoveWindowTimers(hwnd);
   ForgetWindowInput(hwnd);
   ForgetWindowHotKeys(hwnd);

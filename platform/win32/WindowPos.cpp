@@ -41,6 +41,22 @@ void Restack(Wnd* w, HWND after) {
   }
   if (after == HWND_TOP) {
     sib.insert(bandStart, w);
+    if (topLevel) {
+      // Windows owned by a window raised to the top stay above it (floating tool frames over
+      // their main frame), keeping their own order.
+      std::vector<Wnd*> owned;
+      for (Wnd* s : sib)
+        for (Wnd* o = s->owner; o != nullptr && s != w; o = o->owner)
+          if (o == w) {
+            owned.push_back(s);
+            break;
+          }
+      if (!owned.empty()) {
+        for (Wnd* o : owned) sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        auto at = std::find(sib.begin(), sib.end(), w);
+        sib.insert(at, owned.begin(), owned.end());
+      }
+    }
   } else if (after == HWND_BOTTOM) {
     sib.insert(bandEnd, w);
   } else {
