@@ -211,6 +211,7 @@ void CDlgToolBarBase::OnLButtonDown(UINT flags, CPoint point) {
   HCURSOR cursor = GetEdge(strip, 5, 1);
   if (!strip.PtInRect(point)) return;
   CWnd* main = AfxGetMainWnd();
+  if (main == nullptr) main = GetParent();
   if (main == nullptr) return;
 
   // The bar's rectangle in the main window's client coordinates bounds the drag line.

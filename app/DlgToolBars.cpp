@@ -101,6 +101,8 @@ int CDlgToolBarMain::OnCreate(LPCREATESTRUCT cs) {
   if (!m_toolBar.Create(0x50000B0E, client, this, IDB_MAIN_TOOLBAR, IDB_MAIN_TOOLBAR, 24, 24, 24, 24)) return -1;
   if (::FindResource(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_MAIN_TOOLBAR), RT_BITMAP) == nullptr)
     AddFallbackButtonFaces(m_toolBar, 11);
+  // One button a row: the strip is a column down the left edge.
+  for (UINT id : kCommands) m_toolBar.SetState((int)id, (UINT)m_toolBar.GetState((int)id) | TBSTATE_WRAP);
   return 0;
 }
 
@@ -220,8 +222,9 @@ void CDlgToolBarRight::SetOpen(int mode) {
 BOOL CDlgToolBarRight::PaintBackground(CDC* dc) {
   CRect client;
   GetClientRect(client);
-  // Without dock flag 1 only a narrow strip at the right edge is painted, the view covers the rest.
-  if (m_dockFlags & 0x0001) {
+  // Without dock flag 1 only a narrow strip at the right edge is painted, the view covers the rest;
+  // without a view nothing would, and old pixels would show through.
+  if ((m_dockFlags & 0x0001) || m_view == nullptr || !::IsWindow(m_view->GetSafeHwnd())) {
     dc->FillSolidRect(client, BarBackground());
   } else {
     TEXTMETRIC tm{};
@@ -416,7 +419,8 @@ CDlgToolBarBase* GetOrCreateToolBar(CMapWordToPtr* map, CFrameWnd* frame, void* 
     case BAR_ID_PAGE: bar = new CDlgToolBarPage, style = 0x8200; break;
     default: return nullptr;  // the information bars are made by their own owners
   }
-  if (!bar->Create(frame, IDD_TOOLBAR_EMPTY, style, (UINT)-1)) {
+  // The bar id is the control id too, so the frame's bar layout (ids 0..0xFFFF) places the bar.
+  if (!bar->Create(frame, IDD_TOOLBAR_EMPTY, style, id)) {
     delete bar;
     return nullptr;
   }

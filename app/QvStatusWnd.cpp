@@ -273,6 +273,7 @@ int CQvStatusWnd::OnCreate(LPCREATESTRUCT cs) {
   SetWindowText("离线状态");
   if (m_mode != 1) return 0;
   m_clockTimer = SetTimer(kClockTimer, 1000, nullptr);
+  m_clockText = CTime::GetCurrentTime().Format("%H:%M:%S");
   const CString profile = GetProfileIniPath();
   if (g_titlePostfix.IsEmpty()) {
     char buffer[512] = {};

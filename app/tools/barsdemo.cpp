@@ -99,10 +99,12 @@ int main(int argc, char** argv) {
 
   g_frame = new CFrameWnd;
   g_frame->Create(nullptr, "工具条演示", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 1000, 640));
-  GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_MAIN);
-  GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_RIGHT);
+  // The frame places its bars in the order they were made: the status strip takes the bottom edge
+  // first.
   CreateMainFrameStatusBar(g_frame, &g_bars);
   GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_PAGE);
+  GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_MAIN);
+  GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_RIGHT);
   g_frame->RecalcLayout();
   FeedIndices();
 
