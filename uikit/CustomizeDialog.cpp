@@ -54,7 +54,8 @@ LRESULT CCustomizeDialog::OnInitDialog(WPARAM, LPARAM) {
   const CSize labelAt = dlu(4, 2), labelSize = dlu(49, 8), boxAt = dlu(52, 0), boxSize = dlu(123, 50);
   m_textLabel.Create("文字选项:", WS_CHILD | WS_VISIBLE, CRect(CPoint(labelAt.cx, client.bottom + labelAt.cy), labelSize), this);
   m_textLabel.SetFont(font);
-  m_textBox.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+  // Three choices never need the list's scroll bar.
+  m_textBox.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_TABSTOP,
                    CRect(CPoint(boxAt.cx, client.bottom + boxAt.cy), boxSize), this, kTextBox);
   m_textBox.SetFont(font);
   m_textBox.AddString("显示文字标签");

@@ -17,10 +17,15 @@
 #include "market/StockFind.h"
 #include "market/StockList.h"
 #include "mfc/Afx.h"
+#include "uikit/ToolBarEx.h"
+#include "win32/StringTable.h"
 
 namespace {
 
 CMapWordToPtr g_bars(10);
+CToolBarEx* g_toolBar = nullptr;
+const platform::StringEntry kButtonTexts[] = {
+    {30013, "分时走势\n分时"}, {29849, "日线图\n日线"}, {29862, "选择指标\n指标"}, {29869, "预警系统\n预警"}};
 CFrameWnd* g_frame = nullptr;
 
 void AddIndexMarket(WORD type, std::initializer_list<std::pair<const char*, const char*>> stocks, int prevClose) {
@@ -105,8 +110,22 @@ int main(int argc, char** argv) {
   GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_PAGE);
   GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_MAIN);
   GetOrCreateToolBar(&g_bars, g_frame, nullptr, BAR_ID_RIGHT);
+  // A customisable tool bar at the top, labels on the right; "--customize" opens its dialog.
+  platform::RegisterStrings(kButtonTexts);
+  g_toolBar = new CToolBarEx;
+  g_toolBar->CreateEx(g_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP);
+  const UINT ids[] = {30013, 29849, 0, 29862, 29869};
+  g_toolBar->SetButtons(ids, 5);
+  g_toolBar->SetWindowText("主工具条");
+  g_toolBar->SetBarId(30859);
+  g_toolBar->InitButtons();
+  g_toolBar->SetTextOption(CToolBarEx::kTextRight, TRUE);
   g_frame->RecalcLayout();
   FeedIndices();
+  if (argc > 1 && strcmp(argv[1], "--customize") == 0) {
+    argc = 1;
+    g_toolBar->PostMessage(TB_CUSTOMIZE);
+  }
 
   MSG msg;
   int paints = 0;
@@ -124,6 +143,8 @@ int main(int argc, char** argv) {
     ::DispatchMessage(&msg);
   }
   DestroyAllToolBars(&g_bars, TRUE);
+  if (::IsWindow(g_toolBar->GetSafeHwnd())) g_toolBar->DestroyWindow();
+  delete g_toolBar;
   if (::IsWindow(g_frame->GetSafeHwnd())) g_frame->DestroyWindow();
   platform::desktop::StopSdl();
   return 0;
