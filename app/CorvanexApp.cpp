@@ -44,6 +44,7 @@ const PageTemplateEntry kPageTemplates[] = {
 }  // namespace
 
 int (*g_pfnShowAgreementDialog)(LPCSTR, LPCSTR, BOOL) = ShowAgreementByMessageBox;
+BOOL (*g_pfnEndOtherInstance)(DWORD) = TerminateProcessById;
 
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
@@ -88,7 +89,7 @@ BOOL CCorvanexApp::InitInstance() {
   m_bAgreementPassed = 0;
   OnAppAgreement();
   if (!m_bAgreementPassed) exit(0);
-  TerminateProcessById(0);  // another running instance of this program
+  g_pfnEndOtherInstance(0);  // another running instance of this program
   GetProgramDir();
   if (!CQvControlApp::InitInstance()) return FALSE;
   RegisterQuoteControl();

@@ -33,6 +33,8 @@ CCommSiteSettings* GetAppCommSettings();
 
 // Shows the agreement: 1 when the user agrees. The settings dialogs put in their own dialog.
 extern int (*g_pfnShowAgreementDialog)(LPCSTR title, LPCSTR body, BOOL viewOnly);
+// Ends another running instance at start (tests put in their own, so parallel runs live on).
+extern BOOL (*g_pfnEndOtherInstance)(DWORD processId);
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 
