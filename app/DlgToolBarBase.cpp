@@ -440,6 +440,13 @@ UINT CDlgToolBarBase::GetMenuItemState(UINT id) {
 void CDlgToolBarBase::ShowBarMenu() {
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
+  BuildBarMenu(menu);
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  menu.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+}
+
+void CDlgToolBarBase::BuildBarMenu(CMenu& menu) {
   auto add = [&](UINT id, LPCSTR text) { menu.AppendMenu(MF_STRING | GetMenuItemState(id), id, text); };
   if (IsOpen())
     add(BAR_CMD_CLOSE, "关闭");
@@ -459,9 +466,6 @@ void CDlgToolBarBase::ShowBarMenu() {
     add(BAR_CMD_DOCK_LEFT, "位于左边");
     add(BAR_CMD_DOCK_RIGHT, "位于右边");
   }
-  CPoint cursor;
-  ::GetCursorPos(&cursor);
-  menu.TrackPopupMenu(TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
 }
 
 void CDlgToolBarBase::OnPageKindChanged(int entering, int kind, const void*) {

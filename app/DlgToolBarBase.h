@@ -75,6 +75,8 @@ public:
   virtual void OnDestroy();
   virtual int ApplyDisplaySettings() { return 0; }
   virtual void ShowBarMenu();
+  // The entries of the bar menu, each with its check mark.
+  void BuildBarMenu(CMenu& menu);
   virtual void ExecuteBarCommand(UINT id);
   virtual BOOL IsOpen();
   virtual void SetOpen(int mode);

@@ -2,6 +2,9 @@
 // right bar's sizes per page kind.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/BarServices.h"
 #include "app/DlgToolBars.h"
 #include "app/QvStatusWnd.h"
@@ -90,6 +93,27 @@ TEST_F(BarsTest, ClosingLeavesOnePixelAndOpeningRestoresTheOpenSize) {
   CDlgToolBarBase* main = GetOrCreateToolBar(&map, frame, nullptr, BAR_ID_MAIN);
   main->ExecuteBarCommand(BAR_CMD_CLOSE);
   EXPECT_EQ(main->GetDockedSize(), 0);
+}
+
+TEST_F(BarsTest, TheStatusBarMenuOffersNoSideDocking) {
+  auto texts = [](CDlgToolBarBase* bar) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    bar->BuildBarMenu(menu);
+    std::vector<std::string> out;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(i, text, MF_BYPOSITION);
+      if (!text.IsEmpty()) out.push_back(std::string(text) + ((menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) ? "*" : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(GetOrCreateToolBar(&map, frame, nullptr, BAR_ID_STATUS)),
+            (std::vector<std::string>{"关闭", "位于上部", "位于下部*"}));
+  CDlgToolBarBase* right = GetOrCreateToolBar(&map, frame, nullptr, BAR_ID_RIGHT);
+  right->ExecuteBarCommand(BAR_CMD_ZOOM50);
+  EXPECT_EQ(texts(right), (std::vector<std::string>{"关闭", "放大到30%", "放大到50%*", "放大到75%", "放大到100%", "位于上部",
+                                                    "位于下部", "位于左边", "位于右边*"}));
 }
 
 TEST_F(BarsTest, EdgeDragsFollowTheDockSideAndNeverGoBelowOnePixel) {
