@@ -50,7 +50,13 @@ BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW_FRAME, OnFileNewFrame)
+  ON_UPDATE_COMMAND_UI(ID_FILE_NEW_FRAME, OnUpdateFileNewFrame)
+  ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFileOpen)
 END_MESSAGE_MAP()
+
+// Without page templates there is nothing to open: the entries say so by being grayed.
+void CCorvanexApp::OnUpdateFileNewFrame(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pQuoteTemplate != nullptr); }
+void CCorvanexApp::OnUpdateFileOpen(CCmdUI* pCmdUI) { pCmdUI->Enable(GetFirstDocTemplatePosition() != nullptr); }
 
 CCorvanexApp::CCorvanexApp() = default;
 

@@ -18,6 +18,8 @@ public:
   void OnAppAgreement();
   void OnAppAbout();
   void OnFileNewFrame();
+  void OnUpdateFileNewFrame(CCmdUI* pCmdUI);
+  void OnUpdateFileOpen(CCmdUI* pCmdUI);
 
   CDocTemplate* m_pQuoteTemplate = nullptr;
   BYTE m_bAgreementPassed = 0;
