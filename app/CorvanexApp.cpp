@@ -79,8 +79,9 @@ int RegisterPageTemplates(CQvControlApp* app, CDocTemplate** quoteTemplate) {
   for (const PageTemplateEntry& entry : kPageTemplates) {
     // Page frames and views are found by class name; a page kind whose classes are not in the
     // program gets no template.
-    CRuntimeClass* frame = CRuntimeClass::FromName(entry.frameClass);
-    CRuntimeClass* view = CRuntimeClass::FromName(entry.viewClass);
+    auto find = GetPageFrameLink().findClass ? GetPageFrameLink().findClass : &CRuntimeClass::FromName;
+    CRuntimeClass* frame = find(entry.frameClass);
+    CRuntimeClass* view = find(entry.viewClass);
     if (!frame || !view) continue;
     auto* tmpl = new CMultiDocTemplate(129, RUNTIME_CLASS(CCorvanexDoc), frame, view);
     if (entry.id == -1 && quoteTemplate) *quoteTemplate = tmpl;

@@ -15,7 +15,7 @@ void SetLastCreatedPageFrame(CFrameWnd* page) { g_pLastCreatedPageFrame = page; 
 CFrameWnd* GetLastCreatedPageFrame() { return g_pLastCreatedPageFrame; }
 
 BOOL IsPageFrame(const CWnd* wnd) {
-  static CRuntimeClass* pageClass = nullptr;
+  CRuntimeClass* pageClass = GetPageFrameLink().pageFrameClass;
   if (!pageClass) pageClass = CRuntimeClass::FromName("CQvChildFrame");
   return wnd && pageClass && wnd->IsKindOf(pageClass);
 }

@@ -10,6 +10,10 @@ class CMainFrame;
 class CWnd;
 
 struct PageFrameLink {
+  // Page frame and view classes by name, for the page templates; without it the announced classes.
+  CRuntimeClass* (*findClass)(LPCSTR name) = nullptr;
+  // The page frame class; without it the class announced under the name "CQvChildFrame".
+  CRuntimeClass* pageFrameClass = nullptr;
   // Page frame operations.
   void (*togglePageEditMode)(CFrameWnd* page) = nullptr;
   BOOL (*onPageCommand)(CFrameWnd* page, UINT command) = nullptr;

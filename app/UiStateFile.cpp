@@ -36,17 +36,24 @@ void CMainFrame::SaveUiState() {
 
 namespace {
 
-// Reads both sections without touching the frame or the live profile: TRUE when they add up.
-BOOL CheckUiState(std::vector<BYTE>& data) {
+// Reads both sections: into the frame and the live profile with `frame`, else only to check them.
+// TRUE when they read cleanly.
+BOOL ReadUiState(std::vector<BYTE>& data, CFrameWnd* frame) {
   try {
     CMemFile stream(data.data(), (UINT)data.size());
     CArchive ar(&stream, CArchive::load, 4096);
-    ProfileBarStateSerialize(ar, nullptr, nullptr);
-    CUiCommandProfile scratch(GetUiProfileName());
-    if (!scratch.Serialize(ar)) return FALSE;
+    // The frame's place comes from the start-up (maximised), not from the file.
+    ProfileBarStateSerialize(ar, frame, nullptr);
+    BOOL read = FALSE;
+    if (frame) {
+      read = GetCommandManager()->ArchiveProfile(GetUiProfileName(), ar);
+    } else {
+      CUiCommandProfile scratch(GetUiProfileName());
+      read = scratch.Serialize(ar);
+    }
     ar.Close();
     stream.Detach();
-    return TRUE;
+    return read;
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
@@ -60,23 +67,10 @@ BOOL CMainFrame::LoadUiState() {
   std::vector<BYTE> data;
   const CString path = GetUiStatePath();
   if (!ReadWholeFile(path, data) || data.empty()) return FALSE;
-  if (!CheckUiState(data)) {
+  if (!ReadUiState(data, nullptr)) {
     // The file stays where it is for a look; the next close replaces it.
     WriteRunLog("界面状态文件Merow.UIstate已损坏,使用默认界面布局");
     return FALSE;
   }
-  try {
-    CMemFile stream(data.data(), (UINT)data.size());
-    CArchive ar(&stream, CArchive::load, 4096);
-    // The frame's place comes from the start-up (maximised), not from the file.
-    ProfileBarStateSerialize(ar, this, nullptr);
-    GetCommandManager()->ArchiveProfile(GetUiProfileName(), ar);
-    ar.Close();
-    stream.Detach();
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
-  return FALSE;
+  return ReadUiState(data, this);
 }

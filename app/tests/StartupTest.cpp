@@ -14,6 +14,7 @@
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "testing/TempFolder.h"
+#include "app/tests/TestApp.h"
 #include "win32/LibLoader.h"
 #include "win32/Registry.h"
 
@@ -45,11 +46,7 @@ BOOL TerminationFails(DWORD) {
   return FALSE;
 }
 
-// One application object for the whole test program, as the process has.
-CCorvanexApp& TheApp() {
-  static CCorvanexApp app;
-  return app;
-}
+CCorvanexApp& TheApp() { return TheTestApp(); }
 
 struct StartupTest : ::testing::Test {
   platform::TempFolder folder;
