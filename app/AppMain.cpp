@@ -1,7 +1,6 @@
 #include "app/AppMain.h"
 
 #include "app/AppResources.h"
-#include "app/BarServices.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
 #include "app/DlgToolBars.h"
@@ -18,16 +17,6 @@
 namespace app {
 
 namespace {
-
-// What the bars ask of the main frame.
-void ConnectBarServices() {
-  BarServices& services = GetBarServices();
-  services.activeChildFrame = []() -> CWnd* { return GetActiveChildFrame(nullptr); };
-  services.barMapOf = [](CWnd* frame) -> CMapWordToPtr* {
-    CMainFrame* main = GetMainFrame();
-    return main && frame == main ? &main->GetBarTable() : nullptr;
-  };
-}
 
 CCorvanexApp* g_pTheApp = nullptr;  // lives until the process ends
 
@@ -51,7 +40,6 @@ int RunTerminal(const char* commandLine) {
   resources::RegisterProgramResources();
   RegisterAppResources();
   RegisterMainFrameBars();
-  ConnectBarServices();
   theApp.m_lpCmdLine = const_cast<char*>(commandLine ? commandLine : "");
   int result = -1;
   if (theApp.InitInstance()) {
