@@ -76,6 +76,22 @@ CString CToolBarEx::ProfilePath() const {
   return GetSpecialPath(SF_SETTING) + "Merowlind.ini";
 }
 
+// The line bar 30859 reserves at the top of the frame: the width it last asked for.
+int g_reservedWidth = 248;
+
+int CToolBarEx::GetReservedLineWidth() { return g_reservedWidth; }
+
+CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {
+  if (m_barId == 30859) {
+    const DWORD size = (DWORD)GetToolBarCtrl().SendMessage(TB_GETBUTTONSIZE);
+    const int width = LOWORD(size) * GetToolBarCtrl().GetButtonCount() + 32;
+    g_reservedWidth = width;
+    return CSize(width, CToolBar::CalcFixedLayout(FALSE, TRUE).cy);
+  }
+  (void)length;
+  return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+}
+
 int CToolBarEx::GetTextOption() { return g_textOption; }
 int CToolBarEx::GetIconOption() { return g_iconOption; }
 CCustomizeDialog* CToolBarEx::GetCustomizeDialog() const { return g_customize; }

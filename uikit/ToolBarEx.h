@@ -44,6 +44,11 @@ public:
   // Sets the bar id (the tool-bar resource id), which names the saved state.
   void SetBarId(int id);
 
+  // Bar 30859 asks for its buttons and 32 pixels more (and remembers that width); other bars
+  // keep the fixed layout.
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+  static int GetReservedLineWidth();
+
   // Whether the button's text shows on the right in the selective mode.
   virtual BOOL HasTextOnRight(UINT) { return TRUE; }
 

@@ -129,6 +129,13 @@ TEST_F(ToolBarExTest, CustomisedStateRoundTripsThroughTheProfile) {
   EXPECT_EQ(CToolBarEx::GetTextOption(), CToolBarEx::kTextRight);
 }
 
+TEST_F(ToolBarExTest, TheMainLineBarAsksForItsButtonsAndThirtyTwoPixels) {
+  const DWORD button = (DWORD)bar->GetToolBarCtrl().SendMessage(TB_GETBUTTONSIZE);
+  const CSize size = bar->CalcDynamicLayout(-1, LM_HORZ | LM_COMMIT);
+  EXPECT_EQ(size.cx, LOWORD(button) * 4 + 32);
+  EXPECT_EQ(CToolBarEx::GetReservedLineWidth(), size.cx);
+}
+
 TEST_F(ToolBarExTest, AStateLongerThan260BytesStaysOutOfTheProfile) {
   // Forty buttons of twelve bytes and the eight option bytes pass 260.
   CToolBarCtrl& c = bar->GetToolBarCtrl();
