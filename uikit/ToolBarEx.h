@@ -1,22 +1,87 @@
 #pragma once
-// The customisable tool bar the main window and the XP tool bar build on: a CToolBar whose
-// drop-down buttons open the menu their owner gives. The application shell extends it with its
-// customisation and saved settings.
+// The program's tool bar: a CToolBar that keeps a record of every button it knows with its text,
+// lets the user customise it through the tool-bar control's customise dialog (extended with a
+// text-label option), shows text labels under the icons, selectively on the right or not at all,
+// switches between small and large icons, opens menus from drop-down buttons, and keeps its
+// state in the registry and in the program's profile.
 #include "mfc/Afx.h"
 
+class CCustomizeDialog;
+
+// A button the bar knows: as last set on the control, its text, and whether it is one of the
+// resource's buttons (the default set).
+struct ToolBarButtonRecord {
+  TBBUTTON button{};
+  CString text;
+  int onBar = 0;
+};
+
 class CToolBarEx : public CToolBar {
-  DECLARE_DYNAMIC(CToolBarEx)
+  DECLARE_DYNCREATE(CToolBarEx)
 public:
   CToolBarEx();
   ~CToolBarEx() override;
 
+  // The text option shared by all bars: 0 labels under the icons, 1 selective text on the right,
+  // 2 no labels. The icon option: 0 small (16 x 15), 1 large (24 x 24).
+  enum { kTextBelow = 0, kTextRight = 1, kNoText = 2 };
+  static int GetTextOption();
+  static int GetIconOption();
+
+  // Rebuilds the records from the control's buttons (after the owner loaded its resource and set
+  // the bar id), then appends the extra records offered in the customise dialog.
+  void InitButtons(const ToolBarButtonRecord* extra = nullptr, int extraCount = 0);
+  void SetTextOption(int option, BOOL redraw);
+  void SetButtonTextOption(int index);
+  void SetIconOption(int option, BOOL redraw);
+  void AddDropDownMenu(UINT command, UINT menuId, DWORD flags);
   // The popup shown under a drop-down button (not owned); null shows nothing.
   void SetDropDownMenu(UINT command, HMENU menu);
   HMENU GetDropDownMenu(UINT command) const;
+  // The customised button state to the registry and the profile, and back.
+  void SaveState();
+  void RestoreState();
+  // Sets the bar id (the tool-bar resource id), which names the saved state.
+  void SetBarId(int id);
+
+  // Bar 30859 asks for its buttons and 32 pixels more (and remembers that width); other bars
+  // keep the fixed layout.
+  CSize CalcDynamicLayout(int length, DWORD mode) override;
+  static int GetReservedLineWidth();
+
+  // Whether the button's text shows on the right in the selective mode.
+  virtual BOOL HasTextOnRight(UINT) { return TRUE; }
+
+  int GetRecordCount() const { return (int)m_records.GetSize(); }
+  const ToolBarButtonRecord& GetRecord(int i) const { return *m_records[i]; }
+  int GetDefaultButtonCount() const { return m_defaultCount; }
+  CCustomizeDialog* GetCustomizeDialog() const;
+
+  int m_hideControlsWhenVertical = 1;
+  CString m_registryKey;
+  CString m_stateValueName;
+  int m_barId = -1;
 
 protected:
   DECLARE_MESSAGE_MAP()
-  // Shows the button's drop-down menu under it; the chosen command goes to the parent frame.
   virtual void OnToolbarDropDown(NMHDR* pNotify, LRESULT* pResult);
+  LRESULT OnCustomize(WPARAM, LPARAM);
+  BOOL OnInitCustomize(NMHDR*, LRESULT* result);
+  BOOL OnQueryInsert(NMHDR*, LRESULT* result);
+  BOOL OnQueryDelete(NMHDR*, LRESULT* result);
+  BOOL OnGetButtonInfo(NMHDR*, LRESULT* result);
+  BOOL OnToolBarChange(NMHDR*, LRESULT* result);
+  BOOL OnReset(NMHDR*, LRESULT* result);
+  BOOL OnSave(NMHDR*, LRESULT* result);
+  BOOL OnRestore(NMHDR*, LRESULT* result);
+  BOOL OnNothing(NMHDR*, LRESULT* result);
+  void AfterChange(BOOL redraw);
+  int StringIndexOf(const CString& text);
+  CString ProfilePath() const;
+
+  int m_defaultCount = 0;
+  CArray<ToolBarButtonRecord*, ToolBarButtonRecord*> m_records;
   CMap<UINT, UINT, HMENU, HMENU> m_dropDownMenus;
+  CMap<UINT, UINT, UINT, UINT> m_dropDownMenuIds;
+  CMapStringToPtr m_stringIndexes;
 };

@@ -1,0 +1,54 @@
+#include "app/AppMain.h"
+
+#include "app/AppResources.h"
+#include "app/CompanionDlls.h"
+#include "app/CorvanexApp.h"
+#include "app/DlgToolBars.h"
+#include "app/MainFrm.h"
+#include "chartbase/PublicData.h"
+#include "foundation/GdiTable.h"
+#include "foundation/ProgramPaths.h"
+#include "globals/StartupObjects.h"
+#include "localdata/LocalDiskComm.h"
+#include "mfc/Afx.h"
+#include "resources/Resource.h"
+#include "win32/Dialogs.h"
+
+namespace app {
+
+namespace {
+
+CCorvanexApp* g_pTheApp = nullptr;  // lives until the process ends
+
+// The objects the rest of the program expects in place, in the order they are built.
+void EnterStartupObjects() {
+  AddStartupObject({10, "CRuziZevDll", [] { g_pRuziZevDll = new CRuziZevDll; }, nullptr});
+  AddStartupObject({11, "CLocalDiskComm", [] { GetLocalDiskComm(); }, nullptr});
+  AddStartupObject({22, "CCorvanexApp", [] { g_pTheApp = new CCorvanexApp; }, nullptr});
+  AddStartupObject({30, "CPublicData", [] { GetPublicData(); }, nullptr});
+  AddStartupObject({41, "CGdiTable", [] { GetGdiTable(); }, nullptr});
+}
+
+}  // namespace
+
+int RunTerminal(const char* commandLine) {
+  EnterStartupObjects();
+  ConstructStartupObjects();
+  CCorvanexApp& theApp = *g_pTheApp;
+  ResetProgramDirCaches();
+  platform::RegisterControlClasses();
+  resources::RegisterProgramResources();
+  RegisterAppResources();
+  RegisterMainFrameBars();
+  theApp.m_lpCmdLine = const_cast<char*>(commandLine ? commandLine : "");
+  int result = -1;
+  if (theApp.InitInstance()) {
+    result = theApp.Run();
+  } else {
+    if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
+    result = theApp.ExitInstance();
+  }
+  return result;
+}
+
+}  // namespace app

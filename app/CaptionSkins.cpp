@@ -1,0 +1,230 @@
+#include "app/CaptionSkins.h"
+
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "chartbase/PublicData.h"
+#include "docking/UiFaceImage.h"
+#include "foundation/ProgramPaths.h"
+#include "mfc/DC.h"
+#include "mfc/GdiObject.h"
+
+CString g_strClientTitle;
+
+namespace {
+
+struct CaptionBitmaps {
+  CBitmap mid, leftRight, caption, chart, chartMax, chartNormal;
+};
+
+CaptionBitmaps& Bitmaps() {
+  static CaptionBitmaps bitmaps;
+  return bitmaps;
+}
+
+// Loads a settings-folder bitmap once; a failed load is tried again next time.
+BOOL EnsureBitmap(CBitmap& bitmap, LPCSTR name) {
+  if (bitmap.GetSafeHandle()) return TRUE;
+  return LoadBitmapFile(&bitmap, GetSpecialPath(4) + name) ? TRUE : FALSE;
+}
+
+SIZE BitmapSize(CBitmap& bitmap) {
+  BITMAP bm{};
+  if (bitmap.GetSafeHandle()) bitmap.GetBitmap(&bm);
+  return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+void StretchOver(CDC* dc, CBitmap& bitmap, int x, int y, int cx, int cy) {
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  const SIZE size = BitmapSize(bitmap);
+  const int oldMode = dc->SetStretchBltMode(HALFTONE);
+  dc->SetBrushOrg(0, 0);
+  dc->StretchBlt(x, y, cx, cy, &memory, 0, 0, size.cx, size.cy, SRCCOPY);
+  dc->SetStretchBltMode(oldMode);
+  memory.SelectObject(old);
+}
+
+void DrawAt(CDC* dc, CBitmap& bitmap, int x, int y) {
+  CDC memory;
+  memory.CreateCompatibleDC(dc);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  const SIZE size = BitmapSize(bitmap);
+  dc->BitBlt(x, y, size.cx, size.cy, &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+}
+
+int ReadSubTitleHidden() {
+  static const int hidden = AfxGetApp() ? (int)AfxGetApp()->GetProfileInt("system", "子标题不显示", 0) : 0;
+  return hidden;
+}
+
+CFont& SubTitleFont() {
+  static CFont font;
+  if (!font.GetSafeHandle()) font.CreatePointFont(90, "宋体");
+  return font;
+}
+
+CString ClientTitle() {
+  if (!g_strClientTitle.IsEmpty()) return g_strClientTitle;
+  char text[128] = {};
+  ::LoadString(AfxGetResourceHandle(), IDR_MAINFRAME, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+void InstallMenuBarHooks(CMainFrame*) {
+  // The window's own menu bar draws no caption; the framework's menu bar takes the hooks.
+}
+
+CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName) {
+  const CString& text = captionTitle.IsEmpty() ? pageName : captionTitle;
+  if (text.IsEmpty()) return CString();
+  CString sub;
+  sub.Format("[%s]", (LPCSTR)text);
+  return sub;
+}
+
+int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
+  if (!caption) return 0;
+  caption->top = 0;
+  if (!dc) return 0;
+  CRect rect(*caption);
+  DrawFaceImage(dc, 0, 0, rect.right, rect.Height(), "menu_back.bmp", 2);
+  CaptionBitmaps& b = Bitmaps();
+  if (!EnsureBitmap(b.mid, "title_Mid.bmp") || !EnsureBitmap(b.leftRight, "title_LeftRight.bmp")) return 0;
+  const BOOL captionBitmap = EnsureBitmap(b.caption, "title_Caption.bmp");
+  StretchOver(dc, b.mid, rect.left, rect.top, rect.Width(), rect.Height());
+  const SIZE ends = BitmapSize(b.leftRight);
+  StretchOver(dc, b.leftRight, rect.left, rect.top, ends.cx, rect.Height());
+  StretchOver(dc, b.leftRight, rect.right - ends.cx, rect.top, ends.cx, rect.Height());
+
+  const CString title = ClientTitle();
+  CString subTitle;
+  CFrameWnd* page = GetActiveChildFrame(nullptr);
+  if (page && !ReadSubTitleHidden() && !captionBitmap) {
+    PageFrameLink& link = GetPageFrameLink();
+    subTitle = MakeCaptionSubTitle(link.getCaptionTitle ? link.getCaptionTitle(page) : CString(),
+                                   link.getPageName ? link.getPageName(page) : CString());
+  }
+  CFont* titleFont = SharedTitleFont;
+  CFont* old = titleFont ? dc->SelectObject(titleFont) : nullptr;
+  const int titleWidth = captionBitmap ? BitmapSize(b.caption).cx : dc->GetTextExtent(title).cx;
+  if (old) dc->SelectObject(old);
+  old = dc->SelectObject(&SubTitleFont());
+  const int subWidth = subTitle.IsEmpty() ? 0 : dc->GetTextExtent(subTitle).cx;
+  dc->SelectObject(old);
+  dc->SetBkMode(TRANSPARENT);
+
+  const int width = rect.Width();
+  const int free = width - titleWidth - subWidth;
+  BOOL withSub = TRUE;
+  if (free > 0) {
+    rect.DeflateRect(free / 2, 0);
+  } else if (width > titleWidth) {
+    rect.DeflateRect((width - titleWidth) / 2, 0);
+    withSub = FALSE;
+  } else {
+    return 1;
+  }
+  StretchOver(dc, b.leftRight, rect.left - 2, rect.top, rect.Width() + 4, rect.Height());
+  CRect text(rect.left + 1, rect.top, rect.right, rect.bottom);
+  if (captionBitmap) {
+    const SIZE size = BitmapSize(b.caption);
+    DrawAt(dc, b.caption, text.left, text.top + (text.Height() - size.cy) / 2);
+  } else {
+    old = titleFont ? dc->SelectObject(titleFont) : nullptr;
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (old) dc->SelectObject(old);
+  }
+  if (withSub && !subTitle.IsEmpty()) {
+    old = dc->SelectObject(&SubTitleFont());
+    dc->SetTextColor(RGB(255, 255, 0));
+    CRect sub(text.left + titleWidth, text.top, text.right + subWidth, text.bottom);
+    dc->DrawText(subTitle, &sub, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    dc->SelectObject(old);
+  }
+  if (withSub && rect.right + 100 < caption->right) {
+    char version[64] = {};
+    ::LoadString(AfxGetResourceHandle(), IDS_VERSION_TEXT, version, sizeof version);
+    old = dc->SelectObject(&SubTitleFont());
+    dc->SetTextColor(RGB(0, 0, 0));
+    CRect area(rect.right, rect.top, rect.right + 100, rect.bottom);
+    dc->DrawText(version, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    dc->SelectObject(old);
+  }
+  return 1;
+}
+
+int MenuBarTopButtonsPaintHook(CDC*, RECT* caption) {
+  if (caption) caption->top = 0;
+  return 0;
+}
+
+int MenuBarTopButtonsMouseHook(CWnd*, void*, int, int, RECT*, UINT) { return 0; }
+
+int MenuBarCaptionMouseHook(CWnd* bar, void*, int x, int y, RECT*, UINT message) {
+  CWnd* main = AfxGetMainWnd();
+  if (!main) return 0;
+  if (message == WM_LBUTTONDOWN) {
+    if (::IsZoomed(main->m_hWnd)) return 0;
+    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(x, y));
+    return 1;
+  }
+  if (message == WM_LBUTTONDBLCLK) {
+    main->ShowWindow(::IsZoomed(main->m_hWnd) ? SW_RESTORE : SW_MAXIMIZE);
+    if (bar) bar->Invalidate(FALSE);
+    return 1;
+  }
+  return 0;
+}
+
+int DrawChartTitleStrip(CDC* dc, RECT* rect, int flags, LPCSTR title, LPCSTR subTitle) {
+  CaptionBitmaps& b = Bitmaps();
+  if (!dc || !rect || !EnsureBitmap(b.chart, "title_Chart.bmp")) return 0;
+  CRect r(*rect);
+  StretchOver(dc, b.chart, r.left, r.top, r.Width(), r.Height());
+  CBitmap* button = nullptr;
+  if (flags & 0x2000) {
+    if (EnsureBitmap(b.chartMax, "title_Chart_Max.bmp")) button = &b.chartMax;
+  } else if (flags & 0x1000) {
+    if (EnsureBitmap(b.chartNormal, "title_Chart_Normal.bmp")) button = &b.chartNormal;
+  }
+  if (button) {
+    const SIZE size = BitmapSize(*button);
+    DrawAt(dc, *button, r.right - 32 + (32 - size.cx) / 2, r.top + (r.Height() - size.cy) / 2);
+  }
+  dc->SetBkMode(TRANSPARENT);
+  const CString t(title ? title : ""), s(subTitle ? subTitle : "");
+  const int tw = dc->GetTextExtent(t).cx;
+  const int sw = dc->GetTextExtent(s).cx;
+  CRect area(r.left + 1, r.top, r.right, r.bottom);
+  if (r.Width() - tw - sw > 0) {
+    dc->DrawText(t, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    CRect sub(area.left + tw, area.top, area.right, area.bottom);
+    dc->DrawText(s, &sub, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  } else if (r.Width() - tw > 0) {
+    dc->DrawText(t, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  return 1;
+}
+
+void UpdateMainWindowTitle(CString text, int keep) {
+  CFrameWnd* page = GetActiveChildFrame(nullptr);
+  if (!page) return;
+  PageFrameLink& link = GetPageFrameLink();
+  (void)keep;
+  const CString name = link.getPageName ? link.getPageName(page) : CString();
+  CString title;
+  if (!name.IsEmpty() && !text.IsEmpty())
+    title.Format("%s-%s", (LPCSTR)name, (LPCSTR)text);
+  else if (name.IsEmpty())
+    title = text;
+  if (CMainFrame* main = GetMainFrame()) {
+    if (link.setCaptionTitle) link.setCaptionTitle(page, title);
+    main->RedrawCaption(page, title);
+  }
+}

@@ -1,0 +1,305 @@
+#include "app/CorvanexApp.h"
+
+#include <ctime>
+
+#include "app/CorvanexDoc.h"
+#include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "app/ProcessFinder.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "mfc/DocTemplate.h"
+#include "mfc/File.h"
+#include "win32/ProcessApi.h"
+
+int g_nNewsExpressInfoOpen = 0;
+
+namespace {
+
+constexpr int kAgreementLimit = 10000;
+constexpr char kUntitledMarker[] = "<title/>";
+constexpr char kAgreedMarker[] = "<Agreed at:";
+
+int ShowAgreementByMessageBox(LPCSTR title, LPCSTR body, BOOL viewOnly) {
+  CString text = CString(title) + "\r\n\r\n" + body;
+  if (viewOnly) {
+    ::MessageBox(nullptr, text, "和约", MB_OK);
+    return 1;
+  }
+  return ::MessageBox(nullptr, text, "和约", MB_OKCANCEL) == IDOK ? 1 : 0;
+}
+
+const PageTemplateEntry kPageTemplates[] = {
+    {26043, "CChildFrame", "CQvSplitViewBase"},   {28497, "CChildFrameSplit", "CViewNewSplit"},
+    {-1, "CChildFrame", "CViewQuote"},            {29856, "CChildFrame", "CViewMulti"},
+    {26201, "CChildFrame", "CViewReport"},        {30121, "CChildFrame", "CQvHtmlView"},
+    {28491, "CChildFrame", "CViewInfo"},          {28691, "CChildFrame", "CViewInfo"},
+    {26040, "CChildFrame", "CViewSpecial"},       {26023, "CChildFrame", "CViewDetail"},
+    {26024, "CChildFrame", "CViewReportAnalysis"}, {26025, "CChildFrame", "CViewFinanceAnalysis"},
+    {26041, "CChildFrame", "CViewSearch"},        {28791, "CChildFrame", "CFLHomeView"},
+    {28496, "CChildFrame", "CInfoTreeDisp"},      {30649, "CChildFrame", "CQvGraphicFinanceView"},
+    {29899, "CChildFrame", "CViewCompare"},
+};
+
+}  // namespace
+
+int (*g_pfnShowAgreementDialog)(LPCSTR, LPCSTR, BOOL) = ShowAgreementByMessageBox;
+BOOL (*g_pfnEndOtherInstance)(DWORD) = TerminateProcessById;
+
+BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
+  ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_NEW_FRAME, OnFileNewFrame)
+  ON_UPDATE_COMMAND_UI(ID_FILE_NEW_FRAME, OnUpdateFileNewFrame)
+  ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFileOpen)
+END_MESSAGE_MAP()
+
+// Without page templates there is nothing to open: the entries say so by being grayed.
+void CCorvanexApp::OnUpdateFileNewFrame(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pQuoteTemplate != nullptr); }
+void CCorvanexApp::OnUpdateFileOpen(CCmdUI* pCmdUI) { pCmdUI->Enable(GetFirstDocTemplatePosition() != nullptr); }
+
+CCorvanexApp::CCorvanexApp() = default;
+
+CCommSiteSettings* GetAppCommSettings() { return dynamic_cast<CCorvanexApp*>(AfxGetApp()); }
+
+CString CCorvanexApp::FileName() {
+  static const CString path = GetSpecialPath(4) + "Communication.ini";
+  return path;
+}
+
+BOOL CCorvanexApp::OnIdle(LONG lCount) { return CQvControlApp::OnIdle(lCount) ? 1 : 0; }
+
+const PageTemplateEntry* GetPageTemplateTable(int* count) {
+  *count = (int)(sizeof kPageTemplates / sizeof kPageTemplates[0]);
+  return kPageTemplates;
+}
+
+int RegisterPageTemplates(CQvControlApp* app, CDocTemplate** quoteTemplate) {
+  int made = 0;
+  for (const PageTemplateEntry& entry : kPageTemplates) {
+    // Page frames and views are found by class name; a page kind whose classes are not in the
+    // program gets no template.
+    auto find = GetPageFrameLink().findClass ? GetPageFrameLink().findClass : &CRuntimeClass::FromName;
+    CRuntimeClass* frame = find(entry.frameClass);
+    CRuntimeClass* view = find(entry.viewClass);
+    if (!frame || !view) continue;
+    auto* tmpl = new CMultiDocTemplate(129, RUNTIME_CLASS(CCorvanexDoc), frame, view);
+    if (entry.id == -1 && quoteTemplate) *quoteTemplate = tmpl;
+    app->AddDocTemplate(tmpl);
+    if (GetPageFrameLink().registerPageTemplate) GetPageFrameLink().registerPageTemplate(entry.id, tmpl);
+    ++made;
+  }
+  return made;
+}
+
+BOOL CCorvanexApp::InitInstance() {
+  m_bAgreementPassed = 0;
+  OnAppAgreement();
+  if (!m_bAgreementPassed) exit(0);
+  g_pfnEndOtherInstance(0);  // another running instance of this program
+  GetProgramDir();
+  if (!CQvControlApp::InitInstance()) return FALSE;
+  RegisterQuoteControl();
+  g_nNewsExpressInfoOpen = (int)GetProfileInt("UserData", "NewsExpressInfoOpen", 0);
+  CQvCommandLineInfo first;
+  try {
+    first.ParseCommandLine(m_lpCmdLine);
+  } catch (...) {
+  }
+  PageFrameLink& link = GetPageFrameLink();
+  if (link.suspendTabRefresh) link.suspendTabRefresh();
+  struct Resume {
+    ~Resume() {
+      if (GetPageFrameLink().resumeTabRefresh) GetPageFrameLink().resumeTabRefresh();
+    }
+  } resume;
+
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+  RegisterPageTemplates(this, &m_pQuoteTemplate);
+  CQvCommandLineInfo second;
+  second.ParseCommandLine(m_lpCmdLine);
+  if (!ProcessShellCommand(second)) return FALSE;
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  frame->UpdateWindow();
+  CString caption;
+  frame->GetWindowText(caption);
+  RegisterClientWindow(caption);
+  ShowTipAtStartup();
+  return TRUE;
+}
+
+int CCorvanexApp::ExitInstance() {
+  if (TerminateProcessById(::GetCurrentProcessId())) return 0;
+  return CQvControlApp::ExitInstance();
+}
+
+// ---- the user agreement
+
+BOOL RunAgreementStep(BOOL alreadyPassed) {
+  const CString path = GetSpecialPath(4) + "Agreement.txt";
+  CFile file;
+  if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone)) return TRUE;
+  char buffer[kAgreementLimit + 1] = {};
+  UINT read = 0;
+  try {
+    read = file.Read(buffer, kAgreementLimit);
+  } catch (CException* e) {
+    e->Delete();
+    return TRUE;
+  }
+  // Only the first part of a larger file is the agreement; its rest must stay as it is.
+  const BOOL whole = file.GetLength() <= (ULONGLONG)read;
+  CString text(buffer);
+  if (!alreadyPassed) {
+    const int at = text.Find(kUntitledMarker);
+    if (at <= 0) return TRUE;
+    const CString title = text.Left(at);
+    const CString body = text.Mid(at + (int)strlen(kUntitledMarker) + 2);
+    if (g_pfnShowAgreementDialog(title, body, FALSE) != 1) return FALSE;
+    char stamp[64];
+    time_t now = time(nullptr);
+    strftime(stamp, sizeof stamp, "<Agreed at:%Y-%m-%d %H:%M:%S>", localtime(&now));
+    text.Replace(kUntitledMarker, stamp);
+    try {
+      if (whole) {
+        file.SeekToBegin();
+        file.Write((LPCSTR)text, text.GetLength());
+      } else {
+        WriteRunLog("Agreement.txt: 文件超过10000字节,同意标记未写入");
+      }
+    } catch (CException* e) {
+      e->Delete();
+    }
+    return TRUE;
+  }
+  const int n = text.Find(kAgreedMarker);
+  const int m = text.Find('>');
+  if (n > 0 && n < m) g_pfnShowAgreementDialog(text.Left(n), text.Mid(m + 3), TRUE);
+  return TRUE;
+}
+
+void CCorvanexApp::OnAppAgreement() {
+  if (RunAgreementStep(m_bAgreementPassed)) m_bAgreementPassed = 1;
+}
+
+void CCorvanexApp::OnAppAbout() {
+  // The version dialog belongs to the dialog library; until it is in, the version text is shown.
+  char version[64] = {};
+  ::LoadString(AfxGetResourceHandle(), IDS_VERSION_TEXT, version, sizeof version);
+  char title[128] = {};
+  ::LoadString(AfxGetResourceHandle(), IDR_MAINFRAME, title, sizeof title);
+  ::MessageBox(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, CString(title) + "\r\n" + version, "关于...",
+               MB_OK);
+}
+
+void CCorvanexApp::OnFileNewFrame() {
+  if (!m_pQuoteTemplate) return;
+  CDocument* doc = m_pQuoteTemplate->CreateNewDocument();
+  if (doc) {
+    CFrameWnd* frame = m_pQuoteTemplate->CreateNewFrame(doc, nullptr);
+    if (!frame) {
+      delete doc;
+    } else {
+      m_pQuoteTemplate->SetDefaultTitle(doc);
+      if (doc->OnNewDocument()) {
+        m_pQuoteTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        return;
+      }
+      frame->DestroyWindow();
+    }
+  }
+  AfxMessageBox("建立空文档失败。");
+}
+
+// ---- registry
+
+HKEY OpenMachineProductKey(LPCSTR company, LPCSTR product) {
+  HKEY software = nullptr, companyKey = nullptr, productKey = nullptr;
+  const REGSAM rights = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software", 0, rights, &software) != ERROR_SUCCESS) return nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyEx(software, company, 0, nullptr, 0, rights, nullptr, &companyKey, &disposition) ==
+      ERROR_SUCCESS) {
+    RegCreateKeyEx(companyKey, product, 0, nullptr, 0, rights, nullptr, &productKey, &disposition);
+    RegCloseKey(companyKey);
+  }
+  RegCloseKey(software);
+  return productKey;
+}
+
+HKEY CreateMachineProductSubKey(LPCSTR company, LPCSTR product, LPCSTR subKey) {
+  HKEY productKey = OpenMachineProductKey(company, product);
+  if (!productKey) return nullptr;
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  RegCreateKeyEx(productKey, subKey, 0, nullptr, 0, KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, nullptr, &key,
+                 &disposition);
+  RegCloseKey(productKey);
+  return key;
+}
+
+BOOL WriteMachineProductValue(LPCSTR company, LPCSTR product, LPCSTR subKey, LPCSTR valueName, LPCSTR text) {
+  if (!valueName) {
+    HKEY productKey = OpenMachineProductKey(company, product);
+    if (!productKey) return FALSE;
+    const LONG result = RegDeleteKey(productKey, subKey);
+    RegCloseKey(productKey);
+    return result == ERROR_SUCCESS;
+  }
+  HKEY key = CreateMachineProductSubKey(company, product, subKey);
+  if (!key) return FALSE;
+  const LONG result = text ? RegSetValueEx(key, valueName, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1)
+                           : RegDeleteValue(key, valueName);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS;
+}
+
+void RegisterQuoteControl() {
+  char path[MAX_PATH] = {};
+  ::GetModuleFileName(nullptr, path, MAX_PATH);
+  WriteMachineProductValue("Dravolt", "QvCorvanex", "FilePath", "FileFullPath", path);
+  const CString control = GetProgramDir() + "REVarezov.ocx";
+  if (::GetFileAttributes(control) == INVALID_FILE_ATTRIBUTES) return;
+  if (HMODULE module = ::LoadLibrary(control)) {
+    if (auto registerServer = (LONG (*)())::GetProcAddress(module, "DllRegisterServer")) registerServer();
+    ::FreeLibrary(module);
+  }
+}
+
+BOOL RegisterClientWindow(LPCSTR caption) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin\\", 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
+    // Companion programs look under this older name when the product key is not there.
+    HKEY zarnet = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zarnet\\", 0, KEY_WRITE | KEY_CREATE_SUB_KEY, &zarnet) !=
+        ERROR_SUCCESS)
+      return FALSE;
+    DWORD disposition = 0;
+    const LONG made = RegCreateKeyEx(zarnet, "Brenvick", 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition);
+    RegCloseKey(zarnet);
+    if (made != ERROR_SUCCESS) return FALSE;
+  }
+  auto write = [key](LPCSTR name, LPCSTR text) {
+    CString value(text);
+    if (value.GetLength() > 259) value = value.Left(259);
+    RegSetValueEx(key, name, 0, REG_SZ, (const BYTE*)(LPCSTR)value, value.GetLength() + 1);
+  };
+  CString handle;
+  CWnd* main = AfxGetMainWnd();
+  handle.Format("%d", (int)(INT_PTR)(main ? main->GetSafeHwnd() : nullptr));
+  char path[MAX_PATH] = {};
+  ::GetModuleFileName(nullptr, path, MAX_PATH);
+  write("Handle", handle);
+  write("Name", path);
+  BOOL result = FALSE;
+  if (caption && *caption) {
+    write("Title", caption);
+    result = TRUE;
+  }
+  RegCloseKey(key);
+  return result;
+}

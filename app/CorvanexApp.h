@@ -1,0 +1,59 @@
+#pragma once
+// The application object: the start-up sequence (user agreement, ending another running instance,
+// registration of the quote control, the main window, the page templates, the command line and the
+// publication of the main window for companion programs) and the end (the process ends itself).
+#include "app/QvControlApp.h"
+#include "market/CommSiteSettings.h"
+
+class CDocTemplate;
+
+class CCorvanexApp : public CQvControlApp, public CCommSiteSettings {
+public:
+  CCorvanexApp();
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL OnIdle(LONG lCount) override;
+  CString FileName() override;
+
+  void OnAppAgreement();
+  void OnAppAbout();
+  void OnFileNewFrame();
+  void OnUpdateFileNewFrame(CCmdUI* pCmdUI);
+  void OnUpdateFileOpen(CCmdUI* pCmdUI);
+
+  CDocTemplate* m_pQuoteTemplate = nullptr;
+  BYTE m_bAgreementPassed = 0;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The news-express switch of the profile, read once at start-up.
+extern int g_nNewsExpressInfoOpen;
+
+// The application's reader of "Communication.ini", or null without the application.
+CCommSiteSettings* GetAppCommSettings();
+
+// Shows the agreement: 1 when the user agrees. The settings dialogs put in their own dialog.
+extern int (*g_pfnShowAgreementDialog)(LPCSTR title, LPCSTR body, BOOL viewOnly);
+// Ends another running instance at start (tests put in their own, so parallel runs live on).
+extern BOOL (*g_pfnEndOtherInstance)(DWORD processId);
+// The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
+BOOL RunAgreementStep(BOOL alreadyPassed);
+
+// Registry work of the start-up.
+HKEY OpenMachineProductKey(LPCSTR company, LPCSTR product);
+HKEY CreateMachineProductSubKey(LPCSTR company, LPCSTR product, LPCSTR subKey);
+BOOL WriteMachineProductValue(LPCSTR company, LPCSTR product, LPCSTR subKey, LPCSTR valueName, LPCSTR text);
+void RegisterQuoteControl();
+// Publishes the main window's handle, executable and caption for companion programs.
+BOOL RegisterClientWindow(LPCSTR caption);
+
+// One page template of the program: template id, frame class and view class by name.
+struct PageTemplateEntry {
+  short id;
+  LPCSTR frameClass;
+  LPCSTR viewClass;
+};
+const PageTemplateEntry* GetPageTemplateTable(int* count);
+// Makes and registers the templates whose classes are in the program; returns how many.
+int RegisterPageTemplates(CQvControlApp* app, CDocTemplate** quoteTemplate);

@@ -1,0 +1,67 @@
+#pragma once
+// What the main frame needs of the windows built beside it: the page frames, the page-tab manager
+// and the tool-bar dialogs. The main frame finds page frames by their run-time class name and
+// reaches their operations only through these entries, which the page frame, tab and bar code fill
+// in when they start; an empty entry is a service that is not there (the caller's "none" path).
+#include "mfc/Afx.h"
+
+class CFrameWnd;
+class CMainFrame;
+class CWnd;
+
+struct PageFrameLink {
+  // Page frame and view classes by name, for the page templates; without it the announced classes.
+  CRuntimeClass* (*findClass)(LPCSTR name) = nullptr;
+  // The page frame class; without it the class announced under the name "CQvChildFrame".
+  CRuntimeClass* pageFrameClass = nullptr;
+  // Page frame operations.
+  void (*togglePageEditMode)(CFrameWnd* page) = nullptr;
+  BOOL (*onPageCommand)(CFrameWnd* page, UINT command) = nullptr;
+  void (*dispatchAnswers)(CFrameWnd* page) = nullptr;
+  void (*resetComm)(CFrameWnd* page) = nullptr;
+  int (*makeRequests)(CFrameWnd* page, WPARAM a, LPARAM b, WORD* count, LPARAM d, LPARAM e, LPARAM f,
+                      LPARAM g) = nullptr;
+  int (*collectViewRequests)(CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) = nullptr;
+  void (*refreshRequests)(CFrameWnd* page) = nullptr;
+  // The page's caption title ("%s-%s" of name and view title) and page name, for the caption.
+  CString (*getCaptionTitle)(CFrameWnd* page) = nullptr;
+  CString (*getPageName)(CFrameWnd* page) = nullptr;
+  void (*setCaptionTitle)(CFrameWnd* page, LPCSTR title) = nullptr;
+  // The document manager's page opening by template id; the page frame or null.
+  CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
+  // The page-template map of the page model: template id -> template.
+  void (*registerPageTemplate)(short templateId, class CDocTemplate* tmpl) = nullptr;
+  // The market class of the active page (0x1000 when no page says otherwise).
+  WORD (*getPageMarketClass)() = nullptr;
+  // Opens a page by name; the new page frame or null.
+  CFrameWnd* (*openPageByName)(LPCSTR name, int mode) = nullptr;
+  // The page-name map of the open pages (name -> window), walked when no frame list is known.
+  void (*forEachOpenPage)(void (*visit)(HWND page, void* data), void* data) = nullptr;
+  // Process-wide page state that closing touches.
+  BOOL (*isClosingAllPages)(CFrameWnd* page) = nullptr;
+  void (*hideFloatingWindow)() = nullptr;
+  void (*clearPageNameMap)() = nullptr;
+  void (*shutdownModules)() = nullptr;
+
+  // Page-tab manager of the MDI client: null when none is attached.
+  void* (*getTabManager)() = nullptr;
+  void (*detachTabManager)(void* manager) = nullptr;  // detaches and deletes it
+  void (*suspendTabRefresh)() = nullptr;
+  void (*resumeTabRefresh)() = nullptr;
+  BOOL (*openWorkspace)(LPCSTR name, int mode) = nullptr;
+
+  // Tool-bar dialogs of the main frame's bar table: made by their factory when missing.
+  CWnd* (*createToolBarDialog)(CMainFrame* frame, WORD barId) = nullptr;
+  void (*releaseToolBarDialog)(CWnd* bar) = nullptr;
+  // The status bar's connection indicator.
+  void (*setConnectionProgress)(float value) = nullptr;
+};
+
+PageFrameLink& GetPageFrameLink();
+
+// The page frame most recently constructed: set by its constructor, cleared by its destructor.
+void SetLastCreatedPageFrame(CFrameWnd* page);
+CFrameWnd* GetLastCreatedPageFrame();
+
+// TRUE when the window is a page frame (its class derives from "CQvChildFrame").
+BOOL IsPageFrame(const CWnd* wnd);

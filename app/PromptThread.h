@@ -1,0 +1,31 @@
+#pragma once
+// The prompt window lives in an interface thread of its own, so notices stay responsive while the
+// main thread is busy. ShowPromptText starts the thread on first use and later hands new texts
+// to its window.
+#include "mfc/Afx.h"
+#include "mfc/WinThread.h"
+
+// What the prompt window offers; the information windows fill these in. Without them no prompt
+// window is made and the thread ends at once.
+struct PromptWindowLink {
+  // Makes the modeless prompt window with the first text; `field` is the thread's pointer to it.
+  CWnd* (*create)(LPCSTR text, CWnd** field) = nullptr;
+  void (*readNotice)(CWnd* prompt, LPCSTR text) = nullptr;
+  // Shows the window (the window refuses an empty notice).
+  void (*show)(CWnd* prompt) = nullptr;
+};
+PromptWindowLink& GetPromptWindowLink();
+
+class COpenPromptThread : public CWinThread {
+  DECLARE_DYNCREATE(COpenPromptThread)
+public:
+  COpenPromptThread();
+  ~COpenPromptThread() override;
+  BOOL InitInstance() override;
+  CWnd* m_pPrompt = nullptr;
+};
+
+// The notice to show; the value is not used. UI thread only.
+void ShowPromptText(int value, LPCSTR text);
+// The text waiting for the window (empty once taken).
+CString GetPendingPromptText();

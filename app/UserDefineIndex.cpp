@@ -1,0 +1,110 @@
+#include "app/UserDefineIndex.h"
+
+#include "chartbase/RequestBatch.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "market/StockFind.h"
+
+namespace {
+
+CUserDefineIndex* g_settings = nullptr;
+
+const char kSection[] = "指数状态条";
+const char* const kShowKeys[CUserDefineIndex::kPanels] = {"是否显示第一个指数", "是否显示第二个指数",
+                                                          "是否显示第三个指数", "是否显示第四个指数"};
+
+}  // namespace
+
+CUserDefineIndex* GetUserDefineIndex() { return g_settings; }
+void SetUserDefineIndex(CUserDefineIndex* settings) { g_settings = settings; }
+
+CUserDefineIndex::CUserDefineIndex() {
+  memset((void*)m_records, 0, sizeof m_records);
+  LoadSave(FALSE);
+}
+
+BOOL CUserDefineIndex::LoadSave(BOOL save) {
+  const CString path = GetSpecialPath(SF_USERDEFINEINDEX_FILE);
+  const CString profile = GetProfileIniPath();
+  if (save) {
+    for (int i = 0; i < kPanels; ++i) WriteProfileInt(kSection, kShowKeys[i], m_show[i], profile);
+    // Written whole beside the target, then put in its place: a failed write leaves the old file.
+    const CString temp = path + ".tmp";
+    try {
+      {
+        CFile file(temp, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        ar << m_interval;
+        for (int step = 0; step < kSteps; ++step)
+          for (int panel = 0; panel < kPanels; ++panel) Record(panel, step).stock.Serialize(ar);
+        ar.Close();
+        file.Close();
+      }
+      if (!::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFile(temp);
+        return FALSE;
+      }
+      return TRUE;
+    } catch (CException* e) {
+      e->Delete();
+      ::DeleteFile(temp);
+      return FALSE;
+    }
+  }
+
+  for (int i = 0; i < kPanels; ++i) m_show[i] = (BYTE)ReadProfileIntDefault(kSection, kShowKeys[i], i == 0 ? 1 : 0, profile);
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  IndexPanelRecord loaded[kPanels * kSteps];
+  memset((void*)loaded, 0, sizeof loaded);
+  int interval = 0;
+  try {
+    CArchive ar(&file, CArchive::load);
+    ar >> interval;
+    for (int step = 0; step < kSteps; ++step)
+      for (int panel = 0; panel < kPanels; ++panel) loaded[panel * kSteps + step].stock.Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    WriteRunLog(FormatErrorReport("Corvanex", "UserDefineIndex", __LINE__, "指数状态条设置文件已损坏，使用缺省设置"));
+    return FALSE;
+  }
+  if (interval < 0) interval = 0;
+  m_interval = interval;
+  memcpy((void*)m_records, loaded, sizeof m_records);
+  return TRUE;
+}
+
+INT_PTR CUserDefineIndex::CollectCodes(CPtrArray& out) {
+  if (Record(0, 0).IsEmpty()) {
+    static const int defaults[kPanels] = {18, 27, 16, 27};
+    for (int panel = 0; panel < kPanels; ++panel)
+      if (CStockInfo* stock = GetReferenceIndexStock(defaults[panel])) memcpy(&Record(panel, 0).stock, stock, sizeof(CStockInfo));
+  }
+  for (int step = 0; step < kSteps; ++step)
+    for (int panel = 0; panel < kPanels; ++panel)
+      if (!Record(panel, step).IsEmpty()) out.Add(&Record(panel, step).stock);
+  return out.GetSize();
+}
+
+int CUserDefineIndex::ShowStep(int step) {
+  if (step == -1)
+    m_step = (m_step >= 0 && m_step < kSteps - 1) ? m_step + 1 : 0;
+  else
+    m_step = (step >= 0 && step < kSteps) ? step : 0;
+  return m_step;
+}
+
+int CUserDefineIndex::FindIndexSlotByCode(const CodeInfo* code, IndexPanelRecord** record) {
+  if (code == nullptr) return -1;
+  for (int step = 0; step < kSteps; ++step)
+    for (int panel = 0; panel < kPanels; ++panel) {
+      IndexPanelRecord& r = Record(panel, step);
+      if (!r.IsEmpty() && IsSameCode(&r.stock.m_code, code)) {
+        if (record) *record = &r;
+        return panel * 5;
+      }
+    }
+  return -1;
+}

@@ -1,0 +1,116 @@
+// The main menu's filters and the entries generated from "InfoTree.ini".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/MainFrm.h"
+#include "app/MainFrmMenus.h"
+#include "foundation/ProgramPaths.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+std::string Text(HMENU menu, int position) {
+  char text[128] = {};
+  ::GetMenuString(menu, position, text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+// "text" for an entry, "-" for a separator, "text>" for a submenu.
+std::string Layout(HMENU menu) {
+  std::string out;
+  for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+    if (!out.empty()) out += "|";
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_SUBMENU | MIIM_ID;
+    ::GetMenuItemInfo(menu, i, TRUE, &info);
+    if (info.fType & MFT_SEPARATOR) {
+      out += "-";
+    } else {
+      out += Text(menu, i);
+      if (info.hSubMenu) out += ">";
+    }
+  }
+  return out;
+}
+
+struct MainMenuTest : ::testing::Test {
+  platform::TempFolder folder;
+  HMENU popup = nullptr;
+  void SetUp() override {
+    ResetProgramDirCaches();
+    folder.MakeFolder("Setting");
+    popup = ::CreatePopupMenu();
+  }
+  void TearDown() override {
+    ::DestroyMenu(popup);
+    ResetProgramDirCaches();
+  }
+  CString InfoTree(const std::string& text) {
+    folder.Write("Setting/InfoTree.ini", text);
+    return CString(folder.Windows("Setting\\InfoTree.ini").c_str());
+  }
+};
+
+TEST_F(MainMenuTest, MainMenuAdditionsFollowTheSectionPaths) {
+  ::AppendMenu(popup, MF_STRING, 100, "已有");
+  ::AppendMenu(popup, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
+  UINT index = 1;
+  const CString file = InfoTree(
+      "[添加主菜单]\r\nK1=a\r\n菜单分割条=\r\nK2=b\r\n[添加主菜单-资讯]\r\nK3=c\r\n[添加主菜单-X-Y]\r\nK4=d\r\n[其他]\r\nZ=z\r\n");
+  ASSERT_EQ(BuildMainMenuAdditions(popup, &index, file), 1);
+  EXPECT_EQ(Layout(popup), "X>|资讯>|已有|K1|-|K2");
+  EXPECT_EQ(::GetMenuItemID(popup, 3), 28574u);
+  EXPECT_EQ(::GetMenuItemID(popup, 5), 28575u);
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(popup, 1), 0), 28576u);
+  EXPECT_EQ(Layout(::GetSubMenu(popup, 0)), "K4");  // Y is ignored
+  EXPECT_EQ(index, 5u);
+}
+
+TEST_F(MainMenuTest, MainMenuAdditionsKeepThePlaceholderWithoutSections) {
+  ::AppendMenu(popup, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
+  UINT index = 0;
+  EXPECT_EQ(BuildMainMenuAdditions(popup, &index, InfoTree("[其他]\r\nZ=z\r\n")), 0);
+  EXPECT_EQ(Layout(popup), "无定义");
+}
+
+TEST_F(MainMenuTest, SystemInformationMenusNestByDashAndSkipPrivateSections) {
+  ::AppendMenu(popup, MF_STRING, 100, "资讯树");
+  ::AppendMenu(popup, MF_STRING, ID_SYSTEM_INFO_MENU, "服务端没有定制项目");
+  UINT index = 1;
+  const CString file = InfoTree(
+      "[财经-要闻]\r\nA=1\r\nB=2\r\n[_系统信息_x]\r\nH=h\r\n[添加主菜单]\r\nM=m\r\n[添加资料子菜单]\r\nD=d\r\n");
+  ASSERT_EQ(BuildSystemInfoMenus(popup, &index, file), 1);
+  EXPECT_EQ(Layout(popup), "资讯树|-|财经>|D");
+  HMENU finance = ::GetSubMenu(popup, 2);
+  EXPECT_EQ(Layout(finance), "要闻>");
+  EXPECT_EQ(Layout(::GetSubMenu(finance, 0)), "A|B");
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(finance, 0), 0), 28514u);
+  EXPECT_EQ(::GetMenuItemID(popup, 3), 28516u);
+}
+
+TEST_F(MainMenuTest, MarketVariantsOfAMenuResource) {
+  const struct { int marketClass; int id; } cases[] = {
+      {0x1000, 24101}, {0x1100, 24101}, {0x2000, 24102}, {0x4000, 24103}, {0x5000, 24103}, {0x8000, 24105}, {0x3000, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetMarketVariantId(24100, c.marketClass), c.id) << std::hex << c.marketClass;
+}
+
+TEST_F(MainMenuTest, FilterFileRemovesEntriesByTrimmedTextAndPopupIndex) {
+  HMENU bar = ::CreateMenu();
+  HMENU quotes = ::CreatePopupMenu();
+  ::AppendMenu(quotes, MF_STRING, 1, "沪深排名 ");
+  ::AppendMenu(quotes, MF_STRING, 2, "外汇市场 ");
+  ::AppendMenu(bar, MF_POPUP, (UINT_PTR)quotes, "报价(&Q)");
+  CMainFrame frame;
+  CMenu menu;
+  menu.Attach(bar);
+  EXPECT_EQ(frame.RemoveMenuItemByText("外汇市场", 5, &menu), 0);  // no sixth popup
+  EXPECT_EQ(frame.RemoveMenuItemByText("外汇市场", 0, &menu), 1);
+  EXPECT_EQ(Layout(quotes), "沪深排名 ");
+  EXPECT_EQ(frame.RemoveMenuItemByText("外汇市场", 0, &menu), 0);
+  EXPECT_EQ(ApplyMainMenuFilter(&frame), 0);  // no FilterMenu.cfg: nothing filtered
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The application's start and end on a fresh program folder: the agreement, the resource library,
+// the profile, the main window (maximised, with its menu and its own title) and closing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/AppResources.h"
+#include "app/CompanionDlls.h"
+#include "app/CorvanexApp.h"
+#include "app/MainFrm.h"
+#include "app/MainFrameBars.h"
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "foundation/ProgramPaths.h"
+#include "globals/Messages.h"
+#include "testing/TempFolder.h"
+#include "app/tests/TestApp.h"
+#include "win32/LibLoader.h"
+#include "win32/Registry.h"
+
+namespace {
+
+std::string g_events;
+int g_dialogAnswer = 1;
+std::string g_dialogTitle, g_dialogBody;
+
+int TevLoad(LPCSTR folder, int flag) {
+  g_events += std::string("TevLoad:") + folder + ":" + std::to_string(flag) + ";";
+  return 1;
+}
+int TevGetFile() { return 0; }
+
+int AnswerAgreement(LPCSTR title, LPCSTR body, BOOL viewOnly) {
+  g_events += viewOnly ? "view;" : "ask;";
+  g_dialogTitle = title;
+  g_dialogBody = body;
+  return g_dialogAnswer;
+}
+
+BOOL NoOtherInstance(DWORD) {
+  g_events += "other;";
+  return FALSE;
+}
+BOOL TerminationFails(DWORD) {
+  g_events += "terminate;";
+  return FALSE;
+}
+
+CCorvanexApp& TheApp() { return TheTestApp(); }
+
+struct StartupTest : ::testing::Test {
+  platform::TempFolder folder;
+
+  void SetUp() override {
+    ResetProgramDirCaches();
+    TheApp();
+    app::RegisterAppResources();
+    g_events.clear();
+    g_dialogAnswer = 1;
+    g_pfnShowAgreementDialog = AnswerAgreement;
+    g_pfnEndOtherInstance = NoOtherInstance;
+    SetOwnProcessTerminator(TerminationFails);
+    folder.MakeFolder("Setting");
+  }
+  void TearDown() override {
+    if (CWnd* main = TheApp().m_pMainWnd) {
+      if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
+      TheApp().m_pMainWnd = nullptr;
+    }
+    platform::desktop::Pump();
+    platform::UnregisterBuiltinModule("ResourceDll.dll");
+    SetOwnProcessTerminator(nullptr);
+    ResetProgramDirCaches();
+  }
+};
+
+TEST_F(StartupTest, AgreementMarkerDecidesWhetherToAskAndIsStampedOnAcceptance) {
+  EXPECT_TRUE(RunAgreementStep(FALSE));  // no file: counts as agreed
+  EXPECT_EQ(g_events, "");
+
+  folder.Write("Setting/Agreement.txt", "<title/>\r\nbody");  // marker at the start: no dialog
+  EXPECT_TRUE(RunAgreementStep(FALSE));
+  EXPECT_EQ(g_events, "");
+
+  folder.Write("Setting/Agreement.txt", "T<title/>\r\nbody text");
+  g_dialogAnswer = 0;
+  EXPECT_FALSE(RunAgreementStep(FALSE));
+  EXPECT_EQ(folder.Read("Setting/Agreement.txt"), "T<title/>\r\nbody text");
+
+  g_dialogAnswer = 1;
+  EXPECT_TRUE(RunAgreementStep(FALSE));
+  EXPECT_EQ(g_dialogTitle, "T");
+  EXPECT_EQ(g_dialogBody, "body text");
+  const std::string stamped = folder.Read("Setting/Agreement.txt");
+  ASSERT_EQ(stamped.rfind("T<Agreed at:", 0), 0u) << stamped;
+  EXPECT_EQ(stamped.size(), std::string("T<Agreed at:2026-01-01 00:00:00>\r\nbody text").size());
+
+  g_events.clear();
+  EXPECT_TRUE(RunAgreementStep(FALSE));  // agreed before: no dialog
+  EXPECT_EQ(g_events, "");
+  EXPECT_TRUE(RunAgreementStep(TRUE));  // the menu command shows it read-only
+  EXPECT_EQ(g_events, "view;");
+  EXPECT_EQ(g_dialogBody, "body text");
+}
+
+TEST_F(StartupTest, AgreementOfALargerFileIsNotWrittenOverItsTail) {
+  std::string text = "T<title/>\r\n" + std::string(12000, 'x');
+  folder.Write("Setting/Agreement.txt", text);
+  EXPECT_TRUE(RunAgreementStep(FALSE));
+  EXPECT_EQ(folder.Read("Setting/Agreement.txt"), text);
+}
+
+TEST_F(StartupTest, StartsMaximisedWithMenuTitleAndPublishedWindowThenClosesSavingState) {
+  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                           &key, &disposition),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  folder.Write("Setting/Merowlind.ini", "[system]\r\n除权设置=2\r\n");
+
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(g_events, "other;TevLoad:" + folder.WindowsPath() + ":0;");
+  EXPECT_EQ(CString(app.m_pszProfileName), CString((folder.WindowsPath() + "Setting\\Merowlind.ini").c_str()));
+  EXPECT_EQ(GetExRightsMode(), 0);  // 2 is no mode
+
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(::IsZoomed(frame->m_hWnd));
+  EXPECT_EQ(frame->GetStyleFlags(), 5);
+  CMenu* menu = GetMainMenuBarMenu(frame);
+  ASSERT_NE(menu, nullptr);
+  char text[64] = {};
+  ::GetMenuString(menu->GetSafeHmenu(), 1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "报价(&Q)");
+
+  char caption[128] = {};
+  ::GetWindowText(frame->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "QvCorvanex证券分析系统");
+  // Only the frame's own title code changes the text.
+  EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_SETTEXT, 0, (LPARAM) "其他"), 0);
+  ::SetWindowText(frame->m_hWnd, "其他");
+  frame->OnUpdateFrameTitle(TRUE);
+  ::GetWindowText(frame->m_hWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "QvCorvanex证券分析系统");
+
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Zarnet\\Pelmorin", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char value[300] = {};
+  DWORD size = sizeof value, type = 0;
+  ASSERT_EQ(RegQueryValueEx(key, "Title", nullptr, &type, (BYTE*)value, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(value, "QvCorvanex证券分析系统");
+  size = sizeof value;
+  ASSERT_EQ(RegQueryValueEx(key, "Handle", nullptr, &type, (BYTE*)value, &size), ERROR_SUCCESS);
+  EXPECT_EQ(atoi(value), (int)(INT_PTR)frame->m_hWnd);
+  RegCloseKey(key);
+
+  // "Compile Data" with wParam 0 answers the formula environment even without a page.
+  EXPECT_EQ(::SendMessage(frame->m_hWnd, g_nMsgCompileData, 0, 0),
+            (LRESULT)&GetPublicData()->GetFormulaEnvironment());
+  EXPECT_EQ(::SendMessage(frame->m_hWnd, g_nMsgCompileData, 5, 0), 0);
+  EXPECT_EQ(::SendMessage(frame->m_hWnd, g_nMsgTevCommData, 0, 0), 0);
+  EXPECT_EQ(::SendMessage(frame->m_hWnd, g_nMsgCompileUpdateData, 1, 0), 0);
+
+  SetExRightsMode(-1);
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  ASSERT_NE(ask, nullptr);
+  ask->text = "0";  // closing asks nothing
+  g_events.clear();
+  const HWND hwnd = frame->m_hWnd;
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  EXPECT_EQ(g_events, "terminate;");  // the termination failed: the orderly release ran
+  EXPECT_FALSE(::IsWindow(hwnd));
+  app.m_pMainWnd = nullptr;
+  EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
+  EXPECT_EQ((int)app.GetProfileInt("system", "除权设置", 0), -1);
+  g_bAppClosing = FALSE;
+}
+
+}  // namespace
