@@ -1,0 +1,124 @@
+#pragma once
+// The page view of almost every page. It fills a page frame or one box of a page cut into boxes,
+// and hosts a chart page (panes made by the chart host's page factory) or a table window, or is
+// itself cut into two child boxes held in a page splitter. It writes its layout into the page file,
+// hands every answer to all views of its page and collects the requests of its page or table.
+#include "pages/QvBaseView.h"
+
+class CQvSplitterWnd;
+class CCutPageBox;
+struct CommNotice;
+
+// Split modes of a box.
+enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
+
+class CViewCutPage : public CQvBaseView {
+  DECLARE_DYNCREATE(CViewCutPage)
+ public:
+  CViewCutPage();
+  ~CViewCutPage() override;
+
+  void Serialize(CArchive& ar) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void AfterPageLoaded(CPtrArray* views) override;
+
+  // ---- answers and requests
+  virtual LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice);
+  virtual BYTE* BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
+                              CArray<SHORT, SHORT>* lengths);
+  virtual int RefreshContent(int a, int b);
+  void Redraw();
+  int IsTablePage();
+  CWnd* GetTableWnd() { return IsTablePage() ? m_pTableWnd : nullptr; }
+  void SetTableWnd(CWnd* table) { m_pTableWnd = table; }
+  CPtrArray* GetPageViews();
+
+  // ---- layout and boxes
+  void RecalcLayout(RECT rect, int notify);
+  void LayoutView(RECT rect, int value) override { RecalcLayout(rect, value); }
+  virtual void ResetFigures();
+  void DetachTable() { m_pTableWnd = nullptr; }
+  int GetSplitMode() { return GetVariant(); }
+  void SetSplitMode(int mode) { SetVariant(mode); }
+  // Cuts the box into two rows or columns of new boxes of the class (a page view by default).
+  BOOL SplitBox(int mode, CRuntimeClass* boxClass = nullptr);
+  CViewCutPage* GetFirstBox() const { return m_pFirstBox; }
+  CViewCutPage* GetSecondBox() const { return m_pSecondBox; }
+  CQvSplitterWnd* GetSplitter() const { return m_pSplitter; }
+  virtual int HasSplitter();
+  virtual int HasStockPage();
+  virtual int IsEmptyBox();
+  virtual CViewCutPage* GetSourceView() { return nullptr; }
+  virtual CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) { return nullptr; }
+  virtual CWnd* LoadFigurePage(CArchive& ar, int keepTarget);
+  virtual void SerializeFigures(CArchive& ar);
+  virtual int GetUnitIndex() { return m_nUnitIndex; }
+  virtual void SetUnitIndex(int index) { m_nUnitIndex = index; }
+  virtual CFrameWnd* GetPageFrame();
+  virtual CFrameWnd* GetDataFrame() { return GetPageFrame(); }
+  virtual CViewCutPage* GetPageRootView();
+  CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
+  void LinkPeerView(CViewCutPage* peer);
+  CViewCutPage* GetPeerView() const { return m_pPeerView; }
+  int* GetSplitInfo() { return m_aSplitInfo; }
+
+  // ---- the report side (table windows of the tab subsystem, found by class name)
+  int EnsureTableWindow(int slot, LPCSTR className, int templateId, INT_PTR argument);
+  int ShowQuoteReport(INT_PTR argument) { return EnsureTableWindow(TABLE_QUOTE, "CTableBaseWnd", 26201, argument); }
+  int ShowQuoteReport2(INT_PTR argument) { return EnsureTableWindow(TABLE_QUOTE, "CTableBaseWnd", 26201, argument); }
+  int ShowDetailReport(INT_PTR argument) {
+    return EnsureTableWindow(TABLE_DETAIL, "CTableBaseWndDetail", 26023, argument);
+  }
+  int ShowAnalysisReport(INT_PTR argument) {
+    return EnsureTableWindow(TABLE_ANALYSIS, "CTableBaseWndReportAnalysis", 26024, argument);
+  }
+  int ShowMainReport(INT_PTR argument) { return EnsureTableWindow(TABLE_MAIN, "CTableBaseWnd", 26201, argument); }
+  int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
+  int OpenMultiPage();
+  int SupportsReports() { return 1; }
+  void DestroyTableWindows();
+  void OpenSortReport(int code);
+  CWnd* GetTableSlot(int slot) const { return m_pTables[slot]; }
+  virtual CString GetTableState();
+
+  // Table slots.
+  enum { TABLE_MAIN = 0, TABLE_QUOTE = 1, TABLE_SORT = 2, TABLE_DETAIL = 3, TABLE_ANALYSIS = 4, TABLE_SLOTS = 5 };
+
+  // Messages
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnDestroy();
+  void OnSize(UINT type, int cx, int cy);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  LRESULT OnViewMessage102(WPARAM wParam, LPARAM lParam);
+  LRESULT OnViewMessage104(WPARAM, LPARAM);
+  LRESULT OnViewMessage105(WPARAM, LPARAM);
+  LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void StoreBoxes(CArchive& ar);
+  void LoadBoxes(CArchive& ar);
+  void ReadSizesFromSplitter();
+  void ApplySizesToSplitter();
+  CViewCutPage* CreateBox(int row, int column, CRuntimeClass* boxClass);
+
+  int m_aSplitInfo[4] = {0, 0, 0, 0};
+  void* m_pBoxKey;
+  CViewCutPage* m_pFirstBox = nullptr;
+  CViewCutPage* m_pSecondBox = nullptr;
+  CViewCutPage* m_pPeerView = nullptr;
+  CWnd* m_pTableWnd = nullptr;
+  CQvSplitterWnd* m_pSplitter = nullptr;
+  CCutPageBox* m_pPageBox = nullptr;
+  BYTE m_bAutoSwitch = 0;
+  int m_nUnitId = -1;
+  // The index in the enclosing split container; -1 (0xFFFF in the file) outside one.
+  int m_nUnitIndex = -1;
+  CWnd* m_pTables[TABLE_SLOTS] = {};
+};
+
+// The view that last took a right click or a figure-directed message.
+extern CViewCutPage* g_pHotView;
