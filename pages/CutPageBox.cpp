@@ -108,15 +108,16 @@ void CCutPageBox::SizeToContent(BOOL keepHidden) {
   CClientDC dc(this);
   int width = dc.GetTextExtent("19990909").cx;
   for (INT_PTR i = 0; i < m_values.GetSize(); i++) width = max(width, (int)dc.GetTextExtent(m_values[i]).cx);
-  m_nTextWidth = width;
+  // Room for the split time's two halves side by side and a margin at both edges.
+  m_nTextWidth = width + dc.GetTextExtent("  ").cx + 4;
   const int row = RowHeight();
   const int rows = (m_dwFlags & BOX_ROWS_DAY) ? 18 : (m_dwFlags & BOX_ROWS_SHORT) ? 10 : (m_dwFlags & BOX_ROWS_INDEX) ? 8 : 1;
   CRect window;
   GetWindowRect(&window);
-  if (window.Width() == width + 2 && window.Height() == rows * row + 2) return;
+  if (window.Width() == m_nTextWidth + 2 && window.Height() == rows * row + 2) return;
   UINT flags = SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER;
   if (!(keepHidden && !IsWindowVisible())) flags |= SWP_SHOWWINDOW;
-  SetWindowPos(nullptr, 0, 0, width + 2, rows * row + 2, flags);
+  SetWindowPos(nullptr, 0, 0, m_nTextWidth + 2, rows * row + 2, flags);
 }
 
 void CCutPageBox::SetRowMode(DWORD flags, CWnd* backgroundParent) {
@@ -188,7 +189,7 @@ void CCutPageBox::DrawRows(CDC* dc, int left, int top, int right, int bottom, DW
       CString first, second;
       first.Format("%04d", number / 10000);
       second.Format("%04d", number % 10000);
-      dc->TextOut(left + 1, y, first);
+      dc->TextOut(left + 2, y, first);
       dc->TextOut(right - dc->GetTextExtent(second).cx, y, second);
       continue;
     }

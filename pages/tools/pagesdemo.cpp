@@ -5,6 +5,7 @@
 
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Afx.h"
+#include "pages/CutPageBox.h"
 #include "pages/PaneDrawing.h"
 #include "pages/QvSplitterWnd.h"
 #include "pages/ViewCutPage.h"
@@ -79,6 +80,13 @@ class CDemoApp : public CWinApp {
     static_cast<CDemoView*>(left->GetSecondBox())->ShowPane(new CDemoPane("成交量", RGB(255, 255, 0)));
     right->ShowPane(new CDemoPane("日线 K线图", RGB(255, 80, 80)));
     root->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    // The data box of the day chart, as the page shows it for the bar under the cursor.
+    auto* box = new CCutPageBox(right, TRUE);
+    box->Create(right, right);
+    CStringArray values;
+    const char* texts[] = {"12241030", "3021.55", "3048.20", "3002.17", "+3040.86", "1852340", "2154.3亿", "+0.92%", "1.21%"};
+    for (const char* text : texts) values.Add(text);
+    box->SetItems(&values, nullptr, BOX_ROWS_DAY, right, 0);
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     if (m_seconds > 0) SetTimer(frame->m_hWnd, 1, m_seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
