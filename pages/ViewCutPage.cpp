@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_MESSAGE(WM_USER + 104, OnViewMessage104)
   ON_MESSAGE(WM_USER + 105, OnViewMessage105)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
+  ON_MESSAGE(WM_USER + 103, OnResetBoxes)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;
@@ -172,9 +173,9 @@ void CViewCutPage::ResetFigures() {
 void CViewCutPage::RecalcLayout(RECT rect, int) {
   CRect area(rect);
   if (HasSplitter()) {
-    CRect client;
-    GetClientRect(&client);
-    m_pSplitter->MoveWindow(&client, FALSE);
+    CRect content;
+    GetPageRect(&content);
+    m_pSplitter->MoveWindow(&content, FALSE);
     m_pSplitter->RecalcLayout();
     return;
   }
@@ -390,11 +391,10 @@ CViewCutPage* CViewCutPage::CreateBox(int row, int column, CRuntimeClass* boxCla
   return box;
 }
 
-BOOL CViewCutPage::SplitBox(int mode, CRuntimeClass* boxClass) {
+BOOL CViewCutPage::MakeBoxes(int mode, CRuntimeClass* boxClass) {
   if ((mode != BOX_ROWS && mode != BOX_COLUMNS) || !m_hWnd) return FALSE;
   if (!boxClass) boxClass = FindViewClassByName("CQvSplitViewBase");
   if (!boxClass) boxClass = RUNTIME_CLASS(CViewCutPage);
-  ResetFigures();
   SetSplitMode(mode);
   m_pSplitter = new CQvSplitterWnd;
   const int rows = mode == BOX_ROWS ? 2 : 1;
@@ -408,16 +408,19 @@ BOOL CViewCutPage::SplitBox(int mode, CRuntimeClass* boxClass) {
   m_pSplitter->SetSplitMode(SPLITMODE_PAGE, nullptr, 0xFFFFFF);
   m_pFirstBox = CreateBox(0, 0, boxClass);
   m_pSecondBox = mode == BOX_ROWS ? CreateBox(1, 0, boxClass) : CreateBox(0, 1, boxClass);
-  CRect client;
-  GetClientRect(&client);
+  CRect content;
+  GetPageRect(&content);
   if (mode == BOX_ROWS) {
-    m_pSplitter->SetRowInfo(0, client.Height() / 2, 0);
-    m_pSplitter->SetRowInfo(1, client.Height() - client.Height() / 2, 0);
+    m_pSplitter->SetRowInfo(0, content.Height() / 2, 0);
+    m_pSplitter->SetRowInfo(1, content.Height() / 2, 0);
+    m_pSplitter->SetColumnInfo(0, content.Width(), 0);
   } else {
-    m_pSplitter->SetColumnInfo(0, client.Width() / 2, 0);
-    m_pSplitter->SetColumnInfo(1, client.Width() - client.Width() / 2, 0);
+    m_pSplitter->SetColumnInfo(0, content.Width() / 2, 0);
+    m_pSplitter->SetColumnInfo(1, content.Width() / 2, 0);
+    m_pSplitter->SetRowInfo(0, content.Height(), 0);
   }
-  RecalcLayout(CRect(0, 0, 0, 0), -1);
+  m_pSplitter->MoveWindow(&content, FALSE);
+  m_pSplitter->RecalcLayout();
   return TRUE;
 }
 
@@ -444,7 +447,8 @@ void CViewCutPage::LoadBoxes(CArchive& ar) {
   int saved[4];
   std::memcpy(saved, m_aSplitInfo, sizeof(saved));
   // A box already cut is rebuilt from the file, so the records after it are read where they are.
-  if (!SplitBox(mode)) AfxThrowArchiveException(CArchiveException::generic);
+  ResetFigures();
+  if (!MakeBoxes(mode)) AfxThrowArchiveException(CArchiveException::generic);
   std::memcpy(m_aSplitInfo, saved, sizeof(saved));
   BYTE marker = 0;
   ar >> marker;

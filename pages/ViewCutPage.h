@@ -43,8 +43,27 @@ class CViewCutPage : public CQvBaseView {
   void DetachTable() { m_pTableWnd = nullptr; }
   int GetSplitMode() { return GetVariant(); }
   void SetSplitMode(int mode) { SetVariant(mode); }
-  // Cuts the box into two rows or columns of new boxes of the class (a page view by default).
-  BOOL SplitBox(int mode, CRuntimeClass* boxClass = nullptr);
+  // Cuts an empty box into two even rows or columns of boxes of the class (the split container
+  // class when none is given) and rebuilds the frame's view list.
+  int SplitEvenly(int mode, CRuntimeClass* boxClass = nullptr);
+  // A page and a side column of 180 pixels, both plain page views.
+  int SplitWithSideColumn(int mode);
+  // The view that holds the splitter keeps `kept` in its place and goes.
+  int CollapseInto(CViewCutPage* kept);
+  void RemoveCurrentBox();
+  void RebuildViewList(CPtrArray* list);
+  int CollectBoxes(CPtrArray* list, BOOL add, int* counter);
+  int ReplaceChildBox(CViewCutPage* oldBox, CViewCutPage* newBox);
+  int ShowBox(CViewCutPage* child, BOOL show);
+  void MaximizeBox();
+  int IsCollapsed();
+  int IsSettled();
+  int AllViewsSettled();
+  int CollectUnitNumbers(CStringArray& numbers);
+  CViewCutPage* FindUnitView(LPCSTR number) { return FindUnitByNumber(atol(number)); }
+  CViewCutPage* FindUnitByNumber(int number);
+  void SetUnitId(int id) { m_nUnitId = id; }
+  LRESULT OnResetBoxes(WPARAM, LPARAM);
   CViewCutPage* GetFirstBox() const { return m_pFirstBox; }
   CViewCutPage* GetSecondBox() const { return m_pSecondBox; }
   CQvSplitterWnd* GetSplitter() const { return m_pSplitter; }
@@ -104,6 +123,9 @@ class CViewCutPage : public CQvBaseView {
   void ReadSizesFromSplitter();
   void ApplySizesToSplitter();
   CViewCutPage* CreateBox(int row, int column, CRuntimeClass* boxClass);
+  // The splitter and its two boxes, sized evenly over the page rectangle.
+  BOOL MakeBoxes(int mode, CRuntimeClass* boxClass = nullptr);
+  void DropSplitter();
 
   int m_aSplitInfo[4] = {0, 0, 0, 0};
   void* m_pBoxKey;

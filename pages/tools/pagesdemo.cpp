@@ -72,10 +72,10 @@ class CDemoApp : public CWinApp {
     root->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST, &context);
     frame->SetActiveView(root);
     frame->RecalcLayout();
-    root->SplitBox(BOX_COLUMNS, RUNTIME_CLASS(CDemoView));
+    root->SplitEvenly(BOX_COLUMNS, RUNTIME_CLASS(CDemoView));
     auto* left = static_cast<CDemoView*>(root->GetFirstBox());
     auto* right = static_cast<CDemoView*>(root->GetSecondBox());
-    left->SplitBox(BOX_ROWS, RUNTIME_CLASS(CDemoView));
+    left->SplitEvenly(BOX_ROWS, RUNTIME_CLASS(CDemoView));
     static_cast<CDemoView*>(left->GetFirstBox())->ShowPane(new CDemoPane("上证指数 分时走势", RGB(255, 255, 255)));
     static_cast<CDemoView*>(left->GetSecondBox())->ShowPane(new CDemoPane("成交量", RGB(255, 255, 0)));
     right->ShowPane(new CDemoPane("日线 K线图", RGB(255, 80, 80)));
