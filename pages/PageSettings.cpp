@@ -375,6 +375,11 @@ int GetActivatePageOption() { return ReadPageInt(kPageSection, "激活页面", 1
 
 void SetActivatePageOption(int value) { WriteProfileInt(kPageSection, "激活页面", value, GetProfileIniPath()); }
 
+BOOL IsKindOfClassName(const CObject* object, LPCSTR name) {
+  CRuntimeClass* named = CRuntimeClass::FromName(name);
+  return object && named && object->IsKindOf(named);
+}
+
 void RegisterPageViewClass(CRuntimeClass* viewClass) {
   if (viewClass) ViewClassMap().SetAt(viewClass->m_lpszClassName, viewClass);
 }

@@ -102,6 +102,8 @@ int GetActivatePageOption();
 void SetActivatePageOption(int value);
 // The page-view class of that exact name (case matters), or null.
 CRuntimeClass* FindViewClassByName(LPCSTR name);
+// Classes of other subsystems are known by name only; a class not linked in is nobody's base.
+BOOL IsKindOfClassName(const CObject* object, LPCSTR name);
 // Page views add themselves to the class map by name.
 void RegisterPageViewClass(CRuntimeClass* viewClass);
 int ReadSystemPageMenuIds(LPCSTR name, PageSetting* page);

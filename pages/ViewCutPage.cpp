@@ -25,6 +25,11 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_MESSAGE(WM_USER + 105, OnViewMessage105)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
   ON_MESSAGE(WM_USER + 103, OnResetBoxes)
+  ON_WM_MOUSEWHEEL()
+  ON_COMMAND_RANGE(28413, 28463, OnPageRangeCommand)
+  ON_COMMAND_RANGE(30042, 30043, OnPageRangeCommand)
+  ON_COMMAND_RANGE(28713, 28751, OnPageRangeCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;

@@ -106,6 +106,21 @@ class CViewCutPage : public CQvBaseView {
   // Table slots.
   enum { TABLE_MAIN = 0, TABLE_QUOTE = 1, TABLE_SORT = 2, TABLE_DETAIL = 3, TABLE_ANALYSIS = 4, TABLE_SLOTS = 5 };
 
+  // ---- mouse, keys and figure commands
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void EndTrackRect(UINT flags, CPoint point) override;
+  int OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnKeyDownView(UINT key, UINT repeat, UINT flags) override { OnKeyDown(key, repeat, flags); }
+  virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual int HandleViewKey(UINT key, UINT repeat, UINT flags);
+  BOOL RouteMouseWheel(UINT flags, short delta, CPoint point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) { return RouteMouseWheel(flags, delta, point); }
+  void OnPageRangeCommand(UINT id);
+  void OnUpdateDetailCommand(UINT id, CCmdUI* pCmdUI);
+  virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
+  virtual int GetF10Command();
+
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();

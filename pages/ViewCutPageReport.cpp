@@ -14,12 +14,6 @@ CViewCutPage* PageViewOfTemplate(int templateId, int create) {
   return link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
 }
 
-// Classes of other subsystems are known by name only; a class not linked in is nobody's base.
-BOOL IsKindOfName(const CObject* object, LPCSTR name) {
-  CRuntimeClass* named = CRuntimeClass::FromName(name);
-  return object && named && object->IsKindOf(named);
-}
-
 void ShowTable(CWnd* table, CViewCutPage* view, StockItemInfo* target) {
   if (table->GetStyle() & WS_DISABLED) table->EnableWindow(TRUE);
   if (CPageTable* page = GetPageTable(table)) {
@@ -56,7 +50,7 @@ int CViewCutPage::EnsureTableWindow(int slot, LPCSTR className, int templateId, 
         CPageFrameLink* link = GetPageFrameLink(frame);
         CViewCutPage* other = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
         if (!other) return 0;
-        if (!IsKindOfName(other, "CViewReport") && frame != GetActiveChildFrame() && other != this)
+        if (!IsKindOfClassName(other, "CViewReport") && frame != GetActiveChildFrame() && other != this)
           return other->OpenReportItem(GetItem(), templateId, 1);
         view = other;
       }
@@ -95,10 +89,10 @@ int CViewCutPage::OpenReportItem(StockItemInfo* target, int templateId, int refr
   if (templateId == 0) templateId = 26201;
   CViewCutPage* view = nullptr;
   const BOOL standalone = !TestStyle(HOSTSTYLE_SPLIT_PART) && !TestStyle(HOSTSTYLE_SPLIT_PAGE);
-  if (templateId == 26201 && IsKindOfName(this, "CViewReport")) {
+  if (templateId == 26201 && IsKindOfClassName(this, "CViewReport")) {
     view = standalone ? PageViewOfTemplate(26201, 1) : this;
     if (!view) view = this;
-  } else if (templateId == 26023 && standalone && IsKindOfName(this, "CViewDetail")) {
+  } else if (templateId == 26023 && standalone && IsKindOfClassName(this, "CViewDetail")) {
     view = this;
   } else {
     view = PageViewOfTemplate(templateId, 1);

@@ -117,3 +117,51 @@ TEST_F(PagesTest, ATablePageAnswersWithItsTableAndAnEmptyBoxAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart page of a stock: the kind the wheel pages through.
+class CKLineView : public CViewCutPage {
+  DECLARE_DYNCREATE(CKLineView)
+ public:
+  CKLineView() { m_nPageKind = 4; }
+};
+IMPLEMENT_DYNCREATE(CKLineView, CViewCutPage)
+
+int CountPosted(HWND window, UINT message, WPARAM key) {
+  int count = 0;
+  MSG msg;
+  while (PeekMessage(&msg, window, message, message, PM_REMOVE))
+    if (msg.wParam == key) count++;
+  return count;
+}
+
+TEST_F(PagesTest, TheWheelPagesAChartOneKeyPerNotch) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CKLineView), &frame);
+  CViewCutPage* view = ViewOf(doc, 0);
+  MSG drain;
+  while (PeekMessage(&drain, view->m_hWnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+  }
+  view->RouteMouseWheel(0xF000, 120, CPoint(10, 10));
+  EXPECT_EQ(CountPosted(view->m_hWnd, WM_KEYDOWN, VK_PRIOR), 1);
+  view->RouteMouseWheel(0xF000, -240, CPoint(10, 10));
+  EXPECT_EQ(CountPosted(view->m_hWnd, WM_KEYDOWN, VK_NEXT), 2);
+}
+
+TEST_F(PagesTest, F10ShowsTheInformationOfThePageType) {
+  CQvDoc* doc = MakePage(1);
+  CViewCutPage* view = ViewOf(doc, 0);
+  struct Case {
+    int category;
+    int command;
+  } cases[] = {{105, 30863}, {36, 30863}, {113, 30864}, {144, 30862}, {272, 30862}, {133, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    StockItemInfo item;
+    item.category = c.category;
+    view->SetItem(&item);
+    EXPECT_EQ(view->GetF10Command(), c.command) << c.category;
+  }
+}
+
+}  // namespace
