@@ -8,6 +8,7 @@
 #include "pages/CutPageBox.h"
 #include "pages/PaneDrawing.h"
 #include "pages/QvSplitterWnd.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
 #include "display/Desktop.h"
 
@@ -79,7 +80,15 @@ class CDemoApp : public CWinApp {
     static_cast<CDemoView*>(left->GetFirstBox())->ShowPane(new CDemoPane("上证指数 分时走势", RGB(255, 255, 255)));
     static_cast<CDemoView*>(left->GetSecondBox())->ShowPane(new CDemoPane("成交量", RGB(255, 255, 0)));
     right->ShowPane(new CDemoPane("日线 K线图", RGB(255, 80, 80)));
+    // A title bar above the day chart, in the band its view keeps free at the top.
+    auto* title = new CSuperTitle(right, IDD_SUPERTITLE, TITLE_DOCKED_LEFT);
+    title->SetTitle("日线 K线图 - 上证指数", nullptr);
+    CRect rightClient;
+    right->GetClientRect(&rightClient);
+    title->MoveWindow(0, 0, rightClient.Width(), 20);
+    right->SetStyle(0x100, 0);
     root->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    right->RecalcLayout(CRect(0, 0, 0, 0), -1);
     // The data box of the day chart, as the page shows it for the bar under the cursor.
     auto* box = new CCutPageBox(right, TRUE);
     box->Create(right, right);
