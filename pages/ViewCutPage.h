@@ -121,6 +121,19 @@ class CViewCutPage : public CQvBaseView {
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
 
+  // ---- stock, layout commands and automatic switching
+  // Gives the box a stock entry (a record with its code at offset 4) by the target's page type.
+  virtual int SetTargetStock(const void* entry, DWORD flags, INT_PTR unused, CPtrArray* group);
+  virtual void ReloadTarget();
+  // Cuts a multi-figure page into a grid of panes of the class; the command picks the grid.
+  virtual int ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_PTR argument, void* extra);
+  virtual void BeforeLayoutChange() {}
+  virtual void AfterLayoutChange(int command, INT_PTR argument, int command2, void* extra) {}
+  virtual void SetFigureKindWord(DWORD kind) {}
+  int SetAutoSwitchTimer(BYTE on);
+  void OnTimer(UINT_PTR id);
+  BYTE IsAutoSwitching() const { return m_bAutoSwitch; }
+
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnDestroy();
