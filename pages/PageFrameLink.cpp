@@ -13,8 +13,8 @@ PageLayerServices& GetPageLayerServices() {
   return services;
 }
 
-CFrameWnd* GetActiveChildFrame() {
-  if (GetPageLayerServices().GetActiveChildFrame) return GetPageLayerServices().GetActiveChildFrame();
+CFrameWnd* GetActivePageFrame() {
+  if (GetPageLayerServices().activeFrame) return GetPageLayerServices().activeFrame();
   // Without the application: the main window's active MDI child, else the newest page frame.
   if (CMDIFrameWnd* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) {
     CMDIChildWnd* child = main->MDIGetActive();
@@ -23,24 +23,24 @@ CFrameWnd* GetActiveChildFrame() {
   return FindNewestPageFrame();
 }
 
-CFrameWnd* FindOpenPage(LPCSTR name) {
-  if (GetPageLayerServices().FindOpenPage) return GetPageLayerServices().FindOpenPage(name);
+CFrameWnd* FindOpenPageFrame(LPCSTR name) {
+  if (GetPageLayerServices().findOpenPage) return GetPageLayerServices().findOpenPage(name);
   return FindPageFrameByName(name);
 }
 
-CFrameWnd* OpenTemplatePage(int pageId, int create, INT_PTR extra, const void* target) {
-  if (GetPageLayerServices().OpenTemplatePage) return GetPageLayerServices().OpenTemplatePage(pageId, create, extra, target);
+CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target) {
+  if (GetPageLayerServices().openTemplatePage) return GetPageLayerServices().openTemplatePage(pageId, create, extra, target);
   CQvDocManager* manager = GetPageDocManager();
   return manager ? manager->ActivatePageOfTemplate(pageId, create, extra, target, 0) : nullptr;
 }
 
 BOOL IsPumpAllowed() {
-  return GetPageLayerServices().IsPumpAllowed ? GetPageLayerServices().IsPumpAllowed() : g_pumpAllowed;
+  return GetPageLayerServices().isPumpAllowed ? GetPageLayerServices().isPumpAllowed() : g_pumpAllowed;
 }
 
 void SetPumpAllowed(BOOL allowed) {
-  if (GetPageLayerServices().SetPumpAllowed)
-    GetPageLayerServices().SetPumpAllowed(allowed);
+  if (GetPageLayerServices().setPumpAllowed)
+    GetPageLayerServices().setPumpAllowed(allowed);
   else
     g_pumpAllowed = allowed;
 }

@@ -43,19 +43,19 @@ inline CPageFrameLink* GetPageFrameLink(CWnd* window) { return dynamic_cast<CPag
 
 struct PageLayerServices {
   // The main window's active page frame, else the most recently created one.
-  CFrameWnd* (*GetActiveChildFrame)() = nullptr;
+  CFrameWnd* (*activeFrame)() = nullptr;
   // The frame showing a page of that name.
-  CFrameWnd* (*FindOpenPage)(LPCSTR name) = nullptr;
+  CFrameWnd* (*findOpenPage)(LPCSTR name) = nullptr;
   // The frame of a registered template page (create 1 opens one when none is open).
-  CFrameWnd* (*OpenTemplatePage)(int pageId, int create, INT_PTR extra, const void* target) = nullptr;
+  CFrameWnd* (*openTemplatePage)(int pageId, int create, INT_PTR extra, const void* target) = nullptr;
   // The main frame is closing; every page frame is being closed.
-  BOOL (*IsAppClosing)() = nullptr;
-  BOOL (*IsClosingAllPages)() = nullptr;
+  BOOL (*isAppClosing)() = nullptr;
+  BOOL (*isClosingAllPages)() = nullptr;
   // How many page frames exist.
-  int (*CountPageFrames)() = nullptr;
+  int (*countPageFrames)() = nullptr;
   // Send-and-wait loops may pump messages.
-  BOOL (*IsPumpAllowed)() = nullptr;
-  void (*SetPumpAllowed)(BOOL allowed) = nullptr;
+  BOOL (*isPumpAllowed)() = nullptr;
+  void (*setPumpAllowed)(BOOL allowed) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
@@ -63,9 +63,10 @@ PageLayerServices& GetPageLayerServices();
 // embedded child-window mode).
 extern BOOL QuietOpenFlag;
 
-// Services with the fallbacks the page layer uses when the application has not bound them.
-CFrameWnd* GetActiveChildFrame();
-CFrameWnd* FindOpenPage(LPCSTR name);
-CFrameWnd* OpenTemplatePage(int pageId, int create, INT_PTR extra, const void* target);
+// Services with the fallbacks the page layer uses when the application has not bound them (named
+// apart from the application's and the page frame's own functions they stand for).
+CFrameWnd* GetActivePageFrame();
+CFrameWnd* FindOpenPageFrame(LPCSTR name);
+CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
 BOOL IsPumpAllowed();
 void SetPumpAllowed(BOOL allowed);

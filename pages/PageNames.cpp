@@ -1,15 +1,12 @@
 #include "pages/PageNames.h"
 
 #include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
 #include "foundation/CodeInfo.h"
 
 namespace {
 
 enum NameSet { SET_PICTURE, SET_PAGE, SET_PLAIN };
-
-BOOL IsDomesticIndex(WORD type) {
-  return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
-}
 
 // Hong Kong names: warrants (kind 3), the index market (nibble 0x300), or the others.
 LPCSTR HongKong(WORD type, LPCSTR warrant, LPCSTR other) {
@@ -68,7 +65,7 @@ LPCSTR TrendName(NameSet set, const CodeInfo* code) {
 }  // namespace
 
 int GetPageNameForStyle(int styleId, const CodeInfo* code, int command, CString* name) {
-  if (code && IsDomesticIndex(code->wMarketType)) return 0;
+  if (code && IsDomesticIndexType(code->wMarketType)) return 0;
   NameSet set;
   if (styleId & 4)
     set = SET_PICTURE;

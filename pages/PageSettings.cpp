@@ -279,7 +279,7 @@ int CPageSettings::FindPageByHotKey(LPCSTR key, PageSetting* page) {
 namespace {
 const PageSetting* PageOrActive(const PageSetting* page) {
   if (page) return page;
-  CPageFrameLink* link = GetPageFrameLink(GetActiveChildFrame());
+  CPageFrameLink* link = GetPageFrameLink(GetActivePageFrame());
   return link ? link->GetPageSetting() : nullptr;
 }
 }  // namespace

@@ -74,7 +74,7 @@ void CQvDoc::Serialize(CArchive& ar) {
 }
 
 CFrameWnd* CQvDoc::NewestPageFrame() {
-  if (CFrameWnd* frame = GetActiveChildFrame()) return frame;
+  if (CFrameWnd* frame = GetActivePageFrame()) return frame;
   // Without the application's frame list: the frame of this page.
   POSITION pos = GetFirstViewPosition();
   CView* view = pos ? GetNextView(pos) : nullptr;
@@ -208,12 +208,12 @@ int CQvDoc::SavePageAs(const PageSetting* page, SHORT mode, INT_PTR) {
 
 void CQvDoc::OnCloseDocument() {
   const PageLayerServices& services = GetPageLayerServices();
-  const BOOL closing = services.IsAppClosing && services.IsAppClosing();
+  const BOOL closing = services.isAppClosing && services.isAppClosing();
   if (!closing) {
-    const BOOL all = services.IsClosingAllPages && services.IsClosingAllPages();
-    const int frames = services.CountPageFrames ? services.CountPageFrames() : 2;
+    const BOOL all = services.isClosingAllPages && services.isClosingAllPages();
+    const int frames = services.countPageFrames ? services.countPageFrames() : 2;
     // The last page of the program is never closed this way.
-    if (!GetActiveChildFrame() || (!all && frames <= 1)) return;
+    if (!GetActivePageFrame() || (!all && frames <= 1)) return;
   }
   const BOOL autoDelete = m_bAutoDelete;
   m_bAutoDelete = FALSE;

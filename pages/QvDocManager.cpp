@@ -179,8 +179,8 @@ CDocument* CQvMultiDocTemplate::OpenPageFile(LPCSTR path, BOOL visible, const Pa
 
 CFrameWnd* CQvMultiDocTemplate::OpenPage(const PageSetting* page) {
   if (!page) return nullptr;
-  if (CFrameWnd* found = FindOpenPage(page->m_strName)) {
-    CFrameWnd* active = GetActiveChildFrame();
+  if (CFrameWnd* found = FindOpenPageFrame(page->m_strName)) {
+    CFrameWnd* active = GetActivePageFrame();
     CPageFrameLink* activeLink = GetPageFrameLink(active);
     if (activeLink) activeLink->SetStateBit(2, TRUE);
     SetPumpAllowed(FALSE);
@@ -191,13 +191,13 @@ CFrameWnd* CQvMultiDocTemplate::OpenPage(const PageSetting* page) {
     return found;
   }
   if (!OpenPageFile(page->GetFilePath(".qte"), TRUE, page)) return nullptr;
-  return GetActiveChildFrame();
+  return GetActivePageFrame();
 }
 
 CFrameWnd* CQvMultiDocTemplate::OpenNewPage(CDocument** out) {
   CDocument* doc = OpenPageFile(nullptr, TRUE, nullptr);
   if (out) *out = doc;
-  return GetActiveChildFrame();
+  return GetActivePageFrame();
 }
 
 // ---- CQvDocManager
@@ -213,7 +213,7 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
   if (!pTemplate->GetFirstDocPosition()) {
     if (!open) return nullptr;
     pTemplate->OpenDocumentFile(nullptr, TRUE);
-    CFrameWnd* frame = GetActiveChildFrame();
+    CFrameWnd* frame = GetActivePageFrame();
     if (pageId == -1 && frame) {
       static const OneWordTarget techTarget{30013};
       const void* given = target ? target : (extra ? &techTarget : nullptr);
@@ -239,7 +239,7 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
   if (!anyFrame) return nullptr;
   // Only user pages of this template are open: a built-in page gets a frame of its own.
   pTemplate->OpenDocumentFile(nullptr, TRUE);
-  return GetActiveChildFrame();
+  return GetActivePageFrame();
 }
 
 CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR extra, const void* target, INT_PTR) {
@@ -247,7 +247,7 @@ CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR e
     CFrameWnd* frame = FindFrameOfTemplate(pTemplate, pageId, open, extra, target);
     if (!frame && open) {
       pTemplate->OpenDocumentFile(nullptr, TRUE);
-      frame = GetActiveChildFrame();
+      frame = GetActivePageFrame();
     }
     return frame;
   }
@@ -277,7 +277,7 @@ int OpenPageOrDefault(LPCSTR name, CFrameWnd** out) {
     }
   } else {
     page.m_strName = pageName;
-    frame = OpenTemplatePage(page.m_nPageId, 1, 0, nullptr);
+    frame = OpenTemplatePageFrame(page.m_nPageId, 1, 0, nullptr);
     if (frame && page.m_nPageId == PAGEID_QUOTE_BOARD)
       if (CPageFrameLink* link = GetPageFrameLink(frame)) {
         static const OneWordTarget boardTarget{26203};
@@ -299,7 +299,7 @@ void CQvDocManager::OnFileNew() {
     return;
   }
   if (OpenPageOrDefault("", nullptr)) return;
-  CFrameWnd* frame = OpenTemplatePage(PAGEID_QUOTE_BOARD, 1, 0, nullptr);
+  CFrameWnd* frame = OpenTemplatePageFrame(PAGEID_QUOTE_BOARD, 1, 0, nullptr);
   CPageFrameLink* link = GetPageFrameLink(frame);
   if (!link) return;
   static const OneWordTarget boardTarget{26203};

@@ -203,7 +203,7 @@ void CViewCutPage::RecalcLayout(RECT rect, int) {
 
 int CViewCutPage::IsTablePage() {
   CWnd* app = AfxGetMainWnd();
-  const BOOL closing = GetPageLayerServices().IsAppClosing && GetPageLayerServices().IsAppClosing();
+  const BOOL closing = GetPageLayerServices().isAppClosing && GetPageLayerServices().isAppClosing();
   (void)app;
   return !closing && m_pTableWnd && ::IsWindow(m_pTableWnd->m_hWnd) && m_pTableWnd->GetParent() == this;
 }
@@ -298,7 +298,7 @@ LRESULT CViewCutPage::OnViewMessage104(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CViewCutPage::OnViewMessage105(WPARAM, LPARAM) { return GetParentFrame() == GetActiveChildFrame() ? 1 : 0; }
+LRESULT CViewCutPage::OnViewMessage105(WPARAM, LPARAM) { return GetParentFrame() == GetActivePageFrame() ? 1 : 0; }
 
 LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0x100F) return 0;

@@ -10,7 +10,7 @@ namespace {
 
 // The page view of a template page, opened when it is not.
 CViewCutPage* PageViewOfTemplate(int templateId, int create) {
-  CPageFrameLink* link = GetPageFrameLink(OpenTemplatePage(templateId, create, 0, nullptr));
+  CPageFrameLink* link = GetPageFrameLink(OpenTemplatePageFrame(templateId, create, 0, nullptr));
   return link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
 }
 
@@ -44,13 +44,13 @@ int CViewCutPage::EnsureTableWindow(int slot, LPCSTR className, int templateId, 
     const PageSetting* page = own ? own->GetPageSetting() : nullptr;
     // Pages of a tab or split page keep their reports; others hand them to the template's page.
     if (!page || page->m_nPageId != 26043) {
-      CFrameWnd* frame = OpenTemplatePage(templateId, 0, 0, nullptr);
-      if (!frame) frame = OpenTemplatePage(templateId, 1, 0, nullptr);
+      CFrameWnd* frame = OpenTemplatePageFrame(templateId, 0, 0, nullptr);
+      if (!frame) frame = OpenTemplatePageFrame(templateId, 1, 0, nullptr);
       if (frame) {
         CPageFrameLink* link = GetPageFrameLink(frame);
         CViewCutPage* other = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
         if (!other) return 0;
-        if (!IsKindOfClassName(other, "CViewReport") && frame != GetActiveChildFrame() && other != this)
+        if (!IsKindOfClassName(other, "CViewReport") && frame != GetActivePageFrame() && other != this)
           return other->OpenReportItem(GetItem(), templateId, 1);
         view = other;
       }

@@ -16,11 +16,6 @@ constexpr UINT_PTR kAutoSwitchTimer = 29803;
 constexpr int kOptionSwitchSeconds = 26165;
 constexpr int kOptionMultiLayout = 26187;
 
-BOOL IsIndex(const CodeInfo& code) {
-  const WORD type = code.wMarketType;
-  return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
-}
-
 }  // namespace
 
 DWORD GetLayoutGrid(int command, LPCSTR option, int* rows, int* columns) {
@@ -63,7 +58,7 @@ int CViewCutPage::SetTargetStock(const void* entry, DWORD flags, INT_PTR, CPtrAr
   StockItemInfo target = *GetItem();
   const int high = (int)(flags >> 16);
   const int type = target.category;
-  const BOOL index = IsIndex(code);
+  const BOOL index = IsDomesticIndexType(code.wMarketType);
   BOOL take = FALSE;
   auto toCategory = [&] {
     target.category = GetCategoryOfCode(&code);
