@@ -29,10 +29,12 @@ const SystemPage kSystemPages[] = {
     {"板块热点追踪", 28791},
 };
 
-CMapStringToPtr& ViewClassMap() {
-  static CMapStringToPtr map;
-  return map;
-}
+// The page-view classes a page file may name; found by name so that classes of other folders
+// join the map when they are linked in.
+const char* const kPageViewClasses[] = {
+    "CViewQuote",  "CViewReport", "CViewMulti",          "CViewMenuPage",         "CViewInfo",  "CViewSpecial",
+    "CViewDetail", "CViewReportAnalysis", "CViewFinanceAnalysis", "CViewSearch", "CQvSplitViewBase", "CViewRight",
+};
 
 PageHotKeySink g_hotKeySink = nullptr;
 CPageSettings* g_pageSettings = nullptr;
@@ -380,14 +382,11 @@ BOOL IsKindOfClassName(const CObject* object, LPCSTR name) {
   return object && named && object->IsKindOf(named);
 }
 
-void RegisterPageViewClass(CRuntimeClass* viewClass) {
-  if (viewClass) ViewClassMap().SetAt(viewClass->m_lpszClassName, viewClass);
-}
-
 CRuntimeClass* FindViewClassByName(LPCSTR name) {
-  void* found = nullptr;
-  if (!name || !ViewClassMap().Lookup(name, found)) return nullptr;
-  return static_cast<CRuntimeClass*>(found);
+  if (!name) return nullptr;
+  for (const char* known : kPageViewClasses)
+    if (strcmp(known, name) == 0) return CRuntimeClass::FromName(name);
+  return nullptr;
 }
 
 int ReadSystemPageMenuIds(LPCSTR name, PageSetting* page) {

@@ -104,8 +104,6 @@ void SetActivatePageOption(int value);
 CRuntimeClass* FindViewClassByName(LPCSTR name);
 // Classes of other subsystems are known by name only; a class not linked in is nobody's base.
 BOOL IsKindOfClassName(const CObject* object, LPCSTR name);
-// Page views add themselves to the class map by name.
-void RegisterPageViewClass(CRuntimeClass* viewClass);
 int ReadSystemPageMenuIds(LPCSTR name, PageSetting* page);
 
 // What a page hot key hands the formula plug-in's expression service.

@@ -69,10 +69,6 @@ float BitsFloat(int bits) {
   return value;
 }
 
-const struct ViewClassRegistration {
-  ViewClassRegistration() { RegisterPageViewClass(RUNTIME_CLASS(CViewCutPage)); }
-} g_registerCutPage;
-
 }  // namespace
 
 CViewCutPage::CViewCutPage() : m_pBoxKey(this) {}
@@ -102,6 +98,8 @@ void CViewCutPage::OnDestroy() {
 void CViewCutPage::OnSize(UINT type, int cx, int cy) {
   CScrollView::OnSize(type, cx, cy);
   if (abs(cx) + abs(cy) <= 0 || type == SIZE_MINIMIZED) return;
+  int offset = -1;
+  PlaceSplitDialog(&offset, CRect(0, 0, cx, cy));
   RecalcLayout(CRect(0, 0, 0, 0), -1);
 }
 
