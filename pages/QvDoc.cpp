@@ -207,6 +207,12 @@ int CQvDoc::SavePageAs(const PageSetting* page, SHORT mode, INT_PTR) {
 }
 
 void CQvDoc::OnCloseDocument() {
+  if (m_viewList.IsEmpty()) {
+    // Its frame is gone: no page is left to keep open, and the document would only leak.
+    DeleteContents();
+    if (m_bAutoDelete) delete this;
+    return;
+  }
   const PageLayerServices& services = GetPageLayerServices();
   const BOOL closing = services.isAppClosing && services.isAppClosing();
   if (!closing) {

@@ -333,3 +333,30 @@ CDocument* CQvDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
 
 // The layer has no common file dialog yet: nothing is chosen, so File Open and Save As do nothing.
 BOOL CQvDocManager::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*) { return FALSE; }
+
+int CreatePageTemplates(CDocManager* manager, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                        CRuntimeClass* splitFrameClass) {
+  static const struct {
+    SHORT id;
+    const char* view;
+    bool splitFrame;
+  } kTemplates[] = {
+      {26043, "CQvSplitViewBase", false}, {28497, "CViewNewSplit", true}, {-1, "CViewQuote", false},
+      {29856, "CViewMulti", false},       {26201, "CViewReport", false},  {30121, "CQvHtmlView", false},
+      {28491, "CViewInfo", false},        {28691, "CViewInfo", false},    {26040, "CViewSpecial", false},
+      {26023, "CViewDetail", false},      {26024, "CViewReportAnalysis", false},
+      {26025, "CViewFinanceAnalysis", false}, {26041, "CViewSearch", false}, {28791, "CFLHomeView", false},
+      {28496, "CInfoTreeDisp", false},    {30649, "CQvGraphicFinanceView", false}, {29899, "CViewCompare", false},
+  };
+  if (!manager) return 0;
+  int count = 0;
+  for (const auto& entry : kTemplates) {
+    CRuntimeClass* viewClass = CRuntimeClass::FromName(entry.view);
+    if (!viewClass) continue;
+    auto* pTemplate = new CQvMultiDocTemplate(129, docClass, entry.splitFrame ? splitFrameClass : frameClass, viewClass);
+    manager->AddDocTemplate(pTemplate);
+    RegisterPageTemplate(entry.id, pTemplate);
+    count++;
+  }
+  return count;
+}

@@ -44,6 +44,12 @@ CQvDocManager* GetPageDocManager();
 void SetPageDocManager(CQvDocManager* manager);
 int OpenPageOrDefault(LPCSTR name, CFrameWnd** out);
 
+// The seventeen page templates, in the order the application registers them: each with resource
+// 129, the document class, and its frame and view classes (views of other folders by class name).
+// A template whose view class is not linked in is left out. Returns how many were registered.
+int CreatePageTemplates(CDocManager* manager, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                        CRuntimeClass* splitFrameClass);
+
 // Page frames found through the templates' documents.
 CFrameWnd* FindPageFrameByName(LPCSTR name);
 CFrameWnd* FindNewestPageFrame();
