@@ -304,6 +304,15 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     RefreshContent(0, 0);
     return 0;
   }
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  CCutBase* page = GetCurrentPane();
+  if (!link || link->GetCurrentView() != this || !page) return 0;
+  if (wParam == 0x1007) {
+    page->ForwardToChildren(0x1000, lParam);
+    return 0;
+  }
+  DragDataRecord record{sizeof(DragDataRecord), 0, (int)lParam, 0};
+  page->ForwardToChildren(wParam, (LPARAM)&record);
   return 0;
 }
 

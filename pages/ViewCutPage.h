@@ -9,6 +9,17 @@ class CQvSplitterWnd;
 class CCutPageBox;
 struct CommNotice;
 
+#pragma pack(push, 1)
+// What "Compile Drag Data" hands the current chart page for a dropped value.
+struct DragDataRecord {
+  int size;  // 14
+  int reserved;
+  int value;  // the message's lParam
+  SHORT tail;
+};
+#pragma pack(pop)
+static_assert(sizeof(DragDataRecord) == 14);
+
 // Split modes of a box.
 enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 

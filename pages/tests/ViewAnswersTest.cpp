@@ -1,5 +1,7 @@
 // Answers reach every view of a page: each view fans a notice out to the others and to its peer,
 // figures that are shown take it with the view, and a table page answers with its table.
+#include <cstring>
+
 #include "PagesFixture.h"
 #include "chartbase/QvDrawObj.h"
 #include "companions/RecvSend/CommNotice.h"
@@ -162,6 +164,50 @@ TEST_F(PagesTest, F10ShowsTheInformationOfThePageType) {
     view->SetItem(&item);
     EXPECT_EQ(view->GetF10Command(), c.command) << c.category;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class CRecordingPage : public CCutBase {
+ public:
+  int ForwardToChildren(WPARAM code, LPARAM value) override {
+    m_code = code;
+    if (code == 0x1000)
+      m_value = (int)value;
+    else
+      std::memcpy(&m_record, (const void*)value, sizeof(m_record));
+    return 0;
+  }
+  WPARAM m_code = 0;
+  int m_value = 0;
+  DragDataRecord m_record{};
+};
+
+class CDropView : public CViewCutPage {
+  DECLARE_DYNCREATE(CDropView)
+ public:
+  CDropView() { m_pCurrentPane = &m_page; }
+  ~CDropView() override { m_pCurrentPane = nullptr; }
+  void ResetFigures() override {}
+  CRecordingPage m_page;
+};
+IMPLEMENT_DYNCREATE(CDropView, CViewCutPage)
+
+TEST_F(PagesTest, DroppedValuesReachTheCurrentChartPage) {
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CDropView));
+  auto* view = static_cast<CDropView*>(ViewOf(doc, 0));
+  view->SendMessage(g_nMsgCompileDragData, 0x1007, 55);
+  EXPECT_EQ(view->m_page.m_code, 0x1000u);
+  EXPECT_EQ(view->m_page.m_value, 55);
+  view->SendMessage(g_nMsgCompileDragData, 0x1003, 77);
+  EXPECT_EQ(view->m_page.m_code, 0x1003u);
+  EXPECT_EQ(view->m_page.m_record.size, 14);
+  EXPECT_EQ(view->m_page.m_record.value, 77);
+  view->m_page.m_code = 0;
+  view->SendMessage(g_nMsgCompileDragData, 0x100F, 77);
+  EXPECT_EQ(view->m_page.m_code, 0u);
 }
 
 }  // namespace
