@@ -1,0 +1,72 @@
+#pragma once
+// What the page layer needs of a page frame and of the application, kept narrow: the page frame
+// class implements CPageFrameLink beside its window base, and the application and page frame fill
+// PageLayerServices at start-up. Without them the page layer works on its own (tests, demos).
+#include "mfc/Afx.h"
+
+class PageSetting;
+class CView;
+
+class CPageFrameLink {
+ public:
+  virtual ~CPageFrameLink() = default;
+  // The page definition the frame shows (an empty name for an unnamed page).
+  virtual const PageSetting* GetPageSetting() = 0;
+  // Copies the definition; with registerOpen the name joins the open-page map.
+  virtual void SetPageDescriptor(const PageSetting* page, int registerOpen) = 0;
+  virtual void RecalcLayoutOnce() {}
+  virtual void SetMainView(CView* view) {}
+  // Collects and sends the requests of the page's views.
+  virtual void RefreshRequests() {}
+  virtual void RefreshCurrentView() {}
+  // The frame record of the page file; a frame that keeps no placement writes nothing.
+  virtual void SerializeFrame(CArchive& ar) {}
+  // 1 when the frame's views form a list (split frames).
+  virtual int IsViewList() { return 0; }
+  virtual void PreClose() {}
+  // The views that receive the page's answers, in the frame's order.
+  virtual CPtrArray* GetPageViews() = 0;
+  // The page view that gets keys and the start-up market.
+  virtual CView* GetCutPageView() = 0;
+  virtual CView* GetCurrentView() { return GetCutPageView(); }
+  virtual void SetCurrentView(CView* view) {}
+  // Activates the frame; -1 keeps its maximised or normal state.
+  virtual void ActivatePage(int showCmd) {}
+  virtual void SetStateBit(DWORD bit, BOOL on) {}
+  // Hands the frame a page target (a one-word record for the fixed targets).
+  virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
+  virtual void UpdatePageTitle() {}
+};
+
+// The link of a window, when it is a page frame.
+inline CPageFrameLink* GetPageFrameLink(CWnd* window) { return dynamic_cast<CPageFrameLink*>(window); }
+
+struct PageLayerServices {
+  // The main window's active page frame, else the most recently created one.
+  CFrameWnd* (*activeFrame)() = nullptr;
+  // The frame showing a page of that name.
+  CFrameWnd* (*findOpenPage)(LPCSTR name) = nullptr;
+  // The frame of a registered template page (create 1 opens one when none is open).
+  CFrameWnd* (*openTemplatePage)(int pageId, int create, INT_PTR extra, const void* target) = nullptr;
+  // The main frame is closing; every page frame is being closed.
+  BOOL (*isAppClosing)() = nullptr;
+  BOOL (*isClosingAllPages)() = nullptr;
+  // How many page frames exist.
+  int (*countPageFrames)() = nullptr;
+  // Send-and-wait loops may pump messages.
+  BOOL (*isPumpAllowed)() = nullptr;
+  void (*setPumpAllowed)(BOOL allowed) = nullptr;
+};
+PageLayerServices& GetPageLayerServices();
+
+// Process-wide: failures to open a page file are not shown while it is set (always, but in the
+// embedded child-window mode).
+extern BOOL QuietOpenFlag;
+
+// Services with the fallbacks the page layer uses when the application has not bound them (named
+// apart from the application's and the page frame's own functions they stand for).
+CFrameWnd* GetActivePageFrame();
+CFrameWnd* FindOpenPageFrame(LPCSTR name);
+CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
+BOOL IsPumpAllowed();
+void SetPumpAllowed(BOOL allowed);

@@ -1,0 +1,135 @@
+#include "pages/PageMenus.h"
+
+#include "win32/Dialogs.h"
+
+namespace {
+
+using platform::MenuEntry;
+
+constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+
+// The table menus: one popup each; the variants differ in the information item and the tail.
+#define TABLE_MENU_HEAD(info)                                                                             \
+  {P, 0, "表格"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"},                     \
+      {T, 30012, "技术分析\tF5"}, {S, 0, nullptr}, {T, 30014, info}, {T, 29804, "备忘录..."}, {S, 0, nullptr}, \
+      {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {T, 30039, "批量加入板块..."}
+#define TABLE_MENU_TAIL \
+  {S, 0, nullptr}, {T, 30033, "设置显示字段..."}, {S, 0, nullptr}, {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr}
+
+const MenuEntry kTable1[] = {TABLE_MENU_HEAD("个股资料\tF10"), {E, 0, nullptr}};
+const MenuEntry kTable2[] = {TABLE_MENU_HEAD("个股资料\tF10"), TABLE_MENU_TAIL};
+const MenuEntry kTable3[] = {TABLE_MENU_HEAD("合约资料\tF10"), TABLE_MENU_TAIL};
+const MenuEntry kTable5[] = {TABLE_MENU_HEAD("外汇资料\tF10"), TABLE_MENU_TAIL};
+#undef TABLE_MENU_HEAD
+#undef TABLE_MENU_TAIL
+
+const MenuEntry kIndexTable[] = {
+    {P, 0, "表格"},          {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"},
+    {T, 30012, "技术分析\tF5"}, {S, 0, nullptr},        {T, 30014, "个股资料\tF10"}, {S, 0, nullptr},
+    {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {E, 0, nullptr},
+};
+const MenuEntry kBack[] = {{P, 0, "返回"}, {T, 30009, "返回（&B）"}, {E, 0, nullptr}};
+const MenuEntry kBackEsc[] = {{P, 0, "返回"}, {T, 30009, "返回\tEsc"}, {E, 0, nullptr}};
+const MenuEntry kRightPanel[] = {
+    {P, 0, "右侧"},          {T, 40001, "明细"},        {T, 40002, "分价图"},   {T, 40003, "走势图"},
+    {T, 40004, "大盘指数"},  {T, 40034, "相关数值"},    {T, 40030, "财务数据"}, {T, 40032, "除权/配股"},
+    {T, 40008, "成本分布"},  {E, 0, nullptr},
+};
+
+#define INDEX_ANALYSIS                                                                                       \
+  {P, 0, "大盘分析"}, {T, 28465, "上证１８０指数"}, {T, 28466, "上证走势"}, {T, 28467, "上证领先指标"},        \
+      {T, 28468, "上证Ａ股走势"}, {T, 28469, "上证Ｂ股走势"}, {T, 28470, "上证ＡＤＬ指标"},                     \
+      {T, 28471, "上证多空指标"}, {T, 28472, "上证买卖力道"}, {T, 28473, "上证分类指数走势"}, {S, 0, nullptr}, \
+      {T, 28474, "深证综指走势"}, {T, 28475, "深证成指走势"}, {T, 28476, "深证领先指标"},                       \
+      {T, 28477, "深证Ａ股走势"}, {T, 28478, "深证Ｂ股走势"}, {T, 28479, "深证ＡＤＬ指标"},                     \
+      {T, 28480, "深证多空指标"}, {T, 28481, "深证买卖力道"}, {T, 28482, "深证分类指数走势"}, {S, 0, nullptr}, \
+      {T, 28483, "上证深证走势"}, {E, 0, nullptr}
+
+const MenuEntry kIndex[] = {
+    {P, 0, "大盘"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, INDEX_ANALYSIS,
+    {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {E, 0, nullptr},
+};
+const MenuEntry kIndexFigure[] = {
+    INDEX_ANALYSIS, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"},
+};
+#undef INDEX_ANALYSIS
+
+const MenuEntry kTrendFigure[] = {
+    {T, 29881, "10%分时图坐标"}, {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"},
+    {T, 29998, "加入到板块...\tCtrl+Z"}, {S, 0, nullptr}, {T, 29879, "叠加股票\t键盘精灵+Ctrl"},
+    {T, 29882, "删除叠加\tDel"}, {S, 0, nullptr}, {P, 0, "查看"}, {T, 28403, "分时走势"}, {T, 28404, "量比指标"},
+    {T, 28405, "买卖力道"}, {T, 28406, "总持指标"}, {E, 0, nullptr},
+};
+const MenuEntry kKLineFigure[] = {
+    {P, 0, "常用指标"}, {T, 28826, "设置常用指标"}, {E, 0, nullptr},
+    {P, 0, "主图线型"}, {T, 28724, "Ｋ线图"}, {T, 28726, "柱状线"}, {T, 28725, "折线图"}, {T, 28727, "宝塔线"}, {E, 0, nullptr},
+    {P, 0, "分析周期"}, {T, 29844, "1分钟图"}, {T, 29845, "5分钟图"}, {T, 29846, "15分钟图"}, {T, 29847, "30分钟图"},
+    {T, 29848, "60分钟图"}, {S, 0, nullptr}, {T, 29849, "日线图"}, {T, 29850, "周线图"}, {T, 29851, "月线图"},
+    {T, 29852, "多日线图"}, {E, 0, nullptr},
+    {S, 0, nullptr}, {T, 30042, "放大"}, {T, 30043, "缩小"}, {T, 28742, "左移"}, {T, 28743, "右移"}, {S, 0, nullptr},
+    {T, 30040, "导出图表"}, {T, 57607, "打印"}, {T, 57609, "打印预览"}, {T, 28722, "删除指标"},
+};
+const MenuEntry kPlainFigure[] = {
+    {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"},
+};
+
+CString ItemText(CMenu* menu, int position) {
+  CString text;
+  menu->GetMenuString(position, text, MF_BYPOSITION);
+  text.Trim();
+  return text;
+}
+
+}  // namespace
+
+void RegisterPageMenus() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  platform::RegisterMenu(IDR_TABLE_MENU + 1, kTable1);
+  platform::RegisterMenu(IDR_TABLE_MENU + 2, kTable2);
+  platform::RegisterMenu(IDR_TABLE_MENU + 3, kTable3);
+  platform::RegisterMenu(IDR_TABLE_MENU + 5, kTable5);
+  platform::RegisterMenu(IDR_INDEX_TABLE_MENU, kIndexTable);
+  platform::RegisterMenu(IDR_BACK_MENU, kBack);
+  platform::RegisterMenu(IDR_BACK_ESC_MENU, kBackEsc);
+  platform::RegisterMenu(IDR_RIGHT_PANEL_MENU, kRightPanel);
+  platform::RegisterMenu(IDR_INDEX_MENU, kIndex);
+  platform::RegisterMenu(IDR_TREND_FIGURE_MENU, kTrendFigure);
+  platform::RegisterMenu(IDR_KLINE_FIGURE_MENU, kKLineFigure);
+  platform::RegisterMenu(IDR_INDEX_FIGURE_MENU, kIndexFigure);
+  platform::RegisterMenu(IDR_PLAIN_FIGURE_MENU, kPlainFigure);
+}
+
+UINT MenuIdForMarket(UINT baseId, WORD marketType) {
+  switch (marketType & 0xF000) {
+    case 0x1000: return baseId + 1;
+    case 0x2000: return baseId + 2;
+    case 0x4000:
+    case 0x5000: return baseId + 3;
+    case 0x8000: return baseId + 5;
+    default: return baseId;
+  }
+}
+
+int FindMenuItemByText(CMenu* menu, LPCSTR text, BOOL exact, BOOL searchPopups) {
+  if (!menu || !text) return -1;
+  const int count = menu->GetMenuItemCount();
+  for (int i = 0; i < count; i++) {
+    if (searchPopups)
+      if (CMenu* sub = menu->GetSubMenu(i)) {
+        const int inside = FindMenuItemByText(sub, text, exact, TRUE);
+        if (inside >= 0) return inside;
+      }
+    const CString item = ItemText(menu, i);
+    if (exact ? item.CompareNoCase(text) == 0 : item.Find(text) >= 0) return i;
+  }
+  return -1;
+}
+
+CMenu* FindSubMenuByText(CMenu* menu, LPCSTR text) {
+  if (!menu || !text) return nullptr;
+  for (int i = 0; i < menu->GetMenuItemCount(); i++)
+    if (ItemText(menu, i).CompareNoCase(text) == 0) return menu->GetSubMenu(i);
+  return nullptr;
+}

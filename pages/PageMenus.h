@@ -1,0 +1,38 @@
+#pragma once
+// The right-button menus of page views: the menu resources they load, the flat item record of a
+// chart menu, and the lookup of a menu item by its text.
+#include "mfc/Afx.h"
+
+#pragma pack(push, 1)
+// One item of a chart menu's flat list.
+struct ContextMenuItem {
+  char text[64] = {};  // zero-terminated, "-" for a separator
+  int command = -1;    // -1 for an item that opens a popup
+  SHORT parent = 0;    // 0 top menu, popup position + 1 inside a popup, -1 the popup item itself
+  int state = 0;       // the item's menu flags
+};
+#pragma pack(pop)
+static_assert(sizeof(ContextMenuItem) == 74);
+
+// Menu resources of the page views.
+enum : UINT {
+  IDR_TABLE_MENU = 24600,  // + the market-class variant (24601 ... 24605)
+  IDR_INDEX_TABLE_MENU = 26030,
+  IDR_RIGHT_PANEL_MENU = 26007,
+  IDR_INDEX_MENU = 26036,
+  IDR_BACK_MENU = 31906,
+  IDR_BACK_ESC_MENU = 31911,
+  IDR_TREND_FIGURE_MENU = 26070,
+  IDR_KLINE_FIGURE_MENU = 26071,
+  IDR_INDEX_FIGURE_MENU = 26072,
+  IDR_PLAIN_FIGURE_MENU = 26073,
+};
+
+// Registers the menu resources above once.
+void RegisterPageMenus();
+// The market-class variant of a menu id: +1 domestic, +2 Hong Kong, +3 futures, +5 foreign exchange.
+UINT MenuIdForMarket(UINT baseId, WORD marketType);
+// Position of the first item whose trimmed text equals (exact) or contains the text; -1 when none.
+// Searching popups returns a position inside the popup where it matched.
+int FindMenuItemByText(CMenu* menu, LPCSTR text, BOOL exact, BOOL searchPopups);
+CMenu* FindSubMenuByText(CMenu* menu, LPCSTR text);

@@ -1,0 +1,19 @@
+#pragma once
+// How a page view paints its panes and edits them with the mouse. Chart panes implement this
+// beside their chart-object base; a pane without it is not drawn by the view.
+#include "mfc/Afx.h"
+
+class CPaneDrawing {
+ public:
+  virtual ~CPaneDrawing() = default;
+  // Paints the pane into the view's prepared context (logical units: hundredths of an inch).
+  virtual void DrawPane(CDC* dc, const RECT& area) = 0;
+  // The selection handles of a selected pane.
+  virtual void DrawHandles(CDC* dc) {}
+  // Non-zero: the handle under the logical point; -32000 an object that takes the cursor.
+  virtual int HitHandle(POINT point) { return 0; }
+  virtual void MoveHandleTo(int handle, POINT point) {}
+  virtual BOOL CanMove() { return FALSE; }
+  // A pane that paints itself outside the pane list's order.
+  virtual BOOL DrawsItself() { return FALSE; }
+};

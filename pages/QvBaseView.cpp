@@ -1,0 +1,531 @@
+#include "pages/QvBaseView.h"
+
+#include "chartbase/ChartDC.h"
+#include "chartbase/QvDrawObj.h"
+#include "globals/Messages.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PaneDrawing.h"
+
+IMPLEMENT_DYNCREATE(CQvBaseView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CQvBaseView, CScrollView)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  AFX_MAP_ENTRY(WM_LBUTTONDBLCLK, 0, 0, 0, AfxSig_vwp, void (CWnd::*)(UINT, CPoint), OnLButtonDblClkMsg),
+  ON_WM_RBUTTONUP()
+  ON_WM_CONTEXTMENU()
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
+  ON_WM_KEYDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_CHAR()
+  ON_WM_SYSKEYDOWN()
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_COMMAND_RANGE(30081, 30111, OnDrawingTool)
+END_MESSAGE_MAP()
+
+namespace {
+
+CPaneDrawing* DrawingOf(void* object) { return dynamic_cast<CPaneDrawing*>(static_cast<CQvBase*>(object)); }
+
+CRect Normalised(CPoint a, CPoint b) {
+  CRect rect(a, b);
+  rect.NormalizeRect();
+  return rect;
+}
+
+}  // namespace
+
+CQvBaseView::CQvBaseView() { m_nCurrentTool = 0; }
+
+CQvBaseView::~CQvBaseView() {
+  delete m_pPageBitmap;
+  RemoveAllPanes(0);
+}
+
+BOOL CQvBaseView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style &= ~WS_BORDER;
+  return CScrollView::PreCreateWindow(cs);
+}
+
+BOOL CQvBaseView::IsSelected(const CObject* object) const {
+  for (POSITION pos = m_selection.GetHeadPosition(); pos;)
+    if ((const CObject*)static_cast<CQvBase*>(m_selection.GetNext(pos)) == object) return TRUE;
+  return FALSE;
+}
+
+void CQvBaseView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CScrollView::OnPrepareDC(pDC, pInfo);
+  // A logical unit is a hundredth of an inch on screen and printer alike.
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+  pDC->SetWindowExt(100, 100);
+}
+
+void CQvBaseView::OnInitialUpdate() {
+  CRect client;
+  GetClientRect(&client);
+  SetScrollSizes(MM_TEXT, client.Size());
+}
+
+void CQvBaseView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  if (!m_hWnd) return;
+  CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  m_bActive = bActivate ? 1 : 0;
+}
+
+void CQvBaseView::GetClientArea(RECT* rect) { GetClientRect(rect); }
+
+void CQvBaseView::LPtoDP(RECT* rect) {
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  dc.LPtoDP(rect);
+  CRect normal(*rect);
+  normal.NormalizeRect();
+  *rect = normal;
+}
+
+void CQvBaseView::DPtoLP(RECT* rect) {
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  dc.DPtoLP(rect);
+}
+
+void CQvBaseView::DPtoLP(POINT* point) {
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  dc.DPtoLP(point);
+}
+
+void CQvBaseView::AdjustForSplitDialog(RECT* rect) {
+  if (m_pSplitDialog && m_bSplitDialogShown) {
+    CRect dialog;
+    m_pSplitDialog->GetClientRect(&dialog);
+    rect->top += dialog.Height();
+  }
+  if (CWnd* bar = GetOwnedItem()) {
+    CRect own;
+    bar->GetWindowRect(&own);
+    if (TestStyle(HOSTSTYLE_BAR_TOP))
+      rect->top += own.Height();
+    else
+      rect->bottom -= own.Height();
+  }
+}
+
+void CQvBaseView::PlaceSplitDialog(int* offset, const RECT& client) {
+  if (m_pSplitDialog && m_bSplitDialogShown && ::IsWindow(m_pSplitDialog->m_hWnd)) {
+    CRect dialog;
+    m_pSplitDialog->GetClientRect(&dialog);
+    m_pSplitDialog->MoveWindow(0, 0, client.right - client.left, dialog.Height());
+    *offset = dialog.Height();
+  }
+  CWnd* bar = GetOwnedItem();
+  if (!bar || !::IsWindow(bar->m_hWnd)) return;
+  CRect own;
+  bar->GetWindowRect(&own);
+  const int width = client.right - client.left;
+  if (TestStyle(HOSTSTYLE_BAR_TOP)) {
+    const int top = *offset == -1 ? 0 : *offset;
+    bar->MoveWindow(0, top, width, own.Height());
+    *offset = top + own.Height();
+  } else {
+    bar->MoveWindow(0, client.bottom - own.Height(), width, own.Height());
+    *offset = client.bottom - own.Height();
+  }
+}
+
+void CQvBaseView::GetPageRect(RECT* rect) {
+  GetClientRect(rect);
+  AdjustForSplitDialog(rect);
+  if (!m_pTabWindow) {
+    m_nStyle &= ~HOSTSTYLE_TAB_SHOWN;
+  } else if (TestStyle(HOSTSTYLE_TAB_SHOWN)) {
+    CRect tab;
+    m_pTabWindow->GetWindowRect(&tab);
+    if (TestStyle(HOSTSTYLE_TAB_TOP))
+      rect->top += tab.Height();
+    else
+      rect->bottom -= tab.Height();
+  }
+  if (TestStyle(HOSTSTYLE_TOP_BAND)) rect->top += 20;
+}
+
+void CQvBaseView::GetHostPageRect(RECT* rect) {
+  GetPageRect(rect);
+  if (TestStyle(HOSTSTYLE_TOP_BAND)) rect->top -= 20;
+  DPtoLP(rect);
+}
+
+void CQvBaseView::PaintSteps(CDC* dc, const RECT& objectsArea, const RECT& pageRect) {
+  dc->SetBkMode(TRANSPARENT);
+  RECT client;
+  GetClientRect(&client);
+  FillBackground(dc, client);
+  DrawBefore(dc);
+  DrawObjects(dc, objectsArea);
+  DrawAfter(dc, pageRect);
+  DrawTop(dc, pageRect);
+}
+
+BOOL CQvBaseView::PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea,
+                                const CRect& page) {
+  CRect device = area;
+  LPtoDP(&device);
+  CDC memory;
+  if (!memory.CreateCompatibleDC(target)) return FALSE;
+  bitmap->DeleteObject();
+  if (!bitmap->CreateCompatibleBitmap(target, device.Width(), device.Height())) return FALSE;
+  OnPrepareDC(&memory);
+  memory.SetViewportOrg(-device.left, -device.top);
+  CBitmap* old = memory.SelectObject(bitmap);
+  memory.SetBrushOrg(device.left % 8, device.top % 8);
+  memory.IntersectClipRect(&area);
+  {
+    CChartDC memoryChart(&memory);
+    PaintSteps(&memoryChart, objectsArea, page);
+  }
+  target->SetMapMode(MM_TEXT);
+  target->SetViewportOrg(0, 0);
+  target->SetWindowOrg(0, 0);
+  memory.SetMapMode(MM_TEXT);
+  memory.SetViewportOrg(0, 0);
+  memory.SetWindowOrg(0, 0);
+  memory.SelectClipRgn(nullptr);
+  target->BitBlt(device.left, device.top, device.Width(), device.Height(), &memory, 0, 0, SRCCOPY);
+  memory.SelectObject(old);
+  return TRUE;
+}
+
+void CQvBaseView::OnDraw(CDC* pDC) {
+  CRect page, clip;
+  GetHostPageRect(&page);
+  pDC->GetClipBox(&clip);
+  CRect area;
+  if (!area.IntersectRect(&page, &clip)) return;
+  area = clip;
+  area.InflateRect(5, 5);
+  CBitmap* bitmap = new CBitmap;
+  if (!PaintBuffered(pDC, bitmap, area, page, page)) {
+    // No memory for the buffer: straight onto the target, nothing cached.
+    delete bitmap;
+    CChartDC chart(pDC);
+    PaintSteps(&chart, page, page);
+    return;
+  }
+  delete m_pPageBitmap;
+  m_pPageBitmap = bitmap;
+}
+
+int CQvBaseView::DrawTracking(CBitmap* bitmap) {
+  CClientDC dc(this);
+  CRect page;
+  GetHostPageRect(&page);
+  CRect area = page;
+  area.InflateRect(5, 5);
+  return PaintBuffered(&dc, bitmap, area, area, page) ? 1 : 0;
+}
+
+void CQvBaseView::DrawObjects(CDC* dc, const RECT& area) {
+  const BOOL printing = dc->IsPrinting();
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    CPaneDrawing* drawing = DrawingOf(pane);
+    if (!drawing) continue;
+    if (drawing->DrawsItself()) {
+      drawing->DrawPane(dc, area);
+      continue;
+    }
+    if (!pane->IsShown()) continue;
+    drawing->DrawPane(dc, area);
+    if (m_bActive && !printing && IsSelected(pane)) drawing->DrawHandles(dc);
+  }
+}
+
+void CQvBaseView::InvalidateObject(CQvBase* object) {
+  if (!object || !m_hWnd || !IsWindowVisible() || !object->IsShown()) return;
+  CRect rect;
+  object->GetAreaRect(&rect);
+  rect.NormalizeRect();
+  if (rect.IsRectEmpty()) return;
+  CRect invalid;
+  if (rect == m_rcLastObject) {
+    invalid = m_rcLastInvalid;
+  } else {
+    m_rcLastObject = rect;
+    invalid = rect;
+    LPtoDP(&invalid);
+    if (m_bActive && IsSelected(object)) {
+      invalid.left -= 4;
+      invalid.top -= 5;
+      invalid.right += 5;
+      invalid.bottom += 4;
+    }
+    invalid.InflateRect(4, 4);
+  }
+  CRect page;
+  GetPageRect(&page);
+  invalid.IntersectRect(&invalid, &page);
+  m_rcLastInvalid = invalid;
+  InvalidateRect(&invalid, FALSE);
+}
+
+void CQvBaseView::RedrawObject(CQvBase* object) { InvalidateObject(object ? object : GetCurrentPane()); }
+
+// ---- selection
+
+void CQvBaseView::SelectObject(CQvBase* object, BOOL add) {
+  if (!add) {
+    while (!m_selection.IsEmpty()) InvalidateObject(static_cast<CQvBase*>(m_selection.RemoveHead()));
+  }
+  if (object && !IsSelected(object)) {
+    m_selection.AddTail(object);
+    InvalidateObject(object);
+  }
+}
+
+void CQvBaseView::DeselectObject(CQvBase* object) {
+  if (POSITION pos = m_selection.Find(object)) {
+    InvalidateObject(object);
+    m_selection.RemoveAt(pos);
+  }
+}
+
+void CQvBaseView::SelectInRect(const RECT& logical, BOOL add) {
+  if (!add) SelectObject(nullptr, FALSE);
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    CRect area, meet;
+    pane->GetAreaRect(&area);
+    area.NormalizeRect();
+    if (meet.IntersectRect(&area, &logical) && !IsSelected(pane)) {
+      m_selection.AddTail(pane);
+      InvalidateObject(pane);
+    }
+  }
+}
+
+CQvBase* CQvBaseView::FindObjectAt(POINT logical) {
+  const CRect spot(logical.x, logical.y, logical.x + 1, logical.y + 1);
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    CRect area, meet;
+    pane->GetAreaRect(&area);
+    area.NormalizeRect();
+    if (pane->IsShown() && meet.IntersectRect(&area, &spot)) return pane;
+  }
+  return nullptr;
+}
+
+// ---- mouse editing
+
+void CQvBaseView::DrawRubberBand(const CRect& band) {
+  CClientDC dc(this);
+  dc.DrawFocusRect(&band);
+}
+
+void CQvBaseView::OnLButtonDown(UINT flags, CPoint point) {
+  m_nLastMouseMessage = WM_LBUTTONDOWN;
+  if (!m_bActive) return;
+  CPoint logical = point;
+  DPtoLP(&logical);
+  if (!TestStyle(HOSTSTYLE_HAND)) SetCapture();
+  m_nPressFlags = flags;
+  m_ptPress = m_ptCurrent = point;
+  m_ptLastLogical = logical;
+  m_nDragMode = DRAG_NONE;
+  CQvBase* object = FindObjectAt(logical);
+  if (m_selection.GetCount() == 1 && m_selection.GetHead() == object && object) {
+    CPaneDrawing* drawing = DrawingOf(object);
+    m_nHandle = drawing ? drawing->HitHandle(logical) : 0;
+    if (m_nHandle == -32000)
+      m_nStyle ^= HOSTSTYLE_CURSOR_OWNER;
+    else if (m_nHandle != 0)
+      m_nDragMode = DRAG_HANDLE;
+  }
+  if (m_nDragMode == DRAG_NONE && object) {
+    m_nDragMode = DRAG_MOVE;
+    if (!IsSelected(object)) SelectObject(object, (flags & MK_SHIFT) != 0);
+    CPaneDrawing* drawing = DrawingOf(object);
+    m_nHandle = drawing ? drawing->HitHandle(logical) : 0;
+    if (m_nHandle != 0 && m_nHandle != -32000) m_nDragMode = DRAG_HANDLE;
+  }
+  if (m_nDragMode == DRAG_NONE && m_nCurrentTool == 0) {
+    if (!(flags & MK_SHIFT)) SelectObject(nullptr, FALSE);
+    m_nDragMode = DRAG_RUBBER;
+    DrawRubberBand(CRect(point, point));
+  }
+}
+
+void CQvBaseView::OnMouseMove(UINT flags, CPoint point) {
+  if (point == m_ptLastMouse) return;
+  m_ptLastMouse = point;
+  m_nLastMouseMessage = WM_MOUSEMOVE;
+  if (!m_bActive) {
+    Default();
+    return;
+  }
+  if (GetCapture() != this) return;
+  CPoint logical = point;
+  DPtoLP(&logical);
+  if (m_nDragMode == DRAG_RUBBER) {
+    DrawRubberBand(Normalised(m_ptPress, m_ptCurrent));
+    DrawRubberBand(Normalised(m_ptPress, point));
+    m_ptCurrent = point;
+    return;
+  }
+  const CSize offset = logical - m_ptLastLogical;
+  for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
+    CQvBase* object = static_cast<CQvBase*>(m_selection.GetNext(pos));
+    CPaneDrawing* drawing = DrawingOf(object);
+    if (!drawing) continue;
+    if (m_nDragMode == DRAG_MOVE && drawing->CanMove()) {
+      CRect area;
+      object->GetAreaRect(&area);
+      area.OffsetRect(offset);
+      object->MoveTo(&area, this);
+    } else if (m_nDragMode == DRAG_HANDLE && m_nHandle) {
+      drawing->MoveHandleTo(m_nHandle, logical);
+    }
+  }
+  m_ptLastLogical = logical;
+  m_ptCurrent = point;
+}
+
+void CQvBaseView::OnLButtonUp(UINT flags, CPoint point) { EndTrackRect(flags, point); }
+
+void CQvBaseView::EndTrackRect(UINT, CPoint) {
+  m_nLastMouseMessage = WM_LBUTTONUP;
+  if (!m_bActive || TestStyle(HOSTSTYLE_HAND)) return;
+  if (GetCapture() == this && m_nCurrentTool == 0 && m_nDragMode == DRAG_RUBBER) {
+    CRect band = Normalised(m_ptPress, m_ptCurrent);
+    DrawRubberBand(band);
+    DPtoLP(&band);
+    band.NormalizeRect();
+    SelectInRect(band, TRUE);
+  }
+  m_nCurrentTool = 0;
+  if (GetCapture() == this) ReleaseCapture();
+  if (m_nHandle == -32000) {
+    ::ClipCursor(nullptr);
+    m_nStyle &= ~HOSTSTYLE_CURSOR_CLIP;
+    if (!m_selection.IsEmpty()) InvalidateObject(static_cast<CQvBase*>(m_selection.GetHead()));
+  }
+  m_nDragMode = DRAG_NONE;
+}
+
+int CQvBaseView::OnLButtonDblClk(UINT flags, CPoint point) {
+  m_ptLastMouse = CPoint(-1, -1);
+  if (!m_bActive) return 0;
+  if (m_selection.GetCount() != 1) {
+    Default();
+    return 0;
+  }
+  CQvBase* object = static_cast<CQvBase*>(m_selection.GetHead());
+  CPoint logical = point;
+  DPtoLP(&logical);
+  CPaneDrawing* drawing = DrawingOf(object);
+  m_nHandle = drawing ? drawing->HitHandle(logical) : 0;
+  return object->OnLButtonDblClk(flags, logical.x, logical.y, this);
+}
+
+int CQvBaseView::SetToolCursor(UINT, int, int) {
+  switch (m_nCurrentTool) {
+    case 1:
+    case 2:
+    case 4:
+      return 1;
+    case 3:
+      m_bFirstPan = 0;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CQvBaseView::OnDrawingTool(UINT id) {
+  if (id > 30100) return;
+  if (TestStyle(HOSTSTYLE_HAND)) {
+    AfxMessageBox("在平移状态下不能画线!", MB_OK);
+    return;
+  }
+  m_nCurrentTool = (int)id;
+}
+
+void CQvBaseView::OnRButtonUp(UINT, CPoint) {}
+
+// ---- keys
+
+CFrameWnd* CQvBaseView::GetActivePageFrame() { return GetActivePageFrame(); }
+
+int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
+  for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
+    CQvBase* object = static_cast<CQvBase*>(m_selection.GetNext(pos));
+    if (object->IsShown())
+      if (int answer = object->OnKeyInput(key, repeat, flags)) return answer;
+  }
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    if (pane->IsShown())
+      if (int answer = pane->OnKeyInput(key, repeat, flags)) return answer;
+  }
+  return 0;
+}
+
+void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
+  CFrameWnd* frame = GetActivePageFrame();
+  if (key >= 96 && key <= 135) {
+    if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
+    return;
+  }
+  if (key == '+') return;
+  if (CQvBaseView::KeyToObjects(key, repeat, flags)) return;
+  if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
+}
+
+void CQvBaseView::OnKeyDownView(UINT key, UINT repeat, UINT flags) {
+  if (OnKeyToFrame(key, repeat, flags)) return;
+  if (::GetFocus() != m_hWnd)
+    if (CFrameWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_CHAR, key, 0);
+}
+
+int CQvBaseView::OnKeyToFrame(UINT key, UINT repeat, UINT flags) {
+  if (KeyToObjects(key, repeat, flags)) return 0;
+  CFrameWnd* frame = GetActivePageFrame();
+  if (!frame || !::IsWindow(frame->m_hWnd)) return 0;
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CQvBaseView* pageView = link ? DYNAMIC_DOWNCAST(CQvBaseView, link->GetCutPageView()) : nullptr;
+  if (pageView && ::IsWindow(pageView->m_hWnd)) {
+    frame->SetActiveView(pageView, TRUE);
+    pageView->SetFocus();
+  }
+  return 1;
+}
+
+void CQvBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_F10) {
+    Default();
+    return;
+  }
+  if (KeyToObjects(key, repeat, flags)) return;
+  if (CFrameWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_KEYDOWN, VK_F10, (LPARAM)0xFFFF0000);
+}
+
+// ---- answers and sizing
+
+LRESULT CQvBaseView::OnCommData(WPARAM, LPARAM lParam) {
+  CommNotice* notice = reinterpret_cast<CommNotice*>(lParam);
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    pane->OnCommData(notice, this);
+  }
+  return 0;
+}
+
+void CQvBaseView::OnSize(UINT type, int cx, int cy) {
+  CScrollView::OnSize(type, cx, cy);
+  if (type == SIZE_MINIMIZED || m_totalLog.cx < 0) return;
+  RECT client{0, 0, cx, cy};
+  SetArea(client);
+}

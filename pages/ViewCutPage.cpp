@@ -1,0 +1,515 @@
+#include "pages/ViewCutPage.h"
+
+#include <cstring>
+
+#include "chartbase/QvDrawObj.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "globals/Messages.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageSettings.h"
+#include "pages/PageTable.h"
+#include "pages/QvDoc.h"
+#include "pages/QvSplitterWnd.h"
+
+IMPLEMENT_DYNCREATE(CViewCutPage, CQvBaseView)
+
+BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_SYSKEYDOWN()
+  ON_MESSAGE(WM_USER + 102, OnViewMessage102)
+  ON_MESSAGE(WM_USER + 104, OnViewMessage104)
+  ON_MESSAGE(WM_USER + 105, OnViewMessage105)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
+  ON_MESSAGE(WM_USER + 103, OnResetBoxes)
+  ON_WM_MOUSEWHEEL()
+  ON_WM_TIMER()
+  ON_COMMAND_RANGE(28413, 28463, OnPageRangeCommand)
+  ON_COMMAND_RANGE(30042, 30043, OnPageRangeCommand)
+  ON_COMMAND_RANGE(28713, 28751, OnPageRangeCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
+END_MESSAGE_MAP()
+
+CViewCutPage* g_pHotView = nullptr;
+
+namespace {
+
+// Boxes nest one record inside the other: a file may not nest them deeper than this.
+constexpr int kMaxBoxDepth = 16;
+int g_boxDepth = 0;
+
+struct BoxDepthGuard {
+  BoxDepthGuard() {
+    if (++g_boxDepth > kMaxBoxDepth) {
+      --g_boxDepth;
+      AfxThrowArchiveException(CArchiveException::badIndex);
+    }
+  }
+  ~BoxDepthGuard() { --g_boxDepth; }
+  BoxDepthGuard(const BoxDepthGuard&) = delete;
+  BoxDepthGuard& operator=(const BoxDepthGuard&) = delete;
+};
+
+int PackSize(int current, int minimum) { return (minimum << 16) | (current & 0xFFFF); }
+int CurrentOf(int packed) { return (int)(SHORT)(packed & 0xFFFF); }
+int MinimumOf(int packed) { return (int)(SHORT)((unsigned)packed >> 16); }
+
+int FloatBits(float value) {
+  int bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+float BitsFloat(int bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+}  // namespace
+
+CViewCutPage::CViewCutPage() : m_pBoxKey(this) {}
+
+CViewCutPage::~CViewCutPage() {
+  if (g_pHotView == this) g_pHotView = nullptr;
+  ResetFigures();
+}
+
+BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.dwExStyle = 0;
+  return CQvBaseView::PreCreateWindow(cs);
+}
+
+int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) { return CView::OnCreate(lpcs); }
+
+void CViewCutPage::OnInitialUpdate() { SetScrollSizes(MM_TEXT, CSize(0, 0)); }
+
+void CViewCutPage::OnDestroy() {
+  ResetFigures();
+  KillTimer(29803);
+  KillTimer((UINT_PTR)this);
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->SetMainView(nullptr);
+  CView::OnDestroy();
+}
+
+void CViewCutPage::OnSize(UINT type, int cx, int cy) {
+  CScrollView::OnSize(type, cx, cy);
+  if (abs(cx) + abs(cy) <= 0 || type == SIZE_MINIMIZED) return;
+  int offset = -1;
+  PlaceSplitDialog(&offset, CRect(0, 0, cx, cy));
+  RecalcLayout(CRect(0, 0, 0, 0), -1);
+}
+
+void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT) { SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000); }
+
+void CViewCutPage::OnDraw(CDC* pDC) {
+  if (IsTablePage()) return;
+  if (GetSplitMode() != BOX_PAGE && !GetCurrentPane()) return;
+  CQvBaseView::OnDraw(pDC);
+}
+
+CFrameWnd* CViewCutPage::GetPageFrame() {
+  CFrameWnd* frame = GetParentFrame();
+  return GetPageFrameLink(frame) ? frame : nullptr;
+}
+
+CViewCutPage* CViewCutPage::GetPageRootView() {
+  for (CWnd* window = this; window; window = window->GetParent()) {
+    CWnd* parent = window->GetParent();
+    if (parent && GetPageFrameLink(parent)) return DYNAMIC_DOWNCAST(CViewCutPage, window);
+  }
+  return nullptr;
+}
+
+CViewCutPage* CViewCutPage::RemoveViewByKey(void* key, CPtrArray* views) {
+  if (!views) return nullptr;
+  for (INT_PTR i = 0; i < views->GetSize(); i++) {
+    CViewCutPage* view = static_cast<CViewCutPage*>(views->GetAt(i));
+    if (view && view->m_pBoxKey == key) {
+      views->RemoveAt(i);
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+void CViewCutPage::LinkPeerView(CViewCutPage* peer) {
+  m_pPeerView = peer;
+  if (peer) peer->m_pPeerView = this;
+}
+
+int CViewCutPage::HasStockPage() {
+  switch (GetPageKind()) {
+    case 3: case 4: case 5: case 6: case 7: case 9: case 15: case 17:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CViewCutPage::IsEmptyBox() { return !IsTablePage() && !GetCurrentPane(); }
+
+int CViewCutPage::HasSplitter() {
+  if (!m_pSplitter) return 0;
+  if (::IsWindow(m_pSplitter->m_hWnd)) return 1;
+  delete m_pSplitter;
+  m_pSplitter = nullptr;
+  return 0;
+}
+
+void CViewCutPage::ResetFigures() {
+  DetachTable();
+  DestroyTableWindows();
+  m_second.RemoveAll();
+  RemoveAllPanes(0);
+  if (m_pSplitter) {
+    if (::IsWindow(m_pSplitter->m_hWnd)) m_pSplitter->DestroyWindow();
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+  }
+  // The child boxes went with the splitter's window.
+  m_pFirstBox = m_pSecondBox = nullptr;
+}
+
+void CViewCutPage::RecalcLayout(RECT rect, int) {
+  CRect area(rect);
+  if (HasSplitter()) {
+    CRect content;
+    GetPageRect(&content);
+    m_pSplitter->MoveWindow(&content, FALSE);
+    m_pSplitter->RecalcLayout();
+    return;
+  }
+  if (CCutBase* page = GetCurrentPane()) {
+    if (area.IsRectEmpty()) GetHostPageRect(&area);
+    if (!area.IsRectEmpty()) page->MoveTo(&area, this);
+    return;
+  }
+  if (IsTablePage()) {
+    if (area.IsRectEmpty()) GetPageRect(&area);
+    CRect now;
+    m_pTableWnd->GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now.right != area.right || now.bottom != area.bottom) m_pTableWnd->MoveWindow(&area, FALSE);
+  }
+}
+
+// ---- answers and requests
+
+int CViewCutPage::IsTablePage() {
+  CWnd* app = AfxGetMainWnd();
+  const BOOL closing = GetPageLayerServices().isAppClosing && GetPageLayerServices().isAppClosing();
+  (void)app;
+  return !closing && m_pTableWnd && ::IsWindow(m_pTableWnd->m_hWnd) && m_pTableWnd->GetParent() == this;
+}
+
+CPtrArray* CViewCutPage::GetPageViews() {
+  CPageFrameLink* link = GetPageFrameLink(GetDataFrame());
+  return link ? link->GetPageViews() : nullptr;
+}
+
+LRESULT CViewCutPage::OnCommData(WPARAM, LPARAM lParam) {
+  CommNotice* notice = reinterpret_cast<CommNotice*>(lParam);
+  try {
+    DispatchAnswer(0, notice);
+    if (CPtrArray* views = GetPageViews()) {
+      const INT_PTR count = views->GetSize();
+      for (INT_PTR i = 0; i < count; i++) {
+        // A view that left the list while it was served ends the round.
+        if (i >= views->GetSize()) AfxThrowInvalidArgException();
+        CWnd* window = static_cast<CWnd*>(views->GetAt(i));
+        if (!window || window == this || !::IsWindow(window->m_hWnd)) continue;
+        if (CViewCutPage* view = DYNAMIC_DOWNCAST(CViewCutPage, window)) view->DispatchAnswer(0, notice);
+      }
+    }
+    if (m_pPeerView) m_pPeerView->DispatchAnswer(0, notice);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return -2;
+}
+
+LRESULT CViewCutPage::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
+  CCommLink* info = GetCommDataManager().GetSiteLink(3);
+  if (notice && info && info->IsHandle(notice->nSender)) {
+    // Pushed information: only whole notices, to every figure and the main view's active one.
+    if (notice->nStage != 4) return 0;
+    if (CCutBase* page = GetCurrentPane())
+      for (INT_PTR i = 0; i < page->GetChildren().GetSize(); i++)
+        page->GetChildren()[i]->OnPushData(notice, notice->nReceived);
+    return 0;
+  }
+  if (IsTablePage())
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) return table->OnTableCommData(wParam, notice);
+  CCutBase* page = GetCurrentPane();
+  if (!page) return -2;
+  for (INT_PTR i = 0; i < page->GetChildren().GetSize(); i++) {
+    CQvBase* figure = page->GetChildren()[i];
+    if (figure && figure->IsShown()) figure->OnCommData(notice, this);
+  }
+  return -2;
+}
+
+BYTE* CViewCutPage::BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
+                                  CArray<SHORT, SHORT>* lengths) {
+  if (CCutBase* page = GetCurrentPane()) return page->MakeRequests(code, serial, length, 0, 0, packets, lengths);
+  if (IsTablePage())
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) {
+      table->BuildTableRequests(serial, length, packets, lengths);
+      return nullptr;
+    }
+  if (length) *length = 0;
+  return nullptr;
+}
+
+void CViewCutPage::Redraw() {
+  if (CCutBase* page = GetCurrentPane()) {
+    page->OnDelayTimer();
+    Invalidate(FALSE);
+  } else if (IsTablePage()) {
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) table->RefreshTable(-1, -1, 1, 0);
+  }
+}
+
+int CViewCutPage::RefreshContent(int a, int b) {
+  if (IsTablePage()) {
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) table->RefreshTable(1, 0, 1, 0);
+  } else if (CCutBase* page = GetCurrentPane()) {
+    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+    const BOOL current = link && link->GetCurrentView() == this;
+    page->OnUpdateData(this, current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
+  }
+  if (HasSplitter() && m_pSplitter->IsWindowVisible()) m_pSplitter->Invalidate();
+  return 1;
+}
+
+LRESULT CViewCutPage::OnViewMessage102(WPARAM wParam, LPARAM lParam) {
+  CCutBase* page = GetCurrentPane();
+  return page ? page->ForwardToChildren(wParam, lParam) : -1;
+}
+
+LRESULT CViewCutPage::OnViewMessage104(WPARAM, LPARAM) {
+  Redraw();
+  return 0;
+}
+
+LRESULT CViewCutPage::OnViewMessage105(WPARAM, LPARAM) { return GetParentFrame() == GetActivePageFrame() ? 1 : 0; }
+
+LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0x100F) return 0;
+  if (lParam == 0) {
+    RefreshContent(0, 0);
+    return 0;
+  }
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  CCutBase* page = GetCurrentPane();
+  if (!link || link->GetCurrentView() != this || !page) return 0;
+  if (wParam == 0x1007) {
+    page->ForwardToChildren(0x1000, lParam);
+    return 0;
+  }
+  DragDataRecord record{sizeof(DragDataRecord), 0, (int)lParam, 0};
+  page->ForwardToChildren(wParam, (LPARAM)&record);
+  return 0;
+}
+
+// ---- the page-file record
+
+void CViewCutPage::SerializeFigures(CArchive& ar) {
+  SerializeCurrentPane(ar);
+  if (ar.IsStoring()) {
+    ar << m_nUnitId;
+    if (GetPageFileVersion() >= 4) {
+      CPageTable* table = IsTablePage() ? GetPageTable(m_pTableWnd) : nullptr;
+      ar << (BYTE)(table ? 1 : 0);
+      if (table) table->SerializeTable(ar);
+    }
+    return;
+  }
+  ar >> m_nUnitId;
+  if (GetPageFileVersion() < 4) return;
+  BYTE hasTable = 0;
+  ar >> hasTable;
+  if (!hasTable) return;
+  // A table record has no length: without a table to read it the rest of the file cannot be
+  // found, so the file is refused rather than misread.
+  CPageTable* table = GetPageTable(m_pTableWnd);
+  if (!table) AfxThrowArchiveException(CArchiveException::badSchema);
+  table->SerializeTable(ar);
+}
+
+CWnd* CViewCutPage::LoadFigurePage(CArchive& ar, int keepTarget) {
+  CString name;
+  ar >> name;
+  CRuntimeClass* viewClass = name.IsEmpty() ? nullptr : FindViewClassByName(name);
+  if (!viewClass) return nullptr;
+  if (IsKindOf(viewClass)) {
+    OnInitialUpdate();
+    StockItemInfo item = *GetItem();
+    if (item.category != 0) ChangeStock(&item, 1, 1, 0, 0);
+    RecalcLayout(CRect(0, 0, 0, 0), -1);
+    return nullptr;
+  }
+  return CreateHostedPage(viewClass, "未知", keepTarget == 0);
+}
+
+void CViewCutPage::ReadSizesFromSplitter() {
+  if (!HasSplitter()) return;
+  int current = 0, minimum = 0;
+  const int ratio = FloatBits(*m_pSplitter->GetSplitRatio());
+  if (GetSplitMode() == BOX_ROWS) {
+    m_pSplitter->GetRowInfo(0, current, minimum);
+    m_aSplitInfo[1] = PackSize(current, minimum);
+    m_pSplitter->GetRowInfo(1, current, minimum);
+    m_aSplitInfo[3] = PackSize(current, minimum);
+    m_pSplitter->GetColumnInfo(0, current, minimum);
+    m_aSplitInfo[2] = PackSize(current, minimum);
+    m_aSplitInfo[0] = ratio;
+  } else if (GetSplitMode() == BOX_COLUMNS) {
+    m_pSplitter->GetRowInfo(0, current, minimum);
+    m_aSplitInfo[3] = PackSize(current, minimum);
+    m_pSplitter->GetColumnInfo(0, current, minimum);
+    m_aSplitInfo[0] = PackSize(current, minimum);
+    m_pSplitter->GetColumnInfo(1, current, minimum);
+    m_aSplitInfo[2] = PackSize(current, minimum);
+    m_aSplitInfo[1] = ratio;
+  }
+}
+
+void CViewCutPage::ApplySizesToSplitter() {
+  if (!HasSplitter()) return;
+  const int* v = m_aSplitInfo;
+  if (GetSplitMode() == BOX_ROWS) {
+    m_pSplitter->SetRowInfo(0, CurrentOf(v[1]), MinimumOf(v[1]));
+    m_pSplitter->SetRowInfo(1, CurrentOf(v[3]), MinimumOf(v[3]));
+    m_pSplitter->SetColumnInfo(0, CurrentOf(v[2]), MinimumOf(v[2]));
+    m_pSplitter->SetSplitRatio(BitsFloat(v[0]));
+  } else {
+    m_pSplitter->SetRowInfo(0, CurrentOf(v[3]), MinimumOf(v[3]));
+    m_pSplitter->SetColumnInfo(0, CurrentOf(v[0]), MinimumOf(v[0]));
+    m_pSplitter->SetColumnInfo(1, CurrentOf(v[2]), MinimumOf(v[2]));
+    m_pSplitter->SetSplitRatio(BitsFloat(v[1]));
+  }
+}
+
+CViewCutPage* CViewCutPage::CreateBox(int row, int column, CRuntimeClass* boxClass) {
+  // An empty context keeps boxes out of the document: its view count is the page file's.
+  CCreateContext context;
+  if (!m_pSplitter->CreateView(row, column, boxClass, CSize(0, 0), &context)) return nullptr;
+  CViewCutPage* box = DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(row, column));
+  if (box) box->OnInitialUpdate();
+  return box;
+}
+
+BOOL CViewCutPage::MakeBoxes(int mode, CRuntimeClass* boxClass) {
+  if ((mode != BOX_ROWS && mode != BOX_COLUMNS) || !m_hWnd) return FALSE;
+  if (!boxClass) boxClass = FindViewClassByName("CQvSplitViewBase");
+  if (!boxClass) boxClass = RUNTIME_CLASS(CViewCutPage);
+  SetSplitMode(mode);
+  m_pSplitter = new CQvSplitterWnd;
+  const int rows = mode == BOX_ROWS ? 2 : 1;
+  const int columns = mode == BOX_ROWS ? 1 : 2;
+  if (!m_pSplitter->CreateStatic(this, rows, columns, 0x50000000, 0xE900)) {
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+    SetSplitMode(BOX_PAGE);
+    return FALSE;
+  }
+  m_pSplitter->SetSplitMode(SPLITMODE_PAGE, nullptr, 0xFFFFFF);
+  m_pFirstBox = CreateBox(0, 0, boxClass);
+  m_pSecondBox = mode == BOX_ROWS ? CreateBox(1, 0, boxClass) : CreateBox(0, 1, boxClass);
+  CRect content;
+  GetPageRect(&content);
+  if (mode == BOX_ROWS) {
+    m_pSplitter->SetRowInfo(0, content.Height() / 2, 0);
+    m_pSplitter->SetRowInfo(1, content.Height() / 2, 0);
+    m_pSplitter->SetColumnInfo(0, content.Width(), 0);
+  } else {
+    m_pSplitter->SetColumnInfo(0, content.Width() / 2, 0);
+    m_pSplitter->SetColumnInfo(1, content.Width() / 2, 0);
+    m_pSplitter->SetRowInfo(0, content.Height(), 0);
+  }
+  m_pSplitter->MoveWindow(&content, FALSE);
+  m_pSplitter->RecalcLayout();
+  return TRUE;
+}
+
+void CViewCutPage::StoreBoxes(CArchive& ar) {
+  ReadSizesFromSplitter();
+  ar << m_aSplitInfo[0] << m_aSplitInfo[1] << m_aSplitInfo[2] << m_aSplitInfo[3];
+  ar << (WORD)GetUnitIndex();
+  // The reader expects both markers after the sizes of every cut box, splitter or not.
+  const BOOL live = HasSplitter();
+  CViewCutPage* first = live ? m_pFirstBox : nullptr;
+  CViewCutPage* second = live ? m_pSecondBox : nullptr;
+  ar << (BYTE)(first ? 1 : 0);
+  if (first) first->Serialize(ar);
+  ar << (BYTE)(second ? 2 : 0);
+  if (second) second->Serialize(ar);
+}
+
+void CViewCutPage::LoadBoxes(CArchive& ar) {
+  ar >> m_aSplitInfo[0] >> m_aSplitInfo[1] >> m_aSplitInfo[2] >> m_aSplitInfo[3];
+  WORD index = 0;
+  ar >> index;
+  SetUnitIndex((SHORT)index);
+  const int mode = GetSplitMode();
+  int saved[4];
+  std::memcpy(saved, m_aSplitInfo, sizeof(saved));
+  // A box already cut is rebuilt from the file, so the records after it are read where they are.
+  ResetFigures();
+  if (!MakeBoxes(mode)) AfxThrowArchiveException(CArchiveException::generic);
+  std::memcpy(m_aSplitInfo, saved, sizeof(saved));
+  BYTE marker = 0;
+  ar >> marker;
+  if (marker) {
+    if (!m_pFirstBox) AfxThrowArchiveException(CArchiveException::generic);
+    m_pFirstBox->Serialize(ar);
+  }
+  ar >> marker;
+  if (marker) {
+    if (!m_pSecondBox) AfxThrowArchiveException(CArchiveException::generic);
+    m_pSecondBox->Serialize(ar);
+  }
+  ApplySizesToSplitter();
+  RecalcLayout(CRect(0, 0, 0, 0), -1);
+}
+
+void CViewCutPage::Serialize(CArchive& ar) {
+  BoxDepthGuard depth;
+  if (ar.IsStoring()) {
+    if (CViewCutPage* source = GetSourceView()) SetItem(source->GetItem());
+    SerializeState(ar);
+    const int mode = GetSplitMode();
+    if (mode == BOX_PAGE) {
+      CViewCutPage* source = GetSourceView();
+      CString name = (source ? source : this)->GetRuntimeClass()->m_lpszClassName;
+      if (!source && name == "CQvSplitViewBase") name.Empty();
+      ar << name;
+      SerializeFigures(ar);
+      ar << (WORD)GetUnitIndex();
+    } else if (mode == BOX_ROWS || mode == BOX_COLUMNS) {
+      StoreBoxes(ar);
+    }
+    return;
+  }
+  SerializeState(ar);
+  const int mode = GetSplitMode();
+  if (mode == BOX_PAGE) {
+    LoadFigurePage(ar, 0);
+    SerializeFigures(ar);
+    WORD index = 0;
+    ar >> index;
+    SetUnitIndex((SHORT)index);
+  } else if (mode == BOX_ROWS || mode == BOX_COLUMNS) {
+    LoadBoxes(ar);
+  } else {
+    SetSplitMode(BOX_PAGE);
+    ResetFigures();
+  }
+}
+
+void CViewCutPage::AfterPageLoaded(CPtrArray*) {}

@@ -1,0 +1,185 @@
+#pragma once
+// The page view of almost every page. It fills a page frame or one box of a page cut into boxes,
+// and hosts a chart page (panes made by the chart host's page factory) or a table window, or is
+// itself cut into two child boxes held in a page splitter. It writes its layout into the page file,
+// hands every answer to all views of its page and collects the requests of its page or table.
+#include "pages/QvBaseView.h"
+
+class CQvSplitterWnd;
+class CCutPageBox;
+struct CommNotice;
+
+#pragma pack(push, 1)
+// What "Compile Drag Data" hands the current chart page for a dropped value.
+struct DragDataRecord {
+  int size;  // 14
+  int reserved;
+  int value;  // the message's lParam
+  SHORT tail;
+};
+#pragma pack(pop)
+static_assert(sizeof(DragDataRecord) == 14);
+
+// Split modes of a box.
+enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
+
+class CViewCutPage : public CQvBaseView {
+  DECLARE_DYNCREATE(CViewCutPage)
+ public:
+  CViewCutPage();
+  ~CViewCutPage() override;
+
+  void Serialize(CArchive& ar) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void AfterPageLoaded(CPtrArray* views) override;
+
+  // ---- answers and requests
+  virtual LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice);
+  virtual BYTE* BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
+                              CArray<SHORT, SHORT>* lengths);
+  virtual int RefreshContent(int a, int b);
+  void Redraw();
+  int IsTablePage();
+  CWnd* GetTableWnd() { return IsTablePage() ? m_pTableWnd : nullptr; }
+  void SetTableWnd(CWnd* table) { m_pTableWnd = table; }
+  CPtrArray* GetPageViews();
+
+  // ---- layout and boxes
+  void RecalcLayout(RECT rect, int notify);
+  void LayoutView(RECT rect, int value) override { RecalcLayout(rect, value); }
+  virtual void ResetFigures();
+  void DetachTable() { m_pTableWnd = nullptr; }
+  int GetSplitMode() { return GetVariant(); }
+  void SetSplitMode(int mode) { SetVariant(mode); }
+  // Cuts an empty box into two even rows or columns of boxes of the class (the split container
+  // class when none is given) and rebuilds the frame's view list.
+  int SplitEvenly(int mode, CRuntimeClass* boxClass = nullptr);
+  // A page and a side column of 180 pixels, both plain page views.
+  int SplitWithSideColumn(int mode);
+  // The view that holds the splitter keeps `kept` in its place and goes.
+  int CollapseInto(CViewCutPage* kept);
+  void RemoveCurrentBox();
+  void RebuildViewList(CPtrArray* list);
+  int CollectBoxes(CPtrArray* list, BOOL add, int* counter);
+  int ReplaceChildBox(CViewCutPage* oldBox, CViewCutPage* newBox);
+  int ShowBox(CViewCutPage* child, BOOL show);
+  void MaximizeBox();
+  int IsCollapsed();
+  int IsSettled();
+  int AllViewsSettled();
+  int CollectUnitNumbers(CStringArray& numbers);
+  CViewCutPage* FindUnitView(LPCSTR number) { return FindUnitByNumber(atol(number)); }
+  CViewCutPage* FindUnitByNumber(int number);
+  void SetUnitId(int id) { m_nUnitId = id; }
+  LRESULT OnResetBoxes(WPARAM, LPARAM);
+  CViewCutPage* GetFirstBox() const { return m_pFirstBox; }
+  CViewCutPage* GetSecondBox() const { return m_pSecondBox; }
+  CQvSplitterWnd* GetSplitter() const { return m_pSplitter; }
+  virtual int HasSplitter();
+  virtual int HasStockPage();
+  virtual int IsEmptyBox();
+  virtual CViewCutPage* GetSourceView() { return nullptr; }
+  virtual CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) { return nullptr; }
+  virtual CWnd* LoadFigurePage(CArchive& ar, int keepTarget);
+  virtual void SerializeFigures(CArchive& ar);
+  virtual int GetUnitIndex() { return m_nUnitIndex; }
+  virtual void SetUnitIndex(int index) { m_nUnitIndex = index; }
+  virtual CFrameWnd* GetPageFrame();
+  virtual CFrameWnd* GetDataFrame() { return GetPageFrame(); }
+  virtual CViewCutPage* GetPageRootView();
+  CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
+  void LinkPeerView(CViewCutPage* peer);
+  CViewCutPage* GetPeerView() const { return m_pPeerView; }
+  int* GetSplitInfo() { return m_aSplitInfo; }
+
+  // ---- the report side (table windows of the tab subsystem, found by class name)
+  int EnsureTableWindow(int slot, LPCSTR className, int templateId, INT_PTR argument);
+  int ShowQuoteReport(INT_PTR argument) { return EnsureTableWindow(TABLE_QUOTE, "CTableBaseWnd", 26201, argument); }
+  int ShowQuoteReport2(INT_PTR argument) { return EnsureTableWindow(TABLE_QUOTE, "CTableBaseWnd", 26201, argument); }
+  int ShowDetailReport(INT_PTR argument) {
+    return EnsureTableWindow(TABLE_DETAIL, "CTableBaseWndDetail", 26023, argument);
+  }
+  int ShowAnalysisReport(INT_PTR argument) {
+    return EnsureTableWindow(TABLE_ANALYSIS, "CTableBaseWndReportAnalysis", 26024, argument);
+  }
+  int ShowMainReport(INT_PTR argument) { return EnsureTableWindow(TABLE_MAIN, "CTableBaseWnd", 26201, argument); }
+  int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
+  int OpenMultiPage();
+  int SupportsReports() { return 1; }
+  void DestroyTableWindows();
+  void OpenSortReport(int code);
+  CWnd* GetTableSlot(int slot) const { return m_pTables[slot]; }
+  virtual CString GetTableState();
+
+  // Table slots.
+  enum { TABLE_MAIN = 0, TABLE_QUOTE = 1, TABLE_SORT = 2, TABLE_DETAIL = 3, TABLE_ANALYSIS = 4, TABLE_SLOTS = 5 };
+
+  // ---- mouse, keys and figure commands
+  void OnLButtonDown(UINT flags, CPoint point) override;
+  void EndTrackRect(UINT flags, CPoint point) override;
+  int OnLButtonDblClk(UINT flags, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnKeyDownView(UINT key, UINT repeat, UINT flags) override { OnKeyDown(key, repeat, flags); }
+  virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual int HandleViewKey(UINT key, UINT repeat, UINT flags);
+  BOOL RouteMouseWheel(UINT flags, short delta, CPoint point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) { return RouteMouseWheel(flags, delta, point); }
+  void OnPageRangeCommand(UINT id);
+  void OnUpdateDetailCommand(UINT id, CCmdUI* pCmdUI);
+  virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
+  virtual int GetF10Command();
+
+  // ---- stock, layout commands and automatic switching
+  // Gives the box a stock entry (a record with its code at offset 4) by the target's page type.
+  virtual int SetTargetStock(const void* entry, DWORD flags, INT_PTR unused, CPtrArray* group);
+  virtual void ReloadTarget();
+  // Cuts a multi-figure page into a grid of panes of the class; the command picks the grid.
+  virtual int ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_PTR argument, void* extra);
+  virtual void BeforeLayoutChange() {}
+  virtual void AfterLayoutChange(int command, INT_PTR argument, int command2, void* extra) {}
+  virtual void SetFigureKindWord(DWORD kind) {}
+  int SetAutoSwitchTimer(BYTE on);
+  void OnTimer(UINT_PTR id);
+  BYTE IsAutoSwitching() const { return m_bAutoSwitch; }
+
+  // Messages
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnDestroy();
+  void OnSize(UINT type, int cx, int cy);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  LRESULT OnViewMessage102(WPARAM wParam, LPARAM lParam);
+  LRESULT OnViewMessage104(WPARAM, LPARAM);
+  LRESULT OnViewMessage105(WPARAM, LPARAM);
+  LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void StoreBoxes(CArchive& ar);
+  void LoadBoxes(CArchive& ar);
+  void ReadSizesFromSplitter();
+  void ApplySizesToSplitter();
+  CViewCutPage* CreateBox(int row, int column, CRuntimeClass* boxClass);
+  // The splitter and its two boxes, sized evenly over the page rectangle.
+  BOOL MakeBoxes(int mode, CRuntimeClass* boxClass = nullptr);
+  void DropSplitter();
+
+  int m_aSplitInfo[4] = {0, 0, 0, 0};
+  void* m_pBoxKey;
+  CViewCutPage* m_pFirstBox = nullptr;
+  CViewCutPage* m_pSecondBox = nullptr;
+  CViewCutPage* m_pPeerView = nullptr;
+  CWnd* m_pTableWnd = nullptr;
+  CQvSplitterWnd* m_pSplitter = nullptr;
+  CCutPageBox* m_pPageBox = nullptr;
+  BYTE m_bAutoSwitch = 0;
+  int m_nUnitId = -1;
+  // The index in the enclosing split container; -1 (0xFFFF in the file) outside one.
+  int m_nUnitIndex = -1;
+  CWnd* m_pTables[TABLE_SLOTS] = {};
+};
+
+// The view that last took a right click or a figure-directed message.
+extern CViewCutPage* g_pHotView;

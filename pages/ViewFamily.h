@@ -1,0 +1,90 @@
+#pragma once
+// The small page views of the templates: each changes only a few operations of the page view.
+#include "pages/ViewCutPage.h"
+
+class CSuperTitle;
+
+// Initial update with a 100 x 100 scroll size; the page is drawn by the host's step.
+class CViewHundred : public CViewCutPage {
+  DECLARE_DYNAMIC(CViewHundred)
+ public:
+  void OnInitialUpdate() override;
+};
+
+class CViewQuote : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewQuote)
+};
+
+// Two stocks side by side: a stock change shows the technical page of an index (36) or a share (105).
+class CViewCompare : public CViewQuote {
+  DECLARE_DYNCREATE(CViewCompare)
+ public:
+  SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
+};
+
+class CViewReport : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewReport)
+ public:
+  CString GetTableState() override;
+};
+
+// Report views with a title bar above the table.
+class CViewTitled : public CViewHundred {
+  DECLARE_DYNAMIC(CViewTitled)
+ public:
+  ~CViewTitled() override;
+  CWnd* GetOwnedItem() override;
+  CSuperTitle* GetTitleBar() const { return m_pTitle; }
+  int OnCreate(LPCREATESTRUCT lpcs);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  virtual UINT GetTitleTemplate() const = 0;
+  CSuperTitle* m_pTitle = nullptr;
+};
+
+class CViewDetail : public CViewTitled {
+  DECLARE_DYNCREATE(CViewDetail)
+ protected:
+  UINT GetTitleTemplate() const override;
+};
+
+class CViewReportAnalysis : public CViewTitled {
+  DECLARE_DYNCREATE(CViewReportAnalysis)
+ protected:
+  UINT GetTitleTemplate() const override;
+};
+
+class CViewFinanceAnalysis : public CViewHundred {
+  DECLARE_DYNCREATE(CViewFinanceAnalysis)
+};
+
+class CViewSearch : public CViewHundred {
+  DECLARE_DYNCREATE(CViewSearch)
+};
+
+class CViewSpecial : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewSpecial)
+ public:
+  CString GetTableState() override;
+  CWnd* m_pHosted = nullptr;
+  int m_nTitleId = -1;
+};
+
+// A view that does nothing of its own: no drawing, no requests, no answers.
+class CViewVOVSmall : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewVOVSmall)
+ public:
+  void OnInitialUpdate() override {}
+  void OnDraw(CDC*) override {}
+  LRESULT DispatchAnswer(WPARAM, CommNotice*) override { return 0; }
+  BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override {
+    if (length) *length = 0;
+    return nullptr;
+  }
+  SHORT ChangeStock(StockItemInfo*, int, int, INT_PTR, int) override { return 0; }
+};
+
+class CViewBlockPage : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewBlockPage)
+};

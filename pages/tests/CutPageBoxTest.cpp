@@ -1,0 +1,52 @@
+// The floating data box: its row labels by layout, folding to a stub and back, and no change
+// while the main window is minimised.
+#include "PagesFixture.h"
+#include "pages/CutPageBox.h"
+
+namespace {
+
+TEST(CutPageBoxTest, LayoutsNameTheirRows) {
+  struct Case {
+    DWORD flags;
+    int rows;
+    int row;
+    const char* label;
+  } cases[] = {
+      {BOX_ROWS_DAY, 18, 2, "开盘"},     {BOX_ROWS_DAY, 18, 8, "收盘"},   {0, 10, 2, "最新"},
+      {BOX_ROWS_INDEX, 8, 2, "指数"},    {BOX_ROWS_INDEX, 8, 6, "手数"},  {BOX_ROWS_FUTURES, 8, 6, "跳动量"},
+      {0, 10, 6, "均价"},                {BOX_ROWS_FUND, 20, 18, "净值"}, {BOX_ROWS_BOND, 20, 18, "利息"},
+      {BOX_ROWS_DAY | BOX_ROWS_INDEX, 18, 4, "最高"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CCutPageBox::RowCount(c.flags), c.rows) << c.flags;
+    EXPECT_EQ(CCutPageBox::RowLabel(c.row, c.flags), CString(c.label)) << c.flags << " " << c.row;
+  }
+}
+
+TEST_F(PagesTest, TheCornerFoldsTheBoxAndRestoresIt) {
+  CTestPageFrame* frame = nullptr;
+  MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  CCutPageBox box(frame, TRUE);
+  ASSERT_TRUE(box.Create(frame, frame));
+  CStringArray values;
+  for (int i = 0; i < 9; i++) values.Add("1234.56");
+  box.SetItems(&values, nullptr, BOX_ROWS_DAY, frame, 0);
+  CRect before;
+  box.GetWindowRect(&before);
+  EXPECT_GT(before.Height(), 18 * 8);
+  CRect client;
+  box.GetClientRect(&client);
+  box.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right - 4, 4));
+  CRect folded;
+  box.GetWindowRect(&folded);
+  EXPECT_EQ(folded.Size(), CSize(30, 20));
+  EXPECT_EQ(folded.TopLeft(), before.TopLeft());
+  box.GetClientRect(&client);
+  box.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(client.right - 4, 4));
+  CRect restored;
+  box.GetWindowRect(&restored);
+  EXPECT_EQ(restored, before);
+  box.DestroyWindow();
+}
+
+}  // namespace

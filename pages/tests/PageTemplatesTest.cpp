@@ -1,0 +1,70 @@
+// Page templates: registered under their page ids, found again by id, and opening pages of a
+// template by id reuses a built-in page and opens one only when asked.
+#include "PagesFixture.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewFamily.h"
+
+namespace {
+
+class PageTemplatesTest : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    ClearPageTemplates();
+    m_manager = new CQvDocManager;
+    SetPageDocManager(m_manager);
+  }
+  void TearDown() override {
+    PagesTest::TearDown();
+    for (POSITION pos = m_manager->GetFirstDocTemplatePosition(); pos;) {
+      CDocTemplate* pTemplate = m_manager->GetNextDocTemplate(pos);
+      for (POSITION d = pTemplate->GetFirstDocPosition(); d;) {
+        CDocument* doc = pTemplate->GetNextDoc(d);
+        POSITION v = doc->GetFirstViewPosition();
+        if (CView* view = v ? doc->GetNextView(v) : nullptr)
+          if (CFrameWnd* frame = view->GetParentFrame()) frame->DestroyWindow();
+      }
+    }
+    delete m_manager;
+    ClearPageTemplates();
+  }
+  CQvDocManager* m_manager = nullptr;
+};
+
+TEST_F(PageTemplatesTest, TemplatesAreFoundByPageId) {
+  const int count = CreatePageTemplates(m_manager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTestPageFrame),
+                                        RUNTIME_CLASS(CTestPageFrame));
+  EXPECT_GE(count, 8);  // the views of this folder; the others join when their folders are linked in
+  ASSERT_NE(LookupPageTemplate(-1), nullptr);
+  EXPECT_EQ(LookupPageTemplate(-1)->m_pViewClass, RUNTIME_CLASS(CViewQuote));
+  EXPECT_EQ(LookupPageTemplate(26023)->m_pViewClass, RUNTIME_CLASS(CViewDetail));
+  EXPECT_EQ(LookupPageTemplate(12345), nullptr);
+}
+
+TEST_F(PageTemplatesTest, ABuiltInPageOpensOnlyWhenAskedAndIsReused) {
+  CreatePageTemplates(m_manager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTestPageFrame), RUNTIME_CLASS(CTestPageFrame));
+  EXPECT_EQ(m_manager->ActivatePageOfTemplate(26023, 0, 0, nullptr, 0), nullptr);
+  CFrameWnd* frame = m_manager->ActivatePageOfTemplate(26023, 1, 0, nullptr, 0);
+  ASSERT_NE(frame, nullptr);
+  // An unnamed page is no built-in page: the template opens another one.
+  static_cast<CTestPageFrame*>(frame)->m_page.m_strName = "明细表";
+  EXPECT_EQ(m_manager->ActivatePageOfTemplate(26023, 1, 0, nullptr, 0), frame);
+  EXPECT_EQ(m_manager->ActivatePageOfTemplate(26023, 0, 0, nullptr, 0), frame);
+}
+
+TEST_F(PageTemplatesTest, UserPagesOpenFromTheirPageFileAndAreActivatedWhenOpen) {
+  CreatePageTemplates(m_manager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTestPageFrame), RUNTIME_CLASS(CTestPageFrame));
+  m_folder.Write(Host("SelfDir/页面设置.cfg"), "[我的明细]\r\n页面ID=26023\r\n");
+  m_folder.Write(Host("SelfDir/我的明细.qte"), "");
+  CFrameWnd* frame = nullptr;
+  ASSERT_EQ(OpenPageOrDefault("我的明细", &frame), 1);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(static_cast<CTestPageFrame*>(frame)->m_page.m_strName, CString("我的明细"));
+  CFrameWnd* again = nullptr;
+  ASSERT_EQ(OpenPageOrDefault("我的明细", &again), 1);
+  EXPECT_EQ(again, frame);
+  EXPECT_EQ(OpenPageOrDefault("动态显示牌", nullptr), 0);
+  EXPECT_EQ(OpenPageOrDefault("没有这页", nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "PagesFixture.h"
+
+IMPLEMENT_DYNCREATE(CTestPageFrame, CFrameWnd)

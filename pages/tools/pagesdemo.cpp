@@ -1,0 +1,123 @@
+// A page cut into boxes, each box showing a pane, in a window for a person to look at:
+//   pagesdemo [seconds]   (QV_DISPLAY=sdl shows it on the X display; 0 runs until closed)
+#include <cstdio>
+#include <cstdlib>
+
+#include "chartbase/QvDrawObj.h"
+#include "mfc/Afx.h"
+#include "pages/CutPageBox.h"
+#include "pages/PaneDrawing.h"
+#include "pages/QvSplitterWnd.h"
+#include "pages/SuperTitle.h"
+#include "pages/ViewCutPage.h"
+#include "display/Desktop.h"
+
+namespace {
+
+// A pane that paints its box: a dark field, a frame, a title and a price-like curve.
+class CDemoPane : public CCutBase, public CPaneDrawing {
+ public:
+  CDemoPane(LPCSTR title, COLORREF line) : m_title(title), m_line(line) {}
+  void DrawPane(CDC* dc, const RECT& clip) override {
+    CRect area;
+    GetAreaRect(&area);
+    dc->FillSolidRect(&area, RGB(0, 0, 0));
+    CPen frame(PS_SOLID, 1, RGB(160, 0, 0));
+    CPen* old = dc->SelectObject(&frame);
+    dc->MoveTo(area.left, area.top);
+    dc->LineTo(area.right - 1, area.top);
+    dc->LineTo(area.right - 1, area.bottom - 1);
+    dc->LineTo(area.left, area.bottom - 1);
+    dc->LineTo(area.left, area.top);
+    CPen curve(PS_SOLID, 2, m_line);
+    dc->SelectObject(&curve);
+    const int steps = 40;
+    for (int i = 0; i <= steps; i++) {
+      const int x = area.left + 10 + (area.Width() - 20) * i / steps;
+      const int y = area.top + area.Height() / 2 + (int)((area.Height() / 4) * ((i * 37 % 17) - 8) / 8.0);
+      if (i == 0)
+        dc->MoveTo(x, y);
+      else
+        dc->LineTo(x, y);
+    }
+    dc->SelectObject(old);
+    dc->SetTextColor(RGB(255, 255, 0));
+    dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(area.left + 8, area.top + 6, m_title);
+  }
+
+ private:
+  CString m_title;
+  COLORREF m_line;
+};
+
+class CDemoView : public CViewCutPage {
+  DECLARE_DYNCREATE(CDemoView)
+ public:
+  void ShowPane(CDemoPane* pane) {
+    AddPane(pane);
+    m_pCurrentPane = pane;
+    RecalcLayout(CRect(0, 0, 0, 0), -1);
+  }
+};
+IMPLEMENT_DYNCREATE(CDemoView, CViewCutPage)
+
+class CDemoApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    CFrameWnd* frame = new CFrameWnd;
+    frame->Create(nullptr, "页面演示 - 拆分页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 980, 660));
+    m_pMainWnd = frame;
+    CCreateContext context;
+    auto* root = new CDemoView;
+    root->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST, &context);
+    frame->SetActiveView(root);
+    frame->RecalcLayout();
+    root->SplitEvenly(BOX_COLUMNS, RUNTIME_CLASS(CDemoView));
+    auto* left = static_cast<CDemoView*>(root->GetFirstBox());
+    auto* right = static_cast<CDemoView*>(root->GetSecondBox());
+    left->SplitEvenly(BOX_ROWS, RUNTIME_CLASS(CDemoView));
+    static_cast<CDemoView*>(left->GetFirstBox())->ShowPane(new CDemoPane("上证指数 分时走势", RGB(255, 255, 255)));
+    static_cast<CDemoView*>(left->GetSecondBox())->ShowPane(new CDemoPane("成交量", RGB(255, 255, 0)));
+    right->ShowPane(new CDemoPane("日线 K线图", RGB(255, 80, 80)));
+    // A title bar above the day chart, in the band its view keeps free at the top.
+    auto* title = new CSuperTitle(right, IDD_SUPERTITLE, TITLE_DOCKED_LEFT);
+    title->SetTitle("日线 K线图 - 上证指数", nullptr);
+    CRect rightClient;
+    right->GetClientRect(&rightClient);
+    title->MoveWindow(0, 0, rightClient.Width(), 20);
+    right->SetStyle(0x100, 0);
+    root->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    right->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    // The data box of the day chart, as the page shows it for the bar under the cursor.
+    auto* box = new CCutPageBox(right, TRUE);
+    box->Create(right, right);
+    CStringArray values;
+    const char* texts[] = {"12241030", "3021.55", "3048.20", "3002.17", "+3040.86", "1852340", "2154.3亿", "+0.92%", "1.21%"};
+    for (const char* text : texts) values.Add(text);
+    box->SetItems(&values, nullptr, BOX_ROWS_DAY, right, 0);
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    if (m_seconds > 0) SetTimer(frame->m_hWnd, 1, m_seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    return TRUE;
+  }
+  int m_seconds = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::desktop::SetScreenSize(1000, 700);
+  if (!platform::desktop::StartFromEnvironment())
+    std::fprintf(stderr, "pagesdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
+  CDemoApp app;
+  app.m_seconds = argc > 1 ? atoi(argv[1]) : 0;
+  if (!app.InitInstance()) return 1;
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  platform::desktop::StopSdl();
+  return 0;
+}
