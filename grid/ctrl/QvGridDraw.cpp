@@ -181,7 +181,11 @@ void CQvGridCtrl::OnDraw(CDC* target) {
 }
 
 void CQvGridCtrl::CutLastColumn(CRect& rect, int& kind, int group, int groupWidth, BOOL lastGroup) {
-  if (m_nGroups < 2) return;
+  if (m_nGroups < 2) {
+    // A column the window cuts shows no half numbers; scrolling brings it in whole.
+    if (rect.right >= groupWidth && rect.left > GetFixedColumnWidth()) kind = CELL_CUT;
+    return;
+  }
   if (rect.right > (group + 1) * groupWidth) {
     rect.right = (group + 1) * groupWidth - 5;
     kind = CELL_CUT;
@@ -242,7 +246,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       const int w = GetColumnWidth(c);
       CQvGridColumn* column = GetColumnRecord(c);
       int kind = CELL_PLAIN;
-      if (c == visible.maxCol && m_nGroups >= 2) kind = CELL_GROUP_EDGE;
+      if (c == visible.maxCol && (m_nGroups >= 2 || (x + w - 1 >= groupWidth && x > fixedWidth))) kind = CELL_GROUP_EDGE;
       kind |= ((g + 1) * groupWidth) << 16;
       DrawCell(dc, r, c, CRect(x, y, x + w - 1, y + height - 1), TRUE, kind, column,
                column ? column->GetDefinition() : nullptr, headerFont, nullptr);
@@ -511,6 +515,8 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   CString text = StripSubTags(item->text);
   if (text.IsEmpty()) text = " ";
   const char first = text[0];
+  // A '!' marks a cell that shows nothing, as in the fixed columns.
+  if (first == '!') text = " ";
   bool down = false;
   COLORREF color;
   if (highlight) {

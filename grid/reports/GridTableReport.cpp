@@ -19,6 +19,15 @@ const int CGridTableReport::kRankCycle[6] = {10057, 10070, 10051, 10060, 10067, 
 
 IMPLEMENT_DYNCREATE(CGridTableReport, CQvGridTable)
 
+void RegisterReportGridClasses() {
+  static const bool done = [] {
+    AfxClassInit(RUNTIME_CLASS(CQvGridTable));
+    AfxClassInit(RUNTIME_CLASS(CGridTableReport));
+    return true;
+  }();
+  (void)done;
+}
+
 BEGIN_MESSAGE_MAP(CGridTableReport, CQvGridTable)
   ON_WM_CREATE()
   ON_WM_KEYDOWN()

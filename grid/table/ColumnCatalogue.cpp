@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "chartbase/PublicData.h"
@@ -274,6 +275,37 @@ BOOL CQvColumnGroup::Lookup(int id, CQvColumnDef*& entry) const { return m_map.L
 
 BOOL CQvColumnGroup::Remove(int id) { return m_map.RemoveKey((WORD)id); }
 
+namespace {
+
+// While the catalogue is built, each group's section is read once instead of once per entry.
+struct PropertyCache {
+  CMapStringToPtr sections{10};  // section -> CMapStringToString*
+  ~PropertyCache() {
+    CString name;
+    void* map;
+    for (POSITION pos = sections.GetStartPosition(); pos;) {
+      sections.GetNextAssoc(pos, name, map);
+      delete static_cast<CMapStringToString*>(map);
+    }
+  }
+  CMapStringToString* Section(LPCSTR section) {
+    void* found;
+    if (sections.Lookup(section, found)) return static_cast<CMapStringToString*>(found);
+    auto* map = new CMapStringToString(10);
+    CStringArray keys, values;
+    const CString file = GetColumnPropertyFile();
+    ReadProfileSectionKeys(section, keys, file);
+    ReadProfileSectionValues(section, values, file);
+    if (keys.GetSize() == values.GetSize())
+      for (INT_PTR i = 0; i < keys.GetSize(); ++i) map->SetAt(keys[i], values[i]);
+    sections.SetAt(section, map);
+    return map;
+  }
+};
+PropertyCache* g_propertyCache = nullptr;
+
+}  // namespace
+
 BOOL IsColumnCatalogueBuilt() { return Catalogue().GetCount() > 0; }
 
 void RegisterColumnGroup(LPCSTR name, CQvColumnGroup* group) {
@@ -284,6 +316,8 @@ void RegisterColumnGroup(LPCSTR name, CQvColumnGroup* group) {
 void BuildColumnCatalogue() {
   if (IsColumnCatalogueBuilt()) return;
   EnsureCaptionStrings();
+  PropertyCache cache;
+  g_propertyCache = &cache;
   for (const char* name : kGroupOrder)
     for (const auto& range : kRanges)
       if (strcmp(range.name, name) == 0) {
@@ -315,6 +349,7 @@ void BuildColumnCatalogue() {
   AddSpans(FindColumnGroup("联动分析"), "联动分析", kLinkedIds);
   CQvColumnGroup* custom = FindColumnGroup("自定义");
   for (int id = 11324; id <= 11523; ++id) custom->AddColumn(id, new CQvColumnDef(id, -1, -1, 0x175, 38, -1, 8), "自定义");
+  g_propertyCache = nullptr;
 }
 
 CString GetColumnGroupName(int id) {
@@ -400,12 +435,20 @@ void DeleteColumnGroup(LPCSTR name) {
   CQvColumnGroup* group = FindColumnGroup(name);
   if (group == nullptr) return;
   if (group->GetCount() > 0 && (group->m_flags & CQvColumnGroup::FLAG_PROPERTIES_FILE)) {
-    WORD id;
-    CQvColumnDef* entry;
-    for (POSITION pos = group->m_map.GetStartPosition(); pos;) {
-      group->m_map.GetNextAssoc(pos, id, entry);
-      if (entry) WriteColumnProperty(name, id, entry);
+    // One write of the whole section: a file rewrite per entry would take seconds at shutdown.
+    std::string section;
+    for (INT_PTR i = 0; i < group->m_ids.GetSize(); ++i) {
+      CQvColumnDef* entry = nullptr;
+      const WORD id = group->m_ids[i];
+      if (!group->Lookup(id, entry) || entry == nullptr) continue;
+      entry->m_savedWidth = entry->m_width;
+      CString line;
+      line.Format("%i=%s", id, (LPCSTR)FormatColumnProperty(entry));
+      section.append(line, line.GetLength());
+      section.push_back('\0');
     }
+    section.push_back('\0');
+    ::WritePrivateProfileSection(name, section.data(), GetColumnPropertyFile());
   }
   delete group;
   Catalogue().RemoveKey(name);
@@ -428,17 +471,23 @@ CString GetColumnPropertyFile() { return GetSpecialPath(SF_SETTING) + "ColProper
 BOOL ReadColumnProperty(LPCSTR section, int id, CString& record) {
   CString key;
   key.Format("%i", (WORD)id);
+  if (g_propertyCache) return g_propertyCache->Section(section)->Lookup(key, record) && !record.IsEmpty();
   return ReadProfileString(section, key, record, GetColumnPropertyFile());
+}
+
+CString FormatColumnProperty(const CQvColumnDef* entry) {
+  CString value;
+  value.Format("%s;%d;%d;%d;%d;%d;%d", (LPCSTR)entry->m_caption, entry->m_mask, entry->m_cellFormat, entry->m_flags,
+               entry->m_headFormat, entry->m_colorItem, (int)entry->m_width);
+  return value;
 }
 
 BOOL WriteColumnProperty(LPCSTR section, int id, CQvColumnDef* entry) {
   if (entry == nullptr) return FALSE;
   entry->m_savedWidth = entry->m_width;
-  CString key, value;
+  CString key;
   key.Format("%i", (WORD)id);
-  value.Format("%s;%d;%d;%d;%d;%d;%d", (LPCSTR)entry->m_caption, entry->m_mask, entry->m_cellFormat, entry->m_flags,
-               entry->m_headFormat, entry->m_colorItem, (int)entry->m_width);
-  return WriteProfileStringValue(section, key, value, GetColumnPropertyFile());
+  return WriteProfileStringValue(section, key, FormatColumnProperty(entry), GetColumnPropertyFile());
 }
 
 // ---- CQvGridColumn ----

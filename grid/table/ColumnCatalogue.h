@@ -111,6 +111,8 @@ void RegisterColumnGroup(LPCSTR name, CQvColumnGroup* group);
 CString GetColumnPropertyFile();
 BOOL ReadColumnProperty(LPCSTR section, int id, CString& record);
 BOOL WriteColumnProperty(LPCSTR section, int id, CQvColumnDef* entry);
+// The record text of an entry.
+CString FormatColumnProperty(const CQvColumnDef* entry);
 
 // The column record of a report table: the id and what the grid draws it with.
 class CQvGridColumn {

@@ -86,6 +86,7 @@ BEGIN_MESSAGE_MAP(CQvGridTable, CQvGridCtrl)
 END_MESSAGE_MAP()
 
 IReportTable* CreateReportTable(LPCSTR className) {
+  RegisterReportGridClasses();
   CRuntimeClass* type = CRuntimeClass::FromName(className);
   if (type == nullptr || !type->IsDerivedFrom(RUNTIME_CLASS(CQvGridTable))) return nullptr;
   return dynamic_cast<IReportTable*>(type->CreateObject());
@@ -231,6 +232,8 @@ void CQvGridTable::FillRange(const GridPage* page) {
   if (page == nullptr) return;
   SetRowCount(std::max(page->last - page->first + 1, 0) + m_nFixedRows);
   if (!IsValid(m_selStart)) m_selStart = CQvCellId(m_nFixedRows, m_nFixedCols);
+  // The row cursor starts on the first row of a list.
+  if (!IsValid(m_focus) || m_focus.row < m_nFixedRows) m_focus = m_selStart;
   const bool server = IsServerSorted() != FALSE;
   const int slots = m_nGroups * std::max(m_nRowsPerGroup, 1);
   int index = page->first;

@@ -52,6 +52,9 @@ class IReportTable {
   virtual void OnRankMenuCommand(int id) = 0;
 };
 
+// Makes the report classes of this folder known by name (a static library links only what is
+// referenced); CreateReportTable calls it.
+void RegisterReportGridClasses();
 // Creates a report table of a runtime class by name (for example "CGridTableReport"); null when the
 // class is unknown or is no report table. The caller then calls CreateTable.
 IReportTable* CreateReportTable(LPCSTR className);

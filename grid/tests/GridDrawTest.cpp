@@ -115,6 +115,17 @@ TEST_F(DrawTest, TheFocusRowIsDrawnOnTheHighlightFill) {
   EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridColor("背景"));
 }
 
+TEST_F(DrawTest, AColumnTheWindowCutsShowsNoHalfNumbers) {
+  auto whole = Paint();
+  EXPECT_TRUE(HasText(*whole, "涨跌"));
+  EXPECT_NE(TextCall(*whole, "03"), nullptr);  // +0.03: the decimals drawn apart
+  grid->SetColumnWidth(3, 300);                // now past the right edge
+  auto cut = Paint();
+  EXPECT_FALSE(HasText(*cut, "涨跌"));
+  EXPECT_EQ(TextCall(*cut, "03"), nullptr);
+  EXPECT_NE(TextCall(*cut, "浦发银行"), nullptr);
+}
+
 TEST_F(DrawTest, TextWithSubscriptTagsIsDrawnInParts) {
   platform::RecordingDC dc(200, 40);
   CDC* cdc = CDC::FromHandle(dc.Handle());

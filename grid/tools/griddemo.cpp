@@ -180,13 +180,22 @@ int main(int argc, char** argv) {
   frame.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "griddemo", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 640, nullptr,
                  nullptr);
   IReportTable* report = CreateReportTable("CGridTableReport");
-  if (report == nullptr || !report->CreateTable(&frame, CRect(0, 0, 1024, 640), 100)) return 1;
+  if (report == nullptr) {
+    std::fprintf(stderr, "griddemo: no report class\n");
+    return 1;
+  }
+  if (!report->CreateTable(&frame, CRect(0, 0, 1024, 640), 100)) {
+    std::fprintf(stderr, "griddemo: the report window could not be made\n");
+    return 1;
+  }
   frame.report = report;
   ReportScope scope;
   scope.first = REPORT_SCOPE_MARKET;
   scope.kind = 0x100;
   scope.code.wMarketType = market;
   report->SetScope(scope, 0);
+  // What the page frame's collection pass does: the table asks for the rows it shows.
+  report->GetTableWnd()->PostMessage(WM_USER + 100, 1, 0);
   report->GetTableWnd()->SetFocus();
   MSG msg;
   while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
