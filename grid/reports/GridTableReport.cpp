@@ -362,3 +362,22 @@ BOOL CGridTableReport::SkipCellText(CDC* dc, int row, int col, const CRect& rect
   }
   return CQvGridTable::SkipCellText(dc, row, col, rect, item, column);
 }
+
+void CGridTableReport::FlashChangedCell(int row, int col, LPCSTR textArg, const void* coloursArg) {
+  const auto* colours = static_cast<const GridHighlightStyle*>(coloursArg);
+  if (colours == nullptr || !::IsWindow(m_hWnd) || GetItemText(row, col) == textArg) return;
+  CRect rect;
+  if (!GetCellRect(row, col, rect) || !IsCellVisible(row, col)) return;
+  CString text(textArg);
+  text.Remove('+');
+  text.Remove('-');
+  text.Trim();
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(GetCellFont(row, col));
+  const int width = dc.GetTextExtent(text).cx + 2;
+  dc.FillSolidRect(CRect(std::max<int>(rect.left, rect.right - width), rect.top, rect.right, rect.bottom), colours->fill);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(colours->text);
+  dc.DrawText(text, rect, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  dc.SelectObject(old);
+}

@@ -26,6 +26,8 @@ class CGridTableReport : public CQvGridTable {
   // The next (forward) or previous ranking column of "排名菜单项目"; -1 when there is none.
   int StepRankColumn(BOOL forward);
   void SaveColumnSet();
+  // Shows a changed value at once on a box of its move's colour; the next paint draws it plainly.
+  void FlashChangedCell(int row, int col, LPCSTR text, const void* colours) override;
 
   // The default columns, in order.
   static const int kDefaultColumns[19];

@@ -2,12 +2,15 @@
 #include "grid/table/QvGridTable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr UINT kFillTimer = 4096;
+constexpr UINT kPagingTimer = 30030;
+constexpr WORD kPushAnswer = 0x0A01;
 constexpr WORD kQuoteAnswer = 0x0201;
 constexpr WORD kSortedAnswer = 0x0203;
 
@@ -117,7 +122,45 @@ void CQvGridTable::OnDestroy() {
   CQvGridCtrl::OnDestroy();
 }
 
+void CQvGridTable::SetPagingMode(int mode) {
+  m_nPagingMode = mode;
+  if (!::IsWindow(m_hWnd)) return;
+  KillTimer(kPagingTimer);
+  if (mode == -1) return;
+  UINT interval = 1000;
+  if (mode != 0 && mode != 1)
+    if (CPublicData* settings = GetPublicData())
+      if (COptionItem* item = settings->GetOptionItem(26165)) {
+        const double seconds = atof(item->text);
+        interval = seconds > 0 && seconds < 86400 ? (UINT)(seconds * 1000) : 0;
+        if (interval == 0) {
+          item->text = "1";
+          interval = 1000;
+        }
+      }
+  SetTimer(kPagingTimer, interval, nullptr);
+}
+
 void CQvGridTable::OnTimer(UINT_PTR id) {
+  if (id >= 1 && id <= 99) {
+    KillTimer(id);
+    RedrawRowCells((int)id);
+    return;
+  }
+  if (id == kPagingTimer) {
+    if (!IsWindowVisible() || m_nPagingMode < 0 || m_nPagingMode > 3) {
+      m_nPagingMode = -1;
+      KillTimer(kPagingTimer);
+      return;
+    }
+    if (m_bPaged) {
+      if ((m_nPagingMode == 0 || m_nPagingMode == 2) && m_nCurPage <= 0) m_nCurPage = m_nPageCount;
+      if ((m_nPagingMode == 1 || m_nPagingMode == 3) && m_nCurPage >= m_nPageCount - 1) m_nCurPage = -1;
+    }
+    static UINT tick = 0;
+    OnVScroll((UINT)m_nPagingMode, ++tick, nullptr);
+    return;
+  }
   if (id == kFillTimer) {
     KillTimer(kFillTimer);
     m_nFillTimer = 0;
@@ -399,8 +442,26 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
       const int length = StripSubTags(text).GetLength();
       if (length > column->GetWidthChars()) column->SetWidthChars(length);
     }
-  if (flags & CELL_WRITE_REPAINT) RedrawCell(row, col);
+  if (flags & CELL_WRITE_REPAINT) {
+    CQvGridColumn* column = GetColumnRecord(col);
+    CPublicData* settings = GetPublicData();
+    // A just-changed price is boxed in the colour of its move until the row's flash timer.
+    if ((flags & CELL_WRITE_COLOURS) && colours && column && UsesHighlightStyle(column->GetId()) && settings &&
+        settings->TestSwitch(0x4000000))
+      RepaintCell(row, col, nullptr, static_cast<const GridHighlightStyle*>(colours));
+    else
+      RedrawCell(row, col);
+  }
   return 1;
+}
+
+BOOL UsesHighlightStyle(int id) {
+  switch (id) {
+    case 10049: case 10050: case 10052: case 10057: case 10170: case 10175: case 10177: case 10178:
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 int CQvGridTable::SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags,
@@ -645,6 +706,9 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == kQuoteAnswer) {
     const int count = ReadShort(packet + 16);
     if (count > 0) ApplyRealtimeRecords(packet, packet + 20, count, total);
+  } else if (type == kPushAnswer) {
+    const int count = ReadInt(packet + 16);
+    if (count > 0) ApplyPushRecords(packet, packet + 20, count, total);
   }
 }
 
@@ -726,6 +790,36 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
   }
   UpdateColumnWidths();
   InvalidateGrid();
+}
+
+void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total) {
+  if (records == nullptr || count < 1 || m_rowStocks.GetSize() == 0) return;
+  const int stride = count >= 2 ? RecordStride(packet, total, count) : 0;
+  const BYTE* end = packet + total;
+  const BYTE* at = records;
+  const int lastCol = FindColumnById(COLID_LAST);
+  for (int i = 0; i < count && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    const int length = stride ? stride : (body ? 32 + body : 0);
+    if (length == 0 || at + 32 + body > end) break;
+    int row;
+    CStockInfo* stock = FindVisibleStockRow(code, &row);
+    if (stock != nullptr) {
+      const int unit = GetPriceUnitOfCode(&code);
+      GridHighlightStyle colours{GridColor("平盘"), GridColor("背景"), nullptr};
+      if (row >= 1 && row <= 99) {
+        const double shown = lastCol >= 0 ? fabs(atof(CString(GetItemText(row, lastCol)).Trim())) * unit : 0;
+        const int price = ReadInt(at + 44);
+        colours.fill = price < shown ? GridColor("下跌") : price == shown ? RGB(255, 255, 255) : GridColor("上涨");
+        if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)row, 500, nullptr);
+      }
+      FillRowByMarket(row, stock, unit, GetPriceDecimals(&code), stock->m_nPrevClose, at + 32, at + 8,
+                      row >= 1 && row <= 99 ? &colours : nullptr, 0x3C);
+    }
+    at += length;
+  }
 }
 
 // ---- sort state ----

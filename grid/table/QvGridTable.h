@@ -35,6 +35,9 @@ enum : int {
   CELL_WRITE_FLASH = 0x40,
 };
 
+// The columns whose changed values are boxed in the colour of their move.
+BOOL UsesHighlightStyle(int id);
+
 class CQvGridTable : public CQvGridCtrl, public IReportTable {
   DECLARE_DYNCREATE(CQvGridTable)
 
@@ -124,6 +127,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   virtual BOOL AcceptAnswer(const BYTE* packet);
   virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
   virtual void ApplySortedPage(const BYTE* packet, int total);
+  // Pushed quotes: each changed row of the screen flashes in the colour of its price move.
+  virtual void ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total);
+  // Automatic paging: -1 off, 0 line up, 1 line down, 2 page up, 3 page down.
+  void SetPagingMode(int mode);
+  int GetPagingMode() const { return m_nPagingMode; }
   CStockInfo* FindVisibleStockRow(const CodeInfo& code, int* row);
   // The scope's market type and list count for a server sort; FALSE when the scope cannot be sorted.
   BOOL GetSortScope(int id, int* count, int* marketType);

@@ -117,6 +117,38 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
 }
 
+TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  sent.packets.clear();
+  report->OnScrolled(0, 0);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  auto answers = ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size());
+  ASSERT_FALSE(answers.empty());
+  // The first record of the answer, pushed again with a new price.
+  const std::vector<BYTE>& quotes = answers.front();
+  CodeInfo code;
+  memcpy(&code, quotes.data() + 20, 8);
+  const int length = 32 + QuotePartSize(code.wMarketType);
+  std::vector<BYTE> push(20 + length, 0);
+  const WORD type = 0x0A01;
+  const int count = 1, price = 123450;
+  memcpy(push.data(), &type, 2);
+  memcpy(push.data() + 16, &count, 4);
+  memcpy(push.data() + 20, quotes.data() + 20, length);
+  memcpy(push.data() + 20 + 44, &price, 4);
+  int row = -1;
+  ASSERT_NE(report->FindVisibleStockRow(code, &row), nullptr);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)push.size();
+  notice.pData = push.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
+}
+
 TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
   Open(0x1101);
   sent.packets.clear();
