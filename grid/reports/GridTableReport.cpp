@@ -300,6 +300,7 @@ void CGridTableReport::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   CQvGridTable::OnKeyDown(key, repeat, flags);
 }
 
+
 int CGridTableReport::StepRankColumn(BOOL forward) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;

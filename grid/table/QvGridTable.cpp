@@ -10,6 +10,8 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskLink.h"
@@ -79,6 +81,7 @@ void DefaultSender(CWnd* table, BYTE serial, CPtrArray* packets, CShortArray* le
 
 ReportScopeProvider CQvGridTable::s_scopeProvider = nullptr;
 ReportRequestSender CQvGridTable::s_requestSender = nullptr;
+ReportOpenStockHandler CQvGridTable::s_openStock = nullptr;
 
 IMPLEMENT_DYNCREATE(CQvGridTable, CQvGridCtrl)
 
@@ -86,6 +89,8 @@ BEGIN_MESSAGE_MAP(CQvGridTable, CQvGridCtrl)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
   ON_MESSAGE(WM_USER + 100, OnRefreshRequest)
   ON_REGISTERED_MESSAGE(g_commDataMessage, OnCommDataMessage)
 END_MESSAGE_MAP()
@@ -852,7 +857,80 @@ void CQvGridTable::ClearNonFixedCells() {
 
 BOOL CQvGridTable::IsColumnSortable(int row, int col) { return CQvGridCtrl::IsColumnSortable(row, col); }
 
-void CQvGridTable::OnLButtonDblClk(UINT flags, CPoint point) { CQvGridCtrl::OnLButtonDblClk(flags, point); }
+static UINT g_parentMessage = ::RegisterWindowMessage("TEV_PARENT_MSG");
+
+void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
+  UINT key = keyArg;
+  // The containers of the page layer see the key first and may take it or change it.
+  if (CWnd* parent = GetParent()) {
+    const char* name = parent->GetRuntimeClass()->m_lpszClassName;
+    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
+        strcmp(name, "CTevBaseDialog") == 0) {
+      int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
+      if (parent->SendMessage(g_parentMessage, (WPARAM)this, (LPARAM)record)) return;
+      key = (UINT)record[2];
+    }
+  }
+  CQvGridCtrl::OnKeyDown(key, repeat, flags);
+  switch (key) {
+    case VK_RETURN:
+    case VK_F5:
+      SendMessage(WM_LBUTTONDBLCLK, key, 0);
+      break;
+    case VK_SUBTRACT:
+    case 189:
+      if (m_nPagingMode == -1)
+        SetPagingMode(3);
+      else
+        SetPagingMode(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+int CQvGridTable::GetAllStocks(CPtrArray& stocks) {
+  if (IsServerSorted()) {
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+      if (CStockInfo* stock = GetRowStock(r)) stocks.Add(stock);
+  } else {
+    for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
+      if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
+  }
+  return (int)stocks.GetSize();
+}
+
+void CQvGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
+  const bool key = flags == VK_RETURN || flags == VK_F5;
+  if (!key) {
+    if (!CanOpenOnDblClk(flags, point.x, point.y)) {
+      CQvGridCtrl::OnLButtonDblClk(flags, point);
+      return;
+    }
+    const CQvCellId cell = GetCellFromPt(point, TRUE);
+    if (cell.row >= 0 && cell.row < m_nFixedRows) return;
+  }
+  CStockInfo* stock = GetFocusStock();
+  if (stock == nullptr) {
+    if (!key) CQvGridCtrl::OnLButtonDblClk(flags, point);
+    return;
+  }
+  const CString options = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
+  if (ReadProfileIntDefault("选项", "是否优先打开技术分析图", 0, options) != 0) {
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 30012, 0);
+    return;
+  }
+  if (s_openStock) {
+    CPtrArray stocks;
+    GetAllStocks(stocks);
+    s_openStock(this, stock, stocks, key ? (int)flags : 0);
+  }
+}
+
+CString CQvGridTable::ExportText(LPCSTR fileName) {
+  const CString path = GetSpecialPath(SF_SAVEGRIDINFO) + fileName;
+  return SaveGridTextAs(path) ? path : CString();
+}
 
 // ---- set-up ----
 

@@ -145,6 +145,15 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   // The stocks the scope holds: the host's provider or, without one, the market's stock list.
   static void SetScopeProvider(ReportScopeProvider provider) { s_scopeProvider = provider; }
   static void SetRequestSender(ReportRequestSender sender) { s_requestSender = sender; }
+  static void SetOpenStockHandler(ReportOpenStockHandler handler) { s_openStock = handler; }
+
+  // ---- user actions ----
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The stocks of the list (the rows on screen when the server sorts).
+  int GetAllStocks(CPtrArray& stocks);
+  virtual BOOL CanOpenOnDblClk(UINT, int, int) { return TRUE; }
+  // Writes the table as comma-separated text into the export folder; the path written, or empty.
+  CString ExportText(LPCSTR fileName);
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);
@@ -176,4 +185,5 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
 
   static ReportScopeProvider s_scopeProvider;
   static ReportRequestSender s_requestSender;
+  static ReportOpenStockHandler s_openStock;
 };

@@ -32,6 +32,11 @@ typedef int (*ReportScopeProvider)(const ReportScope& scope, CPtrArray* stocks, 
 typedef void (*ReportRequestSender)(CWnd* table, BYTE serial, CPtrArray* packets, CShortArray* lengths,
                                     CPtrArray* stocks, int mode);
 
+class IReportTable;
+// The page layer's opening of a stock's page (double click, Enter, F5 in a table): the stock, the
+// table's stocks to step through and the key (13, 116, or 0 for the mouse). TRUE when it opened.
+typedef BOOL (*ReportOpenStockHandler)(IReportTable* table, CStockInfo* stock, const CPtrArray& stocks, int key);
+
 class IReportTable {
  public:
   virtual ~IReportTable() = default;

@@ -149,6 +149,35 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
 }
 
+CStockInfo* g_opened = nullptr;
+int g_openKey = -1;
+int g_openCount = 0;
+BOOL RecordOpen(IReportTable*, CStockInfo* stock, const CPtrArray& stocks, int key) {
+  g_opened = stock;
+  g_openKey = key;
+  g_openCount = (int)stocks.GetSize();
+  return TRUE;
+}
+
+TEST_F(QuoteReportTest, EnterOpensTheFocusStockAndMinusTogglesPaging) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  CQvGridTable::SetOpenStockHandler(RecordOpen);
+  report->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  report->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  CQvGridTable::SetOpenStockHandler(nullptr);
+  ASSERT_NE(g_opened, nullptr);
+  EXPECT_EQ(g_opened, report->GetRowStock(2));
+  EXPECT_EQ(g_openKey, VK_RETURN);
+  EXPECT_EQ(g_openCount, 40);
+  report->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_EQ(report->GetPagingMode(), 3);
+  report->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_EQ(report->GetPagingMode(), -1);
+}
+
 TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
   Open(0x1101);
   sent.packets.clear();
