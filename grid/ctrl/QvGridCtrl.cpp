@@ -869,56 +869,28 @@ CQvCellId CQvGridCtrl::GetCellFromPt(CPoint point, BOOL allowFixed) {
     group = std::min<int>(point.x / grid.Width(), m_nGroups - 1);
     point.x -= group * grid.Width();
   }
-  if (point.x < 0) {
-    cell.col = -1;
-  } else if (point.x < fixedWidth) {
-    cell.col = -1;
-    if (allowFixed) {
-      int x = 0;
-      for (int c = 0; c < m_nFixedCols; ++c) {
-        x += GetColumnWidth(c);
-        if (point.x < x) {
-          cell.col = c;
-          break;
-        }
-      }
+  // The index whose span, counted from `pos0` at index `first`, holds `at`; `none` past the end.
+  auto spanAt = [](int at, int pos0, int first, int end, int none, auto sizeOf) {
+    for (int i = first, edge = pos0; i < end; ++i) {
+      edge += sizeOf(i);
+      if (at < edge) return i;
     }
-  } else {
-    int x = fixedWidth;
+    return none;
+  };
+  auto width = [this](int c) { return GetColumnWidth(c); };
+  auto height = [this](int r) { return GetRowHeight(r); };
+  if (point.x < 0)
     cell.col = -1;
-    for (int c = top.col; c < m_nCols; ++c) {
-      x += GetColumnWidth(c);
-      if (point.x < x) {
-        cell.col = c;
-        break;
-      }
-    }
-  }
-  if (point.y < 0) {
+  else if (point.x < fixedWidth)
+    cell.col = allowFixed ? spanAt(point.x, 0, 0, m_nFixedCols, -1, width) : -1;
+  else
+    cell.col = spanAt(point.x, fixedWidth, top.col, m_nCols, -1, width);
+  if (point.y < 0)
     cell.row = -1;
-  } else if (point.y < fixedHeight) {
-    cell.row = -1;
-    if (allowFixed) {
-      int y = 0;
-      for (int r = 0; r < m_nFixedRows; ++r) {
-        y += GetRowHeight(r);
-        if (point.y < y) {
-          cell.row = r;
-          break;
-        }
-      }
-    }
-  } else {
-    int y = fixedHeight;
-    cell.row = m_nRows;
-    for (int r = top.row; r < m_nRows; ++r) {
-      y += GetRowHeight(r);
-      if (point.y < y) {
-        cell.row = r;
-        break;
-      }
-    }
-  }
+  else if (point.y < fixedHeight)
+    cell.row = allowFixed ? spanAt(point.y, 0, 0, m_nFixedRows, -1, height) : -1;
+  else
+    cell.row = spanAt(point.y, fixedHeight, top.row, m_nRows, m_nRows, height);
   if (group > 0) {
     if (cell.row >= 1 && cell.row < m_nRows)
       cell = CQvCellId(cell.row + group * m_nRowsPerGroup, 1);
