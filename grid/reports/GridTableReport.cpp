@@ -136,6 +136,13 @@ void CGridTableReport::SetupColumns(LPCSTR nameArg) {
   }
   if (m_columns.GetSize() == 0)
     for (int id : kDefaultColumns) AddColumnById(id);
+  // The mark, button and code columns keep their narrow widths whatever the catalogue says.
+  for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) {
+    auto* column = static_cast<CQvGridColumn*>(m_columns[i]);
+    if (column->GetId() == COLID_FLAG) column->SetWidthChars(1);
+    if (column->GetId() == COLID_BUTTONS) column->SetWidthChars(6);
+    if (column->GetId() == COLID_CODE) column->SetWidthChars(9);
+  }
   // The code and name columns stay in place while the quotes scroll.
   m_nFixedCols = std::min<int>(3, m_nCols);
   if (rank != -1) {
