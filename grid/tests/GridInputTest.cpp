@@ -7,7 +7,7 @@ using gridtest::GridFixture;
 
 namespace {
 
-struct InputTest : GridFixture {
+struct GridInputTest : GridFixture {
   void SetUp() override {
     // 30 rows of 20 pixels under a 20-pixel header in a 200-pixel window: 9 rows on screen.
     Make(400, 200, {10058, 10047, 10049}, 30, 1);
@@ -27,7 +27,7 @@ struct InputTest : GridFixture {
   }
 };
 
-TEST_F(InputTest, ArrowKeysMoveTheFocusRowWithinTheDataRows) {
+TEST_F(GridInputTest, ArrowKeysMoveTheFocusRowWithinTheDataRows) {
   Key(VK_UP);
   EXPECT_EQ(FocusRow(), 1);  // the first data row is the top
   Key(VK_DOWN);
@@ -38,14 +38,14 @@ TEST_F(InputTest, ArrowKeysMoveTheFocusRowWithinTheDataRows) {
   EXPECT_FALSE(*grid->GetCellStateRef(2, 2) & GVIS_HIGHLIGHT);
 }
 
-TEST_F(InputTest, GoingDownPastTheScreenScrollsByWholeRows) {
+TEST_F(GridInputTest, GoingDownPastTheScreenScrollsByWholeRows) {
   for (int i = 0; i < 9; ++i) Key(VK_DOWN);
   EXPECT_EQ(FocusRow(), 10);
   EXPECT_EQ(TopRow(), 2);
   EXPECT_TRUE(grid->IsCellVisible(10, 1));
 }
 
-TEST_F(InputTest, PagingMovesTheFocusWithTheViewAndWrapsAtTheEnds) {
+TEST_F(GridInputTest, PagingMovesTheFocusWithTheViewAndWrapsAtTheEnds) {
   Key(VK_NEXT);
   EXPECT_GT(TopRow(), 1);
   EXPECT_EQ(FocusRow(), 1 + (TopRow() - 1));
@@ -58,14 +58,14 @@ TEST_F(InputTest, PagingMovesTheFocusWithTheViewAndWrapsAtTheEnds) {
   EXPECT_EQ(FocusRow(), 30);
 }
 
-TEST_F(InputTest, AClickSelectsTheWholeRowInListMode) {
+TEST_F(GridInputTest, AClickSelectsTheWholeRowInListMode) {
   Click(150, 20 * 4 + 5);  // row 4
   EXPECT_EQ(FocusRow(), 4);
   for (int c = 0; c < 3; ++c) EXPECT_TRUE(*grid->GetCellStateRef(4, c) & GVIS_SELECTED) << c;
   EXPECT_FALSE(*grid->GetCellStateRef(1, 1) & GVIS_SELECTED);
 }
 
-TEST_F(InputTest, TheWheelPostsArrowKeysOrPages) {
+TEST_F(GridInputTest, TheWheelPostsArrowKeysOrPages) {
   grid->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-240), 0);
   platform::desktop::Pump();
   EXPECT_EQ(FocusRow(), 3);
@@ -82,7 +82,7 @@ TEST_F(InputTest, TheWheelPostsArrowKeysOrPages) {
   EXPECT_EQ(FocusRow(), 3);  // one row again after a setting change
 }
 
-TEST_F(InputTest, AHeaderClickSortsAndEscTakesTheSortOffBeforeGoingBack) {
+TEST_F(GridInputTest, AHeaderClickSortsAndEscTakesTheSortOffBeforeGoingBack) {
   for (int r = 4; r <= 30; ++r) grid->SetItemTextEx(r, 2, "9.00", 0, FALSE);
   Column(2, {"3.00", "1.00", "2.00"});
   Click(150, 5);  // header of column 2
@@ -93,7 +93,7 @@ TEST_F(InputTest, AHeaderClickSortsAndEscTakesTheSortOffBeforeGoingBack) {
   EXPECT_FALSE(grid->ClearSortColumn(FALSE));
 }
 
-TEST_F(InputTest, ADragOnAHeaderDividerResizesTheColumn) {
+TEST_F(GridInputTest, ADragOnAHeaderDividerResizesTheColumn) {
   grid->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(121, 5));  // just right of column 2's left edge
   EXPECT_EQ(grid->GetMouseMode(), 8);
   grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(121, 5));
