@@ -33,6 +33,7 @@ TEST_F(ScrollBarTest, PositionsAreKeptWithinTheRangeAndPage) {
       {0, 99, 10, -5, 0, 10},
       {0, 99, 0, 99, 99, 0},     // no page: the position reaches the maximum
       {10, 20, 50, 15, 10, 11},  // a page larger than the range is cut to it
+      {0, 0x7FFFFFFF, 100, 7, 7, 100},  // the whole 32-bit range, as the quote report sets it
   };
   for (const Case& c : cases) {
     SCROLLINFO si{sizeof si, SIF_ALL, c.min, c.max, c.page, c.pos, 0};

@@ -136,7 +136,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO si, BOOL redraw) {
       s->min = si->nMin;
       s->max = std::max(si->nMin, si->nMax);
     }
-    if (si->fMask & SIF_PAGE) s->page = std::min<UINT>(si->nPage, (UINT)(s->max - s->min + 1));
+    if (si->fMask & SIF_PAGE) s->page = (UINT)std::min<long long>(si->nPage, (long long)s->max - s->min + 1);
     if (si->fMask & SIF_POS) s->pos = si->nPos;
     s->pos = std::clamp(s->pos, s->min, MaxPos(*s));
     pos = s->pos;

@@ -1,0 +1,506 @@
+#pragma once
+// The owner-drawn grid window every report, ranking and detail list is built on: rows of cell
+// objects, fixed header rows and fixed columns, scrolling, a focus cell used as a row cursor,
+// selections, sorting, clipboard, keys, text export and a paged layout with column groups.
+// Subclasses change behaviour through the virtual hooks, not through message handlers.
+#include <string>
+
+#include "mfc/Afx.h"
+
+class CChartDC;
+class CQvGridColumn;
+class CQvColumnDef;
+class CStockInfo;
+
+// The grid's title: the display name of a report.
+class CReportTitle {
+ public:
+  virtual ~CReportTitle() = default;
+  virtual void SetDisplayName(LPCSTR text) { m_displayName.Format("%s", text ? text : ""); }
+  virtual CString GetDisplayName() const { return m_displayName; }
+
+ protected:
+  CString m_displayName;
+};
+
+struct CQvCellId {
+  int row = -1;
+  int col = -1;
+  CQvCellId() = default;
+  CQvCellId(int r, int c) : row(r), col(c) {}
+  bool operator==(const CQvCellId& other) const { return row == other.row && col == other.col; }
+  bool operator!=(const CQvCellId& other) const { return !(*this == other); }
+};
+
+struct CQvCellRange {
+  int minRow = -1, minCol = -1, maxRow = -1, maxCol = -1;
+  CQvCellRange() = default;
+  CQvCellRange(int r0, int c0, int r1, int c1) : minRow(r0), minCol(c0), maxRow(r1), maxCol(c1) {}
+};
+
+// Cell state bits.
+enum : int {
+  GVIS_SELECTED = 0x2,
+  GVIS_FRAMED = 0x4,
+  GVIS_READONLY = 0x8,
+  GVIS_HIGHLIGHT = 0x20,
+  GVIS_MARKED = 0x40,
+};
+
+// Item mask bits.
+enum : int {
+  GVIF_TEXT = 0x1,
+  GVIF_DATA = 0x4,
+  GVIF_STATE = 0x8,
+  GVIF_BKCLR = 0x10,
+  GVIF_FGCLR = 0x20,
+  GVIF_FORMAT = 0x40,
+};
+
+// Style word bits.
+enum : DWORD {
+  GS_NO_TOP_LINE = 0x1,
+  GS_HLINES = 0x2,
+  GS_VLINES = 0x4,
+  GS_BOTH_LINES = 0x8,
+  GS_EDITABLE = 0x10,
+  GS_MODIFIED = 0x20,
+  GS_DRAGDROP = 0x40,
+  GS_LIST_MODE = 0x80,
+  GS_LIVE = 0x100,
+  GS_SELECTION = 0x200,
+  GS_SORT = 0x400,
+  GS_WANT_TAB = 0x800,
+  GS_FIXED_PLAIN = 0x4000,
+  GS_FIXED_RAISED = 0x8000,
+  GS_ROW_RESIZE = 0x10000,
+  GS_COL_RESIZE = 0x20000,
+  GS_NOTIFY = 0x40000,
+  GS_EXPAND_COLUMNS = 0x80000,
+  GS_LARGE_FONT = 0x100000,
+  GS_DEFAULT = 0x27FC1,
+};
+
+// Colour word meaning "the grid's own colour".
+constexpr COLORREF GRID_DEFAULT_COLOR = 0xFF000000;
+
+class CQvGridCell : public CObject {
+ public:
+  int m_state = 0;
+  CString m_text;
+  CString m_text2;
+  INT_PTR m_data = 0;  // a 32-bit word on the wire; pointers (stocks, column records) here
+};
+
+class CQvGridRow : public CObArray {
+ public:
+  CQvGridRow() = default;
+  explicit CQvGridRow(int columns);
+  ~CQvGridRow() override;
+  CQvGridCell* Cell(int col) const { return static_cast<CQvGridCell*>(GetAt(col)); }
+};
+
+struct CQvGridItem {
+  int row = 0;
+  int col = 0;
+  int* mask = nullptr;  // null: 0x75
+  int state = 0;
+  int* format = nullptr;  // DrawText flags; null: 0x26
+  CString text;
+  int unused = 0;
+  COLORREF* backColor = nullptr;
+  COLORREF* textColor = nullptr;
+  INT_PTR data = 0;
+
+  int Mask() const { return mask ? *mask : 0x75; }
+  int Format() const { return format ? *format : 0x26; }
+};
+
+// One page of the paged layout: list indexes of its first and last entries.
+struct GridPage {
+  short first;
+  short last;
+};
+
+// The record a cell writer hands over for a just-changed value: the box fill, text and font.
+struct GridHighlightStyle {
+  COLORREF fill;
+  COLORREF text;
+  CFont* font;
+};
+
+// Cell kinds of the painters (low word) with a clip limit (high word).
+enum : int { CELL_PLAIN = 0, CELL_LAST_ROW = 1, CELL_GROUP_EDGE = 2, CELL_DRAG = 3, CELL_CUT = 5 };
+
+class CQvGridCtrl : public CWnd, public CReportTitle {
+  DECLARE_DYNCREATE(CQvGridCtrl)
+
+ public:
+  CQvGridCtrl(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
+  ~CQvGridCtrl() override;
+
+  // The window of class "TEVGridCtrl"; the control id used, 0 on failure.
+  UINT Create(const RECT& rect, CWnd* parent, UINT id, DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  static BOOL RegisterWindowClass();
+
+  // ---- counts and structure ----
+  int GetRowCount() const { return m_nRows; }
+  int GetColumnCount() const { return m_nCols; }
+  int GetFixedRowCount() const { return m_nFixedRows; }
+  int GetFixedColumnCount() const { return m_nFixedCols; }
+  BOOL SetRowCount(int n);
+  BOOL SetColumnCount(int n);
+  BOOL SetFixedRowCount(int n);
+  BOOL SetFixedColumnCount(int n);
+  int InsertRow(LPCSTR text, int before = -1);
+  int InsertColumn(int columnId, int before = -1, BOOL resetScroll = TRUE);
+  BOOL DeleteRow(int row);
+  BOOL DeleteColumn(int col, BOOL reset = TRUE);
+  int CopyColumn(int source, int before, BOOL reset);
+  virtual BOOL MoveColumn(int from, int to);
+  BOOL DeleteNonFixedRows();
+  void DeleteAllItems(BOOL reset = TRUE);
+
+  // ---- cells and items ----
+  CQvGridCell* GetCell(int row, int col) const;
+  BOOL IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
+  BOOL IsValid(const CQvCellId& cell) const { return IsValid(cell.row, cell.col); }
+  BOOL IsValidRange(const CQvCellRange& range) const;
+  virtual CString GetItemText(int row, int col);
+  virtual CString GetItemSecondText(int row, int col);
+  virtual INT_PTR GetItemData(int row, int col);
+  virtual BOOL SetItemText(int row, int col, LPCSTR text) { return SetItemTextEx(row, col, text, 4, FALSE); }
+  BOOL SetItemTextEx(int row, int col, LPCSTR text, int flags, BOOL second);
+  BOOL SetItemData(int row, int col, INT_PTR data);
+  BOOL SetItemState(int row, int col, int state);
+  BOOL GetItem(CQvGridItem* item);
+  BOOL GetItemWithColumn(CQvGridItem* item, CQvGridColumn* column, int* format);
+  BOOL SetCellFromItem(const CQvGridItem* item);
+  BOOL SetCellAt(int row, int col, const CQvGridItem* item);
+  virtual void EmptyCell(CQvGridCell* cell, int row, int col);
+  int* GetCellStateRef(int row, int col);
+  int* GetColumnCellFormat(int row, int col);
+  BOOL SetColumnCellFormat(int row, int col, int format);
+  virtual CQvGridCell* CreateCell(int row, int col);
+  virtual CQvGridCell* CreateCellFromItem(int row, int col, const CQvGridItem* item);
+  virtual void ClearNonFixedCells();
+
+  // ---- sizes ----
+  int GetRowHeight(int row) const;
+  int GetColumnWidth(int col) const;
+  BOOL SetRowHeight(int row, int height);
+  BOOL SetRowHeights(int height, int first, int end);
+  BOOL SetColumnWidth(int col, int width);
+  void ApplyCatalogueWidths();
+  int GetHeaderAreaHeight();
+  int GetFixedRowHeight() const;
+  int GetFixedColumnWidth() const;
+  int GetVirtualHeight() const;
+  int GetVirtualWidth() const;
+  virtual int GetHeaderRowHeight(int) { return m_nHeaderHeight; }
+  virtual int GetDefaultRowHeight(int) { return m_nDefRowHeight; }
+  virtual int GetDefaultColumnWidth(int) { return m_nDefColWidth; }
+  int ColumnWidthForId(int columnId);
+  BOOL AutoSizeColumn(int col, BOOL reset);
+  BOOL AutoSizeRowHeight(int row, BOOL reset);
+  void FitColumnsToText(BOOL reset);
+  int GetColumnTextWidth(int col, int first, int end, CDC* dc, BOOL reset);
+  int AutoSizeRow(int row, CDC* dc);
+  BOOL RedrawRowCells(int row);
+  void ExpandColumnsToWidth();
+
+  // ---- geometry ----
+  void GetGridRect(CRect& rect) const;
+  CQvCellId GetTopLeftNonFixedCell();
+  int GetTopDataIndex() { return GetTopLeftNonFixedCell().row - 1; }
+  int GetVisibleRowCount();
+  virtual void GetVisibleNonFixedRange(CQvCellRange& range, CRect* rect = nullptr);
+  BOOL GetCellOrigin(int row, int col, CPoint& point);
+  BOOL GetCellRect(int row, int col, CRect& rect);
+  BOOL IsCellVisible(int row, int col);
+  CQvCellId GetCellFromPt(CPoint point, BOOL allowFixed = TRUE);
+  virtual BOOL UpdateDataRect();
+  void InvalidateGrid(BOOL erase = FALSE);
+  void InvalidateGridRect(const RECT& rect, BOOL erase = FALSE);
+  void RedrawCell(int row, int col);
+
+  // ---- style ----
+  DWORD GetStyleWord() const { return m_dwStyle; }
+  void AddStyleFlags(DWORD bits, BOOL redraw);
+  void RemoveStyleFlags(DWORD bits) { m_dwStyle &= ~bits; }
+  virtual DWORD ResetStyleBits(BOOL apply);
+  virtual int GetDefaultStyleBits();
+  virtual int GetStyleId() { return 0; }
+  COLORREF GetBackgroundColour();
+  BOOL HasHostWindow() const;
+  // The application-wide large-font setting (0x100000 when on); non-zero stores a new value.
+  static DWORD IsLargeFontOn(DWORD newValue = 0);
+  void ToggleLargeFont();
+
+  // ---- scrolling, mouse, selection, focus ----
+  int GetScrollPos32(int bar, BOOL tracking = FALSE);
+  BOOL SetScrollPos32(int bar, int pos, BOOL redraw = TRUE);
+  // The vertical bar as it stands, also in the paged layout (where it counts pages).
+  int GetScrollPos32Raw(BOOL tracking);
+  void SetScrollPosRaw(int pos);
+  virtual void ResetScrollBars();
+  virtual BOOL IsVScrollWanted() { return TRUE; }
+  virtual BOOL IsHScrollWanted() { return TRUE; }
+  void ScrollCellsBy(int targetRow, int targetCol, int stepsLeft, int stepsRight);
+  void ScrollToRow(int row, int distance);
+  CQvCellId SetFocusCell(int row, int col);
+  CQvCellId GetFocusCell() const { return m_focus; }
+  void SelectCells(int minRow, int minCol, int maxRow, int maxCol, BOOL forceRedraw);
+  void OnSelecting(const CQvCellId& cell);
+  void SelectAllCells();
+  CQvCellRange GetSelectedCellRange();
+  void SetSelectedRange(const CQvCellRange& r, BOOL force) { SelectCells(r.minRow, r.minCol, r.maxRow, r.maxCol, force); }
+  void ClearSelectionAndFocus();
+  int GetMouseMode() const { return m_nMouseMode; }
+  void SetWheelStep(int step) { m_nWheelStep = step; }
+  virtual BOOL TrackDrag(UINT flags, int x, int y);
+  virtual void OnCellButtonClick(UINT flags, int x, int y);
+  virtual BOOL CanStartDrag(int, int) { return TRUE; }
+  virtual void OnEditCell(int, int, UINT) {}
+  virtual BOOL LinkHostWindow() { return FALSE; }
+  virtual CWnd* GetHostWindow();
+  virtual CWnd* GetHostView() { return GetHostWindow(); }
+  virtual void ActivateInHost(CWnd* view);
+  virtual void OnScrolled(int, int) {}
+
+  // ---- sorting and clipboard ----
+  int GetSortColumn() const { return m_nSortColumn; }
+  BOOL GetSortAscending() const { return m_bSortAscending; }
+  void SetSortColumn(int col) { m_nSortColumn = (short)col; }
+  void SetSortAscending(BOOL on) { m_bSortAscending = on ? 1 : 0; }
+  virtual void OnFixedRowClick(const CQvCellId& cell, int direction);
+  virtual BOOL OnHeaderClickHook(const CQvCellId&) { return FALSE; }
+  BOOL SortTextColumn(int col, int direction, BOOL keepFocus);
+  virtual BOOL SortTextItems(int col, int direction, int lo, int hi);
+  virtual int CompareItemText(LPCSTR a, LPCSTR b);
+  int FindRowOfCell(const CQvGridCell* cell, int col) const;
+  virtual BOOL ClearSortColumn(BOOL redraw = TRUE);
+  virtual void OnSortColumnChanged() {}
+  virtual BOOL IsColumnSortable(int row, int col);
+  virtual BOOL IsServerSorted();
+  // Sorts the stock list (CStockInfo*, fixed-row placeholders first) by values the terminal
+  // computes; the value records, or null.
+  struct SortValue {
+    CStockInfo* stock;
+    double value;
+  };
+  const SortValue* SortByLocalValues(CPtrArray* stocks, int columnId, int direction);
+  double GetCachedValue(int index, const CStockInfo* stock) const;
+  int GetLocalSortColumnId() const { return m_sortCache.columnId; }
+  void FreeLocalSortOrder();
+  // The clipboard bytes of the focus stock (its 8-byte code record); FALSE without one.
+  virtual BOOL CreateClipboardData(std::string& bytes);
+  virtual void OnEditCopy();
+  virtual void OnEditCut();
+  virtual void OnEditPaste();
+  virtual void OnEditSelectAll();
+  virtual BOOL PasteIntoCell(int row, int col, LPCSTR text, int length);
+  virtual void ClearSelectedCells();
+  BOOL IsCellEditable(int row, int col);
+
+  // ---- drawing ----
+  virtual void OnDraw(CDC* dc);
+  virtual void DrawGroup(CChartDC* dc, int dx, int group);
+  virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
+  virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }
+  virtual BOOL SkipCellText(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item, CQvGridColumn* column);
+  virtual BOOL DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item, CQvGridColumn* column);
+  virtual BOOL DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                        CQvColumnDef* def, CFont* font, CFont* numberFont);
+  virtual BOOL DrawDataCell(CDC* dc, int row, int col, CRect rect, float, float, BOOL erase, int kind,
+                            CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
+                            const GridHighlightStyle* highlight);
+  virtual BOOL DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                                CQvColumnDef* def, CFont* font, CFont* numberFont,
+                                const GridHighlightStyle* highlight, CQvGridItem* item);
+  virtual CFont* GetGridFont(int kind);
+  virtual CFont* GetCellFont(int row, int col);
+  virtual CFont* GetCustomFont() { return nullptr; }
+  virtual CSize GetTextExtent(int row, int col, LPCSTR text, CDC* dc);
+  virtual CSize GetCharExtent(int row, int col, int count, CDC* dc);
+  virtual CSize GetCellExtent(int row, int col, CDC* dc);
+  virtual void RedrawRows(CDC* dc, int first, int last, BOOL select, UINT flags);
+  BOOL RepaintCell(int row, int col, CDC* dc, const GridHighlightStyle* highlight);
+  void RedrawVisibleCells();
+  virtual void SetCellMarked(int row, int col, BOOL on);
+  virtual BOOL SaveAsBitmap(LPCSTR path);
+
+  // ---- keyboard ----
+  virtual BOOL CanSwitchColumnSet() { return TRUE; }
+  virtual CString GetCurrentColumnSetName() { return CString(); }
+  virtual BOOL ApplyColumnSet(LPCSTR) { return FALSE; }
+  virtual CStockInfo* GetFocusStock() { return nullptr; }
+  virtual CStockInfo* GetListStock(int) { return nullptr; }
+  virtual CQvGridColumn* GetColumnRecord(int col);
+  virtual CQvGridColumn* FindColumnRecordById(int, int* index) {
+    if (index) *index = -1;
+    return nullptr;
+  }
+  virtual BOOL IsColumnPresent(int) { return FALSE; }
+  virtual int FindColumnById(int) { return -1; }
+  virtual void OnColumnInserted(int, int) {}
+  virtual void OnColumnCopied(int, int) {}
+  virtual BOOL OnColumnDeleted(int) { return FALSE; }
+  virtual void OnColumnsMoved() {}
+  virtual BOOL MoveRow(int, int) { return FALSE; }
+  virtual void FillRange(const GridPage*) {}
+  // Sent "返回" after Esc when nothing was sorted.
+  virtual void OnBackCommand();
+  virtual CString GetTitleText() { return "报价表"; }
+  virtual CString GetHeaderRightText() { return CString(); }
+
+  // ---- column groups and paged layout ----
+  void SetPagedLayout(BOOL on) { m_bPaged = on ? 1 : 0; }
+  BOOL IsPagedLayout() const { return m_bPaged != 0; }
+  void SetColumnGroups(int count);
+  int GetColumnGroupCount() const { return m_nGroups; }
+  BOOL SetRowCountGrouped(int listLength, int focusListRow, int flags);
+  BOOL AppendToPages(int count);
+  void GoToRowPage(int listRow, BOOL find);
+  GridPage* GetCurrentPage() const;
+  int GetFocusListRow() const;
+  virtual void OnPageKey(UINT key);
+  void AfterLayoutChange(BOOL refresh);
+  int GetPageCount() const { return m_nPageCount; }
+  int GetCurrentPageIndex() const { return m_nCurPage; }
+  int GetRowsPerGroup() const { return m_nRowsPerGroup; }
+  int GetListLength() const { return m_nListLength; }
+  const GridPage* GetPage(int index) const {
+    return index >= 0 && index < m_nPageCount ? static_cast<GridPage*>(m_pages[index]) : nullptr;
+  }
+  void SetPendingFocusRow(int row) { m_nPendingFocusRow = row; }
+  const CRect& GetDataRect() const { return m_dataRect; }
+
+  // ---- text ----
+  virtual int SaveGridText(LPCSTR path, int kind, int unused = 0);
+  BOOL SaveGridTextAs(LPCSTR path);
+  virtual void SaveStyleOption(LPCSTR text);
+
+  // Message handlers, reached also by the keyboard and the tests.
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual void OnLButtonDown(UINT flags, CPoint point);
+  virtual void OnLButtonUp(UINT flags, CPoint point);
+  virtual void OnMouseMove(UINT flags, CPoint point);
+  virtual void OnLButtonDblClk(UINT flags, CPoint point);
+  virtual void OnRButtonDown(UINT flags, CPoint point);
+  virtual void OnRButtonUp(UINT flags, CPoint point);
+  virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  virtual void OnChar(UINT ch, UINT repeat, UINT flags);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  void OnTimer(UINT_PTR id);
+  void OnSize(UINT type, int cx, int cy);
+
+  // The own-sector code set the painter colours codes by.
+  static void ReloadOwnBlockCodes();
+  static BOOL IsOwnBlockCode(LPCSTR text);
+  static void SetOwnBlockCodes(const CStringArray& codes);
+
+  // Process-wide id counter of Create.
+  static UINT& ControlIdCounter();
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnDestroy();
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  void OnSettingChange(UINT flags, LPCSTR section);
+  BOOL OnSetCursor(CWnd* wnd, UINT hit, UINT message);
+  void OnCaptureChanged(CWnd* wnd);
+  UINT OnGetDlgCode();
+  void PostNcDestroy() override;
+  void PreSubclassWindow() override {}
+
+  void UnmarkFocusRow();
+  void MarkRow(int row);
+  void FreePages();
+  void ResizePages(int count);
+  void DeletePendingRows();
+  void ApplyPagedScrollBars();
+  void StepPagesDown();
+  void StepPagesUp();
+  int VisibleLastRow();
+  void CutLastColumn(CRect& rect, int& kind, int group, int groupWidth, BOOL lastGroup);
+  int ComputeDefaultStyleBits();
+  void DrawInvertedLine(int x0, int y0, int x1, int y1);
+  static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
+
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  // Fields in declared order.
+  DWORD m_dwStyle;
+  int m_nRows = 0;
+  int m_nFixedRows = 0;
+  int m_nCols = 0;
+  int m_nFixedCols = 0;
+  CDWordArray m_rowHeights;
+  CDWordArray m_colWidths;
+  int m_nHeaderHeight = 27;
+  int m_nDefColWidth = 49;
+  int m_nDefRowHeight = 20;
+  int m_nVScrollMax = 0;
+  int m_nHScrollMax = 0;
+  CPtrArray m_rows;  // CQvGridRow*
+  struct PendingRows {
+    int first = 0, end = 0;
+    CPtrArray rows;
+  } m_pending;
+  int m_nMouseMode = 0;
+  CPoint m_downPoint{0, 0};
+  CPoint m_lastPoint{0, 0};
+  CQvCellId m_clickDown;
+  CQvCellId m_selStart;
+  CQvCellId m_focus;
+  UINT_PTR m_nAutoScrollTimer = 0;
+  int m_nAutoScrollInterval = 25;
+  UINT_PTR m_nDeleteTimer = 0;
+  int m_nResizeRange = 3;
+  int m_nWheelStep = 1;
+  CMap<DWORD, DWORD, CQvCellId, const CQvCellId&> m_selected;
+  CMap<DWORD, DWORD, CQvCellId, const CQvCellId&> m_prevSelected;
+  BYTE m_bSortAscending = 0;
+  short m_nSortColumn = -1;
+  short m_nContextColumn = -1;
+  int m_nSortColumnFlags = 0;
+  CWnd* m_pHostWnd = nullptr;
+  short m_nGroups = 1;
+  int m_bPaged = 0;
+  CPtrArray m_pages;  // GridPage*
+  int m_nRowsPerGroup = 0;
+  int m_nPageCount = 0;
+  int m_nCurPage = 0;
+  int m_nPendingFocusRow = -1;
+  CRect m_dataRect{0, 0, 0, 0};
+  int m_nListLength = 0;
+  struct SortCache {
+    int columnId = -1;
+    CPtrArray* list = nullptr;
+    SortValue* values = nullptr;
+    int count = 0;
+    CQvGridCtrl* owner = nullptr;
+    int skipped = 0;
+    int lastDirection = -1;
+  } m_sortCache;
+  BYTE m_bAutoDelete = 1;
+  UINT_PTR m_nPageTimer = 0;
+  CMap<WORD, WORD, CString, LPCSTR> m_headerCaptions;
+
+  static DWORD s_dwLargeFont;
+  static BOOL s_bLargeFontRead;
+};
+
+// Keys of the selection maps: row in the low 16 bits, column in the high 16 bits.
+inline DWORD GridCellKey(int row, int col) { return (DWORD)(row & 0xFFFF) | ((DWORD)(col & 0xFFFF) << 16); }
+
+// Draws a text that may hold "<sub>" and "</sub>" markup.
+void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format);
+// The text without the two tags.
+CString StripSubTags(LPCSTR text);
+// Draws a number text of a catalogue column in the rise, fall or unchanged colour.
+void DrawSignedValueText(CDC* dc, LPCSTR text, int columnId, CRect rect, UINT format);

@@ -1,0 +1,784 @@
+// The grid's painting: the buffered paint path, column groups, the fixed-cell and data-cell
+// painters, fonts, measuring, row repaints and the picture export.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "chartbase/ChartDC.h"
+#include "chartbase/DrawingUtilities.h"
+#include "chartbase/PublicData.h"
+#include "formula/ColorSetting.h"
+#include "foundation/GdiTable.h"
+#include "grid/ctrl/GridLook.h"
+#include "grid/ctrl/QvGridCtrl.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "uikit/MemoryPaintDC.h"
+
+namespace {
+
+constexpr int kMargin = 1;
+
+bool IsPrinting(CDC* dc) { return dc != nullptr && dc->IsPrinting(); }
+
+// A pen made from a colour item: solid with the item's style and width, or dotted.
+CPen* MakePen(LPCSTR item, bool dotted) {
+  ColorSetting* setting = GridColorItem(item);
+  const COLORREF color = setting ? setting->GetColor() : RGB(0, 0, 128);
+  const int width = setting ? std::max(setting->penWidth, 1) : 1;
+  const int style = dotted ? PS_DOT : (setting && setting->penStyle > 0 ? setting->penStyle : PS_SOLID);
+  return new CPen(style, dotted ? 1 : width, color);
+}
+
+void Line(CDC* dc, int x0, int y0, int x1, int y1) {
+  dc->MoveTo(x0, y0);
+  dc->LineTo(x1, y1);
+}
+
+// Fill rectangles of the painters by separator mode: plain, selected fill, selected highlight.
+CRect FixedPlainRect(DWORD mode, const CRect& c) {
+  switch (mode) {
+    case 0x2: return CRect(c.left, c.top, c.right + 2, c.bottom);
+    case 0x4:
+    case 0x8: return CRect(c.left, c.top, c.right, c.bottom + 1);
+    default: return CRect(c.left, c.top, c.right + 1, c.bottom + 1);
+  }
+}
+void FixedSelectedRects(DWORD mode, const CRect& c, CRect& fill, CRect& high) {
+  switch (mode) {
+    case 0x1: fill.SetRect(c.left, c.top, c.right + 2, c.bottom + 1), high.SetRect(c.left, c.top + 1, c.right + 1, c.bottom - 1); break;
+    case 0x2: fill.SetRect(c.left, c.top, c.right + 1, c.bottom), high.SetRect(c.left, c.top + 1, c.right + 1, c.bottom - 1); break;
+    case 0x4: fill.SetRect(c.left, c.top, c.right - 1, c.bottom + 1), high.SetRect(c.left, c.top, c.right - 1, c.bottom); break;
+    case 0x8: fill.SetRect(c.left, c.top, c.right, c.bottom + 1), high.SetRect(c.left, c.top, c.right, c.bottom); break;
+    default: fill.SetRect(c.left, c.top - 1, c.right + 1, c.bottom + 2), high.SetRect(c.left, c.top, c.right, c.bottom);
+  }
+}
+CRect DataPlainRect(DWORD mode, const CRect& c) {
+  switch (mode) {
+    case 0x1: return CRect(c.left, c.top, c.right + 1, c.bottom + 1);
+    case 0x2: return CRect(c.left, c.top, c.right + 1, c.bottom);
+    case 0x4: return CRect(c.left, c.top, c.right, c.bottom + 1);
+    case 0x8: return CRect(c.left, c.top, c.right, c.bottom);
+    default: return CRect(c.left, c.top - 1, c.right, c.bottom + 2);
+  }
+}
+void DataHighlightRects(DWORD mode, const CRect& c, CRect& fill, CRect& high) {
+  switch (mode) {
+    case 0x1: fill.SetRect(c.left - 1, c.top, c.right + 1, c.bottom + 1), high.SetRect(c.left - 1, c.top + 1, c.right + 1, c.bottom - 1); break;
+    case 0x2: fill.SetRect(c.left - 1, c.top, c.right + 1, c.bottom), high.SetRect(c.left - 1, c.top + 1, c.right + 1, c.bottom - 1); break;
+    case 0x4: fill.SetRect(c.left, c.top, c.right, c.bottom + 1), high.SetRect(c.left, c.top, c.right - 1, c.bottom); break;
+    case 0x8: fill.SetRect(c.left, c.top, c.right, c.bottom), high.SetRect(c.left, c.top, c.right - 1, c.bottom); break;
+    default: fill.SetRect(c.left, c.top - 1, c.right, c.bottom + 2), high.SetRect(c.left, c.top, c.right, c.bottom);
+  }
+}
+
+DWORD SeparatorMode(DWORD style) {
+  if (style & 0x1) return 0x1;
+  if (style & 0x2) return 0x2;
+  if (style & 0x4) return 0x4;
+  if (style & 0x8) return 0x8;
+  return 0;
+}
+
+void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
+  CChartDC chart(dc);
+  DrawMarkGlyph(&chart, x, y, 0, 0, color, MarkGlyphStyle(shape, up ? 1 : 0));
+}
+
+}  // namespace
+
+CString StripSubTags(LPCSTR text) {
+  CString plain(text ? text : "");
+  plain.Replace("<sub>", "");
+  plain.Replace("</sub>", "");
+  return plain;
+}
+
+void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format) {
+  const CString plain = StripSubTags(text);
+  CFont* current = dc->GetCurrentFont();
+  LOGFONT logFont{};
+  if (current == nullptr || current->m_hObject == nullptr || !current->GetLogFont(&logFont)) {
+    dc->DrawText(plain, rect, format);
+    return;
+  }
+  logFont.lfHeight = logFont.lfHeight * 2 / 3;
+  CFont sub;
+  sub.CreateFontIndirect(&logFont);
+  const CSize extent = dc->GetTextExtent(plain);
+  int top = rect.top;
+  if (format & DT_BOTTOM)
+    top = rect.bottom - extent.cy;
+  else if (format & DT_VCENTER)
+    top = rect.top + (rect.bottom - extent.cy - rect.top) / 2;
+  rect.top = std::max<int>(top, rect.top);
+  int left = rect.left;
+  if (format & DT_RIGHT)
+    left = rect.right - extent.cx;
+  else if (format & DT_CENTER)
+    left = rect.left + (rect.Width() - extent.cx) / 2;
+  rect.left = std::max<int>(left, rect.left);
+  format &= ~(UINT)(DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+  CString rest(text ? text : "");
+  for (;;) {
+    const int open = rest.Find("<sub>");
+    if (open <= 0) {
+      dc->DrawText(rest, rect, format);
+      return;
+    }
+    const CString before = rest.Left(open);
+    dc->DrawText(before, rect, format);
+    rect.left += dc->GetTextExtent(before).cx;
+    if (rect.left > rect.right) return;
+    const int close = rest.Find("</sub>", open + 5);
+    if (close < 0) {
+      rest = rest.Mid(open + 5);
+      continue;
+    }
+    const CString inner = rest.Mid(open + 5, close - open - 5);
+    CFont* old = dc->SelectObject(&sub);
+    CRect lower(rect);
+    lower.top += rect.Height() / 3;
+    dc->DrawText(inner, lower, format);
+    dc->SelectObject(old);
+    rect.left += dc->GetTextExtent(inner).cx;
+    if (rect.left > rect.right) return;
+    rest = rest.Mid(close + 6);
+  }
+}
+
+void DrawSignedValueText(CDC* dc, LPCSTR textArg, int columnId, CRect rect, UINT format) {
+  if (!IsColumnInCatalogue(columnId)) return;
+  CQvGridColumn column(columnId);
+  CString text = textArg && *textArg ? CString(textArg) : GetInvalidValueText();
+  COLORREF color = text[0] == '+' ? GridColor("上涨") : text[0] == '-' ? GridColor("下跌") : GridColor("平盘");
+  if (column.HasOwnColorItem()) color = *column.GetTextColorRef();
+  if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
+  dc->SetTextColor(color);
+  dc->DrawText(text, rect, format | DT_SINGLELINE | DT_VCENTER);
+}
+
+// ---- paint path ----
+
+void CQvGridCtrl::OnPaint() {
+  CPaintDC paint(this);
+  OnDraw(&paint);
+}
+
+void CQvGridCtrl::OnDraw(CDC* target) {
+  CMemoryPaintDC dc(target);
+  dc.SetBkMode(TRANSPARENT);
+  CRect client;
+  GetClientRect(client);
+  dc.FillSolidRect(client, GridColor("背景"));
+  CRect grid;
+  GetGridRect(grid);
+  CChartDC chart(&dc);
+  CRect clip;
+  dc.GetClipBox(clip);
+  CRect meet;
+  if (!meet.IntersectRect(clip, client)) return;
+  for (int g = 0; g < m_nGroups; ++g) DrawGroup(&chart, g * grid.Width(), g);
+}
+
+void CQvGridCtrl::CutLastColumn(CRect& rect, int& kind, int group, int groupWidth, BOOL lastGroup) {
+  if (m_nGroups < 2) {
+    // A column the window cuts shows no half numbers; scrolling brings it in whole.
+    if (rect.right >= groupWidth && rect.left > GetFixedColumnWidth()) kind = CELL_CUT;
+    return;
+  }
+  if (rect.right > (group + 1) * groupWidth) {
+    rect.right = (group + 1) * groupWidth - 5;
+    kind = CELL_CUT;
+  } else {
+    rect.right -= 5;
+  }
+  if (lastGroup) rect.right += 4;
+}
+
+void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
+  std::unique_ptr<CPen> hSolid(MakePen("报表横线", false)), hDot(MakePen("报表横线", true));
+  std::unique_ptr<CPen> vSolid(MakePen("报表竖线", false)), vDot(MakePen("报表竖线", true));
+  CRect grid;
+  GetGridRect(grid);
+  const int groupWidth = grid.Width();
+  const int extendedBottom = grid.bottom + ::GetSystemMetrics(SM_CYHSCROLL);
+  CPen* oldPen = dc->SelectObject(hSolid.get());
+  CQvCellRange visible;
+  GetVisibleNonFixedRange(visible);
+  int shift = g * visible.maxRow;
+  if (m_bPaged) shift += std::max(visible.minRow - m_nFixedRows, 0);
+  if (g > 0) shift = g * (visible.maxRow - visible.minRow + 1);
+  const int minRow = visible.minRow + shift;
+  const int maxRow = std::min(visible.maxRow + shift, m_nRows - 1);
+  const bool hLines = (m_dwStyle & (GS_HLINES | GS_BOTH_LINES)) != 0;
+  const bool vLines = (m_dwStyle & (GS_VLINES | GS_BOTH_LINES)) != 0;
+  const int fixedWidth = GetFixedColumnWidth();
+  const int headerHeight = GetFixedRowHeight();
+  CPublicData* settings = GetPublicData();
+
+  // Header rows.
+  CFont* headerFont = GetGridFont(0);
+  int y = 0;
+  for (int r = 0; r < m_nFixedRows; ++r) {
+    const int height = GetRowHeight(r);
+    if (IsHeaderRowDrawnWhole()) {
+      if (DrawHeaderRow(dc, CRect(grid.left + 1, y, grid.right - 1, y + height), headerFont)) {
+        TEXTMETRIC tm{};
+        CFont* old = dc->SelectObject(headerFont);
+        dc->GetTextMetrics(&tm);
+        dc->SelectObject(old);
+        SetRowHeight(r, tm.tmHeight + 5);
+      }
+      y += GetRowHeight(r);
+      continue;
+    }
+    int x = dx;
+    for (int c = 0; c < m_nFixedCols; ++c) {
+      const int w = GetColumnWidth(c);
+      CQvGridColumn* column = GetColumnRecord(c);
+      DrawCell(dc, r, c, CRect(x, y, x + w - 1, y + height - 1), FALSE,
+               maxRow < m_nFixedRows ? CELL_LAST_ROW : CELL_PLAIN, column, column ? column->GetDefinition() : nullptr,
+               headerFont, nullptr);
+      x += w;
+    }
+    x = fixedWidth + dx;
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
+      const int w = GetColumnWidth(c);
+      CQvGridColumn* column = GetColumnRecord(c);
+      int kind = CELL_PLAIN;
+      if (c == visible.maxCol && (m_nGroups >= 2 || (x + w - 1 >= groupWidth && x > fixedWidth))) kind = CELL_GROUP_EDGE;
+      kind |= ((g + 1) * groupWidth) << 16;
+      DrawCell(dc, r, c, CRect(x, y, x + w - 1, y + height - 1), TRUE, kind, column,
+               column ? column->GetDefinition() : nullptr, headerFont, nullptr);
+      x += w;
+    }
+    y += height;
+  }
+
+  // Data rows.
+  CFont* fixedFont = GetGridFont(1);
+  CFont* dataFont = GetGridFont(2);
+  CFont* numberFont = settings ? settings->GetSubstituteFont((HFONT)dataFont->GetSafeHandle()) : nullptr;
+  int visibleRight = fixedWidth + dx;
+  for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) visibleRight += GetColumnWidth(c);
+  visibleRight = std::min<int>(visibleRight, dx + groupWidth);
+  y = headerHeight;
+  int lastBottom = headerHeight;
+  for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
+    const int height = GetRowHeight(r);
+    const bool lastRow = r == maxRow;
+    int x = dx;
+    for (int c = 0; c < m_nFixedCols; ++c) {
+      const int w = GetColumnWidth(c);
+      CQvGridColumn* column = GetColumnRecord(c);
+      CFont* font = fixedFont;
+      if (column && column->GetId() == COLID_CODE && !(m_dwStyle & GS_LARGE_FONT)) font = GridFont("报价代码字体");
+      DrawCell(dc, r, c, CRect(x, y, x + w - 1, y + height - 1), FALSE, lastRow ? CELL_LAST_ROW : CELL_PLAIN, column,
+               column ? column->GetDefinition() : nullptr, font, nullptr);
+      x += w;
+    }
+    if (hLines && r == minRow && IsHeaderRowDrawnWhole()) {
+      dc->SelectObject(hSolid.get());
+      Line(dc, fixedWidth + dx, y, visibleRight, y);
+      dc->SelectObject(hDot.get());
+      Line(dc, visibleRight, y, grid.right + dx, y);
+    }
+    x = fixedWidth + dx;
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
+      const int w = GetColumnWidth(c);
+      CQvGridColumn* column = GetColumnRecord(c);
+      CRect rect(x, y, x + w - 1, y + height - 1);
+      int kind = lastRow ? CELL_LAST_ROW : CELL_PLAIN;
+      if (c == visible.maxCol) CutLastColumn(rect, kind, g, groupWidth, g == m_nGroups - 1);
+      DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
+                   numberFont, nullptr);
+      if (vLines) {
+        dc->SelectObject(vSolid.get());
+        Line(dc, x + w - 1, headerHeight, x + w - 1, y + height);
+      }
+      x += w;
+    }
+    if (hLines) {
+      dc->SelectObject(hSolid.get());
+      Line(dc, fixedWidth + dx, y + height - 1, visibleRight, y + height - 1);
+      dc->SelectObject(hDot.get());
+      Line(dc, visibleRight, y + height - 1, grid.right + dx, y + height - 1);
+    }
+    y += height;
+    lastBottom = y;
+  }
+  if (vLines) {
+    dc->SelectObject(grid.bottom - lastBottom >= 20 ? vDot.get() : vSolid.get());
+    int x = fixedWidth + dx;
+    for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
+      x += GetColumnWidth(c);
+      Line(dc, x - 1, lastBottom, x - 1, grid.bottom);
+    }
+  }
+  if (m_nFixedCols >= 1) {
+    dc->SelectObject(hSolid.get());
+    if (!(m_dwStyle & GS_NO_TOP_LINE)) Line(dc, grid.left, grid.top, grid.right, grid.top);
+    if (dx > 0) Line(dc, grid.left + dx - 2, grid.top + headerHeight, grid.left + dx - 2, extendedBottom + 3);
+    if (!(m_dwStyle & GS_VLINES))
+      Line(dc, grid.left + dx, grid.top + headerHeight - 1, grid.right + dx, grid.top + headerHeight - 1);
+  }
+  dc->SelectObject(oldPen);
+}
+
+// ---- fixed-cell painter ----
+
+BOOL CQvGridCtrl::SkipCellText(CDC*, int row, int, const CRect&, CQvGridItem* item, CQvGridColumn* column) {
+  if (column == nullptr) return FALSE;
+  const int id = column->GetId();
+  if (id != COLID_FLAG && id != COLID_BUTTONS) return FALSE;
+  return row < m_nFixedRows || item->text.IsEmpty();
+}
+
+BOOL CQvGridCtrl::DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rectArg, CQvGridItem*, CQvGridColumn* column) {
+  if (column == nullptr || row >= m_nFixedRows) return FALSE;
+  const int id = column->GetId();
+  if (id < 10128 || id > 10146 || !(column->GetFlags() & COLFLAG_TWO_LEVEL)) return FALSE;
+  CQvColumnDef* def = column->GetDefinition();
+  if (def == nullptr) return FALSE;
+  CRect rect(rectArg);
+  if (!def->m_groupCaption.IsEmpty()) {
+    CRect group(rect);
+    for (INT_PTR i = 0, c = col - 1; i < def->m_members.GetSize() && c >= 0; ++i, --c) group.left -= GetColumnWidth((int)c);
+    group.top += 2;
+    dc->DrawText(def->m_groupCaption, group, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  CString caption = def->m_caption;
+  const int amp = caption.Find('&');
+  if (amp >= 0) caption = caption.Left(amp);
+  rect.bottom -= 2;
+  dc->DrawText(caption, rect, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+  return TRUE;
+}
+
+BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, int kindWord, CQvGridColumn* column,
+                           CQvColumnDef* def, CFont* font, CFont*) {
+  if (dc == nullptr || (row < m_nFixedRows && IsHeaderRowDrawnWhole()) || !(m_dwStyle & GS_LIVE)) return FALSE;
+  const int kind = kindWord & 0xFFFF;
+  const int clipLimit = (kindWord >> 16) & 0xFFFF;
+  CQvGridItem item;
+  int mask = 0x79;
+  item.mask = &mask;
+  item.row = row;
+  item.col = col;
+  if (column == nullptr && def == nullptr) {
+    if (!GetItem(&item)) return FALSE;
+    column = GetColumnRecord(col);
+  } else if (!GetItemWithColumn(&item, column, nullptr)) {
+    return FALSE;
+  }
+  const bool printing = IsPrinting(dc);
+  const int flags = column ? column->GetFlags() : 0x100;
+  CString text = StripSubTags(item.text);
+  if (text.IsEmpty()) text = " ";
+  const bool header = row < m_nFixedRows;
+  COLORREF color;
+  if (header)
+    color = GridColor("报表表头文本");
+  else if (col < m_nFixedCols)
+    color = IsOwnBlockCode(text) ? GridColor("报表表头文本") : GridColor("报表固定文本");
+  else
+    color = GridColor("报表动态文本");
+  bool down = false;
+  const char first = text[0];
+  if (first == '!') text = " ";
+  if (first == '+') color = GridColor("上涨");
+  if (first == '-') color = GridColor("下跌"), down = true;
+  if ((flags & COLFLAG_OWN_COLOR) && item.textColor && *item.textColor != GRID_DEFAULT_COLOR) color = *item.textColor;
+  const bool sortHeader = (m_dwStyle & GS_SORT) && header && col == m_nSortColumn;
+  LPCSTR sortItem = m_bSortAscending ? "报表升序加亮" : "报表降序加亮";
+  if (sortHeader) {
+    ColorSetting* setting = GridColorItem(sortItem);
+    color = setting ? setting->GetInvertedColor() : RGB(255, 255, 255);
+  }
+  if (printing) color = RGB(0, 0, 0);
+  const DWORD mode = SeparatorMode(m_dwStyle);
+  if (item.backColor && *item.backColor != GRID_DEFAULT_COLOR && *item.backColor != GridColor("背景")) erase = TRUE;
+  if ((item.state & GVIS_SELECTED) && !header && !printing) {
+    CRect fill, high;
+    FixedSelectedRects(mode, rect, fill, high);
+    dc->FillSolidRect(fill, GridColor("背景"));
+    dc->FillSolidRect(high, GridColor("加亮背景颜色"));
+    color = GridColor("加亮前景颜色");
+  } else if (erase && !printing) {
+    dc->FillSolidRect(FixedPlainRect(mode, rect), kind == CELL_DRAG ? RGB(255, 0, 0) : GridColor("背景"));
+  }
+  dc->SetTextColor(color);
+  CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, col));
+  if ((m_dwStyle & GS_FIXED_RAISED) && !(row == m_focus.row && row >= m_nFixedRows)) {
+    CPen light(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT)), dark(PS_SOLID, 1, ::GetSysColor(COLOR_3DDKSHADOW));
+    CPen* old = dc->SelectObject(&light);
+    Line(dc, rect.right, rect.top, rect.left, rect.top);
+    dc->LineTo(rect.left, rect.bottom);
+    dc->SelectObject(&dark);
+    Line(dc, rect.right, rect.top, rect.right, rect.bottom);
+    dc->LineTo(rect.left, rect.bottom);
+    dc->SelectObject(old);
+  }
+  if (!(m_dwStyle & (GS_FIXED_PLAIN | GS_FIXED_RAISED | GS_NO_TOP_LINE)) && kind != CELL_DRAG) {
+    CRect grid;
+    GetGridRect(grid);
+    if (m_dwStyle & (GS_HLINES | GS_BOTH_LINES)) {
+      std::unique_ptr<CPen> pen(MakePen("报表横线", false));
+      CPen* old = dc->SelectObject(pen.get());
+      Line(dc, rect.right, rect.bottom, rect.left - 1, rect.bottom);
+      dc->SelectObject(old);
+    }
+    if (m_dwStyle & (GS_VLINES | GS_BOTH_LINES)) {
+      if (rect.left != 0) ++rect.left;
+      std::unique_ptr<CPen> pen(MakePen("报表竖线", false)), dot(MakePen("报表竖线", true));
+      CPen* old = dc->SelectObject(pen.get());
+      Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
+      Line(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
+      if (kind == CELL_LAST_ROW) {
+        dc->SelectObject(grid.bottom - rect.bottom >= 20 ? dot.get() : pen.get());
+        Line(dc, rect.left, rect.bottom + 1, rect.left, grid.bottom);
+        Line(dc, rect.right, rect.bottom + 1, rect.right, grid.bottom);
+      }
+      dc->SelectObject(old);
+    }
+  } else if (rect.left != 0) {
+    ++rect.left;
+  }
+  dc->SetBkMode(TRANSPARENT);
+  CRect textRect(rect);
+  textRect.DeflateRect(kMargin, 0);
+  const CString invalid = GetInvalidValueText();
+  if ((flags & COLFLAG_ARROWS) && text != invalid && text != " " && !header) {
+    const int width = column && column->GetId() == COLID_BUTTONS ? dc->GetTextExtent("B").cx : dc->GetTextExtent(text).cx;
+    DrawGlyph(dc, rect.right - width, rect.top + (rect.Height() - 10) / 2, color, 0, !down);
+  }
+  if (sortHeader) {
+    if (kind != CELL_DRAG) dc->FillSolidRect(CRect(rect.left, rect.top, rect.right + 1, rect.bottom), GridColor(sortItem));
+    const int textWidth = dc->GetTextExtent(text).cx;
+    if (textWidth + 20 < rect.Width() && rect.Width() > 18) {
+      const int yGlyph = rect.top + (rect.Height() - 10) / 2;
+      textRect.right -= 12;
+      const int format = item.Format();
+      int x;
+      if (format & DT_CENTER)
+        x = rect.left + textWidth + (textRect.right - rect.left - textWidth) / 2;
+      else if (format & DT_RIGHT)
+        x = textRect.right;
+      else
+        x = rect.left + textWidth;
+      DrawGlyph(dc, x, yGlyph, color, 3, m_bSortAscending != 0);
+    }
+  }
+  if (((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) ||
+      ((flags & COLFLAG_ARROWS) && text.GetLength() < 2))
+    if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
+  if (header) {
+    if (DrawHeaderCaption(dc, row, col, rect, &item, column)) {
+      dc->SelectObject(oldFont);
+      return TRUE;
+    }
+    CRect calc(textRect);
+    dc->DrawText(text, calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    textRect.top += std::max<int>((textRect.Height() - calc.Height()) / 2, 0);
+  }
+  if (!SkipCellText(dc, row, col, rect, &item, column) && !(kind == CELL_GROUP_EDGE && rect.right >= clipLimit)) {
+    if (item.text.Find("<sub>") >= 0)
+      DrawTextWithSub(dc, item.text, textRect, item.Format() | DT_NOPREFIX);
+    else
+      dc->DrawText(text, textRect, item.Format() | DT_NOPREFIX);
+  }
+  dc->SelectObject(oldFont);
+  return TRUE;
+}
+
+// ---- data-cell painter ----
+
+BOOL CQvGridCtrl::DrawDataCell(CDC* dc, int row, int col, CRect rect, float, float, BOOL erase, int kind,
+                               CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
+                               const GridHighlightStyle* highlight) {
+  if (dc == nullptr || !(m_dwStyle & GS_LIVE)) return FALSE;
+  CQvGridItem item;
+  int mask = 0x7B;
+  item.mask = &mask;
+  item.row = row;
+  item.col = col;
+  if (!GetItem(&item)) return FALSE;
+  return DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont, highlight, &item);
+}
+
+BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kindWord,
+                                   CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
+                                   const GridHighlightStyle* highlight, CQvGridItem* item) {
+  const int kind = kindWord & 0xFFFF;
+  const int flags = column ? column->GetFlags() : 0x100;
+  const bool printing = IsPrinting(dc);
+  CString text = StripSubTags(item->text);
+  if (text.IsEmpty()) text = " ";
+  const char first = text[0];
+  // A '!' marks a cell that shows nothing, as in the fixed columns.
+  if (first == '!') text = " ";
+  bool down = false;
+  COLORREF color;
+  if (highlight) {
+    color = highlight->text;
+  } else {
+    color = first == '+' ? GridColor("上涨") : first == '-' ? GridColor("下跌") : GridColor("平盘");
+    if (item->textColor && *item->textColor != GRID_DEFAULT_COLOR)
+      color = *item->textColor;
+    else if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1)))
+      color = *column->GetTextColorRef();
+  }
+  if (first == '-') down = true;
+  if (printing && color == RGB(255, 255, 255)) color = RGB(0, 0, 0);
+  if (!printing && GridColor("背景") != 0) erase = TRUE;
+  dc->SetBkMode(TRANSPARENT);
+  const DWORD mode = SeparatorMode(m_dwStyle);
+  if ((item->state & GVIS_HIGHLIGHT) && !printing) {
+    CRect fill, high;
+    DataHighlightRects(mode, rect, fill, high);
+    dc->FillSolidRect(fill, GridColor("背景"));
+    dc->FillSolidRect(high, GridColor("加亮背景颜色"));
+  } else if (highlight) {
+    dc->FillSolidRect(rect, GridColor("背景"));
+  } else if (erase) {
+    dc->FillSolidRect(DataPlainRect(mode, rect), GridColor("背景"));
+  }
+  dc->SetTextColor(color);
+  if ((item->state & GVIS_FRAMED) && !printing) {
+    CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    dc->Rectangle(rect);
+    if (oldPen) dc->SelectObject(oldPen);
+    if (oldBrush) dc->SelectObject(oldBrush);
+  }
+  CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
+  CFont* oldFont = dc->SelectObject(chosen);
+  CRect textRect(rect);
+  textRect.DeflateRect(kMargin, 0);
+  const CString invalid = GetInvalidValueText();
+  const bool number = (flags & COLFLAG_DECIMAL) && text != invalid;
+  if (number && numberFont == nullptr)
+    if (CPublicData* settings = GetPublicData()) numberFont = settings->GetSubstituteFont((HFONT)chosen->GetSafeHandle());
+  const bool glyph = (flags & COLFLAG_ARROWS) && text != invalid && text != " " && !text.IsEmpty();
+  const int format = item->Format();
+  if (glyph && !(format & (DT_RIGHT | DT_CENTER))) textRect.left += 10;
+  if (((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) || (flags & COLFLAG_ARROWS))
+    if (text[0] == '-' || text[0] == '+' || text[0] == ' ') text = text.Mid(1);
+  if (kind == CELL_CUT) {
+    dc->SelectObject(oldFont);
+    return TRUE;
+  }
+  const int textWidth = dc->GetTextExtent(text).cx;
+  if (highlight || (item->state & GVIS_MARKED)) {
+    CRect box(rect);
+    if (format & DT_RIGHT)
+      box.SetRect(textRect.right - textWidth - 4, rect.top, textRect.right + 2, rect.bottom);
+    else if (!(format & DT_CENTER))
+      box.SetRect(textRect.left - 2, rect.top, textRect.left + textWidth, rect.bottom);
+    if (item->state & GVIS_MARKED) {
+      if (item->state & GVIS_HIGHLIGHT) --box.right;
+      CBrush white(RGB(255, 255, 255));
+      dc->FrameRect(box, &white);
+    } else {
+      dc->FillSolidRect(box, highlight->fill);
+    }
+  }
+  int left = textRect.left;
+  if (number) {
+    if (item->text.Find("<sub>") >= 0) {
+      DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
+    } else if (CPublicData* settings = GetPublicData()) {
+      left = settings->DrawAlignedText(dc, text, text.GetLength(), textRect, format | DT_NOPREFIX, numberFont, FALSE);
+    } else {
+      dc->DrawText(text, textRect, format | DT_NOPREFIX);
+    }
+  } else if (item->text.Find("<sub>") >= 0) {
+    DrawTextWithSub(dc, item->text, textRect, format | DT_NOPREFIX);
+  } else {
+    dc->DrawText(text, textRect, format | DT_NOPREFIX);
+  }
+  if (glyph) {
+    int x = left;
+    if (format & DT_CENTER)
+      x = textRect.left + (textRect.Width() - textWidth) / 2;
+    else if (format & DT_RIGHT)
+      x = textRect.right - textWidth;
+    DrawGlyph(dc, x - 10, rect.top + (rect.Height() - 10) / 2, color, 0, !down);
+  }
+  dc->SelectObject(oldFont);
+  return TRUE;
+}
+
+// ---- fonts and measuring ----
+
+CFont* CQvGridCtrl::GetGridFont(int kind) {
+  if (CFont* custom = GetCustomFont()) return custom;
+  if (m_dwStyle & GS_LARGE_FONT) return GridFont("表格大字报价字体");
+  return GridFont(kind == 0 ? "报表字段文本" : kind == 1 ? "报表固定文本" : "报表动态文本");
+}
+
+CFont* CQvGridCtrl::GetCellFont(int row, int col) {
+  if (CFont* custom = GetCustomFont()) return custom;
+  if (m_dwStyle & GS_LARGE_FONT) return GridFont("表格大字报价字体");
+  if (row < m_nFixedRows) return GridFont("报表字段文本");
+  if (col >= m_nFixedCols) return GridFont("报表动态文本");
+  CQvGridColumn* column = GetColumnRecord(col);
+  return GridFont(column && column->GetId() == COLID_CODE ? "报价代码字体" : "报表固定文本");
+}
+
+namespace {
+
+class CellMeasure {
+ public:
+  CellMeasure(CWnd* wnd, CDC* given) : m_given(given) {
+    if (given == nullptr) {
+      m_wnd = ::IsWindow(wnd->m_hWnd) ? wnd->m_hWnd : nullptr;
+      m_hdc = ::GetDC(m_wnd);
+      if (m_hdc) m_own.Attach(m_hdc);
+    }
+  }
+  ~CellMeasure() {
+    if (m_hdc) {
+      m_own.Detach();
+      ::ReleaseDC(m_wnd, m_hdc);
+    }
+  }
+  CDC* dc() { return m_given ? m_given : m_hdc ? &m_own : nullptr; }
+
+ private:
+  CDC* m_given;
+  HWND m_wnd = nullptr;
+  HDC m_hdc = nullptr;
+  CDC m_own;
+};
+
+}  // namespace
+
+CSize CQvGridCtrl::GetTextExtent(int row, int col, LPCSTR text, CDC* given) {
+  if (text == nullptr || *text == 0) return CSize(0, 0);
+  CellMeasure measure(this, given);
+  CDC* dc = measure.dc();
+  if (dc == nullptr) return CSize(0, 0);
+  CFont* old = dc->SelectObject(GetCellFont(row, col));
+  CSize size = dc->GetTextExtent(text);
+  dc->SelectObject(old);
+  return CSize(size.cx + 2 * kMargin, size.cy + 2 * kMargin);
+}
+
+CSize CQvGridCtrl::GetCharExtent(int row, int col, int count, CDC* given) {
+  CellMeasure measure(this, given);
+  CDC* dc = measure.dc();
+  if (dc == nullptr) return CSize(0, 0);
+  CFont* old = dc->SelectObject(GetCellFont(row, col));
+  CSize size = dc->GetTextExtent("A", 1);
+  dc->SelectObject(old);
+  return CSize(size.cx * (count + 1) + 4 * kMargin, size.cy + 2 * kMargin);
+}
+
+CSize CQvGridCtrl::GetCellExtent(int row, int col, CDC* given) {
+  CellMeasure measure(this, given);
+  CDC* dc = measure.dc();
+  if (dc == nullptr) return CSize(m_nDefColWidth, m_nDefRowHeight);
+  CFont* old = dc->SelectObject(GetCellFont(row, col));
+  CSize size = dc->GetTextExtent(GetItemText(row, col));
+  dc->SelectObject(old);
+  return CSize(size.cx + 4 * kMargin, size.cy + 2 * kMargin);
+}
+
+// ---- immediate repaints ----
+
+BOOL CQvGridCtrl::RepaintCell(int row, int col, CDC* given, const GridHighlightStyle* highlight) {
+  if (!::IsWindow(m_hWnd) || !IsCellVisible(row, col)) return FALSE;
+  CellMeasure measure(this, given);
+  CDC* dc = measure.dc();
+  CRect rect;
+  if (dc == nullptr || !GetCellRect(row, col, rect)) return FALSE;
+  CQvGridColumn* column = GetColumnRecord(col);
+  CQvColumnDef* def = column ? column->GetDefinition() : nullptr;
+  if (row < m_nFixedRows || col < m_nFixedCols)
+    return DrawCell(dc, row, col, rect, TRUE, CELL_PLAIN, column, def, nullptr, nullptr);
+  CQvCellRange visible;
+  GetVisibleNonFixedRange(visible);
+  int kind = CELL_PLAIN;
+  if (col == visible.maxCol) {
+    CRect grid;
+    GetGridRect(grid);
+    CutLastColumn(rect, kind, 0, grid.Width(), m_nGroups == 1);
+  }
+  return DrawDataCell(dc, row, col, rect, 0, 0, TRUE, kind, column, def, nullptr, nullptr, highlight);
+}
+
+void CQvGridCtrl::RedrawRows(CDC* dc, int first, int last, BOOL select, UINT flags) {
+  if (first < m_nFixedRows || last < m_nFixedRows) return;
+  for (int r = first; r <= last && r < m_nRows; ++r)
+    for (int c = 0; c < m_nCols; ++c) {
+      CQvGridCell* cell = GetCell(r, c);
+      if (cell == nullptr) continue;
+      const DWORD key = GridCellKey(r, c);
+      if (select) {
+        cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;
+        CQvCellId unused;
+        if (!m_selected.Lookup(key, unused)) m_selected.SetAt(key, CQvCellId(r, c));
+      } else if (flags & 8) {
+        cell->m_state &= ~GVIS_HIGHLIGHT;
+      } else {
+        m_selected.RemoveKey(key);
+        cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
+      }
+      if (dc && IsCellVisible(r, c)) RepaintCell(r, c, dc, nullptr);
+    }
+}
+
+void CQvGridCtrl::RedrawVisibleCells() {
+  if (!::IsWindow(m_hWnd)) return;
+  CClientDC dc(this);
+  for (int r = 0; r < m_nRows; ++r)
+    for (int c = 0; c < m_nCols; ++c)
+      if (IsCellVisible(r, c)) RepaintCell(r, c, &dc, nullptr);
+}
+
+void CQvGridCtrl::SetCellMarked(int row, int col, BOOL on) {
+  int* state = GetCellStateRef(row, col);
+  if (state == nullptr) return;
+  *state = on ? (*state | GVIS_MARKED) : (*state & ~GVIS_MARKED);
+  RedrawCell(row, col);
+}
+
+void CQvGridCtrl::ToggleLargeFont() {
+  m_dwStyle ^= GS_LARGE_FONT;
+  IsLargeFontOn(m_dwStyle);
+  CellMeasure measure(this, nullptr);
+  if (CDC* dc = measure.dc()) {
+    CFont* old = dc->SelectObject(GetGridFont(2));
+    const int height = dc->GetTextExtent("A", 1).cy + 4;
+    dc->SelectObject(old);
+    m_nDefRowHeight = height;
+    for (int r = m_nFixedRows; r < m_nRows; ++r) m_rowHeights[r] = height;
+  }
+  ApplyCatalogueWidths();
+  if (m_bPaged && UpdateDataRect()) {
+    SetRowCountGrouped(m_nListLength, GetFocusListRow(), 0);
+    OnScrolled(0, 0);
+  }
+  ResetScrollBars();
+  InvalidateGrid();
+}
+
+BOOL CQvGridCtrl::SaveAsBitmap(LPCSTR path) {
+  if (!::IsWindow(m_hWnd)) return FALSE;
+  CRect client;
+  GetClientRect(client);
+  CClientDC window(this);
+  CDC memory;
+  memory.CreateCompatibleDC(&window);
+  CBitmap bitmap;
+  if (!bitmap.CreateCompatibleBitmap(&window, client.Width(), client.Height())) return FALSE;
+  CBitmap* old = memory.SelectObject(&bitmap);
+  OnDraw(&memory);
+  memory.SelectObject(old);
+  HGLOBAL dib = DDBToDIB((HBITMAP)bitmap.GetSafeHandle(), BI_RGB, nullptr);
+  if (dib == nullptr) return FALSE;
+  WriteDIBFile(path, dib);
+  ::GlobalFree(dib);
+  return TRUE;
+}

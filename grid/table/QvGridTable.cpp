@@ -1,0 +1,978 @@
+// The report table: structure, rows, columns, cell writers, requests and answers.
+#include "grid/table/QvGridTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "chartbase/NumberText.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "grid/ctrl/GridLook.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "localdata/LocalDiskLink.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
+#include "market/StockFind.h"
+
+namespace {
+
+constexpr UINT kFillTimer = 4096;
+constexpr UINT kPagingTimer = 30030;
+constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kQuoteAnswer = 0x0201;
+constexpr WORD kSortedAnswer = 0x0203;
+
+UINT g_commDataMessage = ::RegisterWindowMessage("TEV Comm Data");
+
+WORD ReadWord(const BYTE* p) {
+  WORD v;
+  memcpy(&v, p, 2);
+  return v;
+}
+SHORT ReadShort(const BYTE* p) {
+  SHORT v;
+  memcpy(&v, p, 2);
+  return v;
+}
+int ReadInt(const BYTE* p) {
+  int v;
+  memcpy(&v, p, 4);
+  return v;
+}
+void WriteShort(BYTE* p, SHORT v) { memcpy(p, &v, 2); }
+void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
+
+}  // namespace
+
+int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
+  if (focusRow) *focusRow = -1;
+  CStockList* list = GetMarketList(MarketOfType(scope.code.wMarketType));
+  if (list == nullptr) list = GetMarketList(scope.code.wMarketType);
+  if (list == nullptr) return 0;
+  const WORD type = scope.code.wMarketType;
+  const bool whole = (type & 0xF) == 0;
+  int count = 0;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    CStockInfo* stock = list->GetStock(i);
+    if (stock == nullptr || stock->m_code.wMarketType == 0) continue;
+    if (!whole && stock->m_code.wMarketType != type) continue;
+    if (whole && MarketWithoutKind(stock->m_code.wMarketType) != MarketWithoutKind(type)) continue;
+    stocks->Add(stock);
+    ++count;
+  }
+  return count;
+}
+
+namespace {
+
+void DefaultSender(CWnd* table, BYTE serial, CPtrArray* packets, CShortArray* lengths, CPtrArray* stocks, int mode) {
+  SendRequestBatch(serial, packets, lengths, stocks, mode, table);
+  for (INT_PTR i = 0; i < packets->GetSize(); ++i) delete[] static_cast<BYTE*>(packets->GetAt(i));
+  packets->RemoveAll();
+  lengths->RemoveAll();
+}
+
+}  // namespace
+
+ReportScopeProvider CQvGridTable::s_scopeProvider = nullptr;
+ReportRequestSender CQvGridTable::s_requestSender = nullptr;
+ReportOpenStockHandler CQvGridTable::s_openStock = nullptr;
+
+IMPLEMENT_DYNCREATE(CQvGridTable, CQvGridCtrl)
+
+BEGIN_MESSAGE_MAP(CQvGridTable, CQvGridCtrl)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_USER + 100, OnRefreshRequest)
+  ON_REGISTERED_MESSAGE(g_commDataMessage, OnCommDataMessage)
+END_MESSAGE_MAP()
+
+IReportTable* CreateReportTable(LPCSTR className) {
+  RegisterReportGridClasses();
+  CRuntimeClass* type = CRuntimeClass::FromName(className);
+  if (type == nullptr || !type->IsDerivedFrom(RUNTIME_CLASS(CQvGridTable))) return nullptr;
+  return dynamic_cast<IReportTable*>(type->CreateObject());
+}
+
+CQvGridTable::CQvGridTable() { m_columnIndex.InitHashTable(17); }
+
+CQvGridTable::~CQvGridTable() {
+  ClearRowList();
+  m_bAutoDelete = 0;
+  DeleteAllItems(FALSE);
+  DeleteColumns(-1, -1);
+}
+
+BOOL CQvGridTable::CreateTable(CWnd* parent, const RECT& rect, UINT id) {
+  return Create(rect, parent, id, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL) != 0;
+}
+
+int CQvGridTable::OnCreate(LPCREATESTRUCT cs) {
+  if (CQvGridCtrl::OnCreate(cs) == -1) return -1;
+  return 0;
+}
+
+void CQvGridTable::OnDestroy() {
+  if (m_nFillTimer) KillTimer(m_nFillTimer);
+  m_nFillTimer = 0;
+  m_nPagingMode = -1;
+  CQvGridCtrl::OnDestroy();
+}
+
+void CQvGridTable::SetPagingMode(int mode) {
+  m_nPagingMode = mode;
+  if (!::IsWindow(m_hWnd)) return;
+  KillTimer(kPagingTimer);
+  if (mode == -1) return;
+  UINT interval = 1000;
+  if (mode != 0 && mode != 1)
+    if (CPublicData* settings = GetPublicData())
+      if (COptionItem* item = settings->GetOptionItem(26165)) {
+        const double seconds = atof(item->text);
+        interval = seconds > 0 && seconds < 86400 ? (UINT)(seconds * 1000) : 0;
+        if (interval == 0) {
+          item->text = "1";
+          interval = 1000;
+        }
+      }
+  SetTimer(kPagingTimer, interval, nullptr);
+}
+
+void CQvGridTable::OnTimer(UINT_PTR id) {
+  if (id >= 1 && id <= 99) {
+    KillTimer(id);
+    RedrawRowCells((int)id);
+    return;
+  }
+  if (id == kPagingTimer) {
+    if (!IsWindowVisible() || m_nPagingMode < 0 || m_nPagingMode > 3) {
+      m_nPagingMode = -1;
+      KillTimer(kPagingTimer);
+      return;
+    }
+    if (m_bPaged) {
+      if ((m_nPagingMode == 0 || m_nPagingMode == 2) && m_nCurPage <= 0) m_nCurPage = m_nPageCount;
+      if ((m_nPagingMode == 1 || m_nPagingMode == 3) && m_nCurPage >= m_nPageCount - 1) m_nCurPage = -1;
+    }
+    static UINT tick = 0;
+    OnVScroll((UINT)m_nPagingMode, ++tick, nullptr);
+    return;
+  }
+  if (id == kFillTimer) {
+    KillTimer(kFillTimer);
+    m_nFillTimer = 0;
+    if (m_nDeferredRows > 0) FillRows(m_nDeferredRows, FALSE);
+    m_nDeferredRows = 0;
+    return;
+  }
+  CQvGridCtrl::OnTimer(id);
+}
+
+LRESULT CQvGridTable::OnRefreshRequest(WPARAM wParam, LPARAM) {
+  if (wParam == 1)
+    OnScrolled(1, 0);
+  else
+    RequestNow(0, 30, 0, 0);
+  return 0;
+}
+
+// ---- rows ----
+
+void CQvGridTable::ClearRowList() { m_rowStocks.RemoveAll(); }
+
+void CQvGridTable::ClearRowsToFixed() {
+  ClearRowList();
+  for (int r = 0; r < m_nFixedRows; ++r) m_rowStocks.Add(nullptr);
+  m_nPendingFocusRow = -1;
+}
+
+void CQvGridTable::SetRowsFromList(const CPtrArray& stocks) {
+  ClearRowList();
+  for (int r = 0; r < std::max(m_nFixedRows, 1); ++r) m_rowStocks.Add(nullptr);
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
+    auto* stock = static_cast<CStockInfo*>(stocks[i]);
+    m_rowStocks.Add(stock);
+    if (stock && m_nPendingFocusRow == -1 && m_scope.code.wMarketType != 0 &&
+        stock->m_code.wMarketType == m_scope.code.wMarketType &&
+        memcmp(stock->m_code.szCode, m_scope.code.szCode, 6) == 0)
+      m_nPendingFocusRow = (int)m_rowStocks.GetSize() - 1;
+  }
+}
+
+CStockInfo* CQvGridTable::GetRowStock(int row) {
+  if (row <= 0 || row >= m_nRows) return nullptr;
+  int col = FindColumnById(COLID_NAME);
+  if (col < 0) col = FindColumnById(COLID_CODE);
+  if (col < 0) return nullptr;
+  CQvGridCell* cell = GetCell(row, col);
+  return cell ? reinterpret_cast<CStockInfo*>(cell->m_data) : nullptr;
+}
+
+CStockInfo* CQvGridTable::GetListStock(int index) {
+  return index >= 0 && index < m_rowStocks.GetSize() ? static_cast<CStockInfo*>(m_rowStocks[index]) : nullptr;
+}
+
+CStockInfo* CQvGridTable::GetFocusStock() {
+  if (IsValid(m_selStart) && m_selStart.row >= m_nFixedRows)
+    if (CStockInfo* stock = GetRowStock(m_selStart.row)) return stock;
+  return IsValid(m_focus) ? GetRowStock(m_focus.row) : nullptr;
+}
+
+BOOL CQvGridTable::RefreshRowList() {
+  if (const BOOL fixed = IsRowCountFixed()) return fixed;
+  ApplyRowList();
+  return FALSE;
+}
+
+BOOL CQvGridTable::FillRow(int row, CStockInfo* stock, int flags) {
+  if (stock == nullptr) stock = GetListStock(row);
+  if ((flags & 1) && stock != nullptr && GetRowStock(row) == stock) return FALSE;
+  for (int c = 0; c < m_nCols; ++c) {
+    CQvGridCell* cell = GetCell(row, c);
+    if (cell == nullptr) continue;
+    if (c >= m_nFixedCols) cell->m_text.Empty(), cell->m_text2.Empty();
+    CQvGridItem item;
+    item.row = row;
+    item.col = c;
+    FormatRowCells(row, c, &item, stock, -1, 1, 0);
+  }
+  return TRUE;
+}
+
+void CQvGridTable::FillVisibleRows() {
+  CQvCellRange visible;
+  GetVisibleNonFixedRange(visible);
+  for (int r = visible.minRow; r <= visible.maxRow; ++r) FillRow(r, nullptr, 1);
+}
+
+void CQvGridTable::FillRows(int count, BOOL fromStart) {
+  const int old = m_nRows;
+  if (m_nGroups > 1) count *= m_nGroups;
+  SetRowCount(count);
+  CQvCellRange visible;
+  GetVisibleNonFixedRange(visible);
+  int first = visible.minRow, last = visible.maxRow;
+  if (last < first) first = m_nFixedRows, last = m_nFixedRows + 24;
+  for (int r = fromStart ? 0 : old; r < count && r < m_rowStocks.GetSize(); ++r) {
+    CStockInfo* stock = GetListStock(r);
+    if (stock == nullptr) continue;
+    for (int c = 0; c < m_nFixedCols; ++c) {
+      CQvGridItem item;
+      item.row = r;
+      item.col = c;
+      FormatRowCells(r, c, &item, stock, -1, 1, 0);
+    }
+    if (r >= first && r <= last)
+      for (int c = m_nFixedCols; c < m_nCols; ++c)
+        if (CQvGridCell* cell = GetCell(r, c)) cell->m_text.Empty(), cell->m_state = 0;
+  }
+}
+
+void CQvGridTable::FillRange(const GridPage* page) {
+  if (page == nullptr) return;
+  SetRowCount(std::max(page->last - page->first + 1, 0) + m_nFixedRows);
+  if (!IsValid(m_selStart)) m_selStart = CQvCellId(m_nFixedRows, m_nFixedCols);
+  // The row cursor starts on the first row of a list.
+  if (!IsValid(m_focus) || m_focus.row < m_nFixedRows) m_focus = m_selStart;
+  const bool server = IsServerSorted() != FALSE;
+  const int slots = m_nGroups * std::max(m_nRowsPerGroup, 1);
+  int index = page->first;
+  for (int r = m_nFixedRows; r <= slots && r < m_nRows; ++r, ++index) {
+    CStockInfo* stock = server ? nullptr : GetListStock(index);
+    for (int c = 0; c < m_nCols; ++c) {
+      CQvGridItem item;
+      item.row = r;
+      item.col = c;
+      if (CQvGridCell* cell = GetCell(r, c)) {
+        cell->m_text.Empty();
+        cell->m_state = 0;
+        if (c < m_nFixedCols || stock == nullptr) cell->m_data = 0;
+      }
+      FormatRowCells(r, c, &item, stock, index, 0, 0);
+      if (r == m_focus.row)
+        if (CQvGridCell* cell = GetCell(r, c)) cell->m_state = GVIS_SELECTED | GVIS_HIGHLIGHT;
+    }
+  }
+  if (m_focus.row >= m_nFixedRows && m_focus.row < m_nRows) {
+    m_selected.RemoveAll();
+    for (int c = 0; c < m_nCols; ++c) m_selected.SetAt(GridCellKey(m_focus.row, c), CQvCellId(m_focus.row, c));
+  }
+  UpdateColumnWidths();
+  InvalidateGrid();
+}
+
+// ---- columns ----
+
+CQvGridColumn* CQvGridTable::GetColumnRecord(int col) {
+  return col >= 0 && col < m_columns.GetSize() ? static_cast<CQvGridColumn*>(m_columns[col]) : nullptr;
+}
+
+CQvGridColumn* CQvGridTable::FindColumnRecordById(int id, int* index) {
+  const int at = FindColumnById(id);
+  if (index) *index = at;
+  return GetColumnRecord(at);
+}
+
+int CQvGridTable::FindColumnById(int id) {
+  for (INT_PTR i = 0; i < m_columns.GetSize(); ++i)
+    if (static_cast<CQvGridColumn*>(m_columns[i])->GetId() == (short)id) return (int)i;
+  return -1;
+}
+
+int CQvGridTable::GetColumnIndex(int id) {
+  int at;
+  return m_columnIndex.Lookup((WORD)id, at) ? at : -1;
+}
+
+INT_PTR CQvGridTable::GetItemData(int row, int col) {
+  if (row == 0 || (row >= 0 && row < m_nFixedRows)) return reinterpret_cast<INT_PTR>(GetColumnRecord(col));
+  return CQvGridCtrl::GetItemData(row, col);
+}
+
+BOOL CQvGridTable::OnColumnDeleted(int col) {
+  if (col < 0 || col >= m_columns.GetSize()) return FALSE;
+  delete static_cast<CQvGridColumn*>(m_columns[col]);
+  m_columns.RemoveAt(col);
+  RebuildColumnIndex();
+  return TRUE;
+}
+
+void CQvGridTable::RebuildColumnIndex() {
+  m_columnIndex.RemoveAll();
+  if (m_columns.GetSize() == 0) return;
+  m_columnIndex.InitHashTable((UINT)std::max<int>((int)(1.2 * m_columns.GetSize()), 1));
+  for (INT_PTR i = 0; i < m_columns.GetSize(); ++i) {
+    const WORD id = (WORD)static_cast<CQvGridColumn*>(m_columns[i])->GetId();
+    int unused;
+    if (!m_columnIndex.Lookup(id, unused)) m_columnIndex.SetAt(id, (int)i);
+  }
+}
+
+void CQvGridTable::DeleteColumns(int first, int end) {
+  if (first == -1) first = 0;
+  if (end == -1) end = (int)m_columns.GetSize();
+  end = std::min<int>(end, (int)m_columns.GetSize());
+  for (int i = end - 1; i >= first; --i) {
+    delete static_cast<CQvGridColumn*>(m_columns[i]);
+    m_columns.RemoveAt(i);
+    if (i < m_nCols) {
+      for (int r = 0; r < m_nRows; ++r) {
+        auto* row = static_cast<CQvGridRow*>(m_rows[r]);
+        delete row->GetAt(i);
+        row->RemoveAt(i);
+      }
+      m_colWidths.RemoveAt(i);
+      --m_nCols;
+    }
+  }
+  m_nFixedCols = 0;
+  RebuildColumnIndex();
+}
+
+int CQvGridTable::AddColumnById(int id, int position) {
+  if (position >= 0 && position > m_columns.GetSize()) return -1;
+  const int index = position < 0 ? (int)m_columns.GetSize() : position;
+  const int width = ColumnWidthForId(id);
+  m_columns.InsertAt(index, new CQvGridColumn(id));
+  if (m_nRows == 0) SetRowCount(1);
+  m_colWidths.InsertAt(index, (DWORD)width);
+  for (int r = 0; r < m_nRows; ++r) static_cast<CQvGridRow*>(m_rows[r])->InsertAt(index, CreateCell(r, index));
+  ++m_nCols;
+  if (m_nSortColumn >= index) ++m_nSortColumn;
+  return index;
+}
+
+BOOL CQvGridTable::ReplaceColumn(int position, int id) {
+  const int present = FindColumnById(id);
+  if (present >= 0) DeleteColumn(present, FALSE);
+  position = std::min<int>(position, (int)m_columns.GetSize());
+  AddColumnById(id, position);
+  RebuildColumnIndex();
+  return TRUE;
+}
+
+BOOL CQvGridTable::ApplyColumnSet(LPCSTR nameArg) {
+  CString name = nameArg && *nameArg ? nameArg : (LPCSTR)GetCurrentColumnSetName();
+  m_savedColumnSet = name;
+  SetupColumns(name);
+  RebuildColumnIndex();
+  ApplyCatalogueWidths();
+  if (GridPage* page = GetCurrentPage()) FillRange(page);
+  RequestNow(-1, -1, 1, 0);
+  return TRUE;
+}
+
+void CQvGridTable::SetRankState(int id, BOOL ascending) {
+  m_nSortColumn = (short)m_nFixedCols;
+  m_bSortAscending = ascending ? 1 : 0;
+  m_nRankColumnId = id;
+}
+
+void CQvGridTable::OnSortColumnChanged() {
+  const int col = FindColumnById(COLID_SEQUENCE);
+  if (col < 0) return;
+  const GridPage* page = GetCurrentPage();
+  int number = page ? page->first : 1;
+  int longest = 1;
+  for (int r = m_nFixedRows; r < m_nRows; ++r, ++number) {
+    CString text;
+    text.Format("%i", number);
+    SetItemTextEx(r, col, text, 0, FALSE);
+    longest = std::max(longest, text.GetLength());
+  }
+  if (CQvGridColumn* column = GetColumnRecord(col)) column->SetWidthChars(longest + 1);
+  InvalidateGrid();
+}
+
+// ---- cell writers ----
+
+int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const void* colours) {
+  if (m_nCols == 0) return -1;
+  if (col < 0 || col >= m_nCols) return 0;
+  CQvGridCell* cell = GetCell(row, col);
+  if (cell == nullptr) return -1;
+  if (cell->m_text == text) return 1;
+  if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
+  cell->m_text = text;
+  if (flags & CELL_WRITE_WIDEN)
+    if (CQvGridColumn* column = GetColumnRecord(col)) {
+      const int length = StripSubTags(text).GetLength();
+      if (length > column->GetWidthChars()) column->SetWidthChars(length);
+    }
+  if (flags & CELL_WRITE_REPAINT) {
+    CQvGridColumn* column = GetColumnRecord(col);
+    CPublicData* settings = GetPublicData();
+    // A just-changed price is boxed in the colour of its move until the row's flash timer.
+    if ((flags & CELL_WRITE_COLOURS) && colours && column && UsesHighlightStyle(column->GetId()) && settings &&
+        settings->TestSwitch(0x4000000))
+      RepaintCell(row, col, nullptr, static_cast<const GridHighlightStyle*>(colours));
+    else
+      RedrawCell(row, col);
+  }
+  return 1;
+}
+
+BOOL UsesHighlightStyle(int id) {
+  switch (id) {
+    case 10049: case 10050: case 10052: case 10057: case 10170: case 10175: case 10177: case 10178:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+int CQvGridTable::SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags,
+                               const void* colours) {
+  char text[64];
+  FormatLongText(value, base, divisor, (short)decimals, text);
+  return SetCellText(row, col, text, flags, colours);
+}
+
+int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
+                                const void* colours) {
+  char text[64];
+  FormatDoubleText(value ? *value : 0.0, base, divisor, (short)decimals, text);
+  return SetCellText(row, col, text, flags, colours);
+}
+
+void CQvGridTable::UpdateColumnWidths() {
+  if (!::IsWindow(m_hWnd)) return;
+  CClientDC dc(this);
+  bool changed = false;
+  for (int c = 0; c < m_nCols; ++c) {
+    CQvGridColumn* column = GetColumnRecord(c);
+    if (column == nullptr) continue;
+    // A column grows to its widest text on screen; it never shrinks here.
+    CFont* old = dc.SelectObject(GetCellFont(m_nFixedRows, c));
+    int widest = 0;
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+      widest = std::max<int>(widest, dc.GetTextExtent(StripSubTags(GetItemText(r, c))).cx);
+    dc.SelectObject(old);
+    const int width = widest + 8;
+    if (widest > 0 && width > GetColumnWidth(c)) {
+      m_colWidths[c] = width;
+      changed = true;
+    }
+  }
+  if (changed) ResetScrollBars();
+}
+
+// ---- requests ----
+
+BYTE* CQvGridTable::BuildQuotePacket(BYTE serial, SHORT* length, CPtrArray* stocksOut) {
+  if (m_rowStocks.GetSize() == 0 && !m_bPaged) return nullptr;
+  const CQvCellId top = GetTopLeftNonFixedCell();
+  int first = top.row - 1;
+  int n = GetVisibleRowCount();
+  if (m_nGroups > 1) n *= m_nGroups;
+  n = std::min(n, m_nRows - 1 - first);
+  if (n < 1) return nullptr;
+  const int size = 8 * n + 36;
+  BYTE* packet = new BYTE[size]();
+  WriteShort(packet, (SHORT)kQuoteAnswer);
+  packet[2] = serial;
+  const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
+  memcpy(packet + 4, &requester, 4);
+  WriteShort(packet + 16, (SHORT)(n + 1));
+  WriteShort(packet + 18, 6);
+  bool headSet = false;
+  for (int i = 1; i <= n; ++i) {
+    CStockInfo* stock = GetRowStock(first + i);
+    if (stock == nullptr) continue;
+    memcpy(packet + 20 + 8 * i, &stock->m_code, 8);
+    if (!headSet) memcpy(packet + 8, &stock->m_code, 8), headSet = true;
+    if (stocksOut) stocksOut->Add(stock);
+  }
+  *length = (SHORT)size;
+  return packet;
+}
+
+BOOL CQvGridTable::GetSortScope(int id, int* count, int* marketType) {
+  *count = 0;
+  *marketType = -1;
+  switch (m_scope.kind & 0xF00) {
+    case 0x100:
+    case 0x400: {
+      WORD type = m_scope.code.wMarketType;
+      if (type & 0x40) type = 0x1300 | (type & 0xF);
+      if (type == 0xFFFF) return FALSE;
+      *marketType = type;
+      if (id == 10122 || id == 10124) *count = std::max<int>((int)m_rowStocks.GetSize() - m_nFixedRows, 0);
+      return TRUE;
+    }
+    case 0x200:
+    case 0x300:
+      *marketType = 0x800;
+      *count = std::max<int>((int)m_rowStocks.GetSize() - m_nFixedRows, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut) {
+  int F = 0, type = -1;
+  if (!GetSortScope(id, &F, &type)) return nullptr;
+  const GridPage* page = GetCurrentPage();
+  const GridPage* firstPage = GetPage(0);
+  const GridPage* rowsOf = firstPage ? firstPage : page;
+  if (page == nullptr || rowsOf == nullptr) return nullptr;
+  // The list codes go with a sector or stock list; bounded by what 16 bits can carry.
+  F = std::min(F, 3000);
+  int G = 3;
+  if (type == 0x800) G = F + 3;
+  const int size = 8 * G + 20;
+  BYTE* packet = new BYTE[size]();
+  WriteShort(packet, (SHORT)kSortedAnswer);
+  packet[2] = serial;
+  const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
+  memcpy(packet + 4, &requester, 4);
+  WriteShort(packet + 16, (SHORT)G);
+  WriteShort(packet + 18, 6);
+  WriteShort(packet + 20, (SHORT)type);
+  WriteShort(packet + 22, (SHORT)(page->first - m_nFixedRows));
+  WriteShort(packet + 24, (SHORT)(rowsOf->last - rowsOf->first + 1));
+  packet[26] = m_bSortAscending == 0 ? 1 : 0;
+  WriteInt(packet + 28, id == 10126 ? 10059 : id);
+  WriteShort(packet + 32, (SHORT)F);
+  if (type == 0x800) {
+    int k = 0;
+    for (INT_PTR i = m_nFixedRows; i < m_rowStocks.GetSize() && k < F; ++i, ++k)
+      if (auto* stock = static_cast<CStockInfo*>(m_rowStocks[i])) {
+        memcpy(packet + 36 + 8 * k, &stock->m_code, 8);
+        if (k == 0) memcpy(packet + 8, &stock->m_code, 8);
+      }
+  }
+  if (stocksOut)
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+      if (CStockInfo* stock = GetRowStock(r)) stocksOut->Add(stock);
+  *length = (SHORT)size;
+  return packet;
+}
+
+BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int, CPtrArray* stocksOut, CPtrArray*,
+                                  CShortArray*) {
+  if (count) *count = 0;
+  *length = 0;
+  if (m_nSortColumn != -1) {
+    CQvGridColumn* column = GetColumnRecord(m_nSortColumn);
+    GridPage* page = GetCurrentPage();
+    if (column == nullptr || page == nullptr) {
+      m_nSortColumn = -1;
+      InvalidateGrid();
+      return nullptr;
+    }
+    const int id = column->GetId();
+    const bool local = (id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199) || id == COLID_NAME || id == COLID_CODE;
+    if (local) {
+      SortByLocalValues(&m_rowStocks, id, m_bSortAscending);
+      FillRange(page);
+      const short keep = m_nSortColumn;
+      m_nSortColumn = -1;
+      BYTE* packet = BuildRequests(count, serial, length, -1, stocksOut, nullptr, nullptr);
+      m_nSortColumn = keep;
+      return packet;
+    }
+    BYTE* packet = BuildSortedPagePacket(id, serial, length, stocksOut);
+    if (packet == nullptr) {
+      m_nSortColumn = -1;
+      InvalidateGrid();
+    }
+    return packet;
+  }
+  return BuildQuotePacket(serial, length, stocksOut);
+}
+
+void CQvGridTable::SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode) {
+  m_nLastSerial = serial;
+  (s_requestSender ? s_requestSender : DefaultSender)(this, serial, &packets, &lengths, &stocks, mode);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+  packets.RemoveAll();
+}
+
+void CQvGridTable::RequestNow(int, int, int, int) {
+  const BYTE serial = (BYTE)NextRequestSerial(1);
+  SHORT length = 0;
+  CPtrArray stocks, packets;
+  CShortArray lengths;
+  BYTE* packet = BuildRequests(nullptr, serial, &length, -1, &stocks, &packets, &lengths);
+  if (packet == nullptr) return;
+  packets.InsertAt(0, packet);
+  lengths.InsertAt(0, length);
+  SendPackets(serial, packets, lengths, stocks, m_nSortColumn != -1 ? 2 : 1);
+}
+
+void CQvGridTable::RequestOwnData(int, int, int flag) {
+  const BYTE serial = (BYTE)NextRequestSerial(1);
+  SHORT length = 0;
+  CPtrArray stocks, packets;
+  CShortArray lengths;
+  BYTE* packet = BuildRequests(nullptr, serial, &length, -1, nullptr, nullptr, nullptr);
+  if (packet == nullptr) {
+    if (flag) RequestNow(-1, -1, 1, 0);
+    return;
+  }
+  packets.Add(packet);
+  lengths.Add(length);
+  SendPackets(serial, packets, lengths, stocks, 2);
+}
+
+void CQvGridTable::OnScrolled(int, int) {
+  if (!IsServerSorted())
+    RequestNow(-1, -1, 1, 0);
+  else
+    RequestOwnData(m_nSortColumn, -1, 1);
+}
+
+// ---- answers ----
+
+LRESULT CQvGridTable::OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
+
+LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
+  OnAnswer(reinterpret_cast<const CommNotice*>(lParam));
+  return 0;
+}
+
+BOOL CQvGridTable::AcceptAnswer(const BYTE* packet) {
+  DWORD requester;
+  memcpy(&requester, packet + 4, 4);
+  return requester == (DWORD)(UINT_PTR)m_hWnd;
+}
+
+void CQvGridTable::OnAnswer(const CommNotice* notice) {
+  if (notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20) return;
+  const BYTE* packet = notice->pData;
+  const WORD type = ReadWord(packet);
+  if (type < 0x0A00 || type > 0x0AFF) {
+    if ((BYTE)packet[2] != m_nLastSerial) return;
+    if (!AcceptAnswer(packet)) return;
+  }
+  const int total = notice->nTotal;
+  if (type == kSortedAnswer) {
+    const int count = ReadShort(packet + 16);
+    const int listTotal = ReadShort(packet + 18);
+    GridPage* page = GetCurrentPage();
+    if (count <= 0 || page == nullptr) return;
+    if (listTotal > 0 && listTotal != m_rowStocks.GetSize() - m_nFixedRows) {
+      if (m_bPaged) SetRowCountGrouped(listTotal + 1, 1, 0x1000000);
+      m_rowStocks.SetSize(listTotal + 1);
+    } else if (count < page->last - page->first + 1 && m_bPaged) {
+      SetRowCountGrouped(page->first + count, page->first + count - 1, 0x1000000);
+    }
+    ApplySortedPage(packet, total);
+  } else if (type == kQuoteAnswer) {
+    const int count = ReadShort(packet + 16);
+    if (count > 0) ApplyRealtimeRecords(packet, packet + 20, count, total);
+  } else if (type == kPushAnswer) {
+    const int count = ReadInt(packet + 16);
+    if (count > 0) ApplyPushRecords(packet, packet + 20, count, total);
+  }
+}
+
+int CQvGridTable::RecordStride(const BYTE* packet, int total, int d) {
+  if (d < 1 || (total - 20) % d != 0) return 0;
+  const int stride = (total - 20) / d;
+  // An even split holds only when it is the record length of the answer's own market class.
+  const WORD type = ReadWord(packet + 20);
+  return stride == 32 + QuotePartSize(type) ? stride : 0;
+}
+
+CStockInfo* CQvGridTable::FindVisibleStockRow(const CodeInfo& code, int* row) {
+  for (int r = m_nFixedRows; r < m_nRows; ++r) {
+    CStockInfo* stock = GetRowStock(r);
+    if (stock && stock->m_code.wMarketType == code.wMarketType && memcmp(stock->m_code.szCode, code.szCode, 6) == 0) {
+      *row = r;
+      return stock;
+    }
+  }
+  *row = -1;
+  return nullptr;
+}
+
+void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total) {
+  if (records == nullptr || count < 1) return;
+  const int stride = RecordStride(packet, total, count - 1);
+  const BYTE* end = packet + total;
+  const BYTE* at = records;
+  for (int i = 0; i < count && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    const int length = stride ? stride : (body ? 32 + body : 0);
+    if (length == 0) break;  // no way past a record of unknown length
+    if (at + 32 + body > end) break;
+    int row;
+    CStockInfo* stock = FindVisibleStockRow(code, &row);
+    if (stock && code.wMarketType != 0)
+      FillRowByMarket(row, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
+                      at + 8, nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN);
+    at += length;
+  }
+  UpdateColumnWidths();
+  InvalidateGrid();
+}
+
+void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
+  GridPage* page = GetCurrentPage();
+  if (page == nullptr) return;
+  const int count = ReadShort(packet + 16);
+  const int stride = RecordStride(packet, total, count);
+  const BYTE* end = packet + total;
+  const BYTE* at = packet + 20;
+  int r = m_nFixedRows, index = page->first;
+  for (int i = 0; i < count && r < m_nRows && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    const int length = stride ? stride : (body ? 32 + body : 0);
+    if (length == 0 || at + 32 + body > end) break;
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (stock != nullptr) {
+      if (index < m_rowStocks.GetSize()) m_rowStocks[index] = stock;
+      for (int c = 0; c < m_nCols; ++c) {
+        CQvGridItem item;
+        item.row = r;
+        item.col = c;
+        if (CQvGridCell* cell = GetCell(r, c)) cell->m_text.Empty(), cell->m_state = 0;
+        FormatRowCells(r, c, &item, stock, index, 0, 0);
+        if (r == m_focus.row)
+          if (CQvGridCell* cell = GetCell(r, c)) cell->m_state = GVIS_SELECTED | GVIS_HIGHLIGHT;
+      }
+      FillRowByMarket(r, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32, at + 8,
+                      nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN);
+      ++r;
+      ++index;
+    }
+    at += length;
+  }
+  UpdateColumnWidths();
+  InvalidateGrid();
+}
+
+void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total) {
+  if (records == nullptr || count < 1 || m_rowStocks.GetSize() == 0) return;
+  const int stride = count >= 2 ? RecordStride(packet, total, count) : 0;
+  const BYTE* end = packet + total;
+  const BYTE* at = records;
+  const int lastCol = FindColumnById(COLID_LAST);
+  for (int i = 0; i < count && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    const int length = stride ? stride : (body ? 32 + body : 0);
+    if (length == 0 || at + 32 + body > end) break;
+    int row;
+    CStockInfo* stock = FindVisibleStockRow(code, &row);
+    if (stock != nullptr) {
+      const int unit = GetPriceUnitOfCode(&code);
+      GridHighlightStyle colours{GridColor("平盘"), GridColor("背景"), nullptr};
+      if (row >= 1 && row <= 99) {
+        const double shown = lastCol >= 0 ? fabs(atof(CString(GetItemText(row, lastCol)).Trim())) * unit : 0;
+        const int price = ReadInt(at + 44);
+        colours.fill = price < shown ? GridColor("下跌") : price == shown ? RGB(255, 255, 255) : GridColor("上涨");
+        if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)row, 500, nullptr);
+      }
+      FillRowByMarket(row, stock, unit, GetPriceDecimals(&code), stock->m_nPrevClose, at + 32, at + 8,
+                      row >= 1 && row <= 99 ? &colours : nullptr, 0x3C);
+    }
+    at += length;
+  }
+}
+
+// ---- sort state ----
+
+BOOL CQvGridTable::IsServerSorted() { return CQvGridCtrl::IsServerSorted(); }
+
+BOOL CQvGridTable::ClearSortColumn(BOOL redraw) {
+  if (m_nSortColumn == -1) return FALSE;
+  m_nSortColumn = -1;
+  FreeLocalSortOrder();
+  if (m_nRankColumnId != -1) {
+    m_nRankColumnId = -1;
+    SetupColumns(m_columnSetName);
+  }
+  // Reload the scope as a changed one, so that the unsorted list comes back.
+  ReportScope copy = m_scope;
+  ++copy.code.szCode[0];
+  SetScope(copy, 0);
+  m_scope = copy;
+  --m_scope.code.szCode[0];
+  if (redraw) InvalidateGrid();
+  return TRUE;
+}
+
+void CQvGridTable::ClearNonFixedCells() {
+  m_nSortColumn = -1;
+  m_nRankColumnId = -1;
+  FreeLocalSortOrder();
+}
+
+BOOL CQvGridTable::IsColumnSortable(int row, int col) { return CQvGridCtrl::IsColumnSortable(row, col); }
+
+static UINT g_parentMessage = ::RegisterWindowMessage("TEV_PARENT_MSG");
+
+void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
+  UINT key = keyArg;
+  // The containers of the page layer see the key first and may take it or change it.
+  if (CWnd* parent = GetParent()) {
+    const char* name = parent->GetRuntimeClass()->m_lpszClassName;
+    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
+        strcmp(name, "CTevBaseDialog") == 0) {
+      int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
+      if (parent->SendMessage(g_parentMessage, (WPARAM)this, (LPARAM)record)) return;
+      key = (UINT)record[2];
+    }
+  }
+  CQvGridCtrl::OnKeyDown(key, repeat, flags);
+  switch (key) {
+    case VK_RETURN:
+    case VK_F5:
+      SendMessage(WM_LBUTTONDBLCLK, key, 0);
+      break;
+    case VK_SUBTRACT:
+    case 189:
+      if (m_nPagingMode == -1)
+        SetPagingMode(3);
+      else
+        SetPagingMode(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+int CQvGridTable::GetAllStocks(CPtrArray& stocks) {
+  if (IsServerSorted()) {
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+      if (CStockInfo* stock = GetRowStock(r)) stocks.Add(stock);
+  } else {
+    for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
+      if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
+  }
+  return (int)stocks.GetSize();
+}
+
+void CQvGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
+  const bool key = flags == VK_RETURN || flags == VK_F5;
+  if (!key) {
+    if (!CanOpenOnDblClk(flags, point.x, point.y)) {
+      CQvGridCtrl::OnLButtonDblClk(flags, point);
+      return;
+    }
+    const CQvCellId cell = GetCellFromPt(point, TRUE);
+    if (cell.row >= 0 && cell.row < m_nFixedRows) return;
+  }
+  CStockInfo* stock = GetFocusStock();
+  if (stock == nullptr) {
+    if (!key) CQvGridCtrl::OnLButtonDblClk(flags, point);
+    return;
+  }
+  const CString options = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
+  if (ReadProfileIntDefault("选项", "是否优先打开技术分析图", 0, options) != 0) {
+    if (CFrameWnd* frame = GetParentFrame()) frame->PostMessage(WM_COMMAND, 30012, 0);
+    return;
+  }
+  if (s_openStock) {
+    CPtrArray stocks;
+    GetAllStocks(stocks);
+    s_openStock(this, stock, stocks, key ? (int)flags : 0);
+  }
+}
+
+CString CQvGridTable::ExportText(LPCSTR fileName) {
+  const CString path = GetSpecialPath(SF_SAVEGRIDINFO) + fileName;
+  return SaveGridTextAs(path) ? path : CString();
+}
+
+// ---- set-up ----
+
+void CQvGridTable::Initialize(CQvGridCreateParam* param) {
+  if (param == nullptr) return;
+  if (param->flags & CQvGridCreateParam::FROM_COLUMN_SET) {
+    ClearNonFixedCells();
+    SetupColumns(param->text);
+    param->columns = (int)m_columns.GetSize();
+    if (param->columns <= 0) return;
+    SetRowCount(std::max(param->rows, param->fixedRows));
+    SetFixedRowCount(param->fixedRows);
+    ResetScrollBars();
+  }
+  if (param->flags & CQvGridCreateParam::ROWS_FROM_LIST) {
+    const int count = (int)m_rowStocks.GetSize();
+    if (m_bPaged) {
+      SetRowCountGrouped(count, -1, 0);
+    } else if (count > 29) {
+      FillRows(30, TRUE);
+      m_nDeferredRows = count;
+      if (::IsWindow(m_hWnd)) {
+        if (m_nFillTimer) KillTimer(m_nFillTimer);
+        m_nFillTimer = SetTimer(kFillTimer, 1000, nullptr);
+      }
+    } else {
+      FillRows(count, TRUE);
+    }
+  }
+  if (param->flags & CQvGridCreateParam::PLACEHOLDER_ROWS && param->rows >= 0) {
+    if (m_bPaged) {
+      SetRowCountGrouped(param->rows + m_nFixedRows, -1, param->flags);
+    } else {
+      SetRowCount(param->rows + m_nFixedRows);
+      for (int r = m_nFixedRows; r < m_nRows; ++r)
+        for (int c = 0; c < m_nFixedCols; ++c) SetItemTextEx(r, c, " －", 0, FALSE);
+    }
+  }
+}
+
+int CQvGridTable::SetScope(const ReportScope& scope, int) {
+  ResetStyleBits(FALSE);
+  m_scope = scope;
+  return 1;
+}

@@ -1,0 +1,189 @@
+#pragma once
+// The report table: a grid whose rows are stocks and whose columns are catalogue columns. It builds
+// the quote requests of the rows on screen, turns quote answers into cell texts through the row
+// formatter of each stock's market class, and keeps the sort and ranking state.
+#include "foundation/CodeInfo.h"
+#include "grid/ctrl/QvGridCtrl.h"
+#include "grid/table/ReportTableHost.h"
+
+struct CommNotice;
+class CQvGridColumn;
+
+// The set-up record a host hands to Initialize.
+struct CQvGridCreateParam {
+  enum : int {
+    FROM_COLUMN_SET = 0x10000,
+    ROWS_FROM_LIST = 0x20000,
+    FIXED_FROM_LIST = 0x40000,
+    PLACEHOLDER_ROWS = 0x780000,
+  };
+  int flags = 0;
+  int rows = 0;
+  int columns = 0;
+  int fixedRows = 1;
+  int fixedColumns = 0;
+  const int* columnList = nullptr;
+  CString text;
+};
+
+// Cell-writer flags.
+enum : int {
+  CELL_WRITE_REPAINT = 0x04,
+  CELL_WRITE_BY_POSITION = 0x08,
+  CELL_WRITE_WIDEN = 0x10,
+  CELL_WRITE_COLOURS = 0x20,
+  CELL_WRITE_FLASH = 0x40,
+};
+
+// The columns whose changed values are boxed in the colour of their move.
+BOOL UsesHighlightStyle(int id);
+
+class CQvGridTable : public CQvGridCtrl, public IReportTable {
+  DECLARE_DYNCREATE(CQvGridTable)
+
+ public:
+  CQvGridTable();
+  ~CQvGridTable() override;
+
+  // IReportTable.
+  BOOL CreateTable(CWnd* parent, const RECT& rect, UINT id) override;
+  CWnd* GetTableWnd() override { return this; }
+  void Initialize(CQvGridCreateParam* param) override;
+  int SetScope(const ReportScope& scope, int flags = 0) override;
+  const ReportScope& GetScope() const override { return m_scope; }
+  BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
+                      CShortArray* lengths) override;
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void SetTabName(LPCSTR text) override { m_tabName = text; }
+  CString GetTabName() const override { return m_tabName; }
+  int GetRankColumnId() const override { return m_nRankColumnId; }
+  void OnRankMenuCommand(int) override {}
+
+  // ---- rows ----
+  CPtrArray& GetRowStocks() { return m_rowStocks; }
+  void SetRowsFromList(const CPtrArray& stocks);
+  void ClearRowList();
+  void ClearRowsToFixed();
+  virtual CStockInfo* GetRowStock(int row);
+  CStockInfo* GetListStock(int index) override;
+  CStockInfo* GetFocusStock() override;
+  virtual BOOL IsRowCountFixed() { return FALSE; }
+  virtual void ApplyRowList() {}
+  BOOL RefreshRowList();
+  void FillRows(int count, BOOL fromStart);
+  void FillRange(const GridPage* page) override;
+  BOOL FillRow(int row, CStockInfo* stock, int flags);
+  void FillVisibleRows();
+
+  // ---- columns ----
+  int GetColumnCountOfTable() const { return (int)m_columns.GetSize(); }
+  CQvGridColumn* GetColumnRecord(int col) override;
+  CQvGridColumn* FindColumnRecordById(int id, int* index) override;
+  BOOL IsColumnPresent(int id) override { return FindColumnById(id) >= 0; }
+  int FindColumnById(int id) override;
+  int GetColumnIndex(int id);
+  INT_PTR GetItemData(int row, int col) override;
+  BOOL OnColumnDeleted(int col) override;
+  void OnSortColumnChanged() override;
+  virtual void SetupColumns(LPCSTR name) { RebuildColumnIndex(); }
+  void RebuildColumnIndex();
+  void DeleteColumns(int first, int end);
+  // Appends (or inserts) a grid column of the catalogue id; its index, or -1.
+  int AddColumnById(int id, int position = -1);
+  BOOL ReplaceColumn(int position, int id);
+  BOOL ApplyColumnSet(LPCSTR name) override;
+  CString GetCurrentColumnSetName() override { return m_columnSetName; }
+  void SetRankState(int id, BOOL ascending);
+
+  // ---- cell writers ----
+  int SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags, const void* colours);
+  int SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
+                    const void* colours);
+  int SetCellText(int row, int col, LPCSTR text, int flags, const void* colours);
+  virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}
+  void UpdateColumnWidths();
+
+  // ---- formatters ----
+  virtual void FormatRowCells(int row, int col, CQvGridItem* item, CStockInfo* stock, int index, int flag, int data);
+  void FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                       const BYTE* headTail, const void* colours, int flags);
+  virtual void FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                            const BYTE* headTail, const void* colours, int flags);
+  virtual void FillIndexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                            const BYTE* headTail, const void* colours, int flags);
+  virtual void FillFuturesRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                              const BYTE* headTail, const void* colours, int flags);
+  virtual void FillForexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                            const BYTE* headTail, const void* colours, int flags);
+  virtual void FillHKRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                         const BYTE* headTail, const void* colours, int flags);
+  // The column's position (-1 when the table lacks it) and its information-source text.
+  virtual int GetColumnSourceText(int id, const CodeInfo& code, CString& text);
+
+  // ---- requests and answers ----
+  virtual void RequestNow(int, int, int, int);
+  virtual void RequestOwnData(int sortColumn, int, int flag);
+  virtual void OnAnswer(const CommNotice* notice);
+  virtual BOOL AcceptAnswer(const BYTE* packet);
+  virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
+  virtual void ApplySortedPage(const BYTE* packet, int total);
+  // Pushed quotes: each changed row of the screen flashes in the colour of its price move.
+  virtual void ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total);
+  // Automatic paging: -1 off, 0 line up, 1 line down, 2 page up, 3 page down.
+  void SetPagingMode(int mode);
+  int GetPagingMode() const { return m_nPagingMode; }
+  CStockInfo* FindVisibleStockRow(const CodeInfo& code, int* row);
+  // The scope's market type and list count for a server sort; FALSE when the scope cannot be sorted.
+  BOOL GetSortScope(int id, int* count, int* marketType);
+  void OnScrolled(int reason, int value) override;
+  BOOL IsServerSorted() override;
+  BOOL ClearSortColumn(BOOL redraw = TRUE) override;
+  void ClearNonFixedCells() override;
+  BOOL IsColumnSortable(int row, int col) override;
+  void OnLButtonDblClk(UINT flags, CPoint point) override;
+
+  // The stocks the scope holds: the host's provider or, without one, the market's stock list.
+  static void SetScopeProvider(ReportScopeProvider provider) { s_scopeProvider = provider; }
+  static void SetRequestSender(ReportRequestSender sender) { s_requestSender = sender; }
+  static void SetOpenStockHandler(ReportOpenStockHandler handler) { s_openStock = handler; }
+
+  // ---- user actions ----
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The stocks of the list (the rows on screen when the server sorts).
+  int GetAllStocks(CPtrArray& stocks);
+  virtual BOOL CanOpenOnDblClk(UINT, int, int) { return TRUE; }
+  // Writes the table as comma-separated text into the export folder; the path written, or empty.
+  CString ExportText(LPCSTR fileName);
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs);
+  void OnDestroy();
+  void OnTimer(UINT_PTR id);
+  LRESULT OnRefreshRequest(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam);
+  BYTE* BuildQuotePacket(BYTE serial, SHORT* length, CPtrArray* stocksOut);
+  BYTE* BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut);
+  void SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode);
+  static int RecordStride(const BYTE* packet, int total, int d);
+
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  short m_marketFilter = -1;
+  CPtrArray m_rowStocks;  // CStockInfo*, null for the fixed rows
+  CPtrArray m_columns;    // CQvGridColumn*
+  CMap<WORD, WORD, int, int> m_columnIndex;
+  UINT_PTR m_nFillTimer = 0;
+  int m_nDeferredRows = 0;
+  ReportScope m_scope;
+  int m_nPagingMode = -1;
+  CString m_tabName;
+  CString m_columnSetName;
+  CString m_savedColumnSet;
+  int m_nRankColumnId = -1;
+  BYTE m_nLastSerial = 0;
+
+  static ReportScopeProvider s_scopeProvider;
+  static ReportRequestSender s_requestSender;
+  static ReportOpenStockHandler s_openStock;
+};

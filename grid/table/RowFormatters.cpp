@@ -1,0 +1,430 @@
+// The row formatters of the report table: the cells that do not depend on a quote, and the quote
+// cells of one real-time record, by the stock's market class.
+#include <cmath>
+#include <cstring>
+
+#include "chartbase/NumberText.h"
+#include "chartbase/PublicData.h"
+#include "foundation/SharedUtils.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "grid/table/QvGridTable.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
+#include "market/Records.h"
+#include "market/StockFind.h"
+
+namespace {
+
+int At(const BYTE* p, int offset) {
+  int v;
+  memcpy(&v, p + offset, 4);
+  return v;
+}
+DWORD AtU(const BYTE* p, int offset) {
+  DWORD v;
+  memcpy(&v, p + offset, 4);
+  return v;
+}
+float AtF(const BYTE* p, int offset) {
+  float v;
+  memcpy(&v, p + offset, 4);
+  return v;
+}
+
+// Half away from zero.
+int RoundHalfAway(double v) { return (int)(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+int Truncate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return (-2147483647 - 1);
+  return (int)v;
+}
+
+int ReadMinutes(const BYTE* head) {
+  WORD v;
+  memcpy(&v, head, 2);
+  return v;
+}
+
+bool IsInvalid(double v) { return v <= -2147483648.0 || !(v == v); }
+
+// Writes the columns of one row; a column the table lacks is skipped before anything is computed.
+class RowWriter {
+ public:
+  RowWriter(CQvGridTable* table, int row, const CStockInfo* stock, int flags, const void* colours)
+      : m_table(table), m_row(row), m_code(stock->m_code), m_flags(flags), m_colours(colours) {}
+
+  // The column's position, or -1; a source text of the column replaces the value.
+  int Find(int id) {
+    CString source;
+    const int col = m_table->GetColumnSourceText(id, m_code, source);
+    if (col >= 0 && !source.IsEmpty()) {
+      m_table->SetCellText(m_row, col, source, m_flags, m_colours);
+      return -1;
+    }
+    return col;
+  }
+  // The first of a pair the table shows.
+  int FindPair(int a, int b) {
+    CString source;
+    return m_table->GetColumnSourceText(a, m_code, source) >= 0 ? Find(a) : Find(b);
+  }
+  void Value(int id, int value, int base, int divisor, int decimals) {
+    const int col = Find(id);
+    if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
+  }
+  void ValueAt(int col, int value, int base, int divisor, int decimals) {
+    if (col >= 0) m_table->SetCellValue(m_row, col, value, base, divisor, decimals, m_flags, m_colours);
+  }
+  void Double(int id, float value, int base, int divisor, int decimals) {
+    const int col = Find(id);
+    if (col >= 0) m_table->SetCellDouble(m_row, col, &value, base, divisor, decimals, m_flags, m_colours);
+  }
+  void Text(int id, LPCSTR text) {
+    const int col = Find(id);
+    if (col >= 0) m_table->SetCellText(m_row, col, text, m_flags, m_colours);
+  }
+  // Flag 0x40 instead of 0x04 for the columns that flash their change.
+  void FlashNext(bool on) {
+    if (on && (m_flags & CELL_WRITE_COLOURS) && m_colours) m_flags = (m_flags & ~CELL_WRITE_REPAINT) | CELL_WRITE_FLASH;
+  }
+  void RestoreFlags(int flags) { m_flags = flags; }
+
+ private:
+  CQvGridTable* m_table;
+  int m_row;
+  CodeInfo m_code;
+  int m_flags;
+  const void* m_colours;
+};
+
+void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, last > base ? "+" : last < base ? "-" : " "); }
+
+}  // namespace
+
+int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& text) {
+  text.Empty();
+  const int col = GetColumnIndex(id);
+  if (col < 0) return -1;
+  CString key;
+  key.Format("%d-%04X", id, code.wMarketType & 0xFFF0);
+  if (const CString* source = FindStockByText(key, code.wMarketType)) text = *source;
+  return col;
+}
+
+void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                                   const BYTE* headTail, const void* colours, int flags) {
+  if (stock == nullptr || body == nullptr) return;
+  const WORD type = stock->m_code.wMarketType;
+  const WORD category = type & 0xF000;
+  if (category == 0x4000 || category == 0x5000)
+    FillFuturesRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+  else if (category == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE))
+    FillIndexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+  else if (category == 0x8000)
+    FillForexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+  else if (category == 0x2000)
+    FillHKRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+  else
+    FillStockRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+}
+
+void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                                const BYTE* head, const void* colours, int flags) {
+  RowWriter w(this, row, stock, flags, colours);
+  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
+  const DWORD volume = AtU(body, 0x10);
+  const float amount = AtF(body, 0x14);
+  int lot = At(body, 0x68);
+  if (lot == 0) lot = 100;
+  WriteSignText(w, last, base);
+  w.Value(10077, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
+  w.Value(10048, open, base, unit, decimals);
+  w.Value(10049, last, base, unit, decimals);
+  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.Value(10051, (int)(volume / (DWORD)lot), 0, 1, 0);
+  w.Value(10052, At(head, 4) / lot, 0, 1, 0);
+  w.Value(10053, high, base, unit, decimals);
+  w.Value(10054, low, base, unit, decimals);
+  w.Value(10055, At(body, 0x18), base, unit, decimals);
+  w.Value(10056, At(body, 0x40), base, unit, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
+  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  if (stock->m_nAvgVolume != 0) {
+    const int minutes = ReadMinutes(head);
+    const double ratio =
+        (double)volume * GetDayMinuteCount(stock->m_code.wMarketType) / ((minutes + 1.0) * (DWORD)stock->m_nAvgVolume);
+    w.Value(10060, RoundHalfAway(ratio), 0, 100, 2);
+  }
+  w.Value(10062, At(body, 0x1C) / lot, 0, 1, 0);
+  w.Value(10061, At(body, 0x18), base, unit, decimals);
+  w.Value(10063, At(body, 0x40), base, unit, decimals);
+  w.Value(10064, At(body, 0x44) / lot, 0, 1, 0);
+  w.Value(10065, At(head, 12) / lot, 0, 1, 0);
+  w.Value(10066, At(head, 8) / lot, 0, 1, 0);
+  w.Double(10067, amount, 0, 10000, 2);
+  w.Value(10069, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
+  w.Value(10070, stock->m_nPrevClose == 0 ? 0 : (high - low) * 100, 0, stock->m_nPrevClose, 2);
+  long long bids = 0, asks = 0;
+  for (int k = 0; k < 5; ++k) bids += At(body, 0x1C + 8 * k), asks += At(body, 0x44 + 8 * k);
+  const long long sum = bids + asks, diff = bids - asks;
+  w.Value(10071, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
+  w.Value(10072, Truncate((double)diff / lot), 0, 1, 0);
+  for (int k = 0; k < 5; ++k) {
+    w.Value(10102 + 2 * k, At(body, 0x18 + 8 * k), base, unit, decimals);
+    w.Value(10103 + 2 * k, At(body, 0x1C + 8 * k) / lot, 0, 1, 0);
+    w.Value(10112 + 2 * k, At(body, 0x40 + 8 * k), base, unit, decimals);
+    w.Value(10113 + 2 * k, At(body, 0x44 + 8 * k) / lot, 0, 1, 0);
+  }
+  w.Value(10126, At(body, 0x6C), 0, 10000, decimals);
+  w.Value(10127, At(body, 0x6C), 0, 100, decimals);
+  const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
+  int turnover = 0;
+  if (finance) {
+    const double F = GetScaledShareField(finance, &stock->m_code);
+    double r = 0;
+    if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
+    turnover = Truncate(r);
+  }
+  w.Value(10122, turnover, 0, 10000, 2);
+  w.Value(10123, stock->m_nAvgVolume, 0, 1, 0);
+  if (finance == nullptr) {
+    w.Value(10124, 0, 0, 1, 2);
+  } else {
+    double E = GetExtraFieldValue(finance, 11195);
+    if (IsInvalid(E)) E = 0;
+    const bool ok = E * unit > 0 && last != 0;
+    w.Value(10124, ok ? Truncate(last / (E * unit) * unit) : 0, 0, unit, 2);
+  }
+}
+
+void CQvGridTable::FillIndexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                                const BYTE* head, const void* colours, int flags) {
+  RowWriter w(this, row, stock, flags, colours);
+  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
+  const DWORD volume = AtU(body, 0x10);
+  const float amount = AtF(body, 0x14);
+  int divisor = At(body, 0x4C);
+  const int volumeDivisor = divisor == 0 ? 1 : divisor;
+  const int smallDivisor = divisor == 0 ? 100 : divisor;
+  WriteSignText(w, last, base);
+  w.ValueAt(w.FindPair(10048, 10154), open, base, unit, decimals);
+  w.ValueAt(w.FindPair(10049, 10170), last, base, unit, decimals);
+  w.ValueAt(w.FindPair(10050, 10177), base == 0 || last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.ValueAt(w.FindPair(10051, 10171), (int)(volume / (DWORD)volumeDivisor), 0, 1, 0);
+  w.Value(10052, At(head, 4) / smallDivisor, 0, 1, 0);
+  w.ValueAt(w.FindPair(10053, 10156), high, base, unit, decimals);
+  w.ValueAt(w.FindPair(10054, 10157), low, base, unit, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
+  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(10062, At(body, 0x20) / smallDivisor, 0, 1, 0);
+  w.Value(10064, At(body, 0x24) / smallDivisor, 0, 1, 0);
+  w.Value(10067, Truncate(amount), 0, 100, 2);
+  w.Value(10070, stock->m_nPrevClose == 0 ? 0 : (high - low) * 100, 0, stock->m_nPrevClose, 2);
+  for (int id : {10055, 10056, 10061, 10063}) w.Value(id, 0, base, unit, decimals);
+  for (int k = 0; k < 5; ++k) {
+    w.Value(10102 + 2 * k, 0, base, unit, decimals);
+    w.Value(10112 + 2 * k, 0, base, unit, decimals);
+    w.Value(10103 + 2 * k, 0, 0, 1, 0);
+    w.Value(10113 + 2 * k, 0, 0, 1, 0);
+  }
+  for (int id : {10060, 10065, 10066, 10071, 10072, 10122, 10123, 10124, 10126, 10127}) w.Value(id, 0, 0, 1, 0);
+}
+
+void CQvGridTable::FillFuturesRow(int row, CStockInfo* stock, int unit, int decimals, int baseArg, const BYTE* body,
+                                  const BYTE* head, const void* colours, int flags) {
+  RowWriter w(this, row, stock, flags, colours);
+  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
+  const int volume = At(body, 0x10), interest = At(body, 0x14);
+  const int bid = At(body, 0x18), bidVolume = At(body, 0x1C), ask = At(body, 0x20), askVolume = At(body, 0x24);
+  const int prevSettle = At(body, 0x28), settle = At(body, 0x2C);
+  int lot = At(body, 0x44);
+  if (lot == 0) lot = 1;
+  const int base = prevSettle > 0 ? prevSettle : baseArg;
+  WriteSignText(w, last, base);
+  w.Value(10048, open, base, unit, decimals);
+  w.Value(10154, open, base, unit, decimals);
+  w.Value(10049, last, base, unit, decimals);
+  w.Value(10170, last, base, unit, decimals);
+  w.Value(10053, high, base, unit, decimals);
+  w.Value(10156, high, base, unit, decimals);
+  w.Value(10054, low, base, unit, decimals);
+  w.Value(10157, low, base, unit, decimals);
+  const int saved = flags;
+  w.FlashNext(true);
+  w.Value(10055, bid, base, unit, decimals);
+  w.Value(10158, bid, base, unit, decimals);
+  w.Value(10056, ask, base, unit, decimals);
+  w.Value(10159, ask, base, unit, decimals);
+  w.Value(10051, volume, 0, 1, 0);
+  w.Value(10171, volume / lot, 0, 1, 0);
+  w.RestoreFlags(saved);
+  w.Value(10061, bid, base, unit, decimals);
+  w.Value(10063, ask, base, unit, decimals);
+  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(10155, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(10180, prevSettle, base, unit, decimals);
+  w.Value(10186, At(body, 0x34), base, unit, decimals);
+  w.Value(10187, At(body, 0x38), base, unit, decimals);
+  w.Value(10188, At(body, 0x3C), base, unit, decimals);
+  w.Value(10189, At(body, 0x40), base, unit, decimals);
+  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.Value(10177, last == 0 || base <= 0 ? 0 : last - base, 0, unit, decimals);
+  const int percent = base == 0 || last == 0 ? 0 : (last - base) * 100;
+  w.Value(10057, percent, 0, base, 2);
+  w.Value(10178, percent, 0, base, 2);
+  w.Value(10052, At(head, 4), 0, 1, 0);
+  w.Value(10175, At(head, 4) / lot, 0, 1, 0);
+  w.Value(10062, bidVolume, 0, 1, 0);
+  w.Value(10160, bidVolume / lot, 0, 1, 0);
+  w.Value(10064, askVolume, 0, 1, 0);
+  w.Value(10161, askVolume / lot, 0, 1, 0);
+  w.Value(10065, At(head, 12), 0, 1, 0);
+  w.Value(10066, At(head, 8), 0, 1, 0);
+  w.Value(10176, interest, 0, 1, 0);
+  w.Value(10060, 0, 0, 1, 0);
+  w.Value(10067, 0, 0, 1, 0);
+  w.Value(10069, At(body, 0x5C), base, unit, 3);
+  w.Value(10070, base == 0 ? 0 : (high - low) * 100, 0, base, 2);
+  w.Value(10190, settle == 0 ? 0 : settle - prevSettle, 0, unit, decimals);
+  w.Value(10191, settle == 0 ? 0 : (settle - prevSettle) * 100, 0, prevSettle, 2);
+  w.Value(10126, 0, 0, 100, decimals);
+  w.Value(10127, 0, 0, 100, decimals);
+}
+
+void CQvGridTable::FillForexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                                const BYTE*, const void* colours, int flags) {
+  RowWriter w(this, row, stock, flags, colours);
+  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
+  const int bid = At(body, 0x10), ask = At(body, 0x14);
+  WriteSignText(w, last, base);
+  w.Value(10077, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals + 3);
+  w.Value(10048, open, base, unit, decimals);
+  w.Value(10049, last, base, unit, decimals);
+  w.Value(10053, high, base, unit, decimals);
+  w.Value(10054, low, base, unit, decimals);
+  const int saved = flags;
+  w.FlashNext(true);
+  w.Value(10055, bid, base, unit, decimals);
+  w.Value(10056, ask, base, unit, decimals);
+  w.Value(10051, 0, 0, 1, 0);
+  w.RestoreFlags(saved);
+  w.Value(10061, bid, base, unit, decimals);
+  w.Value(10063, ask, base, unit, decimals);
+  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(10050, base == 0 || last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, 2);
+  w.Value(10070, 0, 0, 0, 2);
+  for (int id : {10052, 10060, 10062, 10064, 10065, 10066, 10067, 10069, 10071, 10072, 10122, 10123, 10124})
+    w.Value(id, 0, 0, 1, 0);
+}
+
+void CQvGridTable::FillHKRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+                             const BYTE* head, const void* colours, int flags) {
+  RowWriter w(this, row, stock, flags, colours);
+  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
+  const DWORD volume = AtU(body, 0x10);
+  const float amount = AtF(body, 0x14);
+  const int bid = At(body, 0x18), ask = At(body, 0x1C);
+  WriteSignText(w, last, base);
+  w.Value(10077, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
+  w.Value(10048, open, base, unit, decimals);
+  w.Value(10049, last, base, unit, decimals);
+  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.Value(10051, (int)volume, 0, 1, 0);
+  w.Value(10052, At(head, 4), 0, 1, 0);
+  w.Value(10053, high, base, unit, decimals);
+  w.Value(10054, low, base, unit, decimals);
+  w.Value(10055, bid, base, unit, decimals);
+  w.Value(10061, bid, base, unit, decimals);
+  w.Value(10102, bid, base, unit, decimals);
+  w.Value(10056, ask, base, unit, decimals);
+  w.Value(10063, ask, base, unit, decimals);
+  w.Value(10112, ask, base, unit, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
+  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(10062, At(body, 0x24), 0, 1, 0);
+  w.Value(10103, At(body, 0x24), 0, 1, 0);
+  w.Value(10064, At(body, 0x38), 0, 1, 0);
+  w.Value(10113, At(body, 0x38), 0, 1, 0);
+  for (int k = 1; k <= 4; ++k) {
+    w.Value(10103 + 2 * k, At(body, 0x24 + 4 * k), 0, 1, 0);
+    w.Value(10113 + 2 * k, At(body, 0x38 + 4 * k), 0, 1, 0);
+  }
+  // The step is a whole number of price units; a float step such as 0.01 times 1000 lands just
+  // under 10, so it is rounded rather than cut.
+  const int b = RoundHalfAway((double)GetPriceStep((float)bid / unit, stock->m_code.wMarketType) * unit);
+  const int a = RoundHalfAway((double)GetPriceStep((float)ask / unit, stock->m_code.wMarketType) * unit);
+  for (int k = 1; k <= 4; ++k) {
+    w.Value(10102 + 2 * k, bid - k * b, base, unit, decimals);
+    w.Value(10112 + 2 * k, ask + k * a, base, unit, decimals);
+  }
+  w.Value(10065, At(head, 12), 0, 1, 0);
+  w.Value(10066, At(head, 8), 0, 1, 0);
+  w.Value(10067, Truncate(amount), 0, 10000, 2);
+  w.Value(10069, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
+  long long bids = 0, asks = 0;
+  for (int k = 0; k < 5; ++k) bids += At(body, 0x24 + 4 * k), asks += At(body, 0x38 + 4 * k);
+  const long long sum = bids + asks, diff = bids - asks;
+  w.Value(10071, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
+  w.Value(10072, Truncate((double)diff), 0, 1, 0);
+  w.Value(10122, At(body, 0x20), 0, unit, decimals);
+  w.Value(10124, At(head, 20), 0, 100, 2);
+  w.Value(10126, 0, 0, 1, 0);
+  w.Value(10127, 0, 0, 1, 0);
+}
+
+void CQvGridTable::FormatRowCells(int row, int col, CQvGridItem* item, CStockInfo* stock, int index, int, int) {
+  CQvGridColumn* column = GetColumnRecord(col);
+  if (column == nullptr || item == nullptr) return;
+  const int id = column->GetId();
+  item->text.Empty();
+  item->state = 0;
+  int mask = GVIF_TEXT;
+  item->mask = &mask;
+  bool written = true;
+  CString source;
+  if ((id >= 11151 && id <= 11159) || (id >= 11172 && id <= 11199)) {
+    if (stock == nullptr) return;
+    const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
+    double value = finance ? GetExtraFieldValue(finance, id) : 0;
+    if (IsInvalid(value) || (int)value == (-2147483647 - 1)) value = 0;
+    if (value != 0) item->text.Format("%.3f", value);
+  } else if (id == COLID_NAME) {
+    if (stock == nullptr) return;
+    CStockInfo* listed = FindStockByCode(&stock->m_code, FALSE);
+    item->text = (listed ? listed : stock)->GetName();
+    if (GetColumnSourceText(id, stock->m_code, source) >= 0 && !source.IsEmpty()) item->text = source;
+    item->data = reinterpret_cast<INT_PTR>(stock);
+    mask |= GVIF_DATA;
+  } else if (id == COLID_CODE) {
+    if (stock == nullptr) return;
+    item->text = GetCodeText(&stock->m_code);
+    item->data = reinterpret_cast<INT_PTR>(stock);
+    mask |= GVIF_DATA;
+  } else if (id == COLID_PREV_CLOSE) {
+    if (stock == nullptr) return;
+    char text[64];
+    FormatLongText(stock->m_nPrevClose, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
+                   (short)GetPriceDecimals(&stock->m_code), text);
+    item->text = text;
+    if (GetColumnSourceText(id, stock->m_code, source) >= 0 && !source.IsEmpty()) item->text = source;
+  } else if (id == COLID_SEQUENCE) {
+    item->text.Format("%i", index != -1 ? index : row - m_nFixedRows + 1);
+  } else if (id == COLID_FLAG) {
+    item->text = " ";
+  } else if (id == COLID_BUTTONS) {
+    item->text = "!";
+  } else {
+    written = false;
+  }
+  if (!written) return;
+  const CString plain = StripSubTags(item->text);
+  if (plain.GetLength() > column->GetWidthChars()) column->SetWidthChars(plain.GetLength());
+  item->row = row;
+  item->col = col;
+  SetCellFromItem(item);
+}

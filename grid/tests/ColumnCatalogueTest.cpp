@@ -1,0 +1,119 @@
+// The report-column catalogue: groups by id range, entries made on demand for internal use, the
+// two-level group captions, saved column properties and deleting a user column.
+#include <gtest/gtest.h>
+
+#include "foundation/ProgramPaths.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+struct CatalogueTest : ::testing::Test {
+  platform::TempFolder folder;
+  void SetUp() override {
+    ResetProgramDirCaches();
+    folder.MakeFolder("Setting");
+    ClearColumnCatalogue();
+    folder.Write("Setting/ColProperty.cfg", "");
+  }
+  void TearDown() override { ClearColumnCatalogue(); }
+};
+
+TEST_F(CatalogueTest, IdsBetweenTheRangesBelongToNoGroup) {
+  BuildColumnCatalogue();
+  struct Case {
+    int id;
+    const char* group;
+  } cases[] = {{10047, "股票行情字段"}, {10100, ""}, {10101, "股票扩展行情"}, {10151, ""}, {10152, "期货行情"},
+               {11171, ""}, {11324, "自定义"}, {11524, ""}, {11600, "内部使用"}, {11725, ""}, {11755, "资讯/EMAIL字段"},
+               {9999, ""}};
+  for (const auto& c : cases) EXPECT_EQ(GetColumnGroupName(c.id), c.group) << c.id;
+  EXPECT_EQ(GetColumnDefinition(10100), nullptr);
+  EXPECT_EQ(GetColumnCaption(11524), "无");
+  EXPECT_EQ(GetColumnCaption(10057), "涨幅%");
+  EXPECT_EQ(GetColumnCaption(10076), "10076");  // no text of its own
+  EXPECT_EQ(GetColumnDefinition(10058)->m_cellFormat, 39);
+  EXPECT_EQ(GetColumnDefinition(10049)->m_cellFormat, 38);
+}
+
+TEST_F(CatalogueTest, InternalEntriesAreMadeOnFirstLookUp) {
+  BuildColumnCatalogue();
+  EXPECT_FALSE(IsColumnInCatalogue(11600));
+  CQvColumnDef* entry = GetColumnDefinition(11600);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_width, 12);
+  EXPECT_EQ(entry->m_caption, "11600");
+  EXPECT_EQ(GetColumnDefinition(11600), entry);
+  EXPECT_TRUE(IsColumnInCatalogue(11600));
+}
+
+TEST_F(CatalogueTest, TwoLevelColumnsCarryTheirGroupCaptions) {
+  BuildColumnCatalogue();
+  for (int id = 10128; id <= 10146; ++id) {
+    ASSERT_NE(GetColumnDefinition(id), nullptr) << id;
+    EXPECT_EQ(GetColumnDefinition(id)->m_cellFormat, 39) << id;
+  }
+  CQvColumnDef* main = GetColumnDefinition(10146);
+  EXPECT_EQ(main->m_groupCaption, "5日增仓");
+  ASSERT_EQ(main->m_members.GetSize(), 2);
+  EXPECT_EQ(main->m_members[0], GetColumnDefinition(10145));
+  EXPECT_EQ(main->m_members[1], GetColumnDefinition(10144));
+}
+
+TEST_F(CatalogueTest, SavedPropertiesReplaceTheDefaultsWhenTheRecordIsWhole) {
+  folder.Write("Setting/ColProperty.cfg",
+               "[股票行情字段]\r\n10049=最新;117;38;132213;21;-1;10\r\n10050=短;1;2;3;4;5\r\n"
+               "[内部使用]\r\n11601=别名;117;36;-1;-1;-1;15\r\n");
+  BuildColumnCatalogue();
+  CQvColumnDef* last = GetColumnDefinition(10049);
+  EXPECT_EQ(last->m_caption, "最新");
+  EXPECT_EQ(last->m_width, 10);
+  EXPECT_EQ(last->m_savedWidth, 10);
+  CQvColumnDef* change = GetColumnDefinition(10050);
+  EXPECT_EQ(change->m_caption, "涨跌");  // six fields: only the caption from the string table
+  EXPECT_EQ(change->m_mask, 0x75);
+  CQvColumnDef* internal = GetColumnDefinition(11601);
+  EXPECT_EQ(internal->m_caption, "11601");  // captions of internal columns stay
+  EXPECT_EQ(internal->m_width, 15);
+  EXPECT_EQ(internal->m_cellFormat, 36);
+}
+
+TEST_F(CatalogueTest, ShutdownWritesEveryEntryAndAReadBackKeepsTheChanges) {
+  BuildColumnCatalogue();
+  GetColumnDefinition(10067)->m_width = 14;
+  ClearColumnCatalogue();
+  EXPECT_NE(folder.Read("Setting/ColProperty.cfg").find("10067=金额;117;38;"), std::string::npos);
+  BuildColumnCatalogue();
+  EXPECT_EQ(GetColumnDefinition(10067)->m_width, 14);
+}
+
+TEST_F(CatalogueTest, ADeletedColumnIsGoneButStaysListed) {
+  BuildColumnCatalogue();
+  DeleteColumnDefinition(10068);
+  EXPECT_EQ(GetColumnDefinition(10068), nullptr);
+  EXPECT_FALSE(IsColumnInCatalogue(10068));
+  CQvColumnGroup* group = FindColumnGroup("股票行情字段");
+  bool listed = false;
+  for (INT_PTR i = 0; i < group->m_ids.GetSize(); ++i) listed = listed || group->m_ids[i] == 10068;
+  EXPECT_TRUE(listed);
+}
+
+TEST_F(CatalogueTest, ColumnRecordsTakeDefaultFlagsByKind) {
+  BuildColumnCatalogue();
+  struct Case {
+    int id;
+    int flags;
+  } cases[] = {{10047, 0x10000 | 0x100 | 0x75}, {10049, 0x20000 | 0x400 | 0x75}, {10050, 0x20000 | 0x600 | 0x75},
+               {10057, 0x20000 | 0xC00 | 0x75}, {10051, 0x20000 | 0x100 | 0x75}, {10130, 0x20000 | 0x10000000 | 0x75}};
+  for (const auto& c : cases) {
+    CQvGridColumn column(c.id);
+    EXPECT_EQ(column.GetFlags(), c.flags) << c.id;
+    EXPECT_EQ(*column.GetHeadFormatRef(), DT_CENTER | DT_VCENTER | DT_WORDBREAK) << c.id;
+  }
+  CQvGridColumn unknown(10100);
+  EXPECT_EQ(unknown.GetWidthChars(), 7);
+  EXPECT_EQ(unknown.GetCellFormat(), 38);
+  EXPECT_EQ(unknown.GetCaption(), "无");
+}
+
+}  // namespace

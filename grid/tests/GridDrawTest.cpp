@@ -1,0 +1,151 @@
+// What the painters draw: rising and falling prices in their colours without their signs, blank
+// cells for '!', the sort header's fill and mark, the highlighted focus row, and no text in a column
+// cut at a group's edge. Read back from the recording DC and from pixels.
+#include <cstdlib>
+
+#include "chartbase/PublicData.h"
+#include "grid/ctrl/GridLook.h"
+#include "grid/tests/GridTestSupport.h"
+#include "win32/RecordingDC.h"
+
+using gridtest::GridFixture;
+
+namespace {
+
+struct DrawTest : GridFixture {
+  void SetUp() override {
+    Make(400, 200, {10058, 10047, 10049, 10050}, 4, 2);
+    Column(0, {"600000", "600001", "600002", "600003"});
+    Column(1, {"浦发银行", "!", "白云机场", "东风汽车"});
+    Column(2, {"+10.50", "-9.80", " 5.00", "+1.23"});
+    Column(3, {"+0.50", "-0.20", " －", "+0.03"});
+  }
+  // Paints the whole grid into a picture; the calls of the paint (its buffer included) are kept.
+  struct Painted {
+    platform::RecordingDC pixels{400, 200};
+    std::vector<platform::DrawCall> calls;
+    COLORREF Pixel(int x, int y) const { return pixels.Pixel(x, y); }
+    const std::vector<platform::DrawCall>& Calls() const { return calls; }
+  };
+  std::unique_ptr<Painted> Paint() {
+    auto painted = std::make_unique<Painted>();
+    platform::DrawRecorder recorder;
+    grid->OnDraw(CDC::FromHandle(painted->pixels.Handle()));
+    painted->calls = recorder.Calls();
+    return painted;
+  }
+  static const platform::DrawCall* TextCall(const Painted& dc, const std::string& text) {
+    for (const auto& call : dc.Calls())
+      if (call.kind == platform::DrawKind::Text && call.text == text) return &call;
+    return nullptr;
+  }
+  static bool HasText(const Painted& dc, const std::string& part) {
+    for (const auto& call : dc.Calls())
+      if (call.kind == platform::DrawKind::Text && call.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(DrawTest, RisingAndFallingPricesTakeTheirColoursWithoutTheSign) {
+  auto dc = Paint();
+  // The price column draws the whole part and the decimals apart; both carry the colour.
+  const platform::DrawCall* rising = TextCall(*dc, "10");
+  const platform::DrawCall* falling = TextCall(*dc, "9");
+  const platform::DrawCall* flat = TextCall(*dc, "5");
+  ASSERT_NE(rising, nullptr);
+  ASSERT_NE(falling, nullptr);
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(rising->textColor, GridColor("上涨"));
+  EXPECT_EQ(falling->textColor, GridColor("下跌"));
+  EXPECT_EQ(flat->textColor, GridColor("平盘"));
+  EXPECT_FALSE(HasText(*dc, "+10"));
+  EXPECT_FALSE(HasText(*dc, "-9"));
+  // 涨跌 keeps no sign either but shows its arrows.
+  EXPECT_NE(TextCall(*dc, "0"), nullptr);
+  bool glyph = false;
+  for (const auto& call : dc->Calls())
+    if (call.kind == platform::DrawKind::Polygon || call.kind == platform::DrawKind::Line) glyph = true;
+  EXPECT_TRUE(glyph);
+}
+
+TEST_F(DrawTest, AFixedCellWithABangShowsBlank) {
+  auto dc = Paint();
+  EXPECT_FALSE(HasText(*dc, "!"));
+  EXPECT_NE(TextCall(*dc, "浦发银行"), nullptr);
+  EXPECT_EQ(TextCall(*dc, "浦发银行")->textColor, GridColor("报表固定文本"));
+  EXPECT_EQ(TextCall(*dc, "现价")->textColor, GridColor("报表表头文本"));
+}
+
+TEST_F(DrawTest, TheSortHeaderIsFilledAndMarked) {
+  grid->SetColumnWidth(2, 90);
+  grid->SetSortColumn(2);
+  grid->SetSortAscending(TRUE);
+  auto dc = Paint();
+  const platform::DrawCall* header = TextCall(*dc, "现价");
+  ASSERT_NE(header, nullptr);
+  ColorSetting* ascending = GridColorItem("报表升序加亮");
+  ASSERT_NE(ascending, nullptr);
+  EXPECT_EQ(header->textColor, ascending->GetInvertedColor());
+  // The fill of the header cell and a glyph right of the caption.
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(0, 2, cell));
+  EXPECT_EQ(dc->Pixel(cell.left + 3, cell.top + 2), ascending->GetColor());
+  bool mark = false;
+  for (const auto& call : dc->Calls())
+    if (call.kind != platform::DrawKind::Text && call.rect.right - call.rect.left <= 12 &&
+        call.rect.left >= header->rect.right - 2 && call.rect.right <= cell.right && call.rect.top > cell.top &&
+        call.rect.bottom < cell.bottom)
+      mark = true;
+  EXPECT_TRUE(mark);
+  // Too narrow for text + 20: the fill stays, the mark goes.
+  grid->SetColumnWidth(2, 40);
+  auto narrow = Paint();
+  ASSERT_TRUE(grid->GetCellRect(0, 2, cell));
+  EXPECT_EQ(narrow->Pixel(cell.left + 3, cell.top + 2), ascending->GetColor());
+}
+
+TEST_F(DrawTest, TheFocusRowIsDrawnOnTheHighlightFill) {
+  grid->SetFocusCell(2, 2);
+  grid->RedrawRows(nullptr, 2, 2, TRUE, 0);
+  auto dc = Paint();
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(2, 3, cell));
+  EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridColor("加亮背景颜色"));
+  ASSERT_TRUE(grid->GetCellRect(3, 3, cell));
+  EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridColor("背景"));
+}
+
+TEST_F(DrawTest, AColumnTheWindowCutsShowsNoHalfNumbers) {
+  auto whole = Paint();
+  EXPECT_TRUE(HasText(*whole, "涨跌"));
+  EXPECT_NE(TextCall(*whole, "03"), nullptr);  // +0.03: the decimals drawn apart
+  grid->SetColumnWidth(3, 300);                // now past the right edge
+  auto cut = Paint();
+  EXPECT_FALSE(HasText(*cut, "涨跌"));
+  EXPECT_EQ(TextCall(*cut, "03"), nullptr);
+  EXPECT_NE(TextCall(*cut, "浦发银行"), nullptr);
+}
+
+TEST_F(DrawTest, TextWithSubscriptTagsIsDrawnInParts) {
+  platform::RecordingDC dc(200, 40);
+  CDC* cdc = CDC::FromHandle(dc.Handle());
+  CFont font;
+  font.CreatePointFont(120, "宋体");
+  cdc->SelectObject(&font);
+  DrawTextWithSub(cdc, "abc<sub>12</sub>def", CRect(0, 0, 200, 40), DT_LEFT | DT_SINGLELINE);
+  std::vector<std::string> texts;
+  for (const auto& call : dc.Calls())
+    if (call.kind == platform::DrawKind::Text) texts.push_back(call.text);
+  ASSERT_EQ(texts, (std::vector<std::string>{"abc", "12", "def"}));
+  const auto& calls = dc.Calls();
+  const platform::DrawCall* sub = nullptr;
+  for (const auto& call : calls)
+    if (call.text == "12") sub = &call;
+  EXPECT_LT(std::abs(sub->fontHeight), std::abs(calls.front().fontHeight));
+  platform::RecordingDC plain(200, 40);
+  DrawTextWithSub(CDC::FromHandle(plain.Handle()), "<sub>x</sub>", CRect(0, 0, 200, 40), DT_LEFT);
+  ASSERT_FALSE(plain.Calls().empty());
+  EXPECT_EQ(plain.Calls().back().text, "<sub>x</sub>");
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The quote report on a small sample tree: its stocks and pages, the quote request of the rows on
+// screen and the answer filling them, ranking by a header click, the code filter and the caption
+// sections of "TableColMap.cfg".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "companions/RecvSend/CommNotice.h"
+#include "display/Desktop.h"
+#include "foundation/ProgramPaths.h"
+#include "grid/reports/GridTableReport.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/LocalDiskLink.h"
+#include "localdata/SampleData.h"
+#include "market/StockFind.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+struct Sent {
+  std::vector<std::vector<BYTE>> packets;
+};
+Sent* g_sent = nullptr;
+
+void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
+  for (INT_PTR i = 0; i < packets->GetSize(); ++i) {
+    const auto* p = static_cast<const BYTE*>(packets->GetAt(i));
+    if (g_sent) g_sent->packets.emplace_back(p, p + lengths->GetAt(i));
+  }
+}
+
+struct QuoteReportTest : ::testing::Test {
+  platform::TempFolder folder;
+  CWnd parent;
+  CGridTableReport* report = nullptr;
+  Sent sent;
+
+  void SetUp() override {
+    ResetProgramDirCaches();
+    InstallStockLookup();
+    SampleDataSpec spec;
+    spec.stocksPerMarket = 40;
+    spec.firstDate = 20240901;
+    ASSERT_TRUE(MakeSampleData(spec));
+    InitLocalDataRoots();
+    g_sent = &sent;
+    CQvGridTable::SetRequestSender(Capture);
+  }
+  void TearDown() override {
+    CQvGridTable::SetRequestSender(nullptr);
+    g_sent = nullptr;
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    platform::desktop::Pump();
+  }
+  void Open(WORD market, int height = 27 + 20 * 10) {
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 900, height, nullptr, nullptr));
+    report = new CGridTableReport;
+    ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, 900, height), 100));
+    ReportScope scope;
+    scope.first = REPORT_SCOPE_MARKET;
+    scope.kind = 0x100;
+    scope.code.wMarketType = market;
+    ASSERT_EQ(report->SetScope(scope, 0), 1);
+  }
+  CString Cell(int row, int id) { return report->GetItemText(row, report->FindColumnById(id)); }
+  void Answer(const std::vector<BYTE>& request) {
+    for (auto& answer : ServeFromLocalStore(request.data(), (int)request.size())) {
+      CommNotice notice{};
+      notice.nStage = 4;
+      notice.nTotal = (int)answer.size();
+      notice.pData = answer.data();
+      report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+    }
+  }
+};
+
+TEST_F(QuoteReportTest, AMarketReportListsItsStocksInPagesRankedByPercent) {
+  Open(0x1101);
+  EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40);
+  EXPECT_GE(report->GetPageCount(), 4);
+  EXPECT_EQ(report->GetRankColumnId(), COLID_PERCENT);
+  EXPECT_EQ(report->GetSortAscending(), FALSE);
+  EXPECT_EQ(report->GetItemText(0, report->FindColumnById(10049)), "现价");
+  EXPECT_EQ(report->GetTitleText(), "上海Ａ股报价表");
+  EXPECT_EQ(report->GetFixedColumnCount(), 3);
+}
+
+TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();  // no ranking: the list order
+  report->GoToRowPage(-1, TRUE);
+  sent.packets.clear();
+  report->OnScrolled(0, 0);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  const std::vector<BYTE>& request = sent.packets[0];
+  WORD type;
+  SHORT count;
+  memcpy(&type, request.data(), 2);
+  memcpy(&count, request.data() + 16, 2);
+  EXPECT_EQ(type, 0x0201);
+  const int n = report->GetVisibleRowCount();
+  EXPECT_GE(n, 8);
+  EXPECT_EQ(count, 1 + n);  // the header slot and the rows on screen
+  EXPECT_EQ((int)request.size(), 8 * n + 36);
+  CodeInfo first;
+  memcpy(&first, request.data() + 28, 8);
+  EXPECT_EQ(0, memcmp(first.szCode, "600000", 6));
+  EXPECT_EQ(Cell(1, 10058), "600000");
+  EXPECT_EQ(Cell(1, 10049), "");
+  Answer(request);
+  EXPECT_NE(Cell(1, 10049), "");
+  EXPECT_NE(Cell(n, 10049), "");
+  const char sign = Cell(1, 10049)[0];
+  EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
+}
+
+TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  sent.packets.clear();
+  report->OnScrolled(0, 0);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  auto answers = ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size());
+  ASSERT_FALSE(answers.empty());
+  // The first record of the answer, pushed again with a new price.
+  const std::vector<BYTE>& quotes = answers.front();
+  CodeInfo code;
+  memcpy(&code, quotes.data() + 20, 8);
+  const int length = 32 + QuotePartSize(code.wMarketType);
+  std::vector<BYTE> push(20 + length, 0);
+  const WORD type = 0x0A01;
+  const int count = 1, price = 123450;
+  memcpy(push.data(), &type, 2);
+  memcpy(push.data() + 16, &count, 4);
+  memcpy(push.data() + 20, quotes.data() + 20, length);
+  memcpy(push.data() + 20 + 44, &price, 4);
+  int row = -1;
+  ASSERT_NE(report->FindVisibleStockRow(code, &row), nullptr);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)push.size();
+  notice.pData = push.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
+}
+
+CStockInfo* g_opened = nullptr;
+int g_openKey = -1;
+int g_openCount = 0;
+BOOL RecordOpen(IReportTable*, CStockInfo* stock, const CPtrArray& stocks, int key) {
+  g_opened = stock;
+  g_openKey = key;
+  g_openCount = (int)stocks.GetSize();
+  return TRUE;
+}
+
+TEST_F(QuoteReportTest, EnterOpensTheFocusStockAndMinusTogglesPaging) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  CQvGridTable::SetOpenStockHandler(RecordOpen);
+  report->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  report->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  CQvGridTable::SetOpenStockHandler(nullptr);
+  ASSERT_NE(g_opened, nullptr);
+  EXPECT_EQ(g_opened, report->GetRowStock(2));
+  EXPECT_EQ(g_openKey, VK_RETURN);
+  EXPECT_EQ(g_openCount, 40);
+  report->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_EQ(report->GetPagingMode(), 3);
+  report->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 0);
+  EXPECT_EQ(report->GetPagingMode(), -1);
+}
+
+TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
+  Open(0x1101);
+  sent.packets.clear();
+  const int col = report->FindColumnById(10051);
+  report->OnFixedRowClick(CQvCellId(0, col), -1);
+  ASSERT_FALSE(sent.packets.empty());
+  const std::vector<BYTE>& request = sent.packets.back();
+  WORD type;
+  int column;
+  memcpy(&type, request.data(), 2);
+  memcpy(&column, request.data() + 28, 4);
+  EXPECT_EQ(type, 0x0203);
+  EXPECT_EQ(column, 10051);
+  EXPECT_EQ(request[26], 0);  // ascending on the first click
+  report->OnFixedRowClick(CQvCellId(0, col), -1);
+  EXPECT_EQ(sent.packets.back()[26], 1);
+}
+
+TEST_F(QuoteReportTest, TheCodeFilterOfAMarketDropsItsPrefixes) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/FilterMenu.cfg", "[DelCode]\r\n1101=60001,60002\r\n");
+  Open(0x1101);
+  EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40 - 20);
+}
+
+TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
+  struct Case {
+    const char* section;
+    const char* market;
+    const char* sector;
+    BOOL serves;
+  } cases[] = {
+      {"1***", "1101", nullptr, TRUE},   {"1***", "2101", nullptr, FALSE}, {"110*", "110F", nullptr, TRUE},
+      {"110*", "1201", nullptr, FALSE},  {"1101,1201", "1201", nullptr, TRUE},
+      {"*银行", nullptr, "银行", FALSE}, {"*银行", nullptr, "大银行", TRUE}, {"银行*", nullptr, "银行股", TRUE},
+      {"科技,*能源", nullptr, "新能源", TRUE}, {"科技", nullptr, "高科技股", TRUE},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TableColMapSectionServes(c.section, c.market, c.sector), c.serves) << c.section << " " << (c.market ? c.market : c.sector);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The row formatters by market class: stock prices against the previous close, lots, missing
+// prices, index columns in their second place, Hong Kong order books from price steps, futures
+// against the previous settlement, and the quote-free cells of a row.
+#include <cstring>
+
+#include "chartbase/PublicData.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "grid/tests/GridTestSupport.h"
+#include "market/Records.h"
+
+using gridtest::GridFixture;
+
+namespace {
+
+struct Record {
+  BYTE head[32] = {};
+  BYTE body[112] = {};
+  void Set(int offset, int value) { memcpy(body + offset, &value, 4); }
+  void SetF(int offset, float value) { memcpy(body + offset, &value, 4); }
+  void SetHead(int offset, int value) { memcpy(head + offset, &value, 4); }
+};
+
+struct FormatterTest : GridFixture {
+  CStockInfo stock;
+  Record rec;
+  void MakeWith(std::initializer_list<int> columns, WORD type, int prevClose) {
+    Make(800, 200, columns, 2);
+    stock.m_code.wMarketType = type;
+    memcpy(stock.m_code.szCode, "600000", 6);
+    stock.m_nPrevClose = prevClose;
+  }
+  void Fill(int unit = 1000, int decimals = 2) {
+    grid->FillRowByMarket(1, &stock, unit, decimals, stock.m_nPrevClose, rec.body, rec.head + 8, nullptr, 0x18);
+  }
+  CString Cell(int id) { return Text(1, grid->FindColumnById(id)); }
+};
+
+TEST_F(FormatterTest, AStockRowShowsPricesAgainstThePreviousClose) {
+  MakeWith({10076, 10048, 10049, 10050, 10051, 10052, 10057, 10067, 10070, 10071}, 0x1101, 10000);
+  rec.Set(0, 9900);     // open
+  rec.Set(4, 10600);    // high
+  rec.Set(8, 9800);     // low
+  rec.Set(12, 10500);   // last
+  rec.Set(0x10, 123456);
+  rec.SetF(0x14, 1.5e7f);
+  rec.SetHead(12, 250);  // current volume
+  rec.Set(0x1C, 300);    // bid volume 1
+  rec.Set(0x44, 100);    // ask volume 1
+  Fill();
+  EXPECT_EQ(Cell(10076), "+");
+  EXPECT_EQ(Cell(10048), "-9.90");
+  EXPECT_EQ(Cell(10049), "+10.50");
+  EXPECT_EQ(Cell(10050), "+0.50");
+  EXPECT_EQ(Cell(10051), "+1234");  // lot 0 counts as 100; volumes sign against 0
+  EXPECT_EQ(Cell(10052), "+2");
+  EXPECT_EQ(Cell(10057), "+5.00");
+  EXPECT_EQ(Cell(10067), "+1500.00");
+  EXPECT_EQ(Cell(10070), "+8.00");
+  EXPECT_EQ(Cell(10071), "+50.00");  // (300 - 100) / 400
+}
+
+TEST_F(FormatterTest, AStockWithoutAPriceShowsTheMissingText) {
+  MakeWith({10076, 10049, 10050, 10057}, 0x1101, 10000);
+  Fill();
+  const CString missing = GetInvalidValueText();
+  EXPECT_EQ(Cell(10049), missing);
+  EXPECT_EQ(Cell(10050), missing);
+  EXPECT_EQ(Cell(10057), missing);
+  EXPECT_EQ(Cell(10076), "-");
+}
+
+TEST_F(FormatterTest, AnIndexWritesToTheFuturesColumnWhenTheTableLacksTheStockOne) {
+  MakeWith({10154, 10049, 10055}, 0x1100, 3000000);
+  rec.Set(0, 3100000);
+  rec.Set(12, 2950000);
+  Fill(1000, 2);
+  EXPECT_EQ(Cell(10154), "+3100.00");
+  EXPECT_EQ(Cell(10049), "-2950.00");
+  EXPECT_EQ(Cell(10055), GetInvalidValueText());  // indices have no bid
+}
+
+TEST_F(FormatterTest, HongKongOrderBooksStepFromTheBestPrices) {
+  MakeWith({10102, 10104, 10106, 10108, 10110, 10114}, 0x2101, 1500);
+  rec.Set(12, 1500);
+  rec.Set(0x18, 1500);  // bid 1.50: steps of 0.01
+  rec.Set(0x1C, 1510);  // ask 1.51
+  Fill();
+  EXPECT_EQ(Cell(10102), " 1.50");
+  EXPECT_EQ(Cell(10104), "-1.49");
+  EXPECT_EQ(Cell(10106), "-1.48");
+  EXPECT_EQ(Cell(10108), "-1.47");
+  EXPECT_EQ(Cell(10110), "-1.46");
+  EXPECT_EQ(Cell(10114), "+1.52");
+}
+
+TEST_F(FormatterTest, FuturesCompareWithThePreviousSettlement) {
+  MakeWith({10076, 10049, 10050}, 0x4101, 3000);
+  rec.Set(12, 3050);
+  rec.Set(0x28, 3100);  // previous settlement
+  Fill(1, 0);
+  EXPECT_EQ(Cell(10076), "-");
+  EXPECT_EQ(Cell(10049), "-3050");
+  EXPECT_EQ(Cell(10050), "-50");
+  rec.Set(0x28, 0);  // no settlement: the previous close
+  Fill(1, 0);
+  EXPECT_EQ(Cell(10076), "+");
+  EXPECT_EQ(Cell(10049), "+3050");
+}
+
+TEST_F(FormatterTest, QuoteFreeCellsShowNameCodeSequenceAndMarks) {
+  MakeWith({10073, 10058, 10047, 10075, 10076}, 0x1101, 10000);
+  memcpy(stock.m_code.szCode, "699999", 6);  // a code no market list holds: the row's own name
+  strcpy(stock.m_szName, "浦发银行");
+  for (int c = 0; c < grid->GetColumnCount(); ++c) {
+    CQvGridItem item;
+    grid->FormatRowCells(1, c, &item, &stock, 7, 0, 0);
+  }
+  EXPECT_EQ(Cell(10073), "7");
+  EXPECT_EQ(Cell(10058), "699999");
+  EXPECT_EQ(Cell(10047), "浦发银行");
+  EXPECT_EQ(Cell(10075), " ");
+  EXPECT_EQ(Cell(10076), "!");
+  EXPECT_EQ(grid->GetRowStock(1), &stock);
+}
+
+}  // namespace
