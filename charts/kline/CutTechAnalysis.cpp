@@ -132,6 +132,9 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
 }
 
 void CCutTechAnalysis::ApplyValueFormats() {
+  // The main chart's title names the stock.
+  if (m_pMainFigure && m_pMainFigure->GetTechObj() && m_pStock)
+    m_pMainFigure->GetTechObj()->m_Label.displayName = m_pStock->GetName();
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
     auto* figure = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
     if (!figure) continue;
@@ -176,7 +179,8 @@ int CCutTechAnalysis::ReloadBars() {
   if (m_pStock) LoadPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_shownBars);
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
-  m_pSource->SetFlags((m_pSource->GetFlags() & ~0x60000) | m_nExRights | 0x90000 | (days ? SOURCE_HAS_DATES : SOURCE_HAS_TIMES));
+  // The bars come adjusted already: the source loads no ex-rights of its own.
+  m_pSource->SetFlags((m_pSource->GetFlags() & ~0x60003) | 0x90000 | (days ? SOURCE_HAS_DATES : SOURCE_HAS_TIMES));
   m_pSource->SetData(AsRecords(GetBars()), count, m_nVolumeUnit, 1, 0, m_nPriceUnit, m_nDecimals, 0, FALSE);
   if (m_nCursorBar >= count) m_nCursorBar = -1;
   FeedFigures();
@@ -503,7 +507,8 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
       dc->FillSolidRect(&tag, fill ? fill->GetInvertedColor() : RGB(10, 36, 106));
       dc->Draw3dRect(&tag, frame ? frame->GetInvertedColor() : RGB(255, 255, 255),
                      frame ? frame->GetInvertedColor() : RGB(255, 255, 255));
-      const COLORREF before = dc->SetTextColor(RGB(255, 255, 255));
+      // The tag's own colour reads well on its inverse.
+      const COLORREF before = dc->SetTextColor(fill ? fill->color : RGB(255, 255, 255));
       dc->DrawText(date, &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       dc->SetTextColor(before);
     }

@@ -250,6 +250,8 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
       continue;
     }
     line->source = source;
+    // A whole pass sizes the line to the source's bars, whatever it held before.
+    line->FreeValues();
     outputs[i]->CalcLines(line, 0, 0, nullptr);
     // The reference output's own value is one more reference line.
     if ((line->style & 0x80000000u) && line->values && line->count > 0 && IsValid(line->values[line->count - 1].value)) {

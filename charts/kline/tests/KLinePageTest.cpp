@@ -114,6 +114,14 @@ TEST_F(KLinePageTest, IndicatorsComputeThroughTheFormulas) {
   CTechAnalysisObj* macd = page.GetPane(2)[0]->GetTechObj();
   FormulaLine* dif = macd->GetOutputLine(0), *dea = macd->GetOutputLine(1), *bar = macd->GetOutputLine(2);
   EXPECT_NEAR(bar->values[n - 1].value, 2 * (dif->values[n - 1].value - dea->values[n - 1].value), 1e-9);
+  // Another period computes over its own bars.
+  page.ChangePeriod(KPERIOD_WEEK);
+  const int weeks = page.GetShownCount();
+  ma5 = ma->GetOutputLine(0);
+  sum = 0;
+  for (int i = weeks - 5; i < weeks; ++i) sum += page.GetBars()[i].v[4];
+  EXPECT_NEAR(ma5->values[weeks - 1].value, sum / 5 / 1000.0, 1e-6);
+  page.ChangePeriod(KPERIOD_DAY);
   // The MACD pane's range holds the shown values.
   EXPECT_LE(macd->GetLow(), dif->values[n - 1].value);
   EXPECT_GE(macd->GetHigh(), dif->values[n - 1].value);
