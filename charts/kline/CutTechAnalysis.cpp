@@ -11,6 +11,10 @@
 #include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/RequesterIds.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "market/Packets.h"
 #include "formula/QvDataSource.h"
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
@@ -175,8 +179,15 @@ int CCutTechAnalysis::ChangePeriod(int period) {
 }
 
 int CCutTechAnalysis::ReloadBars() {
+  m_baseBars.clear();
+  m_bRequested = FALSE;
+  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
+  return RebuildShownBars();
+}
+
+int CCutTechAnalysis::RebuildShownBars() {
   m_shownBars.clear();
-  if (m_pStock) LoadPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_shownBars);
+  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars);
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
   // The bars come adjusted already: the source loads no ex-rights of its own.
@@ -198,6 +209,44 @@ void CCutTechAnalysis::FeedFigures() {
     }
     figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
   }
+}
+
+// ---- the data road
+
+BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR, INT_PTR,
+                                     CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  if (length) *length = 0;
+  if (m_byHostMode == 1) return nullptr;
+  const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
+  if (!target) return nullptr;
+  // Enough bars for the shown ones and the longest indicator warm-up.
+  int want = m_pMainFigure ? m_pMainFigure->GetVisibleCount() + 120 : 80;
+  if (want < 30) want = 80;
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, 0, (BYTE)serial, GetRequesterId(this));
+  if (bytes.empty()) return nullptr;
+  BYTE* request = new BYTE[bytes.size()];
+  memcpy(request, bytes.data(), bytes.size());
+  if (packets && lengths) {
+    packets->Add(request);
+    lengths->Add((SHORT)bytes.size());
+  }
+  if (length) *length = (SHORT)bytes.size();
+  m_bRequested = TRUE;
+  return request;
+}
+
+int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
+  if (m_byHostMode == 1 || !notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return 0;
+  const BYTE* data = notice->pData;
+  if (notice->nReceived < 16 || !IsCurrentAnswer(data) || !IsOwnAnswer(data)) return 0;
+  CodeInfo code{};
+  std::vector<BarWords> fresh;
+  if (!ParseKLineAnswer(data, notice->nReceived, &code, fresh) || !m_pStock) return 0;
+  if (memcmp(&code, &m_pStock->m_code, sizeof code) != 0) return 0;
+  MergeBaseBars(m_baseBars, fresh);
+  RebuildShownBars();
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
 }
 
 // ---- layout

@@ -7,6 +7,7 @@
 
 #include "charts/kline/KLineBars.h"
 #include "chartbase/QvDrawObj.h"
+#include "mfc/Collections.h"
 
 class CDrawTechKLine;
 class CQvDataSource;
@@ -47,8 +48,18 @@ class CCutTechAnalysis : public CCutBase {
   int ChangePeriod(int period);
   int GetPeriod() const { return m_nPeriod; }
   const CString& GetPeriodName() const { return m_strPeriodName; }
-  // Reads the bars again and hands them to the data source and the figures; the bar count.
+  // Reads the base bars from the local files again and shows them; the shown bar count.
   int ReloadBars();
+  // The period's bars from the base bars, handed to the data source and the figures.
+  int RebuildShownBars();
+  int GetBaseCount() const { return (int)m_baseBars.size(); }
+
+  // ---- the data road
+  // The K-line request for the page's stock (the caller owns it, also added to the lists).
+  BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR a, INT_PTR b, CPtrArray* packets,
+                     CArray<SHORT, SHORT>* lengths) override;
+  // K-line answers for the page's stock are merged into its base bars.
+  int OnCommData(CommNotice* notice, CWnd* view) override;
   int GetShownCount() const { return (int)m_shownBars.size(); }
   const BarWords* GetBars() const { return m_shownBars.empty() ? nullptr : m_shownBars.data(); }
   void SetExRightsMode(int mode) { m_nExRights = mode; }
@@ -114,6 +125,8 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* m_pAxisFigure = nullptr;
   std::vector<std::vector<CDrawTechKLine*>> m_panes;
   std::vector<BarWords> m_shownBars;
+  std::vector<BarWords> m_baseBars;
+  BOOL m_bRequested = FALSE;
   std::unique_ptr<CQvDataSource> m_pSource;
   BOOL m_bCrossHair = FALSE;
 };

@@ -13,6 +13,10 @@
 #include "chartbase/ChartPainter.h"
 #include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "localdata/KLineFile.h"
+#include "market/Packets.h"
 #include "formula/FormulaLine.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
@@ -212,6 +216,65 @@ TEST_F(KLinePageTest, PaintsCandlesCurvesAxisAndCursor) {
   bool tag = false;
   for (const platform::DrawCall& c : surface.Calls()) tag |= c.kind == platform::DrawKind::Text && c.text == date;
   EXPECT_TRUE(tag);
+}
+
+TEST_F(KLinePageTest, KLineAnswersMergeIntoTheBaseBars) {
+  CStockInfo* stock = Stock(4);
+  CCutTechAnalysis page(nullptr, stock, 2, KPERIOD_DAY);
+  const std::vector<BarWords> local(page.GetBars(), page.GetBars() + page.GetShownCount());
+  const int base = page.GetBaseCount();
+  CPtrArray packets;
+  CArray<SHORT, SHORT> lengths;
+  SHORT length = 0;
+  const int serial = NextRequestSerial(0);
+  BYTE* request = page.MakeRequests(nullptr, serial, &length, 0, 0, &packets, &lengths);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(length, (SHORT)sizeof(KLineRequest));
+  EXPECT_EQ(packets.GetSize(), 1);
+  std::vector<BYTE> answer;
+  ASSERT_TRUE(BuildKLineAnswer(reinterpret_cast<const RequestHead*>(request), answer));
+  delete[] request;
+  // The server's last bar differs from the file's: it replaces it; the others are the same.
+  int close;
+  memcpy(&close, answer.data() + answer.size() - 32 + 16, 4);
+  close += 10;
+  memcpy(answer.data() + answer.size() - 32 + 16, &close, 4);
+  CommNotice notice{};
+  notice.nStage = COMM_STAGE_COMPLETE;
+  notice.pData = answer.data();
+  notice.nReceived = (int)answer.size();
+  ASSERT_EQ(page.OnCommData(&notice, nullptr), 1);
+  EXPECT_EQ(page.GetBaseCount(), base);
+  EXPECT_EQ(page.GetBars()[page.GetShownCount() - 1].v[4], local.back().v[4] + 10);
+  EXPECT_EQ(page.GetBars()[0].v[4], local[0].v[4]);
+  // A cut answer is read only as far as it goes; another stock's answer is not taken.
+  notice.nReceived = 20 + 32 * 2 + 7;
+  EXPECT_EQ(page.OnCommData(&notice, nullptr), 1);
+  EXPECT_EQ(page.GetBaseCount(), base);
+  const CodeInfo other = SampleStockCode(0x1100, 5);
+  memcpy(answer.data() + 8, &other, sizeof other);
+  notice.nReceived = (int)answer.size();
+  EXPECT_EQ(page.OnCommData(&notice, nullptr), 0);
+}
+
+TEST(KLineBarsTest, MergeSortsReplacesAndDropsEmptyBars) {
+  auto bar = [](int stamp, int close, int flags = 0) {
+    BarWords b{};
+    b.v[0] = stamp;
+    b.v[1] = b.v[2] = b.v[3] = b.v[4] = close;
+    b.v[8] = flags;
+    return b;
+  };
+  std::vector<BarWords> base = {bar(20240102, 10, BAR_FROM_LOCAL_FILES), bar(20240103, 11, BAR_FROM_LOCAL_FILES)};
+  MergeBaseBars(base, {bar(20240104, 12), bar(20240103, 15), bar(20240101, 0), bar(20240102, 99, BAR_FROM_LOCAL_FILES)});
+  ASSERT_EQ(base.size(), 3u);
+  EXPECT_EQ(base[0].v[4], 10);  // a local bar does not replace the kept one
+  EXPECT_EQ(base[1].v[4], 15);  // a server bar does
+  EXPECT_EQ(base[2].v[0], 20240104);
+  std::vector<BarWords> parsed;
+  EXPECT_FALSE(ParseKLineAnswer(nullptr, 0, nullptr, parsed));
+  BYTE cut[19] = {0x02, 0x04};
+  EXPECT_FALSE(ParseKLineAnswer(cut, sizeof cut, nullptr, parsed));
 }
 
 TEST_F(KLinePageTest, PageTableOpensAndReusesTheKLinePage) {
