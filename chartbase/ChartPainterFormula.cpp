@@ -341,8 +341,10 @@ int CChartPainter::DrawCostDistribution(const CostCalcResult* result, const Cost
   };
   const int penStyle = PenStyleOf(steps);
   std::vector<std::unique_ptr<CPen>> pens;
-  for (int b = 0; b < 11; ++b)
-    pens.push_back(std::make_unique<CPen>(penStyle, b == 10 ? 1 : steps->penWidth, steps->GetStep(b)->colour));
+  for (int b = 0; b < 11; ++b) {
+    const COLORREF colour = steps->GetStep(b)->colour;  // the packed step holds it unaligned
+    pens.push_back(std::make_unique<CPen>(penStyle, b == 10 ? 1 : steps->penWidth, colour));
+  }
   CPen contrast(PS_SOLID, 1, PainterContrastColor());
   CPen* oldPen = dc->SelectObject(&contrast);
 
@@ -387,22 +389,24 @@ int CChartPainter::DrawCostDistribution(const CostCalcResult* result, const Cost
     for (int b = bands - 2; b >= 0; --b) {
       const int band = fire ? b + 1 : b;
       if (band >= bands) continue;
+      // A row without value ends the polyline under way; each run is one part of one call.
+      std::vector<POINT> run;
+      auto endRun = [&] {
+        if (run.size() >= 2) {
+          points.insert(points.end(), run.begin(), run.end());
+          counts.push_back((DWORD)run.size());
+        }
+        run.clear();
+      };
       for (int i = 0; i < rows; ++i) {
         const double v = buffer[band][i];
         if (!(v > 0)) {
-          if (!counts.empty() && counts.back() < 2) points.pop_back(), counts.pop_back();
-          if (counts.empty() || counts.back() != 0) counts.push_back(0);
+          endRun();
           continue;
         }
-        if (counts.empty()) counts.push_back(0);
-        points.push_back(POINT{xOf(v), top + i});
-        counts.back()++;
+        run.push_back(POINT{xOf(v), top + i});
       }
-      while (!counts.empty() && counts.back() < 2) {
-        points.resize(points.size() - counts.back());
-        counts.pop_back();
-      }
-      counts.erase(std::remove(counts.begin(), counts.end(), 0u), counts.end());
+      endRun();
       flush(&contrast);
     }
   }

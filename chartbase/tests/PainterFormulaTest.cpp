@@ -14,6 +14,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
 #include "mfc/GdiObject.h"
 #include "win32/RecordingDC.h"
 
@@ -246,6 +247,42 @@ TEST_F(PainterFormulaTest, CostDistributionNeedsAValidBufferAndFormsShareCapital
   EXPECT_STREQ(FormatTradableShares(8000), "流通盘：80.00万");
   EXPECT_STREQ(FormatTradableShares(10000), "流通盘：100.00万");
   EXPECT_STREQ(FormatTradableShares(-1), "流通盘：-");
+}
+
+TEST_F(PainterFormulaTest, LayeredCostDistributionDrawsRowsOutlinesAndItsTextBlock) {
+  GetPublicData()->RemoveSwitches(COST_SCHEME_PLAIN | COST_SCHEME_ACTIVE, 0);
+  GetPublicData()->AddSwitches(COST_SCHEME_FIRE | 0x200000, 0);
+  RebuildColorSteps();
+  std::vector<KLineRecord> bars;
+  for (int i = 0; i < 30; i++) {
+    KLineRecord r{};
+    r.date = 20240101 + i;
+    r.high = 90 - i, r.low = 80 - i, r.open = r.close = 85 - i;
+    r.volume = 1000;
+    bars.push_back(r);
+  }
+  CostCalcInput in;
+  in.bars = bars.data();
+  in.count = 30;
+  in.index = 29;
+  in.valueMax = 100;
+  in.plotHeight = painter.plotBox.height;
+  in.shareCapital = 2.5;
+  CostCalcResult result{};
+  ASSERT_EQ(CalcCostDistribution(in, &result), 1);
+  mark = surface.Calls().size();
+  ASSERT_EQ(painter.DrawCostDistribution(&result, GetCostColorSteps(), RECT{0, 0, 300, 200}, 2500000), 1);
+  auto lines = Calls(DrawKind::Line);
+  ASSERT_FALSE(lines.empty());
+  // Rows grow to the left from the plot's right edge, over a third of its width at most.
+  for (const DrawCall& c : lines)
+    for (const POINT& p : c.points) EXPECT_GE(p.x, painter.plotBox.right - painter.plotBox.width / 3 - 1);
+  EXPECT_TRUE(HasText("流通盘：2.50亿"));
+  bool dated = false;
+  for (const DrawCall& c : Calls(DrawKind::Text)) dated |= c.text.rfind("成本分布日期：", 0) == 0;
+  EXPECT_TRUE(dated);
+  GetPublicData()->RemoveSwitches(COST_SCHEME_FIRE | 0x200000, 0);
+  RebuildColorSteps();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/CostDistribution.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
@@ -304,6 +305,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
     p.DrawGrid();
     p.DrawFrameAndScales(FALSE);
   }
+  if (main) DrawCostDistribution();
   p.EndPaint();
   p.BeginPaint(&chartDc);
   if (m_pTechObj) {
@@ -319,6 +321,26 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   m_drawnLines.DrawLines(&chartDc, nullptr);
   DrawTitleLine(&chartDc);
   p.EndPaint();
+}
+
+int CDrawTechKLine::DrawCostDistribution() {
+  CPublicData* settings = GetPublicData();
+  if (m_nPeriod != 6 || !settings->TestSwitch(0x400000) || !settings->TestSwitch(0x200000)) return 0;
+  if (!m_pKLineData || m_nBarCount <= 0 || m_dLow >= m_dHigh) return 0;
+  CostCalcInput input;
+  input.bars = m_pKLineData;
+  input.count = m_nBarCount;
+  input.index = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
+  input.valueMin = m_dLow;
+  input.valueMax = m_dHigh;
+  input.plotHeight = m_rcPlot.bottom - m_rcPlot.top;
+  const FormulaValue capital = m_pSource ? m_pSource->GetCapitalValue() : FormulaValue();
+  input.shareCapital = capital.value > 0 && capital.value < 2147483647.0 ? capital.value : -1;
+  CostCalcResult result{};
+  result.fallbackLookback = 120;  // without the share capital: the last half year of bars
+  RebuildColorSteps();
+  if (!CalcCostDistribution(input, &result)) return 0;
+  return m_pPainter->DrawCostDistribution(&result, GetCostColorSteps(), m_rcArea, input.shareCapital);
 }
 
 int CDrawTechKLine::DrawTitleLine(CDC* dc) {

@@ -1,8 +1,9 @@
 // A K-line page with moving averages, volume and MACD on the sample data, in a window:
-//   klinedemo [DATADIR] [--png FILE]
+//   klinedemo [DATADIR] [--png FILE] [--cost 1|2|3]
 // The arrows move the cursor, Up and Down zoom, F8 changes the period, Page Up and Page Down the
-// stock, Esc hides the cursor. With --png one picture is painted off-screen and the program ends.
+// stock, Esc hides the cursor, C cycles the cost distribution schemes. With --png one picture is painted off-screen and the program ends.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/CostDistribution.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "display/Desktop.h"
@@ -80,6 +82,18 @@ class CKLineFrame : public CFrameWnd {
         break;
       }
       case WM_KEYDOWN:
+        // C cycles the cost distribution: off, plain, by days ago, by days within.
+        if (wParam == 'C' || wParam == 'c') {
+          CPublicData* settings = GetPublicData();
+          const DWORD schemes = COST_SCHEME_PLAIN | COST_SCHEME_FIRE | COST_SCHEME_ACTIVE;
+          const DWORD now = settings->m_switches[0] & (schemes | 0x400000);
+          settings->RemoveSwitches(schemes | 0x400000 | 0x200000, 0);
+          if (!now) settings->AddSwitches(0x400000 | 0x200000 | COST_SCHEME_PLAIN, 0);
+          else if (now & COST_SCHEME_PLAIN) settings->AddSwitches(0x400000 | 0x200000 | COST_SCHEME_FIRE, 0);
+          else if (now & COST_SCHEME_FIRE) settings->AddSwitches(0x400000 | 0x200000 | COST_SCHEME_ACTIVE, 0);
+          Invalidate(FALSE);
+          return 0;
+        }
         if (m_page->OnKeyDown((UINT)wParam, 0, 0, nullptr) || m_page->HandleKey((UINT)wParam, 0, 0)) {
           UpdateTitle();
           Invalidate(FALSE);
@@ -114,9 +128,12 @@ class CKLineFrame : public CFrameWnd {
 
 int main(int argc, char** argv) {
   std::string folder = "klinedemo-data", png;
+  int cost = 0;  // 1 plain, 2 by days ago, 3 by days within
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
+    else if (!strcmp(argv[i], "--cost") && i + 1 < argc)
+      cost = atoi(argv[++i]);
     else
       folder = argv[i];
   }
@@ -135,6 +152,10 @@ int main(int argc, char** argv) {
   GetPublicData()->BuildDefaultItems();
   GetPublicData()->AddSwitches(2 | 8, 0);
   kline_demo::InstallDefaultIndicators();
+  if (cost >= 1 && cost <= 3) {
+    const DWORD schemes[] = {COST_SCHEME_PLAIN, COST_SCHEME_FIRE, COST_SCHEME_ACTIVE};
+    GetPublicData()->AddSwitches(0x400000 | 0x200000 | schemes[cost - 1], 0);
+  }
 
   const CodeInfo code = SampleStockCode(0x1100, 0);
   CStockInfo* stock = FindStockByCode(&code, FALSE);
