@@ -182,6 +182,11 @@ int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
   m_bRequested = FALSE;
   if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
+  // The user's lines of the stock come back on the main figure.
+  if (m_pMainFigure && m_pStock) {
+    m_pMainFigure->GetDrawnLines().DestroyAll();
+    m_pMainFigure->GetDrawnLines().SaveOrLoadDrawLines(m_pStock, FALSE);
+  }
   return RebuildShownBars();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/kline/KLineBars.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
@@ -265,6 +266,16 @@ BOOL CDrawTechKLine::GetBarPrices(int i, double* open, double* close, double* pr
   *close = m_pKLineData[i].close;
   *previousClose = i > 0 ? m_pKLineData[i - 1].close : m_pKLineData[i].close;
   return TRUE;
+}
+
+const KLineRecord* CDrawTechKLine::GetLineBars(int* count, int* period) {
+  WORD code = 0;
+  SHORT multiplier = 1;
+  PeriodToBlock(m_nPeriod, 10, &code, &multiplier);
+  if (count) *count = m_nBarCount;
+  // Days count by their period code; merged periods carry the multiplier in the high byte.
+  if (period) *period = code | (multiplier > 1 ? multiplier << 8 : 0);
+  return m_nBarCount > 0 ? m_pKLineData : nullptr;
 }
 
 int CDrawTechKLine::GetHighLow(int first, int end, int* low) const {
