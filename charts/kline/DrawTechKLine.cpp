@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/KLineBars.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
@@ -315,6 +316,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   if (!m_bNoAxes) {
     p.DrawGrid();
     p.DrawFrameAndScales(FALSE);
+    // After the grid: a pane whose grid fills its plot would hide them.
+    if (GetPublicData()->TestSwitch(4)) DrawPeriodSeparators(&chartDc);
   }
   if (main) DrawCostDistribution();
   p.EndPaint();
@@ -332,6 +335,29 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   m_drawnLines.DrawLines(&chartDc, nullptr);
   DrawTitleLine(&chartDc);
   p.EndPaint();
+}
+
+void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (!page || !dc || m_nVisibleCount <= 0) return;
+  CPen pen(PS_SOLID, 1, ColourOf(kGridVert, RGB(0, 0, 168)));
+  CPen* old = dc->SelectObject(&pen);
+  const int step = std::max(1, (int)m_fBarWidth);
+  const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+  int previousX = -100000;
+  for (int bar = m_nFirstBar; bar < end;) {
+    CString label;
+    const int at = page->GetNextTimeLabel(bar, label);
+    if (at < 0 || at >= end) break;
+    const int x = GetBarX(at);
+    if (x >= 0 && x - previousX >= 20) {
+      dc->MoveTo(x, m_rcPlot.top);
+      dc->LineTo(x, m_rcPlot.bottom);
+      previousX = x;
+    }
+    bar = std::max(at + 1, bar + step);
+  }
+  dc->SelectObject(old);
 }
 
 int CDrawTechKLine::DrawCostDistribution() {

@@ -94,6 +94,8 @@ class CDrawTechKLine : public CQvMinuteFigure {
   void DrawReferenceLine(CDC* dc, double value);
   void DrawBars(CDC* dc, int first, int count, int kind, int flags);
   int DrawTitleLine(CDC* dc);
+  // Vertical lines where the page starts a new label unit (month, year, day).
+  void DrawPeriodSeparators(CDC* dc);
   // The moving cost distribution at the cursor bar, on day charts with the cost switch on.
   int DrawCostDistribution();
   int GetTitleRight() const { return m_nTitleRight; }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   GetPublicData()->BuildDefaultItems();
-  GetPublicData()->AddSwitches(2 | 8, 0);
+  GetPublicData()->AddSwitches(2 | 4 | 8, 0);  // dotted grids, period separators, vertical grid lines
   kline_demo::InstallDefaultIndicators();
   if (cost >= 1 && cost <= 3) {
     const DWORD schemes[] = {COST_SCHEME_PLAIN, COST_SCHEME_FIRE, COST_SCHEME_ACTIVE};
