@@ -7,6 +7,9 @@
 
 class CChartDC;
 class CFont;
+class CostColorSteps;
+struct CostCalcResult;
+struct FormulaValueExt;
 class CQvBase;
 class CQvMinuteFigure;
 struct FormulaLine;
@@ -74,6 +77,76 @@ struct IndicatorTitleArgs {
   int figureFlags = 0;
   int offset = 0;
 };
+
+// One position of a formula's output list: the third pointer is its drawing output.
+struct FormulaOutputTriple {
+  void* first;
+  void* second;
+  FormulaValueExt* output;
+};
+// The current value and the range of bars of a formula output pass.
+struct FormulaOutputRange {
+  double current;
+  int start;
+  int count;
+};
+
+// What the bar renderer reads of a figure's technical-analysis object.
+class CBarSignalSource {
+ public:
+  virtual ~CBarSignalSource() = default;
+  // Bit 0 hidden; 2 icons; 4 buy and sell marks; 8 colours the bars; 0x20000000 and bit 31 highlight.
+  virtual DWORD GetSignalFlags() = 0;
+  virtual BOOL DeclinesSignals() { return FALSE; }
+  virtual int GetSignalLineCount() = 0;
+  virtual FormulaLine* GetSignalLine(int i) = 0;
+};
+
+// Chart kinds: the command ids of the chart-style menu.
+enum : int {
+  CHART_KIND_CANDLE = 28724,
+  CHART_KIND_CLOSE_LINE = 28725,
+  CHART_KIND_OHLC = 28726,
+  CHART_KIND_TOWER = 28727,
+  CHART_KIND_WIDE = 28728,
+  CHART_KIND_POINT_FIGURE = 28731,
+};
+
+// One bar for DrawBarWithSignals.
+struct BarSignalRecord {
+  int chartKind = CHART_KIND_CANDLE;
+  int eventFlag = -1;              // not negative: the bar's event icons are drawn
+  const BYTE* barData = nullptr;   // marker and event bytes first
+  CQvBase* group = nullptr;        // the figure group of the chart's indicators
+  BOOL up = TRUE;
+  RECT body{0, 0, 0, 0};
+  int dataPosition = 0;
+  int x = 0, highY = 0, lowY = 0;
+  RECT column{0, 0, 0, 0};
+  CPen* pen1 = nullptr;
+  CBrush* brush1 = nullptr;
+  CPen* pen2 = nullptr;
+  CBrush* brush2 = nullptr;
+};
+
+// One drawing output of a formula for DrawFormulaShape: kind in flags[0], small code in flags[1],
+// hollow byte in flags[2], extension mode in flags[3], the factor in number.
+struct FormulaShapeArgs {
+  COLORREF colour = 0;
+  POINT a{0, 0}, b{0, 0};
+  double barValue = 0;
+  const FormulaValueExt* shape = nullptr;
+  int suppress = 0;
+  int spacing = 1;
+  float barPosition = 0;
+  POINT c{0, 0}, d{0, 0};
+  LPCSTR text = nullptr;
+};
+
+// "流通盘：..." of a tradable share capital; "-" when it is negative (unknown).
+CString FormatTradableShares(double value);
+// The contrast colour: the inverse of the settings' first colour entry.
+COLORREF PainterContrastColor();
 
 class CChartPainter {
  public:
@@ -231,6 +304,18 @@ class CChartPainter {
   void DrawColouredOhlcBar(BOOL up, int x, int highY, int lowY, RECT body, CPen* upPen, CPen* downPen, int barIndex,
                            const BYTE* barFlags);
 
+  // ---- formula outputs, signal bars, cursor tags, cost distribution
+  // 1 when handled or nothing to draw, 0 when no output applies.
+  int DrawFormulaOutput(const ColorSetting& colour, int offset, const FormulaOutputRange& range, int index,
+                        int barX, const FormulaOutputTriple* list, int count);
+  int DrawBarWithSignals(const BarSignalRecord& bar);
+  void DrawCursorValueTags(int x, int secondY, int firstY, CQvMinuteFigure* figure, const double* first,
+                           const double* second);
+  // 1 when it drew, 0 for a buffer that is not valid; shareCapital < 0 when unknown.
+  int DrawCostDistribution(const CostCalcResult* result, const CostColorSteps* steps, RECT area,
+                           double shareCapital);
+  void DrawFormulaShape(const FormulaShapeArgs& args);
+
   // ---- indicator title line
   int DrawIndicatorTitle(const IndicatorTitleArgs& args);
 
@@ -288,6 +373,7 @@ class CChartPainter {
   int m_nMode = 0;
 
  protected:
+  void DrawOrderSizeChart(const FormulaValueExt* out);
   // Owner option bit 0: the owner draws its own frame and plain grid.
   BOOL OwnerOptionSet() const;
   BOOL HasPlainOwner() const { return owner != nullptr && !OwnerOptionSet(); }

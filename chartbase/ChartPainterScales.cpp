@@ -28,6 +28,12 @@ COLORREF ContrastColor() {
                : RGB(255, 255, 255);
 }
 
+}  // namespace
+
+COLORREF PainterContrastColor() { return ContrastColor(); }
+
+namespace {
+
 CFont* FontById(int id) {
   CPublicData* settings = GetPublicData();
   CFontItem* item = settings->GetFontItem(id);

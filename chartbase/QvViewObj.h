@@ -213,6 +213,9 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
 
   void SetDataObject(CMainDataObject* data) { m_pDataObject = data; }
   CMainDataObject* GetDataObject() const { return m_pDataObject; }
+  // The drawing-tool word: the line tool in use (low half) and what was done with it (high half).
+  int GetDrawTool() const { return m_nDrawTool; }
+  void SetDrawTool(int word) { m_nDrawTool = word; }
   BOOL IsInitialMode() { return IsMode(1) ? TRUE : FALSE; }
   void GetArea(RECT* out) const { *out = m_rcArea; }
   void* GetSharedBlock() const { return m_pSharedBlock ? m_pSharedBlock : m_pPeerSharedBlock; }
@@ -282,6 +285,7 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   RECT m_rcArea{};
   BYTE m_byRightPanel = 1;
   CMainDataObject* m_pDataObject = nullptr;
+  int m_nDrawTool = 0;
 };
 
 // The host chart objects use when they have none: the main data object's default host.

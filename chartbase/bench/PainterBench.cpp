@@ -2,7 +2,12 @@
 // a 1920x1080 surface through the chart painter. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "chartbase/CostDistribution.h"
 #include "chartbase/tools/DemoPane.h"
+#include "formula/QvDataSource.h"
 
 static void BM_FullRepaint(benchmark::State& state) {
   demo::PrepareSettings();
@@ -25,5 +30,52 @@ static void BM_FullRepaint(benchmark::State& state) {
   ReleaseDC(nullptr, screen);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// The layered cost distribution of a 500-bar day series over a full-HD plot: every row of every
+// band, the outlines and the text block.
+static void BM_CostDistribution(benchmark::State& state) {
+  demo::PrepareSettings();
+  GetPublicData()->AddSwitches(COST_SCHEME_FIRE | 0x200000, 0);
+  RebuildColorSteps();
+  std::vector<KLineRecord> bars;
+  for (const demo::Bar& b : demo::MakeBars(500)) {
+    KLineRecord r{};
+    r.date = 20240101;
+    r.open = (int)(b.open * 1000), r.high = (int)(b.high * 1000), r.low = (int)(b.low * 1000);
+    r.close = (int)(b.close * 1000), r.volume = (DWORD)b.volume;
+    bars.push_back(r);
+  }
+  int high = 0, low = 0x7FFFFFFF;
+  for (const KLineRecord& r : bars) high = std::max(high, r.high), low = std::min(low, r.low);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1920, 1080);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  {
+    CChartDC dc(CDC::FromHandle(memory));
+    CTimeChartPainter painter;
+    painter.SetPlotRect(RECT{0, 0, 1920, 1000});
+    CostCalcInput in;
+    in.bars = bars.data();
+    in.count = (int)bars.size();
+    in.index = in.count - 1;
+    in.valueMin = low, in.valueMax = high;
+    in.plotHeight = painter.plotBox.height;
+    CostCalcResult result{};
+    result.fallbackLookback = 300;
+    CalcCostDistribution(in, &result);
+    for (auto _ : state) {
+      painter.BeginPaint(&dc);
+      painter.DrawCostDistribution(&result, GetCostColorSteps(), RECT{0, 0, 1920, 1080}, -1);
+      painter.EndPaint();
+      benchmark::ClobberMemory();
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+BENCHMARK(BM_CostDistribution)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

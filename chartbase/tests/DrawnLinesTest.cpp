@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
+#include "chartbase/QvViewObj.h"
 #include "formula/QvDataSource.h"
 #include "market/Records.h"
 #include "mfc/Archive.h"
@@ -88,7 +89,7 @@ class DrawnLinesTest : public SettingsTest {
     SettingsTest::SetUp();
     SetDrawnLineFactory(MakeFake);
     g_drawn.clear();
-    figure.host = (CQvViewObj*)&hostDummy;  // never called through: the figure answers for it
+    figure.host = &host;  // loaded lines repaint through it
   }
   void TearDown() override {
     SetDrawnLineFactory(nullptr);
@@ -104,7 +105,7 @@ class DrawnLinesTest : public SettingsTest {
   }
   std::string Folder() const { return "SaveDrawInfo\\"; }
 
-  char hostDummy[8] = {};
+  CQvViewObj host;
   TestFigure figure{DRAWN_LINE_FIGURE_ID};
   CDrawnLineSet lines{&figure};
 };

@@ -1,0 +1,656 @@
+#include "charts/kline/CutTechAnalysis.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/FigureSplitter.h"
+#include "chartbase/MainDataObject.h"
+#include "chartbase/PaneFactory.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/RequesterIds.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "market/Packets.h"
+#include "formula/QvDataSource.h"
+#include "foundation/PackedDate.h"
+#include "market/MarketTable.h"
+#include "market/Records.h"
+#include "mfc/GdiObject.h"
+
+IMPLEMENT_DYNCREATE(CCutTechAnalysis, CCutBase)
+
+namespace {
+
+static_assert(sizeof(KLineRecord) == sizeof(BarWords));
+
+const KLineRecord* AsRecords(const BarWords* bars) { return reinterpret_cast<const KLineRecord*>(bars); }
+
+COLORREF ColourOf(int id, COLORREF fallback) {
+  ColorSetting* e = PainterColor(id);
+  return e ? e->color : fallback;
+}
+
+CFont* LabelFont() {
+  CPublicData* settings = GetPublicData();
+  CFontItem* item = settings->GetFontItem(2010);
+  if (!item) item = settings->GetFontMember(2010);
+  return item ? item->font : nullptr;
+}
+
+// Keys with Ctrl or Shift held.
+BOOL KeyHeld(int key) { return ::GetKeyState(key) < 0; }
+
+}  // namespace
+
+CString KLinePeriodName(int period, int multiDays) {
+  static const char* const kNames[] = {"日线", "1分钟", "5分钟", "15分钟", "30分钟", "60分钟",
+                                       "日线", "周线",  "月线",  "多日线", "180分"};
+  CString name;
+  if (period == KPERIOD_MULTI)
+    name.Format("%d日线", multiDays < 1 ? 10 : multiDays);
+  else
+    name = kNames[period >= 1 && period <= 10 ? period : 0];
+  return name;
+}
+
+int NextKLinePeriod(int period) {
+  if (period >= 1 && period <= 4) return period + 1;
+  if (period == 5) return 6;
+  if (period >= 6 && period <= 8) return period + 1;
+  if (period == 9) return 1;
+  return 6;
+}
+
+CCutTechAnalysis::CCutTechAnalysis() { InitMembers(); }
+
+CCutTechAnalysis::CCutTechAnalysis(CQvViewObj* host, CStockInfo* stock, int paneCount, int period, BYTE hostMode)
+    : CCutBase(nullptr, host) {
+  InitMembers();
+  m_byHostMode = hostMode;
+  SetStyleBits(1);
+  m_nPeriod = period >= 1 && period <= 9 ? period : KPERIOD_DAY;
+  m_strPeriodName = KLinePeriodName(m_nPeriod, m_nMultiDays);
+  if (stock) SetStock(stock);
+  CreateDefaultPanes(paneCount >= 1 && paneCount <= 3 ? paneCount : 3);
+  if (stock) {
+    m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
+    ApplyValueFormats();
+  }
+  ChangePeriod(m_nPeriod);
+}
+
+CCutTechAnalysis::~CCutTechAnalysis() {
+  // The figures point at the bars and the data source: they go first.
+  CCutBase::DeleteContents();
+}
+
+void CCutTechAnalysis::InitMembers() {
+  SetDisplayName("[技术分析]");
+  m_strPeriodName = "日线";
+  m_pSource = std::make_unique<CQvDataSource>();
+}
+
+void CCutTechAnalysis::CreateDefaultPanes(int paneCount) {
+  const WORD market = m_pStock ? m_pStock->m_code.wMarketType : 0;
+  m_pMainFigure = AddFigure("KLINE", FIGURE_MAIN, TRUE);
+  if (m_byHostMode == 1) return;
+  if ((market & 0xF000) != 0x8000 && paneCount > 1) AddFigure("VOL", FIGURE_VOL, TRUE);
+  if (paneCount > 2) {
+    CDrawTechKLine* macd = AddFigure((market & 0xF000) == 0x4000 ? "OPI" : "MACD", FIGURE_MACD, TRUE);
+    macd->SetSelected(1);
+  }
+  // The moving averages are drawn over the bars, on their scale.
+  CDrawTechKLine* ma = AddFigure("MA", 0, FALSE);
+  ma->SetScaleLead(m_pMainFigure);
+  ma->m_bNoAxes = 1;
+}
+
+CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
+  RECT empty{0, 0, 0, 0};
+  auto* figure = new CDrawTechKLine(&empty, name, m_nZoomLevel >= 0 ? m_nZoomLevel : 6);
+  if (id) figure->SetFigureId(id);
+  figure->SetHost(m_pHost);
+  figure->SetDataSource(m_pSource.get());
+  figure->SetPeriod(m_nPeriod);
+  figure->SetWideBars(m_byHostMode == 1);
+  CCutBase::AddFigure(figure);
+  if (ownPane || m_panes.empty()) {
+    if (!m_panes.empty()) {
+      SplitterCreate create{RECT{0, 0, 0, 0}, m_pHost, this};
+      AddBar(new CFigureSplitter(create));
+    }
+    m_panes.push_back({figure});
+  } else {
+    m_panes.front().push_back(figure);
+  }
+  if (ownPane) m_pAxisFigure = figure;
+  if (m_pHost) m_pHost->AddPane(figure);
+  if (!m_shownBars.empty()) {
+    figure->SetKLineData(AsRecords(m_shownBars.data()), (int)m_shownBars.size(), 0);
+  }
+  return figure;
+}
+
+void CCutTechAnalysis::ApplyValueFormats() {
+  // The main chart's title names the stock.
+  if (m_pMainFigure && m_pMainFigure->GetTechObj() && m_pStock)
+    m_pMainFigure->GetTechObj()->m_Label.displayName = m_pStock->GetName();
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* figure = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
+    if (!figure) continue;
+    CTechAnalysisObj* object = figure->GetTechObj();
+    if (object && object->m_Label.name.CompareNoCase("VOL") == 0)
+      figure->SetValueFormat(m_nVolumeUnit, 0, FALSE);
+    else if (object && object->IsMainChart())
+      figure->SetValueFormat(m_nPriceUnit, m_nDecimals, TRUE);
+    else
+      figure->SetValueFormat(1, 2, FALSE);
+    // Curves drawn over the bars are in money; the bars in price units.
+    if (figure->GetScaleLead() && figure->GetScaleLead() != figure) figure->SetValueScale(m_nPriceUnit);
+  }
+}
+
+// ---- stock, period, bars
+
+int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
+  if (!stock) return 0;
+  if (m_pStock && memcmp(m_pStock, stock, 26) == 0) return (int)m_shownBars.size();
+  SetStock(stock);
+  m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
+  m_nCursorBar = -1;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(-1);
+  if (!KeyHeld(VK_SHIFT)) m_nZoomLevel = -1;
+  ApplyValueFormats();
+  return ReloadBars();
+}
+
+int CCutTechAnalysis::ChangePeriod(int period) {
+  m_nPeriod = period >= 1 && period <= 10 ? period : KPERIOD_DAY;
+  m_strPeriodName = KLinePeriodName(period, m_nMultiDays);
+  m_nVolumeUnit = 1;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetPeriod(m_nPeriod);
+  return ReloadBars();
+}
+
+int CCutTechAnalysis::ReloadBars() {
+  m_baseBars.clear();
+  m_bRequested = FALSE;
+  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
+  // The user's lines of the stock come back on the main figure.
+  if (m_pMainFigure && m_pStock) {
+    m_pMainFigure->GetDrawnLines().DestroyAll();
+    m_pMainFigure->GetDrawnLines().SaveOrLoadDrawLines(m_pStock, FALSE);
+  }
+  return RebuildShownBars();
+}
+
+int CCutTechAnalysis::RebuildShownBars() {
+  m_shownBars.clear();
+  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars);
+  const int count = (int)m_shownBars.size();
+  const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
+  // The bars come adjusted already: the source loads no ex-rights of its own.
+  m_pSource->SetFlags((m_pSource->GetFlags() & ~0x60003) | 0x90000 | (days ? SOURCE_HAS_DATES : SOURCE_HAS_TIMES));
+  m_pSource->SetData(AsRecords(GetBars()), count, m_nVolumeUnit, 1, 0, m_nPriceUnit, m_nDecimals, 0, FALSE);
+  if (m_nCursorBar >= count) m_nCursorBar = -1;
+  FeedFigures();
+  return count;
+}
+
+void CCutTechAnalysis::FeedFigures() {
+  const int count = (int)m_shownBars.size();
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* figure = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
+    if (!figure) continue;
+    if (count == 0) {
+      figure->SetBarCount(0);
+      continue;
+    }
+    figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
+  }
+}
+
+// ---- the data road
+
+BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR, INT_PTR,
+                                     CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  if (length) *length = 0;
+  if (m_byHostMode == 1) return nullptr;
+  const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
+  if (!target) return nullptr;
+  // Enough bars for the shown ones and the longest indicator warm-up.
+  int want = m_pMainFigure ? m_pMainFigure->GetVisibleCount() + 120 : 80;
+  if (want < 30) want = 80;
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, 0, (BYTE)serial, GetRequesterId(this));
+  if (bytes.empty()) return nullptr;
+  BYTE* request = new BYTE[bytes.size()];
+  memcpy(request, bytes.data(), bytes.size());
+  if (packets && lengths) {
+    packets->Add(request);
+    lengths->Add((SHORT)bytes.size());
+  }
+  if (length) *length = (SHORT)bytes.size();
+  m_bRequested = TRUE;
+  return request;
+}
+
+int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
+  if (m_byHostMode == 1 || !notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return 0;
+  const BYTE* data = notice->pData;
+  if (notice->nReceived < 16 || !IsCurrentAnswer(data) || !IsOwnAnswer(data)) return 0;
+  CodeInfo code{};
+  std::vector<BarWords> fresh;
+  if (!ParseKLineAnswer(data, notice->nReceived, &code, fresh) || !m_pStock) return 0;
+  if (memcmp(&code, &m_pStock->m_code, sizeof code) != 0) return 0;
+  MergeBaseBars(m_baseBars, fresh);
+  RebuildShownBars();
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+// ---- layout
+
+int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
+  if (!rect) return 0;
+  if (host) m_pHost = host;
+  m_rcArea = *rect;
+  if (CCutBase::RecalcLayout(rect, host, keep)) return 1;
+  const int n = (int)m_panes.size();
+  if (n == 0) return 1;
+  auto place = [](const std::vector<CDrawTechKLine*>& pane, RECT r) {
+    for (CDrawTechKLine* f : pane) f->MoveTo(&r, nullptr);
+  };
+  for (CDrawTechKLine* f : m_panes.back()) f->SetTimeAxis(FALSE);
+  const int height = rect->bottom - rect->top;
+  std::vector<RECT> areas;
+  if (n == 1) {
+    areas.push_back(*rect);
+  } else if (n == 2) {
+    const int firstBottom = rect->top + height / 8 * 5;
+    areas.push_back(RECT{rect->left, rect->top, rect->right, firstBottom});
+    areas.push_back(RECT{rect->left, firstBottom + 1, rect->right, rect->bottom});
+  } else {
+    const int unit = n == 3 ? height / 9 : height / (n + 4);
+    int top = rect->top;
+    int bottom = top + (n == 3 ? 6 : 5) * unit;
+    areas.push_back(RECT{rect->left, top, rect->right, bottom});
+    for (int i = 1; i < n - 1; ++i) {
+      top = bottom + 1;
+      bottom = top + (n == 3 ? unit + unit / 4 : unit);
+      areas.push_back(RECT{rect->left, top, rect->right, bottom});
+    }
+    areas.push_back(RECT{rect->left, bottom + 1, rect->right, rect->bottom});
+  }
+  for (int i = 0; i < n; ++i) {
+    for (CDrawTechKLine* f : m_panes[i]) f->SetTimeAxis(i == n - 1);
+    place(m_panes[i], areas[i]);
+  }
+  for (int i = 0; i + 1 < n && i < CCutBase::GetBarCount(); ++i) {
+    auto* bar = dynamic_cast<CFigureSplitterBase*>(CCutBase::GetBar(i));
+    if (!bar) continue;
+    bar->Reset();
+    for (CDrawTechKLine* f : m_panes[i]) bar->AddFirst(f->GetId());
+    for (CDrawTechKLine* f : m_panes[i + 1]) bar->AddSecond(f->GetId());
+    RECT r{rect->left, areas[i].bottom - 2, rect->right, areas[i].bottom + 3};
+    bar->CQvDrawObj::MoveTo(&r, nullptr);
+  }
+  m_pMainFigure = m_panes.front().front();
+  m_pAxisFigure = m_panes.back().back();
+  m_rcPrev = m_rcArea;
+  return 1;
+}
+
+// ---- cursor and zoom
+
+CQvMinuteFigure* CCutTechAnalysis::GetTopFigure() { return m_pMainFigure; }
+CQvMinuteFigure* CCutTechAnalysis::GetBottomFigure() { return m_pAxisFigure; }
+CQvMinuteFigure* CCutTechAnalysis::GetCurrentFigure() { return m_pTipFigure; }
+
+void CCutTechAnalysis::MoveCursor(int bar, int y) {
+  const int count = (int)m_shownBars.size();
+  if (bar >= count) bar = count - 1;
+  m_nCursorBar = bar;
+  if (y >= 0) m_nCursorY = y;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) {
+      f->SetCursorBar(bar);
+      if (m_pMainFigure && f != m_pMainFigure) f->SetFirstBar(m_pMainFigure->GetFirstBar());
+    }
+}
+
+int CCutTechAnalysis::ChangeZoom(int delta) {
+  if (!m_pMainFigure) return 0;
+  int level = m_nZoomLevel >= 0 ? m_nZoomLevel : m_pMainFigure->GetZoomLevel();
+  const int next = std::clamp(level + delta, 0, KLINE_ZOOM_LEVELS - 1);
+  if (next == level && m_nZoomLevel >= 0) return 0;
+  m_nZoomLevel = next;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
+    if (!f) continue;
+    f->SetZoomLevel(next);
+    // Zooming keeps the newest bars in view unless the cursor holds another place.
+    if (m_nCursorBar < 0) f->SetFirstBar(f->GetBarCount() - f->GetVisibleCount());
+    f->SetCursorBar(m_nCursorBar);
+  }
+  return 1;
+}
+
+int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
+  switch (code) {
+    case VK_PRIOR:
+    case VK_NEXT: {
+      CStockInfo* next = m_pHost && m_pStock ? m_pHost->StepStock(m_pStock, code == VK_NEXT) : nullptr;
+      if (next) SetStockRecord(next);
+      return 1;
+    }
+    case VK_UP:
+      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      ChangeZoom(+1);
+      return 1;
+    case VK_DOWN:
+      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      ChangeZoom(-1);
+      return 1;
+    case VK_F8: {
+      const int period = (a == b && b != 0) ? (int)b : NextKLinePeriod(m_nPeriod);
+      ChangePeriod(period);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CCutTechAnalysis::OnKeyInput(UINT key, UINT repeat, UINT flags) {
+  return OnKeyDown(key, repeat, flags, m_pHost) ? 1 : HandleKey(key, 0, 0);
+}
+
+int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
+  if (m_pTipFigure && m_pTipFigure->OnKeyDown(key, repeat, flags, host)) return 1;
+  CDrawTechKLine* main = m_pMainFigure;
+  if (!main) return 0;
+  const int count = (int)m_shownBars.size();
+  const int firstBefore = main->GetFirstBar();
+  const int visibleEnd = std::min(count, main->GetFirstBar() + main->GetVisibleCount());
+  int result = 1;
+  switch (key) {
+    case VK_ESCAPE:
+      if (m_bCrossHair) {
+        m_bCrossHair = FALSE;
+        MoveCursor(-1, -1);
+      } else {
+        result = 0;
+      }
+      break;
+    case VK_END:
+      if (m_nCursorBar >= 0)
+        MoveCursor(KeyHeld(VK_SHIFT) ? count - 1 : visibleEnd - 1, -1);
+      else
+        result = 0;
+      break;
+    case VK_HOME:
+      if (m_nCursorBar >= 0)
+        MoveCursor(KeyHeld(VK_SHIFT) ? 0 : main->GetFirstBar(), -1);
+      else
+        result = 0;
+      break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      if (count == 0) return 0;
+      if (m_nCursorBar < 0 || !m_bCrossHair) {
+        m_bCrossHair = TRUE;
+        MoveCursor(visibleEnd - 1, -1);
+        break;
+      }
+      const int step = KeyHeld(VK_CONTROL) ? std::max(1, main->GetVisibleCount() / 4) : 1;
+      if (key == VK_LEFT) {
+        if (m_nCursorBar == 0) return 0;
+        MoveCursor(std::max(0, m_nCursorBar - step), -1);
+      } else {
+        MoveCursor(std::min(count - 1, m_nCursorBar + step), -1);
+      }
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (main->GetFirstBar() != firstBefore) m_rcPrev = m_rcArea;
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return result;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FigureAt(int x, int y) const {
+  for (const auto& pane : m_panes) {
+    CDrawTechKLine* f = pane.front();
+    RECT r;
+    f->GetArea(&r);
+    if (f->IsShown() && ::PtInRect(&r, POINT{x, y})) return f;
+  }
+  return nullptr;
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
+  CDrawTechKLine* figure = FigureAt(x, y);
+  if (!figure) return 0;
+  m_pTipFigure = figure;
+  const int bar = figure->HitTestBar(x);
+  if (bar < 0) return 0;
+  m_bCrossHair = TRUE;
+  MoveCursor(bar, y);
+  return 1;
+}
+
+int CCutTechAnalysis::OnMouseMove(UINT, int x, int y, CWnd*) {
+  if (!m_bCrossHair) return 0;
+  CDrawTechKLine* figure = FigureAt(x, y);
+  if (!figure) return 0;
+  const int bar = figure->HitTestBar(x);
+  if (bar < 0) return 0;
+  MoveCursor(bar, y);
+  return 1;
+}
+
+// ---- drawing
+
+void CCutTechAnalysis::Draw(CDC* dc, const RECT*) {
+  DrawCrossHairLines(dc);
+  DrawTimeAxis(dc);
+}
+
+void CCutTechAnalysis::DrawAll(CDC* dc) {
+  if (!dc) return;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->Draw(dc, nullptr);
+  Draw(dc, nullptr);
+}
+
+int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
+  const int count = (int)m_shownBars.size();
+  if (index < 0 || index >= count) return -1;
+  const KLineRecord* bars = AsRecords(m_shownBars.data());
+  const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
+  int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
+  if (index > 0) {
+    const CTime t = PackedDateToTime((UINT)bars[index - 1].date);
+    refYear = t.GetYear(), refMonth = t.GetMonth();
+    refTimeOfDay = t.GetHour() * 100 + t.GetMinute();
+  }
+  for (int i = index; i < count; ++i) {
+    const CTime t = PackedDateToTime((UINT)bars[i].date);
+    if (t.GetTime() <= 0) continue;
+    if (m_nPeriod == KPERIOD_DAY) {
+      if (t.GetMonth() == refMonth && t.GetYear() == refYear) continue;
+      text.Format("%04d/%02d", t.GetYear(), t.GetMonth());
+      return i;
+    }
+    if (!minutes) {
+      if (t.GetYear() == refYear) continue;
+      text.Format("%04d", t.GetYear());
+      return i;
+    }
+    if (t.GetHour() * 100 + t.GetMinute() == refTimeOfDay) continue;
+    text.Format("%02d:%02d", t.GetHour(), t.GetMinute());
+    return i;
+  }
+  return -1;
+}
+
+void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
+  CDrawTechKLine* axis = m_pAxisFigure;
+  CDrawTechKLine* main = m_pMainFigure;
+  if (!dc || !axis || !main || !axis->GetPainter()) return;
+  CChartPainter* p = axis->GetPainter();
+  RECT area;
+  axis->GetArea(&area);
+  const RECT plot = axis->GetPlotRect();
+  const int stripTop = plot.bottom, stripBottom = area.bottom;
+  CFont* font = LabelFont();
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldText = dc->SetTextColor(ColourOf(23, RGB(168, 0, 0)));
+  ColorSetting* tick = PainterColor(22);
+  CPen pen(tick && tick->penStyle >= 0 ? tick->penStyle : PS_SOLID, tick ? std::max(1, tick->penWidth) : 1,
+           tick ? tick->color : RGB(128, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int step = std::max(1, (int)(dc->GetTextExtent("12345", 5).cx / std::max(0.01f, axis->GetBarWidth())));
+  const int end = std::min(axis->GetBarCount(), axis->GetFirstBar() + axis->GetVisibleCount());
+  const int rightLimit = plot.right;
+  int previousX = -100000, previousWidth = 0;
+  bool first = true;
+  for (int bar = axis->GetFirstBar(); bar < end;) {
+    CString text;
+    const int at = GetNextTimeLabel(bar, text);
+    if (at < 0 || at >= end) break;
+    const int x = axis->GetBarX(at);
+    if (x < 0) break;
+    const int width = dc->GetTextExtent(text).cx;
+    if (x + 2 + width > rightLimit) break;
+    if (first || x >= previousX + previousWidth + 4) {
+      dc->MoveTo(x, stripTop);
+      dc->LineTo(x, stripTop + 5);
+      dc->TextOut(x + 2, stripTop, text, text.GetLength());
+      previousX = x + 2;
+      previousWidth = width;
+      first = false;
+    }
+    bar = at + step;
+  }
+  dc->SelectObject(oldPen);
+  // The date tag of the cursor.
+  if (m_nCursorBar >= 0 && m_nCursorBar < (int)m_shownBars.size()) {
+    const int x = axis->GetBarX(m_nCursorBar);
+    if (x >= 0) {
+      CString date;
+      const int stamp = m_shownBars[m_nCursorBar].v[0];
+      if (stamp <= 100000000)
+        date.Format("%04d/%02d/%02d", stamp / 10000, stamp / 100 % 100, stamp % 100);
+      else
+        date.Format("%02d/%02d %02d:%02d", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+      const int w = dc->GetTextExtent(date).cx + 10;
+      RECT tag{x - w / 2, stripTop + 1, x - w / 2 + w, stripBottom - 1};
+      if (tag.right > plot.right) ::OffsetRect(&tag, plot.right - tag.right, 0);
+      if (tag.left < plot.left) ::OffsetRect(&tag, plot.left - tag.left, 0);
+      ColorSetting* fill = PainterColor(54);
+      ColorSetting* frame = PainterColor(4);
+      dc->FillSolidRect(&tag, fill ? fill->GetInvertedColor() : RGB(10, 36, 106));
+      dc->Draw3dRect(&tag, frame ? frame->GetInvertedColor() : RGB(255, 255, 255),
+                     frame ? frame->GetInvertedColor() : RGB(255, 255, 255));
+      // The tag's own colour reads well on its inverse.
+      const COLORREF before = dc->SetTextColor(fill ? fill->color : RGB(255, 255, 255));
+      dc->DrawText(date, &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      dc->SetTextColor(before);
+    }
+  }
+  // The period label box at the end of the strip.
+  if (m_byHostMode != 1) {
+    const BOOL left = (p->style & 0x10) != 0;
+    RECT box = left ? RECT{area.left, stripTop, plot.left, stripBottom}
+                    : RECT{plot.right, stripTop, area.right - 1, stripBottom};
+    if (box.right > box.left && box.bottom > box.top) {
+      dc->FillSolidRect(&box, RGB(255, 255, 0));
+      RECT framed = box;
+      framed.top -= 1;
+      dc->Draw3dRect(&framed, ColourOf(17, RGB(128, 0, 0)), ColourOf(18, RGB(128, 0, 0)));
+      dc->SetTextColor(RGB(0x1E, 0x1E, 0x1E));
+      dc->DrawText(m_strPeriodName, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  dc->SetTextColor(oldText);
+  dc->SetBkMode(oldMode);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CCutTechAnalysis::DrawCrossHairLines(CDC* dc) {
+  if (!dc || !m_bCrossHair || m_nCursorBar < 0 || !m_pMainFigure || !m_pAxisFigure) return;
+  const int x = m_pMainFigure->GetBarX(m_nCursorBar);
+  if (x < 0) return;
+  ColorSetting* entry = PainterColor(55);
+  CPen pen(entry && entry->penStyle >= 0 ? entry->penStyle : PS_SOLID, entry ? std::max(1, entry->penWidth) : 1,
+           entry ? entry->color : RGB(128, 128, 128));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int oldRop = dc->SetROP2(R2_XORPEN);
+  RECT mainArea, axisArea;
+  m_pMainFigure->GetArea(&mainArea);
+  m_pAxisFigure->GetArea(&axisArea);
+  dc->MoveTo(x, mainArea.top + KLINE_TITLE_HEIGHT + 1);
+  dc->LineTo(x, axisArea.bottom - m_pAxisFigure->GetTimeAxisHeight());
+  if (m_byHostMode == 0 && m_nCursorY >= 0) {
+    const RECT plot = m_pMainFigure->GetPlotRect();
+    dc->MoveTo(plot.left, m_nCursorY);
+    dc->LineTo(plot.right, m_nCursorY);
+  }
+  dc->SetROP2(oldRop);
+  dc->SelectObject(oldPen);
+}
+
+RECT CCutTechAnalysis::GetPeriodLabelRect() const {
+  if (!m_pAxisFigure) return RECT{0, 0, 0, 0};
+  RECT r;
+  m_pAxisFigure->GetArea(&r);
+  ::OffsetRect(&r, 0, -2);
+  const BOOL left = m_pAxisFigure->GetPainter() && (m_pAxisFigure->GetPainter()->style & 0x10);
+  return left ? RECT{r.left, r.bottom - 20, r.left + 100, r.bottom} : RECT{r.right - 101, r.bottom - 20, r.right - 1, r.bottom};
+}
+
+CString CCutTechAnalysis::GetCursorInfoText() const {
+  CString text;
+  if (m_nCursorBar < 0 || m_nCursorBar >= (int)m_shownBars.size()) return text;
+  const KLineRecord& b = AsRecords(m_shownBars.data())[m_nCursorBar];
+  const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
+  text.Format("%d %.*f %.*f %.*f %.*f %u", b.date, m_nDecimals, b.open / unit, m_nDecimals, b.high / unit, m_nDecimals,
+              b.low / unit, m_nDecimals, b.close / unit, (unsigned)(b.volume / (DWORD)std::max(1, m_nVolumeUnit)));
+  return text;
+}
+
+// ---- page table
+
+namespace {
+
+CCutBase* CreateDefaultKLinePage() { return new CCutTechAnalysis; }
+
+CCutBase* CreateKLinePage(const PaneCreateArgs& args) {
+  return new CCutTechAnalysis(args.pHost, args.pStock, 3, args.byPeriod ? args.byPeriod : KPERIOD_DAY);
+}
+
+void ReuseKLinePage(CCutBase* pane, const PaneCreateArgs& args) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(pane);
+  if (!page) return;
+  if (args.byPeriod && args.byPeriod != page->GetPeriod()) page->ChangePeriod(args.byPeriod);
+  if (args.pStock) page->SetStockRecord(args.pStock);
+}
+
+}  // namespace
+
+void RegisterKLinePage() {
+  PaneClassEntry entry;
+  entry.createDefault = CreateDefaultKLinePage;
+  entry.create = CreateKLinePage;
+  entry.reuse = ReuseKLinePage;
+  RegisterPaneClass(PANE_TECH_ANALYSIS, entry);
+}

@@ -1,0 +1,507 @@
+#include "charts/kline/DrawTechKLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/KLineBars.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/ChartDC.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/CostDistribution.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "mfc/GdiObject.h"
+
+IMPLEMENT_DYNCREATE(CDrawTechKLine, CQvMinuteFigure)
+
+namespace {
+
+const float kOrdinaryWidths[KLINE_ZOOM_LEVELS] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 40, 50, 60, 70, 80};
+const float kWideWidths[KLINE_ZOOM_LEVELS] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 123, 140, 150, 160, 170, 180};
+
+enum : int { kUpLine = 41, kDownLine = 42, kUpFill = 43, kDownFill = 44, kGridVert = 88, kGridHorz = 87 };
+
+COLORREF ColourOf(int id, COLORREF fallback) {
+  ColorSetting* e = PainterColor(id);
+  return e ? e->color : fallback;
+}
+
+bool IsValid(double v) { return v != 2147483647.0 && v != -2147483648.0 && !std::isnan(v); }
+
+// Painter style bits of the value axis: left labels and margin, or right ones.
+constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
+constexpr DWORD kBaseStyle = 0x20000 | 0x100 | 0x10000 | 0x40000;
+
+}  // namespace
+
+float ZoomBarWidth(int level, BOOL wide) {
+  level = std::clamp(level, 0, KLINE_ZOOM_LEVELS - 1);
+  return wide ? kWideWidths[level] : kOrdinaryWidths[level];
+}
+
+float ZoomBodyWidth(float w, int level, BOOL wide) {
+  if (wide) return std::max(1.0f, w - 0.25f * w);
+  if (w > 3) return std::max(1.0f, w - 0.25f * w);
+  if (level == 0) return w;
+  return w - 1;
+}
+
+CDrawTechKLine::CDrawTechKLine() = default;
+
+CDrawTechKLine::CDrawTechKLine(const RECT* area, LPCSTR name, int zoomLevel, const CDrawTechKLine* source)
+    : CQvMinuteFigure(area) {
+  Init(name, zoomLevel, source);
+}
+
+CDrawTechKLine::~CDrawTechKLine() { delete m_pTechObj; }
+
+void CDrawTechKLine::Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source) {
+  m_nRowHeight = 54;
+  m_pTechObj = CreateTechObj(name, FALSE);
+  m_pTechObj->m_pFigure = this;
+  if (!m_pTechObj->IsMainChart()) m_pTechObj->PrepareFormula(name, FORMULA_KIND_TECH);
+  m_nRows = m_pTechObj->m_nRows;
+  if (source) {
+    m_nCursorBar = source->m_nCursorBar;
+    m_nLastCursor = source->m_nLastCursor;
+    m_nPendingFirstBar = source->m_nFirstBar;
+  }
+  m_pPainter->style = kBaseStyle;
+  SetZoomLevel(zoomLevel);
+}
+
+void CDrawTechKLine::SetTechObj(CTechAnalysisObj* object) {
+  if (object == m_pTechObj) return;
+  delete m_pTechObj;
+  m_pTechObj = object;
+  if (m_pTechObj) {
+    m_pTechObj->m_pFigure = this;
+    m_pTechObj->ResizeData(m_nBarCount);
+    m_nRows = m_pTechObj->m_nRows;
+  }
+}
+
+void CDrawTechKLine::SetSelected(int value) {
+  if (!m_pTechObj) return;
+  const BOOL changed = (m_pTechObj->m_nSelected != 0) != (value != 0);
+  m_pTechObj->m_nSelected = value;
+  if (changed) RepaintFigure();
+}
+
+// ---- data
+
+void CDrawTechKLine::SetBarCount(int n) {
+  m_nBarCount = std::max(0, n);
+  if (n == 0) m_nCursorBar = -1;
+  if (m_pTechObj) m_pTechObj->ResizeData(m_nBarCount);
+}
+
+void CDrawTechKLine::SetKLineData(const KLineRecord* bars, int count, int kind) {
+  if (count <= 0) return;
+  m_pKLineData = bars;
+  if (m_nCursorBar >= count) m_nCursorBar = -1;
+  const BOOL changed = count != m_nBarCount;
+  if (changed) SetBarCount(count);
+  if (changed) {
+    if (m_nPendingFirstBar < 0) {
+      m_nFirstBar = std::max(0, count - m_nVisibleCount);
+    } else if (count - m_nVisibleCount >= m_nPendingFirstBar) {
+      m_nFirstBar = m_nPendingFirstBar;
+      m_nPendingFirstBar = -1;
+    }
+  }
+  RecalAxisScalePos();
+  if (kind == 0x0A01 && count - m_nFirstBar > m_nVisibleCount) SetFirstBar(count - m_nVisibleCount);
+  Recompute();
+}
+
+void CDrawTechKLine::Recompute() {
+  if (!m_pTechObj || !m_pKLineData || m_nBarCount <= 0) return;
+  int out = 0;
+  m_pTechObj->Evaluate(m_pKLineData, 0, m_nBarCount, &out, this);
+  RecalcRange();
+}
+
+int CDrawTechKLine::SetFirstBar(int first) {
+  first = std::clamp(first, 0, std::max(0, m_nBarCount - std::max(1, m_nVisibleCount)));
+  if (first == m_nFirstBar) return 0;
+  m_nFirstBar = first;
+  RecalcRange();
+  return 1;
+}
+
+void CDrawTechKLine::SetCursorBar(int bar) {
+  m_nCursorBar = bar >= 0 && bar < m_nBarCount ? bar : -1;
+  if (m_nCursorBar < 0) return;
+  if (m_nCursorBar < m_nFirstBar)
+    SetFirstBar(m_nCursorBar);
+  else if (m_nCursorBar >= m_nFirstBar + m_nVisibleCount)
+    SetFirstBar(m_nCursorBar - m_nVisibleCount + 1);
+}
+
+// ---- zoom and axis
+
+int CDrawTechKLine::SetZoomLevel(int level) {
+  if (level < 0 || level >= KLINE_ZOOM_LEVELS) return 0;
+  m_nZoomLevel = level;
+  m_fBarWidth = ZoomBarWidth(level, m_bWideBars);
+  m_fBodyWidth = ZoomBodyWidth(m_fBarWidth, level, m_bWideBars);
+  RecalAxisScalePos();
+  return 1;
+}
+
+void CDrawTechKLine::SetTimeAxis(BOOL on) {
+  m_bTimeAxis = on;
+  RecalAxisScalePos();
+}
+
+int CDrawTechKLine::GetTimeAxisHeight() const { return m_bTimeAxis && m_pPainter ? m_pPainter->margins.bottom : 0; }
+
+void CDrawTechKLine::RecalAxisScalePos() {
+  if (!m_pPainter || ::IsRectEmpty(&m_rcArea)) return;
+  CChartPainter& p = *m_pPainter;
+  p.style &= ~(kLeftAxis | kRightAxis | 0x80000u);
+  p.style |= kBaseStyle & ~(kLeftAxis | kRightAxis);
+  p.style |= GetPublicData()->TestSwitch(0x100000) ? kRightAxis : kLeftAxis;
+  if (m_bTimeAxis) p.style |= 0x80000;
+  HDC screen = ::GetDC(nullptr);
+  if (screen) {
+    CDC* dc = CDC::FromHandle(screen);
+    p.CalcMarginsOnly(dc);
+    ::ReleaseDC(nullptr, screen);
+  }
+  // Room for the title line above the plot.
+  p.SetPlotRect(RECT{m_rcArea.left, m_rcArea.top + KLINE_TITLE_HEIGHT, m_rcArea.right, m_rcArea.bottom});
+  m_rcPlot = p.GetPlotRect();
+  const int left = m_rcPlot.left, right = m_rcPlot.right;
+  if (m_nZoomLevel == 0) {
+    m_fBarWidth = (right - left - 2) / (float)(m_nBarCount > 0 ? m_nBarCount : 2);
+    m_fBodyWidth = m_fBarWidth - 1;
+  }
+  m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
+  m_barX.clear();
+  m_nPointCount = 0;
+  if (m_nVisibleCount < 1) return;
+  if (m_fBodyWidth > 1 && ((int)m_fBodyWidth) % 2 == 0) m_fBodyWidth -= 1;
+  std::vector<float> xs(m_nVisibleCount);
+  xs[0] = left + 2 + (int)m_fBodyWidth / 2;
+  for (int i = 1; i < m_nVisibleCount; ++i) xs[i] = xs[i - 1] + m_fBarWidth;
+  m_barX = xs;
+  SetPointXs(xs);
+  m_nPointCount = m_nVisibleCount;
+  // Rows of the grid.
+  const int height = m_rcPlot.bottom - m_rcPlot.top;
+  const int rows = std::max(1, height / std::max(1, m_nRowHeight));
+  p.SetRowCountAndTicks(rows);
+  p.SetColumnCount(std::max(1, m_nVisibleCount / 20));
+  if (ColorSetting* v = PainterColor(kGridVert)) (void)v;
+  // The cursor stays in view.
+  if (!m_bCentredView) {
+    int first = m_nFirstBar;
+    if (m_nCursorBar >= 0 && m_nCursorBar >= first + m_nVisibleCount) first = m_nCursorBar - m_nVisibleCount + 1;
+    if (first + m_nVisibleCount > m_nBarCount) first = std::max(0, m_nBarCount - m_nVisibleCount);
+    m_nFirstBar = std::max(0, first);
+  }
+  RecalcRange();
+}
+
+int CDrawTechKLine::GetBarX(int index) const {
+  const int rel = index - m_nFirstBar;
+  if (rel < 0 || rel >= (int)m_barX.size() || rel >= m_nVisibleCount) return -1;
+  return (int)m_barX[rel];
+}
+
+int CDrawTechKLine::HitTestBar(int x) const {
+  if (m_barX.empty() || m_fBarWidth <= 0) return -1;
+  const int rel = (int)std::floor((x - m_barX[0] + m_fBarWidth / 2) / m_fBarWidth);
+  if (rel < 0 || rel >= m_nVisibleCount) return -1;
+  const int bar = m_nFirstBar + rel;
+  return bar < m_nBarCount ? bar : -1;
+}
+
+int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
+  const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
+  if ((long long)(high - low) == 0 && high - low < 1e-12) return bottom;
+  int y = bottom - TruncPixel((value - low) * (bottom - top) / (high - low) + 0.5);
+  return std::clamp(y, top, bottom);
+}
+
+int CDrawTechKLine::ValueToY(double value) const { return ValueToYIn(value, m_dLow, m_dHigh); }
+
+// ---- value range
+
+void CDrawTechKLine::RecalcRange() {
+  if (!m_pTechObj || m_nBarCount <= 0) {
+    m_dHigh = -2147483648.0;
+    m_dLow = 2147483647.0;
+    return;
+  }
+  m_pTechObj->Calc(this, m_nFirstBar, std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount), 1);
+  m_dLow = GetScaleMin();
+  m_dHigh = GetScaleMax();
+  if (m_wFlags & 8) std::swap(m_dLow, m_dHigh);
+  m_dRowValue = m_nRows > 0 ? (m_dHigh - m_dLow) / m_nRows : 0;
+  SetValueRange(m_dLow, m_dHigh);
+}
+
+double CDrawTechKLine::GetScaleMin() {
+  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMin();
+  double low = m_pTechObj ? m_pTechObj->GetLow() : 0;
+  if (m_pTechObj && !m_pTechObj->IsMainChart() && (m_pTechObj->m_nType & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)))
+    return low;
+  return IsValid(low) ? low : 0;
+}
+
+double CDrawTechKLine::GetScaleMax() {
+  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMax();
+  double high = m_pTechObj ? m_pTechObj->GetHigh() : 0;
+  return IsValid(high) ? high : 0;
+}
+
+BOOL CDrawTechKLine::GetBarPrices(int i, double* open, double* close, double* previousClose) {
+  if (!m_pKLineData || i < 0 || i >= m_nBarCount) return FALSE;
+  *open = m_pKLineData[i].open;
+  *close = m_pKLineData[i].close;
+  *previousClose = i > 0 ? m_pKLineData[i - 1].close : m_pKLineData[i].close;
+  return TRUE;
+}
+
+const KLineRecord* CDrawTechKLine::GetLineBars(int* count, int* period) {
+  WORD code = 0;
+  SHORT multiplier = 1;
+  PeriodToBlock(m_nPeriod, 10, &code, &multiplier);
+  if (count) *count = m_nBarCount;
+  // Days count by their period code; merged periods carry the multiplier in the high byte.
+  if (period) *period = code | (multiplier > 1 ? multiplier << 8 : 0);
+  return m_nBarCount > 0 ? m_pKLineData : nullptr;
+}
+
+int CDrawTechKLine::GetHighLow(int first, int end, int* low) const {
+  int high = 0, lo = 0;
+  bool any = false;
+  for (int i = std::max(0, first); m_pKLineData && i < end && i < m_nBarCount; ++i) {
+    const KLineRecord& b = m_pKLineData[i];
+    if (b.date == 0 || b.high == 0x7FFFFFFF || b.low == 0x7FFFFFFF) continue;
+    high = any ? std::max(high, b.high) : b.high;
+    lo = any ? std::min(lo, b.low) : b.low;
+    any = true;
+  }
+  if (low) *low = lo;
+  return high;
+}
+
+int CDrawTechKLine::GetFirstBarOpen() const {
+  for (int i = m_nFirstBar; m_pKLineData && i < m_nBarCount; ++i)
+    if (m_pKLineData[i].date != 0 && m_pKLineData[i].open != 0x7FFFFFFF) return m_pKLineData[i].open;
+  return 0x7FFFFFFF;
+}
+
+// ---- drawing
+
+void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
+  if (!dc || !m_pPainter || !IsShown()) return;
+  CChartDC chartDc(dc);
+  CChartPainter& p = *m_pPainter;
+  p.BeginPaint(&chartDc);
+  const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
+  const int unit = main ? std::max(1, m_nUnit) : 1;
+  if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))
+    p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? GetFirstBarOpen() : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
+                    m_nDecimals, -1);
+  else
+    p.SetValueRange(0, 0, -1.0, 0, 1, 0, -1);
+  if (!m_bNoAxes) {
+    p.DrawGrid();
+    p.DrawFrameAndScales(FALSE);
+    // After the grid: a pane whose grid fills its plot would hide them.
+    if (GetPublicData()->TestSwitch(4)) DrawPeriodSeparators(&chartDc);
+  }
+  if (main) DrawCostDistribution();
+  p.EndPaint();
+  p.BeginPaint(&chartDc);
+  if (m_pTechObj) {
+    if (m_pTechObj->IsUnfitForPeriod(m_nPeriod)) {
+      CString text;
+      text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
+      p.DrawCentredCaption(text, FALSE);
+    } else if (m_nBarCount > 0) {
+      const int count = std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar);
+      if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
+    }
+  }
+  m_drawnLines.DrawLines(&chartDc, nullptr);
+  DrawTitleLine(&chartDc);
+  p.EndPaint();
+}
+
+void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (!page || !dc || m_nVisibleCount <= 0) return;
+  CPen pen(PS_SOLID, 1, ColourOf(kGridVert, RGB(0, 0, 168)));
+  CPen* old = dc->SelectObject(&pen);
+  const int step = std::max(1, (int)m_fBarWidth);
+  const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+  int previousX = -100000;
+  for (int bar = m_nFirstBar; bar < end;) {
+    CString label;
+    const int at = page->GetNextTimeLabel(bar, label);
+    if (at < 0 || at >= end) break;
+    const int x = GetBarX(at);
+    if (x >= 0 && x - previousX >= 20) {
+      dc->MoveTo(x, m_rcPlot.top);
+      dc->LineTo(x, m_rcPlot.bottom);
+      previousX = x;
+    }
+    bar = std::max(at + 1, bar + step);
+  }
+  dc->SelectObject(old);
+}
+
+int CDrawTechKLine::DrawCostDistribution() {
+  CPublicData* settings = GetPublicData();
+  if (m_nPeriod != 6 || !settings->TestSwitch(0x400000) || !settings->TestSwitch(0x200000)) return 0;
+  if (!m_pKLineData || m_nBarCount <= 0 || m_dLow >= m_dHigh) return 0;
+  CostCalcInput input;
+  input.bars = m_pKLineData;
+  input.count = m_nBarCount;
+  input.index = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
+  input.valueMin = m_dLow;
+  input.valueMax = m_dHigh;
+  input.plotHeight = m_rcPlot.bottom - m_rcPlot.top;
+  const FormulaValue capital = m_pSource ? m_pSource->GetCapitalValue() : FormulaValue();
+  input.shareCapital = capital.value > 0 && capital.value < 2147483647.0 ? capital.value : -1;
+  CostCalcResult result{};
+  result.fallbackLookback = 120;  // without the share capital: the last half year of bars
+  RebuildColorSteps();
+  if (!CalcCostDistribution(input, &result)) return 0;
+  return m_pPainter->DrawCostDistribution(&result, GetCostColorSteps(), m_rcArea, input.shareCapital);
+}
+
+int CDrawTechKLine::DrawTitleLine(CDC* dc) {
+  if (!IsShown() || !m_pTechObj) return 0;
+  const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
+  // A figure drawn over another one writes its title after the other's.
+  if (m_pScaleLead && m_pScaleLead != this && m_pPainter)
+    m_nTitleOffset = std::max(0, m_pScaleLead->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
+  m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
+  m_nTitleEnd = m_nTitleRight;
+  m_nLastCursor = m_nCursorBar;
+  return m_nTitleRight;
+}
+
+void CDrawTechKLine::DrawReferenceLine(CDC* dc, double value) {
+  if (!dc || !IsValid(value) || m_dLow >= m_dHigh) return;
+  const int y = ValueToY(value * m_dValueScale);
+  CPen pen(PS_DOT, 1, ColourOf(kGridHorz, RGB(0, 0, 168)));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(m_rcPlot.left, y);
+  dc->LineTo(m_rcPlot.right, y);
+  dc->SelectObject(old);
+}
+
+void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double, double, int) {
+  if (!dc || !line || !line->values || m_dLow >= m_dHigh) return;
+  const DWORD style = line->style;
+  const int end = std::min({first + count, line->count, m_nBarCount});
+  const int half = std::max(0, (int)m_fBodyWidth / 2);
+  const int zeroY = ValueToY(std::clamp(0.0, m_dLow, m_dHigh));
+  if (style & (1 | 2 | 4 | 8)) {
+    CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
+        down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
+    CBrush downFill(ColourOf(kDownFill, RGB(0, 255, 230)));
+    CPen* old = dc->SelectObject(&plain);
+    for (int i = first; i < end; ++i) {
+      const double v = line->values[i].value * m_dValueScale;
+      const int x = GetBarX(i);
+      if (!IsValid(line->values[i].value) || x < 0) continue;
+      const int y = ValueToY(v);
+      if (style & 4) {
+        // Volume sticks: from the plot bottom, up and down bars in their colours.
+        const BOOL rising = m_pPainter->IsUpBar(i);
+        dc->SelectObject(rising ? &up : &down);
+        if (half > 0) {
+          RECT body{x - half, y, x + half + 1, m_rcPlot.bottom};
+          if (rising) {
+            dc->MoveTo(body.left, body.bottom - 1);
+            dc->LineTo(body.left, body.top);
+            dc->LineTo(body.right - 1, body.top);
+            dc->LineTo(body.right - 1, body.bottom);
+          } else {
+            dc->FillRect(&body, &downFill);
+          }
+        } else {
+          dc->MoveTo(x, m_rcPlot.bottom);
+          dc->LineTo(x, y);
+        }
+        continue;
+      }
+      if (style & 2) dc->SelectObject(v >= 0 ? &up : &down);
+      dc->MoveTo(x, zeroY);
+      dc->LineTo(x, y);
+    }
+    dc->SelectObject(old);
+    if (!(style & 8)) return;
+  }
+  // A curve through the valid values; a missing value breaks it.
+  CPen pen(line->pen.penStyle >= 0 ? line->pen.penStyle : PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
+  CPen* old = dc->SelectObject(&pen);
+  std::vector<POINT> points;
+  auto flush = [&] {
+    if (points.size() > 1) dc->Polyline(points.data(), (int)points.size());
+    points.clear();
+  };
+  for (int i = first; i < end; ++i) {
+    const double v = line->values[i].value * m_dValueScale;
+    const int x = GetBarX(i);
+    if (!IsValid(line->values[i].value) || x < 0) {
+      flush();
+      continue;
+    }
+    points.push_back(POINT{x, ValueToY(v)});
+  }
+  flush();
+  dc->SelectObject(old);
+}
+
+void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
+  if (!dc || !m_pKLineData || m_dLow >= m_dHigh) return;
+  CChartPainter& p = *m_pPainter;
+  CPen upPen(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))), downPen(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
+  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(ColourOf(kDownFill, RGB(0, 255, 230)));
+  const int half = std::max(0, (int)m_fBodyWidth / 2);
+  GlyphState state;
+  std::vector<POINT> closes;
+  const int end = std::min(first + count, m_nBarCount);
+  for (int i = first; i < end; ++i) {
+    const KLineRecord& b = m_pKLineData[i];
+    const int x = GetBarX(i);
+    if (x < 0 || b.date == 0 || b.high == 0x7FFFFFFF) continue;
+    const BOOL up = p.IsUpBar(i);
+    const int highY = ValueToY(b.high), lowY = ValueToY(b.low);
+    const int openY = ValueToY(b.open), closeY = ValueToY(b.close);
+    const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
+    switch (kind) {
+      case CHART_KIND_CLOSE_LINE:
+        closes.push_back(POINT{x, closeY});
+        break;
+      case CHART_KIND_OHLC:
+        p.DrawOhlcBar(up, x, highY, lowY, body, &upPen, &downPen);
+        break;
+      case CHART_KIND_TOWER:
+        p.DrawTowerBar(state, up, body, &upPen, &downPen);
+        break;
+      default:
+        p.DrawCandle(up, x, highY, lowY, body, &upPen, &upBrush, &downPen, &downBrush);
+        break;
+    }
+  }
+  if (closes.size() > 1) {
+    CPen pen(PS_SOLID, 1, ColourOf(30, RGB(255, 255, 255)));
+    CPen* old = dc->SelectObject(&pen);
+    dc->Polyline(closes.data(), (int)closes.size());
+    dc->SelectObject(old);
+  }
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The K-line figure: one pane of the technical-analysis page showing a stock's bars over a bar
+// axis and a value axis. Its indicator object decides what it computes and draws; the figure owns
+// the horizontal layout (bar width, shown bars, bar positions), the vertical scale and the order
+// of a paint pass.
+#include <vector>
+
+#include "chartbase/MinuteFigure.h"
+
+class CQvDataSource;
+class CTechAnalysisObj;
+struct FormulaLine;
+struct KLineRecord;
+
+// Figure ids of the page.
+enum : int {
+  FIGURE_MAIN = 0x20000,
+  FIGURE_VOL = 0x20001,
+  FIGURE_MACD = 0x20002,
+  FIGURE_NET = 0x20003,
+  FIGURE_OVERLAY_INDEX = 0x20004,
+};
+constexpr int KLINE_ZOOM_LEVELS = 17;
+// Height of the title line above the plot.
+constexpr int KLINE_TITLE_HEIGHT = 14;
+
+// Bar width of a zoom level (0 fits every bar), in the ordinary or the wide table.
+float ZoomBarWidth(int level, BOOL wide);
+// Body width for a bar width: bodies are narrower than the step.
+float ZoomBodyWidth(float barWidth, int level, BOOL wide);
+
+class CDrawTechKLine : public CQvMinuteFigure {
+  DECLARE_DYNCREATE(CDrawTechKLine)
+
+ public:
+  CDrawTechKLine();
+  // A figure showing the indicator of the name ("KLINE" and the other main-chart kinds make a main chart).
+  CDrawTechKLine(const RECT* area, LPCSTR name, int zoomLevel, const CDrawTechKLine* source = nullptr);
+  ~CDrawTechKLine() override;
+
+  // The page's figure ids (0x20000 the main figure) are the objects' ids.
+  void SetFigureId(int id) { m_nId = (UINT)id; }
+  int SetArea(RECT rect) override { return MoveTo(&rect, nullptr); }
+  // Formula values times this land on the scale (a price unit for curves over the bars).
+  void SetValueScale(double scale) { m_dValueScale = scale; }
+
+  // ---- data
+  // Takes the page's bars (not owned); kind 0x0A01 keeps the cursor and scrolls to the end.
+  void SetKLineData(const KLineRecord* bars, int count, int kind);
+  void SetBarCount(int n);
+  void SetDataSource(CQvDataSource* source) { m_pSource = source; }
+  CQvDataSource* GetDataSource() const { return m_pSource; }
+  const KLineRecord* GetBars(int* count) const {
+    if (count) *count = m_nBarCount;
+    return m_pKLineData;
+  }
+  int GetBarCount() const { return m_nBarCount; }
+  int GetFirstBar() const { return m_nFirstBar; }
+  int GetVisibleCount() const { return m_nVisibleCount; }
+  int GetCursorBar() const { return m_nCursorBar; }
+  void SetCursorBar(int bar);
+  // Keeps the first bar within the bars; 1 when it changed.
+  int SetFirstBar(int first);
+  // Evaluates the indicator over all bars and ranges it over the shown ones.
+  void Recompute();
+
+  // ---- zoom and axis
+  int SetZoomLevel(int level);
+  int GetZoomLevel() const { return m_nZoomLevel; }
+  float GetBarWidth() const { return m_fBarWidth; }
+  float GetBodyWidth() const { return m_fBodyWidth; }
+  void SetWideBars(BOOL wide) { m_bWideBars = wide; }
+  void RecalAxisScalePos() override;
+  // x of an absolute bar index; -1 outside the shown bars.
+  int GetBarX(int index) const;
+  // The absolute bar under x; -1 outside the shown bars.
+  int HitTestBar(int x) const;
+  int ValueToY(double value) const;
+  double GetScaleMin();
+  double GetScaleMax();
+  void RecalcRange();
+  // Figures drawn over another one take its value scale (the moving averages over the bars).
+  void SetScaleLead(CDrawTechKLine* lead) { m_pScaleLead = lead; }
+  CDrawTechKLine* GetScaleLead() const { return m_pScaleLead; }
+  // Painter style of the time-axis strip at the bottom (the page's last pane).
+  void SetTimeAxis(BOOL on);
+  BOOL HasTimeAxis() const { return m_bTimeAxis; }
+  int GetTimeAxisHeight() const;
+  void SetPeriod(int period) { m_nPeriod = period; }
+
+  // ---- drawing
+  void Draw(CDC* dc, const RECT* clip) override;
+  void DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double high, double low, int lineNumber);
+  void DrawReferenceLine(CDC* dc, double value);
+  void DrawBars(CDC* dc, int first, int count, int kind, int flags);
+  int DrawTitleLine(CDC* dc);
+  // Vertical lines where the page starts a new label unit (month, year, day).
+  void DrawPeriodSeparators(CDC* dc);
+  // The moving cost distribution at the cursor bar, on day charts with the cost switch on.
+  int DrawCostDistribution();
+  int GetTitleRight() const { return m_nTitleRight; }
+
+  CTechAnalysisObj* GetTechObj() const { return m_pTechObj; }
+  // Replaces the indicator object (the old one is deleted).
+  void SetTechObj(CTechAnalysisObj* object);
+  void SetSelected(int value);
+  BOOL GetBarPrices(int i, double* open, double* close, double* previousClose) override;
+  // The drawn lines anchor to these bars and this period.
+  const KLineRecord* GetLineBars(int* count, int* period) override;
+  int GetHighLow(int first, int end, int* low) const;
+  int GetFirstBarOpen() const;
+
+  BYTE m_bNoAxes = 0;
+
+ private:
+  void Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source);
+  int ValueToYIn(double value, double low, double high) const;
+
+  const KLineRecord* m_pKLineData = nullptr;
+  CTechAnalysisObj* m_pTechObj = nullptr;
+  int m_nFirstBar = 0;
+  float m_fBarWidth = 0;
+  float m_fBodyWidth = 0;
+  int m_nPendingFirstBar = -1;
+  int m_nTitleOffset = 0;
+  BYTE m_bCentredView = 0;
+  int m_nVisibleCount = 0;
+  int m_nZoomLevel = 0;
+  int m_nCursorBar = -1;
+  int m_nLastCursor = -1;
+  int m_nTitleRight = 0;
+  int m_nPeriod = 6;
+  BOOL m_bWideBars = FALSE;
+  BOOL m_bTimeAxis = FALSE;
+  double m_dHigh = -2147483648.0;
+  double m_dLow = 2147483647.0;
+  double m_dRowValue = 0;
+  std::vector<float> m_barX;  // x of each shown bar
+  CQvDataSource* m_pSource = nullptr;
+  CDrawTechKLine* m_pScaleLead = nullptr;
+  double m_dValueScale = 1.0;
+};

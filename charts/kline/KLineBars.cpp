@@ -1,0 +1,115 @@
+#include "charts/kline/KLineBars.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/PackedDate.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+
+static_assert(sizeof(KLineRecord) == sizeof(BarWords));
+
+BOOL PeriodToBlock(int period, int multiDays, WORD* periodCode, SHORT* multiplier) {
+  struct Entry {
+    WORD code;
+    SHORT multiplier;
+  };
+  static const Entry kEntries[11] = {{PERIOD_DAY, 1}, {PERIOD_MIN1, 1}, {PERIOD_MIN5, 1},  {PERIOD_MIN5, 3},
+                                     {PERIOD_MIN5, 6}, {PERIOD_MIN5, 12}, {PERIOD_DAY, 1}, {PERIOD_DAY, 7},
+                                     {PERIOD_DAY, 30}, {PERIOD_DAY, 10}, {PERIOD_MIN5, 36}};
+  if (period < 1 || period > 10) return FALSE;
+  *periodCode = kEntries[period].code;
+  *multiplier = kEntries[period].multiplier;
+  if (period == 9) *multiplier = (SHORT)(multiDays < 1 || multiDays > 1000 ? 10 : multiDays);
+  return TRUE;
+}
+
+BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out) {
+  out.clear();
+  WORD periodCode;
+  SHORT multiplier;
+  if (!PeriodToBlock(period, 1, &periodCode, &multiplier)) return FALSE;
+  SHORT one = 1;
+  std::vector<KLineRecord> records;
+  if (!ReadKLineFile(GetLocalDataFileName(&code, periodCode, NAME_NORMAL, "", &one), records) || records.empty())
+    return FALSE;
+  out.resize(records.size());
+  memcpy(out.data(), records.data(), sizeof(BarWords) * records.size());
+  for (BarWords& bar : out) bar.v[8] |= BAR_FROM_LOCAL_FILES;
+  return TRUE;
+}
+
+BOOL BuildPeriodBars(const CodeInfo& code, int period, int multiDays, int exRights, const std::vector<BarWords>& base,
+                     std::vector<BarWords>& out) {
+  out.clear();
+  KLinePeriodBlock block{};
+  if (base.empty() || !PeriodToBlock(period, multiDays, &block.wPeriodCode, &block.nMultiplier)) return FALSE;
+  block.code = code;
+  // The builder adjusts in place: it works on a copy, the base stays as received.
+  std::vector<KLineRecord> records(base.size());
+  memcpy(records.data(), base.data(), sizeof(BarWords) * base.size());
+  KLineHolder* holder = GetHisDataRecords(records.data(), (int)records.size(), &block, 1, exRights);
+  if (!holder || holder->nCount <= 0 || !holder->pRecords) return FALSE;
+  out.resize(holder->nCount);
+  memcpy(out.data(), holder->pRecords, sizeof(BarWords) * holder->nCount);
+  return TRUE;
+}
+
+BOOL LoadPeriodBars(const CodeInfo& code, int period, int multiDays, int exRights, std::vector<BarWords>& out) {
+  std::vector<BarWords> base;
+  return LoadBaseBars(code, period, base) && BuildPeriodBars(code, period, multiDays, exRights, base, out);
+}
+
+std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, int skip, BYTE serial, DWORD requester) {
+  KLineRequest r{};
+  WORD periodCode;
+  SHORT multiplier;
+  if (!PeriodToBlock(period, 1, &periodCode, &multiplier)) return {};
+  r.head.wType = KLINE_REQUEST_TYPE;
+  r.head.bySerial = serial;
+  r.head.dwRequester = requester;
+  r.head.code = code;
+  r.nCount = 3;
+  r.block.nMultiplier = 1;  // the page merges the base bars into its period itself
+  r.block.wSkipCount = (WORD)std::clamp(skip, 0, 0xFFFF);
+  r.block.wWantCount = (WORD)std::clamp(want, 1, 32000);
+  r.block.wPeriodCode = periodCode;
+  r.block.code = code;
+  std::vector<BYTE> bytes(sizeof r);
+  memcpy(bytes.data(), &r, sizeof r);
+  return bytes;
+}
+
+BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vector<BarWords>& out) {
+  out.clear();
+  if (!answer || received < (int)sizeof(KLineAnswerHead)) return FALSE;
+  KLineAnswerHead head;
+  memcpy(&head, answer, sizeof head);
+  if (head.head.wType != 0x0400 && head.head.wType != 0x0402 && head.head.wType != 0x0409) return FALSE;
+  if (code) *code = head.head.code;
+  const int room = (received - (int)sizeof head) / KLINE_ANSWER_RECORD_SIZE;
+  const int count = std::clamp(head.nCount, 0, room);
+  out.resize(count);
+  for (int i = 0; i < count; ++i) {
+    BarWords bar{};
+    memcpy(bar.v, answer + sizeof head + (size_t)i * KLINE_ANSWER_RECORD_SIZE, KLINE_ANSWER_RECORD_SIZE);
+    out[i] = bar;
+  }
+  return TRUE;
+}
+
+void MergeBaseBars(std::vector<BarWords>& base, const std::vector<BarWords>& fresh) {
+  std::vector<BarWords> all = base;
+  all.insert(all.end(), fresh.begin(), fresh.end());
+  std::stable_sort(all.begin(), all.end(), [](const BarWords& a, const BarWords& b) { return a.v[0] < b.v[0]; });
+  std::vector<BarWords> kept;
+  for (const BarWords& bar : all) {
+    if (bar.v[1] <= 0 || bar.v[2] <= 0 || bar.v[3] <= 0 || bar.v[4] <= 0) continue;
+    if (!kept.empty() && kept.back().v[0] == bar.v[0]) {
+      if (!(bar.v[8] & BAR_FROM_LOCAL_FILES)) kept.back() = bar;
+      continue;
+    }
+    kept.push_back(bar);
+  }
+  if (!kept.empty()) base.swap(kept);
+}

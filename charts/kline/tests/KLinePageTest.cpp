@@ -1,0 +1,298 @@
+// The K-line page on the sample data: period bars from day bars, ex-rights, indicators computed
+// through the formulas, keys moving the cursor and zooming, time labels and what is drawn.
+#include "charts/kline/CutTechAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "charts/kline/tools/DefaultIndicators.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/PaneFactory.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "localdata/KLineFile.h"
+#include "market/Packets.h"
+#include "formula/FormulaLine.h"
+#include "localdata/tests/SampleTreeFixture.h"
+#include "market/StockFind.h"
+#include "win32/RecordingDC.h"
+
+namespace {
+
+class KLinePageTest : public SampleTreeTest {
+ protected:
+  void SetUp() override {
+    SampleTreeTest::SetUp();
+    LoadExRights("");
+    GetPublicData()->BuildDefaultItems();
+    kline_demo::InstallDefaultIndicators();
+  }
+  CStockInfo* Stock(int index = 0) {
+    const CodeInfo code = SampleStockCode(0x1100, index);
+    return FindStockByCode(&code, FALSE);
+  }
+  static constexpr RECT kArea{0, 0, 900, 600};
+};
+
+TEST_F(KLinePageTest, DefaultPanesLayoutAndPeriodBars) {
+  CStockInfo* stock = Stock();
+  ASSERT_NE(stock, nullptr);
+  CCutTechAnalysis page(nullptr, stock, 3, KPERIOD_DAY);
+  ASSERT_EQ(page.GetPaneCount(), 3);
+  EXPECT_EQ(page.GetPane(0).size(), 2u);  // the bars with the moving averages over them
+  EXPECT_EQ(page.GetMainFigure()->GetId(), FIGURE_MAIN);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  // Three panes: 6 units, 1.25 units and the rest, a unit being a ninth of the height.
+  RECT first, second, third;
+  page.GetPane(0)[0]->GetArea(&first);
+  page.GetPane(1)[0]->GetArea(&second);
+  page.GetPane(2)[0]->GetArea(&third);
+  EXPECT_EQ(first.bottom, 6 * 66);
+  EXPECT_EQ(second.top, first.bottom + 1);
+  EXPECT_EQ(second.bottom - second.top, 66 + 16);
+  EXPECT_EQ(third.bottom, 600);
+  EXPECT_EQ(page.GetAxisFigure(), page.GetPane(2)[0]);
+
+  const int days = page.GetShownCount();
+  EXPECT_GT(days, 700);
+  EXPECT_EQ(page.GetPeriodName(), "日线");
+  const int weeks = page.ChangePeriod(KPERIOD_WEEK);
+  EXPECT_EQ(weeks, page.GetShownCount());
+  EXPECT_EQ(page.GetPeriodName(), "周线");
+  EXPECT_NEAR(page.GetShownCount(), days / 5, 4);
+  page.ChangePeriod(KPERIOD_MONTH);
+  EXPECT_NEAR(page.GetShownCount(), 36, 1);
+  // A week's high is the highest day of it, its close the last day's.
+  const BarWords* months = page.GetBars();
+  EXPECT_GE(months[0].v[2], months[0].v[4]);
+  page.ChangePeriod(0);
+  EXPECT_EQ(page.GetPeriodName(), "日线");
+  EXPECT_EQ(KLinePeriodName(10, 0), "180分");
+  EXPECT_EQ(NextKLinePeriod(10), 6);
+  EXPECT_EQ(NextKLinePeriod(9), 1);
+  EXPECT_EQ(NextKLinePeriod(5), 6);
+}
+
+TEST_F(KLinePageTest, ExRightsAdjustEarlierPricesOnly) {
+  CStockInfo* stock = nullptr;
+  for (int i = 0; i < Spec().stocksPerMarket && !stock; ++i) {
+    CExRightsList* events = GetExRightsList(&Stock(i)->m_code);
+    if (events && events->GetSize() > 0) stock = Stock(i);
+  }
+  ASSERT_NE(stock, nullptr);
+  CCutTechAnalysis page(nullptr, stock, 1, KPERIOD_DAY);
+  page.SetExRightsMode(KLINE_EXRIGHTS_NONE);
+  page.ReloadBars();
+  const std::vector<BarWords> plain(page.GetBars(), page.GetBars() + page.GetShownCount());
+  page.SetExRightsMode(KLINE_EXRIGHTS_FORWARD);
+  page.ReloadBars();
+  ASSERT_EQ(page.GetShownCount(), (int)plain.size());
+  const BarWords* adjusted = page.GetBars();
+  // The last bar is after every event: unchanged. The first lies before them: lowered.
+  EXPECT_EQ(adjusted[plain.size() - 1].v[4], plain.back().v[4]);
+  EXPECT_LT(adjusted[0].v[4], plain[0].v[4]);
+}
+
+TEST_F(KLinePageTest, IndicatorsComputeThroughTheFormulas) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int n = page.GetShownCount();
+  ASSERT_GT(n, 60);
+  CTechAnalysisObj* ma = page.GetPane(0)[1]->GetTechObj();
+  ASSERT_EQ(ma->GetLineCount(), 4);
+  FormulaLine* ma5 = ma->GetOutputLine(0);
+  ASSERT_NE(ma5->values, nullptr);
+  double sum = 0;
+  for (int i = n - 5; i < n; ++i) sum += page.GetBars()[i].v[4];
+  EXPECT_NEAR(ma5->values[n - 1].value, sum / 5 / 1000.0, 1e-6);
+  EXPECT_EQ(ma5->values[3].value, 2147483647.0);  // too few bars yet
+
+  FormulaLine* volume = page.GetPane(1)[0]->GetTechObj()->GetOutputLine(0);
+  ASSERT_NE(volume->values, nullptr);
+  EXPECT_DOUBLE_EQ(volume->values[n - 1].value, (double)(unsigned)page.GetBars()[n - 1].v[6]);
+  CTechAnalysisObj* macd = page.GetPane(2)[0]->GetTechObj();
+  FormulaLine* dif = macd->GetOutputLine(0), *dea = macd->GetOutputLine(1), *bar = macd->GetOutputLine(2);
+  EXPECT_NEAR(bar->values[n - 1].value, 2 * (dif->values[n - 1].value - dea->values[n - 1].value), 1e-9);
+  // Another period computes over its own bars.
+  page.ChangePeriod(KPERIOD_WEEK);
+  const int weeks = page.GetShownCount();
+  ma5 = ma->GetOutputLine(0);
+  sum = 0;
+  for (int i = weeks - 5; i < weeks; ++i) sum += page.GetBars()[i].v[4];
+  EXPECT_NEAR(ma5->values[weeks - 1].value, sum / 5 / 1000.0, 1e-6);
+  page.ChangePeriod(KPERIOD_DAY);
+  // The MACD pane's range holds the shown values.
+  EXPECT_LE(macd->GetLow(), dif->values[n - 1].value);
+  EXPECT_GE(macd->GetHigh(), dif->values[n - 1].value);
+}
+
+TEST_F(KLinePageTest, KeysMoveTheCursorAndZoom) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int n = page.GetShownCount();
+  EXPECT_EQ(main->GetFirstBar() + main->GetVisibleCount(), n);  // the newest bars are shown
+  EXPECT_EQ(page.GetCursorBar(), -1);
+  ASSERT_EQ(page.OnKeyDown(VK_LEFT, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCursorBar(), n - 1);  // the cursor starts on the last visible bar
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCursorBar(), n - 3);
+  page.OnKeyDown(VK_RIGHT, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCursorBar(), n - 2);
+  page.OnKeyDown(VK_HOME, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCursorBar(), main->GetFirstBar());
+  // Walking left past the first shown bar scrolls the view with the cursor.
+  const int first = main->GetFirstBar();
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(main->GetFirstBar(), first - 1);
+  EXPECT_EQ(page.GetPane(2)[0]->GetFirstBar(), first - 1);
+  page.OnKeyDown(VK_END, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCursorBar(), main->GetFirstBar() + main->GetVisibleCount() - 1);
+
+  const float width = main->GetBarWidth();
+  const int visible = main->GetVisibleCount();
+  ASSERT_EQ(page.HandleKey(VK_UP, 0, 0), 1);
+  EXPECT_GT(main->GetBarWidth(), width);
+  EXPECT_LT(main->GetVisibleCount(), visible);
+  EXPECT_GE(page.GetCursorBar(), main->GetFirstBar());
+  EXPECT_LT(page.GetCursorBar(), main->GetFirstBar() + main->GetVisibleCount());
+  page.HandleKey(VK_DOWN, 0, 0);
+  page.HandleKey(VK_DOWN, 0, 0);
+  EXPECT_LT(main->GetBarWidth(), width);
+  for (int i = 0; i < 20; ++i) page.HandleKey(VK_DOWN, 0, 0);
+  EXPECT_EQ(main->GetZoomLevel(), 0);  // every bar fitted into the width
+  EXPECT_EQ(main->GetVisibleCount(), (int)((main->GetPlotRect().right - main->GetPlotRect().left - 2) / main->GetBarWidth() * 0.96));
+  EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCursorBar(), -1);
+  page.HandleKey(VK_F8, 0, 0);
+  EXPECT_EQ(page.GetPeriod(), KPERIOD_WEEK);
+}
+
+TEST_F(KLinePageTest, TimeLabelsStartNewMonthsAndYears) {
+  CCutTechAnalysis page(nullptr, Stock(), 1, KPERIOD_DAY);
+  CString text;
+  const int at = page.GetNextTimeLabel(1, text);
+  ASSERT_GT(at, 1);
+  EXPECT_EQ(text, "2022/02");
+  EXPECT_EQ(page.GetBars()[at].v[0] / 100, 202202);
+  EXPECT_EQ(page.GetNextTimeLabel(-1, text), -1);
+  EXPECT_EQ(page.GetNextTimeLabel(page.GetShownCount(), text), -1);
+  page.ChangePeriod(KPERIOD_MONTH);
+  EXPECT_EQ(page.GetNextTimeLabel(1, text), 12);
+  EXPECT_EQ(text, "2023");
+}
+
+TEST_F(KLinePageTest, PaintsCandlesCurvesAxisAndCursor) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+  CDC* dc = CDC::FromHandle(surface.Handle());
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  page.DrawAll(dc);
+  int upOutlines = 0, downFills = 0, curves = 0, labels = 0, periodBox = 0;
+  const COLORREF up = PainterColor(41)->color, down = PainterColor(44)->color;
+  for (const platform::DrawCall& c : surface.Calls()) {
+    if (c.kind == platform::DrawKind::Line && c.penColor == up) ++upOutlines;
+    if ((c.kind == platform::DrawKind::Fill || c.kind == platform::DrawKind::Rectangle) && c.brushColor == down) ++downFills;
+    if (c.kind == platform::DrawKind::Line && c.points.size() > 20) ++curves;
+    if (c.kind == platform::DrawKind::Text && c.text.size() == 7 && c.text[4] == '/') ++labels;
+    if (c.kind == platform::DrawKind::Text && c.text == "日线") ++periodBox;
+  }
+  EXPECT_GT(upOutlines, 10);
+  EXPECT_GT(downFills, 10);
+  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
+  EXPECT_GT(labels, 2);
+  EXPECT_EQ(periodBox, 1);
+  // The cursor's date tag names the last bar.
+  const int last = page.GetBars()[page.GetShownCount() - 1].v[0];
+  char date[16];
+  snprintf(date, sizeof date, "%04d/%02d/%02d", last / 10000, last / 100 % 100, last % 100);
+  bool tag = false;
+  for (const platform::DrawCall& c : surface.Calls()) tag |= c.kind == platform::DrawKind::Text && c.text == date;
+  EXPECT_TRUE(tag);
+}
+
+TEST_F(KLinePageTest, KLineAnswersMergeIntoTheBaseBars) {
+  CStockInfo* stock = Stock(4);
+  CCutTechAnalysis page(nullptr, stock, 2, KPERIOD_DAY);
+  const std::vector<BarWords> local(page.GetBars(), page.GetBars() + page.GetShownCount());
+  const int base = page.GetBaseCount();
+  CPtrArray packets;
+  CArray<SHORT, SHORT> lengths;
+  SHORT length = 0;
+  const int serial = NextRequestSerial(0);
+  BYTE* request = page.MakeRequests(nullptr, serial, &length, 0, 0, &packets, &lengths);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(length, (SHORT)sizeof(KLineRequest));
+  EXPECT_EQ(packets.GetSize(), 1);
+  std::vector<BYTE> answer;
+  ASSERT_TRUE(BuildKLineAnswer(reinterpret_cast<const RequestHead*>(request), answer));
+  delete[] request;
+  // The server's last bar differs from the file's: it replaces it; the others are the same.
+  int close;
+  memcpy(&close, answer.data() + answer.size() - 32 + 16, 4);
+  close += 10;
+  memcpy(answer.data() + answer.size() - 32 + 16, &close, 4);
+  CommNotice notice{};
+  notice.nStage = COMM_STAGE_COMPLETE;
+  notice.pData = answer.data();
+  notice.nReceived = (int)answer.size();
+  ASSERT_EQ(page.OnCommData(&notice, nullptr), 1);
+  EXPECT_EQ(page.GetBaseCount(), base);
+  EXPECT_EQ(page.GetBars()[page.GetShownCount() - 1].v[4], local.back().v[4] + 10);
+  EXPECT_EQ(page.GetBars()[0].v[4], local[0].v[4]);
+  // A cut answer is read only as far as it goes; another stock's answer is not taken.
+  notice.nReceived = 20 + 32 * 2 + 7;
+  EXPECT_EQ(page.OnCommData(&notice, nullptr), 1);
+  EXPECT_EQ(page.GetBaseCount(), base);
+  const CodeInfo other = SampleStockCode(0x1100, 5);
+  memcpy(answer.data() + 8, &other, sizeof other);
+  notice.nReceived = (int)answer.size();
+  EXPECT_EQ(page.OnCommData(&notice, nullptr), 0);
+}
+
+TEST(KLineBarsTest, MergeSortsReplacesAndDropsEmptyBars) {
+  auto bar = [](int stamp, int close, int flags = 0) {
+    BarWords b{};
+    b.v[0] = stamp;
+    b.v[1] = b.v[2] = b.v[3] = b.v[4] = close;
+    b.v[8] = flags;
+    return b;
+  };
+  std::vector<BarWords> base = {bar(20240102, 10, BAR_FROM_LOCAL_FILES), bar(20240103, 11, BAR_FROM_LOCAL_FILES)};
+  MergeBaseBars(base, {bar(20240104, 12), bar(20240103, 15), bar(20240101, 0), bar(20240102, 99, BAR_FROM_LOCAL_FILES)});
+  ASSERT_EQ(base.size(), 3u);
+  EXPECT_EQ(base[0].v[4], 10);  // a local bar does not replace the kept one
+  EXPECT_EQ(base[1].v[4], 15);  // a server bar does
+  EXPECT_EQ(base[2].v[0], 20240104);
+  std::vector<BarWords> parsed;
+  EXPECT_FALSE(ParseKLineAnswer(nullptr, 0, nullptr, parsed));
+  BYTE cut[19] = {0x02, 0x04};
+  EXPECT_FALSE(ParseKLineAnswer(cut, sizeof cut, nullptr, parsed));
+}
+
+TEST_F(KLinePageTest, PageTableOpensAndReusesTheKLinePage) {
+  RegisterKLinePage();
+  PaneCreateArgs args;
+  args.pStock = Stock();
+  args.byPeriod = KPERIOD_WEEK;
+  CCutBase* pane = CreatePaneOfClass(PANE_TECH_ANALYSIS, args);
+  auto* page = dynamic_cast<CCutTechAnalysis*>(pane);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPeriod(), KPERIOD_WEEK);
+  args.byPeriod = KPERIOD_MONTH;
+  args.pStock = Stock(1);
+  ReusePaneOfClass(PANE_TECH_ANALYSIS, pane, args);
+  EXPECT_EQ(page->GetPeriod(), KPERIOD_MONTH);
+  EXPECT_EQ(memcmp(&page->GetStock()->m_code, &Stock(1)->m_code, sizeof(CodeInfo)), 0);
+  delete pane;
+  UnregisterPaneClass(PANE_TECH_ANALYSIS);
+}
+
+}  // namespace
