@@ -6,6 +6,7 @@ const UINT PageFrameMessages::commData = RegisterWindowMessage("TEV Comm Data");
 const UINT PageFrameMessages::initData = RegisterWindowMessage("TEV Init Data");
 const UINT PageFrameMessages::getTevMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
 const UINT PageFrameMessages::compileData = RegisterWindowMessage("Compile Data");
+const UINT PageFrameMessages::compileUpdate = RegisterWindowMessage("Compile Update Data");
 const UINT PageFrameMessages::downloadOther = RegisterWindowMessage("TEV_DOWNLOADDATA_Other_MSG");
 const UINT PageFrameMessages::statusBarParent = RegisterWindowMessage("CQvStatusBarMsgWnd_Send_Parent");
 const UINT PageFrameMessages::windowExchange = RegisterWindowMessage("TEV WINDOW DATA EXCHANGE");

@@ -8,6 +8,7 @@ struct PageFrameMessages {
   static const UINT initData;        // "TEV Init Data"
   static const UINT getTevMain;      // "TEV_GET_TEVMAIN"
   static const UINT compileData;     // "Compile Data"
+  static const UINT compileUpdate;   // "Compile Update Data"
   static const UINT downloadOther;   // "TEV_DOWNLOADDATA_Other_MSG"
   static const UINT statusBarParent; // "CQvStatusBarMsgWnd_Send_Parent"
   static const UINT windowExchange;  // "TEV WINDOW DATA EXCHANGE"

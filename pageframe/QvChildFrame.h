@@ -111,6 +111,10 @@ public:
   // sub-codes without a result of their own, give the frame's data object.
   virtual LRESULT OnGetTevMain(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
+  // "Compile Data": data queries of the formula library and the companion libraries.
+  virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // "Compile Update Data": the page's views refresh with the update code.
+  virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
   LRESULT OnInfoDataRequest(WPARAM wParam, LPARAM lParam);
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.

@@ -236,15 +236,19 @@ void ClearSingleCodeRequest(SingleCodeRequest* request) {
   request->head.bySerial = serial;
 }
 
-CString GetLinkSiteText(const CCommLink* link) {
+namespace {
+// A text field of a connection's parameters, read over at most 64 characters; the quotes site's
+// for a null connection.
+CString LinkField(const CCommLink* link, size_t offset) {
   if (!link) link = GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES);
-  return link ? CString(link->m_params.szName, (int)strnlen(link->m_params.szName, 64)) : CString();
+  if (!link) return CString();
+  const char* field = reinterpret_cast<const char*>(&link->m_params) + offset;
+  return CString(field, (int)strnlen(field, 64));
 }
+}  // namespace
 
-CString GetLinkServerAddress(const CCommLink* link) {
-  if (!link) link = GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES);
-  return link ? CString(link->m_params.szAddress, (int)strnlen(link->m_params.szAddress, 64)) : CString();
-}
+CString GetLinkSiteText(const CCommLink* link) { return LinkField(link, offsetof(ConnectParams, szName)); }
+CString GetLinkServerAddress(const CCommLink* link) { return LinkField(link, offsetof(ConnectParams, szAddress)); }
 
 WORD CountEnabledSites() {
   int others = 0;

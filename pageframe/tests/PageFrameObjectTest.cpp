@@ -479,3 +479,21 @@ TEST_F(PageFrameObjectTest, ExternalProgramsMustBeLocalFilesAndPluginsLieInThePr
   // A count past the answer reads only what arrived.
   EXPECT_EQ(FindIndexQuote(record, &code, answer.data(), 20 + 32), 0);
 }
+
+TEST_F(PageFrameObjectTest, CompileDataAnswersStockQueriesAndRefusesSectorPaths) {
+  AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
+  CodeInfo code{};
+  FillCode(code, 0x1101, "600000");
+  auto ask = [&](WPARAM command, LPARAM payload) {
+    return frame->SendMessage(PageFrameMessages::compileData, command, payload);
+  };
+  CStockInfo* stock = reinterpret_cast<CStockInfo*>(ask(19, (LPARAM)&code));
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->GetCode(), "600000");
+  EXPECT_EQ(ask(39, 0), 1);
+  EXPECT_EQ(ask(69, 0), 2);
+  EXPECT_EQ(ask(0x10002, 0), 0);
+  EXPECT_EQ(ask(12345, 0), 0);
+  for (const char* name : {"..\\..\\Setting\\Merowlind", "C:\\x", "a/b", ""}) EXPECT_EQ(ask(31, (LPARAM)name), 0) << name;
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("sector name refused"), std::string::npos);
+}
