@@ -100,6 +100,7 @@ void ResetPageFrameGlobals() {
   g_localLinkHandle = 0;
   g_pageLoadingGuard = TRUE;
   ResetFrameTimersFlag();
+  ResetLayoutOnceFlag();
   ClearBroadcastList();
 }
 

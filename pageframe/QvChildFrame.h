@@ -53,6 +53,16 @@ public:
   // Split frames answer TRUE: every view of their split list then takes the page's answers.
   virtual BOOL ViewsFormList() { return FALSE; }
 
+  // Every view of the page refreshes its content; the active view fully.
+  int RefreshPage();
+  // Tells every view of the page view's document about a stock whose values changed; 0 without
+  // a document.
+  int ForEachDocumentView(CStockInfo* stock);
+  // The first page shown in the process lays out its bars and lets the sites reconnect.
+  void RecalcLayoutOnce();
+  void SetFocusToView();
+  void LayoutSearchSplitter();
+
   // ---- page descriptor and flags
   PageFrameDescriptor* SetPageDescriptor(const PageFrameDescriptor* descriptor, BOOL registerName);
   const PageFrameDescriptor& GetPageDescriptor() const { return m_descriptor; }
@@ -206,6 +216,18 @@ int GetReportKindOfCommand(int commandId);
 BOOL IsServerOperatorMode();
 // The frame whose window is the main window's active MDI child, else the newest frame.
 CQvChildFrame* GetActivePageFrame();
+
+// After a colour or font change every page frame refreshes its page; 0 without a main window.
+int ApplyDisplaySettingsToAllWindows();
+// 0 top-left, 1 centred, 2 bottom-right of the main window; the size is kept.
+void PlaceWindowByMainWindow(CWnd* window, int where);
+class CQvViewObj;
+BOOL IsSameMarketClassAsView(CQvViewObj* host, const CodeInfo* scopeCode, int kind);
+// Minutes after midnight below the opening minute of the Shanghai market.
+BOOL IsBeforeMarketOpen(int minutesOfDay);
+// The object stored under the key, else the offered one, stored.
+void* AddToMapUnlessPresent(CMapStringToPtr& map, LPCSTR key, CObject* object, BOOL deleteDuplicate);
+void ResetLayoutOnceFlag();
 
 // Server name and address of a connection (the quotes site for null), and the number of sites.
 CString GetLinkSiteText(const CCommLink* link);

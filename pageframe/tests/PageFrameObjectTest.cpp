@@ -497,3 +497,22 @@ TEST_F(PageFrameObjectTest, CompileDataAnswersStockQueriesAndRefusesSectorPaths)
   for (const char* name : {"..\\..\\Setting\\Merowlind", "C:\\x", "a/b", ""}) EXPECT_EQ(ask(31, (LPARAM)name), 0) << name;
   EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("sector name refused"), std::string::npos);
 }
+
+TEST_F(PageFrameObjectTest, ADisplayChangeRefreshesEveryPageAndWindowsArePlacedOnTheMainWindow) {
+  const int before = view->refreshed;
+  EXPECT_EQ(ApplyDisplaySettingsToAllWindows(), 1);
+  EXPECT_EQ(view->refreshed, before + 1);
+  main->MoveWindow(100, 50, 800, 600);
+  CListener tool(nullptr, "tool");
+  tool.MoveWindow(0, 0, 200, 100);
+  PlaceWindowByMainWindow(&tool, 1);
+  CRect rect;
+  tool.GetWindowRect(&rect);
+  EXPECT_EQ(rect.left, 100 + 300);
+  EXPECT_EQ(rect.top, 50 + 250);
+  PlaceWindowByMainWindow(&tool, 2);
+  tool.GetWindowRect(&rect);
+  EXPECT_EQ(rect.right, 900);
+  EXPECT_EQ(rect.bottom, 650);
+  tool.DestroyWindow();
+}
