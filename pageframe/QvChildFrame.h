@@ -123,6 +123,9 @@ public:
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   // "Compile Data": data queries of the formula library and the companion libraries.
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
+  virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
   // "Compile Update Data": the page's views refresh with the update code.
   virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
   LRESULT OnInfoDataRequest(WPARAM wParam, LPARAM lParam);
@@ -228,6 +231,8 @@ BOOL IsBeforeMarketOpen(int minutesOfDay);
 // The object stored under the key, else the offered one, stored.
 void* AddToMapUnlessPresent(CMapStringToPtr& map, LPCSTR key, CObject* object, BOOL deleteDuplicate);
 void ResetLayoutOnceFlag();
+// 1 while an installation with a progress window runs; installers stop when it reads 0.
+int* GetInstallRunningFlag();
 
 // Server name and address of a connection (the quotes site for null), and the number of sites.
 CString GetLinkSiteText(const CCommLink* link);

@@ -516,3 +516,31 @@ TEST_F(PageFrameObjectTest, ADisplayChangeRefreshesEveryPageAndWindowsArePlacedO
   EXPECT_EQ(rect.bottom, 650);
   tool.DestroyWindow();
 }
+
+TEST_F(PageFrameObjectTest, CompressedBlocksOfTheDownloadsUnpackWithinTheirAnnouncedSizes) {
+  auto unpack = [&](Packet& block) {
+    return (const BYTE*)frame->SendMessage(PageFrameMessages::downloadQv, 1000, (LPARAM)block.data());
+  };
+  Packet inner = MakeAnswer(0x0A02, 0, 300, 0x33);
+  Packet good = MakeCompressed(inner, 300);
+  const BYTE* out = unpack(good);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(memcmp(out, inner.data(), inner.size()), 0);
+  Packet wrongSize = MakeCompressed(inner, 299);
+  EXPECT_EQ(unpack(wrongSize), nullptr);
+  Packet huge = MakeCompressed(inner, 0x7FFFFFFF);
+  EXPECT_EQ(unpack(huge), nullptr);
+  Packet negative = good;
+  const int minus = -5;
+  memcpy(&negative[4], &minus, 4);
+  EXPECT_EQ(unpack(negative), nullptr);
+  EXPECT_EQ(frame->SendMessage(PageFrameMessages::downloadQv, 5, 0), GetLocalDiskLinkHandle());
+  struct Progress {
+    int state, total, done;
+  } start{0, 3, 0};
+  int* running = reinterpret_cast<int*>(frame->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)&start));
+  ASSERT_EQ(running, GetInstallRunningFlag());
+  EXPECT_EQ(*running, 1);
+  Progress bad{12, 0, 0};
+  EXPECT_EQ(frame->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)&bad), 0);
+}
