@@ -78,7 +78,8 @@ CQvChildFrame* FindOpenPage(LPCSTR name) {
 CQvChildFrame* RegisterOpenPage(LPCSTR name, CQvChildFrame* frame) {
   if (!frame || !name) return frame;
   const CString& current = frame->GetPageDescriptor().strName;
-  if (current.CompareNoCase(name) != 0) UnregisterOpenPage(current);
+  // Only the frame's own entry goes: a name another frame registered stays with it.
+  if (current.CompareNoCase(name) != 0 && FindOpenPage(current) == frame) UnregisterOpenPage(current);
   void* existing = nullptr;
   if (!OpenPages().Lookup(name, existing)) OpenPages().SetAt(name, frame);
   return frame;
@@ -263,7 +264,7 @@ void CQvChildFrame::OnClose() {
 }
 
 void CQvChildFrame::OnDestroy() {
-  if (!GetPageFrameHost().IsClosing()) UnregisterOpenPage(m_descriptor.strName);
+  if (!GetPageFrameHost().IsClosing() && FindOpenPage(m_descriptor.strName) == this) UnregisterOpenPage(m_descriptor.strName);
   POSITION pos = m_bars.GetStartPosition();
   while (pos) {
     WORD id;

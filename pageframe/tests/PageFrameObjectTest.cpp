@@ -62,6 +62,15 @@ TEST_F(PageFrameObjectTest, TheLastPageStaysOpenAndTwoRegisteredPagesBothClose) 
   EXPECT_EQ(FindOpenPage("页面二"), nullptr);
   EXPECT_EQ(FindOpenPage("页面三"), second);
 
+  // A frame showing a name that another frame holds leaves that registration when it goes.
+  CQvChildFrame* third = OpenFrame();
+  ASSERT_NE(third, nullptr);
+  third->SetPageDescriptor(&one, TRUE);
+  HWND thirdWindow = third->m_hWnd;
+  third->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(::IsWindow(thirdWindow));
+  EXPECT_EQ(FindOpenPage("页面一"), frame);
+
   HWND secondWindow = second->m_hWnd;
   second->SendMessage(WM_CLOSE);
   EXPECT_FALSE(::IsWindow(secondWindow));
