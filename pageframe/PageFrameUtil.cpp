@@ -7,6 +7,7 @@ const UINT PageFrameMessages::initData = RegisterWindowMessage("TEV Init Data");
 const UINT PageFrameMessages::getTevMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
 const UINT PageFrameMessages::compileData = RegisterWindowMessage("Compile Data");
 const UINT PageFrameMessages::compileUpdate = RegisterWindowMessage("Compile Update Data");
+const UINT PageFrameMessages::compileDrag = RegisterWindowMessage("Compile Drag Data");
 const UINT PageFrameMessages::downloadQv = RegisterWindowMessage("DOWNLOAD_QV_MESSAGE");
 const UINT PageFrameMessages::downloadData = RegisterWindowMessage("TEV_DOWNLOADDATA_MSG");
 const UINT PageFrameMessages::downloadOther = RegisterWindowMessage("TEV_DOWNLOADDATA_Other_MSG");

@@ -9,6 +9,7 @@ struct PageFrameMessages {
   static const UINT getTevMain;      // "TEV_GET_TEVMAIN"
   static const UINT compileData;     // "Compile Data"
   static const UINT compileUpdate;   // "Compile Update Data"
+  static const UINT compileDrag;     // "Compile Drag Data"
   static const UINT downloadQv;      // "DOWNLOAD_QV_MESSAGE"
   static const UINT downloadData;    // "TEV_DOWNLOADDATA_MSG"
   static const UINT downloadOther;   // "TEV_DOWNLOADDATA_Other_MSG"

@@ -123,6 +123,10 @@ public:
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   // "Compile Data": data queries of the formula library and the companion libraries.
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
+  virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+  // A scope command on this page; the page views' frames act on it.
+  virtual int ExecuteScopeCommand(int, const StockScope*) { return 0; }
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 #include "PageFrameFixture.h"
 
 #include "chartbase/MainDataObject.h"
+#include "foundation/IniAccess.h"
 #include "foundation/RunLog.h"
 #include "market/CodeListFile.h"
 #include "pageframe/ChildFrame.h"
@@ -552,4 +553,27 @@ TEST_F(PageFrameObjectTest, CompressedBlocksOfTheDownloadsUnpackWithinTheirAnnou
   EXPECT_EQ(*running, 1);
   Progress bad{12, 0, 0};
   EXPECT_EQ(frame->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)&bad), 0);
+}
+
+TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOpened) {
+  auto drop = [&](WPARAM command, int id, const char* title) {
+    StockScope scope;
+    scope.SetName(title);
+    scope.id = id;
+    return frame->SendMessage(PageFrameMessages::compileDrag, command, (LPARAM)&scope);
+  };
+  const CString profile = GetSpecialPath(SF_SETTING) + "Merowlind.ini";
+  struct Row {
+    const char* title;
+    int kind, count;  // -1: nothing written
+  } rows[] = {{",D3", 0, 3}, {",M7", 1, 7}, {",S30", 2, 30}, {",M15", -1, 0}, {",D1", -1, 0},
+              {",X5", -1, 0}, {",D", -1, 0}, {"D3", -1, 0}, {",D-3", -1, 0}};
+  for (const Row& r : rows) {
+    ::DeleteFile(profile);
+    EXPECT_EQ(drop(0x1012, 0, r.title), 0);
+    EXPECT_EQ(ReadProfileIntDefault("多日线天数", "多周期类型", -1, profile), r.kind) << r.title;
+  }
+  EXPECT_EQ(drop(0x1012, 0, ",D999999999999999"), 0);  // bounded, no overflow
+  EXPECT_EQ(drop(0x1009, 2, "C:\\Windows\\notepad.exe"), 0);
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("only web addresses"), std::string::npos);
 }
