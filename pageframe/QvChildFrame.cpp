@@ -87,6 +87,19 @@ CQvChildFrame* RegisterOpenPage(LPCSTR name, CQvChildFrame* frame) {
 
 BOOL UnregisterOpenPage(LPCSTR name) { return name && OpenPages().RemoveKey(name); }
 int GetOpenPageCount() { return (int)OpenPages().GetCount(); }
+
+int GetOpenPages(CStringArray& names, CPtrArray& frames) {
+  names.RemoveAll();
+  frames.RemoveAll();
+  for (POSITION pos = OpenPages().GetStartPosition(); pos;) {
+    CString name;
+    void* frame = nullptr;
+    OpenPages().GetNextAssoc(pos, name, frame);
+    names.Add(name);
+    frames.Add(frame);
+  }
+  return (int)names.GetSize();
+}
 void SetClosingAllPages(BOOL on) { g_closingAllPages = on; }
 BOOL IsClosingAllPages() { return g_closingAllPages || GetOpenPageCount() > 1; }
 BOOL IsDataLayerStarted() { return g_dataLayerStarted; }
@@ -180,6 +193,14 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_COMMAND(512, OnNoCommand)
   ON_COMMAND(57609, OnPrintPreview)
   ON_COMMAND(57607, OnPrint)
+  ON_COMMAND_RANGE(28752, 28792, OnPageCommandRange)
+  ON_COMMAND_RANGE(28793, 29793, OnPageCommandRange)
+  ON_COMMAND_RANGE(40821, 41121, OnPageCommandRange)
+  ON_COMMAND_RANGE(40500, 40820, OnPageMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28752, 28792, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(28793, 29793, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(40500, 40820, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(40821, 41121, OnUpdatePageCommandRange)
   ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommDataMessage)
   ON_REGISTERED_MESSAGE(PageFrameMessages::initData, OnInitData)
   ON_REGISTERED_MESSAGE(PageFrameMessages::getTevMain, OnGetTevMain)

@@ -150,6 +150,14 @@ public:
   void OnPrint();
   void OnNoCommand() {}
 
+  // Run-time menu ranges: open pages, market-class reports, font zoom, window styles.
+  void OnPageCommandRange(UINT id);
+  void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
+  void OnPageMenuCommand(UINT id);
+  // Opens the current window style's default page; null when none opened.
+  virtual CQvChildFrame* OpenStyleDefaultPage();
+  void SwitchWindowStyle(int index);
+
 protected:
   // CQvChildFrameComm hooks.
   void StoreAnswerLocally(CommNotice* notice) override;
@@ -159,6 +167,9 @@ protected:
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
+  void OpenMarketReport(UINT id);
+  void BuildOpenPageMenu(CCmdUI* ui);
+  void BuildStyleMenu(CCmdUI* ui);
 
   CView* m_pSingleView;
   CPtrArray* m_pViewList;
@@ -189,6 +200,15 @@ CQvChildFrame* FindOpenPage(LPCSTR name);
 CQvChildFrame* RegisterOpenPage(LPCSTR name, CQvChildFrame* frame);
 BOOL UnregisterOpenPage(LPCSTR name);
 int GetOpenPageCount();
+// The names and frames of the open-page map in its iteration order; returns the count.
+int GetOpenPages(CStringArray& names, CPtrArray& frames);
+// Page history: the last 21 page names shown, newest last.
+void AddPageToHistory(CQvChildFrame* frame, LPCSTR name);
+void AddFrameToHistory(CQvChildFrame* frame);
+// Set by the multi-stock view before it switches pages: the next entry is made once only.
+void SetHistoryOneShot(BOOL on);
+const CStringArray& GetPageHistory();
+void ClearPageHistory();
 // Set while every page is being closed at once.
 void SetClosingAllPages(BOOL on);
 BOOL IsClosingAllPages();

@@ -1,0 +1,150 @@
+// The page frame's run-time menus: page history, open-page list, market reports, window styles.
+#include "chartbase/PublicData.h"
+#include "foundation/IniAccess.h"
+#include "pageframe/tests/PageFrameFixture.h"
+
+namespace {
+
+class PageCommandRangeTest : public PageFrameTest {
+protected:
+  void SetUp() override {
+    PageFrameTest::SetUp();
+    ClearPageHistory();
+  }
+  void TearDown() override {
+    ClearPageHistory();
+    PageFrameTest::TearDown();
+  }
+  std::string Log() { return m_folder.Exists(kLog) ? m_folder.Read(kLog) : std::string(); }
+  static bool Has(const std::string& text, const char* what) {
+    return text.find(CString(what).GetString()) != std::string::npos;
+  }
+  // A popup with an item before and after the placeholder, and the update record on it.
+  void MakeMenu(UINT placeholder) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 100, "前");
+    menu.AppendMenu(MF_STRING, placeholder, "无");
+    menu.AppendMenu(MF_STRING, 101, "后");
+    ui.m_nID = placeholder;
+    ui.m_nIndex = 1;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 3;
+  }
+  CString ItemText(int pos) {
+    CString text;
+    menu.GetMenuString(pos, text, MF_BYPOSITION);
+    return text;
+  }
+  BOOL Checked(int pos) { return (menu.GetMenuState(pos, MF_BYPOSITION) & MF_CHECKED) != 0; }
+
+  static constexpr const char* kLog = "Setting/runlog.dat";
+  CMenu menu;
+  CCmdUI ui;
+};
+
+TEST_F(PageCommandRangeTest, HistoryKeepsTheLast21NamesWithoutRepeatingTheLast) {
+  for (int i = 0; i < 22; ++i) AddPageToHistory(frame, CString("p") + (char)('a' + i));
+  const CStringArray& history = GetPageHistory();
+  ASSERT_EQ(history.GetSize(), 21);
+  EXPECT_EQ(history[0], "pb");
+  EXPECT_EQ(history[20], "pv");
+  AddPageToHistory(frame, "pv");
+  EXPECT_EQ(history.GetSize(), 21);
+  AddPageToHistory(nullptr, "x");
+  EXPECT_EQ(history[20], "pv");
+
+  // The technical-analysis template is entered twice, once after the multi-stock view's switch.
+  ClearPageHistory();
+  PageFrameDescriptor tech;
+  tech.strName = "tech";
+  tech.nPageId = -1;
+  frame->SetPageDescriptor(&tech, FALSE);
+  AddPageToHistory(frame, "tech");
+  EXPECT_EQ(history.GetSize(), 2);
+  AddPageToHistory(frame, "other");
+  EXPECT_EQ(history.GetSize(), 4);
+  SetHistoryOneShot(TRUE);
+  AddPageToHistory(frame, "tech");
+  EXPECT_EQ(history.GetSize(), 5);
+  AddPageToHistory(frame, "again");
+  EXPECT_EQ(history.GetSize(), 7);
+}
+
+TEST_F(PageCommandRangeTest, OpenPageListNumbersLivePagesAndItsCommandsActivateThem) {
+  RegisterOpenPage("Alpha", frame);
+  frame->SetTitle("沪深-行情");
+  MakeMenu(29158);
+  frame->OnUpdatePageCommandRange(29158, &ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3);
+  EXPECT_STREQ(ItemText(1), "1、[沪深]行情");
+  EXPECT_EQ(menu.GetMenuItemID(1), 29158u);
+  EXPECT_EQ(Checked(1), frame == GetActivePageFrame());
+  EXPECT_EQ(menu.GetMenuItemID(2), 101u);
+  EXPECT_EQ(ui.m_nIndex, 1u);
+  EXPECT_EQ(ui.m_nIndexMax, 3u);
+
+  // A second page: the earlier list goes, both are listed in map order.
+  CQvChildFrame* second = OpenFrame();
+  ASSERT_NE(second, nullptr);
+  RegisterOpenPage("Beta", second);
+  second->SetTitle("Beta");
+  frame->OnUpdatePageCommandRange(29158, &ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(menu.GetMenuItemID(3), 101u);
+  CStringArray names;
+  CPtrArray frames;
+  ASSERT_EQ(GetOpenPages(names, frames), 2);
+  int beta = names[0] == "Beta" ? 0 : 1;
+  EXPECT_STREQ(ItemText(1 + beta), beta == 0 ? "1、Beta" : "2、Beta");
+  frame->OnPageCommandRange(29158 + beta);
+  ASSERT_EQ(GetPageHistory().GetSize(), 1);
+  EXPECT_EQ(GetPageHistory()[0], "Beta");
+  frame->OnPageCommandRange(29170);  // past the list: nothing
+  EXPECT_EQ(GetPageHistory().GetSize(), 1);
+}
+
+TEST_F(PageCommandRangeTest, MarketReportsLogMissingMarketsAndTypes) {
+  AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 0)}, {});
+  frame->OnPageCommandRange(28768);  // Shanghai needs two stock types
+  frame->OnPageCommandRange(28771);  // no market of class 0x5000
+  std::string log = Log();
+  EXPECT_TRUE(Has(log, "行：5743"));
+  EXPECT_TRUE(Has(log, "行：5867"));
+  MakeMenu(28771);
+  ui.m_nID = 28771;
+  ui.Enable(TRUE);
+  frame->OnUpdatePageCommandRange(28771, &ui);
+  EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST_F(PageCommandRangeTest, WindowStylesAreListedCheckedAndSwitched) {
+  CString file = GetSpecialPath(SF_SETTING) + "windowstyle.ini";
+  WriteProfileStringValue("页面风格", "当前风格", "BLUE", file);
+  WriteProfileStringValue("页面风格", "Red", "1", file);
+  WriteProfileStringValue("页面风格", "Blue", "1", file);
+  WriteProfileStringValue("Red", "默认页面", "动态显示牌", file);
+  WriteProfileStringValue("Blue", "默认页面", "动态显示牌", file);
+  WriteProfileStringValue("Blue", "风格ID", "2", file);
+  GetPublicData()->LoadCurrentStyle();
+  MakeMenu(40612);
+  frame->OnUpdatePageCommandRange(40612, &ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_STREQ(ItemText(1), "1.Red");
+  EXPECT_STREQ(ItemText(2), "2.Blue");
+  EXPECT_FALSE(Checked(1));
+  EXPECT_TRUE(Checked(2));
+  EXPECT_EQ(menu.GetMenuItemID(3), 101u);
+  EXPECT_EQ(ui.m_nIndex, 2u);
+  EXPECT_EQ(ui.m_nIndexMax, 4u);
+
+  frame->OnPageMenuCommand(40613);
+  CString current;
+  ReadProfileString("页面风格", "当前风格", current, file);
+  EXPECT_EQ(current, "Red");
+  frame->OnPageMenuCommand(40633);
+  EXPECT_TRUE(Has(Log(), "行：4847"));
+  ReadProfileString("页面风格", "当前风格", current, file);
+  EXPECT_EQ(current, "Red");
+}
+
+}  // namespace
