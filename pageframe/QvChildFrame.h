@@ -170,6 +170,7 @@ protected:
   void OpenMarketReport(UINT id);
   void BuildOpenPageMenu(CCmdUI* ui);
   void BuildStyleMenu(CCmdUI* ui);
+  void BuildHongKongIndexMenu(CCmdUI* ui);
 
   CView* m_pSingleView;
   CPtrArray* m_pViewList;

@@ -1,11 +1,15 @@
 // Run-time menu ranges of the page frame: the open-page list and the page history it feeds, the
 // market-class reports, the font-zoom steps and the window styles.
+#include <algorithm>
+
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "market/StockList.h"
+#include "pageframe/PageFrameUtil.h"
 #include "mfc/Afx.h"
 #include "pageframe/QvChildFrame.h"
 
@@ -46,6 +50,18 @@ MarketInfo* MarketOfReport(const MarketReport& report) {
 // After items were inserted or removed the update loop goes on behind them.
 void ResyncCmdUI(CCmdUI* ui) {
   ui->m_nIndexMax = ui->m_pMenu->GetMenuItemCount();
+}
+
+// The Hong Kong index items: the stocks of market 0x2300 from the first index of its types,
+// bounded by the list. False when the market marks its first index unusable.
+bool HongKongIndexRange(CStockList*& list, int& first, int& end) {
+  list = GetMarketList(0x2300);
+  if (!GetMarketInfoOfMarket(0x2300) || !list) return false;
+  first = GetStockTypeFirstIndex(0x2300);
+  if ((WORD)first & 0x8000) return false;
+  int count = GetStockTypeCount(0x2300);
+  end = count < 1 ? first : std::min(first + count, list->GetCount());
+  return true;
 }
 
 }  // namespace
@@ -101,6 +117,19 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
   }
   if (id >= 28768 && id <= 28772) {
     OpenMarketReport(id);
+    return;
+  }
+  if (id >= 40831 && id <= 40930) {
+    CStockList* list = nullptr;
+    int first = 0, end = 0;
+    if (!HongKongIndexRange(list, first, end)) return;
+    int index = first + (int)(id - 40831);
+    if (index < 0 || index >= end) return;
+    CStockInfo* stock = list->GetStock(index);
+    if (!stock) return;
+    StockScope scope;
+    scope.SetCode(&stock->m_code);
+    SendMessage(PageFrameMessages::compileDrag, 0x1000, (LPARAM)&scope);
     return;
   }
 }
@@ -160,6 +189,28 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
   if (id == 40612) {
     BuildStyleMenu(ui);
     return;
+  }
+  if (id == 40822) {
+    BuildHongKongIndexMenu(ui);
+    return;
+  }
+}
+
+void CQvChildFrame::BuildHongKongIndexMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pSubMenu ? ui->m_pSubMenu : ui->m_pMenu;
+  CStockList* list = nullptr;
+  int first = 0, end = 0;
+  if (!menu || !HongKongIndexRange(list, first, end)) return;
+  while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
+  if (end <= first || GetStockTypeCount(0x2300) < 1) {
+    menu->AppendMenu(MF_STRING, 40822, "无");
+  } else {
+    for (int i = first; i < end && 40831 + (i - first) <= 40930; ++i)
+      if (CStockInfo* stock = list->GetStock(i)) menu->AppendMenu(MF_STRING, 40831 + (i - first), stock->GetName());
+  }
+  if (menu == ui->m_pMenu) {
+    ui->m_nIndex = menu->GetMenuItemCount() - 1;
+    ResyncCmdUI(ui);
   }
 }
 

@@ -148,3 +148,30 @@ TEST_F(PageCommandRangeTest, WindowStylesAreListedCheckedAndSwitched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageCommandRangeTest, HongKongIndexMenuListsTheIndexStocks) {
+  CMenu sub;
+  sub.CreatePopupMenu();
+  sub.AppendMenu(MF_STRING, 40822, "无");
+  ui.m_nID = 40822;
+  ui.m_pSubMenu = &sub;
+  // Without the market nothing changes.
+  frame->OnUpdatePageCommandRange(40822, &ui);
+  EXPECT_EQ(sub.GetMenuItemCount(), 1);
+  // Two index stocks after one other stock; the type claims three, the list holds three.
+  AddTestMarket(0x2300, {MakeTypeEntry("指数", 0x2300, 1, 3)},
+                {{0x2300, "HSI0", "other", "o", 0}, {0x2300, "HSI", "恒生指数", "hs", 0}, {0x2300, "HSCEI", "国企指数", "gq", 0}});
+  frame->OnUpdatePageCommandRange(40822, &ui);
+  ASSERT_EQ(sub.GetMenuItemCount(), 2);
+  CString text;
+  sub.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "恒生指数");
+  EXPECT_EQ(sub.GetMenuItemID(1), 40832u);
+  // Ids past the list do nothing.
+  frame->OnPageCommandRange(40835);
+  frame->OnPageCommandRange(40831);
+}
+
+}  // namespace
