@@ -156,6 +156,11 @@ public:
   void OnPageMenuCommand(UINT id);
   // Opens the current window style's default page; null when none opened.
   virtual CQvChildFrame* OpenStyleDefaultPage();
+  // Enables, checks and names the page commands the frame can judge without its page.
+  void OnUpdatePageCommand(CCmdUI* ui);
+  void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
+  // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
+  int ExecuteCommand(UINT id, void* argument);
   void SwitchWindowStyle(int index);
 
 protected:

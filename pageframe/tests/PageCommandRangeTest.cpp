@@ -175,3 +175,74 @@ TEST_F(PageCommandRangeTest, HongKongIndexMenuListsTheIndexStocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// An update record for one item of a menu.
+struct ItemState {
+  explicit ItemState(UINT id) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, id, "x");
+    ui.m_nID = id;
+    ui.m_nIndex = 0;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+  }
+  UINT State() { return menu.GetMenuState(0, MF_BYPOSITION); }
+  CString Text() {
+    CString text;
+    menu.GetMenuString(0, text, MF_BYPOSITION);
+    return text;
+  }
+  CMenu menu;
+  CCmdUI ui;
+};
+
+TEST_F(PageCommandRangeTest, PageCommandStatesFollowTheDisplaySwitches) {
+  CPublicData* settings = GetPublicData();
+  settings->RemoveSwitches(0x100 | 0x40000 | 0x80000, 0);
+  ItemState full(29996);
+  frame->OnUpdatePageCommand(&full.ui);
+  EXPECT_STREQ(full.Text(), "全屏显示\tALT+ENTER");
+  settings->AddSwitches(0x100, 0);
+  frame->OnUpdatePageCommand(&full.ui);
+  EXPECT_STREQ(full.Text(), "关闭全屏显示\tALT+ENTER");
+  settings->RemoveSwitches(0x100, 0);
+
+  struct Case {
+    DWORD switches;
+    UINT id;
+    bool checked;
+  } cases[] = {{0, 29928, true}, {0x40000, 29928, false}, {0x40000, 29925, true},
+               {0x40000 | 0x80000, 29925, false}, {0x80000, 29926, true}, {0, 29926, false}};
+  for (const Case& c : cases) {
+    settings->RemoveSwitches(0x40000 | 0x80000, 0);
+    settings->AddSwitches(c.switches, 0);
+    ItemState item(c.id);
+    item.menu.CheckMenuItem(0, MF_BYPOSITION | (c.checked ? MF_UNCHECKED : MF_CHECKED));
+    frame->OnUpdatePageCommand(&item.ui);
+    EXPECT_EQ((item.State() & MF_CHECKED) != 0, c.checked) << c.id << " " << c.switches;
+  }
+  settings->RemoveSwitches(0x40000 | 0x80000, 0);
+  // No site is connected in the fixture.
+  ItemState reconnect(30005);
+  frame->OnUpdatePageCommand(&reconnect.ui);
+  EXPECT_TRUE(reconnect.State() & MF_GRAYED);
+}
+
+TEST_F(PageCommandRangeTest, CostColourKeysLeaveExactlyOneColourSet) {
+  CPublicData* settings = GetPublicData();
+  settings->AddSwitches(0x800000 | 0x2000000, 0);
+  EXPECT_EQ(frame->ExecuteCommand(29858, (void*)(INT_PTR)58), 1);
+  EXPECT_FALSE(settings->TestSwitch(0x800000));
+  EXPECT_TRUE(settings->TestSwitch(0x1000000));
+  EXPECT_FALSE(settings->TestSwitch(0x2000000));
+  settings->RemoveSwitches(0x3800000, 0);
+  EXPECT_EQ(frame->ExecuteCommand(3344, nullptr), 0);
+  // An unknown formula name without the undefined mark is left as it is.
+  char arg[16] = "NOSUCH";
+  EXPECT_EQ(frame->ExecuteCommand(28719, arg), 0);
+  EXPECT_STREQ(arg, "NOSUCH");
+}
+
+}  // namespace
