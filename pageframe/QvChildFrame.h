@@ -161,6 +161,8 @@ public:
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
   // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
   int ExecuteCommand(UINT id, void* argument);
+  // Fills a drop-down's popup with the indicators of "TechList.ini" (ids 1, 2, ...); 1 when built.
+  int BuildIndicatorMenu(CMenu* menu, UINT id);
   void SwitchWindowStyle(int index);
 
 protected:
@@ -215,6 +217,9 @@ void AddFrameToHistory(CQvChildFrame* frame);
 void SetHistoryOneShot(BOOL on);
 const CStringArray& GetPageHistory();
 void ClearPageHistory();
+// Appends the saved stock-screening condition groups (owned by the list); 1 when the whole file
+// was read.
+int LoadConditionFile(CPtrArray& groups);
 // Set while every page is being closed at once.
 void SetClosingAllPages(BOOL on);
 BOOL IsClosingAllPages();
