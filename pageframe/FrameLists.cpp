@@ -8,8 +8,7 @@
 
 int CQvChildFrame::BuildIndicatorMenu(CMenu* menu, UINT id) {
   if (!menu) return 0;
-  // The Hong Kong stock types come from the sector menus, which this frame does not build.
-  if (id == 30049) return 0;
+  if (id == 30049) return FillHkTypePopup(menu);
   LPCSTR section = id == 28775 ? "趋势指标" : id == 28776 ? "摆动指标" : "量仓指标";
   const CString file = GetSpecialPath(SF_SETTING) + "TechList.ini";
   CStringArray keys;

@@ -163,6 +163,15 @@ public:
   int ExecuteCommand(UINT id, void* argument);
   // Fills a drop-down's popup with the indicators of "TechList.ini" (ids 1, 2, ...); 1 when built.
   int BuildIndicatorMenu(CMenu* menu, UINT id);
+  // Sector commands of the frame; the last one is remembered.
+  void OnBlockCommand(UINT id);
+  int GetLastBlockCommand() const { return m_nLastBlockCommand; }
+  // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
+  void BuildHkTypeMenu(CCmdUI* ui);
+  void BuildShSzTypeMenu(CCmdUI* ui);
+  // Writes the stocks of a text file of "type code" lines into the sector; the file dialog that
+  // chooses it waits for the layer's file dialog.
+  int ImportBlockFile(LPCSTR path, LPCSTR blockName);
   void SwitchWindowStyle(int index);
 
 protected:
@@ -220,6 +229,10 @@ void ClearPageHistory();
 // Appends the saved stock-screening condition groups (owned by the list); 1 when the whole file
 // was read.
 int LoadConditionFile(CPtrArray& groups);
+// The Hong Kong stock types of the main and growth boards; 0 when a board's block is missing.
+int FillHkTypePopup(CMenu* menu);
+// The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
+int ParseBlockText(const CString& text, CPtrArray& stocks);
 // Set while every page is being closed at once.
 void SetClosingAllPages(BOOL on);
 BOOL IsClosingAllPages();

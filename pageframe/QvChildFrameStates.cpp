@@ -57,6 +57,12 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
       ui->Enable(connected);
       return;
     }
+    case 30048:
+      BuildShSzTypeMenu(ui);
+      return;
+    case 30049:
+      BuildHkTypeMenu(ui);
+      return;
     case 30013:
       ui->Enable(pageView);
       return;
