@@ -119,6 +119,12 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     OpenMarketReport(id);
     return;
   }
+  if (id == 28790) {
+    // The second stock type of the 0x4500 futures market opens as a sector.
+    const MarketInfo* info = GetMarketInfoOfMarket(0x4500);
+    if (info && info->nTypeCount >= 2 && info->nTypeCount <= MAX_STOCK_TYPES) OnBlockCommand(info->nMenuIds[1]);
+    return;
+  }
   if (id >= 40831 && id <= 40930) {
     CStockList* list = nullptr;
     int first = 0, end = 0;

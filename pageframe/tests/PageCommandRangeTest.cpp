@@ -246,3 +246,16 @@ TEST_F(PageCommandRangeTest, CostColourKeysLeaveExactlyOneColourSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageCommandRangeTest, FuturesSectorCommandTakesTheSecondTypesMenuId) {
+  frame->OnPageCommandRange(28790);  // no market: nothing
+  EXPECT_EQ(frame->GetLastBlockCommand(), 0);
+  CStockList* list = AddTestMarket(0x4500, {MakeTypeEntry("商品", 0x4501, 0, 1), MakeTypeEntry("金融", 0x4502, 1, 1)}, {});
+  list->m_info.nMenuIds[1] = 27000;
+  frame->OnPageCommandRange(28790);
+  EXPECT_EQ(frame->GetLastBlockCommand(), 27000);
+}
+
+}  // namespace
