@@ -79,16 +79,44 @@ CStockInfo* CollectTypeStocks(const StockItemInfo* item, WORD type, int* count, 
 
 }  // namespace
 
-void StockScope::CopyFrom(const StockScope* source) {
+int StockScope::Clear() {
+  memset(title, 0, sizeof title);
+  code = {};
+  item.Clear();
+  return 0;
+}
+
+const StockScope* StockScope::CopyFrom(const StockScope* source) {
   if (source == nullptr) {
-    title.Empty();
-    code = {};
-    item.Clear();
-    return;
+    Clear();
+    return source;
   }
-  title = source->title;
+  memcpy(title, source->title, sizeof title);
+  title[sizeof title - 1] = 0;
   code = source->code;
   item = source->item;
+  return source;
+}
+
+void StockScope::SetName(LPCSTR text) {
+  Clear();
+  if (text) strncpy(title, text, sizeof title - 1);
+}
+
+void StockScope::SetCode(const CodeInfo* source) {
+  Clear();
+  if (source) code = *source;
+}
+
+int StockScope::SetItem(const StockItemInfo* source) {
+  Clear();
+  if (source) item = *source;
+  return 0;
+}
+
+CString StockScope::GetDisplayName() const {
+  if (HasTitle()) return CString(title, (int)strnlen(title, sizeof title));
+  return CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
 }
 
 CMainDataObject::CMainDataObject() : m_self(this) {

@@ -9,14 +9,29 @@
 class CWnd;
 class CQvViewObj;
 
-// The scope a page is opened on or that is dragged onto it: a title, a code and the page target.
+// What a page, a drop or a command is about: a named set of stocks (title), one stock (code) or
+// a set by kind (item); the setters keep one of them and the id. Copied by value between windows.
+#pragma pack(push, 1)
 struct StockScope {
-  CString title;
+  int id = -1;
+  char title[256] = {};
   CodeInfo code = {};
   StockItemInfo item;
-  // A copy of the source, or an empty scope for null.
-  void CopyFrom(const StockScope* source);
+
+  // Empties title, code and item; the id stays. Returns 0.
+  int Clear();
+  BOOL IsEmpty() const { return title[0] == 0 && code.wMarketType == 0 && code.szCode[0] == 0; }
+  BOOL HasTitle() const { return title[0] != 0; }
+  // Title, code and item of the source (the id stays); null empties them.
+  const StockScope* CopyFrom(const StockScope* source);
+  void SetName(LPCSTR text);
+  void SetCode(const CodeInfo* source);
+  int SetItem(const StockItemInfo* source);
+  // The title, else the six code characters.
+  CString GetDisplayName() const;
 };
+#pragma pack(pop)
+static_assert(sizeof(StockScope) == 340);
 
 class CMainDataObject : public CCodeHashTable {
  public:

@@ -116,7 +116,7 @@ TEST_F(MainDataObjectTest, TypeDataRequestLayout) {
 
 TEST_F(MainDataObjectTest, CurrentScopeIsCopiedOrCleared) {
   StockScope scope;
-  scope.title = "自选";
+  scope.SetName("自选");
   FillCode(scope.code, 0x1101, "600000");
   SetCurrentStockScope(&scope);
   EXPECT_STREQ(GetCurrentStockScope()->title, "自选");

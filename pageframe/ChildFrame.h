@@ -1,0 +1,44 @@
+#pragma once
+// The frame every page template creates: it chooses the page style and the default menus from
+// the page's view class, stores its placement in the page file, always shows maximised and keeps
+// the main window's caption and menus in step with the active page.
+#include "pageframe/QvChildFrame.h"
+
+class CChildFrame : public CQvChildFrame {
+  DECLARE_DYNCREATE(CChildFrame)
+public:
+  CChildFrame();
+  ~CChildFrame() override;
+
+  // The frame part of the page file: the placement as eleven int32 values. A stored rectangle
+  // outside the screen limits is moved into view.
+  void Serialize(CArchive& ar) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  void ActivateFrame(int nCmdShow = -1) override;
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
+  CDocument* GetActiveDocument() override;
+  virtual void ApplyPageMenus();
+  void ToggleFrameMaximise();
+  int GetDefaultMenuId() const { return m_nDefaultMenuId; }
+  int GetDefaultToolbarId() const { return m_nDefaultToolbarId; }
+
+  static CChildFrame* GetLastCreated();
+  int ClearLastCreated();
+
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnDestroy();
+  void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+
+protected:
+  BYTE m_bMaximisedByToggle;
+  CRect m_rectRestore;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Page style, default menu and default toolbar of a view class (the first class of the table it
+// is or derives from); FALSE for a class without a page style of its own.
+BOOL GetPageStyleOfViewClass(const CRuntimeClass* viewClass, int* style, int* menuId, int* toolbarId);
+// The screen limits a stored placement is moved into.
+void ClampStoredPlacement(RECT& rect, BOOL smallScreen);

@@ -1,0 +1,28 @@
+#include "pageframe/PageFrameUtil.h"
+
+#include "foundation/RunLog.h"
+
+const UINT PageFrameMessages::commData = RegisterWindowMessage("TEV Comm Data");
+const UINT PageFrameMessages::initData = RegisterWindowMessage("TEV Init Data");
+const UINT PageFrameMessages::getTevMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
+const UINT PageFrameMessages::compileData = RegisterWindowMessage("Compile Data");
+const UINT PageFrameMessages::compileUpdate = RegisterWindowMessage("Compile Update Data");
+const UINT PageFrameMessages::compileDrag = RegisterWindowMessage("Compile Drag Data");
+const UINT PageFrameMessages::downloadQv = RegisterWindowMessage("DOWNLOAD_QV_MESSAGE");
+const UINT PageFrameMessages::downloadData = RegisterWindowMessage("TEV_DOWNLOADDATA_MSG");
+const UINT PageFrameMessages::downloadOther = RegisterWindowMessage("TEV_DOWNLOADDATA_Other_MSG");
+const UINT PageFrameMessages::statusBarParent = RegisterWindowMessage("CQvStatusBarMsgWnd_Send_Parent");
+const UINT PageFrameMessages::windowExchange = RegisterWindowMessage("TEV WINDOW DATA EXCHANGE");
+const UINT PageFrameMessages::infoRequest = RegisterWindowMessage("TEV_ZiXun_Data_Request");
+const UINT PageFrameMessages::menuSelect = RegisterWindowMessage("QV_MENU_SELECT_MSG");
+
+BOOL IsKindOfName(const CObject* object, LPCSTR className) {
+  if (!object || !className) return FALSE;
+  for (const CRuntimeClass* rc = object->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
+    if (rc->m_lpszClassName && strcmp(rc->m_lpszClassName, className) == 0) return TRUE;
+  return FALSE;
+}
+
+void WritePageFrameError(LPCSTR source, int line, LPCSTR description) {
+  WriteErrorReport("Corvanex", source, line, description);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers the page frame's sources share: the registered messages it serves and sends, the
+// class test by name for windows of folders built after this one, and its run-log entries.
+#include "mfc/Afx.h"
+
+struct PageFrameMessages {
+  static const UINT commData;        // "TEV Comm Data"
+  static const UINT initData;        // "TEV Init Data"
+  static const UINT getTevMain;      // "TEV_GET_TEVMAIN"
+  static const UINT compileData;     // "Compile Data"
+  static const UINT compileUpdate;   // "Compile Update Data"
+  static const UINT compileDrag;     // "Compile Drag Data"
+  static const UINT downloadQv;      // "DOWNLOAD_QV_MESSAGE"
+  static const UINT downloadData;    // "TEV_DOWNLOADDATA_MSG"
+  static const UINT downloadOther;   // "TEV_DOWNLOADDATA_Other_MSG"
+  static const UINT statusBarParent; // "CQvStatusBarMsgWnd_Send_Parent"
+  static const UINT windowExchange;  // "TEV WINDOW DATA EXCHANGE"
+  static const UINT infoRequest;     // "TEV_ZiXun_Data_Request"
+  static const UINT menuSelect;      // "QV_MENU_SELECT_MSG"
+};
+
+// True when the object's class, or one of its bases, has the name.
+BOOL IsKindOfName(const CObject* object, LPCSTR className);
+// The page layer's error line in the run log: module "Corvanex", the source and the line.
+void WritePageFrameError(LPCSTR source, int line, LPCSTR description);

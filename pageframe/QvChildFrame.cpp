@@ -1,0 +1,524 @@
+#include "pageframe/QvChildFrame.h"
+
+#include "chartbase/ChartDC.h"
+#include "chartbase/CostDistribution.h"
+#include "chartbase/FormerNames.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/SectorLists.h"
+#include "companions/RecvSend/LinkSlots.h"
+#include "foundation/RunLog.h"
+#include "localdata/LocalDiskComm.h"
+#include "localdata/MarketIntraday.h"
+#include "localdata/MassDataFile.h"
+#include "market/CodeListFile.h"
+#include "market/CurrentFinance.h"
+#include "market/ExRights.h"
+#include "market/MarketTable.h"
+#include "market/NegativeIndex.h"
+#include "market/PageFrameState.h"
+#include "market/Pinyin.h"
+#include "mfc/ControlBar.h"
+#include "mfc/SplitterWnd.h"
+#include "mfc/View.h"
+#include "pageframe/PageFrameUtil.h"
+
+namespace {
+
+CMapStringToPtr& OpenPages() {
+  static CMapStringToPtr pages;
+  return pages;
+}
+
+BOOL g_dataLayerStarted = FALSE;
+BOOL g_firstFrameCreated = FALSE;
+BOOL g_closingAllPages = FALSE;
+int g_localLinkHandle = 0;
+HWND g_dataLayerMainWindow = nullptr;
+CQvChildFrame* g_lastFrame = nullptr;
+BOOL g_pageLoadingGuard = TRUE;
+
+// The local store's link is opened with connect parameters like any server's; only its window
+// and handle slot are read.
+ConnectParams& LocalLinkParams() {
+  static ConnectParams params{};
+  return params;
+}
+DWORD g_localSlot = 0;
+
+CPageFrameHost g_defaultHost;
+CPageFrameHost* g_host = nullptr;
+
+BOOL IsLiveView(CView* view) { return view && ::IsWindow(view->m_hWnd) && view->IsKindOf(RUNTIME_CLASS(CView)); }
+
+void OpenLocalDiskLink(HWND mainWindow) {
+  ConnectParams& params = LocalLinkParams();
+  memset(&params, 0, sizeof params);
+  strncpy(params.szName, "行情站点信息", sizeof params.szName - 1);
+  strncpy((char*)params.reserved128, "Socket/Http/Https", sizeof params.reserved128 - 1);
+  params.dwWindow = (DWORD)(UINT_PTR)mainWindow;
+  if (!g_localSlot) g_localSlot = companions::RegisterLinkSlot(&g_localLinkHandle);
+  params.dwHandleSlot = g_localSlot;
+  GetLocalDiskComm().Connect(&params);
+}
+
+}  // namespace
+
+CPageFrameHost& GetPageFrameHost() { return g_host ? *g_host : g_defaultHost; }
+void SetPageFrameHost(CPageFrameHost* host) { g_host = host; }
+BOOL IsPageLoadingGuardSet() { return g_pageLoadingGuard; }
+void SetPageLoadingGuard(BOOL set) { g_pageLoadingGuard = set; }
+
+// ---- open-page map
+
+CQvChildFrame* FindOpenPage(LPCSTR name) {
+  void* frame = nullptr;
+  return name && OpenPages().Lookup(name, frame) ? static_cast<CQvChildFrame*>(frame) : nullptr;
+}
+
+CQvChildFrame* RegisterOpenPage(LPCSTR name, CQvChildFrame* frame) {
+  if (!frame || !name) return frame;
+  const CString& current = frame->GetPageDescriptor().strName;
+  // Only the frame's own entry goes: a name another frame registered stays with it.
+  if (current.CompareNoCase(name) != 0 && FindOpenPage(current) == frame) UnregisterOpenPage(current);
+  void* existing = nullptr;
+  if (!OpenPages().Lookup(name, existing)) OpenPages().SetAt(name, frame);
+  return frame;
+}
+
+BOOL UnregisterOpenPage(LPCSTR name) { return name && OpenPages().RemoveKey(name); }
+int GetOpenPageCount() { return (int)OpenPages().GetCount(); }
+
+int GetOpenPages(CStringArray& names, CPtrArray& frames) {
+  names.RemoveAll();
+  frames.RemoveAll();
+  for (POSITION pos = OpenPages().GetStartPosition(); pos;) {
+    CString name;
+    void* frame = nullptr;
+    OpenPages().GetNextAssoc(pos, name, frame);
+    names.Add(name);
+    frames.Add(frame);
+  }
+  return (int)names.GetSize();
+}
+void SetClosingAllPages(BOOL on) { g_closingAllPages = on; }
+BOOL IsClosingAllPages() { return g_closingAllPages || GetOpenPageCount() > 1; }
+BOOL IsDataLayerStarted() { return g_dataLayerStarted; }
+int GetLocalDiskLinkHandle() { return g_localLinkHandle; }
+
+void ResetPageFrameGlobals() {
+  OpenPages().RemoveAll();
+  g_dataLayerStarted = FALSE;
+  g_firstFrameCreated = FALSE;
+  g_closingAllPages = FALSE;
+  if (g_localLinkHandle) GetLocalDiskComm().Disconnect(g_localLinkHandle);
+  g_localLinkHandle = 0;
+  g_pageLoadingGuard = TRUE;
+  ResetFrameTimersFlag();
+  ResetLayoutOnceFlag();
+  ClearBroadcastList();
+}
+
+void ShutdownModules() {
+  ForEachMarket([](int, CStockList* list) {
+    ReleaseMassDataFile(list, TRUE);
+    return false;
+  });
+  if (g_localLinkHandle) GetLocalDiskComm().Disconnect(g_localLinkHandle);
+  g_localLinkHandle = 0;
+  SetRequestLinkSender(nullptr);
+  ClearBroadcastList();
+}
+
+CQvChildFrame* GetActivePageFrame() {
+  if (CWnd* main = AfxGetMainWnd()) {
+    if (main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) {
+      CMDIChildWnd* child = static_cast<CMDIFrameWnd*>(main)->MDIGetActive();
+      if (child && ::IsWindow(child->m_hWnd) && child->IsKindOf(RUNTIME_CLASS(CQvChildFrame)))
+        return static_cast<CQvChildFrame*>(child);
+    }
+  }
+  return g_lastFrame && ::IsWindow(g_lastFrame->m_hWnd) ? g_lastFrame : nullptr;
+}
+
+// ---- data layer
+
+int StartDataLayer(CWnd* window) {
+  if (g_dataLayerStarted) return 0;
+  g_dataLayerStarted = TRUE;
+  LoadPinyinTable();
+  CreateSpecialStockLists();
+  CreateChartPrintObjects();
+  RebuildColorSteps();
+  CWnd* main = AfxGetMainWnd();
+  g_dataLayerMainWindow = main ? main->m_hWnd : (window ? window->m_hWnd : nullptr);
+  OpenLocalDiskLink(g_dataLayerMainWindow);
+  // Batches of every window leave through the active page's connections. Of the batch's flags
+  // only the low bits are the link's; the others say how the batch was grouped.
+  SetRequestLinkSender([](const BYTE* buffer, int size, int flags, int commClass) {
+    CQvChildFrame* frame = GetActivePageFrame();
+    return frame ? frame->SendRequestOnLink(buffer, size, flags & 0x0F, commClass) : 0;
+  });
+  CCommDataManager* manager = &GetCommDataManager();
+  if (window && window->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) manager = static_cast<CQvChildFrame*>(window)->GetCommManager();
+  manager->CreateSites(g_dataLayerMainWindow, 0, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, nullptr);
+  LoadCodeListFiles("");
+  LoadBlockIndexData(FALSE);
+  LoadFormerNames(0);
+  OpenAllMassFiles();
+  LoadCurrentFinance("");
+  LoadExRights("");
+  LoadNegativeIndexSettings();
+  // The market tables take their first record from the local files.
+  if (CLocalDiskLink* link = GetLocalDiskComm().FindLink(g_localLinkHandle)) {
+    RequestHead request{};
+    request.wType = 257;
+    request.byFlags = (BYTE)(1 << 2);
+    link->ServeInitRequest(&request);
+  }
+  return 1;
+}
+
+// ---- the frame
+
+IMPLEMENT_DYNCREATE(CQvChildFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_CHAR()
+  ON_WM_KEYDOWN()
+  ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
+  ON_COMMAND(512, OnNoCommand)
+  ON_COMMAND(57609, OnPrintPreview)
+  ON_COMMAND(57607, OnPrint)
+  ON_UPDATE_COMMAND_UI(28637, OnUpdatePageCommand)
+  ON_UPDATE_COMMAND_UI(28716, OnUpdatePageCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(29247, 29252, OnUpdatePageCommandIds)
+  ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdatePageCommandIds)
+  ON_COMMAND_RANGE(26201, 28401, OnBlockCommand)
+  ON_COMMAND_RANGE(28752, 28792, OnPageCommandRange)
+  ON_COMMAND_RANGE(28793, 29793, OnPageCommandRange)
+  ON_COMMAND_RANGE(40821, 41121, OnPageCommandRange)
+  ON_COMMAND_RANGE(40500, 40820, OnPageMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28752, 28792, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(28793, 29793, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(40500, 40820, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(40821, 41121, OnUpdatePageCommandRange)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommDataMessage)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::initData, OnInitData)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::getTevMain, OnGetTevMain)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::windowExchange, OnWindowDataExchange)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::compileData, OnCompileData)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::compileDrag, OnCompileDragData)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadQv, OnDownloadQvMessage)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadData, OnDownloadDataMsg)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::compileUpdate, OnCompileUpdateData)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::infoRequest, OnInfoDataRequest)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadOther, OnReturnZero)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::menuSelect, OnReturnZero)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::statusBarParent, OnReturnZero)
+  ON_MESSAGE(WM_APP + 234, OnPageNameQuery)
+END_MESSAGE_MAP()
+
+CQvChildFrame::CQvChildFrame()
+    : m_pSingleView(nullptr),
+      m_pViewList(new CPtrArray),
+      m_pRememberedView(nullptr),
+      m_pClientView(nullptr),
+      m_pSearchSplitter(nullptr),
+      m_nRightColumnState(-1),
+      m_nPageStyle(-1),
+      m_pCurrentView(nullptr),
+      m_nDefaultMenuId(0),
+      m_nDefaultToolbarId(-1),
+      m_nLastBlockCommand(0),
+      m_pCurrentStock(nullptr),
+      m_pDownloadJob(nullptr),
+      m_dwFlags(0),
+      m_bSwallowNextChar(FALSE) {
+  g_lastFrame = this;
+}
+
+CQvChildFrame::~CQvChildFrame() {
+  if (g_lastFrame == this) g_lastFrame = nullptr;
+  delete m_pViewList;
+  m_pViewList = nullptr;
+  m_pSingleView = nullptr;
+  delete m_pSearchSplitter;
+  delete m_pDownloadJob;
+  m_splitViews.RemoveAll();
+}
+
+LRESULT CQvChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Nothing may change a page frame's caption.
+  if (message == WM_SETTEXT) return 0;
+  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CQvChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+  if (!pContext || !pContext->m_pNewViewClass) return TRUE;
+  CWnd* view = CreateView(pContext, AFX_IDW_PANE_FIRST);
+  if (!view) return FALSE;
+  view->ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+  m_pClientView = view->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(view) : nullptr;
+  return TRUE;
+}
+
+int CQvChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+  m_hFrame = m_hWnd;
+  CWnd* main = AfxGetMainWnd();
+  if (main && main != this && IsKindOfName(main, "CMainFrame")) static_cast<CFrameWnd*>(main)->EnableDocking(CBRS_ALIGN_ANY);
+  StartDataLayer(this);
+  if (!g_firstFrameCreated) {
+    // Sub-code 0: the frame finds the main window and loads the page definitions.
+    SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain, 0);
+    g_firstFrameCreated = TRUE;
+  }
+  return 0;
+}
+
+void CQvChildFrame::OnClose() {
+  // The last page stays: only closing the program or closing every page removes it.
+  if (!GetPageFrameHost().IsClosing() && !IsClosingAllPages()) return;
+  try {
+    CMDIChildWnd::OnClose();
+  } catch (...) {
+    WritePageFrameError("QvChildFrame", __LINE__, "page frame: closing failed");
+  }
+}
+
+void CQvChildFrame::OnDestroy() {
+  if (!GetPageFrameHost().IsClosing() && FindOpenPage(m_descriptor.strName) == this) UnregisterOpenPage(m_descriptor.strName);
+  POSITION pos = m_bars.GetStartPosition();
+  while (pos) {
+    WORD id;
+    void* bar;
+    m_bars.GetNextAssoc(pos, id, bar);
+    if (CControlBar* b = static_cast<CControlBar*>(bar)) {
+      if (CFrameWnd* owner = b->GetDockingFrame()) owner->RemoveControlBar(b);
+      if (::IsWindow(b->m_hWnd)) b->DestroyWindow();
+    }
+  }
+  m_bars.RemoveAll();
+  CMDIChildWnd::OnDestroy();
+}
+
+void CQvChildFrame::OnPrintPreview() {
+  if (CView* view = GetActiveView()) view->SendMessage(WM_COMMAND, 57609);
+}
+
+void CQvChildFrame::OnPrint() {
+  if (CView* view = GetActiveView()) view->SendMessage(WM_COMMAND, 57607);
+}
+
+LRESULT CQvChildFrame::OnPageNameQuery(WPARAM, LPARAM) { return (LRESULT)(LPCSTR)m_descriptor.strName; }
+
+// ---- views
+
+CView* CQvChildFrame::GetDataView() {
+  CView* active = GetActiveView();
+  if (active) {
+    if (IsKindOfName(active, "CQvIEView")) {
+      CWnd* parent = active->GetParent();
+      CWnd* grand = parent ? parent->GetParent() : nullptr;
+      return grand && dynamic_cast<CPageViewLink*>(grand) && grand->IsKindOf(RUNTIME_CLASS(CView))
+                 ? static_cast<CView*>(grand)
+                 : nullptr;
+    }
+    if (IsKindOfName(active, "CInfoTextCtrl")) {
+      CWnd* owner = active->GetParent();
+      return owner && owner->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(owner) : nullptr;
+    }
+    if (IsKindOfName(active, "CViewInfo")) return active;
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(active))
+      if (!link->IsSideView() || link->GetHostState() == 2) return active;
+  }
+  if (m_pRememberedView) return m_pRememberedView;
+  if (m_pSingleView) return m_pSingleView;
+  return active && dynamic_cast<CPageViewLink*>(active) ? active : nullptr;
+}
+
+CView* CQvChildFrame::GetCutPageView() {
+  CView* view = GetDataView();
+  return view && IsKindOfName(view, "CViewCutPage") ? view : nullptr;
+}
+
+CView* CQvChildFrame::GetCurrentView() { return IsLiveView(m_pCurrentView) ? m_pCurrentView : nullptr; }
+
+int CQvChildFrame::SetCurrentView(CView* view) {
+  if (view == m_pCurrentView) {
+    if (!IsLiveView(view)) return 0;
+    CMDIChildWnd::SetActiveView(view, FALSE);
+    return ::SetFocus(view->m_hWnd) != nullptr;
+  }
+  m_pCurrentView = view;
+  if (!IsLiveView(view)) {
+    CMDIChildWnd::SetActiveView(nullptr, FALSE);
+    return 0;
+  }
+  CMDIChildWnd::SetActiveView(view, FALSE);
+  const int result = ::SetFocus(view->m_hWnd) != nullptr;
+  if (m_nPageStyle == PAGE_STYLE_TABSPLIT) {
+    if (m_pViewList->GetSize() > 0) {
+      for (INT_PTR i = 0; i < m_pViewList->GetSize(); ++i) {
+        CView* listed = static_cast<CView*>(m_pViewList->GetAt(i));
+        if (IsLiveView(listed) && IsKindOfName(listed, "CViewCutPage"))
+          if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(listed)) link->OnPageActivation(2);
+      }
+    } else if (CWnd* parent = view->GetParent()) {
+      if (IsKindOfName(parent, "CViewCutPage"))
+        if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(parent)) link->OnPageActivation(1);
+    }
+  }
+  return result;
+}
+
+void CQvChildFrame::SwitchCurrentView(CView* view) {
+  CView* previous = m_pCurrentView;
+  SetCurrentView(view);
+  if (view == previous || !IsLiveView(view) || !IsLiveView(previous)) return;
+  if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view)) link->OnCurrentViewChanged(view);
+  if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(previous)) link->OnCurrentViewChanged(view);
+}
+
+void CQvChildFrame::SetActiveView(CView* view, BOOL notify) {
+  if (view && (!::IsWindow(view->m_hWnd) || !::IsChild(m_hWnd, view->m_hWnd))) return;
+  CMDIChildWnd::SetActiveView(view, notify);
+  if (!view && IsLiveView(m_pCurrentView)) m_pCurrentView = nullptr;
+}
+
+void CQvChildFrame::SetMainView(CView* view) {
+  m_pViewActive = view;
+  m_pCurrentView = nullptr;
+}
+
+void CQvChildFrame::AttachViewToDocument(CView* view, BOOL attach) {
+  if (attach && m_pSingleView) {
+    if (CDocument* doc = m_pSingleView->GetDocument()) doc->AddView(view);
+    m_pSingleView = nullptr;
+  }
+  if (!m_pSingleView) {
+    m_pSingleView = view;
+    AddViewToList(view);
+  }
+}
+
+void CQvChildFrame::AddViewToList(CView* view) {
+  for (INT_PTR i = 0; i < m_pViewList->GetSize(); ++i)
+    if (m_pViewList->GetAt(i) == view) return;
+  m_pViewList->Add(view);
+}
+
+CStockInfo* CQvChildFrame::GetCurrentStock() {
+  if (CView* view = GetCutPageView())
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view)) m_pCurrentStock = link->GetViewStock();
+  return m_pCurrentStock;
+}
+
+PageFrameDescriptor* CQvChildFrame::SetPageDescriptor(const PageFrameDescriptor* descriptor, BOOL registerName) {
+  if (!descriptor) return &m_descriptor;
+  if (registerName) RegisterOpenPage(descriptor->strName, this);
+  m_descriptor = *descriptor;
+  return &m_descriptor;
+}
+
+void CQvChildFrame::TogglePageEditMode() {
+  m_descriptor.bNoOverwrite = !m_descriptor.bNoOverwrite;
+  m_descriptor.bNoResize = !m_descriptor.bNoResize;
+  AfxMessageBox(m_descriptor.bNoOverwrite ? "关闭页面设置！" : "打开页面设置！");
+}
+
+void CQvChildFrame::DeleteDownloadJob() {
+  delete m_pDownloadJob;
+  m_pDownloadJob = nullptr;
+}
+
+void CQvChildFrame::SetDownloadJob(CObject* job) {
+  DeleteDownloadJob();
+  m_pDownloadJob = job;
+}
+
+CControlBar* CQvChildFrame::GetPageBar(WORD id) {
+  void* bar = nullptr;
+  return m_bars.Lookup(id, bar) ? static_cast<CControlBar*>(bar) : nullptr;
+}
+
+void CQvChildFrame::SetPageBar(WORD id, CControlBar* bar) {
+  if (bar)
+    m_bars.SetAt(id, bar);
+  else
+    m_bars.RemoveKey(id);
+}
+
+int CQvChildFrame::CollectRequests(void* receivers, void* serial, void* packets, void* lengths) {
+  return CollectRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial, static_cast<CPtrArray*>(packets),
+                         static_cast<CShortArray*>(lengths));
+}
+
+int CQvChildFrame::CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) {
+  return CollectViewRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial,
+                             static_cast<CPtrArray*>(packets), static_cast<CShortArray*>(lengths));
+}
+
+// ---- process-wide lookups
+
+int GetCurrentMarketClass(int commClass) {
+  if (commClass != -1) return commClass;
+  CQvChildFrame* frame = GetActivePageFrame();
+  if (!frame) return 0;
+  if (!frame->GetCutPageView()) return 4096;
+  CStockInfo* stock = frame->GetCurrentStock();
+  return stock ? (stock->m_code.wMarketType & 0xF000) : 0;
+}
+
+int GetMarketVariantId(int id, int commClass) {
+  static const int kBases[] = {24100, 24200, 24300, 24310, 24400, 24410, 24500, 24600, 24610};
+  BOOL based = FALSE;
+  for (int base : kBases) based = based || base == id;
+  if (!based) return id;
+  if (commClass == -1) {
+    CQvChildFrame* frame = GetActivePageFrame();
+    if (!frame || !frame->GetCutPageView()) return id + 1;
+    commClass = GetCurrentMarketClass(-1);
+  }
+  switch (commClass) {
+    case 0x1000:
+      return id + 1;
+    case 0x2000:
+      return id + 2;
+    case 0x4000:
+    case 0x5000:
+      return id + 3;
+    case 0x8000:
+      return id + 5;
+    default:
+      return -1;
+  }
+}
+
+int GetPageStyleOfRequest(const void* request) {
+  if (!request) return -1;
+  int kind;
+  memcpy(&kind, request, 4);
+  if (kind == 130) return 26201;
+  if (kind == 272) {
+    int second;
+    memcpy(&second, (const BYTE*)request + 4, 4);
+    return second == 'J' ? 29856 : 26201;
+  }
+  return -1;
+}
+
+int GetReportKindOfCommand(int commandId) {
+  if (commandId >= 29864 && commandId <= 29868) return 137;
+  if (commandId == 29870) return 134;
+  if (commandId == 29872 || commandId == 29896) return 144;
+  if (commandId == 29897) return 135;
+  if (commandId >= 29913 && commandId <= 29916) return 136;
+  return -1;
+}
+
+BOOL IsServerOperatorMode() { return FALSE; }

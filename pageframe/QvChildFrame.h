@@ -1,0 +1,313 @@
+#pragma once
+// The frame of one page and the page's data endpoint: it holds the page's views, collects their
+// requests and sends them on the connection of their class (or to the local store), takes every
+// answer and connection event the main window forwards and hands the answers to its views, its
+// bars and the windows registered for broadcasts. The first frame of the process starts the data
+// layer. UI thread only.
+#include "chartbase/MainDataObject.h"
+#include "market/QvChildFrameComm.h"
+#include "mfc/MDIFrameWnd.h"
+#include "pageframe/PageFrameLinks.h"
+
+class CView;
+class CControlBar;
+class CSplitterWnd;
+
+// Frame flags the page opener sets and clears.
+enum : DWORD { PAGEFRAME_FLAG_OPENING = 0x1 };
+
+// Page style of the tab and split pages: their views form the frame's view list.
+constexpr int PAGE_STYLE_TABSPLIT = 26043;
+
+class CQvChildFrame : public CMDIChildWnd, public CMainDataObject, public CQvChildFrameComm {
+  DECLARE_DYNCREATE(CQvChildFrame)
+public:
+  CQvChildFrame();
+  ~CQvChildFrame() override;
+
+  // ---- library operations
+  void Serialize(CArchive&) override {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  void OnUpdateFrameTitle(BOOL) override {}
+  CView* GetActiveView() const override { return CMDIChildWnd::GetActiveView(); }
+
+  // ---- views of the page
+  CView* GetDataView();
+  CView* GetCutPageView();
+  CView* GetActiveCutPageView() { return GetCutPageView(); }
+  CView* GetCurrentView();
+  int SetCurrentView(CView* view);
+  void SwitchCurrentView(CView* view);
+  void SetActiveView(CView* view, BOOL notify);
+  void SetMainView(CView* view);
+  void AttachViewToDocument(CView* view, BOOL attach);
+  void AddViewToList(CView* view);
+  CView* GetSingleView() const { return m_pSingleView; }
+  const CPtrArray& GetViewList() const { return *m_pViewList; }
+  CPtrArray& GetSplitViews() { return m_splitViews; }
+  void SetRememberedView(CView* view) { m_pRememberedView = view; }
+  void SetPageStyle(int style) { m_nPageStyle = style; }
+  int GetPageStyle() const { return m_nPageStyle; }
+  CStockInfo* GetCurrentStock();
+  // Split frames answer TRUE: every view of their split list then takes the page's answers.
+  virtual BOOL ViewsFormList() { return FALSE; }
+
+  // Every view of the page refreshes its content; the active view fully.
+  int RefreshPage();
+  // Tells every view of the page view's document about a stock whose values changed; 0 without
+  // a document.
+  int ForEachDocumentView(CStockInfo* stock);
+  // The first page shown in the process lays out its bars and lets the sites reconnect.
+  void RecalcLayoutOnce();
+  void SetFocusToView();
+  void LayoutSearchSplitter();
+
+  // ---- page descriptor and flags
+  PageFrameDescriptor* SetPageDescriptor(const PageFrameDescriptor* descriptor, BOOL registerName);
+  const PageFrameDescriptor& GetPageDescriptor() const { return m_descriptor; }
+  BOOL IsResizeAllowed() const { return m_descriptor.bNoResize == 0; }
+  BOOL IsAutoScale() const { return m_descriptor.bAutoScale; }
+  void TogglePageEditMode();
+  void SetFlags(DWORD value) { m_dwFlags = value; }
+  void AddFlags(DWORD bits) { m_dwFlags |= bits; }
+  void ClearFlags(DWORD bits) { m_dwFlags &= ~bits; }
+  BOOL TestFlags(DWORD bits) const { return (m_dwFlags & bits) != 0; }
+  void DeleteDownloadJob();
+  void SetDownloadJob(CObject* job);
+  // Bars that belong to this page, by id (4096 function group, 4097 ...).
+  CControlBar* GetPageBar(WORD id);
+  void SetPageBar(WORD id, CControlBar* bar);
+
+  // ---- requests
+  // Asks the page's views for their packets; the packets and lengths (when given) become the
+  // caller's. Returns the number of receivers.
+  int CollectRequests(CPtrArray* receivers, int serial, CPtrArray* packets, CShortArray* lengths);
+  int CollectViewRequests(CPtrArray* receivers, int serial, CPtrArray* packets, CShortArray* lengths);
+  // One packet on the connection of its class (0: the class the packet names), else the local
+  // store. Flags: 0x2 also serve it locally, 0x100 only locally, 0x400 only a site of the class.
+  int SendRequest(const BYTE* packet, int length, int flags, int commClass);
+  int SendRequestOnLink(const BYTE* packet, int length, int flags, int commClass);
+  int SendOnDataObject(const BYTE* packet, int length) { return SendRequest(packet, length, 4, 0); }
+  void RequestPageData();
+  // True with a link whose handle is the local store's, or without one while the quotes site has
+  // no connection.
+  BOOL IsLocalLink(const CCommLink* link);
+
+  // ---- answers
+  void DispatchAnswer(CommNotice* notice) override;
+  // The information site's notices take the same road as the others.
+  LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) override;
+  int ApplyStockChanges(const BYTE* answer, int received);
+  void ReconnectQuotesSite();
+  void RetryQuotesLink(BOOL retry, CCommLink* link);
+  void ResetConnections();
+
+  // ---- chart library's data object
+  int CollectRequests(void* receivers, void* serial, void* packets, void* lengths) override;
+  int CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) override;
+  CWnd* GetOwnerWindow() override { return this; }
+
+  // Tests and the application choose the connection manager; the global one by default.
+  void SetCommManager(CCommDataManager* manager) { m_pManager = manager; }
+  CCommDataManager* GetCommManager() const { return m_pManager; }
+
+  // Registered messages.
+  LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnInitData(WPARAM, LPARAM) { return 0; }
+  LRESULT OnReturnZero(WPARAM, LPARAM) { return 0; }
+  LRESULT OnPageNameQuery(WPARAM, LPARAM);
+  // "TEV_GET_TEVMAIN": wParam is the message's own id plus a sub-code; any other wParam, and the
+  // sub-codes without a result of their own, give the frame's data object.
+  virtual LRESULT OnGetTevMain(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
+  // "Compile Data": data queries of the formula library and the companion libraries.
+  virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
+  virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+  // A scope command on this page; the page views' frames act on it.
+  virtual int ExecuteScopeCommand(int, const StockScope*) { return 0; }
+  // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
+  virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
+  // "Compile Update Data": the page's views refresh with the update code.
+  virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
+  LRESULT OnInfoDataRequest(WPARAM wParam, LPARAM lParam);
+  // Re-request of the page after the initial data: the page's packets, the status window's and
+  // the collected ones in one batch.
+  void RequestPageAgain(BOOL withReports);
+
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnClose();
+  void OnDestroy();
+  void OnChar(UINT key, UINT repeat, UINT flags);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  void OnTimer(UINT_PTR id);
+  // Timers 8 (update check), 9 (alarm list) and 10 (news and prompt files), once per process.
+  void StartFrameTimers();
+  void OnPrintPreview();
+  void OnPrint();
+  void OnNoCommand() {}
+
+  // Run-time menu ranges: open pages, market-class reports, font zoom, window styles.
+  void OnPageCommandRange(UINT id);
+  void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
+  void OnPageMenuCommand(UINT id);
+  // Opens the current window style's default page; null when none opened.
+  virtual CQvChildFrame* OpenStyleDefaultPage();
+  // Enables, checks and names the page commands the frame can judge without its page.
+  void OnUpdatePageCommand(CCmdUI* ui);
+  void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
+  // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
+  int ExecuteCommand(UINT id, void* argument);
+  // Fills a drop-down's popup with the indicators of "TechList.ini" (ids 1, 2, ...); 1 when built.
+  int BuildIndicatorMenu(CMenu* menu, UINT id);
+  // Sector commands of the frame; the last one is remembered.
+  void OnBlockCommand(UINT id);
+  int GetLastBlockCommand() const { return m_nLastBlockCommand; }
+  // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
+  void BuildHkTypeMenu(CCmdUI* ui);
+  void BuildShSzTypeMenu(CCmdUI* ui);
+  // Writes the stocks of a text file of "type code" lines into the sector; the file dialog that
+  // chooses it waits for the layer's file dialog.
+  int ImportBlockFile(LPCSTR path, LPCSTR blockName);
+  void SwitchWindowStyle(int index);
+
+protected:
+  // CQvChildFrameComm hooks.
+  void StoreAnswerLocally(CommNotice* notice) override;
+  BOOL IsLocalDiskSender(int sender) override;
+  void SetConnectIndicator(float value) override;
+  void ShowPrompt(const CString& text) override;
+  void RefreshStock(CStockInfo* stock) override;
+  void OnStockValuesApplied(int units) override;
+  void EnqueueInitPacket(const CommNotice& record) override;
+  void OpenMarketReport(UINT id);
+  void BuildOpenPageMenu(CCmdUI* ui);
+  void BuildStyleMenu(CCmdUI* ui);
+  void BuildHongKongIndexMenu(CCmdUI* ui);
+
+  CView* m_pSingleView;
+  CPtrArray* m_pViewList;
+  CView* m_pRememberedView;
+  CView* m_pClientView;
+  CSplitterWnd* m_pSearchSplitter;
+  int m_nRightColumnState;
+  int m_nPageStyle;
+  CView* m_pCurrentView;
+  PageFrameDescriptor m_descriptor;
+  int m_nDefaultMenuId;
+  int m_nDefaultToolbarId;
+  CMapWordToPtr m_bars;
+  int m_nLastBlockCommand;
+  CStockInfo* m_pCurrentStock;
+  CObject* m_pDownloadJob;
+  DWORD m_dwFlags;
+  CPtrArray m_splitViews;
+  BOOL m_bSwallowNextChar;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// ---- process-wide services of the page frames
+
+// Open-page map: page name to the frame that shows it.
+CQvChildFrame* FindOpenPage(LPCSTR name);
+CQvChildFrame* RegisterOpenPage(LPCSTR name, CQvChildFrame* frame);
+BOOL UnregisterOpenPage(LPCSTR name);
+int GetOpenPageCount();
+// The names and frames of the open-page map in its iteration order; returns the count.
+int GetOpenPages(CStringArray& names, CPtrArray& frames);
+// Page history: the last 21 page names shown, newest last.
+void AddPageToHistory(CQvChildFrame* frame, LPCSTR name);
+void AddFrameToHistory(CQvChildFrame* frame);
+// Set by the multi-stock view before it switches pages: the next entry is made once only.
+void SetHistoryOneShot(BOOL on);
+const CStringArray& GetPageHistory();
+void ClearPageHistory();
+// Appends the saved stock-screening condition groups (owned by the list); 1 when the whole file
+// was read.
+int LoadConditionFile(CPtrArray& groups);
+// The Hong Kong stock types of the main and growth boards; 0 when a board's block is missing.
+int FillHkTypePopup(CMenu* menu);
+// The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
+int ParseBlockText(const CString& text, CPtrArray& stocks);
+// Set while every page is being closed at once.
+void SetClosingAllPages(BOOL on);
+BOOL IsClosingAllPages();
+
+// Starts the data layer once per process; 1 the first time, 0 after.
+int StartDataLayer(CWnd* window);
+BOOL IsDataLayerStarted();
+// Handle of the local store's link, 0 when it is not open.
+int GetLocalDiskLinkHandle();
+// Tests start each case afresh: the one-time flags, the open-page map and the local link.
+void ResetPageFrameGlobals();
+// At the main window's close: the local store's files and link, the batch sender and the
+// broadcast list are let go.
+void ShutdownModules();
+void ResetFrameTimersFlag();
+
+// Windows that want every answer ("TEV Comm Data" with the notice).
+void RegisterCommDataWindow(CWnd* window);
+void UnregisterCommDataWindow(CWnd* window);
+void BroadcastCommData(WPARAM wParam, LPARAM lParam);
+int GetBroadcastWindowCount();
+void ClearBroadcastList();
+// The trading date both exchanges share, 0 when they differ or one is missing.
+int GetCommonMarketDate();
+
+// Menu ids of the market-class variants of a base menu; -1 for a category without one.
+int GetMarketVariantId(int id, int commClass);
+int GetCurrentMarketClass(int commClass);
+// Page style of a page-open request (kind 130 report, 272 ranking or list).
+int GetPageStyleOfRequest(const void* request);
+int GetReportKindOfCommand(int commandId);
+BOOL IsServerOperatorMode();
+// The frame whose window is the main window's active MDI child, else the newest frame.
+CQvChildFrame* GetActivePageFrame();
+
+// After a colour or font change every page frame refreshes its page; 0 without a main window.
+int ApplyDisplaySettingsToAllWindows();
+// 0 top-left, 1 centred, 2 bottom-right of the main window; the size is kept.
+void PlaceWindowByMainWindow(CWnd* window, int where);
+class CQvViewObj;
+BOOL IsSameMarketClassAsView(CQvViewObj* host, const CodeInfo* scopeCode, int kind);
+// Minutes after midnight below the opening minute of the Shanghai market.
+BOOL IsBeforeMarketOpen(int minutesOfDay);
+// The object stored under the key, else the offered one, stored.
+void* AddToMapUnlessPresent(CMapStringToPtr& map, LPCSTR key, CObject* object, BOOL deleteDuplicate);
+void ResetLayoutOnceFlag();
+// 1 while an installation with a progress window runs; installers stop when it reads 0.
+int* GetInstallRunningFlag();
+
+// Server name and address of a connection (the quotes site for null), and the number of sites.
+CString GetLinkSiteText(const CCommLink* link);
+CString GetLinkServerAddress(const CCommLink* link);
+WORD CountEnabledSites();
+
+// "TEV WINDOW DATA EXCHANGE": a code with 0x10000 in bits 16-19 and two values (pointer-sized
+// in this build, since code 0x10002 carries a packet's address).
+struct WindowExchangeRecord {
+  int nCode;
+  INT_PTR nFirst;
+  INT_PTR nSecond;
+};
+
+#pragma pack(push, 1)
+// A request for one code: head, count, spare, the code.
+struct SingleCodeRequest {
+  RequestHead head;
+  SHORT nCount;
+  SHORT nSpare;
+  CodeInfo code;
+};
+#pragma pack(pop)
+static_assert(sizeof(SingleCodeRequest) == 28);
+void ClearSingleCodeRequest(SingleCodeRequest* request);
+
+// Index requests of the status window (0x0A02) and of the watch windows (0x0A03 and 0x0201), one
+// packet per connection class; the caller owns them.
+int MakeStatusBarRequests(CPtrArray& packets, CShortArray& lengths);
+int CollectWatchListRequests(CPtrArray& packets, CShortArray& lengths);

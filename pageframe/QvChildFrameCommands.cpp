@@ -1,0 +1,296 @@
+// Run-time menu ranges of the page frame: the open-page list and the page history it feeds, the
+// market-class reports, the font-zoom steps and the window styles.
+#include <algorithm>
+
+#include "chartbase/PublicData.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "market/MarketTable.h"
+#include "market/Records.h"
+#include "market/StockList.h"
+#include "pageframe/PageFrameUtil.h"
+#include "mfc/Afx.h"
+#include "pageframe/QvChildFrame.h"
+
+namespace {
+
+constexpr LPCSTR kSource = "QvChildFrame";
+constexpr int kHistoryLimit = 20;
+
+CStringArray& PageHistory() {
+  static CStringArray history;
+  return history;
+}
+BOOL g_historyOneShot = FALSE;
+
+void AppendHistory(const CString& name) {
+  CStringArray& history = PageHistory();
+  if (history.GetSize() > kHistoryLimit) history.RemoveAt(0);
+  history.Add(name);
+}
+
+// Market and class of each market-class report command, with the run-log lines of its failures.
+struct MarketReport {
+  WORD market, category;
+  int noClassLine, noTypesLine;
+};
+constexpr MarketReport kMarketReports[] = {
+    {0x1100, 0x1000, 5736, 5743}, {0x2100, 0x2000, 5777, 5784}, {0x4200, 0x4000, 5822, 5829},
+    {0x5000, 0x5000, 5867, 5874}, {0x8100, 0x8000, 5926, 5933},
+};
+
+MarketInfo* MarketOfReport(const MarketReport& report) {
+  if (MarketInfo* info = GetMarketInfoOfMarket(report.market)) return info;
+  CPtrArray markets;
+  if (GetMarketsOfClass(report.category, markets) > 0) return static_cast<MarketInfo*>(markets[0]);
+  return nullptr;
+}
+
+// After items were inserted or removed the update loop goes on behind them.
+void ResyncCmdUI(CCmdUI* ui) {
+  ui->m_nIndexMax = ui->m_pMenu->GetMenuItemCount();
+}
+
+// The Hong Kong index items: the stocks of market 0x2300 from the first index of its types,
+// bounded by the list. False when the market marks its first index unusable.
+bool HongKongIndexRange(CStockList*& list, int& first, int& end) {
+  list = GetMarketList(0x2300);
+  if (!GetMarketInfoOfMarket(0x2300) || !list) return false;
+  first = GetStockTypeFirstIndex(0x2300);
+  if ((WORD)first & 0x8000) return false;
+  int count = GetStockTypeCount(0x2300);
+  end = count < 1 ? first : std::min(first + count, list->GetCount());
+  return true;
+}
+
+}  // namespace
+
+// ---- page history
+
+void AddPageToHistory(CQvChildFrame* frame, LPCSTR name) {
+  if (!frame || !name) return;
+  CStringArray& history = PageHistory();
+  if (history.GetSize() > 0 && history[history.GetSize() - 1] == name) return;
+  // The technical-analysis template is entered twice unless the multi-stock view switches.
+  if (frame->GetPageDescriptor().nPageId == -1 && !g_historyOneShot) AppendHistory(name);
+  g_historyOneShot = FALSE;
+  AppendHistory(name);
+}
+
+void AddFrameToHistory(CQvChildFrame* frame) {
+  CStringArray names;
+  CPtrArray frames;
+  GetOpenPages(names, frames);
+  for (int i = 0; i < names.GetSize(); ++i)
+    if (frames[i] == frame) {
+      AddPageToHistory(frame, names[i]);
+      return;
+    }
+}
+
+void SetHistoryOneShot(BOOL on) { g_historyOneShot = on; }
+const CStringArray& GetPageHistory() { return PageHistory(); }
+void ClearPageHistory() {
+  PageHistory().RemoveAll();
+  g_historyOneShot = FALSE;
+}
+
+// ---- commands
+
+void CQvChildFrame::OnPageCommandRange(UINT id) {
+  if (id >= 29158 && id <= 29178) {
+    CStringArray names;
+    CPtrArray frames;
+    GetOpenPages(names, frames);
+    int wanted = (int)id - 29158, seen = 0;
+    for (int i = 0; i < names.GetSize(); ++i) {
+      CQvChildFrame* frame = static_cast<CQvChildFrame*>(frames[i]);
+      if (!frame || !::IsWindow(frame->m_hWnd)) continue;
+      if (seen++ != wanted) continue;
+      frame->ActivateFrame(-1);
+      AddPageToHistory(frame, names[i]);
+      frame->RequestPageData();
+      return;
+    }
+    return;
+  }
+  if (id >= 28768 && id <= 28772) {
+    OpenMarketReport(id);
+    return;
+  }
+  if (id == 28790) {
+    // The second stock type of the 0x4500 futures market opens as a sector.
+    const MarketInfo* info = GetMarketInfoOfMarket(0x4500);
+    if (info && info->nTypeCount >= 2 && info->nTypeCount <= MAX_STOCK_TYPES) OnBlockCommand(info->nMenuIds[1]);
+    return;
+  }
+  if (id >= 40831 && id <= 40930) {
+    CStockList* list = nullptr;
+    int first = 0, end = 0;
+    if (!HongKongIndexRange(list, first, end)) return;
+    int index = first + (int)(id - 40831);
+    if (index < 0 || index >= end) return;
+    CStockInfo* stock = list->GetStock(index);
+    if (!stock) return;
+    StockScope scope;
+    scope.SetCode(&stock->m_code);
+    SendMessage(PageFrameMessages::compileDrag, 0x1000, (LPARAM)&scope);
+    return;
+  }
+}
+
+void CQvChildFrame::OpenMarketReport(UINT id) {
+  int n = (int)id - 28768;
+  const MarketReport& report = kMarketReports[n];
+  MarketInfo* info = MarketOfReport(report);
+  if (!info) {
+    WriteErrorReport("Corvanex", kSource, report.noClassLine, "出错了");
+    return;
+  }
+  int count = info->nTypeCount;
+  if (count > MAX_STOCK_TYPES) count = MAX_STOCK_TYPES;
+  if (count < (id == 28768 ? 2 : 1)) {
+    WriteErrorReport("Corvanex", kSource, report.noTypesLine, "出错了");
+    return;
+  }
+  int type = 0;
+  switch (id) {
+    case 28768:
+    case 28770: type = 1; break;
+    case 28769: type = count - 1; break;
+    case 28771:
+      type = -1;
+      for (int i = 0; i < count && type < 0; ++i)
+        if (info->nMenuIds[i] != 0) type = i;
+      if (type < 0) return;
+      break;
+    default: type = 0; break;
+  }
+  int menuId = info->nMenuIds[type];
+  if (id == 28772) {
+    CString line;
+    line.Format("打开外汇ID %d", menuId);
+    WriteErrorReport("Corvanex", kSource, 5939, line);
+  }
+  SendMessage(WM_COMMAND, (WPARAM)menuId, 0);
+}
+
+// ---- menu updates
+
+void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
+  if (id >= 28768 && id <= 28772) {
+    CPtrArray markets;
+    ui->Enable(GetMarketsOfClass(kMarketReports[id - 28768].category, markets) > 0);
+    return;
+  }
+  if (id == 28773 || id == 28774) {
+    ui->Enable(!GetPublicData()->IsFontZoomAtLimit(id == 28774));
+    return;
+  }
+  if (id == 29157 || id == 29158) {
+    BuildOpenPageMenu(ui);
+    return;
+  }
+  if (id == 40612) {
+    BuildStyleMenu(ui);
+    return;
+  }
+  if (id == 40822) {
+    BuildHongKongIndexMenu(ui);
+    return;
+  }
+}
+
+void CQvChildFrame::BuildHongKongIndexMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pSubMenu ? ui->m_pSubMenu : ui->m_pMenu;
+  CStockList* list = nullptr;
+  int first = 0, end = 0;
+  if (!menu || !HongKongIndexRange(list, first, end)) return;
+  while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
+  if (end <= first || GetStockTypeCount(0x2300) < 1) {
+    menu->AppendMenu(MF_STRING, 40822, "无");
+  } else {
+    for (int i = first; i < end && 40831 + (i - first) <= 40930; ++i)
+      if (CStockInfo* stock = list->GetStock(i)) menu->AppendMenu(MF_STRING, 40831 + (i - first), stock->GetName());
+  }
+  if (menu == ui->m_pMenu) {
+    ui->m_nIndex = menu->GetMenuItemCount() - 1;
+    ResyncCmdUI(ui);
+  }
+}
+
+void CQvChildFrame::BuildOpenPageMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  CStringArray names;
+  CPtrArray frames;
+  int entries = GetOpenPages(names, frames);
+  if (!menu || entries == 0) return;
+  for (int i = 0; i < entries; ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  if (ui->m_nIndex > menu->GetMenuItemCount()) ui->m_nIndex = menu->GetMenuItemCount();
+  CQvChildFrame* active = GetActivePageFrame();
+  int number = 0;
+  for (int i = 0; i < entries; ++i) {
+    CQvChildFrame* frame = static_cast<CQvChildFrame*>(frames[i]);
+    if (!frame || !::IsWindow(frame->m_hWnd)) continue;
+    CString title = frame->GetTitle(), text;
+    int dash = title.Find('-');
+    if (dash >= 0)
+      text.Format("%i、[%s]%s", number + 1, (LPCSTR)title.Left(dash), (LPCSTR)title.Mid(dash + 1));
+    else
+      text.Format("%i、%s", number + 1, (LPCSTR)names[i]);
+    UINT flags = MF_BYPOSITION | MF_STRING | (frame == active ? MF_CHECKED : 0);
+    menu->InsertMenu(ui->m_nIndex++, flags, 29158 + number, text);
+    ++number;
+  }
+  if (ui->m_nIndex > 0) --ui->m_nIndex;
+  ResyncCmdUI(ui);
+}
+
+// ---- window styles
+
+void CQvChildFrame::BuildStyleMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  const CStringArray& styles = GetPublicData()->GetStyleNames();
+  if (styles.GetSize() == 0) {
+    WriteErrorReport("Corvanex", kSource, 4230, "无界面风格设置");
+    return;
+  }
+  CString current = GetPublicData()->GetCurrentStyleName();
+  UINT at = ui->m_nIndex;
+  for (int i = 0; i < styles.GetSize(); ++i) {
+    CString text;
+    text.Format("%d.%s", i + 1, (LPCSTR)styles[i]);
+    UINT flags = MF_BYPOSITION | MF_STRING | (styles[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0);
+    menu->InsertMenu(at++, flags, 40613 + i, text);
+  }
+  menu->DeleteMenu(40612, MF_BYCOMMAND);
+  ui->m_nIndex = at - 1;
+  ResyncCmdUI(ui);
+}
+
+void CQvChildFrame::OnPageMenuCommand(UINT id) {
+  if (id >= 40613 && id <= 40633) {
+    SwitchWindowStyle((int)id - 40613);
+    return;
+  }
+}
+
+void CQvChildFrame::SwitchWindowStyle(int index) {
+  const CStringArray& styles = GetPublicData()->GetStyleNames();
+  if (index < 0 || index >= styles.GetSize()) {
+    WriteErrorReport("Corvanex", kSource, 4847, "风格切换出错了");
+    return;
+  }
+  // The reader's spelling: on a case-sensitive file system another spelling is another file.
+  CString file = GetSpecialPath(SF_SETTING) + "windowstyle.ini";
+  WriteProfileStringValue("页面风格", "当前风格", styles[index], file);
+  if (GetPublicData()->LoadCurrentStyle()) OpenStyleDefaultPage();
+}
+
+CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
+  // Opening a page by name belongs to the page opener, which this build leaves to the main
+  // frame; the style's switch still takes effect for the next page.
+  return nullptr;
+}

@@ -1,0 +1,384 @@
+// The page's road back from the servers: every complete answer goes to the page's views, its
+// bar, the tool windows and the windows registered for broadcasts; answers are kept in the local
+// store; connection troubles reconnect the quotes site.
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "foundation/IniAccess.h"
+#include "foundation/InfoRequests.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "market/PacketRoutines.h"
+#include "localdata/LocalDiskComm.h"
+#include "localdata/MarketIntraday.h"
+#include "market/ClassTables.h"
+#include "market/CommSiteSettings.h"
+#include "market/MarketTable.h"
+#include "market/PageFrameState.h"
+#include "market/StockFind.h"
+#include "mfc/ControlBar.h"
+#include "mfc/Document.h"
+#include "mfc/View.h"
+#include "pageframe/InitPacket.h"
+#include "pageframe/NoticeFiles.h"
+#include "pageframe/PageFrameUtil.h"
+#include "pageframe/QvChildFrame.h"
+
+namespace {
+
+CPtrArray& BroadcastList() {
+  static CPtrArray windows;
+  return windows;
+}
+
+BOOL IsLive(CWnd* window) { return window && ::IsWindow(window->m_hWnd); }
+
+// The page's base view: the frame's first child when it is a page view, else none.
+CView* FindPageBaseView(CQvChildFrame* frame) {
+  CWnd* first = frame->GetWindow(GW_CHILD);
+  return first && first->IsKindOf(RUNTIME_CLASS(CView)) && dynamic_cast<CPageViewLink*>(first)
+             ? static_cast<CView*>(first)
+             : nullptr;
+}
+
+}  // namespace
+
+void RegisterCommDataWindow(CWnd* window) {
+  if (window) BroadcastList().Add(window);
+}
+
+void UnregisterCommDataWindow(CWnd* window) {
+  if (!window) return;
+  CPtrArray& list = BroadcastList();
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i)
+    if (list[i] == window) list.RemoveAt(i);
+}
+
+void BroadcastCommData(WPARAM wParam, LPARAM lParam) {
+  CPtrArray& list = BroadcastList();
+  // A receiver may register or unregister while it is served: walk by index from the end.
+  for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
+    if (i >= list.GetSize()) continue;
+    CWnd* window = static_cast<CWnd*>(list[i]);
+    if (IsLive(window)) window->SendMessage(PageFrameMessages::commData, wParam, lParam);
+  }
+}
+
+int GetBroadcastWindowCount() { return (int)BroadcastList().GetSize(); }
+void ClearBroadcastList() { BroadcastList().RemoveAll(); }
+
+int GetCommonMarketDate() {
+  const MarketInfo* shanghai = GetMarketInfoOfMarket(0x1100);
+  const MarketInfo* shenzhen = GetMarketInfoOfMarket(0x1200);
+  if (!shanghai || !shenzhen || shanghai->nDate != shenzhen->nDate) return 0;
+  return shanghai->nDate;
+}
+
+LRESULT CQvChildFrame::OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
+
+LRESULT CQvChildFrame::OnInfoNotice(WPARAM wParam, CommNotice* notice) {
+  // Senders without a link were handed to OnCommNotice already.
+  int commClass = 0;
+  if (!notice || !m_pManager->FindLinkByHandle(notice->nSender, &commClass) || commClass != COMM_CLASS_INFO) return 1;
+  return OnCommNotice(wParam, notice);
+}
+
+void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
+  if (!notice) return;
+  CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  const WPARAM flag = quotes && quotes->m_nHandle != notice->nSender ? 1 : 0;
+  const LPARAM lParam = (LPARAM)notice;
+  if (ViewsFormList()) {
+    for (INT_PTR i = 0; i < m_splitViews.GetSize(); ++i) {
+      CWnd* view = static_cast<CWnd*>(m_splitViews[i]);
+      if (IsLive(view)) view->SendMessage(PageFrameMessages::commData, flag, lParam);
+    }
+  } else {
+    CView* view = FindPageBaseView(this);
+    if (!view) view = GetActiveCutPageView();
+    if (IsLive(view)) view->SendMessage(PageFrameMessages::commData, flag, lParam);
+  }
+  if (CControlBar* bar = GetPageBar(4097))
+    if (IsLive(bar)) bar->SendMessage(PageFrameMessages::commData, (WPARAM)bar, lParam);
+  GetPageFrameHost().DispatchToToolWindows(notice, flag);
+  BroadcastCommData(0, lParam);
+}
+
+void CQvChildFrame::StoreAnswerLocally(CommNotice* notice) {
+  if (!notice || !notice->pData || notice->nReceived < (int)sizeof(RequestHead)) return;
+  WORD type;
+  memcpy(&type, notice->pData, 2);
+  const BOOL always = (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
+  if (!always) {
+    COptionItem* option = GetPublicData()->GetOptionItem(26209);
+    if (option && option->text.Left(1) != "1") return;
+  }
+  const int handle = GetLocalDiskLinkHandle();
+  if (!handle) return;
+  if (!HandleNoticeFileAnswer(notice->pData, notice->nReceived)) return;
+  LocalSendBlock block{};
+  block.nKind = LOCAL_SEND_STORE;
+  block.nParam = GetCommonMarketDate();
+  block.nLength = notice->nReceived;
+  block.pPacket = notice->pData;
+  block.nFlag = notice->nReceived;
+  GetLocalDiskComm().SendData(handle, &block, 4);
+}
+
+BOOL CQvChildFrame::IsLocalDiskSender(int sender) {
+  return GetLocalDiskLinkHandle() != 0 && sender == GetLocalDiskLinkHandle();
+}
+
+void CQvChildFrame::SetConnectIndicator(float value) {
+  CQvChildFrameComm::SetConnectIndicator(value);
+  GetPageFrameHost().SetConnectionIndicator(value);
+}
+
+void CQvChildFrame::ShowPrompt(const CString& text) { GetPageFrameHost().ShowPromptText(text); }
+
+void CQvChildFrame::RefreshStock(CStockInfo* stock) {
+  CView* view = GetCutPageView();
+  CDocument* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(doc->GetNextView(pos))) link->OnStockValuesChanged(stock);
+}
+
+void CQvChildFrame::OnStockValuesApplied(int) { RequestPageData(); }
+
+// The initial packets are processed as they come, on this thread; the stage of the copy keeps
+// other handlers off it meanwhile.
+void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
+  CommNotice copy = record;
+  ProcessInitPacket(&copy, nullptr, m_pManager);
+}
+
+// ---- reconnecting
+
+void CQvChildFrame::ResetConnections() {
+  m_pManager->EnableReconnect(FALSE, -1, FALSE);
+  m_pManager->Reconnect(-1, nullptr);
+}
+
+void CQvChildFrame::ReconnectQuotesSite() {
+  CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  if (!link) return;
+  m_pManager->EnableReconnect(FALSE, -1, FALSE);
+  SetClassState(-1, 0);
+  if (!link->SetCommOptions(1, m_hWnd)) {
+    if (link->HasHandle()) m_pManager->EnableReconnect(TRUE, -1, FALSE);
+    return;
+  }
+  SiteCommonRecord record{};
+  CCommSiteSettings settings;
+  if (settings.ReadSiteCommon(&record)) {
+    int classes = 0;
+    for (BYTE value : record.byDataServer) classes += value;
+    ReconnectSiteByClass(classes, 1, TRUE);
+  } else {
+    try {
+      if (link->HasHandle()) link->Disconnect();
+    } catch (...) {
+    }
+    RetryQuotesLink(FALSE, link);
+  }
+  m_pManager->EnableReconnect(TRUE, -1, FALSE);
+}
+
+void CQvChildFrame::RetryQuotesLink(BOOL retry, CCommLink* link) {
+  if (!link || link->HasHandle()) return;
+  try {
+    if (retry) {
+      ReconnectQuotesSite();
+      return;
+    }
+    if (!m_pManager->ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0)) {
+      link->m_nHandle = 0;
+      SetConnectIndicator(-1.0f);
+    }
+  } catch (...) {
+  }
+}
+
+// ---- registered-message services
+
+LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
+  const LRESULT self = (LRESULT) static_cast<CMainDataObject*>(this);
+  const UINT base = PageFrameMessages::getTevMain;
+  const INT_PTR sub = (INT_PTR)wParam - (INT_PTR)base;
+  if (wParam < base - 1 || sub > 112) return self;
+  switch (sub) {
+    case 0:
+      if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
+      return 1;
+    case 2:
+      RequestPageAgain(TRUE);
+      return self;
+    case 5: {
+      struct PromptRecord {
+        CString* text;
+        HWND frame;
+      };
+      PromptRecord* record = reinterpret_cast<PromptRecord*>(lParam);
+      if (!record) return 0;
+      const BOOL shown = record->text && !record->text->IsEmpty();
+      if (shown) GetPageFrameHost().ShowPromptText(*record->text);
+      delete record->text;
+      delete record;
+      return shown ? 1 : 0;
+    }
+    case 6:
+    case 7:
+      return 0;
+    case 8:
+      if (!lParam) return 0;
+      OpenMarketMassFile(reinterpret_cast<CStockList*>(lParam), TRUE);
+      return self;
+    case 100: {
+      CPtrArray packets, receivers;
+      CShortArray lengths;
+      MakeStatusBarRequests(packets, lengths);
+      CollectRequests(&receivers, 0, &packets, &lengths);
+      if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+      return self;
+    }
+    case 102:
+      RequestPageAgain(FALSE);
+      return self;
+    case 103: {
+      static const int kLogins[] = {258, 263, 266, 264, 265};
+      if (lParam & 0x1F) {
+        for (int bit = 0; bit < 5; ++bit)
+          if (lParam & (1 << bit)) SendInitRequest(this, FALSE, kLogins[bit]);
+      } else {
+        SendInitRequest(this, FALSE, (int)((lParam >> 16) & 0xFFFF));
+      }
+      StartFrameTimers();
+      return 0;
+    }
+    case 104:
+      RequestPageData();
+      return self;
+    case 105: {
+      BYTE* record = reinterpret_cast<BYTE*>(lParam);
+      if (!record) return self;
+      WORD port, flag;
+      int handle;
+      memcpy(&port, record + 40, 2);
+      memcpy(&flag, record + 42, 2);
+      memcpy(&handle, record + 44, 4);
+      if (flag) {
+        ProxyEntry server{};
+        // The address field runs to the port at 40; a text without its end stops there.
+        memcpy(server.szAddress, record + 20, strnlen((const char*)record + 20, 20));
+        server.wPort = port;
+        if (CCommLink* link = m_pManager->FindLinkByHandle(handle)) link->ReconnectTo(&server);
+      }
+      delete[] record;
+      return self;
+    }
+    case 107: {
+      CString** record = reinterpret_cast<CString**>(lParam);
+      if (!record) return self;
+      if (*record) ::MessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr, **record, "", MB_ICONEXCLAMATION);
+      delete *record;
+      delete record;
+      return self;
+    }
+    case 112:
+      OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
+      return 0;
+    default:
+      return self;
+  }
+}
+
+void CQvChildFrame::RequestPageAgain(BOOL withReports) {
+  const int serial = (BYTE)NextRequestSerial(1);
+  CPtrArray packets, receivers;
+  CShortArray lengths;
+  if (CView* view = GetCutPageView()) {
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view)) {
+      link->RefreshContent(28704, 0);
+      void* extra = nullptr;
+      SHORT length = 0;
+      CPtrArray local;
+      BYTE* packet = link->CollectPageRequests(&extra, serial, &length, &local, nullptr, nullptr);
+      if (packet && length > 0) {
+        packets.Add(packet);
+        lengths.Add(length);
+      } else {
+        delete[] packet;
+      }
+    }
+  }
+  (void)withReports;
+  MakeStatusBarRequests(packets, lengths);
+  CollectRequests(&receivers, serial, &packets, &lengths);
+  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 2, this);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+LRESULT CQvChildFrame::OnWindowDataExchange(WPARAM, LPARAM lParam) {
+  if (!lParam) return 0;
+  const WindowExchangeRecord* record = reinterpret_cast<const WindowExchangeRecord*>(lParam);
+  if ((record->nCode & 0xF0000) != 0x10000) return 1;
+  if (record->nCode == 0x10002) SendRequest(reinterpret_cast<const BYTE*>(record->nFirst), (int)record->nSecond, 2, 0);
+  return 0;
+}
+
+LRESULT CQvChildFrame::OnInfoDataRequest(WPARAM wParam, LPARAM lParam) {
+  SendOnDataObject(reinterpret_cast<const BYTE*>(lParam), (int)wParam);
+  return 0;
+}
+
+// ---- timers
+
+namespace {
+BOOL g_timersStarted = FALSE;
+}
+
+void CQvChildFrame::StartFrameTimers() {
+  if (g_timersStarted) return;
+  g_timersStarted = TRUE;
+  CPageFrameHost& host = GetPageFrameHost();
+  if (!host.IsUpdateRunning()) SetTimer(8, 30000, nullptr);
+  const CString filter = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
+  int value = 0;
+  if (ReadProfileInt("选项", "预警开关", value, filter) && value != 0) SetTimer(9, 3000, nullptr);
+  if (ReadProfileInt("选项", "定时请求间隔", value, filter) && value > 0 && value < 0x7FFFFFFF / 1000)
+    SetTimer(10, (UINT)value * 1000, nullptr);
+}
+
+void CQvChildFrame::OnTimer(UINT_PTR id) {
+  CPageFrameHost& host = GetPageFrameHost();
+  if (id == 8) {
+    KillTimer(8);
+    if (!host.IsUpdateCheckStarted()) host.StartUpdateCheck();
+  } else if (id == 9) {
+    KillTimer(9);
+    PostMessage(PageFrameMessages::compileData, 40, 1);
+  } else if (id == 10) {
+    const int serial = (BYTE)NextRequestSerial(0);
+    CPtrArray packets;
+    CShortArray lengths;
+    CString names[2];
+    ReadProfileString("ScollNew", "ScollNewFileName", names[0], GetAppProfilePath());
+    ReadProfileString("InfoPrompt", "InfoPromptFileName", names[1], GetAppProfilePath());
+    for (const CString& name : names) {
+      WORD length = 0;
+      BYTE* packet = BuildDownloadFileRequest(GetSpecialPath(SF_SETTING) + name, (BYTE)serial, &length, TRUE, 0);
+      if (!packet || length == 0) {
+        delete[] packet;
+        continue;
+      }
+      SetRequestClassBits(packet, length, 258);
+      packets.Add(packet);
+      lengths.Add((SHORT)length);
+    }
+    if (packets.GetSize() > 0 && !host.AddDownloadJob(packets, lengths, 4096))
+      for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+  }
+  Default();
+}
+
+void ResetFrameTimersFlag() { g_timersStarted = FALSE; }

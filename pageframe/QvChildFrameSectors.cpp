@@ -1,0 +1,148 @@
+// Frame-level sector commands and the market stock-type sub-menus of the page menus.
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
+#include "chartbase/SectorLists.h"
+#include "chartbase/SettingsFiles.h"
+#include "market/MarketTable.h"
+#include "market/Records.h"
+#include "mfc/Afx.h"
+#include "pageframe/QvChildFrame.h"
+
+namespace {
+
+// Offset of a stock type's special-category command from its category command.
+constexpr int kSpecialCategoryOffset = 471;
+
+struct TypeFilter {
+  bool skipIndex;     // leave out domestic index types
+  bool skipBit40;     // leave out types whose type word has bit 0x40
+  int idOffset;
+};
+
+// Appends the listable stock types of a market block; the number appended.
+int AppendStockTypes(CMenu* menu, const MarketInfo* info, const TypeFilter& filter) {
+  int added = 0;
+  const int count = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
+  for (int i = 0; i < count; ++i) {
+    const StockTypeInfo& type = info->types[i];
+    char raw[sizeof type.szName + 1] = {};
+    memcpy(raw, type.szName, sizeof type.szName);
+    CString name(raw);
+    name.Trim();
+    if (name.IsEmpty() || type.nCount <= 0) continue;
+    if (filter.skipIndex && IsDomesticIndexType(type.wType)) continue;
+    if (filter.skipBit40 && (type.wType & 0x40)) continue;
+    menu->AppendMenu(MF_STRING, info->nMenuIds[i] + filter.idOffset, name);
+    ++added;
+  }
+  return added;
+}
+
+void ClearMenu(CMenu* menu) {
+  while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
+}
+
+void ResyncToEnd(CCmdUI* ui, CMenu* menu) {
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+  ui->m_nIndex = ui->m_nIndexMax > 0 ? ui->m_nIndexMax - 1 : 0;
+}
+
+}  // namespace
+
+int FillHkTypePopup(CMenu* menu) {
+  const MarketInfo* main = GetMarketInfoOfMarket(0x2100);
+  const MarketInfo* growth = GetMarketInfoOfMarket(0x2200);
+  if (!menu || !main || !growth) return 0;
+  AppendStockTypes(menu, main, {true, false, kSpecialCategoryOffset});
+  AppendStockTypes(menu, growth, {false, false, kSpecialCategoryOffset});
+  return 1;
+}
+
+void CQvChildFrame::BuildHkTypeMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  ClearMenu(menu);
+  const MarketInfo* main = GetMarketInfoOfMarket(0x2100);
+  const MarketInfo* growth = GetMarketInfoOfMarket(0x2200);
+  if (main && growth && (main->nTypeCount > 0 || growth->nTypeCount > 0)) {
+    AppendStockTypes(menu, main, {true, false, kSpecialCategoryOffset});
+    menu->AppendMenu(MF_SEPARATOR);
+    AppendStockTypes(menu, growth, {false, false, kSpecialCategoryOffset});
+  }
+  ResyncToEnd(ui, menu);
+}
+
+void CQvChildFrame::BuildShSzTypeMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  ClearMenu(menu);
+  int added = 0;
+  if (const MarketInfo* sh = GetMarketInfoOfMarket(0x1100)) {
+    added += AppendStockTypes(menu, sh, {true, true, kSpecialCategoryOffset});
+    if (added) menu->AppendMenu(MF_SEPARATOR);
+  }
+  if (const MarketInfo* sz = GetMarketInfoOfMarket(0x1200))
+    added += AppendStockTypes(menu, sz, {true, false, kSpecialCategoryOffset});
+  if (!added) {
+    ClearMenu(menu);
+    menu->AppendMenu(MF_STRING, 0, "无");
+  }
+  ResyncToEnd(ui, menu);
+}
+
+void CQvChildFrame::OnBlockCommand(UINT id) {
+  m_nLastBlockCommand = (int)id;
+  if (id >= 26258 && id <= 26262) {
+    CStringArray names;
+    ReadIniNames("常用板块", names, GetUserBlockDefPath(), GetBlockDefPath());
+    const int index = (int)id - 26258;
+    if (index < names.GetSize()) GetPublicData()->SaveBlockFile(names[index], BLOCK_SAVE_CURRENT_STOCKS, nullptr, nullptr, FALSE);
+    return;
+  }
+  // The other sector commands belong to the page views' sector menus.
+}
+
+int ParseBlockText(const CString& text, CPtrArray& stocks) {
+  int start = 0;
+  while (start < text.GetLength()) {
+    int end = text.Find("\r\n", start);
+    if (end < 0) end = text.GetLength();
+    CString line = text.Mid(start, end - start);
+    start = end + 2;
+    int blank = line.Find(' ');
+    if (blank <= 0) continue;
+    CString type = line.Left(blank), rest = line.Mid(blank + 1);
+    int next = rest.Find(' ');
+    CString code = next >= 0 ? rest.Left(next) : rest;
+    if (code.IsEmpty()) continue;
+    char* stop = nullptr;
+    unsigned long value = strtoul(type, &stop, 10);
+    if (stop == (LPCSTR)type || *stop || value > 0xFFFF) continue;
+    CodeInfo info{};
+    info.wMarketType = (WORD)value;
+    memset(info.szCode, ' ', sizeof info.szCode);
+    memcpy(info.szCode, (LPCSTR)code, std::min<int>(code.GetLength(), 6));
+    if (CStockInfo* stock = FindStockInfo(&info, 0)) stocks.Add(stock);
+  }
+  return (int)stocks.GetSize();
+}
+
+int CQvChildFrame::ImportBlockFile(LPCSTR path, LPCSTR blockName) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
+    AfxMessageBox("导入板块失败, 请重试!");
+    return 0;
+  }
+  // A text file of codes; anything beyond a few megabytes is not one.
+  const ULONGLONG length = file.GetLength();
+  if (length == 0 || length > 16 * 1024 * 1024) return 0;
+  CString text;
+  char* buffer = text.GetBuffer((int)length);
+  UINT got = file.Read(buffer, (UINT)length);
+  text.ReleaseBuffer((int)got);
+  if (text.IsEmpty()) return 0;
+  CPtrArray stocks;
+  ParseBlockText(text, stocks);
+  return GetPublicData()->SaveBlockFile(blockName, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
+}

@@ -1,0 +1,130 @@
+// The indicator drop-downs and the saved screening conditions read from the settings folder.
+#include "chartbase/SectorLists.h"
+#include "formula/ConditionRecords.h"
+#include "market/StockList.h"
+#include "foundation/IniAccess.h"
+#include "pageframe/tests/PageFrameFixture.h"
+
+namespace {
+
+using FrameListsTest = PageFrameTest;
+
+TEST_F(FrameListsTest, IndicatorMenuSkipsEmptyValuesWithoutGapsInTheIds) {
+  const CString file = GetSpecialPath(SF_SETTING) + "TechList.ini";
+  WriteProfileStringValue("摆动指标", "随机指标", "KDJ", file);
+  WriteProfileStringValue("摆动指标", "空", "", file);
+  WriteProfileStringValue("摆动指标", "相对强弱", "RSI", file);
+  WriteProfileStringValue("趋势指标", "均线", "MA", file);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(frame->BuildIndicatorMenu(&menu, 28776), 1);
+  ASSERT_EQ(menu.GetMenuItemCount(), 2);
+  CString text;
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "相对强弱\tRSI");
+  EXPECT_EQ(menu.GetMenuItemID(0), 1u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 2u);
+  // A section the file lacks gives an empty menu.
+  CMenu empty;
+  empty.CreatePopupMenu();
+  EXPECT_EQ(frame->BuildIndicatorMenu(&empty, 28777), 1);
+  EXPECT_EQ(empty.GetMenuItemCount(), 0);
+}
+
+// Writes "condition.ini": the header, then a group for every true flag, a bare 0 for a false one.
+void WriteConditions(int count, const std::vector<bool>& flags, int version = 100001001) {
+  CFile file(GetSpecialPath(SF_SETTING) + "condition.ini", CFile::modeCreate | CFile::modeWrite);
+  CArchive ar(&file, CArchive::store);
+  ConditionFileHeader header;
+  header.count = count;
+  header.version = version;
+  header.Serialize(ar);
+  int n = 0;
+  for (bool present : flags) {
+    ar << (BYTE)(present ? 1 : 0);
+    if (!present) continue;
+    ConditionGroup group;
+    group.name.Format("条件%d", ++n);
+    group.Serialize(ar);
+  }
+  ar.Close();
+}
+
+void FreeGroups(CPtrArray& groups) {
+  for (INT_PTR i = 0; i < groups.GetSize(); ++i) delete static_cast<ConditionGroup*>(groups[i]);
+  groups.RemoveAll();
+}
+
+TEST_F(FrameListsTest, ConditionFileYieldsItsPresentGroupsAndStopsAtDamage) {
+  CPtrArray groups;
+  EXPECT_EQ(LoadConditionFile(groups), 0);  // no file
+  WriteConditions(3, {true, false, true});
+  EXPECT_EQ(LoadConditionFile(groups), 1);
+  ASSERT_EQ(groups.GetSize(), 2);
+  EXPECT_STREQ(static_cast<ConditionGroup*>(groups[1])->name, "条件2");
+  FreeGroups(groups);
+
+  // A count past the entries: the groups read stay, the read reports failure.
+  WriteConditions(1000000, {true});
+  EXPECT_EQ(LoadConditionFile(groups), 0);
+  EXPECT_EQ(groups.GetSize(), 1);
+  FreeGroups(groups);
+
+  WriteConditions(1, {true}, 7);
+  EXPECT_EQ(LoadConditionFile(groups), 0);
+  EXPECT_EQ(groups.GetSize(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameListsTest, StockTypeMenusListTheBoardsOrSayNone) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 30048, "x");
+  CCmdUI ui;
+  ui.m_nID = 30048;
+  ui.m_pMenu = &menu;
+  ui.m_nIndexMax = 1;
+  frame->OnUpdatePageCommand(&ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 1);
+  CString text;
+  menu.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "无");
+
+  // Hong Kong: main board types (a nameless and an empty one left out), a separator, growth.
+  CStockList* main = AddTestMarket(0x2100, {MakeTypeEntry("主板", 0x2101, 0, 2), MakeTypeEntry("", 0x2102, 2, 1),
+                                            MakeTypeEntry("空", 0x2103, 3, 0)}, {});
+  main->m_info.nMenuIds[0] = 5000;
+  CStockList* growth = AddTestMarket(0x2200, {MakeTypeEntry("创业板", 0x2201, 0, 1)}, {});
+  growth->m_info.nMenuIds[0] = 5100;
+  ui.m_nID = 30049;
+  frame->OnUpdatePageCommand(&ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3);
+  EXPECT_EQ(menu.GetMenuItemID(0), 5000u + 471u);
+  EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(menu.GetMenuItemID(2), 5100u + 471u);
+  EXPECT_EQ(ui.m_nIndex, 2u);
+  CMenu popup;
+  popup.CreatePopupMenu();
+  EXPECT_EQ(frame->BuildIndicatorMenu(&popup, 30049), 1);
+  EXPECT_EQ(popup.GetMenuItemCount(), 2);
+}
+
+TEST_F(FrameListsTest, TextImportTakesTypeAndCodeOfKnownStocks) {
+  AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "pfyh", 0}});
+  CPtrArray stocks;
+  EXPECT_EQ(ParseBlockText("4353 600000 extra\r\n600000\r\n4353 999999\r\n99999999 600000\r\n4353 600000", stocks), 2);
+  ASSERT_EQ(stocks.GetSize(), 2);
+  EXPECT_EQ(memcmp(static_cast<CStockInfo*>(stocks[0])->m_code.szCode, "600000", 6), 0);
+
+  m_folder.Write("codes.txt", "4353 600000\r\n");
+  EXPECT_GT(frame->ImportBlockFile(m_folder.Windows("codes.txt").c_str(), "自选股"), 0);
+  EXPECT_TRUE(::GetFileAttributes(GetBlockFilePath("自选股")) != INVALID_FILE_ATTRIBUTES);
+
+  frame->OnBlockCommand(26257);
+  EXPECT_EQ(frame->GetLastBlockCommand(), 26257);
+}
+
+}  // namespace
