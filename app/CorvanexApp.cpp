@@ -160,10 +160,7 @@ BOOL RunAgreementStep(BOOL alreadyPassed) {
     const CString title = text.Left(at);
     const CString body = text.Mid(at + (int)strlen(kUntitledMarker) + 2);
     if (g_pfnShowAgreementDialog(title, body, FALSE) != 1) return FALSE;
-    char stamp[64];
-    time_t now = time(nullptr);
-    strftime(stamp, sizeof stamp, "<Agreed at:%Y-%m-%d %H:%M:%S>", localtime(&now));
-    text.Replace(kUntitledMarker, stamp);
+    text.Replace(kUntitledMarker, CTime::GetCurrentTime().Format("<Agreed at:%Y-%m-%d %H:%M:%S>"));
     try {
       if (whole) {
         file.SeekToBegin();

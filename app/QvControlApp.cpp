@@ -123,7 +123,7 @@ void CQvControlApp::AddDocTemplate(CDocTemplate* pTemplate) { CWinApp::AddDocTem
 BOOL CQvControlApp::ProcessShellCommand(CQvCommandLineInfo& rCmdInfo) {
   switch (rCmdInfo.m_nShellCommand) {
     case CQvCommandLineInfo::FileNew:
-      if (!AfxGetApp()->OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr)) OnFileNew();
+      if (!OnCmdMsg(ID_FILE_NEW, 0, nullptr, nullptr)) OnFileNew();
       if (!m_pMainWnd) {
         WriteProfileString("System", "LastOpenDoc", nullptr);
         OnFileNew();

@@ -793,7 +793,7 @@ void CQvStatusWnd::OnLButtonDblClk(UINT flags, CPoint point) {
         if (!settings->Record(group, step).IsEmpty()) record = &settings->Record(group, step);
       if (record) {
         StockScope scope;
-        scope.title = record->stock.GetName();
+        scope.SetName(record->stock.GetName());
         scope.code = record->stock.m_code;
         CWnd* page = GetBarServices().quotePageWindow ? GetBarServices().quotePageWindow() : nullptr;
         if (page && ::IsWindow(page->GetSafeHwnd())) page->SendMessage(g_nMsgCompileDragData, 4096, (LPARAM)&scope);

@@ -26,17 +26,17 @@ constexpr double kInvalidValue = 2147483647.0;
 int BarField(const KLineRecord& bar, int field) {
   switch (field) {
     case 1:
-      return bar.open;
+      return bar.nOpen;
     case 2:
-      return bar.high;
+      return bar.nHigh;
     case 3:
-      return bar.low;
+      return bar.nLow;
     case 4:
-      return bar.close;
+      return bar.nClose;
     case 5:
-      return (int)bar.volume;  // offset 24
+      return (int)bar.nVolume;  // offset 24
     case 6:
-      return bar.amount;  // offset 20
+      return bar.nAmount;  // offset 20
     default:
       return kInvalid;
   }
@@ -353,7 +353,7 @@ void CQvMinuteFigure::BarFieldMaxMin(const KLineRecord* bars, int from, int to, 
   *max = kMaxStart;
   *min = kInvalid;
   for (int i = std::max(0, from); bars && i < to; ++i) {
-    if (bars[i].date == 0) continue;
+    if (bars[i].nTime == 0) continue;
     const int v = BarField(bars[i], field);
     if (IsMissing(v)) continue;
     *max = std::max(*max, v);
@@ -365,7 +365,7 @@ double CQvMinuteFigure::BarFieldSum(const KLineRecord* bars, int from, int to, i
   double sum = 0;
   BOOL any = FALSE;
   for (int i = std::max(0, from); bars && i <= to; ++i) {
-    if (bars[i].date == 0) continue;
+    if (bars[i].nTime == 0) continue;
     const int v = BarField(bars[i], field);
     if (IsMissing(v)) continue;
     sum += v;
@@ -376,12 +376,12 @@ double CQvMinuteFigure::BarFieldSum(const KLineRecord* bars, int from, int to, i
 
 int CQvMinuteFigure::BarIndexOfDate(const KLineRecord* bars, int count, int date) {
   for (int i = 0; bars && i < count; ++i)
-    if (bars[i].date == date) return i;
+    if (bars[i].nTime == date) return i;
   return count;
 }
 
 int CQvMinuteFigure::BarDate(const KLineRecord* bars, int count, int i) {
-  return bars && i >= 0 && i < count ? bars[i].date : -1;
+  return bars && i >= 0 && i < count ? bars[i].nTime : -1;
 }
 
 // ---- rubber band

@@ -457,7 +457,7 @@ void CQvBaseView::OnRButtonUp(UINT, CPoint) {}
 
 // ---- keys
 
-CFrameWnd* CQvBaseView::GetActivePageFrame() { return GetActivePageFrame(); }
+CFrameWnd* CQvBaseView::GetActivePageFrame() { return ::GetActivePageFrame(); }
 
 int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
   for (POSITION pos = m_selection.GetHeadPosition(); pos;) {

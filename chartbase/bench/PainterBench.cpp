@@ -40,13 +40,13 @@ static void BM_CostDistribution(benchmark::State& state) {
   std::vector<KLineRecord> bars;
   for (const demo::Bar& b : demo::MakeBars(500)) {
     KLineRecord r{};
-    r.date = 20240101;
-    r.open = (int)(b.open * 1000), r.high = (int)(b.high * 1000), r.low = (int)(b.low * 1000);
-    r.close = (int)(b.close * 1000), r.volume = (DWORD)b.volume;
+    r.nTime = 20240101;
+    r.nOpen = (int)(b.open * 1000), r.nHigh = (int)(b.high * 1000), r.nLow = (int)(b.low * 1000);
+    r.nClose = (int)(b.close * 1000), r.nVolume = (DWORD)b.volume;
     bars.push_back(r);
   }
   int high = 0, low = 0x7FFFFFFF;
-  for (const KLineRecord& r : bars) high = std::max(high, r.high), low = std::min(low, r.low);
+  for (const KLineRecord& r : bars) high = std::max(high, r.nHigh), low = std::min(low, r.nLow);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 1920, 1080);

@@ -271,9 +271,9 @@ TEST(MinuteFigureTest, SeriesSkipMissingMarks) {
   EXPECT_EQ(max, 9);
   EXPECT_EQ(min, -3);
   KLineRecord bars[3] = {};
-  bars[0].date = 20240101, bars[0].high = 10;
-  bars[1].date = 0, bars[1].high = 99;  // no date: skipped
-  bars[2].date = 20240103, bars[2].high = 0x7FFFFFFF;
+  bars[0].nTime = 20240101, bars[0].nHigh = 10;
+  bars[1].nTime = 0, bars[1].nHigh = 99;  // no date: skipped
+  bars[2].nTime = 20240103, bars[2].nHigh = 0x7FFFFFFF;
   CQvMinuteFigure::BarFieldMaxMin(bars, 0, 3, 2, &max, &min);
   EXPECT_EQ(max, 10);
   EXPECT_EQ(CQvMinuteFigure::BarFieldSum(bars, 2, 2, 2), -2147483648.0);

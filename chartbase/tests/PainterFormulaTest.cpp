@@ -256,9 +256,9 @@ TEST_F(PainterFormulaTest, LayeredCostDistributionDrawsRowsOutlinesAndItsTextBlo
   std::vector<KLineRecord> bars;
   for (int i = 0; i < 30; i++) {
     KLineRecord r{};
-    r.date = 20240101 + i;
-    r.high = 90 - i, r.low = 80 - i, r.open = r.close = 85 - i;
-    r.volume = 1000;
+    r.nTime = 20240101 + i;
+    r.nHigh = 90 - i, r.nLow = 80 - i, r.nOpen = r.nClose = 85 - i;
+    r.nVolume = 1000;
     bars.push_back(r);
   }
   CostCalcInput in;

@@ -477,12 +477,12 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
   int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
   if (index > 0) {
-    const CTime t = PackedDateToTime((UINT)bars[index - 1].date);
+    const CTime t = PackedDateToTime((UINT)bars[index - 1].nTime);
     refYear = t.GetYear(), refMonth = t.GetMonth();
     refTimeOfDay = t.GetHour() * 100 + t.GetMinute();
   }
   for (int i = index; i < count; ++i) {
-    const CTime t = PackedDateToTime((UINT)bars[i].date);
+    const CTime t = PackedDateToTime((UINT)bars[i].nTime);
     if (t.GetTime() <= 0) continue;
     if (m_nPeriod == KPERIOD_DAY) {
       if (t.GetMonth() == refMonth && t.GetYear() == refYear) continue;
@@ -623,8 +623,8 @@ CString CCutTechAnalysis::GetCursorInfoText() const {
   if (m_nCursorBar < 0 || m_nCursorBar >= (int)m_shownBars.size()) return text;
   const KLineRecord& b = AsRecords(m_shownBars.data())[m_nCursorBar];
   const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
-  text.Format("%d %.*f %.*f %.*f %.*f %u", b.date, m_nDecimals, b.open / unit, m_nDecimals, b.high / unit, m_nDecimals,
-              b.low / unit, m_nDecimals, b.close / unit, (unsigned)(b.volume / (DWORD)std::max(1, m_nVolumeUnit)));
+  text.Format("%d %.*f %.*f %.*f %.*f %u", b.nTime, m_nDecimals, b.nOpen / unit, m_nDecimals, b.nHigh / unit, m_nDecimals,
+              b.nLow / unit, m_nDecimals, b.nClose / unit, (unsigned)(b.nVolume / (DWORD)std::max(1, m_nVolumeUnit)));
   return text;
 }
 

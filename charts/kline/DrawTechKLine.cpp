@@ -263,9 +263,9 @@ double CDrawTechKLine::GetScaleMax() {
 
 BOOL CDrawTechKLine::GetBarPrices(int i, double* open, double* close, double* previousClose) {
   if (!m_pKLineData || i < 0 || i >= m_nBarCount) return FALSE;
-  *open = m_pKLineData[i].open;
-  *close = m_pKLineData[i].close;
-  *previousClose = i > 0 ? m_pKLineData[i - 1].close : m_pKLineData[i].close;
+  *open = m_pKLineData[i].nOpen;
+  *close = m_pKLineData[i].nClose;
+  *previousClose = i > 0 ? m_pKLineData[i - 1].nClose : m_pKLineData[i].nClose;
   return TRUE;
 }
 
@@ -284,9 +284,9 @@ int CDrawTechKLine::GetHighLow(int first, int end, int* low) const {
   bool any = false;
   for (int i = std::max(0, first); m_pKLineData && i < end && i < m_nBarCount; ++i) {
     const KLineRecord& b = m_pKLineData[i];
-    if (b.date == 0 || b.high == 0x7FFFFFFF || b.low == 0x7FFFFFFF) continue;
-    high = any ? std::max(high, b.high) : b.high;
-    lo = any ? std::min(lo, b.low) : b.low;
+    if (b.nTime == 0 || b.nHigh == 0x7FFFFFFF || b.nLow == 0x7FFFFFFF) continue;
+    high = any ? std::max(high, b.nHigh) : b.nHigh;
+    lo = any ? std::min(lo, b.nLow) : b.nLow;
     any = true;
   }
   if (low) *low = lo;
@@ -295,7 +295,7 @@ int CDrawTechKLine::GetHighLow(int first, int end, int* low) const {
 
 int CDrawTechKLine::GetFirstBarOpen() const {
   for (int i = m_nFirstBar; m_pKLineData && i < m_nBarCount; ++i)
-    if (m_pKLineData[i].date != 0 && m_pKLineData[i].open != 0x7FFFFFFF) return m_pKLineData[i].open;
+    if (m_pKLineData[i].nTime != 0 && m_pKLineData[i].nOpen != 0x7FFFFFFF) return m_pKLineData[i].nOpen;
   return 0x7FFFFFFF;
 }
 
@@ -478,10 +478,10 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);
-    if (x < 0 || b.date == 0 || b.high == 0x7FFFFFFF) continue;
+    if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
     const BOOL up = p.IsUpBar(i);
-    const int highY = ValueToY(b.high), lowY = ValueToY(b.low);
-    const int openY = ValueToY(b.open), closeY = ValueToY(b.close);
+    const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
+    const int openY = ValueToY(b.nOpen), closeY = ValueToY(b.nClose);
     const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
     switch (kind) {
       case CHART_KIND_CLOSE_LINE:

@@ -24,8 +24,8 @@ int FindBarByDate(const CDrawTechKLine* figure, int date, int* nearest) {
   int lo = 0, hi = count - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (bars[mid].date == date) return mid;
-    if (bars[mid].date < date)
+    if (bars[mid].nTime == date) return mid;
+    if (bars[mid].nTime < date)
       lo = mid + 1;
     else
       hi = mid - 1;
@@ -80,29 +80,29 @@ int FillStatistics(const CDrawTechKLine* figure, KLineStatistics* r, int selecti
     memcpy(&r->code2, reinterpret_cast<const BYTE*>(code) + 4, 4);
   }
   r->count = last - first + 1;
-  r->open = bars[first].open;
-  r->close = bars[last].close;
-  r->previousClose = first > 0 ? bars[first - 1].close : bars[first].open;
-  if (r->startDate < 19900101) r->startDate = bars[first].date;
-  if (r->endDate < 19900101) r->endDate = bars[last].date;
-  r->startTime = MidnightTime(bars[first].date);
-  r->endTime = MidnightTime(bars[last].date);
+  r->open = bars[first].nOpen;
+  r->close = bars[last].nClose;
+  r->previousClose = first > 0 ? bars[first - 1].nClose : bars[first].nOpen;
+  if (r->startDate < 19900101) r->startDate = bars[first].nTime;
+  if (r->endDate < 19900101) r->endDate = bars[last].nTime;
+  r->startTime = MidnightTime(bars[first].nTime);
+  r->endTime = MidnightTime(bars[last].nTime);
   int highAt = -1, lowAt = -1;
   bool anyVolume = false, anyAmount = false, anyClose = false;
   for (int i = first; i <= last; ++i) {
     const KLineRecord& b = bars[i];
-    if (b.date == 0) continue;
-    if (!Missing(b.high) && (highAt < 0 || b.high > bars[highAt].high)) highAt = i;
-    if (!Missing(b.low) && (lowAt < 0 || b.low < bars[lowAt].low)) lowAt = i;
-    if (!Missing((int)b.volume)) r->volumeSum += b.volume, anyVolume = true;
-    if (!Missing(b.amount)) r->amountSum += b.amount, anyAmount = true;
-    if (!Missing(b.close)) r->closeSum += b.close, anyClose = true;
+    if (b.nTime == 0) continue;
+    if (!Missing(b.nHigh) && (highAt < 0 || b.nHigh > bars[highAt].nHigh)) highAt = i;
+    if (!Missing(b.nLow) && (lowAt < 0 || b.nLow < bars[lowAt].nLow)) lowAt = i;
+    if (!Missing((int)b.nVolume)) r->volumeSum += b.nVolume, anyVolume = true;
+    if (!Missing(b.nAmount)) r->amountSum += b.nAmount, anyAmount = true;
+    if (!Missing(b.nClose)) r->closeSum += b.nClose, anyClose = true;
   }
   if (!anyVolume) r->volumeSum = -2147483648.0;
   if (!anyAmount) r->amountSum = -2147483648.0;
   if (!anyClose) r->closeSum = -2147483648.0;
-  if (highAt >= 0) r->high = bars[highAt].high, r->highTime = MidnightTime(bars[highAt].date);
-  if (lowAt >= 0) r->low = bars[lowAt].low, r->lowTime = MidnightTime(bars[lowAt].date);
+  if (highAt >= 0) r->high = bars[highAt].nHigh, r->highTime = MidnightTime(bars[highAt].nTime);
+  if (lowAt >= 0) r->low = bars[lowAt].nLow, r->lowTime = MidnightTime(bars[lowAt].nTime);
   r->capital = capital;
   return 1;
 }

@@ -436,9 +436,9 @@ void CTechAnalysisKLine::Calc(CDrawTechKLine* figure, int first, int end, int re
   if (!bars || !(first >= 0 && first < end)) return;
   double high = TECH_EMPTY_HIGH, low = TECH_EMPTY_LOW;
   for (int i = first; i < end; ++i) {
-    if (bars[i].date == 0 || bars[i].high == 0x7FFFFFFF || bars[i].low == 0x7FFFFFFF) continue;
-    high = std::max(high, (double)bars[i].high);
-    low = std::min(low, (double)bars[i].low);
+    if (bars[i].nTime == 0 || bars[i].nHigh == 0x7FFFFFFF || bars[i].nLow == 0x7FFFFFFF) continue;
+    high = std::max(high, (double)bars[i].nHigh);
+    low = std::min(low, (double)bars[i].nLow);
   }
   if (low > high) {
     EmptyRange();
@@ -462,10 +462,10 @@ void CTechAnalysisKLine::AfterCalc(CDrawTechKLine* figure, int first, int end) {
   m_HighMark = Mark();
   m_dVolumeSum = 0;
   for (int i = std::max(0, first); bars && i < end && i < count; ++i) {
-    if (bars[i].date == 0) continue;
-    if (m_HighMark.index < 0 || bars[i].high > m_HighMark.value.value) m_HighMark.index = i, m_HighMark.value = bars[i].high;
-    if (m_LowMark.index < 0 || bars[i].low < m_LowMark.value.value) m_LowMark.index = i, m_LowMark.value = bars[i].low;
-    m_dVolumeSum += bars[i].volume;
+    if (bars[i].nTime == 0) continue;
+    if (m_HighMark.index < 0 || bars[i].nHigh > m_HighMark.value.value) m_HighMark.index = i, m_HighMark.value = bars[i].nHigh;
+    if (m_LowMark.index < 0 || bars[i].nLow < m_LowMark.value.value) m_LowMark.index = i, m_LowMark.value = bars[i].nLow;
+    m_dVolumeSum += bars[i].nVolume;
   }
 }
 
@@ -493,11 +493,11 @@ int CTechAnalysisMIKE::Evaluate(const KLineRecord* records, int first, int end, 
       for (int s = 0; s < 7; ++s) m_ppSeries[s][b] = 0;
       continue;
     }
-    long long ll = records[b - n].low, hh = records[b - n].high, sum = 0;
+    long long ll = records[b - n].nLow, hh = records[b - n].nHigh, sum = 0;
     for (int k = b - n; k < b; ++k) {
-      ll = std::min<long long>(ll, records[k].low);
-      hh = std::max<long long>(hh, records[k].high);
-      sum += ((long long)records[k].high + records[k].close + records[k].low) / 3;
+      ll = std::min<long long>(ll, records[k].nLow);
+      hh = std::max<long long>(hh, records[k].nHigh);
+      sum += ((long long)records[k].nHigh + records[k].nClose + records[k].nLow) / 3;
     }
     auto narrow = [](long long v) { return (int)std::clamp<long long>(v, INT32_MIN + 1, INT32_MAX - 1); };
     m_ppSeries[0][b] = narrow((2 * sum - ll * n) / n);
@@ -506,7 +506,7 @@ int CTechAnalysisMIKE::Evaluate(const KLineRecord* records, int first, int end, 
     m_ppSeries[3][b] = narrow((2 * sum - hh * n) / n);
     m_ppSeries[4][b] = narrow((sum + (ll - hh) * n) / n);
     m_ppSeries[5][b] = narrow(2 * ll - hh);
-    m_ppSeries[6][b] = records[b].close;
+    m_ppSeries[6][b] = records[b].nClose;
   }
   return 1;
 }

@@ -17,10 +17,10 @@ class KLineStatisticsTest : public ::testing::Test {
     const int closes[] = {100, 110, 105, 120, 90};
     for (int i = 0; i < 5; ++i) {
       KLineRecord r{};
-      r.date = dates[i];
-      r.open = closes[i] - 2, r.close = closes[i], r.high = closes[i] + 5, r.low = closes[i] - 5;
-      r.volume = 1000 * (i + 1);
-      r.amount = 10 * (i + 1);
+      r.nTime = dates[i];
+      r.nOpen = closes[i] - 2, r.nClose = closes[i], r.nHigh = closes[i] + 5, r.nLow = closes[i] - 5;
+      r.nVolume = 1000 * (i + 1);
+      r.nAmount = 10 * (i + 1);
       bars.push_back(r);
     }
     figure.SetKLineData(bars.data(), (int)bars.size(), 0);

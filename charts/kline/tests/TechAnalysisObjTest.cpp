@@ -63,9 +63,9 @@ std::vector<KLineRecord> Bars(const std::vector<std::array<int, 4>>& ohlc) {
   int date = 20240102;
   for (const auto& b : ohlc) {
     KLineRecord r{};
-    r.date = date++;
-    r.open = b[0], r.high = b[1], r.low = b[2], r.close = b[3];
-    r.volume = 100;
+    r.nTime = date++;
+    r.nOpen = b[0], r.nHigh = b[1], r.nLow = b[2], r.nClose = b[3];
+    r.nVolume = 100;
     bars.push_back(r);
   }
   return bars;
