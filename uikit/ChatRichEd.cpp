@@ -14,8 +14,10 @@ namespace {
 const COLORREF kPausedBack = RGB(64, 64, 64);
 
 // The library stays loaded for the process: every chat window needs its class.
+// A failed load is tried again at the next window.
 bool EnsureRichEditLibrary() {
-  static HMODULE module = ::LoadLibrary("RICHED20.DLL");
+  static HMODULE module = nullptr;
+  if (!module) module = ::LoadLibrary("RICHED20.DLL");
   return module != nullptr;
 }
 
@@ -36,7 +38,10 @@ CChatRichEd::~CChatRichEd() { DestroyWindow(); }
 
 BOOL CChatRichEd::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   if (!EnsureRichEditLibrary()) return FALSE;
-  return CWnd::Create(RICHEDIT_CLASSA, nullptr, dwStyle, rect, pParentWnd, nID);
+  if (!CWnd::Create(RICHEDIT_CLASSA, nullptr, dwStyle, rect, pParentWnd, nID)) return FALSE;
+  // The control's own limit (32K) would stop the lines long before the window trims itself.
+  LimitText(kTextLimit);
+  return TRUE;
 }
 
 void CChatRichEd::AddLine(LPCSTR lpszText) {

@@ -7,8 +7,9 @@ class CChatRichEd : public CRichEditCtrl {
   DECLARE_DYNAMIC(CChatRichEd)
 public:
   // A window of this size is cut by its oldest lines.
-  static const long kTrimAbove = 125000;
-  static const long kTrimBy = 50000;
+  static constexpr long kTrimAbove = 125000;
+  static constexpr long kTrimBy = 50000;
+  static constexpr long kTextLimit = 1024 * 1024;
 
   CChatRichEd();
   ~CChatRichEd() override;

@@ -8,8 +8,8 @@
 class CTevFileDialogBase : public CObject {
   DECLARE_DYNAMIC(CTevFileDialogBase)
 public:
-  static const DWORD kShortRecordSize = 76;
-  static const DWORD kFullRecordSize = 88;
+  static constexpr DWORD kShortRecordSize = 76;
+  static constexpr DWORD kFullRecordSize = 88;
 
   CTevFileDialogBase(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
                      DWORD dwFlags = 0, LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);

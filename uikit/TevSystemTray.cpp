@@ -66,11 +66,18 @@ BOOL CTevSystemTray::SetTooltipText(LPCSTR lpszTip) {
 
 CString CTevSystemTray::GetTooltipText() const { return m_bEnabled ? CString(m_nid.szTip) : CString(); }
 
+// The shell knows an icon by its window and id, so a changed window means the icon is taken away
+// and added again under the new one; without a window the tray's own takes the clicks.
 BOOL CTevSystemTray::SetNotificationWnd(CWnd* pNotifyWnd) {
   if (!m_bEnabled) return FALSE;
-  m_nid.hWnd = pNotifyWnd && ::IsWindow(pNotifyWnd->GetSafeHwnd()) ? pNotifyWnd->m_hWnd : nullptr;
+  HWND hNew = pNotifyWnd && ::IsWindow(pNotifyWnd->GetSafeHwnd()) ? pNotifyWnd->m_hWnd : m_hWnd;
+  if (hNew == m_nid.hWnd) return TRUE;
   m_nid.uFlags = 0;
-  return Shell_NotifyIcon(NIM_MODIFY, &m_nid);
+  Shell_NotifyIcon(NIM_DELETE, &m_nid);
+  m_nid.hWnd = hNew;
+  m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  m_bEnabled = Shell_NotifyIcon(NIM_ADD, &m_nid);
+  return m_bEnabled;
 }
 
 CWnd* CTevSystemTray::GetNotificationWnd() const { return CWnd::FromHandle(m_nid.hWnd); }

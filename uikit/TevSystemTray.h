@@ -8,7 +8,7 @@ class CTevSystemTray : public CWnd {
   DECLARE_DYNAMIC(CTevSystemTray)
 public:
   // The callback message of the form without a parent.
-  static const UINT kDefaultCallback = WM_USER + 289;
+  static constexpr UINT kDefaultCallback = WM_USER + 289;
 
   CTevSystemTray();
   ~CTevSystemTray() override;

@@ -74,8 +74,8 @@ TEST_F(ChatTest, LinesAreStampedAndHeldBackWhilePaused) {
 
 TEST_F(ChatTest, ALongWindowDropsItsOldestText) {
   chat.SetTimeStamp(false);
-  std::string block(1000, 'a');
-  for (int i = 0; i < 125; ++i) chat.AppendLine(block.c_str());
+  std::string block(125000, 'a');
+  chat.AppendLine(block.c_str());
   EXPECT_EQ(chat.GetTextLength(), 125000);  // not above the limit yet
   chat.AppendLine("b");
   EXPECT_EQ(chat.GetTextLength(), 125001);

@@ -35,6 +35,7 @@ void SetStock(CTevBaseDialog*, const CodeInfo* pCode, unsigned int) {
 }
 
 TEST(MemoBrowserTest, OneBrowserMadeOnDemand) {
+  resources::RegisterProgramResources();
   EXPECT_EQ(ShowMemoBrowser(nullptr, nullptr, 0, false), nullptr);  // nobody can make one
   MemoBrowserHooks hooks;
   hooks.create = MakeBrowser;

@@ -49,6 +49,7 @@ TEST(TevFileDialogBaseTest, TheFolderChooserFollowsItsTree) {
   g_calls.clear();
   CTevFileDialogHook::SetFolderTreeFactory(MakeFake);
   CString chosen = "unchanged";
+  resources::RegisterProgramResources();
   CTevFileDialogHook hook(&chosen);
   ASSERT_TRUE(hook.Create(IDD_FOLDER_HOOK));
   HWND tree = ::GetDlgItem(hook.m_hWnd, IDC_FOLDER_TREE);

@@ -107,8 +107,12 @@ TEST_F(TrayTest, AParentReceivesTheCallback) {
   EXPECT_EQ(platform::NotifyIcons()[(size_t)at].hwnd, target.m_hWnd);
   EXPECT_EQ(tray.GetNotificationWnd(), &target);
   EXPECT_TRUE(tray.SetNotificationWnd(&tray));
+  at = Find(4714);
+  ASSERT_GE(at, 0);
   EXPECT_EQ(platform::NotifyIcons()[(size_t)at].hwnd, tray.m_hWnd);
-  tray.RemoveIcon();
+  EXPECT_EQ(platform::NotifyIcons()[(size_t)at].tip, "tip");
+  tray.RemoveIcon();  // the moved icon still goes
+  EXPECT_EQ(Find(4714), -1);
 }
 
 }  // namespace
