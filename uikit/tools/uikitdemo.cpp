@@ -91,9 +91,9 @@ public:
     m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, PlaceOf(IDC_LIST), this, IDC_LIST + 100);
     m_list.AttachHeader(this);
     m_list.SetFont(GetFont());
-    m_list.InsertColumn(0, "代码", LVCFMT_LEFT, 60);
-    m_list.InsertColumn(1, "名称", LVCFMT_LEFT, 80);
-    m_list.InsertColumn(2, "A/H溢价", LVCFMT_RIGHT, 70);
+    m_list.InsertColumn(0, "代码", LVCFMT_LEFT, 52);
+    m_list.InsertColumn(1, "名称", LVCFMT_LEFT, 60);
+    m_list.InsertColumn(2, "溢价", LVCFMT_RIGHT, 50);
     const char* rows[][3] = {{"601398", "工商银行", "12.5%"}, {"600028", "中国石化", "48.1%"}, {"601318", "中国平安", "-3.2%"}};
     for (int i = 0; i < 3; ++i) {
       m_list.InsertItem(i, rows[i][0]);
@@ -144,7 +144,7 @@ public:
 }  // namespace
 
 int main() {
-  platform::desktop::SetScreenSize(640, 400);
+  platform::desktop::SetScreenSize(640, 480);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "uikitdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   platform::RegisterDialogTemplates(kTemplates);
