@@ -111,7 +111,7 @@ void CUiBarDragState::CalcDropTarget(CPoint pt, bool bForceFloat) {
     // Beside a floating bar.
     if (pBar->CanDockOntoFloatingBars() && !live) {
       std::vector<CControlBar*> found;
-      CUiControlBar::EnumFrameBars(pFrame, found, 0x8584, pt);
+      CUiControlBar::EnumFrameBars(pFrame, found, CUiControlBar::BarsFirstAtPoint | CUiControlBar::BarsWindowVisible | CUiControlBar::BarsShown | CUiControlBar::BarsFloating | CUiControlBar::BarsResizableNormal, pt);
       if (!found.empty() && found[0] != pBar && (dockStyle & CBRS_ALIGN_ANY) == CBRS_ALIGN_ANY) {
         auto* T = static_cast<CUiControlBar*>(found[0]);
         m_pTargetBar = T;
@@ -195,7 +195,7 @@ void CUiBarDragState::CalcDropTarget(CPoint pt, bool bForceFloat) {
     // Beside a docked bar.
     if (m_nKind == DropFloat) {
       std::vector<CControlBar*> found;
-      CUiControlBar::EnumFrameBars(pFrame, found, 0x857C, pt);
+      CUiControlBar::EnumFrameBars(pFrame, found, CUiControlBar::BarsFirstAtPoint | CUiControlBar::BarsWindowVisible | CUiControlBar::BarsShown | CUiControlBar::BarsDocked | CUiControlBar::BarsResizableNormal, pt);
       if (found.size() == 1) {
         auto* T = static_cast<CUiControlBar*>(found[0]);
         auto* pTDock = DYNAMIC_DOWNCAST(CUiDockBar, T->m_pDockBar);

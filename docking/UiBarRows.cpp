@@ -223,7 +223,7 @@ bool CUiControlBar::IsSoleBarOfFloatingFrame() const {
   CFrameWnd* pParent = GetParentFrame();
   if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) return false;
   std::vector<CControlBar*> bars;
-  EnumFrameBars(m_pDockSite, bars, 0xFFF);
+  EnumFrameBars(m_pDockSite, bars, BarsAll);
   for (CControlBar* p : bars) {
     auto* pBar = static_cast<CUiControlBar*>(p);
     if (pBar == this || pBar->IsFixedSize() || !pBar->IsVisible() || pBar->IsFloating()) continue;

@@ -431,38 +431,38 @@ void CUiControlBar::ShowCommandTip(CWnd* pWnd, UINT nID) {
 void CUiControlBar::EnumFrameBars(CFrameWnd* pFrame, std::vector<CControlBar*>& arrBars, DWORD dwFilter,
                                   CPoint ptScreen) {
   arrBars.clear();
-  if (!(dwFilter & 0x007) || !(dwFilter & 0x300) || !(dwFilter & 0xC00)) return;
+  if (!(dwFilter & BarsKinds) || !(dwFilter & BarsShownStates) || !(dwFilter & BarsWindowStates)) return;
   CSingleLock lock(&GetAllBarsLock(), TRUE);
   for (CUiControlBar* pBar : GetAllBars()) {
     if (pBar->m_hWnd == nullptr || !::IsWindow(pBar->m_hWnd)) continue;
     if (pBar->IsKindOf(RUNTIME_CLASS(CUiDynControlBar)) || (pBar->m_nBarFlags & OutsideFrame)) continue;
     if (pBar->GetDockingFrame() != pFrame) continue;
-    if ((dwFilter & 0xFFF) != 0xFFF) {
+    if ((dwFilter & BarsAll) != BarsAll) {
       bool fixed = pBar->IsFixedSize();
-      if (fixed && !(dwFilter & 0x001)) continue;
+      if (fixed && !(dwFilter & BarsFixed)) continue;
       if (!fixed) {
         bool minimal = pBar->IsAtMinimalNcExtent();
-        if (minimal && !(dwFilter & 0x002)) continue;
-        if (!minimal && !(dwFilter & 0x004)) continue;
+        if (minimal && !(dwFilter & BarsResizableMinimal)) continue;
+        if (!minimal && !(dwFilter & BarsResizableNormal)) continue;
       }
       bool shown = pBar->IsVisible() != FALSE;
-      if (shown && !(dwFilter & 0x100)) continue;
-      if (!shown && !(dwFilter & 0x200)) continue;
+      if (shown && !(dwFilter & BarsShown)) continue;
+      if (!shown && !(dwFilter & BarsNotShown)) continue;
       bool wv = pBar->IsWindowVisible() != FALSE;
-      if (wv && !(dwFilter & 0x400)) continue;
-      if (!wv && !(dwFilter & 0x800)) continue;
+      if (wv && !(dwFilter & BarsWindowVisible)) continue;
+      if (!wv && !(dwFilter & BarsWindowHidden)) continue;
       if (pBar->IsFloating()) {
-        if (!(dwFilter & 0x080)) continue;
+        if (!(dwFilter & BarsFloating)) continue;
       } else {
-        if (!(dwFilter & 0x078)) continue;
-        if ((dwFilter & 0x078) != 0x078) {
+        if (!(dwFilter & BarsDocked)) continue;
+        if ((dwFilter & BarsDocked) != BarsDocked) {
           DWORD bit = 0;
           switch (pBar->GetDockBarID()) {
-            case AFX_IDW_DOCKBAR_TOP: bit = 0x008; break;
-            case AFX_IDW_DOCKBAR_BOTTOM: bit = 0x010; break;
-            case AFX_IDW_DOCKBAR_LEFT: bit = 0x020; break;
-            case AFX_IDW_DOCKBAR_RIGHT: bit = 0x040; break;
-            default: bit = 0x078; break;
+            case AFX_IDW_DOCKBAR_TOP: bit = BarsDockedTop; break;
+            case AFX_IDW_DOCKBAR_BOTTOM: bit = BarsDockedBottom; break;
+            case AFX_IDW_DOCKBAR_LEFT: bit = BarsDockedLeft; break;
+            case AFX_IDW_DOCKBAR_RIGHT: bit = BarsDockedRight; break;
+            default: bit = BarsDocked; break;
           }
           if (!(dwFilter & bit)) continue;
         }

@@ -398,6 +398,44 @@ TEST_F(DockFixture, EnumerationNeedsAKindAShownAndAWindowBit) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST_F(DockFixture, EnumerationFiltersBySideFloatingAndShownState) {
+  using B = CUiControlBar;
+  Bar* top = MakeBar(300, "Top");
+  Bar* left = MakeBar(301, "Left");
+  Bar* fl = MakeBar(302, "Float");
+  Bar* hidden = MakeBar(303, "Hidden");
+  top->DockIntoFrameBar(AFX_IDW_DOCKBAR_TOP, 0, frame, true);
+  left->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  hidden->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  fl->FloatAt(400, 400, CBRS_ALIGN_TOP);
+  frame->ShowControlBar(hidden, FALSE, FALSE);
+  Layout();
+  Pump();
+  const DWORD resizable = B::BarsResizableMinimal | B::BarsResizableNormal;
+  const DWORD shown = B::BarsShown | B::BarsWindowVisible;
+  struct Case {
+    DWORD filter;
+    std::vector<CControlBar*> want;
+  } cases[] = {
+      {0x7FFF, {top, left, fl, hidden}},
+      {B::BarsAll, {top, left, fl, hidden}},
+      {resizable | shown | B::BarsDockedTop, {top}},
+      {resizable | shown | B::BarsDockedLeft, {left}},
+      {resizable | shown | B::BarsDocked, {top, left}},
+      {resizable | shown | B::BarsFloating, {fl}},
+      {resizable | B::BarsNotShown | B::BarsWindowHidden | B::BarsDocked, {hidden}},
+      {B::BarsFixed | shown | B::BarsDocked | B::BarsFloating, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CControlBar*> out;
+    CUiControlBar::EnumFrameBars(frame, out, c.filter);
+    std::sort(out.begin(), out.end());
+    std::vector<CControlBar*> want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(out, want) << std::hex << c.filter;
+  }
+}
+
 TEST_F(DockFixture, InnerRingsAreMadeOnDemandAndRemovedWhenEmpty) {
   CUiDockBar* top = DockBar(AFX_IDW_DOCKBAR_TOP);
   EXPECT_EQ(top->m_pInnerRing, nullptr);
