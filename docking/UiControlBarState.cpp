@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "docking/CommandArchive.h"
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
 #include "docking/UiBarQueries.h"
@@ -396,4 +397,61 @@ bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* 
   }
   if (pPlacement) *pPlacement = state.m_wp;
   return true;
+}
+
+namespace {
+// The profile named by the caller, else the one the command manager keeps for the window.
+CString BarStateRegistryPath(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile) {
+  LPCSTR profile = lpszProfile;
+  if (profile == nullptr || *profile == '\0') profile = GetCommandManager()->FindProfileName(pFrame->m_hWnd);
+  if (profile == nullptr || *profile == '\0') return CString();
+  return BuildProfileRegistryPath(lpszCompany, lpszProduct, profile, "ControlBar");
+}
+}  // namespace
+
+bool ProfileBarStateLoad(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
+                         WINDOWPLACEMENT* pPlacement) {
+  if (pFrame == nullptr || !::IsWindow(pFrame->GetSafeHwnd())) return false;
+  CString path = BarStateRegistryPath(pFrame, lpszCompany, lpszProduct, lpszProfile);
+  try {
+    CMemFile stream(1024);
+    if (!path.IsEmpty() && CUiRegistryArchiver::Read(stream, path)) {
+      stream.SeekToBegin();
+      CArchive ar(&stream, CArchive::load, 4096);
+      ProfileBarStateSerialize(ar, pFrame, pPlacement);
+      return true;
+    }
+    HKEY key = nullptr;
+    if (!path.IsEmpty() && ::RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      ::RegCloseKey(key);
+      WriteRunLog("工具栏布局:注册表中的界面状态数据损坏,保留默认布局");
+    }
+  } catch (CException* e) {
+    // The damaged state is already in the run log; the default bars stay.
+    e->Delete();
+    return false;
+  }
+  WINDOWPLACEMENT wp = PresentPlacement(pFrame);
+  pFrame->SetWindowPlacement(&wp);
+  return false;
+}
+
+bool ProfileBarStateSave(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
+                         WINDOWPLACEMENT* pPlacement) {
+  if (pFrame == nullptr || !::IsWindow(pFrame->GetSafeHwnd())) return false;
+  CString path = BarStateRegistryPath(pFrame, lpszCompany, lpszProduct, lpszProfile);
+  if (path.IsEmpty()) return false;
+  try {
+    CMemFile stream(1024);
+    {
+      CArchive ar(&stream, CArchive::store, 4096);
+      ProfileBarStateSerialize(ar, pFrame, pPlacement);
+      ar.Close();
+    }
+    stream.SeekToBegin();
+    return CUiRegistryArchiver::Write(stream, path);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return false;
 }

@@ -110,3 +110,11 @@ void RestoreOuterDockOrder(CFrameWnd* pFrame, const CUiBarInfo& info);
 // the placement is applied, and copied to pPlacement, only when pPlacement is given. A damaged
 // state is logged and raised as the archive exception before the bars are touched.
 bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* pPlacement);
+
+// The same state kept in the registry, in the "ControlBar" part of the frame's command profile.
+// Load returns false, with the frame's placement re-applied and the bars left as they are, when the
+// window, its profile or the stored data are missing or the data are damaged.
+bool ProfileBarStateLoad(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
+                         WINDOWPLACEMENT* pPlacement);
+bool ProfileBarStateSave(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
+                         WINDOWPLACEMENT* pPlacement);

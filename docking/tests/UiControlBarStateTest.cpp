@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ArchiveBytes.h"
+#include "docking/CommandArchive.h"
 #include "docking/UiControlBarState.h"
 
 namespace {
@@ -214,6 +215,49 @@ TEST_F(BarStateFrame, DamagedStateLeavesTheBarsAsTheyAre) {
   frame->RecalcLayout();
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(FrameRect(), CRect(100, 100, 400, 300));
+}
+
+TEST_F(BarStateFrame, RegistryStateRoundTripsAndADamagedValueKeepsTheBars) {
+  const char* root = "Software\\BarStateCo";
+  DeleteRegistryEntry(HKEY_CURRENT_USER, root, nullptr);
+  WINDOWPLACEMENT saved{};
+  ASSERT_TRUE(ProfileBarStateSave(frame, "BarStateCo", "Terminal", "Main", &saved));
+  EXPECT_EQ(CRect(saved.rcNormalPosition), CRect(20, 20, 660, 500));
+
+  frame->ShowControlBar(&bar, FALSE, FALSE);
+  frame->MoveWindow(100, 100, 300, 200);
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(ProfileBarStateLoad(frame, "BarStateCo", "Terminal", "Main", &wp));
+  frame->RecalcLayout();
+  EXPECT_TRUE(bar.IsWindowVisible());
+  EXPECT_EQ(FrameRect(), CRect(20, 20, 660, 500));
+
+  // Nothing stored for this profile, and no profile at all: false, the frame stays.
+  frame->ShowControlBar(&bar, FALSE, FALSE);
+  frame->MoveWindow(100, 100, 300, 200);
+  EXPECT_FALSE(ProfileBarStateLoad(frame, "BarStateCo", "Terminal", "Other", &wp));
+  EXPECT_FALSE(ProfileBarStateLoad(frame, "BarStateCo", "Terminal", nullptr, &wp));
+  EXPECT_FALSE(ProfileBarStateSave(frame, "BarStateCo", "Terminal", nullptr, &wp));
+  EXPECT_FALSE(ProfileBarStateLoad(nullptr, "BarStateCo", "Terminal", "Main", &wp));
+
+  // One damaged byte of the stored value: refused whole, the bars keep their present state.
+  CString path = BuildProfileRegistryPath("BarStateCo", "Terminal", "Main", "ControlBar");
+  HKEY block = nullptr;
+  ASSERT_EQ(::RegOpenKeyEx(HKEY_CURRENT_USER, path + "\\block_0x00000000", 0, KEY_ALL_ACCESS, &block),
+            ERROR_SUCCESS);
+  char name[64];
+  DWORD nameLen = sizeof name;
+  BYTE data[64];
+  DWORD dataLen = sizeof data, type = 0;
+  ASSERT_EQ(::RegEnumValue(block, 0, name, &nameLen, nullptr, &type, data, &dataLen), ERROR_SUCCESS);
+  data[0] ^= 0x5A;
+  ASSERT_EQ(::RegSetValueEx(block, name, 0, type, data, dataLen), ERROR_SUCCESS);
+  ::RegCloseKey(block);
+  EXPECT_FALSE(ProfileBarStateLoad(frame, "BarStateCo", "Terminal", "Main", &wp));
+  frame->RecalcLayout();
+  EXPECT_FALSE(bar.IsWindowVisible());
+  EXPECT_EQ(FrameRect(), CRect(100, 100, 400, 300));
+  DeleteRegistryEntry(HKEY_CURRENT_USER, root, nullptr);
 }
 
 }  // namespace
