@@ -36,6 +36,7 @@ BOOL CUiMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   SetTimer(kTimerCreated, 1, nullptr);
   EnableToolTips(TRUE);
+  if (m_ctrlCaptionTips.Create(this)) m_ctrlCaptionTips.Activate(TRUE);
   return TRUE;
 }
 
@@ -310,9 +311,31 @@ void CUiMiniDockFrameWnd::StopResizing() {
   m_nResizeHit = 0;
 }
 
-INT_PTR CUiMiniDockFrameWnd::OnToolHitTest(CPoint, TOOLINFO*) const { return -1; }
+// The caption buttons' tips go to the frame's own tip control; the frame itself offers no tool.
+INT_PTR CUiMiniDockFrameWnd::OnToolHitTest(CPoint point, TOOLINFO*) const {
+  CControlBar* pBar = GetHeldBar();
+  if (pBar == nullptr || !::IsWindow(m_ctrlCaptionTips.GetSafeHwnd()) || !(pBar->GetBarStyle() & CBRS_TOOLTIPS))
+    return -1;
+  CPoint pt = point;
+  ClientToScreen(&pt);
+  pBar->ScreenToClient(&pt);
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  INT_PTR hit = pBar->OnToolHitTest(pt, &ti);
+  if (hit != -1 && ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACK) {
+    CWnd* pTool = ti.hwnd ? CWnd::FromHandle(ti.hwnd) : pBar;
+    auto& tips = const_cast<CToolTipCtrl&>(m_ctrlCaptionTips);
+    tips.DelTool(pTool, ti.uId);
+    if (*ti.lpszText != '\0') tips.AddTool(pTool, ti.lpszText, &ti.rect, ti.uId);
+  }
+  if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACK) free(ti.lpszText);
+  return -1;
+}
 
-BOOL CUiMiniDockFrameWnd::PreTranslateMessage(MSG* pMsg) { return CMiniDockFrameWnd::PreTranslateMessage(pMsg); }
+BOOL CUiMiniDockFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (::IsWindow(m_ctrlCaptionTips.GetSafeHwnd())) m_ctrlCaptionTips.RelayEvent(pMsg);
+  return CMiniDockFrameWnd::PreTranslateMessage(pMsg);
+}
 
 LRESULT CUiMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   CUiControlBar* pBar = GetFrameworkBar();

@@ -32,6 +32,7 @@ public:
   CRect GetWorkArea() const;
 
   CUiMouseCapture m_mouseCapture;
+  CToolTipCtrl m_ctrlCaptionTips;
   CRect m_rcCloseButton;
   bool m_bCloseHover;
   CRect m_rcFrameCaption;

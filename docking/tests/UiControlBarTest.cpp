@@ -436,6 +436,31 @@ TEST_F(DockFixture, EnumerationFiltersBySideFloatingAndShownState) {
   }
 }
 
+TEST_F(DockFixture, AFloatingFrameGivesItsCaptionButtonsTips) {
+  Bar* a = MakeBar(300, "A");
+  a->FloatAt(300, 300, CBRS_ALIGN_TOP);
+  Pump();
+  auto* mini = DYNAMIC_DOWNCAST(CUiMiniDockFrameWnd, a->GetParentFrame());
+  ASSERT_NE(mini, nullptr);
+  ASSERT_TRUE(::IsWindow(mini->m_ctrlCaptionTips.GetSafeHwnd()));
+  ASSERT_GT(a->GetNcButtonCount(), 0);
+  const CRect rcMini = Window(mini);
+  CPoint pt = a->m_arrNcButtons[0]->m_rc.CenterPoint() + rcMini.TopLeft();
+  mini->ScreenToClient(&pt);
+  // Without the tool-tip style nothing is added.
+  a->SetBarStyle(a->GetBarStyle() & ~CBRS_TOOLTIPS);
+  EXPECT_EQ(mini->OnToolHitTest(pt, nullptr), -1);
+  EXPECT_EQ(mini->m_ctrlCaptionTips.GetToolCount(), 0);
+  // With it the button's tip joins the caption's tip control, once however often the pointer comes back.
+  a->SetBarStyle(a->GetBarStyle() | CBRS_TOOLTIPS);
+  EXPECT_EQ(mini->OnToolHitTest(pt, nullptr), -1);
+  EXPECT_EQ(mini->OnToolHitTest(pt, nullptr), -1);
+  EXPECT_EQ(mini->m_ctrlCaptionTips.GetToolCount(), 1);
+  // Away from the buttons nothing more is added.
+  EXPECT_EQ(mini->OnToolHitTest(CPoint(5, 60), nullptr), -1);
+  EXPECT_EQ(mini->m_ctrlCaptionTips.GetToolCount(), 1);
+}
+
 TEST_F(DockFixture, InnerRingsAreMadeOnDemandAndRemovedWhenEmpty) {
   CUiDockBar* top = DockBar(AFX_IDW_DOCKBAR_TOP);
   EXPECT_EQ(top->m_pInnerRing, nullptr);
