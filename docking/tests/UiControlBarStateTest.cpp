@@ -6,6 +6,8 @@
 
 #include "ArchiveBytes.h"
 #include "docking/CommandArchive.h"
+#include "foundation/ProgramPaths.h"
+#include "testing/TempFolder.h"
 #include "docking/UiControlBarState.h"
 
 namespace {
@@ -218,6 +220,8 @@ TEST_F(BarStateFrame, DamagedStateLeavesTheBarsAsTheyAre) {
 }
 
 TEST_F(BarStateFrame, RegistryStateRoundTripsAndADamagedValueKeepsTheBars) {
+  platform::TempFolder folder;  // the run log goes here
+  ResetProgramDirCaches();
   const char* root = "Software\\BarStateCo";
   DeleteRegistryEntry(HKEY_CURRENT_USER, root, nullptr);
   WINDOWPLACEMENT saved{};
@@ -240,6 +244,8 @@ TEST_F(BarStateFrame, RegistryStateRoundTripsAndADamagedValueKeepsTheBars) {
   EXPECT_FALSE(ProfileBarStateSave(frame, "BarStateCo", "Terminal", nullptr, &wp));
   EXPECT_FALSE(ProfileBarStateLoad(nullptr, "BarStateCo", "Terminal", "Main", &wp));
 
+  EXPECT_FALSE(folder.Exists("Setting/runlog.dat"));  // missing data is no fault
+
   // One damaged byte of the stored value: refused whole, the bars keep their present state.
   CString path = BuildProfileRegistryPath("BarStateCo", "Terminal", "Main", "ControlBar");
   HKEY block = nullptr;
@@ -257,7 +263,10 @@ TEST_F(BarStateFrame, RegistryStateRoundTripsAndADamagedValueKeepsTheBars) {
   frame->RecalcLayout();
   EXPECT_FALSE(bar.IsWindowVisible());
   EXPECT_EQ(FrameRect(), CRect(100, 100, 400, 300));
+  ASSERT_TRUE(folder.Exists("Setting/runlog.dat"));
+  EXPECT_NE(folder.Read("Setting/runlog.dat").find("\t"), std::string::npos);
   DeleteRegistryEntry(HKEY_CURRENT_USER, root, nullptr);
+  ResetProgramDirCaches();
 }
 
 }  // namespace
