@@ -13,6 +13,7 @@
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 #include "mfc/ImageList.h"
+#include "uikit/QvDataTip.h"
 
 namespace {
 
@@ -299,3 +300,9 @@ CString CPublicData::GetCodeText(const CodeInfo* code) const { return code ? ::G
 int CPublicData::SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& out) const {
   return SplitString(text, delimiters, out);
 }
+
+void ShowDataTip(int x, int y, const CString& title, const CString& text, int flags) {
+  ShowDialogTip(x, y, title, text, (DWORD)flags, AfxGetMainWnd(), 0);
+}
+
+void HideDataTip() { ShowDialogTip(0, 0, "", "", 0, nullptr, 1); }

@@ -23,3 +23,7 @@ char GetCycleMarkChar(int level);
 // An image of the list; with ILD_FOCUS a dotted frame in the inverted background colour first.
 BOOL DrawImageListItem(CImageList* images, CDC* dc, int index, int x, int y, UINT style, RECT frame);
 BOOL LoadBitmapFile(HBITMAP& bitmap, LPCSTR path, HPALETTE* palette);
+// The floating data tip of the main window: shown at a screen point (flags as the tip takes them),
+// and hidden again.
+void ShowDataTip(int x, int y, const CString& title, const CString& text, int flags = 0);
+void HideDataTip();
