@@ -27,3 +27,6 @@ BOOL LoadBitmapFile(HBITMAP& bitmap, LPCSTR path, HPALETTE* palette);
 // and hidden again.
 void ShowDataTip(int x, int y, const CString& title, const CString& text, int flags = 0);
 void HideDataTip();
+// The frame of a dragged chart object: the whole rectangle inverted through the halftone brush,
+// so the chart still shows through and drawing it again leaves the window as it was.
+void DrawDragRect(HDC dc, const RECT& rect);
