@@ -5,6 +5,7 @@
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
+#include "uikit/QvDataTip.h"
 #include "foundation/GdiTable.h"
 #include "mfc/GdiObject.h"
 
@@ -365,7 +366,16 @@ BOOL CPublicData::BuildDefaultItems() {
   m_reportTipBackItem = GetColorMember(COLOR_ITEM_REPORT_TIP_BACK);
   m_reportTipTextItem = GetColorMember(COLOR_ITEM_REPORT_TIP_TEXT);
   m_reportTipFontItem = GetFontMember(2018);
-  // The data tip of the dialog controls takes fonts 2022 and 2021 and the tip colours 123, 124,
-  // 121, 122 when the dialog base offers it the call.
+  // The tip keeps the colours by address, so only the process's own settings may hand them over:
+  // a scratch settings object would leave it pointing at freed items.
+  if (this == GetPublicData()) {
+    CFontItem* textFont = GetFontMember(2022);
+    CFontItem* titleFont = GetFontMember(2021);
+    ColorSetting* colors[4] = {GetColorMember(123), GetColorMember(124), GetColorMember(121), GetColorMember(122)};
+    COLORREF* values[4] = {};
+    for (int i = 0; i < 4; i++) values[i] = colors[i] ? &colors[i]->color : nullptr;
+    ForwardToDataTip(textFont ? textFont->font : nullptr, titleFont ? titleFont->font : nullptr, values[0], values[1],
+                     values[2], values[3]);
+  }
   return TRUE;
 }

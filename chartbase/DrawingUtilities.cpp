@@ -13,6 +13,7 @@
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 #include "mfc/ImageList.h"
+#include "uikit/QvDataTip.h"
 
 namespace {
 
@@ -298,4 +299,29 @@ CString CPublicData::GetCodeText(const CodeInfo* code) const { return code ? ::G
 
 int CPublicData::SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& out) const {
   return SplitString(text, delimiters, out);
+}
+
+void ShowDataTip(int x, int y, const CString& title, const CString& text, int flags) {
+  ShowDialogTip(x, y, title, text, (DWORD)flags, AfxGetMainWnd(), 0);
+}
+
+void HideDataTip() { ShowDialogTip(0, 0, "", "", 0, nullptr, 1); }
+
+void DrawDragRect(HDC dc, const RECT& rect) {
+  static HBRUSH halftone = [] {
+    WORD rows[8];
+    for (int i = 0; i < 8; i++) rows[i] = (i & 1) ? 0xAA : 0x55;
+    HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = ::CreatePatternBrush(bits);
+    ::DeleteObject(bits);
+    return brush;
+  }();
+  // The brush's bits take the DC's text and background colours: black keeps, white inverts.
+  COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+  COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+  HGDIOBJ old = ::SelectObject(dc, halftone);
+  ::PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATINVERT);
+  ::SelectObject(dc, old);
+  ::SetBkColor(dc, oldBack);
+  ::SetTextColor(dc, oldText);
 }

@@ -23,3 +23,10 @@ char GetCycleMarkChar(int level);
 // An image of the list; with ILD_FOCUS a dotted frame in the inverted background colour first.
 BOOL DrawImageListItem(CImageList* images, CDC* dc, int index, int x, int y, UINT style, RECT frame);
 BOOL LoadBitmapFile(HBITMAP& bitmap, LPCSTR path, HPALETTE* palette);
+// The floating data tip of the main window: shown at a screen point (flags as the tip takes them),
+// and hidden again.
+void ShowDataTip(int x, int y, const CString& title, const CString& text, int flags = 0);
+void HideDataTip();
+// The frame of a dragged chart object: the whole rectangle inverted through the halftone brush,
+// so the chart still shows through and drawing it again leaves the window as it was.
+void DrawDragRect(HDC dc, const RECT& rect);

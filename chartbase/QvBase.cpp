@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/QvDrawObj.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
@@ -27,10 +28,6 @@ std::unordered_map<CQvBase*, HWND>& PendingDelays() {
 
 constexpr int kAnswerHead = 20;  // RequestHead and the int32 record count
 
-// The drag frame covers the whole rectangle: inverting it twice leaves the window as it was.
-void InvertDragRect(HDC dc, const RECT& r) {
-  ::PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
-}
 }  // namespace
 
 void CQvBase::Init() {
@@ -190,7 +187,7 @@ int CQvBase::OnLButtonDown(UINT, int x, int y, CWnd*) {
   RECT start;
   GetArea(&start);
   RECT last = start;
-  InvertDragRect(dc, last);
+  DrawDragRect(dc, last);
   MSG msg;
   while (::GetCapture() == window && ::GetMessage(&msg, nullptr, 0, 0) > 0) {
     if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_LBUTTONUP ||
@@ -200,14 +197,14 @@ int CQvBase::OnLButtonDown(UINT, int x, int y, CWnd*) {
       int dx = (SHORT)LOWORD(msg.lParam) - x, dy = (SHORT)HIWORD(msg.lParam) - y;
       RECT next = start;
       ::OffsetRect(&next, m_chDragMode == 1 ? 0 : dx, m_chDragMode == 0 ? 0 : dy);
-      InvertDragRect(dc, last);
-      InvertDragRect(dc, next);
+      DrawDragRect(dc, last);
+      DrawDragRect(dc, next);
       last = next;
       continue;
     }
     ::DispatchMessage(&msg);
   }
-  InvertDragRect(dc, last);  // inverted again: erased
+  DrawDragRect(dc, last);  // inverted again: erased
   ::ReleaseDC(window, dc);
   ::ReleaseCapture();
   ::ClipCursor(nullptr);

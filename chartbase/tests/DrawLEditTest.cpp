@@ -22,7 +22,13 @@ class DrawLEditTest : public ::testing::Test {
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 200, 30), &parent, 101));
   }
-  void TearDown() override { parent.DestroyWindow(); }
+  void TearDown() override {
+    // Translated keys leave their characters queued; the next test must not find them.
+    MSG left;
+    while (PeekMessage(&left, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    parent.DestroyWindow();
+  }
 
   CWnd parent;
   RecordingOwner owner;

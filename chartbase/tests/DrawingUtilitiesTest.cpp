@@ -45,6 +45,33 @@ TEST_F(DrawingTest, GradientFillStartsWithTheStartColourExactly) {
   EXPECT_FALSE(Touched(21, 5));
 }
 
+TEST_F(DrawingTest, DragFrameInvertsEveryOtherPixelAndVanishesWhenDrawnAgain) {
+  mem.FillSolidRect(40, 30, 20, 20, RGB(200, 100, 50));  // leaves that colour as the DC's background
+  const RECT frame{30, 20, 70, 60};
+  DrawDragRect(mem.m_hDC, frame);
+  // Each pixel of the rectangle is either left alone or inverted, in a checkerboard.
+  int inverted = 0, kept = 0;
+  for (int y = frame.top; y < frame.bottom; y++)
+    for (int x = frame.left; x < frame.right; x++) {
+      const COLORREF under = (x >= 40 && x < 60 && y >= 30 && y < 50) ? RGB(200, 100, 50) : RGB(1, 2, 3);
+      const COLORREF now = At(x, y);
+      if (now == (~under & 0xFFFFFF)) ++inverted;
+      else if (now == under) ++kept;
+      if (x + 1 < frame.right) EXPECT_NE(now, At(x + 1, y)) << x << "," << y;
+    }
+  EXPECT_EQ(inverted, 40 * 40 / 2);
+  EXPECT_EQ(kept, 40 * 40 / 2);
+  EXPECT_FALSE(Touched(29, 25));
+  EXPECT_FALSE(Touched(70, 25));
+
+  DrawDragRect(mem.m_hDC, frame);
+  for (int y = 0; y < 100; y++)
+    for (int x = 0; x < 120; x++) {
+      const COLORREF under = (x >= 40 && x < 60 && y >= 30 && y < 50) ? RGB(200, 100, 50) : RGB(1, 2, 3);
+      ASSERT_EQ(At(x, y), under) << x << "," << y;
+    }
+}
+
 TEST_F(DrawingTest, GradientBandsStopShortOfTheLastColour) {
   DrawGradientBands(&mem, CRect(0, 0, 4, 3), RGB(255, 0, 0), RGB(0, 0, 0), TRUE);
   const int reds[] = {255, 192, 128, 64};
