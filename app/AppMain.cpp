@@ -6,6 +6,8 @@
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "chartbase/PublicData.h"
+#include "companions/Companions.h"
+#include "companions/RuziZev/RuziZev.h"
 #include "foundation/GdiTable.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/StartupObjects.h"
@@ -32,6 +34,9 @@ void EnterStartupObjects() {
 }  // namespace
 
 int RunTerminal(const char* commandLine) {
+  // The companion libraries are found by name from here on.
+  RegisterCompanions();
+  RegisterRuziZevDll();
   EnterStartupObjects();
   ConstructStartupObjects();
   CCorvanexApp& theApp = *g_pTheApp;
