@@ -182,6 +182,24 @@ CString VisibleSource(const CExpression* formula) {
 void TrackWindow(CWnd* wnd) { OpenWindows().insert(wnd); }
 void ForgetWindow(CWnd* wnd) { OpenWindows().erase(wnd); }
 
+// A list box of a dialog, reached through its messages.
+struct DlgList {
+  HWND dialog;
+  int id;
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendDlgItemMessage(dialog, id, message, wParam, lParam);
+  }
+  void Reset() const { Send(LB_RESETCONTENT); }
+  void Add(const CString& text, const void* data = nullptr) const {
+    const LRESULT index = Send(LB_ADDSTRING, 0, (LPARAM)(LPCSTR)text);
+    if (index >= 0) Send(LB_SETITEMDATA, (WPARAM)index, (LPARAM)data);
+  }
+  int Selected() const { return (int)Send(LB_GETCURSEL); }
+  void Select(int index) const { Send(LB_SETCURSEL, (WPARAM)index); }
+  int Count() const { return (int)Send(LB_GETCOUNT); }
+  void* Data(int index) const { return reinterpret_cast<void*>(Send(LB_GETITEMDATA, (WPARAM)index)); }
+};
+
 // ---- the editor
 
 enum : int {
@@ -261,10 +279,10 @@ class CFormulaEditorDlg : public CDialog {
     Show(nullptr);
   }
   void OnPick() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_FORMULAS));
-    const int index = list ? list->GetCurSel() : -1;
+    const DlgList list{m_hWnd, IDC_FORMULAS};
+    const int index = list.Selected();
     if (index < 0) return;
-    auto* formula = reinterpret_cast<CExpression*>(list->GetItemData(index));
+    auto* formula = static_cast<CExpression*>(list.Data(index));
     // Only formulas still in the map: the list may be older than the map.
     for (CExpression* known : ListFormulas(m_target.map))
       if (known == formula) {
@@ -278,13 +296,10 @@ class CFormulaEditorDlg : public CDialog {
 
  private:
   void FillList() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_FORMULAS));
-    if (!list) return;
-    list->ResetContent();
-    for (CExpression* formula : ListFormulas(m_target.map)) {
-      const int index = list->AddString(formula->GetName() + " " + formula->GetDescription());
-      list->SetItemData(index, (DWORD_PTR)formula);
-    }
+    const DlgList list{m_hWnd, IDC_FORMULAS};
+    list.Reset();
+    for (CExpression* formula : ListFormulas(m_target.map))
+      list.Add(formula->GetName() + " " + formula->GetDescription(), formula);
   }
   void Show(const CExpression* formula) {
     EditedFormula shown = formula ? DescribeFormula(formula) : EditedFormula{};
@@ -310,10 +325,9 @@ class CFormulaEditorDlg : public CDialog {
     return edited;
   }
   void ShowMessages(const CStringArray& messages) {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_MESSAGES));
-    if (!list) return;
-    list->ResetContent();
-    for (INT_PTR i = 0; i < messages.GetSize(); ++i) list->AddString(messages[i]);
+    const DlgList list{m_hWnd, IDC_MESSAGES};
+    list.Reset();
+    for (INT_PTR i = 0; i < messages.GetSize(); ++i) list.Add(messages[i]);
   }
 
   FormulaTarget m_target;
@@ -401,12 +415,10 @@ class CFormulaChooserDlg : public CDialog {
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     if (!m_title.IsEmpty()) SetWindowText(m_title);
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_CHOICES));
-    for (CExpression* formula : ListFormulas(m_map, m_kind)) {
-      const int index = list->AddString(formula->GetName() + " " + formula->GetDescription());
-      list->SetItemData(index, (DWORD_PTR)formula);
-    }
-    if (list->GetCount() > 0) list->SetCurSel(0);
+    const DlgList list{m_hWnd, IDC_CHOICES};
+    for (CExpression* formula : ListFormulas(m_map, m_kind))
+      list.Add(formula->GetName() + " " + formula->GetDescription(), formula);
+    if (list.Count() > 0) list.Select(0);
     CenterWindow();
     return TRUE;
   }
@@ -419,9 +431,9 @@ class CFormulaChooserDlg : public CDialog {
     if (!m_modal) delete this;
   }
   void OnOK() override {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_CHOICES));
-    const int index = list ? list->GetCurSel() : -1;
-    CExpression* chosen = index >= 0 ? reinterpret_cast<CExpression*>(list->GetItemData(index)) : nullptr;
+    const DlgList list{m_hWnd, IDC_CHOICES};
+    const int index = list.Selected();
+    CExpression* chosen = index >= 0 ? static_cast<CExpression*>(list.Data(index)) : nullptr;
     Finish(chosen);
   }
   void OnCancel() override { Finish(nullptr); }
