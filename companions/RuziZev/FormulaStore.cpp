@@ -1,5 +1,9 @@
 #include "companions/RuziZev/FormulaStore.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 #include "formula/Expression.h"
 #include "formula/FunctionHelp.h"
 #include "foundation/RunLog.h"
@@ -176,6 +180,17 @@ BOOL SaveFormulaStore(CFormulaNameMap* map, LPCSTR packPath) {
 
 std::vector<CExpression*> ListFormulas(const CFormulaNameMap* map, int kind) {
   std::vector<CExpression*> out;
+  // The pack keeps the map's hash order: listed, the built-ins come in their own order, then the
+  // user's formulas by name.
+  static const std::map<CString, size_t> rank = [] {
+    std::map<CString, size_t> r;
+    for (const BuiltinFormula& b : BuiltinFormulas()) r.emplace(MakeFormulaKey(b.name, b.kind), r.size());
+    return r;
+  }();
+  auto rankOf = [](const CExpression* f) {
+    auto it = rank.find(MakeFormulaKey(f->GetName(), f->GetKind()));
+    return it == rank.end() ? rank.size() : it->second;
+  };
   CPtrList* order = map ? map->GetOrderList() : nullptr;
   for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;) {
     auto* value = static_cast<CValue*>(order->GetNext(pos));
@@ -183,6 +198,11 @@ std::vector<CExpression*> ListFormulas(const CFormulaNameMap* map, int kind) {
     if (formula == nullptr || formula->GetName().IsEmpty()) continue;
     if (kind == 0 || formula->GetKind() == kind) out.push_back(formula);
   }
+  std::stable_sort(out.begin(), out.end(), [&](const CExpression* a, const CExpression* b) {
+    const size_t ra = rankOf(a), rb = rankOf(b);
+    if (ra != rb) return ra < rb;
+    return strcmp(a->GetName(), b->GetName()) < 0;
+  });
   return out;
 }
 

@@ -46,6 +46,21 @@ bool IsFormulaName(const CString& name) {
   return true;
 }
 
+// A token worth showing: printable text of whole characters (the parser may report the NULs
+// after the text or a cut character).
+bool IsShownToken(const CString& token) {
+  if (token.IsEmpty() || token.GetLength() > 64) return false;
+  for (int i = 0; i < token.GetLength(); ++i) {
+    const BYTE c = (BYTE)token[i];
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c >= 0x81) {
+      if (i + 1 >= token.GetLength() || (BYTE)token[i + 1] < 0x40) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 struct ParsedParam {
   CString name;
   double value;
@@ -130,7 +145,7 @@ CExpression* BuildFormula(const EditedFormula& edited, CStringArray& messages) {
       const CompileError* error = GetCompileMessage(i);
       CString line;
       line.Format("位置%d: %s", error->position, GetCompileErrorText(error->code));
-      if (error->token && !error->token->IsEmpty()) line += " " + *error->token;
+      if (error->token && IsShownToken(*error->token)) line += " " + *error->token;
       messages.Add(line);
     }
     ClearCompileMessages();
@@ -216,27 +231,27 @@ enum : int {
 
 const platform::DialogItem kEditorItems[] = {
     {WC_STATIC, -1, 4, 6, 46, 10, SS_LEFT, "公式列表:"},
-    {WC_LISTBOX, IDC_FORMULAS, 4, 18, 96, 220, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, nullptr},
+    {WC_LISTBOX, IDC_FORMULAS, 4, 18, 124, 220, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, nullptr},
     {WC_BUTTON, IDC_NEW, 4, 242, 46, 14, BS_PUSHBUTTON | WS_TABSTOP, "新建"},
-    {WC_STATIC, -1, 108, 6, 40, 10, SS_LEFT, "公式名称:"},
-    {WC_EDIT, IDC_NAME, 150, 4, 80, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_UPPERCASE, nullptr},
-    {WC_STATIC, IDC_KIND, 240, 6, 60, 10, SS_LEFT, ""},
-    {WC_STATIC, -1, 108, 22, 40, 10, SS_LEFT, "公式描述:"},
-    {WC_EDIT, IDC_DESCRIPTION, 150, 20, 160, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, nullptr},
-    {WC_STATIC, -1, 108, 38, 40, 10, SS_LEFT, "参数:"},
-    {WC_EDIT, IDC_PARAMS, 150, 36, 210, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, nullptr},
-    {WC_STATIC, -1, 108, 54, 60, 10, SS_LEFT, "公式内容:"},
-    {WC_EDIT, IDC_SOURCE, 108, 66, 252, 110,
+    {WC_STATIC, -1, 136, 6, 40, 10, SS_LEFT, "公式名称:"},
+    {WC_EDIT, IDC_NAME, 178, 4, 80, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_UPPERCASE, nullptr},
+    {WC_STATIC, IDC_KIND, 268, 6, 60, 10, SS_LEFT, ""},
+    {WC_STATIC, -1, 136, 22, 40, 10, SS_LEFT, "公式描述:"},
+    {WC_EDIT, IDC_DESCRIPTION, 178, 20, 160, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, nullptr},
+    {WC_STATIC, -1, 136, 38, 40, 10, SS_LEFT, "参数:"},
+    {WC_EDIT, IDC_PARAMS, 178, 36, 210, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, nullptr},
+    {WC_STATIC, -1, 136, 54, 60, 10, SS_LEFT, "公式内容:"},
+    {WC_EDIT, IDC_SOURCE, 136, 66, 252, 110,
      WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, nullptr},
-    {WC_STATIC, -1, 108, 180, 60, 10, SS_LEFT, "编译信息:"},
-    {WC_LISTBOX, IDC_MESSAGES, 108, 192, 252, 46, WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, nullptr},
-    {WC_BUTTON, IDC_CHECK, 180, 242, 56, 14, BS_PUSHBUTTON | WS_TABSTOP, "测试公式"},
-    {WC_BUTTON, IDOK, 242, 242, 56, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "保存"},
-    {WC_BUTTON, IDCANCEL, 304, 242, 56, 14, BS_PUSHBUTTON | WS_TABSTOP, "关闭"},
+    {WC_STATIC, -1, 136, 180, 60, 10, SS_LEFT, "编译信息:"},
+    {WC_LISTBOX, IDC_MESSAGES, 136, 192, 252, 46, WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, nullptr},
+    {WC_BUTTON, IDC_CHECK, 208, 242, 56, 14, BS_PUSHBUTTON | WS_TABSTOP, "测试公式"},
+    {WC_BUTTON, IDOK, 270, 242, 56, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, "保存"},
+    {WC_BUTTON, IDCANCEL, 332, 242, 56, 14, BS_PUSHBUTTON | WS_TABSTOP, "关闭"},
 };
 
 const platform::DialogTemplate kEditorTemplate{
-    0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 366, 262, "公式编辑器",
+    0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 394, 262, "公式编辑器",
     kEditorItems, (int)(sizeof kEditorItems / sizeof kEditorItems[0])};
 
 class CFormulaEditorDlg : public CDialog {
