@@ -254,7 +254,19 @@ const platform::DialogTemplate kEditorTemplate{
     0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 394, 262, "公式编辑器",
     kEditorItems, (int)(sizeof kEditorItems / sizeof kEditorItems[0])};
 
-class CFormulaEditorDlg : public CDialog {
+// The library's dialogs: a modeless one deletes itself once it was shown and is destroyed.
+class CLibraryDialog : public CDialog {
+ public:
+  bool m_selfDeleting = false;
+
+ protected:
+  void PostNcDestroy() override {
+    ForgetWindow(this);
+    if (m_selfDeleting) delete this;
+  }
+};
+
+class CFormulaEditorDlg : public CLibraryDialog {
  public:
   CFormulaEditorDlg(const FormulaTarget& target, CString name, int kind)
       : m_target(target), m_name(std::move(name)), m_kind(kind ? kind : FORMULA_KIND_TECH) {}
@@ -270,10 +282,6 @@ class CFormulaEditorDlg : public CDialog {
   }
 
  protected:
-  void PostNcDestroy() override {
-    ForgetWindow(this);
-    delete this;
-  }
   void OnOK() override {
     CStringArray messages;
     if (SaveEditedFormula(m_target, Read(), messages)) {
@@ -350,7 +358,7 @@ class CFormulaEditorDlg : public CDialog {
   int m_kind;
 };
 
-BEGIN_MESSAGE_MAP(CFormulaEditorDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFormulaEditorDlg, CLibraryDialog)
   ON_BN_CLICKED(IDC_CHECK, OnCheck)
   ON_BN_CLICKED(IDC_NEW, OnNew)
   ON_LBN_SELCHANGE(IDC_FORMULAS, OnPick)
@@ -376,10 +384,12 @@ class CFormulaTree : public CTreeCtrl {
     }
   }
 
+ bool m_selfDeleting = false;
+
  protected:
   void PostNcDestroy() override {
     ForgetWindow(this);
-    delete this;
+    if (m_selfDeleting) delete this;
   }
   void OnDoubleClick(NMHDR*, LRESULT* result) {
     *result = 0;
@@ -422,7 +432,7 @@ const platform::DialogTemplate kChooserTemplate{
     0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 200, 176, "选择公式",
     kChooserItems, (int)(sizeof kChooserItems / sizeof kChooserItems[0])};
 
-class CFormulaChooserDlg : public CDialog {
+class CFormulaChooserDlg : public CLibraryDialog {
  public:
   CFormulaChooserDlg(CFormulaNameMap* map, CString title, int kind, WPARAM command, HWND answerTo, bool modal)
       : m_map(map), m_title(std::move(title)), m_kind(kind), m_command(command), m_answerTo(answerTo), m_modal(modal) {}
@@ -441,10 +451,6 @@ class CFormulaChooserDlg : public CDialog {
   CExpression* m_chosen = nullptr;
 
  protected:
-  void PostNcDestroy() override {
-    ForgetWindow(this);
-    if (!m_modal) delete this;
-  }
   void OnOK() override {
     const DlgList list{m_hWnd, IDC_CHOICES};
     const int index = list.Selected();
@@ -478,9 +484,21 @@ class CFormulaChooserDlg : public CDialog {
   bool m_modal;
 };
 
-BEGIN_MESSAGE_MAP(CFormulaChooserDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFormulaChooserDlg, CLibraryDialog)
   ON_LBN_DBLCLK(IDC_CHOICES, OnDoubleClick)
 END_MESSAGE_MAP()
+
+// A modeless dialog of the library, shown; it deletes itself when destroyed.
+HWND ShowModeless(CLibraryDialog* dialog, const platform::DialogTemplate& dialogTemplate, HWND owner) {
+  if (!dialog->CreateIndirect(&dialogTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) {
+    delete dialog;
+    return nullptr;
+  }
+  dialog->m_selfDeleting = true;
+  TrackWindow(dialog);
+  dialog->ShowWindow(SW_SHOW);
+  return dialog->m_hWnd;
+}
 
 }  // namespace
 
@@ -519,14 +537,7 @@ BOOL SaveEditedFormula(const FormulaTarget& target, const EditedFormula& edited,
 }
 
 HWND OpenFormulaEditor(HWND owner, const FormulaTarget& target, LPCSTR name, int kind) {
-  auto* dialog = new CFormulaEditorDlg(target, name ? CString(name) : CString(), kind);
-  if (!dialog->CreateIndirect(&kEditorTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) {
-    delete dialog;
-    return nullptr;
-  }
-  TrackWindow(dialog);
-  dialog->ShowWindow(SW_SHOW);
-  return dialog->m_hWnd;
+  return ShowModeless(new CFormulaEditorDlg(target, name ? CString(name) : CString(), kind), kEditorTemplate, owner);
 }
 
 HWND OpenFormulaTree(HWND owner, CFormulaNameMap* map, HWND answerTo) {
@@ -537,20 +548,15 @@ HWND OpenFormulaTree(HWND owner, CFormulaNameMap* map, HWND answerTo) {
     delete tree;
     return nullptr;
   }
+  tree->m_selfDeleting = true;
   TrackWindow(tree);
   tree->Fill();
   return tree->m_hWnd;
 }
 
 HWND OpenFormulaChooser(HWND owner, CFormulaNameMap* map, LPCSTR title, int kind, WPARAM command, HWND answerTo) {
-  auto* dialog = new CFormulaChooserDlg(map, title ? CString(title) : CString(), kind, command, answerTo, false);
-  if (!dialog->CreateIndirect(&kChooserTemplate, owner ? CWnd::FromHandle(owner) : nullptr)) {
-    delete dialog;
-    return nullptr;
-  }
-  TrackWindow(dialog);
-  dialog->ShowWindow(SW_SHOW);
-  return dialog->m_hWnd;
+  return ShowModeless(new CFormulaChooserDlg(map, title ? CString(title) : CString(), kind, command, answerTo, false),
+                      kChooserTemplate, owner);
 }
 
 CExpression* ChooseFormula(HWND owner, CFormulaNameMap* map, LPCSTR title, int kind) {
