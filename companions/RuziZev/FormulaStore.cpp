@@ -16,6 +16,9 @@ namespace {
 constexpr BYTE TECH = FORMULA_KIND_TECH;
 constexpr BYTE PICK = FORMULA_KIND_EXPLORER;
 
+// A pack of thousands of formulas stays far below this; a larger file is not a pack.
+constexpr ULONGLONG kMaxPackBytes = 8u << 20;
+
 // Longest parameter list the editor shows; the built-ins stay within it.
 constexpr size_t kMaxParams = 8;
 
@@ -140,6 +143,15 @@ int AddBuiltinFormulas(CFormulaNameMap* map) {
   return added;
 }
 
+BOOL ReadFormulaPack(LPCSTR path, CFormulaNameMap* into, LPCSTR fallback) {
+  CFileStatus status;
+  if (into && CFile::GetStatus(path, status) && status.m_size <= kMaxPackBytes &&
+      CExpression::CompileFile(0, into, nullptr, nullptr, nullptr, path, nullptr, nullptr))
+    return TRUE;
+  WriteRunLog(CString("公式文件") + path + "已损坏,未读入," + fallback);
+  return FALSE;
+}
+
 BOOL LoadFormulaStore(CFormulaNameMap* map, LPCSTR packPath) {
   if (map == nullptr) return FALSE;
   AddBuiltinFormulas(map);
@@ -151,9 +163,8 @@ BOOL LoadFormulaStore(CFormulaNameMap* map, LPCSTR packPath) {
   }
   // Read into a map of its own first: a damaged pack must not replace half of the formulas.
   CFormulaNameMap pack;
-  if (!CExpression::CompileFile(0, &pack, nullptr, nullptr, nullptr, path, nullptr, nullptr)) {
+  if (!ReadFormulaPack(path, &pack, "使用系统公式")) {
     DestroyNameMap(&pack, FALSE);
-    WriteRunLog("公式文件" + path + "已损坏,未读入,使用系统公式");
     return FALSE;
   }
   // The values move to the store's map, in the pack's order.

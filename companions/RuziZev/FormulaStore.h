@@ -29,6 +29,9 @@ CExpValue* MakeBuiltinValue(const BuiltinFormula& formula);
 // Adds every built-in whose key the map does not hold yet; how many were added.
 int AddBuiltinFormulas(CFormulaNameMap* map);
 
+// Reads a whole pack into the map: FALSE with a run-log line naming the file and the fallback
+// when it is missing, too large or damaged (entries read before the damage stay in the map).
+BOOL ReadFormulaPack(LPCSTR path, CFormulaNameMap* into, LPCSTR fallback);
 // The built-ins, then the pack (the default pack when no path is given) over them. A pack that
 // cannot be read whole is refused with a run-log line and changes nothing; a missing pack is
 // written from the built-ins so that the store exists in its file form. FALSE when refused.

@@ -10,7 +10,6 @@
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/SharedRecords.h"
-#include "foundation/RunLog.h"
 #include "mfc/Archive.h"
 #include "mfc/File.h"
 #include "win32/LibLoader.h"
@@ -139,9 +138,7 @@ HWND Import(const FormulaImportRecord* record) {
   if (record->code == 18) return OpenFormulaEditor(nullptr, Target(), text, FORMULA_KIND_TECH);
   if (record->code != 0x8011) return nullptr;
   CFormulaNameMap pack;
-  if (!CExpression::CompileFile(0, &pack, nullptr, nullptr, nullptr, text, nullptr, nullptr)) {
-    WriteRunLog("公式文件" + text + "已损坏,未导入");
-  } else {
+  if (ReadFormulaPack(text, &pack, "未导入")) {
     CopyMissing(&pack, State().store, true);
     CopyMissing(&pack, State().mirror, true);
     SaveFormulaStore(State().store);

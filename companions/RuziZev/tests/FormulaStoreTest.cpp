@@ -185,14 +185,20 @@ TEST_F(FormulaStoreTest, ADamagedPackIsRefusedAndTheBuiltinsKept) {
   std::string bytes = Folder().Read("Setting/CompileFile.exp");
   ASSERT_GT(bytes.size(), 20u);
   bytes.resize(bytes.size() - 9);
-  Folder().Write("Setting/CompileFile.exp", bytes);
 
-  EXPECT_FALSE(ruzizev::LoadFormulaStore(&m_map, m_pack.c_str()));
-  EXPECT_NE(RunLog().find("CompileFile.exp"), std::string::npos);
-  EXPECT_EQ(Folder().Read("Setting/CompileFile.exp"), bytes);
-  ASSERT_NE(Find("MA"), nullptr);
-  EXPECT_EQ(Evaluate(Find("MA"), &m_source).size(), 4u);
-  EXPECT_EQ((int)ruzizev::ListFormulas(&m_map).size(), (int)ruzizev::BuiltinFormulas().size());
+  // Cut short, or whole but followed by more bytes than any pack has.
+  const std::string damaged[] = {bytes, Folder().Read("Setting/CompileFile.exp") + std::string(9 << 20, '\0')};
+  for (const std::string& file : damaged) {
+    Folder().Write("Setting/CompileFile.exp", file);
+    Folder().Write("Setting/runlog.dat", "");
+    DestroyNameMap(&m_map, FALSE);
+    EXPECT_FALSE(ruzizev::LoadFormulaStore(&m_map, m_pack.c_str()));
+    EXPECT_NE(RunLog().find("CompileFile.exp"), std::string::npos);
+    EXPECT_EQ(Folder().Read("Setting/CompileFile.exp").size(), file.size());
+    ASSERT_NE(Find("MA"), nullptr);
+    EXPECT_EQ(Evaluate(Find("MA"), &m_source).size(), 4u);
+    EXPECT_EQ((int)ruzizev::ListFormulas(&m_map).size(), (int)ruzizev::BuiltinFormulas().size());
+  }
 }
 
 TEST_F(FormulaStoreTest, TheEditorRefusesWrongFormulasWithMessagesAndSavesInPlace) {
