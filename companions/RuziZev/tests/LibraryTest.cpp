@@ -7,6 +7,7 @@
 
 #include "chartbase/MainDataObject.h"
 #include "companions/RuziZev/FormulaStore.h"
+#include "companions/RuziZev/FormulaWindows.h"
 #include "companions/RuziZev/KeyboardWizard.h"
 #include "companions/RuziZev/RuziZev.h"
 #include "display/Desktop.h"
@@ -141,7 +142,9 @@ TEST_F(LibraryTest, MatchesComeInTheirOrderAndStopAtEightLines) {
     ASSERT_GE((int)items.size(), c.minimum);
     EXPECT_LE((int)items.size(), ruzizev::kWizardLines);
     EXPECT_EQ(items[0].kind, c.firstKind);
-    if (!c.firstKey.IsEmpty()) EXPECT_EQ(std::string(items[0].key), std::string(c.firstKey));
+    if (!c.firstKey.IsEmpty()) {
+      EXPECT_EQ(std::string(items[0].key), std::string(c.firstKey));
+    }
     for (const auto& item : items)
       EXPECT_EQ(_strnicmp(item.key, c.typed, c.typed.GetLength()), 0) << (LPCSTR)item.key;
   }
@@ -283,6 +286,74 @@ TEST_F(LibraryTest, TheStoreIsFoundByNameAndTheOtherRequestsAreAnswered) {
   m_close(0);
   desk::Pump();
   EXPECT_FALSE(::IsWindow(tree));
+}
+
+// The editor window shows a formula, lists the compile messages of what is typed and saves it.
+TEST_F(LibraryTest, TheEditorWindowListsCompileMessagesAndSavesTheFormula) {
+  enum { kParams = 1004, kSource = 1005, kMessages = 1006, kCheck = 1008 };
+  auto show = reinterpret_cast<HWND (*)(LPCSTR)>(::GetProcAddress(m_module, "QvShowExpression"));
+  ASSERT_NE(show, nullptr);
+  HWND editor = show("MACD");
+  ASSERT_NE(editor, nullptr);
+  char text[256] = {};
+  ::GetDlgItemText(editor, kParams, text, sizeof text);
+  EXPECT_STREQ(text, "SHORT=12,LONG=26,MID=9");
+
+  ::SetDlgItemText(editor, kSource, "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONGX);\r\nDEA:EMA(DIF,MID);");
+  ::SendMessage(editor, WM_COMMAND, kCheck, 0);
+  ASSERT_GT(::SendDlgItemMessage(editor, kMessages, LB_GETCOUNT, 0, 0), 0);
+  ::SendDlgItemMessage(editor, kMessages, LB_GETTEXT, 0, (LPARAM)text);
+  EXPECT_NE(std::string(text).find("LONGX"), std::string::npos) << text;
+
+  ::SetDlgItemText(editor, kParams, "SHORT=10,LONG=30,MID=9");
+  ::SetDlgItemText(editor, kSource, "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:EMA(DIF,MID);");
+  ::SendMessage(editor, WM_COMMAND, IDOK, 0);
+  CValue* saved = LookupFormulaName(ruzizev::GetStoreMap(), "MACD", FORMULA_KIND_TECH);
+  ASSERT_NE(saved, nullptr);
+  const ruzizev::EditedFormula now = ruzizev::DescribeFormula(saved->GetExpression());
+  EXPECT_EQ(std::string(now.params), "SHORT=10,LONG=30,MID=9");
+  EXPECT_EQ(std::string(now.source), "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);");
+  EXPECT_NE(saved->GetCompiledExpression(), nullptr);
+  m_close(0);
+  desk::Pump();
+  EXPECT_FALSE(::IsWindow(editor));
+}
+
+// A double-click on a formula of the tree hands it to the main window as an indicator drop.
+TEST_F(LibraryTest, ADoubleClickInTheTreeDropsTheIndicator) {
+  struct {
+    int flags;
+    HWND owner;
+  } bar{1024, m_owner.m_hWnd};
+  HWND tree = m_openExpress(0, &bar);
+  ASSERT_NE(tree, nullptr);
+  ::MoveWindow(tree, 0, 0, 300, 280, TRUE);
+  desk::Pump();
+  HTREEITEM item = nullptr;
+  for (HTREEITEM group = (HTREEITEM)::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); group && !item;
+       group = (HTREEITEM)::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)group))
+    for (HTREEITEM child = (HTREEITEM)::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)group); child;
+         child = (HTREEITEM)::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child)) {
+      char text[64] = {};
+      TVITEM tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = child;
+      tv.pszText = text;
+      tv.cchTextMax = sizeof text;
+      ::SendMessage(tree, TVM_GETITEM, 0, (LPARAM)&tv);
+      if (strncmp(text, "KDJ ", 4) == 0) item = child;
+    }
+  ASSERT_NE(item, nullptr);
+  RECT rect{};
+  *reinterpret_cast<HTREEITEM*>(&rect) = item;
+  ASSERT_TRUE(::SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect));
+  const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+  desk::ClickClient(tree, x, y);
+  desk::ClickClient(tree, x, y);
+  desk::Pump();
+  ASSERT_EQ(m_owner.answers.size(), 1u);
+  EXPECT_EQ(m_owner.answers[0].command, ruzizev::WIZARD_INDICATOR);
+  EXPECT_STREQ(m_owner.answers[0].scope.title, "KDJ");
 }
 
 TEST_F(LibraryTest, AFormulaFileIsImportedAndADamagedOneChangesNothing) {
