@@ -343,7 +343,9 @@ class CFormulaEditorDlg : public CLibraryDialog {
     GetDlgItemText(IDC_DESCRIPTION, edited.description);
     GetDlgItemText(IDC_PARAMS, edited.params);
     GetDlgItemText(IDC_SOURCE, edited.source);
-    edited.source.Replace("\r\n", "");
+    // The lines shown after each ';' go; a line broken elsewhere is a blank to the parser.
+    edited.source.Replace(";\r\n", ";");
+    edited.source.Replace("\r\n", " ");
     edited.kind = (BYTE)m_kind;
     return edited;
   }

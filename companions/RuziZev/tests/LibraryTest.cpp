@@ -306,13 +306,13 @@ TEST_F(LibraryTest, TheEditorWindowListsCompileMessagesAndSavesTheFormula) {
   EXPECT_NE(std::string(text).find("LONGX"), std::string::npos) << text;
 
   ::SetDlgItemText(editor, kParams, "SHORT=10,LONG=30,MID=9");
-  ::SetDlgItemText(editor, kSource, "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:EMA(DIF,MID);");
+  ::SetDlgItemText(editor, kSource, "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,\r\nLONG);\r\nDEA:EMA(DIF,MID);");
   ::SendMessage(editor, WM_COMMAND, IDOK, 0);
   CValue* saved = LookupFormulaName(ruzizev::GetStoreMap(), "MACD", FORMULA_KIND_TECH);
   ASSERT_NE(saved, nullptr);
   const ruzizev::EditedFormula now = ruzizev::DescribeFormula(saved->GetExpression());
   EXPECT_EQ(std::string(now.params), "SHORT=10,LONG=30,MID=9");
-  EXPECT_EQ(std::string(now.source), "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,MID);");
+  EXPECT_EQ(std::string(now.source), "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE, LONG);DEA:EMA(DIF,MID);");
   EXPECT_NE(saved->GetCompiledExpression(), nullptr);
   m_close(0);
   desk::Pump();
