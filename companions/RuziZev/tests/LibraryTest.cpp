@@ -106,6 +106,14 @@ class LibraryTest : public SampleTreeTest {
     const uint32_t p = screen.pixels[(size_t)y * screen.width + x];
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
+  // The formula tree as the bars ask for it: mode 0 with {1024, owner}.
+  HWND OpenTree() {
+    struct {
+      int flags;
+      HWND owner;
+    } bar{1024, m_owner.m_hWnd};
+    return m_openExpress(0, &bar);
+  }
   static CString Code(const CStockInfo* stock) { return CString(stock->m_code.szCode, 6); }
 
   HMODULE m_module = nullptr;
@@ -237,11 +245,7 @@ TEST_F(LibraryTest, TheStoreIsFoundByNameAndTheOtherRequestsAreAnswered) {
   EXPECT_EQ(m_find(nullptr), 0);
 
   // The bars' tree: a child of the owner listing the formulas.
-  struct {
-    int flags;
-    HWND owner;
-  } bar{1024, m_owner.m_hWnd};
-  HWND tree = m_openExpress(0, &bar);
+  HWND tree = OpenTree();
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(::GetParent(tree), m_owner.m_hWnd);
   EXPECT_GT(::SendMessage(tree, TVM_GETCOUNT, 0, 0), (LRESULT)ruzizev::BuiltinFormulas().size());
@@ -321,11 +325,7 @@ TEST_F(LibraryTest, TheEditorWindowListsCompileMessagesAndSavesTheFormula) {
 
 // A double-click on a formula of the tree hands it to the main window as an indicator drop.
 TEST_F(LibraryTest, ADoubleClickInTheTreeDropsTheIndicator) {
-  struct {
-    int flags;
-    HWND owner;
-  } bar{1024, m_owner.m_hWnd};
-  HWND tree = m_openExpress(0, &bar);
+  HWND tree = OpenTree();
   ASSERT_NE(tree, nullptr);
   ::MoveWindow(tree, 0, 0, 300, 280, TRUE);
   desk::Pump();
