@@ -41,6 +41,9 @@ int RunTerminal(const char* commandLine) {
   ConstructStartupObjects();
   CCorvanexApp& theApp = *g_pTheApp;
   ResetProgramDirCaches();
+  // The formula store fills the formula map before any chart looks an indicator up; the page
+  // frame binds the library to the main window once there is one.
+  if (g_pRuziZevDll && g_pRuziZevDll->Load()) g_pRuziZevDll->OpenCompile(nullptr, 0, 2);
   platform::RegisterControlClasses();
   resources::RegisterProgramResources();
   RegisterAppResources();
