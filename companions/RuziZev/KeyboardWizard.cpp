@@ -78,7 +78,7 @@ int MarketRank(WORD type) {
 
 class Collector {
  public:
-  Collector(const CString& typed, int limit) : m_typed(typed), m_limit(std::max(0, limit)) {}
+  explicit Collector(int limit) : m_limit(std::max(0, limit)) {}
   bool Full() const { return (int)m_items.size() >= m_limit; }
   void Add(WizardItem item) {
     if (Full()) return;
@@ -91,7 +91,6 @@ class Collector {
   std::vector<WizardItem> Take() { return std::move(m_items); }
 
  private:
-  CString m_typed;
   int m_limit;
   std::vector<WizardItem> m_items;
 };
@@ -144,7 +143,7 @@ void SetWizardMarketOrder(const std::vector<WORD>& order) { MarketOrder() = orde
 std::vector<WizardItem> FindWizardMatches(const CString& typedArg, const CFormulaNameMap* formulas, int limit) {
   CString typed = typedArg;
   typed.Trim();
-  Collector out(typed, limit);
+  Collector out(limit);
   if (typed.IsEmpty()) return out.Take();
   const std::vector<CExpression*> indicators = ListFormulas(formulas, FORMULA_KIND_TECH);
 
