@@ -6,6 +6,8 @@
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "chartbase/PublicData.h"
+#include "companions/Companions.h"
+#include "companions/RuziZev/RuziZev.h"
 #include "foundation/GdiTable.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/StartupObjects.h"
@@ -32,10 +34,16 @@ void EnterStartupObjects() {
 }  // namespace
 
 int RunTerminal(const char* commandLine) {
+  // The companion libraries are found by name from here on.
+  RegisterCompanions();
+  RegisterRuziZevDll();
   EnterStartupObjects();
   ConstructStartupObjects();
   CCorvanexApp& theApp = *g_pTheApp;
   ResetProgramDirCaches();
+  // The formula store fills the formula map before any chart looks an indicator up; the page
+  // frame binds the library to the main window once there is one.
+  if (g_pRuziZevDll && g_pRuziZevDll->Load()) g_pRuziZevDll->OpenCompile(nullptr, 0, 2);
   platform::RegisterControlClasses();
   resources::RegisterProgramResources();
   RegisterAppResources();

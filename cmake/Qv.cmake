@@ -5,6 +5,12 @@ function(qv_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools)/")
+  # A subfolder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(own ${own_lists})
+    get_filename_component(own_dir ${own} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(NOT srcs)
     # A folder whose code has not come yet: headers only.
     add_library(${name} INTERFACE)
