@@ -21,6 +21,7 @@ struct SdlState {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   uint64_t lastPresent = 0;
+  uint64_t presented = ~0ull;  // the screen generation last sent to the window
 };
 
 SdlState* g_sdl = nullptr;
@@ -80,7 +81,11 @@ void Present(bool force) {
   uint64_t now = platform::CurrentClock().MonotonicMs();
   if (!force && now - g_sdl->lastPresent < 30 && now >= g_sdl->lastPresent) return;
   g_sdl->lastPresent = now;
+  // An idle screen costs nothing: the texture is sent again only when a window changed.
   const platform::Surface& s = user::ComposeScreen();
+  const uint64_t generation = user::ScreenGeneration();
+  if (!force && generation == g_sdl->presented) return;
+  g_sdl->presented = generation;
   if (s.width != g_sdl->width || s.height != g_sdl->height) return;
   SDL_UpdateTexture(g_sdl->texture, nullptr, s.pixels.data(), s.width * 4);
   SDL_RenderClear(g_sdl->renderer);

@@ -5,6 +5,7 @@
 #include "ScratchFolder.h"
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
+#include "win32/user/UserState.h"
 
 using namespace wintest;
 namespace desk = platform::desktop;
@@ -52,6 +53,30 @@ TEST_F(DesktopTest, FramesAreDrawnInTheClassicLook) {
   EXPECT_EQ(At(40 + 100, 30 + 100), GetSysColor(COLOR_WINDOW));
   // The desktop shows where there is no window.
   EXPECT_EQ(At(1500, 900), GetSysColor(COLOR_DESKTOP));
+}
+
+// A presenter sends the screen again only when it changed: an idle desktop keeps its generation,
+// a window that paints or a frame drawn on the screen DC moves it on.
+TEST_F(DesktopTest, TheScreenChangesOnlyWhenSomethingDrew) {
+  HWND frame = CreateWindow(LoggingClass(), "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+  desk::Pump();
+  desk::Screen();
+  const uint64_t idle = platform::user::ScreenGeneration();
+  desk::Pump();
+  desk::Screen();
+  EXPECT_EQ(platform::user::ScreenGeneration(), idle);
+
+  InvalidateRect(frame, nullptr, TRUE);
+  desk::Pump();
+  desk::Screen();
+  const uint64_t painted = platform::user::ScreenGeneration();
+  EXPECT_GT(painted, idle);
+
+  HDC screen = GetDC(nullptr);
+  PatBlt(screen, 500, 500, 40, 40, DSTINVERT);
+  ReleaseDC(nullptr, screen);
+  EXPECT_GT(platform::user::ScreenGeneration(), painted);
 }
 
 TEST_F(DesktopTest, MenuBarDropsDownUnderTheClickedItem) {

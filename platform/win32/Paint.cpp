@@ -279,6 +279,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
   open.erase(it);
   platform::DestroySurfaceDC(dc);
   if (w && w != DesktopWnd()) MarkDirty(TopLevelOf(w));
+  else if (w) ScreenChanged();
   return 1;
 }
 

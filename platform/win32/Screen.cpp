@@ -1,6 +1,7 @@
 // The screen: top-level windows' surfaces composed onto the desktop's by z-order. Only windows
 // that drew since the last time are copied again, so what was drawn on the screen DC itself (drag
 // rectangles in XOR) stays until a window under it changes, as on Windows.
+#include <atomic>
 #include <algorithm>
 
 #include "win32/user/UserState.h"
@@ -34,6 +35,13 @@ void Blit(platform::Surface& screen, const Wnd* w, const RECT& limit) {
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_screenGeneration{0};
+}  // namespace
+
+uint64_t ScreenGeneration() { return g_screenGeneration; }
+void ScreenChanged() { ++g_screenGeneration; }
+
 platform::Surface& ComposeScreen() {
   UserGuard lock;
   Wnd* d = DesktopWnd();
@@ -47,7 +55,7 @@ platform::Surface& ComposeScreen() {
   // Bottom of the z-order first; above a changed window everything overlapping it is copied again.
   auto& tops = d->children;
   RECT all{0, 0, w, h};
-  std::vector<RECT> changed;
+  std::vector<RECT> changedRects;
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Wnd* t = *it;
     if (!(t->style & WS_VISIBLE) || !t->surface) {
@@ -56,13 +64,14 @@ platform::Surface& ComposeScreen() {
     }
     if (full || t->dirty) {
       Blit(*d->surface, t, all);
-      changed.push_back(t->rcWindow);
+      changedRects.push_back(t->rcWindow);
     } else {
-      for (const RECT& c : changed) Blit(*d->surface, t, c);
+      for (const RECT& c : changedRects) Blit(*d->surface, t, c);
     }
     t->dirty = false;
   }
   d->dirty = false;
+  if (full || !changedRects.empty()) ++g_screenGeneration;
   return *d->surface;
 }
 

@@ -198,6 +198,10 @@ void SetBackendPoll(void (*poll)(), DWORD threadId);
 
 // The screen (Screen.cpp): composes what changed and hands back the desktop's pixels.
 platform::Surface& ComposeScreen();
+// Counts the compositions that changed a pixel of the screen, so a presenter can skip an idle one.
+uint64_t ScreenGeneration();
+// What was drawn on the screen DC itself counts as a change too.
+void ScreenChanged();
 // A top-level window about to be shown starts with the screen beneath it on its surface, as on a
 // screen where a window shows what lay below until it paints (popup shadows and fades read it).
 void TakeScreenBelow(Wnd* w);
