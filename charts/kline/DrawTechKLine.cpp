@@ -13,6 +13,7 @@
 #include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "market/ExRights.h"
 #include "mfc/GdiObject.h"
 
 IMPLEMENT_DYNCREATE(CDrawTechKLine, CQvMinuteFigure)
@@ -504,4 +505,163 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     dc->Polyline(closes.data(), (int)closes.size());
     dc->SelectObject(old);
   }
+}
+
+// ---- cursor texts, zoom requests
+
+BOOL CDrawTechKLine::GetDataText(CString& title, CString& body, CString& date, int bar, int) {
+  title.Empty(), body.Empty(), date.Empty();
+  if (!m_pTechObj || !m_pKLineData || bar < 0 || bar >= m_nBarCount) return FALSE;
+  const KLineRecord& b = m_pKLineData[bar];
+  const int decimals = std::clamp((int)m_nDecimals, 0, 6);
+  CString valueFormat, line;
+  const UINT stamp = (UINT)b.nTime;
+  const UINT shownDate = stamp > 100000000u ? stamp % 1000000u : stamp;
+  date.Format("%u", stamp);
+  if (m_pTechObj->IsMainChart()) {
+    title = m_pTechObj->m_Label.displayName.IsEmpty() ? m_pTechObj->m_Label.name : m_pTechObj->m_Label.displayName;
+    valueFormat.Format("%%s%%-10.%dlf  \r\n", decimals);
+    const double unit = m_nUnit > 0 ? m_nUnit : 1000;
+    line.Format("日   期:  %u \r\n", shownDate);
+    body += line;
+    const struct {
+      const char* caption;
+      int value;
+    } prices[4] = {{"开   盘: ", b.nOpen}, {"最   高: ", b.nHigh}, {"最   低: ", b.nLow}, {"收   盘: ", b.nClose}};
+    for (const auto& p : prices) {
+      line.Format(valueFormat, p.caption, p.value / unit);
+      body += line;
+    }
+    line.Format("%s%u  \r\n", "成交量: ", (unsigned)b.nVolume);
+    body += line;
+    // Amounts are kept in thousands: a tenth of them is the amount in 万.
+    line.Format(valueFormat, "成交额(万): ", b.nAmount / 10.0);
+    body += line;
+    CString change;
+    const int previous = bar > 0 ? m_pKLineData[bar - 1].nClose : 0;
+    if (previous > 0) change.Format("%.2f%%", (b.nClose - previous) * 100.0 / previous);
+    line.Format("%s%s  \r\n", "涨跌幅: ", (LPCSTR)change);
+    body += line;
+    line.Format("%s%s  \r\n", "换手率: ", "");
+    body += line;
+    body = body.Left(body.GetLength() - 2);
+    return TRUE;
+  }
+  title.Format("%s 指标", (LPCSTR)m_pTechObj->m_Label.name);
+  valueFormat.Format("%%s:%%-10.%dlf ", decimals);
+  for (int i = 0; i < m_pTechObj->GetLineCount(); ++i) {
+    FormulaLine* l = m_pTechObj->GetOutputLine(i);
+    if (!l || !l->values || bar >= l->count) continue;
+    const double v = l->values[bar].value;
+    if (!IsValid(v)) continue;
+    line.Format(valueFormat, (LPCSTR)l->name, v);
+    body += line;
+  }
+  return TRUE;
+}
+
+CString CDrawTechKLine::GetValueText(int y) const {
+  CString text;
+  if (y < m_rcPlot.top || y > m_rcPlot.bottom || m_rcPlot.bottom <= m_rcPlot.top || !IsValid(m_dLow) ||
+      !IsValid(m_dHigh))
+    return text;
+  const double value = m_dLow + (m_rcPlot.bottom - y) * (m_dHigh - m_dLow) / (m_rcPlot.bottom - m_rcPlot.top);
+  const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
+  const double unit = main ? (m_nUnit > 0 ? m_nUnit : 1000) : 1;
+  text.Format("%.*f", std::clamp((int)m_nDecimals, 0, 6), value / unit);
+  return text;
+}
+
+BOOL CDrawTechKLine::GetMarkTip(int bar, int x, int y, CString& title, CString& text) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (!page || !m_pTechObj || !m_pTechObj->IsMainChart() || !m_pKLineData || bar < 0 || bar >= m_nBarCount)
+    return FALSE;
+  const int barX = GetBarX(bar);
+  if (barX < 0 || x < barX - 8 || x > barX + 8) return FALSE;
+  if (y >= m_rcPlot.top && y < m_rcPlot.top + 16) {
+    // Information mines: this bar's, else the first of its neighbours.
+    const KLineInfoMark* mark = page->GetBarInfoMark(bar);
+    for (int i = std::max(0, bar - 3); !mark && i <= bar + 2 && i < m_nBarCount; ++i) mark = page->GetBarInfoMark(i);
+    if (!mark) return FALSE;
+    title.Empty();
+    text.Empty();
+    CString line;
+    for (size_t i = 0; i < mark->titles.size(); ++i) {
+      CString t = mark->titles[i];
+      t.Trim();
+      line.Format("%i、%s", (int)i + 1, (LPCSTR)t);
+      if (i) text += "\r\n";
+      text += line;
+    }
+    return TRUE;
+  }
+  if (y >= m_rcPlot.bottom - 17 && y < m_rcPlot.bottom) {
+    CStockInfo* stock = page->GetStock();
+    CExRightsList* list = stock ? GetExRightsList(&stock->m_code) : nullptr;
+    if (!list) return FALSE;
+    for (int i = std::max(0, bar - 3); i <= bar + 2 && i < m_nBarCount; ++i) {
+      const UINT date = (UINT)m_pKLineData[i].nTime;
+      for (INT_PTR k = 0; k < list->GetSize(); ++k) {
+        const ExRightsItem* e = list->GetAt(k);
+        if (!e || (UINT)e->nDay != date) continue;
+        title = "除权日提示";
+        text.Format("%04d年%02d月%02d日除权(每十股:", date / 10000, date / 100 % 100, date % 100);
+        CString part;
+        if (e->fBonus != 0) part.Format("送%.3f股,", e->fBonus * 10), text += part;
+        if (e->fRights != 0) part.Format("配%.3f股,", e->fRights * 10), text += part;
+        if (e->fPrice != 0) part.Format("配股价%.3f,", e->fPrice), text += part;
+        if (e->fCash != 0) part.Format("红利%.3f元", e->fCash * 10), text += part;
+        if (text.Right(1) == ",") text = text.Left(text.GetLength() - 1);
+        text += ")";
+        return TRUE;
+      }
+    }
+  }
+  return FALSE;
+}
+
+int CDrawTechKLine::ApplyZoomRequest(int kind, float count, float value) {
+  const int plotWidth = m_rcPlot.right - m_rcPlot.left - 2;
+  const float largest = m_bWideBars ? 180.0f : 80.0f;
+  float width;
+  if (kind == 1 || kind == 2) {
+    width = kind == 1 ? (count >= 1 ? plotWidth / count : 0) : count;
+  } else if (kind == 3 || kind == 4) {
+    const int shown = std::max(1, std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar));
+    width = count / shown + m_fBarWidth;
+  } else {
+    RecalAxisScalePos();
+    return 0;
+  }
+  if (!(width > 0) || width > largest || width == m_fBarWidth) return 0;
+  m_fBarWidth = width;
+  float body = width - 1;
+  if (body > 3) body = (float)(int)(0.75f * body);
+  if (body >= width) body = width - 1;
+  m_fBodyWidth = std::max(1.0f, body);
+  // A width between the levels: the level tables no longer apply.
+  m_nZoomLevel = KLINE_ZOOM_LEVELS;
+  const int cursor = (int)value;
+  if (kind == 1 && cursor >= 0) {
+    // The selection's bars fill the width, its last bar at the right.
+    m_nFirstBar = std::max(0, cursor - (int)count + 1);
+    m_nCursorBar = -1;
+  } else if (cursor >= 0 && cursor < m_nBarCount) {
+    m_nCursorBar = cursor;
+  }
+  RecalAxisScalePos();
+  return 1;
+}
+
+int CDrawTechKLine::GetExtraBars() const {
+  int longest = 0;
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  for (int i = 0; page && i < page->GetPaneCount(); ++i)
+    for (CDrawTechKLine* f : page->GetPane(i)) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (!o) continue;
+      const int p = o->GetMaxParam();
+      if (p < 360) longest = std::max(longest, p);
+    }
+  return m_nVisibleCount + longest;
 }

@@ -108,6 +108,19 @@ class CDrawTechKLine : public CQvMinuteFigure {
   // The drawn lines anchor to these bars and this period.
   const KLineRecord* GetLineBars(int* count, int* period) override;
   int GetHighLow(int first, int end, int* low) const;
+
+  // ---- cursor texts, zoom requests
+  // The data text of a bar (title, body lines, date); FALSE for a bar outside the bars.
+  BOOL GetDataText(CString& title, CString& body, CString& date, int bar, int y);
+  // The value at a y of the plot in the figure's format; empty outside it.
+  CString GetValueText(int y) const;
+  // The tip of a mark near the point: information mines in the top strip, ex-rights at the bottom.
+  BOOL GetMarkTip(int bar, int x, int y, CString& title, CString& text);
+  // Zoom requests: 1 fit count bars, 2 a bar width of count, 3 and 4 widen by a pixel delta; the
+  // cursor goes to value.
+  int ApplyZoomRequest(int kind, float count, float value);
+  // Bars the figure wants for a full view: the visible count plus the longest formula parameter below 360.
+  int GetExtraBars() const;
   int GetFirstBarOpen() const;
 
   BYTE m_bNoAxes = 0;

@@ -14,6 +14,7 @@
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
 #include "formula/Values.h"
+#include "localdata/Records.h"
 
 IMPLEMENT_DYNCREATE(CTechAnalysisObj, CObject)
 IMPLEMENT_DYNCREATE(CTechAnalysisKLine, CTechAnalysisObj)
@@ -527,4 +528,66 @@ CTechAnalysisObj* CreateTechObj(LPCSTR name, BOOL noDefault) {
     return object;
   }
   return noDefault ? nullptr : new CTechAnalysisObj;
+}
+
+// ---- clipboard
+
+BOOL CTechAnalysisObj::BuildCopyText(CString& text) const {
+  text.Empty();
+  int count = 0;
+  const KLineRecord* bars = m_pFigure ? m_pFigure->GetBars(&count) : nullptr;
+  if (!bars || count <= 0) return FALSE;
+  CString item;
+  text = " 时  间  \t";
+  if (m_Lines.GetSize() == 0 || const_cast<CTechAnalysisObj*>(this)->IsMainChart()) {
+    text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+    for (int i = 0; i < count; ++i) {
+      const KLineRecord& b = bars[i];
+      item.Format("%u\t%d\t%d\t%d\t%d\t%u\t%d\t\r\n", (UINT)b.nTime, b.nOpen, b.nHigh, b.nLow, b.nClose,
+                  (UINT)b.nVolume, b.nAmount);
+      text += item;
+    }
+    return TRUE;
+  }
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
+  }
+  text += "\r\n";
+  for (int i = 0; i < count; ++i) {
+    item.Format("%u\t", (UINT)bars[i].nTime);
+    text += item;
+    for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+      const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+      const double v = line && line->values && i < line->count ? line->values[i].value : TECH_EMPTY_LOW;
+      if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
+        text += "\t";
+      } else {
+        item.Format("%f\t", v);
+        text += item;
+      }
+    }
+    text += "\r\n";
+  }
+  return TRUE;
+}
+
+int CTechAnalysisObj::CopyAllData() {
+  CString text;
+  // Nothing to copy leaves the clipboard as it is.
+  if (!BuildCopyText(text)) return 0;
+  if (!::OpenClipboard(nullptr)) return 0;
+  ::EmptyClipboard();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)text.GetLength() + 1);
+  BOOL done = FALSE;
+  if (block) {
+    if (char* p = static_cast<char*>(::GlobalLock(block))) {
+      memcpy(p, (LPCSTR)text, (size_t)text.GetLength() + 1);
+      ::GlobalUnlock(block);
+      done = ::SetClipboardData(CF_TEXT, block) != nullptr;
+    }
+    if (!done) ::GlobalFree(block);
+  }
+  ::CloseClipboard();
+  return done ? 1 : 0;
 }

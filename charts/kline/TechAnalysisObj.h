@@ -79,6 +79,12 @@ class CTechAnalysisObj : public CObject {
   CString GetParamText() const;
   CString GetLineNames(LPCSTR separator) const;
   CString GetValuesText(int bar, LPCSTR separator) const;
+  // The text "复制数据" puts on the clipboard: every bar of the figure with the lines' values (the
+  // bars' own values for the main chart); FALSE when there is nothing to copy.
+  BOOL BuildCopyText(CString& text) const;
+  // Copies that text to the clipboard: 1 when copied; 0 with nothing to copy (the clipboard is not
+  // touched) or when the clipboard cannot be opened.
+  int CopyAllData();
   // Reference lines the bound formula asked for ("REFLINE").
   const std::vector<double>& GetRefLines() const { return m_refLines; }
 
