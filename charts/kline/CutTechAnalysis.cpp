@@ -15,6 +15,7 @@
 #include "chartbase/RequesterIds.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/Packets.h"
+#include "formula/Expression.h"
 #include "formula/QvDataSource.h"
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
@@ -174,6 +175,9 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   SetStock(stock);
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
   m_nCursorBar = -1;
+  // The marks belong to the stock: its information list comes again.
+  m_infoMarks.clear();
+  m_indexDates.clear();
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(-1);
   if (!KeyHeld(VK_SHIFT)) m_nZoomLevel = -1;
@@ -193,6 +197,11 @@ int CCutTechAnalysis::ChangePeriod(int period) {
 int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
   m_bRequested = FALSE;
+  // Another stock or period: paging, the live bar and the marks start over.
+  m_nStartPos = 0;
+  m_bPagePending = FALSE;
+  m_live = LiveBarState{};
+  m_zoomStack.clear();
   if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
   // The user's lines of the stock come back on the main figure.
   if (m_pMainFigure && m_pStock) {
@@ -483,6 +492,14 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       }
       break;
     }
+    case VK_MULTIPLY:
+    case VK_OEM_PERIOD:
+      CycleIndicator(1);
+      break;
+    case VK_DIVIDE:
+    case VK_OEM_2:
+      CycleIndicator(-1);
+      break;
     case VK_DELETE: {
       if (!m_overlays.empty()) RemoveFiguresOfOtherStocks();
       std::vector<int> ids;
@@ -567,7 +584,15 @@ int CCutTechAnalysis::OnMouseMove(UINT, int x, int y, CWnd*) {
     TrackFigureDrag(x, y);
     return 1;
   }
-  if (!m_bCrossHair) return 0;
+  if (!m_bCrossHair) {
+    // Hovering: the smart tip of the indicator under the mouse.
+    CDrawTechKLine* figure = FigureAt(x, y);
+    CExpression* formula = figure && figure->GetTechObj() ? figure->GetTechObj()->FindFormula() : nullptr;
+    if (!formula) return 0;
+    m_titleTip.title.Format("%s 智能提示", (LPCSTR)formula->GetName());
+    m_titleTip.text.Format("%s", (LPCSTR)formula->GetNotes());
+    return 0;
+  }
   int bar = -1;
   CDrawTechKLine* figure = HitTestFigure(x, y, &bar);
   if (!figure || bar < 0) return 0;

@@ -72,6 +72,8 @@ struct KLineBarInfo {
   int previousClose = 0;
 };
 
+// The indicators new panes and the * and / keys take, in order, as far as the formula store knows them.
+std::vector<CString> KnownPaneIndicators();
 // Merges runs of rising or falling bars (a change above 0.03 percent rises) into one bar each.
 void MergeTrendBars(std::vector<BarWords>& bars);
 // The overlay's bars at the main stock's dates, gaps where it has none (stamp -1, values 0).
@@ -218,6 +220,13 @@ class CCutTechAnalysis : public CCutBase {
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
   int SetMainChartKind(LPCSTR name);
+  // The selected figure other than the main one, else the first such figure.
+  CDrawTechKLine* GetSelectedFigure() const;
+  // An indicator of the formula store by name: replaces the target's (the selected figure's when
+  // none), or with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
+  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add);
+  // The selected figure takes the next (or previous) indicator of the list (keys * and /).
+  int CycleIndicator(int step);
   // Commands of the page's menus; 1 when handled.
   int OnCommand(UINT id);
   CDrawTechKLine* GetHotFigure() const { return m_pHotFigure; }

@@ -15,9 +15,6 @@ namespace {
 
 constexpr DWORD kCrossHairSwitch = 0x200;
 
-// Indicators a new pane takes, in order, as far as the formula store knows them.
-const char* const kPaneIndicators[] = {"VOL", "MACD", "KDJ", "RSI", "WR", "DMI", "BOLL", "OBV", "CCI", "ROC"};
-
 BOOL InRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 RECT AreaOf(const CDrawTechKLine* figure) {
@@ -27,6 +24,14 @@ RECT AreaOf(const CDrawTechKLine* figure) {
 }
 
 }  // namespace
+
+std::vector<CString> KnownPaneIndicators() {
+  // Indicators a new pane takes, in order, as far as the formula store knows them.
+  std::vector<CString> names;
+  for (const char* name : {"VOL", "MACD", "KDJ", "RSI", "WR", "DMI", "BOLL", "OBV", "CCI", "ROC"})
+    if (FindIndicatorFormula(name, FORMULA_KIND_TECH)) names.push_back(name);
+  return names;
+}
 
 CDrawTechKLine* CCutTechAnalysis::FindFigureById(int id) const {
   for (const auto& pane : m_panes)
@@ -112,9 +117,7 @@ void CCutTechAnalysis::RemoveAllFigures() {
 int CCutTechAnalysis::SetFigureCount(int n) {
   if (n < 1 || n > KLINE_MAX_PANES) return 0;
   if (n == (int)m_panes.size()) return 1;
-  std::vector<const char*> names;
-  for (const char* name : kPaneIndicators)
-    if (FindIndicatorFormula(name, FORMULA_KIND_TECH)) names.push_back(name);
+  const std::vector<CString> names = KnownPaneIndicators();
   if ((int)names.size() + 1 < n) return 0;
   RemoveFiguresOfOtherStocks();
   while ((int)m_panes.size() > n) {
@@ -198,7 +201,8 @@ int CCutTechAnalysis::MoveFigure(int dragged, int target, BOOL insert) {
       return 0;
     }
   } else {
-    if (from == targetPane) return 0;
+    // The bars keep their own pane: other figures are drawn over them, not they over others.
+    if (from == targetPane || figure == m_pMainFigure) return 0;
     // Merged: drawn over the target pane's first figure, on its own scale.
     auto& src = m_panes[from];
     src.erase(std::find(src.begin(), src.end(), figure));

@@ -261,3 +261,70 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       return 0;
   }
 }
+
+// ---- indicator switching
+
+CDrawTechKLine* CCutTechAnalysis::GetSelectedFigure() const {
+  CDrawTechKLine* first = nullptr;
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      if (f == m_pMainFigure || !f->IsShown()) continue;
+      BOOL overlayFigure = FALSE;
+      for (const auto& o : m_overlays) overlayFigure |= o->figure == f;
+      if (overlayFigure) continue;
+      if (f->GetTechObj() && f->GetTechObj()->m_nSelected) return f;
+      if (!first) first = f;
+    }
+  return first;
+}
+
+int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add) {
+  if (!name || !*name || !FindIndicatorFormula(name, FORMULA_KIND_TECH)) return 0;
+  if (!target) target = GetSelectedFigure();
+  if (!target) return 0;
+  const int pane = FindPaneOf(target);
+  if (pane < 0) return 0;
+  if (add) {
+    if (target->GetTechObj() && target->GetTechObj()->m_Label.name.CompareNoCase("MIKE") == 0) return 0;
+    CDrawTechKLine* f = AddFigure(name, 0, FALSE);
+    // AddFigure puts it over the first pane: it belongs over the target's.
+    auto& first = m_panes.front();
+    first.erase(std::find(first.begin(), first.end(), f));
+    m_panes[pane].push_back(f);
+    f->m_bNoAxes = 1;
+    if (pane == 0) f->SetScaleLead(m_pMainFigure);
+  } else {
+    if (target == m_pMainFigure) return 0;
+    CTechAnalysisObj* object = CreateTechObj(name, FALSE);
+    object->m_pFigure = target;
+    if (!object->PrepareFormula(name, FORMULA_KIND_TECH)) {
+      delete object;
+      return 0;
+    }
+    target->SetTechObj(object);
+    target->Recompute();
+  }
+  for (const auto& p : m_panes)
+    for (CDrawTechKLine* f : p)
+      if (f->GetTechObj()) f->GetTechObj()->m_nSelected = 0;
+  if (target->GetTechObj()) target->GetTechObj()->m_nSelected = 1;
+  ApplyValueFormats();
+  Relayout();
+  FeedFigures();
+  SaveDefaultCombination();
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::CycleIndicator(int step) {
+  CDrawTechKLine* target = GetSelectedFigure();
+  if (!target || !target->GetTechObj()) return 0;
+  const std::vector<CString> names = KnownPaneIndicators();
+  if (names.empty()) return 0;
+  int at = -1;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].CompareNoCase(target->GetTechObj()->m_Label.name) == 0) at = (int)i;
+  const int n = (int)names.size();
+  const int next = at < 0 ? 0 : ((at + step) % n + n) % n;
+  return ApplyIndicator(names[next], target, FALSE);
+}

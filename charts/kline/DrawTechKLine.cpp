@@ -197,7 +197,8 @@ void CDrawTechKLine::RecalAxisScalePos() {
   const int height = m_rcPlot.bottom - m_rcPlot.top;
   const int rows = std::max(1, height / std::max(1, m_nRowHeight));
   p.SetRowCountAndTicks(rows);
-  p.SetColumnCount(std::max(1, m_nVisibleCount / 20));
+  // K-line figures have no grid columns: their vertical lines are the period separators.
+  p.SetColumnCount(0);
   if (ColorSetting* v = PainterColor(kGridVert)) (void)v;
   // The cursor stays in view.
   if (!m_bCentredView) {
@@ -328,7 +329,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
       CString text;
       text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
       p.DrawCentredCaption(text, FALSE);
-    } else if (m_nBarCount > 0) {
+    } else if (m_nBarCount > 0 && m_pTechObj->m_bHasData) {
       const int count = std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar);
       if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
     }

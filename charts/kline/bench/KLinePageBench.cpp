@@ -15,6 +15,7 @@
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
+#include "market/Packets.h"
 #include "market/CodeListFile.h"
 #include "market/ExRights.h"
 #include "market/StockFind.h"
@@ -50,7 +51,7 @@ struct Scene {
     const RECT area{0, 0, 1920, 1080};
     page->RecalcLayout(&area, nullptr, 0);
     KLineZoomRecord fit;
-    fit.kind = 1, fit.count = 500, fit.value = (float)(page->GetShownCount() - 1);
+    fit.kind = 1, fit.count = 500 / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
     page->HandleKey(1025, (INT_PTR)&fit, 0);
     SHORT length = 0;
     BYTE* request = page->MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
@@ -96,6 +97,29 @@ static void BM_AnswerToRepaint(benchmark::State& state) {
   state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
 BENCHMARK(BM_AnswerToRepaint)->Unit(benchmark::kMillisecond);
+
+// The two halves apart: the answer taken (bars merged, formulas computed), and the repaint.
+static void BM_AnswerOnly(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    CommNotice notice{};
+    notice.nStage = COMM_STAGE_COMPLETE;
+    notice.pData = s.answer.data();
+    notice.nReceived = (int)s.answer.size();
+    s.page->OnCommData(&notice, nullptr);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AnswerOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_RepaintOnly(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    s.Paint();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();

@@ -20,6 +20,7 @@
 #include "market/Packets.h"
 #include "chartbase/SettingsFiles.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
@@ -420,6 +421,62 @@ TEST_F(KLinePartsTest, MainChartKindsAndUnknownNames) {
   EXPECT_LT(page.GetShownCount(), before);
   page.OnCommand(KLINE_BARS_ORDINARY);
   EXPECT_EQ(page.GetShownCount(), before);
+}
+
+TEST_F(KLinePartsTest, IndicatorsSwitchByNameAndKeys) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  ASSERT_NE(page.GetSelectedFigure(), nullptr);
+  EXPECT_EQ(page.GetSelectedFigure()->GetTechObj()->m_Label.name, "MACD");
+  EXPECT_EQ(page.OnKeyDown(VK_MULTIPLY, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_EQ(ReadProfileCombination(), "KLINE,MA;VOL;KDJ;");
+  // The new indicator computes over the page's bars.
+  CTechAnalysisObj* kdj = page.GetPane(2)[0]->GetTechObj();
+  ASSERT_GE(kdj->GetLineCount(), 3);
+  EXPECT_EQ(kdj->GetOutputLine(0)->count, page.GetShownCount());
+  page.OnKeyDown(VK_DIVIDE, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  EXPECT_EQ(page.ApplyIndicator("KDJ", page.GetPane(1)[0], TRUE), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL,KDJ;MACD;");
+  EXPECT_EQ(page.ApplyIndicator("NOSUCH", nullptr, FALSE), 0);
+  EXPECT_EQ(page.ApplyIndicator("KDJ", page.GetMainFigure(), FALSE), 0);  // the bars stay
+}
+
+TEST(KLineAnswerParseTest, CountsAreBoundedByTheBytesAndDayAnswersLoseWeekendTails) {
+  // 0x0409: count, start position, then the records; the count claims 5, the bytes hold 1.5.
+  std::vector<BYTE> a(24 + 48, 0);
+  const WORD type = 0x0409;
+  const int count = 5, start = 120, stamp = 20240308;
+  memcpy(a.data(), &type, 2);
+  memcpy(a.data() + 16, &count, 4);
+  memcpy(a.data() + 20, &start, 4);
+  memcpy(a.data() + 24, &stamp, 4);
+  std::vector<BarWords> bars;
+  int position = 0;
+  ASSERT_TRUE(ParseKLineAnswer(a.data(), (int)a.size(), nullptr, bars, &position));
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].v[0], stamp);
+  EXPECT_EQ(position, start);
+  EXPECT_FALSE(ParseKLineAnswer(a.data(), 22, nullptr, bars, &position));
+  const int negative = -7;
+  memcpy(a.data() + 16, &negative, 4);
+  ASSERT_TRUE(ParseKLineAnswer(a.data(), (int)a.size(), nullptr, bars, &position));
+  EXPECT_TRUE(bars.empty());
+  auto day = [](int stamp) {
+    BarWords b{};
+    b.v[0] = stamp;
+    return b;
+  };
+  std::vector<BarWords> days = {day(20240308), day(20240309)};  // Friday, Saturday
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 1u);
+  days = {day(20240307), day(20240308), day(20240308)};
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 2u);
+  days = {day(20240309)};  // a single record is kept
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 1u);
 }
 
 class KLineAnswersTest : public KLinePartsTest {
