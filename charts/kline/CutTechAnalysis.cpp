@@ -341,7 +341,10 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
     }
   }
   for (int i = 0; i < n; ++i) {
-    for (CDrawTechKLine* f : m_panes[i]) f->SetTimeAxis(i == n - 1);
+    for (size_t k = 0; k < m_panes[i].size(); ++k) {
+      m_panes[i][k]->SetTimeAxis(i == n - 1);
+      m_panes[i][k]->SetTitleAfter(k > 0 ? m_panes[i][k - 1] : nullptr);
+    }
     place(m_panes[i], areas[i]);
   }
   for (int i = 0; i + 1 < n && i < CCutBase::GetBarCount(); ++i) {
@@ -514,7 +517,9 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       return 0;
   }
   if (key >= VK_END && key <= VK_DOWN && m_nCursorBar >= 0 && m_nCursorBar < count) {
-    FillTip(main, m_nCursorBar, main->ValueToY(m_shownBars[m_nCursorBar].v[4]));
+    // The horizontal line goes to the close of the cursor's bar.
+    m_nCursorY = main->ValueToY(m_shownBars[m_nCursorBar].v[4]);
+    FillTip(main, m_nCursorBar, m_nCursorY);
   }
   if (main->GetFirstBar() != firstBefore) m_rcPrev = m_rcArea;
   if (m_pHost) m_pHost->OnChildMoved(this);
@@ -610,8 +615,9 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT*) {
 
 void CCutTechAnalysis::DrawAll(CDC* dc) {
   if (!dc) return;
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->Draw(dc, nullptr);
+  // Pane by pane, each pane's figures in order: titles follow one another.
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) f->Draw(dc, nullptr);
   Draw(dc, nullptr);
 }
 

@@ -82,8 +82,10 @@ void CCutTechAnalysis::RemoveFigureObject(CDrawTechKLine* figure) {
     if (m_children[i] == figure) m_children.RemoveAt(i);
   // Figures drawn over this one lose their scale.
   for (const auto& pane : m_panes)
-    for (CDrawTechKLine* f : pane)
-      if (f->GetScaleLead() == figure) f->SetScaleLead(nullptr);
+    for (size_t k = 0; k < pane.size(); ++k) {
+      if (pane[k]->GetScaleLead() == figure) pane[k]->SetScaleLead(nullptr);
+      pane[k]->SetTitleAfter(k > 0 ? pane[k - 1] : nullptr);
+    }
   // Deleting an overlay's figure removes the overlaid stock.
   m_overlays.erase(std::remove_if(m_overlays.begin(), m_overlays.end(),
                                   [figure](const auto& o) { return o->figure == figure; }),

@@ -93,9 +93,11 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   CDrawTechKLine* figure = AddFigure("KLINE", 0, FALSE);
   // Drawn over the main figure on its own price scale.
   figure->m_bNoAxes = 1;
+  if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
   overlay->figure = figure;
   m_overlays.push_back(std::move(overlay));
   ApplyValueFormats();
+  Relayout();
   FeedOverlays();
   if (m_pHost) m_pHost->OnChildMoved(this);
   return 0;

@@ -386,8 +386,9 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
   if (!IsShown() || !m_pTechObj) return 0;
   const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
   // A figure drawn over another one writes its title after the other's.
-  if (m_pScaleLead && m_pScaleLead != this && m_pPainter)
-    m_nTitleOffset = std::max(0, m_pScaleLead->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
+  CDrawTechKLine* before = m_pTitleAfter ? m_pTitleAfter : m_pScaleLead;
+  if (before && before != this && m_pPainter)
+    m_nTitleOffset = std::max(0, before->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
   m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
   m_nTitleEnd = m_nTitleRight;
   m_nLastCursor = m_nCursorBar;

@@ -81,6 +81,8 @@ class CDrawTechKLine : public CQvMinuteFigure {
   void RecalcRange();
   // Figures drawn over another one take its value scale (the moving averages over the bars).
   void SetScaleLead(CDrawTechKLine* lead) { m_pScaleLead = lead; }
+  // A figure drawn over others of its pane writes its title after the one before it.
+  void SetTitleAfter(CDrawTechKLine* before) { m_pTitleAfter = before; }
   CDrawTechKLine* GetScaleLead() const { return m_pScaleLead; }
   // Painter style of the time-axis strip at the bottom (the page's last pane).
   void SetTimeAxis(BOOL on);
@@ -151,5 +153,6 @@ class CDrawTechKLine : public CQvMinuteFigure {
   std::vector<float> m_barX;  // x of each shown bar
   CQvDataSource* m_pSource = nullptr;
   CDrawTechKLine* m_pScaleLead = nullptr;
+  CDrawTechKLine* m_pTitleAfter = nullptr;
   double m_dValueScale = 1.0;
 };

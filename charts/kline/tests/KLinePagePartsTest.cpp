@@ -372,6 +372,12 @@ TEST_F(KLinePartsTest, OverlaysAreLimitedNumberedAndRemovedWithTheirFigure) {
   EXPECT_EQ(page.asked[0], "超出最大叠加支数，不能再叠加！");
   ASSERT_EQ(page.GetOverlayCount(), 3);
   EXPECT_EQ((int)page.GetOverlay(0)->shown.size(), page.GetShownCount());
+  // Drawn over the main figure, in its area, on the same bars.
+  RECT overlayArea, mainArea;
+  page.GetOverlay(0)->figure->GetArea(&overlayArea);
+  page.GetMainFigure()->GetArea(&mainArea);
+  EXPECT_TRUE(::EqualRect(&overlayArea, &mainArea));
+  EXPECT_EQ(page.GetOverlay(0)->figure->GetFirstBar(), page.GetMainFigure()->GetFirstBar());
   // The overlays are not part of the combination; deleting a figure frees its number.
   EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
   CDrawTechKLine* second = page.GetOverlay(1)->figure;
