@@ -236,9 +236,7 @@ void CCutTechAnalysis::FeedFigures() {
       figure->SetBarCount(0);
       continue;
     }
-    BOOL overlayFigure = FALSE;
-    for (const auto& o : m_overlays) overlayFigure |= o->figure == figure;
-    if (!overlayFigure) figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
+    if (!IsOverlayFigure(figure)) figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
   }
 }
 

@@ -210,6 +210,7 @@ class CCutTechAnalysis : public CCutBase {
   int GetOverlayCount() const { return (int)m_overlays.size(); }
   const KLineOverlay* GetOverlay(int i) const { return m_overlays[i].get(); }
   BOOL HasOverlays() const { return !m_overlays.empty(); }
+  BOOL IsOverlayFigure(const CDrawTechKLine* figure) const;
   // The percentage range of the figures of the first pane over their shown bars.
   int CalcPercentRange();
   double GetPercentMax() const { return m_dPercentMax; }
@@ -289,6 +290,8 @@ class CCutTechAnalysis : public CCutBase {
   void Relayout();
   void MarkBars();
   void FeedOverlays();
+  // After figures came or went: value formats, layout, bars and a redraw.
+  void RefreshFigures();
   int OnKLineAnswer(const BYTE* data, int received, WORD type);
   void ApplyZoomRecord(int kind, float count, float value);
 

@@ -217,9 +217,7 @@ int CCutTechAnalysis::OnFormulaDataAnswer(const BYTE* data, int received) {
   m_pSource->SetKLinesFor(key, &buffer);
   for (const auto& pane : m_panes)
     for (CDrawTechKLine* f : pane) {
-      BOOL overlayFigure = FALSE;
-      for (const auto& o : m_overlays) overlayFigure |= o->figure == f;
-      if (!overlayFigure) f->Recompute();
+      if (!IsOverlayFigure(f)) f->Recompute();
     }
   if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
@@ -303,9 +301,7 @@ KLineCombination CCutTechAnalysis::GetCombination() const {
   for (const auto& pane : m_panes) {
     KLinePaneSpec spec;
     for (CDrawTechKLine* f : pane) {
-      BOOL overlayFigure = FALSE;
-      for (const auto& o : m_overlays) overlayFigure |= o->figure == f;
-      if (!overlayFigure && f->GetTechObj() && !f->GetTechObj()->m_Label.name.IsEmpty())
+      if (!IsOverlayFigure(f) && f->GetTechObj() && !f->GetTechObj()->m_Label.name.IsEmpty())
         spec.push_back(f->GetTechObj()->m_Label.name);
     }
     if (!spec.empty()) panes.push_back(spec);
@@ -342,10 +338,7 @@ int CCutTechAnalysis::ApplyCombination(int mode, const KLineCombination* list) {
   if (m_pAxisFigure && m_pAxisFigure->GetTechObj()) m_pAxisFigure->SetSelected(1);
   m_zoomStack.clear();
   m_bMainOnly = FALSE;
-  ApplyValueFormats();
-  Relayout();
-  FeedFigures();
-  if (m_pHost) m_pHost->OnChildMoved(this);
+  RefreshFigures();
   return 1;
 }
 
@@ -404,9 +397,7 @@ void CCutTechAnalysis::Serialize(CArchive& ar) {
     for (const auto& pane : m_panes) {
       std::vector<KLinePageFigureRecord> figures;
       for (CDrawTechKLine* f : pane) {
-        BOOL overlayFigure = FALSE;
-        for (const auto& o : m_overlays) overlayFigure |= o->figure == f;
-        if (overlayFigure || !f->GetTechObj()) continue;
+        if (IsOverlayFigure(f) || !f->GetTechObj()) continue;
         figures.push_back(KLinePageFigureRecord{f->GetTechObj()->m_Label.name, f->GetTechObj()->GetKind() & 0xFF,
                                                 (int)f->GetId() >= FIGURE_MAIN ? (int)f->GetId() : 0});
       }
@@ -443,9 +434,7 @@ BOOL CCutTechAnalysis::BuildExportText(CString& text) const {
     for (CDrawTechKLine* f : pane) {
       CTechAnalysisObj* o = f->GetTechObj();
       if (!o || o->IsMainChart()) continue;
-      BOOL overlayFigure = FALSE;
-      for (const auto& ov : m_overlays) overlayFigure |= ov->figure == f;
-      if (overlayFigure) continue;
+      if (IsOverlayFigure(f)) continue;
       indicators.push_back(o);
       for (int i = 0; i < o->GetLineCount(); ++i)
         if (FormulaLine* l = o->GetOutputLine(i)) text += l->name + "\t";

@@ -130,9 +130,7 @@ int CCutTechAnalysis::SetFigureCount(int n) {
     const int id = i == 0 ? FIGURE_MAIN : 0;
     AddFigure(i == 0 ? "KLINE" : names[i - 1], id, TRUE);
   }
-  ApplyValueFormats();
-  Relayout();
-  if (m_pHost) m_pHost->OnChildMoved(this);
+  RefreshFigures();
   return 1;
 }
 

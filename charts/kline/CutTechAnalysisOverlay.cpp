@@ -96,11 +96,22 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
   overlay->figure = figure;
   m_overlays.push_back(std::move(overlay));
+  RefreshFigures();
+  return 0;
+}
+
+BOOL CCutTechAnalysis::IsOverlayFigure(const CDrawTechKLine* figure) const {
+  for (const auto& o : m_overlays)
+    if (o->figure == figure) return TRUE;
+  return FALSE;
+}
+
+void CCutTechAnalysis::RefreshFigures() {
   ApplyValueFormats();
   Relayout();
+  FeedFigures();
   FeedOverlays();
   if (m_pHost) m_pHost->OnChildMoved(this);
-  return 0;
 }
 
 void CCutTechAnalysis::FeedOverlays() {
@@ -271,9 +282,7 @@ CDrawTechKLine* CCutTechAnalysis::GetSelectedFigure() const {
   for (const auto& pane : m_panes)
     for (CDrawTechKLine* f : pane) {
       if (f == m_pMainFigure || !f->IsShown()) continue;
-      BOOL overlayFigure = FALSE;
-      for (const auto& o : m_overlays) overlayFigure |= o->figure == f;
-      if (overlayFigure) continue;
+      if (IsOverlayFigure(f)) continue;
       if (f->GetTechObj() && f->GetTechObj()->m_nSelected) return f;
       if (!first) first = f;
     }
@@ -310,11 +319,8 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
     for (CDrawTechKLine* f : p)
       if (f->GetTechObj()) f->GetTechObj()->m_nSelected = 0;
   if (target->GetTechObj()) target->GetTechObj()->m_nSelected = 1;
-  ApplyValueFormats();
-  Relayout();
-  FeedFigures();
+  RefreshFigures();
   SaveDefaultCombination();
-  if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
 }
 

@@ -69,6 +69,13 @@ struct Scene {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
   }
+  void TakeAnswer() {
+    CommNotice notice{};
+    notice.nStage = COMM_STAGE_COMPLETE;
+    notice.pData = answer.data();
+    notice.nReceived = (int)answer.size();
+    page->OnCommData(&notice, nullptr);
+  }
   void Paint() {
     CDC* dc = CDC::FromHandle(memory);
     dc->FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
@@ -86,11 +93,7 @@ Scene& TheScene() {
 static void BM_AnswerToRepaint(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {
-    CommNotice notice{};
-    notice.nStage = COMM_STAGE_COMPLETE;
-    notice.pData = s.answer.data();
-    notice.nReceived = (int)s.answer.size();
-    s.page->OnCommData(&notice, nullptr);
+    s.TakeAnswer();
     s.Paint();
     benchmark::ClobberMemory();
   }
@@ -102,11 +105,7 @@ BENCHMARK(BM_AnswerToRepaint)->Unit(benchmark::kMillisecond);
 static void BM_AnswerOnly(benchmark::State& state) {
   Scene& s = TheScene();
   for (auto _ : state) {
-    CommNotice notice{};
-    notice.nStage = COMM_STAGE_COMPLETE;
-    notice.pData = s.answer.data();
-    notice.nReceived = (int)s.answer.size();
-    s.page->OnCommData(&notice, nullptr);
+    s.TakeAnswer();
     benchmark::ClobberMemory();
   }
 }

@@ -24,7 +24,7 @@
 #include "formula/QvDataSource.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
-#include "localdata/tests/SampleTreeFixture.h"
+#include "charts/kline/tests/KLinePageFixture.h"
 #include "market/StockFind.h"
 #include "mfc/Archive.h"
 #include "mfc/File.h"
@@ -51,38 +51,21 @@ std::string ReadFile(const CString& path) {
   return bytes;
 }
 
-class KLinePartsTest : public SampleTreeTest {
+class KLinePartsTest : public KLinePageFixture {
  protected:
   void SetUp() override {
-    SampleTreeTest::SetUp();
-    LoadExRights("");
-    GetPublicData()->BuildDefaultItems();
-    kline_demo::InstallDefaultIndicators();
+    KLinePageFixture::SetUp();
     kline_demo::AddIndicator("KDJ", "K:SMA(CLOSE,3,1);D:SMA(K,3,1);J:3*K-2*D;");
     ClearProfile();
   }
   void TearDown() override {
     ClearProfile();
-    SampleTreeTest::TearDown();
+    KLinePageFixture::TearDown();
   }
   static void ClearProfile() {
     ::WritePrivateProfileString("日线初始指标组合", nullptr, nullptr, GetProfileIniPath());
     ::WritePrivateProfileString("日线初始图元区域", nullptr, nullptr, GetProfileIniPath());
   }
-  CStockInfo* Stock(int index = 0) {
-    const CodeInfo code = SampleStockCode(0x1100, index);
-    return FindStockByCode(&code, FALSE);
-  }
-  static std::vector<std::string> PaneNames(const CCutTechAnalysis& page) {
-    std::vector<std::string> names;
-    for (int i = 0; i < page.GetPaneCount(); ++i) {
-      std::string pane;
-      for (CDrawTechKLine* f : page.GetPane(i)) pane += std::string(f->GetTechObj()->m_Label.name) + " ";
-      names.push_back(pane);
-    }
-    return names;
-  }
-  static constexpr RECT kArea{0, 0, 900, 600};
 };
 
 TEST_F(KLinePartsTest, CombinationTextsParseOnlyWhenWhole) {
