@@ -493,6 +493,15 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       }
       break;
     }
+    case VK_RETURN:
+      // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
+      if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
+      if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
+        m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
+        if (m_pHost && m_pHost->GetHostWindow()) ::SendMessage(m_pHost->GetHostWindow(), WM_COMMAND, 40003, 0);
+        return 40003;
+      }
+      return -40003;
     case VK_MULTIPLY:
     case VK_OEM_PERIOD:
       CycleIndicator(1);

@@ -246,6 +246,7 @@ class CCutTechAnalysis : public CCutBase {
   // restores the last view instead. 1 when something changed.
   int ChangeZoom(int delta, BOOL force = FALSE);
   int GetZoomLevel() const { return m_nZoomLevel; }
+  int GetHistoryDate() const { return m_nHistoryDate; }
   int GetZoomStackSize() const { return (int)m_zoomStack.size(); }
   void ClearZoomStack() { m_zoomStack.clear(); }
   // Esc: the last zoom is undone, else the cursor goes. 1 when a zoom was undone.
@@ -257,7 +258,8 @@ class CCutTechAnalysis : public CCutBase {
   BOOL FillTip(CDrawTechKLine* figure, int bar, int y);
   // Paging, zoom keys and period cycling; 1 when handled.
   int HandleKey(UINT code, INT_PTR a, INT_PTR b);
-  // Enter, Esc, Home, End, the arrows; 0 when not handled.
+  // Enter (40003: the cursor's day for its intraday chart; -40003 on the last bar), Esc, Home, End,
+  // the arrows, Delete, * and /; 0 when not handled.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
@@ -305,6 +307,7 @@ class CCutTechAnalysis : public CCutBase {
   int m_nMultiDays = 10;
   int m_nMultiKind = 0;  // period 9: 0 days, 1 minutes, 2 seconds
   int m_nNextFigureId = 0x10000;
+  int m_nHistoryDate = -1;  // the day whose intraday chart Enter asked for
   CDrawTechKLine* m_pTipFigure = nullptr;
   int m_nCursorY = -1;
   BYTE m_byHostMode = 0;

@@ -655,6 +655,20 @@ int CDrawTechKLine::ApplyZoomRequest(int kind, float count, float value) {
   return 1;
 }
 
+BOOL CDrawTechKLine::MakeSelectionZoom(int x0, int x1, BYTE* kind, float* count, float* last) const {
+  if (m_fBarWidth >= (m_bWideBars ? 180.0f : 80.0f) || m_nBarCount <= 0) return FALSE;
+  int a = HitTestBar(x0), b = HitTestBar(x1);
+  const int lastShown = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount) - 1;
+  if (a < 0) a = x0 < m_rcPlot.left + 2 ? m_nFirstBar : lastShown;
+  if (b < 0) b = x1 < m_rcPlot.left + 2 ? m_nFirstBar : lastShown;
+  if (a > b) std::swap(a, b);
+  if (b - a + 1 < 2) return FALSE;
+  if (kind) *kind = 1;
+  if (count) *count = (float)(b - a + 1);
+  if (last) *last = (float)b;
+  return TRUE;
+}
+
 int CDrawTechKLine::GetExtraBars() const {
   int longest = 0;
   auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);

@@ -121,6 +121,9 @@ class CDrawTechKLine : public CQvMinuteFigure {
   // Zoom requests: 1 fit count bars, 2 a bar width of count, 3 and 4 widen by a pixel delta; the
   // cursor goes to value.
   int ApplyZoomRequest(int kind, float count, float value);
+  // The zoom request of a selection from x0 to x1 (kind 1: its bar count, its last bar); FALSE for
+  // fewer than two bars or at the widest bars.
+  BOOL MakeSelectionZoom(int x0, int x1, BYTE* kind, float* count, float* last) const;
   // Bars the figure wants for a full view: the visible count plus the longest formula parameter below 360.
   int GetExtraBars() const;
   int GetFirstBarOpen() const;

@@ -230,15 +230,23 @@ TEST_F(KLinePartsTest, PaneCountDeleteMoveAndDragFigures) {
 TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
   CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
   page.RecalcLayout(&kArea, nullptr, 0);
+  KLineZoomRecord selection;
   EXPECT_EQ(page.ChangeZoom(0), 1);  // unset: level 9
   EXPECT_EQ(page.GetZoomLevel(), 9);
   EXPECT_EQ(page.GetMainFigure()->GetZoomLevel(), 9);
+  // A selection from a figure: one bar does not zoom, two or more do.
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int x = main->GetBarX(main->GetFirstBar() + 3);
+  EXPECT_FALSE(main->MakeSelectionZoom(x, x + 1, &selection.kind, &selection.count, &selection.value));
+  ASSERT_TRUE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar() + 9), x, &selection.kind, &selection.count,
+                                      &selection.value));
+  EXPECT_EQ(selection.count, 7);
+  EXPECT_EQ(selection.value, main->GetFirstBar() + 9);
   for (int i = 0; i < 7; ++i) page.ChangeZoom(1);
   EXPECT_EQ(page.GetZoomLevel(), 16);
   EXPECT_EQ(page.ChangeZoom(1), 0);
   EXPECT_EQ(page.GetZoomMenuText(), "返回(&B)");
   // A selection zoom (key 1025) fits 20 bars; Esc brings the view before it back.
-  CDrawTechKLine* main = page.GetMainFigure();
   const int first = main->GetFirstBar();
   KLineZoomRecord record;
   record.kind = 1, record.count = 20, record.value = (float)(page.GetShownCount() - 50);
@@ -253,6 +261,25 @@ TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
   EXPECT_EQ(main->GetFirstBar(), first);
   // A widening beyond 80 pixels a bar changes nothing.
   EXPECT_EQ(main->ApplyZoomRequest(3, 100000, -1), 0);
+  // At the widest bars a selection is dropped.
+  page.ChangeZoom(0, TRUE);
+  while (page.ChangeZoom(1)) {
+  }
+  EXPECT_FALSE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar()), main->GetBarX(main->GetFirstBar() + 5),
+                                       &selection.kind, &selection.count, &selection.value));
+}
+
+TEST_F(KLinePartsTest, EnterOpensTheCursorDayButNotTheLastBar) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);  // no cursor
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);  // the last bar
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 40003);
+  EXPECT_EQ(page.GetHistoryDate(), page.GetBars()[page.GetShownCount() - 2].v[0]);
+  page.ChangePeriod(KPERIOD_MIN5);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 0);
 }
 
 TEST_F(KLinePartsTest, BarTextsTipsAndTheExport) {
