@@ -176,6 +176,7 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
   m_nCursorBar = -1;
   // The marks belong to the stock: its information list comes again.
+  m_bInfoListReceived = FALSE;
   m_infoMarks.clear();
   m_indexDates.clear();
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
@@ -269,6 +270,11 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
   if (packets && lengths) {
     packets->Add(request);
     lengths->Add((SHORT)bytes.size());
+    // Day charts ask once per stock for its after-hours information list (the marks on the bars).
+    if (m_nPeriod == KPERIOD_DAY && !m_bInfoListReceived && m_pHost && m_pStock) {
+      CStockInfo* stock = m_pStock;
+      m_pHost->MakeInfoRequest(&stock, 0, serial, 105, packets, lengths);
+    }
     // Overlays: the first request covers every bar the main stock paged in.
     for (const auto& o : m_overlays) {
       const int overlayWant = std::min(32000, o->firstSent ? want : want + std::max(0, m_nStartPos));

@@ -295,6 +295,8 @@ class CCutTechAnalysis : public CCutBase {
   // After figures came or went: value formats, layout, bars and a redraw.
   void RefreshFigures();
   int OnKLineAnswer(const BYTE* data, int received, WORD type);
+  // The stock's after-hours information list (0x0501, 0x0502): its items mark the bars of their dates.
+  int OnInfoListAnswer(const BYTE* data, int received);
   void ApplyZoomRecord(int kind, float count, float value);
 
   int m_nPeriod = KPERIOD_DAY;
@@ -307,7 +309,8 @@ class CCutTechAnalysis : public CCutBase {
   int m_nMultiDays = 10;
   int m_nMultiKind = 0;  // period 9: 0 days, 1 minutes, 2 seconds
   int m_nNextFigureId = 0x10000;
-  int m_nHistoryDate = -1;  // the day whose intraday chart Enter asked for
+  int m_nHistoryDate = -1;
+  BOOL m_bInfoListReceived = FALSE;  // the stock's information list came (asked once per stock)  // the day whose intraday chart Enter asked for
   CDrawTechKLine* m_pTipFigure = nullptr;
   int m_nCursorY = -1;
   BYTE m_byHostMode = 0;

@@ -14,6 +14,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "foundation/InfoItems.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
 #include "market/Packets.h"
@@ -148,6 +149,9 @@ int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
     if (FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record) return 0;
     return OnRealtimeBar(record, GetQuoteRecordSize(record));
   }
+  if ((type == 0x0501 || type == 0x0502) && m_pStock && received >= 16 &&
+      IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &m_pStock->m_code))
+    return OnInfoListAnswer(data, received);
   if (!IsOwnAnswer(data)) return 0;
   switch (type) {
     case 0x020C:
@@ -167,6 +171,27 @@ int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
     default:
       return 0;
   }
+}
+
+int CCutTechAnalysis::OnInfoListAnswer(const BYTE* data, int received) {
+  CPtrArray items;
+  if (!ParseInfoListAnswer(INFO_KIND_AFTER, COMM_STAGE_COMPLETE, data, received, &items, nullptr, FALSE)) return 0;
+  // The after-hours items by date, each date with its titles, as the bars' marks.
+  std::vector<KLineInfoMark> marks;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    const InfoItem* item = static_cast<const InfoItem*>(items[i]);
+    if (!item || item->nDate == 0) continue;
+    if (marks.empty() || marks.back().date != item->nDate) {
+      if (marks.size() >= 4096) break;
+      marks.push_back(KLineInfoMark{item->nDate, {}});
+    }
+    marks.back().titles.push_back(CString(item->szTitle, (int)strnlen(item->szTitle, sizeof item->szTitle)));
+  }
+  FreeInfoItems(items);
+  m_bInfoListReceived = TRUE;
+  SetInfoMarks(marks);
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
 }
 
 int CCutTechAnalysis::OnKLineAnswer(const BYTE* data, int received, WORD type) {

@@ -22,6 +22,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "foundation/InfoRecords.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
 #include "charts/kline/tests/KLinePageFixture.h"
@@ -548,6 +549,32 @@ TEST_F(KLineAnswersTest, PagingAsksForOlderBarsUntilThereAreNone) {
   EXPECT_EQ(page.GetHistoryPagingCount(), 0);
   EXPECT_EQ(page.HandleKey(VK_LEFT, 0, 0), 1);
   EXPECT_FALSE(page.IsPagePending());
+}
+
+TEST_F(KLineAnswersTest, TheInformationListMarksItsDates) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  const int n = page.GetShownCount();
+  const int date = page.GetBars()[n - 3].v[0];
+  InfoItem items[3] = {};
+  items[0].nDate = items[1].nDate = date;
+  strcpy(items[0].szTitle, "业绩预告");
+  strcpy(items[1].szTitle, "股东大会");
+  items[2].nDate = 19990101;
+  strcpy(items[2].szTitle, "旧闻");
+  std::vector<BYTE> a = Answer(0x0502, page, 420 - 16 + sizeof items);
+  strcpy(reinterpret_cast<char*>(a.data() + 32), "%s盘后资讯路径");
+  const int size = (int)sizeof items;
+  memcpy(a.data() + 416, &size, 4);
+  memcpy(a.data() + 420, items, sizeof items);
+  // A list cut short is refused whole.
+  EXPECT_EQ(Feed(page, a, (int)a.size() - 10), 0);
+  EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr);
+  ASSERT_EQ(Feed(page, a), 1);
+  const KLineInfoMark* mark = page.GetBarInfoMark(n - 3);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->titles.size(), 2u);
+  EXPECT_EQ(mark->titles[1], "股东大会");
+  EXPECT_EQ(page.GetBarInfoMark(n - 2), nullptr);
 }
 
 TEST_F(KLineAnswersTest, FormulaDataIsTakenOnlyWithinTheBytesReceived) {
