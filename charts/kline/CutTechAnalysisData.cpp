@@ -164,6 +164,25 @@ int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
       return 1;
     case 0x0509:
       return OnFormulaDataAnswer(data, received);
+    case 0x0201: {
+      // The day's cumulated volume and amount so far: the live bar counts pushes from here.
+      const BYTE* record = nullptr;
+      if (FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record ||
+          GetQuoteRecordSize(record) < 56)
+        return 0;
+      const WORD category = m_pStock ? (m_pStock->m_code.wMarketType & 0xF000) : 0;
+      if (category == 0x8000) return 1;
+      memcpy(&m_live.lastVolume, record + 48, 4);
+      if (category == 0x4000 || category == 0x5000) {
+        m_live.lastAmount = ReadInt(record + 52);
+      } else {
+        float amount;
+        memcpy(&amount, record + 52, 4);
+        m_live.lastAmount = amount == amount ? amount : 0;
+      }
+      m_live.counted = TRUE;
+      return 1;
+    }
     case 0x0400:
     case 0x0402:
     case 0x0409:

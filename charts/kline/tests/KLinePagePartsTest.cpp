@@ -15,6 +15,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvBase.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
 #include "market/Packets.h"
@@ -575,6 +576,38 @@ TEST_F(KLineAnswersTest, TheInformationListMarksItsDates) {
   ASSERT_EQ(mark->titles.size(), 2u);
   EXPECT_EQ(mark->titles[1], "股东大会");
   EXPECT_EQ(page.GetBarInfoMark(n - 2), nullptr);
+}
+
+TEST_F(KLineAnswersTest, MinuteBarsCountVolumeFromTheQuoteOfTheDay) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_MIN5);
+  const int count = page.GetShownCount();
+  if (count == 0) GTEST_SKIP() << "no minute bars in the sample";
+  const BarWords last = page.GetBars()[count - 1];
+  const UINT stamp = (UINT)last.v[0];
+  struct tm t {};
+  t.tm_year = (int)(stamp / 100000000u) + 90, t.tm_mon = (int)(stamp / 1000000u % 100) - 1;
+  t.tm_mday = (int)(stamp / 10000u % 100), t.tm_hour = (int)(stamp / 100u % 100), t.tm_min = (int)(stamp % 100) - 2;
+  t.tm_isdst = -1;
+  page.SetLiveNow(mktime(&t));
+  // 0x0201: one record of the stock, its cumulated volume at 48.
+  const CodeInfo code = page.GetStock()->m_code;
+  const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
+  ASSERT_GE(size, 56);
+  std::vector<BYTE> a = Answer(0x0201, page, 4 + size);
+  const int one = 1;
+  const DWORD dayVolume = 800000;
+  memcpy(a.data() + 16, &one, 4);
+  memcpy(a.data() + 20, &code, sizeof code);
+  memcpy(a.data() + 20 + 48, &dayVolume, 4);
+  ASSERT_EQ(Feed(page, a), 1);
+  BYTE record[32 + 112] = {};
+  const int prices[4] = {last.v[1], last.v[2], last.v[3], last.v[4]};
+  memcpy(record + 32, prices, sizeof prices);
+  const DWORD later = dayVolume + 500;
+  memcpy(record + 48, &later, 4);
+  ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1);
+  EXPECT_EQ(page.GetShownCount(), count);
+  EXPECT_EQ((UINT)page.GetBars()[count - 1].v[6], (UINT)last.v[6] + 500);
 }
 
 TEST_F(KLineAnswersTest, FormulaDataIsTakenOnlyWithinTheBytesReceived) {
