@@ -711,11 +711,12 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
     const int x = axis->GetBarX(m_nCursorBar);
     if (x >= 0) {
       CString date;
-      const int stamp = m_shownBars[m_nCursorBar].v[0];
-      if (stamp <= 100000000)
-        date.Format("%04d/%02d/%02d", stamp / 10000, stamp / 100 % 100, stamp % 100);
+      // Minute stamps pass the signed range from 2012 on.
+      const UINT stamp = (UINT)m_shownBars[m_nCursorBar].v[0];
+      if (stamp <= 100000000u)
+        date.Format("%04u/%02u/%02u", stamp / 10000, stamp / 100 % 100, stamp % 100);
       else
-        date.Format("%02d/%02d %02d:%02d", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+        date.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
       const int w = dc->GetTextExtent(date).cx + 10;
       RECT tag{x - w / 2, stripTop + 1, x - w / 2 + w, stripBottom - 1};
       if (tag.right > plot.right) ::OffsetRect(&tag, plot.right - tag.right, 0);
@@ -787,7 +788,7 @@ CString CCutTechAnalysis::GetCursorInfoText() const {
   if (m_nCursorBar < 0 || m_nCursorBar >= (int)m_shownBars.size()) return text;
   const KLineRecord& b = AsRecords(m_shownBars.data())[m_nCursorBar];
   const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
-  text.Format("%d %.*f %.*f %.*f %.*f %u", b.nTime, m_nDecimals, b.nOpen / unit, m_nDecimals, b.nHigh / unit, m_nDecimals,
+  text.Format("%u %.*f %.*f %.*f %.*f %u", (UINT)b.nTime, m_nDecimals, b.nOpen / unit, m_nDecimals, b.nHigh / unit, m_nDecimals,
               b.nLow / unit, m_nDecimals, b.nClose / unit, (unsigned)(b.nVolume / (DWORD)std::max(1, m_nVolumeUnit)));
   return text;
 }

@@ -12,6 +12,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineCombination.h"
+#include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "chartbase/PublicData.h"
@@ -30,6 +31,7 @@
 #include "market/StockFind.h"
 #include "mfc/Archive.h"
 #include "mfc/File.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -335,6 +337,20 @@ TEST_F(KLinePartsTest, MinuteExportPrintsStampsUnsigned) {
   expected.Format("\r\n%u\t", stamp);
   EXPECT_NE(text.Find(expected), -1);
   EXPECT_EQ(text.Find("\r\n-"), -1);
+  // The cursor's date tag and the date search read the stamp unsigned too.
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+  page.DrawAll(CDC::FromHandle(surface.Handle()));
+  CString tag;
+  tag.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+  bool drawn = false;
+  for (const platform::DrawCall& c : surface.Calls()) drawn |= c.kind == platform::DrawKind::Text && c.text == (LPCSTR)tag;
+  EXPECT_TRUE(drawn) << (LPCSTR)tag;
+  int nearest = 0;
+  EXPECT_EQ(FindBarByDate(page.GetMainFigure(), (int)stamp, &nearest), page.GetShownCount() - 1);
+  EXPECT_EQ(FindBarByDate(page.GetMainFigure(), (int)(stamp - 1), &nearest), -1);
+  EXPECT_EQ(nearest, page.GetShownCount() - 2);
+  EXPECT_EQ(page.GetCursorInfoText().Find("-"), -1);
 }
 
 TEST_F(KLinePartsTest, CopyAllDataLeavesTheClipboardAloneWhenItCannot) {
