@@ -594,7 +594,22 @@ int CCutTechAnalysis::OnLButtonUp(UINT, int x, int y, CWnd*) {
 
 int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
   m_pHotFigure = FigureAt(x, y);
+  m_selection = KLineZoomRecord{};
+  m_nSelectStartX = -1;
+  if (!m_pHotFigure) return 0;
+  const RECT plot = m_pHotFigure->GetPlotRect();
+  if (::PtInRect(&plot, POINT{x, y})) m_nSelectStartX = x;
   return 0;
+}
+
+int CCutTechAnalysis::OnRButtonUp(UINT, int x, int, CWnd*, INT_PTR) {
+  const int start = m_nSelectStartX;
+  m_nSelectStartX = -1;
+  if (start < 0 || !m_pHotFigure || x == start) return 0;
+  KLineZoomRecord r;
+  if (!m_pHotFigure->MakeSelectionZoom(start, x, &r.kind, &r.count, &r.value)) return 0;
+  m_selection = r;
+  return 1;
 }
 
 int CCutTechAnalysis::OnMouseMove(UINT, int x, int y, CWnd*) {

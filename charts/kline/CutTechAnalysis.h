@@ -266,7 +266,11 @@ class CCutTechAnalysis : public CCutBase {
   // A drag of a figure ends here.
   int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
   int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
+  // The right button selects a range of bars over a figure; its menu (26005) zooms to it (28714)
+  // or copies it (28739).
   int OnRButtonDown(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
+  int OnRButtonUp(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
+  BOOL HasRangeSelection() const { return m_selection.kind != 0; }
 
   // ---- drawing
   // The figures, then the time axis, the period label and the cross-hair.
@@ -330,6 +334,8 @@ class CCutTechAnalysis : public CCutBase {
   LiveBarState m_live;
   __time64_t m_tLiveNow = 0;  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
+  int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
+  KLineZoomRecord m_selection;   // the last range selected (kind 0: none)
   KLineTip m_titleTip;
   CDrawTechKLine* m_pHotFigure = nullptr;
   int m_nDragId = 0;

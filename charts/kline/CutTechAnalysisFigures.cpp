@@ -271,6 +271,7 @@ int CCutTechAnalysis::EndFigureDrag(int x, int y, BOOL cancel) {
 
 int CCutTechAnalysis::GetMenuIdAt(int x, int y) {
   if (m_byHostMode == 1) return 26034;
+  if (m_selection.kind) return 26005;  // "放大", "阶段统计", "区间数据复制" of the range
   if (m_pAxisFigure) {
     const RECT area = AreaOf(m_pAxisFigure);
     const int strip = m_pAxisFigure->GetTimeAxisHeight();

@@ -263,6 +263,21 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       DeleteFigure(-2, 0);
       return 1;
     }
+    case 28714: {
+      // "放大": the selected range fills the figures; Esc returns.
+      if (!m_selection.kind) return 0;
+      const KLineZoomRecord range = m_selection;
+      m_selection = KLineZoomRecord{};
+      return HandleKey(1025, (INT_PTR)&range, 0);
+    }
+    case 28739: {
+      // "区间数据复制": the range's bars with the figure's values.
+      CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
+      if (!m_selection.kind || !figure || !figure->GetTechObj()) return 0;
+      const int last = (int)m_selection.value, first = last - (int)m_selection.count + 1;
+      m_selection = KLineZoomRecord{};
+      return figure->GetTechObj()->CopyRangeData(first, last, m_nPriceUnit, m_nDecimals);
+    }
     case 30042:
       return HandleKey(VK_UP, 0, 0);
     case 30043:

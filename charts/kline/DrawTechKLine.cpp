@@ -644,14 +644,10 @@ int CDrawTechKLine::ApplyZoomRequest(int kind, float count, float value) {
   // A width between the levels: the level tables no longer apply.
   m_nZoomLevel = KLINE_ZOOM_LEVELS;
   const int cursor = (int)value;
-  if (kind == 1 && cursor >= 0) {
-    // The selection's bars fill the width, its last bar at the right.
-    m_nFirstBar = std::max(0, cursor - (int)count + 1);
-    m_nCursorBar = -1;
-  } else if (cursor >= 0 && cursor < m_nBarCount) {
-    m_nCursorBar = cursor;
-  }
+  if (kind != 1 && cursor >= 0 && cursor < m_nBarCount) m_nCursorBar = cursor;
   RecalAxisScalePos();
+  // A selection ends at the right edge: its last bar stays in view.
+  if (kind == 1 && cursor >= 0) SetFirstBar(std::min(cursor, m_nBarCount - 1) - m_nVisibleCount + 1);
   return 1;
 }
 

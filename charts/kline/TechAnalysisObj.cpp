@@ -572,10 +572,10 @@ BOOL CTechAnalysisObj::BuildCopyText(CString& text) const {
   return TRUE;
 }
 
-int CTechAnalysisObj::CopyAllData() {
-  CString text;
-  // Nothing to copy leaves the clipboard as it is.
-  if (!BuildCopyText(text)) return 0;
+namespace {
+
+// Puts a text on the clipboard: 1 when it is there; the clipboard is not touched when it cannot be opened.
+int PutOnClipboard(const CString& text) {
   if (!::OpenClipboard(nullptr)) return 0;
   ::EmptyClipboard();
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)text.GetLength() + 1);
@@ -590,4 +590,54 @@ int CTechAnalysisObj::CopyAllData() {
   }
   ::CloseClipboard();
   return done ? 1 : 0;
+}
+
+}  // namespace
+
+int CTechAnalysisObj::CopyAllData() {
+  CString text;
+  // Nothing to copy leaves the clipboard as it is.
+  return BuildCopyText(text) ? PutOnClipboard(text) : 0;
+}
+
+BOOL CTechAnalysisObj::BuildRangeCopyText(int first, int last, int unit, int decimals, CString& text) const {
+  text.Empty();
+  int count = 0;
+  const KLineRecord* bars = m_pFigure ? m_pFigure->GetBars(&count) : nullptr;
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  if (!bars || first > last) return FALSE;
+  if (unit <= 0) unit = 1000;
+  decimals = std::clamp(decimals, 0, 6);
+  text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
+  }
+  text += "\r\n";
+  CString item;
+  for (int i = first; i <= last; ++i) {
+    const KLineRecord& b = bars[i];
+    item.Format("%u\t%.*f\t%.*f\t%.*f\t%.*f\t%u\t%d\t", (UINT)b.nTime, decimals, (double)b.nOpen / unit, decimals,
+                (double)b.nHigh / unit, decimals, (double)b.nLow / unit, decimals, (double)b.nClose / unit,
+                (UINT)b.nVolume, b.nAmount);
+    text += item;
+    for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+      const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+      const double v = line && line->values && i < line->count ? line->values[i].value : TECH_EMPTY_LOW;
+      if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
+        text += "\t";
+      } else {
+        item.Format("%f\t", v);
+        text += item;
+      }
+    }
+    text += "\r\n";
+  }
+  return TRUE;
+}
+
+int CTechAnalysisObj::CopyRangeData(int first, int last, int unit, int decimals) {
+  CString text;
+  return BuildRangeCopyText(first, last, unit, decimals, text) ? PutOnClipboard(text) : 0;
 }

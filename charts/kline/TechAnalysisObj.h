@@ -85,6 +85,9 @@ class CTechAnalysisObj : public CObject {
   // Copies that text to the clipboard: 1 when copied; 0 with nothing to copy (the clipboard is not
   // touched) or when the clipboard cannot be opened.
   int CopyAllData();
+  // The bars first..last (clipped to the bars), prices in money of the stock's unit, and the lines' values.
+  BOOL BuildRangeCopyText(int first, int last, int unit, int decimals, CString& text) const;
+  int CopyRangeData(int first, int last, int unit, int decimals);
   // Reference lines the bound formula asked for ("REFLINE").
   const std::vector<double>& GetRefLines() const { return m_refLines; }
 

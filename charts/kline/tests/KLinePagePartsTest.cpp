@@ -258,7 +258,7 @@ TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
   EXPECT_EQ(page.GetZoomStackSize(), 1);
   EXPECT_EQ(page.GetZoomMenuText(), "取消放大(&B)");
   EXPECT_NEAR(main->GetVisibleCount(), 20 * 0.96, 2);
-  EXPECT_EQ(main->GetFirstBar(), page.GetShownCount() - 50 - 19);
+  EXPECT_EQ(main->GetFirstBar() + main->GetVisibleCount() - 1, page.GetShownCount() - 50);
   EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr), 1);
   EXPECT_EQ(page.GetZoomStackSize(), 0);
   EXPECT_EQ(main->GetZoomLevel(), 16);
@@ -271,6 +271,41 @@ TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
   }
   EXPECT_FALSE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar()), main->GetBarX(main->GetFirstBar() + 5),
                                        &selection.kind, &selection.count, &selection.value));
+}
+
+TEST_F(KLinePartsTest, RightButtonRangesZoomAndCopy) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int a = main->GetFirstBar() + 10, b = main->GetFirstBar() + 29;
+  const int y = (main->GetPlotRect().top + main->GetPlotRect().bottom) / 2;
+  EXPECT_EQ(page.GetMenuIdAt(main->GetBarX(a), y), 24400);
+  page.OnRButtonDown(0, main->GetBarX(a), y, nullptr, 0);
+  ASSERT_EQ(page.OnRButtonUp(0, main->GetBarX(b), y, nullptr, 0), 1);
+  EXPECT_EQ(page.GetMenuIdAt(main->GetBarX(a), y), 26005);
+  // "区间数据复制": the twenty bars, prices in money.
+  ASSERT_EQ(page.OnCommand(28739), 1);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const std::string copied(static_cast<const char*>(::GlobalLock(::GetClipboardData(CF_TEXT))));
+  ::GlobalUnlock(::GetClipboardData(CF_TEXT));
+  ::CloseClipboard();
+  int lines = 0;
+  for (char c : copied) lines += c == '\n';
+  EXPECT_EQ(lines, 1 + 20);
+  CString row;
+  row.Format("\r\n%u\t%.2f\t", (UINT)page.GetBars()[a].v[0], page.GetBars()[a].v[1] / 1000.0);
+  EXPECT_NE(copied.find((LPCSTR)row), std::string::npos);
+  EXPECT_FALSE(page.HasRangeSelection());
+  // "放大": the range fills the figure; Esc returns.
+  page.OnRButtonDown(0, main->GetBarX(a), y, nullptr, 0);
+  page.OnRButtonUp(0, main->GetBarX(b), y, nullptr, 0);
+  ASSERT_EQ(page.OnCommand(28714), 1);
+  EXPECT_EQ(main->GetFirstBar() + main->GetVisibleCount() - 1, b);
+  EXPECT_LE(main->GetFirstBar(), a + 1);
+  EXPECT_EQ(page.GetZoomStackSize(), 1);
+  EXPECT_EQ(page.CancelCursorOrZoom(), 1);
+  EXPECT_EQ(page.GetZoomStackSize(), 0);
+  EXPECT_EQ(page.OnCommand(28714), 0);  // no range any more
 }
 
 TEST_F(KLinePartsTest, EnterOpensTheCursorDayButNotTheLastBar) {
