@@ -33,6 +33,14 @@ int ReadInt(const BYTE* p) {
   return v;
 }
 
+// A quote's cumulated amount: an integer for futures (0x4000, 0x5000), a float otherwise.
+double ReadQuoteAmount(const BYTE* p, WORD category) {
+  if (category == 0x4000 || category == 0x5000) return ReadInt(p);
+  float amount;
+  memcpy(&amount, p, 4);
+  return amount == amount ? amount : 0;
+}
+
 // A number with 亿 or 万 when large, as the bar information shows it.
 CString ScaledText(double value, int decimals, double divisor, LPCSTR unit) {
   CString text;
@@ -173,13 +181,7 @@ int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
       const WORD category = m_pStock ? (m_pStock->m_code.wMarketType & 0xF000) : 0;
       if (category == 0x8000) return 1;
       memcpy(&m_live.lastVolume, record + 48, 4);
-      if (category == 0x4000 || category == 0x5000) {
-        m_live.lastAmount = ReadInt(record + 52);
-      } else {
-        float amount;
-        memcpy(&amount, record + 52, 4);
-        m_live.lastAmount = amount == amount ? amount : 0;
-      }
+      m_live.lastAmount = ReadQuoteAmount(record + 52, category);
       m_live.counted = TRUE;
       return 1;
     }
@@ -274,14 +276,7 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   const BYTE* p = record + 32;
   q.open = ReadInt(p), q.high = ReadInt(p + 4), q.low = ReadInt(p + 8), q.price = ReadInt(p + 12);
   memcpy(&q.volume, p + 16, 4);
-  const WORD category = m_pStock->m_code.wMarketType & 0xF000;
-  if (category == 0x4000 || category == 0x5000) {
-    q.amount = ReadInt(p + 20);
-  } else {
-    float amount;
-    memcpy(&amount, p + 20, 4);
-    q.amount = amount == amount ? amount : 0;
-  }
+  q.amount = ReadQuoteAmount(p + 20, m_pStock->m_code.wMarketType & 0xF000);
   if (q.price <= 0) return 0;
   q.time = m_tLiveNow ? m_tLiveNow : CTime::GetCurrentTime().GetTime();
   // The live bar is a base bar: day bars under the day-based periods, minute bars under the others.

@@ -125,7 +125,7 @@ int CTechAnalysisObj::PrepareFormula(LPCSTR nameArg, int type) {
   }
   ResizeLines((int)outputs.size());
   CPtrArray* defaults = GetPublicData()->GetIndicatorLineColors();
-  if ((int)outputs.size() > defaults->GetSize()) srand((unsigned)time(nullptr));
+  if ((int)outputs.size() > defaults->GetSize()) srand((unsigned)_time64(nullptr));
   const CString params = CExpression::GetParamValuesText(formula);
   m_Label.paramText = params.IsEmpty() ? CString() : CString("(") + params + ")";
   int nextDefault = 0;
@@ -532,6 +532,30 @@ CTechAnalysisObj* CreateTechObj(LPCSTR name, BOOL noDefault) {
 
 // ---- clipboard
 
+void CTechAnalysisObj::AppendLineNames(CString& text) const {
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
+  }
+  text += "\r\n";
+}
+
+void CTechAnalysisObj::AppendLineValues(CString& text, int bar) const {
+  CString item;
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    const double v = line && line->values && bar < line->count ? line->values[bar].value : TECH_EMPTY_LOW;
+    // A value at or beyond the empty range's bounds is no value.
+    if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
+      text += "\t";
+    } else {
+      item.Format("%f\t", v);
+      text += item;
+    }
+  }
+  text += "\r\n";
+}
+
 BOOL CTechAnalysisObj::BuildCopyText(CString& text) const {
   text.Empty();
   int count = 0;
@@ -549,25 +573,11 @@ BOOL CTechAnalysisObj::BuildCopyText(CString& text) const {
     }
     return TRUE;
   }
-  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
-    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
-    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
-  }
-  text += "\r\n";
+  AppendLineNames(text);
   for (int i = 0; i < count; ++i) {
     item.Format("%u\t", (UINT)bars[i].nTime);
     text += item;
-    for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
-      const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
-      const double v = line && line->values && i < line->count ? line->values[i].value : TECH_EMPTY_LOW;
-      if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
-        text += "\t";
-      } else {
-        item.Format("%f\t", v);
-        text += item;
-      }
-    }
-    text += "\r\n";
+    AppendLineValues(text, i);
   }
   return TRUE;
 }
@@ -610,11 +620,7 @@ BOOL CTechAnalysisObj::BuildRangeCopyText(int first, int last, int unit, int dec
   if (unit <= 0) unit = 1000;
   decimals = std::clamp(decimals, 0, 6);
   text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
-  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
-    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
-    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
-  }
-  text += "\r\n";
+  AppendLineNames(text);
   CString item;
   for (int i = first; i <= last; ++i) {
     const KLineRecord& b = bars[i];
@@ -622,17 +628,7 @@ BOOL CTechAnalysisObj::BuildRangeCopyText(int first, int last, int unit, int dec
                 (double)b.nHigh / unit, decimals, (double)b.nLow / unit, decimals, (double)b.nClose / unit,
                 (UINT)b.nVolume, b.nAmount);
     text += item;
-    for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
-      const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
-      const double v = line && line->values && i < line->count ? line->values[i].value : TECH_EMPTY_LOW;
-      if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
-        text += "\t";
-      } else {
-        item.Format("%f\t", v);
-        text += item;
-      }
-    }
-    text += "\r\n";
+    AppendLineValues(text, i);
   }
   return TRUE;
 }

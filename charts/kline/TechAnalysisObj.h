@@ -117,6 +117,9 @@ class CTechAnalysisObj : public CObject {
   }
   void Widen(double low, double high);
   void FreeSeries();
+  // The copy texts' columns: each line's name, each line's value at a bar (empty when none).
+  void AppendLineNames(CString& text) const;
+  void AppendLineValues(CString& text, int bar) const;
   void AllocSeries(int count, int bars);
   std::vector<double> m_refLines;
 };
