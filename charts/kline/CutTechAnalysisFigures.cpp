@@ -90,6 +90,8 @@ void CCutTechAnalysis::RemoveFigureObject(CDrawTechKLine* figure) {
   m_overlays.erase(std::remove_if(m_overlays.begin(), m_overlays.end(),
                                   [figure](const auto& o) { return o->figure == figure; }),
                    m_overlays.end());
+  // Without overlays the bars return to the price axis.
+  if (m_overlays.empty() && m_pMainFigure && m_pMainFigure != figure) m_pMainFigure->SetPercentAxis(FALSE);
   if (m_pHost) m_pHost->RemovePane(figure);
   if (m_pTipFigure == figure) m_pTipFigure = nullptr;
   if (m_pHotFigure == figure) m_pHotFigure = nullptr;

@@ -87,12 +87,16 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
     overlay->base = *bars;
   else
     LoadBaseBars(overlay->code, m_nPeriod, overlay->base);
-  // The first overlay shows the main chart as K-lines.
-  if (m_overlays.empty() && m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724)
-    SetMainChartKind("KLINE");
+  // The first overlay shows the main chart as K-lines, and the user may compare on percentages.
+  if (m_overlays.empty()) {
+    if (m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724) SetMainChartKind("KLINE");
+    if (!m_pMainFigure->IsPercentAxis() && AskUser("是否切换到百分比坐标?", "叠加提示", MB_YESNO | MB_ICONWARNING) == IDYES)
+      m_pMainFigure->SetPercentAxis(TRUE);
+  }
   CDrawTechKLine* figure = AddFigure("KLINE", 0, FALSE);
   // Drawn over the main figure on its own price scale.
   figure->m_bNoAxes = 1;
+  figure->SetPercentAxis(m_pMainFigure->IsPercentAxis());
   if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
   overlay->figure = figure;
   m_overlays.push_back(std::move(overlay));
@@ -129,7 +133,14 @@ void CCutTechAnalysis::FeedOverlays() {
     if (m_pMainFigure) o->figure->SetFirstBar(m_pMainFigure->GetFirstBar());
     o->figure->SetCursorBar(m_nCursorBar);
   }
-  if (!m_overlays.empty()) CalcPercentRange();
+  if (m_overlays.empty()) return;
+  CalcPercentRange();
+  // The percentage range now spans every stock: each figure is scaled on it again.
+  if (m_pMainFigure && m_pMainFigure->IsPercentAxis()) {
+    m_pMainFigure->RecalcRange();
+    for (const auto& o : m_overlays)
+      if (o->figure) o->figure->RecalcRange();
+  }
 }
 
 int CCutTechAnalysis::CalcPercentRange() {
@@ -141,7 +152,9 @@ int CCutTechAnalysis::CalcPercentRange() {
     if (!f->GetTechObj() || !f->GetTechObj()->IsMainChart()) continue;
     int count = 0;
     const KLineRecord* bars = f->GetBars(&count);
-    const int first = f->GetFirstBar(), end = std::min(count, first + f->GetVisibleCount());
+    // The overlays' bars lie on the main stock's dates: one window for all.
+    const CDrawTechKLine* window = m_pMainFigure ? m_pMainFigure : f;
+    const int first = window->GetFirstBar(), end = std::min(count, first + window->GetVisibleCount());
     double base = 0;
     for (int i = first; bars && i < end && base <= 0; ++i) base = bars[i].nClose;
     if (base <= 0) continue;
@@ -240,6 +253,15 @@ int CCutTechAnalysis::OnCommand(UINT id) {
     case 28734:
       m_bInverseRate = !m_bInverseRate;
       return 1;
+    case 28732:
+    case 28733: {
+      // "普通K线" and "百分比线": the price axis or the percentage axis of the main figure and its overlays.
+      if (m_pMainFigure) m_pMainFigure->SetPercentAxis(id == 28733);
+      for (const auto& o : m_overlays)
+        if (o->figure) o->figure->SetPercentAxis(id == 28733);
+      Relayout();
+      return 0;
+    }
     case 28742:
     case 28743: {
       if (!m_pMainFigure) return 1;

@@ -154,6 +154,12 @@ int CDrawTechKLine::SetZoomLevel(int level) {
   return 1;
 }
 
+void CDrawTechKLine::SetPercentAxis(BOOL on) {
+  if (m_bPercentAxis == on) return;
+  m_bPercentAxis = on;
+  RecalcRange();
+}
+
 void CDrawTechKLine::SetTimeAxis(BOOL on) {
   m_bTimeAxis = on;
   RecalAxisScalePos();
@@ -244,6 +250,17 @@ void CDrawTechKLine::RecalcRange() {
   m_pTechObj->Calc(this, m_nFirstBar, std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount), 1);
   m_dLow = GetScaleMin();
   m_dHigh = GetScaleMax();
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (m_bPercentAxis && page && m_pTechObj->IsMainChart() && m_pKLineData) {
+    double base = 0;
+    const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+    for (int i = m_nFirstBar; i < end && base <= 0; ++i) base = m_pKLineData[i].nClose;
+    if (base > 0) {
+      page->CalcPercentRange();
+      m_dLow = base * (1 + page->GetPercentMin() / 100);
+      m_dHigh = base * (1 + page->GetPercentMax() / 100);
+    }
+  }
   if (m_wFlags & 8) std::swap(m_dLow, m_dHigh);
   m_dRowValue = m_nRows > 0 ? (m_dHigh - m_dLow) / m_nRows : 0;
   SetValueRange(m_dLow, m_dHigh);

@@ -81,6 +81,10 @@ class CDrawTechKLine : public CQvMinuteFigure {
   void RecalcRange();
   // Figures drawn over another one take its value scale (the moving averages over the bars).
   void SetScaleLead(CDrawTechKLine* lead) { m_pScaleLead = lead; }
+  // On the percentage axis a main chart is scaled so that its first shown close sits at 0 % of the
+  // page's percentage range: stocks overlaid that way compare by their change.
+  void SetPercentAxis(BOOL on);
+  BOOL IsPercentAxis() const { return m_bPercentAxis; }
   // A figure drawn over others of its pane writes its title after the one before it.
   void SetTitleAfter(CDrawTechKLine* before) { m_pTitleAfter = before; }
   CDrawTechKLine* GetScaleLead() const { return m_pScaleLead; }
@@ -157,5 +161,6 @@ class CDrawTechKLine : public CQvMinuteFigure {
   CQvDataSource* m_pSource = nullptr;
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;
+  BOOL m_bPercentAxis = FALSE;
   double m_dValueScale = 1.0;
 };

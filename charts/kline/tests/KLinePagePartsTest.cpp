@@ -27,6 +27,7 @@
 #include "foundation/InfoRecords.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
+#include "chartbase/ChartPainter.h"
 #include "charts/kline/tests/KLinePageFixture.h"
 #include "market/StockFind.h"
 #include "mfc/Archive.h"
@@ -39,10 +40,11 @@ namespace {
 class TestPage : public CCutTechAnalysis {
  public:
   using CCutTechAnalysis::CCutTechAnalysis;
-  int AskUser(LPCSTR text, LPCSTR, UINT) override {
+  int AskUser(LPCSTR text, LPCSTR, UINT type) override {
     asked.push_back(text);
-    return IDOK;
+    return (type & MB_YESNO) ? answer : IDOK;
   }
+  int answer = IDNO;
   std::vector<std::string> asked;
 };
 
@@ -429,10 +431,12 @@ TEST_F(KLinePartsTest, OverlaysAreLimitedNumberedAndRemovedWithTheirFigure) {
   EXPECT_EQ(page.AddOverlayStock(Stock(0)), -1);  // the page's own stock
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(page.AddOverlayStock(Stock(i)), 0);
   EXPECT_EQ(page.AddOverlayStock(Stock(2)), -1);  // already shown: no message
-  EXPECT_TRUE(page.asked.empty());
+  EXPECT_EQ(page.asked.size(), 1u);
   EXPECT_EQ(page.AddOverlayStock(Stock(4)), -1);
-  ASSERT_EQ(page.asked.size(), 1u);
-  EXPECT_EQ(page.asked[0], "超出最大叠加支数，不能再叠加！");
+  ASSERT_EQ(page.asked.size(), 2u);
+  EXPECT_EQ(page.asked[0], "是否切换到百分比坐标?");  // asked once, answered No
+  EXPECT_EQ(page.asked[1], "超出最大叠加支数，不能再叠加！");
+  EXPECT_FALSE(page.GetMainFigure()->IsPercentAxis());
   ASSERT_EQ(page.GetOverlayCount(), 3);
   EXPECT_EQ((int)page.GetOverlay(0)->shown.size(), page.GetShownCount());
   // Drawn over the main figure, in its area, on the same bars.
@@ -451,6 +455,33 @@ TEST_F(KLinePartsTest, OverlaysAreLimitedNumberedAndRemovedWithTheirFigure) {
   // An answer for an overlay's code goes to its bars.
   EXPECT_LE(page.CalcPercentRange(), 1);
   EXPECT_GT(page.GetPercentMax(), page.GetPercentMin());
+}
+
+TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {
+  TestPage page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.answer = IDYES;
+  ASSERT_EQ(page.AddOverlayStock(Stock(1)), 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  CDrawTechKLine* overlay = page.GetOverlay(0)->figure;
+  ASSERT_TRUE(main->IsPercentAxis());
+  ASSERT_TRUE(overlay->IsPercentAxis());
+  // Both first shown closes sit at 0 %: the same height, whatever their prices.
+  int count = 0;
+  const KLineRecord* own = main->GetBars(&count);
+  const KLineRecord* other = overlay->GetBars(&count);
+  const int first = main->GetFirstBar();
+  ASSERT_NE(own[first].nClose, other[first].nClose);
+  EXPECT_NEAR(main->ValueToY(own[first].nClose), overlay->ValueToY(other[first].nClose), 1);
+  EXPECT_LT(page.GetPercentMin(), 0.01);
+  EXPECT_GT(page.GetPercentMax(), -0.01);
+  // "普通K线" brings the prices back; deleting the last overlay does too.
+  page.OnCommand(28732);
+  EXPECT_FALSE(main->IsPercentAxis());
+  page.OnCommand(28733);
+  EXPECT_TRUE(main->IsPercentAxis());
+  EXPECT_EQ(page.DeleteFigure((int)overlay->GetId(), 0), 2);
+  EXPECT_FALSE(main->IsPercentAxis());
 }
 
 TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
