@@ -136,11 +136,8 @@ void CCutTechAnalysis::FeedOverlays() {
   if (m_overlays.empty()) return;
   CalcPercentRange();
   // The percentage range now spans every stock: each figure is scaled on it again.
-  if (m_pMainFigure && m_pMainFigure->IsPercentAxis()) {
-    m_pMainFigure->RecalcRange();
-    for (const auto& o : m_overlays)
-      if (o->figure) o->figure->RecalcRange();
-  }
+  if (m_pMainFigure && m_pMainFigure->IsPercentAxis() && !m_panes.empty())
+    for (CDrawTechKLine* f : m_panes.front()) f->RecalcRange();  // the bars first, then what is drawn over them
 }
 
 int CCutTechAnalysis::CalcPercentRange() {

@@ -267,7 +267,9 @@ void CDrawTechKLine::RecalcRange() {
 }
 
 double CDrawTechKLine::GetScaleMin() {
-  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMin();
+  // Drawn over another figure: on that figure's scale as it stands (its percentage axis included).
+  if (m_pScaleLead && m_pScaleLead != this)
+    return IsValid(m_pScaleLead->m_dLow) ? m_pScaleLead->m_dLow : m_pScaleLead->GetScaleMin();
   double low = m_pTechObj ? m_pTechObj->GetLow() : 0;
   if (m_pTechObj && !m_pTechObj->IsMainChart() && (m_pTechObj->m_nType & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)))
     return low;
@@ -275,7 +277,8 @@ double CDrawTechKLine::GetScaleMin() {
 }
 
 double CDrawTechKLine::GetScaleMax() {
-  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMax();
+  if (m_pScaleLead && m_pScaleLead != this)
+    return IsValid(m_pScaleLead->m_dHigh) ? m_pScaleLead->m_dHigh : m_pScaleLead->GetScaleMax();
   double high = m_pTechObj ? m_pTechObj->GetHigh() : 0;
   return IsValid(high) ? high : 0;
 }
@@ -325,6 +328,10 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   CChartDC chartDc(dc);
   CChartPainter& p = *m_pPainter;
   p.BeginPaint(&chartDc);
+  if (m_pScaleLead && m_pScaleLead != this && IsValid(m_pScaleLead->m_dLow) && IsValid(m_pScaleLead->m_dHigh)) {
+    m_dLow = m_pScaleLead->m_dLow;
+    m_dHigh = m_pScaleLead->m_dHigh;
+  }
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
   const int unit = main ? std::max(1, m_nUnit) : 1;
   if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))

@@ -473,6 +473,9 @@ TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {
   const int first = main->GetFirstBar();
   ASSERT_NE(own[first].nClose, other[first].nClose);
   EXPECT_NEAR(main->ValueToY(own[first].nClose), overlay->ValueToY(other[first].nClose), 1);
+  // The moving averages stay on the bars' scale.
+  CDrawTechKLine* averages = page.GetPane(0)[1];
+  EXPECT_EQ(averages->ValueToY(own[first].nClose), main->ValueToY(own[first].nClose));
   EXPECT_LT(page.GetPercentMin(), 0.01);
   EXPECT_GT(page.GetPercentMax(), -0.01);
   // "普通K线" brings the prices back; deleting the last overlay does too.
