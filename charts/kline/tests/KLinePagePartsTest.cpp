@@ -31,6 +31,7 @@
 #include "charts/kline/tests/KLinePageFixture.h"
 #include "market/StockFind.h"
 #include "mfc/Archive.h"
+#include "market/ExRights.h"
 #include "mfc/File.h"
 #include "win32/RecordingDC.h"
 
@@ -510,6 +511,27 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 100, nullptr);
   EXPECT_TRUE(page.IsCrossHairOn());
   EXPECT_EQ(page.GetCursorBar(), bar);
+}
+
+TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int bar = main->GetFirstBar() + main->GetVisibleCount() - 8;
+  const int date = page.GetBars()[bar].v[0];
+  CExRightsList* list = GetExRightsList(&page.GetStock()->m_code);
+  ASSERT_NE(list, nullptr);
+  list->Add(NewExRightsItem(date, 0, 0, 0, 0.35f));  // a cash dividend only
+  const RECT plot = main->GetPlotRect();
+  CString title, text;
+  // In the bottom strip, near the bar (a neighbour of it names it too).
+  ASSERT_TRUE(main->GetMarkTip(bar + 1, main->GetBarX(bar + 1), plot.bottom - 5, title, text));
+  EXPECT_EQ(title, "除权日提示");
+  CString expected;
+  expected.Format("%04d年%02d月%02d日除权(每十股:红利3.500元)", date / 10000, date / 100 % 100, date % 100);
+  EXPECT_EQ(text, expected);
+  EXPECT_FALSE(main->GetMarkTip(bar, main->GetBarX(bar), plot.top + 100, title, text));
+  EXPECT_FALSE(main->GetMarkTip(bar + 6, main->GetBarX(bar + 6), plot.bottom - 5, title, text));
 }
 
 TEST_F(KLinePartsTest, MainChartKindsAndUnknownNames) {
