@@ -15,10 +15,12 @@
 #include "chartbase/RequesterIds.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/Packets.h"
+#include "formula/Expression.h"
 #include "formula/QvDataSource.h"
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "foundation/RunLog.h"
 #include "mfc/GdiObject.h"
 
 IMPLEMENT_DYNCREATE(CCutTechAnalysis, CCutBase)
@@ -92,6 +94,16 @@ void CCutTechAnalysis::InitMembers() {
   SetDisplayName("[技术分析]");
   m_strPeriodName = "日线";
   m_pSource = std::make_unique<CQvDataSource>();
+  m_pIndicatorSave = std::make_unique<AllindicatorSave>();
+}
+
+int CCutTechAnalysis::ApplyCombinationText(LPCSTR text) {
+  KLineCombination panes;
+  if (!ParseCombinationText(text, panes)) {
+    WriteErrorReport("DrawBaseLib", "CutTechAnalysis", __LINE__, "指标组合损坏，使用缺省组合");
+    return 0;
+  }
+  return ApplyCombination(0, &panes);
 }
 
 void CCutTechAnalysis::CreateDefaultPanes(int paneCount) {
@@ -112,7 +124,8 @@ void CCutTechAnalysis::CreateDefaultPanes(int paneCount) {
 CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
   RECT empty{0, 0, 0, 0};
   auto* figure = new CDrawTechKLine(&empty, name, m_nZoomLevel >= 0 ? m_nZoomLevel : 6);
-  if (id) figure->SetFigureId(id);
+  // Every figure gets an id of its own; the page's fixed ids name the default figures.
+  figure->SetFigureId(id ? id : m_nNextFigureId++);
   figure->SetHost(m_pHost);
   figure->SetDataSource(m_pSource.get());
   figure->SetPeriod(m_nPeriod);
@@ -162,6 +175,10 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   SetStock(stock);
   m_nPriceUnit = GetPriceUnitOfCode(&stock->m_code);
   m_nCursorBar = -1;
+  // The marks belong to the stock: its information list comes again.
+  m_bInfoListReceived = FALSE;
+  m_infoMarks.clear();
+  m_indexDates.clear();
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(-1);
   if (!KeyHeld(VK_SHIFT)) m_nZoomLevel = -1;
@@ -181,6 +198,11 @@ int CCutTechAnalysis::ChangePeriod(int period) {
 int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
   m_bRequested = FALSE;
+  // Another stock or period: paging, the live bar and the marks start over.
+  m_nStartPos = 0;
+  m_bPagePending = FALSE;
+  m_live = LiveBarState{};
+  m_zoomStack.clear();
   if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
   // The user's lines of the stock come back on the main figure.
   if (m_pMainFigure && m_pStock) {
@@ -193,6 +215,8 @@ int CCutTechAnalysis::ReloadBars() {
 int CCutTechAnalysis::RebuildShownBars() {
   m_shownBars.clear();
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars);
+  if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
+  MarkBars();
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
   // The bars come adjusted already: the source loads no ex-rights of its own.
@@ -200,6 +224,7 @@ int CCutTechAnalysis::RebuildShownBars() {
   m_pSource->SetData(AsRecords(GetBars()), count, m_nVolumeUnit, 1, 0, m_nPriceUnit, m_nDecimals, 0, FALSE);
   if (m_nCursorBar >= count) m_nCursorBar = -1;
   FeedFigures();
+  FeedOverlays();
   return count;
 }
 
@@ -212,7 +237,7 @@ void CCutTechAnalysis::FeedFigures() {
       figure->SetBarCount(0);
       continue;
     }
-    figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
+    if (!IsOverlayFigure(figure)) figure->SetKLineData(AsRecords(m_shownBars.data()), count, 0x0A01);
   }
 }
 
@@ -224,34 +249,48 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
   if (m_byHostMode == 1) return nullptr;
   const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
   if (!target) return nullptr;
-  // Enough bars for the shown ones and the longest indicator warm-up.
-  int want = m_pMainFigure ? m_pMainFigure->GetVisibleCount() + 120 : 80;
-  if (want < 30) want = 80;
-  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, 0, (BYTE)serial, GetRequesterId(this));
+  int want, skip;
+  if (m_bPagePending && m_nStartPos > 0) {
+    // Older bars: the count asked for the scroll back, before the bars already received.
+    want = m_nRequestCount, skip = m_nStartPos;
+  } else {
+    if (m_nStartPos < 0) m_nStartPos = 0;
+    m_bPagePending = FALSE;
+    // Enough bars for the shown ones and the longest indicator warm-up.
+    want = m_pMainFigure ? m_pMainFigure->GetExtraBars() : 0;
+    if (want < 30) want = 80;
+    want = std::min(want, 32000);
+    skip = 0;
+    m_nRequestCount = want;
+  }
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this));
   if (bytes.empty()) return nullptr;
   BYTE* request = new BYTE[bytes.size()];
   memcpy(request, bytes.data(), bytes.size());
   if (packets && lengths) {
     packets->Add(request);
     lengths->Add((SHORT)bytes.size());
+    // Day charts ask once per stock for its after-hours information list (the marks on the bars).
+    if (m_nPeriod == KPERIOD_DAY && !m_bInfoListReceived && m_pHost && m_pStock) {
+      CStockInfo* stock = m_pStock;
+      m_pHost->MakeInfoRequest(&stock, 0, serial, 105, packets, lengths);
+    }
+    // Overlays: the first request covers every bar the main stock paged in.
+    for (const auto& o : m_overlays) {
+      const int overlayWant = std::min(32000, o->firstSent ? want : want + std::max(0, m_nStartPos));
+      const std::vector<BYTE> more =
+          MakeKLineRequest(o->code, m_nPeriod, overlayWant, o->firstSent ? skip : 0, (BYTE)serial, GetRequesterId(this));
+      if (more.empty()) continue;
+      o->firstSent = TRUE;
+      BYTE* extra = new BYTE[more.size()];
+      memcpy(extra, more.data(), more.size());
+      packets->Add(extra);
+      lengths->Add((SHORT)more.size());
+    }
   }
   if (length) *length = (SHORT)bytes.size();
   m_bRequested = TRUE;
   return request;
-}
-
-int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
-  if (m_byHostMode == 1 || !notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return 0;
-  const BYTE* data = notice->pData;
-  if (notice->nReceived < 16 || !IsCurrentAnswer(data) || !IsOwnAnswer(data)) return 0;
-  CodeInfo code{};
-  std::vector<BarWords> fresh;
-  if (!ParseKLineAnswer(data, notice->nReceived, &code, fresh) || !m_pStock) return 0;
-  if (memcmp(&code, &m_pStock->m_code, sizeof code) != 0) return 0;
-  MergeBaseBars(m_baseBars, fresh);
-  RebuildShownBars();
-  if (m_pHost) m_pHost->OnChildMoved(this);
-  return 1;
 }
 
 // ---- layout
@@ -287,8 +326,29 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
     }
     areas.push_back(RECT{rect->left, bottom + 1, rect->right, rect->bottom});
   }
+  if (n > 1 && (rect->bottom == 0 || rect->left == 0)) {
+    // The pane borders the user last left, scaled to the new height. The reference height is the
+    // saved text's own: a text of zeros (or a damaged one) scales nothing.
+    std::vector<RECT> saved;
+    if (ParseAreaText(ReadProfileAreaText(), saved) == n) {
+      const long long reference = saved.back().bottom;
+      std::vector<RECT> scaled = areas;
+      BOOL sound = reference > 0;
+      for (int i = 0; sound && i + 1 < n; ++i) {
+        const long long border = rect->top + (long long)saved[i].bottom * height / reference;
+        sound = border > scaled[i].top + 10 && border < rect->bottom - 10 * (n - 1 - i);
+        if (!sound) break;
+        scaled[i].bottom = (LONG)border;
+        scaled[i + 1].top = (LONG)border + 1;
+      }
+      if (sound) areas = scaled;
+    }
+  }
   for (int i = 0; i < n; ++i) {
-    for (CDrawTechKLine* f : m_panes[i]) f->SetTimeAxis(i == n - 1);
+    for (size_t k = 0; k < m_panes[i].size(); ++k) {
+      m_panes[i][k]->SetTimeAxis(i == n - 1);
+      m_panes[i][k]->SetTitleAfter(k > 0 ? m_panes[i][k - 1] : nullptr);
+    }
     place(m_panes[i], areas[i]);
   }
   for (int i = 0; i + 1 < n && i < CCutBase::GetBarCount(); ++i) {
@@ -324,23 +384,6 @@ void CCutTechAnalysis::MoveCursor(int bar, int y) {
     }
 }
 
-int CCutTechAnalysis::ChangeZoom(int delta) {
-  if (!m_pMainFigure) return 0;
-  int level = m_nZoomLevel >= 0 ? m_nZoomLevel : m_pMainFigure->GetZoomLevel();
-  const int next = std::clamp(level + delta, 0, KLINE_ZOOM_LEVELS - 1);
-  if (next == level && m_nZoomLevel >= 0) return 0;
-  m_nZoomLevel = next;
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
-    auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
-    if (!f) continue;
-    f->SetZoomLevel(next);
-    // Zooming keeps the newest bars in view unless the cursor holds another place.
-    if (m_nCursorBar < 0) f->SetFirstBar(f->GetBarCount() - f->GetVisibleCount());
-    f->SetCursorBar(m_nCursorBar);
-  }
-  return 1;
-}
-
 int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
   switch (code) {
     case VK_PRIOR:
@@ -349,19 +392,45 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
       if (next) SetStockRecord(next);
       return 1;
     }
+    case VK_LEFT:
+      RequestOlderBars();
+      return 1;
     case VK_UP:
       if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
       ChangeZoom(+1);
       return 1;
     case VK_DOWN:
       if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
-      ChangeZoom(-1);
+      // Zooming out past the oldest bar asks for older ones.
+      if (ChangeZoom(-1) && m_pMainFigure && m_pMainFigure->GetFirstBar() == 0) RequestOlderBars();
       return 1;
     case VK_F8: {
       const int period = (a == b && b != 0) ? (int)b : NextKLinePeriod(m_nPeriod);
       ChangePeriod(period);
       return 1;
     }
+    case 1024: {
+      // A zoom record from a figure: kinds 3 and 4 widen or narrow, 5 forgets the zoom history.
+      const auto* record = reinterpret_cast<const KLineZoomRecord*>(a);
+      if (!record) return 1;
+      if (record->kind == 3 || record->kind == 4) ApplyZoomRecord(record->kind, record->count, record->value);
+      if (record->kind == 5) ClearZoomStack();
+      return 1;
+    }
+    case 1025: {
+      // A selection zoom: the view before it goes on the history, Esc brings it back.
+      const auto* record = reinterpret_cast<const KLineZoomRecord*>(a);
+      if (!record || (record->kind != 1 && record->kind != 2)) return 1;
+      if (m_pMainFigure)
+        m_zoomStack.push_back(KLineZoomState{m_pMainFigure->GetFirstBar(),
+                                             m_nZoomLevel >= 0 ? m_nZoomLevel : m_pMainFigure->GetZoomLevel(),
+                                             m_pMainFigure->GetBarWidth()});
+      ApplyZoomRecord(record->kind, record->count, record->value);
+      return 1;
+    }
+    case 1026:
+      if (a == b && b != 0) SetFigureCount((int)b);
+      return 1;
     default:
       return 0;
   }
@@ -373,6 +442,11 @@ int CCutTechAnalysis::OnKeyInput(UINT key, UINT repeat, UINT flags) {
 
 int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
   if (m_pTipFigure && m_pTipFigure->OnKeyDown(key, repeat, flags, host)) return 1;
+  if (key == VK_ESCAPE && m_nDragId) {
+    // Esc cancels a figure drag: the figure stays where it was.
+    EndFigureDrag(m_dragStart.x, m_dragStart.y, TRUE);
+    return 1;
+  }
   CDrawTechKLine* main = m_pMainFigure;
   if (!main) return 0;
   const int count = (int)m_shownBars.size();
@@ -381,7 +455,10 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
   int result = 1;
   switch (key) {
     case VK_ESCAPE:
-      if (m_bCrossHair) {
+      GetPublicData()->RemoveSwitches(0x200, 0);
+      if (!m_zoomStack.empty()) {
+        ChangeZoom(-1);
+      } else if (m_nCursorBar >= 0 || m_bCrossHair) {
         m_bCrossHair = FALSE;
         MoveCursor(-1, -1);
       } else {
@@ -405,20 +482,57 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       if (count == 0) return 0;
       if (m_nCursorBar < 0 || !m_bCrossHair) {
         m_bCrossHair = TRUE;
+        GetPublicData()->AddSwitches(0x200, 0);
         MoveCursor(visibleEnd - 1, -1);
         break;
       }
       const int step = KeyHeld(VK_CONTROL) ? std::max(1, main->GetVisibleCount() / 4) : 1;
       if (key == VK_LEFT) {
-        if (m_nCursorBar == 0) return 0;
+        if (m_nCursorBar == 0) {
+          // At the oldest bar: older ones are asked for.
+          RequestOlderBars();
+          return 0;
+        }
         MoveCursor(std::max(0, m_nCursorBar - step), -1);
       } else {
         MoveCursor(std::min(count - 1, m_nCursorBar + step), -1);
       }
       break;
     }
+    case VK_RETURN:
+      // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
+      if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
+      if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
+        m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
+        if (m_pHost && m_pHost->GetHostWindow()) ::SendMessage(m_pHost->GetHostWindow(), WM_COMMAND, 40003, 0);
+        return 40003;
+      }
+      return -40003;
+    case VK_MULTIPLY:
+    case VK_OEM_PERIOD:
+      CycleIndicator(1);
+      break;
+    case VK_DIVIDE:
+    case VK_OEM_2:
+      CycleIndicator(-1);
+      break;
+    case VK_DELETE: {
+      if (!m_overlays.empty()) RemoveFiguresOfOtherStocks();
+      std::vector<int> ids;
+      for (const auto& pane : m_panes)
+        for (CDrawTechKLine* f : pane)
+          if (f->GetTechObj() && (f->GetTechObj()->m_nType & 0x0E) && f != main) ids.push_back((int)f->GetId());
+      for (int id : ids) DeleteFigure(id, 0);
+      DeleteFigure(-2, 0);
+      break;
+    }
     default:
       return 0;
+  }
+  if (key >= VK_END && key <= VK_DOWN && m_nCursorBar >= 0 && m_nCursorBar < count) {
+    // The horizontal line goes to the close of the cursor's bar.
+    m_nCursorY = main->ValueToY(m_shownBars[m_nCursorBar].v[4]);
+    FillTip(main, m_nCursorBar, m_nCursorY);
   }
   if (main->GetFirstBar() != firstBefore) m_rcPrev = m_rcArea;
   if (m_pHost) m_pHost->OnChildMoved(this);
@@ -439,20 +553,84 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
   CDrawTechKLine* figure = FigureAt(x, y);
   if (!figure) return 0;
   m_pTipFigure = figure;
+  const RECT plot = figure->GetPlotRect();
+  // A press on a figure's title starts dragging it to another place.
+  if (y < plot.top && figure != m_pMainFigure) {
+    BeginFigureDrag((int)figure->GetId(), x, y);
+    return 1;
+  }
   const int bar = figure->HitTestBar(x);
   if (bar < 0) return 0;
-  m_bCrossHair = TRUE;
-  MoveCursor(bar, y);
+  // An information mine in the top strip of the main figure opens its item, no cross-hair.
+  if (figure == m_pMainFigure && y >= plot.top && y < plot.top + 17) {
+    const KLineInfoMark* mark = GetBarInfoMark(bar);
+    if (mark && !mark->titles.empty()) {
+      m_titleTip.title = "盘后信息地雷";
+      m_titleTip.text = mark->titles.front();
+      return 1;
+    }
+  }
+  if (m_bCrossHair) {
+    m_bCrossHair = FALSE;
+    GetPublicData()->RemoveSwitches(0x200, 0);
+    // Every figure keeps the pressed bar as its cursor bar.
+    MoveCursor(-1, -1);
+    for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+      if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(bar);
+  } else {
+    m_bCrossHair = TRUE;
+    GetPublicData()->AddSwitches(0x200, 0);
+    MoveCursor(bar, y);
+    FillTip(figure, bar, y);
+  }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::OnLButtonUp(UINT, int x, int y, CWnd*) {
+  if (m_nDragId) return EndFigureDrag(x, y, FALSE);
+  return 0;
+}
+
+int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
+  m_pHotFigure = FigureAt(x, y);
+  m_selection = KLineZoomRecord{};
+  m_nSelectStartX = -1;
+  if (!m_pHotFigure) return 0;
+  const RECT plot = m_pHotFigure->GetPlotRect();
+  if (::PtInRect(&plot, POINT{x, y})) m_nSelectStartX = x;
+  return 0;
+}
+
+int CCutTechAnalysis::OnRButtonUp(UINT, int x, int, CWnd*, INT_PTR) {
+  const int start = m_nSelectStartX;
+  m_nSelectStartX = -1;
+  if (start < 0 || !m_pHotFigure || x == start) return 0;
+  KLineZoomRecord r;
+  if (!m_pHotFigure->MakeSelectionZoom(start, x, &r.kind, &r.count, &r.value)) return 0;
+  m_selection = r;
   return 1;
 }
 
 int CCutTechAnalysis::OnMouseMove(UINT, int x, int y, CWnd*) {
-  if (!m_bCrossHair) return 0;
-  CDrawTechKLine* figure = FigureAt(x, y);
-  if (!figure) return 0;
-  const int bar = figure->HitTestBar(x);
-  if (bar < 0) return 0;
+  if (m_nDragId) {
+    TrackFigureDrag(x, y);
+    return 1;
+  }
+  if (!m_bCrossHair) {
+    // Hovering: the smart tip of the indicator under the mouse.
+    CDrawTechKLine* figure = FigureAt(x, y);
+    CExpression* formula = figure && figure->GetTechObj() ? figure->GetTechObj()->FindFormula() : nullptr;
+    if (!formula) return 0;
+    m_titleTip.title.Format("%s 智能提示", (LPCSTR)formula->GetName());
+    m_titleTip.text.Format("%s", (LPCSTR)formula->GetNotes());
+    return 0;
+  }
+  int bar = -1;
+  CDrawTechKLine* figure = HitTestFigure(x, y, &bar);
+  if (!figure || bar < 0) return 0;
   MoveCursor(bar, y);
+  FillTip(figure, bar, y);
   return 1;
 }
 
@@ -465,8 +643,9 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT*) {
 
 void CCutTechAnalysis::DrawAll(CDC* dc) {
   if (!dc) return;
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->Draw(dc, nullptr);
+  // Pane by pane, each pane's figures in order: titles follow one another.
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) f->Draw(dc, nullptr);
   Draw(dc, nullptr);
 }
 
@@ -547,11 +726,12 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
     const int x = axis->GetBarX(m_nCursorBar);
     if (x >= 0) {
       CString date;
-      const int stamp = m_shownBars[m_nCursorBar].v[0];
-      if (stamp <= 100000000)
-        date.Format("%04d/%02d/%02d", stamp / 10000, stamp / 100 % 100, stamp % 100);
+      // Minute stamps pass the signed range from 2012 on.
+      const UINT stamp = (UINT)m_shownBars[m_nCursorBar].v[0];
+      if (stamp <= 100000000u)
+        date.Format("%04u/%02u/%02u", stamp / 10000, stamp / 100 % 100, stamp % 100);
       else
-        date.Format("%02d/%02d %02d:%02d", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+        date.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
       const int w = dc->GetTextExtent(date).cx + 10;
       RECT tag{x - w / 2, stripTop + 1, x - w / 2 + w, stripBottom - 1};
       if (tag.right > plot.right) ::OffsetRect(&tag, plot.right - tag.right, 0);
@@ -623,7 +803,7 @@ CString CCutTechAnalysis::GetCursorInfoText() const {
   if (m_nCursorBar < 0 || m_nCursorBar >= (int)m_shownBars.size()) return text;
   const KLineRecord& b = AsRecords(m_shownBars.data())[m_nCursorBar];
   const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
-  text.Format("%d %.*f %.*f %.*f %.*f %u", b.nTime, m_nDecimals, b.nOpen / unit, m_nDecimals, b.nHigh / unit, m_nDecimals,
+  text.Format("%u %.*f %.*f %.*f %.*f %u", (UINT)b.nTime, m_nDecimals, b.nOpen / unit, m_nDecimals, b.nHigh / unit, m_nDecimals,
               b.nLow / unit, m_nDecimals, b.nClose / unit, (unsigned)(b.nVolume / (DWORD)std::max(1, m_nVolumeUnit)));
   return text;
 }
@@ -635,7 +815,14 @@ namespace {
 CCutBase* CreateDefaultKLinePage() { return new CCutTechAnalysis; }
 
 CCutBase* CreateKLinePage(const PaneCreateArgs& args) {
-  return new CCutTechAnalysis(args.pHost, args.pStock, 3, args.byPeriod ? args.byPeriod : KPERIOD_DAY);
+  auto* page = new CCutTechAnalysis(args.pHost, args.pStock, 3, args.byPeriod ? args.byPeriod : KPERIOD_DAY);
+  // The user's last combination, one pane per entry; a damaged one leaves the default panes.
+  if (args.pIndicators && args.pIndicators->GetSize() > 0) {
+    CString text;
+    for (INT_PTR i = 0; i < args.pIndicators->GetSize(); ++i) text += args.pIndicators->GetAt(i) + ";";
+    page->ApplyCombinationText(text);
+  }
+  return page;
 }
 
 void ReuseKLinePage(CCutBase* pane, const PaneCreateArgs& args) {

@@ -6,12 +6,78 @@
 #include <vector>
 
 #include "charts/kline/KLineBars.h"
+#include "charts/kline/KLineCombination.h"
+#include "charts/kline/KLineTimes.h"
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Collections.h"
 
 class CDrawTechKLine;
 class CQvDataSource;
 class CStockInfo;
+struct CommNotice;
+
+// Bar marks in the ninth word of a shown bar.
+enum : int {
+  BAR_MARK_INFO = 0x0001,
+  BAR_MARK_EXRIGHTS = 0x0080,
+  BAR_MARK_STOCK_INFO = 0x0100,
+  BAR_MARK_INDEX_FILE = 0x0400,
+  BAR_MARK_RECORD = 0x2000,
+};
+// Bar modes (the commands that choose them).
+enum : int { KLINE_BARS_ORDINARY = 28748, KLINE_BARS_TREND = 28749 };
+
+// The tip of the figure under the mouse: title, text, the cursor's date and value tags.
+struct KLineTip {
+  CString title, text, date, value;
+};
+
+// A stock drawn over the main figure, its bars aligned with the main stock's dates.
+struct KLineOverlay {
+  CodeInfo code{};
+  int number = 0;  // 1, 2, 3: the lowest free
+  CDrawTechKLine* figure = nullptr;
+  std::vector<BarWords> base;
+  std::vector<BarWords> shown;
+  BOOL firstSent = FALSE;
+};
+
+// One information item of the stock's after-hours list as the marks use it.
+struct KLineInfoMark {
+  int date = 0;
+  std::vector<CString> titles;
+};
+
+// The view range a selection zoom replaced, restored by Esc.
+struct KLineZoomState {
+  int firstBar = 0;
+  int zoomLevel = 0;
+  float barWidth = 0;
+};
+
+// A zoom record a figure sends with the page keys 1024 and 1025: 1 fit count bars (value: the
+// last), 2 a bar width, 3 and 4 widen or narrow by count pixels, 5 forget the zoom history.
+struct KLineZoomRecord {
+  BYTE kind = 0;
+  float count = 0;
+  float value = 0;
+};
+
+// Values of the bar information display.
+struct KLineBarInfo {
+  UINT stamp = 0;
+  int open = 0, high = 0, low = 0, close = 0, amount = 0;
+  DWORD volume = 0;
+  int eighth = 0;
+  int previousClose = 0;
+};
+
+// The indicators new panes and the * and / keys take, in order, as far as the formula store knows them.
+std::vector<CString> KnownPaneIndicators();
+// Merges runs of rising or falling bars (a change above 0.03 percent rises) into one bar each.
+void MergeTrendBars(std::vector<BarWords>& bars);
+// The overlay's bars at the main stock's dates, gaps where it has none (stamp -1, values 0).
+void AlignOverlayBars(const std::vector<BarWords>& main, std::vector<BarWords>& overlay);
 
 // Period numbers of the page.
 enum : int {
@@ -43,6 +109,10 @@ class CCutTechAnalysis : public CCutBase {
 
   // ---- stock, period, bars
   int SetStockRecord(CStockInfo* stock);
+  // Bar stamp as shown ("2024/03/08,五", minutes with the time); empty for 0.
+  CString FormatBarTime(UINT stamp) const;
+  // The texts of the bar information display and their flags (Part of the cursor data).
+  int BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const;
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
@@ -58,8 +128,21 @@ class CCutTechAnalysis : public CCutBase {
   // The K-line request for the page's stock (the caller owns it, also added to the lists).
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR a, INT_PTR b, CPtrArray* packets,
                      CArray<SHORT, SHORT>* lengths) override;
-  // K-line answers for the page's stock are merged into its base bars.
+  // K-line answers for the page's stock are merged into its base bars; paging answers, quotes,
+  // pushed quotes (the live last bar) and formula data are taken too.
   int OnCommData(CommNotice* notice, CWnd* view) override;
+  // A 0x0509 answer: the bars under its key for the formulas; the main stock's figures recompute.
+  int OnFormulaDataAnswer(const BYTE* data, int received);
+  // A pushed real-time record of the main stock extends or starts the last bar.
+  int OnRealtimeBar(const BYTE* record, int size);
+  // Bars to ask for when scrolling back; marks the request pending.
+  int GetHistoryPagingCount();
+  // Asks the server for older bars (Left past the first bar, zooming out); 1 when asked.
+  int RequestOlderBars();
+  int GetStartPosition() const { return m_nStartPos; }
+  BOOL IsPagePending() const { return m_bPagePending; }
+  int GetRequestedCount() const { return m_nRequestCount; }
+  void SetLiveNow(__time64_t t) { m_tLiveNow = t; }
   int GetShownCount() const { return (int)m_shownBars.size(); }
   const BarWords* GetBars() const { return m_shownBars.empty() ? nullptr : m_shownBars.data(); }
   void SetExRightsMode(int mode) { m_nExRights = mode; }
@@ -73,6 +156,85 @@ class CCutTechAnalysis : public CCutBase {
   int GetPaneCount() const { return (int)m_panes.size(); }
   const std::vector<CDrawTechKLine*>& GetPane(int i) const { return m_panes[i]; }
   int RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) override;
+  // Pane count (command 1026): panes below n go, new ones take the formula list's names.
+  int SetFigureCount(int n);
+  // Index of a figure's pane, -1 when none.
+  int FindPaneOf(const CDrawTechKLine* figure) const;
+  CDrawTechKLine* FindFigureById(int id) const;
+  // The figure under a point that draws its own axes (the tip figure); the bar under it through bar.
+  CDrawTechKLine* HitTestFigure(int x, int y, int* bar);
+  // Removes a figure (id -2: the first selected one); the main figure only with flags 2. 2 when done.
+  int DeleteFigure(int id, int flags);
+  // Moves a figure onto another's pane (merged) or, with insert, into a pane of its own before it
+  // (-100 above all, -200 below all). 1 when moved.
+  int MoveFigure(int dragged, int target, BOOL insert);
+  // Drop target of a dragged figure at a point: a figure id, -100, -200, or -1.
+  int HitTestFigureDrop(int x, int y, int dragged, BOOL* insert);
+  // Dragging a figure by its title: begun by a press, followed by moves, ended by the release or
+  // cancelled by Esc (nothing changes then).
+  void BeginFigureDrag(int id, int x, int y);
+  void TrackFigureDrag(int x, int y);
+  int EndFigureDrag(int x, int y, BOOL cancel);
+  BOOL IsDraggingFigure() const { return m_nDragId != 0; }
+  // The base menu id of a point (24400, 24410, 31900, 26033 the period menu, 26034).
+  int GetMenuIdAt(int x, int y);
+  // "返回(&B)" without zoom history, "取消放大(&B)" with it.
+  CString GetZoomMenuText() const;
+
+  // ---- combinations, page file, export
+  // "KLINE,MA;VOL;MACD;": the panes' indicator names.
+  CString GetCombinationText() const;
+  KLineCombination GetCombination() const;
+  // Replaces the panes by the combination (a first pane without "KLINE" gets "KLINE", "MA" in front);
+  // 1 when done, 0 without one.
+  int ApplyCombination(int mode, const KLineCombination* panes);
+  // A combination text (the profile's, a page's): a damaged one keeps the panes as they are and
+  // leaves a run-log line. 1 when applied.
+  int ApplyCombinationText(LPCSTR text);
+  // Writes the area text and takes the combination text; TRUE when there is one.
+  BOOL SaveLayoutText();
+  int SaveDefaultCombination();
+  AllindicatorSave* GetIndicatorSave() const { return m_pIndicatorSave.get(); }
+  void Serialize(CArchive& ar) override;
+  int Export(CString path, int kind, CWnd* window) override;
+  // The text export of the shown bars; FALSE when the page has no stock or bars ("保存失败").
+  BOOL BuildExportText(CString& text) const;
+  // Double click: the main figure alone, or the full combination again.
+  int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
+  BOOL IsMainOnly() const { return m_bMainOnly; }
+
+  // ---- overlays, marks, commands
+  // Draws another stock over the main figure: 0 when added, -1 when not (already shown, no bars
+  // yet, or beyond the limit of three).
+  int AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars = nullptr);
+  int GetOverlayCount() const { return (int)m_overlays.size(); }
+  const KLineOverlay* GetOverlay(int i) const { return m_overlays[i].get(); }
+  BOOL HasOverlays() const { return !m_overlays.empty(); }
+  BOOL IsOverlayFigure(const CDrawTechKLine* figure) const;
+  // The percentage range of the figures of the first pane over their shown bars.
+  int CalcPercentRange();
+  double GetPercentMax() const { return m_dPercentMax; }
+  double GetPercentMin() const { return m_dPercentMin; }
+  // After-hours information items and index-file dates, marked on the bars with the same date.
+  void SetInfoMarks(const std::vector<KLineInfoMark>& items);
+  void SetIndexFileDates(const std::vector<int>& dates);
+  // The information item of a shown bar's mark, null when none.
+  const KLineInfoMark* GetBarInfoMark(int bar) const;
+  int SetMainChartKind(LPCSTR name);
+  // The selected figure other than the main one, else the first such figure.
+  CDrawTechKLine* GetSelectedFigure() const;
+  // An indicator of the formula store by name: replaces the target's (the selected figure's when
+  // none), or with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
+  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add);
+  // The selected figure takes the next (or previous) indicator of the list (keys * and /).
+  int CycleIndicator(int step);
+  // Commands of the page's menus; 1 when handled.
+  int OnCommand(UINT id);
+  CDrawTechKLine* GetHotFigure() const { return m_pHotFigure; }
+  void SetHotFigure(CDrawTechKLine* figure) { m_pHotFigure = figure; }
+  int GetBarMode() const { return m_nBarMode; }
+  // Questions and messages to the user (a message box on the host's window).
+  virtual int AskUser(LPCSTR text, LPCSTR caption, UINT type);
 
   // ---- cursor, zoom, keys
   int GetCursorBar() override { return m_nCursorBar; }
@@ -80,15 +242,35 @@ class CCutTechAnalysis : public CCutBase {
   CQvMinuteFigure* GetBottomFigure() override;
   CQvMinuteFigure* GetCurrentFigure() override;
   void MoveCursor(int bar, int y);
-  int ChangeZoom(int delta);
+  // Steps the zoom level (0..16; the first step goes to 9); a negative step with zoom history
+  // restores the last view instead. 1 when something changed.
+  int ChangeZoom(int delta, BOOL force = FALSE);
   int GetZoomLevel() const { return m_nZoomLevel; }
+  int GetHistoryDate() const { return m_nHistoryDate; }
+  int GetZoomStackSize() const { return (int)m_zoomStack.size(); }
+  void ClearZoomStack() { m_zoomStack.clear(); }
+  // Esc: the last zoom is undone, else the cursor goes. 1 when a zoom was undone.
+  int CancelCursorOrZoom();
+  int ToggleCrossHair();
+  BOOL IsCrossHairOn() const { return m_bCrossHair; }
+  const KLineTip& GetTip() const { return m_titleTip; }
+  // Fills the tip of a bar of the figure (data text, date and value tags); FALSE when none.
+  BOOL FillTip(CDrawTechKLine* figure, int bar, int y);
   // Paging, zoom keys and period cycling; 1 when handled.
   int HandleKey(UINT code, INT_PTR a, INT_PTR b);
-  // Enter, Esc, Home, End, the arrows; 0 when not handled.
+  // Enter (40003: the cursor's day for its intraday chart; -40003 on the last bar), Esc, Home, End,
+  // the arrows, Delete, * and /; 0 when not handled.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
+  // A drag of a figure ends here.
+  int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
   int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
+  // The right button selects a range of bars over a figure; its menu (26005) zooms to it (28714)
+  // or copies it (28739).
+  int OnRButtonDown(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
+  int OnRButtonUp(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
+  BOOL HasRangeSelection() const { return m_selection.kind != 0; }
 
   // ---- drawing
   // The figures, then the time axis, the period label and the cross-hair.
@@ -108,6 +290,18 @@ class CCutTechAnalysis : public CCutBase {
   void FeedFigures();
   void ApplyValueFormats();
   CDrawTechKLine* FigureAt(int x, int y) const;
+  void RemoveFigureObject(CDrawTechKLine* figure);
+  void RemoveFiguresOfOtherStocks();
+  void RemoveAllFigures();
+  void Relayout();
+  void MarkBars();
+  void FeedOverlays();
+  // After figures came or went: value formats, layout, bars and a redraw.
+  void RefreshFigures();
+  int OnKLineAnswer(const BYTE* data, int received, WORD type);
+  // The stock's after-hours information list (0x0501, 0x0502): its items mark the bars of their dates.
+  int OnInfoListAnswer(const BYTE* data, int received);
+  void ApplyZoomRecord(int kind, float count, float value);
 
   int m_nPeriod = KPERIOD_DAY;
   int m_nVolumeUnit = 1;
@@ -117,6 +311,10 @@ class CCutTechAnalysis : public CCutBase {
   int m_nZoomLevel = -1;
   CString m_strPeriodName;
   int m_nMultiDays = 10;
+  int m_nMultiKind = 0;  // period 9: 0 days, 1 minutes, 2 seconds
+  int m_nNextFigureId = 0x10000;
+  int m_nHistoryDate = -1;
+  BOOL m_bInfoListReceived = FALSE;  // the stock's information list came (asked once per stock)  // the day whose intraday chart Enter asked for
   CDrawTechKLine* m_pTipFigure = nullptr;
   int m_nCursorY = -1;
   BYTE m_byHostMode = 0;
@@ -129,6 +327,29 @@ class CCutTechAnalysis : public CCutBase {
   BOOL m_bRequested = FALSE;
   std::unique_ptr<CQvDataSource> m_pSource;
   BOOL m_bCrossHair = FALSE;
+  // Paging of older bars: newest bars received (-1: none older exist), bars asked last.
+  int m_nStartPos = 0;
+  int m_nRequestCount = 0;
+  BOOL m_bPagePending = FALSE;
+  LiveBarState m_live;
+  __time64_t m_tLiveNow = 0;  // time of pushed quotes; 0: the layer's clock
+  std::vector<KLineZoomState> m_zoomStack;
+  int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
+  KLineZoomRecord m_selection;   // the last range selected (kind 0: none)
+  KLineTip m_titleTip;
+  CDrawTechKLine* m_pHotFigure = nullptr;
+  int m_nDragId = 0;
+  POINT m_dragStart{0, 0};
+  BOOL m_bDragMoved = FALSE;
+  BOOL m_bMainOnly = FALSE;
+  int m_nBarMode = KLINE_BARS_ORDINARY;
+  BOOL m_bInverseRate = FALSE;
+  double m_dPercentMax = 50.0;
+  double m_dPercentMin = -50.0;
+  std::unique_ptr<AllindicatorSave> m_pIndicatorSave;
+  std::vector<std::unique_ptr<KLineOverlay>> m_overlays;
+  std::vector<KLineInfoMark> m_infoMarks;
+  std::vector<int> m_indexDates;
 };
 
 // Registers the page class with the chart host's page table (K-line pages, view kinds 4 and 5).

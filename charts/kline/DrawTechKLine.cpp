@@ -13,6 +13,7 @@
 #include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "market/ExRights.h"
 #include "mfc/GdiObject.h"
 
 IMPLEMENT_DYNCREATE(CDrawTechKLine, CQvMinuteFigure)
@@ -153,6 +154,12 @@ int CDrawTechKLine::SetZoomLevel(int level) {
   return 1;
 }
 
+void CDrawTechKLine::SetPercentAxis(BOOL on) {
+  if (m_bPercentAxis == on) return;
+  m_bPercentAxis = on;
+  RecalcRange();
+}
+
 void CDrawTechKLine::SetTimeAxis(BOOL on) {
   m_bTimeAxis = on;
   RecalAxisScalePos();
@@ -196,7 +203,8 @@ void CDrawTechKLine::RecalAxisScalePos() {
   const int height = m_rcPlot.bottom - m_rcPlot.top;
   const int rows = std::max(1, height / std::max(1, m_nRowHeight));
   p.SetRowCountAndTicks(rows);
-  p.SetColumnCount(std::max(1, m_nVisibleCount / 20));
+  // K-line figures have no grid columns: their vertical lines are the period separators.
+  p.SetColumnCount(0);
   if (ColorSetting* v = PainterColor(kGridVert)) (void)v;
   // The cursor stays in view.
   if (!m_bCentredView) {
@@ -242,13 +250,26 @@ void CDrawTechKLine::RecalcRange() {
   m_pTechObj->Calc(this, m_nFirstBar, std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount), 1);
   m_dLow = GetScaleMin();
   m_dHigh = GetScaleMax();
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (m_bPercentAxis && page && m_pTechObj->IsMainChart() && m_pKLineData) {
+    double base = 0;
+    const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+    for (int i = m_nFirstBar; i < end && base <= 0; ++i) base = m_pKLineData[i].nClose;
+    if (base > 0) {
+      page->CalcPercentRange();
+      m_dLow = base * (1 + page->GetPercentMin() / 100);
+      m_dHigh = base * (1 + page->GetPercentMax() / 100);
+    }
+  }
   if (m_wFlags & 8) std::swap(m_dLow, m_dHigh);
   m_dRowValue = m_nRows > 0 ? (m_dHigh - m_dLow) / m_nRows : 0;
   SetValueRange(m_dLow, m_dHigh);
 }
 
 double CDrawTechKLine::GetScaleMin() {
-  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMin();
+  // Drawn over another figure: on that figure's scale as it stands (its percentage axis included).
+  if (m_pScaleLead && m_pScaleLead != this)
+    return IsValid(m_pScaleLead->m_dLow) ? m_pScaleLead->m_dLow : m_pScaleLead->GetScaleMin();
   double low = m_pTechObj ? m_pTechObj->GetLow() : 0;
   if (m_pTechObj && !m_pTechObj->IsMainChart() && (m_pTechObj->m_nType & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)))
     return low;
@@ -256,7 +277,8 @@ double CDrawTechKLine::GetScaleMin() {
 }
 
 double CDrawTechKLine::GetScaleMax() {
-  if (m_pScaleLead && m_pScaleLead != this) return m_pScaleLead->GetScaleMax();
+  if (m_pScaleLead && m_pScaleLead != this)
+    return IsValid(m_pScaleLead->m_dHigh) ? m_pScaleLead->m_dHigh : m_pScaleLead->GetScaleMax();
   double high = m_pTechObj ? m_pTechObj->GetHigh() : 0;
   return IsValid(high) ? high : 0;
 }
@@ -306,6 +328,10 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   CChartDC chartDc(dc);
   CChartPainter& p = *m_pPainter;
   p.BeginPaint(&chartDc);
+  if (m_pScaleLead && m_pScaleLead != this && IsValid(m_pScaleLead->m_dLow) && IsValid(m_pScaleLead->m_dHigh)) {
+    m_dLow = m_pScaleLead->m_dLow;
+    m_dHigh = m_pScaleLead->m_dHigh;
+  }
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
   const int unit = main ? std::max(1, m_nUnit) : 1;
   if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))
@@ -327,7 +353,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
       CString text;
       text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
       p.DrawCentredCaption(text, FALSE);
-    } else if (m_nBarCount > 0) {
+    } else if (m_nBarCount > 0 && m_pTechObj->m_bHasData) {
       const int count = std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar);
       if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
     }
@@ -384,8 +410,9 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
   if (!IsShown() || !m_pTechObj) return 0;
   const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
   // A figure drawn over another one writes its title after the other's.
-  if (m_pScaleLead && m_pScaleLead != this && m_pPainter)
-    m_nTitleOffset = std::max(0, m_pScaleLead->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
+  CDrawTechKLine* before = m_pTitleAfter ? m_pTitleAfter : m_pScaleLead;
+  if (before && before != this && m_pPainter)
+    m_nTitleOffset = std::max(0, before->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
   m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
   m_nTitleEnd = m_nTitleRight;
   m_nLastCursor = m_nCursorBar;
@@ -504,4 +531,173 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     dc->Polyline(closes.data(), (int)closes.size());
     dc->SelectObject(old);
   }
+}
+
+// ---- cursor texts, zoom requests
+
+BOOL CDrawTechKLine::GetDataText(CString& title, CString& body, CString& date, int bar, int) {
+  title.Empty(), body.Empty(), date.Empty();
+  if (!m_pTechObj || !m_pKLineData || bar < 0 || bar >= m_nBarCount) return FALSE;
+  const KLineRecord& b = m_pKLineData[bar];
+  const int decimals = std::clamp((int)m_nDecimals, 0, 6);
+  CString valueFormat, line;
+  const UINT stamp = (UINT)b.nTime;
+  const UINT shownDate = stamp > 100000000u ? stamp % 1000000u : stamp;
+  date.Format("%u", stamp);
+  if (m_pTechObj->IsMainChart()) {
+    title = m_pTechObj->m_Label.displayName.IsEmpty() ? m_pTechObj->m_Label.name : m_pTechObj->m_Label.displayName;
+    valueFormat.Format("%%s%%-10.%dlf  \r\n", decimals);
+    const double unit = m_nUnit > 0 ? m_nUnit : 1000;
+    line.Format("日   期:  %u \r\n", shownDate);
+    body += line;
+    const struct {
+      const char* caption;
+      int value;
+    } prices[4] = {{"开   盘: ", b.nOpen}, {"最   高: ", b.nHigh}, {"最   低: ", b.nLow}, {"收   盘: ", b.nClose}};
+    for (const auto& p : prices) {
+      line.Format(valueFormat, p.caption, p.value / unit);
+      body += line;
+    }
+    line.Format("%s%u  \r\n", "成交量: ", (unsigned)b.nVolume);
+    body += line;
+    // Amounts are kept in thousands: a tenth of them is the amount in 万.
+    line.Format(valueFormat, "成交额(万): ", b.nAmount / 10.0);
+    body += line;
+    CString change;
+    const int previous = bar > 0 ? m_pKLineData[bar - 1].nClose : 0;
+    if (previous > 0) change.Format("%.2f%%", (b.nClose - previous) * 100.0 / previous);
+    line.Format("%s%s  \r\n", "涨跌幅: ", (LPCSTR)change);
+    body += line;
+    line.Format("%s%s  \r\n", "换手率: ", "");
+    body += line;
+    body = body.Left(body.GetLength() - 2);
+    return TRUE;
+  }
+  title.Format("%s 指标", (LPCSTR)m_pTechObj->m_Label.name);
+  valueFormat.Format("%%s:%%-10.%dlf ", decimals);
+  for (int i = 0; i < m_pTechObj->GetLineCount(); ++i) {
+    FormulaLine* l = m_pTechObj->GetOutputLine(i);
+    if (!l || !l->values || bar >= l->count) continue;
+    const double v = l->values[bar].value;
+    if (!IsValid(v)) continue;
+    line.Format(valueFormat, (LPCSTR)l->name, v);
+    body += line;
+  }
+  return TRUE;
+}
+
+CString CDrawTechKLine::GetValueText(int y) const {
+  CString text;
+  if (y < m_rcPlot.top || y > m_rcPlot.bottom || m_rcPlot.bottom <= m_rcPlot.top || !IsValid(m_dLow) ||
+      !IsValid(m_dHigh))
+    return text;
+  const double value = m_dLow + (m_rcPlot.bottom - y) * (m_dHigh - m_dLow) / (m_rcPlot.bottom - m_rcPlot.top);
+  const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
+  const double unit = main ? (m_nUnit > 0 ? m_nUnit : 1000) : 1;
+  text.Format("%.*f", std::clamp((int)m_nDecimals, 0, 6), value / unit);
+  return text;
+}
+
+BOOL CDrawTechKLine::GetMarkTip(int bar, int x, int y, CString& title, CString& text) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (!page || !m_pTechObj || !m_pTechObj->IsMainChart() || !m_pKLineData || bar < 0 || bar >= m_nBarCount)
+    return FALSE;
+  const int barX = GetBarX(bar);
+  if (barX < 0 || x < barX - 8 || x > barX + 8) return FALSE;
+  if (y >= m_rcPlot.top && y < m_rcPlot.top + 16) {
+    // Information mines: this bar's, else the first of its neighbours.
+    const KLineInfoMark* mark = page->GetBarInfoMark(bar);
+    for (int i = std::max(0, bar - 3); !mark && i <= bar + 2 && i < m_nBarCount; ++i) mark = page->GetBarInfoMark(i);
+    if (!mark) return FALSE;
+    title.Empty();
+    text.Empty();
+    CString line;
+    for (size_t i = 0; i < mark->titles.size(); ++i) {
+      CString t = mark->titles[i];
+      t.Trim();
+      line.Format("%i、%s", (int)i + 1, (LPCSTR)t);
+      if (i) text += "\r\n";
+      text += line;
+    }
+    return TRUE;
+  }
+  if (y >= m_rcPlot.bottom - 17 && y < m_rcPlot.bottom) {
+    CStockInfo* stock = page->GetStock();
+    CExRightsList* list = stock ? GetExRightsList(&stock->m_code) : nullptr;
+    if (!list) return FALSE;
+    for (int i = std::max(0, bar - 3); i <= bar + 2 && i < m_nBarCount; ++i) {
+      const UINT date = (UINT)m_pKLineData[i].nTime;
+      for (INT_PTR k = 0; k < list->GetSize(); ++k) {
+        const ExRightsItem* e = list->GetAt(k);
+        if (!e || (UINT)e->nDay != date) continue;
+        title = "除权日提示";
+        text.Format("%04d年%02d月%02d日除权(每十股:", date / 10000, date / 100 % 100, date % 100);
+        CString part;
+        if (e->fBonus != 0) part.Format("送%.3f股,", e->fBonus * 10), text += part;
+        if (e->fRights != 0) part.Format("配%.3f股,", e->fRights * 10), text += part;
+        if (e->fPrice != 0) part.Format("配股价%.3f,", e->fPrice), text += part;
+        if (e->fCash != 0) part.Format("红利%.3f元", e->fCash * 10), text += part;
+        if (text.Right(1) == ",") text = text.Left(text.GetLength() - 1);
+        text += ")";
+        return TRUE;
+      }
+    }
+  }
+  return FALSE;
+}
+
+int CDrawTechKLine::ApplyZoomRequest(int kind, float count, float value) {
+  const int plotWidth = m_rcPlot.right - m_rcPlot.left - 2;
+  const float largest = m_bWideBars ? 180.0f : 80.0f;
+  float width;
+  if (kind == 1 || kind == 2) {
+    width = kind == 1 ? (count >= 1 ? plotWidth / count : 0) : count;
+  } else if (kind == 3 || kind == 4) {
+    const int shown = std::max(1, std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar));
+    width = count / shown + m_fBarWidth;
+  } else {
+    RecalAxisScalePos();
+    return 0;
+  }
+  if (!(width > 0) || width > largest || width == m_fBarWidth) return 0;
+  m_fBarWidth = width;
+  float body = width - 1;
+  if (body > 3) body = (float)(int)(0.75f * body);
+  if (body >= width) body = width - 1;
+  m_fBodyWidth = std::max(1.0f, body);
+  // A width between the levels: the level tables no longer apply.
+  m_nZoomLevel = KLINE_ZOOM_LEVELS;
+  const int cursor = (int)value;
+  if (kind != 1 && cursor >= 0 && cursor < m_nBarCount) m_nCursorBar = cursor;
+  RecalAxisScalePos();
+  // A selection ends at the right edge: its last bar stays in view.
+  if (kind == 1 && cursor >= 0) SetFirstBar(std::min(cursor, m_nBarCount - 1) - m_nVisibleCount + 1);
+  return 1;
+}
+
+BOOL CDrawTechKLine::MakeSelectionZoom(int x0, int x1, BYTE* kind, float* count, float* last) const {
+  if (m_fBarWidth >= (m_bWideBars ? 180.0f : 80.0f) || m_nBarCount <= 0) return FALSE;
+  int a = HitTestBar(x0), b = HitTestBar(x1);
+  const int lastShown = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount) - 1;
+  if (a < 0) a = x0 < m_rcPlot.left + 2 ? m_nFirstBar : lastShown;
+  if (b < 0) b = x1 < m_rcPlot.left + 2 ? m_nFirstBar : lastShown;
+  if (a > b) std::swap(a, b);
+  if (b - a + 1 < 2) return FALSE;
+  if (kind) *kind = 1;
+  if (count) *count = (float)(b - a + 1);
+  if (last) *last = (float)b;
+  return TRUE;
+}
+
+int CDrawTechKLine::GetExtraBars() const {
+  int longest = 0;
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  for (int i = 0; page && i < page->GetPaneCount(); ++i)
+    for (CDrawTechKLine* f : page->GetPane(i)) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (!o) continue;
+      const int p = o->GetMaxParam();
+      if (p < 360) longest = std::max(longest, p);
+    }
+  return m_nVisibleCount + longest;
 }

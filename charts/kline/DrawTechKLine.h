@@ -81,6 +81,12 @@ class CDrawTechKLine : public CQvMinuteFigure {
   void RecalcRange();
   // Figures drawn over another one take its value scale (the moving averages over the bars).
   void SetScaleLead(CDrawTechKLine* lead) { m_pScaleLead = lead; }
+  // On the percentage axis a main chart is scaled so that its first shown close sits at 0 % of the
+  // page's percentage range: stocks overlaid that way compare by their change.
+  void SetPercentAxis(BOOL on);
+  BOOL IsPercentAxis() const { return m_bPercentAxis; }
+  // A figure drawn over others of its pane writes its title after the one before it.
+  void SetTitleAfter(CDrawTechKLine* before) { m_pTitleAfter = before; }
   CDrawTechKLine* GetScaleLead() const { return m_pScaleLead; }
   // Painter style of the time-axis strip at the bottom (the page's last pane).
   void SetTimeAxis(BOOL on);
@@ -108,6 +114,22 @@ class CDrawTechKLine : public CQvMinuteFigure {
   // The drawn lines anchor to these bars and this period.
   const KLineRecord* GetLineBars(int* count, int* period) override;
   int GetHighLow(int first, int end, int* low) const;
+
+  // ---- cursor texts, zoom requests
+  // The data text of a bar (title, body lines, date); FALSE for a bar outside the bars.
+  BOOL GetDataText(CString& title, CString& body, CString& date, int bar, int y);
+  // The value at a y of the plot in the figure's format; empty outside it.
+  CString GetValueText(int y) const;
+  // The tip of a mark near the point: information mines in the top strip, ex-rights at the bottom.
+  BOOL GetMarkTip(int bar, int x, int y, CString& title, CString& text);
+  // Zoom requests: 1 fit count bars, 2 a bar width of count, 3 and 4 widen by a pixel delta; the
+  // cursor goes to value.
+  int ApplyZoomRequest(int kind, float count, float value);
+  // The zoom request of a selection from x0 to x1 (kind 1: its bar count, its last bar); FALSE for
+  // fewer than two bars or at the widest bars.
+  BOOL MakeSelectionZoom(int x0, int x1, BYTE* kind, float* count, float* last) const;
+  // Bars the figure wants for a full view: the visible count plus the longest formula parameter below 360.
+  int GetExtraBars() const;
   int GetFirstBarOpen() const;
 
   BYTE m_bNoAxes = 0;
@@ -138,5 +160,7 @@ class CDrawTechKLine : public CQvMinuteFigure {
   std::vector<float> m_barX;  // x of each shown bar
   CQvDataSource* m_pSource = nullptr;
   CDrawTechKLine* m_pScaleLead = nullptr;
+  CDrawTechKLine* m_pTitleAfter = nullptr;
+  BOOL m_bPercentAxis = FALSE;
   double m_dValueScale = 1.0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charts/kline/KLineTimes.h"
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -80,28 +81,47 @@ std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, i
   return bytes;
 }
 
-BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vector<BarWords>& out) {
+BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vector<BarWords>& out, int* startPosition) {
   out.clear();
   if (!answer || received < (int)sizeof(KLineAnswerHead)) return FALSE;
   KLineAnswerHead head;
   memcpy(&head, answer, sizeof head);
   if (head.head.wType != 0x0400 && head.head.wType != 0x0402 && head.head.wType != 0x0409) return FALSE;
+  // 0x0409 carries the start position of its bars before them.
+  int first = (int)sizeof head;
+  if (head.head.wType == 0x0409) {
+    if (received < first + 4) return FALSE;
+    if (startPosition) memcpy(startPosition, answer + first, 4);
+    first += 4;
+  } else if (startPosition) {
+    *startPosition = -2;
+  }
   if (code) *code = head.head.code;
-  const int room = (received - (int)sizeof head) / KLINE_ANSWER_RECORD_SIZE;
+  // The count is the sender's word: never a record past the bytes received.
+  const int room = (received - first) / KLINE_ANSWER_RECORD_SIZE;
   const int count = std::clamp(head.nCount, 0, room);
   out.resize(count);
   for (int i = 0; i < count; ++i) {
     BarWords bar{};
-    memcpy(bar.v, answer + sizeof head + (size_t)i * KLINE_ANSWER_RECORD_SIZE, KLINE_ANSWER_RECORD_SIZE);
+    memcpy(bar.v, answer + first + (size_t)i * KLINE_ANSWER_RECORD_SIZE, KLINE_ANSWER_RECORD_SIZE);
     out[i] = bar;
   }
   return TRUE;
 }
 
+void TrimServerDayBars(std::vector<BarWords>& bars) {
+  if (bars.size() < 2) return;
+  const BarWords& last = bars.back();
+  const UINT stamp = (UINT)last.v[0];
+  if (stamp > 100000000u) return;
+  const int weekday = WeekdayOf((int)(stamp / 10000), (int)(stamp / 100 % 100), (int)(stamp % 100));
+  if (last.v[0] == bars[bars.size() - 2].v[0] || weekday >= 5) bars.pop_back();
+}
+
 void MergeBaseBars(std::vector<BarWords>& base, const std::vector<BarWords>& fresh) {
   std::vector<BarWords> all = base;
   all.insert(all.end(), fresh.begin(), fresh.end());
-  std::stable_sort(all.begin(), all.end(), [](const BarWords& a, const BarWords& b) { return a.v[0] < b.v[0]; });
+  std::stable_sort(all.begin(), all.end(), [](const BarWords& a, const BarWords& b) { return BarStampLess(a.v[0], b.v[0]); });
   std::vector<BarWords> kept;
   for (const BarWords& bar : all) {
     if (bar.v[1] <= 0 || bar.v[2] <= 0 || bar.v[3] <= 0 || bar.v[4] <= 0) continue;

@@ -31,8 +31,11 @@ BOOL LoadPeriodBars(const CodeInfo& code, int period, int multiDays, int exRight
 // newest skip ones.
 std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, int skip, BYTE serial, DWORD requester);
 // A K-line answer (0x0400, 0x0402, 0x0409): its code and bars; never a record past the received
-// length. FALSE for another type or a cut head.
-BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vector<BarWords>& out);
+// length. FALSE for another type or a cut head. The start position of a 0x0409, -2 for the others.
+BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vector<BarWords>& out,
+                      int* startPosition = nullptr);
+// A server day answer loses its last bar when that repeats the date before or falls on a weekend.
+void TrimServerDayBars(std::vector<BarWords>& bars);
 // New bars into the base: sorted by stamp, a bar of the same stamp replaces the kept one unless it
 // came from the local files; bars without four positive prices are dropped.
 void MergeBaseBars(std::vector<BarWords>& base, const std::vector<BarWords>& fresh);

@@ -24,8 +24,9 @@ int FindBarByDate(const CDrawTechKLine* figure, int date, int* nearest) {
   int lo = 0, hi = count - 1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
+    // Stamps compare unsigned: minute stamps of 2012 and later pass the signed range.
     if (bars[mid].nTime == date) return mid;
-    if (bars[mid].nTime < date)
+    if ((UINT)bars[mid].nTime < (UINT)date)
       lo = mid + 1;
     else
       hi = mid - 1;

@@ -14,6 +14,7 @@
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
 #include "formula/Values.h"
+#include "localdata/Records.h"
 
 IMPLEMENT_DYNCREATE(CTechAnalysisObj, CObject)
 IMPLEMENT_DYNCREATE(CTechAnalysisKLine, CTechAnalysisObj)
@@ -124,7 +125,7 @@ int CTechAnalysisObj::PrepareFormula(LPCSTR nameArg, int type) {
   }
   ResizeLines((int)outputs.size());
   CPtrArray* defaults = GetPublicData()->GetIndicatorLineColors();
-  if ((int)outputs.size() > defaults->GetSize()) srand((unsigned)time(nullptr));
+  if ((int)outputs.size() > defaults->GetSize()) srand((unsigned)_time64(nullptr));
   const CString params = CExpression::GetParamValuesText(formula);
   m_Label.paramText = params.IsEmpty() ? CString() : CString("(") + params + ")";
   int nextDefault = 0;
@@ -527,4 +528,112 @@ CTechAnalysisObj* CreateTechObj(LPCSTR name, BOOL noDefault) {
     return object;
   }
   return noDefault ? nullptr : new CTechAnalysisObj;
+}
+
+// ---- clipboard
+
+void CTechAnalysisObj::AppendLineNames(CString& text) const {
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    text += (line && !line->name.IsEmpty() ? line->name : m_Label.name) + "\t";
+  }
+  text += "\r\n";
+}
+
+void CTechAnalysisObj::AppendLineValues(CString& text, int bar) const {
+  CString item;
+  for (INT_PTR k = 0; k < m_Lines.GetSize(); ++k) {
+    const FormulaLine* line = static_cast<const FormulaLine*>(m_Lines[k]);
+    const double v = line && line->values && bar < line->count ? line->values[bar].value : TECH_EMPTY_LOW;
+    // A value at or beyond the empty range's bounds is no value.
+    if (v >= TECH_EMPTY_LOW || v <= TECH_EMPTY_HIGH) {
+      text += "\t";
+    } else {
+      item.Format("%f\t", v);
+      text += item;
+    }
+  }
+  text += "\r\n";
+}
+
+BOOL CTechAnalysisObj::BuildCopyText(CString& text) const {
+  text.Empty();
+  int count = 0;
+  const KLineRecord* bars = m_pFigure ? m_pFigure->GetBars(&count) : nullptr;
+  if (!bars || count <= 0) return FALSE;
+  CString item;
+  text = " 时  间  \t";
+  if (m_Lines.GetSize() == 0 || const_cast<CTechAnalysisObj*>(this)->IsMainChart()) {
+    text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+    for (int i = 0; i < count; ++i) {
+      const KLineRecord& b = bars[i];
+      item.Format("%u\t%d\t%d\t%d\t%d\t%u\t%d\t\r\n", (UINT)b.nTime, b.nOpen, b.nHigh, b.nLow, b.nClose,
+                  (UINT)b.nVolume, b.nAmount);
+      text += item;
+    }
+    return TRUE;
+  }
+  AppendLineNames(text);
+  for (int i = 0; i < count; ++i) {
+    item.Format("%u\t", (UINT)bars[i].nTime);
+    text += item;
+    AppendLineValues(text, i);
+  }
+  return TRUE;
+}
+
+namespace {
+
+// Puts a text on the clipboard: 1 when it is there; the clipboard is not touched when it cannot be opened.
+int PutOnClipboard(const CString& text) {
+  if (!::OpenClipboard(nullptr)) return 0;
+  ::EmptyClipboard();
+  HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)text.GetLength() + 1);
+  BOOL done = FALSE;
+  if (block) {
+    if (char* p = static_cast<char*>(::GlobalLock(block))) {
+      memcpy(p, (LPCSTR)text, (size_t)text.GetLength() + 1);
+      ::GlobalUnlock(block);
+      done = ::SetClipboardData(CF_TEXT, block) != nullptr;
+    }
+    if (!done) ::GlobalFree(block);
+  }
+  ::CloseClipboard();
+  return done ? 1 : 0;
+}
+
+}  // namespace
+
+int CTechAnalysisObj::CopyAllData() {
+  CString text;
+  // Nothing to copy leaves the clipboard as it is.
+  return BuildCopyText(text) ? PutOnClipboard(text) : 0;
+}
+
+BOOL CTechAnalysisObj::BuildRangeCopyText(int first, int last, int unit, int decimals, CString& text) const {
+  text.Empty();
+  int count = 0;
+  const KLineRecord* bars = m_pFigure ? m_pFigure->GetBars(&count) : nullptr;
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  if (!bars || first > last) return FALSE;
+  if (unit <= 0) unit = 1000;
+  decimals = std::clamp(decimals, 0, 6);
+  text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  AppendLineNames(text);
+  CString item;
+  for (int i = first; i <= last; ++i) {
+    const KLineRecord& b = bars[i];
+    item.Format("%u\t%.*f\t%.*f\t%.*f\t%.*f\t%u\t%d\t", (UINT)b.nTime, decimals, (double)b.nOpen / unit, decimals,
+                (double)b.nHigh / unit, decimals, (double)b.nLow / unit, decimals, (double)b.nClose / unit,
+                (UINT)b.nVolume, b.nAmount);
+    text += item;
+    AppendLineValues(text, i);
+  }
+  return TRUE;
+}
+
+int CTechAnalysisObj::CopyRangeData(int first, int last, int unit, int decimals) {
+  CString text;
+  return BuildRangeCopyText(first, last, unit, decimals, text) ? PutOnClipboard(text) : 0;
 }

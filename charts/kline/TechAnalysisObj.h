@@ -79,6 +79,15 @@ class CTechAnalysisObj : public CObject {
   CString GetParamText() const;
   CString GetLineNames(LPCSTR separator) const;
   CString GetValuesText(int bar, LPCSTR separator) const;
+  // The text "复制数据" puts on the clipboard: every bar of the figure with the lines' values (the
+  // bars' own values for the main chart); FALSE when there is nothing to copy.
+  BOOL BuildCopyText(CString& text) const;
+  // Copies that text to the clipboard: 1 when copied; 0 with nothing to copy (the clipboard is not
+  // touched) or when the clipboard cannot be opened.
+  int CopyAllData();
+  // The bars first..last (clipped to the bars), prices in money of the stock's unit, and the lines' values.
+  BOOL BuildRangeCopyText(int first, int last, int unit, int decimals, CString& text) const;
+  int CopyRangeData(int first, int last, int unit, int decimals);
   // Reference lines the bound formula asked for ("REFLINE").
   const std::vector<double>& GetRefLines() const { return m_refLines; }
 
@@ -108,6 +117,9 @@ class CTechAnalysisObj : public CObject {
   }
   void Widen(double low, double high);
   void FreeSeries();
+  // The copy texts' columns: each line's name, each line's value at a bar (empty when none).
+  void AppendLineNames(CString& text) const;
+  void AppendLineValues(CString& text, int bar) const;
   void AllocSeries(int count, int bars);
   std::vector<double> m_refLines;
 };

@@ -18,26 +18,14 @@
 #include "localdata/KLineFile.h"
 #include "market/Packets.h"
 #include "formula/FormulaLine.h"
+#include "charts/kline/tests/KLinePageFixture.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
 #include "win32/RecordingDC.h"
 
 namespace {
 
-class KLinePageTest : public SampleTreeTest {
- protected:
-  void SetUp() override {
-    SampleTreeTest::SetUp();
-    LoadExRights("");
-    GetPublicData()->BuildDefaultItems();
-    kline_demo::InstallDefaultIndicators();
-  }
-  CStockInfo* Stock(int index = 0) {
-    const CodeInfo code = SampleStockCode(0x1100, index);
-    return FindStockByCode(&code, FALSE);
-  }
-  static constexpr RECT kArea{0, 0, 900, 600};
-};
+class KLinePageTest : public KLinePageFixture {};
 
 TEST_F(KLinePageTest, DefaultPanesLayoutAndPeriodBars) {
   CStockInfo* stock = Stock();

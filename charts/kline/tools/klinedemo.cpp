@@ -94,13 +94,32 @@ class CKLineFrame : public CFrameWnd {
           Invalidate(FALSE);
           return 0;
         }
-        if (m_page->OnKeyDown((UINT)wParam, 0, 0, nullptr) || m_page->HandleKey((UINT)wParam, 0, 0)) {
+        // 1..9 and 0 choose the periods, O overlays the next stock, T merges trend bars, D shows the
+        // main figure alone and back.
+        if (wParam >= '0' && wParam <= '9') {
+          const INT_PTR period = wParam == '0' ? 10 : (INT_PTR)(wParam - '0');
+          m_page->HandleKey(VK_F8, period, period);
+        } else if (wParam == 'O') {
+          static int next = 1;
+          const CodeInfo code = SampleStockCode(0x1100, next++ % 10);
+          m_page->AddOverlayStock(FindStockByCode(&code, FALSE));
+        } else if (wParam == 'T') {
+          m_page->OnCommand(m_page->GetBarMode() == KLINE_BARS_TREND ? KLINE_BARS_ORDINARY : KLINE_BARS_TREND);
+        } else if (wParam == 'D') {
+          m_page->OnLButtonDblClk(0, 0, 0, this);
+        } else if (!m_page->OnKeyDown((UINT)wParam, 0, 0, nullptr) && !m_page->HandleKey((UINT)wParam, 0, 0)) {
+          return 0;
+        }
+        {
           UpdateTitle();
           Invalidate(FALSE);
         }
         return 0;
       case WM_LBUTTONDOWN:
         if (m_page->OnLButtonDown((UINT)wParam, (short)LOWORD(lParam), (short)HIWORD(lParam), this)) Invalidate(FALSE);
+        return 0;
+      case WM_LBUTTONUP:
+        if (m_page->OnLButtonUp((UINT)wParam, (short)LOWORD(lParam), (short)HIWORD(lParam), this)) Invalidate(FALSE);
         return 0;
       case WM_MOUSEMOVE:
         if (m_page->OnMouseMove((UINT)wParam, (short)LOWORD(lParam), (short)HIWORD(lParam), this)) Invalidate(FALSE);

@@ -1,0 +1,537 @@
+// The K-line page's data road beyond the bars of the files: answers (K-line bars with paging,
+// pushed quotes for the live last bar, formula data), bar texts, combinations, the page file and
+// the text export.
+#include <algorithm>
+#include <cstring>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/RequesterIds.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "foundation/InfoItems.h"
+#include "foundation/RunLog.h"
+#include "localdata/Records.h"
+#include "market/Packets.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
+#include "mfc/File.h"
+#include "mfc/Time.h"
+
+namespace {
+
+const char* const kWeekdays[7] = {"一", "二", "三", "四", "五", "六", "日"};
+
+int ReadInt(const BYTE* p) {
+  int v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+// A quote's cumulated amount: an integer for futures (0x4000, 0x5000), a float otherwise.
+double ReadQuoteAmount(const BYTE* p, WORD category) {
+  if (category == 0x4000 || category == 0x5000) return ReadInt(p);
+  float amount;
+  memcpy(&amount, p, 4);
+  return amount == amount ? amount : 0;
+}
+
+// A number with 亿 or 万 when large, as the bar information shows it.
+CString ScaledText(double value, int decimals, double divisor, LPCSTR unit) {
+  CString text;
+  text.Format("%.*f%s", decimals, value / divisor, unit);
+  return text;
+}
+
+}  // namespace
+
+// ---- bar texts
+
+CString CCutTechAnalysis::FormatBarTime(UINT stamp) const {
+  CString text;
+  if (stamp == 0) return text;
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2) {
+    text.Format("%02u/%02u-%02u:%02u:%02u", stamp / 100000000u, stamp / 1000000u % 100, stamp / 10000u % 100,
+                stamp / 100u % 100, stamp % 100);
+    return text;
+  }
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 1) {
+    text.Format("%04u/%02u/%02u-%02u:%02u", stamp / 100000000u + 1990, stamp / 1000000u % 100, stamp / 10000u % 100,
+                stamp / 100u % 100, stamp % 100);
+    return text;
+  }
+  UINT year, month, day, hour = 0, minute = 0;
+  if (stamp > 100000000u) {
+    year = stamp / 100000000u + 1990, month = stamp / 1000000u % 100, day = stamp / 10000u % 100;
+    hour = stamp / 100u % 100, minute = stamp % 100;
+  } else {
+    year = stamp / 10000u, month = stamp / 100u % 100, day = stamp % 100;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    text.Format("%u", stamp);
+    return text;
+  }
+  const char* weekday = kWeekdays[WeekdayOf((int)year, (int)month, (int)day)];
+  const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
+  if (days || stamp <= 100000000u)
+    text.Format("%04u/%02u/%02u,%s", year, month, day, weekday);
+  else
+    text.Format("%04u/%02u/%02u/%02u:%02u,%s", year, month, day, hour, minute, weekday);
+  return text;
+}
+
+int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const {
+  out.RemoveAll();
+  if (!m_pStock) return 0;
+  const WORD market = m_pStock->m_code.wMarketType;
+  const WORD category = market & 0xF000;
+  const int decimals = std::clamp((int)m_nDecimals, 0, 6);
+  const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
+  const int reference = info.previousClose ? info.previousClose : info.close;
+  int flags = category == 0x2000 ? 516 : 4;
+  CString text;
+  text.Format("%06u", info.stamp % 1000000u);
+  out.Add(text);
+  for (int price : {info.open, info.high, info.low, info.close}) {
+    text.Format("%.*f", decimals, price / unit);
+    out.Add(text);
+  }
+  if (category != 0x8000) {
+    if (info.volume >= 1000000000u)
+      out.Add(ScaledText(info.volume, 2, 100000000.0, "亿"));
+    else if (info.volume >= 1000000u)
+      out.Add(ScaledText(info.volume, 2, 10000.0, "万"));
+    else
+      text.Format("%u", info.volume), out.Add(text);
+  }
+  // The amount is kept in thousands.
+  if (category == 0x4000 || category == 0x5000) {
+    text.Format("%d", info.amount);
+    out.Add(text);
+    flags |= 0x100;
+  } else if (category == 0x8000) {
+    flags |= 0x40;
+  } else if (info.amount > 99999999) {
+    out.Add(ScaledText(info.amount, decimals, 100000000.0, "千亿"));
+  } else if (info.amount > 99999) {
+    out.Add(ScaledText(info.amount, decimals, 100000.0, "亿"));
+  } else if (info.amount > 9) {
+    out.Add(ScaledText(info.amount, 0, 10.0, "万"));
+  } else {
+    text.Format("%d", info.amount);
+    out.Add(text);
+  }
+  if (info.close == 0 || reference == 0)
+    text = "0";
+  else if (market == 0x5900)
+    text.Format("%.*f", decimals, (info.close - reference) / unit);
+  else
+    text.Format("%.2f%%", (info.close - reference) * 100.0 / reference);
+  out.Add(text);
+  if (info.previousClose) {
+    text.Format("%.2f%%", (info.high - info.low) * 100.0 / info.previousClose);
+    out.Add(market == 0x5900 ? CString() : text);
+  }
+  out.Add(" " + m_titleTip.text);
+  return flags;
+}
+
+// ---- answers
+
+int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
+  if (m_byHostMode == 1 || !notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return 0;
+  const BYTE* data = notice->pData;
+  const int received = notice->nReceived;
+  if (received < 16 || !IsCurrentAnswer(data)) return 0;
+  WORD type;
+  memcpy(&type, data, 2);
+  if (type == 0x0A01) {
+    // A push: the main stock's record extends the live last bar.
+    if (m_nPeriod == KPERIOD_MIN180 || m_bInverseRate || !m_pStock) return 0;
+    const BYTE* record = nullptr;
+    if (FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record) return 0;
+    return OnRealtimeBar(record, GetQuoteRecordSize(record));
+  }
+  if ((type == 0x0501 || type == 0x0502) && m_pStock && received >= 16 &&
+      IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &m_pStock->m_code))
+    return OnInfoListAnswer(data, received);
+  if (!IsOwnAnswer(data)) return 0;
+  switch (type) {
+    case 0x020C:
+      if (received < 20) return 0;
+      m_nStartPos = ReadInt(data + 16);
+      return 1;
+    case 0x0206:
+      m_nStartPos = -1;
+      m_bPagePending = FALSE;
+      return 1;
+    case 0x0509:
+      return OnFormulaDataAnswer(data, received);
+    case 0x0201: {
+      // The day's cumulated volume and amount so far: the live bar counts pushes from here.
+      const BYTE* record = nullptr;
+      if (FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record ||
+          GetQuoteRecordSize(record) < 56)
+        return 0;
+      const WORD category = m_pStock ? (m_pStock->m_code.wMarketType & 0xF000) : 0;
+      if (category == 0x8000) return 1;
+      memcpy(&m_live.lastVolume, record + 48, 4);
+      m_live.lastAmount = ReadQuoteAmount(record + 52, category);
+      m_live.counted = TRUE;
+      return 1;
+    }
+    case 0x0400:
+    case 0x0402:
+    case 0x0409:
+      return OnKLineAnswer(data, received, type);
+    default:
+      return 0;
+  }
+}
+
+int CCutTechAnalysis::OnInfoListAnswer(const BYTE* data, int received) {
+  CPtrArray items;
+  if (!ParseInfoListAnswer(INFO_KIND_AFTER, COMM_STAGE_COMPLETE, data, received, &items, nullptr, FALSE)) return 0;
+  // The after-hours items by date, each date with its titles, as the bars' marks.
+  std::vector<KLineInfoMark> marks;
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+    const InfoItem* item = static_cast<const InfoItem*>(items[i]);
+    if (!item || item->nDate == 0) continue;
+    if (marks.empty() || marks.back().date != item->nDate) {
+      if (marks.size() >= 4096) break;
+      marks.push_back(KLineInfoMark{item->nDate, {}});
+    }
+    marks.back().titles.push_back(CString(item->szTitle, (int)strnlen(item->szTitle, sizeof item->szTitle)));
+  }
+  FreeInfoItems(items);
+  m_bInfoListReceived = TRUE;
+  SetInfoMarks(marks);
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::OnKLineAnswer(const BYTE* data, int received, WORD type) {
+  CodeInfo code{};
+  std::vector<BarWords> fresh;
+  int start = -2;
+  if (!ParseKLineAnswer(data, received, &code, fresh, &start) || !m_pStock) return 0;
+  KLineOverlay* overlay = nullptr;
+  if (memcmp(&code, &m_pStock->m_code, sizeof code) != 0) {
+    for (const auto& o : m_overlays)
+      if (memcmp(&o->code, &code, sizeof code) == 0) overlay = o.get();
+    if (!overlay) return 0;
+  } else {
+    // Paging: the answer tells how many of the newest bars were sent so far.
+    m_bPagePending = FALSE;
+    if (type == 0x0409)
+      m_nStartPos = start;
+    else if (m_nStartPos >= 0)
+      m_nStartPos += (int)fresh.size();
+  }
+  TrimServerDayBars(fresh);
+  if (overlay) {
+    MergeBaseBars(overlay->base, fresh);
+    FeedOverlays();
+  } else {
+    MergeBaseBars(m_baseBars, fresh);
+    RebuildShownBars();
+  }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::OnFormulaDataAnswer(const BYTE* data, int received) {
+  if (!data || received < 24) return 0;
+  WORD key;
+  memcpy(&key, data + 16, 2);
+  const int length = ReadInt(data + 20);
+  if (length <= 0 || key < 1 || key > 99) return 0;
+  // The body length is the sender's word: it must lie within the bytes received.
+  if (length > received - 24) {
+    WriteErrorReport("DrawBaseLib", "CutTechAnalysisData", __LINE__, "公式数据长度错误");
+    return 0;
+  }
+  const int count = std::min(length / (int)sizeof(KLineRecord), 32767);
+  std::vector<KLineRecord> records((size_t)count);
+  if (count > 0) memcpy(records.data(), data + 24, (size_t)count * sizeof(KLineRecord));
+  KLineBufferAnswer buffer{records.empty() ? nullptr : records.data(), (short)count};
+  m_pSource->SetKLinesFor(key, &buffer);
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      if (!IsOverlayFigure(f)) f->Recompute();
+    }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
+  // The stock part of a quote record: open, high, low, latest, volume and amount after the 32-byte head.
+  if (!record || size < 32 + 24 || !m_pStock) return 0;
+  LiveQuote q;
+  const BYTE* p = record + 32;
+  q.open = ReadInt(p), q.high = ReadInt(p + 4), q.low = ReadInt(p + 8), q.price = ReadInt(p + 12);
+  memcpy(&q.volume, p + 16, 4);
+  q.amount = ReadQuoteAmount(p + 20, m_pStock->m_code.wMarketType & 0xF000);
+  if (q.price <= 0) return 0;
+  q.time = m_tLiveNow ? m_tLiveNow : CTime::GetCurrentTime().GetTime();
+  // The live bar is a base bar: day bars under the day-based periods, minute bars under the others.
+  const int basePeriod = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI ? KPERIOD_DAY
+                         : m_nPeriod == KPERIOD_MIN1                             ? KPERIOD_MIN1
+                                                                                 : KPERIOD_MIN5;
+  BarWords work{};
+  if (!m_baseBars.empty()) {
+    work = m_baseBars.back();
+    work.v[8] &= ~0xFFFF;
+    work.v[9] = 0;
+  }
+  KLineRecord* bar = reinterpret_cast<KLineRecord*>(&work);
+  const int fresh = UpdateLastBarFromQuote(bar, q, basePeriod, &m_live);
+  if (fresh || m_baseBars.empty()) {
+    m_baseBars.push_back(work);
+  } else {
+    BarWords& last = m_baseBars.back();
+    BarWords compare = last;
+    compare.v[8] &= ~0xFFFF;
+    compare.v[9] = 0;
+    if (memcmp(&compare, &work, sizeof work) == 0) return 0;  // nothing new: no redraw
+    last = work;
+  }
+  // The cursor stays on the same bar counted from the end.
+  const int fromEnd = m_nCursorBar >= 0 ? GetShownCount() - m_nCursorBar : -1;
+  RebuildShownBars();
+  if (fromEnd > 0) MoveCursor(std::max(0, GetShownCount() - fromEnd), -1);
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return 1;
+}
+
+int CCutTechAnalysis::GetHistoryPagingCount() {
+  const int count = HistoryPagingCount(m_nPeriod, m_nMultiDays, m_nStartPos, m_nRequestCount, m_bPagePending);
+  if (count > 0) m_bPagePending = TRUE;
+  return count;
+}
+
+int CCutTechAnalysis::RequestOlderBars() {
+  if (m_byHostMode == 1 || !m_pStock) return 0;
+  const int count = GetHistoryPagingCount();
+  if (count <= 0) return 0;
+  m_nRequestCount = count;
+  m_bRequested = FALSE;
+  if (m_pHost) {
+    CPtrArray packets;
+    CShortArray lengths;
+    SHORT length = 0;
+    const int serial = NextRequestSerial(1);
+    BYTE* request = MakeRequests(nullptr, serial, &length, 0, 0, &packets, &lengths);
+    if (request) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+  }
+  return 1;
+}
+
+// ---- combinations
+
+KLineCombination CCutTechAnalysis::GetCombination() const {
+  KLineCombination panes;
+  for (const auto& pane : m_panes) {
+    KLinePaneSpec spec;
+    for (CDrawTechKLine* f : pane) {
+      if (!IsOverlayFigure(f) && f->GetTechObj() && !f->GetTechObj()->m_Label.name.IsEmpty())
+        spec.push_back(f->GetTechObj()->m_Label.name);
+    }
+    if (!spec.empty()) panes.push_back(spec);
+  }
+  return panes;
+}
+
+CString CCutTechAnalysis::GetCombinationText() const { return BuildCombinationText(GetCombination()); }
+
+int CCutTechAnalysis::ApplyCombination(int mode, const KLineCombination* list) {
+  if (!list) return 0;
+  KLineCombination panes = *list;
+  if (panes.empty() || panes.front().empty() || panes.front().front().CompareNoCase("KLINE") != 0)
+    panes.insert(panes.begin(), KLinePaneSpec{"KLINE", "MA"});
+  if ((int)panes.size() > KLINE_MAX_PANES) panes.resize(KLINE_MAX_PANES);
+  (void)mode;
+  RemoveAllFigures();
+  for (size_t j = 0; j < panes.size(); ++j) {
+    CDrawTechKLine* first = nullptr;
+    for (size_t k = 0; k < panes[j].size() && (int)k < KLINE_MAX_PANE_FIGURES; ++k) {
+      const CString& name = panes[j][k];
+      const int id = j == 0 && k == 0 ? FIGURE_MAIN : name == "净值" ? FIGURE_NET : 0;
+      CDrawTechKLine* f = AddFigure(name, id, k == 0);
+      if (k == 0) {
+        first = f;
+      } else {
+        // Drawn over the pane's first figure: the price scale over the bars, an own scale elsewhere.
+        if (j == 0) f->SetScaleLead(first);
+        f->m_bNoAxes = 1;
+      }
+    }
+  }
+  m_pMainFigure = m_panes.empty() ? nullptr : m_panes.front().front();
+  if (m_pAxisFigure && m_pAxisFigure->GetTechObj()) m_pAxisFigure->SetSelected(1);
+  m_zoomStack.clear();
+  m_bMainOnly = FALSE;
+  RefreshFigures();
+  return 1;
+}
+
+BOOL CCutTechAnalysis::SaveLayoutText() {
+  std::vector<RECT> areas;
+  for (const auto& pane : m_panes) {
+    RECT r;
+    pane.front()->GetArea(&r);
+    areas.push_back(r);
+  }
+  if (!areas.empty()) WriteProfileAreaText(BuildAreaText(areas));
+  const CString text = GetCombinationText();
+  if (text.IsEmpty()) return FALSE;
+  m_pIndicatorSave->m_strText = text;
+  return TRUE;
+}
+
+int CCutTechAnalysis::SaveDefaultCombination() {
+  if (!m_pIndicatorSave) return 0;
+  const CString before = m_pIndicatorSave->m_strText;
+  if (!SaveLayoutText()) return 0;
+  CString text = m_pIndicatorSave->m_strText;
+  // The panes the main-only view hides stay in the saved text.
+  if (m_bMainOnly && before.Find(';') >= 0) text += before.Mid(before.Find(';') + 1);
+  return WriteProfileCombination(text) ? 1 : 0;
+}
+
+int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, CWnd*) {
+  if (!m_bMainOnly) {
+    SaveDefaultCombination();
+    KLineCombination panes = GetCombination();
+    if (panes.size() > 1) panes.resize(1);
+    const CString full = m_pIndicatorSave->m_strText;
+    ApplyCombination(0, &panes);
+    m_pIndicatorSave->m_strText = full;
+    m_bMainOnly = TRUE;
+  } else {
+    KLineCombination panes;
+    if (!ParseCombinationText(m_pIndicatorSave->m_strText, panes) &&
+        !ParseCombinationText(ReadProfileCombination(), panes))
+      panes = {{"KLINE", "MA"}, {"VOL"}, {"MACD"}};
+    ApplyCombination(0, &panes);
+    m_bMainOnly = FALSE;
+  }
+  return 1;
+}
+
+void CCutTechAnalysis::Serialize(CArchive& ar) {
+  CCutBase::Serialize(ar);
+  if (ar.IsStoring()) {
+    KLinePageRecord record;
+    record.variant = 0;
+    record.period = m_nPeriod;
+    record.periodName = m_strPeriodName;
+    record.zoomLevel = m_nZoomLevel;
+    for (const auto& pane : m_panes) {
+      std::vector<KLinePageFigureRecord> figures;
+      for (CDrawTechKLine* f : pane) {
+        if (IsOverlayFigure(f) || !f->GetTechObj()) continue;
+        figures.push_back(KLinePageFigureRecord{f->GetTechObj()->m_Label.name, f->GetTechObj()->GetKind() & 0xFF,
+                                                (int)f->GetId() >= FIGURE_MAIN ? (int)f->GetId() : 0});
+      }
+      record.panes.push_back(figures);
+    }
+    StoreKLinePageRecord(ar, record);
+    const CString text = GetCombinationText();
+    if (!text.IsEmpty()) WriteProfileCombination(text);
+    return;
+  }
+  // The whole record is read before anything changes: a damaged one leaves the page as it was.
+  KLinePageRecord record;
+  LoadKLinePageRecord(ar, record);
+  m_nPeriod = record.period >= 1 && record.period <= 10 ? record.period : KPERIOD_DAY;
+  m_strPeriodName = KLinePeriodName(m_nPeriod, m_nMultiDays);
+  m_nZoomLevel = record.zoomLevel >= 0 && record.zoomLevel < KLINE_ZOOM_LEVELS ? record.zoomLevel : -1;
+  const KLineCombination panes = CombinationOfRecord(record);
+  ApplyCombination(0, &panes);
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetPeriod(m_nPeriod);
+}
+
+// ---- text export
+
+BOOL CCutTechAnalysis::BuildExportText(CString& text) const {
+  text.Empty();
+  if (!m_pStock || !m_pMainFigure) return FALSE;
+  CString line;
+  line.Format("股票名:%s\t股票代码:%s\r\n", (LPCSTR)m_pStock->GetName(), (LPCSTR)m_pStock->GetCode());
+  text += line;
+  text += "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  std::vector<CTechAnalysisObj*> indicators;
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (!o || o->IsMainChart()) continue;
+      if (IsOverlayFigure(f)) continue;
+      indicators.push_back(o);
+      for (int i = 0; i < o->GetLineCount(); ++i)
+        if (FormulaLine* l = o->GetOutputLine(i)) text += l->name + "\t";
+    }
+  text += "\r\n";
+  const int count = GetShownCount();
+  const int first = std::clamp(m_pMainFigure->GetFirstBar(), 0, count);
+  const int end = std::min(count, first + m_pMainFigure->GetVisibleCount());
+  auto barLine = [&](const BarWords& b, double unit) {
+    // Stamps are unsigned (minute stamps pass 2^31); amounts are kept in thousands: in 万 here.
+    CString row;
+    row.Format("%u\t%-.3f\t%-.3f\t%-.3f\t%-.3f\t%-u\t%-.3f\t", (UINT)b.v[0], b.v[1] / unit, b.v[2] / unit, b.v[3] / unit,
+               b.v[4] / unit, (UINT)b.v[6], b.v[5] / 10.0);
+    return row;
+  };
+  const double unit = m_nPriceUnit > 0 ? m_nPriceUnit : 1000;
+  for (int i = first; i < end; ++i) {
+    text += barLine(m_shownBars[i], unit);
+    for (CTechAnalysisObj* o : indicators)
+      for (int k = 0; k < o->GetLineCount(); ++k) {
+        FormulaLine* l = o->GetOutputLine(k);
+        const double v = l && l->values && i < l->count ? l->values[i].value : 2147483647.0;
+        if (v == 2147483647.0 || v == -2147483648.0)
+          text += "\t";
+        else
+          line.Format("%-.3f\t", v), text += line;
+      }
+    text += "\r\n";
+  }
+  if (!m_overlays.empty()) {
+    text += "\r\n以下为叠加股票行情数据";
+    for (const auto& o : m_overlays) {
+      CStockInfo* stock = FindStockByCode(&o->code, FALSE);
+      if (!stock) continue;
+      line.Format("\r\n股票名:%s\t股票代码:%s\r\n", (LPCSTR)stock->GetName(), (LPCSTR)stock->GetCode());
+      text += line;
+      text += "日期\t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+      const double own = GetPriceUnitOfCode(&o->code) > 0 ? GetPriceUnitOfCode(&o->code) : 1000;
+      for (int i = first; i < end && i < (int)o->shown.size(); ++i) text += barLine(o->shown[i], own) + "\r\n";
+    }
+  }
+  return TRUE;
+}
+
+int CCutTechAnalysis::Export(CString path, int kind, CWnd* window) {
+  if (kind == 2) return CCutBase::Export(path, kind, window);
+  CString text;
+  if (!BuildExportText(text)) {
+    ::AfxMessageBox("保存失败");
+    return 0;
+  }
+  // The whole text goes to a new file; a file that cannot be made keeps what it held.
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    ::AfxMessageBox("保存失败");
+    return 0;
+  }
+  file.Write((LPCSTR)text, (UINT)text.GetLength());
+  file.Close();
+  return 1;
+}

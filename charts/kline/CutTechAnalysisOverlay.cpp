@@ -1,0 +1,372 @@
+// The K-line page's overlaid stocks, the percentage range, trend-merged bars, the marks of
+// information items and index-file records on the bars, the main-chart kinds and the commands.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/QvViewObj.h"
+#include "foundation/RunLog.h"
+#include "localdata/Records.h"
+#include "market/StockFind.h"
+
+namespace {
+
+constexpr int kMaxHolders = 4;  // the main stock and three overlays
+
+}  // namespace
+
+void MergeTrendBars(std::vector<BarWords>& bars) {
+  if (bars.empty()) return;
+  std::vector<BarWords> runs;
+  int runDirection = 2;  // none yet
+  int previousClose = bars.front().v[4];
+  for (const BarWords& b : bars) {
+    const int close = b.v[4];
+    int direction = 0;
+    if (previousClose > 0 && close != previousClose)
+      direction = (close - previousClose) * 10000.0 / previousClose > 3.0 ? 1 : -1;
+    previousClose = close;
+    if (runs.empty() || direction != runDirection) {
+      runs.push_back(b);
+      runDirection = direction;
+      continue;
+    }
+    BarWords& run = runs.back();
+    run.v[2] = std::max(run.v[2], b.v[2]);
+    run.v[3] = std::min(run.v[3], b.v[3]);
+    run.v[5] += b.v[5];
+    run.v[6] = (int)((UINT)run.v[6] + (UINT)b.v[6]);
+    // The close and the remaining values of the run's last bar; date and open of its first.
+    run.v[4] = b.v[4];
+    for (int k = 7; k < 10; ++k) run.v[k] = b.v[k];
+  }
+  bars.swap(runs);
+}
+
+void AlignOverlayBars(const std::vector<BarWords>& main, std::vector<BarWords>& overlay) {
+  if (main.empty() || overlay.empty()) return;
+  std::vector<BarWords> aligned(main.size());
+  for (size_t i = 0; i < main.size(); ++i) {
+    const UINT stamp = (UINT)main[i].v[0];
+    auto it = std::lower_bound(overlay.begin(), overlay.end(), stamp,
+                               [](const BarWords& b, UINT s) { return (UINT)b.v[0] < s; });
+    if (it != overlay.end() && (UINT)it->v[0] == stamp)
+      aligned[i] = *it;
+    else
+      aligned[i] = BarWords{};  // a gap: no date, no values, not drawn
+  }
+  overlay.swap(aligned);
+}
+
+int CCutTechAnalysis::AskUser(LPCSTR text, LPCSTR caption, UINT type) {
+  return ::MessageBox(m_pHost ? m_pHost->GetHostWindow() : nullptr, text, caption, type);
+}
+
+int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWords>* bars) {
+  if (!stock || !m_pStock || !m_pMainFigure) return -1;
+  if (m_shownBars.empty()) return -1;
+  if (memcmp(&stock->m_code, &m_pStock->m_code, sizeof(CodeInfo)) == 0) return -1;
+  for (const auto& o : m_overlays)
+    if (memcmp(&o->code, &stock->m_code, sizeof(CodeInfo)) == 0) return -1;
+  if ((int)m_overlays.size() + 1 >= kMaxHolders) {
+    AskUser("超出最大叠加支数，不能再叠加！", "叠加提示", MB_OK | MB_ICONWARNING);
+    return -1;
+  }
+  auto overlay = std::make_unique<KLineOverlay>();
+  overlay->code = stock->m_code;
+  // The lowest number no overlay carries.
+  for (int n = 1; overlay->number == 0; ++n) {
+    BOOL used = FALSE;
+    for (const auto& o : m_overlays) used |= o->number == n;
+    if (!used) overlay->number = n;
+  }
+  if (bars)
+    overlay->base = *bars;
+  else
+    LoadBaseBars(overlay->code, m_nPeriod, overlay->base);
+  // The first overlay shows the main chart as K-lines, and the user may compare on percentages.
+  if (m_overlays.empty()) {
+    if (m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724) SetMainChartKind("KLINE");
+    if (!m_pMainFigure->IsPercentAxis() && AskUser("是否切换到百分比坐标?", "叠加提示", MB_YESNO | MB_ICONWARNING) == IDYES)
+      m_pMainFigure->SetPercentAxis(TRUE);
+  }
+  CDrawTechKLine* figure = AddFigure("KLINE", 0, FALSE);
+  // Drawn over the main figure on its own price scale.
+  figure->m_bNoAxes = 1;
+  figure->SetPercentAxis(m_pMainFigure->IsPercentAxis());
+  if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
+  overlay->figure = figure;
+  m_overlays.push_back(std::move(overlay));
+  RefreshFigures();
+  return 0;
+}
+
+BOOL CCutTechAnalysis::IsOverlayFigure(const CDrawTechKLine* figure) const {
+  for (const auto& o : m_overlays)
+    if (o->figure == figure) return TRUE;
+  return FALSE;
+}
+
+void CCutTechAnalysis::RefreshFigures() {
+  ApplyValueFormats();
+  Relayout();
+  FeedFigures();
+  FeedOverlays();
+  if (m_pHost) m_pHost->OnChildMoved(this);
+}
+
+void CCutTechAnalysis::FeedOverlays() {
+  for (const auto& o : m_overlays) {
+    o->shown.clear();
+    BuildPeriodBars(o->code, m_nPeriod, m_nMultiDays, m_nExRights, o->base, o->shown);
+    if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(o->shown);
+    AlignOverlayBars(m_shownBars, o->shown);
+    if (!o->figure) continue;
+    if (o->shown.empty()) {
+      o->figure->SetBarCount(0);
+      continue;
+    }
+    o->figure->SetKLineData(reinterpret_cast<const KLineRecord*>(o->shown.data()), (int)o->shown.size(), 0);
+    if (m_pMainFigure) o->figure->SetFirstBar(m_pMainFigure->GetFirstBar());
+    o->figure->SetCursorBar(m_nCursorBar);
+  }
+  if (m_overlays.empty()) return;
+  CalcPercentRange();
+  // The percentage range now spans every stock: each figure is scaled on it again.
+  if (m_pMainFigure && m_pMainFigure->IsPercentAxis() && !m_panes.empty())
+    for (CDrawTechKLine* f : m_panes.front()) f->RecalcRange();  // the bars first, then what is drawn over them
+}
+
+int CCutTechAnalysis::CalcPercentRange() {
+  m_dPercentMax = 50.0;
+  m_dPercentMin = -50.0;
+  if (m_panes.empty()) return 0;
+  BOOL any = FALSE;
+  for (CDrawTechKLine* f : m_panes.front()) {
+    if (!f->GetTechObj() || !f->GetTechObj()->IsMainChart()) continue;
+    int count = 0;
+    const KLineRecord* bars = f->GetBars(&count);
+    // The overlays' bars lie on the main stock's dates: one window for all.
+    const CDrawTechKLine* window = m_pMainFigure ? m_pMainFigure : f;
+    const int first = window->GetFirstBar(), end = std::min(count, first + window->GetVisibleCount());
+    double base = 0;
+    for (int i = first; bars && i < end && base <= 0; ++i) base = bars[i].nClose;
+    if (base <= 0) continue;
+    for (int i = first; i < end; ++i) {
+      if (bars[i].nTime == 0) continue;
+      const double high = (bars[i].nHigh - base) * 100.0 / base, low = (bars[i].nLow - base) * 100.0 / base;
+      if (!any) m_dPercentMax = high, m_dPercentMin = low, any = TRUE;
+      m_dPercentMax = std::max(m_dPercentMax, high);
+      m_dPercentMin = std::min(m_dPercentMin, low);
+    }
+  }
+  return 1;
+}
+
+// ---- marks
+
+void CCutTechAnalysis::SetInfoMarks(const std::vector<KLineInfoMark>& items) {
+  m_infoMarks = items;
+  MarkBars();
+}
+
+void CCutTechAnalysis::SetIndexFileDates(const std::vector<int>& dates) {
+  m_indexDates = dates;
+  MarkBars();
+}
+
+void CCutTechAnalysis::MarkBars() {
+  for (BarWords& b : m_shownBars) {
+    b.v[8] &= ~(BAR_MARK_INFO | BAR_MARK_INDEX_FILE);
+    b.v[9] = 0;
+    const UINT date = (UINT)b.v[0];
+    for (size_t k = 0; k < m_infoMarks.size(); ++k)
+      if ((UINT)m_infoMarks[k].date == date) {
+        b.v[8] |= BAR_MARK_INFO | BAR_MARK_RECORD;
+        b.v[9] = (int)k + 1;  // the mark record: the item's place, from 1
+        break;
+      }
+    for (int d : m_indexDates)
+      if ((UINT)d == date) b.v[8] |= BAR_MARK_INDEX_FILE | BAR_MARK_RECORD;
+  }
+}
+
+const KLineInfoMark* CCutTechAnalysis::GetBarInfoMark(int bar) const {
+  if (bar < 0 || bar >= (int)m_shownBars.size()) return nullptr;
+  const BarWords& b = m_shownBars[bar];
+  const int at = b.v[9] - 1;
+  if (!(b.v[8] & BAR_MARK_INFO) || at < 0 || at >= (int)m_infoMarks.size()) return nullptr;
+  return &m_infoMarks[at];
+}
+
+// ---- main-chart kinds and commands
+
+int CCutTechAnalysis::SetMainChartKind(LPCSTR name) {
+  if (!m_pMainFigure) return 0;
+  std::vector<CDrawTechKLine*> targets{m_pMainFigure};
+  for (const auto& o : m_overlays)
+    if (o->figure) targets.push_back(o->figure);
+  int done = 0;
+  for (CDrawTechKLine* f : targets) {
+    CTechAnalysisObj* object = CreateTechObj(name, TRUE);
+    if (!object || !object->IsMainChart()) {
+      delete object;
+      WriteErrorReport("DrawBaseLib", "CutTechAnalysisData", f == m_pMainFigure ? 3792 : 3809, "内存分配错误");
+      continue;
+    }
+    object->m_Label.name = "KLINE";
+    if (f == m_pMainFigure && m_pStock) object->m_Label.displayName = m_pStock->GetName();
+    f->SetTechObj(object);
+    f->Recompute();
+    ++done;
+  }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return done > 0;
+}
+
+int CCutTechAnalysis::OnCommand(UINT id) {
+  static const struct {
+    UINT id;
+    const char* kind;
+  } kKinds[] = {{28724, "KLINE"}, {28725, "CLOSE"}, {28726, "BAR"}, {28727, "TWR"}, {28728, "CNDEQV"}, {28731, "XO"}};
+  for (const auto& k : kKinds)
+    if (k.id == id) return SetMainChartKind(k.kind);
+  switch (id) {
+    case 28722: {
+      const int gone = m_pHotFigure ? DeleteFigure((int)m_pHotFigure->GetId() ? (int)m_pHotFigure->GetId() : -2, 0)
+                                    : DeleteFigure(-2, 0);
+      if (gone) SaveDefaultCombination();
+      return 1;
+    }
+    case 28730:
+      if (m_pMainFigure && m_pMainFigure->GetTechObj()) {
+        m_pMainFigure->GetTechObj()->m_bHasData = !m_pMainFigure->GetTechObj()->m_bHasData;
+        if (m_pHost) m_pHost->OnChildMoved(this);
+      }
+      return 1;
+    case 28734:
+      m_bInverseRate = !m_bInverseRate;
+      return 1;
+    case 28732:
+    case 28733: {
+      // "普通K线" and "百分比线": the price axis or the percentage axis of the main figure and its overlays.
+      if (m_pMainFigure) m_pMainFigure->SetPercentAxis(id == 28733);
+      for (const auto& o : m_overlays)
+        if (o->figure) o->figure->SetPercentAxis(id == 28733);
+      Relayout();
+      return 0;
+    }
+    case 28742:
+    case 28743: {
+      if (!m_pMainFigure) return 1;
+      const int quarter = m_pMainFigure->GetVisibleCount() / 4;
+      const int bar = id == 28742 ? m_pMainFigure->GetFirstBar() - quarter
+                                  : m_pMainFigure->GetFirstBar() + m_pMainFigure->GetVisibleCount() + quarter;
+      MoveCursor(std::clamp(bar, 0, std::max(0, GetShownCount() - 1)), -1);
+      return 1;
+    }
+    case KLINE_BARS_ORDINARY:
+    case KLINE_BARS_TREND:
+      m_nBarMode = (int)id;
+      RebuildShownBars();
+      return 1;
+    case 28750: {
+      std::vector<int> ids;
+      for (const auto& pane : m_panes)
+        for (CDrawTechKLine* f : pane)
+          if (f->GetTechObj() && (f->GetTechObj()->m_nType & 0x0C) && f->GetId()) ids.push_back((int)f->GetId());
+      for (int figureId : ids) DeleteFigure(figureId, 0);
+      DeleteFigure(-2, 0);
+      return 1;
+    }
+    case 28714: {
+      // "放大": the selected range fills the figures; Esc returns.
+      if (!m_selection.kind) return 0;
+      const KLineZoomRecord range = m_selection;
+      m_selection = KLineZoomRecord{};
+      return HandleKey(1025, (INT_PTR)&range, 0);
+    }
+    case 28739: {
+      // "区间数据复制": the range's bars with the figure's values.
+      CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
+      if (!m_selection.kind || !figure || !figure->GetTechObj()) return 0;
+      const int last = (int)m_selection.value, first = last - (int)m_selection.count + 1;
+      m_selection = KLineZoomRecord{};
+      return figure->GetTechObj()->CopyRangeData(first, last, m_nPriceUnit, m_nDecimals);
+    }
+    case 30042:
+      return HandleKey(VK_UP, 0, 0);
+    case 30043:
+      return HandleKey(VK_DOWN, 0, 0);
+    case 29249:
+    case 29250:
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ---- indicator switching
+
+CDrawTechKLine* CCutTechAnalysis::GetSelectedFigure() const {
+  CDrawTechKLine* first = nullptr;
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      if (f == m_pMainFigure || !f->IsShown()) continue;
+      if (IsOverlayFigure(f)) continue;
+      if (f->GetTechObj() && f->GetTechObj()->m_nSelected) return f;
+      if (!first) first = f;
+    }
+  return first;
+}
+
+int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add) {
+  if (!name || !*name || !FindIndicatorFormula(name, FORMULA_KIND_TECH)) return 0;
+  if (!target) target = GetSelectedFigure();
+  if (!target) return 0;
+  const int pane = FindPaneOf(target);
+  if (pane < 0) return 0;
+  if (add) {
+    if (target->GetTechObj() && target->GetTechObj()->m_Label.name.CompareNoCase("MIKE") == 0) return 0;
+    CDrawTechKLine* f = AddFigure(name, 0, FALSE);
+    // AddFigure puts it over the first pane: it belongs over the target's.
+    auto& first = m_panes.front();
+    first.erase(std::find(first.begin(), first.end(), f));
+    m_panes[pane].push_back(f);
+    f->m_bNoAxes = 1;
+    if (pane == 0) f->SetScaleLead(m_pMainFigure);
+  } else {
+    if (target == m_pMainFigure) return 0;
+    CTechAnalysisObj* object = CreateTechObj(name, FALSE);
+    object->m_pFigure = target;
+    if (!object->PrepareFormula(name, FORMULA_KIND_TECH)) {
+      delete object;
+      return 0;
+    }
+    target->SetTechObj(object);
+    target->Recompute();
+  }
+  for (const auto& p : m_panes)
+    for (CDrawTechKLine* f : p)
+      if (f->GetTechObj()) f->GetTechObj()->m_nSelected = 0;
+  if (target->GetTechObj()) target->GetTechObj()->m_nSelected = 1;
+  RefreshFigures();
+  SaveDefaultCombination();
+  return 1;
+}
+
+int CCutTechAnalysis::CycleIndicator(int step) {
+  CDrawTechKLine* target = GetSelectedFigure();
+  if (!target || !target->GetTechObj()) return 0;
+  const std::vector<CString> names = KnownPaneIndicators();
+  if (names.empty()) return 0;
+  int at = -1;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].CompareNoCase(target->GetTechObj()->m_Label.name) == 0) at = (int)i;
+  const int n = (int)names.size();
+  const int next = at < 0 ? 0 : ((at + step) % n + n) % n;
+  return ApplyIndicator(names[next], target, FALSE);
+}

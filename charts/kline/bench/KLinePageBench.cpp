@@ -1,0 +1,140 @@
+// The K-line page at 1920x1080 with 500 visible day bars, moving averages over the candles and the
+// VOL and MACD panes: an answer's arrival (bars merged, formulas computed) to the full repaint, and
+// one cursor step with its tips. Run by hand from a Release build.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/tools/DefaultIndicators.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/SampleData.h"
+#include "market/Packets.h"
+#include "market/CodeListFile.h"
+#include "market/ExRights.h"
+#include "market/StockFind.h"
+#include "mfc/Afx.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+// The sample tree, a page on its first stock showing 500 bars, and a memory surface.
+struct Scene {
+  platform::TempFolder folder;
+  HDC screen = nullptr, memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  CCutTechAnalysis* page = nullptr;
+  std::vector<BYTE> answer;
+
+  Scene() {
+    ResetProgramDirCaches();
+    ResetLocalDataRoots();
+    InitLocalDataRoots();
+    SampleDataSpec spec;
+    spec.stocksPerMarket = 4;
+    MakeSampleData(spec);
+    ResetLocalDataRoots();
+    InitLocalDataRoots();
+    LoadCodeListFiles();
+    LoadExRights("");
+    GetPublicData()->BuildDefaultItems();
+    kline_demo::InstallDefaultIndicators();
+    const CodeInfo code = SampleStockCode(0x1100, 0);
+    page = new CCutTechAnalysis(nullptr, FindStockByCode(&code, FALSE), 3, KPERIOD_DAY);
+    const RECT area{0, 0, 1920, 1080};
+    page->RecalcLayout(&area, nullptr, 0);
+    KLineZoomRecord fit;
+    fit.kind = 1, fit.count = 500 / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
+    page->HandleKey(1025, (INT_PTR)&fit, 0);
+    SHORT length = 0;
+    BYTE* request = page->MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+    BuildKLineAnswer(reinterpret_cast<const RequestHead*>(request), answer);
+    delete[] request;
+    screen = GetDC(nullptr);
+    memory = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, 1920, 1080);
+    old = SelectObject(memory, bitmap);
+  }
+  ~Scene() {
+    delete page;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  void TakeAnswer() {
+    CommNotice notice{};
+    notice.nStage = COMM_STAGE_COMPLETE;
+    notice.pData = answer.data();
+    notice.nReceived = (int)answer.size();
+    page->OnCommData(&notice, nullptr);
+  }
+  void Paint() {
+    CDC* dc = CDC::FromHandle(memory);
+    dc->FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
+    page->DrawAll(dc);
+  }
+};
+
+Scene& TheScene() {
+  static Scene* scene = new Scene;
+  return *scene;
+}
+
+}  // namespace
+
+static void BM_AnswerToRepaint(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    s.TakeAnswer();
+    s.Paint();
+    benchmark::ClobberMemory();
+  }
+  state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
+}
+BENCHMARK(BM_AnswerToRepaint)->Unit(benchmark::kMillisecond);
+
+// The two halves apart: the answer taken (bars merged, formulas computed), and the repaint.
+static void BM_AnswerOnly(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    s.TakeAnswer();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AnswerOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_RepaintOnly(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    s.Paint();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_CursorStep(benchmark::State& state) {
+  Scene& s = TheScene();
+  s.page->OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  CDC* dc = CDC::FromHandle(s.memory);
+  bool left = true;
+  for (auto _ : state) {
+    // The old cross-hair erased, the cursor one bar over with its tip, the new cross-hair and tags.
+    s.page->DrawCrossHairLines(dc);
+    s.page->OnKeyDown(left ? VK_LEFT : VK_RIGHT, 0, 0, nullptr);
+    left = !left;
+    s.page->DrawCrossHairLines(dc);
+    s.page->DrawTimeAxis(dc);
+    benchmark::DoNotOptimize(s.page->GetTip().text.GetLength());
+  }
+}
+BENCHMARK(BM_CursorStep)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

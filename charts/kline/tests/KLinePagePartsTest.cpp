@@ -1,0 +1,775 @@
+// The K-line page's combinations, page file and export, figure management (pane count, delete,
+// move, drag), zoom history, tips, bar texts, overlays, information marks and the answers that
+// page, push and feed formula data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/KLineCombination.h"
+#include "charts/kline/KLineStatistics.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "charts/kline/tools/DefaultIndicators.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvBase.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/RequesterIds.h"
+#include "market/Packets.h"
+#include "chartbase/SettingsFiles.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "foundation/InfoRecords.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/Records.h"
+#include "chartbase/ChartPainter.h"
+#include "charts/kline/tests/KLinePageFixture.h"
+#include "market/StockFind.h"
+#include "mfc/Archive.h"
+#include "market/ExRights.h"
+#include "mfc/File.h"
+#include "win32/RecordingDC.h"
+
+namespace {
+
+// A page whose questions to the user are counted instead of shown.
+class TestPage : public CCutTechAnalysis {
+ public:
+  using CCutTechAnalysis::CCutTechAnalysis;
+  int AskUser(LPCSTR text, LPCSTR, UINT type) override {
+    asked.push_back(text);
+    return (type & MB_YESNO) ? answer : IDOK;
+  }
+  int answer = IDNO;
+  std::vector<std::string> asked;
+};
+
+// A file's bytes through the layer's file API (Windows paths).
+std::string ReadFile(const CString& path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead)) return std::string();
+  std::string bytes((size_t)file.GetLength(), '\0');
+  if (!bytes.empty()) file.Read(bytes.data(), (UINT)bytes.size());
+  return bytes;
+}
+
+class KLinePartsTest : public KLinePageFixture {
+ protected:
+  void SetUp() override {
+    KLinePageFixture::SetUp();
+    kline_demo::AddIndicator("KDJ", "K:SMA(CLOSE,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+    ClearProfile();
+  }
+  void TearDown() override {
+    ClearProfile();
+    KLinePageFixture::TearDown();
+  }
+  static void ClearProfile() {
+    ::WritePrivateProfileString("日线初始指标组合", nullptr, nullptr, GetProfileIniPath());
+    ::WritePrivateProfileString("日线初始图元区域", nullptr, nullptr, GetProfileIniPath());
+  }
+};
+
+TEST_F(KLinePartsTest, CombinationTextsParseOnlyWhenWhole) {
+  KLineCombination panes;
+  ASSERT_TRUE(ParseCombinationText("KLINE,MA;VOL;MACD;", panes));
+  ASSERT_EQ(panes.size(), 3u);
+  EXPECT_EQ(panes[0][1], "MA");
+  EXPECT_EQ(BuildCombinationText(panes), "KLINE,MA;VOL;MACD;");
+  EXPECT_TRUE(ParseCombinationText("KLINE;;VOL", panes));  // empty pieces are skipped
+  EXPECT_EQ(panes.size(), 2u);
+  const char* damaged[] = {"", ";;,;", "KLINE;V\x01L;", "KLINE;ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789;",
+                           "A;B;C;D;E;F;G;H;I;J;K;", "KLINE,[x];"};
+  for (const char* text : damaged) {
+    EXPECT_FALSE(ParseCombinationText(text, panes)) << text;
+    EXPECT_TRUE(panes.empty());
+  }
+  std::vector<RECT> areas;
+  EXPECT_EQ(ParseAreaText("0,400,0,900;401,600,0,900;", areas), 2);
+  EXPECT_EQ(areas[1].top, 401);
+  EXPECT_EQ(areas[1].right, 900);
+  EXPECT_EQ(ParseAreaText("0,400,0;", areas), 0);
+  EXPECT_EQ(BuildAreaText({RECT{1, 2, 3, 4}}), "2,4,1,3;");
+}
+
+TEST_F(KLinePartsTest, PagesStoreAndApplyTheirCombination) {
+  CCutTechAnalysis page(nullptr, Stock(), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  EXPECT_EQ(page.SaveDefaultCombination(), 1);
+  EXPECT_EQ(ReadProfileCombination(), "KLINE,MA;VOL;MACD;");
+  EXPECT_EQ(page.GetIndicatorSave()->m_strText, "KLINE,MA;VOL;MACD;");
+  EXPECT_FALSE(ReadProfileAreaText().IsEmpty());
+  // A list that does not begin with the bars gets them in front.
+  KLineCombination list = {{"VOL"}, {"KDJ"}};
+  ASSERT_EQ(page.ApplyCombination(0, &list), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_EQ(page.GetMainFigure()->GetId(), (UINT)FIGURE_MAIN);
+  EXPECT_EQ(page.GetPane(2)[0]->GetBarCount(), page.GetShownCount());
+  EXPECT_EQ(page.ApplyCombination(0, nullptr), 0);
+  // A damaged text keeps the panes and leaves a line in the run log.
+  EXPECT_EQ(page.ApplyCombinationText("KLINE;\x02;"), 0);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_NE(ReadFile(GetSpecialPath(SF_SETTING) + "runlog.dat").find("指标组合损坏"), std::string::npos);
+  // A damaged text is never written over the user's last one.
+  EXPECT_FALSE(WriteProfileCombination("KLINE;\x02;"));
+  EXPECT_EQ(ReadProfileCombination(), "KLINE,MA;VOL;MACD;");
+}
+
+TEST_F(KLinePartsTest, PageFileKeepsPeriodZoomAndPanes) {
+  CMemFile file;
+  {
+    CCutTechAnalysis page(nullptr, Stock(), 3, KPERIOD_WEEK);
+    KLineCombination list = {{"KLINE", "MA"}, {"KDJ"}};
+    page.ApplyCombination(0, &list);
+    CArchive ar(&file, CArchive::store);
+    page.Serialize(ar);
+    ar.Close();
+  }
+  file.SeekToBegin();
+  CCutTechAnalysis loaded(nullptr, Stock(), 3, KPERIOD_DAY);
+  {
+    CArchive ar(&file, CArchive::load);
+    loaded.Serialize(ar);
+  }
+  EXPECT_EQ(loaded.GetPeriod(), KPERIOD_WEEK);
+  EXPECT_EQ(loaded.GetPeriodName(), "周线");
+  EXPECT_EQ(loaded.GetCombinationText(), "KLINE,MA;KDJ;");  // fewer panes than before loading
+  // Damaged records: a wild pane count, a cut record. The page keeps its panes.
+  auto damaged = [&](auto write) {
+    CMemFile bad;
+    {
+      CArchive ar(&bad, CArchive::store);
+      write(ar);
+      ar.Close();
+    }
+    bad.SeekToBegin();
+    CArchive ar(&bad, CArchive::load);
+    KLinePageRecord record;
+    bool thrown = false;
+    try {
+      LoadKLinePageRecord(ar, record);
+    } catch (CArchiveException* e) {
+      thrown = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+  };
+  damaged([](CArchive& ar) { ar << (BYTE)0 << 6 << CString("日线") << -1 << 100000; });
+  damaged([](CArchive& ar) { ar << (BYTE)0 << 6 << CString("日线") << -1 << 2 << 1 << 1; });
+  damaged([](CArchive& ar) { ar << (BYTE)0 << 6 << CString("日线") << -1 << 1 << 1 << 1 << CString("A;B") << 0 << 0; });
+  EXPECT_EQ(loaded.GetCombinationText(), "KLINE,MA;KDJ;");
+}
+
+TEST_F(KLinePartsTest, SavedPaneAreasScaleAndAZeroReferenceDividesNothing) {
+  CCutTechAnalysis page(nullptr, Stock(), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  RECT before;
+  page.GetPane(0)[0]->GetArea(&before);
+  ASSERT_TRUE(::WritePrivateProfileString("日线初始图元区域", "日线初始图元区域", "0,0,0,0;0,0,0,0;0,0,0,0;",
+                                          GetProfileIniPath()));
+  page.RecalcLayout(&kArea, nullptr, 0);
+  RECT after;
+  page.GetPane(0)[0]->GetArea(&after);
+  EXPECT_EQ(after.bottom, before.bottom);
+  // Borders the user left at 300 and 400 of 600 land at 150 and 200 of 300.
+  ::WritePrivateProfileString("日线初始图元区域", "日线初始图元区域", "0,300,0,900;301,400,0,900;401,600,0,900;",
+                              GetProfileIniPath());
+  const RECT half{0, 0, 900, 300};
+  page.RecalcLayout(&half, nullptr, 0);
+  page.GetPane(0)[0]->GetArea(&after);
+  EXPECT_EQ(after.bottom, 150);
+  page.GetPane(1)[0]->GetArea(&after);
+  EXPECT_EQ(after.bottom, 200);
+}
+
+TEST_F(KLinePartsTest, PaneCountDeleteMoveAndDragFigures) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  // Key 1026 sets the pane count.
+  EXPECT_EQ(page.HandleKey(1026, 4, 4), 1);
+  EXPECT_EQ(page.GetPaneCount(), 4);
+  EXPECT_EQ(page.SetFigureCount(2), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;");
+  EXPECT_EQ(page.GetBarCount(), 1);  // one splitter between two panes
+  EXPECT_EQ(page.SetFigureCount(3), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  // The main figure goes only with flags 2.
+  EXPECT_EQ(page.DeleteFigure(FIGURE_MAIN, 0), 0);
+  const int vol = (int)page.GetPane(1)[0]->GetId(), macd = (int)page.GetPane(2)[0]->GetId();
+  // Merged: MACD drawn over VOL's pane; inserted back: a pane of its own.
+  EXPECT_EQ(page.MoveFigure(macd, vol, FALSE), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL,MACD;");
+  EXPECT_EQ(page.MoveFigure(macd, -200, TRUE), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  EXPECT_EQ(page.MoveFigure(macd, -1, TRUE), 0);
+  // Dragging VOL by its title onto the MACD pane and pressing Esc changes nothing.
+  RECT volArea, macdArea;
+  page.GetPane(1)[0]->GetArea(&volArea);
+  page.GetPane(2)[0]->GetArea(&macdArea);
+  page.OnLButtonDown(0, 100, volArea.top + 3, nullptr);
+  ASSERT_TRUE(page.IsDraggingFigure());
+  page.OnMouseMove(0, 100, macdArea.top + 60, nullptr);
+  EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr), 1);
+  EXPECT_FALSE(page.IsDraggingFigure());
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  // A drag that never moves does nothing; a released one merges.
+  page.OnLButtonDown(0, 100, volArea.top + 3, nullptr);
+  EXPECT_EQ(page.OnLButtonUp(0, 100, volArea.top + 3, nullptr), 0);
+  page.OnLButtonDown(0, 100, volArea.top + 3, nullptr);
+  page.OnMouseMove(0, 100, macdArea.top + 60, nullptr);
+  EXPECT_EQ(page.OnLButtonUp(0, 100, macdArea.top + 60, nullptr), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;MACD,VOL;");
+  // Dragged out of the page it is deleted.
+  page.GetPane(1)[0]->GetArea(&macdArea);
+  page.OnLButtonDown(0, 100, macdArea.top + 3, nullptr);
+  page.OnMouseMove(0, 2000, 2000, nullptr);
+  EXPECT_EQ(page.OnLButtonUp(0, 2000, 2000, nullptr), 1);
+  EXPECT_EQ(page.GetPaneCount(), 2);
+  EXPECT_EQ(page.FindFigureById(macd), nullptr);
+}
+
+TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  KLineZoomRecord selection;
+  EXPECT_EQ(page.ChangeZoom(0), 1);  // unset: level 9
+  EXPECT_EQ(page.GetZoomLevel(), 9);
+  EXPECT_EQ(page.GetMainFigure()->GetZoomLevel(), 9);
+  // A selection from a figure: one bar does not zoom, two or more do.
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int x = main->GetBarX(main->GetFirstBar() + 3);
+  EXPECT_FALSE(main->MakeSelectionZoom(x, x + 1, &selection.kind, &selection.count, &selection.value));
+  ASSERT_TRUE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar() + 9), x, &selection.kind, &selection.count,
+                                      &selection.value));
+  EXPECT_EQ(selection.count, 7);
+  EXPECT_EQ(selection.value, main->GetFirstBar() + 9);
+  for (int i = 0; i < 7; ++i) page.ChangeZoom(1);
+  EXPECT_EQ(page.GetZoomLevel(), 16);
+  EXPECT_EQ(page.ChangeZoom(1), 0);
+  EXPECT_EQ(page.GetZoomMenuText(), "返回(&B)");
+  // A selection zoom (key 1025) fits 20 bars; Esc brings the view before it back.
+  const int first = main->GetFirstBar();
+  KLineZoomRecord record;
+  record.kind = 1, record.count = 20, record.value = (float)(page.GetShownCount() - 50);
+  page.HandleKey(1025, (INT_PTR)&record, 0);
+  EXPECT_EQ(page.GetZoomStackSize(), 1);
+  EXPECT_EQ(page.GetZoomMenuText(), "取消放大(&B)");
+  EXPECT_NEAR(main->GetVisibleCount(), 20 * 0.96, 2);
+  EXPECT_EQ(main->GetFirstBar() + main->GetVisibleCount() - 1, page.GetShownCount() - 50);
+  EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetZoomStackSize(), 0);
+  EXPECT_EQ(main->GetZoomLevel(), 16);
+  EXPECT_EQ(main->GetFirstBar(), first);
+  // A widening beyond 80 pixels a bar changes nothing.
+  EXPECT_EQ(main->ApplyZoomRequest(3, 100000, -1), 0);
+  // At the widest bars a selection is dropped.
+  page.ChangeZoom(0, TRUE);
+  while (page.ChangeZoom(1)) {
+  }
+  EXPECT_FALSE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar()), main->GetBarX(main->GetFirstBar() + 5),
+                                       &selection.kind, &selection.count, &selection.value));
+}
+
+TEST_F(KLinePartsTest, RightButtonRangesZoomAndCopy) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int a = main->GetFirstBar() + 10, b = main->GetFirstBar() + 29;
+  const int y = (main->GetPlotRect().top + main->GetPlotRect().bottom) / 2;
+  EXPECT_EQ(page.GetMenuIdAt(main->GetBarX(a), y), 24400);
+  page.OnRButtonDown(0, main->GetBarX(a), y, nullptr, 0);
+  ASSERT_EQ(page.OnRButtonUp(0, main->GetBarX(b), y, nullptr, 0), 1);
+  EXPECT_EQ(page.GetMenuIdAt(main->GetBarX(a), y), 26005);
+  // "区间数据复制": the twenty bars, prices in money.
+  ASSERT_EQ(page.OnCommand(28739), 1);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const std::string copied(static_cast<const char*>(::GlobalLock(::GetClipboardData(CF_TEXT))));
+  ::GlobalUnlock(::GetClipboardData(CF_TEXT));
+  ::CloseClipboard();
+  int lines = 0;
+  for (char c : copied) lines += c == '\n';
+  EXPECT_EQ(lines, 1 + 20);
+  CString row;
+  row.Format("\r\n%u\t%.2f\t", (UINT)page.GetBars()[a].v[0], page.GetBars()[a].v[1] / 1000.0);
+  EXPECT_NE(copied.find((LPCSTR)row), std::string::npos);
+  EXPECT_FALSE(page.HasRangeSelection());
+  // "放大": the range fills the figure; Esc returns.
+  page.OnRButtonDown(0, main->GetBarX(a), y, nullptr, 0);
+  page.OnRButtonUp(0, main->GetBarX(b), y, nullptr, 0);
+  ASSERT_EQ(page.OnCommand(28714), 1);
+  EXPECT_EQ(main->GetFirstBar() + main->GetVisibleCount() - 1, b);
+  EXPECT_LE(main->GetFirstBar(), a + 1);
+  EXPECT_EQ(page.GetZoomStackSize(), 1);
+  EXPECT_EQ(page.CancelCursorOrZoom(), 1);
+  EXPECT_EQ(page.GetZoomStackSize(), 0);
+  EXPECT_EQ(page.OnCommand(28714), 0);  // no range any more
+}
+
+TEST_F(KLinePartsTest, EnterOpensTheCursorDayButNotTheLastBar) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);  // no cursor
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);  // the last bar
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 40003);
+  EXPECT_EQ(page.GetHistoryDate(), page.GetBars()[page.GetShownCount() - 2].v[0]);
+  page.ChangePeriod(KPERIOD_MIN5);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 0);
+}
+
+TEST_F(KLinePartsTest, BarTextsTipsAndTheExport) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.FormatBarTime(20240308), "2024/03/08,五");
+  EXPECT_EQ(page.FormatBarTime(0), "");
+  CStringArray texts;
+  KLineBarInfo info;
+  info.stamp = 20240308, info.close = 10000, info.previousClose = 9000, info.high = 10100, info.low = 9900;
+  struct Case {
+    int amount;
+    const char* text;
+  } amounts[] = {{123456, "1.23亿"}, {150, "15万"}, {7, "7"}};
+  for (const Case& c : amounts) {
+    info.amount = c.amount;
+    page.BuildBarInfoTexts(info, texts);
+    EXPECT_EQ(texts[6], c.text);
+  }
+  EXPECT_EQ(texts[0], "240308");
+  EXPECT_EQ(texts[7], "11.11%");
+  // The tip of the main figure: the amount in 万 is a tenth of the stored thousands.
+  const int last = page.GetShownCount() - 1;
+  ASSERT_TRUE(page.FillTip(page.GetMainFigure(), last, 100));
+  const BarWords& bar = page.GetBars()[last];
+  CString amount;
+  amount.Format("成交额(万): %-10.2lf", bar.v[5] / 10.0);
+  EXPECT_NE(page.GetTip().text.Find(amount), -1);
+  EXPECT_EQ(page.GetTip().date, page.FormatBarTime((UINT)bar.v[0]));
+  // The export: unsigned stamps, prices in money, amounts in 万, the indicator columns.
+  CString text;
+  ASSERT_TRUE(page.BuildExportText(text));
+  CString line;
+  line.Format("%u\t%-.3f\t%-.3f\t%-.3f\t%-.3f\t%-u\t%-.3f\t", (UINT)bar.v[0], bar.v[1] / 1000.0, bar.v[2] / 1000.0,
+              bar.v[3] / 1000.0, bar.v[4] / 1000.0, (UINT)bar.v[6], bar.v[5] / 10.0);
+  EXPECT_NE(text.Find(line), -1);
+  EXPECT_NE(text.Find("MA5\t"), -1);
+  const CString path = GetSpecialPath(SF_SETTING) + "export.txt";
+  ASSERT_EQ(page.Export(path, 0, nullptr), 1);
+  EXPECT_EQ(ReadFile(path), std::string((LPCSTR)text, text.GetLength()));
+}
+
+TEST_F(KLinePartsTest, MinuteExportPrintsStampsUnsigned) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_MIN5);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  if (page.GetShownCount() == 0) GTEST_SKIP() << "no minute bars in the sample";
+  const UINT stamp = (UINT)page.GetBars()[page.GetShownCount() - 1].v[0];
+  ASSERT_GT(stamp, 2147483647u);
+  CString text, expected;
+  ASSERT_TRUE(page.BuildExportText(text));
+  expected.Format("\r\n%u\t", stamp);
+  EXPECT_NE(text.Find(expected), -1);
+  EXPECT_EQ(text.Find("\r\n-"), -1);
+  // The cursor's date tag and the date search read the stamp unsigned too.
+  page.OnKeyDown(VK_LEFT, 0, 0, nullptr);
+  platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+  page.DrawAll(CDC::FromHandle(surface.Handle()));
+  CString tag;
+  tag.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+  bool drawn = false;
+  for (const platform::DrawCall& c : surface.Calls()) drawn |= c.kind == platform::DrawKind::Text && c.text == (LPCSTR)tag;
+  EXPECT_TRUE(drawn) << (LPCSTR)tag;
+  int nearest = 0;
+  EXPECT_EQ(FindBarByDate(page.GetMainFigure(), (int)stamp, &nearest), page.GetShownCount() - 1);
+  EXPECT_EQ(FindBarByDate(page.GetMainFigure(), (int)(stamp - 1), &nearest), -1);
+  EXPECT_EQ(nearest, page.GetShownCount() - 2);
+  EXPECT_EQ(page.GetCursorInfoText().Find("-"), -1);
+}
+
+TEST_F(KLinePartsTest, CopyAllDataLeavesTheClipboardAloneWhenItCannot) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CTechAnalysisObj* volume = page.GetPane(1)[0]->GetTechObj();
+  ASSERT_EQ(volume->CopyAllData(), 1);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  HANDLE data = ::GetClipboardData(CF_TEXT);
+  ASSERT_NE(data, nullptr);
+  const std::string copied(static_cast<const char*>(::GlobalLock(data)));
+  ::GlobalUnlock(data);
+  ::CloseClipboard();
+  EXPECT_EQ(copied.rfind(" 时  间  \tVOLUME\tMA5\tMA10\t\r\n", 0), 0u);
+  // Another thread holds the clipboard: failure, and what it holds stays.
+  std::promise<void> opened, done;
+  std::thread holder([&] {
+    ::OpenClipboard(nullptr);
+    opened.set_value();
+    done.get_future().wait();
+    ::CloseClipboard();
+  });
+  opened.get_future().wait();
+  EXPECT_EQ(volume->CopyAllData(), 0);
+  done.set_value();
+  holder.join();
+  // Nothing to copy: the clipboard keeps the last text.
+  CTechAnalysisObj empty;
+  EXPECT_EQ(empty.CopyAllData(), 0);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  data = ::GetClipboardData(CF_TEXT);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(::GlobalLock(data))), copied);
+  ::GlobalUnlock(data);
+  ::CloseClipboard();
+}
+
+TEST_F(KLinePartsTest, OverlaysAreLimitedNumberedAndRemovedWithTheirFigure) {
+  TestPage page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.AddOverlayStock(Stock(0)), -1);  // the page's own stock
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(page.AddOverlayStock(Stock(i)), 0);
+  EXPECT_EQ(page.AddOverlayStock(Stock(2)), -1);  // already shown: no message
+  EXPECT_EQ(page.asked.size(), 1u);
+  EXPECT_EQ(page.AddOverlayStock(Stock(4)), -1);
+  ASSERT_EQ(page.asked.size(), 2u);
+  EXPECT_EQ(page.asked[0], "是否切换到百分比坐标?");  // asked once, answered No
+  EXPECT_EQ(page.asked[1], "超出最大叠加支数，不能再叠加！");
+  EXPECT_FALSE(page.GetMainFigure()->IsPercentAxis());
+  ASSERT_EQ(page.GetOverlayCount(), 3);
+  EXPECT_EQ((int)page.GetOverlay(0)->shown.size(), page.GetShownCount());
+  // Drawn over the main figure, in its area, on the same bars.
+  RECT overlayArea, mainArea;
+  page.GetOverlay(0)->figure->GetArea(&overlayArea);
+  page.GetMainFigure()->GetArea(&mainArea);
+  EXPECT_TRUE(::EqualRect(&overlayArea, &mainArea));
+  EXPECT_EQ(page.GetOverlay(0)->figure->GetFirstBar(), page.GetMainFigure()->GetFirstBar());
+  // The overlays are not part of the combination; deleting a figure frees its number.
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  CDrawTechKLine* second = page.GetOverlay(1)->figure;
+  EXPECT_EQ(page.DeleteFigure((int)second->GetId(), 0), 2);
+  EXPECT_EQ(page.GetOverlayCount(), 2);
+  EXPECT_EQ(page.AddOverlayStock(Stock(5)), 0);
+  EXPECT_EQ(page.GetOverlay(2)->number, 2);
+  // An answer for an overlay's code goes to its bars.
+  EXPECT_LE(page.CalcPercentRange(), 1);
+  EXPECT_GT(page.GetPercentMax(), page.GetPercentMin());
+}
+
+TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {
+  TestPage page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.answer = IDYES;
+  ASSERT_EQ(page.AddOverlayStock(Stock(1)), 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  CDrawTechKLine* overlay = page.GetOverlay(0)->figure;
+  ASSERT_TRUE(main->IsPercentAxis());
+  ASSERT_TRUE(overlay->IsPercentAxis());
+  // Both first shown closes sit at 0 %: the same height, whatever their prices.
+  int count = 0;
+  const KLineRecord* own = main->GetBars(&count);
+  const KLineRecord* other = overlay->GetBars(&count);
+  const int first = main->GetFirstBar();
+  ASSERT_NE(own[first].nClose, other[first].nClose);
+  EXPECT_NEAR(main->ValueToY(own[first].nClose), overlay->ValueToY(other[first].nClose), 1);
+  // The moving averages stay on the bars' scale.
+  CDrawTechKLine* averages = page.GetPane(0)[1];
+  EXPECT_EQ(averages->ValueToY(own[first].nClose), main->ValueToY(own[first].nClose));
+  EXPECT_LT(page.GetPercentMin(), 0.01);
+  EXPECT_GT(page.GetPercentMax(), -0.01);
+  // "普通K线" brings the prices back; deleting the last overlay does too.
+  page.OnCommand(28732);
+  EXPECT_FALSE(main->IsPercentAxis());
+  page.OnCommand(28733);
+  EXPECT_TRUE(main->IsPercentAxis());
+  EXPECT_EQ(page.DeleteFigure((int)overlay->GetId(), 0), 2);
+  EXPECT_FALSE(main->IsPercentAxis());
+}
+
+TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int bar = main->GetFirstBar() + main->GetVisibleCount() - 5;
+  const int date = page.GetBars()[bar].v[0];
+  page.SetInfoMarks({KLineInfoMark{date, {"  年报公布 ", "分红方案"}}});
+  ASSERT_NE(page.GetBarInfoMark(bar), nullptr);
+  EXPECT_EQ(page.GetBarInfoMark(bar - 1), nullptr);
+  EXPECT_EQ(page.GetBars()[bar].v[8] & (BAR_MARK_INFO | BAR_MARK_RECORD), BAR_MARK_INFO | BAR_MARK_RECORD);
+  const RECT plot = main->GetPlotRect();
+  CString title = "x", text;
+  ASSERT_TRUE(main->GetMarkTip(bar + 1, main->GetBarX(bar + 1), plot.top + 5, title, text));
+  EXPECT_EQ(title, "");
+  EXPECT_EQ(text, "1、年报公布\r\n2、分红方案");
+  // A press on the mark opens the item and leaves the cross-hair off.
+  EXPECT_EQ(page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 5, nullptr), 1);
+  EXPECT_FALSE(page.IsCrossHairOn());
+  EXPECT_EQ(page.GetTip().text, "  年报公布 ");
+  // Elsewhere the press turns the cross-hair on.
+  page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 100, nullptr);
+  EXPECT_TRUE(page.IsCrossHairOn());
+  EXPECT_EQ(page.GetCursorBar(), bar);
+}
+
+TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int bar = main->GetFirstBar() + main->GetVisibleCount() - 8;
+  const int date = page.GetBars()[bar].v[0];
+  CExRightsList* list = GetExRightsList(&page.GetStock()->m_code);
+  ASSERT_NE(list, nullptr);
+  list->Add(NewExRightsItem(date, 0, 0, 0, 0.35f));  // a cash dividend only
+  const RECT plot = main->GetPlotRect();
+  CString title, text;
+  // In the bottom strip, near the bar (a neighbour of it names it too).
+  ASSERT_TRUE(main->GetMarkTip(bar + 1, main->GetBarX(bar + 1), plot.bottom - 5, title, text));
+  EXPECT_EQ(title, "除权日提示");
+  CString expected;
+  expected.Format("%04d年%02d月%02d日除权(每十股:红利3.500元)", date / 10000, date / 100 % 100, date % 100);
+  EXPECT_EQ(text, expected);
+  EXPECT_FALSE(main->GetMarkTip(bar, main->GetBarX(bar), plot.top + 100, title, text));
+  EXPECT_FALSE(main->GetMarkTip(bar + 6, main->GetBarX(bar + 6), plot.bottom - 5, title, text));
+}
+
+TEST_F(KLinePartsTest, MainChartKindsAndUnknownNames) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  EXPECT_EQ(page.OnCommand(28725), 1);
+  EXPECT_EQ(page.GetMainFigure()->GetTechObj()->GetKind(), 28725);
+  EXPECT_EQ(page.SetMainChartKind("NOSUCH"), 0);
+  EXPECT_EQ(page.GetMainFigure()->GetTechObj()->GetKind(), 28725);
+  EXPECT_NE(ReadFile(GetSpecialPath(SF_SETTING) + "runlog.dat").find("内存分配错误"), std::string::npos);
+  const int before = page.GetShownCount();
+  page.OnCommand(KLINE_BARS_TREND);
+  EXPECT_LT(page.GetShownCount(), before);
+  page.OnCommand(KLINE_BARS_ORDINARY);
+  EXPECT_EQ(page.GetShownCount(), before);
+}
+
+TEST_F(KLinePartsTest, IndicatorsSwitchByNameAndKeys) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  ASSERT_NE(page.GetSelectedFigure(), nullptr);
+  EXPECT_EQ(page.GetSelectedFigure()->GetTechObj()->m_Label.name, "MACD");
+  EXPECT_EQ(page.OnKeyDown(VK_MULTIPLY, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_EQ(ReadProfileCombination(), "KLINE,MA;VOL;KDJ;");
+  // The new indicator computes over the page's bars.
+  CTechAnalysisObj* kdj = page.GetPane(2)[0]->GetTechObj();
+  ASSERT_GE(kdj->GetLineCount(), 3);
+  EXPECT_EQ(kdj->GetOutputLine(0)->count, page.GetShownCount());
+  page.OnKeyDown(VK_DIVIDE, 0, 0, nullptr);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;MACD;");
+  EXPECT_EQ(page.ApplyIndicator("KDJ", page.GetPane(1)[0], TRUE), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL,KDJ;MACD;");
+  EXPECT_EQ(page.ApplyIndicator("NOSUCH", nullptr, FALSE), 0);
+  EXPECT_EQ(page.ApplyIndicator("KDJ", page.GetMainFigure(), FALSE), 0);  // the bars stay
+}
+
+TEST(KLineAnswerParseTest, CountsAreBoundedByTheBytesAndDayAnswersLoseWeekendTails) {
+  // 0x0409: count, start position, then the records; the count claims 5, the bytes hold 1.5.
+  std::vector<BYTE> a(24 + 48, 0);
+  const WORD type = 0x0409;
+  const int count = 5, start = 120, stamp = 20240308;
+  memcpy(a.data(), &type, 2);
+  memcpy(a.data() + 16, &count, 4);
+  memcpy(a.data() + 20, &start, 4);
+  memcpy(a.data() + 24, &stamp, 4);
+  std::vector<BarWords> bars;
+  int position = 0;
+  ASSERT_TRUE(ParseKLineAnswer(a.data(), (int)a.size(), nullptr, bars, &position));
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].v[0], stamp);
+  EXPECT_EQ(position, start);
+  EXPECT_FALSE(ParseKLineAnswer(a.data(), 22, nullptr, bars, &position));
+  const int negative = -7;
+  memcpy(a.data() + 16, &negative, 4);
+  ASSERT_TRUE(ParseKLineAnswer(a.data(), (int)a.size(), nullptr, bars, &position));
+  EXPECT_TRUE(bars.empty());
+  auto day = [](int stamp) {
+    BarWords b{};
+    b.v[0] = stamp;
+    return b;
+  };
+  std::vector<BarWords> days = {day(20240308), day(20240309)};  // Friday, Saturday
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 1u);
+  days = {day(20240307), day(20240308), day(20240308)};
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 2u);
+  days = {day(20240309)};  // a single record is kept
+  TrimServerDayBars(days);
+  EXPECT_EQ(days.size(), 1u);
+}
+
+class KLineAnswersTest : public KLinePartsTest {
+ protected:
+  std::vector<BYTE> Answer(WORD type, const CCutTechAnalysis& page, int bodyBytes) {
+    std::vector<BYTE> a(16 + bodyBytes, 0);
+    memcpy(a.data(), &type, 2);
+    a[2] = (BYTE)NextRequestSerial(0);
+    const DWORD requester = GetRequesterId(const_cast<CCutTechAnalysis*>(&page));
+    memcpy(a.data() + 4, &requester, 4);
+    memcpy(a.data() + 8, &const_cast<CCutTechAnalysis&>(page).GetStock()->m_code, 8);
+    return a;
+  }
+  static int Feed(CCutTechAnalysis& page, std::vector<BYTE>& a, int received = -1) {
+    CommNotice notice{};
+    notice.nStage = COMM_STAGE_COMPLETE;
+    notice.pData = a.data();
+    notice.nReceived = received < 0 ? (int)a.size() : received;
+    return page.OnCommData(&notice, nullptr);
+  }
+};
+
+TEST_F(KLineAnswersTest, PagingAsksForOlderBarsUntilThereAreNone) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  SHORT length = 0;
+  BYTE* first = page.MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  KLineRequest request;
+  memcpy(&request, first, sizeof request);
+  delete[] first;
+  EXPECT_EQ(request.block.wWantCount, page.GetMainFigure()->GetExtraBars());
+  EXPECT_EQ(request.block.wSkipCount, 0);
+  // 0x0409 tells where its bars start; a scroll back asks for the bars before them.
+  std::vector<BYTE> a = Answer(0x0409, page, 8);
+  const int zero = 0, start = 300;
+  memcpy(a.data() + 16, &zero, 4);
+  memcpy(a.data() + 20, &start, 4);
+  EXPECT_EQ(Feed(page, a), 1);
+  EXPECT_EQ(page.GetStartPosition(), 300);
+  EXPECT_EQ(page.RequestOlderBars(), 1);
+  EXPECT_TRUE(page.IsPagePending());
+  EXPECT_EQ(page.RequestOlderBars(), 0);  // one request at a time
+  BYTE* older = page.MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+  memcpy(&request, older, sizeof request);
+  delete[] older;
+  EXPECT_EQ(request.block.wSkipCount, 300);
+  EXPECT_EQ(request.block.wWantCount, 100);
+  // 0x0206: nothing older exists.
+  a = Answer(0x0206, page, 0);
+  EXPECT_EQ(Feed(page, a), 1);
+  EXPECT_FALSE(page.IsPagePending());
+  EXPECT_EQ(page.GetHistoryPagingCount(), 0);
+  EXPECT_EQ(page.HandleKey(VK_LEFT, 0, 0), 1);
+  EXPECT_FALSE(page.IsPagePending());
+}
+
+TEST_F(KLineAnswersTest, TheInformationListMarksItsDates) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  const int n = page.GetShownCount();
+  const int date = page.GetBars()[n - 3].v[0];
+  InfoItem items[3] = {};
+  items[0].nDate = items[1].nDate = date;
+  strcpy(items[0].szTitle, "业绩预告");
+  strcpy(items[1].szTitle, "股东大会");
+  items[2].nDate = 19990101;
+  strcpy(items[2].szTitle, "旧闻");
+  std::vector<BYTE> a = Answer(0x0502, page, 420 - 16 + sizeof items);
+  strcpy(reinterpret_cast<char*>(a.data() + 32), "%s盘后资讯路径");
+  const int size = (int)sizeof items;
+  memcpy(a.data() + 416, &size, 4);
+  memcpy(a.data() + 420, items, sizeof items);
+  // A list cut short is refused whole.
+  EXPECT_EQ(Feed(page, a, (int)a.size() - 10), 0);
+  EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr);
+  ASSERT_EQ(Feed(page, a), 1);
+  const KLineInfoMark* mark = page.GetBarInfoMark(n - 3);
+  ASSERT_NE(mark, nullptr);
+  ASSERT_EQ(mark->titles.size(), 2u);
+  EXPECT_EQ(mark->titles[1], "股东大会");
+  EXPECT_EQ(page.GetBarInfoMark(n - 2), nullptr);
+}
+
+TEST_F(KLineAnswersTest, MinuteBarsCountVolumeFromTheQuoteOfTheDay) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_MIN5);
+  const int count = page.GetShownCount();
+  if (count == 0) GTEST_SKIP() << "no minute bars in the sample";
+  const BarWords last = page.GetBars()[count - 1];
+  const UINT stamp = (UINT)last.v[0];
+  struct tm t {};
+  t.tm_year = (int)(stamp / 100000000u) + 90, t.tm_mon = (int)(stamp / 1000000u % 100) - 1;
+  t.tm_mday = (int)(stamp / 10000u % 100), t.tm_hour = (int)(stamp / 100u % 100), t.tm_min = (int)(stamp % 100) - 2;
+  t.tm_isdst = -1;
+  page.SetLiveNow(mktime(&t));
+  // 0x0201: one record of the stock, its cumulated volume at 48.
+  const CodeInfo code = page.GetStock()->m_code;
+  const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
+  ASSERT_GE(size, 56);
+  std::vector<BYTE> a = Answer(0x0201, page, 4 + size);
+  const int one = 1;
+  const DWORD dayVolume = 800000;
+  memcpy(a.data() + 16, &one, 4);
+  memcpy(a.data() + 20, &code, sizeof code);
+  memcpy(a.data() + 20 + 48, &dayVolume, 4);
+  ASSERT_EQ(Feed(page, a), 1);
+  BYTE record[32 + 112] = {};
+  const int prices[4] = {last.v[1], last.v[2], last.v[3], last.v[4]};
+  memcpy(record + 32, prices, sizeof prices);
+  const DWORD later = dayVolume + 500;
+  memcpy(record + 48, &later, 4);
+  ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1);
+  EXPECT_EQ(page.GetShownCount(), count);
+  EXPECT_EQ((UINT)page.GetBars()[count - 1].v[6], (UINT)last.v[6] + 500);
+}
+
+TEST_F(KLineAnswersTest, FormulaDataIsTakenOnlyWithinTheBytesReceived) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  std::vector<BYTE> a = Answer(0x0509, page, 8 + 2 * 40);
+  const WORD key = 7;
+  memcpy(a.data() + 16, &key, 2);
+  int length = 2 * 40;
+  memcpy(a.data() + 20, &length, 4);
+  const int stamp = 20240308;
+  memcpy(a.data() + 24 + 40, &stamp, 4);
+  EXPECT_EQ(Feed(page, a, (int)a.size() - 1), 0);  // one byte short of the body
+  CQvDataSource* source = page.GetMainFigure()->GetDataSource();
+  EXPECT_EQ(source->GetKLinesFor(key), nullptr);
+  length = 0x7FFFFFF0;
+  memcpy(a.data() + 20, &length, 4);
+  EXPECT_EQ(Feed(page, a), 0);
+  length = 2 * 40;
+  memcpy(a.data() + 20, &length, 4);
+  ASSERT_EQ(Feed(page, a), 1);
+  ASSERT_NE(source->GetKLinesFor(key), nullptr);
+  EXPECT_EQ(source->GetKLinesFor(key)->count, 2);
+  EXPECT_EQ(source->GetKLinesFor(key)->records[1].nTime, stamp);
+  const WORD wild = 100;
+  memcpy(a.data() + 16, &wild, 2);
+  EXPECT_EQ(Feed(page, a), 0);
+}
+
+TEST_F(KLineAnswersTest, PushedQuotesExtendTheLastDayOrStartANewOne) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  const BarWords last = page.GetBars()[count - 1];
+  const UINT date = (UINT)last.v[0];
+  struct tm t {};
+  t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
+  t.tm_hour = 14, t.tm_isdst = -1;
+  page.SetLiveNow(mktime(&t));
+  BYTE record[32 + 112] = {};
+  const int prices[4] = {last.v[1], last.v[2] + 50, last.v[3], last.v[4] + 30};
+  memcpy(record + 32, prices, sizeof prices);
+  const DWORD volume = (DWORD)last.v[6] + 100;
+  const float amount = (float)(last.v[5] + 5) * 1000.0f;
+  memcpy(record + 48, &volume, 4);
+  memcpy(record + 52, &amount, 4);
+  ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1);
+  EXPECT_EQ(page.GetShownCount(), count);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 30);
+  EXPECT_EQ(page.GetBars()[count - 1].v[2], last.v[2] + 50);
+  EXPECT_EQ(page.OnRealtimeBar(record, sizeof record), 0);  // the same quote: nothing new
+  page.SetLiveNow(mktime(&t) + 86400 * (WeekdayOf(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) == 4 ? 3 : 1));
+  ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1);
+  EXPECT_EQ(page.GetShownCount(), count + 1);
+  EXPECT_GT((UINT)page.GetBars()[count].v[0], date);
+  EXPECT_EQ(page.OnRealtimeBar(record, 40), 0);  // a cut record
+}
+
+}  // namespace

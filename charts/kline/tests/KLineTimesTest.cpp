@@ -1,0 +1,201 @@
+// Bar times of the K-line page: weekdays and calendar steps of predicted bars, unsigned minute
+// stamps, the nearest bar, the paging count, the live last bar and trend-merged bars.
+#include "charts/kline/KLineTimes.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ctime>
+
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/KLineBars.h"
+#include "localdata/Records.h"
+
+namespace {
+
+SYSTEMTIME Day(int y, int m, int d, int hour = 0, int minute = 0) {
+  SYSTEMTIME t{};
+  t.wYear = (WORD)y, t.wMonth = (WORD)m, t.wDay = (WORD)d, t.wHour = (WORD)hour, t.wMinute = (WORD)minute;
+  return t;
+}
+
+__time64_t Local(int y, int m, int d, int hour = 0, int minute = 0) {
+  struct tm t {};
+  t.tm_year = y - 1900, t.tm_mon = m - 1, t.tm_mday = d, t.tm_hour = hour, t.tm_min = minute, t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+TEST(KLineTimesTest, WeekdaysAndMonthLengths) {
+  EXPECT_EQ(WeekdayOf(2024, 1, 6), 5);  // Saturday, January counted in 2023
+  EXPECT_EQ(WeekdayOf(2024, 3, 9), 5);
+  EXPECT_EQ(WeekdayOf(2024, 3, 11), 0);
+  EXPECT_EQ(WeekdayOf(2024, 3, 10), 6);
+  EXPECT_EQ(DaysInMonth(2024, 1), 31);
+  EXPECT_EQ(DaysInMonth(2024, 2), 29);
+  EXPECT_EQ(DaysInMonth(2100, 2), 28);
+  EXPECT_EQ(DaysInMonth(2000, 2), 29);
+}
+
+TEST(KLineTimesTest, TradingDaysSkipTheWeekendAndMonthsClampTheDay) {
+  struct Case {
+    SYSTEMTIME from;
+    int days;
+    int y, m, d, weekday;
+  } cases[] = {
+      {Day(2024, 1, 31), 1, 2024, 2, 1, 3},
+      {Day(2023, 2, 28), 1, 2023, 3, 1, 2},
+      {Day(2024, 3, 8), 1, 2024, 3, 11, 0},   // Friday: Saturday is no trading day
+      {Day(2024, 3, 9), 1, 2024, 3, 11, 0},   // Saturday: Sunday becomes Monday, not Tuesday
+      {Day(2024, 3, 8), 7, 2024, 3, 15, 4},
+      {Day(2023, 12, 29), 1, 2024, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SYSTEMTIME t = c.from;
+    EXPECT_EQ(AddTradingDays(&t, c.days), c.weekday) << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay;
+    EXPECT_EQ(t.wYear, c.y);
+    EXPECT_EQ(t.wMonth, c.m);
+    EXPECT_EQ(t.wDay, c.d);
+  }
+  SYSTEMTIME t = Day(2024, 1, 31);
+  AddMonths(&t, 1);
+  EXPECT_EQ(t.wMonth, 2);
+  EXPECT_EQ(t.wDay, 29);  // no February 31
+  t = Day(2023, 1, 31);
+  AddMonths(&t, 1);
+  EXPECT_EQ(t.wDay, 28);
+  t = Day(2023, 12, 15);
+  AddMonths(&t, 1);
+  EXPECT_EQ(t.wYear, 2024);
+  EXPECT_EQ(t.wMonth, 1);
+  t = Day(2024, 1, 15);
+  AddMonths(&t, -1);
+  EXPECT_EQ(t.wYear, 2023);
+  EXPECT_EQ(t.wMonth, 12);
+}
+
+TEST(KLineTimesTest, MinuteBarTimesStepThroughTheSessions) {
+  auto step = [](SYSTEMTIME t, int period) {
+    EXPECT_TRUE(AdvanceBarTime(&t, period));
+    return t;
+  };
+  SYSTEMTIME t = step(Day(2024, 3, 8, 9, 59), 1);
+  EXPECT_EQ(t.wHour * 100 + t.wMinute, 1000);
+  t = step(Day(2024, 3, 8, 11, 29), 1);
+  EXPECT_EQ(t.wHour * 100 + t.wMinute, 1300);
+  t = step(Day(2024, 3, 8, 14, 59), 1);
+  EXPECT_EQ(t.wHour * 100 + t.wMinute, 931);
+  EXPECT_EQ(t.wDay, 11);  // the Monday after
+  // Sixty minutes: 10:30, 13:00, 14:00, 15:00, then 10:30 of the next trading day.
+  t = Day(2024, 3, 7, 10, 30);
+  const int expected[] = {1300, 1400, 1500, 1030};
+  for (int e : expected) {
+    t = step(t, 5);
+    EXPECT_EQ(t.wHour * 100 + t.wMinute, e);
+  }
+  EXPECT_EQ(t.wDay, 8);
+  EXPECT_FALSE(AdvanceBarTime(&t, 6));
+}
+
+TEST(KLineTimesTest, MinuteStampsOf2024AreUnsignedEverywhere) {
+  const UINT stamp = ToBarTime(Local(2024, 3, 8, 10, 35), 2);
+  EXPECT_EQ(stamp, 3403081035u);
+  EXPECT_GT(stamp, (UINT)INT_MAX);
+  EXPECT_EQ(ToBarTime(Local(2024, 3, 8, 10, 35), 6), 20240308u);
+  EXPECT_EQ(ToBarTime(Local(2024, 3, 8, 10, 35), 9, 2), 308103500u);
+  EXPECT_EQ(ToBarTime(Local(2024, 3, 8), 11), 0u);
+  // Merged bars sort 2011 (signed positive) before 2024 (negative as signed).
+  auto bar = [](UINT stamp, int close) {
+    BarWords b{};
+    b.v[0] = (int)stamp;
+    b.v[1] = b.v[2] = b.v[3] = b.v[4] = close;
+    return b;
+  };
+  std::vector<BarWords> base = {bar(3403081035u, 10)};
+  MergeBaseBars(base, {bar(2103081035u, 9), bar(3403081040u, 11)});
+  ASSERT_EQ(base.size(), 3u);
+  EXPECT_EQ((UINT)base[0].v[0], 2103081035u);
+  EXPECT_EQ((UINT)base[2].v[0], 3403081040u);
+  // The nearest bar: exact, nearest, the later one on a tie, 0 without bars.
+  KLineRecord bars[3] = {};
+  bars[0].nTime = (int)3403081030u, bars[1].nTime = (int)3403081040u, bars[2].nTime = (int)3403081050u;
+  EXPECT_EQ(FindBarByTime(bars, 3, 3403081040u, 2), 1);
+  EXPECT_EQ(FindBarByTime(bars, 3, 3403081045u, 2), 2);
+  EXPECT_EQ(FindBarByTime(bars, 3, 3403081031u, 2), 0);
+  EXPECT_EQ(FindBarByTime(bars, 0, 3403081031u, 2), 0);
+}
+
+TEST(KLineTimesTest, PagingCountsPerPeriod) {
+  struct Case {
+    int period, multi, start, last;
+    BOOL pending;
+    int count;
+  } cases[] = {
+      {3, 0, 100, 80, FALSE, 300},     {3, 0, 100, 1000, FALSE, 500}, {9, 0, 100, 80, FALSE, 1000},
+      {10, 0, 5, 80, FALSE, 3600},     {6, 0, 5, 80, FALSE, 100},     {6, 0, 5, 80, TRUE, 0},
+      {6, 0, -1, 80, FALSE, 0},        {8, 0, 0, 90000, FALSE, 32000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HistoryPagingCount(c.period, c.multi, c.start, c.last, c.pending), c.count) << c.period;
+}
+
+TEST(KLineTimesTest, LiveBarUpdatesTheDayOrStartsTheNext) {
+  KLineRecord bar{};
+  bar.nTime = 20240307;
+  bar.nOpen = 10000, bar.nHigh = 10500, bar.nLow = 9900, bar.nClose = 10200;
+  LiveBarState state;
+  LiveQuote q;
+  q.time = Local(2024, 3, 7, 14, 0);
+  q.open = 10000, q.high = 10600, q.low = 9800, q.price = 10300, q.volume = 5000, q.amount = 5.0e6;
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 6, &state), 0);
+  EXPECT_EQ(bar.nHigh, 10600);
+  EXPECT_EQ(bar.nLow, 9800);
+  EXPECT_EQ(bar.nClose, 10300);
+  EXPECT_EQ(bar.nVolume, 5000u);
+  EXPECT_EQ(bar.nAmount, 5000);  // thousands
+  q.time = Local(2024, 3, 8, 9, 31);
+  q.open = 10400, q.high = 10450, q.low = 10350, q.price = 10420;
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 6, &state), 1);
+  EXPECT_EQ(bar.nTime, 20240308);
+  EXPECT_EQ(bar.nOpen, 10400);
+  // Five minutes: a quote inside the bar's interval updates it, one past it starts the next.
+  KLineRecord m{};
+  LiveBarState minutes;
+  q.time = Local(2024, 3, 8, 10, 2);
+  EXPECT_EQ(UpdateLastBarFromQuote(&m, q, 2, &minutes), 1);
+  EXPECT_EQ((UINT)m.nTime, 3403081005u);
+  q.time = Local(2024, 3, 8, 10, 4);
+  q.price = 10500, q.volume = 5600;
+  EXPECT_EQ(UpdateLastBarFromQuote(&m, q, 2, &minutes), 0);
+  EXPECT_EQ(m.nVolume, 600u);
+  EXPECT_EQ(m.nHigh, 10500);
+  q.time = Local(2024, 3, 8, 10, 6);
+  EXPECT_EQ(UpdateLastBarFromQuote(&m, q, 2, &minutes), 1);
+  EXPECT_EQ((UINT)m.nTime, 3403081010u);
+}
+
+TEST(KLineTimesTest, TrendBarsMergeRunsAndOverlaysAlignToTheMainDates) {
+  auto bar = [](int stamp, int high, int low, int close) {
+    BarWords b{};
+    b.v[0] = stamp, b.v[1] = close, b.v[2] = high, b.v[3] = low, b.v[4] = close, b.v[5] = 1, b.v[6] = 10;
+    return b;
+  };
+  // 1000 -> 1010 -> 1020 rise; 1015, 1000 fall; 1000 stays.
+  std::vector<BarWords> bars = {bar(1, 1000, 1000, 1000), bar(2, 1010, 990, 1010), bar(3, 1030, 1000, 1020),
+                                bar(4, 1020, 1010, 1015), bar(5, 1015, 980, 1000), bar(6, 1000, 1000, 1000)};
+  MergeTrendBars(bars);
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_EQ(bars[1].v[0], 2);
+  EXPECT_EQ(bars[1].v[2], 1030);
+  EXPECT_EQ(bars[1].v[4], 1020);
+  EXPECT_EQ(bars[1].v[6], 20);
+  EXPECT_EQ(bars[2].v[3], 980);
+  std::vector<BarWords> main = {bar(20240304, 1, 1, 1), bar(20240305, 1, 1, 1), bar(20240306, 1, 1, 1)};
+  std::vector<BarWords> overlay = {bar(20240304, 5, 5, 5), bar(20240306, 7, 7, 7), bar(20240307, 8, 8, 8)};
+  AlignOverlayBars(main, overlay);
+  ASSERT_EQ(overlay.size(), 3u);
+  EXPECT_EQ(overlay[0].v[4], 5);
+  EXPECT_EQ(overlay[1].v[0], 0);  // a gap
+  EXPECT_EQ(overlay[2].v[4], 7);
+}
+
+}  // namespace
