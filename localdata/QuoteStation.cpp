@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint16_t kInitRequest = 0x0101;
 constexpr uint16_t kQuoteRequest = 0x0201;
+constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
 constexpr uint16_t kBundle = 0x8FFE;
 constexpr uint16_t kTimedEnvelope = 0x0904;
 constexpr int kQuotesLogin = 258;
@@ -196,7 +197,9 @@ uint32_t CQuoteStation::NextRandom() {
 }
 
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
-  if (length < 20 || Read<uint16_t>(packet) != kQuoteRequest) return;
+  if (length < 20) return;
+  const uint16_t type = Read<uint16_t>(packet);
+  if (type != kQuoteRequest && type != kSortedRequest) return;
   const int count = Read<int16_t>(packet + 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
@@ -205,33 +208,26 @@ void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t leng
   mine[requester].assign(packet, packet + length);
 }
 
-void CQuoteStation::ApplyWalk(Packet& answer) const {
-  if (answer.size() < 20 || Read<uint16_t>(answer.data()) != kQuoteRequest) return;
-  const int count = Read<int16_t>(answer.data() + 16);
-  size_t at = 20;
-  for (int i = 0; i < count && at + 32 <= answer.size(); ++i) {
-    CodeInfo code;
-    memcpy(&code, answer.data() + at, sizeof code);
-    const int size = QuotePartSize(code.wMarketType);
-    if (size < 20 || at + 32 + size > answer.size()) break;
-    auto found = m_walk.find(KeyOf(code));
-    if (found != m_walk.end()) {
-      const Walk& w = found->second;
-      uint8_t* q = answer.data() + at + 32;
-      Write<int>(q, w.open), Write<int>(q + 4, w.high), Write<int>(q + 8, w.low), Write<int>(q + 12, w.last);
-      Write<uint32_t>(q + 16, w.volume);
-      if (size >= 0x68) {
-        // A stock: its amount and five bid and ask levels around the latest price.
-        Write<float>(q + 20, w.amount);
-        const int step = std::max(1, w.unit / 100);
-        for (int k = 0; k < 5; ++k) {
-          Write<int>(q + 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
-          Write<int>(q + 0x40 + 8 * k, w.last + step * (k + 1));
-        }
-      }
-    }
-    at += 32 + (size_t)size;
+// The walk's values become the day's last quote of the code in the tree's intraday cache, so
+// that every answer (quotes, sorted pages, rankings) is served from the same prices.
+bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
+  CMassDataFile* file = ReadyMassFile(code);
+  if (file == nullptr) return false;
+  uint8_t part[0x68] = {};
+  Write<int>(part, w.open), Write<int>(part + 4, w.high), Write<int>(part + 8, w.low), Write<int>(part + 12, w.last);
+  Write<uint32_t>(part + 16, w.volume);
+  const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
+  if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
+  // A share: its amount and five bid and ask levels around the latest price.
+  Write<float>(part + 20, w.amount);
+  const int step = std::max(1, w.unit / 100);
+  for (int k = 0; k < 5; ++k) {
+    Write<int>(part + 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
+    Write<uint32_t>(part + 0x1C + 8 * k, 100u * (uint32_t)(k + 1));
+    Write<int>(part + 0x40 + 8 * k, w.last + step * (k + 1));
+    Write<uint32_t>(part + 0x44 + 8 * k, 100u * (uint32_t)(k + 2));
   }
+  return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
 }
 
 std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
@@ -243,10 +239,7 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       answers.push_back(std::move(packet));
       return;
     }
-    for (auto& answer : ServeFromLocalStore(part, (int)length)) {
-      ApplyWalk(answer);
-      answers.push_back(std::move(answer));
-    }
+    for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));
   });
   return answers;
 }
@@ -274,6 +267,9 @@ int CQuoteStation::PushTick() {
       const uint32_t traded = 100 * (1 + (r >> 8) % 50);
       w.volume += traded;
       w.amount += (float)traded * (float)w.last / (float)w.unit;
+      CodeInfo code;
+      memcpy(&code, &key, sizeof code);
+      StoreWalk(code, w);
     }
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
       if (std::find(live.begin(), live.end(), it->first) == live.end()) {

@@ -2,9 +2,10 @@
 // A quote station for trying the terminal without a real one: it speaks the transport's framing
 // on a loopback port (companions::QuoteServer), answers every request from the local store of its
 // own data tree, answers the initialisation request with the markets of the tree, and pushes
-// changing quotes: every quote request a connection made is answered again, per requester, with
-// the prices of a deterministic random walk. The market tables and the store are the process's,
-// so a process runs one station and nothing else that changes them.
+// changing quotes: the prices of a deterministic random walk are written into the tree's intraday
+// cache (the day's last quotes), and every quote request and sorted page a connection asked for
+// is answered again, per requester. The market tables and the store are the process's, so a
+// process runs one station and nothing else that changes them; the tree is the station's own.
 #include "companions/QuoteServer/QuoteServer.h"
 #include "foundation/CodeInfo.h"
 
@@ -41,7 +42,8 @@ class CQuoteStation {
 
   // The answers to one request packet (or bundle) of a connection; records its quote requests.
   std::vector<Packet> Answer(int connection, const Packet& request);
-  // One step of the walk, then every recorded quote request is answered again to its connection.
+  // One step of the walk, then every recorded quote request and sorted page is answered again to
+  // its connection.
   // The number of answers sent.
   int PushTick();
   // The initial packet of every market of the quotes class; origin 1 when pushed unasked.
@@ -61,8 +63,7 @@ class CQuoteStation {
   static Key KeyOf(const CodeInfo& code);
   uint32_t NextRandom();
   void Subscribe(int connection, const uint8_t* packet, size_t length);
-  // Puts the walk's values into the records of a quote answer.
-  void ApplyWalk(Packet& answer) const;
+  static bool StoreWalk(const CodeInfo& code, const Walk& w);
   std::vector<Packet> Serve(const Packet& request);
 
   companions::QuoteServer m_server;

@@ -127,6 +127,26 @@ Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t
   return p;
 }
 
+// A sorted page of a market as the report asks for it: rows [first, first + rows) by percent,
+// descending.
+Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t requester) {
+  Packet p(44, 0);
+  const uint16_t type = 0x0203;
+  const int16_t units = 3, word = 6;
+  const int column = 10057;
+  memcpy(p.data(), &type, 2);
+  p[2] = 2;
+  memcpy(&p[4], &requester, 4);
+  memcpy(&p[16], &units, 2);
+  memcpy(&p[18], &word, 2);
+  memcpy(&p[20], &market, 2);
+  memcpy(&p[22], &first, 2);
+  memcpy(&p[24], &rows, 2);
+  p[26] = 1;
+  memcpy(&p[28], &column, 4);
+  return p;
+}
+
 Packet Bundle(const std::vector<Packet>& parts) {
   Packet b(18 + 2 * parts.size(), 0);
   const uint16_t type = 0x8FFE;
@@ -240,19 +260,38 @@ TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeA
 TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalksPrices) {
   auto client = LoggedIn();
   auto quiet = LoggedIn();  // asks nothing, so it is pushed nothing
+  CQuoteStation same(7), other(8);  // walk from where the station starts
+  same.PrepareWalk();
+  other.PrepareWalk();
   const std::vector<CodeInfo> a = {SampleStockCode(0x1100, 0), SampleStockCode(0x1100, 1), SampleIndexCode(0x1100)};
   const std::vector<CodeInfo> b = {SampleStockCode(0x1200, 3), SampleStockCode(0x1200, 4)};
   // One request in a bundle and one alone; the second request of a requester replaces its first.
   ASSERT_TRUE(client->SendData(Bundle({QuoteRequest({a[0]}, 4, 0xA), QuoteRequest(b, 6, 0xB)})));
   ASSERT_TRUE(client->SendData(QuoteRequest(a, 5, 0xA)));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client->NextData());
+  ASSERT_TRUE(client->SendData(SortedPageRequest(0x1101, 10, 8, 0xC)));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(client->NextData());
 
   uint32_t firstVolume = 0;
   for (int tick = 1; tick <= 3; ++tick) {
-    ASSERT_EQ(station.PushTick(), 2);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(station.PushTick(), 3);
+    for (int i = 0; i < 3; ++i) {
       auto answer = client->NextData();
       ASSERT_TRUE(answer);
+      if (At<uint32_t>(*answer, 4) == 0xC) {
+        // The sorted page is ranked by the walk's prices, highest percent first.
+        const auto rows = Rows(*answer);
+        ASSERT_EQ(rows.size(), 8u);
+        double previous = 1e9;
+        for (const auto& row : rows) {
+          EXPECT_EQ(row.last, station.LatestPrice(row.code));
+          const CStockInfo* stock = FindStockByCode(&row.code, FALSE);
+          ASSERT_NE(stock, nullptr);
+          const double percent = (double)(row.last - stock->m_nPrevClose) / stock->m_nPrevClose;
+          EXPECT_LE(percent, previous + 1e-12);
+          previous = percent;
+        }
+        continue;
+      }
       const bool ofA = At<uint32_t>(*answer, 4) == 0xA;
       EXPECT_EQ((*answer)[2], ofA ? 5 : 6);
       const auto rows = Rows(*answer);
@@ -277,21 +316,18 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
   ASSERT_TRUE(own);
   EXPECT_EQ(At<uint32_t>(*own, 4), 0xFu);
 
-  // The walk is the seed's: the same seed walks the same way, another seed another way.
-  auto walked = [](uint32_t seed, const std::vector<CodeInfo>& codes) {
-    CQuoteStation other(seed);
-    other.PrepareWalk();
-    for (int i = 0; i < 3; ++i) other.PushTick();
-    std::vector<int> prices;
-    for (const auto& c : codes) prices.push_back(other.LatestPrice(c));
-    return prices;
-  };
+  // The walk is the seed's: from the same start the same seed walks the same way, another seed
+  // another way.
   std::vector<CodeInfo> all = a;
   all.insert(all.end(), b.begin(), b.end());
-  std::vector<int> mine;
-  for (const auto& c : all) mine.push_back(station.LatestPrice(c));
-  EXPECT_EQ(walked(7, all), mine);
-  EXPECT_NE(walked(8, all), mine);
+  auto prices = [&](const CQuoteStation& s) {
+    std::vector<int> out;
+    for (const auto& c : all) out.push_back(s.LatestPrice(c));
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) same.PushTick(), other.PushTick();
+  EXPECT_EQ(prices(same), prices(station));
+  EXPECT_NE(prices(other), prices(station));
 
   // A connection that went away is forgotten at the next push.
   client.reset();

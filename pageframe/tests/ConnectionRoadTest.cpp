@@ -92,9 +92,14 @@ class ConnectionRoadTest : public PageFrameTest {
     SetPageFrameHost(&host);
   }
   void TearDown() override {
+    // The transport keeps the link's parameters while it is connected: disconnect before the
+    // fixture forgets the handles and frees the sites.
+    if (CCommLink* link = QuotesLink())
+      if (link->HasHandle()) link->Disconnect();
+    station.Stop();
+    PumpMessages();
     SetPageFrameHost(nullptr);
     PageFrameTest::TearDown();
-    station.Stop();
   }
 
   // Every file of the terminal's folder with its bytes.
