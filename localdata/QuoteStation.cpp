@@ -10,6 +10,7 @@
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
 #include "market/CodeListFile.h"
+#include "market/CommSiteSettings.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Records.h"
@@ -290,4 +291,21 @@ int CQuoteStation::LatestPrice(const CodeInfo& code) const {
   std::lock_guard<std::mutex> guard(m_lock);
   auto found = m_walk.find(KeyOf(code));
   return found == m_walk.end() ? 0 : found->second.last;
+}
+
+int PointQuotesAtStation(const char* iniPath, int port, const char* serverName) {
+  if (iniPath == nullptr || serverName == nullptr || port <= 0 || port > 65535) return FALSE;
+  ServerRecord record{};
+  strncpy(record.params.szName, serverName, sizeof record.params.szName - 1);
+  strcpy(record.params.szAddress, "127.0.0.1");
+  strcpy(record.params.szUserId, "guest");
+  record.params.wPort = (WORD)port;
+  CCommSiteSettings settings;
+  if (!settings.WriteServerRecord(serverName, &record, iniPath)) return FALSE;
+  SiteCommonRecord common{};
+  if (!settings.ReadSiteCommon(&common, iniPath)) common = SiteCommonRecord{};
+  memset(common.szServer[0], 0, sizeof common.szServer[0]);
+  strncpy(common.szServer[0], serverName, sizeof common.szServer[0] - 1);
+  common.byAutoConnect = 1;
+  return settings.WriteSiteCommon(&common, iniPath);
 }

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+// Makes the loopback station at `port` the quotes server of a "Communication.ini" (a Windows path):
+// a server record of that name, the current server of the quotes class, automatic connection on.
+// The file's other servers and settings stay. FALSE when the file cannot be written.
+int PointQuotesAtStation(const char* iniPath, int port, const char* serverName = "行情主站");
+
 class CQuoteStation {
  public:
   using Packet = companions::QuoteServer::Packet;

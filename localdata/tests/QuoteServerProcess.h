@@ -5,6 +5,7 @@
 //   add_dependencies(<tests> qv_quoteserver qv_sampledata)
 //   target_compile_definitions(<tests> PRIVATE QV_QUOTESERVER_PATH="$<TARGET_FILE:qv_quoteserver>"
 //                                              QV_MAKESAMPLE_PATH="$<TARGET_FILE:qv_sampledata>")
+#include "localdata/QuoteStation.h"
 #include "market/CommSiteSettings.h"
 
 #include <fcntl.h>
@@ -129,21 +130,10 @@ class QuoteServerProcess {
   int m_port = 0;
 };
 
-// Makes the loopback station at `port` the one quotes server of the terminal's
-// "Communication.ini" (in the program folder's Setting folder), with automatic connection.
+// Makes the loopback station at `port` the quotes server of the terminal's "Communication.ini"
+// (in the program folder's Setting folder), with automatic connection.
 inline bool PointTerminalAt(int port, const char* serverName = "行情主站") {
-  ServerRecord record{};
-  strncpy(record.params.szName, serverName, sizeof record.params.szName - 1);
-  strcpy(record.params.szAddress, "127.0.0.1");
-  strcpy(record.params.szUserId, "guest");
-  record.params.wPort = (WORD)port;
-  CCommSiteSettings settings;
-  const CString ini = GetCommunicationIniPath();
-  if (!settings.WriteServerRecord(serverName, &record, ini)) return false;
-  SiteCommonRecord common{};
-  strncpy(common.szServer[0], serverName, sizeof common.szServer[0] - 1);
-  common.byAutoConnect = 1;
-  return settings.WriteSiteCommon(&common, ini) != FALSE;
+  return PointQuotesAtStation(GetCommunicationIniPath(), port, serverName) != 0;
 }
 
 }  // namespace quoteserver_testing

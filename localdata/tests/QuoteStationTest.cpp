@@ -408,3 +408,39 @@ TEST(QuoteServerProgramTest, ServesPushesStopsCleanlyAndStartsAgainOnItsPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pointing a terminal's server list at the station keeps the list's other servers and settings.
+TEST(QuoteStationIniTest, TheStationBecomesTheQuotesServerAndTheOtherSettingsStay) {
+  platform::TempFolder folder;
+  folder.MakeFolder("Setting");
+  const std::string ini = folder.Windows("Setting\\Communication.ini");
+  CCommSiteSettings settings;
+  ServerRecord other{};
+  strcpy(other.params.szName, "行情二");
+  strcpy(other.params.szAddress, "10.0.0.2");
+  other.params.wPort = 7000;
+  ASSERT_TRUE(settings.WriteServerRecord("行情二", &other, ini.c_str()));
+  SiteCommonRecord common{};
+  strcpy(common.szServer[0], "行情二");
+  common.byDataServer[0] = 1;
+  strcpy(common.szSharedUser, "trader");
+  ASSERT_TRUE(settings.WriteSiteCommon(&common, ini.c_str()));
+
+  ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), 7709));
+  ServerRecord station{};
+  ASSERT_TRUE(settings.ReadServerRecord("行情主站", &station, COMM_CLASS_QUOTES, ini.c_str()));
+  EXPECT_STREQ(station.params.szAddress, "127.0.0.1");
+  EXPECT_EQ((int)station.params.wPort, 7709);
+  ASSERT_TRUE(settings.ReadServerRecord("行情二", &other, COMM_CLASS_QUOTES, ini.c_str()));
+  EXPECT_EQ((int)other.params.wPort, 7000);
+  ASSERT_TRUE(settings.ReadSiteCommon(&common, ini.c_str()));
+  EXPECT_STREQ(common.szServer[0], "行情主站");
+  EXPECT_EQ(common.byAutoConnect, 1);
+  EXPECT_EQ(common.byDataServer[0], 1);
+  EXPECT_STREQ(common.szSharedUser, "trader");
+  EXPECT_FALSE(PointQuotesAtStation(ini.c_str(), 0));
+}
+
+}  // namespace

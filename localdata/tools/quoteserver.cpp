@@ -1,8 +1,9 @@
-// quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>]
+// quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1). Port 0 takes a free port. The first line on standard
-// output is "listening 127.0.0.1:<port>". SIGINT or SIGTERM stop it cleanly.
+// output is "listening 127.0.0.1:<port>". SIGINT or SIGTERM stop it cleanly. --point-terminal
+// makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
 #include "localdata/QuoteStation.h"
 
 #include <pthread.h>
@@ -13,12 +14,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
+
+#include "win32/Paths.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>]\n");
+  std::fprintf(stderr,
+               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]\n");
   return 2;
 }
 
@@ -35,12 +40,14 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder;
+  std::string folder, terminal;
   long port = -1, pace = 1000, seed = 1;
   for (int i = 1; i < argc; ++i) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(argv[i], "--data") == 0 && value) {
       folder = value;
+    } else if (std::strcmp(argv[i], "--point-terminal") == 0 && value) {
+      terminal = value;
     } else if (std::strcmp(argv[i], "--port") == 0) {
       if (!ParseNumber(value, 0, 65535, &port)) return Usage();
     } else if (std::strcmp(argv[i], "--pace") == 0) {
@@ -71,6 +78,16 @@ int main(int argc, char** argv) {
   if (actual == 0) {
     std::fprintf(stderr, "quoteserver: cannot listen on 127.0.0.1:%ld\n", port);
     return 1;
+  }
+  if (!terminal.empty()) {
+    std::error_code error;
+    const std::filesystem::path setting = std::filesystem::absolute(terminal, error) / "Setting";
+    std::filesystem::create_directories(setting, error);
+    const std::string ini = platform::WindowsPathFromLinux((setting / "Communication.ini").lexically_normal().string());
+    if (error || !PointQuotesAtStation(ini.c_str(), actual)) {
+      std::fprintf(stderr, "quoteserver: cannot write %s/Communication.ini\n", setting.c_str());
+      return 1;
+    }
   }
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::printf("serving %s, %d stocks, pushing %s\n", folder.c_str(), stocks,
