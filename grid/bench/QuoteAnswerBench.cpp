@@ -3,6 +3,7 @@
 // with all 500 rows on screen. Run by hand from the Release build.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -90,7 +91,9 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   HGDIOBJ old = ::SelectObject(memory, bitmap);
   const UINT commData = ::RegisterWindowMessage("TEV Comm Data");
   int k = 0;
+  double answerMs = 0, paintMs = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<BYTE>& push = pushes[k++ & 1];
     CommNotice notice{};
     notice.nSize = COMMNOTICE_SIZE;
@@ -99,8 +102,14 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
     notice.nTotal = notice.nReceived = (int)push.size();
     notice.pData = push.data();
     report->SendMessage(commData, 0, (LPARAM)&notice);
+    const auto handled = std::chrono::steady_clock::now();
     report->OnDraw(CDC::FromHandle(memory));
+    answerMs += std::chrono::duration<double, std::milli>(handled - start).count();
+    paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handled).count();
   }
+  // The two halves: the answer into the cells, and the repaint.
+  state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
+  state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
   state.counters["rows_on_screen"] = report->GetVisibleRowCount();
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
