@@ -1,6 +1,7 @@
 #include "localdata/QuoteStation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -260,9 +261,10 @@ int CQuoteStation::PushTick() {
     for (Key key : m_order) {
       Walk& w = m_walk[key];
       const uint32_t r = NextRandom();
-      const int step = std::max(1, w.unit / 100);
-      const int floor = std::max(step, w.prevClose - w.prevClose / 10), ceiling = w.prevClose + w.prevClose / 10;
-      w.last = std::clamp(w.last + ((int)(r % 5) - 2) * step, floor, std::max(floor, ceiling));
+      // In 64 bits: prices come from the tree's files and may be anything.
+      const long long step = std::max(1, w.unit / 100), base = w.prevClose;
+      const long long floor = std::max(step, base - base / 10), ceiling = std::max(floor, base + base / 10);
+      w.last = (int)std::clamp<long long>(w.last + ((long long)(r % 5) - 2) * step, floor, std::min<long long>(ceiling, INT_MAX));
       w.high = std::max(w.high, w.last);
       w.low = std::min(w.low, w.last);
       const uint32_t traded = 100 * (1 + (r >> 8) % 50);

@@ -25,8 +25,8 @@ class CQuoteStation {
   using Packet = companions::QuoteServer::Packet;
 
   // Bounds on what a connection may leave with the station.
-  static constexpr int kMaxSubscriptions = 64;   // requesters per connection
-  static constexpr int kMaxSubscribedCodes = 4096;
+  static constexpr int kMaxSubscriptions = 16;   // requesters per connection
+  static constexpr int kMaxSubscribedCodes = 2048;
 
   explicit CQuoteStation(uint32_t seed = 1);
   ~CQuoteStation();

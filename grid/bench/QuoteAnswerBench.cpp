@@ -14,6 +14,7 @@
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
+#include "market/tests/PacketBuilders.h"
 #include "mfc/Afx.h"
 #include "testing/TempFolder.h"
 
@@ -94,13 +95,7 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   double answerMs = 0, paintMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<BYTE>& push = pushes[k++ & 1];
-    CommNotice notice{};
-    notice.nSize = COMMNOTICE_SIZE;
-    notice.nEvent = 32;
-    notice.nStage = 4;
-    notice.nTotal = notice.nReceived = (int)push.size();
-    notice.pData = push.data();
+    CommNotice notice = DataNotice(pushes[k++ & 1], 0);
     report->SendMessage(commData, 0, (LPARAM)&notice);
     const auto handled = std::chrono::steady_clock::now();
     report->OnDraw(CDC::FromHandle(memory));
