@@ -208,6 +208,8 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
     return same;
   };
 
+  view->request = QuoteRequest(codes, requester);  // what the view shows
+
   // The station stops: the connection is lost, the indicator and the status text say so.
   host.indicator.clear();
   ASSERT_TRUE(station.Stop());
@@ -228,11 +230,16 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
   ASSERT_TRUE(TickUntilConnected(30));
   GetCommDataManager().GetConnectStatusText(status);
   EXPECT_NE(status.Find("连接"), -1) << (LPCSTR)status;
+  // The page asks for its data again once the markets are in: the new connection's pushes reach
+  // the view without the view asking.
   const size_t seen = view->answers.size();
-  SendViewRequest(QuoteRequest(codes, requester));
-  ASSERT_TRUE(PumpUntil([&] { return !AnswersOf(0x0201, requester, seen).empty(); }));
+  ASSERT_TRUE(PumpUntil([&] {
+    clock.Advance(REQUEST_BATCH_DELAY);  // the re-request goes out on the batch timer
+    return !AnswersOf(0x0201, requester, seen).empty();
+  }));
+  const size_t answered = AnswersOf(0x0201, requester, seen).size();
   ASSERT_TRUE(station.Push());
-  ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0201, requester, seen).size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0201, requester, seen).size() > answered; }));
   EXPECT_EQ(LatestPrices(AnswersOf(0x0201, requester, seen).back()).size(), 3u);
 
   // The ticks stored before the loss are whole, and storing them again gives the same files.
