@@ -136,4 +136,16 @@ inline bool PointTerminalAt(int port, const char* serverName = "行情主站") {
   return PointQuotesAtStation(GetCommunicationIniPath(), port, serverName) != 0;
 }
 
+#ifdef QV_MAKESAMPLE_PATH
+// The connection step of an end-to-end test in one call: a sample tree for the station in
+// `stationFolder` (written when it holds none yet; never the terminal's own folder), the station
+// started on a free port, and the terminal's "Communication.ini" (of the program folder now set)
+// naming it. The terminal then connects on its reconnect timers; `station.Stop()` drops it and
+// `station.Start(stationFolder, station.Port())` brings it back.
+inline bool StartStationForTerminal(QuoteServerProcess& station, const std::string& stationFolder, int paceMs = 0) {
+  if (access((stationFolder + "/InitDat").c_str(), F_OK) != 0 && !MakeSampleTree(stationFolder)) return false;
+  return station.Start(stationFolder, 0, paceMs) && PointTerminalAt(station.Port());
+}
+#endif
+
 }  // namespace quoteserver_testing

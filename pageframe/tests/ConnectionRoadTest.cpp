@@ -78,16 +78,15 @@ class ConnectionRoadTest : public PageFrameTest {
     char pattern[] = "/tmp/qv-station-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     TreeFolder() = pattern;
-    ASSERT_TRUE(qs::MakeSampleTree(TreeFolder()));
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
     std::filesystem::remove_all(TreeFolder(), ignored);
   }
   void SetUp() override {
-    ASSERT_TRUE(station.Start(TreeFolder()));
     // The server list is there before the first page frame makes the connection sites.
-    ASSERT_TRUE(qs::PointTerminalAt(station.Port()));
+    ResetProgramDirCaches();
+    ASSERT_TRUE(qs::StartStationForTerminal(station, TreeFolder()));
     PageFrameTest::SetUp();
     SetPageFrameHost(&host);
   }
