@@ -369,6 +369,13 @@ TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscrip
   ASSERT_TRUE(answer);
   EXPECT_EQ(Rows(*answer).size(), 1u);
   EXPECT_EQ(station.PushTick(), 1);
+
+  // Connections beyond the limit are closed as they come.
+  ASSERT_TRUE(PumpUntil([&] { return station.Server().LiveConnections() == 1; }));
+  station.Server().SetMaxConnections(1);
+  RawClient extra(station.Port());
+  EXPECT_TRUE(extra.Closed());
+  EXPECT_EQ(station.PushTick(), 1);
 }
 
 // The program: served from a tree that makesample wrote, pushed on a signal, stopped by SIGTERM
