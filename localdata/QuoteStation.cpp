@@ -10,6 +10,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/PacketField.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
 #include "market/MarketTable.h"
@@ -27,38 +28,27 @@ constexpr uint16_t kBundle = 0x8FFE;
 constexpr uint16_t kTimedEnvelope = 0x0904;
 constexpr int kQuotesLogin = 258;
 
-template <class T>
-T Read(const uint8_t* p) {
-  T v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void Write(uint8_t* p, T v) {
-  memcpy(p, &v, sizeof v);
-}
-
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
 template <class Visit>
 void ForEachPart(const uint8_t* packet, size_t length, Visit visit) {
   if (length < sizeof(RequestHead)) return;
-  if (Read<uint16_t>(packet) != kBundle) {
+  if (Field<uint16_t>(packet, 0) != kBundle) {
     visit(packet, length);
     return;
   }
   if (length < sizeof(BundleHead)) return;
-  const int n = Read<int16_t>(packet + 16);
+  const int n = Field<int16_t>(packet, 16);
   if (n <= 0 || 18 + 2 * (size_t)n > length) return;
   size_t at = 18 + 2 * (size_t)n, total = at;
-  for (int i = 0; i < n; ++i) total += (uint16_t)Read<int16_t>(packet + 18 + 2 * i);
+  for (int i = 0; i < n; ++i) total += (uint16_t)Field<int16_t>(packet, 18 + 2 * i);
   if (total > length) return;
   for (int i = 0; i < n; ++i) {
-    size_t part = (uint16_t)Read<int16_t>(packet + 18 + 2 * i);
+    size_t part = (uint16_t)Field<int16_t>(packet, 18 + 2 * i);
     const uint8_t* p = packet + at;
     at += part;
-    if (part >= 32 && Read<uint16_t>(p) == kTimedEnvelope) p += 16, part -= 16;
-    if (part >= sizeof(RequestHead) && Read<uint16_t>(p) != kBundle) visit(p, part);
+    if (part >= 32 && Field<uint16_t>(p, 0) == kTimedEnvelope) p += 16, part -= 16;
+    if (part >= sizeof(RequestHead) && Field<uint16_t>(p, 0) != kBundle) visit(p, part);
   }
 }
 
@@ -106,9 +96,9 @@ int CQuoteStation::PrepareWalk() {
       CodeIndexRecord record{};
       if (file && file->ReadRecord(&stock->m_code, &record, sizeof record)) {
         const uint8_t* q = record.payload + QUOTE_MARKET_OFFSET;
-        w.open = Read<int>(q), w.high = Read<int>(q + 4), w.low = Read<int>(q + 8), w.last = Read<int>(q + 12);
-        w.volume = Read<uint32_t>(q + 16);
-        w.amount = Read<float>(q + 20);
+        w.open = Field<int>(q, 0), w.high = Field<int>(q, 4), w.low = Field<int>(q, 8), w.last = Field<int>(q, 12);
+        w.volume = Field<uint32_t>(q, 16);
+        w.amount = Field<float>(q, 20);
       }
       if (w.last <= 0) w.last = w.prevClose;
       if (w.last <= 0) continue;
@@ -129,7 +119,7 @@ int CQuoteStation::Start(int port) {
   // The login answer says that configuration follows, so the terminal completes its login and
   // asks for the markets; the markets are also pushed unasked, as a main station does.
   Packet answer = companions::QuoteServer::LoginAnswer(kQuotesLogin, port, 0x01);
-  Write<int16_t>(answer.data() + 16, 0);
+  PutField<int16_t>(answer.data(), 16, 0);
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_server.AddInitialPacket(BuildInitialPacket(1));
@@ -137,7 +127,7 @@ int CQuoteStation::Start(int port) {
   m_server.SetSessionHandler([this](int connection, const Packet& request) { return Answer(connection, request); });
   const int actual = m_server.Start(port);
   if (actual == 0) return 0;
-  Write<int>(answer.data() + 4, actual);
+  PutField<int>(answer.data(), 4, actual);
   m_server.SetLoginAnswer(kQuotesLogin, answer);
   return actual;
 }
@@ -150,8 +140,8 @@ void CQuoteStation::Stop() {
 
 CQuoteStation::Packet CQuoteStation::BuildInitialPacket(uint16_t origin) const {
   Packet packet(20, 0);
-  Write<uint16_t>(packet.data(), kInitRequest);
-  Write<uint16_t>(packet.data() + 18, origin);
+  PutField<uint16_t>(packet.data(), 0, kInitRequest);
+  PutField<uint16_t>(packet.data(), 18, origin);
   int16_t blocks = 0;
   ForEachMarket([&](int, CStockList* list) {
     if (!list || !IsQuotesMarket(list->m_wType) || list->GetCount() <= 0) return false;
@@ -185,7 +175,7 @@ CQuoteStation::Packet CQuoteStation::BuildInitialPacket(uint16_t origin) const {
     ++blocks;
     return false;
   });
-  Write<int16_t>(packet.data() + 16, blocks);
+  PutField<int16_t>(packet.data(), 16, blocks);
   return packet;
 }
 
@@ -200,12 +190,12 @@ uint32_t CQuoteStation::NextRandom() {
 
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
-  const uint16_t type = Read<uint16_t>(packet);
+  const uint16_t type = Field<uint16_t>(packet, 0);
   if (type != kQuoteRequest && type != kSortedRequest) return;
-  const int count = Read<int16_t>(packet + 16);
+  const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
-  const uint32_t requester = Read<uint32_t>(packet + 4);
+  const uint32_t requester = Field<uint32_t>(packet, 4);
   if (mine.find(requester) == mine.end() && (int)mine.size() >= kMaxSubscriptions) mine.erase(mine.begin());
   mine[requester].assign(packet, packet + length);
 }
@@ -216,18 +206,18 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   CMassDataFile* file = ReadyMassFile(code);
   if (file == nullptr) return false;
   uint8_t part[0x68] = {};
-  Write<int>(part, w.open), Write<int>(part + 4, w.high), Write<int>(part + 8, w.low), Write<int>(part + 12, w.last);
-  Write<uint32_t>(part + 16, w.volume);
+  PutField<int>(part, 0, w.open), PutField<int>(part, 4, w.high), PutField<int>(part, 8, w.low), PutField<int>(part, 12, w.last);
+  PutField<uint32_t>(part, 16, w.volume);
   const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
   if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
   // A share: its amount and five bid and ask levels around the latest price.
-  Write<float>(part + 20, w.amount);
+  PutField<float>(part, 20, w.amount);
   const int step = std::max(1, w.unit / 100);
   for (int k = 0; k < 5; ++k) {
-    Write<int>(part + 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
-    Write<uint32_t>(part + 0x1C + 8 * k, 100u * (uint32_t)(k + 1));
-    Write<int>(part + 0x40 + 8 * k, w.last + step * (k + 1));
-    Write<uint32_t>(part + 0x44 + 8 * k, 100u * (uint32_t)(k + 2));
+    PutField<int>(part, 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
+    PutField<uint32_t>(part, 0x1C + 8 * k, 100u * (uint32_t)(k + 1));
+    PutField<int>(part, 0x40 + 8 * k, w.last + step * (k + 1));
+    PutField<uint32_t>(part, 0x44 + 8 * k, 100u * (uint32_t)(k + 2));
   }
   return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
 }
@@ -235,7 +225,7 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
 std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
   std::vector<Packet> answers;
   ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
-    if (Read<uint16_t>(part) == kInitRequest) {
+    if (Field<uint16_t>(part, 0) == kInitRequest) {
       Packet packet = BuildInitialPacket(0);
       memcpy(packet.data(), part, sizeof(RequestHead));
       answers.push_back(std::move(packet));
