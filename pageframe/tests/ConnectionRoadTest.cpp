@@ -8,6 +8,7 @@
 #include "PageFrameFixture.h"
 
 #include "localdata/tests/QuoteServerProcess.h"
+#include "localdata/LocalDiskLink.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
 
@@ -57,10 +58,12 @@ std::vector<int> LatestPrices(const Packet& answer) {
   return prices;
 }
 
-// A day's ticks of a stock (the code in the head and as the one unit).
-Packet TickRequest(const CodeInfo& code, DWORD requester) {
+// Where the points of a trend answer (0x0301) begin, after the latest quote.
+constexpr size_t kTrendPointsAt = 156;
+
+// A day's ticks (or another intraday type) of a stock: the code in the head and as the one unit.
+Packet TickRequest(const CodeInfo& code, DWORD requester, WORD type = 0x0305) {
   Packet p(28, 0);
-  const WORD type = 0x0305;
   const SHORT count = 1;
   memcpy(p.data(), &type, 2);
   memcpy(&p[4], &requester, 4);
@@ -207,6 +210,20 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
     return same;
   };
 
+  // The stock's trend points of the day, stored in the market's intraday cache, as the local
+  // store serves them back.
+  const Packet trend = TickRequest(codes[0], 0x7171, 0x0301);
+  SendViewRequest(trend);
+  ASSERT_TRUE(PumpUntil([&] { return !AnswersOf(0x0301, 0x7171).empty(); }));
+  auto localTrend = [&] {
+    auto answers = ServeFromLocalStore(trend.data(), (int)trend.size());
+    return answers.size() == 1 ? answers[0] : Packet();
+  };
+  const Packet dayPoints = localTrend();
+  ASSERT_GT(dayPoints.size(), 100u);
+  const Packet sent = AnswersOf(0x0301, 0x7171)[0];
+  EXPECT_EQ(Packet(dayPoints.begin() + 16, dayPoints.end()), Packet(sent.begin() + 16, sent.end()));
+
   view->request = QuoteRequest(codes, requester);  // what the view shows
 
   // The station stops: the connection is lost, the indicator and the status text say so.
@@ -241,8 +258,13 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
   ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0201, requester, seen).size() > answered; }));
   EXPECT_EQ(LatestPrices(AnswersOf(0x0201, requester, seen).back()).size(), 3u);
 
-  // The ticks stored before the loss are whole, and storing them again gives the same files.
+  // The ticks stored before the loss are whole, the day's points are still in the intraday
+  // cache, and storing the ticks again gives the same files.
   EXPECT_EQ(storedNow(), stored);
+  // (the answer's head carries the latest quote, which the pushes moved; the points follow it)
+  const Packet kept = localTrend();
+  ASSERT_EQ(kept.size(), dayPoints.size());
+  EXPECT_EQ(Packet(kept.begin() + kTrendPointsAt, kept.end()), Packet(dayPoints.begin() + kTrendPointsAt, dayPoints.end()));
   SendViewRequest(ticks);
   ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0305, 0x6161, seen).size() == 1; }));
   EXPECT_EQ(storedNow(), stored);
