@@ -179,6 +179,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       std::string refusal;
       {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_logins.size() >= 4096) m_logins.erase(m_logins.begin(), m_logins.begin() + 2048);
         m_logins.push_back(record);
         mode = m_mode;
         answer = AnswerFor(record.loginType);
