@@ -118,11 +118,14 @@ int CQuoteStation::Start(int port) {
   if (m_walk.empty()) PrepareWalk();
   // The login answer says that configuration follows, so the terminal completes its login and
   // asks for the markets; the markets are also pushed unasked, as a main station does.
+  // Its identity is the port, known once listening; a login before that gets the port asked for.
   Packet answer = companions::QuoteServer::LoginAnswer(kQuotesLogin, port, 0x01);
   PutField<int16_t>(answer.data(), 16, 0);
-  {
+  m_server.SetLoginAnswer(kQuotesLogin, answer);
+  if (!m_initialSet) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_server.AddInitialPacket(BuildInitialPacket(1));
+    m_initialSet = true;
   }
   m_server.SetSessionHandler([this](int connection, const Packet& request) { return Answer(connection, request); });
   const int actual = m_server.Start(port);

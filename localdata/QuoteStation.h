@@ -72,6 +72,7 @@ class CQuoteStation {
   std::vector<Packet> Serve(const Packet& request);
 
   companions::QuoteServer m_server;
+  bool m_initialSet = false;  // the pushed markets are given to the server once
   mutable std::mutex m_lock;  // the market tables, the store and the walk
   uint32_t m_random;
   std::map<Key, Walk> m_walk;

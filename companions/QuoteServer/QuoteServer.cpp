@@ -247,6 +247,11 @@ void QuoteServer::SetRefusalText(const std::string& gbkText) {
 
 void QuoteServer::SetLoginAnswer(int loginType, Packet answer) {
   std::lock_guard<std::mutex> guard(m_lock);
+  for (auto& [type, kept] : m_answers)
+    if (type == loginType) {
+      kept = std::move(answer);
+      return;
+    }
   m_answers.emplace_back(loginType, std::move(answer));
 }
 

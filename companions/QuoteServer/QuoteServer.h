@@ -48,7 +48,8 @@ public:
 
   void SetLoginMode(LoginMode mode);
   void SetRefusalText(const std::string& gbkText);
-  // The answer to a login of that type; by default a 24-byte answer whose identity is the port.
+  // The answer to a login of that type (replacing an earlier one); by default a 24-byte answer
+  // whose identity is the port.
   void SetLoginAnswer(int loginType, Packet answer);
   void AddInitialPacket(Packet packet);
   // By default a request is answered by its own 16-byte head followed by an int32 0.
