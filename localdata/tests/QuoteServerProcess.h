@@ -97,17 +97,27 @@ class QuoteServerProcess {
   // One push of changing quotes to every logged-in connection.
   bool Push() const { return m_pid > 0 && kill(m_pid, SIGUSR1) == 0; }
 
-  // SIGTERM, then waits for the end; true when the program stopped cleanly (exit 0).
-  bool Stop() {
+  // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
+  // cleanly (exit 0) in time.
+  bool Stop(int ms = 20000) {
     if (m_pid <= 0) return false;
     kill(m_pid, SIGTERM);
     int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pid_t done = 0;
+    while ((done = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 10);
+    }
+    if (done == 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
+      status = -1;
     }
     m_pid = -1;
     if (m_out >= 0) close(m_out);
     m_out = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
  private:
