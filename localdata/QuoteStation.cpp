@@ -15,6 +15,7 @@
 #include "market/CommSiteSettings.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/Packets.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "win32/Paths.h"
@@ -22,18 +23,14 @@
 namespace {
 
 constexpr uint16_t kInitRequest = 0x0101;
-constexpr uint16_t kQuoteRequest = 0x0201;
 constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
-constexpr uint16_t kBundle = 0x8FFE;
-constexpr uint16_t kTimedEnvelope = 0x0904;
-constexpr int kQuotesLogin = 258;
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
 template <class Visit>
 void ForEachPart(const uint8_t* packet, size_t length, Visit visit) {
   if (length < sizeof(RequestHead)) return;
-  if (Field<uint16_t>(packet, 0) != kBundle) {
+  if (Field<uint16_t>(packet, 0) != PACKET_BUNDLE) {
     visit(packet, length);
     return;
   }
@@ -47,8 +44,8 @@ void ForEachPart(const uint8_t* packet, size_t length, Visit visit) {
     size_t part = (uint16_t)Field<int16_t>(packet, 18 + 2 * i);
     const uint8_t* p = packet + at;
     at += part;
-    if (part >= 32 && Field<uint16_t>(p, 0) == kTimedEnvelope) p += 16, part -= 16;
-    if (part >= sizeof(RequestHead) && Field<uint16_t>(p, 0) != kBundle) visit(p, part);
+    if (part >= 32 && Field<uint16_t>(p, 0) == PACKET_TIMED_ENVELOPE) p += 16, part -= 16;
+    if (part >= sizeof(RequestHead) && Field<uint16_t>(p, 0) != PACKET_BUNDLE) visit(p, part);
   }
 }
 
@@ -119,9 +116,9 @@ int CQuoteStation::Start(int port) {
   // The login answer says that configuration follows, so the terminal completes its login and
   // asks for the markets; the markets are also pushed unasked, as a main station does.
   // Its identity is the port, known once listening; a login before that gets the port asked for.
-  Packet answer = companions::QuoteServer::LoginAnswer(kQuotesLogin, port, 0x01);
+  Packet answer = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, port, 0x01);
   PutField<int16_t>(answer.data(), 16, 0);
-  m_server.SetLoginAnswer(kQuotesLogin, answer);
+  m_server.SetLoginAnswer(LOGIN_QUOTES, answer);
   if (!m_initialSet) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_server.AddInitialPacket(BuildInitialPacket(1));
@@ -131,7 +128,7 @@ int CQuoteStation::Start(int port) {
   const int actual = m_server.Start(port);
   if (actual == 0) return 0;
   PutField<int>(answer.data(), 4, actual);
-  m_server.SetLoginAnswer(kQuotesLogin, answer);
+  m_server.SetLoginAnswer(LOGIN_QUOTES, answer);
   return actual;
 }
 
@@ -194,7 +191,7 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
-  if (type != kQuoteRequest && type != kSortedRequest) return;
+  if (type != PACKET_QUOTES && type != kSortedRequest) return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
