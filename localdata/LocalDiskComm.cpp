@@ -1,5 +1,7 @@
 #include "localdata/LocalDiskComm.h"
 
+#include <climits>
+
 #include "companions/RecvSend/LinkSlots.h"
 #include "market/Packets.h"
 
@@ -52,13 +54,16 @@ int CLocalDiskComm::Connect(void* params) {
     SetCommError(kNoMemory);
     return 0;
   }
-  // Handle 0 means "no connection" to every caller; skip it when the counter wraps.
-  int handle = m_nextHandle++;
-  if (handle <= 0) {
-    m_nextHandle = 2;
-    handle = 1;
-  }
-  while (FindLink(handle)) handle = m_nextHandle++;
+  // Handles live in a range of their own: the page frame tells local answers from network ones by
+  // the notice's sender, and the transport numbers its connections from 1. Handle 0 means "no
+  // connection" to every caller, so the counter wraps back to the range's start.
+  auto take = [this] {
+    const int h = m_nextHandle;
+    m_nextHandle = h == INT_MAX ? LOCAL_HANDLE_BASE : h + 1;
+    return h;
+  };
+  int handle = take();
+  while (FindLink(handle)) handle = take();
   link->SetHandle(handle);
   m_links.push_back({handle, link});
   if (slot) *slot = handle;

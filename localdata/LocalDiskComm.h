@@ -11,6 +11,9 @@ enum : SHORT {
   LOCAL_SEND_NONE = 0x0C13,
 };
 
+// The first handle of the local store's links; the transport's handles stay below it.
+constexpr int LOCAL_HANDLE_BASE = 0x4C440000;
+
 #pragma pack(push, 1)
 // What SendData takes; it lives in memory only, so the packet is a plain pointer.
 struct LocalSendBlock {
@@ -47,7 +50,7 @@ class CLocalDiskComm : public CObject {
     CLocalDiskLink* link;
   };
   std::vector<Entry> m_links;
-  int m_nextHandle = 1;
+  int m_nextHandle = LOCAL_HANDLE_BASE;
 };
 
 // The process-wide connection object.

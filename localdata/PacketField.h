@@ -10,3 +10,8 @@ T Field(const void* packet, int offset) {
   memcpy(&value, static_cast<const BYTE*>(packet) + offset, sizeof value);
   return value;
 }
+
+template <class T>
+void PutField(void* packet, int offset, T value) {
+  memcpy(static_cast<BYTE*>(packet) + offset, &value, sizeof value);
+}

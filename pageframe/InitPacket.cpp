@@ -5,11 +5,14 @@
 #include "localdata/MarketIntraday.h"
 #include "market/CodeListFile.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/Packets.h"
 #include "market/PacketRoutines.h"
 #include "pageframe/PageFrameLinks.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+
+#include <string>
 
 namespace {
 
@@ -34,6 +37,18 @@ int CategoryOfLoginType(int loginType) {
 }
 
 CString BlockName(const BYTE* block) { return CString((const char*)block, (int)strnlen((const char*)block, 20)); }
+
+// A market's trading date and its codes in list order: when a packet leaves them as they were
+// (a reconnection on the same day), the market's intraday cache keeps the day it holds.
+std::string MarketShape(WORD type) {
+  const CStockList* list = GetMarketList(MarketOfType(type));
+  if (list == nullptr) return {};
+  std::string shape(reinterpret_cast<const char*>(&list->m_info.nDate), sizeof list->m_info.nDate);
+  for (int i = 0; i < list->GetCount(); ++i)
+    if (const CStockInfo* stock = list->GetStock(i))
+      shape.append(reinterpret_cast<const char*>(&stock->m_code), sizeof stock->m_code);
+  return shape;
+}
 
 template <class T>
 T ReadAt(const BYTE* p) {
@@ -143,6 +158,7 @@ int ProcessInitPacket(CommNotice* notice, CInitProgress* progress, CCommDataMana
       const SHORT typeCount = ReadAt<SHORT>(block + 22);
       const SHORT stocks = ReadAt<SHORT>(block + 32 + 80 * typeCount);
       CStockList* list = nullptr;
+      const std::string before = MarketShape(ReadAt<WORD>(block + 20));
       if (ApplyServerMarketInfo(block, size, stocks, &list, nullptr, TRUE)) {
         CString line;
         line.Format("\r\n\t\t\t\t市场%d:%s(%x), Date:%d, Count:%d, CRC:%x", i + 1, (LPCSTR)BlockName(block),
@@ -152,7 +168,7 @@ int ProcessInitPacket(CommNotice* notice, CInitProgress* progress, CCommDataMana
         ++accepted;
         lastCategory = ReadAt<WORD>(block + 20) & 0xF000;
         if (list) {
-          OpenMarketMassFile(list, TRUE);
+          OpenMarketMassFile(list, before.empty() || before != MarketShape(list->m_wType));
           WriteCodeListFile(list);
         }
         if (progress) progress->SetPos(0.05f + 0.6f * (float)(i + 1) / (float)blocks);

@@ -206,6 +206,7 @@ protected:
   DWORD m_dwFlags;
   CPtrArray m_splitViews;
   BOOL m_bSwallowNextChar;
+  BOOL m_bPageAgainPosted = FALSE;  // a re-request after initial packets waits in the queue
 
   DECLARE_MESSAGE_MAP()
 };

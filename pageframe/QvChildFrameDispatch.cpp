@@ -146,10 +146,14 @@ void CQvChildFrame::RefreshStock(CStockInfo* stock) {
 void CQvChildFrame::OnStockValuesApplied(int) { RequestPageData(); }
 
 // The initial packets are processed as they come, on this thread; the stage of the copy keeps
-// other handlers off it meanwhile.
+// other handlers off it meanwhile. Once they are in, the page asks for its data again, as after
+// the initial-data jobs: after a reconnection the server knows nothing of what the page showed.
+// One re-request is posted for a run of packets.
 void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
   CommNotice copy = record;
   ProcessInitPacket(&copy, nullptr, m_pManager);
+  if (!m_bPageAgainPosted && ::IsWindow(m_hWnd))
+    m_bPageAgainPosted = PostMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 2, 0);
 }
 
 // ---- reconnecting
@@ -211,6 +215,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
       return 1;
     case 2:
+      m_bPageAgainPosted = FALSE;
       RequestPageAgain(TRUE);
       return self;
     case 5: {

@@ -17,14 +17,21 @@ namespace companions {
 
 struct QuoteServer::Client {
   int fd = -1;
+  int id = 0;
   std::thread thread;
   std::mutex writeLock;
   std::atomic<bool> loggedIn{false};
   std::atomic<bool> open{true};
+  std::atomic<bool> finished{false};
 
+  // A peer that stops reading is given up when a write times out, so it cannot hold the others.
   bool Write(const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> guard(writeLock);
-    return SendAll(fd, bytes.data(), bytes.size());
+    if (!open) return false;
+    if (SendAll(fd, bytes.data(), bytes.size())) return true;
+    open = false;
+    shutdown(fd, SHUT_RDWR);
+    return false;
   }
   bool Read(void* buffer, size_t length) { return RecvAll(fd, buffer, length); }
   void Close() {
@@ -37,7 +44,8 @@ QuoteServer::QuoteServer() : m_refusal("用户名或密码错误") {}
 
 QuoteServer::~QuoteServer() { Stop(); }
 
-int QuoteServer::Start() {
+int QuoteServer::Start(int port) {
+  if (port < 0 || port > 65535) return 0;
   m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listen < 0) return 0;
   const int one = 1;
@@ -45,7 +53,7 @@ int QuoteServer::Start() {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons((uint16_t)port);
   socklen_t size = sizeof addr;
   if (bind(m_listen, (sockaddr*)&addr, sizeof addr) != 0 || listen(m_listen, 16) != 0 ||
       getsockname(m_listen, (sockaddr*)&addr, &size) != 0) {
@@ -54,6 +62,7 @@ int QuoteServer::Start() {
     return 0;
   }
   m_port = ntohs(addr.sin_port);
+  m_stopping = false;
   m_acceptor = std::thread(&QuoteServer::AcceptLoop, this);
   return m_port;
 }
@@ -84,11 +93,41 @@ void QuoteServer::AcceptLoop() {
     if (fd < 0) continue;
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    const timeval sendLimit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+    ReapClosed();
     auto client = std::make_shared<Client>();
     client->fd = fd;
     std::lock_guard<std::mutex> guard(m_lock);
+    int live = 0;
+    for (auto& c : m_clients) live += c->open ? 1 : 0;
+    if (live >= m_maxConnections) {
+      close(fd);
+      continue;
+    }
+    client->id = m_nextId++;
     m_clients.push_back(client);
     client->thread = std::thread(&QuoteServer::Serve, this, client);
+  }
+}
+
+// Connections that ended are joined and forgotten, so a long-running server does not grow.
+void QuoteServer::ReapClosed() {
+  std::vector<std::shared_ptr<Client>> done;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+      if ((*it)->finished) {
+        done.push_back(*it);
+        it = m_clients.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& c : done) {
+    if (c->thread.joinable()) c->thread.join();
+    close(c->fd);
   }
 }
 
@@ -115,6 +154,12 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
   for (;;) {
     wire::Head head;
     if (!client->Read(&head, sizeof head) || !wire::HeadIsValid(head)) break;
+    uint32_t limit;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      limit = m_maxBody;
+    }
+    if (head.length > limit) break;
     Packet body(head.length);
     if (head.length && !client->Read(body.data(), body.size())) break;
     if (head.kind == wire::kLogin) {
@@ -134,6 +179,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       std::string refusal;
       {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_logins.size() >= 4096) m_logins.erase(m_logins.begin(), m_logins.begin() + 2048);
         m_logins.push_back(record);
         mode = m_mode;
         answer = AnswerFor(record.loginType);
@@ -155,16 +201,22 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       client->Write(wire::Frame(wire::kPong, nullptr, 0));
     } else if (head.kind == wire::kData && client->loggedIn) {
       Handler handler;
+      SessionHandler session;
       bool silent;
       {
         std::lock_guard<std::mutex> guard(m_lock);
+        // The record is for tests; a long-running server keeps only the latest requests.
+        if (m_requests.size() >= 4096) m_requests.erase(m_requests.begin(), m_requests.begin() + 2048);
         m_requests.push_back(body);
         handler = m_handler;
+        session = m_session;
         silent = m_silent;
       }
       if (silent) continue;
       std::vector<Packet> answers;
-      if (handler) {
+      if (session) {
+        answers = session(client->id, body);
+      } else if (handler) {
         answers = handler(body);
       } else if (body.size() >= 16) {
         Packet echo(body.begin(), body.begin() + 16);
@@ -174,9 +226,13 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       for (const auto& a : answers) client->Write(wire::Frame(wire::kData, a.data(), a.size()));
     }
   }
-  client->open = false;
-  client->loggedIn = false;
-  shutdown(client->fd, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> guard(client->writeLock);
+    client->open = false;
+    client->loggedIn = false;
+    shutdown(client->fd, SHUT_RDWR);
+  }
+  client->finished = true;
 }
 
 void QuoteServer::SetLoginMode(LoginMode mode) {
@@ -191,6 +247,11 @@ void QuoteServer::SetRefusalText(const std::string& gbkText) {
 
 void QuoteServer::SetLoginAnswer(int loginType, Packet answer) {
   std::lock_guard<std::mutex> guard(m_lock);
+  for (auto& [type, kept] : m_answers)
+    if (type == loginType) {
+      kept = std::move(answer);
+      return;
+    }
   m_answers.emplace_back(loginType, std::move(answer));
 }
 
@@ -202,6 +263,40 @@ void QuoteServer::AddInitialPacket(Packet packet) {
 void QuoteServer::SetRequestHandler(Handler handler) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_handler = std::move(handler);
+}
+
+void QuoteServer::SetSessionHandler(SessionHandler handler) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_session = std::move(handler);
+}
+
+void QuoteServer::SetMaxRequestBody(uint32_t bytes) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_maxBody = bytes;
+}
+
+void QuoteServer::SetMaxConnections(int count) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_maxConnections = count;
+}
+
+bool QuoteServer::SendTo(int connection, const Packet& packet) {
+  std::shared_ptr<Client> target;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto& c : m_clients)
+      if (c->id == connection) target = c;
+  }
+  if (!target || !target->open || !target->loggedIn) return false;
+  return target->Write(wire::Frame(wire::kData, packet.data(), packet.size()));
+}
+
+std::vector<int> QuoteServer::LoggedInConnections() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::vector<int> ids;
+  for (auto& c : m_clients)
+    if (c->open && c->loggedIn) ids.push_back(c->id);
+  return ids;
 }
 
 void QuoteServer::SetSilent(bool silent) {

@@ -19,6 +19,8 @@ public:
   using Packet = std::vector<uint8_t>;
   // Answers to one request, each sent as a data frame; none for an empty result.
   using Handler = std::function<std::vector<Packet>(const Packet& request)>;
+  // The same, told which connection asked (ids from 1, never reused while the server runs).
+  using SessionHandler = std::function<std::vector<Packet>(int connection, const Packet& request)>;
 
   enum class LoginMode {
     Answer,       // login answer, then the initial packets
@@ -39,18 +41,25 @@ public:
   QuoteServer();
   ~QuoteServer();
 
-  // Listens on 127.0.0.1 at a free port; returns the port, 0 on failure.
-  int Start();
+  // Listens on 127.0.0.1 at the port (0: a free one); returns the port, 0 on failure.
+  int Start(int port = 0);
   void Stop();
   int Port() const { return m_port; }
 
   void SetLoginMode(LoginMode mode);
   void SetRefusalText(const std::string& gbkText);
-  // The answer to a login of that type; by default a 24-byte answer whose identity is the port.
+  // The answer to a login of that type (replacing an earlier one); by default a 24-byte answer
+  // whose identity is the port.
   void SetLoginAnswer(int loginType, Packet answer);
   void AddInitialPacket(Packet packet);
   // By default a request is answered by its own 16-byte head followed by an int32 0.
   void SetRequestHandler(Handler handler);
+  // Takes the place of the request handler while set.
+  void SetSessionHandler(SessionHandler handler);
+  // Frames whose body is longer close the connection (requests are small; default 4 MB).
+  void SetMaxRequestBody(uint32_t bytes);
+  // Connections beyond the limit are closed as they come (default 64).
+  void SetMaxConnections(int count);
   // Drops (or does not answer) every request while on.
   void SetSilent(bool silent);
 
@@ -61,6 +70,10 @@ public:
   // Bytes as they stand, frame head included, to every logged-in connection.
   void SendRawToAll(const Packet& bytes);
   void SendStatusToAll(const std::string& gbkText);
+  // One data frame to one connection; false when it is gone or not logged in.
+  bool SendTo(int connection, const Packet& packet);
+  // Ids of the connections that are logged in now.
+  std::vector<int> LoggedInConnections() const;
 
   // Builds the default login answer {type, identity, kind, flags, config -1, no message}.
   static Packet LoginAnswer(int loginType, int identity, uint16_t flags = 0);
@@ -73,6 +86,7 @@ public:
 private:
   struct Client;
   void AcceptLoop();
+  void ReapClosed();
   void Serve(std::shared_ptr<Client> client);
   Packet AnswerFor(int loginType) const;
 
@@ -88,6 +102,10 @@ private:
   std::vector<std::pair<int, Packet>> m_answers;
   std::vector<Packet> m_initial;
   Handler m_handler;
+  SessionHandler m_session;
+  uint32_t m_maxBody = 4u << 20;
+  int m_maxConnections = 64;
+  int m_nextId = 1;
   bool m_silent = false;
   std::vector<LoginRecord> m_logins;
   std::vector<Packet> m_requests;

@@ -397,6 +397,9 @@ int WINAPI TevConnect(void* paramBlock) {
   conn->startTick = GetTickCount();
   {
     std::lock_guard<std::mutex> guard(g_lock);
+    // Handles stay below the local store's range (from 0x4C440000), which the page frame tells
+    // apart by the notice's sender.
+    if (g_nextHandle >= 0x40000000) g_nextHandle = 0;
     conn->handle = ++g_nextHandle;
     g_connections[conn->handle] = conn;
   }

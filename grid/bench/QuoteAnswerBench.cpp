@@ -1,0 +1,117 @@
+// One pushed quote answer of 500 stocks through the report table's answer handling to the
+// repainted report, on a sample tree of 500 stocks per market: with a page of rows on screen and
+// with all 500 rows on screen. Run by hand from the Release build.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "companions/RecvSend/CommNotice.h"
+#include "foundation/ProgramPaths.h"
+#include "grid/reports/GridTableReport.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/LocalDiskLink.h"
+#include "localdata/SampleData.h"
+#include "market/StockFind.h"
+#include "market/tests/PacketBuilders.h"
+#include "mfc/Afx.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+constexpr int kStocks = 500;
+std::vector<std::vector<BYTE>> g_sent;
+
+void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
+  for (INT_PTR i = 0; i < packets->GetSize(); ++i) {
+    const auto* p = static_cast<const BYTE*>(packets->GetAt(i));
+    g_sent.emplace_back(p, p + lengths->GetAt(i));
+  }
+}
+
+void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
+  static platform::TempFolder folder;
+  static const bool made = [] {
+    ResetProgramDirCaches();
+    InstallStockLookup();
+    SampleDataSpec spec;
+    spec.stocksPerMarket = kStocks;
+    const bool ok = MakeSampleData(spec);
+    InitLocalDataRoots();
+    return ok;
+  }();
+  if (!made) return state.SkipWithError("sample tree not written");
+  const int width = 1280, height = (int)state.range(0);
+  CWnd parent;
+  parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr);
+  auto* report = new CGridTableReport;
+  report->CreateTable(&parent, CRect(0, 0, width, height), 100);
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  scope.code.wMarketType = 0x1101;
+  report->SetScope(scope, 0);
+  // The list order, unsorted: the report asks for the quotes of its rows on screen.
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  CQvGridTable::SetRequestSender(Capture);
+  g_sent.clear();
+  report->OnScrolled(0, 0);
+  CQvGridTable::SetRequestSender(nullptr);
+  if (g_sent.empty()) return state.SkipWithError("no request");
+
+  // The answer to a request of the report's head for every stock of the list, twice, with the
+  // second one's prices a tick higher, so each push changes every row.
+  std::vector<BYTE> ask(20 + 8 * (kStocks + 1), 0);
+  memcpy(ask.data(), g_sent[0].data(), 16);
+  const SHORT count = kStocks + 1;
+  memcpy(ask.data() + 16, &count, 2);
+  int n = 0;
+  for (INT_PTR i = 0; i < report->GetRowStocks().GetSize() && n < kStocks; ++i)
+    if (auto* stock = static_cast<CStockInfo*>(report->GetRowStocks()[i])) memcpy(ask.data() + 28 + 8 * n++, &stock->m_code, 8);
+  auto answers = ServeFromLocalStore(ask.data(), (int)ask.size());
+  if (answers.empty() || n < kStocks) return state.SkipWithError("no answer of 500 stocks");
+  std::vector<BYTE> pushes[2] = {answers[0], answers[0]};
+  for (size_t at = 20; at + 32 <= pushes[1].size();) {
+    CodeInfo code;
+    memcpy(&code, &pushes[1][at], 8);
+    const int size = QuotePartSize(code.wMarketType);
+    if (size == 0) break;
+    int last;
+    memcpy(&last, &pushes[1][at + 44], 4);
+    last += 10;
+    memcpy(&pushes[1][at + 44], &last, 4);
+    at += 32 + size;
+  }
+
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  const UINT commData = ::RegisterWindowMessage("TEV Comm Data");
+  int k = 0;
+  double answerMs = 0, paintMs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    CommNotice notice = DataNotice(pushes[k++ & 1], 0);
+    report->SendMessage(commData, 0, (LPARAM)&notice);
+    const auto handled = std::chrono::steady_clock::now();
+    report->OnDraw(CDC::FromHandle(memory));
+    answerMs += std::chrono::duration<double, std::milli>(handled - start).count();
+    paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handled).count();
+  }
+  // The two halves: the answer into the cells, and the repaint.
+  state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
+  state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
+  state.counters["rows_on_screen"] = report->GetVisibleRowCount();
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+  parent.DestroyWindow();
+}
+BENCHMARK(BM_PushedQuoteAnswerToRepaintedReport)->Arg(800)->Arg(20 * kStocks + 60)->Unit(benchmark::kMillisecond);
+
+}  // namespace

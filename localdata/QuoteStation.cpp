@@ -1,0 +1,303 @@
+#include "localdata/QuoteStation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "foundation/ProgramPaths.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/LocalDiskLink.h"
+#include "localdata/MassDataFile.h"
+#include "localdata/PacketField.h"
+#include "market/CodeListFile.h"
+#include "market/CommSiteSettings.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
+#include "market/Packets.h"
+#include "market/Records.h"
+#include "market/StockFind.h"
+#include "win32/Paths.h"
+
+namespace {
+
+constexpr uint16_t kInitRequest = 0x0101;
+constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
+
+// Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
+// A bundle whose length table or parts run past its bytes yields nothing.
+template <class Visit>
+void ForEachPart(const uint8_t* packet, size_t length, Visit visit) {
+  if (length < sizeof(RequestHead)) return;
+  if (Field<uint16_t>(packet, 0) != PACKET_BUNDLE) {
+    visit(packet, length);
+    return;
+  }
+  if (length < sizeof(BundleHead)) return;
+  const int n = Field<int16_t>(packet, 16);
+  if (n <= 0 || 18 + 2 * (size_t)n > length) return;
+  size_t at = 18 + 2 * (size_t)n, total = at;
+  for (int i = 0; i < n; ++i) total += (uint16_t)Field<int16_t>(packet, 18 + 2 * i);
+  if (total > length) return;
+  for (int i = 0; i < n; ++i) {
+    size_t part = (uint16_t)Field<int16_t>(packet, 18 + 2 * i);
+    const uint8_t* p = packet + at;
+    at += part;
+    if (part >= 32 && Field<uint16_t>(p, 0) == PACKET_TIMED_ENVELOPE) p += 16, part -= 16;
+    if (part >= sizeof(RequestHead) && Field<uint16_t>(p, 0) != PACKET_BUNDLE) visit(p, part);
+  }
+}
+
+bool IsQuotesMarket(WORD type) { return (type & 0xF000) == 0x1000 && (type & 0xFFF0) != 0x1400; }
+
+}  // namespace
+
+CQuoteStation::CQuoteStation(uint32_t seed) : m_random(seed ? seed : 1) {}
+
+CQuoteStation::~CQuoteStation() { Stop(); }
+
+bool CQuoteStation::LoadTree(const std::string& linuxFolder) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::absolute(linuxFolder, error);
+  if (error || !std::filesystem::is_directory(folder / "InitDat", error)) return false;
+  platform::SetModuleFileName(platform::WindowsPathFromLinux(folder.lexically_normal().string()) + "\\Merowlind.exe");
+  ResetProgramDirCaches();
+  ResetLocalDataRoots();
+  InitLocalDataRoots();
+  InstallStockLookup();
+  LoadCodeListFiles();
+  return ForEachMarket([](int, CStockList* list) { return list && IsQuotesMarket(list->m_wType) && list->GetCount() > 0; }) !=
+         nullptr;
+}
+
+CQuoteStation::Key CQuoteStation::KeyOf(const CodeInfo& code) {
+  Key key = 0;
+  memcpy(&key, &code, sizeof code);
+  return key;
+}
+
+int CQuoteStation::PrepareWalk() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_walk.clear();
+  m_order.clear();
+  ForEachMarket([&](int, CStockList* list) {
+    if (!list || !IsQuotesMarket(list->m_wType)) return false;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      const CStockInfo* stock = list->GetStock(i);
+      if (!stock || stock->m_code.wMarketType == 0 || QuotePartSize(stock->m_code.wMarketType) < 20) continue;
+      Walk w{};
+      w.prevClose = stock->m_nPrevClose;
+      w.unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+      CMassDataFile* file = ReadyMassFile(stock->m_code);
+      CodeIndexRecord record{};
+      if (file && file->ReadRecord(&stock->m_code, &record, sizeof record)) {
+        const uint8_t* q = record.payload + QUOTE_MARKET_OFFSET;
+        w.open = Field<int>(q, 0), w.high = Field<int>(q, 4), w.low = Field<int>(q, 8), w.last = Field<int>(q, 12);
+        w.volume = Field<uint32_t>(q, 16);
+        w.amount = Field<float>(q, 20);
+      }
+      if (w.last <= 0) w.last = w.prevClose;
+      if (w.last <= 0) continue;
+      if (w.open <= 0) w.open = w.last;
+      if (w.prevClose <= 0) w.prevClose = w.open;
+      w.high = std::max({w.high, w.open, w.last});
+      w.low = w.low > 0 ? std::min({w.low, w.open, w.last}) : std::min(w.open, w.last);
+      const Key key = KeyOf(stock->m_code);
+      if (m_walk.emplace(key, w).second) m_order.push_back(key);
+    }
+    return false;
+  });
+  return (int)m_order.size();
+}
+
+int CQuoteStation::Start(int port) {
+  if (m_walk.empty()) PrepareWalk();
+  // The login answer says that configuration follows, so the terminal completes its login and
+  // asks for the markets; the markets are also pushed unasked, as a main station does.
+  // Its identity is the port, known once listening; a login before that gets the port asked for.
+  Packet answer = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, port, 0x01);
+  PutField<int16_t>(answer.data(), 16, 0);
+  m_server.SetLoginAnswer(LOGIN_QUOTES, answer);
+  if (!m_initialSet) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_server.AddInitialPacket(BuildInitialPacket(1));
+    m_initialSet = true;
+  }
+  m_server.SetSessionHandler([this](int connection, const Packet& request) { return Answer(connection, request); });
+  const int actual = m_server.Start(port);
+  if (actual == 0) return 0;
+  PutField<int>(answer.data(), 4, actual);
+  m_server.SetLoginAnswer(LOGIN_QUOTES, answer);
+  return actual;
+}
+
+void CQuoteStation::Stop() {
+  m_server.Stop();
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_subscriptions.clear();
+}
+
+CQuoteStation::Packet CQuoteStation::BuildInitialPacket(uint16_t origin) const {
+  Packet packet(20, 0);
+  PutField<uint16_t>(packet.data(), 0, kInitRequest);
+  PutField<uint16_t>(packet.data(), 18, origin);
+  int16_t blocks = 0;
+  ForEachMarket([&](int, CStockList* list) {
+    if (!list || !IsQuotesMarket(list->m_wType) || list->GetCount() <= 0) return false;
+    const MarketInfo& info = list->m_info;
+    const int types = std::clamp<int>(info.nTypeCount, 0, MAX_STOCK_TYPES);
+    if (types == 0 || blocks == INT16_MAX) return false;
+    ServerMarketHead head{};
+    memcpy(head.szName, info.szName, sizeof head.szName);
+    head.wType = list->m_wType;
+    head.nTypeCount = (SHORT)types;
+    head.nDate = info.nDate;
+    head.dwCheck = info.dwCheck;
+    const uint8_t* h = reinterpret_cast<const uint8_t*>(&head);
+    packet.insert(packet.end(), h, h + sizeof head);
+    const uint8_t* t = reinterpret_cast<const uint8_t*>(info.types);
+    packet.insert(packet.end(), t, t + sizeof(StockTypeInfo) * types);
+    const int count = list->GetCount();
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(&count);
+    packet.insert(packet.end(), c, c + 4);
+    for (int i = 0; i < count; ++i) {
+      ServerStockRecord record{};
+      if (const CStockInfo* stock = list->GetStock(i)) {
+        memcpy(record.szName, stock->m_szName, sizeof record.szName);
+        record.code = stock->m_code;
+        record.nPrevClose = stock->m_nPrevClose;
+        record.nAvgVolume = stock->m_nAvgVolume;
+      }
+      const uint8_t* r = reinterpret_cast<const uint8_t*>(&record);
+      packet.insert(packet.end(), r, r + sizeof record);
+    }
+    ++blocks;
+    return false;
+  });
+  PutField<int16_t>(packet.data(), 16, blocks);
+  return packet;
+}
+
+uint32_t CQuoteStation::NextRandom() {
+  // xorshift32: the same seed gives the same walk on every machine.
+  uint32_t x = m_random;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return m_random = x;
+}
+
+void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
+  if (length < 20) return;
+  const uint16_t type = Field<uint16_t>(packet, 0);
+  if (type != PACKET_QUOTES && type != kSortedRequest) return;
+  const int count = Field<int16_t>(packet, 16);
+  if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
+  auto& mine = m_subscriptions[connection];
+  const uint32_t requester = Field<uint32_t>(packet, 4);
+  if (mine.find(requester) == mine.end() && (int)mine.size() >= kMaxSubscriptions) mine.erase(mine.begin());
+  mine[requester].assign(packet, packet + length);
+}
+
+// The walk's values become the day's last quote of the code in the tree's intraday cache, so
+// that every answer (quotes, sorted pages, rankings) is served from the same prices.
+bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
+  CMassDataFile* file = ReadyMassFile(code);
+  if (file == nullptr) return false;
+  uint8_t part[0x68] = {};
+  PutField<int>(part, 0, w.open), PutField<int>(part, 4, w.high), PutField<int>(part, 8, w.low), PutField<int>(part, 12, w.last);
+  PutField<uint32_t>(part, 16, w.volume);
+  const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
+  if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
+  // A share: its amount and five bid and ask levels around the latest price.
+  PutField<float>(part, 20, w.amount);
+  const int step = std::max(1, w.unit / 100);
+  for (int k = 0; k < 5; ++k) {
+    PutField<int>(part, 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
+    PutField<uint32_t>(part, 0x1C + 8 * k, 100u * (uint32_t)(k + 1));
+    PutField<int>(part, 0x40 + 8 * k, w.last + step * (k + 1));
+    PutField<uint32_t>(part, 0x44 + 8 * k, 100u * (uint32_t)(k + 2));
+  }
+  return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
+}
+
+std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
+  std::vector<Packet> answers;
+  ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
+    if (Field<uint16_t>(part, 0) == kInitRequest) {
+      Packet packet = BuildInitialPacket(0);
+      memcpy(packet.data(), part, sizeof(RequestHead));
+      answers.push_back(std::move(packet));
+      return;
+    }
+    for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));
+  });
+  return answers;
+}
+
+std::vector<CQuoteStation::Packet> CQuoteStation::Answer(int connection, const Packet& request) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  ForEachPart(request.data(), request.size(),
+              [&](const uint8_t* part, size_t length) { Subscribe(connection, part, length); });
+  return Serve(request);
+}
+
+int CQuoteStation::PushTick() {
+  std::vector<std::pair<int, Packet>> out;
+  const std::vector<int> live = m_server.LoggedInConnections();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (Key key : m_order) {
+      Walk& w = m_walk[key];
+      const uint32_t r = NextRandom();
+      // In 64 bits: prices come from the tree's files and may be anything.
+      const long long step = std::max(1, w.unit / 100), base = w.prevClose;
+      const long long floor = std::max(step, base - base / 10), ceiling = std::max(floor, base + base / 10);
+      w.last = (int)std::clamp<long long>(w.last + ((long long)(r % 5) - 2) * step, floor, std::min<long long>(ceiling, INT_MAX));
+      w.high = std::max(w.high, w.last);
+      w.low = std::min(w.low, w.last);
+      const uint32_t traded = 100 * (1 + (r >> 8) % 50);
+      w.volume += traded;
+      w.amount += (float)traded * (float)w.last / (float)w.unit;
+      CodeInfo code;
+      memcpy(&code, &key, sizeof code);
+      StoreWalk(code, w);
+    }
+    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
+      if (std::find(live.begin(), live.end(), it->first) == live.end()) {
+        it = m_subscriptions.erase(it);
+        continue;
+      }
+      for (const auto& [requester, request] : it->second)
+        for (auto& answer : Serve(request)) out.emplace_back(it->first, std::move(answer));
+      ++it;
+    }
+  }
+  int sent = 0;
+  for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+  return sent;
+}
+
+int CQuoteStation::LatestPrice(const CodeInfo& code) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto found = m_walk.find(KeyOf(code));
+  return found == m_walk.end() ? 0 : found->second.last;
+}
+
+int PointQuotesAtStation(const char* iniPath, int port, const char* serverName) {
+  if (iniPath == nullptr || serverName == nullptr || port <= 0 || port > 65535) return FALSE;
+  ServerRecord record{};
+  strncpy(record.params.szName, serverName, sizeof record.params.szName - 1);
+  strcpy(record.params.szAddress, "127.0.0.1");
+  strcpy(record.params.szUserId, "guest");
+  record.params.wPort = (WORD)port;
+  CCommSiteSettings settings;
+  if (!settings.WriteServerRecord(serverName, &record, iniPath)) return FALSE;
+  SiteCommonRecord common{};
+  if (!settings.ReadSiteCommon(&common, iniPath)) common = SiteCommonRecord{};
+  memset(common.szServer[0], 0, sizeof common.szServer[0]);
+  strncpy(common.szServer[0], serverName, sizeof common.szServer[0] - 1);
+  common.byAutoConnect = 1;
+  return settings.WriteSiteCommon(&common, iniPath);
+}

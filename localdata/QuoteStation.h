@@ -1,0 +1,82 @@
+#pragma once
+// A quote station for trying the terminal without a real one: it speaks the transport's framing
+// on a loopback port (companions::QuoteServer), answers every request from the local store of its
+// own data tree, answers the initialisation request with the markets of the tree, and pushes
+// changing quotes: the prices of a deterministic random walk are written into the tree's intraday
+// cache (the day's last quotes), and every quote request and sorted page a connection asked for
+// is answered again, per requester. The market tables and the store are the process's, so a
+// process runs one station and nothing else that changes them; the tree is the station's own.
+#include "companions/QuoteServer/QuoteServer.h"
+#include "foundation/CodeInfo.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Makes the loopback station at `port` the quotes server of a "Communication.ini" (a Windows path):
+// a server record of that name, the current server of the quotes class, automatic connection on.
+// The file's other servers and settings stay. FALSE when the file cannot be written.
+int PointQuotesAtStation(const char* iniPath, int port, const char* serverName = "行情主站");
+
+class CQuoteStation {
+ public:
+  using Packet = companions::QuoteServer::Packet;
+
+  // Bounds on what a connection may leave with the station.
+  static constexpr int kMaxSubscriptions = 16;   // requesters per connection
+  static constexpr int kMaxSubscribedCodes = 2048;
+
+  explicit CQuoteStation(uint32_t seed = 1);
+  ~CQuoteStation();
+  CQuoteStation(const CQuoteStation&) = delete;
+  CQuoteStation& operator=(const CQuoteStation&) = delete;
+
+  // Points the process at the data tree (a program folder holding "InitDat" code lists) and reads
+  // its markets; false when it holds none.
+  static bool LoadTree(const std::string& linuxFolder);
+  // Reads the walk's starting quotes from the markets now loaded; the number of stocks walked.
+  int PrepareWalk();
+
+  // Listens on 127.0.0.1 (port 0: a free one); the port, 0 on failure.
+  int Start(int port);
+  void Stop();
+  int Port() const { return m_server.Port(); }
+  companions::QuoteServer& Server() { return m_server; }
+
+  // The answers to one request packet (or bundle) of a connection; records its quote requests.
+  std::vector<Packet> Answer(int connection, const Packet& request);
+  // One step of the walk, then every recorded quote request and sorted page is answered again to
+  // its connection.
+  // The number of answers sent.
+  int PushTick();
+  // The initial packet of every market of the quotes class; origin 1 when pushed unasked.
+  Packet BuildInitialPacket(uint16_t origin) const;
+
+  // The walk's latest price of a stock, 0 when it is not walked.
+  int LatestPrice(const CodeInfo& code) const;
+
+ private:
+  struct Walk {
+    int open, high, low, last, prevClose;
+    uint32_t volume;
+    float amount;
+    int unit;
+  };
+  using Key = uint64_t;
+  static Key KeyOf(const CodeInfo& code);
+  uint32_t NextRandom();
+  void Subscribe(int connection, const uint8_t* packet, size_t length);
+  static bool StoreWalk(const CodeInfo& code, const Walk& w);
+  std::vector<Packet> Serve(const Packet& request);
+
+  companions::QuoteServer m_server;
+  bool m_initialSet = false;  // the pushed markets are given to the server once
+  mutable std::mutex m_lock;  // the market tables, the store and the walk
+  uint32_t m_random;
+  std::map<Key, Walk> m_walk;
+  std::vector<Key> m_order;
+  // connection -> requester -> the last quote request of that requester
+  std::map<int, std::map<uint32_t, Packet>> m_subscriptions;
+};

@@ -1,0 +1,161 @@
+#pragma once
+// The quote station as a program of its own ("quoteserver", built beside the tests), for tests
+// that connect the terminal's connection road to it: start it on a data tree and a port, make it
+// push, stop it; and point the terminal's server list at it. A target that uses this header adds
+//   add_dependencies(<tests> qv_quoteserver qv_sampledata)
+//   target_compile_definitions(<tests> PRIVATE QV_QUOTESERVER_PATH="$<TARGET_FILE:qv_quoteserver>"
+//                                              QV_MAKESAMPLE_PATH="$<TARGET_FILE:qv_sampledata>")
+#include "localdata/QuoteStation.h"
+#include "market/CommSiteSettings.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quoteserver_testing {
+
+// Runs a program to its end; true when it exited with 0.
+inline bool RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+#ifdef QV_MAKESAMPLE_PATH
+// Writes the sample data tree into a folder (Linux path) with the makesample program.
+inline bool MakeSampleTree(const std::string& folder) { return RunProgram({QV_MAKESAMPLE_PATH, folder}); }
+#endif
+
+// The station program as a child process. Starting waits (at most `startMs`) for its first line,
+// which names the port.
+class QuoteServerProcess {
+ public:
+  QuoteServerProcess() = default;
+  ~QuoteServerProcess() { Stop(); }
+  QuoteServerProcess(const QuoteServerProcess&) = delete;
+  QuoteServerProcess& operator=(const QuoteServerProcess&) = delete;
+
+  // Port 0 takes a free port; pace 0 pushes only when told (Push).
+  bool Start(const std::string& dataFolder, int port = 0, int paceMs = 0, int startMs = 30000
+#ifdef QV_QUOTESERVER_PATH
+             ,
+             const std::string& program = QV_QUOTESERVER_PATH
+#else
+             ,
+             const std::string& program = ""
+#endif
+  ) {
+    Stop();
+    int pipeEnds[2];
+    if (program.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    const std::vector<std::string> args = {program,       "--data", dataFolder,           "--port",
+                                           std::to_string(port), "--pace", std::to_string(paceMs)};
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+      close(pipeEnds[0]);
+      m_pid = -1;
+      return false;
+    }
+    m_out = pipeEnds[0];
+    const std::string line = ReadLine(startMs);
+    const char* prefix = "listening 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0) {
+      Stop();
+      return false;
+    }
+    m_port = std::atoi(line.c_str() + strlen(prefix));
+    return m_port > 0;
+  }
+
+  int Port() const { return m_port; }
+  bool Running() const { return m_pid > 0; }
+
+  // One push of changing quotes to every logged-in connection.
+  bool Push() const { return m_pid > 0 && kill(m_pid, SIGUSR1) == 0; }
+
+  // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
+  // cleanly (exit 0) in time.
+  bool Stop(int ms = 20000) {
+    if (m_pid <= 0) return false;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    pid_t done = 0;
+    while ((done = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 10);
+    }
+    if (done == 0) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, &status, 0);
+      status = -1;
+    }
+    m_pid = -1;
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  std::string ReadLine(int ms) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{m_out, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      char c;
+      if (read(m_out, &c, 1) != 1) break;
+      if (c == '\n') return line;
+      line += c;
+    }
+    return line;
+  }
+
+  pid_t m_pid = -1;
+  int m_out = -1;
+  int m_port = 0;
+};
+
+// Makes the loopback station at `port` the quotes server of the terminal's "Communication.ini"
+// (in the program folder's Setting folder), with automatic connection.
+inline bool PointTerminalAt(int port, const char* serverName = "行情主站") {
+  return PointQuotesAtStation(GetCommunicationIniPath(), port, serverName) != 0;
+}
+
+#ifdef QV_MAKESAMPLE_PATH
+// The connection step of an end-to-end test in one call: a sample tree for the station in
+// `stationFolder` (written when it holds none yet; never the terminal's own folder), the station
+// started on a free port, and the terminal's "Communication.ini" (of the program folder now set)
+// naming it. The terminal then connects on its reconnect timers; `station.Stop()` drops it and
+// `station.Start(stationFolder, station.Port())` brings it back.
+inline bool StartStationForTerminal(QuoteServerProcess& station, const std::string& stationFolder, int paceMs = 0) {
+  if (access((stationFolder + "/InitDat").c_str(), F_OK) != 0 && !MakeSampleTree(stationFolder)) return false;
+  return station.Start(stationFolder, 0, paceMs) && PointTerminalAt(station.Port());
+}
+#endif
+
+}  // namespace quoteserver_testing

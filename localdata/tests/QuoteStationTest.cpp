@@ -1,0 +1,453 @@
+// The quote station on the sample tree, spoken to in raw frames over loopback: its login answer
+// and markets, quote answers pushed again per requester with the walk's prices, bad client bytes;
+// and the station as a program of its own, stopped and started again on its port.
+#include "companions/RecvSend/Framing.h"
+#include "companions/RecvSend/SocketIo.h"
+#include "localdata/LocalDiskLink.h"
+#include "localdata/QuoteStation.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "localdata/tests/SampleTreeFixture.h"
+#include "market/CodeListFile.h"
+#include "market/StockFind.h"
+#include "market/tests/CommTestSupport.h"
+#include "market/Records.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Packet = std::vector<uint8_t>;
+namespace wire = companions::wire;
+
+template <class T>
+T At(const Packet& p, size_t offset) {
+  T v{};
+  if (offset + sizeof v <= p.size()) memcpy(&v, p.data() + offset, sizeof v);
+  return v;
+}
+
+// A client of the framing that reads what the station sends, frame by frame.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons((uint16_t)port);
+    m_connected = connect(m_fd, (sockaddr*)&addr, sizeof addr) == 0;
+  }
+  ~RawClient() { close(m_fd); }
+  bool Connected() const { return m_connected; }
+
+  bool Send(const Packet& bytes) { return companions::SendAll(m_fd, bytes.data(), bytes.size()); }
+  bool SendData(const Packet& packet) { return Send(wire::Frame(wire::kData, packet.data(), packet.size())); }
+  bool Login(int type = 258) {
+    Packet body(wire::kLoginFixed, 0);
+    memcpy(body.data(), &type, 4);
+    strcpy((char*)&body[5], "guest");
+    return Send(wire::Frame(wire::kLogin, body.data(), body.size()));
+  }
+
+  struct Frame {
+    uint16_t kind;
+    Packet body;
+  };
+  // The next frame, or none when the station closed or nothing came in time.
+  std::optional<Frame> Next(int ms = 20000) {
+    wire::Head head;
+    if (!ReadAll(&head, sizeof head, ms)) return std::nullopt;
+    Frame f{head.kind, Packet(head.length)};
+    if (head.length && !ReadAll(f.body.data(), head.length, ms)) return std::nullopt;
+    return f;
+  }
+  // The next data frame, skipping others.
+  std::optional<Packet> NextData(int ms = 20000) {
+    for (;;) {
+      auto f = Next(ms);
+      if (!f) return std::nullopt;
+      if (f->kind == wire::kData) return f->body;
+    }
+  }
+  // True when the station ends the connection (reads give 0) within the time.
+  bool Closed(int ms = 20000) {
+    uint8_t byte;
+    while (ReadAll(&byte, 1, ms)) {
+    }
+    return m_eof;
+  }
+
+ private:
+  bool ReadAll(void* buffer, size_t length, int ms) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (length) {
+      const int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      pollfd pfd{m_fd, POLLIN, 0};
+      if (poll(&pfd, 1, left) <= 0) continue;
+      const ssize_t n = recv(m_fd, p, length, 0);
+      if (n <= 0) {
+        m_eof = true;
+        return false;
+      }
+      p += n;
+      length -= (size_t)n;
+    }
+    return true;
+  }
+  int m_fd = -1;
+  bool m_connected = false;
+  bool m_eof = false;
+};
+
+// A quote request as the report builds it: an empty first unit, then the codes.
+Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t requester) {
+  Packet p(20 + 8 * (codes.size() + 1), 0);
+  const uint16_t type = 0x0201;
+  const int16_t count = (int16_t)(codes.size() + 1);
+  memcpy(p.data(), &type, 2);
+  p[2] = serial;
+  memcpy(&p[4], &requester, 4);
+  memcpy(&p[8], &codes[0], 8);
+  memcpy(&p[16], &count, 2);
+  for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[28 + 8 * i], &codes[i], 8);
+  return p;
+}
+
+// A sorted page of a market as the report asks for it: rows [first, first + rows) by percent,
+// descending.
+Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t requester) {
+  Packet p(44, 0);
+  const uint16_t type = 0x0203;
+  const int16_t units = 3, word = 6;
+  const int column = 10057;
+  memcpy(p.data(), &type, 2);
+  p[2] = 2;
+  memcpy(&p[4], &requester, 4);
+  memcpy(&p[16], &units, 2);
+  memcpy(&p[18], &word, 2);
+  memcpy(&p[20], &market, 2);
+  memcpy(&p[22], &first, 2);
+  memcpy(&p[24], &rows, 2);
+  p[26] = 1;
+  memcpy(&p[28], &column, 4);
+  return p;
+}
+
+Packet Bundle(const std::vector<Packet>& parts) {
+  Packet b(18 + 2 * parts.size(), 0);
+  const uint16_t type = 0x8FFE;
+  const int16_t n = (int16_t)parts.size();
+  memcpy(b.data(), &type, 2);
+  memcpy(&b[16], &n, 2);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const int16_t length = (int16_t)parts[i].size();
+    memcpy(&b[18 + 2 * i], &length, 2);
+  }
+  for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+struct QuoteRow {
+  CodeInfo code;
+  int high, low, last;
+  uint32_t volume;
+};
+// The records of a quote answer that name a code.
+std::vector<QuoteRow> Rows(const Packet& answer) {
+  std::vector<QuoteRow> rows;
+  size_t at = 20;
+  for (int i = 0; i < At<int16_t>(answer, 16) && at + 32 <= answer.size(); ++i) {
+    QuoteRow r{};
+    memcpy(&r.code, &answer[at], 8);
+    const int size = QuotePartSize(r.code.wMarketType);
+    if (size == 0) break;
+    r.high = At<int>(answer, at + 36), r.low = At<int>(answer, at + 40), r.last = At<int>(answer, at + 44);
+    r.volume = At<uint32_t>(answer, at + 48);
+    rows.push_back(r);
+    at += 32 + size;
+  }
+  return rows;
+}
+
+bool SameCode(const CodeInfo& a, const CodeInfo& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+class QuoteStationTest : public SampleStoreTest {
+ protected:
+  void SetUp() override {
+    SampleStoreTest::SetUp();
+    ASSERT_GT(station.PrepareWalk(), 80);
+    ASSERT_NE(station.Start(0), 0);
+  }
+  void TearDown() override {
+    station.Stop();
+    SampleStoreTest::TearDown();
+  }
+  // A logged-in client with its login answer and the pushed markets read.
+  std::unique_ptr<RawClient> LoggedIn(Packet* loginAnswer = nullptr, Packet* markets = nullptr) {
+    auto client = std::make_unique<RawClient>(station.Port());
+    EXPECT_TRUE(client->Connected());
+    EXPECT_TRUE(client->Login());
+    auto answer = client->Next();
+    EXPECT_TRUE(answer && answer->kind == wire::kLoginAnswer);
+    if (answer && loginAnswer) *loginAnswer = answer->body;
+    auto pushed = client->NextData();
+    EXPECT_TRUE(pushed.has_value());
+    if (pushed && markets) *markets = *pushed;
+    return client;
+  }
+
+  CQuoteStation station{7};
+};
+
+TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeArePushedAndAnswered) {
+  Packet login, pushed;
+  auto client = LoggedIn(&login, &pushed);
+  EXPECT_EQ(At<uint16_t>(login, 0), 258);
+  EXPECT_EQ(At<int>(login, 4), station.Port());
+  EXPECT_EQ(At<uint16_t>(login, 8), 258);
+  EXPECT_EQ(At<int16_t>(login, 16), 0);  // configuration follows: the terminal completes its login
+
+  // The pushed initial packet: origin 1, one whole block per market with every stock of its list.
+  ASSERT_EQ(At<uint16_t>(pushed, 0), 0x0101);
+  EXPECT_EQ(At<uint16_t>(pushed, 18), 1);
+  ASSERT_EQ(At<int16_t>(pushed, 16), 2);
+  size_t at = 20;
+  for (int b = 0; b < 2; ++b) {
+    const int size = GetServerMarketBlockSize(pushed.data() + at, (int)(pushed.size() - at));
+    ASSERT_GT(size, 0);
+    ServerMarketHead head;
+    memcpy(&head, &pushed[at], sizeof head);
+    CStockList* list = GetMarketList(head.wType);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ((int)head.nDate, (int)list->m_info.nDate);
+    const size_t records = at + sizeof head + sizeof(StockTypeInfo) * head.nTypeCount;
+    ASSERT_EQ(At<int>(pushed, records), list->GetCount());
+    ServerStockRecord last;
+    memcpy(&last, &pushed[records + 4 + 32 * (list->GetCount() - 1)], sizeof last);
+    EXPECT_TRUE(SameCode(last.code, list->GetStock(list->GetCount() - 1)->m_code));
+    at += size;
+  }
+  EXPECT_EQ(at, pushed.size());
+
+  // Asked for, in a bundle, the same markets come back with the request's head and origin 0.
+  Packet ask(36, 0);
+  ask[0] = 0x01, ask[1] = 0x01, ask[2] = 0x33;
+  const uint32_t requester = 0xABCD;
+  memcpy(&ask[4], &requester, 4);
+  ASSERT_TRUE(client->SendData(Bundle({ask})));
+  auto answered = client->NextData();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ((*answered)[2], 0x33);
+  EXPECT_EQ(At<uint32_t>(*answered, 4), requester);
+  EXPECT_EQ(At<uint16_t>(*answered, 18), 0);
+  EXPECT_EQ(Packet(answered->begin() + 20, answered->end()), Packet(pushed.begin() + 20, pushed.end()));
+}
+
+TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalksPrices) {
+  auto client = LoggedIn();
+  auto quiet = LoggedIn();  // asks nothing, so it is pushed nothing
+  CQuoteStation same(7), other(8);  // walk from where the station starts
+  same.PrepareWalk();
+  other.PrepareWalk();
+  const std::vector<CodeInfo> a = {SampleStockCode(0x1100, 0), SampleStockCode(0x1100, 1), SampleIndexCode(0x1100)};
+  const std::vector<CodeInfo> b = {SampleStockCode(0x1200, 3), SampleStockCode(0x1200, 4)};
+  // One request in a bundle and one alone; the second request of a requester replaces its first.
+  ASSERT_TRUE(client->SendData(Bundle({QuoteRequest({a[0]}, 4, 0xA), QuoteRequest(b, 6, 0xB)})));
+  ASSERT_TRUE(client->SendData(QuoteRequest(a, 5, 0xA)));
+  ASSERT_TRUE(client->SendData(SortedPageRequest(0x1101, 10, 8, 0xC)));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(client->NextData());
+
+  uint32_t firstVolume = 0;
+  for (int tick = 1; tick <= 3; ++tick) {
+    ASSERT_EQ(station.PushTick(), 3);
+    for (int i = 0; i < 3; ++i) {
+      auto answer = client->NextData();
+      ASSERT_TRUE(answer);
+      if (At<uint32_t>(*answer, 4) == 0xC) {
+        // The sorted page is ranked by the walk's prices, highest percent first.
+        const auto rows = Rows(*answer);
+        ASSERT_EQ(rows.size(), 8u);
+        double previous = 1e9;
+        for (const auto& row : rows) {
+          EXPECT_EQ(row.last, station.LatestPrice(row.code));
+          const CStockInfo* stock = FindStockByCode(&row.code, FALSE);
+          ASSERT_NE(stock, nullptr);
+          const double percent = (double)(row.last - stock->m_nPrevClose) / stock->m_nPrevClose;
+          EXPECT_LE(percent, previous + 1e-12);
+          previous = percent;
+        }
+        continue;
+      }
+      const bool ofA = At<uint32_t>(*answer, 4) == 0xA;
+      EXPECT_EQ((*answer)[2], ofA ? 5 : 6);
+      const auto rows = Rows(*answer);
+      const auto& codes = ofA ? a : b;
+      ASSERT_EQ(rows.size(), codes.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_TRUE(SameCode(rows[k].code, codes[k]));
+        EXPECT_EQ(rows[k].last, station.LatestPrice(codes[k]));
+        EXPECT_LE(rows[k].low, rows[k].last);
+        EXPECT_GE(rows[k].high, rows[k].last);
+        const CStockInfo* stock = FindStockByCode(&codes[k], FALSE);
+        ASSERT_NE(stock, nullptr);
+        EXPECT_LE(std::abs(rows[k].last - stock->m_nPrevClose), stock->m_nPrevClose / 10);
+      }
+      if (ofA && tick == 1) firstVolume = rows[0].volume;
+      if (ofA && tick == 3) EXPECT_GT(rows[0].volume, firstVolume);
+    }
+  }
+  // The quiet connection's first data is the answer to its own first request: no push came before.
+  ASSERT_TRUE(quiet->SendData(QuoteRequest(b, 1, 0xF)));
+  auto own = quiet->NextData();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(At<uint32_t>(*own, 4), 0xFu);
+
+  // The walk is the seed's: from the same start the same seed walks the same way, another seed
+  // another way.
+  std::vector<CodeInfo> all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  auto prices = [&](const CQuoteStation& s) {
+    std::vector<int> out;
+    for (const auto& c : all) out.push_back(s.LatestPrice(c));
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) same.PushTick(), other.PushTick();
+  EXPECT_EQ(prices(same), prices(station));
+  EXPECT_NE(prices(other), prices(station));
+
+  // A connection that went away is forgotten at the next push.
+  client.reset();
+  ASSERT_TRUE(PumpUntil([&] { return station.Server().LoggedInConnections().size() == 1; }));
+  EXPECT_EQ(station.PushTick(), 1);
+}
+
+TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscription) {
+  station.Server().SetMaxRequestBody(4096);
+  const std::vector<CodeInfo> one = {SampleStockCode(0x1100, 2)};
+  Packet overrun = QuoteRequest(one, 1, 0xC);
+  overrun[16] = 0x40;  // 64 codes announced, 2 units sent
+  Packet shortLogin = wire::Frame(wire::kLogin, "\x02\x01", 2);
+  Packet longBody = wire::Frame(wire::kData, Packet(5000, 1).data(), 5000);
+  Packet badBundle = Bundle({QuoteRequest(one, 1, 0xD)});
+  badBundle[18] = 0x7F;  // part longer than the bundle
+  const struct {
+    const char* what;
+    bool login;
+    Packet bytes;
+    bool closes;
+  } cases[] = {
+      {"garbage head", true, Packet(24, 0xEE), true},
+      {"body over the limit", true, longBody, true},
+      {"login body cut", false, shortLogin, true},
+      {"quote request past its bytes", true, wire::Frame(wire::kData, overrun.data(), overrun.size()), false},
+      {"bundle part past its end", true, wire::Frame(wire::kData, badBundle.data(), badBundle.size()), false},
+  };
+  for (const auto& c : cases) {
+    auto client = c.login ? LoggedIn() : std::make_unique<RawClient>(station.Port());
+    ASSERT_TRUE(client->Send(c.bytes)) << c.what;
+    if (c.closes) EXPECT_TRUE(client->Closed()) << c.what;
+    else EXPECT_EQ(station.PushTick(), 0) << c.what;
+  }
+  // The station still serves a good client.
+  auto good = LoggedIn();
+  ASSERT_TRUE(good->SendData(QuoteRequest(one, 9, 0xE)));
+  auto answer = good->NextData();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Rows(*answer).size(), 1u);
+  EXPECT_EQ(station.PushTick(), 1);
+
+  // Connections beyond the limit are closed as they come.
+  ASSERT_TRUE(PumpUntil([&] { return station.Server().LiveConnections() == 1; }));
+  station.Server().SetMaxConnections(1);
+  RawClient extra(station.Port());
+  EXPECT_TRUE(extra.Closed());
+  EXPECT_EQ(station.PushTick(), 1);
+}
+
+// The program: served from a tree that makesample wrote, pushed on a signal, stopped by SIGTERM
+// and started again on the same port.
+TEST(QuoteServerProgramTest, ServesPushesStopsCleanlyAndStartsAgainOnItsPort) {
+  platform::TempFolder folder;
+  ASSERT_TRUE(quoteserver_testing::MakeSampleTree(folder.Linux("tree")));
+  quoteserver_testing::QuoteServerProcess server;
+  ASSERT_TRUE(server.Start(folder.Linux("tree")));
+  const int port = server.Port();
+  for (int round = 0; round < 2; ++round) {
+    RawClient client(port);
+    ASSERT_TRUE(client.Connected());
+    ASSERT_TRUE(client.Login());
+    auto login = client.Next();
+    ASSERT_TRUE(login && login->kind == wire::kLoginAnswer);
+    auto markets = client.NextData();
+    ASSERT_TRUE(markets);
+    EXPECT_EQ(At<uint16_t>(*markets, 0), 0x0101);
+    // The first Shanghai stock of the pushed markets, asked for and pushed again.
+    const size_t records = 20 + sizeof(ServerMarketHead) + sizeof(StockTypeInfo) * At<int16_t>(*markets, 20 + 22);
+    ServerStockRecord stock;
+    memcpy(&stock, &(*markets)[records + 4], sizeof stock);
+    ASSERT_TRUE(client.SendData(QuoteRequest({stock.code}, 3, 0x77)));
+    auto answer = client.NextData();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(Rows(*answer).size(), 1u);
+    ASSERT_TRUE(server.Push());
+    auto pushed = client.NextData();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(At<uint32_t>(*pushed, 4), 0x77u);
+    EXPECT_EQ(Rows(*pushed).size(), 1u);
+    EXPECT_TRUE(server.Stop());
+    EXPECT_TRUE(client.Closed());
+    if (round == 0) ASSERT_TRUE(server.Start(folder.Linux("tree"), port));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pointing a terminal's server list at the station keeps the list's other servers and settings.
+TEST(QuoteStationIniTest, TheStationBecomesTheQuotesServerAndTheOtherSettingsStay) {
+  platform::TempFolder folder;
+  folder.MakeFolder("Setting");
+  const std::string ini = folder.Windows("Setting\\Communication.ini");
+  CCommSiteSettings settings;
+  ServerRecord other{};
+  strcpy(other.params.szName, "行情二");
+  strcpy(other.params.szAddress, "10.0.0.2");
+  other.params.wPort = 7000;
+  ASSERT_TRUE(settings.WriteServerRecord("行情二", &other, ini.c_str()));
+  SiteCommonRecord common{};
+  strcpy(common.szServer[0], "行情二");
+  common.byDataServer[0] = 1;
+  strcpy(common.szSharedUser, "trader");
+  ASSERT_TRUE(settings.WriteSiteCommon(&common, ini.c_str()));
+
+  ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), 7709));
+  ServerRecord station{};
+  ASSERT_TRUE(settings.ReadServerRecord("行情主站", &station, COMM_CLASS_QUOTES, ini.c_str()));
+  EXPECT_STREQ(station.params.szAddress, "127.0.0.1");
+  EXPECT_EQ((int)station.params.wPort, 7709);
+  ASSERT_TRUE(settings.ReadServerRecord("行情二", &other, COMM_CLASS_QUOTES, ini.c_str()));
+  EXPECT_EQ((int)other.params.wPort, 7000);
+  ASSERT_TRUE(settings.ReadSiteCommon(&common, ini.c_str()));
+  EXPECT_STREQ(common.szServer[0], "行情主站");
+  EXPECT_EQ(common.byAutoConnect, 1);
+  EXPECT_EQ(common.byDataServer[0], 1);
+  EXPECT_STREQ(common.szSharedUser, "trader");
+  EXPECT_FALSE(PointQuotesAtStation(ini.c_str(), 0));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]
+// A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
+// terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
+// (default 1000; 0 pushes only on SIGUSR1). Port 0 takes a free port. The first line on standard
+// output is "listening 127.0.0.1:<port>". SIGINT or SIGTERM stop it cleanly. --point-terminal
+// makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
+#include "localdata/QuoteStation.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "win32/Paths.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]\n");
+  return 2;
+}
+
+// A whole decimal number within [low, high].
+bool ParseNumber(const char* text, long low, long high, long* out) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != 0 || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder, terminal;
+  long port = -1, pace = 1000, seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(argv[i], "--data") == 0 && value) {
+      folder = value;
+    } else if (std::strcmp(argv[i], "--point-terminal") == 0 && value) {
+      terminal = value;
+    } else if (std::strcmp(argv[i], "--port") == 0) {
+      if (!ParseNumber(value, 0, 65535, &port)) return Usage();
+    } else if (std::strcmp(argv[i], "--pace") == 0) {
+      if (!ParseNumber(value, 0, 3600000, &pace)) return Usage();
+    } else if (std::strcmp(argv[i], "--seed") == 0) {
+      if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
+    } else {
+      return Usage();
+    }
+    ++i;
+  }
+  if (folder.empty() || port < 0) return Usage();
+
+  // Signals are taken by this thread only, in the loop below; the serving threads inherit the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&signals, s);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  if (!CQuoteStation::LoadTree(folder)) {
+    std::fprintf(stderr, "quoteserver: %s holds no code lists (write a tree with makesample)\n", folder.c_str());
+    return 1;
+  }
+  CQuoteStation station((uint32_t)seed);
+  const int stocks = station.PrepareWalk();
+  const int actual = station.Start((int)port);
+  if (actual == 0) {
+    std::fprintf(stderr, "quoteserver: cannot listen on 127.0.0.1:%ld\n", port);
+    return 1;
+  }
+  if (!terminal.empty()) {
+    std::error_code error;
+    const std::filesystem::path setting = std::filesystem::absolute(terminal, error) / "Setting";
+    std::filesystem::create_directories(setting, error);
+    const std::string ini = platform::WindowsPathFromLinux((setting / "Communication.ini").lexically_normal().string());
+    if (error || !PointQuotesAtStation(ini.c_str(), actual)) {
+      std::fprintf(stderr, "quoteserver: cannot write %s/Communication.ini\n", setting.c_str());
+      return 1;
+    }
+  }
+  std::printf("listening 127.0.0.1:%d\n", actual);
+  std::printf("serving %s, %d stocks, pushing %s\n", folder.c_str(), stocks,
+              pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
+  std::fflush(stdout);
+
+  for (;;) {
+    siginfo_t info;
+    int got;
+    if (pace > 0) {
+      const timespec wait{pace / 1000, (pace % 1000) * 1000000L};
+      got = sigtimedwait(&signals, &info, &wait);
+    } else {
+      got = sigwaitinfo(&signals, &info);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got == SIGINT || got == SIGTERM || got == SIGHUP) break;
+    station.PushTick();
+  }
+  station.Stop();
+  std::printf("stopped\n");
+  return 0;
+}
