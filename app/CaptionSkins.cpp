@@ -3,6 +3,7 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/UiFaceImage.h"
 #include "foundation/ProgramPaths.h"
@@ -75,9 +76,7 @@ CString ClientTitle() {
 
 }  // namespace
 
-void InstallMenuBarHooks(CMainFrame*) {
-  // The window's own menu bar draws no caption; the framework's menu bar takes the hooks.
-}
+void InstallMenuBarHooks(CMainFrame* frame) { InstallMainMenuBarHooks(frame); }
 
 CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName) {
   const CString& text = captionTitle.IsEmpty() ? pageName : captionTitle;
@@ -159,12 +158,43 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
   return 1;
 }
 
-int MenuBarTopButtonsPaintHook(CDC*, RECT* caption) {
-  if (caption) caption->top = 0;
-  return 0;
+namespace {
+
+// The menu bar's top buttons: loaded by the first paint, which also enables their mouse hook.
+TitleButtonSet* g_pTopButtons = nullptr;
+
+}  // namespace
+
+int MenuBarTopButtonsPaintHook(CDC* dc, RECT* caption) {
+  if (!caption) return 0;
+  caption->top = 0;
+  if (!g_pTopButtons) {
+    static TitleButtonSet set;
+    LoadTitleButtonSet(set, "Top");
+    g_pTopButtons = &set;
+  }
+  if (!dc) return 0;
+  const CRect rect(*caption);
+  g_pTopButtons->SetArea(rect.left, rect.top, rect.right, rect.bottom, TRUE);
+  return g_pTopButtons->PaintRightToLeft(dc, rect.right, rect.top, rect.bottom, rect.left);
 }
 
-int MenuBarTopButtonsMouseHook(CWnd*, void*, int, int, RECT*, UINT) { return 0; }
+int MenuBarTopButtonsMouseHook(CWnd* wnd, void*, int x, int y, RECT*, UINT message) {
+  if (!g_pTopButtons) return 0;
+  switch (message) {
+    case WM_MOUSEMOVE: g_pTopButtons->Hover(x, y, wnd); return 0;
+    case WM_LBUTTONDOWN: {
+      TitleButton* button = g_pTopButtons->HitTest(x, y);
+      if (!button) return 0;
+      CPoint at(button->rect.left, button->rect.bottom);
+      if (wnd) wnd->ClientToScreen(&at);
+      RunTitleButton(button, GetActiveChildFrame(nullptr), at.x, at.y);
+      return 1;
+    }
+    case WM_LBUTTONDBLCLK: return g_pTopButtons->HitTest(x, y) ? 1 : 0;
+    default: return 0;
+  }
+}
 
 int MenuBarCaptionMouseHook(CWnd* bar, void*, int x, int y, RECT*, UINT message) {
   CWnd* main = AfxGetMainWnd();

@@ -9,6 +9,7 @@
 #include "app/PageFrameLink.h"
 #include "app/ProcessFinder.h"
 #include "app/QvControlApp.h"
+#include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
@@ -58,7 +59,11 @@ CMainFrame::CMainFrame() : m_barTable(10) {
   m_wndPlacement.length = sizeof m_wndPlacement;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  ReleaseMainFrameBars(this);
+  if (m_pTopTitle && ::IsWindow(m_pTopTitle->GetSafeHwnd())) m_pTopTitle->DestroyWindow();
+  delete m_pTopTitle;
+}
 
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
@@ -139,7 +144,9 @@ int CMainFrame::SetupMenuBar() {
 }
 
 int CMainFrame::CreateTopTitleBar() {
-  // The top title bar comes with the tool-bar dialogs; until then the frame has none.
+  m_pTopTitle = new CMainFrmTopTitle(0, "TopTitleButton.cfg");
+  if (m_pTopTitle->Create(this, IDD_TOP_TITLE_BAR, 0x2830 | WS_VISIBLE, IDD_TOP_TITLE_BAR) && m_pTopTitle->IsEmpty())
+    ShowControlBar(m_pTopTitle, FALSE, FALSE);  // an empty strip would only take room
   return 1;
 }
 

@@ -23,6 +23,9 @@ struct PageFrameLink {
                       LPARAM g) = nullptr;
   int (*collectViewRequests)(CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) = nullptr;
   void (*refreshRequests)(CFrameWnd* page) = nullptr;
+  // The page's own tool bar when the page shows no live chart view (main tool-bar presses then go
+  // there); null otherwise.
+  HWND (*pageButtonTarget)(CFrameWnd* page) = nullptr;
   // The page's caption title ("%s-%s" of name and view title) and page name, for the caption.
   CString (*getCaptionTitle)(CFrameWnd* page) = nullptr;
   CString (*getPageName)(CFrameWnd* page) = nullptr;
