@@ -10,6 +10,7 @@
 #include "foundation/GdiTable.h"
 #include "foundation/TextCodec.h"
 #include "market/MarketType.h"
+#include "mfc/HalftoneBrush.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 #include "mfc/ImageList.h"
@@ -308,18 +309,10 @@ void ShowDataTip(int x, int y, const CString& title, const CString& text, int fl
 void HideDataTip() { ShowDialogTip(0, 0, "", "", 0, nullptr, 1); }
 
 void DrawDragRect(HDC dc, const RECT& rect) {
-  static HBRUSH halftone = [] {
-    WORD rows[8];
-    for (int i = 0; i < 8; i++) rows[i] = (i & 1) ? 0xAA : 0x55;
-    HBITMAP bits = ::CreateBitmap(8, 8, 1, 1, rows);
-    HBRUSH brush = ::CreatePatternBrush(bits);
-    ::DeleteObject(bits);
-    return brush;
-  }();
   // The brush's bits take the DC's text and background colours: black keeps, white inverts.
   COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
   COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
-  HGDIOBJ old = ::SelectObject(dc, halftone);
+  HGDIOBJ old = ::SelectObject(dc, AfxHalftoneBrush());
   ::PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, PATINVERT);
   ::SelectObject(dc, old);
   ::SetBkColor(dc, oldBack);

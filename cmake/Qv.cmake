@@ -25,6 +25,13 @@ function(qv_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${QV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=1")
+  # A few shards per program, by GoogleTest's own sharding: under the sanitizers a process start
+  # and leak check cost seconds, too much to pay once per test.
+  set(shards 3)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_tests.${i} COMMAND ${name}_tests)
+    set_tests_properties(${name}_tests.${i} PROPERTIES ENVIRONMENT
+      "TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

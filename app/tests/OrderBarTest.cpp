@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/tests/TestApp.h"
 #include "app/BarServices.h"
 #include "app/DlgToolBarInfoXiaDan.h"
 #include "chartbase/MainDataObject.h"
@@ -33,7 +34,8 @@ struct ContainerWindow : CWnd {
 
 class OrderBarTest : public MarketTest {
  protected:
-  CWinApp app;
+  // The program's one application object: a second one would replace it for the tests after.
+  CWinApp& app = TheTestApp();
   CFrameWnd* frame = nullptr;
   ContainerWindow container;
   CMapWordToPtr map{10};

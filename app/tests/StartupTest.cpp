@@ -1,5 +1,6 @@
 // The application's start and end on a fresh program folder: the agreement, the resource library,
 // the profile, the main window (maximised, with its menu and its own title) and closing.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,9 @@ struct StartupTest : ::testing::Test {
     platform::desktop::Pump();
     platform::UnregisterBuiltinModule("ResourceDll.dll");
     SetOwnProcessTerminator(nullptr);
+    // The profile lay in the removed folder: later tests must not write there.
+    std::free(const_cast<char*>(TheApp().m_pszProfileName));
+    TheApp().m_pszProfileName = nullptr;
     ResetProgramDirCaches();
   }
 };

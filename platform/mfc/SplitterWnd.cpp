@@ -8,6 +8,7 @@
 #include "mfc/Document.h"
 #include "mfc/FrameWnd.h"
 #include "mfc/GdiObject.h"
+#include "mfc/HalftoneBrush.h"
 #include "mfc/View.h"
 
 #ifndef SBS_SIZEBOX
@@ -42,19 +43,6 @@ constexpr int kBorder = 1;
 
 int ScrollWidth() { return ::GetSystemMetrics(SM_CXVSCROLL) + kBorder; }
 int ScrollHeight() { return ::GetSystemMetrics(SM_CYHSCROLL) + kBorder; }
-
-// The dotted brush of the drag tracker, made once: inverted twice it leaves the screen as it was.
-HBRUSH HalftoneBrush() {
-  static HBRUSH brush = [] {
-    WORD rows[8];
-    for (int i = 0; i < 8; i++) rows[i] = (i & 1) ? 0xAA : 0x55;
-    HBITMAP bm = ::CreateBitmap(8, 8, 1, 1, rows);
-    HBRUSH b = ::CreatePatternBrush(bm);
-    ::DeleteObject(bm);
-    return b;
-  }();
-  return brush;
-}
 
 // The size of the new pane when the pane `before` is cut at `beforeSize`, or -1 when either part
 // would fall below its minimum.
@@ -599,7 +587,7 @@ void CSplitterWnd::OnInvertTracker(const CRect& rect) {
   // Drawn over the panes: the splitter does not clip its children.
   CDC* pDC = GetDC();
   if (pDC == nullptr) return;
-  HGDIOBJ hOld = ::SelectObject(pDC->m_hDC, HalftoneBrush());
+  HGDIOBJ hOld = ::SelectObject(pDC->m_hDC, AfxHalftoneBrush());
   pDC->PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), PATINVERT);
   ::SelectObject(pDC->m_hDC, hOld);
   ReleaseDC(pDC);
@@ -1065,4 +1053,16 @@ BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (pParent == nullptr) return FALSE;
   *pResult = pParent->SendMessage(WM_NOTIFY, wParam, lParam);
   return TRUE;
+}
+
+HBRUSH AfxHalftoneBrush() {
+  static HBRUSH brush = [] {
+    WORD rows[8];
+    for (int i = 0; i < 8; i++) rows[i] = (i & 1) ? 0xAA : 0x55;
+    HBITMAP bm = ::CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH b = ::CreatePatternBrush(bm);
+    ::DeleteObject(bm);
+    return b;
+  }();
+  return brush;
 }
