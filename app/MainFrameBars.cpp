@@ -119,7 +119,7 @@ void ShowMainMenuBar(CMainFrame* frame, BOOL show) {
 
 BOOL IsMainMenuBarShown(CMainFrame* frame) {
   CUiMenuControlBar* bar = LiveMenuBar(frame);
-  return bar && (bar->GetStyle() & WS_VISIBLE) ? TRUE : FALSE;
+  return bar && bar->IsVisible() ? TRUE : FALSE;  // a delayed show or hide counts as done
 }
 
 void RedrawMainMenuBar(CMainFrame* frame) {

@@ -84,7 +84,7 @@ TEST_F(UiStateTest, TheBarsAreTheFrameworksAndTheirPlacesComeBackAtTheNextStart)
   tools = GetMainToolBar();
   ASSERT_NE(tools, nullptr);
   EXPECT_TRUE(tools->IsDockedAtBottom());
-  EXPECT_TRUE(tools->GetStyle() & WS_VISIBLE);
+  EXPECT_TRUE(tools->IsVisible());
   EXPECT_FALSE(IsMainMenuBarShown(frame));
   EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);  // hidden, the menu is still there
 }
