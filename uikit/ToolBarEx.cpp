@@ -9,6 +9,7 @@
 IMPLEMENT_DYNCREATE(CToolBarEx, CToolBar)
 
 BEGIN_MESSAGE_MAP(CToolBarEx, CToolBar)
+  ON_WM_LBUTTONDOWN()
   ON_NOTIFY_REFLECT(TBN_DROPDOWN, OnToolbarDropDown)
   ON_MESSAGE(TB_CUSTOMIZE, OnCustomize)
   ON_NOTIFY_REFLECT_EX(TBN_INITCUSTOMIZE, OnInitCustomize)
@@ -390,4 +391,75 @@ void CToolBarEx::RestoreState() {
   const int iconOption = ReadProfileIntDefault(kStateSection, "IconOptions", 0, ProfilePath());
   if (textOption != oldText) SetTextOption(textOption, TRUE);
   if (iconOption != oldIcon) SetIconOption(iconOption, TRUE);
+}
+
+int CToolBarEx::GetEndBorder() const { return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? 0 : 60; }
+
+int CToolBarEx::BuildOverflowMenu(CMenu& menu, int edge, BOOL horizontal) {
+  CToolBarCtrl& bar = GetToolBarCtrl();
+  const int count = bar.GetButtonCount();
+  int added = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    CRect item;
+    if (!bar.GetItemRect(i, &item)) continue;
+    if ((horizontal ? item.right : item.bottom) <= edge) break;  // the first that fits ends the list
+    TBBUTTON button{};
+    bar.GetButton(i, &button);
+    if (button.fsStyle & TBSTYLE_SEP) {
+      menu.InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR, 0, (LPCSTR) nullptr);
+      ++added;
+      continue;
+    }
+    const UINT id = (UINT)button.idCommand;
+    HMENU dropDown = GetDropDownMenu(id);
+    char text[256] = {};
+    if (::LoadString(AfxGetResourceHandle(), id, text, sizeof text) <= 0) continue;
+    if (char* newline = strchr(text, '\n')) *newline = 0;
+    if (dropDown != nullptr && ::GetMenuItemCount(dropDown) > 0) {
+      // A copy of the drop-down's items as a submenu.
+      HMENU sub = ::CreatePopupMenu();
+      for (int k = 0, n = ::GetMenuItemCount(dropDown); k < n; ++k) {
+        char entry[256] = {};
+        ::GetMenuString(dropDown, k, entry, sizeof entry, MF_BYPOSITION);
+        const UINT itemId = ::GetMenuItemID(dropDown, k);
+        if (itemId == 0 && entry[0] == 0)
+          ::AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
+        else if (itemId != (UINT)-1)
+          ::AppendMenu(sub, MF_STRING, itemId, entry);
+      }
+      menu.InsertMenu(0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)sub, text);
+    } else {
+      menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, id, text);
+    }
+    ++added;
+  }
+  return added;
+}
+
+void CToolBarEx::OnLButtonDown(UINT, CPoint point) {
+  const BOOL docked = m_pDockBar != nullptr && m_pDockSite != nullptr;
+  const BOOL horizontal = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+  if (docked && GetEndBorder() > 0) {
+    CRect client;
+    GetClientRect(&client);
+    const int edge = horizontal ? client.right - 24 : client.bottom - 50;
+    if ((horizontal ? point.x : point.y) >= edge) {
+      CMenu menu;
+      menu.CreatePopupMenu();
+      if (BuildOverflowMenu(menu, edge, horizontal) > 0) {
+        CPoint at;
+        ::GetCursorPos(&at);
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, AfxGetMainWnd() ? AfxGetMainWnd() : this);
+      }
+      return;
+    }
+  }
+  CPoint hit = point;
+  if (docked && m_pDockContext != nullptr && GetToolBarCtrl().HitTest(&hit) < 0) {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_pDockContext->StartDrag(screen);
+    return;
+  }
+  Default();
 }

@@ -49,6 +49,13 @@ public:
   CSize CalcDynamicLayout(int length, DWORD mode) override;
   static int GetReservedLineWidth();
 
+  // The end border the bar keeps for its overflow button: 0 while aligned at the top or bottom.
+  int GetEndBorder() const;
+  // The buttons that end beyond `edge` (client coordinates, across a vertical bar's length or
+  // along a horizontal one), from the last back to the first that fits, in bar order: separators,
+  // drop-down menus as submenus, other buttons with their texts. The number of entries added.
+  int BuildOverflowMenu(CMenu& menu, int edge, BOOL horizontal);
+
   // Whether the button's text shows on the right in the selective mode.
   virtual BOOL HasTextOnRight(UINT) { return TRUE; }
 
@@ -65,6 +72,9 @@ public:
 protected:
   DECLARE_MESSAGE_MAP()
   virtual void OnToolbarDropDown(NMHDR* pNotify, LRESULT* pResult);
+  // A docked bar: a press in its end border lists the buttons that do not fit; a press on no
+  // button starts dragging the bar.
+  void OnLButtonDown(UINT flags, CPoint point);
   LRESULT OnCustomize(WPARAM, LPARAM);
   BOOL OnInitCustomize(NMHDR*, LRESULT* result);
   BOOL OnQueryInsert(NMHDR*, LRESULT* result);

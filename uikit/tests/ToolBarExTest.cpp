@@ -182,3 +182,46 @@ TEST_F(ToolBarExTest, CustomiseDialogRowsAndTheTextOptionList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolBarExTest, TheOverflowMenuListsTheButtonsPastTheEdgeInBarOrder) {
+  HMENU drop = ::CreatePopupMenu();
+  ::AppendMenu(drop, MF_STRING, 7101, "上证");
+  ::AppendMenu(drop, MF_STRING, 7102, "深证");
+  const UINT ids[] = {7001, 7002, 0, 7003, 7004};
+  bar->SetButtons(ids, 5);
+  bar->SetDropDownMenu(7004, drop);
+  CToolBarCtrl& c = bar->GetToolBarCtrl();
+  CRect second, last;
+  c.GetItemRect(1, &second);
+  c.GetItemRect(4, &last);
+  ASSERT_LT(second.right, last.right);
+  // An edge just after the second button: the separator and the two buttons after it overflow.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(bar->BuildOverflowMenu(menu, second.right, TRUE), 3);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuState(0, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR);
+  CString text;
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "日线图");
+  EXPECT_EQ(menu.GetMenuItemID(1), 7003u);
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "下拉菜单");  // the text up to the line break
+  CMenu* sub = menu.GetSubMenu(2);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->GetMenuItemID(1), 7102u);
+  // Everything fits: nothing to list.
+  CMenu none;
+  none.CreatePopupMenu();
+  EXPECT_EQ(bar->BuildOverflowMenu(none, last.right, TRUE), 0);
+  // Top and bottom bars keep no end border; side bars keep 60 pixels.
+  bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP);
+  EXPECT_EQ(bar->GetEndBorder(), 0);
+  bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_LEFT);
+  EXPECT_EQ(bar->GetEndBorder(), 60);
+  ::DestroyMenu(drop);
+}
+
+}  // namespace
