@@ -25,7 +25,10 @@ BOOL g_bClassRegistered = FALSE;
 BYTE g_bStartTimerStarted = 0;
 constexpr int kOptionCloseQuestion = 26211;
 
-BOOL (*g_pfnTerminateOwnProcess)(DWORD) = TerminateProcessById;
+// Closing releases everything in order and ends the message loop, so pages, settings and files
+// being written by workers finish; the own process is never terminated from here.
+BOOL NoTermination(DWORD) { return FALSE; }
+BOOL (*g_pfnTerminateOwnProcess)(DWORD) = NoTermination;
 
 }  // namespace
 
@@ -33,7 +36,7 @@ void* (*g_pfnQvAlloc)(int, SIZE_T) = nullptr;
 BOOL (*g_pfnQvFree)(void*) = nullptr;
 
 void SetOwnProcessTerminator(BOOL (*terminate)(DWORD)) {
-  g_pfnTerminateOwnProcess = terminate ? terminate : TerminateProcessById;
+  g_pfnTerminateOwnProcess = terminate ? terminate : NoTermination;
 }
 
 BOOL ForceExitProcess(DWORD processId) { return TerminateProcessById(processId); }
