@@ -34,6 +34,7 @@ struct UiStateTest : ::testing::Test {
 
 TEST_F(UiStateTest, SavedStateReadsBackAndReplacesTheOldFileWhole) {
   folder.Write("Setting/Merow.UIstate", std::string(5000, 'z'));
+  frame->RecalcLayout();  // the bars have their places, as when a shown window closes
   frame->SaveUiState();
   const std::string saved = folder.Read("Setting/Merow.UIstate");
   ASSERT_FALSE(saved.empty());
