@@ -51,8 +51,14 @@ namespace {
 BOOL OtherInstanceRuns(DWORD) {
   BOOL found = FALSE;
   if (CProcessFinder::LoadPsapi()) {
-    char self[MAX_PATH] = {};
-    ::GetModuleFileName(nullptr, self, sizeof self);
+    // The process table names executables by their real path, which the module name set for the
+    // data tree need not be.
+    CString self = CProcessFinder::GetProcessPath(::GetCurrentProcessId());
+    if (self.IsEmpty()) {
+      char module[MAX_PATH] = {};
+      ::GetModuleFileName(nullptr, module, sizeof module);
+      self = module;
+    }
     found = CProcessFinder::FindOtherInstance(self) != 0;
   }
   CProcessFinder::FreePsapi();

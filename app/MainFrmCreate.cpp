@@ -189,7 +189,11 @@ void CMainFrame::OnClose() {
   m_barTable.RemoveAll();
   if (link.shutdownModules) link.shutdownModules();
   ::UnregisterHotKey(m_hWnd, ID_QUICK_HIDE_HOTKEY);
-  CFrameWnd::OnClose();
+  const HWND self = m_hWnd;
+  const BOOL mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
+  CFrameWnd::OnClose();  // destroys the window and this object
+  // The application's main window gone: the message loop ends and the application exits.
+  if (mainWindow && !::IsWindow(self)) ::PostQuitMessage(0);
 }
 
 int CloseAllPageFrames(CWnd* keep) {
