@@ -49,6 +49,19 @@ public:
   CSize CalcDynamicLayout(int length, DWORD mode) override;
   static int GetReservedLineWidth();
 
+  // A dotted gripper: two columns of dots along the bar's start.
+  void DrawGripper(CDC* dc, const CRect& rect) override;
+  // The class library's borders, 2 pixels on each bordered side, the end border off the bottom
+  // of a vertical bar and 7 pixels more at the start of a docked bar with a gripper.
+  void CalcInsideRect(CRect& rect, BOOL horizontal) const override;
+  // Loads the bar's tool-bar bitmap with its four fixed colours turned into the system's (black,
+  // dark grey, light grey, white: button text, shadow, face, highlight), stretched to the icon
+  // size of the option, as the control's images. FALSE when the bitmap is missing.
+  BOOL LoadButtonImages(BOOL large);
+  // The colour-table step of LoadButtonImages on a packed DIB of at most 16 colours; the number
+  // of entries changed.
+  static int RecolourButtonTable(BYTE* dib, size_t size);
+
   // The end border the bar keeps for its overflow button: 0 while aligned at the top or bottom.
   int GetEndBorder() const;
   // The buttons that end beyond `edge` (client coordinates, across a vertical bar's length or

@@ -225,3 +225,43 @@ TEST_F(ToolBarExTest, TheOverflowMenuListsTheButtonsPastTheEdgeInBarOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolBarExImagesTest, TheFourFixedColoursOfASmallTableBecomeTheSystemColours) {
+  struct Case {
+    WORD bits;
+    DWORD used;
+    size_t cut;
+    int changed;
+  } cases[] = {{4, 0, 0, 4}, {4, 5, 0, 4}, {1, 0, 0, 2}, {24, 0, 0, 0}, {4, 0, 60, 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + 16 * 4 + 8, 0);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 4;
+    header.biHeight = 1;
+    header.biPlanes = 1;
+    header.biBitCount = c.bits;
+    header.biClrUsed = c.used;
+    memcpy(dib.data(), &header, sizeof header);
+    const COLORREF table[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0)};
+    for (int i = 0; i < 16; ++i) {
+      const COLORREF colour = i < 5 ? table[i] : RGB(0, 0, 128);  // the rest: not a fixed colour
+      BYTE* entry = dib.data() + sizeof header + i * 4;
+      entry[0] = GetBValue(colour);
+      entry[1] = GetGValue(colour);
+      entry[2] = GetRValue(colour);
+    }
+    dib.resize(dib.size() - c.cut);
+    EXPECT_EQ(CToolBarEx::RecolourButtonTable(dib.data(), dib.size()), c.changed) << c.bits << " " << c.cut;
+    if (c.changed == 4) {
+      const BYTE* face = dib.data() + sizeof header + 3 * 4;
+      EXPECT_EQ(RGB(face[2], face[1], face[0]), ::GetSysColor(COLOR_BTNFACE));
+      const BYTE* red = dib.data() + sizeof header + 4 * 4;
+      EXPECT_EQ(RGB(red[2], red[1], red[0]), RGB(255, 0, 0));  // other colours stay
+    }
+  }
+}
+
+}  // namespace
