@@ -88,8 +88,13 @@ int CToolBarEx::GetReservedLineWidth() { return g_reservedWidth; }
 
 CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {
   if (m_barId == 30859) {
-    const DWORD size = (DWORD)GetToolBarCtrl().SendMessage(TB_GETBUTTONSIZE);
-    const int width = LOWORD(size) * GetToolBarCtrl().GetButtonCount() + 32;
+    CToolBarCtrl& bar = GetToolBarCtrl();
+    const DWORD size = (DWORD)bar.SendMessage(TB_GETBUTTONSIZE);
+    int width = LOWORD(size) * bar.GetButtonCount() + 32;
+    // Buttons sized to their texts may be wider than the common button size: none is cut off.
+    CRect last;
+    if (bar.GetButtonCount() > 0 && bar.GetItemRect(bar.GetButtonCount() - 1, &last))
+      width = std::max<int>(width, last.right + 8);
     g_reservedWidth = width;
     return CSize(width, CToolBar::CalcFixedLayout(FALSE, TRUE).cy);
   }
