@@ -193,3 +193,40 @@ TEST_F(WorkspacesTest, ARememberedTabOpensItsPageOrLeavesWithTheWorkspaceEntry) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkspacesTest, TheManagerListsWorkspacesShowsTheirPagesAndWritesAtOnce) {
+  folder.Write("Setting/WindowTab.ini", "[A]\r\nA=A\r\n分时=分时\r\n日线=日线\r\n[B]\r\nB=B\r\n");
+  Current("A");
+  PageFrameLink saved = GetPageFrameLink();
+  GetPageFrameLink().pageDefinitionExists = [](LPCSTR name) -> BOOL {
+    return CString(name) == "分时" || CString(name) == "日线";
+  };
+  CWorkMan dialog(nullptr);
+  ASSERT_TRUE(dialog.Create(406, nullptr));
+  ASSERT_EQ(dialog.m_workspaces.GetItemCount(), 2);
+  EXPECT_EQ(dialog.SelectedWorkspace(), "A");
+  // The workspace's own line names no page: the list starts at the first page.
+  ASSERT_EQ(dialog.m_pages.GetItemCount(), 2);
+  EXPECT_EQ(dialog.m_pages.GetItemText(0, 0), "分时");
+
+  EXPECT_FALSE(dialog.AddWorkspaceNamed("B"));    // taken
+  EXPECT_FALSE(dialog.AddWorkspaceNamed("C=D"));  // would break the file
+  EXPECT_TRUE(dialog.AddWorkspaceNamed("C"));
+  EXPECT_EQ(dialog.SelectedWorkspace(), "C");
+  EXPECT_TRUE(dialog.AddPageNamed("日线"));
+  EXPECT_TRUE(WorkspaceHasPage("C", "日线"));
+  EXPECT_FALSE(dialog.RenameWorkspaceTo("x]"));
+  EXPECT_TRUE(dialog.RenameWorkspaceTo("晚盘"));
+  EXPECT_TRUE(WorkspaceHasPage("晚盘", "日线"));
+  CStringArray names;
+  ReadWorkspaceNames(names);
+  EXPECT_EQ(names.GetSize(), 3);
+  EXPECT_EQ(ReadCurrentWorkspace(), "A");  // a rename leaves the current workspace alone
+  dialog.DestroyWindow();
+  GetPageFrameLink() = saved;
+  platform::desktop::Pump();
+}
+
+}  // namespace
