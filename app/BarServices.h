@@ -53,6 +53,12 @@ struct BarServices {
   void (*showStockInPage)(CWnd* frame, CStockInfo* stock) = nullptr;
   // The main data object's own requests for these stocks.
   void (*collectMainDataRequests)(CPtrArray* stocks, int serial, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) = nullptr;
+  // The user's current login to the information service; FALSE when not logged in.
+  BOOL (*infoServiceLogin)(CString& user, CString& password) = nullptr;
+  // The market popup menu of a kind for the page at a screen point; TRUE when a choice was made.
+  BOOL (*showMarketMenu)(CWnd* page, int kind, int x, int y) = nullptr;
+  // The page's information-tree menu service for an item text.
+  void (*infoTreeMenu)(CWnd* page, LPCSTR text) = nullptr;
 };
 BarServices& GetBarServices();
 

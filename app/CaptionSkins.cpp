@@ -1,8 +1,11 @@
 #include "app/CaptionSkins.h"
 
+#include <algorithm>
+
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/UiFaceImage.h"
 #include "foundation/ProgramPaths.h"
@@ -75,9 +78,7 @@ CString ClientTitle() {
 
 }  // namespace
 
-void InstallMenuBarHooks(CMainFrame*) {
-  // The window's own menu bar draws no caption; the framework's menu bar takes the hooks.
-}
+void InstallMenuBarHooks(CMainFrame* frame) { InstallMainMenuBarHooks(frame); }
 
 CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName) {
   const CString& text = captionTitle.IsEmpty() ? pageName : captionTitle;
@@ -94,12 +95,16 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
   CRect rect(*caption);
   DrawFaceImage(dc, 0, 0, rect.right, rect.Height(), "menu_back.bmp", 2);
   CaptionBitmaps& b = Bitmaps();
-  if (!EnsureBitmap(b.mid, "title_Mid.bmp") || !EnsureBitmap(b.leftRight, "title_LeftRight.bmp")) return 0;
-  const BOOL captionBitmap = EnsureBitmap(b.caption, "title_Caption.bmp");
-  StretchOver(dc, b.mid, rect.left, rect.top, rect.Width(), rect.Height());
-  const SIZE ends = BitmapSize(b.leftRight);
-  StretchOver(dc, b.leftRight, rect.left, rect.top, ends.cx, rect.Height());
-  StretchOver(dc, b.leftRight, rect.right - ends.cx, rect.top, ends.cx, rect.Height());
+  // Without the strip bitmaps the texts still go on the bar's own background, in dark colours,
+  // so the window keeps a visible title; the answer then says the strip was not drawn.
+  const BOOL strip = EnsureBitmap(b.mid, "title_Mid.bmp") && EnsureBitmap(b.leftRight, "title_LeftRight.bmp");
+  const BOOL captionBitmap = strip && EnsureBitmap(b.caption, "title_Caption.bmp");
+  if (strip) {
+    StretchOver(dc, b.mid, rect.left, rect.top, rect.Width(), rect.Height());
+    const SIZE ends = BitmapSize(b.leftRight);
+    StretchOver(dc, b.leftRight, rect.left, rect.top, ends.cx, rect.Height());
+    StretchOver(dc, b.leftRight, rect.right - ends.cx, rect.top, ends.cx, rect.Height());
+  }
 
   const CString title = ClientTitle();
   CString subTitle;
@@ -127,22 +132,22 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
     rect.DeflateRect((width - titleWidth) / 2, 0);
     withSub = FALSE;
   } else {
-    return 1;
+    return strip ? 1 : 0;
   }
-  StretchOver(dc, b.leftRight, rect.left - 2, rect.top, rect.Width() + 4, rect.Height());
+  if (strip) StretchOver(dc, b.leftRight, rect.left - 2, rect.top, rect.Width() + 4, rect.Height());
   CRect text(rect.left + 1, rect.top, rect.right, rect.bottom);
   if (captionBitmap) {
     const SIZE size = BitmapSize(b.caption);
     DrawAt(dc, b.caption, text.left, text.top + (text.Height() - size.cy) / 2);
   } else {
     old = titleFont ? dc->SelectObject(titleFont) : nullptr;
-    dc->SetTextColor(RGB(255, 255, 255));
+    dc->SetTextColor(strip ? RGB(255, 255, 255) : RGB(0, 0, 0));
     dc->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (old) dc->SelectObject(old);
   }
   if (withSub && !subTitle.IsEmpty()) {
     old = dc->SelectObject(&SubTitleFont());
-    dc->SetTextColor(RGB(255, 255, 0));
+    dc->SetTextColor(strip ? RGB(255, 255, 0) : RGB(0, 0, 160));
     CRect sub(text.left + titleWidth, text.top, text.right + subWidth, text.bottom);
     dc->DrawText(subTitle, &sub, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     dc->SelectObject(old);
@@ -152,26 +157,109 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
     ::LoadString(AfxGetResourceHandle(), IDS_VERSION_TEXT, version, sizeof version);
     old = dc->SelectObject(&SubTitleFont());
     dc->SetTextColor(RGB(0, 0, 0));
-    CRect area(rect.right, rect.top, rect.right + 100, rect.bottom);
+    // A few pixels of room keep the version apart from the texts before it.
+    CRect area(rect.right + 6, rect.top, rect.right + 100, rect.bottom);
     dc->DrawText(version, &area, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     dc->SelectObject(old);
   }
-  return 1;
+  return strip ? 1 : 0;
 }
 
-int MenuBarTopButtonsPaintHook(CDC*, RECT* caption) {
-  if (caption) caption->top = 0;
-  return 0;
+namespace {
+
+// The menu bar's top buttons: loaded by the first paint, which also enables their mouse hook.
+TitleButtonSet* g_pTopButtons = nullptr;
+
+// Without configured top buttons the bar shows the main window's own minimise, maximise (or
+// restore) and close squares: the frame covers its system caption, so these are its only ones.
+struct WindowSquare {
+  UINT command;
+  CRect rect;
+};
+WindowSquare g_squares[3] = {{SC_MINIMIZE, {}}, {SC_MAXIMIZE, {}}, {SC_CLOSE, {}}};
+
+int PaintWindowSquares(CDC* dc, const CRect& area) {
+  CWnd* main = AfxGetMainWnd();
+  const int side = std::max(0, std::min<int>(area.Height() - 4, 18));
+  if (!main || side < 8) {
+    for (WindowSquare& square : g_squares) square.rect.SetRectEmpty();
+    return 0;
+  }
+  const BOOL zoomed = ::IsZoomed(main->m_hWnd);
+  const int top = area.top + (area.Height() - side) / 2;
+  int right = area.right - 2;
+  for (int i = 2; i >= 0; --i) {
+    WindowSquare& square = g_squares[i];
+    square.rect = CRect(right - side - 2, top, right - 2, top + side);
+    right = square.rect.left - (i == 2 ? 2 : 0);
+    UINT glyph = DFCS_CAPTIONCLOSE;
+    if (square.command == SC_MINIMIZE) glyph = DFCS_CAPTIONMIN;
+    else if (square.command != SC_CLOSE) glyph = zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
+    ::DrawFrameControl(dc->GetSafeHdc(), &square.rect, DFC_CAPTION, glyph);
+  }
+  return area.right - right;
 }
 
-int MenuBarTopButtonsMouseHook(CWnd*, void*, int, int, RECT*, UINT) { return 0; }
+const WindowSquare* WindowSquareAt(int x, int y) {
+  for (const WindowSquare& square : g_squares)
+    if (!square.rect.IsRectEmpty() && square.rect.PtInRect(CPoint(x, y))) return &square;
+  return nullptr;
+}
+
+}  // namespace
+
+int MenuBarTopButtonsPaintHook(CDC* dc, RECT* caption) {
+  if (!caption) return 0;
+  caption->top = 0;
+  if (!g_pTopButtons) {
+    static TitleButtonSet set;
+    LoadTitleButtonSet(set, "Top");
+    g_pTopButtons = &set;
+  }
+  if (!dc) return 0;
+  const CRect rect(*caption);
+  if (g_pTopButtons->buttons.empty()) return PaintWindowSquares(dc, rect);
+  g_pTopButtons->SetArea(rect.left, rect.top, rect.right, rect.bottom, TRUE);
+  return g_pTopButtons->PaintRightToLeft(dc, rect.right, rect.top, rect.bottom, rect.left);
+}
+
+int MenuBarTopButtonsMouseHook(CWnd* wnd, void*, int x, int y, RECT*, UINT message) {
+  if (!g_pTopButtons) return 0;
+  if (g_pTopButtons->buttons.empty()) {
+    const WindowSquare* square = WindowSquareAt(x, y);
+    if (!square) return 0;
+    if (message == WM_LBUTTONDOWN) {
+      CWnd* main = AfxGetMainWnd();
+      UINT command = square->command;
+      if (command == SC_MAXIMIZE && main && ::IsZoomed(main->m_hWnd)) command = SC_RESTORE;
+      if (main) main->PostMessage(WM_SYSCOMMAND, command, 0);
+      return 1;
+    }
+    return message == WM_LBUTTONDBLCLK ? 1 : 0;
+  }
+  switch (message) {
+    case WM_MOUSEMOVE: g_pTopButtons->Hover(x, y, wnd); return 0;
+    case WM_LBUTTONDOWN: {
+      TitleButton* button = g_pTopButtons->HitTest(x, y);
+      if (!button) return 0;
+      CPoint at(button->rect.left, button->rect.bottom);
+      if (wnd) wnd->ClientToScreen(&at);
+      RunTitleButton(button, GetActiveChildFrame(nullptr), at.x, at.y);
+      return 1;
+    }
+    case WM_LBUTTONDBLCLK: return g_pTopButtons->HitTest(x, y) ? 1 : 0;
+    default: return 0;
+  }
+}
 
 int MenuBarCaptionMouseHook(CWnd* bar, void*, int x, int y, RECT*, UINT message) {
   CWnd* main = AfxGetMainWnd();
   if (!main) return 0;
   if (message == WM_LBUTTONDOWN) {
     if (::IsZoomed(main->m_hWnd)) return 0;
-    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(x, y));
+    CPoint at(x, y);  // non-client messages carry screen points
+    if (bar) bar->ClientToScreen(&at);
+    main->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
     return 1;
   }
   if (message == WM_LBUTTONDBLCLK) {

@@ -44,7 +44,33 @@ const PageTemplateEntry kPageTemplates[] = {
 }  // namespace
 
 int (*g_pfnShowAgreementDialog)(LPCSTR, LPCSTR, BOOL) = ShowAgreementByMessageBox;
-BOOL (*g_pfnEndOtherInstance)(DWORD) = TerminateProcessById;
+namespace {
+
+// Another process running this program's executable, found but never ended: its pages, settings
+// and files being written would be cut off.
+BOOL OtherInstanceRuns(DWORD) {
+  BOOL found = FALSE;
+  if (CProcessFinder::LoadPsapi()) {
+    // The process table names executables by their real path, which the module name set for the
+    // data tree need not be.
+    CString self = CProcessFinder::GetProcessPath(::GetCurrentProcessId());
+    if (self.IsEmpty()) {
+      char module[MAX_PATH] = {};
+      ::GetModuleFileName(nullptr, module, sizeof module);
+      self = module;
+    }
+    found = CProcessFinder::FindOtherInstance(self) != 0;
+  }
+  CProcessFinder::FreePsapi();
+  return found;
+}
+
+}  // namespace
+
+BOOL (*g_pfnOtherInstanceRuns)(DWORD) = OtherInstanceRuns;
+void (*g_pfnTellAlreadyRunning)() = [] {
+  ::MessageBox(nullptr, "系统已经在运行，请先关闭正在运行的程序。", "提示", MB_OK | MB_ICONINFORMATION);
+};
 
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
@@ -96,7 +122,11 @@ BOOL CCorvanexApp::InitInstance() {
   m_bAgreementPassed = 0;
   OnAppAgreement();
   if (!m_bAgreementPassed) exit(0);
-  g_pfnEndOtherInstance(0);  // another running instance of this program
+  if (g_pfnOtherInstanceRuns(0)) {
+    // The running one keeps its data: this start ends instead of ending it.
+    g_pfnTellAlreadyRunning();
+    return FALSE;
+  }
   GetProgramDir();
   if (!CQvControlApp::InitInstance()) return FALSE;
   RegisterQuoteControl();
@@ -132,10 +162,7 @@ BOOL CCorvanexApp::InitInstance() {
   return TRUE;
 }
 
-int CCorvanexApp::ExitInstance() {
-  if (TerminateProcessById(::GetCurrentProcessId())) return 0;
-  return CQvControlApp::ExitInstance();
-}
+int CCorvanexApp::ExitInstance() { return CQvControlApp::ExitInstance(); }
 
 // ---- the user agreement
 

@@ -36,7 +36,10 @@ CCommSiteSettings* GetAppCommSettings();
 // Shows the agreement: 1 when the user agrees. The settings dialogs put in their own dialog.
 extern int (*g_pfnShowAgreementDialog)(LPCSTR title, LPCSTR body, BOOL viewOnly);
 // Ends another running instance at start (tests put in their own, so parallel runs live on).
-extern BOOL (*g_pfnEndOtherInstance)(DWORD processId);
+// TRUE when another process runs this program; the start then ends (tests put in their own).
+extern BOOL (*g_pfnOtherInstanceRuns)(DWORD processId);
+// Tells the user that the program runs already.
+extern void (*g_pfnTellAlreadyRunning)();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 

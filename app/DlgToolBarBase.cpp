@@ -42,6 +42,14 @@ void RegisterToolBarTemplates() {
     platform::RegisterDialogTemplates(kBarTemplates);
 }
 
+BOOL FillTableBarBackground(CWnd* bar, CDC* dc) {
+  CRect client;
+  bar->GetClientRect(client);
+  ColorSetting* back = GetPublicData()->GetColorItem(69);
+  dc->FillSolidRect(client, back ? back->color : RGB(255, 255, 255));
+  return TRUE;
+}
+
 CDlgToolBarBase::CDlgToolBarBase() : m_closeButton(0) { m_sizeDefault = CSize(1, 1); }
 
 CDlgToolBarBase::~CDlgToolBarBase() = default;

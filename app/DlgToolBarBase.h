@@ -124,3 +124,20 @@ void RemoveToolBarFromMap(CMapWordToPtr* map, WORD id, BOOL destroy);
 void DestroyAllToolBars(CMapWordToPtr* map, BOOL destroy);
 // Registers the empty bar template when the resource tables do not hold it.
 void RegisterToolBarTemplates();
+
+// The bar of the id in the frame's bar table, made (a Bar with CreateInFrame) when missing; null
+// when it cannot be created.
+template <class Bar>
+Bar* FindOrCreateTableBar(CFrameWnd* frame, CMapWordToPtr* map, WORD id, DWORD style, DWORD dockStyle) {
+  void* existing = nullptr;
+  if (map && map->Lookup(id, existing) && existing && ::IsWindow(((CWnd*)existing)->GetSafeHwnd()))
+    return (Bar*)existing;
+  auto* bar = new Bar;
+  if (!bar->CreateInFrame(frame, map, id, style, dockStyle)) {
+    delete bar;
+    return nullptr;
+  }
+  return bar;
+}
+// Fills a table bar's client area with the tree background colour of the display settings.
+BOOL FillTableBarBackground(CWnd* bar, CDC* dc);

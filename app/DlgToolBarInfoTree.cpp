@@ -1,6 +1,7 @@
 #include "app/DlgToolBarInfoTree.h"
 
 #include "app/BarServices.h"
+#include "app/DlgToolBarBase.h"
 #include "app/CompanionDlls.h"
 #include "app/DlgToolBars.h"
 #include "chartbase/PublicData.h"
@@ -80,22 +81,10 @@ CDlgToolBarInfoTree::~CDlgToolBarInfoTree() {
 }
 
 CDlgToolBarInfoTree* CDlgToolBarInfoTree::CreateInfoTreeBar(CFrameWnd* frame, CMapWordToPtr* map) {
-  if (CWnd* existing = FindInMap(map, BAR_ID_INFO_TREE)) return (CDlgToolBarInfoTree*)existing;
-  auto* bar = new CDlgToolBarInfoTree;
-  if (!bar->CreateInFrame(frame, map, BAR_ID_INFO_TREE, 0x5040143C | CBRS_ALIGN_LEFT, 0x5000)) {
-    delete bar;
-    return nullptr;
-  }
-  return bar;
+  return FindOrCreateTableBar<CDlgToolBarInfoTree>(frame, map, BAR_ID_INFO_TREE, 0x5040143C | CBRS_ALIGN_LEFT, 0x5000);
 }
 
-BOOL CDlgToolBarInfoTree::EraseBackground(CDC* dc) {
-  CRect client;
-  GetClientRect(client);
-  ColorSetting* back = GetPublicData()->GetColorItem(69);
-  dc->FillSolidRect(client, back ? back->color : RGB(255, 255, 255));
-  return TRUE;
-}
+BOOL CDlgToolBarInfoTree::EraseBackground(CDC* dc) { return FillTableBarBackground(this, dc); }
 
 void CDlgToolBarInfoTree::DrawCaptionDecoration(CDC* dc, const CRect& rect) {
   CRect band(rect.left, rect.top, rect.right, rect.top + 20);

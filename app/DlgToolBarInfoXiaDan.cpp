@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/BarServices.h"
+#include "app/DlgToolBarBase.h"
 #include "app/DlgToolBars.h"
 #include "chartbase/MainDataObject.h"
 #include "companions/RecvSend/CommNotice.h"
@@ -92,22 +93,10 @@ CDlgToolBarInfoXiaDan::CDlgToolBarInfoXiaDan() = default;
 CDlgToolBarInfoXiaDan::~CDlgToolBarInfoXiaDan() { ReleaseRequesterId(this); }
 
 CDlgToolBarInfoXiaDan* CDlgToolBarInfoXiaDan::CreateOrderBar(CFrameWnd* frame, CMapWordToPtr* map) {
-  if (CWnd* existing = FindInMap(map, BAR_ID_ORDER)) return (CDlgToolBarInfoXiaDan*)existing;
-  auto* bar = new CDlgToolBarInfoXiaDan;
-  if (!bar->CreateInFrame(frame, map, BAR_ID_ORDER, 0x5000823C | CBRS_ALIGN_BOTTOM, 0xA000)) {
-    delete bar;
-    return nullptr;
-  }
-  return bar;
+  return FindOrCreateTableBar<CDlgToolBarInfoXiaDan>(frame, map, BAR_ID_ORDER, 0x5000823C | CBRS_ALIGN_BOTTOM, 0xA000);
 }
 
-BOOL CDlgToolBarInfoXiaDan::EraseBackground(CDC* dc) {
-  CRect client;
-  GetClientRect(client);
-  ColorSetting* back = GetPublicData()->GetColorItem(69);
-  dc->FillSolidRect(client, back ? back->color : RGB(255, 255, 255));
-  return TRUE;
-}
+BOOL CDlgToolBarInfoXiaDan::EraseBackground(CDC* dc) { return FillTableBarBackground(this, dc); }
 
 int CDlgToolBarInfoXiaDan::OnCreate(LPCREATESTRUCT cs) {
   if (CUiControlBarTev::OnCreate(cs) == -1) return -1;
@@ -190,10 +179,11 @@ void CDlgToolBarInfoXiaDan::RequestList(int kind, const BYTE* request, size_t si
   if (frame == nullptr) return;
   CPtrArray& list = kind == 2 ? m_list1 : m_list2;
   list.RemoveAll();
+  if (request == nullptr || size < 8) return;  // no count without the whole head
   int n = 0;
   memcpy(&n, request + 4, 4);
   n = std::clamp(n, 0, kMostCodes);
-  if (size >= 8) n = std::min<int>(n, (int)((size - 8) / 8));
+  n = std::min<int>(n, (int)((size - 8) / 8));
   CPtrArray batchStocks;
   for (int i = 0; i < n; ++i) {
     CodeInfo code;

@@ -1,63 +1,195 @@
 #include "app/MainFrameBars.h"
 
+#include <map>
+
+#include "app/CaptionSkins.h"
 #include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "docking/UiControlBar.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiToolControlBar.h"
 
 namespace {
 
-HMENU g_hHiddenMenu = nullptr;  // the loaded menu while the bar is hidden
+// The main tool bar: a press on a button goes to the page's own tool bar while the page shows no
+// chart view, so the page runs the command its way.
+class CMainToolBar : public CUiToolControlBar {
+public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) {
+      PageFrameLink& link = GetPageFrameLink();
+      CFrameWnd* page = GetActiveChildFrame(nullptr);
+      HWND pageBar = page && link.pageButtonTarget ? link.pageButtonTarget(page) : nullptr;
+      if (pageBar && ::IsWindow(pageBar)) {
+        const int index = HitTest(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        if (index >= 0 && index < GetButtonCount() && !IsExpandButton(index)) {
+          const UINT id = GetButtonID(index);
+          if (id != 0) {
+            ::SendMessage(pageBar, WM_COMMAND, id, 0);
+            return 0;
+          }
+        }
+      }
+    }
+    return CUiToolControlBar::WindowProc(message, wParam, lParam);
+  }
+};
+
+struct FrameBars {
+  CUiMenuControlBar* menu = nullptr;
+  CUiToolControlBar* floating = nullptr;
+};
+
+std::map<const CMainFrame*, FrameBars>& AllBars() {
+  static std::map<const CMainFrame*, FrameBars> bars;
+  return bars;
+}
+
+CUiToolControlBar* g_pMainToolBar = nullptr;
+
+// The hooks in the form the framework calls them.
+int CaptionPaint(CDC* dc, LPRECT rect, int, int, int) { return MenuBarPaintHook(dc, rect, nullptr, nullptr, nullptr); }
+int CaptionMouse(CUiToolControlBar* bar, UINT, int x, int y, LPRECT rect, UINT message) {
+  return MenuBarCaptionMouseHook(bar, nullptr, x, y, rect, message);
+}
+int TopButtonsPaint(CDC* dc, LPRECT rect, int, int, int) { return MenuBarTopButtonsPaintHook(dc, rect); }
+int TopButtonsMouse(CUiToolControlBar* bar, UINT, int x, int y, LPRECT rect, UINT message) {
+  return MenuBarTopButtonsMouseHook(bar, AfxGetMainWnd(), x, y, rect, message);
+}
+
+BOOL Live(CMainFrame* frame) { return frame && ::IsWindow(frame->GetSafeHwnd()); }
+
+CUiMenuControlBar* LiveMenuBar(CMainFrame* frame) {
+  CUiMenuControlBar* bar = GetMainMenuBar(frame);
+  return bar && ::IsWindow(bar->GetSafeHwnd()) ? bar : nullptr;
+}
+
+void DeleteBar(CUiToolControlBar*& bar) {
+  if (!bar) return;
+  if (::IsWindow(bar->GetSafeHwnd())) bar->DestroyWindow();
+  delete bar;
+  bar = nullptr;
+}
 
 }  // namespace
 
-BOOL CreateMainMenuBar(CMainFrame* frame) { return frame != nullptr && ::IsWindow(frame->GetSafeHwnd()); }
+CUiMenuControlBar* GetMainMenuBar(CMainFrame* frame) {
+  auto it = AllBars().find(frame);
+  return it == AllBars().end() ? nullptr : it->second.menu;
+}
+
+void InstallMainMenuBarHooks(CMainFrame* frame) {
+  if (!frame) return;
+  FrameBars& bars = AllBars()[frame];
+  if (!bars.menu) bars.menu = new CUiMenuControlBar;
+  bars.menu->SetHooks(&CaptionPaint, &CaptionMouse, &TopButtonsPaint, &TopButtonsMouse);
+}
+
+BOOL CreateMainMenuBar(CMainFrame* frame) {
+  if (!Live(frame)) return FALSE;
+  InstallMainMenuBarHooks(frame);
+  CUiMenuControlBar* bar = AllBars()[frame].menu;
+  if (::IsWindow(bar->GetSafeHwnd())) return TRUE;
+  if (!bar->Create(nullptr, frame, IDW_MAIN_MENU_BAR, 0x5000281C)) return FALSE;
+  bar->EnableDocking(CBRS_ALIGN_TOP);
+  if (!CUiControlBar::FrameEnableDockingWrap(frame, CBRS_ALIGN_ANY, true)) return FALSE;
+  frame->DockControlBar(bar);
+  frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+  return TRUE;
+}
 
 BOOL LoadMainMenuBar(CMainFrame* frame, UINT menuId) {
-  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return FALSE;
-  HMENU menu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(menuId));
-  if (!menu) return FALSE;
-  const BOOL shown = IsMainMenuBarShown(frame);
-  HMENU old = shown ? ::GetMenu(frame->m_hWnd) : g_hHiddenMenu;
-  if (shown) {
-    ::SetMenu(frame->m_hWnd, menu);
-  } else {
-    g_hHiddenMenu = menu;
-  }
-  frame->m_hMenuDefault = menu;
-  if (old && old != menu) ::DestroyMenu(old);
-  RedrawMainMenuBar(frame);
+  CUiMenuControlBar* bar = LiveMenuBar(frame);
+  if (!bar) return FALSE;
+  if (!bar->LoadMenuResource(menuId)) return FALSE;
+  frame->m_hMenuDefault = bar->m_menuDefault.GetSafeHmenu();
   return TRUE;
 }
 
 CMenu* GetMainMenuBarMenu(CMainFrame* frame) {
-  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return nullptr;
-  HMENU menu = IsMainMenuBarShown(frame) ? ::GetMenu(frame->m_hWnd) : g_hHiddenMenu;
+  CUiMenuControlBar* bar = GetMainMenuBar(frame);
+  HMENU menu = bar ? bar->GetCurrentMenu() : nullptr;
   return menu ? CMenu::FromHandle(menu) : nullptr;
 }
 
 void ShowMainMenuBar(CMainFrame* frame, BOOL show) {
-  if (!frame || !::IsWindow(frame->GetSafeHwnd())) return;
-  if (show && g_hHiddenMenu) {
-    ::SetMenu(frame->m_hWnd, g_hHiddenMenu);
-    g_hHiddenMenu = nullptr;
-  } else if (!show && !g_hHiddenMenu) {
-    g_hHiddenMenu = ::GetMenu(frame->m_hWnd);
-    ::SetMenu(frame->m_hWnd, nullptr);
-  }
+  CUiMenuControlBar* bar = LiveMenuBar(frame);
+  if (bar) frame->ShowControlBar(bar, show, FALSE);
 }
 
-BOOL IsMainMenuBarShown(CMainFrame*) { return g_hHiddenMenu == nullptr; }
+BOOL IsMainMenuBarShown(CMainFrame* frame) {
+  CUiMenuControlBar* bar = LiveMenuBar(frame);
+  return bar && bar->IsVisible() ? TRUE : FALSE;  // a delayed show or hide counts as done
+}
 
 void RedrawMainMenuBar(CMainFrame* frame) {
-  if (frame && ::IsWindow(frame->GetSafeHwnd())) ::DrawMenuBar(frame->m_hWnd);
+  if (CUiMenuControlBar* bar = LiveMenuBar(frame)) bar->Invalidate(FALSE);
 }
 
-BOOL MainMenuBarDrawsCaption() { return FALSE; }
+BOOL MainMenuBarDrawsCaption() { return TRUE; }
 
-BOOL MainMenuBarPreTranslate(CMainFrame*, MSG*) { return FALSE; }
+BOOL MainMenuBarPreTranslate(CMainFrame* frame, MSG* msg) {
+  CUiMenuControlBar* bar = LiveMenuBar(frame);
+  return bar && msg && bar->PreTranslateFrameMessage(msg) ? TRUE : FALSE;
+}
 
-BOOL CreateMainToolBarWindow(CMainFrame*, UINT) { return TRUE; }
+void ReleaseMainFrameBars(CMainFrame* frame) {
+  auto it = AllBars().find(frame);
+  if (it == AllBars().end()) return;
+  CUiToolControlBar* menu = it->second.menu;
+  DeleteBar(menu);
+  DeleteBar(it->second.floating);
+  AllBars().erase(it);
+  if (g_pMainToolBar && (!::IsWindow(g_pMainToolBar->GetSafeHwnd()) || g_pMainToolBar->GetParent() == frame))
+    DeleteBar(g_pMainToolBar);
+}
 
-HWND GetMainToolBarWindow() { return nullptr; }
+BOOL CreateMainToolBarWindow(CMainFrame* frame, UINT toolBarId) {
+  if (!Live(frame)) return FALSE;
+  auto* bar = new CMainToolBar;
+  if (!bar->Create(nullptr, frame, IDW_MAIN_TOOL_BAR, 0x4040283C) || !bar->LoadToolBar(toolBarId)) {
+    CUiToolControlBar* failed = bar;
+    DeleteBar(failed);
+    return FALSE;
+  }
+  if (g_pMainToolBar && g_pMainToolBar != bar) DeleteBar(g_pMainToolBar);
+  g_pMainToolBar = bar;
+  return TRUE;
+}
 
-int MainToolBarCommandToIndex(UINT) { return -1; }
+CUiToolControlBar* GetMainToolBar() { return g_pMainToolBar; }
 
-BOOL MainToolBarRemoveButton(int) { return FALSE; }
+HWND GetMainToolBarWindow() {
+  return g_pMainToolBar && ::IsWindow(g_pMainToolBar->GetSafeHwnd()) ? g_pMainToolBar->m_hWnd : nullptr;
+}
+
+int MainToolBarCommandToIndex(UINT command) {
+  return GetMainToolBarWindow() ? g_pMainToolBar->CommandToIndex(command) : -1;
+}
+
+BOOL MainToolBarRemoveButton(int index) {
+  return GetMainToolBarWindow() && g_pMainToolBar->RemoveButton(index, true) ? TRUE : FALSE;
+}
+
+void ToggleFloatingToolBar(CMainFrame* frame) {
+  if (!Live(frame)) return;
+  FrameBars& bars = AllBars()[frame];
+  if (!bars.floating) {
+    auto* bar = new CUiToolControlBar;
+    if (!bar->Create(nullptr, frame, IDW_FLOATING_TOOL_BAR,
+                     WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC) ||
+        !bar->LoadToolBar(IDR_MAIN_TOOLBAR)) {
+      CUiToolControlBar* failed = bar;
+      DeleteBar(failed);
+      return;
+    }
+    bar->SetFloatLayout(60, 260);
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    CRect client;
+    frame->GetWindowRect(&client);
+    frame->FloatControlBar(bar, CPoint(client.left + 100, client.top + 100));
+    bars.floating = bar;
+    return;
+  }
+  frame->ShowControlBar(bars.floating, !(bars.floating->GetStyle() & WS_VISIBLE), FALSE);
+}

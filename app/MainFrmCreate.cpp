@@ -9,6 +9,7 @@
 #include "app/PageFrameLink.h"
 #include "app/ProcessFinder.h"
 #include "app/QvControlApp.h"
+#include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
@@ -24,7 +25,10 @@ BOOL g_bClassRegistered = FALSE;
 BYTE g_bStartTimerStarted = 0;
 constexpr int kOptionCloseQuestion = 26211;
 
-BOOL (*g_pfnTerminateOwnProcess)(DWORD) = TerminateProcessById;
+// Closing releases everything in order and ends the message loop, so pages, settings and files
+// being written by workers finish; the own process is never terminated from here.
+BOOL NoTermination(DWORD) { return FALSE; }
+BOOL (*g_pfnTerminateOwnProcess)(DWORD) = NoTermination;
 
 }  // namespace
 
@@ -32,7 +36,7 @@ void* (*g_pfnQvAlloc)(int, SIZE_T) = nullptr;
 BOOL (*g_pfnQvFree)(void*) = nullptr;
 
 void SetOwnProcessTerminator(BOOL (*terminate)(DWORD)) {
-  g_pfnTerminateOwnProcess = terminate ? terminate : TerminateProcessById;
+  g_pfnTerminateOwnProcess = terminate ? terminate : NoTermination;
 }
 
 BOOL ForceExitProcess(DWORD processId) { return TerminateProcessById(processId); }
@@ -58,7 +62,11 @@ CMainFrame::CMainFrame() : m_barTable(10) {
   m_wndPlacement.length = sizeof m_wndPlacement;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  ReleaseMainFrameBars(this);
+  if (m_pTopTitle && ::IsWindow(m_pTopTitle->GetSafeHwnd())) m_pTopTitle->DestroyWindow();
+  delete m_pTopTitle;
+}
 
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
@@ -139,7 +147,9 @@ int CMainFrame::SetupMenuBar() {
 }
 
 int CMainFrame::CreateTopTitleBar() {
-  // The top title bar comes with the tool-bar dialogs; until then the frame has none.
+  m_pTopTitle = new CMainFrmTopTitle(0, "TopTitleButton.cfg");
+  if (m_pTopTitle->Create(this, IDD_TOP_TITLE_BAR, 0x2830 | WS_VISIBLE, IDD_TOP_TITLE_BAR) && m_pTopTitle->IsEmpty())
+    ShowControlBar(m_pTopTitle, FALSE, FALSE);  // an empty strip would only take room
   return 1;
 }
 
@@ -179,7 +189,11 @@ void CMainFrame::OnClose() {
   m_barTable.RemoveAll();
   if (link.shutdownModules) link.shutdownModules();
   ::UnregisterHotKey(m_hWnd, ID_QUICK_HIDE_HOTKEY);
-  CFrameWnd::OnClose();
+  const HWND self = m_hWnd;
+  const BOOL mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
+  CFrameWnd::OnClose();  // destroys the window and this object
+  // The application's main window gone: the message loop ends and the application exits.
+  if (mainWindow && !::IsWindow(self)) ::PostQuitMessage(0);
 }
 
 int CloseAllPageFrames(CWnd* keep) {

@@ -17,7 +17,11 @@ namespace {
 constexpr char kSeparatorKey[] = "菜单分割条";
 constexpr char kMainMenuPrefix[] = "添加主菜单";
 constexpr UINT kFirstAdditionId = 28574;
+constexpr UINT kLastAdditionId = 28690;
 constexpr UINT kFirstSystemInfoId = 28514;
+constexpr UINT kLastSystemInfoId = ID_MAIN_MENU_ADDITIONS - 1;
+// Fixed commands inside the generated range (28585 opens the settings sheet): never handed out.
+constexpr UINT kFirstFixedId = 28575, kLastFixedId = 28586;
 
 // Entries of the first popup that only make sense when the market table has the class.
 const struct {
@@ -45,15 +49,22 @@ int FindOwnEntry(HMENU menu, const CString& text) {
 
 BOOL IsSeparatorKey(const CString& key) { return key.CompareNoCase(kSeparatorKey) == 0; }
 
-// Appends the keys of a section to the menu; the number of lines appended.
-int AppendSectionKeys(HMENU target, const CStringArray& keys, UINT& nextId) {
+// Appends the keys of a section to the menu with ids up to lastId, skipping the fixed commands;
+// keys past the range are left out. The number of lines appended.
+int AppendSectionKeys(HMENU target, const CStringArray& keys, UINT& nextId, UINT lastId) {
+  int lines = 0;
   for (int i = 0; i < keys.GetSize(); ++i) {
-    if (IsSeparatorKey(keys[i]))
+    if (IsSeparatorKey(keys[i])) {
       ::AppendMenu(target, MF_SEPARATOR, 0, nullptr);
-    else
-      ::AppendMenu(target, MF_STRING, nextId++, keys[i]);
+      ++lines;
+      continue;
+    }
+    if (nextId >= kFirstFixedId && nextId <= kLastFixedId) nextId = kLastFixedId + 1;
+    if (nextId > lastId) continue;
+    ::AppendMenu(target, MF_STRING, nextId++, keys[i]);
+    ++lines;
   }
-  return (int)keys.GetSize();
+  return lines;
 }
 
 CString InfoTreePath() { return GetSpecialPath(4) + "InfoTree.ini"; }
@@ -198,7 +209,7 @@ int BuildMainMenuAdditions(HMENU popup, UINT* itemIndex, const CString& infoTree
       current = sub;
     }
     HMENU target = newMenu ? newMenu : current;
-    const int lines = AppendSectionKeys(target, keys, nextId);
+    const int lines = AppendSectionKeys(target, keys, nextId, kLastAdditionId);
     if (target == popup) *itemIndex += lines;
     if (newMenu) {
       ::InsertMenu(current, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)newMenu, newName);
@@ -245,7 +256,7 @@ int BuildSystemInfoMenus(HMENU popup, UINT* itemIndex, const CString& infoTreeFi
       }
       target = current;
     }
-    const int lines = AppendSectionKeys(target, keys, nextId);
+    const int lines = AppendSectionKeys(target, keys, nextId, kLastSystemInfoId);
     if (direct) *itemIndex += lines;
   }
   --*itemIndex;

@@ -2,18 +2,64 @@
 // and the tab context menus.
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "app/Workspaces.h"
+#include "mfc/Menu.h"
+
+namespace {
+
+constexpr DWORD kTabListAll = 0x1000;
+constexpr DWORD kTabInert = 0x2000;
+
+}  // namespace
 
 int CMainFrame::OnActiveTabChanged(WPARAM item, int* code) {
   if (!code || *code == -6) return 0;
   PageFrameLink& link = GetPageFrameLink();
   void* manager = link.getTabManager ? link.getTabManager() : nullptr;
-  if (!manager) return 0;
+  if (!manager || !link.getTabItem) return 0;
+  const int k = *code;
+  CString name;
+  DWORD data = 0;
+  if (k == -3 || k == -5) {
+    if (!item || !link.getTabItem(item, TRUE, name, data)) return 0;
+    if (data == kTabInert) return 1;
+    if (data == kTabListAll) {
+      const int chosen = link.chooseTabByMenu ? link.chooseTabByMenu() : -1;
+      if (chosen < 0 || !link.getTabItem((WPARAM)chosen, FALSE, name, data)) return 0;
+      CWnd* wnd = data ? CWnd::FromHandlePermanent((HWND)(UINT_PTR)data) : nullptr;
+      if (!wnd || !IsPageFrame(wnd) || !::IsWindow(wnd->m_hWnd)) return 0;
+      ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)wnd->m_hWnd, 0);
+      return 1;
+    }
+    return ActivateTabFrame((HWND)(UINT_PTR)data, item, k);
+  }
   // Index -1: the active page's frame.
   if ((int)item == -1) {
     CFrameWnd* page = GetActiveChildFrame(nullptr);
-    return ActivateTabFrame(page ? page->m_hWnd : nullptr, item, *code);
+    return ActivateTabFrame(page ? page->m_hWnd : nullptr, item, k);
   }
-  return 0;
+  if (!link.getTabItem(item, FALSE, name, data)) return 0;
+  if (k != -2 && data == 0) {
+    // A remembered tab: its page opens now, or leaves the tabs and the workspace when it cannot.
+    if (link.suspendTabRefresh) link.suspendTabRefresh();
+    struct Resume {
+      ~Resume() {
+        if (GetPageFrameLink().resumeTabRefresh) GetPageFrameLink().resumeTabRefresh();
+      }
+    } resume;
+    CFrameWnd* opened = link.openPageByName ? link.openPageByName(name, 1) : nullptr;
+    if (!opened) {
+      CString message;
+      message.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", (LPCSTR)name);
+      AfxMessageBox(message);
+      RemovePageFromWorkspace(ReadCurrentWorkspace(), name);
+      if (link.deleteTab) link.deleteTab(item);
+      return 0;
+    }
+    if (link.setTabData) link.setTabData(item, (DWORD)(UINT_PTR)opened->m_hWnd);
+    return 0;
+  }
+  return ActivateTabFrame((HWND)(UINT_PTR)data, item, k);
 }
 
 int CMainFrame::ActivateTabFrame(HWND page, WPARAM, int code) {
@@ -27,6 +73,7 @@ int CMainFrame::ActivateTabFrame(HWND page, WPARAM, int code) {
     frame->SetActiveView(nullptr, TRUE);
     ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0);
     frame->ShowWindow(SW_HIDE);
+    if (link.savePageOnTabClose) link.savePageOnTabClose(frame);
     return 1;
   }
   ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)page, 0);
@@ -38,7 +85,65 @@ int CMainFrame::ActivateTabFrame(HWND page, WPARAM, int code) {
 int CMainFrame::OnTabPageMenu(int index, int* current) {
   if (!current) return 0;
   if (index != *current) OnActiveTabChanged((WPARAM)index, current);
-  // The workspace and page menus need the page tab bar, which is not attached yet.
   PageFrameLink& link = GetPageFrameLink();
-  return link.getTabManager && link.getTabManager() ? 0 : 0;
+  const BOOL tabBar = link.getTabManager && link.getTabManager();
+  CPoint at;
+  ::GetCursorPos(&at);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  if (index == -7 && *current == -7) {
+    CStringArray names;
+    ReadWorkspaceNames(names);
+    if (!tabBar || BuildWorkspaceTabMenu(menu) == 0) return 0;
+    const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, TPM_LEFTALIGN | TPM_RETURNCMD);
+    if (chosen == WORKSPACE_MENU_MANAGE) {
+      CWorkMan dialog(this);
+      dialog.DoModal();
+      return 0;
+    }
+    if (chosen >= 1 && chosen <= (UINT)names.GetSize() && link.openWorkspace) {
+      link.openWorkspace(names[chosen - 1], 1);
+      return 1;
+    }
+    return 0;
+  }
+  CString page;
+  HWND frameWnd = nullptr;
+  if (!link.getPageTab || !link.getPageTab(index, page, frameWnd)) return 0;
+  BuildPageTabMenu(menu, page);
+  const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, TPM_LEFTALIGN | TPM_RETURNCMD);
+  const CString workspace = ReadCurrentWorkspace();
+  CWnd* wnd = frameWnd ? CWnd::FromHandlePermanent(frameWnd) : nullptr;
+  CFrameWnd* pageFrame = wnd && IsPageFrame(wnd) ? static_cast<CFrameWnd*>(wnd) : nullptr;
+  switch (chosen) {
+    case PAGE_MENU_ADD:
+      if (!AddPageToWorkspace(workspace, page)) return 0;
+      if (link.markPageTab) link.markPageTab(index, TRUE);
+      return 1;
+    case PAGE_MENU_REMOVE: {
+      if (link.markPageTab) link.markPageTab(index, FALSE);
+      RemovePageFromWorkspace(workspace, page);
+      int close = -8;
+      ActivateTabFrame(frameWnd, (WPARAM)index, close);
+      return 1;
+    }
+    case PAGE_MENU_PROPERTIES: {
+      CString oldName, newName;
+      if (!pageFrame || !link.editPageProperties || !link.editPageProperties(pageFrame, oldName, newName)) return 0;
+      if (oldName.CompareNoCase(newName) != 0) {
+        // The workspace keeps the page under its new name; with no current workspace the file
+        // is left alone.
+        if (!workspace.IsEmpty() && WorkspaceHasPage(workspace, oldName)) {
+          RemovePageFromWorkspace(workspace, oldName);
+          AddPageToWorkspace(workspace, newName);
+        }
+        if (link.renamePageTab) link.renamePageTab(index, newName);
+      }
+      return 1;
+    }
+    case PAGE_MENU_SAVE_AS:
+      if (CFrameWnd* active = GetActiveChildFrame(nullptr)) active->SendMessage(WM_COMMAND, PAGE_MENU_SAVE_AS, 0);
+      return 1;
+    default: return 0;
+  }
 }

@@ -23,6 +23,9 @@ struct PageFrameLink {
                       LPARAM g) = nullptr;
   int (*collectViewRequests)(CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) = nullptr;
   void (*refreshRequests)(CFrameWnd* page) = nullptr;
+  // The page's own tool bar when the page shows no live chart view (main tool-bar presses then go
+  // there); null otherwise.
+  HWND (*pageButtonTarget)(CFrameWnd* page) = nullptr;
   // The page's caption title ("%s-%s" of name and view title) and page name, for the caption.
   CString (*getCaptionTitle)(CFrameWnd* page) = nullptr;
   CString (*getPageName)(CFrameWnd* page) = nullptr;
@@ -49,6 +52,29 @@ struct PageFrameLink {
   void (*suspendTabRefresh)() = nullptr;
   void (*resumeTabRefresh)() = nullptr;
   BOOL (*openWorkspace)(LPCSTR name, int mode) = nullptr;
+  // The tab strip's items, by index or (byPointer) by item pointer: the page name and the data
+  // value (the page frame's window, 0 while it has none, or the markers 0x1000 and 0x2000).
+  BOOL (*getTabItem)(WPARAM item, BOOL byPointer, CString& name, DWORD& data) = nullptr;
+  BOOL (*setTabData)(WPARAM item, DWORD data) = nullptr;
+  void (*deleteTab)(WPARAM item) = nullptr;
+  // The strip's menu of all tabs at the cursor: the chosen tab index, -1 when none.
+  int (*chooseTabByMenu)() = nullptr;
+  // A page tab of the page tab bar: its page name and frame window; FALSE for no such tab.
+  BOOL (*getPageTab)(int index, CString& name, HWND& frame) = nullptr;
+  // Marks the tab as in the current workspace (clears bit 0 of its flags) or out of it (flags 1).
+  void (*markPageTab)(int index, BOOL inWorkspace) = nullptr;
+  void (*renamePageTab)(int index, LPCSTR name) = nullptr;
+  // Saves a hidden tab's page under its page name and closes it once no longer modified.
+  void (*savePageOnTabClose)(CFrameWnd* page) = nullptr;
+
+  // Page definitions: whether one has the name; the pages shown in the main menu with their hot
+  // keys and their positions among all definitions.
+  BOOL (*pageDefinitionExists)(LPCSTR name) = nullptr;
+  void (*listMenuPages)(CStringArray& names, CStringArray& hotKeys, CUIntArray& positions) = nullptr;
+  // The page properties dialog on a copy of the page's definition; on OK the definition is
+  // written or renamed (refused names with their own message) and copied back into the page.
+  // TRUE when it was, with the names before and after.
+  BOOL (*editPageProperties)(CFrameWnd* page, CString& oldName, CString& newName) = nullptr;
 
   // Tool-bar dialogs of the main frame's bar table: made by their factory when missing.
   CWnd* (*createToolBarDialog)(CMainFrame* frame, WORD barId) = nullptr;

@@ -43,6 +43,17 @@ void CProcessFinder::FreePsapi() {
   p = Psapi{};
 }
 
+CString CProcessFinder::GetProcessPath(DWORD processId) {
+  Psapi& p = ThePsapi();
+  if (!p.moduleFileName) return CString();
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) return CString();
+  char path[MAX_PATH] = {};
+  const DWORD length = p.moduleFileName(process, nullptr, path, sizeof path);
+  ::CloseHandle(process);
+  return length > 0 ? CString(path) : CString();
+}
+
 DWORD CProcessFinder::FindOtherInstance(LPCSTR modulePath) {
   Psapi& p = ThePsapi();
   if (!p.enumProcesses || !p.moduleFileName || !modulePath) return 0;

@@ -10,6 +10,8 @@ public:
   // The first running process other than this one whose executable path equals the given one
   // without regard to case; 0 when there is none.
   static DWORD FindOtherInstance(LPCSTR modulePath);
+  // The executable path of a running process as the process table gives it; empty when unknown.
+  static CString GetProcessPath(DWORD processId);
 };
 
 // Ends the process (0: another process running this program's executable) with exit code 0 and

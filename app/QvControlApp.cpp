@@ -102,7 +102,8 @@ int CQvControlApp::Run() {
     if (!g_bAppClosing)
       WriteRunLog(FormatErrorReport("Corvanex", ".\\TevControl", 578, "CQvControlApp::Run()!"));
   }
-  return 0;
+  // An exception ended the loop: the exit code says the run failed.
+  return 1;
 }
 
 BOOL CQvControlApp::PreTranslateMessage(MSG* pMsg) {

@@ -2,18 +2,19 @@
 
 #include "foundation/CodeInfo.h"
 
-IMPLEMENT_DYNCREATE(CUiControlBarTev, CControlBar)
+IMPLEMENT_DYNCREATE(CUiControlBarTev, CUiControlBar)
 
-BEGIN_MESSAGE_MAP(CUiControlBarTev, CControlBar)
+BEGIN_MESSAGE_MAP(CUiControlBarTev, CUiControlBar)
   ON_WM_CREATE()
-  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-int CUiControlBarTev::OnCreate(LPCREATESTRUCT cs) { return CControlBar::OnCreate(cs) == -1 ? -1 : 0; }
+int CUiControlBarTev::OnCreate(LPCREATESTRUCT cs) { return CUiControlBar::OnCreate(cs) == -1 ? -1 : 0; }
 
-void CUiControlBarTev::OnSize(UINT, int, int) {
-  Default();
-  RecalcLayout();
+void CUiControlBarTev::RepositionSingleChild(int, int, bool) { RecalcLayout(); }
+
+LRESULT CUiControlBarTev::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return CControlBar::WindowProc(message, wParam, lParam);
+  return CUiControlBar::WindowProc(message, wParam, lParam);
 }
 
 CSize CUiControlBarTev::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
@@ -25,12 +26,10 @@ CSize CUiControlBarTev::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
 
 BOOL CUiControlBarTev::CreateInFrame(CFrameWnd* frame, CMapWordToPtr* map, WORD id, DWORD style, DWORD dockStyle) {
   if (frame == nullptr || map == nullptr) return FALSE;
-  AfxRegisterControlBarClass();
-  m_dwStyle = style & CBRS_ALL;
   CSize size;
   GetDefaultSize(size);
-  if (!CreateEx(0, AFX_WNDCONTROLBAR, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(CPoint(0, 0), size), frame, id))
-    return FALSE;
+  if (!CUiControlBar::Create("", frame, id, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | (style & CBRS_ALL))) return FALSE;
+  SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   EnableDocking(dockStyle);
   frame->RemoveControlBar(this);
   map->SetAt(id, this);

@@ -1,24 +1,28 @@
 #pragma once
 // The program's own dockable control bar: window creation and sizing become virtual operations,
 // so that the information tree bar and the order bar create and lay out their children without
-// message maps of their own. Built on the class library's control bar until the docking
-// framework's bar is in; only the base class changes then.
+// message maps of their own. Built on the docking framework's control bar, whose size handling
+// calls the child-layout hook that leads here to RecalcLayout.
+#include "docking/UiControlBar.h"
 #include "mfc/Afx.h"
 
 struct CodeInfo;
 
-class CUiControlBarTev : public CControlBar {
+class CUiControlBarTev : public CUiControlBar {
   DECLARE_DYNCREATE(CUiControlBarTev)
 public:
   CUiControlBarTev() = default;
+  using CWnd::Create;
+  using CUiControlBar::Create;
 
   // 0 to go on, -1 to fail the creation.
   virtual int OnCreate(LPCREATESTRUCT cs);
-  // The framework's size handling, then RecalcLayout.
-  virtual void OnSize(UINT type, int cx, int cy);
   virtual void RecalcLayout() {}
-  // The framework's own child-layout hook: all layout goes through RecalcLayout.
-  virtual void LayoutChildren(int, int, BOOL) {}
+  // The framework's own child-layout hook, called by its size handling: all layout goes through
+  // RecalcLayout.
+  void RepositionSingleChild(int cx, int cy, bool redraw) override;
+  // Background erasing goes to the subclasses' own handlers rather than the framework's.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
 

@@ -72,5 +72,7 @@ BOOL CMainFrame::LoadUiState() {
     WriteRunLog("界面状态文件Merow.UIstate已损坏,使用默认界面布局");
     return FALSE;
   }
-  return ReadUiState(data, this);
+  if (!ReadUiState(data, this)) return FALSE;
+  RecalcLayout();  // bars shown or hidden by the state take their places now
+  return TRUE;
 }

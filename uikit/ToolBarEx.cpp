@@ -1,14 +1,19 @@
 #include "uikit/ToolBarEx.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "mfc/DC.h"
 #include "uikit/CustomizeDialog.h"
+#include "win32/WinGdi.h"
 
 IMPLEMENT_DYNCREATE(CToolBarEx, CToolBar)
 
 BEGIN_MESSAGE_MAP(CToolBarEx, CToolBar)
+  ON_WM_LBUTTONDOWN()
   ON_NOTIFY_REFLECT(TBN_DROPDOWN, OnToolbarDropDown)
   ON_MESSAGE(TB_CUSTOMIZE, OnCustomize)
   ON_NOTIFY_REFLECT_EX(TBN_INITCUSTOMIZE, OnInitCustomize)
@@ -83,8 +88,13 @@ int CToolBarEx::GetReservedLineWidth() { return g_reservedWidth; }
 
 CSize CToolBarEx::CalcDynamicLayout(int length, DWORD mode) {
   if (m_barId == 30859) {
-    const DWORD size = (DWORD)GetToolBarCtrl().SendMessage(TB_GETBUTTONSIZE);
-    const int width = LOWORD(size) * GetToolBarCtrl().GetButtonCount() + 32;
+    CToolBarCtrl& bar = GetToolBarCtrl();
+    const DWORD size = (DWORD)bar.SendMessage(TB_GETBUTTONSIZE);
+    int width = LOWORD(size) * bar.GetButtonCount() + 32;
+    // Buttons sized to their texts may be wider than the common button size: none is cut off.
+    CRect last;
+    if (bar.GetButtonCount() > 0 && bar.GetItemRect(bar.GetButtonCount() - 1, &last))
+      width = std::max<int>(width, last.right + 8);
     g_reservedWidth = width;
     return CSize(width, CToolBar::CalcFixedLayout(FALSE, TRUE).cy);
   }
@@ -210,6 +220,7 @@ void CToolBarEx::SetIconOption(int option, BOOL redraw) {
   if (!::IsWindow(m_hWnd)) return;
   g_iconOption = option;
   const CSize image = option == 1 ? CSize(24, 24) : CSize(16, 15);
+  LoadButtonImages(option == 1);  // a bar without its bitmap keeps the images it has
   GetToolBarCtrl().SetBitmapSize(image);
   const int rows = (int)GetToolBarCtrl().SendMessage(TB_GETTEXTROWS);
   SetRedraw(FALSE);
@@ -390,4 +401,185 @@ void CToolBarEx::RestoreState() {
   const int iconOption = ReadProfileIntDefault(kStateSection, "IconOptions", 0, ProfilePath());
   if (textOption != oldText) SetTextOption(textOption, TRUE);
   if (iconOption != oldIcon) SetIconOption(iconOption, TRUE);
+}
+
+int CToolBarEx::GetEndBorder() const { return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? 0 : 60; }
+
+int CToolBarEx::BuildOverflowMenu(CMenu& menu, int edge, BOOL horizontal) {
+  CToolBarCtrl& bar = GetToolBarCtrl();
+  const int count = bar.GetButtonCount();
+  int added = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    CRect item;
+    if (!bar.GetItemRect(i, &item)) continue;
+    if ((horizontal ? item.right : item.bottom) <= edge) break;  // the first that fits ends the list
+    TBBUTTON button{};
+    bar.GetButton(i, &button);
+    if (button.fsStyle & TBSTYLE_SEP) {
+      menu.InsertMenu(0, MF_BYPOSITION | MF_SEPARATOR, 0, (LPCSTR) nullptr);
+      ++added;
+      continue;
+    }
+    const UINT id = (UINT)button.idCommand;
+    HMENU dropDown = GetDropDownMenu(id);
+    char text[256] = {};
+    if (::LoadString(AfxGetResourceHandle(), id, text, sizeof text) <= 0) continue;
+    if (char* newline = strchr(text, '\n')) *newline = 0;
+    if (dropDown != nullptr && ::GetMenuItemCount(dropDown) > 0) {
+      // A copy of the drop-down's items as a submenu.
+      HMENU sub = ::CreatePopupMenu();
+      for (int k = 0, n = ::GetMenuItemCount(dropDown); k < n; ++k) {
+        char entry[256] = {};
+        ::GetMenuString(dropDown, k, entry, sizeof entry, MF_BYPOSITION);
+        const UINT itemId = ::GetMenuItemID(dropDown, k);
+        if (itemId == 0 && entry[0] == 0)
+          ::AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
+        else if (itemId != (UINT)-1)
+          ::AppendMenu(sub, MF_STRING, itemId, entry);
+      }
+      menu.InsertMenu(0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)sub, text);
+    } else {
+      menu.InsertMenu(0, MF_BYPOSITION | MF_STRING, id, text);
+    }
+    ++added;
+  }
+  return added;
+}
+
+void CToolBarEx::OnLButtonDown(UINT, CPoint point) {
+  const BOOL docked = m_pDockBar != nullptr && m_pDockSite != nullptr;
+  const BOOL horizontal = (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+  if (docked && GetEndBorder() > 0) {
+    CRect client;
+    GetClientRect(&client);
+    const int edge = horizontal ? client.right - 24 : client.bottom - 50;
+    if ((horizontal ? point.x : point.y) >= edge) {
+      CMenu menu;
+      menu.CreatePopupMenu();
+      if (BuildOverflowMenu(menu, edge, horizontal) > 0) {
+        CPoint at;
+        ::GetCursorPos(&at);
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, AfxGetMainWnd() ? AfxGetMainWnd() : this);
+      }
+      return;
+    }
+  }
+  CPoint hit = point;
+  if (docked && m_pDockContext != nullptr && GetToolBarCtrl().HitTest(&hit) < 0) {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_pDockContext->StartDrag(screen);
+    return;
+  }
+  Default();
+}
+
+void CToolBarEx::DrawGripper(CDC* dc, const CRect& rect) {
+  if (!(m_dwStyle & CBRS_GRIPPER) || m_pDockBar == nullptr) return;
+  const BOOL horizontal = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+  const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
+  // Dots every 2 pixels, in two rows across the start of the bar.
+  if (horizontal) {
+    for (int y = rect.top + 3; y < rect.bottom - 3; y += 2)
+      for (int x : {rect.left + 2, rect.left + 5}) {
+        dc->SetPixel(x, y, dark);
+        dc->SetPixel(x + 1, y + 1, light);
+      }
+  } else {
+    for (int x = rect.left + 3; x < rect.right - 3; x += 2)
+      for (int y : {rect.top + 2, rect.top + 5}) {
+        dc->SetPixel(x, y, dark);
+        dc->SetPixel(x + 1, y + 1, light);
+      }
+  }
+}
+
+void CToolBarEx::CalcInsideRect(CRect& rect, BOOL horizontal) const {
+  if (m_dwStyle & CBRS_BORDER_LEFT) rect.left += 2;
+  if (m_dwStyle & CBRS_BORDER_TOP) rect.top += 2;
+  if (m_dwStyle & CBRS_BORDER_RIGHT) rect.right -= 2;
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) rect.bottom -= 2;
+  if (horizontal) {
+    rect.left += m_cxLeftBorder;
+    rect.top += m_cyTopBorder;
+    rect.right -= m_cxRightBorder;
+    rect.bottom -= m_cyBottomBorder;
+  } else {
+    rect.left += m_cyTopBorder;
+    rect.top += m_cxLeftBorder;
+    rect.right -= m_cyBottomBorder;
+    rect.bottom -= m_cxRightBorder + GetEndBorder();
+  }
+  if (m_pDockBar != nullptr && (m_dwStyle & CBRS_GRIPPER)) {
+    if (horizontal)
+      rect.left += 7;
+    else
+      rect.top += 7;
+  }
+}
+
+int CToolBarEx::RecolourButtonTable(BYTE* dib, size_t size) {
+  if (dib == nullptr || size < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER header;
+  memcpy(&header, dib, sizeof header);
+  if (header.biSize < sizeof header || header.biSize > size || header.biBitCount > 4) return 0;
+  const size_t colours = header.biClrUsed ? std::min<size_t>(header.biClrUsed, 16) : ((size_t)1 << header.biBitCount);
+  if (header.biSize + colours * 4 > size) return 0;
+  struct Map {
+    COLORREF from;
+    int system;
+  } const kMap[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+                    {RGB(128, 128, 128), COLOR_BTNSHADOW},
+                    {RGB(192, 192, 192), COLOR_BTNFACE},
+                    {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+  int changed = 0;
+  for (size_t i = 0; i < colours; ++i) {
+    BYTE* entry = dib + header.biSize + i * 4;  // blue, green, red, reserved
+    const COLORREF colour = RGB(entry[2], entry[1], entry[0]);
+    for (const Map& m : kMap) {
+      if (colour != m.from) continue;
+      const COLORREF to = ::GetSysColor(m.system);
+      entry[0] = GetBValue(to);
+      entry[1] = GetGValue(to);
+      entry[2] = GetRValue(to);
+      ++changed;
+      break;
+    }
+  }
+  return changed;
+}
+
+BOOL CToolBarEx::LoadButtonImages(BOOL large) {
+  if (m_barId <= 0 || !::IsWindow(m_hWnd)) return FALSE;
+  HINSTANCE module = AfxGetResourceHandle();
+  HRSRC resource = ::FindResource(module, MAKEINTRESOURCE(m_barId), RT_BITMAP);
+  if (resource == nullptr) return FALSE;
+  const BYTE* bytes = (const BYTE*)::LockResource(::LoadResource(module, resource));
+  const DWORD size = ::SizeofResource(module, resource);
+  if (bytes == nullptr || size < sizeof(BITMAPINFOHEADER)) return FALSE;
+  std::vector<BYTE> dib(bytes, bytes + size);
+  RecolourButtonTable(dib.data(), dib.size());
+  HBITMAP source = platform::BitmapFromPackedDib(dib.data(), dib.size(), false);
+  if (source == nullptr) return FALSE;
+  int buttons = 0;
+  for (int i = 0; i < m_defaultCount && i < m_records.GetSize(); ++i)
+    if (m_records[i]->button.idCommand != 0) ++buttons;
+  const CSize icon = large ? CSize(24, 24) : CSize(16, 15);
+  BITMAP bm{};
+  ::GetObject(source, sizeof bm, &bm);
+  CDC screen;
+  screen.CreateCompatibleDC(nullptr);
+  CDC from, to;
+  from.CreateCompatibleDC(&screen);
+  to.CreateCompatibleDC(&screen);
+  CBitmap stretched;
+  CClientDC client(this);
+  stretched.CreateCompatibleBitmap(&client, std::max(1, buttons) * icon.cx, icon.cy);
+  HGDIOBJ oldFrom = ::SelectObject(from.GetSafeHdc(), source);
+  CBitmap* oldTo = to.SelectObject(&stretched);
+  to.StretchBlt(0, 0, std::max(1, buttons) * icon.cx, icon.cy, &from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+  to.SelectObject(oldTo);
+  ::SelectObject(from.GetSafeHdc(), oldFrom);
+  ::DeleteObject(source);
+  return SetBitmap((HBITMAP)stretched.Detach());
 }

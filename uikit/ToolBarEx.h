@@ -49,6 +49,26 @@ public:
   CSize CalcDynamicLayout(int length, DWORD mode) override;
   static int GetReservedLineWidth();
 
+  // A dotted gripper: two columns of dots along the bar's start.
+  void DrawGripper(CDC* dc, const CRect& rect) override;
+  // The class library's borders, 2 pixels on each bordered side, the end border off the bottom
+  // of a vertical bar and 7 pixels more at the start of a docked bar with a gripper.
+  void CalcInsideRect(CRect& rect, BOOL horizontal) const override;
+  // Loads the bar's tool-bar bitmap with its four fixed colours turned into the system's (black,
+  // dark grey, light grey, white: button text, shadow, face, highlight), stretched to the icon
+  // size of the option, as the control's images. FALSE when the bitmap is missing.
+  BOOL LoadButtonImages(BOOL large);
+  // The colour-table step of LoadButtonImages on a packed DIB of at most 16 colours; the number
+  // of entries changed.
+  static int RecolourButtonTable(BYTE* dib, size_t size);
+
+  // The end border the bar keeps for its overflow button: 0 while aligned at the top or bottom.
+  int GetEndBorder() const;
+  // The buttons that end beyond `edge` (client coordinates, across a vertical bar's length or
+  // along a horizontal one), from the last back to the first that fits, in bar order: separators,
+  // drop-down menus as submenus, other buttons with their texts. The number of entries added.
+  int BuildOverflowMenu(CMenu& menu, int edge, BOOL horizontal);
+
   // Whether the button's text shows on the right in the selective mode.
   virtual BOOL HasTextOnRight(UINT) { return TRUE; }
 
@@ -65,6 +85,9 @@ public:
 protected:
   DECLARE_MESSAGE_MAP()
   virtual void OnToolbarDropDown(NMHDR* pNotify, LRESULT* pResult);
+  // A docked bar: a press in its end border lists the buttons that do not fit; a press on no
+  // button starts dragging the bar.
+  void OnLButtonDown(UINT flags, CPoint point);
   LRESULT OnCustomize(WPARAM, LPARAM);
   BOOL OnInitCustomize(NMHDR*, LRESULT* result);
   BOOL OnQueryInsert(NMHDR*, LRESULT* result);

@@ -1,7 +1,9 @@
 // The main menu's filters and the entries generated from "InfoTree.ini".
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+
 
 #include "app/MainFrm.h"
 #include "app/MainFrmMenus.h"
@@ -62,10 +64,42 @@ TEST_F(MainMenuTest, MainMenuAdditionsFollowTheSectionPaths) {
   ASSERT_EQ(BuildMainMenuAdditions(popup, &index, file), 1);
   EXPECT_EQ(Layout(popup), "X>|资讯>|已有|K1|-|K2");
   EXPECT_EQ(::GetMenuItemID(popup, 3), 28574u);
-  EXPECT_EQ(::GetMenuItemID(popup, 5), 28575u);
-  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(popup, 1), 0), 28576u);
+  // 28575 to 28586 are fixed commands (28585 opens the settings sheet): generated ids step over them.
+  EXPECT_EQ(::GetMenuItemID(popup, 5), 28587u);
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(popup, 1), 0), 28588u);
   EXPECT_EQ(Layout(::GetSubMenu(popup, 0)), "K4");  // Y is ignored
   EXPECT_EQ(index, 5u);
+}
+
+TEST_F(MainMenuTest, GeneratedIdsStayInsideTheirRangesAndNeverTakeAFixedCommand) {
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "K" + std::to_string(i) + "=v\r\n";
+  struct Case {
+    const char* section;
+    UINT placeholder, first, last;
+  } cases[] = {{"添加主菜单", ID_MAIN_MENU_ADDITIONS, 28574, 28690},
+               {"添加资料子菜单", ID_SYSTEM_INFO_MENU, 28514, ID_MAIN_MENU_ADDITIONS - 1}};
+  for (const Case& c : cases) {
+    HMENU menu = ::CreatePopupMenu();
+    ::AppendMenu(menu, MF_STRING, c.placeholder, "placeholder");
+    UINT index = 0;
+    const CString file = InfoTree(std::string("[") + c.section + "]\r\n" + many);
+    if (c.placeholder == ID_MAIN_MENU_ADDITIONS)
+      BuildMainMenuAdditions(menu, &index, file);
+    else
+      BuildSystemInfoMenus(menu, &index, file);
+    std::set<UINT> ids;
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+      const UINT id = ::GetMenuItemID(menu, i);
+      if (id == 0) continue;  // separator
+      EXPECT_GE(id, c.first) << c.section;
+      EXPECT_LE(id, c.last) << c.section;
+      EXPECT_FALSE(id >= 28575 && id <= 28586) << id;
+      EXPECT_TRUE(ids.insert(id).second) << id;
+    }
+    EXPECT_GT(ids.size(), 40u) << c.section;
+    ::DestroyMenu(menu);
+  }
 }
 
 TEST_F(MainMenuTest, MainMenuAdditionsKeepThePlaceholderWithoutSections) {

@@ -59,7 +59,7 @@ struct StartupTest : ::testing::Test {
     g_events.clear();
     g_dialogAnswer = 1;
     g_pfnShowAgreementDialog = AnswerAgreement;
-    g_pfnEndOtherInstance = NoOtherInstance;
+    g_pfnOtherInstanceRuns = NoOtherInstance;
     SetOwnProcessTerminator(TerminationFails);
     folder.MakeFolder("Setting");
   }
@@ -182,6 +182,45 @@ TEST_F(StartupTest, StartsMaximisedWithMenuTitleAndPublishedWindowThenClosesSavi
   EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
   EXPECT_EQ((int)app.GetProfileInt("system", "除权设置", 0), -1);
   g_bAppClosing = FALSE;
+}
+
+}  // namespace
+
+namespace {
+
+BOOL AnotherRuns(DWORD) {
+  g_events += "other;";
+  return TRUE;
+}
+
+TEST_F(StartupTest, ARunningInstanceIsLeftAloneAndThisStartEndsInstead) {
+  g_pfnOtherInstanceRuns = AnotherRuns;
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  void (*savedTell)() = g_pfnTellAlreadyRunning;
+  g_pfnTellAlreadyRunning = [] { g_events += "told;"; };
+  EXPECT_FALSE(app.InitInstance());
+  g_pfnTellAlreadyRunning = savedTell;
+  EXPECT_EQ(g_events, "other;told;");  // no resource library loaded, no window made
+  EXPECT_EQ(GetMainFrame(), nullptr);
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+
+TEST_F(StartupTest, ClosingEndsTheLoopInOrderWithoutEndingTheProcess) {
+  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
+  SetOwnProcessTerminator(nullptr);  // the program's own closing
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  const HWND hwnd = frame->m_hWnd;
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  // Still here: the window went the orderly way and the UI state was written.
+  EXPECT_FALSE(::IsWindow(hwnd));
+  EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
+  TheApp().m_pMainWnd = nullptr;
 }
 
 }  // namespace

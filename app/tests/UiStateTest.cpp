@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/AppResources.h"
+#include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/QvControlApp.h"
 #include "display/Desktop.h"
+#include "docking/UiMenuControlBar.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 
@@ -32,6 +34,7 @@ struct UiStateTest : ::testing::Test {
 
 TEST_F(UiStateTest, SavedStateReadsBackAndReplacesTheOldFileWhole) {
   folder.Write("Setting/Merow.UIstate", std::string(5000, 'z'));
+  frame->RecalcLayout();  // the bars have their places, as when a shown window closes
   frame->SaveUiState();
   const std::string saved = folder.Read("Setting/Merow.UIstate");
   ASSERT_FALSE(saved.empty());
@@ -53,6 +56,38 @@ TEST_F(UiStateTest, DamagedStateIsRefusedLoggedAndKept) {
     EXPECT_EQ(folder.Read("Setting/Merow.UIstate"), bytes);  // never deleted
   }
   EXPECT_NE(folder.Read("Setting/runlog.dat").find("Merow.UIstate"), std::string::npos);
+}
+
+TEST_F(UiStateTest, TheBarsAreTheFrameworksAndTheirPlacesComeBackAtTheNextStart) {
+  CUiMenuControlBar* menu = GetMainMenuBar(frame);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->IsDockedAtTop());
+  EXPECT_EQ(frame->GetControlBar(IDW_MAIN_MENU_BAR), menu);
+  EXPECT_GT(menu->GetButtonCount(), 3);  // the menu's popups are the bar's buttons
+  CUiToolControlBar* tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_FALSE(tools->IsWindowVisible());  // made hidden
+  EXPECT_EQ(tools->CommandToIndex(29849), 2);
+
+  // The user shows the tool bar at the bottom and hides the menu bar; both come back so.
+  tools->EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(tools, AFX_IDW_DOCKBAR_BOTTOM);
+  frame->ShowControlBar(tools, TRUE, FALSE);
+  ShowMainMenuBar(frame, FALSE);
+  frame->RecalcLayout();
+  ASSERT_TRUE(tools->IsDockedAtBottom());
+  frame->SaveUiState();
+  frame->DestroyWindow();
+  platform::desktop::Pump();
+
+  frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+  tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->IsDockedAtBottom());
+  EXPECT_TRUE(tools->IsVisible());
+  EXPECT_FALSE(IsMainMenuBarShown(frame));
+  EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);  // hidden, the menu is still there
 }
 
 TEST_F(UiStateTest, NoStateFileKeepsTheDefaults) {

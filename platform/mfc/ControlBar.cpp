@@ -272,7 +272,7 @@ DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) {
     if (swpFlags != 0) {
       // The layout places the bar as it will be; only a real layout shows or hides it.
       dwStyle ^= WS_VISIBLE;
-      if (lpLayout->hDWP != nullptr) {
+      if (lpLayout != nullptr && lpLayout->hDWP != nullptr) {
         m_nStateFlags &= ~(delayHide | delayShow);
         lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, m_hWnd, nullptr, 0, 0, 0, 0,
                                           swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -182,3 +182,86 @@ TEST_F(ToolBarExTest, CustomiseDialogRowsAndTheTextOptionList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolBarExTest, TheOverflowMenuListsTheButtonsPastTheEdgeInBarOrder) {
+  HMENU drop = ::CreatePopupMenu();
+  ::AppendMenu(drop, MF_STRING, 7101, "上证");
+  ::AppendMenu(drop, MF_STRING, 7102, "深证");
+  const UINT ids[] = {7001, 7002, 0, 7003, 7004};
+  bar->SetButtons(ids, 5);
+  bar->SetDropDownMenu(7004, drop);
+  CToolBarCtrl& c = bar->GetToolBarCtrl();
+  CRect second, last;
+  c.GetItemRect(1, &second);
+  c.GetItemRect(4, &last);
+  ASSERT_LT(second.right, last.right);
+  // An edge just after the second button: the separator and the two buttons after it overflow.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_EQ(bar->BuildOverflowMenu(menu, second.right, TRUE), 3);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuState(0, MF_BYPOSITION) & MF_SEPARATOR, (UINT)MF_SEPARATOR);
+  CString text;
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "日线图");
+  EXPECT_EQ(menu.GetMenuItemID(1), 7003u);
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "下拉菜单");  // the text up to the line break
+  CMenu* sub = menu.GetSubMenu(2);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->GetMenuItemID(1), 7102u);
+  // Everything fits: nothing to list.
+  CMenu none;
+  none.CreatePopupMenu();
+  EXPECT_EQ(bar->BuildOverflowMenu(none, last.right, TRUE), 0);
+  // Top and bottom bars keep no end border; side bars keep 60 pixels.
+  bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP);
+  EXPECT_EQ(bar->GetEndBorder(), 0);
+  bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_LEFT);
+  EXPECT_EQ(bar->GetEndBorder(), 60);
+  ::DestroyMenu(drop);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolBarExImagesTest, TheFourFixedColoursOfASmallTableBecomeTheSystemColours) {
+  struct Case {
+    WORD bits;
+    DWORD used;
+    size_t cut;
+    int changed;
+  } cases[] = {{4, 0, 0, 4}, {4, 5, 0, 4}, {1, 0, 0, 2}, {24, 0, 0, 0}, {4, 0, 60, 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + 16 * 4 + 8, 0);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 4;
+    header.biHeight = 1;
+    header.biPlanes = 1;
+    header.biBitCount = c.bits;
+    header.biClrUsed = c.used;
+    memcpy(dib.data(), &header, sizeof header);
+    const COLORREF table[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0)};
+    for (int i = 0; i < 16; ++i) {
+      const COLORREF colour = i < 5 ? table[i] : RGB(0, 0, 128);  // the rest: not a fixed colour
+      BYTE* entry = dib.data() + sizeof header + i * 4;
+      entry[0] = GetBValue(colour);
+      entry[1] = GetGValue(colour);
+      entry[2] = GetRValue(colour);
+    }
+    dib.resize(dib.size() - c.cut);
+    EXPECT_EQ(CToolBarEx::RecolourButtonTable(dib.data(), dib.size()), c.changed) << c.bits << " " << c.cut;
+    if (c.changed == 4) {
+      const BYTE* face = dib.data() + sizeof header + 3 * 4;
+      EXPECT_EQ(RGB(face[2], face[1], face[0]), ::GetSysColor(COLOR_BTNFACE));
+      const BYTE* red = dib.data() + sizeof header + 4 * 4;
+      EXPECT_EQ(RGB(red[2], red[1], red[0]), RGB(255, 0, 0));  // other colours stay
+    }
+  }
+}
+
+}  // namespace

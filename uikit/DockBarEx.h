@@ -1,0 +1,42 @@
+#pragma once
+// The program's own pieces of the class library's docking for its flat tool bars: a dock bar with
+// flat borders that paints nothing of its own, a frame set-up that gives the frame such dock bars,
+// and a drag context that places a dropped bar behind the bars already in its row and remembers
+// where it was docked.
+#include "mfc/Afx.h"
+#include "mfc/DockBar.h"
+#include "mfc/DockContext.h"
+
+class CDockBarEx : public CDockBar {
+  DECLARE_DYNAMIC(CDockBarEx)
+public:
+  CDockBarEx() = default;
+  // Single lines in the button-face colour on the sides the border style names (a second inner
+  // line with the 3-D bit), shadow lines top and bottom for a bar aligned there; the rectangle
+  // shrinks by 2 on each drawn side.
+  void DrawBorders(CDC* dc, CRect& rect) override;
+
+protected:
+  DECLARE_MESSAGE_MAP()
+  void OnPaint();
+  void OnNcPaint();
+};
+
+// The frame's standard docking for the sides, then each of those dock bars that is not a
+// CDockBarEx replaced by one (the bars docked there move over).
+void EnableDockingEx(CFrameWnd* frame, DWORD styles);
+
+class CDockContextEx : public CDockContext {
+public:
+  explicit CDockContextEx(CControlBar* bar);
+  // The class library's drag, then a bar dropped onto a dock bar goes behind the bars of its row.
+  void StartDrag(CPoint pt) override;
+};
+
+// Where a bar dropped with the screen rectangle goes in the dock bar's row: after every other
+// visible bar whose extent across the row holds the drop point (their right or bottom edge), or at
+// the dock bar's start edge when none does. The size stays.
+CRect PlaceDroppedBar(CDockBar* dock, CControlBar* bar, const CRect& rect);
+
+// The bar's enable-docking step: its sides, and a CDockContextEx when it has no context yet.
+void EnableBarDockingEx(CControlBar* bar, DWORD styles);
