@@ -215,7 +215,12 @@ TEST_F(StartupTest, ClosingEndsTheLoopInOrderWithoutEndingTheProcess) {
   CMainFrame* frame = GetMainFrame();
   ASSERT_NE(frame, nullptr);
   const HWND hwnd = frame->m_hWnd;
+  // Settings loaded by earlier tests may ask "是否退出系统？": nobody would answer it here.
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  const CString asked = ask ? ask->text : CString();
+  if (ask) ask->text = "0";
   ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  if (ask) ask->text = asked;
   platform::desktop::Pump();
   // Still here: the window went the orderly way and the UI state was written.
   EXPECT_FALSE(::IsWindow(hwnd));
