@@ -31,9 +31,13 @@ void EnterStartupObjects() {
 
 }  // namespace
 
-int RunTerminal(const char* commandLine) {
-  EnterStartupObjects();
-  ConstructStartupObjects();
+CCorvanexApp* StartTerminal(const char* commandLine) {
+  static const bool constructed = [] {
+    EnterStartupObjects();
+    ConstructStartupObjects();
+    return true;
+  }();
+  (void)constructed;
   CCorvanexApp& theApp = *g_pTheApp;
   ResetProgramDirCaches();
   platform::RegisterControlClasses();
@@ -41,14 +45,14 @@ int RunTerminal(const char* commandLine) {
   RegisterAppResources();
   RegisterMainFrameBars();
   theApp.m_lpCmdLine = const_cast<char*>(commandLine ? commandLine : "");
-  int result = -1;
-  if (theApp.InitInstance()) {
-    result = theApp.Run();
-  } else {
-    if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
-    result = theApp.ExitInstance();
-  }
-  return result;
+  if (theApp.InitInstance()) return &theApp;
+  if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
+  return nullptr;
+}
+
+int RunTerminal(const char* commandLine) {
+  if (CCorvanexApp* theApp = StartTerminal(commandLine)) return theApp->Run();
+  return g_pTheApp->ExitInstance();
 }
 
 }  // namespace app

@@ -1,10 +1,11 @@
-# One library per folder: every .cpp below the folder except tests/, bench/ and tools/ (programs).
+# One library per folder: every .cpp below the folder except tests/, bench/, tools/ (programs) and
+# join/ (the program's joining of the libraries built after it).
 # Tests: tests/*.cpp of the folder make one GoogleTest program, registered with CTest.
 function(qv_library name)
   cmake_parse_arguments(QV "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools)/")
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools|join)/")
   if(NOT srcs)
     # A folder whose code has not come yet: headers only.
     add_library(${name} INTERFACE)
