@@ -1,5 +1,7 @@
 #include "pages/ViewCutPage.h"
 
+#include "chartbase/MainDataObject.h"
+
 #include <cstring>
 
 #include "chartbase/QvDrawObj.h"
@@ -83,7 +85,13 @@ BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {
   return CQvBaseView::PreCreateWindow(cs);
 }
 
-int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) { return CView::OnCreate(lpcs); }
+int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CView::OnCreate(lpcs) == -1) return -1;
+  // The page's data object is its frame: stock lists, requests and the default stock go there.
+  if (!GetDataObject())
+    if (CMainDataObject* data = dynamic_cast<CMainDataObject*>(GetParentFrame())) SetDataObject(data);
+  return 0;
+}
 
 void CViewCutPage::OnInitialUpdate() { SetScrollSizes(MM_TEXT, CSize(0, 0)); }
 

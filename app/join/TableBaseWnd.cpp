@@ -30,9 +30,14 @@ CQvGridTable* GridOf(IReportTable* report) { return dynamic_cast<CQvGridTable*>(
 CTableBaseWnd::CTableBaseWnd() = default;
 
 CTableBaseWnd::~CTableBaseWnd() {
-  // The grid deletes itself with its window.
-  if (m_pReport && ::IsWindow(m_pReport->GetTableWnd()->m_hWnd)) m_pReport->GetTableWnd()->DestroyWindow();
+  // The grid deletes itself with its window, which may have gone with this one's.
+  if (IReportTable* report = LiveReport()) report->GetTableWnd()->DestroyWindow();
   m_pReport = nullptr;
+}
+
+IReportTable* CTableBaseWnd::LiveReport() {
+  if (m_pReport && !::IsWindow(m_hReport)) m_pReport = nullptr;
+  return m_pReport;
 }
 
 BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, CWnd* parent, UINT id) {
@@ -45,16 +50,18 @@ BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, C
   CRect client;
   GetClientRect(&client);
   if (!m_pReport->CreateTable(this, client, 100)) {
+    delete dynamic_cast<CWnd*>(m_pReport);
     m_pReport = nullptr;
     return FALSE;
   }
+  m_hReport = m_pReport->GetTableWnd()->m_hWnd;
   m_pOwnerView = parent;
   SetTarget(target, TRUE);
   return TRUE;
 }
 
 void CTableBaseWnd::SetTarget(const StockItemInfo* target, BOOL refresh) {
-  if (!m_pReport || !target) return;
+  if (!LiveReport() || !target) return;
   m_target = *target;
   m_bHasTarget = TRUE;
   const ReportScope scope = ScopeOfTarget(m_target);
@@ -74,12 +81,12 @@ void CTableBaseWnd::SetTarget(const StockItemInfo* target, BOOL refresh) {
 }
 
 LRESULT CTableBaseWnd::OnTableCommData(WPARAM wParam, CommNotice* notice) {
-  return m_pReport ? m_pReport->OnCommData(wParam, (LPARAM)notice) : 0;
+  return LiveReport() ? m_pReport->OnCommData(wParam, (LPARAM)notice) : 0;
 }
 
 INT_PTR CTableBaseWnd::BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
   if (count) *count = 0;
-  if (!m_pReport || !packets || !lengths) return 0;
+  if (!LiveReport() || !packets || !lengths) return 0;
   int rows = 0;
   SHORT length = 0;
   BYTE* main = m_pReport->BuildRequests(&rows, (BYTE)serial, &length, -1, nullptr, packets, lengths);
@@ -93,15 +100,13 @@ INT_PTR CTableBaseWnd::BuildTableRequests(int serial, SHORT* count, CPtrArray* p
 }
 
 void CTableBaseWnd::RefreshTable(int, int, int redraw, int) {
-  if (!m_pReport) return;
-  CWnd* grid = m_pReport->GetTableWnd();
-  if (redraw && ::IsWindow(grid->m_hWnd)) grid->Invalidate(FALSE);
+  if (LiveReport() && redraw) m_pReport->GetTableWnd()->Invalidate(FALSE);
 }
 
-CWnd* CTableBaseWnd::GetTableGrid() { return m_pReport ? m_pReport->GetTableWnd() : nullptr; }
+CWnd* CTableBaseWnd::GetTableGrid() { return LiveReport() ? m_pReport->GetTableWnd() : nullptr; }
 
 CStockInfo* CTableBaseWnd::GetFocusStock() {
-  CQvGridTable* grid = GridOf(m_pReport);
+  CQvGridTable* grid = GridOf(LiveReport());
   return grid ? grid->GetFocusStock() : nullptr;
 }
 
@@ -110,10 +115,9 @@ void CTableBaseWnd::OnSize(UINT type, int cx, int cy) {
   // The page view also sends a bare WM_SIZE when it shows the table: the client area decides.
   CRect client;
   GetClientRect(&client);
-  if (m_pReport && ::IsWindow(m_pReport->GetTableWnd()->m_hWnd))
-    m_pReport->GetTableWnd()->MoveWindow(0, 0, client.Width(), client.Height());
+  if (LiveReport()) m_pReport->GetTableWnd()->MoveWindow(0, 0, client.Width(), client.Height());
 }
 
 void CTableBaseWnd::OnSetFocus(CWnd*) {
-  if (m_pReport && ::IsWindow(m_pReport->GetTableWnd()->m_hWnd)) m_pReport->GetTableWnd()->SetFocus();
+  if (LiveReport()) m_pReport->GetTableWnd()->SetFocus();
 }

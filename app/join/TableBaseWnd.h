@@ -27,7 +27,8 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   void SetTarget(const StockItemInfo* target, BOOL refresh) override;
   StockItemInfo* GetOwnerRecord() override { return m_bHasTarget ? &m_target : nullptr; }
 
-  IReportTable* GetReport() const { return m_pReport; }
+  // The report while its window lives (the grid deletes itself with its window).
+  IReportTable* GetReport() { return LiveReport(); }
   // The stock of the report's focus row, null when none.
   CStockInfo* GetFocusStock();
 
@@ -39,7 +40,10 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   void PostNcDestroy() override {}
   DECLARE_MESSAGE_MAP()
 
+  IReportTable* LiveReport();
+
   IReportTable* m_pReport = nullptr;
+  HWND m_hReport = nullptr;
   CWnd* m_pOwnerView = nullptr;
   StockItemInfo m_target{};
   BOOL m_bHasTarget = FALSE;

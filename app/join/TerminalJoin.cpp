@@ -137,6 +137,13 @@ void BindShellHooks() {
     CQvChildFrame* frame = AsFrame(page);
     return frame ? frame->GetPageDescriptor().strName : CString();
   };
+  link.getCaptionTitle = [](CFrameWnd* page) -> CString {
+    CTerminalPageFrame* frame = AsPage(page);
+    return frame ? frame->GetCaptionTitle() : CString();
+  };
+  link.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
+    if (CTerminalPageFrame* frame = AsPage(page)) frame->SetCaptionTitle(title);
+  };
   link.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
     CQvDocManager* manager = GetPageDocManager();
     return manager ? manager->ActivatePageOfTemplate(templateId, create, (INT_PTR)parameter, nullptr, 0) : nullptr;

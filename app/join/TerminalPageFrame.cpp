@@ -115,7 +115,9 @@ void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
     item.category = 130;
     item.flags = 0x8100;
     item.code.wMarketType = 0x1101;
-    view->ChangeStock(&item, 1, 1, 0, 0);
+    // The chart host's stock change shows charts only: a report target goes to the page's table.
+    view->SetItem(&item);
+    view->ShowMainReport(0);
     view->RecalcLayout(CRect(0, 0, 0, 0), -1);
   } else if (category == kTargetTechPage) {
     if (m_page.m_strName.IsEmpty()) {
@@ -180,8 +182,13 @@ BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {
   // (the cross-hair takes it first). Report pages give Esc to their grid.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     CViewCutPage* view = PageViewOf(this);
-    if (view && !view->IsTablePage() && KLinePaneOf(view)) {
-      if (!view->HandleViewKey(VK_ESCAPE, 1, 0)) SendMessage(WM_COMMAND, kCommandBack, 0);
+    CCutTechAnalysis* pane = view && !view->IsTablePage() ? KLinePaneOf(view) : nullptr;
+    if (pane) {
+      // A shown cursor (and its cross-hair) is put away first; the next Esc leaves the page.
+      if (pane->GetCursorBar() >= 0)
+        view->HandleViewKey(VK_ESCAPE, 1, 0);
+      else
+        SendMessage(WM_COMMAND, kCommandBack, 0);
       return TRUE;
     }
   }

@@ -32,6 +32,9 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // stock.
   void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
   void UpdatePageTitle() override;
+  // The caption's page title ("name-view title"), set by the shell's caption code.
+  const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
+  void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }
 
   // ---- the chart library's data object: a chart host's stock change sends the page's requests
   int RefreshView(void* view, int value) override;
@@ -45,6 +48,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   DECLARE_MESSAGE_MAP()
   PageSetting m_page;
   CPtrArray m_singleViewList;
+  CString m_strCaptionTitle;
 };
 
 // The K-line period of a period menu command (29844-29851), 0 for other ids.

@@ -8,6 +8,7 @@
 #include "charts/kline/KLineBars.h"
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Collections.h"
+#include "pages/PaneDrawing.h"
 
 class CDrawTechKLine;
 class CQvDataSource;
@@ -32,7 +33,8 @@ CString KLinePeriodName(int period, int multiDays);
 // The period F8 moves to.
 int NextKLinePeriod(int period);
 
-class CCutTechAnalysis : public CCutBase {
+// A page view paints it as one of its panes (CPaneDrawing).
+class CCutTechAnalysis : public CCutBase, public CPaneDrawing {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -94,6 +96,7 @@ class CCutTechAnalysis : public CCutBase {
   // The figures, then the time axis, the period label and the cross-hair.
   void DrawAll(CDC* dc);
   void Draw(CDC* dc, const RECT* clip) override;
+  void DrawPane(CDC* dc, const RECT&) override { DrawAll(dc); }
   void DrawTimeAxis(CDC* dc);
   void DrawCrossHairLines(CDC* dc);
   // The next bar from index on that starts a new label unit, with its label; -1 for none.

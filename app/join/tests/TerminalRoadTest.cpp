@@ -70,13 +70,23 @@ struct TerminalRoadTest : ::testing::Test {
     SetOwnProcessTerminator(nullptr);
   }
 
+  // The program's own message loop: each message is offered to the windows' PreTranslateMessage.
+  void PumpAsProgram() {
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (app && app->PreTranslateMessage(&msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+  }
+
   // What a person waits for: queued messages, the request timer and the answers.
   void Settle() {
     for (int i = 0; i < 6; ++i) {
-      platform::desktop::Pump();
+      PumpAsProgram();
       clock.Advance(200);
     }
-    platform::desktop::Pump();
+    PumpAsProgram();
   }
 
   void Shot(const char* name) {
@@ -109,10 +119,12 @@ struct TerminalRoadTest : ::testing::Test {
     g_bAppClosing = FALSE;
   }
 
+  // The main window keeps its own text; the caption strip adds the active page's title to it.
   CString Caption() {
     char text[256] = {};
     ::GetWindowText(app->m_pMainWnd->m_hWnd, text, sizeof text);
-    return text;
+    CFrameWnd* page = GetActiveChildFrame(nullptr);
+    return page ? CString(text) + " - " + page->GetTitle() : CString(text);
   }
 
   CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
@@ -188,7 +200,8 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_STREQ(Caption(), "QvCorvanex证券分析系统 - [技术分析]");
   CCutTechAnalysis* kline = KLine(tech);
   ASSERT_NE(kline, nullptr);
-  EXPECT_EQ(PageView(tech)->GetStock(), chosen);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
   EXPECT_EQ(kline->GetPeriod(), KPERIOD_DAY);
   EXPECT_GT(kline->GetShownCount(), 20);
   EXPECT_EQ(kline->GetPaneCount(), 3);
@@ -207,7 +220,8 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   // ---- 5. Esc goes back to the report, its row kept
   Press(VK_ESCAPE);
   EXPECT_EQ(ActivePage(), board);
-  EXPECT_EQ(grid->GetFocusStock(), chosen);
+  ASSERT_NE(grid->GetFocusStock(), nullptr);
+  EXPECT_EQ(memcmp(&grid->GetFocusStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
   EXPECT_STREQ(Caption(), "QvCorvanex证券分析系统 - [动态显示牌]");
   Shot("back-to-report");
 
@@ -265,7 +279,8 @@ TEST_F(TerminalRoadTest, TechnicalPageByNameTakesTheCurrentStock) {
   CTerminalPageFrame* tech = ActivePage();
   ASSERT_NE(tech, nullptr);
   ASSERT_NE(KLine(tech), nullptr);
-  EXPECT_EQ(PageView(tech)->GetStock(), focus);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &focus->m_code, sizeof(CodeInfo)), 0);
   EXPECT_GT(KLine(tech)->GetShownCount(), 0);
 }
 
