@@ -193,7 +193,8 @@ void CViewCutPage::RecalcLayout(RECT rect, int) {
   }
   if (CCutBase* page = GetCurrentPane()) {
     if (area.IsRectEmpty()) GetHostPageRect(&area);
-    if (!area.IsRectEmpty()) page->MoveTo(&area, this);
+    // A chart page places its figures itself (its layout splits the area into panes).
+    if (!area.IsRectEmpty()) page->RecalcLayout(&area, this, 0);
     return;
   }
   if (IsTablePage()) {

@@ -8,7 +8,6 @@
 #include "charts/kline/KLineBars.h"
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Collections.h"
-#include "pages/PaneDrawing.h"
 
 class CDrawTechKLine;
 class CQvDataSource;
@@ -33,8 +32,7 @@ CString KLinePeriodName(int period, int multiDays);
 // The period F8 moves to.
 int NextKLinePeriod(int period);
 
-// A page view paints it as one of its panes (CPaneDrawing).
-class CCutTechAnalysis : public CCutBase, public CPaneDrawing {
+class CCutTechAnalysis : public CCutBase {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -96,7 +94,6 @@ class CCutTechAnalysis : public CCutBase, public CPaneDrawing {
   // The figures, then the time axis, the period label and the cross-hair.
   void DrawAll(CDC* dc);
   void Draw(CDC* dc, const RECT* clip) override;
-  void DrawPane(CDC* dc, const RECT&) override { DrawAll(dc); }
   void DrawTimeAxis(CDC* dc);
   void DrawCrossHairLines(CDC* dc);
   // The next bar from index on that starts a new label unit, with its label; -1 for none.

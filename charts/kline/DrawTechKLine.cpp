@@ -505,3 +505,9 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     dc->SelectObject(old);
   }
 }
+
+void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
+  Draw(dc, nullptr);
+  auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
+  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) page->Draw(dc, nullptr);
+}
