@@ -38,8 +38,8 @@ std::vector<HWND>& ActivationOrder() {
   return order;
 }
 
-// The stock a technical page opened without one shows: the active page's, the quote board's
-// focus row, the last one shown, else the default code.
+// The stock a technical page opened without one shows: the active page's, else the one of the
+// page last left (its report's focus row or its chart), else the default code.
 CodeInfo g_lastCode{};
 
 CStockInfo* StockOfPage(CQvChildFrame* frame) {
@@ -52,13 +52,20 @@ CStockInfo* StockOfPage(CQvChildFrame* frame) {
 
 CStockInfo* CurrentStock() {
   if (CStockInfo* stock = StockOfPage(GetActivePageFrame())) return stock;
-  if (CStockInfo* stock = StockOfPage(FindOpenPage("动态显示牌"))) return stock;
   if (g_lastCode.wMarketType)
     if (CStockInfo* stock = FindStockByCode(&g_lastCode, FALSE)) return stock;
   CodeInfo code{};
   code.wMarketType = 0x1101;
   memcpy(code.szCode, "000001", 6);
-  return FindStockByCode(&code, TRUE);
+  if (CStockInfo* stock = FindStockByCode(&code, FALSE)) return stock;
+  // Without the default code in the lists: the first Shanghai A share.
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  scope.code.wMarketType = 0x1101;
+  CPtrArray stocks;
+  ReportMarketScopeStocks(scope, &stocks, nullptr);
+  return stocks.GetSize() > 0 ? static_cast<CStockInfo*>(stocks[0]) : FindStockByCode(&code, TRUE);
 }
 
 // ---- the main frame as the page frames' host
@@ -243,6 +250,10 @@ CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
   view->SetFocus();
   view->Invalidate(FALSE);
   return frame;
+}
+
+void NotePageLeft(CFrameWnd* frame) {
+  if (CStockInfo* stock = StockOfPage(AsFrame(frame))) g_lastCode = stock->m_code;
 }
 
 void NotePageActivated(HWND frame) {

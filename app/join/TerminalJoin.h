@@ -20,5 +20,7 @@ CFrameWnd* OpenQuoteBoard();
 BOOL ActivatePreviousPage();
 // A page frame became the active page (kept for ActivatePreviousPage).
 void NotePageActivated(HWND frame);
+// A page frame stops being the active page: its stock becomes the current one.
+void NotePageLeft(CFrameWnd* frame);
 
 }  // namespace terminal

@@ -136,6 +136,17 @@ int CTerminalPageFrame::ExecuteScopeCommand(int command, const StockScope* scope
   return terminal::OpenStockKLinePage(stock) ? 1 : 0;
 }
 
+BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
+  if (!CChildFrame::OnCreateClient(lpcs, context)) return FALSE;
+  if (!GetSingleView())
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+      if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, child)) {
+        AttachViewToDocument(view, FALSE);
+        break;
+      }
+  return TRUE;
+}
+
 BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   CViewCutPage* view = PageViewOf(this);
@@ -163,7 +174,10 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CTerminalPageFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   CChildFrame::OnMDIActivate(activate, activated, deactivated);
-  if (activate) terminal::NotePageActivated(m_hWnd);
+  if (activate)
+    terminal::NotePageActivated(m_hWnd);
+  else
+    terminal::NotePageLeft(this);
 }
 
 BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {

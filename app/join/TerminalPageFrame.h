@@ -41,6 +41,8 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // A stock chosen in the keyboard wizard or dropped on the page opens its technical page.
   int ExecuteScopeCommand(int command, const StockScope* scope) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The page's view becomes the frame's single view, so the frame finds it while inactive too.
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
 
