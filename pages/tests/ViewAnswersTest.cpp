@@ -82,7 +82,7 @@ TEST_F(PagesTest, EveryViewOfThePageTakesTheNoticeOncePerDeliveringView) {
 
 // A chart page that keeps the answers itself and forwards them to its figures, as the K-line
 // page does.
-class CRecordingPage : public CCutBase {
+class CForwardingPage : public CCutBase {
  public:
   int OnCommData(CommNotice* notice, CWnd* view) override {
     m_nAnswers++;
@@ -104,7 +104,7 @@ class CPageFigureView : public CViewCutPage {
     m_pCurrentPane = nullptr;
   }
   void ResetFigures() override {}
-  CRecordingPage m_page;
+  CForwardingPage m_page;
   CRecordingFigure m_figure;
 };
 IMPLEMENT_DYNCREATE(CPageFigureView, CViewCutPage)

@@ -21,6 +21,8 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
+#include "formula/SharedRecords.h"
+#include "globals/Messages.h"
 #include "grid/table/QvGridTable.h"
 #include "localdata/SampleData.h"
 #include "market/Records.h"
@@ -29,11 +31,22 @@
 #include "pages/ViewCutPage.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
+#include "win32/LibLoader.h"
 #include "win32/Paths.h"
 
 namespace {
 
 BOOL NoOtherInstance(DWORD) { return FALSE; }
+
+// The formula library's keyboard wizard as the terminal calls it: the mode and the typed text.
+int g_wizardMode = 0;
+std::string g_wizardText;
+HWND TevOpenExpress(int mode, void* parameters) {
+  g_wizardMode = mode;
+  auto* info = static_cast<FormulaSelectInfo*>(parameters);
+  g_wizardText = info && info->first ? static_cast<const char*>(info->first) : "";
+  return nullptr;
+}
 BOOL KeepProcess(DWORD) { return FALSE; }
 
 // 2024-12-31 15:30 in Shanghai, the sample's last trading day.
@@ -279,6 +292,36 @@ TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   ASSERT_NE(PageView(tech)->GetStock(), nullptr);
   EXPECT_GT(KLine(tech)->GetShownCount(), 0);
   Shot("tech-by-name");
+}
+
+// Characters typed over the report go to the keyboard wizard, not into the grid; the code the
+// wizard answers with ("Compile Drag Data") opens its K-line page.
+TEST_F(TerminalRoadTest, TypedCodeGoesToTheWizardAndItsChoiceOpensTheKLinePage) {
+  platform::RegisterBuiltinModule("RuziZev.dll", {{"TevOpenExpress", &TevOpenExpress}});
+  g_wizardMode = 0;
+  g_wizardText.clear();
+  Start();
+  CTerminalPageFrame* board = ActivePage();
+  CQvGridTable* grid = ReportGrid(board);
+  ASSERT_NE(grid, nullptr);
+  grid->SetFocus();
+  platform::desktop::TypeText("6");
+  Settle();
+  EXPECT_EQ(g_wizardMode, 5);
+  EXPECT_EQ(g_wizardText, "6");
+
+  CStockInfo* wanted = grid->GetRowStock(3);
+  ASSERT_NE(wanted, nullptr);
+  StockScope scope;
+  scope.SetCode(&wanted->m_code);
+  ::SendMessage(app->m_pMainWnd->m_hWnd, g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
+  platform::UnregisterBuiltinModule("RuziZev.dll");
 }
 
 }  // namespace
