@@ -311,7 +311,9 @@ void CQvDocManager::OnFileNew() {
       item.category = 130;
       item.flags = 0x8100;
       item.code.wMarketType = (WORD)strtoul(text, nullptr, 16);
-      view->ChangeStock(&item, 1, 1, 0, 0);
+      // A report target goes to the page's table (the chart host's stock change shows charts).
+      view->SetItem(&item);
+      view->ShowMainReport(0);
       view->RecalcLayout(CRect(0, 0, 0, 0), -1);
     }
   }

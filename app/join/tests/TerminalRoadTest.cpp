@@ -279,6 +279,18 @@ TEST_F(TerminalRoadTest, DamagedOpenPagesFileIsRefusedAndKept) {
   EXPECT_EQ(folder.Read("Setting/OpenPages.ini"), damaged);
 }
 
+// The start page's market comes from "FilterMenu.cfg" when it names one: here Shenzhen A shares.
+TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/FilterMenu.cfg", "[启动首页]\r\n报价类别=1201\r\n");
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  for (int row = 1; row < grid->GetRowCount(); ++row)
+    if (CStockInfo* stock = grid->GetRowStock(row)) EXPECT_EQ(stock->m_code.wMarketType, 0x1201) << row;
+}
+
 // Opening the technical page by name, without a stock, shows a stock's chart, not an empty page.
 TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   Start();
