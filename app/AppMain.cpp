@@ -33,12 +33,16 @@ void EnterStartupObjects() {
 
 }  // namespace
 
-int RunTerminal(const char* commandLine) {
-  // The companion libraries are found by name from here on.
-  RegisterCompanions();
-  RegisterRuziZevDll();
-  EnterStartupObjects();
-  ConstructStartupObjects();
+CCorvanexApp* StartTerminal(const char* commandLine) {
+  static const bool constructed = [] {
+    // The companion libraries are found by name from here on.
+    RegisterCompanions();
+    RegisterRuziZevDll();
+    EnterStartupObjects();
+    ConstructStartupObjects();
+    return true;
+  }();
+  (void)constructed;
   CCorvanexApp& theApp = *g_pTheApp;
   ResetProgramDirCaches();
   // The formula store fills the formula map before any chart looks an indicator up; the page
@@ -49,14 +53,14 @@ int RunTerminal(const char* commandLine) {
   RegisterAppResources();
   RegisterMainFrameBars();
   theApp.m_lpCmdLine = const_cast<char*>(commandLine ? commandLine : "");
-  int result = -1;
-  if (theApp.InitInstance()) {
-    result = theApp.Run();
-  } else {
-    if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
-    result = theApp.ExitInstance();
-  }
-  return result;
+  if (theApp.InitInstance()) return &theApp;
+  if (theApp.m_pMainWnd) theApp.m_pMainWnd->DestroyWindow();
+  return nullptr;
+}
+
+int RunTerminal(const char* commandLine) {
+  if (CCorvanexApp* theApp = StartTerminal(commandLine)) return theApp->Run();
+  return g_pTheApp->ExitInstance();
 }
 
 }  // namespace app

@@ -101,6 +101,7 @@ const PageTemplateEntry* GetPageTemplateTable(int* count) {
 }
 
 int RegisterPageTemplates(CQvControlApp* app, CDocTemplate** quoteTemplate) {
+  if (GetPageFrameLink().registerPageTemplates) return GetPageFrameLink().registerPageTemplates(app, quoteTemplate);
   int made = 0;
   for (const PageTemplateEntry& entry : kPageTemplates) {
     // Page frames and views are found by class name; a page kind whose classes are not in the
@@ -154,6 +155,7 @@ BOOL CCorvanexApp::InitInstance() {
   second.ParseCommandLine(m_lpCmdLine);
   if (!ProcessShellCommand(second)) return FALSE;
   frame->ShowWindow(SW_SHOWMAXIMIZED);
+  if (GetPageFrameLink().restoreOpenPages) GetPageFrameLink().restoreOpenPages();
   frame->UpdateWindow();
   CString caption;
   frame->GetWindowText(caption);

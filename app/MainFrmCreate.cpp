@@ -84,7 +84,7 @@ BOOL CMainFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwSty
   HMENU menu = nullptr;
   if (lpszMenuName) {
     // The main menu of the domestic markets, whatever resource the caller names.
-    const int variant = GetMarketVariantId(IDR_MAIN_MENU_BASE, 0x1000);
+    const int variant = MainMenuVariantId(IDR_MAIN_MENU_BASE, 0x1000);
     menu = ::LoadMenu(AfxGetResourceHandle(), variant != -1 ? MAKEINTRESOURCE(variant) : lpszMenuName);
     if (!menu) {
       PostNcDestroy();
@@ -166,6 +166,8 @@ void CMainFrame::OnClose() {
   }
   RemoveTabManager();
   KillTimer((UINT_PTR)this);
+  // The open pages are recorded while their frames still show them.
+  if (GetPageFrameLink().saveOpenPages) GetPageFrameLink().saveOpenPages();
   g_bAppClosing = TRUE;
   SaveUiState();
   // The orderly exit of the application never runs once the process ends itself, so the chart

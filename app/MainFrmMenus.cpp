@@ -73,7 +73,7 @@ CString InfoTreePath() { return GetSpecialPath(4) + "InfoTree.ini"; }
 
 CString GetFilterMenuCfgPath() { return GetSpecialPath(4) + "FilterMenu.cfg"; }
 
-int GetMarketVariantId(int baseId, int marketClass) {
+int MainMenuVariantId(int baseId, int marketClass) {
   if (marketClass == -1)
     marketClass = GetPageFrameLink().getPageMarketClass ? GetPageFrameLink().getPageMarketClass() : 0x1000;
   switch (marketClass & 0xF000) {
@@ -103,7 +103,7 @@ int CMainFrame::RemoveMenuItemByText(CString text, int topIndex, CMenu* menu) {
 }
 
 int CMainFrame::BuildMarketMenus(int) {
-  const int id = GetMarketVariantId(IDR_MAIN_MENU_BASE, -1);
+  const int id = MainMenuVariantId(IDR_MAIN_MENU_BASE, -1);
   if (id == -1) return 0;
   LoadMainMenuBar(this, id);
   for (const auto& row : kMarketEntries) {

@@ -8,6 +8,7 @@
 class CFrameWnd;
 class CMainFrame;
 class CWnd;
+class CWinApp;
 
 struct PageFrameLink {
   // Page frame and view classes by name, for the page templates; without it the announced classes.
@@ -32,6 +33,12 @@ struct PageFrameLink {
   void (*setCaptionTitle)(CFrameWnd* page, LPCSTR title) = nullptr;
   // The document manager's page opening by template id; the page frame or null.
   CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
+  // Registers the page templates with the application (its document manager made when missing);
+  // how many. Without it the templates are made from the class names below.
+  int (*registerPageTemplates)(CWinApp* app, class CDocTemplate** quoteTemplate) = nullptr;
+  // The open pages are saved at close and opened again after the start page.
+  void (*saveOpenPages)() = nullptr;
+  void (*restoreOpenPages)() = nullptr;
   // The page-template map of the page model: template id -> template.
   void (*registerPageTemplate)(short templateId, class CDocTemplate* tmpl) = nullptr;
   // The market class of the active page (0x1000 when no page says otherwise).

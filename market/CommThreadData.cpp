@@ -10,8 +10,10 @@
 namespace {
 // Sites whose timers may fire; a tick for any other id is ignored.
 std::set<CommThreadData*>& LiveSites() {
-  static std::set<CommThreadData*> sites;
-  return sites;
+  // Never destroyed: the global connection manager frees its sites at exit after function
+  // statics made later than it are gone.
+  static auto* sites = new std::set<CommThreadData*>;
+  return *sites;
 }
 }  // namespace
 

@@ -13,7 +13,7 @@ PageLayerServices& GetPageLayerServices() {
   return services;
 }
 
-CFrameWnd* GetActivePageFrame() {
+CFrameWnd* GetActivePageFrameWnd() {
   if (GetPageLayerServices().activeFrame) return GetPageLayerServices().activeFrame();
   // Without the application: the main window's active MDI child, else the newest page frame.
   if (CMDIFrameWnd* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) {

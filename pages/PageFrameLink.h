@@ -65,7 +65,7 @@ extern BOOL QuietOpenFlag;
 
 // Services with the fallbacks the page layer uses when the application has not bound them (named
 // apart from the application's and the page frame's own functions they stand for).
-CFrameWnd* GetActivePageFrame();
+CFrameWnd* GetActivePageFrameWnd();
 CFrameWnd* FindOpenPageFrame(LPCSTR name);
 CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
 BOOL IsPumpAllowed();

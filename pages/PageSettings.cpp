@@ -281,7 +281,7 @@ int CPageSettings::FindPageByHotKey(LPCSTR key, PageSetting* page) {
 namespace {
 const PageSetting* PageOrActive(const PageSetting* page) {
   if (page) return page;
-  CPageFrameLink* link = GetPageFrameLink(GetActivePageFrame());
+  CPageFrameLink* link = GetPageFrameLink(GetActivePageFrameWnd());
   return link ? link->GetPageSetting() : nullptr;
 }
 }  // namespace

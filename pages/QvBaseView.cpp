@@ -457,7 +457,7 @@ void CQvBaseView::OnRButtonUp(UINT, CPoint) {}
 
 // ---- keys
 
-CFrameWnd* CQvBaseView::GetActivePageFrame() { return ::GetActivePageFrame(); }
+CFrameWnd* CQvBaseView::GetActivePageFrameWnd() { return ::GetActivePageFrameWnd(); }
 
 int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
   for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
@@ -474,7 +474,7 @@ int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
 }
 
 void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
-  CFrameWnd* frame = GetActivePageFrame();
+  CFrameWnd* frame = GetActivePageFrameWnd();
   if (key >= 96 && key <= 135) {
     if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
     return;
@@ -487,12 +487,12 @@ void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
 void CQvBaseView::OnKeyDownView(UINT key, UINT repeat, UINT flags) {
   if (OnKeyToFrame(key, repeat, flags)) return;
   if (::GetFocus() != m_hWnd)
-    if (CFrameWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_CHAR, key, 0);
+    if (CFrameWnd* frame = GetActivePageFrameWnd()) frame->SendMessage(WM_CHAR, key, 0);
 }
 
 int CQvBaseView::OnKeyToFrame(UINT key, UINT repeat, UINT flags) {
   if (KeyToObjects(key, repeat, flags)) return 0;
-  CFrameWnd* frame = GetActivePageFrame();
+  CFrameWnd* frame = GetActivePageFrameWnd();
   if (!frame || !::IsWindow(frame->m_hWnd)) return 0;
   CPageFrameLink* link = GetPageFrameLink(frame);
   CQvBaseView* pageView = link ? DYNAMIC_DOWNCAST(CQvBaseView, link->GetCutPageView()) : nullptr;
@@ -509,7 +509,7 @@ void CQvBaseView::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
     return;
   }
   if (KeyToObjects(key, repeat, flags)) return;
-  if (CFrameWnd* frame = GetActivePageFrame()) frame->SendMessage(WM_KEYDOWN, VK_F10, (LPARAM)0xFFFF0000);
+  if (CFrameWnd* frame = GetActivePageFrameWnd()) frame->SendMessage(WM_KEYDOWN, VK_F10, (LPARAM)0xFFFF0000);
 }
 
 // ---- answers and sizing

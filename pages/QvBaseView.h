@@ -104,7 +104,7 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   BOOL PaintBuffered(CDC* target, CBitmap* bitmap, const CRect& area, const CRect& objectsArea, const CRect& page);
   void InvalidateObject(CQvBase* object);
   void DrawRubberBand(const CRect& band);
-  CFrameWnd* GetActivePageFrame();
+  CFrameWnd* GetActivePageFrameWnd();
 
   int m_bActive = 0;
   CString m_strCaption;

@@ -74,7 +74,7 @@ void CQvDoc::Serialize(CArchive& ar) {
 }
 
 CFrameWnd* CQvDoc::NewestPageFrame() {
-  if (CFrameWnd* frame = GetActivePageFrame()) return frame;
+  if (CFrameWnd* frame = GetActivePageFrameWnd()) return frame;
   // Without the application's frame list: the frame of this page.
   POSITION pos = GetFirstViewPosition();
   CView* view = pos ? GetNextView(pos) : nullptr;
@@ -219,7 +219,7 @@ void CQvDoc::OnCloseDocument() {
     const BOOL all = services.isClosingAllPages && services.isClosingAllPages();
     const int frames = services.countPageFrames ? services.countPageFrames() : 2;
     // The last page of the program is never closed this way.
-    if (!GetActivePageFrame() || (!all && frames <= 1)) return;
+    if (!GetActivePageFrameWnd() || (!all && frames <= 1)) return;
   }
   const BOOL autoDelete = m_bAutoDelete;
   m_bAutoDelete = FALSE;

@@ -180,7 +180,7 @@ CDocument* CQvMultiDocTemplate::OpenPageFile(LPCSTR path, BOOL visible, const Pa
 CFrameWnd* CQvMultiDocTemplate::OpenPage(const PageSetting* page) {
   if (!page) return nullptr;
   if (CFrameWnd* found = FindOpenPageFrame(page->m_strName)) {
-    CFrameWnd* active = GetActivePageFrame();
+    CFrameWnd* active = GetActivePageFrameWnd();
     CPageFrameLink* activeLink = GetPageFrameLink(active);
     if (activeLink) activeLink->SetStateBit(2, TRUE);
     SetPumpAllowed(FALSE);
@@ -191,13 +191,13 @@ CFrameWnd* CQvMultiDocTemplate::OpenPage(const PageSetting* page) {
     return found;
   }
   if (!OpenPageFile(page->GetFilePath(".qte"), TRUE, page)) return nullptr;
-  return GetActivePageFrame();
+  return GetActivePageFrameWnd();
 }
 
 CFrameWnd* CQvMultiDocTemplate::OpenNewPage(CDocument** out) {
   CDocument* doc = OpenPageFile(nullptr, TRUE, nullptr);
   if (out) *out = doc;
-  return GetActivePageFrame();
+  return GetActivePageFrameWnd();
 }
 
 // ---- CQvDocManager
@@ -213,7 +213,7 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
   if (!pTemplate->GetFirstDocPosition()) {
     if (!open) return nullptr;
     pTemplate->OpenDocumentFile(nullptr, TRUE);
-    CFrameWnd* frame = GetActivePageFrame();
+    CFrameWnd* frame = GetActivePageFrameWnd();
     if (pageId == -1 && frame) {
       static const OneWordTarget techTarget{30013};
       const void* given = target ? target : (extra ? &techTarget : nullptr);
@@ -239,7 +239,7 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
   if (!anyFrame) return nullptr;
   // Only user pages of this template are open: a built-in page gets a frame of its own.
   pTemplate->OpenDocumentFile(nullptr, TRUE);
-  return GetActivePageFrame();
+  return GetActivePageFrameWnd();
 }
 
 CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR extra, const void* target, INT_PTR) {
@@ -247,7 +247,7 @@ CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR e
     CFrameWnd* frame = FindFrameOfTemplate(pTemplate, pageId, open, extra, target);
     if (!frame && open) {
       pTemplate->OpenDocumentFile(nullptr, TRUE);
-      frame = GetActivePageFrame();
+      frame = GetActivePageFrameWnd();
     }
     return frame;
   }
@@ -311,7 +311,9 @@ void CQvDocManager::OnFileNew() {
       item.category = 130;
       item.flags = 0x8100;
       item.code.wMarketType = (WORD)strtoul(text, nullptr, 16);
-      view->ChangeStock(&item, 1, 1, 0, 0);
+      // A report target goes to the page's table (the chart host's stock change shows charts).
+      view->SetItem(&item);
+      view->ShowMainReport(0);
       view->RecalcLayout(CRect(0, 0, 0, 0), -1);
     }
   }

@@ -167,7 +167,7 @@ CWnd* CQvSplitterWnd::FindNeighbourPane(CWnd* pane, char direction) {
 }
 
 BOOL CQvSplitterWnd::IsResizeAllowed() {
-  CPageFrameLink* link = GetPageFrameLink(GetActivePageFrame());
+  CPageFrameLink* link = GetPageFrameLink(GetActivePageFrameWnd());
   const PageSetting* page = link ? link->GetPageSetting() : nullptr;
   return !page || page->m_bNoResize == 0;
 }
@@ -194,7 +194,7 @@ void CQvSplitterWnd::OnLButtonUp(UINT flags, CPoint point) {
 
 BOOL CQvSplitterWnd::ForwardToPageView(UINT message, UINT key) {
   if (m_nSplitMode < SPLITMODE_HISTORY || m_nSplitMode > SPLITMODE_PAGE) return FALSE;
-  CFrameWnd* frame = GetActivePageFrame();
+  CFrameWnd* frame = GetActivePageFrameWnd();
   CPageFrameLink* link = GetPageFrameLink(frame);
   CView* view = link ? link->GetCutPageView() : nullptr;
   if (view && ::IsWindow(view->m_hWnd)) {
@@ -206,7 +206,7 @@ BOOL CQvSplitterWnd::ForwardToPageView(UINT message, UINT key) {
 
 void CQvSplitterWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (ForwardToPageView(WM_KEYDOWN, key)) return;
-  CFrameWnd* frame = GetActivePageFrame();
+  CFrameWnd* frame = GetActivePageFrameWnd();
   if (key == VK_ESCAPE) {
     if (frame) frame->SendMessage(WM_KEYDOWN, key, (LPARAM)-65536);
     return;
@@ -255,7 +255,7 @@ LRESULT CQvSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
   const MSG* message = reinterpret_cast<const MSG*>(lParam);
   CWnd* parent = GetParent();
   if (!message || !parent) return 0;
-  CFrameWnd* frame = GetActivePageFrame();
+  CFrameWnd* frame = GetActivePageFrameWnd();
   CPageFrameLink* link = GetPageFrameLink(frame);
   CView* current = link ? link->GetCurrentView() : nullptr;
   if (message->message != WM_KEYDOWN || !current) return parent->SendMessage(g_nMsgParent, wParam, lParam);

@@ -177,7 +177,7 @@ BOOL CSuperTitle::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 
 BOOL CSuperTitle::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_KEYLAST) {
-    CFrameWnd* frame = GetActivePageFrame();
+    CFrameWnd* frame = GetActivePageFrameWnd();
     CPageFrameLink* link = GetPageFrameLink(frame);
     if (CView* view = link ? link->GetCutPageView() : nullptr) {
       frame->SetActiveView(view, TRUE);

@@ -1,5 +1,7 @@
 #include "pages/ViewCutPage.h"
 
+#include "chartbase/MainDataObject.h"
+
 #include <cstring>
 
 #include "chartbase/QvDrawObj.h"
@@ -83,7 +85,13 @@ BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {
   return CQvBaseView::PreCreateWindow(cs);
 }
 
-int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) { return CView::OnCreate(lpcs); }
+int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CView::OnCreate(lpcs) == -1) return -1;
+  // The page's data object is its frame: stock lists, requests and the default stock go there.
+  if (!GetDataObject())
+    if (CMainDataObject* data = dynamic_cast<CMainDataObject*>(GetParentFrame())) SetDataObject(data);
+  return 0;
+}
 
 void CViewCutPage::OnInitialUpdate() { SetScrollSizes(MM_TEXT, CSize(0, 0)); }
 
@@ -185,7 +193,8 @@ void CViewCutPage::RecalcLayout(RECT rect, int) {
   }
   if (CCutBase* page = GetCurrentPane()) {
     if (area.IsRectEmpty()) GetHostPageRect(&area);
-    if (!area.IsRectEmpty()) page->MoveTo(&area, this);
+    // A chart page places its figures itself (its layout splits the area into panes).
+    if (!area.IsRectEmpty()) page->RecalcLayout(&area, this, 0);
     return;
   }
   if (IsTablePage()) {
@@ -246,9 +255,17 @@ LRESULT CViewCutPage::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) return table->OnTableCommData(wParam, notice);
   CCutBase* page = GetCurrentPane();
   if (!page) return -2;
+  // The page takes the answer and hands it on to its own figures (or feeds them from the data it
+  // keeps); the view offers it only to the shown children the page does not forward to, so no
+  // figure applies an answer twice.
+  page->OnCommData(notice, this);
+  CPtrArray* forwarded = page->GetFigureArray();
   for (INT_PTR i = 0; i < page->GetChildren().GetSize(); i++) {
     CQvBase* figure = page->GetChildren()[i];
-    if (figure && figure->IsShown()) figure->OnCommData(notice, this);
+    if (!figure || !figure->IsShown()) continue;
+    bool byPage = false;
+    for (INT_PTR k = 0; forwarded && k < forwarded->GetSize() && !byPage; k++) byPage = forwarded->GetAt(k) == figure;
+    if (!byPage) figure->OnCommData(notice, this);
   }
   return -2;
 }
@@ -265,6 +282,43 @@ BYTE* CViewCutPage::BuildRequests(const CodeInfo* code, int serial, SHORT* lengt
   return nullptr;
 }
 
+BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray*, CPtrArray* packets,
+                                        CShortArray* lengths) {
+  if (extra) *extra = nullptr;
+  CPtrArray own;
+  CShortArray ownLengths;
+  SHORT mainLength = 0;
+  BYTE* main = BuildRequests(nullptr, serial, &mainLength, &own, &ownLengths);
+  // A pane may list the packet it returns as well: it leaves once.
+  for (INT_PTR i = own.GetSize() - 1; i >= 0; --i)
+    if (own[i] == main) {
+      own.RemoveAt(i);
+      ownLengths.RemoveAt(i);
+    }
+  if (!main && own.GetSize() > 0) {
+    main = static_cast<BYTE*>(own[0]);
+    mainLength = ownLengths[0];
+    own.RemoveAt(0);
+    ownLengths.RemoveAt(0);
+  }
+  for (INT_PTR i = 0; i < own.GetSize(); ++i) {
+    if (packets && lengths) {
+      packets->Add(own[i]);
+      lengths->Add(ownLengths[i]);
+    } else {
+      delete[] static_cast<BYTE*>(own[i]);
+    }
+  }
+  if (length) *length = main ? mainLength : 0;
+  return main;
+}
+
+CStockInfo* CViewCutPage::GetViewStock() { return GetStock(); }
+
+void CViewCutPage::FullRefresh() {
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
+}
+
 void CViewCutPage::Redraw() {
   if (CCutBase* page = GetCurrentPane()) {
     page->OnDelayTimer();
@@ -274,7 +328,7 @@ void CViewCutPage::Redraw() {
   }
 }
 
-int CViewCutPage::RefreshContent(int a, int b) {
+void CViewCutPage::RefreshContent(int a, int b) {
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) table->RefreshTable(1, 0, 1, 0);
   } else if (CCutBase* page = GetCurrentPane()) {
@@ -283,7 +337,6 @@ int CViewCutPage::RefreshContent(int a, int b) {
     page->OnUpdateData(this, current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
   if (HasSplitter() && m_pSplitter->IsWindowVisible()) m_pSplitter->Invalidate();
-  return 1;
 }
 
 LRESULT CViewCutPage::OnViewMessage102(WPARAM wParam, LPARAM lParam) {
@@ -296,7 +349,7 @@ LRESULT CViewCutPage::OnViewMessage104(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CViewCutPage::OnViewMessage105(WPARAM, LPARAM) { return GetParentFrame() == GetActivePageFrame() ? 1 : 0; }
+LRESULT CViewCutPage::OnViewMessage105(WPARAM, LPARAM) { return GetParentFrame() == GetActivePageFrameWnd() ? 1 : 0; }
 
 LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0x100F) return 0;

@@ -3,6 +3,7 @@
 // and hosts a chart page (panes made by the chart host's page factory) or a table window, or is
 // itself cut into two child boxes held in a page splitter. It writes its layout into the page file,
 // hands every answer to all views of its page and collects the requests of its page or table.
+#include "pageframe/PageFrameLinks.h"
 #include "pages/QvBaseView.h"
 
 class CQvSplitterWnd;
@@ -23,7 +24,8 @@ static_assert(sizeof(DragDataRecord) == 14);
 // Split modes of a box.
 enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 
-class CViewCutPage : public CQvBaseView {
+// It is the page frame's page view (CPageViewLink): the frame asks it for the page's requests.
+class CViewCutPage : public CQvBaseView, public CPageViewLink {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -40,7 +42,12 @@ class CViewCutPage : public CQvBaseView {
   virtual LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice);
   virtual BYTE* BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
                               CArray<SHORT, SHORT>* lengths);
-  virtual int RefreshContent(int a, int b);
+  void RefreshContent(int a, int b) override;
+  // ---- the page frame's view link
+  BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
+                            CShortArray* lengths) override;
+  CStockInfo* GetViewStock() override;
+  void FullRefresh() override;
   void Redraw();
   int IsTablePage();
   CWnd* GetTableWnd() { return IsTablePage() ? m_pTableWnd : nullptr; }
@@ -106,6 +113,9 @@ class CViewCutPage : public CQvBaseView {
     return EnsureTableWindow(TABLE_ANALYSIS, "CTableBaseWndReportAnalysis", 26024, argument);
   }
   int ShowMainReport(INT_PTR argument) { return EnsureTableWindow(TABLE_MAIN, "CTableBaseWnd", 26201, argument); }
+  // A report target (130-153) or a ranking (272) shows the page's quote report.
+  int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
+  int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
   int SupportsReports() { return 1; }

@@ -50,7 +50,7 @@ int CViewCutPage::EnsureTableWindow(int slot, LPCSTR className, int templateId, 
         CPageFrameLink* link = GetPageFrameLink(frame);
         CViewCutPage* other = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
         if (!other) return 0;
-        if (!IsKindOfClassName(other, "CViewReport") && frame != GetActivePageFrame() && other != this)
+        if (!IsKindOfClassName(other, "CViewReport") && frame != GetActivePageFrameWnd() && other != this)
           return other->OpenReportItem(GetItem(), templateId, 1);
         view = other;
       }

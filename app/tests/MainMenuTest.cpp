@@ -128,7 +128,7 @@ TEST_F(MainMenuTest, MarketVariantsOfAMenuResource) {
   const struct { int marketClass; int id; } cases[] = {
       {0x1000, 24101}, {0x1100, 24101}, {0x2000, 24102}, {0x4000, 24103}, {0x5000, 24103}, {0x8000, 24105}, {0x3000, -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(GetMarketVariantId(24100, c.marketClass), c.id) << std::hex << c.marketClass;
+  for (const auto& c : cases) EXPECT_EQ(MainMenuVariantId(24100, c.marketClass), c.id) << std::hex << c.marketClass;
 }
 
 TEST_F(MainMenuTest, FilterFileRemovesEntriesByTrimmedTextAndPopupIndex) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/AppMain.h"
+#include "app/join/TerminalJoin.h"
 #include "display/Desktop.h"
 #include "win32/Paths.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  terminal::BindTerminalModules();
   const int code = app::RunTerminal(commandLine.c_str());
   platform::desktop::StopSdl();
   return code;

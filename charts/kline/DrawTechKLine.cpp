@@ -701,3 +701,9 @@ int CDrawTechKLine::GetExtraBars() const {
     }
   return m_nVisibleCount + longest;
 }
+
+void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
+  Draw(dc, nullptr);
+  auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
+  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) page->Draw(dc, nullptr);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chartbase/MinuteFigure.h"
+#include "pages/PaneDrawing.h"
 
 class CQvDataSource;
 class CTechAnalysisObj;
@@ -29,7 +30,8 @@ float ZoomBarWidth(int level, BOOL wide);
 // Body width for a bar width: bodies are narrower than the step.
 float ZoomBodyWidth(float barWidth, int level, BOOL wide);
 
-class CDrawTechKLine : public CQvMinuteFigure {
+// A page view paints each figure as one of its panes (CPaneDrawing).
+class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   DECLARE_DYNCREATE(CDrawTechKLine)
 
  public:
@@ -96,6 +98,8 @@ class CDrawTechKLine : public CQvMinuteFigure {
 
   // ---- drawing
   void Draw(CDC* dc, const RECT* clip) override;
+  // The figure, and after the page's last figure the page's time axis, period label and cursor.
+  void DrawPane(CDC* dc, const RECT& area) override;
   void DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double high, double low, int lineNumber);
   void DrawReferenceLine(CDC* dc, double value);
   void DrawBars(CDC* dc, int first, int count, int kind, int flags);

@@ -13,9 +13,9 @@ class CQvColumnDef;
 class CStockInfo;
 
 // The grid's title: the display name of a report.
-class CReportTitle {
+class CGridReportTitle {
  public:
-  virtual ~CReportTitle() = default;
+  virtual ~CGridReportTitle() = default;
   virtual void SetDisplayName(LPCSTR text) { m_displayName.Format("%s", text ? text : ""); }
   virtual CString GetDisplayName() const { return m_displayName; }
 
@@ -132,7 +132,7 @@ struct GridHighlightStyle {
 // Cell kinds of the painters (low word) with a clip limit (high word).
 enum : int { CELL_PLAIN = 0, CELL_LAST_ROW = 1, CELL_GROUP_EDGE = 2, CELL_DRAG = 3, CELL_CUT = 5 };
 
-class CQvGridCtrl : public CWnd, public CReportTitle {
+class CQvGridCtrl : public CWnd, public CGridReportTitle {
   DECLARE_DYNCREATE(CQvGridCtrl)
 
  public:

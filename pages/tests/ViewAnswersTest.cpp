@@ -80,6 +80,46 @@ TEST_F(PagesTest, EveryViewOfThePageTakesTheNoticeOncePerDeliveringView) {
   EXPECT_EQ(third->m_shown.m_nAnswers, 3);
 }
 
+// A chart page that keeps the answers itself and forwards them to its figures, as the K-line
+// page does.
+class CForwardingPage : public CCutBase {
+ public:
+  int OnCommData(CommNotice* notice, CWnd* view) override {
+    m_nAnswers++;
+    return CCutBase::OnCommData(notice, view);
+  }
+  int m_nAnswers = 0;
+};
+
+class CPageFigureView : public CViewCutPage {
+  DECLARE_DYNCREATE(CPageFigureView)
+ public:
+  CPageFigureView() {
+    m_page.AddFigure(&m_figure);
+    m_pCurrentPane = &m_page;
+  }
+  ~CPageFigureView() override {
+    m_page.GetChildren().RemoveAll();
+    m_page.GetFigureArray()->RemoveAll();
+    m_pCurrentPane = nullptr;
+  }
+  void ResetFigures() override {}
+  CForwardingPage m_page;
+  CRecordingFigure m_figure;
+};
+IMPLEMENT_DYNCREATE(CPageFigureView, CViewCutPage)
+
+TEST_F(PagesTest, ThePageTakesTheAnswerAndItsFiguresHearItOnce) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CPageFigureView), &frame);
+  auto* view = static_cast<CPageFigureView*>(ViewOf(doc, 0));
+  CommNotice notice{};
+  notice.nStage = 4;
+  EXPECT_EQ(view->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice), -2);
+  EXPECT_EQ(view->m_page.m_nAnswers, 1);
+  EXPECT_EQ(view->m_figure.m_nAnswers, 1);
+}
+
 TEST_F(PagesTest, AViewLeavingTheListMidwayEndsTheRoundQuietly) {
   CTestPageFrame* frame = nullptr;
   CQvDoc* doc = MakePage(2, RUNTIME_CLASS(CFigureView), &frame);

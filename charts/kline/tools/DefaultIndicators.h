@@ -1,6 +1,6 @@
 #pragma once
-// The three indicators the K-line page opens with, for the demo and the tests: the terminal gets
-// them from its formula packs, which these programs do not load.
+// The three indicators the K-line page opens with, for the demo and the tests, and for the
+// terminal while its formula store does not provide them (an indicator already there is kept).
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/Values.h"

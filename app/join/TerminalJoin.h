@@ -1,0 +1,26 @@
+#pragma once
+// The terminal's joining of the libraries built after the application shell (page frame, pages,
+// report grids, K-line pages): the shell, the page frame and the page layer reach each other only
+// through hook tables, and this fills them. The program and its end-to-end tests call it once,
+// before the application starts.
+#include "mfc/Afx.h"
+
+class CStockInfo;
+
+namespace terminal {
+
+void BindTerminalModules();
+
+// Opens (or activates) the technical-analysis page on a stock; the current or default stock when
+// none is given. The page frame, or null.
+CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period = 0);
+// The quote board (the Shanghai A-share report), opened when it is not.
+CFrameWnd* OpenQuoteBoard();
+// The page frame shown before the active one (the page history), activated; FALSE when none.
+BOOL ActivatePreviousPage();
+// A page frame became the active page (kept for ActivatePreviousPage).
+void NotePageActivated(HWND frame);
+// A page frame stops being the active page: its stock becomes the current one.
+void NotePageLeft(CFrameWnd* frame);
+
+}  // namespace terminal

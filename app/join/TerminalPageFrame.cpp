@@ -1,0 +1,220 @@
+#include "app/join/TerminalPageFrame.h"
+
+#include "app/join/TableBaseWnd.h"
+#include "app/join/TerminalJoin.h"
+#include "chartbase/MainDataObject.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "market/StockFind.h"
+#include "pageframe/FrameKeys.h"
+#include "pages/ViewCutPage.h"
+
+IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
+
+BEGIN_MESSAGE_MAP(CTerminalPageFrame, CChildFrame)
+  ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+namespace {
+
+struct OneWordTarget {
+  int category;
+};
+
+constexpr int kTargetShanghaiA = 26203;
+constexpr int kTargetTechPage = 30013;
+constexpr UINT kCommandTechPage = 30012;  // 技术分析 F5
+constexpr UINT kCommandBack = 30009;      // 返回 Esc
+
+CViewCutPage* PageViewOf(CQvChildFrame* frame) { return DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()); }
+
+CCutTechAnalysis* KLinePaneOf(CViewCutPage* view) {
+  return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+}  // namespace
+
+int KLinePeriodOfCommand(UINT id) {
+  static const int kPeriods[] = {KPERIOD_MIN1, KPERIOD_MIN5,  KPERIOD_MIN15, KPERIOD_MIN30,
+                                 KPERIOD_MIN60, KPERIOD_DAY, KPERIOD_WEEK, KPERIOD_MONTH};
+  return id >= 29844 && id <= 29851 ? kPeriods[id - 29844] : 0;
+}
+
+CTerminalPageFrame::CTerminalPageFrame() = default;
+CTerminalPageFrame::~CTerminalPageFrame() = default;
+
+void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int registerOpen) {
+  if (!page) return;
+  if (page != &m_page) m_page.CopyFrom(*page);
+  PageFrameDescriptor descriptor;
+  descriptor.strName = m_page.m_strName;
+  descriptor.nPageId = m_page.m_nPageId;
+  descriptor.nMenuId = m_page.m_nMenuId;
+  descriptor.nMainMenuId = m_page.m_nMainMenuId;
+  descriptor.nToolbarId = m_page.m_nToolbarId;
+  CQvChildFrame::SetPageDescriptor(&descriptor, registerOpen && !m_page.m_strName.IsEmpty());
+  if (!::IsWindow(m_hWnd)) return;
+  UpdatePageTitle();
+  // A technical page opened by name without a stock would be an empty page: once the opening is
+  // done it takes the current stock.
+  if (m_page.m_nPageId == -1 && !KLinePaneOf(PageViewOf(this))) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+}
+
+void CTerminalPageFrame::UpdatePageTitle() {
+  const CString name = m_page.m_strName;
+  if (!name.IsEmpty()) SetTitle("[" + name + "]");
+  if (::IsWindow(m_hWnd)) OnUpdateFrameTitle(TRUE);
+}
+
+CPtrArray* CTerminalPageFrame::GetPageViews() {
+  if (GetViewList().GetSize() > 0) return const_cast<CPtrArray*>(&GetViewList());
+  m_singleViewList.RemoveAll();
+  if (CView* view = GetCutPageView()) m_singleViewList.Add(view);
+  return &m_singleViewList;
+}
+
+void CTerminalPageFrame::RefreshRequests() {
+  if (!IsPageLoadingGuardSet()) return;
+  const int serial = (BYTE)NextRequestSerial(1);
+  CPtrArray receivers, packets;
+  CShortArray lengths;
+  if (GetPageStyle() == PAGE_STYLE_TABSPLIT) {
+    CollectRequests(&receivers, serial, &packets, &lengths);
+  } else if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(GetCutPageView())) {
+    void* extra = nullptr;
+    SHORT length = 0;
+    BYTE* main = link->CollectPageRequests(&extra, serial, &length, &receivers, &packets, &lengths);
+    if (main && length > 0) {
+      packets.InsertAt(0, main);
+      lengths.InsertAt(0, length);
+    } else {
+      delete[] main;
+    }
+  }
+  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+int CTerminalPageFrame::RefreshView(void*, int) {
+  RefreshRequests();
+  return 1;
+}
+
+void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
+  if (!target) return;
+  const int category = static_cast<const OneWordTarget*>(target)->category;
+  CViewCutPage* view = PageViewOf(this);
+  if (!view) return;
+  if (category == kTargetShanghaiA) {
+    if (m_page.m_strName.IsEmpty()) {
+      m_page.m_strName = "动态显示牌";
+      m_page.m_nPageId = 26201;
+      SetPageDescriptor(&m_page, 1);
+    }
+    StockItemInfo item;
+    item.category = 130;
+    item.flags = 0x8100;
+    item.code.wMarketType = 0x1101;
+    // The chart host's stock change shows charts only: a report target goes to the page's table.
+    view->SetItem(&item);
+    view->ShowMainReport(0);
+    view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  } else if (category == kTargetTechPage) {
+    if (m_page.m_strName.IsEmpty()) {
+      m_page.m_strName = "技术分析";
+      m_page.m_nPageId = -1;
+      SetPageDescriptor(&m_page, 1);
+    }
+    if (!KLinePaneOf(view)) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+  }
+}
+
+int CTerminalPageFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
+  if ((command != 0x1009 && command != 0x1013) || !scope || scope->code.wMarketType == 0) return 0;
+  CStockInfo* stock = FindStockByCode(&scope->code, FALSE);
+  if (!stock) return 0;
+  return terminal::OpenStockKLinePage(stock) ? 1 : 0;
+}
+
+BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
+  if (!CChildFrame::OnCreateClient(lpcs, context)) return FALSE;
+  if (!GetSingleView())
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+      if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, child)) {
+        AttachViewToDocument(view, FALSE);
+        break;
+      }
+  return TRUE;
+}
+
+BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  CViewCutPage* view = PageViewOf(this);
+  if (id == kCommandTechPage) {
+    if (lParam == 1 && KLinePaneOf(view)) return TRUE;  // the page got its stock meanwhile
+    CTableBaseWnd* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+    terminal::OpenStockKLinePage(table ? table->GetFocusStock() : nullptr);
+    return TRUE;
+  }
+  if (id == kCommandBack) {
+    // A chart page goes back to the page it was opened from (the report keeps its row).
+    terminal::ActivatePreviousPage();
+    return TRUE;
+  }
+  if (const int period = KLinePeriodOfCommand(id)) {
+    if (CCutTechAnalysis* pane = KLinePaneOf(view)) {
+      pane->ChangePeriod(period);
+      view->Invalidate(FALSE);
+      RefreshRequests();
+      return TRUE;
+    }
+  }
+  return CChildFrame::OnCommand(wParam, lParam);
+}
+
+void CTerminalPageFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
+  CChildFrame::OnMDIActivate(activate, activated, deactivated);
+  if (activate)
+    terminal::NotePageActivated(m_hWnd);
+  else
+    terminal::NotePageLeft(this);
+}
+
+BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {
+  // Characters typed over a report go to the keyboard wizard of the page, not into the grid.
+  if (msg->message == WM_CHAR) {
+    CViewCutPage* view = PageViewOf(this);
+    CPageTable* table = view && view->IsTablePage() ? GetPageTable(view->GetTableWnd()) : nullptr;
+    CWnd* grid = table ? table->GetTableGrid() : nullptr;
+    if (grid && msg->hwnd == grid->m_hWnd && !WizardTextOfFrameChar((UINT)msg->wParam).IsEmpty() &&
+        msg->wParam >= 0x20 && msg->wParam < 0x7F) {
+      SendMessage(WM_CHAR, msg->wParam, msg->lParam);
+      return TRUE;
+    }
+  }
+  // Esc on a chart page leaves it for the page before it, once the chart has no use for the key
+  // (the cross-hair takes it first). Report pages give Esc to their grid.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    CViewCutPage* view = PageViewOf(this);
+    CCutTechAnalysis* pane = view && !view->IsTablePage() ? KLinePaneOf(view) : nullptr;
+    if (pane) {
+      // A shown cursor (and its cross-hair) is put away first; the next Esc leaves the page.
+      if (pane->GetCursorBar() >= 0)
+        view->HandleViewKey(VK_ESCAPE, 1, 0);
+      else
+        SendMessage(WM_COMMAND, kCommandBack, 0);
+      return TRUE;
+    }
+  }
+  // Period keys reach the page's K-line pane, which asks for the new period's bars.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F8) {
+    CViewCutPage* view = PageViewOf(this);
+    if (CCutTechAnalysis* pane = KLinePaneOf(view)) {
+      pane->HandleKey(VK_F8, 0, 0);
+      view->Invalidate(FALSE);
+      RefreshRequests();
+      return TRUE;
+    }
+  }
+  return CChildFrame::PreTranslateMessage(msg);
+}

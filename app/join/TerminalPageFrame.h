@@ -1,0 +1,57 @@
+#pragma once
+// The page frame of the terminal's page templates: the page frame of the data road (CChildFrame)
+// that is also the page layer's frame (CPageFrameLink), so documents, views and the page registry
+// reach it by their own interface.
+#include "pageframe/ChildFrame.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageSettings.h"
+
+class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
+  DECLARE_DYNCREATE(CTerminalPageFrame)
+ public:
+  CTerminalPageFrame();
+  ~CTerminalPageFrame() override;
+
+  // ---- CPageFrameLink
+  const PageSetting* GetPageSetting() override { return &m_page; }
+  void SetPageDescriptor(const PageSetting* page, int registerOpen) override;
+  void RecalcLayoutOnce() override { CQvChildFrame::RecalcLayoutOnce(); }
+  void SetMainView(CView* view) override { CQvChildFrame::SetMainView(view); }
+  // Collects the requests of the page's views and sends them as one batch.
+  void RefreshRequests() override;
+  void RefreshCurrentView() override { RefreshPage(); }
+  void SerializeFrame(CArchive& ar) override { CChildFrame::Serialize(ar); }
+  int IsViewList() override { return ViewsFormList() ? 1 : 0; }
+  CPtrArray* GetPageViews() override;
+  CView* GetCutPageView() override { return CQvChildFrame::GetCutPageView(); }
+  CView* GetCurrentView() override { return CQvChildFrame::GetCurrentView(); }
+  void SetCurrentView(CView* view) override { CQvChildFrame::SetCurrentView(view); }
+  void ActivatePage(int showCmd) override { ActivateFrame(showCmd); }
+  void SetStateBit(DWORD bit, BOOL on) override { on ? AddFlags(bit) : ClearFlags(bit); }
+  // One-word targets: 26203 the Shanghai A-share report, 30013 the technical page of the current
+  // stock.
+  void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
+  void UpdatePageTitle() override;
+  // The caption's page title ("name-view title"), set by the shell's caption code.
+  const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
+  void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }
+
+  // ---- the chart library's data object: a chart host's stock change sends the page's requests
+  int RefreshView(void* view, int value) override;
+  // A stock chosen in the keyboard wizard or dropped on the page opens its technical page.
+  int ExecuteScopeCommand(int command, const StockScope* scope) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The page's view becomes the frame's single view, so the frame finds it while inactive too.
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  PageSetting m_page;
+  CPtrArray m_singleViewList;
+  CString m_strCaptionTitle;
+};
+
+// The K-line period of a period menu command (29844-29851), 0 for other ids.
+int KLinePeriodOfCommand(UINT id);
