@@ -97,9 +97,10 @@ public:
   virtual void StartUpdateCheck() {}
   virtual BOOL IsUpdateCheckStarted() { return FALSE; }
   virtual BOOL IsUpdateRunning() { return FALSE; }
-  // Brings the window of a running program whose image path the path contains to the front;
-  // FALSE when no such program runs.
-  virtual BOOL ActivateRunningProgram(const CString&) { return FALSE; }
+  // The program closes without asking the user first (before a program update).
+  virtual void ClearExitConfirmation() {}
+  // Brings the main window of a running program to the front.
+  virtual BOOL ActivateProgramWindow(DWORD) { return FALSE; }
   // Whether the scrolling-news ticker exists.
   virtual BOOL HasTicker() { return FALSE; }
   virtual void ShowPromptText(const CString&) {}

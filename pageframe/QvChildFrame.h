@@ -130,9 +130,18 @@ public:
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
+  // Starts the downloaded "Setup.EXE" of the program folder when the user agrees, then closes the
+  // terminal; 1 when it started.
+  int StartDownloadedSetup();
   // "Compile Update Data": the page's views refresh with the update code.
   virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
   LRESULT OnInfoDataRequest(WPARAM wParam, LPARAM lParam);
+  // "TEV_ALL_MSG_DATA" asked the frame to run the thread's message loop from inside a handler; the
+  // frame answers 0 and runs none (a nested loop would return only at WM_QUIT).
+  LRESULT OnAllMsgData(WPARAM, LPARAM) { return 0; }
+  // "TEV_ALL_MENU_MSG": a sector command of the frame's sector menus with its text shows that
+  // sector; 1 when taken.
+  LRESULT OnAllMenuMsg(WPARAM wParam, LPARAM lParam);
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.
   void RequestPageAgain(BOOL withReports);
@@ -156,6 +165,43 @@ public:
   void OnPageMenuCommand(UINT id);
   // Opens the current window style's default page; null when none opened.
   virtual CQvChildFrame* OpenStyleDefaultPage();
+  // The page commands 29794-30294.
+  void OnPageCommand(UINT id);
+  void ToggleFullScreen();
+  // Forward, backward and no price adjustment; 29929 walks none, forward, backward.
+  void ApplyAdjustment(UINT id);
+  void ChoosePeriod(UINT id);
+  // The password change request (0x010C) with the dialog's scrambled record.
+  void ChangePassword();
+  // Copies the kept default colour and font templates back; TRUE when both were copied.
+  int RestoreDefaultTemplates();
+  // Drops the initial code lists and asks every site for them again.
+  void ReinitialiseData();
+  // Adds the current stock to the own sector, or removes its first entry there.
+  int ToggleOwnSector();
+  // True when the alarm list window exists and listens ("Compile Data" 5 answers 1).
+  static BOOL IsAlarmListListening();
+  // Re-applies the link options of the current site and re-reads the common site settings.
+  int ResetCommOptions();
+  // Imports a text file the user chooses into the sector ("自选股" when none is named).
+  int ImportBlockFromText(LPCSTR blockName);
+  // ---- information and service menus
+  // A link text "target;kind;..." of the information items and the user's own links; userLink
+  // marks the user's own (profile) links, which may name trading programs anywhere.
+  void OpenInfoLink(LPCSTR link, LPCSTR name, LPCSTR section, BOOL userLink);
+  void OpenServiceLink(LPCSTR link, LPCSTR name, LPCSTR section);
+  void OpenStockPoolLink();
+  // Ids 28490-28691 and the quick codes -71 to -76.
+  void OnInfoCommand(int id);
+  void OnInfoCommandRange(UINT id);
+  void OnUpdateInfoCommand(CCmdUI* ui);
+  void OnUpdateInfoCommandIds(UINT, CCmdUI* ui) { OnUpdateInfoCommand(ui); }
+  void OnInfoTreeCommand(UINT id);
+  void OnServiceTreeCommand(UINT id);
+  void OnUpdateServiceCommand(CCmdUI* ui);
+  void OnUpdateServiceCommandIds(UINT, CCmdUI* ui) { OnUpdateServiceCommand(ui); }
+  // The items of the online stock information groups ("网上个股资料"), ids from 1.
+  static int BuildOnlineStockMenu(CMenu& popup, CStringArray& links, CStringArray& keys);
   // Enables, checks and names the page commands the frame can judge without its page.
   void OnUpdatePageCommand(CCmdUI* ui);
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
@@ -184,6 +230,10 @@ protected:
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
   void OpenMarketReport(UINT id);
+  // The link's target with the login and the current stock filled in.
+  CString FillLink(const CString& target);
+  void SendInfoTreeRequest(LPCSTR name, LPCSTR section, LPCSTR file, DWORD requester);
+  void LaunchTradingLink(const CStringArray& fields, BOOL userLink);
   void BuildOpenPageMenu(CCmdUI* ui);
   void BuildStyleMenu(CCmdUI* ui);
   void BuildHongKongIndexMenu(CCmdUI* ui);

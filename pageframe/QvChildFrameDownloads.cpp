@@ -8,7 +8,12 @@
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
 #include "market/PacketRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/InstallJob.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
+#include "win32/ProcessApi.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -25,6 +30,10 @@ struct DownloadProgress {
   int nState;
   int nTotal;
   int nDone;
+};
+struct InstallWorkerPair {
+  void (*worker)(InstallJob*);
+  InstallJob* request;
 };
 struct PromptTextRecord {
   BYTE byKind;
@@ -54,6 +63,15 @@ LRESULT CQvChildFrame::OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) {
       return 0;
     case 5:
       return GetLocalDiskLinkHandle();
+    case 6: {
+      // The finance-history installation: the sender runs the worker on the request.
+      static InstallJob request;
+      static InstallWorkerPair pair{&RunInstallJob, &request};
+      request.hWindow = reinterpret_cast<HWND>(lParam);
+      request.wFlags = INSTALL_JOB_PACKAGE | INSTALL_JOB_FINANCE;
+      request.strPath = GetSpecialPath(SF_SETTING) + "hisfinance.dat";
+      return (LRESULT)&pair;
+    }
     case 1000: {
       // The sender's block: lengths at 4 and 8, the stream from 12. The announced sizes are held
       // to what an answer may be before anything is read or taken.
@@ -84,7 +102,22 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
         g_installRunning = 1;
         return (LRESULT)&g_installRunning;
       }
-      if (progress->nState == 9) g_installRunning = 0;
+      if (progress->nState == 9) {
+        g_installRunning = 0;
+        StartDownloadedSetup();
+      }
+      return 0;
+    }
+    case 4:
+    case 5:
+      StartPackageInstall(this, reinterpret_cast<const InstallJob*>(lParam));
+      return 0;
+    case 10: {
+      InstallJob* request = reinterpret_cast<InstallJob*>(lParam);
+      if (!request) return 0;
+      request->wFlags = 0x2000;
+      if (!request->hWindow) request->hWindow = m_hWnd;
+      StartPackageInstall(this, request);
       return 0;
     }
     case 8: {
@@ -102,4 +135,34 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+int CQvChildFrame::StartDownloadedSetup() {
+  // A downloaded program runs only when the user agrees, from the program folder, and directly
+  // rather than through the shell; the terminal closes only when it started.
+  const CString path = GetProgramDir() + "Setup.EXE";
+  if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) {
+    WritePageFrameError("QvChildFrame2", __LINE__, "downloaded setup program missing");
+    return 0;
+  }
+  if (GetPageCommandHost().Ask("新版本程序已下载，是否现在安装？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  char module[MAX_PATH] = {};
+  GetModuleFileName(nullptr, module, MAX_PATH);
+  CString own(module);
+  own = own.Mid(own.ReverseFind('\\') + 1);
+  CString commandLine = "\"" + path + "\" /" + own;
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcess(path, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, GetProgramDir(), &startup,
+                     &process)) {
+    commandLine.ReleaseBuffer();
+    return 0;
+  }
+  commandLine.ReleaseBuffer();
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  GetPageFrameHost().ClearExitConfirmation();
+  PostMessage(WM_COMMAND, 57665);
+  return 1;
 }

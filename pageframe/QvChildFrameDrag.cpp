@@ -93,3 +93,17 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       return ExecuteScopeCommand((int)wParam, scope);
   }
 }
+
+LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
+  // The docking framework's record: the command id, then the command's text.
+  struct MenuCommandRecord {
+    int nId;
+    CString strText;
+  };
+  const MenuCommandRecord* record = reinterpret_cast<const MenuCommandRecord*>(lParam);
+  if (wParam < 41237 || wParam > 41437 || !record || record->strText.IsEmpty()) return 0;
+  StockScope scope;
+  scope.SetName(record->strText);
+  SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+  return 1;
+}

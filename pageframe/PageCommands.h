@@ -1,0 +1,96 @@
+#pragma once
+// What the page commands ask of the page view and of the main frame. The cut-page view implements
+// CPageCommandView beside its window class (the frame finds it by a cross cast); the main frame
+// installs a CPageCommandHost for the dialogs, bars and pages that live in other folders. Without
+// them the commands that need them do nothing.
+#include "mfc/Afx.h"
+
+class CQvChildFrame;
+
+class CPageCommandView {
+public:
+  virtual ~CPageCommandView() = default;
+  // The first field of the page target (96 intraday, 105 technical analysis, 144, 272 ...), the
+  // page kind derived from it (3 intraday, 4 and 5 K-line, 15 ticks) and the period index 1-10.
+  virtual int GetPageType() { return 0; }
+  virtual int GetPageKind() { return 0; }
+  virtual int GetPeriodIndex() { return 0; }
+  // The chart host's style: bit 2 or 0x1000000 is a multi-figure layout.
+  virtual DWORD GetHostStyle() { return 0; }
+  virtual BOOL HasFigure() { return FALSE; }
+  virtual BOOL IsAutoSwitching() { return FALSE; }
+  virtual void SetAutoSwitchTimer(BOOL) {}
+  virtual void NotifyRightColumn(int, int, int) {}
+  virtual void HostBack(int) {}
+  // Layout units of the page.
+  virtual void SplitCurrentBoxColumns(int) {}
+  virtual void SplitCurrentBoxRows(int) {}
+  virtual void RemoveCurrentBox() {}
+  virtual void MaximizeBox() {}
+  virtual void SplitEvenly(int) {}
+  // The page shows its stock over the given number of days (29858, 29937-29947).
+  virtual void SetStockFromCodeDefault(UINT) {}
+  // Price adjustment of every pane of a multi-figure layout; the ex-rights records of the current
+  // stock reloaded into the view with adjustment on or off; the advanced adjustment dialog.
+  virtual void SetAdjustMode(UINT) {}
+  virtual void ReloadExRights(BOOL) {}
+  virtual void ShowAdvancedAdjust(int) {}
+  // The view linked to the chart host, and the table and grid windows of a table page.
+  virtual CWnd* GetLinkedView() { return nullptr; }
+  virtual CWnd* GetTableWindow() { return nullptr; }
+  virtual CWnd* GetGridWindow() { return nullptr; }
+  virtual void SetPagingMode(int) {}
+  virtual void ExportData() {}
+  virtual void ForwardTableCommand(int) {}
+  virtual void ApplyColumnCommand(int, int) {}
+  virtual void ExportBlockToText() {}
+  // The first figure of the quote view takes the command (29881).
+  virtual void QuoteFigureCommand(UINT, int) {}
+};
+
+// A request of the formula plug-in (CRuziZevDll::OpenExpress).
+struct FormulaPluginRequest {
+  WORD code = 0;
+  LPCSTR title = nullptr;
+  DWORD flags = 0;
+  CWnd* owner = nullptr;
+  BOOL jobSlot = FALSE;  // the result goes to the selection job's slot
+};
+
+class CPageCommandHost {
+public:
+  virtual ~CPageCommandHost() = default;
+  // A dialog or tool window of another folder for the command; FALSE when the host has none.
+  virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // The pages a command opens with the page's stocks (29856, 29857, 29899, 30054, 30062, the
+  // report-analysis commands).
+  virtual BOOL OpenPageCommand(UINT, CQvChildFrame*) { return FALSE; }
+  virtual HWND OpenFormulaPlugin(const FormulaPluginRequest&) { return nullptr; }
+  virtual void OpenFormulaCompile(HWND) {}
+  virtual void RunMenuPageCommand(LPCSTR) {}
+  // Main-frame bars by command: 29796 main tool bar, 29797 drawing bar, 29799 status bar, 29884
+  // function-group bar.
+  virtual void ToggleBar(UINT) {}
+  // Shows or hides the ticker: its new visibility, -1 without ticker or status window.
+  virtual int ToggleTicker() { return -1; }
+  virtual void DestroyPageTabBar() {}
+  virtual void SetFullScreen(BOOL) {}
+  virtual void ShowDailyTips() {}
+  // The password dialog: the 192-byte record (user, old and new password, already scrambled).
+  virtual BOOL RunPasswordDialog(const CString&, BYTE*) { return FALSE; }
+  // The multi-period dialog of 29852 when its option is set; FALSE when cancelled.
+  virtual BOOL ConfirmMultiPeriod() { return TRUE; }
+  virtual void NotifyTopTitle(UINT) {}
+  virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
+  // The file the user chooses in the open-file dialog; empty when cancelled.
+  virtual CString ChooseOpenFile(LPCSTR) { return CString(); }
+  // The user's answer to a message box (IDOK, IDYES ...).
+  virtual int Ask(LPCSTR text, LPCSTR caption, UINT type);
+};
+
+CPageCommandHost& GetPageCommandHost();
+// The host stays the caller's; null puts the default back.
+void SetPageCommandHost(CPageCommandHost* host);
+
+// Set while the frame sends a simulated key or mouse message to a view.
+BOOL IsSimulatedInput();
