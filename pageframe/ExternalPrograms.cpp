@@ -89,7 +89,7 @@ CString ResolveLinkProgram(const CString& target, BOOL dropDrive) {
   CString relative = target;
   relative.Trim();
   relative.Replace('/', '\\');
-  if (dropDrive && relative.GetLength() >= 2 && relative[1] == ':') relative = relative.Mid(2);
+  if (dropDrive && relative.GetLength() >= 2 && relative[1] == ':') relative = relative.Mid(2).TrimLeft('\\');
   // A drive, a root, a parent step or an address would leave the program folder.
   if (relative.IsEmpty() || relative.Find(':') >= 0 || relative[0] == '\\' || relative.Find("..") >= 0)
     return CString();

@@ -52,8 +52,9 @@ BYTE* FileRequest(LPCSTR path, int serial, BOOL noStamp, int* length) {
 BOOL IsDataServerAnswer(int answerType, int classCode) {
   SiteCommonRecord record{};
   CCommSiteSettings settings;
+  // Without the settings only the quotes connection is trusted with the downloads.
   if (GetFileAttributes(GetCommunicationIniPath()) == INVALID_FILE_ATTRIBUTES || !settings.ReadSiteCommon(&record))
-    return TRUE;
+    return classCode == -1 ? answerType == 258 : classCode == COMM_CLASS_QUOTES;
   BYTE sum = 0;
   for (BYTE value : record.byDataServer) sum = (BYTE)(sum + value);
   if (classCode != -1) return sum == classCode;

@@ -7,7 +7,8 @@
 class CQvChildFrame;
 
 // True when the connection of the answer type serves the downloads (classCode -1), or when the
-// data-server class equals classCode; true when "Communication.ini" cannot be read.
+// data-server class equals classCode; without a readable "Communication.ini" only the quotes
+// connection (258, class 1) serves them.
 BOOL IsDataServerAnswer(int answerType, int classCode);
 // The 284-byte request of one backup archive (0x0808).
 BYTE* MakeBackupArchiveRequest(int serial, SHORT* length, LPCSTR name, int kind);

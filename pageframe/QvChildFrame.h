@@ -125,8 +125,9 @@ public:
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
   // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
   virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
-  // A scope command on this page; the page views' frames act on it.
-  virtual int ExecuteScopeCommand(int, const StockScope*) { return 0; }
+  // A scope command on this page: the quick codes 71-76 open information items; the page views'
+  // frames act on the rest.
+  virtual int ExecuteScopeCommand(int command, const StockScope* scope);
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
@@ -283,6 +284,13 @@ int LoadConditionFile(CPtrArray& groups);
 int FillHkTypePopup(CMenu* menu);
 // The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
 int ParseBlockText(const CString& text, CPtrArray& stocks);
+// The add-to-sector items of the page menus: at most six sectors, 26258-26263. The ids after them
+// are the sector manager (26264) and the system sectors (26265 on), so a menu of user sectors
+// lists no more than ADD_TO_SECTOR_LIMIT of them.
+enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 6 };
+inline BOOL IsAddToSectorCommand(UINT id) { return id >= ADD_TO_SECTOR_FIRST && id < ADD_TO_SECTOR_FIRST + ADD_TO_SECTOR_LIMIT; }
+// Appends the stock to the sector's file (created when missing); the file's result.
+int AddStockToSector(LPCSTR name, CStockInfo* stock);
 // Set while every page is being closed at once.
 void SetClosingAllPages(BOOL on);
 BOOL IsClosingAllPages();
@@ -332,6 +340,8 @@ void ResetLayoutOnceFlag();
 // 1 while an installation with a progress window runs; installers stop when it reads 0.
 int* GetInstallRunningFlag();
 
+// True when "Communication.ini" lists a server of the class with that address and port.
+BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass);
 // Server name and address of a connection (the quotes site for null), and the number of sites.
 CString GetLinkSiteText(const CCommLink* link);
 CString GetLinkServerAddress(const CCommLink* link);

@@ -201,6 +201,20 @@ void CQvChildFrame::RetryQuotesLink(BOOL retry, CCommLink* link) {
 
 // ---- registered-message services
 
+BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass) {
+  if (!address || !*address || commClass < 1) return FALSE;
+  CCommSiteSettings settings;
+  CStringArray names;
+  settings.ListClassServers(names, commClass);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    ServerRecord record{};
+    if (!settings.ReadServerRecord(names[i], &record, commClass)) continue;
+    const CString listed(record.params.szAddress, (int)strnlen(record.params.szAddress, sizeof record.params.szAddress));
+    if (listed.CompareNoCase(address) == 0 && record.params.wPort == port) return TRUE;
+  }
+  return FALSE;
+}
+
 LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   const LRESULT self = (LRESULT) static_cast<CMainDataObject*>(this);
   const UINT base = PageFrameMessages::getTevMain;
@@ -271,7 +285,13 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
         // The address field runs to the port at 40; a text without its end stops there.
         memcpy(server.szAddress, record + 20, strnlen((const char*)record + 20, 20));
         server.wPort = port;
-        if (CCommLink* link = m_pManager->FindLinkByHandle(handle)) link->ReconnectTo(&server);
+        int commClass = 0;
+        CCommLink* link = m_pManager->FindLinkByHandle(handle, &commClass);
+        // A server's answer moves a link only to a server the user's settings list.
+        if (link && IsConfiguredServer(server.szAddress, port, commClass))
+          link->ReconnectTo(&server);
+        else if (link)
+          WritePageFrameError("QvChildFrame2", __LINE__, "server switch to an unlisted server refused");
       }
       delete[] record;
       return self;

@@ -3,6 +3,7 @@
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
 #include "market/PageFrameState.h"
+#include "pageframe/InfoLinks.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
@@ -88,7 +89,14 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      return ExecuteScopeCommand((int)wParam, scope);
+      {
+        // Other items open in the browser page.
+        CWnd* page = GetPageFrameHost().OpenTemplatePage(28691, TRUE);
+        CWnd* first = page ? page->GetWindow(GW_CHILD) : nullptr;
+        if (CInfoViewLink* info = dynamic_cast<CInfoViewLink*>(first))
+          if (scope->id != 3) info->OpenInfoItem(scope->GetDisplayName(), scope->id == 5 || wParam == 0x1013 ? 0 : 1);
+      }
+      return 0;
     default:
       return ExecuteScopeCommand((int)wParam, scope);
   }
@@ -106,4 +114,17 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
   scope.SetName(record->strText);
   SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
   return 1;
+}
+
+int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
+  if (command != 0x1000 || !scope) return 0;
+  // The quick codes 71-76 open information items.
+  char title[sizeof scope->title + 1] = {};
+  memcpy(title, scope->title, sizeof scope->title);
+  const int n = atoi(title);
+  if (n >= 71 && n <= 76) {
+    OnInfoCommand(-n);
+    return 1;
+  }
+  return 0;
 }

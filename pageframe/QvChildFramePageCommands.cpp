@@ -491,7 +491,7 @@ int CQvChildFrame::ToggleOwnSector() {
     settings->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE);
     result = settings->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
   } else {
-    result = settings->SaveBlockFile(name, BLOCK_SAVE_CURRENT_STOCKS, stock, nullptr, FALSE);
+    result = AddStockToSector(name, stock);
   }
   CQvGridCtrl::ReloadOwnBlockCodes();
   return result;

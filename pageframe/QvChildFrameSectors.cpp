@@ -93,11 +93,13 @@ void CQvChildFrame::BuildShSzTypeMenu(CCmdUI* ui) {
 
 void CQvChildFrame::OnBlockCommand(UINT id) {
   m_nLastBlockCommand = (int)id;
-  if (id >= 26258 && id <= 26262) {
+  if (IsAddToSectorCommand(id)) {
     CStringArray names;
     ReadIniNames("常用板块", names, GetUserBlockDefPath(), GetBlockDefPath());
-    const int index = (int)id - 26258;
-    if (index < names.GetSize()) GetPublicData()->SaveBlockFile(names[index], BLOCK_SAVE_CURRENT_STOCKS, nullptr, nullptr, FALSE);
+    const int index = (int)id - ADD_TO_SECTOR_FIRST;
+    // The sector takes the page's stock itself, not merely the sector's name.
+    CStockInfo* stock = GetCurrentStock();
+    if (index < names.GetSize() && stock) AddStockToSector(names[index], stock);
     return;
   }
   // The other sector commands belong to the page views' sector menus.
@@ -145,4 +147,12 @@ int CQvChildFrame::ImportBlockFile(LPCSTR path, LPCSTR blockName) {
   CPtrArray stocks;
   ParseBlockText(text, stocks);
   return GetPublicData()->SaveBlockFile(blockName, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
+}
+
+int AddStockToSector(LPCSTR name, CStockInfo* stock) {
+  if (!stock) return 0;
+  // Appends without duplicates and creates the sector's file when it has none yet.
+  CPtrArray stocks;
+  stocks.Add(stock);
+  return GetPublicData()->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
 }

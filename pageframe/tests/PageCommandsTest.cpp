@@ -1,0 +1,365 @@
+// The page commands, the information and service links and the frame's guards against what
+// servers send: programs only from the program folder, passwords only into https addresses,
+// server switches only to listed servers, no nested message loop, no waiting on installers.
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
+#include "foundation/IniAccess.h"
+#include "localdata/InstallJob.h"
+#include "market/CommSiteSettings.h"
+#include "market/PageFrameState.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/InfoLinks.h"
+#include "pageframe/LoginRequests.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/tests/PageFrameFixture.h"
+
+#include <map>
+
+namespace {
+
+struct SeenMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool simulated;
+};
+
+// A cut-page view that takes the page commands and records what it is asked.
+class CCommandTestView : public CViewCutPage, public CPageCommandView {
+  DECLARE_DYNCREATE(CCommandTestView)
+public:
+  int GetPageType() override { return pageType; }
+  DWORD GetHostStyle() override { return hostStyle; }
+  void ReloadExRights(BOOL on) override { reloads.push_back(on != FALSE); }
+  void SetAdjustMode(UINT id) override { adjustModes.push_back(id); }
+  void SplitEvenly(int n) override { evenly = n; }
+  CStockInfo* GetViewStock() override { return stock; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
+      seen.push_back({message, wParam, lParam, IsSimulatedInput() != FALSE});
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+
+  int pageType = 0;
+  DWORD hostStyle = 0x2;
+  int evenly = 0;
+  CStockInfo* stock = nullptr;
+  std::vector<bool> reloads;
+  std::vector<UINT> adjustModes;
+  std::vector<SeenMessage> seen;
+};
+IMPLEMENT_DYNCREATE(CCommandTestView, CViewCutPage)
+
+// The browser page's view.
+class CInfoTestWindow : public CWnd, public CInfoViewLink {
+public:
+  void OpenInfoItem(LPCSTR address, int withBar) override { opened.push_back({address, withBar}); }
+  std::vector<std::pair<std::string, int>> opened;
+};
+
+class CTestCommandHost : public CPageCommandHost {
+public:
+  BOOL RunDialogCommand(UINT id, CQvChildFrame*) override {
+    dialogs.push_back(id);
+    return TRUE;
+  }
+  HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
+    plugins.push_back(request.code);
+    return nullptr;
+  }
+  void SetFullScreen(BOOL on) override { fullScreen.push_back(on != FALSE); }
+  int Ask(LPCSTR text, LPCSTR, UINT) override {
+    asked.push_back(text);
+    return answer;
+  }
+  std::vector<UINT> dialogs;
+  std::vector<WORD> plugins;
+  std::vector<bool> fullScreen;
+  std::vector<std::string> asked;
+  int answer = IDNO;
+};
+
+class CTestFrameHost : public CPageFrameHost {
+public:
+  CWnd* OpenTemplatePage(int id, BOOL) override {
+    templates.push_back(id);
+    return id == 28691 ? browser : nullptr;
+  }
+  std::vector<int> templates;
+  CWnd* browser = nullptr;
+};
+
+class PageCommandsTest : public PageFrameTest {
+protected:
+  void SetUp() override {
+    PageFrameTest::SetUp();
+    SetPageCommandHost(&commandHost);
+    SetPageFrameHost(&frameHost);
+    auto* child = new CQvChildFrame;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CCommandTestView);
+    ASSERT_TRUE(child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context));
+    child->InitialUpdateFrame(nullptr, TRUE);
+    page = child;
+    commands = static_cast<CCommandTestView*>(child->GetActiveView());
+    ASSERT_NE(commands, nullptr);
+    main->MDIActivate(child);
+    browserFrame.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
+    browserView.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 5, 5), &browserFrame, 1);
+    frameHost.browser = &browserFrame;
+    GetPublicData()->RemoveSwitches(0xFFFFFFFF, 0xFFFFFFFF);
+  }
+  void TearDown() override {
+    GetPublicData()->RemoveSwitches(0xFFFFFFFF, 0xFFFFFFFF);
+    browserView.DestroyWindow();
+    browserFrame.DestroyWindow();
+    SetPageCommandHost(nullptr);
+    SetPageFrameHost(nullptr);
+    PageFrameTest::TearDown();
+  }
+  void Command(UINT id) { page->SendMessage(WM_COMMAND, id); }
+  void WriteSetting(const char* file, const char* text) { m_folder.Write(std::string("Setting/") + file, text); }
+
+  CTestCommandHost commandHost;
+  CTestFrameHost frameHost;
+  CQvChildFrame* page = nullptr;
+  CCommandTestView* commands = nullptr;
+  CWnd browserFrame;
+  CInfoTestWindow browserView;
+};
+
+TEST_F(PageCommandsTest, AdjustmentTogglesAndTheF11KeyWalksNoneForwardBackwardNone) {
+  commands->hostStyle = 0;
+  CPublicData* settings = GetPublicData();
+  Command(29925);
+  EXPECT_TRUE(settings->TestSwitch(0x40000));
+  EXPECT_FALSE(settings->TestSwitch(0x80000));
+  Command(29925);  // forward again turns adjustment off
+  EXPECT_FALSE(settings->TestSwitch(0x40000));
+  EXPECT_EQ(commands->reloads, (std::vector<bool>{true, false}));
+
+  const struct {
+    bool adjusted, backward;
+  } cycle[] = {{true, false}, {true, true}, {false, false}, {true, false}};
+  for (const auto& step : cycle) {
+    Command(29929);
+    EXPECT_EQ(settings->TestSwitch(0x40000) != FALSE, step.adjusted);
+    EXPECT_EQ(settings->TestSwitch(0x80000) != FALSE, step.backward);
+  }
+  // A multi-figure layout adjusts its own panes.
+  commands->hostStyle = 0x1000000;
+  Command(29926);
+  EXPECT_EQ(commands->adjustModes, std::vector<UINT>{29926});
+}
+
+TEST_F(PageCommandsTest, ToolbarKeysReachThePageViewAsSimulatedInputAndUnassignedIdsGoOnOrAreDropped) {
+  Command(29975);
+  Command(30014);
+  Command(29845);  // five-minute chart: F8 with the period and the parent message
+  Command(29824);  // no entry in the first block: dropped
+  Command(29950);  // no entry in the table: the page view takes it
+  Command(30002);
+  ASSERT_EQ(commands->seen.size(), 4u);
+  EXPECT_EQ(commands->seen[0].wParam, (WPARAM)VK_UP);
+  EXPECT_TRUE(commands->seen[0].simulated);
+  EXPECT_EQ(commands->seen[1].lParam, 0x1000);
+  EXPECT_EQ(commands->seen[2].wParam, (WPARAM)VK_F8);
+  EXPECT_EQ(HIWORD(commands->seen[2].lParam), 2);
+  EXPECT_EQ(LOWORD(commands->seen[2].lParam), PageFrameMessages::parentMsg & 0xFFFF);
+  EXPECT_EQ(commands->seen[3].message, (UINT)WM_COMMAND);
+  EXPECT_EQ(commands->seen[3].wParam, (WPARAM)29950);
+  EXPECT_FALSE(commands->seen[3].simulated);
+  EXPECT_FALSE(IsSimulatedInput());
+  EXPECT_EQ(commands->evenly, 2);
+}
+
+TEST_F(PageCommandsTest, DialogsAndFormulaRequestsGoToTheHostAndFullScreenTogglesOnce) {
+  Command(29815);
+  Command(29862);
+  Command(29866);
+  EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{29815});
+  EXPECT_EQ(commandHost.plugins, (std::vector<WORD>{0x0701, 0x0900}));
+
+  Command(29996);
+  Command(29996);
+  EXPECT_EQ(commandHost.fullScreen, (std::vector<bool>{true, false}));
+  ASSERT_EQ(commandHost.asked.size(), 1u);
+  EXPECT_NE(commandHost.asked[0].find(CString("全屏状态").GetString()), std::string::npos);
+  EXPECT_FALSE(GetPublicData()->TestSwitch(0x100));
+}
+
+TEST_F(PageCommandsTest, DefaultTemplatesAreRestoredOnlyWhenBothCopiesExist) {
+  WriteSetting("ColorTempl.cfg.bak", "colours");
+  Command(30063);
+  EXPECT_EQ(commandHost.asked.back(), CString("恢复默认设置失败.").GetString());
+  WriteSetting("FontTempl.cfg.bak", "fonts");
+  Command(30063);
+  EXPECT_EQ(commandHost.asked.back(), CString("恢复默认设置成功,重新运行软件.").GetString());
+  EXPECT_EQ(m_folder.Read("Setting/FontTempl.cfg"), "fonts");
+}
+
+TEST_F(PageCommandsTest, TheOwnSectorTakesTheStockAndGivesBackOnlyItsFirstEntry) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 2)},
+                                   {{0x1101, "600000", "浦发银行", "PFYH", 1000}, {0x1101, "600004", "白云机场", "BYJC", 900}});
+  commands->stock = list->GetStock(0);
+  CPublicData* settings = GetPublicData();
+  Command(29997);
+  CPtrArray stocks;
+  EXPECT_EQ(settings->LoadBlockFile(&stocks, "自选板块", FALSE, nullptr, nullptr, nullptr), 1);
+  commands->stock = list->GetStock(1);
+  Command(29997);
+  commands->stock = list->GetStock(0);
+  Command(29997);
+  stocks.RemoveAll();
+  ASSERT_EQ(settings->LoadBlockFile(&stocks, "自选板块", FALSE, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(stocks[0], list->GetStock(1));
+}
+
+TEST_F(PageCommandsTest, AddToSectorWritesThePagesStockAndOnlySixIdsAreSectorPicks) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
+  m_folder.MakeFolder("Block");
+  m_folder.Write("Block/UsrDefblock.def", "[常用板块]\r\n一号=\r\n二号=\r\n");
+  commands->stock = list->GetStock(0);
+  Command(26259);
+  CPtrArray stocks;
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "二号", FALSE, nullptr, nullptr, nullptr), 1);
+  EXPECT_TRUE(IsAddToSectorCommand(26263));
+  EXPECT_FALSE(IsAddToSectorCommand(26264));  // the sector manager
+  EXPECT_FALSE(IsAddToSectorCommand(26265));  // the first system sector
+}
+
+TEST_F(PageCommandsTest, LinkTextsFillTheLoginOnlyWhereSafeAndAreNeverFormats) {
+  const struct {
+    const char* target;
+    const char* code;
+    const char* expected;
+  } cases[] = {
+      {"https://h/a?u=%%user&p=%%PASSWORD&c=%s", "600000", "https://h/a?u=me&p=secret&c=600000"},
+      {"http://h/a?u=%%USER&p=%%Password", nullptr, "http://h/a?u=me&p="},
+      {"http://h/%d%n%s%x", "000001", "http://h/%d%n000001%x"},
+      {"http://h/%s", nullptr, "http://h/%s"},
+  };
+  for (const auto& c : cases)
+    EXPECT_STREQ(FillLinkPlaceholders(c.target, "me", "secret", c.code), c.expected) << c.target;
+  EXPECT_EQ(GetMenuLinkType("URLIE"), 2);
+  EXPECT_EQ(GetMenuLinkType("urlnotBar"), 5);
+  EXPECT_EQ(GetMenuLinkType("EXE"), 0);
+}
+
+TEST_F(PageCommandsTest, LinkProgramsStayInTheProgramFolderAndStartWithoutAShell) {
+  const CString program = GetProgramDir();
+  EXPECT_EQ(ResolveLinkProgram("tools\\calc.exe", FALSE), program + "tools\\calc.exe");
+  EXPECT_EQ(ResolveLinkProgram("C:\\tools\\calc.exe", TRUE), program + "tools\\calc.exe");
+  for (const char* bad : {"..\\evil.exe", "tools\\..\\..\\evil.exe", "C:\\evil.exe", "\\evil.exe", "http://x/y.exe", ""})
+    EXPECT_TRUE(ResolveLinkProgram(bad, FALSE).IsEmpty()) << bad;
+  EXPECT_EQ(StartProgramInFolder("Z:\\elsewhere\\a.exe", ""), 0);
+
+  // An "EXE" link of a server file naming a file outside the folder starts nothing.
+  WriteSetting("InfoTree.ini", "[A]\r\nx=..\\..\\bin\\sh;EXE\r\n");
+  Command(28514);
+  EXPECT_TRUE(frameHost.templates.empty());
+}
+
+TEST_F(PageCommandsTest, InformationItemsAreNumberedOverSectionsAndOpenInTheBrowserPage) {
+  WriteSetting("InfoTree.ini",
+               "[A]\r\nx=http://x;url\r\ny=\r\nz=http://z;urlnotBar\r\n[B]\r\nw=http://w;URL\r\n"
+               "深证信息=https://s/%%password;url\r\n");
+  Command(28515);  // item 1: z
+  Command(28516);  // item 2: w
+  ASSERT_EQ(browserView.opened.size(), 2u);
+  EXPECT_EQ(browserView.opened[0], (std::pair<std::string, int>{"http://z", 0}));
+  EXPECT_EQ(browserView.opened[1], (std::pair<std::string, int>{"http://w", 1}));
+
+  // Quick code 72 finds its key wherever it stands; 71 has none.
+  page->OnInfoCommand(-72);
+  EXPECT_EQ(browserView.opened.size(), 3u);
+  page->OnInfoCommand(-71);
+  EXPECT_EQ(commandHost.asked.back(), CString("无此信息!").GetString());
+}
+
+TEST_F(PageCommandsTest, OnlyTheFirstFourProfileLinksHaveCommandsThoughAllAreListed) {
+  m_folder.Write("Setting/Merowlind.ini",
+                 "[外部超连接设置]\r\na=http://a;url\r\nb=http://b;url\r\nc=http://c;url\r\nd=http://d;url\r\n"
+                 "e=http://e;url\r\nf=http://f;url\r\n");
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28574, "无");
+  CCmdUI ui;
+  ui.m_nID = 28574;
+  ui.m_nIndex = 0;
+  ui.m_pMenu = &menu;
+  ui.m_nIndexMax = 1;
+  page->OnUpdateInfoCommand(&ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 6);
+  EXPECT_EQ(menu.GetMenuItemID(5), 28580u);  // beyond the four commands of its range
+  Command(28578);
+  ASSERT_EQ(browserView.opened.size(), 1u);
+  EXPECT_EQ(browserView.opened[0].first, "http://d");
+}
+
+TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {
+  ServerRecord listed{};
+  strcpy(listed.params.szName, "行情一");
+  strcpy(listed.params.szAddress, "10.0.0.7");
+  listed.params.wPort = 7709;
+  ASSERT_TRUE(CCommSiteSettings().WriteServerRecord("行情一", &listed, GetCommunicationIniPath()));
+  EXPECT_TRUE(IsConfiguredServer("10.0.0.7", 7709, COMM_CLASS_QUOTES));
+  EXPECT_FALSE(IsConfiguredServer("10.0.0.7", 7710, COMM_CLASS_QUOTES));
+  EXPECT_FALSE(IsConfiguredServer("evil.example", 7709, COMM_CLASS_QUOTES));
+  EXPECT_FALSE(IsConfiguredServer("10.0.0.7", 7709, COMM_CLASS_FUTURES));
+
+  // The frame frees the record either way and leaves an unlisted server's link alone.
+  NameLink(COMM_CLASS_QUOTES, 77);
+  BYTE* record = new BYTE[52]();
+  strcpy((char*)record + 20, "evil.example");
+  const WORD port = 1, flag = 1;
+  const int handle = 77;
+  memcpy(record + 40, &port, 2);
+  memcpy(record + 42, &flag, 2);
+  memcpy(record + 44, &handle, 4);
+  page->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record);
+  EXPECT_EQ(GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES)->m_nHandle, 77);
+}
+
+TEST_F(PageCommandsTest, WithoutConnectionSettingsOnlyTheQuotesSiteServesDownloads) {
+  ASSERT_FALSE(m_folder.Exists("Setting/Communication.ini"));
+  EXPECT_TRUE(IsDataServerAnswer(258, -1));
+  for (int type : {263, 264, 265, 266, 267}) EXPECT_FALSE(IsDataServerAnswer(type, -1)) << type;
+  EXPECT_TRUE(IsDataServerAnswer(0, COMM_CLASS_QUOTES));
+  EXPECT_FALSE(IsDataServerAnswer(0, COMM_CLASS_INFO));
+}
+
+TEST_F(PageCommandsTest, TheMessageLoopRequestRunsNoNestedLoop) {
+  // Served inside a handler, a second loop would return only at WM_QUIT.
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMsgData, 0, 0), 0);
+}
+
+TEST_F(PageCommandsTest, PackageInstallsRunOnAWorkerAndASecondOneAsksFirst) {
+  InstallJob job;
+  job.wFlags = INSTALL_JOB_NONE;
+  EXPECT_EQ(StartPackageInstall(page, &job), 1);
+  WaitForPackageInstall();
+  EXPECT_TRUE(commandHost.asked.empty());
+
+  *GetInstallRunningFlag() = 1;
+  commandHost.answer = IDNO;
+  EXPECT_EQ(StartPackageInstall(page, &job), 0);
+  EXPECT_EQ(*GetInstallRunningFlag(), 1);
+  commandHost.answer = IDYES;
+  StartPackageInstall(page, &job);
+  EXPECT_EQ(*GetInstallRunningFlag(), 0);
+  EXPECT_EQ(commandHost.asked.size(), 2u);
+}
+
+TEST_F(PageCommandsTest, TheDownloadedSetupStartsOnlyWithTheUsersConsent) {
+  const int state9[] = {9, 0, 0};
+  page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)state9);
+  EXPECT_TRUE(commandHost.asked.empty());  // no setup file: nothing asked, nothing started
+  m_folder.Write("Setup.EXE", "not a program");
+  commandHost.answer = IDNO;
+  page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)state9);
+  ASSERT_EQ(commandHost.asked.size(), 1u);
+  EXPECT_TRUE(::IsWindow(page->m_hWnd));
+}
+
+}  // namespace
