@@ -82,6 +82,8 @@ public:
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   virtual void NotifyTopTitle(UINT) {}
   virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
+  // The history window's date dialog, preset to the date; FALSE when not confirmed.
+  virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
   // The file the user chooses in the open-file dialog; empty when cancelled.
   virtual CString ChooseOpenFile(LPCSTR) { return CString(); }
   // The user's answer to a message box (IDOK, IDYES ...).

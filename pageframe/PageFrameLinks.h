@@ -75,7 +75,7 @@ public:
   virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
   virtual HWND GetRelayWindow() { return nullptr; }
   // After the page's views and bar: the information browser, the alarm list, the joint-analysis
-  // and broker-list dialogs and the history window take the answer, in that order.
+  // and broker-list dialogs take the answer, in that order (the history window after them).
   virtual void DispatchToToolWindows(CommNotice*, WPARAM) {}
   virtual BOOL IsClosing() { return FALSE; }
   // The main frame's mode word: bit 2 keeps page frames' own frames, bit 16 skins their captions.

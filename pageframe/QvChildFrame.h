@@ -207,7 +207,7 @@ public:
   void OnUpdatePageCommand(CCmdUI* ui);
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
   // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
-  int ExecuteCommand(UINT id, void* argument);
+  virtual int ExecuteCommand(UINT id, void* argument);
   // Fills a drop-down's popup with the indicators of "TechList.ini" (ids 1, 2, ...); 1 when built.
   int BuildIndicatorMenu(CMenu* menu, UINT id);
   // Sector commands of the frame; the last one is remembered.

@@ -18,6 +18,7 @@
 #include "mfc/ControlBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
+#include "pageframe/HistoryWindow.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/NoticeFiles.h"
 #include "pageframe/PageFrameUtil.h"
@@ -100,6 +101,8 @@ void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (CControlBar* bar = GetPageBar(4097))
     if (IsLive(bar)) bar->SendMessage(PageFrameMessages::commData, (WPARAM)bar, lParam);
   GetPageFrameHost().DispatchToToolWindows(notice, flag);
+  if (CHisFrameWnd* history = GetHistoryMainWnd(FALSE))
+    if (history != this && IsLive(history)) history->SendMessage(PageFrameMessages::commData, 0, lParam);
   BroadcastCommData(0, lParam);
 }
 
