@@ -19,7 +19,8 @@ int MakeExternDllRequests(CPtrArray& packets, CShortArray& lengths, int loginTyp
                           DWORD requester);
 // The stamp kept in a downloaded DLL of "ExternDll\"; 0 when it cannot be read.
 DWORD GetExternDllStamp(LPCSTR name);
-// Both batches for a login answer type; the number of packets in the first batch. Mode 0 sends
+// Both batches for a login answer type; the number of packets in the first batch. Program code
+// (the external DLLs and their archive) is not among them. Mode 0 sends
 // stamps, any other value sends the configuration files without them, 2 also the tables.
 int MakeLoginRequests(CQvChildFrame* frame, int serial, CPtrArray& firstPackets, CShortArray& firstLengths,
                       CPtrArray& packets, CShortArray& lengths, int mode, int loginType);

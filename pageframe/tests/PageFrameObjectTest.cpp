@@ -346,6 +346,9 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     ASSERT_NE(archive, nullptr);
     memcpy(&stamp, archive + 20, 4);
     EXPECT_EQ(stamp, 20240101) << mode;
+    // Downloaded program code is not fetched on its own.
+    EXPECT_EQ(FindPacket(main, 0x0808, "_selfExternDll.zip"), nullptr);
+    EXPECT_EQ(FindPacket(main, 0x0708), nullptr);
     // Quotes class bits on every packet.
     for (INT_PTR i = 0; i < main.GetSize(); ++i) EXPECT_EQ((static_cast<BYTE*>(main[i])[3] >> 2) & 7, 1);
     FreePackets(first);
