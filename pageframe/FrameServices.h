@@ -14,3 +14,10 @@ void WaitForPackageInstall();
 // The alarm list window of the "Compile Data" services (null when it is not a window).
 HWND GetAlarmListWindow();
 void SetAlarmListWindow(HWND window);
+// The window that owns the running stock-selection job (set by the selection dialogs).
+void SetJobOwnerWindow(HWND window);
+HWND GetJobOwnerWindow();
+// The text "Compile Data" 47 last left.
+const CString& GetCompileText();
+// The jobs' windows and state start afresh (tests, shutdown).
+void ResetJobState();

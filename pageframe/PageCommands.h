@@ -48,6 +48,21 @@ public:
   virtual void QuoteFigureCommand(UINT, int) {}
 };
 
+// A progress window of the jobs and installations (the dialog layer's progress dialog).
+class CProgressWindowLink {
+public:
+  virtual ~CProgressWindowLink() = default;
+  virtual void SetText(const CString&) = 0;
+  virtual void SetPos(float) = 0;
+  virtual void SetMode(int) {}
+  virtual void Show() {}
+  virtual BOOL IsAlive() { return TRUE; }
+  // The user's cancel: the window's stop flags are set and it closes.
+  virtual void Cancel() {}
+  // Destroys the window and deletes this object.
+  virtual void Destroy() = 0;
+};
+
 // A request of the formula plug-in (CRuziZevDll::OpenExpress).
 struct FormulaPluginRequest {
   WORD code = 0;
@@ -82,6 +97,12 @@ public:
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   virtual void NotifyTopTitle(UINT) {}
   virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
+  // A new progress window (null when the host has none).
+  virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
+  // The formula jobs of the calculation layer: stop the running one.
+  virtual void StopFormulaCalc() {}
+  virtual void PlayAlarmSound(LPCSTR) {}
+  virtual void StopAlarmSound() {}
   // The history window's date dialog, preset to the date; FALSE when not confirmed.
   virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
   // The file the user chooses in the open-file dialog; empty when cancelled.

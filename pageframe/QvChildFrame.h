@@ -123,6 +123,10 @@ public:
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   // "Compile Data": data queries of the formula library and the companion libraries.
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // The job commands of "Compile Data": progress, alarms, the sector report and re-requests.
+  LRESULT OnJobCommand(WPARAM wParam, LPARAM lParam);
+  // An alarm notice: the receiver's answer decides sound and text; its bit 3.
+  LRESULT OnAlarmNotice(const BYTE* payload);
   // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
   virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
   // A scope command on this page: the quick codes 71-76 open information items; the page views'

@@ -1,13 +1,20 @@
 // "Compile Data": the formula library, the formula engine's data source and companion libraries
 // ask the page frame for stocks, units, decimals, finance and ex-rights data. Payloads come from
 // other modules: names are checked before they reach a file path.
+#include <algorithm>
+
 #include "chartbase/PublicData.h"
 #include "localdata/MarketIntraday.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
+#include "chartbase/RequestBatch.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/FrameUtilities.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
@@ -22,7 +29,202 @@ BOOL IsPlainSectorName(LPCSTR name) {
 
 const CodeInfo* CodeOf(LPARAM lParam) { return reinterpret_cast<const CodeInfo*>(lParam); }
 
+// Windows and state of the running jobs, shared by every page frame.
+struct JobState {
+  CProgressWindowLink* selectionProgress = nullptr;
+  CProgressWindowLink* sectorProgress = nullptr;
+  HWND jobOwner = nullptr;
+  HWND sectorReportWindow = nullptr;
+  HWND alarmReceiver = nullptr;
+  HWND sectorNameReceiver = nullptr;
+  BOOL alarmSound = FALSE;
+  CString text;  // the text of command 47
+};
+JobState& Jobs() {
+  static JobState state;
+  return state;
+}
+
+BOOL IsAliveProgress(CProgressWindowLink* window) { return window && window->IsAlive(); }
+
+void DestroyProgress(CProgressWindowLink*& window) {
+  if (window) window->Destroy();
+  window = nullptr;
+}
+
+LRESULT SendCompile(HWND window, WPARAM command, LPARAM payload) {
+  return window && ::IsWindow(window) ? ::SendMessage(window, PageFrameMessages::compileData, command, payload) : 0;
+}
+
+#pragma pack(push, 1)
+// The alarm engine's notice (command 27).
+struct AlarmNotice {
+  DWORD time;  // MMDDHHMM
+  CodeInfo code;
+  LPCSTR description;
+  LPCSTR condition;
+};
+#pragma pack(pop)
+
 }  // namespace
+
+void SetJobOwnerWindow(HWND window) { Jobs().jobOwner = window; }
+HWND GetJobOwnerWindow() { return Jobs().jobOwner; }
+const CString& GetCompileText() { return Jobs().text; }
+
+void ResetJobState() {
+  JobState& jobs = Jobs();
+  DestroyProgress(jobs.selectionProgress);
+  DestroyProgress(jobs.sectorProgress);
+  jobs = JobState();
+}
+
+LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
+  JobState& jobs = Jobs();
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (wParam) {
+    case 4:
+      SendCompile(jobs.jobOwner, 4, lParam);
+      return 0;
+    case 5:
+      SendCompile(jobs.jobOwner, 5, 0);
+      DestroyProgress(jobs.selectionProgress);
+      return 0;
+    case 9:
+      host.StopFormulaCalc();
+      return 0;
+    case 13: {
+      const int percent = (int)lParam;
+      if (!jobs.sectorProgress) {
+        host.StopFormulaCalc();
+        SendCompile(jobs.sectorReportWindow, 3, 0);
+        return 0;
+      }
+      const int value = percent < 100 ? percent : percent - 100;
+      jobs.sectorProgress->SetText(percent < 100 ? "单股计算..." : "板块统计...");
+      jobs.sectorProgress->SetPos(value * 0.01f);
+      return 0;
+    }
+    case 14: {
+      LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
+      if (!text) {
+        if (jobs.sectorProgress) jobs.sectorProgress->SetText("终止...");
+        DestroyProgress(jobs.sectorProgress);
+        return 0;
+      }
+      if (!IsAliveProgress(jobs.sectorProgress)) {
+        DestroyProgress(jobs.sectorProgress);
+        jobs.sectorProgress = host.CreateProgressWindow(CWnd::FromHandle(jobs.sectorReportWindow));
+      }
+      if (jobs.sectorProgress) {
+        jobs.sectorProgress->SetText(text);
+        jobs.sectorProgress->SetMode(4);
+        jobs.sectorProgress->Show();
+      }
+      return 0;
+    }
+    case 17: {
+      const BYTE* record = reinterpret_cast<const BYTE*>(lParam);
+      if (!record || !jobs.selectionProgress) return 0;
+      int total, done;
+      memcpy(&total, record + 24, 4);
+      memcpy(&done, record + 28, 4);
+      CString text;
+      text.Format("进行中: %i / %i", done, total);
+      jobs.selectionProgress->SetText(text);
+      jobs.selectionProgress->SetPos(total > 0 ? (float)done / (float)total : 0.0f);
+      return 0;
+    }
+    case 18:
+      DestroyProgress(jobs.selectionProgress);
+      return 0;
+    case 22:
+      jobs.sectorReportWindow = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case 27:
+      return OnAlarmNotice(reinterpret_cast<const BYTE*>(lParam));
+    case 28:
+      if (lParam) jobs.alarmReceiver = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case 29:
+      if (jobs.alarmSound) host.StopAlarmSound();
+      jobs.alarmSound = FALSE;
+      return 0;
+    case 34:
+      if (lParam) jobs.sectorNameReceiver = reinterpret_cast<HWND>(lParam);
+      return 0;
+    case 36: {
+      if (!jobs.sectorProgress) return 0;
+      const int percent = std::clamp((int)lParam, 0, 100);
+      CString text;
+      text.Format("导入中: %d%%...", percent);
+      jobs.sectorProgress->SetText(text);
+      jobs.sectorProgress->SetPos(percent * 0.01f);
+      return 0;
+    }
+    case 40: {
+      HWND alarms = GetAlarmListWindow();
+      if (lParam) {
+        SendCompile(alarms, 3, 0);
+      } else {
+        SendCompile(alarms, 4, 0);
+      }
+      WriteProfileInt("选项", "预警开关", (int)lParam, GetSpecialPath(SF_SETTING) + "FilterMenu.cfg");
+      return 0;
+    }
+    case 43:
+    case 44: {
+      CPtrArray packets, receivers;
+      CShortArray lengths;
+      MakeStatusBarRequests(packets, lengths);
+      CollectRequests(&receivers, 0, &packets, &lengths);
+      if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+      for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+      return 1;
+    }
+    case 47: {
+      // The caller's text, whatever its length, is kept as a string of its own.
+      LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
+      jobs.text = text ? CString(text, (int)strnlen(text, 4096)) : CString();
+      return OnJobCommand(43, -1);
+    }
+    case 72:
+      if (!IsAliveProgress(jobs.selectionProgress)) return 0;
+      jobs.selectionProgress->Cancel();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CQvChildFrame::OnAlarmNotice(const BYTE* payload) {
+  if (!payload) return -1;
+  JobState& jobs = Jobs();
+  AlarmNotice notice;
+  memcpy(&notice, payload, sizeof notice);
+  const LRESULT answer = SendCompile(jobs.alarmReceiver, 0, (LPARAM)payload);
+  if ((answer & 2) && !jobs.alarmSound) {
+    GetPageCommandHost().PlayAlarmSound(GetSpecialPath(SF_SETTING) + "AlarmSound.wav");
+    jobs.alarmSound = TRUE;
+  }
+  if (answer & 4) {
+    const CString code(notice.code.szCode, (int)strnlen(notice.code.szCode, sizeof notice.code.szCode));
+    const CString condition = notice.condition ? CString(notice.condition, (int)strnlen(notice.condition, 1024)) : CString();
+    CString description = notice.description ? CString(notice.description, (int)strnlen(notice.description, 1024)) : CString();
+    if (description.IsEmpty()) description = "无";
+    MinuteStamp stamp;
+    stamp.value = notice.time;
+    CString text;
+    text.Format("股票%s预警提示信息开始\r\n\r\n预警条件:%s\r\n预警时间:%s\r\n预警描述:%s\r\n\r\n股票%s预警提示信息终止\r\n\r\n",
+                (LPCSTR)code, (LPCSTR)condition, (LPCSTR)stamp.Format(), (LPCSTR)description, (LPCSTR)code);
+    struct {
+      BYTE kind;
+      LPCSTR text;
+    } __attribute__((packed)) prompt{0, text};
+    OnDownloadDataMsg(8, (LPARAM)&prompt);
+  }
+  return answer & 8;
+}
 
 LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
   try {
@@ -58,6 +260,9 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       }
       case 39:
         return 1;
+      case 4: case 5: case 9: case 13: case 14: case 17: case 18: case 22: case 27: case 28: case 29:
+      case 34: case 36: case 40: case 43: case 44: case 47: case 72:
+        return OnJobCommand(wParam, lParam);
       case 68:
         return GetPriceUnit((WORD)lParam);
       case 69:

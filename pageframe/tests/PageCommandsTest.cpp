@@ -57,8 +57,38 @@ public:
   std::vector<std::pair<std::string, int>> opened;
 };
 
+class CTestProgress : public CProgressWindowLink {
+public:
+  explicit CTestProgress(std::vector<std::string>* log) : m_log(log) {}
+  void SetText(const CString& text) override { m_log->push_back(std::string(text)); }
+  void SetPos(float value) override { pos = value; }
+  void Destroy() override {
+    m_log->push_back("destroyed");
+    delete this;
+  }
+  static inline float pos = -1;
+  std::vector<std::string>* m_log;
+};
+
+// The alarm engine's receiver window: answers each notice with the configured bits.
+class CAnswerWindow : public CWnd {
+public:
+  explicit CAnswerWindow(LRESULT answer) : m_answer(answer) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == PageFrameMessages::compileData) return m_answer;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  LRESULT m_answer;
+};
+
 class CTestCommandHost : public CPageCommandHost {
 public:
+  CProgressWindowLink* CreateProgressWindow(CWnd*) override { return new CTestProgress(&progress); }
+  void PlayAlarmSound(LPCSTR) override { ++sounds; }
+  std::vector<std::string> progress;
+  int sounds = 0;
   BOOL RunDialogCommand(UINT id, CQvChildFrame*) override {
     dialogs.push_back(id);
     return TRUE;
@@ -81,6 +111,8 @@ public:
 
 class CTestFrameHost : public CPageFrameHost {
 public:
+  void ShowPromptText(const CString& text) override { prompts.push_back(std::string(text)); }
+  std::vector<std::string> prompts;
   CWnd* OpenTemplatePage(int id, BOOL) override {
     templates.push_back(id);
     return id == 28691 ? browser : nullptr;
@@ -113,6 +145,7 @@ protected:
     GetPublicData()->RemoveSwitches(0xFFFFFFFF, 0xFFFFFFFF);
     browserView.DestroyWindow();
     browserFrame.DestroyWindow();
+    ResetJobState();
     SetPageCommandHost(nullptr);
     SetPageFrameHost(nullptr);
     PageFrameTest::TearDown();
@@ -360,6 +393,61 @@ TEST_F(PageCommandsTest, TheDownloadedSetupStartsOnlyWithTheUsersConsent) {
   page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)state9);
   ASSERT_EQ(commandHost.asked.size(), 1u);
   EXPECT_TRUE(::IsWindow(page->m_hWnd));
+}
+
+TEST_F(PageCommandsTest, JobProgressShowsItsStageAndClampsImportPercentages) {
+  auto compile = [&](WPARAM command, LPARAM payload) {
+    return page->SendMessage(PageFrameMessages::compileData, command, payload);
+  };
+  compile(14, (LPARAM) "准备...");
+  const struct {
+    WPARAM command;
+    int value;
+    const char* text;
+    float pos;
+  } cases[] = {{13, 150, "板块统计...", 0.5f}, {13, 40, "单股计算...", 0.4f},
+               {36, 130, "导入中: 100%...", 1.0f}, {36, -5, "导入中: 0%...", 0.0f}};
+  for (const auto& c : cases) {
+    compile(c.command, c.value);
+    EXPECT_EQ(commandHost.progress.back(), CString(c.text).GetString()) << c.value;
+    EXPECT_FLOAT_EQ(CTestProgress::pos, c.pos) << c.value;
+  }
+  compile(14, 0);
+  EXPECT_EQ(commandHost.progress.back(), "destroyed");
+  EXPECT_EQ(compile(69, 0), 2);
+  EXPECT_EQ(compile(39, 0), 1);
+  EXPECT_EQ(compile(12345, 0), 0);
+
+  // A caller's text of any length is kept whole up to its bound.
+  std::string text(10000, 'x');
+  compile(47, (LPARAM)text.c_str());
+  EXPECT_EQ(GetCompileText().GetLength(), 4096);
+}
+
+TEST_F(PageCommandsTest, AlarmNoticesRingOnceShowTheirTextAndAnswerBitThree) {
+  CAnswerWindow ringAndShow(6), quiet(8);
+  page->SendMessage(PageFrameMessages::compileData, 28, (LPARAM)ringAndShow.m_hWnd);
+  struct {
+    DWORD time;
+    CodeInfo code;
+    LPCSTR description;
+    LPCSTR condition;
+  } __attribute__((packed)) notice{1050931, {}, "", "放量"};
+  FillCode(notice.code, 0x1101, "600000");
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 0);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 0);
+  EXPECT_EQ(commandHost.sounds, 1);
+  ASSERT_EQ(frameHost.prompts.size(), 2u);
+  EXPECT_NE(frameHost.prompts[0].find(CString("预警时间:01-05 09:31").GetString()), std::string::npos);
+  EXPECT_NE(frameHost.prompts[0].find(CString("预警描述:无").GetString()), std::string::npos);
+
+  page->SendMessage(PageFrameMessages::compileData, 28, (LPARAM)quiet.m_hWnd);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 8);
+  EXPECT_EQ(frameHost.prompts.size(), 2u);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, 0), -1);
+
+  page->SendMessage(PageFrameMessages::compileData, 40, 0);
+  EXPECT_NE(m_folder.Read("Setting/FilterMenu.cfg").find(CString("预警开关=0").GetString()), std::string::npos);
 }
 
 }  // namespace
