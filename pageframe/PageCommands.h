@@ -3,9 +3,12 @@
 // CPageCommandView beside its window class (the frame finds it by a cross cast); the main frame
 // installs a CPageCommandHost for the dialogs, bars and pages that live in other folders. Without
 // them the commands that need them do nothing.
+#include <vector>
+
 #include "mfc/Afx.h"
 
 class CQvChildFrame;
+struct KeyboardWizardEntry;
 
 class CPageCommandView {
 public:
@@ -81,6 +84,9 @@ public:
   // report-analysis commands).
   virtual BOOL OpenPageCommand(UINT, CQvChildFrame*) { return FALSE; }
   virtual HWND OpenFormulaPlugin(const FormulaPluginRequest&) { return nullptr; }
+  // Whether the formula plug-in is loaded, and the order of its keyboard wizard's entries.
+  virtual BOOL HasFormulaPlugin() { return FALSE; }
+  virtual void SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>&) {}
   virtual void OpenFormulaCompile(HWND) {}
   virtual void RunMenuPageCommand(LPCSTR) {}
   // Main-frame bars by command: 29796 main tool bar, 29797 drawing bar, 29799 status bar, 29884

@@ -20,6 +20,7 @@
 #include "mfc/View.h"
 #include "pageframe/HistoryWindow.h"
 #include "pageframe/InitPacket.h"
+#include "pageframe/KeyboardOrder.h"
 #include "pageframe/NoticeFiles.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
@@ -226,6 +227,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   switch (sub) {
     case 0:
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
+      LoadKeyboardWizardOrder();
       return 1;
     case 2:
       RequestPageAgain(TRUE);
@@ -258,6 +260,9 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
       return self;
     }
+    case 101:
+      LoadKeyboardWizardOrder();
+      return self;
     case 102:
       RequestPageAgain(FALSE);
       return self;
@@ -316,6 +321,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
 }
 
 void CQvChildFrame::RequestPageAgain(BOOL withReports) {
+  LoadKeyboardWizardOrder();
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets, receivers;
   CShortArray lengths;

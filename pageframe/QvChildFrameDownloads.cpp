@@ -11,6 +11,7 @@
 #include "foundation/ProgramPaths.h"
 #include "localdata/InstallJob.h"
 #include "pageframe/FrameServices.h"
+#include "pageframe/KeyboardOrder.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "win32/ProcessApi.h"
@@ -55,10 +56,12 @@ LRESULT CQvChildFrame::OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) {
       return 0;
     case 2:
       LoadBlockIndexData(TRUE);
+      LoadKeyboardWizardOrder();
       WriteCodeListOfType(0x1400);
       return 0;
     case 4:
       LoadFormerNames(0);
+      LoadKeyboardWizardOrder();
       WriteCodeListOfType(0x1400);
       return 0;
     case 5:

@@ -3,6 +3,7 @@
 #include "formula/ConditionRecords.h"
 #include "market/StockList.h"
 #include "foundation/IniAccess.h"
+#include "pageframe/KeyboardOrder.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
 namespace {
@@ -125,6 +126,56 @@ TEST_F(FrameListsTest, TextImportTakesTypeAndCodeOfKnownStocks) {
 
   frame->OnBlockCommand(26257);
   EXPECT_EQ(frame->GetLastBlockCommand(), 26257);
+}
+
+}  // namespace
+
+namespace {
+
+KeyboardWizardEntry Entry(WORD type) {
+  KeyboardWizardEntry entry;
+  entry.type = type;
+  return entry;
+}
+
+std::vector<WORD> TypesOf(const std::vector<KeyboardWizardEntry>& entries) {
+  std::vector<WORD> types;
+  for (const auto& entry : entries) types.push_back(entry.type);
+  return types;
+}
+
+TEST(KeyboardOrderTest, PositionedEntriesTakeTheirPlacesAndTheOthersFollow) {
+  std::map<int, KeyboardWizardEntry> positioned{{0, Entry(0x50)}};
+  std::vector<KeyboardWizardEntry> appended{Entry(0xA0), Entry(0xA1)};
+  EXPECT_EQ(TypesOf(JoinKeyboardEntries(positioned, appended)), (std::vector<WORD>{0x50, 0xA1, 0xA0}));
+  // Positions beyond the appended ones come last, in position order.
+  positioned = {{7, Entry(0x57)}, {3, Entry(0x53)}, {1, Entry(0x51)}};
+  appended = {Entry(0xA0), Entry(0xA1)};
+  EXPECT_EQ(TypesOf(JoinKeyboardEntries(positioned, appended)), (std::vector<WORD>{0xA0, 0x51, 0xA1, 0x53, 0x57}));
+}
+
+TEST(KeyboardOrderTest, AMarketsTypesFileByTheirKeysAndUnknownOnesAreAppendedWithTheirNames) {
+  platform::TempFolder folder;
+  ResetProgramDirCaches();
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 2),
+                                            MakeTypeEntry("B股", 0x1102, 3, 1), MakeTypeEntry("空", 0x1104, 4, 0),
+                                            MakeTypeEntry("港股", 0x210B, 4, 1)},
+                                   {{0x1100, "000001", "上证指数", "SZZS", 1}, {0x1101, "600000", "浦发", "PF", 1},
+                                    {0x1101, "600004", "白云", "BY", 1}, {0x1102, "900901", "B一", "BY", 1}});
+  const std::map<CString, int> positions{{"1102", 0}, {"1101", 5}};
+  std::map<int, KeyboardWizardEntry> positioned;
+  std::vector<KeyboardWizardEntry> appended;
+  CStringArray keys, names;
+  AddMarketKeyboardEntries(list, positions, positioned, appended, keys, names);
+  ASSERT_EQ(positioned.size(), 2u);
+  EXPECT_EQ(positioned[0].type, 0x1102);
+  EXPECT_EQ(positioned[5].count, 2);
+  // The first type, empty types and the excluded 0x210B are left out; the market itself follows.
+  ASSERT_EQ(appended.size(), 1u);
+  EXPECT_EQ(appended[0].type, 0x1100);
+  EXPECT_EQ(keys[0], "1100");
+  FreeMarketTable();
+  ResetProgramDirCaches();
 }
 
 }  // namespace
