@@ -66,6 +66,20 @@ public:
   virtual void Destroy() = 0;
 };
 
+// An operation of the download engine ("Download.dll") for the information web server.
+struct InfoDownloadOperation {
+  CString url;
+  CString folder;
+  DWORD flag = 1;
+  HWND window = nullptr;
+  UINT message = 0;
+  DWORD value = 1;
+  CString programFolder;
+  CString targetFolder;
+  DWORD code = 0;
+  CStringArray names, values;  // the command's parameters
+};
+
 // A request of the formula plug-in (CRuziZevDll::OpenExpress).
 struct FormulaPluginRequest {
   WORD code = 0;
@@ -103,6 +117,14 @@ public:
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   virtual void NotifyTopTitle(UINT) {}
   virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
+  // The download engine of the information server; FALSE without it.
+  virtual BOOL RunDownloadOperation(const InfoDownloadOperation&) { return FALSE; }
+  // Host and path of the information site "资讯站点" of the server list; FALSE when unknown.
+  virtual BOOL FindInfoSite(CString&, CString&) { return FALSE; }
+  // Opens a local document (the help file) with the program the desktop has for it.
+  virtual void OpenDocument(LPCSTR) {}
+  // The settings layer applies the named colour and font templates.
+  virtual void ApplyColorFontTemplate(const CString&, const CString&) {}
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The formula jobs of the calculation layer: stop the running one.

@@ -190,6 +190,9 @@ public:
   int ResetCommOptions();
   // Imports a text file the user chooses into the sector ("自选股" when none is named).
   int ImportBlockFromText(LPCSTR blockName);
+  // Help topics (the local help file, fetched on request), online help and the service centre.
+  void OnHelpCommand(UINT id);
+  void OnUpdateHelpCommand(CCmdUI* ui);
   // ---- information and service menus
   // A link text "target;kind;..." of the information items and the user's own links; userLink
   // marks the user's own (profile) links, which may name trading programs anywhere.

@@ -9,6 +9,7 @@
 #include "market/PageFrameState.h"
 #include "pageframe/FrameServices.h"
 #include "pageframe/InfoLinks.h"
+#include "pageframe/InfoServer.h"
 #include "pageframe/LoginRequests.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
@@ -86,6 +87,19 @@ public:
 class CTestCommandHost : public CPageCommandHost {
 public:
   CProgressWindowLink* CreateProgressWindow(CWnd*) override { return new CTestProgress(&progress); }
+  BOOL FindInfoSite(CString& host, CString& path) override {
+    host = siteHost;
+    path = sitePath;
+    return !siteHost.IsEmpty();
+  }
+  BOOL RunDownloadOperation(const InfoDownloadOperation& operation) override {
+    downloads.push_back(operation.url);
+    parameters = (int)operation.names.GetSize();
+    return TRUE;
+  }
+  CString siteHost, sitePath;
+  std::vector<CString> downloads;
+  int parameters = 0;
   void PlayAlarmSound(LPCSTR) override { ++sounds; }
   std::vector<std::string> progress;
   int sounds = 0;
@@ -152,6 +166,7 @@ protected:
   }
   void Command(UINT id) { page->SendMessage(WM_COMMAND, id); }
   void WriteSetting(const char* file, const char* text) { m_folder.Write(std::string("Setting/") + file, text); }
+  std::string Log() { return m_folder.Exists("Setting/runlog.dat") ? m_folder.Read("Setting/runlog.dat") : std::string(); }
 
   CTestCommandHost commandHost;
   CTestFrameHost frameHost;
@@ -448,6 +463,43 @@ TEST_F(PageCommandsTest, AlarmNoticesRingOnceShowTheirTextAndAnswerBitThree) {
 
   page->SendMessage(PageFrameMessages::compileData, 40, 0);
   EXPECT_NE(m_folder.Read("Setting/FilterMenu.cfg").find(CString("预警开关=0").GetString()), std::string::npos);
+}
+
+TEST_F(PageCommandsTest, InformationServerCommandsBoundTheirCodesByThePacket) {
+  EXPECT_EQ(BuildInfoServerUrl("info/Info.dll?", "TevInfoCommand"), "http://127.0.0.1/info/Info.dll?Info&");
+  commandHost.siteHost = "info.example";
+  EXPECT_EQ(BuildInfoServerUrl("info/Info.dll?", "TevInfoCommand"), "http://info.example/info/Info.dll?TevInfoCommand&");
+  commandHost.sitePath = "";
+  EXPECT_EQ(BuildInfoServerUrl("", ""), "http://info.example/");
+  commandHost.sitePath = "srv/";
+  EXPECT_EQ(BuildInfoServerUrl("info/", ""), "http://info.example/srv/");
+
+  // A code-list request that claims more codes than it holds.
+  BYTE packet[22 + 16] = {};
+  const WORD type = 0x0102;
+  const SHORT claimed = 500;
+  memcpy(packet, &type, 2);
+  memcpy(packet + 20, &claimed, 2);
+  memcpy(packet + 24, "600000", 6);
+  memcpy(packet + 32, "600004", 6);
+  InfoDownloadOperation operation;
+  EXPECT_EQ(AddCodeParameters(operation, "p=", packet, sizeof packet), 2);
+  EXPECT_EQ(operation.names[1], "600004");
+  EXPECT_EQ(operation.values[0].Left(2), "p=");
+  EXPECT_EQ(OpenInfoCommand(packet, sizeof packet), 1);
+  EXPECT_EQ(commandHost.parameters, 2);
+  EXPECT_EQ(OpenInfoCommand(nullptr, 0), 0);
+}
+
+TEST_F(PageCommandsTest, TheServiceCentreOpensOnlyWebAddresses) {
+  WriteSetting("InfoTree.ini", "[A]\r\n客户服务中心=calc.exe;url\r\n");
+  Command(30450);
+  EXPECT_NE(Log().find("only web addresses"), std::string::npos);
+  // Online help opens the item named in the profile, in the browser page.
+  WriteSetting("InfoTree.ini", "[A]\r\n网上帮助=http://help;url\r\n");
+  Command(30449);
+  ASSERT_EQ(browserView.opened.size(), 1u);
+  EXPECT_EQ(browserView.opened[0].first, "http://help");
 }
 
 }  // namespace
