@@ -580,3 +580,27 @@ TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOp
   EXPECT_EQ(drop(0x1009, 2, "C:\\Windows\\notepad.exe"), 0);
   EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("only web addresses"), std::string::npos);
 }
+
+TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenNoPageFollows) {
+  auto* child = new CChildFrame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CViewCutPage);
+  ASSERT_TRUE(child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context));
+  CMenu pageMenu, frameMenu, defaultMenu;
+  pageMenu.CreateMenu();
+  frameMenu.CreateMenu();
+  defaultMenu.CreateMenu();
+  main->m_hMenuDefault = defaultMenu.m_hMenu;
+  child->OnUpdateFrameMenu(TRUE, nullptr, pageMenu.m_hMenu);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), pageMenu.m_hMenu);
+  child->SetFrameMenu(frameMenu.m_hMenu);
+  child->OnUpdateFrameMenu(TRUE, nullptr, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
+  // Another page being activated keeps the menu; none restores the default.
+  child->OnUpdateFrameMenu(FALSE, frame, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
+  child->OnUpdateFrameMenu(FALSE, nullptr, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu.m_hMenu);
+  ::SetMenu(main->m_hWnd, nullptr);
+  main->m_hMenuDefault = nullptr;
+}
