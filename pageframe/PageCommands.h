@@ -8,6 +8,7 @@
 #include "mfc/Afx.h"
 
 class CQvChildFrame;
+struct CodeInfo;
 struct KeyboardWizardEntry;
 
 class CPageCommandView {
@@ -125,6 +126,13 @@ public:
   virtual void OpenDocument(LPCSTR) {}
   // The settings layer applies the named colour and font templates.
   virtual void ApplyColorFontTemplate(const CString&, const CString&) {}
+  // The style switch: the main frame drops its page tab bar; every page but the one kept closes;
+  // the page opener opens a page by name with a stock (the name the registry links to the stock
+  // for a registered page).
+  virtual void BeginStyleSwitch() {}
+  virtual void CloseOtherPages(CQvChildFrame*) {}
+  virtual CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR, const CodeInfo*) { return nullptr; }
+  virtual CString ResolveLinkedPageName(LPCSTR name, const CodeInfo*) { return name; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The formula jobs of the calculation layer: stop the running one.

@@ -6,6 +6,9 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "foundation/WindowStyleConfig.h"
+#include "chartbase/ChartHotKeys.h"
+#include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "market/StockList.h"
@@ -290,7 +293,27 @@ void CQvChildFrame::SwitchWindowStyle(int index) {
 }
 
 CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
-  // Opening a page by name belongs to the page opener, which this build leaves to the main
-  // frame; the style's switch still takes effect for the next page.
-  return nullptr;
+  CPageCommandHost& host = GetPageCommandHost();
+  CodeInfo stock{};
+  BOOL haveStock = FALSE;
+  if (CStockInfo* current = GetCurrentStock()) {
+    stock = current->m_code;
+    haveStock = TRUE;
+  }
+  host.BeginStyleSwitch();
+  host.CloseOtherPages(this);
+  CQvChildFrame* opened = nullptr;
+  CWindowStyleRecord style;
+  if (GetWindowStyleConfig()->ReadCurrentStyle(&style)) {
+    // The page's own stock goes before the style's default stock.
+    if (!haveStock) stock = style.defaultStock;
+    const CString page = style.strDefaultPage.IsEmpty() ? CString("动态显示牌") : style.strDefaultPage;
+    opened = host.OpenPageWithStock(this, host.ResolveLinkedPageName(page, &stock), &stock);
+    if (opened) host.CloseOtherPages(opened);
+  }
+  // The style's hot keys apply even when no page opened.
+  CString colour, font, hotKeys;
+  if (GetPublicData()->ReadStyleTemplates(colour, font, hotKeys) && !hotKeys.IsEmpty())
+    ApplyHotKeyTemplate(GetSpecialPath(SF_KEYBOARD) + hotKeys, 1);
+  return opened;
 }

@@ -4,6 +4,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
+#include "foundation/WindowStyleConfig.h"
 #include "localdata/InstallJob.h"
 #include "market/CommSiteSettings.h"
 #include "market/PageFrameState.h"
@@ -97,6 +98,14 @@ public:
     parameters = (int)operation.names.GetSize();
     return TRUE;
   }
+  CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR name, const CodeInfo* code) override {
+    openedPages.push_back(name);
+    openedCodes.push_back(CString(code->szCode, 6));
+    return nullptr;
+  }
+  void CloseOtherPages(CQvChildFrame* keep) override { kept.push_back(keep); }
+  std::vector<CString> openedPages, openedCodes;
+  std::vector<CQvChildFrame*> kept;
   CString siteHost, sitePath;
   std::vector<CString> downloads;
   int parameters = 0;
@@ -500,6 +509,26 @@ TEST_F(PageCommandsTest, TheServiceCentreOpensOnlyWebAddresses) {
   Command(30449);
   ASSERT_EQ(browserView.opened.size(), 1u);
   EXPECT_EQ(browserView.opened[0].first, "http://help");
+}
+
+TEST_F(PageCommandsTest, AStyleSwitchOpensTheDefaultPageWithThePagesOwnStock) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
+  CodeInfo styleStock{};
+  FillCode(styleStock, 0x1101, "600004");
+  CWindowStyleRecord style;
+  style.strDefaultPage = "我的页面";
+  style.defaultStock = styleStock;
+  const CString file = GetSpecialPath(SF_SETTING) + "windowstyle.ini";
+  WriteProfileStringValue("页面风格", "当前风格", "经典", file);
+  ASSERT_TRUE(GetWindowStyleConfig()->WriteStyle("经典", &style));
+  EXPECT_EQ(page->OpenStyleDefaultPage(), nullptr);
+  commands->stock = list->GetStock(0);
+  page->OpenStyleDefaultPage();
+  ASSERT_EQ(commandHost.openedPages.size(), 2u);
+  EXPECT_EQ(commandHost.openedPages[0], "我的页面");
+  EXPECT_EQ(commandHost.openedCodes[0], "600004");
+  EXPECT_EQ(commandHost.openedCodes[1], "600000");
+  EXPECT_EQ(commandHost.kept, (std::vector<CQvChildFrame*>{page, page}));
 }
 
 }  // namespace
