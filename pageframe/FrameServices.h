@@ -21,3 +21,6 @@ HWND GetJobOwnerWindow();
 const CString& GetCompileText();
 // The jobs' windows and state start afresh (tests, shutdown).
 void ResetJobState();
+// The progress window the sector statistics share with the installations' progress.
+class CProgressWindowLink;
+CProgressWindowLink*& SharedProgressWindow();

@@ -68,6 +68,7 @@ struct AlarmNotice {
 
 }  // namespace
 
+CProgressWindowLink*& SharedProgressWindow() { return Jobs().sectorProgress; }
 void SetJobOwnerWindow(HWND window) { Jobs().jobOwner = window; }
 HWND GetJobOwnerWindow() { return Jobs().jobOwner; }
 const CString& GetCompileText() { return Jobs().text; }

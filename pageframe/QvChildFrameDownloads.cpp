@@ -101,9 +101,44 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
     case 2: {
       const DownloadProgress* progress = reinterpret_cast<const DownloadProgress*>(lParam);
       if (!progress || progress->nState < 0 || progress->nState > 9) return 0;
-      if (progress->nState == 0) {
-        g_installRunning = 1;
-        return (LRESULT)&g_installRunning;
+      CProgressWindowLink*& window = SharedProgressWindow();
+      switch (progress->nState) {
+        case 0:
+          // A window that died is replaced; a live one is kept.
+          if (window && !window->IsAlive()) {
+            window->Destroy();
+            window = nullptr;
+          }
+          if (!window) window = GetPageCommandHost().CreateProgressWindow(nullptr);
+          if (window) {
+            window->SetText("准备...");
+            window->SetMode(4);
+          }
+          g_installRunning = 1;
+          return (LRESULT)&g_installRunning;
+        case 1:
+          if (window) window->SetText("进行中...");
+          return 0;
+        case 2:
+          if (window) {
+            window->SetText("终止...");
+            window->Destroy();
+            window = nullptr;
+          }
+          return 0;
+        case 4:
+        case 5:
+          if (window) {
+            const float ratio = progress->nTotal ? (float)(unsigned)progress->nDone / (float)(unsigned)progress->nTotal : 0.0f;
+            window->Show();
+            CString text;
+            text.Format("进行中: %i / %i", progress->nDone, progress->nTotal);
+            window->SetText(text);
+            window->SetPos(ratio);
+          }
+          return 0;
+        default:
+          break;
       }
       if (progress->nState == 9) {
         g_installRunning = 0;

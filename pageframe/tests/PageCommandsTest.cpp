@@ -531,4 +531,22 @@ TEST_F(PageCommandsTest, AStyleSwitchOpensTheDefaultPageWithThePagesOwnStock) {
   EXPECT_EQ(commandHost.kept, (std::vector<CQvChildFrame*>{page, page}));
 }
 
+TEST_F(PageCommandsTest, InstallProgressReusesItsWindowAndIgnoresReportsWithoutOne) {
+  auto report = [&](int state, int total, int done) {
+    const int record[] = {state, total, done};
+    return page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)record);
+  };
+  report(4, 10, 5);  // no window yet: nothing
+  EXPECT_TRUE(commandHost.progress.empty());
+  EXPECT_EQ(report(0, 0, 0), (LRESULT)GetInstallRunningFlag());
+  report(0, 0, 0);
+  report(4, 120, 30);
+  EXPECT_EQ(commandHost.progress, (std::vector<std::string>{CString("准备...").GetString(), CString("准备...").GetString(),
+                                                            CString("进行中: 30 / 120").GetString()}));
+  EXPECT_FLOAT_EQ(CTestProgress::pos, 0.25f);
+  report(2, 0, 0);
+  EXPECT_EQ(commandHost.progress.back(), "destroyed");
+  EXPECT_EQ(report(10, 0, 0), 0);  // beyond the states
+}
+
 }  // namespace
