@@ -135,6 +135,8 @@ public:
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
+  // Command 26106: writes "HqVersion.dat" from the program files' version stamps.
+  void OnMakeVersionFile();
   // Starts the downloaded "Setup.EXE" of the program folder when the user agrees, then closes the
   // terminal; 1 when it started.
   int StartDownloadedSetup();
@@ -349,6 +351,9 @@ int* GetInstallRunningFlag();
 
 // True when "Communication.ini" lists a server of the class with that address and port.
 BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass);
+// "Setting\HqVersion.dat" with the [version], [HTTP] and [TCP] entries of every stamped program
+// file; its path.
+CString BuildVersionFile();
 // Server name and address of a connection (the quotes site for null), and the number of sites.
 CString GetLinkSiteText(const CCommLink* link);
 CString GetLinkServerAddress(const CCommLink* link);

@@ -14,6 +14,7 @@
 #include "pageframe/KeyboardOrder.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
+#include "uikit/VerInfoDlg.h"
 #include "win32/ProcessApi.h"
 #include "pageframe/QvChildFrame.h"
 
@@ -203,4 +204,44 @@ int CQvChildFrame::StartDownloadedSetup() {
   GetPageFrameHost().ClearExitConfirmation();
   PostMessage(WM_COMMAND, 57665);
   return 1;
+}
+
+namespace {
+constexpr LPCSTR kVersionHeader =
+    ";说明\r\n;按Ctrl+Shift+Alt+F11快键产生此版本信息文件\r\n;如使用HTTP升级方式，那么请正确设置其URL路径\r\n"
+    ";如果全用TCP方式下载，那么可直接将此文件内容使用到升级配置中\r\n";
+constexpr LPCSTR kUpdateAddress = "http://127.0.0.1/exe/HqVersion.DAT";
+}  // namespace
+
+CString BuildVersionFile() {
+  const CString folder = GetProgramDir();
+  const CString path = GetSpecialPath(SF_SETTING) + "HqVersion.dat";
+  CString header;
+  if (!header.LoadString(30667) || header.IsEmpty()) header = kVersionHeader;
+  CFile file;
+  if (file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary)) {
+    file.Write((LPCSTR)header, header.GetLength());
+    file.Close();
+  }
+  CPtrArray records;
+  CollectModuleVersions(folder + "*.exe", &records);
+  CollectModuleVersions(folder + "*.dll", &records);
+  CString prefix;
+  if (!prefix.LoadString(30662) || prefix.IsEmpty()) prefix = kUpdateAddress;
+  const int slash = prefix.ReverseFind('/');
+  if (slash >= 0) prefix = prefix.Left(slash + 1);
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+    auto* record = static_cast<ModuleVersionRecord*>(records[i]);
+    const CString version(record->version, (int)strnlen(record->version, sizeof record->version));
+    WritePrivateProfileString("version", record->name, version.GetLength() > 3 ? version.Mid(3) : CString(), path);
+    WritePrivateProfileString("HTTP", record->name, prefix + record->name, path);
+    WritePrivateProfileString("TCP", record->name, record->name, path);
+    delete record;
+  }
+  return path;
+}
+
+void CQvChildFrame::OnMakeVersionFile() {
+  const CString path = BuildVersionFile();
+  GetPageCommandHost().Ask("文件产生成功: " + path, nullptr, MB_OK);
 }

@@ -14,6 +14,7 @@
 #include "pageframe/LoginRequests.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
+#include "uikit/VerInfoDlg.h"
 
 #include <map>
 
@@ -547,6 +548,27 @@ TEST_F(PageCommandsTest, InstallProgressReusesItsWindowAndIgnoresReportsWithoutO
   report(2, 0, 0);
   EXPECT_EQ(commandHost.progress.back(), "destroyed");
   EXPECT_EQ(report(10, 0, 0), 0);  // beyond the states
+}
+
+TEST_F(PageCommandsTest, TheVersionFileListsStampedProgramFilesOnly) {
+  auto stamp = [](const std::string& version) {
+    return std::string("MZ\x90\x00junk", 8) + g_szVersionMarker + std::string(1, '\0') + "desc" + std::string(1, '\0') +
+           version + std::string(1, '\0') + "tail";
+  };
+  m_folder.Write("Merowlind.exe", stamp("V1.2.3.4"));
+  m_folder.Write("Old.dll", stamp("V1"));
+  m_folder.Write("Plain.dll", "no stamp");
+  Command(26106);
+  const std::string text = m_folder.Read("Setting/HqVersion.dat");
+  EXPECT_EQ(text.find(CString(";说明").GetString()), 0u);
+  const CString path = GetSpecialPath(SF_SETTING) + "HqVersion.dat";
+  EXPECT_EQ(ReadProfileStringCopy("version", "Merowlind.exe", "?", path), "2.3.4");
+  // A version text of fewer than four characters leaves an empty value.
+  EXPECT_NE(text.find("[version]\r\nMerowlind.exe=2.3.4\r\nOld.dll=\r\n"), std::string::npos) << text;
+  EXPECT_EQ(ReadProfileStringCopy("HTTP", "Merowlind.exe", "?", path), "http://127.0.0.1/exe/Merowlind.exe");
+  EXPECT_EQ(ReadProfileStringCopy("TCP", "Old.dll", "?", path), "Old.dll");
+  EXPECT_EQ(ReadProfileStringCopy("TCP", "Plain.dll", "?", path), "?");
+  EXPECT_EQ(commandHost.asked.back().find(CString("文件产生成功: ").GetString()), 0u);
 }
 
 }  // namespace
