@@ -50,6 +50,20 @@ public:
   virtual void ExportBlockToText() {}
   // The first figure of the quote view takes the command (29881).
   virtual void QuoteFigureCommand(UINT, int) {}
+
+  // ---- command states
+  // The view's own update of a command; TRUE when it handled it.
+  virtual BOOL UpdateCommand(CCmdUI*) { return FALSE; }
+  // The code of the page target, or of the table's current row when the host shows a table.
+  virtual BOOL GetCurrentCode(CodeInfo&) { return FALSE; }
+  virtual BOOL HasCurrentStock() { return FALSE; }
+  // The grid's paging mode; -2 without a grid.
+  virtual int GetPagingMode() { return -2; }
+  // The style of the first figure; 0 without one.
+  virtual DWORD GetFirstFigureStyle() { return 0; }
+  virtual BOOL IsPanning() { return FALSE; }
+  // A menu page at its first level.
+  virtual BOOL IsAtFirstLevel() { return TRUE; }
 };
 
 // A progress window of the jobs and installations (the dialog layer's progress dialog).
@@ -133,6 +147,11 @@ public:
   virtual void CloseOtherPages(CQvChildFrame*) {}
   virtual CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR, const CodeInfo*) { return nullptr; }
   virtual CString ResolveLinkedPageName(LPCSTR name, const CodeInfo*) { return name; }
+  // Visibility of the main frame's bars by command (29796, 29797, 29884, 29974 right bar).
+  virtual int IsBarVisible(UINT) { return -1; }
+  // The ticker (29798) and status bar (29799): -1 when missing.
+  virtual int IsTickerVisible() { return -1; }
+  virtual int IsStatusBarVisible() { return -1; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The formula jobs of the calculation layer: stop the running one.

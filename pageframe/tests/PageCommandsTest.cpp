@@ -32,6 +32,7 @@ class CCommandTestView : public CViewCutPage, public CPageCommandView {
   DECLARE_DYNCREATE(CCommandTestView)
 public:
   int GetPageType() override { return pageType; }
+  int GetPageKind() override { return pageKind; }
   DWORD GetHostStyle() override { return hostStyle; }
   void ReloadExRights(BOOL on) override { reloads.push_back(on != FALSE); }
   void SetAdjustMode(UINT id) override { adjustModes.push_back(id); }
@@ -44,6 +45,7 @@ public:
   }
 
   int pageType = 0;
+  int pageKind = 4;  // a K-line page, on which every page command is offered
   DWORD hostStyle = 0x2;
   int evenly = 0;
   CStockInfo* stock = nullptr;
@@ -569,6 +571,34 @@ TEST_F(PageCommandsTest, TheVersionFileListsStampedProgramFilesOnly) {
   EXPECT_EQ(ReadProfileStringCopy("TCP", "Old.dll", "?", path), "Old.dll");
   EXPECT_EQ(ReadProfileStringCopy("TCP", "Plain.dll", "?", path), "?");
   EXPECT_EQ(commandHost.asked.back().find(CString("文件产生成功: ").GetString()), 0u);
+}
+
+TEST_F(PageCommandsTest, CommandStatesFollowThePagesKindTypeAndPeriod) {
+  struct Probe : CCmdUI {
+    int enabled = -1, checked = -1;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    void SetRadio(BOOL on) override { checked = on; }
+  };
+  auto probe = [&](UINT id) {
+    Probe p;
+    p.m_nID = id;
+    page->OnUpdatePageCommand(&p);
+    return p;
+  };
+  commands->pageKind = 3;
+  EXPECT_EQ(probe(30071).enabled, 0);
+  EXPECT_EQ(probe(30070).enabled, 1);
+  EXPECT_EQ(probe(29815).enabled, 0);  // other commands: K-line pages only
+  commands->pageKind = 5;
+  EXPECT_EQ(probe(29815).enabled, 1);
+  commands->pageType = 144;
+  EXPECT_EQ(probe(29856).enabled, 0);
+  EXPECT_EQ(probe(30012).enabled, 0);
+  commands->pageType = 96;
+  EXPECT_EQ(probe(30040).enabled, 1);
+  commands->pageType = 200;
+  EXPECT_EQ(probe(30040).enabled, 0);
 }
 
 }  // namespace
