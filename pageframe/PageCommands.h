@@ -51,6 +51,10 @@ public:
   // The first figure of the quote view takes the command (29881).
   virtual void QuoteFigureCommand(UINT, int) {}
 
+  // The page view's sector and report switch commands.
+  virtual void OnBlockCommand(UINT) {}
+  // The tick page's last sector command is checked (page kind 15).
+
   // ---- command states
   // The view's own update of a command; TRUE when it handled it.
   virtual BOOL UpdateCommand(CCmdUI*) { return FALSE; }

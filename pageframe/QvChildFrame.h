@@ -221,6 +221,8 @@ public:
   int BuildIndicatorMenu(CMenu* menu, UINT id);
   // Sector commands of the frame; the last one is remembered.
   void OnBlockCommand(UINT id);
+  void OnUpdateBlockCommand(CCmdUI* ui);
+  void OnUpdateBlockCommandIds(UINT, CCmdUI* ui) { OnUpdateBlockCommand(ui); }
   int GetLastBlockCommand() const { return m_nLastBlockCommand; }
   // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
   void BuildHkTypeMenu(CCmdUI* ui);

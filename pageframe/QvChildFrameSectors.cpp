@@ -7,6 +7,9 @@
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "mfc/Afx.h"
+#include "chartbase/RequestBatch.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -102,7 +105,65 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
     if (index < names.GetSize() && stock) AddStockToSector(names[index], stock);
     return;
   }
-  // The other sector commands belong to the page views' sector menus.
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (id) {
+    case 26227:
+    case 26257:
+      return;
+    case 27331: {
+      CString text;
+      text.Format("%i;%i", 272, 74);
+      host.RunMenuPageCommand(text);
+      return;
+    }
+    case 27189:
+    case 27191:
+    case 27220:
+      host.RunDialogCommand(id, this);
+      return;
+    case 27192:
+      host.OpenPageCommand(id, this);
+      return;
+    case 27190: {
+      // The server's system stock pool, then the pool's sector on the report page.
+      BYTE request[64] = {};
+      const WORD type = 0x0408;
+      memcpy(request, &type, 2);
+      request[2] = (BYTE)NextRequestSerial(1);
+      const DWORD command = id;
+      memcpy(request + 4, &command, 4);
+      const SHORT size = 64;
+      memcpy(request + 16, &size, 2);
+      CopyGbkPrefix((char*)request + 24, "系统股票池", 32);
+      CQvChildFrame* active = GetActivePageFrame();
+      (active ? active : this)->SendRequest(request, sizeof request, 0, 0);
+      StockScope scope;
+      scope.SetName("系统股票池");
+      SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+      return;
+    }
+    default:
+      break;
+  }
+  // The rest belongs to a page view's sector commands; the report page serves ids without one.
+  CView* view = GetCutPageView();
+  const bool needsReport = (id >= 27221 && id <= 27280) ||
+                           (id >= 26576 && (!view || IsKindOfName(view, "CViewInfo")));
+  if (needsReport) {
+    CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
+    view = report && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(report)->GetCutPageView()
+                                                                      : nullptr;
+  }
+  if (CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view)) commands->OnBlockCommand(id);
+}
+
+void CQvChildFrame::OnUpdateBlockCommand(CCmdUI* ui) {
+  CView* view = GetCutPageView();
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
+  if (!commands) return;
+  const UINT id = ui->m_nID;
+  if (id >= 27818 && id <= 27868 && commands->GetPageKind() == 15) ui->SetCheck((int)id == m_nLastBlockCommand);
+  if (id == 26233) ui->Enable(commands->GetPageType() != 144);
 }
 
 int ParseBlockText(const CString& text, CPtrArray& stocks) {

@@ -37,6 +37,7 @@ public:
   void ReloadExRights(BOOL on) override { reloads.push_back(on != FALSE); }
   void SetAdjustMode(UINT id) override { adjustModes.push_back(id); }
   void SplitEvenly(int n) override { evenly = n; }
+  void OnBlockCommand(UINT id) override { blockCommands.push_back(id); }
   CStockInfo* GetViewStock() override { return stock; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
@@ -51,6 +52,7 @@ public:
   CStockInfo* stock = nullptr;
   std::vector<bool> reloads;
   std::vector<UINT> adjustModes;
+  std::vector<UINT> blockCommands;
   std::vector<SeenMessage> seen;
 };
 IMPLEMENT_DYNCREATE(CCommandTestView, CViewCutPage)
@@ -599,6 +601,17 @@ TEST_F(PageCommandsTest, CommandStatesFollowThePagesKindTypeAndPeriod) {
   EXPECT_EQ(probe(30040).enabled, 1);
   commands->pageType = 200;
   EXPECT_EQ(probe(30040).enabled, 0);
+}
+
+TEST_F(PageCommandsTest, SectorCommandsGoToThePageViewAndRankingsToTheReportPage) {
+  Command(26700);
+  EXPECT_EQ(commands->blockCommands, std::vector<UINT>{26700});
+  EXPECT_EQ(page->GetLastBlockCommand(), 26700);
+  Command(27230);  // a ranking: the report page's view, none here
+  EXPECT_EQ(frameHost.templates, std::vector<int>{26201});
+  EXPECT_EQ(commands->blockCommands.size(), 1u);
+  Command(26257);
+  EXPECT_EQ(commands->blockCommands.size(), 1u);
 }
 
 }  // namespace
