@@ -9,6 +9,8 @@
 
 class CQvChildFrame;
 struct CodeInfo;
+class CStockInfo;
+class CView;
 struct KeyboardWizardEntry;
 
 class CPageCommandView {
@@ -51,6 +53,8 @@ public:
   // The first figure of the quote view takes the command (29881).
   virtual void QuoteFigureCommand(UINT, int) {}
 
+  // The first figure of the chart host takes a command (the star-field chart's options).
+  virtual void FigureCommand(UINT, int) {}
   // The page view's sector and report switch commands.
   virtual void OnBlockCommand(UINT) {}
   // The tick page's last sector command is checked (page kind 15).
@@ -111,7 +115,8 @@ struct FormulaPluginRequest {
 class CPageCommandHost {
 public:
   virtual ~CPageCommandHost() = default;
-  // A dialog or tool window of another folder for the command; FALSE when the host has none.
+  // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
+  // templates, defined pages); FALSE when the host has none.
   virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
   // The pages a command opens with the page's stocks (29856, 29857, 29899, 30054, 30062, the
   // report-analysis commands).
@@ -156,6 +161,11 @@ public:
   // The ticker (29798) and status bar (29799): -1 when missing.
   virtual int IsTickerVisible() { return -1; }
   virtual int IsStatusBarVisible() { return -1; }
+  // The display settings' resource-keyed profile text; the application's external programs.
+  virtual CString ReadResourceProfile(UINT, LPCSTR) { return CString(); }
+  virtual BOOL GetExternalProgram(int, CString&, CString&, CString&, CString&) { return FALSE; }
+  // The technical-analysis page's view changes to the stock.
+  virtual void ShowStockOnView(CView*, CStockInfo*) {}
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The formula jobs of the calculation layer: stop the running one.

@@ -168,6 +168,15 @@ public:
 
   // Run-time menu ranges: open pages, market-class reports, font zoom, window styles.
   void OnPageCommandRange(UINT id);
+  // The index trend commands 28464-28489 go to a cut-page view.
+  void OnIndexTrendCommand(UINT id);
+  // Opens the technical-analysis page with the stock of the view (the data view when null); the new
+  // page's data view, or null.
+  CView* OpenTechPageForStock(CView* view);
+  // The formula, when the store has it, dropped on the active page ("Compile Drag Data" 0x1002).
+  void SendFormulaDrop(LPCSTR name, int kind);
+  // The indicator drop-down of 28775-28777: the chosen indicator on the technical-analysis page.
+  void ChooseListedIndicator(UINT id);
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
   // Opens the current window style's default page; null when none opened.

@@ -8,6 +8,8 @@
 #include "foundation/RunLog.h"
 #include "foundation/WindowStyleConfig.h"
 #include "chartbase/ChartHotKeys.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "pageframe/ExternalPrograms.h"
 #include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
@@ -101,7 +103,123 @@ void ClearPageHistory() {
 
 // ---- commands
 
+namespace {
+
+BOOL IsWebLink(const CString& text) {
+  return text.Left(7).CompareNoCase("http://") == 0 || text.Left(8).CompareNoCase("https://") == 0;
+}
+
+// The overlay indicators of 29253-29257 (the formula store's built-in names) with their kinds.
+struct OverlayIndicator {
+  UINT id;
+  LPCSTR name;
+  int kind;
+};
+constexpr OverlayIndicator kOverlays[] = {
+    {29253, "红绿灯", 8}, {29254, "红白圈", 1}, {29255, "BOLL", 1}, {29256, "ENE", 1}, {29257, "彩虹线", 1}};
+
+}  // namespace
+
+CView* CQvChildFrame::OpenTechPageForStock(CView* view) {
+  if (!view) view = GetDataView();
+  CPageViewLink* link = dynamic_cast<CPageViewLink*>(view);
+  CStockInfo* stock = link ? link->GetViewStock() : nullptr;
+  CWnd* opened = GetPageFrameHost().OpenTemplatePage(0xFFFF, TRUE);
+  if (!opened || opened == this || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return nullptr;
+  CView* data = static_cast<CQvChildFrame*>(opened)->GetDataView();
+  if (data && stock) GetPageCommandHost().ShowStockOnView(data, stock);
+  return data;
+}
+
+void CQvChildFrame::SendFormulaDrop(LPCSTR name, int kind) {
+  CExpression* formula = FindFormula(name, kind);
+  if (!formula) return;
+  CQvChildFrame* active = GetActivePageFrame();
+  (active ? active : this)->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)formula);
+}
+
+void CQvChildFrame::ChooseListedIndicator(UINT id) {
+  CMenu popup;
+  if (!popup.CreatePopupMenu() || !BuildIndicatorMenu(&popup, id)) return;
+  CPoint at;
+  GetCursorPos(&at);
+  const UINT chosen = popup.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this);
+  if (!chosen) return;
+  CString text;
+  popup.GetMenuString(chosen, text, MF_BYCOMMAND);
+  const int tab = text.Find('\t');
+  if (tab < 0) return;
+  const CString name = text.Mid(tab + 1);
+  if (!FindFormula(name, 1)) return;
+  OpenTechPageForStock(nullptr);
+  SendFormulaDrop(name, 1);
+}
+
 void CQvChildFrame::OnPageCommandRange(UINT id) {
+  CView* data = GetDataView();
+  CView* pageView = data && IsKindOfName(data, "CViewCutPage") ? data : nullptr;
+  CPageCommandHost& host = GetPageCommandHost();
+  for (const OverlayIndicator& overlay : kOverlays)
+    if (overlay.id == id) {
+      SendFormulaDrop(overlay.name, overlay.kind);
+      return;
+    }
+  if (id == 28794 || (id >= 28795 && id <= 28825)) {
+    // Home page and link items: only web addresses are opened.
+    CString address;
+    if (id == 28794) {
+      address.LoadString(26111);
+    } else {
+      CString key;
+      key.Format("%i", id);
+      address = host.ReadResourceProfile(30549, key);
+    }
+    if (IsWebLink(address)) {
+      CWnd* main = AfxGetMainWnd();
+      ShellExecute(main ? main->m_hWnd : nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    return;
+  }
+  if (id >= 28826 && id <= 28856) {
+    if (pageView)
+      pageView->SendMessage(WM_COMMAND, id);
+    else if (id == 28826)
+      host.ShowSystemSettingsSheet(this, 30849);
+    return;
+  }
+  if (id == 28901) {
+    host.ShowSystemSettingsSheet(this, 10020);
+    return;
+  }
+  if (id >= 28902 && id <= 28912) {
+    CString path, parameters, folder, extra;
+    if (host.GetExternalProgram((int)id - 28902, path, parameters, folder, extra) && !path.IsEmpty())
+      LaunchExternalProgram(path, parameters, folder, extra);
+    return;
+  }
+  if ((id >= 28880 && id <= 28900) || (id >= 29116 && id <= 29156) || id == 28793 || id == 28791 || id == 28792 ||
+      id == 29232 || id == 29249 || id == 29250 || id == 29252) {
+    host.RunDialogCommand(id, this);
+    return;
+  }
+  if (id == 29251) {
+    host.ToggleBar(id);
+    return;
+  }
+  if (id >= 29179 && id <= 29238) {
+    if (CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView)) commands->FigureCommand(id, 0);
+    return;
+  }
+  if (id == 28773 || id == 28774) {
+    CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView);
+    if (commands && (commands->GetPageType() == 105 || commands->GetPageType() == 96))
+      pageView->PostMessage(WM_KEYDOWN, id == 28773 ? VK_DOWN : VK_UP, 0);
+    return;
+  }
+  if (id >= 28775 && id <= 28777) {
+    ChooseListedIndicator(id);
+    return;
+  }
   if (id >= 29158 && id <= 29178) {
     CStringArray names;
     CPtrArray frames;
@@ -316,4 +434,9 @@ CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
   if (GetPublicData()->ReadStyleTemplates(colour, font, hotKeys) && !hotKeys.IsEmpty())
     ApplyHotKeyTemplate(GetSpecialPath(SF_KEYBOARD) + hotKeys, 1);
   return opened;
+}
+
+void CQvChildFrame::OnIndexTrendCommand(UINT id) {
+  CView* data = GetDataView();
+  if (data && IsKindOfName(data, "CViewCutPage")) data->SendMessage(WM_COMMAND, id);
 }

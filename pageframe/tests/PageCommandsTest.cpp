@@ -38,6 +38,7 @@ public:
   void SetAdjustMode(UINT id) override { adjustModes.push_back(id); }
   void SplitEvenly(int n) override { evenly = n; }
   void OnBlockCommand(UINT id) override { blockCommands.push_back(id); }
+  void FigureCommand(UINT id, int) override { figureCommands.push_back(id); }
   CStockInfo* GetViewStock() override { return stock; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
@@ -52,7 +53,7 @@ public:
   CStockInfo* stock = nullptr;
   std::vector<bool> reloads;
   std::vector<UINT> adjustModes;
-  std::vector<UINT> blockCommands;
+  std::vector<UINT> blockCommands, figureCommands;
   std::vector<SeenMessage> seen;
 };
 IMPLEMENT_DYNCREATE(CCommandTestView, CViewCutPage)
@@ -612,6 +613,20 @@ TEST_F(PageCommandsTest, SectorCommandsGoToThePageViewAndRankingsToTheReportPage
   EXPECT_EQ(commands->blockCommands.size(), 1u);
   Command(26257);
   EXPECT_EQ(commands->blockCommands.size(), 1u);
+}
+
+TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOptions) {
+  commands->pageType = 96;
+  Command(28773);
+  commands->pageType = 144;
+  Command(28774);
+  PumpMessages();
+  ASSERT_EQ(commands->seen.size(), 1u);
+  EXPECT_EQ(commands->seen[0].wParam, (WPARAM)VK_DOWN);
+  Command(29180);
+  EXPECT_EQ(commands->figureCommands, std::vector<UINT>{29180});
+  Command(28791);
+  EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{28791});
 }
 
 }  // namespace
