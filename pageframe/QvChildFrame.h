@@ -152,6 +152,8 @@ public:
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.
   void RequestPageAgain(BOOL withReports);
+  // The status window's requests and the page's collected ones, sent at once.
+  void SendStatusAndPageRequests();
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnClose();

@@ -174,15 +174,9 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case 43:
-    case 44: {
-      CPtrArray packets, receivers;
-      CShortArray lengths;
-      MakeStatusBarRequests(packets, lengths);
-      CollectRequests(&receivers, 0, &packets, &lengths);
-      if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
-      for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+    case 44:
+      SendStatusAndPageRequests();
       return 1;
-    }
     case 47: {
       // The caller's text, whatever its length, is kept as a string of its own.
       LPCSTR text = reinterpret_cast<LPCSTR>(lParam);

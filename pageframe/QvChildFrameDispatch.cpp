@@ -252,14 +252,9 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       if (!lParam) return 0;
       OpenMarketMassFile(reinterpret_cast<CStockList*>(lParam), TRUE);
       return self;
-    case 100: {
-      CPtrArray packets, receivers;
-      CShortArray lengths;
-      MakeStatusBarRequests(packets, lengths);
-      CollectRequests(&receivers, 0, &packets, &lengths);
-      if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+    case 100:
+      SendStatusAndPageRequests();
       return self;
-    }
     case 101:
       LoadKeyboardWizardOrder();
       return self;
@@ -411,3 +406,13 @@ void CQvChildFrame::OnTimer(UINT_PTR id) {
 }
 
 void ResetFrameTimersFlag() { g_timersStarted = FALSE; }
+
+void CQvChildFrame::SendStatusAndPageRequests() {
+  CPtrArray packets, receivers;
+  CShortArray lengths;
+  MakeStatusBarRequests(packets, lengths);
+  CollectRequests(&receivers, 0, &packets, &lengths);
+  if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+  // The sender takes what it accepts; the rest stays ours.
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
