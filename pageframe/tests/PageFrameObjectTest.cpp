@@ -425,7 +425,7 @@ Packet FileAnswer(const char* name, const std::string& data, size_t total = 0) {
 }
 }  // namespace
 
-TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndEarlyNewsIsDropped) {
+TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlwaysKept) {
   ResetNoticeFileState();
   m_folder.Write("Setting/Merowlind.ini", "[ScollNew]\r\nScollNewFileName=news.txt\r\n[InfoPrompt]\r\nInfoPromptFileName=prompt.txt\r\n");
   struct Host : CPageFrameHost {
@@ -438,7 +438,7 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndEarlyNewsIs
   } host;
   SetPageFrameHost(&host);
   Packet news = FileAnswer("news.txt", "n", 500);
-  EXPECT_FALSE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before the notice: dropped
+  EXPECT_TRUE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before any notice: kept too
   Packet shortNotice = FileAnswer("Notice.cfg", "short");
   EXPECT_TRUE(HandleNoticeFileAnswer(shortNotice.data(), (int)shortNotice.size()));
   EXPECT_EQ(host.notices, 0);
