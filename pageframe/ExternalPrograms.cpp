@@ -15,11 +15,21 @@ BOOL IsInside(const CString& path, const CString& folder) {
          path.Find("..") < 0;
 }
 
+}  // namespace
+
+BOOL IsRunningImageOf(const CString& path, LPCSTR image) {
+  if (!image || !*image) return FALSE;
+  CString wanted = path, text = image;
+  wanted.MakeLower();
+  text.MakeLower();
+  return wanted.Find(text) >= 0;
+}
+
+namespace {
+
 // The first running program whose image path the path contains; 0 when none. Processes whose
 // image path cannot be read never match (an empty text is part of every path).
 DWORD FindRunningProgram(const CString& path) {
-  CString wanted = path;
-  wanted.MakeLower();
   DWORD ids[1024];
   DWORD bytes = 0;
   if (!EnumProcesses(ids, sizeof ids, &bytes)) return 0;
@@ -32,9 +42,7 @@ DWORD FindRunningProgram(const CString& path) {
     const DWORD length = GetModuleFileNameEx(process, nullptr, image, MAX_PATH);
     CloseHandle(process);
     if (length == 0 || !image[0]) continue;
-    CString text(image);
-    text.MakeLower();
-    if (wanted.Find(text) >= 0) return ids[i];
+    if (IsRunningImageOf(path, image)) return ids[i];
   }
   return 0;
 }

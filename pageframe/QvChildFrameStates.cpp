@@ -240,7 +240,11 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
   if (id == 29858) {
     const int key = (int)(INT_PTR)argument;
     CPublicData* settings = GetPublicData();
-    if (key == 27) return 1;  // the moving-cost settings dialog belongs to the chart pages
+    if (key == 27) {
+      // Esc: the moving cost-distribution settings, unless the first colour set is chosen.
+      if (!settings->TestSwitch(0x800000)) GetPageCommandHost().RunDialogCommand(29858, this);
+      return 1;
+    }
     if (key >= 57 && key <= 59) {
       static const DWORD kColourSets[] = {0x800000, 0x1000000, 0x2000000};
       settings->RemoveSwitches(SWITCH_COST_COLOURS, 0);
@@ -268,6 +272,19 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
     memcpy(name, (LPCSTR)cut, cut.GetLength());
     if (!FindFormula(cut, kind)) return 0;
   }
-  // Copying data is done by the caller; the formula plug-in's requests are not served here.
-  return id == 28719 ? 1 : 0;
+  // Copying data is done by the caller; the others are the formula plug-in's.
+  if (id == 28719) return 1;
+  static const struct {
+    UINT id;
+    WORD code;
+  } kRequests[] = {{28720, 0x0200}, {28721, 0x0300}, {28723, 0x0100}, {28735, 0x0F00}};
+  for (const auto& request : kRequests) {
+    if (request.id != id) continue;
+    FormulaPluginRequest plugin;
+    plugin.code = request.code;
+    plugin.title = name;
+    plugin.owner = this;
+    GetPageCommandHost().OpenFormulaPlugin(plugin);
+  }
+  return 0;
 }

@@ -8,6 +8,7 @@
 #include "localdata/InstallJob.h"
 #include "market/CommSiteSettings.h"
 #include "market/PageFrameState.h"
+#include "pageframe/ExternalPrograms.h"
 #include "pageframe/FrameServices.h"
 #include "pageframe/InfoLinks.h"
 #include "pageframe/InfoServer.h"
@@ -316,6 +317,10 @@ TEST_F(PageCommandsTest, LinkProgramsStayInTheProgramFolderAndStartWithoutAShell
   for (const char* bad : {"..\\evil.exe", "tools\\..\\..\\evil.exe", "C:\\evil.exe", "\\evil.exe", "http://x/y.exe", ""})
     EXPECT_TRUE(ResolveLinkProgram(bad, FALSE).IsEmpty()) << bad;
   EXPECT_EQ(StartProgramInFolder("Z:\\elsewhere\\a.exe", ""), 0);
+  // A process whose image path cannot be read is never taken for the program.
+  EXPECT_FALSE(IsRunningImageOf("C:\\Tools\\Calc.exe", ""));
+  EXPECT_FALSE(IsRunningImageOf("C:\\Tools\\Calc.exe", nullptr));
+  EXPECT_TRUE(IsRunningImageOf("C:\\Tools\\Calc.exe", "c:\\tools\\calc.exe"));
 
   // An "EXE" link of a server file naming a file outside the folder starts nothing.
   WriteSetting("InfoTree.ini", "[A]\r\nx=..\\..\\bin\\sh;EXE\r\n");
