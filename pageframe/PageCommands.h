@@ -74,6 +74,15 @@ public:
   virtual BOOL IsAtFirstLevel() { return TRUE; }
 };
 
+// The split views of the split pages (tabs layer): their unit commands and style.
+class CSplitViewLink {
+public:
+  virtual ~CSplitViewLink() = default;
+  virtual void OnSplitCommand(UINT id, int, int) = 0;
+  // 0x800 locked unit, 0x2000 locked width, 0x4000 locked height, 0x8000 linked codes.
+  virtual DWORD GetSplitStyle() { return 0; }
+};
+
 // A progress window of the jobs and installations (the dialog layer's progress dialog).
 class CProgressWindowLink {
 public:

@@ -12,6 +12,7 @@
 class CView;
 class CControlBar;
 class CSplitterWnd;
+class CSplitViewLink;
 
 // Frame flags the page opener sets and clears.
 enum : DWORD { PAGEFRAME_FLAG_OPENING = 0x1 };
@@ -181,6 +182,8 @@ public:
   void ChooseListedIndicator(UINT id);
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
+  // The split view that holds the focus (null when a splitter or nothing comes first).
+  static CSplitViewLink* FindFocusedSplitView();
   // Opens the current window style's default page; null when none opened.
   virtual CQvChildFrame* OpenStyleDefaultPage();
   // The page commands 29794-30294.

@@ -10,6 +10,7 @@
 #include "chartbase/ChartHotKeys.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "pageframe/ExternalPrograms.h"
+#include "mfc/SplitterWnd.h"
 #include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
@@ -317,6 +318,12 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
     BuildStyleMenu(ui);
     return;
   }
+  if (id >= 40510 && id <= 40513) {
+    static const DWORD kStyles[] = {0x800, 0x2000, 0x4000, 0x8000};
+    CSplitViewLink* split = FindFocusedSplitView();
+    ui->SetCheck(split && (split->GetSplitStyle() & kStyles[id - 40510]) != 0);
+    return;
+  }
   if (id == 40822) {
     BuildHongKongIndexMenu(ui);
     return;
@@ -391,9 +398,24 @@ void CQvChildFrame::BuildStyleMenu(CCmdUI* ui) {
   ResyncCmdUI(ui);
 }
 
+CSplitViewLink* CQvChildFrame::FindFocusedSplitView() {
+  // From the focus upwards until a split view or a splitter window.
+  for (HWND window = ::GetFocus(); window && ::IsWindow(window); window = ::GetParent(window)) {
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (!object) continue;
+    if (CSplitViewLink* split = dynamic_cast<CSplitViewLink*>(object)) return split;
+    if (object->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return nullptr;
+  }
+  return nullptr;
+}
+
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
   if (id >= 40613 && id <= 40633) {
     SwitchWindowStyle((int)id - 40613);
+    return;
+  }
+  if ((id >= 40508 && id <= 40513) || (id >= 40531 && id <= 40611)) {
+    if (CSplitViewLink* split = FindFocusedSplitView()) split->OnSplitCommand(id, 0, 0);
     return;
   }
 }

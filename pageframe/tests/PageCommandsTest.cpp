@@ -92,6 +92,13 @@ public:
   LRESULT m_answer;
 };
 
+class CSplitTestWindow : public CWnd, public CSplitViewLink {
+public:
+  void OnSplitCommand(UINT id, int, int) override { commands.push_back(id); }
+  DWORD GetSplitStyle() override { return 0x2000; }
+  std::vector<UINT> commands;
+};
+
 class CTestCommandHost : public CPageCommandHost {
 public:
   CProgressWindowLink* CreateProgressWindow(CWnd*) override { return new CTestProgress(&progress); }
@@ -632,6 +639,34 @@ TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOpt
   EXPECT_EQ(commands->figureCommands, std::vector<UINT>{29180});
   Command(28791);
   EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{28791});
+}
+
+TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
+  Command(40510);  // no split view: nothing
+  CSplitTestWindow split;
+  split.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), commands, 7);
+  CWnd inner;
+  inner.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &split, 8);
+  inner.SetFocus();
+  Command(40510);
+  Command(40545);
+  EXPECT_EQ(split.commands, (std::vector<UINT>{40510, 40545}));
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 40511, "锁定宽度");
+  menu.AppendMenu(MF_STRING, 40512, "锁定高度");
+  for (UINT id : {40511u, 40512u}) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.m_nIndex = id - 40511;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 2;
+    page->OnUpdatePageCommandRange(id, &ui);
+  }
+  EXPECT_TRUE(menu.GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(1, MF_BYPOSITION) & MF_CHECKED);
+  inner.DestroyWindow();
+  split.DestroyWindow();
 }
 
 }  // namespace
