@@ -7,6 +7,7 @@
 #include "chartbase/SectorLists.h"
 #include "companions/RecvSend/LinkSlots.h"
 #include "foundation/RunLog.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
@@ -127,6 +128,7 @@ void ShutdownModules() {
   g_localLinkHandle = 0;
   SetRequestLinkSender(nullptr);
   ClearBroadcastList();
+  ClearColumnCatalogue();
 }
 
 CQvChildFrame* GetActivePageFrame() {
@@ -165,6 +167,7 @@ int StartDataLayer(CWnd* window) {
   LoadBlockIndexData(FALSE);
   LoadFormerNames(0);
   OpenAllMassFiles();
+  BuildColumnCatalogue();
   LoadCurrentFinance("");
   LoadExRights("");
   LoadNegativeIndexSettings();

@@ -263,6 +263,8 @@ protected:
   void BuildOpenPageMenu(CCmdUI* ui);
   void BuildStyleMenu(CCmdUI* ui);
   void BuildHongKongIndexMenu(CCmdUI* ui);
+  // The axis fields of the star-field chart (29190 X, 29211 Y) with the current one checked.
+  void BuildStarFieldAxisMenu(CCmdUI* ui);
 
   CView* m_pSingleView;
   CPtrArray* m_pViewList;

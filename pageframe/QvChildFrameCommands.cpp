@@ -10,6 +10,8 @@
 #include "chartbase/ChartHotKeys.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "pageframe/ExternalPrograms.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "market/PageFrameState.h"
 #include "mfc/SplitterWnd.h"
 #include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
@@ -318,6 +320,10 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
     BuildStyleMenu(ui);
     return;
   }
+  if (id == 29190 || id == 29211) {
+    BuildStarFieldAxisMenu(ui);
+    return;
+  }
   if (id >= 40510 && id <= 40513) {
     static const DWORD kStyles[] = {0x800, 0x2000, 0x4000, 0x8000};
     CSplitViewLink* split = FindFocusedSplitView();
@@ -461,4 +467,28 @@ CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
 void CQvChildFrame::OnIndexTrendCommand(UINT id) {
   CView* data = GetDataView();
   if (data && IsKindOfName(data, "CViewCutPage")) data->SendMessage(WM_COMMAND, id);
+}
+
+void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  const UINT base = ui->m_nID;
+  LPCSTR section = base == 29190 ? "星空图X" : "星空图Y";
+  const CString profile = GetAppProfilePath();
+  const int current = ReadProfileIntDefault(section, "Current", -1, profile);
+  menu->DeleteMenu(base, MF_BYCOMMAND);
+  UINT at = ui->m_nIndex;
+  UINT checked = 0;
+  for (int i = 0; i < 20; ++i) {
+    CString key;
+    key.Format("%d", base + i);
+    const int field = ReadProfileIntDefault(section, key, -1, profile);
+    CQvColumnDef* column = field >= 0 ? GetColumnDefinition(field) : nullptr;
+    if (!column) continue;
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING | (i == 10 ? MF_MENUBREAK : 0), base + i, column->m_caption);
+    if (field == current) checked = base + i;
+  }
+  if (checked) menu->CheckMenuRadioItem(base, base + 19, checked, MF_BYCOMMAND);
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
 }

@@ -258,4 +258,17 @@ TEST_F(PageCommandRangeTest, FuturesSectorCommandTakesTheSecondTypesMenuId) {
   EXPECT_EQ(frame->GetLastBlockCommand(), 27000);
 }
 
+TEST_F(PageCommandRangeTest, StarFieldAxesListTheCatalogueFieldsWithTheCurrentOneChecked) {
+  m_folder.Write("Setting/Merowlind.ini", "[星空图X]\r\nCurrent=10057\r\n29190=10047\r\n29191=10057\r\n29192=10100\r\n");
+  MakeMenu(29190);
+  frame->OnUpdatePageCommandRange(29190, &ui);
+  // The placeholder goes; 10100 names no field.
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(menu.GetMenuItemID(1), 29190u);
+  EXPECT_EQ(menu.GetMenuItemID(2), 29191u);
+  EXPECT_STREQ(ItemText(2), CString("涨幅%"));
+  EXPECT_TRUE(Checked(2));
+  EXPECT_FALSE(Checked(1));
+}
+
 }  // namespace
