@@ -11,6 +11,7 @@ class CQvChildFrame;
 struct CodeInfo;
 class CStockInfo;
 class CView;
+struct StockItemInfo;
 struct KeyboardWizardEntry;
 
 class CPageCommandView {
@@ -55,6 +56,13 @@ public:
 
   // The first figure of the chart host takes a command (the star-field chart's options).
   virtual void FigureCommand(UINT, int) {}
+  // A figure of the chart host of the class (0xE00); the view is part of a split page.
+  virtual BOOL HasFigureOfClass(int) { return FALSE; }
+  virtual BOOL IsSplitPart() { return FALSE; }
+  // Opens a page target in the report (the special report for page 29856).
+  virtual void OpenReportItem(const StockItemInfo&, int, int) {}
+  // The current item takes the scope's code (chart host); FALSE without a current item.
+  virtual BOOL TakeScopeCode(const CodeInfo&) { return FALSE; }
   // The page view's sector and report switch commands.
   virtual void OnBlockCommand(UINT) {}
   // The tick page's last sector command is checked (page kind 15).
@@ -165,6 +173,8 @@ public:
   virtual void CloseOtherPages(CQvChildFrame*) {}
   virtual CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR, const CodeInfo*) { return nullptr; }
   virtual CString ResolveLinkedPageName(LPCSTR name, const CodeInfo*) { return name; }
+  // The page of a stock (the grid layer's stock page opener); null when none opened.
+  virtual CQvChildFrame* OpenStockPage(CStockInfo*) { return nullptr; }
   // Visibility of the main frame's bars by command (29796, 29797, 29884, 29974 right bar).
   virtual int IsBarVisible(UINT) { return -1; }
   // The ticker (29798) and status bar (29799): -1 when missing.

@@ -133,6 +133,11 @@ public:
   // A scope command on this page: the quick codes 71-76 open information items; the page views'
   // frames act on the rest.
   virtual int ExecuteScopeCommand(int command, const StockScope* scope);
+  // 1 routes a scope command, 0 runs it on this page, 29797 opens the drawing tool bar. A drop
+  // for the detail or information pages takes the page's stock code into the scope.
+  int ClassifyDragTarget(int command, StockScope* scope);
+  // The information request of quick code 15 for the page's stock.
+  void RequestStockInformation();
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);

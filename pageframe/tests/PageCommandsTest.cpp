@@ -669,4 +669,19 @@ TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
   split.DestroyWindow();
 }
 
+TEST_F(PageCommandsTest, ScopeCommandsAreRoutedOrRunHereAndQuickCodesOpenInformation) {
+  StockScope scope;
+  EXPECT_EQ(page->ClassifyDragTarget(0x1009, &scope), 1);
+  EXPECT_EQ(page->ClassifyDragTarget(0x100C, &scope), 0);
+  EXPECT_EQ(page->ClassifyDragTarget(0x1000, nullptr), 1);
+  EXPECT_EQ(page->ClassifyDragTarget(0x1003, &scope), 1);
+
+  WriteSetting("InfoTree.ini", "[A]\r\n深证信息=http://sz;url\r\n");
+  scope.SetName("72");
+  page->SendMessage(PageFrameMessages::compileDrag, 0x1000, (LPARAM)&scope);
+  ASSERT_EQ(browserView.opened.size(), 1u);
+  EXPECT_EQ(browserView.opened[0].first, "http://sz");
+  EXPECT_STREQ(GetCurrentStockScope()->title, "72");
+}
+
 }  // namespace
