@@ -100,6 +100,8 @@ public:
   // The information site's notices take the same road as the others.
   LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) override;
   int ApplyStockChanges(const BYTE* answer, int received);
+  // A server-switch answer becomes the frame's own sub-code 105 request.
+  void PostServerSwitch(const CommNotice* notice);
   void ReconnectQuotesSite();
   void RetryQuotesLink(BOOL retry, CCommLink* link);
   void ResetConnections();

@@ -86,6 +86,7 @@ LRESULT CQvChildFrame::OnInfoNotice(WPARAM wParam, CommNotice* notice) {
 
 void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (!notice) return;
+  PostServerSwitch(notice);
   CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
   const WPARAM flag = quotes && quotes->m_nHandle != notice->nSender ? 1 : 0;
   const LPARAM lParam = (LPARAM)notice;
@@ -415,4 +416,21 @@ void CQvChildFrame::SendStatusAndPageRequests() {
   if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
   // The sender takes what it accepts; the rest stays ours.
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+void CQvChildFrame::PostServerSwitch(const CommNotice* notice) {
+  // A server-switch answer (0x010E): its 52 bytes, checked against what arrived, go to the frame
+  // as sub-code 105 with the answering link's handle.
+  if (!notice->pData || notice->nReceived < 2) return;
+  WORD type;
+  memcpy(&type, notice->pData, 2);
+  if (type != 0x010E) return;
+  if (notice->nReceived < 52 || notice->nTotal < 52) {
+    WritePageFrameError("QvChildFrame2", __LINE__, "server switch answer shorter than its record dropped");
+    return;
+  }
+  BYTE* record = new BYTE[52];
+  memcpy(record, notice->pData, 52);
+  memcpy(record + 44, &notice->nSender, 4);
+  if (!PostMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record)) delete[] record;
 }

@@ -394,6 +394,18 @@ TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {
   memcpy(record + 44, &handle, 4);
   page->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record);
   EXPECT_EQ(GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES)->m_nHandle, 77);
+  EXPECT_NE(Log().find("unlisted server"), std::string::npos);
+
+  // A switch answer shorter than its record is dropped before anything is copied.
+  Packet answer(40, 0);
+  answer[0] = 0x0E;
+  answer[1] = 0x01;
+  CommNotice notice{};
+  notice.pData = answer.data();
+  notice.nTotal = notice.nReceived = (int)answer.size();
+  page->DispatchAnswer(&notice);
+  PumpMessages();
+  EXPECT_NE(Log().find("shorter than its record"), std::string::npos);
 }
 
 TEST_F(PageCommandsTest, WithoutConnectionSettingsOnlyTheQuotesSiteServesDownloads) {
