@@ -173,6 +173,13 @@ public:
   virtual void CloseOtherPages(CQvChildFrame*) {}
   virtual CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR, const CodeInfo*) { return nullptr; }
   virtual CString ResolveLinkedPageName(LPCSTR name, const CodeInfo*) { return name; }
+  // The page registry: every page name (sections of its file), and whether a page reads and is
+  // shown in the main menu, with its hot key. The page dialog's opener for a name.
+  virtual int GetPageNames(CStringArray&) { return 0; }
+  virtual BOOL ReadMenuPage(LPCSTR, BOOL& inMenu, CString& hotKey) { return inMenu = FALSE, hotKey.Empty(), FALSE; }
+  virtual CQvChildFrame* ShowOpenPageDialog(LPCSTR, BOOL) { return nullptr; }
+  // The colour templates' names and the current one (settings layer).
+  virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
   // The page of a stock (the grid layer's stock page opener); null when none opened.
   virtual CQvChildFrame* OpenStockPage(CStockInfo*) { return nullptr; }
   // Visibility of the main frame's bars by command (29796, 29797, 29884, 29974 right bar).

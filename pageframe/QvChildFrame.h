@@ -270,6 +270,8 @@ protected:
   void BuildOpenPageMenu(CCmdUI* ui);
   void BuildStyleMenu(CCmdUI* ui);
   void BuildHongKongIndexMenu(CCmdUI* ui);
+  // The defined pages shown in the main menu ("%i、%s\t%s", ids 29116 on).
+  void BuildPageListMenu(CCmdUI* ui);
   // The axis fields of the star-field chart (29190 X, 29211 Y) with the current one checked.
   void BuildStarFieldAxisMenu(CCmdUI* ui);
 

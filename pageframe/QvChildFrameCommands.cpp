@@ -200,7 +200,23 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
       LaunchExternalProgram(path, parameters, folder, extra);
     return;
   }
-  if ((id >= 28880 && id <= 28900) || (id >= 29116 && id <= 29156) || id == 28793 || id == 28791 || id == 28792 ||
+  if (id >= 29116 && id <= 29156) {
+    // The (id - 29116)-th page of the registry shown in the main menu.
+    CStringArray names;
+    host.GetPageNames(names);
+    int wanted = (int)id - 29116;
+    for (int i = 0; i < names.GetSize(); ++i) {
+      BOOL inMenu = FALSE;
+      CString hotKey;
+      if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+      if (wanted-- == 0) {
+        host.ShowOpenPageDialog(names[i], TRUE);
+        return;
+      }
+    }
+    return;
+  }
+  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28791 || id == 28792 ||
       id == 29232 || id == 29249 || id == 29250 || id == 29252) {
     host.RunDialogCommand(id, this);
     return;
@@ -322,6 +338,18 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
   }
   if (id == 29190 || id == 29211) {
     BuildStarFieldAxisMenu(ui);
+    return;
+  }
+  if (id == 29115) {
+    BuildPageListMenu(ui);
+    return;
+  }
+  if (id >= 28880 && id <= 28889) {
+    CStringArray names;
+    CString current;
+    GetPageCommandHost().GetColorTemplateNames(names, current);
+    const int index = (int)id - 28880;
+    ui->SetCheck(index < names.GetSize() && names[index].CompareNoCase(current) == 0);
     return;
   }
   if (id >= 40510 && id <= 40513) {
@@ -490,5 +518,40 @@ void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {
   }
   if (checked) menu->CheckMenuRadioItem(base, base + 19, checked, MF_BYCOMMAND);
   ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  CPageCommandHost& host = GetPageCommandHost();
+  CStringArray names;
+  host.GetPageNames(names);
+  auto deleteLast = [&] { menu->DeleteMenu(menu->GetMenuItemCount() - 1, MF_BYPOSITION); };
+  if (names.GetSize() == 0) {
+    // The placeholder and the separator after the list go.
+    menu->DeleteMenu(ui->m_nID, MF_BYCOMMAND);
+    deleteLast();
+    ui->m_nIndex = ui->m_nIndex >= 2 ? ui->m_nIndex - 2 : 0;
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    return;
+  }
+  for (int i = 0; i < names.GetSize(); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  if (ui->m_nIndex > (UINT)menu->GetMenuItemCount()) ui->m_nIndex = menu->GetMenuItemCount();
+  int inserted = 0;
+  for (int i = 0; i < names.GetSize() && 29116 + inserted <= 29156; ++i) {
+    BOOL inMenu = FALSE;
+    CString hotKey;
+    if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+    CString text;
+    text.Format("%i、%s\t%s", inserted + 1, (LPCSTR)names[i], (LPCSTR)hotKey);
+    menu->InsertMenu(ui->m_nIndex++, MF_BYPOSITION | MF_STRING, 29116 + inserted, text);
+    ++inserted;
+  }
+  if (inserted == 0) {
+    deleteLast();
+    if (ui->m_nIndex > 0) --ui->m_nIndex;
+  }
+  if (ui->m_nIndex > 0) --ui->m_nIndex;
   ui->m_nIndexMax = menu->GetMenuItemCount();
 }
