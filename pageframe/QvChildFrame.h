@@ -248,6 +248,9 @@ public:
   // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
   void BuildHkTypeMenu(CCmdUI* ui);
   void BuildShSzTypeMenu(CCmdUI* ui);
+  // The futures categories and special sectors (30036) and the markets of every class (30037).
+  void BuildFuturesSectorMenu(CCmdUI* ui);
+  void BuildMarketMenus(CCmdUI* ui);
   // Writes the stocks of a text file of "type code" lines into the sector; the file dialog that
   // chooses it waits for the layer's file dialog.
   int ImportBlockFile(LPCSTR path, LPCSTR blockName);
@@ -325,6 +328,10 @@ int ParseBlockText(const CString& text, CPtrArray& stocks);
 // lists no more than ADD_TO_SECTOR_LIMIT of them.
 enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 6 };
 inline BOOL IsAddToSectorCommand(UINT id) { return id >= ADD_TO_SECTOR_FIRST && id < ADD_TO_SECTOR_FIRST + ADD_TO_SECTOR_LIMIT; }
+// The market menus of a market class: every stock type with a name and stocks under its menu id,
+// a new menu column at the first item (columnBreak), separators between the markets and before
+// the first item (leadingSeparator, without a column break); "无" when none. The items added.
+int AppendMarketMenus(CMenu* menu, int category, BOOL columnBreak, BOOL separators, BOOL leadingSeparator);
 // Appends the stock to the sector's file (created when missing); the file's result.
 int AddStockToSector(LPCSTR name, CStockInfo* stock);
 // Set while every page is being closed at once.

@@ -340,6 +340,15 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
     BuildStarFieldAxisMenu(ui);
     return;
   }
+  if (id >= 28763 && id <= 28767) {
+    // The class's markets in the item's sub-menu.
+    static const int kClasses[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
+    if (CMenu* sub = ui->m_pSubMenu) {
+      while (sub->GetMenuItemCount() > 0) sub->DeleteMenu(0, MF_BYPOSITION);
+      AppendMarketMenus(sub, kClasses[id - 28763], FALSE, id != 28766, FALSE);
+    }
+    return;
+  }
   if (id == 29115) {
     BuildPageListMenu(ui);
     return;

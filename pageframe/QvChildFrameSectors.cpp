@@ -217,3 +217,87 @@ int AddStockToSector(LPCSTR name, CStockInfo* stock) {
   stocks.Add(stock);
   return GetPublicData()->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
 }
+
+int AppendMarketMenus(CMenu* menu, int category, BOOL columnBreak, BOOL separators, BOOL leadingSeparator) {
+  if (!menu) return 0;
+  CPtrArray markets;
+  GetMarketsOfClass(category, markets);
+  int added = 0;
+  for (INT_PTR m = 0; m < markets.GetSize(); ++m) {
+    const MarketInfo* info = static_cast<const MarketInfo*>(markets[m]);
+    const int types = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
+    int ofMarket = 0;
+    for (int i = 0; i < types; ++i) {
+      const StockTypeInfo& type = info->types[i];
+      char raw[sizeof type.szName + 1] = {};
+      memcpy(raw, type.szName, sizeof type.szName);
+      CString name(raw);
+      name.Trim();
+      if (name.IsEmpty() || type.nCount <= 0) continue;
+      UINT flags = MF_STRING;
+      if (added == 0) {
+        if (columnBreak) flags |= MF_MENUBREAK;
+        else if (leadingSeparator) menu->AppendMenu(MF_SEPARATOR);
+      } else if (ofMarket == 0 && separators) {
+        menu->AppendMenu(MF_SEPARATOR);
+      }
+      menu->AppendMenu(flags, info->nMenuIds[i], name);
+      ++added;
+      ++ofMarket;
+    }
+  }
+  if (added == 0) menu->AppendMenu(MF_STRING, 0, "无");
+  return added;
+}
+
+void CQvChildFrame::BuildMarketMenus(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  while (menu->GetMenuItemCount() > 3) menu->DeleteMenu(3, MF_BYPOSITION);
+  const int domestic = AppendMarketMenus(menu, 0x1000, FALSE, TRUE, TRUE);
+  const int hongKong = AppendMarketMenus(menu, 0x2000, domestic > 0, TRUE, TRUE);
+  const int futures = AppendMarketMenus(menu, 0x4000, hongKong > 0, TRUE, TRUE);
+  const int outer = AppendMarketMenus(menu, 0x5000, futures == 0, FALSE, TRUE);
+  const int forex = AppendMarketMenus(menu, 0x8000, FALSE, TRUE, TRUE);
+  const int total = domestic + hongKong + futures + outer + forex;
+  ui->m_nIndex += total > 0 ? total - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::BuildFuturesSectorMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  CPtrArray markets;
+  if (GetMarketsOfClass(0x4000, markets) <= 0) return;
+  const MarketInfo* info = static_cast<const MarketInfo*>(markets[0]);
+  CStringArray names;
+  ReadIniNames("@期货特别分类@", names, GetUserBlockDefPath(), "");
+  const int types = std::max(0, std::min<int>(info->nTypeCount, MAX_STOCK_TYPES));
+  const int drop = (int)std::min<INT_PTR>(names.GetSize(), menu->GetMenuItemCount()) + types;
+  for (int i = 0; i < drop; ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  UINT at = 0;
+  if (types == 0) {
+    menu->InsertMenu(0, MF_BYPOSITION | MF_STRING, 0, "服务端不支持期货数据源");
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    return;
+  }
+  auto nameOf = [&](int i) {
+    char raw[sizeof info->types[i].szName + 1] = {};
+    memcpy(raw, info->types[i].szName, sizeof info->types[i].szName);
+    return CString(raw);
+  };
+  bool later = false;
+  for (int t = 1; t < types; ++t) {
+    const CString name = nameOf(t);
+    if (name.IsEmpty()) continue;
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, info->nMenuIds[t], name);
+    later = true;
+  }
+  if (later) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, 26576, nameOf(0));
+  if (later) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  for (int i = 0; i < names.GetSize(); ++i) menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, types + i + 26576, names[i]);
+  if (names.GetSize() > 0) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+}

@@ -210,6 +210,12 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
     case 30048:
       BuildShSzTypeMenu(ui);
       return;
+    case 30036:
+      BuildFuturesSectorMenu(ui);
+      return;
+    case 30037:
+      BuildMarketMenus(ui);
+      return;
     case 30049:
       BuildHkTypeMenu(ui);
       return;

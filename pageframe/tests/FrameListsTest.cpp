@@ -179,3 +179,59 @@ TEST(KeyboardOrderTest, AMarketsTypesFileByTheirKeysAndUnknownOnesAreAppendedWit
 }
 
 }  // namespace
+
+namespace {
+
+class MarketMenuTest : public PageFrameTest {
+protected:
+  void Popup(UINT placeholder) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, placeholder, "无");
+    ui.m_nID = placeholder;
+    ui.m_nIndex = 0;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+  }
+  CString Text(int pos) {
+    CString text;
+    menu.GetMenuString(pos, text, MF_BYPOSITION);
+    return text;
+  }
+  CMenu menu;
+  CCmdUI ui;
+};
+
+TEST_F(MarketMenuTest, TheFuturesMenuListsCategoriesThenTheFirstTypeThenSpecialSectors) {
+  Popup(30036);
+  frame->BuildFuturesSectorMenu(&ui);
+  EXPECT_EQ(menu.GetMenuItemCount(), 1);  // no futures market: unchanged
+  AddTestMarket(0x4100, {MakeTypeEntry("全部", 0x4100, 0, 0), MakeTypeEntry("铜", 0x4101, 0, 1)},
+                {{0x4101, "CU0001", "铜", "T", 1}});
+  m_folder.MakeFolder("Block");
+  m_folder.Write("Block/UsrDefblock.def", "[@期货特别分类@]\r\n金属=\r\n");
+  frame->BuildFuturesSectorMenu(&ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 6);
+  EXPECT_EQ(Text(0), CString("铜"));
+  EXPECT_EQ(Text(2), CString("全部"));
+  EXPECT_EQ(menu.GetMenuItemID(2), 26576u);
+  EXPECT_EQ(Text(4), CString("金属"));
+  EXPECT_EQ(menu.GetMenuItemID(4), 26578u);  // two types, first name
+}
+
+TEST_F(MarketMenuTest, OuterMarketsStartAColumnOnlyWhenTheFuturesAddedNothing) {
+  AddTestMarket(0x5100, {MakeTypeEntry("外盘", 0x5101, 0, 1)}, {{0x5101, "DJI", "道指", "DZ", 1}});
+  menu.CreatePopupMenu();
+  for (int i = 0; i < 3; ++i) menu.AppendMenu(MF_STRING, 100 + i, "固定");
+  ui.m_nID = 30037;
+  ui.m_nIndex = 0;
+  ui.m_pMenu = &menu;
+  frame->BuildMarketMenus(&ui);
+  int outer = -1;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+    if (Text(i) == CString("外盘")) outer = i;
+  ASSERT_GE(outer, 0);
+  EXPECT_TRUE(menu.GetMenuState(outer, MF_BYPOSITION) & MF_MENUBREAK);
+  EXPECT_EQ(Text(0), CString("固定"));
+}
+
+}  // namespace
