@@ -17,6 +17,8 @@ void SetAlarmListWindow(HWND window);
 // The window that owns the running stock-selection job (set by the selection dialogs).
 void SetJobOwnerWindow(HWND window);
 HWND GetJobOwnerWindow();
+// The window that takes the sector names of "Compile Data" 46 (set by 34).
+HWND GetSectorNameReceiver();
 // The text "Compile Data" 47 last left.
 const CString& GetCompileText();
 // The jobs' windows and state start afresh (tests, shutdown).

@@ -135,6 +135,9 @@ public:
   // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
   // templates, defined pages); FALSE when the host has none.
   virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
+  // range dialog.
+  virtual void RunJobDialog(int, LPARAM) {}
   // The pages a command opens with the page's stocks (29856, 29857, 29899, 30054, 30062, the
   // report-analysis commands).
   virtual BOOL OpenPageCommand(UINT, CQvChildFrame*) { return FALSE; }

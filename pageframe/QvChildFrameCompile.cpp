@@ -12,6 +12,9 @@
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "chartbase/SectorLists.h"
+#include "localdata/KLineFile.h"
+#include "pageframe/FrameKeys.h"
 #include "pageframe/FrameServices.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/PageCommands.h"
@@ -69,6 +72,7 @@ struct AlarmNotice {
 }  // namespace
 
 CProgressWindowLink*& SharedProgressWindow() { return Jobs().sectorProgress; }
+HWND GetSectorNameReceiver() { return Jobs().sectorNameReceiver; }
 void SetJobOwnerWindow(HWND window) { Jobs().jobOwner = window; }
 HWND GetJobOwnerWindow() { return Jobs().jobOwner; }
 const CString& GetCompileText() { return Jobs().text; }
@@ -255,6 +259,52 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       }
       case 39:
         return 1;
+      case 0x10004: {
+        const RequestHead* query = reinterpret_cast<const RequestHead*>(lParam);
+        if (!query || !GetLocalDiskLinkHandle()) return 0;
+        SHORT period;
+        memcpy(&period, reinterpret_cast<const BYTE*>(lParam) + 16, 2);
+        return (LRESULT)ReadLocalKLines(query, period);
+      }
+      case 1:
+      case 2:
+        GetPageCommandHost().RunJobDialog((int)wParam, lParam);
+        return 0;
+      case 23: {
+        // The key record: a key message, then the dialog.
+        struct KeyRecord {
+          const MSG* message;
+          CWnd* dialog;
+        };
+        const KeyRecord* record = reinterpret_cast<const KeyRecord*>(lParam);
+        return record ? (LRESULT)OpenKeyboardWizardOnKey(record->dialog, record->message) : 0;
+      }
+      case 24:
+      case 46: {
+        CStringArray names;
+        GetPublicData()->GetBlockNames(wParam == 24 ? BLOCK_NAMES_FILES : BLOCK_NAMES_USER, &names, nullptr, nullptr);
+        HWND receiver = wParam == 24 ? reinterpret_cast<HWND>(lParam) : GetSectorNameReceiver();
+        if (receiver && ::IsWindow(receiver))
+          ::SendMessage(receiver, PageFrameMessages::compileData, wParam == 24 ? 0 : 2, (LPARAM)&names);
+        return wParam == 46 ? (LRESULT)names.GetSize() : 0;
+      }
+      case 30:
+      case 80: {
+        // The sector-load record: the sector's name, then the array its stocks go to.
+        struct SectorLoad {
+          CString name;
+          CPtrArray stocks;
+        };
+        SectorLoad* record = reinterpret_cast<SectorLoad*>(lParam);
+        if (!record || !IsPlainSectorName(record->name)) return 0;
+        if (wParam == 80)
+          return GetPublicData()->LoadBlockFile(&record->stocks, record->name, FALSE, nullptr, nullptr, nullptr);
+        CPtrArray stocks;
+        GetPublicData()->LoadBlockFile(&stocks, record->name, FALSE, nullptr, nullptr, nullptr);
+        if (stocks.GetSize() > record->stocks.GetSize()) return 0;
+        for (INT_PTR i = 0; i < stocks.GetSize(); ++i) record->stocks[i] = stocks[i];
+        return 1;
+      }
       case 4: case 5: case 9: case 13: case 14: case 17: case 18: case 22: case 27: case 28: case 29:
       case 34: case 36: case 40: case 43: case 44: case 47: case 72:
         return OnJobCommand(wParam, lParam);

@@ -696,4 +696,27 @@ TEST_F(PageCommandsTest, ScopeCommandsAreRoutedOrRunHereAndQuickCodesOpenInforma
   EXPECT_STREQ(GetCurrentStockScope()->title, "72");
 }
 
+TEST_F(PageCommandsTest, SectorQueriesFillTheCallersRecordsOnlyWhereTheyFit) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 2)},
+                                   {{0x1101, "600000", "浦发银行", "PFYH", 1000}, {0x1101, "600004", "白云机场", "BYJC", 900}});
+  AddStockToSector("两只", list->GetStock(0));
+  AddStockToSector("两只", list->GetStock(1));
+  struct {
+    CString name;
+    CPtrArray stocks;
+  } record;
+  record.name = "两只";
+  record.stocks.SetSize(1);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 30, (LPARAM)&record), 0);  // no room
+  record.stocks.SetSize(3);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 30, (LPARAM)&record), 1);
+  EXPECT_EQ(record.stocks[1], list->GetStock(1));
+  record.name = "..\\evil";
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 80, (LPARAM)&record), 0);
+
+  CAnswerWindow receiver(0);
+  page->SendMessage(PageFrameMessages::compileData, 34, (LPARAM)receiver.m_hWnd);
+  EXPECT_GE(page->SendMessage(PageFrameMessages::compileData, 46, 0), 1);  // at least "自选板块"
+}
+
 }  // namespace
