@@ -135,6 +135,14 @@ public:
   // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
   // templates, defined pages); FALSE when the host has none.
   virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // The calculation layer: the stock range of a job record (its count), the start of a formula
+  // job for an owner window (1 when started) and the quote request of the range.
+  virtual int FillStockRange(const void*) { return 0; }
+  virtual int StartFormulaCalc(const void*, HWND) { return 0; }
+  virtual BYTE* BuildRangeQuoteRequest(int, SHORT*, HWND) { return nullptr; }
+  // The alarm list window, created when needed (0x0 when the host has none); its settings sheet.
+  virtual HWND EnsureAlarmListWindow() { return nullptr; }
+  virtual void ShowAlarmSettings(HWND) {}
   // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
   // range dialog.
   virtual void RunJobDialog(int, LPARAM) {}

@@ -128,6 +128,9 @@ public:
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
   // The job commands of "Compile Data": progress, alarms, the sector report and re-requests.
   LRESULT OnJobCommand(WPARAM wParam, LPARAM lParam);
+  // Starts a stock selection for the job record and owner; 1 when started (with a progress window
+  // except for 29864).
+  int StartSelection(int command, LPARAM record, HWND owner);
   // An alarm notice: the receiver's answer decides sound and text; its bit 3.
   LRESULT OnAlarmNotice(const BYTE* payload);
   // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.

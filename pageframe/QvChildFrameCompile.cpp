@@ -187,6 +187,52 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       jobs.text = text ? CString(text, (int)strnlen(text, 4096)) : CString();
       return OnJobCommand(43, -1);
     }
+    case 16:
+      if (!lParam) {
+        OnJobCommand(18, 0);
+        return 0;
+      }
+      if (!StartSelection(16, lParam, m_hWnd)) {
+        OnJobCommand(18, 0);
+        return 0;
+      }
+      return 1;
+    case 29864:
+    case 29865:
+    case 29866:
+    case 29868:
+      return StartSelection((int)wParam, lParam, jobs.jobOwner);
+    case 29867: {
+      if (!lParam || host.FillStockRange(reinterpret_cast<const void*>(lParam)) <= 0) {
+        host.Ask("股票范围里没有股票列表，不能更新行情数据！", nullptr, MB_OK);
+        return 0;
+      }
+      SHORT length = 0;
+      BYTE* packet = host.BuildRangeQuoteRequest((BYTE)NextRequestSerial(1), &length, jobs.jobOwner);
+      if (packet && length > 0) SendRequest(packet, length, 2, 0);
+      delete[] packet;
+      return 1;
+    }
+    case 33: {
+      HWND receiver = jobs.alarmReceiver;
+      if (receiver && ::IsWindow(receiver) && ::IsWindowVisible(receiver))
+        SendCompile(receiver, 5, 0);
+      else
+        SendMessage(WM_COMMAND, 29869);
+      return 0;
+    }
+    case 41: {
+      HWND alarms = host.EnsureAlarmListWindow();
+      if (alarms) SetAlarmListWindow(alarms);
+      if (lParam == 1 && alarms) ::ShowWindow(alarms, SW_SHOW);
+      return 0;
+    }
+    case 42: {
+      HWND alarms = host.EnsureAlarmListWindow();
+      if (alarms) SetAlarmListWindow(alarms);
+      host.ShowAlarmSettings(lParam ? reinterpret_cast<HWND>(lParam) : m_hWnd);
+      return 0;
+    }
     case 72:
       if (!IsAliveProgress(jobs.selectionProgress)) return 0;
       jobs.selectionProgress->Cancel();
@@ -194,6 +240,28 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+int CQvChildFrame::StartSelection(int command, LPARAM record, HWND owner) {
+  JobState& jobs = Jobs();
+  CPageCommandHost& host = GetPageCommandHost();
+  const void* job = reinterpret_cast<const void*>(record);
+  if (!job) return 0;
+  if (host.FillStockRange(job) <= 0 && command != 16) {
+    host.Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
+    return 0;
+  }
+  if (host.StartFormulaCalc(job, owner) != 1) return 0;
+  if (command == 29864) return 1;
+  if (!IsAliveProgress(jobs.selectionProgress)) {
+    DestroyProgress(jobs.selectionProgress);
+    jobs.selectionProgress = host.CreateProgressWindow(this);
+  }
+  if (jobs.selectionProgress) {
+    jobs.selectionProgress->SetText("进行中...");
+    jobs.selectionProgress->SetMode(command == 16 ? 3 : 6);
+  }
+  return 1;
 }
 
 LRESULT CQvChildFrame::OnAlarmNotice(const BYTE* payload) {
@@ -306,7 +374,8 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         return 1;
       }
       case 4: case 5: case 9: case 13: case 14: case 17: case 18: case 22: case 27: case 28: case 29:
-      case 34: case 36: case 40: case 43: case 44: case 47: case 72:
+      case 34: case 36: case 40: case 43: case 44: case 47: case 72: case 16: case 29864: case 29865:
+      case 29866: case 29867: case 29868: case 33: case 41: case 42:
         return OnJobCommand(wParam, lParam);
       case 68:
         return GetPriceUnit((WORD)lParam);

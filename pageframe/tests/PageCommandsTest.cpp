@@ -120,6 +120,9 @@ public:
   void CloseOtherPages(CQvChildFrame* keep) override { kept.push_back(keep); }
   std::vector<CString> openedPages, openedCodes;
   std::vector<CQvChildFrame*> kept;
+  int FillStockRange(const void*) override { return range; }
+  int StartFormulaCalc(const void*, HWND) override { return ++started, 1; }
+  int range = 0, started = 0;
   CString siteHost, sitePath;
   std::vector<CString> downloads;
   int parameters = 0;
@@ -717,6 +720,19 @@ TEST_F(PageCommandsTest, SectorQueriesFillTheCallersRecordsOnlyWhereTheyFit) {
   CAnswerWindow receiver(0);
   page->SendMessage(PageFrameMessages::compileData, 34, (LPARAM)receiver.m_hWnd);
   EXPECT_GE(page->SendMessage(PageFrameMessages::compileData, 46, 0), 1);  // at least "自选板块"
+}
+
+TEST_F(PageCommandsTest, ASelectionStartsOnlyWithStocksInItsRange) {
+  int job = 0;
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29864, (LPARAM)&job), 0);
+  EXPECT_EQ(commandHost.asked.back(), CString("股票范围里没有股票列表，不能选股！").GetString());
+  EXPECT_EQ(commandHost.started, 0);
+  commandHost.range = 3;
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29864, (LPARAM)&job), 1);
+  EXPECT_TRUE(commandHost.progress.empty());  // 29864 shows no progress window
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29865, (LPARAM)&job), 1);
+  EXPECT_EQ(commandHost.progress, std::vector<std::string>{CString("进行中...").GetString()});
+  EXPECT_EQ(commandHost.started, 2);
 }
 
 }  // namespace
