@@ -9,7 +9,9 @@
 #include "market/CommDataManager.h"
 #include "market/CommSiteSettings.h"
 #include "pageframe/FrameServices.h"
+#include "foundation/ProgramPaths.h"
 #include "pageframe/PageCommands.h"
+#include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -72,4 +74,17 @@ int StartPackageInstall(CWnd* frame, const InstallJob* request) {
 void WaitForPackageInstall() {
   std::unique_lock<std::mutex> lock(g_installMutex);
   g_installDone.wait(lock, [] { return g_installWorkers == 0; });
+}
+
+void CQvChildFrame::StartInfoDownload() {
+  InfoDownloadOperation operation;
+  const CString folder = GetSpecialPath(SF_DOWNLOADTEMP);
+  operation.folder = folder;
+  operation.window = m_hWnd;
+  operation.message = PageFrameMessages::downloadData;
+  operation.flag = 1;
+  operation.programFolder = GetProgramDir();
+  operation.targetFolder = folder;
+  operation.value = 1;
+  GetPageCommandHost().RunDownloadOperation(operation);
 }

@@ -212,6 +212,8 @@ public:
   int ToggleOwnSector();
   // True when the alarm list window exists and listens ("Compile Data" 5 answers 1).
   static BOOL IsAlarmListListening();
+  // The information downloader fetches into "DownloadDataTemp\" and reports to this frame.
+  void StartInfoDownload();
   // Re-applies the link options of the current site and re-reads the common site settings.
   int ResetCommOptions();
   // Imports a text file the user chooses into the sector ("自选股" when none is named).

@@ -3,6 +3,7 @@
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
 #include "market/PageFrameState.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
@@ -279,6 +280,23 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       commands->OpenReportItem(item, 0, 1);
       return 1;
     }
+    case 0x100C: {
+      // The data-tip record: two strings at offsets 4 and 8.
+      struct TipRecord {
+        int spare;
+        LPCSTR title;
+        LPCSTR text;
+      };
+      const TipRecord* tip = reinterpret_cast<const TipRecord*>(scope);
+      if (tip && tip->text && *tip->text) {
+        CPoint at;
+        GetCursorPos(&at);
+        ShowDataTip(at.x, at.y, tip->title ? tip->title : "", tip->text);
+      }
+      return 0;
+    }
+    case 0x100D:
+      return scope && GetPageCommandHost().RunDialogCommand(0x100D, this) ? 1 : -1;
     case 0x1010: {
       if (!scope || scope->IsEmpty() || scope->HasTitle()) return -1;
       if (!IsDomesticIndexMarket(scope->code.wMarketType)) {
