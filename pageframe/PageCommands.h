@@ -73,6 +73,9 @@ public:
   // The code of the page target, or of the table's current row when the host shows a table.
   virtual BOOL GetCurrentCode(CodeInfo&) { return FALSE; }
   virtual BOOL HasCurrentStock() { return FALSE; }
+  // The second field of the page target, and the style of the page's grid (0 without one).
+  virtual DWORD GetTargetFlags() { return 0; }
+  virtual DWORD GetGridStyle() { return 0; }
   // The grid's paging mode; -2 without a grid.
   virtual int GetPagingMode() { return -2; }
   // The style of the first figure; 0 without one.

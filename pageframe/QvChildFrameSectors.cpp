@@ -164,6 +164,8 @@ void CQvChildFrame::OnUpdateBlockCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   if (id >= 27818 && id <= 27868 && commands->GetPageKind() == 15) ui->SetCheck((int)id == m_nLastBlockCommand);
   if (id == 26233) ui->Enable(commands->GetPageType() != 144);
+  if (id >= 27321 && id <= 27331 && commands->GetPageType() == 272) ui->SetRadio(commands->GetTargetFlags() == (id | 0x100));
+  if (id == 27332) ui->SetCheck((commands->GetGridStyle() & 0x100000) != 0);
 }
 
 int ParseBlockText(const CString& text, CPtrArray& stocks) {

@@ -34,6 +34,7 @@ class CCommandTestView : public CViewCutPage, public CPageCommandView {
 public:
   int GetPageType() override { return pageType; }
   int GetPageKind() override { return pageKind; }
+  DWORD GetTargetFlags() override { return targetFlags; }
   DWORD GetHostStyle() override { return hostStyle; }
   void ReloadExRights(BOOL on) override { reloads.push_back(on != FALSE); }
   void SetAdjustMode(UINT id) override { adjustModes.push_back(id); }
@@ -49,6 +50,7 @@ public:
 
   int pageType = 0;
   int pageKind = 4;  // a K-line page, on which every page command is offered
+  DWORD targetFlags = 0;
   DWORD hostStyle = 0x2;
   int evenly = 0;
   CStockInfo* stock = nullptr;
@@ -733,6 +735,26 @@ TEST_F(PageCommandsTest, ASelectionStartsOnlyWithStocksInItsRange) {
   EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29865, (LPARAM)&job), 1);
   EXPECT_EQ(commandHost.progress, std::vector<std::string>{CString("进行中...").GetString()});
   EXPECT_EQ(commandHost.started, 2);
+}
+
+TEST_F(PageCommandsTest, SortReportItemsAreRadioCheckedOnTheSpecialReport) {
+  struct Probe : CCmdUI {
+    int radio = -1;
+    void SetRadio(BOOL on) override { radio = on; }
+  };
+  commands->pageType = 272;
+  commands->targetFlags = 27325 | 0x100;
+  for (UINT id : {27325u, 27326u}) {
+    Probe probe;
+    probe.m_nID = id;
+    page->OnUpdateBlockCommand(&probe);
+    EXPECT_EQ(probe.radio, id == 27325 ? 1 : 0) << id;
+  }
+  commands->pageType = 130;
+  Probe other;
+  other.m_nID = 27325;
+  page->OnUpdateBlockCommand(&other);
+  EXPECT_EQ(other.radio, -1);
 }
 
 }  // namespace
