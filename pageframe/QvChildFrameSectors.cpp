@@ -23,17 +23,23 @@ struct TypeFilter {
   int idOffset;
 };
 
+// The trimmed name of a stock type that has a name and stocks; empty otherwise.
+CString ListedTypeName(const StockTypeInfo& type) {
+  char raw[sizeof type.szName + 1] = {};
+  memcpy(raw, type.szName, sizeof type.szName);
+  CString name(raw);
+  name.Trim();
+  return type.nCount > 0 ? name : CString();
+}
+
 // Appends the listable stock types of a market block; the number appended.
 int AppendStockTypes(CMenu* menu, const MarketInfo* info, const TypeFilter& filter) {
   int added = 0;
   const int count = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
   for (int i = 0; i < count; ++i) {
     const StockTypeInfo& type = info->types[i];
-    char raw[sizeof type.szName + 1] = {};
-    memcpy(raw, type.szName, sizeof type.szName);
-    CString name(raw);
-    name.Trim();
-    if (name.IsEmpty() || type.nCount <= 0) continue;
+    const CString name = ListedTypeName(type);
+    if (name.IsEmpty()) continue;
     if (filter.skipIndex && IsDomesticIndexType(type.wType)) continue;
     if (filter.skipBit40 && (type.wType & 0x40)) continue;
     menu->AppendMenu(MF_STRING, info->nMenuIds[i] + filter.idOffset, name);
@@ -230,12 +236,8 @@ int AppendMarketMenus(CMenu* menu, int category, BOOL columnBreak, BOOL separato
     const int types = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
     int ofMarket = 0;
     for (int i = 0; i < types; ++i) {
-      const StockTypeInfo& type = info->types[i];
-      char raw[sizeof type.szName + 1] = {};
-      memcpy(raw, type.szName, sizeof type.szName);
-      CString name(raw);
-      name.Trim();
-      if (name.IsEmpty() || type.nCount <= 0) continue;
+      const CString name = ListedTypeName(info->types[i]);
+      if (name.IsEmpty()) continue;
       UINT flags = MF_STRING;
       if (added == 0) {
         if (columnBreak) flags |= MF_MENUBREAK;
