@@ -88,3 +88,16 @@ void CQvChildFrame::StartInfoDownload() {
   operation.value = 1;
   GetPageCommandHost().RunDownloadOperation(operation);
 }
+
+int GetSettingsSheetPosition(int start) {
+  static const int kPageIds[] = {130, 30853, 294, 10102, 10161, 10020, 30849, 10091, 30851};
+  constexpr int kPages = (int)(sizeof kPageIds / sizeof kPageIds[0]);
+  if (start >= 0 && start < kPages) return start;
+  for (int i = 0; i < kPages; ++i)
+    if (kPageIds[i] == start) return i;
+  return 0;
+}
+
+int ShowSystemSettingsSheet(CQvChildFrame* frame, int start) {
+  return GetPageCommandHost().ShowSystemSettingsSheet(frame, GetSettingsSheetPosition(start));
+}

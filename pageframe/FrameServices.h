@@ -26,3 +26,9 @@ void ResetJobState();
 // The progress window the sector statistics share with the installations' progress.
 class CProgressWindowLink;
 CProgressWindowLink*& SharedProgressWindow();
+// The system settings sheet's page for a start value: a position below the page count, else the
+// position of the page with that id, else the first page.
+int GetSettingsSheetPosition(int start);
+// Runs the sheet at that page (the settings layer's sheet through the command host).
+class CQvChildFrame;
+int ShowSystemSettingsSheet(CQvChildFrame* frame, int start);

@@ -171,6 +171,7 @@ public:
   // The multi-period dialog of 29852 when its option is set; FALSE when cancelled.
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   virtual void NotifyTopTitle(UINT) {}
+  // The system settings sheet opened at a page position (0-8).
   virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
   // The download engine of the information server; FALSE without it.
   virtual BOOL RunDownloadOperation(const InfoDownloadOperation&) { return FALSE; }

@@ -13,6 +13,7 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "market/PageFrameState.h"
 #include "mfc/SplitterWnd.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
@@ -187,11 +188,11 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     if (pageView)
       pageView->SendMessage(WM_COMMAND, id);
     else if (id == 28826)
-      host.ShowSystemSettingsSheet(this, 30849);
+      ShowSystemSettingsSheet(this, 30849);
     return;
   }
   if (id == 28901) {
-    host.ShowSystemSettingsSheet(this, 10020);
+    ShowSystemSettingsSheet(this, 10020);
     return;
   }
   if (id >= 28902 && id <= 28912) {

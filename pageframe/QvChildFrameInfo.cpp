@@ -14,6 +14,7 @@
 #include "pageframe/ExternalPrograms.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/InfoLinks.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
@@ -254,7 +255,7 @@ void CQvChildFrame::OnInfoCommand(int id) {
       OpenInfoLink(ProfileText(kSingleLinks, "Url2"), nullptr, nullptr, TRUE);
       return;
     case 28585:
-      GetPageCommandHost().ShowSystemSettingsSheet(this, 10020);
+      ShowSystemSettingsSheet(this, 10020);
       return;
     case 28586:
       OpenInfoLink(ProfileText(kSingleLinks, "Url"), nullptr, nullptr, TRUE);

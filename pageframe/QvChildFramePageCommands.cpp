@@ -76,10 +76,10 @@ constexpr PluginCommand kPluginCommands[] = {
 };
 
 // Dialogs and tool windows of other folders; the host opens them.
-constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29878, 29879, 29885, 29890,
+constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29878, 29879, 29890,
                                     29918, 29895, 29930, 29934, 29991, 29992, 30058, 30059, 30060, 30065,
                                     30067, 30070, 30071, 29998, 30023, 30039, 30045, 30049, 30025, 30026,
-                                    30055, 29927, 30019, 29883, 30000, 29993};
+                                    30055, 29927, 30019};
 // Pages the commands open with the page's stocks.
 constexpr UINT kPageCommands[] = {29856, 29857, 30062, 29899, 29870, 29872, 29896, 29897, 29913,
                                   29914, 29915, 29916, 29917, 29919, 29920, 29921, 29935, 29936, 30054};
@@ -157,6 +157,18 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   }
 
   switch (id) {
+    case 29883:
+      ShowSystemSettingsSheet(this, 10091);
+      return;
+    case 29885:
+      ShowSystemSettingsSheet(this, 10021);
+      return;
+    case 30000:
+      ShowSystemSettingsSheet(this, 130);
+      return;
+    case 29993:
+      ShowSystemSettingsSheet(this, 30853);
+      return;
     case 29796:
     case 29797:
     case 29799:

@@ -3,6 +3,7 @@
 #include "formula/ConditionRecords.h"
 #include "market/StockList.h"
 #include "foundation/IniAccess.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/KeyboardOrder.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
@@ -235,3 +236,10 @@ TEST_F(MarketMenuTest, OuterMarketsStartAColumnOnlyWhenTheFuturesAddedNothing) {
 }
 
 }  // namespace
+
+TEST(SettingsSheetTest, StartValuesArePositionsOrPageIds) {
+  const struct {
+    int start, position;
+  } cases[] = {{5, 5}, {0, 0}, {8, 8}, {10020, 5}, {30853, 1}, {10021, 0}, {-3, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GetSettingsSheetPosition(c.start), c.position) << c.start;
+}
