@@ -7,6 +7,7 @@
 #include "foundation/ProgramPaths.h"
 #include "market/CommDataManager.h"
 #include "market/PageFrameState.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/FrameUtilities.h"
 #include "foundation/TextCodec.h"
 #include "pageframe/PageFrameUtil.h"
@@ -136,7 +137,10 @@ void CQvChildFrame::OnHelpCommand(UINT id) {
     }
     if (host.Ask("帮助文件不存在，是否下载？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     BOOL connected = FALSE;
-    for (int c = 1; c <= 6 && !connected; ++c) connected = m_pManager->GetConnectedLink(c) != nullptr;
+    for (int c = 1; c <= 6 && !connected; ++c) {
+      CCommLink* link = m_pManager->GetSiteLink(c);
+      connected = link && link->HasHandle();
+    }
     if (!connected) {
       host.Ask("由于没有连接服务器，无法完成此功能。\n请在保持连接的情况下使用此功能！", "提示", MB_ICONEXCLAMATION);
       return;
@@ -145,6 +149,14 @@ void CQvChildFrame::OnHelpCommand(UINT id) {
     BYTE* packet = BuildDownloadFileRequest(path, (BYTE)NextRequestSerial(1), &length, TRUE, 0);
     if (packet && length > 0) SendRequest(packet, length, 1, 0);
     delete[] packet;
+    CProgressWindowLink*& progress = SharedProgressWindow();
+    if (progress) progress->Destroy();
+    progress = host.CreateProgressWindow(this);
+    if (progress) {
+      progress->SetText("正在下载帮助，正常情况下请别退出...");
+      progress->SetMode(4);
+      progress->Show();
+    }
     return;
   }
   if (id == 30449) {

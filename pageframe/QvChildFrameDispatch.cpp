@@ -18,7 +18,9 @@
 #include "mfc/ControlBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
+#include "pageframe/FrameServices.h"
 #include "pageframe/HistoryWindow.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/KeyboardOrder.h"
 #include "pageframe/NoticeFiles.h"
@@ -246,7 +248,13 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       delete record;
       return shown ? 1 : 0;
     }
-    case 6:
+    case 6: {
+      // The initial data are in: the help download's progress window goes.
+      CProgressWindowLink*& progress = SharedProgressWindow();
+      if (progress) progress->Destroy();
+      progress = nullptr;
+      return 0;
+    }
     case 7:
       return 0;
     case 8:

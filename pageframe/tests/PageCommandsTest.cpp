@@ -757,4 +757,17 @@ TEST_F(PageCommandsTest, SortReportItemsAreRadioCheckedOnTheSpecialReport) {
   EXPECT_EQ(other.radio, -1);
 }
 
+TEST_F(PageCommandsTest, AMissingHelpFileIsFetchedOnlyWhenConnectedWithItsProgressShownUntilTheDataAreIn) {
+  commandHost.answer = IDYES;
+  Command(30448);
+  EXPECT_NE(commandHost.asked.back().find(CString("由于没有连接服务器").GetString()), std::string::npos);
+  EXPECT_TRUE(commandHost.progress.empty());
+  NameLink(COMM_CLASS_QUOTES, 5);
+  Command(30448);
+  ASSERT_EQ(commandHost.progress.size(), 1u);
+  EXPECT_EQ(commandHost.progress[0], CString("正在下载帮助，正常情况下请别退出...").GetString());
+  page->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 6, 0);
+  EXPECT_EQ(commandHost.progress.back(), "destroyed");
+}
+
 }  // namespace
