@@ -770,4 +770,18 @@ TEST_F(PageCommandsTest, AMissingHelpFileIsFetchedOnlyWhenConnectedWithItsProgre
   EXPECT_EQ(commandHost.progress.back(), "destroyed");
 }
 
+TEST_F(PageCommandsTest, MenuAnnouncementsShowASectorOnlyForSectorItemsWithText) {
+  struct {
+    int id;
+    CString text;
+  } record{41300, "我的板块"};
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41236, (LPARAM)&record), 0);
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41438, (LPARAM)&record), 0);
+  EXPECT_TRUE(frameHost.templates.empty());
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41300, (LPARAM)&record), 1);
+  EXPECT_EQ(frameHost.templates, std::vector<int>{26201});  // the sector goes to the report page
+  record.text.Empty();
+  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41300, (LPARAM)&record), 0);
+}
+
 }  // namespace
