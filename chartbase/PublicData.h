@@ -99,6 +99,7 @@ class CPublicData {
   void AddSwitches(DWORD first, DWORD second) { m_switches[0] |= first, m_switches[1] |= second; }
   void RemoveSwitches(DWORD first, DWORD second) { m_switches[0] &= ~first, m_switches[1] &= ~second; }
   BOOL TestSwitch(DWORD bit) const { return (m_switches[0] & bit) != 0; }
+  BOOL TestSwitch2(DWORD bit) const { return (m_switches[1] & bit) != 0; }
   // Live items, the default copies and the switch words back to the built-in values.
   void RestoreDefaults();
 

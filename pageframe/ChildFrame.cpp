@@ -201,6 +201,26 @@ void CChildFrame::ToggleFrameMaximise() {
   m_bMaximisedByToggle = 1;
 }
 
+void CChildFrame::OnUpdateFrameMenu(BOOL activate, CWnd* activated, HMENU alternate) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (!main || !main->m_hWndMDIClient) return;
+  HMENU menu = alternate;
+  if (!menu && activate) {
+    CDocument* doc = GetActiveDocument();
+    if (doc && doc->GetDocTemplate()) menu = doc->GetDocTemplate()->m_hMenuShared;
+  }
+  if (!menu) menu = m_hFrameMenu;
+  if (!menu) {
+    ::SendMessage(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+  } else if (activate) {
+    ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)menu, (LPARAM)main->GetWindowMenuPopup(menu));
+  } else if (!activated) {
+    ::SendMessage(main->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)main->m_hMenuDefault, 0);
+  } else {
+    ::SendMessage(main->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+  }
+}
+
 void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   if (!activate) return;
   CQvChildFrame::OnMDIActivate(activate, activated, deactivated);

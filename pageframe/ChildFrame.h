@@ -19,6 +19,10 @@ public:
   void OnUpdateFrameTitle(BOOL addToTitle) override;
   CDocument* GetActiveDocument() override;
   virtual void ApplyPageMenus();
+  // The main window's menu follows the page: the alternate menu, else (activating) the document's
+  // own menu, else the frame's menu; deactivating with no page after it restores the default.
+  void OnUpdateFrameMenu(BOOL activate, CWnd* activated, HMENU alternate);
+  void SetFrameMenu(HMENU menu) { m_hFrameMenu = menu; }
   void ToggleFrameMaximise();
   int GetDefaultMenuId() const { return m_nDefaultMenuId; }
   int GetDefaultToolbarId() const { return m_nDefaultToolbarId; }
@@ -31,6 +35,7 @@ public:
   void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
 
 protected:
+  HMENU m_hFrameMenu = nullptr;
   BYTE m_bMaximisedByToggle;
   CRect m_rectRestore;
 

@@ -4,6 +4,7 @@
 #include "foundation/OutDataDll.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "pageframe/InfoLinks.h"
 #include "pageframe/PageFrameLinks.h"
 #include "win32/ProcessApi.h"
 
@@ -16,12 +17,59 @@ BOOL IsInside(const CString& path, const CString& folder) {
 
 }  // namespace
 
+BOOL IsRunningImageOf(const CString& path, LPCSTR image) {
+  if (!image || !*image) return FALSE;
+  CString wanted = path, text = image;
+  wanted.MakeLower();
+  text.MakeLower();
+  return wanted.Find(text) >= 0;
+}
+
+namespace {
+
+// The first running program whose image path the path contains; 0 when none. Processes whose
+// image path cannot be read never match (an empty text is part of every path).
+DWORD FindRunningProgram(const CString& path) {
+  DWORD ids[1024];
+  DWORD bytes = 0;
+  if (!EnumProcesses(ids, sizeof ids, &bytes)) return 0;
+  const DWORD own = GetCurrentProcessId();
+  for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+    if (ids[i] == own) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
+    if (!process) continue;
+    char image[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameEx(process, nullptr, image, MAX_PATH);
+    CloseHandle(process);
+    if (length == 0 || !image[0]) continue;
+    if (IsRunningImageOf(path, image)) return ids[i];
+  }
+  return 0;
+}
+
+// Starts the file directly: the parameters are its arguments, nothing is read by a shell.
+int StartDirectly(const CString& file, const CString& arguments, LPCSTR folder) {
+  CString commandLine = "\"" + file + "\"";
+  if (!arguments.IsEmpty()) commandLine += " " + arguments;
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcess(file, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     folder && *folder ? folder : nullptr, &startup, &process);
+  commandLine.ReleaseBuffer();
+  if (!started) return 0;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 42;  // above 32, as a successful shell start answers
+}
+
+}  // namespace
+
 int LaunchExternalProgram(LPCSTR path, LPCSTR parameters, LPCSTR folder, LPCSTR extra) {
   if (!path) return 0;
   CString file = path;
   file.Trim();
-  // Links may come from files the servers send: only programs on this computer are started, and
-  // nothing is handed to a shell.
+  // Only programs on this computer are started, and nothing is handed to a shell.
   if (file.IsEmpty() || file.Find("://") >= 0 || GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) {
     WriteRunLog("external program refused: " + file);
     return 0;
@@ -37,11 +85,33 @@ int LaunchExternalProgram(LPCSTR path, LPCSTR parameters, LPCSTR folder, LPCSTR 
     if (!parameters || !extra) return 0;
     return CallPluginCommand(file, extra, parameters, nullptr);
   }
-  if (GetPageFrameHost().ActivateRunningProgram(file)) return 33;
+  if (const DWORD running = FindRunningProgram(file)) {
+    GetPageFrameHost().ActivateProgramWindow(running);
+    return 33;
+  }
   const CString arguments = parameters && strcmp(parameters, "无") != 0 ? parameters : "";
-  CWnd* main = AfxGetMainWnd();
-  return (int)(INT_PTR)ShellExecute(main ? main->m_hWnd : nullptr, nullptr, file,
-                                    arguments.IsEmpty() ? nullptr : (LPCSTR)arguments, folder, SW_SHOWNORMAL);
+  return StartDirectly(file, arguments, folder);
+}
+
+CString ResolveLinkProgram(const CString& target, BOOL dropDrive) {
+  CString relative = target;
+  relative.Trim();
+  relative.Replace('/', '\\');
+  if (dropDrive && relative.GetLength() >= 2 && relative[1] == ':') relative = relative.Mid(2).TrimLeft('\\');
+  // A drive, a root, a parent step or an address would leave the program folder.
+  if (relative.IsEmpty() || relative.Find(':') >= 0 || relative[0] == '\\' || relative.Find("..") >= 0)
+    return CString();
+  return GetProgramDir() + relative;
+}
+
+int StartProgramInFolder(const CString& path, const CString& parameters) {
+  if (path.IsEmpty() || !IsInside(path, GetProgramDir())) {
+    WriteRunLog("program outside the program folder refused: " + path);
+    return 0;
+  }
+  const int slash = path.ReverseFind('\\');
+  const CString folder = slash > 0 ? path.Left(slash + 1) : GetProgramDir();
+  return LaunchExternalProgram(path, parameters, folder, nullptr);
 }
 
 int FindIndexQuote(BYTE* record, const CodeInfo* code, const BYTE* answer, int received) {

@@ -13,3 +13,6 @@ int LaunchExternalProgram(LPCSTR path, LPCSTR parameters, LPCSTR folder, LPCSTR 
 int FindIndexQuote(BYTE* record, const CodeInfo* code, const BYTE* answer, int received);
 CString GetExportTemplateFile();
 CString GetExportTemplateSection();
+// True when the path contains a running program's image path (any case); an empty image path,
+// which every path would contain, never matches.
+BOOL IsRunningImageOf(const CString& path, LPCSTR image);

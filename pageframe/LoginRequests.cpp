@@ -52,8 +52,9 @@ BYTE* FileRequest(LPCSTR path, int serial, BOOL noStamp, int* length) {
 BOOL IsDataServerAnswer(int answerType, int classCode) {
   SiteCommonRecord record{};
   CCommSiteSettings settings;
+  // Without the settings only the quotes connection is trusted with the downloads.
   if (GetFileAttributes(GetCommunicationIniPath()) == INVALID_FILE_ATTRIBUTES || !settings.ReadSiteCommon(&record))
-    return TRUE;
+    return classCode == -1 ? answerType == 258 : classCode == COMM_CLASS_QUOTES;
   BYTE sum = 0;
   for (BYTE value : record.byDataServer) sum = (BYTE)(sum + value);
   if (classCode != -1) return sum == classCode;
@@ -78,7 +79,8 @@ BYTE* MakeBackupArchiveRequest(int serial, SHORT* length, LPCSTR name, int kind)
 }
 
 int MakeBackupArchiveRequests(int serial, CPtrArray& packets, CShortArray& lengths, int loginType) {
-  static const int kKinds[] = {27, 4, 5, 28, 24, 25, 26, 23};
+  // Kind 23, "_selfExternDll.zip", holds program code and is left to a download the user starts.
+  static const int kKinds[] = {27, 4, 5, 28, 24, 25, 26};
   int made = 0;
   for (int kind : kKinds) {
     SHORT length = 0;
@@ -169,7 +171,8 @@ int MakeLoginRequests(CQvChildFrame* frame, int serial, CPtrArray& firstPackets,
       if (packet && length > 24 && f.name == "clientversion.ini") memset(packet + 20, 0, 4);
       Append(packet, length, loginType, packets, lengths);
     }
-    MakeExternDllRequests(packets, lengths, loginType, 13, serial, requester);
+    // The formula library's external DLLs are program code: they are fetched when the user asks
+    // for them, not with every login.
     const CString negative = setting + "NegativeIndex.ini";
     if (GetFileAttributes(negative) != INVALID_FILE_ATTRIBUTES) {
       CStringArray keys;

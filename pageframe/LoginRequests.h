@@ -7,7 +7,8 @@
 class CQvChildFrame;
 
 // True when the connection of the answer type serves the downloads (classCode -1), or when the
-// data-server class equals classCode; true when "Communication.ini" cannot be read.
+// data-server class equals classCode; without a readable "Communication.ini" only the quotes
+// connection (258, class 1) serves them.
 BOOL IsDataServerAnswer(int answerType, int classCode);
 // The 284-byte request of one backup archive (0x0808).
 BYTE* MakeBackupArchiveRequest(int serial, SHORT* length, LPCSTR name, int kind);
@@ -18,7 +19,8 @@ int MakeExternDllRequests(CPtrArray& packets, CShortArray& lengths, int loginTyp
                           DWORD requester);
 // The stamp kept in a downloaded DLL of "ExternDll\"; 0 when it cannot be read.
 DWORD GetExternDllStamp(LPCSTR name);
-// Both batches for a login answer type; the number of packets in the first batch. Mode 0 sends
+// Both batches for a login answer type; the number of packets in the first batch. Program code
+// (the external DLLs and their archive) is not among them. Mode 0 sends
 // stamps, any other value sends the configuration files without them, 2 also the tables.
 int MakeLoginRequests(CQvChildFrame* frame, int serial, CPtrArray& firstPackets, CShortArray& firstLengths,
                       CPtrArray& packets, CShortArray& lengths, int mode, int loginType);

@@ -66,7 +66,6 @@ void ResetNoticeFileState() {
 BOOL HandleNoticeFileAnswer(const BYTE* answer, int length) {
   if (!answer || length < 421) return TRUE;
   const CString fileName((const char*)answer + 224, (int)strnlen((const char*)answer + 224, 192));
-  const CString news = ProfileName("ScollNew", "ScollNewFileName");
   const CString prompt = ProfileName("InfoPrompt", "InfoPromptFileName");
   if (fileName == "Notice.cfg") {
     if (length > 450 && !g_noticeShown) {
@@ -82,6 +81,6 @@ BOOL HandleNoticeFileAnswer(const BYTE* answer, int length) {
     HandlePrompt(prompt, answer + 420, dataLength);
     return FALSE;
   }
-  if (!news.IsEmpty() && fileName == news && length > 450 && !g_noticeShown) return FALSE;
+  // The scrolling news is kept whenever it comes, whether or not a notice was shown before it.
   return TRUE;
 }

@@ -75,7 +75,7 @@ public:
   virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
   virtual HWND GetRelayWindow() { return nullptr; }
   // After the page's views and bar: the information browser, the alarm list, the joint-analysis
-  // and broker-list dialogs and the history window take the answer, in that order.
+  // and broker-list dialogs take the answer, in that order (the history window after them).
   virtual void DispatchToToolWindows(CommNotice*, WPARAM) {}
   virtual BOOL IsClosing() { return FALSE; }
   // The main frame's mode word: bit 2 keeps page frames' own frames, bit 16 skins their captions.
@@ -97,9 +97,10 @@ public:
   virtual void StartUpdateCheck() {}
   virtual BOOL IsUpdateCheckStarted() { return FALSE; }
   virtual BOOL IsUpdateRunning() { return FALSE; }
-  // Brings the window of a running program whose image path the path contains to the front;
-  // FALSE when no such program runs.
-  virtual BOOL ActivateRunningProgram(const CString&) { return FALSE; }
+  // The program closes without asking the user first (before a program update).
+  virtual void ClearExitConfirmation() {}
+  // Brings the main window of a running program to the front.
+  virtual BOOL ActivateProgramWindow(DWORD) { return FALSE; }
   // Whether the scrolling-news ticker exists.
   virtual BOOL HasTicker() { return FALSE; }
   virtual void ShowPromptText(const CString&) {}

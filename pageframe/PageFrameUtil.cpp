@@ -15,6 +15,9 @@ const UINT PageFrameMessages::statusBarParent = RegisterWindowMessage("CQvStatus
 const UINT PageFrameMessages::windowExchange = RegisterWindowMessage("TEV WINDOW DATA EXCHANGE");
 const UINT PageFrameMessages::infoRequest = RegisterWindowMessage("TEV_ZiXun_Data_Request");
 const UINT PageFrameMessages::menuSelect = RegisterWindowMessage("QV_MENU_SELECT_MSG");
+const UINT PageFrameMessages::parentMsg = RegisterWindowMessage("TEV_PARENT_MSG");
+const UINT PageFrameMessages::allMenu = RegisterWindowMessage("TEV_ALL_MENU_MSG");
+const UINT PageFrameMessages::allMsgData = RegisterWindowMessage("TEV_ALL_MSG_DATA");
 
 BOOL IsKindOfName(const CObject* object, LPCSTR className) {
   if (!object || !className) return FALSE;

@@ -17,6 +17,9 @@ struct PageFrameMessages {
   static const UINT windowExchange;  // "TEV WINDOW DATA EXCHANGE"
   static const UINT infoRequest;     // "TEV_ZiXun_Data_Request"
   static const UINT menuSelect;      // "QV_MENU_SELECT_MSG"
+  static const UINT parentMsg;       // "TEV_PARENT_MSG"
+  static const UINT allMenu;         // "TEV_ALL_MENU_MSG"
+  static const UINT allMsgData;      // "TEV_ALL_MSG_DATA"
 };
 
 // True when the object's class, or one of its bases, has the name.

@@ -7,6 +7,7 @@
 #include "chartbase/SectorLists.h"
 #include "companions/RecvSend/LinkSlots.h"
 #include "foundation/RunLog.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
@@ -127,6 +128,7 @@ void ShutdownModules() {
   g_localLinkHandle = 0;
   SetRequestLinkSender(nullptr);
   ClearBroadcastList();
+  ClearColumnCatalogue();
 }
 
 CQvChildFrame* GetActivePageFrame() {
@@ -165,6 +167,7 @@ int StartDataLayer(CWnd* window) {
   LoadBlockIndexData(FALSE);
   LoadFormerNames(0);
   OpenAllMassFiles();
+  BuildColumnCatalogue();
   LoadCurrentFinance("");
   LoadExRights("");
   LoadNegativeIndexSettings();
@@ -197,7 +200,20 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI(28716, OnUpdatePageCommand)
   ON_UPDATE_COMMAND_UI_RANGE(29247, 29252, OnUpdatePageCommandIds)
   ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdatePageCommandIds)
+  ON_COMMAND_RANGE(29794, 30294, OnPageCommand)
+  ON_COMMAND_RANGE(28490, 28691, OnInfoCommandRange)
+  ON_COMMAND_RANGE(30448, 30450, OnHelpCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnIndexTrendCommand)
+  ON_COMMAND(26106, OnMakeVersionFile)
+  ON_UPDATE_COMMAND_UI(30449, OnUpdateHelpCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28490, 28691, OnUpdateInfoCommandIds)
+  ON_COMMAND_RANGE(28692, 28712, OnInfoTreeCommand)
+  ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceCommandIds)
   ON_COMMAND_RANGE(26201, 28401, OnBlockCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(27818, 27868, OnUpdateBlockCommandIds)
+  ON_UPDATE_COMMAND_UI(26233, OnUpdateBlockCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(27321, 27332, OnUpdateBlockCommandIds)
   ON_COMMAND_RANGE(28752, 28792, OnPageCommandRange)
   ON_COMMAND_RANGE(28793, 29793, OnPageCommandRange)
   ON_COMMAND_RANGE(40821, 41121, OnPageCommandRange)
@@ -219,6 +235,8 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_REGISTERED_MESSAGE(PageFrameMessages::downloadOther, OnReturnZero)
   ON_REGISTERED_MESSAGE(PageFrameMessages::menuSelect, OnReturnZero)
   ON_REGISTERED_MESSAGE(PageFrameMessages::statusBarParent, OnReturnZero)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::allMsgData, OnAllMsgData)
+  ON_REGISTERED_MESSAGE(PageFrameMessages::allMenu, OnAllMenuMsg)
   ON_MESSAGE(WM_APP + 234, OnPageNameQuery)
 END_MESSAGE_MAP()
 

@@ -12,6 +12,7 @@
 class CView;
 class CControlBar;
 class CSplitterWnd;
+class CSplitViewLink;
 
 // Frame flags the page opener sets and clears.
 enum : DWORD { PAGEFRAME_FLAG_OPENING = 0x1 };
@@ -99,6 +100,8 @@ public:
   // The information site's notices take the same road as the others.
   LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) override;
   int ApplyStockChanges(const BYTE* answer, int received);
+  // A server-switch answer becomes the frame's own sub-code 105 request.
+  void PostServerSwitch(const CommNotice* notice);
   void ReconnectQuotesSite();
   void RetryQuotesLink(BOOL retry, CCommLink* link);
   void ResetConnections();
@@ -123,19 +126,45 @@ public:
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   // "Compile Data": data queries of the formula library and the companion libraries.
   virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  // The job commands of "Compile Data": progress, alarms, the sector report and re-requests.
+  LRESULT OnJobCommand(WPARAM wParam, LPARAM lParam);
+  // Starts a stock selection for the job record and owner; 1 when started (with a progress window
+  // except for 29864).
+  int StartSelection(int command, LPARAM record, HWND owner);
+  // An alarm notice: the receiver's answer decides sound and text; its bit 3.
+  LRESULT OnAlarmNotice(const BYTE* payload);
   // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
   virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
-  // A scope command on this page; the page views' frames act on it.
-  virtual int ExecuteScopeCommand(int, const StockScope*) { return 0; }
+  // A scope command on this page: the quick codes 71-76 open information items; the page views'
+  // frames act on the rest.
+  virtual int ExecuteScopeCommand(int command, const StockScope* scope);
+  // 1 routes a scope command, 0 runs it on this page, 29797 opens the drawing tool bar. A drop
+  // for the detail or information pages takes the page's stock code into the scope.
+  int ClassifyDragTarget(int command, StockScope* scope);
+  // The information request of quick code 15 for the page's stock.
+  void RequestStockInformation();
   // "DOWNLOAD_QV_MESSAGE" and "TEV_DOWNLOADDATA_MSG" of the download pages and installers.
   virtual LRESULT OnDownloadQvMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnDownloadDataMsg(WPARAM wParam, LPARAM lParam);
+  // Command 26106: writes "HqVersion.dat" from the program files' version stamps.
+  void OnMakeVersionFile();
+  // Starts the downloaded "Setup.EXE" of the program folder when the user agrees, then closes the
+  // terminal; 1 when it started.
+  int StartDownloadedSetup();
   // "Compile Update Data": the page's views refresh with the update code.
   virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
   LRESULT OnInfoDataRequest(WPARAM wParam, LPARAM lParam);
+  // "TEV_ALL_MSG_DATA" asked the frame to run the thread's message loop from inside a handler; the
+  // frame answers 0 and runs none (a nested loop would return only at WM_QUIT).
+  LRESULT OnAllMsgData(WPARAM, LPARAM) { return 0; }
+  // "TEV_ALL_MENU_MSG": a sector command of the frame's sector menus with its text shows that
+  // sector; 1 when taken.
+  LRESULT OnAllMenuMsg(WPARAM wParam, LPARAM lParam);
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.
   void RequestPageAgain(BOOL withReports);
+  // The status window's requests and the page's collected ones, sent at once.
+  void SendStatusAndPageRequests();
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnClose();
@@ -152,23 +181,81 @@ public:
 
   // Run-time menu ranges: open pages, market-class reports, font zoom, window styles.
   void OnPageCommandRange(UINT id);
+  // The index trend commands 28464-28489 go to a cut-page view.
+  void OnIndexTrendCommand(UINT id);
+  // Opens the technical-analysis page with the stock of the view (the data view when null); the new
+  // page's data view, or null.
+  CView* OpenTechPageForStock(CView* view);
+  // The formula, when the store has it, dropped on the active page ("Compile Drag Data" 0x1002).
+  void SendFormulaDrop(LPCSTR name, int kind);
+  // The indicator drop-down of 28775-28777: the chosen indicator on the technical-analysis page.
+  void ChooseListedIndicator(UINT id);
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
+  // The split view that holds the focus (null when a splitter or nothing comes first).
+  static CSplitViewLink* FindFocusedSplitView();
   // Opens the current window style's default page; null when none opened.
   virtual CQvChildFrame* OpenStyleDefaultPage();
+  // The page commands 29794-30294.
+  void OnPageCommand(UINT id);
+  void ToggleFullScreen();
+  // Forward, backward and no price adjustment; 29929 walks none, forward, backward.
+  void ApplyAdjustment(UINT id);
+  void ChoosePeriod(UINT id);
+  // The password change request (0x010C) with the dialog's scrambled record.
+  void ChangePassword();
+  // Copies the kept default colour and font templates back; TRUE when both were copied.
+  int RestoreDefaultTemplates();
+  // Drops the initial code lists and asks every site for them again.
+  void ReinitialiseData();
+  // Adds the current stock to the own sector, or removes its first entry there.
+  int ToggleOwnSector();
+  // True when the alarm list window exists and listens ("Compile Data" 5 answers 1).
+  static BOOL IsAlarmListListening();
+  // The information downloader fetches into "DownloadDataTemp\" and reports to this frame.
+  void StartInfoDownload();
+  // Re-applies the link options of the current site and re-reads the common site settings.
+  int ResetCommOptions();
+  // Imports a text file the user chooses into the sector ("自选股" when none is named).
+  int ImportBlockFromText(LPCSTR blockName);
+  // Help topics (the local help file, fetched on request), online help and the service centre.
+  void OnHelpCommand(UINT id);
+  void OnUpdateHelpCommand(CCmdUI* ui);
+  // ---- information and service menus
+  // A link text "target;kind;..." of the information items and the user's own links; userLink
+  // marks the user's own (profile) links, which may name trading programs anywhere.
+  void OpenInfoLink(LPCSTR link, LPCSTR name, LPCSTR section, BOOL userLink);
+  void OpenServiceLink(LPCSTR link, LPCSTR name, LPCSTR section);
+  void OpenStockPoolLink();
+  // Ids 28490-28691 and the quick codes -71 to -76.
+  void OnInfoCommand(int id);
+  void OnInfoCommandRange(UINT id);
+  void OnUpdateInfoCommand(CCmdUI* ui);
+  void OnUpdateInfoCommandIds(UINT, CCmdUI* ui) { OnUpdateInfoCommand(ui); }
+  void OnInfoTreeCommand(UINT id);
+  void OnServiceTreeCommand(UINT id);
+  void OnUpdateServiceCommand(CCmdUI* ui);
+  void OnUpdateServiceCommandIds(UINT, CCmdUI* ui) { OnUpdateServiceCommand(ui); }
+  // The items of the online stock information groups ("网上个股资料"), ids from 1.
+  static int BuildOnlineStockMenu(CMenu& popup, CStringArray& links, CStringArray& keys);
   // Enables, checks and names the page commands the frame can judge without its page.
   void OnUpdatePageCommand(CCmdUI* ui);
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
   // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
-  int ExecuteCommand(UINT id, void* argument);
+  virtual int ExecuteCommand(UINT id, void* argument);
   // Fills a drop-down's popup with the indicators of "TechList.ini" (ids 1, 2, ...); 1 when built.
   int BuildIndicatorMenu(CMenu* menu, UINT id);
   // Sector commands of the frame; the last one is remembered.
   void OnBlockCommand(UINT id);
+  void OnUpdateBlockCommand(CCmdUI* ui);
+  void OnUpdateBlockCommandIds(UINT, CCmdUI* ui) { OnUpdateBlockCommand(ui); }
   int GetLastBlockCommand() const { return m_nLastBlockCommand; }
   // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
   void BuildHkTypeMenu(CCmdUI* ui);
   void BuildShSzTypeMenu(CCmdUI* ui);
+  // The futures categories and special sectors (30036) and the markets of every class (30037).
+  void BuildFuturesSectorMenu(CCmdUI* ui);
+  void BuildMarketMenus(CCmdUI* ui);
   // Writes the stocks of a text file of "type code" lines into the sector; the file dialog that
   // chooses it waits for the layer's file dialog.
   int ImportBlockFile(LPCSTR path, LPCSTR blockName);
@@ -184,9 +271,17 @@ protected:
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
   void OpenMarketReport(UINT id);
+  // The link's target with the login and the current stock filled in.
+  CString FillLink(const CString& target);
+  void SendInfoTreeRequest(LPCSTR name, LPCSTR section, LPCSTR file, DWORD requester);
+  void LaunchTradingLink(const CStringArray& fields, BOOL userLink);
   void BuildOpenPageMenu(CCmdUI* ui);
   void BuildStyleMenu(CCmdUI* ui);
   void BuildHongKongIndexMenu(CCmdUI* ui);
+  // The defined pages shown in the main menu ("%i、%s\t%s", ids 29116 on).
+  void BuildPageListMenu(CCmdUI* ui);
+  // The axis fields of the star-field chart (29190 X, 29211 Y) with the current one checked.
+  void BuildStarFieldAxisMenu(CCmdUI* ui);
 
   CView* m_pSingleView;
   CPtrArray* m_pViewList;
@@ -234,6 +329,17 @@ int LoadConditionFile(CPtrArray& groups);
 int FillHkTypePopup(CMenu* menu);
 // The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
 int ParseBlockText(const CString& text, CPtrArray& stocks);
+// The add-to-sector items of the page menus: at most six sectors, 26258-26263. The ids after them
+// are the sector manager (26264) and the system sectors (26265 on), so a menu of user sectors
+// lists no more than ADD_TO_SECTOR_LIMIT of them.
+enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 6 };
+inline BOOL IsAddToSectorCommand(UINT id) { return id >= ADD_TO_SECTOR_FIRST && id < ADD_TO_SECTOR_FIRST + ADD_TO_SECTOR_LIMIT; }
+// The market menus of a market class: every stock type with a name and stocks under its menu id,
+// a new menu column at the first item (columnBreak), separators between the markets and before
+// the first item (leadingSeparator, without a column break); "无" when none. The items added.
+int AppendMarketMenus(CMenu* menu, int category, BOOL columnBreak, BOOL separators, BOOL leadingSeparator);
+// Appends the stock to the sector's file (created when missing); the file's result.
+int AddStockToSector(LPCSTR name, CStockInfo* stock);
 // Set while every page is being closed at once.
 void SetClosingAllPages(BOOL on);
 BOOL IsClosingAllPages();
@@ -283,6 +389,11 @@ void ResetLayoutOnceFlag();
 // 1 while an installation with a progress window runs; installers stop when it reads 0.
 int* GetInstallRunningFlag();
 
+// True when "Communication.ini" lists a server of the class with that address and port.
+BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass);
+// "Setting\HqVersion.dat" with the [version], [HTTP] and [TCP] entries of every stamped program
+// file; its path.
+CString BuildVersionFile();
 // Server name and address of a connection (the quotes site for null), and the number of sites.
 CString GetLinkSiteText(const CCommLink* link);
 CString GetLinkServerAddress(const CCommLink* link);

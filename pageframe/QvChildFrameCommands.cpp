@@ -6,6 +6,15 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "foundation/WindowStyleConfig.h"
+#include "chartbase/ChartHotKeys.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "pageframe/ExternalPrograms.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "market/PageFrameState.h"
+#include "mfc/SplitterWnd.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/PageCommands.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "market/StockList.h"
@@ -98,7 +107,139 @@ void ClearPageHistory() {
 
 // ---- commands
 
+namespace {
+
+BOOL IsWebLink(const CString& text) {
+  return text.Left(7).CompareNoCase("http://") == 0 || text.Left(8).CompareNoCase("https://") == 0;
+}
+
+// The overlay indicators of 29253-29257 (the formula store's built-in names) with their kinds.
+struct OverlayIndicator {
+  UINT id;
+  LPCSTR name;
+  int kind;
+};
+constexpr OverlayIndicator kOverlays[] = {
+    {29253, "红绿灯", 8}, {29254, "红白圈", 1}, {29255, "BOLL", 1}, {29256, "ENE", 1}, {29257, "彩虹线", 1}};
+
+}  // namespace
+
+CView* CQvChildFrame::OpenTechPageForStock(CView* view) {
+  if (!view) view = GetDataView();
+  CPageViewLink* link = dynamic_cast<CPageViewLink*>(view);
+  CStockInfo* stock = link ? link->GetViewStock() : nullptr;
+  CWnd* opened = GetPageFrameHost().OpenTemplatePage(0xFFFF, TRUE);
+  if (!opened || opened == this || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return nullptr;
+  CView* data = static_cast<CQvChildFrame*>(opened)->GetDataView();
+  if (data && stock) GetPageCommandHost().ShowStockOnView(data, stock);
+  return data;
+}
+
+void CQvChildFrame::SendFormulaDrop(LPCSTR name, int kind) {
+  CExpression* formula = FindFormula(name, kind);
+  if (!formula) return;
+  CQvChildFrame* active = GetActivePageFrame();
+  (active ? active : this)->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)formula);
+}
+
+void CQvChildFrame::ChooseListedIndicator(UINT id) {
+  CMenu popup;
+  if (!popup.CreatePopupMenu() || !BuildIndicatorMenu(&popup, id)) return;
+  CPoint at;
+  GetCursorPos(&at);
+  const UINT chosen = popup.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, this);
+  if (!chosen) return;
+  CString text;
+  popup.GetMenuString(chosen, text, MF_BYCOMMAND);
+  const int tab = text.Find('\t');
+  if (tab < 0) return;
+  const CString name = text.Mid(tab + 1);
+  if (!FindFormula(name, 1)) return;
+  OpenTechPageForStock(nullptr);
+  SendFormulaDrop(name, 1);
+}
+
 void CQvChildFrame::OnPageCommandRange(UINT id) {
+  CView* data = GetDataView();
+  CView* pageView = data && IsKindOfName(data, "CViewCutPage") ? data : nullptr;
+  CPageCommandHost& host = GetPageCommandHost();
+  for (const OverlayIndicator& overlay : kOverlays)
+    if (overlay.id == id) {
+      SendFormulaDrop(overlay.name, overlay.kind);
+      return;
+    }
+  if (id == 28794 || (id >= 28795 && id <= 28825)) {
+    // Home page and link items: only web addresses are opened.
+    CString address;
+    if (id == 28794) {
+      address.LoadString(26111);
+    } else {
+      CString key;
+      key.Format("%i", id);
+      address = host.ReadResourceProfile(30549, key);
+    }
+    if (IsWebLink(address)) {
+      CWnd* main = AfxGetMainWnd();
+      ShellExecute(main ? main->m_hWnd : nullptr, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+    return;
+  }
+  if (id >= 28826 && id <= 28856) {
+    if (pageView)
+      pageView->SendMessage(WM_COMMAND, id);
+    else if (id == 28826)
+      ShowSystemSettingsSheet(this, 30849);
+    return;
+  }
+  if (id == 28901) {
+    ShowSystemSettingsSheet(this, 10020);
+    return;
+  }
+  if (id >= 28902 && id <= 28912) {
+    CString path, parameters, folder, extra;
+    if (host.GetExternalProgram((int)id - 28902, path, parameters, folder, extra) && !path.IsEmpty())
+      LaunchExternalProgram(path, parameters, folder, extra);
+    return;
+  }
+  if (id >= 29116 && id <= 29156) {
+    // The (id - 29116)-th page of the registry shown in the main menu.
+    CStringArray names;
+    host.GetPageNames(names);
+    int wanted = (int)id - 29116;
+    for (int i = 0; i < names.GetSize(); ++i) {
+      BOOL inMenu = FALSE;
+      CString hotKey;
+      if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+      if (wanted-- == 0) {
+        host.ShowOpenPageDialog(names[i], TRUE);
+        return;
+      }
+    }
+    return;
+  }
+  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28791 || id == 28792 ||
+      id == 29232 || id == 29249 || id == 29250 || id == 29252) {
+    host.RunDialogCommand(id, this);
+    return;
+  }
+  if (id == 29251) {
+    host.ToggleBar(id);
+    return;
+  }
+  if (id >= 29179 && id <= 29238) {
+    if (CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView)) commands->FigureCommand(id, 0);
+    return;
+  }
+  if (id == 28773 || id == 28774) {
+    CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView);
+    if (commands && (commands->GetPageType() == 105 || commands->GetPageType() == 96))
+      pageView->PostMessage(WM_KEYDOWN, id == 28773 ? VK_DOWN : VK_UP, 0);
+    return;
+  }
+  if (id >= 28775 && id <= 28777) {
+    ChooseListedIndicator(id);
+    return;
+  }
   if (id >= 29158 && id <= 29178) {
     CStringArray names;
     CPtrArray frames;
@@ -196,6 +337,37 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
     BuildStyleMenu(ui);
     return;
   }
+  if (id == 29190 || id == 29211) {
+    BuildStarFieldAxisMenu(ui);
+    return;
+  }
+  if (id >= 28763 && id <= 28767) {
+    // The class's markets in the item's sub-menu.
+    static const int kClasses[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
+    if (CMenu* sub = ui->m_pSubMenu) {
+      while (sub->GetMenuItemCount() > 0) sub->DeleteMenu(0, MF_BYPOSITION);
+      AppendMarketMenus(sub, kClasses[id - 28763], FALSE, id != 28766, FALSE);
+    }
+    return;
+  }
+  if (id == 29115) {
+    BuildPageListMenu(ui);
+    return;
+  }
+  if (id >= 28880 && id <= 28889) {
+    CStringArray names;
+    CString current;
+    GetPageCommandHost().GetColorTemplateNames(names, current);
+    const int index = (int)id - 28880;
+    ui->SetCheck(index < names.GetSize() && names[index].CompareNoCase(current) == 0);
+    return;
+  }
+  if (id >= 40510 && id <= 40513) {
+    static const DWORD kStyles[] = {0x800, 0x2000, 0x4000, 0x8000};
+    CSplitViewLink* split = FindFocusedSplitView();
+    ui->SetCheck(split && (split->GetSplitStyle() & kStyles[id - 40510]) != 0);
+    return;
+  }
   if (id == 40822) {
     BuildHongKongIndexMenu(ui);
     return;
@@ -270,9 +442,24 @@ void CQvChildFrame::BuildStyleMenu(CCmdUI* ui) {
   ResyncCmdUI(ui);
 }
 
+CSplitViewLink* CQvChildFrame::FindFocusedSplitView() {
+  // From the focus upwards until a split view or a splitter window.
+  for (HWND window = ::GetFocus(); window && ::IsWindow(window); window = ::GetParent(window)) {
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (!object) continue;
+    if (CSplitViewLink* split = dynamic_cast<CSplitViewLink*>(object)) return split;
+    if (object->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) return nullptr;
+  }
+  return nullptr;
+}
+
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
   if (id >= 40613 && id <= 40633) {
     SwitchWindowStyle((int)id - 40613);
+    return;
+  }
+  if ((id >= 40508 && id <= 40513) || (id >= 40531 && id <= 40611)) {
+    if (CSplitViewLink* split = FindFocusedSplitView()) split->OnSplitCommand(id, 0, 0);
     return;
   }
 }
@@ -290,7 +477,91 @@ void CQvChildFrame::SwitchWindowStyle(int index) {
 }
 
 CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
-  // Opening a page by name belongs to the page opener, which this build leaves to the main
-  // frame; the style's switch still takes effect for the next page.
-  return nullptr;
+  CPageCommandHost& host = GetPageCommandHost();
+  CodeInfo stock{};
+  BOOL haveStock = FALSE;
+  if (CStockInfo* current = GetCurrentStock()) {
+    stock = current->m_code;
+    haveStock = TRUE;
+  }
+  host.BeginStyleSwitch();
+  host.CloseOtherPages(this);
+  CQvChildFrame* opened = nullptr;
+  CWindowStyleRecord style;
+  if (GetWindowStyleConfig()->ReadCurrentStyle(&style)) {
+    // The page's own stock goes before the style's default stock.
+    if (!haveStock) stock = style.defaultStock;
+    const CString page = style.strDefaultPage.IsEmpty() ? CString("动态显示牌") : style.strDefaultPage;
+    opened = host.OpenPageWithStock(this, host.ResolveLinkedPageName(page, &stock), &stock);
+    if (opened) host.CloseOtherPages(opened);
+  }
+  // The style's hot keys apply even when no page opened.
+  CString colour, font, hotKeys;
+  if (GetPublicData()->ReadStyleTemplates(colour, font, hotKeys) && !hotKeys.IsEmpty())
+    ApplyHotKeyTemplate(GetSpecialPath(SF_KEYBOARD) + hotKeys, 1);
+  return opened;
+}
+
+void CQvChildFrame::OnIndexTrendCommand(UINT id) {
+  CView* data = GetDataView();
+  if (data && IsKindOfName(data, "CViewCutPage")) data->SendMessage(WM_COMMAND, id);
+}
+
+void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  const UINT base = ui->m_nID;
+  LPCSTR section = base == 29190 ? "星空图X" : "星空图Y";
+  const CString profile = GetAppProfilePath();
+  const int current = ReadProfileIntDefault(section, "Current", -1, profile);
+  menu->DeleteMenu(base, MF_BYCOMMAND);
+  UINT at = ui->m_nIndex;
+  UINT checked = 0;
+  for (int i = 0; i < 20; ++i) {
+    CString key;
+    key.Format("%d", base + i);
+    const int field = ReadProfileIntDefault(section, key, -1, profile);
+    CQvColumnDef* column = field >= 0 ? GetColumnDefinition(field) : nullptr;
+    if (!column) continue;
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING | (i == 10 ? MF_MENUBREAK : 0), base + i, column->m_caption);
+    if (field == current) checked = base + i;
+  }
+  if (checked) menu->CheckMenuRadioItem(base, base + 19, checked, MF_BYCOMMAND);
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  CPageCommandHost& host = GetPageCommandHost();
+  CStringArray names;
+  host.GetPageNames(names);
+  auto deleteLast = [&] { menu->DeleteMenu(menu->GetMenuItemCount() - 1, MF_BYPOSITION); };
+  if (names.GetSize() == 0) {
+    // The placeholder and the separator after the list go.
+    menu->DeleteMenu(ui->m_nID, MF_BYCOMMAND);
+    deleteLast();
+    ui->m_nIndex = ui->m_nIndex >= 2 ? ui->m_nIndex - 2 : 0;
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    return;
+  }
+  for (int i = 0; i < names.GetSize(); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  if (ui->m_nIndex > (UINT)menu->GetMenuItemCount()) ui->m_nIndex = menu->GetMenuItemCount();
+  int inserted = 0;
+  for (int i = 0; i < names.GetSize() && 29116 + inserted <= 29156; ++i) {
+    BOOL inMenu = FALSE;
+    CString hotKey;
+    if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+    CString text;
+    text.Format("%i、%s\t%s", inserted + 1, (LPCSTR)names[i], (LPCSTR)hotKey);
+    menu->InsertMenu(ui->m_nIndex++, MF_BYPOSITION | MF_STRING, 29116 + inserted, text);
+    ++inserted;
+  }
+  if (inserted == 0) {
+    deleteLast();
+    if (ui->m_nIndex > 0) --ui->m_nIndex;
+  }
+  if (ui->m_nIndex > 0) --ui->m_nIndex;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
 }

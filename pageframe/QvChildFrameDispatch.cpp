@@ -18,7 +18,11 @@
 #include "mfc/ControlBar.h"
 #include "mfc/Document.h"
 #include "mfc/View.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/HistoryWindow.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/InitPacket.h"
+#include "pageframe/KeyboardOrder.h"
 #include "pageframe/NoticeFiles.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
@@ -84,6 +88,7 @@ LRESULT CQvChildFrame::OnInfoNotice(WPARAM wParam, CommNotice* notice) {
 
 void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (!notice) return;
+  PostServerSwitch(notice);
   CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
   const WPARAM flag = quotes && quotes->m_nHandle != notice->nSender ? 1 : 0;
   const LPARAM lParam = (LPARAM)notice;
@@ -100,6 +105,8 @@ void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (CControlBar* bar = GetPageBar(4097))
     if (IsLive(bar)) bar->SendMessage(PageFrameMessages::commData, (WPARAM)bar, lParam);
   GetPageFrameHost().DispatchToToolWindows(notice, flag);
+  if (CHisFrameWnd* history = GetHistoryMainWnd(FALSE))
+    if (history != this && IsLive(history)) history->SendMessage(PageFrameMessages::commData, 0, lParam);
   BroadcastCommData(0, lParam);
 }
 
@@ -205,6 +212,20 @@ void CQvChildFrame::RetryQuotesLink(BOOL retry, CCommLink* link) {
 
 // ---- registered-message services
 
+BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass) {
+  if (!address || !*address || commClass < 1) return FALSE;
+  CCommSiteSettings settings;
+  CStringArray names;
+  settings.ListClassServers(names, commClass);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    ServerRecord record{};
+    if (!settings.ReadServerRecord(names[i], &record, commClass)) continue;
+    const CString listed(record.params.szAddress, (int)strnlen(record.params.szAddress, sizeof record.params.szAddress));
+    if (listed.CompareNoCase(address) == 0 && record.params.wPort == port) return TRUE;
+  }
+  return FALSE;
+}
+
 LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   const LRESULT self = (LRESULT) static_cast<CMainDataObject*>(this);
   const UINT base = PageFrameMessages::getTevMain;
@@ -213,6 +234,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   switch (sub) {
     case 0:
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
+      LoadKeyboardWizardOrder();
       return 1;
     case 2:
       m_bPageAgainPosted = FALSE;
@@ -231,21 +253,25 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       delete record;
       return shown ? 1 : 0;
     }
-    case 6:
+    case 6: {
+      // The initial data are in: the help download's progress window goes.
+      CProgressWindowLink*& progress = SharedProgressWindow();
+      if (progress) progress->Destroy();
+      progress = nullptr;
+      return 0;
+    }
     case 7:
       return 0;
     case 8:
       if (!lParam) return 0;
       OpenMarketMassFile(reinterpret_cast<CStockList*>(lParam), TRUE);
       return self;
-    case 100: {
-      CPtrArray packets, receivers;
-      CShortArray lengths;
-      MakeStatusBarRequests(packets, lengths);
-      CollectRequests(&receivers, 0, &packets, &lengths);
-      if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+    case 100:
+      SendStatusAndPageRequests();
       return self;
-    }
+    case 101:
+      LoadKeyboardWizardOrder();
+      return self;
     case 102:
       RequestPageAgain(FALSE);
       return self;
@@ -276,7 +302,13 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
         // The address field runs to the port at 40; a text without its end stops there.
         memcpy(server.szAddress, record + 20, strnlen((const char*)record + 20, 20));
         server.wPort = port;
-        if (CCommLink* link = m_pManager->FindLinkByHandle(handle)) link->ReconnectTo(&server);
+        int commClass = 0;
+        CCommLink* link = m_pManager->FindLinkByHandle(handle, &commClass);
+        // A server's answer moves a link only to a server the user's settings list.
+        if (link && IsConfiguredServer(server.szAddress, port, commClass))
+          link->ReconnectTo(&server);
+        else if (link)
+          WritePageFrameError("QvChildFrame2", __LINE__, "server switch to an unlisted server refused");
       }
       delete[] record;
       return self;
@@ -298,6 +330,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
 }
 
 void CQvChildFrame::RequestPageAgain(BOOL withReports) {
+  LoadKeyboardWizardOrder();
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets, receivers;
   CShortArray lengths;
@@ -387,3 +420,30 @@ void CQvChildFrame::OnTimer(UINT_PTR id) {
 }
 
 void ResetFrameTimersFlag() { g_timersStarted = FALSE; }
+
+void CQvChildFrame::SendStatusAndPageRequests() {
+  CPtrArray packets, receivers;
+  CShortArray lengths;
+  MakeStatusBarRequests(packets, lengths);
+  CollectRequests(&receivers, 0, &packets, &lengths);
+  if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+  // The sender takes what it accepts; the rest stays ours.
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+void CQvChildFrame::PostServerSwitch(const CommNotice* notice) {
+  // A server-switch answer (0x010E): its 52 bytes, checked against what arrived, go to the frame
+  // as sub-code 105 with the answering link's handle.
+  if (!notice->pData || notice->nReceived < 2) return;
+  WORD type;
+  memcpy(&type, notice->pData, 2);
+  if (type != 0x010E) return;
+  if (notice->nReceived < 52 || notice->nTotal < 52) {
+    WritePageFrameError("QvChildFrame2", __LINE__, "server switch answer shorter than its record dropped");
+    return;
+  }
+  BYTE* record = new BYTE[52];
+  memcpy(record, notice->pData, 52);
+  memcpy(record + 44, &notice->nSender, 4);
+  if (!PostMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record)) delete[] record;
+}

@@ -8,7 +8,14 @@
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
 #include "market/PacketRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/InstallJob.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/KeyboardOrder.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
+#include "uikit/VerInfoDlg.h"
+#include "win32/ProcessApi.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -25,6 +32,10 @@ struct DownloadProgress {
   int nState;
   int nTotal;
   int nDone;
+};
+struct InstallWorkerPair {
+  void (*worker)(InstallJob*);
+  InstallJob* request;
 };
 struct PromptTextRecord {
   BYTE byKind;
@@ -46,14 +57,25 @@ LRESULT CQvChildFrame::OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) {
       return 0;
     case 2:
       LoadBlockIndexData(TRUE);
+      LoadKeyboardWizardOrder();
       WriteCodeListOfType(0x1400);
       return 0;
     case 4:
       LoadFormerNames(0);
+      LoadKeyboardWizardOrder();
       WriteCodeListOfType(0x1400);
       return 0;
     case 5:
       return GetLocalDiskLinkHandle();
+    case 6: {
+      // The finance-history installation: the sender runs the worker on the request.
+      static InstallJob request;
+      static InstallWorkerPair pair{&RunInstallJob, &request};
+      request.hWindow = reinterpret_cast<HWND>(lParam);
+      request.wFlags = INSTALL_JOB_PACKAGE | INSTALL_JOB_FINANCE;
+      request.strPath = GetSpecialPath(SF_SETTING) + "hisfinance.dat";
+      return (LRESULT)&pair;
+    }
     case 1000: {
       // The sender's block: lengths at 4 and 8, the stream from 12. The announced sizes are held
       // to what an answer may be before anything is read or taken.
@@ -80,11 +102,61 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
     case 2: {
       const DownloadProgress* progress = reinterpret_cast<const DownloadProgress*>(lParam);
       if (!progress || progress->nState < 0 || progress->nState > 9) return 0;
-      if (progress->nState == 0) {
-        g_installRunning = 1;
-        return (LRESULT)&g_installRunning;
+      CProgressWindowLink*& window = SharedProgressWindow();
+      switch (progress->nState) {
+        case 0:
+          // A window that died is replaced; a live one is kept.
+          if (window && !window->IsAlive()) {
+            window->Destroy();
+            window = nullptr;
+          }
+          if (!window) window = GetPageCommandHost().CreateProgressWindow(nullptr);
+          if (window) {
+            window->SetText("准备...");
+            window->SetMode(4);
+          }
+          g_installRunning = 1;
+          return (LRESULT)&g_installRunning;
+        case 1:
+          if (window) window->SetText("进行中...");
+          return 0;
+        case 2:
+          if (window) {
+            window->SetText("终止...");
+            window->Destroy();
+            window = nullptr;
+          }
+          return 0;
+        case 4:
+        case 5:
+          if (window) {
+            const float ratio = progress->nTotal ? (float)(unsigned)progress->nDone / (float)(unsigned)progress->nTotal : 0.0f;
+            window->Show();
+            CString text;
+            text.Format("进行中: %i / %i", progress->nDone, progress->nTotal);
+            window->SetText(text);
+            window->SetPos(ratio);
+          }
+          return 0;
+        default:
+          break;
       }
-      if (progress->nState == 9) g_installRunning = 0;
+      if (progress->nState == 9) {
+        g_installRunning = 0;
+        StartDownloadedSetup();
+      }
+      return 0;
+    }
+    case 4:
+    case 5:
+      StartPackageInstall(this, reinterpret_cast<const InstallJob*>(lParam));
+      return 0;
+    case 10: {
+      InstallJob* request = reinterpret_cast<InstallJob*>(lParam);
+      if (!request) return 0;
+      request->wFlags = 0x2000;
+      if (!request->hWindow) request->hWindow = m_hWnd;
+      StartPackageInstall(this, request);
       return 0;
     }
     case 8: {
@@ -102,4 +174,74 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+int CQvChildFrame::StartDownloadedSetup() {
+  // A downloaded program runs only when the user agrees, from the program folder, and directly
+  // rather than through the shell; the terminal closes only when it started.
+  const CString path = GetProgramDir() + "Setup.EXE";
+  if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) {
+    WritePageFrameError("QvChildFrame2", __LINE__, "downloaded setup program missing");
+    return 0;
+  }
+  if (GetPageCommandHost().Ask("新版本程序已下载，是否现在安装？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  char module[MAX_PATH] = {};
+  GetModuleFileName(nullptr, module, MAX_PATH);
+  CString own(module);
+  own = own.Mid(own.ReverseFind('\\') + 1);
+  CString commandLine = "\"" + path + "\" /" + own;
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcess(path, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, GetProgramDir(), &startup,
+                     &process)) {
+    commandLine.ReleaseBuffer();
+    return 0;
+  }
+  commandLine.ReleaseBuffer();
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  GetPageFrameHost().ClearExitConfirmation();
+  PostMessage(WM_COMMAND, 57665);
+  return 1;
+}
+
+namespace {
+constexpr LPCSTR kVersionHeader =
+    ";说明\r\n;按Ctrl+Shift+Alt+F11快键产生此版本信息文件\r\n;如使用HTTP升级方式，那么请正确设置其URL路径\r\n"
+    ";如果全用TCP方式下载，那么可直接将此文件内容使用到升级配置中\r\n";
+constexpr LPCSTR kUpdateAddress = "http://127.0.0.1/exe/HqVersion.DAT";
+}  // namespace
+
+CString BuildVersionFile() {
+  const CString folder = GetProgramDir();
+  const CString path = GetSpecialPath(SF_SETTING) + "HqVersion.dat";
+  CString header;
+  if (!header.LoadString(30667) || header.IsEmpty()) header = kVersionHeader;
+  CFile file;
+  if (file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary)) {
+    file.Write((LPCSTR)header, header.GetLength());
+    file.Close();
+  }
+  CPtrArray records;
+  CollectModuleVersions(folder + "*.exe", &records);
+  CollectModuleVersions(folder + "*.dll", &records);
+  CString prefix;
+  if (!prefix.LoadString(30662) || prefix.IsEmpty()) prefix = kUpdateAddress;
+  const int slash = prefix.ReverseFind('/');
+  if (slash >= 0) prefix = prefix.Left(slash + 1);
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+    auto* record = static_cast<ModuleVersionRecord*>(records[i]);
+    const CString version(record->version, (int)strnlen(record->version, sizeof record->version));
+    WritePrivateProfileString("version", record->name, version.GetLength() > 3 ? version.Mid(3) : CString(), path);
+    WritePrivateProfileString("HTTP", record->name, prefix + record->name, path);
+    WritePrivateProfileString("TCP", record->name, record->name, path);
+    delete record;
+  }
+  return path;
+}
+
+void CQvChildFrame::OnMakeVersionFile() {
+  const CString path = BuildVersionFile();
+  GetPageCommandHost().Ask("文件产生成功: " + path, nullptr, MB_OK);
 }

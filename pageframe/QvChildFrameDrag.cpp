@@ -3,6 +3,17 @@
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
 #include "market/PageFrameState.h"
+#include "chartbase/DrawingUtilities.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/SectorLists.h"
+#include "foundation/InfoRequests.h"
+#include "mfc/Document.h"
+#include "mfc/View.h"
+#include "pageframe/FrameKeys.h"
+#include "pageframe/FrameUtilities.h"
+#include "pageframe/InfoLinks.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
@@ -52,8 +63,102 @@ BOOL IsWebAddress(const CString& text) {
 
 }  // namespace
 
+namespace {
+
+CString TitleOf(const StockScope* scope) {
+  return scope ? CString(scope->title, (int)strnlen(scope->title, sizeof scope->title)) : CString();
+}
+
+BOOL IsDomesticIndexMarket(WORD type) {
+  return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
+}
+
+}  // namespace
+
+int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
+  if (command == 0x1008 || command == 0x1009 || command == 0x1011) return 1;
+  if (command == 0x100C || command == 0x100D) return 0;
+  if (!scope) return 1;
+  if (command >= 0x1002 && command <= 0x1004) return 1;
+  const int page = GetPageIdOfQuickCode(TitleOf(scope), command);
+  if (page == 29797) return 29797;
+  CView* data = GetDataView();
+  if (!data) return 1;
+  if (page == 26023 || page == 28491 || page == -5) {
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(data))
+      if (CStockInfo* stock = link->GetViewStock()) scope->code = stock->m_code;
+    return 0;
+  }
+  if (IsKindOfName(data, "CViewCompare")) return 0;
+  if (IsKindOfName(data, "CViewMenuPage") || !IsKindOfName(data, "CViewCutPage")) return 1;
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
+  if (commands && commands->HasFigureOfClass(0xE00)) return 0;
+  if (IsKindOfName(data, "CViewDetail") || IsKindOfName(data, "CViewInfo") || IsKindOfName(data, "CQvGraphicFinanceView"))
+    return 0;
+  if (page == 26236 && IsKindOfName(data, "CViewReport")) return 0;
+  if (IsKindOfName(data, "CQvTabManagerView")) return 0;
+  if (!commands || !commands->IsSplitPart()) return 1;
+  const WORD market = scope->code.wMarketType;
+  if (IsKindOfName(data, "CViewReport")) return page == 26201 || (market & 0xFFF0) == 0x1400 || page == -1 ? 0 : 1;
+  if (page == 26201 || (market & 0xFFF0) == 0x1400) return 1;
+  if (ViewsFormList()) return 0;
+  return IsDomesticIndexMarket(market) ? 1 : 0;
+}
+
 LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
-  const StockScope* scope = reinterpret_cast<const StockScope*>(lParam);
+  StockScope* scope = reinterpret_cast<StockScope*>(lParam);
+  const int route = ClassifyDragTarget((int)wParam, scope);
+  if (route == 29797) {
+    SendMessage(WM_COMMAND, 29797);
+    return 0;
+  }
+  if (route == 0 && wParam != 0x1012 && wParam != 0x1013) return ExecuteScopeCommand((int)wParam, scope);
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (wParam) {
+    case 0x1011: {
+      if (!scope) return 0;
+      const int page = GetPageStyleOfRequest(&scope->item);
+      CPageCommandView* commands = dynamic_cast<CPageCommandView*>(GetCutPageView());
+      if (page != -1 && commands) commands->OpenReportItem(scope->item, page, 1);
+      return 0;
+    }
+    case 0x1008: {
+      if (!scope) return 0;
+      if (CQvChildFrame* opened = host.OpenPageWithStock(nullptr, scope->GetDisplayName(), nullptr)) opened->RequestPageData();
+      return 0;
+    }
+    case 0x1000: {
+      if (!scope) return 0;
+      SetCurrentStockScope(scope);
+      const CString title = TitleOf(scope);
+      CStockInfo* stock = FindStockInfo(&scope->code, 0);
+      if ((!title.IsEmpty() && atoi(title) > 0) || GetKeyState(VK_CONTROL) < 0 || !stock)
+        return ExecuteScopeCommand(0x1000, scope);
+      CQvChildFrame* shown = host.OpenStockPage(stock);
+      if (shown) return shown->ExecuteScopeCommand(0x1000, scope);
+      if ((stock->m_code.wMarketType & 0xFFF0) == 0x1400) return 0;
+      return ExecuteScopeCommand(0x1000, scope);
+    }
+    case 0x1003:
+    case 0x1004: {
+      CView* view = GetCutPageView();
+      CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
+      const int kind = commands ? commands->GetPageKind() : 0;
+      if (kind >= 3 && kind <= 5) {
+        view->SendMessage(PageFrameMessages::compileDrag, wParam, lParam);
+        return 0;
+      }
+      return ExecuteScopeCommand((int)wParam, scope);
+    }
+    case 0x1005: {
+      CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
+      if (report && report != this && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)))
+        return static_cast<CQvChildFrame*>(report)->ExecuteScopeCommand(0x1005, scope);
+      return ExecuteScopeCommand(0x1005, scope);
+    }
+    default:
+      break;
+  }
   switch (wParam) {
     case 0x1012: {
       if (!scope) return 0;
@@ -88,8 +193,136 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
-      return ExecuteScopeCommand((int)wParam, scope);
+      {
+        // Other items open in the browser page.
+        CWnd* page = GetPageFrameHost().OpenTemplatePage(28691, TRUE);
+        CWnd* first = page ? page->GetWindow(GW_CHILD) : nullptr;
+        if (CInfoViewLink* info = dynamic_cast<CInfoViewLink*>(first))
+          if (scope->id != 3) info->OpenInfoItem(scope->GetDisplayName(), scope->id == 5 || wParam == 0x1013 ? 0 : 1);
+      }
+      return 0;
     default:
       return ExecuteScopeCommand((int)wParam, scope);
   }
+}
+
+LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
+  // The docking framework's record: the command id, then the command's text.
+  struct MenuCommandRecord {
+    int nId;
+    CString strText;
+  };
+  const MenuCommandRecord* record = reinterpret_cast<const MenuCommandRecord*>(lParam);
+  if (wParam < 41237 || wParam > 41437 || !record || record->strText.IsEmpty()) return 0;
+  StockScope scope;
+  scope.SetName(record->strText);
+  SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+  return 1;
+}
+
+int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
+  CView* data = GetDataView();
+  if (!data || IsKindOfName(data, "CQvTabManagerView")) return 0;
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
+  switch (command) {
+    case 0x1000: {
+      if (!scope) return 0;
+      SetCurrentStockScope(scope);
+      const CString title = TitleOf(scope);
+      const int n = atoi(title);
+      // The quick codes 71-76 open information items; 15 asks for the stock's information.
+      if (n >= 71 && n <= 76) {
+        OnInfoCommand(-n);
+        return 1;
+      }
+      if (n == 15) {
+        RequestStockInformation();
+        return 1;
+      }
+      if (IsKindOfName(data, "CViewInfo")) {
+        static const struct {
+          LPCSTR title;
+          UINT key;
+          LPARAM lParam;
+        } kKeys[] = {{"", VK_RETURN, 0x1000}, {"03", VK_F3, 0}, {"04", VK_F4, 0}, {"05", VK_F5, 0}};
+        for (const auto& key : kKeys)
+          if (title == key.title) {
+            data->SendMessage(WM_KEYDOWN, key.key, key.lParam);
+            return 1;
+          }
+      }
+      if (commands && commands->TakeScopeCode(scope->code)) {
+        if (GetKeyState(VK_CONTROL) < 0) return 0;
+        data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+      }
+      return (LRESULT)m_hWnd;
+    }
+    case 0x1002: {
+      if (!scope || !IsKindOfName(data, "CViewCutPage")) return 0;
+      BOOL taken = FALSE;
+      if (CDocument* doc = data->GetDocument())
+        for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
+          CView* view = doc->GetNextView(pos);
+          if (view != data && view && ::IsWindow(view->m_hWnd))
+            taken |= view->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)scope) != 0;
+        }
+      taken |= data->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)scope) != 0;
+      return taken ? 1 : 0;
+    }
+    case 0x1005: {
+      if (!scope || !commands) return 0;
+      StockItemInfo item;
+      item.Clear();
+      item.category = 0x82;
+      const CString name = scope->GetDisplayName();
+      item.flags = GetPublicData()->BlockNameExists(name) ? 0x8300 : 0x8200;
+      CopyGbkPrefix(item.name, name, sizeof item.name);
+      commands->OpenReportItem(item, 0, 1);
+      return 1;
+    }
+    case 0x100C: {
+      // The data-tip record: two strings at offsets 4 and 8.
+      struct TipRecord {
+        int spare;
+        LPCSTR title;
+        LPCSTR text;
+      };
+      const TipRecord* tip = reinterpret_cast<const TipRecord*>(scope);
+      if (tip && tip->text && *tip->text) {
+        CPoint at;
+        GetCursorPos(&at);
+        ShowDataTip(at.x, at.y, tip->title ? tip->title : "", tip->text);
+      }
+      return 0;
+    }
+    case 0x100D:
+      return scope && GetPageCommandHost().RunDialogCommand(0x100D, this) ? 1 : -1;
+    case 0x1010: {
+      if (!scope || scope->IsEmpty() || scope->HasTitle()) return -1;
+      if (!IsDomesticIndexMarket(scope->code.wMarketType)) {
+        OnCompileDragData(0x1000, (LPARAM)scope);
+        return -1;
+      }
+      SetCurrentStockScope(scope);
+      CWnd* page = GetPageFrameHost().OpenTemplatePage(GetPageIdOfQuickCode(scope->GetDisplayName(), 0x1000), TRUE);
+      if (page && page->IsKindOf(RUNTIME_CLASS(CQvChildFrame)))
+        return static_cast<CQvChildFrame*>(page)->ExecuteScopeCommand(0x1000, scope);
+      return -1;
+    }
+    default:
+      return 0;
+  }
+}
+
+void CQvChildFrame::RequestStockInformation() {
+  CStockInfo* stock = GetCurrentStock();
+  const WORD market = stock ? stock->m_code.wMarketType : 0;
+  const CString wanted = (market & 0xFF00) == 0x1100 ? "上证信息" : (market & 0xF000) == 0x1000 ? "深证信息" : "";
+  CString key, section;
+  FindMenuIniEntry("InfoTree.ini", 0, &key, &section, wanted);
+  WORD length = 0;
+  BYTE* packet = BuildInfoRequest(stock ? &stock->m_code : nullptr, (BYTE)NextRequestSerial(1), &length, 0x502,
+                                  "%s特色资讯路径", GetRequesterId(), nullptr, key, section, "InfoTree.ini");
+  if (packet && length > 0) SendRequest(packet, length, 1, 0);
+  delete[] packet;
 }

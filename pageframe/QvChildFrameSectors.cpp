@@ -7,6 +7,9 @@
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "mfc/Afx.h"
+#include "chartbase/RequestBatch.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -20,17 +23,23 @@ struct TypeFilter {
   int idOffset;
 };
 
+// The trimmed name of a stock type that has a name and stocks; empty otherwise.
+CString ListedTypeName(const StockTypeInfo& type) {
+  char raw[sizeof type.szName + 1] = {};
+  memcpy(raw, type.szName, sizeof type.szName);
+  CString name(raw);
+  name.Trim();
+  return type.nCount > 0 ? name : CString();
+}
+
 // Appends the listable stock types of a market block; the number appended.
 int AppendStockTypes(CMenu* menu, const MarketInfo* info, const TypeFilter& filter) {
   int added = 0;
   const int count = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
   for (int i = 0; i < count; ++i) {
     const StockTypeInfo& type = info->types[i];
-    char raw[sizeof type.szName + 1] = {};
-    memcpy(raw, type.szName, sizeof type.szName);
-    CString name(raw);
-    name.Trim();
-    if (name.IsEmpty() || type.nCount <= 0) continue;
+    const CString name = ListedTypeName(type);
+    if (name.IsEmpty()) continue;
     if (filter.skipIndex && IsDomesticIndexType(type.wType)) continue;
     if (filter.skipBit40 && (type.wType & 0x40)) continue;
     menu->AppendMenu(MF_STRING, info->nMenuIds[i] + filter.idOffset, name);
@@ -93,14 +102,76 @@ void CQvChildFrame::BuildShSzTypeMenu(CCmdUI* ui) {
 
 void CQvChildFrame::OnBlockCommand(UINT id) {
   m_nLastBlockCommand = (int)id;
-  if (id >= 26258 && id <= 26262) {
+  if (IsAddToSectorCommand(id)) {
     CStringArray names;
     ReadIniNames("常用板块", names, GetUserBlockDefPath(), GetBlockDefPath());
-    const int index = (int)id - 26258;
-    if (index < names.GetSize()) GetPublicData()->SaveBlockFile(names[index], BLOCK_SAVE_CURRENT_STOCKS, nullptr, nullptr, FALSE);
+    const int index = (int)id - ADD_TO_SECTOR_FIRST;
+    // The sector takes the page's stock itself, not merely the sector's name.
+    CStockInfo* stock = GetCurrentStock();
+    if (index < names.GetSize() && stock) AddStockToSector(names[index], stock);
     return;
   }
-  // The other sector commands belong to the page views' sector menus.
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (id) {
+    case 26227:
+    case 26257:
+      return;
+    case 27331: {
+      CString text;
+      text.Format("%i;%i", 272, 74);
+      host.RunMenuPageCommand(text);
+      return;
+    }
+    case 27189:
+    case 27191:
+    case 27220:
+      host.RunDialogCommand(id, this);
+      return;
+    case 27192:
+      host.OpenPageCommand(id, this);
+      return;
+    case 27190: {
+      // The server's system stock pool, then the pool's sector on the report page.
+      BYTE request[64] = {};
+      const WORD type = 0x0408;
+      memcpy(request, &type, 2);
+      request[2] = (BYTE)NextRequestSerial(1);
+      const DWORD command = id;
+      memcpy(request + 4, &command, 4);
+      const SHORT size = 64;
+      memcpy(request + 16, &size, 2);
+      CopyGbkPrefix((char*)request + 24, "系统股票池", 32);
+      CQvChildFrame* active = GetActivePageFrame();
+      (active ? active : this)->SendRequest(request, sizeof request, 0, 0);
+      StockScope scope;
+      scope.SetName("系统股票池");
+      SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+      return;
+    }
+    default:
+      break;
+  }
+  // The rest belongs to a page view's sector commands; the report page serves ids without one.
+  CView* view = GetCutPageView();
+  const bool needsReport = (id >= 27221 && id <= 27280) ||
+                           (id >= 26576 && (!view || IsKindOfName(view, "CViewInfo")));
+  if (needsReport) {
+    CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
+    view = report && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(report)->GetCutPageView()
+                                                                      : nullptr;
+  }
+  if (CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view)) commands->OnBlockCommand(id);
+}
+
+void CQvChildFrame::OnUpdateBlockCommand(CCmdUI* ui) {
+  CView* view = GetCutPageView();
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
+  if (!commands) return;
+  const UINT id = ui->m_nID;
+  if (id >= 27818 && id <= 27868 && commands->GetPageKind() == 15) ui->SetCheck((int)id == m_nLastBlockCommand);
+  if (id == 26233) ui->Enable(commands->GetPageType() != 144);
+  if (id >= 27321 && id <= 27331 && commands->GetPageType() == 272) ui->SetRadio(commands->GetTargetFlags() == (id | 0x100));
+  if (id == 27332) ui->SetCheck((commands->GetGridStyle() & 0x100000) != 0);
 }
 
 int ParseBlockText(const CString& text, CPtrArray& stocks) {
@@ -145,4 +216,92 @@ int CQvChildFrame::ImportBlockFile(LPCSTR path, LPCSTR blockName) {
   CPtrArray stocks;
   ParseBlockText(text, stocks);
   return GetPublicData()->SaveBlockFile(blockName, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
+}
+
+int AddStockToSector(LPCSTR name, CStockInfo* stock) {
+  if (!stock) return 0;
+  // Appends without duplicates and creates the sector's file when it has none yet.
+  CPtrArray stocks;
+  stocks.Add(stock);
+  return GetPublicData()->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
+}
+
+int AppendMarketMenus(CMenu* menu, int category, BOOL columnBreak, BOOL separators, BOOL leadingSeparator) {
+  if (!menu) return 0;
+  CPtrArray markets;
+  GetMarketsOfClass(category, markets);
+  int added = 0;
+  for (INT_PTR m = 0; m < markets.GetSize(); ++m) {
+    const MarketInfo* info = static_cast<const MarketInfo*>(markets[m]);
+    const int types = std::min<int>(info->nTypeCount, MAX_STOCK_TYPES);
+    int ofMarket = 0;
+    for (int i = 0; i < types; ++i) {
+      const CString name = ListedTypeName(info->types[i]);
+      if (name.IsEmpty()) continue;
+      UINT flags = MF_STRING;
+      if (added == 0) {
+        if (columnBreak) flags |= MF_MENUBREAK;
+        else if (leadingSeparator) menu->AppendMenu(MF_SEPARATOR);
+      } else if (ofMarket == 0 && separators) {
+        menu->AppendMenu(MF_SEPARATOR);
+      }
+      menu->AppendMenu(flags, info->nMenuIds[i], name);
+      ++added;
+      ++ofMarket;
+    }
+  }
+  if (added == 0) menu->AppendMenu(MF_STRING, 0, "无");
+  return added;
+}
+
+void CQvChildFrame::BuildMarketMenus(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  while (menu->GetMenuItemCount() > 3) menu->DeleteMenu(3, MF_BYPOSITION);
+  const int domestic = AppendMarketMenus(menu, 0x1000, FALSE, TRUE, TRUE);
+  const int hongKong = AppendMarketMenus(menu, 0x2000, domestic > 0, TRUE, TRUE);
+  const int futures = AppendMarketMenus(menu, 0x4000, hongKong > 0, TRUE, TRUE);
+  const int outer = AppendMarketMenus(menu, 0x5000, futures == 0, FALSE, TRUE);
+  const int forex = AppendMarketMenus(menu, 0x8000, FALSE, TRUE, TRUE);
+  const int total = domestic + hongKong + futures + outer + forex;
+  ui->m_nIndex += total > 0 ? total - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::BuildFuturesSectorMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu || ui->m_pSubMenu) return;
+  CPtrArray markets;
+  if (GetMarketsOfClass(0x4000, markets) <= 0) return;
+  const MarketInfo* info = static_cast<const MarketInfo*>(markets[0]);
+  CStringArray names;
+  ReadIniNames("@期货特别分类@", names, GetUserBlockDefPath(), "");
+  const int types = std::max(0, std::min<int>(info->nTypeCount, MAX_STOCK_TYPES));
+  const int drop = (int)std::min<INT_PTR>(names.GetSize(), menu->GetMenuItemCount()) + types;
+  for (int i = 0; i < drop; ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
+  UINT at = 0;
+  if (types == 0) {
+    menu->InsertMenu(0, MF_BYPOSITION | MF_STRING, 0, "服务端不支持期货数据源");
+    ui->m_nIndexMax = menu->GetMenuItemCount();
+    return;
+  }
+  auto nameOf = [&](int i) {
+    char raw[sizeof info->types[i].szName + 1] = {};
+    memcpy(raw, info->types[i].szName, sizeof info->types[i].szName);
+    return CString(raw);
+  };
+  bool later = false;
+  for (int t = 1; t < types; ++t) {
+    const CString name = nameOf(t);
+    if (name.IsEmpty()) continue;
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, info->nMenuIds[t], name);
+    later = true;
+  }
+  if (later) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, 26576, nameOf(0));
+  if (later) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  for (int i = 0; i < names.GetSize(); ++i) menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING, types + i + 26576, names[i]);
+  if (names.GetSize() > 0) menu->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR);
+  ui->m_nIndex = at > 0 ? at - 1 : 0;
+  ui->m_nIndexMax = menu->GetMenuItemCount();
 }

@@ -3,8 +3,11 @@
 #include "chartbase/CostDistribution.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
 #include "market/CommDataManager.h"
 #include "mfc/Afx.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 
 namespace {
@@ -29,6 +32,113 @@ bool EnabledWithoutPageView(UINT id) {
 
 }  // namespace
 
+namespace {
+
+bool InList(int value, std::initializer_list<int> values) {
+  for (int v : values)
+    if (v == value) return true;
+  return false;
+}
+
+// The rules that need the page view's page, type and kind.
+bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
+  const UINT id = ui->m_nID;
+  const int type = cv->GetPageType();
+  const int kind = cv->GetPageKind();
+  CPublicData* settings = GetPublicData();
+  CodeInfo code{};
+  const bool haveCode = cv->GetCurrentCode(code) != FALSE;
+  switch (id) {
+    case 29873:
+      ui->Enable(cv->HasCurrentStock());
+      return true;
+    case 30040:
+      ui->Enable((type >= 16 && type <= 40) || InList(type, {96, 105, 117, 153}) || (type >= 130 && type <= 133) ||
+                 (type >= 161 && type <= 163));
+      return true;
+    case 30027:
+      ui->Enable(cv->GetPagingMode() != -1 && cv->GetPagingMode() != -2);
+      return true;
+    case 30028:
+    case 30029:
+    case 30031:
+    case 30032: {
+      const int mode = id == 30028 ? 0 : id == 30029 ? 1 : id == 30031 ? 2 : 3;
+      ui->SetRadio(cv->GetPagingMode() == mode);
+      return true;
+    }
+    case 29801:
+      ui->Enable(cutPage && (kind == 4 || kind == 5));
+      if (cutPage && (kind == 4 || kind == 5)) ui->SetCheck(settings->TestSwitch(0x200));
+      return true;
+    case 29803:
+      ui->Enable(cv->HasFigure());
+      ui->SetText(cv->IsAutoSwitching() ? "停止自动换页" : "自动换页");
+      return true;
+    case 29856:
+    case 29857:
+      ui->Enable(type != 144);
+      return true;
+    case 30009:
+    case 30017:
+      if (!cutPage) ui->Enable(!cv->IsAtFirstLevel());
+      return !cutPage;
+    case 28716:
+      ui->Enable(type != 144 && kind >= 3 && kind <= 7);
+      return true;
+    case 30012:
+      ui->Enable(type != 144);
+      return true;
+    case 30014: {
+      if (type == 144) {
+        ui->Enable(FALSE);
+        return true;
+      }
+      const WORD market = code.wMarketType;
+      const bool domestic = (market >= 0x1100 && market <= 0x110F) || (market >= 0x1200 && market <= 0x120F);
+      ui->Enable(!domestic || (market & 0xF) != 0);
+      return true;
+    }
+    case 30024:
+      ui->Enable(haveCode && code.wMarketType >= 0x1000 && code.wMarketType <= 0x1FFF && !IsDomesticIndexType(code.wMarketType));
+      return true;
+    case 30038:
+      if (kind == 3 && cv->HasFigure())
+        ui->Enable((cv->GetFirstFigureStyle() & 0x400000) == 0);
+      else
+        ui->Enable(kind == 4);
+      return true;
+    case 30070:
+      ui->Enable(kind >= 3 && kind <= 9);
+      return true;
+    case 30071:
+      ui->Enable(kind == 4 || kind == 5);
+      return true;
+    case 29877:
+    case 30074:
+    case 30075:
+      ui->Enable(!haveCode || !InList(code.wMarketType & 0xFFF0, {0x1400, 0x1800, 0x2400, 0x2800}));
+      return true;
+    default:
+      break;
+  }
+  if (id >= 29844 && id <= 29853) {
+    ui->SetRadio(cv->GetPeriodIndex() == (int)id - 29843);
+    return true;
+  }
+  if (id >= 30082 && id <= 30110) {
+    ui->Enable(cutPage && (kind == 4 || kind == 5));
+    return true;
+  }
+  if (id >= 29937 && id <= 29947) {
+    ui->Enable(kind == 3 || kind == 4 || kind == 15);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CView* view = GetDataView();
@@ -38,6 +148,46 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
     return;
   }
   CPublicData* settings = GetPublicData();
+  CPageCommandView* cv = dynamic_cast<CPageCommandView*>(view);
+  if (cv && cv->UpdateCommand(ui)) return;
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (id) {
+    case 29802:
+      ui->SetCheck(settings->GetCurrentStyle().showTab & 1);
+      return;
+    case 29812:
+      ui->SetCheck(IsAlarmListListening());
+      return;
+    case 29796:
+    case 29797:
+    case 29884: {
+      const int visible = host.IsBarVisible(id);
+      if (visible >= 0) ui->SetCheck(visible);
+      return;
+    }
+    case 29798: {
+      const int ticker = host.IsTickerVisible(), status = host.IsStatusBarVisible();
+      if (ticker >= 0 && status >= 0) {
+        ui->SetCheck(status && ticker);
+        ui->Enable(status);
+      }
+      return;
+    }
+    case 29799: {
+      const int status = host.IsStatusBarVisible();
+      if (status >= 0) ui->SetCheck(status);
+      return;
+    }
+    case 29974: {
+      const int visible = host.IsBarVisible(29974);
+      const BOOL shown = visible >= 0 ? visible : settings->TestSwitch(0x80);
+      ui->SetText(shown ? "隐藏右边信息栏" : "显示右边信息栏");
+      return;
+    }
+    default:
+      break;
+  }
+  if (cv && UpdateFromPageView(ui, cv, IsKindOfName(view, "CViewCutPage") != FALSE)) return;
   switch (id) {
     case 29926:
       ui->SetCheck(settings->TestSwitch(SWITCH_BACKWARD));
@@ -60,6 +210,12 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
     case 30048:
       BuildShSzTypeMenu(ui);
       return;
+    case 30036:
+      BuildFuturesSectorMenu(ui);
+      return;
+    case 30037:
+      BuildMarketMenus(ui);
+      return;
     case 30049:
       BuildHkTypeMenu(ui);
       return;
@@ -74,7 +230,15 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
       if (!pageView) ui->Enable(FALSE);
       return;
     default:
-      return;
+      break;
+  }
+  // Every other page command: on a cut-page view only the K-line pages offer it.
+  // (Ids with rules of their own returned above; the sub-menus and the zoom item are the views'.)
+  const bool ownRule = InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
+  if (cv && IsKindOfName(view, "CViewCutPage") && id >= 29794 && id <= 30294 && !ownRule) {
+    const int kind = cv->GetPageKind();
+    ui->Enable(kind == 4 || kind == 5);
+    if (id == 29981) ui->SetCheck(cv->IsPanning());
   }
 }
 
@@ -82,7 +246,11 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
   if (id == 29858) {
     const int key = (int)(INT_PTR)argument;
     CPublicData* settings = GetPublicData();
-    if (key == 27) return 1;  // the moving-cost settings dialog belongs to the chart pages
+    if (key == 27) {
+      // Esc: the moving cost-distribution settings, unless the first colour set is chosen.
+      if (!settings->TestSwitch(0x800000)) GetPageCommandHost().RunDialogCommand(29858, this);
+      return 1;
+    }
     if (key >= 57 && key <= 59) {
       static const DWORD kColourSets[] = {0x800000, 0x1000000, 0x2000000};
       settings->RemoveSwitches(SWITCH_COST_COLOURS, 0);
@@ -110,6 +278,19 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
     memcpy(name, (LPCSTR)cut, cut.GetLength());
     if (!FindFormula(cut, kind)) return 0;
   }
-  // Copying data is done by the caller; the formula plug-in's requests are not served here.
-  return id == 28719 ? 1 : 0;
+  // Copying data is done by the caller; the others are the formula plug-in's.
+  if (id == 28719) return 1;
+  static const struct {
+    UINT id;
+    WORD code;
+  } kRequests[] = {{28720, 0x0200}, {28721, 0x0300}, {28723, 0x0100}, {28735, 0x0F00}};
+  for (const auto& request : kRequests) {
+    if (request.id != id) continue;
+    FormulaPluginRequest plugin;
+    plugin.code = request.code;
+    plugin.title = name;
+    plugin.owner = this;
+    GetPageCommandHost().OpenFormulaPlugin(plugin);
+  }
+  return 0;
 }

@@ -3,6 +3,8 @@
 #include "formula/ConditionRecords.h"
 #include "market/StockList.h"
 #include "foundation/IniAccess.h"
+#include "pageframe/FrameServices.h"
+#include "pageframe/KeyboardOrder.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
 namespace {
@@ -128,3 +130,116 @@ TEST_F(FrameListsTest, TextImportTakesTypeAndCodeOfKnownStocks) {
 }
 
 }  // namespace
+
+namespace {
+
+KeyboardWizardEntry Entry(WORD type) {
+  KeyboardWizardEntry entry;
+  entry.type = type;
+  return entry;
+}
+
+std::vector<WORD> TypesOf(const std::vector<KeyboardWizardEntry>& entries) {
+  std::vector<WORD> types;
+  for (const auto& entry : entries) types.push_back(entry.type);
+  return types;
+}
+
+TEST(KeyboardOrderTest, PositionedEntriesTakeTheirPlacesAndTheOthersFollow) {
+  std::map<int, KeyboardWizardEntry> positioned{{0, Entry(0x50)}};
+  std::vector<KeyboardWizardEntry> appended{Entry(0xA0), Entry(0xA1)};
+  EXPECT_EQ(TypesOf(JoinKeyboardEntries(positioned, appended)), (std::vector<WORD>{0x50, 0xA1, 0xA0}));
+  // Positions beyond the appended ones come last, in position order.
+  positioned = {{7, Entry(0x57)}, {3, Entry(0x53)}, {1, Entry(0x51)}};
+  appended = {Entry(0xA0), Entry(0xA1)};
+  EXPECT_EQ(TypesOf(JoinKeyboardEntries(positioned, appended)), (std::vector<WORD>{0xA0, 0x51, 0xA1, 0x53, 0x57}));
+}
+
+TEST(KeyboardOrderTest, AMarketsTypesFileByTheirKeysAndUnknownOnesAreAppendedWithTheirNames) {
+  platform::TempFolder folder;
+  ResetProgramDirCaches();
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 2),
+                                            MakeTypeEntry("B股", 0x1102, 3, 1), MakeTypeEntry("空", 0x1104, 4, 0),
+                                            MakeTypeEntry("港股", 0x210B, 4, 1)},
+                                   {{0x1100, "000001", "上证指数", "SZZS", 1}, {0x1101, "600000", "浦发", "PF", 1},
+                                    {0x1101, "600004", "白云", "BY", 1}, {0x1102, "900901", "B一", "BY", 1}});
+  const std::map<CString, int> positions{{"1102", 0}, {"1101", 5}};
+  std::map<int, KeyboardWizardEntry> positioned;
+  std::vector<KeyboardWizardEntry> appended;
+  CStringArray keys, names;
+  AddMarketKeyboardEntries(list, positions, positioned, appended, keys, names);
+  ASSERT_EQ(positioned.size(), 2u);
+  EXPECT_EQ(positioned[0].type, 0x1102);
+  EXPECT_EQ(positioned[5].count, 2);
+  // The first type, empty types and the excluded 0x210B are left out; the market itself follows.
+  ASSERT_EQ(appended.size(), 1u);
+  EXPECT_EQ(appended[0].type, 0x1100);
+  EXPECT_EQ(keys[0], "1100");
+  FreeMarketTable();
+  ResetProgramDirCaches();
+}
+
+}  // namespace
+
+namespace {
+
+class MarketMenuTest : public PageFrameTest {
+protected:
+  void Popup(UINT placeholder) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, placeholder, "无");
+    ui.m_nID = placeholder;
+    ui.m_nIndex = 0;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+  }
+  CString Text(int pos) {
+    CString text;
+    menu.GetMenuString(pos, text, MF_BYPOSITION);
+    return text;
+  }
+  CMenu menu;
+  CCmdUI ui;
+};
+
+TEST_F(MarketMenuTest, TheFuturesMenuListsCategoriesThenTheFirstTypeThenSpecialSectors) {
+  Popup(30036);
+  frame->BuildFuturesSectorMenu(&ui);
+  EXPECT_EQ(menu.GetMenuItemCount(), 1);  // no futures market: unchanged
+  AddTestMarket(0x4100, {MakeTypeEntry("全部", 0x4100, 0, 0), MakeTypeEntry("铜", 0x4101, 0, 1)},
+                {{0x4101, "CU0001", "铜", "T", 1}});
+  m_folder.MakeFolder("Block");
+  m_folder.Write("Block/UsrDefblock.def", "[@期货特别分类@]\r\n金属=\r\n");
+  frame->BuildFuturesSectorMenu(&ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 6);
+  EXPECT_EQ(Text(0), CString("铜"));
+  EXPECT_EQ(Text(2), CString("全部"));
+  EXPECT_EQ(menu.GetMenuItemID(2), 26576u);
+  EXPECT_EQ(Text(4), CString("金属"));
+  EXPECT_EQ(menu.GetMenuItemID(4), 26578u);  // two types, first name
+}
+
+TEST_F(MarketMenuTest, OuterMarketsStartAColumnOnlyWhenTheFuturesAddedNothing) {
+  AddTestMarket(0x5100, {MakeTypeEntry("外盘", 0x5101, 0, 1)}, {{0x5101, "DJI", "道指", "DZ", 1}});
+  menu.CreatePopupMenu();
+  for (int i = 0; i < 3; ++i) menu.AppendMenu(MF_STRING, 100 + i, "固定");
+  ui.m_nID = 30037;
+  ui.m_nIndex = 0;
+  ui.m_pMenu = &menu;
+  frame->BuildMarketMenus(&ui);
+  int outer = -1;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+    if (Text(i) == CString("外盘")) outer = i;
+  ASSERT_GE(outer, 0);
+  EXPECT_TRUE(menu.GetMenuState(outer, MF_BYPOSITION) & MF_MENUBREAK);
+  EXPECT_EQ(Text(0), CString("固定"));
+}
+
+}  // namespace
+
+TEST(SettingsSheetTest, StartValuesArePositionsOrPageIds) {
+  const struct {
+    int start, position;
+  } cases[] = {{5, 5}, {0, 0}, {8, 8}, {10020, 5}, {30853, 1}, {10021, 0}, {-3, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GetSettingsSheetPosition(c.start), c.position) << c.start;
+}

@@ -1,6 +1,7 @@
 // The page frame's run-time menus: page history, open-page list, market reports, window styles.
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
 namespace {
@@ -256,6 +257,56 @@ TEST_F(PageCommandRangeTest, FuturesSectorCommandTakesTheSecondTypesMenuId) {
   list->m_info.nMenuIds[1] = 27000;
   frame->OnPageCommandRange(28790);
   EXPECT_EQ(frame->GetLastBlockCommand(), 27000);
+}
+
+TEST_F(PageCommandRangeTest, StarFieldAxesListTheCatalogueFieldsWithTheCurrentOneChecked) {
+  m_folder.Write("Setting/Merowlind.ini", "[星空图X]\r\nCurrent=10057\r\n29190=10047\r\n29191=10057\r\n29192=10100\r\n");
+  MakeMenu(29190);
+  frame->OnUpdatePageCommandRange(29190, &ui);
+  // The placeholder goes; 10100 names no field.
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(menu.GetMenuItemID(1), 29190u);
+  EXPECT_EQ(menu.GetMenuItemID(2), 29191u);
+  EXPECT_STREQ(ItemText(2), CString("涨幅%"));
+  EXPECT_TRUE(Checked(2));
+  EXPECT_FALSE(Checked(1));
+}
+
+TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAndGoesWhenEmpty) {
+  struct Pages : CPageCommandHost {
+    int GetPageNames(CStringArray& names) override {
+      for (const char* name : listed) names.Add(name);
+      return (int)names.GetSize();
+    }
+    BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override {
+      inMenu = strcmp(name, "B") != 0;
+      hotKey = strcmp(name, "A") == 0 ? "F1" : "";
+      return TRUE;
+    }
+    CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL) override {
+      opened = name;
+      return nullptr;
+    }
+    std::vector<const char*> listed{"A", "B", "C"};
+    CString opened;
+  } host;
+  SetPageCommandHost(&host);
+  MakeMenu(29115);
+  frame->OnUpdatePageCommandRange(29115, &ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_STREQ(ItemText(1), "1、A\tF1");
+  EXPECT_STREQ(ItemText(2), "2、C\t");
+  EXPECT_EQ(menu.GetMenuItemID(2), 29117u);
+  frame->SendMessage(WM_COMMAND, 29117);
+  EXPECT_EQ(host.opened, "C");
+
+  host.listed.clear();
+  menu.DestroyMenu();
+  MakeMenu(29115);
+  frame->OnUpdatePageCommandRange(29115, &ui);
+  ASSERT_EQ(menu.GetMenuItemCount(), 1);
+  EXPECT_STREQ(ItemText(0), "前");
+  SetPageCommandHost(nullptr);
 }
 
 }  // namespace

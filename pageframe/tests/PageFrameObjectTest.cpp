@@ -346,6 +346,9 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     ASSERT_NE(archive, nullptr);
     memcpy(&stamp, archive + 20, 4);
     EXPECT_EQ(stamp, 20240101) << mode;
+    // Downloaded program code is not fetched on its own.
+    EXPECT_EQ(FindPacket(main, 0x0808, "_selfExternDll.zip"), nullptr);
+    EXPECT_EQ(FindPacket(main, 0x0708), nullptr);
     // Quotes class bits on every packet.
     for (INT_PTR i = 0; i < main.GetSize(); ++i) EXPECT_EQ((static_cast<BYTE*>(main[i])[3] >> 2) & 7, 1);
     FreePackets(first);
@@ -422,7 +425,7 @@ Packet FileAnswer(const char* name, const std::string& data, size_t total = 0) {
 }
 }  // namespace
 
-TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndEarlyNewsIsDropped) {
+TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlwaysKept) {
   ResetNoticeFileState();
   m_folder.Write("Setting/Merowlind.ini", "[ScollNew]\r\nScollNewFileName=news.txt\r\n[InfoPrompt]\r\nInfoPromptFileName=prompt.txt\r\n");
   struct Host : CPageFrameHost {
@@ -435,7 +438,7 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndEarlyNewsIs
   } host;
   SetPageFrameHost(&host);
   Packet news = FileAnswer("news.txt", "n", 500);
-  EXPECT_FALSE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before the notice: dropped
+  EXPECT_TRUE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before any notice: kept too
   Packet shortNotice = FileAnswer("Notice.cfg", "short");
   EXPECT_TRUE(HandleNoticeFileAnswer(shortNotice.data(), (int)shortNotice.size()));
   EXPECT_EQ(host.notices, 0);
@@ -576,4 +579,28 @@ TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOp
   EXPECT_EQ(drop(0x1012, 0, ",D999999999999999"), 0);  // bounded, no overflow
   EXPECT_EQ(drop(0x1009, 2, "C:\\Windows\\notepad.exe"), 0);
   EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("only web addresses"), std::string::npos);
+}
+
+TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenNoPageFollows) {
+  auto* child = new CChildFrame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CViewCutPage);
+  ASSERT_TRUE(child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context));
+  CMenu pageMenu, frameMenu, defaultMenu;
+  pageMenu.CreateMenu();
+  frameMenu.CreateMenu();
+  defaultMenu.CreateMenu();
+  main->m_hMenuDefault = defaultMenu.m_hMenu;
+  child->OnUpdateFrameMenu(TRUE, nullptr, pageMenu.m_hMenu);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), pageMenu.m_hMenu);
+  child->SetFrameMenu(frameMenu.m_hMenu);
+  child->OnUpdateFrameMenu(TRUE, nullptr, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
+  // Another page being activated keeps the menu; none restores the default.
+  child->OnUpdateFrameMenu(FALSE, frame, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
+  child->OnUpdateFrameMenu(FALSE, nullptr, nullptr);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu.m_hMenu);
+  ::SetMenu(main->m_hWnd, nullptr);
+  main->m_hMenuDefault = nullptr;
 }
