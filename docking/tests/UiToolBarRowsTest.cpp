@@ -7,7 +7,10 @@
 #include "docking/UiBarDragState.h"
 #include "docking/UiControlBarState.h"
 #include "docking/UiDockBar.h"
+#include "docking/UiMiniDockFrameWnd.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "docking/UiToolControlBar.h"
+#include "mfc/HelpMode.h"
 
 namespace {
 
@@ -193,6 +196,49 @@ TEST_F(RowsFixture, AnEdgeRowOutlineIsDrawnOnTheFrameAndASecondDrawingErasesIt) 
   EXPECT_NE(drawn, before);
   EXPECT_EQ(after, before);
   bar.DestroyWindow();
+}
+
+// Context help: in the frame's help mode a plain button names its command, a drop-down button opens
+// its menu and names the command chosen there; outside it nothing opens.
+TEST_F(RowsFixture, InHelpModeADropDownOpensAndTheCommandChosenNamesTheTopic) {
+  auto* a = MakeBar(0xE801, 101, 3);
+  HMENU drop = ::CreatePopupMenu();
+  ::AppendMenu(drop, MF_STRING, 110, "Ten");
+  ::AppendMenu(drop, MF_STRING, 111, "Eleven");
+  ASSERT_TRUE(a->SetButtonMenu(1, drop, false, true, false));
+  const CPoint plain = a->GetButton(0)->GetRect().CenterPoint(), withMenu = a->GetButton(1)->GetRect().CenterPoint();
+  auto helpAt = [&](CPoint pt) { return (DWORD)a->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y)); };
+
+  // Outside help mode the drop-down button gives no topic and opens nothing.
+  EXPECT_FALSE(CUiControlBar::IsFrameInHelpMode(a));
+  EXPECT_EQ(helpAt(withMenu), 0u);
+  EXPECT_EQ(a->HelpHitTestLoop(), -3);
+  EXPECT_EQ(helpAt(plain), 0x10000u + 101);
+
+  AfxSetFrameHelpMode(frame, HELP_ACTIVE);
+  EXPECT_TRUE(CUiControlBar::IsFrameInHelpMode(a));
+  a->PostMessage(WM_COMMAND, 111);
+  EXPECT_EQ(helpAt(withMenu), 0x10000u + 111);
+  // A system command in the loop names its own topic range.
+  frame->PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+  EXPECT_EQ(a->HelpHitTestLoop(), 0x1EF00 + ((SC_CLOSE - 0xF000) >> 4));
+  // The loop ends when the frame leaves help mode.
+  frame->PostMessage(WM_NULL);
+  AfxSetFrameHelpMode(frame, HELP_INACTIVE);
+  EXPECT_EQ(a->HelpHitTestLoop(), -3);
+  CUiPopupMenuWnd::CloseOpenMenus();
+  Pump();
+}
+
+TEST_F(RowsFixture, AFloatingBarSeesTheHelpModeOfTheFrameItBelongsTo) {
+  auto* a = MakeBar(0xE801, 101, 3);
+  a->FloatAt(300, 300, CBRS_ALIGN_TOP);
+  Pump();
+  ASSERT_TRUE(a->IsFloating());
+  EXPECT_FALSE(CUiControlBar::IsFrameInHelpMode(a));
+  AfxSetFrameHelpMode(frame, HELP_ACTIVE);
+  EXPECT_TRUE(CUiControlBar::IsFrameInHelpMode(a));
+  AfxSetFrameHelpMode(frame, HELP_INACTIVE);
 }
 
 }  // namespace
