@@ -492,11 +492,16 @@ void CUiDockOuterBar::SlideToolbar(CControlBar* pBar, int nDelta, bool* pbChange
                                      : now - std::min(nDelta, std::max(0, now - (int)Len(mine.sizeMin, horz)));
         LONG& pref = horz ? rec->m_size.cx : rec->m_size.cy;
         pref = std::min(grown, (int)Len(mine.sizePref, horz));
-        if (pref != now) {
-          if (rec->m_nOrderWeight != 1) RenumberRowOrder(pBar);
+        // Does the new length move anything? Only then the slide is spent on it.
+        if (rec->m_nOrderWeight != 1) RenumberRowOrder(pBar);
+        std::vector<CRect> trial;
+        for (RowItem& it : items) trial.push_back(it.rcNew);
+        layout(nullptr, nullptr, nullptr);
+        bool moved = false;
+        for (size_t k = 0; k < items.size(); ++k) moved = moved || items[k].rcNew != trial[k];
+        if (moved) {
           if (pbChanged) *pbChanged = full;
         } else {
-          RenumberRowOrder(pBar);
           takeTrial = true;
         }
       }

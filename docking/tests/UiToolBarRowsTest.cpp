@@ -107,31 +107,51 @@ struct RowsFixture : ::testing::Test {
   int IndexOf(CControlBar* b) { return Top()->FindBar(b); }
 };
 
-TEST_F(RowsFixture, ABarSlidBackPastItsNeighboursStartSwapsWithIt) {
+// Two toolbars of n and m buttons in one row; b, the second, is dragged back step by step. It closes
+// any gap, grows back toward its own length in a full row, pushes against a, and only when the
+// cursor reaches a's start do the two change places.
+void SlideBackUntilSwapped(RowsFixture& f, int n, int m) {
+  auto* a = f.MakeBar(0xE801, 101, n);
+  auto* b = f.MakeBar(0xE802, 101, m);
+  f.JoinRow(b, a);
+  ASSERT_EQ(f.RowOf(a), f.RowOf(b));
+  ASSERT_LT(f.IndexOf(a), f.IndexOf(b));
+  CRect ra = RowsFixture::Window(a), rb = RowsFixture::Window(b);
+  int swappedAt = -1;
+  for (int x = rb.left + 4; x >= ra.left + 4 && swappedAt < 0; x -= 10) {
+    f.DragTo(b, CPoint(x, rb.top + 4));
+    if (f.IndexOf(b) < f.IndexOf(a)) swappedAt = x - 4;
+  }
+  if (swappedAt < 0) {
+    f.DragTo(b, CPoint(ra.left + 4, rb.top + 4));
+    if (f.IndexOf(b) < f.IndexOf(a)) swappedAt = ra.left;
+  }
+  EXPECT_GE(swappedAt, ra.left);
+  EXPECT_LE(swappedAt, ra.left + 1);
+  EXPECT_LT(RowsFixture::Window(b).left, RowsFixture::Window(a).left);
+  EXPECT_EQ(f.RowOf(a), f.RowOf(b));
+}
+
+TEST_F(RowsFixture, ABarSlidAlongARowWithRoomMovesAndSwapsOnlyAtItsNeighboursStart) {
   auto* a = MakeBar(0xE801, 101, 3);
   auto* b = MakeBar(0xE802, 104, 3);
   JoinRow(b, a);
-  ASSERT_EQ(RowOf(a), RowOf(b));
-  ASSERT_LT(IndexOf(a), IndexOf(b));
-  CRect ra = Window(a), rb = Window(b);
+  CRect rb = Window(b);
   // A small slide to the right keeps the order and moves b along.
   DragTo(b, CPoint(rb.left + 4 + 30, rb.top + 4));
   EXPECT_LT(IndexOf(a), IndexOf(b));
   EXPECT_EQ(Window(b).left, rb.left + 30);
   EXPECT_EQ(g_DragStateOld.m_nSlideAxis, 1);
-  // Dragged back step by step: it closes the gap, pushes against a, and only when the cursor
-  // reaches a's start do the two change places.
-  int swappedAt = -1;
-  for (int x = rb.left + 4; x >= ra.left + 4 && swappedAt < 0; x -= 10) {
-    DragTo(b, CPoint(x, rb.top + 4));
-    if (IndexOf(b) < IndexOf(a)) swappedAt = x - 4;
-  }
-  DragTo(b, CPoint(ra.left + 4, rb.top + 4));
-  if (swappedAt < 0 && IndexOf(b) < IndexOf(a)) swappedAt = ra.left;
-  EXPECT_GE(swappedAt, ra.left);
-  EXPECT_LE(swappedAt, ra.left + 1);
-  EXPECT_LT(Window(b).left, Window(a).left);
-  EXPECT_EQ(RowOf(a), RowOf(b));
+  for (CUiToolControlBar* bar : bars) bar->DestroyWindow();
+  SlideBackUntilSwapped(*this, 3, 3);
+}
+
+TEST_F(RowsFixture, InAFullRowABarSlidBackSwapsOnlyAtItsNeighboursStart) {
+  SlideBackUntilSwapped(*this, 12, 8);
+  std::vector<CControlBar*> row;
+  bool full = false;
+  bars[0]->GetRowBars(row, nullptr, &full);
+  EXPECT_TRUE(full);
 }
 
 TEST_F(RowsFixture, ABarAloneInItsRowSwapsWithAFullNeighbourRowOnlyOnceTheCursorHasPassedIt) {
