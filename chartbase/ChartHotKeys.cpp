@@ -153,6 +153,28 @@ int SaveHotKeyTemplate(LPCSTR path) {
 
 }  // namespace
 
+CHotKeyActionArray::~CHotKeyActionArray() {
+  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetAt(i);
+}
+
+CHotKeyCodeMap::~CHotKeyCodeMap() {
+  for (POSITION pos = GetStartPosition(); pos;) {
+    DWORD word;
+    int* code;
+    GetNextAssoc(pos, word, code);
+    delete code;
+  }
+}
+
+CChartHotKeyMap::~CChartHotKeyMap() {
+  for (POSITION pos = GetStartPosition(); pos;) {
+    CString text;
+    int* code;
+    GetNextAssoc(pos, text, code);
+    delete code;
+  }
+}
+
 CHotKeyActionArray& GetHotKeyActions() {
   static CHotKeyActionArray actions;
   return actions;

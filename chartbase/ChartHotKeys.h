@@ -44,13 +44,21 @@ class CHotKeyListView {
   virtual HotKeyAction* GetItemData(int item) = 0;
 };
 
-class CHotKeyActionArray : public CTypedPtrArray<CPtrArray, HotKeyAction*> {};
+// The tables own what they point to: their entries go with them.
+class CHotKeyActionArray : public CTypedPtrArray<CPtrArray, HotKeyAction*> {
+ public:
+  ~CHotKeyActionArray();
+};
 // Key-state word -> heap int action code.
-class CHotKeyCodeMap : public CMap<DWORD, DWORD, int*, int*> {};
+class CHotKeyCodeMap : public CMap<DWORD, DWORD, int*, int*> {
+ public:
+  ~CHotKeyCodeMap();
+};
 // Keyboard-wizard text -> heap int action code.
 class CChartHotKeyMap : public CMapStringTo<int*, int*> {
  public:
   CChartHotKeyMap() : CMapStringTo(10) {}
+  ~CChartHotKeyMap();
  public:
   static CString FormatKeyText(const ChartHotKey& binding);
 };

@@ -20,16 +20,9 @@ void CUiPaintManager::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
   dc.SetBkMode(TRANSPARENT);
   COLORREF face = GetColor(info.m_bHover || info.m_bPushed ? kClrFaceHover : kClrFace);
   bool pushedLooking = (info.m_bPushed && !info.m_bSeparatedDropDown) || info.m_bPushedDropDown;
-  CRect main(info.m_rcItem), drop;
+  CRect main, drop;
+  paint::SplitDropDown(info, main, drop, 0);
   if (info.m_bDropDown) {
-    drop = main;
-    if (info.m_bHorz) {
-      main.right -= GetNamedGlyph(NamedGlyph::ChevronArrow).m_nWidth + 6;
-      drop.left = main.right;
-    } else {
-      main.bottom -= GetNamedGlyph(NamedGlyph::DropDownArrowVert).m_nHeight + 6;
-      drop.top = main.bottom;
-    }
     if (!info.m_bTransparent) {
       if (info.m_bEnabled && pushedLooking && info.m_bHover) dc.FillRect(&drop, &m_brushHalftone);
       else dc.FillSolidRect(&drop, face);
@@ -71,13 +64,7 @@ void CUiPaintManager::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
     DrawGlyphCentered(dc, r, g, colors);
   }
   CRect rcText(main);
-  if (!main.IsRectEmpty()) {
-    if (info.m_pIcon && !info.m_pIcon->IsEmpty())
-      DrawButtonIcon(dc, info.m_bHorz, info.m_sText, info.m_pIcon, main, rcText, info.m_bPushed, info.m_bEnabled,
-                     info.m_bHover, info.m_nContentAlignment);
-    else
-      DrawSystemGlyph(dc, info.m_nSysCmd, main, false, info.m_bPushed, info.m_bEnabled);
-  }
+  if (!main.IsRectEmpty()) paint::DrawButtonContent(*this, dc, info, main, rcText, info.m_bPushed, info.m_bHover);
   if (info.m_sText && *info.m_sText && !rcText.IsRectEmpty()) {
     if (info.m_bPushed) rcText.OffsetRect(shift);
     COLORREF clr = !info.m_bEnabled ? GetColor(COLOR_BTNFACE)
@@ -85,11 +72,7 @@ void CUiPaintManager::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
                                                         : GetColor(COLOR_BTNTEXT);
     DrawTextOfPushButton(dc, info, rcText, clr);
   }
-  if (info.m_bFocus) {
-    CRect f(rcText);
-    f.DeflateRect(3, 3);
-    dc.DrawFocusRect(&f);
-  }
+  paint::DrawButtonFocus(dc, info, rcText);
 }
 
 void CUiPaintManager::DrawTextOfPushButton(CDC& dc, PushButtonDrawInfo& info, const CRect& rcText, COLORREF clr) {
@@ -370,30 +353,10 @@ void CUiPaintManager::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
     drawText(info.m_sAccelText, inset.right - w - 16);
   }
   dc.SelectObject(old);
-  if (info.m_bPopup) {
-    CRect r(row);
-    r.DeflateRect(3, 3);
-    r.left = r.right - 16;
-    if (info.m_bArrowGlyph) {
-      COLORREF colors[2] = {0, GetColor(info.m_bSelected ? COLOR_HIGHLIGHTTEXT : kClrText)};
-      DrawGlyphCentered(dc, r,
-                        GetNamedGlyph(info.m_bArrowGlyphWithBar ? NamedGlyph::SubmenuArrowWithBar
-                                                                : NamedGlyph::SubmenuArrow),
-                        colors);
-    } else {
-      CFont* of = dc.SelectObject(GetMenuArrowFont(row.Height()));
-      dc.DrawText("8", 1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-      dc.SelectObject(of);
-    }
-  }
+  paint::DrawSubmenuArrow(*this, dc, row, info, GetColor(info.m_bSelected ? COLOR_HIGHLIGHTTEXT : kClrText));
   // Icon cell and check area.
-  CSize cell = hasIcon ? info.m_pIcon->GetSize() : CSize(16, 16);
-  if (hasIcon && cell.cx <= 18 && cell.cy < cell.cx) cell.cy = cell.cx;
-  CRect rcCell(CPoint(row.left + (info.m_nIconAreaWidth - cell.cx) / 2, row.top + (row.Height() - cell.cy) / 2),
-               cell);
+  const CRect rcCell = paint::MenuIconCell(info, row);
   if (info.m_bExtraCheckBox) {
-    int half = info.m_nIconAreaWidth / 2;
-    rcCell.MoveToX(row.left + (half - cell.cx) / 2 + half - 2);
     if (info.m_bExtraCheckBoxTicked) {
       CRect box(row.left + 1, row.top + 1, row.left + row.Height() - 2, row.bottom - 2);
       dc.FillRect(&box, &m_brushHalftone);
@@ -414,11 +377,7 @@ void CUiPaintManager::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
     DrawSystemGlyph(dc, info.m_nCmdID, rcCell, info.m_bSelected, false, info.m_bEnabled);
   }
   if (info.m_bChecked || info.m_bRadio) {
-    if (!hasIcon) {
-      CPoint c = rcCell.CenterPoint();
-      if (info.m_bChecked) DrawCheckMark(dc, c.x - 3, c.y - 3, GetColor(kClrText));
-      else DrawRadioDot(dc, c.x - 3, c.y - 3, GetColor(kClrText));
-    }
+    if (!hasIcon) paint::DrawMenuCheckGlyph(dc, rcCell, info.m_bChecked, GetColor(kClrText));
     dc.Draw3dRect(&check, GetColor(kClrShadow), GetColor(kClrLight));
   }
   // In-place edit field.
@@ -441,14 +400,7 @@ void CUiPaintManager::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
       else dc.Draw3dRect(&e, GetColor(COLOR_BTNFACE), GetColor(COLOR_BTNFACE));
     }
     e.DeflateRect(1, 1);
-    dc.FillSolidRect(&e, GetColor(info.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    if (*info.m_sInPlaceEditText) {
-      CRect t(e.left + 5, e.top + 2, e.right - 1, e.bottom - 2);
-      CFont* of = dc.SelectObject(&m_FontNormal);
-      dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-      dc.DrawText(info.m_sInPlaceEditText, -1, &t, DT_NOPREFIX | DT_SINGLELINE);
-      dc.SelectObject(of);
-    }
+    paint::FillInPlaceEdit(*this, dc, e, info, 2);
   }
 }
 
@@ -474,8 +426,7 @@ void CUiPaintManager::DrawMenuExpandRow(CDC& dc, const CRect& rc, bool bPushed, 
                           false, (UINT)-1);
     DrawMenuItem(dc, item);
   }
-  COLORREF colors[2] = {0, GetColor(kClrText)};
-  DrawGlyphCentered(dc, rc, GetNamedGlyph(NamedGlyph::DoubleChevron), colors);
+  paint::DrawExpandGlyph(*this, dc, rc);
 }
 
 void CUiPaintManager::DrawToolbarChevron(CDC& dc, const CRect& rcIn, bool bHorz, bool bNoHiddenButtons,
@@ -486,9 +437,7 @@ void CUiPaintManager::DrawToolbarChevron(CDC& dc, const CRect& rcIn, bool bHorz,
   if (!dc.RectVisible(&rc)) return;
   const GlyphBitmap& arrow = GetNamedGlyph(bHorz ? NamedGlyph::ChevronArrow : NamedGlyph::ChevronArrowVert);
   const GlyphBitmap& mark = GetNamedGlyph(bHorz ? NamedGlyph::HiddenButtonsMark : NamedGlyph::DoubleChevron);
-  PushButtonDrawInfo pb(nullptr, true, rc, "", nullptr, true, bHover, bPushed, false, bEnabled, true, false, false,
-                        5, nullptr, false, 0, bTransparent);
-  DrawPushButton(dc, pb);
+  paint::DrawChevronFace(*this, dc, rc, bEnabled, bPushed, bHover, bTransparent);
   CSize d = GetPressShift();
   CPoint pa, pm;
   if (bHorz) {

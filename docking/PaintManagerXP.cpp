@@ -102,16 +102,9 @@ void CUiPaintManagerXP::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
   int gradFrom = pair >= 0 ? m_nIdCheckArea[pair * 2] : -1, gradTo = pair >= 0 ? m_nIdCheckArea[pair * 2 + 1] : -1;
   COLORREF frame = GetColor(hover || pushed || dropPushed || info.m_bFlat ? kClrXpHoverBorder : COLOR_3DDKSHADOW);
   bool pushedLooking = (pushed && !info.m_bSeparatedDropDown) || dropPushed;
-  CRect main(info.m_rcItem), drop;
+  CRect main, drop;
+  paint::SplitDropDown(info, main, drop, 1);
   if (info.m_bDropDown) {
-    drop = main;
-    if (info.m_bHorz) {
-      main.right -= GetNamedGlyph(NamedGlyph::ChevronArrow).m_nWidth + 6;
-      drop.left = main.right - 1;
-    } else {
-      main.bottom -= GetNamedGlyph(NamedGlyph::DropDownArrowVert).m_nHeight + 6;
-      drop.top = main.bottom - 1;
-    }
     if (!info.m_bTransparent) dc.FillSolidRect(&drop, GetColor(faceDrop));
     if (info.m_bSeparatedDropDown) {
       bool draw = pushedLooking ? (!info.m_bFlat || info.m_bDrawBorder)
@@ -143,12 +136,8 @@ void CUiPaintManagerXP::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
     COLORREF colors[2] = {0, c};
     DrawGlyphCentered(dc, drop, g, colors);
   }
-  CRect rcText(main);
-  if (info.m_pIcon && !info.m_pIcon->IsEmpty())
-    DrawButtonIcon(dc, info.m_bHorz, info.m_sText, info.m_pIcon, main, rcText, pushedLooking, info.m_bEnabled, hover,
-                   info.m_nContentAlignment);
-  else
-    DrawSystemGlyph(dc, info.m_nSysCmd, main, false, pushedLooking, info.m_bEnabled);
+  CRect rcText;
+  paint::DrawButtonContent(*this, dc, info, main, rcText, pushedLooking, hover);
   if (info.m_sText && *info.m_sText && !rcText.IsRectEmpty()) {
     // A text that names a skin image shows the image instead.
     CString name(info.m_sText);
@@ -174,11 +163,7 @@ void CUiPaintManagerXP::DrawPushButton(CDC& dc, PushButtonDrawInfo& info) {
       }
     }
   }
-  if (info.m_bFocus) {
-    CRect f(rcText);
-    f.DeflateRect(3, 3);
-    dc.DrawFocusRect(&f);
-  }
+  paint::DrawButtonFocus(dc, info, rcText);
 }
 
 void CUiPaintManagerXP::DrawButtonIcon(CDC& dc, bool bHorz, LPCSTR sText, CUiCommandIcon* pIcon, const CRect& rc,
@@ -304,35 +289,15 @@ void CUiPaintManagerXP::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
   drawText(info.m_sText, inset.left);
   if (*info.m_sAccelText) drawText(info.m_sAccelText, inset.right - MeasureText(dc, info.m_sAccelText, nullptr).Width() - 16);
   dc.SelectObject(old);
-  if (info.m_bPopup) {
-    CRect r(row);
-    r.DeflateRect(3, 3);
-    r.left = r.right - 16;
-    if (info.m_bArrowGlyph) {
-      COLORREF colors[2] = {0, GetColor(kClrText)};
-      DrawGlyphCentered(dc, r,
-                        GetNamedGlyph(info.m_bArrowGlyphWithBar ? NamedGlyph::SubmenuArrowWithBar
-                                                                : NamedGlyph::SubmenuArrow),
-                        colors);
-    } else {
-      CFont* of = dc.SelectObject(GetMenuArrowFont(row.Height()));
-      dc.DrawText("8", 1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-      dc.SelectObject(of);
-    }
-  }
-  bool hasIcon = info.m_pIcon && !info.m_pIcon->IsEmpty();
-  CSize cell = hasIcon ? info.m_pIcon->GetSize() : CSize(16, 16);
-  if (hasIcon && cell.cx <= 18 && cell.cy < cell.cx) cell.cy = cell.cx;
-  CRect rcCell(CPoint(row.left + (info.m_nIconAreaWidth - cell.cx) / 2, row.top + (row.Height() - cell.cy) / 2),
-               cell);
+  paint::DrawSubmenuArrow(*this, dc, row, info, GetColor(kClrText));
+  const bool hasIcon = info.m_pIcon && !info.m_pIcon->IsEmpty();
+  const CRect rcCell = paint::MenuIconCell(info, row);
   auto fillCheck = [&](const CRect& r, int pair) {
     int from = m_nIdCheckArea[pair * 2], to = m_nIdCheckArea[pair * 2 + 1];
     if (from >= 0 && to >= 0) FillGradientRect(dc, r, GetColor(from), GetColor(to), true, 256);
     else dc.FillSolidRect(&r, selection);
   };
   if (info.m_bExtraCheckBox) {
-    int half = info.m_nIconAreaWidth / 2;
-    rcCell.MoveToX(row.left + (half - cell.cx) / 2 + half - 2);
     if (info.m_bExtraCheckBoxTicked) {
       CRect box(row.left + 1, row.top + 1, row.left + row.Height() - 1, row.bottom - 1);
       fillCheck(box, info.m_bSelected ? 2 : 0);
@@ -345,11 +310,7 @@ void CUiPaintManagerXP::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
     CRect check(rcCell);
     check.InflateRect(2, 2);
     fillCheck(check, info.m_bSelected ? 2 : 1);
-    if (!hasIcon) {
-      CPoint c = rcCell.CenterPoint();
-      if (info.m_bChecked) DrawCheckMark(dc, c.x - 3, c.y - 3, GetColor(kClrText));
-      else DrawRadioDot(dc, c.x - 3, c.y - 3, GetColor(kClrText));
-    }
+    if (!hasIcon) paint::DrawMenuCheckGlyph(dc, rcCell, info.m_bChecked, GetColor(kClrText));
     Frame(dc, check, GetColor(kClrXpHoverBorder));
   }
   if (hasIcon) {
@@ -375,14 +336,7 @@ void CUiPaintManagerXP::DrawMenuItem(CDC& dc, MenuItemDrawInfo& info) {
       Frame(dc, e, GetColor(info.m_bSelected ? kClrXpHoverBorder : COLOR_3DLIGHT));
       e.DeflateRect(1, 1);
     }
-    dc.FillSolidRect(&e, GetColor(info.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    if (*info.m_sInPlaceEditText) {
-      CRect t(e.left + 5, e.top + 3, e.right - 1, e.bottom - 2);
-      CFont* of = dc.SelectObject(&m_FontNormal);
-      dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-      dc.DrawText(info.m_sInPlaceEditText, -1, &t, DT_NOPREFIX | DT_SINGLELINE);
-      dc.SelectObject(of);
-    }
+    paint::FillInPlaceEdit(*this, dc, e, info, 3);
   }
 }
 
@@ -437,8 +391,7 @@ void CUiPaintManagerXP::DrawExpandRowFace(CDC& dc, const CRect& rc, bool bPushed
 
 void CUiPaintManagerXP::DrawMenuExpandRow(CDC& dc, const CRect& rc, bool bPushed, LPARAM, CWnd* pPopup, LPARAM) {
   DrawExpandRowFace(dc, rc, bPushed, pPopup);
-  COLORREF colors[2] = {0, GetColor(kClrText)};
-  DrawGlyphCentered(dc, rc, GetNamedGlyph(NamedGlyph::DoubleChevron), colors);
+  paint::DrawExpandGlyph(*this, dc, rc);
 }
 
 // ---- bars ----
@@ -448,9 +401,7 @@ void CUiPaintManagerXP::DrawToolbarChevron(CDC& dc, const CRect& rcIn, bool bHor
                                            bool bTransparent) {
   CRect rc(rcIn);
   rc.NormalizeRect();
-  PushButtonDrawInfo pb(nullptr, true, rc, "", nullptr, true, bHover, bPushed, false, bEnabled, true, false, false,
-                        5, nullptr, false, 0, bTransparent);
-  DrawPushButton(dc, pb);
+  paint::DrawChevronFace(*this, dc, rc, bEnabled, bPushed, bHover, bTransparent);
   const GlyphBitmap& arrow = *m_pChevronGlyphs[bHorz ? 0 : 2];
   const GlyphBitmap& mark = *m_pChevronGlyphs[bHorz ? 1 : 3];
   CSize d = GetPressShift();

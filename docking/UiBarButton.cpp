@@ -466,7 +466,7 @@ int CUiBarButton::HitTestHelp(CPoint pt) {
   if (CanDropDown()) {
     if (!m_pBar || !CUiControlBar::IsFrameInHelpMode(m_pBar)) return -3;
     OpenDropDown(pt, false);
-    return -3;
+    return m_pBar->HelpHitTestLoop();
   }
   return FindCommand(m_nCmdID) ? (int)m_nCmdID : -1;
 }

@@ -64,6 +64,54 @@ CRect Band(const CRect& r, int side, int t) {
   }
 }
 
+// A neighbour row that says it is full may still take the bar when its fixed bars shrink to their
+// minimum lengths.
+bool RowHasRoomFor(CDockBar* pDock, const std::vector<CControlBar*>& row, CUiControlBar* pBar) {
+  const bool horz = (pDock->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+  int sum = 0;
+  for (CControlBar* p : row) {
+    CRect rc = WindowRectOf(p);
+    int len = horz ? rc.Width() : rc.Height();
+    auto* ui = DYNAMIC_DOWNCAST(CUiControlBar, p);
+    if (ui != nullptr && ui->IsFixedSize() && !ui->IsFullRowBar()) {
+      CRect client;
+      ui->GetClientRect(client);
+      const CSize nc = ui->GetNcExtent();
+      len += horz ? nc.cx - client.Width() : nc.cy - client.Height();
+    }
+    sum += len;
+  }
+  const CSize own = pBar->GetNcExtent();
+  CRect client;
+  pDock->GetClientRect(client);
+  return sum + (horz ? own.cx : own.cy) < (horz ? client.Width() : client.Height());
+}
+
+// After a fixed bar moved inside a dock bar: when the dock bar keeps its thickness only the bar's
+// rows are laid out again; otherwise the frame lays out.
+void RefreshDockBar(CDockBar* pDock) {
+  CFrameWnd* pSite = pDock->GetParentFrame();
+  if (pDock->IsWindowVisible()) {
+    const BOOL query = pDock->m_bLayoutQuery;
+    const CRect layoutRect = pDock->m_rectLayout;
+    CRect rc = WindowRectOf(pDock);
+    const UINT id = (UINT)pDock->GetDlgCtrlID();
+    const bool horz = id == AFX_IDW_DOCKBAR_TOP || id == AFX_IDW_DOCKBAR_BOTTOM;
+    pDock->m_bLayoutQuery = TRUE;
+    pDock->m_rectLayout = CRect(CPoint(0, 0), rc.Size());
+    CSize size = pDock->CalcFixedLayout(FALSE, horz);
+    const bool same = horz ? size.cy == rc.Height() : size.cx == rc.Width();
+    if (same) {
+      pDock->m_bLayoutQuery = FALSE;
+      pDock->CalcFixedLayout(FALSE, horz);
+    }
+    pDock->m_bLayoutQuery = query;
+    pDock->m_rectLayout = layoutRect;
+    if (same) return;
+  }
+  if (pSite) pSite->RecalcLayout();
+}
+
 const DWORD kSideAlign[4] = {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT};
 const UINT kSideID[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
 
@@ -321,7 +369,7 @@ bool CUiBarDragState::DockFixedBarInto(CPoint pt, CDockBar* pDockBar) {
     if (pSite) pSite->RecalcLayout();
     return true;
   }
-  // Sliding in its own row, or moving to a new row beside it.
+  // Sliding in its own row, moving to a new row beside it, or swapping rows with the neighbour.
   CRect rcRow;
   bool full = false;
   std::vector<CControlBar*> row;
@@ -337,35 +385,75 @@ bool CUiBarDragState::DockFixedBarInto(CPoint pt, CDockBar* pDockBar) {
       pBar->ResetDockRecord();
       pDock->DockInNewRowBeside(pBar, pBar, dir < 0);
       pBar->RegisterInOuterDockBar();
-      if (pSite) pSite->RecalcLayout();
+      pBar->RegisterInOuterDockBar();
+      RefreshDockBar(pDock);
       return true;
     }
     std::vector<CControlBar*> adj;
     CRect rcAdj;
     bool adjFull = false;
-    if (pBar->GetAdjacentRowBars(dir, adj, &rcAdj, &adjFull)) {
-      auto* pOuter = DYNAMIC_DOWNCAST(CUiDockOuterBar, pDock);
-      if (!adjFull && !full && pOuter != nullptr) {
-        CRect rcBar = WindowRectOf(pBar);
-        CPoint ptDock = pt - offset;
-        if (pOuter->MoveWithinRow(pBar, adj, (horz ? ptDock.x - rcBar.left : ptDock.y - rcBar.top))) {
-          pBar->RegisterInOuterDockBar();
-          if (pSite) pSite->RecalcLayout();
-          return true;
-        }
-      }
+    const bool hasAdj = pBar->GetAdjacentRowBars(dir, adj, &rcAdj, &adjFull);
+    if (adjFull && RowHasRoomFor(pDock, adj, pBar)) adjFull = false;
+    // The rows swap once the cursor has passed the neighbour row: it lies outside the place that row
+    // would take after the swap.
+    auto pastNeighbour = [&]() {
+      if (!hasAdj) return false;
+      const int barFar = horz ? rcRow.bottom : rcRow.right, adjFar = horz ? rcAdj.bottom : rcAdj.right;
+      const int shift = dir < 0 ? barFar - adjFar : -(adjFar - barFar);
+      CRect shifted = rcAdj;
+      if (horz) shifted.OffsetRect(0, shift);
+      else shifted.OffsetRect(shift, 0);
+      return !shifted.PtInRect(pt);
+    };
+    auto swapRows = [&]() {
       CUiControlBar::MoveRowBesideBar(adj.front(), pBar);
-      if (pSite) pSite->RecalcLayout();
+      RefreshDockBar(pDock);
       return true;
+    };
+    auto* pOuter = DYNAMIC_DOWNCAST(CUiDockOuterBar, pDock);
+    if (adjFull || full || (pBar->KeepFloatingZOrder() && pBar->IsSingleVisibleInRow(false, false))) {
+      if (pastNeighbour()) return swapRows();
+    } else if (hasAdj) {
+      CRect rcBar = WindowRectOf(pBar);
+      CPoint ptDock = pt - offset;
+      if (pOuter != nullptr && pOuter->MoveWithinRow(pBar, adj, horz ? ptDock.x - rcBar.left : ptDock.y - rcBar.top)) {
+        pBar->RegisterInOuterDockBar();
+        RefreshDockBar(pDock);
+        return true;
+      }
+      if (pastNeighbour()) {
+        pBar->RegisterInOuterDockBar();
+        return swapRows();
+      }
     }
   }
-  if (auto* pOuter = DYNAMIC_DOWNCAST(CUiDockOuterBar, pDock)) {
-    CRect rcBar = WindowRectOf(pBar);
-    int delta = horz ? (pt.x - offset.x) - rcBar.left : (pt.y - offset.y) - rcBar.top;
-    bool changed = false;
-    pOuter->SlideToolbar(pBar, delta, &changed);
-    if (changed) g_DragStateOld.m_nSlideAxis = horz ? 1 : 2;
+  auto* pOuter = DYNAMIC_DOWNCAST(CUiDockOuterBar, pDock);
+  if (pOuter == nullptr) return true;
+  CRect rcBar = WindowRectOf(pBar);
+  CRect rcDockWnd = WindowRectOf(pDock);
+  const int delta = horz ? (pt.x - offset.x) - rcBar.left : (pt.y - offset.y) - rcBar.top;
+  // A record that no longer makes sense for the row starts afresh; a fresh one puts the bar first.
+  DockPositionRecord* rec = pBar->GetDockRecord();
+  if (rec != nullptr && rec->m_nOrderWeight != 0 && !pBar->IsFullRowBar()) {
+    const CRect rcRec(rec->m_rc);
+    CRect client;
+    pDock->GetClientRect(client);
+    if ((rec->m_nFlags & 1) ||
+        (horz && (rcRec.Width() >= client.Width() || rcRec.Height() >= client.Height()))) {
+      pBar->ResetDockRecord();
+      rec->m_nFlags &= ~1;
+    }
   }
+  if (rec == nullptr || CRect(rec->m_rc).IsRectEmpty()) pOuter->RenumberRowOrder(pBar);
+  const BOOL query = pOuter->m_bLayoutQuery;
+  const CRect layoutRect = pOuter->m_rectLayout;
+  pOuter->m_bLayoutQuery = FALSE;
+  pOuter->m_rectLayout = CRect(CPoint(0, 0), rcDockWnd.Size());
+  bool changed = false;
+  pOuter->SlideToolbar(pBar, delta, &changed);
+  pOuter->m_bLayoutQuery = query;
+  pOuter->m_rectLayout = layoutRect;
+  if (changed) g_DragStateOld.m_nSlideAxis = horz ? 1 : 2;
   return true;
 }
 
@@ -397,25 +485,40 @@ void CUiBarDragState::DrawOutline() {
   CFrameWnd* pFrame = m_pBar->GetDockingFrame();
   if (pFrame == nullptr) return;
   CRect rc = m_rect;
-  if (m_nKind == DropFloat) rc.OffsetRect(-WindowRectOf(pFrame).TopLeft());
   if (m_pTargetBar != nullptr && m_pTargetBar->m_pDockBar != nullptr) {
     CRect clip = WindowRectOf(m_pTargetBar->m_pDockBar);
     if (m_pTargetBar->IsFloating()) clip = WindowRectOf(m_pTargetBar->GetParentFrame());
     if (!rc.IntersectRect(rc, clip)) return;
   }
+  // Relative to the docking frame's window; a floating place was displaced by that origin already.
+  const CPoint origin = WindowRectOf(pFrame).TopLeft();
+  rc.OffsetRect(-origin);
   const int fx = ::GetSystemMetrics(SM_CXFRAME), fy = ::GetSystemMetrics(SM_CYFRAME);
   if (rc.Width() < 2 * fx + 1 || rc.Height() < 2 * fy + 1) return;
-  // The outline is drawn over whatever lies below: on the desktop, in screen coordinates.
-  HWND hDesk = ::GetDesktopWindow();
-  HDC hdc = ::GetDCEx(hDesk, nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+  // The window painted on: the frame for an edge row, the target's frame beside a target, else the
+  // desktop (screen coordinates).
+  HWND hWnd = nullptr;
+  if (m_pTargetBar != nullptr) {
+    CFrameWnd* pTargetFrame = m_pTargetBar->GetParentFrame();
+    if (pTargetFrame == nullptr) pTargetFrame = pFrame;
+    if (pTargetFrame != pFrame) rc.OffsetRect(origin - WindowRectOf(pTargetFrame).TopLeft());
+    hWnd = pTargetFrame->m_hWnd;
+  } else if (m_nKind >= DropInnerTop && m_nKind <= DropOuterRight) {
+    hWnd = pFrame->m_hWnd;
+  } else {
+    hWnd = ::GetDesktopWindow();
+    if (m_nKind != DropFloat) rc.OffsetRect(origin);
+  }
+  HDC hdc = ::GetDCEx(hWnd, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
   if (hdc == nullptr) return;
+  // The frame of the rectangle, inverted with the halftone brush: drawing twice erases.
   HGDIOBJ old = ::SelectObject(hdc, GetPaintManager()->m_brushHalftone.GetSafeHandle());
   ::PatBlt(hdc, rc.left, rc.top, rc.Width(), fy, PATINVERT);
   ::PatBlt(hdc, rc.left, rc.bottom - fy, rc.Width(), fy, PATINVERT);
   ::PatBlt(hdc, rc.left, rc.top + fy, fx, rc.Height() - 2 * fy, PATINVERT);
   ::PatBlt(hdc, rc.right - fx, rc.top + fy, fx, rc.Height() - 2 * fy, PATINVERT);
   ::SelectObject(hdc, old);
-  ::ReleaseDC(hDesk, hdc);
+  ::ReleaseDC(hWnd, hdc);
 }
 
 // ---------------------------------------------------------------- the drag loop

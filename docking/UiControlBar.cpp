@@ -16,6 +16,7 @@
 #include "docking/UiFrameworkStartup.h"
 #include "docking/UiMiniDockFrameWnd.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "mfc/HelpMode.h"
 #include "mfc/PreviewView.h"
 #include "win32/StringTable.h"
 
@@ -337,8 +338,11 @@ CFrameWnd* CUiControlBar::FrameOfWindow(CWnd* pWnd) {
   return pFrame;
 }
 
-bool CUiControlBar::IsFrameInHelpMode(CWnd*) {
-  // The class library has no context-help mode.
+bool CUiControlBar::IsFrameInHelpMode(CWnd* pWnd) {
+  if (pWnd == nullptr || !::IsWindow(pWnd->m_hWnd)) return false;
+  CFrameWnd* pFrame = pWnd->IsFrameWnd() ? static_cast<CFrameWnd*>(pWnd) : pWnd->GetParentFrame();
+  for (; pFrame != nullptr; pFrame = pFrame->GetParentFrame())
+    if (!pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) && AfxIsFrameInHelpMode(pFrame)) return true;
   return false;
 }
 

@@ -127,7 +127,22 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
   if (rec.m_dwFlags & CUiBarStateRecord::kContainer) {
     // The container's first bar takes its place; the others join it in a new container.
     CUiBarStateRecord* pFirst = nullptr;
+    const bool floating = (rec.m_dwFlags & CUiBarStateRecord::kOwnFloatingFrame) != 0;
     for (auto& child : rec.m_arrChildren) {
+      if (pFirst == nullptr && floating) {
+        // A floating container: its first bar floats where the container's frame stood.
+        auto* pUi = AsUiBar(pFrame->GetControlBar((UINT)child->m_nBarID));
+        if (pUi == nullptr || pUi->IsDockBar()) continue;
+        const CRect rcFrame(rec.m_rcFrame);
+        pUi->m_sizeFloated = rec.m_sizeFloated;
+        pUi->FloatAt(rcFrame.left, rcFrame.top, CBRS_ALIGN_TOP);
+        if (!pUi->IsFloating()) continue;
+        PutValues(pUi, *child);
+        pFrame->ShowControlBar(pUi, TRUE, TRUE);
+        child->m_pBar = pUi;
+        pFirst = child.get();
+        continue;
+      }
       if (pFirst == nullptr) {
         child->m_nDockBarID = rec.m_nDockBarID;
         child->m_nRing = rec.m_nRing;
@@ -144,6 +159,15 @@ void RestoreRecord(CFrameWnd* pFrame, CUiBarStateRecord& rec, CUiDockBar* pParen
       pHost->DockIntoNewDynBar(pOther, stacked ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_RIGHT);
       PutValues(pOther, *child);
       child->m_pBar = pOther;
+    }
+    if (floating && pFirst != nullptr) {
+      // The floating frame takes its stored rectangle again.
+      const CRect rcFrame(rec.m_rcFrame);
+      if (CFrameWnd* pMini = AsUiBar(pFirst->m_pBar)->GetParentFrame(); pMini && pMini != pFrame && !rcFrame.IsRectEmpty()) {
+        pMini->SetWindowPos(nullptr, rcFrame.left, rcFrame.top, rcFrame.Width(), rcFrame.Height(),
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+        pMini->RecalcLayout();
+      }
     }
     return;
   }

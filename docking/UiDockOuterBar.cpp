@@ -88,8 +88,8 @@ bool CUiDockOuterBar::TryRecalc() {
 }
 
 CSize CUiDockOuterBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
+  // A stretched dock bar runs the whole length of its frame edge, so bars can be slid along all of it.
   CSize size = CControlBar::CalcFixedLayout(bStretch, bHorz);
-  size = CSize(0, 0);
   CSize avail = m_rectLayout.Size();
   if (m_rectLayout.IsRectEmpty()) {
     CRect rc;
@@ -414,51 +414,150 @@ void CUiDockOuterBar::SlideToolbar(CControlBar* pBar, int nDelta, bool* pbChange
     avail = rc.Size();
   }
   const int length = Len(avail, horz);
-  if (DockPositionRecord* rec = RecordOf(pBar)) {
-    CRect rc(rec->m_rc);
-    if (rc.IsRectEmpty()) {
-      pBar->GetWindowRect(rc);
-      ScreenToClient(rc);
-    }
-    if (horz) rc.OffsetRect(nDelta, 0);
-    else rc.OffsetRect(0, nDelta);
-    if (End(rc, horz) >= length) MoveAlong(rc, horz, length - Len(rc, horz));
-    if (Start(rc, horz) < 0) MoveAlong(rc, horz, 0);
-    rec->m_rc = rc;
-    RenumberRowOrder(pBar);
-  } else {
+  DockPositionRecord* rec = RecordOf(pBar);
+  if (rec == nullptr) {
     // A bar without a row record just moves along its row.
     CRect rc;
     pBar->GetWindowRect(rc);
     ScreenToClient(rc);
-    MoveAlong(rc, horz, std::clamp(Start(rc, horz) + nDelta, 0, std::max(0, length - Len(rc, horz))));
+    const int to = std::clamp(Start(rc, horz) + nDelta, 0, std::max(0, length - Len(rc, horz)));
+    if (to == Start(rc, horz)) return;
+    MoveAlong(rc, horz, to);
     pBar->SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (pbChanged) *pbChanged = true;
+    return;
   }
-  // Lay the row out now, so the bar follows the mouse.
-  int pos = FindBar(pBar), first = pos, last = pos;
+  // The row, and where its bars stand before the slide.
+  const int pos = FindBar(pBar);
+  if (pos < 0) return;
+  int first = pos, last = pos;
   while (first > 1 && m_arrBars[first - 1] != nullptr) --first;
   while (last + 1 < (int)m_arrBars.GetSize() && m_arrBars[last + 1] != nullptr) ++last;
   std::vector<RowItem> items;
+  std::vector<int> slots;  // array index of each item
   for (int i = first; i <= last; ++i) {
     if (!IsBarEntry(m_arrBars[i])) continue;
     RowItem it;
     it.pBar = static_cast<CControlBar*>(m_arrBars[i]);
     items.push_back(it);
+    slots.push_back(i);
   }
-  CRect rcBar;
-  pBar->GetWindowRect(rcBar);
-  ScreenToClient(rcBar);
-  CPoint pt = horz ? CPoint(0, rcBar.top) : CPoint(rcBar.left, 0);
-  CSize total(0, 0);
+  auto windowRect = [&](CControlBar* p) {
+    CRect rc;
+    p->GetWindowRect(rc);
+    ScreenToClient(rc);
+    return rc;
+  };
+  std::vector<CRect> before;
+  for (RowItem& it : items) before.push_back(windowRect(it.pBar));
+  CRect rcBar = windowRect(pBar);
+  const int acrossAt = horz ? rcBar.top : rcBar.left;
+
+  // The remembered place moves with the mouse, inside the row's ends.
+  CRect rc(rec->m_rc);
+  if (rc.IsRectEmpty()) rc = rcBar;
+  if (horz) rc.OffsetRect(nDelta, 0);
+  else rc.OffsetRect(0, nDelta);
+  if (End(rc, horz) >= length) MoveAlong(rc, horz, length - Len(rc, horz));
+  if (Start(rc, horz) < 0) MoveAlong(rc, horz, 0);
+  rec->m_rc = rc;
+
+  // A trial layout, moving nothing, tells whether the row is full and on how many lines.
+  auto layout = [&](HDWP* phDWP, int* pLines, bool* pFull) {
+    CPoint pt = horz ? CPoint(0, acrossAt) : CPoint(acrossAt, 0);
+    CSize total(0, 0);
+    LayoutRow(total, avail, pt, horz, phDWP, items, pLines, pFull);
+  };
   int lines = 1;
   bool full = false;
-  HDWP hdwp = m_bLayoutQuery ? nullptr : ::BeginDeferWindowPos((int)items.size());
-  LayoutRow(total, avail, pt, horz, m_bLayoutQuery ? nullptr : &hdwp, items, &lines, &full);
+  layout(nullptr, &lines, &full);
+  if (m_bLayoutQuery) return;
+
+  int me = -1;
+  for (int k = 0; k < (int)items.size(); ++k)
+    if (items[k].pBar == pBar) me = k;
+  bool takeTrial = false;
+  if (me >= 0 && items.size() > 1) {
+    const RowItem& mine = items[me];
+    if (full && lines > 1) {
+      RenumberRowOrder(pBar);
+      takeTrial = true;
+    } else if (full) {
+      if (me == 0) {
+        takeTrial = true;
+      } else {
+        // In a full row the bar first grows back toward its preferred length, or gives length up.
+        const int now = Len(mine.rcNew, horz);
+        const int grown = nDelta < 0 ? now + std::min(-nDelta, std::max(0, (int)Len(mine.sizePref, horz) - now))
+                                     : now - std::min(nDelta, std::max(0, now - (int)Len(mine.sizeMin, horz)));
+        LONG& pref = horz ? rec->m_size.cx : rec->m_size.cy;
+        pref = std::min(grown, (int)Len(mine.sizePref, horz));
+        // Does the new length move anything? Only then the slide is spent on it.
+        if (rec->m_nOrderWeight != 1) RenumberRowOrder(pBar);
+        std::vector<CRect> trial;
+        for (RowItem& it : items) trial.push_back(it.rcNew);
+        layout(nullptr, nullptr, nullptr);
+        bool moved = false;
+        for (size_t k = 0; k < items.size(); ++k) moved = moved || items[k].rcNew != trial[k];
+        if (moved) {
+          if (pbChanged) *pbChanged = full;
+        } else {
+          takeTrial = true;
+        }
+      }
+    } else {
+      // Gaps between the bars as they stood before the slide.
+      const int idx = me;
+      bool anyGap = false;
+      if (nDelta > 0) {
+        for (int k = idx; k + 1 < (int)before.size() && !anyGap; ++k)
+          anyGap = Start(before[k + 1], horz) > End(before[k], horz);
+        if (!anyGap && End(before.back(), horz) >= length) {
+          RenumberRowOrder(pBar);
+          takeTrial = true;
+        }
+      } else {
+        const bool gapBefore = idx == 0 ? Start(before[0], horz) > 0
+                                        : Start(before[idx], horz) > End(before[idx - 1], horz);
+        if (!gapBefore) {
+          RenumberRowOrder(pBar);
+          takeTrial = true;
+        }
+      }
+      if (!takeTrial && pbChanged) *pbChanged = full;
+    }
+  }
+  if (takeTrial) {
+    const RowItem& mine = items[me];
+    rec->m_rc = mine.rcNew;
+    // Past its neighbour's start (or end) the bar swaps places with it.
+    const int newStart = Start(mine.rcNew, horz), newEnd = End(mine.rcNew, horz);
+    int other = -1;
+    if (nDelta < 0 && me > 0) {
+      DockPositionRecord* prev = RecordOf(items[me - 1].pBar);
+      if (prev != nullptr && !(Start(CRect(prev->m_rc), horz) < newStart &&
+                               newStart + nDelta > Start(items[me - 1].rcNew, horz) + 1))
+        other = me - 1;
+    } else if (nDelta > 0 && me + 1 < (int)items.size()) {
+      DockPositionRecord* next = RecordOf(items[me + 1].pBar);
+      if (next != nullptr && !(Start(CRect(next->m_rc), horz) >= Start(items[me + 1].rcNew, horz) - Len(mine.rcNew, horz) &&
+                               newEnd + nDelta < End(items[me + 1].rcNew, horz) - 1))
+        other = me + 1;
+    }
+    if (other >= 0) {
+      std::swap(m_arrBars[slots[me]], m_arrBars[slots[other]]);
+      std::swap(items[me], items[other]);
+    }
+    if (pbChanged) *pbChanged = true;
+  }
+  // The row for real: the moves go out in one batch and the row repaints at once.
+  HDWP hdwp = ::BeginDeferWindowPos((int)items.size());
+  layout(&hdwp, nullptr, nullptr);
   if (hdwp != nullptr) ::EndDeferWindowPos(hdwp);
   for (RowItem& it : items)
     if (it.pBar->m_hWnd && it.pBar->IsVisible())
       it.pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_NOFRAME);
-  if (pbChanged) *pbChanged = true;
+  if (pbChanged && !*pbChanged && windowRect(pBar) != rcBar) *pbChanged = true;
 }
 
 bool CUiDockOuterBar::MoveWithinRow(CControlBar* pBar, const std::vector<CControlBar*>& arrOthers, int nDelta) {

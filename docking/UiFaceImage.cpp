@@ -16,9 +16,10 @@ void MakePalette(const std::vector<BYTE>& dib, CPalette* pPalette) {
   if (dib.size() < sizeof(BITMAPINFOHEADER)) return;
   BITMAPINFOHEADER ih;
   memcpy(&ih, dib.data(), sizeof ih);
-  if (ih.biSize < sizeof ih) return;
+  // The header's own size comes from the file: bounded, and summed without wrapping around.
+  if (ih.biSize < sizeof ih || ih.biSize > dib.size()) return;
   DWORD colors = ih.biClrUsed ? ih.biClrUsed : (ih.biBitCount <= 8 ? 1u << ih.biBitCount : 0u);
-  if (colors == 0 || colors > 256 || ih.biSize + colors * 4 > dib.size()) return;
+  if (colors == 0 || colors > 256 || (size_t)ih.biSize + (size_t)colors * 4 > dib.size()) return;
   std::vector<BYTE> buf(sizeof(LOGPALETTE) + colors * sizeof(PALETTEENTRY));
   auto* lp = (LOGPALETTE*)buf.data();
   lp->palVersion = 0x300;

@@ -1,6 +1,7 @@
 #include "docking/UiPopupMenuCommands.h"
 
 #include "docking/CommandManager.h"
+#include "docking/UiControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
 
 namespace menucmd {
@@ -77,6 +78,6 @@ void ShowStatusText(HWND hWnd, UINT nStringId) {
   if (pFrame != nullptr && pFrame->m_hWnd != nullptr) ::SendMessage(pFrame->m_hWnd, WM_SETMESSAGESTRING, nStringId, 0);
 }
 
-bool IsInHelpMode(HWND) { return false; }
+bool IsInHelpMode(HWND hWnd) { return ::IsWindow(hWnd) && CUiControlBar::IsFrameInHelpMode(CWnd::FromHandle(hWnd)); }
 
 }  // namespace menucmd

@@ -343,6 +343,81 @@ int CUiToolControlBar::HitTestHelp(CPoint ptClient) {
   return r == -1 ? -2 : r;
 }
 
+namespace {
+bool g_bHelpLoopRunning = false;
+
+CUiControlBar* FrameworkBarOf(HWND hWnd) {
+  CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+  return pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CUiControlBar)) ? static_cast<CUiControlBar*>(pWnd) : nullptr;
+}
+}  // namespace
+
+int CUiToolControlBar::HelpHitTestLoop() {
+  CFrameWnd* pFrame = m_pDockSite;
+  if (pFrame == nullptr || !IsFrameInHelpMode(this) || g_bHelpLoopRunning) return -3;
+  g_bHelpLoopRunning = true;
+  const HWND hBar = m_hWnd, hFrame = pFrame->m_hWnd;
+  int answer = -3;
+  for (bool done = false; !done;) {
+    MSG msg;
+    if (!::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!::IsWindow(hFrame) || !::IsWindow(hBar) || !IsFrameInHelpMode(this)) break;
+      ::WaitMessage();
+      continue;
+    }
+    switch (msg.message) {
+      case WM_LBUTTONDOWN:
+        if (CUiControlBar* pBar = FrameworkBarOf(msg.hwnd)) {
+          const int r = pBar->HitTestHelp(CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)));
+          if (r > 0) {
+            ::PeekMessage(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+            answer = r;
+            done = true;
+            continue;
+          }
+        }
+        break;
+      case WM_MOUSEMOVE:
+        if (CUiControlBar* pBar = FrameworkBarOf(msg.hwnd)) {
+          if (pBar->OnMouseMoveTracking((UINT)msg.wParam, CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)))) {
+            ::PeekMessage(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+            continue;
+          }
+        }
+        break;
+      case WM_COMMAND:
+        if (msg.wParam < 0x10000 || HIWORD(msg.wParam) == 1) {
+          ::PeekMessage(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+          answer = LOWORD(msg.wParam);
+          done = true;
+          continue;
+        }
+        break;
+      case WM_SYSCOMMAND: {
+        ::PeekMessage(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+        const UINT cmd = (UINT)(msg.wParam & 0xFFF0);
+        switch (cmd) {
+          case SC_SIZE: case SC_MOVE: case SC_MINIMIZE: case SC_MAXIMIZE: case SC_NEXTWINDOW: case SC_PREVWINDOW:
+          case SC_CLOSE: case SC_RESTORE: case SC_TASKLIST:
+            answer = 0x1EF00 + ((int)(cmd - 0xF000) >> 4);
+            break;
+          default: answer = (int)msg.wParam; break;
+        }
+        done = true;
+        continue;
+      }
+      default: break;
+    }
+    if (!UiPumpMessage()) {
+      ::PostQuitMessage(0);
+      answer = -3;
+      break;
+    }
+  }
+  g_bHelpLoopRunning = false;
+  return answer;
+}
+
 // ---- command state ----
 
 void CUiToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {

@@ -215,6 +215,9 @@ public:
   void DoPaint(CDC* pDC) override;
   CSize GetNcExtent() const override;
   int HitTestHelp(CPoint ptClient) override;
+  // In context-help mode, after a drop-down opened: waits for a click or command that names the help
+  // topic (-3 when none comes or help mode ends).
+  int HelpHitTestLoop();
   bool OnMouseMoveTracking(UINT nFlags, CPoint ptClient) override;
   DWORD RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout) override;
   bool IsFullRowBar() const override { return m_bMultiRow; }

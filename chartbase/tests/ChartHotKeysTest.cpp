@@ -189,4 +189,28 @@ TEST_F(ChartHotKeysTest, ReadOnlyTargetIsReportedAndLeftAlone) {
   EXPECT_EQ(ApplyHotKeyTemplate(folder.Windows("missing.tmpl").c_str(), 1), 0);
 }
 
+// The tables own their entries: a table that goes frees what it holds (the leak check of the
+// sanitizer build sees any entry left behind).
+TEST(ChartHotKeyTables, ATableThatGoesTakesItsEntriesWithIt) {
+  {
+    CHotKeyCodeMap codes;
+    codes.SetAt(0x10041, new int(7));
+    codes.SetAt(0x10042, new int(8));
+    CChartHotKeyMap texts;
+    texts.SetAt("60", new int(3));
+    CHotKeyActionArray actions;
+    actions.Add(new HotKeyAction{4, "K", "KX", {0, 'K'}});
+    EXPECT_EQ(codes.GetCount(), 2);
+    EXPECT_EQ(texts.GetCount(), 1);
+    EXPECT_EQ(actions.GetSize(), 1);
+  }
+  // The process-wide tables may be cleared and refilled as before.
+  ClearHotKeys();
+  SetWizardText("KEEP", 4);
+  int* code = nullptr;
+  ASSERT_TRUE(GetChartHotKeyMap().Lookup("KEEP", code));
+  EXPECT_EQ(*code, 4);
+  ClearHotKeys();
+}
+
 }  // namespace

@@ -617,4 +617,41 @@ TEST_F(DockFixture, TheSavedBarStateBringsBackSidesRingsSizesAndFloatingBars) {
   }
 }
 
+TEST_F(DockFixture, TwoBarsSharingAFloatingContainerComeBackFloatingTogether) {
+  Bar* a = MakeBar(300, "A");
+  Bar* b = MakeBar(301, "B");
+  Bar* c = MakeBar(302, "C");
+  a->FloatAt(300, 200, CBRS_ALIGN_TOP);
+  b->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  c->DockIntoFrameBar(AFX_IDW_DOCKBAR_RIGHT, 0, frame, true);
+  Layout();
+  a->DockIntoNewDynBar(b, AFX_IDW_DOCKBAR_TOP);
+  Layout();
+  auto containerOf = [](Bar* bar) {
+    return DYNAMIC_DOWNCAST(CUiDynControlBar, CWnd::FromHandlePermanent(::GetParent(::GetParent(bar->m_hWnd))));
+  };
+  ASSERT_NE(containerOf(a), nullptr);
+  ASSERT_TRUE(containerOf(a)->IsFloating());
+  CRect miniBefore = Window(a->GetParentFrame());
+  const bool bAboveA = Window(b).top < Window(a).top;
+  const std::string bytes = SaveBars(frame);
+
+  // Both docked apart, as a fresh start would have them.
+  a->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  b->DockIntoFrameBar(AFX_IDW_DOCKBAR_BOTTOM, 0, frame, true);
+  Pump();
+  ASSERT_EQ(containerOf(a), nullptr);
+  ASSERT_TRUE(LoadBars(frame, bytes));
+  Pump();
+  auto* dyn = containerOf(a);
+  ASSERT_NE(dyn, nullptr);
+  EXPECT_EQ(containerOf(b), dyn);
+  EXPECT_TRUE(dyn->IsFloating());
+  EXPECT_TRUE(a->IsWindowVisible());
+  EXPECT_TRUE(b->IsWindowVisible());
+  EXPECT_EQ(Window(a->GetParentFrame()).TopLeft(), miniBefore.TopLeft());
+  EXPECT_EQ(Window(b).top < Window(a).top, bAboveA);
+  EXPECT_TRUE(c->IsDockedAtRight());
+}
+
 }  // namespace

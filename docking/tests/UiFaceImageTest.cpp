@@ -96,4 +96,27 @@ TEST(UiFaceImage, MissingOrForeignFilesAreNotDrawn) {
   EXPECT_EQ(canvas.At(5, 5), canvas.m_fill);
 }
 
+// A header size near 4 GB once wrapped the bounds check of the colour table around, and the palette
+// was read from far outside the file.
+TEST(UiFaceImage, AHeaderSizeBeyondTheFileGivesNoPaletteAndNoBitmap) {
+  FaceFolder folder;
+  std::string good = TwoColumnBmp(8);
+  for (unsigned size : {0xFFFF00C2u, 0xFFFFFFF8u, 0x1000u}) {
+    std::string bad = good;
+    bad.replace(14, 4, std::string{(char)(size & 0xFF), (char)((size >> 8) & 0xFF), (char)((size >> 16) & 0xFF),
+                                   (char)(size >> 24)});
+    folder.Write(bad);
+    CBitmap bitmap;
+    CPalette palette;
+    EXPECT_FALSE(LoadBitmapFile(&bitmap, GetFaceImagePath("menu_back.bmp", 2), &palette)) << size;
+    EXPECT_EQ(palette.GetSafeHandle(), nullptr) << size;
+  }
+  // The sound file still gives both.
+  folder.Write(good);
+  CBitmap bitmap;
+  CPalette palette;
+  EXPECT_TRUE(LoadBitmapFile(&bitmap, GetFaceImagePath("menu_back.bmp", 2), &palette));
+  EXPECT_NE(palette.GetSafeHandle(), nullptr);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and a toolbar with icon and text buttons, a period button with a drop-down, a colour button and
 // more buttons than fit, so that its chevron lists the rest.
 #include "docking/CommandManager.h"
+#include "docking/UiDockBar.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiToolControlBar.h"
 
@@ -13,7 +14,7 @@ enum : UINT {
   kIdFormula, kIdSelect, kIdAbout,
   kIdQuote = 0x7220, kIdKLineBtn, kIdTrendBtn, kIdPeriod, kIdDay, kIdWeek, kIdMonth, kIdMin5, kIdColor, kIdDraw,
   kIdZoomIn, kIdZoomOut, kIdNews, kIdAlarm, kIdSector, kIdCalc,
-  kIdMenuBar = 0xE81A, kIdToolBar = 0xE800,
+  kIdMenuBar = 0xE81A, kIdToolBar = 0xE800, kIdDrawBar = 0xE801,
 };
 
 inline HMENU BuildMainMenu() {
@@ -104,6 +105,25 @@ inline void AddMenuAndToolBar(CFrameWnd* pFrame, CUiMenuControlBar& menuBar, CUi
   toolBar.InsertButton(colorIndex, color, false);
   toolBar.EnableDocking(CBRS_ALIGN_ANY);
   pFrame->DockControlBar(&toolBar, AFX_IDW_DOCKBAR_TOP);
+  pFrame->RecalcLayout();
+}
+
+// A second, short toolbar in the quote toolbar's row, so that toolbars can be slid past each other.
+inline void AddDrawToolBar(CFrameWnd* pFrame, CUiToolControlBar& drawBar, CUiToolControlBar& beside) {
+  drawBar.Create("画线工具栏", pFrame, kIdDrawBar,
+                 WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+  const UINT ids[] = {kIdDraw, kIdColor, 0, kIdAlarm};
+  drawBar.SetButtons(ids, sizeof ids / sizeof ids[0]);
+  drawBar.EnableDocking(CBRS_ALIGN_ANY);
+  pFrame->RecalcLayout();
+  CRect rc;
+  beside.GetWindowRect(rc);
+  CSize size = drawBar.CalcFixedLayout(FALSE, TRUE);
+  CRect to(rc.right + 4, rc.top, rc.right + 4 + size.cx, rc.top + size.cy);
+  if (auto* pTop = DYNAMIC_DOWNCAST(CUiDockBar, pFrame->GetControlBar(AFX_IDW_DOCKBAR_TOP))) {
+    pFrame->DockControlBar(&drawBar, AFX_IDW_DOCKBAR_TOP);
+    pTop->DockControlBar(&drawBar, &to, true);
+  }
   pFrame->RecalcLayout();
 }
 

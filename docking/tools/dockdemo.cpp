@@ -298,6 +298,7 @@ public:
     m_status.SetPaneText(1, "上证 3012.56");
     m_status.SetPaneText(2, "深证 10123.40");
     toolbarsdemo::AddMenuAndToolBar(this, m_menuBar, m_toolBar, ShapeIcon);
+    toolbarsdemo::AddDrawToolBar(this, m_drawBar, m_toolBar);
     barsdemo::AddBars(this);
     RecalcLayout();
     ShowWindow(SW_SHOW);
@@ -315,6 +316,7 @@ public:
   }
   CUiMenuControlBar m_menuBar;
   CUiToolControlBar m_toolBar;
+  CUiToolControlBar m_drawBar;
 
 private:
   void OnDemoCommand(UINT nID) {

@@ -1,7 +1,8 @@
 // Bitmap files (".bmp": skins, toolbar images, pictures a user names), loaded by the layer from
-// bytes and from a file, and by the terminal's own loader.
+// bytes and from a file, by the terminal's own loader, and by the docking framework's loader.
 #include <cstdint>
 
+#include "docking/UiFaceImage.h"
 #include "foundation/BitmapFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "win32/Windows.h"
@@ -18,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeleteObject(bitmap);
     if (palette) DeleteObject(palette);
   }
+  CBitmap framework;
+  CPalette frameworkPalette;
+  LoadBitmapFile(&framework, path.c_str(), &frameworkPalette);
   return 0;
 }

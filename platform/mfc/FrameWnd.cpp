@@ -1,5 +1,7 @@
 #include "mfc/FrameWnd.h"
 
+#include "mfc/HelpMode.h"
+
 #include "mfc/DC.h"
 #include "mfc/Document.h"
 #include "mfc/DocTemplate.h"
@@ -228,7 +230,20 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
   if (pView != nullptr && pView->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   CWinApp* pApp = AfxGetApp();
-  return pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  if (pApp != nullptr && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  // Context help, when nobody else takes the command: the frame's help mode, then the help
+  // context of what was clicked.
+  if (nID == ID_CONTEXT_HELP && pHandlerInfo == nullptr && GetParentFrame() == nullptr) {
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+      static_cast<CCmdUI*>(pExtra)->Enable(!AfxIsFrameInHelpMode(this));
+      return TRUE;
+    }
+    if (nCode == CN_COMMAND) {
+      if (DWORD context = AfxRunFrameHelpMode(this)) WinHelp(context, HELP_CONTEXT);
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) { return CWnd::OnCommand(wParam, lParam); }

@@ -72,6 +72,20 @@ TEST_F(InputTest, CaptureTakesTheMouseUntilReleased) {
   EXPECT_EQ(moves[0].hwnd, a);  // back to the window under the cursor
 }
 
+TEST_F(InputTest, AWindowMovedBeforeItReadsAMouseMessageGetsTheCursorsPointInItsNewPlace) {
+  HWND a = Top(100, 100);
+  SetCapture(a);
+  ClearLog();
+  desk::MouseMove(150, 130);  // queued while a stands at (100, 100)
+  SetWindowPos(a, nullptr, 40, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  desk::Pump();
+  auto moves = Of(TakeLog(), {WM_MOUSEMOVE});
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 110);
+  EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 30);
+  ReleaseCapture();
+}
+
 TEST_F(InputTest, DoubleClicksNeedTheClassStyleAndTheTime) {
   struct Case {
     UINT classStyle;

@@ -348,6 +348,13 @@ bool FilterInputMessage(MSG& msg, bool remove) {
   }
   bool mouse = (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
   if (mouse) {
+    // Client coordinates are taken when the message is read, as on Windows: a window that moved
+    // since (a bar dragged along its row) gets the point where the cursor really was.
+    if (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) {
+      UserGuard lock;
+      if (Wnd* w = PeekWnd(msg.hwnd))
+        msg.lParam = MAKELPARAM(msg.pt.x - w->rcClient.left, msg.pt.y - w->rcClient.top);
+    }
     if (HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCT mh{msg.pt, msg.hwnd, (UINT)(m >= WM_MOUSEFIRST ? HTCLIENT : msg.wParam), 0};
       if (CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m, (LPARAM)&mh)) return false;
