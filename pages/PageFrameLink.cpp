@@ -44,3 +44,8 @@ void SetPumpAllowed(BOOL allowed) {
   else
     g_pumpAllowed = allowed;
 }
+
+int RunSectorManager(int mode) {
+  // Without the sector dialogs bound nothing is chosen.
+  return GetPageLayerServices().runSectorManager ? GetPageLayerServices().runSectorManager(mode) : 0;
+}

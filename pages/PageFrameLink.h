@@ -56,6 +56,8 @@ struct PageLayerServices {
   // Send-and-wait loops may pump messages.
   BOOL (*isPumpAllowed)() = nullptr;
   void (*setPumpAllowed)(BOOL allowed) = nullptr;
+  // The sector manager dialog in a mode; its end code (2: a sector was chosen).
+  int (*runSectorManager)(int mode) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
@@ -69,4 +71,5 @@ CFrameWnd* GetActivePageFrame();
 CFrameWnd* FindOpenPageFrame(LPCSTR name);
 CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
 BOOL IsPumpAllowed();
+int RunSectorManager(int mode);
 void SetPumpAllowed(BOOL allowed);

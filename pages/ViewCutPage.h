@@ -41,7 +41,7 @@ class CViewCutPage : public CQvBaseView {
   virtual BYTE* BuildRequests(const CodeInfo* code, int serial, SHORT* length, CPtrArray* packets,
                               CArray<SHORT, SHORT>* lengths);
   virtual int RefreshContent(int a, int b);
-  void Redraw();
+  virtual void Redraw();
   int IsTablePage();
   CWnd* GetTableWnd() { return IsTablePage() ? m_pTableWnd : nullptr; }
   void SetTableWnd(CWnd* table) { m_pTableWnd = table; }
@@ -113,6 +113,14 @@ class CViewCutPage : public CQvBaseView {
   void OpenSortReport(int code);
   CWnd* GetTableSlot(int slot) const { return m_pTables[slot]; }
   virtual CString GetTableState();
+  // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
+  void OnBlockCommand(UINT id);
+  void OpenSpecialReport(StockItemInfo* target);
+  // The owner record takes a tab's sector name when its file lies in the sector folder; 0 (and an
+  // empty name) otherwise.
+  static int TakeTabSector(const CString& name, StockItemInfo* owner);
+  // Layout flags of the host (a multi page tests its mode word).
+  virtual int TestLayoutFlags(int bits) { return 0; }
 
   // Table slots.
   enum { TABLE_MAIN = 0, TABLE_QUOTE = 1, TABLE_SORT = 2, TABLE_DETAIL = 3, TABLE_ANALYSIS = 4, TABLE_SLOTS = 5 };
