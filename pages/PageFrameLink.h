@@ -58,6 +58,8 @@ struct PageLayerServices {
   void (*setPumpAllowed)(BOOL allowed) = nullptr;
   // The sector manager dialog in a mode; its end code (2: a sector was chosen).
   int (*runSectorManager)(int mode) = nullptr;
+  // The stock picker in a mode; fills the target's code, 0 when cancelled.
+  int (*pickStock)(int mode, struct StockItemInfo* target) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
@@ -72,4 +74,5 @@ CFrameWnd* FindOpenPageFrame(LPCSTR name);
 CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
 BOOL IsPumpAllowed();
 int RunSectorManager(int mode);
+int PickStock(int mode, struct StockItemInfo* target);
 void SetPumpAllowed(BOOL allowed);

@@ -149,6 +149,8 @@ class CViewCutPage : public CQvBaseView {
   virtual void BeforeLayoutChange() {}
   virtual void AfterLayoutChange(int command, INT_PTR argument, int command2, void* extra) {}
   virtual void SetFigureKindWord(DWORD kind) {}
+  // Runs after the view took a new target from a command.
+  virtual void AfterTargetTaken() {}
   int SetAutoSwitchTimer(BYTE on);
   void OnTimer(UINT_PTR id);
   BYTE IsAutoSwitching() const { return m_bAutoSwitch; }

@@ -46,14 +46,14 @@ void CViewCutPage::OpenSpecialReport(StockItemInfo* target) {
   if (!target) return;
   if (TestLayoutFlags(0x100)) {
     SetFigureKindWord(0x100);
-    if (CRuntimeClass* grid = FindViewClassByName("CTevGridTableSpe"))
+    if (CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe"))
       ApplyLayoutCommand(grid, 27331, (INT_PTR)target, nullptr);
     return;
   }
   CPageFrameLink* link = GetPageFrameLink(OpenTemplatePageFrame(29856, 1, 0, nullptr));
   CViewCutPage* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
   if (view) view = view->GetPageRootView();
-  CRuntimeClass* grid = FindViewClassByName("CTevGridTableSpe");
+  CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe");
   if (view && grid) view->ApplyLayoutCommand(grid, 27331, (INT_PTR)target, nullptr);
 }
 

@@ -65,7 +65,7 @@ void CViewMulti::Serialize(CArchive& ar) {
   StockItemInfo target = *GetItem();
   switch (m_nMode) {
     case MULTI_RANKING:
-      if (CRuntimeClass* grid = FindViewClassByName("CTevGridTableSpe"))
+      if (CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe"))
         ApplyLayoutCommand(grid, 27331, (INT_PTR)&target, nullptr);
       break;
     case MULTI_STOCKS: {
@@ -504,4 +504,10 @@ void CViewMulti::SetAdjustMode(int command) {
   CPageFrameLink* link = GetPageFrameLink(frame);
   CViewMulti* view = link ? DYNAMIC_DOWNCAST(CViewMulti, link->GetCutPageView()) : nullptr;
   if (view) view->Redraw();
+}
+
+void CViewMulti::AfterTargetTaken() {
+  if (!(m_nMode & MULTI_RANKING)) return;
+  CPageFrameLink* link = GetPageFrameLink(::GetActivePageFrame());
+  if (CView* current = link ? link->GetCurrentView() : nullptr) current->SetFocus();
 }

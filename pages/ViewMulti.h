@@ -46,6 +46,7 @@ class CViewMulti : public CViewCutPage {
   void Redraw() override;
   void DrawTop(CDC* dc, const RECT& area) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void AfterTargetTaken() override;
 
   // Sets the ex-rights adjustment (29925 forward toggle, 29926 backward, 29928 none).
   static void SetAdjustMode(int command);
