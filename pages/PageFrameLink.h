@@ -36,6 +36,8 @@ class CPageFrameLink {
   // Hands the frame a page target (a one-word record for the fixed targets).
   virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
   virtual void UpdatePageTitle() {}
+  // 1 when the answer came through the local-disk link rather than from a server.
+  virtual int IsFromLocalLink(const struct CommNotice* notice) { return 0; }
 };
 
 // The link of a window, when it is a page frame.
