@@ -1,5 +1,5 @@
 // A page file ".qte" read into a page of every kind of view record the page layer writes (plain
-// and cut pages, multi pages, right-hand panels), as opening a saved page reads it. A damaged
+// and cut pages, multi pages, right-hand panels, information pages), as opening a saved page reads it. A damaged
 // file is refused and stays on disk.
 #include <cstdint>
 #include <string>
@@ -8,6 +8,7 @@
 #include "mfc/Afx.h"
 #include "pages/QvDoc.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewInfo.h"
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
 
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   frame->Create(nullptr, "page", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480));
   CQvDoc* doc = new CQvDoc;
   doc->m_bAutoDelete = FALSE;
-  CRuntimeClass* classes[] = {RUNTIME_CLASS(CViewCutPage), RUNTIME_CLASS(CViewMulti), RUNTIME_CLASS(CViewRight)};
+  CRuntimeClass* classes[] = {RUNTIME_CLASS(CViewCutPage), RUNTIME_CLASS(CViewMulti), RUNTIME_CLASS(CViewRight),
+                              RUNTIME_CLASS(CViewInfo)};
   int id = 0;
   for (CRuntimeClass* viewClass : classes) {
     CCreateContext context;
