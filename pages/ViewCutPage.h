@@ -149,6 +149,17 @@ class CViewCutPage : public CQvBaseView {
   virtual void BeforeLayoutChange() {}
   virtual void AfterLayoutChange(int command, INT_PTR argument, int command2, void* extra) {}
   virtual void SetFigureKindWord(DWORD kind) {}
+  // Hotkey actions that change the view's target record (F5, F6, F10, End, Home, Page Down,
+  // Page Up, "/" and "*").
+  int OnHotKeyAction4(INT_PTR) override;
+  int OnHotKeyAction5(INT_PTR) override;
+  int OnHotKeyAction8(INT_PTR) override;
+  int OnHotKeyAction10(INT_PTR) override;
+  int OnHotKeyAction11(INT_PTR) override;
+  int OnHotKeyAction12(INT_PTR) override;
+  int OnHotKeyAction13(INT_PTR) override;
+  int OnHotKeyAction14(INT_PTR) override;
+  int OnHotKeyAction15(INT_PTR) override;
   // Runs after the view took a new target from a command.
   virtual void AfterTargetTaken() {}
   int SetAutoSwitchTimer(BYTE on);
