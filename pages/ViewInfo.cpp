@@ -83,6 +83,7 @@ BEGIN_MESSAGE_MAP(CViewInfo, CViewCutPage)
   ON_WM_SIZE()
   ON_WM_DESTROY()
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CViewInfo::CViewInfo() = default;
@@ -98,6 +99,22 @@ void CViewInfo::CreateChildren() {
     return;
   }
   m_pText = text;
+  CPublicData* settings = GetPublicData();
+  if (CFontItem* font = settings ? settings->GetFontItem(kInfoFont) : nullptr)
+    if (font->font) m_pText->SetFont(font->font);
+}
+
+// The text window shows the information colours of the display settings.
+HBRUSH CViewInfo::OnCtlColor(CDC* dc, CWnd* window, UINT) {
+  const COLORREF back = ColourOf(kInfoBack, RGB(0, 0, 0));
+  if (!m_textBrush.GetSafeHandle() || m_textBrushColour != back) {
+    m_textBrush.DeleteObject();
+    m_textBrush.CreateSolidBrush(back);
+    m_textBrushColour = back;
+  }
+  dc->SetTextColor(ColourOf(kInfoText, RGB(255, 255, 0)));
+  dc->SetBkColor(back);
+  return (HBRUSH)m_textBrush.GetSafeHandle();
 }
 
 int CViewInfo::OnCreate(LPCREATESTRUCT lpcs) {

@@ -49,6 +49,7 @@ class CViewInfo : public CViewCutPage {
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
   LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+  HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -63,6 +64,8 @@ class CViewInfo : public CViewCutPage {
   int m_bShowAddressBar = 1;
   CString m_strLastWebAddress;
   int m_nInfoMode = 0;
+  CBrush m_textBrush;
+  COLORREF m_textBrushColour = 0;
 };
 
 // The web pane of the information page: keeps its address and page record; shows the address

@@ -8,6 +8,7 @@
 #include "formula/FontItem.h"
 #include "formula/StockItemInfo.h"
 #include "market/StockFind.h"
+#include "pages/MemoryPaintDC.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "win32/Dialogs.h"
@@ -191,10 +192,14 @@ void CViewMenuPage::ShowMenu(int selection) {
   }
   area.top += titleHeight + 10;
   ColorSetting* text = settings ? settings->GetColorItem(kTextColour) : nullptr;
+  // The menu colours are not always among the registered items: their defaults then apply.
+  m_listColour = text ? text->color : RGB(255, 255, 0);
+  // The layer draws no icons, so the current item is marked by the list's frame instead of the
+  // pointer icon of "CUR".
   // The list figure counts the header's first field across: "1;-1" is one column of entries,
   // "2;10" two columns of ten.
   DrawListCreate create{area, header.rows, header.columns, settings ? settings->GetFontItem(kListFont) : nullptr,
-                        text ? &text->color : nullptr, header.flags};
+                        &m_listColour, header.flags & ~DRAWLIST_ICON};
   CDrawList* list = new CDrawList(create);
   AddPane(list);
   CStringArray items;
@@ -301,7 +306,24 @@ void CViewMenuPage::OnLButtonDown(UINT flags, CPoint point) {
   if (CDrawList* list = GetList()) list->HitTestHandle(point.x, point.y, this, FALSE);
 }
 
-void CViewMenuPage::DrawAfter(CDC* dc, const RECT& area) {
+void CViewMenuPage::OnDraw(CDC* target) {
+  // The list works in client pixels: the page is painted in MM_TEXT through a memory buffer.
+  const int saved = target->SaveDC();
+  target->SetMapMode(MM_TEXT);
+  target->SetWindowOrg(0, 0);
+  target->SetViewportOrg(0, 0);
+  {
+    CMemoryPaintDC dc(target);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, CQvViewObj::GetBackgroundColor());
+    DrawAfter(&dc, client);
+    if (CDrawList* list = GetList()) list->Draw(&dc, &client);
+  }
+  target->RestoreDC(saved);
+}
+
+void CViewMenuPage::DrawAfter(CDC* dc, const RECT&) {
   CPublicData* settings = GetPublicData();
   CFontItem* font = settings ? settings->GetFontItem(kTitleFont) : nullptr;
   ColorSetting* colour = settings ? settings->GetColorItem(kTitleColour) : nullptr;
@@ -310,11 +332,10 @@ void CViewMenuPage::DrawAfter(CDC* dc, const RECT& area) {
   dc->GetTextMetrics(&tm);
   CRect band;
   GetPageRect(&band);
-  DPtoLP(&band);
   band.top += 10;
   band.bottom = band.top + tm.tmHeight + tm.tmExternalLeading;
   dc->SetBkMode(TRANSPARENT);
-  if (colour) dc->SetTextColor(colour->color);
+  dc->SetTextColor(colour ? colour->color : RGB(255, 255, 0));
   dc->DrawText(m_strCaption, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (old) dc->SelectObject(old);
 }

@@ -24,6 +24,7 @@ class CViewMenuPage : public CQvBaseView {
   ~CViewMenuPage() override;
 
   void OnInitialUpdate() override;
+  void OnDraw(CDC* dc) override;
   void DrawAfter(CDC* dc, const RECT& area) override;
   int KeyToObjects(UINT key, UINT repeat, UINT flags) override;
   void OnLButtonDown(UINT flags, CPoint point) override;
@@ -55,6 +56,7 @@ class CViewMenuPage : public CQvBaseView {
   CMenu m_root;
   HMENU m_hCurrent = nullptr;
   CUIntArray m_path;
+  COLORREF m_listColour = RGB(255, 255, 0);
 };
 
 // Registers resource 26027 once.
