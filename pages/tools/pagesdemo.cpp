@@ -106,14 +106,8 @@ class CDemoApp : public CWinApp {
         info->OpenInfoItem("http://www.example.com/f10/600000.htm", 1);
       return Finish(frame);
     }
-    CFrameWnd* frame = new CFrameWnd;
-    frame->Create(nullptr, "页面演示 - 拆分页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 980, 660));
-    m_pMainWnd = frame;
-    CCreateContext context;
-    auto* root = new CDemoView;
-    root->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST, &context);
-    frame->SetActiveView(root);
-    frame->RecalcLayout();
+    CFrameWnd* frame = nullptr;
+    CDemoView* root = SinglePage<CDemoView>(frame, "页面演示 - 拆分页面");
     root->SplitEvenly(BOX_COLUMNS, RUNTIME_CLASS(CDemoView));
     auto* left = static_cast<CDemoView*>(root->GetFirstBox());
     auto* right = static_cast<CDemoView*>(root->GetSecondBox());
