@@ -150,6 +150,18 @@ TEST_F(PagesTest, SavingHonoursTheOverwriteMark) {
   EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE), 1);
 }
 
+TEST_F(PagesTest, SaveAndCloseKeepsAPageOpenWhenItsSaveFails) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  // A folder in the page file's place: the page cannot be written.
+  m_folder.MakeFolder("SelfDir/blocked.qte");
+  PageSetting page("blocked", "", "", PAGEID_SPLIT);
+  EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE_CLOSE), 0);
+  EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+  EXPECT_FALSE(doc->m_viewList.IsEmpty());
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("blocked"), std::string::npos);
+}
+
 TEST(FramePlacementTest, OffScreenEdgesComeBackToTheScreenClass) {
   struct Case {
     int screenWidth;
