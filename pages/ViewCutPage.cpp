@@ -513,3 +513,28 @@ void CViewCutPage::Serialize(CArchive& ar) {
 }
 
 void CViewCutPage::AfterPageLoaded(CPtrArray*) {}
+
+void CViewCutPage::SaveFigurePage(CArchive& ar) {
+  if (ar.IsStoring()) {
+    StockItemInfo target = *GetItem();
+    if (CStockInfo* stock = GetStock()) target.code = stock->m_code;
+    target.Serialize(ar);
+    ar << CString(GetRuntimeClass()->m_lpszClassName);
+    SerializeFigures(ar);
+    ar << (WORD)GetUnitIndex();
+    return;
+  }
+  StockItemInfo target;
+  target.Serialize(ar);
+  CViewCutPage* page = DYNAMIC_DOWNCAST(CViewCutPage, LoadFigurePage(ar, 1));
+  // Without a hosted page the record is this view's own: its figure part and unit index are read
+  // all the same, so that what follows in the archive is read from its place.
+  if (page && page != this)
+    page->ChangeStock(&target, 1, 1, 0, 0);
+  else
+    page = this;
+  page->SerializeFigures(ar);
+  WORD index = 0;
+  ar >> index;
+  page->SetUnitIndex((SHORT)index);
+}

@@ -84,6 +84,8 @@ class CViewCutPage : public CQvBaseView {
   virtual CViewCutPage* GetSourceView() { return nullptr; }
   virtual CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) { return nullptr; }
   virtual CWnd* LoadFigurePage(CArchive& ar, int keepTarget);
+  // The stand-alone record of a figure page (target, class name, figure part, unit index).
+  virtual void SaveFigurePage(CArchive& ar);
   virtual void SerializeFigures(CArchive& ar);
   virtual int GetUnitIndex() { return m_nUnitIndex; }
   virtual void SetUnitIndex(int index) { m_nUnitIndex = index; }

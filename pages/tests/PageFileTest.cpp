@@ -162,6 +162,26 @@ TEST_F(PagesTest, SaveAndCloseKeepsAPageOpenWhenItsSaveFails) {
   EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("blocked"), std::string::npos);
 }
 
+TEST_F(PagesTest, AFigurePageRecordIsReadWholeSoWhatFollowsStaysInStep) {
+  CQvDoc* doc = MakePage(2);
+  CViewCutPage* writer = ViewOf(doc, 0);
+  CViewCutPage* reader = ViewOf(doc, 1);
+  writer->SetUnitIndex(3);
+  CMemFile memory;
+  {
+    CArchive ar(&memory, CArchive::store);
+    writer->SaveFigurePage(ar);
+    ar << (DWORD)0x12345678;
+  }
+  memory.SeekToBegin();
+  CArchive ar(&memory, CArchive::load);
+  reader->SaveFigurePage(ar);
+  DWORD tail = 0;
+  ar >> tail;
+  EXPECT_EQ(tail, 0x12345678u);
+  EXPECT_EQ(reader->GetUnitIndex(), 3);
+}
+
 TEST(FramePlacementTest, OffScreenEdgesComeBackToTheScreenClass) {
   struct Case {
     int screenWidth;
