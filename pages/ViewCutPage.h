@@ -95,6 +95,8 @@ class CViewCutPage : public CQvBaseView {
   CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
   void LinkPeerView(CViewCutPage* peer);
   CViewCutPage* GetPeerView() const { return m_pPeerView; }
+  // The linked main view when there is one, else the page frame's page view.
+  CViewCutPage* GetMainView();
   int* GetSplitInfo() { return m_aSplitInfo; }
 
   // ---- the report side (table windows of the tab subsystem, found by class name)
