@@ -31,6 +31,8 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND_RANGE(30042, 30043, OnPageRangeCommand)
   ON_COMMAND_RANGE(28713, 28751, OnPageRangeCommand)
   ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnFigureCommand)
+  ON_COMMAND_RANGE(28403, 28406, OnTrendViewCommand)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;

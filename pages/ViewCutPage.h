@@ -144,6 +144,19 @@ class CViewCutPage : public CQvBaseView {
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
 
+  // ---- right-button menus
+  int LoadFigureMenu(CMenu* menu, CPtrArray* popups);
+  // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
+  // and trimmed for this view; null without one. Popups made for it go to `popups`.
+  CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
+  CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups);
+  virtual void OnTableContextMenu(UINT flags, int x, int y);
+  virtual void OnChartContextMenu(UINT flags, int x, int y, int handled);
+  BOOL TrackViewMenu(CMenu* popup);
+  void OnFigureCommand(UINT id);
+  void OnTrendViewCommand(UINT id);
+  void OnContextMenuView(CWnd*, CPoint point) override { OnRButtonUp(0, point); }
+
   // ---- stock, layout commands and automatic switching
   // Gives the box a stock entry (a record with its code at offset 4) by the target's page type.
   virtual int SetTargetStock(const void* entry, DWORD flags, INT_PTR unused, CPtrArray* group);
