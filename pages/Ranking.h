@@ -76,3 +76,16 @@ int RankingPartEntries(const BYTE* part, int length);
 // 2 for the others; `unscaled` is the chart library's switch), plain hundredths for 7 and 8; other
 // indexes give an empty text (the caller shows the price instead).
 CString FormatRankingValue(int listIndex, int value, int decimals, BOOL unscaled);
+
+// What a ranking grid offers the multi page (the ranking grid class implements it).
+class CRankingSink {
+ public:
+  virtual ~CRankingSink() = default;
+  virtual void SetRanking(RankingEntry* entry) = 0;
+  // Null without a ranking; the caller owns the packet (delete[]).
+  virtual BYTE* BuildRankingPacket(WORD market, BYTE serial, SHORT* length) = 0;
+  virtual void FillFromRanking(const BYTE* part, int length, int listIndex) = 0;
+};
+
+// The run-time class of the ranking grid (the multi page lays its ranking page out with it).
+CRuntimeClass* RankingGridClass();

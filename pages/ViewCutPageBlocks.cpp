@@ -10,6 +10,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
+#include "pages/Ranking.h"
 #include "pages/ViewCutPage.h"
 
 #include <cstring>
@@ -46,14 +47,14 @@ void CViewCutPage::OpenSpecialReport(StockItemInfo* target) {
   if (!target) return;
   if (TestLayoutFlags(0x100)) {
     SetFigureKindWord(0x100);
-    if (CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe"))
+    if (CRuntimeClass* grid = RankingGridClass())
       ApplyLayoutCommand(grid, 27331, (INT_PTR)target, nullptr);
     return;
   }
   CPageFrameLink* link = GetPageFrameLink(OpenTemplatePageFrame(29856, 1, 0, nullptr));
   CViewCutPage* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
   if (view) view = view->GetPageRootView();
-  CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe");
+  CRuntimeClass* grid = RankingGridClass();
   if (view && grid) view->ApplyLayoutCommand(grid, 27331, (INT_PTR)target, nullptr);
 }
 

@@ -65,7 +65,7 @@ void CViewMulti::Serialize(CArchive& ar) {
   StockItemInfo target = *GetItem();
   switch (m_nMode) {
     case MULTI_RANKING:
-      if (CRuntimeClass* grid = CRuntimeClass::FromName("CTevGridTableSpe"))
+      if (CRuntimeClass* grid = RankingGridClass())
         ApplyLayoutCommand(grid, 27331, (INT_PTR)&target, nullptr);
       break;
     case MULTI_STOCKS: {

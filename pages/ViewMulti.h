@@ -18,16 +18,6 @@ enum : int {
   MULTI_SAME = 4096,
 };
 
-// What a ranking grid offers the multi page (the ranking grid class implements it).
-class CRankingSink {
- public:
-  virtual ~CRankingSink() = default;
-  virtual void SetRanking(RankingEntry* entry) = 0;
-  // Null without a ranking; the caller owns the packet (delete[]).
-  virtual BYTE* BuildRankingPacket(WORD market, BYTE serial, SHORT* length) = 0;
-  virtual void FillFromRanking(const BYTE* part, int length, int listIndex) = 0;
-};
-
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
  public:
