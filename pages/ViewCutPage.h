@@ -119,6 +119,8 @@ class CViewCutPage : public CQvBaseView {
   virtual CString GetTableState();
   // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
   void OnBlockCommand(UINT id);
+  // WM_USER+100: the report switch of a short code (1, 2, 3, 5, 6, 7, 10); the command, or -1.
+  LRESULT OnReportSwitchMessage(WPARAM wParam, LPARAM);
   void OpenSpecialReport(StockItemInfo* target);
   // The owner record takes a tab's sector name when its file lies in the sector folder; 0 (and an
   // empty name) otherwise.

@@ -178,3 +178,16 @@ void CViewCutPage::OnBlockCommand(UINT id) {
   }
   OpenReportItem(&target, 0, 1);
 }
+
+LRESULT CViewCutPage::OnReportSwitchMessage(WPARAM wParam, LPARAM) {
+  static const struct {
+    WPARAM code;
+    UINT command;
+  } kSwitches[] = {{1, 26203}, {2, 26204}, {3, 26206}, {5, 26201}, {6, 26202}, {7, 26205}, {10, 26221}};
+  for (const auto& entry : kSwitches)
+    if (entry.code == wParam) {
+      OnBlockCommand(entry.command);
+      return entry.command;
+    }
+  return -1;
+}

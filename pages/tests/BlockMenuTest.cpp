@@ -95,3 +95,11 @@ TEST_F(BlockMenuTest, TabSectorNamesStayInTheSectorFolder) {
     EXPECT_EQ(other.GetName(), CString("")) << name;
   }
 }
+
+TEST_F(PagesTest, ShortReportCodesRunTheirSwitchCommand) {
+  CQvDoc* doc = MakePage(1);
+  CViewCutPage* view = ViewOf(doc, 0);
+  EXPECT_EQ(view->SendMessage(WM_USER + 100, 1, 0), 26203);
+  EXPECT_EQ(view->SendMessage(WM_USER + 100, 10, 0), 26221);
+  EXPECT_EQ(view->SendMessage(WM_USER + 100, 4, 0), -1);
+}
