@@ -146,6 +146,19 @@ class CViewCutPage : public CQvBaseView {
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
 
+  // ---- stock page commands
+  // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
+  virtual int IsLinkedView() { return 0; }
+  // 30012: the stock on the technical-analysis page (this one when it is the active page).
+  void ShowTechPage(CStockInfo* stock);
+  // An intraday-type page for a command (30013, 30024 star field, 30038 ticks, 30074-30080 Gann).
+  void SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* frame);
+  void OnStockPageCommand(UINT id);
+  void OnStarFieldCommand() { OnStockPageCommand(30024); }
+  void OnTickPageCommand() { OnStockPageCommand(30038); }
+  // The detail page (26023 by default, or this view when it is the standalone page of the template).
+  int OpenInDetailPage(StockItemInfo* record, int templateId, int redraw);
+
   // ---- right-button menus
   int LoadFigureMenu(CMenu* menu, CPtrArray* popups);
   // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
@@ -205,6 +218,7 @@ class CViewCutPage : public CQvBaseView {
   // The splitter and its two boxes, sized evenly over the page rectangle.
   BOOL MakeBoxes(int mode, CRuntimeClass* boxClass = nullptr);
   void DropSplitter();
+  void ApplyTechTarget(CViewCutPage* view, const CStockInfo* stock);
 
   int m_aSplitInfo[4] = {0, 0, 0, 0};
   void* m_pBoxKey;

@@ -17,6 +17,7 @@ class CViewRight : public CViewCutPage {
   void SerializeFigures(CArchive& ar) override;
   int HandleViewKey(UINT key, UINT repeat, UINT flags) override;
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
+  int IsLinkedView() override { return 1; }
 
   CWnd* FindPane(int command);
   BOOL HasPane(int command) { return FindPane(command) != nullptr; }
