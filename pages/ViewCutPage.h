@@ -158,6 +158,9 @@ class CViewCutPage : public CQvBaseView {
   void OnTickPageCommand() { OnStockPageCommand(30038); }
   // The detail page (26023 by default, or this view when it is the standalone page of the template).
   int OpenInDetailPage(StockItemInfo* record, int templateId, int redraw);
+  // " name-code text ": the market's information-source name and what the page shows; empty
+  // without a current stock.
+  virtual CString GetTitleText();
 
   // ---- right-button menus
   int LoadFigureMenu(CMenu* menu, CPtrArray* popups);

@@ -2,6 +2,8 @@
 // star field (30024), the tick page (30038), the Gann pages (30074-30079), and the detail page.
 #include "chartbase/QvDrawObj.h"
 #include "foundation/CodeInfo.h"
+#include "foundation/InfoPaths.h"
+#include "foundation/PackedDate.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "pages/PageFrameLink.h"
@@ -152,4 +154,26 @@ int CViewCutPage::OpenInDetailPage(StockItemInfo* record, int templateId, int re
   view->RecalcLayout(CRect(0, 0, 0, 0), -1);
   if (redraw) view->Redraw();
   return 1;
+}
+
+CString CViewCutPage::GetTitleText() {
+  CStockInfo* stock = GetStock();
+  if (!stock) return CString();
+  CString text = GetInfoSourceName(stock->m_code.wMarketType);
+  CString period;
+  GetPeriodInfo(GetPeriod(), nullptr, nullptr, &period);
+  switch (GetPageKind()) {
+    case 1: text += "报价表"; break;
+    case 2: text += "排名报价表"; break;
+    case 3: text += "分时走势"; break;
+    case 4: text += period; break;
+    case 5: text = "大盘" + period; break;
+    case 6: case 9: text = "大盘分时走势"; break;
+    case 7: text = "大盘ADM分时走势"; break;
+    case 15: text = "星空图"; break;
+    default: break;
+  }
+  CString title;
+  title.Format(" %s-%s %s ", (LPCSTR)stock->GetName(), (LPCSTR)stock->GetCode(), (LPCSTR)text);
+  return title;
 }
