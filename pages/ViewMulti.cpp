@@ -511,3 +511,19 @@ void CViewMulti::AfterTargetTaken() {
   CPageFrameLink* link = GetPageFrameLink(::GetActivePageFrame());
   if (CView* current = link ? link->GetCurrentView() : nullptr) current->SetFocus();
 }
+
+BOOL g_bOpenedFromMultiPage = FALSE;
+
+int CViewMulti::OnLButtonDblClk(UINT, CPoint) {
+  // The pane's target opens in the technical-analysis page.
+  g_bOpenedFromMultiPage = TRUE;
+  StockItemInfo target = *GetItem();
+  CPageFrameLink* link = GetPageFrameLink(OpenTemplatePageFrame(-1, 1, 0, nullptr));
+  CViewCutPage* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  if (!view) return 0;
+  view->SetItem(&target);
+  view->ChangeStock(&target, 1, 1, 0, 0);
+  view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  view->Redraw();
+  return 1;
+}

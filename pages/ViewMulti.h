@@ -18,6 +18,9 @@ enum : int {
   MULTI_SAME = 4096,
 };
 
+// Set when a page was opened from a multi page by a double click.
+extern BOOL g_bOpenedFromMultiPage;
+
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
  public:
@@ -37,6 +40,7 @@ class CViewMulti : public CViewCutPage {
   void DrawTop(CDC* dc, const RECT& area) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   void AfterTargetTaken() override;
+  int OnLButtonDblClk(UINT flags, CPoint point) override;
 
   // Sets the ex-rights adjustment (29925 forward toggle, 29926 backward, 29928 none).
   static void SetAdjustMode(int command);

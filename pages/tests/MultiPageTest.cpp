@@ -220,3 +220,31 @@ TEST_F(MultiPageTest, TheModeAndSavedStockSurviveThePageFile) {
   EXPECT_EQ(read->GetMode(), MULTI_STOCKS);
   EXPECT_EQ(CString(read->GetSavedStock().m_code.szCode, 6), CString("600000"));
 }
+
+namespace {
+
+CFrameWnd* g_techFrame = nullptr;
+std::vector<int> g_openedIds;
+CFrameWnd* OpenTech(int id, int, INT_PTR, const void*) {
+  g_openedIds.push_back(id);
+  return g_techFrame;
+}
+
+TEST_F(MultiPageTest, ADoubleClickOpensThePanesTargetOnTheTechnicalPage) {
+  CTestPageFrame* techFrame = nullptr;
+  CQvDoc* techDoc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &techFrame);
+  techFrame->m_views.Add(ViewOf(techDoc, 0));
+  g_techFrame = techFrame;
+  g_openedIds.clear();
+  GetPageLayerServices().openTemplatePage = OpenTech;
+  CViewMulti* page = StocksPage(&m_group);
+  auto* pane = static_cast<CViewMulti*>(page->GetPanes()[2]);
+  pane->OnLButtonDblClk(0, CPoint(5, 5));
+  GetPageLayerServices() = PageLayerServices();
+  ASSERT_FALSE(g_openedIds.empty());
+  EXPECT_EQ(g_openedIds.back(), -1);
+  EXPECT_TRUE(g_bOpenedFromMultiPage);
+  EXPECT_EQ(CString(ViewOf(techDoc, 0)->GetItem()->code.szCode, 6), CString("600002"));
+}
+
+}  // namespace
