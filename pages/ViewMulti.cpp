@@ -462,13 +462,17 @@ LRESULT CViewMulti::OnParentMessage(WPARAM wParam, LPARAM lParam) {
 int CViewMulti::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (repeat == 4096 && flags == 0 && !(m_nMode & (MULTI_DAYS | MULTI_PERIODS)))
     return CViewCutPage::OnKeyDown(key, repeat, flags);
-  if (m_pSplitter && (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END)) {
-    MSG message{};
-    message.message = WM_KEYDOWN;
-    message.wParam = key;
-    message.lParam = (LPARAM)((flags << 16) | (repeat & 0xFFFF));
+  MSG message{};
+  message.hwnd = m_hWnd;
+  message.message = WM_KEYDOWN;
+  message.wParam = key;
+  message.lParam = (LPARAM)((flags << 16) | (repeat & 0xFFFF));
+  if (m_pSplitter && (key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END))
     if (OnParentMessage(0, (LPARAM)&message)) return 1;
-  }
+  // A pane offers its keys to the splitter it sits in, which hands paging keys to the multi page.
+  if (!m_pSplitter)
+    if (CQvSplitterWnd* splitter = DYNAMIC_DOWNCAST(CQvSplitterWnd, GetParent()))
+      if (splitter->SendMessage(g_nMsgParent, (WPARAM)m_hWnd, (LPARAM)&message)) return 1;
   return CViewCutPage::OnKeyDown(key, repeat, flags);
 }
 

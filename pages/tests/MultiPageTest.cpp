@@ -179,6 +179,9 @@ TEST_F(MultiPageTest, TwoMultiPagesKeepTheirOwnPanes) {
   EXPECT_EQ(paneCode(3), CString("600000"));
   // The other page did not move.
   EXPECT_EQ(second->GetFirstItem(), 0);
+  // Page Down in one of its panes pages the whole page.
+  static_cast<CViewMulti*>(second->GetPanes()[4])->OnKeyDown(VK_NEXT, 1, 0);
+  EXPECT_EQ(second->GetFirstItem(), 9);
 }
 
 TEST_F(MultiPageTest, NamesFollowTheMode) {
