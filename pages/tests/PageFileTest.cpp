@@ -150,6 +150,14 @@ TEST_F(PagesTest, SavingHonoursTheOverwriteMark) {
   EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE), 1);
 }
 
+TEST_F(PagesTest, APageNamedOutsideSelfDirIsNeverSaved) {
+  CQvDoc* doc = MakePage(1);
+  m_folder.Write("Setting/keep.qte", "keep");
+  PageSetting page("..\\Setting\\keep", "", "", PAGEID_SPLIT);
+  EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE_NAMED), 0);
+  EXPECT_EQ(m_folder.Read("Setting/keep.qte"), "keep");
+}
+
 TEST_F(PagesTest, SaveAndCloseKeepsAPageOpenWhenItsSaveFails) {
   CTestPageFrame* frame = nullptr;
   CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
