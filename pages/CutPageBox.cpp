@@ -44,7 +44,8 @@ DataBoxLook& GetDataBoxLook() {
 
 CCutPageBox::CCutPageBox(CWnd* parent, BOOL childMode)
     : m_pBackgroundParent(childMode ? parent : nullptr), m_bChildMode(childMode) {
-  m_values.SetSize(9);
+  // The fund and bond layouts show ten values (rows 1, 3, ..., 19).
+  m_values.SetSize(10);
   RegisterBoxClass();
 }
 

@@ -44,3 +44,13 @@ void SetPumpAllowed(BOOL allowed) {
   else
     g_pumpAllowed = allowed;
 }
+
+int RunSectorManager(int mode) {
+  // Without the sector dialogs bound nothing is chosen.
+  return GetPageLayerServices().runSectorManager ? GetPageLayerServices().runSectorManager(mode) : 0;
+}
+
+int PickStock(int mode, StockItemInfo* target) {
+  // Without a picker the target keeps its code and the command goes on.
+  return GetPageLayerServices().pickStock ? GetPageLayerServices().pickStock(mode, target) : 1;
+}

@@ -36,6 +36,8 @@ class CPageFrameLink {
   // Hands the frame a page target (a one-word record for the fixed targets).
   virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
   virtual void UpdatePageTitle() {}
+  // 1 when the answer came through the local-disk link rather than from a server.
+  virtual int IsFromLocalLink(const struct CommNotice* notice) { return 0; }
 };
 
 // The link of a window, when it is a page frame.
@@ -56,6 +58,10 @@ struct PageLayerServices {
   // Send-and-wait loops may pump messages.
   BOOL (*isPumpAllowed)() = nullptr;
   void (*setPumpAllowed)(BOOL allowed) = nullptr;
+  // The sector manager dialog in a mode; its end code (2: a sector was chosen).
+  int (*runSectorManager)(int mode) = nullptr;
+  // The stock picker in a mode; fills the target's code, 0 when cancelled.
+  int (*pickStock)(int mode, struct StockItemInfo* target) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
@@ -69,4 +75,6 @@ CFrameWnd* GetActivePageFrameWnd();
 CFrameWnd* FindOpenPageFrame(LPCSTR name);
 CFrameWnd* OpenTemplatePageFrame(int pageId, int create, INT_PTR extra, const void* target);
 BOOL IsPumpAllowed();
+int RunSectorManager(int mode);
+int PickStock(int mode, struct StockItemInfo* target);
 void SetPumpAllowed(BOOL allowed);

@@ -91,7 +91,15 @@ void PageSetting::CopyFrom(const PageSetting& other) {
   m_strFixedTabName = other.m_strFixedTabName;
 }
 
+BOOL IsSafePageName(LPCSTR name) {
+  if (!name || !*name) return FALSE;
+  const CString text(name);
+  if (text.FindOneOf("\\/:") >= 0) return FALSE;
+  return text != "." && text.Find("..") < 0;
+}
+
 CString PageSetting::GetFilePath(LPCSTR extension) const {
+  if (!IsSafePageName(m_strName)) return CString();
   return GetSpecialPath(SF_SELFDIR) + m_strName + extension;
 }
 
@@ -138,11 +146,13 @@ int CPageSettings::ReadPage(LPCSTR name, PageSetting* page) {
     page->m_nPageId = systemId;
     page->m_bShowInMainMenu = 0;
     if (systemId == PAGEID_SPLIT && GetFileAttributes(page->GetFilePath(".qte")) == INVALID_FILE_ATTRIBUTES) {
-      DeletePage(page);
+      ForgetInvalidPage(page);
       return 0;
     }
     return -1;
   }
+  // A name that could leave SelfDir\ names no page (it may come from another window).
+  if (!IsSafePageName(name)) return 0;
   page->m_strName = name;
   LPCSTR file = m_strFile;
   page->m_strHotKey = ReadText(name, "快键", file);
@@ -166,14 +176,28 @@ int CPageSettings::ReadPage(LPCSTR name, PageSetting* page) {
                          ? GetFileAttributes(page->GetFilePath(".qte")) != INVALID_FILE_ATTRIBUTES
                          : page->m_nPageId != 0;
   if (!valid) {
-    DeletePage(page);
+    ForgetInvalidPage(page);
     return 0;
   }
   return 1;
 }
 
+void CPageSettings::ForgetInvalidPage(const PageSetting* page) {
+  // The definition goes; a page file is the user's work and stays on disk whatever its entry says.
+  if (!page || (page->m_nGroup >= 1 && page->m_nGroup <= 20)) return;
+  CStringArray names;
+  ReadSectionNames(names);
+  BOOL present = FALSE;
+  for (INT_PTR i = 0; i < names.GetSize() && !present; i++) present = names[i].CompareNoCase(page->m_strName) == 0;
+  if (!present) return;
+  CString text;
+  text.Format("删除页面:%s", (LPCSTR)page->m_strName);
+  WriteErrorReport("Corvanex", "PageSettings", __LINE__, text);
+  WritePrivateProfileString(page->m_strName, nullptr, nullptr, m_strFile);
+}
+
 int CPageSettings::WritePage(const PageSetting* page, BOOL force) {
-  if (!page || (page->m_bNotOverwritable && !force) || page->m_strName.IsEmpty()) return 0;
+  if (!page || (page->m_bNotOverwritable && !force) || !IsSafePageName(page->m_strName)) return 0;
   LPCSTR section = page->m_strName;
   WriteProfileStringValue(section, "快键", page->m_strHotKey, m_strFile);
   WriteProfileStringValue(section, "描述", page->m_strDescription, m_strFile);
@@ -185,7 +209,7 @@ int CPageSettings::WritePage(const PageSetting* page, BOOL force) {
 }
 
 int CPageSettings::DeletePage(const PageSetting* page) {
-  if (!page) return 0;
+  if (!page || !IsSafePageName(page->m_strName)) return 0;
   if (page->m_nGroup >= 1 && page->m_nGroup <= 20) return 0;  // protected groups
   CString text;
   text.Format("删除页面:%s", (LPCSTR)page->m_strName);
@@ -204,7 +228,7 @@ int CPageSettings::DeletePageByName(LPCSTR name) {
 int CPageSettings::RenamePage(LPCSTR oldName, LPCSTR newName) {
   CString target(newName);
   if (target.IsEmpty() || target.CompareNoCase(oldName) == 0) return 0;
-  if (target.FindOneOf("\\/:*\"<>|") >= 0) {
+  if (target.FindOneOf("\\/:*\"<>|") >= 0 || !IsSafePageName(target)) {
     AfxMessageBox("页面名称不能包含下列任何字符之一:\r\\/:*\"<>|", MB_OK);
     return 0;
   }

@@ -33,6 +33,7 @@ class PageSetting : public CDWordArray {  // the array holds the open types
     if (other) CopyFrom(*other);
   }
   // "SelfDir\" + name + extension.
+  // SelfDir\ + name + extension; empty for a name that is not a safe page name.
   CString GetFilePath(LPCSTR extension) const;
   // Comma-separated decimal market-type masks; returns their count.
   int SetOpenTypes(LPCSTR text);
@@ -85,6 +86,8 @@ class CPageSettings : public CCommSiteSettings {
 
  private:
   BOOL ReadSectionNames(CStringArray& names);
+  // Removes the section of a definition that cannot be used; its page file is kept.
+  void ForgetInvalidPage(const PageSetting* page);
   CString m_strFile;
 };
 
@@ -95,6 +98,9 @@ void ReleasePageSettings();
 int GetSystemPageId(LPCSTR name);
 CString GetSystemPageName(int pageId);
 int IsSystemPageName(LPCSTR name, CString* list);
+// A page name that stays a file name inside SelfDir\: not empty, no path separator, no drive, no
+// parent step. Other names are refused everywhere a page file is named.
+BOOL IsSafePageName(LPCSTR name);
 int IsSystemPage(const PageSetting* page);
 CString GetDefaultPageName();
 void SetDefaultPageName(LPCSTR name);

@@ -22,6 +22,8 @@ class CPageTable {
   virtual void SetTarget(const StockItemInfo* target, BOOL refresh) {}
   // The record the table was made for; null when it has none.
   virtual StockItemInfo* GetOwnerRecord() { return nullptr; }
+  // The name of the table's current tab (a sector name on sector tabs).
+  virtual CString GetTabItemName() { return CString(); }
 };
 
 inline CPageTable* GetPageTable(CWnd* window) { return dynamic_cast<CPageTable*>(window); }

@@ -23,6 +23,9 @@ BEGIN_MESSAGE_MAP(CQvBaseView, CScrollView)
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_COMMAND_RANGE(30081, 30111, OnDrawingTool)
+  ON_COMMAND(57607, CView::OnFilePrint)
+  ON_COMMAND(57609, CView::OnFilePrintPreview)
+  ON_REGISTERED_MESSAGE(g_nMsgPrintOnPrint, OnPrintMessage)
 END_MESSAGE_MAP()
 
 namespace {

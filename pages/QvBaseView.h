@@ -58,6 +58,22 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   virtual CWnd* GetOwnedItem() { return nullptr; }
   virtual void AdjustForSplitDialog(RECT* rect);
   virtual void PlaceSplitDialog(int* offset, const RECT& client);
+  // ---- printing: every page prints on one sheet, a header with the title above, a footer with
+  // the page number and the time below, the page's image inverted so that dark screens print white.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC*, CPrintInfo*) override {}
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  virtual int GetPrintTopMargin();
+  virtual CString GetPrintTitle();
+  virtual CString GetPrintSubtitle() { return CString(); }
+  virtual LRESULT OnPrintMessage(WPARAM dc, LPARAM info);
+  struct PrintMetrics {
+    int charWidth = 0, charHeight = 0, windowX = 0, windowY = 0, viewportX = 0, viewportY = 0;
+  };
+  const PrintMetrics& GetPrintMetrics() const { return m_print; }
   // The view's links with the other views of the page after its record was read.
   virtual void AfterPageLoaded(CPtrArray* views) {}
 
@@ -125,4 +141,17 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   CBitmap* m_pPageBitmap = nullptr;
   CRect m_rcLastObject{0, 0, 0, 0};
   CRect m_rcLastInvalid{0, 0, 0, 0};
+  PrintMetrics m_print;
 };
+
+// The print settings of the process (edited in the preview's margin bar): margins in logical
+// units of the printed page and a title that replaces the page title when not empty.
+struct PrintSettings {
+  int leftMargin = 0;
+  int topMargin = 0;
+  CString title;
+};
+PrintSettings& GetPrintSettings();
+// "第 %d 页,共 %d 页" and the time "%04i/%02i/%02i-%02i:%02i:%02i".
+CString FormatPrintPageText(int page, int pages);
+CString FormatPrintTime(const SYSTEMTIME& time);

@@ -198,7 +198,13 @@ int CQvDoc::SavePageAs(const PageSetting* page, SHORT mode, INT_PTR) {
       if (!page) return 0;
       return DoSave(page->GetFilePath(".qte"), TRUE) ? 1 : 0;
     case SAVEPAGE_SAVE_CLOSE:
-      if (page && !page->m_bNotOverwritable) DoSave(page->GetFilePath(".qte"), TRUE);
+      // A page whose save failed stays open, so nothing of it is lost.
+      if (page && !page->m_bNotOverwritable && !DoSave(page->GetFilePath(".qte"), TRUE)) {
+        CString text;
+        text.Format("页面保存失败,未关闭: %s", (LPCSTR)page->m_strName);
+        WriteErrorReport("Corvanex", "QvDoc", __LINE__, text);
+        return 0;
+      }
       if (SaveModified()) OnCloseDocument();
       return 1;
     default:

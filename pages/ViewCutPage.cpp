@@ -33,6 +33,13 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND_RANGE(30042, 30043, OnPageRangeCommand)
   ON_COMMAND_RANGE(28713, 28751, OnPageRangeCommand)
   ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnFigureCommand)
+  ON_MESSAGE(WM_USER + 100, OnReportSwitchMessage)
+  ON_COMMAND_RANGE(30012, 30013, OnStockPageCommand)
+  ON_COMMAND(30024, OnStarFieldCommand)
+  ON_COMMAND(30038, OnTickPageCommand)
+  ON_COMMAND_RANGE(30074, 30079, OnStockPageCommand)
+  ON_COMMAND_RANGE(28403, 28406, OnTrendViewCommand)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;
@@ -566,3 +573,28 @@ void CViewCutPage::Serialize(CArchive& ar) {
 }
 
 void CViewCutPage::AfterPageLoaded(CPtrArray*) {}
+
+void CViewCutPage::SaveFigurePage(CArchive& ar) {
+  if (ar.IsStoring()) {
+    StockItemInfo target = *GetItem();
+    if (CStockInfo* stock = GetStock()) target.code = stock->m_code;
+    target.Serialize(ar);
+    ar << CString(GetRuntimeClass()->m_lpszClassName);
+    SerializeFigures(ar);
+    ar << (WORD)GetUnitIndex();
+    return;
+  }
+  StockItemInfo target;
+  target.Serialize(ar);
+  CViewCutPage* page = DYNAMIC_DOWNCAST(CViewCutPage, LoadFigurePage(ar, 1));
+  // Without a hosted page the record is this view's own: its figure part and unit index are read
+  // all the same, so that what follows in the archive is read from its place.
+  if (page && page != this)
+    page->ChangeStock(&target, 1, 1, 0, 0);
+  else
+    page = this;
+  page->SerializeFigures(ar);
+  WORD index = 0;
+  ar >> index;
+  page->SetUnitIndex((SHORT)index);
+}

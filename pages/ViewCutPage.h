@@ -48,7 +48,7 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
                             CShortArray* lengths) override;
   CStockInfo* GetViewStock() override;
   void FullRefresh() override;
-  void Redraw();
+  virtual void Redraw();
   int IsTablePage();
   CWnd* GetTableWnd() { return IsTablePage() ? m_pTableWnd : nullptr; }
   void SetTableWnd(CWnd* table) { m_pTableWnd = table; }
@@ -91,6 +91,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   virtual CViewCutPage* GetSourceView() { return nullptr; }
   virtual CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) { return nullptr; }
   virtual CWnd* LoadFigurePage(CArchive& ar, int keepTarget);
+  // The stand-alone record of a figure page (target, class name, figure part, unit index).
+  virtual void SaveFigurePage(CArchive& ar);
   virtual void SerializeFigures(CArchive& ar);
   virtual int GetUnitIndex() { return m_nUnitIndex; }
   virtual void SetUnitIndex(int index) { m_nUnitIndex = index; }
@@ -100,6 +102,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
   void LinkPeerView(CViewCutPage* peer);
   CViewCutPage* GetPeerView() const { return m_pPeerView; }
+  // The linked main view when there is one, else the page frame's page view.
+  CViewCutPage* GetMainView();
   int* GetSplitInfo() { return m_aSplitInfo; }
 
   // ---- the report side (table windows of the tab subsystem, found by class name)
@@ -123,6 +127,16 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   void OpenSortReport(int code);
   CWnd* GetTableSlot(int slot) const { return m_pTables[slot]; }
   virtual CString GetTableState();
+  // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
+  void OnBlockCommand(UINT id);
+  // WM_USER+100: the report switch of a short code (1, 2, 3, 5, 6, 7, 10); the command, or -1.
+  LRESULT OnReportSwitchMessage(WPARAM wParam, LPARAM);
+  void OpenSpecialReport(StockItemInfo* target);
+  // The owner record takes a tab's sector name when its file lies in the sector folder; 0 (and an
+  // empty name) otherwise.
+  static int TakeTabSector(const CString& name, StockItemInfo* owner);
+  // Layout flags of the host (a multi page tests its mode word).
+  virtual int TestLayoutFlags(int bits) { return 0; }
 
   // Table slots.
   enum { TABLE_MAIN = 0, TABLE_QUOTE = 1, TABLE_SORT = 2, TABLE_DETAIL = 3, TABLE_ANALYSIS = 4, TABLE_SLOTS = 5 };
@@ -142,6 +156,35 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
 
+  // ---- stock page commands
+  // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
+  virtual int IsLinkedView() { return 0; }
+  // 30012: the stock on the technical-analysis page (this one when it is the active page).
+  void ShowTechPage(CStockInfo* stock);
+  // An intraday-type page for a command (30013, 30024 star field, 30038 ticks, 30074-30080 Gann).
+  void SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* frame);
+  void OnStockPageCommand(UINT id);
+  void OnStarFieldCommand() { OnStockPageCommand(30024); }
+  void OnTickPageCommand() { OnStockPageCommand(30038); }
+  // The detail page (26023 by default, or this view when it is the standalone page of the template).
+  int OpenInDetailPage(StockItemInfo* record, int templateId, int redraw);
+  // " name-code text ": the market's information-source name and what the page shows; empty
+  // without a current stock.
+  virtual CString GetTitleText();
+
+  // ---- right-button menus
+  int LoadFigureMenu(CMenu* menu, CPtrArray* popups);
+  // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
+  // and trimmed for this view; null without one. Popups made for it go to `popups`.
+  CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
+  CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups);
+  virtual void OnTableContextMenu(UINT flags, int x, int y);
+  virtual void OnChartContextMenu(UINT flags, int x, int y, int handled);
+  BOOL TrackViewMenu(CMenu* popup);
+  void OnFigureCommand(UINT id);
+  void OnTrendViewCommand(UINT id);
+  void OnContextMenuView(CWnd*, CPoint point) override { OnRButtonUp(0, point); }
+
   // ---- stock, layout commands and automatic switching
   // Gives the box a stock entry (a record with its code at offset 4) by the target's page type.
   virtual int SetTargetStock(const void* entry, DWORD flags, INT_PTR unused, CPtrArray* group);
@@ -151,6 +194,19 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   virtual void BeforeLayoutChange() {}
   virtual void AfterLayoutChange(int command, INT_PTR argument, int command2, void* extra) {}
   virtual void SetFigureKindWord(DWORD kind) {}
+  // Hotkey actions that change the view's target record (F5, F6, F10, End, Home, Page Down,
+  // Page Up, "/" and "*").
+  int OnHotKeyAction4(INT_PTR) override;
+  int OnHotKeyAction5(INT_PTR) override;
+  int OnHotKeyAction8(INT_PTR) override;
+  int OnHotKeyAction10(INT_PTR) override;
+  int OnHotKeyAction11(INT_PTR) override;
+  int OnHotKeyAction12(INT_PTR) override;
+  int OnHotKeyAction13(INT_PTR) override;
+  int OnHotKeyAction14(INT_PTR) override;
+  int OnHotKeyAction15(INT_PTR) override;
+  // Runs after the view took a new target from a command.
+  virtual void AfterTargetTaken() {}
   int SetAutoSwitchTimer(BYTE on);
   void OnTimer(UINT_PTR id);
   BYTE IsAutoSwitching() const { return m_bAutoSwitch; }
@@ -175,6 +231,7 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   // The splitter and its two boxes, sized evenly over the page rectangle.
   BOOL MakeBoxes(int mode, CRuntimeClass* boxClass = nullptr);
   void DropSplitter();
+  void ApplyTechTarget(CViewCutPage* view, const CStockInfo* stock);
 
   int m_aSplitInfo[4] = {0, 0, 0, 0};
   void* m_pBoxKey;

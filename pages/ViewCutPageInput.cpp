@@ -47,9 +47,16 @@ int CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   g_pHotView = this;
+  if (TestStyle(0x10000)) return;
   CPoint logical = point;
   DPtoLP(&logical);
-  if (CCutBase* page = GetCurrentPane()) page->OnRButtonUp(flags, logical.x, logical.y, this, 0);
+  // The page takes the release first; what it leaves shows the menu of the view.
+  const int taken = GetCurrentPane() ? GetCurrentPane()->OnRButtonUp(flags, logical.x, logical.y, this, 0) : 0;
+  if (taken) return;
+  if (IsEmptyBox())
+    OnTableContextMenu(flags, point.x, point.y);
+  else
+    OnChartContextMenu(flags, point.x, point.y, taken);
 }
 
 BOOL CViewCutPage::RouteMouseWheel(UINT flags, short delta, CPoint point) {

@@ -107,7 +107,7 @@ void CViewCutPage::ReloadTarget() {
   Redraw();
 }
 
-int CViewCutPage::ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_PTR, void*) {
+int CViewCutPage::ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_PTR argument, void* extra) {
   if (!paneClass) return 0;
   if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->SetCurrentView(nullptr);
   BeforeLayoutChange();
@@ -117,6 +117,8 @@ int CViewCutPage::ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_
   COptionItem* option = settings ? settings->GetOptionItem(kOptionMultiLayout) : nullptr;
   const DWORD kind = GetLayoutGrid(command, option ? (LPCSTR)option->text : nullptr, &rows, &columns);
   if (!kind) return 0;
+  // The view that is laid out keeps the kind word too (a multi page's mode).
+  SetFigureKindWord(kind);
   m_pSplitter = new CQvSplitterWnd;
   if (!m_pSplitter->CreateStatic(this, rows, columns, 0x50000000, 0xE900)) {
     DropSplitter();
@@ -138,7 +140,7 @@ int CViewCutPage::ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_
   for (int column = 0; column < columns; column++) m_pSplitter->SetColumnInfo(column, content.Width() / columns, 0);
   m_pSplitter->MoveWindow(&content);
   m_pSplitter->RecalcLayout();
-  AfterLayoutChange(command, 0, command, nullptr);
+  AfterLayoutChange(command, argument, command, extra);
   return 0;
 }
 

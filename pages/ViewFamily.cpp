@@ -1,7 +1,15 @@
 #include "pages/ViewFamily.h"
 
 #include "chartbase/QvViewObj.h"
+#include "chartbase/RequestBatch.h"
+#include "globals/Messages.h"
+#include "pages/FLHomeView.h"
+#include "pages/PageFrameLink.h"
 #include "pages/SuperTitle.h"
+#include "pages/ViewInfo.h"
+#include "pages/ViewMenuPage.h"
+#include "pages/ViewMulti.h"
+#include "pages/ViewRight.h"
 
 IMPLEMENT_DYNAMIC(CViewHundred, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
@@ -15,6 +23,11 @@ IMPLEMENT_DYNCREATE(CViewSearch, CViewHundred)
 IMPLEMENT_DYNCREATE(CViewSpecial, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewVOVSmall, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewBlockPage, CViewCutPage)
+IMPLEMENT_DYNCREATE(CXHSSmallPane, CWnd)
+
+BEGIN_MESSAGE_MAP(CViewSpecial, CViewCutPage)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CViewTitled, CViewHundred)
   ON_WM_CREATE()
@@ -53,6 +66,75 @@ CString CViewSpecial::GetTableState() {
   return newline >= 0 ? text.Left(newline) : text;
 }
 
+void CViewSpecial::OnSize(UINT type, int cx, int cy) {
+  CViewCutPage::OnSize(type, cx, cy);
+  LayoutHosted(CRect(0, 0, 0, 0));
+}
+
+void CViewSpecial::LayoutHosted(CRect rect) {
+  if (!m_pHosted || !::IsWindow(m_pHosted->m_hWnd)) return;
+  if (rect.IsRectEmpty()) GetClientRect(&rect);
+  // The hosted window's border lies outside the view.
+  m_pHosted->MoveWindow(-4, -4, rect.Width() + 6, rect.Height() + 6);
+}
+
+LRESULT CViewSpecial::OnCommData(WPARAM wParam, LPARAM lParam) {
+  if (wParam != g_nMsgTevCommData || !lParam) return CViewCutPage::OnCommData(wParam, lParam);
+  // A forwarded message: the message at offset 6, its wParam at 10 and lParam at 14.
+  const BYTE* record = reinterpret_cast<const BYTE*>(lParam);
+  UINT message = 0;
+  WPARAM forwardedW = 0;
+  LPARAM forwardedL = 0;
+  memcpy(&message, record + 6, 4);
+  DWORD w = 0, l = 0;
+  memcpy(&w, record + 10, 4);
+  memcpy(&l, record + 14, 4);
+  forwardedW = w;
+  forwardedL = (LPARAM)(LONG)l;
+  if (message == WM_KEYDOWN && forwardedW == VK_ESCAPE) {
+    SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    return 1;
+  }
+  if (message == WM_CHAR) {
+    SendMessage(WM_CHAR, forwardedW, forwardedL);
+    return 1;
+  }
+  if (message == g_nMsgZiXunDataRequest)
+    if (CWnd* main = AfxGetMainWnd()) return main->SendMessage(message, forwardedW, forwardedL);
+  return 0;
+}
+
+int CViewBlockPage::LinkUnitsToStock(int mode, StockItemInfo*, int send) {
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  CPtrArray* views = link ? link->GetPageViews() : nullptr;
+  const int count = views ? (int)views->GetSize() : 0;
+  if (mode != 13 && mode != 34 && mode != 41) return count;
+  const int serial = NextRequestSerial(1);
+  CPtrArray packets;
+  CShortArray lengths;
+  auto collect = [&](CViewCutPage* view) {
+    SHORT length = 0;
+    if (BYTE* packet = view->BuildRequests(nullptr, serial, &length, &packets, &lengths)) {
+      packets.Add(packet);
+      lengths.Add(length);
+    }
+  };
+  if (mode != 41)
+    for (int i = 0; i < count; i++)
+      if (CViewCutPage* view = DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(views->GetAt(i))))
+        if (view != this) collect(view);
+  if (mode != 13) collect(this);
+  if (send && packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, 513, this);
+  for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
+  return count;
+}
+
+CViewCutPage* CViewCutPage::GetMainView() {
+  if (m_pPeerView) return m_pPeerView;
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  return link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+}
+
 namespace {
 
 // Page files and other folders find these views by class name.
@@ -61,7 +143,9 @@ const struct FamilyClassNames {
     for (CRuntimeClass* viewClass :
          {RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewCompare), RUNTIME_CLASS(CViewReport), RUNTIME_CLASS(CViewDetail),
           RUNTIME_CLASS(CViewReportAnalysis), RUNTIME_CLASS(CViewFinanceAnalysis), RUNTIME_CLASS(CViewSearch),
-          RUNTIME_CLASS(CViewSpecial), RUNTIME_CLASS(CViewVOVSmall), RUNTIME_CLASS(CViewBlockPage)})
+          RUNTIME_CLASS(CViewSpecial), RUNTIME_CLASS(CViewVOVSmall), RUNTIME_CLASS(CViewBlockPage),
+          RUNTIME_CLASS(CViewMulti), RUNTIME_CLASS(CViewRight), RUNTIME_CLASS(CViewInfo), RUNTIME_CLASS(CViewMenuPage),
+          RUNTIME_CLASS(CFLHomeView)})
       AfxClassInit(viewClass);
   }
 } g_familyClassNames;

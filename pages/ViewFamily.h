@@ -67,8 +67,16 @@ class CViewSpecial : public CViewCutPage {
   DECLARE_DYNCREATE(CViewSpecial)
  public:
   CString GetTableState() override;
+  // A forwarded-message record (wParam the "TEV Comm Data" id): Escape and characters come back to
+  // the view, information requests go on through the main frame.
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void OnSize(UINT type, int cx, int cy);
+  void LayoutHosted(CRect rect);
   CWnd* m_pHosted = nullptr;
   int m_nTitleId = -1;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
 };
 
 // A view that does nothing of its own: no drawing, no requests, no answers.
@@ -85,6 +93,15 @@ class CViewVOVSmall : public CViewCutPage {
   SHORT ChangeStock(StockItemInfo*, int, int, INT_PTR, int) override { return 0; }
 };
 
+// A pane of the sector hot-spot page: no request round of its own; its request pass collects the
+// page's views (13), those and itself (34) or only itself (41).
 class CViewBlockPage : public CViewCutPage {
   DECLARE_DYNCREATE(CViewBlockPage)
+ public:
+  int LinkUnitsToStock(int mode, StockItemInfo* target, int send);
+};
+
+// A plain window of the platform's defaults.
+class CXHSSmallPane : public CWnd {
+  DECLARE_DYNCREATE(CXHSSmallPane)
 };

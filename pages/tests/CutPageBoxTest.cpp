@@ -23,6 +23,13 @@ TEST(CutPageBoxTest, LayoutsNameTheirRows) {
   }
 }
 
+TEST_F(PagesTest, ANewBoxHoldsAValueForEveryValueRowOfTheLongestLayout) {
+  CTestPageFrame* frame = nullptr;
+  MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  CCutPageBox box(frame, TRUE);
+  EXPECT_EQ(box.GetValues().GetSize() * 2, CCutPageBox::RowCount(BOX_ROWS_FUND));
+}
+
 TEST_F(PagesTest, TheCornerFoldsTheBoxAndRestoresIt) {
   CTestPageFrame* frame = nullptr;
   MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);

@@ -150,6 +150,46 @@ TEST_F(PagesTest, SavingHonoursTheOverwriteMark) {
   EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE), 1);
 }
 
+TEST_F(PagesTest, APageNamedOutsideSelfDirIsNeverSaved) {
+  CQvDoc* doc = MakePage(1);
+  m_folder.Write("Setting/keep.qte", "keep");
+  PageSetting page("..\\Setting\\keep", "", "", PAGEID_SPLIT);
+  EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE_NAMED), 0);
+  EXPECT_EQ(m_folder.Read("Setting/keep.qte"), "keep");
+}
+
+TEST_F(PagesTest, SaveAndCloseKeepsAPageOpenWhenItsSaveFails) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  // A folder in the page file's place: the page cannot be written.
+  m_folder.MakeFolder("SelfDir/blocked.qte");
+  PageSetting page("blocked", "", "", PAGEID_SPLIT);
+  EXPECT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE_CLOSE), 0);
+  EXPECT_TRUE(::IsWindow(frame->m_hWnd));
+  EXPECT_FALSE(doc->m_viewList.IsEmpty());
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("blocked"), std::string::npos);
+}
+
+TEST_F(PagesTest, AFigurePageRecordIsReadWholeSoWhatFollowsStaysInStep) {
+  CQvDoc* doc = MakePage(2);
+  CViewCutPage* writer = ViewOf(doc, 0);
+  CViewCutPage* reader = ViewOf(doc, 1);
+  writer->SetUnitIndex(3);
+  CMemFile memory;
+  {
+    CArchive ar(&memory, CArchive::store);
+    writer->SaveFigurePage(ar);
+    ar << (DWORD)0x12345678;
+  }
+  memory.SeekToBegin();
+  CArchive ar(&memory, CArchive::load);
+  reader->SaveFigurePage(ar);
+  DWORD tail = 0;
+  ar >> tail;
+  EXPECT_EQ(tail, 0x12345678u);
+  EXPECT_EQ(reader->GetUnitIndex(), 3);
+}
+
 TEST(FramePlacementTest, OffScreenEdgesComeBackToTheScreenClass) {
   struct Case {
     int screenWidth;

@@ -116,3 +116,31 @@ TEST(PageSettingTest, TheBuiltInListNamesAllSeventeen) {
 }
 
 }  // namespace
+
+TEST_F(PageSettingsTest, PageFilesOutliveBadDefinitionsAndBadNames) {
+  WriteRegistry("[空的]\r\n描述=no id\r\n");
+  m_folder.Write(Host("SelfDir/空的.qte"), "work");
+  m_folder.Write(Host("SelfDir/无名.qte"), "work");
+  m_folder.Write("Setting/keep.qte", "work");
+  PageSetting page;
+  // A definition without a page id goes from the registry; its page file stays.
+  EXPECT_EQ(GetPageSettings()->ReadPage("空的", &page), 0);
+  EXPECT_TRUE(m_folder.Exists(Host("SelfDir/空的.qte")));
+  PageSetting probe("空的", "", "", 0);
+  EXPECT_EQ(GetPageSettings()->PageExists(&probe), 0);
+  // A name without a section names nothing and deletes nothing.
+  EXPECT_EQ(GetPageSettings()->ReadPage("无名", &page), 0);
+  EXPECT_TRUE(m_folder.Exists(Host("SelfDir/无名.qte")));
+  // Names that would leave SelfDir\ are refused by every operation that names a file.
+  for (const char* name : {"..\\Setting\\keep", "../Setting/keep", "C:\\keep", "..", "a\\b"}) {
+    EXPECT_FALSE(IsSafePageName(name)) << name;
+    EXPECT_EQ(GetPageSettings()->ReadPage(name, &page), 0) << name;
+    EXPECT_EQ(GetPageSettings()->DeletePageByName(name), 0) << name;
+    PageSetting bad(name, "", "", 29856);
+    EXPECT_EQ(GetPageSettings()->WritePage(&bad, TRUE), 0) << name;
+    EXPECT_EQ(GetPageSettings()->DeletePage(&bad), 0) << name;
+    EXPECT_TRUE(bad.GetFilePath(".qte").IsEmpty()) << name;
+  }
+  EXPECT_TRUE(m_folder.Exists("Setting/keep.qte"));
+  EXPECT_TRUE(IsSafePageName("我的页面 1"));
+}

@@ -54,3 +54,41 @@ TEST_F(PagesTest, ABoxTakesAStockByItsPageType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PagesTest, StockPageCommandsSetThePageTypeOfTheirPage) {
+  CQvDoc* doc = MakePage(1);
+  CViewCutPage* view = ViewOf(doc, 0);
+  CStockInfo share, index;
+  share.m_code.wMarketType = 0x1101;
+  memcpy(share.m_code.szCode, "600000", 6);
+  strcpy(share.m_szName, "浦发银行");
+  index.m_code.wMarketType = 0x1100;
+  memcpy(index.m_code.szCode, "000001", 6);
+  strcpy(index.m_szName, "上证指数");
+  view->ShowTechPage(&share);
+  EXPECT_EQ(view->GetItem()->category, 105);
+  EXPECT_EQ(view->GetItem()->flags, 0x00030006u);
+  EXPECT_EQ(CString(view->GetItem()->code.szCode, 6), CString("600000"));
+  view->ShowTechPage(&index);
+  EXPECT_EQ(view->GetItem()->category, 36);
+
+  view->SetStockFromCode(&share, 30075, nullptr);
+  EXPECT_EQ(view->GetItem()->category, 116);
+  EXPECT_EQ(view->GetItem()->flags & 0xFFFF, 113u);
+  view->SetStockFromCode(&share, 30024, nullptr);
+  EXPECT_EQ(view->GetItem()->category, 114);
+  view->SetStockFromCode(&share, 30013, nullptr);
+  EXPECT_EQ(view->GetItem()->flags & 0xFFFF, 48u);
+
+  // The empty stock (code 000001 without a name) changes nothing.
+  CStockInfo empty;
+  empty.m_code.wMarketType = 0x1100;
+  memcpy(empty.m_code.szCode, "000001", 6);
+  const StockItemInfo before = *view->GetItem();
+  view->ShowTechPage(&empty);
+  EXPECT_EQ(memcmp(view->GetItem(), &before, sizeof before), 0);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "PagesFixture.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewFamily.h"
+#include "pages/ViewMulti.h"
 
 namespace {
 
@@ -65,6 +66,48 @@ TEST_F(PageTemplatesTest, UserPagesOpenFromTheirPageFileAndAreActivatedWhenOpen)
   EXPECT_EQ(again, frame);
   EXPECT_EQ(OpenPageOrDefault("动态显示牌", nullptr), 0);
   EXPECT_EQ(OpenPageOrDefault("没有这页", nullptr), 0);
+}
+
+TEST_F(PageTemplatesTest, AMultiPageOpenedByNameComesBackFromItsFileWithTheSameLayout) {
+  CreatePageTemplates(m_manager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTestPageFrame), RUNTIME_CLASS(CTestPageFrame));
+  m_folder.Write(Host("SelfDir/页面设置.cfg"), "[多股]\r\n页面ID=29856\r\n");
+  m_folder.Write(Host("SelfDir/多股.qte"), "");
+  CFrameWnd* frame = nullptr;
+  ASSERT_EQ(OpenPageOrDefault("多股", &frame), 1);
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+  ASSERT_NE(view, nullptr);
+  CStockInfo stocks[4];
+  CPtrArray group;
+  for (int i = 0; i < 4; i++) {
+    stocks[i].m_code.wMarketType = 0x1101;
+    memcpy(stocks[i].m_code.szCode, i ? "600001" : "600000", 6);
+    group.Add(&stocks[i]);
+  }
+  StockItemInfo target{};
+  target.category = 96;
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29856, (INT_PTR)&target, &group);
+  ASSERT_EQ(view->GetMode(), MULTI_STOCKS);
+  auto* doc = static_cast<CQvDoc*>(view->GetDocument());
+  PageSetting page;
+  ASSERT_EQ(GetPageSettings()->ReadPage("多股", &page), 1);
+  ASSERT_EQ(doc->SavePageAs(&page, SAVEPAGE_SAVE_NAMED), 1);
+  const std::string saved = m_folder.Read(Host("SelfDir/多股.qte"));
+  EXPECT_GT(saved.size(), 4u);
+  frame->DestroyWindow();
+
+  CFrameWnd* reopened = nullptr;
+  ASSERT_EQ(OpenPageOrDefault("多股", &reopened), 1);
+  auto* again = DYNAMIC_DOWNCAST(CViewMulti, reopened->GetDlgItem(AFX_IDW_PANE_FIRST));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetMode(), MULTI_STOCKS);
+  EXPECT_EQ(CString(again->GetSavedStock().m_code.szCode, 6), CString("600000"));
+  // A cut-short copy of the same file is refused and stays on disk.
+  m_folder.Write(Host("SelfDir/多股.qte"), saved.substr(0, saved.size() - 3));
+  reopened->DestroyWindow();
+  EXPECT_EQ(OpenPageOrDefault("多股", nullptr), 0);
+  EXPECT_EQ(m_folder.Read(Host("SelfDir/多股.qte")).size(), saved.size() - 3);
+  PageSetting still;
+  EXPECT_EQ(GetPageSettings()->ReadPage("多股", &still), 1);
 }
 
 }  // namespace

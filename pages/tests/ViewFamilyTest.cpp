@@ -2,6 +2,7 @@
 // the report views' title bar taking its room above the page.
 #include "PagesFixture.h"
 #include "pages/SuperTitle.h"
+#include "globals/Messages.h"
 #include "pages/ViewFamily.h"
 
 namespace {
@@ -10,6 +11,10 @@ TEST(ViewFamilyTest, PageFilesNameOnlyTheTemplateViews) {
   EXPECT_EQ(FindViewClassByName("CViewQuote"), RUNTIME_CLASS(CViewQuote));
   EXPECT_EQ(FindViewClassByName("CViewDetail"), RUNTIME_CLASS(CViewDetail));
   EXPECT_EQ(FindViewClassByName("CViewCutPage"), nullptr);
+  EXPECT_NE(FindViewClassByName("CViewMulti"), nullptr);
+  EXPECT_NE(FindViewClassByName("CViewRight"), nullptr);
+  EXPECT_NE(FindViewClassByName("CViewInfo"), nullptr);
+  EXPECT_NE(FindViewClassByName("CViewMenuPage"), nullptr);
   EXPECT_EQ(FindViewClassByName("cviewquote"), nullptr);
   EXPECT_EQ(FindViewClassByName(nullptr), nullptr);
 }
@@ -41,6 +46,60 @@ TEST_F(PagesTest, TheDetailViewsTitleBarSitsAboveItsPage) {
   view->GetPageRect(&page);
   EXPECT_EQ(page.top, title.Height());
   EXPECT_EQ(page.bottom, 300);
+}
+
+}  // namespace
+
+namespace {
+
+class CAskingView : public CViewBlockPage {
+  DECLARE_DYNCREATE(CAskingView)
+ public:
+  BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override {
+    m_nAsked++;
+    if (length) *length = 0;
+    return nullptr;
+  }
+  int m_nAsked = 0;
+};
+IMPLEMENT_DYNCREATE(CAskingView, CViewBlockPage)
+
+TEST_F(PagesTest, ABlockPaneCollectsThePageOrOnlyItself) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(3, RUNTIME_CLASS(CAskingView), &frame);
+  auto* own = static_cast<CAskingView*>(ViewOf(doc, 0));
+  auto* other = static_cast<CAskingView*>(ViewOf(doc, 1));
+  EXPECT_EQ(own->LinkUnitsToStock(41, nullptr, 0), 3);
+  EXPECT_EQ(own->m_nAsked, 1);
+  EXPECT_EQ(other->m_nAsked, 0);
+  own->LinkUnitsToStock(13, nullptr, 0);
+  EXPECT_EQ(own->m_nAsked, 1);
+  EXPECT_EQ(other->m_nAsked, 1);
+  own->LinkUnitsToStock(34, nullptr, 0);
+  EXPECT_EQ(own->m_nAsked, 2);
+  EXPECT_EQ(other->m_nAsked, 2);
+}
+
+TEST_F(PagesTest, TheSpecialPageKeepsItsHostedWindowOverItsBorderAndTakesForwardedKeys) {
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewSpecial));
+  auto* view = static_cast<CViewSpecial*>(ViewOf(doc, 0));
+  CWnd hosted;
+  ASSERT_TRUE(hosted.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), view, 7));
+  view->m_pHosted = &hosted;
+  view->LayoutHosted(CRect(0, 0, 0, 0));
+  CRect client, placed;
+  view->GetClientRect(&client);
+  hosted.GetWindowRect(&placed);
+  view->ScreenToClient(&placed);
+  EXPECT_EQ(placed, CRect(-4, -4, client.Width() + 2, client.Height() + 2));
+  BYTE record[18] = {};
+  const UINT message = WM_CHAR;
+  const DWORD key = 'x';
+  memcpy(record + 6, &message, 4);
+  memcpy(record + 10, &key, 4);
+  EXPECT_EQ(view->OnCommData(g_nMsgTevCommData, (LPARAM)record), 1);
+  view->m_pHosted = nullptr;
+  hosted.DestroyWindow();
 }
 
 }  // namespace

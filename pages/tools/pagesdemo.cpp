@@ -1,5 +1,6 @@
 // A page cut into boxes, each box showing a pane, in a window for a person to look at:
-//   pagesdemo [seconds]   (QV_DISPLAY=sdl shows it on the X display; 0 runs until closed)
+//   pagesdemo [seconds] [cut|menu|info|web]   (QV_DISPLAY=sdl shows it on the X display; 0 runs
+//   until closed). "menu" shows the main-menu page, "info" an information text, "web" the web pane.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,8 @@
 #include "pages/QvSplitterWnd.h"
 #include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewInfo.h"
+#include "pages/ViewMenuPage.h"
 #include "display/Desktop.h"
 
 namespace {
@@ -64,15 +67,47 @@ IMPLEMENT_DYNCREATE(CDemoView, CViewCutPage)
 
 class CDemoApp : public CWinApp {
  public:
-  BOOL InitInstance() override {
-    CFrameWnd* frame = new CFrameWnd;
-    frame->Create(nullptr, "页面演示 - 拆分页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 980, 660));
+  // A page of one view of the class, filling the frame.
+  template <class View>
+  View* SinglePage(CFrameWnd*& frame, LPCSTR caption) {
+    frame = new CFrameWnd;
+    frame->Create(nullptr, caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 980, 660));
     m_pMainWnd = frame;
     CCreateContext context;
-    auto* root = new CDemoView;
-    root->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST, &context);
-    frame->SetActiveView(root);
+    View* view = new View;
+    view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, AFX_IDW_PANE_FIRST, &context);
+    frame->SetActiveView(view);
     frame->RecalcLayout();
+    view->OnInitialUpdate();
+    return view;
+  }
+  BOOL Finish(CFrameWnd* frame) {
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    if (m_seconds > 0) SetTimer(frame->m_hWnd, 1, m_seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
+    return TRUE;
+  }
+  BOOL InitInstance() override {
+    if (m_page == "menu") {
+      CFrameWnd* frame = nullptr;
+      CViewMenuPage* menu = SinglePage<CViewMenuPage>(frame, "页面演示 - 主菜单");
+      menu->KeyToObjects(VK_DOWN, 1, 0);
+      menu->Invalidate();
+      return Finish(frame);
+    }
+    if (m_page == "info" || m_page == "web") {
+      CFrameWnd* frame = nullptr;
+      CViewInfo* info = SinglePage<CViewInfo>(frame, "页面演示 - 资料浏览");
+      if (m_page == "info")
+        info->ShowInfoPage("浦发银行(600000) 公司概况\r\n\r\n注册地址：上海市中山东一路12号\r\n主营业务：吸收公众存款；发放短期、"
+                           "中期和长期贷款；办理结算；办理票据贴现。\r\n\r\n最新分红：10派5元(2025-06-17)",
+                           -1, nullptr);
+      else
+        info->OpenInfoItem("http://www.example.com/f10/600000.htm", 1);
+      return Finish(frame);
+    }
+    CFrameWnd* frame = nullptr;
+    CDemoView* root = SinglePage<CDemoView>(frame, "页面演示 - 拆分页面");
     root->SplitEvenly(BOX_COLUMNS, RUNTIME_CLASS(CDemoView));
     auto* left = static_cast<CDemoView*>(root->GetFirstBox());
     auto* right = static_cast<CDemoView*>(root->GetSecondBox());
@@ -93,15 +128,14 @@ class CDemoApp : public CWinApp {
     auto* box = new CCutPageBox(right, TRUE);
     box->Create(right, right);
     CStringArray values;
-    const char* texts[] = {"12241030", "3021.55", "3048.20", "3002.17", "+3040.86", "1852340", "2154.3亿", "+0.92%", "1.21%"};
+    // A fund: the twenty-row layout with its tenth value, the net value.
+    const char* texts[] = {"12241030", "1.255", "1.268", "1.251", "+1.262", "18523", "2154.3万", "+0.92%", "1.21%", "1.2618"};
     for (const char* text : texts) values.Add(text);
-    box->SetItems(&values, nullptr, BOX_ROWS_DAY, right, 0);
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    if (m_seconds > 0) SetTimer(frame->m_hWnd, 1, m_seconds * 1000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); });
-    return TRUE;
+    box->SetItems(&values, nullptr, BOX_ROWS_FUND, right, 0);
+    return Finish(frame);
   }
   int m_seconds = 0;
+  CString m_page = "cut";
 };
 
 }  // namespace
@@ -112,6 +146,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pagesdemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   CDemoApp app;
   app.m_seconds = argc > 1 ? atoi(argv[1]) : 0;
+  if (argc > 2) app.m_page = argv[2];
   if (!app.InitInstance()) return 1;
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {

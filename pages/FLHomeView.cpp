@@ -1,0 +1,126 @@
+#include "pages/FLHomeView.h"
+
+#include "companions/RecvSend/CommNotice.h"
+#include "market/StockFind.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageTable.h"
+#include "pages/QvSplitterWnd.h"
+#include "pages/ViewFamily.h"
+
+namespace {
+
+StockItemInfo SectorRecord(DWORD listKind) {
+  StockItemInfo item{};
+  item.category = 272;
+  item.flags = listKind;
+  item.code.wMarketType = 0x120E;
+  return item;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CFLHomeView, CViewCutPage)
+
+BEGIN_MESSAGE_MAP(CFLHomeView, CViewCutPage)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CViewCutPage* CFLHomeView::GetPane(int row, int column) {
+  if (!m_pSplitter || !::IsWindow(m_pSplitter->m_hWnd)) return nullptr;
+  return DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(row, column));
+}
+
+void CFLHomeView::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  if (m_pSplitter) return;
+  m_pSplitter = new CQvSplitterWnd;
+  m_pSplitter->SetSplitMode(SPLITMODE_RIGHT_PANEL, nullptr, 0xFFFFFF);
+  auto fail = [&] {
+    if (::IsWindow(m_pSplitter->m_hWnd)) m_pSplitter->DestroyWindow();
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+  };
+  if (!m_pSplitter->CreateStatic(this, 2, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST)) {
+    fail();
+    return;
+  }
+  CCreateContext context;
+  const struct {
+    int row, column, cx, cy;
+  } panes[] = {{0, 0, 300, 300}, {1, 0, 300, 300}, {0, 1, 100, 300}, {1, 1, 100, 300}};
+  for (const auto& p : panes)
+    if (!m_pSplitter->CreateView(p.row, p.column, RUNTIME_CLASS(CViewBlockPage), CSize(p.cx, p.cy), &context)) {
+      fail();
+      return;
+    }
+  CRect area;
+  GetPageRect(&area);
+  m_pSplitter->MoveWindow(&area);
+  m_pSplitter->RecalcLayout();
+  for (const auto& p : panes)
+    if (CViewCutPage* pane = GetPane(p.row, p.column)) pane->OnInitialUpdate();
+
+  // The sector ranking, shown inside tab-page mode so it keeps its table.
+  if (CViewCutPage* ranking = GetPane(0, 0)) {
+    StockItemInfo item = SectorRecord(0x140);
+    ranking->SetStyle(HOSTSTYLE_SPLIT_PART, 0);
+    ranking->SetItem(&item);
+    ranking->ChangeStock(&item, 1, 1, 0, 0);
+    ranking->ClearStyle(HOSTSTYLE_SPLIT_PART, 0);
+    CPageTable* table = GetPageTable(ranking->GetTableWnd());
+    if (table) table->SetTarget(&item, TRUE);
+    // The stocks of the ranking's current sector.
+    if (CViewCutPage* members = GetPane(1, 0)) {
+      StockItemInfo sector = SectorRecord(0x200);
+      members->SetItem(&sector);
+      members->ChangeStock(&sector, 1, 1, 0, 0);
+    }
+  }
+  const int kinds[2] = {18, 27};
+  for (int i = 0; i < 2; i++)
+    if (CViewCutPage* pane = GetPane(i, 1)) {
+      StockItemInfo item{};
+      item.category = kinds[i];
+      if (CStockInfo* index = GetReferenceIndexStock(kinds[i])) item.code = index->m_code;
+      pane->SetItem(&item);
+      pane->ChangeStock(&item, 1, 1, 0, 0);
+    }
+  SetTimer((UINT_PTR)this, 1000, nullptr);
+}
+
+void CFLHomeView::OnDraw(CDC* dc) { CViewCutPage::OnDraw(dc); }
+
+void CFLHomeView::OnTimer(UINT_PTR id) {
+  if (id == (UINT_PTR)this) {
+    KillTimer(id);
+    if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
+    m_byState = 2;
+    return;
+  }
+  if (id == (UINT_PTR)this + 1) {
+    // Re-targeting the sector stocks to the ranking's current row is the ranking grid's own
+    // step once it has rows; the home view only ends its timer.
+    KillTimer(id);
+    return;
+  }
+  CViewCutPage::OnTimer(id);
+}
+
+LRESULT CFLHomeView::OnCommData(WPARAM, LPARAM lParam) {
+  CommNotice* notice = reinterpret_cast<CommNotice*>(lParam);
+  CFrameWnd* frame = GetPageFrame();
+  if (!notice || notice->nStage != 4 || !notice->pData || !m_pSplitter || !frame) return -2;
+  try {
+    for (int r = 0; r < 2; r++)
+      for (int c = 0; c < 2; c++)
+        if (CViewCutPage* pane = GetPane(r, c)) pane->DispatchAnswer(0, notice);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  if (m_byState == 2 && link && !link->IsFromLocalLink(notice)) {
+    m_byState = 3;
+    SetTimer((UINT_PTR)this + 1, 1000, nullptr);
+  }
+  return -2;
+}

@@ -1,0 +1,118 @@
+// The page view's hotkey actions that change its target record: index paging and cycling, the
+// intraday/technical switch, the own sector, periods and the company information.
+#include "chartbase/MainDataObject.h"
+#include "chartbase/PublicData.h"
+#include "foundation/ConnectionSwitches.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "globals/Messages.h"
+#include "market/StockFind.h"
+#include "pages/PageActions.h"
+#include "pages/PageFrameLink.h"
+#include "pages/ViewCutPage.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kHandled = 1024;
+
+BOOL ApplyIndexType(StockItemInfo* target, int type) {
+  if (type < 0) return FALSE;
+  CStockInfo* index = GetReferenceIndexStock(type);
+  if (!index) return FALSE;
+  target->category = type;
+  target->code = index->m_code;
+  return TRUE;
+}
+
+}  // namespace
+
+// F5: technical analysis and intraday trend switch in place.
+int CViewCutPage::OnHotKeyAction4(INT_PTR) {
+  StockItemInfo* target = GetItem();
+  CStockInfo* stock = GetStock();
+  int category = 0;
+  if (stock) {
+    StockItemInfo probe{};
+    probe.code = stock->m_code;
+    category = GetKindForCategory(&probe);
+  }
+  if (target->category == 272) {
+    if (TestLayoutFlags(0x100)) return -1;
+    return 0;
+  }
+  if (!SwitchTrendAndTechnical(target, category, FALSE)) return 0;
+  if (stock) target->code = stock->m_code;
+  return 1;
+}
+
+// F6: the user's own sector as a report.
+int CViewCutPage::OnHotKeyAction5(INT_PTR) {
+  StockItemInfo record = *GetItem();
+  if (record.category == 1) return kHandled;
+  record.category = 130;
+  record.flags = 0x8300;
+  std::memset(record.name, 0, sizeof record.name);
+  strncpy(record.name, "自选板块", sizeof record.name - 1);
+  OpenReportItem(&record, 0, 1);
+  return kHandled;
+}
+
+// End and Home: a ranking target is applied by the key road.
+int CViewCutPage::OnHotKeyAction10(INT_PTR) { return GetItem()->category == 272 ? 1 : 0; }
+int CViewCutPage::OnHotKeyAction11(INT_PTR) { return GetItem()->category == 272 ? 1 : 0; }
+
+// Page Down and Page Up over the index pages.
+int CViewCutPage::OnHotKeyAction12(INT_PTR) {
+  StockItemInfo* target = GetItem();
+  if (target->category == 272) return 1;
+  return ApplyIndexType(target, StepIndexPageType(target->category, TRUE)) ? 1 : 0;
+}
+
+int CViewCutPage::OnHotKeyAction13(INT_PTR) {
+  StockItemInfo* target = GetItem();
+  if (target->category == 272) return 1;
+  return ApplyIndexType(target, StepIndexPageType(target->category, FALSE)) ? 1 : 0;
+}
+
+// "/" and "*": the index sub-pages of the target's market.
+int CViewCutPage::OnHotKeyAction14(INT_PTR) {
+  StockItemInfo* target = GetItem();
+  const int next = CycleIndexPageType(target->category, target->code.wMarketType, TRUE);
+  if (next < 0) return 0;
+  target->category = next;
+  return 1;
+}
+
+int CViewCutPage::OnHotKeyAction15(INT_PTR) {
+  if (TestStyle(0x10000)) return 0;
+  StockItemInfo* target = GetItem();
+  const int next = CycleIndexPageType(target->category, target->code.wMarketType, FALSE);
+  if (next < 0) return 0;
+  target->category = next;
+  return 1;
+}
+
+// F10: the company information of the current stock, from the advanced settings or its page.
+int CViewCutPage::OnHotKeyAction8(INT_PTR) {
+  CStockInfo* stock = GetStock();
+  if (!stock) return 0;
+  const CString key = F10SettingsKey(stock->m_code.wMarketType);
+  const CString code = F10CodeText(stock->m_code);
+  const CString value = ReadProfileStringCopy(key, code, "URL", GetAdvanceFileCfgPath());
+  if (value.IsEmpty()) return 0;
+  // "kind|target" or "target": the page frame opens the link as a drop of a named scope.
+  StockScope scope;
+  CString target = value;
+  const int bar = value.Find('|');
+  scope.id = 0;
+  if (bar >= 0) {
+    scope.id = atoi(value.Left(bar));
+    target = value.Mid(bar + 1);
+  }
+  scope.SetName(target);
+  if (CFrameWnd* frame = ::GetActivePageFrameWnd()) frame->SendMessage(g_nMsgCompileDragData, 0x1013, (LPARAM)&scope);
+  return kHandled;
+}

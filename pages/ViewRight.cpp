@@ -1,0 +1,197 @@
+#include "pages/ViewRight.h"
+
+#include "chartbase/CutRMainManager.h"
+#include "foundation/TextCodec.h"
+#include "market/ExRights.h"
+#include "market/MarketType.h"
+#include "pages/PageMenus.h"
+
+namespace {
+
+// The panels of the right-panel menu, in its order.
+const UINT kPanels[] = {40001, 40002, 40003, 40004, 40034, 40030, 40032, 40008};
+
+CString Key(int command) {
+  CString key;
+  key.Format("%i", command);
+  return key;
+}
+
+void ClosePane(CWnd* pane) {
+  if (!pane) return;
+  if (pane->m_hWnd && ::IsWindow(pane->m_hWnd)) pane->DestroyWindow();
+  delete pane;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
+
+BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
+  ON_WM_DESTROY()
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+CViewRight::CViewRight() {
+  SetKind(PAGE_RIGHT_MANAGER);
+  for (UINT command : kPanels) m_tabs.Add(command);
+}
+
+CViewRight::~CViewRight() { DestroyPanes(); }
+
+void CViewRight::DestroyPanes() {
+  for (POSITION pos = m_panes.GetStartPosition(); pos;) {
+    CString key;
+    void* pane = nullptr;
+    m_panes.GetNextAssoc(pos, key, pane);
+    ClosePane(static_cast<CWnd*>(pane));
+  }
+  m_panes.RemoveAll();
+}
+
+void CViewRight::OnDestroy() {
+  DestroyPanes();
+  CViewCutPage::OnDestroy();
+}
+
+CWnd* CViewRight::FindPane(int command) {
+  void* pane = nullptr;
+  return m_panes.Lookup(Key(command), pane) ? static_cast<CWnd*>(pane) : nullptr;
+}
+
+int CViewRight::AttachPaneObject(int command, CWnd* pane) {
+  if (!pane) return 0;
+  if (FindPane(command)) {
+    ClosePane(pane);
+    return 0;
+  }
+  m_panes.SetAt(Key(command), pane);
+  return 1;
+}
+
+void CViewRight::OnInitialUpdate() {
+  SetScrollSizes(MM_TEXT, CSize(0, 0));
+  OpenRightManager(GetStock());
+}
+
+void CViewRight::SelectTab(int index) {
+  if (index < 0 || index >= m_tabs.GetSize()) return;
+  m_nCurrentTab = index;
+}
+
+void CViewRight::OnPanelCommand(int command) {
+  m_nPanelCommand = command;
+  for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
+    if ((int)m_tabs[i] == command) SelectTab((int)i);
+  if (command >= 40030 && command <= 40034)
+    if (CWnd* pane = FindPane(command))
+      if (::IsWindow(pane->m_hWnd)) pane->SendMessage(WM_COMMAND, command, 0);
+  if (CCutRMainManager* manager = GetRightManager()) manager->SwitchPanelByCommand(command);
+  if (m_hWnd) Invalidate();
+}
+
+void CViewRight::SetPanelStock(CStockInfo* stock) {
+  if (IsTablePage() || !stock || IsDomesticIndexType(stock->m_code.wMarketType)) return;
+  if (CCutRMainManager* manager = GetRightManager()) manager->SelectPanelForStock(stock);
+}
+
+SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {
+  const SHORT result = CViewCutPage::ChangeStock(item, lookUp, notify, extra, forceTrend);
+  if (item && notify) {
+    const int kind = (int)(item->flags & 0xFFFF);
+    if (kind >= 40000 && kind <= 40040) OnPanelCommand(kind);
+  }
+  ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
+  return result;
+}
+
+int CViewRight::HandleViewKey(UINT key, UINT repeat, UINT flags) {
+  if ((key == VK_ADD || key == VK_SUBTRACT) && GetParent()) GetParent()->SendMessage(WM_KEYDOWN, key, 0);
+  if (key >= VK_F1 && key <= VK_F1 + 23) return CViewCutPage::OnKeyDown(key, repeat, flags);
+  const int count = (int)m_tabs.GetSize();
+  if (count) {
+    switch (key) {
+      case VK_UP:
+      case VK_DOWN: {
+        CWnd* pane = FindPane((int)m_tabs[m_nCurrentTab]);
+        if (pane && ::IsWindow(pane->m_hWnd)) return (int)pane->SendMessage(WM_KEYDOWN, key, 0);
+        if (CCutRMainManager* manager = GetRightManager()) return manager->OnKeyInput(key, repeat, flags);
+        return 0;
+      }
+      case VK_ADD:
+        SelectTab(m_nCurrentTab + 1 >= count ? 0 : m_nCurrentTab + 1);
+        OnPanelCommand((int)m_tabs[m_nCurrentTab]);
+        return 1;
+      case VK_SUBTRACT:
+        SelectTab(m_nCurrentTab - 1 < 0 ? count - 1 : m_nCurrentTab - 1);
+        OnPanelCommand((int)m_tabs[m_nCurrentTab]);
+        return 1;
+      default:
+        break;
+    }
+  }
+  return CViewCutPage::HandleViewKey(key, repeat, flags);
+}
+
+BOOL CViewRight::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  CPoint client = point;
+  ScreenToClient(&client);
+  CWnd* pane = m_tabs.GetSize() ? FindPane((int)m_tabs[m_nCurrentTab]) : nullptr;
+  if (pane && ::IsWindow(pane->m_hWnd)) {
+    CRect rect;
+    pane->GetWindowRect(&rect);
+    if (!rect.PtInRect(point)) return RouteMouseWheel(flags | 0xF000, delta, point);
+    // One line per notch.
+    for (int notches = delta / 120; notches > 0; notches--) pane->SendMessage(WM_KEYDOWN, VK_UP, 0);
+    for (int notches = delta / 120; notches < 0; notches++) pane->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    return TRUE;
+  }
+  if (CCutRMainManager* manager = GetRightManager())
+    if (manager->OnMouseWheel(flags, delta, client.x, client.y)) return TRUE;
+  return RouteMouseWheel(flags, delta, point);
+}
+
+void CViewRight::SerializeFigures(CArchive& ar) {
+  CViewCutPage::SerializeFigures(ar);
+  if (ar.IsStoring()) {
+    ar << (int)m_nPanelCommand;
+    return;
+  }
+  int command = 0;
+  ar >> command;
+  OnPanelCommand(command);
+}
+
+// ---- ex-rights lines
+
+CString FormatExRightsLine(const ExRightsItem& item) {
+  CString line;
+  line.Format("%02d/%02d/%02d", item.nDay / 10000 % 100, item.nDay / 100 % 100, item.nDay % 100);
+  const struct {
+    float value;
+    float factor;
+    const char* prefix;
+    const char* after;
+  } pieces[] = {
+      {item.fBonus, 10.0f, " 10送", ""},
+      {item.fRights, 10.0f, " 10配", ""},
+      {item.fPrice, 1.0f, " 配价", "元"},
+      {item.fCash, 10.0f, " 10派", "元"},
+  };
+  for (const auto& piece : pieces) {
+    if (piece.value == 0.0f) continue;
+    CString number;
+    number.Format("%.3f", (double)piece.value * piece.factor);
+    line += piece.prefix + TrimNumberText(number) + piece.after;
+  }
+  return line;
+}
+
+int ListExRightsLines(const CodeInfo* code, CStringArray& lines) {
+  lines.RemoveAll();
+  CExRightsList items;
+  GetExRights(code, items);
+  for (INT_PTR i = 0; i < items.GetSize(); i++)
+    if (const ExRightsItem* item = items[i]) lines.Add(FormatExRightsLine(*item));
+  return (int)lines.GetSize();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The page view beside a main chart view that shows the right-side panels of the current stock:
+// the right panel manager draws the panel of the current panel command, a tab list names the
+// panels in the order of the right-panel menu, and some panels are child windows of their own kept
+// under their command. It is linked to the main view: its stock comes from there.
+#include "pages/ViewCutPage.h"
+
+struct ExRightsItem;
+
+class CViewRight : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewRight)
+ public:
+  CViewRight();
+  ~CViewRight() override;
+
+  void OnInitialUpdate() override;
+  void SerializeFigures(CArchive& ar) override;
+  int HandleViewKey(UINT key, UINT repeat, UINT flags) override;
+  SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
+  int IsLinkedView() override { return 1; }
+
+  CWnd* FindPane(int command);
+  BOOL HasPane(int command) { return FindPane(command) != nullptr; }
+  // Keeps the pane under the command; a second pane for the same command is closed and deleted.
+  int AttachPaneObject(int command, CWnd* pane);
+  void OnPanelCommand(int command);
+  void SetPanelStock(CStockInfo* stock);
+  int GetPanelCommand() const { return m_nPanelCommand; }
+  // The panel commands of the tab list, in tab order.
+  const CUIntArray& GetTabs() const { return m_tabs; }
+  int GetCurrentTab() const { return m_nCurrentTab; }
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+
+  void OnDestroy();
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void SelectTab(int index);
+  void DestroyPanes();
+
+  CMapStringToPtr m_panes;
+  int m_nPanelCommand = 40000;
+  CUIntArray m_tabs;
+  int m_nCurrentTab = 0;
+};
+
+// One line of the ex-rights pane: "yy/mm/dd" and the pieces of the event that are not 0
+// (" 10送3", " 10配…", " 配价…元", " 10派0.5元").
+CString FormatExRightsLine(const ExRightsItem& item);
+// The lines of a code's ex-rights events, in event order.
+int ListExRightsLines(const CodeInfo* code, CStringArray& lines);
