@@ -8,6 +8,8 @@
 #include "mfc/Afx.h"
 
 class CChartDC;
+class CPrintDialog;
+class CPrintInfo;
 class CQvGridColumn;
 class CQvColumnDef;
 class CStockInfo;
@@ -375,6 +377,20 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
   }
   void SetPendingFocusRow(int row) { m_nPendingFocusRow = row; }
   const CRect& GetDataRect() const { return m_dataRect; }
+
+  // ---- printing ----
+  // Runs a print job with the print dialog.
+  void Print();
+  // Prints every page of the dialog's range on a printer DC; FALSE when a page failed.
+  BOOL PrintTo(CDC* dc, CPrintDialog& dialog);
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  virtual void PrintColumnHeadings(CDC* dc, CPrintInfo* info);
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  // Pages of the last print job begun.
+  static int GetPrintPageCount();
 
   // ---- text ----
   virtual int SaveGridText(LPCSTR path, int kind, int unused = 0);

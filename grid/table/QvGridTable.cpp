@@ -436,6 +436,8 @@ void CQvGridTable::OnSortColumnChanged() {
 
 int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const void* colours) {
   if (m_nCols == 0) return -1;
+  // Flag 1 names the column by id unless flag 8 says it is a position.
+  if ((flags & 1) && !(flags & CELL_WRITE_BY_POSITION)) col = GetColumnIndex(col);
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
