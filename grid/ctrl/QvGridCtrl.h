@@ -381,8 +381,8 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
   // ---- printing ----
   // Runs a print job with the print dialog.
   void Print();
-  // Prints every page of the dialog's range on a printer DC; FALSE when a page failed.
-  BOOL PrintTo(CDC* dc, CPrintDialog& dialog);
+  // Prints every page on a printer DC (into `output` when given); FALSE when a page failed.
+  BOOL PrintTo(CDC* dc, CPrintDialog& dialog, LPCSTR output = nullptr);
   virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);

@@ -65,16 +65,20 @@ void CQvGridCtrl::Print() {
   dialog.m_pd.hDC = nullptr;
 }
 
-BOOL CQvGridCtrl::PrintTo(CDC* dc, CPrintDialog& dialog) {
+BOOL CQvGridCtrl::PrintTo(CDC* dc, CPrintDialog& dialog, LPCSTR output) {
   dc->m_bPrinting = TRUE;
   CString title = AfxGetAppName() ? CString(AfxGetAppName()) : CString("报价表");
   DOCINFO info{};
   info.cbSize = sizeof info;
   info.lpszDocName = title;
+  info.lpszOutput = output;
   if (dc->StartDoc(&info) <= 0) return FALSE;
   CPrintInfo printInfo;
   printInfo.m_pPD->m_pd = dialog.m_pd;
   printInfo.m_pPD->m_pd.hDC = nullptr;
+  // Without data rows the page count stays unset: one page of title and headings.
+  printInfo.SetMinPage(1);
+  printInfo.SetMaxPage(1);
   printInfo.m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
   OnBeginPrinting(dc, &printInfo);
   bool ok = true;

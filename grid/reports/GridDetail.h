@@ -49,6 +49,8 @@ class CGridTableDetailBase : public CQvGridTable {
   virtual void SortDetailRecords(int columnId);
   CStockInfo* GetStock() const { return m_stock; }
   CWnd* GetOwner() const { return m_owner; }
+  // Ends a column set-up: the column index and the header row.
+  void SetupColumns(LPCSTR name) override;
 
   // Price unit, display decimals and base price of the grid's stock.
   void GetPriceFormat(int* unit, int* decimals, int* reference) const;

@@ -177,6 +177,12 @@ void CGridTableDetailBase::FillRange(const GridPage* page) {
 
 BOOL CGridTableDetailBase::FillDetailRow(int, int, int, int, int) { return FALSE; }
 
+void CGridTableDetailBase::SetupColumns(LPCSTR name) {
+  CQvGridTable::SetupColumns(name);
+  if (m_nRows < 1) SetRowCount(1);
+  if (m_nFixedRows < 1) SetFixedRowCount(1);
+}
+
 void CGridTableDetailBase::SortDetailRecords(int) { FillRange(GetCurrentPage()); }
 
 void CGridTableDetailBase::OnFixedRowClick(const CQvCellId& cell, int direction) {
@@ -238,6 +244,7 @@ int CGridTechDetail::SetScope(const ReportScope& scope, int flags) {
   m_bMoreWanted = TRUE;
   m_nPageAnchor = -1;
   m_nPeriod = scope.kind & 0xFF;
+  GetPeriodInfo(m_nPeriod, &m_block.nMultiplier, &m_block.wPeriodCode, &m_periodName);
   return -1;
 }
 
@@ -319,10 +326,10 @@ void CGridTechDetail::AddBars(const KLineRecord* records, int count) {
   } else {
     std::vector<KLineRecord> all(m_raw, m_raw + m_nRawCount);
     all.insert(all.end(), records, records + count);
-    // Stamps are compared unsigned: minute stamps of 2024 pass 2^31.
-    RecordSortDesc desc{reinterpret_cast<BYTE*>(all.data()), (SHORT)sizeof(KLineRecord), 0, KEY_UINT32, 0,
-                        (LONG)all.size() - 1};
-    SortFixedRecords(&desc);
+    // Stamps are compared unsigned (minute stamps of 2024 pass 2^31), and the sort is stable so that
+    // of two records of one time the newer answer's comes later.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const KLineRecord& a, const KLineRecord& b) { return (DWORD)a.nTime < (DWORD)b.nTime; });
     std::vector<KLineRecord> kept;
     kept.reserve(all.size());
     for (const KLineRecord& r : all) {

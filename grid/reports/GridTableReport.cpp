@@ -1,5 +1,7 @@
 #include "grid/reports/GridTableReport.h"
 
+#include "grid/reports/GridDetail.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,9 @@ void RegisterReportGridClasses() {
   static const bool done = [] {
     AfxClassInit(RUNTIME_CLASS(CQvGridTable));
     AfxClassInit(RUNTIME_CLASS(CGridTableReport));
+    AfxClassInit(RUNTIME_CLASS(CGridTechDetail));
+    AfxClassInit(RUNTIME_CLASS(CGridTrendDetail));
+    AfxClassInit(RUNTIME_CLASS(CGridSpread));
     return true;
   }();
   (void)done;
