@@ -10,8 +10,8 @@
 class CExpression;
 using ConditionSet = ConditionGroup;
 
-// The record the page frame hands to the formula job; in memory only.
-#pragma pack(push, 1)
+// The record the page frame hands to the formula job; in memory only, so its pointers keep their
+// natural alignment.
 struct CalcTask {
   short flags;            // 0x400 indicator ranking; selection kinds otherwise
   CPtrArray* range;       // TextIntPair*
@@ -22,7 +22,6 @@ struct CalcTask {
   int startDate;          // 0: none
   void** columnPair;      // caption list, indicator list (ranking only)
 };
-#pragma pack(pop)
 
 // A result column: its id (-1 until assigned), caption and formula flags.
 struct AnalysisCaption {
