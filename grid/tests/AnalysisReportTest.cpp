@@ -56,9 +56,12 @@ struct AnalysisTest : ::testing::Test {
     hooks.activeFrame = [](CGridReportAnalysisBase*) { return (CWnd*)g_frame; };
     hooks.selectionTotal = [] { return g_selectionTotal; };
     g_frameAnswer = 1;
+    // Requests are not sent: the test's stocks do not outlive it.
+    CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});
   }
   void TearDown() override {
     CGridReportAnalysisBase::GetHooks() = {};
+    CQvGridTable::SetRequestSender(nullptr);
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
     platform::desktop::Pump();
     grids.clear();
