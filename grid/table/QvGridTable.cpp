@@ -11,6 +11,7 @@
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
@@ -600,10 +601,33 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   return packet;
 }
 
-BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int, CPtrArray* stocksOut, CPtrArray*,
-                                  CShortArray*) {
+BYTE* CQvGridTable::BuildInfoRequestPacket(BYTE serial, SHORT* length) {
+  WORD size = 0;
+  BYTE* packet = ::BuildInfoRequest(&m_scope.code, serial, &size, 0x0502, "%s报表资讯路径",
+                                    (DWORD)(UINT_PTR)m_hWnd, nullptr, "", "", "infopath.ini");
+  if (packet == nullptr || size < 36) {
+    delete[] packet;
+    *length = 0;
+    return nullptr;
+  }
+  WriteInt(packet + 24, 0);
+  WriteInt(packet + 28, 0);
+  WriteInt(packet + 32, 1);
+  *length = (SHORT)size;
+  return packet;
+}
+
+BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut,
+                                  CPtrArray* packets, CShortArray* lengths) {
   if (count) *count = 0;
   *length = 0;
+  if (infoFlag != -1 && packets && lengths) {
+    SHORT infoLength = 0;
+    if (BYTE* info = BuildInfoRequestPacket(serial, &infoLength)) {
+      packets->Add(info);
+      lengths->Add(infoLength);
+    }
+  }
   if (m_nSortColumn != -1) {
     CQvGridColumn* column = GetColumnRecord(m_nSortColumn);
     GridPage* page = GetCurrentPage();
@@ -716,6 +740,62 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == kPushAnswer) {
     const int count = ReadInt(packet + 16);
     if (count > 0) ApplyPushRecords(packet, packet + 20, count, total);
+  } else if (type == 0x0AAA) {
+    ApplyPushRecords(packet, nullptr, 0, total);
+  } else if (type == 0x0901) {
+    // The count sits at 144 and the records start at the packet's first byte; both are read only
+    // within what arrived.
+    if (total >= 148) {
+      const int count = ReadInt(packet + 144);
+      if (count > 0) ApplyRealtimeRecords(packet, packet, count, total);
+    }
+  } else if (type == 0x0606 || type == 0x0207) {
+    ApplyRealtimeRecords(packet, nullptr, 0, total);
+  } else if (type == 0x0509) {
+    ApplyStatsAnswer(packet, total);
+  }
+}
+
+void CQvGridTable::ApplyStatsAnswer(const BYTE* packet, int total) {
+  if (packet == nullptr || total < 24) return;
+  const WORD kind = ReadWord(packet + 16);
+  const int size = kind == 100 ? 20 : kind == 101 ? 18 : 0;
+  if (size == 0) return;
+  // Only the entries that arrived are read.
+  const int count = std::min(ReadInt(packet + 20), (total - 24) / size);
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = packet + 24 + i * size;
+    CodeInfo code;
+    memcpy(&code, entry, sizeof code);
+    int row = -1;
+    CStockInfo* stock = FindVisibleStockRow(code, &row);
+    if (row >= m_nRows) break;
+    if (stock != nullptr) ApplyStatsRow(row, kind, entry);
+  }
+  InvalidateGrid();
+}
+
+void CQvGridTable::ApplyStatsRow(int row, int kind, const BYTE* entry) {
+  auto put = [&](int id, int value) {
+    const int col = FindColumnById(id);
+    if (col < 0) return;
+    char text[16];
+    snprintf(text, sizeof text, "%i", value);
+    SetCellText(row, col, text, CELL_WRITE_BY_POSITION, nullptr);
+  };
+  if (kind == 100) {
+    put(10138, ReadInt(entry + 8));
+    put(10141, ReadInt(entry + 12));
+    put(10144, ReadInt(entry + 16));
+    return;
+  }
+  struct Slot {
+    int positive, negative, offset;
+  } slots[] = {{10128, 10130, 8}, {10129, 10131, 10}, {10132, 10135, 12}, {10133, 10136, 14}, {10134, 10137, 16}};
+  for (const Slot& slot : slots) {
+    const int value = ReadShort(entry + slot.offset);
+    if (value > 0) put(slot.positive, value);
+    if (value < 0) put(slot.negative, value);
   }
 }
 

@@ -127,6 +127,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   virtual BOOL AcceptAnswer(const BYTE* packet);
   virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
   virtual void ApplySortedPage(const BYTE* packet, int total);
+  // Statistics entries (0x0509): kind 100 of 20 bytes or 101 of 18 bytes a stock.
+  void ApplyStatsAnswer(const BYTE* packet, int total);
+  void ApplyStatsRow(int row, int kind, const BYTE* entry);
+  // The 0x0502 information request of the report's information path; null when none is configured.
+  BYTE* BuildInfoRequestPacket(BYTE serial, SHORT* length);
   // Pushed quotes: each changed row of the screen flashes in the colour of its price move.
   virtual void ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total);
   // Automatic paging: -1 off, 0 line up, 1 line down, 2 page up, 3 page down.

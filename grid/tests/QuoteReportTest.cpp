@@ -149,6 +149,65 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
 }
 
+TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  for (int id : {10138, 10141, 10128, 10130}) report->AddColumnById(id);
+  report->RebuildColumnIndex();
+  CStockInfo* first = report->GetRowStock(1);
+  CStockInfo* second = report->GetRowStock(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto answer = [&](WORD kind, int count, int entries, int size) {
+    std::vector<BYTE> packet(24 + entries * size, 0);
+    const WORD type = 0x0509;
+    memcpy(packet.data(), &type, 2);
+    packet[2] = report->m_nLastSerial;
+    const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+    memcpy(packet.data() + 4, &requester, 4);
+    memcpy(packet.data() + 16, &kind, 2);
+    memcpy(packet.data() + 20, &count, 4);
+    return packet;
+  };
+  // Kind 100 claims three entries; one arrived.
+  auto hundred = answer(100, 3, 1, 20);
+  const int values[3] = {7, 8, 9};
+  memcpy(hundred.data() + 24, &first->m_code, 8);
+  memcpy(hundred.data() + 32, values, 12);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)hundred.size();
+  notice.pData = hundred.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_EQ(Cell(1, 10138), "7");
+  EXPECT_EQ(Cell(1, 10141), "8");
+  // Kind 101: a positive value goes to its rising column, a negative one to its falling column.
+  auto hundredOne = answer(101, 2, 2, 18);
+  const SHORT up = 5, down = -4;
+  memcpy(hundredOne.data() + 24, &first->m_code, 8);
+  memcpy(hundredOne.data() + 32, &up, 2);
+  memcpy(hundredOne.data() + 24 + 18, &second->m_code, 8);
+  memcpy(hundredOne.data() + 24 + 18 + 8, &down, 2);
+  notice.nTotal = (int)hundredOne.size();
+  notice.pData = hundredOne.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_EQ(Cell(1, 10128), "5");
+  EXPECT_EQ(Cell(1, 10130), "");
+  EXPECT_EQ(Cell(2, 10130), "-4");
+  // A 0x0901 answer shorter than its count field is not read past its end.
+  std::vector<BYTE> short0901(100, 0);
+  const WORD type0901 = 0x0901;
+  memcpy(short0901.data(), &type0901, 2);
+  short0901[2] = report->m_nLastSerial;
+  const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+  memcpy(short0901.data() + 4, &requester, 4);
+  notice.nTotal = (int)short0901.size();
+  notice.pData = short0901.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+}
+
 CStockInfo* g_opened = nullptr;
 int g_openKey = -1;
 int g_openCount = 0;
