@@ -42,6 +42,8 @@ class CGridTableDetailBase : public CQvGridTable {
   BOOL ClearSortColumn(BOOL redraw = TRUE) override;
   BOOL CanSwitchColumnSet() override { return FALSE; }
   int SetScope(const ReportScope& scope, int flags = 0) override;
+  // The scope, and the columns of the stock the first time.
+  int SetScopeAndColumns(const ReportScope& scope, int flags = 0);
   CString GetTitleText() override { return CString(); }
   // Fills one grid row from the record of the list index; TRUE when it wrote a row.
   virtual BOOL FillDetailRow(int row, int index, int unit, int decimals, int reference);

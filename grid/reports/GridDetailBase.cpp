@@ -75,6 +75,12 @@ int CGridTableDetailBase::SetScope(const ReportScope& scope, int flags) {
   return 1;
 }
 
+int CGridTableDetailBase::SetScopeAndColumns(const ReportScope& scope, int flags) {
+  const int result = SetScope(scope, flags);
+  if (m_columns.GetSize() == 0) SetupColumns("");
+  return result;
+}
+
 void CGridTableDetailBase::GetPriceFormat(int* unit, int* decimals, int* reference) const {
   *unit = m_stock ? GetPriceUnitOfCode(&m_stock->m_code) : 1;
   *decimals = m_stock ? GetDisplayDecimals(&m_stock->m_code) : 2;

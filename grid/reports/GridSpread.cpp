@@ -364,23 +364,27 @@ BOOL CGridSpread::DrawDataCell(CDC* dc, int row, int col, CRect rect, float lo, 
   const DWORD mode = m_dwStyle;
   dc->FillSolidRect(rect, (item.state & GVIS_HIGHLIGHT) ? GridColor("加亮背景颜色") : GridColor("背景"));
   const bool anything = innerMax || innerMin || outerMax || outerMin;
+  int length = 0;
   if (anything && maximum > minimum) {
     const float value = (float)((id == kInner ? entry->nInner : entry->nOuter) / hand);
-    int length = (int)((rect.Width() - 6) * (value - minimum) / (maximum - minimum) * 0.8f);
+    length = (int)((rect.Width() - 6) * (value - minimum) / (maximum - minimum) * 0.8f);
     length = std::max(length, 1);
     CRect bar(rect.left + 3, rect.top + 3, rect.left + 3 + length, rect.bottom - 3);
     if (id == kInner) bar.SetRect(rect.right - 3 - length, rect.top + 3, rect.right - 3, rect.bottom - 3);
     dc->FillSolidRect(bar, colour);
   }
-  // The text sits on the side the bar does not start from.
+  // The text follows the bar's end, in the fifth of the cell the bar never reaches.
   CFont* old = dc->SelectObject(font ? font : GetCellFont(row, col));
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(colour);
   CString text = StripSubTags(item.text);
   if (!text.IsEmpty() && (text[0] == '+' || text[0] == '-' || text[0] == ' ')) text = text.Mid(1);
   CRect textRect(rect);
-  textRect.DeflateRect(4, 0);
-  dc->DrawText(text, textRect, (id == kInner ? DT_LEFT : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (id == kInner)
+    textRect.right -= 3 + length + 4;
+  else
+    textRect.left += 3 + length + 4;
+  dc->DrawText(text, textRect, (id == kInner ? DT_RIGHT : DT_LEFT) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   dc->SelectObject(old);
   if (!(mode & GS_VLINES)) {
     CPen pen(PS_SOLID, 1, GridColor("报表竖线"));
