@@ -261,6 +261,8 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
   int GetMouseMode() const { return m_nMouseMode; }
   void SetWheelStep(int step) { m_nWheelStep = step; }
   virtual BOOL TrackDrag(UINT flags, int x, int y);
+  // Ends a sizing or selecting drag without its effect; FALSE when no drag was on.
+  BOOL CancelDrag();
   virtual void OnCellButtonClick(UINT flags, int x, int y);
   virtual BOOL CanStartDrag(int, int) { return TRUE; }
   virtual void OnEditCell(int, int, UINT) {}

@@ -778,7 +778,8 @@ BOOL CQvGridCtrl::SaveAsBitmap(LPCSTR path) {
   memory.SelectObject(old);
   HGLOBAL dib = DDBToDIB((HBITMAP)bitmap.GetSafeHandle(), BI_RGB, nullptr);
   if (dib == nullptr) return FALSE;
-  WriteDIBFile(path, dib);
+  // The result is the write's: a file that could not be written is no success.
+  const BOOL written = WriteDIBFile(path, dib);
   ::GlobalFree(dib);
-  return TRUE;
+  return written;
 }

@@ -41,6 +41,8 @@ void CQvGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       return;
     }
     case VK_ESCAPE:
+      // Esc during a drag cancels the drag and nothing else.
+      if (CancelDrag()) return;
       if (!ClearSortColumn(TRUE)) {
         OnBackCommand();
         return;

@@ -262,7 +262,8 @@ BOOL CQvGridCtrl::CreateClipboardData(std::string& bytes) {
 void CQvGridCtrl::OnEditCopy() {
   std::string bytes;
   if (!CreateClipboardData(bytes)) return;
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+  // One more zeroed byte: what goes on the clipboard as text is terminated.
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size() + 1);
   if (memory == nullptr) return;
   memcpy(::GlobalLock(memory), bytes.data(), bytes.size());
   ::GlobalUnlock(memory);

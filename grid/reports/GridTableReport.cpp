@@ -199,7 +199,9 @@ void CGridTableReport::SetColumnCaption(int id, LPCSTR caption) {
 int CGridTableReport::SetScope(const ReportScope& scope, int flags) {
   m_nPendingFocusRow = -1;
   const WORD kind = scope.kind & 0xF00;
-  if (kind != 0x200 && kind != 0x300 && scope.SameAs(m_scope) && m_nRows > m_nFixedRows) return 3;
+  if (!(flags & SCOPE_FORCE_RELOAD) && kind != 0x200 && kind != 0x300 && scope.SameAs(m_scope) &&
+      m_nRows > m_nFixedRows)
+    return 3;
   m_scope = scope;
   ClearRowsToFixed();
   ApplyColumnCaptions(&scope);

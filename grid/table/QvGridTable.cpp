@@ -921,12 +921,9 @@ BOOL CQvGridTable::ClearSortColumn(BOOL redraw) {
     m_nRankColumnId = -1;
     SetupColumns(m_columnSetName);
   }
-  // Reload the scope as a changed one, so that the unsorted list comes back.
-  ReportScope copy = m_scope;
-  ++copy.code.szCode[0];
-  SetScope(copy, 0);
-  m_scope = copy;
-  --m_scope.code.szCode[0];
+  // Reload the scope as it stands, so that the unsorted list comes back.
+  const ReportScope copy = m_scope;
+  SetScope(copy, SCOPE_FORCE_RELOAD);
   if (redraw) InvalidateGrid();
   return TRUE;
 }

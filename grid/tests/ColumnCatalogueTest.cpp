@@ -117,3 +117,59 @@ TEST_F(CatalogueTest, ColumnRecordsTakeDefaultFlagsByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColumnPropertyTest, RecordsAreReadFromTheRightSoCaptionsMayHoldSemicolons) {
+  struct Case {
+    const char* record;
+    BOOL ok;
+    const char* caption;
+    int flags, width;
+  } cases[] = {
+      {"现价;117;38;132352;-1;-1;8", TRUE, "现价", 132352, 8},
+      {"量;比;117;38;7;-1;-1;9", TRUE, "量;比", 7, 9},
+      {";117;38;7;-1;-1;9", TRUE, "", 7, 9},
+      {"现价;117;38;abc;-1;-1;8", FALSE, "", 0, 0},
+      {"现价;117;38;7;-1", FALSE, "", 0, 0},
+      {"现价;117;38;7;-1;-1;900", FALSE, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ColumnPropertyRecord record;
+    ASSERT_EQ(ParseColumnProperty(c.record, record), c.ok) << c.record;
+    if (!c.ok) continue;
+    EXPECT_EQ(record.caption, c.caption);
+    EXPECT_EQ(record.flags, c.flags);
+    EXPECT_EQ(record.width, c.width);
+  }
+}
+
+TEST_F(CatalogueTest, ADamagedRecordKeepsTheDefaultsAndIsLogged) {
+  folder.Write("Setting/ColProperty.cfg", "[股票行情字段]\r\n10049=现价;117;38;x;-1;-1;8\r\n10050=涨;跌;117;38;132352;-1;-1;11\r\n");
+  BuildColumnCatalogue();
+  EXPECT_EQ(GetColumnDefinition(10049)->m_cellFormat, 38);
+  EXPECT_EQ(GetColumnCaption(10049), "现价");  // the string table's caption
+  EXPECT_EQ(GetColumnCaption(10050), "涨;跌");
+  EXPECT_EQ((int)GetColumnDefinition(10050)->m_width, 11);
+  EXPECT_NE(folder.Read("Setting/runlog.dat").find("10049"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, ADeletedEntryStaysReadableForTheColumnsThatHoldIt) {
+  BuildColumnCatalogue();
+  CQvGridColumn column(10068);
+  CQvColumnDef* held = column.GetDefinition();
+  ASSERT_NE(held, nullptr);
+  DeleteColumnDefinition(10068);
+  EXPECT_EQ(GetColumnDefinition(10068), nullptr);
+  EXPECT_EQ(column.GetDefinition(), held);
+  EXPECT_FALSE(held->m_caption.IsEmpty());  // still a live entry (ASan would catch a freed one)
+  // Entering a present id replaces it rather than dropping both.
+  CQvColumnGroup* group = FindColumnGroup("股票行情字段");
+  CQvColumnDef* first = GetColumnDefinition(10049);
+  auto* replacement = new CQvColumnDef(10049, 0x75, 38, -1, -1, -1, 9);
+  group->AddRaw(10049, replacement);
+  EXPECT_EQ(GetColumnDefinition(10049), replacement);
+  EXPECT_NE(first, replacement);
+}
+
+}  // namespace
