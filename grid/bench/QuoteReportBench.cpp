@@ -3,6 +3,7 @@
 // page after one pushed answer of 500 quotes. Run by hand; the goal is 10 ms or less for each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -77,25 +78,68 @@ struct Scene {
     scope.kind = 0x100;
     scope.code.wMarketType = 0x1101;
     report->SetScope(scope, 0);
-    // The ranked page request and its answer.
+    // The ranked page request and its answer (kept beside the tree: answering it reads 5,000 files).
     g_sent.clear();
     report->OnScrolled(0, 0);
+    const bool cached = ReadCache("sorted.bin", sortedAnswer) && ReadCache("push.bin", pushAnswer);
     for (const auto& request : g_sent) {
       WORD type;
       memcpy(&type, request.data(), 2);
-      if (type != 0x0203) continue;
+      if (type != 0x0203 || cached) continue;
       auto answers = ServeFromLocalStore(request.data(), (int)request.size());
       if (!answers.empty()) sortedAnswer = answers.front();
     }
+    if (!sortedAnswer.empty()) {
+      // The total of the list and the page's stocks, as the table takes them from the answer.
+      Deliver(sortedAnswer);
+      if (!cached) {
+        MakePushAnswer();
+        WriteCache("sorted.bin", sortedAnswer);
+        WriteCache("push.bin", pushAnswer);
+      }
+    }
+    HDC screen = ::GetDC(nullptr);
+    memory = ::CreateCompatibleDC(screen);
+    bitmap = ::CreateCompatibleBitmap(screen, kWidth, kHeight);
+    oldBitmap = ::SelectObject(memory, bitmap);
+    ::ReleaseDC(nullptr, screen);
+  }
+  static std::string CachePath(const char* name) {
+    const char* given = getenv("GRID_BENCH_DATA");
+    return std::string(given && *given == '/' ? given : "/tmp/grid-bench-5000") + "/" + name;
+  }
+  static bool ReadCache(const char* name, std::vector<BYTE>& bytes) {
+    FILE* f = fopen(CachePath(name).c_str(), "rb");
+    if (f == nullptr) return false;
+    bytes.clear();
+    BYTE buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(f);
+    return !bytes.empty();
+  }
+  static void WriteCache(const char* name, const std::vector<BYTE>& bytes) {
+    if (FILE* f = fopen(CachePath(name).c_str(), "wb")) {
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+    }
+  }
+  void MakePushAnswer() {
     // A pushed answer of 500 quotes: the stocks on the page first, then others.
     std::vector<BYTE> quoteRequest(20 + 8 * kPushed, 0);
     const WORD quoteType = 0x0201;
     const SHORT count = kPushed;
     memcpy(quoteRequest.data(), &quoteType, 2);
     memcpy(quoteRequest.data() + 16, &count, 2);
+    std::vector<CStockInfo*> chosen;
+    for (int r = 1; r < report->GetRowCount(); ++r)
+      if (CStockInfo* stock = report->GetRowStock(r)) chosen.push_back(stock);
     CPtrArray& stocks = report->GetRowStocks();
-    for (int i = 0; i < kPushed && i + 1 < stocks.GetSize(); ++i)
-      if (auto* stock = static_cast<CStockInfo*>(stocks[i + 1])) memcpy(quoteRequest.data() + 20 + 8 * i, &stock->m_code, 8);
+    for (INT_PTR i = 1; i < stocks.GetSize() && (int)chosen.size() < kPushed; ++i) {
+      auto* stock = static_cast<CStockInfo*>(stocks[i]);
+      if (stock && std::find(chosen.begin(), chosen.end(), stock) == chosen.end()) chosen.push_back(stock);
+    }
+    for (size_t i = 0; i < chosen.size() && (int)i < kPushed; ++i)
+      memcpy(quoteRequest.data() + 20 + 8 * i, &chosen[i]->m_code, 8);
     auto quotes = ServeFromLocalStore(quoteRequest.data(), (int)quoteRequest.size());
     if (!quotes.empty()) {
       pushAnswer = quotes.front();
@@ -107,11 +151,6 @@ struct Scene {
       memcpy(pushAnswer.data(), &pushType, 2);
       memcpy(pushAnswer.data() + 16, &records, 4);
     }
-    HDC screen = ::GetDC(nullptr);
-    memory = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, kWidth, kHeight);
-    oldBitmap = ::SelectObject(memory, bitmap);
-    ::ReleaseDC(nullptr, screen);
   }
   ~Scene() {
     ::SelectObject(memory, oldBitmap);
@@ -121,6 +160,10 @@ struct Scene {
     CQvGridTable::SetRequestSender(nullptr);
   }
   void Deliver(std::vector<BYTE>& answer) {
+    // Addressed to this run's table, with its current serial.
+    const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+    memcpy(answer.data() + 4, &requester, 4);
+    answer[2] = report->m_nLastSerial;
     CommNotice notice{};
     notice.nStage = 4;
     notice.nTotal = (int)answer.size();
@@ -144,7 +187,6 @@ void BM_SortedPageRedraw(benchmark::State& state) {
   }
   for (auto _ : state) {
     std::vector<BYTE> answer = scene.sortedAnswer;
-    answer[2] = scene.report->m_nLastSerial;
     scene.Deliver(answer);
     scene.Draw();
   }

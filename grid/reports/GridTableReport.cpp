@@ -318,12 +318,16 @@ void CGridTableReport::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 int CGridTableReport::StepRankColumn(BOOL forward) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
-  CStringArray values;
-  ReadProfileSectionValues("排名菜单项目", values, app->m_pszProfileName);
+  // The entries are binary records, as the ranking menu reads them: the column id comes first.
+  CStringArray keys;
+  ReadProfileSectionKeys("排名菜单项目", keys, app->m_pszProfileName);
   CDWordArray ids;
-  for (INT_PTR i = 0; i < values.GetSize(); ++i) {
-    CStringArray fields;
-    if (GetPublicData()->SplitText(values[i], ";", fields) >= 2) ids.Add((DWORD)atol(fields[0]));
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    BYTE record[76];
+    if (ReadProfileBinary("排名菜单项目", keys[i], record, sizeof record, app->m_pszProfileName) < 4) continue;
+    int id;
+    memcpy(&id, record, 4);
+    if (id > 0 && id <= 0xFFFF) ids.Add((DWORD)id);
   }
   if (ids.GetSize() == 0) return -1;
   INT_PTR at = -1;

@@ -3,11 +3,14 @@
 // sections of "TableColMap.cfg".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "companions/RecvSend/CommNotice.h"
 #include "display/Desktop.h"
+#include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
@@ -206,6 +209,26 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
   notice.nTotal = (int)short0901.size();
   notice.pData = short0901.data();
   report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+}
+
+TEST_F(QuoteReportTest, RankingStepsFollowTheBinaryMenuRecords) {
+  CWinApp app("Merowlind");
+  std::string profile = folder.Windows("Merowlind.ini");
+  std::free((void*)app.m_pszProfileName);
+  char* copy = (char*)std::malloc(profile.size() + 1);
+  std::memcpy(copy, profile.c_str(), profile.size() + 1);
+  app.m_pszProfileName = copy;
+  for (int id : {10057, 10051, 10067}) {
+    BYTE record[76] = {};
+    memcpy(record, &id, 4);
+    CString key;
+    key.Format("%d", id);
+    WriteProfileBinary("排名菜单项目", key, record, sizeof record, app.m_pszProfileName);
+  }
+  Open(0x1101);
+  ASSERT_EQ(report->GetRankColumnId(), 10057);
+  EXPECT_EQ(report->StepRankColumn(TRUE), 10051);
+  EXPECT_EQ(report->StepRankColumn(FALSE), 10067);
 }
 
 CStockInfo* g_opened = nullptr;
