@@ -9,6 +9,9 @@
 #include "chartbase/PublicData.h"
 #include "foundation/CodeInfo.h"
 #include "grid/ctrl/QvGridCtrl.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/IniAccess.h"
+#include "localdata/StoreFile.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
@@ -374,14 +377,12 @@ int CQvGridCtrl::SaveGridText(LPCSTR path, int kind, int) {
     for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + "\t";
     text += "\r\n";
   }
-  CFile file;
-  CFileException error;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+  // Written whole: a failed write leaves any earlier file as it was.
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
+    CFileException error(CFileException::genericException, ::GetLastError(), path);
     error.ReportError();
     return 0;
   }
-  file.Write((LPCSTR)text, text.GetLength());
-  file.Close();
   return 1;
 }
 
@@ -394,25 +395,29 @@ BOOL CQvGridCtrl::SaveGridTextAs(LPCSTR path) {
   CString text;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + (c + 1 < m_nCols ? "," : "\r\n");
-  CFile file;
-  CFileException error;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-    error.ReportError();
-    return FALSE;
-  }
-  try {
-    file.Write((LPCSTR)text, text.GetLength());
-    file.Close();
-  } catch (CFileException* e) {
-    e->Delete();
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     AfxMessageBox("Unable to save grid list");
     return FALSE;
   }
   return TRUE;
 }
 
-void CQvGridCtrl::SaveStyleOption(LPCSTR) {
-  // Only grids with a style entry of their own write one; the writer is the settings dialogs'.
+void CQvGridCtrl::SaveStyleOption(LPCSTR text) {
+  const int id = GetStyleId();
+  if (id == 0) return;
+  CPublicData* settings = GetPublicData();
+  COptionItem* option = settings ? settings->GetOptionItem(id) : nullptr;
+  if (option == nullptr) return;
+  CWinApp* app = AfxGetApp();
+  const CString templateName = app ? app->GetProfileString("system", "ColorTempl.cfg", "") : CString();
+  if (templateName.IsEmpty()) return;
+  CString key, value;
+  key.Format("%s-%i", (LPCSTR)option->name, (int)option->id);
+  if (option->kind == COptionItem::KIND_SWITCH)
+    value.Format("%i;%i;%i;%i", 8, (int)option->id, 1, settings->TestSwitch((DWORD)option->key) ? option->key : 0);
+  else
+    value.Format("%i;%i;%i;%s", 8, (int)option->id, (int)option->kind, text ? text : "");
+  WriteProfileStringValue(templateName, key, value, GetSpecialPath(SF_SETTING) + "ColorTempl.cfg");
 }
 
 void CQvGridCtrl::ReloadOwnBlockCodes() {
