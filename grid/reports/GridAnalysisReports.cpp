@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "formula/Expression.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/ColumnCatalogue.h"
 
@@ -44,9 +46,24 @@ void CGridSelectionResult::OnScrolled(int, int) {
 void CGridSelectionResult::SetupColumns(LPCSTR nameArg) {
   DeleteColumns(-1, -1);
   CString name(nameArg ? nameArg : "");
-  if (name.IsEmpty()) name = GetTabName().IsEmpty() ? CString("缺省") : GetTabName();
+  if (name.IsEmpty()) {
+    name = "缺省";
+    GetReportTabTitle(name);
+  }
   m_columnSetName = name;
-  for (int id : kDefaultColumns) AddColumnById(id);
+  CStringArray values;
+  bool fromSet = false;
+  if (name != "缺省" &&
+      ReadProfileSectionValues(name, values, GetSpecialPath(SF_SETTING) + "TableColGroup.cfg") && values.GetSize() > 0) {
+    for (INT_PTR i = 0; i < values.GetSize(); ++i) {
+      const int id = atoi(values[i]);
+      if (id > 0) AddColumnById(id), fromSet = true;
+    }
+  }
+  if (!fromSet) {
+    SetReportTabTitle("缺省");
+    for (int id : kDefaultColumns) AddColumnById(id);
+  }
   CQvGridTable::SetupColumns(name);
   if (m_nRows < 1) SetRowCount(1);
   if (m_nFixedRows < 1) SetFixedRowCount(1);

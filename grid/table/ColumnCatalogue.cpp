@@ -273,6 +273,8 @@ BOOL ParseColumnProperty(LPCSTR recordText, ColumnPropertyRecord& out) {
     end = semicolon;
   }
   if (numbers[5] < -128 || numbers[5] > 127) return FALSE;
+  // A record without a caption is not taken, as a short one is not.
+  if (end == 0) return FALSE;
   out.caption = record.Left(end);
   out.mask = (int)numbers[0];
   out.cellFormat = (int)numbers[1];

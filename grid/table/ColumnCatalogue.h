@@ -114,7 +114,8 @@ BOOL WriteColumnProperty(LPCSTR section, int id, CQvColumnDef* entry);
 // The record text of an entry.
 CString FormatColumnProperty(const CQvColumnDef* entry);
 // A record's fields, the six numbers read from the right so that a caption may hold ';'. FALSE
-// for a damaged record (fewer fields, a field that is no number, a width beyond a byte).
+// for a damaged record (fewer fields, a field that is no number, a width beyond a byte) and for
+// one without a caption.
 struct ColumnPropertyRecord {
   CString caption;
   int mask = 0, cellFormat = 0, flags = 0, headFormat = 0, colorItem = 0, width = 0;

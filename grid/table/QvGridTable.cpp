@@ -1011,6 +1011,72 @@ CString CQvGridTable::ExportText(LPCSTR fileName) {
   return SaveGridTextAs(path) ? path : CString();
 }
 
+// ---- report tab titles and column sets ----
+
+int CQvGridTable::GetReportTabTitle(CString& out) {
+  if (m_tabName.IsEmpty()) return 0;
+  if (!m_fixedTitle.IsEmpty()) {
+    out = m_fixedTitle;
+    return 1;
+  }
+  CWinApp* app = AfxGetApp();
+  CString stored = app ? app->GetProfileString("报表TAB对应的抬头", m_tabName, "") : CString();
+  if (stored.CompareNoCase("缺省") == 0) stored.Empty();
+  if (!stored.IsEmpty()) {
+    out = stored;
+    return 1;
+  }
+  const WORD type = m_scope.code.wMarketType;
+  const int kind = m_scope.kind & 0xF00;
+  const int marketClass = (type >> 12) & 0xF;
+  if (kind == 0x200 || kind == 0x300)
+    out = "股票";
+  else if (marketClass == 0x4 || marketClass == 0x5)
+    out = (type & 0xFFF0) == 0x5100 ? "股票" : "期货";
+  else if (marketClass == 0x2)
+    out = "港股";
+  else if (marketClass == 0x8)
+    out = "外汇";
+  else if (marketClass == 0x1 && ((type & 0xF) == 4 || (type & 0xF) == 8))
+    out = "基金";
+  else if (marketClass == 0x1 && (type & 3) == 3)
+    out = "债券";
+  else
+    out = "股票";
+  return 0;
+}
+
+CString CQvGridTable::GetTabSettingsSection() {
+  CString section;
+  section.Format("%hx-报表标签设置", (unsigned short)(m_scope.code.wMarketType & 0xF000));
+  return section;
+}
+
+void CQvGridTable::SetReportTabTitle(LPCSTR title) {
+  if (m_tabName.IsEmpty() || IsHostedWithoutTitles()) return;
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileString("报表TAB对应的抬头", m_tabName, title);
+    app->WriteProfileString(GetTabSettingsSection(), m_tabName, title);
+  }
+}
+
+CString CQvGridTable::GetColumnSetSummary(LPCSTR setName) {
+  CStringArray values;
+  if (!ReadProfileSectionValues(setName, values, GetSpecialPath(SF_SETTING) + "TableColGroup.cfg")) return CString();
+  CString summary;
+  int shown = 0;
+  for (INT_PTR i = 0; i < values.GetSize() && i < 3; ++i) {
+    CStringArray fields;
+    if (GetPublicData()->SplitText(values[i], ";", fields) < 1) continue;
+    CQvColumnDef* def = GetColumnDefinition(atoi(fields[0]));
+    if (def == nullptr) continue;
+    if (shown++) summary += ",";
+    summary += def->m_caption;
+  }
+  if (values.GetSize() > 3) summary += "...";
+  return summary;
+}
+
 // ---- set-up ----
 
 void CQvGridTable::Initialize(CQvGridCreateParam* param) {

@@ -95,6 +95,18 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   CString GetCurrentColumnSetName() override { return m_columnSetName; }
   void SetRankState(int id, BOOL ascending);
 
+  // ---- report tab titles and column sets ----
+  // The title of the table's tab: 1 with a stored or fixed title, 0 with the scope's default (or,
+  // without a tab key, nothing written).
+  virtual int GetReportTabTitle(CString& out);
+  virtual void SetReportTabTitle(LPCSTR title);
+  virtual CString GetTabSettingsSection();
+  // Whether the table is hosted where titles are not stored.
+  virtual BOOL IsHostedWithoutTitles() { return FALSE; }
+  void SetFixedTitle(LPCSTR title) { m_fixedTitle = title ? title : ""; }
+  // The captions of a column set's first three columns, "..." after them when it has more.
+  static CString GetColumnSetSummary(LPCSTR setName);
+
   // ---- cell writers ----
   int SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags, const void* colours);
   int SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
@@ -183,6 +195,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   ReportScope m_scope;
   int m_nPagingMode = -1;
   CString m_tabName;
+  CString m_fixedTitle;
   CString m_columnSetName;
   CString m_savedColumnSet;
   int m_nRankColumnId = -1;

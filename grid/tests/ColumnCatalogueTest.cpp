@@ -4,6 +4,11 @@
 
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/table/QvGridTable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include "testing/TempFolder.h"
 
 namespace {
@@ -129,7 +134,7 @@ TEST(ColumnPropertyTest, RecordsAreReadFromTheRightSoCaptionsMayHoldSemicolons) 
   } cases[] = {
       {"现价;117;38;132352;-1;-1;8", TRUE, "现价", 132352, 8},
       {"量;比;117;38;7;-1;-1;9", TRUE, "量;比", 7, 9},
-      {";117;38;7;-1;-1;9", TRUE, "", 7, 9},
+      {";117;38;7;-1;-1;9", FALSE, "", 0, 0},
       {"现价;117;38;abc;-1;-1;8", FALSE, "", 0, 0},
       {"现价;117;38;7;-1", FALSE, "", 0, 0},
       {"现价;117;38;7;-1;-1;900", FALSE, "", 0, 0},
@@ -170,6 +175,64 @@ TEST_F(CatalogueTest, ADeletedEntryStaysReadableForTheColumnsThatHoldIt) {
   group->AddRaw(10049, replacement);
   EXPECT_EQ(GetColumnDefinition(10049), replacement);
   EXPECT_NE(first, replacement);
+}
+
+}  // namespace
+
+namespace {
+
+struct TabTitleTest : ::testing::Test {
+  platform::TempFolder folder;
+  CWinApp app{"Merowlind"};
+  void SetUp() override {
+    ResetProgramDirCaches();
+    folder.MakeFolder("Setting");
+    std::string profile = folder.Windows("Merowlind.ini");
+    std::free((void*)app.m_pszProfileName);
+    char* copy = (char*)std::malloc(profile.size() + 1);
+    std::memcpy(copy, profile.c_str(), profile.size() + 1);
+    app.m_pszProfileName = copy;
+  }
+};
+
+TEST_F(TabTitleTest, TabsTakeStoredTitlesOrTheirMarketsDefault) {
+  struct Case {
+    WORD type;
+    WORD kind;
+    const char* title;
+  } cases[] = {{0x2101, 0x100, "港股"}, {0x5101, 0x100, "股票"}, {0x4101, 0x100, "期货"}, {0x8101, 0x100, "外汇"},
+               {0x1104, 0x100, "基金"}, {0x1103, 0x100, "债券"}, {0x1101, 0x100, "股票"}, {0x2101, 0x300, "股票"}};
+  for (const Case& c : cases) {
+    CQvGridTable table;
+    ReportScope scope;
+    scope.kind = c.kind;
+    scope.code.wMarketType = c.type;
+    table.SetScope(scope, 0);
+    CString title = "untouched";
+    EXPECT_EQ(table.GetReportTabTitle(title), 0);  // no tab key
+    EXPECT_EQ(title, "untouched");
+    table.SetTabName("tab1");
+    EXPECT_EQ(table.GetReportTabTitle(title), 0);
+    EXPECT_EQ(title, c.title) << std::hex << c.type;
+  }
+  CQvGridTable table;
+  table.SetTabName("tab1");
+  table.SetReportTabTitle("缺省");
+  CString title;
+  EXPECT_EQ(table.GetReportTabTitle(title), 0);
+  table.SetReportTabTitle("我的列");
+  EXPECT_EQ(table.GetReportTabTitle(title), 1);
+  EXPECT_EQ(title, "我的列");
+  EXPECT_EQ(app.GetProfileString("1000-报表标签设置", "tab1", ""), "");  // scope type 0: class 0
+  EXPECT_EQ(app.GetProfileString("0-报表标签设置", "tab1", ""), "我的列");
+}
+
+TEST_F(TabTitleTest, AColumnSetIsSummarisedByItsFirstThreeCaptions) {
+  BuildColumnCatalogue();
+  folder.Write("Setting/TableColGroup.cfg", "[五列]\r\n0=10058\r\n1=10047\r\n2=10049;x\r\n3=10050\r\n4=10051\r\n");
+  EXPECT_EQ(CQvGridTable::GetColumnSetSummary("五列"), "代码,名称,现价...");
+  EXPECT_EQ(CQvGridTable::GetColumnSetSummary("没有"), "");
+  ClearColumnCatalogue();
 }
 
 }  // namespace
