@@ -278,6 +278,9 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
   void SetSortColumn(int col) { m_nSortColumn = (short)col; }
   void SetSortAscending(BOOL on) { m_bSortAscending = on ? 1 : 0; }
   virtual void OnFixedRowClick(const CQvCellId& cell, int direction);
+  // A header click's sort state: direction -1 toggles the sort column or makes the clicked one the
+  // sort column ascending; 0 or 1 only sets the direction.
+  void StepSortState(int col, int direction);
   virtual BOOL OnHeaderClickHook(const CQvCellId&) { return FALSE; }
   BOOL SortTextColumn(int col, int direction, BOOL keepFocus);
   virtual BOOL SortTextItems(int col, int direction, int lo, int hi);

@@ -41,6 +41,17 @@ struct TextRecord {
 
 // ---- sorting ----
 
+void CQvGridCtrl::StepSortState(int col, int direction) {
+  if (direction != -1) {
+    m_bSortAscending = (BYTE)direction;
+  } else if (col == m_nSortColumn) {
+    m_bSortAscending = !m_bSortAscending;
+  } else {
+    m_bSortAscending = 1;
+    m_nSortColumn = (short)col;
+  }
+}
+
 void CQvGridCtrl::OnFixedRowClick(const CQvCellId& cell, int direction) {
   if (!(m_dwStyle & GS_LIST_MODE)) {
     m_nMouseMode = cell.col < m_nFixedCols ? 1 : 2;
@@ -49,14 +60,7 @@ void CQvGridCtrl::OnFixedRowClick(const CQvCellId& cell, int direction) {
   }
   if (!(m_dwStyle & GS_SORT) || !IsValid(cell)) return;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  if (direction != -1) {
-    m_bSortAscending = (BYTE)direction;
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_bSortAscending = 1;
-    m_nSortColumn = (short)cell.col;
-  }
+  StepSortState(cell.col, direction);
   SortTextColumn(m_nSortColumn, m_bSortAscending, TRUE);
   OnSortColumnChanged();
   InvalidateGrid();

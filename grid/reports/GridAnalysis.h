@@ -84,6 +84,8 @@ class CGridReportAnalysisBase : public CQvGridTable {
   void ApplyCaptionColumns(const CPtrArray* captions);
   CString GetRangeText() const;
   virtual void ResetReport();
+  // Deletes the rows and results and sets the table up again with its columns.
+  void ClearRows();
   void ChooseStockRange();
   void ChooseDateRange();
   void ChooseIndicator(int button);

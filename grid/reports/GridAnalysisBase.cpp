@@ -256,17 +256,13 @@ void CGridReportAnalysisBase::ClearResults(BOOL rows, int which) {
   if (rows) m_rowStocks.RemoveAll();
 }
 
-void CGridReportAnalysisBase::ResetReport() {
+void CGridReportAnalysisBase::ClearRows() {
   DeleteNonFixedRows();
   ClearResults(TRUE, -1);
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  InitializeRows(CQvGridCreateParam::FROM_COLUMN_SET, 1);
 }
+
+void CGridReportAnalysisBase::ResetReport() { ClearRows(); }
 
 LRESULT CGridReportAnalysisBase::OnCompileDataMessage(WPARAM wParam, LPARAM lParam) {
   return OnCompileData(wParam, lParam);
@@ -338,13 +334,7 @@ LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case 5: {
-      CQvGridCreateParam param;
-      param.flags = 0x200000;
-      param.rows = GetResultCount();
-      param.columns = 1;
-      param.fixedRows = 1;
-      param.fixedColumns = 3;
-      Initialize(&param);
+      InitializeRows(0x200000, GetResultCount());
       if (IAnalysisProgress* dialog = GetHooks().progress ? GetHooks().progress() : nullptr) dialog->Close();
       if (GetHooks().clearProgress) GetHooks().clearProgress();
       ShowStatusText();
@@ -544,14 +534,7 @@ void CGridReportAnalysisBase::OnFixedRowClick(const CQvCellId& cell, int directi
   if (clicked == nullptr || clicked->GetId() == kSequence || clicked->GetId() == kMine) return;
   if (OnHeaderClickHook(cell)) return;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  if (direction != -1) {
-    m_bSortAscending = (BYTE)direction;
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_bSortAscending = 1;
-    m_nSortColumn = (short)cell.col;
-  }
+  StepSortState(cell.col, direction);
   InvalidateGrid();
   if (CQvGridColumn* column = GetColumnRecord(m_nSortColumn)) SortByColumn(column->GetId());
   ::SetCursor(previous);

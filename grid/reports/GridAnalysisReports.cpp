@@ -22,14 +22,7 @@ CGridSelectionResult::~CGridSelectionResult() = default;
 void CGridSelectionResult::OnFixedRowClick(const CQvCellId& cell, int direction) {
   if (!IsValid(cell)) return;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  if (direction != -1) {
-    m_bSortAscending = (BYTE)direction;
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_bSortAscending = 1;
-    m_nSortColumn = (short)cell.col;
-  }
+  StepSortState(cell.col, direction);
   InvalidateGrid();
   RequestNow(m_nSortColumn, -1, 1, 0);
   ::SetCursor(previous);
@@ -72,15 +65,7 @@ void CGridSelectionResult::SetupColumns(LPCSTR nameArg) {
 LRESULT CGridSelectionResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
   if (wParam < 29864 || wParam > 29868) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
   if ((INT_PTR)lParam < 0) return 0;
-  DeleteNonFixedRows();
-  ClearResults(TRUE, -1);
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  ClearRows();
   const auto* task = reinterpret_cast<const CalcTask*>(lParam);
   if (task) {
     m_task.flags = task->flags;
@@ -174,15 +159,7 @@ LRESULT CGridTechSortResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
     if (CWnd* top = GetTopLevelParent()) top->SetActiveWindow();
     return 0;
   }
-  DeleteNonFixedRows();
-  ClearResults(TRUE, -1);
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::FROM_COLUMN_SET;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  ClearRows();
   const auto* formula = reinterpret_cast<const CExpression*>(lParam);
   if (wParam == 29870 && formula) ClearIndicators();
   if (formula) AddIndicator(formula);

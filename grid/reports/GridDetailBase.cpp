@@ -194,14 +194,7 @@ void CGridTableDetailBase::SortDetailRecords(int) { FillRange(GetCurrentPage());
 void CGridTableDetailBase::OnFixedRowClick(const CQvCellId& cell, int direction) {
   if (!IsValid(cell)) return;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  if (direction != -1) {
-    m_bSortAscending = (BYTE)direction;
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_bSortAscending = 1;
-    m_nSortColumn = (short)cell.col;
-  }
+  StepSortState(cell.col, direction);
   InvalidateGrid();
   if (CQvGridColumn* column = GetColumnRecord(m_nSortColumn)) SortDetailRecords(column->GetId());
   ::SetCursor(previous);
@@ -376,13 +369,7 @@ void CGridTechDetail::AddBars(const KLineRecord* records, int count) {
     m_bars[i].nAvgClose = (int)(close / 5);
     m_bars[i].nAvgVolume = (int)(volume / 5);
   }
-  CQvGridCreateParam param;
-  param.flags = 0x100000;
-  param.rows = m_nBarCount;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  InitializeRows(0x100000, m_nBarCount);
   if (m_nPageAnchor > 0) {
     for (int p = 0; p < m_nPageCount; ++p) {
       const GridPage* page = GetPage(p);

@@ -40,6 +40,21 @@ bool IsIndexCode(WORD type) {
   return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && (kind == 0 || kind == 0xE);
 }
 
+// A trade at the ask is the buyer's (外盘), at the bid the seller's (内盘); midway it is split evenly,
+// the odd unit going to the buyer's side rather than being lost.
+void SplitSides(PriceVolumeEntry* entry, int price, int bid, int ask, int v) {
+  const long long a = std::llabs((long long)price - ask);
+  const long long b = std::llabs((long long)price - bid);
+  if (a == b) {
+    entry->nInner += v / 2;
+    entry->nOuter += v - v / 2;
+  } else if (a < b) {
+    entry->nOuter += v;
+  } else {
+    entry->nInner += v;
+  }
+}
+
 }  // namespace
 
 CGridSpread::CGridSpread(CWnd* owner) : CGridTableDetailBase(owner) {
@@ -150,28 +165,12 @@ void CGridSpread::AddTicks(const TickRecord* ticks, int count) {
     entry->nVolume += (int)(tick.dwVolume - m_nLastVolume);
     const long long step = (long long)tick.dwVolume - (long long)m_lastTick.dwVolume;
     const int v = step > 0 ? (int)std::min<long long>(step, 0x7FFFFFFF) : 0;
-    const long long a = std::llabs((long long)tick.nPrice - tick.nSellPrice);
-    const long long b = std::llabs((long long)tick.nPrice - tick.nBuyPrice);
-    if (a == b) {
-      // Split evenly; the odd unit goes to the buyer's side rather than being lost.
-      entry->nInner += v / 2;
-      entry->nOuter += v - v / 2;
-    } else if (a < b) {
-      entry->nOuter += v;
-    } else {
-      entry->nInner += v;
-    }
+    SplitSides(entry, tick.nPrice, tick.nBuyPrice, tick.nSellPrice, v);
     m_lastTick = tick;
     UpdateExtremes(entry);
     m_nDayVolume = m_nLastVolume = tick.dwVolume;
   }
-  CQvGridCreateParam param;
-  param.flags = 0x400000;
-  param.rows = (int)m_entries.GetSize();
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  InitializeRows(0x400000, (int)m_entries.GetSize());
 }
 
 void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
@@ -201,17 +200,7 @@ void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
   if (!IsIndexCode(type)) {
     DWORD lastVolume;
     memcpy(&lastVolume, m_lastQuote + 16, 4);
-    const int v = (int)(volume - lastVolume);
-    const long long a = std::llabs((long long)price - ask);
-    const long long b = std::llabs((long long)price - bid);
-    if (a == b) {
-      entry->nInner += v / 2;
-      entry->nOuter += v - v / 2;
-    } else if (a < b) {
-      entry->nOuter += v;
-    } else {
-      entry->nInner += v;
-    }
+    SplitSides(entry, price, bid, ask, (int)(volume - lastVolume));
     memcpy(m_lastQuote, record + 32, sizeof m_lastQuote);
   }
   UpdateExtremes(entry);

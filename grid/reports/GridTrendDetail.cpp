@@ -55,13 +55,7 @@ void CGridTrendDetail::ClearTicks() {
 void CGridTrendDetail::AppendTick(const TickRecord& tick) { m_ticks.Add(new TickRecord(tick)); }
 
 void CGridTrendDetail::ApplyRowList() {
-  CQvGridCreateParam param;
-  param.flags = 0x80000;
-  param.rows = (int)m_ticks.GetSize();
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  InitializeRows(0x80000, (int)m_ticks.GetSize());
 }
 
 void CGridTrendDetail::SetupColumns(LPCSTR name) {

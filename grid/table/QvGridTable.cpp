@@ -1079,6 +1079,16 @@ CString CQvGridTable::GetColumnSetSummary(LPCSTR setName) {
 
 // ---- set-up ----
 
+void CQvGridTable::InitializeRows(int flags, int rows) {
+  CQvGridCreateParam param;
+  param.flags = flags;
+  param.rows = rows;
+  param.columns = 1;
+  param.fixedRows = 1;
+  param.fixedColumns = 3;
+  Initialize(&param);
+}
+
 void CQvGridTable::Initialize(CQvGridCreateParam* param) {
   if (param == nullptr) return;
   if (param->flags & CQvGridCreateParam::FROM_COLUMN_SET) {

@@ -49,6 +49,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   BOOL CreateTable(CWnd* parent, const RECT& rect, UINT id) override;
   CWnd* GetTableWnd() override { return this; }
   void Initialize(CQvGridCreateParam* param) override;
+  // Initialize with a list of `rows` rows: one fixed row, three fixed columns, the given flags.
+  void InitializeRows(int flags, int rows);
   int SetScope(const ReportScope& scope, int flags = 0) override;
   const ReportScope& GetScope() const override { return m_scope; }
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
