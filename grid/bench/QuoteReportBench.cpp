@@ -26,7 +26,12 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kStocks = 5000, kPushed = 500;
+constexpr int kWidth = 1920, kHeight = 1080, kPushed = 500;
+// Stocks a market; $GRID_BENCH_STOCKS gives another count (a quicker tree for profiling).
+int StockCount() {
+  const char* given = getenv("GRID_BENCH_STOCKS");
+  return given && atoi(given) > 0 ? atoi(given) : 5000;
+}
 
 std::vector<std::vector<BYTE>> g_sent;
 void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, int) {
@@ -51,9 +56,12 @@ void UseSampleTree() {
   InstallStockLookup();
   InitLocalDataRoots();
   struct stat made;
-  if (stat((folder + "/made").c_str(), &made) == 0 && LoadCodeListFiles() > 0) return;
+  if (stat((folder + "/made").c_str(), &made) == 0) {
+    LoadCodeListFiles();
+    return;
+  }
   SampleDataSpec spec;
-  spec.stocksPerMarket = kStocks;
+  spec.stocksPerMarket = StockCount();
   spec.firstDate = 20241201;
   if (MakeSampleData(spec)) fclose(fopen((folder + "/made").c_str(), "w"));
 }

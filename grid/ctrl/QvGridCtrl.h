@@ -312,6 +312,8 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
 
   // ---- drawing ----
   virtual void OnDraw(CDC* dc);
+  // Draws every group straight into the DC.
+  void DrawWhole(CDC* dc);
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }
@@ -450,6 +452,9 @@ class CQvGridCtrl : public CWnd, public CReportTitle {
   int ComputeDefaultStyleBits();
   void DrawInvertedLine(int x0, int y0, int x1, int y1);
   static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
+  struct BackBuffer;
+  BackBuffer* m_pBack = nullptr;
+  void FreeBackBuffer();
 
   DECLARE_MESSAGE_MAP()
 
