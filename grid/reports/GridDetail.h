@@ -56,6 +56,8 @@ class CGridTableDetailBase : public CQvGridTable {
 
   // Price unit, display decimals and base price of the grid's stock.
   void GetPriceFormat(int* unit, int* decimals, int* reference) const;
+  // The answer's bytes when it is complete and current (pushes always are), else null.
+  const BYTE* CurrentAnswer(const CommNotice* notice, WORD* type) const;
   // The answer is about the grid's stock (the code of its head).
   BOOL IsStockAnswer(const BYTE* packet) const;
   // Offset (from 20) of the stock's entry in an answer of {code; int32 n; n × 24 bytes} entries, read

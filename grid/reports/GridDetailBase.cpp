@@ -13,6 +13,7 @@
 #include "foundation/RecordSort.h"
 #include "foundation/ScreenUtils.h"
 #include "grid/reports/GridDetail.h"
+#include "grid/table/PacketFields.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/HisDataBase.h"
 #include "localdata/LocalDiskLink.h"
@@ -33,15 +34,6 @@ END_MESSAGE_MAP()
 
 CGridTechDetail::LocalAnswerTest CGridTechDetail::s_localTest = nullptr;
 
-namespace {
-
-int ReadInt(const BYTE* p) {
-  int v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
-}  // namespace
 
 // ---- base ----
 
@@ -87,6 +79,14 @@ void CGridTableDetailBase::GetPriceFormat(int* unit, int* decimals, int* referen
   *reference = m_stock ? m_stock->m_nPrevClose : 0;
 }
 
+const BYTE* CGridTableDetailBase::CurrentAnswer(const CommNotice* notice, WORD* type) const {
+  if (notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20) return nullptr;
+  const BYTE* packet = notice->pData;
+  *type = PacketWord(packet);
+  const bool push = *type >= 0x0A00 && *type <= 0x0AFF;
+  return push || packet[2] == m_nLastSerial ? packet : nullptr;
+}
+
 BOOL CGridTableDetailBase::IsStockAnswer(const BYTE* packet) const {
   if (packet == nullptr || m_stock == nullptr) return FALSE;
   CodeInfo code;
@@ -97,11 +97,11 @@ BOOL CGridTableDetailBase::IsStockAnswer(const BYTE* packet) const {
 
 int CGridTableDetailBase::FindStockEntryOffset(const BYTE* packet, int total, const CStockInfo* stock) {
   if (packet == nullptr || stock == nullptr || total < 20) return -1;
-  const int count = ReadInt(packet + 16);
+  const int count = PacketInt(packet + 16);
   int at = 20;
   for (int i = 0; i < count; ++i) {
     if (at + 12 > total) return -1;
-    const int n = ReadInt(packet + at + 8);
+    const int n = PacketInt(packet + at + 8);
     // An entry whose ticks do not fit in what was received ends the walk.
     if (n < 0 || (long long)n * 24 > total - at - 12) return -1;
     CodeInfo code;
@@ -114,7 +114,7 @@ int CGridTableDetailBase::FindStockEntryOffset(const BYTE* packet, int total, co
 
 const BYTE* CGridTableDetailBase::FindQuoteRecord(const BYTE* packet, int total, int* length) const {
   if (packet == nullptr || m_stock == nullptr || total < 20) return nullptr;
-  const int count = ReadInt(packet + 16);
+  const int count = PacketInt(packet + 16);
   int at = 20;
   for (int i = 0; i < count && at + 32 <= total; ++i) {
     CodeInfo code;
@@ -285,16 +285,13 @@ BYTE* CGridTechDetail::BuildRequests(int* count, BYTE serial, SHORT* length, int
 }
 
 void CGridTechDetail::OnAnswer(const CommNotice* notice) {
-  if (m_stock == nullptr || notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20)
-    return;
-  const BYTE* packet = notice->pData;
-  WORD type;
-  memcpy(&type, packet, 2);
-  if (type >= 0x0A00 && type <= 0x0AFF) return;
-  if (packet[2] != m_nLastSerial || !AcceptAnswer(packet) || !IsStockAnswer(packet)) return;
+  WORD type = 0;
+  const BYTE* packet = m_stock ? CurrentAnswer(notice, &type) : nullptr;
+  if (packet == nullptr || (type >= 0x0A00 && type <= 0x0AFF)) return;
+  if (!AcceptAnswer(packet) || !IsStockAnswer(packet)) return;
   if (type != 0x0400 && type != 0x0402) return;
   m_bMoreWanted = FALSE;
-  int count = ReadInt(packet + 16);
+  int count = PacketInt(packet + 16);
   // Only the bars that arrived are read.
   count = std::min(count, (notice->nTotal - 20) / KLINE_ANSWER_RECORD_SIZE);
   if (count <= 0) return;

@@ -11,6 +11,7 @@
 #include "foundation/RunLog.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/reports/GridDetail.h"
+#include "grid/table/PacketFields.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -29,11 +30,6 @@ namespace {
 constexpr int kPrice = 11066, kVolume = 11067, kInner = 11068, kShare = 11069, kOuter = 11070;
 constexpr int kDrawTypes = COLFLAG_HBAR | COLFLAG_VBAR | COLFLAG_PICTURE;
 
-int ReadInt(const BYTE* p) {
-  int v;
-  memcpy(&v, p, 4);
-  return v;
-}
 
 bool IsIndexCode(WORD type) {
   const WORD kind = type & 0xF;
@@ -178,10 +174,10 @@ void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
   const WORD type = m_stock ? m_stock->m_code.wMarketType : 0;
   const WORD quoteType = (WORD)(record[0] | record[1] << 8);
   const WORD category = quoteType & 0xF000;
-  const int price = ReadInt(record + 44);
-  const DWORD volume = (DWORD)ReadInt(record + 48);
-  const int bid = ReadInt(record + 56);
-  const int ask = ReadInt(record + (category == 0x4000 || category == 0x5000 ? 64 : 96));
+  const int price = PacketInt(record + 44);
+  const DWORD volume = (DWORD)PacketInt(record + 48);
+  const int bid = PacketInt(record + 56);
+  const int ask = PacketInt(record + (category == 0x4000 || category == 0x5000 ? 64 : 96));
   const int step = (int)(volume - m_nLastVolume);
   BOOL inserted = FALSE;
   int index;
@@ -210,16 +206,12 @@ void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
 }
 
 void CGridSpread::OnAnswer(const CommNotice* notice) {
-  if (m_stock == nullptr || notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20)
-    return;
+  WORD type = 0;
+  const BYTE* packet = m_stock ? CurrentAnswer(notice, &type) : nullptr;
+  if (packet == nullptr) return;
   const WORD category = m_stock->m_code.wMarketType & 0xF000;
   if (category == 0x8000) return;
-  const BYTE* packet = notice->pData;
   const int total = notice->nTotal;
-  WORD type;
-  memcpy(&type, packet, 2);
-  const bool push = type >= 0x0A00 && type <= 0x0AFF;
-  if (!push && packet[2] != m_nLastSerial) return;
   if (type == 0x0A01) {
     if (category == 0x2000) return;
     int length = 0;
@@ -234,12 +226,12 @@ void CGridSpread::OnAnswer(const CommNotice* notice) {
       if (m_dwStyle & 0x800000) return;
       const int at = FindStockEntryOffset(packet, total, m_stock);
       if (at < 0) return;
-      const int n = ReadInt(packet + 20 + at + 8);
+      const int n = PacketInt(packet + 20 + at + 8);
       if (n >= 1) AddTicks(reinterpret_cast<const TickRecord*>(packet + 20 + at + 12), n);
     } else if (type == 0x0601) {
       EmptyTable();
       // The count is bounded by the ticks that arrived.
-      const int n = std::min(ReadInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));
+      const int n = std::min(PacketInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));
       AddTicks(reinterpret_cast<const TickRecord*>(packet + 20), std::max(n, 0));
       FitBarColumns();
     } else {

@@ -9,6 +9,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/SharedUtils.h"
 #include "grid/reports/GridDetail.h"
+#include "grid/table/PacketFields.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
@@ -21,17 +22,6 @@ BEGIN_MESSAGE_MAP(CGridTrendDetail, CGridTableDetailBase)
 END_MESSAGE_MAP()
 
 namespace {
-
-int ReadInt(const BYTE* p) {
-  int v;
-  memcpy(&v, p, 4);
-  return v;
-}
-SHORT ReadShort(const BYTE* p) {
-  SHORT v;
-  memcpy(&v, p, 2);
-  return v;
-}
 
 // Minutes of a trading day of the type: the last minute at which a repeated volume still counts.
 int DayMinutesOf(WORD type) {
@@ -111,13 +101,10 @@ BYTE* CGridTrendDetail::BuildRequests(int* count, BYTE serial, SHORT* length, in
 }
 
 void CGridTrendDetail::OnAnswer(const CommNotice* notice) {
-  if (notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20) return;
-  const BYTE* packet = notice->pData;
+  WORD type = 0;
+  const BYTE* packet = CurrentAnswer(notice, &type);
+  if (packet == nullptr) return;
   const int total = notice->nTotal;
-  WORD type;
-  memcpy(&type, packet, 2);
-  const bool push = type >= 0x0A00 && type <= 0x0AFF;
-  if (!push && packet[2] != m_nLastSerial) return;
   if (type == 0x0A01) {
     int length = 0;
     if (const BYTE* record = FindQuoteRecord(packet, total, &length)) AddQuoteTick(record, length);
@@ -126,7 +113,7 @@ void CGridTrendDetail::OnAnswer(const CommNotice* notice) {
   if (type == 0x0A06) {
     const int at = FindStockEntryOffset(packet, total, m_stock);
     if (at < 0) return;
-    const int n = ReadInt(packet + 20 + at + 8);
+    const int n = PacketInt(packet + 20 + at + 8);
     if (n >= 1) {
       if (m_stock) m_nHandSize = std::max(GetHandSize(&m_stock->m_code, 0), 1);
       AppendTicks(reinterpret_cast<const TickRecord*>(packet + 20 + at + 12), n);
@@ -135,7 +122,7 @@ void CGridTrendDetail::OnAnswer(const CommNotice* notice) {
   }
   if (type != 0x0601 || !IsStockAnswer(packet) || !AcceptAnswer(packet)) return;
   // The count is bounded by the ticks that arrived.
-  const int count = std::min(ReadInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));
+  const int count = std::min(PacketInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));
   if (count < 1) return;
   TakeTickAnswer(reinterpret_cast<const TickRecord*>(packet + 20), count);
   if (!IsRowCountFixed()) ApplyRowList();
@@ -236,7 +223,7 @@ void CGridTrendDetail::AddQuoteTick(const BYTE* record, int length) {
   if (m_stock == nullptr || record == nullptr || length < 100) return;
   const WORD type = m_stock->m_code.wMarketType;
   const WORD category = type & 0xF000;
-  const DWORD volume = (DWORD)ReadInt(record + 48);
+  const DWORD volume = (DWORD)PacketInt(record + 48);
   if (category != 0x8000 && category != 0x5000) {
     if (volume == 0 || volume == m_nLastVolume) return;
     if (category == 0x4000 && m_nLastVolume < 1) {
@@ -244,7 +231,7 @@ void CGridTrendDetail::AddQuoteTick(const BYTE* record, int length) {
       return;
     }
   }
-  const SHORT stamp = ReadShort(record + 10);
+  const SHORT stamp = PacketShort(record + 10);
   if (type == 0x5900) {
     if (volume <= m_nLastVolume) return;
   } else {
@@ -252,15 +239,15 @@ void CGridTrendDetail::AddQuoteTick(const BYTE* record, int length) {
     m_nLastPushStamp = stamp;
   }
   TickRecord tick{};
-  tick.nMinute = ReadShort(record + 8);
+  tick.nMinute = PacketShort(record + 8);
   tick.bySecond = (BYTE)(stamp & 0xFF);
-  tick.nPrice = ReadInt(record + 44);
-  tick.nBuyPrice = ReadInt(record + 56);
+  tick.nPrice = PacketInt(record + 44);
+  tick.nBuyPrice = PacketInt(record + 56);
   if (category == 0x4000 || category == 0x5000) {
-    tick.nSellPrice = ReadInt(record + 64);
-    tick.nExtra = ReadInt(record + 52);
+    tick.nSellPrice = PacketInt(record + 64);
+    tick.nExtra = PacketInt(record + 52);
   } else {
-    tick.nSellPrice = ReadInt(record + 96);
+    tick.nSellPrice = PacketInt(record + 96);
   }
   tick.dwVolume = volume - m_nLastVolume;
   m_nLastVolume = volume;

@@ -15,6 +15,7 @@
 #include "foundation/ProgramPaths.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/table/PacketFields.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -30,21 +31,9 @@ constexpr WORD kSortedAnswer = 0x0203;
 
 UINT g_commDataMessage = ::RegisterWindowMessage("TEV Comm Data");
 
-WORD ReadWord(const BYTE* p) {
-  WORD v;
-  memcpy(&v, p, 2);
-  return v;
-}
-SHORT ReadShort(const BYTE* p) {
-  SHORT v;
-  memcpy(&v, p, 2);
-  return v;
-}
-int ReadInt(const BYTE* p) {
-  int v;
-  memcpy(&v, p, 4);
-  return v;
-}
+WORD ReadWord(const BYTE* p) { return PacketWord(p); }
+SHORT ReadShort(const BYTE* p) { return PacketShort(p); }
+int ReadInt(const BYTE* p) { return PacketInt(p); }
 void WriteShort(BYTE* p, SHORT v) { memcpy(p, &v, 2); }
 void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
 

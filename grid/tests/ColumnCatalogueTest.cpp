@@ -4,6 +4,7 @@
 
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/tests/GridTestSupport.h"
 #include "grid/table/QvGridTable.h"
 
 #include <cstdlib>
@@ -187,11 +188,7 @@ struct TabTitleTest : ::testing::Test {
   void SetUp() override {
     ResetProgramDirCaches();
     folder.MakeFolder("Setting");
-    std::string profile = folder.Windows("Merowlind.ini");
-    std::free((void*)app.m_pszProfileName);
-    char* copy = (char*)std::malloc(profile.size() + 1);
-    std::memcpy(copy, profile.c_str(), profile.size() + 1);
-    app.m_pszProfileName = copy;
+    gridtest::UseProfileFile(app, folder.Windows("Merowlind.ini"));
   }
 };
 

@@ -14,6 +14,7 @@
 #include "foundation/ProgramPaths.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/tests/GridTestSupport.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
@@ -213,11 +214,7 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
 
 TEST_F(QuoteReportTest, RankingStepsFollowTheBinaryMenuRecords) {
   CWinApp app("Merowlind");
-  std::string profile = folder.Windows("Merowlind.ini");
-  std::free((void*)app.m_pszProfileName);
-  char* copy = (char*)std::malloc(profile.size() + 1);
-  std::memcpy(copy, profile.c_str(), profile.size() + 1);
-  app.m_pszProfileName = copy;
+  gridtest::UseProfileFile(app, folder.Windows("Merowlind.ini"));
   for (int id : {10057, 10051, 10067}) {
     BYTE record[76] = {};
     memcpy(record, &id, 4);
