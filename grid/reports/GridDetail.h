@@ -187,8 +187,9 @@ class CGridSpread : public CGridTableDetailBase {
   BOOL FillDetailRow(int row, int index, int unit, int decimals, int reference) override;
   void SortDetailRecords(int columnId) override;
   BOOL CanStartDrag(int row, int col) override;
-  BOOL DrawDataCell(CDC* dc, int row, int col, CRect rect, float, float, BOOL erase, int kind, CQvGridColumn* column,
-                    CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight) override;
+  BOOL DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                        CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
+                        CQvGridItem* item) override;
 
   void EmptyTable();
   void AddTicks(const TickRecord* ticks, int count);

@@ -306,27 +306,22 @@ void CGridSpread::OnSize(UINT type, int cx, int cy) {
   FitBarColumns();
 }
 
-BOOL CGridSpread::DrawDataCell(CDC* dc, int row, int col, CRect rect, float lo, float hi, BOOL erase, int kind,
-                               CQvGridColumn* column, CQvColumnDef* def, CFont* font, CFont* numberFont,
-                               const GridHighlightStyle* highlight) {
+BOOL CGridSpread::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                                   CQvColumnDef* def, CFont* font, CFont* numberFont,
+                                   const GridHighlightStyle* highlight, CQvGridItem* itemArg) {
   const int id = column ? column->GetId() : -1;
   if (id != kInner && id != kOuter && id != kVolume && id != kShare)
-    return CGridTableDetailBase::DrawDataCell(dc, row, col, rect, lo, hi, erase, kind, column, def, font, numberFont,
-                                              highlight);
-  if (dc == nullptr || !(m_dwStyle & GS_LIVE)) return FALSE;
-  CQvGridItem item;
-  int mask = 0x7B;
-  item.mask = &mask;
-  item.row = row;
-  item.col = col;
-  if (!GetItem(&item)) return FALSE;
+    return CGridTableDetailBase::DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont,
+                                                  highlight, itemArg);
+  CQvGridItem& item = *itemArg;
   COLORREF colour = id == kInner ? GridColor("下跌") : id == kOuter ? GridColor("上涨") : RGB(255, 255, 255);
   item.textColor = &colour;
   const bool bars = (id == kInner || id == kOuter) && def && (def->m_flags & kDrawTypes);
   const GridPage* page = GetCurrentPage();
   const PriceVolumeEntry* entry = page ? GetEntry(page->first + row - 1 - m_nFixedRows) : nullptr;
   if (!bars || entry == nullptr || dc->IsPrinting())
-    return DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont, highlight, &item);
+    return CGridTableDetailBase::DrawDataCellItem(dc, row, col, rect, erase, kind, column, def, font, numberFont,
+                                                  highlight, &item);
 
   // One scale for both columns: that of the column with the larger range.
   int innerMax = 0, innerMin = 0x7FFFFFFF, outerMax = 0, outerMin = 0x7FFFFFFF;

@@ -15,7 +15,9 @@
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
+#include "grid/ctrl/GridLook.h"
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -234,6 +236,26 @@ TEST_F(DetailTest, TheSpreadSplitsSidesKeepingTheOddUnit) {
   ASSERT_EQ(grid->GetEntryCount(), 3);
   EXPECT_EQ(grid->GetEntry(0)->nPrice, 1020);
   EXPECT_EQ(grid->GetEntry(0)->nVolume, 5);
+}
+
+TEST_F(DetailTest, TheSpreadDrawsItsSidesAsBarsInTheirColours) {
+  auto* grid = Make<SpreadProbe>();
+  const TickRecord ticks[] = {Tick(1, 1010, 300, 990, 1010), Tick(2, 990, 500, 990, 1010)};
+  grid->AddTicks(ticks, 2);
+  ASSERT_EQ(grid->GetEntryCount(), 2);
+  platform::RecordingDC picture(800, 400);
+  platform::DrawRecorder recorder;
+  grid->OnDraw(CDC::FromHandle(picture.Handle()));
+  bool outerBar = false, innerBar = false, whiteVolume = false;
+  for (const auto& call : recorder.Calls()) {
+    if (call.kind == platform::DrawKind::Fill && call.brushColor == GridColor("上涨")) outerBar = true;
+    if (call.kind == platform::DrawKind::Fill && call.brushColor == GridColor("下跌")) innerBar = true;
+    if (call.kind == platform::DrawKind::Text && call.text == "3" && call.textColor == RGB(255, 255, 255))
+      whiteVolume = true;
+  }
+  EXPECT_TRUE(outerBar);
+  EXPECT_TRUE(innerBar);
+  EXPECT_TRUE(whiteVolume);  // 分手 of the first price: 300 shares in hands of 100
 }
 
 TEST_F(DetailTest, IndexQuotesAddVolumeWithoutSides) {
