@@ -18,6 +18,8 @@
 #include "grid/table/PacketFields.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
+#include "market/FieldValues.h"
+#include "market/CurrentFinance.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 
@@ -559,8 +561,15 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   if (page == nullptr || rowsOf == nullptr) return nullptr;
   // The list codes go with a sector or stock list; bounded by what 16 bits can carry.
   F = std::min(F, 3000);
+  // Codes and floats of a list both fit the 16-bit length.
+  if ((id == 10122 || id == 10124) && stocksOut == nullptr && type == 0x800) F = std::min(F, 2600);
   int G = 3;
   if (type == 0x800) G = F + 3;
+  if (type == 0x400) G = 7;  // an int32 0 and the scope's name at 40
+  // Turnover and earnings sorts carry one float per list entry, after the codes or the name.
+  const bool floats = (id == 10122 || id == 10124) && stocksOut == nullptr && F > 0;
+  const int floatsAt = type == 0x800 ? 36 + 8 * F : type == 0x400 ? 72 : 36;
+  if (floats) G = (floatsAt - 20 + 4 * F + 7) / 8;
   const int size = 8 * G + 20;
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)kSortedAnswer);
@@ -583,6 +592,22 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
         if (k == 0) memcpy(packet + 8, &stock->m_code, 8);
       }
   }
+  if (type == 0x400) {
+    char name[32] = {};
+    strncpy(name, m_scope.name, sizeof name);
+    memcpy(packet + 40, name, sizeof name);
+  }
+  if (floats)
+    for (int k = 0; k < F && m_nFixedRows + k < m_rowStocks.GetSize(); ++k) {
+      auto* stock = static_cast<CStockInfo*>(m_rowStocks[m_nFixedRows + k]);
+      const CurrentFinance* finance = stock ? FindFinanceRecord(&stock->m_code) : nullptr;
+      if (finance == nullptr) continue;
+      const double value = id == 10122 ? GetScaledShareField(finance, &stock->m_code)
+                                       : GetExtraFieldValue(finance, 11195) * 1000.0;
+      if (value == INVALID_FIELD_VALUE || value == 0.0 || value != value) continue;
+      const float f = (float)value;
+      memcpy(packet + floatsAt + 4 * k, &f, 4);
+    }
   if (stocksOut)
     for (int r = m_nFixedRows; r < m_nRows; ++r)
       if (CStockInfo* stock = GetRowStock(r)) stocksOut->Add(stock);

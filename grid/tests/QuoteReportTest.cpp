@@ -275,6 +275,30 @@ TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
   EXPECT_EQ(sent.packets.back()[26], 1);
 }
 
+TEST_F(QuoteReportTest, ATurnoverSortCarriesOneFloatPerListEntry) {
+  Open(0x1101);
+  const int col = report->FindColumnById(10122);
+  ASSERT_GE(col, 0);
+  report->SetSortColumn(col);
+  sent.packets.clear();
+  report->RequestOwnData(col, -1, 1);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  const std::vector<BYTE>& request = sent.packets[0];
+  SHORT units, count;
+  memcpy(&units, request.data() + 16, 2);
+  memcpy(&count, request.data() + 32, 2);
+  EXPECT_EQ(count, 40);
+  EXPECT_EQ((int)request.size(), 8 * units + 20);
+  ASSERT_GE((int)request.size(), 36 + 4 * 40);
+  int present = 0;
+  for (int k = 0; k < 40; ++k) {
+    float f;
+    memcpy(&f, request.data() + 36 + 4 * k, 4);
+    present += f != 0.0f;
+  }
+  EXPECT_GT(present, 0);
+}
+
 TEST_F(QuoteReportTest, TheCodeFilterOfAMarketDropsItsPrefixes) {
   folder.MakeFolder("Setting");
   folder.Write("Setting/FilterMenu.cfg", "[DelCode]\r\n1101=60001,60002\r\n");
