@@ -614,8 +614,10 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     dc->SelectObject(oldFont);
     return TRUE;
   }
-  const int textWidth = dc->GetTextExtent(text).cx;
-  if (highlight || (item->state & GVIS_MARKED)) {
+  // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
+  const bool boxed = highlight || (item->state & GVIS_MARKED);
+  const int textWidth = boxed || glyph ? dc->GetTextExtent(text).cx : 0;
+  if (boxed) {
     CRect box(rect);
     if (format & DT_RIGHT)
       box.SetRect(textRect.right - textWidth - 4, rect.top, textRect.right + 2, rect.bottom);

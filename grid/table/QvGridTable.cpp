@@ -486,9 +486,16 @@ void CQvGridTable::UpdateColumnWidths() {
     if (column == nullptr) continue;
     // A column grows to its widest text on screen; it never shrinks here.
     CFont* old = dc.SelectObject(GetCellFont(m_nFixedRows, c));
-    int widest = 0;
+    // Only the longest texts of the column are measured: a text a character shorter is not wider.
+    int longest = 0;
     for (int r = m_nFixedRows; r < m_nRows; ++r)
+      if (CQvGridCell* cell = GetCell(r, c)) longest = std::max(longest, cell->m_text.GetLength());
+    int widest = 0;
+    for (int r = m_nFixedRows; r < m_nRows && longest > 0; ++r) {
+      CQvGridCell* cell = GetCell(r, c);
+      if (cell == nullptr || cell->m_text.GetLength() + 1 < longest) continue;
       widest = std::max<int>(widest, dc.GetTextExtent(StripSubTags(GetItemText(r, c))).cx);
+    }
     dc.SelectObject(old);
     const int width = widest + 8;
     if (widest > 0 && width > GetColumnWidth(c)) {
