@@ -83,6 +83,7 @@ CQvGridCtrl::~CQvGridCtrl() {
   if (::IsWindow(m_hWnd)) DestroyWindow();
   FreeLocalSortOrder();
   FreePages();
+  FreeBackBuffer();
   m_selected.RemoveAll();
   m_prevSelected.RemoveAll();
   DeletePendingRows();
@@ -136,6 +137,7 @@ void CQvGridCtrl::OnSettingChange(UINT, LPCSTR) {
 
 void CQvGridCtrl::OnDestroy() {
   DeleteAllItems(FALSE);
+  FreeBackBuffer();
   if (m_nPageTimer) KillTimer(m_nPageTimer), m_nPageTimer = 0;
   CWnd::OnDestroy();
 }

@@ -8,6 +8,8 @@
 #include "mfc/Afx.h"
 
 class CChartDC;
+class CPrintDialog;
+class CPrintInfo;
 class CQvGridColumn;
 class CQvColumnDef;
 class CStockInfo;
@@ -259,6 +261,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int GetMouseMode() const { return m_nMouseMode; }
   void SetWheelStep(int step) { m_nWheelStep = step; }
   virtual BOOL TrackDrag(UINT flags, int x, int y);
+  // Ends a sizing or selecting drag without its effect; FALSE when no drag was on.
+  BOOL CancelDrag();
   virtual void OnCellButtonClick(UINT flags, int x, int y);
   virtual BOOL CanStartDrag(int, int) { return TRUE; }
   virtual void OnEditCell(int, int, UINT) {}
@@ -274,6 +278,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void SetSortColumn(int col) { m_nSortColumn = (short)col; }
   void SetSortAscending(BOOL on) { m_bSortAscending = on ? 1 : 0; }
   virtual void OnFixedRowClick(const CQvCellId& cell, int direction);
+  // A header click's sort state: direction -1 toggles the sort column or makes the clicked one the
+  // sort column ascending; 0 or 1 only sets the direction.
+  void StepSortState(int col, int direction);
   virtual BOOL OnHeaderClickHook(const CQvCellId&) { return FALSE; }
   BOOL SortTextColumn(int col, int direction, BOOL keepFocus);
   virtual BOOL SortTextItems(int col, int direction, int lo, int hi);
@@ -305,6 +312,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
 
   // ---- drawing ----
   virtual void OnDraw(CDC* dc);
+  // Draws every group straight into the DC.
+  void DrawWhole(CDC* dc);
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }
@@ -376,6 +385,20 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void SetPendingFocusRow(int row) { m_nPendingFocusRow = row; }
   const CRect& GetDataRect() const { return m_dataRect; }
 
+  // ---- printing ----
+  // Runs a print job with the print dialog.
+  void Print();
+  // Prints every page on a printer DC (into `output` when given); FALSE when a page failed.
+  BOOL PrintTo(CDC* dc, CPrintDialog& dialog, LPCSTR output = nullptr);
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+  virtual void PrintColumnHeadings(CDC* dc, CPrintInfo* info);
+  virtual void PrintHeader(CDC* dc, CPrintInfo* info);
+  virtual void PrintFooter(CDC* dc, CPrintInfo* info);
+  // Pages of the last print job begun.
+  static int GetPrintPageCount();
+
   // ---- text ----
   virtual int SaveGridText(LPCSTR path, int kind, int unused = 0);
   BOOL SaveGridTextAs(LPCSTR path);
@@ -429,6 +452,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int ComputeDefaultStyleBits();
   void DrawInvertedLine(int x0, int y0, int x1, int y1);
   static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
+  struct BackBuffer;
+  BackBuffer* m_pBack = nullptr;
+  void FreeBackBuffer();
 
   DECLARE_MESSAGE_MAP()
 

@@ -164,19 +164,65 @@ void CQvGridCtrl::OnPaint() {
   OnDraw(&paint);
 }
 
+// The picture a window paint is drawn into before it goes to the screen in one blit; kept between
+// paints of the same size instead of being made anew for each.
+struct CQvGridCtrl::BackBuffer {
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+  CSize size{0, 0};
+  ~BackBuffer() {
+    if (old) dc.SelectObject(old);
+  }
+};
+
+void CQvGridCtrl::FreeBackBuffer() {
+  delete m_pBack;
+  m_pBack = nullptr;
+}
+
 void CQvGridCtrl::OnDraw(CDC* target) {
-  CMemoryPaintDC dc(target);
-  dc.SetBkMode(TRANSPARENT);
   CRect client;
   GetClientRect(client);
-  dc.FillSolidRect(client, GridColor("背景"));
-  CRect grid;
-  GetGridRect(grid);
-  CChartDC chart(&dc);
+  // A printer or a memory picture takes the drawing directly; a window gets it through the buffer.
+  if (target->IsPrinting() || ::GetObjectType(target->GetSafeHdc()) == OBJ_MEMDC || client.IsRectEmpty()) {
+    DrawWhole(target);
+    return;
+  }
+  if (m_pBack == nullptr || m_pBack->size != client.Size()) {
+    FreeBackBuffer();
+    m_pBack = new BackBuffer;
+    if (!m_pBack->dc.CreateCompatibleDC(target) ||
+        !m_pBack->bitmap.CreateCompatibleBitmap(target, client.Width(), client.Height())) {
+      FreeBackBuffer();
+      DrawWhole(target);
+      return;
+    }
+    m_pBack->old = m_pBack->dc.SelectObject(&m_pBack->bitmap);
+    m_pBack->size = client.Size();
+  }
   CRect clip;
-  dc.GetClipBox(clip);
+  target->GetClipBox(clip);
+  if (!clip.IntersectRect(clip, client)) return;
+  const int saved = m_pBack->dc.SaveDC();
+  m_pBack->dc.IntersectClipRect(clip);
+  DrawWhole(&m_pBack->dc);
+  m_pBack->dc.RestoreDC(saved);
+  target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
+}
+
+void CQvGridCtrl::DrawWhole(CDC* dc) {
+  dc->SetBkMode(TRANSPARENT);
+  CRect client;
+  GetClientRect(client);
+  CRect clip;
+  dc->GetClipBox(clip);
   CRect meet;
   if (!meet.IntersectRect(clip, client)) return;
+  dc->FillSolidRect(meet, GridColor("背景"));
+  CRect grid;
+  GetGridRect(grid);
+  CChartDC chart(dc);
   for (int g = 0; g < m_nGroups; ++g) DrawGroup(&chart, g * grid.Width(), g);
 }
 
@@ -568,8 +614,10 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     dc->SelectObject(oldFont);
     return TRUE;
   }
-  const int textWidth = dc->GetTextExtent(text).cx;
-  if (highlight || (item->state & GVIS_MARKED)) {
+  // Measured only for what needs it: the box around a changed or marked value, the arrow glyph.
+  const bool boxed = highlight || (item->state & GVIS_MARKED);
+  const int textWidth = boxed || glyph ? dc->GetTextExtent(text).cx : 0;
+  if (boxed) {
     CRect box(rect);
     if (format & DT_RIGHT)
       box.SetRect(textRect.right - textWidth - 4, rect.top, textRect.right + 2, rect.bottom);
@@ -778,7 +826,8 @@ BOOL CQvGridCtrl::SaveAsBitmap(LPCSTR path) {
   memory.SelectObject(old);
   HGLOBAL dib = DDBToDIB((HBITMAP)bitmap.GetSafeHandle(), BI_RGB, nullptr);
   if (dib == nullptr) return FALSE;
-  WriteDIBFile(path, dib);
+  // The result is the write's: a file that could not be written is no success.
+  const BOOL written = WriteDIBFile(path, dib);
   ::GlobalFree(dib);
-  return TRUE;
+  return written;
 }

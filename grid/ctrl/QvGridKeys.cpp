@@ -41,6 +41,8 @@ void CQvGridCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       return;
     }
     case VK_ESCAPE:
+      // Esc during a drag cancels the drag and nothing else.
+      if (CancelDrag()) return;
       if (!ClearSortColumn(TRUE)) {
         OnBackCommand();
         return;
@@ -344,6 +346,8 @@ BOOL CQvGridCtrl::AppendToPages(int n) {
     auto* page = static_cast<GridPage*>(m_pages[0]);
     page->first = page->last = (short)m_nFixedRows;
   }
+  // The list grows with the appended entries, so that a later relayout keeps them.
+  m_nListLength = std::max(m_nListLength, m_nFixedRows) + n;
   auto* last = static_cast<GridPage*>(m_pages[m_nPageCount - 1]);
   if (last->last - last->first + n < capacity) {
     last->last = (short)(last->last + n);

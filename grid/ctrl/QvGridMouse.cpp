@@ -731,6 +731,23 @@ void CQvGridCtrl::OnTimer(UINT_PTR id) {
   else if (point.x < fixedWidth && m_nGroups == 1) SendMessage(WM_KEYDOWN, VK_LEFT, 0);
 }
 
+BOOL CQvGridCtrl::CancelDrag() {
+  if (m_nMouseMode != 7 && m_nMouseMode != 9 && m_nMouseMode != 3 && m_nMouseMode != 4) return FALSE;
+  CRect grid;
+  GetGridRect(grid);
+  // The inverted sizing line is drawn once more to take it away; nothing is resized.
+  if (m_nMouseMode == 9) DrawInvertedLine(m_lastPoint.x, grid.top, m_lastPoint.x + 2, grid.bottom);
+  if (m_nMouseMode == 7) DrawInvertedLine(grid.left, m_lastPoint.y, grid.right, m_lastPoint.y + 2);
+  ::ClipCursor(nullptr);
+  if (m_nAutoScrollTimer) KillTimer(m_nAutoScrollTimer);
+  m_nAutoScrollTimer = 0;
+  m_nMouseMode = 0;
+  m_clickDown = CQvCellId();
+  if (::GetCapture() == m_hWnd) ReleaseCapture();
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  return TRUE;
+}
+
 BOOL CQvGridCtrl::TrackDrag(UINT, int, int) {
   // Dragging needs the drag feedback window of the right-panel grids; without it a press on a
   // header or a fixed column is an ordinary click.

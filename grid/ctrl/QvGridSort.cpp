@@ -9,6 +9,9 @@
 #include "chartbase/PublicData.h"
 #include "foundation/CodeInfo.h"
 #include "grid/ctrl/QvGridCtrl.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/IniAccess.h"
+#include "localdata/StoreFile.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
@@ -38,6 +41,17 @@ struct TextRecord {
 
 // ---- sorting ----
 
+void CQvGridCtrl::StepSortState(int col, int direction) {
+  if (direction != -1) {
+    m_bSortAscending = (BYTE)direction;
+  } else if (col == m_nSortColumn) {
+    m_bSortAscending = !m_bSortAscending;
+  } else {
+    m_bSortAscending = 1;
+    m_nSortColumn = (short)col;
+  }
+}
+
 void CQvGridCtrl::OnFixedRowClick(const CQvCellId& cell, int direction) {
   if (!(m_dwStyle & GS_LIST_MODE)) {
     m_nMouseMode = cell.col < m_nFixedCols ? 1 : 2;
@@ -46,14 +60,7 @@ void CQvGridCtrl::OnFixedRowClick(const CQvCellId& cell, int direction) {
   }
   if (!(m_dwStyle & GS_SORT) || !IsValid(cell)) return;
   HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-  if (direction != -1) {
-    m_bSortAscending = (BYTE)direction;
-  } else if (cell.col == m_nSortColumn) {
-    m_bSortAscending = !m_bSortAscending;
-  } else {
-    m_bSortAscending = 1;
-    m_nSortColumn = (short)cell.col;
-  }
+  StepSortState(cell.col, direction);
   SortTextColumn(m_nSortColumn, m_bSortAscending, TRUE);
   OnSortColumnChanged();
   InvalidateGrid();
@@ -262,7 +269,8 @@ BOOL CQvGridCtrl::CreateClipboardData(std::string& bytes) {
 void CQvGridCtrl::OnEditCopy() {
   std::string bytes;
   if (!CreateClipboardData(bytes)) return;
-  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+  // One more zeroed byte: what goes on the clipboard as text is terminated.
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size() + 1);
   if (memory == nullptr) return;
   memcpy(::GlobalLock(memory), bytes.data(), bytes.size());
   ::GlobalUnlock(memory);
@@ -373,14 +381,12 @@ int CQvGridCtrl::SaveGridText(LPCSTR path, int kind, int) {
     for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + "\t";
     text += "\r\n";
   }
-  CFile file;
-  CFileException error;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+  // Written whole: a failed write leaves any earlier file as it was.
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
+    CFileException error(CFileException::genericException, ::GetLastError(), path);
     error.ReportError();
     return 0;
   }
-  file.Write((LPCSTR)text, text.GetLength());
-  file.Close();
   return 1;
 }
 
@@ -393,25 +399,29 @@ BOOL CQvGridCtrl::SaveGridTextAs(LPCSTR path) {
   CString text;
   for (int r = 0; r < m_nRows; ++r)
     for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + (c + 1 < m_nCols ? "," : "\r\n");
-  CFile file;
-  CFileException error;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-    error.ReportError();
-    return FALSE;
-  }
-  try {
-    file.Write((LPCSTR)text, text.GetLength());
-    file.Close();
-  } catch (CFileException* e) {
-    e->Delete();
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     AfxMessageBox("Unable to save grid list");
     return FALSE;
   }
   return TRUE;
 }
 
-void CQvGridCtrl::SaveStyleOption(LPCSTR) {
-  // Only grids with a style entry of their own write one; the writer is the settings dialogs'.
+void CQvGridCtrl::SaveStyleOption(LPCSTR text) {
+  const int id = GetStyleId();
+  if (id == 0) return;
+  CPublicData* settings = GetPublicData();
+  COptionItem* option = settings ? settings->GetOptionItem(id) : nullptr;
+  if (option == nullptr) return;
+  CWinApp* app = AfxGetApp();
+  const CString templateName = app ? app->GetProfileString("system", "ColorTempl.cfg", "") : CString();
+  if (templateName.IsEmpty()) return;
+  CString key, value;
+  key.Format("%s-%i", (LPCSTR)option->name, (int)option->id);
+  if (option->kind == COptionItem::KIND_SWITCH)
+    value.Format("%i;%i;%i;%i", 8, (int)option->id, 1, settings->TestSwitch((DWORD)option->key) ? option->key : 0);
+  else
+    value.Format("%i;%i;%i;%s", 8, (int)option->id, (int)option->kind, text ? text : "");
+  WriteProfileStringValue(templateName, key, value, GetSpecialPath(SF_SETTING) + "ColorTempl.cfg");
 }
 
 void CQvGridCtrl::ReloadOwnBlockCodes() {

@@ -1,5 +1,7 @@
 #include "grid/reports/GridTableReport.h"
 
+#include "grid/reports/GridDetail.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,9 @@ void RegisterReportGridClasses() {
   static const bool done = [] {
     AfxClassInit(RUNTIME_CLASS(CQvGridTable));
     AfxClassInit(RUNTIME_CLASS(CGridTableReport));
+    AfxClassInit(RUNTIME_CLASS(CGridTechDetail));
+    AfxClassInit(RUNTIME_CLASS(CGridTrendDetail));
+    AfxClassInit(RUNTIME_CLASS(CGridSpread));
     return true;
   }();
   (void)done;
@@ -194,7 +199,9 @@ void CGridTableReport::SetColumnCaption(int id, LPCSTR caption) {
 int CGridTableReport::SetScope(const ReportScope& scope, int flags) {
   m_nPendingFocusRow = -1;
   const WORD kind = scope.kind & 0xF00;
-  if (kind != 0x200 && kind != 0x300 && scope.SameAs(m_scope) && m_nRows > m_nFixedRows) return 3;
+  if (!(flags & SCOPE_FORCE_RELOAD) && kind != 0x200 && kind != 0x300 && scope.SameAs(m_scope) &&
+      m_nRows > m_nFixedRows)
+    return 3;
   m_scope = scope;
   ClearRowsToFixed();
   ApplyColumnCaptions(&scope);
@@ -311,12 +318,16 @@ void CGridTableReport::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 int CGridTableReport::StepRankColumn(BOOL forward) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return -1;
-  CStringArray values;
-  ReadProfileSectionValues("排名菜单项目", values, app->m_pszProfileName);
+  // The entries are binary records, as the ranking menu reads them: the column id comes first.
+  CStringArray keys;
+  ReadProfileSectionKeys("排名菜单项目", keys, app->m_pszProfileName);
   CDWordArray ids;
-  for (INT_PTR i = 0; i < values.GetSize(); ++i) {
-    CStringArray fields;
-    if (GetPublicData()->SplitText(values[i], ";", fields) >= 2) ids.Add((DWORD)atol(fields[0]));
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    BYTE record[76];
+    if (ReadProfileBinary("排名菜单项目", keys[i], record, sizeof record, app->m_pszProfileName) < 4) continue;
+    int id;
+    memcpy(&id, record, 4);
+    if (id > 0 && id <= 0xFFFF) ids.Add((DWORD)id);
   }
   if (ids.GetSize() == 0) return -1;
   INT_PTR at = -1;

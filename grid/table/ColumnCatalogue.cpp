@@ -1,5 +1,7 @@
 #include "grid/table/ColumnCatalogue.h"
 
+#include "foundation/RunLog.h"
+
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
@@ -235,39 +237,96 @@ void CQvColumnGroup::DeleteAll() {
   m_map.RemoveAll();
 }
 
+namespace {
+
+// Entries taken out of the catalogue while open tables' columns may still point at them; they go
+// with the catalogue.
+CPtrArray& RetiredEntries() {
+  static CPtrArray retired;
+  return retired;
+}
+
+bool ParseInteger(const CString& text, long* value) {
+  CString t(text);
+  t.Trim();
+  if (t.IsEmpty()) return false;
+  char* end = nullptr;
+  *value = strtol(t, &end, 10);
+  return end != nullptr && *end == 0;
+}
+
+}  // namespace
+
+void RetireColumnDefinition(CQvColumnDef* entry) {
+  if (entry) RetiredEntries().Add(entry);
+}
+
+BOOL ParseColumnProperty(LPCSTR recordText, ColumnPropertyRecord& out) {
+  // The six numbers are the last six fields: a caption may hold ';' itself.
+  const CString record(recordText ? recordText : "");
+  int end = record.GetLength();
+  long numbers[6];
+  for (int i = 5; i >= 0; --i) {
+    const int semicolon = record.Left(end).ReverseFind(';');
+    if (semicolon < 0) return FALSE;
+    if (!ParseInteger(record.Mid(semicolon + 1, end - semicolon - 1), &numbers[i])) return FALSE;
+    end = semicolon;
+  }
+  if (numbers[5] < -128 || numbers[5] > 127) return FALSE;
+  // A record without a caption is not taken, as a short one is not.
+  if (end == 0) return FALSE;
+  out.caption = record.Left(end);
+  out.mask = (int)numbers[0];
+  out.cellFormat = (int)numbers[1];
+  out.flags = (int)numbers[2];
+  out.headFormat = (int)numbers[3];
+  out.colorItem = (int)numbers[4];
+  out.width = (int)numbers[5];
+  return TRUE;
+}
+
 void CQvColumnGroup::AddColumn(int id, CQvColumnDef* entry, LPCSTR section) {
   const WORD key = (WORD)id;
   if (entry != nullptr) {
     CString record;
     bool fromFile = false;
     if ((m_flags & FLAG_PROPERTIES_FILE) && ReadColumnProperty(section, id, record)) {
-      CStringArray fields;
-      GetPublicData()->SplitText(record, ";", fields);
-      if (fields.GetSize() >= 7) {
-        if (!(m_flags & FLAG_IGNORE_FILE_CAPTION)) entry->m_caption = fields[0];
-        entry->m_mask = atol(fields[1]);
-        entry->m_cellFormat = atol(fields[2]);
-        entry->m_flags = atol(fields[3]);
-        entry->m_headFormat = atol(fields[4]);
-        entry->m_colorItem = atol(fields[5]);
-        entry->m_width = entry->m_savedWidth = (signed char)atol(fields[6]);
+      ColumnPropertyRecord fields;
+      if (ParseColumnProperty(record, fields)) {
+        if (!(m_flags & FLAG_IGNORE_FILE_CAPTION)) entry->m_caption = fields.caption;
+        entry->m_mask = fields.mask;
+        entry->m_cellFormat = fields.cellFormat;
+        entry->m_flags = fields.flags;
+        entry->m_headFormat = fields.headFormat;
+        entry->m_colorItem = fields.colorItem;
+        entry->m_width = entry->m_savedWidth = (signed char)fields.width;
         fromFile = true;
+      } else {
+        // A damaged record keeps the defaults.
+        CString line;
+        line.Format("ColProperty.cfg: [%s] %d damaged, defaults kept", section ? section : "", (int)key);
+        WriteRunLog(line);
       }
     }
     if (!fromFile) LoadCaptionFromStrings(entry);
   }
-  m_ids.Add(key);
+  CQvColumnDef* present = nullptr;
+  if (m_map.Lookup(key, present)) {
+    if (present != entry) RetireColumnDefinition(present);
+  } else {
+    m_ids.Add(key);
+  }
   m_map.SetAt(key, entry);
 }
 
 void CQvColumnGroup::AddRaw(int id, CQvColumnDef* entry) {
-  CQvColumnDef* present;
+  // A present entry is replaced; open columns keep reading the retired one safely.
+  CQvColumnDef* present = nullptr;
   if (m_map.Lookup((WORD)id, present)) {
-    delete present;
-    m_map.RemoveKey((WORD)id);
-    return;
+    if (present != entry) RetireColumnDefinition(present);
+  } else {
+    m_ids.Add((WORD)id);
   }
-  m_ids.Add((WORD)id);
   m_map.SetAt((WORD)id, entry);
 }
 
@@ -426,7 +485,7 @@ void DeleteColumnDefinition(int id) {
     CString key;
     key.Format("%i", (WORD)id);
     if (CWinApp* app = AfxGetApp()) app->WriteProfileString(name, key, nullptr);
-    delete entry;
+    RetireColumnDefinition(entry);  // open tables' columns may still hold it
   }
   group->Remove(id);
 }
@@ -464,6 +523,8 @@ void ClearColumnCatalogue() {
   }
   for (INT_PTR i = 0; i < names.GetSize(); ++i) DeleteColumnGroup(names[i]);
   Catalogue().RemoveAll();
+  for (INT_PTR i = 0; i < RetiredEntries().GetSize(); ++i) delete static_cast<CQvColumnDef*>(RetiredEntries()[i]);
+  RetiredEntries().RemoveAll();
 }
 
 CString GetColumnPropertyFile() { return GetSpecialPath(SF_SETTING) + "ColProperty.cfg"; }

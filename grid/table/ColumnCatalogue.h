@@ -113,6 +113,16 @@ BOOL ReadColumnProperty(LPCSTR section, int id, CString& record);
 BOOL WriteColumnProperty(LPCSTR section, int id, CQvColumnDef* entry);
 // The record text of an entry.
 CString FormatColumnProperty(const CQvColumnDef* entry);
+// A record's fields, the six numbers read from the right so that a caption may hold ';'. FALSE
+// for a damaged record (fewer fields, a field that is no number, a width beyond a byte) and for
+// one without a caption.
+struct ColumnPropertyRecord {
+  CString caption;
+  int mask = 0, cellFormat = 0, flags = 0, headFormat = 0, colorItem = 0, width = 0;
+};
+BOOL ParseColumnProperty(LPCSTR record, ColumnPropertyRecord& out);
+// Takes an entry out of use without freeing it while columns may point at it.
+void RetireColumnDefinition(CQvColumnDef* entry);
 
 // The column record of a report table: the id and what the grid draws it with.
 class CQvGridColumn {

@@ -11,11 +11,15 @@
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/table/PacketFields.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
+#include "market/FieldValues.h"
+#include "market/CurrentFinance.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 
@@ -29,21 +33,9 @@ constexpr WORD kSortedAnswer = 0x0203;
 
 UINT g_commDataMessage = ::RegisterWindowMessage("TEV Comm Data");
 
-WORD ReadWord(const BYTE* p) {
-  WORD v;
-  memcpy(&v, p, 2);
-  return v;
-}
-SHORT ReadShort(const BYTE* p) {
-  SHORT v;
-  memcpy(&v, p, 2);
-  return v;
-}
-int ReadInt(const BYTE* p) {
-  int v;
-  memcpy(&v, p, 4);
-  return v;
-}
+WORD ReadWord(const BYTE* p) { return PacketWord(p); }
+SHORT ReadShort(const BYTE* p) { return PacketShort(p); }
+int ReadInt(const BYTE* p) { return PacketInt(p); }
 void WriteShort(BYTE* p, SHORT v) { memcpy(p, &v, 2); }
 void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
 
@@ -436,6 +428,8 @@ void CQvGridTable::OnSortColumnChanged() {
 
 int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const void* colours) {
   if (m_nCols == 0) return -1;
+  // Flag 1 names the column by id unless flag 8 says it is a position.
+  if ((flags & 1) && !(flags & CELL_WRITE_BY_POSITION)) col = GetColumnIndex(col);
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
@@ -492,9 +486,16 @@ void CQvGridTable::UpdateColumnWidths() {
     if (column == nullptr) continue;
     // A column grows to its widest text on screen; it never shrinks here.
     CFont* old = dc.SelectObject(GetCellFont(m_nFixedRows, c));
-    int widest = 0;
+    // Only the longest texts of the column are measured: a text a character shorter is not wider.
+    int longest = 0;
     for (int r = m_nFixedRows; r < m_nRows; ++r)
+      if (CQvGridCell* cell = GetCell(r, c)) longest = std::max(longest, cell->m_text.GetLength());
+    int widest = 0;
+    for (int r = m_nFixedRows; r < m_nRows && longest > 0; ++r) {
+      CQvGridCell* cell = GetCell(r, c);
+      if (cell == nullptr || cell->m_text.GetLength() + 1 < longest) continue;
       widest = std::max<int>(widest, dc.GetTextExtent(StripSubTags(GetItemText(r, c))).cx);
+    }
     dc.SelectObject(old);
     const int width = widest + 8;
     if (widest > 0 && width > GetColumnWidth(c)) {
@@ -567,8 +568,15 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   if (page == nullptr || rowsOf == nullptr) return nullptr;
   // The list codes go with a sector or stock list; bounded by what 16 bits can carry.
   F = std::min(F, 3000);
+  // Codes and floats of a list both fit the 16-bit length.
+  if ((id == 10122 || id == 10124) && stocksOut == nullptr && type == 0x800) F = std::min(F, 2600);
   int G = 3;
   if (type == 0x800) G = F + 3;
+  if (type == 0x400) G = 7;  // an int32 0 and the scope's name at 40
+  // Turnover and earnings sorts carry one float per list entry, after the codes or the name.
+  const bool floats = (id == 10122 || id == 10124) && stocksOut == nullptr && F > 0;
+  const int floatsAt = type == 0x800 ? 36 + 8 * F : type == 0x400 ? 72 : 36;
+  if (floats) G = (floatsAt - 20 + 4 * F + 7) / 8;
   const int size = 8 * G + 20;
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)kSortedAnswer);
@@ -591,6 +599,22 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
         if (k == 0) memcpy(packet + 8, &stock->m_code, 8);
       }
   }
+  if (type == 0x400) {
+    char name[32] = {};
+    strncpy(name, m_scope.name, sizeof name);
+    memcpy(packet + 40, name, sizeof name);
+  }
+  if (floats)
+    for (int k = 0; k < F && m_nFixedRows + k < m_rowStocks.GetSize(); ++k) {
+      auto* stock = static_cast<CStockInfo*>(m_rowStocks[m_nFixedRows + k]);
+      const CurrentFinance* finance = stock ? FindFinanceRecord(&stock->m_code) : nullptr;
+      if (finance == nullptr) continue;
+      const double value = id == 10122 ? GetScaledShareField(finance, &stock->m_code)
+                                       : GetExtraFieldValue(finance, 11195) * 1000.0;
+      if (value == INVALID_FIELD_VALUE || value == 0.0 || value != value) continue;
+      const float f = (float)value;
+      memcpy(packet + floatsAt + 4 * k, &f, 4);
+    }
   if (stocksOut)
     for (int r = m_nFixedRows; r < m_nRows; ++r)
       if (CStockInfo* stock = GetRowStock(r)) stocksOut->Add(stock);
@@ -598,10 +622,33 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   return packet;
 }
 
-BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int, CPtrArray* stocksOut, CPtrArray*,
-                                  CShortArray*) {
+BYTE* CQvGridTable::BuildInfoRequestPacket(BYTE serial, SHORT* length) {
+  WORD size = 0;
+  BYTE* packet = ::BuildInfoRequest(&m_scope.code, serial, &size, 0x0502, "%s报表资讯路径",
+                                    (DWORD)(UINT_PTR)m_hWnd, nullptr, "", "", "infopath.ini");
+  if (packet == nullptr || size < 36) {
+    delete[] packet;
+    *length = 0;
+    return nullptr;
+  }
+  WriteInt(packet + 24, 0);
+  WriteInt(packet + 28, 0);
+  WriteInt(packet + 32, 1);
+  *length = (SHORT)size;
+  return packet;
+}
+
+BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut,
+                                  CPtrArray* packets, CShortArray* lengths) {
   if (count) *count = 0;
   *length = 0;
+  if (infoFlag != -1 && packets && lengths) {
+    SHORT infoLength = 0;
+    if (BYTE* info = BuildInfoRequestPacket(serial, &infoLength)) {
+      packets->Add(info);
+      lengths->Add(infoLength);
+    }
+  }
   if (m_nSortColumn != -1) {
     CQvGridColumn* column = GetColumnRecord(m_nSortColumn);
     GridPage* page = GetCurrentPage();
@@ -714,6 +761,62 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == kPushAnswer) {
     const int count = ReadInt(packet + 16);
     if (count > 0) ApplyPushRecords(packet, packet + 20, count, total);
+  } else if (type == 0x0AAA) {
+    ApplyPushRecords(packet, nullptr, 0, total);
+  } else if (type == 0x0901) {
+    // The count sits at 144 and the records start at the packet's first byte; both are read only
+    // within what arrived.
+    if (total >= 148) {
+      const int count = ReadInt(packet + 144);
+      if (count > 0) ApplyRealtimeRecords(packet, packet, count, total);
+    }
+  } else if (type == 0x0606 || type == 0x0207) {
+    ApplyRealtimeRecords(packet, nullptr, 0, total);
+  } else if (type == 0x0509) {
+    ApplyStatsAnswer(packet, total);
+  }
+}
+
+void CQvGridTable::ApplyStatsAnswer(const BYTE* packet, int total) {
+  if (packet == nullptr || total < 24) return;
+  const WORD kind = ReadWord(packet + 16);
+  const int size = kind == 100 ? 20 : kind == 101 ? 18 : 0;
+  if (size == 0) return;
+  // Only the entries that arrived are read.
+  const int count = std::min(ReadInt(packet + 20), (total - 24) / size);
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = packet + 24 + i * size;
+    CodeInfo code;
+    memcpy(&code, entry, sizeof code);
+    int row = -1;
+    CStockInfo* stock = FindVisibleStockRow(code, &row);
+    if (row >= m_nRows) break;
+    if (stock != nullptr) ApplyStatsRow(row, kind, entry);
+  }
+  InvalidateGrid();
+}
+
+void CQvGridTable::ApplyStatsRow(int row, int kind, const BYTE* entry) {
+  auto put = [&](int id, int value) {
+    const int col = FindColumnById(id);
+    if (col < 0) return;
+    char text[16];
+    snprintf(text, sizeof text, "%i", value);
+    SetCellText(row, col, text, CELL_WRITE_BY_POSITION, nullptr);
+  };
+  if (kind == 100) {
+    put(10138, ReadInt(entry + 8));
+    put(10141, ReadInt(entry + 12));
+    put(10144, ReadInt(entry + 16));
+    return;
+  }
+  struct Slot {
+    int positive, negative, offset;
+  } slots[] = {{10128, 10130, 8}, {10129, 10131, 10}, {10132, 10135, 12}, {10133, 10136, 14}, {10134, 10137, 16}};
+  for (const Slot& slot : slots) {
+    const int value = ReadShort(entry + slot.offset);
+    if (value > 0) put(slot.positive, value);
+    if (value < 0) put(slot.negative, value);
   }
 }
 
@@ -839,12 +942,9 @@ BOOL CQvGridTable::ClearSortColumn(BOOL redraw) {
     m_nRankColumnId = -1;
     SetupColumns(m_columnSetName);
   }
-  // Reload the scope as a changed one, so that the unsorted list comes back.
-  ReportScope copy = m_scope;
-  ++copy.code.szCode[0];
-  SetScope(copy, 0);
-  m_scope = copy;
-  --m_scope.code.szCode[0];
+  // Reload the scope as it stands, so that the unsorted list comes back.
+  const ReportScope copy = m_scope;
+  SetScope(copy, SCOPE_FORCE_RELOAD);
   if (redraw) InvalidateGrid();
   return TRUE;
 }
@@ -932,7 +1032,83 @@ CString CQvGridTable::ExportText(LPCSTR fileName) {
   return SaveGridTextAs(path) ? path : CString();
 }
 
+// ---- report tab titles and column sets ----
+
+int CQvGridTable::GetReportTabTitle(CString& out) {
+  if (m_tabName.IsEmpty()) return 0;
+  if (!m_fixedTitle.IsEmpty()) {
+    out = m_fixedTitle;
+    return 1;
+  }
+  CWinApp* app = AfxGetApp();
+  CString stored = app ? app->GetProfileString("报表TAB对应的抬头", m_tabName, "") : CString();
+  if (stored.CompareNoCase("缺省") == 0) stored.Empty();
+  if (!stored.IsEmpty()) {
+    out = stored;
+    return 1;
+  }
+  const WORD type = m_scope.code.wMarketType;
+  const int kind = m_scope.kind & 0xF00;
+  const int marketClass = (type >> 12) & 0xF;
+  if (kind == 0x200 || kind == 0x300)
+    out = "股票";
+  else if (marketClass == 0x4 || marketClass == 0x5)
+    out = (type & 0xFFF0) == 0x5100 ? "股票" : "期货";
+  else if (marketClass == 0x2)
+    out = "港股";
+  else if (marketClass == 0x8)
+    out = "外汇";
+  else if (marketClass == 0x1 && ((type & 0xF) == 4 || (type & 0xF) == 8))
+    out = "基金";
+  else if (marketClass == 0x1 && (type & 3) == 3)
+    out = "债券";
+  else
+    out = "股票";
+  return 0;
+}
+
+CString CQvGridTable::GetTabSettingsSection() {
+  CString section;
+  section.Format("%hx-报表标签设置", (unsigned short)(m_scope.code.wMarketType & 0xF000));
+  return section;
+}
+
+void CQvGridTable::SetReportTabTitle(LPCSTR title) {
+  if (m_tabName.IsEmpty() || IsHostedWithoutTitles()) return;
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileString("报表TAB对应的抬头", m_tabName, title);
+    app->WriteProfileString(GetTabSettingsSection(), m_tabName, title);
+  }
+}
+
+CString CQvGridTable::GetColumnSetSummary(LPCSTR setName) {
+  CStringArray values;
+  if (!ReadProfileSectionValues(setName, values, GetSpecialPath(SF_SETTING) + "TableColGroup.cfg")) return CString();
+  CString summary;
+  int shown = 0;
+  for (INT_PTR i = 0; i < values.GetSize() && i < 3; ++i) {
+    CStringArray fields;
+    if (GetPublicData()->SplitText(values[i], ";", fields) < 1) continue;
+    CQvColumnDef* def = GetColumnDefinition(atoi(fields[0]));
+    if (def == nullptr) continue;
+    if (shown++) summary += ",";
+    summary += def->m_caption;
+  }
+  if (values.GetSize() > 3) summary += "...";
+  return summary;
+}
+
 // ---- set-up ----
+
+void CQvGridTable::InitializeRows(int flags, int rows) {
+  CQvGridCreateParam param;
+  param.flags = flags;
+  param.rows = rows;
+  param.columns = 1;
+  param.fixedRows = 1;
+  param.fixedColumns = 3;
+  Initialize(&param);
+}
 
 void CQvGridTable::Initialize(CQvGridCreateParam* param) {
   if (param == nullptr) return;

@@ -49,6 +49,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   BOOL CreateTable(CWnd* parent, const RECT& rect, UINT id) override;
   CWnd* GetTableWnd() override { return this; }
   void Initialize(CQvGridCreateParam* param) override;
+  // Initialize with a list of `rows` rows: one fixed row, three fixed columns, the given flags.
+  void InitializeRows(int flags, int rows);
   int SetScope(const ReportScope& scope, int flags = 0) override;
   const ReportScope& GetScope() const override { return m_scope; }
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
@@ -95,6 +97,18 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   CString GetCurrentColumnSetName() override { return m_columnSetName; }
   void SetRankState(int id, BOOL ascending);
 
+  // ---- report tab titles and column sets ----
+  // The title of the table's tab: 1 with a stored or fixed title, 0 with the scope's default (or,
+  // without a tab key, nothing written).
+  virtual int GetReportTabTitle(CString& out);
+  virtual void SetReportTabTitle(LPCSTR title);
+  virtual CString GetTabSettingsSection();
+  // Whether the table is hosted where titles are not stored.
+  virtual BOOL IsHostedWithoutTitles() { return FALSE; }
+  void SetFixedTitle(LPCSTR title) { m_fixedTitle = title ? title : ""; }
+  // The captions of a column set's first three columns, "..." after them when it has more.
+  static CString GetColumnSetSummary(LPCSTR setName);
+
   // ---- cell writers ----
   int SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags, const void* colours);
   int SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
@@ -127,6 +141,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   virtual BOOL AcceptAnswer(const BYTE* packet);
   virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
   virtual void ApplySortedPage(const BYTE* packet, int total);
+  // Statistics entries (0x0509): kind 100 of 20 bytes or 101 of 18 bytes a stock.
+  void ApplyStatsAnswer(const BYTE* packet, int total);
+  void ApplyStatsRow(int row, int kind, const BYTE* entry);
+  // The 0x0502 information request of the report's information path; null when none is configured.
+  BYTE* BuildInfoRequestPacket(BYTE serial, SHORT* length);
   // Pushed quotes: each changed row of the screen flashes in the colour of its price move.
   virtual void ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total);
   // Automatic paging: -1 off, 0 line up, 1 line down, 2 page up, 3 page down.
@@ -178,6 +197,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   ReportScope m_scope;
   int m_nPagingMode = -1;
   CString m_tabName;
+  CString m_fixedTitle;
   CString m_columnSetName;
   CString m_savedColumnSet;
   int m_nRankColumnId = -1;

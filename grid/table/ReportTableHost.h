@@ -24,6 +24,8 @@ struct ReportScope {
   }
 };
 constexpr int REPORT_SCOPE_MARKET = 272;
+// SetScope flag: load the scope's list again even when it is the one shown.
+constexpr int SCOPE_FORCE_RELOAD = 0x8000;
 
 // The page frame's stock-list provider: appends the scope's stocks (CStockInfo*) and gives their
 // count; the focus row (1-based) when it knows one, else -1.

@@ -4,6 +4,12 @@
 
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/tests/GridTestSupport.h"
+#include "grid/table/QvGridTable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include "testing/TempFolder.h"
 
 namespace {
@@ -114,6 +120,116 @@ TEST_F(CatalogueTest, ColumnRecordsTakeDefaultFlagsByKind) {
   EXPECT_EQ(unknown.GetWidthChars(), 7);
   EXPECT_EQ(unknown.GetCellFormat(), 38);
   EXPECT_EQ(unknown.GetCaption(), "无");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColumnPropertyTest, RecordsAreReadFromTheRightSoCaptionsMayHoldSemicolons) {
+  struct Case {
+    const char* record;
+    BOOL ok;
+    const char* caption;
+    int flags, width;
+  } cases[] = {
+      {"现价;117;38;132352;-1;-1;8", TRUE, "现价", 132352, 8},
+      {"量;比;117;38;7;-1;-1;9", TRUE, "量;比", 7, 9},
+      {";117;38;7;-1;-1;9", FALSE, "", 0, 0},
+      {"现价;117;38;abc;-1;-1;8", FALSE, "", 0, 0},
+      {"现价;117;38;7;-1", FALSE, "", 0, 0},
+      {"现价;117;38;7;-1;-1;900", FALSE, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ColumnPropertyRecord record;
+    ASSERT_EQ(ParseColumnProperty(c.record, record), c.ok) << c.record;
+    if (!c.ok) continue;
+    EXPECT_EQ(record.caption, c.caption);
+    EXPECT_EQ(record.flags, c.flags);
+    EXPECT_EQ(record.width, c.width);
+  }
+}
+
+TEST_F(CatalogueTest, ADamagedRecordKeepsTheDefaultsAndIsLogged) {
+  folder.Write("Setting/ColProperty.cfg", "[股票行情字段]\r\n10049=现价;117;38;x;-1;-1;8\r\n10050=涨;跌;117;38;132352;-1;-1;11\r\n");
+  BuildColumnCatalogue();
+  EXPECT_EQ(GetColumnDefinition(10049)->m_cellFormat, 38);
+  EXPECT_EQ(GetColumnCaption(10049), "现价");  // the string table's caption
+  EXPECT_EQ(GetColumnCaption(10050), "涨;跌");
+  EXPECT_EQ((int)GetColumnDefinition(10050)->m_width, 11);
+  EXPECT_NE(folder.Read("Setting/runlog.dat").find("10049"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, ADeletedEntryStaysReadableForTheColumnsThatHoldIt) {
+  BuildColumnCatalogue();
+  CQvGridColumn column(10068);
+  CQvColumnDef* held = column.GetDefinition();
+  ASSERT_NE(held, nullptr);
+  DeleteColumnDefinition(10068);
+  EXPECT_EQ(GetColumnDefinition(10068), nullptr);
+  EXPECT_EQ(column.GetDefinition(), held);
+  EXPECT_FALSE(held->m_caption.IsEmpty());  // still a live entry (ASan would catch a freed one)
+  // Entering a present id replaces it rather than dropping both.
+  CQvColumnGroup* group = FindColumnGroup("股票行情字段");
+  CQvColumnDef* first = GetColumnDefinition(10049);
+  auto* replacement = new CQvColumnDef(10049, 0x75, 38, -1, -1, -1, 9);
+  group->AddRaw(10049, replacement);
+  EXPECT_EQ(GetColumnDefinition(10049), replacement);
+  EXPECT_NE(first, replacement);
+}
+
+}  // namespace
+
+namespace {
+
+struct TabTitleTest : ::testing::Test {
+  platform::TempFolder folder;
+  CWinApp app{"Merowlind"};
+  void SetUp() override {
+    ResetProgramDirCaches();
+    folder.MakeFolder("Setting");
+    gridtest::UseProfileFile(app, folder.Windows("Merowlind.ini"));
+  }
+};
+
+TEST_F(TabTitleTest, TabsTakeStoredTitlesOrTheirMarketsDefault) {
+  struct Case {
+    WORD type;
+    WORD kind;
+    const char* title;
+  } cases[] = {{0x2101, 0x100, "港股"}, {0x5101, 0x100, "股票"}, {0x4101, 0x100, "期货"}, {0x8101, 0x100, "外汇"},
+               {0x1104, 0x100, "基金"}, {0x1103, 0x100, "债券"}, {0x1101, 0x100, "股票"}, {0x2101, 0x300, "股票"}};
+  for (const Case& c : cases) {
+    CQvGridTable table;
+    ReportScope scope;
+    scope.kind = c.kind;
+    scope.code.wMarketType = c.type;
+    table.SetScope(scope, 0);
+    CString title = "untouched";
+    EXPECT_EQ(table.GetReportTabTitle(title), 0);  // no tab key
+    EXPECT_EQ(title, "untouched");
+    table.SetTabName("tab1");
+    EXPECT_EQ(table.GetReportTabTitle(title), 0);
+    EXPECT_EQ(title, c.title) << std::hex << c.type;
+  }
+  CQvGridTable table;
+  table.SetTabName("tab1");
+  table.SetReportTabTitle("缺省");
+  CString title;
+  EXPECT_EQ(table.GetReportTabTitle(title), 0);
+  table.SetReportTabTitle("我的列");
+  EXPECT_EQ(table.GetReportTabTitle(title), 1);
+  EXPECT_EQ(title, "我的列");
+  EXPECT_EQ(app.GetProfileString("1000-报表标签设置", "tab1", ""), "");  // scope type 0: class 0
+  EXPECT_EQ(app.GetProfileString("0-报表标签设置", "tab1", ""), "我的列");
+}
+
+TEST_F(TabTitleTest, AColumnSetIsSummarisedByItsFirstThreeCaptions) {
+  BuildColumnCatalogue();
+  folder.Write("Setting/TableColGroup.cfg", "[五列]\r\n0=10058\r\n1=10047\r\n2=10049;x\r\n3=10050\r\n4=10051\r\n");
+  EXPECT_EQ(CQvGridTable::GetColumnSetSummary("五列"), "代码,名称,现价...");
+  EXPECT_EQ(CQvGridTable::GetColumnSetSummary("没有"), "");
+  ClearColumnCatalogue();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/tests/GridTestSupport.h"
 #include "market/Records.h"
+#include "display/Desktop.h"
 #include "testing/TempFolder.h"
 
 using gridtest::GridFixture;
@@ -116,6 +117,17 @@ TEST_F(SortTest, TheGridTextIsSavedTabSeparatedWithCrLf) {
   platform::TempFolder folder;
   ASSERT_EQ(grid->SaveGridText(folder.Windows("grid.txt").c_str(), 0), 1);
   EXPECT_EQ(folder.Read("grid.txt"), std::string("代码\t名称\t现价\t\r\n600000\t浦发\t10.00\t\r\n"));
+  // The comma form, and an existing file kept when the overwrite is declined.
+  ASSERT_TRUE(grid->SaveGridTextAs(folder.Windows("grid.csv").c_str()));
+  EXPECT_EQ(folder.Read("grid.csv"), std::string("代码,名称,现价\r\n600000,浦发,10.00\r\n"));
+  grid->SetItemTextEx(1, 0, "600001", 0, FALSE);
+  platform::desktop::PressKey('N');
+  EXPECT_FALSE(grid->SaveGridTextAs(folder.Windows("grid.csv").c_str()));
+  EXPECT_EQ(folder.Read("grid.csv"), std::string("代码,名称,现价\r\n600000,浦发,10.00\r\n"));
+  // A picture that cannot be written is no success.
+  EXPECT_FALSE(grid->SaveAsBitmap(folder.Windows("missing/folder/grid.bmp").c_str()));
+  EXPECT_TRUE(grid->SaveAsBitmap(folder.Windows("grid.bmp").c_str()));
+  EXPECT_EQ(folder.Read("grid.bmp").substr(0, 2), "BM");
 }
 
 }  // namespace

@@ -2,13 +2,24 @@
 // A table grid in a parent window, with catalogue columns, for the grid tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "display/Desktop.h"
 #include "grid/table/QvGridTable.h"
 #include "mfc/Afx.h"
 
 namespace gridtest {
+
+// Points the application's profile at a file (a Windows path) for the test.
+inline void UseProfileFile(CWinApp& app, const std::string& path) {
+  std::free((void*)app.m_pszProfileName);
+  char* copy = (char*)std::malloc(path.size() + 1);
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  app.m_pszProfileName = copy;
+}
 
 struct GridFixture : ::testing::Test {
   CWnd parent;

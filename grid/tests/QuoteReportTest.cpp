@@ -3,14 +3,18 @@
 // sections of "TableColMap.cfg".
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "companions/RecvSend/CommNotice.h"
 #include "display/Desktop.h"
+#include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "grid/tests/GridTestSupport.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
@@ -149,6 +153,81 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
 }
 
+TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  for (int id : {10138, 10141, 10128, 10130}) report->AddColumnById(id);
+  report->RebuildColumnIndex();
+  CStockInfo* first = report->GetRowStock(1);
+  CStockInfo* second = report->GetRowStock(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto answer = [&](WORD kind, int count, int entries, int size) {
+    std::vector<BYTE> packet(24 + entries * size, 0);
+    const WORD type = 0x0509;
+    memcpy(packet.data(), &type, 2);
+    packet[2] = report->m_nLastSerial;
+    const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+    memcpy(packet.data() + 4, &requester, 4);
+    memcpy(packet.data() + 16, &kind, 2);
+    memcpy(packet.data() + 20, &count, 4);
+    return packet;
+  };
+  // Kind 100 claims three entries; one arrived.
+  auto hundred = answer(100, 3, 1, 20);
+  const int values[3] = {7, 8, 9};
+  memcpy(hundred.data() + 24, &first->m_code, 8);
+  memcpy(hundred.data() + 32, values, 12);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)hundred.size();
+  notice.pData = hundred.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_EQ(Cell(1, 10138), "7");
+  EXPECT_EQ(Cell(1, 10141), "8");
+  // Kind 101: a positive value goes to its rising column, a negative one to its falling column.
+  auto hundredOne = answer(101, 2, 2, 18);
+  const SHORT up = 5, down = -4;
+  memcpy(hundredOne.data() + 24, &first->m_code, 8);
+  memcpy(hundredOne.data() + 32, &up, 2);
+  memcpy(hundredOne.data() + 24 + 18, &second->m_code, 8);
+  memcpy(hundredOne.data() + 24 + 18 + 8, &down, 2);
+  notice.nTotal = (int)hundredOne.size();
+  notice.pData = hundredOne.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_EQ(Cell(1, 10128), "5");
+  EXPECT_EQ(Cell(1, 10130), "");
+  EXPECT_EQ(Cell(2, 10130), "-4");
+  // A 0x0901 answer shorter than its count field is not read past its end.
+  std::vector<BYTE> short0901(100, 0);
+  const WORD type0901 = 0x0901;
+  memcpy(short0901.data(), &type0901, 2);
+  short0901[2] = report->m_nLastSerial;
+  const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+  memcpy(short0901.data() + 4, &requester, 4);
+  notice.nTotal = (int)short0901.size();
+  notice.pData = short0901.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+}
+
+TEST_F(QuoteReportTest, RankingStepsFollowTheBinaryMenuRecords) {
+  CWinApp app("Merowlind");
+  gridtest::UseProfileFile(app, folder.Windows("Merowlind.ini"));
+  for (int id : {10057, 10051, 10067}) {
+    BYTE record[76] = {};
+    memcpy(record, &id, 4);
+    CString key;
+    key.Format("%d", id);
+    WriteProfileBinary("排名菜单项目", key, record, sizeof record, app.m_pszProfileName);
+  }
+  Open(0x1101);
+  ASSERT_EQ(report->GetRankColumnId(), 10057);
+  EXPECT_EQ(report->StepRankColumn(TRUE), 10051);
+  EXPECT_EQ(report->StepRankColumn(FALSE), 10067);
+}
+
 CStockInfo* g_opened = nullptr;
 int g_openKey = -1;
 int g_openCount = 0;
@@ -194,6 +273,30 @@ TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
   EXPECT_EQ(request[26], 0);  // ascending on the first click
   report->OnFixedRowClick(CQvCellId(0, col), -1);
   EXPECT_EQ(sent.packets.back()[26], 1);
+}
+
+TEST_F(QuoteReportTest, ATurnoverSortCarriesOneFloatPerListEntry) {
+  Open(0x1101);
+  const int col = report->FindColumnById(10122);
+  ASSERT_GE(col, 0);
+  report->SetSortColumn(col);
+  sent.packets.clear();
+  report->RequestOwnData(col, -1, 1);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  const std::vector<BYTE>& request = sent.packets[0];
+  SHORT units, count;
+  memcpy(&units, request.data() + 16, 2);
+  memcpy(&count, request.data() + 32, 2);
+  EXPECT_EQ(count, 40);
+  EXPECT_EQ((int)request.size(), 8 * units + 20);
+  ASSERT_GE((int)request.size(), 36 + 4 * 40);
+  int present = 0;
+  for (int k = 0; k < 40; ++k) {
+    float f;
+    memcpy(&f, request.data() + 36 + 4 * k, 4);
+    present += f != 0.0f;
+  }
+  EXPECT_GT(present, 0);
 }
 
 TEST_F(QuoteReportTest, TheCodeFilterOfAMarketDropsItsPrefixes) {

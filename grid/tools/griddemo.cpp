@@ -1,5 +1,6 @@
 // The quote report on the sample data tree, for a person to look at (QV_DISPLAY=sdl shows it in a
-// real window):   griddemo [program folder] [market type, hex]
+// real window):   griddemo [program folder] [market type, hex] [report|ticks|spread|bars]
+// The last three show the tick detail, the price distribution or the daily bars of 600000.
 // The sample tree answers the report's quote requests as a quote server would; sorted pages are
 // ranked here from the same quotes.
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
+#include "grid/reports/GridDetail.h"
 #include "grid/reports/GridTableReport.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -157,6 +159,7 @@ END_MESSAGE_MAP()
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp/griddemo";
   const WORD market = argc > 2 ? (WORD)strtol(argv[2], nullptr, 16) : 0x1101;
+  const std::string kind = argc > 3 ? argv[3] : "report";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const std::string windows =
@@ -169,7 +172,8 @@ int main(int argc, char** argv) {
   if (!MakeSampleData(spec)) std::fprintf(stderr, "griddemo: some sample files could not be written\n");
   InitLocalDataRoots();
 
-  platform::desktop::SetScreenSize(1024, 640);
+  const int width = 1920, height = 1080;
+  platform::desktop::SetScreenSize(width, height);
   if (!platform::desktop::StartFromEnvironment())
     std::fprintf(stderr, "griddemo: no window (QV_DISPLAY=sdl and a display show one); running headless\n");
   CPublicData* settings = GetPublicData();
@@ -177,14 +181,18 @@ int main(int argc, char** argv) {
 
   CQvGridTable::SetRequestSender(DemoServer);
   CDemoFrame frame;
-  frame.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "griddemo", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 640, nullptr,
+  frame.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "griddemo", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                  nullptr);
-  IReportTable* report = CreateReportTable("CGridTableReport");
+  const char* className = kind == "ticks"    ? "CGridTrendDetail"
+                          : kind == "spread" ? "CGridSpread"
+                          : kind == "bars"   ? "CGridTechDetail"
+                                             : "CGridTableReport";
+  IReportTable* report = CreateReportTable(className);
   if (report == nullptr) {
     std::fprintf(stderr, "griddemo: no report class\n");
     return 1;
   }
-  if (!report->CreateTable(&frame, CRect(0, 0, 1024, 640), 100)) {
+  if (!report->CreateTable(&frame, CRect(0, 0, width, height), 100)) {
     std::fprintf(stderr, "griddemo: the report window could not be made\n");
     return 1;
   }
@@ -193,7 +201,14 @@ int main(int argc, char** argv) {
   scope.first = REPORT_SCOPE_MARKET;
   scope.kind = 0x100;
   scope.code.wMarketType = market;
-  report->SetScope(scope, 0);
+  if (auto* detail = dynamic_cast<CGridTableDetailBase*>(report->GetTableWnd())) {
+    scope.first = 0;
+    scope.kind = 6;
+    scope.code = SampleStockCode(market & 0xFF00, 0);
+    detail->SetScopeAndColumns(scope, 0);
+  } else {
+    report->SetScope(scope, 0);
+  }
   // What the page frame's collection pass does: the table asks for the rows it shows.
   report->GetTableWnd()->PostMessage(WM_USER + 100, 1, 0);
   report->GetTableWnd()->SetFocus();
