@@ -352,6 +352,28 @@ TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
   p.EndPaint();
 }
 
+TEST_F(ChartPainterTest, LeftPercentLabelsArePercentagesOfTheReference) {
+  // A K-line price axis switched to percentages: prices in thousandths, the base at 10.000.
+  OwnerFigure owner;
+  CTimeChartPainter p(&owner);
+  CFigureGroup group;
+  group.AddFigure(owner.GetId(), 0);
+  CPtrArray groups;
+  groups.Add(&group);
+  p.SetFigureLists(nullptr, &groups);
+  p.SetValueRange(8000, 12000, -1.0, 10000, 1000, 2, -1);
+  p.SetRowCountAndTicks(4);
+  Begin(p, 0x10010 | 0x100, RECT{66, 0, 0, 0});
+  p.DrawLeftScale();
+  ASSERT_NE(Text("20.00%"), nullptr);  // 12.000: the top row
+  ASSERT_NE(Text("10.00%"), nullptr);  // 11.000 above and 9.000 below the base
+  ASSERT_NE(Text("0.00%"), nullptr);
+  EXPECT_EQ(Text("20.00%")->textColor, Colour(9));  // above the base: the rise colour
+  EXPECT_EQ(Text("0.00%")->textColor, Colour(11));
+  EXPECT_EQ(Text("2000.00"), nullptr);  // never a bare difference in price units
+  p.EndPaint();
+}
+
 TEST_F(ChartPainterTest, CandlesOutlinesFillsAndWicks) {
   CTimeChartPainter p;
   Begin(p, 0);

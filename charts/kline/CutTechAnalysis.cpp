@@ -6,12 +6,14 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
+#include "chartbase/SettingsFiles.h"
 #include "chartbase/RequesterIds.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/Packets.h"
@@ -142,6 +144,7 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
   }
   if (ownPane) m_pAxisFigure = figure;
   if (m_pHost) m_pHost->AddPane(figure);
+  RebuildGroups();
   if (!m_shownBars.empty()) {
     figure->SetKLineData(AsRecords(m_shownBars.data()), (int)m_shownBars.size(), 0);
   }
@@ -188,7 +191,19 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
 
 int CCutTechAnalysis::ChangePeriod(int period) {
   m_nPeriod = period >= 1 && period <= 10 ? period : KPERIOD_DAY;
+  m_nMultiKind = 0;
+  if (m_nPeriod == KPERIOD_MULTI) {
+    // The profile chooses days, minutes or seconds and how many of each bar holds.
+    const CString ini = GetProfileIniPath();
+    const int kind = (int)::GetPrivateProfileInt("多日线天数", "多周期类型", 0, ini);
+    m_nMultiKind = kind == 1 || kind == 2 ? kind : 0;
+    const char* key = m_nMultiKind == 2 ? "多秒钟" : m_nMultiKind == 1 ? "多分钟" : "多日线天数";
+    const int fallback = m_nMultiKind ? 3 : 10;
+    const int count = (int)::GetPrivateProfileInt("多日线天数", key, fallback, ini);
+    m_nMultiDays = count >= 1 && count <= 1000 ? count : fallback;
+  }
   m_strPeriodName = KLinePeriodName(period, m_nMultiDays);
+  if (m_nMultiKind) m_strPeriodName.Format(m_nMultiKind == 2 ? "%d秒" : "%d分", m_nMultiDays);
   m_nVolumeUnit = 1;
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetPeriod(m_nPeriod);
@@ -203,7 +218,22 @@ int CCutTechAnalysis::ReloadBars() {
   m_bPagePending = FALSE;
   m_live = LiveBarState{};
   m_zoomStack.clear();
-  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
+  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars, m_nMultiKind);
+  // The live bar counts its intervals over the stock type's trading sessions.
+  if (m_pStock) {
+    int count = 0;
+    const TradingSession* sessions = GetTradingSessions(m_pStock->m_code.wMarketType, &count);
+    for (int i = 0; sessions && i < count && i < 11; ++i) {
+      if (sessions[i].nOpen < 0 || sessions[i].nClose <= sessions[i].nOpen || sessions[i].nClose > 24 * 60) break;
+      m_live.sessions.open[i] = sessions[i].nOpen;
+      m_live.sessions.close[i] = sessions[i].nClose;
+      m_live.sessions.count = i + 1;
+    }
+  }
+  m_live.multiKind = m_nPeriod == KPERIOD_MULTI ? m_nMultiKind : 0;
+  m_live.multiLength = m_nMultiDays;
+  m_tLastBar = 0;
+  UpdateLastBarTime();
   // The user's lines of the stock come back on the main figure.
   if (m_pMainFigure && m_pStock) {
     m_pMainFigure->GetDrawnLines().DestroyAll();
@@ -214,7 +244,7 @@ int CCutTechAnalysis::ReloadBars() {
 
 int CCutTechAnalysis::RebuildShownBars() {
   m_shownBars.clear();
-  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars);
+  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   MarkBars();
   const int count = (int)m_shownBars.size();
@@ -263,7 +293,7 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     skip = 0;
     m_nRequestCount = want;
   }
-  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this));
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this), m_nMultiKind, m_nMultiDays);
   if (bytes.empty()) return nullptr;
   BYTE* request = new BYTE[bytes.size()];
   memcpy(request, bytes.data(), bytes.size());
@@ -279,7 +309,8 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     for (const auto& o : m_overlays) {
       const int overlayWant = std::min(32000, o->firstSent ? want : want + std::max(0, m_nStartPos));
       const std::vector<BYTE> more =
-          MakeKLineRequest(o->code, m_nPeriod, overlayWant, o->firstSent ? skip : 0, (BYTE)serial, GetRequesterId(this));
+          MakeKLineRequest(o->code, m_nPeriod, overlayWant, o->firstSent ? skip : 0, (BYTE)serial, GetRequesterId(this),
+                           m_nMultiKind, m_nMultiDays);
       if (more.empty()) continue;
       o->firstSent = TRUE;
       BYTE* extra = new BYTE[more.size()];

@@ -12,6 +12,7 @@
 #include "mfc/Collections.h"
 
 class CDrawTechKLine;
+class CFigureGroup;
 class CQvDataSource;
 class CStockInfo;
 struct CommNotice;
@@ -135,6 +136,11 @@ class CCutTechAnalysis : public CCutBase {
   int OnFormulaDataAnswer(const BYTE* data, int received);
   // A pushed real-time record of the main stock extends or starts the last bar.
   int OnRealtimeBar(const BYTE* record, int size);
+  // The time of the last finished base bar (the seconds variant takes the market's date); the
+  // live bar counts its intervals from it.
+  __time64_t UpdateLastBarTime();
+  __time64_t GetLastBarTime() const { return m_tLastBar; }
+  int GetMultiKind() const { return m_nMultiKind; }
   // Bars to ask for when scrolling back; marks the request pending.
   int GetHistoryPagingCount();
   // Asks the server for older bars (Left past the first bar, zooming out); 1 when asked.
@@ -298,6 +304,9 @@ class CCutTechAnalysis : public CCutBase {
   void FeedOverlays();
   // After figures came or went: value formats, layout, bars and a redraw.
   void RefreshFigures();
+  // The panes as figure groups for the painters (titles one after another, the percent labels
+  // of the first pane).
+  void RebuildGroups();
   int OnKLineAnswer(const BYTE* data, int received, WORD type);
   // The stock's after-hours information list (0x0501, 0x0502): its items mark the bars of their dates.
   int OnInfoListAnswer(const BYTE* data, int received);
@@ -322,6 +331,8 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* m_pMainFigure = nullptr;
   CDrawTechKLine* m_pAxisFigure = nullptr;
   std::vector<std::vector<CDrawTechKLine*>> m_panes;
+  std::vector<std::unique_ptr<CFigureGroup>> m_groups;
+  CPtrArray m_groupList;
   std::vector<BarWords> m_shownBars;
   std::vector<BarWords> m_baseBars;
   BOOL m_bRequested = FALSE;
@@ -332,7 +343,8 @@ class CCutTechAnalysis : public CCutBase {
   int m_nRequestCount = 0;
   BOOL m_bPagePending = FALSE;
   LiveBarState m_live;
-  __time64_t m_tLiveNow = 0;  // time of pushed quotes; 0: the layer's clock
+  __time64_t m_tLiveNow = 0;
+  __time64_t m_tLastBar = 0;  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)

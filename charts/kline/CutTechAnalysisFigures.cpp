@@ -6,6 +6,7 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -47,6 +48,20 @@ int CCutTechAnalysis::FindPaneOf(const CDrawTechKLine* figure) const {
   return -1;
 }
 
+void CCutTechAnalysis::RebuildGroups() {
+  m_groupList.RemoveAll();
+  m_groups.clear();
+  for (const auto& pane : m_panes) {
+    auto group = std::make_unique<CFigureGroup>(nullptr, m_pHost, this);
+    for (CDrawTechKLine* f : pane) group->AddFigure((int)f->GetId(), 0);
+    m_groupList.Add(group.get());
+    m_groups.push_back(std::move(group));
+  }
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane)
+      if (f->GetPainter()) f->GetPainter()->SetFigureLists(nullptr, &m_groupList);
+}
+
 void CCutTechAnalysis::Relayout() {
   // One splitter bar under every pane but the last.
   const int wanted = std::max(0, (int)m_panes.size() - 1);
@@ -66,6 +81,7 @@ void CCutTechAnalysis::Relayout() {
     m_pMainFigure = m_panes.front().front();
     m_pAxisFigure = m_panes.back().back();
   }
+  RebuildGroups();
   if (!::IsRectEmpty(&m_rcArea)) {
     const RECT area = m_rcArea;
     RecalcLayout(&area, m_pHost, 0);

@@ -86,7 +86,7 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   if (bars)
     overlay->base = *bars;
   else
-    LoadBaseBars(overlay->code, m_nPeriod, overlay->base);
+    LoadBaseBars(overlay->code, m_nPeriod, overlay->base, m_nMultiKind);
   // The first overlay shows the main chart as K-lines, and the user may compare on percentages.
   if (m_overlays.empty()) {
     if (m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724) SetMainChartKind("KLINE");
@@ -121,7 +121,7 @@ void CCutTechAnalysis::RefreshFigures() {
 void CCutTechAnalysis::FeedOverlays() {
   for (const auto& o : m_overlays) {
     o->shown.clear();
-    BuildPeriodBars(o->code, m_nPeriod, m_nMultiDays, m_nExRights, o->base, o->shown);
+    BuildPeriodBars(o->code, m_nPeriod, m_nMultiDays, m_nExRights, o->base, o->shown, m_nMultiKind);
     if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(o->shown);
     AlignOverlayBars(m_shownBars, o->shown);
     if (!o->figure) continue;

@@ -35,6 +35,8 @@ bool IsValid(double v) { return v != 2147483647.0 && v != -2147483648.0 && !std:
 // Painter style bits of the value axis: left labels and margin, or right ones.
 constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
 constexpr DWORD kBaseStyle = 0x20000 | 0x100 | 0x10000 | 0x40000;
+// The figure draws its own price scale; cleared, the first pane's figures use the percentage axis.
+constexpr DWORD kPriceAxis = 0x2000000;
 
 }  // namespace
 
@@ -70,7 +72,7 @@ void CDrawTechKLine::Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* sour
     m_nLastCursor = source->m_nLastCursor;
     m_nPendingFirstBar = source->m_nFirstBar;
   }
-  m_pPainter->style = kBaseStyle;
+  m_pPainter->style = kBaseStyle | kPriceAxis;
   SetZoomLevel(zoomLevel);
 }
 
@@ -157,6 +159,7 @@ int CDrawTechKLine::SetZoomLevel(int level) {
 void CDrawTechKLine::SetPercentAxis(BOOL on) {
   if (m_bPercentAxis == on) return;
   m_bPercentAxis = on;
+  if (m_pPainter) m_pPainter->style = on ? (m_pPainter->style & ~kPriceAxis) : (m_pPainter->style | kPriceAxis);
   RecalcRange();
 }
 
@@ -248,6 +251,7 @@ void CDrawTechKLine::RecalcRange() {
     return;
   }
   m_pTechObj->Calc(this, m_nFirstBar, std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount), 1);
+  m_dPercentBase = 0;
   m_dLow = GetScaleMin();
   m_dHigh = GetScaleMax();
   auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
@@ -255,6 +259,7 @@ void CDrawTechKLine::RecalcRange() {
     double base = 0;
     const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
     for (int i = m_nFirstBar; i < end && base <= 0; ++i) base = m_pKLineData[i].nClose;
+    m_dPercentBase = base;
     if (base > 0) {
       page->CalcPercentRange();
       m_dLow = base * (1 + page->GetPercentMin() / 100);
@@ -335,7 +340,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
   const int unit = main ? std::max(1, m_nUnit) : 1;
   if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))
-    p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? GetFirstBarOpen() : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
+    // The percent labels count from the price that sits at 0 % of the page's range.
+    p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? (m_dPercentBase > 0 ? m_dPercentBase : GetFirstBarOpen()) : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
                     m_nDecimals, -1);
   else
     p.SetValueRange(0, 0, -1.0, 0, 1, 0, -1);
@@ -411,7 +417,9 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
   const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
   // A figure drawn over another one writes its title after the other's.
   CDrawTechKLine* before = m_pTitleAfter ? m_pTitleAfter : m_pScaleLead;
-  if (before && before != this && m_pPainter)
+  // In a figure group the painter itself writes after the group's previous title.
+  m_nTitleOffset = 0;
+  if (before && before != this && m_pPainter && !m_pPainter->FindFigureGroup(this))
     m_nTitleOffset = std::max(0, before->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
   m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
   m_nTitleEnd = m_nTitleRight;

@@ -162,5 +162,6 @@ class CDrawTechKLine : public CQvMinuteFigure {
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;
   BOOL m_bPercentAxis = FALSE;
+  double m_dPercentBase = 0;  // the price at 0 % while on the percentage axis
   double m_dValueScale = 1.0;
 };
