@@ -470,8 +470,9 @@ void CChartPainter::DrawPlainScale(BOOL left) {
       return;
     }
     // Both sides read as percentages of the reference (a bare price difference would not say
-    // how far a stock moved); the colour tells above from below.
-    text.Format("%.2f%%", referenceValue != 0 ? std::fabs(v - referenceValue) / referenceValue * 100 : 0.0);
+    // how far a stock moved); below it they carry a minus sign and the fall colour.
+    text.Format(v < referenceValue ? "-%.2f%%" : "%.2f%%",
+                referenceValue != 0 ? std::fabs(v - referenceValue) / referenceValue * 100 : 0.0);
     const COLORREF colour =
         v > referenceValue ? ColorOf(kRise, 0) : v < referenceValue ? ColorOf(kFall, 0) : ColorOf(kLevel, 0);
     LabelColour keep(dc, colour);

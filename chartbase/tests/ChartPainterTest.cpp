@@ -366,8 +366,10 @@ TEST_F(ChartPainterTest, LeftPercentLabelsArePercentagesOfTheReference) {
   Begin(p, 0x10010 | 0x100, RECT{66, 0, 0, 0});
   p.DrawLeftScale();
   ASSERT_NE(Text("20.00%"), nullptr);  // 12.000: the top row
-  ASSERT_NE(Text("10.00%"), nullptr);  // 11.000 above and 9.000 below the base
+  ASSERT_NE(Text("10.00%"), nullptr);  // 11.000 above the base
+  ASSERT_NE(Text("-10.00%"), nullptr);  // 9.000 below it
   ASSERT_NE(Text("0.00%"), nullptr);
+  EXPECT_EQ(Text("-10.00%")->textColor, Colour(10));
   EXPECT_EQ(Text("20.00%")->textColor, Colour(9));  // above the base: the rise colour
   EXPECT_EQ(Text("0.00%")->textColor, Colour(11));
   EXPECT_EQ(Text("2000.00"), nullptr);  // never a bare difference in price units

@@ -711,6 +711,25 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   return -1;
 }
 
+int CCutTechAnalysis::GetNextPeriodStart(int index) const {
+  const int count = (int)m_shownBars.size();
+  if (index < 0 || index >= count) return -1;
+  const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180 || (m_nPeriod == KPERIOD_MULTI && m_nMultiKind);
+  if (!minutes) {
+    CString text;
+    return GetNextTimeLabel(index, text);
+  }
+  // Minute stamps carry the date above their last four digits (seconds: above the last six).
+  const UINT divisor = m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2 ? 1000000u : 10000u;
+  // The first bar begins nothing: the chart's edge marks it.
+  const UINT reference = (UINT)m_shownBars[index > 0 ? index - 1 : 0].v[0] / divisor;
+  for (int i = index; i < count; ++i) {
+    const UINT stamp = (UINT)m_shownBars[i].v[0];
+    if (stamp != 0 && stamp / divisor != reference) return i;
+  }
+  return -1;
+}
+
 void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
   CDrawTechKLine* axis = m_pAxisFigure;
   CDrawTechKLine* main = m_pMainFigure;

@@ -287,6 +287,9 @@ class CCutTechAnalysis : public CCutBase {
   // The next bar from index on that starts a new label unit, with its label; -1 for none.
   int GetNextTimeLabel(int index, CString& text) const;
   RECT GetPeriodLabelRect() const;
+  // The next bar from index on that begins a new month (day bars), year (longer bars) or trading
+  // day (minute bars): where the period separators stand; -1 for none.
+  int GetNextPeriodStart(int index) const;
   // The cursor bar's values as a text (date, open, high, low, close, volume).
   CString GetCursorInfoText() const;
 

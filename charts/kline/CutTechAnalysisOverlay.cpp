@@ -7,6 +7,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
@@ -98,6 +99,11 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   figure->m_bNoAxes = 1;
   figure->SetPercentAxis(m_pMainFigure->IsPercentAxis());
   if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
+  // Each overlay in its own colour, the stocks told apart at a glance.
+  if (ColorSetting* colour = GetPublicData()->GetOverlayColorItem(overlay->number)) {
+    figure->SetOverlayColour(colour->color);
+    if (figure->GetTechObj()) figure->GetTechObj()->m_Label.color = colour->color;
+  }
   overlay->figure = figure;
   m_overlays.push_back(std::move(overlay));
   RefreshFigures();

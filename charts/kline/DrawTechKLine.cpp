@@ -378,8 +378,7 @@ void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
   int previousX = -100000;
   for (int bar = m_nFirstBar; bar < end;) {
-    CString label;
-    const int at = page->GetNextTimeLabel(bar, label);
+    const int at = page->GetNextPeriodStart(bar);
     if (at < 0 || at >= end) break;
     const int x = GetBarX(at);
     if (x >= 0 && x - previousX >= 20) {
@@ -417,8 +416,9 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
   const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
   // A figure drawn over another one writes its title after the other's.
   CDrawTechKLine* before = m_pTitleAfter ? m_pTitleAfter : m_pScaleLead;
-  // In a figure group the painter itself writes after the group's previous title.
-  m_nTitleOffset = 0;
+  // In a figure group the painter itself writes after the group's previous title; a stock's name
+  // there keeps a space from the values before it.
+  m_nTitleOffset = before && before != this && m_pTechObj->IsMainChart() ? 8 : 0;
   if (before && before != this && m_pPainter && !m_pPainter->FindFigureGroup(this))
     m_nTitleOffset = std::max(0, before->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
   m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
@@ -504,8 +504,10 @@ void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int 
 void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   if (!dc || !m_pKLineData || m_dLow >= m_dHigh) return;
   CChartPainter& p = *m_pPainter;
-  CPen upPen(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))), downPen(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
-  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(ColourOf(kDownFill, RGB(0, 255, 230)));
+  const BOOL own = m_overlayColour != CLR_INVALID;
+  CPen upPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kUpLine, RGB(255, 60, 60))),
+      downPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kDownLine, RGB(0, 255, 230)));
+  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(own ? m_overlayColour : ColourOf(kDownFill, RGB(0, 255, 230)));
   const int half = std::max(0, (int)m_fBodyWidth / 2);
   GlyphState state;
   std::vector<POINT> closes;

@@ -105,6 +105,9 @@ class CDrawTechKLine : public CQvMinuteFigure {
   // The moving cost distribution at the cursor bar, on day charts with the cost switch on.
   int DrawCostDistribution();
   int GetTitleRight() const { return m_nTitleRight; }
+  // An overlaid stock's own colour: its candles' outlines and falling bodies (CLR_INVALID: the
+  // ordinary rise and fall colours).
+  void SetOverlayColour(COLORREF colour) { m_overlayColour = colour; }
 
   CTechAnalysisObj* GetTechObj() const { return m_pTechObj; }
   // Replaces the indicator object (the old one is deleted).
@@ -162,6 +165,7 @@ class CDrawTechKLine : public CQvMinuteFigure {
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;
   BOOL m_bPercentAxis = FALSE;
-  double m_dPercentBase = 0;  // the price at 0 % while on the percentage axis
+  double m_dPercentBase = 0;
+  COLORREF m_overlayColour = CLR_INVALID;  // the price at 0 % while on the percentage axis
   double m_dValueScale = 1.0;
 };
