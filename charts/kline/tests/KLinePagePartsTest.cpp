@@ -25,6 +25,7 @@
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
 #include "foundation/InfoRecords.h"
+#include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
 #include "chartbase/ChartPainter.h"
@@ -770,6 +771,72 @@ TEST_F(KLineAnswersTest, PushedQuotesExtendTheLastDayOrStartANewOne) {
   EXPECT_EQ(page.GetShownCount(), count + 1);
   EXPECT_GT((UINT)page.GetBars()[count].v[0], date);
   EXPECT_EQ(page.OnRealtimeBar(record, 40), 0);  // a cut record
+}
+
+TEST_F(KLineAnswersTest, APushedPacketReachesTheLiveBarUnlessThePageIgnoresPushes) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  const BarWords last = page.GetBars()[count - 1];
+  const UINT date = (UINT)last.v[0];
+  struct tm t {};
+  t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
+  t.tm_hour = 14, t.tm_isdst = -1;
+  page.SetLiveNow(mktime(&t));
+  // 0x0A01: the push head, a record count and the stock's quote record (code first, prices at 32).
+  const CodeInfo code = page.GetStock()->m_code;
+  const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
+  ASSERT_GE(size, 56);
+  std::vector<BYTE> push(20 + size, 0);
+  const WORD type = 0x0A01;
+  const int one = 1;
+  memcpy(push.data(), &type, 2);
+  memcpy(push.data() + 16, &one, 4);
+  memcpy(push.data() + 20, &code, sizeof code);
+  const int prices[4] = {last.v[1], last.v[2] + 70, last.v[3], last.v[4] + 40};
+  memcpy(push.data() + 20 + 32, prices, sizeof prices);
+  // The 180-minute chart and the reciprocal display take no pushes; a cut packet changes nothing.
+  CCutTechAnalysis longer(nullptr, Stock(4), 3, KPERIOD_DAY);
+  longer.ChangePeriod(KPERIOD_MIN180);
+  EXPECT_EQ(Feed(longer, push), 0);
+  EXPECT_EQ(Feed(page, push, 20 + size - 1), 0);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4]);
+  ASSERT_EQ(Feed(page, push), 1);
+  EXPECT_EQ(page.GetShownCount(), count);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
+  EXPECT_EQ(page.GetBars()[count - 1].v[2], last.v[2] + 70);
+  page.OnCommand(28734);  // "反汇率"
+  const int higher = last.v[4] + 90;
+  memcpy(push.data() + 20 + 32 + 12, &higher, 4);
+  EXPECT_EQ(Feed(page, push), 0);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
+}
+
+TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {
+  const CString ini = GetProfileIniPath();
+  ::WritePrivateProfileString("多日线天数", "多周期类型", "2", ini);
+  ::WritePrivateProfileString("多日线天数", "多秒钟", "15", ini);
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_MULTI);
+  EXPECT_EQ(page.GetPeriodName(), "15秒");
+  EXPECT_EQ(page.GetMultiKind(), 2);
+  EXPECT_EQ(page.GetShownCount(), 0);  // no files of seconds: the server's bars only
+  SHORT length = 0;
+  BYTE* bytes = page.MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  KLineRequest request;
+  memcpy(&request, bytes, sizeof request);
+  delete[] bytes;
+  EXPECT_EQ(request.block.wPeriodCode, PERIOD_SECONDS);
+  EXPECT_EQ(request.block.nMultiplier, 15);  // merged by the server
+  EXPECT_EQ(page.FormatBarTime(308093015u), "03/08-09:30:15");
+  ::WritePrivateProfileString("多日线天数", "多周期类型", "1", ini);
+  ::WritePrivateProfileString("多日线天数", "多分钟", "0", ini);  // no count: three
+  EXPECT_GE(page.ChangePeriod(KPERIOD_MULTI), 0);
+  EXPECT_EQ(page.GetPeriodName(), "3分");
+  ::WritePrivateProfileString("多日线天数", nullptr, nullptr, ini);
+  page.ChangePeriod(KPERIOD_MULTI);
+  EXPECT_EQ(page.GetPeriodName(), "10日线");
+  EXPECT_EQ(page.GetMultiKind(), 0);
 }
 
 }  // namespace
