@@ -22,6 +22,7 @@
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "market/StockFind.h"
 #include "foundation/RunLog.h"
 #include "mfc/GdiObject.h"
 
@@ -531,14 +532,7 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       break;
     }
     case VK_RETURN:
-      // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
-      if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
-      if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
-        m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
-        if (m_pHost && m_pHost->GetHostWindow()) ::SendMessage(m_pHost->GetHostWindow(), WM_COMMAND, 40003, 0);
-        return 40003;
-      }
-      return -40003;
+      return OnEnterKey();
     case VK_MULTIPLY:
     case VK_OEM_PERIOD:
       CycleIndicator(1);
@@ -570,6 +564,53 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
   return result;
 }
 
+int CCutTechAnalysis::OnEnterKey() {
+  const int count = (int)m_shownBars.size();
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (KeyHeld(VK_SHIFT)) {
+    if (window) ::SendMessage(window, WM_COMMAND, 29875, 0);
+    return 1;
+  }
+  if (KeyHeld(VK_CONTROL)) {
+    const KLineInfoMark* mark = GetBarInfoMark(m_nCursorBar);
+    if (!mark || mark->titles.empty()) return 0;
+    OpenInfoItem(*mark);
+    return 2;
+  }
+  StockScope* scope = GetCurrentStockScope();
+  CString text = scope ? scope->GetDisplayName() : CString();
+  text.Trim();
+  if (!text.IsEmpty()) {
+    // Typed text names an indicator first, a stock second; what it named is done, the entry goes.
+    int result = 0;
+    if (CExpression* formula = FindIndicatorFormula(text, FORMULA_KIND_TECH)) {
+      // Formulas drawn over the bars join the main figure; the others replace the selected one's.
+      const BOOL overBars = formula->HasStyle(8);
+      result = ApplyIndicator(formula->GetName(), overBars ? m_pMainFigure : nullptr, overBars);
+    } else {
+      // By code, then by pinyin key, then by name.
+      CStockInfo* stock = FindStockByTextAnyMarket(text, 1);
+      if (!stock) stock = FindStockByTextAnyMarket(text, 4);
+      if (!stock) stock = FindStockByTextAnyMarket(text, 2);
+      if (stock && (!m_pStock || !IsSameCode(&stock->m_code, &m_pStock->m_code))) {
+        SetStockRecord(stock);
+        result = 1;
+      }
+    }
+    scope->Clear();
+    return result;
+  }
+  // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
+  if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
+  if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
+    m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
+    // The chart host opens pages on its window's commands; the history chart is 40003.
+    if (window) ::SendMessage(window, WM_COMMAND, 40003, (LPARAM)m_nHistoryDate);
+    return 40003;
+  }
+  return -40003;
+}
+
 CDrawTechKLine* CCutTechAnalysis::FigureAt(int x, int y) const {
   for (const auto& pane : m_panes) {
     CDrawTechKLine* f = pane.front();
@@ -596,8 +637,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
   if (figure == m_pMainFigure && y >= plot.top && y < plot.top + 17) {
     const KLineInfoMark* mark = GetBarInfoMark(bar);
     if (mark && !mark->titles.empty()) {
-      m_titleTip.title = "盘后信息地雷";
-      m_titleTip.text = mark->titles.front();
+      OpenInfoItem(*mark);
       return 1;
     }
   }

@@ -226,6 +226,9 @@ class CCutTechAnalysis : public CCutBase {
   void SetIndexFileDates(const std::vector<int>& dates);
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
+  // Shows an information item: this build has no information browser window, so its titles go
+  // to the page's tip under "盘后信息地雷", as the mark's hover tip shows them.
+  void OpenInfoItem(const KLineInfoMark& mark);
   int SetMainChartKind(LPCSTR name);
   // The selected figure other than the main one, else the first such figure.
   CDrawTechKLine* GetSelectedFigure() const;
@@ -268,6 +271,24 @@ class CCutTechAnalysis : public CCutBase {
   // the arrows, Delete, * and /; 0 when not handled.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
+  // Enter: Shift asks the main window for command 29875; Ctrl opens the cursor bar's information
+  // item (2); typed text (the keyboard entry) names an indicator for the page or a stock to show
+  // (1); without text a day chart opens the cursor day's intraday chart (40003, -40003 on the
+  // last bar). The entry is cleared.
+  int OnEnterKey();
+  // Cursor shapes: while a figure is dragged the drag, merge, insert or no-drop cursor; over the
+  // time-axis strip (but its last 100 pixels) the left-right arrow; -1 elsewhere.
+  int GetCursorIdAt(UINT flags, int x, int y) override;
+  // The target of something dragged over the page at a point: a figure or bar id, -100 above all,
+  // -200 below all, -1 none. With a DC and draw the target is framed; a new target redraws the page.
+  int TrackDropTarget(int x, int y, BOOL draw, int last, CDC* dc = nullptr);
+  // The companion pane (cost distribution) follows a bar of a holder (-1: the cursor bar; an index
+  // past the bars: the last one); only day charts. The bar it follows, -1 when nothing was done.
+  int SyncCursorBar(int overlay, int index);
+  int GetSyncedBar() const { return m_nSyncedBar; }
+  // "Compile Update Data" (and the id before it): formula results changed, the bars are
+  // converted and fed again; then every figure takes the update.
+  void OnUpdateData(void* data, void* view, INT_PTR more) override;
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
   // A drag of a figure ends here.
   int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
@@ -347,7 +368,9 @@ class CCutTechAnalysis : public CCutBase {
   BOOL m_bPagePending = FALSE;
   LiveBarState m_live;
   __time64_t m_tLiveNow = 0;
-  __time64_t m_tLastBar = 0;  // time of pushed quotes; 0: the layer's clock
+  __time64_t m_tLastBar = 0;
+  int m_nSyncedBar = -1;
+  RECT m_rcDropHighlight{0, 0, 0, 0};  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)

@@ -208,6 +208,20 @@ const KLineInfoMark* CCutTechAnalysis::GetBarInfoMark(int bar) const {
   return &m_infoMarks[at];
 }
 
+void CCutTechAnalysis::OpenInfoItem(const KLineInfoMark& mark) {
+  m_titleTip.title = "盘后信息地雷";
+  m_titleTip.text.Empty();
+  CString line;
+  for (size_t i = 0; i < mark.titles.size() && i < 64; ++i) {
+    CString title = mark.titles[i];
+    title.Trim();
+    line.Format("%i、%s", (int)i + 1, (LPCSTR)title);
+    if (i) m_titleTip.text += "\r\n";
+    m_titleTip.text += line;
+  }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+}
+
 // ---- main-chart kinds and commands
 
 int CCutTechAnalysis::SetMainChartKind(LPCSTR name) {

@@ -15,7 +15,9 @@
 #include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tools/DefaultIndicators.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
 #include "chartbase/QvBase.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
@@ -507,7 +509,8 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   // A press on the mark opens the item and leaves the cross-hair off.
   EXPECT_EQ(page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 5, nullptr), 1);
   EXPECT_FALSE(page.IsCrossHairOn());
-  EXPECT_EQ(page.GetTip().text, "  年报公布 ");
+  EXPECT_EQ(page.GetTip().title, "盘后信息地雷");
+  EXPECT_EQ(page.GetTip().text, "1、年报公布\r\n2、分红方案");
   // Elsewhere the press turns the cross-hair on.
   page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 100, nullptr);
   EXPECT_TRUE(page.IsCrossHairOn());
@@ -837,6 +840,106 @@ TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {
   page.ChangePeriod(KPERIOD_MULTI);
   EXPECT_EQ(page.GetPeriodName(), "10日线");
   EXPECT_EQ(page.GetMultiKind(), 0);
+}
+
+TEST_F(KLinePartsTest, EnterTakesTypedTextAsAnIndicatorOrAStockAndClearsIt) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  StockScope* entry = GetCurrentStockScope();
+  // An indicator's name: the selected figure shows it, the entry is emptied.
+  entry->SetName("KDJ");
+  page.MoveCursor(page.GetShownCount() - 5, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_TRUE(entry->IsEmpty());
+  // A stock's code: the page shows that stock.
+  const CString code = Stock(3)->GetCode();
+  entry->SetName(code);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  ASSERT_NE(page.GetStock(), nullptr);
+  EXPECT_EQ(page.GetStock()->GetCode(), code);
+  EXPECT_TRUE(entry->IsEmpty());
+  // Text that names nothing is dropped; no text: the cursor's day for its intraday chart.
+  entry->SetName("no such thing");
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 0);
+  EXPECT_TRUE(entry->IsEmpty());
+  page.MoveCursor(page.GetShownCount() - 3, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 40003);
+  EXPECT_EQ(page.GetHistoryDate(), page.GetBars()[page.GetShownCount() - 3].v[0]);
+  page.MoveCursor(page.GetShownCount() - 1, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);
+}
+
+TEST_F(KLinePartsTest, CursorShapesAndDropTargetsFollowThePoint) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* axis = page.GetAxisFigure();
+  RECT area;
+  axis->GetArea(&area);
+  const int strip = axis->GetTimeAxisHeight();
+  ASSERT_GT(strip, 0);
+  EXPECT_EQ(page.GetCursorIdAt(0, 50, area.bottom - strip / 2), 28563);   // the time axis: left-right
+  EXPECT_EQ(page.GetCursorIdAt(0, area.right - 50, area.bottom - strip / 2), -1);  // the period box's end
+  EXPECT_EQ(page.GetCursorIdAt(0, 50, 100), -1);
+  // Dragging the VOL figure: not moved yet, over the MACD pane (merge), off the page (no drop).
+  CDrawTechKLine* vol = page.GetPane(1)[0];
+  RECT volArea, macdArea;
+  vol->GetArea(&volArea);
+  page.GetPane(2)[0]->GetArea(&macdArea);
+  page.BeginFigureDrag((int)vol->GetId(), 30, volArea.top + 5);
+  EXPECT_EQ(page.GetCursorIdAt(0, 30, volArea.top + 5), 28542);
+  page.TrackFigureDrag(300, (macdArea.top + macdArea.bottom) / 2);
+  EXPECT_EQ(page.GetCursorIdAt(0, 300, (macdArea.top + macdArea.bottom) / 2), 28543);
+  EXPECT_EQ(page.GetCursorIdAt(0, 300, kArea.bottom + 40), 28545);
+  EXPECT_EQ(page.EndFigureDrag(300, 300, TRUE), 0);
+  // Something dragged over the page: the top strip, the bottom strip, a figure framed in place.
+  EXPECT_EQ(page.TrackDropTarget(300, 5, FALSE, -1), -100);
+  EXPECT_EQ(page.TrackDropTarget(300, kArea.bottom - 10, FALSE, -1), -200);
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  CDC* dc = CDC::FromHandle(surface.Handle());
+  const int y = (volArea.top + volArea.bottom) / 2;
+  EXPECT_EQ(page.TrackDropTarget(300, y, TRUE, -1, dc), (int)vol->GetId());
+  // The frame is inset 70 pixels on the left, in the background's inverse.
+  const COLORREF frame = PainterColor(4)->GetInvertedColor();
+  EXPECT_EQ(surface.Pixel(volArea.left + 70, y), frame);
+  EXPECT_NE(surface.Pixel(volArea.left + 60, y), frame);
+}
+
+TEST_F(KLinePartsTest, TheCompanionFollowsTheCursorBarOnDayChartsOnly) {
+  CQvViewObj host;
+  CCutTechAnalysis page(&host, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, &host, 0);
+  const int count = page.GetShownCount();
+  ASSERT_GT(count, 10);
+  page.MoveCursor(count - 8, -1);
+  EXPECT_EQ(page.SyncCursorBar(0, -1), count - 8);  // -1: the cursor bar
+  EXPECT_EQ(page.SyncCursorBar(0, count + 50), count - 1);  // past the bars: the last one
+  EXPECT_EQ(page.SyncCursorBar(0, 3), 3);
+  CCutTechAnalysis week(&host, Stock(0), 3, KPERIOD_WEEK);
+  EXPECT_EQ(week.SyncCursorBar(0, 3), -1);
+  CCutTechAnalysis alone(nullptr, Stock(0), 3, KPERIOD_DAY);
+  EXPECT_EQ(alone.SyncCursorBar(0, 3), -1);
+}
+
+TEST_F(KLinePartsTest, FormulaUpdatesRebuildTheBarsAndRecomputeTheFigures) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  // Bars changed behind the page (trend-merged by hand): an update builds them again.
+  page.OnCommand(KLINE_BARS_TREND);
+  const int merged = page.GetShownCount();
+  ASSERT_LT(merged, count);
+  page.OnCommand(KLINE_BARS_ORDINARY);
+  ASSERT_EQ(page.GetShownCount(), count);
+  const UINT update = ::RegisterWindowMessage("Compile Update Data");
+  page.OnUpdateData(nullptr, (void*)(UINT_PTR)12345, 0);  // another message: no rebuild
+  EXPECT_EQ(page.GetShownCount(), count);
+  page.OnUpdateData(nullptr, (void*)(UINT_PTR)update, 0);
+  EXPECT_EQ(page.GetShownCount(), count);
+  CDrawTechKLine* macd = page.GetPane(2)[0];
+  int bars = 0;
+  macd->GetBars(&bars);
+  EXPECT_EQ(bars, count);
 }
 
 }  // namespace
