@@ -414,6 +414,7 @@ void CCutTechAnalysis::MoveCursor(int bar, int y) {
       f->SetCursorBar(bar);
       if (m_pMainFigure && f != m_pMainFigure) f->SetFirstBar(m_pMainFigure->GetFirstBar());
     }
+  ShowCursorData();
 }
 
 int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {

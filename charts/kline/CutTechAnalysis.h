@@ -114,6 +114,10 @@ class CCutTechAnalysis : public CCutBase {
   CString FormatBarTime(UINT stamp) const;
   // The texts of the bar information display and their flags (Part of the cursor data).
   int BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const;
+  // The cursor bar's information texts for the page's information display (none in host modes 1
+  // and 2); their flags, 0 without a cursor bar.
+  int ShowCursorData();
+  const CStringArray& GetBarInfoTexts() const { return m_barInfoTexts; }
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
@@ -370,6 +374,8 @@ class CCutTechAnalysis : public CCutBase {
   __time64_t m_tLiveNow = 0;
   __time64_t m_tLastBar = 0;
   int m_nSyncedBar = -1;
+  CStringArray m_barInfoTexts;
+  int m_nBarInfoFlags = 0;
   RECT m_rcDropHighlight{0, 0, 0, 0};  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none

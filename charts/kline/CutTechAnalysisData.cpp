@@ -17,8 +17,11 @@
 #include "formula/QvDataSource.h"
 #include "foundation/InfoItems.h"
 #include "foundation/RunLog.h"
+#include "foundation/TextCodec.h"
 #include "localdata/Records.h"
 #include "market/Packets.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
@@ -135,12 +138,51 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
   else
     text.Format("%.2f%%", (info.close - reference) * 100.0 / reference);
   out.Add(text);
+  const int kind = market & 0x000F;
+  if (category == 0x1000) {
+    // Turnover: the volume against the tradable shares of the finance record.
+    CurrentFinance* finance = FindFinanceRecord(&m_pStock->m_code);
+    const double capital = finance ? GetScaledShareField(finance, &m_pStock->m_code) : INVALID_FIELD_VALUE;
+    if (capital == INVALID_FIELD_VALUE || !(capital > 0.0001)) {
+      out.Add("0");
+    } else {
+      text.Format("%.2f", info.volume / capital * 100.0);
+      out.Add(TrimNumberText(text) + "%");
+    }
+    // Bonds and funds carry a value of their own in the eighth word (net value, interest).
+    if (kind == 4 || kind == 8 || kind == 3) {
+      flags |= kind == 3 ? 32 : 16;
+      if (info.eighth == 0)
+        text = "0.00";
+      else
+        text.Format("%.*f", decimals, std::max(0, info.eighth) / 1000.0);
+      out.Add(text);
+    }
+  }
   if (info.previousClose) {
     text.Format("%.2f%%", (info.high - info.low) * 100.0 / info.previousClose);
     out.Add(market == 0x5900 ? CString() : text);
   }
   out.Add(" " + m_titleTip.text);
   return flags;
+}
+
+int CCutTechAnalysis::ShowCursorData() {
+  m_barInfoTexts.RemoveAll();
+  m_nBarInfoFlags = 0;
+  const int count = (int)m_shownBars.size();
+  if (m_byHostMode == 1 || m_byHostMode == 2 || m_nCursorBar < 0 || m_nCursorBar >= count) return 0;
+  const BarWords& b = m_shownBars[m_nCursorBar];
+  KLineBarInfo info;
+  info.stamp = (UINT)b.v[0];
+  info.open = b.v[1], info.high = b.v[2], info.low = b.v[3], info.close = b.v[4], info.amount = b.v[5];
+  info.volume = (DWORD)b.v[6] / (DWORD)std::max(1, m_nVolumeUnit);
+  info.eighth = b.v[7];
+  info.previousClose = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : 0;
+  m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts);
+  // With the companion option the cost distribution follows the cursor.
+  if (GetPublicData()->TestSwitch(0x400000)) SyncCursorBar(0, -1);
+  return m_nBarInfoFlags;
 }
 
 // ---- answers

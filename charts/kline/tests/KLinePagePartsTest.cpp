@@ -942,4 +942,35 @@ TEST_F(KLinePartsTest, FormulaUpdatesRebuildTheBarsAndRecomputeTheFigures) {
   EXPECT_EQ(bars, count);
 }
 
+TEST_F(KLinePartsTest, CursorDataGivesTurnoverAndTheValueOfBondsAndFunds) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  page.MoveCursor(count - 2, -1);
+  const CStringArray& texts = page.GetBarInfoTexts();
+  ASSERT_GE(texts.GetSize(), 10);
+  // Stamp, four prices, volume, amount, change, turnover (a percentage, or 0 without shares), amplitude.
+  const CString turnover = texts[8];
+  EXPECT_TRUE(turnover == "0" || turnover.Right(1) == "%") << (LPCSTR)turnover;
+  EXPECT_EQ(texts[9].Right(1), "%");
+  // A fund (kind 4) shows its value from the eighth word, a negative one as 0.
+  CStockInfo fund = *Stock(3);
+  fund.m_code.wMarketType = (WORD)((fund.m_code.wMarketType & 0xFFF0) | 4);
+  CCutTechAnalysis funds(nullptr, &fund, 3, KPERIOD_DAY);
+  KLineBarInfo info;
+  info.stamp = 20240308, info.close = 1000, info.previousClose = 990, info.high = 1010, info.low = 980;
+  info.eighth = 1234;
+  CStringArray values;
+  EXPECT_EQ(funds.BuildBarInfoTexts(info, values) & 16, 16);
+  ASSERT_GE(values.GetSize(), 10);
+  EXPECT_EQ(values[9], "1.23");
+  info.eighth = -5;
+  funds.BuildBarInfoTexts(info, values);
+  EXPECT_EQ(values[9], "0.00");
+  // Host mode 2 shows no cursor data.
+  CCutTechAnalysis quiet(nullptr, Stock(3), 3, KPERIOD_DAY, 2);
+  quiet.MoveCursor(quiet.GetShownCount() - 2, -1);
+  EXPECT_EQ(quiet.GetBarInfoTexts().GetSize(), 0);
+}
+
 }  // namespace
