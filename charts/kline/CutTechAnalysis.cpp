@@ -256,6 +256,8 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_nCursorBar >= count) m_nCursorBar = -1;
   FeedFigures();
   FeedOverlays();
+  // A passive page shows its indicator's series in place of the bars.
+  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
   return count;
 }
 
@@ -422,7 +424,7 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
     case VK_PRIOR:
     case VK_NEXT: {
       CStockInfo* next = m_pHost && m_pStock ? m_pHost->StepStock(m_pStock, code == VK_NEXT) : nullptr;
-      if (next) SetStockRecord(next);
+      if (next) SetStockRecord(next);  // a passive page rebuilds its series with the bars
       return 1;
     }
     case VK_LEFT:

@@ -221,6 +221,11 @@ class CCutTechAnalysis : public CCutBase {
   const KLineOverlay* GetOverlay(int i) const { return m_overlays[i].get(); }
   BOOL HasOverlays() const { return !m_overlays.empty(); }
   BOOL IsOverlayFigure(const CDrawTechKLine* figure) const;
+  // Host mode 1 (a passive page): the first figure of the main stock whose indicator has values
+  // turns them into the shown bars, one bar per value stamped with it (their prices invalid: a
+  // series, not prices); that figure draws its own axes, the main figure goes over it. 1 when done.
+  int RebuildFinanceSeries();
+  BYTE GetHostMode() const { return m_byHostMode; }
   // The percentage range of the figures of the first pane over their shown bars.
   int CalcPercentRange();
   double GetPercentMax() const { return m_dPercentMax; }

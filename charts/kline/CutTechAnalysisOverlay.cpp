@@ -9,6 +9,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "formula/FormulaLine.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
 #include "market/StockFind.h"
@@ -374,7 +375,43 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
       if (f->GetTechObj()) f->GetTechObj()->m_nSelected = 0;
   if (target->GetTechObj()) target->GetTechObj()->m_nSelected = 1;
   RefreshFigures();
+  // A passive page shows the series its indicator gives.
+  if (m_byHostMode == 1) RebuildFinanceSeries();
   SaveDefaultCombination();
+  return 1;
+}
+
+int CCutTechAnalysis::RebuildFinanceSeries() {
+  if (m_byHostMode != 1) return 0;
+  CDrawTechKLine* source = nullptr;
+  FormulaLine* line = nullptr;
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (source || IsOverlayFigure(f) || !o || o->IsMainChart()) continue;
+      FormulaLine* first = o->GetOutputLine(0);
+      if (first && first->values && first->count > 0) source = f, line = first;
+    }
+  if (!source) return 0;
+  std::vector<BarWords> series;
+  const int count = std::min(line->count, 32000);
+  series.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const double v = line->values[i].value;
+    BarWords bar{};
+    // The value is the bar's stamp, kept within the stamps' range.
+    bar.v[0] = v == v && v > 0 && v < 2147483647.0 ? (int)v : 0;
+    for (int k = 1; k <= 4; ++k) bar.v[k] = 0x7FFFFFFF;
+    series.push_back(bar);
+  }
+  m_shownBars.swap(series);
+  source->m_bNoAxes = 0;
+  source->SetScaleLead(nullptr);
+  FeedFigures();
+  if (m_pMainFigure && m_pMainFigure != source) m_pMainFigure->m_bNoAxes = 1;
+  m_nZoomLevel = 2;
+  ChangeZoom(1, TRUE);
+  if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
 }
 

@@ -973,4 +973,24 @@ TEST_F(KLinePartsTest, CursorDataGivesTurnoverAndTheValueOfBondsAndFunds) {
   EXPECT_EQ(quiet.GetBarInfoTexts().GetSize(), 0);
 }
 
+TEST_F(KLinePartsTest, APassivePageShowsItsIndicatorsSeries) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY, 1);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.GetPaneCount(), 1);  // the main figure only
+  SHORT length = 0;
+  EXPECT_EQ(page.MakeRequests(nullptr, 1, &length, 0, 0, nullptr, nullptr), nullptr);  // asks nothing
+  EXPECT_EQ(page.RebuildFinanceSeries(), 0);  // no indicator yet
+  const std::vector<BarWords> bars(page.GetBars(), page.GetBars() + page.GetShownCount());
+  ASSERT_FALSE(bars.empty());
+  // VOL drawn over the bars: its volumes become the series, one bar each, stamped with them.
+  ASSERT_EQ(page.ApplyIndicator("VOL", page.GetMainFigure(), TRUE), 1);
+  ASSERT_EQ(page.GetShownCount(), (int)bars.size());
+  for (size_t i = 0; i < bars.size(); i += bars.size() / 7 + 1) {
+    EXPECT_EQ((UINT)page.GetBars()[i].v[0], (UINT)bars[i].v[6]) << i;
+    EXPECT_EQ(page.GetBars()[i].v[4], 0x7FFFFFFF);
+  }
+  EXPECT_EQ(page.GetPane(0)[1]->m_bNoAxes, 0);  // the series' figure draws its axes
+  EXPECT_EQ(page.GetMainFigure()->m_bNoAxes, 1);
+}
+
 }  // namespace
