@@ -360,7 +360,9 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
       text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
       p.DrawCentredCaption(text, FALSE);
     } else if (m_nBarCount > 0 && m_pTechObj->m_bHasData) {
-      const int count = std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar);
+      // A replay draws only the bars it has reached.
+      const int end = m_replay.active ? std::min(m_nBarCount, m_replay.start + m_replay.position) : m_nBarCount;
+      const int count = std::min(m_nVisibleCount, end - m_nFirstBar);
       if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
     }
   }
@@ -710,4 +712,113 @@ int CDrawTechKLine::GetExtraBars() const {
       if (p < 360) longest = std::max(longest, p);
     }
   return m_nVisibleCount + longest;
+}
+
+// ---- replay and the centred snapshot
+
+int CDrawTechKLine::BeginReplay() {
+  if (m_nBarCount <= 0 || m_nVisibleCount <= 0) return 0;
+  m_replay = KLineReplay{};
+  m_replay.active = TRUE;
+  m_replay.start = 0;
+  m_replay.end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+  m_replay.savedWidth = m_fBarWidth;
+  m_nFirstBar = 0;
+  // The replay shows its bars at zoom level 6 from the first bar on.
+  SetZoomLevel(6);
+  m_nFirstBar = 0;
+  m_replay.first = 0;
+  RecalcRange();
+  RepaintFigure();
+  return 1;
+}
+
+int CDrawTechKLine::StepReplay(int n) {
+  if (!m_replay.active) return 0;
+  const int position = std::clamp(m_replay.position + n, 0, m_replay.end - m_replay.start);
+  if (position == m_replay.position) return 0;
+  m_replay.position = position;
+  const int v = m_replay.start + position;
+  if (v - m_replay.first > m_nVisibleCount) {
+    m_replay.first = v - m_nVisibleCount;
+    m_nFirstBar = std::clamp(m_replay.first, 0, std::max(0, m_nBarCount - 1));
+  }
+  if (m_pTechObj && m_pKLineData && v > m_replay.first) m_pTechObj->Calc(this, m_replay.first, v, 1);
+  RepaintFigure();
+  return 1;
+}
+
+int CDrawTechKLine::EndReplay() {
+  if (!m_replay.active) return 0;
+  // Back at the saved width as a level of the table (a width of 40 comes back at level 16).
+  const int level = std::clamp((int)std::lround(m_replay.savedWidth), 0, KLINE_ZOOM_LEVELS - 1);
+  m_replay = KLineReplay{};
+  SetZoomLevel(level);
+  SetFirstBar(m_nBarCount - m_nVisibleCount);
+  RepaintFigure();
+  return 1;
+}
+
+BOOL CDrawTechKLine::GetReplayBarDate(int index, SYSTEMTIME* date) const {
+  const int bar = m_replay.start + index;
+  if (!date || !m_pKLineData || bar < 0 || bar >= m_nBarCount) return FALSE;
+  const UINT stamp = (UINT)m_pKLineData[bar].nTime;
+  *date = SYSTEMTIME{};
+  if (m_nPeriod >= 1 && m_nPeriod <= 5) {
+    date->wYear = (WORD)(stamp / 100000000u + 1990);
+    date->wMonth = (WORD)(stamp / 1000000u % 100), date->wDay = (WORD)(stamp / 10000u % 100);
+    date->wHour = (WORD)(stamp / 100u % 100), date->wMinute = (WORD)(stamp % 100);
+  } else {
+    date->wYear = (WORD)(stamp / 10000), date->wMonth = (WORD)(stamp / 100 % 100), date->wDay = (WORD)(stamp % 100);
+  }
+  return TRUE;
+}
+
+int CDrawTechKLine::FindReplayBar(const SYSTEMTIME& date) const {
+  if (!m_pKLineData || m_replay.end <= m_replay.start) return -1;
+  const BOOL minutes = m_nPeriod >= 1 && m_nPeriod <= 5;
+  const long long wanted = minutes ? (long long)(date.wYear - 1990) * 100000000LL + date.wMonth * 1000000LL +
+                                         date.wDay * 10000LL + date.wHour * 100LL + date.wMinute
+                                   : date.wYear * 10000LL + date.wMonth * 100LL + date.wDay;
+  int best = -1;
+  long long bestDistance = 0;
+  for (int i = m_replay.start; i < m_replay.end && i < m_nBarCount; ++i) {
+    const long long distance = std::llabs((long long)(UINT)m_pKLineData[i].nTime - wanted);
+    if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return best < 0 ? -1 : best - m_replay.start;
+}
+
+void CDrawTechKLine::DrawCentredSnapshot(CDC* dc, int bar, const RECT& rect) {
+  if (!dc || !m_pPainter || bar < 0 || bar >= m_nBarCount || ::IsRectEmpty(&rect)) return;
+  const RECT area = m_rcArea;
+  const float barWidth = m_fBarWidth, bodyWidth = m_fBodyWidth;
+  const int level = m_nZoomLevel, first = m_nFirstBar;
+  const DWORD style = m_pPainter->style;
+  // The view centred on the bar at zoom level 8, drawn into the rectangle; then all as it was.
+  m_bCentredView = 1;
+  m_pPainter->style |= 0x8000000;
+  m_rcArea = rect;
+  SetZoomLevel(8);
+  m_nFirstBar = std::clamp(bar - (m_nVisibleCount - 1) / 2, 0, std::max(0, m_nBarCount - 1));
+  RecalcRange();
+  Draw(dc, nullptr);
+  const int x = GetBarX(bar);
+  if (x >= 0) {
+    CPen pen(PS_DOT, 1, RGB(255, 255, 0));
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(x, rect.top);
+    dc->LineTo(x, rect.bottom);
+    dc->SelectObject(old);
+  }
+  m_bCentredView = 0;
+  m_pPainter->style = style;
+  m_rcArea = area;
+  m_nZoomLevel = level;
+  m_fBarWidth = barWidth;
+  m_fBodyWidth = bodyWidth;
+  m_nFirstBar = first;
+  RecalAxisScalePos();
+  m_nFirstBar = first;
+  RecalcRange();
 }

@@ -135,12 +135,33 @@ class CDrawTechKLine : public CQvMinuteFigure {
   int GetExtraBars() const;
   int GetFirstBarOpen() const;
 
+  // ---- market replay (the replay dialog steps every figure of the page)
+  int BeginReplay();
+  int StepReplay(int n);
+  int EndReplay();
+  BOOL IsReplaying() const { return m_replay.active; }
+  int GetReplayPosition() const { return m_replay.position; }
+  int GetReplayEnd() const { return m_replay.end; }
+  // The date of the replay's bar index (minute periods with the time); FALSE outside the bars.
+  BOOL GetReplayBarDate(int index, SYSTEMTIME* date) const;
+  // The replay's bar index nearest a date, -1 without a replay range.
+  int FindReplayBar(const SYSTEMTIME& date) const;
+  // The figure drawn into a rectangle at zoom level 8 with the bar in the middle and marked by a
+  // dotted line; the figure's own view is left as it was.
+  void DrawCentredSnapshot(CDC* dc, int bar, const RECT& rect);
+
   BYTE m_bNoAxes = 0;
 
  private:
   void Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source);
   int ValueToYIn(double value, double low, double high) const;
 
+  struct KLineReplay {
+    BOOL active = FALSE;
+    int position = 0, start = 0, end = 0, first = 0;
+    float savedWidth = 0;
+  };
+  KLineReplay m_replay;
   const KLineRecord* m_pKLineData = nullptr;
   CTechAnalysisObj* m_pTechObj = nullptr;
   int m_nFirstBar = 0;

@@ -993,4 +993,62 @@ TEST_F(KLinePartsTest, APassivePageShowsItsIndicatorsSeries) {
   EXPECT_EQ(page.GetMainFigure()->m_bNoAxes, 1);
 }
 
+TEST_F(KLinePartsTest, ReplayStepsThroughTheBarsAndComesBackAtATableWidth) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  main->SetZoomLevel(12);  // 40 pixels a bar
+  ASSERT_EQ(main->BeginReplay(), 1);
+  EXPECT_TRUE(main->IsReplaying());
+  EXPECT_EQ(main->GetFirstBar(), 0);
+  EXPECT_EQ(main->GetBarWidth(), 6.0f);
+  const int end = main->GetReplayEnd();
+  EXPECT_EQ(main->StepReplay(5), 1);
+  EXPECT_EQ(main->GetReplayPosition(), 5);
+  EXPECT_EQ(main->StepReplay(-10), 1);
+  EXPECT_EQ(main->GetReplayPosition(), 0);
+  EXPECT_EQ(main->StepReplay(-1), 0);  // already at the start
+  main->StepReplay(end + 100);
+  EXPECT_EQ(main->GetReplayPosition(), end);
+  EXPECT_LE(main->GetFirstBar() + main->GetVisibleCount(), end + main->GetVisibleCount());
+  SYSTEMTIME date{};
+  ASSERT_TRUE(main->GetReplayBarDate(3, &date));
+  EXPECT_EQ(date.wYear * 10000 + date.wMonth * 100 + date.wDay, page.GetBars()[3].v[0]);
+  EXPECT_EQ(main->FindReplayBar(date), 3);
+  EXPECT_FALSE(main->GetReplayBarDate(-1, &date));
+  ASSERT_EQ(main->EndReplay(), 1);
+  EXPECT_FALSE(main->IsReplaying());
+  EXPECT_EQ(main->GetZoomLevel(), 16);  // from 40 pixels: level 16, 80 pixels
+  EXPECT_EQ(main->GetBarWidth(), 80.0f);
+}
+
+TEST_F(KLinePartsTest, TheCentredSnapshotMarksItsBarAndLeavesTheViewAsItWas) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int first = main->GetFirstBar(), level = main->GetZoomLevel(), visible = main->GetVisibleCount();
+  RECT area;
+  main->GetArea(&area);
+  platform::RecordingDC surface(400, 300, RGB(0, 0, 0));
+  CDC* dc = CDC::FromHandle(surface.Handle());
+  const int bar = 40;
+  const RECT box{0, 0, 400, 300};
+  main->DrawCentredSnapshot(dc, bar, box);
+  // The dotted line at the bar stands in the middle of the box.
+  int marked = -1;
+  for (int x = 0; x < 400 && marked < 0; ++x)
+    for (int y = 20; y < 280; ++y)
+      if (surface.Pixel(x, y) == RGB(255, 255, 0) && surface.Pixel(x, y + 2) == RGB(255, 255, 0)) {
+        marked = x;
+        break;
+      }
+  EXPECT_NEAR(marked, 170, 20);  // the plot's middle: the value axis takes the right 55 pixels
+  EXPECT_EQ(main->GetFirstBar(), first);
+  EXPECT_EQ(main->GetZoomLevel(), level);
+  EXPECT_EQ(main->GetVisibleCount(), visible);
+  RECT after;
+  main->GetArea(&after);
+  EXPECT_TRUE(::EqualRect(&area, &after));
+}
+
 }  // namespace
