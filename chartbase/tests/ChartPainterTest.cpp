@@ -331,14 +331,22 @@ TEST_F(ChartPainterTest, PlainScalesUnitsAndMargins) {
   EXPECT_GT(margins.marginSpecs[2].size, 20);
 }
 
-TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
+// A painter whose owner is the one figure of the page's first group.
+struct FirstGroupPainter {
+  FirstGroupPainter() {
+    group.AddFigure(owner.GetId(), 0);
+    groups.Add(&group);
+    painter.SetFigureLists(nullptr, &groups);
+  }
   OwnerFigure owner;
-  CTimeChartPainter p(&owner);
+  CTimeChartPainter painter{&owner};
   CFigureGroup group;
-  group.AddFigure(owner.GetId(), 0);
   CPtrArray groups;
-  groups.Add(&group);
-  p.SetFigureLists(nullptr, &groups);
+};
+
+TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
+  FirstGroupPainter first;
+  CTimeChartPainter& p = first.painter;
   p.SetValueRange(8, 12, -1.0, 0, 0, 2, -1);
   p.SetRowCountAndTicks(4);
   Begin(p, 0x50040 | 0x100, RECT{66, 0, 80, 0});
@@ -354,13 +362,8 @@ TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
 
 TEST_F(ChartPainterTest, LeftPercentLabelsArePercentagesOfTheReference) {
   // A K-line price axis switched to percentages: prices in thousandths, the base at 10.000.
-  OwnerFigure owner;
-  CTimeChartPainter p(&owner);
-  CFigureGroup group;
-  group.AddFigure(owner.GetId(), 0);
-  CPtrArray groups;
-  groups.Add(&group);
-  p.SetFigureLists(nullptr, &groups);
+  FirstGroupPainter first;
+  CTimeChartPainter& p = first.painter;
   p.SetValueRange(8000, 12000, -1.0, 10000, 1000, 2, -1);
   p.SetRowCountAndTicks(4);
   Begin(p, 0x10010 | 0x100, RECT{66, 0, 0, 0});

@@ -619,6 +619,16 @@ class KLineAnswersTest : public KLinePartsTest {
     memcpy(a.data() + 8, &const_cast<CCutTechAnalysis&>(page).GetStock()->m_code, 8);
     return a;
   }
+  // The page's live clock at 14:00 of its last bar's day; that time.
+  static struct tm LiveAtTwoOfTheLastDay(CCutTechAnalysis& page) {
+    const UINT date = (UINT)page.GetBars()[page.GetShownCount() - 1].v[0];
+    struct tm t {};
+    t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
+    t.tm_hour = 14, t.tm_isdst = -1;
+    struct tm copy = t;
+    page.SetLiveNow(mktime(&copy));
+    return t;
+  }
   static int Feed(CCutTechAnalysis& page, std::vector<BYTE>& a, int received = -1) {
     CommNotice notice{};
     notice.nStage = COMM_STAGE_COMPLETE;
@@ -753,10 +763,7 @@ TEST_F(KLineAnswersTest, PushedQuotesExtendTheLastDayOrStartANewOne) {
   const int count = page.GetShownCount();
   const BarWords last = page.GetBars()[count - 1];
   const UINT date = (UINT)last.v[0];
-  struct tm t {};
-  t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
-  t.tm_hour = 14, t.tm_isdst = -1;
-  page.SetLiveNow(mktime(&t));
+  struct tm t = LiveAtTwoOfTheLastDay(page);
   BYTE record[32 + 112] = {};
   const int prices[4] = {last.v[1], last.v[2] + 50, last.v[3], last.v[4] + 30};
   memcpy(record + 32, prices, sizeof prices);
@@ -781,11 +788,7 @@ TEST_F(KLineAnswersTest, APushedPacketReachesTheLiveBarUnlessThePageIgnoresPushe
   page.RecalcLayout(&kArea, nullptr, 0);
   const int count = page.GetShownCount();
   const BarWords last = page.GetBars()[count - 1];
-  const UINT date = (UINT)last.v[0];
-  struct tm t {};
-  t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
-  t.tm_hour = 14, t.tm_isdst = -1;
-  page.SetLiveNow(mktime(&t));
+  LiveAtTwoOfTheLastDay(page);
   // 0x0A01: the push head, a record count and the stock's quote record (code first, prices at 32).
   const CodeInfo code = page.GetStock()->m_code;
   const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
