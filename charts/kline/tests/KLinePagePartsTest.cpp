@@ -1054,4 +1054,17 @@ TEST_F(KLinePartsTest, TheCentredSnapshotMarksItsBarAndLeavesTheViewAsItWas) {
   EXPECT_TRUE(::EqualRect(&area, &after));
 }
 
+TEST_F(KLinePartsTest, TheLastBarTimeIsTheLastDayOrTheMinuteBarBeforeTheGrowingOne) {
+  CCutTechAnalysis days(nullptr, Stock(4), 3, KPERIOD_DAY);
+  const int n = days.GetShownCount();
+  ASSERT_GT(n, 2);
+  EXPECT_EQ(days.GetLastBarTime(), BarTimeToTime((UINT)days.GetBars()[n - 1].v[0], KPERIOD_DAY));
+  CCutTechAnalysis minutes(nullptr, Stock(4), 3, KPERIOD_MIN5);
+  const int m = minutes.GetShownCount();
+  if (m < 3) GTEST_SKIP() << "no minute bars in the sample";
+  // Minute stamps of 2024 pass the signed range: read unsigned.
+  EXPECT_GT((UINT)minutes.GetBars()[m - 2].v[0], 2147483647u);
+  EXPECT_EQ(minutes.GetLastBarTime(), BarTimeToTime((UINT)minutes.GetBars()[m - 2].v[0], KPERIOD_MIN5));
+}
+
 }  // namespace
