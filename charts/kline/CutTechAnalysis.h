@@ -236,8 +236,11 @@ class CCutTechAnalysis : public CCutBase {
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
   // Shows an information item: this build has no information browser window, so its titles go
-  // to the page's tip under "盘后信息地雷", as the mark's hover tip shows them.
+  // to the page's tip under "盘后信息地雷" in the floating data tip, as the mark's hover tip shows them.
   void OpenInfoItem(const KLineInfoMark& mark);
+  // The tip record in the floating data tip at the mouse ("盘后信息地雷" for an empty title);
+  // nothing without a text. 1 when shown.
+  int ShowPageTip();
   int SetMainChartKind(LPCSTR name);
   // The selected figure other than the main one, else the first such figure.
   CDrawTechKLine* GetSelectedFigure() const;

@@ -7,6 +7,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/FormulaLine.h"
@@ -220,7 +221,17 @@ void CCutTechAnalysis::OpenInfoItem(const KLineInfoMark& mark) {
     if (i) m_titleTip.text += "\r\n";
     m_titleTip.text += line;
   }
+  ShowPageTip();
   if (m_pHost) m_pHost->OnChildMoved(this);
+}
+
+int CCutTechAnalysis::ShowPageTip() {
+  if (m_titleTip.title.IsEmpty()) m_titleTip.title = "盘后信息地雷";
+  if (m_titleTip.text.IsEmpty()) return 0;
+  POINT at{0, 0};
+  ::GetCursorPos(&at);
+  ShowDataTip(at.x + 16, at.y + 16, m_titleTip.title, m_titleTip.text);
+  return 1;
 }
 
 // ---- main-chart kinds and commands
