@@ -605,6 +605,11 @@ CString CDrawTechKLine::GetValueText(int y) const {
     return text;
   const double value = m_dLow + (m_rcPlot.bottom - y) * (m_dHigh - m_dLow) / (m_rcPlot.bottom - m_rcPlot.top);
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
+  // On the percentage axis the tag reads as the axis does.
+  if (main && m_dPercentBase > 0) {
+    text.Format("%.2f%%", (value - m_dPercentBase) * 100.0 / m_dPercentBase);
+    return text;
+  }
   const double unit = main ? (m_nUnit > 0 ? m_nUnit : 1000) : 1;
   text.Format("%.*f", std::clamp((int)m_nDecimals, 0, 6), value / unit);
   return text;

@@ -482,6 +482,9 @@ TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {
   EXPECT_EQ(averages->ValueToY(own[first].nClose), main->ValueToY(own[first].nClose));
   EXPECT_LT(page.GetPercentMin(), 0.01);
   EXPECT_GT(page.GetPercentMax(), -0.01);
+  // The cursor's value tag reads as the axis: 0 % at the first shown close.
+  EXPECT_EQ(main->GetValueText(main->ValueToY(own[first].nClose)).Right(1), "%");
+  EXPECT_NEAR(atof(main->GetValueText(main->ValueToY(own[first].nClose))), 0.0, 0.6);
   // "普通K线" brings the prices back; deleting the last overlay does too.
   page.OnCommand(28732);
   EXPECT_FALSE(main->IsPercentAxis());
