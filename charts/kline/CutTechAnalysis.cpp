@@ -727,6 +727,18 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   const int count = (int)m_shownBars.size();
   if (index < 0 || index >= count) return -1;
   const KLineRecord* bars = AsRecords(m_shownBars.data());
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind) {
+    // Minutes (year code) and seconds (MMDDHHMMSS) of the multi-period: their own time of day.
+    const UINT divisor = m_nMultiKind == 2 ? 100u : 1u;
+    auto timeOfDay = [&](int i) { return (UINT)bars[i].nTime / divisor % 10000u; };
+    const UINT reference = index > 0 ? timeOfDay(index - 1) : 10000u;
+    for (int i = index; i < count; ++i) {
+      if (bars[i].nTime == 0 || timeOfDay(i) == reference) continue;
+      text.Format("%02u:%02u", timeOfDay(i) / 100, timeOfDay(i) % 100);
+      return i;
+    }
+    return -1;
+  }
   const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
   int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
   if (index > 0) {
@@ -821,7 +833,10 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
       CString date;
       // Minute stamps pass the signed range from 2012 on.
       const UINT stamp = (UINT)m_shownBars[m_nCursorBar].v[0];
-      if (stamp <= 100000000u)
+      if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2)
+        date.Format("%02u/%02u %02u:%02u:%02u", stamp / 100000000u, stamp / 1000000 % 100, stamp / 10000 % 100,
+                    stamp / 100 % 100, stamp % 100);
+      else if (stamp <= 100000000u)
         date.Format("%04u/%02u/%02u", stamp / 10000, stamp / 100 % 100, stamp % 100);
       else
         date.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);

@@ -838,6 +838,32 @@ TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {
   EXPECT_EQ(request.block.wPeriodCode, PERIOD_SECONDS);
   EXPECT_EQ(request.block.nMultiplier, 15);  // merged by the server
   EXPECT_EQ(page.FormatBarTime(308093015u), "03/08-09:30:15");
+  // Bars of seconds from the server: the time axis labels their minutes.
+  BarWords bars[3] = {};
+  const UINT stamps[3] = {308093000u, 308093015u, 308093100u};
+  for (int i = 0; i < 3; ++i) {
+    bars[i].v[0] = (int)stamps[i];
+    bars[i].v[1] = bars[i].v[2] = bars[i].v[3] = bars[i].v[4] = 1000;
+  }
+  std::vector<BYTE> answer(20 + 3 * 32, 0);
+  const WORD type = 0x0402;
+  const int three = 3;
+  memcpy(answer.data(), &type, 2);
+  answer[2] = (BYTE)NextRequestSerial(0);
+  const DWORD requester = GetRequesterId(&page);
+  memcpy(answer.data() + 4, &requester, 4);
+  memcpy(answer.data() + 8, &page.GetStock()->m_code, 8);
+  memcpy(answer.data() + 16, &three, 4);
+  for (int i = 0; i < 3; ++i) memcpy(answer.data() + 20 + i * 32, bars[i].v, 32);
+  CommNotice notice{};
+  notice.nStage = COMM_STAGE_COMPLETE;
+  notice.pData = answer.data();
+  notice.nReceived = (int)answer.size();
+  ASSERT_EQ(page.OnCommData(&notice, nullptr), 1);
+  ASSERT_EQ(page.GetShownCount(), 3);
+  CString label;
+  EXPECT_EQ(page.GetNextTimeLabel(1, label), 2);
+  EXPECT_EQ(label, "09:31");
   ::WritePrivateProfileString("多日线天数", "多周期类型", "1", ini);
   ::WritePrivateProfileString("多日线天数", "多分钟", "0", ini);  // no count: three
   EXPECT_GE(page.ChangePeriod(KPERIOD_MULTI), 0);
