@@ -586,7 +586,13 @@ int CCutTechAnalysis::OnEnterKey() {
   if (!text.IsEmpty()) {
     // Typed text names an indicator first, a stock second; what it named is done, the entry goes.
     int result = 0;
-    if (CExpression* formula = FindIndicatorFormula(text, FORMULA_KIND_TECH)) {
+    CTechAnalysisObj* kind = CreateTechObj(text, TRUE);
+    const BOOL mainChart = kind && kind->IsMainChart();
+    delete kind;
+    if (mainChart) {
+      // A main-chart kind's name ("CLOSE", "BAR" ...) switches the bars' kind.
+      result = SetMainChartKind(text);
+    } else if (CExpression* formula = FindIndicatorFormula(text, FORMULA_KIND_TECH)) {
       // Formulas drawn over the bars join the main figure; the others replace the selected one's.
       const BOOL overBars = formula->HasStyle(8);
       result = ApplyIndicator(formula->GetName(), overBars ? m_pMainFigure : nullptr, overBars);

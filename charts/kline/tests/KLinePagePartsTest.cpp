@@ -884,6 +884,11 @@ TEST_F(KLinePartsTest, EnterTakesTypedTextAsAnIndicatorOrAStockAndClearsIt) {
   EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
   EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
   EXPECT_TRUE(entry->IsEmpty());
+  // A main-chart kind's name switches the bars' kind.
+  entry->SetName("close");
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetMainFigure()->GetTechObj()->GetKind(), 28725);
+  EXPECT_TRUE(entry->IsEmpty());
   // A stock's code: the page shows that stock.
   const CString code = Stock(3)->GetCode();
   entry->SetName(code);
