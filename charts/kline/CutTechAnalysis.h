@@ -244,9 +244,25 @@ class CCutTechAnalysis : public CCutBase {
   int SetMainChartKind(LPCSTR name);
   // The selected figure other than the main one, else the first such figure.
   CDrawTechKLine* GetSelectedFigure() const;
-  // An indicator of the formula store by name: replaces the target's (the selected figure's when
-  // none), or with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
-  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add);
+  // An indicator of the formula store by name (and formula kind: 1 technical, 2 selection, 4
+  // trading system, 8 colour K-line): replaces the target's (the selected figure's when none), or
+  // with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
+  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add, int kind = 1);
+  // Something dropped on the page (operation 4096: a combination text; 1: at the point's drop
+  // target; 0x1004: over the selected figure; others: in place of the selected figure's).
+  // Types 11 (add a formula), 12 (replace) and 13 (overlay a stock) come only from the page's own
+  // window and name their target figure by the operation; type 14 is a formula: one of the
+  // selection, trading-system or colour K-line kinds, or drawn over the bars, joins the main
+  // pane, and dropped again it goes. Ctrl or no target: a pane of its own. 1 when done.
+  struct Drop {
+    int type = 14;
+    HWND source = nullptr;
+    CString formula;
+    int formulaKind = 1;
+    CStockInfo* stock = nullptr;
+    CString combination;
+  };
+  int ApplyDrop(int operation, const Drop& drop, int x = -1, int y = -1);
   // The selected figure takes the next (or previous) indicator of the list (keys * and /).
   int CycleIndicator(int step);
   // Commands of the page's menus; 1 when handled.

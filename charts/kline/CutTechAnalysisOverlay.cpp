@@ -10,6 +10,7 @@
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "formula/Expression.h"
 #include "formula/FormulaLine.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
@@ -355,8 +356,27 @@ CDrawTechKLine* CCutTechAnalysis::GetSelectedFigure() const {
   return first;
 }
 
-int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add) {
-  if (!name || !*name || !FindIndicatorFormula(name, FORMULA_KIND_TECH)) return 0;
+namespace {
+
+// A figure's indicator bound to a formula of another kind than the technical indicators its
+// constructor binds by name.
+BOOL BindFormula(CDrawTechKLine* figure, LPCSTR name, int kind) {
+  if (kind == FORMULA_KIND_TECH) return figure->GetTechObj() != nullptr;
+  CTechAnalysisObj* object = CreateTechObj(name, FALSE);
+  object->m_pFigure = figure;
+  if (!object->PrepareFormula(name, kind)) {
+    delete object;
+    return FALSE;
+  }
+  figure->SetTechObj(object);
+  figure->Recompute();
+  return TRUE;
+}
+
+}  // namespace
+
+int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add, int kind) {
+  if (!name || !*name || !FindIndicatorFormula(name, kind)) return 0;
   if (!target) target = GetSelectedFigure();
   if (!target) return 0;
   const int pane = FindPaneOf(target);
@@ -370,11 +390,12 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
     m_panes[pane].push_back(f);
     f->m_bNoAxes = 1;
     if (pane == 0) f->SetScaleLead(m_pMainFigure);
+    BindFormula(f, name, kind);
   } else {
     if (target == m_pMainFigure) return 0;
     CTechAnalysisObj* object = CreateTechObj(name, FALSE);
     object->m_pFigure = target;
-    if (!object->PrepareFormula(name, FORMULA_KIND_TECH)) {
+    if (!object->PrepareFormula(name, kind)) {
       delete object;
       return 0;
     }
@@ -390,6 +411,69 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
   if (m_byHostMode == 1) RebuildFinanceSeries();
   SaveDefaultCombination();
   return 1;
+}
+
+int CCutTechAnalysis::ApplyDrop(int operation, const Drop& drop, int x, int y) {
+  if (operation == 4096) {
+    if (!ApplyCombinationText(drop.combination)) return 0;
+    SaveDefaultCombination();
+    m_bMainOnly = FALSE;
+    return 1;
+  }
+  HWND own = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (drop.type == 4 || drop.type == 11 || drop.type == 12 || drop.type == 13) {
+    // Only the page's own window names figures by id.
+    if (!own || drop.source != own) return 0;
+    CDrawTechKLine* target = FindFigureById(operation);
+    if (!target) return 0;
+    if (drop.type == 13) return AddOverlayStock(drop.stock) == 0 ? 1 : 0;
+    if (drop.type == 4) return 0;  // nothing to bind
+    return ApplyIndicator(drop.formula, target, drop.type == 11, drop.formulaKind);
+  }
+  if (drop.type != 14 || m_panes.empty() || !m_pMainFigure) return 0;
+  const int kind = drop.formulaKind;
+  CExpression* formula = FindIndicatorFormula(drop.formula, kind);
+  if (!formula) return 0;
+  const CString name = formula->GetName();
+  if ((kind & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)) || formula->HasStyle(8)) {
+    // Indications and curves over the bars belong to the main pane; the same one again goes.
+    for (CDrawTechKLine* f : std::vector<CDrawTechKLine*>(m_panes.front())) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (f == m_pMainFigure || IsOverlayFigure(f) || !o) continue;
+      const BOOL sameKind = formula->HasStyle(8) ? o->m_Label.name.CompareNoCase(name) == 0 : (o->m_nType & kind) != 0;
+      if (!sameKind) continue;
+      if (o->m_Label.name.CompareNoCase(name) == 0) {
+        if (m_byHostMode == 1) return 0;
+        DeleteFigure((int)f->GetId(), 0);
+        SaveDefaultCombination();
+        return 1;
+      }
+      return ApplyIndicator(name, f, FALSE, kind);
+    }
+    return ApplyIndicator(name, m_pMainFigure, TRUE, kind);
+  }
+  CDrawTechKLine* target = nullptr;
+  if (operation == 1) {
+    target = FindFigureById(TrackDropTarget(x, y, FALSE, -1));
+  } else if (!(m_panes.size() <= 1 && formula->HasStyle(16))) {
+    target = GetSelectedFigure();
+    if (operation != 0x1004 && target && (target == m_pMainFigure || FindPaneOf(target) == 0))
+      target = m_panes.back().front();
+  }
+  if (target && IsOverlayFigure(target)) target = nullptr;
+  if (::GetKeyState(VK_CONTROL) < 0 || !target) {
+    // A pane of its own, from the main figure's first shown bar.
+    CDrawTechKLine* f = AddFigure(name, 0, TRUE);
+    if (!BindFormula(f, name, kind)) {
+      DeleteFigure((int)f->GetId(), 0);
+      return 0;
+    }
+    RefreshFigures();
+    f->SetFirstBar(m_pMainFigure->GetFirstBar());
+    SaveDefaultCombination();
+    return 1;
+  }
+  return ApplyIndicator(name, target, operation == 0x1004 || target == m_pMainFigure, kind);
 }
 
 int CCutTechAnalysis::RebuildFinanceSeries() {

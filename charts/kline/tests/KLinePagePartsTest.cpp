@@ -1101,4 +1101,39 @@ TEST_F(KLinePartsTest, TheLastBarTimeIsTheLastDayOrTheMinuteBarBeforeTheGrowingO
   EXPECT_EQ(minutes.GetLastBarTime(), BarTimeToTime((UINT)minutes.GetBars()[m - 2].v[0], KPERIOD_MIN5));
 }
 
+TEST_F(KLinePartsTest, DroppedFormulasReplaceJoinOrLeaveTheirPanes) {
+  kline_demo::AddIndicator("BBI", "BBI:(MA(CLOSE,3)+MA(CLOSE,6)+MA(CLOSE,12)+MA(CLOSE,24))/4;");
+  FindIndicatorFormula("BBI", FORMULA_KIND_TECH)->AddStyle(8);  // drawn over the bars
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CCutTechAnalysis::Drop drop;
+  drop.formula = "KDJ";
+  // In place of the selected figure's (MACD, the lowest pane's).
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  // At a point: the figure under it.
+  RECT vol;
+  page.GetPane(1)[0]->GetArea(&vol);
+  drop.formula = "MACD";
+  ASSERT_EQ(page.ApplyDrop(1, drop, 300, (vol.top + vol.bottom) / 2), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;MACD;KDJ;");
+  // A curve drawn over the bars joins the main pane; dropped again it goes.
+  drop.formula = "BBI";
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA,BBI;MACD;KDJ;");
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;MACD;KDJ;");
+  // Records naming figures come only from the page's own window; an unknown formula does nothing.
+  drop.type = 12;
+  drop.formula = "VOL";
+  EXPECT_EQ(page.ApplyDrop((int)page.GetPane(1)[0]->GetId(), drop), 0);
+  drop.type = 14;
+  drop.formula = "NOSUCH";
+  EXPECT_EQ(page.ApplyDrop(0, drop), 0);
+  // A combination replaces the panes.
+  drop.combination = "KLINE,MA;VOL;";
+  ASSERT_EQ(page.ApplyDrop(4096, drop), 1);
+  EXPECT_EQ(page.GetPaneCount(), 2);
+}
+
 }  // namespace
