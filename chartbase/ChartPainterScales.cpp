@@ -469,14 +469,12 @@ void CChartPainter::DrawPlainScale(BOOL left) {
       DrawTextAt(x, y, 0, text);
       return;
     }
-    COLORREF colour;
-    if (left) {
-      text.Format(v < 0 ? "-%.2f" : "%.2f", std::fabs(v - referenceValue));
-      colour = v < 0 ? ColorOf(kFall, 0) : v > 0 ? ColorOf(kRise, 0) : ColorOf(kLevel, 0);
-    } else {
-      text.Format("%.2f%%", referenceValue != 0 ? std::fabs(v - referenceValue) / referenceValue * 100 : 0.0);
-      colour = v > referenceValue ? ColorOf(kRise, 0) : v < referenceValue ? ColorOf(kFall, 0) : ColorOf(kLevel, 0);
-    }
+    // Both sides read as percentages of the reference (a bare price difference would not say
+    // how far a stock moved); below it they carry a minus sign and the fall colour.
+    text.Format(v < referenceValue ? "-%.2f%%" : "%.2f%%",
+                referenceValue != 0 ? std::fabs(v - referenceValue) / referenceValue * 100 : 0.0);
+    const COLORREF colour =
+        v > referenceValue ? ColorOf(kRise, 0) : v < referenceValue ? ColorOf(kFall, 0) : ColorOf(kLevel, 0);
     LabelColour keep(dc, colour);
     DrawTextAt(x, y, 0, text);
   };
@@ -512,7 +510,8 @@ void CChartPainter::DrawPlainScale(BOOL left) {
     return;
   }
 
-  const double unit = UnitForScale(left ? marginSpecs[0].size : margins.right);
+  // Percent labels are short: the unit that shortens long prices would only distort them.
+  const double unit = percent ? 0 : UnitForScale(left ? marginSpecs[0].size : margins.right);
   const double hi = unit != 0 ? valueMax / unit : valueMax, lo = unit != 0 ? valueMin / unit : valueMin;
   const int count = tickRows, t = ticksPerRow;
   const bool logKind = left && (scaleKind == 4 || scaleKind == 5) && gridRows != 0 && valueMin > 0;

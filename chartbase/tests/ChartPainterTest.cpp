@@ -331,14 +331,22 @@ TEST_F(ChartPainterTest, PlainScalesUnitsAndMargins) {
   EXPECT_GT(margins.marginSpecs[2].size, 20);
 }
 
-TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
+// A painter whose owner is the one figure of the page's first group.
+struct FirstGroupPainter {
+  FirstGroupPainter() {
+    group.AddFigure(owner.GetId(), 0);
+    groups.Add(&group);
+    painter.SetFigureLists(nullptr, &groups);
+  }
   OwnerFigure owner;
-  CTimeChartPainter p(&owner);
+  CTimeChartPainter painter{&owner};
   CFigureGroup group;
-  group.AddFigure(owner.GetId(), 0);
   CPtrArray groups;
-  groups.Add(&group);
-  p.SetFigureLists(nullptr, &groups);
+};
+
+TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
+  FirstGroupPainter first;
+  CTimeChartPainter& p = first.painter;
   p.SetValueRange(8, 12, -1.0, 0, 0, 2, -1);
   p.SetRowCountAndTicks(4);
   Begin(p, 0x50040 | 0x100, RECT{66, 0, 80, 0});
@@ -349,6 +357,25 @@ TEST_F(ChartPainterTest, PercentLabelsForFiguresOfTheFirstGroup) {
     ++zeros;
   }
   EXPECT_EQ(zeros, 4);  // rows 0 to 3 of 4; the end row keeps its tick only
+  p.EndPaint();
+}
+
+TEST_F(ChartPainterTest, LeftPercentLabelsArePercentagesOfTheReference) {
+  // A K-line price axis switched to percentages: prices in thousandths, the base at 10.000.
+  FirstGroupPainter first;
+  CTimeChartPainter& p = first.painter;
+  p.SetValueRange(8000, 12000, -1.0, 10000, 1000, 2, -1);
+  p.SetRowCountAndTicks(4);
+  Begin(p, 0x10010 | 0x100, RECT{66, 0, 0, 0});
+  p.DrawLeftScale();
+  ASSERT_NE(Text("20.00%"), nullptr);  // 12.000: the top row
+  ASSERT_NE(Text("10.00%"), nullptr);  // 11.000 above the base
+  ASSERT_NE(Text("-10.00%"), nullptr);  // 9.000 below it
+  ASSERT_NE(Text("0.00%"), nullptr);
+  EXPECT_EQ(Text("-10.00%")->textColor, Colour(10));
+  EXPECT_EQ(Text("20.00%")->textColor, Colour(9));  // above the base: the rise colour
+  EXPECT_EQ(Text("0.00%")->textColor, Colour(11));
+  EXPECT_EQ(Text("2000.00"), nullptr);  // never a bare difference in price units
   p.EndPaint();
 }
 

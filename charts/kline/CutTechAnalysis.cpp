@@ -6,12 +6,14 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
+#include "chartbase/SettingsFiles.h"
 #include "chartbase/RequesterIds.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "market/Packets.h"
@@ -20,6 +22,7 @@
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "market/StockFind.h"
 #include "foundation/RunLog.h"
 #include "mfc/GdiObject.h"
 
@@ -142,6 +145,7 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
   }
   if (ownPane) m_pAxisFigure = figure;
   if (m_pHost) m_pHost->AddPane(figure);
+  RebuildGroups();
   if (!m_shownBars.empty()) {
     figure->SetKLineData(AsRecords(m_shownBars.data()), (int)m_shownBars.size(), 0);
   }
@@ -188,7 +192,19 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
 
 int CCutTechAnalysis::ChangePeriod(int period) {
   m_nPeriod = period >= 1 && period <= 10 ? period : KPERIOD_DAY;
+  m_nMultiKind = 0;
+  if (m_nPeriod == KPERIOD_MULTI) {
+    // The profile chooses days, minutes or seconds and how many of each bar holds.
+    const CString ini = GetProfileIniPath();
+    const int kind = (int)::GetPrivateProfileInt("多日线天数", "多周期类型", 0, ini);
+    m_nMultiKind = kind == 1 || kind == 2 ? kind : 0;
+    const char* key = m_nMultiKind == 2 ? "多秒钟" : m_nMultiKind == 1 ? "多分钟" : "多日线天数";
+    const int fallback = m_nMultiKind ? 3 : 10;
+    const int count = (int)::GetPrivateProfileInt("多日线天数", key, fallback, ini);
+    m_nMultiDays = count >= 1 && count <= 1000 ? count : fallback;
+  }
   m_strPeriodName = KLinePeriodName(period, m_nMultiDays);
+  if (m_nMultiKind) m_strPeriodName.Format(m_nMultiKind == 2 ? "%d秒" : "%d分", m_nMultiDays);
   m_nVolumeUnit = 1;
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetPeriod(m_nPeriod);
@@ -203,7 +219,22 @@ int CCutTechAnalysis::ReloadBars() {
   m_bPagePending = FALSE;
   m_live = LiveBarState{};
   m_zoomStack.clear();
-  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars);
+  if (m_pStock) LoadBaseBars(m_pStock->m_code, m_nPeriod, m_baseBars, m_nMultiKind);
+  // The live bar counts its intervals over the stock type's trading sessions.
+  if (m_pStock) {
+    int count = 0;
+    const TradingSession* sessions = GetTradingSessions(m_pStock->m_code.wMarketType, &count);
+    for (int i = 0; sessions && i < count && i < 11; ++i) {
+      if (sessions[i].nOpen < 0 || sessions[i].nClose <= sessions[i].nOpen || sessions[i].nClose > 24 * 60) break;
+      m_live.sessions.open[i] = sessions[i].nOpen;
+      m_live.sessions.close[i] = sessions[i].nClose;
+      m_live.sessions.count = i + 1;
+    }
+  }
+  m_live.multiKind = m_nPeriod == KPERIOD_MULTI ? m_nMultiKind : 0;
+  m_live.multiLength = m_nMultiDays;
+  m_tLastBar = 0;
+  UpdateLastBarTime();
   // The user's lines of the stock come back on the main figure.
   if (m_pMainFigure && m_pStock) {
     m_pMainFigure->GetDrawnLines().DestroyAll();
@@ -214,7 +245,7 @@ int CCutTechAnalysis::ReloadBars() {
 
 int CCutTechAnalysis::RebuildShownBars() {
   m_shownBars.clear();
-  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars);
+  if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   MarkBars();
   const int count = (int)m_shownBars.size();
@@ -225,6 +256,8 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_nCursorBar >= count) m_nCursorBar = -1;
   FeedFigures();
   FeedOverlays();
+  // A passive page shows its indicator's series in place of the bars.
+  if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
   return count;
 }
 
@@ -263,7 +296,7 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     skip = 0;
     m_nRequestCount = want;
   }
-  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this));
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this), m_nMultiKind, m_nMultiDays);
   if (bytes.empty()) return nullptr;
   BYTE* request = new BYTE[bytes.size()];
   memcpy(request, bytes.data(), bytes.size());
@@ -279,7 +312,8 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     for (const auto& o : m_overlays) {
       const int overlayWant = std::min(32000, o->firstSent ? want : want + std::max(0, m_nStartPos));
       const std::vector<BYTE> more =
-          MakeKLineRequest(o->code, m_nPeriod, overlayWant, o->firstSent ? skip : 0, (BYTE)serial, GetRequesterId(this));
+          MakeKLineRequest(o->code, m_nPeriod, overlayWant, o->firstSent ? skip : 0, (BYTE)serial, GetRequesterId(this),
+                           m_nMultiKind, m_nMultiDays);
       if (more.empty()) continue;
       o->firstSent = TRUE;
       BYTE* extra = new BYTE[more.size()];
@@ -382,6 +416,7 @@ void CCutTechAnalysis::MoveCursor(int bar, int y) {
       f->SetCursorBar(bar);
       if (m_pMainFigure && f != m_pMainFigure) f->SetFirstBar(m_pMainFigure->GetFirstBar());
     }
+  ShowCursorData();
 }
 
 int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
@@ -389,7 +424,7 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
     case VK_PRIOR:
     case VK_NEXT: {
       CStockInfo* next = m_pHost && m_pStock ? m_pHost->StepStock(m_pStock, code == VK_NEXT) : nullptr;
-      if (next) SetStockRecord(next);
+      if (next) SetStockRecord(next);  // a passive page rebuilds its series with the bars
       return 1;
     }
     case VK_LEFT:
@@ -500,14 +535,7 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
       break;
     }
     case VK_RETURN:
-      // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
-      if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
-      if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
-        m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
-        if (m_pHost && m_pHost->GetHostWindow()) ::SendMessage(m_pHost->GetHostWindow(), WM_COMMAND, 40003, 0);
-        return 40003;
-      }
-      return -40003;
+      return OnEnterKey();
     case VK_MULTIPLY:
     case VK_OEM_PERIOD:
       CycleIndicator(1);
@@ -539,6 +567,59 @@ int CCutTechAnalysis::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* h
   return result;
 }
 
+int CCutTechAnalysis::OnEnterKey() {
+  const int count = (int)m_shownBars.size();
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (KeyHeld(VK_SHIFT)) {
+    if (window) ::SendMessage(window, WM_COMMAND, 29875, 0);
+    return 1;
+  }
+  if (KeyHeld(VK_CONTROL)) {
+    const KLineInfoMark* mark = GetBarInfoMark(m_nCursorBar);
+    if (!mark || mark->titles.empty()) return 0;
+    OpenInfoItem(*mark);
+    return 2;
+  }
+  StockScope* scope = GetCurrentStockScope();
+  CString text = scope ? scope->GetDisplayName() : CString();
+  text.Trim();
+  if (!text.IsEmpty()) {
+    // Typed text names an indicator first, a stock second; what it named is done, the entry goes.
+    int result = 0;
+    CTechAnalysisObj* kind = CreateTechObj(text, TRUE);
+    const BOOL mainChart = kind && kind->IsMainChart();
+    delete kind;
+    if (mainChart) {
+      // A main-chart kind's name ("CLOSE", "BAR" ...) switches the bars' kind.
+      result = SetMainChartKind(text);
+    } else if (CExpression* formula = FindIndicatorFormula(text, FORMULA_KIND_TECH)) {
+      // Formulas drawn over the bars join the main figure; the others replace the selected one's.
+      const BOOL overBars = formula->HasStyle(8);
+      result = ApplyIndicator(formula->GetName(), overBars ? m_pMainFigure : nullptr, overBars);
+    } else {
+      // By code, then by pinyin key, then by name.
+      CStockInfo* stock = FindStockByTextAnyMarket(text, 1);
+      if (!stock) stock = FindStockByTextAnyMarket(text, 4);
+      if (!stock) stock = FindStockByTextAnyMarket(text, 2);
+      if (stock && (!m_pStock || !IsSameCode(&stock->m_code, &m_pStock->m_code))) {
+        SetStockRecord(stock);
+        result = 1;
+      }
+    }
+    scope->Clear();
+    return result;
+  }
+  // Day charts: the cursor's day opens its intraday chart; the last bar is today's own.
+  if (m_nPeriod < KPERIOD_DAY || m_nPeriod > KPERIOD_MULTI || count == 0) return 0;
+  if (m_nCursorBar >= 0 && m_nCursorBar < count - 1) {
+    m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
+    // The chart host opens pages on its window's commands; the history chart is 40003.
+    if (window) ::SendMessage(window, WM_COMMAND, 40003, (LPARAM)m_nHistoryDate);
+    return 40003;
+  }
+  return -40003;
+}
+
 CDrawTechKLine* CCutTechAnalysis::FigureAt(int x, int y) const {
   for (const auto& pane : m_panes) {
     CDrawTechKLine* f = pane.front();
@@ -565,8 +646,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
   if (figure == m_pMainFigure && y >= plot.top && y < plot.top + 17) {
     const KLineInfoMark* mark = GetBarInfoMark(bar);
     if (mark && !mark->titles.empty()) {
-      m_titleTip.title = "盘后信息地雷";
-      m_titleTip.text = mark->titles.front();
+      OpenInfoItem(*mark);
       return 1;
     }
   }
@@ -653,6 +733,18 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   const int count = (int)m_shownBars.size();
   if (index < 0 || index >= count) return -1;
   const KLineRecord* bars = AsRecords(m_shownBars.data());
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind) {
+    // Minutes (year code) and seconds (MMDDHHMMSS) of the multi-period: their own time of day.
+    const UINT divisor = m_nMultiKind == 2 ? 100u : 1u;
+    auto timeOfDay = [&](int i) { return (UINT)bars[i].nTime / divisor % 10000u; };
+    const UINT reference = index > 0 ? timeOfDay(index - 1) : 10000u;
+    for (int i = index; i < count; ++i) {
+      if (bars[i].nTime == 0 || timeOfDay(i) == reference) continue;
+      text.Format("%02u:%02u", timeOfDay(i) / 100, timeOfDay(i) % 100);
+      return i;
+    }
+    return -1;
+  }
   const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
   int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
   if (index > 0) {
@@ -676,6 +768,25 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
     if (t.GetHour() * 100 + t.GetMinute() == refTimeOfDay) continue;
     text.Format("%02d:%02d", t.GetHour(), t.GetMinute());
     return i;
+  }
+  return -1;
+}
+
+int CCutTechAnalysis::GetNextPeriodStart(int index) const {
+  const int count = (int)m_shownBars.size();
+  if (index < 0 || index >= count) return -1;
+  const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180 || (m_nPeriod == KPERIOD_MULTI && m_nMultiKind);
+  if (!minutes) {
+    CString text;
+    return GetNextTimeLabel(index, text);
+  }
+  // Minute stamps carry the date above their last four digits (seconds: above the last six).
+  const UINT divisor = m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2 ? 1000000u : 10000u;
+  // The first bar begins nothing: the chart's edge marks it.
+  const UINT reference = (UINT)m_shownBars[index > 0 ? index - 1 : 0].v[0] / divisor;
+  for (int i = index; i < count; ++i) {
+    const UINT stamp = (UINT)m_shownBars[i].v[0];
+    if (stamp != 0 && stamp / divisor != reference) return i;
   }
   return -1;
 }
@@ -728,7 +839,10 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* dc) {
       CString date;
       // Minute stamps pass the signed range from 2012 on.
       const UINT stamp = (UINT)m_shownBars[m_nCursorBar].v[0];
-      if (stamp <= 100000000u)
+      if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2)
+        date.Format("%02u/%02u %02u:%02u:%02u", stamp / 100000000u, stamp / 1000000 % 100, stamp / 10000 % 100,
+                    stamp / 100 % 100, stamp % 100);
+      else if (stamp <= 100000000u)
         date.Format("%04u/%02u/%02u", stamp / 10000, stamp / 100 % 100, stamp % 100);
       else
         date.Format("%02u/%02u %02u:%02u", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);

@@ -12,6 +12,7 @@
 #include "mfc/Collections.h"
 
 class CDrawTechKLine;
+class CFigureGroup;
 class CQvDataSource;
 class CStockInfo;
 struct CommNotice;
@@ -113,6 +114,10 @@ class CCutTechAnalysis : public CCutBase {
   CString FormatBarTime(UINT stamp) const;
   // The texts of the bar information display and their flags (Part of the cursor data).
   int BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const;
+  // The cursor bar's information texts for the page's information display (none in host modes 1
+  // and 2); their flags, 0 without a cursor bar.
+  int ShowCursorData();
+  const CStringArray& GetBarInfoTexts() const { return m_barInfoTexts; }
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
@@ -135,6 +140,11 @@ class CCutTechAnalysis : public CCutBase {
   int OnFormulaDataAnswer(const BYTE* data, int received);
   // A pushed real-time record of the main stock extends or starts the last bar.
   int OnRealtimeBar(const BYTE* record, int size);
+  // The time of the last finished base bar (the seconds variant takes the market's date); the
+  // live bar counts its intervals from it.
+  __time64_t UpdateLastBarTime();
+  __time64_t GetLastBarTime() const { return m_tLastBar; }
+  int GetMultiKind() const { return m_nMultiKind; }
   // Bars to ask for when scrolling back; marks the request pending.
   int GetHistoryPagingCount();
   // Asks the server for older bars (Left past the first bar, zooming out); 1 when asked.
@@ -211,6 +221,11 @@ class CCutTechAnalysis : public CCutBase {
   const KLineOverlay* GetOverlay(int i) const { return m_overlays[i].get(); }
   BOOL HasOverlays() const { return !m_overlays.empty(); }
   BOOL IsOverlayFigure(const CDrawTechKLine* figure) const;
+  // Host mode 1 (a passive page): the first figure of the main stock whose indicator has values
+  // turns them into the shown bars, one bar per value stamped with it (their prices invalid: a
+  // series, not prices); that figure draws its own axes, the main figure goes over it. 1 when done.
+  int RebuildFinanceSeries();
+  BYTE GetHostMode() const { return m_byHostMode; }
   // The percentage range of the figures of the first pane over their shown bars.
   int CalcPercentRange();
   double GetPercentMax() const { return m_dPercentMax; }
@@ -220,12 +235,34 @@ class CCutTechAnalysis : public CCutBase {
   void SetIndexFileDates(const std::vector<int>& dates);
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
+  // Shows an information item: this build has no information browser window, so its titles go
+  // to the page's tip under "盘后信息地雷" in the floating data tip, as the mark's hover tip shows them.
+  void OpenInfoItem(const KLineInfoMark& mark);
+  // The tip record in the floating data tip at the mouse ("盘后信息地雷" for an empty title);
+  // nothing without a text. 1 when shown.
+  int ShowPageTip();
   int SetMainChartKind(LPCSTR name);
   // The selected figure other than the main one, else the first such figure.
   CDrawTechKLine* GetSelectedFigure() const;
-  // An indicator of the formula store by name: replaces the target's (the selected figure's when
-  // none), or with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
-  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add);
+  // An indicator of the formula store by name (and formula kind: 1 technical, 2 selection, 4
+  // trading system, 8 colour K-line): replaces the target's (the selected figure's when none), or
+  // with add is drawn over the target. Nothing is added over "MIKE". 1 when done.
+  int ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add, int kind = 1);
+  // Something dropped on the page (operation 4096: a combination text; 1: at the point's drop
+  // target; 0x1004: over the selected figure; others: in place of the selected figure's).
+  // Types 11 (add a formula), 12 (replace) and 13 (overlay a stock) come only from the page's own
+  // window and name their target figure by the operation; type 14 is a formula: one of the
+  // selection, trading-system or colour K-line kinds, or drawn over the bars, joins the main
+  // pane, and dropped again it goes. Ctrl or no target: a pane of its own. 1 when done.
+  struct Drop {
+    int type = 14;
+    HWND source = nullptr;
+    CString formula;
+    int formulaKind = 1;
+    CStockInfo* stock = nullptr;
+    CString combination;
+  };
+  int ApplyDrop(int operation, const Drop& drop, int x = -1, int y = -1);
   // The selected figure takes the next (or previous) indicator of the list (keys * and /).
   int CycleIndicator(int step);
   // Commands of the page's menus; 1 when handled.
@@ -262,6 +299,24 @@ class CCutTechAnalysis : public CCutBase {
   // the arrows, Delete, * and /; 0 when not handled.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
+  // Enter: Shift asks the main window for command 29875; Ctrl opens the cursor bar's information
+  // item (2); typed text (the keyboard entry) names an indicator for the page or a stock to show
+  // (1); without text a day chart opens the cursor day's intraday chart (40003, -40003 on the
+  // last bar). The entry is cleared.
+  int OnEnterKey();
+  // Cursor shapes: while a figure is dragged the drag, merge, insert or no-drop cursor; over the
+  // time-axis strip (but its last 100 pixels) the left-right arrow; -1 elsewhere.
+  int GetCursorIdAt(UINT flags, int x, int y) override;
+  // The target of something dragged over the page at a point: a figure or bar id, -100 above all,
+  // -200 below all, -1 none. With a DC and draw the target is framed; a new target redraws the page.
+  int TrackDropTarget(int x, int y, BOOL draw, int last, CDC* dc = nullptr);
+  // The companion pane (cost distribution) follows a bar of a holder (-1: the cursor bar; an index
+  // past the bars: the last one); only day charts. The bar it follows, -1 when nothing was done.
+  int SyncCursorBar(int overlay, int index);
+  int GetSyncedBar() const { return m_nSyncedBar; }
+  // "Compile Update Data" (and the id before it): formula results changed, the bars are
+  // converted and fed again; then every figure takes the update.
+  void OnUpdateData(void* data, void* view, INT_PTR more) override;
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
   // A drag of a figure ends here.
   int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
@@ -281,6 +336,9 @@ class CCutTechAnalysis : public CCutBase {
   // The next bar from index on that starts a new label unit, with its label; -1 for none.
   int GetNextTimeLabel(int index, CString& text) const;
   RECT GetPeriodLabelRect() const;
+  // The next bar from index on that begins a new month (day bars), year (longer bars) or trading
+  // day (minute bars): where the period separators stand; -1 for none.
+  int GetNextPeriodStart(int index) const;
   // The cursor bar's values as a text (date, open, high, low, close, volume).
   CString GetCursorInfoText() const;
 
@@ -298,6 +356,9 @@ class CCutTechAnalysis : public CCutBase {
   void FeedOverlays();
   // After figures came or went: value formats, layout, bars and a redraw.
   void RefreshFigures();
+  // The panes as figure groups for the painters (titles one after another, the percent labels
+  // of the first pane).
+  void RebuildGroups();
   int OnKLineAnswer(const BYTE* data, int received, WORD type);
   // The stock's after-hours information list (0x0501, 0x0502): its items mark the bars of their dates.
   int OnInfoListAnswer(const BYTE* data, int received);
@@ -322,6 +383,8 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* m_pMainFigure = nullptr;
   CDrawTechKLine* m_pAxisFigure = nullptr;
   std::vector<std::vector<CDrawTechKLine*>> m_panes;
+  std::vector<std::unique_ptr<CFigureGroup>> m_groups;
+  CPtrArray m_groupList;
   std::vector<BarWords> m_shownBars;
   std::vector<BarWords> m_baseBars;
   BOOL m_bRequested = FALSE;
@@ -332,7 +395,12 @@ class CCutTechAnalysis : public CCutBase {
   int m_nRequestCount = 0;
   BOOL m_bPagePending = FALSE;
   LiveBarState m_live;
-  __time64_t m_tLiveNow = 0;  // time of pushed quotes; 0: the layer's clock
+  __time64_t m_tLiveNow = 0;
+  __time64_t m_tLastBar = 0;
+  int m_nSyncedBar = -1;
+  CStringArray m_barInfoTexts;
+  int m_nBarInfoFlags = 0;
+  RECT m_rcDropHighlight{0, 0, 0, 0};  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)

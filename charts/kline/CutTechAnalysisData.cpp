@@ -3,6 +3,7 @@
 // the text export.
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
@@ -16,9 +17,13 @@
 #include "formula/QvDataSource.h"
 #include "foundation/InfoItems.h"
 #include "foundation/RunLog.h"
+#include "foundation/TextCodec.h"
 #include "localdata/Records.h"
 #include "market/Packets.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
 #include "market/MarketTable.h"
+#include "market/Records.h"
 #include "market/StockFind.h"
 #include "mfc/File.h"
 #include "mfc/Time.h"
@@ -133,12 +138,51 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
   else
     text.Format("%.2f%%", (info.close - reference) * 100.0 / reference);
   out.Add(text);
+  const int kind = market & 0x000F;
+  if (category == 0x1000) {
+    // Turnover: the volume against the tradable shares of the finance record.
+    CurrentFinance* finance = FindFinanceRecord(&m_pStock->m_code);
+    const double capital = finance ? GetScaledShareField(finance, &m_pStock->m_code) : INVALID_FIELD_VALUE;
+    if (capital == INVALID_FIELD_VALUE || !(capital > 0.0001)) {
+      out.Add("0");
+    } else {
+      text.Format("%.2f", info.volume / capital * 100.0);
+      out.Add(TrimNumberText(text) + "%");
+    }
+    // Bonds and funds carry a value of their own in the eighth word (net value, interest).
+    if (kind == 4 || kind == 8 || kind == 3) {
+      flags |= kind == 3 ? 32 : 16;
+      if (info.eighth == 0)
+        text = "0.00";
+      else
+        text.Format("%.*f", decimals, std::max(0, info.eighth) / 1000.0);
+      out.Add(text);
+    }
+  }
   if (info.previousClose) {
     text.Format("%.2f%%", (info.high - info.low) * 100.0 / info.previousClose);
     out.Add(market == 0x5900 ? CString() : text);
   }
   out.Add(" " + m_titleTip.text);
   return flags;
+}
+
+int CCutTechAnalysis::ShowCursorData() {
+  m_barInfoTexts.RemoveAll();
+  m_nBarInfoFlags = 0;
+  const int count = (int)m_shownBars.size();
+  if (m_byHostMode == 1 || m_byHostMode == 2 || m_nCursorBar < 0 || m_nCursorBar >= count) return 0;
+  const BarWords& b = m_shownBars[m_nCursorBar];
+  KLineBarInfo info;
+  info.stamp = (UINT)b.v[0];
+  info.open = b.v[1], info.high = b.v[2], info.low = b.v[3], info.close = b.v[4], info.amount = b.v[5];
+  info.volume = (DWORD)b.v[6] / (DWORD)std::max(1, m_nVolumeUnit);
+  info.eighth = b.v[7];
+  info.previousClose = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : 0;
+  m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts);
+  // With the companion option the cost distribution follows the cursor.
+  if (GetPublicData()->TestSwitch(0x400000)) SyncCursorBar(0, -1);
+  return m_nBarInfoFlags;
 }
 
 // ---- answers
@@ -234,11 +278,22 @@ int CCutTechAnalysis::OnKLineAnswer(const BYTE* data, int received, WORD type) {
       m_nStartPos += (int)fresh.size();
   }
   TrimServerDayBars(fresh);
+  // Minute and second bars stamped before the opening belong to the next day.
+  const BOOL seconds = m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2;
+  if (!fresh.empty() && (seconds || (UINT)fresh.front().v[0] > 100000000u)) {
+    CTime open;
+    if (TradingMinuteToTime(open, code.wMarketType, 0, FALSE)) {
+      const MarketInfo* market = GetMarketInfoOfMarket(code.wMarketType);
+      const int year = market && market->nDate > 19900000 ? market->nDate / 10000 : open.GetYear();
+      RestampEarlyBars(fresh, open.GetHour() * 100 + open.GetMinute(), seconds, year);
+    }
+  }
   if (overlay) {
     MergeBaseBars(overlay->base, fresh);
     FeedOverlays();
   } else {
     MergeBaseBars(m_baseBars, fresh);
+    UpdateLastBarTime();
     RebuildShownBars();
   }
   if (m_pHost) m_pHost->OnChildMoved(this);
@@ -280,9 +335,12 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   if (q.price <= 0) return 0;
   q.time = m_tLiveNow ? m_tLiveNow : CTime::GetCurrentTime().GetTime();
   // The live bar is a base bar: day bars under the day-based periods, minute bars under the others.
-  const int basePeriod = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI ? KPERIOD_DAY
-                         : m_nPeriod == KPERIOD_MIN1                             ? KPERIOD_MIN1
-                                                                                 : KPERIOD_MIN5;
+  // The multi-period in minutes builds on one-minute bars; in seconds the server's bars are its own.
+  int basePeriod = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI ? KPERIOD_DAY
+                   : m_nPeriod == KPERIOD_MIN1                             ? KPERIOD_MIN1
+                                                                           : KPERIOD_MIN5;
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 1) basePeriod = KPERIOD_MIN1;
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2) basePeriod = KPERIOD_MULTI;
   BarWords work{};
   if (!m_baseBars.empty()) {
     work = m_baseBars.back();
@@ -307,6 +365,37 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   if (fromEnd > 0) MoveCursor(std::max(0, GetShownCount() - fromEnd), -1);
   if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
+}
+
+__time64_t CCutTechAnalysis::UpdateLastBarTime() {
+  const int count = (int)m_baseBars.size();
+  if (count < 2 || !m_pStock) return m_tLastBar;
+  // Day bars and two bars: the last one; minute and second bars: the one before it (the last
+  // may still be growing).
+  const BOOL days = m_nPeriod > KPERIOD_MIN60 && m_nPeriod != KPERIOD_MIN180 && !(m_nPeriod == KPERIOD_MULTI && m_nMultiKind);
+  const UINT stamp = (UINT)m_baseBars[days || count == 2 ? count - 1 : count - 2].v[0];
+  __time64_t t = 0;
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2) {
+    // MMDDHHMMSS carries no year: the market's date gives it.
+    const MarketInfo* market = GetMarketInfoOfMarket(m_pStock->m_code.wMarketType);
+    const int date = market && market->nDate > 19900000 ? market->nDate : (int)ToBarTime(m_tLiveNow ? m_tLiveNow : CTime::GetCurrentTime().GetTime(), 6);
+    const int hhmmss = (int)(stamp % 1000000u);
+    if (date / 10000 >= 1971 && hhmmss / 10000 < 24 && hhmmss / 100 % 100 < 60 && hhmmss % 100 < 60) {
+      struct tm local {};
+      local.tm_year = date / 10000 - 1900, local.tm_mon = date / 100 % 100 - 1, local.tm_mday = date % 100;
+      local.tm_hour = hhmmss / 10000, local.tm_min = hhmmss / 100 % 100, local.tm_sec = hhmmss % 100;
+      local.tm_isdst = -1;
+      const time_t value = mktime(&local);
+      t = value == (time_t)-1 ? 0 : (__time64_t)value;
+    }
+  } else {
+    t = BarTimeToTime(stamp, days ? KPERIOD_DAY : KPERIOD_MIN1);
+  }
+  if (t > 0) {
+    m_tLastBar = t;
+    m_live.lastTime = t;
+  }
+  return m_tLastBar;
 }
 
 int CCutTechAnalysis::GetHistoryPagingCount() {

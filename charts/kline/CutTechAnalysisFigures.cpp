@@ -6,6 +6,8 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/CutRMainManager.h"
+#include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -47,6 +49,20 @@ int CCutTechAnalysis::FindPaneOf(const CDrawTechKLine* figure) const {
   return -1;
 }
 
+void CCutTechAnalysis::RebuildGroups() {
+  m_groupList.RemoveAll();
+  m_groups.clear();
+  for (const auto& pane : m_panes) {
+    auto group = std::make_unique<CFigureGroup>(nullptr, m_pHost, this);
+    for (CDrawTechKLine* f : pane) group->AddFigure((int)f->GetId(), 0);
+    m_groupList.Add(group.get());
+    m_groups.push_back(std::move(group));
+  }
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane)
+      if (f->GetPainter()) f->GetPainter()->SetFigureLists(nullptr, &m_groupList);
+}
+
 void CCutTechAnalysis::Relayout() {
   // One splitter bar under every pane but the last.
   const int wanted = std::max(0, (int)m_panes.size() - 1);
@@ -66,6 +82,7 @@ void CCutTechAnalysis::Relayout() {
     m_pMainFigure = m_panes.front().front();
     m_pAxisFigure = m_panes.back().back();
   }
+  RebuildGroups();
   if (!::IsRectEmpty(&m_rcArea)) {
     const RECT area = m_rcArea;
     RecalcLayout(&area, m_pHost, 0);
@@ -378,4 +395,91 @@ BOOL CCutTechAnalysis::FillTip(CDrawTechKLine* figure, int bar, int y) {
   m_titleTip.value = figure->GetValueText(y);
   if (m_titleTip.text.IsEmpty()) figure->GetMarkTip(bar, figure->GetBarX(bar), y, m_titleTip.title, m_titleTip.text);
   return TRUE;
+}
+
+// ---- cursor shapes, drop targets, the companion pane, updates
+
+int CCutTechAnalysis::GetCursorIdAt(UINT, int x, int y) {
+  if (m_nDragId) {
+    if (!m_bDragMoved) return 28542;
+    BOOL insert = FALSE;
+    const int target = InRect(m_rcArea, x, y) ? HitTestFigureDrop(x, y, m_nDragId, &insert) : -1;
+    if (target == -1) return 28545;  // no drop here
+    if (target == m_nDragId) return 28542;
+    return insert ? 28544 : 28543;
+  }
+  if (!m_pAxisFigure || (m_pHost && m_pHost->TestStyle(0x8000))) return -1;
+  const RECT area = AreaOf(m_pAxisFigure);
+  const int strip = m_pAxisFigure->GetTimeAxisHeight();
+  if (strip > 0 && x >= area.left && x < area.right - 100 && y >= area.bottom - strip && y < area.bottom) return 28563;
+  return -1;
+}
+
+int CCutTechAnalysis::TrackDropTarget(int x, int y, BOOL draw, int last, CDC* dc) {
+  int target = -1;
+  RECT highlight{0, 0, 0, 0};
+  BOOL whole = FALSE;
+  if (y - m_rcArea.top < 20) {
+    target = -100;
+  } else if (y > m_rcArea.bottom - 24) {
+    target = -200;
+  } else {
+    // Figures and splitter bars (groups excepted); a selected child ends the search whole.
+    for (INT_PTR i = 0; i < m_children.GetSize(); ++i) {
+      CQvBase* child = m_children[i];
+      if (!child || child->TestState(4)) continue;
+      RECT r;
+      child->GetArea(&r);
+      if (!InRect(r, x, y)) continue;
+      target = (int)child->GetId();
+      highlight = r;
+      if (child->TestState(1)) {
+        whole = TRUE;
+        break;
+      }
+    }
+  }
+  if (target != -1 && draw && dc && !::IsRectEmpty(&highlight)) {
+    RECT frame = highlight;
+    frame.left += 70;
+    frame.right -= 2;
+    if (!whole) frame.bottom -= 20;
+    ColorSetting* background = PainterColor(4);
+    const COLORREF colour = background ? background->GetInvertedColor() : RGB(255, 255, 255);
+    dc->Draw3dRect(&frame, colour, colour);
+    m_rcDropHighlight = frame;
+  } else if (m_pHost) {
+    m_pHost->OnChildMoved(this);
+  }
+  if (target != last && m_pHost) m_pHost->OnChildMoved(this);
+  return target;
+}
+
+int CCutTechAnalysis::SyncCursorBar(int overlay, int index) {
+  if (!m_pHost || m_nPeriod != KPERIOD_DAY) return -1;
+  const std::vector<BarWords>* bars = &m_shownBars;
+  if (overlay > 0 && overlay <= (int)m_overlays.size()) bars = &m_overlays[overlay - 1]->shown;
+  if (bars->empty() || !m_pMainFigure) return -1;
+  if (index == -1) index = m_nCursorBar;
+  if (index < 0 || index >= (int)bars->size()) index = (int)bars->size() - 1;
+  m_nSyncedBar = index;
+  // The cost distribution drawn in the main figure follows the bar; the right-side panels refresh.
+  if (GetPublicData()->TestSwitch(0x400000)) m_pMainFigure->RepaintFigure();
+  if (CCutRMainManager* right = m_pHost->GetRightManager())
+    if (CCutBase* panel = right->GetBottomPanel()) panel->Refresh();
+  return index;
+}
+
+void CCutTechAnalysis::OnUpdateData(void* data, void* view, INT_PTR more) {
+  static const UINT kUpdate = ::RegisterWindowMessage("Compile Update Data");
+  const UINT id = (UINT)(UINT_PTR)view;
+  // Changed formulas: the bars and the overlays' bars are built and fed again.
+  if (m_pStock && (id == kUpdate || id == kUpdate - 1)) RebuildShownBars();
+  if (data || m_pHost) {
+    CCutBase::OnUpdateData(data, view, more);
+  } else {
+    for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+      if (m_figures[i]) m_figures[i]->OnUpdateData(nullptr, view, more);
+    m_rcPrev = m_rcArea;
+  }
 }

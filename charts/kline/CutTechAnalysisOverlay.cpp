@@ -7,7 +7,11 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/DrawingUtilities.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "formula/Expression.h"
+#include "formula/FormulaLine.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
 #include "market/StockFind.h"
@@ -86,7 +90,7 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   if (bars)
     overlay->base = *bars;
   else
-    LoadBaseBars(overlay->code, m_nPeriod, overlay->base);
+    LoadBaseBars(overlay->code, m_nPeriod, overlay->base, m_nMultiKind);
   // The first overlay shows the main chart as K-lines, and the user may compare on percentages.
   if (m_overlays.empty()) {
     if (m_pMainFigure->GetTechObj() && m_pMainFigure->GetTechObj()->GetKind() != 28724) SetMainChartKind("KLINE");
@@ -98,6 +102,11 @@ int CCutTechAnalysis::AddOverlayStock(CStockInfo* stock, const std::vector<BarWo
   figure->m_bNoAxes = 1;
   figure->SetPercentAxis(m_pMainFigure->IsPercentAxis());
   if (figure->GetTechObj()) figure->GetTechObj()->m_Label.displayName = stock->GetName();
+  // Each overlay in its own colour, the stocks told apart at a glance.
+  if (ColorSetting* colour = GetPublicData()->GetOverlayColorItem(overlay->number)) {
+    figure->SetOverlayColour(colour->color);
+    if (figure->GetTechObj()) figure->GetTechObj()->m_Label.color = colour->color;
+  }
   overlay->figure = figure;
   m_overlays.push_back(std::move(overlay));
   RefreshFigures();
@@ -121,7 +130,7 @@ void CCutTechAnalysis::RefreshFigures() {
 void CCutTechAnalysis::FeedOverlays() {
   for (const auto& o : m_overlays) {
     o->shown.clear();
-    BuildPeriodBars(o->code, m_nPeriod, m_nMultiDays, m_nExRights, o->base, o->shown);
+    BuildPeriodBars(o->code, m_nPeriod, m_nMultiDays, m_nExRights, o->base, o->shown, m_nMultiKind);
     if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(o->shown);
     AlignOverlayBars(m_shownBars, o->shown);
     if (!o->figure) continue;
@@ -200,6 +209,30 @@ const KLineInfoMark* CCutTechAnalysis::GetBarInfoMark(int bar) const {
   const int at = b.v[9] - 1;
   if (!(b.v[8] & BAR_MARK_INFO) || at < 0 || at >= (int)m_infoMarks.size()) return nullptr;
   return &m_infoMarks[at];
+}
+
+void CCutTechAnalysis::OpenInfoItem(const KLineInfoMark& mark) {
+  m_titleTip.title = "盘后信息地雷";
+  m_titleTip.text.Empty();
+  CString line;
+  for (size_t i = 0; i < mark.titles.size() && i < 64; ++i) {
+    CString title = mark.titles[i];
+    title.Trim();
+    line.Format("%i、%s", (int)i + 1, (LPCSTR)title);
+    if (i) m_titleTip.text += "\r\n";
+    m_titleTip.text += line;
+  }
+  ShowPageTip();
+  if (m_pHost) m_pHost->OnChildMoved(this);
+}
+
+int CCutTechAnalysis::ShowPageTip() {
+  if (m_titleTip.title.IsEmpty()) m_titleTip.title = "盘后信息地雷";
+  if (m_titleTip.text.IsEmpty()) return 0;
+  POINT at{0, 0};
+  ::GetCursorPos(&at);
+  ShowDataTip(at.x + 16, at.y + 16, m_titleTip.title, m_titleTip.text);
+  return 1;
 }
 
 // ---- main-chart kinds and commands
@@ -323,8 +356,27 @@ CDrawTechKLine* CCutTechAnalysis::GetSelectedFigure() const {
   return first;
 }
 
-int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add) {
-  if (!name || !*name || !FindIndicatorFormula(name, FORMULA_KIND_TECH)) return 0;
+namespace {
+
+// A figure's indicator bound to a formula of another kind than the technical indicators its
+// constructor binds by name.
+BOOL BindFormula(CDrawTechKLine* figure, LPCSTR name, int kind) {
+  if (kind == FORMULA_KIND_TECH) return figure->GetTechObj() != nullptr;
+  CTechAnalysisObj* object = CreateTechObj(name, FALSE);
+  object->m_pFigure = figure;
+  if (!object->PrepareFormula(name, kind)) {
+    delete object;
+    return FALSE;
+  }
+  figure->SetTechObj(object);
+  figure->Recompute();
+  return TRUE;
+}
+
+}  // namespace
+
+int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL add, int kind) {
+  if (!name || !*name || !FindIndicatorFormula(name, kind)) return 0;
   if (!target) target = GetSelectedFigure();
   if (!target) return 0;
   const int pane = FindPaneOf(target);
@@ -338,11 +390,12 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
     m_panes[pane].push_back(f);
     f->m_bNoAxes = 1;
     if (pane == 0) f->SetScaleLead(m_pMainFigure);
+    BindFormula(f, name, kind);
   } else {
     if (target == m_pMainFigure) return 0;
     CTechAnalysisObj* object = CreateTechObj(name, FALSE);
     object->m_pFigure = target;
-    if (!object->PrepareFormula(name, FORMULA_KIND_TECH)) {
+    if (!object->PrepareFormula(name, kind)) {
       delete object;
       return 0;
     }
@@ -354,7 +407,106 @@ int CCutTechAnalysis::ApplyIndicator(LPCSTR name, CDrawTechKLine* target, BOOL a
       if (f->GetTechObj()) f->GetTechObj()->m_nSelected = 0;
   if (target->GetTechObj()) target->GetTechObj()->m_nSelected = 1;
   RefreshFigures();
+  // A passive page shows the series its indicator gives.
+  if (m_byHostMode == 1) RebuildFinanceSeries();
   SaveDefaultCombination();
+  return 1;
+}
+
+int CCutTechAnalysis::ApplyDrop(int operation, const Drop& drop, int x, int y) {
+  if (operation == 4096) {
+    if (!ApplyCombinationText(drop.combination)) return 0;
+    SaveDefaultCombination();
+    m_bMainOnly = FALSE;
+    return 1;
+  }
+  HWND own = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (drop.type == 4 || drop.type == 11 || drop.type == 12 || drop.type == 13) {
+    // Only the page's own window names figures by id.
+    if (!own || drop.source != own) return 0;
+    CDrawTechKLine* target = FindFigureById(operation);
+    if (!target) return 0;
+    if (drop.type == 13) return AddOverlayStock(drop.stock) == 0 ? 1 : 0;
+    if (drop.type == 4) return 0;  // nothing to bind
+    return ApplyIndicator(drop.formula, target, drop.type == 11, drop.formulaKind);
+  }
+  if (drop.type != 14 || m_panes.empty() || !m_pMainFigure) return 0;
+  const int kind = drop.formulaKind;
+  CExpression* formula = FindIndicatorFormula(drop.formula, kind);
+  if (!formula) return 0;
+  const CString name = formula->GetName();
+  if ((kind & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)) || formula->HasStyle(8)) {
+    // Indications and curves over the bars belong to the main pane; the same one again goes.
+    for (CDrawTechKLine* f : std::vector<CDrawTechKLine*>(m_panes.front())) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (f == m_pMainFigure || IsOverlayFigure(f) || !o) continue;
+      const BOOL sameKind = formula->HasStyle(8) ? o->m_Label.name.CompareNoCase(name) == 0 : (o->m_nType & kind) != 0;
+      if (!sameKind) continue;
+      if (o->m_Label.name.CompareNoCase(name) == 0) {
+        if (m_byHostMode == 1) return 0;
+        DeleteFigure((int)f->GetId(), 0);
+        SaveDefaultCombination();
+        return 1;
+      }
+      return ApplyIndicator(name, f, FALSE, kind);
+    }
+    return ApplyIndicator(name, m_pMainFigure, TRUE, kind);
+  }
+  CDrawTechKLine* target = nullptr;
+  if (operation == 1) {
+    target = FindFigureById(TrackDropTarget(x, y, FALSE, -1));
+  } else if (!(m_panes.size() <= 1 && formula->HasStyle(16))) {
+    target = GetSelectedFigure();
+    if (operation != 0x1004 && target && (target == m_pMainFigure || FindPaneOf(target) == 0))
+      target = m_panes.back().front();
+  }
+  if (target && IsOverlayFigure(target)) target = nullptr;
+  if (::GetKeyState(VK_CONTROL) < 0 || !target) {
+    // A pane of its own, from the main figure's first shown bar.
+    CDrawTechKLine* f = AddFigure(name, 0, TRUE);
+    if (!BindFormula(f, name, kind)) {
+      DeleteFigure((int)f->GetId(), 0);
+      return 0;
+    }
+    RefreshFigures();
+    f->SetFirstBar(m_pMainFigure->GetFirstBar());
+    SaveDefaultCombination();
+    return 1;
+  }
+  return ApplyIndicator(name, target, operation == 0x1004 || target == m_pMainFigure, kind);
+}
+
+int CCutTechAnalysis::RebuildFinanceSeries() {
+  if (m_byHostMode != 1) return 0;
+  CDrawTechKLine* source = nullptr;
+  FormulaLine* line = nullptr;
+  for (const auto& pane : m_panes)
+    for (CDrawTechKLine* f : pane) {
+      CTechAnalysisObj* o = f->GetTechObj();
+      if (source || IsOverlayFigure(f) || !o || o->IsMainChart()) continue;
+      FormulaLine* first = o->GetOutputLine(0);
+      if (first && first->values && first->count > 0) source = f, line = first;
+    }
+  if (!source) return 0;
+  std::vector<BarWords> series;
+  const int count = std::min(line->count, 32000);
+  series.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const double v = line->values[i].value;
+    BarWords bar{};
+    // The value is the bar's stamp, kept within the stamps' range.
+    bar.v[0] = v == v && v > 0 && v < 2147483647.0 ? (int)v : 0;
+    for (int k = 1; k <= 4; ++k) bar.v[k] = 0x7FFFFFFF;
+    series.push_back(bar);
+  }
+  m_shownBars.swap(series);
+  source->m_bNoAxes = 0;
+  source->SetScaleLead(nullptr);
+  FeedFigures();
+  if (m_pMainFigure && m_pMainFigure != source) m_pMainFigure->m_bNoAxes = 1;
+  m_nZoomLevel = 2;
+  ChangeZoom(1, TRUE);
+  if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
 }
 

@@ -35,6 +35,8 @@ bool IsValid(double v) { return v != 2147483647.0 && v != -2147483648.0 && !std:
 // Painter style bits of the value axis: left labels and margin, or right ones.
 constexpr DWORD kLeftAxis = 0x10010, kRightAxis = 0x40040;
 constexpr DWORD kBaseStyle = 0x20000 | 0x100 | 0x10000 | 0x40000;
+// The figure draws its own price scale; cleared, the first pane's figures use the percentage axis.
+constexpr DWORD kPriceAxis = 0x2000000;
 
 }  // namespace
 
@@ -70,7 +72,7 @@ void CDrawTechKLine::Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* sour
     m_nLastCursor = source->m_nLastCursor;
     m_nPendingFirstBar = source->m_nFirstBar;
   }
-  m_pPainter->style = kBaseStyle;
+  m_pPainter->style = kBaseStyle | kPriceAxis;
   SetZoomLevel(zoomLevel);
 }
 
@@ -157,6 +159,7 @@ int CDrawTechKLine::SetZoomLevel(int level) {
 void CDrawTechKLine::SetPercentAxis(BOOL on) {
   if (m_bPercentAxis == on) return;
   m_bPercentAxis = on;
+  if (m_pPainter) m_pPainter->style = on ? (m_pPainter->style & ~kPriceAxis) : (m_pPainter->style | kPriceAxis);
   RecalcRange();
 }
 
@@ -248,6 +251,7 @@ void CDrawTechKLine::RecalcRange() {
     return;
   }
   m_pTechObj->Calc(this, m_nFirstBar, std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount), 1);
+  m_dPercentBase = 0;
   m_dLow = GetScaleMin();
   m_dHigh = GetScaleMax();
   auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
@@ -255,6 +259,7 @@ void CDrawTechKLine::RecalcRange() {
     double base = 0;
     const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
     for (int i = m_nFirstBar; i < end && base <= 0; ++i) base = m_pKLineData[i].nClose;
+    m_dPercentBase = base;
     if (base > 0) {
       page->CalcPercentRange();
       m_dLow = base * (1 + page->GetPercentMin() / 100);
@@ -335,7 +340,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
   const int unit = main ? std::max(1, m_nUnit) : 1;
   if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))
-    p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? GetFirstBarOpen() : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
+    // The percent labels count from the price that sits at 0 % of the page's range.
+    p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? (m_dPercentBase > 0 ? m_dPercentBase : GetFirstBarOpen()) : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
                     m_nDecimals, -1);
   else
     p.SetValueRange(0, 0, -1.0, 0, 1, 0, -1);
@@ -354,7 +360,9 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
       text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
       p.DrawCentredCaption(text, FALSE);
     } else if (m_nBarCount > 0 && m_pTechObj->m_bHasData) {
-      const int count = std::min(m_nVisibleCount, m_nBarCount - m_nFirstBar);
+      // A replay draws only the bars it has reached.
+      const int end = m_replay.active ? std::min(m_nBarCount, m_replay.start + m_replay.position) : m_nBarCount;
+      const int count = std::min(m_nVisibleCount, end - m_nFirstBar);
       if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
     }
   }
@@ -372,8 +380,7 @@ void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
   int previousX = -100000;
   for (int bar = m_nFirstBar; bar < end;) {
-    CString label;
-    const int at = page->GetNextTimeLabel(bar, label);
+    const int at = page->GetNextPeriodStart(bar);
     if (at < 0 || at >= end) break;
     const int x = GetBarX(at);
     if (x >= 0 && x - previousX >= 20) {
@@ -411,7 +418,10 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
   const int cursor = m_nCursorBar >= 0 ? m_nCursorBar : m_nBarCount - 1;
   // A figure drawn over another one writes its title after the other's.
   CDrawTechKLine* before = m_pTitleAfter ? m_pTitleAfter : m_pScaleLead;
-  if (before && before != this && m_pPainter)
+  // In a figure group the painter itself writes after the group's previous title; a stock's name
+  // there keeps a space from the values before it.
+  m_nTitleOffset = before && before != this && m_pTechObj->IsMainChart() ? 8 : 0;
+  if (before && before != this && m_pPainter && !m_pPainter->FindFigureGroup(this))
     m_nTitleOffset = std::max(0, before->GetTitleRight() - m_pPainter->GetPlotRect().left + 4);
   m_nTitleRight = m_pTechObj->DrawTitle(dc, this, cursor, m_nUnit, m_nDecimals, 0, m_nTitleOffset);
   m_nTitleEnd = m_nTitleRight;
@@ -496,8 +506,10 @@ void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int 
 void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   if (!dc || !m_pKLineData || m_dLow >= m_dHigh) return;
   CChartPainter& p = *m_pPainter;
-  CPen upPen(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))), downPen(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
-  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(ColourOf(kDownFill, RGB(0, 255, 230)));
+  const BOOL own = m_overlayColour != CLR_INVALID;
+  CPen upPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kUpLine, RGB(255, 60, 60))),
+      downPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kDownLine, RGB(0, 255, 230)));
+  CBrush upBrush(ColourOf(kUpFill, 0)), downBrush(own ? m_overlayColour : ColourOf(kDownFill, RGB(0, 255, 230)));
   const int half = std::max(0, (int)m_fBodyWidth / 2);
   GlyphState state;
   std::vector<POINT> closes;
@@ -593,6 +605,11 @@ CString CDrawTechKLine::GetValueText(int y) const {
     return text;
   const double value = m_dLow + (m_rcPlot.bottom - y) * (m_dHigh - m_dLow) / (m_rcPlot.bottom - m_rcPlot.top);
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
+  // On the percentage axis the tag reads as the axis does.
+  if (main && m_dPercentBase > 0) {
+    text.Format("%.2f%%", (value - m_dPercentBase) * 100.0 / m_dPercentBase);
+    return text;
+  }
   const double unit = main ? (m_nUnit > 0 ? m_nUnit : 1000) : 1;
   text.Format("%.*f", std::clamp((int)m_nDecimals, 0, 6), value / unit);
   return text;
@@ -706,4 +723,113 @@ void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
   Draw(dc, nullptr);
   auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
   if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) page->Draw(dc, nullptr);
+}
+
+// ---- replay and the centred snapshot
+
+int CDrawTechKLine::BeginReplay() {
+  if (m_nBarCount <= 0 || m_nVisibleCount <= 0) return 0;
+  m_replay = KLineReplay{};
+  m_replay.active = TRUE;
+  m_replay.start = 0;
+  m_replay.end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+  m_replay.savedWidth = m_fBarWidth;
+  m_nFirstBar = 0;
+  // The replay shows its bars at zoom level 6 from the first bar on.
+  SetZoomLevel(6);
+  m_nFirstBar = 0;
+  m_replay.first = 0;
+  RecalcRange();
+  RepaintFigure();
+  return 1;
+}
+
+int CDrawTechKLine::StepReplay(int n) {
+  if (!m_replay.active) return 0;
+  const int position = std::clamp(m_replay.position + n, 0, m_replay.end - m_replay.start);
+  if (position == m_replay.position) return 0;
+  m_replay.position = position;
+  const int v = m_replay.start + position;
+  if (v - m_replay.first > m_nVisibleCount) {
+    m_replay.first = v - m_nVisibleCount;
+    m_nFirstBar = std::clamp(m_replay.first, 0, std::max(0, m_nBarCount - 1));
+  }
+  if (m_pTechObj && m_pKLineData && v > m_replay.first) m_pTechObj->Calc(this, m_replay.first, v, 1);
+  RepaintFigure();
+  return 1;
+}
+
+int CDrawTechKLine::EndReplay() {
+  if (!m_replay.active) return 0;
+  // Back at the saved width as a level of the table (a width of 40 comes back at level 16).
+  const int level = std::clamp((int)std::lround(m_replay.savedWidth), 0, KLINE_ZOOM_LEVELS - 1);
+  m_replay = KLineReplay{};
+  SetZoomLevel(level);
+  SetFirstBar(m_nBarCount - m_nVisibleCount);
+  RepaintFigure();
+  return 1;
+}
+
+BOOL CDrawTechKLine::GetReplayBarDate(int index, SYSTEMTIME* date) const {
+  const int bar = m_replay.start + index;
+  if (!date || !m_pKLineData || bar < 0 || bar >= m_nBarCount) return FALSE;
+  const UINT stamp = (UINT)m_pKLineData[bar].nTime;
+  *date = SYSTEMTIME{};
+  if (m_nPeriod >= 1 && m_nPeriod <= 5) {
+    date->wYear = (WORD)(stamp / 100000000u + 1990);
+    date->wMonth = (WORD)(stamp / 1000000u % 100), date->wDay = (WORD)(stamp / 10000u % 100);
+    date->wHour = (WORD)(stamp / 100u % 100), date->wMinute = (WORD)(stamp % 100);
+  } else {
+    date->wYear = (WORD)(stamp / 10000), date->wMonth = (WORD)(stamp / 100 % 100), date->wDay = (WORD)(stamp % 100);
+  }
+  return TRUE;
+}
+
+int CDrawTechKLine::FindReplayBar(const SYSTEMTIME& date) const {
+  if (!m_pKLineData || m_replay.end <= m_replay.start) return -1;
+  const BOOL minutes = m_nPeriod >= 1 && m_nPeriod <= 5;
+  const long long wanted = minutes ? (long long)(date.wYear - 1990) * 100000000LL + date.wMonth * 1000000LL +
+                                         date.wDay * 10000LL + date.wHour * 100LL + date.wMinute
+                                   : date.wYear * 10000LL + date.wMonth * 100LL + date.wDay;
+  int best = -1;
+  long long bestDistance = 0;
+  for (int i = m_replay.start; i < m_replay.end && i < m_nBarCount; ++i) {
+    const long long distance = std::llabs((long long)(UINT)m_pKLineData[i].nTime - wanted);
+    if (best < 0 || distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return best < 0 ? -1 : best - m_replay.start;
+}
+
+void CDrawTechKLine::DrawCentredSnapshot(CDC* dc, int bar, const RECT& rect) {
+  if (!dc || !m_pPainter || bar < 0 || bar >= m_nBarCount || ::IsRectEmpty(&rect)) return;
+  const RECT area = m_rcArea;
+  const float barWidth = m_fBarWidth, bodyWidth = m_fBodyWidth;
+  const int level = m_nZoomLevel, first = m_nFirstBar;
+  const DWORD style = m_pPainter->style;
+  // The view centred on the bar at zoom level 8, drawn into the rectangle; then all as it was.
+  m_bCentredView = 1;
+  m_pPainter->style |= 0x8000000;
+  m_rcArea = rect;
+  SetZoomLevel(8);
+  m_nFirstBar = std::clamp(bar - (m_nVisibleCount - 1) / 2, 0, std::max(0, m_nBarCount - 1));
+  RecalcRange();
+  Draw(dc, nullptr);
+  const int x = GetBarX(bar);
+  if (x >= 0) {
+    CPen pen(PS_DOT, 1, RGB(255, 255, 0));
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(x, rect.top);
+    dc->LineTo(x, rect.bottom);
+    dc->SelectObject(old);
+  }
+  m_bCentredView = 0;
+  m_pPainter->style = style;
+  m_rcArea = area;
+  m_nZoomLevel = level;
+  m_fBarWidth = barWidth;
+  m_fBodyWidth = bodyWidth;
+  m_nFirstBar = first;
+  RecalAxisScalePos();
+  m_nFirstBar = first;
+  RecalcRange();
 }

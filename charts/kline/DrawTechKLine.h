@@ -109,6 +109,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // The moving cost distribution at the cursor bar, on day charts with the cost switch on.
   int DrawCostDistribution();
   int GetTitleRight() const { return m_nTitleRight; }
+  // An overlaid stock's own colour: its candles' outlines and falling bodies (CLR_INVALID: the
+  // ordinary rise and fall colours).
+  void SetOverlayColour(COLORREF colour) { m_overlayColour = colour; }
 
   CTechAnalysisObj* GetTechObj() const { return m_pTechObj; }
   // Replaces the indicator object (the old one is deleted).
@@ -136,12 +139,33 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int GetExtraBars() const;
   int GetFirstBarOpen() const;
 
+  // ---- market replay (the replay dialog steps every figure of the page)
+  int BeginReplay();
+  int StepReplay(int n);
+  int EndReplay();
+  BOOL IsReplaying() const { return m_replay.active; }
+  int GetReplayPosition() const { return m_replay.position; }
+  int GetReplayEnd() const { return m_replay.end; }
+  // The date of the replay's bar index (minute periods with the time); FALSE outside the bars.
+  BOOL GetReplayBarDate(int index, SYSTEMTIME* date) const;
+  // The replay's bar index nearest a date, -1 without a replay range.
+  int FindReplayBar(const SYSTEMTIME& date) const;
+  // The figure drawn into a rectangle at zoom level 8 with the bar in the middle and marked by a
+  // dotted line; the figure's own view is left as it was.
+  void DrawCentredSnapshot(CDC* dc, int bar, const RECT& rect);
+
   BYTE m_bNoAxes = 0;
 
  private:
   void Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source);
   int ValueToYIn(double value, double low, double high) const;
 
+  struct KLineReplay {
+    BOOL active = FALSE;
+    int position = 0, start = 0, end = 0, first = 0;
+    float savedWidth = 0;
+  };
+  KLineReplay m_replay;
   const KLineRecord* m_pKLineData = nullptr;
   CTechAnalysisObj* m_pTechObj = nullptr;
   int m_nFirstBar = 0;
@@ -166,5 +190,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   CDrawTechKLine* m_pScaleLead = nullptr;
   CDrawTechKLine* m_pTitleAfter = nullptr;
   BOOL m_bPercentAxis = FALSE;
+  double m_dPercentBase = 0;
+  COLORREF m_overlayColour = CLR_INVALID;  // the price at 0 % while on the percentage axis
   double m_dValueScale = 1.0;
 };

@@ -10,7 +10,7 @@
 
 static_assert(sizeof(KLineRecord) == sizeof(BarWords));
 
-BOOL PeriodToBlock(int period, int multiDays, WORD* periodCode, SHORT* multiplier) {
+BOOL PeriodToBlock(int period, int multiDays, WORD* periodCode, SHORT* multiplier, int multiKind) {
   struct Entry {
     WORD code;
     SHORT multiplier;
@@ -21,15 +21,19 @@ BOOL PeriodToBlock(int period, int multiDays, WORD* periodCode, SHORT* multiplie
   if (period < 1 || period > 10) return FALSE;
   *periodCode = kEntries[period].code;
   *multiplier = kEntries[period].multiplier;
-  if (period == 9) *multiplier = (SHORT)(multiDays < 1 || multiDays > 1000 ? 10 : multiDays);
+  if (period == 9) {
+    *multiplier = (SHORT)(multiDays < 1 || multiDays > 1000 ? (multiKind ? 3 : 10) : multiDays);
+    if (multiKind == 1) *periodCode = PERIOD_MIN1;
+    if (multiKind == 2) *periodCode = PERIOD_SECONDS;
+  }
   return TRUE;
 }
 
-BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out) {
+BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out, int multiKind) {
   out.clear();
   WORD periodCode;
   SHORT multiplier;
-  if (!PeriodToBlock(period, 1, &periodCode, &multiplier)) return FALSE;
+  if (!PeriodToBlock(period, 1, &periodCode, &multiplier, multiKind) || periodCode == PERIOD_SECONDS) return FALSE;
   SHORT one = 1;
   std::vector<KLineRecord> records;
   if (!ReadKLineFile(GetLocalDataFileName(&code, periodCode, NAME_NORMAL, "", &one), records) || records.empty())
@@ -41,10 +45,11 @@ BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out) 
 }
 
 BOOL BuildPeriodBars(const CodeInfo& code, int period, int multiDays, int exRights, const std::vector<BarWords>& base,
-                     std::vector<BarWords>& out) {
+                     std::vector<BarWords>& out, int multiKind) {
   out.clear();
   KLinePeriodBlock block{};
-  if (base.empty() || !PeriodToBlock(period, multiDays, &block.wPeriodCode, &block.nMultiplier)) return FALSE;
+  if (base.empty() || !PeriodToBlock(period, multiDays, &block.wPeriodCode, &block.nMultiplier, multiKind)) return FALSE;
+  if (block.wPeriodCode == PERIOD_SECONDS) block.nMultiplier = 1;
   block.code = code;
   // The builder adjusts in place: it works on a copy, the base stays as received.
   std::vector<KLineRecord> records(base.size());
@@ -61,17 +66,19 @@ BOOL LoadPeriodBars(const CodeInfo& code, int period, int multiDays, int exRight
   return LoadBaseBars(code, period, base) && BuildPeriodBars(code, period, multiDays, exRights, base, out);
 }
 
-std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, int skip, BYTE serial, DWORD requester) {
+std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, int skip, BYTE serial, DWORD requester,
+                                   int multiKind, int multiCount) {
   KLineRequest r{};
   WORD periodCode;
   SHORT multiplier;
-  if (!PeriodToBlock(period, 1, &periodCode, &multiplier)) return {};
+  if (!PeriodToBlock(period, multiCount, &periodCode, &multiplier, multiKind)) return {};
   r.head.wType = KLINE_REQUEST_TYPE;
   r.head.bySerial = serial;
   r.head.dwRequester = requester;
   r.head.code = code;
   r.nCount = 3;
-  r.block.nMultiplier = 1;  // the page merges the base bars into its period itself
+  // The page merges the base bars into its period itself; seconds come merged.
+  r.block.nMultiplier = periodCode == PERIOD_SECONDS ? multiplier : 1;
   r.block.wSkipCount = (WORD)std::clamp(skip, 0, 0xFFFF);
   r.block.wWantCount = (WORD)std::clamp(want, 1, 32000);
   r.block.wPeriodCode = periodCode;
@@ -132,4 +139,30 @@ void MergeBaseBars(std::vector<BarWords>& base, const std::vector<BarWords>& fre
     kept.push_back(bar);
   }
   if (!kept.empty()) base.swap(kept);
+}
+
+void RestampEarlyBars(std::vector<BarWords>& bars, int openHHMM, BOOL seconds, int year) {
+  // One day on; the seconds variant wraps a year end into January of the same stamp form.
+  for (BarWords& bar : bars) {
+    const UINT stamp = (UINT)bar.v[0];
+    if (!seconds && stamp <= 100000000u) continue;  // a date
+    // Minutes: (year - 1990) * 10^8 + MMDDHHMM; seconds: MMDDHHMMSS in the given year.
+    const UINT hhmm = seconds ? stamp / 100 % 10000 : stamp % 10000;
+    if (seconds ? stamp % 1000000u == 0 || stamp % 1000000u >= (UINT)openHHMM * 100u : hhmm == 0 || (int)hhmm > openHHMM)
+      continue;
+    const int y = seconds ? year : (int)(stamp / 100000000u) + 1990;
+    const UINT mmdd = seconds ? stamp / 1000000 : stamp / 10000 % 10000;
+    int month = (int)(mmdd / 100), day = (int)(mmdd % 100);
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(y, month)) continue;
+    int nextYear = y;
+    if (++day > DaysInMonth(y, month)) {
+      day = 1;
+      if (++month > 12) month = 1, ++nextYear;
+    }
+    const UINT next = (UINT)(month * 100 + day);
+    if (seconds)
+      bar.v[0] = (int)(next * 1000000u + stamp % 1000000u);
+    else if (nextYear - 1990 <= 42)
+      bar.v[0] = (int)((UINT)(nextYear - 1990) * 100000000u + next * 10000u + hhmm);
+  }
 }

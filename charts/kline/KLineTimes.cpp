@@ -149,28 +149,94 @@ int HistoryPagingCount(int period, int multiDays, int startPosition, int lastBar
   return count >= 0x8000 ? 32000 : count;
 }
 
+int TradingMinuteOfClock(const KLineSessions& s, int minute) {
+  int before = 0;
+  for (int i = 0; i < s.count && i < 11; ++i) {
+    if (minute <= s.open[i]) return before;
+    const int length = std::max(0, s.close[i] - s.open[i]);
+    if (minute < s.open[i] + length) return before + minute - s.open[i];
+    before += length;
+  }
+  return before;
+}
+
+int ClockOfTradingMinute(const KLineSessions& s, int index, BOOL start) {
+  int before = 0;
+  for (int i = 0; i < s.count && i < 11; ++i) {
+    const int length = std::max(0, s.close[i] - s.open[i]);
+    // An index on a border is the end of the session before it, or the start of the next.
+    if (start ? index < before + length : index <= before + length) return s.open[i] + index - before;
+    before += length;
+  }
+  return s.count > 0 ? s.close[std::min(s.count, 11) - 1] : 0;
+}
+
 namespace {
 
-// A minute stamp moved up to the end of its interval, counted from the session's start (9:30 in
-// the morning, 13:00 in the afternoon).
-UINT IntervalEnd(UINT stamp, int period) {
-  static const int kMinutes[11] = {1, 1, 5, 15, 30, 60, 1, 1, 1, 1, 180};
-  const int length = kMinutes[period >= 1 && period <= 10 ? period : 0];
-  if (length <= 1 || stamp < 100000000u) return stamp;
-  const int minute = (int)(stamp / 100 % 100) * 60 + (int)(stamp % 100);
-  const int start = minute > 12 * 60 ? 13 * 60 : 9 * 60 + 30;
-  const int end = minute <= start ? start + length : start + (minute - start + length - 1) / length * length;
-  return stamp - stamp % 10000 + (UINT)(end / 60 % 24 * 100 + end % 60);
+constexpr int kMinutesPerBar[11] = {1, 1, 5, 15, 30, 60, 1, 1, 1, 1, 180};
+
+// The stamp of the minute bar a quote belongs to: the end of its interval of `length` trading
+// minutes counted from the first session's start; one-minute bars carry the minute they began.
+UINT MinuteBarStamp(__time64_t t, int period, int multiKind, int length, const KLineSessions& sessions) {
+  struct tm local {};
+  const time_t value = (time_t)t;
+  if (t <= 0 || !localtime_r(&value, &local)) return 0;
+  const int clock = local.tm_hour * 60 + local.tm_min;
+  int minute;
+  if (sessions.count > 0) {
+    const int total = TradingMinuteOfClock(sessions, 24 * 60);
+    const int passed = TradingMinuteOfClock(sessions, clock);
+    // Seconds count only inside a session: a quote of the break belongs to the bar before it.
+    const BOOL inside = passed > 0 && passed < total && TradingMinuteOfClock(sessions, clock + 1) == passed + 1;
+    const long long seconds = passed * 60LL + (inside || passed == 0 ? local.tm_sec : 0);
+    if (length <= 1) {
+      // One-minute bars carry the minute they began; a quote of a break joins the minute before.
+      const int index = inside || passed == 0 ? passed : passed - 1;
+      minute = ClockOfTradingMinute(sessions, std::clamp(index, 0, std::max(0, total - 1)), TRUE);
+    } else {
+      const long long step = length * 60LL;
+      const long long intervals = std::max<long long>(1, (seconds + step - 1) / step);
+      minute = ClockOfTradingMinute(sessions, (int)std::min<long long>(total, intervals * length), FALSE);
+    }
+  } else {
+    minute = length <= 1 ? clock : std::min(24 * 60 - 1, (clock / length + 1) * length);
+  }
+  local.tm_hour = minute / 60;
+  local.tm_min = minute % 60;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  const time_t end = mktime(&local);
+  return end == (time_t)-1 ? 0 : ToBarTime((__time64_t)end, period, multiKind);
 }
 
 }  // namespace
 
 int UpdateLastBarFromQuote(KLineRecord* bar, const LiveQuote& q, int period, LiveBarState* state) {
   if (!bar || !state || q.time <= 0 || q.price <= 0) return 0;
-  const UINT stamp = IntervalEnd(ToBarTime(q.time, period), period);
-  const BOOL dayBased = period >= 6 && period <= 9;
+  const int multiKind = period == 9 ? state->multiKind : 0;
+  const BOOL minutes = (period >= 1 && period <= 5) || period == 10 || multiKind == 1;
+  const int length = multiKind ? std::max(1, state->multiLength) : kMinutesPerBar[period >= 1 && period <= 10 ? period : 0];
+  UINT stamp;
+  if (minutes)
+    stamp = MinuteBarStamp(q.time, period, multiKind, length, state->sessions);
+  else
+    stamp = ToBarTime(q.time, period, multiKind);
+  const BOOL dayBased = period >= 6 && period <= 9 && multiKind == 0;
   BOOL fresh = bar->nTime == 0;
-  if (!fresh) {
+  if (multiKind == 2) {
+    // Seconds: the bar lasts `length` seconds from the quote that began it; later quotes move it
+    // on by the whole intervals passed.
+    if (fresh || state->lastTime <= 0) {
+      state->lastTime = q.time;
+    } else if (q.time >= state->lastTime + length) {
+      const long long intervals = std::max<long long>(1, (q.time - state->lastTime) / length);
+      stamp = ToBarTime(state->lastTime + intervals * length, period, 2);
+      state->lastTime = q.time;
+      fresh = TRUE;
+    } else {
+      stamp = (UINT)bar->nTime;
+    }
+  } else if (!fresh) {
     const UINT barStamp = (UINT)bar->nTime;
     if (period == 6) {
       fresh = barStamp != stamp;
@@ -182,7 +248,7 @@ int UpdateLastBarFromQuote(KLineRecord* bar, const LiveQuote& q, int period, Liv
       fresh = !(qd >= bd && q.time - barTime < 7 * 86400);
     } else if (period == 8) {
       fresh = stamp / 100 != barStamp / 100;
-    } else if (period == 9) {
+    } else if (period == 9 && multiKind == 0) {
       fresh = FALSE;
     } else {
       // Minute periods: a quote after the bar's closing minute starts the next bar.

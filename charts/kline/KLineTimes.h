@@ -41,11 +41,28 @@ struct LiveQuote {
   DWORD volume = 0;
   double amount = 0;  // in money
 };
+// The trading sessions of a stock type as minutes of the day, in order (at most eleven).
+struct KLineSessions {
+  int count = 0;
+  int open[11] = {}, close[11] = {};
+};
+// Trading minutes passed at a minute of the day: 0 before the first session, the sessions'
+// whole length after the last; a break counts as the end of the session before it.
+int TradingMinuteOfClock(const KLineSessions& sessions, int minuteOfDay);
+// The minute of the day of a trading-minute index (the end of the last session beyond it); an
+// index on a session border is the next session's start with `start`, else the session's end.
+int ClockOfTradingMinute(const KLineSessions& sessions, int index, BOOL start);
 // What the live bar remembers between quotes.
 struct LiveBarState {
   DWORD lastVolume = 0;
   double lastAmount = 0;
   BOOL counted = FALSE;  // a quote was counted already
+  // Minute bars: interval boundaries are trading minutes counted from the first session's start
+  // in steps of the bar length (without sessions: clock minutes from midnight).
+  KLineSessions sessions;
+  // The multi-period: its kind (1 minutes, 2 seconds) and bar length in those units.
+  int multiKind = 0, multiLength = 0;
+  __time64_t lastTime = 0;  // seconds variant: time of the quote that last moved the bar on
 };
 // Extends the last bar with a quote, or starts a new bar in it: 1 when a new bar begins (the
 // bar then holds it), 0 when the bar was updated. The amount is kept in thousands, as the bars hold it.

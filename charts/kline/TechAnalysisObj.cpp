@@ -339,6 +339,7 @@ int CTechAnalysisObj::DrawTitle(CDC*, CDrawTechKLine* figure, int cursor, int, i
   indicator.paramText = m_Label.paramText;
   indicator.flags = m_Label.flags;
   if (ColorSetting* title = PainterColor(46)) indicator.titleColor = title->color;
+  if (m_Label.color != CLR_INVALID) indicator.titleColor = m_Label.color;
   std::vector<FormulaLine*> shown;
   if (!(m_nType & (FORMULA_KIND_EXPLORER | FORMULA_KIND_SYSTEM | FORMULA_KIND_KCOLOR)))
     for (INT_PTR l = 0; l < m_Lines.GetSize(); ++l)

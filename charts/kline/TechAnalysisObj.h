@@ -27,11 +27,14 @@ enum : WORD {
 constexpr double TECH_EMPTY_LOW = 2147483647.0;
 constexpr double TECH_EMPTY_HIGH = -2147483648.0;
 
-struct ChartLabelInfo {
+// The formula descriptor of an indicator object (its own name: the formula library's
+// ChartLabelInfo is another record, and one program holds both).
+struct KLineLabelInfo {
   CString name;
   CString displayName;
   CString paramText;  // "(12,26,9)"
   WORD flags = 0;     // low byte: the formula type
+  COLORREF color = CLR_INVALID;  // the title's own colour (an overlaid stock's), else the ordinary one
 };
 
 class CTechAnalysisObj : public CObject {
@@ -95,7 +98,7 @@ class CTechAnalysisObj : public CObject {
   int m_nRows = 3;
   char m_szSection[16] = {};
   char m_szParamKey[16] = {};
-  ChartLabelInfo m_Label;
+  KLineLabelInfo m_Label;
   CPtrArray m_Lines;  // FormulaLine*, owned
   int m_nDataLen = 0;
   FormulaValue m_dHigh{TECH_EMPTY_HIGH};

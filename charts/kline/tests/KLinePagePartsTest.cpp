@@ -15,7 +15,9 @@
 #include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tools/DefaultIndicators.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
 #include "chartbase/QvBase.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
@@ -25,6 +27,7 @@
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
 #include "foundation/InfoRecords.h"
+#include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/Records.h"
 #include "chartbase/ChartPainter.h"
@@ -479,6 +482,9 @@ TEST_F(KLinePartsTest, OverlaysCompareOnThePercentageAxis) {
   EXPECT_EQ(averages->ValueToY(own[first].nClose), main->ValueToY(own[first].nClose));
   EXPECT_LT(page.GetPercentMin(), 0.01);
   EXPECT_GT(page.GetPercentMax(), -0.01);
+  // The cursor's value tag reads as the axis: 0 % at the first shown close.
+  EXPECT_EQ(main->GetValueText(main->ValueToY(own[first].nClose)).Right(1), "%");
+  EXPECT_NEAR(atof(main->GetValueText(main->ValueToY(own[first].nClose))), 0.0, 0.6);
   // "普通K线" brings the prices back; deleting the last overlay does too.
   page.OnCommand(28732);
   EXPECT_FALSE(main->IsPercentAxis());
@@ -506,7 +512,8 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   // A press on the mark opens the item and leaves the cross-hair off.
   EXPECT_EQ(page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 5, nullptr), 1);
   EXPECT_FALSE(page.IsCrossHairOn());
-  EXPECT_EQ(page.GetTip().text, "  年报公布 ");
+  EXPECT_EQ(page.GetTip().title, "盘后信息地雷");
+  EXPECT_EQ(page.GetTip().text, "1、年报公布\r\n2、分红方案");
   // Elsewhere the press turns the cross-hair on.
   page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 100, nullptr);
   EXPECT_TRUE(page.IsCrossHairOn());
@@ -614,6 +621,16 @@ class KLineAnswersTest : public KLinePartsTest {
     memcpy(a.data() + 4, &requester, 4);
     memcpy(a.data() + 8, &const_cast<CCutTechAnalysis&>(page).GetStock()->m_code, 8);
     return a;
+  }
+  // The page's live clock at 14:00 of its last bar's day; that time.
+  static struct tm LiveAtTwoOfTheLastDay(CCutTechAnalysis& page) {
+    const UINT date = (UINT)page.GetBars()[page.GetShownCount() - 1].v[0];
+    struct tm t {};
+    t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
+    t.tm_hour = 14, t.tm_isdst = -1;
+    struct tm copy = t;
+    page.SetLiveNow(mktime(&copy));
+    return t;
   }
   static int Feed(CCutTechAnalysis& page, std::vector<BYTE>& a, int received = -1) {
     CommNotice notice{};
@@ -749,10 +766,7 @@ TEST_F(KLineAnswersTest, PushedQuotesExtendTheLastDayOrStartANewOne) {
   const int count = page.GetShownCount();
   const BarWords last = page.GetBars()[count - 1];
   const UINT date = (UINT)last.v[0];
-  struct tm t {};
-  t.tm_year = (int)(date / 10000) - 1900, t.tm_mon = (int)(date / 100 % 100) - 1, t.tm_mday = (int)(date % 100);
-  t.tm_hour = 14, t.tm_isdst = -1;
-  page.SetLiveNow(mktime(&t));
+  struct tm t = LiveAtTwoOfTheLastDay(page);
   BYTE record[32 + 112] = {};
   const int prices[4] = {last.v[1], last.v[2] + 50, last.v[3], last.v[4] + 30};
   memcpy(record + 32, prices, sizeof prices);
@@ -770,6 +784,356 @@ TEST_F(KLineAnswersTest, PushedQuotesExtendTheLastDayOrStartANewOne) {
   EXPECT_EQ(page.GetShownCount(), count + 1);
   EXPECT_GT((UINT)page.GetBars()[count].v[0], date);
   EXPECT_EQ(page.OnRealtimeBar(record, 40), 0);  // a cut record
+}
+
+TEST_F(KLineAnswersTest, APushedPacketReachesTheLiveBarUnlessThePageIgnoresPushes) {
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  const BarWords last = page.GetBars()[count - 1];
+  LiveAtTwoOfTheLastDay(page);
+  // 0x0A01: the push head, a record count and the stock's quote record (code first, prices at 32).
+  const CodeInfo code = page.GetStock()->m_code;
+  const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
+  ASSERT_GE(size, 56);
+  std::vector<BYTE> push(20 + size, 0);
+  const WORD type = 0x0A01;
+  const int one = 1;
+  memcpy(push.data(), &type, 2);
+  memcpy(push.data() + 16, &one, 4);
+  memcpy(push.data() + 20, &code, sizeof code);
+  const int prices[4] = {last.v[1], last.v[2] + 70, last.v[3], last.v[4] + 40};
+  memcpy(push.data() + 20 + 32, prices, sizeof prices);
+  // The 180-minute chart and the reciprocal display take no pushes; a cut packet changes nothing.
+  CCutTechAnalysis longer(nullptr, Stock(4), 3, KPERIOD_DAY);
+  longer.ChangePeriod(KPERIOD_MIN180);
+  EXPECT_EQ(Feed(longer, push), 0);
+  EXPECT_EQ(Feed(page, push, 20 + size - 1), 0);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4]);
+  ASSERT_EQ(Feed(page, push), 1);
+  EXPECT_EQ(page.GetShownCount(), count);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
+  EXPECT_EQ(page.GetBars()[count - 1].v[2], last.v[2] + 70);
+  page.OnCommand(28734);  // "反汇率"
+  const int higher = last.v[4] + 90;
+  memcpy(push.data() + 20 + 32 + 12, &higher, 4);
+  EXPECT_EQ(Feed(page, push), 0);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
+}
+
+TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {
+  const CString ini = GetProfileIniPath();
+  ::WritePrivateProfileString("多日线天数", "多周期类型", "2", ini);
+  ::WritePrivateProfileString("多日线天数", "多秒钟", "15", ini);
+  CCutTechAnalysis page(nullptr, Stock(4), 3, KPERIOD_MULTI);
+  EXPECT_EQ(page.GetPeriodName(), "15秒");
+  EXPECT_EQ(page.GetMultiKind(), 2);
+  EXPECT_EQ(page.GetShownCount(), 0);  // no files of seconds: the server's bars only
+  SHORT length = 0;
+  BYTE* bytes = page.MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+  ASSERT_NE(bytes, nullptr);
+  KLineRequest request;
+  memcpy(&request, bytes, sizeof request);
+  delete[] bytes;
+  EXPECT_EQ(request.block.wPeriodCode, PERIOD_SECONDS);
+  EXPECT_EQ(request.block.nMultiplier, 15);  // merged by the server
+  EXPECT_EQ(page.FormatBarTime(308093015u), "03/08-09:30:15");
+  // Bars of seconds from the server: the time axis labels their minutes.
+  BarWords bars[3] = {};
+  const UINT stamps[3] = {308093000u, 308093015u, 308093100u};
+  for (int i = 0; i < 3; ++i) {
+    bars[i].v[0] = (int)stamps[i];
+    bars[i].v[1] = bars[i].v[2] = bars[i].v[3] = bars[i].v[4] = 1000;
+  }
+  std::vector<BYTE> answer(20 + 3 * 32, 0);
+  const WORD type = 0x0402;
+  const int three = 3;
+  memcpy(answer.data(), &type, 2);
+  answer[2] = (BYTE)NextRequestSerial(0);
+  const DWORD requester = GetRequesterId(&page);
+  memcpy(answer.data() + 4, &requester, 4);
+  memcpy(answer.data() + 8, &page.GetStock()->m_code, 8);
+  memcpy(answer.data() + 16, &three, 4);
+  for (int i = 0; i < 3; ++i) memcpy(answer.data() + 20 + i * 32, bars[i].v, 32);
+  CommNotice notice{};
+  notice.nStage = COMM_STAGE_COMPLETE;
+  notice.pData = answer.data();
+  notice.nReceived = (int)answer.size();
+  ASSERT_EQ(page.OnCommData(&notice, nullptr), 1);
+  ASSERT_EQ(page.GetShownCount(), 3);
+  CString label;
+  EXPECT_EQ(page.GetNextTimeLabel(1, label), 2);
+  EXPECT_EQ(label, "09:31");
+  ::WritePrivateProfileString("多日线天数", "多周期类型", "1", ini);
+  ::WritePrivateProfileString("多日线天数", "多分钟", "0", ini);  // no count: three
+  EXPECT_GE(page.ChangePeriod(KPERIOD_MULTI), 0);
+  EXPECT_EQ(page.GetPeriodName(), "3分");
+  ::WritePrivateProfileString("多日线天数", nullptr, nullptr, ini);
+  page.ChangePeriod(KPERIOD_MULTI);
+  EXPECT_EQ(page.GetPeriodName(), "10日线");
+  EXPECT_EQ(page.GetMultiKind(), 0);
+}
+
+TEST_F(KLinePartsTest, EnterTakesTypedTextAsAnIndicatorOrAStockAndClearsIt) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  StockScope* entry = GetCurrentStockScope();
+  // An indicator's name: the selected figure shows it, the entry is emptied.
+  entry->SetName("KDJ");
+  page.MoveCursor(page.GetShownCount() - 5, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  EXPECT_TRUE(entry->IsEmpty());
+  // A main-chart kind's name switches the bars' kind.
+  entry->SetName("close");
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  EXPECT_EQ(page.GetMainFigure()->GetTechObj()->GetKind(), 28725);
+  EXPECT_TRUE(entry->IsEmpty());
+  // A stock's code: the page shows that stock.
+  const CString code = Stock(3)->GetCode();
+  entry->SetName(code);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 1);
+  ASSERT_NE(page.GetStock(), nullptr);
+  EXPECT_EQ(page.GetStock()->GetCode(), code);
+  EXPECT_TRUE(entry->IsEmpty());
+  // Text that names nothing is dropped; no text: the cursor's day for its intraday chart.
+  entry->SetName("no such thing");
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 0);
+  EXPECT_TRUE(entry->IsEmpty());
+  page.MoveCursor(page.GetShownCount() - 3, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), 40003);
+  EXPECT_EQ(page.GetHistoryDate(), page.GetBars()[page.GetShownCount() - 3].v[0]);
+  page.MoveCursor(page.GetShownCount() - 1, -1);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, nullptr), -40003);
+}
+
+TEST_F(KLinePartsTest, CursorShapesAndDropTargetsFollowThePoint) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* axis = page.GetAxisFigure();
+  RECT area;
+  axis->GetArea(&area);
+  const int strip = axis->GetTimeAxisHeight();
+  ASSERT_GT(strip, 0);
+  EXPECT_EQ(page.GetCursorIdAt(0, 50, area.bottom - strip / 2), 28563);   // the time axis: left-right
+  EXPECT_EQ(page.GetCursorIdAt(0, area.right - 50, area.bottom - strip / 2), -1);  // the period box's end
+  EXPECT_EQ(page.GetCursorIdAt(0, 50, 100), -1);
+  // Dragging the VOL figure: not moved yet, over the MACD pane (merge), off the page (no drop).
+  CDrawTechKLine* vol = page.GetPane(1)[0];
+  RECT volArea, macdArea;
+  vol->GetArea(&volArea);
+  page.GetPane(2)[0]->GetArea(&macdArea);
+  page.BeginFigureDrag((int)vol->GetId(), 30, volArea.top + 5);
+  EXPECT_EQ(page.GetCursorIdAt(0, 30, volArea.top + 5), 28542);
+  page.TrackFigureDrag(300, (macdArea.top + macdArea.bottom) / 2);
+  EXPECT_EQ(page.GetCursorIdAt(0, 300, (macdArea.top + macdArea.bottom) / 2), 28543);
+  EXPECT_EQ(page.GetCursorIdAt(0, 300, kArea.bottom + 40), 28545);
+  EXPECT_EQ(page.EndFigureDrag(300, 300, TRUE), 0);
+  // Something dragged over the page: the top strip, the bottom strip, a figure framed in place.
+  EXPECT_EQ(page.TrackDropTarget(300, 5, FALSE, -1), -100);
+  EXPECT_EQ(page.TrackDropTarget(300, kArea.bottom - 10, FALSE, -1), -200);
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  CDC* dc = CDC::FromHandle(surface.Handle());
+  const int y = (volArea.top + volArea.bottom) / 2;
+  EXPECT_EQ(page.TrackDropTarget(300, y, TRUE, -1, dc), (int)vol->GetId());
+  // The frame is inset 70 pixels on the left, in the background's inverse.
+  const COLORREF frame = PainterColor(4)->GetInvertedColor();
+  EXPECT_EQ(surface.Pixel(volArea.left + 70, y), frame);
+  EXPECT_NE(surface.Pixel(volArea.left + 60, y), frame);
+}
+
+TEST_F(KLinePartsTest, TheCompanionFollowsTheCursorBarOnDayChartsOnly) {
+  CQvViewObj host;
+  CCutTechAnalysis page(&host, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, &host, 0);
+  const int count = page.GetShownCount();
+  ASSERT_GT(count, 10);
+  page.MoveCursor(count - 8, -1);
+  EXPECT_EQ(page.SyncCursorBar(0, -1), count - 8);  // -1: the cursor bar
+  EXPECT_EQ(page.SyncCursorBar(0, count + 50), count - 1);  // past the bars: the last one
+  EXPECT_EQ(page.SyncCursorBar(0, 3), 3);
+  CCutTechAnalysis week(&host, Stock(0), 3, KPERIOD_WEEK);
+  EXPECT_EQ(week.SyncCursorBar(0, 3), -1);
+  CCutTechAnalysis alone(nullptr, Stock(0), 3, KPERIOD_DAY);
+  EXPECT_EQ(alone.SyncCursorBar(0, 3), -1);
+}
+
+TEST_F(KLinePartsTest, FormulaUpdatesRebuildTheBarsAndRecomputeTheFigures) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  // Bars changed behind the page (trend-merged by hand): an update builds them again.
+  page.OnCommand(KLINE_BARS_TREND);
+  const int merged = page.GetShownCount();
+  ASSERT_LT(merged, count);
+  page.OnCommand(KLINE_BARS_ORDINARY);
+  ASSERT_EQ(page.GetShownCount(), count);
+  const UINT update = ::RegisterWindowMessage("Compile Update Data");
+  page.OnUpdateData(nullptr, (void*)(UINT_PTR)12345, 0);  // another message: no rebuild
+  EXPECT_EQ(page.GetShownCount(), count);
+  page.OnUpdateData(nullptr, (void*)(UINT_PTR)update, 0);
+  EXPECT_EQ(page.GetShownCount(), count);
+  CDrawTechKLine* macd = page.GetPane(2)[0];
+  int bars = 0;
+  macd->GetBars(&bars);
+  EXPECT_EQ(bars, count);
+}
+
+TEST_F(KLinePartsTest, CursorDataGivesTurnoverAndTheValueOfBondsAndFunds) {
+  CCutTechAnalysis page(nullptr, Stock(3), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  const int count = page.GetShownCount();
+  page.MoveCursor(count - 2, -1);
+  const CStringArray& texts = page.GetBarInfoTexts();
+  ASSERT_GE(texts.GetSize(), 10);
+  // Stamp, four prices, volume, amount, change, turnover (a percentage, or 0 without shares), amplitude.
+  const CString turnover = texts[8];
+  EXPECT_TRUE(turnover == "0" || turnover.Right(1) == "%") << (LPCSTR)turnover;
+  EXPECT_EQ(texts[9].Right(1), "%");
+  // A fund (kind 4) shows its value from the eighth word, a negative one as 0.
+  CStockInfo fund = *Stock(3);
+  fund.m_code.wMarketType = (WORD)((fund.m_code.wMarketType & 0xFFF0) | 4);
+  CCutTechAnalysis funds(nullptr, &fund, 3, KPERIOD_DAY);
+  KLineBarInfo info;
+  info.stamp = 20240308, info.close = 1000, info.previousClose = 990, info.high = 1010, info.low = 980;
+  info.eighth = 1234;
+  CStringArray values;
+  EXPECT_EQ(funds.BuildBarInfoTexts(info, values) & 16, 16);
+  ASSERT_GE(values.GetSize(), 10);
+  EXPECT_EQ(values[9], "1.23");
+  info.eighth = -5;
+  funds.BuildBarInfoTexts(info, values);
+  EXPECT_EQ(values[9], "0.00");
+  // Host mode 2 shows no cursor data.
+  CCutTechAnalysis quiet(nullptr, Stock(3), 3, KPERIOD_DAY, 2);
+  quiet.MoveCursor(quiet.GetShownCount() - 2, -1);
+  EXPECT_EQ(quiet.GetBarInfoTexts().GetSize(), 0);
+}
+
+TEST_F(KLinePartsTest, APassivePageShowsItsIndicatorsSeries) {
+  CCutTechAnalysis page(nullptr, Stock(2), 3, KPERIOD_DAY, 1);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  EXPECT_EQ(page.GetPaneCount(), 1);  // the main figure only
+  SHORT length = 0;
+  EXPECT_EQ(page.MakeRequests(nullptr, 1, &length, 0, 0, nullptr, nullptr), nullptr);  // asks nothing
+  EXPECT_EQ(page.RebuildFinanceSeries(), 0);  // no indicator yet
+  const std::vector<BarWords> bars(page.GetBars(), page.GetBars() + page.GetShownCount());
+  ASSERT_FALSE(bars.empty());
+  // VOL drawn over the bars: its volumes become the series, one bar each, stamped with them.
+  ASSERT_EQ(page.ApplyIndicator("VOL", page.GetMainFigure(), TRUE), 1);
+  ASSERT_EQ(page.GetShownCount(), (int)bars.size());
+  for (size_t i = 0; i < bars.size(); i += bars.size() / 7 + 1) {
+    EXPECT_EQ((UINT)page.GetBars()[i].v[0], (UINT)bars[i].v[6]) << i;
+    EXPECT_EQ(page.GetBars()[i].v[4], 0x7FFFFFFF);
+  }
+  EXPECT_EQ(page.GetPane(0)[1]->m_bNoAxes, 0);  // the series' figure draws its axes
+  EXPECT_EQ(page.GetMainFigure()->m_bNoAxes, 1);
+}
+
+TEST_F(KLinePartsTest, ReplayStepsThroughTheBarsAndComesBackAtATableWidth) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  main->SetZoomLevel(12);  // 40 pixels a bar
+  ASSERT_EQ(main->BeginReplay(), 1);
+  EXPECT_TRUE(main->IsReplaying());
+  EXPECT_EQ(main->GetFirstBar(), 0);
+  EXPECT_EQ(main->GetBarWidth(), 6.0f);
+  const int end = main->GetReplayEnd();
+  EXPECT_EQ(main->StepReplay(5), 1);
+  EXPECT_EQ(main->GetReplayPosition(), 5);
+  EXPECT_EQ(main->StepReplay(-10), 1);
+  EXPECT_EQ(main->GetReplayPosition(), 0);
+  EXPECT_EQ(main->StepReplay(-1), 0);  // already at the start
+  main->StepReplay(end + 100);
+  EXPECT_EQ(main->GetReplayPosition(), end);
+  EXPECT_LE(main->GetFirstBar() + main->GetVisibleCount(), end + main->GetVisibleCount());
+  SYSTEMTIME date{};
+  ASSERT_TRUE(main->GetReplayBarDate(3, &date));
+  EXPECT_EQ(date.wYear * 10000 + date.wMonth * 100 + date.wDay, page.GetBars()[3].v[0]);
+  EXPECT_EQ(main->FindReplayBar(date), 3);
+  EXPECT_FALSE(main->GetReplayBarDate(-1, &date));
+  ASSERT_EQ(main->EndReplay(), 1);
+  EXPECT_FALSE(main->IsReplaying());
+  EXPECT_EQ(main->GetZoomLevel(), 16);  // from 40 pixels: level 16, 80 pixels
+  EXPECT_EQ(main->GetBarWidth(), 80.0f);
+}
+
+TEST_F(KLinePartsTest, TheCentredSnapshotMarksItsBarAndLeavesTheViewAsItWas) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int first = main->GetFirstBar(), level = main->GetZoomLevel(), visible = main->GetVisibleCount();
+  RECT area;
+  main->GetArea(&area);
+  platform::RecordingDC surface(400, 300, RGB(0, 0, 0));
+  CDC* dc = CDC::FromHandle(surface.Handle());
+  const int bar = 40;
+  const RECT box{0, 0, 400, 300};
+  main->DrawCentredSnapshot(dc, bar, box);
+  // The dotted line at the bar stands in the middle of the box.
+  int marked = -1;
+  for (int x = 0; x < 400 && marked < 0; ++x)
+    for (int y = 20; y < 280; ++y)
+      if (surface.Pixel(x, y) == RGB(255, 255, 0) && surface.Pixel(x, y + 2) == RGB(255, 255, 0)) {
+        marked = x;
+        break;
+      }
+  EXPECT_NEAR(marked, 170, 20);  // the plot's middle: the value axis takes the right 55 pixels
+  EXPECT_EQ(main->GetFirstBar(), first);
+  EXPECT_EQ(main->GetZoomLevel(), level);
+  EXPECT_EQ(main->GetVisibleCount(), visible);
+  RECT after;
+  main->GetArea(&after);
+  EXPECT_TRUE(::EqualRect(&area, &after));
+}
+
+TEST_F(KLinePartsTest, TheLastBarTimeIsTheLastDayOrTheMinuteBarBeforeTheGrowingOne) {
+  CCutTechAnalysis days(nullptr, Stock(4), 3, KPERIOD_DAY);
+  const int n = days.GetShownCount();
+  ASSERT_GT(n, 2);
+  EXPECT_EQ(days.GetLastBarTime(), BarTimeToTime((UINT)days.GetBars()[n - 1].v[0], KPERIOD_DAY));
+  CCutTechAnalysis minutes(nullptr, Stock(4), 3, KPERIOD_MIN5);
+  const int m = minutes.GetShownCount();
+  if (m < 3) GTEST_SKIP() << "no minute bars in the sample";
+  // Minute stamps of 2024 pass the signed range: read unsigned.
+  EXPECT_GT((UINT)minutes.GetBars()[m - 2].v[0], 2147483647u);
+  EXPECT_EQ(minutes.GetLastBarTime(), BarTimeToTime((UINT)minutes.GetBars()[m - 2].v[0], KPERIOD_MIN5));
+}
+
+TEST_F(KLinePartsTest, DroppedFormulasReplaceJoinOrLeaveTheirPanes) {
+  kline_demo::AddIndicator("BBI", "BBI:(MA(CLOSE,3)+MA(CLOSE,6)+MA(CLOSE,12)+MA(CLOSE,24))/4;");
+  FindIndicatorFormula("BBI", FORMULA_KIND_TECH)->AddStyle(8);  // drawn over the bars
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CCutTechAnalysis::Drop drop;
+  drop.formula = "KDJ";
+  // In place of the selected figure's (MACD, the lowest pane's).
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;VOL;KDJ;");
+  // At a point: the figure under it.
+  RECT vol;
+  page.GetPane(1)[0]->GetArea(&vol);
+  drop.formula = "MACD";
+  ASSERT_EQ(page.ApplyDrop(1, drop, 300, (vol.top + vol.bottom) / 2), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;MACD;KDJ;");
+  // A curve drawn over the bars joins the main pane; dropped again it goes.
+  drop.formula = "BBI";
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA,BBI;MACD;KDJ;");
+  ASSERT_EQ(page.ApplyDrop(0, drop), 1);
+  EXPECT_EQ(page.GetCombinationText(), "KLINE,MA;MACD;KDJ;");
+  // Records naming figures come only from the page's own window; an unknown formula does nothing.
+  drop.type = 12;
+  drop.formula = "VOL";
+  EXPECT_EQ(page.ApplyDrop((int)page.GetPane(1)[0]->GetId(), drop), 0);
+  drop.type = 14;
+  drop.formula = "NOSUCH";
+  EXPECT_EQ(page.ApplyDrop(0, drop), 0);
+  // A combination replaces the panes.
+  drop.combination = "KLINE,MA;VOL;";
+  ASSERT_EQ(page.ApplyDrop(4096, drop), 1);
+  EXPECT_EQ(page.GetPaneCount(), 2);
 }
 
 }  // namespace

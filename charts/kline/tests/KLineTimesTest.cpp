@@ -173,6 +173,95 @@ TEST(KLineTimesTest, LiveBarUpdatesTheDayOrStartsTheNext) {
   EXPECT_EQ((UINT)m.nTime, 3403081010u);
 }
 
+TEST(KLineTimesTest, LiveMinuteBarsFollowTheTradingSessions) {
+  // 9:30-11:30 and 13:00-15:00: boundaries are trading minutes from the first session's start.
+  LiveBarState state;
+  state.sessions.count = 2;
+  state.sessions.open[0] = 9 * 60 + 30, state.sessions.close[0] = 11 * 60 + 30;
+  state.sessions.open[1] = 13 * 60, state.sessions.close[1] = 15 * 60;
+  EXPECT_EQ(TradingMinuteOfClock(state.sessions, 12 * 60), 120);  // the break: the morning's end
+  EXPECT_EQ(ClockOfTradingMinute(state.sessions, 120, FALSE), 11 * 60 + 30);
+  EXPECT_EQ(ClockOfTradingMinute(state.sessions, 120, TRUE), 13 * 60);
+  struct Case {
+    int period, hour, minute, second;
+    UINT stamp;
+  } cases[] = {
+      {5, 9, 25, 0, 3403081030u},    // before the opening: the first hour
+      {5, 11, 29, 30, 3403081130u},  // the morning's second hour ends at 11:30, not 11:00
+      {5, 11, 30, 20, 3403081130u},  // a late tick of the break stays in the morning's bar
+      {5, 13, 0, 10, 3403081400u},   // the afternoon goes on counting: 14:00, then 15:00
+      {5, 14, 30, 0, 3403081500u},
+      {2, 10, 4, 59, 3403081005u},   {2, 10, 5, 0, 3403081005u}, {2, 10, 5, 1, 3403081010u},
+      {1, 9, 30, 10, 3403080930u},   // one-minute bars carry the minute they began
+      {1, 11, 30, 5, 3403081129u},   {1, 13, 0, 10, 3403081300u},
+  };
+  for (const Case& c : cases) {
+    KLineRecord bar{};
+    LiveQuote q;
+    q.time = Local(2024, 3, 8, c.hour, c.minute) + c.second;
+    q.price = 10000;
+    EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, c.period, &state), 1);
+    EXPECT_EQ((UINT)bar.nTime, c.stamp) << c.period << " " << c.hour << ":" << c.minute << ":" << c.second;
+  }
+  // An afternoon quote on a morning bar starts the next bar.
+  KLineRecord bar{};
+  bar.nTime = (int)3403081130u, bar.nOpen = bar.nHigh = bar.nLow = bar.nClose = 10000;
+  LiveQuote q;
+  q.time = Local(2024, 3, 8, 13, 20);
+  q.price = 10100;
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 5, &state), 1);
+  EXPECT_EQ((UINT)bar.nTime, 3403081400u);
+}
+
+TEST(KLineTimesTest, LiveSecondBarsMoveOnByWholeIntervals) {
+  LiveBarState state;
+  state.multiKind = 2, state.multiLength = 3;
+  KLineRecord bar{};
+  LiveQuote q;
+  q.price = 10000;
+  q.time = Local(2024, 3, 8, 10, 0) + 10;
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 9, &state), 1);
+  EXPECT_EQ((UINT)bar.nTime, 308100010u);  // MMDDHHMMSS
+  q.time += 2;
+  q.price = 10100;
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 9, &state), 0);
+  EXPECT_EQ(bar.nClose, 10100);
+  q.time += 5;  // 7 seconds after the bar began: two whole intervals
+  EXPECT_EQ(UpdateLastBarFromQuote(&bar, q, 9, &state), 1);
+  EXPECT_EQ((UINT)bar.nTime, 308100016u);
+}
+
+TEST(KLineTimesTest, EarlyServerBarsMoveToTheNextDay) {
+  auto bars = [](std::initializer_list<UINT> stamps) {
+    std::vector<BarWords> out;
+    for (UINT s : stamps) {
+      BarWords b{};
+      b.v[0] = (int)s;
+      out.push_back(b);
+    }
+    return out;
+  };
+  // Minute stamps of 2024 (past the signed range) at or before 9:30 move on; 0000 and later stay.
+  std::vector<BarWords> minutes = bars({3403080925u, 3403080930u, 3403080000u, 3403081000u, 3412312100u, 3412310100u});
+  RestampEarlyBars(minutes, 930, FALSE, 2024);
+  EXPECT_EQ((UINT)minutes[0].v[0], 3403090925u);
+  EXPECT_EQ((UINT)minutes[1].v[0], 3403090930u);
+  EXPECT_EQ((UINT)minutes[2].v[0], 3403080000u);
+  EXPECT_EQ((UINT)minutes[3].v[0], 3403081000u);
+  EXPECT_EQ((UINT)minutes[4].v[0], 3412312100u);
+  EXPECT_EQ((UINT)minutes[5].v[0], 3501010100u);  // New Year's Eve night: January 1 of 2025
+  // Seconds: MMDDHHMMSS.
+  std::vector<BarWords> seconds = bars({308092510u, 308093001u, 229092500u, 1231080000u});
+  RestampEarlyBars(seconds, 930, TRUE, 2024);
+  EXPECT_EQ((UINT)seconds[0].v[0], 309092510u);
+  EXPECT_EQ((UINT)seconds[1].v[0], 308093001u);  // 9:30:01 is not before the opening minute's end
+  EXPECT_EQ((UINT)seconds[2].v[0], 301092500u);  // 2024 is a leap year: February 29 on
+  EXPECT_EQ((UINT)seconds[3].v[0], 101080000u);
+  std::vector<BarWords> days = bars({20240308u});
+  RestampEarlyBars(days, 930, FALSE, 2024);
+  EXPECT_EQ(days[0].v[0], 20240308);
+}
+
 TEST(KLineTimesTest, TrendBarsMergeRunsAndOverlaysAlignToTheMainDates) {
   auto bar = [](int stamp, int high, int low, int close) {
     BarWords b{};

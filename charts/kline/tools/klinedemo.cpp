@@ -103,6 +103,9 @@ class CKLineFrame : public CFrameWnd {
           static int next = 1;
           const CodeInfo code = SampleStockCode(0x1100, next++ % 10);
           m_page->AddOverlayStock(FindStockByCode(&code, FALSE));
+        } else if (wParam == 'P') {
+          // The percentage axis and back ("百分比线", "普通K线").
+          m_page->OnCommand(m_page->GetMainFigure() && m_page->GetMainFigure()->IsPercentAxis() ? 28732 : 28733);
         } else if (wParam == 'T') {
           m_page->OnCommand(m_page->GetBarMode() == KLINE_BARS_TREND ? KLINE_BARS_ORDINARY : KLINE_BARS_TREND);
         } else if (wParam == 'D') {
@@ -145,14 +148,30 @@ class CKLineFrame : public CFrameWnd {
 
 }  // namespace
 
+// The page of the picture mode answers its own questions: it compares on percentages.
+class QuietPage : public CCutTechAnalysis {
+ public:
+  using CCutTechAnalysis::CCutTechAnalysis;
+  int AskUser(LPCSTR text, LPCSTR caption, UINT type) override {
+    if (!quiet) return CCutTechAnalysis::AskUser(text, caption, type);
+    return (type & MB_YESNO) ? IDYES : IDOK;
+  }
+  BOOL quiet = FALSE;
+};
+
 int main(int argc, char** argv) {
   std::string folder = "klinedemo-data", png;
   int cost = 0;  // 1 plain, 2 by days ago, 3 by days within
+  int period = KPERIOD_DAY, overlays = 0;
   for (int i = 1; i < argc; ++i) {
     if (!strcmp(argv[i], "--png") && i + 1 < argc)
       png = argv[++i];
     else if (!strcmp(argv[i], "--cost") && i + 1 < argc)
       cost = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--period") && i + 1 < argc)
+      period = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--overlays") && i + 1 < argc)
+      overlays = atoi(argv[++i]);
     else
       folder = argv[i];
   }
@@ -183,11 +202,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   DemoHost host;
-  CCutTechAnalysis page(&host, stock, 3, KPERIOD_DAY);
+  QuietPage page(&host, stock, 3, period >= 1 && period <= 10 ? period : KPERIOD_DAY);
+  page.quiet = !png.empty();
 
   if (!png.empty()) {
     const RECT client{0, 0, 1000, 640};
     page.RecalcLayout(&client, nullptr, 0);
+    // Overlaid stocks compared on the percentage axis.
+    for (int i = 1; i <= overlays; ++i) {
+      const CodeInfo other = SampleStockCode(0x1100, i);
+      page.AddOverlayStock(FindStockByCode(&other, FALSE));
+    }
     platform::RecordingDC surface(client.right, client.bottom, RGB(0, 0, 0));
     CDC* dc = CDC::FromHandle(surface.Handle());
     PaintPage(page, dc, client);
