@@ -1,5 +1,8 @@
 #include "app/join/TerminalPageFrame.h"
 
+#include <cstring>
+
+
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -130,10 +133,15 @@ void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
 }
 
 int CTerminalPageFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
-  if ((command != 0x1009 && command != 0x1013) || !scope || scope->code.wMarketType == 0) return 0;
-  CStockInfo* stock = FindStockByCode(&scope->code, FALSE);
-  if (!stock) return 0;
-  return terminal::OpenStockKLinePage(stock) ? 1 : 0;
+  // A stock chosen in the keyboard wizard (no quick-code title) opens its K-line page; quick codes
+  // and the other scope commands take the page frame's own road.
+  if (command == 0x1000 && scope && scope->code.wMarketType != 0) {
+    const CString title(scope->title, (int)strnlen(scope->title, sizeof scope->title));
+    if (atoi(title) <= 0)
+      if (CStockInfo* stock = FindStockByCode(&scope->code, FALSE))
+        return terminal::OpenStockKLinePage(stock) ? 1 : 0;
+  }
+  return CChildFrame::ExecuteScopeCommand(command, scope);
 }
 
 BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {

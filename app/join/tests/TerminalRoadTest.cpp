@@ -19,6 +19,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "companions/RuziZev/KeyboardWizard.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "formula/SharedRecords.h"
@@ -38,15 +39,6 @@ namespace {
 
 BOOL NoOtherInstance(DWORD) { return FALSE; }
 
-// The formula library's keyboard wizard as the terminal calls it: the mode and the typed text.
-int g_wizardMode = 0;
-std::string g_wizardText;
-HWND TevOpenExpress(int mode, void* parameters) {
-  g_wizardMode = mode;
-  auto* info = static_cast<FormulaSelectInfo*>(parameters);
-  g_wizardText = info && info->first ? static_cast<const char*>(info->first) : "";
-  return nullptr;
-}
 BOOL KeepProcess(DWORD) { return FALSE; }
 
 // 2024-12-31 15:30 in Shanghai, the sample's last trading day.
@@ -308,32 +300,47 @@ TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
 
 // Characters typed over the report go to the keyboard wizard, not into the grid; the code the
 // wizard answers with ("Compile Drag Data") opens its K-line page.
-TEST_F(TerminalRoadTest, TypedCodeGoesToTheWizardAndItsChoiceOpensTheKLinePage) {
-  platform::RegisterBuiltinModule("RuziZev.dll", {{"TevOpenExpress", &TevOpenExpress}});
-  g_wizardMode = 0;
-  g_wizardText.clear();
+TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
   Start();
   CTerminalPageFrame* board = ActivePage();
   CQvGridTable* grid = ReportGrid(board);
   ASSERT_NE(grid, nullptr);
   grid->SetFocus();
-  platform::desktop::TypeText("6");
+  // The formula library's wizard opens below the page on the first key and follows the typing.
+  platform::desktop::TypeText("60001");
   Settle();
-  EXPECT_EQ(g_wizardMode, 5);
-  EXPECT_EQ(g_wizardText, "6");
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  Shot("wizard");
 
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  const CodeInfo& code = PageView(tech)->GetStock()->m_code;
+  EXPECT_EQ(std::string(code.szCode, 5), "60001");
+  Shot("wizard-kline");
+}
+
+// A stock chosen elsewhere ("Compile Drag Data" 0x1000 without a quick code) opens its K-line page.
+TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
   CStockInfo* wanted = grid->GetRowStock(3);
   ASSERT_NE(wanted, nullptr);
   StockScope scope;
   scope.SetCode(&wanted->m_code);
-  ::SendMessage(app->m_pMainWnd->m_hWnd, g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
+  ::SendMessage(ActivePage()->m_hWnd, g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
   Settle();
   CTerminalPageFrame* tech = ActivePage();
   ASSERT_NE(tech, nullptr);
   ASSERT_NE(KLine(tech), nullptr);
   ASSERT_NE(PageView(tech)->GetStock(), nullptr);
   EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
-  platform::UnregisterBuiltinModule("RuziZev.dll");
 }
 
 }  // namespace
