@@ -101,3 +101,18 @@ __time64_t SetFileModifiedTime(LPCSTR path, __time64_t t) {
   CloseHandle(file);
   return ok ? t : 0;
 }
+
+bool IsSafeRelativeName(const CString& name) {
+  if (name.IsEmpty() || name[0] == '\\' || name[0] == '/' || name.Find(':') >= 0) return false;
+  CString rest = name;
+  rest.Replace('/', '\\');
+  for (int start = 0; start <= rest.GetLength();) {
+    int end = rest.Find('\\', start);
+    if (end < 0) end = rest.GetLength();
+    // Windows drops trailing dots and blanks, so "..." and ". ." climb as well.
+    const CString part = rest.Mid(start, end - start);
+    if (part.GetLength() >= 2 && part.SpanIncluding(". ").GetLength() == part.GetLength()) return false;
+    start = end + 1;
+  }
+  return true;
+}

@@ -14,6 +14,8 @@ DWORD CrcUpdate(DWORD crc, const void* data, size_t length);
 // data). A first byte outside the file becomes 0, an end outside it the length; 0 for an empty
 // range or a file that cannot be opened.
 DWORD FileRangeCrc(LPCSTR path, LONG first, LONG end);
+// A stored name stays inside its folder: no drive, no root, no "..".
+bool IsSafeRelativeName(const CString& name);
 // Creates every missing folder of the folder part of a path; -1 for an empty path, else 0.
 int CreateFolderPath(LPCSTR path);
 // Appends a backslash to a non-empty path without one; the buffer must have room.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
@@ -59,7 +60,8 @@ bool PickServerAndKey(const CodeInfo* code, LPCSTR keyTemplate, LPCSTR server, L
   key = pathKey ? pathKey : "";
   if (key.IsEmpty() && code)
     key = FormatOneString(keyTemplate, GetInfoSourceName(code->wMarketType));
-  return !key.IsEmpty();
+  // Server and key name a folder below the information folder; texts from a server never leave it.
+  return !key.IsEmpty() && IsSafeRelativeName(serverName) && IsSafeRelativeName(key);
 }
 
 // Reads the path entry; a missing one is written empty so the file shows what is wanted.

@@ -1,5 +1,6 @@
 #include "localdata/AnswerSaver.h"
 
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoItems.h"
 #include "foundation/InfoPaths.h"
@@ -220,20 +221,6 @@ int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records
   return 1;
 }
 
-bool IsSafeRelativeName(const CString& name) {
-  if (name.IsEmpty() || name[0] == '\\' || name[0] == '/' || name.Find(':') >= 0) return false;
-  CString rest = name;
-  rest.Replace('/', '\\');
-  for (int start = 0; start <= rest.GetLength();) {
-    int end = rest.Find('\\', start);
-    if (end < 0) end = rest.GetLength();
-    // Windows drops trailing dots and blanks, so "..." and ". ." climb as well.
-    const CString part = rest.Mid(start, end - start);
-    if (part.GetLength() >= 2 && part.SpanIncluding(". ").GetLength() == part.GetLength()) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 // Answers from the servers kept in the local files, so the local-disk link can serve them later.
+#include "foundation/FileRoutines.h"
 #include "localdata/Records.h"
 
 // The bars as the code's K-line file of the block's period; 1 when written.
@@ -41,5 +42,3 @@ int SaveDownloadedFile(const BYTE* answer, int length);
 // An information file (answers 0x0501 .. 0x0504) in the folder its link or the user's
 // information folder names; 1 when written.
 int SaveInfoFile(const BYTE* answer, int length);
-// A stored name stays inside its folder: no drive, no root, no "..".
-bool IsSafeRelativeName(const CString& name);

@@ -124,6 +124,25 @@ TEST_F(InfoPathsTest, CodeRequestsResolveTheKeyOfTheMarketsSource) {
   EXPECT_NE(GetFileAttributes(local) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
+// Server and key names come from answers: a name that would climb out of the information folder,
+// or name a root or a drive, resolves to nothing and makes no folder.
+TEST_F(InfoPathsTest, NamesFromAnswersNeverLeaveTheInformationFolder) {
+  CodeInfo code = Code(0x1201, "000001");
+  const struct {
+    const char* server;
+    const char* key;
+  } cases[] = {{"..\\..\\NNN", "k"}, {"巨潮资讯", "..\\x"}, {"巨潮资讯", "a\\..\\..\\b"}, {"\\root", "k"},
+               {"Z:\\tmp", "k"}, {"...", "k"}, {"巨潮资讯", ". ."}};
+  for (const auto& c : cases) {
+    CString local;
+    EXPECT_FALSE(ResolveInfoPath(&code, "%s", nullptr, &local, c.server, c.key, "", nullptr)) << c.server << " " << c.key;
+    EXPECT_TRUE(local.IsEmpty());
+  }
+  CString local;
+  EXPECT_TRUE(ResolveInfoPath(&code, "%s", nullptr, &local, "巨潮资讯", "公告", "", nullptr));
+  EXPECT_EQ(local, CString(Win("InfoData\\巨潮资讯\\公告\\").c_str()));
+}
+
 TEST_F(InfoPathsTest, OnlyTheBuiltTypesOfTheCategoryGivePackets) {
   SaveInfoServerSelection("巨潮资讯", FALSE);
   WORD length = 0;
