@@ -28,6 +28,18 @@ void ThrowEndOfArchive(CArchive& ar) {
   AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
 }
 
+void DeleteLoadedObject(CArchive& ar, CObject* pOb, size_t nMark) {
+  if (auto* array = dynamic_cast<CArray<CObject*, CObject*>*>(pOb)) {
+    FreeLoadedElements(ar, nMark, array->GetData(), array->GetSize());
+  } else if (auto* list = dynamic_cast<CList<CObject*, CObject*>*>(pOb)) {
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+      CObject*& element = list->GetNext(pos);
+      FreeLoadedElements(ar, nMark, &element, 1);
+    }
+  }
+  delete pOb;
+}
+
 CObject* ReadObjectOfKind(CArchive& ar, CRuntimeClass* pClass) {
   // A serialisable class is checked before anything is created.
   if (pClass->m_wSchema != 0xFFFF) return ar.ReadObject(pClass);

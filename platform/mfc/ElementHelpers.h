@@ -36,13 +36,18 @@ template <class T>
 inline constexpr bool kIsObjectPointer =
     std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
+// Deletes an object that a failed load created. A plain object array or list does not own its
+// objects, so those that the same load created go with it.
+void DeleteLoadedObject(CArchive& ar, CObject* pOb, size_t nMark);
+
 // A collection whose load failed part-way: deletes the objects its load created (never those it
 // only refers back to) and clears their places, so neither a leak nor a double delete follows.
 template <class TYPE>
 void FreeLoadedElements(CArchive& ar, size_t nMark, TYPE* pElements, INT_PTR nCount) {
   if constexpr (kIsObjectPointer<TYPE>) {
     for (INT_PTR i = 0; i < nCount; ++i) {
-      if (pElements[i] && ar.ForgetLoadedSince(pElements[i], nMark)) delete pElements[i];
+      if (pElements[i] && ar.ForgetLoadedSince(pElements[i], nMark))
+        DeleteLoadedObject(ar, const_cast<CObject*>(static_cast<const CObject*>(pElements[i])), nMark);
       pElements[i] = nullptr;
     }
   }

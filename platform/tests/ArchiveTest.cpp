@@ -403,6 +403,34 @@ TEST(Archive, CollectionDamagedAtALaterElementFreesTheElementsItRead) {
   }
 }
 
+TEST(Archive, NestedCollectionsDamagedLaterFreeWhatTheirInnerCollectionsRead) {
+  // An array of two arrays; the inner arrays do not own their shapes, so when the second inner
+  // array is cut short the shapes the first one read must go with it (the leak checker fails the
+  // run otherwise). The list is the same inside an array.
+  CTestShape a(1), b(2), c(3);
+  CObArray first, second, outer;
+  first.Add(&a);
+  first.Add(&b);
+  second.Add(&c);
+  outer.Add(&first);
+  outer.Add(&second);
+  CObList list;
+  list.AddTail(&a);
+  list.AddTail(&b);
+  CObArray outerOfList;
+  outerOfList.Add(&list);
+  outerOfList.Add(&second);
+  for (CObject* collection : {(CObject*)&outer, (CObject*)&outerOfList}) {
+    std::string bytes = Stored([&](CArchive& ar) { ar << collection; });
+    bytes.resize(bytes.size() - 2);
+    int cause = ArchiveCause(bytes, [](CArchive& ar) {
+      CObject* read = nullptr;
+      ar >> read;
+    });
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
+  }
+}
+
 TEST(Archive, CollectionHoldingOneObjectTwiceFreesItOnceWhenDamaged) {
   // A list whose first two elements are one array (the second a back-reference), then an index
   // that names nothing: the array goes once, not once per place.
