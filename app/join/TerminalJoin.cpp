@@ -12,7 +12,6 @@
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
-#include "charts/kline/tools/DefaultIndicators.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
 #include "grid/table/QvGridTable.h"
@@ -197,7 +196,6 @@ void BindTerminalModules() {
   AfxClassInit(RUNTIME_CLASS(CViewQuote));  // and the rest of the page-view family with it
   RegisterReportGridClasses();
   RegisterKLinePage();
-  kline_demo::InstallDefaultIndicators();
   SetPageFrameHost(&g_host);
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
   BindShellHooks();
