@@ -5,6 +5,7 @@
 // them the commands that need them do nothing.
 #include <vector>
 
+#include "localdata/Records.h"
 #include "mfc/Afx.h"
 
 class CQvChildFrame;
@@ -251,6 +252,15 @@ public:
 CPageCommandHost& GetPageCommandHost();
 // The host stays the caller's; null puts the default back.
 void SetPageCommandHost(CPageCommandHost* host);
+
+// What the K-line data editor hands to command 3089: the code and period its bars belong to, and
+// the bars (40 bytes each) of the after-hours store.
+struct KLineEditRecord {
+  static constexpr int kMaxBars = 1 << 20;
+  KLinePeriodBlock block{};
+  const KLineRecord* bars = nullptr;
+  int count = 0;
+};
 
 // The page view's sector-menu builder (the pages layer installs it): fills `menu` from the first
 // id, or with no menu resolves `id` into the target; the items appended, or 1 when resolved.
