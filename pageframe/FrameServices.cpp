@@ -13,7 +13,6 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
-#include "pageframe/QvChildFrame.h"
 
 namespace {
 
