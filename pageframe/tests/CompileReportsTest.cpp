@@ -283,7 +283,9 @@ TEST_F(CompileReportsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
                                    {{0x1101, "600000", "浦发银行", "PFYH", 1000}, {0x1101, "600004", "白云机场", "BYJC", 900}});
   AddStockToSector("银行", list->GetStock(0));
   AddStockToSector("机场", list->GetStock(1));
-  m_folder.Write("Block/UsrDefblock.def", "[行业]\r\n银行=\r\n机场=\r\n[地区]\r\n");
+  m_folder.Write("Block/UsrDefblock.def", "[行业]\r\n银行=\r\n机场=\r\n[地区]\r\n..\\银行=\r\n");
+  // A sector file outside the sector folder, which a definition key tries to reach.
+  m_folder.Write("银行.blk", m_folder.Read("Block/银行.blk"));
   CRecordingWindow window;
   Compile(22, (LPARAM)window.m_hWnd);
 
@@ -304,6 +306,10 @@ TEST_F(CompileReportsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
   EXPECT_EQ(industry.children[0]->stocks[0], list->GetStock(0));
   EXPECT_EQ(window.seen.back().wParam, 2u);
   EXPECT_EQ(window.seen.back().lParam, 1);
+  Compile(10, 2);
+  ASSERT_EQ((*report)[2]->children.size(), 1u);
+  EXPECT_EQ((*report)[2]->children[0]->stocks.GetSize(), 0);  // never read from outside the folder
+  window.seen.pop_back();
   Compile(10, 9);  // no such class: nothing
   EXPECT_EQ(window.seen.size(), 2u);
 
