@@ -290,13 +290,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       OnJobCommand(22, 0);
       return 0;
     case 15: {
-      // The result record: int32 index, then the values; their count sits at offset 12.
-      struct ResultRecord {
-        int index;
-        const double* values;
-        int count;
-      };
-      const ResultRecord* record = reinterpret_cast<const ResultRecord*>(lParam);
+      const SectorResultRecord* record = reinterpret_cast<const SectorResultRecord*>(lParam);
       SectorReportRow* row = ClassRow(jobs.currentClass);
       if (!record || !row) return 0;
       const int stocks = (int)row->stocks.GetSize();
@@ -304,10 +298,11 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
         SendCompile(GetSectorReportWindow(), 1, jobs.currentClass);
         return 0;
       }
-      // A worker's count is bounded by what a result row can hold before it is believed.
-      if (record->count > 0 && record->count <= 4096 && record->values) {
-        row->results.emplace_back(record->values, record->values + record->count - 1);
-        row->totals.push_back(record->values[record->count - 1]);
+      const INT_PTR count = record->values.GetSize();
+      if (count > 0) {
+        const double* values = record->values.GetData();
+        row->results.emplace_back(values, values + count - 1);
+        row->totals.push_back(values[count - 1]);
       }
       if (stocks > 0) OnJobCommand(13, (LPARAM)(std::max(record->index, 0) * 100 / stocks));
       return 0;

@@ -18,6 +18,13 @@ struct SectorReportRow {
 };
 using SectorReportList = std::vector<std::unique_ptr<SectorReportRow>>;
 
+// What the statistics worker reports per stock ("Compile Data" 15): the stock's index in the
+// class's range and its values, the last of them the stock's share of the total.
+struct SectorResultRecord {
+  int index = 0;
+  CArray<double, double> values;
+};
+
 // The list the sector report window was last sent (null before command 10 and after 12).
 SectorReportList* GetSectorReportList();
 // The running statistics job's sector list (TextIntPair*: {sector, -1}); null before command 11.

@@ -334,23 +334,23 @@ TEST_F(CompileReportsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
   EXPECT_EQ(industry.stocks.GetSize(), 2);
 
   // Results: all values but the last make a row, the last a total; progress in per cent.
-  struct ResultRecord {
-    int index;
-    const double* values;
-    int count;
-  };
-  const double values[] = {1.0, 2.0, 3.0};
-  ResultRecord result{1, values, 3};
+  SectorResultRecord result;
+  result.index = 1;
+  for (double v : {1.0, 2.0, 3.0}) result.values.Add(v);
   Compile(15, (LPARAM)&result);
   ASSERT_EQ(industry.results.size(), 1u);
   EXPECT_EQ(industry.results[0], (std::vector<double>{1.0, 2.0}));
   EXPECT_EQ(industry.totals, std::vector<double>{3.0});
   EXPECT_EQ(commandHost.progress.back(), CString("单股计算...").GetString());
   EXPECT_FLOAT_EQ(CReportProgress::pos, 0.5f);
-  ResultRecord huge{2, values, 1 << 30};  // a count no result row holds
-  Compile(15, (LPARAM)&huge);
+  SectorResultRecord empty;  // no values: progress only
+  empty.index = 2;
+  Compile(15, (LPARAM)&empty);
   EXPECT_EQ(industry.results.size(), 1u);
-  ResultRecord done{3, values, 3};
+  EXPECT_EQ(commandHost.progress.back(), CString("板块统计...").GetString());  // 100: the sector stage
+  EXPECT_FLOAT_EQ(CReportProgress::pos, 0.0f);
+  SectorResultRecord done;
+  done.index = 3;
   Compile(15, (LPARAM)&done);
   EXPECT_EQ(window.seen.back().wParam, 1u);
   EXPECT_EQ(window.seen.back().lParam, 1);
