@@ -174,7 +174,7 @@ int FakeBlockMenuBuilder(StockItemInfo* target, CMenu* menu, UINT id, CPtrArray*
   return g_builderItems;
 }
 
-class CompileReportsTest : public PageFrameTest {
+class ReportCommandsTest : public PageFrameTest {
 protected:
   void SetUp() override {
     PageFrameTest::SetUp();
@@ -212,7 +212,7 @@ protected:
   CReportTestView* pageView = nullptr;
 };
 
-TEST_F(CompileReportsTest, FormulaValuesAreCopiedDeeplyAndFreed) {
+TEST_F(ReportCommandsTest, FormulaValuesAreCopiedDeeplyAndFreed) {
   FormulaValueExt value;
   value.number = 2.5;
   value.flags[1] = 6;
@@ -227,7 +227,7 @@ TEST_F(CompileReportsTest, FormulaValuesAreCopiedDeeplyAndFreed) {
   EXPECT_EQ(Compile(7, 0), 0);
 }
 
-TEST_F(CompileReportsTest, TheReportColumnWorkerStartsStopsAndTellsTheAlarmPane) {
+TEST_F(ReportCommandsTest, TheReportColumnWorkerStartsStopsAndTellsTheAlarmPane) {
   CRecordingWindow pane;
   frameHost.alarmPane = &pane;
   int job = 0;
@@ -250,7 +250,7 @@ TEST_F(CompileReportsTest, TheReportColumnWorkerStartsStopsAndTellsTheAlarmPane)
   EXPECT_EQ(Compile(67, 0), 0);
 }
 
-TEST_F(CompileReportsTest, TheSelectionResultGridFillsTheJobOwnerAndClearsItsRows) {
+TEST_F(ReportCommandsTest, TheSelectionResultGridFillsTheJobOwnerAndClearsItsRows) {
   CRecordingWindow parent;
   Compile(37, (LPARAM)parent.m_hWnd);
   EXPECT_EQ(::GetDlgItem(parent.m_hWnd, 1001), nullptr);  // no job owner: no grid
@@ -278,7 +278,7 @@ TEST_F(CompileReportsTest, TheSelectionResultGridFillsTheJobOwnerAndClearsItsRow
   EXPECT_FALSE(::IsWindow(gridWindow) && CWnd::FromHandlePermanent(gridWindow) == grid);
 }
 
-TEST_F(CompileReportsTest, TheSectorReportListsClassesAndTheStatisticsFillTheClassRow) {
+TEST_F(ReportCommandsTest, TheSectorReportListsClassesAndTheStatisticsFillTheClassRow) {
   CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 2)},
                                    {{0x1101, "600000", "浦发银行", "PFYH", 1000}, {0x1101, "600004", "白云机场", "BYJC", 900}});
   AddStockToSector("银行", list->GetStock(0));
@@ -362,7 +362,7 @@ TEST_F(CompileReportsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
   Compile(15, (LPARAM)&result);  // after the end: nothing to fill
 }
 
-TEST_F(CompileReportsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgress) {
+TEST_F(ReportCommandsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgress) {
   CQvChildFrame* analysis = OpenPage(RUNTIME_CLASS(CViewReportAnalysis));
   ASSERT_NE(analysis, nullptr);
   auto* analysisView = static_cast<CReportTestView*>(analysis->GetActiveView());
@@ -406,7 +406,7 @@ TEST_F(CompileReportsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgre
   EXPECT_EQ(Compile(70, 0), 0);
 }
 
-TEST_F(CompileReportsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
+TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
   struct Case {
     UINT id;
     int items;
@@ -447,7 +447,7 @@ TEST_F(CompileReportsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
   }
 }
 
-TEST_F(CompileReportsTest, ASystemSectorItemTakesThePagesStock) {
+TEST_F(ReportCommandsTest, ASystemSectorItemTakesThePagesStock) {
   CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
   SetBlockMenuBuilder(FakeBlockMenuBuilder);
   page->SendMessage(WM_COMMAND, 26566);  // no stock on the page: nothing written
@@ -461,7 +461,7 @@ TEST_F(CompileReportsTest, ASystemSectorItemTakesThePagesStock) {
   EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "系统甲", FALSE, nullptr, nullptr, nullptr), 1);
 }
 
-TEST_F(CompileReportsTest, FrameServicesHandTheirWorkToTheLayersThatOwnIt) {
+TEST_F(ReportCommandsTest, FrameServicesHandTheirWorkToTheLayersThatOwnIt) {
   const UINT base = PageFrameMessages::getTevMain;
   const LRESULT self = page->SendMessage(base, 0, 0);
 
@@ -506,7 +506,7 @@ TEST_F(CompileReportsTest, FrameServicesHandTheirWorkToTheLayersThatOwnIt) {
   EXPECT_EQ(stocks.GetSize() ? stocks[0] : nullptr, list->GetStock(0));
 }
 
-TEST_F(CompileReportsTest, TheDataEditorsBarsReachTheAfterHoursStoreOnlyWhenWhole) {
+TEST_F(ReportCommandsTest, TheDataEditorsBarsReachTheAfterHoursStoreOnlyWhenWhole) {
   ASSERT_NE(GetLocalDiskLinkHandle(), 0);
   KLineRecord bars[2] = {};
   bars[0].nTime = 20260105;
