@@ -447,6 +447,22 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
   }
 }
 
+TEST_F(ReportCommandsTest, AUserSectorItemOfId26263IsNoPlaceholder) {
+  m_folder.Write("Block/UsrDefblock.def", "[自定义板块]\r\n第六个=\r\n");
+  SetBlockMenuBuilder(FakeBlockMenuBuilder);
+  g_builderItems = 2;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 26263, "第六个");
+  CCmdUI ui;
+  ui.m_nID = 26263;
+  ui.m_pMenu = &menu;
+  ui.m_nIndexMax = 1;
+  ui.DoUpdate(page, FALSE);
+  EXPECT_TRUE(g_builderCalls.empty());
+  EXPECT_EQ(menu.GetMenuItemCount(), 1);
+}
+
 TEST_F(ReportCommandsTest, ASystemSectorItemTakesThePagesStock) {
   CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
   SetBlockMenuBuilder(FakeBlockMenuBuilder);
