@@ -156,6 +156,8 @@ public:
   // The alarm list window, created when needed (0x0 when the host has none); its settings sheet.
   virtual HWND EnsureAlarmListWindow() { return nullptr; }
   virtual void ShowAlarmSettings(HWND) {}
+  // The alarm manager's option to pop the alarm list up.
+  virtual BOOL IsAlarmPopupOn() { return FALSE; }
   // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
   // range dialog.
   virtual void RunJobDialog(int, LPARAM) {}

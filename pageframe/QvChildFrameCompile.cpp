@@ -227,10 +227,10 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
     case 41: {
       HWND alarms = host.EnsureAlarmListWindow();
       if (alarms) SetAlarmListWindow(alarms);
-      if (lParam == 1 && alarms)
-        ::ShowWindow(alarms, SW_SHOW);
-      else if (lParam != 1)
+      if (lParam != 1 && !host.IsAlarmPopupOn())
         SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
+      else if (alarms)
+        ::ShowWindow(alarms, SW_SHOW);
       return 0;
     }
     case 42: {

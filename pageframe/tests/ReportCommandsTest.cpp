@@ -130,6 +130,10 @@ public:
   }
   void DestroyIndicatorGroups(CPtrArray& groups) override { destroyed += (int)groups.GetSize(); }
   CString ChooseOpenFile(LPCSTR) override { return openFile; }
+  HWND EnsureAlarmListWindow() override { return alarmList; }
+  BOOL IsAlarmPopupOn() override { return alarmPopup; }
+  HWND alarmList = nullptr;
+  BOOL alarmPopup = FALSE;
   CString openFile;
 
   CPtrArray range;
@@ -242,6 +246,17 @@ TEST_F(ReportCommandsTest, TheReportColumnWorkerStartsStopsAndTellsTheAlarmPane)
   EXPECT_EQ(Compile(26, 0), 0);
   EXPECT_EQ(commandHost.reportStops, 1);
   EXPECT_EQ(pane.Commands(), (std::vector<WPARAM>{1, 1}));
+
+  // The alarm list pops up when asked to or when the alarm manager says so; else the pane hears.
+  CRecordingWindow alarms;
+  commandHost.alarmList = alarms.m_hWnd;
+  Compile(41, 0);
+  EXPECT_FALSE(::IsWindowVisible(alarms.m_hWnd));
+  EXPECT_EQ(pane.Commands(), (std::vector<WPARAM>{1, 1, 0}));
+  commandHost.alarmPopup = TRUE;
+  Compile(41, 0);
+  EXPECT_TRUE(::IsWindowVisible(alarms.m_hWnd));
+  EXPECT_EQ(pane.seen.size(), 3u);
 
   EXPECT_EQ(Compile(66, (LPARAM)&job), 77);
   EXPECT_EQ(Compile(66, 0), 0);
