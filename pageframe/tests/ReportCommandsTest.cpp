@@ -430,6 +430,16 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
     int expectedCount;  // items in the menu afterwards (the placeholder and one more item)
   } cases[] = {{41223, 3, 41223, "block.1", 4}, {41225, 2, 41225, "block.3", 3},
                {26263, 2, 26265, "block.def", 3}, {41224, 0, 41224, "block.2", 2}};
+  // The menu's update of the item at `index`, as a menu pop-up runs it.
+  auto update = [&](CMenu& menu, UINT id, UINT index) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.m_pMenu = &menu;
+    ui.m_nIndex = index;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    ui.DoUpdate(page, FALSE);
+    return ui.m_nIndexMax;
+  };
   for (const Case& c : cases) {
     for (int withBuilder = 0; withBuilder < 2; ++withBuilder) {
       SetBlockMenuBuilder(withBuilder ? FakeBlockMenuBuilder : nullptr);
@@ -439,12 +449,7 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
       menu.CreatePopupMenu();
       menu.AppendMenu(MF_STRING, 1, "before");
       menu.AppendMenu(MF_STRING, c.id, "placeholder");
-      CCmdUI ui;
-      ui.m_nID = c.id;
-      ui.m_pMenu = &menu;
-      ui.m_nIndex = 1;
-      ui.m_nIndexMax = 2;
-      ui.DoUpdate(page, FALSE);
+      const UINT indexMax = update(menu, c.id, 1);
       if (!withBuilder) {
         EXPECT_EQ(menu.GetMenuItemCount(), 2) << c.id;
         continue;
@@ -457,23 +462,18 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
       CString text;
       menu.GetMenuString(1, text, MF_BYPOSITION);
       EXPECT_STREQ(text, c.items ? "sector" : "placeholder") << c.id;
-      EXPECT_EQ(ui.m_nIndexMax, (UINT)menu.GetMenuItemCount());
+      EXPECT_EQ(indexMax, (UINT)menu.GetMenuItemCount());
     }
   }
-}
 
-TEST_F(ReportCommandsTest, AUserSectorItemOfId26263IsNoPlaceholder) {
+  // Add-to-sector menus number user sectors from 26258: a user sector under 26263 stays.
   m_folder.Write("Block/UsrDefblock.def", "[自定义板块]\r\n第六个=\r\n");
-  SetBlockMenuBuilder(FakeBlockMenuBuilder);
+  g_builderCalls.clear();
   g_builderItems = 2;
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, 26263, "第六个");
-  CCmdUI ui;
-  ui.m_nID = 26263;
-  ui.m_pMenu = &menu;
-  ui.m_nIndexMax = 1;
-  ui.DoUpdate(page, FALSE);
+  update(menu, 26263, 0);
   EXPECT_TRUE(g_builderCalls.empty());
   EXPECT_EQ(menu.GetMenuItemCount(), 1);
 }
