@@ -40,7 +40,13 @@ int CQvChildFrame::ResetCommOptions() {
 }
 
 int CQvChildFrame::ImportBlockFromText(LPCSTR blockName) {
-  const CString name = blockName && *blockName ? CString(blockName).Left(128) : CString("自选股");
+  CString name = blockName && *blockName ? CString(blockName) : CString("自选股");
+  CString owned;
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  if (!(blockName && *blockName) && commands && commands->GetTableWindow() && commands->GetTableSectorName(owned) &&
+      !owned.IsEmpty())
+    name = owned;
+  name = name.Left(128);
   const CString path = GetPageCommandHost().ChooseOpenFile("文本文件(*.txt)|*.txt||");
   if (path.IsEmpty()) return 0;
   return ImportBlockFile(path, name);

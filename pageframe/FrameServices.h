@@ -19,10 +19,14 @@ void SetJobOwnerWindow(HWND window);
 HWND GetJobOwnerWindow();
 // The window that takes the sector names of "Compile Data" 46 (set by 34).
 HWND GetSectorNameReceiver();
+// The window that shows the sector report (set by "Compile Data" 22).
+HWND GetSectorReportWindow();
 // The text "Compile Data" 47 last left.
 const CString& GetCompileText();
 // The jobs' windows and state start afresh (tests, shutdown).
 void ResetJobState();
+// The report jobs' part of it: result grid, sector report list, job sector list and condition set.
+void ResetReportJobs();
 // The progress window the sector statistics share with the installations' progress.
 class CProgressWindowLink;
 CProgressWindowLink*& SharedProgressWindow();

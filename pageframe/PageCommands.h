@@ -5,6 +5,7 @@
 // them the commands that need them do nothing.
 #include <vector>
 
+#include "localdata/Records.h"
 #include "mfc/Afx.h"
 
 class CQvChildFrame;
@@ -83,6 +84,15 @@ public:
   virtual BOOL IsPanning() { return FALSE; }
   // A menu page at its first level.
   virtual BOOL IsAtFirstLevel() { return TRUE; }
+
+  // ---- reports
+  // The current item of the chart host; FALSE without one. The page lays itself out again.
+  virtual BOOL GetCurrentItem(StockItemInfo&) { return FALSE; }
+  virtual void RefreshLayout() {}
+  // The sector the table's owner reports (the report of a sector); FALSE when it reports none.
+  virtual BOOL GetTableSectorName(CString&) { return FALSE; }
+  // The owner report grid of the table switches to a column group; FALSE without table or grid.
+  virtual BOOL SwitchColumnGroup(int) { return FALSE; }
 };
 
 // The split views of the split pages (tabs layer): their unit commands and style.
@@ -146,6 +156,8 @@ public:
   // The alarm list window, created when needed (0x0 when the host has none); its settings sheet.
   virtual HWND EnsureAlarmListWindow() { return nullptr; }
   virtual void ShowAlarmSettings(HWND) {}
+  // The alarm manager's option to pop the alarm list up.
+  virtual BOOL IsAlarmPopupOn() { return FALSE; }
   // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
   // range dialog.
   virtual void RunJobDialog(int, LPARAM) {}
@@ -217,6 +229,24 @@ public:
   virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
   // The file the user chooses in the open-file dialog; empty when cancelled.
   virtual CString ChooseOpenFile(LPCSTR) { return CString(); }
+  // ---- calculation layer (jobs)
+  // The global stock range built from a job's stock list; null when there is none.
+  virtual const CPtrArray* FillStockRangeList(const void*) { return nullptr; }
+  // The report-column worker: its start for an owner window (1 when started), its stop, and the
+  // synchronous exchange calculation.
+  virtual int StartReportCalc(const void*, HWND) { return 0; }
+  virtual void StopReportCalc() {}
+  virtual LRESULT ExchangeCalc(const void*) { return 0; }
+  // The add-to-sector dialog of a selection result grid.
+  virtual void ShowAddToBlockDialog(CWnd*) {}
+  // The active items of a page view (CollectActiveItem); their number.
+  virtual int CollectActiveItems(CView*, CPtrArray&) { return 0; }
+  // The research-report window shows a search request (display mode 3).
+  virtual void ShowResearchReport(const void*) {}
+  // The indicator groups a scope names (their number, -1 when none could be read), and their end.
+  virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return -1; }
+  virtual void DestroyIndicatorGroups(CPtrArray&) {}
+
   // The user's answer to a message box (IDOK, IDYES ...).
   virtual int Ask(LPCSTR text, LPCSTR caption, UINT type);
 };
@@ -224,6 +254,22 @@ public:
 CPageCommandHost& GetPageCommandHost();
 // The host stays the caller's; null puts the default back.
 void SetPageCommandHost(CPageCommandHost* host);
+
+// What the K-line data editor hands to command 3089: the code and period its bars belong to, and
+// the bars (40 bytes each) of the after-hours store.
+struct KLineEditRecord {
+  static constexpr int kMaxBars = 1 << 20;
+  KLinePeriodBlock block{};
+  const KLineRecord* bars = nullptr;
+  int count = 0;
+};
+
+// The page view's sector-menu builder (the pages layer installs it): fills `menu` from the first
+// id, or with no menu resolves `id` into the target; the items appended, or 1 when resolved.
+using BlockMenuBuilder = int (*)(StockItemInfo* target, CMenu* menu, UINT id, CPtrArray* popups, WORD kind,
+                                 LPCSTR checkName, int numbering, LPCSTR section, LPCSTR definitionFile);
+void SetBlockMenuBuilder(BlockMenuBuilder builder);
+BlockMenuBuilder GetBlockMenuBuilder();
 
 // Set while the frame sends a simulated key or mouse message to a view.
 BOOL IsSimulatedInput();

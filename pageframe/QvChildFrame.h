@@ -131,6 +131,12 @@ public:
   // Starts a stock selection for the job record and owner; 1 when started (with a progress window
   // except for 29864).
   int StartSelection(int command, LPARAM record, HWND owner);
+  // The report commands of "Compile Data": formula values, the stock range, the report-column
+  // worker, the selection result grid, the sector report and its statistics, report analysis.
+  LRESULT OnReportJobCommand(WPARAM wParam, LPARAM lParam);
+  // A report-analysis command on the report-analysis page (opened when this page is none).
+  LRESULT RunReportAnalysis(UINT command, LPARAM payload);
+  LRESULT RunIntervalAnalysis(LPARAM payload);
   // An alarm notice: the receiver's answer decides sound and text; its bit 3.
   LRESULT OnAlarmNotice(const BYTE* payload);
   // "Compile Drag Data": a scope command (0x1000-0x1013) with its scope.
@@ -249,6 +255,10 @@ public:
   void OnBlockCommand(UINT id);
   void OnUpdateBlockCommand(CCmdUI* ui);
   void OnUpdateBlockCommandIds(UINT, CCmdUI* ui) { OnUpdateBlockCommand(ui); }
+  // The sector definition menus 41223-41437 (block.1 .. block.3) and the system sector menu (26263)
+  // are built in place by the page view's sector-menu builder.
+  void OnUpdateBlockFileMenu(UINT, CCmdUI* ui);
+  void OnBlockFileMenu(UINT) {}
   int GetLastBlockCommand() const { return m_nLastBlockCommand; }
   // Stock-type sub-menus of the Hong Kong and Shanghai/Shenzhen markets.
   void BuildHkTypeMenu(CCmdUI* ui);

@@ -76,12 +76,14 @@ HWND GetSectorNameReceiver() { return Jobs().sectorNameReceiver; }
 void SetJobOwnerWindow(HWND window) { Jobs().jobOwner = window; }
 HWND GetJobOwnerWindow() { return Jobs().jobOwner; }
 const CString& GetCompileText() { return Jobs().text; }
+HWND GetSectorReportWindow() { return Jobs().sectorReportWindow; }
 
 void ResetJobState() {
   JobState& jobs = Jobs();
   DestroyProgress(jobs.selectionProgress);
   DestroyProgress(jobs.sectorProgress);
   jobs = JobState();
+  ResetReportJobs();
 }
 
 LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
@@ -171,6 +173,7 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       HWND alarms = GetAlarmListWindow();
       if (lParam) {
         SendCompile(alarms, 3, 0);
+        SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
       } else {
         SendCompile(alarms, 4, 0);
       }
@@ -224,7 +227,10 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
     case 41: {
       HWND alarms = host.EnsureAlarmListWindow();
       if (alarms) SetAlarmListWindow(alarms);
-      if (lParam == 1 && alarms) ::ShowWindow(alarms, SW_SHOW);
+      if (lParam != 1 && !host.IsAlarmPopupOn())
+        SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
+      else if (alarms)
+        ::ShowWindow(alarms, SW_SHOW);
       return 0;
     }
     case 42: {
@@ -247,7 +253,8 @@ int CQvChildFrame::StartSelection(int command, LPARAM record, HWND owner) {
   CPageCommandHost& host = GetPageCommandHost();
   const void* job = reinterpret_cast<const void*>(record);
   if (!job) return 0;
-  if (host.FillStockRange(job) <= 0 && command != 16) {
+  const BOOL selection = command >= 29864 && command <= 29868;
+  if (host.FillStockRange(job) <= 0 && selection) {
     host.Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
     return 0;
   }
@@ -290,6 +297,7 @@ LRESULT CQvChildFrame::OnAlarmNotice(const BYTE* payload) {
     } __attribute__((packed)) prompt{0, text};
     OnDownloadDataMsg(8, (LPARAM)&prompt);
   }
+  SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
   return answer & 8;
 }
 
@@ -377,6 +385,10 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       case 34: case 36: case 40: case 43: case 44: case 47: case 72: case 16: case 29864: case 29865:
       case 29866: case 29867: case 29868: case 33: case 41: case 42:
         return OnJobCommand(wParam, lParam);
+      case 6: case 7: case 8: case 10: case 11: case 12: case 15: case 21: case 25: case 26: case 32:
+      case 37: case 66: case 67: case 70: case 29870: case 29871: case 29896: case 29897: case 29913:
+      case 29914: case 29915: case 29916: case 29917:
+        return OnReportJobCommand(wParam, lParam);
       case 68:
         return GetPriceUnit((WORD)lParam);
       case 69:

@@ -26,6 +26,7 @@
 #include "pageframe/NoticeFiles.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "pageframe/SectorReport.h"
 
 namespace {
 
@@ -260,7 +261,14 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       progress = nullptr;
       return 0;
     }
+    case 4: {
+      CQvChildFrame* active = GetActivePageFrame();
+      CView* view = active ? active->GetCutPageView() : nullptr;
+      CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
+      return commands && IsKindOfName(view, "CViewCutPage") && commands->SwitchColumnGroup((int)lParam) ? 1 : 0;
+    }
     case 7:
+      RemoveInitialDataJob(reinterpret_cast<void*>(lParam));
       return 0;
     case 8:
       if (!lParam) return 0;
@@ -321,6 +329,10 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       delete record;
       return self;
     }
+    case 111:
+      if (!lParam) return -1;
+      GetPageCommandHost().ShowResearchReport(reinterpret_cast<const void*>(lParam));
+      return self;
     case 112:
       OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
       return 0;

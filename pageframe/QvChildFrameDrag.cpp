@@ -280,6 +280,16 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       commands->OpenReportItem(item, 0, 1);
       return 1;
     }
+    case 0x1006: {
+      if (!IsKindOfName(data, "CViewCutPage")) return 1;
+      CPageCommandHost& host = GetPageCommandHost();
+      CPtrArray groups;
+      if (host.ReadIndicatorGroups(scope, groups) >= 0) {
+        data->SendMessage(PageFrameMessages::compileDrag, 0x1007, (LPARAM)&groups);
+        host.DestroyIndicatorGroups(groups);
+      }
+      return 1;
+    }
     case 0x100C: {
       // The data-tip record: two strings at offsets 4 and 8.
       struct TipRecord {

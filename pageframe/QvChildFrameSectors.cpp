@@ -4,6 +4,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
+#include "formula/StockItemInfo.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "mfc/Afx.h"
@@ -57,7 +58,44 @@ void ResyncToEnd(CCmdUI* ui, CMenu* menu) {
   ui->m_nIndex = ui->m_nIndexMax > 0 ? ui->m_nIndexMax - 1 : 0;
 }
 
+// Sector menus the page view's builder appends behind the placeholder item of the CCmdUI, which
+// then goes; nothing changes when the builder is missing or appended nothing.
+void BuildSectorMenuInPlace(CCmdUI* ui, UINT firstId, LPCSTR file) {
+  CMenu* menu = ui->m_pMenu;
+  BlockMenuBuilder build = GetBlockMenuBuilder();
+  if (!menu || ui->m_pSubMenu || !build) return;
+  if (build(nullptr, menu, firstId, nullptr, BLOCK_NAMES_USER, nullptr, 1, "", file) <= 0) return;
+  // By position: the first appended entry may carry the placeholder's own id.
+  menu->DeleteMenu(ui->m_nIndex, MF_BYPOSITION);
+  ResyncToEnd(ui, menu);
+}
+
+BlockMenuBuilder g_blockMenuBuilder = nullptr;
+
+// Add-to-sector menus list user sectors from 26258, so 26263 may be a user sector rather than the
+// system sectors' placeholder; such an item stays.
+BOOL IsUserSectorItem(CCmdUI* ui) {
+  if (!ui->m_pMenu) return FALSE;
+  CString text;
+  ui->m_pMenu->GetMenuString(ui->m_nIndex, text, MF_BYPOSITION);
+  CStringArray names;
+  GetPublicData()->GetBlockNames(BLOCK_NAMES_USER, &names, nullptr, nullptr);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i)
+    if (names[i] == text) return TRUE;
+  return FALSE;
+}
+
 }  // namespace
+
+void SetBlockMenuBuilder(BlockMenuBuilder builder) { g_blockMenuBuilder = builder; }
+BlockMenuBuilder GetBlockMenuBuilder() { return g_blockMenuBuilder; }
+
+void CQvChildFrame::OnUpdateBlockFileMenu(UINT, CCmdUI* ui) {
+  static const char* const kFiles[] = {"block.1", "block.2", "block.3"};
+  const UINT id = ui->m_nID;
+  if (id < 41223 || id > 41225) return;
+  BuildSectorMenuInPlace(ui, id, kFiles[id - 41223]);
+}
 
 int FillHkTypePopup(CMenu* menu) {
   const MarketInfo* main = GetMarketInfoOfMarket(0x2100);
@@ -130,6 +168,19 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
     case 27192:
       host.OpenPageCommand(id, this);
       return;
+    case 26565: case 26566: case 26567: case 26568: case 26569: case 26570: case 26571: case 26572:
+    case 26573: case 26574: case 26575: {
+      // A system sector of the add-to-sector menu takes the page's stock, as the user sectors do.
+      BlockMenuBuilder build = GetBlockMenuBuilder();
+      StockItemInfo target;
+      target.Clear();
+      CStockInfo* stock = GetCurrentStock();
+      if (stock && build && build(&target, nullptr, id, nullptr, BLOCK_NAMES_SYSTEM, nullptr, 0, "", "block.def") > 0) {
+        const CString name = target.GetName();
+        if (!name.IsEmpty()) AddStockToSector(name, stock);
+      }
+      return;
+    }
     case 27190: {
       // The server's system stock pool, then the pool's sector on the report page.
       BYTE request[64] = {};
@@ -170,6 +221,7 @@ void CQvChildFrame::OnUpdateBlockCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   if (id >= 27818 && id <= 27868 && commands->GetPageKind() == 15) ui->SetCheck((int)id == m_nLastBlockCommand);
   if (id == 26233) ui->Enable(commands->GetPageType() != 144);
+  if (id == 26263 && !IsUserSectorItem(ui)) BuildSectorMenuInPlace(ui, 26265, "block.def");
   if (id >= 27321 && id <= 27331 && commands->GetPageType() == 272) ui->SetRadio(commands->GetTargetFlags() == (id | 0x100));
   if (id == 27332) ui->SetCheck((commands->GetGridStyle() & 0x100000) != 0);
 }

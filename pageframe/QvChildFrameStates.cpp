@@ -4,6 +4,7 @@
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
+#include "localdata/AnswerSaver.h"
 #include "market/CommDataManager.h"
 #include "mfc/Afx.h"
 #include "pageframe/PageCommands.h"
@@ -260,7 +261,15 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
     if (CView* view = GetDataView()) view->Invalidate(FALSE);
     return 1;
   }
-  if (id == 3344 || id == 3089) return 0;
+  if (id == 3089) {
+    // The K-line data editor's bars go to the after-hours store of the local-disk link.
+    const KLineEditRecord* record = static_cast<const KLineEditRecord*>(argument);
+    if (!record || !GetLocalDiskLinkHandle()) return 0;
+    if (!record->bars || record->count <= 0 || record->count > KLineEditRecord::kMaxBars) return 0;
+    SaveAfterHoursData(&record->block, record->bars, record->count);
+    return 1;
+  }
+  if (id == 3344) return 0;
   if (!argument) return 0;
   // A formula name (NUL-terminated within 12 bytes) and its kind byte at offset 12.
   char* name = static_cast<char*>(argument);
