@@ -8,6 +8,7 @@
 #include "PageFrameFixture.h"
 
 #include "localdata/tests/QuoteServerProcess.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
@@ -87,8 +88,10 @@ class ConnectionRoadTest : public PageFrameTest {
     std::filesystem::remove_all(TreeFolder(), ignored);
   }
   void SetUp() override {
-    // The server list is there before the first page frame makes the connection sites.
+    // The server list is there before the first page frame makes the connection sites; the data
+    // roots of an earlier test's folder must not take this one's answers.
     ResetProgramDirCaches();
+    ResetLocalDataRoots();
     ASSERT_TRUE(qs::StartStationForTerminal(station, TreeFolder()));
     PageFrameTest::SetUp();
     SetPageFrameHost(&host);

@@ -429,6 +429,7 @@ TEST_F(PageCommandsTest, TheMessageLoopRequestRunsNoNestedLoop) {
 TEST_F(PageCommandsTest, PackageInstallsRunOnAWorkerAndASecondOneAsksFirst) {
   InstallJob job;
   job.wFlags = INSTALL_JOB_NONE;
+  *GetInstallRunningFlag() = 0;  // no install left running by an earlier test
   EXPECT_EQ(StartPackageInstall(page, &job), 1);
   WaitForPackageInstall();
   EXPECT_TRUE(commandHost.asked.empty());
