@@ -5,13 +5,17 @@
 // ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <string>
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
+#include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
@@ -26,6 +30,9 @@
 #include "globals/Messages.h"
 #include "grid/table/QvGridTable.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
 #include "market/Records.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
@@ -341,6 +348,151 @@ TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
   ASSERT_NE(KLine(tech), nullptr);
   ASSERT_NE(PageView(tech)->GetStock(), nullptr);
   EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
+}
+
+// ---- the connection step: the quote station as a program of its own on the loopback address
+
+namespace qs = quoteserver_testing;
+
+// The station serves a sample tree of its own, written once for the suite outside the terminal's
+// folder; the terminal keeps its embedded sample data.
+class TerminalConnectionTest : public TerminalRoadTest {
+ protected:
+  static std::string& StationTree() {
+    static std::string folder;
+    return folder;
+  }
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/qv-e2e-station-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    StationTree() = pattern;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(StationTree(), ignored);
+  }
+  void SetUp() override {
+    TerminalRoadTest::SetUp();
+    // The server list names the station before the first page frame makes the connection sites.
+    ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
+  }
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
+    station.Stop();
+    TerminalRoadTest::TearDown();
+  }
+
+  // Pumps as the program does while the layer's clock moves on (the reconnect and request timers);
+  // the station and the loopback network need real time, so each round waits a millisecond for
+  // them. Bounded: about `rounds` milliseconds of real time at most.
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 20000) {
+    for (int i = 0; i < rounds; ++i) {
+      PumpAsProgram();
+      if (done()) return true;
+      clock.Advance(20);
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 1);
+    }
+    return false;
+  }
+
+  CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
+  bool LoggedIn() {
+    CCommLink* link = QuotesLink();
+    return link && link->HasHandle() && link->IsConnected() && GetCommDataManager().CountSites(nullptr) > 0;
+  }
+
+  // The price column's text of each stock on the report's rows, by code.
+  std::map<std::string, CString> Prices(CQvGridTable* grid) {
+    std::map<std::string, CString> prices;
+    const int col = grid->FindColumnById(10049);
+    for (int row = 1; col >= 0 && row < grid->GetRowCount(); ++row)
+      if (CStockInfo* stock = grid->GetRowStock(row)) {
+        const CString text = grid->GetItemText(row, col);
+        if (!text.IsEmpty()) prices[std::string(stock->m_code.szCode, 6)] = text;
+      }
+    return prices;
+  }
+  // True when a stock shown in both has another price.
+  static bool Moved(const std::map<std::string, CString>& before, const std::map<std::string, CString>& now) {
+    for (const auto& [code, text] : now)
+      if (auto it = before.find(code); it != before.end() && it->second != text) return true;
+    return false;
+  }
+  // Pushes until a row of the report shows another price (at most a few pushes).
+  bool PushUntilRowsMove(CQvGridTable* grid) {
+    const auto before = Prices(grid);
+    for (int push = 0; push < 5; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { return Moved(before, Prices(grid)); }, 3000)) return true;
+    }
+    return false;
+  }
+
+  // The terminal's stored K-lines and code lists, with their bytes (intraday caches change with
+  // every push and are left out).
+  std::map<std::string, std::string> StoredFiles() const {
+    std::map<std::string, std::string> files;
+    const std::filesystem::path root = folder.LinuxPath();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = std::filesystem::relative(entry.path(), root).string();
+      if (name.find("Fenshi") != std::string::npos || name.rfind("Setting", 0) == 0 || name.find(".log") != std::string::npos)
+        continue;
+      files[name] = folder.Read(name);
+    }
+    return files;
+  }
+
+  qs::QuoteServerProcess station;
+};
+
+TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {
+  // ---- 1. the terminal starts on its sample data and connects to the station on its own
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  // The initial packets bring the station's markets; the report asks for its rows' quotes again.
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() > 10 && !Prices(grid).empty(); }));
+  Settle();
+  CQvStatusWnd* status = GetStatusWindow();
+  ASSERT_NE(status, nullptr);
+  CString text;
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  Shot("connected");
+
+  // ---- 2. every push moves the report's rows
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("pushed");
+  const auto stored = StoredFiles();
+  ASSERT_FALSE(stored.empty());
+
+  // ---- 3. the station stops: the status bar shows the loss of the connection
+  ASSERT_TRUE(station.Stop());
+  ASSERT_TRUE(WaitFor([&] { return !QuotesLink() || !QuotesLink()->IsConnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return GetCommDataManager().CountSites(nullptr) == 0 && status->GetProgress() < 0; }, 5000));
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_NE(text.Find("断开"), -1) << (LPCSTR)text;
+  Settle();
+  Shot("station-stopped");
+  // Attempts while it is away fail and change nothing stored.
+  EXPECT_FALSE(WaitFor([&] { return LoggedIn(); }, 500));
+  EXPECT_EQ(StoredFiles(), stored);
+
+  // ---- 4. back on its port: the terminal connects again and the rows move again
+  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("reconnected");
+  EXPECT_EQ(StoredFiles(), stored);
 }
 
 }  // namespace
