@@ -20,6 +20,7 @@
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
+#include "app/join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -83,14 +84,7 @@ struct TerminalRoadTest : ::testing::Test {
   }
 
   // The program's own message loop: each message is offered to the windows' PreTranslateMessage.
-  void PumpAsProgram() {
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (app && app->PreTranslateMessage(&msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
+  void PumpAsProgram() { terminal_testing::PumpAsProgram(app); }
 
   // What a person waits for: queued messages, the request timer and the answers.
   void Settle() {
@@ -115,21 +109,7 @@ struct TerminalRoadTest : ::testing::Test {
     Settle();
   }
 
-  void Close() {
-    CWnd* main = app->m_pMainWnd;
-    const HWND hwnd = main->m_hWnd;
-    ::SendMessage(hwnd, WM_CLOSE, 0, 0);
-    Settle();
-    EXPECT_FALSE(::IsWindow(hwnd));
-    app->m_pMainWnd = nullptr;
-    // What a new process starts without.
-    delete app->m_pDocManager;
-    app->m_pDocManager = nullptr;
-    ClearPageTemplates();
-    ResetPageFrameGlobals();
-    DestroyRequestTimerWindow();
-    g_bAppClosing = FALSE;
-  }
+  void Close() { EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); })); }
 
   // The main window keeps its own text; the caption strip adds the active page's title to it.
   CString Caption() {
