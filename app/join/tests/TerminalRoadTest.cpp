@@ -5,12 +5,18 @@
 // ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
@@ -42,6 +48,7 @@
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/TextCodec.h"
 
 namespace {
 
@@ -474,5 +481,108 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   Shot("reconnected");
   EXPECT_EQ(StoredFiles(), stored);
 }
+
+// ---- one terminal per data folder
+
+#ifdef QV_TERMINAL_PATH
+// The shell's own check, kept before the fixture puts in its stand-in.
+BOOL (*const kRealInstanceCheck)(DWORD) = g_pfnOtherInstanceRuns;
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string errors;
+};
+
+// The terminal program started on `home` as a process of its own, on the off-screen desktop; waits
+// (bounded) for its end.
+ChildRun RunTerminalProgram(const std::string& home) {
+  ChildRun run;
+  std::vector<std::string> env = {"QV_HOME=" + home, "TZ=Asia/Shanghai", "ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QV_", 0) != 0 && entry.rfind("TZ=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  char program[] = QV_TERMINAL_PATH;
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    return run;
+  }
+  // The child needs real time to start; at most about a minute.
+  int status = 0;
+  pid_t done = 0;
+  for (int round = 0; round < 6000 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++round) {
+    pollfd out{pipeEnds[0], POLLIN, 0};
+    if (poll(&out, 1, 10) > 0) {
+      char buffer[512];
+      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+      if (n > 0) run.errors.append(buffer, (size_t)n);
+    }
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    status = -1;
+  }
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, (size_t)n);
+  close(pipeEnds[0]);
+  run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// Every file of the folder with its bytes and its time of last writing.
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> FilesOf(const platform::TempFolder& folder) {
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
+  const std::filesystem::path root = folder.LinuxPath();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    files[name] = {folder.Read(name), entry.last_write_time()};
+  }
+  return files;
+}
+
+// A second start of the terminal program on the data folder of a running terminal says so and
+// ends without writing a byte; the running one holds the folder until its end.
+TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone) {
+  g_pfnOtherInstanceRuns = kRealInstanceCheck;
+  Start();
+  ASSERT_TRUE(folder.Exists("Merowlind.lock"));
+  Close();  // the pages and settings written, the process (and its lock) still there
+  Start();
+  const auto before = FilesOf(folder);
+
+  const ChildRun second = RunTerminalProgram(folder.LinuxPath());
+  EXPECT_EQ(second.exitCode, 1) << second.errors;
+  // The shell's message, in the terminal's UTF-8 (nobody could answer a box on the off-screen desktop).
+  EXPECT_NE(second.errors.find(platform::GbkToUtf8(g_szAlreadyRunning)), std::string::npos) << second.errors;
+  EXPECT_TRUE(FilesOf(folder) == before);
+
+  // Held while it runs, free once it ended.
+  const std::string lockPath = folder.WindowsPath() + "Merowlind.lock";
+  HANDLE other = ::CreateFile(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(::LockFile(other, 0, 0, 1, 0));
+  Close();
+  app->ExitInstance();
+  EXPECT_TRUE(::LockFile(other, 0, 0, 1, 0));
+  ::CloseHandle(other);
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+#endif
 
 }  // namespace
