@@ -88,6 +88,13 @@ BOOL (*g_pfnOtherInstanceRuns)(DWORD) = OtherInstanceRuns;
 const char g_szAlreadyRunning[] = "系统已经在运行，请先关闭正在运行的程序。";
 void (*g_pfnTellAlreadyRunning)() = [] { ::MessageBox(nullptr, g_szAlreadyRunning, "提示", MB_OK | MB_ICONINFORMATION); };
 
+BOOL StartEndsForOtherInstance() {
+  g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
+  // The running one keeps its data: this start ends instead of ending it.
+  if (g_otherInstanceFound) g_pfnTellAlreadyRunning();
+  return g_otherInstanceFound;
+}
+
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
@@ -139,12 +146,7 @@ BOOL CCorvanexApp::InitInstance() {
   m_bAgreementPassed = 0;
   OnAppAgreement();
   if (!m_bAgreementPassed) exit(0);
-  g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
-  if (g_otherInstanceFound) {
-    // The running one keeps its data: this start ends instead of ending it.
-    g_pfnTellAlreadyRunning();
-    return FALSE;
-  }
+  if (StartEndsForOtherInstance()) return FALSE;
   GetProgramDir();
   if (!CQvControlApp::InitInstance()) return FALSE;
   RegisterQuoteControl();

@@ -42,6 +42,8 @@ extern BOOL (*g_pfnOtherInstanceRuns)(DWORD processId);
 // Tells the user that the program runs already (g_szAlreadyRunning, in a message box).
 extern void (*g_pfnTellAlreadyRunning)();
 extern const char g_szAlreadyRunning[];
+// The check of a start, before it writes anything: TRUE (the user told) when it must end.
+BOOL StartEndsForOtherInstance();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 

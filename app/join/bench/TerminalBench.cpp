@@ -57,19 +57,10 @@ bool Prepared() {
   return made;
 }
 
-CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
-CViewCutPage* PageView(CTerminalPageFrame* page) {
-  return page ? DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView()) : nullptr;
-}
-CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
-  CViewCutPage* view = PageView(page);
-  auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
-  return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
-}
-CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
-  CViewCutPage* view = PageView(page);
-  return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
-}
+using tt::ActivePage;
+using tt::KLine;
+using tt::PageView;
+using tt::ReportGrid;
 
 // Pumps as the program does, stepping the clock past the timers' pauses, until `done` holds with
 // nothing left to paint on the main window (bounded).

@@ -126,19 +126,10 @@ struct TerminalRoadTest : ::testing::Test {
     return page ? CString(text) + " - " + page->GetTitle() : CString(text);
   }
 
-  CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
-  CViewCutPage* PageView(CTerminalPageFrame* page) {
-    return page ? DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView()) : nullptr;
-  }
-  CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
-    CViewCutPage* view = PageView(page);
-    auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
-    return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
-  }
-  CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
-    CViewCutPage* view = PageView(page);
-    return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
-  }
+  CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
+  CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
   // The grid keeps the keyboard focus of the report page.
   void Press(UINT key) {
     platform::desktop::PressKey(key);
@@ -337,6 +328,22 @@ TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
   EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
 }
 
+// Every file of the folder but those `skip` names, with its bytes and, when asked, the time of its
+// last writing.
+std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, bool withTimes,
+                                           bool (*skip)(const std::string&) = nullptr) {
+  std::map<std::string, std::string> files;
+  const std::filesystem::path root = folder.LinuxPath();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    if (skip && skip(name)) continue;
+    files[name] = folder.Read(name);
+    if (withTimes) files[name] += "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return files;
+}
+
 // ---- the connection step: the quote station as a program of its own on the loopback address
 
 namespace qs = quoteserver_testing;
@@ -418,18 +425,11 @@ class TerminalConnectionTest : public TerminalRoadTest {
   }
 
   // The terminal's stored K-lines and code lists, with their bytes (intraday caches change with
-  // every push and are left out).
+  // every push, settings and logs with the run, and are left out).
   std::map<std::string, std::string> StoredFiles() const {
-    std::map<std::string, std::string> files;
-    const std::filesystem::path root = folder.LinuxPath();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (!entry.is_regular_file()) continue;
-      const std::string name = std::filesystem::relative(entry.path(), root).string();
-      if (name.find("Fenshi") != std::string::npos || name.rfind("Setting", 0) == 0 || name.find(".log") != std::string::npos)
-        continue;
-      files[name] = folder.Read(name);
-    }
-    return files;
+    return FilesOf(folder, false, [](const std::string& name) {
+      return name.find("Fenshi") != std::string::npos || name.rfind("Setting", 0) == 0 || name.find(".log") != std::string::npos;
+    });
   }
 
   qs::QuoteServerProcess station;
@@ -468,7 +468,7 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   Shot("station-stopped");
   // Attempts while it is away fail and change nothing stored.
   EXPECT_FALSE(WaitFor([&] { return LoggedIn(); }, 500));
-  EXPECT_EQ(StoredFiles(), stored);
+  EXPECT_TRUE(StoredFiles() == stored);
 
   // ---- 4. back on its port: the terminal connects again and the rows move again
   ASSERT_TRUE(station.Start(StationTree(), station.Port()));
@@ -479,7 +479,7 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   ASSERT_TRUE(PushUntilRowsMove(grid));
   Settle();
   Shot("reconnected");
-  EXPECT_EQ(StoredFiles(), stored);
+  EXPECT_TRUE(StoredFiles() == stored);
 }
 
 // ---- one terminal per data folder
@@ -543,18 +543,6 @@ ChildRun RunTerminalProgram(const std::string& home) {
   return run;
 }
 
-// Every file of the folder with its bytes and its time of last writing.
-std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> FilesOf(const platform::TempFolder& folder) {
-  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> files;
-  const std::filesystem::path root = folder.LinuxPath();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = std::filesystem::relative(entry.path(), root).string();
-    files[name] = {folder.Read(name), entry.last_write_time()};
-  }
-  return files;
-}
-
 // A second start of the terminal program on the data folder of a running terminal says so and
 // ends without writing a byte; the running one holds the folder until its end.
 TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone) {
@@ -563,13 +551,16 @@ TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone
   ASSERT_TRUE(folder.Exists("Merowlind.lock"));
   Close();  // the pages and settings written, the process (and its lock) still there
   Start();
-  const auto before = FilesOf(folder);
+  const auto before = FilesOf(folder, true);
 
   const ChildRun second = RunTerminalProgram(folder.LinuxPath());
   EXPECT_EQ(second.exitCode, 1) << second.errors;
   // The shell's message, in the terminal's UTF-8 (nobody could answer a box on the off-screen desktop).
   EXPECT_NE(second.errors.find(platform::GbkToUtf8(g_szAlreadyRunning)), std::string::npos) << second.errors;
-  EXPECT_TRUE(FilesOf(folder) == before);
+  const auto after = FilesOf(folder, true);
+  for (const auto& [name, bytes] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == bytes) << name << " written by the second start";
+  EXPECT_EQ(after.size(), before.size());
 
   // Held while it runs, free once it ended.
   const std::string lockPath = folder.WindowsPath() + "Merowlind.lock";

@@ -4,9 +4,14 @@
 // would.
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
+#include "app/join/TableBaseWnd.h"
+#include "app/join/TerminalPageFrame.h"
 #include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "grid/table/QvGridTable.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
 
 namespace terminal_testing {
 
@@ -18,6 +23,21 @@ inline void PumpAsProgram(CWinApp* app) {
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
+}
+
+// The active page, its view, the report grid of a report page and the K-line pane of a technical page.
+inline CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
+inline CViewCutPage* PageView(CTerminalPageFrame* page) {
+  return page ? DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView()) : nullptr;
+}
+inline CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
+  CViewCutPage* view = PageView(page);
+  auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+  return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
+}
+inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
+  CViewCutPage* view = PageView(page);
+  return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
 }
 
 // Closes the main window the user's way, then drops what a new process starts without. True when
