@@ -5,12 +5,10 @@
 #include "app/CorvanexDoc.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
-#include "app/ProcessFinder.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/File.h"
-#include "win32/ProcessApi.h"
 
 int g_nNewsExpressInfoOpen = 0;
 
@@ -46,31 +44,56 @@ const PageTemplateEntry kPageTemplates[] = {
 int (*g_pfnShowAgreementDialog)(LPCSTR, LPCSTR, BOOL) = ShowAgreementByMessageBox;
 namespace {
 
-// Another process running this program's executable, found but never ended: its pages, settings
-// and files being written would be cut off.
+// The data folder's lock, held while a start runs on the folder: a second start on the same folder
+// finds it taken and ends before it writes anything (ending the running one would cut off the
+// pages, settings and files it is writing). The system drops the lock when the process ends,
+// however it ends. (The process table names executables by their real path, which the module name
+// set for the data tree is not, so a look at the running processes never matches.)
+constexpr char kInstanceLockName[] = "Merowlind.lock";
+HANDLE g_instanceLock = INVALID_HANDLE_VALUE;
+CString g_instanceLockPath;
+BOOL g_otherInstanceFound = FALSE;
+
+void ReleaseInstanceLock() {
+  if (g_instanceLock == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(g_instanceLock);
+  g_instanceLock = INVALID_HANDLE_VALUE;
+  g_instanceLockPath.Empty();
+}
+
 BOOL OtherInstanceRuns(DWORD) {
-  BOOL found = FALSE;
-  if (CProcessFinder::LoadPsapi()) {
-    // The process table names executables by their real path, which the module name set for the
-    // data tree need not be.
-    CString self = CProcessFinder::GetProcessPath(::GetCurrentProcessId());
-    if (self.IsEmpty()) {
-      char module[MAX_PATH] = {};
-      ::GetModuleFileName(nullptr, module, sizeof module);
-      self = module;
-    }
-    found = CProcessFinder::FindOtherInstance(self) != 0;
+  const CString path = GetProgramDir() + kInstanceLockName;
+  if (g_instanceLock != INVALID_HANDLE_VALUE) {
+    // Taken by an earlier start of this process on the same folder: ours.
+    if (path.CompareNoCase(g_instanceLockPath) == 0) return FALSE;
+    ReleaseInstanceLock();
   }
-  CProcessFinder::FreePsapi();
-  return found;
+  HANDLE file = ::CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A folder that cannot hold the lock file (read only) cannot be written by any start either.
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  if (!::LockFile(file, 0, 0, 1, 0)) {
+    const BOOL held = ::GetLastError() == ERROR_LOCK_VIOLATION;
+    ::CloseHandle(file);
+    return held;
+  }
+  g_instanceLock = file;
+  g_instanceLockPath = path;
+  return FALSE;
 }
 
 }  // namespace
 
 BOOL (*g_pfnOtherInstanceRuns)(DWORD) = OtherInstanceRuns;
-void (*g_pfnTellAlreadyRunning)() = [] {
-  ::MessageBox(nullptr, "系统已经在运行，请先关闭正在运行的程序。", "提示", MB_OK | MB_ICONINFORMATION);
-};
+const char g_szAlreadyRunning[] = "系统已经在运行，请先关闭正在运行的程序。";
+void (*g_pfnTellAlreadyRunning)() = [] { ::MessageBox(nullptr, g_szAlreadyRunning, "提示", MB_OK | MB_ICONINFORMATION); };
+
+BOOL StartEndsForOtherInstance() {
+  g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
+  // The running one keeps its data: this start ends instead of ending it.
+  if (g_otherInstanceFound) g_pfnTellAlreadyRunning();
+  return g_otherInstanceFound;
+}
 
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
@@ -123,11 +146,7 @@ BOOL CCorvanexApp::InitInstance() {
   m_bAgreementPassed = 0;
   OnAppAgreement();
   if (!m_bAgreementPassed) exit(0);
-  if (g_pfnOtherInstanceRuns(0)) {
-    // The running one keeps its data: this start ends instead of ending it.
-    g_pfnTellAlreadyRunning();
-    return FALSE;
-  }
+  if (StartEndsForOtherInstance()) return FALSE;
   GetProgramDir();
   if (!CQvControlApp::InitInstance()) return FALSE;
   RegisterQuoteControl();
@@ -164,7 +183,14 @@ BOOL CCorvanexApp::InitInstance() {
   return TRUE;
 }
 
-int CCorvanexApp::ExitInstance() { return CQvControlApp::ExitInstance(); }
+int CCorvanexApp::ExitInstance() {
+  // A start that found another one running ends with 1 and saves nothing over the running one's
+  // settings.
+  if (g_otherInstanceFound) return 1;
+  const int code = CQvControlApp::ExitInstance();
+  ReleaseInstanceLock();
+  return code;
+}
 
 // ---- the user agreement
 

@@ -35,11 +35,15 @@ CCommSiteSettings* GetAppCommSettings();
 
 // Shows the agreement: 1 when the user agrees. The settings dialogs put in their own dialog.
 extern int (*g_pfnShowAgreementDialog)(LPCSTR title, LPCSTR body, BOOL viewOnly);
-// Ends another running instance at start (tests put in their own, so parallel runs live on).
-// TRUE when another process runs this program; the start then ends (tests put in their own).
+// TRUE when another process runs this program on the same data folder (it holds the folder's
+// lock, "Merowlind.lock", which this start otherwise takes and holds until its end); the start then
+// ends without writing anything (tests put in their own).
 extern BOOL (*g_pfnOtherInstanceRuns)(DWORD processId);
-// Tells the user that the program runs already.
+// Tells the user that the program runs already (g_szAlreadyRunning, in a message box).
 extern void (*g_pfnTellAlreadyRunning)();
+extern const char g_szAlreadyRunning[];
+// The check of a start, before it writes anything: TRUE (the user told) when it must end.
+BOOL StartEndsForOtherInstance();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 

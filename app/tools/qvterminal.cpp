@@ -7,9 +7,11 @@
 #include <string>
 
 #include "app/AppMain.h"
+#include "app/CorvanexApp.h"
 #include "app/join/TerminalJoin.h"
 #include "display/Desktop.h"
 #include "win32/Paths.h"
+#include "win32/TextCodec.h"
 
 namespace {
 
@@ -33,8 +35,11 @@ int main(int argc, char** argv) {
   if (const char* screen = std::getenv("QV_SCREEN"); screen && std::sscanf(screen, "%dx%d", &width, &height) == 2 &&
                                                      width >= 640 && height >= 480 && width <= 8192 && height <= 8192)
     platform::desktop::SetScreenSize(width, height);
-  if (!platform::desktop::StartFromEnvironment() && std::getenv("QV_DISPLAY"))
-    std::fprintf(stderr, "qvterminal: no display window; running on the off-screen desktop\n");
+  if (!platform::desktop::StartFromEnvironment()) {
+    if (std::getenv("QV_DISPLAY")) std::fprintf(stderr, "qvterminal: no display window; running on the off-screen desktop\n");
+    // Nobody could see or answer a message box there: a second start on the folder says so here.
+    g_pfnTellAlreadyRunning = [] { std::fprintf(stderr, "qvterminal: %s\n", platform::GbkToUtf8(g_szAlreadyRunning).c_str()); };
+  }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -642,6 +642,9 @@ BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int in
                                   CPtrArray* packets, CShortArray* lengths) {
   if (count) *count = 0;
   *length = 0;
+  // The answers taken are those of the latest request built, whoever sends it (the page frame
+  // collects it again after a login).
+  m_nLastSerial = serial;
   if (infoFlag != -1 && packets && lengths) {
     SHORT infoLength = 0;
     if (BYTE* info = BuildInfoRequestPacket(serial, &infoLength)) {

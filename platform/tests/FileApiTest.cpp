@@ -1,7 +1,10 @@
 #include "testing/TempFolder.h"
 #include "win32/FileApi.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -169,6 +172,55 @@ TEST(FileApi, SharingModesDecideWhetherASecondOpenSucceeds) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
   CloseHandle(a);
   EXPECT_EQ(tmp.Read("s.dat"), "x");
+}
+
+// Another process locking the same bytes, through its own open of the file: 0 when it got them.
+int LockInOtherProcess(const std::string& linuxPath, off_t start, off_t length) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(linuxPath.c_str(), O_RDWR);
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    _exit(fd >= 0 && fcntl(fd, F_OFD_SETLK, &range) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FileApi, LockedBytesAreRefusedToOtherHandlesAndProcessesUntilUnlockedOrClosed) {
+  TempFolder tmp;
+  tmp.Write("l.dat", "0123456789");
+  const std::string path = tmp.Windows("l.dat");
+  const std::string onDisk = tmp.LinuxPath() + "/l.dat";
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE a = Open(path, GENERIC_READ | GENERIC_WRITE, share, OPEN_EXISTING);
+  HANDLE b = Open(path, GENERIC_READ | GENERIC_WRITE, share, OPEN_EXISTING);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(a, 2, 0, 3, 0));
+  // Another handle of this process: the same bytes are refused, others are free.
+  EXPECT_FALSE(LockFile(b, 4, 0, 1, 0));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_LOCK_VIOLATION);
+  EXPECT_TRUE(LockFile(b, 5, 0, 2, 0));
+  EXPECT_TRUE(UnlockFile(b, 5, 0, 2, 0));
+  // Another process as well.
+  EXPECT_EQ(LockInOtherProcess(onDisk, 3, 1), 1);
+  EXPECT_EQ(LockInOtherProcess(onDisk, 6, 1), 0);
+  // Unlocked, the bytes are free; a lock ends with its handle too.
+  EXPECT_TRUE(UnlockFile(a, 2, 0, 3, 0));
+  EXPECT_TRUE(LockFile(b, 2, 0, 3, 0));
+  EXPECT_FALSE(LockFile(a, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF));  // to the end of all offsets: overlaps
+  CloseHandle(b);
+  EXPECT_EQ(LockInOtherProcess(onDisk, 3, 1), 0);
+  EXPECT_TRUE(LockFile(a, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF));
+  EXPECT_FALSE(LockFile(a, 0, 0x80000000, 1, 0));  // past the largest offset
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  CloseHandle(a);
+  EXPECT_EQ(tmp.Read("l.dat"), "0123456789");
 }
 
 TEST(FileApi, FindFirstFileMatchesWildcardsWithoutCase) {

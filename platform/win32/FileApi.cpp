@@ -439,5 +439,47 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* l
   return TRUE;
 }
 
-BOOL LockFile(HANDLE hFile, DWORD, DWORD, DWORD, DWORD) { return FileOf(hFile) ? TRUE : FALSE; }
-BOOL UnlockFile(HANDLE hFile, DWORD, DWORD, DWORD, DWORD) { return FileOf(hFile) ? TRUE : FALSE; }
+namespace {
+
+// A byte range on the open file description of the handle (not the process): it holds against other
+// handles of this process and against other processes, as a Windows lock does. Advisory only.
+BOOL LockRangeOf(HANDLE hFile, DWORD offsetLow, DWORD offsetHigh, DWORD countLow, DWORD countHigh, short type) {
+  auto f = FileOf(hFile);
+  if (!f)
+    return FALSE;
+  const uint64_t offset = ((uint64_t)offsetHigh << 32) | offsetLow;
+  const uint64_t count = ((uint64_t)countHigh << 32) | countLow;
+  if (offset > (uint64_t)INT64_MAX) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (count == 0)
+    return TRUE;
+  struct flock range{};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = (off_t)offset;
+  // A range past the largest offset runs to the end of all offsets (length 0).
+  range.l_len = count > (uint64_t)INT64_MAX - offset ? 0 : (off_t)count;
+  if (fcntl(f->fd(), F_OFD_SETLK, &range) == 0)
+    return TRUE;
+  if (errno == EAGAIN || errno == EACCES) {
+    SetLastError(ERROR_LOCK_VIOLATION);
+    return FALSE;
+  }
+  return FailWithErrno();
+}
+
+}  // namespace
+
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+              DWORD nNumberOfBytesToLockHigh) {
+  return LockRangeOf(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToLockLow, nNumberOfBytesToLockHigh,
+                     F_WRLCK);
+}
+
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
+                DWORD nNumberOfBytesToUnlockHigh) {
+  return LockRangeOf(hFile, dwFileOffsetLow, dwFileOffsetHigh, nNumberOfBytesToUnlockLow, nNumberOfBytesToUnlockHigh,
+                     F_UNLCK);
+}

@@ -5,17 +5,28 @@
 // ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
+#include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
+#include "app/join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -26,6 +37,9 @@
 #include "globals/Messages.h"
 #include "grid/table/QvGridTable.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
 #include "market/Records.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
@@ -34,6 +48,7 @@
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/TextCodec.h"
 
 namespace {
 
@@ -76,14 +91,7 @@ struct TerminalRoadTest : ::testing::Test {
   }
 
   // The program's own message loop: each message is offered to the windows' PreTranslateMessage.
-  void PumpAsProgram() {
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (app && app->PreTranslateMessage(&msg)) continue;
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
-  }
+  void PumpAsProgram() { terminal_testing::PumpAsProgram(app); }
 
   // What a person waits for: queued messages, the request timer and the answers.
   void Settle() {
@@ -108,21 +116,7 @@ struct TerminalRoadTest : ::testing::Test {
     Settle();
   }
 
-  void Close() {
-    CWnd* main = app->m_pMainWnd;
-    const HWND hwnd = main->m_hWnd;
-    ::SendMessage(hwnd, WM_CLOSE, 0, 0);
-    Settle();
-    EXPECT_FALSE(::IsWindow(hwnd));
-    app->m_pMainWnd = nullptr;
-    // What a new process starts without.
-    delete app->m_pDocManager;
-    app->m_pDocManager = nullptr;
-    ClearPageTemplates();
-    ResetPageFrameGlobals();
-    DestroyRequestTimerWindow();
-    g_bAppClosing = FALSE;
-  }
+  void Close() { EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); })); }
 
   // The main window keeps its own text; the caption strip adds the active page's title to it.
   CString Caption() {
@@ -132,19 +126,10 @@ struct TerminalRoadTest : ::testing::Test {
     return page ? CString(text) + " - " + page->GetTitle() : CString(text);
   }
 
-  CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
-  CViewCutPage* PageView(CTerminalPageFrame* page) {
-    return page ? DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView()) : nullptr;
-  }
-  CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
-    CViewCutPage* view = PageView(page);
-    auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
-    return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
-  }
-  CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
-    CViewCutPage* view = PageView(page);
-    return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
-  }
+  CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
+  CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
   // The grid keeps the keyboard focus of the report page.
   void Press(UINT key) {
     platform::desktop::PressKey(key);
@@ -342,5 +327,253 @@ TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
   ASSERT_NE(PageView(tech)->GetStock(), nullptr);
   EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
 }
+
+// Every file of the folder but those `skip` names, with its bytes and, when asked, the time of its
+// last writing.
+std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, bool withTimes,
+                                           bool (*skip)(const std::string&) = nullptr) {
+  std::map<std::string, std::string> files;
+  const std::filesystem::path root = folder.LinuxPath();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    if (skip && skip(name)) continue;
+    files[name] = folder.Read(name);
+    if (withTimes) files[name] += "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return files;
+}
+
+// ---- the connection step: the quote station as a program of its own on the loopback address
+
+namespace qs = quoteserver_testing;
+
+// The station serves a sample tree of its own, written once for the suite outside the terminal's
+// folder; the terminal keeps its embedded sample data.
+class TerminalConnectionTest : public TerminalRoadTest {
+ protected:
+  static std::string& StationTree() {
+    static std::string folder;
+    return folder;
+  }
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/qv-e2e-station-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    StationTree() = pattern;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(StationTree(), ignored);
+  }
+  void SetUp() override {
+    TerminalRoadTest::SetUp();
+    // The server list names the station before the first page frame makes the connection sites.
+    ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
+  }
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
+    station.Stop();
+    TerminalRoadTest::TearDown();
+  }
+
+  // Pumps as the program does while the layer's clock moves on (the reconnect and request timers);
+  // the station and the loopback network need real time, so each round waits a millisecond for
+  // them. Bounded: about `rounds` milliseconds of real time at most.
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 20000) {
+    for (int i = 0; i < rounds; ++i) {
+      PumpAsProgram();
+      if (done()) return true;
+      clock.Advance(20);
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 1);
+    }
+    return false;
+  }
+
+  CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
+  bool LoggedIn() {
+    CCommLink* link = QuotesLink();
+    return link && link->HasHandle() && link->IsConnected() && GetCommDataManager().CountSites(nullptr) > 0;
+  }
+
+  // The price column's text of each stock on the report's rows, by code.
+  std::map<std::string, CString> Prices(CQvGridTable* grid) {
+    std::map<std::string, CString> prices;
+    const int col = grid->FindColumnById(10049);
+    for (int row = 1; col >= 0 && row < grid->GetRowCount(); ++row)
+      if (CStockInfo* stock = grid->GetRowStock(row)) {
+        const CString text = grid->GetItemText(row, col);
+        if (!text.IsEmpty()) prices[std::string(stock->m_code.szCode, 6)] = text;
+      }
+    return prices;
+  }
+  // True when a stock shown in both has another price.
+  static bool Moved(const std::map<std::string, CString>& before, const std::map<std::string, CString>& now) {
+    for (const auto& [code, text] : now)
+      if (auto it = before.find(code); it != before.end() && it->second != text) return true;
+    return false;
+  }
+  // Pushes until a row of the report shows another price (at most a few pushes).
+  bool PushUntilRowsMove(CQvGridTable* grid) {
+    const auto before = Prices(grid);
+    for (int push = 0; push < 5; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { return Moved(before, Prices(grid)); }, 3000)) return true;
+    }
+    return false;
+  }
+
+  // The terminal's stored K-lines and code lists, with their bytes (intraday caches change with
+  // every push, settings and logs with the run, and are left out).
+  std::map<std::string, std::string> StoredFiles() const {
+    return FilesOf(folder, false, [](const std::string& name) {
+      return name.find("Fenshi") != std::string::npos || name.rfind("Setting", 0) == 0 || name.find(".log") != std::string::npos;
+    });
+  }
+
+  qs::QuoteServerProcess station;
+};
+
+TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {
+  // ---- 1. the terminal starts on its sample data and connects to the station on its own
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  // The initial packets bring the station's markets; the report asks for its rows' quotes again.
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() > 10 && !Prices(grid).empty(); }));
+  Settle();
+  CQvStatusWnd* status = GetStatusWindow();
+  ASSERT_NE(status, nullptr);
+  CString text;
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  Shot("connected");
+
+  // ---- 2. every push moves the report's rows
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("pushed");
+  const auto stored = StoredFiles();
+  ASSERT_FALSE(stored.empty());
+
+  // ---- 3. the station stops: the status bar shows the loss of the connection
+  ASSERT_TRUE(station.Stop());
+  ASSERT_TRUE(WaitFor([&] { return !QuotesLink() || !QuotesLink()->IsConnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return GetCommDataManager().CountSites(nullptr) == 0 && status->GetProgress() < 0; }, 5000));
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_NE(text.Find("断开"), -1) << (LPCSTR)text;
+  Settle();
+  Shot("station-stopped");
+  // Attempts while it is away fail and change nothing stored.
+  EXPECT_FALSE(WaitFor([&] { return LoggedIn(); }, 500));
+  EXPECT_TRUE(StoredFiles() == stored);
+
+  // ---- 4. back on its port: the terminal connects again and the rows move again
+  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("reconnected");
+  EXPECT_TRUE(StoredFiles() == stored);
+}
+
+// ---- one terminal per data folder
+
+#ifdef QV_TERMINAL_PATH
+// The shell's own check, kept before the fixture puts in its stand-in.
+BOOL (*const kRealInstanceCheck)(DWORD) = g_pfnOtherInstanceRuns;
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string errors;
+};
+
+// The terminal program started on `home` as a process of its own, on the off-screen desktop; waits
+// (bounded) for its end.
+ChildRun RunTerminalProgram(const std::string& home) {
+  ChildRun run;
+  std::vector<std::string> env = {"QV_HOME=" + home, "TZ=Asia/Shanghai", "ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QV_", 0) != 0 && entry.rfind("TZ=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  char program[] = QV_TERMINAL_PATH;
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    return run;
+  }
+  // The child needs real time to start; at most about a minute.
+  int status = 0;
+  pid_t done = 0;
+  for (int round = 0; round < 6000 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++round) {
+    pollfd out{pipeEnds[0], POLLIN, 0};
+    if (poll(&out, 1, 10) > 0) {
+      char buffer[512];
+      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+      if (n > 0) run.errors.append(buffer, (size_t)n);
+    }
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    status = -1;
+  }
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, (size_t)n);
+  close(pipeEnds[0]);
+  run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A second start of the terminal program on the data folder of a running terminal says so and
+// ends without writing a byte; the running one holds the folder until its end.
+TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone) {
+  g_pfnOtherInstanceRuns = kRealInstanceCheck;
+  Start();
+  ASSERT_TRUE(folder.Exists("Merowlind.lock"));
+  Close();  // the pages and settings written, the process (and its lock) still there
+  Start();
+  const auto before = FilesOf(folder, true);
+
+  const ChildRun second = RunTerminalProgram(folder.LinuxPath());
+  EXPECT_EQ(second.exitCode, 1) << second.errors;
+  // The shell's message, in the terminal's UTF-8 (nobody could answer a box on the off-screen desktop).
+  EXPECT_NE(second.errors.find(platform::GbkToUtf8(g_szAlreadyRunning)), std::string::npos) << second.errors;
+  const auto after = FilesOf(folder, true);
+  for (const auto& [name, bytes] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == bytes) << name << " written by the second start";
+  EXPECT_EQ(after.size(), before.size());
+
+  // Held while it runs, free once it ended.
+  const std::string lockPath = folder.WindowsPath() + "Merowlind.lock";
+  HANDLE other = ::CreateFile(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(::LockFile(other, 0, 0, 1, 0));
+  Close();
+  app->ExitInstance();
+  EXPECT_TRUE(::LockFile(other, 0, 0, 1, 0));
+  ::CloseHandle(other);
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+#endif
 
 }  // namespace
