@@ -371,7 +371,7 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     page->ForwardToChildren(0x1000, lParam);
     return 0;
   }
-  DragDataRecord record{sizeof(DragDataRecord), 0, (int)lParam, 0};
+  DragDataRecord record{(int)sizeof(DragDataRecord), 0, lParam, 0};
   page->ForwardToChildren(wParam, (LPARAM)&record);
   return 0;
 }
