@@ -341,7 +341,8 @@ void CViewCutPage::RefreshContent(int a, int b) {
   } else if (CCutBase* page = GetCurrentPane()) {
     CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
     const BOOL current = link && link->GetCurrentView() == this;
-    page->OnUpdateData(this, current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
+    // The pane reads the first argument as its chart host, not as the window.
+    page->OnUpdateData(static_cast<CQvViewObj*>(this), current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
   if (HasSplitter() && m_pSplitter->IsWindowVisible()) m_pSplitter->Invalidate();
 }
