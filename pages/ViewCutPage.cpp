@@ -156,6 +156,15 @@ void CViewCutPage::LinkPeerView(CViewCutPage* peer) {
   if (peer) peer->m_pPeerView = this;
 }
 
+void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock) {
+  SetMode(2);
+  StockItemInfo copy = target;
+  if (stock) copy.code = stock->m_code;
+  SetItem(&copy);
+  ChangeStock(&copy, 1, 1, 0, 0);
+  Invalidate(FALSE);
+}
+
 int CViewCutPage::HasStockPage() {
   switch (GetPageKind()) {
     case 3: case 4: case 5: case 6: case 7: case 9: case 15: case 17:

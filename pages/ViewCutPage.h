@@ -105,6 +105,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   virtual CViewCutPage* GetPageRootView();
   CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
   void LinkPeerView(CViewCutPage* peer);
+  // The history window's day: the target shown in history mode (mode 2).
+  void ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock);
   CViewCutPage* GetPeerView() const { return m_pPeerView; }
   // The linked main view when there is one, else the page frame's page view.
   CViewCutPage* GetMainView();

@@ -26,6 +26,8 @@
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
+#include "pages/ViewRight.h"
+#include "pageframe/HistoryWindow.h"
 
 namespace terminal {
 
@@ -245,6 +247,7 @@ void BindTerminalModules() {
   kline_demo::InstallDefaultIndicators();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
+  SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
   BindShellHooks();
   BindPageLayer();
