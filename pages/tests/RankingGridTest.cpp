@@ -40,14 +40,18 @@ class CTestRankingGrid : public CWnd, public CRankingSink {
 };
 IMPLEMENT_DYNCREATE(CTestRankingGrid, CWnd)
 
-TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
-  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewMulti));
-  auto* view = static_cast<CViewMulti*>(ViewOf(doc, 0));
+// The multi page laid out as the comprehensive ranking of a market with grids of the class.
+void LayOutRanking(CViewCutPage* page, CRuntimeClass* gridClass, WORD market) {
   StockItemInfo target{};
   target.category = 272;
   target.flags = 0x14A;
-  target.code.wMarketType = 0x1141;
-  view->ApplyLayoutCommand(RUNTIME_CLASS(CTestRankingGrid), 27331, (INT_PTR)&target, nullptr);
+  target.code.wMarketType = market;
+  page->ApplyLayoutCommand(gridClass, 27331, (INT_PTR)&target, nullptr);
+}
+
+TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
+  auto* view = static_cast<CViewMulti*>(ViewOf(MakePage(1, RUNTIME_CLASS(CViewMulti)), 0));
+  LayOutRanking(view, RUNTIME_CLASS(CTestRankingGrid), 0x1141);
   ASSERT_EQ(view->GetMode(), MULTI_RANKING);
   EXPECT_EQ(view->GetRankingMarket(), 0x1141);
   EXPECT_EQ(view->GetTableState(), CString("A股综合排名"));
@@ -96,13 +100,8 @@ TEST_F(PagesTest, RankingGridsShowTheStocksOfTheirPart) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
 
-  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewMulti));
-  auto* view = static_cast<CViewMulti*>(ViewOf(doc, 0));
-  StockItemInfo target{};
-  target.category = 272;
-  target.flags = 0x14A;
-  target.code.wMarketType = 0x1101;
-  view->ApplyLayoutCommand(RankingGridClass(), 27331, (INT_PTR)&target, nullptr);
+  auto* view = static_cast<CViewMulti*>(ViewOf(MakePage(1, RUNTIME_CLASS(CViewMulti)), 0));
+  LayOutRanking(view, RankingGridClass(), 0x1101);
   ASSERT_EQ(view->GetMode(), MULTI_RANKING);
   RankingEntry* table = view->GetRankingTable();
   for (int i = 0; i < RANKING_LISTS; i++) {
