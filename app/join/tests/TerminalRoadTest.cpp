@@ -21,6 +21,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "companions/RecvSend/CommNotice.h"
 #include "companions/RuziZev/KeyboardWizard.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
@@ -451,6 +452,22 @@ TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech, GetActivePageFrame());
   EXPECT_NE(KLine(ActivePage()), nullptr);
+}
+
+// The page layer asks its frame whether an answer came from the local-disk store.
+TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
+  Start();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  CPageFrameLink* link = page;
+  EXPECT_EQ(link->IsFromLocalLink(nullptr), 0);
+  const int local = GetLocalDiskLinkHandle();
+  ASSERT_NE(local, 0);
+  CommNotice notice{};
+  notice.nSender = local;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 1);
+  notice.nSender = local + 1;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 0);
 }
 
 }  // namespace
