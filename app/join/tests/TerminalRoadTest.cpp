@@ -470,4 +470,19 @@ TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
   EXPECT_EQ(link->IsFromLocalLink(&notice), 0);
 }
 
+// Before a program update the main frame stops asking at exit, and a running program's main
+// window is brought to the front by its process id.
+TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
+  Start();
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  ASSERT_NE(ask, nullptr);
+  ask->text = "1";
+  GetPageFrameHost().ClearExitConfirmation();
+  EXPECT_EQ(atoi(ask->text), 0);
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
+  EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
+  EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
+
 }  // namespace
