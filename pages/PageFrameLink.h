@@ -62,6 +62,10 @@ struct PageLayerServices {
   int (*runSectorManager)(int mode) = nullptr;
   // The stock picker in a mode; fills the target's code, 0 when cancelled.
   int (*pickStock)(int mode, struct StockItemInfo* target) = nullptr;
+  // The chart library's answers about a page's pane: its K-line period (0 for a pane without
+  // periods), and its bars built again with the adjustment the display settings now choose.
+  int (*panePeriod)(class CCutBase* pane) = nullptr;
+  void (*reloadPaneExRights)(class CCutBase* pane, BOOL adjusted) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 

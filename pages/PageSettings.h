@@ -83,9 +83,10 @@ class CPageSettings : public CCommSiteSettings {
   int WritePageValue(LPCSTR key, LPCSTR text, const PageSetting* page);
   int GetNewPageNumber();
   CString GetNewPageName();
+  // Every page name of the registry (its sections), in file order.
+  BOOL ReadSectionNames(CStringArray& names);
 
  private:
-  BOOL ReadSectionNames(CStringArray& names);
   // Removes the section of a definition that cannot be used; its page file is kept.
   void ForgetInvalidPage(const PageSetting* page);
   CString m_strFile;

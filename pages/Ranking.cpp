@@ -111,8 +111,3 @@ CString FormatRankingValue(int listIndex, int value, int decimals, BOOL unscaled
   }
   return text;
 }
-
-CRuntimeClass* RankingGridClass() {
-  // The grid class joins when the report grids are linked in (it is found by name).
-  return CRuntimeClass::FromName("CTevGridTableSpe");
-}

@@ -156,6 +156,15 @@ void CViewCutPage::LinkPeerView(CViewCutPage* peer) {
   if (peer) peer->m_pPeerView = this;
 }
 
+void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock) {
+  SetMode(2);
+  StockItemInfo copy = target;
+  if (stock) copy.code = stock->m_code;
+  SetItem(&copy);
+  ChangeStock(&copy, 1, 1, 0, 0);
+  Invalidate(FALSE);
+}
+
 int CViewCutPage::HasStockPage() {
   switch (GetPageKind()) {
     case 3: case 4: case 5: case 6: case 7: case 9: case 15: case 17:
@@ -341,7 +350,8 @@ void CViewCutPage::RefreshContent(int a, int b) {
   } else if (CCutBase* page = GetCurrentPane()) {
     CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
     const BOOL current = link && link->GetCurrentView() == this;
-    page->OnUpdateData(this, current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
+    // The pane reads the first argument as its chart host, not as the window.
+    page->OnUpdateData(static_cast<CQvViewObj*>(this), current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
   if (HasSplitter() && m_pSplitter->IsWindowVisible()) m_pSplitter->Invalidate();
 }
@@ -371,7 +381,7 @@ LRESULT CViewCutPage::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     page->ForwardToChildren(0x1000, lParam);
     return 0;
   }
-  DragDataRecord record{sizeof(DragDataRecord), 0, (int)lParam, 0};
+  DragDataRecord record{(int)sizeof(DragDataRecord), 0, lParam, 0};
   page->ForwardToChildren(wParam, (LPARAM)&record);
   return 0;
 }

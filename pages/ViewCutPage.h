@@ -3,6 +3,9 @@
 // and hosts a chart page (panes made by the chart host's page factory) or a table window, or is
 // itself cut into two child boxes held in a page splitter. It writes its layout into the page file,
 // hands every answer to all views of its page and collects the requests of its page or table.
+#include <cstddef>
+
+#include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameLinks.h"
 #include "pages/QvBaseView.h"
 
@@ -10,22 +13,22 @@ class CQvSplitterWnd;
 class CCutPageBox;
 struct CommNotice;
 
-#pragma pack(push, 1)
-// What "Compile Drag Data" hands the current chart page for a dropped value.
+// What "Compile Drag Data" hands the current chart page for a dropped value. The value is the
+// message's whole lParam (an indicator drop's is a pointer), so it is as wide as a pointer.
 struct DragDataRecord {
-  int size;  // 14
+  int size;  // sizeof the record
   int reserved;
-  int value;  // the message's lParam
+  LPARAM value;  // the message's lParam, at offset 8
   SHORT tail;
 };
-#pragma pack(pop)
-static_assert(sizeof(DragDataRecord) == 14);
+static_assert(offsetof(DragDataRecord, value) == 8);
 
 // Split modes of a box.
 enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 
-// It is the page frame's page view (CPageViewLink): the frame asks it for the page's requests.
-class CViewCutPage : public CQvBaseView, public CPageViewLink {
+// It is the page frame's page view (CPageViewLink): the frame asks it for the page's requests,
+// and its page commands reach the view through CPageCommandView.
+class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageCommandView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -63,17 +66,18 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   void SetSplitMode(int mode) { SetVariant(mode); }
   // Cuts an empty box into two even rows or columns of boxes of the class (the split container
   // class when none is given) and rebuilds the frame's view list.
-  int SplitEvenly(int mode, CRuntimeClass* boxClass = nullptr);
+  int SplitEvenly(int mode, CRuntimeClass* boxClass);
+  void SplitEvenly(int mode) override { SplitEvenly(mode, nullptr); }
   // A page and a side column of 180 pixels, both plain page views.
   int SplitWithSideColumn(int mode);
   // The view that holds the splitter keeps `kept` in its place and goes.
   int CollapseInto(CViewCutPage* kept);
-  void RemoveCurrentBox();
+  void RemoveCurrentBox() override;
   void RebuildViewList(CPtrArray* list);
   int CollectBoxes(CPtrArray* list, BOOL add, int* counter);
   int ReplaceChildBox(CViewCutPage* oldBox, CViewCutPage* newBox);
   int ShowBox(CViewCutPage* child, BOOL show);
-  void MaximizeBox();
+  void MaximizeBox() override;
   int IsCollapsed();
   int IsSettled();
   int AllViewsSettled();
@@ -101,6 +105,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   virtual CViewCutPage* GetPageRootView();
   CViewCutPage* RemoveViewByKey(void* key, CPtrArray* views);
   void LinkPeerView(CViewCutPage* peer);
+  // The history window's day: the target shown in history mode (mode 2).
+  void ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock);
   CViewCutPage* GetPeerView() const { return m_pPeerView; }
   // The linked main view when there is one, else the page frame's page view.
   CViewCutPage* GetMainView();
@@ -128,7 +134,7 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   CWnd* GetTableSlot(int slot) const { return m_pTables[slot]; }
   virtual CString GetTableState();
   // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
-  void OnBlockCommand(UINT id);
+  void OnBlockCommand(UINT id) override;
   // WM_USER+100: the report switch of a short code (1, 2, 3, 5, 6, 7, 10); the command, or -1.
   LRESULT OnReportSwitchMessage(WPARAM wParam, LPARAM);
   void OpenSpecialReport(StockItemInfo* target);
@@ -210,6 +216,25 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink {
   int SetAutoSwitchTimer(BYTE on);
   void OnTimer(UINT_PTR id);
   BYTE IsAutoSwitching() const { return m_bAutoSwitch; }
+
+  // ---- the page commands' view (CPageCommandView)
+  int GetPageType() override;
+  int GetPageKind() override { return CQvViewObj::GetPageKind(); }
+  int GetPageKind() const { return CQvViewObj::GetPageKind(); }
+  // The K-line pane's period when the page shows one, else the host's.
+  int GetPeriodIndex() override;
+  DWORD GetHostStyle() override { return (DWORD)TestStyle(-1); }
+  BOOL HasFigure() override { return GetCurrentPane() != nullptr; }
+  BOOL IsAutoSwitching() override { return m_bAutoSwitch != 0; }
+  void SetAutoSwitchTimer(BOOL on) override { SetAutoSwitchTimer((BYTE)(on ? 1 : 0)); }
+  void HostBack(int steps) override;
+  void ReloadExRights(BOOL on) override;
+  CWnd* GetTableWindow() override { return GetTableWnd(); }
+  void OpenReportItem(const StockItemInfo& target, int templateId, int refresh) override;
+  BOOL GetCurrentCode(CodeInfo& code) override;
+  BOOL HasCurrentStock() override;
+  DWORD GetTargetFlags() override;
+  BOOL IsSplitPart() override { return GetPageRootView() != this; }
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

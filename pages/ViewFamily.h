@@ -1,5 +1,6 @@
 #pragma once
 // The small page views of the templates: each changes only a few operations of the page view.
+#include "pageframe/HistoryWindow.h"
 #include "pages/ViewCutPage.h"
 
 class CSuperTitle;
@@ -11,8 +12,15 @@ class CViewHundred : public CViewCutPage {
   void OnInitialUpdate() override;
 };
 
-class CViewQuote : public CViewCutPage {
+// Also the quote pane of the history window.
+class CViewQuote : public CViewCutPage, public CHistoryPaneLink {
   DECLARE_DYNCREATE(CViewQuote)
+ public:
+  void ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL) override {
+    ShowHistoryDay(target, stock);
+  }
+  void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
+  void Redraw() override { CViewCutPage::Redraw(); }
 };
 
 // Two stocks side by side: a stock change shows the technical page of an index (36) or a share (105).

@@ -202,18 +202,17 @@ BOOL CViewInfo::IsAddressText(const CString& text) {
   return text.GetLength() >= 3 && text.Left(3).CompareNoCase("www") == 0;
 }
 
-int CViewInfo::OpenInfoItem(LPCSTR url, BOOL showAddressBar) {
+void CViewInfo::OpenInfoItem(LPCSTR url, int showAddressBar) {
   m_bShowAddressBar = showAddressBar;
   StockItemInfo* target = GetItem();
   target->category = 80;
   if ((int)target->flags != kContentNone) target->flags = kContentBrowser;
   m_nWebMode = 1;
   CInfoWebPane* web = GetWebView();
-  if (!web) return 0;
+  if (!web) return;
   web->SetAddressBar(showAddressBar);
   web->OpenUrl(url ? url : "");
   Layout();
-  return 1;
 }
 
 void CViewInfo::ShowInfoPage(LPCSTR textArg, int webFlag, LPCSTR title) {

@@ -4,11 +4,13 @@
 // window; HTML texts are written to a page in the "html\" folder and, like web addresses, go to
 // the web pane. The layer has no browser control: the web pane shows the address it was given
 // and says that the page cannot be shown; the web mode, the address and the page file record work.
+#include "pageframe/InfoLinks.h"
 #include "pages/ViewCutPage.h"
 
 class CInfoWebPane;
 
-class CViewInfo : public CViewCutPage {
+// The frame's information commands reach it as the page's CInfoViewLink.
+class CViewInfo : public CViewCutPage, public CInfoViewLink {
   DECLARE_DYNCREATE(CViewInfo)
  public:
   CViewInfo();
@@ -27,8 +29,8 @@ class CViewInfo : public CViewCutPage {
 
   // Shows an information text, an HTML text or a web address; webFlag -1 lets the text decide.
   void ShowInfoPage(LPCSTR text, int webFlag, LPCSTR title);
-  // Navigates the web pane; 0 when it cannot be made.
-  int OpenInfoItem(LPCSTR url, BOOL showAddressBar);
+  // Navigates the web pane (nothing when it cannot be made).
+  void OpenInfoItem(LPCSTR url, int showAddressBar) override;
   void SetShowAddressBar(BOOL show);
   // The current content: the text window's text, or in web mode the page "Setting\temp.htm".
   CString GetContentText(int* webMode);

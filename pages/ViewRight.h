@@ -3,13 +3,24 @@
 // the right panel manager draws the panel of the current panel command, a tab list names the
 // panels in the order of the right-panel menu, and some panels are child windows of their own kept
 // under their command. It is linked to the main view: its stock comes from there.
+#include "pageframe/HistoryWindow.h"
 #include "pages/ViewCutPage.h"
 
 struct ExRightsItem;
 
-class CViewRight : public CViewCutPage {
+// Also the right-hand pane of the history window.
+class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   DECLARE_DYNCREATE(CViewRight)
  public:
+  void ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL) override {
+    ShowHistoryDay(target, stock);
+  }
+  void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
+  void Redraw() override { CViewCutPage::Redraw(); }
+  using CViewCutPage::DispatchAnswer;
+  void DispatchAnswer(WPARAM wParam, LPARAM lParam) override {
+    CViewCutPage::DispatchAnswer(wParam, reinterpret_cast<CommNotice*>(lParam));
+  }
   CViewRight();
   ~CViewRight() override;
 

@@ -10,8 +10,10 @@
 #include "app/PageFrameLink.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
+#include "app/join/TerminalCommandHost.h"
 #include "app/join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
 #include "grid/table/QvGridTable.h"
@@ -23,10 +25,15 @@
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
+#include "pages/ViewRight.h"
+#include "pageframe/HistoryWindow.h"
 
 namespace terminal {
 
 namespace {
+
+// "退出时确认": the main frame asks before it closes while it is not 0.
+constexpr int kOptionCloseQuestion = 26211;
 
 CTerminalPageFrame* AsPage(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CTerminalPageFrame, frame); }
 CQvChildFrame* AsFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
@@ -97,6 +104,28 @@ class CTerminalHost : public CPageFrameHost {
     info.third = (void*)(INT_PTR)flags;
     info.fourth = owner;
     return g_pRuziZevDll->OpenExpress(5, &info);
+  }
+  void ClearExitConfirmation() override {
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) ask->text = "0";
+  }
+  BOOL ActivateProgramWindow(DWORD processId) override {
+    struct Search {
+      DWORD processId;
+      HWND found;
+    } search{processId, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          if (owner != s->processId || !::IsWindowVisible(window) || ::GetParent(window)) return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        (LPARAM)&search);
+    if (!search.found) return FALSE;
+    if (::IsIconic(search.found)) ::ShowWindow(search.found, SW_RESTORE);
+    return ::SetForegroundWindow(search.found);
   }
   CWnd* OpenTemplatePage(int templateId, BOOL create) override {
     CQvDocManager* manager = GetPageDocManager();
@@ -184,6 +213,24 @@ void BindPageLayer() {
   services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
   services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
   services.countPageFrames = []() -> int { return GetOpenPageCount(); };
+  services.panePeriod = [](CCutBase* pane) -> int {
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
+    return kline ? kline->GetPeriod() : 0;
+  };
+  services.reloadPaneExRights = [](CCutBase* pane, BOOL adjusted) {
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
+    if (!kline) return;
+    // The adjustment the display settings now choose (their second word: 0x20000 forward,
+    // 0x40000 backward).
+    CPublicData* settings = GetPublicData();
+    int mode = KLINE_EXRIGHTS_NONE;
+    if (adjusted && settings->TestSwitch2(KLINE_EXRIGHTS_FORWARD))
+      mode = KLINE_EXRIGHTS_FORWARD;
+    else if (adjusted && settings->TestSwitch2(KLINE_EXRIGHTS_BACKWARD))
+      mode = KLINE_EXRIGHTS_BACKWARD;
+    kline->SetExRightsMode(mode);
+    kline->RebuildShownBars();
+  };
 }
 
 }  // namespace
@@ -197,6 +244,8 @@ void BindTerminalModules() {
   RegisterReportGridClasses();
   RegisterKLinePage();
   SetPageFrameHost(&g_host);
+  SetPageCommandHost(&GetTerminalCommandHost());
+  SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
   BindShellHooks();
   BindPageLayer();

@@ -6,6 +6,8 @@
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
+#include "chartbase/PublicData.h"
+#include "companions/RecvSend/CommNotice.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "market/StockFind.h"
@@ -28,6 +30,8 @@ constexpr int kTargetShanghaiA = 26203;
 constexpr int kTargetTechPage = 30013;
 constexpr UINT kCommandTechPage = 30012;  // 技术分析 F5
 constexpr UINT kCommandBack = 30009;      // 返回 Esc
+constexpr UINT kCommandCrossHair = 29801; // 十字光标
+constexpr DWORD kSwitchCrossHair = 0x200;
 
 CViewCutPage* PageViewOf(CQvChildFrame* frame) { return DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()); }
 
@@ -96,6 +100,10 @@ void CTerminalPageFrame::RefreshRequests() {
   }
   if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+int CTerminalPageFrame::IsFromLocalLink(const CommNotice* notice) {
+  return notice && IsLocalDiskSender(notice->nSender) ? 1 : 0;
 }
 
 int CTerminalPageFrame::RefreshView(void*, int) {
@@ -178,6 +186,23 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return CChildFrame::OnCommand(wParam, lParam);
+}
+
+BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
+  if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
+  return handled;
+}
+
+void CTerminalPageFrame::SyncCrossHair() {
+  CViewCutPage* view = PageViewOf(this);
+  CCutTechAnalysis* pane = KLinePaneOf(view);
+  if (!pane) return;
+  const BOOL wanted = GetPublicData()->TestSwitch(kSwitchCrossHair);
+  if (wanted == pane->IsCrossHairOn()) return;
+  // The arrow key shows the cross-hair on the last bar in view, Esc puts it away.
+  pane->OnKeyDown(wanted ? VK_RIGHT : VK_ESCAPE, 1, 0, view);
+  view->Invalidate(FALSE);
 }
 
 void CTerminalPageFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {

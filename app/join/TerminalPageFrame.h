@@ -32,6 +32,8 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // stock.
   void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
   void UpdatePageTitle() override;
+  // Answers of the local-disk store.
+  int IsFromLocalLink(const struct CommNotice* notice) override;
   // The caption's page title ("name-view title"), set by the shell's caption code.
   const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
   void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }
@@ -41,6 +43,9 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // A stock chosen in the keyboard wizard or dropped on the page opens its technical page.
   int ExecuteScopeCommand(int command, const StockScope* scope) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The cross-hair command's switch shows or puts away the K-line page's cross-hair.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  void SyncCrossHair();
   // The page's view becomes the frame's single view, so the frame finds it while inactive too.
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
   BOOL PreTranslateMessage(MSG* msg) override;

@@ -169,10 +169,12 @@ void CQvGridCtrl::OnPaint() {
 struct CQvGridCtrl::BackBuffer {
   CDC dc;
   CBitmap bitmap;
-  CBitmap* old = nullptr;
+  // The handle, not the wrapper: a wrapper of a bitmap the DC held first is a temporary object
+  // that goes at the next idle time, while the buffer is kept between paints.
+  HGDIOBJ old = nullptr;
   CSize size{0, 0};
   ~BackBuffer() {
-    if (old) dc.SelectObject(old);
+    if (old) ::SelectObject(dc.GetSafeHdc(), old);
   }
 };
 
@@ -198,7 +200,8 @@ void CQvGridCtrl::OnDraw(CDC* target) {
       DrawWhole(target);
       return;
     }
-    m_pBack->old = m_pBack->dc.SelectObject(&m_pBack->bitmap);
+    CBitmap* first = m_pBack->dc.SelectObject(&m_pBack->bitmap);
+    m_pBack->old = first ? first->GetSafeHandle() : nullptr;
     m_pBack->size = client.Size();
   }
   CRect clip;

@@ -149,3 +149,20 @@ TEST_F(DrawTest, TextWithSubscriptTagsIsDrawnInParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The back buffer kept between window paints outlives the idle time's clean-up of temporary GDI
+// wrappers: a later paint at another size gives the buffer's first bitmap back without touching
+// a wrapper that has gone.
+TEST_F(DrawTest, TheKeptBackBufferSurvivesTheIdleCleanUp) {
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CGdiObject::DeleteTempMap();
+  parent.MoveWindow(0, 0, 300, 150);
+  grid->MoveWindow(0, 0, 300, 150);
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CGdiObject::DeleteTempMap();
+  EXPECT_TRUE(::IsWindow(grid->m_hWnd));
+}
+
+}  // namespace

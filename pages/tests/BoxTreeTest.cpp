@@ -25,10 +25,10 @@ class BoxTreeTest : public PagesTest {
 
 TEST_F(BoxTreeTest, TheViewListHoldsTheBoxesInPreOrderWithUnitNumbers) {
   CViewCutPage* root = Root();
-  ASSERT_TRUE(root->SplitEvenly(BOX_ROWS));
+  ASSERT_TRUE(root->SplitEvenly(BOX_ROWS, nullptr));
   CViewCutPage* first = root->GetFirstBox();
   CViewCutPage* second = root->GetSecondBox();
-  ASSERT_TRUE(first->SplitEvenly(BOX_COLUMNS));
+  ASSERT_TRUE(first->SplitEvenly(BOX_COLUMNS, nullptr));
   const std::vector<CViewCutPage*> expected = {first, first->GetFirstBox(), first->GetSecondBox(), second};
   ASSERT_EQ(m_frame->m_views.GetSize(), 4);
   for (size_t i = 0; i < expected.size(); i++) {
@@ -36,13 +36,13 @@ TEST_F(BoxTreeTest, TheViewListHoldsTheBoxesInPreOrderWithUnitNumbers) {
     EXPECT_EQ(expected[i]->GetUnitIndex(), (int)i + 2) << i;
   }
   // A box that is cut or shows content is not cut again.
-  EXPECT_FALSE(first->SplitEvenly(BOX_ROWS));
-  EXPECT_FALSE(second->SplitEvenly(BOX_PAGE));
+  EXPECT_FALSE(first->SplitEvenly(BOX_ROWS, nullptr));
+  EXPECT_FALSE(second->SplitEvenly(BOX_PAGE, nullptr));
 }
 
 TEST_F(BoxTreeTest, EvenAndSideColumnCutsShareTheWidth) {
   CViewCutPage* root = Root(300, 200);
-  ASSERT_TRUE(root->SplitEvenly(BOX_COLUMNS));
+  ASSERT_TRUE(root->SplitEvenly(BOX_COLUMNS, nullptr));
   EXPECT_EQ(Column(root, 0), 150);
   CViewCutPage* side = Root(300, 200);
   ASSERT_TRUE(side->SplitWithSideColumn(BOX_COLUMNS));
@@ -53,9 +53,9 @@ TEST_F(BoxTreeTest, EvenAndSideColumnCutsShareTheWidth) {
 
 TEST_F(BoxTreeTest, ARemovedBoxLeavesItsSiblingInTheParentsPlace) {
   CViewCutPage* root = Root();
-  ASSERT_TRUE(root->SplitEvenly(BOX_ROWS));
+  ASSERT_TRUE(root->SplitEvenly(BOX_ROWS, nullptr));
   CViewCutPage* second = root->GetSecondBox();
-  ASSERT_TRUE(second->SplitEvenly(BOX_COLUMNS));
+  ASSERT_TRUE(second->SplitEvenly(BOX_COLUMNS, nullptr));
   CViewCutPage* kept = second->GetFirstBox();
   second->GetSecondBox()->RemoveCurrentBox();
   EXPECT_EQ(root->GetSecondBox(), kept);

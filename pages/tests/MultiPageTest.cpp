@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "chartbase/PublicData.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "pages/Ranking.h"
 #include "pages/ViewMulti.h"
@@ -149,6 +150,9 @@ class MultiPageTest : public PagesTest {
       std::memcpy(m_stocks[i].m_code.szCode, code, 6);
       m_group.Add(&m_stocks[i]);
     }
+    // Once another test has built the display options, the multi-stock layout option is there:
+    // it gives the 3 x 3 grid these tests lay out without it.
+    if (COptionItem* layout = GetPublicData()->GetOptionItem(26187)) layout->text = "3*3";
   }
 };
 

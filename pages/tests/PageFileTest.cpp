@@ -56,8 +56,8 @@ TEST_F(PagesTest, ACutPageWritesItsBoxesAndReadsBackTheSameLayout) {
   CTestPageFrame* frame = nullptr;
   CQvDoc* doc = MakePage(2, RUNTIME_CLASS(CViewCutPage), &frame);
   CViewCutPage* first = ViewOf(doc, 0);
-  ASSERT_TRUE(first->SplitEvenly(BOX_ROWS));
-  ASSERT_TRUE(first->GetSecondBox()->SplitEvenly(BOX_COLUMNS));
+  ASSERT_TRUE(first->SplitEvenly(BOX_ROWS, nullptr));
+  ASSERT_TRUE(first->GetSecondBox()->SplitEvenly(BOX_COLUMNS, nullptr));
   const std::string saved = SaveBytes(doc, Win("SelfDir\\cut.qte"), m_folder, "SelfDir/cut.qte");
 
   // The head, then the first view: sizes, unit index, and box markers 1 and 2.
@@ -88,7 +88,7 @@ TEST_F(PagesTest, AnEmptyFileOpensWithTheDefaultLayout) {
 TEST_F(PagesTest, AnotherViewCountStopsAfterTheHead) {
   CTestPageFrame* frame = nullptr;
   CQvDoc* writer = MakePage(2);
-  ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_COLUMNS));
+  ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_COLUMNS, nullptr));
   SaveBytes(writer, Win("SelfDir\\two.qte"), m_folder, "SelfDir/two.qte");
   CQvDoc* reader = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
   EXPECT_FALSE(reader->OnOpenDocument(Win("SelfDir\\two.qte").c_str()));
@@ -110,7 +110,7 @@ TEST_F(PagesTest, RequestsLeaveOnceAfterTheWholeFileIsRead) {
 
 TEST_F(PagesTest, DamagedFilesAreRefusedLoggedAndKept) {
   CQvDoc* writer = MakePage(1);
-  ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_ROWS));
+  ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_ROWS, nullptr));
   const std::string whole = SaveBytes(writer, Win("SelfDir\\whole.qte"), m_folder, "SelfDir/whole.qte");
   // Nested boxes deeper than any page: a cut box whose first box is cut, and so on.
   Bytes deep;

@@ -5,7 +5,13 @@
 #include "PagesFixture.h"
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/SampleData.h"
+#include "market/MarketTable.h"
+#include "market/Records.h"
+#include "market/StockFind.h"
 #include "pages/Ranking.h"
+#include "pages/RankingGrid.h"
 #include "pages/ViewMulti.h"
 
 namespace {
@@ -34,14 +40,18 @@ class CTestRankingGrid : public CWnd, public CRankingSink {
 };
 IMPLEMENT_DYNCREATE(CTestRankingGrid, CWnd)
 
-TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
-  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewMulti));
-  auto* view = static_cast<CViewMulti*>(ViewOf(doc, 0));
+// The multi page laid out as the comprehensive ranking of a market with grids of the class.
+void LayOutRanking(CViewCutPage* page, CRuntimeClass* gridClass, WORD market) {
   StockItemInfo target{};
   target.category = 272;
   target.flags = 0x14A;
-  target.code.wMarketType = 0x1141;
-  view->ApplyLayoutCommand(RUNTIME_CLASS(CTestRankingGrid), 27331, (INT_PTR)&target, nullptr);
+  target.code.wMarketType = market;
+  page->ApplyLayoutCommand(gridClass, 27331, (INT_PTR)&target, nullptr);
+}
+
+TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
+  auto* view = static_cast<CViewMulti*>(ViewOf(MakePage(1, RUNTIME_CLASS(CViewMulti)), 0));
+  LayOutRanking(view, RUNTIME_CLASS(CTestRankingGrid), 0x1141);
   ASSERT_EQ(view->GetMode(), MULTI_RANKING);
   EXPECT_EQ(view->GetRankingMarket(), 0x1141);
   EXPECT_EQ(view->GetTableState(), CString("A股综合排名"));
@@ -73,6 +83,76 @@ TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
   answer[2] = (BYTE)(answer[2] + 1);
   view->OnCommData(0, (LPARAM)&notice);
   EXPECT_EQ(grids[0]->m_parts, 1);
+}
+
+// The real ranking grids: each asks for its list with the rows that fit it and shows name, price
+// and ranked value of the stocks of its part of the answer; unknown codes and other lists' parts
+// fill no rows.
+TEST_F(PagesTest, RankingGridsShowTheStocksOfTheirPart) {
+  InstallStockLookup();
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 10;
+  spec.firstDate = 20240901;
+  ASSERT_TRUE(MakeSampleData(spec));
+  InitLocalDataRoots();
+  const CStockInfo* first = FindStock("600000", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  const CStockInfo* second = FindStock("600001", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+
+  auto* view = static_cast<CViewMulti*>(ViewOf(MakePage(1, RUNTIME_CLASS(CViewMulti)), 0));
+  LayOutRanking(view, RankingGridClass(), 0x1101);
+  ASSERT_EQ(view->GetMode(), MULTI_RANKING);
+  RankingEntry* table = view->GetRankingTable();
+  for (int i = 0; i < RANKING_LISTS; i++) {
+    auto* grid = dynamic_cast<CTevGridTableSpe*>(table[i].grid);
+    ASSERT_NE(grid, nullptr) << i;
+    EXPECT_EQ(grid->GetRanking(), &table[i]);
+    SHORT length = 0;
+    BYTE* packet = grid->BuildRankingPacket(0x1101, 5, &length);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(length, (SHORT)sizeof(RankingRequest));
+    EXPECT_GT(reinterpret_cast<const RankingRequest*>(packet)->rows, 0) << i;
+    delete[] packet;
+  }
+
+  // The first list's part: both stocks and a code no table knows.
+  auto* grid = static_cast<CTevGridTableSpe*>(table[0].grid);
+  BYTE part[RANKING_HEAD + 3 * RANKING_ENTRY] = {};
+  part[16] = (BYTE)(table[0].mask & 0xFF);
+  part[17] = (BYTE)(table[0].mask >> 8);
+  part[18] = 3;
+  const CStockInfo* listed[] = {first, nullptr, second};
+  for (int i = 0; i < 3; i++) {
+    RankingAnswerEntry entry{};
+    entry.market = 0x1101;
+    if (listed[i]) {
+      std::memcpy(entry.code, listed[i]->m_code.szCode, sizeof entry.code);
+    } else {
+      std::memcpy(entry.code, "999999", 6);
+    }
+    entry.price = 12340;
+    entry.value = 250;
+    std::memcpy(part + RANKING_HEAD + i * RANKING_ENTRY, &entry, sizeof entry);
+  }
+  grid->FillFromRanking(part, sizeof part, 0);
+  const int fixed = grid->GetFixedRowCount();
+  ASSERT_EQ(grid->GetRowCount(), fixed + 2);
+  EXPECT_EQ(grid->GetItemText(fixed, 0), first->GetName());
+  EXPECT_EQ(grid->GetItemText(fixed + 1, 0), second->GetName());
+  EXPECT_FALSE(grid->GetItemText(fixed, 1).IsEmpty());
+  EXPECT_FALSE(grid->GetItemText(fixed, 2).IsEmpty());
+
+  // Another list's part, or a part too short for its head, leaves the rows as they are.
+  part[16] = (BYTE)(table[1].mask & 0xFF);
+  part[17] = (BYTE)(table[1].mask >> 8);
+  grid->FillFromRanking(part, sizeof part, 0);
+  EXPECT_EQ(grid->GetRowCount(), fixed + 2);
+  grid->FillFromRanking(part, RANKING_HEAD - 1, 0);
+  EXPECT_EQ(grid->GetRowCount(), fixed + 2);
+  // The sample's markets go with the test.
+  FreeMarketTable();
+  ResetLocalDataRoots();
 }
 
 }  // namespace

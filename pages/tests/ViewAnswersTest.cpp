@@ -243,8 +243,12 @@ TEST_F(PagesTest, DroppedValuesReachTheCurrentChartPage) {
   EXPECT_EQ(view->m_page.m_value, 55);
   view->SendMessage(g_nMsgCompileDragData, 0x1003, 77);
   EXPECT_EQ(view->m_page.m_code, 0x1003u);
-  EXPECT_EQ(view->m_page.m_record.size, 14);
+  EXPECT_EQ(view->m_page.m_record.size, (int)sizeof(DragDataRecord));
   EXPECT_EQ(view->m_page.m_record.value, 77);
+  // An indicator drop hands a pointer: it arrives whole, not cut to 32 bits.
+  const LPARAM pointer = (LPARAM)0x7F1234567890;
+  view->SendMessage(g_nMsgCompileDragData, 0x1003, pointer);
+  EXPECT_EQ(view->m_page.m_record.value, pointer);
   view->m_page.m_code = 0;
   view->SendMessage(g_nMsgCompileDragData, 0x100F, 77);
   EXPECT_EQ(view->m_page.m_code, 0u);

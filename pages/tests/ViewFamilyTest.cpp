@@ -1,9 +1,12 @@
 // The template views: found by class name from page files, the comparison view's page types, and
 // the report views' title bar taking its room above the page.
+#include <cstring>
+
 #include "PagesFixture.h"
 #include "pages/SuperTitle.h"
 #include "globals/Messages.h"
 #include "pages/ViewFamily.h"
+#include "pages/ViewRight.h"
 
 namespace {
 
@@ -103,3 +106,29 @@ TEST_F(PagesTest, TheSpecialPageKeepsItsHostedWindowOverItsBorderAndTakesForward
 }
 
 }  // namespace
+
+// The history window's panes: the quote and right-hand views show its day's target in history
+// mode and link to each other.
+TEST_F(PagesTest, TheQuoteAndRightViewsServeAsTheHistoryWindowsPanes) {
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewQuote));
+  CQvDoc* other = MakePage(1, RUNTIME_CLASS(CViewRight));
+  CViewCutPage* quote = ViewOf(doc, 0);
+  CViewCutPage* right = ViewOf(other, 0);
+  for (CViewCutPage* view : {quote, right}) {
+    auto* pane = dynamic_cast<CHistoryPaneLink*>(view);
+    ASSERT_NE(pane, nullptr);
+    StockItemInfo target;
+    target.Clear();
+    target.category = 96;
+    target.flags = 0x20030;
+    target.code.wMarketType = 0x1101;
+    std::memcpy(target.code.szCode, "600000", 6);
+    pane->ShowHistoryTarget(target, 20241231, nullptr, TRUE);
+    EXPECT_TRUE(view->IsMode(2));
+    EXPECT_EQ(view->GetItem()->category, 96);
+    EXPECT_EQ(std::memcmp(view->GetItem()->code.szCode, "600000", 6), 0);
+  }
+  dynamic_cast<CHistoryPaneLink*>(quote)->LinkPeer(right);
+  EXPECT_EQ(quote->GetPeerView(), right);
+  EXPECT_EQ(right->GetPeerView(), quote);
+}

@@ -24,12 +24,14 @@
 #include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
+#include "app/join/TerminalCommandHost.h"
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
 #include "app/join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "companions/RecvSend/CommNotice.h"
 #include "companions/RuziZev/KeyboardWizard.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
@@ -41,6 +43,7 @@
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
 #include "market/Records.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
@@ -575,5 +578,143 @@ TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone
   g_pfnOtherInstanceRuns = NoOtherInstance;
 }
 #endif
+
+// The main frame as the commands' host, with the user's answers to its message boxes given.
+class CAnsweringHost : public terminal::CTerminalCommandHost {
+ public:
+  int Ask(LPCSTR text, LPCSTR, UINT) override {
+    asked.push_back(text ? text : "");
+    return IDOK;
+  }
+  std::vector<std::string> asked;
+};
+
+// Page commands from the main menu reach the K-line page through the page frame: the cross-hair,
+// the periods (checked in the menu), the price adjustment and full screen.
+TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
+  CAnsweringHost host;
+  SetPageCommandHost(&host);
+  Start();
+  CFrameWnd* frame = nullptr;
+  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  auto* commands = dynamic_cast<CPageCommandView*>(PageView(tech));
+  ASSERT_NE(commands, nullptr);
+  CWnd* main = app->m_pMainWnd;
+  auto command = [&](UINT id) {
+    main->SendMessage(WM_COMMAND, id);
+    Settle();
+  };
+
+  // The cross-hair comes and goes with the command, and with the display switch.
+  ASSERT_FALSE(kline->IsCrossHairOn());
+  command(29801);
+  EXPECT_TRUE(kline->IsCrossHairOn());
+  EXPECT_TRUE(GetPublicData()->TestSwitch(0x200));
+  EXPECT_GE(kline->GetCursorBar(), 0);
+  Shot("menu-crosshair");
+  command(29801);
+  EXPECT_FALSE(kline->IsCrossHairOn());
+  EXPECT_FALSE(GetPublicData()->TestSwitch(0x200));
+
+  // Periods: the page changes and the frame's view reports the period the menu checks.
+  static const struct {
+    UINT id;
+    int period;
+  } periods[] = {{29850, KPERIOD_WEEK}, {29845, KPERIOD_MIN5}, {29849, KPERIOD_DAY}};
+  for (const auto& p : periods) {
+    command(p.id);
+    EXPECT_EQ(kline->GetPeriod(), p.period) << p.id;
+    EXPECT_EQ(commands->GetPeriodIndex(), (int)p.id - 29843) << p.id;
+  }
+  EXPECT_EQ(commands->GetPageType(), 105);
+  CodeInfo code{};
+  ASSERT_TRUE(commands->GetCurrentCode(code));
+  EXPECT_EQ(memcmp(&code, &PageView(tech)->GetStock()->m_code, sizeof code), 0);
+
+  // Adjustment: backward, none, forward; the bars are built again each time.
+  static const struct {
+    UINT id;
+    int mode;
+  } adjustments[] = {{29926, KLINE_EXRIGHTS_BACKWARD}, {29928, KLINE_EXRIGHTS_NONE}, {29925, KLINE_EXRIGHTS_FORWARD}};
+  for (const auto& a : adjustments) {
+    command(a.id);
+    EXPECT_EQ(kline->GetExRightsMode(), a.mode) << a.id;
+    EXPECT_GT(kline->GetShownCount(), 0) << a.id;
+  }
+
+  // Full screen: the notice, a popup main window; the second command gives the frame back.
+  const HWND hwnd = main->m_hWnd;
+  command(29996);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0].rfind("将切换到全屏状态", 0), 0u);
+  EXPECT_TRUE(::GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP);
+  EXPECT_NE(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  Shot("menu-full-screen");
+  command(29996);
+  EXPECT_FALSE(::GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  EXPECT_EQ(host.asked.size(), 1u);
+  SetPageCommandHost(&terminal::GetTerminalCommandHost());
+}
+
+// The registry's pages through the host: names, the menu flag, a page by name, and no page
+// without a name (the page chooser is not part of this build); its caption is kept whole.
+TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
+  Start();
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_EQ(&host, &terminal::GetTerminalCommandHost());
+  EXPECT_EQ(host.ShowOpenPageDialog("", TRUE), nullptr);
+  const terminal::OpenPageDialogRequest request = terminal::MakeOpenPageDialogRequest();
+  EXPECT_EQ(request.mode, 2);
+  EXPECT_EQ(request.caption, CString("打开页面"));
+  EXPECT_EQ(request.caption.GetLength(), 8);
+  BOOL inMenu = TRUE;
+  CString hotKey = "x";
+  EXPECT_FALSE(host.ReadMenuPage("no such page", inMenu, hotKey));
+  EXPECT_FALSE(inMenu);
+  EXPECT_TRUE(hotKey.IsEmpty());
+  CQvChildFrame* tech = host.ShowOpenPageDialog("技术分析", TRUE);
+  Settle();
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech, GetActivePageFrame());
+  EXPECT_NE(KLine(ActivePage()), nullptr);
+}
+
+// The page layer asks its frame whether an answer came from the local-disk store.
+TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
+  Start();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  CPageFrameLink* link = page;
+  EXPECT_EQ(link->IsFromLocalLink(nullptr), 0);
+  const int local = GetLocalDiskLinkHandle();
+  ASSERT_NE(local, 0);
+  CommNotice notice{};
+  notice.nSender = local;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 1);
+  notice.nSender = local + 1;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 0);
+}
+
+// Before a program update the main frame stops asking at exit, and a running program's main
+// window is brought to the front by its process id.
+TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
+  Start();
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  ASSERT_NE(ask, nullptr);
+  ask->text = "1";
+  GetPageFrameHost().ClearExitConfirmation();
+  EXPECT_EQ(atoi(ask->text), 0);
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
+  EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
+  EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The main frame as the page commands' host: its bars, full screen, message boxes, the page
+// registry and the pages a command opens. Dialogs this build does not have take the road of a
+// cancelled dialog.
+#include "pageframe/PageCommands.h"
+
+namespace terminal {
+
+// The open-page dialog's request: mode 2 (choose a page) and its caption, kept whole.
+struct OpenPageDialogRequest {
+  int mode = 2;
+  CString caption;
+};
+OpenPageDialogRequest MakeOpenPageDialogRequest();
+
+class CTerminalCommandHost : public CPageCommandHost {
+ public:
+  void ToggleBar(UINT id) override;
+  int IsBarVisible(UINT id) override;
+  int IsStatusBarVisible() override { return IsBarVisible(29799); }
+  void SetFullScreen(BOOL on) override;
+  int Ask(LPCSTR text, LPCSTR caption, UINT type) override;
+  void CloseOtherPages(CQvChildFrame* keep) override;
+  CQvChildFrame* OpenPageWithStock(CQvChildFrame* from, LPCSTR name, const CodeInfo* code) override;
+  int GetPageNames(CStringArray& names) override;
+  BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override;
+  CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override;
+  CQvChildFrame* OpenStockPage(CStockInfo* stock) override;
+  void ShowStockOnView(CView* view, CStockInfo* stock) override;
+  BOOL HasFormulaPlugin() override;
+  HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
+  void OpenFormulaCompile(HWND owner) override;
+};
+
+CTerminalCommandHost& GetTerminalCommandHost();
+
+}  // namespace terminal

@@ -1,0 +1,98 @@
+#include "pages/RankingGrid.h"
+
+#include <cstring>
+
+#include "chartbase/RequesterIds.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
+
+IMPLEMENT_DYNCREATE(CTevGridTableSpe, CQvGridTable)
+
+CRuntimeClass* RankingGridClass() {
+  // Announced once, so that page files naming the class find it too.
+  static const bool registered = (AfxClassInit(RUNTIME_CLASS(CTevGridTableSpe)), true);
+  return registered ? RUNTIME_CLASS(CTevGridTableSpe) : nullptr;
+}
+
+CTevGridTableSpe::CTevGridTableSpe() = default;
+
+void CTevGridTableSpe::SetRanking(RankingEntry* entry) {
+  m_pRanking = entry;
+  if (entry) entry->grid = this;
+  // A grid the page's splitter made has no columns yet: name, price and the ranked value.
+  if (entry && m_hWnd && GetColumnCountOfTable() == 0) SetupColumns(nullptr);
+}
+
+void CTevGridTableSpe::SetupColumns(LPCSTR name) {
+  DeleteColumns(0, GetColumnCountOfTable());
+  AddColumnById(10047);
+  AddColumnById(10049);
+  AddColumnById(10067);
+  m_nValueColumn = 10067;
+  CQvGridTable::SetupColumns(name);
+}
+
+int CTevGridTableSpe::RowsWanted() {
+  CWnd* parent = m_hWnd ? GetParent() : nullptr;
+  const BOOL measured = parent && parent->GetParent();
+  CRect client(0, 0, 0, 0);
+  if (m_hWnd) GetClientRect(&client);
+  return RankingRowsWanted(client.Height(), measured ? GetRowHeight(0) : 0, measured);
+}
+
+BYTE* CTevGridTableSpe::BuildRankingPacket(WORD market, BYTE serial, SHORT* length) {
+  if (length) *length = 0;
+  if (!m_pRanking) return nullptr;
+  const RankingRequest request = BuildRankingRequest(market, serial, GetRequesterId(this), RowsWanted(), 0);
+  BYTE* packet = new BYTE[sizeof request];
+  std::memcpy(packet, &request, sizeof request);
+  if (length) *length = (SHORT)sizeof request;
+  return packet;
+}
+
+void CTevGridTableSpe::FillFromRanking(const BYTE* part, int length, int listIndex) {
+  if (!m_pRanking || !part || length < RANKING_HEAD) return;
+  const WORD mask = (WORD)(part[16] | (part[17] << 8));
+  if (mask != m_pRanking->mask) return;
+  const int entries = min(RankingPartEntries(part, length), RowsWanted());
+  CPtrArray stocks;
+  CArray<RankingAnswerEntry, const RankingAnswerEntry&> found;
+  for (int i = 0; i < entries; i++) {
+    RankingAnswerEntry entry;
+    std::memcpy(&entry, part + RANKING_HEAD + i * RANKING_ENTRY, sizeof entry);
+    if (!entry.market) continue;
+    const CString code(entry.code, (int)strnlen(entry.code, sizeof entry.code));
+    if (CStockInfo* stock = FindStock(code, entry.market, FIND_CODE | FIND_NO_DEFAULT, FALSE)) {
+      stocks.Add(stock);
+      found.Add(entry);
+    }
+  }
+  const int fixed = GetFixedRowCount();
+  SetRowCount(fixed);
+  if (stocks.GetSize() == 0) return;
+  SetRowCount(fixed + (int)stocks.GetSize());
+  for (INT_PTR i = 0; i < stocks.GetSize(); i++) {
+    const CStockInfo* stock = static_cast<const CStockInfo*>(stocks[i]);
+    const RankingAnswerEntry& entry = found[i];
+    const int row = fixed + (int)i;
+    SetItemText(row, 0, stock->GetName());
+    const int unit = max(1, GetPriceUnitOfCode(&stock->m_code));
+    const int decimals = GetStockPriceDecimals(stock);
+    const int price = entry.price ? entry.price : stock->m_nPrevClose;
+    CString priceText;
+    priceText.Format("%.*f", decimals, (double)price / unit);
+    SetItemText(row, 1, priceText);
+    CString value = FormatRankingValue(listIndex, entry.value, decimals, FALSE);
+    if (value.IsEmpty()) value = priceText;
+    SetItemText(row, 2, value);
+  }
+  Invalidate();
+}
+
+void CTevGridTableSpe::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_F5) {
+    SendMessage(WM_LBUTTONDBLCLK, 0, 0);
+    return;
+  }
+  CQvGridTable::OnKeyDown(key, repeat, flags);
+}

@@ -1,0 +1,50 @@
+// What the page frame's page commands ask of the page view: the page target, the period, the
+// current stock, going back and the price adjustment.
+#include "foundation/CodeInfo.h"
+#include "market/Records.h"
+#include "pages/PageFrameLink.h"
+#include "pages/ViewCutPage.h"
+
+int CViewCutPage::GetPageType() { return (int)GetItem()->category; }
+
+int CViewCutPage::GetPeriodIndex() {
+  PageLayerServices& services = GetPageLayerServices();
+  if (CCutBase* pane = GetCurrentPane(); pane && services.panePeriod)
+    if (const int period = services.panePeriod(pane)) return period;
+  return GetPeriod();
+}
+
+void CViewCutPage::HostBack(int steps) { GoBack(steps); }
+
+void CViewCutPage::ReloadExRights(BOOL on) {
+  CCutBase* pane = GetCurrentPane();
+  PageLayerServices& services = GetPageLayerServices();
+  if (!pane || !services.reloadPaneExRights) return;
+  services.reloadPaneExRights(pane, on);
+  Invalidate(FALSE);
+}
+
+void CViewCutPage::OpenReportItem(const StockItemInfo& target, int templateId, int refresh) {
+  StockItemInfo copy = target;
+  OpenReportItem(&copy, templateId, refresh);
+}
+
+BOOL CViewCutPage::GetCurrentCode(CodeInfo& code) {
+  CStockInfo* stock = IsTablePage() ? GetTableStock() : nullptr;
+  if (!stock) stock = GetStock();
+  if (stock) {
+    code = stock->m_code;
+    return TRUE;
+  }
+  const StockItemInfo* target = GetItem();
+  if (!target->code.wMarketType) return FALSE;
+  code = target->code;
+  return TRUE;
+}
+
+BOOL CViewCutPage::HasCurrentStock() {
+  CodeInfo code{};
+  return GetCurrentCode(code);
+}
+
+DWORD CViewCutPage::GetTargetFlags() { return GetItem()->flags; }
