@@ -15,6 +15,11 @@ CMapWordToPtr& RestrictedMarkets() {
   return *map;
 }
 
+CMapWordToPtr& KnownMarketTypes() {
+  static CMapWordToPtr* map = new CMapWordToPtr(10);
+  return *map;
+}
+
 CString& CheckParamsText() {
   static CString* text = new CString;
   return *text;
@@ -51,6 +56,22 @@ void AddRestrictedMarket(WORD marketType) {
 void ClearRestrictedMarkets() {
   std::lock_guard<std::mutex> lock(g_filterLock);
   RestrictedMarkets().RemoveAll();
+}
+
+BOOL IsMarketTypeKnown(WORD marketType) {
+  std::lock_guard<std::mutex> lock(g_filterLock);
+  void* unused;
+  return KnownMarketTypes().Lookup(marketType, unused);
+}
+
+void AddKnownMarketType(WORD marketType) {
+  std::lock_guard<std::mutex> lock(g_filterLock);
+  AddMapEntryIfAbsent(KnownMarketTypes(), marketType, nullptr);
+}
+
+void ClearKnownMarketTypes() {
+  std::lock_guard<std::mutex> lock(g_filterLock);
+  KnownMarketTypes().RemoveAll();
 }
 
 CString LoadCheckParams() {
