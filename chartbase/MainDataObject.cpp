@@ -7,6 +7,8 @@
 #include "chartbase/QvViewObjData.h"
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
+#include "foundation/MarketFilter.h"
+#include "foundation/SectorFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
@@ -26,9 +28,6 @@ CPtrArray& LiveDataObjects() {
 StockScope g_currentScope;
 CLocalDiskLink* g_klineCache = nullptr;
 BYTE g_typeDataSerial = 0;
-
-// Market types the server settings announce as answered by type data.
-bool IsMarketTypeKnown(WORD) { return false; }
 
 int LinkRefresh(CMainDataObject* data, void* view, int value) { return data->RefreshView(view, value); }
 
@@ -294,6 +293,7 @@ void ReleaseMarketData() {
   g_klineCache = nullptr;
   ClearFinanceMap(TRUE);
   FreeExRightsMap(TRUE);
+  FreeBlockCache(TRUE);
 }
 
 int ReturnFalseHelper() { return 0; }

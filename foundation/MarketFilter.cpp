@@ -15,6 +15,11 @@ CMapWordToPtr& RestrictedMarkets() {
   return *map;
 }
 
+CMapWordToPtr& KnownMarketTypes() {
+  static CMapWordToPtr* map = new CMapWordToPtr(10);
+  return *map;
+}
+
 CString& CheckParamsText() {
   static CString* text = new CString;
   return *text;
@@ -37,21 +42,34 @@ void* AddMapEntryIfAbsent(CMapWordToPtr& map, WORD key, void* value) {
   return value;
 }
 
-BOOL IsMarketRestricted(WORD marketType) {
+namespace {
+
+// The two market-type sets share one lock; their values are unused.
+BOOL LockedHolds(CMapWordToPtr& set, WORD marketType) {
   std::lock_guard<std::mutex> lock(g_filterLock);
   void* unused;
-  return RestrictedMarkets().Lookup(marketType, unused);
+  return set.Lookup(marketType, unused);
 }
 
-void AddRestrictedMarket(WORD marketType) {
+void LockedAdd(CMapWordToPtr& set, WORD marketType) {
   std::lock_guard<std::mutex> lock(g_filterLock);
-  AddMapEntryIfAbsent(RestrictedMarkets(), marketType, nullptr);
+  AddMapEntryIfAbsent(set, marketType, nullptr);
 }
 
-void ClearRestrictedMarkets() {
+void LockedClear(CMapWordToPtr& set) {
   std::lock_guard<std::mutex> lock(g_filterLock);
-  RestrictedMarkets().RemoveAll();
+  set.RemoveAll();
 }
+
+}  // namespace
+
+BOOL IsMarketRestricted(WORD marketType) { return LockedHolds(RestrictedMarkets(), marketType); }
+void AddRestrictedMarket(WORD marketType) { LockedAdd(RestrictedMarkets(), marketType); }
+void ClearRestrictedMarkets() { LockedClear(RestrictedMarkets()); }
+
+BOOL IsMarketTypeKnown(WORD marketType) { return LockedHolds(KnownMarketTypes(), marketType); }
+void AddKnownMarketType(WORD marketType) { LockedAdd(KnownMarketTypes(), marketType); }
+void ClearKnownMarketTypes() { LockedClear(KnownMarketTypes()); }
 
 CString LoadCheckParams() {
   std::lock_guard<std::mutex> lock(g_filterLock);

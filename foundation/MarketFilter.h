@@ -8,6 +8,12 @@ BOOL IsMarketRestricted(WORD marketType);
 void AddRestrictedMarket(WORD marketType);
 void ClearRestrictedMarkets();
 
+// Market types the server settings announce as answered by type data; empty until they are filled.
+// Kept under the restricted-market table's lock.
+BOOL IsMarketTypeKnown(WORD marketType);
+void AddKnownMarketType(WORD marketType);
+void ClearKnownMarketTypes();
+
 // TRUE when the filter holds |XXXX| (empty name) or |XXXX-name| for the market.
 BOOL IsCategoryHidden(WORD marketType, LPCSTR categoryName);
 // "1101", "120B", "100": the market's key text in the filter file.

@@ -148,11 +148,25 @@ int FindSectorsOfStock(const CodeInfo* code, CStringArray* sectors, LPCSTR group
   return (int)sectors->GetSize();
 }
 
+namespace {
+CPtrArray* g_blockCache = nullptr;
+}
+
 CPtrArray* CollectBlocksOfStock(LPCSTR group, const CodeInfo* code) {
-  static CPtrArray* shared = new CPtrArray;
   CStringArray sectors;
   if (!code || FindSectorsOfStock(code, &sectors, group) == 0) return nullptr;
-  shared->RemoveAll();
-  ReadBlkCodes(shared, sectors[0]);
-  return shared;
+  if (g_blockCache == nullptr) g_blockCache = new CPtrArray;
+  g_blockCache->RemoveAll();
+  ReadBlkCodes(g_blockCache, sectors[0]);
+  return g_blockCache;
+}
+
+int FreeBlockCache(BOOL deleteCache) {
+  if (g_blockCache == nullptr) return 0;
+  g_blockCache->RemoveAll();
+  if (deleteCache) {
+    delete g_blockCache;
+    g_blockCache = nullptr;
+  }
+  return 1;
 }

@@ -21,3 +21,6 @@ int ReadBlkStocks(CPtrArray* stocks, LPCSTR sectorName, BOOL membership, const C
 int FindSectorsOfStock(const CodeInfo* code, CStringArray* sectors, LPCSTR group);
 // The stocks of the first sector holding the code, in one shared list refilled by every call.
 CPtrArray* CollectBlocksOfStock(LPCSTR group, const CodeInfo* code);
+// Empties that shared list (the sector cache) and, with the flag, deletes it; the next
+// CollectBlocksOfStock makes a new one. 0 when there was no list.
+int FreeBlockCache(BOOL deleteCache);

@@ -5,6 +5,11 @@
 #include <memory>
 
 #include "chartbase/QvViewObj.h"
+#include "chartbase/tests/BatchCapture.h"
+#include "foundation/MarketFilter.h"
+#include "foundation/SectorFile.h"
+#include "win32/Clock.h"
+#include "win32/Windows.h"
 #include "market/tests/MarketFixture.h"
 
 namespace {
@@ -74,6 +79,72 @@ TEST_F(MainDataObjectTest, ScopeOfAMarketTypeAndOfAllAShares) {
   data.CollectScopeStocks(&sector, &count, &stocks, nullptr);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(stocks.GetSize(), 0);
+}
+
+// Lets any queued batch go.
+static void FlushBatches(platform::ManualClock& clock) {
+  clock.Advance(1000);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+// The 0x0F01 parts among the bundles sent.
+static std::vector<std::vector<BYTE>> TypeDataRequests(const BatchCapture& capture) {
+  std::vector<std::vector<BYTE>> found;
+  for (const SentBundle& bundle : capture.sent)
+    for (int i = 0; i < bundle.Parts(); ++i) {
+      std::vector<BYTE> part = bundle.Part(i);
+      if (part.size() >= 2 && *(WORD*)part.data() == 0x0F01) found.push_back(part);
+    }
+  return found;
+}
+
+TEST_F(MainDataObjectTest, KnownMarketTypeAsksTheServerByTypeData) {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped{clock};
+  *GetLinkOptionBuffer() = 0;
+  FlushBatches(clock);
+  BatchCapture capture;
+  CMainDataObject data;
+  StockItemInfo item;
+  item.Clear();
+  FillCode(item.code, 0x1101, "600001");
+  ClearKnownMarketTypes();
+  AddKnownMarketType(0x1101);
+  CPtrArray stocks;
+  int count = 5, index = -1;
+  EXPECT_EQ(data.CollectScopeStocks(&item, &count, &stocks, &index), nullptr);
+  ClearKnownMarketTypes();
+  FlushBatches(clock);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(stocks.GetSize(), 0);
+  EXPECT_EQ(index, -1);
+  std::vector<std::vector<BYTE>> asked = TypeDataRequests(capture);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].size(), (size_t)TYPE_DATA_REQUEST_SIZE);
+  EXPECT_EQ(0, memcmp(asked[0].data() + 8, &item.code, 8));
+  int value;
+  memcpy(&value, asked[0].data() + 280, 4);
+  EXPECT_EQ(value, 8);
+
+  // Once the type is no longer announced, the market tables list the stocks again.
+  EXPECT_EQ(data.CollectScopeStocks(&item, &count, &stocks, &index), nullptr);
+  FlushBatches(clock);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(TypeDataRequests(capture).size(), 1u);
+  DestroyRequestTimerWindow();
+}
+
+TEST_F(MainDataObjectTest, ReleaseMarketDataDeletesTheSectorCache) {
+  m_folder.MakeFolder("Block");
+  m_folder.Write("Block/x.blk", std::string("\x78\x03\0\0", 4) + std::string("\x01\x11" "600000", 8));
+  CodeInfo wanted;
+  FillCode(wanted, 0x1101, "600000");
+  CPtrArray* cache = CollectBlocksOfStock(nullptr, &wanted);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->GetSize(), 1);
+  ReleaseMarketData();
+  EXPECT_EQ(FreeBlockCache(FALSE), 0);
 }
 
 TEST_F(MainDataObjectTest, StockLookupsAndDecimals) {

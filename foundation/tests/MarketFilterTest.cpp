@@ -75,6 +75,23 @@ TEST_F(MarketFilterTest, TheOldAllForeignKeyStillHidesThemAll) {
   EXPECT_FALSE(IsCategoryHidden(0x1101, ""));
 }
 
+TEST(RestrictedMarkets, KnownTypesAreASeparateSetEmptyUntilFilled) {
+  ClearRestrictedMarkets();
+  ClearKnownMarketTypes();
+  EXPECT_FALSE(IsMarketTypeKnown(0x1101));
+  AddKnownMarketType(0x1101);
+  AddKnownMarketType(0x1101);
+  EXPECT_TRUE(IsMarketTypeKnown(0x1101));
+  EXPECT_FALSE(IsMarketTypeKnown(0x1100));
+  EXPECT_FALSE(IsMarketRestricted(0x1101));
+  AddRestrictedMarket(0x1201);
+  EXPECT_FALSE(IsMarketTypeKnown(0x1201));
+  ClearKnownMarketTypes();
+  EXPECT_FALSE(IsMarketTypeKnown(0x1101));
+  EXPECT_TRUE(IsMarketRestricted(0x1201));
+  ClearRestrictedMarkets();
+}
+
 TEST(RestrictedMarkets, OnlyTheNumericValueCounts) {
   ClearRestrictedMarkets();
   EXPECT_FALSE(IsMarketRestricted(0x1101));

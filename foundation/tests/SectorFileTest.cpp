@@ -143,6 +143,16 @@ TEST_F(SectorFileTest, FindsTheSectorsOfAStock) {
   EXPECT_EQ(list->GetSize(), 1);
   CodeInfo nobody = {0x1101, {'1', '1', '1', '1', '1', '1'}};
   EXPECT_EQ(CollectBlocksOfStock(nullptr, &nobody), nullptr);
+
+  // The cache is emptied in place without the flag, and deleted with it; a later call starts anew.
+  EXPECT_EQ(FreeBlockCache(FALSE), 1);
+  EXPECT_EQ(list->GetSize(), 0);
+  EXPECT_EQ(FreeBlockCache(TRUE), 1);
+  EXPECT_EQ(FreeBlockCache(TRUE), 0);
+  CPtrArray* again = CollectBlocksOfStock("行业", &wanted);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetSize(), 1);
+  FreeBlockCache(TRUE);
 }
 
 TEST_F(SectorFileTest, WithoutMarketTablesCodesStillCountButNoStockIsListed) {
