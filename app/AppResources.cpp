@@ -10,7 +10,8 @@
 
 namespace {
 
-// The main menu. Market entries of the first popup carry the trailing blank the filters trim.
+// The main menu. Market entries of the first popup carry the trailing blank the filters trim; they
+// open the report of their market class through the page frame's market-report commands.
 const platform::MenuEntry kMainMenu[] = {
     {MF_POPUP, 0, "系统(&F)"},
     {MF_STRING, ID_FILE_OPEN, "打开页面(&O)..."},
@@ -21,13 +22,13 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_APP_EXIT, "退出系统(&X)"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "报价(&Q)"},
-    {MF_STRING, 29801, "沪深排名 "},
-    {MF_STRING, 29802, "国内期货 "},
-    {MF_STRING, 29803, "股指期货 "},
-    {MF_STRING, 29804, "香港股市 "},
-    {MF_STRING, 29805, "港股综合排名 "},
-    {MF_STRING, 29806, "国际市场 "},
-    {MF_STRING, 29807, "外汇市场 "},
+    {MF_STRING, 28768, "沪深排名 "},
+    {MF_STRING, 28770, "国内期货 "},
+    {MF_STRING, 28770, "股指期货 "},
+    {MF_STRING, 28769, "香港股市 "},
+    {MF_STRING, 28769, "港股综合排名 "},
+    {MF_STRING, 28771, "国际市场 "},
+    {MF_STRING, 28772, "外汇市场 "},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "资讯(&I)"},
     {MF_STRING, 28508, "资讯树\tCtrl+F1"},
