@@ -338,7 +338,7 @@ BOOL Run(LPOPENFILENAME ofn, bool save) {
       {WC_EDIT, kFileDlgName, 60, 130, 160, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, ""},
       {WC_BUTTON, IDOK, 228, 129, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP, save ? "保存(&S)" : "打开(&O)"},
       {WC_STATIC, -1, 6, 150, 50, 8, SS_LEFT, "文件类型(&T):"},
-      {WC_COMBOBOX, kFileDlgType, 60, 148, 160, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, ""},
+      {WC_COMBOBOX, kFileDlgType, 60, 148, 160, 80, CBS_DROPDOWNLIST | WS_TABSTOP, ""},
       {WC_BUTTON, IDCANCEL, 228, 147, 50, 14, WS_TABSTOP, "取消"},
   };
   platform::DialogTemplate templ{0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 284, 168,
