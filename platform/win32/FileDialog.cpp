@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win32/Paths.h"
+#include "win32/CommonDialogState.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -273,10 +274,8 @@ INT_PTR Command(HWND dlg, FileState* st, int id, int code) {
 }
 
 INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = (FileState*)GetProp(dlg, kStateProp);
+  auto* st = platform::CommonDialogState<FileState>(dlg, msg, lp, kStateProp);
   if (msg == WM_INITDIALOG) {
-    st = (FileState*)lp;
-    SetProp(dlg, kStateProp, (HANDLE)st);
     SetWindowText(dlg, Caption(st).c_str());
     HWND type = GetDlgItem(dlg, kFileDlgType);
     for (const Filter& f : st->filters) SendMessage(type, CB_ADDSTRING, 0, (LPARAM)f.text.c_str());
@@ -286,14 +285,13 @@ INT_PTR CALLBACK FileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     std::string start = st->ofn->lpstrFile ? st->ofn->lpstrFile : "";
     SetDlgItemText(dlg, kFileDlgName, start.substr(platform::FileNameOffset(start)).c_str());
     SetFocus(GetDlgItem(dlg, kFileDlgName));
-    if ((st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook) st->ofn->lpfnHook(dlg, msg, wp, (LPARAM)st->ofn);
+    platform::CommonDialogHook((st->ofn->Flags & OFN_ENABLEHOOK) != 0, st->ofn->lpfnHook, dlg, msg, wp, (LPARAM)st->ofn);
     return FALSE;
   }
   if (st == nullptr) return FALSE;
-  if ((st->ofn->Flags & OFN_ENABLEHOOK) && st->ofn->lpfnHook && st->ofn->lpfnHook(dlg, msg, wp, lp)) return TRUE;
+  if (platform::CommonDialogHook((st->ofn->Flags & OFN_ENABLEHOOK) != 0, st->ofn->lpfnHook, dlg, msg, wp, lp)) return TRUE;
   switch (msg) {
     case WM_COMMAND: return Command(dlg, st, LOWORD(wp), HIWORD(wp));
-    case WM_DESTROY: RemoveProp(dlg, kStateProp); return FALSE;
   }
   return FALSE;
 }

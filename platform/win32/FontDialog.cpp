@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win32/CommDlg.h"
+#include "win32/CommonDialogState.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -73,10 +74,8 @@ bool Accept(HWND dlg, FontState* st) {
 }
 
 INT_PTR CALLBACK FontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = (FontState*)GetProp(dlg, kStateProp);
+  auto* st = platform::CommonDialogState<FontState>(dlg, msg, lp, kStateProp);
   if (msg == WM_INITDIALOG) {
-    st = (FontState*)lp;
-    SetProp(dlg, kStateProp, (HANDLE)st);
     HWND faces = GetDlgItem(dlg, kFontFace);
     HDC dc = GetDC(dlg);
     EnumFontFamilies(dc, nullptr, AddFace, (LPARAM)faces);
@@ -96,11 +95,11 @@ INT_PTR CALLBACK FontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     }
     SetDlgItemInt(dlg, kFontSize, (UINT)points, FALSE);
     ShowSample(dlg, st);
-    if ((st->cf->Flags & CF_ENABLEHOOK) && st->cf->lpfnHook) st->cf->lpfnHook(dlg, msg, wp, (LPARAM)st->cf);
+    platform::CommonDialogHook((st->cf->Flags & CF_ENABLEHOOK) != 0, st->cf->lpfnHook, dlg, msg, wp, (LPARAM)st->cf);
     return TRUE;
   }
   if (st == nullptr) return FALSE;
-  if ((st->cf->Flags & CF_ENABLEHOOK) && st->cf->lpfnHook && st->cf->lpfnHook(dlg, msg, wp, lp)) return TRUE;
+  if (platform::CommonDialogHook((st->cf->Flags & CF_ENABLEHOOK) != 0, st->cf->lpfnHook, dlg, msg, wp, lp)) return TRUE;
   switch (msg) {
     case WM_COMMAND:
       switch (LOWORD(wp)) {
@@ -115,7 +114,6 @@ INT_PTR CALLBACK FontProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return FALSE;
     case WM_DESTROY:
-      RemoveProp(dlg, kStateProp);
       if (st->sample) DeleteObject(st->sample);
       st->sample = nullptr;
       return FALSE;
