@@ -1,5 +1,7 @@
 #include "uikit/CatchScreenDlg.h"
 
+#include "uikit/TevFileDialogBase.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -466,15 +468,20 @@ void CCatchScreenDlg::OnCancel() {
   CTevBaseDialog::OnCancel();
 }
 
-BOOL CCatchScreenDlg::ChooseSavePath(CString&) { return FALSE; }
+BOOL CCatchScreenDlg::ChooseSavePath(CString& path) {
+  CTevFileDialogBase dlg(FALSE, "*.bmp", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "*.bmp|*.bmp||", this);
+  if (dlg.DoModal() != IDOK) return FALSE;
+  path = dlg.GetPathName();
+  return TRUE;
+}
 
-void CCatchScreenDlg::SaveSelection() {
+BOOL CCatchScreenDlg::SaveSelection() {
   GetDlgItemText(IDC_CAPTURE_TITLE, m_strTitle);
   GetDlgItemText(IDC_CAPTURE_SOURCE, m_strSource);
   CRect r;
   m_tracker.GetTrueRect(&r);
   HBITMAP picture = ComposeCapture(Snapshot(), r, m_strTitle, m_strSource, TRUE);
-  if (!picture) return;
+  if (!picture) return FALSE;
   // The clipboard takes the bitmap; the file gets a copy of its pixels.
   CString path;
   bool chosen = ChooseSavePath(path) != FALSE;
@@ -488,6 +495,7 @@ void CCatchScreenDlg::SaveSelection() {
   }
   // A file that could not be written is said so, not reported as saved.
   if (chosen) MessageBox(saved ? "保存完毕！" : "保存失败！", "提示", MB_OK);
+  return saved;
 }
 
 void CCatchScreenDlg::OnSave() {

@@ -44,13 +44,14 @@ public:
   BOOL OnInitDialog() override;
   void OnOK() override {}
   void OnCancel() override;
-  // Where the saved picture goes; the shell routes it to the program's save-file dialog.
+  // Where the saved picture goes: the save-file dialog.
   virtual BOOL ChooseSavePath(CString& path);
 
   BOOL HasSelection() const { return m_bHasSelection; }
   const CRect& Selection() const { return m_tracker.m_rect; }
   HBITMAP Snapshot() const { return (HBITMAP)m_snapshot.GetSafeHandle(); }
-  void SaveSelection();
+  // Composes, asks for a file and writes it; TRUE only when the file was written whole.
+  BOOL SaveSelection();
 
   class CTipEdit : public CTevEdit {
   public:

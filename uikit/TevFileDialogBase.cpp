@@ -3,16 +3,12 @@
 #include "foundation/ScreenUtils.h"
 #include "resources/Resource.h"
 
-IMPLEMENT_DYNAMIC(CTevFileDialogBase, CObject)
+IMPLEMENT_DYNAMIC(CTevFileDialogBase, CFileDialog)
 
 CTevFileDialogBase::CTevFileDialogBase(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                                        LPCSTR lpszFilter, CWnd* pParentWnd)
-    : m_bOpenFileDialog(bOpenFileDialog),
-      m_strDefExt(lpszDefExt ? lpszDefExt : ""),
-      m_strFileName(lpszFileName ? lpszFileName : ""),
-      m_dwFlags(dwFlags),
-      m_pParentWnd(pParentWnd),
-      m_dwRecordSize(CheckWindowsVersion(2) ? kShortRecordSize : kFullRecordSize) {
+    : CFileDialog(bOpenFileDialog, lpszDefExt, lpszFileName, dwFlags, lpszFilter, pParentWnd,
+                  CheckWindowsVersion(2) ? kShortRecordSize : kFullRecordSize) {
   // "Text|*.txt|All|*.*||": the parts up to the first empty one.
   if (!lpszFilter) return;
   CString part;

@@ -1,36 +1,29 @@
 #pragma once
 // The file dialog of the export, import and settings dialogs, and the folder chooser beside it.
 #include "mfc/Afx.h"
+#include "mfc/FileDialog.h"
 
-// The file dialog's arguments and the size of the dialog record it hands the system: the older
-// Windows 9x family knows only the short record. The layer has no file dialog box yet: this keeps
-// what callers set up so that the box can be shown from it once the layer offers one.
-class CTevFileDialogBase : public CObject {
+// The file dialog of the layer, handed the record size of the system it runs on: the older
+// Windows 9x family knows only the short record.
+class CTevFileDialogBase : public CFileDialog {
   DECLARE_DYNAMIC(CTevFileDialogBase)
 public:
-  static constexpr DWORD kShortRecordSize = 76;
-  static constexpr DWORD kFullRecordSize = 88;
+  static constexpr DWORD kShortRecordSize = OPENFILENAME_SIZE_VERSION_400;
+  static constexpr DWORD kFullRecordSize = OPENFILENAME_SIZE_FULL;
 
   CTevFileDialogBase(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
                      DWORD dwFlags = 0, LPCSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
 
-  DWORD GetRecordSize() const { return m_dwRecordSize; }
+  DWORD GetRecordSize() const { return m_ofn.lStructSize; }
   BOOL IsOpenDialog() const { return m_bOpenFileDialog; }
   const CString& GetDefExt() const { return m_strDefExt; }
-  const CString& GetFileName() const { return m_strFileName; }
-  DWORD GetFlags() const { return m_dwFlags; }
+  DWORD GetFlags() const { return m_ofn.Flags & ~(DWORD)OFN_EXPLORER; }
   // The filter as pairs of display text and pattern ("Text|*.txt|All|*.*||").
   const CStringArray& GetFilterParts() const { return m_filter; }
   CWnd* GetParentWnd() const { return m_pParentWnd; }
 
 protected:
-  BOOL m_bOpenFileDialog;
-  CString m_strDefExt;
-  CString m_strFileName;
-  DWORD m_dwFlags;
   CStringArray m_filter;
-  CWnd* m_pParentWnd;
-  DWORD m_dwRecordSize;
 };
 
 // The shell folder tree the folder chooser shows; whoever builds the tree implements it and

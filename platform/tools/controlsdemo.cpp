@@ -6,6 +6,8 @@
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
 #include "mfc/ColorDialog.h"
+#include "mfc/FileDialog.h"
+#include "mfc/FontDialog.h"
 #include <cstring>
 
 namespace {
@@ -91,6 +93,25 @@ int main(int argc, char** argv) {
     CColorDialog colors(RGB(255, 0, 0), CC_FULLOPEN);
     INT_PTR r = colors.DoModal();
     std::printf("result=%d colour=%06lx\n", (int)r, (unsigned long)colors.GetColor());
+    platform::desktop::StopSdl();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "font") == 0) {  // the font dialog
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "宋体");
+    lf.lfHeight = -16;
+    CFontDialog fonts(&lf);
+    INT_PTR r = fonts.DoModal();
+    std::printf("result=%d size=%d\n", (int)r, fonts.GetSize());
+    platform::desktop::StopSdl();
+    return 0;
+  }
+  if (argc > 1 && (std::strcmp(argv[1], "open") == 0 || std::strcmp(argv[1], "save") == 0)) {  // the file dialogs
+    if (argc > 2) SetCurrentDirectory(argv[2]);
+    CFileDialog files(std::strcmp(argv[1], "open") == 0, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||");
+    INT_PTR r = files.DoModal();
+    std::printf("result=%d path=%s\n", (int)r, (const char*)files.GetPathName());
     platform::desktop::StopSdl();
     return 0;
   }

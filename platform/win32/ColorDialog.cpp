@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "win32/CommonDialogState.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -123,20 +124,17 @@ INT_PTR Command(HWND dlg, ColorState* st, int id, int code) {
 }
 
 INT_PTR CALLBACK ColorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* st = (ColorState*)GetProp(dlg, kStateProp);
+  auto* st = platform::CommonDialogState<ColorState>(dlg, msg, lp, kStateProp);
   if (msg == WM_INITDIALOG) {
-    st = (ColorState*)lp;
-    SetProp(dlg, kStateProp, (HANDLE)st);
     ShowCurrent(dlg, st);
-    if ((st->cc->Flags & CC_ENABLEHOOK) && st->cc->lpfnHook) st->cc->lpfnHook(dlg, msg, wp, (LPARAM)st->cc);
+    platform::CommonDialogHook((st->cc->Flags & CC_ENABLEHOOK) != 0, st->cc->lpfnHook, dlg, msg, wp, (LPARAM)st->cc);
     return TRUE;
   }
   if (st == nullptr) return FALSE;
-  if ((st->cc->Flags & CC_ENABLEHOOK) && st->cc->lpfnHook && st->cc->lpfnHook(dlg, msg, wp, lp)) return TRUE;
+  if (platform::CommonDialogHook((st->cc->Flags & CC_ENABLEHOOK) != 0, st->cc->lpfnHook, dlg, msg, wp, lp)) return TRUE;
   switch (msg) {
     case WM_DRAWITEM: DrawSwatch(st, (DRAWITEMSTRUCT*)lp); return TRUE;
     case WM_COMMAND: return Command(dlg, st, LOWORD(wp), HIWORD(wp));
-    case WM_DESTROY: RemoveProp(dlg, kStateProp); return FALSE;
   }
   return FALSE;
 }

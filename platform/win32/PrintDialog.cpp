@@ -1,4 +1,5 @@
 #include "win32/PrintDialog.h"
+#include "win32/CommDlg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +11,6 @@ namespace {
 // The common dialog's own control ids.
 enum { kAllPages = 0x0420, kPageRange = 0x0422, kFrom = 0x0480, kTo = 0x0481, kCopies = 0x0482, kPrinter = 0x0440 };
 
-std::atomic<DWORD> g_lastError{0};
 
 const platform::DialogItem kItems[] = {
     {WC_STATIC, -1, 7, 9, 40, 8, SS_LEFT, "名称(&N):"},
@@ -76,12 +76,10 @@ INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-DWORD CommDlgExtendedError() { return g_lastError; }
-
 BOOL PrintDlgA(LPPRINTDLG pd) {
-  g_lastError = 0;
+  platform::SetCommDlgError(0);
   if (pd == nullptr || pd->lStructSize < sizeof(PRINTDLG)) {
-    g_lastError = 1;  // CDERR_STRUCTSIZE
+    platform::SetCommDlgError(CDERR_STRUCTSIZE);
     return FALSE;
   }
   if (!(pd->Flags & PD_RETURNDEFAULT)) {
@@ -92,7 +90,7 @@ BOOL PrintDlgA(LPPRINTDLG pd) {
     pd->hDC = (pd->Flags & PD_RETURNDC) ? CreateDC("WINSPOOL", platform::kPrinterName, nullptr, nullptr)
                                          : CreateIC("WINSPOOL", platform::kPrinterName, nullptr, nullptr);
     if (pd->hDC == nullptr) {
-      g_lastError = PDERR_NODEFAULTPRN;
+      platform::SetCommDlgError(PDERR_NODEFAULTPRN);
       return FALSE;
     }
   }

@@ -115,4 +115,60 @@ TEST(CatchScreenDlgTest, ADragRightToLeftSelectsTheSameRectangleAndEscapeOnlyCle
   desk::Pump();
 }
 
+
+// Answers the save-file dialog and the message box through typed input once each is up.
+struct ScriptedCapture : TestCapture {
+  std::u8string name;  // typed into the file dialog; empty: Escape
+  bool typed = false;
+  int boxes = 0;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !typed) {
+      typed = true;
+      if (name.empty()) {
+        desk::PressKey(VK_ESCAPE);
+      } else {
+        desk::TypeText(std::u8string_view(name));
+        desk::PressKey(VK_RETURN);
+      }
+    }
+    if (message == WM_ENTERIDLE && wParam == MSGF_MESSAGEBOX) {
+      ++boxes;
+      desk::PressKey(VK_RETURN);
+    }
+    return TestCapture::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(CatchScreenDlgTest, SavingGoesThroughTheFileDialogAndReportsOnlyAWriteThatWorked) {
+  resources::RegisterProgramResources();
+  platform::TempFolder folder;
+  std::u8string tooLong;  // fits the dialog's buffer in GBK, but not a Linux file name in UTF-8
+  for (int i = 0; i < 100; ++i) tooLong += u8"截";
+  struct Case {
+    std::u8string name;
+    BOOL saved;
+    int boxes;
+  } cases[] = {
+      {u8"cap", TRUE, 1},   // the default extension completes the name
+      {tooLong, FALSE, 1},  // the write fails: "保存失败！", never "保存完毕！"
+      {u8"", FALSE, 0},     // cancelled: nothing written, nothing said
+  };
+  for (const Case& c : cases) {
+    ScriptedCapture dlg;
+    dlg.name = c.name;
+    ASSERT_TRUE(dlg.Open());
+    desk::Pump();
+    dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    dlg.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 40));
+    dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 40));
+    EXPECT_EQ(dlg.SaveSelection(), c.saved);
+    EXPECT_TRUE(dlg.typed);
+    EXPECT_EQ(dlg.boxes, c.boxes);
+    dlg.DestroyWindow();
+    desk::Pump();
+  }
+  ASSERT_TRUE(folder.Exists("cap.bmp"));
+  EXPECT_EQ(folder.Read("cap.bmp").substr(0, 2), "BM");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
+#include "platform/testing/TempFolder.h"
 #include "resources/Resource.h"
 #include "uikit/TevFileDialogBase.h"
 
@@ -67,6 +68,26 @@ TEST(TevFileDialogBaseTest, TheFolderChooserFollowsItsTree) {
   hook.DestroyWindow();
   desk::Pump();
   CTevFileDialogHook::SetFolderTreeFactory(nullptr);
+}
+
+
+UINT_PTR CALLBACK TypeName(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    desk::TypeText(std::string_view("day"));
+    desk::PressKey(VK_RETURN);
+  }
+  return 0;
+}
+
+TEST(TevFileDialogBaseTest, ShowsTheLayersDialogWithItsRecordSize) {
+  platform::TempFolder folder;
+  folder.Write("day.txt", "1");
+  CTevFileDialogBase dlg(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST | OFN_ENABLEHOOK, "文本文件|*.txt||", nullptr);
+  dlg.m_ofn.lpfnHook = TypeName;
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(std::string(dlg.GetPathName()), folder.Windows("day.txt"));
+  EXPECT_EQ(dlg.m_ofn.lStructSize, CTevFileDialogBase::kFullRecordSize);
+  desk::Pump();
 }
 
 }  // namespace
