@@ -419,15 +419,15 @@ struct WindowExchangeRecord {
 
 #pragma pack(push, 1)
 // A request for one code: head, count, spare, the code.
-struct SingleCodeRequest {
+struct SingleCodeRequestRecord {
   RequestHead head;
   SHORT nCount;
   SHORT nSpare;
   CodeInfo code;
 };
 #pragma pack(pop)
-static_assert(sizeof(SingleCodeRequest) == 28);
-void ClearSingleCodeRequest(SingleCodeRequest* request);
+static_assert(sizeof(SingleCodeRequestRecord) == 28);
+void ClearSingleCodeRequest(SingleCodeRequestRecord* request);
 
 // Index requests of the status window (0x0A02) and of the watch windows (0x0A03 and 0x0201), one
 // packet per connection class; the caller owns them.

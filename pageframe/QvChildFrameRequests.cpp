@@ -229,7 +229,7 @@ int CollectWatchListRequests(CPtrArray& packets, CShortArray& lengths) {
   return 0;
 }
 
-void ClearSingleCodeRequest(SingleCodeRequest* request) {
+void ClearSingleCodeRequest(SingleCodeRequestRecord* request) {
   if (!request) return;
   const BYTE serial = request->head.bySerial;
   memset(request, 0, sizeof *request);

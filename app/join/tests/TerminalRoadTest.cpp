@@ -13,6 +13,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <set>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,6 +35,13 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "companions/RuziZev/FormulaStore.h"
+#include "formula/Expression.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "market/MarketTable.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RuziZev/KeyboardWizard.h"
 #include "display/Desktop.h"
@@ -331,6 +342,74 @@ TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
   EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
 }
 
+// The K-line page draws the formula store's MA, VOL and MACD: each line of each figure equals, bar
+// for bar, the built-in formula's text (parameters written in) evaluated directly on the page's bars.
+TEST_F(TerminalRoadTest, KLineFiguresEqualTheStoresFormulasEvaluatedDirectly) {
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  CStockInfo* wanted = grid->GetRowStock(2);
+  ASSERT_NE(wanted, nullptr);
+  StockScope scope;
+  scope.SetCode(&wanted->m_code);
+  ::SendMessage(ActivePage()->m_hWnd, g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+  Settle();
+  CCutTechAnalysis* page = KLine(ActivePage());
+  ASSERT_NE(page, nullptr);
+  std::set<std::string> checked;
+  for (int p = 0; p < page->GetPaneCount(); ++p)
+    for (CDrawTechKLine* figure : page->GetPane(p)) {
+      CTechAnalysisObj* tech = figure->GetTechObj();
+      if (!tech) continue;
+      const std::string name = (LPCSTR)tech->m_Label.name;
+      const ruzizev::BuiltinFormula* builtin = nullptr;
+      for (const auto& b : ruzizev::BuiltinFormulas())
+        if (name == b.name) builtin = &b;
+      if (!builtin) continue;
+      int count = 0;
+      const KLineRecord* bars = figure->GetBars(&count);
+      ASSERT_GT(count, 100);
+      CQvDataSource source;
+      source.SetData(const_cast<KLineRecord*>(bars), count, 1, 1, 0, GetPriceUnitOfCode(&wanted->m_code), 2, 0, FALSE);
+      std::string text = builtin->source;
+      for (const ruzizev::BuiltinParam& param : builtin->params) {
+        char number[32];
+        snprintf(number, sizeof number, "%g", param.value);
+        text = std::regex_replace(text, std::regex("\\b" + std::string(param.name) + "\\b"), number);
+      }
+      CExpression direct;
+      ASSERT_EQ(0, direct.Compile(CString(text.c_str()))) << name;
+      CFormulaNameMap* variables = direct.GetVariableMap();
+      CPtrList* order = variables->GetOrderList();
+      std::vector<std::unique_ptr<FormulaLine>> kept;
+      for (int i = 0; i < tech->GetLineCount(); ++i) {
+        FormulaLine* drawn = tech->GetOutputLine(i);
+        ASSERT_NE(drawn, nullptr);
+        CValue* value = nullptr;
+        for (POSITION pos = order->GetHeadPosition(); pos && !value;) {
+          auto* v = static_cast<CValue*>(order->GetNext(pos));
+          if (variables->FindKeyOf(v) == drawn->name) value = v;
+        }
+        ASSERT_NE(value, nullptr) << name << " " << (LPCSTR)drawn->name;
+        kept.push_back(std::make_unique<FormulaLine>());
+        kept.back()->source = &source;
+        value->CalcLines(kept.back().get(), 0, 0, nullptr);
+        ASSERT_EQ(kept.back()->count, count) << name;
+        for (int bar = 0; bar < count; ++bar) {
+          const double a = drawn->values[bar].value, b = kept.back()->values[bar].value;
+          if (a == FORMULA_INVALID || b == FORMULA_INVALID)
+            ASSERT_EQ(a, b) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
+          else
+            ASSERT_NEAR(a, b, 1e-9 * std::max(1.0, std::fabs(a))) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
+        }
+      }
+      for (POSITION pos = order->GetHeadPosition(); pos;)
+        if (auto* v = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)))) v->ResetCalcState();
+      checked.insert(name);
+    }
+  EXPECT_EQ(checked, (std::set<std::string>{"MA", "VOL", "MACD"}));
+}
+
 // Every file of the folder but those `skip` names, with its bytes and, when asked, the time of its
 // last writing.
 std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, bool withTimes,
@@ -472,8 +551,9 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   ASSERT_TRUE(station.Stop());
   ASSERT_TRUE(WaitFor([&] { return !QuotesLink() || !QuotesLink()->IsConnected(); }));
   ASSERT_TRUE(WaitFor([&] { return GetCommDataManager().CountSites(nullptr) == 0 && status->GetProgress() < 0; }, 5000));
+  // The status text says the link broke, or, once the reconnect timer has tried, that it cannot connect.
   GetCommDataManager().GetConnectStatusText(text);
-  EXPECT_NE(text.Find("断开"), -1) << (LPCSTR)text;
+  EXPECT_TRUE(text.Find("断开") >= 0 || text.Find("无法连接") >= 0) << (LPCSTR)text;
   Settle();
   Shot("station-stopped");
   // What the connected terminal stored, once the last answers are in.
