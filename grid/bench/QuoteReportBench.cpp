@@ -20,8 +20,8 @@
 #include "market/CodeListFile.h"
 #include "win32/Paths.h"
 
-#include <sys/stat.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -47,7 +47,8 @@ void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, 
 void UseSampleTree() {
   const char* given = getenv("GRID_BENCH_DATA");
   const std::string folder = given && *given == '/' ? given : "/tmp/grid-bench-5000";
-  mkdir(folder.c_str(), 0777);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   const std::string windows = platform::WindowsPathFromLinux(folder) + "\\";
   platform::SetProgramFolder(windows);
   platform::SetCurrentDirectoryPath(windows);
@@ -55,8 +56,7 @@ void UseSampleTree() {
   ResetProgramDirCaches();
   InstallStockLookup();
   InitLocalDataRoots();
-  struct stat made;
-  if (stat((folder + "/made").c_str(), &made) == 0) {
+  if (std::filesystem::exists(folder + "/made", ignored)) {
     LoadCodeListFiles();
     return;
   }

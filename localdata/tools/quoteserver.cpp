@@ -6,16 +6,15 @@
 // makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
 #include "localdata/QuoteStation.h"
 
-#include <pthread.h>
-
-#include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "win32/Paths.h"
 
@@ -36,6 +35,9 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
   *out = value;
   return true;
 }
+
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_push = 0;
 
 }  // namespace
 
@@ -61,11 +63,9 @@ int main(int argc, char** argv) {
   }
   if (folder.empty() || port < 0) return Usage();
 
-  // Signals are taken by this thread only, in the loop below; the serving threads inherit the mask.
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&signals, s);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A signal only raises its flag; the loop below acts on it.
+  for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
+  std::signal(SIGUSR1, [](int) { g_push = 1; });
   std::signal(SIGPIPE, SIG_IGN);
 
   if (!CQuoteStation::LoadTree(folder)) {
@@ -94,17 +94,14 @@ int main(int argc, char** argv) {
               pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
   std::fflush(stdout);
 
-  for (;;) {
-    siginfo_t info;
-    int got;
-    if (pace > 0) {
-      const timespec wait{pace / 1000, (pace % 1000) * 1000000L};
-      got = sigtimedwait(&signals, &info, &wait);
-    } else {
-      got = sigwaitinfo(&signals, &info);
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got == SIGINT || got == SIGTERM || got == SIGHUP) break;
+  // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
+  auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
+  while (!g_stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
+    if (!due && !g_push) continue;
+    g_push = 0;
+    if (due) next += std::chrono::milliseconds(pace);
     station.PushTick();
   }
   station.Stop();
