@@ -1,7 +1,5 @@
 #include "app/join/TerminalPageFrame.h"
 
-#include <cstring>
-
 
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
@@ -138,18 +136,6 @@ void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
     }
     if (!KLinePaneOf(view)) PostMessage(WM_COMMAND, kCommandTechPage, 1);
   }
-}
-
-int CTerminalPageFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
-  // A stock chosen in the keyboard wizard (no quick-code title) opens its K-line page; quick codes
-  // and the other scope commands take the page frame's own road.
-  if (command == 0x1000 && scope && scope->code.wMarketType != 0) {
-    const CString title(scope->title, (int)strnlen(scope->title, sizeof scope->title));
-    if (atoi(title) <= 0)
-      if (CStockInfo* stock = FindStockByCode(&scope->code, FALSE))
-        return terminal::OpenStockKLinePage(stock) ? 1 : 0;
-  }
-  return CChildFrame::ExecuteScopeCommand(command, scope);
 }
 
 BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {

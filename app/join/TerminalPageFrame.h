@@ -41,7 +41,6 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // ---- the chart library's data object: a chart host's stock change sends the page's requests
   int RefreshView(void* view, int value) override;
   // A stock chosen in the keyboard wizard or dropped on the page opens its technical page.
-  int ExecuteScopeCommand(int command, const StockScope* scope) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The cross-hair command's switch shows or puts away the K-line page's cross-hair.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
