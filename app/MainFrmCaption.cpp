@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
 #include "chartbase/PublicData.h"
+#include "mfc/NonClientPaint.h"
 
 namespace {
 
@@ -92,17 +93,7 @@ void CMainFrame::OnNcPaint() {
     Default();
     return;
   }
-  CWindowDC dc(this);
-  CRect client, window;
-  GetClientRect(&client);
-  ClientToScreen(&client);
-  GetWindowRect(&window);
-  client.OffsetRect(-window.left, -window.top);
-  dc.ExcludeClipRect(&client);
-  window.OffsetRect(-window.left, -window.top);
-  PaintFrameBorder(&dc, window);
-  dc.IntersectClipRect(&window);
-  SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc());
+  PaintOwnBorder(this, [this](CDC* dc, CRect& rect) { PaintFrameBorder(dc, rect); });
 }
 
 void CMainFrame::PaintFrameBorder(CDC* dc, CRect& rect) {

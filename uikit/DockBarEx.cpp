@@ -4,6 +4,7 @@
 
 #include "mfc/DC.h"
 #include "mfc/FrameWnd.h"
+#include "mfc/NonClientPaint.h"
 
 IMPLEMENT_DYNAMIC(CDockBarEx, CDockBar)
 
@@ -15,17 +16,7 @@ END_MESSAGE_MAP()
 void CDockBarEx::OnPaint() { ValidateRect(nullptr); }
 
 void CDockBarEx::OnNcPaint() {
-  CWindowDC dc(this);
-  CRect client, window;
-  GetClientRect(&client);
-  ClientToScreen(&client);
-  GetWindowRect(&window);
-  client.OffsetRect(-window.left, -window.top);
-  dc.ExcludeClipRect(&client);
-  window.OffsetRect(-window.left, -window.top);
-  DrawBorders(&dc, window);
-  dc.IntersectClipRect(&window);
-  SendMessage(WM_ERASEBKGND, (WPARAM)dc.GetSafeHdc());
+  PaintOwnBorder(this, [this](CDC* dc, CRect& rect) { DrawBorders(dc, rect); });
 }
 
 void CDockBarEx::DrawBorders(CDC* dc, CRect& rect) {
