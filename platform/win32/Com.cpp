@@ -1,4 +1,5 @@
 #include "win32/Com.h"
+#include "win32/ShlObj.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -71,10 +71,6 @@ namespace platform {
 typedef IUnknown* (*ComFactory)();
 void RegisterComClass(REFCLSID clsid, ComFactory factory);
 
-// Blocks of the task allocator not yet freed, so tests can check that callers free what the
-// layer hands them.
-long TaskMemoryBlocksInUse();
-
 }  // namespace platform
 
 LPVOID CoTaskMemAlloc(SIZE_T cb);

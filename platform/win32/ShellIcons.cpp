@@ -5,6 +5,7 @@
 
 #include "win32/ErrorApi.h"
 #include "win32/FileApi.h"
+#include "win32/Mbstring.h"
 #include "win32/Paths.h"
 #include "win32/ShellItems.h"
 #include "win32/WinGdi.h"
@@ -159,14 +160,7 @@ bool IsDriveRoot(const std::string& path) {
 
 // Copies text into a fixed field, cut at a character boundary.
 void CopyField(char* field, size_t size, const std::string& text) {
-  size_t n = text.size() < size ? text.size() : size - 1;
-  size_t keep = 0;
-  for (size_t i = 0; i < n;) {
-    size_t len = (unsigned char)text[i] >= 0x81 && (unsigned char)text[i] <= 0xFE ? 2 : 1;
-    if (i + len > n) break;
-    i += len;
-    keep = i;
-  }
+  size_t keep = TruncateGbk(text.c_str(), text.size() < size ? text.size() : size - 1);
   std::memcpy(field, text.data(), keep);
   field[keep] = 0;
 }

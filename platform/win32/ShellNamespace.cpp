@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "win32/ComObject.h"
 #include "win32/ErrorApi.h"
 #include "win32/FileApi.h"
 #include "win32/Paths.h"
@@ -44,13 +45,9 @@ bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // A name of one component: no separator (a trail byte of a double-byte character may be '\').
 bool IsPlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = (unsigned char)name[i];
-    if (IsLead(c) && i + 1 < name.size()) ++i;
-    else if (c == '\\' || c == '/') return false;
-  }
-  return true;
+  if (name == "." || name == "..") return false;
+  std::vector<std::string> parts = SplitWindowsPath(name);
+  return parts.size() == 1 && parts[0] == name;
 }
 
 bool Decode(LPCITEMIDLIST item, Decoded& d) {
@@ -309,24 +306,14 @@ HRESULT ParseComponents(std::string folder, const std::vector<std::string>& name
   return S_OK;
 }
 
-class IdEnumerator final : public IEnumIDList {
+class IdEnumerator final : public ComObject<IEnumIDList> {
 public:
-  IdEnumerator(std::vector<std::string> items, size_t next) : m_items(std::move(items)), m_next(next) { ++g_liveObjects; }
-  ~IdEnumerator() { --g_liveObjects; }
+  IdEnumerator(std::vector<std::string> items, size_t next)
+      : ComObject(IID_IEnumIDList), m_items(std::move(items)), m_next(next) {
+    ++g_liveObjects;
+  }
+  ~IdEnumerator() override { --g_liveObjects; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = riid == IID_IUnknown || riid == IID_IEnumIDList ? this : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Next(ULONG celt, LPITEMIDLIST* rgelt, ULONG* pceltFetched) override {
     if (pceltFetched) *pceltFetched = 0;
     if (!rgelt || (celt > 1 && !pceltFetched)) return E_INVALIDARG;
@@ -356,29 +343,17 @@ public:
   }
 
 private:
-  std::atomic<ULONG> m_refs{1};
   std::vector<std::string> m_items;
   size_t m_next;
 };
 
-class ShellFolder final : public IShellFolder {
+class ShellFolder final : public ComObject<IShellFolder> {
 public:
-  ShellFolder(Location at, std::string absolute) : m_at(std::move(at)), m_absolute(std::move(absolute)) { ++g_liveObjects; }
-  ~ShellFolder() { --g_liveObjects; }
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = riid == IID_IUnknown || riid == IID_IShellFolder ? this : nullptr;
-    if (!*ppv) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+  ShellFolder(Location at, std::string absolute)
+      : ComObject(IID_IShellFolder), m_at(std::move(at)), m_absolute(std::move(absolute)) {
+    ++g_liveObjects;
   }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  ~ShellFolder() override { --g_liveObjects; }
 
   HRESULT ParseDisplayName(HWND, LPBC, LPOLESTR pszDisplayName, ULONG* pchEaten, LPITEMIDLIST* ppidl,
                            ULONG* pdwAttributes) override {
@@ -515,7 +490,6 @@ public:
   }
 
 private:
-  std::atomic<ULONG> m_refs{1};
   Location m_at;
   std::string m_absolute;  // the identifier from the desktop, without its terminator
 };

@@ -178,8 +178,9 @@ DWORD_PTR SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* ps
 
 namespace platform {
 
-// Shell folder and enumerator objects alive now: tests check that a caller released them (and,
-// with TaskMemoryBlocksInUse, the identifiers it was given).
+// Shell folder and enumerator objects alive now, and blocks of the task allocator not yet freed:
+// tests check that a caller released what the shell handed it.
 long LiveShellObjects();
+long TaskMemoryBlocksInUse();
 
 }  // namespace platform
