@@ -1,6 +1,7 @@
 #include "uikit/ShellFolderTree.h"
 
 #include <cstring>
+#include <string>
 
 #include "uikit/GbkText.h"
 #include "win32/ShlObj.h"
@@ -19,11 +20,15 @@ bool NameText(const STRRET& name, LPCITEMIDLIST pidl, IMalloc* malloc, char* out
   const char* text = nullptr;
   switch (name.uType) {
     case STRRET_WSTR: {
-      int n = WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, out, MAX_PATH, nullptr, nullptr);
+      // Converted whole, then cut: a long name is shortened, not lost.
+      int n = WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, nullptr, 0, nullptr, nullptr);
+      std::string text(n > 0 ? (size_t)n : 1, '\0');
+      if (n > 0) n = WideCharToMultiByte(CP_ACP, 0, name.pOleStr, -1, text.data(), n, nullptr, nullptr);
       malloc->Free(name.pOleStr);
       if (n <= 0) return false;
-      out[MAX_PATH - 1] = 0;
-      out[GbkWholeLength(out, (int)std::strlen(out), MAX_PATH - 1)] = 0;
+      int keep = GbkWholeLength(text.c_str(), (int)std::strlen(text.c_str()), MAX_PATH - 1);
+      std::memcpy(out, text.data(), (size_t)keep);
+      out[keep] = 0;
       return true;
     }
     case STRRET_OFFSET: text = reinterpret_cast<const char*>(pidl) + name.uOffset; break;
