@@ -36,6 +36,10 @@ END_MESSAGE_MAP()
 CTevFileDialogHook::CTevFileDialogHook(CString* pResult, CWnd* pParent)
     : CDialog(IDD_FOLDER_HOOK, pParent), m_pResult(pResult) {}
 
+CTevFileDialogHook::~CTevFileDialogHook() {
+  if (m_hWnd) DestroyWindow();
+}
+
 BOOL CTevFileDialogHook::OnInitDialog() {
   CDialog::OnInitDialog();
   m_tree.SubclassDlgItem(IDC_FOLDER_TREE, this);

@@ -32,6 +32,8 @@ class CTevFileDialogHook : public CDialog {
 public:
   // `pResult` receives the chosen folder when the dialog ends with OK.
   explicit CTevFileDialogHook(CString* pResult = nullptr, CWnd* pParent = nullptr);
+  // A chooser deleted while open closes first, so its tree's items are freed while it can hear them.
+  ~CTevFileDialogHook() override;
 
   BOOL OnInitDialog() override;
   void OnOK() override;

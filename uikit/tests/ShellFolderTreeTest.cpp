@@ -198,4 +198,11 @@ TEST_F(ShellFolderTreeTest, ClosingFreesEveryItemsData) {
   m_chooser.reset();  // the fixture checks that nothing is left
 }
 
+TEST_F(ShellFolderTreeTest, DeletingAnOpenChooserFreesEveryItemsData) {
+  CShellFolderTree& tree = Open();
+  tree.Expand(Find(TVI_ROOT, "行情"), TVE_EXPAND);
+  m_chooser.reset();
+  desk::Pump();
+}
+
 }  // namespace
