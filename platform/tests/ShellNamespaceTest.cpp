@@ -221,6 +221,22 @@ TEST_F(ShellNamespaceTest, ParsingFindsTheSpellingOnDiskAndRefusesWhatIsNotThere
     EXPECT_EQ(m_desktop->ParseDisplayName(nullptr, nullptr, w.data(), nullptr, &pidl, nullptr), b.result) << b.path;
     EXPECT_EQ(pidl, nullptr);
   }
+  // Below a folder, names lead only down.
+  m_dir.MakeFolder("home/Desktop/Day/5");
+  IShellFolder* folder = nullptr;
+  ASSERT_EQ(m_desktop->BindToObject(day, nullptr, IID_IShellFolder, (void**)&folder), S_OK);
+  for (const char* name : {"..\\Day", ".", "5\\..\\5"}) {
+    std::wstring w = Wide(name);
+    LPITEMIDLIST pidl = nullptr;
+    EXPECT_EQ(folder->ParseDisplayName(nullptr, nullptr, w.data(), nullptr, &pidl, nullptr), E_INVALIDARG) << name;
+  }
+  std::wstring five = Wide("5");
+  Pidl child;
+  ASSERT_EQ(folder->ParseDisplayName(nullptr, nullptr, five.data(), nullptr, &child.p, nullptr), S_OK);
+  Pidl whole(ILCombine(day, child));
+  ASSERT_TRUE(SHGetPathFromIDList(whole, path));
+  EXPECT_EQ(std::string(path), Desktop("Day\\5"));
+  folder->Release();
 }
 
 TEST_F(ShellNamespaceTest, AFolderGoneAfterListingGivesErrorsNotCrashes) {

@@ -9,6 +9,7 @@
 #include "win32/ComObject.h"
 #include "win32/ErrorApi.h"
 #include "win32/FileApi.h"
+#include "win32/Mbstring.h"
 #include "win32/Paths.h"
 #include "win32/ShellApi.h"
 #include "win32/ShellItems.h"
@@ -40,8 +41,6 @@ struct Decoded {
   std::string name;
   DWORD attributes = 0;
 };
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // A name of one component: no separator (a trail byte of a double-byte character may be '\').
 bool IsPlainName(const std::string& name) {
@@ -221,7 +220,7 @@ int LogicalCompare(const std::string& a, const std::string& b) {
     }
     auto unit = [](const std::string& s, size_t& k) -> unsigned {
       unsigned c = (unsigned char)s[k++];
-      if (IsLead((unsigned char)c) && k < s.size()) return c << 8 | (unsigned char)s[k++];
+      if (_ismbblead(c) && k < s.size()) return c << 8 | (unsigned char)s[k++];
       return c >= 'A' && c <= 'Z' ? c + 32 : c;
     };
     unsigned x = unit(a, i), y = unit(b, j);
@@ -368,8 +367,7 @@ public:
       hr = ParseFromDesktop(text, items);
       if (SUCCEEDED(hr)) items.erase(0, kVirtualSize);  // relative to this folder
     } else {
-      for (const std::string& name : SplitWindowsPath(text))
-        if (name == "." || name == "..") return E_INVALIDARG;
+      // Names below this folder only: ParseComponents refuses "." and "..".
       hr = ParseComponents(m_at.path, SplitWindowsPath(text), items);
     }
     if (FAILED(hr)) return hr;
