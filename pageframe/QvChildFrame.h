@@ -339,10 +339,10 @@ int LoadConditionFile(CPtrArray& groups);
 int FillHkTypePopup(CMenu* menu);
 // The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
 int ParseBlockText(const CString& text, CPtrArray& stocks);
-// The add-to-sector items of the page menus: at most six sectors, 26258-26263. The ids after them
-// are the sector manager (26264) and the system sectors (26265 on), so a menu of user sectors
-// lists no more than ADD_TO_SECTOR_LIMIT of them.
-enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 6 };
+// The add-to-sector items of the page menus: "自选板块" and the user sectors, at most five,
+// 26258-26262. 26263 is the system sectors' item, 26264 the sector manager, 26265 on the system
+// sectors, so the page view's builder lists no more than ADD_TO_SECTOR_LIMIT of them.
+enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 5 };
 inline BOOL IsAddToSectorCommand(UINT id) { return id >= ADD_TO_SECTOR_FIRST && id < ADD_TO_SECTOR_FIRST + ADD_TO_SECTOR_LIMIT; }
 // The market menus of a market class: every stock type with a name and stocks under its menu id,
 // a new menu column at the first item (columnBreak), separators between the markets and before

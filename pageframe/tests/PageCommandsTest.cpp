@@ -291,15 +291,19 @@ TEST_F(PageCommandsTest, TheOwnSectorTakesTheStockAndGivesBackOnlyItsFirstEntry)
   EXPECT_EQ(stocks[0], list->GetStock(1));
 }
 
-TEST_F(PageCommandsTest, AddToSectorWritesThePagesStockAndOnlySixIdsAreSectorPicks) {
+TEST_F(PageCommandsTest, AddToSectorWritesThePagesStockIntoTheListedSectorAndOnlyFiveIdsArePicks) {
   CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
   m_folder.MakeFolder("Block");
-  m_folder.Write("Block/UsrDefblock.def", "[常用板块]\r\n一号=\r\n二号=\r\n");
+  // The picks are numbered over the list the menu shows: "自选板块", then the user sectors (not the
+  // frequently used sectors).
+  m_folder.Write("Block/UsrDefblock.def", "[常用板块]\r\n常用=\r\n[自定义板块]\r\n一号=\r\n二号=\r\n");
   commands->stock = list->GetStock(0);
   Command(26259);
   CPtrArray stocks;
-  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "二号", FALSE, nullptr, nullptr, nullptr), 1);
-  EXPECT_TRUE(IsAddToSectorCommand(26263));
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "一号", FALSE, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "二号", FALSE, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(IsAddToSectorCommand(26262));
+  EXPECT_FALSE(IsAddToSectorCommand(26263));  // the system sectors' item
   EXPECT_FALSE(IsAddToSectorCommand(26264));  // the sector manager
   EXPECT_FALSE(IsAddToSectorCommand(26265));  // the first system sector
 }
