@@ -146,8 +146,18 @@ class CPageCommandHost {
 public:
   virtual ~CPageCommandHost() = default;
   // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
-  // templates, defined pages); FALSE when the host has none.
-  virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // templates, defined pages); FALSE when the host has none. This base opens the dialogs of the
+  // layers below the page frame: the memo browser (29804) and the screen capture (27191).
+  virtual BOOL RunDialogCommand(UINT id, CQvChildFrame* frame);
+  // Whether RunDialogCommand can open the command's dialog (also the settings sheet, the password
+  // and tips dialogs); the frame grays the items of the commands whose dialog is missing, so that
+  // a command never silently does nothing. A host that adds dialogs answers for them.
+  virtual BOOL HasDialogCommand(UINT id);
+  // Whether OpenPageCommand opens the command's page.
+  virtual BOOL HasPageCommand(UINT) { return FALSE; }
+  // Tracks a popup menu at the cursor with the right-button flag; the chosen item reaches the
+  // owner as a command.
+  virtual void TrackPopupAtCursor(CMenu* popup, CWnd* owner);
   // The calculation layer: the stock range of a job record (its count), the start of a formula
   // job for an owner window (1 when started) and the quote request of the range.
   virtual int FillStockRange(const void*) { return 0; }
@@ -227,8 +237,8 @@ public:
   virtual void StopAlarmSound() {}
   // The history window's date dialog, preset to the date; FALSE when not confirmed.
   virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
-  // The file the user chooses in the open-file dialog; empty when cancelled.
-  virtual CString ChooseOpenFile(LPCSTR) { return CString(); }
+  // The file the user chooses in the open-file dialog (filter "Text|*.txt||"); empty when cancelled.
+  virtual CString ChooseOpenFile(LPCSTR filter);
   // ---- calculation layer (jobs)
   // The global stock range built from a job's stock list; null when there is none.
   virtual const CPtrArray* FillStockRangeList(const void*) { return nullptr; }

@@ -197,6 +197,7 @@ public:
   // The indicator drop-down of 28775-28777: the chosen indicator on the technical-analysis page.
   void ChooseListedIndicator(UINT id);
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
+  void UpdatePageCommandRangeRules(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
   // The split view that holds the focus (null when a splitter or nothing comes first).
   static CSplitViewLink* FindFocusedSplitView();
@@ -246,6 +247,14 @@ public:
   static int BuildOnlineStockMenu(CMenu& popup, CStringArray& links, CStringArray& keys);
   // Enables, checks and names the page commands the frame can judge without its page.
   void OnUpdatePageCommand(CCmdUI* ui);
+  void UpdatePageCommandRules(CCmdUI* ui);
+  // FALSE for a command whose dialog, page or formula plug-in the command host lacks: its items
+  // are grayed rather than doing nothing.
+  BOOL IsCommandOffered(UINT id);
+  void OnUpdateOfferedCommand(CCmdUI* ui);
+  void OnUpdateOfferedCommandIds(UINT, CCmdUI* ui) { OnUpdateOfferedCommand(ui); }
+  // The Hong Kong stock types of command 30049 in a popup at the cursor.
+  void ShowHkTypePopup();
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
   // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
   virtual int ExecuteCommand(UINT id, void* argument);

@@ -320,6 +320,11 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
 // ---- menu updates
 
 void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
+  UpdatePageCommandRangeRules(id, ui);
+  if (!IsCommandOffered(id)) ui->Enable(FALSE);
+}
+
+void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
   if (id >= 28768 && id <= 28772) {
     CPtrArray markets;
     ui->Enable(GetMarketsOfClass(kMarketReports[id - 28768].category, markets) > 0);

@@ -15,6 +15,9 @@
 #include "pageframe/LoginRequests.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
+#include "resources/Resource.h"
+#include "uikit/MemoBrowser.h"
+#include "uikit/TevBaseDialog.h"
 #include "uikit/VerInfoDlg.h"
 
 #include <map>
@@ -135,6 +138,17 @@ public:
     dialogs.push_back(id);
     return TRUE;
   }
+  BOOL HasDialogCommand(UINT id) override { return hasDialogs || CPageCommandHost::HasDialogCommand(id); }
+  BOOL HasFormulaPlugin() override { return hasDialogs; }
+  BOOL hasDialogs = TRUE;
+  void TrackPopupAtCursor(CMenu* popup, CWnd* owner) override {
+    CString text;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+      if (popup->GetMenuString(i, text, MF_BYPOSITION) > 0) popupItems.push_back(std::string(text));
+    popupOwner = owner;
+  }
+  std::vector<std::string> popupItems;
+  CWnd* popupOwner = nullptr;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
     plugins.push_back(request.code);
     return nullptr;
@@ -247,6 +261,84 @@ TEST_F(PageCommandsTest, ToolbarKeysReachThePageViewAsSimulatedInputAndUnassigne
   EXPECT_FALSE(commands->seen[3].simulated);
   EXPECT_FALSE(IsSimulatedInput());
   EXPECT_EQ(commands->evenly, 2);
+}
+
+// A memo browser made by the information windows' hook; its stock recorded.
+CodeInfo g_memoCode{};
+CTevBaseDialog* MakeMemoBrowser(CWnd* parent, CTevBaseDialog** slot, const CodeInfo*, unsigned int) {
+  auto* dialog = new CTevBaseDialog(IDD_FOLDER_HOOK, parent);
+  dialog->m_ppOwnerSlot = slot;
+  *slot = dialog;
+  if (!dialog->Create(IDD_FOLDER_HOOK, parent)) {
+    *slot = nullptr;
+    delete dialog;
+    return nullptr;
+  }
+  return dialog;
+}
+void TakeMemoStock(CTevBaseDialog*, const CodeInfo* code, unsigned int) { g_memoCode = code ? *code : CodeInfo{}; }
+
+TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  auto enabled = [&](UINT id) {
+    Probe probe;
+    probe.m_nID = id;
+    page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled;
+  };
+  commands->pageKind = 5;  // a K-line page, where the page commands are offered
+  commandHost.hasDialogs = FALSE;
+  // Dialogs, settings sheets, the password dialog, the formula plug-in, pages of the host, and
+  // the dialogs of the sector, range and information commands.
+  for (UINT id : {29815u, 29883u, 30057u, 30020u, 29862u, 30006u, 29856u, 27189u, 27220u, 27192u, 28793u, 29232u,
+                  28791u, 28509u, 28694u}) {
+    EXPECT_EQ(enabled(id), 0) << id;
+    Command(id);
+  }
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_TRUE(commandHost.plugins.empty());
+  // Roads the page frame builds itself stay offered: the screen capture, the Hong Kong types and
+  // the text import.
+  for (UINT id : {27191u, 30049u, 30066u}) EXPECT_NE(enabled(id), 0) << id;
+  commandHost.hasDialogs = TRUE;
+  EXPECT_EQ(enabled(29815), 1);
+
+  // The base host: the capture is always there, the memo browser once the information windows can
+  // make it; it then shows the page's stock.
+  CPageCommandHost base;
+  EXPECT_TRUE(base.HasDialogCommand(27191));
+  EXPECT_FALSE(base.HasDialogCommand(29815));
+  EXPECT_FALSE(base.HasDialogCommand(29804));
+  EXPECT_FALSE(base.RunDialogCommand(29804, page));
+  resources::RegisterProgramResources();
+  MemoBrowserHooks hooks;
+  hooks.create = MakeMemoBrowser;
+  hooks.setStock = TakeMemoStock;
+  SetMemoBrowserHooks(hooks);
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1}});
+  commands->stock = list->GetStock(0);
+  EXPECT_TRUE(base.HasDialogCommand(29804));
+  EXPECT_TRUE(base.RunDialogCommand(29804, page));
+  ASSERT_NE(GetMemoBrowser(), nullptr);
+  EXPECT_EQ(memcmp(g_memoCode.szCode, "600000", 6), 0);
+  GetMemoBrowser()->DestroyWindow();
+  EXPECT_EQ(GetMemoBrowser(), nullptr);
+  SetMemoBrowserHooks(MemoBrowserHooks{});
+}
+
+TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFrame) {
+  Command(30049);  // no Hong Kong boards: no popup
+  EXPECT_EQ(commandHost.popupOwner, nullptr);
+  CStockList* main = AddTestMarket(0x2100, {MakeTypeEntry("主板", 0x2101, 0, 2)}, {});
+  main->m_info.nMenuIds[0] = 5000;
+  CStockList* growth = AddTestMarket(0x2200, {MakeTypeEntry("创业板", 0x2201, 0, 1)}, {});
+  growth->m_info.nMenuIds[0] = 5100;
+  Command(30049);
+  EXPECT_EQ(commandHost.popupOwner, page);
+  EXPECT_EQ(commandHost.popupItems, (std::vector<std::string>{"主板", "创业板"}));
 }
 
 TEST_F(PageCommandsTest, DialogsAndFormulaRequestsGoToTheHostAndFullScreenTogglesOnce) {
