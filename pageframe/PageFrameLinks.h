@@ -53,6 +53,15 @@ public:
   virtual void OnStockValuesChanged(CStockInfo*) {}
 };
 
+// What the page's function-group bar (bar 4096 of the frame's bar map) offers the frame: the page
+// view it records, and the right column of its search panes.
+class CPageBarLink {
+public:
+  virtual ~CPageBarLink() = default;
+  virtual CView* GetRecordedPageView() { return nullptr; }
+  virtual void ShowRightColumn(int, int) {}
+};
+
 // What the main frame offers the page frames. The application installs its own; the default
 // stands for a main window without bars, status window or relay.
 class CPageFrameHost {

@@ -51,6 +51,26 @@ public:
   void SetPageStyle(int style) { m_nPageStyle = style; }
   int GetPageStyle() const { return m_nPageStyle; }
   CStockInfo* GetCurrentStock();
+  // The outermost cut-page view under the frame that holds the data view (or the first listed
+  // view); the search page's first pane (else the single view); the page view of the function
+  // groups (bar 4096, else the search page's active pane).
+  CView* GetPageView();
+  CView* GetSearchPaneView();
+  CView* GetFunctionGroupFrame();
+  // The search page's splitter, owned by the frame from here on.
+  void SetSearchSplitter(CSplitterWnd* splitter);
+  // The right column of the search page: 0 hide, 1 show, 2 as last chosen (bar 4096 takes it when
+  // the page has one).
+  void ShowRightColumn(int mode, int argument);
+  // The page view's own requests (the caller's arrays take its packet).
+  void MakePageRequests(int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets, CShortArray* lengths);
+  // The function-group frame's view and the data view refresh with code 28704.
+  void RefreshFunctionViews();
+  // Command 57669: the context-help mode toggles; with Shift the page view takes a click there.
+  void OnContextHelp();
+  // Print preview and printing are not offered on the multi-stock and menu pages.
+  void OnUpdateFileCommands(CCmdUI* ui);
+  void OnUpdateFileCommandIds(UINT, CCmdUI* ui) { OnUpdateFileCommands(ui); }
   // Split frames answer TRUE: every view of their split list then takes the page's answers.
   virtual BOOL ViewsFormList() { return FALSE; }
 
