@@ -142,6 +142,9 @@ struct FormulaPluginRequest {
   BOOL jobSlot = FALSE;  // the result goes to the selection job's slot
 };
 
+// Modes of CPageCommandHost::SavePage (those of the page document's save).
+enum : int { SAVE_PAGE_PLAIN = 1, SAVE_PAGE_AND_CLOSE = 4 };
+
 class CPageCommandHost {
 public:
   virtual ~CPageCommandHost() = default;
@@ -215,6 +218,10 @@ public:
   virtual int GetPageNames(CStringArray&) { return 0; }
   virtual BOOL ReadMenuPage(LPCSTR, BOOL& inMenu, CString& hotKey) { return inMenu = FALSE, hotKey.Empty(), FALSE; }
   virtual CQvChildFrame* ShowOpenPageDialog(LPCSTR, BOOL) { return nullptr; }
+  // The page's document saves its page file: SAVE_PAGE_PLAIN also writes the page's definition to
+  // the registry and registers its hot key again; SAVE_PAGE_AND_CLOSE closes the page once saved.
+  // -1 when the page has no document, else whether it was saved.
+  virtual int SavePage(CQvChildFrame*, int) { return -1; }
   // The colour templates' names and the current one (settings layer).
   virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
   // The page of a stock (the grid layer's stock page opener); null when none opened.

@@ -219,6 +219,9 @@ public:
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
   void UpdatePageCommandRangeRules(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
+  // The active page's document saves its page file (SAVE_PAGE_PLAIN also writes its definition);
+  // "未知错误！" when it has none.
+  void SaveCurrentPage(int mode);
   // The split view that holds the focus (null when a splitter or nothing comes first).
   static CSplitViewLink* FindFocusedSplitView();
   // Opens the current window style's default page; null when none opened.

@@ -459,6 +459,25 @@ CSplitViewLink* CQvChildFrame::FindFocusedSplitView() {
 }
 
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (id) {
+    case 40502:  // 新建: the page dialog
+    case 40505:  // 另存为
+      host.RunDialogCommand(id, this);
+      return;
+    case 40504:
+      SaveCurrentPage(SAVE_PAGE_PLAIN);
+      return;
+    case 40506:
+      host.ShowOpenPageDialog("", TRUE);
+      return;
+    case 40507:
+      // The last page is never closed.
+      if (IsClosingAllPages()) SaveCurrentPage(SAVE_PAGE_AND_CLOSE);
+      return;
+    default:
+      break;
+  }
   if (id >= 40613 && id <= 40633) {
     SwitchWindowStyle((int)id - 40613);
     return;
@@ -569,4 +588,12 @@ void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
   }
   if (ui->m_nIndex > 0) --ui->m_nIndex;
   ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::SaveCurrentPage(int mode) {
+  CQvChildFrame* active = GetActivePageFrame();
+  if (!active) active = this;
+  if (mode == SAVE_PAGE_PLAIN && active->GetPageDescriptor().strName.IsEmpty()) return;
+  CPageCommandHost& host = GetPageCommandHost();
+  if (host.SavePage(active, mode) < 0) host.Ask("未知错误！", "", MB_OK);
 }

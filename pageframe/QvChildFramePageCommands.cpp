@@ -87,7 +87,8 @@ constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29
 // popup of a figure, information window) only the host can open.
 constexpr UINT kHostDialogCommands[] = {29883, 29885, 30000, 29993, 30057, 30020, 28901,
                                         27189, 27191, 27220, 28791, 28792, 28793, 29232, 29249,
-                                        29250, 29252, 28497, 28509, 28510, 28512, 28694};
+                                        29250, 29252, 28497, 28509, 28510, 28512, 28694,
+                                        40502, 40505, 40506};
 // Pages the commands open with the page's stocks.
 constexpr UINT kPageCommands[] = {29856, 29857, 30062, 29899, 29870, 29872, 29896, 29897, 29913,
                                   29914, 29915, 29916, 29917, 29919, 29920, 29921, 29935, 29936, 30054};

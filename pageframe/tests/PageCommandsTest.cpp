@@ -149,6 +149,17 @@ public:
   }
   std::vector<std::string> popupItems;
   CWnd* popupOwner = nullptr;
+  int SavePage(CQvChildFrame* frame, int mode) override {
+    saves.push_back({frame, mode});
+    return saveResult;
+  }
+  std::vector<std::pair<CQvChildFrame*, int>> saves;
+  int saveResult = 1;
+  CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override {
+    pageDialogs.push_back(std::string(name) + (makeRequests ? "+" : ""));
+    return nullptr;
+  }
+  std::vector<std::string> pageDialogs;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
     plugins.push_back(request.code);
     return nullptr;
@@ -327,6 +338,41 @@ TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
   GetMemoBrowser()->DestroyWindow();
   EXPECT_EQ(GetMemoBrowser(), nullptr);
   SetMemoBrowserHooks(MemoBrowserHooks{});
+}
+
+TEST_F(PageCommandsTest, ThePageMenuSavesTheActivePageAndClosesItOnlyWhenItIsNotTheLast) {
+  Command(40504);  // a page without a name is not saved
+  EXPECT_TRUE(commandHost.saves.empty());
+  PageFrameDescriptor named;
+  named.strName = "我的页面";
+  page->SetPageDescriptor(&named, TRUE);
+  Command(40504);
+  ASSERT_EQ(commandHost.saves.size(), 1u);
+  EXPECT_EQ(commandHost.saves[0], std::make_pair(page, (int)SAVE_PAGE_PLAIN));
+  // A page without a document says so.
+  commandHost.saveResult = -1;
+  Command(40504);
+  ASSERT_FALSE(commandHost.asked.empty());
+  EXPECT_EQ(commandHost.asked.back(), std::string(CString("未知错误！")));
+  commandHost.saveResult = 1;
+  // The only registered page stays open; with a second one it is saved and closed.
+  commandHost.saves.clear();
+  Command(40507);
+  EXPECT_TRUE(commandHost.saves.empty());
+  RegisterOpenPage("另一页", frame);
+  Command(40507);
+  ASSERT_EQ(commandHost.saves.size(), 1u);
+  EXPECT_EQ(commandHost.saves[0].second, (int)SAVE_PAGE_AND_CLOSE);
+  UnregisterOpenPage("另一页");
+  // 打开/删除 asks for a page; new and save-as are the page dialog's, grayed without it.
+  Command(40506);
+  EXPECT_EQ(commandHost.pageDialogs, std::vector<std::string>{"+"});
+  commandHost.hasDialogs = FALSE;
+  Command(40502);
+  Command(40505);
+  Command(40506);
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_EQ(commandHost.pageDialogs.size(), 1u);
 }
 
 TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFrame) {
