@@ -66,6 +66,9 @@ public:
   virtual BOOL TakeScopeCode(const CodeInfo&) { return FALSE; }
   // The page view's sector and report switch commands.
   virtual void OnBlockCommand(UINT) {}
+  // The finance graphics of the current stock (command 30648); whether the view has them.
+  virtual BOOL HasFinanceGraphics() { return FALSE; }
+  virtual void ShowFinanceGraphics() {}
   // The tick page's last sector command is checked (page kind 15).
 
   // ---- command states
@@ -222,6 +225,8 @@ public:
   // the registry and registers its hot key again; SAVE_PAGE_AND_CLOSE closes the page once saved.
   // -1 when the page has no document, else whether it was saved.
   virtual int SavePage(CQvChildFrame*, int) { return -1; }
+  // One of the page registry's built-in page names (their pages are not saved from the menu).
+  virtual BOOL IsBuiltInPageName(LPCSTR) { return FALSE; }
   // The colour templates' names and the current one (settings layer).
   virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
   // The page of a stock (the grid layer's stock page opener); null when none opened.

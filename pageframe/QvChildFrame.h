@@ -219,6 +219,10 @@ public:
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
   void UpdatePageCommandRangeRules(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
+  // 30648 财务图示: the data view's finance graphics of a domestic stock (not an index).
+  void OnFinanceChartCommand(UINT id);
+  void OnUpdateFinanceChartCommand(CCmdUI* ui);
+  void OnUpdateFinanceChartCommandIds(UINT, CCmdUI* ui) { OnUpdateFinanceChartCommand(ui); }
   // The active page's document saves its page file (SAVE_PAGE_PLAIN also writes its definition);
   // "未知错误！" when it has none.
   void SaveCurrentPage(int mode);

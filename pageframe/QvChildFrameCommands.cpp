@@ -325,6 +325,11 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
 }
 
 void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
+  if (id == 40504) {
+    CQvChildFrame* active = GetActivePageFrame();
+    ui->Enable(!GetPageCommandHost().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));
+    return;
+  }
   if (id >= 28768 && id <= 28772) {
     CPtrArray markets;
     ui->Enable(GetMarketsOfClass(kMarketReports[id - 28768].category, markets) > 0);
@@ -596,4 +601,25 @@ void CQvChildFrame::SaveCurrentPage(int mode) {
   if (mode == SAVE_PAGE_PLAIN && active->GetPageDescriptor().strName.IsEmpty()) return;
   CPageCommandHost& host = GetPageCommandHost();
   if (host.SavePage(active, mode) < 0) host.Ask("未知错误！", "", MB_OK);
+}
+
+namespace {
+
+// The finance graphics are those of a domestic stock that is no index.
+bool HasFinanceStock(CPageCommandView* view) {
+  CodeInfo code{};
+  return view && view->GetCurrentCode(code) && IsDomesticStockMarket(code.wMarketType);
+}
+
+}  // namespace
+
+void CQvChildFrame::OnFinanceChartCommand(UINT id) {
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  if (id == 30648 && HasFinanceStock(view) && view->HasFinanceGraphics()) view->ShowFinanceGraphics();
+}
+
+void CQvChildFrame::OnUpdateFinanceChartCommand(CCmdUI* ui) {
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  // Grayed too where the view has no finance graphics to show.
+  ui->Enable(ui->m_nID == 30648 && HasFinanceStock(view) && view->HasFinanceGraphics());
 }

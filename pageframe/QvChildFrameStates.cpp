@@ -101,7 +101,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       return true;
     }
     case 30024:
-      ui->Enable(haveCode && code.wMarketType >= 0x1000 && code.wMarketType <= 0x1FFF && !IsDomesticIndexType(code.wMarketType));
+      ui->Enable(haveCode && IsDomesticStockMarket(code.wMarketType));
       return true;
     case 30038:
       if (kind == 3 && cv->HasFigure())

@@ -45,6 +45,15 @@ public:
   void OnBlockCommand(UINT id) override { blockCommands.push_back(id); }
   void FigureCommand(UINT id, int) override { figureCommands.push_back(id); }
   CStockInfo* GetViewStock() override { return stock; }
+  BOOL GetCurrentCode(CodeInfo& out) override {
+    if (!stock) return FALSE;
+    out = stock->m_code;
+    return TRUE;
+  }
+  BOOL HasFinanceGraphics() override { return financeGraphics; }
+  void ShowFinanceGraphics() override { ++financeShown; }
+  BOOL financeGraphics = TRUE;
+  int financeShown = 0;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
       seen.push_back({message, wParam, lParam, IsSimulatedInput() != FALSE});
@@ -160,6 +169,7 @@ public:
     return nullptr;
   }
   std::vector<std::string> pageDialogs;
+  BOOL IsBuiltInPageName(LPCSTR name) override { return CString(name) == "动态显示牌"; }
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
     plugins.push_back(request.code);
     return nullptr;
@@ -364,6 +374,12 @@ TEST_F(PageCommandsTest, ThePageMenuSavesTheActivePageAndClosesItOnlyWhenItIsNot
   ASSERT_EQ(commandHost.saves.size(), 1u);
   EXPECT_EQ(commandHost.saves[0].second, (int)SAVE_PAGE_AND_CLOSE);
   UnregisterOpenPage("另一页");
+  // A built-in page is not saved from the menu.
+  commandHost.saves.clear();
+  named.strName = "动态显示牌";
+  page->SetPageDescriptor(&named, TRUE);
+  Command(40504);
+  EXPECT_TRUE(commandHost.saves.empty());
   // 打开/删除 asks for a page; new and save-as are the page dialog's, grayed without it.
   Command(40506);
   EXPECT_EQ(commandHost.pageDialogs, std::vector<std::string>{"+"});
@@ -373,6 +389,31 @@ TEST_F(PageCommandsTest, ThePageMenuSavesTheActivePageAndClosesItOnlyWhenItIsNot
   Command(40506);
   EXPECT_TRUE(commandHost.dialogs.empty());
   EXPECT_EQ(commandHost.pageDialogs.size(), 1u);
+}
+
+TEST_F(PageCommandsTest, FinanceGraphicsOpenOnlyForADomesticStockThatIsNoIndex) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 1)},
+                                   {{0x1100, "000001", "上证指数", "SZZS", 1}, {0x1101, "600000", "浦发银行", "PFYH", 1}});
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  auto state = [&] {
+    Probe probe;
+    probe.m_nID = 30648;
+    page->OnCmdMsg(30648, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled;
+  };
+  EXPECT_EQ(state(), 0);  // no stock
+  commands->stock = list->GetStock(0);
+  EXPECT_EQ(state(), 0);  // an index
+  Command(30648);
+  commands->stock = list->GetStock(1);
+  EXPECT_EQ(state(), 1);
+  Command(30648);
+  EXPECT_EQ(commands->financeShown, 1);
+  commands->financeGraphics = FALSE;  // a view without them: grayed
+  EXPECT_EQ(state(), 0);
 }
 
 TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFrame) {
