@@ -5,12 +5,14 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/join/TerminalJoin.h"
+#include "app/join/TerminalPageFrame.h"
 #include "docking/UiControlBar.h"
 #include "formula/SharedRecords.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageSettings.h"
+#include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "uikit/TevMessageBox.h"
@@ -134,6 +136,22 @@ CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRe
   if (page && makeRequests) page->RequestPageData();
   return page;
 }
+
+int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
+  auto* page = DYNAMIC_DOWNCAST(CTerminalPageFrame, frame);
+  CView* view = frame ? frame->GetCutPageView() : nullptr;
+  auto* doc = view ? DYNAMIC_DOWNCAST(CQvDoc, view->GetDocument()) : nullptr;
+  if (!page || !doc) return -1;
+  const PageSetting* setting = page->GetPageSetting();
+  if (mode == SAVE_PAGE_PLAIN)
+    if (CPageSettings* settings = GetPageSettings()) {
+      settings->WritePage(setting, FALSE);
+      settings->LoadPages(setting);
+    }
+  return doc->SavePageAs(setting, (SHORT)mode) > 0 ? 1 : 0;
+}
+
+BOOL CTerminalCommandHost::IsBuiltInPageName(LPCSTR name) { return name && GetSystemPageId(name) != 0; }
 
 CQvChildFrame* CTerminalCommandHost::OpenStockPage(CStockInfo* stock) { return AsFrame(OpenStockKLinePage(stock)); }
 

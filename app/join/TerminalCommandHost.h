@@ -25,6 +25,8 @@ class CTerminalCommandHost : public CPageCommandHost {
   int GetPageNames(CStringArray& names) override;
   BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override;
   CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override;
+  int SavePage(CQvChildFrame* frame, int mode) override;
+  BOOL IsBuiltInPageName(LPCSTR name) override;
   CQvChildFrame* OpenStockPage(CStockInfo* stock) override;
   void ShowStockOnView(CView* view, CStockInfo* stock) override;
   BOOL HasFormulaPlugin() override;

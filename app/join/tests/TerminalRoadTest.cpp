@@ -781,6 +781,30 @@ TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   EXPECT_NE(KLine(ActivePage()), nullptr);
 }
 
+// The page menu's save writes the active page's file (the command itself is grayed on built-in
+// pages, so the host's save is asked directly); closing the only page leaves it open.
+TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
+  Start();
+  CFrameWnd* frame = nullptr;
+  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  const CString file = tech->GetPageSetting()->GetFilePath(".qte");
+  ASSERT_FALSE(file.IsEmpty());
+  ::DeleteFile(file);
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_TRUE(host.IsBuiltInPageName("技术分析"));
+  EXPECT_FALSE(host.IsBuiltInPageName("我的页面"));
+  EXPECT_EQ(host.SavePage(tech, SAVE_PAGE_PLAIN), 1);
+  EXPECT_NE(::GetFileAttributes(file), INVALID_FILE_ATTRIBUTES);
+  CloseAllPageFrames(tech);
+  Settle();
+  tech->SendMessage(WM_COMMAND, 40507);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
 // The page layer asks its frame whether an answer came from the local-disk store.
 TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
   Start();
