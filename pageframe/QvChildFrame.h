@@ -73,6 +73,8 @@ public:
   void OnUpdateFileCommandIds(UINT, CCmdUI* ui) { OnUpdateFileCommands(ui); }
   // Split frames answer TRUE: every view of their split list then takes the page's answers.
   virtual BOOL ViewsFormList() { return FALSE; }
+  // The main window's menu follows this page (the template frames set it; nothing here).
+  virtual void UpdateFrameMenu(BOOL) {}
 
   // Every view of the page refreshes its content; the active view fully.
   int RefreshPage();
