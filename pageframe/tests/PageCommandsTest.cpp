@@ -416,6 +416,12 @@ TEST_F(PageCommandsTest, FinanceGraphicsOpenOnlyForADomesticStockThatIsNoIndex) 
   EXPECT_EQ(state(), 0);
 }
 
+TEST_F(PageCommandsTest, ErrorTextsReachTheActivePagesPromptWindow) {
+  EXPECT_EQ(ShowErrorPromptText("磁盘已满"), 1);
+  ASSERT_FALSE(frameHost.prompts.empty());
+  EXPECT_EQ(frameHost.prompts.back(), std::string(CString("错误提示...\r\n\r\n磁盘已满")));
+}
+
 TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFrame) {
   Command(30049);  // no Hong Kong boards: no popup
   EXPECT_EQ(commandHost.popupOwner, nullptr);
