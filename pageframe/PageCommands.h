@@ -91,6 +91,8 @@ public:
   // ---- reports
   // The current item of the chart host; FALSE without one. The page lays itself out again.
   virtual BOOL GetCurrentItem(StockItemInfo&) { return FALSE; }
+  // The page takes another page's current item, with the command that opened it.
+  virtual void TakeItem(const StockItemInfo&, UINT) {}
   virtual void RefreshLayout() {}
   // The sector the table's owner reports (the report of a sector); FALSE when it reports none.
   virtual BOOL GetTableSectorName(CString&) { return FALSE; }

@@ -117,6 +117,8 @@ public:
   virtual HWND OpenKeyboardWizard(const CString&, const RECT&, WORD, HWND) { return nullptr; }
   // Opens (or with create 0 finds) the page of a template; null when none.
   virtual CWnd* OpenTemplatePage(int, BOOL) { return nullptr; }
+  // Whether a page template of that id is registered.
+  virtual BOOL HasTemplate(int) { return FALSE; }
   // The alarm pane of the status bar (it takes "Compile Data" 0 and 1); null without one.
   virtual HWND GetAlarmPane() { return nullptr; }
 };

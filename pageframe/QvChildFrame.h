@@ -282,6 +282,9 @@ public:
   BOOL IsCommandOffered(UINT id);
   void OnUpdateOfferedCommand(CCmdUI* ui);
   void OnUpdateOfferedCommandIds(UINT, CCmdUI* ui) { OnUpdateOfferedCommand(ui); }
+  // Opens the page of a template and hands it this page's current item with the command (28791
+  // sector hot spots: activated and asked for its data; 28497: laid out again).
+  void OpenTemplateWithItem(int templateId, UINT command);
   // The Hong Kong stock types of command 30049 in a popup at the cursor.
   void ShowHkTypePopup();
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }

@@ -217,7 +217,11 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     }
     return;
   }
-  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28791 || id == 28792 ||
+  if (id == 28791) {
+    OpenTemplateWithItem(28791, id);
+    return;
+  }
+  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28792 ||
       id == 29232 || id == 29249 || id == 29250 || id == 29252) {
     host.RunDialogCommand(id, this);
     return;

@@ -7,6 +7,7 @@
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "formula/StockItemInfo.h"
 #include "grid/ctrl/QvGridCtrl.h"
 #include "market/ClassTables.h"
 #include "market/CommDataManager.h"
@@ -86,8 +87,8 @@ constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29
 // Commands of the page menus and of the frame's other ranges whose dialog (or settings sheet,
 // popup of a figure, information window) only the host can open.
 constexpr UINT kHostDialogCommands[] = {29883, 29885, 30000, 29993, 30057, 30020, 28901,
-                                        27189, 27191, 27220, 28791, 28792, 28793, 29232, 29249,
-                                        29250, 29252, 28497, 28509, 28510, 28512, 28694,
+                                        27189, 27191, 27220, 28792, 28793, 29232, 29249,
+                                        29250, 29252, 28502, 28509, 28510, 28512, 28694,
                                         40502, 40505, 40506};
 // Pages the commands open with the page's stocks.
 constexpr UINT kPageCommands[] = {29856, 29857, 30062, 29899, 29870, 29872, 29896, 29897, 29913,
@@ -133,12 +134,32 @@ BOOL CQvChildFrame::IsCommandOffered(UINT id) {
   if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= 28880 && id <= 28900))
     return host.HasDialogCommand(id);
   if (Listed(kPageCommands, id) || id == 27192) return host.HasPageCommand(id);
+  if (id == 28791 || id == 28497) return GetPageFrameHost().HasTemplate((int)id);
   // The settings sheet of the figure-option commands without a page view.
   if (id == 28826 && !GetCutPageView()) return host.HasDialogCommand(id);
   return TRUE;
 }
 
 void CQvChildFrame::OnUpdateOfferedCommand(CCmdUI* ui) { ui->Enable(IsCommandOffered(ui->m_nID)); }
+
+void CQvChildFrame::OpenTemplateWithItem(int templateId, UINT command) {
+  CPageCommandView* own = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  StockItemInfo item;
+  item.Clear();
+  const BOOL haveItem = own && own->GetCurrentItem(item);
+  CWnd* opened = GetPageFrameHost().OpenTemplatePage(templateId, TRUE);
+  if (!opened || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return;
+  auto* frame = static_cast<CQvChildFrame*>(opened);
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
+  if (!view) return;
+  if (haveItem) view->TakeItem(item, command);
+  if (templateId == 28497) {
+    view->RefreshLayout();
+    return;
+  }
+  frame->ActivateFrame(-1);
+  frame->RequestPageData();
+}
 
 void CQvChildFrame::ShowHkTypePopup() {
   CMenu popup;

@@ -196,6 +196,8 @@ public:
   }
   std::vector<int> templates;
   CWnd* browser = nullptr;
+  BOOL HasTemplate(int) override { return hasTemplates; }
+  BOOL hasTemplates = TRUE;
 };
 
 class PageCommandsTest : public PageFrameTest {
@@ -315,7 +317,7 @@ TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
   // Dialogs, settings sheets, the password dialog, the formula plug-in, pages of the host, and
   // the dialogs of the sector, range and information commands.
   for (UINT id : {29815u, 29883u, 30057u, 30020u, 29862u, 30006u, 29856u, 27189u, 27220u, 27192u, 28793u, 29232u,
-                  28791u, 28509u, 28694u}) {
+                  28502u, 28509u, 28694u}) {
     EXPECT_EQ(enabled(id), 0) << id;
     Command(id);
   }
@@ -844,8 +846,13 @@ TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOpt
   EXPECT_EQ(commands->seen[0].wParam, (WPARAM)VK_DOWN);
   Command(29180);
   EXPECT_EQ(commands->figureCommands, std::vector<UINT>{29180});
+  // The sector hot-spot page opens as a page of its template, not as a dialog of the host.
   Command(28791);
-  EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{28791});
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_EQ(frameHost.templates, std::vector<int>{28791});
+  frameHost.hasTemplates = FALSE;  // without the template the item is grayed
+  Command(28791);
+  EXPECT_EQ(frameHost.templates.size(), 1u);
 }
 
 TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
