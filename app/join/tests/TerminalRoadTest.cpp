@@ -141,6 +141,13 @@ struct TerminalRoadTest : ::testing::Test {
   }
 
   CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  // Opens a page by name and lets it settle; the active page then, null when nothing opened.
+  CTerminalPageFrame* OpenByName(const char* name) {
+    CFrameWnd* frame = nullptr;
+    if (!OpenPageOrDefault(name, &frame)) return nullptr;
+    Settle();
+    return ActivePage();
+  }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
@@ -285,10 +292,7 @@ TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
 // Opening the technical page by name, without a stock, shows a stock's chart, not an empty page.
 TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析"));
   ASSERT_NE(KLine(tech), nullptr);
@@ -690,10 +694,8 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   CAnsweringHost host;
   SetPageCommandHost(&host);
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
   CCutTechAnalysis* kline = KLine(tech);
   ASSERT_NE(kline, nullptr);
   auto* commands = dynamic_cast<CPageCommandView*>(PageView(tech));
@@ -785,10 +787,7 @@ TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
 // pages, so the host's save is asked directly); closing the only page leaves it open.
 TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
   const CString file = tech->GetPageSetting()->GetFilePath(".qte");
   ASSERT_FALSE(file.IsEmpty());
