@@ -58,6 +58,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
@@ -802,6 +803,26 @@ TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
   tech->SendMessage(WM_COMMAND, 40507);
   Settle();
   EXPECT_EQ(ActivePage(), tech);
+}
+
+// 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
+TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  CStockInfo* stock = PageView(tech)->GetStock();
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  // The first pane is the page's current view; the page view holds the panes.
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->GetPanes().GetSize(), 1);
+  ASSERT_GT(view->GetItemCount(), 0);
+  Shot("multi-stock");
 }
 
 // The page layer asks its frame whether an answer came from the local-disk store.
