@@ -53,6 +53,15 @@ public:
   virtual void OnStockValuesChanged(CStockInfo*) {}
 };
 
+// What the page's function-group bar (bar 4096 of the frame's bar map) offers the frame: the page
+// view it records, and the right column of its search panes.
+class CPageBarLink {
+public:
+  virtual ~CPageBarLink() = default;
+  virtual CView* GetRecordedPageView() { return nullptr; }
+  virtual void ShowRightColumn(int, int) {}
+};
+
 // What the main frame offers the page frames. The application installs its own; the default
 // stands for a main window without bars, status window or relay.
 class CPageFrameHost {
@@ -108,6 +117,8 @@ public:
   virtual HWND OpenKeyboardWizard(const CString&, const RECT&, WORD, HWND) { return nullptr; }
   // Opens (or with create 0 finds) the page of a template; null when none.
   virtual CWnd* OpenTemplatePage(int, BOOL) { return nullptr; }
+  // Whether a page template of that id is registered.
+  virtual BOOL HasTemplate(int) { return FALSE; }
   // The alarm pane of the status bar (it takes "Compile Data" 0 and 1); null without one.
   virtual HWND GetAlarmPane() { return nullptr; }
 };

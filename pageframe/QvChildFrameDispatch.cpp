@@ -278,6 +278,8 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       SendStatusAndPageRequests();
       return self;
     case 101:
+      // The main window's menu follows this page again.
+      UpdateFrameMenu(TRUE);
       LoadKeyboardWizardOrder();
       return self;
     case 102:
@@ -346,9 +348,10 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets, receivers;
   CShortArray lengths;
+  CQvChildFrame* active = GetActivePageFrame();
+  (active ? active : this)->RefreshFunctionViews();
   if (CView* view = GetCutPageView()) {
     if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view)) {
-      link->RefreshContent(28704, 0);
       void* extra = nullptr;
       SHORT length = 0;
       CPtrArray local;

@@ -295,8 +295,13 @@ void CViewMulti::Redraw() {
       SHORT length = 0;
       const INT_PTR flags = (m_nMode & MULTI_STOCKS) ? 770 : 0;
       if (BYTE* packet = page->MakeRequests(nullptr, serial, &length, flags, 0, &packets, &lengths)) {
-        packets.Add(packet);
-        lengths.Add(length);
+        // A pane may list the packet it returns as well: it leaves (and is freed) once.
+        bool listed = false;
+        for (INT_PTR i = 0; i < packets.GetSize() && !listed; i++) listed = packets[i] == packet;
+        if (!listed) {
+          packets.Add(packet);
+          lengths.Add(length);
+        }
       }
     }
     if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW, this);

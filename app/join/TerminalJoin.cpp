@@ -131,6 +131,7 @@ class CTerminalHost : public CPageFrameHost {
     CQvDocManager* manager = GetPageDocManager();
     return manager ? manager->ActivatePageOfTemplate(templateId, create, 0, nullptr, 0) : nullptr;
   }
+  BOOL HasTemplate(int templateId) override { return LookupPageTemplate(templateId) != nullptr; }
 };
 
 CTerminalHost g_host;

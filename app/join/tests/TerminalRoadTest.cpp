@@ -58,6 +58,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
@@ -141,6 +142,13 @@ struct TerminalRoadTest : ::testing::Test {
   }
 
   CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  // Opens a page by name and lets it settle; the active page then, null when nothing opened.
+  CTerminalPageFrame* OpenByName(const char* name) {
+    CFrameWnd* frame = nullptr;
+    if (!OpenPageOrDefault(name, &frame)) return nullptr;
+    Settle();
+    return ActivePage();
+  }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
@@ -285,10 +293,7 @@ TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
 // Opening the technical page by name, without a stock, shows a stock's chart, not an empty page.
 TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析"));
   ASSERT_NE(KLine(tech), nullptr);
@@ -690,10 +695,8 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   CAnsweringHost host;
   SetPageCommandHost(&host);
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
   CCutTechAnalysis* kline = KLine(tech);
   ASSERT_NE(kline, nullptr);
   auto* commands = dynamic_cast<CPageCommandView*>(PageView(tech));
@@ -779,6 +782,47 @@ TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech, GetActivePageFrame());
   EXPECT_NE(KLine(ActivePage()), nullptr);
+}
+
+// The page menu's save writes the active page's file (the command itself is grayed on built-in
+// pages, so the host's save is asked directly); closing the only page leaves it open.
+TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  const CString file = tech->GetPageSetting()->GetFilePath(".qte");
+  ASSERT_FALSE(file.IsEmpty());
+  ::DeleteFile(file);
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_TRUE(host.IsBuiltInPageName("技术分析"));
+  EXPECT_FALSE(host.IsBuiltInPageName("我的页面"));
+  EXPECT_EQ(host.SavePage(tech, SAVE_PAGE_PLAIN), 1);
+  EXPECT_NE(::GetFileAttributes(file), INVALID_FILE_ATTRIBUTES);
+  CloseAllPageFrames(tech);
+  Settle();
+  tech->SendMessage(WM_COMMAND, 40507);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
+// 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
+TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  CStockInfo* stock = PageView(tech)->GetStock();
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  // The first pane is the page's current view; the page view holds the panes.
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->GetPanes().GetSize(), 1);
+  ASSERT_GT(view->GetItemCount(), 0);
+  Shot("multi-stock");
 }
 
 // The page layer asks its frame whether an answer came from the local-disk store.
