@@ -66,6 +66,8 @@ struct PageLayerServices {
   // periods), and its bars built again with the adjustment the display settings now choose.
   int (*panePeriod)(class CCutBase* pane) = nullptr;
   void (*reloadPaneExRights)(class CCutBase* pane, BOOL adjusted) = nullptr;
+  // The settings layer's indicator-combination menu at a screen point, for a page frame.
+  void (*showIndicatorGroupMenu)(int x, int y, CFrameWnd* frame) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
