@@ -38,6 +38,8 @@ class CPageFrameLink {
   virtual void UpdatePageTitle() {}
   // 1 when the answer came through the local-disk link rather than from a server.
   virtual int IsFromLocalLink(const struct CommNotice* notice) { return 0; }
+  // Sends one request packet of a view (the caller keeps the packet); kind 1 plain, 5 secret.
+  virtual int SendPageRequest(const BYTE* packet, int length, int kind) { return 0; }
 };
 
 // The link of a window, when it is a page frame.
@@ -68,6 +70,8 @@ struct PageLayerServices {
   void (*reloadPaneExRights)(class CCutBase* pane, BOOL adjusted) = nullptr;
   // The settings layer's indicator-combination menu at a screen point, for a page frame.
   void (*showIndicatorGroupMenu)(int x, int y, CFrameWnd* frame) = nullptr;
+  // The information-provider settings dialog (it edits "Setting\infopath.ini"); TRUE on OK.
+  BOOL (*runInfoProviderSettings)() = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 
