@@ -491,8 +491,7 @@ void CViewInfo::ResetTitles(BOOL keep) {
 
 BYTE* CViewInfo::BuildEntryRequest(const StockItemInfo* target, int serial, SHORT* length) {
   CString key;
-  const CString value = FindMenuIniEntry(GetSpecialPath(SF_SETTING) + "userdefinfo.ini",
-                                         (int)target->flags - 28514, &key, nullptr, nullptr);
+  const CString value = FindMenuIniEntry("userdefinfo.ini", (int)target->flags - 28514, &key, nullptr, nullptr);
   m_strPageTitle = key;
   if (value.IsEmpty()) return nullptr;
   CString file = value;
@@ -526,7 +525,7 @@ BYTE* CViewInfo::BuildRequests(const CodeInfo*, int serial, SHORT* length, CPtrA
     const InfoItem* item = SelectedTitle();
     CString code(target->code.szCode, 6);
     code.Trim();
-    CStockInfo* stock = FindStock(code, target->code.wMarketType, 0, FALSE);
+    CStockInfo* stock = FindStock(code, target->code.wMarketType, FIND_CODE | FIND_NO_DEFAULT, FALSE);
     if (!stock) return nullptr;
     m_strPageTitle = BoundedText(stock->m_szName, sizeof stock->m_szName);
     m_nWebMode = 0;

@@ -33,7 +33,16 @@ class CTestPageFrame : public CFrameWnd, public CPageFrameLink {
   }
   CPtrArray* GetPageViews() override { return &m_views; }
   CView* GetCutPageView() override { return m_views.GetSize() ? (CView*)m_views[0] : nullptr; }
+  int SendPageRequest(const BYTE* packet, int length, int kind) override {
+    m_sent.push_back({std::string(reinterpret_cast<const char*>(packet), (size_t)length), kind});
+    return 1;
+  }
 
+  struct SentRequest {
+    std::string bytes;
+    int kind;
+  };
+  std::vector<SentRequest> m_sent;
   PageSetting m_page;
   CPtrArray m_views;
   int m_nRefreshes = 0;
