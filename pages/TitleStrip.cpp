@@ -318,31 +318,23 @@ class CInfoTextPane : public CEdit, public CInfoTextWindow {
   LRESULT OnCommData(WPARAM, LPARAM lParam) {
     const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);
     if (!notice || notice->nEvent != 32 || notice->nStage != 4 || !notice->pData) return 0;
-    const int received = notice->nReceived;
-    if (received < (int)sizeof(RequestHead)) return 0;
-    RequestHead head;
-    std::memcpy(&head, notice->pData, sizeof head);
-    if (head.bySerial != (BYTE)NextRequestSerial(0)) return 0;
     CViewInfo* view = View();
-    const WORD type = head.wType;
-    if (type != 0x502 && type != 0x503 && type != 0x504) return 0;
-    if (type != 0x502 && view && head.dwRequester && head.dwRequester != GetRequesterId(view)) return 0;
-    if (type == 0x502 && view && ParseInfoListAnswer(view->GetListKind(), 4, notice->pData, received, nullptr, nullptr, TRUE)) {
-      view->OnInfoDataMessage(80, const_cast<CommNotice*>(notice));
-      return 1;
+    WORD type = 0;
+    CString text;
+    const InfoAnswerKind kind = ReadInfoAnswer(notice->pData, notice->nReceived, (BYTE)NextRequestSerial(0),
+                                               view ? view->GetListKind() : INFO_KIND_F10, &type, &text);
+    if (kind == INFO_ANSWER_NONE) return 0;
+    // Texts of 0x503 and 0x504 are for the view that asked.
+    DWORD requester = 0;
+    std::memcpy(&requester, notice->pData + 4, sizeof requester);
+    if (type != 0x502 && view && requester && requester != GetRequesterId(view)) return 0;
+    if (kind == INFO_ANSWER_LIST) {
+      if (view) view->OnInfoDataMessage(80, const_cast<CommNotice*>(notice));
+    } else if (type == 0x504 || !view) {
+      SetWindowText(text);
+    } else {
+      view->ShowInfoPage(text, -1, nullptr);
     }
-    // The text: a 32-bit length at byte 416 and the text from byte 420, inside what came.
-    constexpr int kLengthAt = 416, kTextAt = 420;
-    if (received < kTextAt) return 0;
-    int length = 0;
-    std::memcpy(&length, notice->pData + kLengthAt, sizeof length);
-    if (length < 0 || length > received - kTextAt) length = received - kTextAt;
-    const char* text = reinterpret_cast<const char*>(notice->pData + kTextAt);
-    const CString body(text, (int)strnlen(text, (size_t)length));
-    if (type == 0x504 || !view)
-      SetWindowText(body);
-    else
-      view->ShowInfoPage(body, -1, nullptr);
     return 1;
   }
   // 0x2B13: wParam 0x2B13 clears the pending information; 0 announces a title; 0x2B14 a stock.
@@ -380,6 +372,25 @@ BEGIN_MESSAGE_MAP(CInfoTextPane, CEdit)
 END_MESSAGE_MAP()
 
 }  // namespace
+
+InfoAnswerKind ReadInfoAnswer(const BYTE* data, int received, BYTE serial, int listKind, WORD* type, CString* text) {
+  if (!data || received < (int)sizeof(RequestHead)) return INFO_ANSWER_NONE;
+  RequestHead head;
+  std::memcpy(&head, data, sizeof head);
+  if (type) *type = head.wType;
+  if (head.bySerial != serial) return INFO_ANSWER_NONE;
+  if (head.wType != 0x502 && head.wType != 0x503 && head.wType != 0x504) return INFO_ANSWER_NONE;
+  if (head.wType == 0x502 && ParseInfoListAnswer(listKind, 4, data, received, nullptr, nullptr, TRUE))
+    return INFO_ANSWER_LIST;
+  constexpr int kLengthAt = 416, kTextAt = 420;
+  if (received < kTextAt) return INFO_ANSWER_NONE;
+  int length = 0;
+  std::memcpy(&length, data + kLengthAt, sizeof length);
+  if (length < 0 || length > received - kTextAt) length = received - kTextAt;
+  const char* body = reinterpret_cast<const char*>(data + kTextAt);
+  if (text) *text = CString(body, (int)strnlen(body, (size_t)length));
+  return INFO_ANSWER_TEXT;
+}
 
 CTitleStrip* CreateTitleStrip(DWORD style, const RECT& rect, CWnd* parent) {
   if (GetTitleStripServices().createTitleStrip) return GetTitleStripServices().createTitleStrip(style, rect, parent);

@@ -80,6 +80,12 @@ TitleStripServices& GetTitleStripServices();
 CTitleStrip* CreateTitleStrip(DWORD style, const RECT& rect, CWnd* parent);
 CInfoTextWindow* CreateInfoTextWindow(DWORD style, CWnd* parent, UINT id);
 
+// What an answer to the information page holds: nothing for it, a title list (type 0x502 that
+// reads as a list of the kind) or a text (0x502 direct texts, 0x503 and 0x504), read within the
+// bytes that arrived: a 32-bit length at byte 416 and the text from byte 420.
+enum InfoAnswerKind { INFO_ANSWER_NONE = 0, INFO_ANSWER_LIST = 1, INFO_ANSWER_TEXT = 2 };
+InfoAnswerKind ReadInfoAnswer(const BYTE* data, int received, BYTE serial, int listKind, WORD* type, CString* text);
+
 // The display settings' information colours (83 background, 84 text, 89 selection) and font.
 enum : int { INFO_BACK_COLOUR = 83, INFO_TEXT_COLOUR = 84, INFO_SELECT_COLOUR = 89, INFO_FONT = 2009 };
 COLORREF GetInfoColour(int id);
