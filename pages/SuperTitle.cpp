@@ -2,6 +2,7 @@
 
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
+#include "docking/CommandManager.h"
 #include "market/MarketType.h"
 #include "market/Records.h"
 #include "pageframe/PageCommands.h"
@@ -144,6 +145,17 @@ BOOL CSuperTitleToolBar::LoadPage(int page) {
     case TITLE_TOOLS_TREND: ids = kTrendTools, count = (int)std::size(kTrendTools); break;
     default: return FALSE;
   }
+  // Commands without an image (no profile of the frame gave one) show their tip as text.
+  CUiCommandManager* commands = GetCommandManager();
+  if (m_hWnd && !commands->FindProfileName(m_hWnd)) commands->EnsureProfile("QvSuperTitle", m_hWnd);
+  if (LPCSTR profile = m_hWnd ? commands->FindProfileName(m_hWnd) : nullptr)
+    for (int i = 0; i < count; i++) {
+      if (!ids[i] || commands->FindCommandIcon(profile, ids[i])) continue;
+      CUiCommandItem item(ids[i]);
+      item.LoadTextsFromResource();
+      item.m_sToolbarText = item.m_sTipText;
+      commands->SetupCommand(profile, item, true);
+    }
   const bool loaded = SetButtons(ids, count);
   if (m_hWnd) Invalidate();
   return loaded;
@@ -162,6 +174,8 @@ CSuperTitle::CSuperTitle(CWnd* owner, UINT templateId, WORD flags)
   if (IsFloating() && FloatingTitlesOn()) {
     // Hidden until the mouse reaches the top edge of its split view.
     if (Create(IDD_SUPERTITLE_FLOAT, owner) && m_hOwner) {
+      // The view paints its whole page; the bar over it must be left out of that paint.
+      owner->ModifyStyle(0, WS_CLIPCHILDREN);
       FloatingBars()[m_hOwner] = this;
       if (!g_hTitleHook) g_hTitleHook = ::SetWindowsHookEx(WH_MOUSE, TitleMouseHook, nullptr, ::GetCurrentThreadId());
     }
@@ -226,8 +240,12 @@ BOOL CSuperTitle::OnInitDialog() {
       ScreenToClient(&place);
       marker->DestroyWindow();
     }
-    if (m_toolBar.Create(nullptr, this, IDC_TITLE_TOOLBAR, WS_CHILD | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY))
+    if (m_toolBar.Create(nullptr, this, IDC_TITLE_TOOLBAR, WS_CHILD | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY)) {
+      // One row of buttons across the bar, without the overflow button of docked bars.
+      m_toolBar.SetBarStyle(CBRS_ALIGN_TOP | CBRS_TOOLTIPS | CBRS_FLYBY);
+      m_toolBar.m_bPanelLayout = true;
       m_toolBar.MoveWindow(&place);
+    }
     return TRUE;
   }
   CClientDC dc(this);
@@ -314,11 +332,14 @@ void CSuperTitle::PositionOver(const RECT* zone, CWnd* view) {
     if (!window.PtInRect(cursor) && IsWindowVisible()) CWnd::ShowWindow(SW_HIDE);
     return;
   }
-  int toolWidth = 0;
-  if (m_toolBar.m_hWnd && m_toolBar.IsWindowVisible()) toolWidth = m_toolBar.CalcFixedLayout(FALSE, TRUE).cx;
+  CSize tools(0, 0);
+  if (m_toolBar.m_hWnd && (m_toolBar.GetStyle() & WS_VISIBLE)) tools = m_toolBar.CalcFixedLayout(FALSE, TRUE);
+  const int toolWidth = tools.cx;
   if (FloatingTitlesOn() && zone) {
     // The zone is in screen coordinates; the bar is a child of its owner.
-    CRect place(std::max(zone->left, zone->right - toolWidth - 167), zone->top, zone->right, zone->top + kFloatHeight);
+    // Buttons taller than the bar (texts in a large font) make it as tall as they need.
+    const int height = std::max<int>(kFloatHeight, tools.cy + 2);
+    CRect place(std::max(zone->left, zone->right - toolWidth - 167), zone->top, zone->right, zone->top + height);
     if (CWnd* parent = GetParent()) parent->ScreenToClient(&place);
     SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
     PositionOver(nullptr, view);
