@@ -70,6 +70,9 @@ struct PageLayerServices {
   void (*reloadPaneExRights)(class CCutBase* pane, BOOL adjusted) = nullptr;
   // The settings layer's indicator-combination menu at a screen point, for a page frame.
   void (*showIndicatorGroupMenu)(int x, int y, CFrameWnd* frame) = nullptr;
+  // The export dialog of the download layer in a mode (7 for a page's data): the chosen path and
+  // kind; FALSE when cancelled.
+  BOOL (*runExportDialog)(int mode, CWnd* parent, CString* path, int* kind) = nullptr;
   // The information-provider settings dialog (it edits "Setting\infopath.ini"); TRUE on OK.
   BOOL (*runInfoProviderSettings)() = nullptr;
 };

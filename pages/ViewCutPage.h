@@ -161,6 +161,18 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   void OnUpdateDetailCommand(UINT id, CCmdUI* pCmdUI);
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
+  // The mouse over the page: hover and move tracking go to the current chart page.
+  void OnMouseMove(UINT flags, CPoint point);
+  // 29988-29990, broker names: a linked view passes them to its active figure.
+  void OnBrokerNameCommand(UINT id);
+  // 28826-28856: the innermost view of the active page frame (28826 the frame's 30849).
+  void OnFrameFigureCommand(UINT id);
+  // 28857-28877: the user's indicator combination of the command goes to the frame.
+  void OnIndicatorGroupCommand(UINT id);
+  // Writes the page's data to a file the user chooses (the table's, else the chart page's).
+  void ExportData() override;
+  // The view's own writer of kind 2 (text); 0 when the view has none.
+  virtual int ExportPage(LPCSTR path, CWnd* parent) { return 0; }
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.

@@ -1,5 +1,8 @@
 // How a page view turns mouse and keys into actions on its chart page, its table window and its
 // page frame.
+#include "chartbase/PublicData.h"
+#include "foundation/IniAccess.h"
+#include "globals/Messages.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
@@ -157,4 +160,77 @@ int CViewCutPage::GetF10Command() {
     default:
       return -1;
   }
+}
+
+// ---- mouse moves, figure commands and export
+
+void CViewCutPage::OnMouseMove(UINT flags, CPoint point) {
+  if (point == m_ptLastMouse) return;
+  CQvBaseView::OnMouseMove(flags, point);
+  CPoint logical = point;
+  DPtoLP(&logical);
+  CCutBase* page = GetCurrentPane();
+  if (flags != MK_LBUTTON) {
+    CPublicData* settings = GetPublicData();
+    if (settings && settings->TestSwitch(0x10000000)) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
+      return;
+    }
+  }
+  if (!page || GetPaneList()->IsEmpty()) return;
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  if (link && link->GetCurrentView() == this) page->OnMouseHover(flags, logical.x, logical.y);
+  page->OnMouseMove(flags, logical.x, logical.y, this);
+}
+
+void CViewCutPage::OnBrokerNameCommand(UINT id) {
+  if (!IsLinkedView()) return;
+  if (CCutBase* page = GetCurrentPane()) page->ForwardToChildren(id, 0);
+}
+
+void CViewCutPage::OnFrameFigureCommand(UINT id) {
+  CFrameWnd* frame = ::GetActivePageFrameWnd();
+  if (!frame) return;
+  if (id == 28826) {
+    frame->SendMessage(WM_COMMAND, 30849, 0);
+    return;
+  }
+  // The innermost view of the frame's chain of current views.
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  auto* view = dynamic_cast<CViewCutPage*>(link ? link->GetCurrentView() : nullptr);
+  if (!view) view = this;
+  if (CCutBase* page = view->GetCurrentPane()) page->ForwardToChildren(id, 0);
+}
+
+void CViewCutPage::OnIndicatorGroupCommand(UINT id) {
+  CWinApp* app = AfxGetApp();
+  CStringArray names;
+  if (!app || !app->m_pszProfileName || !ReadProfileSectionKeys("我的收藏夹", names, app->m_pszProfileName)) return;
+  const int index = (int)id - 28858;
+  if (index < 0 || index >= names.GetSize()) return;
+  if (CFrameWnd* frame = ::GetActivePageFrameWnd())
+    frame->SendMessage(g_nMsgCompileData, 4102, (LPARAM)(LPCSTR)names[index]);
+}
+
+void CViewCutPage::ExportData() {
+  auto run = GetPageLayerServices().runExportDialog;
+  CString path;
+  int kind = 0;
+  if (!run || !run(7, this, &path, &kind) || path.IsEmpty()) return;
+  CString question;
+  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+    question.Format("确定输出文件到：%s吗？", (LPCSTR)path);
+  else
+    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)path);
+  if (::MessageBox(m_hWnd, question, "确认提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (IsTablePage()) {
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) table->ExportTable(path, kind, GetParent());
+    return;
+  }
+  CCutBase* page = GetCurrentPane();
+  if (!page) return;
+  if (kind == 2)
+    ExportPage(path, GetParent());
+  else
+    page->Export(path, kind, GetParent());
 }
