@@ -189,6 +189,9 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // " name-code text ": the market's information-source name and what the page shows; empty
   // without a current stock.
   virtual CString GetTitleText();
+  // The main window's caption for the view: its display name, or with host style 0x20000 the
+  // name of the page's current stock ("基本面分析" without one).
+  virtual void OnCompanyInfo(INT_PTR);
 
   // ---- right-button menus
   int LoadFigureMenu(CMenu* menu, CPtrArray* popups);

@@ -6,6 +6,7 @@
 #include "foundation/PackedDate.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "pageframe/PageFrameLinks.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
@@ -176,4 +177,19 @@ CString CViewCutPage::GetTitleText() {
   CString title;
   title.Format(" %s-%s %s ", (LPCSTR)stock->GetName(), (LPCSTR)stock->GetCode(), (LPCSTR)text);
   return title;
+}
+
+void CViewCutPage::OnCompanyInfo(INT_PTR) {
+  CString text;
+  if (!TestStyle(0x20000)) {
+    text = GetTableState();
+  } else {
+    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+    auto* main = link ? dynamic_cast<CPageViewLink*>(link->GetCutPageView()) : nullptr;
+    CStockInfo* stock = main ? main->GetViewStock() : GetViewStock();
+    // A code no market lists leaves a record without a name: no stock.
+    text = stock ? stock->GetName() : CString();
+    if (text.IsEmpty()) text = "基本面分析";
+  }
+  GetPageFrameHost().UpdateMainWindowTitle(text);
 }

@@ -289,9 +289,7 @@ BOOL CViewInfo::IsAddressText(const CString& text) {
   return text.GetLength() >= 3 && text.Left(3).CompareNoCase("www") == 0;
 }
 
-void CViewInfo::UpdateCaption() {
-  if (CPageFrameLink* link = GetPageFrameLink(GetParentFrame())) link->UpdatePageTitle();
-}
+void CViewInfo::UpdateCaption() { OnCompanyInfo(0); }
 
 void CViewInfo::OpenInfoItem(LPCSTR url, int showAddressBar) {
   m_bShowAddressBar = showAddressBar;

@@ -14,6 +14,7 @@
 #include "localdata/SampleData.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
+#include "pageframe/PageFrameLinks.h"
 #include "pages/TitleStrip.h"
 #include "pages/ViewInfo.h"
 
@@ -498,6 +499,35 @@ TEST_F(InfoTitlesTest, ExportAndTheEndOfAPreviewUseTheTextWindow) {
   EXPECT_EQ(view->Export(Win("out.txt").c_str(), 3, 0), 0);
   EXPECT_EQ(view->SendMessage(g_nMsgPrintOnPrint, 0, 0), 0);
   EXPECT_FALSE(view->IsPrinting());
+}
+
+// The main caption names what the page shows: the stock's name once its titles are asked for,
+// "浏览器" on a browser page, and on a fundamentals page its stock ("基本面分析" without one).
+class CCaptionHost : public CPageFrameHost {
+ public:
+  void UpdateMainWindowTitle(const CString& text) override { m_captions.push_back(text); }
+  std::vector<CString> m_captions;
+};
+
+TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
+  CCaptionHost host;
+  SetPageFrameHost(&host);
+  CViewInfo* view = MakeInfo();
+  ASSERT_FALSE(host.m_captions.empty());
+  EXPECT_EQ(host.m_captions.back(), CString("信息浏览"));
+  ShowStock(view);
+  view->GetItem()->flags = 96;
+  view->Redraw();
+  EXPECT_EQ(host.m_captions.back(), CString(m_stock->m_szName));
+  view->OpenInfoItem("http://www.example.com/", 1);
+  EXPECT_EQ(host.m_captions.back(), CString("浏览器"));
+  view->SetStyle(0x20000, 0);
+  view->OnCompanyInfo(0);
+  EXPECT_EQ(host.m_captions.back(), CString(m_stock->m_szName));
+  std::memcpy(view->GetItem()->code.szCode, "999999", 6);
+  view->OnCompanyInfo(0);
+  EXPECT_EQ(host.m_captions.back(), CString("基本面分析"));
+  SetPageFrameHost(nullptr);
 }
 
 }  // namespace
