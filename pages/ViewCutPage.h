@@ -128,6 +128,14 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
+  // Shows an item on the information page (this view when it is a stand-alone information view);
+  // 1 when a view took it.
+  int ShowInfoItem(const StockItemInfo* item);
+  // Takes the other view's page target (its table's owner record when it has one) into the buffer
+  // and shows its stock here; 1 when this view has a table window.
+  int AdoptPageTarget(CViewCutPage* other, StockItemInfo* buffer);
+  // The host drops what it was waiting for (a pending page switch).
+  virtual void DiscardPendingState() {}
   int SupportsReports() { return 1; }
   void DestroyTableWindows();
   void OpenSortReport(int code);

@@ -530,4 +530,31 @@ TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   SetPageFrameHost(nullptr);
 }
 
+CFrameWnd* g_infoTemplatePage = nullptr;
+CFrameWnd* InfoTemplatePage(int pageId, int, INT_PTR, const void*) { return pageId == 28491 ? g_infoTemplatePage : nullptr; }
+
+// An item shown on the information page: a stand-alone information view takes it itself; any other
+// view hands it to the information page.
+TEST_F(InfoTitlesTest, AnInformationItemGoesToTheInformationPage) {
+  CViewInfo* info = MakeInfo();
+  StockItemInfo item = *info->GetItem();
+  item.flags = 101;
+  EXPECT_EQ(info->ShowInfoItem(&item), 1);
+  EXPECT_EQ((int)info->GetItem()->flags, 101);
+  EXPECT_TRUE(info->GetTitleStrip()->IsListMode());
+
+  CViewInfo* page = MakeInfo();
+  CTestPageFrame* infoFrame = m_frame;
+  CViewCutPage* other = ViewOf(MakePage(1), 0);
+  g_infoTemplatePage = infoFrame;
+  GetPageLayerServices().openTemplatePage = InfoTemplatePage;
+  g_infoFrame = m_frames.back();  // another page is the active one
+  item.flags = 96;
+  EXPECT_EQ(other->ShowInfoItem(&item), 1);
+  EXPECT_EQ((int)page->GetItem()->flags, 96);
+  EXPECT_NE((int)other->GetItem()->flags, 96);
+  GetPageLayerServices().openTemplatePage = nullptr;
+  g_infoTemplatePage = nullptr;
+}
+
 }  // namespace
