@@ -203,6 +203,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
 
   // ---- right-button menus
   int LoadFigureMenu(CMenu* menu, CPtrArray* popups);
+  // Fills the K-line menu's popups: common indicators, moving-average groups, combinations.
+  void AdjustKLineMenu(CMenu* menu);
   // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
   // and trimmed for this view; null without one. Popups made for it go to `popups`.
   CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);

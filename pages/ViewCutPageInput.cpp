@@ -4,6 +4,7 @@
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
@@ -203,9 +204,8 @@ void CViewCutPage::OnFrameFigureCommand(UINT id) {
 }
 
 void CViewCutPage::OnIndicatorGroupCommand(UINT id) {
-  CWinApp* app = AfxGetApp();
   CStringArray names;
-  if (!app || !app->m_pszProfileName || !ReadProfileSectionKeys("我的收藏夹", names, app->m_pszProfileName)) return;
+  ReadIndicatorGroupNames(names);
   const int index = (int)id - 28858;
   if (index < 0 || index >= names.GetSize()) return;
   if (CFrameWnd* frame = ::GetActivePageFrameWnd())

@@ -145,15 +145,11 @@ TEST_F(ViewInputTest, FigureCommandsGoToThePageTheFrameOrTheLinkedFigure) {
 
 TEST_F(ViewInputTest, AnIndicatorCombinationCommandNamesItsCombination) {
   CWinApp own("Merowlind");
-  CWinApp* app = AfxGetApp();
-  ASSERT_NE(app, nullptr);
-  LPCSTR before = app->m_pszProfileName;
   const std::string profile = Win("Setting\\Merowlind.ini");
-  app->m_pszProfileName = profile.c_str();
+  own.m_pszProfileName = _strdup(profile.c_str());  // the application frees it
   WriteProfileStringValue("我的收藏夹", "趋势组合", "MA;MACD", profile.c_str());
   WriteProfileStringValue("我的收藏夹", "量能组合", "VOL;OBV", profile.c_str());
   for (UINT id : {28857u, 28858u, 28859u, 28860u}) m_view->SendMessage(WM_COMMAND, id, 0);
-  app->m_pszProfileName = before;
   // 28858 is the first combination; 28857 and those past the list name none.
   ASSERT_EQ(m_frame->m_compiled.size(), 2u);
   EXPECT_EQ(m_frame->m_compiled[0].first, 4102);
