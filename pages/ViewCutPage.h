@@ -190,6 +190,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // An intraday-type page for a command (30013, 30024 star field, 30038 ticks, 30074-30080 Gann).
   void SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* frame);
   void OnStockPageCommand(UINT id);
+  // The frame's page commands for the current stock (several days 29937-29947, one day 29858).
+  void SetStockFromCodeDefault(UINT id) override { SetStockFromCode(nullptr, (int)id, nullptr); }
   void OnStarFieldCommand() { OnStockPageCommand(30024); }
   void OnTickPageCommand() { OnStockPageCommand(30038); }
   // The detail page (26023 by default, or this view when it is the standalone page of the template).

@@ -108,9 +108,17 @@ void CViewCutPage::SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* f
   if (CPtrArray* list = GetStockList()) group.Copy(*list);
   view->SetItem(&target);
   view->ChangeStock(&target, 1, 1, 0, 0);
+  // The intraday page's day count: several days (29937-29947), back to one (29858), ticks (30038).
   if (CCutBase* page = view->GetCurrentPane())
-    if (target.category == 96 || target.category == 113) {
-      if (command == 30038) {
+    if (target.category == 96 || (view != this && target.category == 113)) {
+      if (command >= 29937 && command <= 29947) {
+        page->SetStyleBits(0x200000);
+        page->ForwardToChildren((WPARAM)command, 0);
+        page->ClearStyleBits(0x400000);
+      } else if (command == 29858) {
+        page->ForwardToChildren((WPARAM)command, 0);
+        page->ClearStyleBits(0x400000);
+      } else if (command == 30038) {
         page->SetStyleBits(0x400000);
         page->ClearStyleBits(0x200000);
       } else {

@@ -1,5 +1,7 @@
 // The mouse over a page view reaches its chart page; figure commands reach the page, the frame or
 // the linked figure; a page's data are exported where the user says, after asking.
+#include <cstring>
+
 #include "PagesFixture.h"
 #include "chartbase/QvDrawObj.h"
 #include "display/Desktop.h"
@@ -180,6 +182,26 @@ TEST_F(ViewInputTest, ExportAsksAndWritesThroughThePageOrTheViewsOwnWriter) {
   m_view->ExportData();
   EXPECT_EQ(m_view->m_ownExports.size(), 1u);
   EXPECT_EQ(m_view->m_page.m_exports.size(), 1u);
+}
+
+// The intraday page shows several days (29937-29947) or one again (29858): the page is told and its
+// day marks follow.
+TEST_F(ViewInputTest, TheIntradayPageTakesItsDayCount) {
+  CStockInfo stock;
+  stock.m_code.wMarketType = 0x1101;
+  memcpy(stock.m_code.szCode, "600000", 6);
+  strcpy(stock.m_szName, "浦发银行");
+  m_view->m_page.SetStyleBits(0x400000);
+  m_view->SetStockFromCode(&stock, 29940, nullptr);
+  ASSERT_EQ(m_view->GetItem()->category, 96);
+  ASSERT_FALSE(m_view->m_page.m_commands.empty());
+  EXPECT_EQ(m_view->m_page.m_commands.back(), 29940u);
+  EXPECT_TRUE(m_view->m_page.GetStyle() & 0x200000);
+  EXPECT_FALSE(m_view->m_page.GetStyle() & 0x400000);
+  m_view->SetStockFromCode(&stock, 29858, nullptr);
+  EXPECT_EQ(m_view->m_page.m_commands.back(), 29858u);
+  m_view->SetStockFromCode(&stock, 30013, nullptr);
+  EXPECT_FALSE(m_view->m_page.GetStyle() & 0x200000);
 }
 
 }  // namespace
