@@ -238,6 +238,10 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int OnHotKeyAction13(INT_PTR) override;
   int OnHotKeyAction14(INT_PTR) override;
   int OnHotKeyAction15(INT_PTR) override;
+  // The Escape chain: the view's data box closes, else the next page frame becomes the active one
+  // (it lays its view out and asks for its data). 1 when a step acted.
+  virtual int OnEscape(int flag);
+  void SetPageBox(CCutPageBox* box) { m_pPageBox = box; }
   // Runs after the view took a new target from a command.
   virtual void AfterTargetTaken() {}
   int SetAutoSwitchTimer(BYTE on);

@@ -3,6 +3,7 @@
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
+#include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
@@ -131,6 +132,10 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     default:
       break;
   }
+  if (key == VK_ESCAPE) {
+    // In the pan mode Escape belongs to the chart page.
+    if (!TestStyle(HOSTSTYLE_HAND)) return OnEscape(1);
+  }
   if (key != VK_ESCAPE && main->HandleViewKey(key, repeat, flags)) return 1;
   return key == VK_F10 ? 1 : 0;
 }
@@ -233,4 +238,22 @@ void CViewCutPage::ExportData() {
     ExportPage(path, GetParent());
   else
     page->Export(path, kind, GetParent());
+}
+
+int CViewCutPage::OnEscape(int) {
+  if (m_pPageBox && ::IsWindow(m_pPageBox->m_hWnd) && m_pPageBox->IsWindowVisible()) {
+    m_pPageBox->Show(FALSE);
+    return 1;
+  }
+  CFrameWnd* frame = GetPageFrame();
+  CWnd* client = frame ? frame->GetParent() : nullptr;
+  if (!client || !frame->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) return 0;
+  client->SendMessage(WM_MDINEXT, (WPARAM)frame->m_hWnd, 0);
+  CFrameWnd* next = ::GetActivePageFrameWnd();
+  if (!next || next == frame) return 1;
+  if (CPageFrameLink* link = GetPageFrameLink(next)) {
+    if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView())) view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    link->RefreshRequests();
+  }
+  return 1;
 }

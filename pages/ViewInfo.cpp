@@ -745,7 +745,7 @@ int CViewInfo::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (key == VK_RETURN)
       CQvBaseView::OnChar(key, repeat, flags);
     else
-      GoBack(1);
+      OnEscape(1);
     return 1;
   }
   if (CWnd* text = GetTextWindow()) {
