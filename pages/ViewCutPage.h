@@ -23,6 +23,9 @@ struct DragDataRecord {
 };
 static_assert(offsetof(DragDataRecord, value) == 8);
 
+// The display settings' switch of the context-help mode.
+constexpr DWORD kContextHelpSwitch = 0x10000000;
+
 // Split modes of a box.
 enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 

@@ -52,6 +52,13 @@ int CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   g_pHotView = this;
+  // In context-help mode the release asks the main window for help and ends the mode.
+  CPublicData* settings = GetPublicData();
+  if (settings && settings->TestSwitch(kContextHelpSwitch)) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, 57669, 0);
+    settings->RemoveSwitches(kContextHelpSwitch, 0);
+    return;
+  }
   if (TestStyle(0x10000)) return;
   CPoint logical = point;
   DPtoLP(&logical);
@@ -178,7 +185,7 @@ void CViewCutPage::OnMouseMove(UINT flags, CPoint point) {
   CCutBase* page = GetCurrentPane();
   if (flags != MK_LBUTTON) {
     CPublicData* settings = GetPublicData();
-    if (settings && settings->TestSwitch(0x10000000)) {
+    if (settings && settings->TestSwitch(kContextHelpSwitch)) {
       ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
       return;
     }

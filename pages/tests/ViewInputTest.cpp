@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
 #include "display/Desktop.h"
 #include "foundation/IniAccess.h"
@@ -202,6 +203,18 @@ TEST_F(ViewInputTest, TheIntradayPageTakesItsDayCount) {
   EXPECT_EQ(m_view->m_page.m_commands.back(), 29858u);
   m_view->SetStockFromCode(&stock, 30013, nullptr);
   EXPECT_FALSE(m_view->m_page.GetStyle() & 0x200000);
+}
+
+// In context-help mode a right-button release leaves the mode instead of opening a menu; the mouse
+// shows the help cursor meanwhile and the page is not told of moves.
+TEST_F(ViewInputTest, TheContextHelpModeEndsWithARightButtonRelease) {
+  GetPublicData()->AddSwitches(kContextHelpSwitch, 0);
+  m_view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+  EXPECT_TRUE(m_view->m_page.m_moves.empty());
+  m_view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(40, 40));
+  EXPECT_FALSE(GetPublicData()->TestSwitch(kContextHelpSwitch));
+  m_view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(41, 40));
+  EXPECT_EQ(m_view->m_page.m_moves.size(), 1u);
 }
 
 }  // namespace
