@@ -76,6 +76,13 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // The view that holds the splitter keeps `kept` in its place and goes.
   int CollapseInto(CViewCutPage* kept);
   void RemoveCurrentBox() override;
+  // The enclosing split container (a split view of the tabs layer, the view itself when it is
+  // one); null outside one or past a plain splitter.
+  CViewCutPage* FindOuterContainer();
+  // The frame's split commands: the enclosing container is cut into rows or columns; 29987 zooms
+  // the container's unit.
+  void SplitCurrentBoxRows(int second) override;
+  void SplitCurrentBoxColumns(int command) override;
   void RebuildViewList(CPtrArray* list);
   int CollectBoxes(CPtrArray* list, BOOL add, int* counter);
   int ReplaceChildBox(CViewCutPage* oldBox, CViewCutPage* newBox);
