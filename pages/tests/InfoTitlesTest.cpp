@@ -37,12 +37,7 @@ class InfoTitlesTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 3;
-    spec.firstDate = 20240901;
-    ASSERT_TRUE(MakeSampleData(spec));
-    InitLocalDataRoots();
+    ASSERT_TRUE(MakeSampleMarkets(3));
     m_stock = FindStock("600000", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
     ASSERT_NE(m_stock, nullptr);
     WriteProfileStringValue("SrvA", "上证F10资讯路径", "list/%s.txt;text/%s", Win("Setting\\infopath.ini").c_str());

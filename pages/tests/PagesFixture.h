@@ -94,6 +94,9 @@ class PagesTest : public ::testing::Test {
     return DYNAMIC_DOWNCAST(CViewCutPage, view);
   }
   std::string Win(const std::string& relative) const { return m_folder.Windows(relative); }
+  // A sample data tree of the markets in the folder, its stocks found by code; FALSE when it
+  // cannot be written.
+  bool MakeSampleMarkets(int stocksPerMarket);
   // The folder-relative name as it lies on the host disk (names are UTF-8 there).
   static std::string Host(const std::string& relative) { return platform::GbkToUtf8(relative); }
 
