@@ -306,6 +306,18 @@ class CInfoTextPane : public CEdit, public CInfoTextWindow {
     dc->SetBkMode(TRANSPARENT);
     dc->DrawText(text, &page, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   }
+  // Its own menu: copy the selection, select the whole text.
+  void ShowContextMenu(CPoint at) override {
+    CMenu menu;
+    if (!m_hWnd || !menu.CreatePopupMenu()) return;
+    int start = 0, end = 0;
+    GetSel(start, end);
+    menu.AppendMenu(MF_STRING | (start == end ? MF_GRAYED : 0), 1, "复制");
+    menu.AppendMenu(MF_STRING, 2, "全选");
+    const int chosen = (int)menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, this);
+    if (chosen == 1) Copy();
+    if (chosen == 2) SetSel(0, -1);
+  }
   void Destroy() override {
     if (m_hWnd) DestroyWindow();
     delete this;
