@@ -525,6 +525,27 @@ TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   SetPageFrameHost(nullptr);
 }
 
+// A list-box page of intraday ('i' and '$' after-hours) information reads its lists by its own key.
+TEST_F(InfoTitlesTest, ListBoxPagesReadTheListsOfTheirOwnKey) {
+  CViewInfo* view = MakeInfo();
+  StockItemInfo item = *view->GetItem();
+  item.flags = 101;
+  view->SetItem(&item);
+  ASSERT_TRUE(view->GetTitleStrip()->IsListMode());
+  BYTE entry[4 + sizeof(CodeInfo)] = {};
+  std::memcpy(entry + 4, &m_stock->m_code, sizeof(CodeInfo));
+  const char after = '$', trend = 'x';
+  view->SetTargetStock(entry, 0, (INT_PTR)&trend, nullptr);
+  EXPECT_EQ(view->GetPathKey(), CString("%s分时资讯路径"));
+  view->SetTargetStock(entry, 0, (INT_PTR)&after, nullptr);
+  EXPECT_EQ(view->GetPathKey(), CString("%s盘后资讯路径"));
+  Answer lists = ListAnswer({Title(1, 0, "a"), Title(2, 0, "b")}, "%s盘后资讯路径");
+  view->OnCommData(0, (LPARAM)lists.Notice());
+  ASSERT_NE(view->GetTitleStrip(), nullptr);
+  EXPECT_EQ(view->GetTitleStrip()->GetItemCount(), 2);
+  EXPECT_EQ(view->GetTitleStrip()->GetListBox()->GetCount(), 2);
+}
+
 CFrameWnd* g_infoTemplatePage = nullptr;
 CFrameWnd* InfoTemplatePage(int pageId, int, INT_PTR, const void*) { return pageId == 28491 ? g_infoTemplatePage : nullptr; }
 
