@@ -107,6 +107,14 @@ public:
   virtual void OnSplitCommand(UINT id, int, int) = 0;
   // 0x800 locked unit, 0x2000 locked width, 0x4000 locked height, 0x8000 linked codes.
   virtual DWORD GetSplitStyle() { return 0; }
+  virtual void RefreshSplit() {}
+  // The view that shows the unit's content (the split view itself when it has none of its own).
+  virtual CView* GetContentView() { return nullptr; }
+  // The content object's own menu at a screen point.
+  virtual void ShowContentMenu(CPoint) {}
+  // The splitter's state after the unit zoom: whether the floating title bar is pinned (query 0
+  // after a click on the pin, 1 after a double click on the bar).
+  virtual BOOL IsTitlePinned(int) { return FALSE; }
 };
 
 // A progress window of the jobs and installations (the dialog layer's progress dialog).

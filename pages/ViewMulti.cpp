@@ -2,6 +2,9 @@
 // split of their answer, and the page-file record of the mode.
 #include "pages/ViewMulti.h"
 
+#include "chartbase/IntradayDayPane.h"
+#include "chartbase/MinuteFigure.h"
+
 #include <cstring>
 
 #include "chartbase/QvDrawObj.h"
@@ -245,6 +248,15 @@ void CViewMulti::AfterLayoutChange(int, INT_PTR argument, int, void* extra) {
       target.flags = 48;
       SetItem(&target);
       ShowItemsFrom(0, &m_items[0]);
+      // One day a pane, the last pane the latest day; each figure is a several-days figure.
+      for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+          auto* pane = DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(r, c));
+          CCutBase* page = pane ? pane->GetCurrentPane() : nullptr;
+          if (!page) continue;
+          if (CQvMinuteFigure* figure = page->GetCurrentFigure()) figure->SetStyleBits(0x200000);
+          if (auto* days = dynamic_cast<CIntradayDayPane*>(page)) days->SetHistoryDay((r - rows) * columns + c + 1);
+        }
     }
     makeFirstCurrent();
   } else {
