@@ -90,6 +90,27 @@ TEST_F(UiStateTest, TheBarsAreTheFrameworksAndTheirPlacesComeBackAtTheNextStart)
   EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);  // hidden, the menu is still there
 }
 
+TEST_F(UiStateTest, TheFilterFileHidesTheMenuBarAndDropsItsDeferredWork) {
+  const struct {
+    const char* value;
+    bool shown;
+  } cases[] = {{"0", true}, {"1", false}, {"-2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    frame->DestroyWindow();
+    platform::desktop::Pump();
+    folder.Write("Setting/FilterMenu.cfg", std::string("[选项]\n是否显示菜单条=") + c.value + "\n");
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    CUiMenuControlBar* menu = GetMainMenuBar(frame);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(IsMainMenuBarShown(frame) != FALSE, c.shown);
+    if (!c.shown)
+      EXPECT_EQ(menu->m_nMenuBarOptions, CUiMenuControlBar::MdiFrame | CUiMenuControlBar::MultiRowLayout);
+    EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);
+  }
+}
+
 TEST_F(UiStateTest, NoStateFileKeepsTheDefaults) {
   EXPECT_FALSE(frame->LoadUiState());
   EXPECT_FALSE(folder.Exists("Setting/runlog.dat"));
