@@ -14,7 +14,10 @@ BEGIN_MESSAGE_MAP(CDockBarEx, CDockBar)
   ON_WM_NCPAINT()
 END_MESSAGE_MAP()
 
-void CDockBarEx::OnPaint() { ValidateRect(nullptr); }
+void CDockBarEx::OnPaint() {
+  // Nothing of its own to paint: the paint only validates, erasing what moved bars left uncovered.
+  CPaintDC dc(this);
+}
 
 void CDockBarEx::OnNcPaint() {
   PaintOwnBorder(this, [this](CDC* dc, CRect& rect) { DrawBorders(dc, rect); });

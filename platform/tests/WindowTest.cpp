@@ -215,8 +215,13 @@ TEST_F(WindowTest, TreeQueriesFollowParentsOwnersAndZOrder) {
   EXPECT_EQ(pts[0].x, 10 - 50);
   EXPECT_EQ(pts[0].y, 10 - 50);
 
-  // Re-parenting keeps the position relative to the new parent's client area.
+  // Re-parenting keeps the position relative to the new parent's client area; the old parent
+  // repaints the place it left.
+  ValidateRect(a, nullptr);
   EXPECT_EQ(SetParent(inner, b), a);
+  RECT left{};
+  EXPECT_TRUE(GetUpdateRect(a, &left, FALSE));
+  EXPECT_EQ(std::vector<LONG>({left.left, left.top, left.right, left.bottom}), std::vector<LONG>({10, 10, 30, 30}));
   EXPECT_EQ(GetParent(inner), b);
   RECT r;
   GetWindowRect(inner, &r);

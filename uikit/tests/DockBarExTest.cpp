@@ -208,6 +208,12 @@ TEST_F(DockBarExTest, DragsDockBehindTheRowFloatWithCtrlAndEscapeLeavesTheBarBe)
     EXPECT_EQ(::GetCapture(), nullptr);
     EXPECT_EQ(bars[1]->IsFloating() != FALSE, c.floats);
     if (c.floats) {
+      // The row's dock bar repaints the place the bar left with the face colour.
+      platform::desktop::Pump();
+      CPoint left = before.CenterPoint();
+      Top()->ScreenToClient(&left);
+      CClientDC dc(Top());
+      EXPECT_EQ(dc.GetPixel(left), ::GetSysColor(COLOR_BTNFACE));
       frame->DockControlBar(bars[1], Top(), &before);
       frame->RecalcLayout();
       continue;
