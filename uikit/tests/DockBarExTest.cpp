@@ -274,4 +274,42 @@ TEST_F(DockBarExTest, NeverFloatedABarFloatsAtItsDockedPlace) {
   EXPECT_EQ(OnScreen(bars[2]->GetParentFrame()).TopLeft(), docked.TopLeft());
 }
 
+TEST(DockBarExBordersTest, FlatLinesOnTheNamedSidesShadowAlongTheTopAndBottomRows) {
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF paper = RGB(1, 2, 3), back = RGB(200, 100, 50);
+  struct Case {
+    const char* name;
+    DWORD style;
+    COLORREF left, top, bottom, insideBottom;  // (0,5), (5,0), (5,9), (5,8)
+    CRect shrunk;
+  } cases[] = {
+      {"all sides, side bar", CBRS_BORDER_ANY | CBRS_ALIGN_LEFT, face, face, face, back, CRect(2, 2, 18, 8)},
+      {"all sides, top bar", CBRS_BORDER_ANY | CBRS_ALIGN_TOP, face, shadow, shadow, back, CRect(2, 2, 18, 8)},
+      {"3-D bottom only", CBRS_BORDER_BOTTOM | CBRS_BORDER_3D | CBRS_ALIGN_LEFT, paper, paper, face, face,
+       CRect(0, 0, 20, 8)},
+      {"none", CBRS_ALIGN_TOP, paper, paper, paper, paper, CRect(0, 0, 20, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, 20, 10);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, 20, 10, paper);
+    dc.SetBkColor(back);
+    CDockBarEx dock;
+    dock.m_dwStyle = c.style;
+    CRect rect(0, 0, 20, 10);
+    dock.DrawBorders(&dc, rect);
+    EXPECT_EQ(dc.GetPixel(0, 5), c.left);
+    EXPECT_EQ(dc.GetPixel(5, 0), c.top);
+    EXPECT_EQ(dc.GetPixel(5, 9), c.bottom);
+    EXPECT_EQ(dc.GetPixel(5, 8), c.insideBottom);
+    EXPECT_EQ(rect, c.shrunk);
+    dc.SelectObject(old);
+  }
+}
+
 }  // namespace
