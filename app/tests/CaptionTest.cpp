@@ -1,5 +1,5 @@
-// The main window's own caption rules: only the frame sets its text, it is made without the
-// system caption, and the non-client area goes to the client when maximised or full screen.
+// The main window's own caption rules: only the frame sets its text, the caption bits follow the
+// window state, and the non-client area goes to the client when maximised or full screen.
 #include <gtest/gtest.h>
 
 #include "app/AppResources.h"
@@ -41,7 +41,7 @@ bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-TEST_F(CaptionTest, OnlyTheFrameSetsItsTextAndItHasNoSystemCaption) {
+TEST_F(CaptionTest, OnlyTheFrameSetsItsTextAndItHasTheSystemCaptionOnlyMaximised) {
   CString before;
   frame->GetWindowText(before);
   EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_SETTEXT, 0, (LPARAM) "别的标题"), 0);
@@ -49,7 +49,13 @@ TEST_F(CaptionTest, OnlyTheFrameSetsItsTextAndItHasNoSystemCaption) {
   frame->GetWindowText(after);
   EXPECT_EQ(after, before);
 
-  // Made without the caption bits: the menu bar draws the caption.
+  // Made without the caption bits (the menu bar draws the caption), it has them only maximised.
+  EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  EXPECT_EQ(frame->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);
+  frame->ShowWindow(SW_MINIMIZE);
+  EXPECT_EQ(frame->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);  // minimising leaves them alone
+  frame->ShowWindow(SW_RESTORE);
   EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
 }
 

@@ -287,6 +287,44 @@ TEST_F(WindowTest, ZOrderKeepsTopmostWindowsAbove) {
   EXPECT_TRUE(GetWindowLong(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// A framed window changing state is asked for its limits with the new state already set; a
+// maximised one goes where its answer says.
+struct MinMaxSeen {
+  int asked = 0;
+  BOOL zoomedWhenAsked = FALSE;
+};
+MinMaxSeen g_minMax;
+
+TEST_F(WindowTest, StateChangesAskForTheLimitsWithTheNewState) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETMINMAXINFO && IsWindowVisible(h)) {
+      ++g_minMax.asked;
+      g_minMax.zoomedWhenAsked = IsZoomed(h);
+      auto* mmi = (MINMAXINFO*)l;
+      mmi->ptMaxPosition = POINT{10, 20};
+      mmi->ptMaxSize = POINT{400, 300};
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "MinMaxAsker";
+  RegisterClass(&wc);
+  g_minMax = MinMaxSeen{};
+  HWND w = CreateWindow("MinMaxAsker", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_EQ(g_minMax.asked, 1);
+  EXPECT_TRUE(g_minMax.zoomedWhenAsked);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}), std::vector<LONG>({10, 20, 410, 320}));
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_EQ(g_minMax.asked, 2);
+  EXPECT_FALSE(g_minMax.zoomedWhenAsked);
+  DestroyWindow(w);
+}
+
 TEST_F(WindowTest, ShowStatesAndEnabling) {
   HWND w = CreateWindow(LoggingClass(), "", WS_OVERLAPPEDWINDOW, 50, 60, 300, 200, nullptr, nullptr, nullptr, nullptr);
   EXPECT_FALSE(IsWindowVisible(w));
