@@ -2,32 +2,19 @@
 // window state, and the non-client area goes to the client when maximised or full screen.
 #include <gtest/gtest.h>
 
-#include "app/AppResources.h"
-#include "app/MainFrm.h"
+#include "app/tests/MainFrameFixture.h"
 #include "chartbase/PublicData.h"
-#include "display/Desktop.h"
-#include "foundation/ProgramPaths.h"
-#include "testing/TempFolder.h"
 
 namespace {
 
-struct CaptionTest : ::testing::Test {
-  platform::TempFolder folder;
-  CMainFrame* frame = nullptr;
-
+struct CaptionTest : MainFrameFixture {
   void SetUp() override {
-    ResetProgramDirCaches();
-    app::RegisterAppResources();
-    folder.MakeFolder("Setting");
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    MainFrameFixture::SetUp();
     frame->ShowWindow(SW_SHOW);
   }
   void TearDown() override {
     GetPublicData()->RemoveSwitches(0x100, 0);
-    if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
-    platform::desktop::Pump();
-    ResetProgramDirCaches();
+    MainFrameFixture::TearDown();
   }
   RECT CalcSize(RECT proposed) {
     NCCALCSIZE_PARAMS params{};

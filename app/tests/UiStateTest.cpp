@@ -7,6 +7,7 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/QvControlApp.h"
+#include "app/tests/MainFrameFixture.h"
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
 #include "foundation/ProgramPaths.h"
@@ -14,23 +15,7 @@
 
 namespace {
 
-struct UiStateTest : ::testing::Test {
-  platform::TempFolder folder;
-  CMainFrame* frame = nullptr;
-
-  void SetUp() override {
-    ResetProgramDirCaches();
-    app::RegisterAppResources();
-    folder.MakeFolder("Setting");
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
-    platform::desktop::Pump();
-    ResetProgramDirCaches();
-  }
-};
+using UiStateTest = MainFrameFixture;
 
 TEST_F(UiStateTest, SavedStateReadsBackAndReplacesTheOldFileWhole) {
   folder.Write("Setting/Merow.UIstate", std::string(5000, 'z'));
