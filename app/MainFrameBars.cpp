@@ -117,6 +117,10 @@ void ShowMainMenuBar(CMainFrame* frame, BOOL show) {
   if (bar) frame->ShowControlBar(bar, show, FALSE);
 }
 
+void SetMainMenuBarOptions(CMainFrame* frame, BYTE options) {
+  if (CUiMenuControlBar* bar = LiveMenuBar(frame)) bar->m_nMenuBarOptions = options;
+}
+
 BOOL IsMainMenuBarShown(CMainFrame* frame) {
   CUiMenuControlBar* bar = LiveMenuBar(frame);
   return bar && bar->IsVisible() ? TRUE : FALSE;  // a delayed show or hide counts as done

@@ -23,6 +23,8 @@ BOOL LoadMainMenuBar(CMainFrame* frame, UINT menuId);
 CMenu* GetMainMenuBarMenu(CMainFrame* frame);
 // Hides the bar or shows it again.
 void ShowMainMenuBar(CMainFrame* frame, BOOL show);
+// The menu bar's option byte (its MDI-frame and multi-row bits and the pending deferred work).
+void SetMainMenuBarOptions(CMainFrame* frame, BYTE options);
 BOOL IsMainMenuBarShown(CMainFrame* frame);
 void RedrawMainMenuBar(CMainFrame* frame);
 // TRUE when the menu bar paints the caption itself (the frame then covers its caption strip).
