@@ -148,6 +148,9 @@ public:
   // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
   // templates, defined pages); FALSE when the host has none.
   virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // FALSE for a command whose window belongs to a part this host does not have: its menu entry is
+  // grayed rather than doing nothing.
+  virtual BOOL CanRunCommand(UINT) { return TRUE; }
   // The calculation layer: the stock range of a job record (its count), the start of a formula
   // job for an owner window (1 when started) and the quote request of the range.
   virtual int FillStockRange(const void*) { return 0; }

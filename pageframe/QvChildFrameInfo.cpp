@@ -283,6 +283,10 @@ void CQvChildFrame::OnInfoCommandRange(UINT id) { OnInfoCommand((int)id); }
 void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CMenu* menu = ui->m_pMenu;
+  if (!GetPageCommandHost().CanRunCommand(id)) {
+    ui->Enable(FALSE);
+    return;
+  }
   if (id == 28502) {
     CStringArray sections;
     ReadProfileSectionKeys(nullptr, sections, GetSpecialPath(SF_SETTING) + "infopath.ini");
