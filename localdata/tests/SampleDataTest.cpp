@@ -208,6 +208,7 @@ TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
   ASSERT_EQ(started.size(), 1u);
   ASSERT_EQ(started[0].size(), 84u);
   EXPECT_EQ(memcmp(started[0].data() + 20, answer.data() + 20, 64), 0);
+  for (WORD market : {WORD(0x1100), WORD(0x1200)}) ReleaseMassDataFile(GetMarketList(market), TRUE);
 }
 
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
