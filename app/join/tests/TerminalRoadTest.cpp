@@ -894,6 +894,24 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   Settle();
   EXPECT_FALSE(tools->IsWindowVisible());
 
+  // Shown when the terminal closes, it is there again at the next start, in its place (once the
+  // program's idle time has shown the bars the saved layout shows).
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  Close();
+  Start();
+  for (int i = 0; i < 3; ++i) app->OnIdle(i);
+  Settle();
+  tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->IsWindowVisible());
+  CRect again;
+  tools->GetWindowRect(&again);
+  EXPECT_EQ(again.top, toolRect.top);
+  Shot("main-tool-bar-after-restart");
+  page = ActivePage();
+  ASSERT_NE(page, nullptr);
+
   for (UINT id : {28508u, 28509u, 28510u, 28512u}) {
     MenuState state;
     state.m_nID = id;
