@@ -175,6 +175,20 @@ BOOL MainToolBarRemoveButton(int index) {
   return GetMainToolBarWindow() && g_pMainToolBar->RemoveButton(index, true) ? TRUE : FALSE;
 }
 
+void ToggleMainToolBar(CMainFrame* frame) {
+  CUiToolControlBar* bar = GetMainToolBar();
+  if (!Live(frame) || !bar || !::IsWindow(bar->GetSafeHwnd())) return;
+  // Made hidden and outside the docking; the first showing puts it in its own row under the menu
+  // bar, where a tool bar belongs.
+  if (bar->m_pDockBar == nullptr) {
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->ShowControlBar(bar, TRUE, FALSE);
+    return;
+  }
+  frame->ShowControlBar(bar, !bar->IsVisible(), FALSE);
+}
+
 void ToggleFloatingToolBar(CMainFrame* frame) {
   if (!Live(frame)) return;
   FrameBars& bars = AllBars()[frame];

@@ -43,5 +43,7 @@ HWND GetMainToolBarWindow();
 // The index of the command's button, -1 when none.
 int MainToolBarCommandToIndex(UINT command);
 BOOL MainToolBarRemoveButton(int index);
+// Shows the main tool bar (docked at the top the first time) or hides it.
+void ToggleMainToolBar(CMainFrame* frame);
 // Shows the floating tool bar (made and loaded on first use) or hides it.
 void ToggleFloatingToolBar(CMainFrame* frame);

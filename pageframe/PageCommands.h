@@ -174,6 +174,9 @@ public:
   // Tracks a popup menu at the cursor with the right-button flag; the chosen item reaches the
   // owner as a command.
   virtual void TrackPopupAtCursor(CMenu* popup, CWnd* owner);
+  // FALSE for a command whose window belongs to a part this host does not have: its menu entry is
+  // grayed rather than doing nothing.
+  virtual BOOL CanRunCommand(UINT) { return TRUE; }
   // The calculation layer: the stock range of a job record (its count), the start of a formula
   // job for an owner window (1 when started) and the quote request of the range.
   virtual int FillStockRange(const void*) { return 0; }

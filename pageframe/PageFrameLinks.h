@@ -80,6 +80,11 @@ public:
   // The status window's index codes (up to four), and the A/H comparison list's codes.
   virtual int LoadIndexPanels(CPtrArray&) { return 0; }
   virtual void CollectComparisonCodes(CPtrArray&) {}
+  // The status window: whether it exists, one index's values of an index answer (0x0A02), then
+  // the whole answer (its breadth).
+  virtual BOOL HasStatusWindow() { return FALSE; }
+  virtual void DrawIndexPanel(const CodeInfo&, const BYTE* /*values*/, int /*size*/) {}
+  virtual void TakeIndexSummary(const BYTE* /*answer*/, int /*length*/) {}
   // Hands a key to the current view of the active page; 0 without a page view.
   virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
   virtual HWND GetRelayWindow() { return nullptr; }

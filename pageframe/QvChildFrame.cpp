@@ -3,6 +3,8 @@
 #include "chartbase/ChartDC.h"
 #include "chartbase/CostDistribution.h"
 #include "chartbase/FormerNames.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
 #include "companions/RecvSend/LinkSlots.h"
@@ -148,6 +150,8 @@ int StartDataLayer(CWnd* window) {
   if (g_dataLayerStarted) return 0;
   g_dataLayerStarted = TRUE;
   LoadPinyinTable();
+  // The formula environment with the shared image list of lists, trees and the status strip.
+  BuildFormulaEnvironment(GetPublicData(), nullptr);
   CreateSpecialStockLists();
   CreateChartPrintObjects();
   RebuildColorSteps();

@@ -321,6 +321,11 @@ protected:
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
+  BOOL HasStatusWindow() override { return GetPageFrameHost().HasStatusWindow(); }
+  void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
+    GetPageFrameHost().DrawIndexPanel(code, values, size);
+  }
+  void TakeIndexSummary(CommNotice* notice) override;
   void OpenMarketReport(UINT id);
   // The link's target with the login and the current stock filled in.
   CString FillLink(const CString& target);

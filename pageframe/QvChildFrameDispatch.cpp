@@ -143,6 +143,10 @@ void CQvChildFrame::SetConnectIndicator(float value) {
 
 void CQvChildFrame::ShowPrompt(const CString& text) { GetPageFrameHost().ShowPromptText(text); }
 
+void CQvChildFrame::TakeIndexSummary(CommNotice* notice) {
+  if (notice && notice->pData) GetPageFrameHost().TakeIndexSummary(notice->pData, notice->nReceived);
+}
+
 void CQvChildFrame::RefreshStock(CStockInfo* stock) {
   CView* view = GetCutPageView();
   CDocument* doc = view ? view->GetDocument() : nullptr;

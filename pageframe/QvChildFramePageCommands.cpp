@@ -128,6 +128,7 @@ int CPageCommandHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
 
 BOOL CQvChildFrame::IsCommandOffered(UINT id) {
   CPageCommandHost& host = GetPageCommandHost();
+  if (!host.CanRunCommand(id)) return FALSE;
   if (id == 30006) return host.HasFormulaPlugin();
   for (const PluginCommand& plugin : kPluginCommands)
     if (id >= plugin.first && id <= plugin.last) return host.HasFormulaPlugin();

@@ -8,6 +8,7 @@
 #include "app/join/TerminalPageFrame.h"
 #include "chartbase/SectorLists.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
@@ -42,10 +43,27 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
   return request;
 }
 
+BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
+  switch (id) {
+    // The information tree, search, favourites and live commentary are windows of the information
+    // browser, which this terminal does not have yet.
+    case 28508:
+    case 28509:
+    case 28510:
+    case 28512:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
 void CTerminalCommandHost::ToggleBar(UINT id) {
   CMainFrame* main = GetMainFrame();
   if (!main) return;
   switch (id) {
+    case 29796:
+      ToggleMainToolBar(main);
+      return;
     case 29797:
       ToggleFloatingToolBar(main);
       return;
@@ -68,6 +86,8 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
   CWnd* bar = nullptr;
   if (id == 29884)
     bar = GetFunctionGroupBar(FALSE);
+  else if (id == 29796)
+    bar = GetMainToolBar();
   else
     bar = main->GetControlBar(BarIdOfCommand(id));
   if (!bar || !::IsWindow(bar->m_hWnd)) return -1;

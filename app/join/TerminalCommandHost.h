@@ -16,6 +16,7 @@ OpenPageDialogRequest MakeOpenPageDialogRequest();
 class CTerminalCommandHost : public CPageCommandHost {
  public:
   void ToggleBar(UINT id) override;
+  BOOL CanRunCommand(UINT id) override;
   int IsBarVisible(UINT id) override;
   int IsStatusBarVisible() override { return IsBarVisible(29799); }
   void SetFullScreen(BOOL on) override;
