@@ -3,6 +3,7 @@
 #include <litehtml/litehtml.h>
 #include <litehtml/el_body.h>
 #include <litehtml/el_image.h>
+#include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
 #include <png.h>
 
@@ -690,10 +691,22 @@ class BodyElement : public litehtml::el_body {
   }
 };
 
-// Table cells with their spans bounded.
+// Table cells with their spans bounded; the table's "border" and "cellpadding" reach them.
 class CellElement : public litehtml::el_td {
  public:
   using el_td::el_td;
+  void parse_attributes() override {
+    for (litehtml::element::ptr p = parent(); p; p = p->parent()) {
+      if (LowerCopy(p->get_tagName()) != "table") continue;
+      std::string style;
+      if (const char* pad = p->get_attr("cellpadding")) style += "padding:" + std::to_string(std::clamp(atoi(pad), 0, 100)) + "px;";
+      if (const char* border = p->get_attr("border"))
+        if (atoi(border) > 0) style += "border:1px solid #808080;";
+      if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+      break;
+    }
+    el_td::parse_attributes();
+  }
   void set_attr(const char* name, const char* value) override {
     if (name && value && (LowerCopy(name) == "colspan" || LowerCopy(name) == "rowspan")) {
       const long span = std::clamp(strtol(value, nullptr, 10), 1L, (long)PageLimits::kMaxSpan);
@@ -701,6 +714,37 @@ class CellElement : public litehtml::el_td {
       return;
     }
     el_td::set_attr(name, value);
+  }
+};
+
+// Pictures take the old "align" (left and right float) and spacing attributes.
+class ImageElement : public litehtml::el_image {
+ public:
+  using el_image::el_image;
+  void parse_attributes() override {
+    std::string style;
+    const std::string align = LowerCopy(get_attr("align"));
+    if (align == "left" || align == "right") style += "float:" + align + ";";
+    if (const char* h = get_attr("hspace")) style += "margin-left:" + std::to_string(std::clamp(atoi(h), 0, 200)) + "px;margin-right:" + std::to_string(std::clamp(atoi(h), 0, 200)) + "px;";
+    if (const char* v = get_attr("vspace")) style += "margin-top:" + std::to_string(std::clamp(atoi(v), 0, 200)) + "px;margin-bottom:" + std::to_string(std::clamp(atoi(v), 0, 200)) + "px;";
+    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    el_image::parse_attributes();
+  }
+};
+
+// Tables take "border" as a frame of their own.
+class TableElement : public litehtml::el_table {
+ public:
+  using el_table::el_table;
+  void parse_attributes() override {
+    if (const char* border = get_attr("border")) {
+      const int width = std::clamp(atoi(border), 0, 20);
+      if (width > 0) {
+        const std::string style = "border:" + std::to_string(width) + "px outset #808080;";
+        m_style.add(style.c_str(), nullptr, this);
+      }
+    }
+    el_table::parse_attributes();
   }
 };
 
@@ -779,6 +823,8 @@ std::shared_ptr<litehtml::element> HtmlPage::Impl::create_element(const char* ta
   const std::string tag = LowerCopy(tagName);
   if (tag == "body") return std::make_shared<BodyElement>(d);
   if (tag == "td" || tag == "th") return std::make_shared<CellElement>(d);
+  if (tag == "img") return std::make_shared<ImageElement>(d);
+  if (tag == "table") return std::make_shared<TableElement>(d);
   if (tag == "input" || tag == "select" || tag == "textarea" || tag == "button") {
     fields.push_back(std::make_unique<FieldState>());
     return std::make_shared<FieldElement>(d, this, fields.size() - 1);
