@@ -1,0 +1,409 @@
+// The browser control on the off-screen desktop: a local page with text, a table, a link and a
+// picture lays out and paints; navigation events come with the right values and can cancel;
+// history goes back and forth; errors (refused schemes, missing files, HTTP 404, answers past
+// the size limit) take the error road; pages from a loopback HTTP server load on the worker.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WindowTestSupport.h"
+#include "display/Desktop.h"
+#include "testing/TempFolder.h"
+#include "win32/WebBrowser.h"
+#include "win32/Windows.h"
+#include "win32/controls/ControlSupport.h"
+#include "win32/web/WebAddress.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+struct Event {
+  UINT code;
+  std::string url, text;
+  long status = 0;
+  int command = 0;
+  BOOL enable = FALSE;
+  std::string post;
+};
+
+std::vector<Event> g_events;
+std::string g_cancelBefore;  // addresses holding this are cancelled before navigation
+bool g_cancelError = false;
+
+LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NOTIFY) {
+    auto* nm = reinterpret_cast<NMWEBBROWSER*>(lp);
+    Event e{nm->hdr.code, nm->url ? nm->url : "", nm->text ? nm->text : "", nm->statusCode, nm->command, nm->enable,
+            nm->postData ? std::string((const char*)nm->postData, (size_t)nm->postLength) : std::string()};
+    g_events.push_back(e);
+    if (nm->hdr.code == WBN_BEFORENAVIGATE2 && !g_cancelBefore.empty() && e.url.find(g_cancelBefore) != std::string::npos)
+      nm->cancel = TRUE;
+    if (nm->hdr.code == WBN_NAVIGATEERROR && g_cancelError) nm->cancel = TRUE;
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+// A 16x16 red picture as a 24-bit BMP.
+std::string RedBitmap() {
+  const int w = 16, h = 16, stride = w * 3;
+  std::string bmp(54 + stride * h, '\0');
+  auto put32 = [&](size_t at, unsigned v) {
+    for (int i = 0; i < 4; i++) bmp[at + i] = (char)(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, (unsigned)bmp.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  for (size_t i = 54; i < bmp.size(); i += 3) bmp[i + 2] = (char)255;
+  return bmp;
+}
+
+// A loopback HTTP server that answers a fixed number of requests by path.
+class TinyServer {
+ public:
+  explicit TinyServer(int requests) {
+    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_socket, (sockaddr*)&addr, sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(m_socket, (sockaddr*)&addr, &len);
+    m_port = ntohs(addr.sin_port);
+    listen(m_socket, 8);
+    m_thread = std::thread([this, requests] {
+      for (int i = 0; i < requests; i++) {
+        int c = accept(m_socket, nullptr, nullptr);
+        if (c < 0) return;
+        Serve(c);
+        close(c);
+      }
+    });
+  }
+  ~TinyServer() {
+    shutdown(m_socket, SHUT_RDWR);
+    close(m_socket);
+    m_thread.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+ private:
+  static void Send(int c, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+      const ssize_t n = send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += (size_t)n;
+    }
+  }
+  static void Serve(int c) {
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(c, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      request.append(buf, (size_t)n);
+    }
+    const std::string path = request.substr(request.find(' ') + 1, request.find(' ', request.find(' ') + 1) - request.find(' ') - 1);
+    if (path == "/page") {
+      // GBK text, declared only by the answer's header.
+      const std::string body = "<html><head><title>网上资料</title></head><body><p>行情资讯</p><img src=\"/red.bmp\"></body></html>";
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=gb2312\r\nContent-Length: " + std::to_string(body.size()) +
+                  "\r\n\r\n" + body);
+    } else if (path == "/red.bmp") {
+      const std::string body = RedBitmap();
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    } else if (path == "/huge") {
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
+      const std::string block(1 << 20, 'x');
+      for (int i = 0; i < 18; i++) Send(c, block);
+    } else {
+      Send(c, "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 9\r\n\r\nnot found");
+    }
+  }
+  int m_socket = -1;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+struct WebBrowserTest : ::testing::Test {
+  wintest::CleanDesktop clean;
+  platform::TempFolder folder;
+  HWND host = nullptr, view = nullptr;
+  IWebBrowser2* browser = nullptr;
+
+  void SetUp() override {
+    platform::RegisterControlClasses();
+    g_events.clear();
+    g_cancelBefore.clear();
+    g_cancelError = false;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = "WebBrowserTestHost";
+    RegisterClass(&wc);
+    host = CreateWindow("WebBrowserTestHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 420, 320, nullptr, nullptr, nullptr, nullptr);
+    view = CreateWindow(WC_WEBBROWSER, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 400, 300, host, (HMENU)0xE900, nullptr, nullptr);
+    browser = platform::WebBrowserOf(view);
+    ASSERT_NE(browser, nullptr);
+    Write("red.bmp", RedBitmap());
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    FILE* f = fopen(folder.Windows(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+
+  std::vector<Event> Of(UINT code) const {
+    std::vector<Event> out;
+    for (const Event& e : g_events)
+      if (e.code == code) out.push_back(e);
+    return out;
+  }
+
+  // Runs messages until an event of this code has come (answers of the worker wake the queue).
+  void WaitFor(UINT code) {
+    MSG msg;
+    while (Of(code).empty() && GetMessage(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+
+  uint32_t PixelAt(int x, int y) {
+    desk::Pump();
+    POINT pt{x, y};
+    ClientToScreen(view, &pt);
+    const platform::Surface& screen = desk::Screen();
+    return screen.pixels[(size_t)pt.y * screen.width + pt.x] & 0xFFFFFF;
+  }
+};
+
+const char kInfoPage[] =
+    "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gb2312\"><title>公司资料</title></head>"
+    "<body style=\"margin:0\"><img src=\"red.bmp\" width=16 height=16>"
+    "<p>浦发银行公司概况</p><table border=1><tr><td>营业收入</td><td>1736</td></tr></table>"
+    "<p><a href=\"second.htm\" id=go>下一页</a></p></body></html>";
+
+TEST_F(WebBrowserTest, LocalInformationPageLaysOutPaintsAndReportsItsTitle) {
+  Write("info.htm", kInfoPage);
+  browser->Navigate(folder.Windows("info.htm").c_str());
+  desk::Pump();
+  const std::string address = browser->LocationURL();
+  EXPECT_EQ(address.compare(0, 8, "file:///"), 0) << address;
+  ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 1u);
+  ASSERT_EQ(Of(WBN_DOCUMENTCOMPLETE).size(), 1u);
+  EXPECT_EQ(Of(WBN_DOCUMENTCOMPLETE)[0].url, address);
+  ASSERT_EQ(Of(WBN_TITLECHANGE).size(), 1u);
+  EXPECT_EQ(Of(WBN_TITLECHANGE)[0].text, "公司资料");
+  EXPECT_EQ(browser->LocationName(), "公司资料");
+  EXPECT_FALSE(browser->Busy());
+  // The Chinese text reads back as GBK, the table's cells included.
+  const std::string text = browser->DocumentText();
+  EXPECT_NE(text.find("浦发银行公司概况"), std::string::npos);
+  EXPECT_NE(text.find("营业收入"), std::string::npos);
+  EXPECT_GT(browser->PageSize().cy, 60);
+  // The picture is drawn at the top left; the page below it is white, and some text is dark.
+  EXPECT_EQ(PixelAt(4, 4), 0xFF0000u);
+  EXPECT_EQ(PixelAt(300, 250), 0xFFFFFFu);
+  int dark = 0;
+  for (int y = 16; y < 60; y++)
+    for (int x = 0; x < 200; x++)
+      if ((PixelAt(x, y) & 0xFF) < 0x60) dark++;
+  EXPECT_GT(dark, 50);
+  EXPECT_NE(browser->LinkAt(POINT{4, 4}), "x");
+}
+
+TEST_F(WebBrowserTest, LinksAskBeforeNavigatingAndHistoryGoesBackAndForth) {
+  Write("info.htm", kInfoPage);
+  Write("second.htm", "<title>第二页</title><p><a href=\"#end\">end</a></p><p id=end>end</p>");
+  browser->Navigate(folder.Windows("info.htm").c_str());
+  desk::Pump();
+  const std::string first = browser->LocationURL();
+  // Find the link on the screen by scanning for the address under the mouse.
+  POINT link{-1, -1};
+  for (int y = 0; y < 200 && link.x < 0; y += 2)
+    for (int x = 0; x < 200 && link.x < 0; x += 2)
+      if (!browser->LinkAt(POINT{x, y}).empty()) link = POINT{x, y};
+  ASSERT_GE(link.x, 0);
+  EXPECT_NE(browser->LinkAt(link).find("second.htm"), std::string::npos);
+
+  // A cancelled link leaves the page as it is.
+  g_cancelBefore = "second.htm";
+  g_events.clear();
+  desk::ClickClient(view, link.x, link.y);
+  desk::Pump();
+  ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 1u);
+  EXPECT_NE(Of(WBN_BEFORENAVIGATE2)[0].url.find("second.htm"), std::string::npos);
+  EXPECT_TRUE(Of(WBN_DOCUMENTCOMPLETE).empty());
+  EXPECT_EQ(browser->LocationURL(), first);
+
+  g_cancelBefore.clear();
+  g_events.clear();
+  desk::ClickClient(view, link.x, link.y);
+  desk::Pump();
+  const std::string second = browser->LocationURL();
+  EXPECT_NE(second.find("second.htm"), std::string::npos);
+  EXPECT_EQ(Of(WBN_TITLECHANGE).at(0).text, "第二页");
+  EXPECT_TRUE(browser->CanGoBack());
+  EXPECT_FALSE(browser->CanGoForward());
+
+  browser->GoBack();
+  desk::Pump();
+  EXPECT_EQ(browser->LocationURL(), first);
+  EXPECT_TRUE(browser->CanGoForward());
+  browser->GoForward();
+  desk::Pump();
+  EXPECT_EQ(browser->LocationURL(), second);
+  EXPECT_EQ(browser->LocationName(), "第二页");
+}
+
+TEST_F(WebBrowserTest, RefusedAndMissingAddressesTakeTheErrorRoad) {
+  Write("info.htm", kInfoPage);
+  browser->Navigate(folder.Windows("info.htm").c_str());
+  desk::Pump();
+  struct Case {
+    const char* url;
+    long status;
+  } cases[] = {{"javascript:alert(1)", WBE_REFUSED_SCHEME}, {"ftp://example.com/x", WBE_REFUSED_SCHEME},
+               {"mailto:a@b.c", WBE_REFUSED_SCHEME}};
+  for (const Case& c : cases) {
+    g_events.clear();
+    browser->Navigate(c.url);
+    desk::Pump();
+    ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u) << c.url;
+    EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, c.status) << c.url;
+    EXPECT_EQ(browser->LocationName(), "无法显示网页") << c.url;
+  }
+  g_events.clear();
+  browser->Navigate(folder.Windows("missing.htm").c_str());
+  desk::Pump();
+  ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u);
+  EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_NOT_FOUND);
+
+  // A cancelled error keeps what was shown.
+  browser->Navigate(folder.Windows("info.htm").c_str());
+  desk::Pump();
+  g_cancelError = true;
+  browser->Navigate("javascript:void(0)");
+  desk::Pump();
+  EXPECT_EQ(browser->LocationName(), "公司资料");
+  EXPECT_FALSE(browser->Busy());
+}
+
+TEST_F(WebBrowserTest, FormsSendTheirFieldsByGet) {
+  Write("form.htm",
+        "<form action=\"result.htm\"><input name=code value=600000><input type=checkbox name=all checked>"
+        "<input type=hidden name=k value=\"a b\"><input type=submit value=go id=s></form>");
+  Write("result.htm", "<title>结果</title>");
+  browser->Navigate(folder.Windows("form.htm").c_str());
+  desk::Pump();
+  g_cancelBefore = "result.htm";
+  // The submit button stands after the text field and the check box on the first line.
+  for (int x = 200; x < 400 && Of(WBN_BEFORENAVIGATE2).size() < 2; x += 6) {
+    desk::ClickClient(view, x, 18);
+    desk::Pump();
+  }
+  ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 2u);
+  const std::string url = Of(WBN_BEFORENAVIGATE2)[1].url;
+  EXPECT_NE(url.find("result.htm?code=600000&all=on&k=a+b"), std::string::npos) << url;
+}
+
+TEST_F(WebBrowserTest, HttpPagesAndPicturesLoadOnTheWorker) {
+  TinyServer server(4);
+  browser->Navigate(server.Url("/page").c_str());
+  EXPECT_TRUE(browser->Busy());
+  WaitFor(WBN_DOCUMENTCOMPLETE);
+  EXPECT_EQ(Of(WBN_TITLECHANGE).at(0).text, "网上资料");
+  EXPECT_NE(browser->DocumentText().find("行情资讯"), std::string::npos);
+  EXPECT_FALSE(browser->Busy());
+  // The picture follows on the worker; the page is laid out again when it comes.
+  const int before = browser->PageSize().cy;
+  MSG msg;
+  while (browser->PageSize().cy == before && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+  EXPECT_GT(browser->PageSize().cy, before);
+
+  g_events.clear();
+  browser->Navigate(server.Url("/missing").c_str());
+  WaitFor(WBN_NAVIGATEERROR);
+  EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, 404);
+  EXPECT_EQ(browser->LocationName(), "无法显示网页");
+
+  // An answer past the size limit is cut off and refused.
+  g_events.clear();
+  browser->Navigate(server.Url("/huge").c_str());
+  WaitFor(WBN_NAVIGATEERROR);
+  EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_TOO_LARGE);
+}
+
+TEST_F(WebBrowserTest, DeepAndOversizedPagesAreBounded) {
+  std::string deep;
+  for (int i = 0; i < 20000; i++) deep += "<div><b>";
+  deep += "底部";
+  browser->LoadHtml(deep, folder.Windows("deep.htm").c_str());
+  desk::Pump();
+  EXPECT_EQ(Of(WBN_DOCUMENTCOMPLETE).size(), 1u);
+  // Cut where the nesting passes its bound, so the text at the bottom is gone.
+  EXPECT_EQ(browser->DocumentText().find("底部"), std::string::npos);
+
+  const std::string cut = platform::web::BoundMarkup("<div><div><p>x</p></div></div><div>", 3, 100);
+  EXPECT_EQ(cut, "<div><div><p>x</p></div></div><div>");
+  EXPECT_EQ(platform::web::BoundMarkup("<div><div><div>x", 2, 100), "<div><div>");
+  EXPECT_EQ(platform::web::BoundMarkup("<br><br><br>", 10, 2), "<br><br>");
+  EXPECT_EQ(platform::web::BoundMarkup("<script><div><div><div></script>ok", 1, 100), "<script><div><div><div></script>ok");
+}
+
+TEST(WebAddress, LinksResolveAgainstTheirPage) {
+  using platform::web::ResolveAddress;
+  struct Case {
+    const char *base, *link, *expected;
+  } cases[] = {
+      {"http://a.com/x/y.htm", "z.htm", "http://a.com/x/z.htm"},
+      {"http://a.com/x/y.htm", "../z.htm", "http://a.com/z.htm"},
+      {"http://a.com/x/y.htm", "/r?q=1", "http://a.com/r?q=1"},
+      {"http://a.com/x/y.htm?a=1", "?b=2", "http://a.com/x/y.htm?b=2"},
+      {"http://a.com/x/y.htm", "#top", "http://a.com/x/y.htm#top"},
+      {"http://a.com/x/y.htm", "//b.com/p", "http://b.com/p"},
+      {"file:///Z:/tmp/a/b.htm", "c\\d.htm", "file:///Z:/tmp/a/c/d.htm"},
+      {"file:///Z:/tmp/a/b.htm", "https://s.com/", "https://s.com/"},
+      {"about:blank", "www.x.com", "http://www.x.com"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveAddress(c.base, c.link), c.expected) << c.base << " + " << c.link;
+  EXPECT_EQ(platform::web::NormalizeAddress("C:\\a\\b.htm"), "file:///C:/a/b.htm");
+  EXPECT_EQ(platform::web::NormalizeAddress("/tmp/x.htm"), "file:///tmp/x.htm");
+  EXPECT_EQ(platform::web::FilePathOf("file:///Z:/tmp/a%20b.htm"), "Z:/tmp/a b.htm");
+  EXPECT_EQ(platform::web::FilePathOf("file:///tmp/x.htm#y"), "/tmp/x.htm");
+  EXPECT_EQ(platform::web::FilePathOf("file://server/share"), "");
+}
+
+TEST(WebAddress, PagesBecomeUtf8FromTheCharsetTheyName) {
+  using platform::web::PageToUtf8;
+  const std::string gbk = "中文";  // GBK in this build
+  const std::string utf8 = reinterpret_cast<const char*>(u8"中文");
+  EXPECT_EQ(PageToUtf8(gbk, ""), utf8);                      // no charset: not UTF-8, so GBK
+  EXPECT_EQ(PageToUtf8(utf8, ""), utf8);                     // valid UTF-8 stays
+  EXPECT_EQ(PageToUtf8(gbk, "gb2312"), utf8);
+  EXPECT_EQ(PageToUtf8("<meta charset=gbk>" + gbk, "").substr(18), utf8);
+  EXPECT_EQ(PageToUtf8("\xEF\xBB\xBF" + utf8, "gbk"), utf8);  // the byte-order mark wins
+  // A cut double-byte character becomes a replacement character, not lost input.
+  EXPECT_EQ(PageToUtf8(gbk.substr(0, 3), "gbk"), reinterpret_cast<const char*>(u8"中\uFFFD"));
+}
+
+}  // namespace
