@@ -44,3 +44,4 @@
 #include "mfc/RichEditCtrl.h"
 #include "mfc/PrintInfo.h"
 #include "mfc/PreviewView.h"
+#include "mfc/HtmlView.h"
