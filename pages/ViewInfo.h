@@ -2,8 +2,7 @@
 // The information page: company ("F10") information, intraday and after-hours information texts,
 // user-defined information entries and web pages of the current stock. Texts show in a text
 // window; HTML texts are written to a page in the "html\" folder and, like web addresses, go to
-// the web pane. The layer has no browser control: the web pane shows the address it was given
-// and says that the page cannot be shown; the web mode, the address and the page file record work.
+// the web pane, which shows them in an HTML view over the layer's browser control.
 #include "pageframe/InfoLinks.h"
 #include "pages/ViewCutPage.h"
 
@@ -70,20 +69,46 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   COLORREF m_textBrushColour = 0;
 };
 
-// The web pane of the information page: keeps its address and page record; shows the address
-// with a note that web pages cannot be shown here.
+// The HTML view of the web pane; its browser control is wrapped by a CQvBrowseWnd.
+class CInfoHtmlView : public CHtmlView {
+  DECLARE_DYNCREATE(CInfoHtmlView)
+ public:
+  void OnDocumentComplete(LPCSTR url) override;
+
+ protected:
+  CWnd* CreateBrowserWindow() override;
+};
+
+// The web pane of the information page: an optional address bar over an HTML view; keeps the
+// address it was given and its page record.
 class CInfoWebPane : public CViewCutPage {
   DECLARE_DYNCREATE(CInfoWebPane)
  public:
   void OnInitialUpdate() override {}
-  void OnDraw(CDC* dc) override;
-  // Does nothing when the address is already shown.
+  void OnDraw(CDC*) override {}
+  // Does nothing when the address is already shown, unless it names a local page (the view
+  // writes its HTML texts to the same file, so the page is read again).
   void OpenUrl(LPCSTR url);
   const CString& GetAddress() const { return m_strAddress; }
-  void SetAddressBar(BOOL show) { m_bAddressBar = show; }
+  void SetAddressBar(BOOL show);
   BOOL HasAddressBar() const { return m_bAddressBar; }
+  CHtmlView* GetHtmlView() const { return m_pHtml; }
+  CWnd* GetAddressBar() const { return m_pAddressBar; }
+  // The address bar shows where the page went; Enter in it navigates.
+  void ShowLocation(LPCSTR url);
+  void NavigateFromAddressBar();
+
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void PlaceChildren();
 
  private:
   CString m_strAddress;
   BOOL m_bAddressBar = TRUE;
+  CInfoHtmlView* m_pHtml = nullptr;
+  CEdit* m_pAddressBar = nullptr;
 };

@@ -108,6 +108,8 @@ class IWebBrowser2 {
 
 namespace platform {
 void RegisterWebBrowserClass();
+// Whether controls created from now on start offline (tests keep them off the network).
+void SetWebBrowsersStartOffline(BOOL offline);
 // The browser interface of a control window, or null for any other window.
 IWebBrowser2* WebBrowserOf(HWND hwnd);
 }  // namespace platform

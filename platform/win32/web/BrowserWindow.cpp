@@ -21,6 +21,7 @@ using web::HtmlPage;
 using web::Scheme;
 
 constexpr UINT kFetchDone = WM_USER + 0x0B01;
+std::atomic<bool> g_startOffline{false};
 constexpr int kLine = 16;
 
 std::string EscapeText(const std::string& text) {
@@ -54,7 +55,7 @@ std::string ErrorReason(long status) {
 
 class Browser final : public IWebBrowser2, public web::PageHost {
  public:
-  explicit Browser(HWND hwnd) : m_hwnd(hwnd), m_inbox(std::make_shared<web::Inbox>()) {}
+  explicit Browser(HWND hwnd) : m_hwnd(hwnd), m_inbox(std::make_shared<web::Inbox>()), m_offline(g_startOffline) {}
   ~Browser() { CancelLoads(); }
 
   // ---- IWebBrowser2
@@ -547,7 +548,9 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
     HGDIOBJ old = SelectObject(mem, bitmap);
-    FillRect(mem, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HBRUSH canvas = CreateSolidBrush(m_page ? m_page->CanvasColour() : RGB(255, 255, 255));
+    FillRect(mem, &rc, canvas);
+    DeleteObject(canvas);
     if (m_page) m_page->Paint(mem, -m_scrollX, -m_scrollY, area);
     BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, mem, area.left, area.top, SRCCOPY);
     SelectObject(mem, old);
@@ -685,7 +688,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   std::vector<std::string> m_history;
   int m_index = -1;
   unsigned m_serial = 0;
-  bool m_busy = false, m_offline = false, m_allSelected = false;
+  bool m_offline = false;
+  bool m_busy = false, m_allSelected = false;
   BOOL m_backState = FALSE, m_forwardState = FALSE;
   int m_zoom = 2;
   int m_scrollX = 0, m_scrollY = 0;
@@ -708,6 +712,8 @@ LRESULT CALLBACK BrowserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+void SetWebBrowsersStartOffline(BOOL offline) { g_startOffline = offline != FALSE; }
 
 void RegisterWebBrowserClass() { RegisterControlClass(WC_WEBBROWSER, BrowserProc, CS_DBLCLKS, IDC_ARROW); }
 

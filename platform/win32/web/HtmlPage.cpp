@@ -29,7 +29,7 @@ html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, framese
 noframes, ol, p, ul, center, dir, hr, menu, pre, header, footer, nav, section, article, aside, main, figure,
 figcaption, details, summary, legend { display: block; }
 head, script, style, title, meta, link, base, basefont, noscript, template, option, optgroup, param, [hidden] { display: none; }
-html { color: black; background: white; }
+html { color: black; }
 body { margin: 8px; line-height: normal; }
 p, dl, blockquote, pre, ul, ol, fieldset, form, menu, dir, figure { margin-top: 1em; margin-bottom: 1em; }
 form { margin-top: 0; }
@@ -874,6 +874,20 @@ void HtmlPage::Paint(HDC dc, int originX, int originY, const RECT& clip) {
   p.doc->draw((litehtml::uint_ptr)dc, originX, originY, &where);
   RestoreDC(dc, saved);
   p.paintDC = nullptr;
+}
+
+COLORREF HtmlPage::CanvasColour() const {
+  litehtml::element::ptr root = m_impl->doc ? m_impl->doc->root() : nullptr;
+  if (!root) return RGB(255, 255, 255);
+  const litehtml::background* own = root->get_background(true);
+  if (own && own->m_color.alpha > 0) return ColourOf(own->m_color);
+  for (size_t i = 0; i < root->get_children_count(); i++) {
+    litehtml::element::ptr child = root->get_child((int)i);
+    if (!child->is_body()) continue;
+    const litehtml::background* body = child->get_background(true);
+    if (body && body->m_color.alpha > 0) return ColourOf(body->m_color);
+  }
+  return RGB(255, 255, 255);
 }
 
 int HtmlPage::Width() const { return m_impl->doc ? m_impl->doc->width() : 0; }

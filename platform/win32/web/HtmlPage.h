@@ -50,6 +50,9 @@ class HtmlPage {
   void Layout(int width, int height);
   // Draws the page with its point (0, 0) at (originX, originY); clip in DC coordinates.
   void Paint(HDC dc, int originX, int originY, const RECT& clip);
+  // The colour under the whole page: the root's background, else the body's (as browsers paint
+  // the canvas), else white.
+  COLORREF CanvasColour() const;
   int Width() const;
   int Height() const;
   std::string Title() const;  // UTF-8
