@@ -1,5 +1,7 @@
 #include "pages/BrowseWnd.h"
 
+#include "mfc/HtmlView.h"
+
 IMPLEMENT_DYNCREATE(CQvBrowseWnd, CWnd)
 
 NavigationRecord& GetNavigationRecord() {

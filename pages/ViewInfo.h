@@ -4,6 +4,7 @@
 // window; HTML texts are written to a page in the "html\" folder and, like web addresses, go to
 // the web pane, which shows them in an HTML view over the layer's browser control.
 #include "pageframe/InfoLinks.h"
+#include "mfc/HtmlView.h"
 #include "pages/ViewCutPage.h"
 
 class CInfoWebPane;

@@ -44,4 +44,3 @@
 #include "mfc/RichEditCtrl.h"
 #include "mfc/PrintInfo.h"
 #include "mfc/PreviewView.h"
-#include "mfc/HtmlView.h"

@@ -5,7 +5,7 @@
 // sees the notifications first, reflected, and a notification it takes does not reach the view.
 #include <string>
 
-#include "mfc/View.h"
+#include "mfc/Afx.h"
 #include "win32/WebBrowser.h"
 
 class CHtmlView : public CView {

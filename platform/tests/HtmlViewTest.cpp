@@ -9,6 +9,7 @@
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
 #include "mfc/Afx.h"
+#include "mfc/HtmlView.h"
 #include "testing/TempFolder.h"
 
 namespace desk = platform::desktop;

@@ -2,6 +2,7 @@
 // one HtmlPage at a time.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "win32/MemoryApi.h"
@@ -23,6 +24,7 @@ using web::Scheme;
 constexpr UINT kFetchDone = WM_USER + 0x0B01;
 std::atomic<bool> g_startOffline{false};
 constexpr int kLine = 16;
+constexpr int kMaxTransfers = 6;
 
 std::string EscapeText(const std::string& text) {
   std::string out;
@@ -220,6 +222,19 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     return true;
   }
 
+  int ChooseOption(const std::vector<std::string>& labels, int current) override {
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < labels.size(); i++) {
+      const std::string text = Utf8ToGbk(labels[i]);
+      AppendMenu(menu, MF_STRING | ((int)i == current ? MF_CHECKED : 0), i + 1, text.c_str());
+    }
+    POINT pt;
+    GetCursorPos(&pt);
+    const int chosen = (int)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, pt.x, pt.y, 0, m_hwnd, nullptr);
+    DestroyMenu(menu);
+    return chosen > 0 ? chosen - 1 : current;
+  }
+
   // ---- window messages
 
   LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -357,20 +372,33 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     }
   }
 
+  // At most kMaxTransfers run at once; the rest wait their turn (pages first).
   void StartJob(const web::FetchJob& job) {
-    if (!m_cancel) m_cancel = std::make_shared<std::atomic<bool>>(false);
-    web::StartHttp(job, m_inbox, m_hwnd, kFetchDone, m_cancel);
+    if (job.image) m_waiting.push_back(job);
+    else m_waiting.push_front(job);
+    StartWaiting();
+  }
+
+  void StartWaiting() {
+    while (m_running < kMaxTransfers && !m_waiting.empty()) {
+      if (!m_cancel) m_cancel = std::make_shared<std::atomic<bool>>(false);
+      m_running++;
+      web::StartHttp(m_waiting.front(), m_inbox, m_hwnd, kFetchDone, m_cancel);
+      m_waiting.pop_front();
+    }
   }
 
   void CancelLoads() {
     if (m_cancel) m_cancel->store(true);
     m_cancel.reset();
     m_pendingPage.reset();
+    m_waiting.clear();
   }
 
   void DrainInbox() {
     bool relayout = false;
     for (auto& [job, answer] : m_inbox->Take()) {
+      m_running--;
       if (job.serial != m_serial) continue;  // a load that was stopped or replaced
       if (job.image) {
         if (m_page && m_page->SetImage(job.url, answer.status == 200 ? answer.body : std::string())) relayout = true;
@@ -386,6 +414,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       Show(r, answer);
     }
     if (relayout) Relayout(false);
+    StartWaiting();
   }
 
   void Fail(const Request& r, long status) {
@@ -684,6 +713,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   std::unique_ptr<HtmlPage> m_page;
   std::unique_ptr<Request> m_pendingPage, m_pendingLink;
   std::vector<std::pair<std::string, std::string>> m_localImages;
+  std::deque<web::FetchJob> m_waiting;
+  int m_running = 0;
   std::string m_location, m_title, m_source, m_sourceCharset, m_status;
   std::vector<std::string> m_history;
   int m_index = -1;

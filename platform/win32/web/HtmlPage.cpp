@@ -166,6 +166,8 @@ struct FieldState {
   std::string name, value, label;
   bool checked = false;
   int size = 20, rows = 2, cols = 20;
+  std::vector<std::pair<std::string, std::string>> options;  // label, value of a selection list
+  int selected = -1;
   litehtml::element* element = nullptr;
 };
 
@@ -619,6 +621,17 @@ struct HtmlPage::Impl : public litehtml::document_container {
         break;
       case FieldState::Submit:
       case FieldState::Image: Submit(f); break;
+      case FieldState::Select: {
+        std::vector<std::string> labels;
+        for (auto& option : f->options) labels.push_back(option.first);
+        const int chosen = labels.empty() ? -1 : host->ChooseOption(labels, f->selected);
+        if (chosen >= 0 && chosen < (int)f->options.size()) {
+          f->selected = chosen;
+          f->label = f->options[(size_t)chosen].first;
+          f->value = f->options[(size_t)chosen].second;
+        }
+        break;
+      }
       case FieldState::Reset:
         for (auto& other : fields)
           if (FormOf(other->element) == FormOf(f->element) && (other->kind == FieldState::Text || other->kind == FieldState::Password))
@@ -763,17 +776,18 @@ class FieldElement : public litehtml::el_image {
     if (tag == "select") {
       f.kind = FieldState::Select;
       // The chosen option (the first without a "selected" one) gives the shown text and value.
-      litehtml::element::ptr chosen;
-      for (size_t i = 0; i < m_children.size(); i++) {
+      for (size_t i = 0; i < m_children.size() && f.options.size() < 1000; i++) {
         litehtml::element::ptr option = m_children[i];
         if (LowerCopy(option->get_tagName()) != "option") continue;
-        if (!chosen || option->get_attr("selected")) chosen = option;
-        if (option->get_attr("selected")) break;
+        std::string label;
+        option->get_text(label);
+        const char* v = option->get_attr("value");
+        f.options.emplace_back(label, v ? v : label);
+        if (option->get_attr("selected") || f.selected < 0) f.selected = (int)f.options.size() - 1;
       }
-      if (chosen) {
-        chosen->get_text(f.label);
-        const char* v = chosen->get_attr("value");
-        f.value = v ? v : f.label;
+      if (f.selected >= 0) {
+        f.label = f.options[(size_t)f.selected].first;
+        f.value = f.options[(size_t)f.selected].second;
       }
     } else if (tag == "textarea") {
       f.kind = FieldState::TextArea;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "win32/WinDef.h"
 
@@ -23,6 +24,11 @@ class PageHost {
   virtual void RequestImage(const std::string& url) = 0;
   // A style sheet the page links; false when it cannot be read at once.
   virtual bool ReadStyleSheet(const std::string& url, std::string& text) = 0;
+  // A selection list was clicked: the chosen line (UTF-8 labels), or -1 to keep the current one.
+  virtual int ChooseOption(const std::vector<std::string>& labels, int current) {
+    (void)labels;
+    return current;
+  }
 };
 
 // Bounds against pages from servers.
