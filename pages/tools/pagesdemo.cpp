@@ -1,6 +1,7 @@
 // A page cut into boxes, each box showing a pane, in a window for a person to look at:
-//   pagesdemo [seconds] [cut|menu|info|web]   (QV_DISPLAY=sdl shows it on the X display; 0 runs
-//   until closed). "menu" shows the main-menu page, "info" an information text, "web" the web pane.
+//   pagesdemo [seconds] [cut|menu|info|web] [address]   (QV_DISPLAY=sdl shows it on the X display;
+//   0 runs until closed). "menu" shows the main-menu page, "info" an information text, "web" the
+//   web pane at the address (a web address or a local page file).
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,7 +104,7 @@ class CDemoApp : public CWinApp {
                            "中期和长期贷款；办理结算；办理票据贴现。\r\n\r\n最新分红：10派5元(2025-06-17)",
                            -1, nullptr);
       else
-        info->OpenInfoItem("http://www.example.com/f10/600000.htm", 1);
+        info->OpenInfoItem(m_address.IsEmpty() ? CString("http://www.example.com/f10/600000.htm") : m_address, 1);
       return Finish(frame);
     }
     CFrameWnd* frame = nullptr;
@@ -136,6 +137,7 @@ class CDemoApp : public CWinApp {
   }
   int m_seconds = 0;
   CString m_page = "cut";
+  CString m_address;
 };
 
 }  // namespace
@@ -147,6 +149,7 @@ int main(int argc, char** argv) {
   CDemoApp app;
   app.m_seconds = argc > 1 ? atoi(argv[1]) : 0;
   if (argc > 2) app.m_page = argv[2];
+  if (argc > 3) app.m_address = argv[3];
   if (!app.InitInstance()) return 1;
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {

@@ -231,6 +231,37 @@ TEST_F(WebBrowserTest, LocalInformationPageLaysOutPaintsAndReportsItsTitle) {
   EXPECT_NE(browser->LinkAt(POINT{4, 4}), "x");
 }
 
+TEST_F(WebBrowserTest, LongPagesScrollByWheelAndScrollBarAndTextZooms) {
+  std::string page = "<body style=\"margin:0\"><img src=\"red.bmp\" width=16 height=16>";
+  for (int i = 0; i < 100; i++) page += "<p>第" + std::to_string(i) + "行</p>";
+  Write("long.htm", page);
+  browser->Navigate(folder.Windows("long.htm").c_str());
+  desk::Pump();
+  EXPECT_EQ(PixelAt(4, 4), 0xFF0000u);
+  POINT over{200, 150};
+  ClientToScreen(view, &over);
+  desk::MouseMove(over.x, over.y);
+  SetFocus(view);  // the wheel turns the window with the focus
+  desk::Wheel(-WHEEL_DELTA);
+  desk::Pump();
+  EXPECT_NE(PixelAt(4, 4), 0xFF0000u);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(view, SB_VERT, &si));
+  EXPECT_GT(si.nPos, 0);
+  EXPECT_EQ(si.nMax + 1, browser->PageSize().cy);
+  SendMessage(view, WM_VSCROLL, SB_TOP, 0);
+  desk::Pump();
+  EXPECT_EQ(PixelAt(4, 4), 0xFF0000u);
+  // A larger text size makes the page longer.
+  const int normal = browser->PageSize().cy;
+  int level = -1;
+  browser->ExecWB(OLECMDID_ZOOM, 4, &level);
+  EXPECT_EQ(level, 4);
+  EXPECT_GT(browser->PageSize().cy, normal);
+}
+
 TEST_F(WebBrowserTest, LinksAskBeforeNavigatingAndHistoryGoesBackAndForth) {
   Write("info.htm", kInfoPage);
   Write("second.htm", "<title>第二页</title><p><a href=\"#end\">end</a></p><p id=end>end</p>");
@@ -368,6 +399,47 @@ TEST_F(WebBrowserTest, DeepAndOversizedPagesAreBounded) {
   EXPECT_EQ(platform::web::BoundMarkup("<div><div><div>x", 2, 100), "<div><div>");
   EXPECT_EQ(platform::web::BoundMarkup("<br><br><br>", 10, 2), "<br><br>");
   EXPECT_EQ(platform::web::BoundMarkup("<script><div><div><div></script>ok", 1, 100), "<script><div><div><div></script>ok");
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    text = (const char*)GlobalLock(h);
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(WebBrowserTest, DraggingSelectsTextInReadingOrderAndCopyTakesIt) {
+  Write("sel.htm", "<body style=\"margin:0;font-size:20px\"><p style=\"margin:0\">甲乙丙丁</p><p>第二段</p></body>");
+  browser->Navigate(folder.Windows("sel.htm").c_str());
+  desk::Pump();
+  POINT from{1, 10}, to{399, 12};
+  ClientToScreen(view, &from);
+  ClientToScreen(view, &to);
+  desk::MouseMove(from.x, from.y);
+  desk::Pump();
+  desk::MouseDown();
+  desk::Pump();
+  desk::MouseMove(to.x, to.y);
+  desk::Pump();
+  desk::MouseUp();
+  desk::Pump();
+  EXPECT_EQ(browser->SelectedText(), "甲乙丙丁");
+  // The selected characters are drawn inverted: the first is no longer on white.
+  EXPECT_NE(PixelAt(1, 1), 0xFFFFFFu);
+  ASSERT_TRUE(browser->Copy());
+  EXPECT_EQ(ClipboardText(), "甲乙丙丁");
+
+  // A click clears it; select-all copies the whole page.
+  desk::ClickClient(view, 300, 250);
+  desk::Pump();
+  EXPECT_EQ(browser->SelectedText(), "");
+  EXPECT_EQ(browser->ExecWB(OLECMDID_SELECTALL, 0, nullptr), S_OK);
+  ASSERT_EQ(browser->ExecWB(OLECMDID_COPY, 0, nullptr), S_OK);
+  EXPECT_NE(ClipboardText().find("第二段"), std::string::npos);
 }
 
 TEST(WebAddress, LinksResolveAgainstTheirPage) {

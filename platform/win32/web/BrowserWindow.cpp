@@ -128,7 +128,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   BOOL Copy() override {
-    const std::string text = Utf8ToGbk(SelectedText());
+    const std::string text = SelectedText();
     if (text.empty()) return FALSE;
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (!mem) return FALSE;
@@ -147,7 +147,10 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void SelectAll() override { m_allSelected = true; }
-  std::string SelectedText() const override { return m_allSelected && m_page ? m_page->Text() : std::string(); }
+  std::string SelectedText() const override {
+    if (!m_page) return std::string();
+    return Utf8ToGbk(m_allSelected ? m_page->Text() : m_page->SelectedText());
+  }
 
   HRESULT ExecWB(int command, int value, int* result) override {
     switch (command) {
@@ -251,16 +254,32 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       case WM_VSCROLL: ScrollBy(0, ScrollAmount(SB_VERT, LOWORD(wp), HIWORD(wp))); return 0;
       case WM_HSCROLL: ScrollBy(ScrollAmount(SB_HORZ, LOWORD(wp), HIWORD(wp)), 0); return 0;
       case WM_MOUSEWHEEL: ScrollBy(0, -GET_WHEEL_DELTA_WPARAM(wp) * 3 * kLine / WHEEL_DELTA); return 0;
-      case WM_MOUSEMOVE: MouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)); return 0;
+      case WM_MOUSEMOVE:
+        MouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        if (m_pressed) Drag(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
       case WM_LBUTTONDOWN:
         SetFocus(m_hwnd);
-        if (m_page && m_page->MouseDown(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
-          InvalidateRect(m_hwnd, nullptr, FALSE);
+        SetCapture(m_hwnd);
+        m_pressed = true;
+        m_dragged = false;
+        m_pressAt = POINT{GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY};
         m_allSelected = false;
+        if (m_page) {
+          const bool hadSelection = m_page->HasSelection();
+          m_page->ClearSelection();
+          if (m_page->MouseDown(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)) ||
+              hadSelection)
+            InvalidateRect(m_hwnd, nullptr, FALSE);
+        }
         return 0;
       case WM_LBUTTONUP:
+        if (GetCapture() == m_hwnd) ReleaseCapture();
+        m_pressed = false;
         if (m_page && m_page->MouseUp(GET_X_LPARAM(lp) + m_scrollX, GET_Y_LPARAM(lp) + m_scrollY, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
           InvalidateRect(m_hwnd, nullptr, FALSE);
+        // A drag selects text: it follows no link.
+        if (m_dragged) m_pendingLink.reset();
         RunPendingLink();
         return 0;
       case WM_SETCURSOR:
@@ -599,6 +618,15 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     }
   }
 
+  void Drag(int x, int y) {
+    if (!m_page) return;
+    const POINT at{x + m_scrollX, y + m_scrollY};
+    if (!m_dragged && std::abs(at.x - m_pressAt.x) + std::abs(at.y - m_pressAt.y) < 4) return;
+    m_dragged = true;
+    m_page->Select(m_pressAt, at);
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+  }
+
   void KeyDown(UINT vk) {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     RECT rc;
@@ -725,6 +753,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   int m_zoom = 2;
   int m_scrollX = 0, m_scrollY = 0;
   unsigned char m_leadByte = 0;
+  bool m_pressed = false, m_dragged = false;
+  POINT m_pressAt{};
 };
 
 LRESULT CALLBACK BrowserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

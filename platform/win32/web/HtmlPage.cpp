@@ -5,6 +5,7 @@
 #include <litehtml/el_image.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_text.h>
 #include <png.h>
 
 #include <algorithm>
@@ -191,6 +192,41 @@ struct HtmlPage::Impl : public litehtml::document_container {
   int imagesAsked = 0;
   std::vector<std::unique_ptr<FieldState>> fields;
   FieldState* focused = nullptr;
+  bool selecting = false;
+  POINT selFrom{}, selTo{};
+
+  // The words of the page in document order with their page rectangles (breadth-first over
+  // elements would lose the order, so an explicit stack walks the tree depth-first).
+  template <class F>
+  void ForEachWord(F&& visit) const {
+    if (!doc || !doc->root()) return;
+    std::vector<std::pair<litehtml::element::ptr, size_t>> stack{{doc->root(), 0}};
+    while (!stack.empty()) {
+      auto& [el, next] = stack.back();
+      if (next == 0 && dynamic_cast<litehtml::el_text*>(el.get())) {
+        const litehtml::position pos = el->get_placement();
+        visit(*el, pos);
+      }
+      if (next < el->get_children_count()) {
+        litehtml::element::ptr child = el->get_child((int)next++);
+        stack.emplace_back(child, 0);
+      } else {
+        stack.pop_back();
+      }
+    }
+  }
+
+  // Whether a word's box lies after point p in reading order.
+  static bool After(const litehtml::position& box, POINT p) {
+    if (box.bottom() <= p.y) return false;  // a line above the point
+    if (box.top() > p.y) return true;       // a line below it
+    return box.x + box.width / 2 > p.x;
+  }
+
+  bool Selected(const litehtml::position& box) const {
+    if (!selecting || box.width <= 0 || box.height <= 0) return false;
+    return After(box, selFrom) && !After(box, selTo);
+  }
 
   explicit Impl(PageHost* h) : host(h) {
     context.load_master_stylesheet(kMasterCss);
@@ -886,6 +922,12 @@ void HtmlPage::Paint(HDC dc, int originX, int originY, const RECT& clip) {
   p.paintDC = dc;
   const int saved = SaveDC(dc);
   p.doc->draw((litehtml::uint_ptr)dc, originX, originY, &where);
+  if (p.selecting)
+    p.ForEachWord([&](litehtml::element&, const litehtml::position& box) {
+      if (!p.Selected(box)) return;
+      RECT rc{box.x + originX, box.y + originY, box.right() + originX, box.bottom() + originY};
+      InvertRect(dc, &rc);
+    });
   RestoreDC(dc, saved);
   p.paintDC = nullptr;
 }
@@ -948,6 +990,33 @@ std::string HtmlPage::LinkAt(int x, int y, int cx, int cy) const {
       if (const char* href = el->get_attr("href")) return m_impl->Resolve(href, nullptr);
   }
   return std::string();
+}
+
+void HtmlPage::Select(POINT from, POINT to) {
+  // The earlier point in reading order starts the range.
+  if (from.y > to.y || (from.y == to.y && from.x > to.x)) std::swap(from, to);
+  m_impl->selFrom = from;
+  m_impl->selTo = to;
+  m_impl->selecting = from.x != to.x || from.y != to.y;
+}
+
+void HtmlPage::ClearSelection() { m_impl->selecting = false; }
+
+bool HtmlPage::HasSelection() const { return m_impl->selecting; }
+
+std::string HtmlPage::SelectedText() const {
+  std::string text;
+  int lastBottom = -1;
+  m_impl->ForEachWord([&](litehtml::element& el, const litehtml::position& box) {
+    if (!m_impl->Selected(box)) return;
+    // A word on a new line starts a new line of text.
+    if (lastBottom >= 0 && box.top() >= lastBottom && !text.empty() && text.back() != '\n') text += "\r\n";
+    std::string word;
+    el.get_text(word);
+    text += word;
+    lastBottom = box.bottom();
+  });
+  return text;
 }
 
 bool HtmlPage::HasFocusedField() const { return m_impl->focused != nullptr; }

@@ -73,6 +73,12 @@ class HtmlPage {
   bool OverLink() const;
   std::string LinkAt(int x, int y, int clientX, int clientY) const;
 
+  // Text selection between two page points, in reading order; cleared with an empty range.
+  void Select(POINT from, POINT to);
+  void ClearSelection();
+  bool HasSelection() const;
+  std::string SelectedText() const;  // UTF-8
+
   // Typing into the focused text field (UTF-8 text, backspace, enter); false with no field.
   bool TypeText(std::string_view utf8);
   bool Backspace();
