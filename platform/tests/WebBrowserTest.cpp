@@ -39,6 +39,7 @@ struct Event {
 std::vector<Event> g_events;
 std::string g_cancelBefore;  // addresses holding this are cancelled before navigation
 bool g_cancelError = false;
+UINT g_destroyOn = 0;  // the host destroys the control when this event comes
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NOTIFY) {
@@ -49,6 +50,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (nm->hdr.code == WBN_BEFORENAVIGATE2 && !g_cancelBefore.empty() && e.url.find(g_cancelBefore) != std::string::npos)
       nm->cancel = TRUE;
     if (nm->hdr.code == WBN_NAVIGATEERROR && g_cancelError) nm->cancel = TRUE;
+    if (nm->hdr.code == g_destroyOn) DestroyWindow(nm->hdr.hwndFrom);
     return 0;
   }
   return DefWindowProc(hwnd, msg, wp, lp);
@@ -153,6 +155,7 @@ struct WebBrowserTest : ::testing::Test {
     g_events.clear();
     g_cancelBefore.clear();
     g_cancelError = false;
+    g_destroyOn = 0;
     WNDCLASS wc{};
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = "WebBrowserTestHost";
@@ -440,6 +443,19 @@ TEST_F(WebBrowserTest, DraggingSelectsTextInReadingOrderAndCopyTakesIt) {
   EXPECT_EQ(browser->ExecWB(OLECMDID_SELECTALL, 0, nullptr), S_OK);
   ASSERT_EQ(browser->ExecWB(OLECMDID_COPY, 0, nullptr), S_OK);
   EXPECT_NE(ClipboardText().find("第二段"), std::string::npos);
+}
+
+TEST_F(WebBrowserTest, AControlDestroyedByItsParentInAnEventIsNotUsedAfterwards) {
+  Write("info.htm", kInfoPage);
+  for (UINT code : {WBN_BEFORENAVIGATE2, WBN_TITLECHANGE, WBN_DOCUMENTCOMPLETE, WBN_NAVIGATEERROR}) {
+    HWND control = CreateWindow(WC_WEBBROWSER, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, host, (HMENU)0xE901, nullptr, nullptr);
+    IWebBrowser2* b = platform::WebBrowserOf(control);
+    ASSERT_NE(b, nullptr);
+    g_destroyOn = code;
+    b->Navigate(code == WBN_NAVIGATEERROR ? "javascript:x" : folder.Windows("info.htm").c_str());
+    desk::Pump();
+    EXPECT_FALSE(IsWindow(control)) << code;
+  }
 }
 
 TEST(WebAddress, LinksResolveAgainstTheirPage) {

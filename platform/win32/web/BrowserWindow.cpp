@@ -63,6 +63,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   // ---- IWebBrowser2
 
   HRESULT Navigate(LPCSTR url, DWORD flags, LPCSTR target, const BYTE* post, int postLength, LPCSTR headers) override {
+    Entry entry(this);
     const std::string address = web::NormalizeAddress(url ? url : "");
     if (address.empty()) return E_INVALIDARG;
     Request r;
@@ -79,6 +80,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   HRESULT LoadHtml(const std::string& html, LPCSTR baseUrl) override {
+    Entry entry(this);
     CancelLoads();
     Request r;
     r.url = baseUrl && *baseUrl ? web::NormalizeAddress(baseUrl) : "about:blank";
@@ -90,16 +92,31 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     return S_OK;
   }
 
-  HRESULT GoBack() override { return GoToHistory(m_index - 1); }
-  HRESULT GoForward() override { return GoToHistory(m_index + 1); }
+  HRESULT GoBack() override {
+    Entry entry(this);
+    return GoToHistory(m_index - 1);
+  }
+  HRESULT GoForward() override {
+    Entry entry(this);
+    return GoToHistory(m_index + 1);
+  }
+
+  // The window may be destroyed by the parent while it answers an event: the object then lives
+  // on until the outermost call into it returns.
+  void WindowGone() {
+    if (m_calls > 0) m_dead = true;
+    else delete this;
+  }
 
   HRESULT Stop() override {
+    Entry entry(this);
     CancelLoads();
     SetBusy(false);
     return S_OK;
   }
 
   HRESULT Refresh() override {
+    Entry entry(this);
     if (m_location.empty()) return S_FALSE;
     Request r;
     r.url = m_location;
@@ -119,6 +136,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   int Zoom() const override { return m_zoom; }
 
   void SetZoom(int level) override {
+    Entry entry(this);
     level = std::clamp(level, 0, 4);
     if (level == m_zoom) return;
     m_zoom = level;
@@ -241,6 +259,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   // ---- window messages
 
   LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) {
+    Entry entry(this);
     switch (msg) {
       case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -299,6 +318,14 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
  private:
+  struct Entry {
+    explicit Entry(Browser* b) : browser(b) { browser->m_calls++; }
+    ~Entry() {
+      if (--browser->m_calls == 0 && browser->m_dead) delete browser;
+    }
+    Browser* browser;
+  };
+
   struct Request {
     std::string url;  // GBK, absolute
     DWORD flags = 0;
@@ -514,7 +541,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       m_page->Load(m_source, m_sourceCharset, GbkToUtf8(m_location), m_zoom);
     }
     ApplyLocalImages();
-    RECT rc;
+    RECT rc{};
     GetClientRect(m_hwnd, &rc);
     int width = rc.right - rc.left;
     if (!(GetWindowLong(m_hwnd, GWL_STYLE) & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL);
@@ -529,7 +556,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void UpdateScrollBars() {
-    RECT rc;
+    RECT rc{};
     GetClientRect(m_hwnd, &rc);
     const int pageW = m_page ? m_page->Width() : 0, pageH = m_page ? m_page->Height() : 0;
     m_scrollX = std::clamp(m_scrollX, 0, std::max(0, pageW - rc.right));
@@ -549,7 +576,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   int ScrollAmount(int bar, int code, int thumb) {
-    RECT rc;
+    RECT rc{};
     GetClientRect(m_hwnd, &rc);
     const int page = bar == SB_VERT ? rc.bottom : rc.right;
     const int pos = bar == SB_VERT ? m_scrollY : m_scrollX;
@@ -590,7 +617,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void Paint(HDC dc, const RECT& area) {
-    RECT rc;
+    RECT rc{};
     GetClientRect(m_hwnd, &rc);
     if (rc.right <= 0 || rc.bottom <= 0) return;
     HDC mem = CreateCompatibleDC(dc);
@@ -629,7 +656,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
 
   void KeyDown(UINT vk) {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    RECT rc;
+    RECT rc{};
     GetClientRect(m_hwnd, &rc);
     switch (vk) {
       case VK_UP: ScrollBy(0, -kLine); break;
@@ -755,6 +782,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   unsigned char m_leadByte = 0;
   bool m_pressed = false, m_dragged = false;
   POINT m_pressAt{};
+  int m_calls = 0;
+  bool m_dead = false;
 };
 
 LRESULT CALLBACK BrowserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -766,7 +795,7 @@ LRESULT CALLBACK BrowserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!browser) return DefWindowProc(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtr(hwnd, 0, 0);
-    delete browser;
+    browser->WindowGone();
     return DefWindowProc(hwnd, msg, wp, lp);
   }
   return browser->Proc(msg, wp, lp);
