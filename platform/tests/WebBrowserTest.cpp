@@ -76,6 +76,8 @@ std::string RedBitmap() {
   return bmp;
 }
 
+std::string g_localPicture;  // a "file:" address the served page names
+
 // A loopback HTTP server that answers a fixed number of requests by path.
 class TinyServer {
  public:
@@ -131,6 +133,14 @@ class TinyServer {
     } else if (path == "/red.bmp") {
       const std::string body = RedBitmap();
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    } else if (path == "/styled" || path == "/local") {
+      const std::string body = path == "/styled"
+                                   ? "<html><head><link rel=stylesheet href=\"/style.css\"></head><body><p>x</p></body></html>"
+                                   : "<html><body style=\"margin:0\"><img src=\"" + g_localPicture + "\" width=16 height=16></body></html>";
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    } else if (path == "/style.css") {
+      const std::string body = "body { background: #00ff00 }";
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     } else if (path == "/huge") {
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n");
       const std::string block(1 << 20, 'x');
@@ -385,6 +395,28 @@ TEST_F(WebBrowserTest, HttpPagesAndPicturesLoadOnTheWorker) {
   browser->Navigate(server.Url("/huge").c_str());
   WaitFor(WBN_NAVIGATEERROR);
   EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_TOO_LARGE);
+}
+
+TEST_F(WebBrowserTest, StyleSheetsComeOverHttpAndNetworkPagesReachNoLocalFiles) {
+  TinyServer server(3);
+  browser->Navigate(server.Url("/styled").c_str());
+  WaitFor(WBN_DOCUMENTCOMPLETE);
+  // The page is read again once its sheet is in: the body turns green.
+  MSG msg;
+  while (PixelAt(300, 250) != 0x00FF00u && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+  EXPECT_EQ(PixelAt(300, 250), 0x00FF00u);
+
+  // A picture named by a local address stays away from a page from the network.
+  g_localPicture = "file:///" + folder.LinuxPath().substr(1) + "/red.bmp";
+  g_events.clear();
+  browser->Navigate(server.Url("/local").c_str());
+  WaitFor(WBN_DOCUMENTCOMPLETE);
+  EXPECT_NE(PixelAt(4, 4), 0xFF0000u);
+  // The same page from a local file shows it.
+  Write("local.htm", "<html><body style=\"margin:0\"><img src=\"" + g_localPicture + "\" width=16 height=16></body></html>");
+  browser->Navigate(folder.Windows("local.htm").c_str());
+  desk::Pump();
+  EXPECT_EQ(PixelAt(4, 4), 0xFF0000u);
 }
 
 TEST_F(WebBrowserTest, DeepAndOversizedPagesAreBounded) {

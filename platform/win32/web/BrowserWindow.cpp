@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 
 #include "win32/MemoryApi.h"
@@ -25,6 +26,9 @@ constexpr UINT kFetchDone = WM_USER + 0x0B01;
 std::atomic<bool> g_startOffline{false};
 constexpr int kLine = 16;
 constexpr int kMaxTransfers = 6;
+constexpr size_t kMaxSheets = 12;
+constexpr size_t kMaxSheetBytes = 1u << 20;
+constexpr size_t kMaxImageCacheBytes = 32u << 20;
 
 std::string EscapeText(const std::string& text) {
   std::string out;
@@ -82,6 +86,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   HRESULT LoadHtml(const std::string& html, LPCSTR baseUrl) override {
     Entry entry(this);
     CancelLoads();
+    m_serial++;
     Request r;
     r.url = baseUrl && *baseUrl ? web::NormalizeAddress(baseUrl) : "about:blank";
     Answer a;
@@ -95,6 +100,11 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   HRESULT GoBack() override {
     Entry entry(this);
     return GoToHistory(m_index - 1);
+  }
+
+  // A page from the network reaches no local file or resource, by link, picture or style sheet.
+  bool Reachable(Scheme target) const {
+    return !(web::SchemeOf(m_location) == Scheme::Http && (target == Scheme::File || target == Scheme::Res));
   }
   HRESULT GoForward() override {
     Entry entry(this);
@@ -216,6 +226,15 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   void RequestImage(const std::string& url) override {
     const std::string address = Utf8ToGbk(url);
     const Scheme scheme = web::SchemeOf(address);
+    auto cached = m_imageCache.find(url);
+    if (cached != m_imageCache.end()) {
+      m_localImages.emplace_back(url, cached->second);
+      return;
+    }
+    if (!Reachable(scheme)) {
+      m_localImages.emplace_back(url, std::string());
+      return;
+    }
     if (scheme == Scheme::File || scheme == Scheme::Res) {
       const Answer a = web::ReadLocal(address, HtmlPageLimits());
       m_localImages.emplace_back(url, a.status == 0 ? a.body : std::string());
@@ -236,6 +255,25 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   bool ReadStyleSheet(const std::string& url, std::string& text) override {
     const std::string address = Utf8ToGbk(url);
     const Scheme scheme = web::SchemeOf(address);
+    if (!Reachable(scheme)) return false;
+    if (scheme == Scheme::Http) {
+      // Sheets from the network come on the worker; the page is read again once all are in.
+      auto it = m_sheets.find(url);
+      if (it != m_sheets.end()) {
+        text = it->second;
+        return !text.empty();
+      }
+      if (m_offline || m_sheets.size() >= kMaxSheets) return false;
+      m_sheets[url];
+      m_sheetsWaiting++;
+      web::FetchJob job;
+      job.serial = m_serial;
+      job.styleSheet = true;
+      job.url = url;
+      job.cap = kMaxSheetBytes;
+      StartJob(job);
+      return false;
+    }
     if (scheme != Scheme::File && scheme != Scheme::Res) return false;
     const Answer a = web::ReadLocal(address, 1u << 20);
     if (a.status != 0) return false;
@@ -365,6 +403,12 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       if (nm.cancel) return;
     }
     if (BeforeNavigate(r)) return;
+    if (r.isLink && !Reachable(web::SchemeOf(r.url))) {
+      CancelLoads();
+      m_serial++;
+      Fail(r, WBE_REFUSED_SCHEME);
+      return;
+    }
     // A link within the page shown moves to its anchor: nothing is loaded.
     if (!r.isPost && !m_location.empty() && web::WithoutFragment(r.url) == web::WithoutFragment(m_location) &&
         !web::FragmentOf(r.url).empty()) {
@@ -442,12 +486,22 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void DrainInbox() {
-    bool relayout = false;
+    bool relayout = false, reload = false;
     for (auto& [job, answer] : m_inbox->Take()) {
       m_running--;
       if (job.serial != m_serial) continue;  // a load that was stopped or replaced
       if (job.image) {
-        if (m_page && m_page->SetImage(job.url, answer.status == 200 ? answer.body : std::string())) relayout = true;
+        const std::string bytes = answer.status == 200 ? answer.body : std::string();
+        if (m_imageCacheBytes + bytes.size() <= kMaxImageCacheBytes) {
+          m_imageCacheBytes += bytes.size();
+          m_imageCache[job.url] = bytes;
+        }
+        if (m_page && m_page->SetImage(job.url, bytes)) relayout = true;
+        continue;
+      }
+      if (job.styleSheet) {
+        m_sheets[job.url] = answer.status == 200 ? web::PageToUtf8(answer.body, web::CharsetOfContentType(answer.contentType)) : std::string();
+        if (--m_sheetsWaiting == 0 && m_page) reload = true;
         continue;
       }
       if (!m_pendingPage) continue;
@@ -459,7 +513,8 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       }
       Show(r, answer);
     }
-    if (relayout) Relayout(false);
+    if (reload) Relayout(true);
+    else if (relayout) Relayout(false);
     StartWaiting();
   }
 
@@ -502,6 +557,10 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     else if (!(r.flags & navNoHistory)) AddHistory(r.url);
     m_page = std::make_unique<HtmlPage>(this);
     m_localImages.clear();
+    m_imageCache.clear();
+    m_imageCacheBytes = 0;
+    m_sheets.clear();
+    m_sheetsWaiting = 0;
     m_page->Load(body, charset, GbkToUtf8(r.url), m_zoom);
     m_scrollX = m_scrollY = 0;
     Relayout(false);
@@ -769,6 +828,9 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   std::unique_ptr<Request> m_pendingPage, m_pendingLink;
   std::vector<std::pair<std::string, std::string>> m_localImages;
   std::deque<web::FetchJob> m_waiting;
+  std::map<std::string, std::string> m_imageCache, m_sheets;  // this page's pictures and sheets
+  size_t m_imageCacheBytes = 0;
+  int m_sheetsWaiting = 0;
   int m_running = 0;
   std::string m_location, m_title, m_source, m_sourceCharset, m_status;
   std::vector<std::string> m_history;

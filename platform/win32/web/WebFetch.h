@@ -32,6 +32,7 @@ Answer ReadLocal(const std::string& url, size_t cap);
 struct FetchJob {
   unsigned serial = 0;    // the page load the job belongs to
   bool image = false;
+  bool styleSheet = false;
   std::string url;        // what was asked for (kept as the key of the answer)
   std::string post;       // body of a POST; empty with isPost false for GET
   bool isPost = false;
