@@ -56,24 +56,28 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-// A 16x16 red picture as a 24-bit BMP.
-std::string RedBitmap() {
-  const int w = 16, h = 16, stride = w * 3;
-  std::string bmp(54 + stride * h, '\0');
-  auto put32 = [&](size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) bmp[at + i] = (char)(v >> (8 * i));
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, (unsigned)bmp.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  bmp[26] = 1;
-  bmp[28] = 24;
-  for (size_t i = 54; i < bmp.size(); i += 3) bmp[i + 2] = (char)255;
-  return bmp;
+std::string g_redBitmap;  // the bytes of the red picture the tests save
+
+// Saves a 16x16 red picture as a 24-bit BMP file through the layer and keeps its bytes.
+void SaveRedBitmap(const std::string& path) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 16;
+  bi.bmiHeader.biHeight = 16;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  unsigned char* p = static_cast<unsigned char*>(bits);
+  for (int i = 0; i < 16 * 16; i++) p[i * 3 + 2] = 255;
+  ASSERT_TRUE(platform::SaveBmpFile(dib, path.c_str()));
+  DeleteObject(dib);
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[4096];
+  g_redBitmap.assign(buf, fread(buf, 1, sizeof buf, f));
+  fclose(f);
 }
 
 std::string g_localPicture;  // a "file:" address the served page names
@@ -131,7 +135,7 @@ class TinyServer {
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=gb2312\r\nContent-Length: " + std::to_string(body.size()) +
                   "\r\n\r\n" + body);
     } else if (path == "/red.bmp") {
-      const std::string body = RedBitmap();
+      const std::string body = g_redBitmap;
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: image/bmp\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     } else if (path == "/styled" || path == "/local") {
       const std::string body = path == "/styled"
@@ -174,7 +178,7 @@ struct WebBrowserTest : ::testing::Test {
     view = CreateWindow(WC_WEBBROWSER, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 400, 300, host, (HMENU)0xE900, nullptr, nullptr);
     browser = platform::WebBrowserOf(view);
     ASSERT_NE(browser, nullptr);
-    Write("red.bmp", RedBitmap());
+    SaveRedBitmap(folder.Windows("red.bmp"));
   }
 
   void Write(const std::string& name, const std::string& bytes) {

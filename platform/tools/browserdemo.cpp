@@ -30,31 +30,29 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// A 96x64 picture: a red-to-blue band over a green bottom, as a 24-bit BMP.
-std::string DemoBitmap() {
-  const int w = 96, h = 64, stride = w * 3;
-  std::string bmp(54 + stride * h, '\0');
-  auto put32 = [&](size_t at, unsigned v) {
-    for (int i = 0; i < 4; i++) bmp[at + i] = (char)(v >> (8 * i));
-  };
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  put32(2, (unsigned)bmp.size());
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  bmp[26] = 1;
-  bmp[28] = 24;
+// A 96x64 picture: a red-to-blue band over a green bottom, saved as a BMP file.
+void SaveDemoBitmap(const std::string& path) {
+  const int w = 96, h = 64;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib) return;
+  const int stride = (w * 3 + 3) & ~3;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
-      char* p = &bmp[54 + (size_t)y * stride + x * 3];
-      const bool bottom = y < h / 3;  // rows run bottom-up
-      p[0] = (char)(bottom ? 0 : x * 255 / w);
-      p[1] = (char)(bottom ? 160 : 0);
-      p[2] = (char)(bottom ? 0 : 255 - x * 255 / w);
+      unsigned char* p = static_cast<unsigned char*>(bits) + (size_t)y * stride + x * 3;
+      const bool bottom = y >= h * 2 / 3;
+      p[0] = (unsigned char)(bottom ? 0 : x * 255 / w);
+      p[1] = (unsigned char)(bottom ? 160 : 0);
+      p[2] = (unsigned char)(bottom ? 0 : 255 - x * 255 / w);
     }
-  return bmp;
+  platform::SaveBmpFile(dib, path.c_str());
+  DeleteObject(dib);
 }
 
 std::string WriteDemoPages() {
@@ -68,7 +66,7 @@ std::string WriteDemoPages() {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   };
-  write("logo.bmp", DemoBitmap());
+  SaveDemoBitmap(folder + "/logo.bmp");
   // The literals below are GBK in this build: the page says so.
   write("index.htm",
         "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">"

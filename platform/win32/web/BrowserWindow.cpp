@@ -802,19 +802,17 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void CommandStates() {
-    const BOOL back = CanGoBack(), forward = CanGoForward();
-    if (back != m_backState) {
-      m_backState = back;
+    const struct {
+      int command;
+      BOOL now;
+      BOOL* told;
+    } states[] = {{CSC_NAVIGATEBACK, CanGoBack(), &m_backState}, {CSC_NAVIGATEFORWARD, CanGoForward(), &m_forwardState}};
+    for (const auto& state : states) {
+      if (state.now == *state.told) continue;
+      *state.told = state.now;
       NMWEBBROWSER nm{};
-      nm.command = CSC_NAVIGATEBACK;
-      nm.enable = back;
-      Notify(WBN_COMMANDSTATECHANGE, nm);
-    }
-    if (forward != m_forwardState) {
-      m_forwardState = forward;
-      NMWEBBROWSER nm{};
-      nm.command = CSC_NAVIGATEFORWARD;
-      nm.enable = forward;
+      nm.command = state.command;
+      nm.enable = state.now;
       Notify(WBN_COMMANDSTATECHANGE, nm);
     }
   }

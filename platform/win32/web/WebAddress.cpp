@@ -1,12 +1,12 @@
 #include "win32/web/WebAddress.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "win32/TextCodec.h"
 
 namespace platform::web {
 
@@ -267,29 +267,7 @@ std::string IconvName(const std::string& charset) {
 }
 
 std::string Convert(std::string_view bytes, const std::string& charset) {
-  iconv_t cd = iconv_open("UTF-8", IconvName(charset).c_str());
-  if (cd == (iconv_t)-1) cd = iconv_open("UTF-8", "GB18030");
-  if (cd == (iconv_t)-1) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2 + 16);
-  char* in = const_cast<char*>(bytes.data());
-  size_t inLeft = bytes.size();
-  char buf[8192];
-  while (inLeft > 0) {
-    char* dst = buf;
-    size_t dstLeft = sizeof buf;
-    const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-    out.append(buf, (size_t)(dst - buf));
-    if (r == (size_t)-1 && errno != E2BIG) {
-      // An unconvertible or cut byte: one replacement character, then go on.
-      out += "\xEF\xBF\xBD";
-      in++;
-      inLeft--;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
+  return CharsetToUtf8(bytes, IconvName(charset).c_str());
 }
 
 // The charset a page names in a meta element within its first bytes.
