@@ -364,6 +364,12 @@ TEST_F(WebBrowserTest, FormsSendTheirFieldsByGet) {
   browser->Navigate(folder.Windows("form.htm").c_str());
   desk::Pump();
   g_cancelBefore = "result.htm";
+  // Typing into the text field adds to its value; Backspace takes one character off.
+  desk::ClickClient(view, 20, 12);
+  desk::Pump();
+  desk::TypeText("17");
+  desk::PressKey(VK_BACK);
+  desk::Pump();
   // The submit button stands after the text field and the check box on the first line.
   for (int x = 200; x < 400 && Of(WBN_BEFORENAVIGATE2).size() < 2; x += 6) {
     desk::ClickClient(view, x, 18);
@@ -371,7 +377,7 @@ TEST_F(WebBrowserTest, FormsSendTheirFieldsByGet) {
   }
   ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 2u);
   const std::string url = Of(WBN_BEFORENAVIGATE2)[1].url;
-  EXPECT_NE(url.find("result.htm?code=600000&all=on&k=a+b"), std::string::npos) << url;
+  EXPECT_NE(url.find("result.htm?code=6000001&all=on&k=a+b"), std::string::npos) << url;
 }
 
 TEST_F(WebBrowserTest, HttpPagesAndPicturesLoadOnTheWorker) {
