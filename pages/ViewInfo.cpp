@@ -96,6 +96,12 @@ BEGIN_MESSAGE_MAP(CInfoWebPane, CViewCutPage)
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
+// The address bar is an owned object; the HTML view deletes itself with its window.
+CInfoWebPane::~CInfoWebPane() {
+  if (m_pAddressBar && ::IsWindow(m_pAddressBar->m_hWnd)) m_pAddressBar->DestroyWindow();
+  delete m_pAddressBar;
+}
+
 int CInfoWebPane::OnCreate(LPCREATESTRUCT lpcs) {
   if (CViewCutPage::OnCreate(lpcs) == -1) return -1;
   CAddressEdit* bar = new CAddressEdit;

@@ -85,6 +85,7 @@ class CInfoHtmlView : public CHtmlView {
 class CInfoWebPane : public CViewCutPage {
   DECLARE_DYNCREATE(CInfoWebPane)
  public:
+  ~CInfoWebPane() override;
   void OnInitialUpdate() override {}
   void OnDraw(CDC*) override {}
   // Does nothing when the address is already shown, unless it names a local page (the view
