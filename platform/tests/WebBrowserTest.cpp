@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -340,11 +341,15 @@ TEST_F(WebBrowserTest, RefusedAndMissingAddressesTakeTheErrorRoad) {
     EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, c.status) << c.url;
     EXPECT_EQ(browser->LocationName(), "无法显示网页") << c.url;
   }
-  g_events.clear();
-  browser->Navigate(folder.Windows("missing.htm").c_str());
-  desk::Pump();
-  ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u);
-  EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_NOT_FOUND);
+  // Missing files, folders and files that are no plain files are not found.
+  mkfifo(folder.Linux("pipe").c_str(), 0600);
+  for (const std::string& path : {folder.Windows("missing.htm"), folder.Windows(""), folder.Windows("pipe"), std::string("/dev/zero")}) {
+    g_events.clear();
+    browser->Navigate(path.c_str());
+    desk::Pump();
+    ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u) << path;
+    EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_NOT_FOUND) << path;
+  }
 
   // A cancelled error keeps what was shown.
   browser->Navigate(folder.Windows("info.htm").c_str());

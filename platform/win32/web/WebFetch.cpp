@@ -66,7 +66,9 @@ Answer ReadLocal(const std::string& url, size_t cap) {
     answer.status = WBE_NOT_FOUND;
     return answer;
   }
-  FILE* file = std::fopen(resolved.linuxPath.c_str(), "rb");
+  // Only plain files: a device or a pipe named by a page would never end or never answer.
+  struct stat info {};
+  FILE* file = stat(resolved.linuxPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? std::fopen(resolved.linuxPath.c_str(), "rb") : nullptr;
   if (!file) {
     answer.status = WBE_NOT_FOUND;
     return answer;
