@@ -247,6 +247,14 @@ TEST_F(WebBrowserTest, LocalInformationPageLaysOutPaintsAndReportsItsTitle) {
       if ((PixelAt(x, y) & 0xFF) < 0x60) dark++;
   EXPECT_GT(dark, 50);
   EXPECT_NE(browser->LinkAt(POINT{4, 4}), "x");
+
+  // A UTF-8 page shows the same Chinese text.
+  const std::string utf8Page = reinterpret_cast<const char*>(u8"<meta charset=utf-8><title>资料</title><p>浦发银行公司概况</p>");
+  Write("utf8.htm", utf8Page);
+  browser->Navigate(folder.Windows("utf8.htm").c_str());
+  desk::Pump();
+  EXPECT_NE(browser->DocumentText().find("浦发银行公司概况"), std::string::npos);
+  EXPECT_EQ(browser->LocationName(), "资料");
 }
 
 TEST_F(WebBrowserTest, LongPagesScrollByWheelAndScrollBarAndTextZooms) {
