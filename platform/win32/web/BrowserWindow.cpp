@@ -121,7 +121,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   HRESULT Stop() override {
     Entry entry(this);
     CancelLoads();
-    SetBusy(false);
+    m_busy = false;
     return S_OK;
   }
 
@@ -236,7 +236,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       return;
     }
     if (scheme == Scheme::File || scheme == Scheme::Res) {
-      const Answer a = web::ReadLocal(address, HtmlPageLimits());
+      const Answer a = web::ReadLocal(address, web::PageLimits::kMaxImageBytes);
       m_localImages.emplace_back(url, a.status == 0 ? a.body : std::string());
       return;
     }
@@ -248,7 +248,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     job.serial = m_serial;
     job.image = true;
     job.url = url;
-    job.cap = HtmlPageLimits();
+    job.cap = web::PageLimits::kMaxImageBytes;
     StartJob(job);
   }
 
@@ -374,8 +374,6 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     int historyIndex = -1;    // a history entry being revisited
   };
 
-  static size_t HtmlPageLimits() { return web::PageLimits::kMaxImageBytes; }
-
   LRESULT Notify(UINT code, NMWEBBROWSER& nm) {
     return SendNotify(m_hwnd, code, &nm.hdr);
   }
@@ -424,7 +422,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   void Load(const Request& r) {
     CancelLoads();
     m_serial++;
-    SetBusy(true);
+    m_busy = true;
     switch (web::SchemeOf(r.url)) {
       case Scheme::Refused: Fail(r, WBE_REFUSED_SCHEME); return;
       case Scheme::About: {
@@ -525,7 +523,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     nm.statusCode = status;
     Notify(WBN_NAVIGATEERROR, nm);
     if (nm.cancel) {
-      SetBusy(false);
+      m_busy = false;
       return;
     }
     Answer a;
@@ -564,7 +562,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     m_page->Load(body, charset, GbkToUtf8(r.url), m_zoom);
     m_scrollX = m_scrollY = 0;
     Relayout(false);
-    SetBusy(false);
+    m_busy = false;
     const std::string title = m_page->Title().empty() ? m_location : Utf8ToGbk(m_page->Title());
     if (title != m_title) {
       m_title = title;
@@ -581,13 +579,11 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     Notify(WBN_DOCUMENTCOMPLETE, done);
   }
 
+  // Local pictures are read while the page is parsed; they are given to it once it exists.
   void ApplyLocalImages() {
-    // Local pictures were read while the page was parsed; they are given to it once it exists.
-    bool any = false;
     auto images = std::move(m_localImages);
     m_localImages.clear();
-    for (auto& [url, bytes] : images) any |= m_page->SetImage(url, bytes);
-    (void)any;
+    for (auto& [url, bytes] : images) m_page->SetImage(url, bytes);
   }
 
   void Relayout(bool reload) {
@@ -816,8 +812,6 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       Notify(WBN_COMMANDSTATECHANGE, nm);
     }
   }
-
-  void SetBusy(bool busy) { m_busy = busy; }
 
   HWND m_hwnd;
   std::shared_ptr<web::Inbox> m_inbox;
