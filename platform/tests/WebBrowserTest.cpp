@@ -143,6 +143,9 @@ class TinyServer {
                                    ? "<html><head><link rel=stylesheet href=\"/style.css\"></head><body><p>x</p></body></html>"
                                    : "<html><body style=\"margin:0\"><img src=\"" + g_localPicture + "\" width=16 height=16></body></html>";
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    } else if (path == "/links") {
+      const std::string body = "<body style=\"margin:0;font-size:20px\"><a href=\"file:///etc/hosts\" target=_blank>本地文件</a></body>";
+      Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     } else if (path == "/style.css") {
       const std::string body = "body { background: #00ff00 }";
       Send(c, "HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
@@ -421,7 +424,7 @@ TEST_F(WebBrowserTest, HttpPagesAndPicturesLoadOnTheWorker) {
 }
 
 TEST_F(WebBrowserTest, StyleSheetsComeOverHttpAndNetworkPagesReachNoLocalFiles) {
-  TinyServer server(3);
+  TinyServer server(4);
   browser->Navigate(server.Url("/styled").c_str());
   WaitFor(WBN_DOCUMENTCOMPLETE);
   // The page is read again once its sheet is in: the body turns green.
@@ -435,6 +438,18 @@ TEST_F(WebBrowserTest, StyleSheetsComeOverHttpAndNetworkPagesReachNoLocalFiles) 
   browser->Navigate(server.Url("/local").c_str());
   WaitFor(WBN_DOCUMENTCOMPLETE);
   EXPECT_NE(PixelAt(4, 4), 0xFF0000u);
+  // A link of a network page to a local file, in a window of its own: the new-window event comes,
+  // then the navigation is refused.
+  g_events.clear();
+  browser->Navigate(server.Url("/links").c_str());
+  WaitFor(WBN_DOCUMENTCOMPLETE);
+  g_events.clear();
+  desk::ClickClient(view, 10, 10);
+  desk::Pump();
+  ASSERT_EQ(Of(WBN_NEWWINDOW2).size(), 1u);
+  EXPECT_EQ(Of(WBN_NEWWINDOW2)[0].url, "file:///etc/hosts");
+  ASSERT_EQ(Of(WBN_NAVIGATEERROR).size(), 1u);
+  EXPECT_EQ(Of(WBN_NAVIGATEERROR)[0].status, WBE_REFUSED_SCHEME);
   // The same page from a local file shows it.
   Write("local.htm", "<html><body style=\"margin:0\"><img src=\"" + g_localPicture + "\" width=16 height=16></body></html>");
   browser->Navigate(folder.Windows("local.htm").c_str());
