@@ -7,6 +7,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "win32/Windows.h"
 #include "win32/web/HtmlPage.h"
+#include "win32/web/WebAddress.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ class Host : public platform::web::PageHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // The address readers on the same bytes: a refresh order, and the bytes as a link.
+  int seconds = 0;
+  std::string target;
+  platform::web::MetaRefreshOf(bytes, seconds, target);
+  const std::string_view link = bytes.substr(0, 512);
+  platform::web::ResolveAddress("http://info.example/f10/page.htm?x=1", link);
+  platform::web::ResolveAddress("file:///Z:/qv/html/content.htm", link);
+  platform::web::FilePathOf(platform::web::NormalizeAddress(link));
+  std::string type, name;
+  platform::web::ResourceNameOf(link, type, name);
   Host host;
   platform::web::HtmlPage page(&host);
   page.Load(bytes, "", "http://info.example/f10/page.htm", (int)(size % 5));

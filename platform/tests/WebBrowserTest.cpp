@@ -19,6 +19,7 @@
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
 #include "testing/TempFolder.h"
+#include "win32/Clock.h"
 #include "win32/WebBrowser.h"
 #include "win32/Windows.h"
 #include "win32/controls/ControlSupport.h"
@@ -455,6 +456,31 @@ TEST_F(WebBrowserTest, StyleSheetsComeOverHttpAndNetworkPagesReachNoLocalFiles) 
   browser->Navigate(folder.Windows("local.htm").c_str());
   desk::Pump();
   EXPECT_EQ(PixelAt(4, 4), 0xFF0000u);
+}
+
+TEST_F(WebBrowserTest, APageThatAsksToMoveOnDoesSoAfterItsDelay) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  Write("a.htm", "<meta http-equiv=\"Refresh\" content=\"3; URL='b.htm'\"><title>甲</title>");
+  Write("b.htm", "<title>乙</title>");
+  browser->Navigate(folder.Windows("a.htm").c_str());
+  desk::Pump();
+  EXPECT_EQ(browser->LocationName(), "甲");
+  clock.Advance(2999);
+  desk::Pump();
+  EXPECT_EQ(browser->LocationName(), "甲");
+  g_events.clear();
+  clock.Advance(1);
+  desk::Pump();
+  EXPECT_EQ(browser->LocationName(), "乙");
+  ASSERT_EQ(Of(WBN_BEFORENAVIGATE2).size(), 1u);
+  EXPECT_NE(Of(WBN_BEFORENAVIGATE2)[0].url.find("b.htm"), std::string::npos);
+  int seconds = -1;
+  std::string url;
+  EXPECT_TRUE(platform::web::MetaRefreshOf("<META HTTP-EQUIV=refresh CONTENT=99999999>", seconds, url));
+  EXPECT_EQ(seconds, 86400);
+  EXPECT_EQ(url, "");
+  EXPECT_FALSE(platform::web::MetaRefreshOf("<meta name=refresh content=1>", seconds, url));
 }
 
 TEST_F(WebBrowserTest, DeepAndOversizedPagesAreBounded) {

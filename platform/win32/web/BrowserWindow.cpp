@@ -26,6 +26,7 @@ constexpr UINT kFetchDone = WM_USER + 0x0B01;
 std::atomic<bool> g_startOffline{false};
 constexpr int kLine = 16;
 constexpr int kMaxTransfers = 6;
+constexpr UINT_PTR kRefreshTimer = 1;
 constexpr size_t kMaxSheets = 12;
 constexpr size_t kMaxSheetBytes = 1u << 20;
 constexpr size_t kMaxImageCacheBytes = 32u << 20;
@@ -121,6 +122,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   HRESULT Stop() override {
     Entry entry(this);
     CancelLoads();
+    KillTimer(m_hwnd, kRefreshTimer);
     m_busy = false;
     return S_OK;
   }
@@ -349,6 +351,21 @@ class Browser final : public IWebBrowser2, public web::PageHost {
       case WM_KEYDOWN: KeyDown((UINT)wp); return 0;
       case WM_CHAR: Char((unsigned char)wp); return 0;
       case kFetchDone: DrainInbox(); return 0;
+      case WM_TIMER:
+        if (wp == kRefreshTimer) {
+          KillTimer(m_hwnd, kRefreshTimer);
+          Request r;
+          r.url = m_refreshTarget;
+          r.isLink = true;
+          if (r.url == m_location) {
+            r.historyIndex = m_index;
+            Load(r);
+          } else {
+            Go(r);
+          }
+          return 0;
+        }
+        break;
       case WBM_GETBROWSER: return (LRESULT) static_cast<IWebBrowser2*>(this);
       default: break;
     }
@@ -421,6 +438,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
 
   void Load(const Request& r) {
     CancelLoads();
+    KillTimer(m_hwnd, kRefreshTimer);
     m_serial++;
     m_busy = true;
     switch (web::SchemeOf(r.url)) {
@@ -536,6 +554,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   }
 
   void Show(const Request& r, const Answer& answer) {
+    KillTimer(m_hwnd, kRefreshTimer);
     std::string type = answer.contentType;
     for (char& c : type) c = (char)tolower((unsigned char)c);
     std::string body = answer.body;
@@ -577,6 +596,13 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     CommandStates();
     if (!web::FragmentOf(m_location).empty()) ScrollToAnchor(web::FragmentOf(m_location));
     Notify(WBN_DOCUMENTCOMPLETE, done);
+    // A page that asks to be refreshed or sent on is, after its delay, through the usual road.
+    int seconds = 0;
+    std::string target;
+    if (!m_dead && web::MetaRefreshOf(web::PageToUtf8(body, charset), seconds, target)) {
+      m_refreshTarget = target.empty() ? m_location : web::ResolveAddress(m_location, Utf8ToGbk(target));
+      SetTimer(m_hwnd, kRefreshTimer, (UINT)seconds * 1000, nullptr);
+    }
   }
 
   // Local pictures are read while the page is parsed; they are given to it once it exists.
@@ -824,7 +850,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
   size_t m_imageCacheBytes = 0;
   int m_sheetsWaiting = 0;
   int m_running = 0;
-  std::string m_location, m_title, m_source, m_sourceCharset, m_status;
+  std::string m_location, m_title, m_source, m_sourceCharset, m_status, m_refreshTarget;
   std::vector<std::string> m_history;
   int m_index = -1;
   unsigned m_serial = 0;

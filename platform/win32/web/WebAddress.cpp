@@ -303,6 +303,42 @@ std::string PageToUtf8(std::string_view bytes, std::string_view headerCharset) {
   return Convert(bytes, charset);
 }
 
+bool MetaRefreshOf(std::string_view html, int& seconds, std::string& url) {
+  const std::string head(html.substr(0, std::min<size_t>(html.size(), 8192)));
+  const std::string lower = Lower(head);
+  size_t at = 0;
+  while ((at = lower.find("<meta", at)) != std::string::npos) {
+    const size_t end = std::min(lower.find('>', at), lower.size());
+    const std::string tag = lower.substr(at, end - at);
+    const size_t equiv = tag.find("http-equiv");
+    const size_t content = tag.find("content");
+    at = end;
+    if (equiv == std::string::npos || content == std::string::npos || tag.find("refresh", equiv) == std::string::npos) continue;
+    // The content value, quoted or not, taken from the page's own spelling.
+    size_t i = tag.find('=', content);
+    if (i == std::string::npos) continue;
+    i++;
+    while (i < tag.size() && tag[i] == ' ') i++;
+    const char quote = i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag[i] : 0;
+    if (quote) i++;
+    size_t j = i;
+    while (j < tag.size() && (quote ? tag[j] != quote : tag[j] != ' ')) j++;
+    const std::string value = head.substr(at - tag.size() + i, j - i);
+    seconds = (int)std::min(86400L, std::max(0L, strtol(value.c_str(), nullptr, 10)));
+    url.clear();
+    const std::string lowValue = Lower(value);
+    const size_t u = lowValue.find("url");
+    if (u != std::string::npos) {
+      size_t k = lowValue.find('=', u);
+      if (k != std::string::npos) url = std::string(Trim(std::string_view(value).substr(k + 1)));
+      while (!url.empty() && (url.front() == '\'' || url.front() == '"')) url.erase(url.begin());
+      while (!url.empty() && (url.back() == '\'' || url.back() == '"')) url.pop_back();
+    }
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 bool IsVoidElement(std::string_view name) {

@@ -31,6 +31,10 @@ std::string PageToUtf8(std::string_view bytes, std::string_view headerCharset);
 // The charset parameter of a Content-Type value, lower case; empty without one.
 std::string CharsetOfContentType(std::string_view contentType);
 
+// A "<meta http-equiv=refresh content="N; url=X">" among the page's first bytes: its delay in
+// seconds (bounded to a day) and its address (empty: the page itself). False without one.
+bool MetaRefreshOf(std::string_view html, int& seconds, std::string& url);
+
 // Cuts the markup where its element nesting passes maxDepth or its tags pass maxTags, so the
 // recursive layout and painting stay within bounds whatever the page holds.
 std::string BoundMarkup(std::string_view html, int maxDepth, int maxTags);
