@@ -624,8 +624,7 @@ class Browser final : public IWebBrowser2, public web::PageHost {
     ApplyLocalImages();
     RECT rc{};
     GetClientRect(m_hwnd, &rc);
-    int width = rc.right - rc.left;
-    if (!(GetWindowLong(m_hwnd, GWL_STYLE) & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL);
+    const int width = rc.right - rc.left;
     m_page->Layout(std::max(width, 1), rc.bottom - rc.top);
     // Local images asked for during layout come in at once; one more layout places them.
     if (!m_localImages.empty()) {
