@@ -259,6 +259,21 @@ TEST_F(WebBrowserTest, LocalInformationPageLaysOutPaintsAndReportsItsTitle) {
   desk::Pump();
   EXPECT_NE(browser->DocumentText().find("浦发银行公司概况"), std::string::npos);
   EXPECT_EQ(browser->LocationName(), "资料");
+
+  // Old colour attributes: a black body with yellow text; its links turn light to stay readable.
+  browser->LoadHtml("<body bgcolor=RGB(0,0,0) text=RGB(255,255,0) style=\"margin:0;font-size:20px\">"
+                    "<p style=\"margin:0\">黄字</p><a href=x.htm>链接链接</a></body>", folder.Windows("dark.htm").c_str());
+  desk::Pump();
+  EXPECT_EQ(PixelAt(300, 250), 0u);
+  int yellow = 0, lightBlue = 0;
+  for (int y = 0; y < 60; y++)
+    for (int x = 0; x < 100; x++) {
+      const uint32_t c = PixelAt(x, y);
+      if ((c >> 16) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) < 0x40) yellow++;
+      if ((c & 0xFF) > 0xC0 && (c >> 16) > 0x60 && (c >> 16) < 0xC0) lightBlue++;
+    }
+  EXPECT_GT(yellow, 10);
+  EXPECT_GT(lightBlue, 10);
 }
 
 TEST_F(WebBrowserTest, LongPagesScrollByWheelAndScrollBarAndTextZooms) {

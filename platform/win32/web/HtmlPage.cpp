@@ -736,6 +736,18 @@ class BodyElement : public litehtml::el_body {
     if (const char* bg = get_attr("bgcolor")) style += "background-color:" + LowerCopy(bg) + ";";
     if (const char* fg = get_attr("text")) style += "color:" + LowerCopy(fg) + ";";
     if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    // The link colours of the body; on a dark page without them links take a light blue, so
+    // they stay readable on the information pages' black.
+    std::string links;
+    if (const char* link = get_attr("link")) links += "a { color:" + LowerCopy(link) + " }";
+    if (const char* visited = get_attr("vlink")) links += "a:visited { color:" + LowerCopy(visited) + " }";
+    if (links.empty())
+      if (const char* bg = get_attr("bgcolor")) {
+        const litehtml::web_color c = litehtml::web_color::from_string(LowerCopy(bg).c_str(), nullptr);
+        if (c.red * 3 + c.green * 6 + c.blue < 800) links = "a { color: #80A0FF }";
+      }
+    if (!links.empty())
+      if (auto d = get_document()) d->add_stylesheet(links.c_str(), nullptr, nullptr);
     el_body::parse_attributes();
   }
 };
