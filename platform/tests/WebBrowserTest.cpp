@@ -20,6 +20,7 @@
 #include "display/Desktop.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
+#include "win32/PictureLoader.h"
 #include "win32/WebBrowser.h"
 #include "win32/Windows.h"
 #include "win32/controls/ControlSupport.h"
@@ -62,14 +63,8 @@ std::string g_redBitmap;  // the bytes of the red picture the tests save
 
 // Saves a 16x16 red picture as a 24-bit BMP file through the layer and keeps its bytes.
 void SaveRedBitmap(const std::string& path) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = 16;
-  bi.bmiHeader.biHeight = 16;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = platform::CreateTopDownDib(16, 16, 24, &bits);
   ASSERT_NE(dib, nullptr);
   unsigned char* p = static_cast<unsigned char*>(bits);
   for (int i = 0; i < 16 * 16; i++) p[i * 3 + 2] = 255;

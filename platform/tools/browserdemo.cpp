@@ -7,6 +7,7 @@
 
 #include "display/Desktop.h"
 #include "win32/TextCodec.h"
+#include "win32/PictureLoader.h"
 #include "win32/WebBrowser.h"
 #include "win32/Windows.h"
 
@@ -33,14 +34,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // A 96x64 picture: a red-to-blue band over a green bottom, saved as a BMP file.
 void SaveDemoBitmap(const std::string& path) {
   const int w = 96, h = 64;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = platform::CreateTopDownDib(w, h, 24, &bits);
   if (!dib) return;
   const int stride = (w * 3 + 3) & ~3;
   for (int y = 0; y < h; y++)

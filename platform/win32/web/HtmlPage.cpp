@@ -6,7 +6,6 @@
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
 #include <litehtml/el_text.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -107,48 +106,6 @@ struct PageImage {
     if (bitmap) DeleteObject(bitmap);
   }
 };
-
-HBITMAP MakeDib(int width, int height, void** bits) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
-HBITMAP DecodePng(std::string_view bytes, int* width, int* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
-  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384 ||
-      (long long)image.width * image.height > PageLimits::kMaxImagePixels) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  image.format = PNG_FORMAT_BGRA;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  void* bits = nullptr;
-  HBITMAP dib = MakeDib((int)image.width, (int)image.height, &bits);
-  if (!dib || !bits) return nullptr;
-  unsigned char* out = static_cast<unsigned char*>(bits);
-  for (size_t i = 0; i < pixels.size(); i += 4) {
-    const unsigned a = pixels[i + 3];
-    out[i] = (unsigned char)(pixels[i] * a / 255);
-    out[i + 1] = (unsigned char)(pixels[i + 1] * a / 255);
-    out[i + 2] = (unsigned char)(pixels[i + 2] * a / 255);
-    out[i + 3] = (unsigned char)a;
-  }
-  *width = (int)image.width;
-  *height = (int)image.height;
-  return dib;
-}
 
 void DrawPicture(HDC dc, const PageImage& image, int x, int y, int w, int h) {
   if (!image.bitmap || w <= 0 || h <= 0) return;
@@ -1068,13 +1025,7 @@ bool HtmlPage::SetImage(const std::string& url, std::string_view bytes) {
   SIZE size{};
   HBITMAP bitmap = nullptr;
   if (!bytes.empty() && bytes.size() <= PageLimits::kMaxImageBytes) {
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
-      int w = 0, h = 0;
-      bitmap = DecodePng(bytes, &w, &h);
-      size = {w, h};
-    } else {
-      bitmap = LoadPictureBitmap(bytes.data(), (DWORD)bytes.size(), &size);
-    }
+    bitmap = LoadPictureBitmap(bytes.data(), (DWORD)bytes.size(), &size);
   }
   if (bitmap && ((long long)size.cx * size.cy > PageLimits::kMaxImagePixels || size.cx <= 0 || size.cy <= 0)) {
     DeleteObject(bitmap);
