@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "win32/PictureLoader.h"
 #include "win32/Windows.h"
 #include "win32/web/HtmlPage.h"
 #include "win32/web/WebAddress.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::web::FilePathOf(platform::web::NormalizeAddress(link));
   std::string type, name;
   platform::web::ResourceNameOf(link, type, name);
+  // The pictures pages name: the bytes as a GIF, JPEG, PNG or BMP.
+  if (HBITMAP picture = LoadPictureBitmap(data, (DWORD)size, nullptr)) DeleteObject(picture);
   Host host;
   platform::web::HtmlPage page(&host);
   page.Load(bytes, "", "http://info.example/f10/page.htm", (int)(size % 5));
