@@ -1,8 +1,7 @@
 #pragma once
 // The wrapper window of an HTML view's browser control, which turns the control's navigation
 // event into a call of the view (every navigation but the very first of the process), and the
-// header object a list control attaches to its header. The layer has no browser control, so no
-// control raises the event yet: the wrapper and its hand-over are what the HTML views will use.
+// header object a list control attaches to its header.
 #include "mfc/Afx.h"
 
 // What the HTML view offers its wrapper.
@@ -21,6 +20,8 @@ class CQvBrowseWnd : public CWnd {
   // postData may be null (no form data).
   void OnBeforeNavigate2(LPCSTR url, DWORD flags, LPCSTR targetFrame, const BYTE* postData, int postLength,
                          LPCSTR headers, BOOL* cancel);
+  // The control's before-navigate notification, reflected by its view, comes here.
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // The process-wide record of the last navigation.

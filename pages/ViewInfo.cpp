@@ -20,6 +20,7 @@
 #include "globals/Messages.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameUtilities.h"
+#include "pages/BrowseWnd.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/TitleStrip.h"
@@ -63,26 +64,112 @@ BOOL IsShown(CWnd* window) { return window && ::IsWindow(window->m_hWnd) && (win
 
 // ---- web pane
 
-IMPLEMENT_DYNCREATE(CInfoWebPane, CViewCutPage)
+IMPLEMENT_DYNCREATE(CInfoHtmlView, CHtmlView)
 
-void CInfoWebPane::OpenUrl(LPCSTR url) {
-  if (!url || m_strAddress == url) return;
-  m_strAddress = url;
-  if (m_hWnd) Invalidate();
+CWnd* CInfoHtmlView::CreateBrowserWindow() { return new CQvBrowseWnd; }
+
+void CInfoHtmlView::OnDocumentComplete(LPCSTR url) {
+  if (CInfoWebPane* pane = dynamic_cast<CInfoWebPane*>(GetParent())) pane->ShowLocation(url);
 }
 
-void CInfoWebPane::OnDraw(CDC* dc) {
+namespace {
+
+constexpr UINT kHtmlId = AFX_IDW_PANE_FIRST;
+constexpr UINT kAddressId = 1002;
+constexpr int kAddressHeight = 22;
+
+// The address bar: Enter navigates the pane.
+class CAddressEdit : public CEdit {
+ public:
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+      if (CInfoWebPane* pane = dynamic_cast<CInfoWebPane*>(GetParent())) pane->NavigateFromAddressBar();
+      return TRUE;
+    }
+    return CEdit::PreTranslateMessage(msg);
+  }
+};
+
+BOOL IsLocalAddress(const CString& url) {
+  CString lower = url;
+  lower.MakeLower();
+  return lower.Find("://") < 0 || lower.Left(5) == "file:";
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CInfoWebPane, CViewCutPage)
+
+BEGIN_MESSAGE_MAP(CInfoWebPane, CViewCutPage)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+// The address bar is an owned object; the HTML view deletes itself with its window.
+CInfoWebPane::~CInfoWebPane() {
+  if (m_pAddressBar && ::IsWindow(m_pAddressBar->m_hWnd)) m_pAddressBar->DestroyWindow();
+  delete m_pAddressBar;
+}
+
+int CInfoWebPane::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CViewCutPage::OnCreate(lpcs) == -1) return -1;
+  CAddressEdit* bar = new CAddressEdit;
+  if (bar->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 0, 0, 0), this, kAddressId)) {
+    m_pAddressBar = bar;
+    m_pAddressBar->SetFont(CFont::FromHandle((HFONT)GetStockObject(DEFAULT_GUI_FONT)));
+  } else {
+    delete bar;
+  }
+  CInfoHtmlView* html = new CInfoHtmlView;  // deletes itself with its window
+  if (html->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kHtmlId)) m_pHtml = html;
+  PlaceChildren();
+  return 0;
+}
+
+void CInfoWebPane::OnSize(UINT type, int cx, int cy) {
+  CViewCutPage::OnSize(type, cx, cy);
+  PlaceChildren();
+}
+
+void CInfoWebPane::PlaceChildren() {
+  if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
-  DPtoLP(&client);
-  dc->FillSolidRect(&client, GetInfoColour(INFO_BACK_COLOUR));
-  dc->SetBkMode(TRANSPARENT);
-  dc->SetTextColor(GetInfoColour(INFO_TEXT_COLOUR));
-  CString text = "此处不能显示网页";
-  if (!m_strAddress.IsEmpty()) text += "：\r\n" + m_strAddress;
-  CRect band = client;
-  band.DeflateRect(20, 20);
-  dc->DrawText(text, &band, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  const int bar = m_bAddressBar && m_pAddressBar ? kAddressHeight : 0;
+  if (m_pAddressBar) {
+    m_pAddressBar->ShowWindow(bar ? SW_SHOW : SW_HIDE);
+    if (bar) m_pAddressBar->MoveWindow(0, 0, client.Width(), bar);
+  }
+  if (m_pHtml) m_pHtml->MoveWindow(0, bar, client.Width(), std::max(0, client.Height() - bar));
+}
+
+void CInfoWebPane::SetAddressBar(BOOL show) {
+  if (m_bAddressBar == show) return;
+  m_bAddressBar = show;
+  PlaceChildren();
+}
+
+void CInfoWebPane::OpenUrl(LPCSTR url) {
+  if (!url) return;
+  if (m_strAddress == url && !(IsLocalAddress(m_strAddress) && !m_strAddress.IsEmpty())) return;
+  m_strAddress = url;
+  if (m_pAddressBar) m_pAddressBar->SetWindowText(m_strAddress);
+  if (m_pHtml && !m_strAddress.IsEmpty()) m_pHtml->Navigate2(m_strAddress);
+}
+
+void CInfoWebPane::ShowLocation(LPCSTR url) {
+  if (m_pAddressBar && url) m_pAddressBar->SetWindowText(url);
+}
+
+void CInfoWebPane::NavigateFromAddressBar() {
+  if (!m_pAddressBar || !m_pHtml) return;
+  CString text;
+  m_pAddressBar->GetWindowText(text);
+  text.Trim();
+  if (text.IsEmpty()) return;
+  m_strAddress = text;
+  m_pHtml->Navigate2(text);
 }
 
 // ---- information view

@@ -2,11 +2,11 @@
 // The information page: company ("F10") information, intraday and after-hours information texts,
 // user-defined information entries and web pages of the current stock. A title strip lists the
 // information titles of the stock; texts show in a text window; HTML texts are written to a page
-// in the "html\" folder and, like web addresses, go to the web pane. An information list of the
-// information browser can show in a list view instead (the list mode). The layer has no browser
-// control: the web pane shows the address it was given and says that the page cannot be shown;
-// the web mode, the address and the page file record work.
+// in the "html\" folder and, like web addresses, go to the web pane, which shows them in an HTML
+// view over the layer's browser control. An information list of the information browser can show
+// in a list view instead (the list mode).
 #include "pageframe/InfoLinks.h"
+#include "mfc/HtmlView.h"
 #include "pages/ViewCutPage.h"
 
 class CInfoWebPane;
@@ -158,20 +158,47 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   CString m_strListTitle, m_strListKind, m_strListPathFile;
 };
 
-// The web pane of the information page: keeps its address and page record; shows the address
-// with a note that web pages cannot be shown here.
+// The HTML view of the web pane; its browser control is wrapped by a CQvBrowseWnd.
+class CInfoHtmlView : public CHtmlView {
+  DECLARE_DYNCREATE(CInfoHtmlView)
+ public:
+  void OnDocumentComplete(LPCSTR url) override;
+
+ protected:
+  CWnd* CreateBrowserWindow() override;
+};
+
+// The web pane of the information page: an optional address bar over an HTML view; keeps the
+// address it was given and its page record.
 class CInfoWebPane : public CViewCutPage {
   DECLARE_DYNCREATE(CInfoWebPane)
  public:
+  ~CInfoWebPane() override;
   void OnInitialUpdate() override {}
-  void OnDraw(CDC* dc) override;
-  // Does nothing when the address is already shown.
+  void OnDraw(CDC*) override {}
+  // Does nothing when the address is already shown, unless it names a local page (the view
+  // writes its HTML texts to the same file, so the page is read again).
   void OpenUrl(LPCSTR url);
   const CString& GetAddress() const { return m_strAddress; }
-  void SetAddressBar(BOOL show) { m_bAddressBar = show; }
+  void SetAddressBar(BOOL show);
   BOOL HasAddressBar() const { return m_bAddressBar; }
+  CHtmlView* GetHtmlView() const { return m_pHtml; }
+  CWnd* GetAddressBar() const { return m_pAddressBar; }
+  // The address bar shows where the page went; Enter in it navigates.
+  void ShowLocation(LPCSTR url);
+  void NavigateFromAddressBar();
+
+  int OnCreate(LPCREATESTRUCT lpcs);
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  void PlaceChildren();
 
  private:
   CString m_strAddress;
   BOOL m_bAddressBar = TRUE;
+  CInfoHtmlView* m_pHtml = nullptr;
+  CEdit* m_pAddressBar = nullptr;
 };

@@ -1,6 +1,8 @@
 // The information page: texts, HTML texts and addresses go where they belong, HTML pages are
 // written with their head, the modes survive the page file, and the page names itself.
 #include "PagesFixture.h"
+#include "display/Desktop.h"
+#include "pages/BrowseWnd.h"
 #include "pages/ViewInfo.h"
 
 TEST(InfoViewText, HtmlAndAddressesAreToldApart) {
@@ -18,6 +20,7 @@ TEST(InfoViewText, HtmlAndAddressesAreToldApart) {
 class InfoViewTest : public PagesTest {
  protected:
   CViewInfo* MakeInfo(CQvDoc** docOut = nullptr) {
+    platform::SetWebBrowsersStartOffline(TRUE);  // addresses on the network fail at once
     CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewInfo));
     if (docOut) *docOut = doc;
     CViewInfo* view = static_cast<CViewInfo*>(ViewOf(doc, 0));
@@ -65,4 +68,32 @@ TEST_F(InfoViewTest, WebAndInformationModesSurviveThePageFile) {
   EXPECT_EQ(read->GetInfoMode(), 2);
   ASSERT_TRUE(reader->OnSaveDocument(Win("SelfDir\\again.qte").c_str()));
   EXPECT_EQ(m_folder.Read("SelfDir/again.qte"), m_folder.Read("SelfDir/info.qte"));
+}
+
+TEST_F(InfoViewTest, HtmlTextsShowInTheWebPaneInTheInformationColours) {
+  m_folder.MakeFolder("html");
+  CViewInfo* view = MakeInfo();
+  view->GetParentFrame()->ShowWindow(SW_SHOW);
+  view->ShowInfoPage("<p>浦发银行公司概况</p>", -1, "公司资料");
+  platform::desktop::Pump();
+  CInfoWebPane* pane = view->GetWebView();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(pane->GetHtmlView(), nullptr);
+  IWebBrowser2* browser = pane->GetHtmlView()->GetBrowser();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_NE(browser->DocumentText().find("浦发银行公司概况"), std::string::npos);
+  EXPECT_EQ(browser->LocationName(), "公司资料");
+  // The wrapper of the control saw the navigation.
+  EXPECT_NE(GetNavigationRecord().url.Find("content.htm"), -1);
+  // The page's body takes the information background (black unless set) over the whole pane.
+  CRect rc;
+  pane->GetHtmlView()->GetBrowserWindow()->GetWindowRect(&rc);
+  ASSERT_GT(rc.Height(), 40);
+  const platform::Surface& screen = platform::desktop::Screen();
+  EXPECT_EQ(screen.pixels[(size_t)(rc.bottom - 5) * screen.width + rc.left + 5] & 0xFFFFFF, 0u);
+
+  // The same page file written again with another text is read again, not left as it was.
+  view->ShowInfoPage("<p>第二份资料</p>", -1, nullptr);
+  platform::desktop::Pump();
+  EXPECT_NE(browser->DocumentText().find("第二份资料"), std::string::npos);
 }

@@ -1,8 +1,8 @@
 // A page cut into boxes, each box showing a pane, in a window for a person to look at:
-//   pagesdemo [seconds] [cut|menu|info|web|titles|list|float]   (QV_DISPLAY=sdl shows it on the X
-//   display; 0 runs until closed). "menu" shows the main-menu page, "info" an information text, "web"
-//   the web pane, "titles" the title strip of a stock's information, "list" an information list,
-//   "float" a split view's floating title bar.
+//   pagesdemo [seconds] [cut|menu|info|web|titles|list|float] [address]   (QV_DISPLAY=sdl shows it on
+//   the X display; 0 runs until closed). "menu" shows the main-menu page, "info" an information text,
+//   "web" the web pane at the address (a web address or a local page file), "titles" the title strip of
+//   a stock's information, "list" an information list, "float" a split view's floating title bar.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,7 +177,7 @@ class CDemoApp : public CWinApp {
                            "中期和长期贷款；办理结算；办理票据贴现。\r\n\r\n最新分红：10派5元(2025-06-17)",
                            -1, nullptr);
       else
-        info->OpenInfoItem("http://www.example.com/f10/600000.htm", 1);
+        info->OpenInfoItem(m_address.IsEmpty() ? CString("http://www.example.com/f10/600000.htm") : m_address, 1);
       return Finish(frame);
     }
     CFrameWnd* frame = nullptr;
@@ -210,6 +210,7 @@ class CDemoApp : public CWinApp {
   }
   int m_seconds = 0;
   CString m_page = "cut";
+  CString m_address;
 };
 
 }  // namespace
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
   CDemoApp app;
   app.m_seconds = argc > 1 ? atoi(argv[1]) : 0;
   if (argc > 2) app.m_page = argv[2];
+  if (argc > 3) app.m_address = argv[3];
   if (!app.InitInstance()) return 1;
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "testing/TempFolder.h"
 #include "win32/PictureLoader.h"
+#include "win32/RecordingDC.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -94,6 +96,28 @@ TEST(PictureLoaderTest, JpegAndGifDecodeToTheirSizeAndColours) {
   EXPECT_EQ(PixelAt(gif, 0, 0) & 0xFFFFFF, 0xFF0000u);  // red
   EXPECT_EQ(PixelAt(gif, 1, 0) & 0xFFFFFF, 0u);  // transparent: premultiplied to nothing
   DeleteObject(gif);
+}
+
+TEST(PictureLoaderTest, PngDecodesToItsSizeAndColours) {
+  platform::TempFolder folder;
+  platform::Surface surface;
+  surface.Resize(3, 2, 0x0000FF);
+  surface.Row(1)[2] = 0x00C800;
+  const std::string path = folder.Linux("p.png");
+  ASSERT_TRUE(platform::SavePng(surface, path.c_str()));
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> bytes(4096);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+  fclose(f);
+  SIZE size{0, 0};
+  HBITMAP png = LoadPictureBitmap(bytes.data(), (DWORD)bytes.size(), &size);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(size.cx, 3);
+  EXPECT_EQ(size.cy, 2);
+  EXPECT_EQ(PixelAt(png, 0, 0) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(PixelAt(png, 2, 1) & 0xFFFFFF, 0x00C800u);
+  DeleteObject(png);
 }
 
 TEST(PictureLoaderTest, DamagedOrUnknownDataGivesNull) {

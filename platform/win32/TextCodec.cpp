@@ -57,6 +57,8 @@ public:
     return clean;
   }
 
+  bool Valid() const { return cd_ != (iconv_t)-1; }
+
 private:
   iconv_t cd_;
   bool utf8Source_;
@@ -126,6 +128,15 @@ std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
   std::string out;
   GbkToUtf8Conv().Run(gbk, out, kUtf8Replacement);
+  return out;
+}
+
+std::string CharsetToUtf8(std::string_view bytes, const char* charset) {
+  Converter named("UTF-8", charset);
+  Converter fallback("UTF-8", kReadCharset);
+  Converter& c = named.Valid() ? named : fallback;
+  std::string out;
+  c.Run(bytes, out, kUtf8Replacement);
   return out;
 }
 

@@ -9,5 +9,8 @@ namespace platform {
 
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
+// Bytes in a charset iconv names ("BIG5", "UTF-8", ...) as UTF-8; a charset iconv does not know
+// reads as GB18030. Bytes that do not convert become U+FFFD.
+std::string CharsetToUtf8(std::string_view bytes, const char* charset);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "win32/WebBrowser.h"
 #include "win32/controls/ControlSupport.h"
 
 namespace platform {
@@ -100,6 +101,7 @@ void RegisterControlClasses() {
     RegisterHotKeyClass();
     RegisterDateTimeClass();
     RegisterRichEditClass();
+    RegisterWebBrowserClass();
   });
 }
 
