@@ -44,6 +44,7 @@ BOOL COpenPromptThread::InitInstance() {
     std::lock_guard<std::mutex> lock(g_promptLock);
     prompt = link.create(g_pendingText, &m_pPrompt);
     m_pPrompt = prompt;
+    m_hPrompt = prompt ? prompt->GetSafeHwnd() : nullptr;
     g_pendingText.Empty();
   }
   if (!prompt) return FALSE;
@@ -57,8 +58,8 @@ BOOL COpenPromptThread::InitInstance() {
 BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd != nullptr || pMsg->message != kMsgNewPromptText) return CWinThread::PreTranslateMessage(pMsg);
   // The window belongs to this thread: it cannot go away while the text is handed over.
-  CWnd* prompt = m_pPrompt;
-  if (prompt == nullptr || !::IsWindow(prompt->GetSafeHwnd())) return TRUE;
+  CWnd* prompt = ::IsWindow(m_hPrompt) ? CWnd::FromHandlePermanent(m_hPrompt) : nullptr;
+  if (prompt == nullptr) return TRUE;
   const CString pending = TakePendingText();
   if (pending.IsEmpty()) return TRUE;
   PromptWindowLink& link = GetPromptWindowLink();

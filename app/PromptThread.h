@@ -25,6 +25,11 @@ public:
   // A new notice is waiting: the thread itself hands it to its window.
   BOOL PreTranslateMessage(MSG* pMsg) override;
   CWnd* m_pPrompt = nullptr;
+
+ private:
+  // The window's handle: a window that deleted itself leaves m_pPrompt dangling unless it clears
+  // the field, so the thread finds the window by its handle.
+  HWND m_hPrompt = nullptr;
 };
 
 // The notice to show; the value is not used. UI thread only. The UI thread never touches the
