@@ -3,10 +3,14 @@
 // server's initial packet.
 #include "PageFrameFixture.h"
 
+#include <memory>
+#include <vector>
+
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
 #include "foundation/RunLog.h"
 #include "market/CodeListFile.h"
+#include "mfc/ControlBar.h"
 #include "pageframe/ChildFrame.h"
 #include "pageframe/ExternalPrograms.h"
 #include "pageframe/FrameKeys.h"
@@ -606,4 +610,57 @@ TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenN
   EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   ::SetMenu(main->m_hWnd, nullptr);
   main->m_hMenuDefault = nullptr;
+}
+
+namespace {
+
+// A page view without a page style: its frame has no split client and gets its own bar 4096.
+class CViewQuote : public CView {
+  DECLARE_DYNCREATE(CViewQuote)
+public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CViewQuote, CView)
+
+class CGroupBar : public CControlBar, public CPageBarLink {
+public:
+  explicit CGroupBar(CView* view) : m_view(view) {}
+  CView* GetRecordedPageView() override { return m_view; }
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  CView* m_view;
+};
+
+struct CGroupBarHost : CPageFrameHost {
+  CControlBar* CreateFunctionGroupBar(CFrameWnd* frame, CView* view) override {
+    frames.push_back(frame);
+    bars.push_back(std::make_unique<CGroupBar>(view));
+    return bars.back().get();
+  }
+  std::vector<CFrameWnd*> frames;
+  std::vector<std::unique_ptr<CGroupBar>> bars;
+};
+
+}  // namespace
+
+TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsView) {
+  CGroupBarHost host;
+  SetPageFrameHost(&host);
+  auto* quote = new CChildFrame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CViewQuote);
+  const BOOL created = quote->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context);
+  const size_t bars = host.bars.size();
+  CGroupBar* bar = bars ? host.bars[0].get() : nullptr;
+  const bool forQuote = bar && bar->m_view && bar->m_view->IsKindOf(RUNTIME_CLASS(CViewQuote));
+  const bool kept = created && quote->GetPageBar(4096) == bar && quote->GetFunctionGroupFrame() == (bar ? bar->m_view : nullptr);
+  if (created) {
+    SetClosingAllPages(TRUE);
+    quote->SendMessage(WM_CLOSE);
+    SetClosingAllPages(FALSE);
+  }
+  SetPageFrameHost(nullptr);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(bars, 1u);
+  EXPECT_TRUE(forQuote);
+  EXPECT_TRUE(kept);
 }
