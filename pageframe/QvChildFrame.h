@@ -234,6 +234,9 @@ public:
   void SaveCurrentPage(int mode);
   // The split view that holds the focus (null when a splitter or nothing comes first).
   static CSplitViewLink* FindFocusedSplitView();
+  // The screen rectangle the main window leaves for page windows: its frame, its docked bars,
+  // the status bar, the function-group bar and the information tree taken away.
+  void GetPageAreaRect(CRect* area);
   // The page's own context menu ("菜单ID") at the cursor, without item 26151; FALSE without one.
   BOOL ShowPageContextMenu();
   // The split view holding the active view, unless a tab view comes first; null without one.
