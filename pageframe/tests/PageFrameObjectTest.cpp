@@ -8,6 +8,7 @@
 
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/RunLog.h"
 #include "market/CodeListFile.h"
 #include "mfc/ControlBar.h"
@@ -337,6 +338,10 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
   m_folder.Write("Setting/Merowlind.ini", "[LastUpdated]\r\nsysblock=20240102\r\nselfBlock.zip=20240101\r\n");
   m_folder.Write("Setting/NegativeIndex.ini", "[SHOWVALUE]\r\nneg1=\r\nneg2=other.ini\r\n");
   for (int mode : {0, 2}) {
+    if (mode == 2) {
+      m_folder.Write("Setting/infopath.ini", "[财汇资讯]\r\n上证报表资讯路径=/r/sh.txt\r\n");
+      SaveInfoServerSelection("财汇资讯", FALSE);
+    }
     const int firstCount = MakeLoginRequests(frame, 1, first, firstLengths, main, mainLengths, mode, 258);
     EXPECT_EQ(firstCount, (int)first.GetSize());
     EXPECT_NE(FindPacket(first, 0x0103), nullptr);
@@ -350,6 +355,8 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     ASSERT_NE(archive, nullptr);
     memcpy(&stamp, archive + 20, 4);
     EXPECT_EQ(stamp, 20240101) << mode;
+    // The report information path of the information server, once one is configured.
+    EXPECT_EQ(FindPacket(main, 0x0502) != nullptr, mode == 2) << mode;
     // Downloaded program code is not fetched on its own.
     EXPECT_EQ(FindPacket(main, 0x0808, "_selfExternDll.zip"), nullptr);
     EXPECT_EQ(FindPacket(main, 0x0708), nullptr);
@@ -360,6 +367,7 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     firstLengths.RemoveAll();
     mainLengths.RemoveAll();
   }
+  SaveInfoServerSelection("", FALSE);
 }
 
 TEST_F(PageFrameObjectTest, ExternalDllStampsAreReadOnlyWhereTheFileHoldsThem) {
