@@ -13,13 +13,14 @@ const int kValueBuffer = 4096;
 
 }  // namespace
 
-CWindowStyleConfig::CWindowStyleConfig(LPCSTR filePath)
-    : m_strPath(filePath && *filePath ? CString(filePath)
-                                      : GetSpecialPath(SF_SETTING) + "windowstyle.ini") {}
+// Without a path the file follows the settings folder, which the shared reader may outlive.
+CWindowStyleConfig::CWindowStyleConfig(LPCSTR filePath) : m_strPath(filePath && *filePath ? filePath : "") {}
 
 CWindowStyleConfig::~CWindowStyleConfig() = default;
 
-CString CWindowStyleConfig::FileName() { return m_strPath; }
+CString CWindowStyleConfig::FileName() {
+  return m_strPath.IsEmpty() ? GetSpecialPath(SF_SETTING) + "windowstyle.ini" : m_strPath;
+}
 
 int CWindowStyleConfig::ReadInt(LPCSTR section, LPCSTR key, int defaultValue) {
   return (int)GetPrivateProfileIntA(section, key, defaultValue, FileName());

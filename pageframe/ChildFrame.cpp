@@ -140,6 +140,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
   CWnd* view = CreateView(pContext, AFX_IDW_PANE_FIRST);
   if (!view) return FALSE;
   m_pRememberedView = view->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(view) : nullptr;
+  if (CControlBar* bar = GetPageFrameHost().CreateFunctionGroupBar(this, m_pRememberedView)) SetPageBar(4096, bar);
   return TRUE;
 }
 

@@ -156,6 +156,11 @@ int MakeLoginRequests(CQvChildFrame* frame, int serial, CPtrArray& firstPackets,
   int length = 0;
   BYTE* init = BuildInitRequest(requester, serial, &length, 1, loginType);
   Append(init, length, loginType, packets, lengths);
+  if (loginType == 258 && frame) {
+    WORD infoLength = 0;
+    BYTE* info = frame->BuildReportInfoRequest(serial, &infoLength);
+    Append(info, infoLength, loginType, packets, lengths);
+  }
   if (IsDataServerAnswer(loginType, -1)) {
     const CString setting = GetSpecialPath(SF_SETTING);
     CString news;

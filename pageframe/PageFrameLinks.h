@@ -10,6 +10,7 @@
 class CStockInfo;
 class CView;
 class CControlBar;
+class CFrameWnd;
 struct CommNotice;
 
 using CShortArray = CArray<SHORT, SHORT>;
@@ -126,6 +127,12 @@ public:
   virtual BOOL HasTemplate(int) { return FALSE; }
   // The alarm pane of the status bar (it takes "Compile Data" 0 and 1); null without one.
   virtual HWND GetAlarmPane() { return nullptr; }
+  // The main frame's docked function bar and its second dock bar; null when absent.
+  virtual CControlBar* GetFunctionDockBar() { return nullptr; }
+  virtual CControlBar* GetSecondDockBar() { return nullptr; }
+  // The function-group bar (4096) of a page without a page style, for its view; null when the
+  // host has none. The frame keeps it in its bar map and destroys it with itself.
+  virtual CControlBar* CreateFunctionGroupBar(CFrameWnd*, CView*) { return nullptr; }
 };
 
 CPageFrameHost& GetPageFrameHost();

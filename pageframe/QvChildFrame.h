@@ -125,6 +125,7 @@ public:
   // A server-switch answer becomes the frame's own sub-code 105 request.
   void PostServerSwitch(const CommNotice* notice);
   void ReconnectQuotesSite();
+  void FinishQuotesReconnect();
   void RetryQuotesLink(BOOL retry, CCommLink* link);
   void ResetConnections();
 
@@ -191,6 +192,9 @@ public:
   // Re-request of the page after the initial data: the page's packets, the status window's and
   // the collected ones in one batch.
   void RequestPageAgain(BOOL withReports);
+  // Its information request of the report information path (type 0x502); null when the path
+  // file gives no path.
+  BYTE* BuildReportInfoRequest(int serial, WORD* length);
   // The status window's requests and the page's collected ones, sent at once.
   void SendStatusAndPageRequests();
 
@@ -230,8 +234,19 @@ public:
   void SaveCurrentPage(int mode);
   // The split view that holds the focus (null when a splitter or nothing comes first).
   static CSplitViewLink* FindFocusedSplitView();
+  // The screen rectangle the main window leaves for page windows: its frame, its docked bars,
+  // the status bar, the function-group bar and the information tree taken away.
+  void GetPageAreaRect(CRect* area);
+  // The page's own context menu ("菜单ID") at the cursor, without item 26151; FALSE without one.
+  BOOL ShowPageContextMenu();
+  // The split view holding the active view, unless a tab view comes first; null without one.
+  CSplitViewLink* FindSplitViewOfActiveView();
   // Opens the current window style's default page; null when none opened.
   virtual CQvChildFrame* OpenStyleDefaultPage();
+  // With STYLE_PAGE_THEN_RECONNECT the opened page, after closing the others, finishes the
+  // reconnection of the quotes site (FinishQuotesReconnect).
+  enum { STYLE_PAGE_THEN_RECONNECT = 1 };
+  CQvChildFrame* OpenStyleDefaultPageThen(LPARAM followUp);
   // The page commands 29794-30294.
   void OnPageCommand(UINT id);
   void ToggleFullScreen();

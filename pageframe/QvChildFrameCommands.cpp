@@ -467,6 +467,28 @@ CSplitViewLink* CQvChildFrame::FindFocusedSplitView() {
   return nullptr;
 }
 
+BOOL CQvChildFrame::ShowPageContextMenu() {
+  CMenu menu;
+  if (!m_descriptor.nMenuId || !menu.LoadMenu(m_descriptor.nMenuId)) return FALSE;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return FALSE;
+  popup->DeleteMenu(26151, MF_BYCOMMAND);
+  GetPageCommandHost().TrackPopupAtCursor(popup, this);
+  return TRUE;
+}
+
+CSplitViewLink* CQvChildFrame::FindSplitViewOfActiveView() {
+  // From the active view upwards until a split view or a tab view.
+  CView* active = GetActiveView();
+  for (HWND window = active ? active->m_hWnd : nullptr; window && ::IsWindow(window); window = ::GetParent(window)) {
+    CWnd* object = CWnd::FromHandlePermanent(window);
+    if (!object) continue;
+    if (CSplitViewLink* split = dynamic_cast<CSplitViewLink*>(object)) return split;
+    if (IsKindOfName(object, "CQvTabManagerView")) return nullptr;
+  }
+  return nullptr;
+}
+
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
   CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
@@ -509,7 +531,9 @@ void CQvChildFrame::SwitchWindowStyle(int index) {
   if (GetPublicData()->LoadCurrentStyle()) OpenStyleDefaultPage();
 }
 
-CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
+CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() { return OpenStyleDefaultPageThen(0); }
+
+CQvChildFrame* CQvChildFrame::OpenStyleDefaultPageThen(LPARAM followUp) {
   CPageCommandHost& host = GetPageCommandHost();
   CodeInfo stock{};
   BOOL haveStock = FALSE;
@@ -526,7 +550,10 @@ CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() {
     if (!haveStock) stock = style.defaultStock;
     const CString page = style.strDefaultPage.IsEmpty() ? CString("动态显示牌") : style.strDefaultPage;
     opened = host.OpenPageWithStock(this, host.ResolveLinkedPageName(page, &stock), &stock);
-    if (opened) host.CloseOtherPages(opened);
+    // The new page closes the others, this one too, when the running handler is over: closing
+    // now would free this frame under its own handler. Unposted, the pages stay open.
+    const UINT base = PageFrameMessages::getTevMain;
+    if (opened && !(::IsWindow(opened->m_hWnd) && opened->PostMessage(base, base + 9, followUp))) opened = nullptr;
   }
   // The style's hot keys apply even when no page opened.
   CString colour, font, hotKeys;

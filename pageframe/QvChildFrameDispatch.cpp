@@ -4,6 +4,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -180,17 +181,25 @@ void CQvChildFrame::ReconnectQuotesSite() {
   if (!link) return;
   m_pManager->EnableReconnect(FALSE, -1, FALSE);
   SetClassState(-1, 0);
-  if (!link->SetCommOptions(1, m_hWnd)) {
+  // The link keeps its own window: this frame may close before the reconnection ends.
+  if (!link->SetCommOptions(1, nullptr)) {
     if (link->HasHandle()) m_pManager->EnableReconnect(TRUE, -1, FALSE);
     return;
   }
+  // The style's default page replaces every page, this one too; its frame carries on once this
+  // command is over (see OpenStyleDefaultPageThen). Without that page this frame carries on now.
+  if (GetPublicData()->LoadCurrentStyle() && OpenStyleDefaultPageThen(STYLE_PAGE_THEN_RECONNECT)) return;
+  FinishQuotesReconnect();
+}
+
+void CQvChildFrame::FinishQuotesReconnect() {
   SiteCommonRecord record{};
   CCommSiteSettings settings;
   if (settings.ReadSiteCommon(&record)) {
     int classes = 0;
     for (BYTE value : record.byDataServer) classes += value;
     ReconnectSiteByClass(classes, 1, TRUE);
-  } else {
+  } else if (CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES)) {
     try {
       if (link->HasHandle()) link->Disconnect();
     } catch (...) {
@@ -241,6 +250,11 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
       LoadKeyboardWizardOrder();
       return 1;
+    case 9:
+      // Posted by OpenStyleDefaultPageThen to the page it opened.
+      GetPageCommandHost().CloseOtherPages(this);
+      if (lParam & STYLE_PAGE_THEN_RECONNECT) FinishQuotesReconnect();
+      return self;
     case 2:
       m_bPageAgainPosted = FALSE;
       RequestPageAgain(TRUE);
@@ -347,6 +361,23 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// The report information path. Its key names a market, the page's stock's else Shanghai's; the
+// request itself is about no stock (an answer for a stock would open in the browser).
+BYTE* CQvChildFrame::BuildReportInfoRequest(int serial, WORD* length) {
+  WORD market = 0x1100;
+  if (CStockInfo* stock = GetCurrentStock()) market = stock->m_code.wMarketType;
+  const CString key = FormatOneString("%s报表资讯路径", GetInfoSourceName(market));
+  BYTE* info = BuildInfoRequest(nullptr, (BYTE)serial, length, 0x502, "%s报表资讯路径", GetRequesterId(), nullptr, "",
+                                key, "infopath.ini");
+  if (!info || *length < 36) {
+    delete[] info;
+    *length = 0;
+    return nullptr;
+  }
+  memset(info + 20, 0, 16);
+  return info;
+}
+
 void CQvChildFrame::RequestPageAgain(BOOL withReports) {
   LoadKeyboardWizardOrder();
   const int serial = (BYTE)NextRequestSerial(1);
@@ -369,6 +400,11 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
     }
   }
   (void)withReports;
+  WORD infoLength = 0;
+  if (BYTE* info = BuildReportInfoRequest(serial, &infoLength)) {
+    packets.Add(info);
+    lengths.Add((SHORT)infoLength);
+  }
   MakeStatusBarRequests(packets, lengths);
   CollectRequests(&receivers, serial, &packets, &lengths);
   if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 2, this);

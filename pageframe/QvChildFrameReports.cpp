@@ -68,8 +68,8 @@ void ReadDefinitionNames(LPCSTR section, CStringArray& names) {
   if (names.GetSize() == 0) ReadIniNames(section, names, GetBlockDefPath(), "");
 }
 
-std::unique_ptr<SectorReportRow> NewSectorRow(const CString& name) {
-  auto row = std::make_unique<SectorReportRow>();
+std::unique_ptr<SectorGroup> NewSectorRow(const CString& name) {
+  auto row = std::make_unique<SectorGroup>();
   row->name = name;
   // A name that could leave the sector folder names no sector file.
   if (name.FindOneOf("\\/:") < 0 && name.Find("..") < 0)
@@ -77,7 +77,7 @@ std::unique_ptr<SectorReportRow> NewSectorRow(const CString& name) {
   return row;
 }
 
-SectorReportRow* ClassRow(int index) {
+SectorGroup* ClassRow(int index) {
   ReportJobs& jobs = Reports();
   if (!jobs.sectorList || index < 0 || index >= (int)jobs.sectorList->size()) return nullptr;
   return (*jobs.sectorList)[index].get();
@@ -216,14 +216,14 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
         auto list = std::make_unique<SectorReportList>();
         CStringArray names;
         GetPublicData()->GetBlockNames(BLOCK_NAMES_FILES, &names, nullptr, nullptr);
-        auto all = std::make_unique<SectorReportRow>();
+        auto all = std::make_unique<SectorGroup>();
         all->name = "所有板块";
         for (INT_PTR i = 0; i < names.GetSize(); ++i) all->children.push_back(NewSectorRow(names[i]));
         list->push_back(std::move(all));
         CStringArray classes;
         ReadDefinitionNames(nullptr, classes);
         for (INT_PTR i = 0; i < classes.GetSize(); ++i) {
-          auto row = std::make_unique<SectorReportRow>();
+          auto row = std::make_unique<SectorGroup>();
           row->name = classes[i];
           list->push_back(std::move(row));
         }
@@ -231,7 +231,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
         SendCompile(window, 0, (LPARAM)jobs.sectorList.get());
         return 0;
       }
-      SectorReportRow* row = ClassRow(index);
+      SectorGroup* row = ClassRow(index);
       if (!row) return 0;
       row->children.clear();
       CStringArray sectors;
@@ -243,7 +243,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
     case 11: {
       OnJobCommand(14, (LPARAM) "准备...");
       const int index = (int)lParam;
-      SectorReportRow* row = ClassRow(index);
+      SectorGroup* row = ClassRow(index);
       if (!row) return 0;
       jobs.currentClass = index;
       if (jobs.jobSectors)
@@ -291,7 +291,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     case 15: {
       const SectorResultRecord* record = reinterpret_cast<const SectorResultRecord*>(lParam);
-      SectorReportRow* row = ClassRow(jobs.currentClass);
+      SectorGroup* row = ClassRow(jobs.currentClass);
       if (!record || !row) return 0;
       const int stocks = (int)row->stocks.GetSize();
       if (record->index > stocks) {

@@ -88,6 +88,54 @@ void CQvChildFrame::ShowRightColumn(int mode, int argument) {
   m_pSearchSplitter->RecalcLayout();
 }
 
+namespace {
+
+BOOL IsShownBar(CControlBar* bar) { return bar && ::IsWindow(bar->m_hWnd) && bar->IsVisible(); }
+
+}  // namespace
+
+void CQvChildFrame::GetPageAreaRect(CRect* area) {
+  area->SetRectEmpty();
+  CWnd* main = AfxGetMainWnd();
+  if (!main || !::IsWindow(main->m_hWnd)) return;
+  main->GetWindowRect(area);
+  const int frameX = ::GetSystemMetrics(SM_CXFRAME), frameY = ::GetSystemMetrics(SM_CYFRAME);
+  area->DeflateRect(frameX, 0);
+  CPageFrameHost& host = GetPageFrameHost();
+  DWORD firstEdge = 0;
+  CControlBar* const docked[] = {host.GetFunctionDockBar(), host.GetSecondDockBar()};
+  for (int i = 0; i < 2; ++i) {
+    CControlBar* bar = docked[i];
+    const BOOL second = i == 1;
+    if (!IsShownBar(bar) || bar->IsFloating()) continue;
+    const DWORD edge = bar->GetBarStyle() & CBRS_ALIGN_ANY;
+    if (second && firstEdge && (edge & firstEdge)) continue;
+    if (!second) firstEdge = edge;
+    CRect r;
+    bar->GetWindowRect(&r);
+    if (edge & CBRS_ALIGN_LEFT)
+      area->left += r.Width();
+    else if (edge & CBRS_ALIGN_RIGHT)
+      area->right -= r.Width();
+    else if (edge & CBRS_ALIGN_BOTTOM)
+      area->bottom -= r.Height();
+    else
+      area->top += r.Height();
+  }
+  CControlBar* status = host.GetBar(4099);
+  if (IsShownBar(status)) {
+    CRect r;
+    status->GetWindowRect(&r);
+    area->bottom -= r.Height() + frameY * 3 / 2;
+  }
+  for (CControlBar* bar : {GetPageBar(kFunctionGroupBar), host.GetBar(4101)}) {
+    if (!IsShownBar(bar)) continue;
+    CRect r;
+    bar->GetWindowRect(&r);
+    area->left += r.Width();
+  }
+}
+
 void CQvChildFrame::OnUpdateFileCommands(CCmdUI* ui) {
   CView* view = GetCutPageView();
   if (!view || ui->m_nID < 57606 || ui->m_nID > 57609) return;

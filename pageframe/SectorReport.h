@@ -8,15 +8,15 @@
 #include "mfc/Afx.h"
 #include "mfc/Collections.h"
 
-struct SectorReportRow {
+struct SectorGroup {
   CString name;
   CPtrArray stocks;  // CStockInfo*: a sector's stocks, or the class's stock range while it runs
-  std::vector<std::unique_ptr<SectorReportRow>> children;
+  std::vector<std::unique_ptr<SectorGroup>> children;
   CStringArray columns;                     // the statistics columns of a class
   std::vector<std::vector<double>> results;  // one row per reported sector
   std::vector<double> totals;
 };
-using SectorReportList = std::vector<std::unique_ptr<SectorReportRow>>;
+using SectorReportList = std::vector<std::unique_ptr<SectorGroup>>;
 
 // What the statistics worker reports per stock ("Compile Data" 15): the stock's index in the
 // class's range and its values, the last of them the stock's share of the total.

@@ -7,7 +7,11 @@
 // time, so the waits pump (bounded).
 #include "PageFrameFixture.h"
 
+#include "chartbase/PublicData.h"
+#include "foundation/IniAccess.h"
+#include "foundation/WindowStyleConfig.h"
 #include "localdata/tests/QuoteServerProcess.h"
+#include "pageframe/PageCommands.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/CodeListFile.h"
@@ -15,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -271,4 +276,61 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
   SendViewRequest(ticks);
   ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0305, 0x6161, seen).size() == 1; }));
   EXPECT_EQ(storedNow(), stored);
+}
+
+// The terminal's way with pages: opening makes a frame, closing the others sends each one
+// WM_CLOSE, which frees it at once.
+class CClosingPagesHost : public CPageCommandHost {
+public:
+  std::function<CQvChildFrame*()> open;
+  std::vector<CString> opened;
+  CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR name, const CodeInfo*) override {
+    opened.push_back(name);
+    return open();
+  }
+  void CloseOtherPages(CQvChildFrame* keep) override {
+    CWnd* main = AfxGetMainWnd();
+    std::vector<HWND> frames;
+    for (HWND child = ::GetWindow(static_cast<CMDIFrameWnd*>(main)->m_hWndMDIClient, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT))
+      frames.push_back(child);
+    SetClosingAllPages(TRUE);
+    for (HWND child : frames)
+      if (child != keep->m_hWnd && ::IsWindow(child)) ::SendMessage(child, WM_CLOSE, 0, 0);
+    SetClosingAllPages(FALSE);
+  }
+};
+
+TEST_F(ConnectionRoadTest, ReconnectingOpensTheStylesDefaultPageAndTheNewPageFinishesTheReconnection) {
+  GetCommDataManager().EnableReconnect(TRUE, -1, FALSE);
+  ASSERT_TRUE(TickUntilConnected(5));
+  CWindowStyleRecord style;
+  style.strDefaultPage = "我的页面";
+  const CString styles = GetSpecialPath(SF_SETTING) + "windowstyle.ini";
+  WriteProfileStringValue("页面风格", "当前风格", "重连风格", styles);
+  WriteProfileStringValue("重连风格", "风格ID", "3", styles);
+  ASSERT_TRUE(GetWindowStyleConfig()->WriteStyle("重连风格", &style));
+
+  CClosingPagesHost pages;
+  CQvChildFrame* opened = nullptr;
+  pages.open = [&] { return opened = OpenFrame(); };
+  SetPageCommandHost(&pages);
+  const HWND old = frame->m_hWnd;
+  CQvChildFrame* other = OpenFrame();  // a third page, closed before the default page opens
+  const HWND otherWnd = other->m_hWnd;
+
+  // The command's own frame stays alive until its handler is over.
+  frame->SendMessage(WM_COMMAND, 30004);
+  ASSERT_EQ(pages.opened, std::vector<CString>{"我的页面"});
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(::IsWindow(otherWnd));
+  EXPECT_TRUE(::IsWindow(old));
+  // Then the new page closes it and reconnects; under the sanitizers a freed frame touched fails.
+  PumpMessages();
+  frame = nullptr;
+  view = nullptr;
+  EXPECT_FALSE(::IsWindow(old));
+  ASSERT_TRUE(::IsWindow(opened->m_hWnd));
+  EXPECT_TRUE(TickUntilConnected(30));
+  SetPageCommandHost(nullptr);
 }

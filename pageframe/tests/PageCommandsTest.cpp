@@ -4,6 +4,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/WindowStyleConfig.h"
 #include "localdata/InstallJob.h"
 #include "market/CommSiteSettings.h"
@@ -19,8 +20,10 @@
 #include "uikit/MemoBrowser.h"
 #include "uikit/TevBaseDialog.h"
 #include "uikit/VerInfoDlg.h"
+#include "win32/Dialogs.h"
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -758,6 +761,36 @@ TEST_F(PageCommandsTest, AStyleSwitchOpensTheDefaultPageWithThePagesOwnStock) {
   EXPECT_EQ(commandHost.kept, (std::vector<CQvChildFrame*>{page, page}));
 }
 
+// The page's re-request asks for the report information path of the page's market, about no stock.
+TEST_F(PageCommandsTest, TheReRequestAsksForTheReportInformationPathOfThePagesMarket) {
+  WORD length = 7;
+  EXPECT_EQ(page->BuildReportInfoRequest(5, &length), nullptr);  // no information server configured
+  EXPECT_EQ(length, 0);
+  WriteSetting("infopath.ini", "[财汇资讯]\r\n上证报表资讯路径=/r/sh/%s.txt\r\n深证报表资讯路径=/r/sz.txt\r\n");
+  SaveInfoServerSelection("财汇资讯", FALSE);
+  CStockList* list = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1)}, {{0x1201, "000001", "平安银行", "PAYH", 1000}});
+  const struct {
+    CStockInfo* stock;
+    const char *key, *path;
+  } cases[] = {{nullptr, "上证报表资讯路径", "/r/sh/%s.txt"}, {list->GetStock(0), "深证报表资讯路径", "/r/sz.txt"}};
+  for (const auto& c : cases) {
+    commands->stock = c.stock;
+    std::unique_ptr<BYTE[]> packet(page->BuildReportInfoRequest(5, &length));
+    ASSERT_NE(packet, nullptr) << c.key;
+    ASSERT_EQ(length, 420);
+    EXPECT_EQ(packet[0] | packet[1] << 8, 0x502);
+    EXPECT_EQ(packet[2], 5);
+    EXPECT_EQ(Packet(packet.get() + 8, packet.get() + 16), Packet(8, 0));    // about no stock
+    EXPECT_EQ(Packet(packet.get() + 20, packet.get() + 36), Packet(16, 0));  // and no range
+    CString part0, part1, part2, part3;
+    ParseInfoLink((const char*)packet.get() + 36, part0, part1, part2, part3);
+    EXPECT_EQ(part0, "%s报表资讯路径");
+    EXPECT_EQ(part2, c.key);
+    EXPECT_STREQ((const char*)packet.get() + 228, c.path);
+  }
+  SaveInfoServerSelection("", FALSE);
+}
+
 TEST_F(PageCommandsTest, InstallProgressReusesItsWindowAndIgnoresReportsWithoutOne) {
   auto report = [&](int state, int total, int done) {
     const int record[] = {state, total, done};
@@ -855,6 +888,22 @@ TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOpt
   EXPECT_EQ(frameHost.templates.size(), 1u);
 }
 
+TEST_F(PageCommandsTest, ThePagesContextMenuShowsWithoutItsItem26151) {
+  EXPECT_FALSE(page->ShowPageContextMenu());  // the page names no menu
+  static const platform::MenuEntry kPageMenu[] = {
+      {MF_POPUP, 0, "页面"}, {MF_STRING, 26151, "属性"}, {MF_STRING, 26152, "刷新"}, {MF_END, 0, nullptr}};
+  platform::RegisterMenu(7991, kPageMenu);
+  PageFrameDescriptor descriptor = page->GetPageDescriptor();
+  descriptor.nMenuId = 7992;  // no such menu
+  page->SetPageDescriptor(&descriptor, FALSE);
+  EXPECT_FALSE(page->ShowPageContextMenu());
+  descriptor.nMenuId = 7991;
+  page->SetPageDescriptor(&descriptor, FALSE);
+  EXPECT_TRUE(page->ShowPageContextMenu());
+  EXPECT_EQ(commandHost.popupItems, std::vector<std::string>{CString("刷新").GetString()});
+  EXPECT_EQ(commandHost.popupOwner, page);
+}
+
 TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
   Command(40510);  // no split view: nothing
   CSplitTestWindow split;
@@ -880,6 +929,15 @@ TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
   EXPECT_TRUE(menu.GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
   EXPECT_FALSE(menu.GetMenuState(1, MF_BYPOSITION) & MF_CHECKED);
   inner.DestroyWindow();
+
+  // The split view that holds the active view, found from the view upwards.
+  EXPECT_EQ(page->FindSplitViewOfActiveView(), nullptr);
+  auto* held = new CViewCutPage;
+  ASSERT_TRUE(held->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &split, 9, nullptr));
+  page->SetActiveView(held, FALSE);
+  EXPECT_EQ(page->FindSplitViewOfActiveView(), static_cast<CSplitViewLink*>(&split));
+  page->SetActiveView(commands, FALSE);
+  held->DestroyWindow();
   split.DestroyWindow();
 }
 

@@ -3,10 +3,15 @@
 // server's initial packet.
 #include "PageFrameFixture.h"
 
+#include <memory>
+#include <vector>
+
 #include "chartbase/MainDataObject.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoPaths.h"
 #include "foundation/RunLog.h"
 #include "market/CodeListFile.h"
+#include "mfc/ControlBar.h"
 #include "pageframe/ChildFrame.h"
 #include "pageframe/ExternalPrograms.h"
 #include "pageframe/FrameKeys.h"
@@ -333,6 +338,10 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
   m_folder.Write("Setting/Merowlind.ini", "[LastUpdated]\r\nsysblock=20240102\r\nselfBlock.zip=20240101\r\n");
   m_folder.Write("Setting/NegativeIndex.ini", "[SHOWVALUE]\r\nneg1=\r\nneg2=other.ini\r\n");
   for (int mode : {0, 2}) {
+    if (mode == 2) {
+      m_folder.Write("Setting/infopath.ini", "[财汇资讯]\r\n上证报表资讯路径=/r/sh.txt\r\n");
+      SaveInfoServerSelection("财汇资讯", FALSE);
+    }
     const int firstCount = MakeLoginRequests(frame, 1, first, firstLengths, main, mainLengths, mode, 258);
     EXPECT_EQ(firstCount, (int)first.GetSize());
     EXPECT_NE(FindPacket(first, 0x0103), nullptr);
@@ -346,6 +355,8 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     ASSERT_NE(archive, nullptr);
     memcpy(&stamp, archive + 20, 4);
     EXPECT_EQ(stamp, 20240101) << mode;
+    // The report information path of the information server, once one is configured.
+    EXPECT_EQ(FindPacket(main, 0x0502) != nullptr, mode == 2) << mode;
     // Downloaded program code is not fetched on its own.
     EXPECT_EQ(FindPacket(main, 0x0808, "_selfExternDll.zip"), nullptr);
     EXPECT_EQ(FindPacket(main, 0x0708), nullptr);
@@ -356,6 +367,7 @@ TEST_F(PageFrameObjectTest, LoginRequestsAskForTablesAndArchivesWithTheirStamps)
     firstLengths.RemoveAll();
     mainLengths.RemoveAll();
   }
+  SaveInfoServerSelection("", FALSE);
 }
 
 TEST_F(PageFrameObjectTest, ExternalDllStampsAreReadOnlyWhereTheFileHoldsThem) {
@@ -606,4 +618,57 @@ TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenN
   EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   ::SetMenu(main->m_hWnd, nullptr);
   main->m_hMenuDefault = nullptr;
+}
+
+namespace {
+
+// A page view without a page style: its frame has no split client and gets its own bar 4096.
+class CViewQuote : public CView {
+  DECLARE_DYNCREATE(CViewQuote)
+public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CViewQuote, CView)
+
+class CGroupBar : public CControlBar, public CPageBarLink {
+public:
+  explicit CGroupBar(CView* view) : m_view(view) {}
+  CView* GetRecordedPageView() override { return m_view; }
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  CView* m_view;
+};
+
+struct CGroupBarHost : CPageFrameHost {
+  CControlBar* CreateFunctionGroupBar(CFrameWnd* frame, CView* view) override {
+    frames.push_back(frame);
+    bars.push_back(std::make_unique<CGroupBar>(view));
+    return bars.back().get();
+  }
+  std::vector<CFrameWnd*> frames;
+  std::vector<std::unique_ptr<CGroupBar>> bars;
+};
+
+}  // namespace
+
+TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsView) {
+  CGroupBarHost host;
+  SetPageFrameHost(&host);
+  auto* quote = new CChildFrame;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CViewQuote);
+  const BOOL created = quote->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context);
+  const size_t bars = host.bars.size();
+  CGroupBar* bar = bars ? host.bars[0].get() : nullptr;
+  const bool forQuote = bar && bar->m_view && bar->m_view->IsKindOf(RUNTIME_CLASS(CViewQuote));
+  const bool kept = created && quote->GetPageBar(4096) == bar && quote->GetFunctionGroupFrame() == (bar ? bar->m_view : nullptr);
+  if (created) {
+    SetClosingAllPages(TRUE);
+    quote->SendMessage(WM_CLOSE);
+    SetClosingAllPages(FALSE);
+  }
+  SetPageFrameHost(nullptr);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(bars, 1u);
+  EXPECT_TRUE(forQuote);
+  EXPECT_TRUE(kept);
 }

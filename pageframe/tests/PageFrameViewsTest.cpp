@@ -4,6 +4,7 @@
 #include "PageFrameFixture.h"
 
 #include "chartbase/PublicData.h"
+#include "mfc/ControlBar.h"
 #include "mfc/SplitterWnd.h"
 
 namespace {
@@ -17,6 +18,23 @@ IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 struct Probe : CCmdUI {
   int enabled = -1;
   void Enable(BOOL on) override { enabled = on; }
+};
+
+// A bar of the main window of a given size, docked at an edge (or floating).
+class CAreaBar : public CControlBar {
+public:
+  CAreaBar(CWnd* parent, int width, int height, DWORD align) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), parent, 0);
+    SetBarStyle(align);
+  }
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+};
+
+struct CAreaHost : CPageFrameHost {
+  CControlBar *function = nullptr, *second = nullptr, *status = nullptr, *tree = nullptr;
+  CControlBar* GetFunctionDockBar() override { return function; }
+  CControlBar* GetSecondDockBar() override { return second; }
+  CControlBar* GetBar(UINT id) override { return id == 4099 ? status : id == 4101 ? tree : nullptr; }
 };
 
 class PageFrameViewsTest : public PageFrameTest {
@@ -111,3 +129,34 @@ TEST_F(PageFrameViewsTest, PrintingIsNotOfferedOnMultiStockPagesAndContextHelpTo
 }
 
 }  // namespace
+
+TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDockedBars) {
+  main->MoveWindow(100, 50, 1000, 700);
+  const int fx = ::GetSystemMetrics(SM_CXFRAME), fy = ::GetSystemMetrics(SM_CYFRAME);
+  CAreaHost host;
+  SetPageFrameHost(&host);
+  CAreaBar left(main, 40, 10, CBRS_ALIGN_LEFT), top(main, 10, 30, CBRS_ALIGN_TOP), alsoLeft(main, 25, 10, CBRS_ALIGN_LEFT),
+      bottom(main, 10, 20, CBRS_ALIGN_BOTTOM), floating(main, 70, 70, CBRS_ALIGN_RIGHT | CBRS_FLOATING),
+      status(main, 10, 24, CBRS_ALIGN_BOTTOM), tree(main, 150, 10, CBRS_ALIGN_LEFT);
+  auto area = [&] {
+    CRect r;
+    frame->GetPageAreaRect(&r);
+    return r;
+  };
+  EXPECT_EQ(area(), CRect(100 + fx, 50, 1100 - fx, 750));  // no bars: the frame's width only
+  host.function = &left;
+  host.second = &top;
+  EXPECT_EQ(area(), CRect(140 + fx, 80, 1100 - fx, 750));
+  host.second = &alsoLeft;  // at the first bar's edge: not counted
+  EXPECT_EQ(area(), CRect(140 + fx, 50, 1100 - fx, 750));
+  left.ShowWindow(SW_HIDE);  // hidden: the second counts
+  EXPECT_EQ(area(), CRect(125 + fx, 50, 1100 - fx, 750));
+  host.function = &floating;
+  host.second = &bottom;
+  EXPECT_EQ(area(), CRect(100 + fx, 50, 1100 - fx, 730));
+  host.status = &status;
+  host.tree = &tree;
+  EXPECT_EQ(area(), CRect(250 + fx, 50, 1100 - fx, 730 - 24 - fy * 3 / 2));
+  SetPageFrameHost(nullptr);
+  for (CAreaBar* bar : {&left, &top, &alsoLeft, &bottom, &floating, &status, &tree}) bar->DestroyWindow();
+}

@@ -314,7 +314,7 @@ TEST_F(ReportCommandsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
   EXPECT_TRUE((*report)[1]->children.empty());
 
   Compile(10, 1);
-  SectorReportRow& industry = *(*report)[1];
+  SectorGroup& industry = *(*report)[1];
   ASSERT_EQ(industry.children.size(), 2u);
   EXPECT_STREQ(industry.children[0]->name, "银行");
   ASSERT_EQ(industry.children[0]->stocks.GetSize(), 1);
