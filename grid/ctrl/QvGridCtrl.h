@@ -203,6 +203,11 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual int GetDefaultRowHeight(int) { return m_nDefRowHeight; }
   virtual int GetDefaultColumnWidth(int) { return m_nDefColWidth; }
   int ColumnWidthForId(int columnId);
+  // A column's width from its catalogue width in characters ("0" of its font).
+  void SetColumnWidthById(int columnId);
+  void SetColumnWidthByIndex(int col);
+  // A column as wide as the text in "A"s of the header font, at least 7 of them.
+  void SetColumnWidthForText(int columnId, LPCSTR text);
   BOOL AutoSizeColumn(int col, BOOL reset);
   BOOL AutoSizeRowHeight(int row, BOOL reset);
   void FitColumnsToText(BOOL reset);

@@ -436,11 +436,9 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (cell->m_text == text) return 1;
   if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
   cell->m_text = text;
-  if (flags & CELL_WRITE_WIDEN)
-    if (CQvGridColumn* column = GetColumnRecord(col)) {
-      const int length = StripSubTags(text).GetLength();
-      if (length > column->GetWidthChars()) column->SetWidthChars(length);
-    }
+  if (row >= 0 && row < m_nFixedRows)
+    if (CQvGridColumn* column = GetColumnRecord(col)) column->m_caption = StripSubTags(text);
+  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, StripSubTags(text).GetLength());
   if (flags & CELL_WRITE_REPAINT) {
     CQvGridColumn* column = GetColumnRecord(col);
     CPublicData* settings = GetPublicData();
@@ -477,31 +475,71 @@ int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, 
   return SetCellText(row, col, text, flags, colours);
 }
 
+int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
+  CString caption;
+  if (!m_headerCaptions.Lookup((WORD)column->GetId(), caption)) caption = column->GetCaption();
+  return StripSubTags(caption).GetLength();
+}
+
+void CQvGridTable::EnsureColumnWidth(int col, int length) {
+  CQvGridColumn* column = GetColumnRecord(col);
+  if (column == nullptr) return;
+  const int caption = GetColumnCaptionLength(column);
+  int want = column->m_wantChars > 0 ? column->m_wantChars : caption + 1;
+  want = std::max(want, length + 1);
+  // The sort column leaves room for its sort mark.
+  if (col == m_nSortColumn && want < caption + 2) want += 2;
+  column->m_wantChars = want;
+}
+
+int SpreadColumnShare(int spare, int columns, int index) {
+  if (columns < 1) return 0;
+  if (spare > 0 && spare < columns) return index < spare ? 1 : 0;
+  return spare > 0 ? spare / columns : 0;
+}
+
 void CQvGridTable::UpdateColumnWidths() {
-  if (!::IsWindow(m_hWnd)) return;
-  CClientDC dc(this);
+  if (!::IsWindow(m_hWnd) || m_nCols == 0) return;
+  // The characters the columns take: what their texts want, else their catalogue width.
+  int sum = 0;
+  for (int c = 0; c < m_nCols; ++c) {
+    CQvGridColumn* column = GetColumnRecord(c);
+    if (column && column->m_wantChars > 0)
+      sum += column->m_wantChars;
+    else if (CQvColumnDef* def = column ? GetColumnDefinition(column->GetId()) : nullptr)
+      sum += def->m_width;
+    else
+      sum += 7;
+  }
+  int spare = 0;
+  {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetGridFont(1));
+    const int w = dc.GetTextExtent("0", 1).cx;
+    dc.SelectObject(old);
+    CRect rect;
+    GetGridRect(rect);
+    if (w >= 1) spare = (rect.Width() - w - w / 2) / w - sum;
+  }
+  // The spare characters go to the columns whose texts were written, so the report fills the width.
+  int wanted = 0;
   bool changed = false;
   for (int c = 0; c < m_nCols; ++c) {
     CQvGridColumn* column = GetColumnRecord(c);
-    if (column == nullptr) continue;
-    // A column grows to its widest text on screen; it never shrinks here.
-    CFont* old = dc.SelectObject(GetCellFont(m_nFixedRows, c));
-    // Only the longest texts of the column are measured: a text a character shorter is not wider.
-    int longest = 0;
-    for (int r = m_nFixedRows; r < m_nRows; ++r)
-      if (CQvGridCell* cell = GetCell(r, c)) longest = std::max(longest, cell->m_text.GetLength());
-    int widest = 0;
-    for (int r = m_nFixedRows; r < m_nRows && longest > 0; ++r) {
-      CQvGridCell* cell = GetCell(r, c);
-      if (cell == nullptr || cell->m_text.GetLength() + 1 < longest) continue;
-      widest = std::max<int>(widest, dc.GetTextExtent(StripSubTags(GetItemText(r, c))).cx);
+    if (column == nullptr || column->m_wantChars <= 0) continue;
+    int width = column->m_wantChars + SpreadColumnShare(spare, m_nCols, wanted++);
+    switch (column->GetId()) {
+      case 10075: width = 1; break;
+      case 10076: width = 6; break;
+      case 10058: width = 9; break;
+      default: break;
     }
-    dc.SelectObject(old);
-    const int width = widest + 8;
-    if (widest > 0 && width > GetColumnWidth(c)) {
-      m_colWidths[c] = width;
-      changed = true;
-    }
+    width = std::min(std::max(width, 1), 127);
+    column->m_wantChars = 0;
+    if (column->GetWidthChars() != width) column->SetWidthChars(width), changed = true;
+    const int before = GetColumnWidth(c);
+    SetColumnWidthByIndex(c);
+    changed = changed || before != GetColumnWidth(c);
   }
   if (changed) ResetScrollBars();
 }

@@ -35,6 +35,9 @@ enum : int {
   CELL_WRITE_FLASH = 0x40,
 };
 
+// The extra characters column `index` (counted among the columns with texts) gets of `spare`.
+int SpreadColumnShare(int spare, int columns, int index);
+
 // The columns whose changed values are boxed in the colour of their move.
 BOOL UsesHighlightStyle(int id);
 
@@ -115,7 +118,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
                     const void* colours);
   int SetCellText(int row, int col, LPCSTR text, int flags, const void* colours);
   virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}
+  // The column's wanted width grows to `length` + 1 characters (its caption's + 1 at least).
+  void EnsureColumnWidth(int col, int length);
+  // Spreads the window width over the columns in characters; the catalogue keeps the widths.
   void UpdateColumnWidths();
+  int GetColumnCaptionLength(CQvGridColumn* column);
 
   // ---- formatters ----
   virtual void FormatRowCells(int row, int col, CQvGridItem* item, CStockInfo* stock, int index, int flag, int data);

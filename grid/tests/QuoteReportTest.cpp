@@ -3,6 +3,7 @@
 // sections of "TableColMap.cfg".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,10 +59,10 @@ struct QuoteReportTest : ::testing::Test {
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
     platform::desktop::Pump();
   }
-  void Open(WORD market, int height = 27 + 20 * 10) {
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 900, height, nullptr, nullptr));
+  void Open(WORD market, int height = 27 + 20 * 10, int width = 900) {
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr));
     report = new CGridTableReport;
-    ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, 900, height), 100));
+    ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, width, height), 100));
     ReportScope scope;
     scope.first = REPORT_SCOPE_MARKET;
     scope.kind = 0x100;
@@ -119,6 +120,48 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   EXPECT_NE(Cell(n, 10049), "");
   const char sign = Cell(1, 10049)[0];
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
+}
+
+TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
+  for (int width : {1400, 1920}) {
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    Open(0x1101, 27 + 20 * 10, width);
+    report->ClearSortColumn(FALSE);
+    report->CQvGridTable::ClearNonFixedCells();
+    report->GoToRowPage(-1, TRUE);
+    sent.packets.clear();
+    report->OnScrolled(0, 0);
+    ASSERT_EQ(sent.packets.size(), 1u);
+    Answer(sent.packets[0]);
+    CClientDC dc(report);
+    CFont* old = dc.SelectObject(report->GetGridFont(2));
+    const int w = dc.GetTextExtent("0", 1).cx;
+    dc.SelectObject(old);
+    const int used = report->GetVirtualWidth();
+    // Every column keeps room for its longest text; together they fill the width but for a few characters.
+    EXPECT_LE(used, width) << width;
+    EXPECT_GE(used, width - w * (report->GetColumnCount() + 3)) << width;
+    for (int c = 0; c < report->GetColumnCount(); ++c) {
+      const int id = report->GetColumnRecord(c)->GetId();
+      if (id == 10075 || id == 10076) continue;  // mark and button columns keep their fixed widths
+      int longest = 0;
+      for (int r = 0; r < report->GetRowCount(); ++r) longest = std::max(longest, report->GetItemText(r, c).GetLength());
+      EXPECT_GE(report->GetColumnWidth(c), longest * w) << c;
+    }
+    EXPECT_EQ(GetColumnDefinition(10058)->m_width, 9);
+  }
+}
+
+TEST(ColumnSpreadTest, SpareCharactersGoFirstOneByOneThenEvenly) {
+  struct Case {
+    int spare, columns, index, share;
+  } cases[] = {
+      {3, 10, 0, 1}, {3, 10, 2, 1}, {3, 10, 3, 0},  // fewer than the columns: one each to the first
+      {25, 10, 0, 2}, {25, 10, 9, 2},                 // more: an even share
+      {10, 10, 4, 1}, {0, 10, 0, 0}, {-7, 10, 0, 0}, {5, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SpreadColumnShare(c.spare, c.columns, c.index), c.share) << c.spare << " " << c.columns << " " << c.index;
 }
 
 TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
