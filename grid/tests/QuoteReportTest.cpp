@@ -118,6 +118,10 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   Answer(request);
   EXPECT_NE(Cell(1, 10049), "");
   EXPECT_NE(Cell(n, 10049), "");
+  // The sample's stocks carry their five-day average volume, so the volume ratio shows.
+  const double ratio = atof(Cell(1, 10060));
+  EXPECT_GT(ratio, 0.1) << Cell(1, 10060).GetString();
+  EXPECT_LT(ratio, 10.0);
   const char sign = Cell(1, 10049)[0];
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
 }
