@@ -93,6 +93,21 @@ CString StripSubTags(LPCSTR text) {
   return plain;
 }
 
+int TextLengthWithoutSubTags(LPCSTR text) {
+  if (text == nullptr) return 0;
+  int length = 0;
+  for (const char* p = text; *p;) {
+    if (strncmp(p, "<sub>", 5) == 0) {
+      p += 5;
+    } else if (strncmp(p, "</sub>", 6) == 0) {
+      p += 6;
+    } else {
+      ++p, ++length;
+    }
+  }
+  return length;
+}
+
 void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format) {
   const CString plain = StripSubTags(text);
   CFont* current = dc->GetCurrentFont();

@@ -433,12 +433,13 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
+  // An unchanged text still wants its room: the next spread then counts every column on screen.
+  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, TextLengthWithoutSubTags(text));
   if (cell->m_text == text) return 1;
   if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
   cell->m_text = text;
   if (row >= 0 && row < m_nFixedRows)
     if (CQvGridColumn* column = GetColumnRecord(col)) column->m_caption = StripSubTags(text);
-  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, StripSubTags(text).GetLength());
   if (flags & CELL_WRITE_REPAINT) {
     CQvGridColumn* column = GetColumnRecord(col);
     CPublicData* settings = GetPublicData();
@@ -493,23 +494,40 @@ void CQvGridTable::EnsureColumnWidth(int col, int length) {
 }
 
 int SpreadColumnShare(int spare, int columns, int index) {
-  if (columns < 1) return 0;
-  if (spare > 0 && spare < columns) return index < spare ? 1 : 0;
-  return spare > 0 ? spare / columns : 0;
+  if (columns < 1 || spare <= 0) return 0;
+  return spare / columns + (index < spare % columns ? 1 : 0);
 }
+
+namespace {
+
+// Columns whose width stays put whatever their texts: the mark, the buttons and the code.
+int FixedColumnChars(int id) {
+  switch (id) {
+    case 10075: return 1;
+    case 10076: return 6;
+    case 10058: return 9;
+    default: return 0;
+  }
+}
+
+}  // namespace
 
 void CQvGridTable::UpdateColumnWidths() {
   if (!::IsWindow(m_hWnd) || m_nCols == 0) return;
-  // The characters the columns take: what their texts want, else their catalogue width.
-  int sum = 0;
+  // The characters the columns take: what their texts want, else their catalogue width. Columns of a
+  // set width count as that and take no share.
+  int sum = 0, wanting = 0;
   for (int c = 0; c < m_nCols; ++c) {
     CQvGridColumn* column = GetColumnRecord(c);
-    if (column && column->m_wantChars > 0)
-      sum += column->m_wantChars;
-    else if (CQvColumnDef* def = column ? GetColumnDefinition(column->GetId()) : nullptr)
+    const int fixed = column ? FixedColumnChars(column->GetId()) : 0;
+    if (column && column->m_wantChars > 0) {
+      sum += fixed ? fixed : column->m_wantChars;
+      wanting += fixed == 0;
+    } else if (CQvColumnDef* def = column ? GetColumnDefinition(column->GetId()) : nullptr) {
       sum += def->m_width;
-    else
+    } else {
       sum += 7;
+    }
   }
   int spare = 0;
   {
@@ -519,21 +537,18 @@ void CQvGridTable::UpdateColumnWidths() {
     dc.SelectObject(old);
     CRect rect;
     GetGridRect(rect);
-    if (w >= 1) spare = (rect.Width() - w - w / 2) / w - sum;
+    // Each column is laid out a pixel wider than its characters.
+    if (w >= 1) spare = (rect.Width() - m_nCols - w - w / 2) / w - sum;
   }
-  // The spare characters go to the columns whose texts were written, so the report fills the width.
+  // The spare characters go to the columns whose texts were written, the remainder one by one to the
+  // first of them, so the report fills the width.
   int wanted = 0;
   bool changed = false;
   for (int c = 0; c < m_nCols; ++c) {
     CQvGridColumn* column = GetColumnRecord(c);
     if (column == nullptr || column->m_wantChars <= 0) continue;
-    int width = column->m_wantChars + SpreadColumnShare(spare, m_nCols, wanted++);
-    switch (column->GetId()) {
-      case 10075: width = 1; break;
-      case 10076: width = 6; break;
-      case 10058: width = 9; break;
-      default: break;
-    }
+    int width = FixedColumnChars(column->GetId());
+    if (width == 0) width = column->m_wantChars + SpreadColumnShare(spare, wanting, wanted++);
     width = std::min(std::max(width, 1), 127);
     column->m_wantChars = 0;
     if (column->GetWidthChars() != width) column->SetWidthChars(width), changed = true;

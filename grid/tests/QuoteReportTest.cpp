@@ -127,12 +127,15 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
 }
 
 TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
+  const int height = 27 + 20 * 10;
+  Open(0x1101, height, 1400);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  // The same quotes answered at two widths: the second answer spreads the columns again.
   for (int width : {1400, 1920}) {
-    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
-    Open(0x1101, 27 + 20 * 10, width);
-    report->ClearSortColumn(FALSE);
-    report->CQvGridTable::ClearNonFixedCells();
-    report->GoToRowPage(-1, TRUE);
+    parent.MoveWindow(0, 0, width, height, FALSE);
+    report->MoveWindow(0, 0, width, height, FALSE);
     sent.packets.clear();
     report->OnScrolled(0, 0);
     ASSERT_EQ(sent.packets.size(), 1u);
@@ -142,9 +145,11 @@ TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
     const int w = dc.GetTextExtent("0", 1).cx;
     dc.SelectObject(old);
     const int used = report->GetVirtualWidth();
+    CRect client;
+    report->GetClientRect(&client);
     // Every column keeps room for its longest text; together they fill the width but for a few characters.
-    EXPECT_LE(used, width) << width;
-    EXPECT_GE(used, width - w * (report->GetColumnCount() + 3)) << width;
+    EXPECT_LE(used, client.Width()) << width;
+    EXPECT_GE(used, client.Width() - 3 * w) << width;
     for (int c = 0; c < report->GetColumnCount(); ++c) {
       const int id = report->GetColumnRecord(c)->GetId();
       if (id == 10075 || id == 10076) continue;  // mark and button columns keep their fixed widths
@@ -156,12 +161,12 @@ TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
   }
 }
 
-TEST(ColumnSpreadTest, SpareCharactersGoFirstOneByOneThenEvenly) {
+TEST(ColumnSpreadTest, SpareCharactersGoEvenlyTheRestOneByOneToTheFirst) {
   struct Case {
     int spare, columns, index, share;
   } cases[] = {
       {3, 10, 0, 1}, {3, 10, 2, 1}, {3, 10, 3, 0},  // fewer than the columns: one each to the first
-      {25, 10, 0, 2}, {25, 10, 9, 2},                 // more: an even share
+      {25, 10, 0, 3}, {25, 10, 4, 3}, {25, 10, 5, 2}, {25, 10, 9, 2},  // more: an even share, the rest first
       {10, 10, 4, 1}, {0, 10, 0, 0}, {-7, 10, 0, 0}, {5, 0, 0, 0},
   };
   for (const auto& c : cases)
