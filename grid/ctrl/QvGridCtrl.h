@@ -340,6 +340,14 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual CSize GetCellExtent(int row, int col, CDC* dc);
   virtual void RedrawRows(CDC* dc, int first, int last, BOOL select, UINT flags);
   BOOL RepaintCell(int row, int col, CDC* dc, const GridHighlightStyle* highlight);
+  // The value drawn as a bar between the minimum and the maximum (the text beside it when asked).
+  virtual BOOL DrawBarCell(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                           CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
+                           CQvGridItem* item, float maximum, float minimum);
+  // Whether the point lies on the value text of a price cell; the cell under it goes to `out` anyway.
+  virtual BOOL HitTestValueBox(CPoint point, CQvCellId* out);
+  // A text's extent in the system message font, made bold when asked.
+  CSize GetBoldTextExtent(LPCSTR text, BOOL bold);
   void RedrawVisibleCells();
   virtual void SetCellMarked(int row, int col, BOOL on);
   virtual BOOL SaveAsBitmap(LPCSTR path);
