@@ -19,6 +19,8 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
 
@@ -356,6 +358,153 @@ TEST_F(QuoteReportTest, TheCodeFilterOfAMarketDropsItsPrefixes) {
   folder.Write("Setting/FilterMenu.cfg", "[DelCode]\r\n1101=60001,60002\r\n");
   Open(0x1101);
   EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40 - 20);
+}
+
+TEST_F(QuoteReportTest, FitColumnWidthTakesAnIndexOrEveryColumnOfAnId) {
+  Open(0x1101);
+  const int price = report->FindColumnById(10049);
+  ASSERT_GE(price, 0);
+  const int want = report->GetCharExtent(1, price, 6, nullptr).cx + 3;
+  struct Case {
+    int columnOrId, chars, extra;
+    BOOL byIndex;
+    int result, widthOfPrice;
+  } cases[] = {
+      {price, 6, 3, TRUE, 1, want},
+      {report->GetColumnCount(), 6, 3, TRUE, 0, -1},
+      {10049, 6, 3, FALSE, 1, want},
+      {12345, 6, 3, FALSE, -2, -1},
+  };
+  for (const auto& c : cases) {
+    report->SetColumnWidth(price, 17);
+    EXPECT_EQ(report->FitColumnWidth(c.columnOrId, c.chars, c.extra, c.byIndex), c.result) << c.columnOrId;
+    EXPECT_EQ(report->GetColumnWidth(price), c.widthOfPrice < 0 ? 17 : c.widthOfPrice) << c.columnOrId;
+  }
+}
+
+TEST_F(QuoteReportTest, HeaderCommandsSetGridLinesAndTheColumnsAlignment) {
+  Open(0x1101);
+  struct Lines {
+    UINT id;
+    DWORD bits;
+  } lines[] = {{27435, 0x2}, {27436, 0x4}, {27437, 0x8}, {27438, 0x4001}};
+  for (const auto& c : lines) {
+    report->AddStyleFlags(0x400F, FALSE);
+    EXPECT_TRUE(report->OnHeaderCommand(c.id));
+    EXPECT_EQ(report->GetStyleWord() & 0x400F, c.bits) << c.id;
+  }
+  const int col = report->FindColumnById(10049);
+  report->m_nContextColumn = (short)col;
+  CQvColumnDef* def = GetColumnDefinition(10049);
+  ASSERT_NE(def, nullptr);
+  const int saved = def->m_cellFormat;
+  struct Align {
+    UINT id;
+    int bits;
+  } aligns[] = {{27440, DT_RIGHT}, {27441, DT_CENTER}, {27439, DT_LEFT}};
+  for (const auto& c : aligns) {
+    EXPECT_TRUE(report->OnHeaderCommand(c.id));
+    EXPECT_EQ(def->m_cellFormat & 3, c.bits) << c.id;
+    EXPECT_EQ(def->m_cellFormat & ~3, saved & ~3) << c.id;
+  }
+  def->m_cellFormat = saved;
+  EXPECT_FALSE(report->OnHeaderCommand(27442));  // the column-group dialog is the settings' own
+}
+
+TEST_F(QuoteReportTest, TheHeaderMenuListsTheColumnSetsAndAppliesTheOneChosen) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg", "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n");
+  Open(0x1101);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(report->FillColumnSetMenu(&menu), 1);
+  CString text;
+  menu.GetMenuString(27448, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "五列:代码,名称,现价...");
+  // A second set's item with one set defined does nothing.
+  const int columns = report->GetColumnCount();
+  EXPECT_TRUE(report->OnHeaderCommand(27449));
+  EXPECT_EQ(report->GetColumnCount(), columns);
+  folder.Write("Setting/TableColGroup.cfg",
+               "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n[两列]\r\n0=10058\r\n1=10067\r\n");
+  EXPECT_TRUE(report->OnHeaderCommand(27449));
+  EXPECT_EQ(report->GetCurrentColumnSetName(), "两列");
+  EXPECT_GE(report->FindColumnById(10067), 0);
+  EXPECT_LT(report->FindColumnById(10049), 0);
+  CMenu again;
+  ASSERT_TRUE(again.CreatePopupMenu());
+  EXPECT_EQ(report->FillColumnSetMenu(&again), 2);
+  EXPECT_TRUE(again.GetMenuState(27449, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(again.GetMenuState(27448, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(QuoteReportTest, MovedSectorRowsRewriteTheSectorFileInTheirNewOrder) {
+  Open(0x1101);
+  CPtrArray stocks;
+  for (int i = 1; i <= 3; ++i) stocks.Add(report->GetRowStocks()[i]);
+  ReportScope scope;
+  scope.kind = 0x200;
+  scope.name = "测试板块";
+  report->m_scope = scope;
+  report->ClearRowList();
+  report->GetRowStocks().Add(nullptr);
+  report->GetRowStocks().Append(stocks);
+  const CString path = GetBlockFilePath("测试板块");
+  ::DeleteFile(path);
+  EXPECT_FALSE(report->MoveRow(2, 2));
+  EXPECT_EQ(::GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);  // nothing moved, nothing written
+  ASSERT_TRUE(report->MoveRow(1, 3));
+  EXPECT_EQ(report->GetRowStocks()[1], stocks[1]);
+  EXPECT_EQ(report->GetRowStocks()[3], stocks[0]);
+  CPtrArray read;
+  GetPublicData()->LoadBlockFile(&read, "测试板块", FALSE, nullptr, nullptr, nullptr);
+  ASSERT_EQ(read.GetSize(), 3);
+  EXPECT_EQ(read[0], stocks[1]);
+  EXPECT_EQ(read[1], stocks[2]);
+  EXPECT_EQ(read[2], stocks[0]);
+  ::DeleteFile(path);
+}
+
+TEST_F(QuoteReportTest, TheSectorExportWritesOneLinePerStockOrSaysItFailed) {
+  Open(0x1101);
+  CStockInfo* first = static_cast<CStockInfo*>(report->GetRowStocks()[1]);
+  CStockInfo* second = static_cast<CStockInfo*>(report->GetRowStocks()[2]);
+  report->ClearRowList();
+  report->GetRowStocks().Add(nullptr);
+  const std::string empty = folder.Windows("empty.txt");
+  EXPECT_EQ(report->WriteSectorText(empty.c_str()), 0);
+  EXPECT_EQ(folder.Read("empty.txt"), "");
+  report->GetRowStocks().Add(first);
+  report->GetRowStocks().Add(second);
+  const std::string two = folder.Windows("two.txt");
+  EXPECT_EQ(report->WriteSectorText(two.c_str()), 2);
+  char expected[128];
+  snprintf(expected, sizeof expected, "%i %.6s %s\r\n%i %.6s %s\r\n", (int)(short)first->m_code.wMarketType,
+           first->m_code.szCode, first->GetName().GetString(), (int)(short)second->m_code.wMarketType,
+           second->m_code.szCode, second->GetName().GetString());
+  EXPECT_EQ(folder.Read("two.txt"), expected);
+  platform::desktop::PressKey(VK_RETURN);  // the failure's message box
+  EXPECT_EQ(report->WriteSectorText(folder.Windows("no\\such\\x.txt").c_str()), -1);
+}
+
+TEST_F(QuoteReportTest, APriceDroppedFromTheTableCarriesItsStock) {
+  Open(0x1101);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  sent.packets.clear();
+  report->OnScrolled(0, 0);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  Answer(sent.packets[0]);
+  CRect name, price;
+  ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10047), name));
+  ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10049), price));
+  TablePricePoint target;
+  // Over the name the last price is taken.
+  ASSERT_EQ(report->GetPriceAtPoint(&target, name.CenterPoint().x, name.CenterPoint().y), 1);
+  EXPECT_FLOAT_EQ(target.price, (float)atof(StripSubTags(Cell(1, 10049))));
+  EXPECT_EQ(0, memcmp(&target.code, &report->GetRowStock(1)->m_code, sizeof target.code));
+  EXPECT_EQ(report->GetPriceAtPoint(nullptr, price.left + 2, price.top + 2), 0);
 }
 
 TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
