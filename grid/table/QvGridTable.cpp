@@ -615,6 +615,20 @@ BOOL CQvGridTable::GetSortScope(int id, int* count, int* marketType) {
   }
 }
 
+int SortedPageUnits(int type, int count, bool floats) {
+  int units = 3;
+  if (type == 0x800) units = count + 3;
+  // A selection by sector name: its units, and never less than the int32 and the 32-byte name.
+  if (type == 0x400) units = std::max(3 + (9 * count + 1) / 2, 7);
+  if (floats) units += count / 2 + 1;
+  return units;
+}
+
+int SortedPageFloatsAt(int type, int count) {
+  // After the codes, or after the sector name that the provider reads at 40.
+  return type == 0x800 ? 36 + 8 * count : type == 0x400 ? 72 : 36;
+}
+
 BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut) {
   int F = 0, type = -1;
   if (!GetSortScope(id, &F, &type)) return nullptr;
@@ -622,17 +636,13 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   const GridPage* firstPage = GetPage(0);
   const GridPage* rowsOf = firstPage ? firstPage : page;
   if (page == nullptr || rowsOf == nullptr) return nullptr;
-  // The list codes go with a sector or stock list; bounded by what 16 bits can carry.
-  F = std::min(F, 3000);
-  // Codes and floats of a list both fit the 16-bit length.
-  if ((id == 10122 || id == 10124) && stocksOut == nullptr && type == 0x800) F = std::min(F, 2600);
-  int G = 3;
-  if (type == 0x800) G = F + 3;
-  if (type == 0x400) G = 7;  // an int32 0 and the scope's name at 40
   // Turnover and earnings sorts carry one float per list entry, after the codes or the name.
   const bool floats = (id == 10122 || id == 10124) && stocksOut == nullptr && F > 0;
-  const int floatsAt = type == 0x800 ? 36 + 8 * F : type == 0x400 ? 72 : 36;
-  if (floats) G = (floatsAt - 20 + 4 * F + 7) / 8;
+  // The list (codes, floats) is cut to what the 16-bit length can carry.
+  F = std::min(F, 30000);
+  while (F > 0 && 8 * SortedPageUnits(type, F, floats) + 20 > 0x7FFF) F = F * 9 / 10;
+  const int G = SortedPageUnits(type, F, floats && F > 0);
+  const int floatsAt = SortedPageFloatsAt(type, F);
   const int size = 8 * G + 20;
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)kSortedAnswer);
@@ -660,7 +670,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
     strncpy(name, m_scope.name, sizeof name);
     memcpy(packet + 40, name, sizeof name);
   }
-  if (floats)
+  if (floats && F > 0)
     for (int k = 0; k < F && m_nFixedRows + k < m_rowStocks.GetSize(); ++k) {
       auto* stock = static_cast<CStockInfo*>(m_rowStocks[m_nFixedRows + k]);
       const CurrentFinance* finance = stock ? FindFinanceRecord(&stock->m_code) : nullptr;

@@ -35,6 +35,12 @@ enum : int {
   CELL_WRITE_FLASH = 0x40,
 };
 
+// The 8-byte units after offset 20 of a sorted page request of a market type (0x800 a code list,
+// 0x400 a sector by name) over `count` list entries, with or without one float per entry; and
+// where the floats start.
+int SortedPageUnits(int type, int count, bool floats);
+int SortedPageFloatsAt(int type, int count);
+
 // The extra characters column `index` (counted among the columns with texts) gets of `spare`.
 int SpreadColumnShare(int spare, int columns, int index);
 

@@ -21,6 +21,8 @@
 #include "localdata/SampleData.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
 
@@ -505,6 +507,82 @@ TEST_F(QuoteReportTest, APriceDroppedFromTheTableCarriesItsStock) {
   EXPECT_FLOAT_EQ(target.price, (float)atof(StripSubTags(Cell(1, 10049))));
   EXPECT_EQ(0, memcmp(&target.code, &report->GetRowStock(1)->m_code, sizeof target.code));
   EXPECT_EQ(report->GetPriceAtPoint(nullptr, price.left + 2, price.top + 2), 0);
+}
+
+TEST(SortedPageLayoutTest, UnitsAfterTheHeadByScopeAndFloats) {
+  struct Case {
+    int type, count;
+    bool floats;
+    int units, floatsAt;
+  } cases[] = {
+      {0x1101, 0, false, 3, 36},
+      {0x1101, 40, true, 3 + 21, 36},          // one float per list entry from 36
+      {0x800, 40, false, 43, 36 + 320},         // the codes
+      {0x800, 41, true, 44 + 21, 36 + 328},     // codes, then floats
+      {0x400, 0, false, 7, 72},                 // room for the int32 and the 32-byte name
+      {0x400, 1, false, 8, 72},                 // 3 + ceil(4.5)
+      {0x400, 40, true, 183 + 21, 72},          // the floats follow the name
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SortedPageUnits(c.type, c.count, c.floats), c.units) << std::hex << c.type << std::dec << " " << c.count;
+    EXPECT_EQ(SortedPageFloatsAt(c.type, c.count), c.floatsAt) << std::hex << c.type;
+    // The floats always fit the packet.
+    if (c.floats) EXPECT_LE(c.floatsAt + 4 * c.count, 20 + 8 * c.units);
+  }
+}
+
+TEST_F(QuoteReportTest, ASectorSelectionAsksForItsSortedPageByNameAndTheLocalStoreAnswersIt) {
+  Open(0x1101);
+  CPtrArray members;
+  for (int i = 3; i <= 5; ++i) members.Add(report->GetRowStocks()[i]);
+  ASSERT_TRUE(GetPublicData()->SaveBlockFile("三只", BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE));
+  ASSERT_TRUE(GetPublicData()->SaveBlockFile("三只", BLOCK_SAVE_STOCKS, &members, nullptr, FALSE));
+  ReportScope scope = report->GetScope();
+  scope.kind = 0x400;
+  scope.code.wMarketType = 0x400;
+  scope.name = "三只";
+  report->m_scope = scope;
+  for (int id : {10051, 10122}) {
+    const int col = report->FindColumnById(id);
+    ASSERT_GE(col, 0);
+    report->SetSortColumn(col);
+    sent.packets.clear();
+    report->RequestOwnData(col, -1, 1);
+    ASSERT_EQ(sent.packets.size(), 1u) << id;
+    const std::vector<BYTE>& request = sent.packets[0];
+    SHORT units, selector;
+    int zero;
+    memcpy(&units, request.data() + 16, 2);
+    memcpy(&selector, request.data() + 20, 2);
+    memcpy(&zero, request.data() + 36, 4);
+    EXPECT_EQ((int)request.size(), 8 * units + 20);
+    EXPECT_GE((int)request.size(), 72);
+    EXPECT_EQ(selector, 0x400);
+    EXPECT_EQ(zero, 0);
+    EXPECT_STREQ((const char*)request.data() + 40, "三只") << id;  // the floats never cover the name
+    if (id == 10122) {
+      SHORT count;
+      memcpy(&count, request.data() + 32, 2);
+      EXPECT_EQ(8 * units + 20, 8 * SortedPageUnits(0x400, count, true) + 20);
+    }
+    // The local store selects the sector's stocks by that name.
+    auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+    ASSERT_EQ(answers.size(), 1u) << id;
+    SHORT records;
+    memcpy(&records, answers[0].data() + 16, 2);
+    EXPECT_EQ(records, 3) << id;
+  }
+  // A name that leaves the sector folder selects nothing, even where such a file is.
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(ReadWholeFile(GetBlockFilePath("三只"), bytes));
+  ASSERT_TRUE(WriteFileWhole(GetSpecialPath(SF_SETTING) + "三只.blk", bytes.data(), (int)bytes.size()));
+  scope.name = "..\\Setting\\三只";
+  report->m_scope = scope;
+  sent.packets.clear();
+  report->RequestOwnData(report->m_nSortColumn, -1, 1);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  EXPECT_TRUE(ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size()).empty());
+  ::DeleteFile(GetBlockFilePath("三只"));
 }
 
 TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
