@@ -652,15 +652,16 @@ void CQvGridCtrl::SetColumnWidthById(int columnId) {
   m_colWidths[col] = column->GetWidthChars() * AverageCharWidth(dc.get(), GetGridFont(col < m_nFixedCols ? 1 : 2));
 }
 
-void CQvGridCtrl::SetColumnWidthByIndex(int col) {
+void CQvGridCtrl::SetColumnWidthByIndex(int col, int fixedAvg, int dataAvg) {
   if (col < 0 || col >= m_nCols) return;
-  MeasureDC dc(this);
+  const bool fixed = col < m_nFixedCols;
   CQvGridColumn* column = GetColumnRecord(col);
-  if (column == nullptr) {
-    m_colWidths[col] = 7 * AverageCharWidth(dc.get(), GetGridFont(1));
-    return;
+  int avg = column == nullptr || fixed ? fixedAvg : dataAvg;
+  if (avg <= 0) {
+    MeasureDC dc(this);
+    avg = AverageCharWidth(dc.get(), GetGridFont(column == nullptr || fixed ? 1 : 2));
   }
-  m_colWidths[col] = column->GetWidthChars() * AverageCharWidth(dc.get(), GetGridFont(col < m_nFixedCols ? 1 : 2)) + 1;
+  m_colWidths[col] = column ? column->GetWidthChars() * avg + 1 : 7 * avg;
 }
 
 void CQvGridCtrl::SetColumnWidthForText(int columnId, LPCSTR text) {

@@ -205,7 +205,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int ColumnWidthForId(int columnId);
   // A column's width from its catalogue width in characters ("0" of its font).
   void SetColumnWidthById(int columnId);
-  void SetColumnWidthByIndex(int col);
+  // The averages ("0" of the fixed and the data font) may be given by a caller laying out many.
+  void SetColumnWidthByIndex(int col, int fixedAvg = 0, int dataAvg = 0);
   // A column as wide as the text in "A"s of the header font, at least 7 of them.
   void SetColumnWidthForText(int columnId, LPCSTR text);
   BOOL AutoSizeColumn(int col, BOOL reset);

@@ -488,8 +488,10 @@ int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
 void CQvGridTable::EnsureColumnWidth(int col, int length) {
   CQvGridColumn* column = GetColumnRecord(col);
   if (column == nullptr) return;
-  const int caption = GetColumnCaptionLength(column);
-  int want = column->m_wantChars > 0 ? column->m_wantChars : caption + 1;
+  int want = column->m_wantChars;
+  // The caption is measured once a spread, and for the sort column's mark.
+  const int caption = want <= 0 || col == m_nSortColumn ? GetColumnCaptionLength(column) : 0;
+  if (want <= 0) want = caption + 1;
   want = std::max(want, length + 1);
   // The sort column leaves room for its sort mark.
   if (col == m_nSortColumn && want < caption + 2) want += 2;
@@ -532,12 +534,15 @@ void CQvGridTable::UpdateColumnWidths() {
       sum += 7;
     }
   }
-  int spare = 0;
+  int spare = 0, fixedAvg = 0, dataAvg = 0;
   {
     CClientDC dc(this);
     CFont* old = dc.SelectObject(GetGridFont(1));
     const int w = dc.GetTextExtent("0", 1).cx;
+    dc.SelectObject(GetGridFont(2));
+    dataAvg = std::max<int>(dc.GetTextExtent("0", 1).cx, 1);
     dc.SelectObject(old);
+    fixedAvg = std::max(w, 1);
     CRect rect;
     GetGridRect(rect);
     // Each column is laid out a pixel wider than its characters.
@@ -556,7 +561,7 @@ void CQvGridTable::UpdateColumnWidths() {
     column->m_wantChars = 0;
     if (column->GetWidthChars() != width) column->SetWidthChars(width), changed = true;
     const int before = GetColumnWidth(c);
-    SetColumnWidthByIndex(c);
+    SetColumnWidthByIndex(c, fixedAvg, dataAvg);
     changed = changed || before != GetColumnWidth(c);
   }
   if (changed) ResetScrollBars();
