@@ -585,6 +585,60 @@ TEST_F(QuoteReportTest, ASectorSelectionAsksForItsSortedPageByNameAndTheLocalSto
   ::DeleteFile(GetBlockFilePath("三只"));
 }
 
+TEST_F(QuoteReportTest, AStockListSortCarriesTheCodeOfEveryListEntryNotOnlyThePagesOnes) {
+  Open(0x1101);
+  ASSERT_GE(report->GetPageCount(), 2);
+  ReportScope scope = report->GetScope();
+  scope.kind = 0x300;
+  report->m_scope = scope;
+  const int col = report->FindColumnById(10051);
+  report->SetSortColumn(col);
+  sent.packets.clear();
+  report->RequestOwnData(col, -1, 1);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  const std::vector<BYTE>& request = sent.packets[0];
+  SHORT selector, count;
+  memcpy(&selector, request.data() + 20, 2);
+  memcpy(&count, request.data() + 32, 2);
+  EXPECT_EQ(selector, 0x800);
+  ASSERT_EQ(count, 40);
+  for (int k = 0; k < count; ++k) {
+    CodeInfo code;
+    memcpy(&code, request.data() + 36 + 8 * k, 8);
+    auto* stock = static_cast<CStockInfo*>(report->GetRowStocks()[1 + k]);
+    EXPECT_EQ(0, memcmp(&code, &stock->m_code, 8)) << k;
+  }
+}
+
+TEST_F(QuoteReportTest, ClearingTheSortReloadsTheListWithoutTouchingTheScope) {
+  Open(0x1101);
+  const ReportScope before = report->GetScope();
+  ASSERT_NE(report->m_nSortColumn, -1);
+  report->GetRowStocks().SetSize(1 + 5);  // as if the ranked list were cut
+  EXPECT_TRUE(report->ClearSortColumn(FALSE));
+  EXPECT_TRUE(report->GetScope().SameAs(before));
+  EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40);  // loaded again
+}
+
+TEST_F(QuoteReportTest, AMovedColumnSetIsWrittenBackWholeBesideTheOtherSets) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg",
+               "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n[两列]\r\n0=10058\r\n1=10067\r\n");
+  Open(0x1101);
+  ASSERT_TRUE(report->ApplyColumnSet("五列"));
+  report->AddColumnById(10067);
+  report->RebuildColumnIndex();
+  report->SaveColumnSet();
+  CStringArray values;
+  ASSERT_TRUE(ReadProfileSectionValues("五列", values, folder.Windows("Setting\\TableColGroup.cfg").c_str()));
+  ASSERT_EQ(values.GetSize(), report->GetColumnCountOfTable());
+  for (int i = 0; i < values.GetSize(); ++i)
+    EXPECT_EQ(atoi(values[i]), static_cast<CQvGridColumn*>(report->m_columns[i])->GetId()) << i;
+  EXPECT_EQ(values[values.GetSize() - 1], "10067");
+  ASSERT_TRUE(ReadProfileSectionValues("两列", values, folder.Windows("Setting\\TableColGroup.cfg").c_str()));
+  EXPECT_EQ(values.GetSize(), 2);
+}
+
 TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
   struct Case {
     const char* section;

@@ -123,6 +123,18 @@ TEST_F(FormatterTest, QuoteFreeCellsShowNameCodeSequenceAndMarks) {
   EXPECT_EQ(grid->GetRowStock(1), &stock);
 }
 
+TEST_F(FormatterTest, TheOrderRatioHoldsOrderBooksBeyondThirtyTwoBits) {
+  MakeWith({10049, 10071, 10072}, 0x1101, 10000);
+  rec.Set(12, 10100);
+  for (int k = 0; k < 5; ++k) {
+    rec.Set(0x1C + 8 * k, 1000000000);  // five bids of a billion
+    rec.Set(0x44 + 8 * k, 500000000);   // five asks of half a billion
+  }
+  Fill();
+  EXPECT_EQ(Cell(10071), "+33.33");  // (5e9 - 2.5e9) / 7.5e9
+  EXPECT_EQ(Cell(10072), "+25000000");  // in hands of 100
+}
+
 TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
   MakeWith({10049, 10060}, 0x1101, 10000);
   struct Case {
