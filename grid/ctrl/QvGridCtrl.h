@@ -216,6 +216,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int AutoSizeRow(int row, CDC* dc);
   BOOL RedrawRowCells(int row);
   void ExpandColumnsToWidth();
+  // After re-measured columns: the horizontal range follows their width; nothing is repainted.
+  void ResetHorzScrollRange();
 
   // ---- geometry ----
   void GetGridRect(CRect& rect) const;

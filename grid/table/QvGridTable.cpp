@@ -564,7 +564,7 @@ void CQvGridTable::UpdateColumnWidths() {
     SetColumnWidthByIndex(c, fixedAvg, dataAvg);
     changed = changed || before != GetColumnWidth(c);
   }
-  if (changed) ResetScrollBars();
+  if (changed) ResetHorzScrollRange();
 }
 
 // ---- requests ----
@@ -1002,6 +1002,43 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
     }
     at += length;
   }
+}
+
+// ---- record searches for subclasses ----
+
+int CQvGridTable::FindStockRecords(const BYTE* answer, int total, const BYTE** record, CStockInfo* stock,
+                                   CPtrArray* list) {
+  if (stock == nullptr) stock = GetFocusStock();
+  if (answer == nullptr || stock == nullptr || total < 20) return list ? 0 : -1;
+  // The count is the answer's word; the walk never passes the bytes that came.
+  const int count = ReadInt(answer + 16);
+  const BYTE* end = answer + total;
+  const BYTE* at = answer + 20;
+  for (int i = 0; i < count && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    if (body == 0 || at + 32 + body > end) break;  // no way past a record of unknown length
+    if (IsSameCode(&code, &stock->m_code)) {
+      if (list == nullptr) {
+        if (record == nullptr) return -1;
+        *record = at;
+        return i;
+      }
+      list->Add(const_cast<BYTE*>(at));
+    }
+    at += 32 + body;
+  }
+  return list ? (int)list->GetSize() : -1;
+}
+
+BOOL CQvGridTable::IsStockAnswer(const BYTE* answer, int total, CStockInfo* stock) {
+  if (stock == nullptr) stock = GetFocusStock();
+  if (answer == nullptr || stock == nullptr || total < 16) return FALSE;
+  CodeInfo code;
+  memcpy(&code, answer + 8, 8);
+  CStockInfo* named = FindStockByCode(&code, FALSE);
+  return named != nullptr && IsSameCode(&named->m_code, &stock->m_code);
 }
 
 // ---- sort state ----

@@ -177,6 +177,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   void SetPagingMode(int mode);
   int GetPagingMode() const { return m_nPagingMode; }
   CStockInfo* FindVisibleStockRow(const CodeInfo& code, int* row);
+  // The quote records of a stock (the focus stock when none) in an answer of `total` bytes: without a
+  // list the first one and its index (-1 when none), with a list every one and their number.
+  int FindStockRecords(const BYTE* answer, int total, const BYTE** record, CStockInfo* stock, CPtrArray* list);
+  // Whether the answer's head names the stock.
+  BOOL IsStockAnswer(const BYTE* answer, int total, CStockInfo* stock);
   // The scope's market type and list count for a server sort; FALSE when the scope cannot be sorted.
   BOOL GetSortScope(int id, int* count, int* marketType);
   void OnScrolled(int reason, int value) override;

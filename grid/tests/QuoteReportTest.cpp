@@ -162,6 +162,13 @@ TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
       EXPECT_GE(report->GetColumnWidth(c), longest * w) << c;
     }
     EXPECT_EQ(GetColumnDefinition(10058)->m_width, 9);
+    // The horizontal range is the columns' width, not twice it.
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
+    if (::GetScrollInfo(report->m_hWnd, SB_HORZ, &info)) {
+      EXPECT_EQ(info.nMax, std::max(used - report->GetFixedColumnWidth() - 1, 0)) << width;
+    }
   }
 }
 
@@ -637,6 +644,38 @@ TEST_F(QuoteReportTest, AMovedColumnSetIsWrittenBackWholeBesideTheOtherSets) {
   EXPECT_EQ(values[values.GetSize() - 1], "10067");
   ASSERT_TRUE(ReadProfileSectionValues("两列", values, folder.Windows("Setting\\TableColGroup.cfg").c_str()));
   EXPECT_EQ(values.GetSize(), 2);
+}
+
+TEST_F(QuoteReportTest, RecordsOfAStockAreFoundOnlyWithinTheBytesThatCame) {
+  Open(0x1101);
+  auto* first = static_cast<CStockInfo*>(report->GetRowStocks()[1]);
+  auto* second = static_cast<CStockInfo*>(report->GetRowStocks()[2]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const int length = 32 + QuotePartSize(first->m_code.wMarketType);
+  // Records of first, second, first; the answer's count claims a thousand.
+  std::vector<BYTE> answer(20 + 3 * length, 0);
+  const int claimed = 1000;
+  memcpy(answer.data() + 8, &second->m_code, 8);
+  memcpy(answer.data() + 16, &claimed, 4);
+  for (int k = 0; k < 3; ++k) memcpy(answer.data() + 20 + k * length, &(k == 1 ? second : first)->m_code, 8);
+  struct Case {
+    CStockInfo* stock;
+    bool withList;
+    int result;
+  } cases[] = {{first, false, 0}, {second, false, 1}, {first, true, 2}, {second, true, 1}};
+  for (const auto& c : cases) {
+    const BYTE* record = nullptr;
+    CPtrArray list;
+    EXPECT_EQ(report->FindStockRecords(answer.data(), (int)answer.size(), &record, c.stock, c.withList ? &list : nullptr),
+              c.result);
+    if (!c.withList) EXPECT_EQ(record, answer.data() + 20 + c.result * length);
+  }
+  // Cut in the middle of the third record: only two are seen.
+  CPtrArray list;
+  EXPECT_EQ(report->FindStockRecords(answer.data(), 20 + 2 * length + 40, nullptr, first, &list), 1);
+  EXPECT_TRUE(report->IsStockAnswer(answer.data(), (int)answer.size(), second));
+  EXPECT_FALSE(report->IsStockAnswer(answer.data(), (int)answer.size(), first));
 }
 
 TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
