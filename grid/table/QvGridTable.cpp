@@ -556,7 +556,9 @@ void CQvGridTable::UpdateColumnWidths() {
     CQvGridColumn* column = GetColumnRecord(c);
     if (column == nullptr || column->m_wantChars <= 0) continue;
     int width = FixedColumnChars(column->GetId());
-    if (width == 0) width = column->m_wantChars + SpreadColumnShare(spare, wanting, wanted++);
+    // A share never more than doubles a column: a few columns do not stretch over a wide window.
+    if (width == 0)
+      width = column->m_wantChars + std::min(SpreadColumnShare(spare, wanting, wanted++), column->m_wantChars);
     width = std::min(std::max(width, 1), 127);
     column->m_wantChars = 0;
     if (column->GetWidthChars() != width) column->SetWidthChars(width), changed = true;

@@ -93,7 +93,8 @@ void CQvGridTable::ShowHeaderMenu(LPCSTR, int x, int y) {
   if (!popup.CreatePopupMenu()) return;
   popup.AppendMenu(MF_STRING, 27442, "设置显示字段");
   popup.AppendMenu(MF_SEPARATOR, 0, (LPCSTR) nullptr);
-  FillColumnSetMenu(&popup);
+  // Without column sets the menu ends with its own item, not a separator.
+  if (FillColumnSetMenu(&popup) == 0) popup.DeleteMenu(popup.GetMenuItemCount() - 1, MF_BYPOSITION);
   CPoint at(x, y);
   ClientToScreen(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);

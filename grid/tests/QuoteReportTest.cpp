@@ -172,6 +172,27 @@ TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
   }
 }
 
+TEST_F(QuoteReportTest, AFewColumnsAreWidenedToTwiceTheirTextsAtMost) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg", "[两列]\r\n0=10058\r\n1=10047\r\n2=10067\r\n");
+  Open(0x1101, 27 + 20 * 10, 1920);
+  ASSERT_TRUE(report->ApplyColumnSet("两列"));
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  sent.packets.clear();
+  report->OnScrolled(0, 0);
+  ASSERT_FALSE(sent.packets.empty());
+  Answer(sent.packets.back());
+  const int col = report->FindColumnById(10067);
+  ASSERT_GE(col, 0);
+  int longest = 0;
+  for (int r = 1; r < report->GetRowCount(); ++r) longest = std::max(longest, report->GetItemText(r, col).GetLength());
+  longest = std::max(longest, (int)strlen("金额"));
+  ASSERT_GT(longest, 0);
+  EXPECT_LE((int)GetColumnDefinition(10067)->m_width, 2 * (longest + 1));
+}
+
 TEST(ColumnSpreadTest, SpareCharactersGoEvenlyTheRestOneByOneToTheFirst) {
   struct Case {
     int spare, columns, index, share;
