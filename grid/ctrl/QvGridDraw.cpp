@@ -73,6 +73,15 @@ void DataHighlightRects(DWORD mode, const CRect& c, CRect& fill, CRect& high) {
   }
 }
 
+// The one-pixel black frame of a framed cell.
+void DrawBlackFrame(CDC* dc, const CRect& rect) {
+  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  dc->Rectangle(rect);
+  if (oldPen) dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
 DWORD SeparatorMode(DWORD style) {
   if (style & 0x1) return 0x1;
   if (style & 0x2) return 0x2;
@@ -629,13 +638,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     dc->FillSolidRect(DataPlainRect(mode, rect), GridColor("背景"));
   }
   dc->SetTextColor(color);
-  if ((item->state & GVIS_FRAMED) && !printing) {
-    CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
-    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-    dc->Rectangle(rect);
-    if (oldPen) dc->SelectObject(oldPen);
-    if (oldBrush) dc->SelectObject(oldBrush);
-  }
+  if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
   CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
   CFont* oldFont = dc->SelectObject(chosen);
   CRect textRect(rect);
@@ -891,13 +894,7 @@ BOOL CQvGridCtrl::DrawBarCell(CDC* dc, int row, int col, CRect rect, BOOL erase,
     dc->FillSolidRect(rect, GridColor("加亮背景颜色"));
   else if (erase)
     dc->FillSolidRect(rect, GridColor("背景"));
-  if ((item->state & GVIS_FRAMED) && !printing) {
-    CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
-    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-    dc->Rectangle(rect);
-    if (oldPen) dc->SelectObject(oldPen);
-    if (oldBrush) dc->SelectObject(oldBrush);
-  }
+  if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
   const int picture = def ? def->m_flags : 0;
   const bool vertical = (picture & 0x4000000) != 0;
   const bool withText = (picture & 0x8000000) != 0;

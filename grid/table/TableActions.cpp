@@ -250,13 +250,7 @@ int CQvGridTable::RemoveStockFromTable(BOOL rewrite, CStockInfo* stock) {
   for (INT_PTR i = m_rowStocks.GetSize() - 1; i >= 0; --i)
     if (m_rowStocks[i] == stock) m_rowStocks.RemoveAt(i);
   if (rewrite && !RewriteSectorFile() && m_scope.name.IsEmpty()) return -1;
-  CQvGridCreateParam param;
-  param.flags = CQvGridCreateParam::ROWS_FROM_LIST;
-  param.rows = 1;
-  param.columns = 1;
-  param.fixedRows = 1;
-  param.fixedColumns = 3;
-  Initialize(&param);
+  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
   RequestNow(-1, -1, 1, 0);
   return 1;
 }

@@ -74,6 +74,26 @@ struct QuoteReportTest : ::testing::Test {
     ASSERT_EQ(report->SetScope(scope, 0), 1);
   }
   CString Cell(int row, int id) { return report->GetItemText(row, report->FindColumnById(id)); }
+  // The list order, unsorted, from its first page: the quote request of the rows on screen.
+  std::vector<BYTE> UnsortedRequest() {
+    report->ClearSortColumn(FALSE);
+    report->CQvGridTable::ClearNonFixedCells();
+    report->GoToRowPage(-1, TRUE);
+    sent.packets.clear();
+    report->OnScrolled(0, 0);
+    EXPECT_FALSE(sent.packets.empty());
+    return sent.packets.empty() ? std::vector<BYTE>() : sent.packets.back();
+  }
+  // The one request a sort by the column of the id sends.
+  std::vector<BYTE> SortRequest(int id) {
+    const int col = report->FindColumnById(id);
+    EXPECT_GE(col, 0) << id;
+    report->SetSortColumn(col);
+    sent.packets.clear();
+    report->RequestOwnData(col, -1, 1);
+    EXPECT_EQ(sent.packets.size(), 1u) << id;
+    return sent.packets.empty() ? std::vector<BYTE>() : sent.packets[0];
+  }
   void Answer(const std::vector<BYTE>& request) {
     for (auto& answer : ServeFromLocalStore(request.data(), (int)request.size())) {
       CommNotice notice{};
@@ -177,13 +197,7 @@ TEST_F(QuoteReportTest, AFewColumnsAreWidenedToTwiceTheirTextsAtMost) {
   folder.Write("Setting/TableColGroup.cfg", "[两列]\r\n0=10058\r\n1=10047\r\n2=10067\r\n");
   Open(0x1101, 27 + 20 * 10, 1920);
   ASSERT_TRUE(report->ApplyColumnSet("两列"));
-  report->ClearSortColumn(FALSE);
-  report->CQvGridTable::ClearNonFixedCells();
-  report->GoToRowPage(-1, TRUE);
-  sent.packets.clear();
-  report->OnScrolled(0, 0);
-  ASSERT_FALSE(sent.packets.empty());
-  Answer(sent.packets.back());
+  Answer(UnsortedRequest());
   const int col = report->FindColumnById(10067);
   ASSERT_GE(col, 0);
   int longest = 0;
@@ -361,13 +375,8 @@ TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
 
 TEST_F(QuoteReportTest, ATurnoverSortCarriesOneFloatPerListEntry) {
   Open(0x1101);
-  const int col = report->FindColumnById(10122);
-  ASSERT_GE(col, 0);
-  report->SetSortColumn(col);
-  sent.packets.clear();
-  report->RequestOwnData(col, -1, 1);
-  ASSERT_EQ(sent.packets.size(), 1u);
-  const std::vector<BYTE>& request = sent.packets[0];
+  const std::vector<BYTE> request = SortRequest(10122);
+  ASSERT_FALSE(request.empty());
   SHORT units, count;
   memcpy(&units, request.data() + 16, 2);
   memcpy(&count, request.data() + 32, 2);
@@ -519,13 +528,7 @@ TEST_F(QuoteReportTest, TheSectorExportWritesOneLinePerStockOrSaysItFailed) {
 
 TEST_F(QuoteReportTest, APriceDroppedFromTheTableCarriesItsStock) {
   Open(0x1101);
-  report->ClearSortColumn(FALSE);
-  report->CQvGridTable::ClearNonFixedCells();
-  report->GoToRowPage(-1, TRUE);
-  sent.packets.clear();
-  report->OnScrolled(0, 0);
-  ASSERT_EQ(sent.packets.size(), 1u);
-  Answer(sent.packets[0]);
+  Answer(UnsortedRequest());
   CRect name, price;
   ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10047), name));
   ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10049), price));
@@ -571,13 +574,8 @@ TEST_F(QuoteReportTest, ASectorSelectionAsksForItsSortedPageByNameAndTheLocalSto
   scope.name = "三只";
   report->m_scope = scope;
   for (int id : {10051, 10122}) {
-    const int col = report->FindColumnById(id);
-    ASSERT_GE(col, 0);
-    report->SetSortColumn(col);
-    sent.packets.clear();
-    report->RequestOwnData(col, -1, 1);
-    ASSERT_EQ(sent.packets.size(), 1u) << id;
-    const std::vector<BYTE>& request = sent.packets[0];
+    const std::vector<BYTE> request = SortRequest(id);
+    ASSERT_FALSE(request.empty()) << id;
     SHORT units, selector;
     int zero;
     memcpy(&units, request.data() + 16, 2);
@@ -619,12 +617,8 @@ TEST_F(QuoteReportTest, AStockListSortCarriesTheCodeOfEveryListEntryNotOnlyThePa
   ReportScope scope = report->GetScope();
   scope.kind = 0x300;
   report->m_scope = scope;
-  const int col = report->FindColumnById(10051);
-  report->SetSortColumn(col);
-  sent.packets.clear();
-  report->RequestOwnData(col, -1, 1);
-  ASSERT_EQ(sent.packets.size(), 1u);
-  const std::vector<BYTE>& request = sent.packets[0];
+  const std::vector<BYTE> request = SortRequest(10051);
+  ASSERT_FALSE(request.empty());
   SHORT selector, count;
   memcpy(&selector, request.data() + 20, 2);
   memcpy(&count, request.data() + 32, 2);
