@@ -178,18 +178,7 @@ int CopyGbkPrefix(char* out, LPCSTR text, int size) {
   return n;
 }
 
-BOOL IsSafeBlockName(LPCSTR name) {
-  if (name == nullptr || *name == 0) return FALSE;
-  if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return FALSE;
-  for (const BYTE* p = (const BYTE*)name; *p != 0; p++) {
-    if (*p >= 0x81 && p[1] != 0) {
-      p++;  // the trail byte of a GBK character may be any byte
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':' || *p < 0x20) return FALSE;
-  }
-  return TRUE;
-}
+BOOL IsSafeBlockName(LPCSTR name) { return IsPlainSectorName(name) ? TRUE : FALSE; }
 
 CString GetBlockFilePath(LPCSTR name) { return GetSpecialPath(SF_BLOCK) + name + ".blk"; }
 CString GetBlockDefPath() { return GetSpecialPath(SF_BLOCK) + "block.def"; }

@@ -7,6 +7,19 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 
+bool IsPlainSectorName(LPCSTR name) {
+  if (name == nullptr || *name == 0) return false;
+  if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
+  for (const BYTE* p = (const BYTE*)name; *p != 0; p++) {
+    if (*p >= 0x81 && p[1] != 0) {
+      p++;  // the trail byte of a GBK character may be any byte
+      continue;
+    }
+    if (*p == '\\' || *p == '/' || *p == ':' || *p < 0x20) return false;
+  }
+  return true;
+}
+
 namespace {
 
 const char kSelectionResult[] = "条件选股";
@@ -15,7 +28,8 @@ CString SectorPath(LPCSTR sectorName) {
   if (!sectorName) return CString();
   CString name(sectorName);
   name.Trim();
-  if (name.IsEmpty()) return CString();
+  // Names also come from request packets and downloads: none may reach outside the folder.
+  if (!IsPlainSectorName(name)) return CString();
   return GetSpecialPath(SF_BLOCK, 0) + name + ".blk";
 }
 

@@ -7,6 +7,10 @@
 constexpr LONG BLK_MAGIC = 888;
 constexpr SHORT BLK_OLD_MAGIC = 165;
 
+// A sector name names a file of the sector folder only: not empty, not "." or "..", and no path
+// separator, drive colon or control character (a GBK character's trail byte may be any byte).
+bool IsPlainSectorName(LPCSTR name);
+
 // Code records of the sector in a new movable global block (magic removed); their count, 0 on
 // any failure. Does not convert the old layout.
 int ReadBlkFile(HGLOBAL& hCodes, LPCSTR sectorName);

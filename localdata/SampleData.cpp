@@ -257,6 +257,17 @@ constexpr int kIndexTotalOffset = 58;
 static_assert(sizeof(SampleIndexQuote) == 80);
 #pragma pack(pop)
 
+// The average volume of the five days before the last one (the last day alone when it has none),
+// in the day bars' unit: hands for stocks. The volume ratio of the reports compares the day with it.
+int FiveDayAverageVolume(const std::vector<KLineRecord>& bars) {
+  if (bars.empty()) return 0;
+  const size_t end = bars.size() > 1 ? bars.size() - 1 : bars.size();
+  const size_t first = end > 5 ? end - 5 : 0;
+  unsigned long long sum = 0;
+  for (size_t k = first; k < end; ++k) sum += (DWORD)bars[k].nVolume;
+  return (int)(sum / (end - first));
+}
+
 // The last day in the market's intraday cache: the code's last quote in its record, the last 18
 // ticks and the day's minute points in its block.
 bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, const KLineRecord& day,
@@ -412,6 +423,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
+      list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
       ++total;
       if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;

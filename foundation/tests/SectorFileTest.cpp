@@ -78,6 +78,26 @@ TEST_F(SectorFileTest, ReadsRecordsIntoGlobalMemory) {
   EXPECT_EQ(ReadBlkFile(h, nullptr), 0);
 }
 
+TEST_F(SectorFileTest, NamesThatLeaveTheFolderReadNothing) {
+  WriteHostFile("Block/three.blk", Magic() + Code(0x1101, "600000"));
+  WriteHostFile("outside.blk", Magic() + Code(0x1101, "600000"));
+  struct Case {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"three", true}, {"自选股", true}, {"\x95\x5C板块", true},  // a GBK trail byte of 0x5C is no separator
+      {"..", false}, {".", false}, {"..\\outside", false}, {"../outside", false}, {"C:outside", false},
+      {"a\tb", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainSectorName(c.name), c.plain) << c.name;
+  HGLOBAL h = NULL;
+  EXPECT_EQ(ReadBlkFile(h, "three"), 1);
+  GlobalFree(h);
+  h = NULL;
+  EXPECT_EQ(ReadBlkFile(h, "..\\outside"), 0);
+  EXPECT_EQ(h, (HGLOBAL)NULL);
+}
+
 TEST_F(SectorFileTest, OldLayoutIsLeftAloneByTheRawReader) {
   const std::string old = std::string("\xA5\x00zz", 4) + OldEntry("600000");
   WriteHostFile("Block/old.blk", old);

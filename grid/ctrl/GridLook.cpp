@@ -4,12 +4,28 @@
 
 namespace {
 
+// The painters ask for the same few names for every cell: the last place each name (by its text's
+// address) was found is tried first, and checked, so a rebuilt item list is searched again.
 template <class Item>
 Item* FindByName(CPtrArray* items, LPCSTR name) {
-  if (items == nullptr) return nullptr;
+  if (items == nullptr || name == nullptr) return nullptr;
+  struct Seen {
+    const void* list;
+    LPCSTR name;
+    INT_PTR index;
+  };
+  static Seen seen[32] = {};
+  Seen& slot = seen[((UINT_PTR)name >> 3) % 32];
+  if (slot.list == items && slot.name == name && slot.index < items->GetSize()) {
+    Item* item = static_cast<Item*>(items->GetAt(slot.index));
+    if (item != nullptr && item->name == name) return item;
+  }
   for (INT_PTR i = 0; i < items->GetSize(); ++i) {
     Item* item = static_cast<Item*>(items->GetAt(i));
-    if (item != nullptr && item->name == name) return item;
+    if (item != nullptr && item->name == name) {
+      slot = {items, name, i};
+      return item;
+    }
   }
   return nullptr;
 }

@@ -644,6 +644,36 @@ int CQvGridCtrl::ColumnWidthForId(int columnId) {
   return def->m_width * std::max(fixedAvg, AverageCharWidth(dc.get(), GetGridFont(2)));
 }
 
+void CQvGridCtrl::SetColumnWidthById(int columnId) {
+  int col = -1;
+  CQvGridColumn* column = FindColumnRecordById(columnId, &col);
+  if (column == nullptr || col < 0 || col >= m_nCols) return;
+  MeasureDC dc(this);
+  m_colWidths[col] = column->GetWidthChars() * AverageCharWidth(dc.get(), GetGridFont(col < m_nFixedCols ? 1 : 2));
+}
+
+void CQvGridCtrl::SetColumnWidthByIndex(int col, int fixedAvg, int dataAvg) {
+  if (col < 0 || col >= m_nCols) return;
+  const bool fixed = col < m_nFixedCols;
+  CQvGridColumn* column = GetColumnRecord(col);
+  int avg = column == nullptr || fixed ? fixedAvg : dataAvg;
+  if (avg <= 0) {
+    MeasureDC dc(this);
+    avg = AverageCharWidth(dc.get(), GetGridFont(column == nullptr || fixed ? 1 : 2));
+  }
+  m_colWidths[col] = column ? column->GetWidthChars() * avg + 1 : 7 * avg;
+}
+
+void CQvGridCtrl::SetColumnWidthForText(int columnId, LPCSTR text) {
+  int col = -1;
+  if (FindColumnRecordById(columnId, &col) == nullptr || col < 0 || col >= m_nCols) return;
+  MeasureDC dc(this);
+  CFont* old = dc->SelectObject(GetGridFont(0));
+  const int a = std::max<int>(dc->GetTextExtent("A", 1).cx, 1);
+  dc->SelectObject(old);
+  m_colWidths[col] = a * std::max<int>(text ? (int)strlen(text) : 0, 7);
+}
+
 BOOL CQvGridCtrl::AutoSizeColumn(int col, BOOL reset) {
   if (col < 0 || col >= m_nCols) return FALSE;
   MeasureDC dc(this);

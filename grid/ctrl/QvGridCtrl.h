@@ -203,6 +203,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual int GetDefaultRowHeight(int) { return m_nDefRowHeight; }
   virtual int GetDefaultColumnWidth(int) { return m_nDefColWidth; }
   int ColumnWidthForId(int columnId);
+  // A column's width from its catalogue width in characters ("0" of its font).
+  void SetColumnWidthById(int columnId);
+  // The averages ("0" of the fixed and the data font) may be given by a caller laying out many.
+  void SetColumnWidthByIndex(int col, int fixedAvg = 0, int dataAvg = 0);
+  // A column as wide as the text in "A"s of the header font, at least 7 of them.
+  void SetColumnWidthForText(int columnId, LPCSTR text);
   BOOL AutoSizeColumn(int col, BOOL reset);
   BOOL AutoSizeRowHeight(int row, BOOL reset);
   void FitColumnsToText(BOOL reset);
@@ -210,6 +216,8 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int AutoSizeRow(int row, CDC* dc);
   BOOL RedrawRowCells(int row);
   void ExpandColumnsToWidth();
+  // After re-measured columns: the horizontal range follows their width; nothing is repainted.
+  void ResetHorzScrollRange();
 
   // ---- geometry ----
   void GetGridRect(CRect& rect) const;
@@ -335,6 +343,14 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual CSize GetCellExtent(int row, int col, CDC* dc);
   virtual void RedrawRows(CDC* dc, int first, int last, BOOL select, UINT flags);
   BOOL RepaintCell(int row, int col, CDC* dc, const GridHighlightStyle* highlight);
+  // The value drawn as a bar between the minimum and the maximum (the text beside it when asked).
+  virtual BOOL DrawBarCell(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                           CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
+                           CQvGridItem* item, float maximum, float minimum);
+  // Whether the point lies on the value text of a price cell; the cell under it goes to `out` anyway.
+  virtual BOOL HitTestValueBox(CPoint point, CQvCellId* out);
+  // A text's extent in the system message font, made bold when asked.
+  CSize GetBoldTextExtent(LPCSTR text, BOOL bold);
   void RedrawVisibleCells();
   virtual void SetCellMarked(int row, int col, BOOL on);
   virtual BOOL SaveAsBitmap(LPCSTR path);
@@ -528,5 +544,7 @@ inline DWORD GridCellKey(int row, int col) { return (DWORD)(row & 0xFFFF) | ((DW
 void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format);
 // The text without the two tags.
 CString StripSubTags(LPCSTR text);
+// The length of the text once its "<sub>" and "</sub>" tags are taken out.
+int TextLengthWithoutSubTags(LPCSTR text);
 // Draws a number text of a catalogue column in the rise, fall or unchanged colour.
 void DrawSignedValueText(CDC* dc, LPCSTR text, int columnId, CRect rect, UINT format);

@@ -1,6 +1,8 @@
 // The grid's painting: the buffered paint path, column groups, the fixed-cell and data-cell
 // painters, fonts, measuring, row repaints and the picture export.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -71,6 +73,15 @@ void DataHighlightRects(DWORD mode, const CRect& c, CRect& fill, CRect& high) {
   }
 }
 
+// The one-pixel black frame of a framed cell.
+void DrawBlackFrame(CDC* dc, const CRect& rect) {
+  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  dc->Rectangle(rect);
+  if (oldPen) dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
 DWORD SeparatorMode(DWORD style) {
   if (style & 0x1) return 0x1;
   if (style & 0x2) return 0x2;
@@ -91,6 +102,21 @@ CString StripSubTags(LPCSTR text) {
   plain.Replace("<sub>", "");
   plain.Replace("</sub>", "");
   return plain;
+}
+
+int TextLengthWithoutSubTags(LPCSTR text) {
+  if (text == nullptr) return 0;
+  int length = 0;
+  for (const char* p = text; *p;) {
+    if (strncmp(p, "<sub>", 5) == 0) {
+      p += 5;
+    } else if (strncmp(p, "</sub>", 6) == 0) {
+      p += 6;
+    } else {
+      ++p, ++length;
+    }
+  }
+  return length;
 }
 
 void DrawTextWithSub(CDC* dc, LPCSTR text, CRect rect, UINT format) {
@@ -472,21 +498,40 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
     CRect grid;
     GetGridRect(grid);
     if (m_dwStyle & (GS_HLINES | GS_BOTH_LINES)) {
-      std::unique_ptr<CPen> pen(MakePen("报表横线", false));
+      std::unique_ptr<CPen> pen(MakePen("报表横线", false)), dot(MakePen("报表横线", true));
       CPen* old = dc->SelectObject(pen.get());
       Line(dc, rect.right, rect.bottom, rect.left - 1, rect.bottom);
+      // The last column of a group: the line goes on, dotted, to the group's edge.
+      if (kind == CELL_GROUP_EDGE && clipLimit > rect.right) {
+        dc->SelectObject(dot.get());
+        Line(dc, clipLimit, rect.bottom, rect.right, rect.bottom);
+      }
       dc->SelectObject(old);
     }
     if (m_dwStyle & (GS_VLINES | GS_BOTH_LINES)) {
       if (rect.left != 0) ++rect.left;
       std::unique_ptr<CPen> pen(MakePen("报表竖线", false)), dot(MakePen("报表竖线", true));
       CPen* old = dc->SelectObject(pen.get());
-      Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
-      Line(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
       if (kind == CELL_LAST_ROW) {
+        Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
+        Line(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
         dc->SelectObject(grid.bottom - rect.bottom >= 20 ? dot.get() : pen.get());
         Line(dc, rect.left, rect.bottom + 1, rect.left, grid.bottom);
         Line(dc, rect.right, rect.bottom + 1, rect.right, grid.bottom);
+      } else if (header && (flags & COLFLAG_TWO_LEVEL) && def) {
+        // A two-level caption: a line under the group caption, the right edge below it, and the whole
+        // right edge where the group ends.
+        CRect name(0, 0, rect.Width(), 0);
+        CFont* measureOld = dc->SelectObject(font ? font : GetCellFont(row, col));
+        dc->DrawText(def->m_caption, name, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        dc->SelectObject(measureOld);
+        const int y = rect.top + name.Height() + 3;
+        Line(dc, rect.left, y, rect.right, y);
+        Line(dc, rect.right, y, rect.right, rect.bottom + 1);
+        if (def->m_members.GetSize() >= 1) Line(dc, rect.right, rect.top, rect.right, y);
+      } else {
+        Line(dc, rect.left, rect.top, rect.left, rect.bottom + 1);
+        Line(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
       }
       dc->SelectObject(old);
     }
@@ -593,13 +638,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     dc->FillSolidRect(DataPlainRect(mode, rect), GridColor("背景"));
   }
   dc->SetTextColor(color);
-  if ((item->state & GVIS_FRAMED) && !printing) {
-    CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
-    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
-    dc->Rectangle(rect);
-    if (oldPen) dc->SelectObject(oldPen);
-    if (oldBrush) dc->SelectObject(oldBrush);
-  }
+  if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
   CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
   CFont* oldFont = dc->SelectObject(chosen);
   CRect textRect(rect);
@@ -739,24 +778,154 @@ CSize CQvGridCtrl::GetCellExtent(int row, int col, CDC* given) {
 // ---- immediate repaints ----
 
 BOOL CQvGridCtrl::RepaintCell(int row, int col, CDC* given, const GridHighlightStyle* highlight) {
-  if (!::IsWindow(m_hWnd) || !IsCellVisible(row, col)) return FALSE;
+  if (!::IsWindow(m_hWnd) || !(m_dwStyle & GS_LIVE) || !IsCellVisible(row, col)) return FALSE;
+  CRect rect;
+  if (!GetCellRect(row, col, rect)) return FALSE;
+  // Groups share the window's picture: the next paint draws the cell in its group.
+  if (m_nGroups >= 2) {
+    InvalidateGridRect(rect, FALSE);
+    return TRUE;
+  }
   CellMeasure measure(this, given);
   CDC* dc = measure.dc();
-  CRect rect;
-  if (dc == nullptr || !GetCellRect(row, col, rect)) return FALSE;
+  if (dc == nullptr) {
+    InvalidateGridRect(rect, FALSE);
+    return TRUE;
+  }
   CQvGridColumn* column = GetColumnRecord(col);
   CQvColumnDef* def = column ? column->GetDefinition() : nullptr;
-  if (row < m_nFixedRows || col < m_nFixedCols)
-    return DrawCell(dc, row, col, rect, TRUE, CELL_PLAIN, column, def, nullptr, nullptr);
-  CQvCellRange visible;
-  GetVisibleNonFixedRange(visible);
-  int kind = CELL_PLAIN;
-  if (col == visible.maxCol) {
-    CRect grid;
-    GetGridRect(grid);
-    CutLastColumn(rect, kind, 0, grid.Width(), m_nGroups == 1);
+  BOOL drawn;
+  if (row < m_nFixedRows || col < m_nFixedCols) {
+    if (IsHeaderRowDrawnWhole()) {
+      InvalidateGridRect(rect, FALSE);
+      return FALSE;
+    }
+    drawn = DrawCell(dc, row, col, rect, TRUE, CELL_PLAIN, column, def, nullptr, nullptr);
+  } else {
+    CQvCellRange visible;
+    GetVisibleNonFixedRange(visible);
+    int kind = CELL_PLAIN;
+    CRect cell(rect);
+    if (col == visible.maxCol) {
+      CRect grid;
+      GetGridRect(grid);
+      CutLastColumn(cell, kind, 0, grid.Width(), TRUE);
+    }
+    drawn = DrawDataCell(dc, row, col, cell, 0, 0, TRUE, kind, column, def, nullptr, nullptr, highlight);
   }
-  return DrawDataCell(dc, row, col, rect, 0, 0, TRUE, kind, column, def, nullptr, nullptr, highlight);
+  // The cell's own separators, which the fill has just covered.
+  const DWORD mode = SeparatorMode(m_dwStyle);
+  if (mode == 0x2 || mode == 0x4 || mode == 0x8) {
+    dc->SetBkMode(TRANSPARENT);
+    std::unique_ptr<CPen> across(MakePen("报表横线", false)), down(MakePen("报表竖线", false));
+    CPen* old = dc->SelectObject(across.get());
+    if (mode == 0x2 || mode == 0x8) Line(dc, rect.left, rect.bottom, rect.right + 1, rect.bottom);
+    if (mode == 0x4 || mode == 0x8) {
+      dc->SelectObject(down.get());
+      Line(dc, rect.right, rect.top, rect.right, rect.bottom + 1);
+    }
+    dc->SelectObject(old);
+  }
+  return drawn;
+}
+
+CSize CQvGridCtrl::GetBoldTextExtent(LPCSTR text, BOOL bold) {
+  CellMeasure measure(this, nullptr);
+  CDC* dc = measure.dc();
+  if (dc == nullptr || text == nullptr) return CSize(0, 0);
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONT logFont = metrics.lfMessageFont;
+  if (bold) logFont.lfWeight = 600;
+  CFont font;
+  font.CreateFontIndirect(&logFont);
+  CFont* old = dc->SelectObject(&font);
+  const CSize size = dc->GetTextExtent(text);
+  dc->SelectObject(old);
+  return CSize(size.cx + 2 * kMargin, size.cy + 2 * kMargin);
+}
+
+BOOL CQvGridCtrl::HitTestValueBox(CPoint point, CQvCellId* out) {
+  const CQvCellId cell = GetCellFromPt(point, TRUE);
+  if (out) *out = cell;
+  if (!IsValid(cell)) return FALSE;
+  CQvGridColumn* column = GetColumnRecord(cell.col);
+  if (column == nullptr) return FALSE;
+  switch (column->GetId()) {
+    case 10048: case 10049: case 10053: case 10054: case 10055: case 10056: case 10061: case 10063: break;
+    default: return FALSE;
+  }
+  const CString text = GetItemText(cell.row, cell.col);
+  CRect rect;
+  if (text.IsEmpty() || text.CompareNoCase(GetInvalidValueText()) == 0 || !GetCellRect(cell.row, cell.col, rect))
+    return FALSE;
+  CellMeasure measure(this, nullptr);
+  CDC* dc = measure.dc();
+  if (dc == nullptr) return FALSE;
+  CFont* old = dc->SelectObject(GetGridFont(2));
+  const int width = dc->GetTextExtent(StripSubTags(text)).cx;
+  dc->SelectObject(old);
+  const int* head = column->GetHeadFormatRef();
+  const int format = head && *head != -1 ? *head : DT_RIGHT;
+  CRect box(rect);
+  if (format & DT_RIGHT)
+    box.SetRect(rect.right - width - 4, rect.top, rect.right + 2, rect.bottom);
+  else if (!(format & DT_CENTER))
+    box.SetRect(rect.left - 2, rect.top, rect.left + width, rect.bottom);
+  return box.PtInRect(point);
+}
+
+BOOL CQvGridCtrl::DrawBarCell(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                              CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
+                              CQvGridItem* item, float maximum, float minimum) {
+  if (dc == nullptr || item == nullptr) return FALSE;
+  const CString text = StripSubTags(item->text);
+  const double value = fabs(atof(text));
+  if (value > maximum) return TRUE;
+  const bool printing = IsPrinting(dc);
+  const char first = text.IsEmpty() ? ' ' : text[0];
+  COLORREF color = first == '+' ? GridColor("上涨") : first == '-' ? GridColor("下跌") : GridColor("平盘");
+  const int flags = column ? column->GetFlags() : 0x100;
+  if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1))) color = *column->GetTextColorRef();
+  if (printing) color = RGB(0, 0, 0);
+  const bool sortColumn = (m_dwStyle & GS_SORT) && col == m_nSortColumn;
+  if (((item->state & GVIS_HIGHLIGHT) && !printing) || sortColumn)
+    dc->FillSolidRect(rect, GridColor("加亮背景颜色"));
+  else if (erase)
+    dc->FillSolidRect(rect, GridColor("背景"));
+  if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
+  const int picture = def ? def->m_flags : 0;
+  const bool vertical = (picture & 0x4000000) != 0;
+  const bool withText = (picture & 0x8000000) != 0;
+  if (!(picture & (0x2000000 | 0x4000000 | 0x8000000)) || maximum <= minimum) return FALSE;
+  const double share = (value - minimum) / (maximum - minimum) * 0.8;
+  const int format = item->Format();
+  CRect inner(rect);
+  inner.DeflateRect(3, 3);
+  if (vertical) {
+    const int length = (int)((rect.Height() - 6) * share);
+    CRect bar(inner.left, inner.bottom - length, inner.right, inner.bottom);
+    if (CPublicData* settings = GetPublicData()) settings->FillGradientPolygon(dc, bar, 0, (float)color, (int)color);
+    return TRUE;
+  }
+  const int length = (int)((rect.Width() - 6) * share);
+  CRect bar(inner.left, inner.top, inner.left + length, inner.bottom);
+  if (format & DT_RIGHT)
+    bar.SetRect(inner.right - length, inner.top, inner.right, inner.bottom);
+  else if (format & DT_CENTER)
+    bar.SetRect(inner.left + (inner.Width() - length) / 2, inner.top, inner.left + (inner.Width() + length) / 2, inner.bottom);
+  DrawGradientFill(dc, bar, 0, (float)RGB(128, 0, 0), color);
+  if (withText) {
+    // The text takes the part of the cell that the bar leaves free.
+    CRect free(rect);
+    if (format & DT_RIGHT)
+      free.right = bar.left;
+    else
+      free.left = bar.right;
+    if (free.Width() > 0) DrawDataCellItem(dc, row, col, free, FALSE, kind, column, def, font, numberFont, highlight, item);
+  }
+  return TRUE;
 }
 
 void CQvGridCtrl::RedrawRows(CDC* dc, int first, int last, BOOL select, UINT flags) {

@@ -66,6 +66,28 @@ void CQvGridCtrl::ResetScrollBars() {
   if (IsHeaderRowDrawnWhole() || !IsVScrollWanted()) ShowScrollBar(SB_VERT, FALSE);
 }
 
+void CQvGridCtrl::ResetHorzScrollRange() {
+  if (!(m_dwStyle & GS_LIVE) || !::IsWindow(m_hWnd) || IsHeaderRowDrawnWhole() || !IsVScrollWanted() || m_nCols < 1)
+    return;
+  CRect grid;
+  GetGridRect(grid);
+  const int fixedWidth = GetFixedColumnWidth(), fixedHeight = GetFixedRowHeight();
+  CRect area(grid.left + fixedWidth, grid.top + fixedHeight, grid.right, grid.bottom);
+  if (area.IsRectEmpty()) return;
+  m_nHScrollMax = std::max(GetVirtualWidth() - fixedWidth - 1, 0);
+  if (!IsHScrollWanted()) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ::GetScrollInfo(m_hWnd, SB_HORZ, &info);
+  // The range is the columns' width itself: twice it would let the columns scroll out of sight.
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = m_nHScrollMax;
+  info.nPage = (UINT)std::max<int>(grid.right - fixedWidth, 0);
+  ::SetScrollInfo(m_hWnd, SB_HORZ, &info, FALSE);
+}
+
 void CQvGridCtrl::ScrollToRow(int row, int k) {
   if (row < m_nFixedRows || row > m_nRows || k >= row) return;
   int pos = GetFixedRowHeight();

@@ -3,6 +3,8 @@
 #include "grid/reports/GridDetail.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
@@ -362,13 +364,15 @@ void CGridTableReport::SaveColumnSet() {
   const CString file = SettingsFile("TableColGroup.cfg");
   CStringArray values;
   if (name.IsEmpty() || !ReadProfileSectionValues(name, values, file) || values.GetSize() == 0) return;
-  ::WritePrivateProfileString(name, nullptr, nullptr, file);
+  // The set is user data: its section is replaced in one write, never left half rewritten.
+  std::string section;
   for (int i = 0; i < m_columns.GetSize(); ++i) {
-    CString key, value;
-    key.Format("%i", i);
-    value.Format("%i", static_cast<CQvGridColumn*>(m_columns[i])->GetId());
-    WriteProfileStringValue(name, key, value, file);
+    char line[32];
+    snprintf(line, sizeof line, "%i=%i", i, static_cast<CQvGridColumn*>(m_columns[i])->GetId());
+    section.append(line).push_back('\0');
   }
+  section.push_back('\0');
+  ::WritePrivateProfileSection(name, section.data(), file);
 }
 
 BOOL CGridTableReport::SkipCellText(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item,

@@ -12,6 +12,7 @@ class CGridTableReport : public CQvGridTable {
 
   int SetScope(const ReportScope& scope, int flags = 0) override;
   void SetupColumns(LPCSTR name) override;
+  BOOL AllowsColumnSets() override { return TRUE; }
   void ApplyRowList() override;
   void OnFixedRowClick(const CQvCellId& cell, int direction) override;
   void ClearNonFixedCells() override;

@@ -150,6 +150,8 @@ class CQvGridColumn {
 
   short m_id;
   CString m_caption;
+  // Characters the table's texts want since the widths were last spread (0: none written).
+  int m_wantChars = 0;
 
  private:
   CQvColumnDef* m_def = nullptr;

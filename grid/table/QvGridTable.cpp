@@ -83,6 +83,9 @@ BEGIN_MESSAGE_MAP(CQvGridTable, CQvGridCtrl)
   ON_WM_TIMER()
   ON_WM_KEYDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_SYSCHAR()
+  ON_WM_SYSKEYDOWN()
+  ON_COMMAND_EX_RANGE(27432, 27474, OnHeaderCommand)
   ON_MESSAGE(WM_USER + 100, OnRefreshRequest)
   ON_REGISTERED_MESSAGE(g_commDataMessage, OnCommDataMessage)
 END_MESSAGE_MAP()
@@ -433,14 +436,13 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (col < 0 || col >= m_nCols) return 0;
   CQvGridCell* cell = GetCell(row, col);
   if (cell == nullptr) return -1;
+  // An unchanged text still wants its room: the next spread then counts every column on screen.
+  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, TextLengthWithoutSubTags(text));
   if (cell->m_text == text) return 1;
   if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
   cell->m_text = text;
-  if (flags & CELL_WRITE_WIDEN)
-    if (CQvGridColumn* column = GetColumnRecord(col)) {
-      const int length = StripSubTags(text).GetLength();
-      if (length > column->GetWidthChars()) column->SetWidthChars(length);
-    }
+  if (row >= 0 && row < m_nFixedRows)
+    if (CQvGridColumn* column = GetColumnRecord(col)) column->m_caption = StripSubTags(text);
   if (flags & CELL_WRITE_REPAINT) {
     CQvGridColumn* column = GetColumnRecord(col);
     CPublicData* settings = GetPublicData();
@@ -477,33 +479,94 @@ int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, 
   return SetCellText(row, col, text, flags, colours);
 }
 
+int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
+  CString caption;
+  if (!m_headerCaptions.Lookup((WORD)column->GetId(), caption)) caption = column->GetCaption();
+  return StripSubTags(caption).GetLength();
+}
+
+void CQvGridTable::EnsureColumnWidth(int col, int length) {
+  CQvGridColumn* column = GetColumnRecord(col);
+  if (column == nullptr) return;
+  int want = column->m_wantChars;
+  // The caption is measured once a spread, and for the sort column's mark.
+  const int caption = want <= 0 || col == m_nSortColumn ? GetColumnCaptionLength(column) : 0;
+  if (want <= 0) want = caption + 1;
+  want = std::max(want, length + 1);
+  // The sort column leaves room for its sort mark.
+  if (col == m_nSortColumn && want < caption + 2) want += 2;
+  column->m_wantChars = want;
+}
+
+int SpreadColumnShare(int spare, int columns, int index) {
+  if (columns < 1 || spare <= 0) return 0;
+  return spare / columns + (index < spare % columns ? 1 : 0);
+}
+
+namespace {
+
+// Columns whose width stays put whatever their texts: the mark, the buttons and the code.
+int FixedColumnChars(int id) {
+  switch (id) {
+    case 10075: return 1;
+    case 10076: return 6;
+    case 10058: return 9;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 void CQvGridTable::UpdateColumnWidths() {
-  if (!::IsWindow(m_hWnd)) return;
-  CClientDC dc(this);
+  if (!::IsWindow(m_hWnd) || m_nCols == 0) return;
+  // The characters the columns take: what their texts want, else their catalogue width. Columns of a
+  // set width count as that and take no share.
+  int sum = 0, wanting = 0;
+  for (int c = 0; c < m_nCols; ++c) {
+    CQvGridColumn* column = GetColumnRecord(c);
+    const int fixed = column ? FixedColumnChars(column->GetId()) : 0;
+    if (column && column->m_wantChars > 0) {
+      sum += fixed ? fixed : column->m_wantChars;
+      wanting += fixed == 0;
+    } else if (CQvColumnDef* def = column ? GetColumnDefinition(column->GetId()) : nullptr) {
+      sum += def->m_width;
+    } else {
+      sum += 7;
+    }
+  }
+  int spare = 0, fixedAvg = 0, dataAvg = 0;
+  {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetGridFont(1));
+    const int w = dc.GetTextExtent("0", 1).cx;
+    dc.SelectObject(GetGridFont(2));
+    dataAvg = std::max<int>(dc.GetTextExtent("0", 1).cx, 1);
+    dc.SelectObject(old);
+    fixedAvg = std::max(w, 1);
+    CRect rect;
+    GetGridRect(rect);
+    // Each column is laid out a pixel wider than its characters.
+    if (w >= 1) spare = (rect.Width() - m_nCols - w - w / 2) / w - sum;
+  }
+  // The spare characters go to the columns whose texts were written, the remainder one by one to the
+  // first of them, so the report fills the width.
+  int wanted = 0;
   bool changed = false;
   for (int c = 0; c < m_nCols; ++c) {
     CQvGridColumn* column = GetColumnRecord(c);
-    if (column == nullptr) continue;
-    // A column grows to its widest text on screen; it never shrinks here.
-    CFont* old = dc.SelectObject(GetCellFont(m_nFixedRows, c));
-    // Only the longest texts of the column are measured: a text a character shorter is not wider.
-    int longest = 0;
-    for (int r = m_nFixedRows; r < m_nRows; ++r)
-      if (CQvGridCell* cell = GetCell(r, c)) longest = std::max(longest, cell->m_text.GetLength());
-    int widest = 0;
-    for (int r = m_nFixedRows; r < m_nRows && longest > 0; ++r) {
-      CQvGridCell* cell = GetCell(r, c);
-      if (cell == nullptr || cell->m_text.GetLength() + 1 < longest) continue;
-      widest = std::max<int>(widest, dc.GetTextExtent(StripSubTags(GetItemText(r, c))).cx);
-    }
-    dc.SelectObject(old);
-    const int width = widest + 8;
-    if (widest > 0 && width > GetColumnWidth(c)) {
-      m_colWidths[c] = width;
-      changed = true;
-    }
+    if (column == nullptr || column->m_wantChars <= 0) continue;
+    int width = FixedColumnChars(column->GetId());
+    // A share never more than doubles a column: a few columns do not stretch over a wide window.
+    if (width == 0)
+      width = column->m_wantChars + std::min(SpreadColumnShare(spare, wanting, wanted++), column->m_wantChars);
+    width = std::min(std::max(width, 1), 127);
+    column->m_wantChars = 0;
+    if (column->GetWidthChars() != width) column->SetWidthChars(width), changed = true;
+    const int before = GetColumnWidth(c);
+    SetColumnWidthByIndex(c, fixedAvg, dataAvg);
+    changed = changed || before != GetColumnWidth(c);
   }
-  if (changed) ResetScrollBars();
+  if (changed) ResetHorzScrollRange();
 }
 
 // ---- requests ----
@@ -559,6 +622,20 @@ BOOL CQvGridTable::GetSortScope(int id, int* count, int* marketType) {
   }
 }
 
+int SortedPageUnits(int type, int count, bool floats) {
+  int units = 3;
+  if (type == 0x800) units = count + 3;
+  // A selection by sector name: its units, and never less than the int32 and the 32-byte name.
+  if (type == 0x400) units = std::max(3 + (9 * count + 1) / 2, 7);
+  if (floats) units += count / 2 + 1;
+  return units;
+}
+
+int SortedPageFloatsAt(int type, int count) {
+  // After the codes, or after the sector name that the provider reads at 40.
+  return type == 0x800 ? 36 + 8 * count : type == 0x400 ? 72 : 36;
+}
+
 BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut) {
   int F = 0, type = -1;
   if (!GetSortScope(id, &F, &type)) return nullptr;
@@ -566,17 +643,13 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   const GridPage* firstPage = GetPage(0);
   const GridPage* rowsOf = firstPage ? firstPage : page;
   if (page == nullptr || rowsOf == nullptr) return nullptr;
-  // The list codes go with a sector or stock list; bounded by what 16 bits can carry.
-  F = std::min(F, 3000);
-  // Codes and floats of a list both fit the 16-bit length.
-  if ((id == 10122 || id == 10124) && stocksOut == nullptr && type == 0x800) F = std::min(F, 2600);
-  int G = 3;
-  if (type == 0x800) G = F + 3;
-  if (type == 0x400) G = 7;  // an int32 0 and the scope's name at 40
   // Turnover and earnings sorts carry one float per list entry, after the codes or the name.
   const bool floats = (id == 10122 || id == 10124) && stocksOut == nullptr && F > 0;
-  const int floatsAt = type == 0x800 ? 36 + 8 * F : type == 0x400 ? 72 : 36;
-  if (floats) G = (floatsAt - 20 + 4 * F + 7) / 8;
+  // The list (codes, floats) is cut to what the 16-bit length can carry.
+  F = std::min(F, 30000);
+  while (F > 0 && 8 * SortedPageUnits(type, F, floats) + 20 > 0x7FFF) F = F * 9 / 10;
+  const int G = SortedPageUnits(type, F, floats && F > 0);
+  const int floatsAt = SortedPageFloatsAt(type, F);
   const int size = 8 * G + 20;
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)kSortedAnswer);
@@ -604,7 +677,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
     strncpy(name, m_scope.name, sizeof name);
     memcpy(packet + 40, name, sizeof name);
   }
-  if (floats)
+  if (floats && F > 0)
     for (int k = 0; k < F && m_nFixedRows + k < m_rowStocks.GetSize(); ++k) {
       auto* stock = static_cast<CStockInfo*>(m_rowStocks[m_nFixedRows + k]);
       const CurrentFinance* finance = stock ? FindFinanceRecord(&stock->m_code) : nullptr;
@@ -931,6 +1004,43 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
     }
     at += length;
   }
+}
+
+// ---- record searches for subclasses ----
+
+int CQvGridTable::FindStockRecords(const BYTE* answer, int total, const BYTE** record, CStockInfo* stock,
+                                   CPtrArray* list) {
+  if (stock == nullptr) stock = GetFocusStock();
+  if (answer == nullptr || stock == nullptr || total < 20) return list ? 0 : -1;
+  // The count is the answer's word; the walk never passes the bytes that came.
+  const int count = ReadInt(answer + 16);
+  const BYTE* end = answer + total;
+  const BYTE* at = answer + 20;
+  for (int i = 0; i < count && at + 32 <= end; ++i) {
+    CodeInfo code;
+    memcpy(&code, at, 8);
+    const int body = QuotePartSize(code.wMarketType);
+    if (body == 0 || at + 32 + body > end) break;  // no way past a record of unknown length
+    if (IsSameCode(&code, &stock->m_code)) {
+      if (list == nullptr) {
+        if (record == nullptr) return -1;
+        *record = at;
+        return i;
+      }
+      list->Add(const_cast<BYTE*>(at));
+    }
+    at += 32 + body;
+  }
+  return list ? (int)list->GetSize() : -1;
+}
+
+BOOL CQvGridTable::IsStockAnswer(const BYTE* answer, int total, CStockInfo* stock) {
+  if (stock == nullptr) stock = GetFocusStock();
+  if (answer == nullptr || stock == nullptr || total < 16) return FALSE;
+  CodeInfo code;
+  memcpy(&code, answer + 8, 8);
+  CStockInfo* named = FindStockByCode(&code, FALSE);
+  return named != nullptr && IsSameCode(&named->m_code, &stock->m_code);
 }
 
 // ---- sort state ----

@@ -35,6 +35,27 @@ enum : int {
   CELL_WRITE_FLASH = 0x40,
 };
 
+// The 8-byte units after offset 20 of a sorted page request of a market type (0x800 a code list,
+// 0x400 a sector by name) over `count` list entries, with or without one float per entry; and
+// where the floats start.
+int SortedPageUnits(int type, int count, bool floats);
+int SortedPageFloatsAt(int type, int count);
+
+// The extra characters column `index` (counted among the columns with texts) gets of `spare`.
+int SpreadColumnShare(int spare, int columns, int index);
+
+// The price under the mouse for a page view to drop on a chart: the row's stock record (its class
+// field zero) and the price.
+struct TablePricePoint {
+  DWORD classField = 0;
+  CodeInfo code{};
+  char name[16] = {};
+  char pinyin[16] = {};
+  int prevClose = 0;
+  int avgVolume = 0;
+  float price = 0;
+};
+
 // The columns whose changed values are boxed in the colour of their move.
 BOOL UsesHighlightStyle(int id);
 
@@ -115,7 +136,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
                     const void* colours);
   int SetCellText(int row, int col, LPCSTR text, int flags, const void* colours);
   virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}
+  // The column's wanted width grows to `length` + 1 characters (its caption's + 1 at least).
+  void EnsureColumnWidth(int col, int length);
+  // Spreads the window width over the columns in characters; the catalogue keeps the widths.
   void UpdateColumnWidths();
+  int GetColumnCaptionLength(CQvGridColumn* column);
 
   // ---- formatters ----
   virtual void FormatRowCells(int row, int col, CQvGridItem* item, CStockInfo* stock, int index, int flag, int data);
@@ -152,6 +177,11 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   void SetPagingMode(int mode);
   int GetPagingMode() const { return m_nPagingMode; }
   CStockInfo* FindVisibleStockRow(const CodeInfo& code, int* row);
+  // The quote records of a stock (the focus stock when none) in an answer of `total` bytes: without a
+  // list the first one and its index (-1 when none), with a list every one and their number.
+  int FindStockRecords(const BYTE* answer, int total, const BYTE** record, CStockInfo* stock, CPtrArray* list);
+  // Whether the answer's head names the stock.
+  BOOL IsStockAnswer(const BYTE* answer, int total, CStockInfo* stock);
   // The scope's market type and list count for a server sort; FALSE when the scope cannot be sorted.
   BOOL GetSortScope(int id, int* count, int* marketType);
   void OnScrolled(int reason, int value) override;
@@ -173,6 +203,31 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   virtual BOOL CanOpenOnDblClk(UINT, int, int) { return TRUE; }
   // Writes the table as comma-separated text into the export folder; the path written, or empty.
   CString ExportText(LPCSTR fileName);
+  // One column (by index) or every column of an id gets the width of `chars` characters plus
+  // `extra` pixels: 1, 0 without columns or for a bad index, -2 when no column bears the id.
+  int FitColumnWidth(int columnOrId, int chars, int extra, BOOL byIndex);
+  // The names of the column sets ("TableColGroup.cfg"), in file order.
+  static CStringArray* ReadColumnSetNames(CStringArray& names);
+  // The column-set items of the header menu (at most 20), the current set checked; how many.
+  int FillColumnSetMenu(CMenu* menu);
+  virtual BOOL AllowsColumnSets() { return FALSE; }
+  virtual void ShowHeaderMenu(LPCSTR text, int x, int y);
+  virtual void ShowContextMenu(int, int, const CQvCellId&) {}
+  // The header menu's commands (27432..27474); FALSE for those left to others.
+  BOOL OnHeaderCommand(UINT id);
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  void OnMouseMove(UINT flags, CPoint point) override;
+  void OnChar(UINT ch, UINT repeat, UINT flags) override;
+  void OnSysChar(UINT ch, UINT repeat, UINT flags);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  // Sector rows: moved (list indexes) or deleted, the sector file rewritten in the new order.
+  BOOL MoveRow(int from, int to) override;
+  int DeleteSelectedFromSector(LPCSTR name);
+  int RemoveStockFromTable(BOOL rewrite, CStockInfo* stock);
+  // The list's stocks as "type code name" lines: the count, or -1 (told) when the file fails.
+  int WriteSectorText(LPCSTR path);
+  int ExportSectorText();
+  int GetPriceAtPoint(TablePricePoint* target, int x, int y);
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);
@@ -184,6 +239,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   BYTE* BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut);
   void SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode);
   static int RecordStride(const BYTE* packet, int total, int d);
+  // The scope's sector file written again from the list; FALSE for no named sector.
+  BOOL RewriteSectorFile();
 
   DECLARE_MESSAGE_MAP()
 

@@ -176,6 +176,14 @@ TEST_F(CatalogueTest, ADeletedEntryStaysReadableForTheColumnsThatHoldIt) {
   group->AddRaw(10049, replacement);
   EXPECT_EQ(GetColumnDefinition(10049), replacement);
   EXPECT_NE(first, replacement);
+  // So does a column added again; the entry it replaced is kept for its holders, not leaked.
+  CQvGridColumn change(10050);
+  CQvColumnDef* before = change.GetDefinition();
+  auto* again = new CQvColumnDef(10050, 0x75, 38, -1, -1, -1, 10);
+  group->AddColumn(10050, again, "股票行情字段");
+  EXPECT_EQ(GetColumnDefinition(10050), again);
+  EXPECT_EQ(change.GetDefinition(), before);
+  EXPECT_FALSE(before->m_caption.IsEmpty());
 }
 
 }  // namespace

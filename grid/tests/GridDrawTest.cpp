@@ -5,6 +5,7 @@
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "grid/tests/GridTestSupport.h"
 #include "win32/RecordingDC.h"
 
@@ -146,6 +147,94 @@ TEST_F(DrawTest, TextWithSubscriptTagsIsDrawnInParts) {
   DrawTextWithSub(CDC::FromHandle(plain.Handle()), "<sub>x</sub>", CRect(0, 0, 200, 40), DT_LEFT);
   ASSERT_FALSE(plain.Calls().empty());
   EXPECT_EQ(plain.Calls().back().text, "<sub>x</sub>");
+}
+
+TEST_F(DrawTest, ARepaintedCellDrawsItsOwnSeparatorsOrWaitsForThePaintOfItsGroup) {
+  struct Case {
+    DWORD style;
+    bool across, down;
+  } cases[] = {{0, false, false}, {GS_HLINES, true, false}, {GS_VLINES, false, true}, {GS_BOTH_LINES, true, true}};
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(2, 2, cell));
+  for (const auto& c : cases) {
+    grid->RemoveStyleFlags(GS_NO_TOP_LINE | GS_HLINES | GS_VLINES | GS_BOTH_LINES);
+    grid->AddStyleFlags(c.style, FALSE);
+    platform::RecordingDC pixels(400, 200);
+    ASSERT_TRUE(grid->RepaintCell(2, 2, CDC::FromHandle(pixels.Handle()), nullptr));
+    bool across = false, down = false;
+    for (const auto& call : pixels.Calls()) {
+      if (call.kind != platform::DrawKind::Line || call.points.size() < 2) continue;
+      const POINT a = call.points[0], b = call.points[1];
+      across |= a.y == cell.bottom && b.y == cell.bottom && a.x == cell.left && b.x == cell.right + 1 &&
+                call.penColor == GridColor("报表横线");
+      down |= a.x == cell.right && b.x == cell.right && a.y == cell.top && b.y == cell.bottom + 1 &&
+              call.penColor == GridColor("报表竖线");
+    }
+    EXPECT_EQ(across, c.across) << c.style;
+    EXPECT_EQ(down, c.down) << c.style;
+  }
+  // Two groups: the cell is left to the next paint.
+  grid->SetColumnGroups(2);
+  platform::RecordingDC pixels(400, 200);
+  if (grid->IsCellVisible(1, 2)) {
+    EXPECT_TRUE(grid->RepaintCell(1, 2, CDC::FromHandle(pixels.Handle()), nullptr));
+    EXPECT_TRUE(pixels.Calls().empty());
+  }
+}
+
+TEST_F(DrawTest, OnlyThePriceTextIsAValueBox) {
+  grid->SetColumnWidth(2, 150);
+  grid->SetColumnWidth(3, 60);
+  CRect price, change;
+  ASSERT_TRUE(grid->GetCellRect(1, 2, price));
+  ASSERT_TRUE(grid->GetCellRect(1, 3, change));
+  int* head = grid->GetColumnRecord(2)->GetHeadFormatRef();
+  ASSERT_NE(head, nullptr);
+  const int saved = *head;
+  const int y = price.CenterPoint().y;
+  struct Case {
+    int headFormat;
+    CPoint point;
+    BOOL hit;
+    int col;
+  } cases[] = {
+      {DT_RIGHT, CPoint(price.right - 3, y), TRUE, 2},     // on the right-aligned value
+      {DT_RIGHT, CPoint(price.left + 2, y), FALSE, 2},     // the blank left of it
+      {DT_LEFT, CPoint(price.left + 2, y), TRUE, 2},       // left-aligned: the value starts there
+      {DT_LEFT, CPoint(price.right - 3, y), FALSE, 2},
+      {DT_CENTER, CPoint(price.left + 2, y), TRUE, 2},     // centred: the whole cell
+      {DT_RIGHT, CPoint(change.right - 3, y), FALSE, 3},   // 涨跌 is no price column
+  };
+  for (const auto& c : cases) {
+    *head = c.headFormat;
+    CQvCellId cell;
+    EXPECT_EQ(grid->HitTestValueBox(c.point, &cell), c.hit) << c.headFormat << " " << c.point.x;
+    EXPECT_EQ(cell.row, 1);
+    EXPECT_EQ(cell.col, c.col);
+  }
+  *head = saved;
+}
+
+TEST_F(DrawTest, ABarCellDrawsItsShareOfTheRangeOrNothingPastTheMaximum) {
+  CQvColumnDef def(10049, 0x75, DT_LEFT, 0x100, DT_LEFT, -1, 8);
+  def.m_flags = 0x2000000;
+  CQvGridItem item;
+  item.text = "+50";
+  int format = DT_LEFT;
+  item.format = &format;
+  const CRect rect(0, 0, 106, 20);
+  platform::RecordingDC pixels(200, 40);
+  CDC* dc = CDC::FromHandle(pixels.Handle());
+  EXPECT_TRUE(grid->DrawBarCell(dc, 1, 2, rect, TRUE, 0, nullptr, &def, nullptr, nullptr, nullptr, &item, 100, 0));
+  // (106 - 6) x 0.5 x 0.8 = 40 pixels from the left inset, shaded from the rise colour.
+  EXPECT_EQ(pixels.Pixel(3, 3), GridColor("上涨"));
+  EXPECT_NE(pixels.Pixel(3 + 39, 10), GridColor("背景"));
+  EXPECT_EQ(pixels.Pixel(3 + 41, 10), GridColor("背景"));
+  platform::RecordingDC past(200, 40);
+  item.text = "-150";
+  EXPECT_TRUE(grid->DrawBarCell(CDC::FromHandle(past.Handle()), 1, 2, rect, TRUE, 0, nullptr, &def, nullptr, nullptr,
+                                nullptr, &item, 100, 0));
+  EXPECT_TRUE(past.Calls().empty());
 }
 
 }  // namespace

@@ -101,6 +101,15 @@ TEST_F(GridInputTest, ADragOnAHeaderDividerResizesTheColumn) {
   grid->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 5));
   EXPECT_EQ(grid->GetColumnWidth(1), 150 - 60);  // the divider belonged to the column before
   EXPECT_EQ(grid->GetMouseMode(), 0);
+  // Esc in the middle of a drag cancels it: the width stays and the sort is not touched.
+  grid->SetSortColumn(2);
+  grid->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(151, 5));
+  grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(151, 5));
+  grid->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(190, 5));
+  grid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+  grid->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(190, 5));
+  EXPECT_EQ(grid->GetColumnWidth(1), 150 - 60);
+  EXPECT_EQ(grid->GetSortColumn(), 2);
 }
 
 }  // namespace

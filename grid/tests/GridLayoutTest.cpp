@@ -117,6 +117,19 @@ TEST_F(PagedTest, AListIsCutIntoPagesOfAllGroups) {
   EXPECT_EQ(Page(2), std::make_pair(41, 45));
 }
 
+TEST_F(PagedTest, AWindowWithoutRoomForARowStillLaysOutItsGroupsPages) {
+  MakePaged(2, 1 + 45);
+  parent.MoveWindow(0, 0, 600, 30);
+  grid->MoveWindow(0, 0, 600, 30);
+  ASSERT_TRUE(grid->SetRowCountGrouped(1 + 45, -1, 0));
+  // Every page the grid lists lies inside the list and inside the page list it allocated.
+  ASSERT_GE(grid->GetPageCount(), 1);
+  for (int i = 0; i < grid->GetPageCount(); ++i) {
+    EXPECT_GE(Page(i).first, 1) << i;
+    EXPECT_LE(Page(i).second, 45) << i;
+  }
+}
+
 TEST_F(PagedTest, AnEmptyListStillHasOnePage) {
   MakePaged(1, 1);
   ASSERT_EQ(grid->GetPageCount(), 1);

@@ -3,6 +3,7 @@
 // sections of "TableColMap.cfg".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,10 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/SampleData.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
 
@@ -58,10 +63,10 @@ struct QuoteReportTest : ::testing::Test {
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
     platform::desktop::Pump();
   }
-  void Open(WORD market, int height = 27 + 20 * 10) {
-    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 900, height, nullptr, nullptr));
+  void Open(WORD market, int height = 27 + 20 * 10, int width = 900) {
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr));
     report = new CGridTableReport;
-    ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, 900, height), 100));
+    ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, width, height), 100));
     ReportScope scope;
     scope.first = REPORT_SCOPE_MARKET;
     scope.kind = 0x100;
@@ -69,6 +74,26 @@ struct QuoteReportTest : ::testing::Test {
     ASSERT_EQ(report->SetScope(scope, 0), 1);
   }
   CString Cell(int row, int id) { return report->GetItemText(row, report->FindColumnById(id)); }
+  // The list order, unsorted, from its first page: the quote request of the rows on screen.
+  std::vector<BYTE> UnsortedRequest() {
+    report->ClearSortColumn(FALSE);
+    report->CQvGridTable::ClearNonFixedCells();
+    report->GoToRowPage(-1, TRUE);
+    sent.packets.clear();
+    report->OnScrolled(0, 0);
+    EXPECT_FALSE(sent.packets.empty());
+    return sent.packets.empty() ? std::vector<BYTE>() : sent.packets.back();
+  }
+  // The one request a sort by the column of the id sends.
+  std::vector<BYTE> SortRequest(int id) {
+    const int col = report->FindColumnById(id);
+    EXPECT_GE(col, 0) << id;
+    report->SetSortColumn(col);
+    sent.packets.clear();
+    report->RequestOwnData(col, -1, 1);
+    EXPECT_EQ(sent.packets.size(), 1u) << id;
+    return sent.packets.empty() ? std::vector<BYTE>() : sent.packets[0];
+  }
   void Answer(const std::vector<BYTE>& request) {
     for (auto& answer : ServeFromLocalStore(request.data(), (int)request.size())) {
       CommNotice notice{};
@@ -117,8 +142,81 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   Answer(request);
   EXPECT_NE(Cell(1, 10049), "");
   EXPECT_NE(Cell(n, 10049), "");
+  // The sample's stocks carry their five-day average volume, so the volume ratio shows.
+  const double ratio = atof(Cell(1, 10060));
+  EXPECT_GT(ratio, 0.1) << Cell(1, 10060).GetString();
+  EXPECT_LT(ratio, 10.0);
   const char sign = Cell(1, 10049)[0];
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
+}
+
+TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
+  const int height = 27 + 20 * 10;
+  Open(0x1101, height, 1400);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  // The same quotes answered at two widths: the second answer spreads the columns again.
+  for (int width : {1400, 1920}) {
+    parent.MoveWindow(0, 0, width, height, FALSE);
+    report->MoveWindow(0, 0, width, height, FALSE);
+    sent.packets.clear();
+    report->OnScrolled(0, 0);
+    ASSERT_EQ(sent.packets.size(), 1u);
+    Answer(sent.packets[0]);
+    CClientDC dc(report);
+    CFont* old = dc.SelectObject(report->GetGridFont(2));
+    const int w = dc.GetTextExtent("0", 1).cx;
+    dc.SelectObject(old);
+    const int used = report->GetVirtualWidth();
+    CRect client;
+    report->GetClientRect(&client);
+    // Every column keeps room for its longest text; together they fill the width but for a few characters.
+    EXPECT_LE(used, client.Width()) << width;
+    EXPECT_GE(used, client.Width() - 3 * w) << width;
+    for (int c = 0; c < report->GetColumnCount(); ++c) {
+      const int id = report->GetColumnRecord(c)->GetId();
+      if (id == 10075 || id == 10076) continue;  // mark and button columns keep their fixed widths
+      int longest = 0;
+      for (int r = 0; r < report->GetRowCount(); ++r) longest = std::max(longest, report->GetItemText(r, c).GetLength());
+      EXPECT_GE(report->GetColumnWidth(c), longest * w) << c;
+    }
+    EXPECT_EQ(GetColumnDefinition(10058)->m_width, 9);
+    // The horizontal range is the columns' width, not twice it.
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
+    if (::GetScrollInfo(report->m_hWnd, SB_HORZ, &info)) {
+      EXPECT_EQ(info.nMax, std::max(used - report->GetFixedColumnWidth() - 1, 0)) << width;
+    }
+  }
+}
+
+TEST_F(QuoteReportTest, AFewColumnsAreWidenedToTwiceTheirTextsAtMost) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg", "[两列]\r\n0=10058\r\n1=10047\r\n2=10067\r\n");
+  Open(0x1101, 27 + 20 * 10, 1920);
+  ASSERT_TRUE(report->ApplyColumnSet("两列"));
+  Answer(UnsortedRequest());
+  const int col = report->FindColumnById(10067);
+  ASSERT_GE(col, 0);
+  int longest = 0;
+  for (int r = 1; r < report->GetRowCount(); ++r) longest = std::max(longest, report->GetItemText(r, col).GetLength());
+  longest = std::max(longest, (int)strlen("金额"));
+  ASSERT_GT(longest, 0);
+  EXPECT_LE((int)GetColumnDefinition(10067)->m_width, 2 * (longest + 1));
+}
+
+TEST(ColumnSpreadTest, SpareCharactersGoEvenlyTheRestOneByOneToTheFirst) {
+  struct Case {
+    int spare, columns, index, share;
+  } cases[] = {
+      {3, 10, 0, 1}, {3, 10, 2, 1}, {3, 10, 3, 0},  // fewer than the columns: one each to the first
+      {25, 10, 0, 3}, {25, 10, 4, 3}, {25, 10, 5, 2}, {25, 10, 9, 2},  // more: an even share, the rest first
+      {10, 10, 4, 1}, {0, 10, 0, 0}, {-7, 10, 0, 0}, {5, 0, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SpreadColumnShare(c.spare, c.columns, c.index), c.share) << c.spare << " " << c.columns << " " << c.index;
 }
 
 TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
@@ -277,13 +375,8 @@ TEST_F(QuoteReportTest, AHeaderClickAsksTheServerForARankedPage) {
 
 TEST_F(QuoteReportTest, ATurnoverSortCarriesOneFloatPerListEntry) {
   Open(0x1101);
-  const int col = report->FindColumnById(10122);
-  ASSERT_GE(col, 0);
-  report->SetSortColumn(col);
-  sent.packets.clear();
-  report->RequestOwnData(col, -1, 1);
-  ASSERT_EQ(sent.packets.size(), 1u);
-  const std::vector<BYTE>& request = sent.packets[0];
+  const std::vector<BYTE> request = SortRequest(10122);
+  ASSERT_FALSE(request.empty());
   SHORT units, count;
   memcpy(&units, request.data() + 16, 2);
   memcpy(&count, request.data() + 32, 2);
@@ -304,6 +397,300 @@ TEST_F(QuoteReportTest, TheCodeFilterOfAMarketDropsItsPrefixes) {
   folder.Write("Setting/FilterMenu.cfg", "[DelCode]\r\n1101=60001,60002\r\n");
   Open(0x1101);
   EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40 - 20);
+}
+
+TEST_F(QuoteReportTest, FitColumnWidthTakesAnIndexOrEveryColumnOfAnId) {
+  Open(0x1101);
+  const int price = report->FindColumnById(10049);
+  ASSERT_GE(price, 0);
+  const int want = report->GetCharExtent(1, price, 6, nullptr).cx + 3;
+  struct Case {
+    int columnOrId, chars, extra;
+    BOOL byIndex;
+    int result, widthOfPrice;
+  } cases[] = {
+      {price, 6, 3, TRUE, 1, want},
+      {report->GetColumnCount(), 6, 3, TRUE, 0, -1},
+      {10049, 6, 3, FALSE, 1, want},
+      {12345, 6, 3, FALSE, -2, -1},
+  };
+  for (const auto& c : cases) {
+    report->SetColumnWidth(price, 17);
+    EXPECT_EQ(report->FitColumnWidth(c.columnOrId, c.chars, c.extra, c.byIndex), c.result) << c.columnOrId;
+    EXPECT_EQ(report->GetColumnWidth(price), c.widthOfPrice < 0 ? 17 : c.widthOfPrice) << c.columnOrId;
+  }
+}
+
+TEST_F(QuoteReportTest, HeaderCommandsSetGridLinesAndTheColumnsAlignment) {
+  Open(0x1101);
+  struct Lines {
+    UINT id;
+    DWORD bits;
+  } lines[] = {{27435, 0x2}, {27436, 0x4}, {27437, 0x8}, {27438, 0x4001}};
+  for (const auto& c : lines) {
+    report->AddStyleFlags(0x400F, FALSE);
+    EXPECT_TRUE(report->OnHeaderCommand(c.id));
+    EXPECT_EQ(report->GetStyleWord() & 0x400F, c.bits) << c.id;
+  }
+  const int col = report->FindColumnById(10049);
+  report->m_nContextColumn = (short)col;
+  CQvColumnDef* def = GetColumnDefinition(10049);
+  ASSERT_NE(def, nullptr);
+  const int saved = def->m_cellFormat;
+  struct Align {
+    UINT id;
+    int bits;
+  } aligns[] = {{27440, DT_RIGHT}, {27441, DT_CENTER}, {27439, DT_LEFT}};
+  for (const auto& c : aligns) {
+    EXPECT_TRUE(report->OnHeaderCommand(c.id));
+    EXPECT_EQ(def->m_cellFormat & 3, c.bits) << c.id;
+    EXPECT_EQ(def->m_cellFormat & ~3, saved & ~3) << c.id;
+  }
+  def->m_cellFormat = saved;
+  EXPECT_FALSE(report->OnHeaderCommand(27442));  // the column-group dialog is the settings' own
+}
+
+TEST_F(QuoteReportTest, TheHeaderMenuListsTheColumnSetsAndAppliesTheOneChosen) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg", "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n");
+  Open(0x1101);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(report->FillColumnSetMenu(&menu), 1);
+  CString text;
+  menu.GetMenuString(27448, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, "五列:代码,名称,现价...");
+  // A second set's item with one set defined does nothing.
+  const int columns = report->GetColumnCount();
+  EXPECT_TRUE(report->OnHeaderCommand(27449));
+  EXPECT_EQ(report->GetColumnCount(), columns);
+  folder.Write("Setting/TableColGroup.cfg",
+               "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n[两列]\r\n0=10058\r\n1=10067\r\n");
+  EXPECT_TRUE(report->OnHeaderCommand(27449));
+  EXPECT_EQ(report->GetCurrentColumnSetName(), "两列");
+  EXPECT_GE(report->FindColumnById(10067), 0);
+  EXPECT_LT(report->FindColumnById(10049), 0);
+  CMenu again;
+  ASSERT_TRUE(again.CreatePopupMenu());
+  EXPECT_EQ(report->FillColumnSetMenu(&again), 2);
+  EXPECT_TRUE(again.GetMenuState(27449, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(again.GetMenuState(27448, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+TEST_F(QuoteReportTest, MovedSectorRowsRewriteTheSectorFileInTheirNewOrder) {
+  Open(0x1101);
+  CPtrArray stocks;
+  for (int i = 1; i <= 3; ++i) stocks.Add(report->GetRowStocks()[i]);
+  ReportScope scope;
+  scope.kind = 0x200;
+  scope.name = "测试板块";
+  report->m_scope = scope;
+  report->ClearRowList();
+  report->GetRowStocks().Add(nullptr);
+  report->GetRowStocks().Append(stocks);
+  const CString path = GetBlockFilePath("测试板块");
+  ::DeleteFile(path);
+  EXPECT_FALSE(report->MoveRow(2, 2));
+  EXPECT_EQ(::GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);  // nothing moved, nothing written
+  ASSERT_TRUE(report->MoveRow(1, 3));
+  EXPECT_EQ(report->GetRowStocks()[1], stocks[1]);
+  EXPECT_EQ(report->GetRowStocks()[3], stocks[0]);
+  CPtrArray read;
+  GetPublicData()->LoadBlockFile(&read, "测试板块", FALSE, nullptr, nullptr, nullptr);
+  ASSERT_EQ(read.GetSize(), 3);
+  EXPECT_EQ(read[0], stocks[1]);
+  EXPECT_EQ(read[1], stocks[2]);
+  EXPECT_EQ(read[2], stocks[0]);
+  ::DeleteFile(path);
+}
+
+TEST_F(QuoteReportTest, TheSectorExportWritesOneLinePerStockOrSaysItFailed) {
+  Open(0x1101);
+  CStockInfo* first = static_cast<CStockInfo*>(report->GetRowStocks()[1]);
+  CStockInfo* second = static_cast<CStockInfo*>(report->GetRowStocks()[2]);
+  report->ClearRowList();
+  report->GetRowStocks().Add(nullptr);
+  const std::string empty = folder.Windows("empty.txt");
+  EXPECT_EQ(report->WriteSectorText(empty.c_str()), 0);
+  EXPECT_EQ(folder.Read("empty.txt"), "");
+  report->GetRowStocks().Add(first);
+  report->GetRowStocks().Add(second);
+  const std::string two = folder.Windows("two.txt");
+  EXPECT_EQ(report->WriteSectorText(two.c_str()), 2);
+  char expected[128];
+  snprintf(expected, sizeof expected, "%i %.6s %s\r\n%i %.6s %s\r\n", (int)(short)first->m_code.wMarketType,
+           first->m_code.szCode, first->GetName().GetString(), (int)(short)second->m_code.wMarketType,
+           second->m_code.szCode, second->GetName().GetString());
+  EXPECT_EQ(folder.Read("two.txt"), expected);
+  platform::desktop::PressKey(VK_RETURN);  // the failure's message box
+  EXPECT_EQ(report->WriteSectorText(folder.Windows("no\\such\\x.txt").c_str()), -1);
+}
+
+TEST_F(QuoteReportTest, APriceDroppedFromTheTableCarriesItsStock) {
+  Open(0x1101);
+  Answer(UnsortedRequest());
+  CRect name, price;
+  ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10047), name));
+  ASSERT_TRUE(report->GetCellRect(1, report->FindColumnById(10049), price));
+  TablePricePoint target;
+  // Over the name the last price is taken.
+  ASSERT_EQ(report->GetPriceAtPoint(&target, name.CenterPoint().x, name.CenterPoint().y), 1);
+  EXPECT_FLOAT_EQ(target.price, (float)atof(StripSubTags(Cell(1, 10049))));
+  EXPECT_EQ(0, memcmp(&target.code, &report->GetRowStock(1)->m_code, sizeof target.code));
+  EXPECT_EQ(report->GetPriceAtPoint(nullptr, price.left + 2, price.top + 2), 0);
+}
+
+TEST(SortedPageLayoutTest, UnitsAfterTheHeadByScopeAndFloats) {
+  struct Case {
+    int type, count;
+    bool floats;
+    int units, floatsAt;
+  } cases[] = {
+      {0x1101, 0, false, 3, 36},
+      {0x1101, 40, true, 3 + 21, 36},          // one float per list entry from 36
+      {0x800, 40, false, 43, 36 + 320},         // the codes
+      {0x800, 41, true, 44 + 21, 36 + 328},     // codes, then floats
+      {0x400, 0, false, 7, 72},                 // room for the int32 and the 32-byte name
+      {0x400, 1, false, 8, 72},                 // 3 + ceil(4.5)
+      {0x400, 40, true, 183 + 21, 72},          // the floats follow the name
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SortedPageUnits(c.type, c.count, c.floats), c.units) << std::hex << c.type << std::dec << " " << c.count;
+    EXPECT_EQ(SortedPageFloatsAt(c.type, c.count), c.floatsAt) << std::hex << c.type;
+    // The floats always fit the packet.
+    if (c.floats) EXPECT_LE(c.floatsAt + 4 * c.count, 20 + 8 * c.units);
+  }
+}
+
+TEST_F(QuoteReportTest, ASectorSelectionAsksForItsSortedPageByNameAndTheLocalStoreAnswersIt) {
+  Open(0x1101);
+  CPtrArray members;
+  for (int i = 3; i <= 5; ++i) members.Add(report->GetRowStocks()[i]);
+  ASSERT_TRUE(GetPublicData()->SaveBlockFile("三只", BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE));
+  ASSERT_TRUE(GetPublicData()->SaveBlockFile("三只", BLOCK_SAVE_STOCKS, &members, nullptr, FALSE));
+  ReportScope scope = report->GetScope();
+  scope.kind = 0x400;
+  scope.code.wMarketType = 0x400;
+  scope.name = "三只";
+  report->m_scope = scope;
+  for (int id : {10051, 10122}) {
+    const std::vector<BYTE> request = SortRequest(id);
+    ASSERT_FALSE(request.empty()) << id;
+    SHORT units, selector;
+    int zero;
+    memcpy(&units, request.data() + 16, 2);
+    memcpy(&selector, request.data() + 20, 2);
+    memcpy(&zero, request.data() + 36, 4);
+    EXPECT_EQ((int)request.size(), 8 * units + 20);
+    EXPECT_GE((int)request.size(), 72);
+    EXPECT_EQ(selector, 0x400);
+    EXPECT_EQ(zero, 0);
+    EXPECT_STREQ((const char*)request.data() + 40, "三只") << id;  // the floats never cover the name
+    if (id == 10122) {
+      SHORT count;
+      memcpy(&count, request.data() + 32, 2);
+      EXPECT_EQ(8 * units + 20, 8 * SortedPageUnits(0x400, count, true) + 20);
+    }
+    // The local store selects the sector's stocks by that name.
+    auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+    ASSERT_EQ(answers.size(), 1u) << id;
+    SHORT records;
+    memcpy(&records, answers[0].data() + 16, 2);
+    EXPECT_EQ(records, 3) << id;
+  }
+  // A name that leaves the sector folder selects nothing, even where such a file is.
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(ReadWholeFile(GetBlockFilePath("三只"), bytes));
+  ASSERT_TRUE(WriteFileWhole(GetSpecialPath(SF_SETTING) + "三只.blk", bytes.data(), (int)bytes.size()));
+  scope.name = "..\\Setting\\三只";
+  report->m_scope = scope;
+  sent.packets.clear();
+  report->RequestOwnData(report->m_nSortColumn, -1, 1);
+  ASSERT_EQ(sent.packets.size(), 1u);
+  EXPECT_TRUE(ServeFromLocalStore(sent.packets[0].data(), (int)sent.packets[0].size()).empty());
+  ::DeleteFile(GetBlockFilePath("三只"));
+}
+
+TEST_F(QuoteReportTest, AStockListSortCarriesTheCodeOfEveryListEntryNotOnlyThePagesOnes) {
+  Open(0x1101);
+  ASSERT_GE(report->GetPageCount(), 2);
+  ReportScope scope = report->GetScope();
+  scope.kind = 0x300;
+  report->m_scope = scope;
+  const std::vector<BYTE> request = SortRequest(10051);
+  ASSERT_FALSE(request.empty());
+  SHORT selector, count;
+  memcpy(&selector, request.data() + 20, 2);
+  memcpy(&count, request.data() + 32, 2);
+  EXPECT_EQ(selector, 0x800);
+  ASSERT_EQ(count, 40);
+  for (int k = 0; k < count; ++k) {
+    CodeInfo code;
+    memcpy(&code, request.data() + 36 + 8 * k, 8);
+    auto* stock = static_cast<CStockInfo*>(report->GetRowStocks()[1 + k]);
+    EXPECT_EQ(0, memcmp(&code, &stock->m_code, 8)) << k;
+  }
+}
+
+TEST_F(QuoteReportTest, ClearingTheSortReloadsTheListWithoutTouchingTheScope) {
+  Open(0x1101);
+  const ReportScope before = report->GetScope();
+  ASSERT_NE(report->m_nSortColumn, -1);
+  report->GetRowStocks().SetSize(1 + 5);  // as if the ranked list were cut
+  EXPECT_TRUE(report->ClearSortColumn(FALSE));
+  EXPECT_TRUE(report->GetScope().SameAs(before));
+  EXPECT_EQ(report->GetRowStocks().GetSize(), 1 + 40);  // loaded again
+}
+
+TEST_F(QuoteReportTest, AMovedColumnSetIsWrittenBackWholeBesideTheOtherSets) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/TableColGroup.cfg",
+               "[五列]\r\n0=10058\r\n1=10047\r\n2=10049\r\n3=10050\r\n4=10051\r\n[两列]\r\n0=10058\r\n1=10067\r\n");
+  Open(0x1101);
+  ASSERT_TRUE(report->ApplyColumnSet("五列"));
+  report->AddColumnById(10067);
+  report->RebuildColumnIndex();
+  report->SaveColumnSet();
+  CStringArray values;
+  ASSERT_TRUE(ReadProfileSectionValues("五列", values, folder.Windows("Setting\\TableColGroup.cfg").c_str()));
+  ASSERT_EQ(values.GetSize(), report->GetColumnCountOfTable());
+  for (int i = 0; i < values.GetSize(); ++i)
+    EXPECT_EQ(atoi(values[i]), static_cast<CQvGridColumn*>(report->m_columns[i])->GetId()) << i;
+  EXPECT_EQ(values[values.GetSize() - 1], "10067");
+  ASSERT_TRUE(ReadProfileSectionValues("两列", values, folder.Windows("Setting\\TableColGroup.cfg").c_str()));
+  EXPECT_EQ(values.GetSize(), 2);
+}
+
+TEST_F(QuoteReportTest, RecordsOfAStockAreFoundOnlyWithinTheBytesThatCame) {
+  Open(0x1101);
+  auto* first = static_cast<CStockInfo*>(report->GetRowStocks()[1]);
+  auto* second = static_cast<CStockInfo*>(report->GetRowStocks()[2]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const int length = 32 + QuotePartSize(first->m_code.wMarketType);
+  // Records of first, second, first; the answer's count claims a thousand.
+  std::vector<BYTE> answer(20 + 3 * length, 0);
+  const int claimed = 1000;
+  memcpy(answer.data() + 8, &second->m_code, 8);
+  memcpy(answer.data() + 16, &claimed, 4);
+  for (int k = 0; k < 3; ++k) memcpy(answer.data() + 20 + k * length, &(k == 1 ? second : first)->m_code, 8);
+  struct Case {
+    CStockInfo* stock;
+    bool withList;
+    int result;
+  } cases[] = {{first, false, 0}, {second, false, 1}, {first, true, 2}, {second, true, 1}};
+  for (const auto& c : cases) {
+    const BYTE* record = nullptr;
+    CPtrArray list;
+    EXPECT_EQ(report->FindStockRecords(answer.data(), (int)answer.size(), &record, c.stock, c.withList ? &list : nullptr),
+              c.result);
+    if (!c.withList) EXPECT_EQ(record, answer.data() + 20 + c.result * length);
+  }
+  // Cut in the middle of the third record: only two are seen.
+  CPtrArray list;
+  EXPECT_EQ(report->FindStockRecords(answer.data(), 20 + 2 * length + 40, nullptr, first, &list), 1);
+  EXPECT_TRUE(report->IsStockAnswer(answer.data(), (int)answer.size(), second));
+  EXPECT_FALSE(report->IsStockAnswer(answer.data(), (int)answer.size(), first));
 }
 
 TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {

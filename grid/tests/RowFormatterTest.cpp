@@ -123,4 +123,42 @@ TEST_F(FormatterTest, QuoteFreeCellsShowNameCodeSequenceAndMarks) {
   EXPECT_EQ(grid->GetRowStock(1), &stock);
 }
 
+TEST_F(FormatterTest, TheOrderRatioHoldsOrderBooksBeyondThirtyTwoBits) {
+  MakeWith({10049, 10071, 10072}, 0x1101, 10000);
+  rec.Set(12, 10100);
+  for (int k = 0; k < 5; ++k) {
+    rec.Set(0x1C + 8 * k, 1000000000);  // five bids of a billion
+    rec.Set(0x44 + 8 * k, 500000000);   // five asks of half a billion
+  }
+  Fill();
+  EXPECT_EQ(Cell(10071), "+33.33");  // (5e9 - 2.5e9) / 7.5e9
+  EXPECT_EQ(Cell(10072), "+25000000");  // in hands of 100
+}
+
+TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
+  MakeWith({10049, 10060}, 0x1101, 10000);
+  struct Case {
+    unsigned volume;  // shares
+    int minutes;      // elapsed
+    int average;      // hands a day
+    const char* text;
+  } cases[] = {
+      // The market's day has 241 minute points.
+      {2400000u, 239, 24000, "+1.00"},          // the whole day at its average
+      {1200000u, 59, 24000, "+2.01"},           // a quarter of the day, half the volume
+      {4026531840u, 119, 10000000, "+8.09"},    // beyond 32 bits when multiplied
+      {2400000u, 239, 0, ""},                   // no average: nothing written
+  };
+  for (const auto& c : cases) {
+    grid->SetItemTextEx(1, grid->FindColumnById(10060), "", 0, FALSE);
+    stock.m_nAvgVolume = c.average;
+    rec.Set(12, 10100);
+    memcpy(rec.body + 0x10, &c.volume, 4);
+    const WORD minutes = (WORD)c.minutes;
+    memcpy(rec.head + 8, &minutes, 2);
+    Fill();
+    EXPECT_EQ(Cell(10060), c.text) << c.volume << " " << c.minutes << " " << c.average;
+  }
+}
+
 }  // namespace
