@@ -11,6 +11,7 @@
 #include "foundation/ProgramPaths.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
+#include "win32/ShlObj.h"
 
 CString g_strClientTitle;
 
@@ -315,4 +316,25 @@ void UpdateMainWindowTitle(CString text, int keep) {
     if (link.setCaptionTitle) link.setCaptionTitle(page, title);
     main->RedrawCaption(page, title);
   }
+}
+
+CString BrowseForFolder(LPCSTR title, UINT flags) {
+  BROWSEINFO info{};
+  CWnd* main = AfxGetMainWnd();
+  info.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  info.lpszTitle = title;
+  info.ulFlags = flags;
+  LPITEMIDLIST chosen = SHBrowseForFolder(&info);
+  if (!chosen) return CString();
+  char path[MAX_PATH] = {};
+  const BOOL known = SHGetPathFromIDList(chosen, path);
+  LPMALLOC malloc = nullptr;
+  if (SUCCEEDED(SHGetMalloc(&malloc)) && malloc) {
+    malloc->Free(chosen);
+    malloc->Release();
+  }
+  if (!known) return CString();
+  CString folder(path);
+  if (folder.Right(1) != "\\") folder += "\\";  // a drive's root already ends with it
+  return folder;
 }

@@ -25,5 +25,9 @@ int DrawChartTitleStrip(CDC* dc, RECT* rect, int flags, LPCSTR title, LPCSTR sub
 // The active page's caption title ("page-text"), redrawn in the main window's caption.
 void UpdateMainWindowTitle(CString text, int keep);
 
+// The shell's folder browser owned by the main window: the chosen folder's path with "\"
+// appended, empty when none was chosen or it has no file-system path.
+CString BrowseForFolder(LPCSTR title, UINT flags);
+
 // The caption's sub-title for a page caption title and page name; empty when none is shown.
 CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName);

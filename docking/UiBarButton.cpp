@@ -350,6 +350,10 @@ int CUiBarButton::OpenDropDown(CPoint, bool bSelectFirst) {
   if (!CanDropDown()) return -1;
   CWnd* target = BeginDropDown();
   if (!target) return -1;
+  HMENU shown = IsFirstSubmenu() ? ::GetSubMenu(m_hMenu, 0) : m_hMenu;
+  const HWND bar = m_pBar->m_hWnd, owner = target->m_hWnd;
+  m_pBar->UpdateDropDownMenu(shown, m_pBar->ButtonToIndex(this));
+  if (!::IsWindow(bar) || !::IsWindow(owner)) return -1;  // a handler closed the window
   auto* popup = new CUiPopupMenuWnd;
   if (!popup->CreateEmpty(target->m_hWnd) || !popup->BuildFromMenu(target->m_hWnd, m_hMenu, IsFirstSubmenu(), true)) {
     delete popup;
@@ -361,7 +365,6 @@ int CUiBarButton::OpenDropDown(CPoint, bool bSelectFirst) {
   bool help = CUiControlBar::IsFrameInHelpMode(m_pBar);
   if (!IsTakeChosen() || help) return TrackDropDown(popup, flags, nullptr) ? 0 : -1;
   UINT chosen = 0;
-  HWND bar = m_pBar->m_hWnd;
   if (!TrackDropDown(popup, flags | 0x280, &chosen)) return -1;
   if (chosen && ::IsWindow(bar)) {
     SetCmdID(chosen, true, true);

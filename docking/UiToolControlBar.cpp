@@ -302,6 +302,16 @@ HWND CUiToolControlBar::GetMenuUpdateTarget(bool* pbMaximized) const {
   return nullptr;
 }
 
+void CUiToolControlBar::UpdateDropDownMenu(HMENU hMenu, int nIndex) {
+  HWND target = GetMenuUpdateTarget();
+  if (!target || !::IsMenu(hMenu)) return;
+  // The drop-down is the frame's own menu: its update runs as the frame's standard menu's would,
+  // through the frame, whose routing asks the active child first.
+  CFrameWnd* frame = GetDockingFrame();
+  HWND receiver = frame && ::IsChild(frame->m_hWnd, target) ? frame->m_hWnd : target;
+  ::SendMessage(receiver, WM_INITMENUPOPUP, (WPARAM)hMenu, MAKELPARAM(nIndex, FALSE));
+}
+
 void CUiToolControlBar::InvalidateButton(int nIndex) {
   CUiBarButton* b = GetButton(nIndex);
   if (!b || !GetSafeHwnd()) return;

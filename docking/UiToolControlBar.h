@@ -245,6 +245,8 @@ public:
   virtual bool IsMultiRowLayout() const;
   virtual int HitTest(CPoint ptClient) const;
   virtual HWND GetMenuUpdateTarget(bool* pbMaximized = nullptr) const;
+  // Lets the command handlers edit a drop-down's menu before it is shown (WM_INITMENUPOPUP).
+  void UpdateDropDownMenu(HMENU hMenu, int nIndex);
   virtual int CallPaintHook1(CDC* pDC, int nArg);
   virtual int CallMouseHook1(UINT nFlags, CPoint pt, UINT message);
   virtual int CallPaintHook2(CDC* pDC, int nArg);

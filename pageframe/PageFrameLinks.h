@@ -11,6 +11,7 @@ class CStockInfo;
 class CView;
 class CControlBar;
 class CFrameWnd;
+class CCmdUI;
 struct CommNotice;
 
 using CShortArray = CArray<SHORT, SHORT>;
@@ -97,6 +98,9 @@ public:
   virtual int GetMainFrameMode() { return 0; }
   // The page's market menus by the main menu id, and the main caption after a page change.
   virtual void BuildMarketMenus(int) {}
+  // The main frame's builders of the information-item menus, for their placeholders 28513 and
+  // 28573 in a popup being opened.
+  virtual void BuildInfoItemMenu(CCmdUI*) {}
   virtual void UpdateMainWindowTitle(const CString&) {}
   virtual void PublishCaption(const CString&) {}
   // Entries of the formula data source's external DLL list ("name.dll:..." or "name.dll").

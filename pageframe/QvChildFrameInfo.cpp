@@ -285,6 +285,10 @@ void CQvChildFrame::OnInfoCommandRange(UINT id) { OnInfoCommand((int)id); }
 void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CMenu* menu = ui->m_pMenu;
+  if (id == 28513 || id == 28573) {
+    GetPageFrameHost().BuildInfoItemMenu(ui);
+    return;
+  }
   if (!IsCommandOffered(id)) {
     ui->Enable(FALSE);
     return;

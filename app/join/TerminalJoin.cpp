@@ -112,6 +112,12 @@ class CTerminalHost : public CPageFrameHost {
     if (CQvStatusWnd* status = LiveStatusWindow()) status->UpdateBreadth(answer, length);
   }
   void UpdateMainWindowTitle(const CString& text) override { ::UpdateMainWindowTitle(text, 0); }
+  void BuildInfoItemMenu(CCmdUI* ui) override {
+    CMainFrame* main = GetMainFrame();
+    if (!main || !ui) return;
+    if (ui->m_nID == ID_SYSTEM_INFO_MENU) main->OnUpdateSystemInfoMenu(ui);
+    else if (ui->m_nID == ID_MAIN_MENU_ADDITIONS) main->OnUpdateMainMenuFromInfoTree(ui);
+  }
   void PublishCaption(const CString& caption) override { RegisterClientWindow(caption); }
   HWND OpenKeyboardWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) override {
     if (!g_pRuziZevDll) return nullptr;

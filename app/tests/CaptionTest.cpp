@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/MainFrameFixture.h"
+#include "app/CaptionSkins.h"
 #include "chartbase/PublicData.h"
+#include "win32/ShlObj.h"
 
 namespace {
 
@@ -59,6 +61,41 @@ TEST_F(CaptionTest, TheNonClientAreaGoesToTheClientWhenMaximisedOrFullScreen) {
   // Full screen: nothing is taken, even above the screen.
   GetPublicData()->AddSwitches(0x100, 0);
   EXPECT_TRUE(Same(CalcSize(above), above));
+}
+
+// What the folder browser is told once it exists: select a path (or nothing) and press a button.
+std::string g_browseSelect;
+UINT g_browseButton = IDOK;
+
+LRESULT CALLBACK DriveBrowser(int code, WPARAM wParam, LPARAM lParam) {
+  HWND made = (HWND)wParam;
+  if (code == HCBT_CREATEWND && !(::GetWindowLong(made, GWL_STYLE) & WS_CHILD)) {
+    if (!g_browseSelect.empty()) ::PostMessage(made, BFFM_SETSELECTION, TRUE, (LPARAM)g_browseSelect.c_str());
+    ::PostMessage(made, WM_COMMAND, MAKEWPARAM(g_browseButton, BN_CLICKED), 0);
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(CaptionTest, TheFolderBrowserAnswersTheChosenPathWithABackslashAndNothingOnCancel) {
+  for (const char* made : {"home", "home/Desktop", "home/Desktop/data"}) folder.MakeFolder(made);
+  const long blocks = platform::TaskMemoryBlocksInUse();
+  struct Case {
+    UINT button;
+    std::string select, result;
+  } cases[] = {
+      {IDOK, folder.Windows("home\\Desktop\\data"), folder.Windows("home\\Desktop\\data") + "\\"},
+      {IDCANCEL, folder.Windows("home\\Desktop\\data"), ""},
+      {IDOK, "", folder.Windows("home\\Desktop") + "\\"},  // the root item, the desktop
+  };
+  for (const Case& c : cases) {
+    g_browseSelect = c.select;
+    g_browseButton = c.button;
+    HHOOK hook = ::SetWindowsHookEx(WH_CBT, DriveBrowser, nullptr, ::GetCurrentThreadId());
+    const CString chosen = BrowseForFolder("选择目录", BIF_RETURNONLYFSDIRS);
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(std::string((LPCSTR)chosen), c.result) << c.select;
+  }
+  EXPECT_EQ(platform::TaskMemoryBlocksInUse(), blocks);  // the identifier went back to the allocator
 }
 
 }  // namespace

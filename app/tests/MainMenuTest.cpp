@@ -6,7 +6,11 @@
 
 
 #include "app/MainFrm.h"
+#include "app/MainFrameBars.h"
 #include "app/MainFrmMenus.h"
+#include "app/tests/MainFrameFixture.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 
@@ -145,6 +149,63 @@ TEST_F(MainMenuTest, FilterFileRemovesEntriesByTrimmedTextAndPopupIndex) {
   EXPECT_EQ(Layout(quotes), "沪深排名 ");
   EXPECT_EQ(frame.RemoveMenuItemByText("外汇市场", 0, &menu), 0);
   EXPECT_EQ(ApplyMainMenuFilter(&frame), 0);  // no FilterMenu.cfg: nothing filtered
+}
+
+// The running frame: its menu bar's drop-downs show what the builders made of their placeholders.
+struct MenuBarPopupsTest : MainFrameFixture {
+  CUiMenuControlBar* bar = nullptr;
+  void SetUp() override {
+    MainFrameFixture::SetUp();
+    frame->ShowWindow(SW_SHOW);
+    bar = GetMainMenuBar(frame);
+    ASSERT_NE(bar, nullptr);
+  }
+  void TearDown() override {
+    CUiPopupMenuWnd::CloseOpenMenus();
+    platform::desktop::Pump();
+    MainFrameFixture::TearDown();
+  }
+  // The texts of the drop-down of the bar's item with this caption, as the user sees them open.
+  std::string Open(const char* caption) {
+    for (int i = 0; i < bar->GetButtonCount(); ++i) {
+      if (bar->GetButton(i)->GetText() != caption) continue;
+      const CPoint pt = bar->GetButton(i)->GetRect().CenterPoint();
+      CPoint screen = pt;
+      bar->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+      platform::desktop::Pump();
+      CUiPopupMenuWnd* popup = CUiPopupMenuWnd::GetTrackedMenu();
+      std::string out;
+      for (int k = 0; popup && k < popup->GetItemCount(); ++k) {
+        if (!out.empty()) out += "|";
+        out += std::string(popup->GetItemText(k));  // empty for a separator
+      }
+      CUiPopupMenuWnd::CloseOpenMenus();
+      platform::desktop::Pump();
+      return out;
+    }
+    ADD_FAILURE() << "no item " << caption;
+    return "";
+  }
+};
+
+TEST_F(MenuBarPopupsTest, ThePlaceholdersAreReplacedTheFirstTimeTheirDropDownOpens) {
+  folder.Write("Setting/InfoTree.ini", "[财经]\r\n要闻=a\r\n[添加主菜单]\r\n行情快讯=b\r\n");
+  const struct {
+    const char* caption;
+    std::string texts;
+  } cases[] = {
+      {"资讯(&I)", "资讯树|资讯检索|资讯收藏夹|实时解盘||财经"},
+      {"扩展(&E)", "行情快讯"},
+      {"服务(&S)", "请登陆!用户功能限制"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Open(c.caption), c.texts) << c.caption;
+    // Opened again the built entries stay: the placeholder is gone from the bar's menu.
+    EXPECT_EQ(Open(c.caption), c.texts) << c.caption;
+  }
 }
 
 }  // namespace

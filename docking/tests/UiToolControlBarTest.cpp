@@ -2,6 +2,8 @@
 // menu bar's keyboard access, driven through the window messages the layer delivers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Canvas.h"
 #include "MenuTestSupport.h"
 #include "docking/PaintManager.h"
@@ -384,3 +386,98 @@ TEST_F(MenuBarFixture, AMenuTheFrameShowsAgainIsTakenAtItsNextMessageWithOneRebu
 }
 
 }  // namespace
+
+namespace {
+
+// An MDI frame whose update handlers edit the drop-down being opened, as menu builders do: the
+// placeholder 0x7601 becomes two entries, 0x7603 names who updated it.
+class UpdatingFrame : public CMDIFrameWnd {
+public:
+  void PostNcDestroy() override {}
+  void OnUpdatePlaceholder(CCmdUI* ui) {
+    if (!ui->m_pMenu) return;
+    ui->m_pMenu->DeleteMenu(0x7601, MF_BYCOMMAND);
+    ui->m_pMenu->InsertMenu(ui->m_nIndex, MF_BYPOSITION | MF_STRING, 0x7611, "New1");
+    ui->m_pMenu->InsertMenu(ui->m_nIndex + 1, MF_BYPOSITION | MF_STRING, 0x7612, "New2");
+    ui->m_nIndex += 1;  // the last inserted entry
+    ui->m_nIndexMax = ui->m_pMenu->GetMenuItemCount();
+  }
+  void OnUpdateWho(CCmdUI* ui) { ui->SetText("frame"); }
+  void OnCommandAny(UINT) {}
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(UpdatingFrame, CMDIFrameWnd)
+  ON_UPDATE_COMMAND_UI(0x7601, OnUpdatePlaceholder)
+  ON_UPDATE_COMMAND_UI(0x7603, OnUpdateWho)
+  ON_COMMAND_RANGE(0x7600, 0x7620, OnCommandAny)
+END_MESSAGE_MAP()
+
+class UpdatingChild : public CMDIChildWnd {
+public:
+  void PostNcDestroy() override {}
+  void OnUpdateWho(CCmdUI* ui) { ui->SetText("child"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(UpdatingChild, CMDIChildWnd)
+  ON_UPDATE_COMMAND_UI(0x7603, OnUpdateWho)
+END_MESSAGE_MAP()
+
+// Presses the bar's item as the user does and answers what its drop-down shows.
+std::string OpenItem(CUiToolControlBar& bar, int index) {
+  const CPoint pt = bar.GetButton(index)->GetRect().CenterPoint();
+  CPoint screen = pt;
+  bar.ClientToScreen(&screen);
+  ::SetCursorPos(screen.x, screen.y);  // the bar finds the button under the cursor
+  bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  Pump();
+  CUiPopupMenuWnd* popup = CUiPopupMenuWnd::GetTrackedMenu();
+  std::string out;
+  for (int i = 0; popup && i < popup->GetItemCount(); ++i) out += (i ? "|" : "") + std::string(popup->GetItemText(i));
+  CUiPopupMenuWnd::CloseOpenMenus();
+  Pump();
+  return out;
+}
+
+}  // namespace
+
+TEST(UiMenuControlBar, ADropDownsMenuIsUpdatedThroughTheFrameWithTheActiveChildFirstBeforeItOpens) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  UpdatingFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, "mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300)));
+  GetCommandManager()->EnsureProfile("MdiUpdate", frame.m_hWnd);
+  HMENU menu = ::CreateMenu();
+  HMENU info = ::CreatePopupMenu();
+  ::AppendMenu(info, MF_STRING, 0x7600, "Fixed");
+  ::AppendMenu(info, MF_STRING, 0x7601, "Placeholder");
+  ::AppendMenu(info, MF_STRING, 0x7603, "Who");
+  ::AppendMenu(menu, MF_POPUP, (UINT_PTR)info, "&Info");
+  ::SetMenu(frame.m_hWnd, menu);
+  {
+    CUiMenuControlBar bar;
+    ASSERT_TRUE(bar.Create("Menu", &frame, 0xE81A, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    frame.RecalcLayout();  // the bar above the MDI client
+    Pump();
+    // The handler's edits reach both the popup shown and the bar's menu, and the pass goes on
+    // after the inserted entries.
+    EXPECT_EQ(OpenItem(bar, 0), "Fixed|New1|New2|frame");
+    EXPECT_EQ(::GetMenuItemCount(info), 4);
+
+    // With a child active its handler answers first; the placeholder is gone for good.
+    UpdatingChild child;
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100),
+                             &frame));
+    child.MDIActivate();
+    Pump();
+    ASSERT_EQ(frame.MDIGetActive(), &child);
+    EXPECT_EQ(OpenItem(bar, 0), "Fixed|New1|New2|child");
+    child.DestroyWindow();
+    Pump();
+    bar.DestroyWindow();
+  }
+  GetCommandManager()->DetachWindow(frame.m_hWnd);
+  frame.DestroyWindow();
+}

@@ -201,6 +201,12 @@ public:
   CWnd* browser = nullptr;
   BOOL HasTemplate(int) override { return hasTemplates; }
   BOOL hasTemplates = TRUE;
+  // The main frame's builders stand-in: renames the placeholder it is given.
+  void BuildInfoItemMenu(CCmdUI* ui) override {
+    built.push_back(ui->m_nID);
+    if (ui->m_pMenu) ui->m_pMenu->ModifyMenu(ui->m_nID, MF_BYCOMMAND | MF_STRING, ui->m_nID, "built");
+  }
+  std::vector<UINT> built;
 };
 
 class PageCommandsTest : public PageFrameTest {
@@ -569,6 +575,22 @@ TEST_F(PageCommandsTest, OnlyTheFirstFourProfileLinksHaveCommandsThoughAllAreLis
   Command(28578);
   ASSERT_EQ(browserView.opened.size(), 1u);
   EXPECT_EQ(browserView.opened[0].first, "http://d");
+}
+
+TEST_F(PageCommandsTest, TheInformationPlaceholdersOfAPopupGoToTheMainFramesBuilders) {
+  // The popup's update runs through the main frame, which asks the active page first.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28509, "资讯检索");
+  menu.AppendMenu(MF_STRING, 28513, "服务端没有定制项目");
+  menu.AppendMenu(MF_STRING, 28573, "无定义");
+  main->SendMessage(WM_INITMENUPOPUP, (WPARAM)menu.m_hMenu, 0);
+  EXPECT_EQ(frameHost.built, (std::vector<UINT>{28513, 28573}));
+  CString text;
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "built");
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "built");
 }
 
 TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {

@@ -8,6 +8,7 @@
 #include "mfc/ColorDialog.h"
 #include "mfc/FileDialog.h"
 #include "mfc/FontDialog.h"
+#include "win32/ShlObj.h"
 #include <cstring>
 
 namespace {
@@ -112,6 +113,23 @@ int main(int argc, char** argv) {
                       "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*||");
     INT_PTR r = files.DoModal();
     std::printf("result=%d path=%s\n", (int)r, (const char*)files.GetPathName());
+    platform::desktop::StopSdl();
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "folder") == 0) {  // the folder browser, opened at a path
+    BROWSEINFO bi{};
+    bi.lpszTitle = "请选择数据的保存目录:";
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = [](HWND dlg, UINT msg, LPARAM, LPARAM start) -> int {
+      if (msg == BFFM_INITIALIZED && start) SendMessage(dlg, BFFM_SETSELECTION, TRUE, start);
+      return 0;
+    };
+    bi.lParam = argc > 2 ? (LPARAM)argv[2] : 0;
+    LPITEMIDLIST chosen = SHBrowseForFolder(&bi);
+    char path[MAX_PATH] = {};
+    if (chosen) SHGetPathFromIDList(chosen, path);
+    CoTaskMemFree(chosen);
+    std::printf("result=%s\n", path);
     platform::desktop::StopSdl();
     return 0;
   }

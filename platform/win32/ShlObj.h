@@ -176,6 +176,50 @@ typedef SHFILEINFOA SHFILEINFO;
 DWORD_PTR SHGetFileInfoA(LPCSTR pszPath, DWORD dwFileAttributes, SHFILEINFOA* psfi, UINT cbFileInfo, UINT uFlags);
 #define SHGetFileInfo SHGetFileInfoA
 
+// The folder browser: a modal dialog with a tree of the namespace from the root (the desktop when
+// pidlRoot is NULL). OK answers the chosen folder's absolute identifier, which the caller frees
+// with the task allocator; Cancel answers NULL. The callback hears BFFM_INITIALIZED once the tree
+// is shown and BFFM_SELCHANGED (lParam the identifier) on every selection; it may send the
+// dialog BFFM_SETSELECTION (wParam TRUE: lParam a path; FALSE: an identifier), BFFM_ENABLEOK
+// and, with BIF_STATUSTEXT, BFFM_SETSTATUSTEXT.
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+
+struct BROWSEINFOA {
+  HWND hwndOwner;
+  PCIDLIST_ABSOLUTE pidlRoot;
+  LPSTR pszDisplayName;  // MAX_PATH bytes: the chosen folder's name, or NULL
+  LPCSTR lpszTitle;      // the text above the tree
+  UINT ulFlags;
+  BFFCALLBACK lpfn;
+  LPARAM lParam;         // handed to the callback as lpData
+  int iImage;            // the chosen folder's index in the system image list
+};
+typedef BROWSEINFOA BROWSEINFO;
+typedef BROWSEINFOA* LPBROWSEINFOA;
+typedef LPBROWSEINFOA LPBROWSEINFO;
+
+#define BIF_RETURNONLYFSDIRS 0x0001  // OK only for folders with a file-system path
+#define BIF_DONTGOBELOWDOMAIN 0x0002
+#define BIF_STATUSTEXT 0x0004
+#define BIF_NEWDIALOGSTYLE 0x0040
+
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSTATUSTEXTA (WM_USER + 100)
+#define BFFM_ENABLEOK (WM_USER + 101)
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+#define BFFM_SETSTATUSTEXT BFFM_SETSTATUSTEXTA
+#define BFFM_SETSELECTION BFFM_SETSELECTIONA
+
+LPITEMIDLIST SHBrowseForFolderA(LPBROWSEINFOA lpbi);
+#define SHBrowseForFolder SHBrowseForFolderA
+
+enum : int {
+  kBrowseTitle = 0x3742,   // static: the caller's title
+  kBrowseStatus = 0x3743,  // static: the callback's status text
+  kBrowseTree = 0x3741,    // tree view of the namespace
+};
+
 namespace platform {
 
 // Shell folder and enumerator objects alive now, and blocks of the task allocator not yet freed:

@@ -30,6 +30,7 @@
 #include "localdata/LocalDataPaths.h"
 #include "localdata/KLineFile.h"
 #include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "docking/UiToolControlBar.h"
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
@@ -962,6 +963,39 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
     page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
     EXPECT_FALSE(state.enabled) << id;
   }
+}
+
+// Over an open page the menu bar's drop-downs are built as they open: the information menu from
+// "InfoTree.ini" in place of its placeholder, the service menu with its login hint.
+TEST_F(TerminalRoadTest, TheInformationAndServiceDropDownsAreBuiltWhenTheyOpenOverAPage) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/InfoTree.ini", "[财经-要闻]\r\n今日要闻=a\r\n[添加主菜单]\r\n行情快讯=b\r\n");
+  Start();
+  ASSERT_NE(ActivePage(), nullptr);
+  CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
+  ASSERT_NE(bar, nullptr);
+  auto open = [&](const char* caption) {
+    std::string texts;
+    for (int i = 0; i < bar->GetButtonCount(); ++i) {
+      if (bar->GetButton(i)->GetText() != caption) continue;
+      CPoint pt = bar->GetButton(i)->GetRect().CenterPoint(), screen = pt;
+      bar->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+      PumpAsProgram();
+      CUiPopupMenuWnd* popup = CUiPopupMenuWnd::GetTrackedMenu();
+      for (int k = 0; popup && k < popup->GetItemCount(); ++k) texts += std::string(popup->GetItemText(k)) + "|";
+      CUiPopupMenuWnd::CloseOpenMenus();
+      PumpAsProgram();
+    }
+    return texts;
+  };
+  const std::string info = open("资讯(&I)");
+  EXPECT_NE(info.find("财经|"), std::string::npos) << info;
+  EXPECT_EQ(info.find("服务端没有定制项目"), std::string::npos) << info;
+  EXPECT_EQ(open("服务(&S)"), "请登陆!用户功能限制|");
+  EXPECT_EQ(open("扩展(&E)"), "行情快讯|");
 }
 
 TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
