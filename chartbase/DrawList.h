@@ -34,7 +34,7 @@ class CDrawList : public CQvDrawObj {
   int SelectAll(const CDWordArray& indexes, CQvViewObj* host);
   void ClearSelection(CQvViewObj* host);
 
-  void Draw(CDC* dc, const RECT* clip);
+  void Draw(CDC* dc, const RECT* clip) override;
   void Resize(SIZE size, CQvViewObj* host);
   // 1 + the index of the item under the point, or 0.
   int HitTestHandle(int x, int y, CQvViewObj* host, BOOL toggle);
@@ -84,7 +84,7 @@ class CDrawTitle : public CQvDrawObj {
   // Repaints only the label's own area.
   void SetText(LPCSTR text, CQvViewObj* host);
   const CString& GetText() const { return m_strText; }
-  void Draw(CDC* dc, const RECT* clip);
+  void Draw(CDC* dc, const RECT* clip) override;
 
  private:
   CString m_strText;
