@@ -195,7 +195,7 @@ int PaintWindowSquares(CDC* dc, const CRect& area) {
     UINT glyph = DFCS_CAPTIONCLOSE;
     if (square.command == SC_MINIMIZE) glyph = DFCS_CAPTIONMIN;
     else if (square.command != SC_CLOSE) glyph = zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
-    ::DrawFrameControl(dc->GetSafeHdc(), &square.rect, DFC_CAPTION, glyph);
+    ::DrawFrameControl(AfxHdcOf(dc), &square.rect, DFC_CAPTION, glyph);
   }
   return area.right - right;
 }

@@ -69,7 +69,7 @@ void ShowPromptText(int, LPCSTR text) {
   PromptWindowLink& link = GetPromptWindowLink();
   const CString pending = TakePendingText();
   if (link.readNotice) link.readNotice(prompt, pending);
-  if (!::IsWindowVisible(prompt->GetSafeHwnd()) && link.show) link.show(prompt);
+  if (!::IsWindowVisible(AfxHwndOf(prompt)) && link.show) link.show(prompt);
 }
 
 CString GetPendingPromptText() {

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
 
   MSG msg;
   int paints = 0;
-  while (::IsWindow(g_frame->GetSafeHwnd())) {
+  while (::IsWindow(AfxHwndOf(g_frame))) {
     if (argc > 1) {
       platform::desktop::Pump();
       if (++paints == 3) {
@@ -143,9 +143,9 @@ int main(int argc, char** argv) {
     ::DispatchMessage(&msg);
   }
   DestroyAllToolBars(&g_bars, TRUE);
-  if (::IsWindow(g_toolBar->GetSafeHwnd())) g_toolBar->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(g_toolBar))) g_toolBar->DestroyWindow();
   delete g_toolBar;
-  if (::IsWindow(g_frame->GetSafeHwnd())) g_frame->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(g_frame))) g_frame->DestroyWindow();
   platform::desktop::StopSdl();
   return 0;
 }
