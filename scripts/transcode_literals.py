@@ -3,9 +3,9 @@
 
 g++ turns the UTF-8 text of ordinary narrow string and character literals into GB18030
 (-fexec-charset). clang keeps it UTF-8, so the mirror writes every non-ASCII character inside such
-literals as octal escapes of its GB18030 bytes (octal: a hex escape would swallow following hex
-digits). u8/u/U/L literals, raw strings, comments and everything outside literals stay as they are.
-Line numbers do not change.
+literals, and every universal character name there, as octal escapes of its GB18030 bytes (octal:
+a hex escape would swallow following hex digits). u8/u/U/L literals, raw strings, comments and
+everything outside literals stay as they are. Line numbers do not change.
 
     transcode_literals.py SOURCE_DIR MIRROR_DIR
 
@@ -20,6 +20,7 @@ import sys
 
 SOURCE_SUFFIXES = ('.cpp', '.cc', '.c', '.h', '.hpp', '.inc')
 WIDE_PREFIXES = ('u8', 'u', 'U', 'L')
+HEX = '0123456789abcdefABCDEF'
 
 
 def _escape(ch):
@@ -53,6 +54,60 @@ def _raw_end(text, i):
     return len(text) if end < 0 else end + len(close)
 
 
+def _line_comment_end(text, i):
+    """Index of the newline ending the // comment at i; the comment runs on over backslash-newlines."""
+    j = i
+    while True:
+        j = text.find('\n', j)
+        if j < 0:
+            return len(text)
+        k = j - 1
+        if k >= 0 and text[k] == '\r':
+            k -= 1
+        if k < 0 or text[k] != '\\':
+            return j
+        j += 1
+
+
+def _number_end(text, i):
+    """Index just past the preprocessing number at i: its digit separators (1'000) open no literal."""
+    n = len(text)
+    j = i + 1
+    while j < n:
+        d = text[j]
+        if d in 'eEpP' and j + 1 < n and text[j + 1] in '+-':
+            j += 2
+        elif d.isalnum() or d in '_.':
+            j += 1
+        elif d == '\'' and j + 1 < n and (text[j + 1].isalnum() or text[j + 1] == '_'):
+            j += 2
+        else:
+            break
+    return j
+
+
+def _escape_literal(literal):
+    """The ordinary literal (quotes included) with its non-ASCII characters as GB18030 escapes."""
+    out = []
+    j = 0
+    while j < len(literal):
+        d = literal[j]
+        if d == '\\':
+            # A universal character name too is converted by g++.
+            width = {'u': 4, 'U': 8}.get(literal[j + 1:j + 2], 0)
+            digits = literal[j + 2:j + 2 + width]
+            if width and len(digits) == width and all(x in HEX for x in digits):
+                out.append(_escape(chr(int(digits, 16))))
+                j += 2 + width
+            else:
+                out.append(literal[j:j + 2])
+                j += 2
+        else:
+            out.append(_escape(d) if ord(d) > 0x7f else d)
+            j += 1
+    return ''.join(out)
+
+
 def transcode(text):
     """Returns text with ordinary narrow literals' non-ASCII characters written as GB18030 escapes."""
     out = []
@@ -62,21 +117,7 @@ def transcode(text):
     while i < n:
         c = text[i]
         if c == '/' and text.startswith('//', i):
-            # A line comment runs on over backslash-newlines.
-            j = i
-            while True:
-                j = text.find('\n', j)
-                if j < 0:
-                    j = n
-                    break
-                k = j - 1
-                if k >= 0 and text[k] == '\r':
-                    k -= 1
-                if k >= 0 and text[k] == '\\':
-                    j += 1
-                    continue
-                break
-            i = j
+            i = _line_comment_end(text, i)
         elif c == '/' and text.startswith('/*', i):
             j = text.find('*/', i + 2)
             i = n if j < 0 else j + 2
@@ -92,37 +133,14 @@ def transcode(text):
             else:
                 i = j
         elif c.isdigit() or (c == '.' and i + 1 < n and text[i + 1].isdigit()):
-            # A preprocessing number: its digit separators (1'000) open no character literal.
-            j = i + 1
-            while j < n:
-                d = text[j]
-                if d in 'eEpP' and j + 1 < n and text[j + 1] in '+-':
-                    j += 2
-                elif d.isalnum() or d in '_.':
-                    j += 1
-                elif d == '\'' and j + 1 < n and (text[j + 1].isalnum() or text[j + 1] == '_'):
-                    j += 2
-                else:
-                    break
-            i = j
+            i = _number_end(text, i)
         elif c in '"\'':
             end = _literal_end(text, i, c)
             if end is None:
                 i += 1  # an apostrophe in #error text: no literal
                 continue
             out.append(text[start:i])
-            j = i
-            while j < end:
-                d = text[j]
-                if d == '\\':
-                    out.append(text[j:j + 2])
-                    j += 2
-                elif ord(d) > 0x7f:
-                    out.append(_escape(d))
-                    j += 1
-                else:
-                    out.append(d)
-                    j += 1
+            out.append(_escape_literal(text[i:end]))
             i = start = end
         else:
             i += 1

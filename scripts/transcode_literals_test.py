@@ -40,6 +40,8 @@ class TranscodeTest(unittest.TestCase):
             ('outside literals', 'int 中 = 1; /*中*/', 'int 中 = 1; /*中*/'),
             # 嘰 is 0x87 0x5C in GB18030: the trail byte is a backslash and must not escape the quote.
             ('trail byte 0x5C', '"嘰"', r'"\207\134"'),
+            ('universal character names', r'"\u4e2d\U00006587\\u4e2d" u"\u4e2d"',
+             r'"%s%s\\u4e2d" u"\u4e2d"' % (ZHONG, WEN)),
             ('four-byte character', '"€😀"', r'"\242\343\224\071\374\066"'),
             ('unterminated at line end', '#error don\'t "中\nx = "中";', '#error don\'t "中\nx = "%s";' % ZHONG),
         ]
