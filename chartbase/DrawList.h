@@ -38,8 +38,8 @@ class CDrawList : public CQvDrawObj {
   void Resize(SIZE size, CQvViewObj* host);
   // 1 + the index of the item under the point, or 0.
   int HitTestHandle(int x, int y, CQvViewObj* host, BOOL toggle);
-  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host);
-  HCURSOR GetHandleCursor(int handle);
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  HCURSOR GetHandleCursor(int handle) override;
 
   // Columns and rows in effect for the item count.
   int Columns() const;
