@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
+#include "app/CrashRecorder.h"
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "chartbase/PublicData.h"
@@ -62,6 +63,7 @@ CCorvanexApp* StartTerminal(const char* commandLine) {
 }
 
 int RunTerminal(const char* commandLine) {
+  InstallCrashGuard();
   if (CCorvanexApp* theApp = StartTerminal(commandLine)) return theApp->Run();
   return g_pTheApp->ExitInstance();
 }

@@ -64,39 +64,20 @@ const platform::StringEntry kStrings[] = {
 // The main tool bar: the main button strip's commands, 16 x 15 images.
 const WORD kMainToolBar[] = {1, 16, 15, 11, 29878, 30013, 29849, 29862, 29981, 29974, 29864, 29874, 29869, 29870, 30006};
 
-// Its image strip: one coloured glyph a button on the grey that the bar takes as transparent, as a
-// packed 24-bit DIB.
+// Its image strip: one coloured glyph a button on the grey that the bar takes as transparent.
 std::vector<BYTE> MainToolBarImages() {
-  const int count = kMainToolBar[3], cx = 16, cy = 15, width = cx * count;
-  const int stride = (width * 3 + 3) & ~3;
-  std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + (size_t)stride * cy);
-  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
-  header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = width;
-  header->biHeight = cy;
-  header->biPlanes = 1;
-  header->biBitCount = 24;
-  header->biCompression = BI_RGB;
-  BYTE* bits = dib.data() + sizeof(BITMAPINFOHEADER);
+  const int count = kMainToolBar[3], cx = 16, cy = 15;
   static const COLORREF kColours[] = {RGB(200, 30, 30), RGB(30, 120, 200), RGB(20, 150, 60), RGB(160, 60, 170)};
-  for (int y = 0; y < cy; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int cell = x / cx, px = x % cx, py = y;
-      COLORREF c = RGB(192, 192, 192);
-      if (px >= 2 && px <= 13 && py >= 2 && py <= 12) {
-        const BOOL edge = px == 2 || px == 13 || py == 2 || py == 12;
-        // A frame with a bar chart of the cell's own heights inside.
-        const int bar = (px - 3) / 3, height = 2 + (cell * 3 + bar * 5) % 8;
-        if (edge) c = RGB(64, 64, 64);
-        else if ((px - 3) % 3 != 2 && 12 - py <= height) c = kColours[(cell + bar) % 4];
-        else c = RGB(255, 255, 255);
-      }
-      BYTE* p = bits + (size_t)(cy - 1 - y) * stride + x * 3;
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  return dib;
+  return PackedDib(cx * count, cy, [&](int x, int y) -> COLORREF {
+    const int cell = x / cx, px = x % cx, py = y;
+    if (px < 2 || px > 13 || py < 2 || py > 12) return RGB(192, 192, 192);
+    // A frame with a bar chart of the cell's own heights inside.
+    const BOOL edge = px == 2 || px == 13 || py == 2 || py == 12;
+    const int bar = (px - 3) / 3, height = 2 + (cell * 3 + bar * 5) % 8;
+    if (edge) return RGB(64, 64, 64);
+    if ((px - 3) % 3 != 2 && 12 - py <= height) return kColours[(cell + bar) % 4];
+    return RGB(255, 255, 255);
+  });
 }
 
 }  // namespace

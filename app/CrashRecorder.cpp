@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "win32/Faults.h"
 #include "win32/FileApi.h"
 #include "win32/MemoryApi.h"
 #include "win32/ProcessApi.h"
@@ -141,15 +142,28 @@ void DumpCodeBytes(HANDLE file, const CrashContext& c) {
   ReportPrintf(file, "\r\n");
 }
 
+// The stack from esp up to at most 0x3000 bytes: where it is, or a copy of it.
+const BYTE* StackBytes(const CrashContext& c, size_t* bytes) {
+  *bytes = 0;
+  if (c.esp == 0 || c.stackBase <= c.esp) return nullptr;
+  ULONG_PTR end = c.esp + 0x3000;
+  if (c.stackBase < end) end = c.stackBase;
+  *bytes = (size_t)(end - c.esp);
+  if (!c.readMemory) return (const BYTE*)c.esp;
+  static BYTE copy[0x3000];
+  *bytes = c.readMemory(c.esp, copy, *bytes);
+  return copy;
+}
+
 void DumpStack(HANDLE file, const CrashContext& c) {
   ReportPrintf(file, "\r\nStack:\r\n");
   if (c.esp == 0 || c.stackBase <= c.esp) {
     ReportPrintf(file, "Exception encountered during stack dump.\r\n");
     return;
   }
-  ULONG_PTR end = c.esp + 0x3000;
-  if (c.stackBase < end) end = c.stackBase;
-  DumpStackWords(file, (const BYTE*)c.esp, c.esp, (size_t)(end - c.esp));
+  size_t bytes = 0;
+  const BYTE* words = StackBytes(c, &bytes);
+  DumpStackWords(file, words, c.esp, bytes);
   ReportPrintf(file, "\r\n");
 }
 
@@ -207,19 +221,18 @@ void WriteMiniDump(HANDLE file, const CrashPointers* pointers) {
     header.code = pointers->record->code;
     header.address = pointers->record->address;
   }
-  ULONG_PTR stackEnd = 0;
+  const BYTE* stack = nullptr;
   if (c) {
     const ULONG_PTR regs[10] = {c->edi, c->esi, c->eax, c->ebx, c->ecx, c->edx, c->eip, c->ebp, c->esp, c->eflags};
     memcpy(header.registers, regs, sizeof regs);
     header.segCs = c->segCs;
     header.segSs = c->segSs;
-    if (c->esp && c->stackBase > c->esp) {
-      stackEnd = c->esp + 0x3000 < c->stackBase ? c->esp + 0x3000 : c->stackBase;
-      header.stackBytes = (DWORD)(stackEnd - c->esp);
-    }
+    size_t bytes = 0;
+    stack = StackBytes(*c, &bytes);
+    header.stackBytes = (DWORD)bytes;
   }
   WriteAll(file, &header, sizeof header);
-  if (header.stackBytes) WriteAll(file, (const void*)c->esp, header.stackBytes);
+  if (header.stackBytes) WriteAll(file, stack, header.stackBytes);
 }
 
 // Writes the file under a passing name and puts it in place only when whole.
@@ -384,3 +397,44 @@ int CrashRecorder(CrashPointers* pointers, LPCSTR site, BOOL startReporter, int 
   ::CloseHandle(info.hProcess);
   return handledResult;
 }
+
+namespace {
+
+BOOL ReadableForReport(ULONG_PTR address) { return platform::IsReadableAddress(address); }
+
+int OnProgramFault(const platform::FaultInfo& fault) {
+  static CrashExceptionRecord record;
+  static CrashContext context;
+  record = CrashExceptionRecord{};
+  record.code = fault.code;
+  record.address = fault.address;
+  if (fault.code == 0xC0000005) {
+    record.parameterCount = 2;
+    record.parameters[0] = fault.write ? 1 : 0;
+    record.parameters[1] = fault.dataAddress;
+  }
+  context = CrashContext{};
+  context.eax = fault.ax;
+  context.ebx = fault.bx;
+  context.ecx = fault.cx;
+  context.edx = fault.dx;
+  context.esi = fault.si;
+  context.edi = fault.di;
+  context.ebp = fault.bp;
+  context.esp = fault.sp;
+  context.eip = fault.ip;
+  context.eflags = fault.flags;
+  context.segCs = fault.cs;
+  context.segSs = fault.ss;
+  context.stackBase = fault.stackBase;
+  context.isReadable = ReadableForReport;
+  context.readMemory = platform::ReadOwnMemory;
+  CrashPointers pointers{&record, &context};
+  CrashRecorder(&pointers, "ExceptionAttacher - AfxWinMain", TRUE, 1);
+  // A crash is a failed run, whatever the reporter did.
+  return 1;
+}
+
+}  // namespace
+
+void InstallCrashGuard() { platform::SetFaultHandler(OnProgramFault); }

@@ -21,6 +21,9 @@ struct CrashContext {
   ULONG_PTR stackBase;  // the thread's stack top; 0 when unknown
   // Whether a byte may be read; null: none may (the code bytes are then reported unreadable).
   BOOL (*isReadable)(ULONG_PTR address);
+  // Copies the stack out for the report when set (the words are then read as the system sees
+  // them); null: the stack is read in place.
+  size_t (*readMemory)(ULONG_PTR address, void* out, size_t size);
 };
 
 struct CrashPointers {
@@ -40,6 +43,10 @@ void GetWindowsVersionText(char* name, size_t nameSize, char* version, size_t ve
 LPCSTR FileNamePart(LPCSTR path);
 // Formats the stack lines of [start, end) (words read from memory) into the report buffer.
 void DumpStackWords(HANDLE file, const BYTE* start, ULONG_PTR firstAddress, size_t bytes);
+
+// The guard of the running program: a fault of any thread is recorded as above (the report, the
+// dump, the reporter) on a stack of its own, and the program then ends with exit code 1.
+void InstallCrashGuard();
 
 // "Reporter.exe" beside the program; the test points it elsewhere.
 void SetCrashReporterName(LPCSTR name);

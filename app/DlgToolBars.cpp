@@ -74,7 +74,7 @@ int StatusToolBarHeight() {
   return hyper < 1 ? 20 : hyper + 20;
 }
 
-LRESULT CBarToolBarCtrl::SendCommand(WPARAM wParam, LPARAM) {
+LRESULT CPageToolBarCtrl::SendCommand(WPARAM wParam, LPARAM) {
   // Inside a bar the control's own notification reaches the frame through the bar.
   if (DYNAMIC_DOWNCAST(CControlBar, GetParent())) return 1;
   BarPageCommand((UINT)wParam);

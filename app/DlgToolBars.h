@@ -27,7 +27,7 @@ enum : WORD {
 int StatusToolBarHeight();
 
 // The main bar's buttons: their commands go to the active page frame.
-class CBarToolBarCtrl : public CTevToolBarCtrl {
+class CPageToolBarCtrl : public CTevToolBarCtrl {
 public:
   LRESULT SendCommand(WPARAM wParam, LPARAM lParam) override;
 };
@@ -46,7 +46,7 @@ public:
   static const UINT kCommands[11];
 
 protected:
-  CBarToolBarCtrl m_toolBar;
+  CPageToolBarCtrl m_toolBar;
 };
 
 class CDlgToolBarRight : public CDlgToolBarBase {

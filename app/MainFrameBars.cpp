@@ -117,6 +117,10 @@ void ShowMainMenuBar(CMainFrame* frame, BOOL show) {
   if (bar) frame->ShowControlBar(bar, show, FALSE);
 }
 
+void SetMainMenuBarOptions(CMainFrame* frame, BYTE options) {
+  if (CUiMenuControlBar* bar = LiveMenuBar(frame)) bar->m_nMenuBarOptions = options;
+}
+
 BOOL IsMainMenuBarShown(CMainFrame* frame) {
   CUiMenuControlBar* bar = LiveMenuBar(frame);
   return bar && bar->IsVisible() ? TRUE : FALSE;  // a delayed show or hide counts as done
@@ -169,6 +173,20 @@ int MainToolBarCommandToIndex(UINT command) {
 
 BOOL MainToolBarRemoveButton(int index) {
   return GetMainToolBarWindow() && g_pMainToolBar->RemoveButton(index, true) ? TRUE : FALSE;
+}
+
+void ToggleMainToolBar(CMainFrame* frame) {
+  CUiToolControlBar* bar = GetMainToolBar();
+  if (!Live(frame) || !bar || !::IsWindow(AfxHwndOf(bar))) return;
+  // Made hidden and outside the docking; the first showing puts it in its own row under the menu
+  // bar, where a tool bar belongs.
+  if (bar->m_pDockBar == nullptr) {
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->ShowControlBar(bar, TRUE, FALSE);
+    return;
+  }
+  frame->ShowControlBar(bar, !bar->IsVisible(), FALSE);
 }
 
 void ToggleFloatingToolBar(CMainFrame* frame) {

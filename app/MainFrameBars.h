@@ -23,6 +23,8 @@ BOOL LoadMainMenuBar(CMainFrame* frame, UINT menuId);
 CMenu* GetMainMenuBarMenu(CMainFrame* frame);
 // Hides the bar or shows it again.
 void ShowMainMenuBar(CMainFrame* frame, BOOL show);
+// The menu bar's option byte (its MDI-frame and multi-row bits and the pending deferred work).
+void SetMainMenuBarOptions(CMainFrame* frame, BYTE options);
 BOOL IsMainMenuBarShown(CMainFrame* frame);
 void RedrawMainMenuBar(CMainFrame* frame);
 // TRUE when the menu bar paints the caption itself (the frame then covers its caption strip).
@@ -41,5 +43,7 @@ HWND GetMainToolBarWindow();
 // The index of the command's button, -1 when none.
 int MainToolBarCommandToIndex(UINT command);
 BOOL MainToolBarRemoveButton(int index);
+// Shows the main tool bar (docked at the top the first time) or hides it.
+void ToggleMainToolBar(CMainFrame* frame);
 // Shows the floating tool bar (made and loaded on first use) or hides it.
 void ToggleFloatingToolBar(CMainFrame* frame);

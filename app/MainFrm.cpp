@@ -14,6 +14,7 @@
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "market/StockFind.h"
+#include "win32/Dialogs.h"
 #include "win32/ProcessApi.h"
 
 BOOL g_bAppClosing = FALSE;
@@ -134,8 +135,24 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
+BOOL CMainFrame::CreateMdiClient(LPCREATESTRUCT, CMenu* pWindowMenu) {
+  platform::RegisterControlClasses();
+  CLIENTCREATESTRUCT ccs;
+  ccs.hWindowMenu = pWindowMenu ? (HANDLE)AfxHmenuOf(pWindowMenu) : nullptr;
+  ccs.idFirstChild = AFX_IDM_FIRST_MDICHILD;
+  const DWORD scrollBars = GetStyle() & (WS_HSCROLL | WS_VSCROLL);
+  if (scrollBars) ModifyStyle(scrollBars, 0, SWP_FRAMECHANGED);
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES | scrollBars;
+  m_hWndMDIClient = ::CreateWindowEx(WS_EX_CLIENTEDGE, "mdiclient", nullptr, style, 0, 0, 0, 0, m_hWnd,
+                                     (HMENU)(UINT_PTR)AFX_IDW_PANE_FIRST, AfxGetInstanceHandle(), &ccs);
+  if (m_hWndMDIClient == nullptr) return FALSE;
+  ::BringWindowToTop(m_hWndMDIClient);
+  return TRUE;
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (MainMenuBarPreTranslate(this, pMsg)) return TRUE;
+  if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) AfxCancelModes(pMsg->hwnd);
   if (CWnd::PreTranslateMessage(pMsg)) return TRUE;
   CFrameWnd* child = GetActiveFrame();
   if (child != this && child->PreTranslateMessage(pMsg)) return TRUE;
@@ -157,6 +174,10 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     return TRUE;
   }
   if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg)) return TRUE;
+  // Ctrl+F4, Ctrl+F6 and the like reach the page frames when no view of the frame itself is active.
+  if (GetActiveView() == nullptr && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+      m_hWndMDIClient != nullptr && ::TranslateMDISysAccel(m_hWndMDIClient, pMsg))
+    return TRUE;
   return FALSE;
 }
 

@@ -60,9 +60,12 @@ public:
   CFrameWnd* GetActiveFrame() override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   HMENU GetWindowMenuPopup(HMENU hMenuBar) override;
+  BOOL CreateClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu) override { return CreateMdiClient(lpcs, pWindowMenu); }
 
   // Operations the frame adds; subclasses change behaviour by overriding them.
   virtual void UpdateTitleForDocument(LPCSTR lpszDocName);
+  // The page area: a sunken-edged MDI client that takes over the frame's scroll bars.
+  virtual BOOL CreateMdiClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu);
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnInitDataHook(WPARAM, LPARAM) { return 0; }

@@ -12,6 +12,7 @@
 #include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/CommandManager.h"
+#include "docking/UiMenuControlBar.h"
 #include "docking/PaintManager.h"
 #include "docking/PaintManagerXP.h"
 #include "foundation/IniAccess.h"
@@ -142,7 +143,11 @@ int CMainFrame::SetupMenuBar() {
   InstallMenuBarHooks(this);
   if (!CreateMainMenuBar(this)) return -1;
   const int hidden = ReadProfileIntDefault("选项", "是否显示菜单条", 0, GetFilterMenuCfgPath());
-  if (hidden != 0) ShowMainMenuBar(this, FALSE);
+  if (hidden != 0) {
+    // A bar hidden by choice stays an MDI multi-row bar and drops its deferred follow and rebuild.
+    SetMainMenuBarOptions(this, CUiMenuControlBar::MdiFrame | CUiMenuControlBar::MultiRowLayout);
+    ShowMainMenuBar(this, FALSE);
+  }
   return 0;
 }
 

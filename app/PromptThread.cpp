@@ -9,6 +9,8 @@ namespace {
 std::mutex g_promptLock;
 CString g_pendingText;
 COpenPromptThread* g_pPromptThread = nullptr;
+// Posted to the prompt thread when a new notice waits.
+const UINT kMsgNewPromptText = WM_APP + 0x1F5;
 
 CString TakePendingText() {
   std::lock_guard<std::mutex> lock(g_promptLock);
@@ -52,24 +54,29 @@ BOOL COpenPromptThread::InitInstance() {
   return TRUE;
 }
 
-void ShowPromptText(int, LPCSTR text) {
-  COpenPromptThread* thread = nullptr;
-  CWnd* prompt = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_promptLock);
-    g_pendingText = text ? text : "";
-    if (!g_pPromptThread) {
-      g_pPromptThread = (COpenPromptThread*)AfxBeginThread(RUNTIME_CLASS(COpenPromptThread), THREAD_PRIORITY_HIGHEST);
-      return;
-    }
-    thread = g_pPromptThread;
-    prompt = thread->m_pPrompt;
-    if (!prompt) return;  // the window is being made: it starts with the newest text
-  }
-  PromptWindowLink& link = GetPromptWindowLink();
+BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->hwnd != nullptr || pMsg->message != kMsgNewPromptText) return CWinThread::PreTranslateMessage(pMsg);
+  // The window belongs to this thread: it cannot go away while the text is handed over.
+  CWnd* prompt = m_pPrompt;
+  if (prompt == nullptr || !::IsWindow(AfxHwndOf(prompt))) return TRUE;
   const CString pending = TakePendingText();
+  if (pending.IsEmpty()) return TRUE;
+  PromptWindowLink& link = GetPromptWindowLink();
   if (link.readNotice) link.readNotice(prompt, pending);
   if (!::IsWindowVisible(AfxHwndOf(prompt)) && link.show) link.show(prompt);
+  return TRUE;
+}
+
+void ShowPromptText(int, LPCSTR text) {
+  std::lock_guard<std::mutex> lock(g_promptLock);
+  g_pendingText = text ? text : "";
+  if (!g_pPromptThread) {
+    g_pPromptThread = (COpenPromptThread*)AfxBeginThread(RUNTIME_CLASS(COpenPromptThread), THREAD_PRIORITY_HIGHEST);
+    return;
+  }
+  // A window still being made starts with the newest text; a made one is told by its thread.
+  if (g_pPromptThread->m_pPrompt != nullptr)
+    ::PostThreadMessage(g_pPromptThread->m_nThreadID, kMsgNewPromptText, 0, 0);
 }
 
 CString GetPendingPromptText() {

@@ -22,10 +22,14 @@ public:
   COpenPromptThread();
   ~COpenPromptThread() override;
   BOOL InitInstance() override;
+  // A new notice is waiting: the thread itself hands it to its window.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   CWnd* m_pPrompt = nullptr;
 };
 
-// The notice to show; the value is not used. UI thread only.
+// The notice to show; the value is not used. UI thread only. The UI thread never touches the
+// prompt window itself: the window's own thread takes the text, so a window being closed there
+// is never used here.
 void ShowPromptText(int value, LPCSTR text);
 // The text waiting for the window (empty once taken).
 CString GetPendingPromptText();

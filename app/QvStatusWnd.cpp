@@ -120,6 +120,16 @@ CString SignedText(LPCSTR format, double value, char sign) {
   return text;
 }
 
+// The value texts of a group that has no quote yet.
+void SetDashTexts(StatusTextItem* group) {
+  group[1].text = "     —";
+  group[2].text = "    —";
+  group[2].marker = 1;
+  group[4].text = "    —";
+  group[4].color = StatusTextColorItem();
+  group[3].text = "   —%";
+}
+
 }  // namespace
 
 StatusGroupBounds& GetStatusGroupBounds() { return g_bounds; }
@@ -146,12 +156,7 @@ void BuildStatusTextItems(int step) {
       group[0].stock = r.stock;
       group[0].text += r.stock.GetName();
     }
-    group[1].text = "     —";
-    group[2].text = "    —";
-    group[2].marker = 1;
-    group[4].text = "    —";
-    group[4].color = StatusTextColorItem();
-    group[3].text = "   —%";
+    SetDashTexts(group);
   }
 }
 
@@ -209,9 +214,17 @@ void UpdateIndexPanel(const CodeInfo* code, const IndexQuote* quote) {
   if (quote) record->quote = *quote;
   StatusTextItem* group = items + first;
   group[0].stock = *stock;
-  CString texts[5];
-  FormatIndexTexts(*stock, record->quote, GetPriceUnitOfCode(code), texts);
-  for (int i = 0; i < 5; ++i) group[i].text = texts[i];
+  if (record->quote.price <= 0) {
+    // No quote came for it yet (a rotation step shown before its answer): its name and dashes,
+    // not a price of zero.
+    CString name = stock->GetName();
+    group[0].text = " " + (name.IsEmpty() ? stock->GetCode() : name);
+    SetDashTexts(group);
+  } else {
+    CString texts[5];
+    FormatIndexTexts(*stock, record->quote, GetPriceUnitOfCode(code), texts);
+    for (int i = 0; i < 5; ++i) group[i].text = texts[i];
+  }
   if (CQvStatusWnd* status = GetStatusWindow(); status && ::IsWindow(AfxHwndOf(status)))
     status->InvalidateRect(status->GetIndexArea(), FALSE);
 }

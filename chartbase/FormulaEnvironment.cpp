@@ -1,5 +1,7 @@
 #include "chartbase/FormulaEnvironment.h"
 
+#include "chartbase/SharedImages.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -39,6 +41,7 @@ int BuildFormulaEnvironmentV(CPublicData* settings, void* const* extras, int cou
   environment.Add(GetCommonIndicatorCommand());
   environment.Add(settings->m_dataSource);
   environment.Add(&settings->m_indicatorLineColors);
+  RegisterSharedImages();
   settings->m_imageList = new CImageList;
   if (!settings->m_imageList->Create(IDB_SHARED_IMAGES, 16, 0, RGB(0, 128, 128))) {
     delete settings->m_imageList;

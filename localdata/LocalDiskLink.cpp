@@ -148,7 +148,7 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
   switch (category) {
     case 0x0100:
     case 0x0A00:
-      ServeInitRequest(request);
+      ServeInitRequest(request, length);
       break;
     case 0x0200:
       ServeQuoteRequest(request, length);
@@ -218,7 +218,35 @@ void CLocalDiskLink::DeliverAnswer(const void* answer, int length) {
   copy.Free();
 }
 
-void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
+namespace {
+
+// One 32-byte item of an index answer: the code, then the latest value, volume and amount and the
+// rising, falling and other counts of the index part from the code's quote record. False when the
+// code's market file is not ready; an unreadable record leaves the values 0, or with `needRecord`
+// gives false.
+bool WriteIndexItem(BYTE* item, const CodeInfo& code, bool needRecord) {
+  CMassDataFile* file = ReadyMassFile(code);
+  if (file == nullptr) return false;
+  CodeIndexRecord record{};
+  const bool read = file->ReadRecord(&code, &record, sizeof record) != 0;
+  if (!read && needRecord) return false;
+  memcpy(item, &code, sizeof(CodeInfo));
+  if (read) {
+    const BYTE* q = record.payload + QUOTE_MARKET_OFFSET;
+    memcpy(item + 8, q + 3 * 4, 4);
+    memcpy(item + 12, q + 4 * 4, 4);
+    memcpy(item + 16, q + 5 * 4, 4);
+    // Payload offsets: the index part begins at the market part (payload offset 24).
+    const int halves[] = {48, 50, 66, 68, 70, 82};
+    for (int i = 0; i < 6; ++i) memcpy(item + 20 + 2 * i, record.payload + halves[i], 2);
+  }
+  return true;
+}
+
+}  // namespace
+
+void CLocalDiskLink::ServeInitRequest(const RequestHead* request, int length) {
+  if (request != nullptr && request->wType == TYPE_INIT_ANSWER) return ServeIndexRequest(request, length);
   // Only the start-up request has an answer here; the admitted push type has none.
   if (request != nullptr && request->wType != TYPE_INIT) return;
   BYTE answer[84] = {};
@@ -231,22 +259,29 @@ void CLocalDiskLink::ServeInitRequest(const RequestHead* request) {
     const CStockInfo* index = GetReferenceIndexStock(category);
     if (index == nullptr) continue;
     if (GetMarketList(MarketOfType(index->m_code.wMarketType)) == nullptr) return;
-    CMassDataFile* file = ReadyMassFile(index->m_code);
-    if (file == nullptr) continue;
-    memcpy(item, &index->m_code, sizeof(CodeInfo));
-    CodeIndexRecord record{};
-    if (file->ReadRecord(&index->m_code, &record, sizeof record)) {
-      const BYTE* q = record.payload + QUOTE_MARKET_OFFSET;
-      // The latest value, volume and amount, then the halves of the index part's counts.
-      memcpy(item + 8, q + 3 * 4, 4);
-      memcpy(item + 12, q + 4 * 4, 4);
-      memcpy(item + 16, q + 5 * 4, 4);
-      const int halves[] = {48, 50, 66, 68, 70, 82};
-      for (int i = 0; i < 6; ++i) memcpy(item + 20 + 2 * i, q + halves[i], 2);
-    }
-    item += 32;
+    if (WriteIndexItem(item, index->m_code, false)) item += 32;
   }
   DeliverAnswer(answer, sizeof answer);
+}
+
+void CLocalDiskLink::ServeIndexRequest(const RequestHead* request, int length) {
+  // The index quotes of the status strip, answered from the day's last quotes of the store as the
+  // start-up answer carries them; codes the store does not know are left out.
+  const SHORT n = CountOf(request);
+  if (n <= 0 || length < 20 + n * (int)sizeof(CodeInfo)) return;
+  std::vector<BYTE> answer(20 + 32 * (size_t)n, 0);
+  CopyRequestHead(answer.data(), request);
+  const BYTE* codes = reinterpret_cast<const BYTE*>(request) + 20;
+  SHORT written = 0;
+  for (int i = 0; i < n; ++i) {
+    CodeInfo code;
+    memcpy(&code, codes + i * sizeof(CodeInfo), sizeof code);
+    if (code.wMarketType == 0 || GetMarketList(MarketOfType(code.wMarketType)) == nullptr) continue;
+    if (WriteIndexItem(answer.data() + 20 + 32 * written, code, true)) ++written;
+  }
+  if (written == 0) return;
+  memcpy(answer.data() + 16, &written, sizeof written);
+  DeliverAnswer(answer.data(), 20 + 32 * written);
 }
 
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {

@@ -42,7 +42,9 @@ class CLocalDiskLink : public CKLineSource {
   void SetHandle(int handle) { m_nHandle = handle; }
 
   // Category handlers; each answers nothing for a request it does not know or cannot serve.
-  void ServeInitRequest(const RequestHead* request);
+  void ServeInitRequest(const RequestHead* request, int length = 0);
+  // Index quotes (0x0A02) of the codes asked for.
+  void ServeIndexRequest(const RequestHead* request, int length);
   // Intraday trend points, ticks and stored days (0x0300, 0x0600, 0x0700).
   void ServeTrendRequest(const RequestHead* request, int length);
   void ServeTickRequest(const RequestHead* request, int length);

@@ -17,6 +17,7 @@
 #include "market/MarketType.h"
 #include "market/Packets.h"
 #include "market/Records.h"
+#include "market/CurrentFinance.h"
 #include "market/StockFind.h"
 #include "win32/Paths.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr uint16_t kInitRequest = 0x0101;
 constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
+constexpr uint16_t kIndexRequest = 0x0A02;   // the index quotes of the status strip
+constexpr uint16_t kFinanceRequest = 0x0801; // current finance values since a date
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
@@ -67,6 +70,7 @@ bool CQuoteStation::LoadTree(const std::string& linuxFolder) {
   InitLocalDataRoots();
   InstallStockLookup();
   LoadCodeListFiles();
+  LoadCurrentFinance("");  // the tree's own finance values, served to the terminals
   return ForEachMarket([](int, CStockList* list) { return list && IsQuotesMarket(list->m_wType) && list->GetCount() > 0; }) !=
          nullptr;
 }
@@ -191,7 +195,7 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
-  if (type != PACKET_QUOTES && type != kSortedRequest) return;
+  if (type != PACKET_QUOTES && type != kSortedRequest && type != kIndexRequest) return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
@@ -222,6 +226,30 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
 }
 
+CQuoteStation::Packet CQuoteStation::BuildFinanceAnswer(const uint8_t* request) {
+  // Every listed stock's current finance values, whatever the date the terminal last had: the
+  // terminal then knows the capital of the stocks its own tree lacked (their turnover).
+  Packet packet(20, 0);
+  memcpy(packet.data(), request, sizeof(RequestHead));
+  int16_t count = 0;
+  ForEachMarket([&](int, CStockList* list) {
+    if (!list || !IsQuotesMarket(list->m_wType)) return false;
+    for (int i = 0; i < list->GetCount() && count < INT16_MAX; ++i) {
+      const CStockInfo* stock = list->GetStock(i);
+      const CurrentFinance* finance = stock ? FindFinanceRecord(&stock->m_code) : nullptr;
+      if (!finance) continue;
+      const uint8_t* c = reinterpret_cast<const uint8_t*>(&stock->m_code);
+      packet.insert(packet.end(), c, c + sizeof(CodeInfo));
+      const uint8_t* f = reinterpret_cast<const uint8_t*>(finance);
+      packet.insert(packet.end(), f, f + sizeof(CurrentFinance));
+      ++count;
+    }
+    return false;
+  });
+  PutField<int16_t>(packet.data(), 16, count);
+  return packet;
+}
+
 std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
   std::vector<Packet> answers;
   ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
@@ -229,6 +257,10 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       Packet packet = BuildInitialPacket(0);
       memcpy(packet.data(), part, sizeof(RequestHead));
       answers.push_back(std::move(packet));
+      return;
+    }
+    if (Field<uint16_t>(part, 0) == kFinanceRequest) {
+      answers.push_back(BuildFinanceAnswer(part));
       return;
     }
     for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));

@@ -70,6 +70,8 @@ class CQuoteStation {
   void Subscribe(int connection, const uint8_t* packet, size_t length);
   static bool StoreWalk(const CodeInfo& code, const Walk& w);
   std::vector<Packet> Serve(const Packet& request);
+  // The answer to a current-finance request (0x0801): a CodeInfo and 160 bytes of values a stock.
+  static Packet BuildFinanceAnswer(const uint8_t* request);
 
   companions::QuoteServer m_server;
   bool m_initialSet = false;  // the pushed markets are given to the server once

@@ -241,14 +241,19 @@ struct SampleStockQuote {
   int nExtra;
 };
 static_assert(sizeof(SampleStockQuote) == 112);
+// An index's part: its values, the amount, then the day's rising and falling stocks (int32 6 of
+// the part) and the number of stocks (upper half of int32 14).
 struct SampleIndexQuote {
   int nOpen, nHigh, nLow, nNow;
   DWORD dwVolume;
-  int nZero;
-  SHORT nRising, nFalling, nTotal, nZero2;
-  int nBidVolume, nAskVolume;
-  BYTE rest[40];
+  float fAmount;
+  SHORT nRising, nFalling;
+  BYTE gap[30];
+  SHORT nTotal;
+  BYTE rest[20];
 };
+constexpr int kIndexCountsOffset = 24;  // rising and falling, in the market part
+constexpr int kIndexTotalOffset = 58;
 static_assert(sizeof(SampleIndexQuote) == 80);
 #pragma pack(pop)
 
@@ -279,6 +284,7 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     SampleIndexQuote quote{};
     quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNow = day.nClose;
     quote.dwVolume = (DWORD)day.nVolume;
+    quote.fAmount = (float)day.nAmount * 10.0f;  // in hundreds: a few thousand 亿 a day
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
   } else {
     SampleStockQuote quote{};
@@ -377,6 +383,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     ReleaseMassDataFile(list, TRUE);
     DeleteFile(GetMarketFileName(list, "fen", TRUE));
     CMassDataFile* cache = GetMassDataFile(list);
+    SHORT rising = 0, falling = 0, total = 0;  // the market's stocks on the last day
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const bool index = (code.wMarketType & 0x000F) == 0;
@@ -406,6 +413,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       if (index) continue;
+      ++total;
+      if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
+      if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
 
       CExRightsList* exRights = GetExRightsList(&code);
       for (const ExEvent& e : events) {
@@ -429,6 +439,14 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         const FinanceRecord statement = StatementOf(rnd, code, year * 10000 + kQuarterEnds[q % 4], year * 100 + q);
         ok &= statements.WriteRecords(&statement, 1, TRUE);
       }
+    }
+    // Every index of the market counts the market's stocks that rose and fell.
+    const SHORT counts[2] = {rising, falling};
+    for (int i = 0; cache && i < list->GetCount(); ++i) {
+      const CodeInfo code = list->GetStock(i)->m_code;
+      if ((code.wMarketType & 0x000F) != 0) continue;
+      ok &= cache->WritePayload(&code, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts) != 0;
+      ok &= cache->WritePayload(&code, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total) != 0;
     }
     ok &= WriteCodeListFile(list);  // again, with the previous closes
     ReleaseMassDataFile(list, TRUE);

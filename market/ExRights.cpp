@@ -4,6 +4,7 @@
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "foundation/NumberConvert.h"
 
 #include <cstring>
 
@@ -158,8 +159,8 @@ void Mark(int* record, ExRightsItem* item, CExRightsMarker* marker) {
 
 // Volume and amount follow the share basis: multiplied by F going forward, divided going back.
 void ScaleShares(int* record, double by) {
-  record[SLOT_AMOUNT] = (int)(record[SLOT_AMOUNT] * by);
-  record[SLOT_VOLUME] = (int)(UINT)((double)(UINT)record[SLOT_VOLUME] * by);
+  record[SLOT_AMOUNT] = TruncateToInt(record[SLOT_AMOUNT] * by);
+  record[SLOT_VOLUME] = (int)TruncateToUnsigned((double)(UINT)record[SLOT_VOLUME] * by);
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ int ApplyExRightsToKLines(int* record, const CExRightsList* items, int mode, int
     const double F = item->fFactor, G = item->fCashTerm;
     if (mode & EXRIGHTS_FORWARD) {
       if (item->byKind == 1 && (d < day || (s != 0 && s < day))) {
-        for (int slot : {1, 2, 3, 4, (int)SLOT_PRICE7}) record[slot] = (int)(((record[slot] / x) + G) / F * x);
+        for (int slot : {1, 2, 3, 4, (int)SLOT_PRICE7}) record[slot] = TruncateToInt(((record[slot] / x) + G) / F * x);
         ScaleShares(record, F);
       } else if (marker && day == d) {
         Mark(record, item, marker);
@@ -185,7 +186,7 @@ int ApplyExRightsToKLines(int* record, const CExRightsList* items, int mode, int
     } else if (mode & EXRIGHTS_BACKWARD) {
       if (item->byKind == 1 && ((d >= day && s == 0) || s >= day)) {
         for (int slot = SLOT_OPEN; slot <= SLOT_CLOSE; ++slot)
-          record[slot] = (int)(((record[slot] / x) * F - item->fRights * item->fPrice + item->fCash) * x);
+          record[slot] = TruncateToInt(((record[slot] / x) * F - item->fRights * item->fPrice + item->fCash) * x);
         ScaleShares(record, 1.0 / F);
       }
       if (marker && day == d) {

@@ -22,6 +22,7 @@ public:
   // The main window's menu follows the page: the alternate menu, else (activating) the document's
   // own menu, else the frame's menu; deactivating with no page after it restores the default.
   void OnUpdateFrameMenu(BOOL activate, CWnd* activated, HMENU alternate);
+  void UpdateFrameMenu(BOOL activate) override { OnUpdateFrameMenu(activate, this, nullptr); }
   void SetFrameMenu(HMENU menu) { m_hFrameMenu = menu; }
   void ToggleFrameMaximise();
   int GetDefaultMenuId() const { return m_nDefaultMenuId; }

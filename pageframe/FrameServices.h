@@ -36,3 +36,14 @@ int GetSettingsSheetPosition(int start);
 // Runs the sheet at that page (the settings layer's sheet through the command host).
 class CQvChildFrame;
 int ShowSystemSettingsSheet(CQvChildFrame* frame, int start);
+
+#pragma pack(push, 1)
+// What "TEV_DOWNLOADDATA_MSG" 8 carries: a kind byte and the text for the prompt window.
+struct PromptTextRecord {
+  BYTE byKind;
+  LPCSTR pszText;
+};
+#pragma pack(pop)
+// An error text for the user: in the active page's prompt window after "错误提示...", else (no
+// page) in a message box. 1 when a page took it.
+int ShowErrorPromptText(LPCSTR text);

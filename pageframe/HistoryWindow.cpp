@@ -170,6 +170,7 @@ BEGIN_MESSAGE_MAP(CHisMainWnd, CMDIFrameWnd)
   ON_COMMAND(kPreviousDay, OnPreviousDay)
   ON_COMMAND(kNextDay, OnNextDay)
   ON_COMMAND(kChooseDate, OnChooseDate)
+  ON_UPDATE_COMMAND_UI(kChooseDate, OnUpdateChooseDate)
   ON_COMMAND(57669, OnContextHelp)
 END_MESSAGE_MAP()
 
@@ -251,6 +252,8 @@ void CHisMainWnd::OnChooseDate() {
   CQvChildFrame* active = GetActivePageFrame();
   if (active && active != m_pFrame && active->GetCutPageView()) StepHistoryDay(0);
 }
+
+void CHisMainWnd::OnUpdateChooseDate(CCmdUI* ui) { ui->Enable(GetPageCommandHost().HasDialogCommand(kChooseDate)); }
 
 CHisFrameWnd* GetHistoryMainWnd(BOOL create) {
   if (g_historyWindow && !::IsWindow(g_historyWindow->m_hWnd)) {

@@ -83,6 +83,8 @@ public:
   void OnPreviousDay() { OnDayCommand(-1); }
   void OnNextDay() { OnDayCommand(1); }
   void OnChooseDate();
+  // The date button is grayed while the command host has no date dialog.
+  void OnUpdateChooseDate(CCmdUI* ui);
   void OnContextHelp() {}
 
 protected:

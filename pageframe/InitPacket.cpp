@@ -1,4 +1,5 @@
 #include "pageframe/InitPacket.h"
+#include "pageframe/LoginRequests.h"
 
 #include "chartbase/RequestBatch.h"
 #include "foundation/RunLog.h"
@@ -108,14 +109,16 @@ CCommLink* SendInitRequest(CQvChildFrame* frame, BOOL, int loginType) {
   CCommLink* link = manager->GetConnectedLink(commClass);
   if (!link || !link->HasHandle()) return nullptr;
   const int serial = (BYTE)NextRequestSerial(1);
-  int length = 0;
-  BYTE* request = BuildInitRequest(frame ? frame->GetRequesterId() : 0, serial, &length, 1, loginType);
-  SetRequestClassBits(request, (unsigned)length, loginType);
-  CPtrArray packets;
-  CShortArray lengths;
-  packets.Add(request);
-  lengths.Add((SHORT)length);
+  // The start-up requests of the login: the initialisation request with the data tables (current
+  // finance, ex-rights, sectors), configuration files and the status strip's indices; the first
+  // batch goes ahead of the rest.
+  CPtrArray packets, rest;
+  CShortArray lengths, restLengths;
+  MakeLoginRequests(frame, serial, packets, lengths, rest, restLengths, 0, loginType);
+  packets.Append(rest);
+  lengths.Append(restLengths);
   SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW | BATCH_NO_CODE_LISTS, frame);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
   return link;
 }
 

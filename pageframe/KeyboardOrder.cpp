@@ -21,6 +21,15 @@ CString KeyOf(WORD type) {
   return key;
 }
 
+// An entry for the type is already filed (by this market or an earlier one).
+bool Filed(WORD type, const std::map<int, KeyboardWizardEntry>& positioned, const std::vector<KeyboardWizardEntry>& appended) {
+  for (const auto& [position, entry] : positioned)
+    if (entry.type == type) return true;
+  for (const auto& entry : appended)
+    if (entry.type == type) return true;
+  return false;
+}
+
 void File(KeyboardWizardEntry entry, const std::map<CString, int>& positions,
           std::map<int, KeyboardWizardEntry>& positioned, std::vector<KeyboardWizardEntry>& appended,
           CStringArray& newKeys, CStringArray& newNames) {
@@ -43,16 +52,16 @@ void AddMarketKeyboardEntries(CStockList* market, const std::map<CString, int>& 
   if (!market) return;
   const MarketInfo& info = market->m_info;
   const int types = std::min<int>(info.nTypeCount, MAX_STOCK_TYPES);
-  std::vector<WORD> seen;
   for (int i = 1; i < types; ++i) {
     const StockTypeInfo& type = info.types[i];
     if (type.nCount < 1) continue;
+    // Types of the global market-type map have entries of their own in the wizard.
+    if (IsMarketTypeKnown(type.wType)) continue;
     if (std::find(std::begin(kSkippedTypes), std::end(kSkippedTypes), type.wType) != std::end(kSkippedTypes)) continue;
-    if (std::find(seen.begin(), seen.end(), type.wType) != seen.end()) continue;
+    if (Filed(type.wType, positioned, appended)) continue;
     char name[21] = {};
     memcpy(name, type.szName, 20);
     if (IsCategoryHidden(type.wType, name)) continue;
-    seen.push_back(type.wType);
     KeyboardWizardEntry entry;
     entry.first = std::max<int>(type.nFirst, 0);
     entry.count = type.nCount;

@@ -66,6 +66,9 @@ public:
   virtual BOOL TakeScopeCode(const CodeInfo&) { return FALSE; }
   // The page view's sector and report switch commands.
   virtual void OnBlockCommand(UINT) {}
+  // The finance graphics of the current stock (command 30648); whether the view has them.
+  virtual BOOL HasFinanceGraphics() { return FALSE; }
+  virtual void ShowFinanceGraphics() {}
   // The tick page's last sector command is checked (page kind 15).
 
   // ---- command states
@@ -88,6 +91,8 @@ public:
   // ---- reports
   // The current item of the chart host; FALSE without one. The page lays itself out again.
   virtual BOOL GetCurrentItem(StockItemInfo&) { return FALSE; }
+  // The page takes another page's current item, with the command that opened it.
+  virtual void TakeItem(const StockItemInfo&, UINT) {}
   virtual void RefreshLayout() {}
   // The sector the table's owner reports (the report of a sector); FALSE when it reports none.
   virtual BOOL GetTableSectorName(CString&) { return FALSE; }
@@ -102,6 +107,14 @@ public:
   virtual void OnSplitCommand(UINT id, int, int) = 0;
   // 0x800 locked unit, 0x2000 locked width, 0x4000 locked height, 0x8000 linked codes.
   virtual DWORD GetSplitStyle() { return 0; }
+  virtual void RefreshSplit() {}
+  // The view that shows the unit's content (the split view itself when it has none of its own).
+  virtual CView* GetContentView() { return nullptr; }
+  // The content object's own menu at a screen point.
+  virtual void ShowContentMenu(CPoint) {}
+  // The splitter's state after the unit zoom: whether the floating title bar is pinned (query 0
+  // after a click on the pin, 1 after a double click on the bar).
+  virtual BOOL IsTitlePinned(int) { return FALSE; }
 };
 
 // A progress window of the jobs and installations (the dialog layer's progress dialog).
@@ -142,12 +155,28 @@ struct FormulaPluginRequest {
   BOOL jobSlot = FALSE;  // the result goes to the selection job's slot
 };
 
+// Modes of CPageCommandHost::SavePage (those of the page document's save).
+enum : int { SAVE_PAGE_PLAIN = 1, SAVE_PAGE_AND_CLOSE = 4 };
+
 class CPageCommandHost {
 public:
   virtual ~CPageCommandHost() = default;
   // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
-  // templates, defined pages); FALSE when the host has none.
-  virtual BOOL RunDialogCommand(UINT, CQvChildFrame*) { return FALSE; }
+  // templates, defined pages); FALSE when the host has none. This base opens the dialogs of the
+  // layers below the page frame: the memo browser (29804) and the screen capture (27191).
+  virtual BOOL RunDialogCommand(UINT id, CQvChildFrame* frame);
+  // Whether RunDialogCommand can open the command's dialog (also the settings sheet, the password
+  // and tips dialogs); the frame grays the items of the commands whose dialog is missing, so that
+  // a command never silently does nothing. A host that adds dialogs answers for them.
+  virtual BOOL HasDialogCommand(UINT id);
+  // Whether OpenPageCommand opens the command's page.
+  virtual BOOL HasPageCommand(UINT) { return FALSE; }
+  // Tracks a popup menu at the cursor with the right-button flag; the chosen item reaches the
+  // owner as a command.
+  virtual void TrackPopupAtCursor(CMenu* popup, CWnd* owner);
+  // FALSE for a command whose window belongs to a part this host does not have: its menu entry is
+  // grayed rather than doing nothing.
+  virtual BOOL CanRunCommand(UINT) { return TRUE; }
   // The calculation layer: the stock range of a job record (its count), the start of a formula
   // job for an owner window (1 when started) and the quote request of the range.
   virtual int FillStockRange(const void*) { return 0; }
@@ -205,6 +234,12 @@ public:
   virtual int GetPageNames(CStringArray&) { return 0; }
   virtual BOOL ReadMenuPage(LPCSTR, BOOL& inMenu, CString& hotKey) { return inMenu = FALSE, hotKey.Empty(), FALSE; }
   virtual CQvChildFrame* ShowOpenPageDialog(LPCSTR, BOOL) { return nullptr; }
+  // The page's document saves its page file: SAVE_PAGE_PLAIN also writes the page's definition to
+  // the registry and registers its hot key again; SAVE_PAGE_AND_CLOSE closes the page once saved.
+  // -1 when the page has no document, else whether it was saved.
+  virtual int SavePage(CQvChildFrame*, int) { return -1; }
+  // One of the page registry's built-in page names (their pages are not saved from the menu).
+  virtual BOOL IsBuiltInPageName(LPCSTR) { return FALSE; }
   // The colour templates' names and the current one (settings layer).
   virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
   // The page of a stock (the grid layer's stock page opener); null when none opened.
@@ -227,8 +262,8 @@ public:
   virtual void StopAlarmSound() {}
   // The history window's date dialog, preset to the date; FALSE when not confirmed.
   virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
-  // The file the user chooses in the open-file dialog; empty when cancelled.
-  virtual CString ChooseOpenFile(LPCSTR) { return CString(); }
+  // The file the user chooses in the open-file dialog (filter "Text|*.txt||"); empty when cancelled.
+  virtual CString ChooseOpenFile(LPCSTR filter);
   // ---- calculation layer (jobs)
   // The global stock range built from a job's stock list; null when there is none.
   virtual const CPtrArray* FillStockRangeList(const void*) { return nullptr; }

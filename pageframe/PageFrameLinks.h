@@ -53,6 +53,15 @@ public:
   virtual void OnStockValuesChanged(CStockInfo*) {}
 };
 
+// What the page's function-group bar (bar 4096 of the frame's bar map) offers the frame: the page
+// view it records, and the right column of its search panes.
+class CPageBarLink {
+public:
+  virtual ~CPageBarLink() = default;
+  virtual CView* GetRecordedPageView() { return nullptr; }
+  virtual void ShowRightColumn(int, int) {}
+};
+
 // What the main frame offers the page frames. The application installs its own; the default
 // stands for a main window without bars, status window or relay.
 class CPageFrameHost {
@@ -71,6 +80,11 @@ public:
   // The status window's index codes (up to four), and the A/H comparison list's codes.
   virtual int LoadIndexPanels(CPtrArray&) { return 0; }
   virtual void CollectComparisonCodes(CPtrArray&) {}
+  // The status window: whether it exists, one index's values of an index answer (0x0A02), then
+  // the whole answer (its breadth).
+  virtual BOOL HasStatusWindow() { return FALSE; }
+  virtual void DrawIndexPanel(const CodeInfo&, const BYTE* /*values*/, int /*size*/) {}
+  virtual void TakeIndexSummary(const BYTE* /*answer*/, int /*length*/) {}
   // Hands a key to the current view of the active page; 0 without a page view.
   virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
   virtual HWND GetRelayWindow() { return nullptr; }
@@ -108,6 +122,8 @@ public:
   virtual HWND OpenKeyboardWizard(const CString&, const RECT&, WORD, HWND) { return nullptr; }
   // Opens (or with create 0 finds) the page of a template; null when none.
   virtual CWnd* OpenTemplatePage(int, BOOL) { return nullptr; }
+  // Whether a page template of that id is registered.
+  virtual BOOL HasTemplate(int) { return FALSE; }
   // The alarm pane of the status bar (it takes "Compile Data" 0 and 1); null without one.
   virtual HWND GetAlarmPane() { return nullptr; }
 };

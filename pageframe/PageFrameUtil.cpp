@@ -1,5 +1,6 @@
 #include "pageframe/PageFrameUtil.h"
 
+#include "chartbase/QvViewObj.h"
 #include "foundation/RunLog.h"
 
 const UINT PageFrameMessages::commData = RegisterWindowMessage("TEV Comm Data");
@@ -28,4 +29,8 @@ BOOL IsKindOfName(const CObject* object, LPCSTR className) {
 
 void WritePageFrameError(LPCSTR source, int line, LPCSTR description) {
   WriteErrorReport("Corvanex", source, line, description);
+}
+
+BOOL IsDomesticStockMarket(WORD marketType) {
+  return marketType >= 0x1000 && marketType <= 0x1FFF && !IsDomesticIndexType(marketType);
 }

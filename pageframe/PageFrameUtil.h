@@ -26,3 +26,6 @@ struct PageFrameMessages {
 BOOL IsKindOfName(const CObject* object, LPCSTR className);
 // The page layer's error line in the run log: module "Corvanex", the source and the line.
 void WritePageFrameError(LPCSTR source, int line, LPCSTR description);
+// A market type of the domestic class (0x1000-0x1FFF) that is no index: such stocks have
+// finance data and a "right information" page.
+BOOL IsDomesticStockMarket(WORD marketType);

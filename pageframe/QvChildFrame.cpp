@@ -3,6 +3,8 @@
 #include "chartbase/ChartDC.h"
 #include "chartbase/CostDistribution.h"
 #include "chartbase/FormerNames.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
 #include "companions/RecvSend/LinkSlots.h"
@@ -148,6 +150,8 @@ int StartDataLayer(CWnd* window) {
   if (g_dataLayerStarted) return 0;
   g_dataLayerStarted = TRUE;
   LoadPinyinTable();
+  // The formula environment with the shared image list of lists, trees and the status strip.
+  BuildFormulaEnvironment(GetPublicData(), nullptr);
   CreateSpecialStockLists();
   CreateChartPrintObjects();
   RebuildColorSteps();
@@ -196,6 +200,10 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_COMMAND(512, OnNoCommand)
   ON_COMMAND(57609, OnPrintPreview)
   ON_COMMAND(57607, OnPrint)
+  ON_COMMAND(57669, OnContextHelp)
+  ON_COMMAND_RANGE(30648, 30654, OnFinanceChartCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(30648, 30654, OnUpdateFinanceChartCommandIds)
+  ON_UPDATE_COMMAND_UI_RANGE(57600, 57609, OnUpdateFileCommandIds)
   ON_UPDATE_COMMAND_UI(28637, OnUpdatePageCommand)
   ON_UPDATE_COMMAND_UI(28716, OnUpdatePageCommand)
   ON_UPDATE_COMMAND_UI_RANGE(29247, 29252, OnUpdatePageCommandIds)
@@ -214,6 +222,9 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(27818, 27868, OnUpdateBlockCommandIds)
   ON_UPDATE_COMMAND_UI(26233, OnUpdateBlockCommand)
   ON_UPDATE_COMMAND_UI(26263, OnUpdateBlockCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(27189, 27192, OnUpdateOfferedCommandIds)
+  ON_UPDATE_COMMAND_UI(27220, OnUpdateOfferedCommand)
+  ON_UPDATE_COMMAND_UI(28694, OnUpdateOfferedCommand)
   ON_COMMAND_RANGE(41223, 41437, OnBlockFileMenu)
   ON_UPDATE_COMMAND_UI_RANGE(41223, 41437, OnUpdateBlockFileMenu)
   ON_UPDATE_COMMAND_UI_RANGE(27321, 27332, OnUpdateBlockCommandIds)

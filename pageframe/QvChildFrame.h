@@ -51,8 +51,30 @@ public:
   void SetPageStyle(int style) { m_nPageStyle = style; }
   int GetPageStyle() const { return m_nPageStyle; }
   CStockInfo* GetCurrentStock();
+  // The outermost cut-page view under the frame that holds the data view (or the first listed
+  // view); the search page's first pane (else the single view); the page view of the function
+  // groups (bar 4096, else the search page's active pane).
+  CView* GetPageView();
+  CView* GetSearchPaneView();
+  CView* GetFunctionGroupFrame();
+  // The search page's splitter, owned by the frame from here on.
+  void SetSearchSplitter(CSplitterWnd* splitter);
+  // The right column of the search page: 0 hide, 1 show, 2 as last chosen (bar 4096 takes it when
+  // the page has one).
+  void ShowRightColumn(int mode, int argument);
+  // The page view's own requests (the caller's arrays take its packet).
+  void MakePageRequests(int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets, CShortArray* lengths);
+  // The function-group frame's view and the data view refresh with code 28704.
+  void RefreshFunctionViews();
+  // Command 57669: the context-help mode toggles; with Shift the page view takes a click there.
+  void OnContextHelp();
+  // Print preview and printing are not offered on the multi-stock and menu pages.
+  void OnUpdateFileCommands(CCmdUI* ui);
+  void OnUpdateFileCommandIds(UINT, CCmdUI* ui) { OnUpdateFileCommands(ui); }
   // Split frames answer TRUE: every view of their split list then takes the page's answers.
   virtual BOOL ViewsFormList() { return FALSE; }
+  // The main window's menu follows this page (the template frames set it; nothing here).
+  virtual void UpdateFrameMenu(BOOL) {}
 
   // Every view of the page refreshes its content; the active view fully.
   int RefreshPage();
@@ -197,7 +219,15 @@ public:
   // The indicator drop-down of 28775-28777: the chosen indicator on the technical-analysis page.
   void ChooseListedIndicator(UINT id);
   void OnUpdatePageCommandRange(UINT id, CCmdUI* ui);
+  void UpdatePageCommandRangeRules(UINT id, CCmdUI* ui);
   void OnPageMenuCommand(UINT id);
+  // 30648 财务图示: the data view's finance graphics of a domestic stock (not an index).
+  void OnFinanceChartCommand(UINT id);
+  void OnUpdateFinanceChartCommand(CCmdUI* ui);
+  void OnUpdateFinanceChartCommandIds(UINT, CCmdUI* ui) { OnUpdateFinanceChartCommand(ui); }
+  // The active page's document saves its page file (SAVE_PAGE_PLAIN also writes its definition);
+  // "未知错误！" when it has none.
+  void SaveCurrentPage(int mode);
   // The split view that holds the focus (null when a splitter or nothing comes first).
   static CSplitViewLink* FindFocusedSplitView();
   // Opens the current window style's default page; null when none opened.
@@ -246,6 +276,17 @@ public:
   static int BuildOnlineStockMenu(CMenu& popup, CStringArray& links, CStringArray& keys);
   // Enables, checks and names the page commands the frame can judge without its page.
   void OnUpdatePageCommand(CCmdUI* ui);
+  void UpdatePageCommandRules(CCmdUI* ui);
+  // FALSE for a command whose dialog, page or formula plug-in the command host lacks: its items
+  // are grayed rather than doing nothing.
+  BOOL IsCommandOffered(UINT id);
+  void OnUpdateOfferedCommand(CCmdUI* ui);
+  void OnUpdateOfferedCommandIds(UINT, CCmdUI* ui) { OnUpdateOfferedCommand(ui); }
+  // Opens the page of a template and hands it this page's current item with the command (28791
+  // sector hot spots: activated and asked for its data; 28497: laid out again).
+  void OpenTemplateWithItem(int templateId, UINT command);
+  // The Hong Kong stock types of command 30049 in a popup at the cursor.
+  void ShowHkTypePopup();
   void OnUpdatePageCommandIds(UINT, CCmdUI* ui) { OnUpdatePageCommand(ui); }
   // The command entry of panes, figures and the formula plug-in; 1 when the id was handled.
   virtual int ExecuteCommand(UINT id, void* argument);
@@ -280,6 +321,11 @@ protected:
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
+  BOOL HasStatusWindow() override { return GetPageFrameHost().HasStatusWindow(); }
+  void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
+    GetPageFrameHost().DrawIndexPanel(code, values, size);
+  }
+  void TakeIndexSummary(CommNotice* notice) override;
   void OpenMarketReport(UINT id);
   // The link's target with the login and the current stock filled in.
   CString FillLink(const CString& target);
@@ -339,10 +385,10 @@ int LoadConditionFile(CPtrArray& groups);
 int FillHkTypePopup(CMenu* menu);
 // The stocks named by "type code ..." lines (CRLF separated) that the stock lists know.
 int ParseBlockText(const CString& text, CPtrArray& stocks);
-// The add-to-sector items of the page menus: at most six sectors, 26258-26263. The ids after them
-// are the sector manager (26264) and the system sectors (26265 on), so a menu of user sectors
-// lists no more than ADD_TO_SECTOR_LIMIT of them.
-enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 6 };
+// The add-to-sector items of the page menus: "自选板块" and the user sectors, at most five,
+// 26258-26262. 26263 is the system sectors' item, 26264 the sector manager, 26265 on the system
+// sectors, so the page view's builder lists no more than ADD_TO_SECTOR_LIMIT of them.
+enum : UINT { ADD_TO_SECTOR_FIRST = 26258, ADD_TO_SECTOR_LIMIT = 5 };
 inline BOOL IsAddToSectorCommand(UINT id) { return id >= ADD_TO_SECTOR_FIRST && id < ADD_TO_SECTOR_FIRST + ADD_TO_SECTOR_LIMIT; }
 // The market menus of a market class: every stock type with a name and stocks under its menu id,
 // a new menu column at the first item (columnBreak), separators between the markets and before

@@ -217,7 +217,11 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     }
     return;
   }
-  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28791 || id == 28792 ||
+  if (id == 28791) {
+    OpenTemplateWithItem(28791, id);
+    return;
+  }
+  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28792 ||
       id == 29232 || id == 29249 || id == 29250 || id == 29252) {
     host.RunDialogCommand(id, this);
     return;
@@ -320,6 +324,16 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
 // ---- menu updates
 
 void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
+  UpdatePageCommandRangeRules(id, ui);
+  if (!IsCommandOffered(id)) ui->Enable(FALSE);
+}
+
+void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
+  if (id == 40504) {
+    CQvChildFrame* active = GetActivePageFrame();
+    ui->Enable(!GetPageCommandHost().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));
+    return;
+  }
   if (id >= 28768 && id <= 28772) {
     CPtrArray markets;
     ui->Enable(GetMarketsOfClass(kMarketReports[id - 28768].category, markets) > 0);
@@ -454,6 +468,25 @@ CSplitViewLink* CQvChildFrame::FindFocusedSplitView() {
 }
 
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
+  CPageCommandHost& host = GetPageCommandHost();
+  switch (id) {
+    case 40502:  // 新建: the page dialog
+    case 40505:  // 另存为
+      host.RunDialogCommand(id, this);
+      return;
+    case 40504:
+      SaveCurrentPage(SAVE_PAGE_PLAIN);
+      return;
+    case 40506:
+      host.ShowOpenPageDialog("", TRUE);
+      return;
+    case 40507:
+      // The last page is never closed.
+      if (IsClosingAllPages()) SaveCurrentPage(SAVE_PAGE_AND_CLOSE);
+      return;
+    default:
+      break;
+  }
   if (id >= 40613 && id <= 40633) {
     SwitchWindowStyle((int)id - 40613);
     return;
@@ -564,4 +597,33 @@ void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
   }
   if (ui->m_nIndex > 0) --ui->m_nIndex;
   ui->m_nIndexMax = menu->GetMenuItemCount();
+}
+
+void CQvChildFrame::SaveCurrentPage(int mode) {
+  CQvChildFrame* active = GetActivePageFrame();
+  if (!active) active = this;
+  if (mode == SAVE_PAGE_PLAIN && active->GetPageDescriptor().strName.IsEmpty()) return;
+  CPageCommandHost& host = GetPageCommandHost();
+  if (host.SavePage(active, mode) < 0) host.Ask("未知错误！", "", MB_OK);
+}
+
+namespace {
+
+// The finance graphics are those of a domestic stock that is no index.
+bool HasFinanceStock(CPageCommandView* view) {
+  CodeInfo code{};
+  return view && view->GetCurrentCode(code) && IsDomesticStockMarket(code.wMarketType);
+}
+
+}  // namespace
+
+void CQvChildFrame::OnFinanceChartCommand(UINT id) {
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  if (id == 30648 && HasFinanceStock(view) && view->HasFinanceGraphics()) view->ShowFinanceGraphics();
+}
+
+void CQvChildFrame::OnUpdateFinanceChartCommand(CCmdUI* ui) {
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  // Grayed too where the view has no finance graphics to show.
+  ui->Enable(ui->m_nID == 30648 && HasFinanceStock(view) && view->HasFinanceGraphics());
 }

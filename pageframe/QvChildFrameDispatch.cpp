@@ -143,6 +143,10 @@ void CQvChildFrame::SetConnectIndicator(float value) {
 
 void CQvChildFrame::ShowPrompt(const CString& text) { GetPageFrameHost().ShowPromptText(text); }
 
+void CQvChildFrame::TakeIndexSummary(CommNotice* notice) {
+  if (notice && notice->pData) GetPageFrameHost().TakeIndexSummary(notice->pData, notice->nReceived);
+}
+
 void CQvChildFrame::RefreshStock(CStockInfo* stock) {
   CView* view = GetCutPageView();
   CDocument* doc = view ? view->GetDocument() : nullptr;
@@ -278,6 +282,8 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       SendStatusAndPageRequests();
       return self;
     case 101:
+      // The main window's menu follows this page again.
+      UpdateFrameMenu(TRUE);
       LoadKeyboardWizardOrder();
       return self;
     case 102:
@@ -346,9 +352,10 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets, receivers;
   CShortArray lengths;
+  CQvChildFrame* active = GetActivePageFrame();
+  (active ? active : this)->RefreshFunctionViews();
   if (CView* view = GetCutPageView()) {
     if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view)) {
-      link->RefreshContent(28704, 0);
       void* extra = nullptr;
       SHORT length = 0;
       CPtrArray local;

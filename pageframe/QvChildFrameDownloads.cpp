@@ -37,15 +37,23 @@ struct InstallWorkerPair {
   void (*worker)(InstallJob*);
   InstallJob* request;
 };
-struct PromptTextRecord {
-  BYTE byKind;
-  LPCSTR pszText;
-};
 #pragma pack(pop)
 
 }  // namespace
 
 int* GetInstallRunningFlag() { return &g_installRunning; }
+
+int ShowErrorPromptText(LPCSTR text) {
+  const CString shown = CString("错误提示...\r\n\r\n") + (text ? text : "");
+  if (CQvChildFrame* frame = GetActivePageFrame()) {
+    // The prompt road takes a record that points to the text, never the bare text.
+    PromptTextRecord record{0, shown};
+    frame->SendMessage(PageFrameMessages::downloadData, 8, (LPARAM)&record);
+    return 1;
+  }
+  GetPageCommandHost().Ask(text ? text : "", "", MB_OK);
+  return 0;
+}
 
 LRESULT CQvChildFrame::OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {

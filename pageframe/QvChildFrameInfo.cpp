@@ -247,9 +247,11 @@ void CQvChildFrame::OnInfoCommand(int id) {
     case 28509:
     case 28510:
     case 28512:
-    case 28497:
       if (id >= 28503 && id <= 28505 && !IsChatAvailable()) return;
       GetPageCommandHost().RunDialogCommand((UINT)id, this);
+      return;
+    case 28497:
+      OpenTemplateWithItem(28497, (UINT)id);
       return;
     case 28579:
       OpenInfoLink(ProfileText(kSingleLinks, "Url2"), nullptr, nullptr, TRUE);
@@ -283,6 +285,10 @@ void CQvChildFrame::OnInfoCommandRange(UINT id) { OnInfoCommand((int)id); }
 void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CMenu* menu = ui->m_pMenu;
+  if (!IsCommandOffered(id)) {
+    ui->Enable(FALSE);
+    return;
+  }
   if (id == 28502) {
     CStringArray sections;
     ReadProfileSectionKeys(nullptr, sections, GetSpecialPath(SF_SETTING) + "infopath.ini");

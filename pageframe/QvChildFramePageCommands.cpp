@@ -7,17 +7,21 @@
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "formula/StockItemInfo.h"
 #include "grid/ctrl/QvGridCtrl.h"
 #include "market/ClassTables.h"
 #include "market/CommDataManager.h"
 #include "market/PageFrameState.h"
 #include "market/Records.h"
 #include "mfc/Afx.h"
+#include "mfc/FileDialog.h"
 #include "pageframe/FrameServices.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "uikit/CatchScreenDlg.h"
+#include "uikit/MemoBrowser.h"
 
 namespace {
 
@@ -78,8 +82,14 @@ constexpr PluginCommand kPluginCommands[] = {
 // Dialogs and tool windows of other folders; the host opens them.
 constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29878, 29879, 29890,
                                     29918, 29895, 29930, 29934, 29991, 29992, 30058, 30059, 30060, 30065,
-                                    30067, 30070, 30071, 29998, 30023, 30039, 30045, 30049, 30025, 30026,
+                                    30067, 30070, 30071, 29998, 30023, 30039, 30045, 30025, 30026,
                                     30055, 29927, 30019};
+// Commands of the page menus and of the frame's other ranges whose dialog (or settings sheet,
+// popup of a figure, information window) only the host can open.
+constexpr UINT kHostDialogCommands[] = {29883, 29885, 30000, 29993, 30057, 30020, 28901,
+                                        27189, 27191, 27220, 28792, 28793, 29232, 29249,
+                                        29250, 29252, 28502, 28509, 28510, 28512, 28694,
+                                        40502, 40505, 40506};
 // Pages the commands open with the page's stocks.
 constexpr UINT kPageCommands[] = {29856, 29857, 30062, 29899, 29870, 29872, 29896, 29897, 29913,
                                   29914, 29915, 29916, 29917, 29919, 29920, 29921, 29935, 29936, 30054};
@@ -114,6 +124,78 @@ BOOL Option(DWORD bit) { return Settings()->TestSwitch2(bit); }
 int CPageCommandHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
   CWnd* main = AfxGetMainWnd();
   return ::MessageBox(main ? main->m_hWnd : nullptr, text, caption, type);
+}
+
+BOOL CQvChildFrame::IsCommandOffered(UINT id) {
+  CPageCommandHost& host = GetPageCommandHost();
+  if (!host.CanRunCommand(id)) return FALSE;
+  if (id == 30006) return host.HasFormulaPlugin();
+  for (const PluginCommand& plugin : kPluginCommands)
+    if (id >= plugin.first && id <= plugin.last) return host.HasFormulaPlugin();
+  if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= 28880 && id <= 28900))
+    return host.HasDialogCommand(id);
+  if (Listed(kPageCommands, id) || id == 27192) return host.HasPageCommand(id);
+  if (id == 28791 || id == 28497) return GetPageFrameHost().HasTemplate((int)id);
+  // The settings sheet of the figure-option commands without a page view.
+  if (id == 28826 && !GetCutPageView()) return host.HasDialogCommand(id);
+  return TRUE;
+}
+
+void CQvChildFrame::OnUpdateOfferedCommand(CCmdUI* ui) { ui->Enable(IsCommandOffered(ui->m_nID)); }
+
+void CQvChildFrame::OpenTemplateWithItem(int templateId, UINT command) {
+  CPageCommandView* own = dynamic_cast<CPageCommandView*>(GetCutPageView());
+  StockItemInfo item;
+  item.Clear();
+  const BOOL haveItem = own && own->GetCurrentItem(item);
+  CWnd* opened = GetPageFrameHost().OpenTemplatePage(templateId, TRUE);
+  if (!opened || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return;
+  auto* frame = static_cast<CQvChildFrame*>(opened);
+  CPageCommandView* view = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
+  if (!view) return;
+  if (haveItem) view->TakeItem(item, command);
+  if (templateId == 28497) {
+    view->RefreshLayout();
+    return;
+  }
+  frame->ActivateFrame(-1);
+  frame->RequestPageData();
+}
+
+void CQvChildFrame::ShowHkTypePopup() {
+  CMenu popup;
+  if (!popup.CreatePopupMenu()) return;
+  if (FillHkTypePopup(&popup) && popup.GetMenuItemCount() > 0) GetPageCommandHost().TrackPopupAtCursor(&popup, this);
+  popup.DestroyMenu();
+}
+
+BOOL CPageCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (id == 29804) {
+    CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+    return ShowMemoBrowser(frame, stock ? &stock->m_code : nullptr, 0, false) != nullptr;
+  }
+  if (id == 27191) {
+    CCatchScreenDlg capture(frame);
+    capture.DoModal();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CPageCommandHost::HasDialogCommand(UINT id) {
+  if (id == 29804) return CanShowMemoBrowser();
+  return id == 27191;
+}
+
+void CPageCommandHost::TrackPopupAtCursor(CMenu* popup, CWnd* owner) {
+  CPoint at;
+  ::GetCursorPos(&at);
+  popup->TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);
+}
+
+CString CPageCommandHost::ChooseOpenFile(LPCSTR filter) {
+  CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
+  return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
 }
 
 CPageCommandHost& GetPageCommandHost() { return g_commandHost ? *g_commandHost : g_defaultCommandHost; }
@@ -153,6 +235,10 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   }
   if (Listed(kPageCommands, id)) {
     host.OpenPageCommand(id, this);
+    return;
+  }
+  if (id == 30049) {
+    ShowHkTypePopup();
     return;
   }
 

@@ -72,19 +72,6 @@ void BuildSectorMenuInPlace(CCmdUI* ui, UINT firstId, LPCSTR file) {
 
 BlockMenuBuilder g_blockMenuBuilder = nullptr;
 
-// Add-to-sector menus list user sectors from 26258, so 26263 may be a user sector rather than the
-// system sectors' placeholder; such an item stays.
-BOOL IsUserSectorItem(CCmdUI* ui) {
-  if (!ui->m_pMenu) return FALSE;
-  CString text;
-  ui->m_pMenu->GetMenuString(ui->m_nIndex, text, MF_BYPOSITION);
-  CStringArray names;
-  GetPublicData()->GetBlockNames(BLOCK_NAMES_USER, &names, nullptr, nullptr);
-  for (INT_PTR i = 0; i < names.GetSize(); ++i)
-    if (names[i] == text) return TRUE;
-  return FALSE;
-}
-
 }  // namespace
 
 void SetBlockMenuBuilder(BlockMenuBuilder builder) { g_blockMenuBuilder = builder; }
@@ -141,8 +128,9 @@ void CQvChildFrame::BuildShSzTypeMenu(CCmdUI* ui) {
 void CQvChildFrame::OnBlockCommand(UINT id) {
   m_nLastBlockCommand = (int)id;
   if (IsAddToSectorCommand(id)) {
+    // The same list the page view's builder numbered the picks by.
     CStringArray names;
-    ReadIniNames("常用板块", names, GetUserBlockDefPath(), GetBlockDefPath());
+    GetPublicData()->GetBlockNames(BLOCK_NAMES_USER, &names, nullptr, nullptr);
     const int index = (int)id - ADD_TO_SECTOR_FIRST;
     // The sector takes the page's stock itself, not merely the sector's name.
     CStockInfo* stock = GetCurrentStock();
@@ -221,7 +209,7 @@ void CQvChildFrame::OnUpdateBlockCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   if (id >= 27818 && id <= 27868 && commands->GetPageKind() == 15) ui->SetCheck((int)id == m_nLastBlockCommand);
   if (id == 26233) ui->Enable(commands->GetPageType() != 144);
-  if (id == 26263 && !IsUserSectorItem(ui)) BuildSectorMenuInPlace(ui, 26265, "block.def");
+  if (id == 26263) BuildSectorMenuInPlace(ui, 26265, "block.def");
   if (id >= 27321 && id <= 27331 && commands->GetPageType() == 272) ui->SetRadio(commands->GetTargetFlags() == (id | 0x100));
   if (id == 27332) ui->SetCheck((commands->GetGridStyle() & 0x100000) != 0);
 }

@@ -101,7 +101,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       return true;
     }
     case 30024:
-      ui->Enable(haveCode && code.wMarketType >= 0x1000 && code.wMarketType <= 0x1FFF && !IsDomesticIndexType(code.wMarketType));
+      ui->Enable(haveCode && IsDomesticStockMarket(code.wMarketType));
       return true;
     case 30038:
       if (kind == 3 && cv->HasFigure())
@@ -141,6 +141,15 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
 }  // namespace
 
 void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
+  const BOOL offered = IsCommandOffered(ui->m_nID);
+  const UINT index = ui->m_nIndex;
+  // Grayed before the rules too: an item that builds a menu behind itself moves the index on.
+  if (!offered) ui->Enable(FALSE);
+  UpdatePageCommandRules(ui);
+  if (!offered && ui->m_nIndex == index) ui->Enable(FALSE);
+}
+
+void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CView* view = GetDataView();
   const bool pageView = view != nullptr && dynamic_cast<CPageViewLink*>(view) != nullptr;

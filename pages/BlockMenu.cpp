@@ -11,6 +11,8 @@ namespace {
 
 constexpr char kUserSection[] = "自定义板块";
 constexpr int kUserSectors = 20;
+// The page frame takes only 26258-26262 as add-to-sector picks (26263 is its system-sector item).
+constexpr int kAddToSectorPicks = 5;
 constexpr int kColumnLength = 20;
 
 // The definition file inside the sector folder; a name that would leave it gives none.
@@ -62,7 +64,8 @@ int FillUser(CMenu* menu, UINT first, LPCSTR checkName) {
   if (CPublicData* settings = GetPublicData()) settings->GetBlockNames(BLOCK_NAMES_USER, &names, nullptr, nullptr);
   if (names.GetSize() == 0) return 0;
   AppendSeparator(menu);
-  const int count = (int)min<INT_PTR>(names.GetSize(), kUserSectors);
+  const int limit = first == ID_ADD_TO_SECTOR_FIRST ? kAddToSectorPicks : kUserSectors;
+  const int count = (int)min<INT_PTR>(names.GetSize(), limit);
   for (int i = 0; i < count; i++)
     menu->AppendMenu(MF_STRING | (checkName && names[i] == checkName ? MF_CHECKED : 0), first + i, names[i]);
   return count;

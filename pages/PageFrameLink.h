@@ -38,6 +38,8 @@ class CPageFrameLink {
   virtual void UpdatePageTitle() {}
   // 1 when the answer came through the local-disk link rather than from a server.
   virtual int IsFromLocalLink(const struct CommNotice* notice) { return 0; }
+  // Sends one request packet of a view (the caller keeps the packet); kind 1 plain, 5 secret.
+  virtual int SendPageRequest(const BYTE* packet, int length, int kind) { return 0; }
 };
 
 // The link of a window, when it is a page frame.
@@ -66,6 +68,13 @@ struct PageLayerServices {
   // periods), and its bars built again with the adjustment the display settings now choose.
   int (*panePeriod)(class CCutBase* pane) = nullptr;
   void (*reloadPaneExRights)(class CCutBase* pane, BOOL adjusted) = nullptr;
+  // The settings layer's indicator-combination menu at a screen point, for a page frame.
+  void (*showIndicatorGroupMenu)(int x, int y, CFrameWnd* frame) = nullptr;
+  // The export dialog of the download layer in a mode (7 for a page's data): the chosen path and
+  // kind; FALSE when cancelled.
+  BOOL (*runExportDialog)(int mode, CWnd* parent, CString* path, int* kind) = nullptr;
+  // The information-provider settings dialog (it edits "Setting\infopath.ini"); TRUE on OK.
+  BOOL (*runInfoProviderSettings)() = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 

@@ -1,5 +1,10 @@
 #include "pages/PageMenus.h"
 
+#include "chartbase/CommonIndicators.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "formula/Expression.h"
+#include "foundation/IniAccess.h"
+
 #include "win32/Dialogs.h"
 
 namespace {
@@ -62,6 +67,8 @@ const MenuEntry kTrendFigure[] = {
 };
 const MenuEntry kKLineFigure[] = {
     {P, 0, "常用指标"}, {T, 28826, "设置常用指标"}, {E, 0, nullptr},
+    {P, 0, "均线组切换"}, {T, 29233, "MA"}, {E, 0, nullptr},
+    {P, 0, "指标图选择"}, {T, 29883, "设置..."}, {E, 0, nullptr},
     {P, 0, "主图线型"}, {T, 28724, "Ｋ线图"}, {T, 28726, "柱状线"}, {T, 28725, "折线图"}, {T, 28727, "宝塔线"}, {E, 0, nullptr},
     {P, 0, "分析周期"}, {T, 29844, "1分钟图"}, {T, 29845, "5分钟图"}, {T, 29846, "15分钟图"}, {T, 29847, "30分钟图"},
     {T, 29848, "60分钟图"}, {S, 0, nullptr}, {T, 29849, "日线图"}, {T, 29850, "周线图"}, {T, 29851, "月线图"},
@@ -132,4 +139,64 @@ CMenu* FindSubMenuByText(CMenu* menu, LPCSTR text) {
   for (int i = 0; i < menu->GetMenuItemCount(); i++)
     if (ItemText(menu, i).CompareNoCase(text) == 0) return menu->GetSubMenu(i);
   return nullptr;
+}
+
+int ReadIndicatorGroupNames(CStringArray& names) {
+  names.RemoveAll();
+  CWinApp* app = AfxGetApp();
+  if (!app || !app->m_pszProfileName) return 0;
+  ReadProfileSectionKeys("我的收藏夹", names, app->m_pszProfileName);
+  return (int)names.GetSize();
+}
+
+void BuildIndicatorMenu(CMenu* menu) {
+  if (!menu) return;
+  const int count = GetFormulaMapCount();
+  if (count <= 0) return;
+  menu->AppendMenu(MF_SEPARATOR, 0, (LPCSTR) nullptr);
+  UINT id = 28827;
+  for (int i = 0; i < count && id <= 28856; i++) {
+    const CString name = GetFormulaNameAt(i);
+    CExpression* formula = name.IsEmpty() ? nullptr : FindFormula(name, FORMULA_KIND_TECH);
+    if (!formula) continue;
+    CString text;
+    text.Format("%s %s", (LPCSTR)name, (LPCSTR)formula->GetDescription());
+    menu->AppendMenu(MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0), id++, text);
+  }
+}
+
+void BuildIndicatorComboMenu(CMenu* menu) {
+  if (!menu) return;
+  CStringArray names;
+  ReadIndicatorGroupNames(names);
+  BOOL hasDefault = FALSE;
+  for (INT_PTR i = 0; i < names.GetSize(); i++) hasDefault |= names[i] == "缺省";
+  if (!hasDefault) {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pszProfileName) WriteProfileStringValue("我的收藏夹", "缺省", "VOL;MACD", app->m_pszProfileName);
+    ReadIndicatorGroupNames(names);
+  }
+  if (names.GetSize()) menu->AppendMenu(MF_SEPARATOR, 0, (LPCSTR) nullptr);
+  UINT id = 28858;
+  for (INT_PTR i = 0; i < names.GetSize() && id <= 28877; i++) {
+    if (names[i].IsEmpty()) continue;
+    menu->AppendMenu(MF_STRING | (i > 0 && i % 15 == 0 ? MF_MENUBREAK : 0), id++, names[i]);
+  }
+}
+
+void BuildMaGroupMenu(CMenu* menu) {
+  if (!menu) return;
+  menu->DeleteMenu(0, MF_BYPOSITION);
+  int added = 0;
+  for (int i = 0; i < 10; i++) {
+    CString key = "ma", text = "均线组";
+    if (i) {
+      key.Format("ma%d", i);
+      text.Format("均线组%d", i);
+    }
+    if (!FindFormula(key, FORMULA_KIND_TECH)) continue;
+    menu->AppendMenu(MF_STRING, 29233 + i, text);
+    added++;
+  }
+  if (!added) menu->AppendMenu(MF_STRING, 29244, "无均线");
 }

@@ -36,3 +36,15 @@ UINT MenuIdForMarket(UINT baseId, WORD marketType);
 // Searching popups returns a position inside the popup where it matched.
 int FindMenuItemByText(CMenu* menu, LPCSTR text, BOOL exact, BOOL searchPopups);
 CMenu* FindSubMenuByText(CMenu* menu, LPCSTR text);
+
+// The user's indicator combinations: the keys of the profile section "我的收藏夹", in file order.
+int ReadIndicatorGroupNames(CStringArray& names);
+// Appends a separator and the common indicators ("name description", ids from 28827), a new
+// column every 15 entries.
+void BuildIndicatorMenu(CMenu* menu);
+// Appends a separator and the indicator combinations (ids from 28858), a new column every 15; a
+// missing "缺省" combination is written as "VOL;MACD" first.
+void BuildIndicatorComboMenu(CMenu* menu);
+// Replaces the placeholder with the moving-average groups "均线组", "均线组1" ... (ids from 29233)
+// whose formulas exist, or "无均线" (29244).
+void BuildMaGroupMenu(CMenu* menu);

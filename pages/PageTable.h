@@ -24,6 +24,8 @@ class CPageTable {
   virtual StockItemInfo* GetOwnerRecord() { return nullptr; }
   // The name of the table's current tab (a sector name on sector tabs).
   virtual CString GetTabItemName() { return CString(); }
+  // Writes the table to a file of the kind; 0 when it cannot.
+  virtual int ExportTable(LPCSTR path, int kind, CWnd* parent) { return 0; }
 };
 
 inline CPageTable* GetPageTable(CWnd* window) { return dynamic_cast<CPageTable*>(window); }

@@ -1,7 +1,11 @@
 #include "pages/QvBaseView.h"
 
+#include <cstdlib>
+
 #include "chartbase/ChartDC.h"
 #include "chartbase/QvDrawObj.h"
+#include "foundation/GdiTable.h"
+#include "pageframe/PageCommands.h"
 #include "globals/Messages.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PaneDrawing.h"
@@ -531,4 +535,40 @@ void CQvBaseView::OnSize(UINT type, int cx, int cy) {
   if (type == SIZE_MINIMIZED || m_totalLog.cx < 0) return;
   RECT client{0, 0, cx, cy};
   SetArea(client);
+}
+
+CWnd* CQvBaseView::GetParentSplitView() {
+  for (CWnd* window = GetParent(); window; window = window->GetParent())
+    if (dynamic_cast<CSplitViewLink*>(window)) return window;
+  return nullptr;
+}
+
+int CQvBaseView::ExportBitmap(LPCSTR path, CWnd* window, INT_PTR) {
+  if (!path || !window || !::IsWindow(window->m_hWnd)) return 0;
+  CRect page;
+  GetHostPageRect(&page);
+  // As many pixels as the page measures in logical units.
+  const int width = std::abs(page.Width()), height = std::abs(page.Height());
+  if (width <= 0 || height <= 0 || width > 20000 || height > 20000) return 0;
+  CClientDC screen(window);
+  CDC memory;
+  CBitmap bitmap;
+  if (!memory.CreateCompatibleDC(&screen) || !bitmap.CreateCompatibleBitmap(&screen, width, height)) return 0;
+  OnPrepareDC(&memory);
+  CBitmap* old = memory.SelectObject(&bitmap);
+  {
+    CChartDC chart(&memory);
+    chart.SetBkMode(TRANSPARENT);
+    CRect clip;
+    chart.GetClipBox(&clip);
+    FillBackground(&chart, clip);
+    DrawBefore(&chart);
+    DrawObjects(&chart, page);
+  }
+  memory.SelectObject(old);
+  HGLOBAL dib = DDBToDIB((HBITMAP)bitmap.GetSafeHandle(), BI_RGB, nullptr);
+  if (!dib) return 0;
+  const BOOL written = WriteDIBFile(path, dib);
+  ::GlobalFree(dib);
+  return written ? 1 : 0;
 }

@@ -56,6 +56,14 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   virtual int Zoom(int value) { return 0; }
   virtual int DrawTracking(CBitmap* bitmap);
   virtual CWnd* GetOwnedItem() { return nullptr; }
+  // The nearest ancestor that is a split view of the tabs layer; null outside one.
+  virtual CWnd* GetParentSplitView();
+  virtual CWnd* GetSplitDialog() { return m_pSplitDialog; }
+  virtual CWnd* GetTabWindow() { return m_pTabWindow; }
+  // Writes the page (panes and objects, as the window's device draws them) as a .bmp file;
+  // 1 when written. The value is not used.
+  virtual int ExportBitmap(LPCSTR path, CWnd* window, INT_PTR value);
+  virtual int ExportBitmapByName(const CString& path, INT_PTR value) { return ExportBitmap(path, this, value); }
   virtual void AdjustForSplitDialog(RECT* rect);
   virtual void PlaceSplitDialog(int* offset, const RECT& client);
   // ---- printing: every page prints on one sheet, a header with the title above, a footer with

@@ -23,6 +23,9 @@ struct DragDataRecord {
 };
 static_assert(offsetof(DragDataRecord, value) == 8);
 
+// The display settings' switch of the context-help mode.
+constexpr DWORD kContextHelpSwitch = 0x10000000;
+
 // Split modes of a box.
 enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 
@@ -73,6 +76,13 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // The view that holds the splitter keeps `kept` in its place and goes.
   int CollapseInto(CViewCutPage* kept);
   void RemoveCurrentBox() override;
+  // The enclosing split container (a split view of the tabs layer, the view itself when it is
+  // one); null outside one or past a plain splitter.
+  CViewCutPage* FindOuterContainer();
+  // The frame's split commands: the enclosing container is cut into rows or columns; 29987 zooms
+  // the container's unit.
+  void SplitCurrentBoxRows(int second) override;
+  void SplitCurrentBoxColumns(int command) override;
   void RebuildViewList(CPtrArray* list);
   int CollectBoxes(CPtrArray* list, BOOL add, int* counter);
   int ReplaceChildBox(CViewCutPage* oldBox, CViewCutPage* newBox);
@@ -128,6 +138,14 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
+  // Shows an item on the information page (this view when it is a stand-alone information view);
+  // 1 when a view took it.
+  int ShowInfoItem(const StockItemInfo* item);
+  // Takes the other view's page target (its table's owner record when it has one) into the buffer
+  // and shows its stock here; 1 when this view has a table window.
+  int AdoptPageTarget(CViewCutPage* other, StockItemInfo* buffer);
+  // The host drops what it was waiting for (a pending page switch).
+  virtual void DiscardPendingState() {}
   int SupportsReports() { return 1; }
   void DestroyTableWindows();
   void OpenSortReport(int code);
@@ -161,6 +179,18 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   void OnUpdateDetailCommand(UINT id, CCmdUI* pCmdUI);
   virtual int ForwardToPage(INT_PTR a, INT_PTR b, INT_PTR c, INT_PTR d);
   virtual int GetF10Command();
+  // The mouse over the page: hover and move tracking go to the current chart page.
+  void OnMouseMove(UINT flags, CPoint point);
+  // 29988-29990, broker names: a linked view passes them to its active figure.
+  void OnBrokerNameCommand(UINT id);
+  // 28826-28856: the innermost view of the active page frame (28826 the frame's 30849).
+  void OnFrameFigureCommand(UINT id);
+  // 28857-28877: the user's indicator combination of the command goes to the frame.
+  void OnIndicatorGroupCommand(UINT id);
+  // Writes the page's data to a file the user chooses (the table's, else the chart page's).
+  void ExportData() override;
+  // The view's own writer of kind 2 (text); 0 when the view has none.
+  virtual int ExportPage(LPCSTR path, CWnd* parent) { return 0; }
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
@@ -170,6 +200,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // An intraday-type page for a command (30013, 30024 star field, 30038 ticks, 30074-30080 Gann).
   void SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* frame);
   void OnStockPageCommand(UINT id);
+  // The frame's page commands for the current stock (several days 29937-29947, one day 29858).
+  void SetStockFromCodeDefault(UINT id) override { SetStockFromCode(nullptr, (int)id, nullptr); }
   void OnStarFieldCommand() { OnStockPageCommand(30024); }
   void OnTickPageCommand() { OnStockPageCommand(30038); }
   // The detail page (26023 by default, or this view when it is the standalone page of the template).
@@ -177,9 +209,14 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // " name-code text ": the market's information-source name and what the page shows; empty
   // without a current stock.
   virtual CString GetTitleText();
+  // The main window's caption for the view: its display name, or with host style 0x20000 the
+  // name of the page's current stock ("基本面分析" without one).
+  virtual void OnCompanyInfo(INT_PTR);
 
   // ---- right-button menus
   int LoadFigureMenu(CMenu* menu, CPtrArray* popups);
+  // Fills the K-line menu's popups: common indicators, moving-average groups, combinations.
+  void AdjustKLineMenu(CMenu* menu);
   // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
   // and trimmed for this view; null without one. Popups made for it go to `popups`.
   CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
@@ -211,6 +248,10 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int OnHotKeyAction13(INT_PTR) override;
   int OnHotKeyAction14(INT_PTR) override;
   int OnHotKeyAction15(INT_PTR) override;
+  // The Escape chain: the view's data box closes, else the next page frame becomes the active one
+  // (it lays its view out and asks for its data). 1 when a step acted.
+  virtual int OnEscape(int flag);
+  void SetPageBox(CCutPageBox* box) { m_pPageBox = box; }
   // Runs after the view took a new target from a command.
   virtual void AfterTargetTaken() {}
   int SetAutoSwitchTimer(BYTE on);

@@ -3,6 +3,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/QvSplitterWnd.h"
+#include "pageframe/PageCommands.h"
 #include "pages/ViewCutPage.h"
 
 namespace {
@@ -112,6 +113,29 @@ int CViewCutPage::CollapseInto(CViewCutPage* kept) {
   }
   DestroyWindow();
   return 1;
+}
+
+CViewCutPage* CViewCutPage::FindOuterContainer() {
+  for (CWnd* window = this; window && ::IsWindow(window->m_hWnd); window = window->GetParent()) {
+    if (dynamic_cast<CSplitViewLink*>(window)) return DYNAMIC_DOWNCAST(CViewCutPage, window);
+    // A plain splitter (not the page's own) ends the walk.
+    if (window->IsKindOf(RUNTIME_CLASS(CSplitterWnd)) && !window->IsKindOf(RUNTIME_CLASS(CQvSplitterWnd))) return nullptr;
+  }
+  return nullptr;
+}
+
+void CViewCutPage::SplitCurrentBoxRows(int) {
+  if (CViewCutPage* container = FindOuterContainer()) container->SplitEvenly(BOX_ROWS, nullptr);
+}
+
+void CViewCutPage::SplitCurrentBoxColumns(int command) {
+  CViewCutPage* container = FindOuterContainer();
+  if (!container) return;
+  if (command == 29987) {
+    if (CSplitViewLink* split = dynamic_cast<CSplitViewLink*>(container)) split->OnSplitCommand(29987, 0, 0);
+    return;
+  }
+  container->SplitEvenly(BOX_COLUMNS, nullptr);
 }
 
 void CViewCutPage::RemoveCurrentBox() {

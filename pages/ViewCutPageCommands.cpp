@@ -6,6 +6,7 @@
 #include "foundation/PackedDate.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "pageframe/PageFrameLinks.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
@@ -107,9 +108,17 @@ void CViewCutPage::SetStockFromCode(CStockInfo* stock, int command, CFrameWnd* f
   if (CPtrArray* list = GetStockList()) group.Copy(*list);
   view->SetItem(&target);
   view->ChangeStock(&target, 1, 1, 0, 0);
+  // The intraday page's day count: several days (29937-29947), back to one (29858), ticks (30038).
   if (CCutBase* page = view->GetCurrentPane())
-    if (target.category == 96 || target.category == 113) {
-      if (command == 30038) {
+    if (target.category == 96 || (view != this && target.category == 113)) {
+      if (command >= 29937 && command <= 29947) {
+        page->SetStyleBits(0x200000);
+        page->ForwardToChildren((WPARAM)command, 0);
+        page->ClearStyleBits(0x400000);
+      } else if (command == 29858) {
+        page->ForwardToChildren((WPARAM)command, 0);
+        page->ClearStyleBits(0x400000);
+      } else if (command == 30038) {
         page->SetStyleBits(0x400000);
         page->ClearStyleBits(0x200000);
       } else {
@@ -176,4 +185,19 @@ CString CViewCutPage::GetTitleText() {
   CString title;
   title.Format(" %s-%s %s ", (LPCSTR)stock->GetName(), (LPCSTR)stock->GetCode(), (LPCSTR)text);
   return title;
+}
+
+void CViewCutPage::OnCompanyInfo(INT_PTR) {
+  CString text;
+  if (!TestStyle(0x20000)) {
+    text = GetTableState();
+  } else {
+    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+    auto* main = link ? dynamic_cast<CPageViewLink*>(link->GetCutPageView()) : nullptr;
+    CStockInfo* stock = main ? main->GetViewStock() : GetViewStock();
+    // A code no market lists leaves a record without a name: no stock.
+    text = stock ? stock->GetName() : CString();
+    if (text.IsEmpty()) text = "基本面分析";
+  }
+  GetPageFrameHost().UpdateMainWindowTitle(text);
 }

@@ -1,6 +1,11 @@
 // How a page view turns mouse and keys into actions on its chart page, its table window and its
 // page frame.
+#include "chartbase/PublicData.h"
+#include "foundation/IniAccess.h"
+#include "globals/Messages.h"
+#include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
@@ -47,6 +52,13 @@ int CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
 
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   g_pHotView = this;
+  // In context-help mode the release asks the main window for help and ends the mode.
+  CPublicData* settings = GetPublicData();
+  if (settings && settings->TestSwitch(kContextHelpSwitch)) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, 57669, 0);
+    settings->RemoveSwitches(kContextHelpSwitch, 0);
+    return;
+  }
   if (TestStyle(0x10000)) return;
   CPoint logical = point;
   DPtoLP(&logical);
@@ -127,6 +139,10 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     default:
       break;
   }
+  if (key == VK_ESCAPE) {
+    // In the pan mode Escape belongs to the chart page.
+    if (!TestStyle(HOSTSTYLE_HAND)) return OnEscape(1);
+  }
   if (key != VK_ESCAPE && main->HandleViewKey(key, repeat, flags)) return 1;
   return key == VK_F10 ? 1 : 0;
 }
@@ -157,4 +173,94 @@ int CViewCutPage::GetF10Command() {
     default:
       return -1;
   }
+}
+
+// ---- mouse moves, figure commands and export
+
+void CViewCutPage::OnMouseMove(UINT flags, CPoint point) {
+  if (point == m_ptLastMouse) return;
+  CQvBaseView::OnMouseMove(flags, point);
+  CPoint logical = point;
+  DPtoLP(&logical);
+  CCutBase* page = GetCurrentPane();
+  if (flags != MK_LBUTTON) {
+    CPublicData* settings = GetPublicData();
+    if (settings && settings->TestSwitch(kContextHelpSwitch)) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HELP));
+      return;
+    }
+  }
+  if (!page || GetPaneList()->IsEmpty()) return;
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  if (link && link->GetCurrentView() == this) page->OnMouseHover(flags, logical.x, logical.y);
+  page->OnMouseMove(flags, logical.x, logical.y, this);
+}
+
+void CViewCutPage::OnBrokerNameCommand(UINT id) {
+  if (!IsLinkedView()) return;
+  if (CCutBase* page = GetCurrentPane()) page->ForwardToChildren(id, 0);
+}
+
+void CViewCutPage::OnFrameFigureCommand(UINT id) {
+  CFrameWnd* frame = ::GetActivePageFrameWnd();
+  if (!frame) return;
+  if (id == 28826) {
+    frame->SendMessage(WM_COMMAND, 30849, 0);
+    return;
+  }
+  // The innermost view of the frame's chain of current views.
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  auto* view = dynamic_cast<CViewCutPage*>(link ? link->GetCurrentView() : nullptr);
+  if (!view) view = this;
+  if (CCutBase* page = view->GetCurrentPane()) page->ForwardToChildren(id, 0);
+}
+
+void CViewCutPage::OnIndicatorGroupCommand(UINT id) {
+  CStringArray names;
+  ReadIndicatorGroupNames(names);
+  const int index = (int)id - 28858;
+  if (index < 0 || index >= names.GetSize()) return;
+  if (CFrameWnd* frame = ::GetActivePageFrameWnd())
+    frame->SendMessage(g_nMsgCompileData, 4102, (LPARAM)(LPCSTR)names[index]);
+}
+
+void CViewCutPage::ExportData() {
+  auto run = GetPageLayerServices().runExportDialog;
+  CString path;
+  int kind = 0;
+  if (!run || !run(7, this, &path, &kind) || path.IsEmpty()) return;
+  CString question;
+  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+    question.Format("确定输出文件到：%s吗？", (LPCSTR)path);
+  else
+    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)path);
+  if (::MessageBox(m_hWnd, question, "确认提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (IsTablePage()) {
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) table->ExportTable(path, kind, GetParent());
+    return;
+  }
+  CCutBase* page = GetCurrentPane();
+  if (!page) return;
+  if (kind == 2)
+    ExportPage(path, GetParent());
+  else
+    page->Export(path, kind, GetParent());
+}
+
+int CViewCutPage::OnEscape(int) {
+  if (m_pPageBox && ::IsWindow(m_pPageBox->m_hWnd) && m_pPageBox->IsWindowVisible()) {
+    m_pPageBox->Show(FALSE);
+    return 1;
+  }
+  CFrameWnd* frame = GetPageFrame();
+  CWnd* client = frame ? frame->GetParent() : nullptr;
+  if (!client || !frame->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) return 0;
+  client->SendMessage(WM_MDINEXT, (WPARAM)frame->m_hWnd, 0);
+  CFrameWnd* next = ::GetActivePageFrameWnd();
+  if (!next || next == frame) return 1;
+  if (CPageFrameLink* link = GetPageFrameLink(next)) {
+    if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView())) view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    link->RefreshRequests();
+  }
+  return 1;
 }

@@ -49,8 +49,16 @@ int CViewCutPage::LoadFigureMenu(CMenu* menu, CPtrArray* popups) {
     default: return 0;
   }
   if (!menu->LoadMenu(id)) return 0;
+  if (id == IDR_KLINE_FIGURE_MENU) AdjustKLineMenu(menu);
   FillAddToSector(menu, popups);
   return 1;
+}
+
+void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
+  if (!menu) return;
+  BuildIndicatorMenu(FindSubMenuByText(menu, "常用指标"));
+  BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"));
+  BuildIndicatorComboMenu(FindSubMenuByText(menu, "指标图选择"));
 }
 
 BOOL CViewCutPage::TrackViewMenu(CMenu* popup) {
@@ -120,6 +128,7 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups) {
     const int analysis = GetItem()->category;
     if (analysis >= 16 && analysis <= 34) popup->CheckMenuItem(28449 + analysis, MF_BYCOMMAND | MF_CHECKED);
   }
+  if ((kind == 4 || kind == 5) && id != IDR_RIGHT_PANEL_MENU) AdjustKLineMenu(popup);
   FillAddToSector(popup, &popups);
   // No company information for an index or without a stock.
   CStockInfo* stock = GetStock();

@@ -105,6 +105,34 @@ int CViewCutPage::OpenReportItem(StockItemInfo* target, int templateId, int refr
   return 1;
 }
 
+int CViewCutPage::ShowInfoItem(const StockItemInfo* item) {
+  if (!item) return 0;
+  CViewCutPage* view = this;
+  const BOOL standalone = !TestStyle(HOSTSTYLE_SPLIT_PART) && !TestStyle(HOSTSTYLE_SPLIT_PAGE);
+  if (TestStyle(0x20000) || !standalone || !IsKindOfClassName(this, "CViewInfo")) {
+    CFrameWnd* frame = OpenTemplatePageFrame(28491, 0, 0, nullptr);
+    if (!frame) frame = OpenTemplatePageFrame(28491, 1, 0, nullptr);
+    if (frame && frame != ::GetActivePageFrameWnd()) {
+      CPageFrameLink* link = GetPageFrameLink(frame);
+      if (auto* other = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr) view = other;
+    }
+  }
+  view->SetItem(item);
+  return 1;
+}
+
+int CViewCutPage::AdoptPageTarget(CViewCutPage* other, StockItemInfo* buffer) {
+  if (!other || !buffer) return 0;
+  const StockItemInfo* source = other->GetItem();
+  if (CWnd* table = other->GetTableWnd())
+    if (CPageTable* page = GetPageTable(table))
+      if (StockItemInfo* owner = page->GetOwnerRecord()) source = owner;
+  *buffer = *source;
+  other->DiscardPendingState();
+  ChangeStock(buffer, 1, 1, 0, 0);
+  return GetTableWnd() ? 1 : 0;
+}
+
 int CViewCutPage::OpenMultiPage() {
   if (CViewCutPage* view = PageViewOfTemplate(29856, 1)) view->GetPageRootView();
   return 0;

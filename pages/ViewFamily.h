@@ -34,6 +34,10 @@ class CViewReport : public CViewCutPage {
   DECLARE_DYNCREATE(CViewReport)
  public:
   CString GetTableState() override;
+  void OnInitialUpdate() override {
+    CViewCutPage::OnInitialUpdate();
+    OnCompanyInfo(0);
+  }
 };
 
 // Report views with a title bar above the table.

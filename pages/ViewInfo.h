@@ -1,13 +1,34 @@
 #pragma once
 // The information page: company ("F10") information, intraday and after-hours information texts,
-// user-defined information entries and web pages of the current stock. Texts show in a text
-// window; HTML texts are written to a page in the "html\" folder and, like web addresses, go to
-// the web pane. The layer has no browser control: the web pane shows the address it was given
-// and says that the page cannot be shown; the web mode, the address and the page file record work.
+// user-defined information entries and web pages of the current stock. A title strip lists the
+// information titles of the stock; texts show in a text window; HTML texts are written to a page
+// in the "html\" folder and, like web addresses, go to the web pane. An information list of the
+// information browser can show in a list view instead (the list mode). The layer has no browser
+// control: the web pane shows the address it was given and says that the page cannot be shown;
+// the web mode, the address and the page file record work.
 #include "pageframe/InfoLinks.h"
 #include "pages/ViewCutPage.h"
 
 class CInfoWebPane;
+class CTitleStrip;
+class CInfoTextWindow;
+class CListCtrl;
+struct InfoItem;
+struct InfoItemRecord;
+
+// An information list the information browser hands the page (first present source wins: link
+// records, title items, date groups).
+struct InfoListDocument {
+  CString name;                      // becomes the path key format
+  const void* current = nullptr;     // the record last opened, or null
+  const CodeInfo* code = nullptr;
+  CPtrList* dateGroups = nullptr;    // InfoDateGroup*
+  CPtrArray* titleItems = nullptr;   // InfoItem*; reordered newest first
+  CString title;
+  CString listTitle, listKind, listPathFile;
+  const InfoItemRecord* links = nullptr;  // 520-byte link records
+  int linkCount = 0;
+};
 
 // The frame's information commands reach it as the page's CInfoViewLink.
 class CViewInfo : public CViewCutPage, public CInfoViewLink {
@@ -26,6 +47,19 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   CString GetTableState() override;
   void ResetFigures() override;
   int SetTargetStock(const void* entry, DWORD flags, INT_PTR kind, CPtrArray* group) override;
+  SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
+  void SetItem(const StockItemInfo* item) override;
+  void Redraw() override;
+  void RefreshContent(int a, int b) override;
+  int OnLButtonDblClk(UINT flags, CPoint point) override;
+  int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnContextMenuView(CWnd* window, CPoint point) override;
+  void OnRButtonUp(UINT flags, CPoint point) override;
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  LRESULT OnPrintMessage(WPARAM dc, LPARAM info) override;
 
   // Shows an information text, an HTML text or a web address; webFlag -1 lets the text decide.
   void ShowInfoPage(LPCSTR text, int webFlag, LPCSTR title);
@@ -36,38 +70,92 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   CString GetContentText(int* webMode);
   CInfoWebPane* GetWebView();
   void Layout();
+  // A title-list answer: the titles are replaced and the strip refilled (the first title opened).
+  int OnInfoDataMessage(int kind, CommNotice* notice);
+  // The information kind of the list answers this page asks for (F10, intraday or after-hours).
+  int GetListKind() const;
+  // List-box strip: non-zero folds the strip away for the content, 0 spreads it over the page.
+  int SetTitleListExpanded(int mode);
+  // Shows an information list of the information browser in the list view.
+  void ShowInfoDocument(const InfoListDocument& list);
+  // WM_USER+10 from the list view: wParam 0x203, lParam the line's record.
+  LRESULT OnListActivate(WPARAM wParam, LPARAM lParam);
+  // Export kind 2 writes the text through the export worker; -1 when that fails.
+  int Export(LPCSTR path, int kind, INT_PTR extra);
+  // The server menu of the title strip: its items, and the choice of item id (1024 the settings).
+  BOOL BuildServerMenu(CMenu& menu);
+  void OnServerChoice(int id);
 
   int IsWebMode() const { return m_nWebMode; }
   int GetInfoMode() const { return m_nInfoMode; }
   void SetInfoMode(int mode) { m_nInfoMode = mode; }
-  CWnd* GetTextWindow() const { return m_pText; }
+  CWnd* GetTextWindow() const;
+  CTitleStrip* GetTitleStrip() const { return m_pStrip; }
+  CListCtrl* GetListView() const { return m_pList; }
+  BOOL IsListMode() const { return m_bListMode; }
+  BOOL IsPrinting() const { return m_bPrinting; }
+  const CString& GetPathKey() const { return m_strPathKey; }
   const CString& GetPageTitle() const { return m_strPageTitle; }
+  const CPtrArray& GetTitleItems() const { return m_titleItems; }
+  const CPtrArray& GetListRecords() const { return m_listRecords; }
   // The file an HTML text is written to: "<kind>.htm" for a positive kind, else "content.htm".
   static CString PageFileName(int kind);
   static BOOL IsHtmlText(const CString& text);
   static BOOL IsAddressText(const CString& text);
+  // "%04d年%02d月%02d日" and "%02d:%02d:%02d" of packed values, empty for 0.
+  static CString FormatListLine(int date, int time, LPCSTR title);
 
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
+  // Tab from the frame (flags 0xFFFF) goes to the title strip.
+  void OnChar(UINT key, UINT repeat, UINT flags);
   LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
-  HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT kind);
+  LRESULT OnStripNotify(WPARAM wParam, LPARAM lParam);
+  void OnTextCommand(UINT id);
+  void OnIgnoredCommand(UINT) {}
+  void OnUpdateIgnored(UINT, CCmdUI*) {}
+  void OnPrintPreview();
+  void OnListItemActivate(NMHDR* header, LRESULT* result);
 
  protected:
   DECLARE_MESSAGE_MAP()
   void CreateChildren();
+  void CreateListView();
+  void DestroyStrip();
+  void FreeTitleItems();
+  void FreeListRecords();
+  void FillTitleStrip(BOOL open);
+  void OpenSelectedTitle();
+  void ResetTitles(BOOL keep);
+  void ToggleListFocus();
+  // Collects this view's request and sends it through the active page frame.
+  BOOL SendOwnRequest();
+  void UpdateCaption();
+  const InfoItem* SelectedTitle();
+  BYTE* BuildEntryRequest(const StockItemInfo* target, int serial, SHORT* length);
+  BOOL AddListLine(const CString& line, const void* record, int size, int image);
 
-  CWnd* m_pText = nullptr;
+  CTitleStrip* m_pStrip = nullptr;
+  BOOL m_bStripFolded = FALSE;  // a list-box strip gives the page to the content
+  CInfoTextWindow* m_pText = nullptr;
   CString m_strPageTitle;
+  BYTE m_bPrinting = 0;
   CInfoWebPane* m_pWeb = nullptr;
   int m_nWebMode = 0;
   int m_nRememberedTitle = -1;
+  CPtrArray m_titleItems;
   CString m_strPathKey = "%sF10资讯路径";
   int m_bShowAddressBar = 1;
   CString m_strLastWebAddress;
   int m_nInfoMode = 0;
-  CBrush m_textBrush;
-  COLORREF m_textBrushColour = 0;
+  BYTE m_bListMode = 0;
+  CListCtrl* m_pList = nullptr;
+  CWnd* m_pListFocus = nullptr;
+  const void* m_pCurrentRecord = nullptr;
+  CPtrArray m_listRecords;
+  CStockInfo* m_pListStock = nullptr;
+  CString m_strListTitle, m_strListKind, m_strListPathFile;
 };
 
 // The web pane of the information page: keeps its address and page record; shows the address

@@ -2,6 +2,9 @@
 // split of their answer, and the page-file record of the mode.
 #include "pages/ViewMulti.h"
 
+#include "chartbase/IntradayDayPane.h"
+#include "chartbase/MinuteFigure.h"
+
 #include <cstring>
 
 #include "chartbase/QvDrawObj.h"
@@ -245,6 +248,15 @@ void CViewMulti::AfterLayoutChange(int, INT_PTR argument, int, void* extra) {
       target.flags = 48;
       SetItem(&target);
       ShowItemsFrom(0, &m_items[0]);
+      // One day a pane, the last pane the latest day; each figure is a several-days figure.
+      for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+          auto* pane = DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(r, c));
+          CCutBase* page = pane ? pane->GetCurrentPane() : nullptr;
+          if (!page) continue;
+          if (CQvMinuteFigure* figure = page->GetCurrentFigure()) figure->SetStyleBits(0x200000);
+          if (auto* days = dynamic_cast<CIntradayDayPane*>(page)) days->SetHistoryDay((r - rows) * columns + c + 1);
+        }
     }
     makeFirstCurrent();
   } else {
@@ -295,8 +307,13 @@ void CViewMulti::Redraw() {
       SHORT length = 0;
       const INT_PTR flags = (m_nMode & MULTI_STOCKS) ? 770 : 0;
       if (BYTE* packet = page->MakeRequests(nullptr, serial, &length, flags, 0, &packets, &lengths)) {
-        packets.Add(packet);
-        lengths.Add(length);
+        // A pane may list the packet it returns as well: it leaves (and is freed) once.
+        bool listed = false;
+        for (INT_PTR i = 0; i < packets.GetSize() && !listed; i++) listed = packets[i] == packet;
+        if (!listed) {
+          packets.Add(packet);
+          lengths.Add(length);
+        }
       }
     }
     if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW, this);

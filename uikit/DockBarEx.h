@@ -11,6 +11,11 @@ class CDockBarEx : public CDockBar {
   DECLARE_DYNAMIC(CDockBarEx)
 public:
   CDockBarEx() = default;
+  // Rows from (-2, -2); bars of a row overlap by 2 except flat CToolBarEx bars, which touch. A bar
+  // keeps its place unless the bar before it pushes it on, is pulled back from the far end as far
+  // as the bar before it allows, and wraps to a new row when it does not fit at all. Only bars
+  // whose rectangle changes move, all at once.
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   // Single lines in the button-face colour on the sides the border style names (a second inner
   // line with the 3-D bit), shadow lines top and bottom for a bar aligned there; the rectangle
   // shrinks by 2 on each drawn side.
@@ -26,11 +31,20 @@ protected:
 // CDockBarEx replaced by one (the bars docked there move over).
 void EnableDockingEx(CFrameWnd* frame, DWORD styles);
 
+// The dock-bar place it was last dropped at and the float place and style are the context's MRU
+// fields; no float place yet is x == INT_MIN.
 class CDockContextEx : public CDockContext {
 public:
   explicit CDockContextEx(CControlBar* bar);
-  // The class library's drag, then a bar dropped onto a dock bar goes behind the bars of its row.
-  void StartDrag(CPoint pt) override;
+  // Onto a dock bar: behind the bars of the row under the drop, the dock bar and drop rectangle
+  // remembered. Elsewhere: floating at the outline, the float place and style remembered.
+  void EndDrag() override;
+  // Docked: floats at the remembered float place and style (no place yet: at the remembered drop
+  // rectangle's corner). Floating: back to the remembered dock bar at the remembered rectangle.
+  void ToggleDocking() override;
+
+private:
+  void RememberDocked();
 };
 
 // Where a bar dropped with the screen rectangle goes in the dock bar's row: after every other

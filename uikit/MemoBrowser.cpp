@@ -13,6 +13,8 @@ void SetMemoBrowserHooks(const MemoBrowserHooks& hooks) { g_hooks = hooks; }
 
 CTevBaseDialog* GetMemoBrowser() { return g_pMemoBrowser; }
 
+bool CanShowMemoBrowser() { return g_pMemoBrowser || g_hooks.create; }
+
 CTevBaseDialog* ShowMemoBrowser(CWnd* pParent, const CodeInfo* pCode, unsigned int nValue, bool bHide) {
   if (!g_pMemoBrowser) {
     if (!g_hooks.create) return nullptr;

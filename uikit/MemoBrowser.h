@@ -15,6 +15,8 @@ struct MemoBrowserHooks {
 void SetMemoBrowserHooks(const MemoBrowserHooks& hooks);
 // The browser while it exists, else null.
 CTevBaseDialog* GetMemoBrowser();
+// Whether ShowMemoBrowser can show one (it exists, or the information windows can make it).
+bool CanShowMemoBrowser();
 // Creates the browser when there is none, gives it the stock and shows it (or keeps it hidden).
 // Null when no browser can be made.
 CTevBaseDialog* ShowMemoBrowser(CWnd* pParent, const CodeInfo* pCode, unsigned int nValue, bool bHide);

@@ -24,14 +24,6 @@ CTevFileDialogBase::CTevFileDialogBase(BOOL bOpenFileDialog, LPCSTR lpszDefExt, 
   if (!part.IsEmpty()) m_filter.Add(part);
 }
 
-namespace {
-
-IFolderTree* NoFolderTree() { return nullptr; }
-
-CTevFileDialogHook::FolderTreeFactory g_treeFactory = NoFolderTree;
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CTevFileDialogHook, CDialog)
   ON_NOTIFY(TVN_ITEMEXPANDINGA, IDC_FOLDER_TREE, OnTreeExpanding)
   ON_NOTIFY(NM_RCLICK, IDC_FOLDER_TREE, OnTreeRightClick)
@@ -41,20 +33,18 @@ BEGIN_MESSAGE_MAP(CTevFileDialogHook, CDialog)
   ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
-void CTevFileDialogHook::SetFolderTreeFactory(FolderTreeFactory factory) {
-  g_treeFactory = factory ? factory : NoFolderTree;
-}
-
 CTevFileDialogHook::CTevFileDialogHook(CString* pResult, CWnd* pParent)
-    : CDialog(IDD_FOLDER_HOOK, pParent), m_pResult(pResult), m_pTree(nullptr) {}
+    : CDialog(IDD_FOLDER_HOOK, pParent), m_pResult(pResult) {}
 
-CTevFileDialogHook::~CTevFileDialogHook() { delete m_pTree; }
+CTevFileDialogHook::~CTevFileDialogHook() {
+  if (m_hWnd) DestroyWindow();
+}
 
 BOOL CTevFileDialogHook::OnInitDialog() {
   CDialog::OnInitDialog();
-  delete m_pTree;
-  m_pTree = g_treeFactory();
-  if (m_pTree) m_pTree->Init(::GetDlgItem(m_hWnd, IDC_FOLDER_TREE));
+  m_tree.SubclassDlgItem(IDC_FOLDER_TREE, this);
+  m_tree.SetSystemImageList();
+  m_tree.FillFromDesktop();
   return TRUE;
 }
 
@@ -66,24 +56,18 @@ void CTevFileDialogHook::OnOK() {
 }
 
 void CTevFileDialogHook::OnTreeExpanding(NMHDR* pNMHDR, LRESULT* pResult) {
-  if (m_pTree) m_pTree->OnItemExpanding(pNMHDR);
-  *pResult = 0;
+  m_tree.OnItemExpanding(reinterpret_cast<NMTREEVIEW*>(pNMHDR), pResult);
 }
 
-void CTevFileDialogHook::OnTreeRightClick(NMHDR* pNMHDR, LRESULT* pResult) {
-  if (m_pTree) m_pTree->OnRightClick(pNMHDR);
-  *pResult = 0;
-}
+void CTevFileDialogHook::OnTreeRightClick(NMHDR*, LRESULT* pResult) { m_tree.OnRightClick(pResult); }
 
 void CTevFileDialogHook::OnTreeDeleteItem(NMHDR* pNMHDR, LRESULT* pResult) {
-  if (m_pTree) m_pTree->OnDeleteItem(pNMHDR);
-  *pResult = 0;
+  m_tree.OnDeleteItem(reinterpret_cast<NMTREEVIEW*>(pNMHDR), pResult);
 }
 
 void CTevFileDialogHook::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult) {
   CString path;
-  if (m_pTree && m_pTree->OnSelChanged(pNMHDR, path)) SetDlgItemText(IDC_FOLDER_PATH, path);
-  *pResult = 0;
+  if (m_tree.OnSelChanged(reinterpret_cast<NMTREEVIEW*>(pNMHDR), pResult, &path)) SetDlgItemText(IDC_FOLDER_PATH, path);
 }
 
 void CTevFileDialogHook::OnSysCommand(UINT, LPARAM) { Default(); }

@@ -2,6 +2,7 @@
 // The file dialog of the export, import and settings dialogs, and the folder chooser beside it.
 #include "mfc/Afx.h"
 #include "mfc/FileDialog.h"
+#include "uikit/ShellFolderTree.h"
 
 // The file dialog of the layer, handed the record size of the system it runs on: the older
 // Windows 9x family knows only the short record.
@@ -26,27 +27,12 @@ protected:
   CStringArray m_filter;
 };
 
-// The shell folder tree the folder chooser shows; whoever builds the tree implements it and
-// installs a maker with CTevFileDialogHook::SetFolderTreeFactory.
-class IFolderTree {
-public:
-  virtual ~IFolderTree() = default;
-  virtual void Init(HWND hTree) = 0;
-  virtual void OnItemExpanding(NMHDR* pNMHDR) = 0;
-  // Selects the item under the cursor.
-  virtual void OnRightClick(NMHDR* pNMHDR) = 0;
-  virtual void OnDeleteItem(NMHDR* pNMHDR) = 0;
-  // The selected folder's path; FALSE when the item has none.
-  virtual BOOL OnSelChanged(NMHDR* pNMHDR, CString& path) = 0;
-};
-
+// The folder chooser: a shell folder tree and the path of the folder chosen in it.
 class CTevFileDialogHook : public CDialog {
 public:
-  using FolderTreeFactory = IFolderTree* (*)();
-  static void SetFolderTreeFactory(FolderTreeFactory factory);
-
   // `pResult` receives the chosen folder when the dialog ends with OK.
   explicit CTevFileDialogHook(CString* pResult = nullptr, CWnd* pParent = nullptr);
+  // A chooser deleted while open closes first, so its tree's items are freed while it can hear them.
   ~CTevFileDialogHook() override;
 
   BOOL OnInitDialog() override;
@@ -64,5 +50,5 @@ protected:
 
   CString m_strText;
   CString* m_pResult;
-  IFolderTree* m_pTree;
+  CShellFolderTree m_tree;
 };

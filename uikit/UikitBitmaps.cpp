@@ -132,30 +132,6 @@ std::string CheckCells() {
   return out;
 }
 
-// A packed 24-bit DIB (header and bottom-up rows) of the art.
-std::vector<BYTE> PackedDib(int width, int height, const char* rows) {
-  int stride = (width * 3 + 3) & ~3;
-  std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + (size_t)stride * height, 0);
-  BITMAPINFOHEADER header{};
-  header.biSize = sizeof(BITMAPINFOHEADER);
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biPlanes = 1;
-  header.biBitCount = 24;
-  header.biCompression = BI_RGB;
-  std::memcpy(dib.data(), &header, sizeof(header));
-  for (int y = 0; y < height; ++y) {
-    BYTE* row = dib.data() + sizeof(header) + (size_t)(height - 1 - y) * stride;
-    for (int x = 0; x < width; ++x) {
-      COLORREF c = ColourOf(rows[y * width + x]);
-      row[x * 3] = GetBValue(c);
-      row[x * 3 + 1] = GetGValue(c);
-      row[x * 3 + 2] = GetRValue(c);
-    }
-  }
-  return dib;
-}
-
 // Bitmap resources are the RT_BITMAP resources of the module.
 bool LookupBitmapResource(HINSTANCE module, LPCSTR name, const void** data, size_t* size) {
   HRSRC res = ::FindResource(nullptr, name, RT_BITMAP);
@@ -169,6 +145,29 @@ bool LookupBitmapResource(HINSTANCE module, LPCSTR name, const void** data, size
 
 }  // namespace
 
+std::vector<BYTE> PackedDib(int width, int height, const std::function<COLORREF(int x, int y)>& pixel) {
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + (size_t)stride * height, 0);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  std::memcpy(dib.data(), &header, sizeof(header));
+  for (int y = 0; y < height; ++y) {
+    BYTE* row = dib.data() + sizeof(header) + (size_t)(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = pixel(x, y);
+      row[x * 3] = GetBValue(c);
+      row[x * 3 + 1] = GetGValue(c);
+      row[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  return dib;
+}
+
 void RegisterUikitBitmaps() {
   static bool done = false;
   if (done) return;
@@ -181,7 +180,7 @@ void RegisterUikitBitmaps() {
   };
   for (const Art& art : arts) {
     if (::FindResource(nullptr, MAKEINTRESOURCE(art.id), RT_BITMAP) != nullptr) continue;
-    kept.push_back(PackedDib(art.width, art.height, art.rows));
+    kept.push_back(PackedDib(art.width, art.height, [&](int x, int y) { return ColourOf(art.rows[y * art.width + x]); }));
     platform::RegisterResource(nullptr, RT_BITMAP, MAKEINTRESOURCE(art.id), kept.back().data(), kept.back().size());
   }
   platform::SetBitmapResourceLookup(&LookupBitmapResource);

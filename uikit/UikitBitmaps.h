@@ -8,3 +8,12 @@
 #define IDB_CHECK_IMAGES 311
 
 void RegisterUikitBitmaps();
+
+#include <functional>
+#include <vector>
+
+#include "mfc/Afx.h"
+
+// A packed 24-bit DIB (header and bottom-up rows), as bitmap resources hold it, of a picture given
+// pixel by pixel (x, y from the top left).
+std::vector<BYTE> PackedDib(int width, int height, const std::function<COLORREF(int x, int y)>& pixel);

@@ -5,14 +5,19 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/join/TerminalJoin.h"
+#include "app/join/TerminalPageFrame.h"
+#include "chartbase/SectorLists.h"
 #include "docking/UiControlBar.h"
+#include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageSettings.h"
+#include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 #include "uikit/TevMessageBox.h"
 
 namespace terminal {
@@ -38,10 +43,27 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
   return request;
 }
 
+BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
+  switch (id) {
+    // The information tree, search, favourites and live commentary are windows of the information
+    // browser, which this terminal does not have yet.
+    case 28508:
+    case 28509:
+    case 28510:
+    case 28512:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
 void CTerminalCommandHost::ToggleBar(UINT id) {
   CMainFrame* main = GetMainFrame();
   if (!main) return;
   switch (id) {
+    case 29796:
+      ToggleMainToolBar(main);
+      return;
     case 29797:
       ToggleFloatingToolBar(main);
       return;
@@ -64,6 +86,8 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
   CWnd* bar = nullptr;
   if (id == 29884)
     bar = GetFunctionGroupBar(FALSE);
+  else if (id == 29796)
+    bar = GetMainToolBar();
   else
     bar = main->GetControlBar(BarIdOfCommand(id));
   if (!bar || !::IsWindow(bar->m_hWnd)) return -1;
@@ -134,6 +158,58 @@ CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRe
   if (page && makeRequests) page->RequestPageData();
   return page;
 }
+
+int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
+  auto* page = DYNAMIC_DOWNCAST(CTerminalPageFrame, frame);
+  CView* view = frame ? frame->GetCutPageView() : nullptr;
+  auto* doc = view ? DYNAMIC_DOWNCAST(CQvDoc, view->GetDocument()) : nullptr;
+  if (!page || !doc) return -1;
+  const PageSetting* setting = page->GetPageSetting();
+  if (mode == SAVE_PAGE_PLAIN)
+    if (CPageSettings* settings = GetPageSettings()) {
+      settings->WritePage(setting, FALSE);
+      settings->LoadPages(setting);
+    }
+  return doc->SavePageAs(setting, (SHORT)mode) > 0 ? 1 : 0;
+}
+
+namespace {
+constexpr int kMultiStockTemplate = 29856;
+bool IsMultiStockCommand(UINT id) { return id == 29856 || id == 29857 || id == 30062; }
+}  // namespace
+
+BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
+  return IsMultiStockCommand(id) && LookupPageTemplate(kMultiStockTemplate) != nullptr;
+}
+
+BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
+  if (!IsMultiStockCommand(id)) return FALSE;
+  auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
+  // The page's stocks go with the command; the own sector's combination takes that sector's.
+  CPtrArray stocks;
+  if (source && id != 30062)
+    if (CPtrArray* list = source->GetStockList()) stocks.Copy(*list);
+  StockItemInfo target;
+  target.Clear();
+  if (source) {
+    target = *source->GetItem();
+    if (CStockInfo* stock = source->GetStock()) target.code = stock->m_code;
+  }
+  if (id == 30062) {
+    target.flags = 0x300;
+    memset(target.name, 0, sizeof target.name);
+    CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
+  }
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, GetPageFrameHost().OpenTemplatePage(kMultiStockTemplate, TRUE)));
+  auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  if (!multi) return FALSE;
+  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? 29856 : (int)id, (INT_PTR)&target,
+                            id == 30062 ? nullptr : &stocks);
+  frame->ActivateFrame(-1);
+  return TRUE;
+}
+
+BOOL CTerminalCommandHost::IsBuiltInPageName(LPCSTR name) { return name && GetSystemPageId(name) != 0; }
 
 CQvChildFrame* CTerminalCommandHost::OpenStockPage(CStockInfo* stock) { return AsFrame(OpenStockKLinePage(stock)); }
 

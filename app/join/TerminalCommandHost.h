@@ -16,6 +16,7 @@ OpenPageDialogRequest MakeOpenPageDialogRequest();
 class CTerminalCommandHost : public CPageCommandHost {
  public:
   void ToggleBar(UINT id) override;
+  BOOL CanRunCommand(UINT id) override;
   int IsBarVisible(UINT id) override;
   int IsStatusBarVisible() override { return IsBarVisible(29799); }
   void SetFullScreen(BOOL on) override;
@@ -25,6 +26,11 @@ class CTerminalCommandHost : public CPageCommandHost {
   int GetPageNames(CStringArray& names) override;
   BOOL ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) override;
   CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override;
+  int SavePage(CQvChildFrame* frame, int mode) override;
+  // The multi-stock page of 多股票组合, 多周期组合 and the own sector's combination.
+  BOOL HasPageCommand(UINT id) override;
+  BOOL OpenPageCommand(UINT id, CQvChildFrame* from) override;
+  BOOL IsBuiltInPageName(LPCSTR name) override;
   CQvChildFrame* OpenStockPage(CStockInfo* stock) override;
   void ShowStockOnView(CView* view, CStockInfo* stock) override;
   BOOL HasFormulaPlugin() override;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/BarServices.h"
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalCommandHost.h"
@@ -76,6 +78,11 @@ CStockInfo* CurrentStock() {
 
 // ---- the main frame as the page frames' host
 
+CQvStatusWnd* LiveStatusWindow() {
+  CQvStatusWnd* status = GetStatusWindow();
+  return status && ::IsWindow(AfxHwndOf(status)) ? status : nullptr;
+}
+
 class CTerminalHost : public CPageFrameHost {
  public:
   void SetConnectionIndicator(float value) override {
@@ -88,6 +95,22 @@ class CTerminalHost : public CPageFrameHost {
     return (int)view->SendMessage(message, wParam, lParam);
   }
   BOOL IsClosing() override { return g_bAppClosing; }
+  // The status window's index panels: the codes it shows, the values of each index answered,
+  // then the whole answer for the breadth of the two reference indices.
+  int LoadIndexPanels(CPtrArray& codes) override {
+    CUserDefineIndex* settings = GetUserDefineIndex();
+    return settings && LiveStatusWindow() ? (int)settings->CollectCodes(codes) : 0;
+  }
+  BOOL HasStatusWindow() override { return LiveStatusWindow() != nullptr; }
+  void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
+    if (!values || size < (int)sizeof(IndexQuote)) return;
+    IndexQuote quote;
+    memcpy(&quote, values, sizeof quote);
+    UpdateIndexPanel(&code, &quote);
+  }
+  void TakeIndexSummary(const BYTE* answer, int length) override {
+    if (CQvStatusWnd* status = LiveStatusWindow()) status->UpdateBreadth(answer, length);
+  }
   void UpdateMainWindowTitle(const CString& text) override { ::UpdateMainWindowTitle(text, 0); }
   void PublishCaption(const CString& caption) override { RegisterClientWindow(caption); }
   HWND OpenKeyboardWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) override {
@@ -131,6 +154,7 @@ class CTerminalHost : public CPageFrameHost {
     CQvDocManager* manager = GetPageDocManager();
     return manager ? manager->ActivatePageOfTemplate(templateId, create, 0, nullptr, 0) : nullptr;
   }
+  BOOL HasTemplate(int templateId) override { return LookupPageTemplate(templateId) != nullptr; }
 };
 
 CTerminalHost g_host;
@@ -203,7 +227,18 @@ void BindShellHooks() {
     GetCommDataManager().FreeSites();
   };
   link.saveOpenPages = [] { SaveOpenPages(); };
-  link.restoreOpenPages = [] { RestoreOpenPages(); };
+  link.restoreOpenPages = [] {
+    RestoreOpenPages();
+    // The status strip's indices are asked for once the first pages are up (a login or a
+    // reconnection asks again).
+    if (CQvStatusWnd* status = LiveStatusWindow()) status->SendIndexRequests();
+  };
+}
+
+void BindStatusBar() {
+  GetBarServices().makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
+    return packets && lengths ? MakeStatusBarRequests(*packets, *lengths) : 0;
+  };
 }
 
 void BindPageLayer() {
@@ -248,6 +283,7 @@ void BindTerminalModules() {
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
   BindShellHooks();
+  BindStatusBar();
   BindPageLayer();
 }
 

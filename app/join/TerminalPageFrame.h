@@ -34,6 +34,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   void UpdatePageTitle() override;
   // Answers of the local-disk store.
   int IsFromLocalLink(const struct CommNotice* notice) override;
+  int SendPageRequest(const BYTE* packet, int length, int kind) override { return SendRequest(packet, length, kind, 0); }
   // The caption's page title ("name-view title"), set by the shell's caption code.
   const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
   void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }

@@ -89,6 +89,26 @@ TEST_F(CrashTest, AMissingReporterLetsTheExceptionPass) {
   SetCrashReporterName(nullptr);
 }
 
+void CrashInGuardedProgram() {
+  SetCrashReporterName("NoSuchReporter.exe");
+  InstallCrashGuard();
+  volatile int* bad = (volatile int*)(uintptr_t)0x40;
+  *bad = 1;
+}
+
+TEST_F(CrashTest, AFaultOfTheRunningProgramIsRecordedAndEndsItAsAFailure) {
+  // Forked, the child crashes in this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(CrashInGuardedProgram(), ::testing::ExitedWithCode(1), "");
+  const std::vector<std::string> lines = Lines(folder.Read("ERRORLOG.TXT"));
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_NE(lines[0].find("an Access Violation (0xc0000005)"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[3], "Exception handler called in ExceptionAttacher - AfxWinMain.");
+  EXPECT_NE(folder.Read("ERRORLOG.TXT").find("Write to location 00000040 caused an access violation."),
+            std::string::npos);
+  EXPECT_TRUE(folder.Exists("CRASH.DMP"));
+}
+
 TEST(CrashPiecesTest, FileNamesAndTimes) {
   EXPECT_STREQ(FileNamePart("C:\\a\\b\\prog.exe"), "prog.exe");
   EXPECT_STREQ(FileNamePart("prog.exe"), "prog.exe");

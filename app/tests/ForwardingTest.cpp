@@ -104,6 +104,47 @@ TEST_F(ForwardingTest, CompileUpdateReachesEveryFrameAndAnswersTheLast) {
   EXPECT_EQ(g_received.size(), 3u);
 }
 
+TEST_F(ForwardingTest, ThePageAreaIsASunkenMdiClientUnderTheFrame) {
+  HWND client = frame->m_hWndMDIClient;
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST), client);
+  EXPECT_TRUE(::GetWindowLong(client, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  EXPECT_EQ((DWORD)::GetWindowLong(client, GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL), 0x56000001u);
+}
+
+TEST_F(ForwardingTest, AClickElsewhereClosesTheFocusedComboListAndCtrlF4ClosesThePage) {
+  // A drop-down list in a bar keeps the focus; a click on the page area closes its list.
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 120, 200), frame, 4321));
+  combo.AddString("一");
+  combo.AddString("二");
+  combo.SetFocus();
+  combo.ShowDropDown(TRUE);
+  ASSERT_TRUE(combo.GetDroppedState());
+  MSG click = {frame->m_hWndMDIClient, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)};
+  frame->PreTranslateMessage(&click);
+  EXPECT_FALSE(combo.GetDroppedState());
+  // A click meant for the combo box itself leaves its list open.
+  combo.ShowDropDown(TRUE);
+  MSG own = {combo.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)};
+  frame->PreTranslateMessage(&own);
+  EXPECT_TRUE(combo.GetDroppedState());
+  combo.ShowDropDown(FALSE);
+  combo.DestroyWindow();
+
+  // With no view of its own, the frame lets Ctrl+F4 close the active page.
+  OpenPage("一");
+  HWND second = OpenPage("二")->m_hWnd;
+  platform::desktop::KeyDown(VK_CONTROL);
+  platform::desktop::Pump();
+  MSG key = {second, WM_KEYDOWN, VK_F4, 0};
+  EXPECT_TRUE(frame->PreTranslateMessage(&key));
+  platform::desktop::KeyUp(VK_CONTROL);
+  platform::desktop::Pump();
+  EXPECT_FALSE(::IsWindow(second));
+  EXPECT_NE(GetActiveChildFrame(nullptr), nullptr);
+}
+
 TEST_F(ForwardingTest, StockCodeMessageSendsTheCodeAsAPageTarget) {
   OpenPage("页面");
   ::SendMessage(frame->m_hWnd, WM_USER + 6, 0x1, 0);

@@ -2,7 +2,13 @@
 // index settings file.
 #include <gtest/gtest.h>
 
+#include "app/AppResources.h"
 #include "app/QvStatusWnd.h"
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/PublicData.h"
+#include "market/ClassTables.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
 #include "app/UserDefineIndex.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
@@ -200,6 +206,64 @@ TEST_F(StatusWndTest, ProgressRepaintsOnlyOnAChange) {
       EXPECT_EQ(call.rect.right - call.rect.left, status->GetClockBox().Width() / 2);
     }
   EXPECT_EQ(greys, 1);
+}
+
+// The connection icon on the layer's surface: offline (no site connected) the grey screens with the
+// red break, connected the green screens, a transfer under way (progress between 0 and 1) the
+// first screen yellow on even tenths. A rotation step whose index has no quote yet shows its name
+// and dashes.
+TEST_F(StatusWndTest, TheConnectionIconShowsTheStateAndAnIndexWithoutQuoteShowsDashes) {
+  app::RegisterAppResources();
+  BuildFormulaEnvironment(GetPublicData(), nullptr);
+  ASSERT_NE(GetPublicData()->GetImageList(), nullptr);
+  MakeStatus();
+  CClientDC screen(status);
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 900, 30));
+  CBitmap* old = mem.SelectObject(&bitmap);
+  const CRect icons = status->GetIconArea();
+  const int x = icons.left + 2, y = icons.top + (icons.Height() - 16) / 2;
+  CCommDataManager& manager = GetCommDataManager();
+  const COLORREF grey = RGB(192, 192, 192), green = RGB(0, 200, 0), yellow = RGB(255, 210, 0);
+  struct Case {
+    const char* state;
+    bool connected;
+    float progress;
+    COLORREF firstScreen, secondScreen;
+  } cases[] = {
+      {"offline", false, -1.0f, grey, grey},
+      {"connected", true, 1.0f, green, green},
+      {"transferring, even tenth", true, 0.4f, yellow, green},
+      {"transferring, odd tenth", true, 0.5f, green, green},
+  };
+  for (const Case& c : cases) {
+    manager.FreeSites();
+    SetClassConnected(-1, 0);
+    if (c.connected) {
+      manager.AddSite(1, frame->m_hWnd, 258, 0xFFFF, nullptr);
+      SetClassConnected(1, 1);
+    }
+    status->SetProgress(c.progress);
+    mem.FillSolidRect(0, 0, 900, 30, RGB(1, 2, 3));
+    status->DrawIcons(&mem);
+    EXPECT_EQ(mem.GetPixel(x + 3, y + 3), c.firstScreen) << c.state;
+    EXPECT_EQ(mem.GetPixel(x + 11, y + 11), c.secondScreen) << c.state;
+    EXPECT_EQ(mem.GetPixel(x + 15, y + 15), RGB(1, 2, 3)) << c.state;  // the mask stays transparent
+  }
+  manager.FreeSites();
+  SetClassConnected(-1, 0);
+  mem.SelectObject(old);
+
+  CUserDefineIndex* settings = GetUserDefineIndex();
+  CPtrArray codes;
+  settings->CollectCodes(codes);
+  UpdateIndexPanel(&settings->Record(1, 0).stock.m_code, nullptr);
+  StatusTextItem* items = GetStatusTextItems();
+  EXPECT_EQ(std::string(items[5].text), " 深证成指");
+  EXPECT_EQ(std::string(items[6].text), "     —");
+  EXPECT_EQ(std::string(items[9].text), "    —");
 }
 
 TEST_F(StatusWndTest, SettingsRoundTripAndADamagedFileIsRefused) {

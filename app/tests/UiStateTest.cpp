@@ -7,6 +7,7 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/QvControlApp.h"
+#include "app/tests/MainFrameFixture.h"
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
 #include "foundation/ProgramPaths.h"
@@ -14,23 +15,7 @@
 
 namespace {
 
-struct UiStateTest : ::testing::Test {
-  platform::TempFolder folder;
-  CMainFrame* frame = nullptr;
-
-  void SetUp() override {
-    ResetProgramDirCaches();
-    app::RegisterAppResources();
-    folder.MakeFolder("Setting");
-    frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
-  }
-  void TearDown() override {
-    if (::IsWindow(AfxHwndOf(frame))) frame->DestroyWindow();
-    platform::desktop::Pump();
-    ResetProgramDirCaches();
-  }
-};
+using UiStateTest = MainFrameFixture;
 
 TEST_F(UiStateTest, SavedStateReadsBackAndReplacesTheOldFileWhole) {
   folder.Write("Setting/Merow.UIstate", std::string(5000, 'z'));
@@ -88,6 +73,27 @@ TEST_F(UiStateTest, TheBarsAreTheFrameworksAndTheirPlacesComeBackAtTheNextStart)
   EXPECT_TRUE(tools->IsVisible());
   EXPECT_FALSE(IsMainMenuBarShown(frame));
   EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);  // hidden, the menu is still there
+}
+
+TEST_F(UiStateTest, TheFilterFileHidesTheMenuBarAndDropsItsDeferredWork) {
+  const struct {
+    const char* value;
+    bool shown;
+  } cases[] = {{"0", true}, {"1", false}, {"-2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    frame->DestroyWindow();
+    platform::desktop::Pump();
+    folder.Write("Setting/FilterMenu.cfg", std::string("[选项]\n是否显示菜单条=") + c.value + "\n");
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+    CUiMenuControlBar* menu = GetMainMenuBar(frame);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(IsMainMenuBarShown(frame) != FALSE, c.shown);
+    if (!c.shown)
+      EXPECT_EQ(menu->m_nMenuBarOptions, CUiMenuControlBar::MdiFrame | CUiMenuControlBar::MultiRowLayout);
+    EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);
+  }
 }
 
 TEST_F(UiStateTest, NoStateFileKeepsTheDefaults) {

@@ -17,6 +17,7 @@
 #include "market/StockFind.h"
 #include "market/StockList.h"
 #include "mfc/Afx.h"
+#include "uikit/DockBarEx.h"
 #include "uikit/ToolBarEx.h"
 #include "win32/StringTable.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 CMapWordToPtr g_bars(10);
 CToolBarEx* g_toolBar = nullptr;
+CToolBarEx* g_toolBar2 = nullptr;
 const platform::StringEntry kButtonTexts[] = {
     {30013, "分时走势\n分时"}, {29849, "日线图\n日线"}, {29862, "选择指标\n指标"}, {29869, "预警系统\n预警"}};
 CFrameWnd* g_frame = nullptr;
@@ -113,13 +115,33 @@ int main(int argc, char** argv) {
   // A customisable tool bar at the top, labels on the right; "--customize" opens its dialog.
   platform::RegisterStrings(kButtonTexts);
   g_toolBar = new CToolBarEx;
-  g_toolBar->CreateEx(g_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP);
+  g_toolBar->CreateEx(g_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_GRIPPER);
   const UINT ids[] = {30013, 29849, 0, 29862, 29869};
   g_toolBar->SetButtons(ids, 5);
   g_toolBar->SetWindowText("主工具条");
   g_toolBar->SetBarId(30859);
   g_toolBar->InitButtons();
   g_toolBar->SetTextOption(CToolBarEx::kTextRight, TRUE);
+  // A second flat bar; both dock in the frame's own dock bars, side by side in the top row, and
+  // can be dragged along the row, to other rows and sides, or out to float.
+  g_toolBar2 = new CToolBarEx;
+  g_toolBar2->CreateEx(g_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_GRIPPER, CRect(0, 0, 0, 0),
+                       AFX_IDW_TOOLBAR + 2);
+  const UINT ids2[] = {29862, 29869, 0, 30013};
+  g_toolBar2->SetButtons(ids2, 4);
+  g_toolBar2->SetWindowText("辅助工具条");
+  g_toolBar2->SetBarId(30860);
+  g_toolBar2->InitButtons();
+  g_toolBar2->SetTextOption(CToolBarEx::kTextRight, TRUE);
+  EnableDockingEx(g_frame, CBRS_ALIGN_ANY);
+  EnableBarDockingEx(g_toolBar, CBRS_ALIGN_ANY);
+  EnableBarDockingEx(g_toolBar2, CBRS_ALIGN_ANY);
+  g_frame->DockControlBar(g_toolBar, AFX_IDW_DOCKBAR_TOP);
+  g_frame->RecalcLayout();
+  CRect first;
+  g_toolBar->GetWindowRect(&first);
+  first.OffsetRect(first.Width(), 0);
+  g_frame->DockControlBar(g_toolBar2, AFX_IDW_DOCKBAR_TOP, &first);
   g_frame->RecalcLayout();
   FeedIndices();
   if (argc > 1 && strcmp(argv[1], "--customize") == 0) {
@@ -129,7 +151,9 @@ int main(int argc, char** argv) {
 
   MSG msg;
   int paints = 0;
-  while (::IsWindow(AfxHwndOf(g_frame))) {
+  // The frame deletes itself when it is closed: its handle tells whether it still lives.
+  const HWND frameWindow = g_frame->m_hWnd;
+  while (::IsWindow(frameWindow)) {
     if (argc > 1) {
       platform::desktop::Pump();
       if (++paints == 3) {
@@ -145,7 +169,9 @@ int main(int argc, char** argv) {
   DestroyAllToolBars(&g_bars, TRUE);
   if (::IsWindow(AfxHwndOf(g_toolBar))) g_toolBar->DestroyWindow();
   delete g_toolBar;
-  if (::IsWindow(AfxHwndOf(g_frame))) g_frame->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(g_toolBar2))) g_toolBar2->DestroyWindow();
+  delete g_toolBar2;
+  if (::IsWindow(frameWindow)) g_frame->DestroyWindow();
   platform::desktop::StopSdl();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/CodeListFile.h"
+#include "market/CurrentFinance.h"
 #include "market/StockFind.h"
 #include "market/tests/CommTestSupport.h"
 #include "market/Records.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -278,16 +280,20 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
       auto answer = client->NextData();
       ASSERT_TRUE(answer);
       if (At<uint32_t>(*answer, 4) == 0xC) {
-        // The sorted page is ranked by the walk's prices, highest percent first.
+        // The sorted page is ranked by the walk's prices, highest percent first, in the ranking's
+        // own steps (hundredths of a percent, truncated): stocks within one step are equal and may
+        // come in either order. Earlier tests' pushes leave the walk elsewhere in the shared tree,
+        // so such ties do come.
         const auto rows = Rows(*answer);
         ASSERT_EQ(rows.size(), 8u);
-        double previous = 1e9;
+        long long previous = LLONG_MAX;
         for (const auto& row : rows) {
           EXPECT_EQ(row.last, station.LatestPrice(row.code));
           const CStockInfo* stock = FindStockByCode(&row.code, FALSE);
           ASSERT_NE(stock, nullptr);
-          const double percent = (double)(row.last - stock->m_nPrevClose) / stock->m_nPrevClose;
-          EXPECT_LE(percent, previous + 1e-12);
+          ASSERT_GT(stock->m_nPrevClose, 0);
+          const long long percent = ((long long)row.last - stock->m_nPrevClose) * 10000 / stock->m_nPrevClose;
+          EXPECT_LE(percent, previous);
           previous = percent;
         }
         continue;
@@ -333,6 +339,64 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
   client.reset();
   ASSERT_TRUE(PumpUntil([&] { return station.Server().LoggedInConnections().size() == 1; }));
   EXPECT_EQ(station.PushTick(), 1);
+}
+
+// What a terminal asks at login besides quotes: every stock's current finance values (so it knows
+// the capital of stocks its own tree lacks), and the status strip's index quotes, pushed again
+// with the walk's index values.
+TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAgain) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  auto client = LoggedIn();
+  Packet finance(28, 0);
+  const uint16_t financeType = 0x0801;
+  memcpy(finance.data(), &financeType, 2);
+  finance[2] = 0x21;
+  const int16_t one = 1;
+  memcpy(&finance[16], &one, 2);
+  const int stamp = 20991231;  // a date after the tree's: the values come all the same
+  memcpy(&finance[20], &stamp, 4);
+  ASSERT_TRUE(client->SendData(Bundle({finance})));
+  auto answer = client->NextData();
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(At<uint16_t>(*answer, 0), 0x0801);
+  EXPECT_EQ((*answer)[2], 0x21);
+  const int count = At<int16_t>(*answer, 16);
+  ASSERT_EQ(answer->size(), 20u + 168 * (size_t)count);
+  int withValues = 0;
+  for (WORD market : {WORD(0x1100), WORD(0x1200)})
+    for (int i = 0; i < GetMarketList(market)->GetCount(); ++i)
+      withValues += FindFinanceRecord(&GetMarketList(market)->GetStock(i)->m_code) != nullptr;
+  EXPECT_GT(withValues, 0);
+  EXPECT_EQ(count, withValues);
+  for (int i = 0; i < count; ++i) {
+    CodeInfo code;
+    memcpy(&code, &(*answer)[20 + 168 * i], 8);
+    const CurrentFinance* known = FindFinanceRecord(&code);
+    ASSERT_NE(known, nullptr) << i;
+    EXPECT_EQ(memcmp(&(*answer)[28 + 168 * i], known, sizeof *known), 0) << i;
+  }
+
+  const CodeInfo index = SampleIndexCode(0x1100);
+  Packet indexRequest(36, 0);
+  const uint16_t indexType = 0x0A02;
+  memcpy(indexRequest.data(), &indexType, 2);
+  const uint32_t requester = 0x5A;
+  memcpy(&indexRequest[4], &requester, 4);
+  memcpy(&indexRequest[16], &one, 2);
+  memcpy(&indexRequest[20], &index, 8);
+  ASSERT_TRUE(client->SendData(indexRequest));
+  auto first = client->NextData();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(At<uint16_t>(*first, 0), 0x0A02);
+  ASSERT_EQ(At<int16_t>(*first, 16), 1);
+  EXPECT_EQ(At<int>(*first, 28), station.LatestPrice(index));
+  ASSERT_EQ(station.PushTick(), 1);
+  auto pushed = client->NextData();
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(At<uint16_t>(*pushed, 0), 0x0A02);
+  EXPECT_EQ(At<uint32_t>(*pushed, 4), requester);
+  EXPECT_EQ(At<int>(*pushed, 28), station.LatestPrice(index));
+  EXPECT_GT(At<int16_t>(*pushed, 40) + At<int16_t>(*pushed, 42), 0);  // rising and falling stocks
 }
 
 TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscription) {

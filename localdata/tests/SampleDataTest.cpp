@@ -3,6 +3,7 @@
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
+#include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
 #include "market/StockFind.h"
 
@@ -135,6 +136,79 @@ TEST_F(SampleDataTest, TheIntradayCacheHoldsTheLastQuoteTicksAndMinutes) {
   memcpy(&price, record.payload + QUOTE_MARKET_OFFSET + 12, 4);
   EXPECT_EQ(price, days.back().nClose);
   ReleaseMassDataFile(list, TRUE);
+}
+
+// The index quotes the status strip asks for (0x0A02) come from the store: each index's day
+// value, amount and the market's rising and falling stocks of the last day; codes the store does
+// not know are left out. The start-up answer carries the same items for the reference indices.
+TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
+  CodeInfo unknown{};
+  unknown.wMarketType = 0x1101;
+  memcpy(unknown.szCode, "699999", 6);
+  const CodeInfo codes[] = {SampleIndexCode(0x1100), unknown, SampleIndexCode(0x1200)};
+  std::vector<BYTE> request(20 + 8 * 4, 0);
+  const WORD type = 0x0A02;
+  const SHORT count = 3;
+  memcpy(request.data(), &type, 2);
+  request[2] = 9;
+  memcpy(request.data() + 16, &count, 2);
+  memcpy(request.data() + 20, codes, sizeof codes);
+  const auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_EQ(answers.size(), 1u);
+  const std::vector<BYTE>& answer = answers[0];
+  ASSERT_EQ(answer.size(), 20u + 2 * 32);
+  EXPECT_EQ(answer[2], 9);
+  SHORT items;
+  memcpy(&items, answer.data() + 16, 2);
+  ASSERT_EQ(items, 2);
+  for (int i = 0; i < 2; ++i) {
+    const BYTE* item = answer.data() + 20 + 32 * i;
+    const WORD market = i == 0 ? 0x1100 : 0x1200;
+    EXPECT_EQ(memcmp(item, &codes[2 * i], 8), 0);
+    SHORT one = 1;
+    std::vector<KLineRecord> days;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&codes[2 * i], PERIOD_DAY, 0, "", &one), days));
+    int value;
+    float amount;
+    SHORT rising, falling, total;
+    memcpy(&value, item + 8, 4);
+    memcpy(&amount, item + 16, 4);
+    memcpy(&rising, item + 20, 2);
+    memcpy(&falling, item + 22, 2);
+    memcpy(&total, item + 30, 2);
+    EXPECT_EQ(value, days.back().nClose);
+    EXPECT_GT(amount, 0.0f);
+    // The counts are the market's own stocks, compared with their previous closes.
+    int up = 0, down = 0, stocks = 0;
+    CStockList* list = GetMarketList(market);
+    CMassDataFile* cache = GetMassDataFile(list);
+    for (int k = 0; k < list->GetCount(); ++k) {
+      const CStockInfo* stock = list->GetStock(k);
+      if ((stock->m_code.wMarketType & 0x000F) == 0) continue;
+      CodeIndexRecord record{};
+      ASSERT_TRUE(cache->ReadRecord(&stock->m_code, &record, sizeof record));
+      int price;
+      memcpy(&price, record.payload + QUOTE_MARKET_OFFSET + 12, 4);
+      ++stocks;
+      up += price > stock->m_nPrevClose;
+      down += price < stock->m_nPrevClose;
+    }
+    EXPECT_EQ(total, Spec().stocksPerMarket);
+    EXPECT_EQ(total, stocks);
+    EXPECT_EQ(rising, up);
+    EXPECT_EQ(falling, down);
+    EXPECT_GT(rising + falling, 0);
+    ReleaseMassDataFile(list, TRUE);
+  }
+  // The start-up request's answer: the same two items.
+  std::vector<BYTE> init(28, 0);
+  const WORD initType = 0x0101;
+  memcpy(init.data(), &initType, 2);
+  const auto started = ServeFromLocalStore(init.data(), (int)init.size());
+  ASSERT_EQ(started.size(), 1u);
+  ASSERT_EQ(started[0].size(), 84u);
+  EXPECT_EQ(memcmp(started[0].data() + 20, answer.data() + 20, 64), 0);
+  for (WORD market : {WORD(0x1100), WORD(0x1200)}) ReleaseMassDataFile(GetMarketList(market), TRUE);
 }
 
 TEST_F(SampleDataTest, FinanceAndExRightsLoad) {

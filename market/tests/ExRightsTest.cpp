@@ -148,3 +148,25 @@ TEST_F(ExRightsTest, LoadingRecordsTheLatestEventInTheProfile) {
   ASSERT_EQ(LoadExRights(m_folder.Windows("late.dat").c_str()), 1);
   EXPECT_EQ(app.GetProfileString("LastUpdated", "exright.dat", ""), "20050613");
 }
+
+// Factors come from downloaded files: a damaged one must saturate the bar, not overflow it.
+TEST_F(ExRightsTest, DamagedFactorsSaturateTheBarInsteadOfOverflowing) {
+  struct Case { float bonus, rights, price, cash; int mode; int close, amount, volume; };
+  const Case cases[] = {
+      {-1.5f, 0, 0, 0, EXRIGHTS_FORWARD, -22000, -500000, 0},             // negative factor: no negative volume
+      {1e30f, 0, 0, 0, EXRIGHTS_BACKWARD, INT_MAX, 0, 0},                 // shares vanish going back
+      {-1.0f, 0, 0, 0, EXRIGHTS_FORWARD, INT_MAX, 0, 0},                  // a factor of zero
+  };
+  for (const Case& c : cases) {
+    CExRightsList items;
+    items.Add(NewExRightsItem(20050610, c.bonus, c.rights, c.price, c.cash));
+    int r[KLINE_SLOTS];
+    Record(r, c.mode == EXRIGHTS_FORWARD ? 20050609 : 20050611, 11000);
+    ApplyExRightsToKLines(r, &items, c.mode, 1000, nullptr);
+    SCOPED_TRACE(c.bonus);
+    EXPECT_EQ(r[4], c.close);
+    EXPECT_EQ(r[5], c.amount);
+    EXPECT_EQ(r[6], c.volume);
+    delete items[0];
+  }
+}

@@ -4,6 +4,7 @@
 #include "market/StockList.h"
 #include "foundation/IniAccess.h"
 #include "pageframe/FrameServices.h"
+#include "foundation/MarketFilter.h"
 #include "pageframe/KeyboardOrder.h"
 #include "pageframe/tests/PageFrameFixture.h"
 
@@ -175,6 +176,29 @@ TEST(KeyboardOrderTest, AMarketsTypesFileByTheirKeysAndUnknownOnesAreAppendedWit
   ASSERT_EQ(appended.size(), 1u);
   EXPECT_EQ(appended[0].type, 0x1100);
   EXPECT_EQ(keys[0], "1100");
+  FreeMarketTable();
+  ResetProgramDirCaches();
+}
+
+TEST(KeyboardOrderTest, TypesOfTheMarketTypeMapAndTypesAlreadyFiledGetNoSecondEntry) {
+  platform::TempFolder folder;
+  ResetProgramDirCaches();
+  CStockList* sh = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 1),
+                                          MakeTypeEntry("B股", 0x1102, 2, 1)},
+                                 {{0x1100, "000001", "上证指数", "SZZS", 1}, {0x1101, "600000", "浦发", "PF", 1},
+                                  {0x1102, "900901", "B一", "BY", 1}});
+  // A second market that lists the Shanghai B type again.
+  CStockList* sz = AddTestMarket(0x1200, {MakeTypeEntry("指数", 0x1200, 0, 1), MakeTypeEntry("B股", 0x1102, 1, 1)},
+                                 {{0x1200, "399001", "深证成指", "SZCZ", 1}, {0x1102, "900902", "B二", "BE", 1}});
+  AddKnownMarketType(0x1101);
+  const std::map<CString, int> positions;
+  std::map<int, KeyboardWizardEntry> positioned;
+  std::vector<KeyboardWizardEntry> appended;
+  CStringArray keys, names;
+  AddMarketKeyboardEntries(sh, positions, positioned, appended, keys, names);
+  AddMarketKeyboardEntries(sz, positions, positioned, appended, keys, names);
+  EXPECT_EQ(TypesOf(appended), (std::vector<WORD>{0x1102, 0x1100, 0x1200}));
+  ClearKnownMarketTypes();
   FreeMarketTable();
   ResetProgramDirCaches();
 }

@@ -34,7 +34,9 @@ public:
     date = chosen ? chosen : date;
     return TRUE;
   }
+  BOOL HasDialogCommand(UINT id) override { return hasDateDialog || CPageCommandHost::HasDialogCommand(id); }
   int chosen = 0, asked = 0;
+  BOOL hasDateDialog = TRUE;
 };
 
 class HistoryWindowTest : public PageFrameTest {
@@ -101,6 +103,17 @@ TEST_F(HistoryWindowTest, DaysStepAcrossMonthEndsAndAnUnchangedDateReopensNothin
   window->StepHistoryDay(0);
   EXPECT_EQ(history->GetRecord()->nDate, 20230601);
   EXPECT_EQ(history->GetRecord()->pStep, nullptr);
+  // Without the host's date dialog the date button is grayed.
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  } probe;
+  probe.m_nID = 33409;
+  window->OnCmdMsg(33409, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, 1);
+  host.hasDateDialog = FALSE;
+  window->OnCmdMsg(33409, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(probe.enabled, 0);
 }
 
 TEST_F(HistoryWindowTest, AnswersReachThePanesOnlyWhileTheWindowIsShownAndClosingHides) {

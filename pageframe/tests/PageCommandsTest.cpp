@@ -15,6 +15,9 @@
 #include "pageframe/LoginRequests.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
+#include "resources/Resource.h"
+#include "uikit/MemoBrowser.h"
+#include "uikit/TevBaseDialog.h"
 #include "uikit/VerInfoDlg.h"
 
 #include <map>
@@ -42,6 +45,15 @@ public:
   void OnBlockCommand(UINT id) override { blockCommands.push_back(id); }
   void FigureCommand(UINT id, int) override { figureCommands.push_back(id); }
   CStockInfo* GetViewStock() override { return stock; }
+  BOOL GetCurrentCode(CodeInfo& out) override {
+    if (!stock) return FALSE;
+    out = stock->m_code;
+    return TRUE;
+  }
+  BOOL HasFinanceGraphics() override { return financeGraphics; }
+  void ShowFinanceGraphics() override { ++financeShown; }
+  BOOL financeGraphics = TRUE;
+  int financeShown = 0;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
       seen.push_back({message, wParam, lParam, IsSimulatedInput() != FALSE});
@@ -135,6 +147,29 @@ public:
     dialogs.push_back(id);
     return TRUE;
   }
+  BOOL HasDialogCommand(UINT id) override { return hasDialogs || CPageCommandHost::HasDialogCommand(id); }
+  BOOL HasFormulaPlugin() override { return hasDialogs; }
+  BOOL hasDialogs = TRUE;
+  void TrackPopupAtCursor(CMenu* popup, CWnd* owner) override {
+    CString text;
+    for (int i = 0; i < popup->GetMenuItemCount(); ++i)
+      if (popup->GetMenuString(i, text, MF_BYPOSITION) > 0) popupItems.push_back(std::string(text));
+    popupOwner = owner;
+  }
+  std::vector<std::string> popupItems;
+  CWnd* popupOwner = nullptr;
+  int SavePage(CQvChildFrame* frame, int mode) override {
+    saves.push_back({frame, mode});
+    return saveResult;
+  }
+  std::vector<std::pair<CQvChildFrame*, int>> saves;
+  int saveResult = 1;
+  CQvChildFrame* ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) override {
+    pageDialogs.push_back(std::string(name) + (makeRequests ? "+" : ""));
+    return nullptr;
+  }
+  std::vector<std::string> pageDialogs;
+  BOOL IsBuiltInPageName(LPCSTR name) override { return CString(name) == "动态显示牌"; }
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override {
     plugins.push_back(request.code);
     return nullptr;
@@ -161,6 +196,8 @@ public:
   }
   std::vector<int> templates;
   CWnd* browser = nullptr;
+  BOOL HasTemplate(int) override { return hasTemplates; }
+  BOOL hasTemplates = TRUE;
 };
 
 class PageCommandsTest : public PageFrameTest {
@@ -249,6 +286,156 @@ TEST_F(PageCommandsTest, ToolbarKeysReachThePageViewAsSimulatedInputAndUnassigne
   EXPECT_EQ(commands->evenly, 2);
 }
 
+// A memo browser made by the information windows' hook; its stock recorded.
+CodeInfo g_memoCode{};
+CTevBaseDialog* MakeMemoBrowser(CWnd* parent, CTevBaseDialog** slot, const CodeInfo*, unsigned int) {
+  auto* dialog = new CTevBaseDialog(IDD_FOLDER_HOOK, parent);
+  dialog->m_ppOwnerSlot = slot;
+  *slot = dialog;
+  if (!dialog->Create(IDD_FOLDER_HOOK, parent)) {
+    *slot = nullptr;
+    delete dialog;
+    return nullptr;
+  }
+  return dialog;
+}
+void TakeMemoStock(CTevBaseDialog*, const CodeInfo* code, unsigned int) { g_memoCode = code ? *code : CodeInfo{}; }
+
+TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  auto enabled = [&](UINT id) {
+    Probe probe;
+    probe.m_nID = id;
+    page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled;
+  };
+  commands->pageKind = 5;  // a K-line page, where the page commands are offered
+  commandHost.hasDialogs = FALSE;
+  // Dialogs, settings sheets, the password dialog, the formula plug-in, pages of the host, and
+  // the dialogs of the sector, range and information commands.
+  for (UINT id : {29815u, 29883u, 30057u, 30020u, 29862u, 30006u, 29856u, 27189u, 27220u, 27192u, 28793u, 29232u,
+                  28502u, 28509u, 28694u}) {
+    EXPECT_EQ(enabled(id), 0) << id;
+    Command(id);
+  }
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_TRUE(commandHost.plugins.empty());
+  // Roads the page frame builds itself stay offered: the screen capture, the Hong Kong types and
+  // the text import.
+  for (UINT id : {27191u, 30049u, 30066u}) EXPECT_NE(enabled(id), 0) << id;
+  commandHost.hasDialogs = TRUE;
+  EXPECT_EQ(enabled(29815), 1);
+
+  // The base host: the capture is always there, the memo browser once the information windows can
+  // make it; it then shows the page's stock.
+  CPageCommandHost base;
+  EXPECT_TRUE(base.HasDialogCommand(27191));
+  EXPECT_FALSE(base.HasDialogCommand(29815));
+  EXPECT_FALSE(base.HasDialogCommand(29804));
+  EXPECT_FALSE(base.RunDialogCommand(29804, page));
+  resources::RegisterProgramResources();
+  MemoBrowserHooks hooks;
+  hooks.create = MakeMemoBrowser;
+  hooks.setStock = TakeMemoStock;
+  SetMemoBrowserHooks(hooks);
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1}});
+  commands->stock = list->GetStock(0);
+  EXPECT_TRUE(base.HasDialogCommand(29804));
+  EXPECT_TRUE(base.RunDialogCommand(29804, page));
+  ASSERT_NE(GetMemoBrowser(), nullptr);
+  EXPECT_EQ(memcmp(g_memoCode.szCode, "600000", 6), 0);
+  GetMemoBrowser()->DestroyWindow();
+  EXPECT_EQ(GetMemoBrowser(), nullptr);
+  SetMemoBrowserHooks(MemoBrowserHooks{});
+}
+
+TEST_F(PageCommandsTest, ThePageMenuSavesTheActivePageAndClosesItOnlyWhenItIsNotTheLast) {
+  Command(40504);  // a page without a name is not saved
+  EXPECT_TRUE(commandHost.saves.empty());
+  PageFrameDescriptor named;
+  named.strName = "我的页面";
+  page->SetPageDescriptor(&named, TRUE);
+  Command(40504);
+  ASSERT_EQ(commandHost.saves.size(), 1u);
+  EXPECT_EQ(commandHost.saves[0], std::make_pair(page, (int)SAVE_PAGE_PLAIN));
+  // A page without a document says so.
+  commandHost.saveResult = -1;
+  Command(40504);
+  ASSERT_FALSE(commandHost.asked.empty());
+  EXPECT_EQ(commandHost.asked.back(), std::string(CString("未知错误！")));
+  commandHost.saveResult = 1;
+  // The only registered page stays open; with a second one it is saved and closed.
+  commandHost.saves.clear();
+  Command(40507);
+  EXPECT_TRUE(commandHost.saves.empty());
+  RegisterOpenPage("另一页", frame);
+  Command(40507);
+  ASSERT_EQ(commandHost.saves.size(), 1u);
+  EXPECT_EQ(commandHost.saves[0].second, (int)SAVE_PAGE_AND_CLOSE);
+  UnregisterOpenPage("另一页");
+  // A built-in page is not saved from the menu.
+  commandHost.saves.clear();
+  named.strName = "动态显示牌";
+  page->SetPageDescriptor(&named, TRUE);
+  Command(40504);
+  EXPECT_TRUE(commandHost.saves.empty());
+  // 打开/删除 asks for a page; new and save-as are the page dialog's, grayed without it.
+  Command(40506);
+  EXPECT_EQ(commandHost.pageDialogs, std::vector<std::string>{"+"});
+  commandHost.hasDialogs = FALSE;
+  Command(40502);
+  Command(40505);
+  Command(40506);
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_EQ(commandHost.pageDialogs.size(), 1u);
+}
+
+TEST_F(PageCommandsTest, FinanceGraphicsOpenOnlyForADomesticStockThatIsNoIndex) {
+  CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("指数", 0x1100, 0, 1), MakeTypeEntry("A股", 0x1101, 1, 1)},
+                                   {{0x1100, "000001", "上证指数", "SZZS", 1}, {0x1101, "600000", "浦发银行", "PFYH", 1}});
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  auto state = [&] {
+    Probe probe;
+    probe.m_nID = 30648;
+    page->OnCmdMsg(30648, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled;
+  };
+  EXPECT_EQ(state(), 0);  // no stock
+  commands->stock = list->GetStock(0);
+  EXPECT_EQ(state(), 0);  // an index
+  Command(30648);
+  commands->stock = list->GetStock(1);
+  EXPECT_EQ(state(), 1);
+  Command(30648);
+  EXPECT_EQ(commands->financeShown, 1);
+  commands->financeGraphics = FALSE;  // a view without them: grayed
+  EXPECT_EQ(state(), 0);
+}
+
+TEST_F(PageCommandsTest, ErrorTextsReachTheActivePagesPromptWindow) {
+  EXPECT_EQ(ShowErrorPromptText("磁盘已满"), 1);
+  ASSERT_FALSE(frameHost.prompts.empty());
+  EXPECT_EQ(frameHost.prompts.back(), std::string(CString("错误提示...\r\n\r\n磁盘已满")));
+}
+
+TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFrame) {
+  Command(30049);  // no Hong Kong boards: no popup
+  EXPECT_EQ(commandHost.popupOwner, nullptr);
+  CStockList* main = AddTestMarket(0x2100, {MakeTypeEntry("主板", 0x2101, 0, 2)}, {});
+  main->m_info.nMenuIds[0] = 5000;
+  CStockList* growth = AddTestMarket(0x2200, {MakeTypeEntry("创业板", 0x2201, 0, 1)}, {});
+  growth->m_info.nMenuIds[0] = 5100;
+  Command(30049);
+  EXPECT_EQ(commandHost.popupOwner, page);
+  EXPECT_EQ(commandHost.popupItems, (std::vector<std::string>{"主板", "创业板"}));
+}
+
 TEST_F(PageCommandsTest, DialogsAndFormulaRequestsGoToTheHostAndFullScreenTogglesOnce) {
   Command(29815);
   Command(29862);
@@ -291,15 +478,19 @@ TEST_F(PageCommandsTest, TheOwnSectorTakesTheStockAndGivesBackOnlyItsFirstEntry)
   EXPECT_EQ(stocks[0], list->GetStock(1));
 }
 
-TEST_F(PageCommandsTest, AddToSectorWritesThePagesStockAndOnlySixIdsAreSectorPicks) {
+TEST_F(PageCommandsTest, AddToSectorWritesThePagesStockIntoTheListedSectorAndOnlyFiveIdsArePicks) {
   CStockList* list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
   m_folder.MakeFolder("Block");
-  m_folder.Write("Block/UsrDefblock.def", "[常用板块]\r\n一号=\r\n二号=\r\n");
+  // The picks are numbered over the list the menu shows: "自选板块", then the user sectors (not the
+  // frequently used sectors).
+  m_folder.Write("Block/UsrDefblock.def", "[常用板块]\r\n常用=\r\n[自定义板块]\r\n一号=\r\n二号=\r\n");
   commands->stock = list->GetStock(0);
   Command(26259);
   CPtrArray stocks;
-  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "二号", FALSE, nullptr, nullptr, nullptr), 1);
-  EXPECT_TRUE(IsAddToSectorCommand(26263));
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "一号", FALSE, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&stocks, "二号", FALSE, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(IsAddToSectorCommand(26262));
+  EXPECT_FALSE(IsAddToSectorCommand(26263));  // the system sectors' item
   EXPECT_FALSE(IsAddToSectorCommand(26264));  // the sector manager
   EXPECT_FALSE(IsAddToSectorCommand(26265));  // the first system sector
 }
@@ -655,8 +846,13 @@ TEST_F(PageCommandsTest, RangeCommandsStepTheChartOnlyOnItsPagesAndPassFigureOpt
   EXPECT_EQ(commands->seen[0].wParam, (WPARAM)VK_DOWN);
   Command(29180);
   EXPECT_EQ(commands->figureCommands, std::vector<UINT>{29180});
+  // The sector hot-spot page opens as a page of its template, not as a dialog of the host.
   Command(28791);
-  EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{28791});
+  EXPECT_TRUE(commandHost.dialogs.empty());
+  EXPECT_EQ(frameHost.templates, std::vector<int>{28791});
+  frameHost.hasTemplates = FALSE;  // without the template the item is grayed
+  Command(28791);
+  EXPECT_EQ(frameHost.templates.size(), 1u);
 }
 
 TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {

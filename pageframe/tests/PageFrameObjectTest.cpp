@@ -601,6 +601,9 @@ TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenN
   EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   child->OnUpdateFrameMenu(FALSE, nullptr, nullptr);
   EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu.m_hMenu);
+  // A companion library's sub-code 101 puts the page's menu back.
+  child->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 101, 0);
+  EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   ::SetMenu(main->m_hWnd, nullptr);
   main->m_hMenuDefault = nullptr;
 }

@@ -466,7 +466,7 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
     }
   }
 
-  // Add-to-sector menus number user sectors from 26258: a user sector under 26263 stays.
+  // Add-to-sector picks end at 26262, so 26263 is the system sectors' item whatever its text.
   m_folder.Write("Block/UsrDefblock.def", "[自定义板块]\r\n第六个=\r\n");
   g_builderCalls.clear();
   g_builderItems = 2;
@@ -474,8 +474,9 @@ TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, 26263, "第六个");
   update(menu, 26263, 0);
-  EXPECT_TRUE(g_builderCalls.empty());
-  EXPECT_EQ(menu.GetMenuItemCount(), 1);
+  ASSERT_EQ(g_builderCalls.size(), 1u);
+  EXPECT_EQ(g_builderCalls[0].id, 26265u);
+  EXPECT_EQ(menu.GetMenuItemCount(), 2);
 }
 
 TEST_F(ReportCommandsTest, ASystemSectorItemTakesThePagesStock) {

@@ -70,16 +70,24 @@ TEST_F(BlockMenuTest, SystemSectorsNumberAcrossCategoriesWithColumnBreaks) {
   EXPECT_EQ(BuildBlockMenu(nullptr, &other, ID_SYSTEM_SECTOR_FIRST, nullptr, BLOCKMENU_SYSTEM, nullptr, 0, "", "..\\block.def"), 0);
 }
 
-TEST_F(BlockMenuTest, UserSectorsStopAtTwenty) {
+TEST_F(BlockMenuTest, UserSectorsStopAtTwentyAndAddToSectorPicksAtFive) {
   std::string text = "[自定义板块]\r\n";
   for (int i = 0; i < 25; i++) text += "u" + std::to_string(i) + "=1\r\n";
   m_folder.Write("Block/UsrDefblock.def", text);
   CMenu menu;
   menu.CreatePopupMenu();
-  EXPECT_EQ(BuildBlockMenu(nullptr, &menu, ID_ADD_TO_SECTOR_FIRST, nullptr, BLOCKMENU_USER, nullptr, 0, "", "block.def"), 20);
+  EXPECT_EQ(BuildBlockMenu(nullptr, &menu, ID_TAB_SECTOR_FIRST, nullptr, BLOCKMENU_USER, nullptr, 0, "", "block.def"), 20);
   EXPECT_EQ(menu.GetMenuItemCount(), 21);  // a separator, then "自选板块" and 19 sectors
-  EXPECT_EQ(menu.GetMenuItemID(1), 26258u);
-  EXPECT_EQ(menu.GetMenuItemID(20), 26277u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 26237u);
+  EXPECT_EQ(menu.GetMenuItemID(20), 26256u);
+  // The page frame takes 26258-26262 as add-to-sector picks; 26263 is its system-sector item and
+  // 26264 the sector manager, so the list stops before them.
+  CMenu add;
+  add.CreatePopupMenu();
+  EXPECT_EQ(BuildBlockMenu(nullptr, &add, ID_ADD_TO_SECTOR_FIRST, nullptr, BLOCKMENU_NONE, nullptr, 0, "", "block.def"), 5);
+  EXPECT_EQ(add.GetMenuItemCount(), 6);
+  EXPECT_EQ(add.GetMenuItemID(1), 26258u);
+  EXPECT_EQ(add.GetMenuItemID(5), 26262u);
 }
 
 TEST_F(BlockMenuTest, TabSectorNamesStayInTheSectorFolder) {

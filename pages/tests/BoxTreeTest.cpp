@@ -1,6 +1,7 @@
 // The box tree of a page: boxes listed in pre-order with their unit numbers, even and side-column
 // cuts, and a removed box leaving its sibling in the parent's place.
 #include "PagesFixture.h"
+#include "pageframe/PageCommands.h"
 #include "pages/QvSplitterWnd.h"
 
 namespace {
@@ -71,6 +72,35 @@ TEST_F(BoxTreeTest, ARemovedBoxLeavesItsSiblingInTheParentsPlace) {
   EXPECT_EQ(m_doc->m_viewList.GetCount(), 1);
   EXPECT_EQ(m_doc->m_viewList.GetHead(), last);
   EXPECT_EQ(last->GetSplitMode(), BOX_PAGE);
+}
+
+// A split container of the tabs layer: the frame's split commands cut it, and its unit zoom goes to it.
+class CContainerView : public CViewCutPage, public CSplitViewLink {
+  DECLARE_DYNCREATE(CContainerView)
+ public:
+  void OnSplitCommand(UINT id, int, int) override { m_commands.push_back(id); }
+  std::vector<UINT> m_commands;
+};
+IMPLEMENT_DYNCREATE(CContainerView, CViewCutPage)
+
+TEST_F(BoxTreeTest, SplitCommandsCutTheEnclosingContainer) {
+  // Outside a container nothing is cut.
+  CViewCutPage* plain = Root();
+  plain->SplitCurrentBoxRows(0);
+  EXPECT_EQ(plain->GetSplitter(), nullptr);
+
+  auto* container = static_cast<CContainerView*>(ViewOf(MakePage(1, RUNTIME_CLASS(CContainerView)), 0));
+  EXPECT_EQ(container->FindOuterContainer(), container);
+  container->SplitCurrentBoxColumns(0);
+  ASSERT_NE(container->GetSplitter(), nullptr);
+  EXPECT_EQ(container->GetSplitMode(), BOX_COLUMNS);
+  // A box inside finds the container above the page's own splitter; the zoom goes to it.
+  CViewCutPage* box = container->GetFirstBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->FindOuterContainer(), container);
+  box->SplitCurrentBoxColumns(29987);
+  ASSERT_EQ(container->m_commands.size(), 1u);
+  EXPECT_EQ(container->m_commands[0], 29987u);
 }
 
 }  // namespace

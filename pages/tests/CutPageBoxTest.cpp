@@ -56,4 +56,24 @@ TEST_F(PagesTest, TheCornerFoldsTheBoxAndRestoresIt) {
   box.DestroyWindow();
 }
 
+// Escape closes the view's data box first; with the box closed it has nothing more to close here.
+TEST_F(PagesTest, EscapeClosesTheDataBox) {
+  CTestPageFrame* frame = nullptr;
+  CViewCutPage* view = ViewOf(MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame), 0);
+  auto* box = new CCutPageBox(view, TRUE);
+  ASSERT_TRUE(box->Create(view, view));
+  CStringArray values;
+  for (int i = 0; i < 9; i++) values.Add("1234.56");
+  box->SetItems(&values, nullptr, BOX_ROWS_DAY, view, 0);
+  box->Show(TRUE);
+  view->SetPageBox(box);
+  ASSERT_TRUE(box->IsWindowVisible());
+  EXPECT_EQ(view->OnKeyDown(VK_ESCAPE, 1, 0), 1);
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(view->OnEscape(1), 0);  // not an MDI page: no next page to go to
+  view->SetPageBox(nullptr);
+  box->DestroyWindow();
+  delete box;
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "chartbase/IntradayDayPane.h"
+#include "chartbase/QvDrawObj.h"
+#include "pages/QvSplitterWnd.h"
 #include "chartbase/PublicData.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "pages/Ranking.h"
@@ -252,6 +255,45 @@ TEST_F(MultiPageTest, ADoubleClickOpensThePanesTargetOnTheTechnicalPage) {
   EXPECT_EQ(g_openedIds.back(), -1);
   EXPECT_TRUE(g_bOpenedFromMultiPage);
   EXPECT_EQ(CString(ViewOf(techDoc, 0)->GetItem()->code.szCode, 6), CString("600002"));
+}
+
+// The several-days page: one day a pane, counted back from the latest so that the last pane shows
+// it; every pane's page is told its day.
+class CDayPage : public CCutBase, public CIntradayDayPane {
+ public:
+  void SetHistoryDay(int dayOffset) override { m_nDay = dayOffset; }
+  int m_nDay = 99;
+};
+
+class CDayPaneView : public CViewCutPage {
+  DECLARE_DYNCREATE(CDayPaneView)
+ public:
+  CDayPaneView() { m_pCurrentPane = &m_page; }
+  ~CDayPaneView() override { m_pCurrentPane = nullptr; }
+  void ResetFigures() override {}
+  CDayPage m_page;
+};
+IMPLEMENT_DYNCREATE(CDayPaneView, CViewCutPage)
+
+TEST_F(MultiPageTest, SeveralDaysPanesShowOneDayEachEndingWithTheLatest) {
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewMulti));
+  CViewMulti* view = static_cast<CViewMulti*>(ViewOf(doc, 0));
+  StockItemInfo target{};
+  target.category = 96;
+  target.code = m_stocks[0].m_code;
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CDayPaneView), 29856, (INT_PTR)&target, &m_group);
+  ASSERT_NE(view->GetSplitter(), nullptr);
+  view->SetFigureKindWord(MULTI_DAYS);
+  view->AfterLayoutChange(29856, (INT_PTR)&target, 29856, &m_group);
+  const int rows = view->GetSplitter()->GetRowCount(), columns = view->GetSplitter()->GetColumnCount();
+  ASSERT_EQ(rows * columns, 9);
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) {
+      auto* pane = static_cast<CDayPaneView*>(view->GetSplitter()->GetPane(r, c));
+      EXPECT_EQ(pane->m_page.m_nDay, (r - rows) * columns + c + 1) << r << "," << c;
+    }
+  EXPECT_EQ(static_cast<CDayPaneView*>(view->GetSplitter()->GetPane(rows - 1, columns - 1))->m_page.m_nDay, 0);
+  EXPECT_EQ(view->GetTableState(), CString("多分时组合"));
 }
 
 }  // namespace

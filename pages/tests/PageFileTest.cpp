@@ -108,6 +108,23 @@ TEST_F(PagesTest, RequestsLeaveOnceAfterTheWholeFileIsRead) {
   EXPECT_TRUE(IsPumpAllowed());
 }
 
+// A view whose mode says "cut" but that holds no splitter (its boxes were taken away) still writes
+// both box markers, so its file reads back.
+TEST_F(PagesTest, ACutViewWithoutItsSplitterWritesAReadableFile) {
+  CQvDoc* writer = MakePage(1);
+  CViewCutPage* view = ViewOf(writer, 0);
+  view->SetSplitMode(BOX_COLUMNS);
+  ASSERT_EQ(view->GetSplitter(), nullptr);
+  const std::string bytes = SaveBytes(writer, Win("SelfDir\\bare.qte"), m_folder, "SelfDir/bare.qte");
+  // The last three bytes: the unit index (none) and the two empty box markers.
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\xFF\xFF\0\0", 4));
+  CQvDoc* reader = MakePage(1);
+  ASSERT_TRUE(reader->OnOpenDocument(Win("SelfDir\\bare.qte").c_str()));
+  EXPECT_EQ(ViewOf(reader, 0)->GetSplitMode(), BOX_COLUMNS);
+  EXPECT_EQ(m_folder.Read("SelfDir/bare.qte"), bytes);
+}
+
 TEST_F(PagesTest, DamagedFilesAreRefusedLoggedAndKept) {
   CQvDoc* writer = MakePage(1);
   ASSERT_TRUE(ViewOf(writer, 0)->SplitEvenly(BOX_ROWS, nullptr));

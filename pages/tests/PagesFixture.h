@@ -33,7 +33,16 @@ class CTestPageFrame : public CFrameWnd, public CPageFrameLink {
   }
   CPtrArray* GetPageViews() override { return &m_views; }
   CView* GetCutPageView() override { return m_views.GetSize() ? (CView*)m_views[0] : nullptr; }
+  int SendPageRequest(const BYTE* packet, int length, int kind) override {
+    m_sent.push_back({std::string(reinterpret_cast<const char*>(packet), (size_t)length), kind});
+    return 1;
+  }
 
+  struct SentRequest {
+    std::string bytes;
+    int kind;
+  };
+  std::vector<SentRequest> m_sent;
   PageSetting m_page;
   CPtrArray m_views;
   int m_nRefreshes = 0;
@@ -85,6 +94,9 @@ class PagesTest : public ::testing::Test {
     return DYNAMIC_DOWNCAST(CViewCutPage, view);
   }
   std::string Win(const std::string& relative) const { return m_folder.Windows(relative); }
+  // A sample data tree of the markets in the folder, its stocks found by code; FALSE when it
+  // cannot be written.
+  bool MakeSampleMarkets(int stocksPerMarket);
   // The folder-relative name as it lies on the host disk (names are UTF-8 there).
   static std::string Host(const std::string& relative) { return platform::GbkToUtf8(relative); }
 

@@ -89,12 +89,7 @@ TEST_F(PagesTest, ARankingPageGivesEachGridItsListAndItsPartOfTheAnswer) {
 // and ranked value of the stocks of its part of the answer; unknown codes and other lists' parts
 // fill no rows.
 TEST_F(PagesTest, RankingGridsShowTheStocksOfTheirPart) {
-  InstallStockLookup();
-  SampleDataSpec spec;
-  spec.stocksPerMarket = 10;
-  spec.firstDate = 20240901;
-  ASSERT_TRUE(MakeSampleData(spec));
-  InitLocalDataRoots();
+  ASSERT_TRUE(MakeSampleMarkets(10));
   const CStockInfo* first = FindStock("600000", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
   const CStockInfo* second = FindStock("600001", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
   ASSERT_NE(first, nullptr);

@@ -1,5 +1,7 @@
 // A page view paints its panes through its memory bitmap onto the screen, one logical unit a
 // hundredth of an inch, and leaves the rest of the page to the host's background.
+#include <cstring>
+
 #include "PagesFixture.h"
 #include "chartbase/QvDrawObj.h"
 #include "display/Desktop.h"
@@ -68,6 +70,40 @@ TEST_F(PagesTest, PanesPaintInHundredthsOfAnInchThroughTheBuffer) {
   Pump();
   EXPECT_EQ(pane->m_nPaints, 0);
   EXPECT_NE(ScreenAt(view, 2, 2), RGB(255, 0, 0));
+}
+
+// The page written as a picture: a .bmp as many pixels as the page measures in logical units, the
+// pane painted in it where the view paints it.
+TEST_F(PagesTest, APageIsWrittenAsABitmapOfItsLogicalSize) {
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CPaneView));
+  auto* view = static_cast<CPaneView*>(ViewOf(doc, 0));
+  view->MoveWindow(0, 0, 300, 200);
+  auto* pane = new CFilledPane;
+  const CRect inch(0, 0, 100, 100);
+  pane->MoveTo(&inch, nullptr);
+  view->Show(pane);
+  ASSERT_EQ(view->ExportBitmapByName(Win("page.bmp").c_str(), 0), 1);
+  const std::string file = m_folder.Read("page.bmp");
+  ASSERT_GT(file.size(), 54u);
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, file.data() + 18, 4);
+  std::memcpy(&height, file.data() + 22, 4);
+  CRect page;
+  view->GetHostPageRect(&page);
+  EXPECT_EQ(width, std::abs(page.Width()));
+  EXPECT_EQ(std::abs(height), std::abs(page.Height()));
+  EXPECT_GE(pane->m_nPaints, 1);
+  // The first pixel row of the picture's top left (bottom-up rows: the last row in the file).
+  int32_t offset = 0;
+  std::memcpy(&offset, file.data() + 10, 4);
+  const size_t top = height > 0 ? (size_t)offset + (size_t)(height - 1) * width * 4 : (size_t)offset;
+  ASSERT_LT(top + 3, file.size());
+  EXPECT_EQ((BYTE)file[top + 2], 255);  // red
+  EXPECT_EQ((BYTE)file[top + 1], 0);
+  // Without a window nothing is written.
+  EXPECT_EQ(view->ExportBitmap(Win("none.bmp").c_str(), nullptr, 0), 0);
+  EXPECT_FALSE(m_folder.Exists("none.bmp"));
 }
 
 }  // namespace

@@ -1,17 +1,28 @@
 // A page cut into boxes, each box showing a pane, in a window for a person to look at:
-//   pagesdemo [seconds] [cut|menu|info|web]   (QV_DISPLAY=sdl shows it on the X display; 0 runs
-//   until closed). "menu" shows the main-menu page, "info" an information text, "web" the web pane.
+//   pagesdemo [seconds] [cut|menu|info|web|titles|list|float]   (QV_DISPLAY=sdl shows it on the X
+//   display; 0 runs until closed). "menu" shows the main-menu page, "info" an information text, "web"
+//   the web pane, "titles" the title strip of a stock's information, "list" an information list,
+//   "float" a split view's floating title bar.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "foundation/InfoItems.h"
 #include "mfc/Afx.h"
 #include "pages/CutPageBox.h"
+#include "pages/PageFrameLink.h"
 #include "pages/PaneDrawing.h"
 #include "pages/QvSplitterWnd.h"
 #include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewInfo.h"
+#include "pages/TitleStrip.h"
 #include "pages/ViewMenuPage.h"
 #include "display/Desktop.h"
 
@@ -93,6 +104,69 @@ class CDemoApp : public CWinApp {
       CViewMenuPage* menu = SinglePage<CViewMenuPage>(frame, "页面演示 - 主菜单");
       menu->KeyToObjects(VK_DOWN, 1, 0);
       menu->Invalidate();
+      return Finish(frame);
+    }
+    if (m_page == "titles" || m_page == "list") {
+      CFrameWnd* frame = nullptr;
+      CViewInfo* info = SinglePage<CViewInfo>(frame, "页面演示 - 资料浏览");
+      static const char* titles[] = {"最新提示", "公司概况", "财务分析", "股东研究", "股本结构", "资本运作",
+                                     "业内点评", "行业分析", "公司大事", "港澳特色", "经营分析", "主力追踪",
+                                     "分红扩股", "高层治理", "龙虎榜单", "关联个股"};
+      static std::vector<InfoItem> items;
+      for (int i = 0; i < (int)std::size(titles); i++) {
+        InfoItem item{};
+        item.nDate = 20250601 + i;
+        item.nKey2 = 93000 + i * 100;
+        std::strncpy(item.szTitle, titles[i], sizeof item.szTitle - 1);
+        items.push_back(item);
+      }
+      if (m_page == "list") {
+        CPtrArray list;
+        for (InfoItem& item : items) list.Add(&item);
+        InfoListDocument document;
+        document.name = "%s分时资讯路径";
+        document.current = &items[3];
+        document.titleItems = &list;
+        document.title = "浦发银行-资讯信息";
+        info->ShowInfoDocument(document);
+        return Finish(frame);
+      }
+      // A title-list answer of the current serial, as the server sends it.
+      std::string answer(420, '\0');
+      const WORD type = 0x502;
+      std::memcpy(&answer[0], &type, 2);
+      answer[2] = NextRequestSerial(0);
+      std::strncpy(&answer[32], "%sF10资讯路径", 127);
+      const int size = (int)(items.size() * sizeof(InfoItem));
+      std::memcpy(&answer[416], &size, 4);
+      for (const InfoItem& item : items) answer.append(reinterpret_cast<const char*>(&item), sizeof item);
+      CommNotice notice{};
+      notice.nEvent = 32;
+      notice.nStage = 4;
+      notice.pData = reinterpret_cast<BYTE*>(answer.data());
+      notice.nReceived = (int)answer.size();
+      info->OnInfoDataMessage(80, &notice);
+      info->GetTitleStrip()->SetCurSel(1, FALSE);
+      if (CWnd* text = info->GetTextWindow())
+        text->SetWindowText("浦发银行(600000) 公司概况\r\n\r\n注册地址：上海市中山东一路12号\r\n主营业务：吸收公众存款；"
+                            "发放短期、中期和长期贷款；办理结算；办理票据贴现。");
+      return Finish(frame);
+    }
+    if (m_page == "float") {
+      GetPublicData()->AddSwitches(kFloatingTitleSwitch, 0);
+      CFrameWnd* frame = nullptr;
+      CDemoView* view = SinglePage<CDemoView>(frame, "页面演示 - 浮动标题");
+      // The demo's frame stands for the active page frame.
+      static CFrameWnd* active = frame;
+      GetPageLayerServices().activeFrame = [] { return active; };
+      view->ShowPane(new CDemoPane("日线 K线图", RGB(255, 80, 80)));
+      auto* bar = new CSuperTitle(view, IDD_SUPERTITLE, TITLE_FLOATING);
+      bar->ShowExclusive(TITLE_TOOLS_KLINE);
+      CRect zone;
+      view->GetWindowRect(&zone);
+      bar->PositionOver(&zone, view);
+      bar->CWnd::ShowWindow(SW_SHOWNA);
+      // The mouse rests on the bar, which keeps it shown.
       return Finish(frame);
     }
     if (m_page == "info" || m_page == "web") {

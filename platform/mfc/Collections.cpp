@@ -28,6 +28,29 @@ void ThrowEndOfArchive(CArchive& ar) {
   AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
 }
 
+void ThrowDamagedArchive(CArchive& ar) {
+  AfxThrowArchiveException(CArchiveException::generic, ar.m_strFileName);
+}
+
+namespace {
+
+// A map of objects frees the values its own load made; the map itself never owns them.
+template <class KEY, class ARG_KEY>
+bool FreeLoadedMapValues(CArchive& ar, size_t nMark, CObject* pOb) {
+  auto* map = dynamic_cast<CMap<KEY, ARG_KEY, CObject*, CObject*>*>(pOb);
+  if (map == nullptr) return false;
+  for (POSITION pos = map->GetStartPosition(); pos;) {
+    KEY key{};
+    CObject* value = nullptr;
+    map->GetNextAssoc(pos, key, value);
+    FreeLoadedElements(ar, nMark, &value, 1);
+  }
+  map->RemoveAll();
+  return true;
+}
+
+}  // namespace
+
 void DeleteLoadedObject(CArchive& ar, CObject* pOb, size_t nMark) {
   if (auto* array = dynamic_cast<CArray<CObject*, CObject*>*>(pOb)) {
     FreeLoadedElements(ar, nMark, array->GetData(), array->GetSize());
@@ -36,6 +59,8 @@ void DeleteLoadedObject(CArchive& ar, CObject* pOb, size_t nMark) {
       CObject*& element = list->GetNext(pos);
       FreeLoadedElements(ar, nMark, &element, 1);
     }
+  } else if (!FreeLoadedMapValues<WORD, WORD>(ar, nMark, pOb)) {
+    FreeLoadedMapValues<CString, LPCSTR>(ar, nMark, pOb);
   }
   delete pOb;
 }

@@ -165,9 +165,10 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   ::SetWindowPos(pBar->m_hWnd, nullptr, rectBar.left, rectBar.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
   CDockBar* pOld = pBar->m_pDockBar;
-  pBar->m_pDockBar = this;
+  // Moved within this dock bar: its old entry goes, the bar stays docked here.
   if (pOld == this) RemoveControlBar(pBar, nPos);
-  else if (pOld != nullptr) pOld->RemoveControlBar(pBar);  // may close the old floating frame
+  pBar->m_pDockBar = this;
+  if (pOld != nullptr && pOld != this) pOld->RemoveControlBar(pBar);  // may close the old floating frame
   if (m_pDockSite != nullptr) m_pDockSite->DelayRecalcLayout();
 }
 

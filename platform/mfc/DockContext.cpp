@@ -83,7 +83,8 @@ void CDockContext::Move(CPoint pt) {
 
 DWORD CDockContext::CanDock() {
   // The bar's own shape first, then the other one.
-  const bool horzFirst = (m_dwStyle & CBRS_ORIENT_HORZ) != 0 || (m_dwStyle & CBRS_ORIENT_ANY) == 0;
+  // Shift held turns the bar the other way first.
+  const bool horzFirst = ((m_dwStyle & CBRS_ORIENT_HORZ) != 0 || (m_dwStyle & CBRS_ORIENT_ANY) == 0) != (m_bFlip != FALSE);
   DWORD dw = 0;
   CDockBar* pDockBar = nullptr;
   if (horzFirst && (m_dwDockStyle & CBRS_ORIENT_HORZ))
@@ -121,7 +122,7 @@ void CDockContext::DrawFocusRect(BOOL bRemoveRect) {
     rect = (m_dwOverDockStyle & CBRS_ORIENT_HORZ) ? m_rectDragHorz : m_rectDragVert;
     size = CSize(1, 1);
   } else {
-    rect = (m_dwStyle & CBRS_ORIENT_VERT) && !m_bFlip ? m_rectFrameDragVert : m_rectFrameDragHorz;
+    rect = FloatsUpright() ? m_rectFrameDragVert : m_rectFrameDragHorz;
     size = CSize(kFloatEdge, kFloatEdge);
   }
   if (rect == m_rectLast && size == m_sizeLast) return;
@@ -139,6 +140,22 @@ void CDockContext::DrawFocusRect(BOOL bRemoveRect) {
   m_sizeLast = size;
 }
 
+void CDockContext::OnKey(int nChar, BOOL bDown) {
+  if (nChar == VK_CONTROL) {
+    if (m_bForceFrame == bDown) return;
+    m_bForceFrame = bDown;
+  } else if (nChar == VK_SHIFT) {
+    if (m_bFlip == bDown) return;
+    m_bFlip = bDown;
+  } else {
+    return;
+  }
+  m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
+  DrawFocusRect();
+}
+
+BOOL CDockContext::FloatsUpright() const { return ((m_dwStyle & CBRS_ORIENT_VERT) != 0) != (m_bFlip != FALSE); }
+
 void CDockContext::CancelLoop() {
   DrawFocusRect(TRUE);
   if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
@@ -151,6 +168,11 @@ void CDockContext::CancelLoop() {
 
 BOOL CDockContext::Track() {
   HWND hBar = m_pBar->m_hWnd;
+  // Another window's drag or menu goes on undisturbed.
+  if (::GetCapture() != nullptr && ::GetCapture() != hBar) {
+    CancelLoop();
+    return FALSE;
+  }
   ::SetCapture(hBar);
   while (::GetCapture() == hBar) {
     MSG msg;
@@ -175,11 +197,7 @@ BOOL CDockContext::Track() {
           CancelLoop();
           return FALSE;
         }
-        if (msg.wParam == VK_CONTROL) {
-          m_bForceFrame = msg.message == WM_KEYDOWN;
-          m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
-          DrawFocusRect();
-        }
+        OnKey((int)msg.wParam, msg.message == WM_KEYDOWN);
         break;
       case WM_RBUTTONDOWN:
         CancelLoop();
@@ -216,7 +234,7 @@ void CDockContext::EndDrag() {
     return;
   }
   RememberDockedPlace();
-  const bool vert = (m_dwStyle & CBRS_ORIENT_VERT) && !m_bFlip && !(m_dwStyle & CBRS_SIZE_DYNAMIC);
+  const bool vert = FloatsUpright() && !(m_dwStyle & CBRS_SIZE_DYNAMIC);
   m_dwMRUFloatStyle = (vert ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) | (m_dwDockStyle & CBRS_FLOAT_MULTI);
   m_ptMRUFloatPos = (vert ? m_rectFrameDragVert : m_rectFrameDragHorz).TopLeft();
   m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);

@@ -1,8 +1,9 @@
 #pragma once
 // CDockContext: a bar's drag tracker. StartDrag follows the mouse with an inverted rectangle on the
 // screen, thin where the bar would dock and thick where it would float, and docks or floats the bar
-// where the button goes up; Esc or the right button cancels. ToggleDocking floats a docked bar or
-// docks a floating one at the places it last had.
+// where the button goes up; Ctrl held floats it anywhere, Shift held tries the other orientation
+// first, Esc or the right button cancels. ToggleDocking floats a docked bar or docks a floating one
+// at the places it last had.
 #include "mfc/DockBar.h"
 
 class CDockContext {
@@ -14,12 +15,18 @@ public:
   virtual void ToggleDocking();
 
   void Move(CPoint pt);
-  void EndDrag();
+  // The drop. Virtual so that a context of its own can place the bar where its dock bar wants it;
+  // the tracking loop stays this one.
+  virtual void EndDrag();
+  // Ctrl and Shift while dragging: the no-dock and the flip flags.
+  void OnKey(int nChar, BOOL bDown);
   void CancelLoop();
   BOOL Track();
   DWORD CanDock();
   CDockBar* GetDockBar(DWORD dwOverDockStyle);
   void DrawFocusRect(BOOL bRemoveRect = FALSE);
+  // The floating frame stands up: an upright bar, or a lying one turned by Shift.
+  BOOL FloatsUpright() const;
 
   CPoint m_ptLast;
   CRect m_rectLast;     // the rectangle on screen now
@@ -42,7 +49,10 @@ public:
   DWORD m_dwMRUFloatStyle;
   CPoint m_ptMRUFloatPos;
 
+protected:
+  // A bar docked on one of the frame's four dock bars: that dock bar and its place there.
+  void RememberDockedPlace();
+
 private:
   void InitLoop();
-  void RememberDockedPlace();
 };

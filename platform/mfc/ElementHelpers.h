@@ -29,6 +29,7 @@ namespace afx_detail {
 void ZeroBytes(void* p, size_t n);
 
 [[noreturn]] void ThrowEndOfArchive(CArchive& ar);
+[[noreturn]] void ThrowDamagedArchive(CArchive& ar);
 
 // Any archived object, refused unless it is of the class (which itself need not be serialisable).
 CObject* ReadObjectOfKind(CArchive& ar, CRuntimeClass* pClass);

@@ -209,6 +209,13 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar) {
       VALUE newValue{};
       SerializeElements<KEY>(ar, &newKey, 1);
       SerializeElements<VALUE>(ar, &newValue, 1);
+      if constexpr (afx_detail::kIsObjectPointer<VALUE>) {
+        // A stored map has each key once; a second one would orphan the object read first.
+        if (FindAssoc(newKey) != nullptr) {
+          afx_detail::FreeLoadedElements(ar, nMark, &newValue, 1);
+          afx_detail::ThrowDamagedArchive(ar);
+        }
+      }
       SetAt(newKey, newValue);
     }
   } catch (...) {

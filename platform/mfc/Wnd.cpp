@@ -949,6 +949,31 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
 
 // ---- text and font
 
+namespace {
+
+BOOL IsComboOfStyle(HWND hWnd, DWORD dropStyle) {
+  if (hWnd == nullptr) return FALSE;
+  char name[16] = {};
+  ::GetClassName(hWnd, name, sizeof name);
+  return lstrcmpi(name, WC_COMBOBOX) == 0 && (::GetWindowLong(hWnd, GWL_STYLE) & 0x3) == dropStyle;
+}
+
+}  // namespace
+
+void AfxCancelModes(HWND hWndRcvr) {
+  HWND hCombo = ::GetFocus();
+  if (hCombo == nullptr || hCombo == hWndRcvr) return;
+  if (!IsComboOfStyle(hCombo, CBS_DROPDOWNLIST)) {
+    // The focus may be the edit of a drop-down combo box.
+    hCombo = ::GetParent(hCombo);
+    if (hCombo == hWndRcvr || !IsComboOfStyle(hCombo, CBS_DROPDOWN)) return;
+  }
+  if (hWndRcvr != nullptr && (::GetWindowLong(hWndRcvr, GWL_STYLE) & WS_CHILD) != 0 &&
+      ::GetParent(hWndRcvr) == ::GetDesktopWindow())
+    return;
+  ::SendMessage(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 void AfxSetWindowText(HWND hWndCtrl, LPCSTR lpszNew) {
   // Unchanged text is not set again, so controls do not flicker or notify.
   int nNewLen = (int)strlen(lpszNew);

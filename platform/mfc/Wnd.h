@@ -421,6 +421,9 @@ void AfxHookWindowCreate(CWnd* pWnd);
 BOOL AfxUnhookWindowCreate();
 CWnd* AfxGetMainWnd();
 void AfxSetWindowText(HWND hWndCtrl, LPCSTR lpszNew);
+// A click going to another window closes the list of the combo box that has the focus (one in a
+// tool bar or dialog bar), unless the click is for that combo box or for a popup.
+void AfxCancelModes(HWND hWndRcvr);
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 HINSTANCE AfxGetInstanceHandle();

@@ -406,7 +406,7 @@ TEST(Archive, CollectionDamagedAtALaterElementFreesTheElementsItRead) {
 TEST(Archive, NestedCollectionsDamagedLaterFreeWhatTheirInnerCollectionsRead) {
   // An array of two arrays; the inner arrays do not own their shapes, so when the second inner
   // array is cut short the shapes the first one read must go with it (the leak checker fails the
-  // run otherwise). The list is the same inside an array.
+  // run otherwise). Lists and maps of objects are the same inside an array.
   CTestShape a(1), b(2), c(3);
   CObArray first, second, outer;
   first.Add(&a);
@@ -420,7 +420,19 @@ TEST(Archive, NestedCollectionsDamagedLaterFreeWhatTheirInnerCollectionsRead) {
   CObArray outerOfList;
   outerOfList.Add(&list);
   outerOfList.Add(&second);
-  for (CObject* collection : {(CObject*)&outer, (CObject*)&outerOfList}) {
+  CMapWordToOb wordMap;
+  wordMap.SetAt(1, &first);  // a map holding an array holding shapes
+  CObArray outerOfWordMap;
+  outerOfWordMap.Add(&wordMap);
+  outerOfWordMap.Add(&second);
+  CMapStringToOb stringMap;
+  stringMap.SetAt("a", &a);
+  stringMap.SetAt("b", &b);
+  CObArray outerOfStringMap;
+  outerOfStringMap.Add(&stringMap);
+  outerOfStringMap.Add(&second);
+  for (CObject* collection :
+       {(CObject*)&outer, (CObject*)&outerOfList, (CObject*)&outerOfWordMap, (CObject*)&outerOfStringMap}) {
     std::string bytes = Stored([&](CArchive& ar) { ar << collection; });
     bytes.resize(bytes.size() - 2);
     int cause = ArchiveCause(bytes, [](CArchive& ar) {
@@ -441,6 +453,19 @@ TEST(Archive, CollectionHoldingOneObjectTwiceFreesItOnceWhenDamaged) {
     ar >> read;
   });
   EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
+TEST(Archive, MapOfObjectsWithAKeyTwiceIsDamaged) {
+  // Two arrays stored under key 1: the second would orphan the first, so the load is refused and
+  // both go (the leak checker fails the run otherwise).
+  const std::string bytes = Bytes({0xFF, 0xFF, 0, 0, 12, 0}) + "CMapWordToOb" +
+                            Bytes({2, 0, 1, 0, 0xFF, 0xFF, 0, 0, 8, 0}) + "CObArray" +
+                            Bytes({0, 0, 1, 0, 0x03, 0x80, 0, 0});
+  int cause = ArchiveCause(bytes, [](CArchive& ar) {
+    CObject* read = nullptr;
+    ar >> read;
+  });
+  EXPECT_EQ(cause, CArchiveException::generic);
 }
 
 TEST(Archive, ObjectOfTheWrongClassIsRefused) {

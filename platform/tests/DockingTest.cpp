@@ -147,6 +147,12 @@ TEST_F(DockingTest, DockedBarsSitInRowsOfTheirDockBarAndTheViewTakesTheRest) {
     EXPECT_EQ(ViewRect(), CRect(0, c.viewTop, client.right, client.bottom)) << c.at.x << "," << c.at.y;
     EXPECT_EQ(RectInFrame(second.m_hWnd).TopLeft(), c.placed) << c.at.x << "," << c.at.y;
   }
+  // Moved within its own dock bar, the bar stays docked there at the new place.
+  frame->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP, CRect(ScreenOf(CPoint(300, 0)), CSize(120, 26)));
+  frame->RecalcLayout();
+  EXPECT_EQ(second.m_pDockBar, DockBar(AFX_IDW_DOCKBAR_TOP));
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, &second, nullptr}));
+  EXPECT_EQ(RectInFrame(second.m_hWnd).TopLeft(), CPoint(300, 0));
 }
 
 TEST_F(DockingTest, ARowTooLongForItsSideWrapsAndKeepsItsBarsInside) {
@@ -235,6 +241,9 @@ TEST_F(DockingTest, DragDocksWhereItIsDroppedFloatsElsewhereAndEscapeLeavesItBe)
       {"middle of the view", CPoint(250, 150), 0, 0, CSize(120, 26), CRect(0, 0, client.right, client.bottom - 26)},
       {"left edge with Ctrl", CPoint(1, 150), VK_CONTROL, 0, CSize(120, 26),
        CRect(0, 0, client.right, client.bottom - 26)},
+      // Shift tries the bar upright only: no side bar under the top edge, so it floats.
+      {"top edge with Shift", CPoint(250, 1), VK_SHIFT, 0, CSize(120, 26),
+       CRect(0, 0, client.right, client.bottom - 26)},
       {"cancelled", CPoint(1, 150), VK_ESCAPE, AFX_IDW_DOCKBAR_TOP, CSize(120, 26),
        CRect(0, 26, client.right, client.bottom - 26)},
   };
@@ -281,6 +290,20 @@ TEST_F(DockingTest, DragOutlineInvertsTheScreenWhileItRunsAndLeavesNoTrace) {
   ::ReleaseDC(nullptr, hdc);
   ::DestroyWindow(sampler);
   EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, nullptr}));
+}
+
+TEST_F(DockingTest, NoDragStartsWhileAnotherWindowHoldsTheMouse) {
+  HWND other = ::CreateWindow(wintest::ClassWith("DockCapture", ::DefWindowProc), "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                              nullptr, nullptr, nullptr);
+  ::SetCapture(other);
+  CRect window;
+  bar.GetWindowRect(window);
+  ::SendMessage(bar.m_hWnd, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(window.left + 2, window.top + 10));
+  EXPECT_EQ(::GetCapture(), other);
+  EXPECT_FALSE(bar.m_pDockContext->m_bDragging);
+  EXPECT_EQ(Bars(AFX_IDW_DOCKBAR_TOP), (std::vector<void*>{nullptr, &bar, nullptr}));
+  ::ReleaseCapture();
+  ::DestroyWindow(other);
 }
 
 TEST_F(DockingTest, DoubleClickFloatsADockedBarAndDocksItBackWhereItWas) {

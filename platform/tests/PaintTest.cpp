@@ -119,6 +119,21 @@ TEST_F(PaintTest, ChildrenAreClippedOnlyWhenTheParentAsks) {
   }
 }
 
+TEST_F(PaintTest, AChildsPlainBorderIsDrawnInTheFrameColour) {
+  // With and without clipping, the parent's painting does not leave its colour in the border.
+  for (DWORD parentStyle : {(DWORD)WS_POPUP, (DWORD)(WS_POPUP | WS_CLIPCHILDREN)}) {
+    HWND parent = Make(parentStyle, nullptr, 10, 10, 200, 200, RGB(255, 0, 0));
+    HWND child = Make(WS_CHILD | WS_BORDER, parent, 50, 50, 40, 40, RGB(0, 255, 0));
+    Pump();
+    EXPECT_EQ(ScreenAt(parent, 50, 70), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(ScreenAt(parent, 89, 89), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(ScreenAt(parent, 51, 70), RGB(0, 255, 0));
+    EXPECT_EQ(ScreenAt(parent, 49, 70), RGB(255, 0, 0));
+    (void)child;
+    DestroyWindow(parent);
+  }
+}
+
 TEST_F(PaintTest, SiblingsOverlapUnlessTheyClip) {
   HWND parent = Make(WS_POPUP | WS_CLIPCHILDREN, nullptr, 0, 0, 200, 200, RGB(255, 255, 255));
   HWND top = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 100, 100, RGB(255, 0, 0));

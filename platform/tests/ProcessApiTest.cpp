@@ -1,5 +1,6 @@
 #include "mfc/Afx.h"
 #include "testing/TempFolder.h"
+#include "win32/Faults.h"
 #include "win32/Paths.h"
 
 #include <gtest/gtest.h>
@@ -220,3 +221,40 @@ TEST(ProcessApi, VersionAndEnvironment) {
 }
 
 }  // namespace
+
+// A fault goes to the installed handler on a stack of its own, with what it was, and the process
+// ends with the handler's result.
+namespace {
+
+int ReportFault(const platform::FaultInfo& fault) {
+  fprintf(stderr, "fault %08x write=%d data=%lx readable=%d,%d stack=%d\n", (unsigned)fault.code, fault.write,
+          (unsigned long)fault.dataAddress, platform::IsReadableAddress(fault.sp),
+          platform::IsReadableAddress(fault.dataAddress), fault.stackBase > fault.sp);
+  return 7;
+}
+
+void WriteThroughBadPointer() {
+  platform::SetFaultHandler(ReportFault);
+  volatile int* bad = (volatile int*)(uintptr_t)0x40;
+  *bad = 1;
+}
+
+void OverflowTheStack(int depth) {
+  volatile char pad[4096];
+  pad[0] = (char)depth;
+  if (depth < (1 << 30)) OverflowTheStack(depth + 1 + pad[0] * 0);
+}
+
+}  // namespace
+
+TEST(FaultHandlerTest, AFaultReachesTheHandlerWhichDecidesTheExitCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WriteThroughBadPointer(), ::testing::ExitedWithCode(7),
+              "fault c0000005 write=1 data=40 readable=1,0 stack=1");
+  EXPECT_EXIT(
+      {
+        platform::SetFaultHandler(ReportFault);
+        OverflowTheStack(0);
+      },
+      ::testing::ExitedWithCode(7), "fault c0000005");
+}

@@ -215,8 +215,13 @@ TEST_F(WindowTest, TreeQueriesFollowParentsOwnersAndZOrder) {
   EXPECT_EQ(pts[0].x, 10 - 50);
   EXPECT_EQ(pts[0].y, 10 - 50);
 
-  // Re-parenting keeps the position relative to the new parent's client area.
+  // Re-parenting keeps the position relative to the new parent's client area; the old parent
+  // repaints the place it left.
+  ValidateRect(a, nullptr);
   EXPECT_EQ(SetParent(inner, b), a);
+  RECT left{};
+  EXPECT_TRUE(GetUpdateRect(a, &left, FALSE));
+  EXPECT_EQ(std::vector<LONG>({left.left, left.top, left.right, left.bottom}), std::vector<LONG>({10, 10, 30, 30}));
   EXPECT_EQ(GetParent(inner), b);
   RECT r;
   GetWindowRect(inner, &r);
@@ -280,6 +285,44 @@ TEST_F(WindowTest, ZOrderKeepsTopmostWindowsAbove) {
   SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(GetTopWindow(nullptr), a);
   EXPECT_TRUE(GetWindowLong(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+// A framed window changing state is asked for its limits with the new state already set; a
+// maximised one goes where its answer says.
+struct MinMaxSeen {
+  int asked = 0;
+  BOOL zoomedWhenAsked = FALSE;
+};
+MinMaxSeen g_minMax;
+
+TEST_F(WindowTest, StateChangesAskForTheLimitsWithTheNewState) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETMINMAXINFO && IsWindowVisible(h)) {
+      ++g_minMax.asked;
+      g_minMax.zoomedWhenAsked = IsZoomed(h);
+      auto* mmi = (MINMAXINFO*)l;
+      mmi->ptMaxPosition = POINT{10, 20};
+      mmi->ptMaxSize = POINT{400, 300};
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "MinMaxAsker";
+  RegisterClass(&wc);
+  g_minMax = MinMaxSeen{};
+  HWND w = CreateWindow("MinMaxAsker", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_EQ(g_minMax.asked, 1);
+  EXPECT_TRUE(g_minMax.zoomedWhenAsked);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}), std::vector<LONG>({10, 20, 410, 320}));
+  ShowWindow(w, SW_RESTORE);
+  EXPECT_EQ(g_minMax.asked, 2);
+  EXPECT_FALSE(g_minMax.zoomedWhenAsked);
+  DestroyWindow(w);
 }
 
 TEST_F(WindowTest, ShowStatesAndEnabling) {

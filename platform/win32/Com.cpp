@@ -1,5 +1,7 @@
 #include "win32/Com.h"
+#include "win32/ShlObj.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -68,5 +70,20 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD, REFIID rii
   return result;
 }
 
-LPVOID CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb ? cb : 1); }
-void CoTaskMemFree(LPVOID pv) { std::free(pv); }
+namespace {
+std::atomic<long> g_taskBlocks{0};
+}
+
+long platform::TaskMemoryBlocksInUse() { return g_taskBlocks.load(); }
+
+LPVOID CoTaskMemAlloc(SIZE_T cb) {
+  void* p = std::malloc(cb ? cb : 1);
+  if (p) ++g_taskBlocks;
+  return p;
+}
+
+void CoTaskMemFree(LPVOID pv) {
+  if (!pv) return;
+  --g_taskBlocks;
+  std::free(pv);
+}

@@ -36,7 +36,10 @@ bool ReadGeometry(HWND hwnd, Geometry* g) {
   g->exStyle = w->exStyle;
   g->tool = w->exStyle & WS_EX_TOOLWINDOW;
   RECT probe{0, 0, 0, 0};
-  AdjustWindowRectEx(&probe, w->style & ~WS_CAPTION, FALSE, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+  // WS_CAPTION holds WS_BORDER: a window with a plain border keeps it.
+  DWORD probeStyle = w->style & ~WS_CAPTION;
+  if ((w->style & WS_CAPTION) == WS_BORDER) probeStyle |= WS_BORDER;
+  AdjustWindowRectEx(&probe, probeStyle, FALSE, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
   g->frame = -probe.left;
   g->caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(g->tool ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
   g->menu = !(w->style & WS_CHILD) ? w->menu : nullptr;

@@ -618,6 +618,13 @@ HWND SetParent(HWND child, HWND newParent) {
     }
     old = w->parent ? w->parent->hwnd : nullptr;
     visible = w->style & WS_VISIBLE;
+    // The old parent repaints the place the window leaves.
+    if (visible && w->parent && w->parent != DesktopWnd() && IsReallyVisible(w)) {
+      RECT r = w->rcWindow;
+      OffsetRectBy(r, -w->parent->rcClient.left, -w->parent->rcClient.top);
+      platform::Region left(r);
+      InvalidateWindowArea(w->parent, &left, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     // The window keeps its position relative to its parent's client area.
     POINT oldO = ParentOrigin(w);
     Unlink(w);

@@ -271,6 +271,20 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         break;
     }
   }
+  // A framed top-level window changing state is asked for its limits with the new state already
+  // in its style, as the system's own sizing asks (a maximised window says where it goes).
+  if (placement && !(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) {
+    MINMAXINFO mmi{};
+    mmi.ptMaxPosition = POINT{target.left, target.top};
+    mmi.ptMaxSize = POINT{target.right - target.left, target.bottom - target.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    if (!IsWindow(hwnd)) return wasVisible;
+    if (sizeKind == SIZE_MAXIMIZED)
+      target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                    mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+  }
   bool show = cmd != SW_HIDE;
   if (show != wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   if (!IsWindow(hwnd)) return wasVisible;

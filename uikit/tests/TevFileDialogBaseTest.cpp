@@ -1,5 +1,4 @@
-// The file dialog's arguments and record size, and the folder chooser handing the tree's chosen
-// folder to its path box and to the caller.
+// The file dialog's arguments and record size (the folder chooser's tree: ShellFolderTreeTest).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,48 +27,6 @@ TEST(TevFileDialogBaseTest, KeepsItsArgumentsAndSplitsTheFilter) {
   CTevFileDialogBase plain(TRUE);
   EXPECT_EQ(plain.GetFilterParts().GetSize(), 0);
 }
-
-std::vector<std::string> g_calls;
-
-struct FakeTree : IFolderTree {
-  void Init(HWND h) override { g_calls.push_back(h ? "init" : "init-none"); }
-  void OnItemExpanding(NMHDR*) override { g_calls.push_back("expand"); }
-  void OnRightClick(NMHDR*) override { g_calls.push_back("rclick"); }
-  void OnDeleteItem(NMHDR*) override { g_calls.push_back("delete"); }
-  BOOL OnSelChanged(NMHDR* p, CString& path) override {
-    g_calls.push_back("sel");
-    if (p->idFrom != IDC_FOLDER_TREE) return FALSE;
-    path = "C:\\行情\\导出";
-    return TRUE;
-  }
-};
-
-IFolderTree* MakeFake() { return new FakeTree; }
-
-TEST(TevFileDialogBaseTest, TheFolderChooserFollowsItsTree) {
-  g_calls.clear();
-  CTevFileDialogHook::SetFolderTreeFactory(MakeFake);
-  CString chosen = "unchanged";
-  resources::RegisterProgramResources();
-  CTevFileDialogHook hook(&chosen);
-  ASSERT_TRUE(hook.Create(IDD_FOLDER_HOOK));
-  HWND tree = ::GetDlgItem(hook.m_hWnd, IDC_FOLDER_TREE);
-  ASSERT_NE(tree, nullptr);
-  for (int code : {(int)TVN_ITEMEXPANDINGA, (int)NM_RCLICK, (int)TVN_DELETEITEMA, (int)TVN_SELCHANGEDA}) {
-    NMHDR nm{tree, (UINT_PTR)IDC_FOLDER_TREE, (UINT)code};
-    EXPECT_EQ(hook.SendMessage(WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&nm), 0);
-  }
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"init", "expand", "rclick", "delete", "sel"}));
-  CString shown;
-  hook.GetDlgItemText(IDC_FOLDER_PATH, shown);
-  EXPECT_EQ(std::string(shown), "C:\\行情\\导出");
-  hook.OnOK();
-  EXPECT_EQ(std::string(chosen), "C:\\行情\\导出");
-  hook.DestroyWindow();
-  desk::Pump();
-  CTevFileDialogHook::SetFolderTreeFactory(nullptr);
-}
-
 
 UINT_PTR CALLBACK TypeName(HWND, UINT msg, WPARAM, LPARAM) {
   if (msg == WM_INITDIALOG) {

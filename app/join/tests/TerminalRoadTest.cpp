@@ -25,6 +25,13 @@
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
+#include "market/StockFind.h"
+#include "market/CurrentFinance.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/KLineFile.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiToolControlBar.h"
+#include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
 #include "app/join/TableBaseWnd.h"
@@ -45,6 +52,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RuziZev/KeyboardWizard.h"
 #include "display/Desktop.h"
+#include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "formula/SharedRecords.h"
 #include "globals/Messages.h"
@@ -58,6 +66,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
@@ -141,6 +150,13 @@ struct TerminalRoadTest : ::testing::Test {
   }
 
   CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  // Opens a page by name and lets it settle; the active page then, null when nothing opened.
+  CTerminalPageFrame* OpenByName(const char* name) {
+    CFrameWnd* frame = nullptr;
+    if (!OpenPageOrDefault(name, &frame)) return nullptr;
+    Settle();
+    return ActivePage();
+  }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
@@ -285,10 +301,7 @@ TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
 // Opening the technical page by name, without a stock, shows a stock's chart, not an empty page.
 TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析"));
   ASSERT_NE(KLine(tech), nullptr);
@@ -540,6 +553,30 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   CString text;
   GetCommDataManager().GetConnectStatusText(text);
   EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  // The station's markets hold stocks the terminal's own tree lacks (it has 60 a market, the
+  // station 150): their finance values came with the login, so their turnover shows.
+  const CodeInfo beyond = SampleStockCode(0x1100, 100);
+  ASSERT_TRUE(WaitFor([&] { return FindFinanceRecord(&beyond) != nullptr; }, 5000));
+  const int turnoverCol = grid->FindColumnById(10122);
+  ASSERT_GE(turnoverCol, 0);
+  int beyondRows = 0;
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    CStockInfo* stock = grid->GetRowStock(row);
+    if (!stock || atoi(CString(stock->m_code.szCode, 6)) < 600060) continue;
+    ++beyondRows;
+    const CString turnover = grid->GetItemText(row, turnoverCol);
+    EXPECT_GT(atof(turnover), 0.0) << stock->m_code.szCode << " " << (LPCSTR)turnover;
+  }
+  EXPECT_GT(beyondRows, 0);
+  // Connected: the connection icon's screens are green; the index comes from the station.
+  ASSERT_TRUE(WaitFor([&] { return status->GetProgress() == 1.0f || status->GetProgress() <= 0; }, 3000));
+  {
+    CClientDC dc(status);
+    const CRect icons = status->GetIconArea();
+    status->UpdateWindow();
+    EXPECT_EQ(dc.GetPixel(icons.left + 5, icons.top + (icons.Height() - 16) / 2 + 3), RGB(0, 200, 0));
+  }
+  EXPECT_EQ(std::string(GetStatusTextItems()[0].text), " 上证指数");
   Shot("connected");
 
   // ---- 2. every push moves the report's rows
@@ -690,10 +727,8 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   CAnsweringHost host;
   SetPageCommandHost(&host);
   Start();
-  CFrameWnd* frame = nullptr;
-  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
   CCutTechAnalysis* kline = KLine(tech);
   ASSERT_NE(kline, nullptr);
   auto* commands = dynamic_cast<CPageCommandView*>(PageView(tech));
@@ -781,6 +816,47 @@ TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   EXPECT_NE(KLine(ActivePage()), nullptr);
 }
 
+// The page menu's save writes the active page's file (the command itself is grayed on built-in
+// pages, so the host's save is asked directly); closing the only page leaves it open.
+TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  const CString file = tech->GetPageSetting()->GetFilePath(".qte");
+  ASSERT_FALSE(file.IsEmpty());
+  ::DeleteFile(file);
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_TRUE(host.IsBuiltInPageName("技术分析"));
+  EXPECT_FALSE(host.IsBuiltInPageName("我的页面"));
+  EXPECT_EQ(host.SavePage(tech, SAVE_PAGE_PLAIN), 1);
+  EXPECT_NE(::GetFileAttributes(file), INVALID_FILE_ATTRIBUTES);
+  CloseAllPageFrames(tech);
+  Settle();
+  tech->SendMessage(WM_COMMAND, 40507);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
+// 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
+TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  CStockInfo* stock = PageView(tech)->GetStock();
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  // The first pane is the page's current view; the page view holds the panes.
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->GetPanes().GetSize(), 1);
+  ASSERT_GT(view->GetItemCount(), 0);
+  Shot("multi-stock");
+}
+
 // The page layer asks its frame whether an answer came from the local-disk store.
 TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
   Start();
@@ -799,6 +875,95 @@ TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
 
 // Before a program update the main frame stops asking at exit, and a running program's main
 // window is brought to the front by its process id.
+// A menu item's state as the menu bar asks the active page for it.
+struct MenuState : CCmdUI {
+  bool enabled = true;
+  void Enable(BOOL on) override { enabled = on != FALSE; }
+  void SetCheck(int) override {}
+  void SetText(LPCTSTR) override {}
+};
+
+// What the start shows around the report: the status strip with the Shanghai composite's value
+// and the market's breadth from the local data, the offline connection icon; no tool bar under the
+// menu bar until the main tool bar command shows it there; the information entries whose windows
+// this terminal lacks grayed.
+TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem) {
+  Start();
+  CQvStatusWnd* status = GetStatusWindow();
+  ASSERT_NE(status, nullptr);
+  StatusTextItem* items = GetStatusTextItems();
+  EXPECT_EQ(std::string(items[0].text), " 上证指数");
+  CodeInfo index{};
+  index.wMarketType = 0x1100;
+  memcpy(index.szCode, "1A0001", 6);
+  CStockInfo* composite = FindStockByCode(&index, FALSE);
+  ASSERT_NE(composite, nullptr);
+  SHORT one = 1;
+  std::vector<KLineRecord> days;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&index, PERIOD_DAY, 0, "", &one), days));
+  CString value;
+  value.Format("%.2lf ", days.back().nClose / 1000.0);
+  ASSERT_GE(items[1].text.GetLength(), 2);
+  EXPECT_EQ(std::string(items[1].text.Mid(1)), std::string(value)) << (LPCSTR)items[1].text;
+  EXPECT_NE(items[4].text.Find("亿"), -1) << (LPCSTR)items[4].text;
+  // The breadth of the market's 60 stocks on the last day.
+  EXPECT_EQ(status->m_stats1[5], 60);
+  EXPECT_GT(status->m_stats1[0] + status->m_stats1[1], 0);
+  EXPECT_LE(status->m_stats1[0] + status->m_stats1[1], 60);
+  // Offline: the connection icon's screens are grey.
+  {
+    CClientDC dc(status);
+    const CRect icons = status->GetIconArea();
+    EXPECT_EQ(dc.GetPixel(icons.left + 5, icons.top + (icons.Height() - 16) / 2 + 3), RGB(192, 192, 192));
+  }
+  Shot("status-strip-offline");
+
+  CUiToolControlBar* tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_FALSE(tools->IsWindowVisible());
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  ASSERT_TRUE(tools->IsWindowVisible());
+  CRect toolRect, menuRect;
+  tools->GetWindowRect(&toolRect);
+  GetMainMenuBar(GetMainFrame())->GetWindowRect(&menuRect);
+  EXPECT_GE(toolRect.top, menuRect.bottom - 2);
+  EXPECT_LE(toolRect.top, menuRect.bottom + 4);
+  EXPECT_GE(toolRect.Height(), 20);
+  EXPECT_EQ(terminal::GetTerminalCommandHost().IsBarVisible(29796), 1);
+  Shot("main-tool-bar");
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  EXPECT_FALSE(tools->IsWindowVisible());
+
+  // Shown when the terminal closes, it is there again at the next start, in its place (once the
+  // program's idle time has shown the bars the saved layout shows).
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  Close();
+  Start();
+  for (int i = 0; i < 3; ++i) app->OnIdle(i);
+  Settle();
+  tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->IsWindowVisible());
+  CRect again;
+  tools->GetWindowRect(&again);
+  EXPECT_EQ(again.top, toolRect.top);
+  Shot("main-tool-bar-after-restart");
+  page = ActivePage();
+  ASSERT_NE(page, nullptr);
+
+  for (UINT id : {28508u, 28509u, 28510u, 28512u}) {
+    MenuState state;
+    state.m_nID = id;
+    page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_FALSE(state.enabled) << id;
+  }
+}
+
 TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
   Start();
   COptionItem* ask = GetPublicData()->GetOptionItem(26211);

@@ -1,0 +1,119 @@
+// The prompt window lives on a thread of its own: the first notice starts it, later notices reach
+// the window through that thread only, a hidden window shows again and an empty notice changes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "app/PromptThread.h"
+#include "win32/Clock.h"
+
+namespace {
+
+struct Seen {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> notices;  // what the window was told, first its starting text
+  int created = 0, shown = 0;
+  std::thread::id windowThread, readThread;
+  HWND window = nullptr;
+};
+Seen* g_seen = nullptr;
+
+// The prompt window's stand-in, gone with its window.
+class CPromptStandIn : public CWnd {
+public:
+  void PostNcDestroy() override { delete this; }
+};
+
+template <class Done>
+bool WaitFor(Done done) {
+  std::unique_lock<std::mutex> lock(g_seen->lock);
+  // A guard against a hang, not a pause: the prompt thread signals every step.
+  return g_seen->changed.wait_for(lock, std::chrono::seconds(20), done);
+}
+
+void Note(const std::function<void(Seen&)>& f) {
+  {
+    std::lock_guard<std::mutex> lock(g_seen->lock);
+    f(*g_seen);
+  }
+  g_seen->changed.notify_all();
+}
+
+struct PromptThreadTest : ::testing::Test {
+  platform::ManualClock clock;
+  platform::ScopedClock scoped{clock};
+  Seen seen;
+  PromptWindowLink saved;
+
+  void SetUp() override {
+    g_seen = &seen;
+    saved = GetPromptWindowLink();
+    PromptWindowLink& link = GetPromptWindowLink();
+    link.create = [](LPCSTR text, CWnd**) -> CWnd* {
+      auto* w = new CPromptStandIn;
+      w->CreateEx(0, AfxRegisterWndClass(0), "prompt", WS_POPUP, CRect(0, 0, 200, 80), nullptr, 0);
+      const std::string first = text;
+      Note([&](Seen& s) {
+        ++s.created;
+        s.notices.push_back(first);
+        s.windowThread = std::this_thread::get_id();
+        s.window = w->m_hWnd;
+      });
+      return w;
+    };
+    link.readNotice = [](CWnd*, LPCSTR text) {
+      const std::string notice = text;
+      Note([&](Seen& s) {
+        s.notices.push_back(notice);
+        s.readThread = std::this_thread::get_id();
+      });
+    };
+    link.show = [](CWnd* w) {
+      w->ShowWindow(SW_SHOW);
+      Note([](Seen& s) { ++s.shown; });
+    };
+  }
+  void TearDown() override {
+    HWND window;
+    {
+      std::lock_guard<std::mutex> lock(seen.lock);
+      window = seen.window;
+    }
+    // Closed on its own thread, the window ends that thread.
+    if (::IsWindow(window)) ::SendMessage(window, WM_CLOSE, 0, 0);
+    GetPromptWindowLink() = saved;
+    g_seen = nullptr;
+  }
+};
+
+TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
+  ShowPromptText(0, "第一条");
+  ASSERT_TRUE(WaitFor([&] { return seen.shown == 1; }));
+  EXPECT_NE(seen.windowThread, std::this_thread::get_id());
+  EXPECT_EQ(seen.notices, std::vector<std::string>{"第一条"});
+
+  // The next notice goes to the window through its thread; the UI thread never touches it.
+  ShowPromptText(0, "第二条");
+  ASSERT_TRUE(WaitFor([&] { return seen.notices.size() == 2; }));
+  EXPECT_EQ(seen.notices.back(), "第二条");
+  EXPECT_EQ(seen.readThread, seen.windowThread);
+  EXPECT_TRUE(GetPendingPromptText().IsEmpty());
+
+  // An empty notice changes nothing; a hidden window shows again with the next one.
+  ShowPromptText(0, "");
+  ::ShowWindow(seen.window, SW_HIDE);
+  ShowPromptText(0, "第三条");
+  ASSERT_TRUE(WaitFor([&] { return seen.shown == 2; }));
+  EXPECT_EQ(seen.notices, (std::vector<std::string>{"第一条", "第二条", "第三条"}));
+
+}
+
+}  // namespace
