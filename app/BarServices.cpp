@@ -8,7 +8,7 @@ BarServices& GetBarServices() {
 CWnd* BarActiveChildFrame() {
   BarServices& s = GetBarServices();
   CWnd* frame = s.activeChildFrame ? s.activeChildFrame() : nullptr;
-  return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+  return frame && ::IsWindow(AfxHwndOf(frame)) ? frame : nullptr;
 }
 
 void BarPageCommand(UINT command) {

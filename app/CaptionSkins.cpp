@@ -196,7 +196,7 @@ int PaintWindowSquares(CDC* dc, const CRect& area) {
     UINT glyph = DFCS_CAPTIONCLOSE;
     if (square.command == SC_MINIMIZE) glyph = DFCS_CAPTIONMIN;
     else if (square.command != SC_CLOSE) glyph = zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX;
-    ::DrawFrameControl(dc->GetSafeHdc(), &square.rect, DFC_CAPTION, glyph);
+    ::DrawFrameControl(AfxHdcOf(dc), &square.rect, DFC_CAPTION, glyph);
   }
   return area.right - right;
 }
@@ -321,7 +321,7 @@ void UpdateMainWindowTitle(CString text, int keep) {
 CString BrowseForFolder(LPCSTR title, UINT flags) {
   BROWSEINFO info{};
   CWnd* main = AfxGetMainWnd();
-  info.hwndOwner = main ? main->GetSafeHwnd() : nullptr;
+  info.hwndOwner = AfxHwndOf(main);
   info.lpszTitle = title;
   info.ulFlags = flags;
   LPITEMIDLIST chosen = SHBrowseForFolder(&info);

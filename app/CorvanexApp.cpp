@@ -244,7 +244,7 @@ void CCorvanexApp::OnAppAbout() {
   ::LoadString(AfxGetResourceHandle(), IDS_VERSION_TEXT, version, sizeof version);
   char title[128] = {};
   ::LoadString(AfxGetResourceHandle(), IDR_MAINFRAME, title, sizeof title);
-  ::MessageBox(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, CString(title) + "\r\n" + version, "关于...",
+  ::MessageBox(m_pMainWnd ? AfxHwndOf(m_pMainWnd) : nullptr, CString(title) + "\r\n" + version, "关于...",
                MB_OK);
 }
 
@@ -342,7 +342,7 @@ BOOL RegisterClientWindow(LPCSTR caption) {
   };
   CString handle;
   CWnd* main = AfxGetMainWnd();
-  handle.Format("%d", (int)(INT_PTR)(main ? main->GetSafeHwnd() : nullptr));
+  handle.Format("%d", (int)(INT_PTR)(main ? AfxHwndOf(main) : nullptr));
   char path[MAX_PATH] = {};
   ::GetModuleFileName(nullptr, path, MAX_PATH);
   write("Handle", handle);

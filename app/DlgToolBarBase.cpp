@@ -138,7 +138,7 @@ void CDlgToolBarBase::OnPaint() {
   DrawExtra(&dc, client);
   CRect hot = client;
   GetEdge(hot, 0, 0);
-  if (CImageList* images = GetPublicData()->GetImageList(); images && images->GetSafeHandle())
+  if (CImageList* images = GetPublicData()->GetImageList(); images && AfxHandleOf(images))
     DrawImageListItem(images, &dc, 68, hot.left, hot.top, 0, CRect(0, 0, 0, 0));
 }
 
@@ -282,7 +282,7 @@ BOOL CDlgToolBarBase::PreTranslateMessage(MSG* msg) {
     CWnd* frame = BarActiveChildFrame();
     if (frame && frame->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
       CView* view = ((CFrameWnd*)frame)->GetActiveView();
-      if (view && ::IsWindow(view->GetSafeHwnd())) {
+      if (view && ::IsWindow(AfxHwndOf(view))) {
         ((CFrameWnd*)frame)->SetActiveView(view);
         view->SendMessage(msg->message, msg->wParam, msg->lParam);
         return TRUE;
@@ -329,7 +329,7 @@ void CDlgToolBarBase::SetOpen(int mode) {
 
 void CDlgToolBarBase::GetFullSize(CSize& size, CWnd* frame) {
   CRect client(0, 0, 0, 0);
-  if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->GetClientRect(client);
+  if (frame && ::IsWindow(AfxHwndOf(frame))) frame->GetClientRect(client);
   size = client.Size();
 }
 
@@ -367,7 +367,7 @@ void CDlgToolBarBase::ExecuteBarCommand(UINT id) {
           void* value;
           map->GetNextAssoc(pos, key, value);
           CDlgToolBarBase* bar = (CDlgToolBarBase*)value;
-          if (bar && ::IsWindow(bar->GetSafeHwnd())) {
+          if (bar && ::IsWindow(AfxHwndOf(bar))) {
             if (frame)
               frame->ShowControlBar(bar, FALSE, FALSE);
             else
@@ -524,7 +524,7 @@ void RemoveToolBarFromMap(CMapWordToPtr* map, WORD id, BOOL destroy) {
   map->RemoveKey(id);
   if (destroy) {
     if (CFrameWnd* site = bar->m_pDockSite) site->RemoveControlBar(bar);
-    if (::IsWindow(bar->GetSafeHwnd())) {
+    if (::IsWindow(AfxHwndOf(bar))) {
       bar->DestroyChild();
       bar->DestroyWindow();
     }

@@ -130,7 +130,7 @@ void RegisterToolBarTemplates();
 template <class Bar>
 Bar* FindOrCreateTableBar(CFrameWnd* frame, CMapWordToPtr* map, WORD id, DWORD style, DWORD dockStyle) {
   void* existing = nullptr;
-  if (map && map->Lookup(id, existing) && existing && ::IsWindow(((CWnd*)existing)->GetSafeHwnd()))
+  if (map && map->Lookup(id, existing) && existing && ::IsWindow(AfxHwndOf((CWnd*)existing)))
     return (Bar*)existing;
   auto* bar = new Bar;
   if (!bar->CreateInFrame(frame, map, id, style, dockStyle)) {

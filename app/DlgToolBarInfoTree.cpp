@@ -29,7 +29,7 @@ public:
     CPoint at;
     ::GetCursorPos(&at);
     return CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "", WS_POPUP | WS_BORDER | WS_VISIBLE, at.x + 12, at.y + 12,
-                    320, 60, parent->GetSafeHwnd(), nullptr);
+                    320, 60, AfxHwndOf(parent), nullptr);
   }
   void PostNcDestroy() override { delete this; }
 
@@ -98,7 +98,7 @@ void CDlgToolBarInfoTree::ApplyColours() {
   CPublicData* pd = GetPublicData();
   auto colour = [&](CWnd* w) {
     auto* tree = dynamic_cast<CTreeCtrl*>(w);
-    if (tree == nullptr || !::IsWindow(tree->GetSafeHwnd())) return;
+    if (tree == nullptr || !::IsWindow(AfxHwndOf(tree))) return;
     ColorSetting* back = pd->GetColorItem(69);
     ColorSetting* text = pd->GetColorItem(70);
     tree->SetBkColor(back ? back->color : RGB(255, 255, 255));
@@ -262,7 +262,7 @@ void CDlgToolBarInfoTree::ShowPage(CWnd* page, BOOL changeVisibility) {
   if (page == nullptr) return;
   for (INT_PTR i = 0; i < m_pages.GetSize(); ++i) {
     CWnd* p = (CWnd*)m_pages[i];
-    if (!::IsWindow(p->GetSafeHwnd())) continue;
+    if (!::IsWindow(AfxHwndOf(p))) continue;
     const bool current = p == page;
     if (changeVisibility) p->ShowWindow(current ? SW_SHOW : SW_HIDE);
     p->EnableWindow(current);
@@ -323,14 +323,14 @@ void CDlgToolBarInfoTree::RecalcLayout() {
   CRect client;
   GetClientRect(client);
   int top = client.top;
-  if (m_tabs && ::IsWindow(m_tabs->GetSafeHwnd())) {
+  if (m_tabs && ::IsWindow(AfxHwndOf(m_tabs))) {
     CRect tabs(0, 0, client.Width(), 0);
     m_tabs->AdjustRect(TRUE, tabs);
     const int height = m_tabs->GetItemCount() > 0 ? std::max<int>(tabs.Height(), 22) : 0;
     m_tabs->MoveWindow(client.left, client.top, client.Width(), height);
     top += height;
   }
-  if (m_currentPage && ::IsWindow(m_currentPage->GetSafeHwnd()))
+  if (m_currentPage && ::IsWindow(AfxHwndOf(m_currentPage)))
     m_currentPage->MoveWindow(client.left, top, client.Width(), std::max(0, client.bottom - top));
   Invalidate();
 }
@@ -396,7 +396,7 @@ void CDlgToolBarInfoTree::OnTimer(UINT_PTR id) {
     CRect label;
     if (ChildWindowFromPoint(inBar) == m_infoTree && m_infoTree->GetItemRect(m_hoverItem, label, TRUE) &&
         label.PtInRect(inTree)) {
-      if (m_preview && ::IsWindow(m_preview->GetSafeHwnd())) m_preview->DestroyWindow();
+      if (m_preview && ::IsWindow(AfxHwndOf(m_preview))) m_preview->DestroyWindow();
       auto* popup = new CPreviewPopup;
       m_preview = popup->Open(this, m_previewText) ? popup : nullptr;
       if (m_preview == nullptr) delete popup;
@@ -410,7 +410,7 @@ void CDlgToolBarInfoTree::OnTimer(UINT_PTR id) {
 
 LRESULT CDlgToolBarInfoTree::OnCommData(WPARAM wParam, LPARAM lParam) {
   if (wParam == g_nMsgTevCommData) {
-    if (m_currentPage && ::IsWindow(m_currentPage->GetSafeHwnd()))
+    if (m_currentPage && ::IsWindow(AfxHwndOf(m_currentPage)))
       m_currentPage->SendMessage(g_nMsgTevCommData, g_nMsgTevCommData, 0);
     return 0;
   }
@@ -424,7 +424,7 @@ LRESULT CDlgToolBarInfoTree::OnCommData(WPARAM wParam, LPARAM lParam) {
 
 void CDlgToolBarInfoTree::OnDestroy() {
   if (GetBarServices().unregisterCommDataWindow) GetBarServices().unregisterCommDataWindow(this);
-  if (m_preview && ::IsWindow(m_preview->GetSafeHwnd())) m_preview->DestroyWindow();
+  if (m_preview && ::IsWindow(AfxHwndOf(m_preview))) m_preview->DestroyWindow();
   m_preview = nullptr;
   if (m_hoverTimer != -1) KillTimer(kHoverTimer);
   m_hoverTimer = -1;

@@ -202,7 +202,7 @@ int CDlgToolBarRight::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CDlgToolBarRight::LayoutChild() {
-  if (m_view && ::IsWindow(m_view->GetSafeHwnd())) {
+  if (m_view && ::IsWindow(AfxHwndOf(m_view))) {
     CRect child;
     GetEdge(child, 1, 2);
     m_view->MoveWindow(child);
@@ -224,7 +224,7 @@ BOOL CDlgToolBarRight::PaintBackground(CDC* dc) {
   GetClientRect(client);
   // Without dock flag 1 only a narrow strip at the right edge is painted, the view covers the rest;
   // without a view nothing would, and old pixels would show through.
-  if ((m_dockFlags & 0x0001) || m_view == nullptr || !::IsWindow(m_view->GetSafeHwnd())) {
+  if ((m_dockFlags & 0x0001) || m_view == nullptr || !::IsWindow(AfxHwndOf(m_view))) {
     dc->FillSolidRect(client, BarBackground());
   } else {
     TEXTMETRIC tm{};
@@ -275,7 +275,7 @@ void CDlgToolBarRight::OnPageKindChanged(int entering, int kind, const void* cod
     if (entering || pd->TestSwitch(0x20000000)) pd->AddSwitches(0x80, 0);
   } else if (kind == 8 && pd->TestSwitch(0x20000000)) {
     pd->RemoveSwitches(0x80, 0);
-  } else if (m_view && ::IsWindow(m_view->GetSafeHwnd())) {
+  } else if (m_view && ::IsWindow(AfxHwndOf(m_view))) {
     for (UINT tab = 40029; tab <= 40035; ++tab)
       if (!m_view->SendMessage(WM_COMMAND, tab, 0)) break;
   }
@@ -285,7 +285,7 @@ void CDlgToolBarRight::DestroyChild() {
   if (m_view) {
     if (GetBarServices().destroyRightView)
       GetBarServices().destroyRightView(m_view);
-    else if (::IsWindow(m_view->GetSafeHwnd()))
+    else if (::IsWindow(AfxHwndOf(m_view)))
       m_view->DestroyWindow();
     m_view = nullptr;
   }
@@ -348,26 +348,26 @@ void CDlgToolBarStatus::LayoutChild() {
   CRect client;
   GetClientRect(client);
   CRect status = client;
-  if (m_infoView && ::IsWindow(m_infoView->GetSafeHwnd())) {
+  if (m_infoView && ::IsWindow(AfxHwndOf(m_infoView))) {
     CRect info = client;
     info.bottom = std::max(info.top, client.bottom - 20);
     m_infoView->MoveWindow(info);
     status.top = info.bottom;
   }
   status.InflateRect(0, 3);
-  if (m_status && ::IsWindow(m_status->GetSafeHwnd())) m_status->MoveWindow(status);
+  if (m_status && ::IsWindow(AfxHwndOf(m_status))) m_status->MoveWindow(status);
 }
 
 void CDlgToolBarStatus::DestroyChild() {
   if (m_owner) *m_owner = nullptr;
   m_owner = nullptr;
   if (m_status) {
-    if (::IsWindow(m_status->GetSafeHwnd())) m_status->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(m_status))) m_status->DestroyWindow();
     delete m_status;
     m_status = nullptr;
   }
   if (m_infoView) {
-    if (::IsWindow(m_infoView->GetSafeHwnd())) m_infoView->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(m_infoView))) m_infoView->DestroyWindow();
     m_infoView = nullptr;
   }
 }
@@ -385,7 +385,7 @@ CWnd* CDlgToolBarPage::CreateTabStrip() {
 }
 
 void CDlgToolBarPage::LayoutChild() {
-  if (m_tabStrip == nullptr || !::IsWindow(m_tabStrip->GetSafeHwnd())) return;
+  if (m_tabStrip == nullptr || !::IsWindow(AfxHwndOf(m_tabStrip))) return;
   CRect child;
   GetEdge(child, 1, 2);
   child.top -= 2;
@@ -395,7 +395,7 @@ void CDlgToolBarPage::LayoutChild() {
 
 void CDlgToolBarPage::DestroyChild() {
   if (m_tabStrip) {
-    if (::IsWindow(m_tabStrip->GetSafeHwnd())) m_tabStrip->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(m_tabStrip))) m_tabStrip->DestroyWindow();
     delete m_tabStrip;
     m_tabStrip = nullptr;
   }
@@ -406,7 +406,7 @@ void CDlgToolBarPage::DestroyChild() {
 CDlgToolBarBase* GetOrCreateToolBar(CMapWordToPtr* map, CFrameWnd* frame, void* argument, WORD id) {
   if (map == nullptr || frame == nullptr) return nullptr;
   if (CDlgToolBarBase* bar = LookupWordMapPtr(map, id)) {
-    if (::IsWindow(bar->GetSafeHwnd())) return bar;
+    if (::IsWindow(AfxHwndOf(bar))) return bar;
     RemoveToolBarFromMap(map, id, TRUE);
   }
   CDlgToolBarBase* bar = nullptr;
@@ -448,7 +448,7 @@ void RegisterMainFrameBars() {
   link.releaseToolBarDialog = [](CWnd* bar) {
     CDlgToolBarBase* b = dynamic_cast<CDlgToolBarBase*>(bar);
     if (b == nullptr) return;
-    if (::IsWindow(b->GetSafeHwnd())) {
+    if (::IsWindow(AfxHwndOf(b))) {
       b->DestroyChild();
       b->DestroyWindow();
     }

@@ -31,7 +31,7 @@ const char kBarTitle[] = "功能导航";
 CFunctionGroupBar* g_bar = nullptr;
 
 void ColourTree(CTreeCtrl* tree) {
-  if (tree == nullptr || !::IsWindow(tree->GetSafeHwnd())) return;
+  if (tree == nullptr || !::IsWindow(AfxHwndOf(tree))) return;
   CPublicData* pd = GetPublicData();
   ColorSetting* back = pd->GetColorItem(69);
   ColorSetting* text = pd->GetColorItem(70);
@@ -151,7 +151,7 @@ void CFunctionGroupBar::OnSize(UINT type, int cx, int cy) {
 }
 
 void CFunctionGroupBar::LayoutChild() {
-  if (m_folderBar == nullptr || !::IsWindow(m_folderBar->GetSafeHwnd())) return;
+  if (m_folderBar == nullptr || !::IsWindow(AfxHwndOf(m_folderBar))) return;
   CRect client;
   GetClientRect(client);
   m_folderBar->MoveWindow(0, 19, client.Width(), std::max(0, client.Height() - 19));
@@ -199,13 +199,13 @@ void CFunctionGroupBar::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void CFunctionGroupBar::OnMouseMove(UINT flags, CPoint point) {
-  if (m_toolTip && ::IsWindow(m_toolTip->GetSafeHwnd()))
+  if (m_toolTip && ::IsWindow(AfxHwndOf(m_toolTip)))
     m_toolTip->UpdateTipText(GetCloseBox().PtInRect(point) ? "关闭" : kBarTitle, this, 1);
   CDlgToolBarBase::OnMouseMove(flags, point);
 }
 
 BOOL CFunctionGroupBar::PreTranslateMessage(MSG* msg) {
-  if (m_toolTip && ::IsWindow(m_toolTip->GetSafeHwnd())) m_toolTip->RelayEvent(msg);
+  if (m_toolTip && ::IsWindow(AfxHwndOf(m_toolTip))) m_toolTip->RelayEvent(msg);
   return CDlgToolBarBase::PreTranslateMessage(msg);
 }
 
@@ -306,7 +306,7 @@ void CFunctionGroupBar::FillFolders() {
   struct {
     int flags;
     HWND owner;
-  } request{1024, m_folderBar->GetSafeHwnd()};
+  } request{1024, AfxHwndOf(m_folderBar)};
   HWND formula = g_pRuziZevDll ? g_pRuziZevDll->OpenExpress(0, &request) : nullptr;
   if (formula && ::IsWindow(formula))
     m_folderBar->AddFolderBar(FolderTitle(2), CWnd::FromHandle(formula), 2);

@@ -57,16 +57,16 @@ int TopButtonsMouse(CUiToolControlBar* bar, UINT, int x, int y, LPRECT rect, UIN
   return MenuBarTopButtonsMouseHook(bar, AfxGetMainWnd(), x, y, rect, message);
 }
 
-BOOL Live(CMainFrame* frame) { return frame && ::IsWindow(frame->GetSafeHwnd()); }
+BOOL Live(CMainFrame* frame) { return frame && ::IsWindow(AfxHwndOf(frame)); }
 
 CUiMenuControlBar* LiveMenuBar(CMainFrame* frame) {
   CUiMenuControlBar* bar = GetMainMenuBar(frame);
-  return bar && ::IsWindow(bar->GetSafeHwnd()) ? bar : nullptr;
+  return bar && ::IsWindow(AfxHwndOf(bar)) ? bar : nullptr;
 }
 
 void DeleteBar(CUiToolControlBar*& bar) {
   if (!bar) return;
-  if (::IsWindow(bar->GetSafeHwnd())) bar->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(bar))) bar->DestroyWindow();
   delete bar;
   bar = nullptr;
 }
@@ -89,7 +89,7 @@ BOOL CreateMainMenuBar(CMainFrame* frame) {
   if (!Live(frame)) return FALSE;
   InstallMainMenuBarHooks(frame);
   CUiMenuControlBar* bar = AllBars()[frame].menu;
-  if (::IsWindow(bar->GetSafeHwnd())) return TRUE;
+  if (::IsWindow(AfxHwndOf(bar))) return TRUE;
   if (!bar->Create(nullptr, frame, IDW_MAIN_MENU_BAR, 0x5000281C)) return FALSE;
   bar->EnableDocking(CBRS_ALIGN_TOP);
   if (!CUiControlBar::FrameEnableDockingWrap(frame, CBRS_ALIGN_ANY, true)) return FALSE;
@@ -144,7 +144,7 @@ void ReleaseMainFrameBars(CMainFrame* frame) {
   DeleteBar(menu);
   DeleteBar(it->second.floating);
   AllBars().erase(it);
-  if (g_pMainToolBar && (!::IsWindow(g_pMainToolBar->GetSafeHwnd()) || g_pMainToolBar->GetParent() == frame))
+  if (g_pMainToolBar && (!::IsWindow(AfxHwndOf(g_pMainToolBar)) || g_pMainToolBar->GetParent() == frame))
     DeleteBar(g_pMainToolBar);
 }
 
@@ -164,7 +164,7 @@ BOOL CreateMainToolBarWindow(CMainFrame* frame, UINT toolBarId) {
 CUiToolControlBar* GetMainToolBar() { return g_pMainToolBar; }
 
 HWND GetMainToolBarWindow() {
-  return g_pMainToolBar && ::IsWindow(g_pMainToolBar->GetSafeHwnd()) ? g_pMainToolBar->m_hWnd : nullptr;
+  return g_pMainToolBar && ::IsWindow(AfxHwndOf(g_pMainToolBar)) ? g_pMainToolBar->m_hWnd : nullptr;
 }
 
 int MainToolBarCommandToIndex(UINT command) {
@@ -177,7 +177,7 @@ BOOL MainToolBarRemoveButton(int index) {
 
 void ToggleMainToolBar(CMainFrame* frame) {
   CUiToolControlBar* bar = GetMainToolBar();
-  if (!Live(frame) || !bar || !::IsWindow(bar->GetSafeHwnd())) return;
+  if (!Live(frame) || !bar || !::IsWindow(AfxHwndOf(bar))) return;
   // Made hidden and outside the docking; the first showing puts it in its own row under the menu
   // bar, where a tool bar belongs.
   if (bar->m_pDockBar == nullptr) {

@@ -92,9 +92,9 @@ CFrameWnd* GetActiveChildFrame(CFrameWnd* frame) {
     if (!main || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return nullptr;
     frame = static_cast<CFrameWnd*>(main);
   }
-  if (!::IsWindow(frame->GetSafeHwnd())) return nullptr;
+  if (!::IsWindow(AfxHwndOf(frame))) return nullptr;
   CFrameWnd* active = frame->GetActiveFrame();
-  if (active && IsPageFrame(active) && ::IsWindow(active->GetSafeHwnd())) return active;
+  if (active && IsPageFrame(active) && ::IsWindow(AfxHwndOf(active))) return active;
   return GetLastCreatedPageFrame();
 }
 
@@ -111,7 +111,7 @@ CFrameWnd* CMainFrame::GetActiveFrame() {
 
 LRESULT CMainFrame::ForwardToPage(UINT message, WPARAM wParam, LPARAM lParam, BOOL lookupWithFrame) {
   CFrameWnd* page = GetActiveChildFrame(lookupWithFrame ? this : nullptr);
-  if (!page || page == this || !::IsWindow(page->GetSafeHwnd())) return 0;
+  if (!page || page == this || !::IsWindow(AfxHwndOf(page))) return 0;
   return ::SendMessage(page->m_hWnd, message, wParam, lParam);
 }
 
@@ -138,7 +138,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainFrame::CreateMdiClient(LPCREATESTRUCT, CMenu* pWindowMenu) {
   platform::RegisterControlClasses();
   CLIENTCREATESTRUCT ccs;
-  ccs.hWindowMenu = pWindowMenu ? (HANDLE)pWindowMenu->GetSafeHmenu() : nullptr;
+  ccs.hWindowMenu = pWindowMenu ? (HANDLE)AfxHmenuOf(pWindowMenu) : nullptr;
   ccs.idFirstChild = AFX_IDM_FIRST_MDICHILD;
   const DWORD scrollBars = GetStyle() & (WS_HSCROLL | WS_VSCROLL);
   if (scrollBars) ModifyStyle(scrollBars, 0, SWP_FRAMECHANGED);
@@ -169,7 +169,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !ctrl && !alt) {
     if (child != this) {
       if (CView* view = child->GetActiveView())
-        ::SendMessage(view->GetSafeHwnd(), pMsg->message, pMsg->wParam, pMsg->lParam);
+        ::SendMessage(AfxHwndOf(view), pMsg->message, pMsg->wParam, pMsg->lParam);
     }
     return TRUE;
   }
@@ -212,7 +212,7 @@ BOOL CALLBACK CollectFrame(HWND hwnd, LPARAM data) {
 // The frame windows of the UI thread other than the main one: page frames first, in MDI order,
 // then the other top-level frames.
 std::vector<HWND> ThreadFrames(CMainFrame* main) {
-  FrameCollector c{main->GetSafeHwnd(), {}};
+  FrameCollector c{AfxHwndOf(main), {}};
   if (main->m_hWndMDIClient) {
     for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
       CollectFrame(child, (LPARAM)&c);
@@ -413,27 +413,27 @@ void CMainFrame::RemoveTabManager() {
 
 int SendToActivePageView(WPARAM a, LPARAM b, int) {
   CFrameWnd* page = GetActiveChildFrame(nullptr);
-  if (!page || !::IsWindow(page->GetSafeHwnd())) return 0;
+  if (!page || !::IsWindow(AfxHwndOf(page))) return 0;
   CView* view = page->GetActiveView();
-  if (!view || !::IsWindow(view->GetSafeHwnd())) return 0;
+  if (!view || !::IsWindow(AfxHwndOf(view))) return 0;
   view->SetFocus();
-  ::SendMessage(view->GetSafeHwnd(), WM_KEYDOWN, a, b);
+  ::SendMessage(AfxHwndOf(view), WM_KEYDOWN, a, b);
   return 1;
 }
 
 int ShowWindowIfChanged(CWnd* wnd, int nCmdShow) {
   if (!wnd) return 0;
-  const BOOL visible = ::IsWindowVisible(wnd->GetSafeHwnd());
+  const BOOL visible = ::IsWindowVisible(AfxHwndOf(wnd));
   if ((nCmdShow == SW_SHOW && visible) || (nCmdShow == SW_HIDE && !visible)) return nCmdShow;
   return wnd->ShowWindow(nCmdShow);
 }
 
 UINT TrackFrameworkPopupMenu(CWnd* owner, CMenu* menu, int x, int y, UINT flags) {
-  if (!owner || !menu || !menu->GetSafeHmenu()) return 0;
+  if (!owner || !menu || !AfxHmenuOf(menu)) return 0;
   auto* popup = new CUiPopupMenuWnd;
-  const bool isPopup = ::GetSubMenu(menu->GetSafeHmenu(), 0) != nullptr;
+  const bool isPopup = ::GetSubMenu(AfxHmenuOf(menu), 0) != nullptr;
   UINT result = 0;
-  if (!popup->BuildFromMenu(owner->GetSafeHwnd(), menu->GetSafeHmenu(), isPopup, false) ||
+  if (!popup->BuildFromMenu(AfxHwndOf(owner), AfxHmenuOf(menu), isPopup, false) ||
       !popup->Track(flags, x, y, nullptr, 0, nullptr, &result)) {
     delete popup;
     return 0;

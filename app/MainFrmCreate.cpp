@@ -65,7 +65,7 @@ CMainFrame::CMainFrame() : m_barTable(10) {
 
 CMainFrame::~CMainFrame() {
   ReleaseMainFrameBars(this);
-  if (m_pTopTitle && ::IsWindow(m_pTopTitle->GetSafeHwnd())) m_pTopTitle->DestroyWindow();
+  if (m_pTopTitle && ::IsWindow(AfxHwndOf(m_pTopTitle))) m_pTopTitle->DestroyWindow();
   delete m_pTopTitle;
 }
 
@@ -98,7 +98,7 @@ BOOL CMainFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwSty
   const int cx = byDefault ? (int)CW_USEDEFAULT : (int)(rect.right - rect.left);
   const int cy = byDefault ? (int)CW_USEDEFAULT : (int)(rect.bottom - rect.top);
   if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy,
-                pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, menu, pContext)) {
+                pParentWnd ? AfxHwndOf(pParentWnd) : nullptr, menu, pContext)) {
     if (menu) ::DestroyMenu(menu);
     return FALSE;
   }
@@ -205,7 +205,7 @@ void CMainFrame::OnClose() {
 
 int CloseAllPageFrames(CWnd* keep) {
   g_bClosingAllPages = 1;
-  HWND keepWnd = keep ? keep->GetSafeHwnd() : nullptr;
+  HWND keepWnd = keep ? AfxHwndOf(keep) : nullptr;
   CMainFrame* main = GetMainFrame();
   std::vector<HWND> targets;
   if (main && main->m_hWndMDIClient) {

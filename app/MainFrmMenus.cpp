@@ -87,10 +87,10 @@ int MainMenuVariantId(int baseId, int marketClass) {
 }
 
 int CMainFrame::RemoveMenuItemByText(CString text, int topIndex, CMenu* menu) {
-  HMENU bar = menu ? menu->GetSafeHmenu() : nullptr;
+  HMENU bar = menu ? AfxHmenuOf(menu) : nullptr;
   if (!bar) {
     CMenu* current = GetMainMenuBarMenu(this);
-    bar = current ? current->GetSafeHmenu() : nullptr;
+    bar = current ? AfxHmenuOf(current) : nullptr;
   }
   if (!bar || topIndex < 0 || topIndex >= ::GetMenuItemCount(bar)) return 0;
   HMENU popup = ::GetSubMenu(bar, topIndex);
@@ -265,21 +265,21 @@ int BuildSystemInfoMenus(HMENU popup, UINT* itemIndex, const CString& infoTreeFi
 
 void CMainFrame::OnUpdateMainMenuFromInfoTree(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
-  HMENU popup = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU popup = AfxHmenuOf(pCmdUI->m_pMenu);
   BuildMainMenuAdditions(popup, &pCmdUI->m_nIndex, InfoTreePath());
   pCmdUI->m_nIndexMax = ::GetMenuItemCount(popup);
 }
 
 void CMainFrame::OnUpdateSystemInfoMenu(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
-  HMENU popup = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU popup = AfxHmenuOf(pCmdUI->m_pMenu);
   BuildSystemInfoMenus(popup, &pCmdUI->m_nIndex, InfoTreePath());
   pCmdUI->m_nIndexMax = ::GetMenuItemCount(popup);
 }
 
 void CMainFrame::OnUpdateServiceTreeMenu(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
-  HMENU popup = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU popup = AfxHmenuOf(pCmdUI->m_pMenu);
   ::DeleteMenu(popup, ID_SERVICE_TREE_MENU, MF_BYCOMMAND);
   ::InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, ID_SERVICE_TREE_MENU, "请登陆!用户功能限制");
 }
@@ -290,7 +290,7 @@ void CMainFrame::OnUpdateTemplateColorMenu(CCmdUI*) {
 
 void CMainFrame::OnUpdateTemplateMenu(CCmdUI* pCmdUI, UINT nID) {
   if (!pCmdUI || !pCmdUI->m_pMenu) return;
-  HMENU menu = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU menu = AfxHmenuOf(pCmdUI->m_pMenu);
   DeleteMenuItemsFrom(menu, (int)pCmdUI->m_nIndex);
   // The colour and font template lists come with the settings dialogs.
   (void)nID;
@@ -300,7 +300,7 @@ void CMainFrame::OnUpdateTemplateMenu(CCmdUI* pCmdUI, UINT nID) {
 
 void CMainFrame::OnUpdateExternalPrograms(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
-  HMENU menu = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU menu = AfxHmenuOf(pCmdUI->m_pMenu);
   for (UINT id = 28902; id <= 28911; ++id) ::DeleteMenu(menu, id, MF_BYCOMMAND);
   // No external programs are configured until the settings dialogs fill them: the entry goes.
   const int count = ::GetMenuItemCount(menu);
@@ -311,7 +311,7 @@ void CMainFrame::OnUpdateExternalPrograms(CCmdUI* pCmdUI) {
 
 void CMainFrame::OnUpdateWindowMenu57649(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
-  HMENU menu = pCmdUI->m_pMenu->GetSafeHmenu();
+  HMENU menu = AfxHmenuOf(pCmdUI->m_pMenu);
   ::DeleteMenu(menu, 0, MF_BYPOSITION);
   ::DeleteMenu(menu, 0, MF_BYPOSITION);
 }

@@ -18,7 +18,7 @@ bool ReadAt(const BYTE* data, size_t size, size_t offset, T& out) {
 }
 
 // The layer's Toolhelp record is wider than the 32-bit one: the entry points take its record.
-BOOL NextRecord(BOOL(WINAPI* fn)(HANDLE, void*), HANDLE snapshot, PROCESSENTRY32& record) {
+BOOL NextRecord(BOOL(WINAPI* fn)(HANDLE, PROCESSENTRY32*), HANDLE snapshot, PROCESSENTRY32& record) {
   record.dwSize = sizeof record;
   return fn(snapshot, &record);
 }
@@ -35,8 +35,8 @@ BOOL LoadToolhelpApi() {
   t.kernel = ::GetModuleHandle("KERNEL32.DLL");
   if (t.kernel == nullptr) return t.toolhelp = FALSE;
   t.createSnapshot = (HANDLE(WINAPI*)(DWORD, DWORD))::GetProcAddress(t.kernel, "CreateToolhelp32Snapshot");
-  t.process32First = (BOOL(WINAPI*)(HANDLE, void*))::GetProcAddress(t.kernel, "Process32First");
-  t.process32Next = (BOOL(WINAPI*)(HANDLE, void*))::GetProcAddress(t.kernel, "Process32Next");
+  t.process32First = (BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*))::GetProcAddress(t.kernel, "Process32First");
+  t.process32Next = (BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*))::GetProcAddress(t.kernel, "Process32Next");
   return t.toolhelp = t.createSnapshot && t.process32First && t.process32Next;
 }
 

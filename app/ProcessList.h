@@ -6,8 +6,8 @@
 
 struct ProcessApiTable {
   HANDLE(WINAPI* createSnapshot)(DWORD, DWORD) = nullptr;
-  BOOL(WINAPI* process32First)(HANDLE, void*) = nullptr;
-  BOOL(WINAPI* process32Next)(HANDLE, void*) = nullptr;
+  BOOL(WINAPI* process32First)(HANDLE, PROCESSENTRY32*) = nullptr;
+  BOOL(WINAPI* process32Next)(HANDLE, PROCESSENTRY32*) = nullptr;
   BOOL(WINAPI* enumProcesses)(DWORD*, DWORD, DWORD*) = nullptr;
   DWORD(WINAPI* getModuleFileNameEx)(HANDLE, HMODULE, LPSTR, DWORD) = nullptr;
   BOOL(WINAPI* enumProcessModules)(HANDLE, HMODULE*, DWORD, DWORD*) = nullptr;

@@ -148,7 +148,7 @@ void CProcessManager::ShowLaunchError(DWORD code, LPCSTR path) {
   if (!FormatSystemError(code, reason)) reason = "Unknown error.";
   CString text = CString(path ? path : "") + "\r\n" + reason;
   CWnd* main = AfxGetMainWnd();
-  ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text, nullptr, MB_ICONERROR | MB_OK);
+  ::MessageBox(main ? AfxHwndOf(main) : nullptr, text, nullptr, MB_ICONERROR | MB_OK);
 }
 
 int CProcessManager::NextCommandToken(CString& token) {

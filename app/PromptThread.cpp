@@ -44,7 +44,7 @@ BOOL COpenPromptThread::InitInstance() {
     std::lock_guard<std::mutex> lock(g_promptLock);
     prompt = link.create(g_pendingText, &m_pPrompt);
     m_pPrompt = prompt;
-    m_hPrompt = prompt ? prompt->GetSafeHwnd() : nullptr;
+    m_hPrompt = AfxHwndOf(prompt);
     g_pendingText.Empty();
   }
   if (!prompt) return FALSE;
@@ -64,7 +64,7 @@ BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
   if (pending.IsEmpty()) return TRUE;
   PromptWindowLink& link = GetPromptWindowLink();
   if (link.readNotice) link.readNotice(prompt, pending);
-  if (!::IsWindowVisible(prompt->GetSafeHwnd()) && link.show) link.show(prompt);
+  if (!::IsWindowVisible(AfxHwndOf(prompt)) && link.show) link.show(prompt);
   return TRUE;
 }
 

@@ -175,7 +175,7 @@ CFrameWnd* OpenTemplatePage(short templateId, int create, void* parameter, int a
   try {
     if (!AfxGetApp() || !AfxGetApp()->m_pDocManager || !GetPageFrameLink().activatePageOfTemplate) return nullptr;
     CFrameWnd* frame = GetPageFrameLink().activatePageOfTemplate(templateId, create, parameter, a, b);
-    return frame && ::IsWindow(frame->GetSafeHwnd()) ? frame : nullptr;
+    return frame && ::IsWindow(AfxHwndOf(frame)) ? frame : nullptr;
   } catch (...) {
     return nullptr;
   }

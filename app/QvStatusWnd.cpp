@@ -225,7 +225,7 @@ void UpdateIndexPanel(const CodeInfo* code, const IndexQuote* quote) {
     FormatIndexTexts(*stock, record->quote, GetPriceUnitOfCode(code), texts);
     for (int i = 0; i < 5; ++i) group[i].text = texts[i];
   }
-  if (CQvStatusWnd* status = GetStatusWindow(); status && ::IsWindow(status->GetSafeHwnd()))
+  if (CQvStatusWnd* status = GetStatusWindow(); status && ::IsWindow(AfxHwndOf(status)))
     status->InvalidateRect(status->GetIndexArea(), FALSE);
 }
 
@@ -333,7 +333,7 @@ BOOL CQvStatusWnd::IsTickerShown() {
   CWnd* ticker = GetBarServices().newsTicker ? GetBarServices().newsTicker() : nullptr;
   CUserDefineIndex* settings = GetUserDefineIndex();
   const bool thirdOrFourth = settings && (settings->m_show[2] || settings->m_show[3]);
-  return ticker && ::IsWindow(ticker->GetSafeHwnd()) && ticker->GetParent() == this && ticker->IsWindowVisible() &&
+  return ticker && ::IsWindow(AfxHwndOf(ticker)) && ticker->GetParent() == this && ticker->IsWindowVisible() &&
          !thirdOrFourth;
 }
 
@@ -375,7 +375,7 @@ void CQvStatusWnd::RecalcLayout() {
   const int tickerLeft = (settings && settings->m_show[0]) ? g_bounds.end : leftEdge;
   m_tickerSlot.SetRect(tickerLeft, 4, m_iconArea.left - 2, r.bottom - 5);
   if (CWnd* tickerWnd = GetBarServices().newsTicker ? GetBarServices().newsTicker() : nullptr;
-      tickerWnd && ::IsWindow(tickerWnd->GetSafeHwnd()) && tickerWnd->GetParent() == this) {
+      tickerWnd && ::IsWindow(AfxHwndOf(tickerWnd)) && tickerWnd->GetParent() == this) {
     tickerWnd->MoveWindow(m_tickerSlot);
     tickerWnd->Invalidate();
   }
@@ -511,7 +511,7 @@ void CQvStatusWnd::DrawBreadthPanel(CDC* dc) {
 
 void CQvStatusWnd::DrawIcons(CDC* dc) {
   CImageList* images = GetPublicData()->GetImageList();
-  if (images == nullptr || images->GetSafeHandle() == nullptr) return;
+  if (images == nullptr || AfxHandleOf(images) == nullptr) return;
   int others = 0;
   const int sites = GetCommDataManager().CountSites(&others);
   int image;
@@ -546,9 +546,9 @@ void CQvStatusWnd::DrawClockPanel(CDC* dc) {
 }
 
 void CQvStatusWnd::DrawInfoToggle(CDC* dc) {
-  if (g_homePicture && ::IsWindow(g_homePicture->GetSafeHwnd())) return;
+  if (g_homePicture && ::IsWindow(AfxHwndOf(g_homePicture))) return;
   CImageList* images = GetPublicData()->GetImageList();
-  if (!m_toggleRect.IsRectEmpty() && images && images->GetSafeHandle()) {
+  if (!m_toggleRect.IsRectEmpty() && images && AfxHandleOf(images)) {
     if (m_toggleMax.GetSafeHandle() && m_toggleMin.GetSafeHandle()) {
       CBitmap* bitmap = ReadFilterOption(kHyperMaxKey) ? &m_toggleMax : &m_toggleMin;
       BITMAP info{};
@@ -692,7 +692,7 @@ void CQvStatusWnd::OnDestroy() {
   if (m_rotationTimer) KillTimer(m_rotationTimer);
   m_clockTimer = m_rotationTimer = 0;
   if (g_homePicture) {
-    if (::IsWindow(g_homePicture->GetSafeHwnd())) g_homePicture->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(g_homePicture))) g_homePicture->DestroyWindow();
     delete g_homePicture;
     g_homePicture = nullptr;
   }
@@ -809,7 +809,7 @@ void CQvStatusWnd::OnLButtonDblClk(UINT flags, CPoint point) {
         scope.SetName(record->stock.GetName());
         scope.code = record->stock.m_code;
         CWnd* page = GetBarServices().quotePageWindow ? GetBarServices().quotePageWindow() : nullptr;
-        if (page && ::IsWindow(page->GetSafeHwnd())) page->SendMessage(g_nMsgCompileDragData, 4096, (LPARAM)&scope);
+        if (page && ::IsWindow(AfxHwndOf(page))) page->SendMessage(g_nMsgCompileDragData, 4096, (LPARAM)&scope);
       }
     }
   }

@@ -14,7 +14,7 @@ BOOL CScreenColourPicker::Create(CWnd* owner) {
   m_owner = owner;
   const LPCSTR cls = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
   return CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
-                  ::GetSystemMetrics(SM_CYSCREEN), owner ? owner->GetSafeHwnd() : nullptr, nullptr);
+                  ::GetSystemMetrics(SM_CYSCREEN), owner ? AfxHwndOf(owner) : nullptr, nullptr);
 }
 
 void CScreenColourPicker::Cover() {

@@ -172,7 +172,7 @@ BOOL TitleButtonSet::Hover(int x, int y, CWnd* wnd) {
     const BOOL hot = (button->flags & TITLE_BUTTON_HOT) != 0;
     if (inside != hot) {
       button->flags = inside ? (WORD)(button->flags | TITLE_BUTTON_HOT) : (WORD)(button->flags & ~TITLE_BUTTON_HOT);
-      if (wnd && ::IsWindow(wnd->GetSafeHwnd())) wnd->InvalidateRect(&button->rect, FALSE);
+      if (wnd && ::IsWindow(AfxHwndOf(wnd))) wnd->InvalidateRect(&button->rect, FALSE);
     }
   }
   return over;
@@ -221,11 +221,11 @@ int ShowInformationTreeBar(int key) {
   if (!main) return 0;
   CWnd* existing = nullptr;
   void* value = nullptr;
-  if (main->GetBarTable().Lookup(kBarInfoTree, value) && value && ::IsWindow(((CWnd*)value)->GetSafeHwnd()))
+  if (main->GetBarTable().Lookup(kBarInfoTree, value) && value && ::IsWindow(AfxHwndOf((CWnd*)value)))
     existing = (CWnd*)value;
   CWnd* bar = existing;
   if (!bar && GetPageFrameLink().createToolBarDialog) bar = GetPageFrameLink().createToolBarDialog(main, kBarInfoTree);
-  if (!bar || !::IsWindow(bar->GetSafeHwnd())) return 0;
+  if (!bar || !::IsWindow(AfxHwndOf(bar))) return 0;
   bar->ShowWindow(SW_SHOW);
   if (bar->IsWindowVisible()) {
     if (auto* tree = DYNAMIC_DOWNCAST(CDlgToolBarInfoTree, bar)) tree->ShowPageByKey(key > 0 ? key : 1);
@@ -329,7 +329,7 @@ void CMainFrmTopTitle::OnSize(UINT type, int cx, int cy) {
     m_left.SetArea(client.left, client.top, w, client.bottom, TRUE);
     m_right.SetArea(w, client.top, client.right, client.bottom, TRUE);
     Invalidate(FALSE);
-  } else if (m_webView && ::IsWindow(m_webView->GetSafeHwnd())) {
+  } else if (m_webView && ::IsWindow(AfxHwndOf(m_webView))) {
     CWnd* parent = GetParent();
     CRect area = client;
     if (parent) parent->GetClientRect(&area);
@@ -347,7 +347,7 @@ void CMainFrmTopTitle::PaintButtons(CDC* dc, const CRect& client) {
   if (m_left.buttons.empty()) m_middle.SetArea(0, 0, client.right, client.bottom, TRUE);
   const int m = m_middle.PaintLeftToRight(dc, m_middle.area.left, m_middle.area.top, m_middle.area.bottom, client.right);
   const int r = m_right.PaintRightToLeft(dc, client.right, client.top, client.bottom, m_middle.area.left + m);
-  if (m_webView && ::IsWindow(m_webView->GetSafeHwnd())) {
+  if (m_webView && ::IsWindow(AfxHwndOf(m_webView))) {
     const int x = m_middle.area.left + m;
     m_webView->MoveWindow(x, m_middle.area.top, std::max(0, client.right - r - x), m_middle.area.Height());
   }

@@ -38,7 +38,7 @@ BOOL CUiControlBarTev::CreateInFrame(CFrameWnd* frame, CMapWordToPtr* map, WORD 
 
 CWnd* CUiControlBarTev::FindInMap(CMapWordToPtr* map, WORD id) {
   void* existing = nullptr;
-  if (map && map->Lookup(id, existing) && existing && ::IsWindow(((CWnd*)existing)->GetSafeHwnd())) return (CWnd*)existing;
+  if (map && map->Lookup(id, existing) && existing && ::IsWindow(AfxHwndOf((CWnd*)existing))) return (CWnd*)existing;
   return nullptr;
 }
 

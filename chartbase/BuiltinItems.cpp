@@ -318,7 +318,7 @@ void CPublicData::BuildFontItems() {
   for (const FontDef& def : kFonts) {
     if (m_fontMembersUsed >= kFontMembers) break;
     CFont* font = NewFont(def.face, def.size, def.bold);
-    if (font->GetSafeHandle() == nullptr) {
+    if (AfxHandleOf(font) == nullptr) {
       delete font;
       font = nullptr;
     }

@@ -300,9 +300,9 @@ void CDrawList::Draw(CDC* dc, const RECT* clip) {
     } else {
       CPen red(PS_SOLID, 1, RGB(255, 0, 0));
       CPen* oldPen = dc->SelectObject(&red);
-      HGDIOBJ oldBrush = ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(NULL_BRUSH));
+      HGDIOBJ oldBrush = ::SelectObject(AfxHdcOf(dc), ::GetStockObject(NULL_BRUSH));
       dc->Rectangle(rc.left - 1, rc.top - 1, rc.right + 1, rc.bottom + 1);
-      ::SelectObject(dc->GetSafeHdc(), oldBrush);
+      ::SelectObject(AfxHdcOf(dc), oldBrush);
       dc->SelectObject(oldPen);
     }
   }

@@ -34,12 +34,12 @@ class CDrawList : public CQvDrawObj {
   int SelectAll(const CDWordArray& indexes, CQvViewObj* host);
   void ClearSelection(CQvViewObj* host);
 
-  void Draw(CDC* dc, const RECT* clip);
+  void Draw(CDC* dc, const RECT* clip) override;
   void Resize(SIZE size, CQvViewObj* host);
   // 1 + the index of the item under the point, or 0.
   int HitTestHandle(int x, int y, CQvViewObj* host, BOOL toggle);
-  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host);
-  HCURSOR GetHandleCursor(int handle);
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  HCURSOR GetHandleCursor(int handle) override;
 
   // Columns and rows in effect for the item count.
   int Columns() const;
@@ -84,7 +84,7 @@ class CDrawTitle : public CQvDrawObj {
   // Repaints only the label's own area.
   void SetText(LPCSTR text, CQvViewObj* host);
   const CString& GetText() const { return m_strText; }
-  void Draw(CDC* dc, const RECT* clip);
+  void Draw(CDC* dc, const RECT* clip) override;
 
  private:
   CString m_strText;

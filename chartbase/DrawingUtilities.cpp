@@ -146,7 +146,7 @@ BOOL DrawImageListItem(CImageList* images, CDC* dc, int index, int x, int y, UIN
     }
     style &= ~(UINT)ILD_FOCUS;
   }
-  return ImageList_Draw(images ? images->GetSafeHandle() : nullptr, index, dc ? dc->GetSafeHdc() : nullptr, x, y, style);
+  return ImageList_Draw(images ? AfxHandleOf(images) : nullptr, index, dc ? AfxHdcOf(dc) : nullptr, x, y, style);
 }
 
 BOOL LoadBitmapFile(HBITMAP& bitmap, LPCSTR path, HPALETTE* palette) { return LoadBmpFile(bitmap, path, palette); }

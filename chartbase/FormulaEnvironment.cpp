@@ -48,7 +48,7 @@ int BuildFormulaEnvironmentV(CPublicData* settings, void* const* extras, int cou
     settings->m_imageList = nullptr;
     CWinApp* app = AfxGetApp();
     CWnd* main = AfxGetMainWnd();
-    ::MessageBox(main ? main->GetSafeHwnd() : nullptr, "图片装入不成功,和图片相关的显示将无法进行!",
+    ::MessageBox(main ? AfxHwndOf(main) : nullptr, "图片装入不成功,和图片相关的显示将无法进行!",
                  app ? app->m_pszAppName : "", MB_OK);
   }
   environment.Add(settings->m_imageList);

@@ -222,9 +222,9 @@ CMainDataObject* GetMainDataObject(CQvViewObj* host) {
   if (host != nullptr) return host->GetDataObject();
   CWinThread* thread = AfxGetThread();
   CWnd* main = thread ? thread->m_pMainWnd : nullptr;
-  if (main != nullptr && main->GetSafeHwnd() != nullptr) {
+  if (main != nullptr && AfxHwndOf(main) != nullptr) {
     static const UINT getMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
-    if (LRESULT answer = ::SendMessage(main->GetSafeHwnd(), getMain, 0, 0)) return (CMainDataObject*)answer;
+    if (LRESULT answer = ::SendMessage(AfxHwndOf(main), getMain, 0, 0)) return (CMainDataObject*)answer;
   }
   CPtrArray& live = LiveDataObjects();
   return live.GetSize() ? (CMainDataObject*)live[live.GetSize() - 1] : nullptr;

@@ -166,7 +166,7 @@ void CQvBase::NotifyMoved(CMoveNotifyTarget* target) {
 
 int CQvBase::Export(CString path, int kind, CWnd* window) {
   if (kind == 2) {
-    if (!CaptureWindowToBmp(path, window ? window->GetSafeHwnd() : nullptr)) {
+    if (!CaptureWindowToBmp(path, window ? AfxHwndOf(window) : nullptr)) {
       AfxMessageBox("保存失败", MB_OK, 0);
       return -1;
     }

@@ -320,7 +320,6 @@ int CQvViewObj::OpenRightManager(CStockInfo* stock) {
 }
 
 int CQvViewObj::OpenBasicInfoPane(CStockInfo* stock) {
-  PaneCreateArgs args = ArgsOf(this, stock, &m_item);
   if (!IsMode(1)) {
     if (m_pBasicInfo) DestroyPane(m_pBasicInfo);
     m_pBasicInfo = CreateDefaultPaneOfClass(PANE_BASIC_INFO);

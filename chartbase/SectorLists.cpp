@@ -294,7 +294,7 @@ int CPublicData::SaveBlockFile(LPCSTR nameArg, int mode, void* pointer, LPCSTR s
   if (data != nullptr) {
     if (CWnd* owner = data->GetOwnerWindow()) {
       static const UINT compileData = RegisterWindowMessage("Compile Data");
-      if (owner->GetSafeHwnd() != nullptr) ::SendMessage(owner->GetSafeHwnd(), compileData, 45, 0);
+      if (AfxHwndOf(owner) != nullptr) ::SendMessage(AfxHwndOf(owner), compileData, 45, 0);
     }
   }
   const CString path = GetBlockFilePath(name);

@@ -155,14 +155,14 @@ bool CUiCommandItem::UpdateState(CCmdTarget* pTarget, int nIndex) {
 }
 
 bool CUiCommandItem::PostCommandToOwner(CWnd* pWnd, bool bSend) {
-  if (!pWnd || !pWnd->GetSafeHwnd()) return false;
+  if (!pWnd || !AfxHwndOf(pWnd)) return false;
   HWND target = ::GetWindow(pWnd->m_hWnd, GW_OWNER);
   if (!target) target = ::GetParent(pWnd->m_hWnd);
   return PostCommand(target, bSend);
 }
 
 bool CUiCommandItem::PostCommandToWindow(CWnd* pWnd, bool bSend) {
-  return PostCommand(pWnd ? pWnd->GetSafeHwnd() : nullptr, bSend);
+  return PostCommand(pWnd ? AfxHwndOf(pWnd) : nullptr, bSend);
 }
 
 bool CUiCommandItem::PostCommand(HWND hWnd, bool bSend) {

@@ -81,9 +81,9 @@ bool CUiCommandProfile::RegisterMenu(HMENU hMenu, bool bReplace, bool bRecursive
 }
 
 bool CUiCommandProfile::RegisterToolBar(CToolBarCtrl* pToolBar, bool bReplace, bool bLoadTexts) {
-  if (!pToolBar || !::IsWindow(pToolBar->GetSafeHwnd())) return false;
+  if (!pToolBar || !::IsWindow(AfxHwndOf(pToolBar))) return false;
   CImageList* images = pToolBar->GetImageList();
-  if (!images || !images->GetSafeHandle()) return false;
+  if (!images || !AfxHandleOf(images)) return false;
   int count = pToolBar->GetButtonCount();
   for (int i = 0; i < count; ++i) {
     TBBUTTON button{};

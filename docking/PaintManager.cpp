@@ -100,7 +100,7 @@ CDC* CUiPaintManager::GetCachedDC(int nSlot, CBitmap* pBitmap) {
     return &dc;
   }
   if (!dc.CreateCompatibleDC(nullptr)) return nullptr;
-  m_hbmpCachedOld[nSlot & 1] = (HBITMAP)::SelectObject(dc.GetSafeHdc(), pBitmap->GetSafeHandle());
+  m_hbmpCachedOld[nSlot & 1] = (HBITMAP)::SelectObject(dc.GetSafeHdc(), AfxHandleOf(pBitmap));
   return &dc;
 }
 

@@ -295,7 +295,7 @@ void CUiPaintManagerOffice2003::PaintBarBackground(CDC& dc, CControlBar* pBar, b
 
 bool CUiPaintManagerOffice2003::DrawDockerBackground(CDC& dc, CWnd* pWnd, LPARAM) {
   if (!m_pBackBits[kBmpDockArea] || !HasDockerBackground(pWnd) || !pWnd) return false;
-  for (CWnd* w = pWnd; w && ::IsWindow(w->GetSafeHwnd()); w = w->GetParent()) {
+  for (CWnd* w = pWnd; w && ::IsWindow(AfxHwndOf(w)); w = w->GetParent()) {
     bool child = (w->GetStyle() & WS_CHILD) != 0;
     if (child && IsUiKindOf(w, "CUiToolControlBar")) {
       CControlBar* bar = (CControlBar*)w;
@@ -502,7 +502,7 @@ void CUiPaintManagerOffice2003::DrawMenuJoinArea(CDC& dc, const CRect& rc, const
   auto* menu = pPopup && pPopup->IsKindOf(RUNTIME_CLASS(CUiPopupMenuWnd)) ? (CUiPopupMenuWnd*)pPopup : nullptr;
   CObject* source = menu ? menu->GetCookieObject() : nullptr;
   auto* bar = source && source->IsKindOf(RUNTIME_CLASS(CUiToolControlBar)) ? (CUiToolControlBar*)source : nullptr;
-  if (!bar || !::IsWindow(bar->GetSafeHwnd()) || !bar->IsWindowVisible() || bar->IsFloating() || !BitmapsReady()) {
+  if (!bar || !::IsWindow(AfxHwndOf(bar)) || !bar->IsWindowVisible() || bar->IsFloating() || !BitmapsReady()) {
     CUiPaintManagerXP::DrawMenuJoinArea(dc, rc, rcExclude, nSide, pPopup, lParam);
     return;
   }

@@ -180,7 +180,7 @@ HFONT CUiPaintManager::CreateMenuFont(bool bPreferTahoma) {
 
 void CUiPaintManager::ExcludeChildWindowsFromClip(CDC& dc, CWnd* pWnd, bool (*pfnFilter)(HWND, LPARAM),
                                                   LPARAM lParam) {
-  if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd())) return;
+  if (!pWnd || !::IsWindow(AfxHwndOf(pWnd))) return;
   for (HWND h = ::GetWindow(pWnd->m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
     if (!::IsWindowVisible(h) || !(::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) continue;
     if (pfnFilter && pfnFilter(h, lParam)) continue;
@@ -192,7 +192,7 @@ void CUiPaintManager::ExcludeChildWindowsFromClip(CDC& dc, CWnd* pWnd, bool (*pf
 }
 
 LRESULT CUiPaintManager::DrawParentBackground(CWnd* pWnd, CDC& dc, const CRect* pClip) {
-  if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd())) return 0;
+  if (!pWnd || !::IsWindow(AfxHwndOf(pWnd))) return 0;
   HWND hParent = ::GetParent(pWnd->m_hWnd);
   if (!hParent) return 0;
   if (pClip) dc.IntersectClipRect(pClip);
@@ -296,7 +296,7 @@ HICON CUiPaintManager::CreateTextColorIcon(COLORREF clr, CFont* pFont, LPCSTR sT
   return MakeIcon([&](HDC color, HDC mask) {
     RECT text{0, 0, 16, 12};
     for (HDC h : {color, mask}) {
-      HGDIOBJ old = pFont ? ::SelectObject(h, pFont->GetSafeHandle()) : nullptr;
+      HGDIOBJ old = pFont ? ::SelectObject(h, AfxHandleOf(pFont)) : nullptr;
       ::SetBkMode(h, TRANSPARENT);
       ::SetTextColor(h, h == color ? RGB(1, 1, 1) : RGB(0, 0, 0));
       ::DrawText(h, sText ? sText : "", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

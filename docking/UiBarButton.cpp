@@ -30,8 +30,6 @@ CString StripMnemonics(const CString& s) {
   return out;
 }
 
-HWND SafeHwnd(const CWnd* p) { return p ? p->GetSafeHwnd() : nullptr; }
-
 }  // namespace
 
 // ---- CUiBarButton: state ----
@@ -44,7 +42,7 @@ CUiBarButton::CUiBarButton(CUiToolControlBar* pBar, UINT nCmdID, UINT nStyle) : 
 
 CUiBarButton::~CUiBarButton() {
   if (m_pCtrl) {
-    if (m_pCtrl->GetSafeHwnd()) m_pCtrl->DestroyWindow();
+    if (AfxHwndOf(m_pCtrl)) m_pCtrl->DestroyWindow();
     if (!(m_nFlagsA & CtrlNotOwned)) delete m_pCtrl;
     m_pCtrl = nullptr;
   }
@@ -52,7 +50,7 @@ CUiBarButton::~CUiBarButton() {
 }
 
 CUiCommandItem* CUiBarButton::FindCommand(UINT nCmdID) const {
-  if (!m_pBar || !m_pBar->GetSafeHwnd()) return nullptr;
+  if (!m_pBar || !AfxHwndOf(m_pBar)) return nullptr;
   CUiCommandManager* cm = GetCommandManager();
   LPCSTR profile = cm->FindProfileName(m_pBar->m_hWnd);
   return profile ? cm->FindCommand(profile, nCmdID) : nullptr;
@@ -71,7 +69,7 @@ void CUiBarButton::SetCmdID(UINT nCmdID, bool bEffectiveOnly, bool bRepaint) {
     m_nCmdID = nCmdID;
     m_nStyle = nCmdID == 0 ? (m_nStyle | TBBS_SEPARATOR) : (m_nStyle & ~TBBS_SEPARATOR);
   }
-  if (bRepaint && changed && m_pBar && m_pBar->GetSafeHwnd()) {
+  if (bRepaint && changed && m_pBar && AfxHwndOf(m_pBar)) {
     m_pBar->RepositionButtons();
     m_pBar->Invalidate();
   }
@@ -82,7 +80,7 @@ bool CUiBarButton::IsCtrlShown() const {
 }
 
 void CUiBarButton::UpdateCtrl() {
-  if (!m_pCtrl || !m_pCtrl->GetSafeHwnd()) return;
+  if (!m_pCtrl || !AfxHwndOf(m_pCtrl)) return;
   m_pCtrl->ShowWindow(IsCtrlShown() ? SW_SHOW : SW_HIDE);
   m_pCtrl->EnableWindow(!IsDisabled());
   if (m_pCtrl->IsKindOf(RUNTIME_CLASS(CButton))) {
@@ -93,7 +91,7 @@ void CUiBarButton::UpdateCtrl() {
 
 void CUiBarButton::SetCtrl(CWnd* pCtrl, bool bNotOwned) {
   if (m_pCtrl && m_pCtrl != pCtrl) {
-    if (m_pCtrl->GetSafeHwnd()) m_pCtrl->DestroyWindow();
+    if (AfxHwndOf(m_pCtrl)) m_pCtrl->DestroyWindow();
     if (!(m_nFlagsA & CtrlNotOwned)) delete m_pCtrl;
   }
   m_pCtrl = pCtrl;
@@ -141,7 +139,7 @@ CString CUiBarButton::GetText() const {
 
 void CUiBarButton::SetRect(const CRect& rc) {
   m_rc = rc;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd() && (!(m_nFlagsA & LaidOutVert) || (m_nFlagsB & CtrlShownVert)))
+  if (m_pCtrl && AfxHwndOf(m_pCtrl) && (!(m_nFlagsA & LaidOutVert) || (m_nFlagsB & CtrlShownVert)))
     m_pCtrl->SetWindowPos(nullptr, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   UpdateCtrl();
 }
@@ -160,7 +158,7 @@ void CUiBarButton::SetMenu(HMENU hMenu, bool bFirstSubmenu, bool bOwned) {
   if (m_hMenu && m_hMenu != hMenu && (m_nFlagsB & MenuOwned)) ::DestroyMenu(m_hMenu);
   m_hMenu = hMenu;
   if (!hMenu) return;
-  if (m_pBar && m_pBar->GetSafeHwnd()) {
+  if (m_pBar && AfxHwndOf(m_pBar)) {
     CUiCommandManager* cm = GetCommandManager();
     if (LPCSTR profile = cm->FindProfileName(m_pBar->m_hWnd)) cm->RegisterMenu(profile, hMenu, false, true, true);
   }
@@ -174,7 +172,7 @@ bool CUiBarButton::CanDropDown(bool) const { return m_hMenu != nullptr || (m_pBa
 bool CUiBarButton::IsMdiButton() const { return IsUiKindOf(this, "CUiBarMdiDocButton"); }
 
 CUiCommandIcon* CUiBarButton::GetIcon() {
-  if (!m_pBar || !m_pBar->GetSafeHwnd()) return nullptr;
+  if (!m_pBar || !AfxHwndOf(m_pBar)) return nullptr;
   CUiCommandManager* cm = GetCommandManager();
   LPCSTR profile = cm->FindProfileName(m_pBar->m_hWnd);
   return profile ? cm->FindCommandIcon(profile, m_nEffectiveCmdID) : nullptr;
@@ -182,12 +180,12 @@ CUiCommandIcon* CUiBarButton::GetIcon() {
 
 CWnd* CUiBarButton::GetCmdTarget() const {
   // The owner is the frame the bar was made in, also while a dock bar holds it.
-  if (!m_pBar || !m_pBar->GetSafeHwnd()) return nullptr;
+  if (!m_pBar || !AfxHwndOf(m_pBar)) return nullptr;
   return m_pBar->GetOwner();
 }
 
 void CUiBarButton::Repaint(bool bUpdate) {
-  if (!m_pBar || !m_pBar->GetSafeHwnd() || !IsVisible() || (m_nStyle & TBBS_HIDDEN)) return;
+  if (!m_pBar || !AfxHwndOf(m_pBar) || !IsVisible() || (m_nStyle & TBBS_HIDDEN)) return;
   int index = m_pBar->ButtonToIndex(this);
   if (index >= 0) m_pBar->InvalidateButton(index);
   if (bUpdate) m_pBar->UpdateWindow();
@@ -213,7 +211,7 @@ UINT CUiBarButton::GetPopupAlignment() const {
 CSize CUiBarButton::Measure(CDC& dc, CSize sizeDefault, bool bHorz) {
   CSize size = sizeDefault;
   if (IsHorzOnly()) bHorz = true;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd() && (bHorz || IsCtrlShownVert())) {
+  if (m_pCtrl && AfxHwndOf(m_pCtrl) && (bHorz || IsCtrlShownVert())) {
     CRect rc;
     m_pCtrl->GetWindowRect(&rc);
     m_size = CSize(rc.Width(), sizeDefault.cy);
@@ -269,7 +267,7 @@ void CUiBarButton::Paint(CDC& dc, bool bHorz) {
   CRect rc(m_rc);
   rc.DeflateRect(1, 1);
   if (rc.IsRectEmpty() || !dc.RectVisible(&rc)) return;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd() && IsCtrlShown()) return;
+  if (m_pCtrl && AfxHwndOf(m_pCtrl) && IsCtrlShown()) return;
   if (IsHorzOnly()) bHorz = true;
   CString text = GetText();
   CUiCommandIcon* icon = GetIcon();
@@ -286,7 +284,7 @@ void CUiBarButton::Paint(CDC& dc, bool bHorz) {
   bool enabled = !IsDisabled();
   CFont* font = m_pBar->GetButtonFont(bHorz);
   PushButtonDrawInfo info(this, bHorz, rc, text, icon, true, hot, pushed, IsIndeterminate(), enabled, false, false,
-                          false, 4, font ? (HFONT)font->GetSafeHandle() : nullptr,
+                          false, 4, font ? (HFONT)AfxHandleOf(font) : nullptr,
                           CanDropDown() && !m_pBar->IsMenuBar(), 0, !enabled || (!hot && !pushed));
   if (IsSplit() && CanDropDown()) {
     info.m_bSeparatedDropDown = true;
@@ -343,7 +341,7 @@ bool CUiBarButton::TrackDropDown(CUiPopupMenuWnd* pPopup, UINT nFlags, UINT* pRe
 
 int CUiBarButton::OpenDropDown(CPoint, bool bSelectFirst) {
   if (IsDisabled() || !m_pBar) return -1;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd()) {
+  if (m_pCtrl && AfxHwndOf(m_pCtrl)) {
     m_pCtrl->SendMessage(CUiBarMessages::g_nMsgContinueTrackMenu, (WPARAM)this, bSelectFirst ? 1 : 0);
     return 0;
   }
@@ -375,7 +373,7 @@ int CUiBarButton::OpenDropDown(CPoint, bool bSelectFirst) {
 
 bool CUiBarButton::AddToPopupMenu(CUiPopupMenuWnd* pPopup) {
   if (!pPopup) return false;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd() &&
+  if (m_pCtrl && AfxHwndOf(m_pCtrl) &&
       m_pCtrl->SendMessage(CUiBarMessages::g_nMsgPutToPopupMenu, (WPARAM)pPopup, 0))
     return true;
   if (!CanDropDown()) return pPopup->InsertItem((int)m_nEffectiveCmdID);
@@ -400,7 +398,7 @@ bool CUiBarButton::AddToPopupMenu(CUiPopupMenuWnd* pPopup) {
 // ---- mouse and commands ----
 
 void CUiBarButton::OnHover(CPoint, bool bEntering) {
-  if (!m_pBar || !m_pBar->GetSafeHwnd()) return;
+  if (!m_pBar || !AfxHwndOf(m_pBar)) return;
   if (!bEntering) {
     CUiControlBar::ShowCommandTip(m_pBar, AFX_IDS_IDLEMESSAGE);
     if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
@@ -412,7 +410,7 @@ void CUiBarButton::OnHover(CPoint, bool bEntering) {
   }
   bool idle = m_pBar->IsMenuBar() || this == m_pBar->m_pExpandButton || (int)m_nCmdID <= 0;
   CUiControlBar::ShowCommandTip(m_pBar, idle ? AFX_IDS_IDLEMESSAGE : m_nCmdID);
-  if (!(m_pCtrl && m_pCtrl->GetSafeHwnd() && m_pCtrl->IsWindowVisible())) m_pBar->m_mouseCapture.Capture(m_pBar->m_hWnd);
+  if (!(m_pCtrl && AfxHwndOf(m_pCtrl) && m_pCtrl->IsWindowVisible())) m_pBar->m_mouseCapture.Capture(m_pBar->m_hWnd);
 }
 
 void CUiBarButton::OnClick(CPoint pt, bool bDown) {
@@ -432,7 +430,7 @@ void CUiBarButton::OnClick(CPoint pt, bool bDown) {
   bool arrow = (m_nFlagsB & ArrowPressed) != 0;
   m_nFlagsB &= ~ArrowPressed;
   if (CanDropDown() && (!IsSplit() || arrow)) return;
-  if (m_pCtrl && m_pCtrl->GetSafeHwnd() && m_pCtrl->IsWindowVisible()) {
+  if (m_pCtrl && AfxHwndOf(m_pCtrl) && m_pCtrl->IsWindowVisible()) {
     if (::GetCapture() == m_pBar->m_hWnd) m_pBar->SendMessage(WM_CANCELMODE);
     return;
   }
@@ -457,7 +455,7 @@ INT_PTR CUiBarButton::OnToolHitTest(CPoint, TOOLINFO* pTI) {
   }
   pTI->rect = m_rc;
   pTI->uId = m_nEffectiveCmdID;
-  pTI->hwnd = SafeHwnd(m_pBar);
+  pTI->hwnd = AfxHwndOf(m_pBar);
   char* copy = (char*)malloc((size_t)text.GetLength() + 1);
   if (copy) memcpy(copy, (LPCSTR)text, (size_t)text.GetLength() + 1);
   pTI->lpszText = copy ? copy : LPSTR_TEXTCALLBACK;
@@ -565,7 +563,7 @@ INT_PTR CUiBarContentExpandButton::OnToolHitTest(CPoint, TOOLINFO* pTI) {
   if (!text.LoadString(30045)) text = "Where are buttons?";
   pTI->rect = m_rc;
   pTI->uId = kTipID;
-  pTI->hwnd = SafeHwnd(m_pBar);
+  pTI->hwnd = AfxHwndOf(m_pBar);
   char* copy = (char*)malloc((size_t)text.GetLength() + 1);
   if (copy) memcpy(copy, (LPCSTR)text, (size_t)text.GetLength() + 1);
   pTI->lpszText = copy ? copy : LPSTR_TEXTCALLBACK;
@@ -656,7 +654,7 @@ HICON CUiBarColorButton::GenerateIcon() {
 }
 
 void CUiBarColorButton::RefreshIcon() {
-  if (!m_pBar || !m_pBar->GetSafeHwnd() || IsSeparator()) return;
+  if (!m_pBar || !AfxHwndOf(m_pBar) || IsSeparator()) return;
   HICON icon = GenerateIcon();
   if (!icon) return;
   CUiCommandManager* cm = GetCommandManager();
@@ -699,7 +697,7 @@ int CUiBarColorButton::OpenDropDown(CPoint, bool bSelectFirst) {
 
 void CUiBarColorButton::SendCommand() {
   CWnd* target = GetCmdTarget();
-  if (target && target->GetSafeHwnd())
+  if (target && AfxHwndOf(target))
     target->SendMessage(CUiPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, (WPARAM)m_clr1, m_lCookie);
 }
 

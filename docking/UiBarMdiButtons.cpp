@@ -46,7 +46,7 @@ CWnd* CUiBarMdiDocButton::GetCmdTarget() const {
 
 CUiCommandIcon* CUiBarMdiDocButton::GetIcon() {
   CWnd* target = GetCmdTarget();
-  if (!target || !target->GetSafeHwnd()) return nullptr;
+  if (!target || !AfxHwndOf(target)) return nullptr;
   HWND h = target->m_hWnd;
   HICON icon = (HICON)::SendMessage(h, CUiBarMessages::g_nMsgQueryIcon, 0, 0);
   if (!icon) icon = (HICON)::SendMessage(h, WM_GETICON, ICON_SMALL, 0);
@@ -114,7 +114,7 @@ void CUiMenuControlBar::CalcMdiButtonsLayout(CUiBarMdiRightButton::Layout& layou
     layout.m_cyGlyph = ::GetSystemMetrics(SM_CYSIZE) - 2;
   }
   CWnd* frame = pButton ? pButton->GetCmdTarget() : nullptr;
-  if (!frame || !frame->GetSafeHwnd()) return;
+  if (!frame || !AfxHwndOf(frame)) return;
   layout.m_pFrame = frame;
   DWORD style = frame->GetStyle(), exStyle = frame->GetExStyle();
   if (IsCloseEnabled(frame)) layout.m_nFlags |= CUiBarMdiRightButton::CloseEnabled;
@@ -188,7 +188,7 @@ void CUiBarMdiRightButton::Paint(CDC& dc, bool bHorz) {
   ::GetCursorPos(&cursor);
   bar->ScreenToClient(&cursor);
   CWnd* main = AfxGetMainWnd();
-  bool zoomed = main && main->GetSafeHwnd() && ::IsZoomed(main->m_hWnd);
+  bool zoomed = main && AfxHwndOf(main) && ::IsZoomed(main->m_hWnd);
   struct Square {
     const CRect& rc;
     UINT cmd;
@@ -212,7 +212,7 @@ void CUiBarMdiRightButton::OnClick(CPoint pt, bool bDown) {
   if (bDown) return;
   CUiMenuControlBar* bar = MenuBarOf(this);
   CWnd* main = AfxGetMainWnd();
-  if (!bar || !main || !main->GetSafeHwnd() || !main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) return;
+  if (!bar || !main || !AfxHwndOf(main) || !main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) return;
   Layout layout;
   bar->CalcMdiButtonsLayout(layout, this, IsHorizontal());
   if (!(layout.m_nFlags & Valid)) return;

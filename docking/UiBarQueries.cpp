@@ -11,7 +11,7 @@ namespace UiBar {
 
 namespace {
 UINT DockBarId(const CControlBar* pBar) {
-  if (!pBar || !pBar->m_pDockBar || !::IsWindow(((CWnd*)pBar->m_pDockBar)->GetSafeHwnd())) return 0;
+  if (!pBar || !pBar->m_pDockBar || !::IsWindow(AfxHwndOf((CWnd*)pBar->m_pDockBar))) return 0;
   return (UINT)((CWnd*)pBar->m_pDockBar)->GetDlgCtrlID();
 }
 bool IsFrameDockBar(UINT id) { return id >= kDockTop && id <= kDockBottom; }
@@ -62,12 +62,12 @@ bool IsMiniFrame(const CObject* pWnd) {
 }
 
 bool IsFrameInModalState(CWnd* pWnd) {
-  if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd())) return false;
+  if (!pWnd || !::IsWindow(AfxHwndOf(pWnd))) return false;
   CWnd* frame = pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? pWnd : (CWnd*)pWnd->GetParentFrame();
   for (; frame; frame = (CWnd*)frame->GetParentFrame()) {
     if (UiBar::IsMiniFrame(frame)) continue;
     // A frame under a modal loop is disabled for input.
-    if (!::IsWindowEnabled(frame->GetSafeHwnd())) return true;
+    if (!::IsWindowEnabled(AfxHwndOf(frame))) return true;
   }
   return false;
 }

@@ -12,7 +12,7 @@ namespace {
 // Gives the bar's title to the command of its id in the frame's profile, so the item shows it.
 void UpdateBarCommand(CFrameWnd* pFrame, UINT nID, const CString& sTitle) {
   CUiCommandManager* cm = GetCommandManager();
-  LPCSTR profile = cm->FindProfileName(pFrame->GetSafeHwnd());
+  LPCSTR profile = cm->FindProfileName(AfxHwndOf(pFrame));
   if (!profile) return;
   if (CUiCommandItem* item = cm->FindCommand(profile, nID)) {
     item->m_sMenuText = sTitle;
@@ -31,13 +31,13 @@ bool FillBarsPopupMenu(CFrameWnd* pFrame, CUiPopupMenuWnd* pPopup, int nEventKin
                        UINT nMsg, void* pEventParam) {
   if (!pPopup) return false;
   CUiPopupMenuEventData event((SHORT)nEventKind, pPopup, pBarEventSource, CPoint(-1, -1), nMsg, pEventParam);
-  if (!event.Notify(false) && pFrame && pFrame->GetSafeHwnd()) {
+  if (!event.Notify(false) && pFrame && AfxHwndOf(pFrame)) {
     std::vector<CControlBar*> bars;
     CUiControlBar::EnumFrameBars(pFrame, bars, 0x7FFF);  // every kind of bar
     bool oleActive = CUiControlBar::IsOleInPlaceActive(pFrame);
     CUiControlBar* pPrevAdded = nullptr;
     for (CControlBar* pBar : bars) {
-      if (!pBar || !::IsWindow(pBar->GetSafeHwnd()) || !pBar->IsKindOf(RUNTIME_CLASS(CUiControlBar))) continue;
+      if (!pBar || !::IsWindow(AfxHwndOf(pBar)) || !pBar->IsKindOf(RUNTIME_CLASS(CUiControlBar))) continue;
       if (IsUiKindOf(pBar, "CUiDynControlBar")) continue;
       if (pBar->m_nStateFlags & CControlBar::tempHide) continue;
       if (oleActive && (pBar->m_dwStyle & CBRS_HIDE_INPLACE)) continue;

@@ -42,7 +42,7 @@ void CUiBufferedDC::Begin(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
   if (m_bMemory) {
     m_bitmap.DeleteObject();
     if (m_hDC) DeleteDC();
-    Attach(::CreateCompatibleDC(pTarget->GetSafeHdc()));
+    Attach(::CreateCompatibleDC(AfxHdcOf(pTarget)));
     if (!m_bDeviceCoords) pTarget->LPtoDP(&m_rect);
     int cx = m_rect.Width(), cy = m_rect.Height();
     HBITMAP hBitmap = nullptr;
@@ -50,7 +50,7 @@ void CUiBufferedDC::Begin(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
       hBitmap = ::CreateBitmap(cx, cy, 1, 1, nullptr);
     } else if (dwFlags & kDib32) {
       void* bits = nullptr;
-      hBitmap = CreateDib32(pTarget->GetSafeHdc(), cx, cy, &bits);
+      hBitmap = CreateDib32(AfxHdcOf(pTarget), cx, cy, &bits);
       if (!hBitmap) {
         // Callers that need the pixels check m_pBits; drawing here then shows nowhere.
         if (!m_bDeviceCoords) pTarget->DPtoLP(&m_rect);
@@ -58,7 +58,7 @@ void CUiBufferedDC::Begin(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
       }
       m_pBits = bits;
     } else {
-      hBitmap = ::CreateCompatibleBitmap(pTarget->GetSafeHdc(), cx, cy);
+      hBitmap = ::CreateCompatibleBitmap(AfxHdcOf(pTarget), cx, cy);
     }
     m_bitmap.Attach(hBitmap);
     m_pOldBitmap = SelectObject(&m_bitmap);
@@ -68,9 +68,9 @@ void CUiBufferedDC::Begin(CDC* pTarget, const RECT* pRect, DWORD dwFlags) {
       SetWindowOrg(m_rect.left, m_rect.top);
     }
     // Text drawn into the buffer looks as it would on the target.
-    ::SelectObject(m_hDC, ::GetCurrentObject(pTarget->GetSafeHdc(), OBJ_FONT));
-    ::SetTextColor(m_hDC, ::GetTextColor(pTarget->GetSafeHdc()));
-    ::SetBkColor(m_hDC, ::GetBkColor(pTarget->GetSafeHdc()));
+    ::SelectObject(m_hDC, ::GetCurrentObject(AfxHdcOf(pTarget), OBJ_FONT));
+    ::SetTextColor(m_hDC, ::GetTextColor(AfxHdcOf(pTarget)));
+    ::SetBkColor(m_hDC, ::GetBkColor(AfxHdcOf(pTarget)));
   } else {
     m_hDC = pTarget->m_hDC;
     m_hAttribDC = pTarget->m_hAttribDC;

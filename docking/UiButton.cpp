@@ -32,7 +32,7 @@ bool SharesActiveAncestor(HWND hWnd) { return !MenuOpen() && UiBar::SharesActive
 // Draws the part of the button that the joined outline of its open menu leaves visible.
 void PaintJoinedButton(LPARAM lCookie, CDC& dc, CUiPopupBaseWnd* pPopup, const CRect& rcExclude, int) {
   auto* button = (CUiButton*)lCookie;
-  if (rcExclude.IsRectEmpty() || !button || !::IsWindow(button->GetSafeHwnd()) || !pPopup) return;
+  if (rcExclude.IsRectEmpty() || !button || !::IsWindow(AfxHwndOf(button)) || !pPopup) return;
   CPoint origin(0, 0), menuOrigin(0, 0);
   button->ClientToScreen(&origin);
   pPopup->ClientToScreen(&menuOrigin);

@@ -34,8 +34,8 @@ const UINT kDragMessageID = 30057;
 bool IsUiBar(const CWnd* pWnd) { return pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CUiControlBar)); }
 
 HWND OwnerOrParent(const CWnd* pWnd) {
-  HWND h = pWnd->GetOwner() ? pWnd->GetOwner()->GetSafeHwnd() : nullptr;
-  return h ? h : ::GetParent(pWnd->GetSafeHwnd());
+  HWND h = pWnd->GetOwner() ? AfxHwndOf(pWnd->GetOwner()) : nullptr;
+  return h ? h : ::GetParent(AfxHwndOf(pWnd));
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ BOOL CUiControlBar::Create(LPCSTR lpszWindowName, CWnd* pParentWnd, UINT nID, DW
   m_dwStyle = dwStyle & CBRS_ALL;
   CString text = lpszWindowName ? lpszWindowName : "";
   if (lpszWindowName == nullptr && nID != 0 && nID != (UINT)-1) {
-    LPCSTR profile = pParentWnd ? GetCommandManager()->FindProfileName(pParentWnd->GetSafeHwnd()) : nullptr;
+    LPCSTR profile = pParentWnd ? GetCommandManager()->FindProfileName(AfxHwndOf(pParentWnd)) : nullptr;
     CUiCommandItem* pCmd = profile ? GetCommandManager()->FindCommand(profile, nID) : nullptr;
     if (pCmd != nullptr) {
       text = pCmd->m_sMenuText;

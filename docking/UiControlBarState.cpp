@@ -220,7 +220,7 @@ void CUiControlBarState::Serialize(CArchive& ar) {
     for (int i = 0; i < 4; ++i) ar >> reserved;
     CString placement;
     ar >> placement;
-    if (m_pFrame && ::IsWindow(m_pFrame->GetSafeHwnd())) m_pFrame->GetWindowPlacement(&m_wp);
+    if (m_pFrame && ::IsWindow(AfxHwndOf(m_pFrame))) m_pFrame->GetWindowPlacement(&m_wp);
     m_wp.ptMinPosition = POINT{0, 0};
     m_wp.ptMaxPosition = POINT{0, 0};
     int v[6] = {};
@@ -309,7 +309,7 @@ void CollectLibraryBars(CFrameWnd* pFrame, CUiControlBarState& state) {
   POSITION pos = pFrame->m_listControlBars.GetHeadPosition();
   while (pos) {
     auto* pBar = (CControlBar*)pFrame->m_listControlBars.GetNext(pos);
-    if (!pBar || !::IsWindow(pBar->GetSafeHwnd())) continue;
+    if (!pBar || !::IsWindow(AfxHwndOf(pBar))) continue;
     CUiBarInfo info;
     info.m_nBarID = (UINT)pBar->GetDlgCtrlID();
     if (pBar->IsVisible()) info.m_nFlags |= CUiBarInfo::kVisible;
@@ -368,7 +368,7 @@ void RestoreLibraryBars(CFrameWnd* pFrame, const CUiControlBarState& state) {
 bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* pPlacement) {
   CUiControlBarState state(pFrame);
   if (ar.IsLoading()) {
-    if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
+    if (pFrame && ::IsWindow(AfxHwndOf(pFrame))) {
       WINDOWPLACEMENT wp = PresentPlacement(pFrame);
       pFrame->SetWindowPlacement(&wp);
     }
@@ -378,7 +378,7 @@ bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* 
       WriteRunLog("工具栏布局:界面状态数据损坏,保留默认布局");
       throw;
     }
-    if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
+    if (pFrame && ::IsWindow(AfxHwndOf(pFrame))) {
       if (pPlacement) ApplyPlacement(pFrame, state.m_wp);
       RestoreLibraryBars(pFrame, state);
       for (const CUiBarInfo& info : state.m_dockState)
@@ -387,7 +387,7 @@ bool ProfileBarStateSerialize(CArchive& ar, CFrameWnd* pFrame, WINDOWPLACEMENT* 
       pFrame->RecalcLayout();
     }
   } else {
-    if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
+    if (pFrame && ::IsWindow(AfxHwndOf(pFrame))) {
       state.m_wp.length = sizeof state.m_wp;
       pFrame->GetWindowPlacement(&state.m_wp);
       CollectFrameworkBars(pFrame, state);
@@ -411,7 +411,7 @@ CString BarStateRegistryPath(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszP
 
 bool ProfileBarStateLoad(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
                          WINDOWPLACEMENT* pPlacement) {
-  if (pFrame == nullptr || !::IsWindow(pFrame->GetSafeHwnd())) return false;
+  if (pFrame == nullptr || !::IsWindow(AfxHwndOf(pFrame))) return false;
   CString path = BarStateRegistryPath(pFrame, lpszCompany, lpszProduct, lpszProfile);
   try {
     CMemFile stream(1024);
@@ -438,7 +438,7 @@ bool ProfileBarStateLoad(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProdu
 
 bool ProfileBarStateSave(CFrameWnd* pFrame, LPCSTR lpszCompany, LPCSTR lpszProduct, LPCSTR lpszProfile,
                          WINDOWPLACEMENT* pPlacement) {
-  if (pFrame == nullptr || !::IsWindow(pFrame->GetSafeHwnd())) return false;
+  if (pFrame == nullptr || !::IsWindow(AfxHwndOf(pFrame))) return false;
   CString path = BarStateRegistryPath(pFrame, lpszCompany, lpszProduct, lpszProfile);
   if (path.IsEmpty()) return false;
   try {

@@ -65,6 +65,6 @@ bool CUiPopupMenuEventData::Notify(bool bAfter) {
       m_pFrame = pFrame ? (CWnd*)pFrame : m_pSource->GetParent();
     }
   }
-  if (!m_pFrame || !::IsWindow(m_pFrame->GetSafeHwnd())) return false;
+  if (!m_pFrame || !::IsWindow(AfxHwndOf(m_pFrame))) return false;
   return m_pFrame->SendMessage(CUiBarMessages::g_nMsgConstructPopupMenu, (WPARAM)this, 0) != 0;
 }

@@ -105,7 +105,7 @@ HWND CUiMenuControlBar::GetMenuUpdateTarget(bool* pbMaximized) const {
   CFrameWnd* frame = GetDockingFrame();
   if (!frame) return nullptr;
   CFrameWnd* active = frame->GetActiveFrame();
-  return active ? active->GetSafeHwnd() : frame->GetSafeHwnd();
+  return active ? AfxHwndOf(active) : AfxHwndOf(frame);
 }
 
 void CUiMenuControlBar::DelayRecalcFrameLayout() {
@@ -514,7 +514,7 @@ bool CUiMenuControlBar::ShowSystemMenuPopup(CWnd* pFrame, const CPoint* pPoint, 
   bool wasTracking = g_bMenuTracking;
   int wasIndex = m_nMenuTrackingIndex;
   CancelAllTracking();
-  if (!pFrame || !pFrame->GetSafeHwnd()) return false;
+  if (!pFrame || !AfxHwndOf(pFrame)) return false;
   HMENU sys = ::GetSystemMenu(pFrame->m_hWnd, FALSE);
   if (!sys) return false;
   auto* popup = new CUiPopupMenuWnd;

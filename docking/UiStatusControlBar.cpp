@@ -50,7 +50,7 @@ void CUiStatusControlBar::OnPaint() {
     dc.SetTextColor(oldText);
     dc.SelectObject(old);
   }
-  HGDIOBJ oldBrush = dc.SelectStockObject(NULL_BRUSH)->GetSafeHandle();
+  HGDIOBJ oldBrush = AfxHandleOf(dc.SelectStockObject(NULL_BRUSH));
   int count = (int)SendMessage(SB_GETPARTS, 0, 0);
   for (int i = (m_nOptions & 1) ? 0 : 1; i < count; ++i) {
     CRect pane;

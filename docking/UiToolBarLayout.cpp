@@ -226,7 +226,7 @@ CSize CUiToolControlBar::CalcToolbarDynamicLayout(DWORD nMode, int nLength) {
     }
     bool multi = IsMultiRowLayout();
     CWnd* host = m_pDockBar ? (CWnd*)m_pDockBar : GetParent();
-    if (multi && !m_bPanelLayout && !(m_dwStyle & CBRS_ORIENT_HORZ) && host && host->GetSafeHwnd()) {
+    if (multi && !m_bPanelLayout && !(m_dwStyle & CBRS_ORIENT_HORZ) && host && AfxHwndOf(host)) {
       CRect rc;
       host->GetClientRect(&rc);
       wrapLen = rc.Height();
@@ -234,7 +234,7 @@ CSize CUiToolControlBar::CalcToolbarDynamicLayout(DWORD nMode, int nLength) {
     }
     SizeToLength(wrapLen, isHeight);
     size = CalcLayoutSize(!horzMode);
-    if (multi && (m_dwStyle & CBRS_SIZE_DYNAMIC) && !m_bPanelLayout && host && host->GetSafeHwnd()) {
+    if (multi && (m_dwStyle & CBRS_SIZE_DYNAMIC) && !m_bPanelLayout && host && AfxHwndOf(host)) {
       CSize reserve(6, 6);
       if (m_pExpandButton && m_pExpandButton->IsVisible()) {
         if (horzMode)

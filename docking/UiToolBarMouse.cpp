@@ -27,7 +27,7 @@ struct CancelHandlerSetup {
 
 UINT UpperChar(UINT c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
-bool HoldsCapture(const CWnd* pWnd) { return pWnd->GetSafeHwnd() && ::GetCapture() == pWnd->m_hWnd; }
+bool HoldsCapture(const CWnd* pWnd) { return AfxHwndOf(pWnd) && ::GetCapture() == pWnd->m_hWnd; }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ void CUiToolControlBar::OnTbLButtonDown(UINT nFlags, CPoint pt) {
     b->OnClick(pt, true);
     if (!::IsWindow(self)) return;
     if (!g_bMenuTracking) {
-      if (b->GetCtrl() && b->GetCtrl()->GetSafeHwnd() && b->GetCtrl()->IsWindowVisible())
+      if (b->GetCtrl() && AfxHwndOf(b->GetCtrl()) && b->GetCtrl()->IsWindowVisible())
         m_nPressedIndex = -1;
       else
         SetCapture();
@@ -305,7 +305,7 @@ LRESULT CUiToolControlBar::OnTrackButtonMenu(WPARAM wParam, LPARAM) {
 
 void CUiToolControlBar::PaintTrackedButton(LPARAM lCookie, CDC& dc, CUiPopupBaseWnd* pPopup, const CRect& rc, int) {
   auto* bar = (CUiToolControlBar*)lCookie;
-  if (rc.IsRectEmpty() || !bar || !::IsWindow(bar->GetSafeHwnd()) || !pPopup) return;
+  if (rc.IsRectEmpty() || !bar || !::IsWindow(AfxHwndOf(bar)) || !pPopup) return;
   CUiBarButton* b = bar->GetButton(bar->m_nMenuTrackingIndex);
   if (!b) return;
   if (IsSkinnedStyle() && b == bar->m_pExpandButton && !bar->IsMenuBar() && !(bar->m_nBarFlags & OutsideFrame))

@@ -205,7 +205,7 @@ bool CUiToolControlBar::SetButtonCtrl(int nIndex, CWnd* pCtrl, bool bNotOwned) {
   CUiBarButton* b = GetButton(nIndex);
   if (!b) return false;
   if (pCtrl) {
-    if (!pCtrl->GetSafeHwnd() || !(pCtrl->GetStyle() & WS_CHILD) || ::GetParent(pCtrl->m_hWnd) != m_hWnd ||
+    if (!AfxHwndOf(pCtrl) || !(pCtrl->GetStyle() & WS_CHILD) || ::GetParent(pCtrl->m_hWnd) != m_hWnd ||
         (UINT)pCtrl->GetDlgCtrlID() != b->GetCmdID(false))
       return false;
   }

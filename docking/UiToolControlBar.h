@@ -89,7 +89,7 @@ public:
   virtual INT_PTR OnToolHitTest(CPoint pt, TOOLINFO* pTI);
   virtual int HitTestHelp(CPoint pt);
   virtual void UpdateCmdUI(CWnd* pTarget, bool bDisableIfNoHandler, int nIndex);
-  virtual bool IsPlainPushButton() const { return !IsSeparator() && !(m_pCtrl && m_pCtrl->GetSafeHwnd()); }
+  virtual bool IsPlainPushButton() const { return !IsSeparator() && !(m_pCtrl && AfxHwndOf(m_pCtrl)); }
   virtual void Repaint(bool bUpdate = false);
   virtual UINT GetPopupAlignment() const;
   virtual bool QueryExtra(LPARAM, LPARAM) const { return false; }

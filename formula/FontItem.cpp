@@ -17,7 +17,7 @@ void CFontItem::Set(short newId, CFont* newFont, LPCSTR newName, CPtrArray* list
 }
 
 CFont* CFontItem::CopyFont() const {
-  if (font == nullptr || font->GetSafeHandle() == nullptr) return nullptr;
+  if (font == nullptr || AfxHandleOf(font) == nullptr) return nullptr;
   LOGFONT logFont;
   if (font->GetObject(sizeof(LOGFONT), &logFont) == 0) return nullptr;
   auto* copy = new CFont;

@@ -18,7 +18,6 @@ namespace {
 constexpr int kCodeAt = 20;
 constexpr int kTradeBlockSize = 24;
 constexpr int kStockPartSize = 112;
-constexpr int kIndexPartSize = 80;
 constexpr int kRingTicks = TICK_RING_SIZE / (int)sizeof(TickItem);
 
 template <class T>

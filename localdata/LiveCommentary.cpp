@@ -30,8 +30,6 @@ CString FirstPart(const CString& value) {
   return first;
 }
 
-CString Bounded(const char* text, int limit) { return CString(text, static_cast<int>(strnlen(text, limit))); }
-
 CString CommentaryRoot() {
   CString root = GetFavoritesFolder(kFolder);
   if (root.IsEmpty() || root[root.GetLength() - 1] != '\\') root += "\\";

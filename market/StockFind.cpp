@@ -95,8 +95,10 @@ int FindStockIndexOfCode(const CodeInfo* code) {
 }
 
 CStockInfo* FindStockByTextAnyMarket(LPCSTR text, int flags) {
-  CStockList* list;
-  return StockAt(list, FindStockIndexAnyMarket(&list, text, flags));
+  // The search sets list: it runs first, whatever order a compiler gives a call's arguments.
+  CStockList* list = nullptr;
+  const int index = FindStockIndexAnyMarket(&list, text, flags);
+  return StockAt(list, index);
 }
 
 CStockInfo* FindSectorIndex(LPCSTR text, int flags) {

@@ -112,7 +112,7 @@ int FillSystem(CMenu* menu, UINT first, CPtrArray* popups, LPCSTR checkName, int
     for (INT_PTR k = 0; k < keys.GetSize(); k++) popup->AppendMenu(KeyFlags((int)k, keys[k], checkName), id++, keys[k]);
     UINT flags = MF_POPUP | MF_STRING;
     if (keys.GetSize() == 0) flags |= MF_GRAYED | MF_DISABLED;
-    menu->AppendMenu(flags, (UINT_PTR)popup->GetSafeHmenu(), sections[s]);
+    menu->AppendMenu(flags, (UINT_PTR)AfxHmenuOf(popup), sections[s]);
     if (tev || !popups) popup->Detach(), delete popup;
     added++;
   }

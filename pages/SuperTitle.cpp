@@ -170,7 +170,7 @@ CSuperTitle::CSuperTitle(CWnd* owner, UINT templateId, WORD flags)
     : CTevBaseDialog(templateId, owner), m_wFlags(flags), m_pOwner(owner) {
   RegisterTitleTemplates();
   m_background.CreateSolidBrush(GetTitleLook().background);
-  m_hOwner = owner ? owner->GetSafeHwnd() : nullptr;
+  m_hOwner = owner ? AfxHwndOf(owner) : nullptr;
   if (IsFloating() && FloatingTitlesOn()) {
     // Hidden until the mouse reaches the top edge of its split view.
     if (Create(IDD_SUPERTITLE_FLOAT, owner) && m_hOwner) {

@@ -180,10 +180,10 @@ BOOL CCaptureTracker::Track(CWnd* wnd, CPoint point, BOOL) {
   m_rect = start;
   wnd->SetCapture();
   MSG msg;
-  while (::GetCapture() == wnd->GetSafeHwnd() && ::GetMessage(&msg, nullptr, 0, 0) > 0) {
+  while (::GetCapture() == AfxHwndOf(wnd) && ::GetMessage(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
       CPoint pt((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
-      if (msg.hwnd != wnd->GetSafeHwnd()) ::MapWindowPoints(msg.hwnd, wnd->GetSafeHwnd(), &pt, 1);
+      if (msg.hwnd != AfxHwndOf(wnd)) ::MapWindowPoints(msg.hwnd, AfxHwndOf(wnd), &pt, 1);
       int dx = pt.x - point.x, dy = pt.y - point.y;
       CRect r = start;
       if (hit == hitMiddle) {
@@ -209,7 +209,7 @@ BOOL CCaptureTracker::Track(CWnd* wnd, CPoint point, BOOL) {
     }
     ::DispatchMessage(&msg);
   }
-  if (::GetCapture() == wnd->GetSafeHwnd()) ::ReleaseCapture();
+  if (::GetCapture() == AfxHwndOf(wnd)) ::ReleaseCapture();
   m_rect.NormalizeRect();
   return m_rect != start;
 }

@@ -162,7 +162,7 @@ void EnableDockingEx(CFrameWnd* frame, DWORD styles) {
 
 CRect PlaceDroppedBar(CDockBar* dock, CControlBar* bar, const CRect& rect) {
   CRect placed = rect;
-  if (dock == nullptr || !::IsWindow(dock->GetSafeHwnd())) return placed;
+  if (dock == nullptr || !::IsWindow(AfxHwndOf(dock))) return placed;
   const BOOL horz = (dock->m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
   const int drop = horz ? rect.CenterPoint().y : rect.CenterPoint().x;
   BOOL matched = FALSE;
@@ -170,7 +170,7 @@ CRect PlaceDroppedBar(CDockBar* dock, CControlBar* bar, const CRect& rect) {
     void* entry = dock->m_arrBars[i];
     if (entry == nullptr || (UINT_PTR)entry < 0x10000 || entry == bar) continue;
     auto* other = static_cast<CControlBar*>(entry);
-    if (!::IsWindow(other->GetSafeHwnd()) || !other->IsVisible()) continue;
+    if (!::IsWindow(AfxHwndOf(other)) || !other->IsVisible()) continue;
     CRect r;
     other->GetWindowRect(&r);
     const BOOL across = horz ? (drop >= r.top && drop + 2 < r.bottom) : (drop >= r.left && drop + 2 < r.right);

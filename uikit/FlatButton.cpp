@@ -109,7 +109,7 @@ void CFlatButton::TrackIndicatorMenu() {
   CRect rc;
   GetWindowRect(&rc);
   UINT chosen = (UINT)::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, rc.left,
-                                       rc.bottom, 0, frame->GetSafeHwnd(), nullptr);
+                                       rc.bottom, 0, AfxHwndOf(frame), nullptr);
   if (chosen) {
     CString text;
     if (!CXPMenuLook::LookupText(chosen, nullptr, text)) menu.GetMenuString(chosen, text, MF_BYCOMMAND);
@@ -136,7 +136,7 @@ void CFlatButton::TrackMarketMenu() {
   if (frame && s.buildMarketMenu) s.buildMarketMenu(frame, &menu);
   CRect rc;
   GetWindowRect(&rc);
-  ::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RIGHTBUTTON, rc.left, rc.bottom, 0, frame->GetSafeHwnd(), nullptr);
+  ::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RIGHTBUTTON, rc.left, rc.bottom, 0, AfxHwndOf(frame), nullptr);
   menu.DestroyMenu();
 }
 
@@ -185,7 +185,7 @@ void CFlatButton::DrawItem(LPDRAWITEMSTRUCT dis) {
 
 void CXPFrameButton::Draw(CDC* dc, WORD style) {
   if (!style) style = m_style;
-  HDC h = dc->GetSafeHdc();
+  HDC h = AfxHdcOf(dc);
   CRect r = m_rect;
   CXPPenSelector pen(h, ::GetSysColor(COLOR_BTNFACE));
   CXPBrushSelector brush(h, ::GetSysColor(COLOR_BTNFACE));
@@ -243,7 +243,7 @@ void CXPFrameButton::Draw(CDC* dc, WORD style) {
 }
 
 void CXPFrameButton::DrawGlyph(CDC* dc, const CRect& r, WORD kind, bool pressed, bool xp, COLORREF color) {
-  HDC h = dc->GetSafeHdc();
+  HDC h = AfxHdcOf(dc);
   CXPPenSelector pen(h, color);
   int cx = (r.left + r.right) / 2 + ((!xp && pressed) ? 1 : 0);
   int middle = (r.top + r.bottom) / 2;

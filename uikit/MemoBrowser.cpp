@@ -22,7 +22,7 @@ CTevBaseDialog* ShowMemoBrowser(CWnd* pParent, const CodeInfo* pCode, unsigned i
     if (!g_pMemoBrowser) return nullptr;
   }
   if (g_hooks.setStock) g_hooks.setStock(g_pMemoBrowser, pCode, nValue);
-  if (!::IsWindow(g_pMemoBrowser->GetSafeHwnd())) return g_pMemoBrowser;
+  if (!::IsWindow(AfxHwndOf(g_pMemoBrowser))) return g_pMemoBrowser;
   if (bHide)
     g_pMemoBrowser->ShowWindow(SW_HIDE);
   else

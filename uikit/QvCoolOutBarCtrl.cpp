@@ -29,7 +29,7 @@ BOOL g_lastPressed = FALSE;  // the pressed look of the last highlight, shared b
 
 void DrawTransparentBitmap(CDC* dc, CBitmap* bitmap, int x, int y, COLORREF transparent) {
   BITMAP bm{};
-  if (!bitmap || !bitmap->GetSafeHandle() || !::GetObject(bitmap->GetSafeHandle(), sizeof(bm), &bm)) return;
+  if (!bitmap || !AfxHandleOf(bitmap) || !::GetObject(AfxHandleOf(bitmap), sizeof(bm), &bm)) return;
   COLORREF oldBk = dc->SetBkColor(RGB(255, 255, 255)), oldText = dc->SetTextColor(RGB(0, 0, 0));
   CDC src, maskDC;
   src.CreateCompatibleDC(dc);
@@ -284,13 +284,13 @@ void CQvCoolOutBarCtrl::SendToOwner(WPARAM wParam, LPARAM lParam) {
 
 void CQvCoolOutBarCtrl::SetSelFolder(int index) {
   if (index < 0 || index >= GetFolderCount()) return;
-  if (CWnd* child = Folder(m_nSelFolder)->child; child && child->GetSafeHwnd()) child->ShowWindow(SW_HIDE);
+  if (CWnd* child = Folder(m_nSelFolder)->child; child && AfxHwndOf(child)) child->ShowWindow(SW_HIDE);
   if (index != m_nSelFolder && (m_dwFlags & fAnimation) && m_nAnimationDelay >= 0 && m_hWnd)
     AnimateFolderScroll(m_nSelFolder, index);
   m_nSelFolder = index;
   m_nFirstItem = 0;
   m_nSelItem = -1;
-  if (CWnd* child = Folder(index)->child; child && child->GetSafeHwnd()) {
+  if (CWnd* child = Folder(index)->child; child && AfxHwndOf(child)) {
     CRect inside;
     GetInsideRect(inside);
     child->MoveWindow(&inside, TRUE);
@@ -304,7 +304,7 @@ void CQvCoolOutBarCtrl::ToggleMaximized(int index) {
   if (m_bAllHeaders && index != m_nSelFolder) SetSelFolder(index);
   m_bAllHeaders = !m_bAllHeaders;
   if (GetFolderCount() > 0) {
-    if (CWnd* child = Folder(m_nSelFolder)->child; child && child->GetSafeHwnd()) {
+    if (CWnd* child = Folder(m_nSelFolder)->child; child && AfxHwndOf(child)) {
       CRect inside;
       GetInsideRect(inside);
       child->MoveWindow(&inside, TRUE);
@@ -359,7 +359,7 @@ CSize CQvCoolOutBarCtrl::GetItemSize(int folder, int item, int part) const {
   if (folder < 0 || folder >= GetFolderCount() || item < 0 || item >= Folder(folder)->items.GetSize()) return image;
   CBarItem* it = Folder(folder)->Item(item);
   CImageList* list = ListFor(folder);
-  if (list && list->GetSafeHandle() && it->image >= 0) {
+  if (list && AfxHandleOf(list) && it->image >= 0) {
     IMAGEINFO info{};
     list->GetImageInfo(it->image, &info);
     image = CSize(info.rcImage.right - info.rcImage.left, info.rcImage.bottom - info.rcImage.top);
@@ -618,7 +618,7 @@ void CQvCoolOutBarCtrl::DrawItem(CDC* dc, int folder, CRect cell, int item) {
   COLORREF oldText = dc->SetTextColor(m_crText);
   int oldMode = dc->SetBkMode(TRANSPARENT);
   CSize image = GetItemSize(folder, item, 1);
-  if (list && list->GetSafeHandle()) {
+  if (list && AfxHandleOf(list)) {
     if (IsSmallIconView()) {
       if (it->image >= 0)
         list->Draw(dc, it->image, CPoint(cell.left + 2, cell.top + (cell.Height() - image.cy) / 2), ILD_NORMAL);
@@ -976,7 +976,7 @@ void CQvCoolOutBarCtrl::OnSize(UINT, int, int) {
   m_bUpArrow = m_bDownArrow = 0;
   Default();
   if (GetFolderCount() == 0) return;
-  if (CWnd* child = SelFolder()->child; child && child->GetSafeHwnd()) {
+  if (CWnd* child = SelFolder()->child; child && AfxHwndOf(child)) {
     CRect inside;
     GetInsideRect(inside);
     child->SetWindowPos(nullptr, inside.left, inside.top, inside.Width(), inside.Height(), SWP_NOZORDER);
@@ -987,14 +987,14 @@ void CQvCoolOutBarCtrl::OnSize(UINT, int, int) {
 
 void CQvCoolOutBarCtrl::RenderFolderContent(CDC* dc, int folder, const CRect& rect) {
   CWnd* child = Folder(folder)->child;
-  if (!child || !child->GetSafeHwnd()) {
+  if (!child || !AfxHwndOf(child)) {
     PaintItems(dc, folder, rect);
     return;
   }
   bool hidden = !child->IsWindowVisible();
   child->ShowWindow(SW_SHOW);
-  child->SendMessage(WM_ERASEBKGND, (WPARAM)dc->GetSafeHdc(), 0);
-  child->SendMessage(WM_PAINT, (WPARAM)dc->GetSafeHdc(), 0);
+  child->SendMessage(WM_ERASEBKGND, (WPARAM)AfxHdcOf(dc), 0);
+  child->SendMessage(WM_PAINT, (WPARAM)AfxHdcOf(dc), 0);
   if (hidden) child->ShowWindow(SW_HIDE);
 }
 

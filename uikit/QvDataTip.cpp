@@ -57,7 +57,7 @@ void RebuildTextBrush(COLORREF color) {
   m.textBrush = ::CreateSolidBrush(color);
 }
 
-bool TipIsLive(CQvDataTip* tip) { return tip != nullptr && ::IsWindow(tip->GetSafeHwnd()); }
+bool TipIsLive(CQvDataTip* tip) { return tip != nullptr && ::IsWindow(AfxHwndOf(tip)); }
 
 LRESULT CALLBACK TipKeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   TipModule& m = Module();
@@ -208,14 +208,14 @@ void CQvDataTip::SetFontsAndColors(CFont* pTextFont, CFont* pTitleFont, COLORREF
   if (pTitleBack) m.titleBack = pTitleBack;
   if (pTitleColor) m.titleColor = pTitleColor;
   LOGFONT lf;
-  if (pTextFont && pTextFont->GetSafeHandle() && pTextFont->GetLogFont(&lf)) {
+  if (pTextFont && AfxHandleOf(pTextFont) && pTextFont->GetLogFont(&lf)) {
     CFont* copy = new CFont;
     if (copy->CreateFontIndirect(&lf)) {
       delete m_pTextFont;
       m_pTextFont = copy;
       if (m_hWnd && m_pTextBox && m_pTextBox->m_hWnd) {
-        SendMessage(WM_SETFONT, (WPARAM)m_pTextFont->GetSafeHandle(), TRUE);
-        m_pTextBox->SendMessage(WM_SETFONT, (WPARAM)m_pTextFont->GetSafeHandle(), TRUE);
+        SendMessage(WM_SETFONT, (WPARAM)AfxHandleOf(m_pTextFont), TRUE);
+        m_pTextBox->SendMessage(WM_SETFONT, (WPARAM)AfxHandleOf(m_pTextFont), TRUE);
         CClientDC dc(m_pTextBox);
         CFont* old = dc.SelectObject(m_pTextFont);
         CSize size = dc.GetTextExtent("A", 1);
@@ -227,7 +227,7 @@ void CQvDataTip::SetFontsAndColors(CFont* pTextFont, CFont* pTitleFont, COLORREF
       delete copy;
     }
   }
-  if (pTitleFont && pTitleFont->GetSafeHandle() && pTitleFont->GetLogFont(&lf)) {
+  if (pTitleFont && AfxHandleOf(pTitleFont) && pTitleFont->GetLogFont(&lf)) {
     CFont* copy = new CFont;
     if (copy->CreateFontIndirect(&lf)) {
       delete m_pTitleFont;
@@ -332,7 +332,7 @@ void CQvDataTip::Show(int x, int y, const CString& title, const CString& text, C
   TipModule& m = Module();
   if (!(m_dwFlags & TIP_AT_POINT)) {
     CRect owner;
-    ::GetWindowRect(pOwner ? pOwner->GetSafeHwnd() : ::GetDesktopWindow(), &owner);
+    ::GetWindowRect(pOwner ? AfxHwndOf(pOwner) : ::GetDesktopWindow(), &owner);
     CRect tip(x, y, x + m_nWidth + kDefaultOffset, y + m_nHeight + kDefaultOffset);
     tip.InflateRect(4, 2);
     if (tip.right > owner.right) {
@@ -370,7 +370,7 @@ void CQvDataTip::Layout(CString text) {
   CString longest;
   for (INT_PTR i = 0; i < lines.GetSize(); ++i)
     if (lines[i].GetLength() > longest.GetLength()) longest = lines[i];
-  if (m_pTextBox && m_pTextBox->m_hWnd && m_pTextFont->GetSafeHandle()) {
+  if (m_pTextBox && m_pTextBox->m_hWnd && AfxHandleOf(m_pTextFont)) {
     CClientDC dc(m_pTextBox);
     CFont* old = dc.SelectObject(m_pTextFont);
     CSize size;
@@ -409,7 +409,7 @@ void CQvDataTip::Layout(CString text) {
 
 // Lines the text takes in the box, wrapped lines counted, measured in the text font.
 int CQvDataTip::WrappedLineCount(const CStringArray& lines, int width) {
-  if (!m_pTextBox || !m_pTextBox->m_hWnd || !m_pTextFont->GetSafeHandle()) return (int)lines.GetSize();
+  if (!m_pTextBox || !m_pTextBox->m_hWnd || !AfxHandleOf(m_pTextFont)) return (int)lines.GetSize();
   // The box is width + 4 wide; its margins take the 4.
   int room = width > 16 ? width : 16;
   CClientDC dc(m_pTextBox);
@@ -586,13 +586,13 @@ CQvDataTip* ShowDialogTip(int x, int y, CString title, CString text, DWORD flags
     tip->Show(x, y, title, text, wnd, flags);
     return tip;
   }
-  if (wnd != nullptr && wnd->GetSafeHwnd() != nullptr) {
+  if (wnd != nullptr && AfxHwndOf(wnd) != nullptr) {
     if (title.IsEmpty()) wnd->GetWindowText(title);
     if (text.IsEmpty()) {
       CString key;
       key.Format("%i", wnd->GetDlgCtrlID());
       CString section;
-      if (HWND parent = ::GetParent(wnd->GetSafeHwnd())) {
+      if (HWND parent = ::GetParent(AfxHwndOf(wnd))) {
         ::SendMessage(parent, g_nMsgOpenDataTip, 0, (LPARAM)&section);
         if (section.IsEmpty()) return nullptr;
       }

@@ -37,7 +37,7 @@ CQvStatusBarMsgWnd::CQvStatusBarMsgWnd(LPCSTR text, int width, int height, int s
       m_nStepTime(stepTime),
       m_strText(text ? text : ""),
       m_pNotifyWnd(notifyWnd),
-      m_hNotifyWnd(notifyWnd->GetSafeHwnd()),
+      m_hNotifyWnd(AfxHwndOf(notifyWnd)),
       m_rcText(textRect) {}
 
 CQvStatusBarMsgWnd::~CQvStatusBarMsgWnd() { delete[] m_pData; }

@@ -548,9 +548,9 @@ void CQvListBoxIndex::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
   if (*title) {
     CRect textRect = rc;
     textRect.left += 2;
-    HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), InfoFont());
+    HGDIOBJ old = ::SelectObject(AfxHdcOf(dc), InfoFont());
     dc->DrawText(title, &textRect, DT_VCENTER | DT_SINGLELINE | DT_LEFT);
-    ::SelectObject(dc->GetSafeHdc(), old);
+    ::SelectObject(AfxHdcOf(dc), old);
   }
   if (selected && redraw) dc->DrawFocusRect(&rc);
   dc->SetBkMode(oldMode);

@@ -182,7 +182,7 @@ void CTevButton::SetTooltipText(LPCSTR lpszText) {
 
 void CTevButton::SetFont(CFont* pFont, BOOL bRedraw) {
   m_pFont = pFont;
-  if (m_hWnd) SendMessage(WM_SETFONT, (WPARAM)pFont->GetSafeHandle(), bRedraw);
+  if (m_hWnd) SendMessage(WM_SETFONT, (WPARAM)AfxHandleOf(pFont), bRedraw);
 }
 
 void CTevButton::SetHandCursor() { m_hCursor = HandCursor(); }
@@ -361,11 +361,11 @@ void CTevButton::DrawContent(CDC* pDC, CRect rc, UINT nState) {
     DrawGlyph(pDC, m_nGlyph, &at);
   } else if (m_hIcon) {
     HICON icon = (m_bHover && m_hIconHot) ? m_hIconHot : m_hIcon;
-    ::DrawState(pDC->GetSafeHdc(), nullptr, nullptr, (LPARAM)icon, 0, imagePos.x, imagePos.y, m_cxImage, m_cyImage,
+    ::DrawState(AfxHdcOf(pDC), nullptr, nullptr, (LPARAM)icon, 0, imagePos.x, imagePos.y, m_cxImage, m_cyImage,
                 flags | DST_ICON);
   } else if (m_hBitmap) {
     HBITMAP bitmap = (m_bHover && m_hBitmapHot) ? m_hBitmapHot : m_hBitmap;
-    ::DrawState(pDC->GetSafeHdc(), nullptr, nullptr, (LPARAM)bitmap, 0, imagePos.x, imagePos.y, m_cxImage, m_cyImage,
+    ::DrawState(AfxHdcOf(pDC), nullptr, nullptr, (LPARAM)bitmap, 0, imagePos.x, imagePos.y, m_cxImage, m_cyImage,
                 flags | DST_BITMAP);
   }
 }

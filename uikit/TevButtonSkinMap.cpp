@@ -62,7 +62,7 @@ void CTevButtonSkinMap::UnskinChildren(HWND hContainer) {
 
 void DDX_TevControl(CDataExchange* pDX, int nIDC, CWnd& rControl) {
   if (rControl.m_hWnd != nullptr) return;
-  HWND hWnd = ::GetDlgItem(pDX->m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND hWnd = ::GetDlgItem(AfxHwndOf(pDX->m_pDlgWnd), nIDC);
   // No OLE control sites here: a missing item leaves the member unbound.
   if (hWnd == nullptr) return;
   pDX->PrepareCtrl(nIDC);

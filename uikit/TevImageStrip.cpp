@@ -151,14 +151,14 @@ void CTevImageStrip::BeginDraw(DrawState& state, int width, int height) {
 void CTevImageStrip::Draw(CDC* dc, int x, int y, int index) {
   bool viaMemory = m_bStretch || m_crTransparent != (COLORREF)-1;
   if (!viaMemory) {
-    ::BitBlt(dc->GetSafeHdc(), x, y, m_cxImage, m_cyImage, g_imageDC, index * m_cxImage, 0, SRCCOPY);
+    ::BitBlt(AfxHdcOf(dc), x, y, m_cxImage, m_cyImage, g_imageDC, index * m_cxImage, 0, SRCCOPY);
     return;
   }
   ::BitBlt(m_memDC.GetSafeHdc(), 0, 0, m_cxImage, m_cyImage, g_imageDC, index * m_cxImage, 0, SRCCOPY);
   if (m_crTransparent != (COLORREF)-1)
-    TransparentTransfer(dc->GetSafeHdc(), x, y, m_cxDest, m_cyDest);
+    TransparentTransfer(AfxHdcOf(dc), x, y, m_cxDest, m_cyDest);
   else
-    ::StretchBlt(dc->GetSafeHdc(), x, y, m_cxDest, m_cyDest, m_memDC.GetSafeHdc(), 0, 0, m_cxImage, m_cyImage,
+    ::StretchBlt(AfxHdcOf(dc), x, y, m_cxDest, m_cyDest, m_memDC.GetSafeHdc(), 0, 0, m_cxImage, m_cyImage,
                  SRCCOPY);
 }
 

@@ -399,7 +399,7 @@ void CALLBACK TimedBoxTick(HWND, UINT, UINT_PTR id, DWORD) {
 int TevTimedMessageBox(UINT style, LPCSTR text, LPCSTR caption, int timeoutMs, int timeoutCommand,
                        LPCSTR countdownFormat, HWND owner, int* answered) {
   CTevTimedMessageBox self;
-  self.owner = owner ? owner : AfxGetMainWnd()->GetSafeHwnd();
+  self.owner = owner ? owner : AfxHwndOf(AfxGetMainWnd());
   self.message = text ? text : "";
   self.format = countdownFormat ? countdownFormat : "";
   self.caption = caption ? caption : "";

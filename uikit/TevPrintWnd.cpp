@@ -112,7 +112,7 @@ UINT CTevPrintWnd::PrintDoneMessage() {
 }
 
 CTevPrintWnd::CTevPrintWnd(CWnd* owner, CTevPrintWnd** slot, CWnd* view)
-    : m_pOwnerWnd(owner), m_ppSlot(slot), m_pView(view), m_hView(view->GetSafeHwnd()), m_hOwner(owner->GetSafeHwnd()) {}
+    : m_pOwnerWnd(owner), m_ppSlot(slot), m_pView(view), m_hView(AfxHwndOf(view)), m_hOwner(AfxHwndOf(owner)) {}
 
 CTevPrintWnd::~CTevPrintWnd() {
   // The view's next preview command must build a new frame.

@@ -25,7 +25,7 @@ BOOL CTevSystemTray::Create(CWnd* pParent, UINT uCallbackMessage, LPCSTR lpszTip
   if (!m_hWnd && !CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) return FALSE;
   memset(&m_nid, 0, sizeof m_nid);
   m_nid.cbSize = sizeof m_nid;
-  m_nid.hWnd = pParent && pParent->GetSafeHwnd() && ::IsWindow(pParent->m_hWnd) ? pParent->m_hWnd : m_hWnd;
+  m_nid.hWnd = pParent && AfxHwndOf(pParent) && ::IsWindow(pParent->m_hWnd) ? pParent->m_hWnd : m_hWnd;
   m_nid.uID = uID;
   m_nid.hIcon = hIcon;
   m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
@@ -70,7 +70,7 @@ CString CTevSystemTray::GetTooltipText() const { return m_bEnabled ? CString(m_n
 // and added again under the new one; without a window the tray's own takes the clicks.
 BOOL CTevSystemTray::SetNotificationWnd(CWnd* pNotifyWnd) {
   if (!m_bEnabled) return FALSE;
-  HWND hNew = pNotifyWnd && ::IsWindow(pNotifyWnd->GetSafeHwnd()) ? pNotifyWnd->m_hWnd : m_hWnd;
+  HWND hNew = pNotifyWnd && ::IsWindow(AfxHwndOf(pNotifyWnd)) ? pNotifyWnd->m_hWnd : m_hWnd;
   if (hNew == m_nid.hWnd) return TRUE;
   m_nid.uFlags = 0;
   Shell_NotifyIcon(NIM_DELETE, &m_nid);
@@ -96,7 +96,7 @@ BOOL CTevSystemTray::SetMenuDefaultItem(UINT uItem, BOOL bByPos) {
 LRESULT CTevSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
   if (wParam != m_nid.uID) return 0;
   if (!m_pTargetWnd) m_pTargetWnd = AfxGetMainWnd();
-  if (!m_pTargetWnd || !::IsWindow(m_pTargetWnd->GetSafeHwnd())) return 1;
+  if (!m_pTargetWnd || !::IsWindow(AfxHwndOf(m_pTargetWnd))) return 1;
   UINT mouse = (UINT)lParam;
   if (mouse == WM_LBUTTONDOWN || mouse == WM_LBUTTONDBLCLK || mouse == WM_RBUTTONUP) {
     if (m_pTargetWnd->IsIconic() || !m_pTargetWnd->IsWindowVisible()) m_pTargetWnd->ShowWindow(SW_RESTORE);

@@ -107,7 +107,7 @@ void CTevDrawTabCtrl::OnPaint() {
   dc.LineTo(client.right, client.top);
   CFont* font = GetFont();
   if (font == nullptr) font = CFont::FromHandle((HFONT)SendMessage(WM_GETFONT));
-  CFont* oldFont = font && font->GetSafeHandle() ? dc.SelectObject(font) : nullptr;
+  CFont* oldFont = font && AfxHandleOf(font) ? dc.SelectObject(font) : nullptr;
 
   int count = GetItemCount();
   int pressed = -1;

@@ -94,7 +94,7 @@ int CTevTabWnd::OnCreate(LPCREATESTRUCT) {
 
 void CTevTabWnd::DestroyTabs() {
   for (int i = 0; i < m_nTabs; ++i) {
-    if (Tab(i)->wnd && ::IsWindow(Tab(i)->wnd->GetSafeHwnd())) Tab(i)->wnd->DestroyWindow();
+    if (Tab(i)->wnd && ::IsWindow(AfxHwndOf(Tab(i)->wnd))) Tab(i)->wnd->DestroyWindow();
     delete Tab(i);
   }
   m_tabs.RemoveAll();
@@ -158,7 +158,7 @@ BOOL CTevTabWnd::AddTab(CWnd* page, LPCSTR label, int image) {
   RecalcLayout();
   if (m_nTabs == 1)
     SetActiveTab(0);
-  else if (page && page->GetSafeHwnd())
+  else if (page && AfxHwndOf(page))
     page->ShowWindow(SW_HIDE);
   return TRUE;
 }
@@ -178,7 +178,7 @@ BOOL CTevTabWnd::RemoveTab(int index) {
   TEVTAB* tab = Tab(index);
   m_tabs.RemoveAt(index);
   --m_nTabs;
-  if (tab->wnd && ::IsWindow(tab->wnd->GetSafeHwnd())) tab->wnd->DestroyWindow();
+  if (tab->wnd && ::IsWindow(AfxHwndOf(tab->wnd))) tab->wnd->DestroyWindow();
   delete tab;
   int active = m_nActiveTab;
   if (m_nActiveTab >= index) {
@@ -201,14 +201,14 @@ BOOL CTevTabWnd::SetActiveTab(int index) {
   if (index < 0 || index >= m_nTabs) return FALSE;
   if (index == m_nActiveTab) return TRUE;
   if (m_nActiveTab >= 0 && m_nActiveTab < m_nTabs) {
-    if (CWnd* old = Tab(m_nActiveTab)->wnd; old && old->GetSafeHwnd()) {
+    if (CWnd* old = Tab(m_nActiveTab)->wnd; old && AfxHwndOf(old)) {
       old->ShowWindow(SW_MINIMIZE);
       old->ShowWindow(SW_HIDE);
       old->EnableWindow(FALSE);
     }
   }
   m_nActiveTab = index;
-  if (CWnd* page = Tab(index)->wnd; page && page->GetSafeHwnd()) {
+  if (CWnd* page = Tab(index)->wnd; page && AfxHwndOf(page)) {
     page->ShowWindow(SW_SHOWNORMAL);
     page->EnableWindow(TRUE);
     page->SetWindowPos(nullptr, 0, 0, m_rectPage.Width() - 1, m_rectPage.Height(),
@@ -217,7 +217,7 @@ BOOL CTevTabWnd::SetActiveTab(int index) {
   }
   EnsureVisible();
   InvalidateRect(&m_rectTabs);
-  if (CWnd* page = Tab(index)->wnd; page && page->GetSafeHwnd()) page->SetFocus();
+  if (CWnd* page = Tab(index)->wnd; page && AfxHwndOf(page)) page->SetFocus();
   return TRUE;
 }
 
@@ -268,7 +268,7 @@ BOOL CTevTabWnd::SetImageList(UINT bitmapId, int imageWidth, COLORREF mask) {
 
 CSheetScrollBar* CTevTabWnd::GetSharedScrollBar(CWnd* window) {
   if (!m_bSharedScroll) return nullptr;
-  m_sheetScroll.SetOwner(window->GetSafeHwnd());
+  m_sheetScroll.SetOwner(AfxHwndOf(window));
   return &m_sheetScroll;
 }
 
@@ -307,7 +307,7 @@ void CTevTabWnd::RecalcLayout() {
     m_rectPage.top = m_rectTabs.bottom - 1;
   else
     m_rectPage.bottom = m_rectTabs.top + 1;
-  if (CWnd* page = GetActiveWnd(); page && page->GetSafeHwnd())
+  if (CWnd* page = GetActiveWnd(); page && AfxHwndOf(page))
     page->SetWindowPos(nullptr, m_rectPage.left, m_rectPage.top, m_rectPage.Width() - 1, m_rectPage.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_bSharedScroll) {
@@ -731,7 +731,7 @@ void CTevTabWnd::OnCancelMode() {
 
 void CTevTabWnd::ActivateFromKeys(int index) {
   SetActiveTab(index);
-  if (CWnd* page = GetActiveWnd(); page && page->GetSafeHwnd()) page->SetFocus();
+  if (CWnd* page = GetActiveWnd(); page && AfxHwndOf(page)) page->SetFocus();
   if (CWnd* parent = GetParent()) parent->SendMessage(ChangeActiveMessage(), (WPARAM)m_nActiveTab, 0);
   OnActivateTab(m_nActiveTab, 0);
 }
@@ -786,7 +786,7 @@ void CTevTabWnd::OnHScroll(UINT code, UINT position, CScrollBar* scrollBar) {
     }
     return;
   }
-  if (m_bFlat && scrollBar && scrollBar->GetSafeHwnd() == m_tabScroll.GetSafeHwnd()) {
+  if (m_bFlat && scrollBar && AfxHwndOf(scrollBar) == m_tabScroll.GetSafeHwnd()) {
     if (code == SB_LINELEFT || code == SB_LINERIGHT) {
       int offset = std::clamp(m_nOffset + (code == SB_LINELEFT ? -20 : 20), 0, m_nMaxOffset);
       if (offset != m_nOffset) {

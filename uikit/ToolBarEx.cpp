@@ -45,7 +45,7 @@ constexpr int kMostSavedBytes = 260;
 // Attaches the customise window object to the system dialog as it is created.
 LRESULT CALLBACK CustomizeHook(int code, WPARAM wParam, LPARAM lParam) {
   try {
-    if (code == HCBT_CREATEWND && g_customize && g_customize->GetSafeHwnd() == nullptr) {
+    if (code == HCBT_CREATEWND && g_customize && AfxHwndOf(g_customize) == nullptr) {
       char className[32] = {};
       ::GetClassName((HWND)wParam, className, sizeof className);
       // Only the dialog: its controls are created after it.
@@ -250,7 +250,7 @@ void CToolBarEx::OnToolbarDropDown(NMHDR* pNotify, LRESULT* pResult) {
   HMENU menu = GetDropDownMenu((UINT)tb->iItem);
   if (!menu || !::IsMenu(menu)) return;
   CWnd* owner = GetParentFrame() ? (CWnd*)GetParentFrame() : GetParent();
-  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, owner->GetSafeHwnd(), nullptr);
+  ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, rc.left, rc.bottom, 0, AfxHwndOf(owner), nullptr);
 }
 
 LRESULT CToolBarEx::OnCustomize(WPARAM, LPARAM) {
@@ -259,7 +259,7 @@ LRESULT CToolBarEx::OnCustomize(WPARAM, LPARAM) {
   const LRESULT result = Default();
   if (g_hook) ::UnhookWindowsHookEx(g_hook);
   g_hook = nullptr;
-  if (g_customize && ::IsWindow(g_customize->GetSafeHwnd())) g_customize->UnsubclassWindow();
+  if (g_customize && ::IsWindow(AfxHwndOf(g_customize))) g_customize->UnsubclassWindow();
   delete g_customize;
   g_customize = nullptr;
   SaveState();

@@ -169,7 +169,7 @@ CXPFontSelector::~CXPFontSelector() {
 
 // ---- memory DC
 
-CXPMemDC::CXPMemDC(CDC* target, const RECT& rect) { Init(target->GetSafeHdc(), rect); }
+CXPMemDC::CXPMemDC(CDC* target, const RECT& rect) { Init(AfxHdcOf(target), rect); }
 CXPMemDC::CXPMemDC(HDC target, const RECT& rect) { Init(target, rect); }
 
 void CXPMemDC::Init(HDC target, const RECT& rect) {

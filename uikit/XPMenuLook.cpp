@@ -56,7 +56,7 @@ int TextWidth(HDC dc, const CString& text) {
 
 // Looks the command up on the main tool bar; only a button of that very id with an image counts.
 bool ToolBarImageOf(UINT command, XPMenuImage& image) {
-  HWND bar = g_pMainToolBar ? g_pMainToolBar->GetSafeHwnd() : nullptr;
+  HWND bar = g_pMainToolBar ? AfxHwndOf(g_pMainToolBar) : nullptr;
   if (!bar || !::IsWindow(bar)) return false;
   TBBUTTONINFO info{};
   info.cbSize = sizeof(info);
@@ -271,7 +271,7 @@ void CXPMenuLook::UpdateMenuItems(HWND, HMENU menu, bool enabled, bool menuBarMo
     it = ::IsMenu(it->first) ? std::next(it) : t.imageBySubmenu.erase(it);
 
   CWnd* main = AfxGetMainWnd();
-  HWND dcWnd = main ? main->GetSafeHwnd() : nullptr;
+  HWND dcWnd = main ? AfxHwndOf(main) : nullptr;
   HDC dc = ::GetDC(dcWnd);
   HGDIOBJ oldFont = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRIC tm{};
@@ -411,7 +411,7 @@ void CXPMenuLook::Uninstall() {}
 
 void CXPMenuLook::ApplyToWindowMenu(CWnd* window) {
   if (!window || !IsXPLook(window)) return;
-  HMENU bar = ::GetMenu(window->GetSafeHwnd());
+  HMENU bar = ::GetMenu(AfxHwndOf(window));
   if (bar) UpdateMenuItems(window, bar, true, true);
 }
 

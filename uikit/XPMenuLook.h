@@ -37,13 +37,13 @@ private:
 class CXPMenuLook {
 public:
   static void SetXPLook(HWND window, bool on);
-  static void SetXPLook(CWnd* window, bool on) { SetXPLook(window->GetSafeHwnd(), on); }
+  static void SetXPLook(CWnd* window, bool on) { SetXPLook(AfxHwndOf(window), on); }
   static bool IsXPLook(HWND window);
-  static bool IsXPLook(CWnd* window) { return IsXPLook(window->GetSafeHwnd()); }
+  static bool IsXPLook(CWnd* window) { return IsXPLook(AfxHwndOf(window)); }
   // Makes the menu's items owner-drawn, records their texts and icons and their sizes.
   static void UpdateMenuItems(HWND window, HMENU menu, bool enabled, bool menuBarMode);
   static void UpdateMenuItems(CWnd* window, HMENU menu, bool enabled, bool menuBarMode) {
-    UpdateMenuItems(window->GetSafeHwnd(), menu, enabled, menuBarMode);
+    UpdateMenuItems(AfxHwndOf(window), menu, enabled, menuBarMode);
   }
   static void MeasureItem(MEASUREITEMSTRUCT* mis);
   // False when the item is none of a menu's: the caller then draws as usual.

@@ -80,7 +80,7 @@ CStockInfo* CurrentStock() {
 
 CQvStatusWnd* LiveStatusWindow() {
   CQvStatusWnd* status = GetStatusWindow();
-  return status && ::IsWindow(status->GetSafeHwnd()) ? status : nullptr;
+  return status && ::IsWindow(AfxHwndOf(status)) ? status : nullptr;
 }
 
 class CTerminalHost : public CPageFrameHost {

@@ -65,7 +65,7 @@ struct ForwardingTest : ::testing::Test {
     SetLastCreatedPageFrame(nullptr);
     TheTestApp().m_pMainWnd = nullptr;
     GetPageFrameLink().pageFrameClass = nullptr;
-    if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(frame))) frame->DestroyWindow();
     platform::desktop::Pump();
     ResetProgramDirCaches();
   }

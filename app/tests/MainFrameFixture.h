@@ -20,7 +20,7 @@ struct MainFrameFixture : ::testing::Test {
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
   }
   void TearDown() override {
-    if (::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+    if (::IsWindow(AfxHwndOf(frame))) frame->DestroyWindow();
     platform::desktop::Pump();
     ResetProgramDirCaches();
   }

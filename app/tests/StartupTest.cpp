@@ -65,7 +65,7 @@ struct StartupTest : ::testing::Test {
   }
   void TearDown() override {
     if (CWnd* main = TheApp().m_pMainWnd) {
-      if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
+      if (::IsWindow(AfxHwndOf(main))) main->DestroyWindow();
       TheApp().m_pMainWnd = nullptr;
     }
     platform::desktop::Pump();
@@ -138,7 +138,7 @@ TEST_F(StartupTest, StartsMaximisedWithMenuTitleAndPublishedWindowThenClosesSavi
   CMenu* menu = GetMainMenuBarMenu(frame);
   ASSERT_NE(menu, nullptr);
   char text[64] = {};
-  ::GetMenuString(menu->GetSafeHmenu(), 1, text, sizeof text, MF_BYPOSITION);
+  ::GetMenuString(AfxHmenuOf(menu), 1, text, sizeof text, MF_BYPOSITION);
   EXPECT_STREQ(text, "报价(&Q)");
 
   char caption[128] = {};

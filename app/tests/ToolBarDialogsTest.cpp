@@ -58,7 +58,7 @@ TEST_F(BarsTest, FactoryKeepsOneBarPerIdAndReplacesADestroyedOne) {
   first->DestroyWindow();
   CDlgToolBarBase* second = GetOrCreateToolBar(&map, frame, nullptr, BAR_ID_STATUS);
   ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(::IsWindow(second->GetSafeHwnd()));
+  EXPECT_TRUE(::IsWindow(AfxHwndOf(second)));
   EXPECT_EQ(GetOrCreateToolBar(&map, frame, nullptr, 4200), nullptr);
   EXPECT_EQ(GetOrCreateToolBar(&map, frame, nullptr, BAR_ID_INFO_TREE), nullptr);
 }

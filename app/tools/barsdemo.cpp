@@ -167,9 +167,9 @@ int main(int argc, char** argv) {
     ::DispatchMessage(&msg);
   }
   DestroyAllToolBars(&g_bars, TRUE);
-  if (::IsWindow(g_toolBar->GetSafeHwnd())) g_toolBar->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(g_toolBar))) g_toolBar->DestroyWindow();
   delete g_toolBar;
-  if (::IsWindow(g_toolBar2->GetSafeHwnd())) g_toolBar2->DestroyWindow();
+  if (::IsWindow(AfxHwndOf(g_toolBar2))) g_toolBar2->DestroyWindow();
   delete g_toolBar2;
   if (::IsWindow(frameWindow)) g_frame->DestroyWindow();
   platform::desktop::StopSdl();

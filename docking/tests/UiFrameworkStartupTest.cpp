@@ -65,7 +65,7 @@ TEST(UiPopupMenuEventData, NotifiesTheWindowAroundTheSourceAtBothStages) {
   g_nAnswer = 1;
   EXPECT_TRUE(data.Notify(false));  // the owner built the menu itself
   ASSERT_NE(data.m_pFrame, nullptr);
-  EXPECT_EQ(data.m_pFrame->GetSafeHwnd(), owner);
+  EXPECT_EQ(AfxHwndOf(data.m_pFrame), owner);
   g_nAnswer = 0;
   EXPECT_FALSE(data.Notify(true));  // the after-stage still goes out
   EXPECT_EQ(g_nStagesSeen, 3);

@@ -186,7 +186,6 @@ TEST_F(RowsFixture, ANeighbourRowThatSaysItIsFullButCanShrinkTakesTheBar) {
   bool adjFull = false;
   ASSERT_TRUE(small->GetAdjacentRowBars(-1, adj, &rcAdj, &adjFull));
   ASSERT_TRUE(adjFull);
-  CRect rs = Window(small);
   DragTo(small, CPoint(rcAdj.right - 40, rcAdj.top + rcAdj.Height() / 2));
   EXPECT_EQ(RowOf(small), RowOf(a));
 }

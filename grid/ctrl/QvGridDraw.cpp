@@ -213,7 +213,7 @@ void CQvGridCtrl::OnDraw(CDC* target) {
   CRect client;
   GetClientRect(client);
   // A printer or a memory picture takes the drawing directly; a window gets it through the buffer.
-  if (target->IsPrinting() || ::GetObjectType(target->GetSafeHdc()) == OBJ_MEMDC || client.IsRectEmpty()) {
+  if (target->IsPrinting() || ::GetObjectType(AfxHdcOf(target)) == OBJ_MEMDC || client.IsRectEmpty()) {
     DrawWhole(target);
     return;
   }
@@ -227,7 +227,7 @@ void CQvGridCtrl::OnDraw(CDC* target) {
       return;
     }
     CBitmap* first = m_pBack->dc.SelectObject(&m_pBack->bitmap);
-    m_pBack->old = first ? first->GetSafeHandle() : nullptr;
+    m_pBack->old = first ? AfxHandleOf(first) : nullptr;
     m_pBack->size = client.Size();
   }
   CRect clip;
@@ -333,7 +333,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   // Data rows.
   CFont* fixedFont = GetGridFont(1);
   CFont* dataFont = GetGridFont(2);
-  CFont* numberFont = settings ? settings->GetSubstituteFont((HFONT)dataFont->GetSafeHandle()) : nullptr;
+  CFont* numberFont = settings ? settings->GetSubstituteFont((HFONT)AfxHandleOf(dataFont)) : nullptr;
   int visibleRight = fixedWidth + dx;
   for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) visibleRight += GetColumnWidth(c);
   visibleRight = std::min<int>(visibleRight, dx + groupWidth);
@@ -646,7 +646,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const CString invalid = GetInvalidValueText();
   const bool number = (flags & COLFLAG_DECIMAL) && text != invalid;
   if (number && numberFont == nullptr)
-    if (CPublicData* settings = GetPublicData()) numberFont = settings->GetSubstituteFont((HFONT)chosen->GetSafeHandle());
+    if (CPublicData* settings = GetPublicData()) numberFont = settings->GetSubstituteFont((HFONT)AfxHandleOf(chosen));
   const bool glyph = (flags & COLFLAG_ARROWS) && text != invalid && text != " " && !text.IsEmpty();
   const int format = item->Format();
   if (glyph && !(format & (DT_RIGHT | DT_CENTER))) textRect.left += 10;

@@ -44,7 +44,7 @@ volatile std::sig_atomic_t g_push = 0;
 int main(int argc, char** argv) {
   std::string folder, terminal;
   long port = -1, pace = 1000, seed = 1;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {  // every option takes a value
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(argv[i], "--data") == 0 && value) {
       folder = value;
@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
-    ++i;
   }
   if (folder.empty() || port < 0) return Usage();
 

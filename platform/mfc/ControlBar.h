@@ -69,7 +69,7 @@ public:
   virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
   virtual CSize CalcDynamicLayout(int nLength, DWORD nMode);
   // Updates the bar's items from the target's handlers.
-  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override = 0;
   virtual void DoPaint(CDC* pDC);
   virtual void DrawBorders(CDC* pDC, CRect& rect);
   virtual void DrawGripper(CDC*, const CRect&) {}

@@ -21,7 +21,7 @@ public:
   BOOL m_bPrinting;
 
   operator HDC() const { return m_hDC; }
-  HDC GetSafeHdc() const { return this == nullptr ? nullptr : m_hDC; }
+  HDC GetSafeHdc() const { return m_hDC; }  // AfxHdcOf(p) through a pointer that may be null
   static CDC* PASCAL FromHandle(HDC hDC);
   static void PASCAL DeleteTempMap();
   BOOL Attach(HDC hDC);

@@ -34,7 +34,7 @@ END_MESSAGE_MAP()
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
 CFrameWnd::CFrameWnd()
-    : m_dwDockStyle(0), m_pFloatingFrameClass(nullptr), m_bAutoMenuEnable(TRUE), m_nWindow(-1), m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0),
+    : m_pFloatingFrameClass(nullptr), m_dwDockStyle(0), m_bAutoMenuEnable(TRUE), m_nWindow(-1), m_hMenuDefault(nullptr), m_hAccelTable(nullptr), m_nIDHelp(0),
       m_nIdleFlags(0), m_bInRecalcLayout(FALSE), m_pViewActive(nullptr) {}
 
 CFrameWnd::~CFrameWnd() {

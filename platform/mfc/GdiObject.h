@@ -14,7 +14,7 @@ public:
   ~CGdiObject() override { DeleteObject(); }
   HGDIOBJ m_hObject;
   operator HGDIOBJ() const { return m_hObject; }
-  HGDIOBJ GetSafeHandle() const { return this == nullptr ? nullptr : m_hObject; }
+  HGDIOBJ GetSafeHandle() const { return m_hObject; }  // AfxHandleOf(p) through a pointer that may be null
   static CGdiObject* PASCAL FromHandle(HGDIOBJ hObject);
   static void PASCAL DeleteTempMap();
   BOOL Attach(HGDIOBJ hObject);

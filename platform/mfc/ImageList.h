@@ -15,7 +15,7 @@ public:
   ~CImageList() override { DeleteImageList(); }
   HIMAGELIST m_hImageList;
   operator HIMAGELIST() const { return m_hImageList; }
-  HIMAGELIST GetSafeHandle() const { return this == nullptr ? nullptr : m_hImageList; }
+  HIMAGELIST GetSafeHandle() const { return m_hImageList; }  // AfxHandleOf(p) through a pointer that may be null
   static CImageList* PASCAL FromHandle(HIMAGELIST h);
   static void PASCAL DeleteTempMap();
 
@@ -42,3 +42,5 @@ public:
   COLORREF GetBkColor() const { return ImageList_GetBkColor(m_hImageList); }
   BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const { return ImageList_GetImageInfo(m_hImageList, nImage, pImageInfo); }
 };
+
+inline HIMAGELIST AfxHandleOf(const CImageList* p) { return p ? p->m_hImageList : nullptr; }

@@ -26,7 +26,7 @@ public:
   int HitTest(LPHDHITTESTINFO pHeaderHitTestInfo) { return (int)SendMessage(HDM_HITTEST, 0, (LPARAM)pHeaderHitTestInfo); }
   CImageList* GetImageList() const { return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_GETIMAGELIST)); }
   CImageList* SetImageList(CImageList* pImageList) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(HDM_SETIMAGELIST, 0, (LPARAM)AfxHandleOf(pImageList)));
   }
   int OrderToIndex(int nOrder) const { return (int)SendMessage(HDM_ORDERTOINDEX, nOrder); }
   BOOL GetOrderArray(LPINT piArray, int iCount = -1);
@@ -57,7 +57,7 @@ public:
   }
   CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
     return CImageList::FromHandle(
-        (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)pImageList->GetSafeHandle()));
+        (HIMAGELIST)SendMessage(LVM_SETIMAGELIST, nImageListType, (LPARAM)AfxHandleOf(pImageList)));
   }
   DWORD GetExtendedStyle() const { return (DWORD)SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) { return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, dwNewStyle); }

@@ -17,7 +17,7 @@ public:
   HMENU m_hMenu;
 
   operator HMENU() const { return m_hMenu; }
-  HMENU GetSafeHmenu() const { return this == nullptr ? nullptr : m_hMenu; }
+  HMENU GetSafeHmenu() const { return m_hMenu; }  // AfxHmenuOf(p) through a pointer that may be null
   static CMenu* PASCAL FromHandle(HMENU hMenu);
   static CMenu* PASCAL FromHandlePermanent(HMENU hMenu);
   static void PASCAL DeleteTempMap();

@@ -54,7 +54,7 @@ BOOL CReBar::AddBar(CWnd* pBar, LPCSTR pszText, CBitmap* pbmp, DWORD dwStyle) {
   }
   if (pbmp != nullptr) {
     rbbi.fMask |= RBBIM_BACKGROUND;
-    rbbi.hbmBack = (HBITMAP)pbmp->GetSafeHandle();
+    rbbi.hbmBack = (HBITMAP)AfxHandleOf(pbmp);
   }
   return AddBand(pBar, &rbbi);
 }

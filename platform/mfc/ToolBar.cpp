@@ -45,7 +45,7 @@ void CToolBarCtrl::RestoreState(HKEY hKeyRoot, LPCSTR lpszSubKey, LPCSTR lpszVal
 }
 
 CImageList* CToolBarCtrl::SetImageList(CImageList* pImageList) {
-  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETIMAGELIST, 0, (LPARAM)AfxHandleOf(pImageList)));
 }
 
 CImageList* CToolBarCtrl::GetImageList() const {
@@ -53,12 +53,12 @@ CImageList* CToolBarCtrl::GetImageList() const {
 }
 
 CImageList* CToolBarCtrl::SetHotImageList(CImageList* pImageList) {
-  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETHOTIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+  return CImageList::FromHandle((HIMAGELIST)SendMessage(TB_SETHOTIMAGELIST, 0, (LPARAM)AfxHandleOf(pImageList)));
 }
 
 CImageList* CToolBarCtrl::SetDisabledImageList(CImageList* pImageList) {
   return CImageList::FromHandle(
-      (HIMAGELIST)SendMessage(TB_SETDISABLEDIMAGELIST, 0, (LPARAM)pImageList->GetSafeHandle()));
+      (HIMAGELIST)SendMessage(TB_SETDISABLEDIMAGELIST, 0, (LPARAM)AfxHandleOf(pImageList)));
 }
 
 // ---- CToolBar

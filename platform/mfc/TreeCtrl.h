@@ -20,7 +20,7 @@ public:
     return CImageList::FromHandle((HIMAGELIST)SendMessage(TVM_GETIMAGELIST, nImageList));
   }
   CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
-    return CImageList::FromHandle((HIMAGELIST)SendMessage(TVM_SETIMAGELIST, nImageListType, (LPARAM)pImageList->GetSafeHandle()));
+    return CImageList::FromHandle((HIMAGELIST)SendMessage(TVM_SETIMAGELIST, nImageListType, (LPARAM)AfxHandleOf(pImageList)));
   }
   COLORREF GetBkColor() const { return (COLORREF)SendMessage(TVM_GETBKCOLOR); }
   COLORREF SetBkColor(COLORREF clr) { return (COLORREF)SendMessage(TVM_SETBKCOLOR, 0, (LPARAM)clr); }

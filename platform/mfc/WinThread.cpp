@@ -38,8 +38,8 @@ DWORD WINAPI ThreadEntry(LPVOID p) {
 CWinThread::CWinThread() : CWinThread(nullptr, nullptr) {}
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
-    : m_hThread(NULL), m_nThreadID(0), m_bAutoDelete(TRUE), m_pfnThreadProc(pfnThreadProc),
-      m_pThreadParams(pParam), m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_msgCur{} {}
+    : m_pMainWnd(nullptr), m_pActiveWnd(nullptr), m_msgCur{}, m_hThread(NULL), m_nThreadID(0),
+      m_bAutoDelete(TRUE), m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
 
 CWinThread::~CWinThread() {
   if (m_hThread != NULL) ::CloseHandle(m_hThread);

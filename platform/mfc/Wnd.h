@@ -76,8 +76,9 @@ public:
   UINT m_nFlags;
   WNDPROC m_pfnSuper;  // the window procedure the window had before it was subclassed
 
-  operator HWND() const { return this == nullptr ? nullptr : m_hWnd; }
-  HWND GetSafeHwnd() const { return this == nullptr ? nullptr : m_hWnd; }
+  // Through a pointer that may be null, use AfxHwndOf(p): a call on a null object is undefined.
+  operator HWND() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return m_hWnd; }
   BOOL operator==(const CWnd& wnd) const { return wnd.m_hWnd == m_hWnd; }
   BOOL operator!=(const CWnd& wnd) const { return wnd.m_hWnd != m_hWnd; }
 

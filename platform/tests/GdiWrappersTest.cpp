@@ -55,6 +55,25 @@ TEST(GdiWrappersTest, TemporaryWrappersAreSharedAndNeverDeleteTheirHandle) {
   EXPECT_EQ(::GetObjectType(pen), 0u);  // the owner deleted it
 }
 
+// Callers ask a pointer that may be null for its handle through these, never through a member call
+// on a null object (undefined: an optimiser drops a `this == nullptr` test).
+TEST(GdiWrappersTest, HandleOfAMissingObjectIsNull) {
+  EXPECT_EQ(AfxHwndOf(static_cast<CWnd*>(nullptr)), nullptr);
+  EXPECT_EQ(AfxHdcOf(static_cast<CDC*>(nullptr)), nullptr);
+  EXPECT_EQ(AfxHmenuOf(static_cast<CMenu*>(nullptr)), nullptr);
+  EXPECT_EQ(AfxHandleOf(static_cast<CPen*>(nullptr)), nullptr);
+  EXPECT_EQ(AfxHandleOf(static_cast<CImageList*>(nullptr)), nullptr);
+
+  CPen pen(PS_SOLID, 1, RGB(1, 2, 3));
+  EXPECT_EQ(AfxHandleOf(&pen), pen.m_hObject);
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24, 1, 1));
+  EXPECT_EQ(AfxHandleOf(&images), images.m_hImageList);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(AfxHmenuOf(&menu), menu.m_hMenu);
+}
+
 TEST(GdiWrappersTest, ImageListCountsAndDrawsItsImages) {
   platform::RecordingDC rec(64, 64);
   CImageList list;

@@ -117,7 +117,7 @@ TEST_F(ControlsTest, SheetScrollBarRelaysToItsOwnerOrSwallows) {
   CWnd owner;
   Parent* sink = new Parent;
   ASSERT_TRUE(sink->CreateEx(0, AfxRegisterWndClass(0), "sink", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-  bar.SetOwner(sink->GetSafeHwnd());
+  bar.SetOwner(AfxHwndOf(sink));
   parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 42), (LPARAM)bar.GetSafeHwnd());
   ASSERT_EQ(sink->got.size(), 1u);
   EXPECT_EQ(LOWORD(sink->got[0].wParam), SB_THUMBTRACK);
@@ -141,7 +141,7 @@ TEST_F(ControlsTest, LabelEditReportsANonEmptyTextUnlessEscaped) {
     ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 80, 30), &parent, 1));
     edit->SetWindowText(c.text);
     edit->SetFocus();
-    MSG key{edit->GetSafeHwnd(), WM_KEYDOWN, c.key, 0, 0, {0, 0}};
+    MSG key{AfxHwndOf(edit), WM_KEYDOWN, c.key, 0, 0, {0, 0}};
     EXPECT_TRUE(edit->PreTranslateMessage(&key));
     parent.SetFocus();  // the edit loses the focus, posts its close and reports
     ASSERT_EQ(parent.got.size(), c.reported ? 1u : 0u) << c.key;

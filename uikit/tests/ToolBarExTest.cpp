@@ -61,7 +61,7 @@ struct ToolBarExTest : ::testing::Test {
     return out;
   }
   LRESULT Notify(CToolBarEx* b, UINT code, NMHDR* header) {
-    header->hwndFrom = b->GetSafeHwnd();
+    header->hwndFrom = AfxHwndOf(b);
     header->idFrom = (UINT_PTR)b->GetDlgCtrlID();
     header->code = code;
     return frame->SendMessage(WM_NOTIFY, header->idFrom, (LPARAM)header);

@@ -201,14 +201,14 @@ protected:
   DECLARE_MESSAGE_MAP()
   void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu) {
     CFrameWnd::OnInitMenuPopup(pPopup, nIndex, bSysMenu);
-    CXPMenuLook::UpdateMenuItems(this, pPopup->GetSafeHmenu(), CXPMenuLook::IsXPLook(this), false);
+    CXPMenuLook::UpdateMenuItems(this, AfxHmenuOf(pPopup), CXPMenuLook::IsXPLook(this), false);
   }
   void OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) { CXPMenuLook::MeasureItem(mis); }
   void OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
     if (!CXPMenuLook::DrawItem(dis, m_hWnd)) CFrameWnd::OnDrawItem(id, dis);
   }
   LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
-    if (CXPMenuLook::IsOwnerDrawMenu(menu->GetSafeHmenu())) return CXPMenuLook::OnMenuChar(menu->GetSafeHmenu(), ch, flags);
+    if (CXPMenuLook::IsOwnerDrawMenu(AfxHmenuOf(menu))) return CXPMenuLook::OnMenuChar(AfxHmenuOf(menu), ch, flags);
     return Default();
   }
   void OnExit() { DestroyWindow(); }

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
   int paints = 0;
   MSG msg;
-  while (::IsWindow(frame->GetSafeHwnd())) {
+  while (::IsWindow(AfxHwndOf(frame))) {
     if (argc > 1) {
       desk::Pump();
       if (++paints == 3) {

@@ -53,8 +53,6 @@ DialogState* StateOf(HWND dlg) {
   return it == States().end() ? nullptr : &it->second;
 }
 
-bool IsDialogWindow(HWND hwnd) { return StateOf(hwnd) != nullptr; }
-
 std::vector<HWND> Children(HWND dlg) {
   std::vector<HWND> kids;
   for (HWND h = GetWindow(dlg, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) kids.push_back(h);
