@@ -28,6 +28,10 @@ enum : UINT {
   IDR_PLAIN_FIGURE_MENU = 26073,
 };
 
+// The flat list of a menu in item order: a popup's own record (command -1, parent -1) is followed
+// by the records of its items (parent: the popup's position + 1). Popups nest at most 8 deep.
+void CollectMenuItems(CMenu* menu, CArray<ContextMenuItem, const ContextMenuItem&>& out);
+
 // Registers the menu resources above once.
 void RegisterPageMenus();
 // The market-class variant of a menu id: +1 domestic, +2 Hong Kong, +3 futures, +5 foreign exchange.

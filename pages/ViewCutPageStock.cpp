@@ -7,6 +7,7 @@
 #include "pages/PageLayouts.h"
 #include "pages/QvSplitterWnd.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 
 #include <cstring>
 
@@ -168,4 +169,38 @@ void CViewCutPage::OnTimer(UINT_PTR id) {
   }
   HandleViewKey(VK_NEXT, 1, 0);
   SetAutoSwitchTimer(1);
+}
+
+int CViewCutPage::OpenMultiFigurePage(INT_PTR argument) {
+  CFrameWnd* frame = OpenTemplatePageFrame(29856, 0, 0, nullptr);
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CViewCutPage* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  if (!view) return 0;
+  view = view->GetPageRootView();
+  CFrameWnd* active = ::GetActivePageFrameWnd();
+  if (!active) return 0;
+  if (active != frame) {
+    // The opened page becomes the active one first; one that will not is left alone.
+    link->ActivatePage(-1);
+    if (::GetActivePageFrameWnd() != frame) return 0;
+  }
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29856, argument, nullptr);
+  return 1;
+}
+
+CStockInfo* CViewCutPage::StepStock(CStockInfo* stock, BYTE forward) {
+  if (!m_pStockList) m_pStockList = new CPtrArray;
+  if (m_nStockPos < -1) m_nStockPos = -1;
+  const int count = (int)m_pStockList->GetSize();
+  if (count > 0) {
+    int position = m_nStockPos >= count ? count - 1 : m_nStockPos;
+    if (forward)
+      position = position + 1 >= count ? 0 : position + 1;
+    else
+      position = position - 1 < 0 ? count - 1 : position - 1;
+    m_nStockPos = (SHORT)position;
+    return static_cast<CStockInfo*>(m_pStockList->GetAt(position));
+  }
+  // Without a group the next stock is the code table's.
+  return CQvViewObj::StepStock(stock, forward);
 }
