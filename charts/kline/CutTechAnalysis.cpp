@@ -211,6 +211,19 @@ int CCutTechAnalysis::ChangePeriod(int period) {
   return ReloadBars();
 }
 
+int CCutTechAnalysis::GetMainLineCommand() {
+  const int kind = m_pMainFigure && m_pMainFigure->GetTechObj() ? m_pMainFigure->GetTechObj()->GetKind() : 0;
+  return kind > 0 ? kind : 0;
+}
+
+int CCutTechAnalysis::DropLocalData() {
+  if (!m_pStock || m_baseBars.empty()) return 0;
+  DeleteBaseBarsFile(m_pStock->m_code, m_nPeriod, m_nMultiKind);
+  // Nothing is left locally: the bars come again with the page's next request.
+  ReloadBars();
+  return 1;
+}
+
 int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
   m_bRequested = FALSE;
