@@ -46,26 +46,15 @@ class CRoadPage : public CCutBase, public CChartPageOps {
   int m_nRightUps = 0;
 };
 
-class CRoadView : public CViewCutPage {
+class CRoadView : public CViewWithPage<CRoadPage> {
   DECLARE_DYNCREATE(CRoadView)
  public:
-  CRoadView() { m_pCurrentPane = &m_page; }
-  ~CRoadView() override {
-    RemovePane(&m_page);
-    m_pCurrentPane = nullptr;
-  }
-  void ResetFigures() override {}
-  void DropPage() {
-    RemovePane(&m_page);
-    m_pCurrentPane = nullptr;
-  }
   int IsSelectedFigure(CCutBase* page, int pair) override { return page == &m_page && pair == m_nSelectedPair; }
   int OnHotKeyAction9(INT_PTR) override { return m_nEnterAnswer; }
   int OnHotKeyAction0(INT_PTR, INT_PTR) override { return ++m_nF1, 0; }
   int OnHotKeyAction13(INT_PTR) override { return ++m_nPageUps, m_nPageUpAnswer; }
   int OnEscape(int) override { return ++m_nEscapes, 1; }
   SHORT ChangeStock(StockItemInfo*, int, int, INT_PTR, int) override { return ++m_nChanges, 1; }
-  CRoadPage m_page;
   int m_nSelectedPair = -1;
   int m_nEnterAnswer = 0;
   int m_nPageUpAnswer = 0;
@@ -102,14 +91,7 @@ class ViewRoadsTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
-    m_frame = new CPanelFrame;
-    m_frame->Create(nullptr, "页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480));
-    m_frames.push_back(m_frame);
-    CCreateContext context;
-    m_view = new CRoadView;
-    m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_frame, AFX_IDW_PANE_FIRST, &context);
-    m_view->AddPane(&m_view->m_page);
-    m_frame->m_views.Add(m_view);
+    m_view = MakeFrameWithView<CPanelFrame, CRoadView>(&m_frame);
     GetPageLayerServices().showTimedPrompt = RecordPrompt;
     GetPageLayerServices().hideQuickInput = HideQuickInput;
     GetPageLayerServices().openTemplatePage = OpenPage;
