@@ -42,4 +42,6 @@ class CKLinePageOps {
   // Deletes the local data file of the page's stock and period and asks for the data again;
   // 1 when a file was dropped.
   virtual int DropLocalData() = 0;
+  // The moving-average group the main figure draws (0 for "MA", 1-9 for "MA1"-"MA9"); -1 when none.
+  virtual int GetMaGroupIndex() { return -1; }
 };

@@ -186,7 +186,7 @@ void BuildIndicatorComboMenu(CMenu* menu) {
   }
 }
 
-void BuildMaGroupMenu(CMenu* menu) {
+void BuildMaGroupMenu(CMenu* menu, int checked) {
   if (!menu) return;
   menu->DeleteMenu(0, MF_BYPOSITION);
   int added = 0;
@@ -198,6 +198,7 @@ void BuildMaGroupMenu(CMenu* menu) {
     }
     if (!FindFormula(key, FORMULA_KIND_TECH)) continue;
     menu->AppendMenu(MF_STRING, 29233 + i, text);
+    if (i == checked) menu->CheckMenuRadioItem(29233 + i, 29233 + i, 29233 + i, MF_BYCOMMAND);
     added++;
   }
   if (!added) menu->AppendMenu(MF_STRING, 29244, "无均线");

@@ -51,4 +51,5 @@ void BuildIndicatorMenu(CMenu* menu);
 void BuildIndicatorComboMenu(CMenu* menu);
 // Replaces the placeholder with the moving-average groups "均线组", "均线组1" ... (ids from 29233)
 // whose formulas exist, or "无均线" (29244).
-void BuildMaGroupMenu(CMenu* menu);
+// The group `checked` (0-9) is radio-checked.
+void BuildMaGroupMenu(CMenu* menu, int checked = -1);

@@ -63,7 +63,8 @@ int CViewCutPage::LoadFigureMenu(CMenu* menu, CPtrArray* popups) {
 void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
   if (!menu) return;
   BuildIndicatorMenu(FindSubMenuByText(menu, "常用指标"));
-  BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"));
+  auto* kline = dynamic_cast<CKLinePageOps*>(GetKLinePane(4));
+  BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"), kline ? kline->GetMaGroupIndex() : -1);
   BuildIndicatorComboMenu(FindSubMenuByText(menu, "指标图选择"));
 }
 

@@ -216,6 +216,19 @@ int CCutTechAnalysis::GetMainLineCommand() {
   return kind > 0 ? kind : 0;
 }
 
+int CCutTechAnalysis::GetMaGroupIndex() {
+  if (m_panes.empty()) return -1;
+  for (CDrawTechKLine* figure : m_panes[0]) {
+    CTechAnalysisObj* object = figure ? figure->GetTechObj() : nullptr;
+    if (!object) continue;
+    CString name = object->m_Label.name;
+    name.MakeUpper();
+    if (name == "MA") return 0;
+    if (name.GetLength() == 3 && name.Left(2) == "MA" && name[2] >= '1' && name[2] <= '9') return name[2] - '0';
+  }
+  return -1;
+}
+
 int CCutTechAnalysis::DropLocalData() {
   if (!m_pStock || m_baseBars.empty()) return 0;
   DeleteBaseBarsFile(m_pStock->m_code, m_nPeriod, m_nMultiKind);

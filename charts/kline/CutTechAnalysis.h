@@ -114,6 +114,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   int HasIndicatorPanes() override { return GetPaneCount() > 1; }
   int AreIndicatorsShown() override { return HasIndicatorPanes() && !m_bMainOnly; }
   int DropLocalData() override;
+  int GetMaGroupIndex() override;
 
   // ---- stock, period, bars
   int SetStockRecord(CStockInfo* stock);

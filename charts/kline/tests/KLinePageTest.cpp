@@ -301,6 +301,7 @@ TEST_F(KLinePageTest, DroppingTheLocalDataDeletesOnlyThePagesOwnFile) {
   CCutTechAnalysis page(nullptr, stock, 3, KPERIOD_DAY);
   ASSERT_GT(page.GetBaseCount(), 0);
   EXPECT_EQ(page.GetMainLineCommand(), 28724);
+  EXPECT_EQ(page.GetMaGroupIndex(), 0);  // the default panes draw "MA" over the bars
   EXPECT_TRUE(page.HasIndicatorPanes());
   EXPECT_TRUE(page.AreIndicatorsShown());
   EXPECT_EQ(page.DropLocalData(), 1);
