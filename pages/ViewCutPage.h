@@ -305,6 +305,10 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // Opens the multi-figure page (activating it when another page is active) and lays it out
   // with the argument; 1 when applied.
   virtual int OpenMultiFigurePage(INT_PTR argument);
+  // Brings the right-side panel of the page's main view in line with a view that took a stock
+  // (the entry, else the current page's) for a page kind: 1 when the panel already showed that
+  // kind or took the stock.
+  virtual int SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutPage* view);
   // The next or previous stock of the view's stock group; without a group, the code table's.
   CStockInfo* StepStock(CStockInfo* stock, BYTE forward) override;
   // Cuts a multi-figure page into a grid of panes of the class; the command picks the grid.
@@ -400,6 +404,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int m_nViewStyle = 0;
   int m_bOwnPageBox = 0;
   DWORD m_dwStyle2 = 0;
+  // The market type the right-side panel was last lined up for.
+  WORD m_wPanelMarket = 0;
   CArray<ContextMenuItem, const ContextMenuItem&>* m_pMenuItems = nullptr;
 };
 

@@ -1,10 +1,12 @@
 // The pan switch and figure-directed messages, the right button, the context-help click, the
 // page-pair command state and the key road of a page view.
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "PagesFixture.h"
 #include "chartbase/ChartHotKeys.h"
+#include "chartbase/CutRMainManager.h"
 #include "chartbase/FigureActions.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
@@ -59,6 +61,7 @@ class CRoadView : public CViewWithPage<CRoadPage> {
   int m_nEnterAnswer = 0;
   int m_nPageUpAnswer = 0;
   int m_nF1 = 0, m_nPageUps = 0, m_nEscapes = 0, m_nChanges = 0;
+  void SetRightManager(CCutRMainManager* manager) { m_pRightManager = manager; }
 };
 IMPLEMENT_DYNCREATE(CRoadView, CViewCutPage)
 
@@ -483,6 +486,40 @@ TEST_F(ViewRoadsTest, AFiguresSideWindowIsShownHiddenOrDestroyedByItsKind) {
   // A request without a live window does nothing.
   EXPECT_EQ(m_view->ExecuteFigureAction(FIGURE_ACTION_SIDE_WINDOW, &request), 0);
   EXPECT_EQ(m_view->ExecuteFigureAction(FIGURE_ACTION_SIDE_WINDOW, nullptr), 0);
+}
+
+TEST_F(ViewRoadsTest, ThePeersPanelFollowsTheStockAndKindOfAView) {
+  CTestPageFrame* frame = nullptr;
+  CRoadView* main = MakeFrameWithView<CTestPageFrame, CRoadView>(&frame);
+  auto* manager = new CCutRMainManager;
+  main->SetRightManager(manager);
+  CStockInfo stock, other;
+  stock.m_code.wMarketType = 0x1101;
+  std::memcpy(stock.m_code.szCode, "600000", 6);
+  other.m_code = stock.m_code;
+  std::memcpy(other.m_code.szCode, "600001", 6);
+  m_view->SetKind(3);
+  // Without a peer only the frame's current view changes.
+  EXPECT_EQ(m_view->SyncPeerPanel(3, &stock, 0, m_view), 0);
+  m_view->LinkPeerView(main);
+  // A new market lines the panel up for the kind and hands it the stock.
+  EXPECT_EQ(m_view->SyncPeerPanel(3, &stock, 0, m_view), 1);
+  EXPECT_EQ(manager->GetPanelMode(), 3);
+  ASSERT_NE(manager->CQvDrawObj::GetStock(), nullptr);
+  EXPECT_EQ(std::memcmp(manager->CQvDrawObj::GetStock()->m_code.szCode, "600000", 6), 0);
+  // The same kind and stock again: the panel already shows them.
+  EXPECT_EQ(m_view->SyncPeerPanel(3, &stock, 0, m_view), 1);
+  // Another kind lines it up again; with the flag set the stock is not handed over.
+  EXPECT_EQ(m_view->SyncPeerPanel(6, &other, 1, m_view), 0);
+  EXPECT_EQ(manager->GetPanelMode(), 6);
+  EXPECT_EQ(std::memcmp(manager->CQvDrawObj::GetStock()->m_code.szCode, "600000", 6), 0);
+  // A view without a stock page leaves the panel's mode alone.
+  m_view->SetKind(0);
+  EXPECT_EQ(m_view->SyncPeerPanel(3, &other, 0, m_view), 0);
+  EXPECT_EQ(manager->GetPanelMode(), 6);
+  main->SetRightManager(nullptr);
+  delete manager;
+  m_view->LinkPeerView(nullptr);
 }
 
 }  // namespace
