@@ -9,6 +9,7 @@
 #include "globals/Messages.h"
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
+#include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
@@ -99,6 +100,7 @@ CViewCutPage::~CViewCutPage() {
   if (g_pHotView == this) g_pHotView = nullptr;
   ResetFigures();
   delete m_pMenuItems;
+  if (m_bOwnsPageBox) delete m_pPageBox;
 }
 
 BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {

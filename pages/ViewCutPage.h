@@ -252,6 +252,10 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // The page frame shows (flag 1, when the settings allow it) or hides (0) its right column for
   // the page kind (0: the view's own).
   void NotifyRightColumn(int flag, int unused, int kind) override;
+  // A figure's values in the box frame (the view's own, made on first use, when it draws its own
+  // box; else the page frame's) with the source's stock; without a source a visible box is only
+  // repainted. Kind 8 shows nothing. 1 when a box took it.
+  virtual int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra);
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
@@ -406,6 +410,7 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   DWORD m_dwStyle2 = 0;
   // The market type the right-side panel was last lined up for.
   WORD m_wPanelMarket = 0;
+  BOOL m_bOwnsPageBox = FALSE;
   CArray<ContextMenuItem, const ContextMenuItem&>* m_pMenuItems = nullptr;
 };
 

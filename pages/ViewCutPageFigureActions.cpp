@@ -79,3 +79,27 @@ void CViewCutPage::NotifyRightColumn(int flag, int, int kind) {
   if (flag && !(settings && settings->TestSwitch(kInfoBarOnSwitch))) return;
   frame->ShowRightColumn(flag, kind);
 }
+
+int CViewCutPage::ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra) {
+  CCutPageBox* box = nullptr;
+  if (HasOwnPageBox()) {
+    if (!m_pPageBox) {
+      m_pPageBox = new CCutPageBox(this, TRUE);
+      m_bOwnsPageBox = TRUE;
+      if (!m_pPageBox->Create(this, this, "CCutPageBox")) {
+        delete m_pPageBox;
+        m_pPageBox = nullptr;
+        m_bOwnsPageBox = FALSE;
+      }
+    }
+    box = m_pPageBox;
+  } else if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) {
+    box = link->GetBoxFrame();
+  }
+  if (kind == 8 || !box || !::IsWindow(box->m_hWnd)) return 0;
+  if (source)
+    box->SetItems(list, source, flags, this, extra);
+  else if (box->IsWindowVisible())
+    box->Invalidate(FALSE);
+  return 1;
+}

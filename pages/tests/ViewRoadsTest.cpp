@@ -11,6 +11,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
 #include "pages/ChartPageOps.h"
+#include "pages/CutPageBox.h"
 #include "pages/PageMenus.h"
 #include "pages/ViewMulti.h"
 #include "pages/QvSplitterWnd.h"
@@ -520,6 +521,28 @@ TEST_F(ViewRoadsTest, ThePeersPanelFollowsTheStockAndKindOfAView) {
   main->SetRightManager(nullptr);
   delete manager;
   m_view->LinkPeerView(nullptr);
+}
+
+TEST_F(ViewRoadsTest, AFiguresValuesShowInTheViewsOwnBoxMadeOnFirstUse) {
+  CStringArray values;
+  values.Add("10.25");
+  values.Add("10.40");
+  CStockInfo stock;
+  // Without an own box and without a frame box nothing shows the values.
+  EXPECT_EQ(m_view->ShowPageBox(&values, BOX_ROWS_DAY, 0, &stock, 0), 0);
+  EXPECT_EQ(m_view->GetBoxFrame(), nullptr);
+  m_view->SetOwnPageBox(TRUE);
+  EXPECT_EQ(m_view->ShowPageBox(&values, BOX_ROWS_DAY, 8, &stock, 0), 0);  // kind 8 only makes the box
+  CCutPageBox* box = m_view->GetBoxFrame();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(m_view->ShowPageBox(&values, BOX_ROWS_DAY, 0, &stock, 0), 1);
+  EXPECT_EQ(m_view->GetBoxFrame(), box);  // made once
+  EXPECT_TRUE(box->IsWindowVisible());
+  ASSERT_EQ(box->GetValues().GetSize(), 2);
+  EXPECT_EQ(box->GetValues()[1], CString("10.40"));
+  // Without a source the shown values stay.
+  EXPECT_EQ(m_view->ShowPageBox(nullptr, BOX_ROWS_DAY, 0, nullptr, 0), 1);
+  EXPECT_EQ(box->GetValues().GetSize(), 2);
 }
 
 }  // namespace
