@@ -33,6 +33,10 @@ class CPageFrameLink {
   // Activates the frame; -1 keeps its maximised or normal state.
   virtual void ActivatePage(int showCmd) {}
   virtual void SetStateBit(DWORD bit, BOOL on) {}
+  // The frame's floating data box of its views; null when it has none.
+  virtual class CCutPageBox* GetBoxFrame() { return nullptr; }
+  // The frame's side panel follows the view (a click made it the frame's view).
+  virtual void SyncViewPanel(CView* view, int flag) {}
   // Hands the frame a page target (a one-word record for the fixed targets).
   virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
   virtual void UpdatePageTitle() {}
@@ -75,6 +79,15 @@ struct PageLayerServices {
   BOOL (*runExportDialog)(int mode, CWnd* parent, CString* path, int* kind) = nullptr;
   // The information-provider settings dialog (it edits "Setting\infopath.ini"); TRUE on OK.
   BOOL (*runInfoProviderSettings)() = nullptr;
+  // A prompt that closes by itself (the K-line pan mode announces itself so).
+  void (*showTimedPrompt)(LPCSTR text, LPCSTR title) = nullptr;
+  // The page views' shared popup menus are released at application close.
+  void (*releaseViewMenus)() = nullptr;
+  // Escape on a restricted keyboard hides the global quick-input window.
+  void (*hideQuickInput)() = nullptr;
+  // A key moved a view that draws its own box (or a split page) to a stock: the page frame
+  // (viaFrame 1) or the linked windows take it with the scope value.
+  void (*spreadLinkedStock)(CWnd* view, int scope, class CStockInfo* stock, int viaFrame) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 

@@ -1,5 +1,7 @@
 #include "pages/PageMenus.h"
 
+#include <cstring>
+
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "formula/Expression.h"
@@ -184,7 +186,7 @@ void BuildIndicatorComboMenu(CMenu* menu) {
   }
 }
 
-void BuildMaGroupMenu(CMenu* menu) {
+void BuildMaGroupMenu(CMenu* menu, int checked) {
   if (!menu) return;
   menu->DeleteMenu(0, MF_BYPOSITION);
   int added = 0;
@@ -196,7 +198,41 @@ void BuildMaGroupMenu(CMenu* menu) {
     }
     if (!FindFormula(key, FORMULA_KIND_TECH)) continue;
     menu->AppendMenu(MF_STRING, 29233 + i, text);
+    if (i == checked) menu->CheckMenuRadioItem(29233 + i, 29233 + i, 29233 + i, MF_BYCOMMAND);
     added++;
   }
   if (!added) menu->AppendMenu(MF_STRING, 29244, "无均线");
+}
+
+namespace {
+
+constexpr int kMaxMenuDepth = 8;
+
+void CollectMenuLevel(CMenu* menu, SHORT parent, int depth, CArray<ContextMenuItem, const ContextMenuItem&>& out) {
+  const int count = menu->GetMenuItemCount();
+  for (int i = 0; i < count; i++) {
+    ContextMenuItem item;
+    const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
+    CMenu* popup = menu->GetSubMenu(i);
+    if (state & MF_SEPARATOR) {
+      std::strcpy(item.text, "-");
+      item.parent = parent;
+    } else {
+      CString text;
+      menu->GetMenuString(i, text, MF_BYPOSITION);
+      std::strncpy(item.text, text, sizeof item.text - 1);
+      item.command = popup ? -1 : (int)menu->GetMenuItemID(i);
+      item.parent = popup ? (SHORT)-1 : parent;
+      item.state = popup ? 0 : (int)(state & 0xFFFF);
+    }
+    out.Add(item);
+    if (popup && depth < kMaxMenuDepth) CollectMenuLevel(popup, (SHORT)(i + 1), depth + 1, out);
+  }
+}
+
+}  // namespace
+
+void CollectMenuItems(CMenu* menu, CArray<ContextMenuItem, const ContextMenuItem&>& out) {
+  out.RemoveAll();
+  if (menu) CollectMenuLevel(menu, 0, 1, out);
 }

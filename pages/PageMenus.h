@@ -28,6 +28,10 @@ enum : UINT {
   IDR_PLAIN_FIGURE_MENU = 26073,
 };
 
+// The flat list of a menu in item order: a popup's own record (command -1, parent -1) is followed
+// by the records of its items (parent: the popup's position + 1). Popups nest at most 8 deep.
+void CollectMenuItems(CMenu* menu, CArray<ContextMenuItem, const ContextMenuItem&>& out);
+
 // Registers the menu resources above once.
 void RegisterPageMenus();
 // The market-class variant of a menu id: +1 domestic, +2 Hong Kong, +3 futures, +5 foreign exchange.
@@ -47,4 +51,5 @@ void BuildIndicatorMenu(CMenu* menu);
 void BuildIndicatorComboMenu(CMenu* menu);
 // Replaces the placeholder with the moving-average groups "均线组", "均线组1" ... (ids from 29233)
 // whose formulas exist, or "无均线" (29244).
-void BuildMaGroupMenu(CMenu* menu);
+// The group `checked` (0-9) is radio-checked.
+void BuildMaGroupMenu(CMenu* menu, int checked = -1);

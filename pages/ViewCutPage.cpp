@@ -9,7 +9,9 @@
 #include "globals/Messages.h"
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
+#include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/QvDoc.h"
@@ -30,6 +32,13 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_WM_MOUSEWHEEL()
   ON_WM_TIMER()
   ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MOUSEACTIVATE()
+  ON_MESSAGE(WM_USER + 101, OnPanFigureMessage)
+  ON_COMMAND_RANGE(29233, 29243, OnMaGroupCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateKLineCommand)
+  ON_COMMAND(30072, OnDropKLineData)
   ON_COMMAND_RANGE(29988, 29990, OnBrokerNameCommand)
   ON_COMMAND_RANGE(28826, 28856, OnFrameFigureCommand)
   ON_COMMAND_RANGE(28857, 28877, OnIndicatorGroupCommand)
@@ -47,6 +56,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;
+BOOL g_bActivationGuard = TRUE;
 
 namespace {
 
@@ -89,6 +99,8 @@ CViewCutPage::CViewCutPage() : m_pBoxKey(this) {}
 CViewCutPage::~CViewCutPage() {
   if (g_pHotView == this) g_pHotView = nullptr;
   ResetFigures();
+  delete m_pMenuItems;
+  if (m_bOwnsPageBox) delete m_pPageBox;
 }
 
 BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {
@@ -133,6 +145,22 @@ void CViewCutPage::OnDraw(CDC* pDC) {
 CFrameWnd* CViewCutPage::GetPageFrame() {
   CFrameWnd* frame = GetParentFrame();
   return GetPageFrameLink(frame) ? frame : nullptr;
+}
+
+CDocument* CViewCutPage::GetPageDocument() {
+  CFrameWnd* frame = GetPageFrame();
+  CView* view = frame ? frame->GetActiveView() : nullptr;
+  return view ? view->GetDocument() : nullptr;
+}
+
+CCutPageBox* CViewCutPage::GetBoxFrame() {
+  if (HasOwnPageBox()) return m_pPageBox;
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  return link ? link->GetBoxFrame() : nullptr;
+}
+
+void ReleaseViewMenus() {
+  if (auto release = GetPageLayerServices().releaseViewMenus) release();
 }
 
 CViewCutPage* CViewCutPage::GetPageRootView() {

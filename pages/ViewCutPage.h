@@ -5,12 +5,14 @@
 // hands every answer to all views of its page and collects the requests of its page or table.
 #include <cstddef>
 
+#include "chartbase/FigureActions.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameLinks.h"
 #include "pages/QvBaseView.h"
 
 class CQvSplitterWnd;
 class CCutPageBox;
+struct ContextMenuItem;
 struct CommNotice;
 
 // What "Compile Drag Data" hands the current chart page for a dropped value. The value is the
@@ -23,6 +25,9 @@ struct DragDataRecord {
 };
 static_assert(offsetof(DragDataRecord, value) == 8);
 
+// The display settings' cursor slots of the pan mode.
+constexpr int kPanCursorSlot = 16;
+constexpr int kNoPanCursorSlot = 0;
 // The display settings' switch of the context-help mode.
 constexpr DWORD kContextHelpSwitch = 0x10000000;
 
@@ -31,7 +36,7 @@ enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 
 // It is the page frame's page view (CPageViewLink): the frame asks it for the page's requests,
 // and its page commands reach the view through CPageCommandView.
-class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageCommandView {
+class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageCommandView, public CFigureActionHost {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -181,6 +186,56 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   virtual int GetF10Command();
   // The mouse over the page: hover and move tracking go to the current chart page.
   void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  // WM_USER+101: the pan-mode switch (wParam 0x8000) and figure-directed messages.
+  LRESULT OnPanFigureMessage(WPARAM wParam, LPARAM lParam);
+  // Enabled while the current page is one of the host's two remembered page pairs and passes
+  // its test 6.
+  void OnUpdatePagePair1(CCmdUI* pCmdUI) { UpdatePagePair(pCmdUI, 0); }
+  void OnUpdatePagePair2(CCmdUI* pCmdUI) { UpdatePagePair(pCmdUI, 1); }
+  void OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+  // ---- host traits the mouse and key roads test
+  virtual int IsViewStyle(int style) { return m_nViewStyle == style; }
+  void SetViewStyle(int style) { m_nViewStyle = style; }
+  // The host draws its own box frame (the units of a split container).
+  virtual int HasOwnPageBox() { return m_bOwnPageBox; }
+  void SetOwnPageBox(BOOL own) { m_bOwnPageBox = own ? 1 : 0; }
+  // Nonzero while the host holds its page against clicks.
+  virtual int GetHoldWord() { return 0; }
+  virtual int TestHostState(int value) { return 0; }
+  // 1 when the page is the host's remembered page pair `pair` (0 or 1).
+  virtual int IsSelectedFigure(CCutBase* page, int pair) { return 0; }
+  virtual int IsStandaloneView() { return 0; }
+  // The second style word: 0x20000 marks that the pan mode was left by the mouse, 0x800000
+  // restricts the keyboard to Enter and the paging and arrow keys.
+  DWORD TestStyleBits2(DWORD bits) const { return m_dwStyle2 & bits; }
+  void SetStyleBits2(DWORD bits) { m_dwStyle2 |= bits; }
+  void ClearStyleBits2(DWORD bits) { m_dwStyle2 &= ~bits; }
+  // The pan mode of K-line pages (the host style HOSTSTYLE_HAND).
+  int IsPanMode() { return TestStyle(HOSTSTYLE_HAND) != 0; }
+
+  // ---- the frame accessors and hooks of the view family
+  // The document of the page frame's active view.
+  CDocument* GetPageDocument();
+  // The view's own box frame when the host draws its own box, else the page frame's.
+  CCutPageBox* GetBoxFrame();
+  virtual int ContinueCycle() { return 0; }
+  virtual int GetHookValue() { return -1; }
+  virtual int HasStockPageHook() { return HasStockPage(); }
+  virtual void OnViewHook1() {}
+  virtual int OnViewHook2() { return 0; }
+  virtual void OnViewHook3() {}
+  virtual int OnViewHook4() { return 0; }
+  virtual int OnViewHook5() { return 0; }
+  virtual int OnViewHook6() { return 0; }
+  virtual int OnViewHook7() { return 0; }
+  virtual int OnViewHook8() { return 0; }
+  virtual void OnViewHook9() {}
+  virtual int OnViewHook10() { return 0; }
+  virtual int OnViewHook11() { return 0; }
   // 29988-29990, broker names: a linked view passes them to its active figure.
   void OnBrokerNameCommand(UINT id);
   // 28826-28856: the innermost view of the active page frame (28826 the frame's 30849).
@@ -191,6 +246,16 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   void ExportData() override;
   // The view's own writer of kind 2 (text); 0 when the view has none.
   virtual int ExportPage(LPCSTR path, CWnd* parent) { return 0; }
+
+  // ---- what figures ask of the view
+  INT_PTR ExecuteFigureAction(int action, void* object) override;
+  // The page frame shows (flag 1, when the settings allow it) or hides (0) its right column for
+  // the page kind (0: the view's own).
+  void NotifyRightColumn(int flag, int unused, int kind) override;
+  // A figure's values in the box frame (the view's own, made on first use, when it draws its own
+  // box; else the page frame's) with the source's stock; without a source a visible box is only
+  // repainted. Kind 8 shows nothing. 1 when a box took it.
+  virtual int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra);
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
@@ -227,11 +292,29 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   void OnFigureCommand(UINT id);
   void OnTrendViewCommand(UINT id);
   void OnContextMenuView(CWnd*, CPoint point) override { OnRButtonUp(0, point); }
+  // 29233-29243: the moving-average group of the command goes to the active page frame.
+  void OnMaGroupCommand(UINT id);
+  // Menu state of the K-line page's line and display items (28713-28751).
+  void OnUpdateKLineCommand(UINT id, CCmdUI* pCmdUI);
+  // 30072: the K-line page drops its local data of the stock and period and asks again.
+  void OnDropKLineData();
+  // The chart menu of the view as a flat list the view keeps until the next call; null when
+  // the view has no chart menu.
+  virtual ContextMenuItem* GetContextMenuItems(CWnd* owner, int* count);
 
   // ---- stock, layout commands and automatic switching
   // Gives the box a stock entry (a record with its code at offset 4) by the target's page type.
   virtual int SetTargetStock(const void* entry, DWORD flags, INT_PTR unused, CPtrArray* group);
   virtual void ReloadTarget();
+  // Opens the multi-figure page (activating it when another page is active) and lays it out
+  // with the argument; 1 when applied.
+  virtual int OpenMultiFigurePage(INT_PTR argument);
+  // Brings the right-side panel of the page's main view in line with a view that took a stock
+  // (the entry, else the current page's) for a page kind: 1 when the panel already showed that
+  // kind or took the stock.
+  virtual int SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutPage* view);
+  // The next or previous stock of the view's stock group; without a group, the code table's.
+  CStockInfo* StepStock(CStockInfo* stock, BYTE forward) override;
   // Cuts a multi-figure page into a grid of panes of the class; the command picks the grid.
   virtual int ApplyLayoutCommand(CRuntimeClass* paneClass, int command, INT_PTR argument, void* extra);
   virtual void BeforeLayoutChange() {}
@@ -298,6 +381,16 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   BOOL MakeBoxes(int mode, CRuntimeClass* boxClass = nullptr);
   void DropSplitter();
   void ApplyTechTarget(CViewCutPage* view, const CStockInfo* stock);
+  void UpdatePagePair(CCmdUI* pCmdUI, int pair);
+  int InContextHelp();
+  // Activates the view in its frame and gives it the focus.
+  void ActivateAndFocus();
+  // The view of this page frame under the cursor that shows a chart page.
+  CViewCutPage* FindViewOfObjectUnderCursor();
+  // The key table: the action result of the key, or 0; `escapeSuppressed` is set in pan mode.
+  int RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* main, BOOL* escapeSuppressed);
+  // After a key acted: the stock of the key goes to the linked units or windows.
+  void SpreadKeyStock(UINT key);
 
   int m_aSplitInfo[4] = {0, 0, 0, 0};
   void* m_pBoxKey;
@@ -312,7 +405,20 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // The index in the enclosing split container; -1 (0xFFFF in the file) outside one.
   int m_nUnitIndex = -1;
   CWnd* m_pTables[TABLE_SLOTS] = {};
+  int m_nViewStyle = 0;
+  int m_bOwnPageBox = 0;
+  DWORD m_dwStyle2 = 0;
+  // The market type the right-side panel was last lined up for.
+  WORD m_wPanelMarket = 0;
+  BOOL m_bOwnsPageBox = FALSE;
+  CArray<ContextMenuItem, const ContextMenuItem&>* m_pMenuItems = nullptr;
 };
+
+// Keys of the page frame's cut-page view may go on while the activation guard is set; a view's
+// activation clears it for its own call.
+extern BOOL g_bActivationGuard;
+// The page views' shared popup menus are released when the application closes.
+void ReleaseViewMenus();
 
 // The view that last took a right click or a figure-directed message.
 extern CViewCutPage* g_pHotView;

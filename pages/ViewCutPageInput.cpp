@@ -1,8 +1,11 @@
 // How a page view turns mouse and keys into actions on its chart page, its table window and its
 // page frame.
+#include "chartbase/ChartHotKeys.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
+#include "pages/ChartPageOps.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
@@ -20,7 +23,8 @@ constexpr UINT kForwardedWheel = 0xF000;
 }  // namespace
 
 void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
-  if (!GetPageFrame()) return;
+  CFrameWnd* frame = GetPageFrame();
+  if (!frame || InContextHelp()) return;
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd))
       if (CWnd* grid = table->GetTableGrid()) grid->SendMessage(WM_LBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
@@ -29,9 +33,136 @@ void CViewCutPage::OnLButtonDown(UINT flags, CPoint point) {
   CQvBaseView::OnLButtonDown(flags, point);
   CPoint logical = point;
   DPtoLP(&logical);
-  g_pHotView = this;
-  if (CCutBase* page = GetCurrentPane())
-    if (page->OnLButtonDown(flags, logical.x, logical.y, nullptr)) return;
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CCutBase* page = GetCurrentPane();
+  if (!IsLinkedView() && !IsViewStyle(2)) {
+    if (link) link->SyncViewPanel(this, 1);
+    g_pHotView = this;
+    if (page && GetHoldWord() == 0 && page->OnLButtonDown(flags, logical.x, logical.y, nullptr)) return;
+    ActivateAndFocus();
+    return;
+  }
+  if (TestHostState(2)) {
+    if (link) link->SyncViewPanel(this, 1);
+    g_pHotView = this;
+  }
+  if (!page || !page->OnLButtonDown(flags, logical.x, logical.y, nullptr)) SetFocus();
+}
+
+void CViewCutPage::OnLButtonUp(UINT flags, CPoint point) {
+  CCutBase* page = GetCurrentPane();
+  if (InContextHelp() && page) {
+    // The click asks for the help of what lies under it and ends the mode.
+    CPoint logical = point;
+    DPtoLP(&logical);
+    CString topic;
+    if (CChartPageOps* ops = dynamic_cast<CChartPageOps*>(page)) topic = ops->GetHelpTopic(logical.x, logical.y);
+    CPublicData* settings = GetPublicData();
+    const CString text = topic.IsEmpty() || !settings ? CString() : settings->GetHelpID(topic);
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    ShowDataTip(screen.x, screen.y, topic, text);
+    if (settings) settings->RemoveSwitches(kContextHelpSwitch, 0);
+    return;
+  }
+  CQvBaseView::OnLButtonUp(flags, point);
+  ActivateAndFocus();
+}
+
+void CViewCutPage::OnRButtonDown(UINT flags, CPoint point) {
+  CFrameWnd* frame = GetPageFrame();
+  if (!frame || InContextHelp() || TestStyle(0x10000)) return;
+  CPoint logical = point;
+  DPtoLP(&logical);
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CCutBase* page = GetCurrentPane();
+  CQvBaseView::OnRButtonDown(flags, point);
+  if (IsLinkedView() || IsViewStyle(2)) {
+    if (TestHostState(2)) {
+      if (link) link->SyncViewPanel(this, 1);
+      g_pHotView = this;
+    }
+    if (page) page->OnRButtonDown(flags, logical.x, logical.y, this, 0);
+  } else {
+    if (link) link->SyncViewPanel(this, 1);
+    g_pHotView = this;
+    if (page && page->OnRButtonDown(flags, logical.x, logical.y, this, 0) && IsPanMode())
+      if (CPublicData* settings = GetPublicData())
+        if (HCURSOR cursor = settings->GetCursor(kPanCursorSlot)) ::SetCursor(cursor);
+  }
+  ActivateAndFocus();
+}
+
+int CViewCutPage::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  if (!GetPageFrame()) return 0;
+  // The platform's activation runs without the process-wide guard.
+  g_bActivationGuard = FALSE;
+  const int result = CScrollView::OnMouseActivate(desktop, hitTest, message);
+  g_bActivationGuard = TRUE;
+  return result;
+}
+
+LRESULT CViewCutPage::OnPanFigureMessage(WPARAM wParam, LPARAM lParam) {
+  if (wParam & kPanModeRequest) {
+    CCutBase* page = GetCurrentPane();
+    if (!page) return 0;
+    int code;
+    if (IsPanMode()) {
+      ClearStyle(HOSTSTYLE_HAND, 1);
+      code = 6;
+    } else {
+      if (auto prompt = GetPageLayerServices().showTimedPrompt)
+        prompt("将切换到K线平移状态。\n可用Esc键返回到非平移状态!", "K线平移状态");
+      SetStyle(HOSTSTYLE_HAND, 1);
+      code = 5;
+    }
+    if (CChartPageOps* ops = dynamic_cast<CChartPageOps*>(page)) ops->OnPageMessage(code, -1);
+    return 0;
+  }
+  const FigureMessage* message = (const FigureMessage*)lParam;
+  if (!message) return 0;
+  if (message->kind >= 11 && message->kind <= 13) {
+    g_pHotView = (CViewCutPage*)message->view;
+  } else if (message->sender && message->payload && message->kind) {
+    // The view of this frame whose page holds the object under the cursor becomes the hot view.
+    CViewCutPage* holder = FindViewOfObjectUnderCursor();
+    if (holder) {
+      g_pHotView = holder;
+      if (message->kind == 1 || message->kind == 2) holder->SetTargetStock(message->payload, 1, 0, nullptr);
+    }
+  }
+  CViewCutPage* hot = g_pHotView;
+  CCutBase* page = hot ? hot->GetCurrentPane() : nullptr;
+  CChartPageOps* ops = dynamic_cast<CChartPageOps*>(page);
+  return ops ? ops->OnPageMessage(wParam, lParam) : 0;
+}
+
+CViewCutPage* CViewCutPage::FindViewOfObjectUnderCursor() {
+  CFrameWnd* frame = GetPageFrame();
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CPtrArray* views = link ? link->GetPageViews() : nullptr;
+  if (!views) return nullptr;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  for (INT_PTR i = 0; i < views->GetSize(); i++) {
+    auto* view = dynamic_cast<CViewCutPage*>((CWnd*)views->GetAt(i));
+    if (!view || !::IsWindow(view->m_hWnd) || !view->GetCurrentPane()) continue;
+    CRect window;
+    view->GetWindowRect(&window);
+    if (window.PtInRect(cursor)) return view;
+  }
+  return nullptr;
+}
+
+void CViewCutPage::UpdatePagePair(CCmdUI* pCmdUI, int pair) {
+  CCutBase* page = GetCurrentPane();
+  CChartPageOps* ops = dynamic_cast<CChartPageOps*>(page);
+  pCmdUI->Enable(page && IsSelectedFigure(page, pair) && ops && ops->TestCommand(this, 6, 1));
+}
+
+void CViewCutPage::ActivateAndFocus() {
+  if (CFrameWnd* frame = GetParentFrame())
+    if (frame->GetActiveView() != this) frame->SetActiveView(this);
   SetFocus();
 }
 
@@ -53,22 +184,38 @@ int CViewCutPage::OnLButtonDblClk(UINT flags, CPoint point) {
 void CViewCutPage::OnRButtonUp(UINT flags, CPoint point) {
   g_pHotView = this;
   // In context-help mode the release asks the main window for help and ends the mode.
-  CPublicData* settings = GetPublicData();
-  if (settings && settings->TestSwitch(kContextHelpSwitch)) {
+  if (InContextHelp()) {
     if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, 57669, 0);
-    settings->RemoveSwitches(kContextHelpSwitch, 0);
+    GetPublicData()->RemoveSwitches(kContextHelpSwitch, 0);
     return;
   }
-  if (TestStyle(0x10000)) return;
-  CPoint logical = point;
-  DPtoLP(&logical);
-  // The page takes the release first; what it leaves shows the menu of the view.
-  const int taken = GetCurrentPane() ? GetCurrentPane()->OnRButtonUp(flags, logical.x, logical.y, this, 0) : 0;
-  if (taken) return;
-  if (IsEmptyBox())
-    OnTableContextMenu(flags, point.x, point.y);
-  else
-    OnChartContextMenu(flags, point.x, point.y, taken);
+  if (!TestStyle(0x10000)) {
+    CPoint logical = point;
+    DPtoLP(&logical);
+    CCutBase* page = GetCurrentPane();
+    if (IsLinkedView()) {
+      const int taken = page ? page->OnRButtonUp(flags, logical.x, logical.y, this, 0) : 0;
+      if (IsEmptyBox())
+        OnTableContextMenu(flags, point.x, point.y);
+      else
+        OnChartContextMenu(flags, point.x, point.y, taken);
+    } else if (IsEmptyBox()) {
+      OnTableContextMenu(flags, point.x, point.y);
+    } else if (IsPanMode()) {
+      // A release in the pan mode ends a pan the mouse left, else shows the plain cursor.
+      if (TestStyleBits2(0x20000)) {
+        ClearStyle(HOSTSTYLE_HAND, 1);
+        ClearStyleBits2(0x20000);
+      } else if (CPublicData* settings = GetPublicData()) {
+        if (HCURSOR cursor = settings->GetCursor(kNoPanCursorSlot)) ::SetCursor(cursor);
+      }
+    } else {
+      // The page takes the release first; what it leaves shows the menu of the view.
+      const int taken = page ? page->OnRButtonUp(flags, logical.x, logical.y, this, 0) : 0;
+      if (!taken) OnChartContextMenu(flags, point.x, point.y, taken);
+    }
+  }
+  ActivateAndFocus();
 }
 
 BOOL CViewCutPage::RouteMouseWheel(UINT flags, short delta, CPoint point) {
@@ -82,9 +229,15 @@ BOOL CViewCutPage::RouteMouseWheel(UINT flags, short delta, CPoint point) {
       return TRUE;
     }
   }
+  if (IsLinkedView()) {
+    // The linked view turns its peer's page with it.
+    if (m_pPeerView && ::IsWindow(m_pPeerView->m_hWnd))
+      m_pPeerView->PostMessage(WM_MOUSEWHEEL, MAKEWPARAM(flags | kForwardedWheel, delta), MAKELPARAM(point.x, point.y));
+    return TRUE;
+  }
   const int notches = delta / -120;
   const int kind = GetPageKind();
-  if ((kind >= 3 && kind <= 9) || kind == 17) {
+  if (!IsViewStyle(2) && ((kind >= 3 && kind <= 9) || kind == 17)) {
     // Turning away from the user pages up, towards the user pages down.
     for (int i = 0; i < abs(notches); i++) PostMessage(WM_KEYDOWN, notches < 0 ? VK_PRIOR : VK_NEXT, 0);
     return TRUE;
@@ -107,11 +260,115 @@ int CViewCutPage::HandleViewKey(UINT key, UINT repeat, UINT flags) {
   return page->OnKeyInput(key, repeat, flags);
 }
 
+namespace {
+
+// Opens a template page and refreshes the view of its frame.
+void OpenPageAndRefresh(int pageId) {
+  CFrameWnd* frame = OpenTemplatePageFrame(pageId, 1, 0, nullptr);
+  if (CPageFrameLink* link = GetPageFrameLink(frame)) link->RefreshCurrentView();
+}
+
+BOOL IsSpreadKey(UINT key) {
+  switch (key) {
+    case VK_RETURN: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_MULTIPLY: case VK_DIVIDE:
+    case VK_F3: case VK_F4: case VK_F5: case VK_F7: case VK_F8:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+int CViewCutPage::InContextHelp() {
+  CPublicData* settings = GetPublicData();
+  return settings && settings->TestSwitch(kContextHelpSwitch) ? 1 : 0;
+}
+
+int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* main, BOOL* escapeSuppressed) {
+  CFrameWnd* frame = GetPageFrame();
+  const INT_PTR m = (INT_PTR)main;
+  switch (key) {
+    case VK_RETURN: {
+      const int answer = OnHotKeyAction9(m);
+      switch (answer) {
+        case 241: return OnKeyDown(VK_F1, repeat, flags) ? 1 : 0;
+        case 242: return OnKeyDown(VK_F2, repeat, flags) ? 1 : 0;
+        case 1024: case 240: case 28490: case 30121: case -1:
+          return -1;  // ends the road with 1
+        case 6: case 66:
+          if (CPublicData* settings = GetPublicData())
+            if (settings->TestStyleBits(1)) OpenPageAndRefresh(26201);
+          return -1;
+        case 76: case 71:
+          if (!(IsStandaloneView() && IsKindOfClassName(this, "CViewInfo")))
+            OpenTemplatePageFrame(answer == 76 ? 28691 : 28491, 1, 0, nullptr);
+          return -1;
+        case 86:
+          OpenPageAndRefresh(29856);
+          return -1;
+        default:
+          return answer;
+      }
+    }
+    case VK_ESCAPE:
+      if (IsPanMode()) *escapeSuppressed = TRUE;
+      return 0;
+    case VK_PRIOR: return OnHotKeyAction13(m);
+    case VK_NEXT: return OnHotKeyAction12(m);
+    case VK_END: return OnHotKeyAction10(m);
+    case VK_HOME: return OnHotKeyAction11(m);
+    case VK_INSERT:
+      if (frame) frame->SendMessage(WM_COMMAND, 29997, 0);
+      return 0;
+    case VK_DELETE: case VK_MULTIPLY: case 190:
+      return OnHotKeyAction15(m);
+    case VK_DIVIDE: case 191:
+      return OnHotKeyAction14(m);
+    case VK_F1:
+      OnHotKeyAction0(m, 0);
+      return -1;
+    case VK_F2:
+      OnHotKeyAction1(m, 0);
+      return -1;
+    case VK_F3: case VK_F4: case VK_F5: {
+      const int answer = key == VK_F3 ? OnHotKeyAction2(m) : key == VK_F4 ? OnHotKeyAction3(m) : OnHotKeyAction4(m);
+      return answer == 1024 ? -1 : answer;
+    }
+    case VK_F6:
+      OnHotKeyAction5(m);
+      return -1;
+    case VK_F7: return OnHotKeyAction6(m, repeat, flags);
+    case VK_F8: return OnHotKeyAction7(m, repeat, flags);
+    case VK_F10:
+      OnHotKeyAction8(m);
+      return -1;
+    case VK_F12:
+      if (frame) frame->SendMessage(WM_COMMAND, 28912, 0);  // 交易
+      return -1;
+    default:
+      return 0;
+  }
+}
+
 int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  // A restricted keyboard lets only Enter and the paging and arrow keys through.
+  if (TestStyleBits2(0x800000) && key != VK_RETURN && key != VK_PRIOR && !(key >= 34 && key <= 40)) {
+    if (key == VK_ESCAPE)
+      if (auto hide = GetPageLayerServices().hideQuickInput) hide();
+    return 0;
+  }
   CFrameWnd* frame = GetPageFrame();
   CPageFrameLink* link = GetPageFrameLink(frame);
   CViewCutPage* main = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
   if (!main || !::IsWindow(main->m_hWnd)) return 0;
+  if (IsViewStyle(2)) {
+    if (key != VK_PRIOR && key != VK_NEXT && HandleViewKey(key, repeat, flags)) return 1;
+    if (IsLinkedView() && !HasOwnPageBox()) {
+      if (main == this) return 0;
+      return (int)main->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+    }
+  }
   const int mainKind = main->GetPageKind();
   if ((mainKind == 1 || mainKind == 2 || main->IsTablePage()) && main->IsTablePage()) {
     if ((DWORD)((flags << 16) | repeat) != 0x1000) {
@@ -129,22 +386,41 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     frame->SendMessage(WM_KEYDOWN, key, (LPARAM)this);
     return 1;
   }
-  switch (key) {
-    case VK_INSERT:
-      frame->SendMessage(WM_COMMAND, 29997, 0);
-      return 1;
-    case VK_F12:
-      frame->SendMessage(WM_COMMAND, 28912, 0);  // 交易
-      return 1;
-    default:
-      break;
+  // The hotkey map first; a key it does not bind goes through the key table.
+  BOOL escapeSuppressed = FALSE;
+  int result;
+  const int hotkey = OnChartHotKey(key, repeat, flags, (INT_PTR)main);
+  if (hotkey == HOTKEY_NOT_HANDLED) {
+    result = RunKeyTable(key, repeat, flags, main, &escapeSuppressed);
+    if (result == -1) return 1;
+  } else if (hotkey == 1024) {
+    return 1;
+  } else {
+    result = hotkey;
   }
-  if (key == VK_ESCAPE) {
-    // In the pan mode Escape belongs to the chart page.
-    if (!TestStyle(HOSTSTYLE_HAND)) return OnEscape(1);
+  int answer = 0;
+  if (result && !IsLinkedView() && !HasOwnPageBox()) {
+    // The key changed this view's target: the frame's page view shows it.
+    main->ChangeStock(GetItem(), 1, 1, 0, 0);
+    main->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    if (IsKindOfClassName(main, "CViewReport") || !main->HasOwnPageBox()) main->Redraw();
+    answer = 1;
+  } else if (key != VK_ESCAPE) {
+    if (const int handled = main->HandleViewKey(key, repeat, flags)) {
+      if (handled != 40003 && handled != 2 && link) link->SyncViewPanel(main, 1);
+      answer = 1;
+    }
+  } else if (!escapeSuppressed) {
+    answer = OnEscape(1) ? 1 : 0;
   }
-  if (key != VK_ESCAPE && main->HandleViewKey(key, repeat, flags)) return 1;
-  return key == VK_F10 ? 1 : 0;
+  if (((HasOwnPageBox() && !m_pPeerView) || TestStyle(HOSTSTYLE_SPLIT_PAGE)) && IsSpreadKey(key)) SpreadKeyStock(key);
+  return answer || key == VK_F10 ? 1 : 0;
+}
+
+void CViewCutPage::SpreadKeyStock(UINT) {
+  CStockInfo* stock = GetStock();
+  if (!stock) return;
+  if (auto spread = GetPageLayerServices().spreadLinkedStock) spread(this, 34, stock, TestStyle(HOSTSTYLE_SPLIT_PAGE) ? 1 : 0);
 }
 
 void CViewCutPage::OnPageRangeCommand(UINT id) {

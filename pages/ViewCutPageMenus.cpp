@@ -1,11 +1,17 @@
 // The page view's right-button menus: the table menu, the chart menu by page kind, the flat menu
 // of a figure page, and the index-analysis and trend-view commands that come back from them.
+#include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvDrawObj.h"
+#include "formula/Expression.h"
+#include "globals/Messages.h"
 #include "market/MarketType.h"
 #include "pages/BlockMenu.h"
+#include "pages/ChartPageOps.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
+#include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
 #include "uikit/TevButton.h"
 
@@ -57,7 +63,8 @@ int CViewCutPage::LoadFigureMenu(CMenu* menu, CPtrArray* popups) {
 void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
   if (!menu) return;
   BuildIndicatorMenu(FindSubMenuByText(menu, "常用指标"));
-  BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"));
+  auto* kline = dynamic_cast<CKLinePageOps*>(GetKLinePane(4));
+  BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"), kline ? kline->GetMaGroupIndex() : -1);
   BuildIndicatorComboMenu(FindSubMenuByText(menu, "指标图选择"));
 }
 
@@ -165,4 +172,78 @@ void CViewCutPage::OnTrendViewCommand(UINT id) {
   StockItemInfo* target = GetItem();
   target->flags = (target->flags & 0xFFFF00FF) | ((DWORD)kLower[id - 28403] << 8);
   Invalidate();
+}
+
+void CViewCutPage::OnMaGroupCommand(UINT id) {
+  const int index = (int)id - 29233;
+  if (index < 0 || index > 9) return;
+  CString key = "ma";
+  if (index) key.Format("ma%d", index);
+  key.MakeUpper();
+  CExpression* formula = FindFormula(key, FORMULA_KIND_TECH);
+  CFrameWnd* frame = ::GetActivePageFrameWnd();
+  if (formula && frame) frame->SendMessage(g_nMsgCompileDragData, 0x1002, (LPARAM)formula);
+}
+
+ContextMenuItem* CViewCutPage::GetContextMenuItems(CWnd*, int* count) {
+  if (count) *count = 0;
+  delete m_pMenuItems;
+  m_pMenuItems = nullptr;
+  CMenu menu;
+  CPtrArray popups;
+  if (!LoadFigureMenu(&menu, &popups)) {
+    DeletePopups(popups);
+    return nullptr;
+  }
+  UpdateMenuItemsUI(&menu, this, TRUE);
+  m_pMenuItems = new CArray<ContextMenuItem, const ContextMenuItem&>;
+  CollectMenuItems(&menu, *m_pMenuItems);
+  DeletePopups(popups);
+  if (count) *count = (int)m_pMenuItems->GetSize();
+  return m_pMenuItems->GetSize() ? m_pMenuItems->GetData() : nullptr;
+}
+
+void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
+  CCutBase* page = GetKLinePane(4);
+  CKLinePageOps* kline = page && page == GetCurrentPane() ? dynamic_cast<CKLinePageOps*>(page) : nullptr;
+  const int id = (int)pCmdUI->m_nID;
+  if (!kline) {
+    pCmdUI->Enable(FALSE);
+    return;
+  }
+  const int line = kline->GetMainLineCommand();
+  if ((id >= 28724 && id <= 28730) || id == 28736) {
+    pCmdUI->SetRadio(id == line);
+    return;
+  }
+  const int kind = GetPageKind();
+  switch (id) {
+    case 28716:
+      pCmdUI->Enable(kind >= 3 && kind <= 7);
+      break;
+    case 28731:
+      pCmdUI->Enable(line == 28749);
+      break;
+    case 28748: case 28749:
+      pCmdUI->SetCheck(id == line);
+      break;
+    case 28750:
+      pCmdUI->Enable(kline->HasIndicatorPanes());
+      break;
+    case 28751:
+      pCmdUI->SetText(kline->AreIndicatorsShown() ? "隐藏指标" : "显示指标");
+      pCmdUI->Enable(kline->HasIndicatorPanes());
+      break;
+    default:
+      break;
+  }
+}
+
+void CViewCutPage::OnDropKLineData() {
+  CCutBase* page = GetKLinePane(4);
+  if (!page) page = GetKLinePane(5);
+  CKLinePageOps* kline = dynamic_cast<CKLinePageOps*>(page);
+  if (!kline || !kline->DropLocalData()) return;
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
+  Redraw();
 }

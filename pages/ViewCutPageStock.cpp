@@ -1,5 +1,6 @@
 // A page view's stock: taking a stock entry by the target's page type, multi-figure layouts and
 // the automatic switching of pages on a timer.
+#include "chartbase/CutRMainManager.h"
 #include "chartbase/PublicData.h"
 #include "foundation/CodeInfo.h"
 #include "market/MarketType.h"
@@ -7,6 +8,7 @@
 #include "pages/PageLayouts.h"
 #include "pages/QvSplitterWnd.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
 
 #include <cstring>
 
@@ -168,4 +170,94 @@ void CViewCutPage::OnTimer(UINT_PTR id) {
   }
   HandleViewKey(VK_NEXT, 1, 0);
   SetAutoSwitchTimer(1);
+}
+
+int CViewCutPage::OpenMultiFigurePage(INT_PTR argument) {
+  CFrameWnd* frame = OpenTemplatePageFrame(29856, 0, 0, nullptr);
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CViewCutPage* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  if (!view) return 0;
+  view = view->GetPageRootView();
+  CFrameWnd* active = ::GetActivePageFrameWnd();
+  if (!active) return 0;
+  if (active != frame) {
+    // The opened page becomes the active one first; one that will not is left alone.
+    link->ActivatePage(-1);
+    if (::GetActivePageFrameWnd() != frame) return 0;
+  }
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29856, argument, nullptr);
+  return 1;
+}
+
+CStockInfo* CViewCutPage::StepStock(CStockInfo* stock, BYTE forward) {
+  if (!m_pStockList) m_pStockList = new CPtrArray;
+  if (m_nStockPos < -1) m_nStockPos = -1;
+  const int count = (int)m_pStockList->GetSize();
+  if (count > 0) {
+    int position = m_nStockPos >= count ? count - 1 : m_nStockPos;
+    if (forward)
+      position = position + 1 >= count ? 0 : position + 1;
+    else
+      position = position - 1 < 0 ? count - 1 : position - 1;
+    m_nStockPos = (SHORT)position;
+    return static_cast<CStockInfo*>(m_pStockList->GetAt(position));
+  }
+  // Without a group the next stock is the code table's.
+  return CQvViewObj::StepStock(stock, forward);
+}
+
+namespace {
+
+// The panel manager and the panel it shows take the stock.
+void GivePanelStock(CCutRMainManager* manager, CStockInfo* stock) {
+  manager->SetStock(stock);
+  if (CCutBase* panel = manager->GetCurrentPanel()) {
+    panel->SetStock(stock);
+    panel->OnStockChange(stock);
+  }
+}
+
+}  // namespace
+
+int CViewCutPage::SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutPage* view) {
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame()); link && view) {
+    CView* old = link->GetCurrentView();
+    link->SetCurrentView(view);
+    auto* oldView = dynamic_cast<CQvBaseView*>(old);
+    if (oldView && oldView != view && ::IsWindow(oldView->m_hWnd) && ::IsWindow(view->m_hWnd)) {
+      oldView->OnActivateView(FALSE, view, oldView);
+      view->OnActivateView(TRUE, view, oldView);
+    }
+  }
+  if (!m_pPeerView) return 0;
+  CViewCutPage* main = GetMainView();
+  CCutRMainManager* manager = main ? main->GetRightManager() : nullptr;
+  const int stockPage = HasStockPage();
+  if (!manager) {
+    if (!main) return 0;
+    main->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    NotifyRightColumn(stockPage, 1, kind);
+    manager = main->GetRightManager();
+    if (!manager) return 0;
+    if (entry && manager->CompareStock(entry) != 0) GivePanelStock(manager, entry);
+    manager->SetPanelMode(kind == 4 || kind == 5 ? -1 : kind);
+    return 0;
+  }
+  CStockInfo* stock = entry ? entry : GetStock();
+  // Another market category always lines the panel up again.
+  const WORD market = stock ? stock->m_code.wMarketType : 0;
+  int same;
+  if (market && (market & 0xF000) != (m_wPanelMarket & 0xF000)) {
+    m_wPanelMarket = market;
+    same = 0;
+  } else {
+    same = kind == manager->GetPanelMode();
+  }
+  if (!same && stockPage) manager->SetPanelMode(kind);
+  NotifyRightColumn(stockPage, 1, kind);
+  if (!flag && stockPage && stock && (!manager->GetStock() || manager->CompareStock(stock) != 0)) {
+    GivePanelStock(manager, stock);
+    return 1;
+  }
+  return same && stockPage ? 1 : 0;
 }

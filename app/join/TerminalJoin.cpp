@@ -28,6 +28,7 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
+#include "uikit/TevMessageBox.h"
 #include "pageframe/HistoryWindow.h"
 
 namespace terminal {
@@ -254,6 +255,11 @@ void BindPageLayer() {
   services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
   services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
   services.countPageFrames = []() -> int { return GetOpenPageCount(); };
+  services.showTimedPrompt = [](LPCSTR text, LPCSTR title) {
+    CWnd* main = AfxGetMainWnd();
+    TevTimedMessageBox(MB_OK | MB_ICONINFORMATION, text, title, 3000, IDOK, nullptr, main ? main->m_hWnd : nullptr,
+                       nullptr);
+  };
   services.panePeriod = [](CCutBase* pane) -> int {
     auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
     return kline ? kline->GetPeriod() : 0;

@@ -211,6 +211,32 @@ int CCutTechAnalysis::ChangePeriod(int period) {
   return ReloadBars();
 }
 
+int CCutTechAnalysis::GetMainLineCommand() {
+  const int kind = m_pMainFigure && m_pMainFigure->GetTechObj() ? m_pMainFigure->GetTechObj()->GetKind() : 0;
+  return kind > 0 ? kind : 0;
+}
+
+int CCutTechAnalysis::GetMaGroupIndex() {
+  if (m_panes.empty()) return -1;
+  for (CDrawTechKLine* figure : m_panes[0]) {
+    CTechAnalysisObj* object = figure ? figure->GetTechObj() : nullptr;
+    if (!object) continue;
+    CString name = object->m_Label.name;
+    name.MakeUpper();
+    if (name == "MA") return 0;
+    if (name.GetLength() == 3 && name.Left(2) == "MA" && name[2] >= '1' && name[2] <= '9') return name[2] - '0';
+  }
+  return -1;
+}
+
+int CCutTechAnalysis::DropLocalData() {
+  if (!m_pStock || m_baseBars.empty()) return 0;
+  DeleteBaseBarsFile(m_pStock->m_code, m_nPeriod, m_nMultiKind);
+  // Nothing is left locally: the bars come again with the page's next request.
+  ReloadBars();
+  return 1;
+}
+
 int CCutTechAnalysis::ReloadBars() {
   m_baseBars.clear();
   m_bRequested = FALSE;

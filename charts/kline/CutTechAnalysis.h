@@ -10,6 +10,7 @@
 #include "charts/kline/KLineTimes.h"
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Collections.h"
+#include "pages/ChartPageOps.h"
 
 class CDrawTechKLine;
 class CFigureGroup;
@@ -99,7 +100,7 @@ CString KLinePeriodName(int period, int multiDays);
 // The period F8 moves to.
 int NextKLinePeriod(int period);
 
-class CCutTechAnalysis : public CCutBase {
+class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -107,6 +108,13 @@ class CCutTechAnalysis : public CCutBase {
   // The default panes: the bars with moving averages, "VOL" and "MACD" for up to three panes.
   CCutTechAnalysis(CQvViewObj* host, CStockInfo* stock, int paneCount, int period, BYTE hostMode = 0);
   ~CCutTechAnalysis() override;
+
+  // ---- what the page view asks (its menu states, command 30072)
+  int GetMainLineCommand() override;
+  int HasIndicatorPanes() override { return GetPaneCount() > 1; }
+  int AreIndicatorsShown() override { return HasIndicatorPanes() && !m_bMainOnly; }
+  int DropLocalData() override;
+  int GetMaGroupIndex() override;
 
   // ---- stock, period, bars
   int SetStockRecord(CStockInfo* stock);

@@ -1,5 +1,7 @@
 #include "charts/kline/KLineBars.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +44,23 @@ BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out, 
   memcpy(out.data(), records.data(), sizeof(BarWords) * records.size());
   for (BarWords& bar : out) bar.v[8] |= BAR_FROM_LOCAL_FILES;
   return TRUE;
+}
+
+BOOL DeleteBaseBarsFile(const CodeInfo& code, int period, int multiKind) {
+  // The code comes from answers: only letters and digits may shape the path of a deletion.
+  int length = 0;
+  while (length < 6 && code.szCode[length] && code.szCode[length] != ' ') {
+    if (!isalnum((unsigned char)code.szCode[length])) return FALSE;
+    length++;
+  }
+  if (length == 0) return FALSE;
+  for (int i = length; i < 6; i++)
+    if (code.szCode[i] && code.szCode[i] != ' ') return FALSE;
+  WORD periodCode;
+  SHORT multiplier;
+  if (!PeriodToBlock(period, 1, &periodCode, &multiplier, multiKind) || periodCode == PERIOD_SECONDS) return FALSE;
+  SHORT one = 1;
+  return ::DeleteFile(GetLocalDataFileName(&code, periodCode, NAME_NORMAL, "", &one));
 }
 
 BOOL BuildPeriodBars(const CodeInfo& code, int period, int multiDays, int exRights, const std::vector<BarWords>& base,

@@ -22,6 +22,9 @@ constexpr int BAR_FROM_LOCAL_FILES = 0x0800;
 BOOL PeriodToBlock(int period, int multiDays, WORD* periodCode, SHORT* multiplier, int multiKind = 0);
 // The base bars of the period's files (days, five or one minutes); FALSE when there are none
 // (seconds never come from files).
+// Deletes the local base-bar file of the code and period; FALSE for a code that could name a
+// path outside the market folder, or when there was no file.
+BOOL DeleteBaseBarsFile(const CodeInfo& code, int period, int multiKind = 0);
 BOOL LoadBaseBars(const CodeInfo& code, int period, std::vector<BarWords>& out, int multiKind = 0);
 // Base bars adjusted for ex-rights (days only) and merged into bars of the period; bars of
 // seconds come merged from the server and stay as they are.

@@ -51,6 +51,21 @@ class CTestPageFrame : public CFrameWnd, public CPageFrameLink {
   FramePlacementRecord m_placement{};
 };
 
+// A page view whose current chart page is its own member; the page is no pane of the view's
+// to delete.
+template <class Page>
+class CViewWithPage : public CViewCutPage {
+ public:
+  CViewWithPage() { m_pCurrentPane = &m_page; }
+  ~CViewWithPage() override { DropPage(); }
+  void ResetFigures() override {}
+  void DropPage() {
+    RemovePane(&m_page);
+    m_pCurrentPane = nullptr;
+  }
+  Page m_page;
+};
+
 class PagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,6 +101,21 @@ class PagesTest : public ::testing::Test {
     }
     if (frameOut) *frameOut = frame;
     return doc;
+  }
+  // A shown frame of the class with one view of the class in it, listed as its page view; the
+  // view shows its own page.
+  template <class Frame, class View>
+  View* MakeFrameWithView(Frame** frameOut) {
+    Frame* frame = new Frame;
+    frame->Create(nullptr, "页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480));
+    m_frames.push_back(frame);
+    CCreateContext context;
+    View* view = new View;
+    view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), frame, AFX_IDW_PANE_FIRST, &context);
+    view->AddPane(&view->m_page);
+    frame->m_views.Add(view);
+    *frameOut = frame;
+    return view;
   }
   CViewCutPage* ViewOf(CQvDoc* doc, int index) {
     POSITION pos = doc->GetFirstViewPosition();

@@ -33,21 +33,14 @@ class CRecordingPage : public CCutBase {
   int m_nHovers = 0;
 };
 
-class CInputView : public CViewCutPage {
+class CInputView : public CViewWithPage<CRecordingPage> {
   DECLARE_DYNCREATE(CInputView)
  public:
-  CInputView() { m_pCurrentPane = &m_page; }
-  ~CInputView() override {
-    RemovePane(&m_page);
-    m_pCurrentPane = nullptr;
-  }
-  void ResetFigures() override {}
   int IsLinkedView() override { return m_bLinked; }
   int ExportPage(LPCSTR path, CWnd*) override {
     m_ownExports.push_back(path);
     return 1;
   }
-  CRecordingPage m_page;
   BOOL m_bLinked = FALSE;
   std::vector<CString> m_ownExports;
 };
@@ -90,14 +83,7 @@ class ViewInputTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
-    m_frame = new CCommandFrame;
-    m_frame->Create(nullptr, "页面", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 640, 480));
-    m_frames.push_back(m_frame);
-    CCreateContext context;
-    m_view = new CInputView;
-    m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_frame, AFX_IDW_PANE_FIRST, &context);
-    m_view->AddPane(&m_view->m_page);
-    m_frame->m_views.Add(m_view);
+    m_view = MakeFrameWithView<CCommandFrame, CInputView>(&m_frame);
     g_inputFrame = m_frame;
     GetPageLayerServices().activeFrame = InputFrame;
     GetPageLayerServices().runExportDialog = ExportDialog;

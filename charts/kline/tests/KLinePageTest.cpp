@@ -16,6 +16,8 @@
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "localdata/KLineFile.h"
+#include "foundation/PackedDate.h"
+#include "localdata/LocalDataPaths.h"
 #include "market/Packets.h"
 #include "formula/FormulaLine.h"
 #include "charts/kline/tests/KLinePageFixture.h"
@@ -284,3 +286,34 @@ TEST_F(KLinePageTest, PageTableOpensAndReusesTheKLinePage) {
 }
 
 }  // namespace
+
+TEST_F(KLinePageTest, DroppingTheLocalDataDeletesOnlyThePagesOwnFile) {
+  CStockInfo* stock = Stock(Spec().stocksPerMarket - 1);
+  ASSERT_NE(stock, nullptr);
+  // The sample tree serves the other tests: the file comes back afterwards.
+  SHORT one = 1;
+  const CString file = GetLocalDataFileName(&stock->m_code, PERIOD_DAY, NAME_NORMAL, "", &one);
+  ASSERT_TRUE(::CopyFile(file, file + ".keep", FALSE));
+  struct Restore {
+    CString file;
+    ~Restore() { ::MoveFileEx(file + ".keep", file, MOVEFILE_REPLACE_EXISTING); }
+  } restore{file};
+  CCutTechAnalysis page(nullptr, stock, 3, KPERIOD_DAY);
+  ASSERT_GT(page.GetBaseCount(), 0);
+  EXPECT_EQ(page.GetMainLineCommand(), 28724);
+  EXPECT_EQ(page.GetMaGroupIndex(), 0);  // the default panes draw "MA" over the bars
+  EXPECT_TRUE(page.HasIndicatorPanes());
+  EXPECT_TRUE(page.AreIndicatorsShown());
+  EXPECT_EQ(page.DropLocalData(), 1);
+  EXPECT_EQ(page.GetBaseCount(), 0);
+  // The file is gone: reading again finds nothing, and a second drop has nothing to drop.
+  std::vector<BarWords> bars;
+  EXPECT_FALSE(LoadBaseBars(stock->m_code, KPERIOD_DAY, bars));
+  EXPECT_EQ(page.DropLocalData(), 0);
+  // A code that could climb out of the market folder never shapes a deletion.
+  CodeInfo climbing = stock->m_code;
+  std::memcpy(climbing.szCode, "..\\..\\", 6);
+  EXPECT_FALSE(DeleteBaseBarsFile(climbing, KPERIOD_DAY));
+  CodeInfo blank{};
+  EXPECT_FALSE(DeleteBaseBarsFile(blank, KPERIOD_DAY));
+}
