@@ -2,6 +2,8 @@
 // menu bar's keyboard access, driven through the window messages the layer delivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Canvas.h"
 #include "MenuTestSupport.h"
 #include "docking/PaintManager.h"
@@ -381,6 +383,46 @@ TEST_F(MenuBarFixture, AMenuTheFrameShowsAgainIsTakenAtItsNextMessageWithOneRebu
   Pump();
   EXPECT_FALSE(bar.m_nMenuBarOptions & CUiMenuControlBar::RebuildPosted);
   ::DestroyMenu(again);
+}
+
+// The caption hooks of a docked menu bar: they paint (here a magenta fill) in the free run after
+// the last title, never on a title, at any width, and a click on a title stays the title's.
+CRect g_hookStrip;
+int g_hookPaints = 0;
+int FillHookStrip(CDC* dc, LPRECT rc, int, int, int) {
+  g_hookStrip = *rc;
+  ++g_hookPaints;
+  dc->FillSolidRect(rc, RGB(255, 0, 255));
+  return 0;
+}
+int TakeEveryClick(CUiToolControlBar*, UINT, int, int, LPRECT, UINT) { return 1; }
+
+TEST_F(MenuBarFixture, TheCaptionHooksPaintOnlyInTheFreeRunAfterTheTitles) {
+  bar.SetHooks(&FillHookStrip, &TakeEveryClick, nullptr, nullptr);
+  for (int width : {500, 260, 120}) {
+    SCOPED_TRACE(width);
+    bar.MoveWindow(0, 0, width, 22);
+    bar.RepositionButtons();
+    Canvas canvas(width, 22, RGB(1, 2, 3));
+    g_hookPaints = 0;
+    bar.DoPaint(&canvas.dc());
+    int titlesRight = 0;
+    for (int i = 0; i < bar.GetButtonCount(); ++i) {
+      CUiBarButton* b = bar.GetButton(i);
+      if (!b->IsVisible()) continue;
+      titlesRight = std::max<int>(titlesRight, b->GetRect().right);
+      EXPECT_FALSE(canvas.Has(b->GetRect(), RGB(255, 0, 255))) << i;
+      EXPECT_EQ(bar.CallMouseHook1(0, b->GetRect().CenterPoint(), WM_LBUTTONDOWN), 0) << i;
+    }
+    if (width - titlesRight <= 0) {
+      EXPECT_EQ(g_hookPaints, 0);
+      continue;
+    }
+    ASSERT_EQ(g_hookPaints, 1);
+    EXPECT_GE(g_hookStrip.left, titlesRight);
+    EXPECT_EQ(g_hookStrip.right, width);
+    EXPECT_EQ(bar.CallMouseHook1(0, g_hookStrip.CenterPoint(), WM_LBUTTONDOWN), 1);
+  }
 }
 
 }  // namespace

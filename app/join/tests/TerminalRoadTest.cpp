@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "market/StockFind.h"
@@ -854,7 +855,44 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
   ASSERT_NE(view, nullptr);
   EXPECT_GT(view->GetPanes().GetSize(), 1);
   ASSERT_GT(view->GetItemCount(), 0);
+  // Each pane shows a stock of its own on a K-line chart with bars, the page's stock first.
+  std::set<std::string> shown;
+  for (INT_PTR k = 0; k < view->GetPanes().GetSize(); ++k) {
+    SCOPED_TRACE(k);
+    auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[k]);
+    auto* chart = dynamic_cast<CCutTechAnalysis*>(pane->GetCurrentPane());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(pane->GetStock(), nullptr);
+    EXPECT_GT(chart->GetShownCount(), 0);
+    // The chart fills its pane: a chart without an area paints nothing on the pane's black.
+    CRect area, client;
+    chart->GetArea(&area);
+    pane->GetClientRect(&client);
+    EXPECT_GT(area.Width(), client.Width() / 2);
+    EXPECT_GT(area.Height(), client.Height() / 2);
+    shown.insert(std::string(pane->GetStock()->m_code.szCode, 6));
+    if (k == 0) EXPECT_EQ(memcmp(&pane->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+  }
+  EXPECT_EQ((INT_PTR)shown.size(), view->GetPanes().GetSize());
   Shot("multi-stock");
+}
+
+// F10 on a stock's chart opens the information page of that stock with its title strip.
+TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  CStockInfo* stock = PageView(tech)->GetStock();
+  ASSERT_NE(stock, nullptr);
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info, tech);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ((int)view->GetItem()->flags, 96);
+  Shot("f10-information");
 }
 
 // The page layer asks its frame whether an answer came from the local-disk store.
