@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kHandled = 1024;
+constexpr const char* kNoLink = "URL";
 
 BOOL ApplyIndexType(StockItemInfo* target, int type) {
   if (type < 0) return FALSE;
@@ -105,8 +106,10 @@ int CViewCutPage::OnHotKeyAction8(INT_PTR) {
   if (!stock) return 0;
   const CString key = F10SettingsKey(stock->m_code.wMarketType);
   const CString code = F10CodeText(stock->m_code);
-  const CString value = ReadProfileStringCopy(key, code, "URL", GetAdvanceFileCfgPath());
-  if (value.IsEmpty()) return OpenCompanyInfoPage(stock) ? kHandled : 0;
+  const CString value = ReadProfileStringCopy(key, code, kNoLink, GetAdvanceFileCfgPath());
+  // No link configured (the default comes back) is the same as an empty one: the address "URL"
+  // names no page.
+  if (value.IsEmpty() || value == kNoLink) return OpenCompanyInfoPage(stock) ? kHandled : 0;
   // "kind|target" or "target": the page frame opens the link as a drop of a named scope.
   StockScope scope;
   CString target = value;

@@ -136,6 +136,10 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     case VK_F12:
       frame->SendMessage(WM_COMMAND, 28912, 0);  // 交易
       return 1;
+    case VK_F10:
+      // The company information of the page's stock (its action answers for itself).
+      main->OnHotKeyAction8(0);
+      return 1;
     default:
       break;
   }
