@@ -398,12 +398,19 @@ int FillHookStrip(CDC* dc, LPRECT rc, int, int, int) {
 int TakeEveryClick(CUiToolControlBar*, UINT, int, int, LPRECT, UINT) { return 1; }
 
 TEST_F(MenuBarFixture, TheCaptionHooksPaintOnlyInTheFreeRunAfterTheTitles) {
+  ASSERT_TRUE(CUiControlBar::FrameEnableDocking(&frame));
+  bar.EnableDocking(CBRS_ALIGN_TOP);
+  frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
   bar.SetHooks(&FillHookStrip, &TakeEveryClick, nullptr, nullptr);
-  for (int width : {500, 260, 120}) {
-    SCOPED_TRACE(width);
-    bar.MoveWindow(0, 0, width, 22);
+  for (int frameWidth : {600, 260, 120}) {
+    SCOPED_TRACE(frameWidth);
+    frame.MoveWindow(0, 0, frameWidth, 300);
+    frame.RecalcLayout();
+    ASSERT_FALSE(bar.IsFloating());
     bar.RepositionButtons();
-    Canvas canvas(width, 22, RGB(1, 2, 3));
+    CRect client;
+    bar.GetClientRect(&client);
+    Canvas canvas(client.Width(), client.Height(), RGB(1, 2, 3));
     g_hookPaints = 0;
     bar.DoPaint(&canvas.dc());
     int titlesRight = 0;
@@ -414,15 +421,16 @@ TEST_F(MenuBarFixture, TheCaptionHooksPaintOnlyInTheFreeRunAfterTheTitles) {
       EXPECT_FALSE(canvas.Has(b->GetRect(), RGB(255, 0, 255))) << i;
       EXPECT_EQ(bar.CallMouseHook1(0, b->GetRect().CenterPoint(), WM_LBUTTONDOWN), 0) << i;
     }
-    if (width - titlesRight <= 0) {
+    if (client.right - titlesRight <= 0) {
       EXPECT_EQ(g_hookPaints, 0);
       continue;
     }
     ASSERT_EQ(g_hookPaints, 1);
     EXPECT_GE(g_hookStrip.left, titlesRight);
-    EXPECT_EQ(g_hookStrip.right, width);
+    EXPECT_EQ(g_hookStrip.right, client.right);
     EXPECT_EQ(bar.CallMouseHook1(0, g_hookStrip.CenterPoint(), WM_LBUTTONDOWN), 1);
   }
+  bar.DestroyWindow();  // it leaves its dock bar before the frame goes
 }
 
 }  // namespace
