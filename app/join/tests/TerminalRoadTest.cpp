@@ -895,6 +895,25 @@ TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
   Shot("f10-information");
 }
 
+// F10 on a report row opens the information page of that row's stock.
+TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
+  Start();
+  CTerminalPageFrame* report = ActivePage();
+  ASSERT_NE(report, nullptr);
+  CQvGridTable* grid = ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  grid->SetFocus();
+  Press(VK_DOWN);
+  CStockInfo* stock = grid->GetFocusStock();
+  ASSERT_NE(stock, nullptr);
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+}
+
 // The page layer asks its frame whether an answer came from the local-disk store.
 TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
   Start();
