@@ -914,6 +914,26 @@ TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
   EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
 }
 
+// Esc on the start page's report, with nothing to go back to, leaves its rows shown.
+TEST_F(TerminalRoadTest, EscOnTheStartReportKeepsItsRows) {
+  Start();
+  CTerminalPageFrame* report = ActivePage();
+  ASSERT_NE(report, nullptr);
+  CQvGridTable* grid = ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  grid->SetFocus();
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  report = ActivePage();
+  ASSERT_NE(report, nullptr);
+  grid = ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GT(grid->GetRowCount(), 10);
+  ASSERT_NE(grid->GetRowStock(1), nullptr);
+  Shot("report-after-esc");
+}
+
 // The page layer asks its frame whether an answer came from the local-disk store.
 TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
   Start();
