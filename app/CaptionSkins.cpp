@@ -84,7 +84,13 @@ CString ClientTitle() {
 void InstallMenuBarHooks(CMainFrame* frame) { InstallMainMenuBarHooks(frame); }
 
 CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName) {
-  const CString& text = captionTitle.IsEmpty() ? pageName : captionTitle;
+  // A title of blanks says nothing: the page name stands in, and without one there are no brackets.
+  CString text = captionTitle;
+  text.Trim();
+  if (text.IsEmpty()) {
+    text = pageName;
+    text.Trim();
+  }
   if (text.IsEmpty()) return CString();
   CString sub;
   sub.Format("[%s]", (LPCSTR)text);

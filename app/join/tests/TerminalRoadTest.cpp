@@ -159,6 +159,13 @@ struct TerminalRoadTest : ::testing::Test {
     return ActivePage();
   }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  // Starts the terminal on the technical page; the page's stock goes to `stock`.
+  CTerminalPageFrame* StartOnTechnicalPage(CStockInfo** stock) {
+    Start();
+    CTerminalPageFrame* tech = OpenByName("技术分析");
+    *stock = tech ? PageView(tech)->GetStock() : nullptr;
+    return *stock ? tech : nullptr;
+  }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
   // The grid keeps the keyboard focus of the report page.
@@ -840,11 +847,9 @@ TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
 
 // 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
 TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
-  Start();
-  CTerminalPageFrame* tech = OpenByName("技术分析");
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  CStockInfo* stock = PageView(tech)->GetStock();
-  ASSERT_NE(stock, nullptr);
   EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
   tech->SendMessage(WM_COMMAND, 29856);
   Settle();
@@ -879,11 +884,18 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
 
 // F10 on a stock's chart opens the information page of that stock with its title strip.
 TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
-  Start();
-  CTerminalPageFrame* tech = OpenByName("技术分析");
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  CStockInfo* stock = PageView(tech)->GetStock();
-  ASSERT_NE(stock, nullptr);
+  // The chart's menu offers the same information.
+  {
+    CMenu menu;
+    CPtrArray popups;
+    CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->GetMenuState(30014, MF_BYCOMMAND), (UINT)-1);
+    for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+  }
   Press(VK_F10);
   CTerminalPageFrame* info = ActivePage();
   ASSERT_NE(info, nullptr);
