@@ -159,6 +159,13 @@ struct TerminalRoadTest : ::testing::Test {
     return ActivePage();
   }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  // Starts the terminal on its start report; its grid, holding the keyboard focus.
+  CQvGridTable* StartOnReportGrid() {
+    Start();
+    CQvGridTable* grid = ActivePage() ? ReportGrid(ActivePage()) : nullptr;
+    if (grid) grid->SetFocus();
+    return grid;
+  }
   // Starts the terminal on the technical page; the page's stock goes to `stock`.
   CTerminalPageFrame* StartOnTechnicalPage(CStockInfo** stock) {
     Start();
@@ -909,12 +916,8 @@ TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
 
 // F10 on a report row opens the information page of that row's stock.
 TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
-  Start();
-  CTerminalPageFrame* report = ActivePage();
-  ASSERT_NE(report, nullptr);
-  CQvGridTable* grid = ReportGrid(report);
+  CQvGridTable* grid = StartOnReportGrid();
   ASSERT_NE(grid, nullptr);
-  grid->SetFocus();
   Press(VK_DOWN);
   CStockInfo* stock = grid->GetFocusStock();
   ASSERT_NE(stock, nullptr);
@@ -928,16 +931,12 @@ TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
 
 // Esc on the start page's report, with nothing to go back to, leaves its rows shown.
 TEST_F(TerminalRoadTest, EscOnTheStartReportKeepsItsRows) {
-  Start();
-  CTerminalPageFrame* report = ActivePage();
-  ASSERT_NE(report, nullptr);
-  CQvGridTable* grid = ReportGrid(report);
+  CQvGridTable* grid = StartOnReportGrid();
   ASSERT_NE(grid, nullptr);
   ASSERT_GT(grid->GetRowCount(), 10);
-  grid->SetFocus();
   Press(VK_ESCAPE);
   Press(VK_ESCAPE);
-  report = ActivePage();
+  CTerminalPageFrame* report = ActivePage();
   ASSERT_NE(report, nullptr);
   grid = ReportGrid(report);
   ASSERT_NE(grid, nullptr);
