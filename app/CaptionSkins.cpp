@@ -17,6 +17,9 @@ CString g_strClientTitle;
 
 namespace {
 
+// Narrower than this the caption strip shows no title: an ellipsis alone says nothing.
+constexpr int kMinCaptionWidth = 24;
+
 struct CaptionBitmaps {
   CBitmap mid, leftRight, caption, chart, chartMax, chartNormal;
 };
@@ -82,7 +85,13 @@ CString ClientTitle() {
 void InstallMenuBarHooks(CMainFrame* frame) { InstallMainMenuBarHooks(frame); }
 
 CString MakeCaptionSubTitle(const CString& captionTitle, const CString& pageName) {
-  const CString& text = captionTitle.IsEmpty() ? pageName : captionTitle;
+  // A title of blanks says nothing: the page name stands in, and without one there are no brackets.
+  CString text = captionTitle;
+  text.Trim();
+  if (text.IsEmpty()) {
+    text = pageName;
+    text.Trim();
+  }
   if (text.IsEmpty()) return CString();
   CString sub;
   sub.Format("[%s]", (LPCSTR)text);
@@ -127,14 +136,15 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
   const int width = rect.Width();
   const int free = width - titleWidth - subWidth;
   BOOL withSub = TRUE;
+  const BOOL cut = width <= titleWidth;
   if (free > 0) {
     rect.DeflateRect(free / 2, 0);
-  } else if (width > titleWidth) {
-    rect.DeflateRect((width - titleWidth) / 2, 0);
-    withSub = FALSE;
   } else {
-    return strip ? 1 : 0;
+    // Too narrow for both: the title alone, centred, or cut with an ellipsis to the strip.
+    if (width > titleWidth) rect.DeflateRect((width - titleWidth) / 2, 0);
+    withSub = FALSE;
   }
+  if (rect.Width() < kMinCaptionWidth || (captionBitmap && rect.Width() < titleWidth)) return strip ? 1 : 0;
   if (strip) StretchOver(dc, b.leftRight, rect.left - 2, rect.top, rect.Width() + 4, rect.Height());
   CRect text(rect.left + 1, rect.top, rect.right, rect.bottom);
   if (captionBitmap) {
@@ -143,7 +153,7 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
   } else {
     old = titleFont ? dc->SelectObject(titleFont) : nullptr;
     dc->SetTextColor(strip ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    dc->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    dc->DrawText(title, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | (cut ? DT_END_ELLIPSIS : 0));
     if (old) dc->SelectObject(old);
   }
   if (withSub && !subTitle.IsEmpty()) {

@@ -1,4 +1,6 @@
 // The document button and the caption buttons of the main window at the end of the menu bar.
+#include <algorithm>
+
 #include "docking/CommandManager.h"
 #include "docking/PaintManager.h"
 #include "docking/UiBarQueries.h"
@@ -310,6 +312,11 @@ bool CUiMenuControlBar::SyncMdiRightButtons(bool bRecalcLayout) {
 
 void CUiMenuControlBar::RepositionButtons() {
   CUiToolControlBar::RepositionButtons();
+  PlaceMdiRightButton();
+  PlaceHookArea();
+}
+
+void CUiMenuControlBar::PlaceMdiRightButton() {
   int count = GetButtonCount();
   CUiBarButton* last = GetButton(count - 1);
   if (!last || !last->IsKindOf(RUNTIME_CLASS(CUiBarMdiRightButton)) || !GetSafeHwnd()) return;
@@ -323,4 +330,41 @@ void CUiMenuControlBar::RepositionButtons() {
   else
     rc.OffsetRect(0, client.bottom - m_cyBottomBorder - rc.bottom);
   last->SetRect(rc);
+}
+
+// The hooks (the frame's caption and window buttons) own the free run of a docked horizontal bar
+// between its last menu title and the child window buttons or the chevron, so that nothing they
+// draw lands on a title and a click on a title stays the title's.
+void CUiMenuControlBar::PlaceHookArea() {
+  m_rcHookArea.SetRectEmpty();
+  if (!GetSafeHwnd() || IsFloating() || !IsHorzLayout()) return;
+  CRect client;
+  GetClientRect(&client);
+  int left = client.left, right = client.right;
+  for (int i = 0; i < GetButtonCount(); ++i) {
+    CUiBarButton* b = GetButton(i);
+    if (!b || !b->IsVisible() || (b->GetStyle() & TBBS_HIDDEN)) continue;
+    const CRect rc = b->GetRect();
+    if (rc.IsRectEmpty()) continue;
+    if (b == m_pExpandButton || b->IsKindOf(RUNTIME_CLASS(CUiBarMdiRightButton)))
+      right = std::min<int>(right, rc.left);
+    else
+      left = std::max<int>(left, rc.right);
+  }
+  if (right > left) m_rcHookArea.SetRect(left, client.top, right, client.bottom);
+}
+
+// A docked row without free room paints no hook at all rather than over the titles.
+bool CUiMenuControlBar::HookAreaMissing() {
+  if (!m_rcHookArea.IsRectEmpty() || IsFloating()) return false;
+  RepositionButtons();
+  return m_rcHookArea.IsRectEmpty() && IsHorzLayout() && GetButtonCount() > 0;
+}
+
+int CUiMenuControlBar::CallPaintHook1(CDC* pDC, int nArg) {
+  return HookAreaMissing() ? 0 : CUiToolControlBar::CallPaintHook1(pDC, nArg);
+}
+
+int CUiMenuControlBar::CallPaintHook2(CDC* pDC, int nArg) {
+  return HookAreaMissing() ? 0 : CUiToolControlBar::CallPaintHook2(pDC, nArg);
 }

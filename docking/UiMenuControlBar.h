@@ -82,6 +82,11 @@ public:
   CUiBarContentExpandButton* CreateExpandButton() override;
   bool IsMultiRowLayout() const override;
   void RepositionButtons() override;
+  void PlaceMdiRightButton();
+  void PlaceHookArea();
+  bool HookAreaMissing();
+  int CallPaintHook1(CDC* pDC, int nArg) override;
+  int CallPaintHook2(CDC* pDC, int nArg) override;
   HWND GetMenuUpdateTarget(bool* pbMaximized = nullptr) const override;
   bool OnMouseMoveTracking(UINT nFlags, CPoint ptClient) override;
   bool TrackButtonMenu(int nIndex, bool bSelectFirst = false, bool bPost = false) override;

@@ -82,6 +82,29 @@ const MenuEntry kPlainFigure[] = {
     {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"},
 };
 
+// The chart pages' own menus (intraday 24300 and K-line 24400, by market class): the page's
+// commands around the figure popups that the K-line page fills in.
+#define CHART_MENU_TAIL(info)                                                                              \
+  {T, 29856, "多股票组合"}, {T, 29857, "多周期组合"}, {S, 0, nullptr}, {T, 30014, info},                        \
+      {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"},                              \
+      {T, 29998, "加入到板块...\tCtrl+Z"}, {S, 0, nullptr}, {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr}
+#define TREND_MENU(info) \
+  {P, 0, "分时"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
+#define KLINE_MENU(info)                                                                                    \
+  {P, 0, "K线"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"}, {S, 0, nullptr},         \
+      {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \
+      {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
+
+const MenuEntry kTrend1[] = {TREND_MENU("个股资料\tF10")};
+const MenuEntry kTrend3[] = {TREND_MENU("合约资料\tF10")};
+const MenuEntry kTrend5[] = {TREND_MENU("外汇资料\tF10")};
+const MenuEntry kKLine1[] = {KLINE_MENU("个股资料\tF10")};
+const MenuEntry kKLine3[] = {KLINE_MENU("合约资料\tF10")};
+const MenuEntry kKLine5[] = {KLINE_MENU("外汇资料\tF10")};
+#undef KLINE_MENU
+#undef TREND_MENU
+#undef CHART_MENU_TAIL
+
 CString ItemText(CMenu* menu, int position) {
   CString text;
   menu->GetMenuString(position, text, MF_BYPOSITION);
@@ -108,6 +131,14 @@ void RegisterPageMenus() {
   platform::RegisterMenu(IDR_KLINE_FIGURE_MENU, kKLineFigure);
   platform::RegisterMenu(IDR_INDEX_FIGURE_MENU, kIndexFigure);
   platform::RegisterMenu(IDR_PLAIN_FIGURE_MENU, kPlainFigure);
+  for (UINT variant : {0u, 1u, 2u}) {
+    platform::RegisterMenu(IDR_TREND_MENU + variant, kTrend1);
+    platform::RegisterMenu(IDR_KLINE_MENU + variant, kKLine1);
+  }
+  platform::RegisterMenu(IDR_TREND_MENU + 3, kTrend3);
+  platform::RegisterMenu(IDR_KLINE_MENU + 3, kKLine3);
+  platform::RegisterMenu(IDR_TREND_MENU + 5, kTrend5);
+  platform::RegisterMenu(IDR_KLINE_MENU + 5, kKLine5);
 }
 
 UINT MenuIdForMarket(UINT baseId, WORD marketType) {

@@ -17,6 +17,8 @@ static_assert(sizeof(ContextMenuItem) == 74);
 // Menu resources of the page views.
 enum : UINT {
   IDR_TABLE_MENU = 24600,  // + the market-class variant (24601 ... 24605)
+  IDR_TREND_MENU = 24300,  // the intraday page's, + the market-class variant
+  IDR_KLINE_MENU = 24400,  // the K-line page's, + the market-class variant
   IDR_INDEX_TABLE_MENU = 26030,
   IDR_RIGHT_PANEL_MENU = 26007,
   IDR_INDEX_MENU = 26036,

@@ -138,6 +138,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
     return EnsureTableWindow(TABLE_ANALYSIS, "CTableBaseWndReportAnalysis", 26024, argument);
   }
   int ShowMainReport(INT_PTR argument) { return EnsureTableWindow(TABLE_MAIN, "CTableBaseWnd", 26201, argument); }
+  // A page view opens the page of every item (the host alone stores categories it cannot show).
+  int CanShowPage(const StockItemInfo*) override { return 1; }
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
@@ -146,6 +148,8 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   // Shows an item on the information page (this view when it is a stand-alone information view);
   // 1 when a view took it.
   int ShowInfoItem(const StockItemInfo* item);
+  // F10 without a configured link: the company information page of the stock; 1 when one shows it.
+  int OpenCompanyInfoPage(CStockInfo* stock);
   // Takes the other view's page target (its table's owner record when it has one) into the buffer
   // and shows its stock here; 1 when this view has a table window.
   int AdoptPageTarget(CViewCutPage* other, StockItemInfo* buffer);

@@ -10,13 +10,18 @@
 #include "market/StockFind.h"
 #include "pages/PageActions.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageNames.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewInfo.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/QvChildFrame.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr int kHandled = 1024;
+constexpr const char* kNoLink = "URL";
 
 BOOL ApplyIndexType(StockItemInfo* target, int type) {
   if (type < 0) return FALSE;
@@ -101,8 +106,10 @@ int CViewCutPage::OnHotKeyAction8(INT_PTR) {
   if (!stock) return 0;
   const CString key = F10SettingsKey(stock->m_code.wMarketType);
   const CString code = F10CodeText(stock->m_code);
-  const CString value = ReadProfileStringCopy(key, code, "URL", GetAdvanceFileCfgPath());
-  if (value.IsEmpty()) return 0;
+  const CString value = ReadProfileStringCopy(key, code, kNoLink, GetAdvanceFileCfgPath());
+  // No link configured (the default comes back) is the same as an empty one: the address "URL"
+  // names no page.
+  if (value.IsEmpty() || value == kNoLink) return OpenCompanyInfoPage(stock) ? kHandled : 0;
   // "kind|target" or "target": the page frame opens the link as a drop of a named scope.
   StockScope scope;
   CString target = value;
@@ -115,4 +122,34 @@ int CViewCutPage::OnHotKeyAction8(INT_PTR) {
   scope.SetName(target);
   if (CFrameWnd* frame = ::GetActivePageFrameWnd()) frame->SendMessage(g_nMsgCompileDragData, 0x1013, (LPARAM)&scope);
   return kHandled;
+}
+
+// Without a configured link F10 opens the stock's company-data page, or the information page
+// when no page of that name is defined, on the stock's F10 titles.
+int CViewCutPage::OpenCompanyInfoPage(CStockInfo* stock) {
+  if (!stock) return 0;
+  CFrameWnd* frame = nullptr;
+  CString name;
+  if (GetPageNameForCommand(&stock->m_code, 30014, &name))
+    frame = GetPageCommandHost().OpenPageWithStock(nullptr, name, &stock->m_code);
+  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
+  if (!link || !DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView())) {
+    frame = OpenTemplatePageFrame(28491, 1, 0, nullptr);
+    link = frame ? GetPageFrameLink(frame) : nullptr;
+  }
+  auto* view = link ? DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView()) : nullptr;
+  if (!view || !::IsWindow(view->m_hWnd)) return 0;
+  StockItemInfo target;
+  target.Clear();
+  target.category = 80;
+  target.flags = 0x60;  // the stock's information titles
+  target.code = stock->m_code;
+  view->SetItem(&target);
+  view->ChangeStock(&target, 1, 1, 0, 0);
+  // The information view takes a frame's F10 as the switch to the stock's information.
+  view->SendMessage(WM_KEYDOWN, VK_F10, 0x1000);
+  view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  view->Redraw();
+  link->ActivatePage(-1);
+  return 1;
 }

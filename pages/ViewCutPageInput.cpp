@@ -6,6 +6,7 @@
 #include "foundation/IniAccess.h"
 #include "globals/Messages.h"
 #include "pages/ChartPageOps.h"
+#include "grid/ctrl/QvGridCtrl.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
@@ -371,6 +372,13 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   const int mainKind = main->GetPageKind();
   if ((mainKind == 1 || mainKind == 2 || main->IsTablePage()) && main->IsTablePage()) {
+    if ((DWORD)((flags << 16) | repeat) == 0x1000 && key == VK_F10) {
+      // The frame's 个股资料 (a report row's F10): the company information of the row's stock.
+      CPageTable* table = GetPageTable(main->m_pTableWnd);
+      auto* grid = table ? dynamic_cast<CQvGridCtrl*>(table->GetTableGrid()) : nullptr;
+      if (CStockInfo* stock = grid ? grid->GetFocusStock() : nullptr) main->OpenCompanyInfoPage(stock);
+      return 1;
+    }
     if ((DWORD)((flags << 16) | repeat) != 0x1000) {
       CPageTable* table = GetPageTable(main->m_pTableWnd);
       if (CWnd* grid = table ? table->GetTableGrid() : nullptr) {

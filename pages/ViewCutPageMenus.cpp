@@ -126,7 +126,7 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups) {
     if (IsKindOfClassName(this, "CViewRight"))
       id = IDR_RIGHT_PANEL_MENU;
     else if (kind != 15)
-      id = MenuIdForMarket(kind == 3 ? 24300 : 24400, GetItem()->code.wMarketType);
+      id = MenuIdForMarket(kind == 3 ? IDR_TREND_MENU : IDR_KLINE_MENU, GetItem()->code.wMarketType);
   }
   if (!id || !menu.LoadMenu(id)) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);

@@ -143,9 +143,17 @@ void CViewMulti::ShowItemsFrom(int start, const CodeInfo* only) {
     CViewCutPage* pane = static_cast<CViewCutPage*>(m_panes[k]);
     if (!only && m <= 0) break;
     StockItemInfo target = PaneTarget(only ? *only : m_items[(int)((start + k) % m)]);
-    pane->SetItem(&target);
-    pane->ChangeStock(&target, 1, 1, 0, 0);
+    ShowOnPane(pane, target, 1);
   }
+}
+
+// A pane's new chart page takes the pane's area at once: the splitter has sized the pane before,
+// so no size change would lay it out, and a page without an area paints nothing.
+void CViewMulti::ShowOnPane(CViewCutPage* pane, StockItemInfo& target, int notify) {
+  pane->SetItem(&target);
+  pane->ChangeStock(&target, 1, notify, 0, 0);
+  pane->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  pane->Invalidate(FALSE);
 }
 
 void CViewMulti::AfterLayoutChange(int, INT_PTR argument, int, void* extra) {
@@ -201,9 +209,7 @@ void CViewMulti::AfterLayoutChange(int, INT_PTR argument, int, void* extra) {
     SetItem(&target);
     collectPanes();
     for (INT_PTR k = 0; k < m_panes.GetSize(); k++) {
-      CViewCutPage* pane = static_cast<CViewCutPage*>(m_panes[k]);
-      pane->SetItem(&target);
-      pane->ChangeStock(&target, 1, 0, 0, 0);
+      ShowOnPane(static_cast<CViewCutPage*>(m_panes[k]), target, 0);
     }
     makeFirstCurrent();
   } else if (m_nMode & (MULTI_STOCKS | MULTI_PERIODS | MULTI_DAYS)) {
@@ -235,8 +241,7 @@ void CViewMulti::AfterLayoutChange(int, INT_PTR argument, int, void* extra) {
         CViewCutPage* pane = static_cast<CViewCutPage*>(m_panes[k]);
         StockItemInfo copy = target;
         copy.flags = 0x20000 + period;
-        pane->SetItem(&copy);
-        pane->ChangeStock(&copy, 1, 1, 0, 0);
+        ShowOnPane(pane, copy, 1);
         const int next = pane->NextPeriodIndex((SHORT)period);
         if (next > 0) period = next;
       }

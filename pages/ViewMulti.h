@@ -73,6 +73,7 @@ class CViewMulti : public CViewCutPage {
   void DivideEvenly();
   // Pane k shows item (start + k) mod m, or every pane the one item `only` when it is not null.
   void ShowItemsFrom(int start, const CodeInfo* only);
+  void ShowOnPane(CViewCutPage* pane, StockItemInfo& target, int notify);
   void ApplyRankingAnswer(CommNotice* notice);
   void SendRankingRequests();
   StockItemInfo PaneTarget(const CodeInfo& code) const;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CaptionSkins.h"
 #include "app/TopTitleBar.h"
 #include "display/Desktop.h"
 #include "docking/UiFaceImage.h"
@@ -209,3 +210,19 @@ TEST(TitleLoginTest, TheLoginGoesOnlyIntoHttpsAddressesAndIsEscaped) {
 }
 
 }  // namespace
+
+// The caption's page title in brackets: the caption title, else the page name; blanks are no title.
+TEST(CaptionSubTitle, TakesTheFirstTitleWithTextAndBracketsIt) {
+  const struct {
+    const char* caption;
+    const char* page;
+    const char* expected;
+  } cases[] = {
+      {"华实业", "技术分析", "[华实业]"},
+      {"", "技术分析", "[技术分析]"},
+      {"  ", "技术分析", "[技术分析]"},
+      {" ", " ", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ((LPCSTR)MakeCaptionSubTitle(c.caption, c.page), c.expected) << c.caption;
+}

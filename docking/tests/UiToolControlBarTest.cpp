@@ -2,6 +2,7 @@
 // menu bar's keyboard access, driven through the window messages the layer delivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Canvas.h"
@@ -383,6 +384,54 @@ TEST_F(MenuBarFixture, AMenuTheFrameShowsAgainIsTakenAtItsNextMessageWithOneRebu
   Pump();
   EXPECT_FALSE(bar.m_nMenuBarOptions & CUiMenuControlBar::RebuildPosted);
   ::DestroyMenu(again);
+}
+
+// The caption hooks of a docked menu bar: they paint (here a magenta fill) in the free run after
+// the last title, never on a title, at any width, and a click on a title stays the title's.
+CRect g_hookStrip;
+int g_hookPaints = 0;
+int FillHookStrip(CDC* dc, LPRECT rc, int, int, int) {
+  g_hookStrip = *rc;
+  ++g_hookPaints;
+  dc->FillSolidRect(rc, RGB(255, 0, 255));
+  return 0;
+}
+int TakeEveryClick(CUiToolControlBar*, UINT, int, int, LPRECT, UINT) { return 1; }
+
+TEST_F(MenuBarFixture, TheCaptionHooksPaintOnlyInTheFreeRunAfterTheTitles) {
+  ASSERT_TRUE(CUiControlBar::FrameEnableDocking(&frame));
+  bar.EnableDocking(CBRS_ALIGN_TOP);
+  frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  bar.SetHooks(&FillHookStrip, &TakeEveryClick, nullptr, nullptr);
+  for (int frameWidth : {600, 260, 120}) {
+    SCOPED_TRACE(frameWidth);
+    frame.MoveWindow(0, 0, frameWidth, 300);
+    frame.RecalcLayout();
+    ASSERT_FALSE(bar.IsFloating());
+    bar.RepositionButtons();
+    CRect client;
+    bar.GetClientRect(&client);
+    Canvas canvas(client.Width(), client.Height(), RGB(1, 2, 3));
+    g_hookPaints = 0;
+    bar.DoPaint(&canvas.dc());
+    int titlesRight = 0;
+    for (int i = 0; i < bar.GetButtonCount(); ++i) {
+      CUiBarButton* b = bar.GetButton(i);
+      if (!b->IsVisible()) continue;
+      titlesRight = std::max<int>(titlesRight, b->GetRect().right);
+      EXPECT_FALSE(canvas.Has(b->GetRect(), RGB(255, 0, 255))) << i;
+      EXPECT_EQ(bar.CallMouseHook1(0, b->GetRect().CenterPoint(), WM_LBUTTONDOWN), 0) << i;
+    }
+    if (client.right - titlesRight <= 0) {
+      EXPECT_EQ(g_hookPaints, 0);
+      continue;
+    }
+    ASSERT_EQ(g_hookPaints, 1);
+    EXPECT_GE(g_hookStrip.left, titlesRight);
+    EXPECT_EQ(g_hookStrip.right, client.right);
+    EXPECT_EQ(bar.CallMouseHook1(0, g_hookStrip.CenterPoint(), WM_LBUTTONDOWN), 1);
+  }
+  bar.DestroyWindow();  // it leaves its dock bar before the frame goes
 }
 
 }  // namespace

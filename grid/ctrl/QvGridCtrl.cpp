@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CQvGridCtrl, CWnd)
   ON_WM_CAPTURECHANGED()
   ON_WM_TIMER()
   ON_WM_KEYDOWN()
+  ON_WM_SYSKEYDOWN()
   ON_WM_CHAR()
   ON_WM_GETDLGCODE()
   ON_WM_SETTINGCHANGE()
@@ -1022,4 +1023,14 @@ void CQvGridCtrl::ActivateInHost(CWnd*) {}
 void CQvGridCtrl::OnBackCommand() {
   // The enclosing page frame goes back ("返回").
   if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, 30009, 0);
+}
+
+// F10 arrives as a system key; without Alt it is the grid's own key (the row's stock information),
+// every other system key keeps its default (the menu bar).
+void CQvGridCtrl::OnSysKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_F10 && ::GetKeyState(VK_MENU) >= 0) {
+    OnKeyDown(key, repeat, flags);
+    return;
+  }
+  Default();
 }

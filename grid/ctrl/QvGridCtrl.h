@@ -422,6 +422,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
 
   // Message handlers, reached also by the keyboard and the tests.
   virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
   virtual void OnLButtonDown(UINT flags, CPoint point);
   virtual void OnLButtonUp(UINT flags, CPoint point);
   virtual void OnMouseMove(UINT flags, CPoint point);

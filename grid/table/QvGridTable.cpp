@@ -1058,6 +1058,9 @@ BOOL CQvGridTable::ClearSortColumn(BOOL redraw) {
   // Reload the scope as it stands, so that the unsorted list comes back.
   const ReportScope copy = m_scope;
   SetScope(copy, SCOPE_FORCE_RELOAD);
+  // A scope that ranks its rows itself is sorted by the server again: its rows come with the
+  // answer, so they are asked for now rather than left empty until the next refresh.
+  if (IsServerSorted()) RequestNow(0, 30, 0, 0);
   if (redraw) InvalidateGrid();
   return TRUE;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "market/StockFind.h"
@@ -159,6 +160,20 @@ struct TerminalRoadTest : ::testing::Test {
     return ActivePage();
   }
   CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  // Starts the terminal on its start report; its grid, holding the keyboard focus.
+  CQvGridTable* StartOnReportGrid() {
+    Start();
+    CQvGridTable* grid = ActivePage() ? ReportGrid(ActivePage()) : nullptr;
+    if (grid) grid->SetFocus();
+    return grid;
+  }
+  // Starts the terminal on the technical page; the page's stock goes to `stock`.
+  CTerminalPageFrame* StartOnTechnicalPage(CStockInfo** stock) {
+    Start();
+    CTerminalPageFrame* tech = OpenByName("技术分析");
+    *stock = tech ? PageView(tech)->GetStock() : nullptr;
+    return *stock ? tech : nullptr;
+  }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
   // The grid keeps the keyboard focus of the report page.
@@ -840,11 +855,9 @@ TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
 
 // 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
 TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
-  Start();
-  CTerminalPageFrame* tech = OpenByName("技术分析");
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  CStockInfo* stock = PageView(tech)->GetStock();
-  ASSERT_NE(stock, nullptr);
   EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
   tech->SendMessage(WM_COMMAND, 29856);
   Settle();
@@ -855,7 +868,82 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
   ASSERT_NE(view, nullptr);
   EXPECT_GT(view->GetPanes().GetSize(), 1);
   ASSERT_GT(view->GetItemCount(), 0);
+  // Each pane shows a stock of its own on a K-line chart with bars, the page's stock first.
+  std::set<std::string> shown;
+  for (INT_PTR k = 0; k < view->GetPanes().GetSize(); ++k) {
+    SCOPED_TRACE(k);
+    auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[k]);
+    auto* chart = dynamic_cast<CCutTechAnalysis*>(pane->GetCurrentPane());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(pane->GetStock(), nullptr);
+    EXPECT_GT(chart->GetShownCount(), 0);
+    // The chart fills its pane: a chart without an area paints nothing on the pane's black.
+    CRect area, client;
+    chart->GetArea(&area);
+    pane->GetClientRect(&client);
+    EXPECT_GT(area.Width(), client.Width() / 2);
+    EXPECT_GT(area.Height(), client.Height() / 2);
+    shown.insert(std::string(pane->GetStock()->m_code.szCode, 6));
+    if (k == 0) EXPECT_EQ(memcmp(&pane->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+  }
+  EXPECT_EQ((INT_PTR)shown.size(), view->GetPanes().GetSize());
   Shot("multi-stock");
+}
+
+// F10 on a stock's chart opens the information page of that stock with its title strip.
+TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  // The chart's menu offers the same information.
+  {
+    CMenu menu;
+    CPtrArray popups;
+    CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->GetMenuState(30014, MF_BYCOMMAND), (UINT)-1);
+    for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+  }
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info, tech);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ((int)view->GetItem()->flags, 96);
+  Shot("f10-information");
+}
+
+// F10 on a report row opens the information page of that row's stock.
+TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  Press(VK_DOWN);
+  CStockInfo* stock = grid->GetFocusStock();
+  ASSERT_NE(stock, nullptr);
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+}
+
+// Esc on the start page's report, with nothing to go back to, leaves its rows shown.
+TEST_F(TerminalRoadTest, EscOnTheStartReportKeepsItsRows) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  CTerminalPageFrame* report = ActivePage();
+  ASSERT_NE(report, nullptr);
+  grid = ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GT(grid->GetRowCount(), 10);
+  ASSERT_NE(grid->GetRowStock(1), nullptr);
+  Shot("report-after-esc");
 }
 
 // The page layer asks its frame whether an answer came from the local-disk store.
