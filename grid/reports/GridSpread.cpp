@@ -1,6 +1,7 @@
 // The price distribution: the day's volume of one stock per traded price, split into what traded at
 // the ask (外盘) and at the bid (内盘), kept up to date from tick and quote pushes.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -36,18 +37,23 @@ bool IsIndexCode(WORD type) {
   return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && (kind == 0 || kind == 0xE);
 }
 
+// Volumes of damaged or enormous tick lists stop at the int bounds instead of wrapping.
+void AddVolume(int& total, long long step) {
+  total = (int)std::clamp<long long>((long long)total + step, INT_MIN, INT_MAX);
+}
+
 // A trade at the ask is the buyer's (外盘), at the bid the seller's (内盘); midway it is split evenly,
 // the odd unit going to the buyer's side rather than being lost.
 void SplitSides(PriceVolumeEntry* entry, int price, int bid, int ask, int v) {
   const long long a = std::llabs((long long)price - ask);
   const long long b = std::llabs((long long)price - bid);
   if (a == b) {
-    entry->nInner += v / 2;
-    entry->nOuter += v - v / 2;
+    AddVolume(entry->nInner, v / 2);
+    AddVolume(entry->nOuter, v - v / 2);
   } else if (a < b) {
-    entry->nOuter += v;
+    AddVolume(entry->nOuter, v);
   } else {
-    entry->nInner += v;
+    AddVolume(entry->nInner, v);
   }
 }
 
@@ -158,7 +164,7 @@ void CGridSpread::AddTicks(const TickRecord* ticks, int count) {
       WriteErrorReport("Corvanex", "GridSpread", 378, "malloc memory fail...");
       break;
     }
-    entry->nVolume += (int)(tick.dwVolume - m_nLastVolume);
+    AddVolume(entry->nVolume, (int)(tick.dwVolume - m_nLastVolume));
     const long long step = (long long)tick.dwVolume - (long long)m_lastTick.dwVolume;
     const int v = step > 0 ? (int)std::min<long long>(step, 0x7FFFFFFF) : 0;
     SplitSides(entry, tick.nPrice, tick.nBuyPrice, tick.nSellPrice, v);
@@ -192,7 +198,7 @@ void CGridSpread::AddPushedQuote(const BYTE* record, int count) {
       return;
     }
   }
-  entry->nVolume += step;
+  AddVolume(entry->nVolume, step);
   if (!IsIndexCode(type)) {
     DWORD lastVolume;
     memcpy(&lastVolume, m_lastQuote + 16, 4);

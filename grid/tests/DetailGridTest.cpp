@@ -238,6 +238,18 @@ TEST_F(DetailTest, TheSpreadSplitsSidesKeepingTheOddUnit) {
   EXPECT_EQ(grid->GetEntry(0)->nVolume, 5);
 }
 
+TEST_F(DetailTest, SpreadVolumesOfDamagedTicksStopAtTheIntBound) {
+  auto* grid = Make<SpreadProbe>();
+  // Two trades at the ask whose steps together pass what an int holds.
+  const TickRecord ticks[] = {Tick(1, 1010, 2000000000u, 990, 1010), Tick(2, 1010, 4000000000u, 990, 1010)};
+  grid->AddTicks(ticks, 2);
+  ASSERT_EQ(grid->GetEntryCount(), 1);
+  const PriceVolumeEntry* entry = grid->GetEntry(0);
+  EXPECT_EQ(entry->nVolume, INT_MAX);
+  EXPECT_EQ(entry->nOuter, INT_MAX);
+  EXPECT_EQ(entry->nInner, 0);
+}
+
 TEST_F(DetailTest, TheSpreadDrawsItsSidesAsBarsInTheirColours) {
   auto* grid = Make<SpreadProbe>();
   const TickRecord ticks[] = {Tick(1, 1010, 300, 990, 1010), Tick(2, 990, 500, 990, 1010)};
