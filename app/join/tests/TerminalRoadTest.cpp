@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
@@ -671,10 +672,12 @@ ChildRun RunTerminalProgram(const std::string& home) {
     close(pipeEnds[0]);
     return run;
   }
-  // The child needs real time to start; at most about a minute.
+  // The child needs real time to start; a guard of two minutes, counted by the clock rather than by
+  // rounds, since every piece of output the child writes ends a round early.
   int status = 0;
   pid_t done = 0;
-  for (int round = 0; round < 6000 && (done = waitpid(pid, &status, WNOHANG)) == 0; ++round) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
     pollfd out{pipeEnds[0], POLLIN, 0};
     if (poll(&out, 1, 10) > 0) {
       char buffer[512];
