@@ -897,7 +897,8 @@ void CQvGridTable::ApplyStatsRow(int row, int kind, const BYTE* entry) {
 }
 
 int CQvGridTable::RecordStride(const BYTE* packet, int total, int d) {
-  if (d < 1 || (total - 20) % d != 0) return 0;
+  // The market type of the first record must lie within the answer before it is read.
+  if (d < 1 || total < 22 || (total - 20) % d != 0) return 0;
   const int stride = (total - 20) / d;
   // An even split holds only when it is the record length of the answer's own market class.
   const WORD type = ReadWord(packet + 20);
