@@ -1,6 +1,7 @@
 // The tick-by-tick detail: the day's ticks of one stock from the tick answer, then every tick
 // pushed or derived from a pushed quote, one row each.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -304,7 +305,9 @@ BOOL CGridTrendDetail::FillDetailRow(int row, int recordIndex, int unit, int dec
   const int price = tick->nPrice != 0 ? tick->nPrice : p ? p->nPrice : reference;
   FormatLongText(price, reference, unit, (short)decimals, text);
   SetDetailText(row, 11001, text);
-  FormatLongText(price - reference, 0, unit, (short)decimals, text);
+  // Prices from a damaged answer can be far apart: the change stops at the int bounds.
+  const int change = (int)std::clamp<long long>((long long)price - reference, INT_MIN, INT_MAX);
+  FormatLongText(change, 0, unit, (short)decimals, text);
   SetDetailText(row, 11002, text);
   FormatLongText(tick->nBuyPrice, reference, unit, (short)decimals, text);
   SetDetailText(row, 11003, text);
@@ -315,8 +318,8 @@ BOOL CGridTrendDetail::FillDetailRow(int row, int recordIndex, int unit, int dec
   SetDetailText(row, 11005, text);
   if (category == 0x4000) {
     if (p) {
-      const int change = tick->nExtra - p->nExtra;
-      FormatDoubleText((double)(DWORD)change, 0, 1, 0, text);
+      const DWORD held = (DWORD)tick->nExtra - (DWORD)p->nExtra;
+      FormatDoubleText((double)held, 0, 1, 0, text);
       SetDetailText(row, 11007, text);
       const CString side = GetPositionChangeText((int)tick->dwVolume, change, tick->byFlag);
       SetDetailText(row, 11008, " " + side);
