@@ -240,6 +240,17 @@ protected:
     PageFrameTest::TearDown();
   }
   void Command(UINT id) { page->SendMessage(WM_COMMAND, id); }
+  // A popup holding only the web links placeholder 28574, updated by the page.
+  void UpdateWebLinksPlaceholder(CMenu& menu) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 28574, "无");
+    CCmdUI ui;
+    ui.m_nID = 28574;
+    ui.m_nIndex = 0;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+    page->OnUpdateInfoCommand(&ui);
+  }
   void WriteSetting(const char* file, const char* text) { m_folder.Write(std::string("Setting/") + file, text); }
   std::string Log() { return m_folder.Exists("Setting/runlog.dat") ? m_folder.Read("Setting/runlog.dat") : std::string(); }
 
@@ -563,14 +574,7 @@ TEST_F(PageCommandsTest, OnlyTheFirstFourProfileLinksHaveCommandsThoughAllAreLis
                  "[外部超连接设置]\r\na=http://a;url\r\nb=http://b;url\r\nc=http://c;url\r\nd=http://d;url\r\n"
                  "e=http://e;url\r\nf=http://f;url\r\n");
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 28574, "无");
-  CCmdUI ui;
-  ui.m_nID = 28574;
-  ui.m_nIndex = 0;
-  ui.m_pMenu = &menu;
-  ui.m_nIndexMax = 1;
-  page->OnUpdateInfoCommand(&ui);
+  UpdateWebLinksPlaceholder(menu);
   ASSERT_EQ(menu.GetMenuItemCount(), 6);
   EXPECT_EQ(menu.GetMenuItemID(5), 28580u);  // beyond the four commands of its range
   Command(28578);
@@ -611,14 +615,7 @@ TEST_F(PageCommandsTest, RecordedInformationIdsOpenTheirOwnEntry) {
 
   // The web links placeholder, which no builder hands out, still becomes the profile's links.
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 28574, "无");
-  CCmdUI ui;
-  ui.m_nID = 28574;
-  ui.m_nIndex = 0;
-  ui.m_pMenu = &menu;
-  ui.m_nIndexMax = 1;
-  page->OnUpdateInfoCommand(&ui);
+  UpdateWebLinksPlaceholder(menu);
   ASSERT_EQ(menu.GetMenuItemCount(), 1);
   EXPECT_EQ(menu.GetMenuItemID(0), 28575u);
   browserView.opened.clear();
