@@ -6,6 +6,7 @@
 #include "app/MainFrmMenus.h"
 #include "app/PageFrameLink.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoMenuIds.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/ScreenUtils.h"
 #include "foundation/TextCodec.h"
@@ -16,12 +17,11 @@ namespace {
 
 constexpr char kSeparatorKey[] = "菜单分割条";
 constexpr char kMainMenuPrefix[] = "添加主菜单";
-constexpr UINT kFirstAdditionId = 28574;
+// Generated ids step over the reserved block 28573-28586, so additions start after it.
+constexpr UINT kFirstAdditionId = kLastReservedInfoMenuId + 1;
 constexpr UINT kLastAdditionId = 28690;
 constexpr UINT kFirstSystemInfoId = 28514;
-constexpr UINT kLastSystemInfoId = ID_MAIN_MENU_ADDITIONS - 1;
-// Fixed commands inside the generated range (28585 opens the settings sheet): never handed out.
-constexpr UINT kFirstFixedId = 28575, kLastFixedId = 28586;
+constexpr UINT kLastSystemInfoId = kFirstReservedInfoMenuId - 1;
 
 // Entries of the first popup that only make sense when the market table has the class.
 const struct {
@@ -49,9 +49,10 @@ int FindOwnEntry(HMENU menu, const CString& text) {
 
 BOOL IsSeparatorKey(const CString& key) { return key.CompareNoCase(kSeparatorKey) == 0; }
 
-// Appends the keys of a section to the menu with ids up to lastId, skipping the fixed commands;
-// keys past the range are left out. The number of lines appended.
-int AppendSectionKeys(HMENU target, const CStringArray& keys, UINT& nextId, UINT lastId) {
+// Appends the keys of a section to the menu with ids up to lastId, skipping the reserved ids, and
+// records each id with its section and key for the page frame; keys past the range are left out.
+// The number of lines appended.
+int AppendSectionKeys(HMENU target, const CString& section, const CStringArray& keys, UINT& nextId, UINT lastId) {
   int lines = 0;
   for (int i = 0; i < keys.GetSize(); ++i) {
     if (IsSeparatorKey(keys[i])) {
@@ -59,8 +60,9 @@ int AppendSectionKeys(HMENU target, const CStringArray& keys, UINT& nextId, UINT
       ++lines;
       continue;
     }
-    if (nextId >= kFirstFixedId && nextId <= kLastFixedId) nextId = kLastFixedId + 1;
+    if (IsReservedInfoMenuId(nextId)) nextId = kLastReservedInfoMenuId + 1;
     if (nextId > lastId) continue;
+    RecordInfoMenuEntry(nextId, section, keys[i]);
     ::AppendMenu(target, MF_STRING, nextId++, keys[i]);
     ++lines;
   }
@@ -184,6 +186,7 @@ int BuildMainMenuAdditions(HMENU popup, UINT* itemIndex, const CString& infoTree
     name.TrimLeft();
     if (name.Find(kMainMenuPrefix) == 0) kept.Add(sections[i]);
   }
+  ClearInfoMenuEntries(kFirstAdditionId, kLastAdditionId);
   if (kept.IsEmpty()) return 0;
   ::DeleteMenu(popup, ID_MAIN_MENU_ADDITIONS, MF_BYCOMMAND);
   --*itemIndex;
@@ -209,7 +212,7 @@ int BuildMainMenuAdditions(HMENU popup, UINT* itemIndex, const CString& infoTree
       current = sub;
     }
     HMENU target = newMenu ? newMenu : current;
-    const int lines = AppendSectionKeys(target, keys, nextId, kLastAdditionId);
+    const int lines = AppendSectionKeys(target, kept[s], keys, nextId, kLastAdditionId);
     if (target == popup) *itemIndex += lines;
     if (newMenu) {
       ::InsertMenu(current, 0, MF_BYPOSITION | MF_POPUP, (UINT_PTR)newMenu, newName);
@@ -224,6 +227,7 @@ int BuildSystemInfoMenus(HMENU popup, UINT* itemIndex, const CString& infoTreeFi
   ReadProfileSectionKeys(nullptr, sections, infoTreeFile);
   ::DeleteMenu(popup, ID_SYSTEM_INFO_MENU, MF_BYCOMMAND);
   if (::GetMenuItemCount(popup) > (int)*itemIndex + 1) DeleteMenuItemsFrom(popup, (int)*itemIndex);
+  ClearInfoMenuEntries(kFirstSystemInfoId, kLastSystemInfoId);
   UINT nextId = kFirstSystemInfoId;
   if (!sections.IsEmpty()) {
     ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
@@ -256,7 +260,7 @@ int BuildSystemInfoMenus(HMENU popup, UINT* itemIndex, const CString& infoTreeFi
       }
       target = current;
     }
-    const int lines = AppendSectionKeys(target, keys, nextId, kLastSystemInfoId);
+    const int lines = AppendSectionKeys(target, name, keys, nextId, kLastSystemInfoId);
     if (direct) *itemIndex += lines;
   }
   --*itemIndex;

@@ -4,6 +4,7 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoMenuIds.h"
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -274,8 +275,12 @@ void CQvChildFrame::OnInfoCommand(int id) {
     return;
   }
   if ((id >= 28513 && id <= 28574) || id == 28580 || (id >= 28587 && id <= 28690)) {
-    CString key, section;
-    const CString link = FindMenuIniEntry("InfoTree.ini", id - 28514, &key, &section, nullptr);
+    // The entry the menu's builder recorded for the id; counting over the file only for ids no
+    // builder handed out.
+    CString key, section, recordedKey;
+    const CString link = LookUpInfoMenuEntry((UINT)id, &section, &recordedKey)
+                             ? FindSectionEntry("InfoTree.ini", 0, &key, section, recordedKey)
+                             : FindMenuIniEntry("InfoTree.ini", id - 28514, &key, &section, nullptr);
     if (!link.IsEmpty()) OpenInfoLink(link, key, section, FALSE);
   }
 }

@@ -11,6 +11,7 @@
 #include "app/tests/MainFrameFixture.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "foundation/InfoMenuIds.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 
@@ -67,10 +68,11 @@ TEST_F(MainMenuTest, MainMenuAdditionsFollowTheSectionPaths) {
       "[添加主菜单]\r\nK1=a\r\n菜单分割条=\r\nK2=b\r\n[添加主菜单-资讯]\r\nK3=c\r\n[添加主菜单-X-Y]\r\nK4=d\r\n[其他]\r\nZ=z\r\n");
   ASSERT_EQ(BuildMainMenuAdditions(popup, &index, file), 1);
   EXPECT_EQ(Layout(popup), "X>|资讯>|已有|K1|-|K2");
-  EXPECT_EQ(::GetMenuItemID(popup, 3), 28574u);
-  // 28575 to 28586 are fixed commands (28585 opens the settings sheet): generated ids step over them.
-  EXPECT_EQ(::GetMenuItemID(popup, 5), 28587u);
-  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(popup, 1), 0), 28588u);
+  // 28573 to 28586 are placeholders and fixed commands (28574 becomes the web links, 28585 opens
+  // the settings sheet): additions start after them.
+  EXPECT_EQ(::GetMenuItemID(popup, 3), 28587u);
+  EXPECT_EQ(::GetMenuItemID(popup, 5), 28588u);
+  EXPECT_EQ(::GetMenuItemID(::GetSubMenu(popup, 1), 0), 28589u);
   EXPECT_EQ(Layout(::GetSubMenu(popup, 0)), "K4");  // Y is ignored
   EXPECT_EQ(index, 5u);
 }
@@ -81,7 +83,7 @@ TEST_F(MainMenuTest, GeneratedIdsStayInsideTheirRangesAndNeverTakeAFixedCommand)
   struct Case {
     const char* section;
     UINT placeholder, first, last;
-  } cases[] = {{"添加主菜单", ID_MAIN_MENU_ADDITIONS, 28574, 28690},
+  } cases[] = {{"添加主菜单", ID_MAIN_MENU_ADDITIONS, 28587, 28690},
                {"添加资料子菜单", ID_SYSTEM_INFO_MENU, 28514, ID_MAIN_MENU_ADDITIONS - 1}};
   for (const Case& c : cases) {
     HMENU menu = ::CreatePopupMenu();
@@ -98,12 +100,52 @@ TEST_F(MainMenuTest, GeneratedIdsStayInsideTheirRangesAndNeverTakeAFixedCommand)
       if (id == 0) continue;  // separator
       EXPECT_GE(id, c.first) << c.section;
       EXPECT_LE(id, c.last) << c.section;
-      EXPECT_FALSE(id >= 28575 && id <= 28586) << id;
+      EXPECT_FALSE(id >= 28573 && id <= 28586) << id;
       EXPECT_TRUE(ids.insert(id).second) << id;
     }
     EXPECT_GT(ids.size(), 40u) << c.section;
     ::DestroyMenu(menu);
   }
+}
+
+// Both builders over one file: every generated id is recorded with the section and key it shows,
+// so the page frame opens that entry whatever the other builder counted.
+TEST_F(MainMenuTest, EveryGeneratedIdIsRecordedWithItsOwnSectionAndKey) {
+  const CString file = InfoTree(
+      "[财经]\r\nA=1\r\nE=\r\nB=2\r\n[添加资料子菜单]\r\nD=d\r\n"
+      "[添加主菜单]\r\nM1=m\r\n菜单分割条=\r\nM2=n\r\n[添加主菜单-资讯]\r\nM3=o\r\n");
+  RecordInfoMenuEntry(28600, "旧", "stale");  // from an earlier build of the additions
+  HMENU info = ::CreatePopupMenu(), additions = ::CreatePopupMenu();
+  ::AppendMenu(info, MF_STRING, ID_SYSTEM_INFO_MENU, "服务端没有定制项目");
+  ::AppendMenu(additions, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
+  UINT infoIndex = 0, additionIndex = 0;
+  BuildSystemInfoMenus(info, &infoIndex, file);
+  BuildMainMenuAdditions(additions, &additionIndex, file);
+  const struct {
+    HMENU menu;
+    int sub, position;
+    UINT id;
+    const char *section, *key;
+  } cases[] = {
+      {info, 1, 0, 28514, "财经", "A"},           {info, 1, 1, 28515, "财经", "E"},
+      {info, 1, 2, 28516, "财经", "B"},           {info, -1, 2, 28517, "添加资料子菜单", "D"},
+      {additions, -1, 1, 28587, "添加主菜单", "M1"}, {additions, -1, 3, 28588, "添加主菜单", "M2"},
+      {additions, 0, 0, 28589, "添加主菜单-资讯", "M3"},
+  };
+  for (const auto& c : cases) {
+    HMENU menu = c.sub < 0 ? c.menu : ::GetSubMenu(c.menu, c.sub);
+    ASSERT_NE(menu, nullptr) << c.key;
+    EXPECT_EQ(::GetMenuItemID(menu, c.position), c.id) << c.key;
+    EXPECT_EQ(Text(menu, c.position), c.key);
+    CString section, key;
+    ASSERT_TRUE(LookUpInfoMenuEntry(c.id, &section, &key)) << c.id;
+    EXPECT_EQ(section, c.section) << c.id;
+    EXPECT_EQ(key, c.key) << c.id;
+  }
+  EXPECT_FALSE(LookUpInfoMenuEntry(28600, nullptr, nullptr));  // a rebuild forgets the old ids
+  for (UINT id = 28573; id <= 28586; ++id) EXPECT_FALSE(LookUpInfoMenuEntry(id, nullptr, nullptr)) << id;
+  ::DestroyMenu(info);
+  ::DestroyMenu(additions);
 }
 
 TEST_F(MainMenuTest, MainMenuAdditionsKeepThePlaceholderWithoutSections) {

@@ -4,6 +4,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
+#include "foundation/InfoMenuIds.h"
 #include "foundation/InfoPaths.h"
 #include "foundation/WindowStyleConfig.h"
 #include "localdata/InstallJob.h"
@@ -239,6 +240,17 @@ protected:
     PageFrameTest::TearDown();
   }
   void Command(UINT id) { page->SendMessage(WM_COMMAND, id); }
+  // A popup holding only the web links placeholder 28574, updated by the page.
+  void UpdateWebLinksPlaceholder(CMenu& menu) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 28574, "无");
+    CCmdUI ui;
+    ui.m_nID = 28574;
+    ui.m_nIndex = 0;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+    page->OnUpdateInfoCommand(&ui);
+  }
   void WriteSetting(const char* file, const char* text) { m_folder.Write(std::string("Setting/") + file, text); }
   std::string Log() { return m_folder.Exists("Setting/runlog.dat") ? m_folder.Read("Setting/runlog.dat") : std::string(); }
 
@@ -562,19 +574,55 @@ TEST_F(PageCommandsTest, OnlyTheFirstFourProfileLinksHaveCommandsThoughAllAreLis
                  "[外部超连接设置]\r\na=http://a;url\r\nb=http://b;url\r\nc=http://c;url\r\nd=http://d;url\r\n"
                  "e=http://e;url\r\nf=http://f;url\r\n");
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 28574, "无");
-  CCmdUI ui;
-  ui.m_nID = 28574;
-  ui.m_nIndex = 0;
-  ui.m_pMenu = &menu;
-  ui.m_nIndexMax = 1;
-  page->OnUpdateInfoCommand(&ui);
+  UpdateWebLinksPlaceholder(menu);
   ASSERT_EQ(menu.GetMenuItemCount(), 6);
   EXPECT_EQ(menu.GetMenuItemID(5), 28580u);  // beyond the four commands of its range
   Command(28578);
   ASSERT_EQ(browserView.opened.size(), 1u);
   EXPECT_EQ(browserView.opened[0].first, "http://d");
+}
+
+// Ids the main frame's builders recorded open their own section and key, whatever the counting
+// over the file's non-empty keys would give; ids nobody recorded still count over the file.
+TEST_F(PageCommandsTest, RecordedInformationIdsOpenTheirOwnEntry) {
+  WriteSetting("InfoTree.ini",
+               "[财经]\r\nA=http://a;url\r\nE=\r\nB=http://b;url\r\n"
+               "[添加主菜单]\r\nM1=http://m1;url\r\nM2=http://m2;url\r\n");
+  m_folder.Write("Setting/Merowlind.ini", "[外部超连接设置]\r\n网站=http://site;url\r\n");
+  ClearInfoMenuEntries(28514, 28690);
+  RecordInfoMenuEntry(28514, "财经", "A");
+  RecordInfoMenuEntry(28515, "财经", "E");
+  RecordInfoMenuEntry(28516, "财经", "B");
+  RecordInfoMenuEntry(28587, "添加主菜单", "M1");
+  RecordInfoMenuEntry(28588, "添加主菜单", "m2");  // keys match as the file's reader does
+  const struct {
+    UINT id;
+    const char* opened;  // nullptr: nothing opens
+  } cases[] = {
+      {28514, "http://a"}, {28515, nullptr}, {28516, "http://b"}, {28587, "http://m1"},
+      {28588, "http://m2"}, {28517, "http://m2"},  // not recorded: the fourth non-empty key
+  };
+  for (const auto& c : cases) {
+    browserView.opened.clear();
+    Command(c.id);
+    if (!c.opened) {
+      EXPECT_TRUE(browserView.opened.empty()) << c.id;
+      continue;
+    }
+    ASSERT_EQ(browserView.opened.size(), 1u) << c.id;
+    EXPECT_EQ(browserView.opened[0].first, c.opened) << c.id;
+  }
+
+  // The web links placeholder, which no builder hands out, still becomes the profile's links.
+  CMenu menu;
+  UpdateWebLinksPlaceholder(menu);
+  ASSERT_EQ(menu.GetMenuItemCount(), 1);
+  EXPECT_EQ(menu.GetMenuItemID(0), 28575u);
+  browserView.opened.clear();
+  Command(28575);
+  ASSERT_EQ(browserView.opened.size(), 1u);
+  EXPECT_EQ(browserView.opened[0].first, "http://site");
+  ClearInfoMenuEntries(28514, 28690);
 }
 
 TEST_F(PageCommandsTest, TheInformationPlaceholdersOfAPopupGoToTheMainFramesBuilders) {
