@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang-19 (build/fuzz) and runs one for a while:
 #   scripts/fuzz.sh <harness> <seconds> [jobs]
-# e.g. scripts/fuzz.sh formula_source 600. The harness works in a temporary folder of its own;
+# e.g. scripts/fuzz.sh formula_source 600. As scripts/clang-build.sh does, it builds a mirror of the
+# tree whose narrow literals are GB18030 escapes (build/fuzz/src), so the harnesses see the
+# program's own texts. The harness works in a temporary folder of its own;
 # its corpus (the seeds of fuzz/corpus/<harness>/ and what it finds) and any crash input are kept
 # in that run's folder, printed at the end. A mended crash input belongs in fuzz/crashes/<harness>/.
 set -euo pipefail
@@ -12,7 +14,7 @@ jobs=${3:-3}
 
 scripts/install-deps.sh
 need=()
-for p in clang-19 libclang-rt-19-dev libfuzzer-19-dev; do
+for p in clang-19 libclang-rt-19-dev libfuzzer-19-dev python3; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -23,15 +25,16 @@ if [ ${#need[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-cmake -S . -B build/fuzz -G Ninja -DQV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+/usr/bin/python3 scripts/transcode_literals.py . build/fuzz/src
+cmake -S build/fuzz/src -B build/fuzz/out -G Ninja -DQV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target "fuzz_$harness"
+cmake --build build/fuzz/out -j "$jobs" --target "fuzz_$harness"
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/qv-fuzz-$harness-XXXXXX")
 mkdir -p "$run/corpus" "$run/crashes"
 cp -r "fuzz/corpus/$harness/." "$run/corpus/" 2>/dev/null || true
-program=$(pwd)/build/fuzz/fuzz/fuzz_$harness
+program=$(pwd)/build/fuzz/out/fuzz/fuzz_$harness
 # The harness's own files go below the temporary folder the layer makes inside TMPDIR.
 cd "$run"
 TMPDIR="$run" TZ=Asia/Shanghai ASAN_OPTIONS=detect_leaks=1 \
