@@ -10,6 +10,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
+#include "pages/CutPageBox.h"
 #include "pages/ViewCutPage.h"
 
 IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
@@ -46,7 +47,31 @@ int KLinePeriodOfCommand(UINT id) {
 }
 
 CTerminalPageFrame::CTerminalPageFrame() = default;
-CTerminalPageFrame::~CTerminalPageFrame() = default;
+CTerminalPageFrame::~CTerminalPageFrame() {
+  // The box's window went with the frame's children.
+  delete m_pBox;
+}
+
+CCutPageBox* CTerminalPageFrame::GetCutPageBox() {
+  if (m_pBox && ::IsWindow(m_pBox->m_hWnd)) return m_pBox;
+  if (!::IsWindow(m_hWnd)) return nullptr;
+  delete m_pBox;
+  m_pBox = new CCutPageBox(nullptr, TRUE);
+  if (!m_pBox->Create(this, this)) {
+    delete m_pBox;
+    m_pBox = nullptr;
+  } else {
+    // Sizing shows the new box; it stays hidden until a view gives it values.
+    m_pBox->Show(FALSE);
+  }
+  return m_pBox;
+}
+
+void CTerminalPageFrame::SyncViewPanel(CView* view, int flag) {
+  auto* page = DYNAMIC_DOWNCAST(CViewCutPage, view ? view : GetCutPageView());
+  if (!page || !::IsWindow(page->m_hWnd)) return;
+  page->SyncPeerPanel(page->GetPageKind(), nullptr, flag, page);
+}
 
 void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int registerOpen) {
   if (!page) return;

@@ -67,6 +67,8 @@
 #include "market/Records.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/CutPageBox.h"
+#include "pages/PageFrameLink.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
@@ -1100,6 +1102,68 @@ TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
   ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
   EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
   EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
+
+// The technical page's frame keeps one data box of its own for its views; a click on the chart
+// makes the chart the frame's current view (the frame lines the view's side panel up).
+TEST_F(TerminalRoadTest, TheTechnicalPageKeepsADataBoxAndAClickMakesTheChartCurrent) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  CCutPageBox* box = view->GetBoxFrame();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(view->GetBoxFrame(), box);  // made once
+  EXPECT_EQ(box->GetParent(), tech);
+  EXPECT_FALSE(box->IsWindowVisible());
+  CStringArray values;
+  for (const char* text : {"20241231", "18.21", "18.69", "17.97", "18.66", "463198", "8645", "2.50", "1.88"})
+    values.Add(text);
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 8, stock, 0), 0);  // kind 8 shows nothing
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 0, stock, 0), 1);
+  Settle();
+  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_EQ(box->GetValues().GetSize(), values.GetSize());
+  Shot("data-box");
+
+  tech->SetCurrentView(nullptr);
+  ASSERT_EQ(tech->GetCurrentView(), nullptr);
+  CRect client;
+  view->GetClientRect(&client);
+  platform::desktop::ClickClient(view->m_hWnd, client.Width() / 2, client.Height() / 3);
+  Settle();
+  EXPECT_EQ(tech->GetCurrentView(), view);
+}
+
+// With the keyboard restricted, Esc over the chart puts the keyboard wizard away.
+TEST_F(TerminalRoadTest, EscOverARestrictedChartHidesTheKeyboardWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  // The page frame opens the wizard on a typed character.
+  ::SendMessage(tech->m_hWnd, WM_CHAR, '6', 1);
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(wizard));
+  view->SetStyleBits2(0x800000);
+  ::SendMessage(view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(::IsWindow(wizard) && ::IsWindowVisible(wizard));
+  view->ClearStyleBits2(0x800000);
+}
+
+int g_menusReleased = 0;
+
+// The orderly close of the main window releases the page views' shared menus once.
+TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
+  Start();
+  g_menusReleased = 0;
+  GetPageLayerServices().releaseViewMenus = [] { ++g_menusReleased; };
+  Close();
+  GetPageLayerServices().releaseViewMenus = nullptr;
+  EXPECT_EQ(g_menusReleased, 1);
 }
 
 }  // namespace
