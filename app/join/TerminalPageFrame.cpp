@@ -1,6 +1,7 @@
 #include "app/join/TerminalPageFrame.h"
 
 
+#include "app/DlgToolBarBase.h"
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -31,6 +32,7 @@ constexpr UINT kCommandTechPage = 30012;  // 技术分析 F5
 constexpr UINT kCommandBack = 30009;      // 返回 Esc
 constexpr UINT kCommandCrossHair = 29801; // 十字光标
 constexpr DWORD kSwitchCrossHair = 0x200;
+constexpr WORD kPageRightBar = 4096;
 
 CViewCutPage* PageViewOf(CQvChildFrame* frame) { return DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()); }
 
@@ -50,6 +52,15 @@ CTerminalPageFrame::CTerminalPageFrame() = default;
 CTerminalPageFrame::~CTerminalPageFrame() {
   // The box's window went with the frame's children.
   delete m_pBox;
+}
+
+int CTerminalPageFrame::NotifyPageBar(int kind, CStockInfo* entry) {
+  auto* bar = dynamic_cast<CDlgToolBarBase*>(GetPageBar(kPageRightBar));
+  if (!bar || !::IsWindow(bar->m_hWnd)) return 0;
+  const CodeInfo* code = entry ? &entry->m_code : nullptr;
+  bar->OnPageKindChanged(2, kind, code);
+  bar->OnPageChanged(code ? code->wMarketType : 0, code);
+  return 1;
 }
 
 CCutPageBox* CTerminalPageFrame::GetCutPageBox() {

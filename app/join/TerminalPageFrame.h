@@ -41,6 +41,8 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   class CCutPageBox* GetCutPageBox();
   // The view, else the page's view, brings its linked side panel in line with its page.
   void SyncViewPanel(CView* view, int flag) override;
+  // The page's right bar (4096) hears of the page kind with the entry, then of its market type.
+  int NotifyPageBar(int kind, class CStockInfo* entry) override;
   // The caption's page title ("name-view title"), set by the shell's caption code.
   const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
   void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }

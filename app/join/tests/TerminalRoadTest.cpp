@@ -34,6 +34,7 @@
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
 #include "docking/UiToolControlBar.h"
+#include "app/DlgToolBarBase.h"
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
@@ -72,6 +73,7 @@
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
+#include "pages/ViewRight.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
@@ -1152,6 +1154,55 @@ TEST_F(TerminalRoadTest, EscOverARestrictedChartHidesTheKeyboardWizard) {
   ::SendMessage(view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_FALSE(::IsWindow(wizard) && ::IsWindowVisible(wizard));
   view->ClearStyleBits2(0x800000);
+}
+
+// A right bar that records what the page tells it.
+class CRecordingRightBar : public CDlgToolBarBase {
+ public:
+  void OnPageKindChanged(int entering, int kind, const void* code) override {
+    m_kinds.push_back({entering, kind});
+    m_codes.push_back(code);
+  }
+  void OnPageChanged(int kind, const void* code) override {
+    m_markets.push_back(kind);
+    m_codes.push_back(code);
+  }
+  std::vector<std::pair<int, int>> m_kinds;
+  std::vector<int> m_markets;
+  std::vector<const void*> m_codes;
+};
+
+// A view's side panel lined up on the technical page tells the page's right bar the page kind with
+// the stock, then the stock's market type; a page without the bar says so.
+TEST_F(TerminalRoadTest, ThePagesRightBarHearsOfTheKindAndMarketOfTheViewsPanel) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 0);
+  CRecordingRightBar bar;
+  ASSERT_TRUE(bar.Create(tech, IDD_TOOLBAR_EMPTY, 0x4108, 4096));
+  tech->SetPageBar(4096, &bar);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 1);
+  EXPECT_EQ(tech->NotifyPageBar(3, nullptr), 1);
+  ASSERT_EQ(bar.m_kinds.size(), 2u);
+  EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, 4));
+  EXPECT_EQ(bar.m_kinds[1], std::make_pair(2, 3));
+  EXPECT_EQ(bar.m_markets, std::vector<int>({stock->m_code.wMarketType, 0}));
+  EXPECT_EQ(bar.m_codes, std::vector<const void*>({&stock->m_code, &stock->m_code, nullptr, nullptr}));
+  // A view with a side panel that has none yet: the bar hears of the view's kind.
+  CViewCutPage* view = PageView(tech);
+  CViewRight* panel = new CViewRight;
+  ASSERT_TRUE(panel->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 300), &bar, AFX_IDW_PANE_FIRST, nullptr));
+  view->LinkPeerView(panel);
+  bar.m_kinds.clear();
+  tech->SyncViewPanel(view, 1);
+  EXPECT_FALSE(bar.m_kinds.empty());
+  if (!bar.m_kinds.empty()) EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, view->GetPageKind()));
+  view->LinkPeerView(nullptr);
+  panel->LinkPeerView(nullptr);
+  panel->DestroyWindow();
+  tech->SetPageBar(4096, nullptr);
+  bar.DestroyWindow();
 }
 
 int g_menusReleased = 0;
