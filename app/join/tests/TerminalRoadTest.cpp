@@ -1128,6 +1128,15 @@ TEST_F(TerminalRoadTest, TheTechnicalPageKeepsADataBoxAndAClickMakesTheChartCurr
   EXPECT_TRUE(box->IsWindowVisible());
   EXPECT_EQ(box->GetValues().GetSize(), values.GetSize());
   Shot("data-box");
+  // A character typed over the box opens the keyboard wizard; a release there makes the chart
+  // the page's active view.
+  box->SendMessage(WM_CHAR, '6', 1);
+  Settle();
+  EXPECT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr);
+  ruzizev::CloseKeyboardWizardPopup();
+  tech->SetActiveView(nullptr, FALSE);
+  box->SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(tech->GetActiveView(), view);
 
   tech->SetCurrentView(nullptr);
   ASSERT_EQ(tech->GetCurrentView(), nullptr);
