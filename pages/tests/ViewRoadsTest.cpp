@@ -611,6 +611,11 @@ TEST_F(ViewRoadsTest, AFiguresValuesShowInTheViewsOwnBoxMadeOnFirstUse) {
   // Without a source the shown values stay.
   EXPECT_EQ(m_view->ShowPageBox(nullptr, BOX_ROWS_DAY, 0, nullptr, 0), 1);
   EXPECT_EQ(box->GetValues().GetSize(), 2);
+  // Refreshing the view's content repaints the shown box.
+  box->ValidateRect(nullptr);
+  m_view->RefreshContent(0, 0);
+  CRect dirty;
+  EXPECT_TRUE(box->GetUpdateRect(&dirty));
 }
 
 }  // namespace
