@@ -135,6 +135,13 @@ class ViewRoadsTest : public PagesTest {
     g_pHotView = nullptr;
     PagesTest::TearDown();
   }
+  // Two Shanghai A shares, "600000" and "600001".
+  static void MakeTwoStocks(CStockInfo* first, CStockInfo* second) {
+    first->m_code.wMarketType = 0x1101;
+    std::memcpy(first->m_code.szCode, "600000", 6);
+    second->m_code = first->m_code;
+    std::memcpy(second->m_code.szCode, "600001", 6);
+  }
   CPoint Logical(int x, int y) {
     CPoint point(x, y);
     m_view->DPtoLP(&point);
@@ -518,10 +525,7 @@ TEST_F(ViewRoadsTest, ThePeersPanelFollowsTheStockAndKindOfAView) {
   auto* manager = new CCutRMainManager;
   main->SetRightManager(manager);
   CStockInfo stock, other;
-  stock.m_code.wMarketType = 0x1101;
-  std::memcpy(stock.m_code.szCode, "600000", 6);
-  other.m_code = stock.m_code;
-  std::memcpy(other.m_code.szCode, "600001", 6);
+  MakeTwoStocks(&stock, &other);
   m_view->SetKind(3);
   // Without a peer only the frame's current view changes.
   EXPECT_EQ(m_view->SyncPeerPanel(3, &stock, 0, m_view), 0);
@@ -550,10 +554,7 @@ TEST_F(ViewRoadsTest, APeerWithoutPanelStartsOverOnTheEntryAndTheFramesBarHearsO
   CTestPageFrame* frame = nullptr;
   CPanelView* peer = MakeFrameWithView<CTestPageFrame, CPanelView>(&frame);
   CStockInfo stock, other;
-  stock.m_code.wMarketType = 0x1101;
-  std::memcpy(stock.m_code.szCode, "600000", 6);
-  other.m_code = stock.m_code;
-  std::memcpy(other.m_code.szCode, "600001", 6);
+  MakeTwoStocks(&stock, &other);
   m_view->SetKind(4);
   m_view->LinkPeerView(peer);
   // Without an entry the peer starts over on nothing and makes no panel.
