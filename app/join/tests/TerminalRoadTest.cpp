@@ -1147,14 +1147,37 @@ TEST_F(TerminalRoadTest, TheTechnicalPageKeepsADataBoxAndAClickMakesTheChartCurr
   EXPECT_EQ(tech->GetCurrentView(), view);
 }
 
+// Keys over the K-line chart reach the chart (no figure keeps keys it has no use for): the left
+// arrow shows the cursor, and a typed digit opens the keyboard wizard.
+TEST_F(TerminalRoadTest, ArrowsMoveTheChartsCursorAndDigitsOpenTheWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_LT(KLine(tech)->GetCursorBar(), 0);
+  Press(VK_LEFT);
+  EXPECT_GE(KLine(tech)->GetCursorBar(), 0);
+  const int bar = KLine(tech)->GetCursorBar();
+  Press(VK_LEFT);
+  EXPECT_EQ(KLine(tech)->GetCursorBar(), bar - 1);
+  Shot("kline-cursor");
+  platform::desktop::TypeText("6");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  Shot("kline-wizard");
+}
+
 // With the keyboard restricted, Esc over the chart puts the keyboard wizard away.
 TEST_F(TerminalRoadTest, EscOverARestrictedChartHidesTheKeyboardWizard) {
   CStockInfo* stock = nullptr;
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
   CViewCutPage* view = PageView(tech);
-  // The page frame opens the wizard on a typed character.
-  ::SendMessage(tech->m_hWnd, WM_CHAR, '6', 1);
+  view->SetFocus();
+  platform::desktop::TypeText("6");
   Settle();
   HWND wizard = ruzizev::GetKeyboardWizardPopup();
   ASSERT_NE(wizard, nullptr);
