@@ -39,7 +39,17 @@ CRuziZevDll::~CRuziZevDll() = default;
 HWND CRuziZevDll::OpenExpress(int mode, void* parameters) {
   if (!Entry(kOpenExpress)) Load();
   auto fn = (HWND (*)(int, void*))Entry(kOpenExpress);
-  return fn ? fn(mode, parameters) : nullptr;
+  HWND opened = fn ? fn(mode, parameters) : nullptr;
+  if (mode == 5 && opened) m_hQuickInput = opened;
+  return opened;
+}
+
+HWND CRuziZevDll::GetQuickInputWindow() const {
+  return m_hQuickInput && ::IsWindow(m_hQuickInput) ? m_hQuickInput : nullptr;
+}
+
+void CRuziZevDll::HideQuickInput() {
+  if (HWND window = GetQuickInputWindow(); window && ::IsWindowVisible(window)) ::ShowWindow(window, SW_HIDE);
 }
 
 int CRuziZevDll::OpenCompile(HWND window, int a, int b) {

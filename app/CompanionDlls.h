@@ -32,11 +32,18 @@ public:
   CRuziZevDll();
   ~CRuziZevDll() override;
   HWND OpenExpress(int mode, void* parameters);
+  // The quick-input window (the keyboard wizard, mode 5) last opened; null once it is gone.
+  HWND GetQuickInputWindow() const;
+  // Hides the quick-input window when one is shown.
+  void HideQuickInput();
   int OpenCompile(HWND window, int a, int b);
   int OnMessage(UINT message, int code, void* record);
   void SetControlColor(COLORREF color, void* colorTable);
   int FindExpression(LPCSTR name);
   void CloseCompile();
+
+private:
+  HWND m_hQuickInput = nullptr;
 };
 // The one formula-library binding of the process (made at start-up; null once closed).
 extern CRuziZevDll* g_pRuziZevDll;

@@ -1,6 +1,10 @@
 #include "pages/CutPageBox.h"
 
+#include "chartbase/PublicData.h"
+#include "pageframe/FrameKeys.h"
+#include "pageframe/QvChildFrame.h"
 #include "pages/MemoryPaintDC.h"
+#include "pages/PageFrameLink.h"
 
 IMPLEMENT_DYNAMIC(CCutPageBox, CWnd)
 
@@ -9,12 +13,35 @@ BEGIN_MESSAGE_MAP(CCutPageBox, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_RBUTTONDOWN()
   ON_WM_SIZE()
+  ON_WM_CREATE()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_KEYDOWN()
+  ON_WM_SYSKEYDOWN()
+  ON_WM_CHAR()
+  ON_WM_SYSCOMMAND()
+  ON_WM_MOVING()
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
 
 const char kClassName[] = "CCutPageBox";
 constexpr DWORD kDayBits = BOX_ROWS_DAY | BOX_ROWS_FUND | BOX_ROWS_BOND;
+constexpr UINT kPinButtonId = 101;
+// The display settings' cursor slot of the box's drag cursor.
+constexpr int kDragCursorSlot = 4;
+
+// The page view of the active page frame, made that frame's active view when asked.
+CView* ActivePageView(BOOL activate) {
+  CFrameWnd* frame = GetActivePageFrameWnd();
+  CPageFrameLink* link = GetPageFrameLink(frame);
+  CView* view = link ? link->GetCutPageView() : nullptr;
+  if (!view || !::IsWindow(view->m_hWnd)) return nullptr;
+  if (activate) frame->SetActiveView(view);
+  return view;
+}
 
 void RegisterBoxClass() {
   WNDCLASS wc{};
@@ -51,6 +78,86 @@ CCutPageBox::CCutPageBox(CWnd* parent, BOOL childMode)
 
 CCutPageBox::~CCutPageBox() {
   if (m_hWnd) DestroyWindow();
+  delete m_pPin;
+}
+
+int CCutPageBox::OnCreate(LPCREATESTRUCT cs) {
+  if (CWnd::OnCreate(cs) == -1) return -1;
+  // The pin switch ("固定显示") is kept hidden; its command still toggles the pinned state.
+  m_pPin = new CButton;
+  if (!static_cast<CButton*>(m_pPin)->Create("固定显示", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 16, 16), this, kPinButtonId)) {
+    delete m_pPin;
+    m_pPin = nullptr;
+  }
+  return 0;
+}
+
+BOOL CCutPageBox::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) != kPinButtonId) return CWnd::OnCommand(wParam, lParam);
+  m_dwFlags ^= BOX_PINNED;
+  return TRUE;
+}
+
+void CCutPageBox::OnLButtonUp(UINT, CPoint) { ActivePageView(TRUE); }
+
+void CCutPageBox::OnMouseMove(UINT, CPoint point) {
+  if (!m_pPin) return;
+  HCURSOR cursor = nullptr;
+  if (!InFoldCorner(point))
+    if (CPublicData* settings = GetPublicData()) cursor = settings->GetCursor(kDragCursorSlot);
+  ::SetCursor(cursor ? cursor : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CCutPageBox::OnKeyDown(UINT key, UINT, UINT) {
+  if (CView* view = ActivePageView(TRUE)) view->SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000);
+}
+
+void CCutPageBox::OnSysKeyDown(UINT key, UINT, UINT) {
+  if (CView* view = ActivePageView(FALSE)) view->SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000);
+}
+
+void CCutPageBox::OnChar(UINT key, UINT repeat, UINT flags) {
+  CFrameWnd* frame = GetActivePageFrameWnd();
+  if (!frame || !::IsWindow(frame->m_hWnd)) return;
+  MSG message{};
+  message.hwnd = m_hWnd;
+  message.message = WM_CHAR;
+  message.wParam = key;
+  message.lParam = MAKELPARAM(repeat, flags);
+  OpenKeyboardWizardOnKey(frame, &message);
+}
+
+void CCutPageBox::OnSysCommand(UINT id, LPARAM lParam) {
+  if ((id & 0xFFF0) != SC_RESTORE) {
+    Default();
+    return;
+  }
+  if (CFrameWnd* frame = GetActivePageFrameWnd(); frame && ::IsWindow(frame->m_hWnd)) frame->ShowWindow(SW_SHOWMAXIMIZED);
+}
+
+void CCutPageBox::OnMoving(UINT side, LPRECT rect) {
+  Default();
+  if (m_bChildMode) {
+    Invalidate(FALSE);
+    return;
+  }
+  auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetActivePageFrameWnd());
+  if (!frame || !rect) return;
+  CRect area;
+  frame->GetPageAreaRect(&area);
+  if (area.IsRectEmpty()) return;
+  const int width = rect->right - rect->left, height = rect->bottom - rect->top;
+  if (rect->right > area.right) rect->left = area.right - width;
+  if (rect->bottom > area.bottom) rect->top = area.bottom - height;
+  if (rect->left < area.left) rect->left = area.left;
+  if (rect->top < area.top) rect->top = area.top;
+  rect->right = rect->left + width;
+  rect->bottom = rect->top + height;
+}
+
+void CCutPageBox::OnDestroy() {
+  KillTimer((UINT_PTR)this);
+  CWnd::OnDestroy();
 }
 
 BOOL CCutPageBox::Create(CWnd* reference, CWnd* owner, LPCSTR className) {

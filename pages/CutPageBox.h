@@ -54,6 +54,21 @@ class CCutPageBox : public CWnd {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
   void OnSize(UINT type, int cx, int cy);
+  int OnCreate(LPCREATESTRUCT cs);
+  // A release makes the active page's view that page's active view again.
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
+  // Keys typed over the box reach the active page's view; characters its keyboard wizard.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnChar(UINT key, UINT repeat, UINT flags);
+  void OnSysCommand(UINT id, LPARAM lParam);
+  // A floating box stays inside the main window's page area.
+  void OnMoving(UINT side, LPRECT rect);
+  void OnTimer(UINT_PTR) {}
+  void OnDestroy();
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  CWnd* GetPinButton() const { return m_pPin; }
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -69,4 +84,5 @@ class CCutPageBox : public CWnd {
   int m_nTextWidth = 0;
   int m_nRowHeight = 0;
   BOOL m_bChildMode;
+  CWnd* m_pPin = nullptr;
 };

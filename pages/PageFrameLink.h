@@ -37,6 +37,9 @@ class CPageFrameLink {
   virtual class CCutPageBox* GetBoxFrame() { return nullptr; }
   // The frame's side panel follows the view (a click made it the frame's view).
   virtual void SyncViewPanel(CView* view, int flag) {}
+  // The frame's function-group bar (the right bar of its page) learns a page kind with a stock
+  // entry (null for none) and the entry's market type; 0 when the frame has no such bar.
+  virtual int NotifyPageBar(int kind, class CStockInfo* entry) { return 0; }
   // Hands the frame a page target (a one-word record for the fixed targets).
   virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
   virtual void UpdatePageTitle() {}

@@ -385,7 +385,10 @@ void CViewCutPage::RefreshContent(int a, int b) {
     // The pane reads the first argument as its chart host, not as the window.
     page->OnUpdateData(static_cast<CQvViewObj*>(this), current ? (void*)(INT_PTR)a : nullptr, current ? b : 0);
   }
+  if (CWnd* tabs = GetTabWindow(); tabs && ::IsWindow(tabs->m_hWnd) && tabs->IsWindowVisible()) tabs->Invalidate();
   if (HasSplitter() && m_pSplitter->IsWindowVisible()) m_pSplitter->Invalidate();
+  // A shown data box shows the refreshed values too.
+  if (CCutPageBox* box = GetBoxFrame(); box && ::IsWindow(box->m_hWnd) && box->IsWindowVisible()) box->Invalidate();
 }
 
 LRESULT CViewCutPage::OnViewMessage102(WPARAM wParam, LPARAM lParam) {

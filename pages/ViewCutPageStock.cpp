@@ -220,7 +220,8 @@ void GivePanelStock(CCutRMainManager* manager, CStockInfo* stock) {
 }  // namespace
 
 int CViewCutPage::SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutPage* view) {
-  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame()); link && view) {
+  CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+  if (link && view) {
     CView* old = link->GetCurrentView();
     link->SetCurrentView(view);
     auto* oldView = dynamic_cast<CQvBaseView*>(old);
@@ -235,11 +236,17 @@ int CViewCutPage::SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutP
   const int stockPage = HasStockPage();
   if (!manager) {
     if (!main) return 0;
+    // The panel view starts over on the entry's stock.
+    main->OnInitialUpdate();
+    if (link) link->NotifyPageBar(kind, entry);
+    if (entry) main->SetStock(entry);
     main->RecalcLayout(CRect(0, 0, 0, 0), -1);
+    if (CCutBase* page = GetCurrentPane(); link && page && (IsSelectedFigure(page, 0) || IsSelectedFigure(page, 1)))
+      link->NotifyPageBar(kind, entry);
     NotifyRightColumn(stockPage, 1, kind);
     manager = main->GetRightManager();
     if (!manager) return 0;
-    if (entry && manager->CompareStock(entry) != 0) GivePanelStock(manager, entry);
+    if (entry && (!manager->GetStock() || manager->CompareStock(entry) != 0)) GivePanelStock(manager, entry);
     manager->SetPanelMode(kind == 4 || kind == 5 ? -1 : kind);
     return 0;
   }
@@ -253,6 +260,7 @@ int CViewCutPage::SyncPeerPanel(int kind, CStockInfo* entry, int flag, CViewCutP
   } else {
     same = kind == manager->GetPanelMode();
   }
+  if (link) link->NotifyPageBar(kind, entry);
   if (!same && stockPage) manager->SetPanelMode(kind);
   NotifyRightColumn(stockPage, 1, kind);
   if (!flag && stockPage && stock && (!manager->GetStock() || manager->CompareStock(stock) != 0)) {

@@ -230,6 +230,7 @@ void BindShellHooks() {
   link.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
   link.shutdownModules = [] {
     ShutdownModules();
+    ReleaseViewMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
   };
@@ -259,6 +260,10 @@ void BindPageLayer() {
     CWnd* main = AfxGetMainWnd();
     TevTimedMessageBox(MB_OK | MB_ICONINFORMATION, text, title, 3000, IDOK, nullptr, main ? main->m_hWnd : nullptr,
                        nullptr);
+  };
+  // Escape on a restricted keyboard puts the keyboard wizard away.
+  services.hideQuickInput = [] {
+    if (g_pRuziZevDll) g_pRuziZevDll->HideQuickInput();
   };
   services.panePeriod = [](CCutBase* pane) -> int {
     auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);

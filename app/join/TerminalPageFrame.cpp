@@ -1,6 +1,7 @@
 #include "app/join/TerminalPageFrame.h"
 
 
+#include "app/DlgToolBarBase.h"
 #include "app/join/TableBaseWnd.h"
 #include "app/join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -10,6 +11,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
+#include "pages/CutPageBox.h"
 #include "pages/ViewCutPage.h"
 
 IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
@@ -30,6 +32,7 @@ constexpr UINT kCommandTechPage = 30012;  // 技术分析 F5
 constexpr UINT kCommandBack = 30009;      // 返回 Esc
 constexpr UINT kCommandCrossHair = 29801; // 十字光标
 constexpr DWORD kSwitchCrossHair = 0x200;
+constexpr WORD kPageRightBar = 4096;
 
 CViewCutPage* PageViewOf(CQvChildFrame* frame) { return DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()); }
 
@@ -46,7 +49,40 @@ int KLinePeriodOfCommand(UINT id) {
 }
 
 CTerminalPageFrame::CTerminalPageFrame() = default;
-CTerminalPageFrame::~CTerminalPageFrame() = default;
+CTerminalPageFrame::~CTerminalPageFrame() {
+  // The box's window went with the frame's children.
+  delete m_pBox;
+}
+
+int CTerminalPageFrame::NotifyPageBar(int kind, CStockInfo* entry) {
+  auto* bar = dynamic_cast<CDlgToolBarBase*>(GetPageBar(kPageRightBar));
+  if (!bar || !::IsWindow(bar->m_hWnd)) return 0;
+  const CodeInfo* code = entry ? &entry->m_code : nullptr;
+  bar->OnPageKindChanged(2, kind, code);
+  bar->OnPageChanged(code ? code->wMarketType : 0, code);
+  return 1;
+}
+
+CCutPageBox* CTerminalPageFrame::GetCutPageBox() {
+  if (m_pBox && ::IsWindow(m_pBox->m_hWnd)) return m_pBox;
+  if (!::IsWindow(m_hWnd)) return nullptr;
+  delete m_pBox;
+  m_pBox = new CCutPageBox(nullptr, TRUE);
+  if (!m_pBox->Create(this, this)) {
+    delete m_pBox;
+    m_pBox = nullptr;
+  } else {
+    // Sizing shows the new box; it stays hidden until a view gives it values.
+    m_pBox->Show(FALSE);
+  }
+  return m_pBox;
+}
+
+void CTerminalPageFrame::SyncViewPanel(CView* view, int flag) {
+  auto* page = DYNAMIC_DOWNCAST(CViewCutPage, view ? view : GetCutPageView());
+  if (!page || !::IsWindow(page->m_hWnd)) return;
+  page->SyncPeerPanel(page->GetPageKind(), nullptr, flag, page);
+}
 
 void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int registerOpen) {
   if (!page) return;

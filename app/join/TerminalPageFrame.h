@@ -35,6 +35,14 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // Answers of the local-disk store.
   int IsFromLocalLink(const struct CommNotice* notice) override;
   int SendPageRequest(const BYTE* packet, int length, int kind) override { return SendRequest(packet, length, kind, 0); }
+  // The frame's own floating data box, made on first use (a child of the frame, hidden until a
+  // view shows values in it).
+  class CCutPageBox* GetBoxFrame() override { return GetCutPageBox(); }
+  class CCutPageBox* GetCutPageBox();
+  // The view, else the page's view, brings its linked side panel in line with its page.
+  void SyncViewPanel(CView* view, int flag) override;
+  // The page's right bar (4096) hears of the page kind with the entry, then of its market type.
+  int NotifyPageBar(int kind, class CStockInfo* entry) override;
   // The caption's page title ("name-view title"), set by the shell's caption code.
   const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
   void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }
@@ -56,6 +64,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   PageSetting m_page;
   CPtrArray m_singleViewList;
   CString m_strCaptionTitle;
+  class CCutPageBox* m_pBox = nullptr;
 };
 
 // The K-line period of a period menu command (29844-29851), 0 for other ids.

@@ -27,6 +27,34 @@ TEST(CompanionDllsTest, MissingFormulaLibraryAnswersNullAndIsTriedAgain) {
   formulas.CloseCompile();
 }
 
+HWND g_opened = nullptr;
+HWND OpenExpressStub(int, void*) { return g_opened; }
+
+TEST(CompanionDllsTest, TheKeyboardWizardIsTheQuickInputThatCanBeHidden) {
+  platform::RegisterBuiltinModule("RuziZev.dll", {{"TevOpenExpress", &OpenExpressStub}});
+  HWND wizard = ::CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr, nullptr, nullptr);
+  HWND tree = ::CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 80, 40, nullptr, nullptr, nullptr, nullptr);
+  {
+    CRuziZevDll formulas;
+    formulas.HideQuickInput();  // nothing opened yet
+    g_opened = tree;
+    EXPECT_EQ(formulas.OpenExpress(0, nullptr), tree);
+    EXPECT_EQ(formulas.GetQuickInputWindow(), nullptr);  // a formula tree is no quick input
+    g_opened = wizard;
+    EXPECT_EQ(formulas.OpenExpress(5, nullptr), wizard);
+    EXPECT_EQ(formulas.GetQuickInputWindow(), wizard);
+    formulas.HideQuickInput();
+    EXPECT_FALSE(::IsWindowVisible(wizard));
+    EXPECT_TRUE(::IsWindowVisible(tree));
+    ::DestroyWindow(wizard);
+    EXPECT_EQ(formulas.GetQuickInputWindow(), nullptr);
+    formulas.HideQuickInput();  // a wizard that closed itself is left alone
+  }
+  ::DestroyWindow(tree);
+  g_opened = nullptr;
+  platform::UnregisterBuiltinModule("RuziZev.dll");
+}
+
 TEST(CompanionDllsTest, ChatPluginOfAnotherVersionIsRefusedAndUnloaded) {
   platform::RegisterBuiltinModule("zuduv.dll", {{"HwAutoLoggin", &AutoLoggin}});
   {

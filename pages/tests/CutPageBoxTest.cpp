@@ -3,7 +3,24 @@
 #include "PagesFixture.h"
 #include "pages/CutPageBox.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
+
+// A page view that records the keys that reach it.
+class CKeyView : public CViewCutPage {
+  DECLARE_DYNCREATE(CKeyView)
+ public:
+  int OnKeyDown(UINT key, UINT repeat, UINT flags) override {
+    m_keys.push_back({key, (flags << 16) | repeat});
+    return 1;
+  }
+  std::vector<std::pair<UINT, UINT>> m_keys;
+};
+IMPLEMENT_DYNCREATE(CKeyView, CViewCutPage)
+
+CFrameWnd* g_activeFrame = nullptr;
 
 TEST(CutPageBoxTest, LayoutsNameTheirRows) {
   struct Case {
@@ -74,6 +91,41 @@ TEST_F(PagesTest, EscapeClosesTheDataBox) {
   view->SetPageBox(nullptr);
   box->DestroyWindow();
   delete box;
+}
+
+// Keys and clicks on the box go to the active page's view: a key makes it the page's active view
+// first (a system key does not), a release only makes it active.
+TEST_F(PagesTest, KeysAndReleasesOverTheBoxReachTheActivePagesView) {
+  CTestPageFrame* frame = nullptr;
+  CKeyView* view = static_cast<CKeyView*>(ViewOf(MakePage(1, RUNTIME_CLASS(CKeyView), &frame), 0));
+  g_activeFrame = frame;
+  GetPageLayerServices().activeFrame = [] { return g_activeFrame; };
+  CCutPageBox box(nullptr, TRUE);
+  ASSERT_TRUE(box.Create(frame, frame));
+  ASSERT_NE(box.GetPinButton(), nullptr);
+  EXPECT_FALSE(box.GetPinButton()->IsWindowVisible());
+  frame->SetActiveView(nullptr, FALSE);
+  box.SendMessage(WM_SYSKEYDOWN, VK_F10, 1);
+  EXPECT_EQ(frame->GetActiveView(), nullptr);
+  box.SendMessage(WM_KEYDOWN, VK_F8, 1);
+  EXPECT_EQ(frame->GetActiveView(), view);
+  ASSERT_EQ(view->m_keys.size(), 2u);
+  EXPECT_EQ(view->m_keys[0], std::make_pair((UINT)VK_F10, 0xFFFF0000u));
+  EXPECT_EQ(view->m_keys[1], std::make_pair((UINT)VK_F8, 0xFFFF0000u));
+  frame->SetActiveView(nullptr, FALSE);
+  box.SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_EQ(view->m_keys.size(), 2u);
+  // The hidden pin switch still toggles the pinned state.
+  const DWORD pinned = box.GetFlags() & BOX_PINNED;
+  box.SendMessage(WM_COMMAND, 101, 0);
+  EXPECT_NE(box.GetFlags() & BOX_PINNED, pinned);
+  // Without an active page nothing is sent.
+  g_activeFrame = nullptr;
+  box.SendMessage(WM_KEYDOWN, VK_F8, 1);
+  EXPECT_EQ(view->m_keys.size(), 2u);
+  GetPageLayerServices().activeFrame = nullptr;
+  box.DestroyWindow();
 }
 
 }  // namespace

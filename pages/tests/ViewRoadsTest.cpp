@@ -69,8 +69,31 @@ IMPLEMENT_DYNCREATE(CRoadView, CViewCutPage)
 class CPanelFrame : public CTestPageFrame {
  public:
   void SyncViewPanel(CView* view, int flag) override { m_synced.push_back({view, flag}); }
+  int NotifyPageBar(int kind, CStockInfo* entry) override {
+    m_barNotices.push_back({kind, entry});
+    return 1;
+  }
   std::vector<std::pair<CView*, int>> m_synced;
+  std::vector<std::pair<int, CStockInfo*>> m_barNotices;
 };
+
+// A panel view that makes its panel manager when it starts over on a stock.
+class CPanelView : public CRoadView {
+  DECLARE_DYNCREATE(CPanelView)
+ public:
+  ~CPanelView() override { DropManager(); }
+  void OnInitialUpdate() override {
+    ++m_nStarts;
+    if (!GetRightManager() && m_item.code.wMarketType) SetRightManager(new CCutRMainManager);
+  }
+  void DropManager() {
+    delete GetRightManager();
+    SetRightManager(nullptr);
+  }
+  const CodeInfo& TargetCode() const { return m_item.code; }
+  int m_nStarts = 0;
+};
+IMPLEMENT_DYNCREATE(CPanelView, CRoadView)
 
 struct Prompt {
   CString text, title;
@@ -111,6 +134,13 @@ class ViewRoadsTest : public PagesTest {
     GetPublicData()->RemoveSwitches(kContextHelpSwitch, 0);
     g_pHotView = nullptr;
     PagesTest::TearDown();
+  }
+  // Two Shanghai A shares, "600000" and "600001".
+  static void MakeTwoStocks(CStockInfo* first, CStockInfo* second) {
+    first->m_code.wMarketType = 0x1101;
+    std::memcpy(first->m_code.szCode, "600000", 6);
+    second->m_code = first->m_code;
+    std::memcpy(second->m_code.szCode, "600001", 6);
   }
   CPoint Logical(int x, int y) {
     CPoint point(x, y);
@@ -495,10 +525,7 @@ TEST_F(ViewRoadsTest, ThePeersPanelFollowsTheStockAndKindOfAView) {
   auto* manager = new CCutRMainManager;
   main->SetRightManager(manager);
   CStockInfo stock, other;
-  stock.m_code.wMarketType = 0x1101;
-  std::memcpy(stock.m_code.szCode, "600000", 6);
-  other.m_code = stock.m_code;
-  std::memcpy(other.m_code.szCode, "600001", 6);
+  MakeTwoStocks(&stock, &other);
   m_view->SetKind(3);
   // Without a peer only the frame's current view changes.
   EXPECT_EQ(m_view->SyncPeerPanel(3, &stock, 0, m_view), 0);
@@ -523,6 +550,48 @@ TEST_F(ViewRoadsTest, ThePeersPanelFollowsTheStockAndKindOfAView) {
   m_view->LinkPeerView(nullptr);
 }
 
+TEST_F(ViewRoadsTest, APeerWithoutPanelStartsOverOnTheEntryAndTheFramesBarHearsOfIt) {
+  CTestPageFrame* frame = nullptr;
+  CPanelView* peer = MakeFrameWithView<CTestPageFrame, CPanelView>(&frame);
+  CStockInfo stock, other;
+  MakeTwoStocks(&stock, &other);
+  m_view->SetKind(4);
+  m_view->LinkPeerView(peer);
+  // Without an entry the peer starts over on nothing and makes no panel.
+  EXPECT_EQ(m_view->SyncPeerPanel(4, nullptr, 1, m_view), 0);
+  EXPECT_EQ(peer->m_nStarts, 1);
+  EXPECT_EQ(peer->GetRightManager(), nullptr);
+  ASSERT_EQ(m_frame->m_barNotices.size(), 1u);
+  EXPECT_EQ(m_frame->m_barNotices[0], std::make_pair(4, (CStockInfo*)nullptr));
+  // The entry becomes the peer's target; its next start makes the panel, which takes the entry
+  // and shows a K-line kind as -1.
+  EXPECT_EQ(m_view->SyncPeerPanel(4, &stock, 1, m_view), 0);
+  EXPECT_EQ(std::memcmp(peer->TargetCode().szCode, "600000", 6), 0);
+  EXPECT_EQ(peer->GetRightManager(), nullptr);
+  EXPECT_EQ(m_view->SyncPeerPanel(4, &stock, 1, m_view), 0);
+  CCutRMainManager* manager = peer->GetRightManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetPanelMode(), -1);
+  ASSERT_NE(manager->CQvDrawObj::GetStock(), nullptr);
+  EXPECT_EQ(std::memcmp(manager->CQvDrawObj::GetStock()->m_code.szCode, "600000", 6), 0);
+  EXPECT_EQ(m_frame->m_barNotices.size(), 3u);
+  // While the view's page is one of its remembered pairs the bar hears of the kind twice.
+  peer->DropManager();
+  m_view->m_nSelectedPair = 1;
+  m_frame->m_barNotices.clear();
+  EXPECT_EQ(m_view->SyncPeerPanel(3, &other, 1, m_view), 0);
+  ASSERT_EQ(m_frame->m_barNotices.size(), 2u);
+  EXPECT_EQ(m_frame->m_barNotices[1], std::make_pair(3, &other));
+  ASSERT_NE(peer->GetRightManager(), nullptr);
+  EXPECT_EQ(peer->GetRightManager()->GetPanelMode(), 3);
+  // With a panel the bar hears of the entry once per call.
+  m_frame->m_barNotices.clear();
+  m_view->SyncPeerPanel(3, &stock, 0, m_view);
+  ASSERT_EQ(m_frame->m_barNotices.size(), 1u);
+  EXPECT_EQ(m_frame->m_barNotices[0], std::make_pair(3, &stock));
+  m_view->LinkPeerView(nullptr);
+}
+
 TEST_F(ViewRoadsTest, AFiguresValuesShowInTheViewsOwnBoxMadeOnFirstUse) {
   CStringArray values;
   values.Add("10.25");
@@ -543,6 +612,11 @@ TEST_F(ViewRoadsTest, AFiguresValuesShowInTheViewsOwnBoxMadeOnFirstUse) {
   // Without a source the shown values stay.
   EXPECT_EQ(m_view->ShowPageBox(nullptr, BOX_ROWS_DAY, 0, nullptr, 0), 1);
   EXPECT_EQ(box->GetValues().GetSize(), 2);
+  // Refreshing the view's content repaints the shown box.
+  box->ValidateRect(nullptr);
+  m_view->RefreshContent(0, 0);
+  CRect dirty;
+  EXPECT_TRUE(box->GetUpdateRect(&dirty));
 }
 
 }  // namespace

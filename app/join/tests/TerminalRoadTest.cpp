@@ -34,6 +34,7 @@
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
 #include "docking/UiToolControlBar.h"
+#include "app/DlgToolBarBase.h"
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "app/join/OpenPages.h"
@@ -67,9 +68,12 @@
 #include "market/Records.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/CutPageBox.h"
+#include "pages/PageFrameLink.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
+#include "pages/ViewRight.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
@@ -1100,6 +1104,149 @@ TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
   ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
   EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
   EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
+
+// The technical page's frame keeps one data box of its own for its views; a click on the chart
+// makes the chart the frame's current view (the frame lines the view's side panel up).
+TEST_F(TerminalRoadTest, TheTechnicalPageKeepsADataBoxAndAClickMakesTheChartCurrent) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  CCutPageBox* box = view->GetBoxFrame();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(view->GetBoxFrame(), box);  // made once
+  EXPECT_EQ(box->GetParent(), tech);
+  EXPECT_FALSE(box->IsWindowVisible());
+  CStringArray values;
+  for (const char* text : {"20241231", "18.21", "18.69", "17.97", "18.66", "463198", "8645", "2.50", "1.88"})
+    values.Add(text);
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 8, stock, 0), 0);  // kind 8 shows nothing
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 0, stock, 0), 1);
+  Settle();
+  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_EQ(box->GetValues().GetSize(), values.GetSize());
+  Shot("data-box");
+  // A character typed over the box opens the keyboard wizard; a release there makes the chart
+  // the page's active view.
+  box->SendMessage(WM_CHAR, '6', 1);
+  Settle();
+  EXPECT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr);
+  ruzizev::CloseKeyboardWizardPopup();
+  tech->SetActiveView(nullptr, FALSE);
+  box->SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(tech->GetActiveView(), view);
+
+  tech->SetCurrentView(nullptr);
+  ASSERT_EQ(tech->GetCurrentView(), nullptr);
+  CRect client;
+  view->GetClientRect(&client);
+  platform::desktop::ClickClient(view->m_hWnd, client.Width() / 2, client.Height() / 3);
+  Settle();
+  EXPECT_EQ(tech->GetCurrentView(), view);
+}
+
+// Keys over the K-line chart reach the chart (no figure keeps keys it has no use for): the left
+// arrow shows the cursor, and a typed digit opens the keyboard wizard.
+TEST_F(TerminalRoadTest, ArrowsMoveTheChartsCursorAndDigitsOpenTheWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_LT(KLine(tech)->GetCursorBar(), 0);
+  Press(VK_LEFT);
+  EXPECT_GE(KLine(tech)->GetCursorBar(), 0);
+  const int bar = KLine(tech)->GetCursorBar();
+  Press(VK_LEFT);
+  EXPECT_EQ(KLine(tech)->GetCursorBar(), bar - 1);
+  Shot("kline-cursor");
+  platform::desktop::TypeText("6");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  Shot("kline-wizard");
+}
+
+// With the keyboard restricted, Esc over the chart puts the keyboard wizard away.
+TEST_F(TerminalRoadTest, EscOverARestrictedChartHidesTheKeyboardWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  view->SetFocus();
+  platform::desktop::TypeText("6");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(wizard));
+  view->SetStyleBits2(0x800000);
+  ::SendMessage(view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(::IsWindow(wizard) && ::IsWindowVisible(wizard));
+  view->ClearStyleBits2(0x800000);
+}
+
+// A right bar that records what the page tells it.
+class CRecordingRightBar : public CDlgToolBarBase {
+ public:
+  void OnPageKindChanged(int entering, int kind, const void* code) override {
+    m_kinds.push_back({entering, kind});
+    m_codes.push_back(code);
+  }
+  void OnPageChanged(int kind, const void* code) override {
+    m_markets.push_back(kind);
+    m_codes.push_back(code);
+  }
+  std::vector<std::pair<int, int>> m_kinds;
+  std::vector<int> m_markets;
+  std::vector<const void*> m_codes;
+};
+
+// A view's side panel lined up on the technical page tells the page's right bar the page kind with
+// the stock, then the stock's market type; a page without the bar says so.
+TEST_F(TerminalRoadTest, ThePagesRightBarHearsOfTheKindAndMarketOfTheViewsPanel) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 0);
+  CRecordingRightBar bar;
+  ASSERT_TRUE(bar.Create(tech, IDD_TOOLBAR_EMPTY, 0x4108, 4096));
+  tech->SetPageBar(4096, &bar);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 1);
+  EXPECT_EQ(tech->NotifyPageBar(3, nullptr), 1);
+  ASSERT_EQ(bar.m_kinds.size(), 2u);
+  EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, 4));
+  EXPECT_EQ(bar.m_kinds[1], std::make_pair(2, 3));
+  EXPECT_EQ(bar.m_markets, std::vector<int>({stock->m_code.wMarketType, 0}));
+  EXPECT_EQ(bar.m_codes, std::vector<const void*>({&stock->m_code, &stock->m_code, nullptr, nullptr}));
+  // A view with a side panel that has none yet: the bar hears of the view's kind.
+  CViewCutPage* view = PageView(tech);
+  CViewRight* panel = new CViewRight;
+  ASSERT_TRUE(panel->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 300), &bar, AFX_IDW_PANE_FIRST, nullptr));
+  view->LinkPeerView(panel);
+  bar.m_kinds.clear();
+  tech->SyncViewPanel(view, 1);
+  EXPECT_FALSE(bar.m_kinds.empty());
+  if (!bar.m_kinds.empty()) EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, view->GetPageKind()));
+  view->LinkPeerView(nullptr);
+  panel->LinkPeerView(nullptr);
+  panel->DestroyWindow();
+  tech->SetPageBar(4096, nullptr);
+  bar.DestroyWindow();
+}
+
+int g_menusReleased = 0;
+
+// The orderly close of the main window releases the page views' shared menus once.
+TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
+  Start();
+  g_menusReleased = 0;
+  GetPageLayerServices().releaseViewMenus = [] { ++g_menusReleased; };
+  Close();
+  GetPageLayerServices().releaseViewMenus = nullptr;
+  EXPECT_EQ(g_menusReleased, 1);
 }
 
 }  // namespace
