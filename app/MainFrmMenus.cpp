@@ -19,7 +19,7 @@ constexpr char kSeparatorKey[] = "菜单分割条";
 constexpr char kMainMenuPrefix[] = "添加主菜单";
 // Generated ids step over the reserved block 28573-28586, so additions start after it.
 constexpr UINT kFirstAdditionId = kLastReservedInfoMenuId + 1;
-constexpr UINT kLastAdditionId = 28690;
+constexpr UINT kLastAdditionId = kLastInfoMenuId;
 constexpr UINT kFirstSystemInfoId = 28514;
 constexpr UINT kLastSystemInfoId = kFirstReservedInfoMenuId - 1;
 
@@ -60,8 +60,13 @@ int AppendSectionKeys(HMENU target, const CString& section, const CStringArray& 
       ++lines;
       continue;
     }
-    if (IsReservedInfoMenuId(nextId)) nextId = kLastReservedInfoMenuId + 1;
-    if (nextId > lastId) continue;
+    // Reserved ids and ids of profile links listed in the same menus are stepped over.
+    const UINT id = nextId <= lastId ? NextFreeInfoMenuId(nextId, lastId) : 0;
+    if (!id) {
+      nextId = lastId + 1;
+      continue;
+    }
+    nextId = id;
     RecordInfoMenuEntry(nextId, section, keys[i]);
     ::AppendMenu(target, MF_STRING, nextId++, keys[i]);
     ++lines;

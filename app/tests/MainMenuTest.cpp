@@ -148,6 +148,36 @@ TEST_F(MainMenuTest, EveryGeneratedIdIsRecordedWithItsOwnSectionAndKey) {
   ::DestroyMenu(additions);
 }
 
+// A web link listed beyond its list's four commands keeps its generated id: rebuilding the
+// additions steps over it and does not forget it.
+TEST_F(MainMenuTest, RebuiltAdditionsStepOverTheIdOfAListedWebLink) {
+  const CString file = InfoTree("[添加主菜单]\r\nM1=m\r\nM2=n\r\nM3=o\r\n");
+  ASSERT_EQ(RecordProfileLinkEntry(28588, "外部超连接设置", "e"), 28588u);
+  for (int build = 0; build < 2; ++build) {
+    HMENU additions = ::CreatePopupMenu();
+    ::AppendMenu(additions, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
+    UINT index = 0;
+    BuildMainMenuAdditions(additions, &index, file);
+    ASSERT_EQ(::GetMenuItemCount(additions), 3);
+    EXPECT_EQ(::GetMenuItemID(additions, 0), 28587u);
+    EXPECT_EQ(::GetMenuItemID(additions, 1), 28589u);
+    EXPECT_EQ(::GetMenuItemID(additions, 2), 28590u);
+    ::DestroyMenu(additions);
+    CString section, key;
+    BOOL profileLink = FALSE;
+    ASSERT_TRUE(LookUpInfoMenuEntry(28588, &section, &key, &profileLink));
+    EXPECT_TRUE(profileLink);
+    EXPECT_EQ(key, "e");
+  }
+  // Later links take the highest free ids.
+  EXPECT_EQ(RecordProfileLinkEntry(0, "外部委托设置", "p5"), 28690u);
+  EXPECT_EQ(RecordProfileLinkEntry(0, "外部委托设置", "p6"), 28689u);
+  ClearProfileLinkEntries("外部超连接设置");
+  ClearProfileLinkEntries("外部委托设置");
+  EXPECT_FALSE(LookUpInfoMenuEntry(28588, nullptr, nullptr));
+  EXPECT_FALSE(LookUpInfoMenuEntry(28690, nullptr, nullptr));
+}
+
 TEST_F(MainMenuTest, MainMenuAdditionsKeepThePlaceholderWithoutSections) {
   ::AppendMenu(popup, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
   UINT index = 0;
