@@ -5,6 +5,7 @@
 #include "app/CorvanexDoc.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "chartbase/LinkedUnits.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "mfc/DocTemplate.h"
@@ -320,6 +321,12 @@ void RegisterQuoteControl() {
     if (auto registerServer = (LONG (*)())::GetProcAddress(module, "DllRegisterServer")) registerServer();
     ::FreeLibrary(module);
   }
+}
+
+int SendToLinkedDataWindow(CWnd* target, int command, CStockInfo* stock, int, int, LPCSTR) {
+  CLinkedUnitsView* view = dynamic_cast<CLinkedUnitsView*>(target);
+  if (!view || !stock) return 0;
+  return view->LinkUnitsToStock(command, stock, 1);
 }
 
 BOOL RegisterClientWindow(LPCSTR caption) {

@@ -54,6 +54,11 @@ BOOL WriteMachineProductValue(LPCSTR company, LPCSTR product, LPCSTR subKey, LPC
 void RegisterQuoteControl();
 // Publishes the main window's handle, executable and caption for companion programs.
 BOOL RegisterClientWindow(LPCSTR caption);
+// Offers a stock to the linked units of a page view (command 13 or 34): the view's linked-units
+// operation with sending on, its result; 0 without a target, a record, or for a view without
+// linked units. The last three values are unused.
+class CStockInfo;
+int SendToLinkedDataWindow(CWnd* target, int command, CStockInfo* stock, int, int, LPCSTR);
 
 // One page template of the program: template id, frame class and view class by name.
 struct PageTemplateEntry {

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/AppResources.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "app/MainFrameBars.h"
+#include "chartbase/LinkedUnits.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
+#include "market/Records.h"
 #include "testing/TempFolder.h"
 #include "app/tests/TestApp.h"
 #include "win32/LibLoader.h"
@@ -226,6 +229,41 @@ TEST_F(StartupTest, ClosingEndsTheLoopInOrderWithoutEndingTheProcess) {
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
   TheApp().m_pMainWnd = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A page view with linked units, answering what it was asked.
+class CLinkedTestView : public CWnd, public CLinkedUnitsView {
+ public:
+  int LinkUnitsToStock(int selector, const CStockInfo* value, int send) override {
+    m_calls.push_back({selector, value, send});
+    return 7;
+  }
+  struct Call {
+    int selector;
+    const CStockInfo* value;
+    int send;
+  };
+  std::vector<Call> m_calls;
+};
+
+TEST(LinkedDataWindowTest, AStockGoesToTheViewsLinkedUnitsWithSendingOn) {
+  CLinkedTestView view;
+  CStockInfo stock;
+  EXPECT_EQ(SendToLinkedDataWindow(&view, 34, &stock, 1, 2, "x"), 7);
+  ASSERT_EQ(view.m_calls.size(), 1u);
+  EXPECT_EQ(view.m_calls[0].selector, 34);
+  EXPECT_EQ(view.m_calls[0].value, &stock);
+  EXPECT_EQ(view.m_calls[0].send, 1);
+  // No target, no stock, or a window without linked units: nothing happens.
+  CWnd plain;
+  EXPECT_EQ(SendToLinkedDataWindow(nullptr, 13, &stock, 0, 0, nullptr), 0);
+  EXPECT_EQ(SendToLinkedDataWindow(&view, 13, nullptr, 0, 0, nullptr), 0);
+  EXPECT_EQ(SendToLinkedDataWindow(&plain, 13, &stock, 0, 0, nullptr), 0);
+  EXPECT_EQ(view.m_calls.size(), 1u);
 }
 
 }  // namespace
