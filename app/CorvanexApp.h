@@ -44,6 +44,10 @@ extern void (*g_pfnTellAlreadyRunning)();
 extern const char g_szAlreadyRunning[];
 // The check of a start, before it writes anything: TRUE (the user told) when it must end.
 BOOL StartEndsForOtherInstance();
+// Runs the version dialog of the template modally (tests put in their own).
+extern void (*g_pfnRunAboutDialog)(UINT templateId, CWnd* owner);
+// The About box's template: the picture layout when the settings folder holds "about.bmp".
+UINT GetAboutDialogTemplate();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 

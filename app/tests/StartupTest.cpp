@@ -21,6 +21,8 @@
 #include "app/tests/TestApp.h"
 #include "win32/LibLoader.h"
 #include "win32/Registry.h"
+#include "win32/Clock.h"
+#include "uikit/TevMessageBox.h"
 
 namespace {
 
@@ -264,6 +266,74 @@ TEST(LinkedDataWindowTest, AStockGoesToTheViewsLinkedUnitsWithSendingOn) {
   EXPECT_EQ(SendToLinkedDataWindow(&view, 13, nullptr, 0, 0, nullptr), 0);
   EXPECT_EQ(SendToLinkedDataWindow(&plain, 13, &stock, 0, 0, nullptr), 0);
   EXPECT_EQ(view.m_calls.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+platform::ManualClock* g_hideClock = nullptr;
+WNDPROC g_frameProc = nullptr;
+std::vector<std::string> g_hideNotices;
+
+// The frame's procedure, with a second passing at each idle turn of a box it owns.
+LRESULT CALLBACK CountingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_hideClock && g_hideNotices.size() < 20) {
+    char text[256] = {};
+    ::GetDlgItemText((HWND)lParam, IDC_TMB_TEXT, text, sizeof text);
+    if (g_hideNotices.empty() || g_hideNotices.back() != text) g_hideNotices.push_back(text);
+    g_hideClock->Advance(1000);
+    return 0;
+  }
+  return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+// The quick-hide key hides the window after a notice that closes itself, and shows it again.
+TEST_F(StartupTest, TheQuickHideKeyHidesAfterASelfClosingNoticeAndShowsAgain) {
+  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame* frame = GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  const HWND hwnd = frame->m_hWnd;
+  COptionItem* notice = GetPublicData()->GetOptionItem(26213);
+  ASSERT_NE(notice, nullptr);
+  const CString kept = notice->text;
+  notice->text = "1";
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
+  g_hideClock = &clock;
+  g_frameProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)CountingFrameProc);
+  ::SendMessage(hwnd, WM_HOTKEY, 99998, 0);
+  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_frameProc);
+  g_hideClock = nullptr;
+  EXPECT_FALSE(::IsWindowVisible(hwnd));
+  ASSERT_GE(g_hideNotices.size(), 2u);
+  EXPECT_EQ(g_hideNotices[0], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 5 秒");
+  EXPECT_EQ(g_hideNotices[1], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 4 秒");
+  ::SendMessage(hwnd, WM_HOTKEY, 99998, 0);
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+  notice->text = kept;
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  if (ask) ask->text = "0";
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  TheApp().m_pMainWnd = nullptr;
+}
+
+// The About box takes the picture layout only when the settings folder holds "about.bmp".
+TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
+  std::vector<UINT> shown;
+  static std::vector<UINT>* s_shown = nullptr;
+  s_shown = &shown;
+  auto saved = g_pfnRunAboutDialog;
+  g_pfnRunAboutDialog = [](UINT id, CWnd*) { s_shown->push_back(id); };
+  TheApp().OnAppAbout();
+  folder.Write("Setting/about.bmp", "BM");
+  TheApp().OnAppAbout();
+  g_pfnRunAboutDialog = saved;
+  EXPECT_EQ(shown, (std::vector<UINT>{26106, 7108}));
 }
 
 }  // namespace
