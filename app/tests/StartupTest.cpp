@@ -337,3 +337,39 @@ TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+WNDPROC g_printOwnerProc = nullptr;
+std::string g_printDialogCaption;
+
+LRESULT CALLBACK PrintOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_printDialogCaption.empty()) {
+    char text[64] = {};
+    ::GetWindowText((HWND)lParam, text, sizeof text);
+    g_printDialogCaption = text;
+    ::PostMessage((HWND)lParam, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+  }
+  return ::CallWindowProc(g_printOwnerProc, hwnd, msg, wParam, lParam);
+}
+
+// The menu's "打印设置" shows the platform's printer dialog over the main window.
+TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
+  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  ASSERT_TRUE(app.InitInstance());
+  const HWND hwnd = GetMainFrame()->m_hWnd;
+  g_printDialogCaption.clear();
+  g_printOwnerProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)PrintOwnerProc);
+  ::SendMessage(hwnd, WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_printOwnerProc);
+  EXPECT_EQ(g_printDialogCaption, "打印");
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  TheApp().m_pMainWnd = nullptr;
+}
+
+}  // namespace
