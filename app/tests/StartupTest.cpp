@@ -23,6 +23,8 @@
 #include "win32/Registry.h"
 #include "win32/Clock.h"
 #include "uikit/TevMessageBox.h"
+#include "uikit/VerInfoDlg.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -334,6 +336,16 @@ TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
   TheApp().OnAppAbout();
   g_pfnRunAboutDialog = saved;
   EXPECT_EQ(shown, (std::vector<UINT>{26106, 7108}));
+  // The program's texts fill the version layout: its name and version, and the list's heading.
+  resources::RegisterProgramResources();
+  CVerInfoDlg dialog(IDD_VERINFO_ABOUT);
+  ASSERT_TRUE(dialog.Create(IDD_VERINFO_ABOUT, nullptr));
+  CString product, heading;
+  dialog.GetDlgItemText(26108, product);
+  dialog.GetDlgItemText(26112, heading);
+  dialog.DestroyWindow();
+  EXPECT_EQ(product, "QvCorvanex证券分析系统 7.07.11.59");
+  EXPECT_EQ(heading, "版本信息:");
 }
 
 }  // namespace
