@@ -165,7 +165,9 @@ void CQvControlApp::OnFileNew() {
   if (m_pDocManager) m_pDocManager->OnFileNew();
 }
 
-void CQvControlApp::OnFileOpen() {}
+void CQvControlApp::OnFileOpen() {
+  if (m_pDocManager) m_pDocManager->OnFileOpen();
+}
 
 void CQvControlApp::OnFilePrintSetup() {
   CPrintDialog dialog(TRUE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
