@@ -230,6 +230,7 @@ void BindShellHooks() {
   link.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
   link.shutdownModules = [] {
     ShutdownModules();
+    ReleaseViewMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
   };

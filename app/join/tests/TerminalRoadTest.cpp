@@ -68,6 +68,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
+#include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "testing/TempFolder.h"
@@ -1100,6 +1101,22 @@ TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
   ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
   EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
   EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
+
+
+namespace {
+int g_menuReleases = 0;
+}  // namespace
+
+// Closing in order releases the page views' shared menus after the modules are shut down.
+TEST_F(TerminalRoadTest, TheOrderlyCloseReleasesTheSharedViewMenus) {
+  Start();
+  g_menuReleases = 0;
+  auto saved = GetPageLayerServices().releaseViewMenus;
+  GetPageLayerServices().releaseViewMenus = [] { ++g_menuReleases; };
+  Close();
+  GetPageLayerServices().releaseViewMenus = saved;
+  EXPECT_EQ(g_menuReleases, 1);
 }
 
 }  // namespace
