@@ -23,6 +23,7 @@
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
@@ -233,6 +234,10 @@ void BindShellHooks() {
     ReleaseViewMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
+  };
+  link.renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+    CPageSettings* pages = GetPageSettings();
+    return pages && pages->RenamePage(from, to) != 0;
   };
   link.saveOpenPages = [] { SaveOpenPages(); };
   link.restoreOpenPages = [] {
