@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,54 +275,87 @@ TEST(LinkedDataWindowTest, AStockGoesToTheViewsLinkedUnitsWithSendingOn) {
 
 namespace {
 
-platform::ManualClock* g_hideClock = nullptr;
+// What a box owned by the main window sees at each idle turn of its loop (the box's window).
+std::function<void(HWND)> g_onBoxIdle;
 WNDPROC g_frameProc = nullptr;
-std::vector<std::string> g_hideNotices;
 
-// The frame's procedure, with a second passing at each idle turn of a box it owns.
-LRESULT CALLBACK CountingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && g_hideClock && g_hideNotices.size() < 20) {
-    char text[256] = {};
-    ::GetDlgItemText((HWND)lParam, IDC_TMB_TEXT, text, sizeof text);
-    if (g_hideNotices.empty() || g_hideNotices.back() != text) g_hideNotices.push_back(text);
-    g_hideClock->Advance(1000);
+LRESULT CALLBACK BoxWatchingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_onBoxIdle) {
+    g_onBoxIdle((HWND)lParam);
     return 0;
   }
   return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
 }
 
-// The quick-hide key hides the window after a notice that closes itself, and shows it again.
-TEST_F(StartupTest, TheQuickHideKeyHidesAfterASelfClosingNoticeAndShowsAgain) {
+// The application started on the test folder; its main window, null when it did not start.
+HWND StartApp() {
   platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
   CCorvanexApp& app = TheApp();
   app.m_lpCmdLine = const_cast<char*>("");
-  ASSERT_TRUE(app.InitInstance());
-  CMainFrame* frame = GetMainFrame();
-  ASSERT_NE(frame, nullptr);
-  const HWND hwnd = frame->m_hWnd;
+  if (!app.InitInstance() || !GetMainFrame()) return nullptr;
+  return GetMainFrame()->m_hWnd;
+}
+
+// Sends the main window a message while its boxes' idle turns go to the watcher.
+void SendWatchingBoxes(HWND hwnd, UINT message, WPARAM wParam, std::function<void(HWND)> watcher) {
+  g_onBoxIdle = std::move(watcher);
+  g_frameProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)BoxWatchingFrameProc);
+  ::SendMessage(hwnd, message, wParam, 0);
+  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_frameProc);
+  g_onBoxIdle = nullptr;
+}
+
+// Closes the application without its exit question.
+void CloseApp(HWND hwnd) {
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  TheApp().m_pMainWnd = nullptr;
+}
+
+// The quick-hide key hides the window after a notice that closes itself, and shows it again.
+TEST_F(StartupTest, TheQuickHideKeyHidesAfterASelfClosingNoticeAndShowsAgain) {
+  const HWND hwnd = StartApp();
+  ASSERT_NE(hwnd, nullptr);
   COptionItem* notice = GetPublicData()->GetOptionItem(26213);
   ASSERT_NE(notice, nullptr);
   const CString kept = notice->text;
   notice->text = "1";
   platform::ManualClock clock;
   platform::ScopedClock useClock(clock);
-  g_hideClock = &clock;
-  g_frameProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)CountingFrameProc);
-  ::SendMessage(hwnd, WM_HOTKEY, 99998, 0);
-  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_frameProc);
-  g_hideClock = nullptr;
+  std::vector<std::string> seen;
+  // Each idle turn of the notice a second passes; its text is read as the user would.
+  SendWatchingBoxes(hwnd, WM_HOTKEY, 99998, [&](HWND box) {
+    if (seen.size() >= 20) return;
+    char text[256] = {};
+    ::GetDlgItemText(box, IDC_TMB_TEXT, text, sizeof text);
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    clock.Advance(1000);
+  });
   EXPECT_FALSE(::IsWindowVisible(hwnd));
-  ASSERT_GE(g_hideNotices.size(), 2u);
-  EXPECT_EQ(g_hideNotices[0], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 5 秒");
-  EXPECT_EQ(g_hideNotices[1], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 4 秒");
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 5 秒");
+  EXPECT_EQ(seen[1], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 4 秒");
   ::SendMessage(hwnd, WM_HOTKEY, 99998, 0);
   EXPECT_TRUE(::IsWindowVisible(hwnd));
   notice->text = kept;
-  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
-  if (ask) ask->text = "0";
-  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
-  platform::desktop::Pump();
-  TheApp().m_pMainWnd = nullptr;
+  CloseApp(hwnd);
+}
+
+// The menu's "打印设置" shows the platform's printer dialog over the main window.
+TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
+  const HWND hwnd = StartApp();
+  ASSERT_NE(hwnd, nullptr);
+  std::string caption;
+  SendWatchingBoxes(hwnd, WM_COMMAND, ID_FILE_PRINT_SETUP, [&](HWND box) {
+    if (!caption.empty()) return;
+    char text[64] = {};
+    ::GetWindowText(box, text, sizeof text);
+    caption = text;
+    ::PostMessage(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(caption, "打印");
+  CloseApp(hwnd);
 }
 
 // The About box takes the picture layout only when the settings folder holds "about.bmp".
@@ -346,42 +380,6 @@ TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
   dialog.DestroyWindow();
   EXPECT_EQ(product, "QvCorvanex证券分析系统 7.07.11.59");
   EXPECT_EQ(heading, "版本信息:");
-}
-
-}  // namespace
-
-namespace {
-
-WNDPROC g_printOwnerProc = nullptr;
-std::string g_printDialogCaption;
-
-LRESULT CALLBACK PrintOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ENTERIDLE && g_printDialogCaption.empty()) {
-    char text[64] = {};
-    ::GetWindowText((HWND)lParam, text, sizeof text);
-    g_printDialogCaption = text;
-    ::PostMessage((HWND)lParam, WM_COMMAND, IDCANCEL, 0);
-    return 0;
-  }
-  return ::CallWindowProc(g_printOwnerProc, hwnd, msg, wParam, lParam);
-}
-
-// The menu's "打印设置" shows the platform's printer dialog over the main window.
-TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
-  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
-  CCorvanexApp& app = TheApp();
-  app.m_lpCmdLine = const_cast<char*>("");
-  ASSERT_TRUE(app.InitInstance());
-  const HWND hwnd = GetMainFrame()->m_hWnd;
-  g_printDialogCaption.clear();
-  g_printOwnerProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)PrintOwnerProc);
-  ::SendMessage(hwnd, WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
-  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_printOwnerProc);
-  EXPECT_EQ(g_printDialogCaption, "打印");
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
-  platform::desktop::Pump();
-  TheApp().m_pMainWnd = nullptr;
 }
 
 }  // namespace
