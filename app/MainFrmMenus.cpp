@@ -5,6 +5,8 @@
 #include "app/MainFrm.h"
 #include "app/MainFrmMenus.h"
 #include "app/PageFrameLink.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SettingsFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoMenuIds.h"
 #include "foundation/ProgramPaths.h"
@@ -22,6 +24,9 @@ constexpr UINT kFirstAdditionId = kLastReservedInfoMenuId + 1;
 constexpr UINT kLastAdditionId = kLastInfoMenuId;
 constexpr UINT kFirstSystemInfoId = 28514;
 constexpr UINT kLastSystemInfoId = kFirstReservedInfoMenuId - 1;
+// The colour and font template entries of the template menus.
+constexpr UINT kFirstColourTemplateId = 28880, kFirstFontTemplateId = 28890;
+constexpr int kTemplateMenuLimit = 10;
 
 // Entries of the first popup that only make sense when the market table has the class.
 const struct {
@@ -298,11 +303,22 @@ void CMainFrame::OnUpdateTemplateColorMenu(CCmdUI*) {
 }
 
 void CMainFrame::OnUpdateTemplateMenu(CCmdUI* pCmdUI, UINT nID) {
-  if (!pCmdUI || !pCmdUI->m_pMenu) return;
+  if (!pCmdUI || !pCmdUI->m_pMenu || (nID != ID_TEMPLATE_MENU_COLOR && nID != ID_TEMPLATE_MENU_FONT)) return;
   HMENU menu = AfxHmenuOf(pCmdUI->m_pMenu);
   DeleteMenuItemsFrom(menu, (int)pCmdUI->m_nIndex);
-  // The colour and font template lists come with the settings dialogs.
-  (void)nID;
+  CString colours, fonts, hotKeys;
+  GetPublicData()->ReadStyleTemplates(colours, fonts, hotKeys);
+  const BOOL colourList = nID == ID_TEMPLATE_MENU_COLOR;
+  CStringArray names;
+  const int count = GetTemplateNames(names, colourList ? 1 : 2);
+  const CString& current = colourList ? colours : fonts;
+  // Ten ids each: the colour list's run up to the font list's first.
+  const UINT first = colourList ? kFirstColourTemplateId : kFirstFontTemplateId;
+  if (colourList && count > 0) ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < count && i < kTemplateMenuLimit; ++i) {
+    const UINT check = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : MF_UNCHECKED;
+    ::AppendMenu(menu, MF_STRING | check, first + i, names[i]);
+  }
   pCmdUI->m_nIndexMax = ::GetMenuItemCount(menu);
   pCmdUI->m_nIndex = pCmdUI->m_nIndexMax;
 }

@@ -120,6 +120,9 @@ class CTerminalHost : public CPageFrameHost {
     if (ui->m_nID == ID_SYSTEM_INFO_MENU) main->OnUpdateSystemInfoMenu(ui);
     else if (ui->m_nID == ID_MAIN_MENU_ADDITIONS) main->OnUpdateMainMenuFromInfoTree(ui);
   }
+  void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
+    if (CMainFrame* main = GetMainFrame()) main->OnUpdateTemplateMenu(ui, id);
+  }
   void PublishCaption(const CString& caption) override { RegisterClientWindow(caption); }
   HWND OpenKeyboardWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) override {
     if (!g_pRuziZevDll) return nullptr;

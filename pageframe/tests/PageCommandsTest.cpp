@@ -209,6 +209,10 @@ public:
     built.push_back(ui->m_nID);
     if (ui->m_pMenu) ui->m_pMenu->ModifyMenu(ui->m_nID, MF_BYCOMMAND | MF_STRING, ui->m_nID, "built");
   }
+  void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
+    built.push_back(id);
+    if (ui->m_pMenu) ui->m_pMenu->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, "built");
+  }
   std::vector<UINT> built;
 };
 
@@ -674,19 +678,22 @@ TEST_F(PageCommandsTest, RecordedInformationIdsOpenTheirOwnEntry) {
 }
 
 TEST_F(PageCommandsTest, TheInformationPlaceholdersOfAPopupGoToTheMainFramesBuilders) {
-  // The popup's update runs through the main frame, which asks the active page first.
+  // The popup's update runs through the main frame, which asks the active page first; the
+  // template lists' placeholders go to the main frame's template menus the same way.
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, 28509, "资讯检索");
   menu.AppendMenu(MF_STRING, 28513, "服务端没有定制项目");
   menu.AppendMenu(MF_STRING, 28573, "无定义");
+  menu.AppendMenu(MF_STRING, 28879, "颜色模板");
+  menu.AppendMenu(MF_STRING, 28878, "字体模板");
   main->SendMessage(WM_INITMENUPOPUP, (WPARAM)menu.m_hMenu, 0);
-  EXPECT_EQ(frameHost.built, (std::vector<UINT>{28513, 28573}));
-  CString text;
-  menu.GetMenuString(1, text, MF_BYPOSITION);
-  EXPECT_EQ(text, "built");
-  menu.GetMenuString(2, text, MF_BYPOSITION);
-  EXPECT_EQ(text, "built");
+  EXPECT_EQ(frameHost.built, (std::vector<UINT>{28513, 28573, 28879, 28878}));
+  for (int position = 1; position <= 4; ++position) {
+    CString text;
+    menu.GetMenuString(position, text, MF_BYPOSITION);
+    EXPECT_EQ(text, "built") << position;
+  }
 }
 
 TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {
