@@ -350,6 +350,9 @@ BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flag
   CString title;
   if (!title.LoadString(titleId)) title = titleId == kOpenFileTitle ? "打开" : "";
   if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
+  // Without a name the dialog starts in the folder of the user's page files.
+  const CString pages = GetSpecialPath(5);
+  if (fileName.IsEmpty()) dialog.m_ofn.lpstrInitialDir = pages;
   if (dialog.DoModal() != IDOK) return FALSE;
   fileName = dialog.GetPathName();
   return TRUE;

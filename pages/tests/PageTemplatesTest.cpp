@@ -117,6 +117,7 @@ namespace {
 
 WNDPROC g_ownerProc = nullptr;
 std::string g_openTitle;
+std::string g_openFolder;
 std::string g_typedName;
 
 // The page's frame owns the open dialog: at its first idle turn the test reads the dialog's title,
@@ -124,9 +125,11 @@ std::string g_typedName;
 LRESULT CALLBACK OpenDialogOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ENTERIDLE && g_openTitle.empty()) {
     HWND dialog = (HWND)lParam;
-    char text[64] = {};
+    char text[512] = {};
     ::GetWindowText(dialog, text, sizeof text);
     g_openTitle = text;
+    ::GetDlgItemText(dialog, kFileDlgFolder, text, sizeof text);
+    g_openFolder = text;
     HWND edit = ::GetDlgItem(dialog, kFileDlgName);
     if (edit) ::SetWindowText(edit, g_typedName.c_str());
     ::PostMessage(dialog, WM_COMMAND, g_typedName.empty() ? IDCANCEL : IDOK, 0);
@@ -161,6 +164,7 @@ TEST_F(PageTemplatesTest, TheOpenCommandAsksForAPageFileAndOpensIt) {
     g_typedName = typed;
     manager.OnFileOpen();
     EXPECT_EQ(g_openTitle, "打开");
+    EXPECT_NE(g_openFolder.find("SelfDir"), std::string::npos) << g_openFolder;  // the page files' folder
   }
   ::SetWindowLongPtr(owner->m_hWnd, GWLP_WNDPROC, (LONG_PTR)g_ownerProc);
   program.m_pMainWnd = nullptr;
