@@ -9,6 +9,7 @@
 #include "globals/Messages.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/PrintInfo.h"
+#include "mfc/RecentFileList.h"
 
 namespace {
 
@@ -175,7 +176,13 @@ void CQvControlApp::OnFilePrintSetup() {
   dialog.DoModal();
 }
 
-void CQvControlApp::OnOpenRecentFile(UINT) {}
+void CQvControlApp::OnOpenRecentFile(UINT id) {
+  CRecentFileList* list = AfxGetRecentFileList();
+  const int index = (int)id - ID_FILE_MRU_FILE1;
+  if (!list || index < 0 || index >= list->GetSize() || (*list)[index].IsEmpty()) return;
+  // A file that no longer opens leaves the list.
+  if (!OpenDocumentFile((*list)[index])) list->Remove(index);
+}
 
 void CQvControlApp::OnAppExit() {
   if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);

@@ -23,6 +23,7 @@
 #include "win32/LibLoader.h"
 #include "win32/Registry.h"
 #include "win32/Clock.h"
+#include "mfc/RecentFileList.h"
 #include "uikit/TevMessageBox.h"
 #include "uikit/VerInfoDlg.h"
 #include "resources/Resource.h"
@@ -380,6 +381,20 @@ TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
   dialog.DestroyWindow();
   EXPECT_EQ(product, "QvCorvanex证券分析系统 7.07.11.59");
   EXPECT_EQ(heading, "版本信息:");
+}
+
+// A recent file that no longer opens leaves the list; without a list the entries do nothing.
+TEST_F(StartupTest, ARecentFileThatNoLongerOpensLeavesTheList) {
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1);
+  CRecentFileList list(0, "Recent File List", "File%d", 4);
+  list.Add(folder.Windows("b.qte").c_str());
+  list.Add(folder.Windows("gone.qte").c_str());  // the newest comes first
+  AfxSetRecentFileList(&list);
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1 + 3);  // an empty entry
+  EXPECT_EQ(std::string(list[0]), folder.Windows("gone.qte"));
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1);
+  AfxSetRecentFileList(nullptr);
+  EXPECT_EQ(std::string(list[0]), folder.Windows("b.qte"));
 }
 
 }  // namespace
