@@ -59,6 +59,11 @@ const platform::MenuEntry kMainMenu[] = {
 const platform::StringEntry kStrings[] = {
     {IDR_MAINFRAME, "QvCorvanex证券分析系统"},
     {IDS_VERSION_TEXT, "7.07.11.59"},
+    // The About box: product, legal notice, heading of the version list, support.
+    {26108, "QvCorvanex证券分析系统 7.07.11.59"},
+    {26109, "本软件受著作权法保护，未经许可不得复制或传播。"},
+    {26112, "版本信息:"},
+    {26110, "技术支持：请与您的证券公司联系"},
 };
 
 // The main tool bar: the main button strip's commands, 16 x 15 images.

@@ -5,10 +5,12 @@
 #include "app/CorvanexDoc.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "chartbase/LinkedUnits.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/File.h"
+#include "uikit/VerInfoDlg.h"
 
 int g_nNewsExpressInfoOpen = 0;
 
@@ -42,6 +44,22 @@ const PageTemplateEntry kPageTemplates[] = {
 }  // namespace
 
 int (*g_pfnShowAgreementDialog)(LPCSTR, LPCSTR, BOOL) = ShowAgreementByMessageBox;
+
+namespace {
+
+void RunVersionDialog(UINT templateId, CWnd* owner) {
+  CVerInfoDlg dialog(templateId, owner);
+  dialog.DoModal();
+}
+
+}  // namespace
+
+void (*g_pfnRunAboutDialog)(UINT, CWnd*) = RunVersionDialog;
+
+UINT GetAboutDialogTemplate() {
+  return ::GetFileAttributes(GetSpecialPath(4) + "about.bmp") != INVALID_FILE_ATTRIBUTES ? IDD_VERINFO_SPLASH
+                                                                                      : IDD_VERINFO_ABOUT;
+}
 namespace {
 
 // The data folder's lock, held while a start runs on the folder: a second start on the same folder
@@ -238,15 +256,7 @@ void CCorvanexApp::OnAppAgreement() {
   if (RunAgreementStep(m_bAgreementPassed)) m_bAgreementPassed = 1;
 }
 
-void CCorvanexApp::OnAppAbout() {
-  // The version dialog belongs to the dialog library; until it is in, the version text is shown.
-  char version[64] = {};
-  ::LoadString(AfxGetResourceHandle(), IDS_VERSION_TEXT, version, sizeof version);
-  char title[128] = {};
-  ::LoadString(AfxGetResourceHandle(), IDR_MAINFRAME, title, sizeof title);
-  ::MessageBox(m_pMainWnd ? AfxHwndOf(m_pMainWnd) : nullptr, CString(title) + "\r\n" + version, "关于...",
-               MB_OK);
-}
+void CCorvanexApp::OnAppAbout() { g_pfnRunAboutDialog(GetAboutDialogTemplate(), m_pMainWnd); }
 
 void CCorvanexApp::OnFileNewFrame() {
   if (!m_pQuoteTemplate) return;
@@ -320,6 +330,12 @@ void RegisterQuoteControl() {
     if (auto registerServer = (LONG (*)())::GetProcAddress(module, "DllRegisterServer")) registerServer();
     ::FreeLibrary(module);
   }
+}
+
+int SendToLinkedDataWindow(CWnd* target, int command, CStockInfo* stock, int, int, LPCSTR) {
+  CLinkedUnitsView* view = dynamic_cast<CLinkedUnitsView*>(target);
+  if (!view || !stock) return 0;
+  return view->LinkUnitsToStock(command, stock, 1);
 }
 
 BOOL RegisterClientWindow(LPCSTR caption) {

@@ -44,6 +44,10 @@ extern void (*g_pfnTellAlreadyRunning)();
 extern const char g_szAlreadyRunning[];
 // The check of a start, before it writes anything: TRUE (the user told) when it must end.
 BOOL StartEndsForOtherInstance();
+// Runs the version dialog of the template modally (tests put in their own).
+extern void (*g_pfnRunAboutDialog)(UINT templateId, CWnd* owner);
+// The About box's template: the picture layout when the settings folder holds "about.bmp".
+UINT GetAboutDialogTemplate();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
 
@@ -54,6 +58,11 @@ BOOL WriteMachineProductValue(LPCSTR company, LPCSTR product, LPCSTR subKey, LPC
 void RegisterQuoteControl();
 // Publishes the main window's handle, executable and caption for companion programs.
 BOOL RegisterClientWindow(LPCSTR caption);
+// Offers a stock to the linked units of a page view (command 13 or 34): the view's linked-units
+// operation with sending on, its result; 0 without a target, a record, or for a view without
+// linked units. The last three values are unused.
+class CStockInfo;
+int SendToLinkedDataWindow(CWnd* target, int command, CStockInfo* stock, int, int, LPCSTR);
 
 // One page template of the program: template id, frame class and view class by name.
 struct PageTemplateEntry {

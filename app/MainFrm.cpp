@@ -14,6 +14,7 @@
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "market/StockFind.h"
+#include "uikit/TevMessageBox.h"
 #include "win32/Dialogs.h"
 #include "win32/ProcessApi.h"
 
@@ -342,7 +343,8 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT) {
   if (IsWindowVisible()) {
     int notice = 0;
     if (ReadOptionInt(kOptionQuickHideNotice, notice) && notice == 1)
-      ::MessageBox(m_hWnd, "系统快速隐藏，您可以按下相同的快捷键还原窗口", "等待", MB_OK | MB_ICONQUESTION);
+      TevTimedMessageBox(MB_ICONQUESTION, "系统快速隐藏，您可以按下相同的快捷键还原窗口", "等待", 5000, IDOK,
+                         "\n等待时间: %i 秒", m_hWnd, nullptr);
     ShowWindow(SW_HIDE);
   } else {
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -5,6 +5,8 @@
 #include "app/MainFrm.h"
 #include "app/MainFrmMenus.h"
 #include "app/PageFrameLink.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SettingsFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/InfoMenuIds.h"
 #include "foundation/ProgramPaths.h"
@@ -19,9 +21,12 @@ constexpr char kSeparatorKey[] = "菜单分割条";
 constexpr char kMainMenuPrefix[] = "添加主菜单";
 // Generated ids step over the reserved block 28573-28586, so additions start after it.
 constexpr UINT kFirstAdditionId = kLastReservedInfoMenuId + 1;
-constexpr UINT kLastAdditionId = 28690;
+constexpr UINT kLastAdditionId = kLastInfoMenuId;
 constexpr UINT kFirstSystemInfoId = 28514;
 constexpr UINT kLastSystemInfoId = kFirstReservedInfoMenuId - 1;
+// The colour and font template entries of the template menus.
+constexpr UINT kFirstColourTemplateId = 28880, kFirstFontTemplateId = 28890;
+constexpr int kTemplateMenuLimit = 10;
 
 // Entries of the first popup that only make sense when the market table has the class.
 const struct {
@@ -60,8 +65,13 @@ int AppendSectionKeys(HMENU target, const CString& section, const CStringArray& 
       ++lines;
       continue;
     }
-    if (IsReservedInfoMenuId(nextId)) nextId = kLastReservedInfoMenuId + 1;
-    if (nextId > lastId) continue;
+    // Reserved ids and ids of profile links listed in the same menus are stepped over.
+    const UINT id = nextId <= lastId ? NextFreeInfoMenuId(nextId, lastId) : 0;
+    if (!id) {
+      nextId = lastId + 1;
+      continue;
+    }
+    nextId = id;
     RecordInfoMenuEntry(nextId, section, keys[i]);
     ::AppendMenu(target, MF_STRING, nextId++, keys[i]);
     ++lines;
@@ -293,11 +303,22 @@ void CMainFrame::OnUpdateTemplateColorMenu(CCmdUI*) {
 }
 
 void CMainFrame::OnUpdateTemplateMenu(CCmdUI* pCmdUI, UINT nID) {
-  if (!pCmdUI || !pCmdUI->m_pMenu) return;
+  if (!pCmdUI || !pCmdUI->m_pMenu || (nID != ID_TEMPLATE_MENU_COLOR && nID != ID_TEMPLATE_MENU_FONT)) return;
   HMENU menu = AfxHmenuOf(pCmdUI->m_pMenu);
   DeleteMenuItemsFrom(menu, (int)pCmdUI->m_nIndex);
-  // The colour and font template lists come with the settings dialogs.
-  (void)nID;
+  CString colours, fonts, hotKeys;
+  GetPublicData()->ReadStyleTemplates(colours, fonts, hotKeys);
+  const BOOL colourList = nID == ID_TEMPLATE_MENU_COLOR;
+  CStringArray names;
+  const int count = GetTemplateNames(names, colourList ? 1 : 2);
+  const CString& current = colourList ? colours : fonts;
+  // Ten ids each: the colour list's run up to the font list's first.
+  const UINT first = colourList ? kFirstColourTemplateId : kFirstFontTemplateId;
+  if (colourList && count > 0) ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < count && i < kTemplateMenuLimit; ++i) {
+    const UINT check = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : MF_UNCHECKED;
+    ::AppendMenu(menu, MF_STRING | check, first + i, names[i]);
+  }
   pCmdUI->m_nIndexMax = ::GetMenuItemCount(menu);
   pCmdUI->m_nIndex = pCmdUI->m_nIndexMax;
 }

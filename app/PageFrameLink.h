@@ -82,6 +82,9 @@ struct PageFrameLink {
   // written or renamed (refused names with their own message) and copied back into the page.
   // TRUE when it was, with the names before and after.
   BOOL (*editPageProperties)(CFrameWnd* page, CString& oldName, CString& newName) = nullptr;
+  // Renames a page definition (names the registry refuses are refused with its own message);
+  // FALSE when not renamed.
+  BOOL (*renamePageDefinition)(LPCSTR from, LPCSTR to) = nullptr;
 
   // Tool-bar dialogs of the main frame's bar table: made by their factory when missing.
   CWnd* (*createToolBarDialog)(CMainFrame* frame, WORD barId) = nullptr;

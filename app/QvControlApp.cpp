@@ -8,6 +8,8 @@
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
 #include "mfc/DocTemplate.h"
+#include "mfc/PrintInfo.h"
+#include "mfc/RecentFileList.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ int g_nExRightsMode = 0;
 BEGIN_MESSAGE_MAP(CQvControlApp, CWinApp)
   ON_COMMAND(ID_FILE_NEW, OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
   ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -163,9 +166,23 @@ void CQvControlApp::OnFileNew() {
   if (m_pDocManager) m_pDocManager->OnFileNew();
 }
 
-void CQvControlApp::OnFileOpen() {}
+void CQvControlApp::OnFileOpen() {
+  if (m_pDocManager) m_pDocManager->OnFileOpen();
+}
 
-void CQvControlApp::OnOpenRecentFile(UINT) {}
+void CQvControlApp::OnFilePrintSetup() {
+  CPrintDialog dialog(TRUE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION,
+                      m_pMainWnd);
+  dialog.DoModal();
+}
+
+void CQvControlApp::OnOpenRecentFile(UINT id) {
+  CRecentFileList* list = AfxGetRecentFileList();
+  const int index = (int)id - ID_FILE_MRU_FILE1;
+  if (!list || index < 0 || index >= list->GetSize() || (*list)[index].IsEmpty()) return;
+  // A file that no longer opens leaves the list.
+  if (!OpenDocumentFile((*list)[index])) list->Remove(index);
+}
 
 void CQvControlApp::OnAppExit() {
   if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);

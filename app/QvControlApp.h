@@ -37,6 +37,8 @@ public:
 
   void OnFileNew();
   void OnFileOpen();
+  // The platform's printer set-up.
+  void OnFilePrintSetup();
   void OnOpenRecentFile(UINT nID);
   void OnAppExit();
 

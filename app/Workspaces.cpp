@@ -29,12 +29,13 @@ const platform::DialogItem kWorkspaceItems[] = {
     {"Static", -1, 5, 6, 49, 8, 0, "所有工作区："},
     {"Static", -1, 120, 8, 89, 8, 0, "所在工作区的所有页面："},
     {WC_LISTVIEW, IDC_WORKSPACE_LIST, 5, 20, 104, 133, kListStyle, ""},
-    {WC_LISTVIEW, IDC_PAGE_LIST, 120, 20, 207, 133, kListStyle & ~LVS_EDITLABELS, ""},
+    {WC_LISTVIEW, IDC_PAGE_LIST, 120, 20, 207, 133, kListStyle, ""},
     {"Button", IDC_ADD_WORKSPACE, 5, 157, 46, 14, WS_TABSTOP, "添加工作区"},
     {"Button", IDC_DELETE_WORKSPACE, 53, 157, 23, 14, WS_TABSTOP, "删除"},
     {"Button", IDC_RENAME_WORKSPACE, 78, 157, 23, 14, WS_TABSTOP, "改名"},
     {"Button", IDC_ADD_PAGE, 120, 157, 52, 14, WS_TABSTOP, "添加分析页面"},
     {"Button", IDC_REMOVE_PAGE, 174, 157, 23, 14, WS_TABSTOP, "删除"},
+    {"Button", IDC_RENAME_PAGE, 199, 157, 23, 14, WS_TABSTOP, "改名"},
     {"Button", IDOK, 224, 180, 50, 14, WS_TABSTOP | BS_DEFPUSHBUTTON, "打开"},
     {"Button", IDCANCEL, 279, 180, 50, 14, WS_TABSTOP, "关闭"},
     {"Button", IDC_SHOW_AT_START, 7, 183, 55, 10, WS_TABSTOP | BS_AUTOCHECKBOX, "启动时显示"},
@@ -113,6 +114,15 @@ BOOL RemovePageFromWorkspace(const CString& workspace, const CString& page) {
   return IsValidWorkspaceName(workspace) && IsValidWorkspaceName(page) && Write(workspace, page, nullptr);
 }
 
+BOOL RenamePageInWorkspace(const CString& workspace, const CString& from, const CString& to) {
+  if (!IsValidWorkspaceName(workspace) || !IsValidWorkspaceName(from) || !IsValidWorkspaceName(to)) return FALSE;
+  if (from == to) return FALSE;
+  PageFrameLink& link = GetPageFrameLink();
+  if (!link.renamePageDefinition || !link.renamePageDefinition(from, to)) return FALSE;
+  Write(workspace, from, nullptr);
+  return Write(workspace, to, to);
+}
+
 int BuildWorkspaceTabMenu(CMenu& menu) {
   CStringArray names;
   ReadWorkspaceNames(names);
@@ -151,9 +161,11 @@ BEGIN_MESSAGE_MAP(CWorkMan, CTevBaseDialog)
   ON_BN_CLICKED(IDC_RENAME_WORKSPACE, OnRenameWorkspace)
   ON_BN_CLICKED(IDC_ADD_PAGE, OnAddPage)
   ON_BN_CLICKED(IDC_REMOVE_PAGE, OnRemovePage)
+  ON_BN_CLICKED(IDC_RENAME_PAGE, OnRenamePage)
   ON_BN_CLICKED(IDOK, OnOpen)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_WORKSPACE_LIST, OnWorkspaceChanged)
   ON_NOTIFY(LVN_ENDLABELEDIT, IDC_WORKSPACE_LIST, OnWorkspaceRenamed)
+  ON_NOTIFY(LVN_ENDLABELEDIT, IDC_PAGE_LIST, OnPageRenamed)
 END_MESSAGE_MAP()
 
 CWorkMan::CWorkMan(CWnd* parent) : CTevBaseDialog(IDD_WORKSPACES, parent) {
@@ -332,6 +344,35 @@ void CWorkMan::OnRemovePage() {
   question.Format("确定从工作区里删除页面 [%s] 吗？", (LPCSTR)page);
   if (MessageBox(question, "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   if (RemovePageFromWorkspace(workspace, page)) m_pages.DeleteItem(item);
+}
+
+BOOL CWorkMan::RenamePageTo(const CString& name) {
+  const CString workspace = SelectedWorkspace();
+  const int item = m_pages.GetNextItem(-1, LVNI_SELECTED);
+  if (workspace.IsEmpty() || item < 0) return FALSE;
+  if (!RenamePageInWorkspace(workspace, m_pages.GetItemText(item, 0), name)) return FALSE;
+  m_pages.SetItemText(item, 0, name);
+  return TRUE;
+}
+
+void CWorkMan::OnRenamePage() {
+  const int item = m_pages.GetNextItem(-1, LVNI_SELECTED);
+  if (item < 0) return;
+  m_pages.SetFocus();
+  m_pages.EditLabel(item);
+}
+
+void CWorkMan::OnPageRenamed(NMHDR* header, LRESULT* result) {
+  auto* info = reinterpret_cast<NMLVDISPINFO*>(header);
+  *result = 0;
+  if (!info->item.pszText) return;  // cancelled
+  const CString text(info->item.pszText);
+  if (text == m_pages.GetItemText(info->item.iItem, 0)) return;
+  if (!IsValidWorkspaceName(text)) {
+    MessageBox("页面名称不能为空，也不能含有 [ ] = 或控制字符。", "提示", MB_OK);
+    return;
+  }
+  RenamePageTo(text);
 }
 
 void CWorkMan::OnOpen() {

@@ -28,6 +28,9 @@ BOOL DeleteWorkspace(const CString& name);
 BOOL RenameWorkspace(const CString& from, const CString& to);
 BOOL AddPageToWorkspace(const CString& workspace, const CString& page);
 BOOL RemovePageFromWorkspace(const CString& workspace, const CString& page);
+// The page's definition is renamed first (through the page frame link); only then does the
+// workspace's line follow. FALSE when nothing changed.
+BOOL RenamePageInWorkspace(const CString& workspace, const CString& from, const CString& to);
 
 enum : UINT { WORKSPACE_MENU_MANAGE = 1000, PAGE_MENU_ADD = 100, PAGE_MENU_REMOVE = 1, PAGE_MENU_PROPERTIES = 2,
               PAGE_MENU_SAVE_AS = 40505 };
@@ -50,6 +53,8 @@ public:
   BOOL AddWorkspaceNamed(const CString& name);
   BOOL RenameWorkspaceTo(const CString& name);
   BOOL AddPageNamed(const CString& page);
+  // The selected page of the page list takes the name.
+  BOOL RenamePageTo(const CString& name);
 
   CListCtrl m_workspaces;
   CListCtrl m_pages;
@@ -61,6 +66,8 @@ protected:
   void OnRenameWorkspace();
   void OnAddPage();
   void OnRemovePage();
+  void OnRenamePage();
+  void OnPageRenamed(NMHDR* header, LRESULT* result);
   void OnOpen();
   void OnWorkspaceChanged(NMHDR* header, LRESULT* result);
   void OnWorkspaceRenamed(NMHDR* header, LRESULT* result);

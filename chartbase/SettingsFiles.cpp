@@ -297,3 +297,16 @@ BOOL WriteFileWhole(LPCSTR path, const void* data, int length) {
   }
   return TRUE;
 }
+
+int GetTemplateNames(CStringArray& names, int kind) {
+  names.RemoveAll();
+  LPCSTR file = kind == 1 ? "ColorTempl.cfg" : kind == 2 ? "FontTempl.cfg" : kind == 4 ? "TableColGroup.cfg" : nullptr;
+  if (!file) return 0;
+  const CString path = GetSpecialPath(SF_SETTING) + file;
+  if (!FileExists(path)) {
+    WriteFileWhole(path, "", 0);
+    return 0;
+  }
+  ReadProfileSectionKeys(nullptr, names, path);
+  return (int)names.GetSize();
+}

@@ -45,3 +45,8 @@ void WriteErrorDat(const void* bytes, int length);
 // Writes the bytes beside the file and renames over it, so a failed write leaves the old file.
 BOOL WriteFileWhole(LPCSTR path, const void* data, int length);
 BOOL FileExists(LPCSTR path);
+
+// The template names of a kind, in file order: the section names of "Setting\ColorTempl.cfg" (kind
+// 1, colours), "FontTempl.cfg" (2, fonts) or "TableColGroup.cfg" (4, column sets); the file is
+// created empty when missing. The count; 0 for any other kind.
+int GetTemplateNames(CStringArray& names, int kind);

@@ -101,6 +101,8 @@ public:
   // The main frame's builders of the information-item menus, for their placeholders 28513 and
   // 28573 in a popup being opened.
   virtual void BuildInfoItemMenu(CCmdUI*) {}
+  // The main frame's template lists in place of the placeholders 28879 (colours) and 28878 (fonts).
+  virtual void UpdateTemplateMenu(CCmdUI*, UINT) {}
   virtual void UpdateMainWindowTitle(const CString&) {}
   virtual void PublishCaption(const CString&) {}
   // Entries of the formula data source's external DLL list ("name.dll:..." or "name.dll").

@@ -329,6 +329,11 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
 }
 
 void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
+  if (id == 28878 || id == 28879) {
+    // The colour (28879) and font (28878) template lists are the main frame's.
+    GetPageFrameHost().UpdateTemplateMenu(ui, id);
+    return;
+  }
   if (id == 40504) {
     CQvChildFrame* active = GetActivePageFrame();
     ui->Enable(!GetPageCommandHost().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));

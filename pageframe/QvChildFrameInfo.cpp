@@ -266,6 +266,15 @@ void CQvChildFrame::OnInfoCommand(int id) {
     default:
       break;
   }
+  CString recordedSection, recordedKey;
+  BOOL profileLink = FALSE;
+  const BOOL recorded = LookUpInfoMenuEntry((UINT)id, &recordedSection, &recordedKey, &profileLink);
+  if (recorded && profileLink) {
+    // A listed web link or trading program opens its own key's value.
+    const CString link = ProfileText(recordedSection, recordedKey);
+    if (!link.IsEmpty()) OpenInfoLink(link, nullptr, nullptr, TRUE);
+    return;
+  }
   if (id >= 28575 && id <= 28578) {
     OpenInfoLink(ProfileLinkAt(kWebLinks, id - 28575), nullptr, nullptr, TRUE);
     return;
@@ -277,10 +286,10 @@ void CQvChildFrame::OnInfoCommand(int id) {
   if ((id >= 28513 && id <= 28574) || id == 28580 || (id >= 28587 && id <= 28690)) {
     // The entry the menu's builder recorded for the id; counting over the file only for ids no
     // builder handed out.
-    CString key, section, recordedKey;
-    const CString link = LookUpInfoMenuEntry((UINT)id, &section, &recordedKey)
-                             ? FindSectionEntry("InfoTree.ini", 0, &key, section, recordedKey)
-                             : FindMenuIniEntry("InfoTree.ini", id - 28514, &key, &section, nullptr);
+    CString key, section;
+    const CString link = recorded ? FindSectionEntry("InfoTree.ini", 0, &key, recordedSection, recordedKey)
+                                  : FindMenuIniEntry("InfoTree.ini", id - 28514, &key, &section, nullptr);
+    if (recorded) section = recordedSection;
     if (!link.IsEmpty()) OpenInfoLink(link, key, section, FALSE);
   }
 }
@@ -317,9 +326,16 @@ void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
     ReadProfileSectionKeys(id == 28574 ? kWebLinks : kTradingPrograms, keys, GetAppProfilePath());
     if (keys.GetSize() == 0) return;
     menu->DeleteMenu(id, MF_BYCOMMAND);
+    const LPCSTR section = id == 28574 ? kWebLinks : kTradingPrograms;
     const UINT first = id == 28574 ? 28575 : 28581;
-    // Every key is listed; only the first four have commands of their own.
-    for (int i = 0; i < keys.GetSize(); ++i) menu->AppendMenu(MF_STRING, first + i, keys[i]);
+    // The first four keys take their list's commands, later ones free generated ids (the ids
+    // after the fourth are fixed commands); each id is recorded with its key, so a chosen entry
+    // opens its own value however many keys are empty.
+    ClearProfileLinkEntries(section);
+    for (int i = 0; i < keys.GetSize(); ++i) {
+      const UINT entryId = RecordProfileLinkEntry(i < 4 ? first + i : 0, section, keys[i]);
+      if (entryId) menu->AppendMenu(MF_STRING, entryId, keys[i]);
+    }
     ui->m_nIndexMax = menu->GetMenuItemCount();
     ui->m_nIndex = ui->m_nIndexMax - 1;
   }

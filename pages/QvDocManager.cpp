@@ -5,6 +5,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "mfc/FileDialog.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
@@ -14,6 +15,9 @@ IMPLEMENT_DYNAMIC(CQvMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNAMIC(CQvDocManager, CDocManager)
 
 namespace {
+
+// The framework string of the open dialog's title.
+constexpr UINT kOpenFileTitle = 61440;
 
 CMapWordToPtr& TemplateMap() {
   static CMapWordToPtr map;
@@ -333,8 +337,26 @@ CDocument* CQvDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
   return pTemplate ? pTemplate->OpenDocumentFile(full, TRUE) : nullptr;
 }
 
-// The layer has no common file dialog yet: nothing is chosen, so File Open and Save As do nothing.
-BOOL CQvDocManager::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*) { return FALSE; }
+void CQvDocManager::OnFileOpen() {
+  CString name;
+  if (!DoPromptFileName(name, kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  OpenDocumentFile(name);
+}
+
+BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL open, CDocTemplate*) {
+  CFileDialog dialog(open, "qte", fileName.IsEmpty() ? nullptr : (LPCSTR)fileName,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||",
+                     AfxGetMainWnd());
+  CString title;
+  if (!title.LoadString(titleId)) title = titleId == kOpenFileTitle ? "打开" : "";
+  if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
+  // Without a name the dialog starts in the folder of the user's page files.
+  const CString pages = GetSpecialPath(5);
+  if (fileName.IsEmpty()) dialog.m_ofn.lpstrInitialDir = pages;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
 
 int CreatePageTemplates(CDocManager* manager, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                         CRuntimeClass* splitFrameClass) {

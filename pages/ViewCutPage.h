@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "chartbase/FigureActions.h"
+#include "chartbase/LinkedUnits.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameLinks.h"
 #include "pages/QvBaseView.h"
@@ -36,7 +37,11 @@ enum : int { BOX_PAGE = 0, BOX_ROWS = 1, BOX_COLUMNS = 2 };
 
 // It is the page frame's page view (CPageViewLink): the frame asks it for the page's requests,
 // and its page commands reach the view through CPageCommandView.
-class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageCommandView, public CFigureActionHost {
+class CViewCutPage : public CQvBaseView,
+                     public CPageViewLink,
+                     public CPageCommandView,
+                     public CFigureActionHost,
+                     public CLinkedUnitsView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -99,6 +104,9 @@ class CViewCutPage : public CQvBaseView, public CPageViewLink, public CPageComma
   int CollectUnitNumbers(CStringArray& numbers);
   CViewCutPage* FindUnitView(LPCSTR number) { return FindUnitByNumber(atol(number)); }
   CViewCutPage* FindUnitByNumber(int number);
+  int LinkUnitsToStock(int selector, const CStockInfo* value, int send) override;
+  // The code of the last stock applied to linked units, in this process.
+  static CodeInfo GetLastLinkedCode();
   void SetUnitId(int id) { m_nUnitId = id; }
   LRESULT OnResetBoxes(WPARAM, LPARAM);
   CViewCutPage* GetFirstBox() const { return m_pFirstBox; }

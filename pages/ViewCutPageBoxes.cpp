@@ -1,5 +1,9 @@
 // The box tree of a page: cutting a box into two, collapsing one back, the frame's view list of
 // the boxes in pre-order with their unit numbers, and the units linked to each other.
+#include <cstring>
+
+#include "chartbase/RequestBatch.h"
+#include "market/Records.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/QvSplitterWnd.h"
@@ -13,6 +17,9 @@ constexpr int kSideColumn = 180;
 constexpr int HOSTSTYLE_NO_UNIT = 2048;
 
 BOOL IsLeaf(CViewCutPage* view) { return view->GetSplitMode() == BOX_PAGE; }
+
+// Interface thread only.
+CodeInfo g_lastLinkedCode = {};
 
 }  // namespace
 
@@ -280,4 +287,53 @@ CViewCutPage* CViewCutPage::FindUnitByNumber(int number) {
     if (view && !view->TestStyle(HOSTSTYLE_NO_UNIT) && view->GetUnitIndex() == number) return view;
   }
   return nullptr;
+}
+
+CodeInfo CViewCutPage::GetLastLinkedCode() { return g_lastLinkedCode; }
+
+int CViewCutPage::LinkUnitsToStock(int selector, const CStockInfo* value, int send) {
+  if (!GetPageFrame()) return 0;
+  CStockInfo stock;
+  if (value) std::memcpy(static_cast<void*>(&stock), value, sizeof stock);
+  else std::memset(static_cast<void*>(&stock), 0, sizeof stock);
+  CStringArray numbers;
+  CollectUnitNumbers(numbers);
+  if (value) g_lastLinkedCode = stock.m_code;
+  const int serial = NextRequestSerial(1);
+  StockItemInfo target = *GetItem();
+  target.category = GetPageKind();
+  CPtrArray* list = GetStockList();
+  CPtrArray* group = nullptr;
+  if (list && list->GetSize()) {
+    group = new CPtrArray;
+    group->Copy(*list);
+  }
+  CPtrArray packets;
+  CShortArray lengths;
+  auto collect = [&](CViewCutPage* view) {
+    SHORT length = 0;
+    BYTE* packet = view->BuildRequests(nullptr, serial, &length, &packets, &lengths);
+    if (packet && length > 0) {
+      packets.Add(packet);
+      lengths.Add(length);
+    } else {
+      delete[] packet;
+    }
+  };
+  if (selector == 13 || selector == 34 || selector == 41) {
+    for (INT_PTR i = 0; i < numbers.GetSize(); i++) {
+      CViewCutPage* unit = FindUnitView(numbers[i]);
+      if (!unit) continue;
+      if (selector != 41) unit->SetTargetStock(&stock, 0, (INT_PTR)&target, group);
+      if (unit != this && unit->GetSourceView() != this) collect(unit);
+    }
+    if (selector == 34 || selector == 41) collect(this);
+  }
+  if (send && packets.GetSize())
+    SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW | BATCH_PRIORITY_ONE | 1, this);
+  // The batch took what it accepted; the rest is still ours.
+  for (INT_PTR i = 0; i < packets.GetSize(); i++) delete[] static_cast<BYTE*>(packets[i]);
+  delete group;
+  OnCompanyInfo(0);
+  return (int)numbers.GetSize();
 }

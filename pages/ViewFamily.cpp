@@ -104,7 +104,7 @@ LRESULT CViewSpecial::OnCommData(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-int CViewBlockPage::LinkUnitsToStock(int mode, StockItemInfo*, int send) {
+int CViewBlockPage::LinkUnitsToStock(int mode, const CStockInfo*, int send) {
   CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
   CPtrArray* views = link ? link->GetPageViews() : nullptr;
   const int count = views ? (int)views->GetSize() : 0;

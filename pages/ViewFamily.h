@@ -110,7 +110,7 @@ class CViewVOVSmall : public CViewCutPage {
 class CViewBlockPage : public CViewCutPage {
   DECLARE_DYNCREATE(CViewBlockPage)
  public:
-  int LinkUnitsToStock(int mode, StockItemInfo* target, int send);
+  int LinkUnitsToStock(int mode, const CStockInfo* target, int send) override;
 };
 
 // A plain window of the platform's defaults.

@@ -4,6 +4,7 @@
 
 #include "foundation/BitmapFile.h"
 #include "foundation/ProgramPaths.h"
+#include "mfc/ListCtrl.h"
 #include "uikit/GbkText.h"
 
 const char g_szVersionMarker[52] = "QvCorvanex module version stamp 7C1E-5A93-D04B-2F68";
@@ -155,7 +156,18 @@ BOOL CVerInfoDlg::OnInitDialog() {
   ListModuleVersions(folder + "*.exe", &lines, 1);
   ListModuleVersions(folder + "*.dll", &lines, 1);
   BuildVersionRows(lines, m_names, m_versions);
-  // The rows go into the list view (26107) with its two columns once the layer has list views.
+  if (HWND listWnd = ::GetDlgItem(m_hWnd, 26107)) {
+    CListCtrl list;
+    list.Attach(listWnd);
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    list.InsertColumn(0, "程序名称", LVCFMT_LEFT, 200);
+    list.InsertColumn(1, "版本号", LVCFMT_LEFT, 80);
+    for (int i = 0; i < m_names.GetSize(); ++i) {
+      list.InsertItem(i, m_names[i]);
+      if (i < m_versions.GetSize()) list.SetItemText(i, 1, m_versions[i]);
+    }
+    list.Detach();
+  }
   m_linkFont.CreateFont(-9, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, CLIP_CHARACTER_PRECIS, 0, 0, "宋体");
   for (UINT id : {26110u, 26111u}) {
     if (CWnd* item = GetDlgItem(id)) item->SetFont(&m_linkFont, TRUE);

@@ -23,6 +23,7 @@
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
@@ -118,6 +119,9 @@ class CTerminalHost : public CPageFrameHost {
     if (!main || !ui) return;
     if (ui->m_nID == ID_SYSTEM_INFO_MENU) main->OnUpdateSystemInfoMenu(ui);
     else if (ui->m_nID == ID_MAIN_MENU_ADDITIONS) main->OnUpdateMainMenuFromInfoTree(ui);
+  }
+  void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
+    if (CMainFrame* main = GetMainFrame()) main->OnUpdateTemplateMenu(ui, id);
   }
   void PublishCaption(const CString& caption) override { RegisterClientWindow(caption); }
   HWND OpenKeyboardWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) override {
@@ -233,6 +237,10 @@ void BindShellHooks() {
     ReleaseViewMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
+  };
+  link.renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+    CPageSettings* pages = GetPageSettings();
+    return pages && pages->RenamePage(from, to) != 0;
   };
   link.saveOpenPages = [] { SaveOpenPages(); };
   link.restoreOpenPages = [] {

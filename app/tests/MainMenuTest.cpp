@@ -11,6 +11,7 @@
 #include "app/tests/MainFrameFixture.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "chartbase/PublicData.h"
 #include "foundation/InfoMenuIds.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
@@ -148,6 +149,36 @@ TEST_F(MainMenuTest, EveryGeneratedIdIsRecordedWithItsOwnSectionAndKey) {
   ::DestroyMenu(additions);
 }
 
+// A web link listed beyond its list's four commands keeps its generated id: rebuilding the
+// additions steps over it and does not forget it.
+TEST_F(MainMenuTest, RebuiltAdditionsStepOverTheIdOfAListedWebLink) {
+  const CString file = InfoTree("[添加主菜单]\r\nM1=m\r\nM2=n\r\nM3=o\r\n");
+  ASSERT_EQ(RecordProfileLinkEntry(28588, "外部超连接设置", "e"), 28588u);
+  for (int build = 0; build < 2; ++build) {
+    HMENU additions = ::CreatePopupMenu();
+    ::AppendMenu(additions, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
+    UINT index = 0;
+    BuildMainMenuAdditions(additions, &index, file);
+    ASSERT_EQ(::GetMenuItemCount(additions), 3);
+    EXPECT_EQ(::GetMenuItemID(additions, 0), 28587u);
+    EXPECT_EQ(::GetMenuItemID(additions, 1), 28589u);
+    EXPECT_EQ(::GetMenuItemID(additions, 2), 28590u);
+    ::DestroyMenu(additions);
+    CString section, key;
+    BOOL profileLink = FALSE;
+    ASSERT_TRUE(LookUpInfoMenuEntry(28588, &section, &key, &profileLink));
+    EXPECT_TRUE(profileLink);
+    EXPECT_EQ(key, "e");
+  }
+  // Later links take the highest free ids.
+  EXPECT_EQ(RecordProfileLinkEntry(0, "外部委托设置", "p5"), 28690u);
+  EXPECT_EQ(RecordProfileLinkEntry(0, "外部委托设置", "p6"), 28689u);
+  ClearProfileLinkEntries("外部超连接设置");
+  ClearProfileLinkEntries("外部委托设置");
+  EXPECT_FALSE(LookUpInfoMenuEntry(28588, nullptr, nullptr));
+  EXPECT_FALSE(LookUpInfoMenuEntry(28690, nullptr, nullptr));
+}
+
 TEST_F(MainMenuTest, MainMenuAdditionsKeepThePlaceholderWithoutSections) {
   ::AppendMenu(popup, MF_STRING, ID_MAIN_MENU_ADDITIONS, "无定义");
   UINT index = 0;
@@ -248,6 +279,47 @@ TEST_F(MenuBarPopupsTest, ThePlaceholdersAreReplacedTheFirstTimeTheirDropDownOpe
     // Opened again the built entries stay: the placeholder is gone from the bar's menu.
     EXPECT_EQ(Open(c.caption), c.texts) << c.caption;
   }
+}
+
+// The colour and font template lists replace their placeholder and what follows it; the current
+// template of each is checked; fonts stop at ten entries.
+TEST_F(MenuBarPopupsTest, TheTemplateListsReplaceTheirPlaceholdersAndCheckTheCurrentOnes) {
+  folder.Write("Setting/ColorTempl.cfg", "[黑底]\r\n[白底]\r\n");
+  std::string fonts;
+  for (int i = 0; i < 12; ++i) fonts += "[字体" + std::to_string(i) + "]\r\n";
+  folder.Write("Setting/FontTempl.cfg", fonts);
+  CPublicData* settings = GetPublicData();
+  const CString keptStyle = settings->GetCurrentStyle().name;
+  settings->GetCurrentStyle().name = "经典";
+  settings->WriteStyleTemplates("白底", "字体3", "");
+  const struct {
+    UINT id;
+    int entries;  // after the kept first entry
+    UINT firstId;
+    int checked;  // position of the checked entry
+  } cases[] = {{28879, 3, 28880, 3}, {28878, 10, 28890, 4}};
+  for (const auto& c : cases) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 28500, "交易系统");
+    menu.AppendMenu(MF_STRING, c.id, "模板");
+    menu.AppendMenu(MF_STRING, 28501, "旧的一项");
+    CCmdUI ui;
+    ui.m_nID = c.id;
+    ui.m_pMenu = &menu;
+    ui.m_nIndex = 1;
+    ui.m_nIndexMax = 3;
+    frame->OnUpdateTemplateMenu(&ui, c.id);
+    ASSERT_EQ(menu.GetMenuItemCount(), 1 + c.entries) << c.id;
+    EXPECT_EQ(ui.m_nIndex, (UINT)(1 + c.entries));
+    EXPECT_EQ(ui.m_nIndexMax, (UINT)(1 + c.entries));
+    const int firstEntry = c.id == 28879 ? 2 : 1;  // the colours come after a separator
+    if (c.id == 28879) EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    EXPECT_EQ(menu.GetMenuItemID(firstEntry), c.firstId);
+    for (int k = firstEntry; k <= c.entries; ++k)
+      EXPECT_EQ((menu.GetMenuState(k, MF_BYPOSITION) & MF_CHECKED) != 0, k == c.checked) << c.id << " " << k;
+  }
+  settings->GetCurrentStyle().name = keptStyle;
 }
 
 }  // namespace

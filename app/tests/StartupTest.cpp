@@ -3,21 +3,30 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AppResources.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "app/MainFrameBars.h"
+#include "chartbase/LinkedUnits.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
+#include "market/Records.h"
 #include "testing/TempFolder.h"
 #include "app/tests/TestApp.h"
 #include "win32/LibLoader.h"
 #include "win32/Registry.h"
+#include "win32/Clock.h"
+#include "mfc/RecentFileList.h"
+#include "uikit/TevMessageBox.h"
+#include "uikit/VerInfoDlg.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -226,6 +235,166 @@ TEST_F(StartupTest, ClosingEndsTheLoopInOrderWithoutEndingTheProcess) {
   EXPECT_FALSE(::IsWindow(hwnd));
   EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
   TheApp().m_pMainWnd = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A page view with linked units, answering what it was asked.
+class CLinkedTestView : public CWnd, public CLinkedUnitsView {
+ public:
+  int LinkUnitsToStock(int selector, const CStockInfo* value, int send) override {
+    m_calls.push_back({selector, value, send});
+    return 7;
+  }
+  struct Call {
+    int selector;
+    const CStockInfo* value;
+    int send;
+  };
+  std::vector<Call> m_calls;
+};
+
+TEST(LinkedDataWindowTest, AStockGoesToTheViewsLinkedUnitsWithSendingOn) {
+  CLinkedTestView view;
+  CStockInfo stock;
+  EXPECT_EQ(SendToLinkedDataWindow(&view, 34, &stock, 1, 2, "x"), 7);
+  ASSERT_EQ(view.m_calls.size(), 1u);
+  EXPECT_EQ(view.m_calls[0].selector, 34);
+  EXPECT_EQ(view.m_calls[0].value, &stock);
+  EXPECT_EQ(view.m_calls[0].send, 1);
+  // No target, no stock, or a window without linked units: nothing happens.
+  CWnd plain;
+  EXPECT_EQ(SendToLinkedDataWindow(nullptr, 13, &stock, 0, 0, nullptr), 0);
+  EXPECT_EQ(SendToLinkedDataWindow(&view, 13, nullptr, 0, 0, nullptr), 0);
+  EXPECT_EQ(SendToLinkedDataWindow(&plain, 13, &stock, 0, 0, nullptr), 0);
+  EXPECT_EQ(view.m_calls.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a box owned by the main window sees at each idle turn of its loop (the box's window).
+std::function<void(HWND)> g_onBoxIdle;
+WNDPROC g_frameProc = nullptr;
+
+LRESULT CALLBACK BoxWatchingFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_onBoxIdle) {
+    g_onBoxIdle((HWND)lParam);
+    return 0;
+  }
+  return ::CallWindowProc(g_frameProc, hwnd, msg, wParam, lParam);
+}
+
+// The application started on the test folder; its main window, null when it did not start.
+HWND StartApp() {
+  platform::RegisterBuiltinModule("ResourceDll.dll", {{"TevGetFile", &TevGetFile}, {"TevLoad", &TevLoad}});
+  CCorvanexApp& app = TheApp();
+  app.m_lpCmdLine = const_cast<char*>("");
+  if (!app.InitInstance() || !GetMainFrame()) return nullptr;
+  return GetMainFrame()->m_hWnd;
+}
+
+// Sends the main window a message while its boxes' idle turns go to the watcher.
+void SendWatchingBoxes(HWND hwnd, UINT message, WPARAM wParam, std::function<void(HWND)> watcher) {
+  g_onBoxIdle = std::move(watcher);
+  g_frameProc = (WNDPROC)::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)BoxWatchingFrameProc);
+  ::SendMessage(hwnd, message, wParam, 0);
+  ::SetWindowLongPtr(hwnd, GWLP_WNDPROC, (LONG_PTR)g_frameProc);
+  g_onBoxIdle = nullptr;
+}
+
+// Closes the application without its exit question.
+void CloseApp(HWND hwnd) {
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  platform::desktop::Pump();
+  TheApp().m_pMainWnd = nullptr;
+}
+
+// The quick-hide key hides the window after a notice that closes itself, and shows it again.
+TEST_F(StartupTest, TheQuickHideKeyHidesAfterASelfClosingNoticeAndShowsAgain) {
+  const HWND hwnd = StartApp();
+  ASSERT_NE(hwnd, nullptr);
+  COptionItem* notice = GetPublicData()->GetOptionItem(26213);
+  ASSERT_NE(notice, nullptr);
+  const CString kept = notice->text;
+  notice->text = "1";
+  platform::ManualClock clock;
+  platform::ScopedClock useClock(clock);
+  std::vector<std::string> seen;
+  // Each idle turn of the notice a second passes; its text is read as the user would.
+  SendWatchingBoxes(hwnd, WM_HOTKEY, 99998, [&](HWND box) {
+    if (seen.size() >= 20) return;
+    char text[256] = {};
+    ::GetDlgItemText(box, IDC_TMB_TEXT, text, sizeof text);
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    clock.Advance(1000);
+  });
+  EXPECT_FALSE(::IsWindowVisible(hwnd));
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 5 秒");
+  EXPECT_EQ(seen[1], "系统快速隐藏，您可以按下相同的快捷键还原窗口\n等待时间: 4 秒");
+  ::SendMessage(hwnd, WM_HOTKEY, 99998, 0);
+  EXPECT_TRUE(::IsWindowVisible(hwnd));
+  notice->text = kept;
+  CloseApp(hwnd);
+}
+
+// The menu's "打印设置" shows the platform's printer dialog over the main window.
+TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
+  const HWND hwnd = StartApp();
+  ASSERT_NE(hwnd, nullptr);
+  std::string caption;
+  SendWatchingBoxes(hwnd, WM_COMMAND, ID_FILE_PRINT_SETUP, [&](HWND box) {
+    if (!caption.empty()) return;
+    char text[64] = {};
+    ::GetWindowText(box, text, sizeof text);
+    caption = text;
+    ::PostMessage(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(caption, "打印");
+  CloseApp(hwnd);
+}
+
+// The About box takes the picture layout only when the settings folder holds "about.bmp".
+TEST_F(StartupTest, TheAboutBoxTakesThePictureLayoutWithAnAboutBitmap) {
+  std::vector<UINT> shown;
+  static std::vector<UINT>* s_shown = nullptr;
+  s_shown = &shown;
+  auto saved = g_pfnRunAboutDialog;
+  g_pfnRunAboutDialog = [](UINT id, CWnd*) { s_shown->push_back(id); };
+  TheApp().OnAppAbout();
+  folder.Write("Setting/about.bmp", "BM");
+  TheApp().OnAppAbout();
+  g_pfnRunAboutDialog = saved;
+  EXPECT_EQ(shown, (std::vector<UINT>{26106, 7108}));
+  // The program's texts fill the version layout: its name and version, and the list's heading.
+  resources::RegisterProgramResources();
+  CVerInfoDlg dialog(IDD_VERINFO_ABOUT);
+  ASSERT_TRUE(dialog.Create(IDD_VERINFO_ABOUT, nullptr));
+  CString product, heading;
+  dialog.GetDlgItemText(26108, product);
+  dialog.GetDlgItemText(26112, heading);
+  dialog.DestroyWindow();
+  EXPECT_EQ(product, "QvCorvanex证券分析系统 7.07.11.59");
+  EXPECT_EQ(heading, "版本信息:");
+}
+
+// A recent file that no longer opens leaves the list; without a list the entries do nothing.
+TEST_F(StartupTest, ARecentFileThatNoLongerOpensLeavesTheList) {
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1);
+  CRecentFileList list(0, "Recent File List", "File%d", 4);
+  list.Add(folder.Windows("b.qte").c_str());
+  list.Add(folder.Windows("gone.qte").c_str());  // the newest comes first
+  AfxSetRecentFileList(&list);
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1 + 3);  // an empty entry
+  EXPECT_EQ(std::string(list[0]), folder.Windows("gone.qte"));
+  TheApp().OnOpenRecentFile(ID_FILE_MRU_FILE1);
+  AfxSetRecentFileList(nullptr);
+  EXPECT_EQ(std::string(list[0]), folder.Windows("b.qte"));
 }
 
 }  // namespace

@@ -230,3 +230,39 @@ TEST_F(WorkspacesTest, TheManagerListsWorkspacesShowsTheirPagesAndWritesAtOnce) 
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_renames;
+
+// A page's rename goes to its definition first; only a rename the registry did shows in the list
+// and moves the workspace's line.
+TEST_F(WorkspacesTest, APageRenamedInTheManagerRenamesItsDefinitionThenItsLine) {
+  folder.Write("Setting/WindowTab.ini", "[A]\r\nA=A\r\n分时=分时\r\n日线=日线\r\n");
+  Current("A");
+  PageFrameLink saved = GetPageFrameLink();
+  g_renames.clear();
+  GetPageFrameLink().pageDefinitionExists = [](LPCSTR name) -> BOOL { return CString(name) != "A"; };
+  GetPageFrameLink().renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+    g_renames.push_back(std::string(from) + ">" + to);
+    return CString(to) != "已有";  // the registry refuses a name it holds
+  };
+  CWorkMan dialog(nullptr);
+  ASSERT_TRUE(dialog.Create(406, nullptr));
+  ASSERT_NE(dialog.GetDlgItem(10067), nullptr);
+  ASSERT_EQ(dialog.m_pages.GetItemCount(), 2);
+  dialog.m_pages.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_FALSE(dialog.RenamePageTo("已有"));
+  EXPECT_FALSE(dialog.RenamePageTo("x=y"));  // never reaches the registry
+  EXPECT_TRUE(dialog.RenamePageTo("周线"));
+  EXPECT_EQ(g_renames, (std::vector<std::string>{"日线>已有", "日线>周线"}));
+  EXPECT_EQ(dialog.m_pages.GetItemText(1, 0), "周线");
+  EXPECT_TRUE(WorkspaceHasPage("A", "周线"));
+  EXPECT_FALSE(WorkspaceHasPage("A", "日线"));
+  EXPECT_FALSE(WorkspaceHasPage("A", "已有"));
+  dialog.DestroyWindow();
+  GetPageFrameLink() = saved;
+  platform::desktop::Pump();
+}
+
+}  // namespace

@@ -67,6 +67,23 @@ TEST_F(SettingsFilesTest, TemplateNames) {
   EXPECT_STREQ(color, "蓝色");
 }
 
+// The template lists are the section names of their files; a missing file is made empty.
+TEST_F(SettingsFilesTest, TemplateListsAreTheSectionsOfTheirFiles) {
+  WriteFile("Setting/ColorTempl.cfg", "[黑底]\r\na=1\r\n[白底]\r\n");
+  WriteFile("Setting/TableColGroup.cfg", "[五列]\r\n0=10058\r\n");
+  CStringArray names;
+  names.Add("stale");
+  ASSERT_EQ(GetTemplateNames(names, 1), 2);
+  EXPECT_STREQ(names[0], "黑底");
+  EXPECT_STREQ(names[1], "白底");
+  EXPECT_EQ(GetTemplateNames(names, 4), 1);
+  EXPECT_FALSE(Exists("Setting/FontTempl.cfg"));
+  EXPECT_EQ(GetTemplateNames(names, 2), 0);
+  EXPECT_TRUE(Exists("Setting/FontTempl.cfg"));
+  EXPECT_EQ(names.GetSize(), 0);
+  EXPECT_EQ(GetTemplateNames(names, 3), 0);
+}
+
 TEST_F(SettingsFilesTest, StyleNamesAreListedOnceThereAreAny) {
   WriteStyles("[页面风格]\r\n当前风格=A\r\n");
   CPublicData& s = Settings();

@@ -24,6 +24,8 @@
 #include "win32/Dialogs.h"
 
 #include <map>
+#include <set>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -206,6 +208,10 @@ public:
   void BuildInfoItemMenu(CCmdUI* ui) override {
     built.push_back(ui->m_nID);
     if (ui->m_pMenu) ui->m_pMenu->ModifyMenu(ui->m_nID, MF_BYCOMMAND | MF_STRING, ui->m_nID, "built");
+  }
+  void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
+    built.push_back(id);
+    if (ui->m_pMenu) ui->m_pMenu->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, "built");
   }
   std::vector<UINT> built;
 };
@@ -569,17 +575,62 @@ TEST_F(PageCommandsTest, InformationItemsAreNumberedOverSectionsAndOpenInTheBrow
   EXPECT_EQ(commandHost.asked.back(), CString("无此信息!").GetString());
 }
 
-TEST_F(PageCommandsTest, OnlyTheFirstFourProfileLinksHaveCommandsThoughAllAreListed) {
+// Every listed web link and trading program opens its own value: the first four take their
+// list's commands, later ones free generated ids, never a fixed command (28579 single link,
+// 28580 trading placeholder, 28585 settings sheet, 28586 single link).
+TEST_F(PageCommandsTest, EveryListedProfileLinkOpensItsOwnValueAndTakesNoFixedCommand) {
   m_folder.Write("Setting/Merowlind.ini",
-                 "[外部超连接设置]\r\na=http://a;url\r\nb=http://b;url\r\nc=http://c;url\r\nd=http://d;url\r\n"
-                 "e=http://e;url\r\nf=http://f;url\r\n");
-  CMenu menu;
-  UpdateWebLinksPlaceholder(menu);
-  ASSERT_EQ(menu.GetMenuItemCount(), 6);
-  EXPECT_EQ(menu.GetMenuItemID(5), 28580u);  // beyond the four commands of its range
-  Command(28578);
-  ASSERT_EQ(browserView.opened.size(), 1u);
-  EXPECT_EQ(browserView.opened[0].first, "http://d");
+                 "[外部超连接设置]\r\na=http://a;url\r\nempty=\r\nc=http://c;url\r\nd=http://d;url\r\n"
+                 "e=http://e;url\r\nf=http://f;url\r\n"
+                 "[外部委托设置]\r\np1=http://p1;url\r\np2=http://p2;url\r\np3=http://p3;url\r\n"
+                 "p4=http://p4;url\r\np5=http://p5;url\r\n"
+                 "[单独菜单项连接]\r\nUrl=http://single;url\r\nUrl2=http://single2;url\r\n");
+  ClearInfoMenuEntries(28514, 28690);
+  RecordInfoMenuEntry(28690, "财经", "A");  // an information entry built before keeps its id
+  const struct {
+    UINT placeholder;
+    std::vector<const char*> opened;  // per listed entry; nullptr: nothing opens
+  } lists[] = {
+      {28574, {"http://a", nullptr, "http://c", "http://d", "http://e", "http://f"}},
+      {28580, {"http://p1", "http://p2", "http://p3", "http://p4", "http://p5"}},
+  };
+  std::set<UINT> taken{28690};
+  for (const auto& list : lists) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, list.placeholder, "无");
+    CCmdUI ui;
+    ui.m_nID = list.placeholder;
+    ui.m_pMenu = &menu;
+    ui.m_nIndexMax = 1;
+    page->OnUpdateInfoCommand(&ui);
+    ASSERT_EQ(menu.GetMenuItemCount(), (int)list.opened.size()) << list.placeholder;
+    for (int i = 0; i < (int)list.opened.size(); ++i) {
+      const UINT id = menu.GetMenuItemID(i);
+      const UINT fixed = list.placeholder + 1 + i;
+      if (i < 4) EXPECT_EQ(id, fixed);
+      else EXPECT_TRUE(id >= 28587 && id < 28690) << id;
+      EXPECT_TRUE(taken.insert(id).second) << id;
+      browserView.opened.clear();
+      Command(id);
+      if (!list.opened[i]) {
+        EXPECT_TRUE(browserView.opened.empty()) << id;
+        continue;
+      }
+      ASSERT_EQ(browserView.opened.size(), 1u) << id;
+      EXPECT_EQ(browserView.opened[0].first, list.opened[i]) << id;
+    }
+  }
+  // The fixed commands past the lists are still their own.
+  browserView.opened.clear();
+  Command(28579);
+  Command(28586);
+  ASSERT_EQ(browserView.opened.size(), 2u);
+  EXPECT_EQ(browserView.opened[0].first, "http://single2");
+  EXPECT_EQ(browserView.opened[1].first, "http://single");
+  ClearProfileLinkEntries("外部超连接设置");
+  ClearProfileLinkEntries("外部委托设置");
+  ClearInfoMenuEntries(28514, 28690);
 }
 
 // Ids the main frame's builders recorded open their own section and key, whatever the counting
@@ -622,23 +673,27 @@ TEST_F(PageCommandsTest, RecordedInformationIdsOpenTheirOwnEntry) {
   Command(28575);
   ASSERT_EQ(browserView.opened.size(), 1u);
   EXPECT_EQ(browserView.opened[0].first, "http://site");
+  ClearProfileLinkEntries("外部超连接设置");
   ClearInfoMenuEntries(28514, 28690);
 }
 
 TEST_F(PageCommandsTest, TheInformationPlaceholdersOfAPopupGoToTheMainFramesBuilders) {
-  // The popup's update runs through the main frame, which asks the active page first.
+  // The popup's update runs through the main frame, which asks the active page first; the
+  // template lists' placeholders go to the main frame's template menus the same way.
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, 28509, "资讯检索");
   menu.AppendMenu(MF_STRING, 28513, "服务端没有定制项目");
   menu.AppendMenu(MF_STRING, 28573, "无定义");
+  menu.AppendMenu(MF_STRING, 28879, "颜色模板");
+  menu.AppendMenu(MF_STRING, 28878, "字体模板");
   main->SendMessage(WM_INITMENUPOPUP, (WPARAM)menu.m_hMenu, 0);
-  EXPECT_EQ(frameHost.built, (std::vector<UINT>{28513, 28573}));
-  CString text;
-  menu.GetMenuString(1, text, MF_BYPOSITION);
-  EXPECT_EQ(text, "built");
-  menu.GetMenuString(2, text, MF_BYPOSITION);
-  EXPECT_EQ(text, "built");
+  EXPECT_EQ(frameHost.built, (std::vector<UINT>{28513, 28573, 28879, 28878}));
+  for (int position = 1; position <= 4; ++position) {
+    CString text;
+    menu.GetMenuString(position, text, MF_BYPOSITION);
+    EXPECT_EQ(text, "built") << position;
+  }
 }
 
 TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {

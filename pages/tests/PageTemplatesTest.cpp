@@ -4,6 +4,7 @@
 #include "pages/QvDocManager.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewMulti.h"
+#include "win32/CommDlg.h"
 
 namespace {
 
@@ -108,6 +109,68 @@ TEST_F(PageTemplatesTest, AMultiPageOpenedByNameComesBackFromItsFileWithTheSameL
   EXPECT_EQ(m_folder.Read(Host("SelfDir/多股.qte")).size(), saved.size() - 3);
   PageSetting still;
   EXPECT_EQ(GetPageSettings()->ReadPage("多股", &still), 1);
+}
+
+}  // namespace
+
+namespace {
+
+WNDPROC g_ownerProc = nullptr;
+std::string g_openTitle;
+std::string g_openFolder;
+std::string g_typedName;
+
+// The page's frame owns the open dialog: at its first idle turn the test reads the dialog's title,
+// types the page file's name and presses Enter (no name: cancels).
+LRESULT CALLBACK OpenDialogOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENTERIDLE && g_openTitle.empty()) {
+    HWND dialog = (HWND)lParam;
+    char text[512] = {};
+    ::GetWindowText(dialog, text, sizeof text);
+    g_openTitle = text;
+    ::GetDlgItemText(dialog, kFileDlgFolder, text, sizeof text);
+    g_openFolder = text;
+    HWND edit = ::GetDlgItem(dialog, kFileDlgName);
+    if (edit) ::SetWindowText(edit, g_typedName.c_str());
+    ::PostMessage(dialog, WM_COMMAND, g_typedName.empty() ? IDCANCEL : IDOK, 0);
+    return 0;
+  }
+  return ::CallWindowProc(g_ownerProc, hwnd, msg, wParam, lParam);
+}
+
+// The manager whose opening of a named file only records the name.
+class CRecordingManager : public CQvDocManager {
+ public:
+  CDocument* OpenDocumentFile(LPCSTR name) override {
+    m_opened.push_back(name ? name : "");
+    return nullptr;
+  }
+  std::vector<std::string> m_opened;
+};
+
+// 系统 / 打开页面 asks for a page file in the open dialog titled "打开" and opens the chosen file;
+// a cancelled dialog opens nothing.
+TEST_F(PageTemplatesTest, TheOpenCommandAsksForAPageFileAndOpensIt) {
+  m_folder.Write(Host("SelfDir/我的页面.qte"), "");
+  ASSERT_EQ(AfxGetApp(), nullptr);
+  CWinApp program(nullptr);  // whose main window owns the dialog
+  CFrameWnd* owner = new CFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(owner->Create(nullptr, "主窗口", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+  program.m_pMainWnd = owner;
+  g_ownerProc = (WNDPROC)::SetWindowLongPtr(owner->m_hWnd, GWLP_WNDPROC, (LONG_PTR)OpenDialogOwnerProc);
+  CRecordingManager manager;
+  for (const std::string& typed : {Win("SelfDir/我的页面.qte"), std::string()}) {
+    g_openTitle.clear();
+    g_typedName = typed;
+    manager.OnFileOpen();
+    EXPECT_EQ(g_openTitle, "打开");
+    EXPECT_NE(g_openFolder.find("SelfDir"), std::string::npos) << g_openFolder;  // the page files' folder
+  }
+  ::SetWindowLongPtr(owner->m_hWnd, GWLP_WNDPROC, (LONG_PTR)g_ownerProc);
+  program.m_pMainWnd = nullptr;
+  owner->DestroyWindow();
+  // The cancelled dialog opened nothing.
+  EXPECT_EQ(manager.m_opened, (std::vector<std::string>{Win("SelfDir/我的页面.qte")}));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The template views: found by class name from page files, the comparison view's page types, and
 // the report views' title bar taking its room above the page.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "PagesFixture.h"
+#include "market/Records.h"
 #include "pages/SuperTitle.h"
 #include "globals/Messages.h"
 #include "pages/ViewFamily.h"
@@ -81,6 +84,69 @@ TEST_F(PagesTest, ABlockPaneCollectsThePageOrOnlyItself) {
   own->LinkUnitsToStock(34, nullptr, 0);
   EXPECT_EQ(own->m_nAsked, 2);
   EXPECT_EQ(other->m_nAsked, 2);
+}
+
+// A box that records the stocks it is given and the request rounds it is asked for.
+class CLinkingView : public CViewCutPage {
+  DECLARE_DYNCREATE(CLinkingView)
+ public:
+  BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override {
+    m_nAsked++;
+    if (length) *length = 0;
+    return nullptr;
+  }
+  int SetTargetStock(const void* entry, DWORD flags, INT_PTR target, CPtrArray*) override {
+    CodeInfo code;
+    std::memcpy(&code, static_cast<const BYTE*>(entry) + 4, sizeof code);
+    m_taken.push_back(std::string(code.szCode, 6));
+    m_flags = flags;
+    m_targetCategory = reinterpret_cast<const StockItemInfo*>(target)->category;
+    return 1;
+  }
+  int m_nAsked = 0;
+  std::vector<std::string> m_taken;
+  DWORD m_flags = 99;
+  int m_targetCategory = -1;
+};
+IMPLEMENT_DYNCREATE(CLinkingView, CViewCutPage)
+
+// A stock offered to a box goes to every unit of the page (13 and 34), with the requests of the
+// other units (13), or of those and the box itself (34, and 41, which gives no stock).
+TEST_F(PagesTest, AStockOfferedToABoxGoesToTheLinkedUnits) {
+  CQvDoc* doc = MakePage(3, RUNTIME_CLASS(CLinkingView));
+  CLinkingView* views[3];
+  for (int i = 0; i < 3; i++) {
+    views[i] = static_cast<CLinkingView*>(ViewOf(doc, i));
+    views[i]->SetUnitIndex(i + 1);
+    views[i]->SetKind(5);
+  }
+  CStockInfo stock;
+  stock.m_code = CodeInfo{0x1101, {'6', '0', '0', '0', '0', '1'}};
+  const struct {
+    int selector;
+    int takes;       // stocks each unit holds afterwards
+    int ownAsked;    // request rounds of the offering box
+    int otherAsked;  // of each other unit
+  } cases[] = {{13, 1, 0, 1}, {34, 2, 1, 2}, {41, 2, 2, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(views[0]->LinkUnitsToStock(c.selector, &stock, 0), 3) << c.selector;
+    for (int i = 0; i < 3; i++) ASSERT_EQ((int)views[i]->m_taken.size(), c.takes) << c.selector << " " << i;
+    EXPECT_EQ(views[0]->m_nAsked, c.ownAsked) << c.selector;
+    EXPECT_EQ(views[1]->m_nAsked, c.otherAsked) << c.selector;
+    EXPECT_EQ(views[2]->m_nAsked, c.otherAsked) << c.selector;
+  }
+  EXPECT_EQ(views[1]->m_taken[0], "600001");
+  EXPECT_EQ(views[1]->m_flags, 0u);
+  EXPECT_EQ(views[1]->m_targetCategory, 5);  // the offering box's page kind
+  EXPECT_EQ(CViewCutPage::GetLastLinkedCode().wMarketType, 0x1101);
+
+  // No stock: the units take an empty one and the last linked code stays.
+  EXPECT_EQ(views[0]->LinkUnitsToStock(13, nullptr, 0), 3);
+  EXPECT_EQ(views[2]->m_taken.back(), std::string(6, '\0'));
+  EXPECT_EQ(std::string(CViewCutPage::GetLastLinkedCode().szCode, 6), "600001");
+  // Any other selector links nothing but still counts the units.
+  EXPECT_EQ(views[0]->LinkUnitsToStock(7, &stock, 0), 3);
+  EXPECT_EQ(views[2]->m_taken.size(), 3u);
 }
 
 TEST_F(PagesTest, TheSpecialPageKeepsItsHostedWindowOverItsBorderAndTakesForwardedKeys) {

@@ -84,5 +84,7 @@ public:
   virtual void CloseAllDocuments(BOOL bEndSession);
   virtual int GetOpenDocumentCount();
   virtual void OnFileNew();
+  // The open command; a program's manager prompts for the file (nothing here).
+  virtual void OnFileOpen() {}
   CPtrList m_templateList;
 };

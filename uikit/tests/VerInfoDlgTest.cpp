@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ProgramPaths.h"
+#include "mfc/ListCtrl.h"
+#include "resources/Resource.h"
 #include "testing/TempFolder.h"
+#include "win32/StringTable.h"
 
 namespace {
 
@@ -90,6 +93,46 @@ TEST_F(VerInfoTest, FindBytesStaysInsideTheBuffer) {
   EXPECT_EQ(data + 3, FindBytes(data, 6, "abd"));
   EXPECT_EQ(nullptr, FindBytes(data, 5, "abd"));
   EXPECT_EQ(nullptr, FindBytes(data, 0, "a"));
+}
+
+}  // namespace
+
+namespace {
+
+// The About box lists the stamped files of the program folder under its two columns and shows the
+// program's texts.
+TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
+  resources::RegisterProgramResources();
+  static const platform::StringEntry kTexts[] = {{26108, "产品名称"}, {26112, "版本信息:"}};
+  platform::RegisterStrings(kTexts);
+  folder.Write("a.dll", Stamp("行情模块", "V1.2.3"));
+  folder.Write("b.dll", "no stamp");
+  CVerInfoDlg dialog(IDD_VERINFO_ABOUT);
+  ASSERT_TRUE(dialog.Create(IDD_VERINFO_ABOUT, nullptr));
+  CString text;
+  dialog.GetDlgItemText(26108, text);
+  EXPECT_EQ(text, "产品名称");
+  dialog.GetDlgItemText(26112, text);
+  EXPECT_EQ(text, "版本信息:");
+  CListCtrl view;
+  ASSERT_TRUE(view.Attach(::GetDlgItem(dialog.m_hWnd, 26107)));
+  CListCtrl* list = &view;
+  char heading[32] = {};
+  LVCOLUMN column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.pszText = heading;
+  column.cchTextMax = sizeof heading;
+  ASSERT_TRUE(list->GetColumn(0, &column));
+  EXPECT_STREQ(heading, "程序名称");
+  EXPECT_EQ(column.cx, 200);
+  ASSERT_TRUE(list->GetColumn(1, &column));
+  EXPECT_STREQ(heading, "版本号");
+  EXPECT_EQ(column.cx, 80);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "1、行情模块(a.dll)");
+  EXPECT_EQ(list->GetItemText(0, 1), ".2.3");
+  view.Detach();
+  dialog.DestroyWindow();
 }
 
 }  // namespace

@@ -71,6 +71,7 @@
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/QvDocManager.h"
+#include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
