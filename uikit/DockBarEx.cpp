@@ -218,6 +218,16 @@ void CDockContextEx::EndDrag() {
   m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
 }
 
+void CDockContextEx::EndResize() {
+  const int width = m_rectActualSize.Width();
+  const CPoint at = m_rectFrameDragHorz.TopLeft();
+  CancelLoop();
+  m_pBar->CalcDynamicLayout(width, LM_HORZ | LM_COMMIT);
+  m_ptMRUFloatPos = at;
+  m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_FIXED;
+  m_pDockSite->FloatControlBar(m_pBar, at, m_dwMRUFloatStyle);
+}
+
 void CDockContextEx::ToggleDocking() {
   m_pDockSite = m_pBar->GetDockingFrame();
   if (m_pDockSite == nullptr) return;
