@@ -179,6 +179,7 @@ TEST_F(FloatingResizeTest, AThinBarWrapsItsButtonsAtSeparatorsIntoGaps) {
   // A separator where a row breaks becomes the gap between the rows, as wide as itself.
   const UINT withGap[] = {0x8101, 0x8102, 0, 0x8103, 0x8104};
   ASSERT_TRUE(bar.SetButtons(withGap, 5));
+  bar.ModifyStyle(0, TBSTYLE_FLAT);  // a flat bar draws its separators
   Mini()->RecalcLayout();
   const int sep = 8;
   EXPECT_EQ(WindowOf(&bar).Size(), CSize(4 * 23 + sep + 12, 26));
@@ -186,6 +187,13 @@ TEST_F(FloatingResizeTest, AThinBarWrapsItsButtonsAtSeparatorsIntoGaps) {
   EXPECT_EQ(WindowOf(&bar).Size(), CSize(2 * 23 + 12, 2 * 22 + sep + 4));
   EXPECT_EQ(Item(3).TopLeft(), CPoint(0, 22 + sep));
   EXPECT_TRUE(bar.GetButtonStyle(2) & TBBS_WRAPPED);
+  // The gap's etched line runs across the bar, under both buttons of the row.
+  bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  CClientDC dc(&bar);
+  for (int x : {2, 23 + 10, 2 * 23 - 2}) {
+    EXPECT_EQ(dc.GetPixel(x, 22 + sep / 2 - 1), ::GetSysColor(COLOR_3DSHADOW)) << x;
+    EXPECT_EQ(dc.GetPixel(x, 22 + sep / 2), ::GetSysColor(COLOR_3DHIGHLIGHT)) << x;
+  }
   // Narrower than one button: one button to a row.
   Resize(OnEdge(HTRIGHT), CSize(-40, 0));
   EXPECT_EQ(WindowOf(&bar).Size(), CSize(23 + 12, 4 * 22 + sep + 4));
