@@ -21,9 +21,10 @@ CDockContext::CDockContext(CControlBar* pBar)
       m_dwStyle(0), m_bFlip(FALSE), m_bForceFrame(FALSE), m_hDC(nullptr), m_bDragging(FALSE), m_nHitTest(0),
       m_rectRequestedSize(0, 0, 0, 0), m_rectActualSize(0, 0, 0, 0), m_sizeFrameBorders(0, 0), m_pBar(pBar),
       m_pDockSite(pBar->m_pDockSite), m_uMRUDockID(0), m_rectMRUDockPos(0, 0, 0, 0), m_dwMRUFloatStyle(0),
-      m_ptMRUFloatPos(-1, -1) {}
+      m_ptMRUFloatPos(-1, -1), m_bLockedDesktop(FALSE) {}
 
 CDockContext::~CDockContext() {
+  if (m_bLockedDesktop) ::LockWindowUpdate(nullptr);
   if (m_hDC != nullptr) ::ReleaseDC(nullptr, m_hDC);
 }
 
@@ -32,6 +33,8 @@ void CDockContext::InitLoop() {
   m_sizeLast = CSize(0, 0);
   m_bFlip = FALSE;
   m_bForceFrame = FALSE;
+  // Windows repainting under the outline would wipe parts of it away.
+  if (!m_bLockedDesktop) m_bLockedDesktop = ::LockWindowUpdate(::GetDesktopWindow());
   if (m_hDC == nullptr) m_hDC = ::GetDC(nullptr);
 }
 
@@ -211,6 +214,10 @@ BOOL CDockContext::FloatsUpright() const { return ((m_dwStyle & CBRS_ORIENT_VERT
 void CDockContext::CancelLoop() {
   DrawFocusRect(TRUE);
   if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
+  if (m_bLockedDesktop) {
+    ::LockWindowUpdate(nullptr);
+    m_bLockedDesktop = FALSE;
+  }
   if (m_hDC != nullptr) {
     ::ReleaseDC(nullptr, m_hDC);
     m_hDC = nullptr;

@@ -69,4 +69,5 @@ protected:
 
 private:
   void InitLoop();
+  BOOL m_bLockedDesktop;  // the screen shows only the outline's changes while it runs
 };
