@@ -309,6 +309,31 @@ TEST_F(DockBarExTest, AResizedFloatingBarKeepsItsRowsAndIsRememberedFloatingFixe
   EXPECT_EQ(OnScreen(bar).Size(), twoRows);
 }
 
+TEST_F(DockBarExTest, OnlyADockedBarHasItsGripper) {
+  CToolBar* bar = AddBar(new CToolBarEx, TBSTYLE_FLAT, 3, CBRS_GRIPPER);
+  EnableDockingEx(frame, CBRS_ALIGN_ANY);
+  struct Case {
+    const char* name;
+    bool floating;
+    int start;  // the room the gripper takes at the bar's start
+  } cases[] = {{"docked", false, 7}, {"floating", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.floating)
+      frame->FloatControlBar(bar, CPoint(300, 300), CBRS_ALIGN_TOP);
+    else
+      frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    ASSERT_EQ(bar->IsFloating() != FALSE, c.floating);
+    CRect inside(0, 0, 100, 30);
+    bar->CalcInsideRect(inside, TRUE);
+    EXPECT_EQ(inside.left, c.start);
+    bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    CWindowDC dc(bar);
+    EXPECT_EQ(dc.GetPixel(2, 3), ::GetSysColor(c.floating ? COLOR_BTNFACE : COLOR_BTNSHADOW));
+  }
+}
+
 TEST_F(DockBarExTest, NeverFloatedABarFloatsAtItsDockedPlace) {
   DockRow();
   const CRect docked = OnScreen(bars[2]);
