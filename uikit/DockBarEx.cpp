@@ -219,13 +219,9 @@ void CDockContextEx::EndDrag() {
 }
 
 void CDockContextEx::EndResize() {
-  const int width = m_rectActualSize.Width();
-  const CPoint at = m_rectFrameDragHorz.TopLeft();
-  CancelLoop();
-  m_pBar->CalcDynamicLayout(width, LM_HORZ | LM_COMMIT);
-  m_ptMRUFloatPos = at;
+  m_ptMRUFloatPos = CommitResize();
   m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_FIXED;
-  m_pDockSite->FloatControlBar(m_pBar, at, m_dwMRUFloatStyle);
+  m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
 }
 
 void CDockContextEx::ToggleDocking() {

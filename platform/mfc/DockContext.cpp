@@ -302,11 +302,16 @@ void CDockContext::EndDrag() {
   m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
 }
 
-void CDockContext::EndResize() {
+CPoint CDockContext::CommitResize() {
   const int width = m_rectActualSize.Width();
   const CPoint at = m_rectFrameDragHorz.TopLeft();
   CancelLoop();
   m_pBar->CalcDynamicLayout(width, LM_HORZ | LM_COMMIT);
+  return at;
+}
+
+void CDockContext::EndResize() {
+  const CPoint at = CommitResize();
   m_pDockSite->FloatControlBar(m_pBar, at, CBRS_ALIGN_TOP | (m_dwDockStyle & CBRS_FLOAT_MULTI) | CBRS_SIZE_DYNAMIC);
 }
 

@@ -66,6 +66,8 @@ public:
 protected:
   // A bar docked on one of the frame's four dock bars: that dock bar and its place there.
   void RememberDockedPlace();
+  // Ends the resize's loop and gives the bar the width it showed last; where its frame goes.
+  CPoint CommitResize();
 
 private:
   void InitLoop();
