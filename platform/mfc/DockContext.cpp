@@ -246,6 +246,12 @@ BOOL CDockContext::Track() {
         else EndResize();
         return TRUE;
       case WM_MOUSEMOVE: {
+        // The button went up where the loop did not see it (a quick click reaches the window
+        // under the mouse before the loop takes the capture): nothing is dragged.
+        if (!(msg.wParam & MK_LBUTTON)) {
+          CancelLoop();
+          return FALSE;
+        }
         // Where the mouse is, from the message itself: posted moves carry their own point.
         POINT pt = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
         ::ClientToScreen(msg.hwnd, &pt);

@@ -64,15 +64,15 @@ struct FloatingResizeTest : ::testing::Test {
   }
   LRESULT HitTest(CPoint pt) { return Mini()->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)); }
   // Presses the button where the frame says the point is, moves the mouse by `by` and lets go (or
-  // first presses Escape or the right button). The moves are queued for the tracking loop, which
-  // runs on the bar.
+  // first presses Escape or the right button, or moves with the button already up). The moves are
+  // queued for the tracking loop, which runs on the bar.
   void Resize(CPoint grab, CSize by, UINT cancelWith = 0) {
     CPoint to = grab + by;
     bar.ScreenToClient(&to);
     HWND hMini = Mini()->m_hWnd;
     const LRESULT hit = HitTest(grab);
     ::SendMessage(hMini, WM_NCLBUTTONDOWN, hit, MAKELPARAM(grab.x, grab.y));
-    ::PostMessage(bar.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    ::PostMessage(bar.m_hWnd, WM_MOUSEMOVE, cancelWith == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(to.x, to.y));
     if (cancelWith == WM_KEYDOWN) ::PostMessage(bar.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
     if (cancelWith == WM_RBUTTONDOWN) ::PostMessage(bar.m_hWnd, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 0);
     ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
@@ -142,6 +142,8 @@ TEST_F(FloatingResizeTest, TheDraggedEdgeGivesTheBarItsRowsAndTheFrameFollows) {
       {"right edge out", HTRIGHT, CSize(80, 0), 0, kOneRow, window},
       {"Escape", HTRIGHT, CSize(-60, 0), WM_KEYDOWN, kOneRow, window},
       {"right button", HTRIGHT, CSize(-60, 0), WM_RBUTTONDOWN, kOneRow, window},
+      // A quick click: the button was up before the loop began.
+      {"button up unseen", HTRIGHT, CSize(-60, 0), WM_MOUSEMOVE, kOneRow, window},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
