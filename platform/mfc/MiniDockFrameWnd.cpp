@@ -31,7 +31,8 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL) {
   CRect rect(0, 0, 32767, 32767);
   RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST, reposQuery, &rect, &rect, FALSE);
   rect.OffsetRect(-rect.left, -rect.top);
-  ::AdjustWindowRectEx(rect, GetStyle(), FALSE, GetExStyle());
+  // A frame that draws its own border and caption says how large they are.
+  CalcWindowRect(rect);
   SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST);
   // The small caption names the first bar it holds.

@@ -14,6 +14,24 @@ public:
 };
 IMPLEMENT_DYNCREATE(CResizeView, CView)
 
+// A small frame that draws its own thin border and caption, as a docking library's does.
+class CThinMiniFrame : public CMiniDockFrameWnd {
+  DECLARE_DYNCREATE(CThinMiniFrame)
+public:
+  void CalcWindowRect(LPRECT lpClientRect, UINT) override {
+    ::InflateRect(lpClientRect, 2, 2);
+    lpClientRect->top -= 12;
+  }
+  LRESULT WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam) override {
+    if (nMsg != WM_NCCALCSIZE) return CMiniDockFrameWnd::WindowProc(nMsg, wParam, lParam);
+    RECT& r = ((NCCALCSIZE_PARAMS*)lParam)->rgrc[0];
+    ::InflateRect(&r, -2, -2);
+    r.top += 12;
+    return 0;
+  }
+};
+IMPLEMENT_DYNCREATE(CThinMiniFrame, CMiniDockFrameWnd)
+
 // Six 23 x 22 buttons; the bar's gaps are 6 along and 2 across, so one row is 150 x 26.
 const UINT kButtons[] = {0x8101, 0x8102, 0x8103, 0x8104, 0x8105, 0x8106};
 const CSize kOneRow(6 * 23 + 12, 22 + 4);
@@ -228,6 +246,18 @@ TEST_F(FloatingResizeTest, ADragOfTheBarLeavesItsButtonsAsTheyLie) {
   wintest::Pump();
   EXPECT_EQ(WindowOf(&bar).Size(), kTwoRows);
   EXPECT_EQ(Item(3).TopLeft(), CPoint(0, 22));
+}
+
+TEST_F(FloatingResizeTest, AFrameOfItsOwnSnapsRoundTheBarWithItsOwnBorders) {
+  frame->m_pFloatingFrameClass = RUNTIME_CLASS(CThinMiniFrame);
+  frame->DockControlBar(&bar);
+  frame->RecalcLayout();
+  frame->FloatControlBar(&bar, kFloatAt);
+  ASSERT_TRUE(Mini()->IsKindOf(RUNTIME_CLASS(CThinMiniFrame)));
+  EXPECT_EQ(WindowOf(Mini()).Size(), kOneRow + CSize(4, 16));
+  // Laid out again (as after a size change), it keeps its own borders.
+  Mini()->RecalcLayout();
+  EXPECT_EQ(WindowOf(Mini()).Size(), kOneRow + CSize(4, 16));
 }
 
 }  // namespace
