@@ -218,6 +218,12 @@ void CDockContextEx::EndDrag() {
   m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
 }
 
+void CDockContextEx::EndResize() {
+  m_ptMRUFloatPos = CommitResize();
+  m_dwMRUFloatStyle = CBRS_ALIGN_TOP | CBRS_SIZE_FIXED;
+  m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
+}
+
 void CDockContextEx::ToggleDocking() {
   m_pDockSite = m_pBar->GetDockingFrame();
   if (m_pDockSite == nullptr) return;

@@ -39,6 +39,9 @@ public:
   // Onto a dock bar: behind the bars of the row under the drop, the dock bar and drop rectangle
   // remembered. Elsewhere: floating at the outline, the float place and style remembered.
   void EndDrag() override;
+  // The bar takes the width it showed last and floats at the frame drawn; that place and a
+  // fixed-size lying style are remembered for the next time it floats.
+  void EndResize() override;
   // Docked: floats at the remembered float place and style (no place yet: at the remembered drop
   // rectangle's corner). Floating: back to the remembered dock bar at the remembered rectangle.
   void ToggleDocking() override;

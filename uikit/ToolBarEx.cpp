@@ -474,8 +474,14 @@ void CToolBarEx::OnLButtonDown(UINT, CPoint point) {
   Default();
 }
 
+BOOL CToolBarEx::IsDockedWithGripper() const {
+  // A floating bar sits in its small frame's dock bar but has no gripper: its caption drags it.
+  return (m_dwStyle & CBRS_GRIPPER) && !(m_dwStyle & CBRS_FLOATING) && m_pDockBar != nullptr &&
+         !m_pDockBar->m_bFloating;
+}
+
 void CToolBarEx::DrawGripper(CDC* dc, const CRect& rect) {
-  if (!(m_dwStyle & CBRS_GRIPPER) || m_pDockBar == nullptr) return;
+  if (!IsDockedWithGripper()) return;
   const BOOL horizontal = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
   const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), dark = ::GetSysColor(COLOR_BTNSHADOW);
   // Dots every 2 pixels, in two rows across the start of the bar.
@@ -510,7 +516,7 @@ void CToolBarEx::CalcInsideRect(CRect& rect, BOOL horizontal) const {
     rect.right -= m_cyBottomBorder;
     rect.bottom -= m_cxRightBorder + GetEndBorder();
   }
-  if (m_pDockBar != nullptr && (m_dwStyle & CBRS_GRIPPER)) {
+  if (IsDockedWithGripper()) {
     if (horizontal)
       rect.left += 7;
     else

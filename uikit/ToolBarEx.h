@@ -49,8 +49,9 @@ public:
   CSize CalcDynamicLayout(int length, DWORD mode) override;
   static int GetReservedLineWidth();
 
-  // A dotted gripper: two columns of dots along the bar's start.
+  // A dotted gripper: two columns of dots along the bar's start, on a docked bar only.
   void DrawGripper(CDC* dc, const CRect& rect) override;
+  BOOL IsDockedWithGripper() const;
   // The class library's borders, 2 pixels on each bordered side, the end border off the bottom
   // of a vertical bar and 7 pixels more at the start of a docked bar with a gripper.
   void CalcInsideRect(CRect& rect, BOOL horizontal) const override;

@@ -26,6 +26,7 @@ namespace {
 CMapWordToPtr g_bars(10);
 CToolBarEx* g_toolBar = nullptr;
 CToolBarEx* g_toolBar2 = nullptr;
+CToolBar* g_sizedBar = nullptr;
 const platform::StringEntry kButtonTexts[] = {
     {30013, "分时走势\n分时"}, {29849, "日线图\n日线"}, {29862, "选择指标\n指标"}, {29869, "预警系统\n预警"}};
 CFrameWnd* g_frame = nullptr;
@@ -133,9 +134,20 @@ int main(int argc, char** argv) {
   g_toolBar2->SetBarId(30860);
   g_toolBar2->InitButtons();
   g_toolBar2->SetTextOption(CToolBarEx::kTextRight, TRUE);
+  // A plain tool bar of dynamic size: floating, the edges of its small frame wrap its buttons.
+  g_sizedBar = new CToolBar;
+  g_sizedBar->CreateEx(g_frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC,
+                       CRect(2, 2, 2, 2), AFX_IDW_TOOLBAR + 3);
+  const UINT ids3[] = {30013, 29849, 29862, 0, 29869, 30013, 29849, 29862};
+  g_sizedBar->SetButtons(ids3, 8);
+  const char* texts3[] = {"分时", "日线", "指标", "", "预警", "分时", "日线", "指标"};
+  for (int i = 0; i < 8; ++i)
+    if (ids3[i] != 0) g_sizedBar->SetButtonText(i, texts3[i]);
+  g_sizedBar->SetWindowText("可调工具条");
   EnableDockingEx(g_frame, CBRS_ALIGN_ANY);
   EnableBarDockingEx(g_toolBar, CBRS_ALIGN_ANY);
   EnableBarDockingEx(g_toolBar2, CBRS_ALIGN_ANY);
+  EnableBarDockingEx(g_sizedBar, CBRS_ALIGN_ANY);
   g_frame->DockControlBar(g_toolBar, AFX_IDW_DOCKBAR_TOP);
   g_frame->RecalcLayout();
   CRect first;
@@ -143,6 +155,7 @@ int main(int argc, char** argv) {
   first.OffsetRect(first.Width(), 0);
   g_frame->DockControlBar(g_toolBar2, AFX_IDW_DOCKBAR_TOP, &first);
   g_frame->RecalcLayout();
+  g_frame->FloatControlBar(g_sizedBar, CPoint(400, 300), CBRS_ALIGN_TOP);
   FeedIndices();
   if (argc > 1 && strcmp(argv[1], "--customize") == 0) {
     argc = 1;
@@ -171,6 +184,8 @@ int main(int argc, char** argv) {
   delete g_toolBar;
   if (::IsWindow(AfxHwndOf(g_toolBar2))) g_toolBar2->DestroyWindow();
   delete g_toolBar2;
+  if (::IsWindow(AfxHwndOf(g_sizedBar))) g_sizedBar->DestroyWindow();
+  delete g_sizedBar;
   if (::IsWindow(frameWindow)) g_frame->DestroyWindow();
   platform::desktop::StopSdl();
   return 0;

@@ -207,7 +207,7 @@ HBRUSH CControlBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 // A bar with a dock context is dragged from any place that is not one of its items (the gripper
 // and the gaps around the items are outside its client); a double click there docks or floats it.
 bool CControlBar::StartsDrag(CPoint ptClient) const {
-  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging || OnToolHitTest(ptClient, nullptr) != -1) return false;
+  if (m_pDockContext == nullptr || m_pDockContext->IsTracking() || OnToolHitTest(ptClient, nullptr) != -1) return false;
   // A tool bar's buttons are items of its control, not child windows.
   if (IsKindOf(RUNTIME_CLASS(CToolBar)) && ::SendMessage(m_hWnd, TB_HITTEST, 0, (LPARAM)&ptClient) >= 0) return false;
   return true;
@@ -230,16 +230,18 @@ void CControlBar::OnLButtonDblClk(UINT, CPoint pt) {
   m_pDockContext->ToggleDocking();
 }
 
-void CControlBar::OnNcLButtonDown(UINT, CPoint pt) {
-  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging) {
+void CControlBar::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
+  if (m_pDockContext == nullptr || m_pDockContext->IsTracking()) {
     Default();
     return;
   }
-  m_pDockContext->StartDrag(pt);
+  // A sizing edge comes from the floating frame round the bar.
+  if (nHitTest >= HTSIZEFIRST && nHitTest <= HTSIZELAST) m_pDockContext->StartResize((int)nHitTest, pt);
+  else m_pDockContext->StartDrag(pt);
 }
 
 void CControlBar::OnNcLButtonDblClk(UINT, CPoint) {
-  if (m_pDockContext == nullptr || m_pDockContext->m_bDragging) {
+  if (m_pDockContext == nullptr || m_pDockContext->IsTracking()) {
     Default();
     return;
   }

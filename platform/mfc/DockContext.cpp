@@ -18,11 +18,13 @@ CRect FloatingFrameRect(const CRect& rectBar) {
 
 CDockContext::CDockContext(CControlBar* pBar)
     : m_ptLast(0, 0), m_rectLast(0, 0, 0, 0), m_sizeLast(0, 0), m_dwOverDockStyle(0), m_dwDockStyle(0),
-      m_dwStyle(0), m_bFlip(FALSE), m_bForceFrame(FALSE), m_hDC(nullptr), m_bDragging(FALSE), m_pBar(pBar),
+      m_dwStyle(0), m_bFlip(FALSE), m_bForceFrame(FALSE), m_hDC(nullptr), m_bDragging(FALSE), m_nHitTest(0),
+      m_rectRequestedSize(0, 0, 0, 0), m_rectActualSize(0, 0, 0, 0), m_sizeFrameBorders(0, 0), m_pBar(pBar),
       m_pDockSite(pBar->m_pDockSite), m_uMRUDockID(0), m_rectMRUDockPos(0, 0, 0, 0), m_dwMRUFloatStyle(0),
-      m_ptMRUFloatPos(-1, -1) {}
+      m_ptMRUFloatPos(-1, -1), m_bLockedDesktop(FALSE) {}
 
 CDockContext::~CDockContext() {
+  if (m_bLockedDesktop) ::LockWindowUpdate(nullptr);
   if (m_hDC != nullptr) ::ReleaseDC(nullptr, m_hDC);
 }
 
@@ -31,6 +33,8 @@ void CDockContext::InitLoop() {
   m_sizeLast = CSize(0, 0);
   m_bFlip = FALSE;
   m_bForceFrame = FALSE;
+  // Windows repainting under the outline would wipe parts of it away.
+  if (!m_bLockedDesktop) m_bLockedDesktop = ::LockWindowUpdate(::GetDesktopWindow());
   if (m_hDC == nullptr) m_hDC = ::GetDC(nullptr);
 }
 
@@ -78,6 +82,57 @@ void CDockContext::Move(CPoint pt) {
   m_rectFrameDragVert.OffsetRect(offset);
   m_ptLast = pt;
   m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock();
+  DrawFocusRect();
+}
+
+void CDockContext::StartResize(int nHitTest, CPoint pt) {
+  if (nHitTest != HTLEFT && nHitTest != HTRIGHT && nHitTest != HTTOP && nHitTest != HTBOTTOM) return;
+  if (!m_pBar->IsFloating() || !(m_pBar->m_dwStyle & CBRS_SIZE_DYNAMIC)) return;
+  m_pDockSite = m_pBar->GetDockingFrame();
+  CWnd* pFrame = m_pBar->GetParentFrame();
+  if (m_pDockSite == nullptr || pFrame == nullptr) return;
+  m_dwDockStyle = m_pBar->m_dwDockStyle;
+  m_dwStyle = CBRS_ALIGN_TOP | CBRS_SIZE_DYNAMIC;  // a resized bar floats lying, at its own size
+  m_bDragging = FALSE;
+  InitLoop();
+  m_nHitTest = nHitTest;
+  m_ptLast = pt;
+  m_pBar->GetWindowRect(m_rectActualSize);
+  m_rectRequestedSize = m_rectActualSize;
+  pFrame->GetWindowRect(m_rectFrameDragHorz);
+  m_rectFrameDragVert = m_rectFrameDragHorz;
+  m_sizeFrameBorders = m_rectFrameDragHorz.Size() - m_rectActualSize.Size();
+  m_dwOverDockStyle = 0;
+  DrawFocusRect();
+  Track();
+}
+
+void CDockContext::Stretch(CPoint pt) {
+  const CPoint offset = pt - m_ptLast;
+  m_ptLast = pt;
+  const bool across = m_nHitTest == HTLEFT || m_nHitTest == HTRIGHT;
+  switch (m_nHitTest) {
+    case HTLEFT: m_rectRequestedSize.left += offset.x; break;
+    case HTRIGHT: m_rectRequestedSize.right += offset.x; break;
+    case HTTOP: m_rectRequestedSize.top += offset.y; break;
+    default: m_rectRequestedSize.bottom += offset.y; break;
+  }
+  const int length = max(0, across ? m_rectRequestedSize.Width() : m_rectRequestedSize.Height());
+  const CSize size = m_pBar->CalcDynamicLayout(length, LM_HORZ | (across ? 0 : LM_LENGTHY));
+  // The dragged edge follows the mouse; the caption stays where it is unless the top edge moves.
+  CRect frame = m_rectFrameDragHorz;
+  const CSize frameSize = size + m_sizeFrameBorders;
+  if (m_nHitTest == HTLEFT) frame.left = frame.right - frameSize.cx;
+  else frame.right = frame.left + frameSize.cx;
+  if (m_nHitTest == HTTOP) frame.top = frame.bottom - frameSize.cy;
+  else frame.bottom = frame.top + frameSize.cy;
+  // A frame that would leave the desktop keeps its last size.
+  CRect desk, inside;
+  ::GetWindowRect(::GetDesktopWindow(), desk);
+  if (!inside.IntersectRect(desk, frame)) return;
+  const CPoint inset = m_rectActualSize.TopLeft() - m_rectFrameDragHorz.TopLeft();
+  m_rectFrameDragHorz = m_rectFrameDragVert = frame;
+  m_rectActualSize = CRect(frame.TopLeft() + inset, size);
   DrawFocusRect();
 }
 
@@ -159,11 +214,16 @@ BOOL CDockContext::FloatsUpright() const { return ((m_dwStyle & CBRS_ORIENT_VERT
 void CDockContext::CancelLoop() {
   DrawFocusRect(TRUE);
   if (::GetCapture() == m_pBar->m_hWnd) ::ReleaseCapture();
+  if (m_bLockedDesktop) {
+    ::LockWindowUpdate(nullptr);
+    m_bLockedDesktop = FALSE;
+  }
   if (m_hDC != nullptr) {
     ::ReleaseDC(nullptr, m_hDC);
     m_hDC = nullptr;
   }
   m_bDragging = FALSE;
+  m_nHitTest = 0;
 }
 
 BOOL CDockContext::Track() {
@@ -182,13 +242,21 @@ BOOL CDockContext::Track() {
     }
     switch (msg.message) {
       case WM_LBUTTONUP:
-        EndDrag();
+        if (m_bDragging) EndDrag();
+        else EndResize();
         return TRUE;
       case WM_MOUSEMOVE: {
+        // The button went up where the loop did not see it (a quick click reaches the window
+        // under the mouse before the loop takes the capture): nothing is dragged.
+        if (!(msg.wParam & MK_LBUTTON)) {
+          CancelLoop();
+          return FALSE;
+        }
         // Where the mouse is, from the message itself: posted moves carry their own point.
         POINT pt = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
         ::ClientToScreen(msg.hwnd, &pt);
-        Move(pt);
+        if (m_bDragging) Move(pt);
+        else Stretch(pt);
         break;
       }
       case WM_KEYDOWN:
@@ -197,7 +265,7 @@ BOOL CDockContext::Track() {
           CancelLoop();
           return FALSE;
         }
-        OnKey((int)msg.wParam, msg.message == WM_KEYDOWN);
+        if (m_bDragging) OnKey((int)msg.wParam, msg.message == WM_KEYDOWN);
         break;
       case WM_RBUTTONDOWN:
         CancelLoop();
@@ -238,6 +306,19 @@ void CDockContext::EndDrag() {
   m_dwMRUFloatStyle = (vert ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP) | (m_dwDockStyle & CBRS_FLOAT_MULTI);
   m_ptMRUFloatPos = (vert ? m_rectFrameDragVert : m_rectFrameDragHorz).TopLeft();
   m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
+}
+
+CPoint CDockContext::CommitResize() {
+  const int width = m_rectActualSize.Width();
+  const CPoint at = m_rectFrameDragHorz.TopLeft();
+  CancelLoop();
+  m_pBar->CalcDynamicLayout(width, LM_HORZ | LM_COMMIT);
+  return at;
+}
+
+void CDockContext::EndResize() {
+  const CPoint at = CommitResize();
+  m_pDockSite->FloatControlBar(m_pBar, at, CBRS_ALIGN_TOP | (m_dwDockStyle & CBRS_FLOAT_MULTI) | CBRS_SIZE_DYNAMIC);
 }
 
 void CDockContext::ToggleDocking() {

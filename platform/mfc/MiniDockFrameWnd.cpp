@@ -4,6 +4,7 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
   ON_WM_CLOSE()
+  ON_WM_NCHITTEST()
   ON_WM_NCLBUTTONDOWN()
   ON_WM_NCLBUTTONDBLCLK()
 END_MESSAGE_MAP()
@@ -30,7 +31,8 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL) {
   CRect rect(0, 0, 32767, 32767);
   RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST, reposQuery, &rect, &rect, FALSE);
   rect.OffsetRect(-rect.left, -rect.top);
-  ::AdjustWindowRectEx(rect, GetStyle(), FALSE, GetExStyle());
+  // A frame that draws its own border and caption says how large they are.
+  CalcWindowRect(rect);
   SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RepositionBars(0, 0xffff, AFX_IDW_PANE_FIRST);
   // The small caption names the first bar it holds.
@@ -58,6 +60,33 @@ void CMiniDockFrameWnd::OnClose() {
   RecalcLayout();
 }
 
+CControlBar* CMiniDockFrameWnd::GetSizableBar() const {
+  if (m_wndDockBar.m_hWnd == nullptr || (m_wndDockBar.m_dwStyle & CBRS_FLOAT_MULTI)) return nullptr;
+  for (int i = 0; i < (int)m_wndDockBar.m_arrBars.GetSize(); ++i) {
+    CControlBar* pBar = m_wndDockBar.GetDockedControlBar(i);
+    if (pBar == nullptr || pBar->m_hWnd == nullptr) continue;
+    const bool sizable = pBar->m_pDockContext != nullptr && (pBar->m_dwStyle & CBRS_SIZE_DYNAMIC);
+    return sizable ? pBar : nullptr;
+  }
+  return nullptr;
+}
+
+LRESULT CMiniDockFrameWnd::OnNcHitTest(CPoint pt) {
+  const LRESULT hit = Default();
+  if (hit != HTBORDER || GetSizableBar() == nullptr) return hit;
+  // The frame's edges size the bar it holds; a corner counts as its side edge.
+  CRect window, client;
+  GetWindowRect(window);
+  GetClientRect(client);
+  ClientToScreen(client);
+  const int edge = client.left - window.left;
+  if (pt.x < client.left) return HTLEFT;
+  if (pt.x >= client.right) return HTRIGHT;
+  if (pt.y < window.top + edge) return HTTOP;
+  if (pt.y >= client.bottom) return HTBOTTOM;
+  return hit;
+}
+
 namespace {
 
 // Hands a click on the caption to the first bar held that can be dragged. The bar does the work
@@ -76,6 +105,15 @@ bool PassCaptionClick(CDockBar& dockBar, UINT nHitTest, UINT nMsg, CPoint pt) {
 }  // namespace
 
 void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
+  // A sizing edge resizes the bar, which the bar's context does from the bar's queue too: the
+  // resized bar may move to a frame of its own.
+  if (nHitTest >= HTSIZEFIRST && nHitTest <= HTSIZELAST) {
+    CControlBar* pBar = GetSizableBar();
+    if (pBar != nullptr) {
+      ::PostMessage(pBar->m_hWnd, WM_NCLBUTTONDOWN, nHitTest, MAKELPARAM(pt.x, pt.y));
+      return;
+    }
+  }
   if (!PassCaptionClick(m_wndDockBar, nHitTest, WM_NCLBUTTONDOWN, pt)) Default();
 }
 

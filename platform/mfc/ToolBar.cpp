@@ -1,6 +1,7 @@
 #include "mfc/ToolBar.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "mfc/GdiObject.h"
@@ -303,28 +304,32 @@ CString CToolBar::GetButtonText(int nIndex) const {
 
 // ---- layout
 
+int CToolBar::ItemWidth(int nIndex, const TBBUTTON& button) const {
+  CToolBar* self = const_cast<CToolBar*>(this);
+  if (button.fsStyle & TBSTYLE_SEP) {
+    const int sepDefault = (GetStyle() & TBSTYLE_FLAT) ? 6 : 8;
+    return button.iBitmap > 0 ? button.iBitmap : sepDefault;
+  }
+  TBBUTTONINFO info{};
+  info.cbSize = sizeof(info);
+  info.dwMask = TBIF_BYINDEX | TBIF_SIZE;
+  if (self->DefWindowProc(TB_GETBUTTONINFO, (WPARAM)nIndex, (LPARAM)&info) >= 0 && info.cx > 0) return (int)info.cx;
+  const BOOL bArrows = (self->DefWindowProc(TB_GETEXTENDEDSTYLE, 0, 0) & TBSTYLE_EX_DRAWDDARROWS) != 0;
+  return m_sizeButton.cx + ((button.fsStyle & TBSTYLE_DROPDOWN) && bArrows ? kArrowWidth : 0);
+}
+
 CSize CToolBar::CalcSize(const TBBUTTON* pData, int nCount) const {
-  const BOOL bArrows = (const_cast<CToolBar*>(this)->DefWindowProc(TB_GETEXTENDEDSTYLE, 0, 0) &
-                        TBSTYLE_EX_DRAWDDARROWS) != 0;
-  const int sepDefault = (GetStyle() & TBSTYLE_FLAT) ? 6 : 8;
   CToolBar* self = const_cast<CToolBar*>(this);
   // Button texts make the control's buttons larger than the bar's button size; it knows by how much.
   const DWORD cell = (DWORD)self->DefWindowProc(TB_GETBUTTONSIZE, 0, 0);
   const CSize button(std::max<int>(m_sizeButton.cx, LOWORD(cell)), std::max<int>(m_sizeButton.cy, HIWORD(cell)));
-  auto buttonWidth = [&](int i, const TBBUTTON& b) {
-    TBBUTTONINFO info{};
-    info.cbSize = sizeof(info);
-    info.dwMask = TBIF_BYINDEX | TBIF_SIZE;
-    if (self->DefWindowProc(TB_GETBUTTONINFO, (WPARAM)i, (LPARAM)&info) >= 0 && info.cx > 0) return (int)info.cx;
-    return m_sizeButton.cx + ((b.fsStyle & TBSTYLE_DROPDOWN) && bArrows ? kArrowWidth : 0);
-  };
   CSize size(0, 0);
   int x = 0, y = 0;
   for (int i = 0; i < nCount; ++i) {
     const TBBUTTON& b = pData[i];
     if (b.fsState & TBSTATE_HIDDEN) continue;
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
-    int w = sep ? (b.iBitmap > 0 ? b.iBitmap : sepDefault) : buttonWidth(i, b);
+    int w = ItemWidth(i, b);
     if (sep && (b.fsState & TBSTATE_WRAP)) {
       // As the control does: a gap of the separator's width below its row, or alone the gap itself.
       bool alone = x == 0;
@@ -344,31 +349,59 @@ CSize CToolBar::CalcSize(const TBBUTTON* pData, int nCount) const {
   return size;
 }
 
-CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch, BOOL bCommit) {
-  int nCount = (int)DefWindowProc(TB_BUTTONCOUNT, 0, 0);
-  std::vector<TBBUTTON> buttons((size_t)nCount);
+void CToolBar::WrapButtons(TBBUTTON* pData, int nCount, int nWidth) const {
+  int x = 0, last = -1;  // the row's extent so far and its last item
   for (int i = 0; i < nCount; ++i) {
-    GetButton(i, &buttons[i]);
+    TBBUTTON& b = pData[i];
+    b.fsState &= ~TBSTATE_WRAP;
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    const bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
+    const int w = ItemWidth(i, b);
+    if (x > 0 && x + w > nWidth) {
+      // A separator where the row breaks becomes the gap between the rows; otherwise the row
+      // ends at the item before (a separator there turns into the gap as well).
+      if (sep) {
+        b.fsState |= TBSTATE_WRAP;
+        x = 0;
+        last = -1;
+        continue;
+      }
+      pData[last].fsState |= TBSTATE_WRAP;
+      x = 0;
+    }
+    if (x == 0 && sep) continue;  // no row starts with a gap
+    x += w;
+    last = i;
+  }
+}
+
+void CToolBar::CommitWraps(const TBBUTTON* pData, int nCount) {
+  for (int i = 0; i < nCount; ++i) {
+    // Only the wrap mark goes back: what layout saw of the other states stays with it, so the
+    // stored button is read past any subclass.
+    TBBUTTON real{};
+    CWnd::DefWindowProc(TB_GETBUTTON, (WPARAM)i, (LPARAM)&real);
+    if (((real.fsState ^ pData[i].fsState) & TBSTATE_WRAP) == 0) continue;
+    TBBUTTONINFO info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+    info.fsState = (BYTE)((real.fsState & ~TBSTATE_WRAP) | (pData[i].fsState & TBSTATE_WRAP));
+    DefWindowProc(TB_SETBUTTONINFO, (WPARAM)i, (LPARAM)&info);
+  }
+  m_bDelayedButtonLayout = FALSE;
+}
+
+CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch, BOOL bCommit) {
+  const int nCount = (int)DefWindowProc(TB_BUTTONCOUNT, 0, 0);
+  std::vector<TBBUTTON> buttons((size_t)nCount);
+  for (int i = 0; i < nCount; ++i) GetButton(i, &buttons[i]);
+  for (TBBUTTON& b : buttons) {
     // A vertical bar puts one button on each row.
-    if (bHorz) buttons[i].fsState &= ~TBSTATE_WRAP;
-    else buttons[i].fsState |= TBSTATE_WRAP;
+    if (bHorz) b.fsState &= ~TBSTATE_WRAP;
+    else b.fsState |= TBSTATE_WRAP;
   }
   CSize size = CalcSize(buttons.data(), nCount);
-  if (bCommit) {
-    for (int i = 0; i < nCount; ++i) {
-      // Only the wrap mark goes back: what layout saw of the other states stays with it, so the
-      // stored button is read past any subclass.
-      TBBUTTON real{};
-      CWnd::DefWindowProc(TB_GETBUTTON, (WPARAM)i, (LPARAM)&real);
-      if (((real.fsState ^ buttons[i].fsState) & TBSTATE_WRAP) == 0) continue;
-      TBBUTTONINFO info{};
-      info.cbSize = sizeof(info);
-      info.dwMask = TBIF_BYINDEX | TBIF_STATE;
-      info.fsState = (BYTE)((real.fsState & ~TBSTATE_WRAP) | (buttons[i].fsState & TBSTATE_WRAP));
-      DefWindowProc(TB_SETBUTTONINFO, (WPARAM)i, (LPARAM)&info);
-    }
-    m_bDelayedButtonLayout = FALSE;
-  }
+  if (bCommit) CommitWraps(buttons.data(), nCount);
   CRect inside(0, 0, 0, 0);
   CalcInsideRect(inside, bHorz);
   size.cx -= inside.Width();
@@ -378,11 +411,58 @@ CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch, BOOL bCommit) {
   return size;
 }
 
+CSize CToolBar::CalcWrappedLayout(int nLength, BOOL bLengthY, BOOL bCommit) {
+  const int nCount = (int)DefWindowProc(TB_BUTTONCOUNT, 0, 0);
+  std::vector<TBBUTTON> buttons((size_t)nCount);
+  for (int i = 0; i < nCount; ++i) GetButton(i, &buttons[i]);
+  CRect inside(0, 0, 0, 0);
+  CalcInsideRect(inside, TRUE);
+  const CSize borders(-inside.Width(), -inside.Height());
+  auto wrapTo = [&](int width) {
+    WrapButtons(buttons.data(), nCount, width);
+    return CalcSize(buttons.data(), nCount) + borders;
+  };
+  CSize size;
+  if (!bLengthY) {
+    size = wrapTo(std::max(nLength - borders.cx, 0));
+  } else {
+    // The narrowest layout no taller than the length; each step tries the next narrower one.
+    size = wrapTo(INT_MAX / 2);
+    std::vector<TBBUTTON> best = buttons;
+    for (int width = size.cx - borders.cx - 1; width > 0;) {
+      const CSize narrower = wrapTo(width);
+      if (narrower.cy > nLength || narrower.cx >= size.cx) break;
+      size = narrower;
+      best = buttons;
+      width = size.cx - borders.cx - 1;
+    }
+    buttons = best;
+  }
+  if (bCommit) CommitWraps(buttons.data(), nCount);
+  return size;
+}
+
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return CalcLayout(bHorz, bStretch, TRUE); }
 
-CSize CToolBar::CalcDynamicLayout(int, DWORD dwMode) {
-  BOOL bHorz = (dwMode & LM_VERTDOCK) == 0 && ((dwMode & (LM_HORZ | LM_HORZDOCK)) != 0);
-  return CalcLayout(bHorz, (dwMode & LM_STRETCH) != 0, TRUE);
+CSize CToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
+  const BOOL bFloating = (m_dwStyle & CBRS_FLOATING) != 0, bDynamic = (m_dwStyle & CBRS_SIZE_DYNAMIC) != 0;
+  const BOOL bDocked = (dwMode & (LM_HORZDOCK | LM_VERTDOCK)) != 0;
+  const BOOL bCommit = (dwMode & LM_COMMIT) != 0;
+  // Docked, or a bar of fixed size: one row, or one button a row. Only the shape the bar has where
+  // it is now goes to its buttons: a drag asks for both shapes and must not turn the bar it drags.
+  if ((nLength == -1 && bDocked && !(dwMode & LM_MRUWIDTH) && !bCommit) || !bDynamic) {
+    const BOOL bHorz = (dwMode & LM_VERTDOCK) == 0 && ((dwMode & (LM_HORZ | LM_HORZDOCK)) != 0);
+    const BOOL bHorzNow = bFloating || (m_dwStyle & CBRS_ORIENT_VERT) == 0;
+    return CalcLayout(bHorz, (dwMode & LM_STRETCH) != 0, bCommit || (bHorz == bHorzNow && !(bFloating && bDynamic)));
+  }
+  // Floating with a size of its own: rows as wide as the length asked for, or as the width it
+  // was last given; the floating layout (no length) or a commit sets the buttons so.
+  const BOOL bMRU = nLength == -1 || (dwMode & LM_MRUWIDTH) != 0;
+  const BOOL bLengthY = !bMRU && (dwMode & LM_LENGTHY) != 0;
+  const int length = bMRU ? (int)std::min<UINT>(m_nMRUWidth, 32767) : std::max(nLength, 0);
+  CSize size = CalcWrappedLayout(length, bLengthY, bCommit || (nLength == -1 && bFloating));
+  if (bCommit) m_nMRUWidth = (UINT)size.cx;
+  return size;
 }
 
 void CToolBar::Layout() {

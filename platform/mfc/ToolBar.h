@@ -162,4 +162,14 @@ protected:
   CSize CalcSize(const TBBUTTON* pData, int nCount) const;
   // Marks a wrap after every button (vertical) or none (horizontal); gives the bar's size.
   CSize CalcLayout(BOOL bHorz, BOOL bStretch, BOOL bCommit);
+  // Rows no wider than the length (the bar's width), or with bLengthY the narrowest rows whose
+  // bar is no taller than the length; gives the bar's size.
+  CSize CalcWrappedLayout(int nLength, BOOL bLengthY, BOOL bCommit);
+
+private:
+  int ItemWidth(int nIndex, const TBBUTTON& button) const;
+  // Wrap marks for rows no wider than nWidth (the buttons' extent).
+  void WrapButtons(TBBUTTON* pData, int nCount, int nWidth) const;
+  // The wrap marks to the control.
+  void CommitWraps(const TBBUTTON* pData, int nCount);
 };

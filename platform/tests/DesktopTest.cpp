@@ -76,7 +76,62 @@ TEST_F(DesktopTest, TheScreenChangesOnlyWhenSomethingDrew) {
   HDC screen = GetDC(nullptr);
   PatBlt(screen, 500, 500, 40, 40, DSTINVERT);
   ReleaseDC(nullptr, screen);
-  EXPECT_GT(platform::user::ScreenGeneration(), painted);
+  const uint64_t released = platform::user::ScreenGeneration();
+  EXPECT_GT(released, painted);
+
+  // A drag keeps its screen DC while it runs: each outline it draws shows at the next composition.
+  screen = GetDC(nullptr);
+  for (int step = 0; step < 2; ++step) {
+    const uint64_t before = platform::user::ScreenGeneration();
+    PatBlt(screen, 500 + step, 500, 40, 40, DSTINVERT);
+    desk::Screen();
+    EXPECT_GT(platform::user::ScreenGeneration(), before) << step;
+  }
+  ReleaseDC(nullptr, screen);
+  desk::Screen();
+  const uint64_t closed = platform::user::ScreenGeneration();
+  desk::Screen();
+  EXPECT_EQ(platform::user::ScreenGeneration(), closed);
+}
+
+// While the desktop is locked (a drag's outline is on the screen) the screen keeps showing what
+// it showed: a window that paints shows the change once the lock goes. One lock at a time.
+TEST_F(DesktopTest, ALockedDesktopHoldsWindowsChangesBackUntilUnlocked) {
+  HWND frame = CreateWindow(LoggingClass(), "行情", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+  desk::Pump();
+  auto at = [](int x, int y) {
+    const platform::Surface& s = desk::Screen();
+    uint32_t v = s.pixels[(size_t)y * s.width + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  POINT inside{100, 100};
+  ClientToScreen(frame, &inside);
+  const COLORREF before = at(inside.x, inside.y);
+  ASSERT_TRUE(LockWindowUpdate(GetDesktopWindow()));
+  EXPECT_FALSE(LockWindowUpdate(frame));
+  HDC dc = GetDC(frame);
+  RECT rc{0, 0, 200, 150};
+  FillRect(dc, &rc, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  ReleaseDC(frame, dc);
+  EXPECT_EQ(at(inside.x, inside.y), before);
+  EXPECT_TRUE(LockWindowUpdate(nullptr));
+  EXPECT_EQ(at(inside.x, inside.y), RGB(0, 0, 0));
+  // A lock on one window holds back only that one.
+  HWND other = CreateWindow(LoggingClass(), "", WS_POPUP | WS_VISIBLE, 400, 400, 100, 100, nullptr, nullptr, nullptr,
+                            nullptr);
+  desk::Pump();
+  desk::Screen();
+  ASSERT_TRUE(LockWindowUpdate(frame));
+  for (HWND h : {frame, other}) {
+    dc = GetDC(h);
+    FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    ReleaseDC(h, dc);
+  }
+  EXPECT_EQ(at(inside.x, inside.y), RGB(0, 0, 0));
+  EXPECT_EQ(at(450, 450), RGB(255, 255, 255));
+  LockWindowUpdate(nullptr);
+  EXPECT_EQ(at(inside.x, inside.y), RGB(255, 255, 255));
 }
 
 TEST_F(DesktopTest, MenuBarDropsDownUnderTheClickedItem) {

@@ -31,8 +31,11 @@ public:
 // Samples the screen while a drag runs: the drag's loop hands it the queued WM_APP.
 CPoint g_sampleAt;
 COLORREF g_sampled = CLR_INVALID;
+HWND g_repaintFirst = nullptr;  // a window that repaints under the outline before the sample
 LRESULT CALLBACK SamplerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_APP) {
+    if (g_repaintFirst != nullptr)
+      ::RedrawWindow(g_repaintFirst, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     HDC hdc = ::GetDC(nullptr);
     g_sampled = ::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y);
     ::ReleaseDC(nullptr, hdc);
@@ -284,7 +287,10 @@ TEST_F(DockingTest, DragOutlineInvertsTheScreenWhileItRunsAndLeavesNoTrace) {
   g_sampleAt = outline.TopLeft() + CPoint(1, 1);
   HDC hdc = ::GetDC(nullptr);
   COLORREF screen = ::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y);
+  // The frame repaints while the drag runs: the screen holds its changes back, the outline stays.
+  g_repaintFirst = frame->m_hWnd;
   Drag(bar, to, VK_ESCAPE, sampler);
+  g_repaintFirst = nullptr;
   EXPECT_EQ(g_sampled, screen ^ 0xFFFFFF);
   EXPECT_EQ(::GetPixel(hdc, g_sampleAt.x, g_sampleAt.y), screen);
   ::ReleaseDC(nullptr, hdc);

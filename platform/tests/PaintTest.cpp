@@ -134,6 +134,36 @@ TEST_F(PaintTest, AChildsPlainBorderIsDrawnInTheFrameColour) {
   }
 }
 
+TEST_F(PaintTest, ACaptionedPopupDrawsItsDialogFrameRoundTheCaption) {
+  // A small tool frame, as floating bars have: a 3-pixel raised frame, the caption inside it.
+  HWND w = CreateWindowEx(WS_EX_TOOLWINDOW, PaintingClass(), "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
+                          100, 160, 60, nullptr, nullptr, nullptr, nullptr);
+  g_colour[w] = RGB(0, 255, 0);
+  Pump();
+  RECT window, client;
+  GetWindowRect(w, &window);
+  GetClientRect(w, &client);
+  const int frame = 3, caption = GetSystemMetrics(SM_CYSMCAPTION);
+  EXPECT_EQ(window.right - window.left - client.right, 2 * frame);
+  auto at = [](int x, int y) {
+    const platform::Surface& s = platform::desktop::Screen();
+    uint32_t v = s.pixels[(size_t)y * s.width + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  };
+  const int midX = (window.left + window.right) / 2;
+  // Down the middle: the raised edge's light line, the face, the caption, its face line, the client.
+  EXPECT_EQ(at(midX, window.top + 1), GetSysColor(COLOR_3DHIGHLIGHT));
+  EXPECT_EQ(at(midX, window.top + 2), GetSysColor(COLOR_3DFACE));
+  const COLORREF captionFrom = at(window.left + frame, window.top + frame);
+  EXPECT_TRUE(captionFrom == GetSysColor(COLOR_ACTIVECAPTION) || captionFrom == GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(at(midX, window.top + frame + caption - 1), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(at(midX, window.top + frame + caption), RGB(0, 255, 0));
+  // Across the left side: the frame, then the client.
+  EXPECT_EQ(at(window.left + 2, window.bottom - 10), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(at(window.left + frame, window.bottom - 10), RGB(0, 255, 0));
+  DestroyWindow(w);
+}
+
 TEST_F(PaintTest, SiblingsOverlapUnlessTheyClip) {
   HWND parent = Make(WS_POPUP | WS_CLIPCHILDREN, nullptr, 0, 0, 200, 200, RGB(255, 255, 255));
   HWND top = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 100, 100, RGB(255, 0, 0));

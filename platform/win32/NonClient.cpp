@@ -36,9 +36,11 @@ bool ReadGeometry(HWND hwnd, Geometry* g) {
   g->exStyle = w->exStyle;
   g->tool = w->exStyle & WS_EX_TOOLWINDOW;
   RECT probe{0, 0, 0, 0};
-  // WS_CAPTION holds WS_BORDER: a window with a plain border keeps it.
+  // WS_CAPTION holds WS_BORDER and WS_DLGFRAME: a window with a plain border keeps it, a
+  // captioned one its dialog frame.
   DWORD probeStyle = w->style & ~WS_CAPTION;
   if ((w->style & WS_CAPTION) == WS_BORDER) probeStyle |= WS_BORDER;
+  else if (w->style & WS_DLGFRAME) probeStyle |= WS_DLGFRAME;
   AdjustWindowRectEx(&probe, probeStyle, FALSE, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
   g->frame = -probe.left;
   g->caption = (w->style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(g->tool ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;

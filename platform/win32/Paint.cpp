@@ -269,6 +269,13 @@ HDC GetDC(HWND hwnd) {
 
 HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW | DCX_CLIPSIBLINGS); }
 
+bool platform::user::ScreenDCOpen() {
+  UserGuard lock;
+  const HWND desktop = DesktopWnd()->hwnd;
+  const auto& open = OpenDCs();
+  return std::any_of(open.begin(), open.end(), [&](const DcRecord& r) { return r.hwnd == desktop; });
+}
+
 int ReleaseDC(HWND hwnd, HDC dc) {
   UserGuard lock;
   auto& open = OpenDCs();
@@ -405,7 +412,26 @@ BOOL UpdateWindow(HWND hwnd) {
   return RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW);
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+namespace {
+HWND g_lockedUpdate = nullptr;  // under the user lock
+}  // namespace
+
+HWND platform::user::LockedUpdateWindow() {
+  UserGuard lock;
+  return g_lockedUpdate;
+}
+
+BOOL LockWindowUpdate(HWND hwnd) {
+  UserGuard lock;
+  if (hwnd == nullptr) {
+    g_lockedUpdate = nullptr;
+    return TRUE;
+  }
+  // One window at a time.
+  if (g_lockedUpdate != nullptr || FindWnd(hwnd) == nullptr) return FALSE;
+  g_lockedUpdate = hwnd;
+  return TRUE;
+}
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRgn,
                    LPRECT updateRect, UINT flags) {

@@ -56,12 +56,16 @@ platform::Surface& ComposeScreen() {
   auto& tops = d->children;
   RECT all{0, 0, w, h};
   std::vector<RECT> changedRects;
+  // Under LockWindowUpdate the screen keeps what it shows (and what is drawn on it): the locked
+  // window, or with the desktop locked every window, shows its changes once unlocked.
+  const HWND locked = LockedUpdateWindow();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     Wnd* t = *it;
     if (!(t->style & WS_VISIBLE) || !t->surface) {
       t->dirty = false;
       continue;
     }
+    if (!full && locked != nullptr && (locked == d->hwnd || locked == t->hwnd)) continue;
     if (full || t->dirty) {
       Blit(*d->surface, t, all);
       changedRects.push_back(t->rcWindow);
@@ -71,7 +75,7 @@ platform::Surface& ComposeScreen() {
     t->dirty = false;
   }
   d->dirty = false;
-  if (full || !changedRects.empty()) ++g_screenGeneration;
+  if (full || !changedRects.empty() || ScreenDCOpen()) ++g_screenGeneration;
   return *d->surface;
 }
 

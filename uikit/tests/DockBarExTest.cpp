@@ -24,9 +24,9 @@ struct DockBarExTest : ::testing::Test {
     for (int i = 0; i < 3; ++i) AddBar(new CToolBarEx, TBSTYLE_FLAT);
   }
   // A bar of three buttons, allowed on every side with the program's drag context.
-  CToolBar* AddBar(CToolBar* bar, DWORD ctrlStyle, int buttons = 3) {
+  CToolBar* AddBar(CToolBar* bar, DWORD ctrlStyle, int buttons = 3, DWORD sizeStyle = 0) {
     const UINT ids[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE};
-    EXPECT_TRUE(bar->CreateEx(frame, ctrlStyle, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
+    EXPECT_TRUE(bar->CreateEx(frame, ctrlStyle, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | sizeStyle, CRect(0, 0, 0, 0),
                               AFX_IDW_TOOLBAR + 1 + (UINT)bars.size()));
     bar->SetButtons(ids, buttons);
     EnableBarDockingEx(bar, CBRS_ALIGN_ANY);
@@ -263,6 +263,75 @@ TEST_F(DockBarExTest, ADoubleClickBringsAFloatingBarBackToWhereItWasDropped) {
   platform::desktop::Pump();
   ASSERT_TRUE(bars[1]->IsFloating());
   EXPECT_EQ(OnScreen(bars[1]->GetParentFrame()).TopLeft(), floating.TopLeft());
+}
+
+TEST_F(DockBarExTest, AResizedFloatingBarKeepsItsRowsAndIsRememberedFloatingFixedWhereItWasLeft) {
+  // Six flat 23 x 22 buttons in one row, no gaps round them.
+  CToolBar* bar = AddBar(new CToolBar, TBSTYLE_FLAT, 6, CBRS_SIZE_DYNAMIC);
+  EnableDockingEx(frame, CBRS_ALIGN_ANY);
+  frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  CDockContext* context = bar->m_pDockContext;
+  ASSERT_NE(dynamic_cast<CDockContextEx*>(context), nullptr);
+  frame->FloatControlBar(bar, CPoint(300, 200), CBRS_ALIGN_TOP);
+  CMiniDockFrameWnd* mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, bar->GetParentFrame());
+  ASSERT_NE(mini, nullptr);
+  const CRect oneRow = OnScreen(bar), window = OnScreen(mini);
+  // The left edge of the small frame drawn 3 buttons to the right: three buttons a row, the right
+  // edge where it was.
+  const CPoint grab(window.left + 1, window.CenterPoint().y);
+  ASSERT_EQ(mini->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTLEFT);
+  CPoint to = grab + CSize(3 * 23, 0);
+  bar->ScreenToClient(&to);
+  ::SendMessage(mini->m_hWnd, WM_NCLBUTTONDOWN, HTLEFT, MAKELPARAM(grab.x, grab.y));
+  ::PostMessage(bar->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::PostMessage(bar->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  platform::desktop::Pump();
+  EXPECT_EQ(::GetCapture(), nullptr);
+  ASSERT_TRUE(bar->IsFloating());
+  const CSize twoRows(oneRow.Width() - 3 * 23, 2 * oneRow.Height());
+  EXPECT_EQ(OnScreen(bar).Size(), twoRows);
+  const CRect resized = OnScreen(bar->GetParentFrame());
+  EXPECT_EQ(resized.right, window.right);
+  EXPECT_EQ(resized.top, window.top);
+  EXPECT_EQ(context->m_ptMRUFloatPos, resized.TopLeft());
+  EXPECT_EQ(context->m_dwMRUFloatStyle, (DWORD)(CBRS_ALIGN_TOP | CBRS_SIZE_FIXED));
+  // Docked it lies in one row; floated again by a double click it comes back resized, where it was.
+  ::SendMessage(bar->m_hWnd, WM_NCLBUTTONDBLCLK, HTBORDER, 0);
+  platform::desktop::Pump();
+  frame->RecalcLayout();
+  ASSERT_FALSE(bar->IsFloating());
+  EXPECT_EQ(OnScreen(bar).Width(), oneRow.Width());
+  ::SendMessage(bar->m_hWnd, WM_NCLBUTTONDBLCLK, HTBORDER, 0);
+  platform::desktop::Pump();
+  ASSERT_TRUE(bar->IsFloating());
+  EXPECT_EQ(OnScreen(bar->GetParentFrame()), resized);
+  EXPECT_EQ(OnScreen(bar).Size(), twoRows);
+}
+
+TEST_F(DockBarExTest, OnlyADockedBarHasItsGripper) {
+  CToolBar* bar = AddBar(new CToolBarEx, TBSTYLE_FLAT, 3, CBRS_GRIPPER);
+  EnableDockingEx(frame, CBRS_ALIGN_ANY);
+  struct Case {
+    const char* name;
+    bool floating;
+    int start;  // the room the gripper takes at the bar's start
+  } cases[] = {{"docked", false, 7}, {"floating", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.floating)
+      frame->FloatControlBar(bar, CPoint(300, 300), CBRS_ALIGN_TOP);
+    else
+      frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    ASSERT_EQ(bar->IsFloating() != FALSE, c.floating);
+    CRect inside(0, 0, 100, 30);
+    bar->CalcInsideRect(inside, TRUE);
+    EXPECT_EQ(inside.left, c.start);
+    bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    CWindowDC dc(bar);
+    EXPECT_EQ(dc.GetPixel(2, 3), ::GetSysColor(c.floating ? COLOR_BTNFACE : COLOR_BTNSHADOW));
+  }
 }
 
 TEST_F(DockBarExTest, NeverFloatedABarFloatsAtItsDockedPlace) {

@@ -249,7 +249,12 @@ void PaintButton(HWND hwnd, ToolbarState* st, HDC dc, int i, RECT rc) {
     if (flat && b.idCommand == 0) {
       RECT line = rc;
       if (b.fsState & TBSTATE_WRAP) {
-        line.top = rc.bottom + SeparatorWidth(hwnd, b) / 2 - 1;
+        // The gap between two rows (below the separator's row, or the separator alone on its
+        // row): a line across the whole bar.
+        const int gapTop = rc.left == st->indent ? rc.top : rc.bottom;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        line = RECT{client.left, gapTop + SeparatorWidth(hwnd, b) / 2 - 1, client.right, 0};
         line.bottom = line.top + 2;
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
       } else {

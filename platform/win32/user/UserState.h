@@ -200,8 +200,12 @@ void SetBackendPoll(void (*poll)(), DWORD threadId);
 platform::Surface& ComposeScreen();
 // Counts the compositions that changed a pixel of the screen, so a presenter can skip an idle one.
 uint64_t ScreenGeneration();
-// What was drawn on the screen DC itself counts as a change too.
+// What was drawn on the screen DC itself counts as a change too: when it is released, and at each
+// composition while one is open (a drag draws its outline on a screen DC it keeps).
 void ScreenChanged();
+bool ScreenDCOpen();
+// The window LockWindowUpdate holds (the desktop: every window), null when none.
+HWND LockedUpdateWindow();
 // A top-level window about to be shown starts with the screen beneath it on its surface, as on a
 // screen where a window shows what lay below until it paints (popup shadows and fades read it).
 void TakeScreenBelow(Wnd* w);
