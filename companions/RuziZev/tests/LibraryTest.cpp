@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include "chartbase/CommonIndicators.h"
 #include "chartbase/MainDataObject.h"
 #include "companions/RuziZev/FormulaStore.h"
 #include "companions/RuziZev/FormulaWindows.h"
@@ -391,3 +393,60 @@ TEST_F(LibraryTest, AFormulaFileIsImportedAndADamagedOneChangesNothing) {
 }
 
 }  // namespace
+
+// The library hands the program its common indicators: the built-in technical indicators while
+// no formula is marked, the marked ones (kept in the pack) once there are; an import replacing a
+// common indicator keeps it in the list with its new value.
+TEST_F(LibraryTest, TheCommonIndicatorsAreTheMarkedFormulasOrTheBuiltInOnes) {
+  auto restartWithMarks = [&](std::set<CString> marked) {
+    for (CExpression* formula : ruzizev::ListFormulas(ruzizev::GetStoreMap(), FORMULA_KIND_TECH)) {
+      if (marked.count(formula->GetName()))
+        formula->AddStyle(1);
+      else
+        formula->RemoveStyle(1);
+    }
+    ASSERT_TRUE(ruzizev::SaveFormulaStore(ruzizev::GetStoreMap()));
+    m_close(0);
+    ruzizev::ResetLibraryForTests();
+    EXPECT_EQ(GetFormulaMapCount(), 0);
+    ASSERT_EQ(1, m_openCompile(m_owner.m_hWnd, 0, 2));
+  };
+  auto listed = [] {
+    std::vector<CString> names;
+    for (int i = 0; i < GetFormulaMapCount(); ++i) names.push_back(GetFormulaNameAt(i));
+    return names;
+  };
+  std::vector<CString> builtins;
+  for (const ruzizev::BuiltinFormula& b : ruzizev::BuiltinFormulas())
+    if (b.kind == FORMULA_KIND_TECH) builtins.push_back(b.name);
+  ASSERT_GT(builtins.size(), 10u);
+  restartWithMarks({});
+  EXPECT_EQ(listed(), builtins);
+
+  restartWithMarks({"KDJ", "RSI"});
+  std::vector<CString> names = listed();
+  EXPECT_EQ(std::set<CString>(names.begin(), names.end()), (std::set<CString>{"KDJ", "RSI"}));
+
+  // A pack with its own KDJ replaces the store's value; the list names it still.
+  const std::string path = Folder().Windows("kdj.fun");
+  CFormulaNameMap one;
+  auto* formula = new CExpression;
+  formula->SetName("KDJ");
+  formula->SetKind(FORMULA_KIND_TECH);
+  formula->SetSource(CString("K:MA(CLOSE,3);"));
+  auto* value = new CExpValue;
+  value->SetHeldObject(formula);
+  one.SetAt(formula->GetKeyName(), value);
+  ASSERT_TRUE(ruzizev::SaveFormulaStore(&one, path.c_str()));
+  DestroyNameMap(&one, FALSE);
+  ruzizev::FormulaImportRecord record{path.c_str(), 0x8011, 0};
+  FormulaSelectInfo info;
+  info.second = &record;
+  info.requestCode = 0x910;
+  m_openExpress(0, &info);
+  names = listed();
+  EXPECT_EQ(std::set<CString>(names.begin(), names.end()), (std::set<CString>{"KDJ", "RSI"}));
+  CValue* kdj = LookupFormulaName(ruzizev::GetStoreMap(), "KDJ", FORMULA_KIND_TECH);
+  ASSERT_NE(kdj, nullptr);
+  EXPECT_EQ(kdj->GetExpression()->GetSource(), "K:MA(CLOSE,3);");
+}
