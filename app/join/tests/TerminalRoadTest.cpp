@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -67,6 +68,7 @@
 #include "market/Records.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/PageMenus.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
@@ -1103,3 +1105,32 @@ TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
 }
 
 }  // namespace
+
+// The K-line page's menu offers what the formula store has: the common indicators and the moving
+// average group, as a user opening it sees them.
+TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverageGroup) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CMenu menu;
+  CPtrArray popups;
+  CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+  ASSERT_NE(popup, nullptr);
+  auto texts = [](CMenu* sub) {
+    std::vector<std::string> out;
+    for (int i = 0; sub && i < sub->GetMenuItemCount(); ++i) {
+      CString text;
+      sub->GetMenuString(i, text, MF_BYPOSITION);
+      if (!text.IsEmpty()) out.push_back((LPCSTR)text);
+    }
+    return out;
+  };
+  const std::vector<std::string> common = texts(FindSubMenuByText(popup, "常用指标"));
+  ASSERT_GE(common.size(), 10u);
+  EXPECT_EQ(common[0].rfind("MA ", 0), 0u) << common[0];
+  EXPECT_TRUE(std::any_of(common.begin(), common.end(), [](const std::string& t) { return t.rfind("KDJ ", 0) == 0; }));
+  const std::vector<std::string> groups = texts(FindSubMenuByText(popup, "均线组切换"));
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups[0], "均线组");
+  for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+}
