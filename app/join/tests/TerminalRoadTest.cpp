@@ -43,6 +43,7 @@
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
 #include "app/join/tests/TerminalSession.h"
+#include "chartbase/CommonIndicators.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -1133,4 +1134,44 @@ TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverage
   ASSERT_FALSE(groups.empty());
   EXPECT_EQ(groups[0], "均线组");
   for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+}
+
+// The K-line page takes what its menus and the keyboard wizard send: a common indicator replaces
+// the lower figure's, "缩小" zooms out, and an indicator typed and chosen in the wizard shows.
+TEST_F(TerminalRoadTest, KLineMenuCommandsAndAWizardIndicatorChangeTheFigures) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  auto shows = [&](const char* name) {
+    for (int p = 0; p < kline->GetPaneCount(); ++p)
+      for (CDrawTechKLine* f : kline->GetPane(p))
+        if (f->GetTechObj() && f->GetTechObj()->m_Label.name.CompareNoCase(name) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(shows("MACD"));
+  ASSERT_FALSE(shows("KDJ"));
+  int kdj = -1;
+  for (int i = 0; i < GetFormulaMapCount(); ++i)
+    if (GetFormulaNameAt(i) == "KDJ") kdj = i;
+  ASSERT_GE(kdj, 0);
+  tech->SendMessage(WM_COMMAND, 28827 + kdj);
+  Settle();
+  EXPECT_TRUE(shows("KDJ"));
+  Shot("kline-common-kdj");
+
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  tech->SendMessage(WM_COMMAND, 30043);  // 缩小
+  Settle();
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+
+  // Typed over the chart: the wizard lists RSI; Enter puts it on the page.
+  ASSERT_FALSE(shows("RSI"));
+  PageView(tech)->SetFocus();
+  platform::desktop::TypeText("rsi");
+  Settle();
+  Press(VK_RETURN);
+  EXPECT_TRUE(shows("RSI"));
+  Shot("kline-wizard-rsi");
 }
