@@ -163,7 +163,9 @@ void CQvControlApp::OnFileNew() {
   if (m_pDocManager) m_pDocManager->OnFileNew();
 }
 
-void CQvControlApp::OnFileOpen() {}
+void CQvControlApp::OnFileOpen() {
+  if (m_pDocManager) m_pDocManager->OnFileOpen();
+}
 
 void CQvControlApp::OnOpenRecentFile(UINT) {}
 

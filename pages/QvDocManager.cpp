@@ -5,6 +5,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "mfc/FileDialog.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
@@ -334,7 +335,17 @@ CDocument* CQvDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
 }
 
 // The layer has no common file dialog yet: nothing is chosen, so File Open and Save As do nothing.
-BOOL CQvDocManager::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*) { return FALSE; }
+BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                     CDocTemplate*) {
+  CFileDialog dialog(bOpenFileDialog, "qte", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags,
+                     "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||", AfxGetMainWnd());
+  CString title;
+  if (!title.LoadString(nIDSTitle)) title = bOpenFileDialog ? "打开" : "另存为";
+  dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
 
 int CreatePageTemplates(CDocManager* manager, CRuntimeClass* docClass, CRuntimeClass* frameClass,
                         CRuntimeClass* splitFrameClass) {

@@ -28,8 +28,9 @@ class CQvDocManager : public CDocManager {
 
   CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
   void OnFileNew() override;
-  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
-                                CDocTemplate* pTemplate);
+  // Page files (*.qte) first, then every file.
+  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                        CDocTemplate* pTemplate) override;
   CFrameWnd* ActivatePageOfTemplate(int pageId, int open, INT_PTR extra, const void* target, INT_PTR unused);
   CFrameWnd* FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, int pageId, int open, INT_PTR extra,
                                  const void* target);
