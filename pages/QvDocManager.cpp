@@ -342,6 +342,9 @@ BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lF
   CString title;
   if (!title.LoadString(nIDSTitle)) title = bOpenFileDialog ? "打开" : "另存为";
   dialog.m_ofn.lpstrTitle = title;
+  // The dialog starts where the program keeps its page files.
+  const CString folder = GetSpecialPath(SF_SELFDIR);
+  dialog.m_ofn.lpstrInitialDir = folder;
   if (dialog.DoModal() != IDOK) return FALSE;
   fileName = dialog.GetPathName();
   return TRUE;

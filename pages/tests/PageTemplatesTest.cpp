@@ -155,7 +155,7 @@ TEST_F(PageTemplatesTest, TheOpenCommandAsksForAPageFileAndOpensIt) {
   ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
   own.m_pMainWnd = &owner;
   CString chosen;
-  owner.typed = Win("SelfDir/我的明细");
+  owner.typed = "我的明细";  // the dialog starts in the page folder
   ASSERT_TRUE(m_manager->DoPromptFileName(chosen, 61440, OFN_FILEMUSTEXIST, TRUE, nullptr));
   EXPECT_EQ(chosen, CString(Win("SelfDir/我的明细.qte").c_str()));
 
