@@ -8,6 +8,7 @@
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
 #include "mfc/DocTemplate.h"
+#include "mfc/PrintInfo.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ int g_nExRightsMode = 0;
 BEGIN_MESSAGE_MAP(CQvControlApp, CWinApp)
   ON_COMMAND(ID_FILE_NEW, OnFileNew)
   ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
   ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -165,6 +167,12 @@ void CQvControlApp::OnFileNew() {
 
 void CQvControlApp::OnFileOpen() {
   if (m_pDocManager) m_pDocManager->OnFileOpen();
+}
+
+// The platform's printer set-up; printing takes the one printer the layer has.
+void CQvControlApp::OnFilePrintSetup() {
+  CPrintDialog dialog(TRUE);
+  dialog.DoModal();
 }
 
 void CQvControlApp::OnOpenRecentFile(UINT) {}

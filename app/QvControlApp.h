@@ -37,6 +37,7 @@ public:
 
   void OnFileNew();
   void OnFileOpen();
+  void OnFilePrintSetup();
   void OnOpenRecentFile(UINT nID);
   void OnAppExit();
 
