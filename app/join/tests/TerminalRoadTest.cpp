@@ -44,6 +44,7 @@
 #include "app/join/TerminalPageFrame.h"
 #include "app/join/tests/TerminalSession.h"
 #include "chartbase/CommonIndicators.h"
+#include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -1174,4 +1175,20 @@ TEST_F(TerminalRoadTest, KLineMenuCommandsAndAWizardIndicatorChangeTheFigures) {
   Press(VK_RETURN);
   EXPECT_TRUE(shows("RSI"));
   Shot("kline-wizard-rsi");
+}
+
+
+// 多周期组合 shows its periods on intraday pages, which this terminal does not have: the command is
+// not offered (the menu grays it) and sending it opens no page of black panes.
+TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  EXPECT_FALSE(GetPageCommandHost().HasPageCommand(29857));
+  EXPECT_FALSE(tech->IsCommandOffered(29857));
+  tech->SendMessage(WM_COMMAND, 29857);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
 }
