@@ -467,6 +467,22 @@ void CQvBaseView::OnRButtonUp(UINT, CPoint) {}
 CFrameWnd* CQvBaseView::GetActivePageFrameWnd() { return ::GetActivePageFrameWnd(); }
 
 int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
+  // Each object gets its key operation with the key data and this host: a figure answers only
+  // for the keys it uses (its drawn lines), so the page behind it still gets the arrows, Esc and
+  // the zoom keys. (The plain key input of a chart object answers 1 for every key.)
+  CQvViewObj* host = this;
+  auto offer = [&](CQvBase* object) {
+    auto* drawn = dynamic_cast<CQvDrawObj*>(object);
+    return drawn && drawn->IsShown() ? drawn->OnKeyDown(key, repeat, flags, host) : 0;
+  };
+  for (POSITION pos = m_selection.GetHeadPosition(); pos;)
+    if (int answer = offer(static_cast<CQvBase*>(m_selection.GetNext(pos)))) return answer;
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;)
+    if (int answer = offer(static_cast<CQvBase*>(m_panes.GetNext(pos)))) return answer;
+  return 0;
+}
+
+int CQvBaseView::CharToObjects(UINT key, UINT repeat, UINT flags) {
   for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
     CQvBase* object = static_cast<CQvBase*>(m_selection.GetNext(pos));
     if (object->IsShown())
@@ -487,7 +503,7 @@ void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
     return;
   }
   if (key == '+') return;
-  if (CQvBaseView::KeyToObjects(key, repeat, flags)) return;
+  if (CharToObjects(key, repeat, flags)) return;
   if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
 }
 

@@ -1192,3 +1192,29 @@ TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
   Settle();
   EXPECT_EQ(ActivePage(), tech);
 }
+
+// Keys over a K-line chart reach the chart past its figures: Left shows the cursor and moves it,
+// Up zooms in, Down zooms out, Esc puts the cursor away.
+TEST_F(TerminalRoadTest, ArrowsMoveTheKLineCursorAndUpDownZoom) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_EQ(kline->GetCursorBar(), -1);
+  Press(VK_LEFT);
+  const int first = kline->GetCursorBar();
+  EXPECT_GE(first, 0);
+  Press(VK_LEFT);
+  EXPECT_EQ(kline->GetCursorBar(), first - 1);
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  Press(VK_UP);
+  EXPECT_LT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(kline->GetCursorBar(), -1);
+  EXPECT_EQ(ActivePage(), tech);
+}
