@@ -535,8 +535,9 @@ void CChartPainter::DrawPlainScale(BOOL left) {
         CFont* font = GetScaleFont(10);
         CFont* before = font ? dc->SelectObject(font) : nullptr;
         LabelColour colour(dc, ContrastColor());
-        DrawTextAt(left ? labelX : outerRect.right, y - (left ? 2 * bottomTextGap : bottomTextGap + 1), 0, unitText,
-                   0, 2);
+        // Its frame's right side stays inside the figure, as the labels' texts do.
+        DrawTextAt(left ? labelX : outerRect.right - 2, y - (left ? 2 * bottomTextGap : bottomTextGap + 1), 0,
+                   unitText, 0, 2);
         if (before) dc->SelectObject(before);
       }
     } else if (logKind) {

@@ -59,11 +59,14 @@ int BuildFormulaEnvironmentV(CPublicData* settings, void* const* extras, int cou
 namespace {
 
 CExpression* CompiledFormula(LPCSTR nameArg, int kind) {
-  CFormulaNameMap* formulas = GetPublicData()->GetNameMap(0);
-  if (formulas == nullptr || nameArg == nullptr) return nullptr;
+  if (nameArg == nullptr) return nullptr;
   CString name = nameArg;
   name.MakeUpper();
-  CValue* value = LookupFormulaName(formulas, name, kind);
+  // The charts' map first; then the formula library's own, which holds the store when the library
+  // started before the charts' maps were made (as the program starts).
+  CValue* value = nullptr;
+  if (CFormulaNameMap* formulas = GetPublicData()->GetNameMap(0)) value = LookupFormulaName(formulas, name, kind);
+  if (value == nullptr && GetGlobalFormulaMap() != nullptr) value = LookupFormulaName(GetGlobalFormulaMap(), name, kind);
   return value ? value->GetCompiledExpression() : nullptr;
 }
 

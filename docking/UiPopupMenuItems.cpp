@@ -87,13 +87,18 @@ bool CUiPopupMenuWnd::AppendWindowList(CWnd* pFrame) {
       if (!InsertItem(0xFF09, -1, nullptr, nullptr, hProfile ? hProfile : nullptr)) return false;
       break;
     }
-    char title[260] = {};
-    ::GetWindowText(hChild, title, sizeof(title));
+    char windowText[260] = {};
+    ::GetWindowText(hChild, windowText, sizeof(windowText));
+    // A child that leaves its window text empty (so that the maximised caption stays the frame's
+    // own) is listed by its frame title.
+    CString title = windowText;
+    if (title.IsEmpty())
+      if (auto* child = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hChild))) title = child->GetTitle();
     CUiCommandItem* pCmd = menucmd::FindOrAllocate(hProfile, id);
     if (pCmd == nullptr) return false;
     const CString text = NumberedText(n, title);
     CString tip;
-    tip.Format(FormatText(30006, "Document \"%s\""), title);
+    tip.Format(FormatText(30006, "Document \"%s\""), (LPCSTR)title);
     menucmd::SetTexts(pCmd, text, text, tip, tip);
     const bool active = hChild == hActive;
     menucmd::SetRadio(pCmd, active);

@@ -97,6 +97,9 @@ class CExpression : public CExpressionBase {
   void RemoveStyle(DWORD mask) { m_dwStyle &= ~mask; }
   void SetStyle(DWORD style) { m_dwStyle = style; }
   DWORD GetStyle() const { return m_dwStyle; }
+  // The periods the formula may not be used in: bit 1 << period (value A of the stored record).
+  short GetPeriodFlags() const { return m_nValueA; }
+  void SetPeriodFlags(short flags) { m_nValueA = flags; }
   BYTE GetKind() const { return m_nKind; }
   void SetKind(BYTE kind) { m_nKind = kind; }
   void SetTexts(LPCSTR description, LPCSTR notes, LPCSTR paramWizard);

@@ -14,6 +14,7 @@
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -327,6 +328,21 @@ FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int
   return r;
 }
 
+// Share capital and earnings that fit the stock's trading: a day's volume turns over 0.5 % to 5 %
+// of the tradable A shares (in 万 shares, as the reports read them), the total capital is a fifth
+// to twice as large again, no B or H shares, and earnings per share give a price-earnings ratio
+// of 8 to 60. Derived from the stock's place, so the sample's other values stay as they were.
+void ShapeShareFields(CurrentFinance& current, int place, int averageHands, int close) {
+  const double turnoverPercent = 0.5 + (place * 37 % 451) / 100.0;
+  const double tradable = std::max(averageHands, 1) / turnoverPercent;
+  current.f[11157 - 11149] = (float)tradable;
+  current.f[11151 - 11149] = (float)(tradable * (1.2 + (place * 13 % 81) / 100.0));
+  current.f[11155 - 11149] = 0.0f;
+  current.f[11156 - 11149] = 0.0f;
+  const double earningsRatio = 8 + place * 29 % 53;
+  current.f[11195 - 11161] = (float)((double)close / kUnit / earningsRatio);
+}
+
 // The code's finance items (FINANCE\<code>.fin, 160 bytes each) as a finance answer stores them.
 bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   constexpr int kItems = 4, kItemSize = 160;
@@ -443,6 +459,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       auto* current = new CurrentFinance{};
       current->nTag = 1;
       for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
+      ShapeShareFields(*current, i, FiveDayAverageVolume(bars), bars.back().nClose);
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
       ok &= WriteFinanceItems(rnd, code, lastDay);
       for (int q = 0; q < 8; ++q) {

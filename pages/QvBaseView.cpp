@@ -467,16 +467,32 @@ void CQvBaseView::OnRButtonUp(UINT, CPoint) {}
 CFrameWnd* CQvBaseView::GetActivePageFrameWnd() { return ::GetActivePageFrameWnd(); }
 
 int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
-  // Each shown object gets its key-down operation with this view's host; objects answer 0 to
-  // keys they do not use, so characters and keys no figure wants go on to the page and frame.
-  auto offer = [&](CQvBase* object) -> int {
+  // Each object gets its key operation with the key data and this host: a figure answers only
+  // for the keys it uses (its drawn lines), so the page behind it still gets the arrows, Esc and
+  // the zoom keys. (The plain key input of a chart object answers 1 for every key.)
+  CQvViewObj* host = this;
+  auto offer = [&](CQvBase* object) {
     auto* drawn = dynamic_cast<CQvDrawObj*>(object);
-    return drawn && drawn->IsShown() ? drawn->OnKeyDown(key, repeat, flags, this) : 0;
+    return drawn && drawn->IsShown() ? drawn->OnKeyDown(key, repeat, flags, host) : 0;
   };
   for (POSITION pos = m_selection.GetHeadPosition(); pos;)
     if (int answer = offer(static_cast<CQvBase*>(m_selection.GetNext(pos)))) return answer;
   for (POSITION pos = m_panes.GetHeadPosition(); pos;)
     if (int answer = offer(static_cast<CQvBase*>(m_panes.GetNext(pos)))) return answer;
+  return 0;
+}
+
+int CQvBaseView::CharToObjects(UINT key, UINT repeat, UINT flags) {
+  for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
+    CQvBase* object = static_cast<CQvBase*>(m_selection.GetNext(pos));
+    if (object->IsShown())
+      if (int answer = object->OnKeyInput(key, repeat, flags)) return answer;
+  }
+  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
+    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
+    if (pane->IsShown())
+      if (int answer = pane->OnKeyInput(key, repeat, flags)) return answer;
+  }
   return 0;
 }
 
@@ -487,7 +503,7 @@ void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
     return;
   }
   if (key == '+') return;
-  if (CQvBaseView::KeyToObjects(key, repeat, flags)) return;
+  if (CharToObjects(key, repeat, flags)) return;
   if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
 }
 

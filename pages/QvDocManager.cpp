@@ -17,7 +17,6 @@ IMPLEMENT_DYNAMIC(CQvDocManager, CDocManager)
 namespace {
 
 // The framework string of the open dialog's title.
-constexpr UINT kOpenFileTitle = 61440;
 
 CMapWordToPtr& TemplateMap() {
   static CMapWordToPtr map;
@@ -337,22 +336,17 @@ CDocument* CQvDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
   return pTemplate ? pTemplate->OpenDocumentFile(full, TRUE) : nullptr;
 }
 
-void CQvDocManager::OnFileOpen() {
-  CString name;
-  if (!DoPromptFileName(name, kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
-  OpenDocumentFile(name);
-}
-
-BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL open, CDocTemplate*) {
-  CFileDialog dialog(open, "qte", fileName.IsEmpty() ? nullptr : (LPCSTR)fileName,
-                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags, "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||",
+BOOL CQvDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                     CDocTemplate*) {
+  CFileDialog dialog(bOpenFileDialog, "qte", fileName.IsEmpty() ? nullptr : (LPCSTR)fileName,
+                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags, "页面文件 (*.qte)|*.qte|所有文件 (*.*)|*.*||",
                      AfxGetMainWnd());
   CString title;
-  if (!title.LoadString(titleId)) title = titleId == kOpenFileTitle ? "打开" : "";
-  if (!title.IsEmpty()) dialog.m_ofn.lpstrTitle = title;
-  // Without a name the dialog starts in the folder of the user's page files.
-  const CString pages = GetSpecialPath(5);
-  if (fileName.IsEmpty()) dialog.m_ofn.lpstrInitialDir = pages;
+  if (!title.LoadString(nIDSTitle)) title = bOpenFileDialog ? "打开" : "另存为";
+  dialog.m_ofn.lpstrTitle = title;
+  // Without a name the dialog starts where the program keeps its page files.
+  const CString folder = GetSpecialPath(SF_SELFDIR);
+  if (fileName.IsEmpty()) dialog.m_ofn.lpstrInitialDir = folder;
   if (dialog.DoModal() != IDOK) return FALSE;
   fileName = dialog.GetPathName();
   return TRUE;

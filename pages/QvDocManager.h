@@ -28,10 +28,9 @@ class CQvDocManager : public CDocManager {
 
   CDocument* OpenDocumentFile(LPCSTR lpszFileName) override;
   void OnFileNew() override;
-  // Asks for a page file (title string 61440, "打开") and opens it.
-  void OnFileOpen() override;
-  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
-                                CDocTemplate* pTemplate);
+  // Page files (*.qte) first, then every file.
+  BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                        CDocTemplate* pTemplate) override;
   CFrameWnd* ActivatePageOfTemplate(int pageId, int open, INT_PTR extra, const void* target, INT_PTR unused);
   CFrameWnd* FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, int pageId, int open, INT_PTR extra,
                                  const void* target);

@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
+#include "chartbase/PaneFactory.h"
 #include "chartbase/SectorLists.h"
 #include "docking/UiControlBar.h"
 #include "docking/UiToolControlBar.h"
@@ -179,7 +180,11 @@ bool IsMultiStockCommand(UINT id) { return id == 29856 || id == 29857 || id == 3
 }  // namespace
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
-  return IsMultiStockCommand(id) && LookupPageTemplate(kMultiStockTemplate) != nullptr;
+  if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
+  // The several-periods page shows each period on a stock's intraday page (page type 96); without
+  // that page its panes would stay black, so the command is not offered.
+  if (id == 29857) return FindPaneClass(PANE_STOCK_TREND) != nullptr;
+  return TRUE;
 }
 
 BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {

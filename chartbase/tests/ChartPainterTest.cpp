@@ -331,6 +331,39 @@ TEST_F(ChartPainterTest, PlainScalesUnitsAndMargins) {
   EXPECT_GT(margins.marginSpecs[2].size, 20);
 }
 
+// Right-hand labels of any length stay clear of the axis and its ticks, and the framed unit text
+// stays inside the figure, so none of it is cut or drawn over the axis line.
+TEST_F(ChartPainterTest, RightScaleLabelsAndTheirUnitFitBesideTheAxis) {
+  OwnerFigure owner;
+  CTimeChartPainter compact;
+  compact.style = 0xF0110;
+  compact.CalcMarginsOnly(dc.get());
+  const int compactRight = compact.marginSpecs[2].size;
+  for (int right : {55, compactRight, 40})
+  for (double top = 9999; top < 1e12; top = top * 10 + 9) {
+    const size_t before = surface.Calls().size();
+    CTimeChartPainter p(&owner);
+    p.SetRowCountAndTicks(4);
+    Begin(p, 0x50050 | 0x2000000, RECT{0, 0, right, 0});
+    p.SetValueRange(0, top, -1.0, -1.0, 0, 0, -1);
+    p.DrawRightScale();
+    int labels = 0;
+    const std::vector<DrawCall> calls = surface.Calls();
+    for (size_t i = before; i < calls.size(); ++i) {
+      const DrawCall& c = calls[i];
+      if (c.kind == DrawKind::Text) {
+        ++labels;
+        EXPECT_GE(c.rect.left, p.plotBox.right + p.rightTextGap) << c.text << " of " << top;
+        EXPECT_LE(c.rect.right, p.outerRect.right) << c.text << " of " << top;
+      }
+      if (c.kind == DrawKind::Line)
+        for (const POINT& pt : c.points) EXPECT_LT(pt.x, p.outerRect.right) << top;
+    }
+    EXPECT_GE(labels, 3) << top;
+    p.EndPaint();
+  }
+}
+
 // A painter whose owner is the one figure of the page's first group.
 struct FirstGroupPainter {
   FirstGroupPainter() {

@@ -77,6 +77,42 @@ TEST(FormulaEnvironment, BuiltOnceWithMapsCommandSourceColoursImagesAndExtras) {
   platform::SetBitmapResourceLookup(nullptr);
 }
 
+// The formula library may start before the charts' maps exist and keep the store in its own map:
+// formulas are found there too, the charts' map first.
+TEST(FormulaEnvironment, FormulasOfTheLibrarysOwnMapAreFoundAfterTheChartsMap) {
+  CFormulaNameMap library;
+  auto add = [](CFormulaNameMap* map, const char* name, const char* source) {
+    auto* value = new CExpValue;
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->SetKind(FORMULA_KIND_TECH);
+    formula->SetSource(source);
+    value->SetHeldObject(formula);
+    map->SetAt(formula->GetKeyName(), value);
+    return formula;
+  };
+  CExpression* kdj = add(&library, "KDJ", "K:1;");
+  CExpression* libraryMacd = add(&library, "MACD", "DIF:2;");
+  CFormulaNameMap* before = GetGlobalFormulaMap();
+  CPtrArray maps;
+  maps.Add(&library);
+  SetGlobalNameMaps(&maps);
+  EXPECT_EQ(FindFormula("kdj", FORMULA_KIND_TECH), kdj);
+  EXPECT_EQ(FindFormula("KDJ", FORMULA_KIND_EXPLORER), nullptr);
+  EXPECT_EQ(FindFormula("NOSUCH", FORMULA_KIND_TECH), nullptr);
+  if (CFormulaNameMap* charts = GetPublicData()->GetNameMap(0)) {
+    CExpression* chartsMacd = add(charts, "MACD", "DIF:1;");
+    EXPECT_EQ(FindFormula("MACD", FORMULA_KIND_TECH), chartsMacd);
+    DestroyNameMap(charts, FALSE);
+  } else {
+    EXPECT_EQ(FindFormula("MACD", FORMULA_KIND_TECH), libraryMacd);
+  }
+  CPtrArray restore;
+  restore.Add(before);
+  SetGlobalNameMaps(&restore);
+  DestroyNameMap(&library, FALSE);
+}
+
 TEST(NamedItemMapOrder, ReplacingKeepsTheOldValueAlive) {
   CNamedItemMap map;
   CExpValue first, second, third;

@@ -307,6 +307,9 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   // the arrows, Delete, * and /; 0 when not handled.
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
+  // What the page view passes on: its menu commands (argument 0) and the indicator a user chose
+  // in the keyboard wizard ("Compile Drag Data" 0x1003 with a record holding the scope).
+  int ForwardToChildren(WPARAM wParam, LPARAM lParam) override;
   // Enter: Shift asks the main window for command 29875; Ctrl opens the cursor bar's information
   // item (2); typed text (the keyboard entry) names an indicator for the page or a stock to show
   // (1); without text a day chart opens the cursor day's intraday chart (40003, -40003 on the

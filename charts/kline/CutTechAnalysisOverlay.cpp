@@ -7,7 +7,9 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/CommonIndicators.h"
 #include "chartbase/DrawingUtilities.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/Expression.h"
@@ -15,6 +17,7 @@
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
 #include "market/StockFind.h"
+#include "pages/ViewCutPage.h"
 
 namespace {
 
@@ -340,6 +343,33 @@ int CCutTechAnalysis::OnCommand(UINT id) {
     default:
       return 0;
   }
+}
+
+int CCutTechAnalysis::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
+  const UINT id = (UINT)wParam;
+  int result = 0;
+  if ((id == 0x1003 || id == 0x1004) && lParam) {
+    // An indicator named by the scope's title, for the selected figure.
+    const auto* record = reinterpret_cast<const DragDataRecord*>(lParam);
+    const auto* scope = record->size >= (int)sizeof(DragDataRecord) ? reinterpret_cast<const StockScope*>(record->value) : nullptr;
+    if (!scope || !scope->HasTitle()) return 0;
+    Drop drop;
+    drop.formula = CString(scope->title, (int)strnlen(scope->title, sizeof scope->title));
+    result = ApplyDrop((int)id, drop);
+    if (result) SaveDefaultCombination();
+  } else if (lParam == 0 && id >= 28827 && id <= 28856) {
+    Drop drop;
+    drop.formula = GetFormulaNameAt((int)id - 28827);
+    result = drop.formula.IsEmpty() ? 0 : ApplyDrop(0x1002, drop);
+    if (result) SaveDefaultCombination();
+  } else if (lParam == 0 && ((id >= 28413 && id <= 28463) || (id >= 28713 && id <= 28751) || id == 30042 || id == 30043)) {
+    result = OnCommand(id);
+    Relayout();
+  } else {
+    return 0;
+  }
+  if (m_pHost) m_pHost->OnChildMoved(this);
+  return result;
 }
 
 // ---- indicator switching

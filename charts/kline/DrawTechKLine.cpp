@@ -355,11 +355,8 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   p.EndPaint();
   p.BeginPaint(&chartDc);
   if (m_pTechObj) {
-    if (m_pTechObj->IsUnfitForPeriod(m_nPeriod)) {
-      CString text;
-      text.Format("%s 指标不能用于当前周期！", (LPCSTR)m_pTechObj->m_Label.name);
-      p.DrawCentredCaption(text, FALSE);
-    } else if (m_nBarCount > 0 && m_pTechObj->m_bHasData) {
+    // An indicator unfit for the period draws no lines; its title says why (once).
+    if (!m_pTechObj->IsUnfitForPeriod(m_nPeriod) && m_nBarCount > 0 && m_pTechObj->m_bHasData) {
       // A replay draws only the bars it has reached.
       const int end = m_replay.active ? std::min(m_nBarCount, m_replay.start + m_replay.position) : m_nBarCount;
       const int count = std::min(m_nVisibleCount, end - m_nFirstBar);

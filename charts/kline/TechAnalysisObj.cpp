@@ -374,7 +374,9 @@ BOOL CTechAnalysisObj::IsUnfitForPeriod(int period) {
   m_Label.flags &= ~LABEL_UNFIT;
   CExpression* formula = FindFormula();
   if (!formula || period < 1 || period > 9) return FALSE;
-  const SHORT flags = (SHORT)(formula->GetStyle() & 0xFFFF);
+  // The period flags, not the style: its default (16, an own box) would refuse every indicator
+  // in the thirty-minute period.
+  const SHORT flags = formula->GetPeriodFlags();
   if (flags <= 0 || !(flags & (1 << period))) return FALSE;
   m_Label.flags |= LABEL_UNFIT;
   return TRUE;

@@ -163,7 +163,10 @@ void PutInto(CFormulaNameMap* map, const CExpression* formula) {
     // The value stays in place: charts that found it keep a live formula, compiled anew.
     if (CExpression* held = value->GetExpression()) {
       value->FreeCompiled();
+      // An edited common indicator stays one.
+      const BOOL common = held->HasStyle(1);
       held->CopyDefinitionFrom(formula);
+      if (common) held->AddStyle(1);
       return;
     }
   }

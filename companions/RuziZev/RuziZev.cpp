@@ -2,7 +2,9 @@
 #include "companions/RuziZev/RuziZev.h"
 
 #include <cstring>
+#include <vector>
 
+#include "chartbase/CommonIndicators.h"
 #include "chartbase/PublicData.h"
 #include "companions/RuziZev/FormulaStore.h"
 #include "companions/RuziZev/FormulaWindows.h"
@@ -68,9 +70,31 @@ void CopyMissing(CFormulaNameMap* from, CFormulaNameMap* to, bool replace) {
   for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;) {
     auto* value = static_cast<CValue*>(order->GetNext(pos));
     const CString key = from->FindKeyOf(value);
-    if (key.IsEmpty() || (!replace && to->LookupValue(key))) continue;
-    if (CValue* copy = CloneValue(value)) to->SetAt(key, copy);
+    CValue* old = to->LookupValue(key);
+    if (key.IsEmpty() || (!replace && old)) continue;
+    CValue* copy = CloneValue(value);
+    if (!copy) continue;
+    // A replaced common indicator stays one.
+    CExpression* was = old ? old->GetExpression() : nullptr;
+    if (was && was->HasStyle(1) && copy->GetExpression()) copy->GetExpression()->AddStyle(1);
+    to->SetAt(key, copy);
   }
+}
+
+// The common indicators go to the program's list: the technical formulas the pack keeps marked
+// (style bit 1, written back when a mark changes); a store without marks offers its built-in
+// technical indicators, in their own order.
+void RegisterCommonIndicators(CFormulaNameMap* store) {
+  if (!store) return;
+  std::vector<CValue*> marked, builtins;
+  for (CExpression* formula : ListFormulas(store, FORMULA_KIND_TECH)) {
+    CValue* value = store->LookupValue(MakeFormulaKey(formula->GetName(), formula->GetKind()));
+    if (!value) continue;
+    if (formula->HasStyle(1)) marked.push_back(value);
+    for (const BuiltinFormula& builtin : BuiltinFormulas())
+      if (builtin.kind == FORMULA_KIND_TECH && formula->GetName() == builtin.name) builtins.push_back(value);
+  }
+  for (CValue* value : marked.empty() ? builtins : marked) UpdateGlobalFormulaMap(value, nullptr, nullptr, '+');
 }
 
 // The store is read once, into the formula library's map, which is the charts' map when the
@@ -86,6 +110,7 @@ void EnsureStarted(HWND window) {
   LoadFormulaStore(state.store);
   state.mirror = charts != state.store ? charts : nullptr;
   CopyMissing(state.store, state.mirror, false);
+  RegisterCommonIndicators(state.store);
   state.started = true;
 }
 
@@ -139,8 +164,11 @@ HWND Import(const FormulaImportRecord* record) {
   if (record->code != 0x8011) return nullptr;
   CFormulaNameMap pack;
   if (ReadFormulaPack(text, &pack, "未导入")) {
+    // Replaced values are deleted: the common list lets them go and takes the new ones.
+    UpdateGlobalFormulaMap(nullptr, nullptr, nullptr, 'd');
     CopyMissing(&pack, State().store, true);
     CopyMissing(&pack, State().mirror, true);
+    RegisterCommonIndicators(State().store);
     SaveFormulaStore(State().store);
   }
   DestroyNameMap(&pack, FALSE);
@@ -252,6 +280,8 @@ CFormulaNameMap* GetStoreMap() { return State().store; }
 
 void ResetLibraryForTests() {
   TevCloseCompile(0);
+  // The list holds the store's values, which the next test's store replaces.
+  UpdateGlobalFormulaMap(nullptr, nullptr, nullptr, 'd');
   ClearWizardHotKeys();
   SetWizardMarketOrder({});
   State() = LibraryState{};

@@ -148,6 +148,17 @@ TEST_F(BarsMenuFixture, TheChevronMenuEndsWithTheShowHideSubmenuOfTheFramesBars)
 
 // ---- the caption buttons of the menu bar ----
 
+// A visible MDI frame with a command profile of the given name; its window's end deletes it.
+CMDIFrameWnd* NewMdiFrame(const char* profile) {
+  auto* frame = new CMDIFrameWnd;
+  if (!frame->Create(nullptr, "mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300))) {
+    delete frame;
+    return nullptr;
+  }
+  GetCommandManager()->EnsureProfile(profile, frame->m_hWnd);
+  return frame;
+}
+
 TEST(UiBarMdiRightButton, SquaresFollowTheMainWindowsBoxesAndSystemMenu) {
   struct Case {
     DWORD style, exStyle;
@@ -195,9 +206,8 @@ TEST(UiBarMdiRightButton, SquaresFollowTheMainWindowsBoxesAndSystemMenu) {
 TEST(UiMenuControlBar, InAnMdiFrameTheDocumentMenuReplacesTheDefaultAndTheCaptionButtonsComeLast) {
   platform::ManualClock clock;
   platform::ScopedClock useClock{clock};
-  auto* frame = new CMDIFrameWnd;  // deleted by its window's end
-  ASSERT_TRUE(frame->Create(nullptr, "mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, 300)));
-  GetCommandManager()->EnsureProfile("MdiTest", frame->m_hWnd);
+  CMDIFrameWnd* frame = NewMdiFrame("MdiTest");
+  ASSERT_NE(frame, nullptr);
   ASSERT_NE(frame->m_hWndMDIClient, nullptr);
   CUiMenuControlBar bar;
   ASSERT_TRUE(bar.Create("Menu", frame, 0xE81A, WS_CHILD | WS_VISIBLE | CBRS_TOP));
@@ -357,3 +367,28 @@ TEST(PaintBitmaps, ABitmapSurvivesAStoreAndALoadAndDamagedDataIsRefused) {
 }
 
 }  // namespace
+
+// The window list of an MDI frame names each child: by its window text, or by its frame title
+// when the child keeps its window text empty.
+TEST(UiPopupMenuWnd, TheWindowListNamesChildrenWithoutWindowTextByTheirTitle) {
+  platform::ManualClock clock;
+  platform::ScopedClock useClock{clock};
+  CMDIFrameWnd* frame = NewMdiFrame("MdiListTest");
+  ASSERT_NE(frame, nullptr);
+  auto* titled = new CMDIChildWnd;  // deleted by their windows' end
+  auto* named = new CMDIChildWnd;
+  ASSERT_TRUE(titled->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), frame));
+  ASSERT_TRUE(named->Create(nullptr, "技术分析", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), frame));
+  titled->SetTitle("[动态显示牌]");
+  ::SetWindowText(titled->m_hWnd, "");
+  auto* menu = new CUiPopupMenuWnd;
+  ASSERT_TRUE(menu->CreateEmpty(frame->m_hWnd));
+  ASSERT_TRUE(menu->AppendWindowList(frame));
+  std::vector<std::string> texts;
+  for (int i = 0; i < menu->GetItemCount(); ++i)
+    if (!menu->GetItemText(i).IsEmpty()) texts.push_back((LPCSTR)menu->GetItemText(i));
+  EXPECT_EQ(texts, (std::vector<std::string>{"&1 [动态显示牌]", "&2 技术分析"}));
+  delete menu;
+  GetCommandManager()->DetachWindow(frame->m_hWnd);
+  frame->DestroyWindow();
+}

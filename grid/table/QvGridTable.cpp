@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
@@ -948,6 +949,12 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
   const BYTE* end = packet + total;
   const BYTE* at = packet + 20;
   int r = m_nFixedRows, index = page->first;
+  // Where each stock of the list is now: a ranked stock moves to its page entry and the stock it
+  // displaces takes its old entry, so the list keeps every stock once for later local sorts and
+  // for the codes of the next sorted request.
+  std::unordered_map<void*, INT_PTR> entryOf;
+  for (INT_PTR k = m_nFixedRows; k < m_rowStocks.GetSize(); ++k)
+    if (m_rowStocks[k]) entryOf[m_rowStocks[k]] = k;
   for (int i = 0; i < count && r < m_nRows && at + 32 <= end; ++i) {
     CodeInfo code;
     memcpy(&code, at, 8);
@@ -956,7 +963,18 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
     if (length == 0 || at + 32 + body > end) break;
     CStockInfo* stock = FindStockByCode(&code, FALSE);
     if (stock != nullptr) {
-      if (index < m_rowStocks.GetSize()) m_rowStocks[index] = stock;
+      if (index < m_rowStocks.GetSize() && m_rowStocks[index] != stock) {
+        void* displaced = m_rowStocks[index];
+        const auto was = entryOf.find(stock);
+        if (was != entryOf.end() && was->second != index) {
+          m_rowStocks[was->second] = displaced;
+          if (displaced) entryOf[displaced] = was->second;
+        } else if (displaced) {
+          entryOf.erase(displaced);
+        }
+        m_rowStocks[index] = stock;
+        entryOf[stock] = index;
+      }
       for (int c = 0; c < m_nCols; ++c) {
         CQvGridItem item;
         item.row = r;

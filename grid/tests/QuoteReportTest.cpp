@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -710,3 +711,32 @@ TEST(TableColMapTest, SectionsServeMarketsAndSectorNames) {
 }
 
 }  // namespace
+
+// A ranked page places its stocks at the page's list entries; the stocks they displace take their
+// old entries, so the list stays the market's stocks, each once, and a later sort by name or code
+// shows no stock twice.
+TEST_F(QuoteReportTest, ARankedPageKeepsTheListOneEntryPerStockForLaterLocalSorts) {
+  Open(0x1101);
+  std::set<void*> market;
+  for (INT_PTR i = 1; i < report->GetRowStocks().GetSize(); ++i) market.insert(report->GetRowStocks()[i]);
+  ASSERT_EQ(market.size(), 40u);
+  auto listIsTheMarket = [&] {
+    const CPtrArray& list = report->GetRowStocks();
+    std::multiset<void*> entries;
+    for (INT_PTR i = 1; i < list.GetSize(); ++i) entries.insert(list[i]);
+    return entries == std::multiset<void*>(market.begin(), market.end());
+  };
+  for (int id : {10057, 10049}) {
+    Answer(SortRequest(id));
+    EXPECT_TRUE(listIsTheMarket()) << id;
+  }
+  const int nameCol = report->FindColumnById(10047);
+  report->OnFixedRowClick(CQvCellId(0, nameCol), -1);
+  EXPECT_TRUE(listIsTheMarket());
+  std::set<CString> shown;
+  for (int r = 1; r < report->GetRowCount(); ++r) {
+    const CString code = Cell(r, 10058);
+    if (!code.IsEmpty()) EXPECT_TRUE(shown.insert(code).second) << code.GetString();
+  }
+  EXPECT_GE(shown.size(), 8u);
+}

@@ -5,6 +5,8 @@
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
 #include "market/StockFind.h"
 
 #include "market/MarketFiles.h"
@@ -225,6 +227,33 @@ TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
   memcpy(&first, statements.Data + 6, 4);
   memcpy(&last, statements.Data + 7 * 486 + 6, 4);
   EXPECT_LT(first, last);
+}
+
+// The reports' turnover (a day's volume over the tradable shares) and price-earnings ratio come
+// out as a market's do, not in the thousands.
+TEST_F(SampleDataTest, ShareCapitalAndEarningsGiveOrdinaryTurnoverAndRatios) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  int checked = 0;
+  for (int i = 0; i < 40; ++i) {
+    const CodeInfo code = SampleStockCode(0x1100, i);
+    const CStockInfo* stock = FindStockByCode(&code, FALSE);
+    const CurrentFinance* finance = FindFinanceRecord(&code);
+    ASSERT_NE(stock, nullptr) << i;
+    ASSERT_NE(finance, nullptr) << i;
+    const double tradable = GetScaledShareField(finance, &code) / 100;  // in 万 shares
+    ASSERT_GT(tradable, 0) << i;
+    const double percent = stock->m_nAvgVolume * 100.0 / (tradable * 10000) * 100;
+    EXPECT_GE(percent, 0.45) << i;
+    EXPECT_LE(percent, 5.05) << i;
+    EXPECT_GT(GetExtraFieldValue(finance, 11151), tradable) << i;
+    const double earnings = GetExtraFieldValue(finance, 11195);
+    ASSERT_GT(earnings, 0) << i;
+    const double ratio = stock->m_nPrevClose / 1000.0 / earnings;
+    EXPECT_GT(ratio, 5) << i;
+    EXPECT_LT(ratio, 80) << i;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 40);
 }
 
 TEST_F(SampleDataTest, TheSameSpecWritesTheSameBytes) {

@@ -1,6 +1,8 @@
 // Page templates: registered under their page ids, found again by id, and opening pages of a
 // template by id reuses a built-in page and opens one only when asked.
 #include "PagesFixture.h"
+#include "display/Desktop.h"
+#include "mfc/FileDialog.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewMulti.h"
@@ -174,3 +176,55 @@ TEST_F(PageTemplatesTest, TheOpenCommandAsksForAPageFileAndOpensIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs' owner: while a modal dialog waits it types the name and Enter, as a user would.
+class TypingOwner : public CWnd {
+ public:
+  std::string typed;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && !typed.empty()) {
+      const std::string text = typed;
+      typed.clear();
+      platform::desktop::TypeText(platform::GbkToUtf8(text));  // typed as characters
+      platform::desktop::PressKey(VK_RETURN);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A manager that keeps the path it was asked to open.
+class RecordingManager : public CQvDocManager {
+ public:
+  CDocument* OpenDocumentFile(LPCSTR name) override {
+    opened = name ? name : "";
+    return nullptr;
+  }
+  CString opened;
+};
+
+}  // namespace
+
+// "打开页面": a bare name typed in the open dialog is the page file of that name, which is opened.
+TEST_F(PageTemplatesTest, TheOpenDialogAddsThePageExtensionToABareName) {
+  m_folder.Write(Host("SelfDir/我的明细.qte"), "");
+  CWinApp own("Merowlind");
+  TypingOwner owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  own.m_pMainWnd = &owner;
+  CString chosen;
+  owner.typed = "我的明细";  // the dialog starts in the page folder
+  ASSERT_TRUE(m_manager->DoPromptFileName(chosen, 61440, OFN_FILEMUSTEXIST, TRUE, nullptr));
+  EXPECT_EQ(chosen, CString(Win("SelfDir/我的明细.qte").c_str()));
+
+  RecordingManager recording;
+  owner.typed = Win("SelfDir/我的明细.qte");
+  recording.OnFileOpen();
+  EXPECT_EQ(recording.opened, CString(Win("SelfDir/我的明细.qte").c_str()));
+  own.m_pMainWnd = nullptr;
+  owner.DestroyWindow();
+}

@@ -1,6 +1,7 @@
 #include "mfc/DocTemplate.h"
 
 #include "mfc/Document.h"
+#include "mfc/FileDialog.h"
 #include "mfc/FrameWnd.h"
 #include "mfc/View.h"
 #include "mfc/WinApp.h"
@@ -322,6 +323,36 @@ int CDocManager::GetOpenDocumentCount() {
     }
   }
   return n;
+}
+
+namespace {
+
+constexpr UINT kOpenTitleId = 61440;  // "打开"
+
+// A prompt's title: the string resource, else the open command's own word.
+CString PromptTitle(UINT id) {
+  CString title;
+  if (!title.LoadString(id)) title = "打开";
+  return title;
+}
+
+}  // namespace
+
+BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                   CDocTemplate*) {
+  CFileDialog dialog(bOpenFileDialog, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags,
+                     "所有文件 (*.*)|*.*||", AfxGetMainWnd());
+  const CString title = PromptTitle(nIDSTitle);
+  dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
+
+void CDocManager::OnFileOpen() {
+  CString name;
+  if (!DoPromptFileName(name, kOpenTitleId, OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  OpenDocumentFile(name);
 }
 
 void CDocManager::OnFileNew() {

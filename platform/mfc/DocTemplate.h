@@ -84,7 +84,10 @@ public:
   virtual void CloseAllDocuments(BOOL bEndSession);
   virtual int GetOpenDocumentCount();
   virtual void OnFileNew();
-  // The open command; a program's manager prompts for the file (nothing here).
-  virtual void OnFileOpen() {}
+  // The open command: asks for a file (titled "打开") and opens it through the application.
+  virtual void OnFileOpen();
+  // The file dialog of the open and save commands; TRUE with the chosen path on OK.
+  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate);
   CPtrList m_templateList;
 };

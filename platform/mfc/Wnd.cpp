@@ -790,6 +790,8 @@ void CWnd::FilterToolTipMessage(MSG* pMsg) {
       }
     }
   }
+  // A hit test hands over a text it allocated with malloc; the tip copied what it needs.
+  if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(ti.lpszText)) free(ti.lpszText);
   // The tip hit-tests by window and client point, so it is shown the move as its tool's window sees it.
   MSG relay = *pMsg;
   relay.hwnd = tt.hit != -1 ? ToolWindow(tt.tool) : m_hWnd;

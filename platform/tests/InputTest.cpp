@@ -72,6 +72,31 @@ TEST_F(InputTest, CaptureTakesTheMouseUntilReleased) {
   EXPECT_EQ(moves[0].hwnd, a);  // back to the window under the cursor
 }
 
+// A grid sizing a column clips the cursor; moves then stay inside the clip (the clip rectangle is
+// a byte-packed record, so its fields are read by value).
+TEST_F(InputTest, AClippedCursorStaysInsideTheClipWhileTheMouseMoves) {
+  HWND w = Top(0, 0);
+  const RECT clip{20, 30, 60, 70};
+  ASSERT_TRUE(ClipCursor(&clip));
+  for (POINT to : {POINT{5, 5}, POINT{200, 300}, POINT{40, 50}}) {
+    desk::MouseMove(to.x, to.y);
+    desk::Pump();
+    POINT at;
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, std::clamp<LONG>(to.x, 20, 59));
+    EXPECT_EQ(at.y, std::clamp<LONG>(to.y, 30, 69));
+  }
+  RECT got;
+  ASSERT_TRUE(GetClipCursor(&got));
+  EXPECT_EQ(got.right, 60);
+  ClipCursor(nullptr);
+  desk::MouseMove(200, 300);
+  POINT free;
+  ASSERT_TRUE(GetCursorPos(&free));
+  EXPECT_EQ(free.x, 200);
+  DestroyWindow(w);
+}
+
 TEST_F(InputTest, AWindowMovedBeforeItReadsAMouseMessageGetsTheCursorsPointInItsNewPlace) {
   HWND a = Top(100, 100);
   SetCapture(a);

@@ -180,7 +180,7 @@ public:
       pTI->hwnd = m_hWnd;
       pTI->uId = (UINT_PTR)(i + 1);
       pTI->rect = zones[i].rect;
-      pTI->lpszText = (LPSTR)zones[i].text;
+      pTI->lpszText = _strdup(zones[i].text);  // the caller frees it, as with every hit test
       return i + 1;
     }
     return -1;

@@ -238,8 +238,12 @@ void InjectMouseMove(POINT pt) {
     UserGuard lock;
     InputState& in = In();
     if (in.clipped) {
-      pt.x = std::clamp(pt.x, in.clip.left, in.clip.right - 1);
-      pt.y = std::clamp(pt.y, in.clip.top, in.clip.bottom - 1);
+      // RECT is byte-packed and may sit unaligned here: its fields are taken by value, never bound
+      // to the references std::clamp takes.
+      const LONG left = in.clip.left, top = in.clip.top, right = in.clip.right, bottom = in.clip.bottom;
+      const LONG x = pt.x, y = pt.y;
+      pt.x = std::clamp<LONG>(x, left, std::max<LONG>(left, right - 1));
+      pt.y = std::clamp<LONG>(y, top, std::max<LONG>(top, bottom - 1));
     }
     in.cursor = pt;
   }
@@ -755,8 +759,10 @@ BOOL ClipCursor(LPCRECT rect) {
   in.clipped = rect != nullptr;
   if (rect) {
     in.clip = *rect;
-    in.cursor.x = std::clamp(in.cursor.x, rect->left, std::max(rect->left, rect->right - 1));
-    in.cursor.y = std::clamp(in.cursor.y, rect->top, std::max(rect->top, rect->bottom - 1));
+    const LONG left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+    const LONG x = in.cursor.x, y = in.cursor.y;
+    in.cursor.x = std::clamp<LONG>(x, left, std::max<LONG>(left, right - 1));
+    in.cursor.y = std::clamp<LONG>(y, top, std::max<LONG>(top, bottom - 1));
   }
   return TRUE;
 }

@@ -28,7 +28,7 @@ const platform::DialogItem kItems[] = {
     {WC_BUTTON, IDOK, 94, 80, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, "确定"},
     {WC_BUTTON, IDCANCEL, 148, 80, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "取消"},
 };
-const platform::DialogTemplate kTemplate = {0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 205, 101,
+const platform::DialogTemplate kTemplate = {0, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 0, 0, 205, 101,
                                             "打印", kItems, (int)std::size(kItems)};
 
 INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -43,6 +43,11 @@ INT_PTR CALLBACK PrintProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetDlgItemInt(dlg, kFrom, pd->nFromPage ? pd->nFromPage : pd->nMinPage, FALSE);
       SetDlgItemInt(dlg, kTo, pd->nToPage ? pd->nToPage : pd->nMaxPage, FALSE);
       SetDlgItemInt(dlg, kCopies, std::max<WORD>(1, pd->nCopies), FALSE);
+      // The set-up dialog chooses the printer and copies, not what to print.
+      if (pd->Flags & PD_PRINTSETUP) {
+        SetWindowText(dlg, "打印设置");
+        for (int id : {kAllPages, kPageRange, kFrom, kTo}) EnableWindow(GetDlgItem(dlg, id), FALSE);
+      }
       return TRUE;
     }
     case WM_COMMAND:

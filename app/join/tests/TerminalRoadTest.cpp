@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -43,6 +44,8 @@
 #include "app/join/TerminalJoin.h"
 #include "app/join/TerminalPageFrame.h"
 #include "app/join/tests/TerminalSession.h"
+#include "chartbase/CommonIndicators.h"
+#include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -70,8 +73,8 @@
 #include "pageframe/QvChildFrame.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
+#include "pages/PageMenus.h"
 #include "pages/QvDocManager.h"
-#include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
@@ -1251,3 +1254,114 @@ TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
 }
 
 }  // namespace
+
+// The K-line page's menu offers what the formula store has: the common indicators and the moving
+// average group, as a user opening it sees them.
+TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverageGroup) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CMenu menu;
+  CPtrArray popups;
+  CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+  ASSERT_NE(popup, nullptr);
+  auto texts = [](CMenu* sub) {
+    std::vector<std::string> out;
+    for (int i = 0; sub && i < sub->GetMenuItemCount(); ++i) {
+      CString text;
+      sub->GetMenuString(i, text, MF_BYPOSITION);
+      if (!text.IsEmpty()) out.push_back((LPCSTR)text);
+    }
+    return out;
+  };
+  const std::vector<std::string> common = texts(FindSubMenuByText(popup, "常用指标"));
+  ASSERT_GE(common.size(), 10u);
+  EXPECT_EQ(common[0].rfind("MA ", 0), 0u) << common[0];
+  EXPECT_TRUE(std::any_of(common.begin(), common.end(), [](const std::string& t) { return t.rfind("KDJ ", 0) == 0; }));
+  const std::vector<std::string> groups = texts(FindSubMenuByText(popup, "均线组切换"));
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups[0], "均线组");
+  for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+}
+
+// The K-line page takes what its menus and the keyboard wizard send: a common indicator replaces
+// the lower figure's, "缩小" zooms out, and an indicator typed and chosen in the wizard shows.
+TEST_F(TerminalRoadTest, KLineMenuCommandsAndAWizardIndicatorChangeTheFigures) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  auto shows = [&](const char* name) {
+    for (int p = 0; p < kline->GetPaneCount(); ++p)
+      for (CDrawTechKLine* f : kline->GetPane(p))
+        if (f->GetTechObj() && f->GetTechObj()->m_Label.name.CompareNoCase(name) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(shows("MACD"));
+  ASSERT_FALSE(shows("KDJ"));
+  int kdj = -1;
+  for (int i = 0; i < GetFormulaMapCount(); ++i)
+    if (GetFormulaNameAt(i) == "KDJ") kdj = i;
+  ASSERT_GE(kdj, 0);
+  tech->SendMessage(WM_COMMAND, 28827 + kdj);
+  Settle();
+  EXPECT_TRUE(shows("KDJ"));
+  Shot("kline-common-kdj");
+
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  tech->SendMessage(WM_COMMAND, 30043);  // 缩小
+  Settle();
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+
+  // Typed over the chart: the wizard lists RSI; Enter puts it on the page.
+  ASSERT_FALSE(shows("RSI"));
+  PageView(tech)->SetFocus();
+  platform::desktop::TypeText("rsi");
+  Settle();
+  Press(VK_RETURN);
+  EXPECT_TRUE(shows("RSI"));
+  Shot("kline-wizard-rsi");
+}
+
+
+// 多周期组合 shows its periods on intraday pages, which this terminal does not have: the command is
+// not offered (the menu grays it) and sending it opens no page of black panes.
+TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  EXPECT_FALSE(GetPageCommandHost().HasPageCommand(29857));
+  EXPECT_FALSE(tech->IsCommandOffered(29857));
+  tech->SendMessage(WM_COMMAND, 29857);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
+// Keys over a K-line chart reach the chart past its figures: Left shows the cursor and moves it,
+// Up zooms in, Down zooms out, Esc puts the cursor away.
+TEST_F(TerminalRoadTest, ArrowsMoveTheKLineCursorAndUpDownZoom) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_EQ(kline->GetCursorBar(), -1);
+  Press(VK_LEFT);
+  const int first = kline->GetCursorBar();
+  EXPECT_GE(first, 0);
+  Press(VK_LEFT);
+  EXPECT_EQ(kline->GetCursorBar(), first - 1);
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  Press(VK_UP);
+  EXPECT_LT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(kline->GetCursorBar(), -1);
+  EXPECT_EQ(ActivePage(), tech);
+}

@@ -208,6 +208,36 @@ TEST_F(KLinePageTest, PaintsCandlesCurvesAxisAndCursor) {
   EXPECT_TRUE(tag);
 }
 
+// Indicators draw in the thirty-minute period (the formula's style is no period mask); one whose
+// period flags refuse the period draws no lines and says so once, in its title.
+TEST_F(KLinePageTest, IndicatorsRefuseOnlyThePeriodsTheirFlagsNameWithOneWarning) {
+  auto paint = [&](int period, int* curves, int* warnings) {
+    CCutTechAnalysis page(nullptr, Stock(3), 3, period);
+    page.RecalcLayout(&kArea, nullptr, 0);
+    platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+    page.DrawAll(CDC::FromHandle(surface.Handle()));
+    *curves = *warnings = 0;
+    for (const platform::DrawCall& c : surface.Calls()) {
+      if (c.kind == platform::DrawKind::Line && c.points.size() > 3) ++*curves;
+      if (c.kind == platform::DrawKind::Text && c.text.find("指标不能用于当前周期") != std::string::npos) ++*warnings;
+    }
+  };
+  int curves = 0, warnings = 0;
+  paint(KPERIOD_MIN30, &curves, &warnings);
+  EXPECT_GE(curves, 4 + 2 + 2);  // four averages, the volume averages, DIF and DEA
+  EXPECT_EQ(warnings, 0);
+  CExpression* macd = FindIndicatorFormula("MACD", 1);
+  ASSERT_NE(macd, nullptr);
+  macd->SetPeriodFlags(1 << KPERIOD_MIN30);
+  int fewer = 0;
+  paint(KPERIOD_MIN30, &fewer, &warnings);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(fewer, curves - 2);
+  paint(KPERIOD_DAY, &curves, &warnings);
+  EXPECT_EQ(warnings, 0);
+  macd->SetPeriodFlags(0);
+}
+
 TEST_F(KLinePageTest, KLineAnswersMergeIntoTheBaseBars) {
   CStockInfo* stock = Stock(4);
   CCutTechAnalysis page(nullptr, stock, 2, KPERIOD_DAY);

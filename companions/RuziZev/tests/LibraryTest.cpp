@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include "chartbase/CommonIndicators.h"
 #include "chartbase/MainDataObject.h"
 #include "companions/RuziZev/FormulaStore.h"
 #include "companions/RuziZev/FormulaWindows.h"
@@ -115,6 +117,27 @@ class LibraryTest : public SampleTreeTest {
     return m_openExpress(0, &bar);
   }
   static CString Code(const CStockInfo* stock) { return CString(stock->m_code.szCode, 6); }
+  // A pack file of one technical formula, written at the Windows path.
+  static void WritePack(const std::string& path, const char* name, const char* source) {
+    CFormulaNameMap one;
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->SetKind(FORMULA_KIND_TECH);
+    formula->SetSource(CString(source));
+    auto* value = new CExpValue;
+    value->SetHeldObject(formula);
+    one.SetAt(formula->GetKeyName(), value);
+    ASSERT_TRUE(ruzizev::SaveFormulaStore(&one, path.c_str()));
+    DestroyNameMap(&one, FALSE);
+  }
+  // The formula menu's import of a pack file (request 0x910, code 0x8011).
+  void ImportPack(const std::string& path) {
+    ruzizev::FormulaImportRecord record{path.c_str(), 0x8011, 0};
+    FormulaSelectInfo info;
+    info.second = &record;
+    info.requestCode = 0x910;
+    m_openExpress(0, &info);
+  }
 
   HMODULE m_module = nullptr;
   HWND (*m_openExpress)(int, void*) = nullptr;
@@ -358,29 +381,15 @@ TEST_F(LibraryTest, ADoubleClickInTheTreeDropsTheIndicator) {
 
 TEST_F(LibraryTest, AFormulaFileIsImportedAndADamagedOneChangesNothing) {
   const std::string path = Folder().Windows("import.fun");
-  CFormulaNameMap one;
-  auto* formula = new CExpression;
-  formula->SetName("IMPORTED");
-  formula->SetKind(FORMULA_KIND_TECH);
-  formula->SetSource(CString("A:MA(CLOSE,3);"));
-  auto* value = new CExpValue;
-  value->SetHeldObject(formula);
-  one.SetAt(formula->GetKeyName(), value);
-  ASSERT_TRUE(ruzizev::SaveFormulaStore(&one, path.c_str()));
-  DestroyNameMap(&one, FALSE);
-
-  ruzizev::FormulaImportRecord record{path.c_str(), 0x8011, 0};
-  FormulaSelectInfo info;
-  info.second = &record;
-  info.requestCode = 0x910;
+  WritePack(path, "IMPORTED", "A:MA(CLOSE,3);");
   std::string bytes = Folder().Read("import.fun");
   Folder().Write("import.fun", bytes.substr(0, bytes.size() - 5));
-  m_openExpress(0, &info);
+  ImportPack(path);
   EXPECT_EQ(m_find("IMPORTED"), 0);
   EXPECT_NE(Folder().Read("Setting/runlog.dat").find("import.fun"), std::string::npos);
 
   Folder().Write("import.fun", bytes);
-  m_openExpress(0, &info);
+  ImportPack(path);
   EXPECT_EQ(m_find("IMPORTED"), 1);
   ASSERT_NE(LookupFormulaName(ruzizev::GetStoreMap(), "IMPORTED", FORMULA_KIND_TECH), nullptr);
   // The store was written with it: the next start has it.
@@ -391,3 +400,47 @@ TEST_F(LibraryTest, AFormulaFileIsImportedAndADamagedOneChangesNothing) {
 }
 
 }  // namespace
+
+// The library hands the program its common indicators: the built-in technical indicators while
+// no formula is marked, the marked ones (kept in the pack) once there are; an import replacing a
+// common indicator keeps it in the list with its new value.
+TEST_F(LibraryTest, TheCommonIndicatorsAreTheMarkedFormulasOrTheBuiltInOnes) {
+  auto restartWithMarks = [&](std::set<CString> marked) {
+    for (CExpression* formula : ruzizev::ListFormulas(ruzizev::GetStoreMap(), FORMULA_KIND_TECH)) {
+      if (marked.count(formula->GetName()))
+        formula->AddStyle(1);
+      else
+        formula->RemoveStyle(1);
+    }
+    ASSERT_TRUE(ruzizev::SaveFormulaStore(ruzizev::GetStoreMap()));
+    m_close(0);
+    ruzizev::ResetLibraryForTests();
+    EXPECT_EQ(GetFormulaMapCount(), 0);
+    ASSERT_EQ(1, m_openCompile(m_owner.m_hWnd, 0, 2));
+  };
+  auto listed = [] {
+    std::vector<CString> names;
+    for (int i = 0; i < GetFormulaMapCount(); ++i) names.push_back(GetFormulaNameAt(i));
+    return names;
+  };
+  std::vector<CString> builtins;
+  for (const ruzizev::BuiltinFormula& b : ruzizev::BuiltinFormulas())
+    if (b.kind == FORMULA_KIND_TECH) builtins.push_back(b.name);
+  ASSERT_GT(builtins.size(), 10u);
+  restartWithMarks({});
+  EXPECT_EQ(listed(), builtins);
+
+  restartWithMarks({"KDJ", "RSI"});
+  std::vector<CString> names = listed();
+  EXPECT_EQ(std::set<CString>(names.begin(), names.end()), (std::set<CString>{"KDJ", "RSI"}));
+
+  // A pack with its own KDJ replaces the store's value; the list names it still.
+  const std::string path = Folder().Windows("kdj.fun");
+  WritePack(path, "KDJ", "K:MA(CLOSE,3);");
+  ImportPack(path);
+  names = listed();
+  EXPECT_EQ(std::set<CString>(names.begin(), names.end()), (std::set<CString>{"KDJ", "RSI"}));
+  CValue* kdj = LookupFormulaName(ruzizev::GetStoreMap(), "KDJ", FORMULA_KIND_TECH);
+  ASSERT_NE(kdj, nullptr);
+  EXPECT_EQ(kdj->GetExpression()->GetSource(), "K:MA(CLOSE,3);");
+}
