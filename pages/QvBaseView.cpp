@@ -482,20 +482,6 @@ int CQvBaseView::KeyToObjects(UINT key, UINT repeat, UINT flags) {
   return 0;
 }
 
-int CQvBaseView::CharToObjects(UINT key, UINT repeat, UINT flags) {
-  for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
-    CQvBase* object = static_cast<CQvBase*>(m_selection.GetNext(pos));
-    if (object->IsShown())
-      if (int answer = object->OnKeyInput(key, repeat, flags)) return answer;
-  }
-  for (POSITION pos = m_panes.GetHeadPosition(); pos;) {
-    CQvBase* pane = static_cast<CQvBase*>(m_panes.GetNext(pos));
-    if (pane->IsShown())
-      if (int answer = pane->OnKeyInput(key, repeat, flags)) return answer;
-  }
-  return 0;
-}
-
 void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
   CFrameWnd* frame = GetActivePageFrameWnd();
   if (key >= 96 && key <= 135) {
@@ -503,7 +489,8 @@ void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
     return;
   }
   if (key == '+') return;
-  if (CharToObjects(key, repeat, flags)) return;
+  // The base view's own offer: a page view's override is not asked for characters.
+  if (CQvBaseView::KeyToObjects(key, repeat, flags)) return;
   if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);
 }
 

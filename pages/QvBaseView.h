@@ -44,8 +44,6 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   virtual void DrawAfter(CDC* dc, const RECT& area) {}
   virtual void DrawTop(CDC* dc, const RECT& area) {}
   virtual int KeyToObjects(UINT key, UINT repeat, UINT flags);
-  // Characters go to the objects' plain key input, as they always did.
-  int CharToObjects(UINT key, UINT repeat, UINT flags);
   virtual int SetToolCursor(UINT flags, int x, int y);
   virtual void OnLButtonDown(UINT flags, CPoint point);
   virtual void EndTrackRect(UINT flags, CPoint point);

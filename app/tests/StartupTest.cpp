@@ -343,7 +343,7 @@ TEST_F(StartupTest, TheQuickHideKeyHidesAfterASelfClosingNoticeAndShowsAgain) {
   CloseApp(hwnd);
 }
 
-// The menu's "打印设置" shows the platform's printer dialog over the main window.
+// The menu's "打印设置" shows the platform's printer set-up dialog, titled for it, over the main window.
 TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
   const HWND hwnd = StartApp();
   ASSERT_NE(hwnd, nullptr);
@@ -355,7 +355,7 @@ TEST_F(StartupTest, PrintSetUpShowsThePrinterDialog) {
     caption = text;
     ::PostMessage(box, WM_COMMAND, IDCANCEL, 0);
   });
-  EXPECT_EQ(caption, "打印");
+  EXPECT_EQ(caption, "打印设置");
   CloseApp(hwnd);
 }
 
