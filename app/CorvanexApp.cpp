@@ -260,8 +260,6 @@ void CCorvanexApp::OnAppAbout() { g_pfnRunAboutDialog(GetAboutDialogTemplate(), 
 
 void CCorvanexApp::OnFileNewFrame() {
   if (!m_pQuoteTemplate) return;
-  auto* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, m_pMainWnd);
-  CFrameWnd* before = main ? main->MDIGetActive() : nullptr;
   CDocument* doc = m_pQuoteTemplate->CreateNewDocument();
   if (doc) {
     CFrameWnd* frame = m_pQuoteTemplate->CreateNewFrame(doc, nullptr);
@@ -271,8 +269,6 @@ void CCorvanexApp::OnFileNewFrame() {
       m_pQuoteTemplate->SetDefaultTitle(doc);
       if (doc->OnNewDocument()) {
         m_pQuoteTemplate->InitialUpdateFrame(frame, doc, TRUE);
-        // Without a stock the new quote window would stay empty.
-        if (GetPageFrameLink().showStockOfPage) GetPageFrameLink().showStockOfPage(before, frame);
         return;
       }
       frame->DestroyWindow();

@@ -31,9 +31,6 @@ struct PageFrameLink {
   CString (*getCaptionTitle)(CFrameWnd* page) = nullptr;
   CString (*getPageName)(CFrameWnd* page) = nullptr;
   void (*setCaptionTitle)(CFrameWnd* page, LPCSTR title) = nullptr;
-  // Shows the stock of one page's data view on another page's data view (a new quote window
-  // starts on the stock the user was looking at).
-  void (*showStockOfPage)(CFrameWnd* from, CFrameWnd* to) = nullptr;
   // The document manager's page opening by template id; the page frame or null.
   CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
   // Registers the page templates with the application (its document manager made when missing);

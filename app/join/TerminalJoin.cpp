@@ -22,8 +22,6 @@
 #include "market/CommDataManager.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
-#include "pageframe/PageCommands.h"
-#include "pageframe/PageFrameLinks.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
@@ -216,15 +214,6 @@ void BindShellHooks() {
   };
   link.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
     if (CTerminalPageFrame* frame = AsPage(page)) frame->SetCaptionTitle(title);
-  };
-  link.showStockOfPage = [](CFrameWnd* from, CFrameWnd* to) {
-    CQvChildFrame* source = AsFrame(from);
-    CQvChildFrame* target = AsFrame(to);
-    if (!source || !target || source == target) return;
-    auto* view = dynamic_cast<CPageViewLink*>(source->GetDataView());
-    CStockInfo* stock = view ? view->GetViewStock() : nullptr;
-    CView* data = target->GetDataView();
-    if (stock && data) GetPageCommandHost().ShowStockOnView(data, stock);
   };
   link.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
     CQvDocManager* manager = GetPageDocManager();
