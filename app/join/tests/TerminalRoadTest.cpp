@@ -332,6 +332,24 @@ TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
   Shot("tech-by-name");
 }
 
+// 新建行情窗口 makes a fresh technical-analysis page; it starts on the current stock's chart and
+// carries the page's name for the window menu, instead of staying an empty black page.
+TEST_F(TerminalRoadTest, ANewQuoteWindowShowsTheCurrentStocksChart) {
+  Start();
+  CTerminalPageFrame* board = ActivePage();
+  ASSERT_NE(board, nullptr);
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, 57613);
+  Settle();
+  CTerminalPageFrame* fresh = ActivePage();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, board);
+  EXPECT_EQ(fresh->GetPageSetting()->m_strName, CString("技术分析"));
+  ASSERT_NE(KLine(fresh), nullptr);
+  ASSERT_NE(PageView(fresh)->GetStock(), nullptr);
+  EXPECT_GT(KLine(fresh)->GetShownCount(), 0);
+  Shot("new-quote-window");
+}
+
 // Characters typed over the report go to the keyboard wizard, not into the grid; the code the
 // wizard answers with ("Compile Drag Data") opens its K-line page.
 TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
