@@ -43,10 +43,17 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_POPUP, 0, "服务(&S)"},
     {MF_STRING, ID_SERVICE_TREE_MENU, "用户服务"},
     {MF_END, 0, nullptr},
+    // The open pages by name: the page frame's list replaces the placeholder. The arranging
+    // commands sit one level down, so the frame window's own numbered list (page frames carry no
+    // caption) is not added next to it.
     {MF_POPUP, 0, "窗口(&W)"},
+    {MF_POPUP, 0, "排列窗口(&A)"},
     {MF_STRING, ID_WINDOW_CASCADE, "层叠(&C)"},
     {MF_STRING, ID_WINDOW_TILE_HORZ, "水平平铺(&H)"},
     {MF_STRING, ID_WINDOW_TILE_VERT, "垂直平铺(&V)"},
+    {MF_END, 0, nullptr},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_GRAYED, ID_OPEN_PAGE_LIST, "没有打开的页面"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "帮助(&H)"},
     {MF_STRING, ID_HELP_TOPICS, "帮助主题"},

@@ -269,6 +269,8 @@ void CCorvanexApp::OnFileNewFrame() {
       m_pQuoteTemplate->SetDefaultTitle(doc);
       if (doc->OnNewDocument()) {
         m_pQuoteTemplate->InitialUpdateFrame(frame, doc, TRUE);
+        // Without a stock the new quote window would stay empty.
+        if (GetPageFrameLink().showCurrentStock) GetPageFrameLink().showCurrentStock(frame);
         return;
       }
       frame->DestroyWindow();

@@ -37,6 +37,7 @@ enum : UINT {
   ID_TEMPLATE_MENU_COLOR = 28879,
   ID_TEMPLATE_MENU_FONT = 28878,
   ID_EXTERNAL_PROGRAMS = 28902,
+  ID_OPEN_PAGE_LIST = 29157,  // the page frame fills the open pages in from here
   ID_QUICK_HIDE_HOTKEY = 99998,
   MAIN_TIMER_START = 101,
 };

@@ -31,6 +31,8 @@ struct PageFrameLink {
   CString (*getCaptionTitle)(CFrameWnd* page) = nullptr;
   CString (*getPageName)(CFrameWnd* page) = nullptr;
   void (*setCaptionTitle)(CFrameWnd* page, LPCSTR title) = nullptr;
+  // Shows the current stock on a new quote window (a technical-analysis page made without one).
+  void (*showCurrentStock)(CFrameWnd* page) = nullptr;
   // The document manager's page opening by template id; the page frame or null.
   CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
   // Registers the page templates with the application (its document manager made when missing);

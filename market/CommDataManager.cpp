@@ -350,6 +350,8 @@ int CCommDataManager::BuildConnectMenu(CMenu* menu, BOOL withCommands) {
     const CString state = live ? " 已连接" : " 没有连接";
     const CString action = live ? "断开" : "连接";
     const CString name(link->m_params.szName, (int)strnlen(link->m_params.szName, 128));
+    // A site whose class has no server has nothing to name or reach: no entry for it.
+    if (name.IsEmpty() && !live) continue;
     CStringArray servers;
     if (settings.ListClassServers(servers, c) > 1) {
       CMenu sub;

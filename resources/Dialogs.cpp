@@ -115,7 +115,7 @@ const DialogItem kPreviewBar[] = {
 
 // About: product, notice and the versions of the program's modules.
 const DialogItem kVerInfo[] = {
-    {WC_STATIC, -1, 10, 10, 20, 20, SS_ICON, nullptr},
+    {WC_STATIC, -1, 10, 10, 20, 20, SS_ICON, "#10111"},  // the program icon
     {WC_STATIC, IDC_VERINFO_PRODUCT, 40, 10, 230, 10, SS_LEFT, ""},
     {WC_STATIC, IDC_VERINFO_NOTICE, 40, 24, 230, 20, SS_LEFT, ""},
     {WC_STATIC, IDC_VERINFO_HEADING, 10, 50, 100, 8, SS_LEFT, ""},

@@ -215,6 +215,7 @@ void BindShellHooks() {
   link.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
     if (CTerminalPageFrame* frame = AsPage(page)) frame->SetCaptionTitle(title);
   };
+  link.showCurrentStock = ShowCurrentStockOnNewPage;
   link.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
     CQvDocManager* manager = GetPageDocManager();
     return manager ? manager->ActivatePageOfTemplate(templateId, create, (INT_PTR)parameter, nullptr, 0) : nullptr;
@@ -327,13 +328,11 @@ CFrameWnd* OpenQuoteBoard() {
   return frame;
 }
 
-CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
-  if (!stock) stock = CurrentStock();
-  if (!stock) return nullptr;
-  CQvDocManager* manager = GetPageDocManager();
-  CFrameWnd* opened = manager ? manager->ActivatePageOfTemplate(-1, 1, 0, nullptr, 0) : nullptr;
-  CTerminalPageFrame* frame = AsPage(opened);
-  if (!frame) return nullptr;
+namespace {
+
+// Names a technical-analysis page that has no name yet and shows the stock in the given period
+// (the period its chart shows when none is given).
+CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, int period) {
   if (frame->GetPageSetting()->m_strName.IsEmpty()) {
     PageSetting page;
     page.m_strName = "技术分析";
@@ -353,11 +352,32 @@ CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
   view->ChangeStock(&item, 1, 1, 0, 0);
   view->RecalcLayout(CRect(0, 0, 0, 0), -1);
   g_lastCode = stock->m_code;
+  return view;
+}
+
+}  // namespace
+
+CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
+  if (!stock) stock = CurrentStock();
+  if (!stock) return nullptr;
+  CQvDocManager* manager = GetPageDocManager();
+  CFrameWnd* opened = manager ? manager->ActivatePageOfTemplate(-1, 1, 0, nullptr, 0) : nullptr;
+  CTerminalPageFrame* frame = AsPage(opened);
+  if (!frame) return nullptr;
+  CViewCutPage* view = ShowStockOnTechPage(frame, stock, period);
+  if (!view) return nullptr;
   frame->ActivateFrame(-1);
   frame->SetActiveView(view, TRUE);
   view->SetFocus();
   view->Invalidate(FALSE);
   return frame;
+}
+
+void ShowCurrentStockOnNewPage(CFrameWnd* page) {
+  CTerminalPageFrame* frame = AsPage(page);
+  CStockInfo* stock = CurrentStock();
+  if (!frame || !stock) return;
+  if (CViewCutPage* view = ShowStockOnTechPage(frame, stock, 0)) view->Invalidate(FALSE);
 }
 
 void NotePageLeft(CFrameWnd* frame) {

@@ -398,3 +398,29 @@ TEST_F(StartupTest, ARecentFileThatNoLongerOpensLeavesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window menu names the open pages through the page frame's list; the arranging commands sit
+// one level down, so the frame window adds no list of nameless numbers (page frames carry no caption).
+TEST(WindowMenuTest, ListsOpenPagesByNameWithoutTheNumberedFrameList) {
+  app::RegisterAppResources();
+  HMENU bar = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+  ASSERT_NE(bar, nullptr);
+  HMENU window = nullptr;
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) {
+    char text[64] = {};
+    ::GetMenuString(bar, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    if (std::string(text).rfind("窗口", 0) == 0) window = ::GetSubMenu(bar, i);
+  }
+  ASSERT_NE(window, nullptr);
+  const UINT anchor = ::GetMenuState(window, ID_OPEN_PAGE_LIST, MF_BYCOMMAND);
+  ASSERT_NE(anchor, (UINT)-1);
+  EXPECT_NE(anchor & MF_GRAYED, 0u);  // until the page frame fills the list in
+  EXPECT_EQ(::GetMenuState(window, ID_WINDOW_CASCADE, MF_BYCOMMAND) & MF_GRAYED, 0u);  // still reachable
+  CMainFrame frame;
+  EXPECT_EQ(frame.GetWindowMenuPopup(bar), nullptr);
+  ::DestroyMenu(bar);
+}
+
+}  // namespace

@@ -319,6 +319,22 @@ TEST_F(CommDataManagerTest, ConnectMenuFollowsTheSitesAndItsCommandsToggleAndSwi
   Pump();
 }
 
+// Sites of classes with no server configured (the sample tree has none) offer no nameless
+// "连接" entries; a class with a server keeps its entry.
+TEST_F(CommDataManagerTest, ConnectMenuLeavesOutSitesWithoutAServer) {
+  manager.SetTimersOnCreate(FALSE);
+  ASSERT_EQ(manager.CreateSites(host, 0, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, nullptr), 2);
+  EXPECT_EQ(MenuOf(manager, TRUE), (std::vector<CString>{"通讯设置...=110", "全部重新连接...=200"}));
+  EXPECT_TRUE(MenuOf(manager, FALSE).empty());
+
+  AddServer("港股一", 1);
+  SiteCommonRecord sc{};
+  strcpy(sc.szServer[COMM_CLASS_HONGKONG - 1], "港股一");
+  ASSERT_TRUE(CCommSiteSettings().WriteSiteCommon(&sc, ini));
+  EXPECT_EQ(MenuOf(manager, TRUE),
+            (std::vector<CString>{"连接港股一=5", "-", "通讯设置...=110", "全部重新连接...=200"}));
+}
+
 TEST_F(CommDataManagerTest, ConnectMenuWithoutSitesHoldsOnlyTheCommands) {
   EXPECT_EQ(MenuOf(manager, TRUE), (std::vector<CString>{"通讯设置...=110", "全部重新连接...=200"}));
   EXPECT_TRUE(MenuOf(manager, FALSE).empty());

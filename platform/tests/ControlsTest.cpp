@@ -388,6 +388,36 @@ TEST_F(ControlsTest, SpinStepsItsBuddyWithinRangeUnlessTheParentRefuses) {
   host2.DestroyWindow();
 }
 
+// An icon static loads the icon its text names ("#id", as dialog templates give it) and shows it;
+// an icon without a picture of its own shows the layer's window glyph rather than nothing.
+TEST_F(ControlsTest, IconStaticShowsTheIconItsTextNamesOrIsGiven) {
+  HWND named = Child(WC_STATIC, "#10111", SS_ICON, 96, 10, 10, 40, 40);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ((HICON)::SendMessage(named, STM_GETICON, 0, 0), ::LoadIcon(nullptr, MAKEINTRESOURCE(10111)));
+  ::InvalidateRect(named, nullptr, TRUE);
+  desk::Pump();
+  {
+    CClientDC dc(CWnd::FromHandle(named));
+    EXPECT_EQ(dc.GetPixel(16, 20), ::GetSysColor(COLOR_WINDOW));         // the glyph's client
+    EXPECT_EQ(dc.GetPixel(16, 8), ::GetSysColor(COLOR_ACTIVECAPTION));   // its caption band
+    EXPECT_EQ(dc.GetPixel(36, 36), ::GetSysColor(COLOR_BTNFACE));        // outside the 32-pixel icon
+  }
+
+  std::vector<uint32_t> red(32 * 32, 0xFFFF0000u);
+  HICON picture = platform::IconFromArgb(32, 32, red.data());
+  EXPECT_EQ((HICON)::SendMessage(named, STM_SETICON, (WPARAM)picture, 0), ::LoadIcon(nullptr, MAKEINTRESOURCE(10111)));
+  desk::Pump();
+  {
+    CClientDC dc(CWnd::FromHandle(named));
+    EXPECT_EQ(dc.GetPixel(16, 20), RGB(255, 0, 0));
+  }
+
+  HWND plain = Child(WC_STATIC, "icon", SS_ICON, 97, 60, 10, 40, 40);
+  EXPECT_EQ(::SendMessage(plain, STM_GETICON, 0, 0), 0);  // a text that names no resource
+  ::DestroyWindow(named);
+  ::DestroyIcon(picture);
+}
+
 TEST_F(ControlsTest, ProgressBarStepsAndWrapsPastItsEnd) {
   HWND p = Child(PROGRESS_CLASS, "", 0, 95, 10, 10, 200, 16);
   ::SendMessage(p, PBM_SETRANGE32, 0, 25);

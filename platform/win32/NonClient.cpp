@@ -110,13 +110,26 @@ HFONT CaptionFont(bool bold) {
 }
 
 void DrawSmallIcon(HDC dc, int ix, int iy, HICON icon) {
-  const int size = GetSystemMetrics(SM_CXSMICON);
-  if (DrawIconEx(dc, ix, iy, icon, size, size, 0, nullptr, DI_NORMAL)) return;
-  // A stock icon without a picture: the layer's own small window glyph.
-  Fill(dc, RECT{ix + 1, iy + 2, ix + size - 1, iy + size - 2}, COLOR_WINDOWFRAME);
-  Fill(dc, RECT{ix + 2, iy + 3, ix + size - 2, iy + 6}, COLOR_ACTIVECAPTION);
-  Fill(dc, RECT{ix + 2, iy + 6, ix + size - 2, iy + size - 3}, COLOR_WINDOW);
+  platform::DrawIconOrGlyph(dc, ix, iy, icon, GetSystemMetrics(SM_CXSMICON));
 }
+
+}  // namespace
+}  // namespace platform::user
+
+void platform::DrawIconOrGlyph(HDC dc, int x, int y, HICON icon, int size) {
+  if (size <= 0 || DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL)) return;
+  // A small window: frame, caption band and client, in sixteenths of the size.
+  auto fill = [&](int l, int t, int r, int b, int colour) {
+    RECT rc{x + l * size / 16, y + t * size / 16, x + size - r * size / 16, y + size - b * size / 16};
+    FillRect(dc, &rc, GetSysColorBrush(colour));
+  };
+  fill(1, 2, 1, 2, COLOR_WINDOWFRAME);
+  fill(2, 3, 2, 10, COLOR_ACTIVECAPTION);
+  fill(2, 6, 2, 3, COLOR_WINDOW);
+}
+
+namespace platform::user {
+namespace {
 
 // The bitmaps the system draws in a bar: a maximised MDI child's icon and caption buttons.
 bool IsSystemBitmap(HBITMAP b) { return b == HBMMENU_SYSTEM || (b >= HBMMENU_MBAR_RESTORE && b <= HBMMENU_MBAR_MINIMIZE_D); }

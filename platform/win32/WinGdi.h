@@ -947,6 +947,9 @@ typedef bool (*BitmapResourceLookup)(HINSTANCE module, LPCSTR name, const void**
 void SetBitmapResourceLookup(BitmapResourceLookup lookup);
 // An icon from 0xAARRGGBB pixels (alpha 0 = transparent), for the layer's system icons and cursors.
 HICON IconFromArgb(int width, int height, const uint32_t* argb, bool isIcon = true, int hotX = 0, int hotY = 0);
+// Draws an icon size x size at (x, y); an icon without a picture (a program or stock icon loaded by
+// id) gets the layer's own window glyph instead, so the place never stays empty.
+void DrawIconOrGlyph(HDC dc, int x, int y, HICON icon, int size);
 // What window DCs report as the display's depth (32 by default); 8 turns on the palette answers
 // of GetDeviceCaps so the palette branches of drawing code can be tested. Drawing stays 32-bit.
 void SetDisplayBitsPerPixel(int bpp);

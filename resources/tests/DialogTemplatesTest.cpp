@@ -139,6 +139,17 @@ TEST_F(DialogTemplatesRunTest, TemplatesBuildTheirControlsWithTexts) {
 
 namespace {
 
+// The About box shows the program icon in its corner.
+TEST_F(DialogTemplatesRunTest, AboutBoxShowsTheProgramIcon) {
+  HWND dlg = ::CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_VERINFO), nullptr, nullptr, 0);
+  ASSERT_NE(dlg, nullptr);
+  HICON shown = nullptr;
+  for (HWND c = ::GetWindow(dlg, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    if ((::GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) shown = (HICON)::SendMessage(c, STM_GETICON, 0, 0);
+  EXPECT_EQ(shown, ::LoadIcon(nullptr, MAKEINTRESOURCE(10111)));
+  ::DestroyWindow(dlg);
+}
+
 // The templates that hold list views, tree views, date pickers and hot-key controls: every control
 // of them is made, of its template's class.
 TEST_F(DialogTemplatesRunTest, TemplatesWithCommonControlsCreateEveryControl) {

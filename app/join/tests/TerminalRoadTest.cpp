@@ -5,6 +5,8 @@
 // ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -323,16 +325,33 @@ TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
     if (CStockInfo* stock = grid->GetRowStock(row)) EXPECT_EQ(stock->m_code.wMarketType, 0x1201) << row;
 }
 
-// Opening the technical page by name, without a stock, shows a stock's chart, not an empty page.
-TEST_F(TerminalRoadTest, TechnicalPageByNameShowsAStock) {
+// A technical page opened without a stock shows a stock's chart under its name, not an empty page:
+// opened by name, and as 新建行情窗口 (a fresh page of the quote template).
+TEST_F(TerminalRoadTest, TechnicalPagesOpenedWithoutAStockShowOne) {
   Start();
-  CTerminalPageFrame* tech = OpenByName("技术分析");
-  ASSERT_NE(tech, nullptr);
-  EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析"));
-  ASSERT_NE(KLine(tech), nullptr);
-  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
-  EXPECT_GT(KLine(tech)->GetShownCount(), 0);
-  Shot("tech-by-name");
+  struct Case {
+    const char* shot;
+    std::function<CTerminalPageFrame*()> open;
+  };
+  const Case cases[] = {
+      {"tech-by-name", [&] { return OpenByName("技术分析"); }},
+      {"new-quote-window",
+       [&]() -> CTerminalPageFrame* {
+         CTerminalPageFrame* before = ActivePage();
+         AfxGetMainWnd()->SendMessage(WM_COMMAND, 57613);
+         Settle();
+         return ActivePage() != before ? ActivePage() : nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    CTerminalPageFrame* tech = c.open();
+    ASSERT_NE(tech, nullptr) << c.shot;
+    EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析")) << c.shot;
+    ASSERT_NE(KLine(tech), nullptr) << c.shot;
+    ASSERT_NE(PageView(tech)->GetStock(), nullptr) << c.shot;
+    EXPECT_GT(KLine(tech)->GetShownCount(), 0) << c.shot;
+    Shot(c.shot);
+  }
 }
 
 // Characters typed over the report go to the keyboard wizard, not into the grid; the code the

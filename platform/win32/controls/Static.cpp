@@ -1,5 +1,6 @@
 // The "Static" class: text, frames, rectangles, bitmaps, icons and owner-drawn labels.
 // With SS_NOTIFY a click tells the parent STN_CLICKED; otherwise the label is transparent to the mouse.
+#include "win32/Dialogs.h"
 #include "win32/controls/ControlSupport.h"
 
 namespace platform {
@@ -53,7 +54,9 @@ void Paint(HWND hwnd, HDC dc) {
     return;
   }
   if (type == SS_ICON) {
-    if (st->image) DrawIcon(dc, 0, 0, (HICON)st->image);
+    // An icon loaded by id may have no picture of its own: the layer's glyph stands in for it.
+    if (st->image && !DrawIcon(dc, 0, 0, (HICON)st->image))
+      DrawIconOrGlyph(dc, 0, 0, (HICON)st->image, GetSystemMetrics(SM_CXICON));
     return;
   }
   char text[1024];
@@ -82,6 +85,13 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       FreeControlState<StaticState>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_CREATE: {
+      // An icon static's text names its icon resource ("#id"), as in a dialog template.
+      const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      const UINT id = (style & SS_TYPEMASK) == SS_ICON && cs ? ResourceId(cs->lpszName) : 0;
+      if (id) st->image = LoadIcon(cs->hInstance, MAKEINTRESOURCE(id));
+      return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
