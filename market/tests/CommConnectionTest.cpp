@@ -204,6 +204,8 @@ TEST_F(CommConnectionTest, QuotesConnectLogInTakeAnswersAndWalkOnWhenTheServerCl
     Tick();
     PumpUntil([&] { return !second.Logins().empty(); }, 50);
   }
+  // On a loaded machine the login started by the last ticks may still be on its way.
+  PumpUntil([&] { return !second.Logins().empty(); }, 5000);
   ASSERT_EQ(second.Logins().size(), 1u);
   EXPECT_EQ(first.Logins().size(), 1u);
   ASSERT_TRUE(PumpUntil([&] { return frame->CountEvent(COMM_EVENT_LOGGEDIN) == 2; }));
