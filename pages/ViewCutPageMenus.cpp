@@ -309,6 +309,10 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
       pCmdUI->SetText(kline->AreIndicatorsShown() ? "隐藏指标" : "显示指标");
       pCmdUI->Enable(kline->HasIndicatorPanes());
       break;
+    case 28720: case 28721: case 28723: case 28735:
+      // The formula editor's commands are not served from a page view.
+      pCmdUI->Enable(FALSE);
+      break;
     default:
       break;
   }

@@ -379,6 +379,15 @@ TEST_F(KLinePartsTest, TheRightButtonShowsThePagesOwnMenusWhereItHasThem) {
     ASSERT_EQ(host.shown.size(), 1u) << c.name;
     EXPECT_EQ(host.shown[0], c.shown) << c.name;
   }
+  // "复制数据" of the figure last pressed (the bars): a heading line and every bar.
+  ASSERT_EQ(page.OnCommand(28719), 1);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const std::string copied(static_cast<const char*>(::GlobalLock(::GetClipboardData(CF_TEXT))));
+  ::GlobalUnlock(::GetClipboardData(CF_TEXT));
+  ::CloseClipboard();
+  int lines = 0;
+  for (char c : copied) lines += c == '\n';
+  EXPECT_EQ(lines, 1 + main->GetBarCount());
 }
 
 TEST_F(KLinePartsTest, EnterOpensTheCursorDayButNotTheLastBar) {
