@@ -7,6 +7,8 @@
 #include "PagesFixture.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
+#include "localdata/SampleData.h"
+#include "market/StockFind.h"
 #include "pages/ChartPageOps.h"
 #include "pages/PageMenus.h"
 #include "win32/Dialogs.h"
@@ -180,6 +182,25 @@ TEST_F(ShownMenusTest, APageWithoutItsChartPageShowsTheTableMenuAndASplitPanelOn
   shown = RightClick();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "返回\tEsc");
+}
+
+// The stock of the page in the self-selected sector: the menu offers to take it out.
+TEST_F(ShownMenusTest, AStockInTheSelfSelectedSectorCanBeTakenOut) {
+  ASSERT_TRUE(MakeSampleMarkets(2));
+  m_folder.MakeFolder("Block");
+  const CodeInfo code = SampleStockCode(0x1100, 1);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ShowPage(4, 0x1100, -1);
+  m_view->SetStock(stock);
+  auto entries = [&] { return RightClick().at(0); };
+  EXPECT_NE(entries().find("|加入到自选板块\tIns|"), std::string::npos);
+  CPtrArray stocks;
+  stocks.Add(stock);
+  ASSERT_TRUE(GetPublicData()->AddStocksToBlock("自选板块", stocks, TRUE));
+  const std::string shown = entries();
+  EXPECT_NE(shown.find("|从自选板块删除\tIns|"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("加入到自选板块"), std::string::npos) << shown;
 }
 
 }  // namespace
