@@ -15,6 +15,19 @@ class CChartPageOps {
   virtual int TestCommand(CQvViewObj* host, int test, int flag) { return 0; }
   // The help topic of the point in page coordinates; empty when the point has none.
   virtual CString GetHelpTopic(int x, int y) { return CString(); }
+  // The page view's context menu at a point in page coordinates: a menu resource id, -1 for none.
+  virtual int GetContextMenuId(UINT flags, int x, int y) { return -1; }
+  // The text of the back item (30009) of the page view's menu; empty keeps the menu's own.
+  virtual CString GetMenuTitle() { return CString(); }
+};
+
+// What a chart page asks of its page view to show a menu of its own figures.
+class CChartMenuHost {
+ public:
+  virtual ~CChartMenuHost() = default;
+  // Shows submenu 0 of the menu at the cursor with the page frame as the commands' target;
+  // 0 when nothing was shown.
+  virtual int TrackContextMenu(CMenu* menu) = 0;
 };
 
 // A figure-directed message (lParam of WM_USER+101 without the pan bit).

@@ -87,7 +87,8 @@ const MenuEntry kPlainFigure[] = {
 #define CHART_MENU_TAIL(info)                                                                              \
   {T, 29856, "多股票组合"}, {T, 29857, "多周期组合"}, {S, 0, nullptr}, {T, 30014, info},                        \
       {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"},                              \
-      {T, 29998, "加入到板块...\tCtrl+Z"}, {S, 0, nullptr}, {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr}
+      {T, 29998, "加入到板块...\tCtrl+Z"}, {T, 29997, "加入到自选板块\tIns"}, {S, 0, nullptr},                  \
+      {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr}
 #define TREND_MENU(info) \
   {P, 0, "分时"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 #define KLINE_MENU(info)                                                                                    \
@@ -104,6 +105,48 @@ const MenuEntry kKLine5[] = {KLINE_MENU("外汇资料\tF10")};
 #undef KLINE_MENU
 #undef TREND_MENU
 #undef CHART_MENU_TAIL
+
+// The K-line page's menus of its figures, its time axis and a selected range.
+const MenuEntry kKLineRange[] = {
+    {P, 0, "区间"}, {T, 28714, "放大"}, {T, 28716, "阶段统计"}, {T, 28739, "区间数据复制"}, {E, 0, nullptr},
+};
+const MenuEntry kKLineIndicator[] = {
+    {P, 0, "指标"},           {T, 28719, "复制数据"},     {T, 28722, "删除"},         {S, 0, nullptr},
+    {T, 28720, "指标用法注释"}, {T, 28721, "调整指标参数"}, {T, 28723, "修改指标公式"}, {T, 28735, "快速新建公式"},
+    {E, 0, nullptr},
+};
+#define MAIN_LINE_TYPES                                                                                   \
+  {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"}, {T, 28727, "宝塔线"}, {T, 28728, "压缩线"}
+const MenuEntry kKLineMain[] = {
+    {P, 0, "主图"}, MAIN_LINE_TYPES, {T, 28731, "圈叉线"}, {T, 28730, "删除"}, {S, 0, nullptr},
+    {T, 28719, "复制数据"}, {E, 0, nullptr},
+};
+const MenuEntry kKLineOverlay[] = {
+    {P, 0, "叠加"}, {T, 28719, "复制数据"}, {S, 0, nullptr}, {T, 28722, "删除叠加"}, {S, 0, nullptr},
+    MAIN_LINE_TYPES, {E, 0, nullptr},
+};
+#undef MAIN_LINE_TYPES
+const MenuEntry kKLinePeriod[] = {
+    {P, 0, "周期"},           {T, 30013, "分时走势\tF5"}, {S, 0, nullptr},          {T, 30038, "TICK图(&0)"},
+    {T, 29844, "1分钟图(&1)"}, {T, 29845, "5分钟图(&5)"},  {T, 29846, "15分钟图(&Q)"}, {T, 29847, "30分钟图(&3)"},
+    {T, 29848, "60分钟图(&6)"}, {S, 0, nullptr},          {T, 29853, "180分钟线"},    {S, 0, nullptr},
+    {T, 29849, "日线图(&D)"},  {T, 29850, "周线图(&W)"},   {T, 29851, "月线图(&M)"},   {T, 29852, "多日图(&U)"},
+    {E, 0, nullptr},
+};
+// A page showing a series instead of prices: copying, zooming and printing it.
+const MenuEntry kKLineSeries[] = {
+    {P, 0, "序列"},  {T, 28719, "复制数据"}, {S, 0, nullptr}, {T, 30042, "放大"}, {T, 30043, "缩小"},
+    {S, 0, nullptr}, {T, 30040, "导出图表"}, {T, 57607, "打印"}, {E, 0, nullptr},
+};
+// A K-line figure hosted in a table page: back (or, in a linked chart, the technical page), the
+// stock's other pages and its sectors.
+#define HOSTED_KLINE_TAIL                                                                                  \
+  {S, 0, nullptr}, {T, 30013, "分时走势\tF5"}, {T, 30014, "个股资料\tF10"}, {T, 29804, "备忘录..."},          \
+      {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"},                  \
+      {T, 29997, "加入到自选板块\tIns"}, {E, 0, nullptr}
+const MenuEntry kKLineTable[] = {{P, 0, "K线"}, {T, 30009, "返回\tEsc"}, HOSTED_KLINE_TAIL};
+const MenuEntry kKLineHosted[] = {{P, 0, "K线"}, {T, 30012, "技术分析\tF5"}, HOSTED_KLINE_TAIL};
+#undef HOSTED_KLINE_TAIL
 
 CString ItemText(CMenu* menu, int position) {
   CString text;
@@ -139,6 +182,14 @@ void RegisterPageMenus() {
   platform::RegisterMenu(IDR_KLINE_MENU + 3, kKLine3);
   platform::RegisterMenu(IDR_TREND_MENU + 5, kTrend5);
   platform::RegisterMenu(IDR_KLINE_MENU + 5, kKLine5);
+  platform::RegisterMenu(IDR_KLINE_RANGE_MENU, kKLineRange);
+  platform::RegisterMenu(IDR_KLINE_INDICATOR_MENU, kKLineIndicator);
+  platform::RegisterMenu(IDR_KLINE_MAIN_MENU, kKLineMain);
+  platform::RegisterMenu(IDR_KLINE_OVERLAY_MENU, kKLineOverlay);
+  platform::RegisterMenu(IDR_KLINE_PERIOD_MENU, kKLinePeriod);
+  platform::RegisterMenu(IDR_KLINE_SERIES_MENU, kKLineSeries);
+  platform::RegisterMenu(IDR_KLINE_TABLE_MENU, kKLineTable);
+  for (UINT variant : {0u, 1u, 2u, 3u, 5u}) platform::RegisterMenu(IDR_KLINE_HOSTED_MENU + variant, kKLineHosted);
 }
 
 UINT MenuIdForMarket(UINT baseId, WORD marketType) {
@@ -266,4 +317,28 @@ void CollectMenuLevel(CMenu* menu, SHORT parent, int depth, CArray<ContextMenuIt
 void CollectMenuItems(CMenu* menu, CArray<ContextMenuItem, const ContextMenuItem&>& out) {
   out.RemoveAll();
   if (menu) CollectMenuLevel(menu, 0, 1, out);
+}
+
+int DropEmptyPopups(CMenu* menu) {
+  if (!menu) return 0;
+  int entries = 0;
+  for (int i = menu->GetMenuItemCount() - 1; i >= 0; i--) {
+    if (CMenu* popup = menu->GetSubMenu(i)) {
+      if (DropEmptyPopups(popup) == 0) {
+        menu->DeleteMenu(i, MF_BYPOSITION);
+        continue;
+      }
+    } else if (menu->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) {
+      continue;
+    }
+    entries++;
+  }
+  return entries;
+}
+
+BOOL TrackMenuAtCursor(CMenu* popup, CWnd* owner) {
+  if (!popup || !owner || DropEmptyPopups(popup) == 0) return FALSE;
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  return popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, owner);
 }

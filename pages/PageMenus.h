@@ -28,6 +28,15 @@ enum : UINT {
   IDR_KLINE_FIGURE_MENU = 26071,
   IDR_INDEX_FIGURE_MENU = 26072,
   IDR_PLAIN_FIGURE_MENU = 26073,
+  // The K-line page's own menus.
+  IDR_KLINE_HOSTED_MENU = 24410,   // a figure of a linked-chart host of kind 1, + the market-class variant
+  IDR_KLINE_TABLE_MENU = 31900,    // a figure of a host of kind 1
+  IDR_KLINE_SERIES_MENU = 26034,   // a page showing a series (host mode 1)
+  IDR_KLINE_PERIOD_MENU = 26033,   // the periods, on the time axis
+  IDR_KLINE_RANGE_MENU = 26005,    // a range of bars selected with the right button
+  IDR_KLINE_INDICATOR_MENU = 26006,
+  IDR_KLINE_MAIN_MENU = 26009,     // the main chart's line types
+  IDR_KLINE_OVERLAY_MENU = 26080,  // a stock drawn over the main chart
 };
 
 // The flat list of a menu in item order: a popup's own record (command -1, parent -1) is followed
@@ -38,6 +47,11 @@ void CollectMenuItems(CMenu* menu, CArray<ContextMenuItem, const ContextMenuItem
 void RegisterPageMenus();
 // The market-class variant of a menu id: +1 domestic, +2 Hong Kong, +3 futures, +5 foreign exchange.
 UINT MenuIdForMarket(UINT baseId, WORD marketType);
+// Drops popup items whose popups hold no entries (at any depth); the number of entries left
+// that are not separators.
+int DropEmptyPopups(CMenu* menu);
+// Shows a popup at the cursor for the owner; a popup without entries is not shown (FALSE).
+BOOL TrackMenuAtCursor(CMenu* popup, CWnd* owner);
 // Position of the first item whose trimmed text equals (exact) or contains the text; -1 when none.
 // Searching popups returns a position inside the popup where it matched.
 int FindMenuItemByText(CMenu* menu, LPCSTR text, BOOL exact, BOOL searchPopups);

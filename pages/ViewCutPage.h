@@ -9,6 +9,7 @@
 #include "chartbase/LinkedUnits.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameLinks.h"
+#include "pages/ChartPageOps.h"
 #include "pages/QvBaseView.h"
 
 class CQvSplitterWnd;
@@ -41,7 +42,8 @@ class CViewCutPage : public CQvBaseView,
                      public CPageViewLink,
                      public CPageCommandView,
                      public CFigureActionHost,
-                     public CLinkedUnitsView {
+                     public CLinkedUnitsView,
+                     public CChartMenuHost {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
   CViewCutPage();
@@ -297,13 +299,20 @@ class CViewCutPage : public CQvBaseView,
   // The popup of the table menu (of its market class) or of the chart menu by page kind, filled
   // and trimmed for this view; null without one. Popups made for it go to `popups`.
   CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
-  CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups);
+  // The chart menu asks the current chart page for its menu at the point (page coordinates).
+  CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags = 0, int x = -1, int y = -1);
   virtual void OnTableContextMenu(UINT flags, int x, int y);
   virtual void OnChartContextMenu(UINT flags, int x, int y, int handled);
+  // Shows the popup at the cursor for the active page frame (this view without one); a popup
+  // without entries is not shown.
   BOOL TrackViewMenu(CMenu* popup);
+  int TrackContextMenu(CMenu* menu) override { return TrackViewMenu(menu ? menu->GetSubMenu(0) : nullptr); }
+  // "加入到自选板块" becomes "从自选板块删除" while the current stock is in the self-selected sector.
+  void MarkOwnSectorItem(CMenu* popup);
   void OnFigureCommand(UINT id);
   void OnTrendViewCommand(UINT id);
-  void OnContextMenuView(CWnd*, CPoint point) override { OnRButtonUp(0, point); }
+  // WM_CONTEXTMENU: a right-button release at the cursor, in client coordinates.
+  void OnContextMenuView(CWnd*, CPoint) override;
   // 29233-29243: the moving-average group of the command goes to the active page frame.
   void OnMaGroupCommand(UINT id);
   // Menu state of the K-line page's line and display items (28713-28751).

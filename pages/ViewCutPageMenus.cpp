@@ -3,6 +3,7 @@
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
+#include "grid/table/QvGridTable.h"
 #include "formula/Expression.h"
 #include "globals/Messages.h"
 #include "market/MarketType.h"
@@ -11,6 +12,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/PageSettings.h"
+#include "pages/PageTable.h"
 #include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
 #include "uikit/TevButton.h"
@@ -62,6 +64,11 @@ int CViewCutPage::LoadFigureMenu(CMenu* menu, CPtrArray* popups) {
 
 void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
   if (!menu) return;
+  // The page names the back item: "取消放大" while a zoom can be undone.
+  if (auto* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane())) {
+    const CString title = ops->GetMenuTitle();
+    if (!title.IsEmpty() && PositionOf(menu, 30009) >= 0) menu->ModifyMenu(30009, MF_BYCOMMAND | MF_STRING, 30009, title);
+  }
   BuildIndicatorMenu(FindSubMenuByText(menu, "常用指标"));
   auto* kline = dynamic_cast<CKLinePageOps*>(GetKLinePane(4));
   BuildMaGroupMenu(FindSubMenuByText(menu, "均线组切换"), kline ? kline->GetMaGroupIndex() : -1);
@@ -69,40 +76,77 @@ void CViewCutPage::AdjustKLineMenu(CMenu* menu) {
 }
 
 BOOL CViewCutPage::TrackViewMenu(CMenu* popup) {
-  if (!popup) return FALSE;
-  CPoint cursor;
-  ::GetCursorPos(&cursor);
   CWnd* owner = ::GetActivePageFrameWnd();
   if (!owner) owner = this;
-  return popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, owner);
+  return TrackMenuAtCursor(popup, owner);
+}
+
+void CViewCutPage::OnContextMenuView(CWnd*, CPoint) {
+  CPoint cursor;
+  ::GetCursorPos(&cursor);
+  ScreenToClient(&cursor);
+  OnRButtonUp(0, cursor);
+}
+
+void CViewCutPage::MarkOwnSectorItem(CMenu* popup) {
+  CStockInfo* stock = GetStock();
+  CPublicData* settings = GetPublicData();
+  if (!popup || !stock || !settings || PositionOf(popup, 29997) < 0) return;
+  CString name = settings->GetDefaultBlockName();
+  if (name.IsEmpty()) name = "自选板块";
+  if (settings->LoadBlockFile(nullptr, name, TRUE, &stock->m_code, nullptr, nullptr))
+    popup->ModifyMenu(29997, MF_BYCOMMAND | MF_STRING, 29997, "从自选板块删除\tIns");
 }
 
 CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested) {
   RegisterPageMenus();
-  UINT id = requested == IDR_BACK_MENU && !TestStyle(HOSTSTYLE_SPLIT_PART) ? IDR_BACK_MENU : IDR_TABLE_MENU;
-  if (IsKindOfClassName(this, "CQvGraphicFinanceView")) id = IDR_INDEX_TABLE_MENU;
+  UINT id;
+  if (requested == IDR_BACK_MENU)
+    id = IsStandaloneView() ? IDR_TABLE_MENU : IDR_BACK_MENU;
+  else
+    id = IsKindOfClassName(this, "CQvGraphicFinanceView") ? IDR_INDEX_TABLE_MENU : IDR_TABLE_MENU;
   if (id == IDR_TABLE_MENU) id = MenuIdForMarket(id, GetItem()->code.wMarketType ? GetItem()->code.wMarketType : 0x1000);
   if (!menu.LoadMenu(id)) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return nullptr;
   FillAddToSector(popup, &popups);
-  if (id != IDR_BACK_MENU && id != IDR_INDEX_TABLE_MENU) {
-    // Without a grid the page lists no stocks: import instead of batch adding, no display fields.
+  // The table's grid decides what its stocks allow: without rows, importing replaces batch adding;
+  // a user sector offers removing, exporting and importing instead of the self-selected item.
+  CPageTable* table = IsTablePage() ? GetPageTable(m_pTableWnd) : nullptr;
+  auto* grid = dynamic_cast<CQvGridTable*>(table ? table->GetTableGrid() : nullptr);
+  // A page that shows no chart page lists stocks (or would).
+  if (IsTablePage() || !HasStockPage()) {
     const int batch = PositionOf(popup, 30039);
-    if (batch >= 0) {
-      popup->InsertMenu(batch, MF_BYPOSITION | MF_STRING, 30066, "从文件导入...");
-      popup->RemoveMenu(30039, MF_BYCOMMAND);
-    }
-    const int fields = PositionOf(popup, 30033);
-    if (fields > 0) {
-      popup->RemoveMenu(fields, MF_BYPOSITION);
-      popup->RemoveMenu(fields - 1, MF_BYPOSITION);
+    if (!grid || grid->GetRowCount() <= grid->GetFixedRowCount()) {
+      if (batch >= 0) {
+        popup->InsertMenu(batch, MF_BYPOSITION | MF_STRING, 30066, "从文件导入...");
+        popup->RemoveMenu(30039, MF_BYCOMMAND);
+      }
+    } else if (const StockItemInfo* owner = table->GetOwnerRecord(); owner && (owner->flags & 0xF00) == 0x300) {
+      CString title = table->GetTabItemName();
+      if (title.IsEmpty()) title = ::GetActivePageFrameWnd() ? "导出" : "自选板块";
+      if (batch >= 0) {
+        popup->InsertMenu(batch, MF_BYPOSITION | MF_STRING, 30044, "从板块中删除");
+        popup->InsertMenu(batch + 1, MF_BYPOSITION | MF_STRING, 30064, title);
+        popup->InsertMenu(batch + 2, MF_BYPOSITION | MF_STRING, 30066, "从文件导入...");
+      }
+      popup->RemoveMenu(29997, MF_BYCOMMAND);
     }
   }
   if (IsKindOfClassName(this, "CViewDetail")) {
     const int batch = FindMenuItemByText(popup, "批量加入板块", FALSE, FALSE);
     if (batch >= 0) popup->RemoveMenu(batch, MF_BYPOSITION);
   }
+  if (id != IDR_BACK_MENU && !grid) {
+    // Without a stock list there are no fields to show and nothing to add to a sector.
+    const int fields = PositionOf(popup, 30033);
+    if (fields > 0) {
+      popup->RemoveMenu(fields, MF_BYPOSITION);
+      popup->RemoveMenu(fields - 1, MF_BYPOSITION);
+    }
+    if (popup->GetMenuItemCount() > 9) popup->RemoveMenu(9, MF_BYPOSITION);
+  }
+  MarkOwnSectorItem(popup);
   return popup;
 }
 
@@ -113,47 +157,78 @@ void CViewCutPage::OnTableContextMenu(UINT, int, int) {
   DeletePopups(popups);
 }
 
-CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups) {
+CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, int x, int y) {
   RegisterPageMenus();
-  UINT id = 0;
+  CChartPageOps* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane());
+  const int own = ops ? ops->GetContextMenuId(flags, x, y) : -1;
   const int kind = GetPageKind();
-  if (TestStyle(HOSTSTYLE_SPLIT_PART) && IsKindOfClassName(this, "CViewRight")) {
+  const BOOL linked = IsLinkedView();
+  const WORD market = GetItem()->code.wMarketType;
+  int id = -1;
+  if (linked && TestStyle(HOSTSTYLE_SPLIT_PART)) {
     id = IDR_BACK_ESC_MENU;
-  } else if (kind >= 6 && kind <= 9) {
-    id = IDR_INDEX_MENU;
-  } else if (kind == 3 || kind == 4 || kind == 5 || kind == 15) {
-    // A linked right-hand view shows the panel menu; chart pages their own resource by market.
-    if (IsKindOfClassName(this, "CViewRight"))
-      id = IDR_RIGHT_PANEL_MENU;
-    else if (kind != 15)
-      id = MenuIdForMarket(kind == 3 ? IDR_TREND_MENU : IDR_KLINE_MENU, GetItem()->code.wMarketType);
+  } else {
+    switch (kind) {
+      case 3:
+        id = own > 0 ? own : linked ? (int)IDR_RIGHT_PANEL_MENU : (int)IDR_TREND_MENU;
+        break;
+      case 4: case 5:
+        // The period menu on the time axis is the page's own: the view shows none there.
+        if (own == (int)IDR_KLINE_PERIOD_MENU) return nullptr;
+        id = own > 0 ? own : linked && kind == 4 ? (int)IDR_RIGHT_PANEL_MENU : (int)IDR_KLINE_MENU;
+        break;
+      case 6: case 7: case 8: case 9:
+        id = IDR_INDEX_MENU;
+        break;
+      case 15:
+        id = linked ? (int)IDR_RIGHT_PANEL_MENU : own;
+        break;
+      case 17:
+        id = own;
+        break;
+      default:
+        return nullptr;
+    }
   }
-  if (!id || !menu.LoadMenu(id)) return nullptr;
+  if (id == (int)IDR_TREND_MENU || id == (int)IDR_KLINE_MENU || id == (int)IDR_KLINE_HOSTED_MENU)
+    id = (int)MenuIdForMarket((UINT)id, market);
+  if (id <= 0 || !menu.LoadMenu((UINT)id)) return nullptr;
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return nullptr;
-  if (id == IDR_INDEX_MENU) {
+  if (id == (int)IDR_INDEX_MENU) {
     const int analysis = GetItem()->category;
     if (analysis >= 16 && analysis <= 34) popup->CheckMenuItem(28449 + analysis, MF_BYCOMMAND | MF_CHECKED);
   }
-  if ((kind == 4 || kind == 5) && id != IDR_RIGHT_PANEL_MENU) AdjustKLineMenu(popup);
+  if (kind == 4 || kind == 5) AdjustKLineMenu(popup);
   FillAddToSector(popup, &popups);
   // No company information for an index or without a stock.
   CStockInfo* stock = GetStock();
   if (!stock || kind == 5 || IsDomesticIndexType(stock->m_code.wMarketType)) popup->RemoveMenu(30014, MF_BYCOMMAND);
+  MarkOwnSectorItem(popup);
   return popup;
 }
 
-void CViewCutPage::OnChartContextMenu(UINT flags, int x, int y, int handled) {
-  CMenu menu;
-  CPtrArray popups;
-  CMenu* popup = BuildChartMenu(menu, popups);
-  if (!popup && (IsKindOfClassName(this, "CViewReport") || IsKindOfClassName(this, "CViewDetail"))) {
-    OnTableContextMenu(flags, x, y);
+void CViewCutPage::OnChartContextMenu(UINT flags, int x, int y, int) {
+  CCutBase* page = GetCurrentPane();
+  if (!page || page->TestStyle(0x800000)) {
+    if (IsKindOfClassName(this, "CViewReport") || IsKindOfClassName(this, "CViewDetail")) OnTableContextMenu(flags, x, y);
     return;
   }
-  if (popup) TrackViewMenu(popup);
+  const int kind = GetPageKind();
+  const BOOL known = (kind >= 3 && kind <= 9) || kind == 15 || kind == 17;
+  if (!known && !(IsLinkedView() && TestStyle(HOSTSTYLE_SPLIT_PART))) {
+    // Other pages show the chart menu of the page frame's page view.
+    CPageFrameLink* link = GetPageFrameLink(GetPageFrame());
+    auto* main = link ? dynamic_cast<CViewCutPage*>(link->GetCutPageView()) : nullptr;
+    if (main && main != this && ::IsWindow(main->m_hWnd)) main->OnChartContextMenu(flags, x, y, 0);
+    return;
+  }
+  CPoint logical(x, y);
+  DPtoLP(&logical);
+  CMenu menu;
+  CPtrArray popups;
+  if (CMenu* popup = BuildChartMenu(menu, popups, flags, logical.x, logical.y)) TrackViewMenu(popup);
   DeletePopups(popups);
-  (void)handled;
 }
 
 void CViewCutPage::OnFigureCommand(UINT id) {
@@ -233,6 +308,10 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
     case 28751:
       pCmdUI->SetText(kline->AreIndicatorsShown() ? "隐藏指标" : "显示指标");
       pCmdUI->Enable(kline->HasIndicatorPanes());
+      break;
+    case 28720: case 28721: case 28723: case 28735:
+      // The formula editor's commands are not served from a page view.
+      pCmdUI->Enable(FALSE);
       break;
     default:
       break;

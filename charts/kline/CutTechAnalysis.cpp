@@ -25,6 +25,7 @@
 #include "market/StockFind.h"
 #include "foundation/RunLog.h"
 #include "mfc/GdiObject.h"
+#include "pages/PageMenus.h"
 
 IMPLEMENT_DYNCREATE(CCutTechAnalysis, CCutBase)
 
@@ -708,13 +709,20 @@ int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
   return 0;
 }
 
-int CCutTechAnalysis::OnRButtonUp(UINT, int x, int, CWnd*, INT_PTR) {
+int CCutTechAnalysis::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
   const int start = m_nSelectStartX;
   m_nSelectStartX = -1;
-  if (start < 0 || !m_pHotFigure || x == start) return 0;
   KLineZoomRecord r;
-  if (!m_pHotFigure->MakeSelectionZoom(start, x, &r.kind, &r.count, &r.value)) return 0;
-  m_selection = r;
+  if (start >= 0 && m_pHotFigure && x != start && m_pHotFigure->MakeSelectionZoom(start, x, &r.kind, &r.count, &r.value)) {
+    m_selection = r;
+    ShowFigureMenu(IDR_KLINE_RANGE_MENU);
+    return 1;
+  }
+  const int own = GetFigureMenuIdAt(x, y);
+  if (own < 0) return 0;
+  // The figure of the title takes the menu's commands.
+  if (CDrawTechKLine* titled = TitleFigureAt(x, y)) m_pHotFigure = titled;
+  ShowFigureMenu(own);
   return 1;
 }
 

@@ -100,7 +100,7 @@ CString KLinePeriodName(int period, int multiDays);
 // The period F8 moves to.
 int NextKLinePeriod(int period);
 
-class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
+class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -196,8 +196,17 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   BOOL IsDraggingFigure() const { return m_nDragId != 0; }
   // The base menu id of a point (24400, 24410, 31900, 26033 the period menu, 26034).
   int GetMenuIdAt(int x, int y);
+  // The menu of the page's own at a point: the periods on the time axis (26033), over a figure's
+  // title its line types (26009), its overlay's (26080) or its indicator's (26006); -1 elsewhere.
+  int GetFigureMenuIdAt(int x, int y);
   // "返回(&B)" without zoom history, "取消放大(&B)" with it.
   CString GetZoomMenuText() const;
+  // ---- what the page view asks for its menu
+  int GetContextMenuId(UINT, int x, int y) override { return GetMenuIdAt(x, y); }
+  CString GetMenuTitle() override { return GetZoomMenuText(); }
+  // Loads one of the page's own menus, marks and trims it for the page and shows it through the
+  // page view; 1 when it showed.
+  int ShowFigureMenu(int id);
 
   // ---- combinations, page file, export
   // "KLINE,MA;VOL;MACD;": the panes' indicator names.
@@ -333,7 +342,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
   int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
   // The right button selects a range of bars over a figure; its menu (26005) zooms to it (28714)
-  // or copies it (28739).
+  // or copies it (28739). A release over a figure's title or the time axis shows the page's own
+  // menu there.
   int OnRButtonDown(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
   int OnRButtonUp(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
   BOOL HasRangeSelection() const { return m_selection.kind != 0; }
@@ -359,6 +369,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps {
   void FeedFigures();
   void ApplyValueFormats();
   CDrawTechKLine* FigureAt(int x, int y) const;
+  // The figure whose title is under a point of a pane's title strip; null outside the strips.
+  CDrawTechKLine* TitleFigureAt(int x, int y) const;
   void RemoveFigureObject(CDrawTechKLine* figure);
   void RemoveFiguresOfOtherStocks();
   void RemoveAllFigures();

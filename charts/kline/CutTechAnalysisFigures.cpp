@@ -1,6 +1,7 @@
 // The K-line page's figures: the pane count, hit tests, deleting, moving and dragging figures,
 // the zoom steps and their history, the cross-hair toggles, tips and context menu ids.
 #include <algorithm>
+#include <climits>
 
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
@@ -12,6 +13,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "localdata/Records.h"
+#include "pages/PageMenus.h"
 
 namespace {
 
@@ -298,6 +300,65 @@ int CCutTechAnalysis::GetMenuIdAt(int x, int y) {
   }
   if (FigureAt(x, y) && m_pHost && m_pHost->IsKind(1)) return m_pHost->TestStyle(0x1000000) ? 24410 : 31900;
   return 24400;
+}
+
+int CCutTechAnalysis::GetFigureMenuIdAt(int x, int y) {
+  if (m_byHostMode == 1) return -1;
+  if (m_pAxisFigure) {
+    const RECT area = AreaOf(m_pAxisFigure);
+    const int strip = m_pAxisFigure->GetTimeAxisHeight();
+    if (strip > 0 && x >= area.left && x < area.right && y >= area.bottom - strip && y < area.bottom)
+      return IDR_KLINE_PERIOD_MENU;
+  }
+  CDrawTechKLine* figure = TitleFigureAt(x, y);
+  if (!figure) return -1;
+  if (IsOverlayFigure(figure)) return IDR_KLINE_OVERLAY_MENU;
+  return figure == m_pMainFigure ? IDR_KLINE_MAIN_MENU : IDR_KLINE_INDICATOR_MENU;
+}
+
+CDrawTechKLine* CCutTechAnalysis::TitleFigureAt(int x, int y) const {
+  CDrawTechKLine* front = FigureAt(x, y);
+  if (!front || y >= front->GetPlotRect().top) return nullptr;
+  // The pane's titles run left to right, one after another: x lies in the title with the
+  // nearest end to its right; past the last one the pane's own figure answers.
+  std::vector<CDrawTechKLine*> titled;
+  for (const auto& pane : m_panes)
+    if (pane.front() == front) titled = pane;
+  if (front == m_pMainFigure)
+    for (const auto& o : m_overlays)
+      if (o->figure) titled.push_back(o->figure);
+  CDrawTechKLine* found = front;
+  int nearest = INT_MAX;
+  for (CDrawTechKLine* f : titled)
+    if (f->GetTitleRight() > x && f->GetTitleRight() < nearest) {
+      nearest = f->GetTitleRight();
+      found = f;
+    }
+  return found;
+}
+
+int CCutTechAnalysis::ShowFigureMenu(int id) {
+  auto* host = dynamic_cast<CChartMenuHost*>(m_pHost);
+  if (!host) return 0;
+  RegisterPageMenus();
+  CMenu menu;
+  if (!menu.LoadMenu((UINT)id)) return 0;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return 0;
+  if (id == IDR_KLINE_MAIN_MENU || id == IDR_KLINE_OVERLAY_MENU) {
+    const int line = GetMainLineCommand();
+    if (line >= 28724 && line <= 28728) popup->CheckMenuRadioItem(28724, 28728, line, MF_BYCOMMAND);
+  }
+  // 180-minute bars exist for foreign exchange only.
+  if (id == IDR_KLINE_PERIOD_MENU && !(m_pStock && (m_pStock->m_code.wMarketType & 0xF000) == 0x8000))
+    for (int i = 0; i < popup->GetMenuItemCount(); i++)
+      if (popup->GetMenuItemID(i) == 29853) {
+        popup->DeleteMenu(i, MF_BYPOSITION);
+        if (i < popup->GetMenuItemCount() && (popup->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR))
+          popup->DeleteMenu(i, MF_BYPOSITION);
+        break;
+      }
+  return host->TrackContextMenu(&menu);
 }
 
 CString CCutTechAnalysis::GetZoomMenuText() const { return m_zoomStack.empty() ? "返回(&B)" : "取消放大(&B)"; }

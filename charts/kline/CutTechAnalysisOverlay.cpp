@@ -325,6 +325,12 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       m_selection = KLineZoomRecord{};
       return HandleKey(1025, (INT_PTR)&range, 0);
     }
+    case 28719: {
+      // "复制数据": every bar with the figure's values.
+      CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
+      if (!figure || !figure->GetTechObj() || figure->GetBarCount() <= 0) return 0;
+      return figure->GetTechObj()->CopyRangeData(0, figure->GetBarCount() - 1, m_nPriceUnit, m_nDecimals);
+    }
     case 28739: {
       // "区间数据复制": the range's bars with the figure's values.
       CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;

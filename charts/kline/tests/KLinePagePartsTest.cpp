@@ -36,6 +36,7 @@
 #include "mfc/Archive.h"
 #include "market/ExRights.h"
 #include "mfc/File.h"
+#include "pages/ChartPageOps.h"
 #include "win32/RecordingDC.h"
 
 namespace {
@@ -312,6 +313,81 @@ TEST_F(KLinePartsTest, RightButtonRangesZoomAndCopy) {
   EXPECT_EQ(page.CancelCursorOrZoom(), 1);
   EXPECT_EQ(page.GetZoomStackSize(), 0);
   EXPECT_EQ(page.OnCommand(28714), 0);  // no range any more
+}
+
+// A host that reads the page's own menus instead of showing them: each one's entries, a
+// radio-checked entry marked with "*".
+class MenuHost : public CQvViewObj, public CChartMenuHost {
+ public:
+  int TrackContextMenu(CMenu* menu) override {
+    CMenu* popup = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!popup) return 0;
+    std::string entries;
+    for (int i = 0; i < popup->GetMenuItemCount(); i++) {
+      CString text;
+      popup->GetMenuString(i, text, MF_BYPOSITION);
+      const UINT state = popup->GetMenuState(i, MF_BYPOSITION);
+      entries += std::string(i ? "|" : "") + (state & MF_SEPARATOR ? "-" : (LPCSTR)text) + (state & MF_CHECKED ? "*" : "");
+    }
+    shown.push_back(entries);
+    return 1;
+  }
+  std::vector<std::string> shown;
+};
+
+// A right release shows the page's own menu where the page has one: the range after a drag, a
+// figure title's line types or indicator commands, the periods on the time axis (no 180-minute
+// bars for a domestic stock); over the bars it leaves the view's menu (24400) to the view.
+TEST_F(KLinePartsTest, TheRightButtonShowsThePagesOwnMenusWhereItHasThem) {
+  MenuHost host;
+  CCutTechAnalysis page(&host, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, &host, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  CDrawTechKLine* volume = page.GetPane(1)[0];
+  CDrawTechKLine* axis = page.GetAxisFigure();
+  ASSERT_TRUE(main && volume && axis);
+  RECT axisArea;
+  axis->GetAreaRect(&axisArea);
+  const int a = main->GetBarX(main->GetFirstBar() + 10), b = main->GetBarX(main->GetFirstBar() + 29);
+  const int middle = (main->GetPlotRect().top + main->GetPlotRect().bottom) / 2;
+  const struct Case {
+    const char* name;
+    int fromX, toX, y;
+    const char* shown;  // null: the page leaves the release to the view
+  } cases[] = {
+      {"dragged over bars", a, b, middle, "放大|阶段统计|区间数据复制"},
+      {"main title", a, a, main->GetPlotRect().top - 2,
+       "Ｋ线图*|收盘价线|美国线|宝塔线|压缩线|圈叉线|删除|-|复制数据"},
+      {"indicator title", a, a, volume->GetPlotRect().top - 2,
+       "复制数据|删除|-|指标用法注释|调整指标参数|修改指标公式|快速新建公式"},
+      {"time axis", a, a, axisArea.bottom - 2,
+       "分时走势\tF5|-|TICK图(&0)|1分钟图(&1)|5分钟图(&5)|15分钟图(&Q)|30分钟图(&3)|60分钟图(&6)|-|日线图(&D)|"
+       "周线图(&W)|月线图(&M)|多日图(&U)"},
+      {"over the bars", a, a, middle, nullptr},
+  };
+  for (const Case& c : cases) {
+    host.shown.clear();
+    page.OnRButtonDown(0, c.fromX, c.y, nullptr, 0);
+    const int taken = page.OnRButtonUp(0, c.toX, c.y, nullptr, 0);
+    if (!c.shown) {
+      EXPECT_EQ(taken, 0) << c.name;
+      EXPECT_TRUE(host.shown.empty()) << c.name;
+      EXPECT_EQ(page.GetContextMenuId(0, c.toX, c.y), 24400) << c.name;
+      continue;
+    }
+    EXPECT_EQ(taken, 1) << c.name;
+    ASSERT_EQ(host.shown.size(), 1u) << c.name;
+    EXPECT_EQ(host.shown[0], c.shown) << c.name;
+  }
+  // "复制数据" of the figure last pressed (the bars): a heading line and every bar.
+  ASSERT_EQ(page.OnCommand(28719), 1);
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  const std::string copied(static_cast<const char*>(::GlobalLock(::GetClipboardData(CF_TEXT))));
+  ::GlobalUnlock(::GetClipboardData(CF_TEXT));
+  ::CloseClipboard();
+  int lines = 0;
+  for (char c : copied) lines += c == '\n';
+  EXPECT_EQ(lines, 1 + main->GetBarCount());
 }
 
 TEST_F(KLinePartsTest, EnterOpensTheCursorDayButNotTheLastBar) {
