@@ -8,6 +8,7 @@
 #include "app/TopTitleBar.h"
 #include "chartbase/PublicData.h"
 #include "docking/UiFaceImage.h"
+#include "docking/UiMenuControlBar.h"
 #include "foundation/ProgramPaths.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
@@ -189,10 +190,18 @@ struct WindowSquare {
 };
 WindowSquare g_squares[3] = {{SC_MINIMIZE, {}}, {SC_MAXIMIZE, {}}, {SC_CLOSE, {}}};
 
+// The menu bar of the MDI main window ends with its own caption-button group once its menu has
+// been rebuilt (the first page switch): the squares then step aside, so one set shows.
+bool MenuBarHasCaptionButtons() {
+  CMainFrame* frame = GetMainFrame();
+  const CUiMenuControlBar* bar = frame ? GetMainMenuBar(frame) : nullptr;
+  return bar && ::IsWindow(AfxHwndOf(bar)) && bar->HasMdiRightButtons();
+}
+
 int PaintWindowSquares(CDC* dc, const CRect& area) {
   CWnd* main = AfxGetMainWnd();
   const int side = std::max(0, std::min<int>(area.Height() - 4, 18));
-  if (!main || side < 8) {
+  if (!main || side < 8 || MenuBarHasCaptionButtons()) {
     for (WindowSquare& square : g_squares) square.rect.SetRectEmpty();
     return 0;
   }

@@ -310,6 +310,12 @@ bool CUiMenuControlBar::SyncMdiRightButtons(bool bRecalcLayout) {
   return result;
 }
 
+bool CUiMenuControlBar::HasMdiRightButtons() const {
+  const int count = GetButtonCount();
+  const CUiBarButton* last = count > 0 ? GetButton(count - 1) : nullptr;
+  return last && last->IsKindOf(RUNTIME_CLASS(CUiBarMdiRightButton)) && last->IsVisible();
+}
+
 void CUiMenuControlBar::RepositionButtons() {
   CUiToolControlBar::RepositionButtons();
   PlaceMdiRightButton();

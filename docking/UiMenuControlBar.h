@@ -117,6 +117,8 @@ public:
   virtual bool WantsMdiButtons() const { return true; }
 
   HMENU GetCurrentMenu() const;
+  // Whether the bar ends with its caption-button group (an MDI frame's bar after a rebuild).
+  bool HasMdiRightButtons() const;
   void LeaveFlatTracking();
   // The frame that docks the bar, or for a bar outside a frame its parent window.
   CWnd* GetHookFrame() const;

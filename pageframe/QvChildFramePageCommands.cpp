@@ -138,6 +138,16 @@ BOOL CQvChildFrame::IsCommandOffered(UINT id) {
   if (id == 28791 || id == 28497) return GetPageFrameHost().HasTemplate((int)id);
   // The settings sheet of the figure-option commands without a page view.
   if (id == 28826 && !GetCutPageView()) return host.HasDialogCommand(id);
+  // "设置显示字段..." runs the grid's column-group command: offered when the grid offers it.
+  if (id == 30033) {
+    CPageCommandView* commands = CommandViewOf(GetCutPageView());
+    CWnd* grid = commands ? commands->GetGridWindow() : nullptr;
+    if (!grid || !::IsWindow(grid->m_hWnd)) return FALSE;
+    CTestCmdUI probe;
+    probe.m_nID = 27442;
+    probe.DoUpdate(grid, TRUE);
+    return probe.m_bEnabled;
+  }
   return TRUE;
 }
 

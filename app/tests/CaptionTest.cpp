@@ -4,6 +4,9 @@
 
 #include "app/tests/MainFrameFixture.h"
 #include "app/CaptionSkins.h"
+#include "app/MainFrameBars.h"
+#include "app/tests/TestApp.h"
+#include "docking/UiMenuControlBar.h"
 #include "chartbase/PublicData.h"
 #include "win32/ShlObj.h"
 
@@ -46,6 +49,36 @@ TEST_F(CaptionTest, OnlyTheFrameSetsItsTextAndItHasTheSystemCaptionOnlyMaximised
   EXPECT_EQ(frame->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);  // minimising leaves them alone
   frame->ShowWindow(SW_RESTORE);
   EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
+}
+
+// The main window's squares stand in only while the menu bar has no caption-button group of its
+// own; once a page switch rebuilds the bar with its group, the bar shows one set, not two.
+TEST_F(CaptionTest, TheWindowSquaresGiveWayToTheMenuBarsOwnCaptionButtons) {
+  TheTestApp().m_pMainWnd = frame;
+  CUiMenuControlBar* bar = GetMainMenuBar(frame);
+  ASSERT_NE(bar, nullptr);
+  CClientDC dc(bar);
+  CRect area(0, 0, 600, 24);
+  RECT strip = area;
+  const bool groupAtStart = bar->HasMdiRightButtons();
+  const int before = MenuBarTopButtonsPaintHook(&dc, &strip);
+  const int x = area.right - 10, y = area.Height() / 2;
+  if (!groupAtStart) {
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(MenuBarTopButtonsMouseHook(bar, frame, x, y, &strip, WM_LBUTTONDBLCLK), 1);
+  }
+  // The rebuild of a page switch appends the group.
+  ASSERT_TRUE(bar->RebuildFromMenu(false));
+  ASSERT_TRUE(bar->HasMdiRightButtons());
+  strip = area;
+  EXPECT_EQ(MenuBarTopButtonsPaintHook(&dc, &strip), 0);
+  EXPECT_EQ(MenuBarTopButtonsMouseHook(bar, frame, x, y, &strip, WM_LBUTTONDBLCLK), 0);
+  // Rebuilt again, still one group.
+  ASSERT_TRUE(bar->RebuildFromMenu(false));
+  int groups = 0;
+  for (int i = 0; i < bar->GetButtonCount(); ++i) groups += bar->GetButton(i)->IsKindOf(RUNTIME_CLASS(CUiBarMdiRightButton));
+  EXPECT_EQ(groups, 1);
+  TheTestApp().m_pMainWnd = nullptr;
 }
 
 TEST_F(CaptionTest, TheNonClientAreaGoesToTheClientWhenMaximisedOrFullScreen) {

@@ -398,15 +398,10 @@ class CKeyboardWizardWnd : public CWnd {
     Invalidate();
   }
 
-  // Below the owner's rectangle, kept on the screen: above it when there is no room below.
   void Place(int width, int height) {
-    const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
-    int x = m_ownerRect.left;
-    int y = (m_flags & 0x0F) ? m_ownerRect.bottom : m_ownerRect.top;
-    if (y + height > screenH) y = std::max<LONG>(0, std::min<LONG>(m_ownerRect.top, screenH) - height);
-    x = std::max(0, std::min(x, screenW - width));
-    y = std::max(0, std::min(y, screenH - height));
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
+    const RECT screen = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT at = PlaceKeyboardWizard(m_ownerRect, m_flags, CSize(width, height), screen);
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, at.left, at.top, width, height, SWP_NOACTIVATE);
   }
 
   void Close() {
@@ -466,6 +461,25 @@ BEGIN_MESSAGE_MAP(CKeyboardWizardWnd, CWnd)
 END_MESSAGE_MAP()
 
 }  // namespace
+
+RECT PlaceKeyboardWizard(const RECT& owner, WORD flags, SIZE size, const RECT& screen) {
+  const LONG width = std::min<LONG>(size.cx, screen.right - screen.left);
+  const LONG height = std::min<LONG>(size.cy, screen.bottom - screen.top);
+  LONG x = owner.left;
+  LONG y = (flags & 0x0F) ? owner.bottom : owner.top;
+  if (y + height > screen.bottom) {
+    if (owner.top - height >= screen.top) {
+      y = owner.top - height;
+    } else {
+      // No room below or above (a page that fills the screen): the owner's lower right corner.
+      x = std::min(owner.right, screen.right) - width;
+      y = std::min(owner.bottom, screen.bottom) - height;
+    }
+  }
+  x = std::max(screen.left, std::min(x, screen.right - width));
+  y = std::max(screen.top, std::min(y, screen.bottom - height));
+  return {x, y, x + width, y + height};
+}
 
 HWND OpenKeyboardWizardPopup(const CString& text, const RECT& ownerRect, WORD flags, HWND owner,
                              CFormulaNameMap* formulas) {

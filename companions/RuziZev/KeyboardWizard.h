@@ -42,8 +42,13 @@ void SetWizardMarketOrder(const std::vector<WORD>& order);
 std::vector<WizardItem> FindWizardMatches(const CString& typed, const CFormulaNameMap* formulas,
                                           int limit = kWizardLines);
 
+// Where a popup of `size` goes for an owner rectangle (screen coordinates): flags 0x0C or 0x03
+// put it below the owner, left edges lined up; without room below it goes above; without room on
+// either side it sits in the owner's lower right corner. Always kept within `screen`.
+RECT PlaceKeyboardWizard(const RECT& owner, WORD flags, SIZE size, const RECT& screen);
+
 // Opens the popup with the first typed text; `owner` receives the answer. The rectangle is the
-// owner's in screen coordinates; flags 0x0C or 0x03 put the popup below it. Null when the owner
+// owner's in screen coordinates, placed as PlaceKeyboardWizard says. Null when the owner
 // is no window. A wizard already open is closed first.
 HWND OpenKeyboardWizardPopup(const CString& text, const RECT& ownerRect, WORD flags, HWND owner,
                              CFormulaNameMap* formulas);

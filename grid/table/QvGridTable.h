@@ -212,9 +212,14 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   int FillColumnSetMenu(CMenu* menu);
   virtual BOOL AllowsColumnSets() { return FALSE; }
   virtual void ShowHeaderMenu(LPCSTR text, int x, int y);
+  // The header menu: "设置显示字段" (grayed while its dialog is missing), then the column sets.
+  BOOL BuildHeaderMenu(CMenu& popup);
+  // Whether a header command can run now (its update handler's answer).
+  BOOL IsHeaderCommandOffered(UINT id);
   virtual void ShowContextMenu(int, int, const CQvCellId&) {}
   // The header menu's commands (27432..27474); FALSE for those left to others.
   BOOL OnHeaderCommand(UINT id);
+  void OnUpdateColumnDialogCommand(UINT id, CCmdUI* ui);
   void OnRButtonUp(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
   void OnChar(UINT ch, UINT repeat, UINT flags) override;

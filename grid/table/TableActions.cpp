@@ -87,14 +87,30 @@ int CQvGridTable::FillColumnSetMenu(CMenu* menu) {
   return added;
 }
 
-void CQvGridTable::ShowHeaderMenu(LPCSTR, int x, int y) {
-  if (!AllowsColumnSets()) return;
-  CMenu popup;
-  if (!popup.CreatePopupMenu()) return;
-  popup.AppendMenu(MF_STRING, 27442, "设置显示字段");
+BOOL CQvGridTable::IsHeaderCommandOffered(UINT id) {
+  CTestCmdUI probe;
+  probe.m_nID = id;
+  probe.DoUpdate(this, TRUE);
+  return probe.m_bEnabled;
+}
+
+// The column-group (27442) and column-property (27443) dialogs belong to the settings dialogs,
+// not built yet: their entries are grayed rather than enabled doing nothing.
+void CQvGridTable::OnUpdateColumnDialogCommand(UINT, CCmdUI* ui) { ui->Enable(FALSE); }
+
+BOOL CQvGridTable::BuildHeaderMenu(CMenu& popup) {
+  if (!popup.CreatePopupMenu()) return FALSE;
+  popup.AppendMenu(MF_STRING | (IsHeaderCommandOffered(27442) ? 0 : MF_GRAYED), 27442, "设置显示字段");
   popup.AppendMenu(MF_SEPARATOR, 0, (LPCSTR) nullptr);
   // Without column sets the menu ends with its own item, not a separator.
   if (FillColumnSetMenu(&popup) == 0) popup.DeleteMenu(popup.GetMenuItemCount() - 1, MF_BYPOSITION);
+  return TRUE;
+}
+
+void CQvGridTable::ShowHeaderMenu(LPCSTR, int x, int y) {
+  if (!AllowsColumnSets()) return;
+  CMenu popup;
+  if (!BuildHeaderMenu(popup)) return;
   CPoint at(x, y);
   ClientToScreen(&at);
   popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);

@@ -476,6 +476,19 @@ TEST_F(QuoteReportTest, TheHeaderMenuListsTheColumnSetsAndAppliesTheOneChosen) {
   EXPECT_EQ(report->FillColumnSetMenu(&again), 2);
   EXPECT_TRUE(again.GetMenuState(27449, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_FALSE(again.GetMenuState(27448, MF_BYCOMMAND) & MF_CHECKED);
+
+  // The header menu as shown: "设置显示字段" is grayed (its dialog is missing), the sets are not.
+  CMenu header;
+  ASSERT_TRUE(report->BuildHeaderMenu(header));
+  CString first;
+  header.GetMenuString(0, first, MF_BYPOSITION);
+  EXPECT_EQ(first, "设置显示字段");
+  EXPECT_TRUE(header.GetMenuState(27442, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(header.GetMenuState(27448, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(header.GetMenuState(27449, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(report->IsHeaderCommandOffered(27442));
+  EXPECT_FALSE(report->IsHeaderCommandOffered(27443));
+  EXPECT_TRUE(report->IsHeaderCommandOffered(27433));
 }
 
 TEST_F(QuoteReportTest, MovedSectorRowsRewriteTheSectorFileInTheirNewOrder) {

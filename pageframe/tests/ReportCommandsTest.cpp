@@ -421,6 +421,39 @@ TEST_F(ReportCommandsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgre
   EXPECT_EQ(Compile(70, 0), 0);
 }
 
+// A grid window that answers the column-group command's update as told.
+class CColumnGroupGrid : public CWnd {
+public:
+  CColumnGroupGrid() { CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0); }
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    if (id == 27442 && code == (int)CN_UPDATE_COMMAND_UI && extra) {
+      static_cast<CCmdUI*>(extra)->Enable(offers);
+      return TRUE;
+    }
+    return CWnd::OnCmdMsg(id, code, extra, info);
+  }
+  BOOL offers = FALSE;
+};
+
+// "设置显示字段..." runs the grid's column-group command, so it is offered only when the grid
+// offers that command: grayed without a grid and while the grid's dialog is missing.
+TEST_F(ReportCommandsTest, TheDisplayFieldsEntryFollowsTheGridsColumnGroupCommand) {
+  EXPECT_FALSE(page->IsCommandOffered(30033));
+  CColumnGroupGrid grid;
+  pageView->grid = &grid;
+  EXPECT_FALSE(page->IsCommandOffered(30033));
+  grid.offers = TRUE;
+  EXPECT_TRUE(page->IsCommandOffered(30033));
+  CTestCmdUI item;
+  item.m_nID = 30033;
+  page->OnUpdatePageCommand(&item);
+  EXPECT_TRUE(item.m_bEnabled);
+  grid.offers = FALSE;
+  page->OnUpdatePageCommand(&item);
+  EXPECT_FALSE(item.m_bEnabled);
+  pageView->grid = nullptr;
+}
+
 TEST_F(ReportCommandsTest, SectorMenusAreBuiltInPlaceByThePageViewsBuilder) {
   struct Case {
     UINT id;

@@ -362,12 +362,20 @@ TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
   CQvGridTable* grid = ReportGrid(board);
   ASSERT_NE(grid, nullptr);
   grid->SetFocus();
-  // The formula library's wizard opens below the page on the first key and follows the typing.
+  // The formula library's wizard opens on the first key and follows the typing; with no room
+  // below the maximised page it sits in the page's lower right corner, on the screen.
   platform::desktop::TypeText("60001");
   Settle();
   HWND wizard = ruzizev::GetKeyboardWizardPopup();
   ASSERT_NE(wizard, nullptr);
   EXPECT_TRUE(::IsWindowVisible(wizard));
+  CRect page, rect;
+  board->GetWindowRect(&page);
+  ::GetWindowRect(wizard, &rect);
+  EXPECT_GT(rect.left, page.CenterPoint().x);
+  EXPECT_GT(rect.top, page.CenterPoint().y);
+  EXPECT_LE(rect.right, std::min<LONG>(page.right, ::GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_LE(rect.bottom, std::min<LONG>(page.bottom, ::GetSystemMetrics(SM_CYSCREEN)));
   Shot("wizard");
 
   platform::desktop::PressKey(VK_RETURN);

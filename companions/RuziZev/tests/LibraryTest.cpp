@@ -227,6 +227,50 @@ TEST_F(LibraryTest, TheWizardBelowItsOwnerAnswersTheChosenStock) {
   EXPECT_EQ(m_owner.answers[0].scope.title[0], 0);
 }
 
+// Where the popup goes: below a small owner, above one at the screen's foot, and in the lower
+// right corner of an owner that fills the screen (a maximised page), never off the screen.
+TEST(KeyboardWizardPlacement, BelowAboveOrInTheOwnersLowerRightAndOnTheScreen) {
+  const RECT screen = {0, 0, 1920, 1080};
+  const SIZE size = {300, 200};
+  struct Case {
+    const char* what;
+    RECT owner;
+    WORD flags;
+    RECT expected;
+  } cases[] = {
+      {"below", {100, 120, 500, 420}, 0x0C, {100, 420, 400, 620}},
+      {"below, bits 0x03", {100, 120, 500, 420}, 0x03, {100, 420, 400, 620}},
+      {"over the owner without the bits", {100, 120, 500, 420}, 0, {100, 120, 400, 320}},
+      {"above at the foot", {100, 700, 500, 1000}, 0x0C, {100, 500, 400, 700}},
+      {"pulled left at the right edge", {1800, 120, 1900, 160}, 0x0C, {1620, 160, 1920, 360}},
+      {"maximised page", {-4, 52, 1924, 1056}, 0x0C, {1620, 856, 1920, 1056}},
+      {"page reaching past the foot", {0, 30, 1920, 1100}, 0x0C, {1620, 880, 1920, 1080}},
+      {"owner off the screen", {-900, -500, -800, -400}, 0x0C, {0, 0, 300, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT at = ruzizev::PlaceKeyboardWizard(c.owner, c.flags, size, screen);
+    EXPECT_EQ(CRect(at), CRect(c.expected));
+  }
+  // A popup larger than the screen is cut to it.
+  EXPECT_EQ(CRect(ruzizev::PlaceKeyboardWizard({0, 0, 10, 10}, 0x0C, {3000, 2000}, screen)), CRect(screen));
+}
+
+// An owner as large as the screen: the popup opens in its lower right corner, not at the top left.
+TEST_F(LibraryTest, TheWizardOfAScreenFillingOwnerSitsInItsLowerRightCorner) {
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  m_owner.SetWindowPos(nullptr, 0, 40, width, height - 60, SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND popup = OpenWizard("6");
+  ASSERT_NE(popup, nullptr);
+  CRect owner, rect;
+  m_owner.GetWindowRect(&owner);
+  ::GetWindowRect(popup, &rect);
+  EXPECT_EQ(rect.right, owner.right);
+  EXPECT_EQ(rect.bottom, owner.bottom);
+  EXPECT_GT(rect.left, owner.left + owner.Width() / 2);
+  EXPECT_TRUE(::IsWindowVisible(popup));
+}
+
 TEST_F(LibraryTest, WizardKeysEndInTheRightAnswerOrInNone) {
   struct Case {
     const char* first;
