@@ -2,21 +2,12 @@
 // The history window: one stock on one past trading day, the day's intraday chart on the left
 // and the stock's right-hand panel beside it. One top-level window per process, created on first
 // use and only hidden when closed; chart pages open it with command 40003.
+#include "chartbase/FigureActions.h"
 #include "formula/StockItemInfo.h"
 #include "mfc/MDIFrameWnd.h"
 #include "pageframe/QvChildFrame.h"
 
 class CSplitterWnd;
-
-// The open-window parameter record of the tool windows (in-process, naturally aligned).
-struct OpenWindowParam {
-  int nCommand;          // 40003 for the history window
-  int nDate;             // YYYYMMDD
-  int nSpare;
-  int* pStep;            // the caller's cursor offset; may be null
-  CStockInfo* pStock;
-  int nFurther[4];
-};
 
 // What the two panes offer the history frame. The page layer's quote view and right-hand view
 // implement it; the frame creates them from the classes the application gives.

@@ -169,6 +169,11 @@ public:
   // and tips dialogs); the frame grays the items of the commands whose dialog is missing, so that
   // a command never silently does nothing. A host that adds dialogs answers for them.
   virtual BOOL HasDialogCommand(UINT id);
+  // The dialogs and windows a figure asks its page view for (28716 interval statistics, 28729
+  // the K-line data editor, 30019 advanced ex-rights, 30101 the drawn-line list, 40007 the right
+  // panel's web view), with the figure's object: TRUE with the answer when the host opened one,
+  // FALSE when it has none (HasDialogCommand then grays the entries that lead there).
+  virtual BOOL RunFigureDialog(UINT, void*, CView*, INT_PTR*) { return FALSE; }
   // Whether OpenPageCommand opens the command's page.
   virtual BOOL HasPageCommand(UINT) { return FALSE; }
   // Tracks a popup menu at the cursor with the right-button flag; the chosen item reaches the

@@ -85,7 +85,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       if (!cutPage) ui->Enable(!cv->IsAtFirstLevel());
       return !cutPage;
     case 28716:
-      ui->Enable(type != 144 && kind >= 3 && kind <= 7);
+      ui->Enable(type != 144 && kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(28716));
       return true;
     case 30012:
       ui->Enable(type != 144);

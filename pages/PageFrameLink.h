@@ -91,6 +91,10 @@ struct PageLayerServices {
   // A key moved a view that draws its own box (or a split page) to a stock: the page frame
   // (viaFrame 1) or the linked windows take it with the scope value.
   void (*spreadLinkedStock)(CWnd* view, int scope, class CStockInfo* stock, int viaFrame) = nullptr;
+  // The global key lock: set while the keyboard wizard is open over a page.
+  BOOL (*isKeyLocked)() = nullptr;
+  // The trading library's window for a page view's window; null without the library.
+  HWND (*createTradeWindow)(HWND view) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 

@@ -271,7 +271,9 @@ LRESULT CQvSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
     case VK_DOWN: direction = (shift || !pageSender) ? 'B' : 0; break;
     default: return parent->SendMessage(g_nMsgParent, wParam, lParam);
   }
-  if (!direction) return 0;
+  // A page's own arrows (no Shift) go on to the page that holds the splitter: a multi-stock page
+  // zooms all its panes with Up and Down.
+  if (!direction) return parent->SendMessage(g_nMsgParent, wParam, lParam);
   CWnd* neighbour = FindNeighbourPane(current, direction);
   if (!neighbour || neighbour == current) return 0;
   if (CView* view = DYNAMIC_DOWNCAST(CView, neighbour)) link->SetCurrentView(view);

@@ -39,6 +39,8 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND_RANGE(29233, 29243, OnMaGroupCommand)
   ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateKLineCommand)
   ON_COMMAND(30072, OnDropKLineData)
+  ON_COMMAND(30018, OnTradeWindowCommand)
+  ON_UPDATE_COMMAND_UI(30018, OnUpdateTradeWindowCommand)
   ON_COMMAND_RANGE(29988, 29990, OnBrokerNameCommand)
   ON_COMMAND_RANGE(28826, 28856, OnFrameFigureCommand)
   ON_COMMAND_RANGE(28857, 28877, OnIndicatorGroupCommand)
@@ -98,6 +100,8 @@ CViewCutPage::CViewCutPage() : m_pBoxKey(this) {}
 
 CViewCutPage::~CViewCutPage() {
   if (g_pHotView == this) g_pHotView = nullptr;
+  // The peer outlives this view without its link.
+  if (m_pPeerView && m_pPeerView->m_pPeerView == this) m_pPeerView->m_pPeerView = nullptr;
   ResetFigures();
   delete m_pMenuItems;
   if (m_bOwnsPageBox) delete m_pPageBox;
@@ -184,6 +188,10 @@ CViewCutPage* CViewCutPage::RemoveViewByKey(void* key, CPtrArray* views) {
 }
 
 void CViewCutPage::LinkPeerView(CViewCutPage* peer) {
+  // Links go both ways: a view that is given up, or that a new link takes, forgets its peer.
+  if (m_pPeerView && m_pPeerView != peer && m_pPeerView->m_pPeerView == this) m_pPeerView->m_pPeerView = nullptr;
+  if (peer && peer->m_pPeerView && peer->m_pPeerView != this && peer->m_pPeerView->m_pPeerView == peer)
+    peer->m_pPeerView->m_pPeerView = nullptr;
   m_pPeerView = peer;
   if (peer) peer->m_pPeerView = this;
 }

@@ -263,6 +263,15 @@ class CViewCutPage : public CQvBaseView,
 
   // ---- what figures ask of the view
   INT_PTR ExecuteFigureAction(int action, void* object) override;
+  void* FindFigureObject(int command, INT_PTR argument) override;
+  // A dialog a figure asks for, opened by the command host: its answer (1 when it has none), 0
+  // when the host has no such dialog.
+  INT_PTR RunFigureDialog(int action, void* object);
+  // The popup menu of a figure (indicator, main chart, overlay) at the cursor; 0 without it.
+  int ShowFigureMenu(int menuId);
+  // Command 30018: shows or hides the trading window, made once for the page's main view.
+  void OnTradeWindowCommand();
+  void OnUpdateTradeWindowCommand(CCmdUI* pCmdUI);
   // The page frame shows (flag 1, when the settings allow it) or hides (0) its right column for
   // the page kind (0: the view's own).
   void NotifyRightColumn(int flag, int unused, int kind) override;
@@ -412,6 +421,11 @@ class CViewCutPage : public CQvBaseView,
   int RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* main, BOOL* escapeSuppressed);
   // After a key acted: the stock of the key goes to the linked units or windows.
   void SpreadKeyStock(UINT key);
+  // Ctrl+Up, Ctrl+Down and the + and - keys go to the peer view (the linked one, else the one the
+  // frame's function-group bar records); 1 when there was a peer to take it.
+  int PassKeyToPeer(UINT key, UINT repeat, UINT flags);
+  // The trading window follows a rectangle of this view in screen coordinates.
+  void AdjustTradeRect(CRect* rect);
 
   int m_aSplitInfo[4] = {0, 0, 0, 0};
   void* m_pBoxKey;
@@ -443,3 +457,7 @@ void ReleaseViewMenus();
 
 // The view that last took a right click or a figure-directed message.
 extern CViewCutPage* g_pHotView;
+
+// The trading window of the process (null when none was made or it died).
+HWND GetTradeWindow();
+void SetTradeWindow(HWND window);

@@ -1,8 +1,12 @@
 // What figures ask of their page view (menus, the right information bar, side windows), the
 // right column of the page frame and the box frame that shows a figure's list.
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/FigureActions.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvDrawObj.h"
+#include "pageframe/HistoryWindow.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/ChartPageOps.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
@@ -14,7 +18,41 @@ namespace {
 constexpr DWORD kInfoBarSwitch = 0x80;
 constexpr DWORD kInfoBarOnSwitch = 0x20000000;
 
+using platform::MenuEntry;
+constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+
+// The popup menus figures show through their view: an indicator, the main chart, an overlay.
+const MenuEntry kIndicatorFigureMenu[] = {
+    {P, 0, "指标"},          {T, 28719, "复制数据"},     {T, 28722, "删除"},         {S, 0, nullptr},
+    {T, 28720, "指标用法注释"}, {T, 28721, "调整指标参数"}, {T, 28723, "修改指标公式"}, {T, 28735, "快速新建公式"},
+    {E, 0, nullptr}};
+const MenuEntry kMainChartMenu[] = {
+    {P, 0, "主图"},      {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"},  {T, 28727, "宝塔线"},
+    {T, 28728, "压缩线"}, {T, 28731, "圈叉线"}, {T, 28730, "删除"},    {S, 0, nullptr}, {T, 28719, "复制数据"},
+    {E, 0, nullptr}};
+const MenuEntry kOverlayMenu[] = {
+    {P, 0, "叠加"},      {T, 28719, "复制数据"}, {S, 0, nullptr},     {T, 28722, "删除叠加"}, {S, 0, nullptr},
+    {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"}, {T, 28727, "宝塔线"},  {T, 28728, "压缩线"},
+    {E, 0, nullptr}};
+
+void RegisterFigurePopupMenus() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  platform::RegisterMenu(FIGURE_MENU_INDICATOR, kIndicatorFigureMenu);
+  platform::RegisterMenu(FIGURE_MENU_MAIN_CHART, kMainChartMenu);
+  platform::RegisterMenu(FIGURE_MENU_OVERLAY, kOverlayMenu);
+}
+
+// The trading window, created once for the process by command 30018.
+HWND g_hTradeWindow = nullptr;
+
+HWND LiveTradeWindow() { return g_hTradeWindow && ::IsWindow(g_hTradeWindow) ? g_hTradeWindow : nullptr; }
+
 }  // namespace
+
+void SetTradeWindow(HWND window) { g_hTradeWindow = window; }
+HWND GetTradeWindow() { return LiveTradeWindow(); }
 
 INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
   switch (action) {
@@ -43,6 +81,11 @@ INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
     }
     case FIGURE_ACTION_SIDE_WINDOW: {
       auto* side = static_cast<FigureSideWindow*>(object);
+      // Kind 2 makes the right panel's web view, a window of the command host.
+      if (side && side->kind == 2) {
+        INT_PTR made = 0;
+        return GetPageCommandHost().RunFigureDialog((UINT)action, side, this, &made) ? made : 0;
+      }
       CWnd* window = side ? side->window : nullptr;
       if (!window || !::IsWindow(window->m_hWnd)) return 0;
       switch (side->kind) {
@@ -65,9 +108,116 @@ INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
       }
       return 0;
     }
+    case FIGURE_ACTION_TRADE_WINDOW: {
+      HWND trade = LiveTradeWindow();
+      if (!trade || !::IsWindowVisible(trade)) return 1;
+      if (const RECT* rect = static_cast<const RECT*>(object)) {
+        CRect place(*rect);
+        AdjustTradeRect(&place);
+        ::MoveWindow(trade, place.left, place.top, place.Width(), place.Height(), TRUE);
+      } else {
+        ::ShowWindow(trade, SW_HIDE);
+      }
+      return 1;
+    }
+    case FIGURE_ACTION_ADVANCED_ADJUST:
+      RunFigureDialog(action, GetStock());
+      return 1;
+    case FIGURE_ACTION_HISTORY: {
+      auto* record = static_cast<OpenWindowParam*>(object);
+      if (!record || record->nCommand != FIGURE_ACTION_HISTORY) return 0;
+      if (CHisFrameWnd* history = GetHistoryMainWnd(TRUE)) history->ExecuteCommand(action, record);
+      return 0;
+    }
+    case FIGURE_MENU_INDICATOR:
+    case FIGURE_MENU_MAIN_CHART:
+    case FIGURE_MENU_OVERLAY:
+      return ShowFigureMenu(action);
+    case FIGURE_ACTION_OPEN_LINK: {
+      const auto* link = static_cast<const FigureLinkTexts*>(object);
+      if (!link || link->target.IsEmpty()) return 0;
+      CPoint cursor;
+      ::GetCursorPos(&cursor);
+      ShowDataTip(cursor.x, cursor.y, link->title, link->target);
+      return 1;
+    }
+    case FIGURE_ACTION_STATISTICS:
+    case FIGURE_ACTION_LINE_LIST:
+      RunFigureDialog(action, object);
+      return 0;
+    case FIGURE_ACTION_EDIT_DATA:
+      return RunFigureDialog(action, object) ? 1 : 0;
     default:
       return 0;
   }
+}
+
+INT_PTR CViewCutPage::RunFigureDialog(int action, void* object) {
+  // The dialogs belong to the command host; without one the entry that asked is grayed.
+  INT_PTR answer = 0;
+  if (!GetPageCommandHost().RunFigureDialog((UINT)action, object, this, &answer)) return 0;
+  return answer ? answer : 1;
+}
+
+void CViewCutPage::AdjustTradeRect(CRect* rect) {
+  // The rectangle comes in this view's client coordinates; the trading window is a popup.
+  ClientToScreen(rect);
+}
+
+int CViewCutPage::ShowFigureMenu(int menuId) {
+  RegisterFigurePopupMenus();
+  CMenu menu;
+  if (!menu.LoadMenu(menuId)) return 0;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return 0;
+  if (menuId == FIGURE_MENU_MAIN_CHART)
+    if (auto* kline = dynamic_cast<CKLinePageOps*>(GetKLinePane(4))) {
+      const int line = kline->GetMainLineCommand();
+      if (line >= 28724 && line <= 28728) popup->CheckMenuRadioItem(28724, 28728, line, MF_BYCOMMAND);
+    }
+  // The menu opens at the cursor, where the figure was clicked; its commands go to the frame.
+  TrackViewMenu(popup);
+  return 1;
+}
+
+void* CViewCutPage::FindFigureObject(int command, INT_PTR argument) {
+  CViewCutPage* main = GetMainView();
+  if (main && main != this && ::IsWindow(main->m_hWnd)) {
+    auto* page = dynamic_cast<CFigureObjectSource*>(main->GetCurrentPane());
+    if (!page) return nullptr;
+    const int kind = page->GetShownFigureKind();
+    if (kind == 40004) return command == 40004 ? page->GetShownFigure() : nullptr;
+    if (kind == 40008 || kind == 40041) {
+      auto* figure = dynamic_cast<CFigureObjectSource*>(page->GetShownFigure());
+      return figure ? figure->FindCommandObject(command, argument) : nullptr;
+    }
+    return nullptr;
+  }
+  if (!IsLinkedView()) return nullptr;
+  if (command == 40003) {
+    CViewCutPage* peer = m_pPeerView;
+    CCutBase* mainPage = peer ? peer->GetCurrentPane() : nullptr;
+    auto* source = dynamic_cast<CFigureObjectSource*>(mainPage);
+    if (!source || !IsSelectedFigure(mainPage, 0)) return nullptr;
+    return source->GetShownFigure();
+  }
+  auto* active = dynamic_cast<CFigureObjectSource*>(GetCurrentPane());
+  return active ? active->FindCommandObject(command, argument) : nullptr;
+}
+
+void CViewCutPage::OnTradeWindowCommand() {
+  if (HWND trade = LiveTradeWindow()) {
+    ::ShowWindow(trade, ::IsWindowVisible(trade) ? SW_HIDE : SW_SHOW);
+    return;
+  }
+  CViewCutPage* main = m_pPeerView ? m_pPeerView : IsLinkedView() ? this : GetMainView();
+  if (!main || !::IsWindow(main->m_hWnd)) return;
+  if (auto create = GetPageLayerServices().createTradeWindow) g_hTradeWindow = create(main->m_hWnd);
+}
+
+void CViewCutPage::OnUpdateTradeWindowCommand(CCmdUI* pCmdUI) {
+  // Without the trading library the entry is grayed rather than doing nothing.
+  pCmdUI->Enable(LiveTradeWindow() || GetPageLayerServices().createTradeWindow != nullptr);
 }
 
 void CViewCutPage::NotifyRightColumn(int flag, int, int kind) {

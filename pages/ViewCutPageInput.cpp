@@ -13,6 +13,7 @@
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
+#include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 // Wheel messages a view passes to another carry this mark so they are not passed on again.
 constexpr UINT kForwardedWheel = 0xF000;
+// A day chart's Enter opened a past day in the history window (the negative: today's bar).
+constexpr int kHistoryCommand = 40003;
 
 }  // namespace
 
@@ -257,8 +260,28 @@ BOOL CViewCutPage::RouteMouseWheel(UINT flags, short delta, CPoint point) {
 int CViewCutPage::HandleViewKey(UINT key, UINT repeat, UINT flags) {
   CCutBase* page = GetCurrentPane();
   if (!page) return 0;
-  if (int answer = CQvBaseView::KeyToObjects(key, repeat, flags)) return answer;
-  return page->OnKeyInput(key, repeat, flags);
+  int answer = CQvBaseView::KeyToObjects(key, repeat, flags);
+  if (!answer) answer = page->OnKeyInput(key, repeat, flags);
+  // Enter on a day chart's newest bar: that day is today, whose intraday chart F5 shows.
+  if (answer == -kHistoryCommand) OnKeyDown(VK_F5, repeat, flags);
+  return answer;
+}
+
+int CViewCutPage::PassKeyToPeer(UINT key, UINT repeat, UINT flags) {
+  // A key a peer hands back (the peer's own road may send it to its main view) is not passed on
+  // again: the two views would send it to each other without end.
+  static BOOL passing = FALSE;
+  if (passing) return 0;
+  CViewCutPage* peer = m_pPeerView;
+  if (!peer || !::IsWindow(peer->m_hWnd)) {
+    auto* frame = dynamic_cast<CQvChildFrame*>(GetPageFrame());
+    peer = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetFunctionGroupFrame()) : nullptr;
+  }
+  if (!peer || peer == this || !::IsWindow(peer->m_hWnd)) return 0;
+  passing = TRUE;
+  peer->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+  passing = FALSE;
+  return 1;
 }
 
 namespace {
@@ -319,6 +342,14 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* m
     case VK_NEXT: return OnHotKeyAction12(m);
     case VK_END: return OnHotKeyAction10(m);
     case VK_HOME: return OnHotKeyAction11(m);
+    case VK_UP: case VK_DOWN: case VK_ADD: case VK_SUBTRACT: case VK_OEM_PLUS: case VK_OEM_MINUS: {
+      // Ctrl+Up and Ctrl+Down, and + and -, belong to the peer view (the right panel scrolls and
+      // turns its tabs); without a peer the page has them (Up and Down zoom).
+      const BOOL plusMinus = key != VK_UP && key != VK_DOWN;
+      if (!plusMinus && ::GetKeyState(VK_CONTROL) >= 0) return 0;
+      const UINT sent = key == VK_OEM_PLUS ? VK_ADD : key == VK_OEM_MINUS ? VK_SUBTRACT : key;
+      return PassKeyToPeer(sent, repeat, flags) ? -1 : 0;
+    }
     case VK_INSERT:
       if (frame) frame->SendMessage(WM_COMMAND, 29997, 0);
       return 0;
@@ -415,7 +446,10 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     answer = 1;
   } else if (key != VK_ESCAPE) {
     if (const int handled = main->HandleViewKey(key, repeat, flags)) {
-      if (handled != 40003 && handled != 2 && link) link->SyncViewPanel(main, 1);
+      // While the keyboard wizard holds the keys the panel is left as it is.
+      auto locked = GetPageLayerServices().isKeyLocked;
+      const BOOL keyLock = locked && locked();
+      if (!keyLock && handled != kHistoryCommand && handled != 2 && link) link->SyncViewPanel(main, 1);
       answer = 1;
     }
   } else if (!escapeSuppressed) {
@@ -428,7 +462,15 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 void CViewCutPage::SpreadKeyStock(UINT) {
   CStockInfo* stock = GetStock();
   if (!stock) return;
-  if (auto spread = GetPageLayerServices().spreadLinkedStock) spread(this, 34, stock, TestStyle(HOSTSTYLE_SPLIT_PAGE) ? 1 : 0);
+  // A split page's frame spreads the stock over its units; a view with its own box links its
+  // units itself.
+  if (TestStyle(HOSTSTYLE_SPLIT_PAGE)) {
+    if (auto spread = GetPageLayerServices().spreadLinkedStock) spread(this, 34, stock, 1);
+  } else if (HasOwnPageBox()) {
+    LinkUnitsToStock(34, stock, 1);
+  } else if (auto spread = GetPageLayerServices().spreadLinkedStock) {
+    spread(this, 34, stock, 0);
+  }
 }
 
 void CViewCutPage::OnPageRangeCommand(UINT id) {

@@ -294,7 +294,8 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
   const int kind = GetPageKind();
   switch (id) {
     case 28716:
-      pCmdUI->Enable(kind >= 3 && kind <= 7);
+      // The interval statistics are a dialog of the command host; without it the item is grayed.
+      pCmdUI->Enable(kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(28716));
       break;
     case 28731:
       pCmdUI->Enable(line == 28749);

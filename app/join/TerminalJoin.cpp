@@ -274,6 +274,16 @@ void BindPageLayer() {
   services.hideQuickInput = [] {
     if (g_pRuziZevDll) g_pRuziZevDll->HideQuickInput();
   };
+  // The keyboard wizard open over a page holds the key lock.
+  services.isKeyLocked = []() -> BOOL {
+    HWND wizard = g_pRuziZevDll ? g_pRuziZevDll->GetQuickInputWindow() : nullptr;
+    return wizard && ::IsWindowVisible(wizard);
+  };
+  // The trading window comes from the trading library, bound once for the process; without the
+  // library command 30018 stays grayed.
+  static CTradeDll trade;
+  if (trade.Load() && trade.Entry(0))
+    services.createTradeWindow = [](HWND view) -> HWND { return trade.CreateTradeWindow(view, 0); };
   services.panePeriod = [](CCutBase* pane) -> int {
     auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
     return kline ? kline->GetPeriod() : 0;

@@ -6,6 +6,7 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/FigureActions.h"
 #include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
 #include "chartbase/MainDataObject.h"
@@ -642,6 +643,16 @@ int CCutTechAnalysis::OnEnterKey() {
     m_nHistoryDate = m_shownBars[m_nCursorBar].v[0];
     // The chart host opens pages on its window's commands; the history chart is 40003.
     if (window) ::SendMessage(window, WM_COMMAND, 40003, (LPARAM)m_nHistoryDate);
+    // The host opens the history window on that day with the cursor's offset.
+    if (m_pHost && m_pStock) {
+      OpenWindowParam record{};
+      int step = m_nCursorBar - (count - 1);
+      record.nCommand = FIGURE_ACTION_HISTORY;
+      record.nDate = m_nHistoryDate;
+      record.pStep = &step;
+      record.pStock = m_pStock;
+      RunFigureAction(m_pHost, FIGURE_ACTION_HISTORY, &record);
+    }
     return 40003;
   }
   return -40003;

@@ -396,6 +396,9 @@ int CCutTechAnalysis::ChangeZoom(int delta, BOOL force) {
     if (m_nCursorBar < 0) f->SetFirstBar(f->GetBarCount() - f->GetVisibleCount());
     f->SetCursorBar(m_nCursorBar);
   }
+  // The new bar widths show at once.
+  m_rcPrev = m_rcArea;
+  if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
 }
 

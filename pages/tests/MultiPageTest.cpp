@@ -297,3 +297,52 @@ TEST_F(MultiPageTest, SeveralDaysPanesShowOneDayEachEndingWithTheLatest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pane of a several-stocks page whose chart page records its keys.
+class CZoomPage : public CCutBase {
+ public:
+  int OnKeyInput(UINT key, UINT, UINT) override {
+    m_keys.push_back(key);
+    return 1;
+  }
+  std::vector<UINT> m_keys;
+};
+
+class CZoomPane : public CViewMulti {
+  DECLARE_DYNCREATE(CZoomPane)
+ public:
+  CCutBase* GetCurrentPane() override { return &m_page; }
+  void ResetFigures() override {}
+  CZoomPage m_page;
+};
+IMPLEMENT_DYNCREATE(CZoomPane, CViewMulti)
+
+CFrameWnd* g_multiFrame = nullptr;
+CFrameWnd* MultiFrame() { return g_multiFrame; }
+
+}  // namespace
+
+TEST_F(MultiPageTest, UpAndDownInOnePaneZoomEveryPaneOfASeveralStocksPage) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewMulti), &frame);
+  CViewMulti* view = static_cast<CViewMulti*>(ViewOf(doc, 0));
+  StockItemInfo target{};
+  target.category = 96;
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CZoomPane), 29856, (INT_PTR)&target, &m_group);
+  ASSERT_EQ(view->GetPanes().GetSize(), 9);
+  // The page frame's current view is the multi page, as in the terminal.
+  g_multiFrame = frame;
+  GetPageLayerServices().activeFrame = MultiFrame;
+  static_cast<CZoomPane*>(view->GetPanes()[4])->OnKeyDown(VK_UP, 1, 0);
+  static_cast<CZoomPane*>(view->GetPanes()[0])->OnKeyDown(VK_DOWN, 1, 0);
+  GetPageLayerServices().activeFrame = nullptr;
+  g_multiFrame = nullptr;
+  for (INT_PTR k = 0; k < 9; k++) {
+    const std::vector<UINT>& keys = static_cast<CZoomPane*>(view->GetPanes()[k])->m_page.m_keys;
+    ASSERT_EQ(keys.size(), 2u) << k;
+    EXPECT_EQ(keys[0], (UINT)VK_UP) << k;
+    EXPECT_EQ(keys[1], (UINT)VK_DOWN) << k;
+  }
+}

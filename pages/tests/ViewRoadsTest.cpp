@@ -10,6 +10,7 @@
 #include "chartbase/FigureActions.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvDrawObj.h"
+#include "pageframe/PageCommands.h"
 #include "pages/ChartPageOps.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageMenus.h"
@@ -435,7 +436,15 @@ class CStateCmdUI : public CCmdUI {
   CString m_text;
 };
 
+// A command host that has the interval statistics dialog.
+class CStatisticsHost : public CPageCommandHost {
+ public:
+  BOOL HasDialogCommand(UINT id) override { return id == 28716; }
+};
+
 TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
+  CStatisticsHost host;
+  SetPageCommandHost(&host);
   CKLineView* view = new CKLineView;
   CCreateContext context;
   view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_frame, AFX_IDW_PANE_FIRST + 2, &context);
@@ -476,6 +485,7 @@ TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   view->SendMessage(WM_COMMAND, 30072, 0);
   EXPECT_EQ(view->m_kline.m_nDrops, 2);
   view->DestroyWindow();
+  SetPageCommandHost(nullptr);
 }
 
 TEST_F(ViewRoadsTest, FiguresReachTheirViewThroughTheFigureActionEntry) {

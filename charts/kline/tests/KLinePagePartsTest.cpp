@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/FigureActions.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineCombination.h"
 #include "charts/kline/KLineStatistics.h"
@@ -278,6 +279,72 @@ TEST_F(KLinePartsTest, ZoomLevelsAndTheirHistory) {
   }
   EXPECT_FALSE(main->MakeSelectionZoom(main->GetBarX(main->GetFirstBar()), main->GetBarX(main->GetFirstBar() + 5),
                                        &selection.kind, &selection.count, &selection.value));
+}
+
+// A chart host that counts the repaints its page asks for.
+class CRepaintHost : public CQvViewObj {
+ public:
+  void RedrawObject(CQvBase*) override { ++m_nRedraws; }
+  int m_nRedraws = 0;
+};
+
+TEST_F(KLinePartsTest, UpAndDownZoomAndRepaintThePageAtOnce) {
+  CRepaintHost host;
+  CCutTechAnalysis page(&host, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.ChangeZoom(0);
+  const int level = page.GetZoomLevel();
+  host.m_nRedraws = 0;
+  EXPECT_EQ(page.OnKeyInput(VK_UP, 1, 0), 1);
+  EXPECT_EQ(page.GetZoomLevel(), level + 1);
+  EXPECT_GE(host.m_nRedraws, 1);
+  host.m_nRedraws = 0;
+  EXPECT_EQ(page.OnKeyInput(VK_DOWN, 1, 0), 1);
+  EXPECT_EQ(page.GetZoomLevel(), level);
+  EXPECT_GE(host.m_nRedraws, 1);
+  // A level that does not change asks for no repaint.
+  while (page.ChangeZoom(1)) {
+  }
+  host.m_nRedraws = 0;
+  EXPECT_EQ(page.ChangeZoom(1), 0);
+  EXPECT_EQ(host.m_nRedraws, 0);
+}
+
+// A chart host that takes the figures' requests.
+class CActionHost : public CQvViewObj, public CFigureActionHost {
+ public:
+  INT_PTR ExecuteFigureAction(int action, void* object) override {
+    m_actions.push_back(action);
+    if (const auto* record = static_cast<const OpenWindowParam*>(object)) {
+      m_command = record->nCommand;
+      m_date = record->nDate;
+      m_step = record->pStep ? *record->pStep : 99;
+      m_stock = record->pStock;
+    }
+    return 0;
+  }
+  std::vector<int> m_actions;
+  int m_command = 0, m_date = 0, m_step = 0;
+  CStockInfo* m_stock = nullptr;
+};
+
+TEST_F(KLinePartsTest, EnterOnAPastDayAsksTheHostForThatDaysHistory) {
+  CActionHost host;
+  CCutTechAnalysis page(&host, Stock(2), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.ChangeZoom(0);
+  page.OnKeyDown(VK_LEFT, 0, 0, &host);  // the cursor shows on the newest bar
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, &host), -40003);
+  EXPECT_TRUE(host.m_actions.empty());
+  page.OnKeyDown(VK_LEFT, 0, 0, &host);
+  EXPECT_EQ(page.OnKeyDown(VK_RETURN, 0, 0, &host), 40003);
+  ASSERT_EQ(host.m_actions.size(), 1u);
+  EXPECT_EQ(host.m_actions[0], FIGURE_ACTION_HISTORY);
+  EXPECT_EQ(host.m_command, 40003);
+  EXPECT_EQ(host.m_date, page.GetHistoryDate());
+  EXPECT_EQ(host.m_step, -1);
+  ASSERT_NE(host.m_stock, nullptr);
+  EXPECT_EQ(CString(host.m_stock->m_code.szCode, 6), CString(Stock(2)->m_code.szCode, 6));
 }
 
 TEST_F(KLinePartsTest, RightButtonRangesZoomAndCopy) {
