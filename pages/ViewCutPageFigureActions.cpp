@@ -12,37 +12,15 @@
 #include "pages/PageMenus.h"
 #include "pages/ViewCutPage.h"
 
+// Figures ask for the K-line page's own menus by their resource ids.
+static_assert(FIGURE_MENU_INDICATOR == IDR_KLINE_INDICATOR_MENU && FIGURE_MENU_MAIN_CHART == IDR_KLINE_MAIN_MENU &&
+              FIGURE_MENU_OVERLAY == IDR_KLINE_OVERLAY_MENU);
+
 namespace {
 
 // The display settings' switch of the right information bar and the one that lets it be shown.
 constexpr DWORD kInfoBarSwitch = 0x80;
 constexpr DWORD kInfoBarOnSwitch = 0x20000000;
-
-using platform::MenuEntry;
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
-
-// The popup menus figures show through their view: an indicator, the main chart, an overlay.
-const MenuEntry kIndicatorFigureMenu[] = {
-    {P, 0, "指标"},          {T, 28719, "复制数据"},     {T, 28722, "删除"},         {S, 0, nullptr},
-    {T, 28720, "指标用法注释"}, {T, 28721, "调整指标参数"}, {T, 28723, "修改指标公式"}, {T, 28735, "快速新建公式"},
-    {E, 0, nullptr}};
-const MenuEntry kMainChartMenu[] = {
-    {P, 0, "主图"},      {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"},  {T, 28727, "宝塔线"},
-    {T, 28728, "压缩线"}, {T, 28731, "圈叉线"}, {T, 28730, "删除"},    {S, 0, nullptr}, {T, 28719, "复制数据"},
-    {E, 0, nullptr}};
-const MenuEntry kOverlayMenu[] = {
-    {P, 0, "叠加"},      {T, 28719, "复制数据"}, {S, 0, nullptr},     {T, 28722, "删除叠加"}, {S, 0, nullptr},
-    {T, 28724, "Ｋ线图"}, {T, 28725, "收盘价线"}, {T, 28726, "美国线"}, {T, 28727, "宝塔线"},  {T, 28728, "压缩线"},
-    {E, 0, nullptr}};
-
-void RegisterFigurePopupMenus() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  platform::RegisterMenu(FIGURE_MENU_INDICATOR, kIndicatorFigureMenu);
-  platform::RegisterMenu(FIGURE_MENU_MAIN_CHART, kMainChartMenu);
-  platform::RegisterMenu(FIGURE_MENU_OVERLAY, kOverlayMenu);
-}
 
 // The trading window, created once for the process by command 30018.
 HWND g_hTradeWindow = nullptr;
@@ -165,7 +143,7 @@ void CViewCutPage::AdjustTradeRect(CRect* rect) {
 }
 
 int CViewCutPage::ShowFigureMenu(int menuId) {
-  RegisterFigurePopupMenus();
+  RegisterPageMenus();
   CMenu menu;
   if (!menu.LoadMenu(menuId)) return 0;
   CMenu* popup = menu.GetSubMenu(0);
