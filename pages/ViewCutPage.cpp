@@ -205,6 +205,10 @@ void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock
   Invalidate(FALSE);
 }
 
+void CViewCutPage::OnPageSwitched(int) {
+  if (::IsWindow(m_hWnd)) Invalidate(FALSE);
+}
+
 int CViewCutPage::HasStockPage() {
   switch (GetPageKind()) {
     case 3: case 4: case 5: case 6: case 7: case 9: case 15: case 17:

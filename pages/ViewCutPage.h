@@ -150,6 +150,8 @@ class CViewCutPage : public CQvBaseView,
   int ShowMainReport(INT_PTR argument) { return EnsureTableWindow(TABLE_MAIN, "CTableBaseWnd", 26201, argument); }
   // A page view opens the page of every item (the host alone stores categories it cannot show).
   int CanShowPage(const StockItemInfo*) override { return 1; }
+  // The switch repaints the view: a page that went must not stay on screen (no page paints empty).
+  void OnPageSwitched(int) override;
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }

@@ -40,6 +40,14 @@ CCutTechAnalysis* KLinePaneOf(CViewCutPage* view) {
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
 }
 
+// The view a chart command is for: the frame's active view, which a click on a view makes it (so
+// a pane of a several-stocks page takes the command of the menu it showed), else the page view.
+CViewCutPage* ChartViewOf(CQvChildFrame* frame) {
+  auto* active = DYNAMIC_DOWNCAST(CViewCutPage, frame->GetActiveView());
+  if (active && ::IsWindow(active->m_hWnd) && KLinePaneOf(active)) return active;
+  return PageViewOf(frame);
+}
+
 }  // namespace
 
 int KLinePeriodOfCommand(UINT id) {
@@ -200,9 +208,10 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (const int period = KLinePeriodOfCommand(id)) {
-    if (CCutTechAnalysis* pane = KLinePaneOf(view)) {
+    CViewCutPage* chartView = ChartViewOf(this);
+    if (CCutTechAnalysis* pane = KLinePaneOf(chartView)) {
       pane->ChangePeriod(period);
-      view->Invalidate(FALSE);
+      chartView->Invalidate(FALSE);
       RefreshRequests();
       return TRUE;
     }

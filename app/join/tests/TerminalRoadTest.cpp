@@ -84,7 +84,9 @@
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/Surface.h"
 #include "win32/TextCodec.h"
+#include "win32/user/Messages.h"
 
 namespace {
 
@@ -1365,6 +1367,121 @@ TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
   tech->SendMessage(WM_COMMAND, 29857);
   Settle();
   EXPECT_EQ(ActivePage(), tech);
+}
+
+// The colours the screen shows inside a window.
+size_t ColoursShownIn(CWnd* window) {
+  CRect r;
+  window->GetWindowRect(&r);
+  const platform::Surface& screen = platform::desktop::Screen();
+  std::set<uint32_t> colours;
+  for (int y = std::max(0, (int)r.top); y < std::min(screen.height, (int)r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min(screen.width, (int)r.right); ++x)
+      colours.insert(screen.pixels[(size_t)y * (size_t)screen.width + (size_t)x]);
+  return colours.size();
+}
+
+// The popup menus shown while it lives: each one's entries and the window it was shown for,
+// closed as soon as it waits (the test then sends the chosen command to that window).
+class MenuWatch {
+ public:
+  MenuWatch() {
+    s_current = this;
+    m_hook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~MenuWatch() {
+    UnhookWindowsHookEx(m_hook);
+    s_current = nullptr;
+  }
+  std::vector<std::string> entries;
+  HWND owner = nullptr;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_current && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+      if (HMENU menu = (HMENU)SendMessage((HWND)call->lParam, MN_GETHMENU, 0, 0))
+        for (int i = 0; i < GetMenuItemCount(menu); i++) {
+          char text[256] = {};
+          GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+          s_current->entries.push_back(text);
+        }
+      s_current->owner = call->hwnd;
+      EndMenu();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static MenuWatch* s_current;
+  HHOOK m_hook = nullptr;
+};
+MenuWatch* MenuWatch::s_current = nullptr;
+
+// 分时走势 on a K-line page: the intraday page is not in this build, so the switch leaves the view
+// without a chart; the view repaints to its empty page instead of keeping the K-line on screen.
+TEST_F(TerminalRoadTest, TheIntradayCommandRepaintsTheKLineView) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  CViewCutPage* view = PageView(tech);
+  ASSERT_NE(KLine(tech), nullptr);
+  Shot("kline-before-intraday");
+  const size_t before = ColoursShownIn(view);
+  view->ValidateRect(nullptr);
+  tech->SendMessage(WM_COMMAND, 30013);
+  EXPECT_EQ(view->GetCurrentPane(), nullptr);
+  CRect dirty, client;
+  view->GetClientRect(&client);
+  ASSERT_TRUE(view->GetUpdateRect(&dirty));
+  EXPECT_EQ(dirty, client);
+  Settle();
+  Shot("intraday-without-page");
+  const size_t after = ColoursShownIn(view);
+  EXPECT_GT(before, 8u);
+  EXPECT_LE(after, 3u) << before;
+}
+
+// On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
+// click makes the pane the frame's active view, and the frame gives the menu's command to it.
+TEST_F(TerminalRoadTest, APanesPeriodMenuChangesThatPaneAlone) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetPanes().GetSize(), 4);
+  std::vector<CCutTechAnalysis*> charts;
+  for (INT_PTR k = 0; k < 4; ++k) {
+    charts.push_back(dynamic_cast<CCutTechAnalysis*>(static_cast<CViewCutPage*>(view->GetPanes()[k])->GetCurrentPane()));
+    ASSERT_NE(charts.back(), nullptr) << k;
+    EXPECT_EQ(charts.back()->GetPeriod(), KPERIOD_DAY) << k;
+  }
+  auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[2]);  // bottom left
+  // A right click on the pane shows its menu (off screen the pane's chart is laid out taller than
+  // the pane, its time axis below the pane's bottom, so the click goes to the chart's middle; the
+  // period menu is shown for the same frame and its command takes the same road).
+  CRect client;
+  pane->GetClientRect(&client);
+  HWND owner = nullptr;
+  {
+    MenuWatch watch;
+    platform::desktop::ClickClient(pane->m_hWnd, client.CenterPoint().x, client.CenterPoint().y,
+                                   platform::desktop::Button::Right);
+    Settle();
+    EXPECT_FALSE(watch.entries.empty());
+    owner = watch.owner;
+  }
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(multi->GetActiveView(), pane);
+  ::SendMessage(owner, WM_COMMAND, 29850, 0);  // 周线图
+  Settle();
+  Shot("multi-stock-pane-week");
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(charts[k]->GetPeriod(), k == 2 ? KPERIOD_WEEK : KPERIOD_DAY) << k;
+  EXPECT_GT(charts[2]->GetShownCount(), 0);
 }
 
 // Keys over a K-line chart reach the chart past its figures: Left shows the cursor and moves it,
