@@ -76,11 +76,15 @@ CCompiledFormula::Operand CCompiledFormula::Emit(CompiledStep step) {
                 step.coef[2], (int)step.writeSeed);
   for (const auto& [seen, reg] : m_seen)
     if (seen == key) return {reg};
-  // A recursive average starts a stage after the steps it reads; any other step runs with them.
+  // A recursive average runs a block behind the steps it reads, and so does a lane (a step done
+  // bar by bar in the averages' loop) behind a block loop it reads; anything else runs with them.
   step.stage = 0;
   for (int r : step.in) {
     if (r < 0 || m_steps[r].kind == SeriesOp::Input) continue;
-    step.stage = std::max(step.stage, m_steps[r].stage + (step.IsChain() ? 1 : 0));
+    const CompiledStep& read = m_steps[r];
+    const bool behind =
+        step.IsChain() || (series::IsLane(step.kind) && !read.IsChain() && !series::IsLane(read.kind));
+    step.stage = std::max(step.stage, read.stage + (behind ? 1 : 0));
   }
   step.out = (int)m_steps.size();
   m_steps.push_back(step);
@@ -117,7 +121,9 @@ bool CCompiledFormula::Compile(CExpression* formula) {
     chains += step.IsChain();
     m_maxStage = std::max(m_maxStage, step.stage);
   }
-  if (chains > kMaxChains) return Fail("too many recursive averages"), false;
+  int lanes = 0;
+  for (const CompiledStep& step : m_steps) lanes += series::IsLane(step.kind);
+  if (chains > kMaxChains || lanes > series::kMaxLanes) return Fail("too many steps for one loop"), false;
   m_registers = (int)m_steps.size();
   return true;
 }
@@ -431,25 +437,45 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
     arena.State(i).dequeAt = dequeAt;
     dequeAt += series::DequeInts(m_steps[i], padded);
   }
+  if (whole) {
+    // One step after the other over all bars, each finished before its readers start.
+    const int zero = 0;
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+      const CompiledStep* step = &m_steps[i];
+      StepState* state = &arena.State(i);
+      if (step->IsChain()) series::RunChains(&step, &state, &zero, 1, padded, arena);
+      else series::RunStep(*step, *state, arena, 0, padded, true, redo);
+    }
+    return;
+  }
   const CompiledStep* chains[kMaxChains];
   StepState* chainStates[kMaxChains];
   int chainLo[kMaxChains];
+  const CompiledStep* lanes[series::kMaxLanes];
+  StepState* laneStates[series::kMaxLanes];
+  int laneLo[series::kMaxLanes];
   for (int s = 0; s < blocks + m_maxStage; ++s) {
-    int count = 0;
+    int count = 0, laneCount = 0;
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep& step = m_steps[i];
       const int b = s - step.stage;
-      if (!step.IsChain() || b < 0 || b >= blocks) continue;
-      chains[count] = &step;
-      chainStates[count] = &arena.State(i);
-      chainLo[count++] = b * block;
+      if (b < 0 || b >= blocks) continue;
+      if (step.IsChain()) {
+        chains[count] = &step;
+        chainStates[count] = &arena.State(i);
+        chainLo[count++] = b * block;
+      } else if (series::IsLane(step.kind)) {
+        lanes[laneCount] = &step;
+        laneStates[laneCount] = &arena.State(i);
+        laneLo[laneCount++] = b * block;
+      }
     }
-    series::RunChains(chains, chainStates, chainLo, count, block, arena);
+    series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, block, arena, redo);
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep& step = m_steps[i];
       const int b = s - step.stage;
-      if (step.IsChain() || b < 0 || b >= blocks) continue;
-      series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, whole, redo);
+      if (step.IsChain() || series::IsLane(step.kind) || b < 0 || b >= blocks) continue;
+      series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
     }
   }
 }

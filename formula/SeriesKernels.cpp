@@ -260,38 +260,152 @@ void Choose(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
   }
 }
 
-// One recursive average alone over its block: the seed bar lies in it.
-void SeedChain(const CompiledStep& step, StepState& st, const double* x, double* o, int length) {
-  const double P = step.coef[0], Q = step.coef[1], D = step.coef[2];
-  for (int j = 0; j < length; ++j) {
-    const double v = x[j];
-    if (!Valid(v)) {
-      o[j] = FORMULA_INVALID;
-      continue;
+// A step computed bar by bar inside the loop of the recursive averages (see RunBlock): the same
+// numbers as its block loop above.
+struct Lane;
+using LaneFn = void (*)(Lane& lane, int i);
+struct Lane {
+  LaneFn fn;
+  const CompiledStep* step;
+  StepState* st;
+  int lo;
+  const double* a;
+  const double* b;
+  const double* c;
+  double* o;
+  // Operators: a constant operand is read at index i & 0, its own place.
+  long ma, mb;
+  int started;  // the step's, copied in and back
+};
+
+// Operators, resolved for the operation at setup: after the first result no branch per bar.
+template <class Op>
+void OperatorLane(Lane& l, int i) {
+  const double x = l.a[i & l.ma], y = l.b[i & l.mb];
+  double r = 0.0;
+  const bool ok = Op()(x, y, &r) & Valid(x) & Valid(y);
+  if (__builtin_expect(l.started < 0, 0)) {
+    if (!ok) {
+      l.o[i] = FORMULA_INVALID;
+      return;
     }
-    if (st.first < 0) {
-      st.first = 1;
-      st.y = (P * v + Q * v) / D;
-      o[j] = step.writeSeed ? st.y : FORMULA_INVALID;
-      continue;
-    }
-    st.y = (P * st.y + Q * v) / D;
-    o[j] = st.y;
+    l.started = i;
+  }
+  l.o[i] = ok ? r : 0.0;
+}
+
+struct AddOp { bool operator()(double x, double y, double* z) const { *z = x + y; return true; } };
+struct SubOp { bool operator()(double x, double y, double* z) const { *z = x - y; return true; } };
+struct MulOp { bool operator()(double x, double y, double* z) const { *z = x * y; return true; } };
+struct DivOp { bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; } };
+struct LtOp { bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; } };
+struct GtOp { bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; } };
+struct EqOp { bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; } };
+struct GeOp { bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; } };
+struct LeOp { bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; } };
+struct NeOp { bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; } };
+struct OrOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; } };
+struct AndOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; } };
+
+LaneFn OperatorLaneFor(BYTE op) {
+  switch (op) {
+    case OP_ADD: return OperatorLane<AddOp>;
+    case OP_SUB: return OperatorLane<SubOp>;
+    case OP_MUL: return OperatorLane<MulOp>;
+    case OP_DIV: return OperatorLane<DivOp>;
+    case OP_LT: return OperatorLane<LtOp>;
+    case OP_GT: return OperatorLane<GtOp>;
+    case OP_EQ: return OperatorLane<EqOp>;
+    case OP_GE: return OperatorLane<GeOp>;
+    case OP_LE: return OperatorLane<LeOp>;
+    case OP_NE: return OperatorLane<NeOp>;
+    case OP_OR: return OperatorLane<OrOp>;
+    default: return OperatorLane<AndOp>;
   }
 }
 
-// R seeded chains in one loop: their divisions and additions overlap as a hand-written loop's do.
+template <class Op>
+inline void OperatorAt(Lane& l, int i, Op op) {
+  const double x = l.a ? l.a[i] : l.step->k[0], y = l.b ? l.b[i] : l.step->k[1];
+  double r = 0.0;
+  const bool ok = op(x, y, &r) && Valid(x) && Valid(y);
+  if (ok && l.started < 0) l.started = i;
+  l.o[i] = ok ? r : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+}
+
+void LaneAt(Lane& l, int i) {
+  const CompiledStep& step = *l.step;
+  switch (step.kind) {
+    case SeriesOp::Binary:
+      switch (step.op) {
+        case OP_ADD: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x + y; return true; });
+        case OP_SUB: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x - y; return true; });
+        case OP_MUL: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x * y; return true; });
+        case OP_DIV:
+          return OperatorAt(l, i, [](double x, double y, double* z) { return y != 0.0 && (*z = x / y, true); });
+        case OP_LT: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x < y ? 1.0 : 0.0; return true; });
+        case OP_GT: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x > y ? 1.0 : 0.0; return true; });
+        case OP_EQ: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x == y ? 1.0 : 0.0; return true; });
+        case OP_GE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x >= y ? 1.0 : 0.0; return true; });
+        case OP_LE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x <= y ? 1.0 : 0.0; return true; });
+        case OP_NE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x != y ? 1.0 : 0.0; return true; });
+        case OP_OR:
+          return OperatorAt(l, i, [](double x, double y, double* z) { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; });
+        case OP_AND:
+          return OperatorAt(l, i, [](double x, double y, double* z) { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; });
+        default: return;
+      }
+    case SeriesOp::Not: {
+      const double u = l.a[i];
+      const bool ok = Valid(u);
+      if (ok && l.started < 0) l.started = i;
+      l.o[i] = ok ? (u == 0.0 ? 1.0 : 0.0) : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::AbsOp: {
+      const double u = l.a[i];
+      const bool ok = Valid(u);
+      if (ok && l.started < 0) l.started = i;
+      l.o[i] = ok ? std::fabs(u) : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::AbsFn: l.o[i] = Valid(l.a[i]) ? std::fabs(l.a[i]) : FORMULA_INVALID; return;
+    case SeriesOp::NotFn: l.o[i] = Valid(l.a[i]) ? (l.a[i] == 0.0 ? 1.0 : 0.0) : FORMULA_INVALID; return;
+    case SeriesOp::Max:
+    case SeriesOp::Min: {
+      const double x = l.a ? l.a[i] : step.k[0], y = l.b ? l.b[i] : step.k[1];
+      const double pick = step.kind == SeriesOp::Max ? (x > y ? x : y) : (x < y ? x : y);
+      l.o[i] = (!l.a || Valid(x)) && (!l.b || Valid(y)) ? pick : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::If: {
+      const bool no = !Valid(l.a[i]) || l.a[i] == 0.0;
+      l.o[i] = no ? (l.c ? l.c[i] : step.k[2]) : (l.b ? l.b[i] : step.k[1]);
+      return;
+    }
+    case SeriesOp::Ref: l.o[i] = i - step.period >= 0 ? l.a[i - step.period] : FORMULA_INVALID; return;
+    default: return;
+  }
+}
+
+// R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
+// as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
+// a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
+// leave y alone and get no value.
 template <int R>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
-                 int length) {
-  double P[R], Q[R], D[R], y[R];
-  const double* in[R];
-  double* out[R];
+                 int length, Lane* lanes, int laneCount) {
+  double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
+  bool seeded[R ? R : 1];
+  const double* in[R ? R : 1];
+  double* out[R ? R : 1];
   for (int c = 0; c < R; ++c) {
     P[c] = steps[c]->coef[0];
     Q[c] = steps[c]->coef[1];
     D[c] = steps[c]->coef[2];
     y[c] = st[c]->y;
+    seeded[c] = st[c]->first >= 0;
+    seedMark[c] = steps[c]->writeSeed ? 0.0 : FORMULA_INVALID;
     in[c] = x[c];
     out[c] = o[c];
   }
@@ -299,12 +413,19 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     for (int c = 0; c < R; ++c) {
       const double v = in[c][j];
       const bool valid = Valid(v);
-      const double next = (P[c] * y[c] + Q[c] * v) / D[c];
+      const double base = seeded[c] ? y[c] : v;
+      const double next = (P[c] * base + Q[c] * v) / D[c];
+      const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
       y[c] = valid ? next : y[c];
-      out[c][j] = valid ? next : FORMULA_INVALID;
+      out[c][j] = valid ? shown : FORMULA_INVALID;
+      seeded[c] |= valid;
     }
+    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + j);
   }
-  for (int c = 0; c < R; ++c) st[c]->y = y[c];
+  for (int c = 0; c < R; ++c) {
+    st[c]->y = y[c];
+    st[c]->first = seeded[c] ? 0 : -1;
+  }
 }
 
 }  // namespace
@@ -370,39 +491,76 @@ void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int
     *redo = true;
 }
 
-void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
-               SeriesArena& arena) {
+bool IsLane(SeriesOp kind) {
+  switch (kind) {
+    case SeriesOp::Binary: case SeriesOp::Not: case SeriesOp::AbsOp: case SeriesOp::AbsFn: case SeriesOp::NotFn:
+    case SeriesOp::Max: case SeriesOp::Min: case SeriesOp::If: case SeriesOp::Ref:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
+              const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
+              int length, SeriesArena& arena, bool* redo) {
   constexpr int kMax = 4;
+  Lane lanes[kMaxLanes];
+  laneCount = std::min(laneCount, kMaxLanes);
+  for (int l = 0; l < laneCount; ++l) {
+    const CompiledStep& step = *laneSteps[l];
+    Lane& lane = lanes[l];
+    lane = {LaneAt, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
+            step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
+            step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
+            laneStates[l]->started};
+    if (step.kind == SeriesOp::Binary) {
+      lane.fn = OperatorLaneFor(step.op);
+      if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
+      if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
+    }
+  }
   const CompiledStep* group[kMax];
   StepState* groupStates[kMax];
   const double* in[kMax];
   double* out[kMax];
   int n = 0;
-  auto flush = [&] {
+  // The chains in fours; the last four (or fewer) take the lanes along.
+  auto flush = [&](bool withLanes) {
+    const int lc = withLanes ? laneCount : 0;
     switch (n) {
-      case 1: FusedChains<1>(in, out, groupStates, group, length); break;
-      case 2: FusedChains<2>(in, out, groupStates, group, length); break;
-      case 3: FusedChains<3>(in, out, groupStates, group, length); break;
-      case 4: FusedChains<4>(in, out, groupStates, group, length); break;
-      default: break;
+      case 0: if (lc) FusedChains<0>(in, out, groupStates, group, length, lanes, lc); break;
+      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc); break;
+      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc); break;
+      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc); break;
+      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc); break;
     }
     n = 0;
   };
   for (int c = 0; c < count; ++c) {
     const CompiledStep& step = *steps[c];
-    const double* x = arena.Register(step.in[0]) + lo[c];
-    double* o = arena.Register(step.out) + lo[c];
-    if (states[c]->first < 0) {
-      SeedChain(step, *states[c], x, o, length);
-      continue;
-    }
     group[n] = &step;
     groupStates[n] = states[c];
-    in[n] = x;
-    out[n] = o;
-    if (++n == kMax) flush();
+    in[n] = arena.Register(step.in[0]) + lo[c];
+    out[n] = arena.Register(step.out) + lo[c];
+    if (++n == kMax && c + 1 < count) flush(false);
   }
-  flush();
+  flush(true);
+  for (int l = 0; l < laneCount; ++l) laneStates[l]->started = lanes[l].started;
+  // An operator that reached the last bar without a result is all 0.0 in the tree walk; its
+  // readers took it for invalid, so the run starts again one step after the other.
+  for (int l = 0; l < laneCount; ++l) {
+    const SeriesOp kind = laneSteps[l]->kind;
+    if ((kind == SeriesOp::Binary || kind == SeriesOp::Not || kind == SeriesOp::AbsOp) &&
+        laneLo[l] + length == arena.Padded() && (laneStates[l]->started < 0 || laneStates[l]->started >= arena.Bars()))
+      *redo = true;
+  }
+}
+
+void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
+               SeriesArena& arena) {
+  bool redo = false;
+  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, length, arena, &redo);
 }
 
 }  // namespace series

@@ -18,6 +18,16 @@ void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int
 void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
                SeriesArena& arena);
 
+// Steps simple enough to be computed bar by bar in the loop of the recursive averages.
+bool IsLane(SeriesOp kind);
+constexpr int kMaxLanes = 64;
+// One block step: the chains as RunChains runs them and, in the same loop after them at each
+// bar, the lanes (lane l over bars [laneLo[l], laneLo[l] + length), in program order). Sets
+// *redo when an operator lane found no result at all (see RunStep).
+void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
+              const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
+              int length, SeriesArena& arena, bool* redo);
+
 // The deque room a step needs for `padded` bars.
 size_t DequeInts(const CompiledStep& step, int padded);
 
