@@ -263,7 +263,7 @@ void Choose(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
 // A step computed bar by bar inside the loop of the recursive averages (see RunBlock): the same
 // numbers as its block loop above.
 struct Lane;
-using LaneFn = void (*)(Lane& lane, int i);
+using LaneFn = void (*)(Lane& lane, int from, int to);
 struct Lane {
   LaneFn fn;
   const CompiledStep* step;
@@ -273,25 +273,40 @@ struct Lane {
   const double* b;
   const double* c;
   double* o;
-  // Operators: a constant operand is read at index i & 0, its own place.
+  // Operators: 0 where the operand is a constant (read at its own place), else -1.
   long ma, mb;
   int started;  // the step's, copied in and back
 };
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
-template <class Op>
-void OperatorLane(Lane& l, int i) {
-  const double x = l.a[i & l.ma], y = l.b[i & l.mb];
-  double r = 0.0;
-  const bool ok = Op()(x, y, &r) & Valid(x) & Valid(y);
-  if (__builtin_expect(l.started < 0, 0)) {
-    if (!ok) {
-      l.o[i] = FORMULA_INVALID;
-      return;
+// kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
+template <class Op, int kShape>
+void OperatorLane(Lane& l, int from, int to) {
+  const double* a = l.a;
+  const double* b = l.b;
+  double* o = l.o;
+  auto x = [a](int i) { return kShape & 1 ? a[i] : *a; };
+  auto y = [b](int i) { return kShape & 2 ? b[i] : *b; };
+  int i = from;
+  for (; l.started < 0 && i < to; ++i) {
+    double r = 0.0;
+    if (Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i))) {
+      l.started = i;
+      o[i] = r;
+    } else {
+      o[i] = FORMULA_INVALID;
     }
-    l.started = i;
   }
-  l.o[i] = ok ? r : 0.0;
+  for (; i < to; ++i) {
+    double r = 0.0;
+    const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
+    o[i] = ok ? r : 0.0;
+  }
+}
+
+template <class Op>
+LaneFn OperatorShape(const Lane& l) {
+  return l.ma && l.mb ? OperatorLane<Op, 3> : l.ma ? OperatorLane<Op, 1> : OperatorLane<Op, 2>;
 }
 
 struct AddOp { bool operator()(double x, double y, double* z) const { *z = x + y; return true; } };
@@ -307,20 +322,20 @@ struct NeOp { bool operator()(double x, double y, double* z) const { *z = x != y
 struct OrOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; } };
 struct AndOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; } };
 
-LaneFn OperatorLaneFor(BYTE op) {
+LaneFn OperatorLaneFor(BYTE op, const Lane& l) {
   switch (op) {
-    case OP_ADD: return OperatorLane<AddOp>;
-    case OP_SUB: return OperatorLane<SubOp>;
-    case OP_MUL: return OperatorLane<MulOp>;
-    case OP_DIV: return OperatorLane<DivOp>;
-    case OP_LT: return OperatorLane<LtOp>;
-    case OP_GT: return OperatorLane<GtOp>;
-    case OP_EQ: return OperatorLane<EqOp>;
-    case OP_GE: return OperatorLane<GeOp>;
-    case OP_LE: return OperatorLane<LeOp>;
-    case OP_NE: return OperatorLane<NeOp>;
-    case OP_OR: return OperatorLane<OrOp>;
-    default: return OperatorLane<AndOp>;
+    case OP_ADD: return OperatorShape<AddOp>(l);
+    case OP_SUB: return OperatorShape<SubOp>(l);
+    case OP_MUL: return OperatorShape<MulOp>(l);
+    case OP_DIV: return OperatorShape<DivOp>(l);
+    case OP_LT: return OperatorShape<LtOp>(l);
+    case OP_GT: return OperatorShape<GtOp>(l);
+    case OP_EQ: return OperatorShape<EqOp>(l);
+    case OP_GE: return OperatorShape<GeOp>(l);
+    case OP_LE: return OperatorShape<LeOp>(l);
+    case OP_NE: return OperatorShape<NeOp>(l);
+    case OP_OR: return OperatorShape<OrOp>(l);
+    default: return OperatorShape<AndOp>(l);
   }
 }
 
@@ -331,6 +346,12 @@ inline void OperatorAt(Lane& l, int i, Op op) {
   const bool ok = op(x, y, &r) && Valid(x) && Valid(y);
   if (ok && l.started < 0) l.started = i;
   l.o[i] = ok ? r : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+}
+
+void LaneAt(Lane& l, int i);
+
+void LaneRange(Lane& l, int from, int to) {
+  for (int i = from; i < to; ++i) LaneAt(l, i);
 }
 
 void LaneAt(Lane& l, int i) {
@@ -409,18 +430,24 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     in[c] = x[c];
     out[c] = o[c];
   }
-  for (int j = 0; j < length; ++j) {
-    for (int c = 0; c < R; ++c) {
-      const double v = in[c][j];
-      const bool valid = Valid(v);
-      const double base = seeded[c] ? y[c] : v;
-      const double next = (P[c] * base + Q[c] * v) / D[c];
-      const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
-      y[c] = valid ? next : y[c];
-      out[c][j] = valid ? shown : FORMULA_INVALID;
-      seeded[c] |= valid;
+  // Sixteen bars of the averages, then the lanes over them: the lanes' work fills the time the
+  // next bars' divisions leave, with no call inside the averages' loop.
+  constexpr int kBars = 16;
+  for (int j0 = 0; j0 < length; j0 += kBars) {
+    const int j1 = std::min(length, j0 + kBars);
+    for (int j = j0; j < j1; ++j) {
+      for (int c = 0; c < R; ++c) {
+        const double v = in[c][j];
+        const bool valid = Valid(v);
+        const double base = seeded[c] ? y[c] : v;
+        const double next = (P[c] * base + Q[c] * v) / D[c];
+        const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
+        y[c] = valid ? next : y[c];
+        out[c][j] = valid ? shown : FORMULA_INVALID;
+        seeded[c] |= valid;
+      }
     }
-    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + j);
+    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + j0, lanes[l].lo + j1);
   }
   for (int c = 0; c < R; ++c) {
     st[c]->y = y[c];
@@ -510,14 +537,14 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = {LaneAt, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
+    lane = {LaneRange, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
             step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
             step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
             laneStates[l]->started};
     if (step.kind == SeriesOp::Binary) {
-      lane.fn = OperatorLaneFor(step.op);
       if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
       if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
+      lane.fn = OperatorLaneFor(step.op, lane);
     }
   }
   const CompiledStep* group[kMax];
