@@ -327,7 +327,7 @@ CCompiledFormula::Operand CCompiledFormula::CompileCall(CExpression* scope, ExpN
 
 bool CCompiledFormula::HasRunningSums() const {
   for (const CompiledStep& step : m_steps)
-    if ((step.kind == SeriesOp::Ma || step.kind == SeriesOp::Sum) && step.period > 1) return true;
+    if ((step.kind == SeriesOp::Ma || step.kind == SeriesOp::Sum) && step.period > series::kFreshWindow) return true;
   return false;
 }
 

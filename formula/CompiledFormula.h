@@ -103,7 +103,7 @@ class CCompiledFormula {
   std::string Listing() const;
 
   int GetLineCount() const { return (int)m_lines.size(); }
-  // True when a window sum of the program runs (MA, SUM of two bars or more): its lines then keep
+  // True when a window sum of the program runs (MA, SUM of more than 12 bars): its lines then keep
   // within 10^-12 of the tree walk's instead of matching it to the bit.
   bool HasRunningSums() const;
   const CString& GetLineName(int line) const { return m_lines[line].name; }

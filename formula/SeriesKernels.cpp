@@ -97,7 +97,9 @@ void Fill(double* o, int lo, int hi, double v) {
   for (int i = lo; i < hi; ++i) o[i] = v;
 }
 
-// MA and SUM of a whole period p >= 2. The sum runs: each bar adds the new element and takes
+// MA and SUM of a whole period p >= 2. Windows of up to kFreshWindow bars are summed afresh at
+// every bar, to the bit as the tree walk sums them: short averages cross each other on flat
+// minute bars, and a last bit would move such a cross. Longer windows' sums run: each bar adds the new element and takes
 // the one that left the window; every max(64, p) bars it is taken afresh in the order the tree
 // walk adds, and a window without a nonzero element sums to 0.0 exactly, as the tree walk's does.
 // Between two fresh sums at most R = max(64, p) steps of two roundings each separate it from the
@@ -113,7 +115,7 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   const int begin = st.first + p - 1;
   int i = lo;
   for (; i < hi && i < begin; ++i) o[i] = FORMULA_INVALID;
-  const int every = std::max(64, p);
+  const int every = p <= kFreshWindow ? 1 : std::max(64, p);
   double s = st.y;
   long long n = st.count;  // valid elements of the window
   int nonzero = st.head;   // valid elements other than 0.0
@@ -430,9 +432,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     in[c] = x[c];
     out[c] = o[c];
   }
-  // Sixteen bars of the averages, then the lanes over them: the lanes' work fills the time the
-  // next bars' divisions leave, with no call inside the averages' loop.
+  // Sixteen bars of the averages, then the lanes over the sixteen before: those are ready, so the
+  // lanes' work fills the time the averages' divisions leave, as in a hand-written loop.
   constexpr int kBars = 16;
+  int behind = 0;
   for (int j0 = 0; j0 < length; j0 += kBars) {
     const int j1 = std::min(length, j0 + kBars);
     for (int j = j0; j < j1; ++j) {
@@ -447,8 +450,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         seeded[c] |= valid;
       }
     }
-    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + j0, lanes[l].lo + j1);
+    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
+    behind = j0;
   }
+  for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
   for (int c = 0; c < R; ++c) {
     st[c]->y = y[c];
     st[c]->first = seeded[c] ? 0 : -1;

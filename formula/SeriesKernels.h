@@ -28,6 +28,10 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               int length, SeriesArena& arena, bool* redo);
 
+// Windows of MA and SUM up to this many bars are summed afresh at every bar (to the bit); longer
+// ones run (within 10^-12).
+constexpr int kFreshWindow = 12;
+
 // The deque room a step needs for `padded` bars.
 size_t DequeInts(const CompiledStep& step, int padded);
 

@@ -93,6 +93,13 @@ CExpression* CompileOrSkip(benchmark::State& state, CExpression* formula, const 
   return formula;
 }
 
+bool CompileProgramOrSkip(benchmark::State& state, CExpression* formula, const char* text, CCompiledFormula* program) {
+  if (!CompileOrSkip(state, formula, text)) return false;
+  if (program->Compile(formula)) return true;
+  state.SkipWithError(program->Reason().c_str());
+  return false;
+}
+
 // ---- the tree walk
 
 void RunTree(benchmark::State& state, const char* text) {
@@ -134,12 +141,8 @@ void RunTree(benchmark::State& state, const char* text) {
 
 void RunCompiled(benchmark::State& state, const char* text) {
   CExpression formula;
-  if (!CompileOrSkip(state, &formula, text)) return;
   CCompiledFormula program;
-  if (!program.Compile(&formula)) {
-    state.SkipWithError(program.Reason().c_str());
-    return;
-  }
+  if (!CompileProgramOrSkip(state, &formula, text, &program)) return;
   const Market& market = MarketOf((int)state.range(0));
   const int stocks = PassStocks(market);
   SeriesArena arena;
@@ -230,12 +233,8 @@ void CSelection(benchmark::State& state) {
 
 void MarketOnAllCores(benchmark::State& state, const char* text) {
   CExpression formula;
-  if (!CompileOrSkip(state, &formula, text)) return;
   CCompiledFormula program;
-  if (!program.Compile(&formula)) {
-    state.SkipWithError(program.Reason().c_str());
-    return;
-  }
+  if (!CompileProgramOrSkip(state, &formula, text, &program)) return;
   const Market& market = MarketOf(1000);
   CMarketJob job;
   std::atomic<int> picked{0};
@@ -265,6 +264,7 @@ SIDE_BY_SIDE(MACD, kMacd)
 SIDE_BY_SIDE(Selection, kSelection)
 SIDE_BY_SIDE(MA5, "MA1:MA(CLOSE,5);")
 SIDE_BY_SIDE(MA250, "MA1:MA(CLOSE,250);")
+SIDE_BY_SIDE(EMA, "EMA1:EMA(CLOSE,12);EMA2:EMA(CLOSE,26);")
 SIDE_BY_SIDE(MA, "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);")
 SIDE_BY_SIDE(KDJ, "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;")
 SIDE_BY_SIDE(RSI,
