@@ -438,7 +438,19 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   int behind = 0;
   for (int j0 = 0; j0 < length; j0 += kBars) {
     const int j1 = std::min(length, j0 + kBars);
-    for (int j = j0; j < j1; ++j) {
+    bool all = true;
+    for (int c = 0; c < R; ++c) all &= seeded[c];
+    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left.
+    for (int j = j0; all && j < j1; ++j) {
+      for (int c = 0; c < R; ++c) {
+        const double v = in[c][j];
+        const bool valid = Valid(v);
+        const double next = (P[c] * y[c] + Q[c] * v) / D[c];
+        y[c] = valid ? next : y[c];
+        out[c][j] = valid ? next : FORMULA_INVALID;
+      }
+    }
+    for (int j = j0; !all && j < j1; ++j) {
       for (int c = 0; c < R; ++c) {
         const double v = in[c][j];
         const bool valid = Valid(v);

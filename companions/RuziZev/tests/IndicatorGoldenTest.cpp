@@ -6,6 +6,7 @@
 // QV_GOLDEN_OUT=<file> writes the hashes of the current engine into that file instead of testing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -271,6 +272,92 @@ TEST_F(IndicatorGoldenTest, TheCompiledEngineGivesWhatTheTreeWalkGives) {
   }
   std::printf("compiled %d formulas (%d to the bit); left to the tree walk:%s\n", compiled, exact, left.c_str());
   EXPECT_GE(compiled, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The compiled windows and averages over the sample's bars against loops written here from their
+// textbook definitions: the window functions to the bit (MA of 60 bars, whose sum runs, within
+// 10^-12 of its window's magnitude), the recursive averages, seeded by their first bar as the
+// textbook seeds them, within 10^-12.
+TEST_F(IndicatorGoldenTest, TheCompiledWindowsMatchTextbookLoops) {
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("T1:MA(C,5);T2:MA(C,60);T3:EMA(C,12);T4:SMA(C,3,1);T5:SUM(V,30);"
+                                       "T6:HHV(H,9);T7:LLV(L,9);T8:REF(C,3);T9:COUNT(C>O,12);"
+                                       "T10:CROSS(MA(C,5),MA(C,10));")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  SeriesArena arena;
+  for (const SeriesSet& set : m_sets) {
+    SCOPED_TRACE(set.name);
+    Load(set);
+    program.Run(arena, &m_source);
+    const int n = arena.Bars();
+    std::vector<double> c(n), o(n), h(n), l(n), v(n);
+    for (int i = 0; i < n; ++i) {
+      c[i] = set.bars[i].nClose / (double)set.priceUnit;
+      o[i] = set.bars[i].nOpen / (double)set.priceUnit;
+      h[i] = set.bars[i].nHigh / (double)set.priceUnit;
+      l[i] = set.bars[i].nLow / (double)set.priceUnit;
+      v[i] = set.bars[i].nVolume;
+    }
+    auto line = [&](int k) { return std::vector<double>(program.Line(arena, k), program.Line(arena, k) + n); };
+    auto ma = [&](int p) {
+      std::vector<double> out(n, FORMULA_INVALID);
+      for (int i = p - 1; i < n; ++i) {
+        double sum = 0;
+        for (int k = i - p + 1; k <= i; ++k) sum += c[k];
+        out[i] = sum / p;
+      }
+      return out;
+    };
+    auto recursive = [&](double older, double weight, double divisor) {
+      std::vector<double> out(n, FORMULA_INVALID);
+      double y = c[0];
+      for (int i = 1; i < n; ++i) out[i] = y = (weight * c[i] + older * y) / divisor;
+      return out;
+    };
+    auto expectNear = [&](const std::vector<double>& want, const std::vector<double>& got, double scale, const char* what) {
+      for (int i = 0; i < n; ++i) {
+        if (want[i] == FORMULA_INVALID || got[i] == FORMULA_INVALID) {
+          ASSERT_EQ(want[i], got[i]) << what << " bar " << i;
+          continue;
+        }
+        ASSERT_LE(std::fabs(want[i] - got[i]), 1e-12 * scale) << what << " bar " << i;
+      }
+    };
+    const double top = *std::max_element(c.begin(), c.end());
+    const std::vector<double> ma5 = ma(5), ma10 = ma(10);
+    EXPECT_EQ(ma5, line(0));
+    expectNear(ma(60), line(1), top, "MA60");
+    expectNear(recursive(11, 2, 13), line(2), top, "EMA12");
+    expectNear(recursive(2, 1, 3), line(3), top, "SMA3");
+    std::vector<double> sum(n, FORMULA_INVALID), high(n), low(n), ref(n, FORMULA_INVALID), count(n, FORMULA_INVALID),
+        cross(n, FORMULA_INVALID);
+    for (int i = 0; i < n; ++i) {
+      if (i >= 29) {
+        sum[i] = 0;
+        for (int k = i - 29; k <= i; ++k) sum[i] += v[k];
+      }
+      high[i] = *std::max_element(h.begin() + std::max(0, i - 8), h.begin() + i + 1);
+      low[i] = *std::min_element(l.begin() + std::max(0, i - 8), l.begin() + i + 1);
+      if (i >= 3) ref[i] = c[i - 3];
+      if (i >= 11) {
+        int rising = 0;
+        for (int k = i - 11; k <= i; ++k) rising += c[k] > o[k];
+        if (rising > 0) count[i] = rising;
+      }
+      if (i >= 10) cross[i] = ma5[i - 1] < ma10[i - 1] && ma5[i] > ma10[i] ? 1.0 : 0.0;
+    }
+    EXPECT_EQ(sum, line(4));
+    EXPECT_EQ(high, line(5));
+    EXPECT_EQ(low, line(6));
+    EXPECT_EQ(ref, line(7));
+    EXPECT_EQ(count, line(8));
+    EXPECT_EQ(cross, line(9));
+  }
 }
 
 }  // namespace
