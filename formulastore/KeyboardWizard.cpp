@@ -33,14 +33,40 @@ const QuickCode kQuickCodes[] = {
     {85, 0x1103, "综合排名"}, {86, 0x1203, "综合排名"}, {87, 0x1208, "综合排名"}, {89, 0x1206, "综合排名"},
 };
 
+CString FixedText(const char* field, size_t size);
+
+// "上海Ａ股", "深圳债券", "所有Ａ股": the exchange, then the kind as the market table names it.
 CString MarketCaption(WORD market) {
-  if (const StockTypeInfo* entry = GetStockTypeEntry(market); entry && entry->szName[0])
-    return CString(entry->szName, (int)strnlen(entry->szName, sizeof entry->szName));
-  switch (market & 0xFF00) {
-    case 0x1100: return "上海";
-    case 0x1200: return "深圳";
-    default: return "市场";
+  if ((market & 0xFFF0) == 0x1140) {
+    static const char* const kAll[] = {"所有指数", "所有Ａ股", "所有Ｂ股", "所有债券", "所有基金"};
+    const int kind = market & 0xF;
+    return kind < (int)std::size(kAll) ? kAll[kind] : "所有权证";
   }
+  CString exchange;
+  switch (market & 0xFF00) {
+    case 0x1100: exchange = "上海"; break;
+    case 0x1200: exchange = "深圳"; break;
+    default: break;
+  }
+  CString kind;
+  if (const StockTypeInfo* entry = GetStockTypeEntry(market); entry && entry->wType == market && entry->szName[0])
+    kind = FixedText(entry->szName, sizeof entry->szName);
+  if (kind.IsEmpty()) {
+    switch (market & 0xF) {
+      case 0: kind = "指数"; break;
+      case 1: kind = "Ａ股"; break;
+      case 2: kind = "Ｂ股"; break;
+      case 3: kind = "债券"; break;
+      case 4: kind = "基金"; break;
+      case 6: kind = "中小板"; break;
+      case 8: kind = "创业板"; break;
+      case 0xE: kind = "指数"; break;
+      default: kind = "市场"; break;
+    }
+  }
+  // A market name that already says its exchange ("上海基金") is not prefixed twice.
+  if (!exchange.IsEmpty() && kind.Find(exchange) == 0) return kind;
+  return exchange + kind;
 }
 
 struct HotKey {

@@ -7,9 +7,13 @@
 #include "app/CaptionSkins.h"
 #include "app/CompanionDlls.h"
 #include "app/CorvanexApp.h"
+#include "app/DlgPrompt.h"
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
+#include "app/PromptThread.h"
 #include "app/QvStatusWnd.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
 #include "join/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
@@ -169,6 +173,22 @@ class CTerminalHost : public CPageFrameHost {
     return manager ? manager->ActivatePageOfTemplate(templateId, create, 0, nullptr, 0) : nullptr;
   }
   BOOL HasTemplate(int templateId) override { return LookupPageTemplate(templateId) != nullptr; }
+  // The main frame's bars by id (the status strip 4099, the order bar 4103 ...).
+  CControlBar* GetBar(UINT id) override {
+    CMainFrame* main = GetMainFrame();
+    return main && ::IsWindow(main->m_hWnd) ? main->GetControlBar(id) : nullptr;
+  }
+  void ShowPromptText(const CString& text) override { ::ShowPromptText(0, text); }
+  // The server's notice is stored once this call returns: the prompt window reads the stored
+  // notice from the next turn of the message loop.
+  void ShowNoticeWindow() override {
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      std::vector<BYTE> data;
+      if (ReadWholeFile(GetSpecialPath(SF_SETTING) + "Notice.cfg", data) && !data.empty())
+        ::ShowPromptText(0, CString((const char*)data.data(), (int)data.size()));
+    });
+  }
 };
 
 CTerminalHost g_host;
@@ -256,6 +276,10 @@ void BindShellHooks() {
 }
 
 void BindStatusBar() {
+  // The connection menu's 全部重新连接: the quotes site reconnects with reconnection enabled again.
+  GetBarServices().reconnectAll = [](CWnd* frame) {
+    if (CQvChildFrame* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) page->ReconnectQuotesSite();
+  };
   GetBarServices().makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
     return packets && lengths ? MakeStatusBarRequests(*packets, *lengths) : 0;
   };
@@ -324,6 +348,7 @@ void BindTerminalModules() {
   BindShellHooks();
   BindStatusBar();
   BindPageLayer();
+  BindPromptWindow();
 }
 
 CFrameWnd* OpenQuoteBoard() {

@@ -593,6 +593,24 @@ class TerminalConnectionTest : public TerminalRoadTest {
   qs::QuoteServerProcess station;
 };
 
+// The station's notice, asked for at login, shows in the prompt window; a later one in the same
+// run is kept without a window.
+TEST_F(TerminalConnectionTest, TheStationsNoticeShowsInThePromptWindow) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  HWND prompt = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    prompt = ::FindWindow(nullptr, "提示：");
+    return prompt && ::IsWindowVisible(prompt);
+  }, 8000)) << "no notice shown";
+  char text[2048] = {};
+  ::GetDlgItemText(prompt, 1309, text, sizeof text);
+  EXPECT_NE(std::string(text).find("行情主站公告"), std::string::npos) << text;
+  Shot("notice");
+  ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(prompt); }, 3000));
+}
+
 TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {
   // ---- 1. the terminal starts on its sample data and connects to the station on its own
   Start();

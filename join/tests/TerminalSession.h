@@ -44,8 +44,9 @@ inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
 // the window went.
 template <class Settle>
 bool CloseInProcess(CWinApp* app, Settle settle) {
-  const HWND hwnd = app->m_pMainWnd->m_hWnd;
-  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  // A window the program closed itself (Alt+F4) leaves only the clean-up.
+  const HWND hwnd = app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (hwnd) ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   settle();
   const bool gone = !::IsWindow(hwnd);
   app->m_pMainWnd = nullptr;
