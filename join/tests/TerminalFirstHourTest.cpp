@@ -15,7 +15,7 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
-#include "companions/RuziZev/KeyboardWizard.h"
+#include "formulastore/KeyboardWizard.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
