@@ -1,5 +1,6 @@
 #include "LocalDataFixture.h"
 #include "foundation/IniAccess.h"
+#include "foundation/FileRoutines.h"
 #include "localdata/StoreFile.h"
 
 #include <fstream>
@@ -104,9 +105,9 @@ TEST_F(LocalDataPathsTest, WholeFileWriteKeepsTheOldFileWhenItCannotFinish) {
   const std::string path = m_folder.Windows("f.bin");
   ASSERT_TRUE(WriteFileWhole(path.c_str(), "new", 3));
   EXPECT_EQ(m_folder.Read("f.bin"), "new");
-  EXPECT_FALSE(m_folder.Exists("f.bin.tmp"));
+  EXPECT_FALSE(m_folder.Exists(std::string("f.bin") + WHOLE_FILE_TEMP_SUFFIX));
   // A folder in the temporary name's place: nothing can be written, the old file stays.
-  m_folder.MakeFolder("f.bin.tmp");
+  m_folder.MakeFolder(std::string("f.bin") + WHOLE_FILE_TEMP_SUFFIX);
   EXPECT_FALSE(WriteFileWhole(path.c_str(), "other", 5));
   EXPECT_EQ(m_folder.Read("f.bin"), "new");
 }
