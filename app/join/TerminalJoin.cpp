@@ -15,6 +15,7 @@
 #include "app/join/TerminalCommandHost.h"
 #include "app/join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
@@ -191,6 +192,10 @@ BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int) {
 void BindShellHooks() {
   PageFrameLink& link = GetPageFrameLink();
   link.pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
+  link.findClass = [](LPCSTR name) -> CRuntimeClass* { return CRuntimeClass::FromName(name); };
+  link.registerPageTemplate = [](short templateId, CDocTemplate* tmpl) {
+    if (auto* page = dynamic_cast<CQvMultiDocTemplate*>(tmpl)) RegisterPageTemplate(templateId, page);
+  };
   link.registerPageTemplates = RegisterTerminalTemplates;
   link.togglePageEditMode = [](CFrameWnd* page) {
     if (CQvChildFrame* frame = AsFrame(page)) frame->TogglePageEditMode();
@@ -256,8 +261,23 @@ void BindShellHooks() {
 }
 
 void BindStatusBar() {
-  GetBarServices().makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
+  BarServices& bars = GetBarServices();
+  bars.makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
     return packets && lengths ? MakeStatusBarRequests(*packets, *lengths) : 0;
+  };
+  bars.showDataTip = [](int x, int y, LPCSTR title, LPCSTR text) { ShowDataTip(x, y, title, text); };
+  // The bars that show answers (the information tree, the trading bar) hear every one while open.
+  bars.registerCommDataWindow = RegisterCommDataWindow;
+  bars.unregisterCommDataWindow = UnregisterCommDataWindow;
+  // The connection menu's "reconnect all" entry of the status strip.
+  bars.reconnectAll = [](CWnd* frame) {
+    if (CQvChildFrame* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) page->ResetConnections();
+  };
+  // The right bar's panels follow the kind of the active page's chart.
+  bars.activePageKind = []() -> int {
+    CQvChildFrame* frame = GetActivePageFrame();
+    auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+    return view ? view->GetPageKind() : 0;
   };
 }
 
@@ -265,6 +285,10 @@ void BindPageLayer() {
   PageLayerServices& services = GetPageLayerServices();
   services.activeFrame = []() -> CFrameWnd* { return GetActivePageFrame(); };
   services.findOpenPage = [](LPCSTR name) -> CFrameWnd* { return FindOpenPage(name); };
+  services.openTemplatePage = [](int pageId, int create, INT_PTR extra, const void* target) -> CFrameWnd* {
+    CQvDocManager* manager = GetPageDocManager();
+    return manager ? manager->ActivatePageOfTemplate(pageId, create, extra, target, 0) : nullptr;
+  };
   services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
   services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
   services.countPageFrames = []() -> int { return GetOpenPageCount(); };
