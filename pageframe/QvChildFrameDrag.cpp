@@ -73,6 +73,35 @@ BOOL IsDomesticIndexMarket(WORD type) {
   return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
 }
 
+// A typed quick code ("1", "61", "81", "8503", "05") opens its page; FALSE when the text is none.
+BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
+  const int length = text.GetLength();
+  if (length < 1 || length > 4 || text.SpanIncluding("0123456789") != text) return FALSE;
+  const int n = atoi(text);
+  CPageFrameHost& host = GetPageFrameHost();
+  if (length == 1 && n == 0) return host.OpenTemplatePage(30121, TRUE) != nullptr;
+  // "01" to "10" are the function keys of the page: F1 ticks, F5 chart switch, F10 information.
+  if ((length == 2 || length == 4) && n >= 1 && n <= 10) {
+    if (CView* view = self->GetCutPageView()) view->SendMessage(WM_KEYDOWN, VK_F1 + n - 1, 0);
+    return TRUE;
+  }
+  StockItemInfo item;
+  item.Clear();
+  if (!TranslateQuickCode(&item, n) || item.category == 80) return FALSE;
+  const int page = GetPageIdOfQuickCode(text, 0);
+  CWnd* opened = host.OpenTemplatePage(page == -1 ? 26201 : page, TRUE);
+  CQvChildFrame* frame = opened && opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(opened) : self;
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
+  if (!commands) return FALSE;
+  // 80-89 and 8000-8999 are the comprehensive rankings of a market; the others its reports.
+  if (item.category == 272 && (item.flags & 0xFFFF) == 330)
+    commands->OpenReportItem(item, 29856, 1);
+  else
+    commands->OpenReportItem(item, 26201, 1);
+  if (frame != self) frame->MDIActivate();
+  return TRUE;
+}
+
 }  // namespace
 
 int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
@@ -251,6 +280,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
             return 1;
           }
       }
+      if (OpenQuickCodePage(this, title)) return 1;
       if (commands && commands->TakeScopeCode(scope->code)) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
