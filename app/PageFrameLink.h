@@ -17,7 +17,6 @@ struct PageFrameLink {
   CRuntimeClass* pageFrameClass = nullptr;
   // Page frame operations.
   void (*togglePageEditMode)(CFrameWnd* page) = nullptr;
-  BOOL (*onPageCommand)(CFrameWnd* page, UINT command) = nullptr;
   void (*dispatchAnswers)(CFrameWnd* page) = nullptr;
   void (*resetComm)(CFrameWnd* page) = nullptr;
   int (*makeRequests)(CFrameWnd* page, WPARAM a, LPARAM b, WORD* count, LPARAM d, LPARAM e, LPARAM f,

@@ -55,6 +55,8 @@ BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, C
     return FALSE;
   }
   m_hReport = m_pReport->GetTableWnd()->m_hWnd;
+  // The page's report takes the pushed quotes of its page.
+  if (CQvGridTable* grid = GridOf(m_pReport)) TakePushedAnswers(grid);
   m_pOwnerView = parent;
   SetTarget(target, TRUE);
   return TRUE;
@@ -78,10 +80,6 @@ void CTableBaseWnd::SetTarget(const StockItemInfo* target, BOOL refresh) {
     }
   }
   if (refresh && loaded != 3) m_pReport->GetTableWnd()->PostMessage(WM_USER + 100, 1, 0);
-}
-
-LRESULT CTableBaseWnd::OnTableCommData(WPARAM wParam, CommNotice* notice) {
-  return LiveReport() ? m_pReport->OnCommData(wParam, (LPARAM)notice) : 0;
 }
 
 INT_PTR CTableBaseWnd::BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {

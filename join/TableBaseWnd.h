@@ -1,7 +1,7 @@
 #pragma once
 // The table window of a report page: a child of the page view that holds the quote report grid
 // over its whole client area, gives it the page's target as its scope and passes it the page's
-// answers and collection passes.
+// collection passes (the grid takes its answers straight from the page frame).
 #include "formula/StockItemInfo.h"
 #include "mfc/Afx.h"
 #include "pages/PageTable.h"
@@ -16,7 +16,6 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   ~CTableBaseWnd() override;
 
   // ---- CPageTable
-  LRESULT OnTableCommData(WPARAM wParam, CommNotice* notice) override;
   INT_PTR BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) override;
   // The report is made again from the page view's target: the table keeps no record of its own.
   void SerializeTable(CArchive&) override {}

@@ -19,6 +19,7 @@
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
@@ -211,6 +212,10 @@ BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int) {
 void BindShellHooks() {
   PageFrameLink& link = GetPageFrameLink();
   link.pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
+  link.findClass = [](LPCSTR name) -> CRuntimeClass* { return CRuntimeClass::FromName(name); };
+  link.registerPageTemplate = [](short templateId, CDocTemplate* tmpl) {
+    if (auto* page = dynamic_cast<CQvMultiDocTemplate*>(tmpl)) RegisterPageTemplate(templateId, page);
+  };
   link.registerPageTemplates = RegisterTerminalTemplates;
   link.togglePageEditMode = [](CFrameWnd* page) {
     if (CQvChildFrame* frame = AsFrame(page)) frame->TogglePageEditMode();
@@ -276,12 +281,23 @@ void BindShellHooks() {
 }
 
 void BindStatusBar() {
+  BarServices& bars = GetBarServices();
   // The connection menu's 全部重新连接: the quotes site reconnects with reconnection enabled again.
-  GetBarServices().reconnectAll = [](CWnd* frame) {
+  bars.reconnectAll = [](CWnd* frame) {
     if (CQvChildFrame* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) page->ReconnectQuotesSite();
   };
-  GetBarServices().makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
+  bars.makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
     return packets && lengths ? MakeStatusBarRequests(*packets, *lengths) : 0;
+  };
+  bars.showDataTip = [](int x, int y, LPCSTR title, LPCSTR text) { ShowDataTip(x, y, title, text); };
+  // The bars that show answers (the information tree, the trading bar) hear every one while open.
+  bars.registerCommDataWindow = RegisterCommDataWindow;
+  bars.unregisterCommDataWindow = UnregisterCommDataWindow;
+  // The right bar's panels follow the kind of the active page's chart.
+  bars.activePageKind = []() -> int {
+    CQvChildFrame* frame = GetActivePageFrame();
+    auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+    return view ? view->GetPageKind() : 0;
   };
 }
 
@@ -289,6 +305,10 @@ void BindPageLayer() {
   PageLayerServices& services = GetPageLayerServices();
   services.activeFrame = []() -> CFrameWnd* { return GetActivePageFrame(); };
   services.findOpenPage = [](LPCSTR name) -> CFrameWnd* { return FindOpenPage(name); };
+  services.openTemplatePage = [](int pageId, int create, INT_PTR extra, const void* target) -> CFrameWnd* {
+    CQvDocManager* manager = GetPageDocManager();
+    return manager ? manager->ActivatePageOfTemplate(pageId, create, extra, target, 0) : nullptr;
+  };
   services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
   services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
   services.countPageFrames = []() -> int { return GetOpenPageCount(); };

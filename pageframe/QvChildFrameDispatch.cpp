@@ -1,6 +1,7 @@
-// The page's road back from the servers: every complete answer goes to the page's views, its
-// bar, the tool windows and the windows registered for broadcasts; answers are kept in the local
-// store; connection troubles reconnect the quotes site.
+// The page's road back from the servers: every complete answer goes to the object that asked for
+// it, the page's views, its bar, the tool windows and the windows registered for broadcasts;
+// answers are kept in the local store; connection troubles reconnect the quotes site.
+#include "chartbase/AnswerRoutes.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
@@ -94,6 +95,9 @@ void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
   const WPARAM flag = quotes && quotes->m_nHandle != notice->nSender ? 1 : 0;
   const LPARAM lParam = (LPARAM)notice;
+  // The object that asked (and, for a pushed quote, every object that takes pushes) has the
+  // answer first, in the views' place; the views' own hand-out skips it.
+  CRoutedAnswer routed(notice, m_hWnd);
   if (ViewsFormList()) {
     for (INT_PTR i = 0; i < m_splitViews.GetSize(); ++i) {
       CWnd* view = static_cast<CWnd*>(m_splitViews[i]);

@@ -9,12 +9,12 @@ struct StockItemInfo;
 class CPageTable {
  public:
   virtual ~CPageTable() = default;
-  virtual LRESULT OnTableCommData(WPARAM wParam, CommNotice* notice) = 0;
   // Adds the table's request packets; returns what the frame's collection pass expects.
   virtual INT_PTR BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) = 0;
   // The table's own record of the page file.
   virtual void SerializeTable(CArchive& ar) = 0;
   virtual void RefreshTable(int first, int last, int redraw, int extra) {}
+  // The report grid: it takes its answers itself (a CAnswerReceiver).
   virtual CWnd* GetTableGrid() { return nullptr; }
   // Creates the table window for a page target as a child of the view.
   virtual BOOL CreateTable(const StockItemInfo* target, const RECT& rect, CWnd* parent, UINT id) = 0;

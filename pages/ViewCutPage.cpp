@@ -1,5 +1,6 @@
 #include "pages/ViewCutPage.h"
 
+#include "chartbase/AnswerRoutes.h"
 #include "chartbase/MainDataObject.h"
 
 #include <cstring>
@@ -319,7 +320,13 @@ LRESULT CViewCutPage::DispatchAnswer(WPARAM wParam, CommNotice* notice) {
     return 0;
   }
   if (IsTablePage())
-    if (CPageTable* table = GetPageTable(m_pTableWnd)) return table->OnTableCommData(wParam, notice);
+    if (CPageTable* table = GetPageTable(m_pTableWnd)) {
+      // The report grid takes its answers from the page frame by its requester id; one that
+      // reaches the view another way is handed straight down to it.
+      CAnswerReceiver* grid = dynamic_cast<CAnswerReceiver*>(table->GetTableGrid());
+      if (grid && !WasRoutedTo(notice, grid)) grid->OnRoutedAnswer(notice);
+      return 0;
+    }
   CCutBase* page = GetCurrentPane();
   if (!page) return -2;
   // The page takes the answer and hands it on to its own figures (or feeds them from the data it

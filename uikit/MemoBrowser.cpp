@@ -10,6 +10,7 @@ CTevBaseDialog* g_pMemoBrowser = nullptr;
 }  // namespace
 
 void SetMemoBrowserHooks(const MemoBrowserHooks& hooks) { g_hooks = hooks; }
+const MemoBrowserHooks& GetMemoBrowserHooks() { return g_hooks; }
 
 CTevBaseDialog* GetMemoBrowser() { return g_pMemoBrowser; }
 

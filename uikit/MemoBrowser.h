@@ -13,6 +13,7 @@ struct MemoBrowserHooks {
 };
 
 void SetMemoBrowserHooks(const MemoBrowserHooks& hooks);
+const MemoBrowserHooks& GetMemoBrowserHooks();
 // The browser while it exists, else null.
 CTevBaseDialog* GetMemoBrowser();
 // Whether ShowMemoBrowser can show one (it exists, or the information windows can make it).

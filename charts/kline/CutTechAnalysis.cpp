@@ -324,7 +324,10 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     skip = 0;
     m_nRequestCount = want;
   }
-  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, GetRequesterId(this), m_nMultiKind, m_nMultiDays);
+  const DWORD requester = GetRequesterId(this);
+  RouteAnswersTo(requester, this);
+  TakePushedAnswers(this);
+  const std::vector<BYTE> bytes = MakeKLineRequest(*target, m_nPeriod, want, skip, (BYTE)serial, requester, m_nMultiKind, m_nMultiDays);
   if (bytes.empty()) return nullptr;
   BYTE* request = new BYTE[bytes.size()];
   memcpy(request, bytes.data(), bytes.size());

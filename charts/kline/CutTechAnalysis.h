@@ -8,6 +8,7 @@
 #include "charts/kline/KLineBars.h"
 #include "charts/kline/KLineCombination.h"
 #include "charts/kline/KLineTimes.h"
+#include "chartbase/AnswerRoutes.h"
 #include "chartbase/QvDrawObj.h"
 #include "mfc/Collections.h"
 #include "pages/ChartPageOps.h"
@@ -100,7 +101,8 @@ CString KLinePeriodName(int period, int multiDays);
 // The period F8 moves to.
 int NextKLinePeriod(int period);
 
-class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps {
+// Its K-line answers and the pushed quotes come straight from the page frame (CAnswerReceiver).
+class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps, public CAnswerReceiver {
   DECLARE_DYNCREATE(CCutTechAnalysis)
 
  public:
@@ -144,8 +146,12 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // K-line answers for the page's stock are merged into its base bars; paging answers, quotes,
   // pushed quotes (the live last bar) and formula data are taken too.
   int OnCommData(CommNotice* notice, CWnd* view) override;
+  void OnRoutedAnswer(CommNotice* notice) override { TakeAnswer(notice); }
+  HWND GetAnswerWindow() override;
   // A 0x0509 answer: the bars under its key for the formulas; the main stock's figures recompute.
   int OnFormulaDataAnswer(const BYTE* data, int received);
+  // Every answer the page takes, however it came.
+  int TakeAnswer(CommNotice* notice);
   // A pushed real-time record of the main stock extends or starts the last bar.
   int OnRealtimeBar(const BYTE* record, int size);
   // The time of the last finished base bar (the seconds variant takes the market's date); the

@@ -188,6 +188,17 @@ int CCutTechAnalysis::ShowCursorData() {
 // ---- answers
 
 int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
+  // The page frame hands the page its own answers first; the view's hand-out of the same answer
+  // comes after.
+  return WasRoutedTo(notice, this) ? 0 : TakeAnswer(notice);
+}
+
+// Only the page its view shows takes answers, as when the view handed them on.
+HWND CCutTechAnalysis::GetAnswerWindow() {
+  return m_pHost && m_pHost->GetCurrentPane() == this ? m_pHost->GetHostWindow() : nullptr;
+}
+
+int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
   if (m_byHostMode == 1 || !notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData) return 0;
   const BYTE* data = notice->pData;
   const int received = notice->nReceived;

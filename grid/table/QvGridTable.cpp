@@ -114,10 +114,13 @@ BOOL CQvGridTable::CreateTable(CWnd* parent, const RECT& rect, UINT id) {
 
 int CQvGridTable::OnCreate(LPCREATESTRUCT cs) {
   if (CQvGridCtrl::OnCreate(cs) == -1) return -1;
+  // Its requests carry its window as requester.
+  RouteAnswersTo((DWORD)(UINT_PTR)m_hWnd, this);
   return 0;
 }
 
 void CQvGridTable::OnDestroy() {
+  StopRoutingAnswers(this);
   if (m_nFillTimer) KillTimer(m_nFillTimer);
   m_nFillTimer = 0;
   m_nPagingMode = -1;
@@ -802,7 +805,9 @@ void CQvGridTable::OnScrolled(int, int) {
 LRESULT CQvGridTable::OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
 
 LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
-  OnAnswer(reinterpret_cast<const CommNotice*>(lParam));
+  // The page frame may have handed this answer over already.
+  const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);
+  if (!WasRoutedTo(notice, this)) OnAnswer(notice);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // The report table: a grid whose rows are stocks and whose columns are catalogue columns. It builds
 // the quote requests of the rows on screen, turns quote answers into cell texts through the row
 // formatter of each stock's market class, and keeps the sort and ranking state.
+#include "chartbase/AnswerRoutes.h"
 #include "foundation/CodeInfo.h"
 #include "grid/ctrl/QvGridCtrl.h"
 #include "grid/table/ReportTableHost.h"
@@ -60,7 +61,9 @@ struct TablePricePoint {
 // The columns whose changed values are boxed in the colour of their move.
 BOOL UsesHighlightStyle(int id);
 
-class CQvGridTable : public CQvGridCtrl, public IReportTable {
+// It takes the answers that name its window as requester straight from the page frame (and a
+// page's report the page's pushed quotes too).
+class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerReceiver {
   DECLARE_DYNCREATE(CQvGridTable)
 
  public:
@@ -78,6 +81,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
                       CShortArray* lengths) override;
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void OnRoutedAnswer(CommNotice* notice) override { OnAnswer(notice); }
+  HWND GetAnswerWindow() override { return m_hWnd; }
   void SetTabName(LPCSTR text) override { m_tabName = text; }
   CString GetTabName() const override { return m_tabName; }
   int GetRankColumnId() const override { return m_nRankColumnId; }

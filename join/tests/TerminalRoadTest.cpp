@@ -22,11 +22,13 @@
 #include <regex>
 #include <set>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/AppMain.h"
+#include "join/ServiceSlots.h"
 #include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
@@ -51,6 +53,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/ChartPainter.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "formulastore/FormulaStore.h"
@@ -71,6 +74,7 @@
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
 #include "market/Records.h"
+#include "localdata/Records.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/CutPageBox.h"
@@ -356,6 +360,73 @@ TEST_F(TerminalRoadTest, TechnicalPagesOpenedWithoutAStockShowOne) {
   }
 }
 
+// The candle of a bar as the view's surface shows it: the wick's ends in the column of the bar's
+// x, the body's ends in the column of its left edge (rising bodies are hollow, falling ones filled).
+struct PaintedCandle {
+  int high = -1, low = -1, bodyTop = -1, bodyBottom = -1;
+};
+
+PaintedCandle ReadCandle(CDC& dc, int x, int half, const RECT& plot, COLORREF colour) {
+  PaintedCandle c;
+  for (int y = plot.top; y <= plot.bottom; ++y) {
+    if (dc.GetPixel(x, y) == colour) {
+      if (c.high < 0) c.high = y;
+      c.low = y;
+    }
+    if (dc.GetPixel(x - half, y) == colour) {
+      if (c.bodyTop < 0) c.bodyTop = y;
+      c.bodyBottom = y;
+    }
+  }
+  return c;
+}
+
+// The candles of the newest shown bars stand at their bars' x where one value axis puts their
+// prices: every wick end and body end lies, within two pixels, where the scale through one bar's
+// high and low puts it.
+void ExpectCandlesFollowTheBars(CView* view, CDrawTechKLine* figure) {
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(figure, nullptr);
+  view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  int count = 0;
+  const KLineRecord* bars = figure->GetBars(&count);
+  ASSERT_GT(count, 5);
+  const RECT plot = figure->GetPlotRect();
+  const int half = std::max(1, (int)figure->GetBodyWidth() / 2);
+  const COLORREF up = PainterColor(41) ? PainterColor(41)->color : RGB(255, 60, 60);
+  const COLORREF down = PainterColor(42) ? PainterColor(42)->color : RGB(0, 255, 230);
+  CClientDC dc(view);
+  struct Seen {
+    const KLineRecord* bar;
+    PaintedCandle candle;
+  };
+  std::vector<Seen> seen;
+  const int last = figure->GetFirstBar() + figure->GetVisibleCount() - 1;
+  for (int i = std::min(last, count - 1); i >= 0 && seen.size() < 6; --i) {
+    const KLineRecord& b = bars[i];
+    const int x = figure->GetBarX(i);
+    if (x < 0 || b.nHigh <= b.nLow || b.nOpen == b.nClose) continue;
+    const PaintedCandle c = ReadCandle(dc, x, half, plot, b.nClose > b.nOpen ? up : down);
+    ASSERT_GE(c.high, 0) << "no candle drawn for bar " << b.nTime;
+    if (c.bodyBottom - c.bodyTop < 4) continue;  // too flat to tell its ends from its wick
+    seen.push_back({&b, c});
+  }
+  ASSERT_GE(seen.size(), 3u);
+  // The scale from the bar of the tallest candle: pixels a price unit.
+  const Seen& ref = *std::max_element(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+    return a.candle.low - a.candle.high < b.candle.low - b.candle.high;
+  });
+  const double scale = double(ref.candle.low - ref.candle.high) / (ref.bar->nHigh - ref.bar->nLow);
+  auto yOf = [&](int price) { return ref.candle.high + (ref.bar->nHigh - price) * scale; };
+  for (const Seen& s : seen) {
+    const KLineRecord& b = *s.bar;
+    EXPECT_NEAR(s.candle.high, yOf(b.nHigh), 2.0) << b.nTime;
+    EXPECT_NEAR(s.candle.low, yOf(b.nLow), 2.0) << b.nTime;
+    EXPECT_NEAR(s.candle.bodyTop, yOf(std::max(b.nOpen, b.nClose)), 2.0) << b.nTime;
+    EXPECT_NEAR(s.candle.bodyBottom, yOf(std::min(b.nOpen, b.nClose)), 2.0) << b.nTime;
+  }
+}
+
 // Characters typed over the report go to the keyboard wizard, not into the grid; the code the
 // wizard answers with ("Compile Drag Data") opens its K-line page.
 TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
@@ -389,6 +460,21 @@ TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
   const CodeInfo& code = PageView(tech)->GetStock()->m_code;
   EXPECT_EQ(std::string(code.szCode, 5), "60001");
   Shot("wizard-kline");
+}
+
+// The page the wizard opened paints the stock's candles where its bars are. Disabled until the
+// K-line page mends it: of the sample's 152 bars it paints 146 from the first bar's x on, so the
+// candle at a bar's x is another bar's (and the last six days are not shown).
+TEST_F(TerminalRoadTest, DISABLED_TheWizardsKLinePagePaintsEachCandleAtItsBar) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  platform::desktop::TypeText("60001");
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  ExpectCandlesFollowTheBars(PageView(tech), KLine(tech)->GetMainFigure());
 }
 
 // A stock chosen elsewhere ("Compile Drag Data" 0x1000 without a quick code) opens its K-line page.
@@ -563,6 +649,36 @@ class TerminalConnectionTest : public TerminalRoadTest {
       if (auto it = before.find(code); it != before.end() && it->second != text) return true;
     return false;
   }
+  // The station's latest price of a stock, read from the station's own tree: the last price in the
+  // quote part of the code's record in its market's intraday cache ("FenshiDat/<group>.fen",
+  // a 16-byte header, then a directory of 318-byte entries: the code, then its 310-byte record
+  // whose first 16 bytes say where the record lives). 0 when the code is not there.
+  static int StationPrice(const CodeInfo& code) {
+    const std::string path = StationTree() + "/FenshiDat/" + std::to_string(code.wMarketType & 0xFF00) + ".fen";
+    std::ifstream file(path, std::ios::binary);
+    CodeIndexHeader header{};
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return 0;
+    for (int i = 0; i < std::min(header.nCodeCount, CODE_INDEX_MAX_CODES); ++i) {
+      CodeIndexDirEntry entry{};
+      if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry)) return 0;
+      if (entry.code.wMarketType != code.wMarketType || memcmp(entry.code.szCode, code.szCode, 6) != 0) continue;
+      int last = 0;
+      file.seekg(entry.record.head.nRecordOffset + (int)sizeof(CodeIndexLocator) + QUOTE_MARKET_OFFSET + 12);
+      return file.read(reinterpret_cast<char*>(&last), sizeof last) ? last : 0;
+    }
+    return 0;
+  }
+  // The price cell of the report's first row shows the station's price of that row's stock.
+  bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
+    const int col = grid->FindColumnById(10049);
+    CStockInfo* stock = grid->GetRowCount() > 1 ? grid->GetRowStock(1) : nullptr;
+    if (col < 0 || !stock) return false;
+    const int price = StationPrice(stock->m_code);
+    const double unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+    const CString text = grid->GetItemText(1, col);
+    *seen = std::string(stock->m_code.szCode, 6) + ": cell " + (LPCSTR)text + ", station " + std::to_string(price);
+    return price > 0 && std::fabs(atof(text) - price / unit) < 0.006;
+  }
   // Pushes until a row of the report shows another price (at most a few pushes).
   bool PushUntilRowsMove(CQvGridTable* grid) {
     const auto before = Prices(grid);
@@ -651,8 +767,10 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   EXPECT_EQ(std::string(GetStatusTextItems()[0].text), " 上证指数");
   Shot("connected");
 
-  // ---- 2. every push moves the report's rows
+  // ---- 2. every push moves the report's rows, to the prices the station's walk gave
   ASSERT_TRUE(PushUntilRowsMove(grid));
+  std::string seen;
+  EXPECT_TRUE(WaitFor([&] { return FirstRowShowsTheStationsPrice(grid, &seen); }, 3000)) << seen;
   Settle();
   Shot("pushed");
 
@@ -1526,4 +1644,129 @@ TEST_F(TerminalRoadTest, ArrowsMoveTheKLineCursorAndUpDownZoom) {
   Press(VK_ESCAPE);
   EXPECT_EQ(kline->GetCursorBar(), -1);
   EXPECT_EQ(ActivePage(), tech);
+}
+
+// ---- the program's hook slots
+
+// Every hook slot the libraries leave to the program is filled once the terminal runs, or waits
+// for a subsystem not built yet, named here: the table shrinks as those subsystems come.
+TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet) {
+  Start();
+  struct Waiting {
+    const char* table;
+    const char* name;
+    const char* subsystem;
+  };
+  static const Waiting kWaiting[] = {
+      {"PageFrameLink", "dispatchAnswers", "24 history data download and program update"},
+      {"PageFrameLink", "makeRequests", "24 history data download and program update"},
+      {"PageFrameLink", "pageButtonTarget", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "getPageMarketClass", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "hideFloatingWindow", "13 right-side information panels"},
+      {"PageFrameLink", "clearPageNameMap", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "getTabManager", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "detachTabManager", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "suspendTabRefresh", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "resumeTabRefresh", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "openWorkspace", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "getTabItem", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "setTabData", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "deleteTab", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "chooseTabByMenu", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "getPageTab", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "markPageTab", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "renamePageTab", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "savePageOnTabClose", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "pageDefinitionExists", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "listMenuPages", "17 tabs, split views and page-tab bars"},
+      {"PageFrameLink", "editPageProperties", "25 settings dialogs"},
+      {"BarServices", "pageCommand", "17 tabs, split views and page-tab bars"},
+      {"BarServices", "currentMarketClass", "17 tabs, split views and page-tab bars"},
+      {"BarServices", "marketClassChanged", "17 tabs, split views and page-tab bars"},
+      {"BarServices", "collectFrameRequests", "16 sectors, alarms and formula-driven jobs"},
+      {"BarServices", "editIndexSettings", "25 settings dialogs"},
+      {"BarServices", "showPromptList", "23 broker information service client"},
+      {"BarServices", "quotePageWindow", "13 right-side information panels"},
+      {"BarServices", "createRightView", "13 right-side information panels"},
+      {"BarServices", "destroyRightView", "13 right-side information panels"},
+      {"BarServices", "createTabStrip", "17 tabs, split views and page-tab bars"},
+      {"BarServices", "createInfoView", "22 web views, expert online and news ticker"},
+      {"BarServices", "setInfoViewText", "22 web views, expert online and news ticker"},
+      {"BarServices", "newsTicker", "22 web views, expert online and news ticker"},
+      {"BarServices", "openKeyboardWizard", "26 tool dialogs and calculators"},
+      {"BarServices", "showStockInPage", "26 tool dialogs and calculators"},
+      {"BarServices", "collectMainDataRequests", "26 tool dialogs and calculators"},
+      {"BarServices", "infoServiceLogin", "23 broker information service client"},
+      {"BarServices", "showMarketMenu", "17 tabs, split views and page-tab bars"},
+      {"BarServices", "infoTreeMenu", "20 information browsing"},
+      {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
+      {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
+      {"PageLayerServices", "runSectorManager", "16 sectors, alarms and formula-driven jobs"},
+      {"PageLayerServices", "pickStock", "16 sectors, alarms and formula-driven jobs"},
+      {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
+      {"PageLayerServices", "runExportDialog", "24 history data download and program update"},
+      {"PageLayerServices", "runInfoProviderSettings", "20 information browsing"},
+      {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
+      {"PageLayerServices", "spreadLinkedStock", "17 tabs, split views and page-tab bars"},
+      {"PageLayerServices", "createTradeWindow", "26 tool dialogs and calculators"},
+      {"SettingsListServices", "getColorItem", "25 settings dialogs"},
+      {"SettingsListServices", "setColorItem", "25 settings dialogs"},
+      {"SettingsListServices", "getFont", "25 settings dialogs"},
+      {"SettingsListServices", "getOptionItem", "25 settings dialogs"},
+      {"SettingsListServices", "getSwitchWord", "25 settings dialogs"},
+      {"SettingsListServices", "addSwitches", "25 settings dialogs"},
+      {"SettingsListServices", "removeSwitches", "25 settings dialogs"},
+      {"SettingsListServices", "applyDisplaySettings", "25 settings dialogs"},
+      {"SettingsListServices", "editFont", "25 settings dialogs"},
+      {"SettingsListServices", "editOption", "25 settings dialogs"},
+      {"SettingsListServices", "editLineStyle", "25 settings dialogs"},
+      {"SettingsListServices", "chooseColour", "25 settings dialogs"},
+      {"SettingsListServices", "openPalette", "25 settings dialogs"},
+      {"SettingsListServices", "sendDataViewCommand", "25 settings dialogs"},
+      {"SettingsListServices", "sendTextToFrame", "25 settings dialogs"},
+      {"SettingsListServices", "sendKeyToCutView", "25 settings dialogs"},
+      {"FlatButtonServices", "activeChildFrame", "25 settings dialogs"},
+      {"FlatButtonServices", "buildIndicatorMenu", "25 settings dialogs"},
+      {"FlatButtonServices", "buildMarketMenu", "25 settings dialogs"},
+      {"FlatButtonServices", "findFormula", "25 settings dialogs"},
+      {"MemoBrowserHooks", "create", "22 web views, expert online and news ticker"},
+      {"MemoBrowserHooks", "setStock", "22 web views, expert online and news ticker"},
+      {"FunctionGroupMenus", "buildMarketCategoryMenu", "17 tabs, split views and page-tab bars"},
+      {"FunctionGroupMenus", "buildBlockMenu", "16 sectors, alarms and formula-driven jobs"},
+      {"TitleStripServices", "createTitleStrip", "17 tabs, split views and page-tab bars"},
+      {"TitleStripServices", "createInfoText", "20 information browsing"},
+      {"CGridReportAnalysisBase::Hooks", "activeFrame", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "progress", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "clearProgress", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "titleText", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "chooseRange", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "chooseDates", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "openChooser", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "selectionTotal", "16 sectors, alarms and formula-driven jobs"},
+      {"CGridReportAnalysisBase::Hooks", "fillJobStocks", "16 sectors, alarms and formula-driven jobs"},
+  };
+  auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
+    for (const Waiting& w : kWaiting)
+      if (std::string(w.table) == slot.table && std::string(w.name) == slot.name) return &w;
+    return nullptr;
+  };
+  const std::vector<terminal::ServiceSlot> slots = terminal::ListServiceSlots();
+  ASSERT_FALSE(slots.empty());
+  std::map<std::string, int> emptyByRole;
+  for (const terminal::ServiceSlot& slot : slots) {
+    const Waiting* w = waiting(slot);
+    if (!slot.bound) {
+      ++emptyByRole[slot.role];
+      EXPECT_NE(w, nullptr) << slot.table << "::" << slot.name << " (" << slot.role
+                            << ") is empty and waits for no subsystem named in the table";
+    } else {
+      EXPECT_EQ(w, nullptr) << slot.table << "::" << slot.name << " is bound now: take it out of the table";
+    }
+  }
+  for (const Waiting& w : kWaiting) {
+    bool listed = false;
+    for (const terminal::ServiceSlot& slot : slots) listed |= std::string(w.table) == slot.table && std::string(w.name) == slot.name;
+    EXPECT_TRUE(listed) << w.table << "::" << w.name << " is no slot of the program";
+  }
+  for (const auto& [role, count] : emptyByRole) std::printf("empty %s slots: %d\n", role.c_str(), count);
 }

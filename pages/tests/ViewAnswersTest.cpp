@@ -1,11 +1,14 @@
 // Answers reach every view of a page: each view fans a notice out to the others and to its peer,
-// figures that are shown take it with the view, and a table page answers with its table.
+// figures that are shown take it with the view, and a table page hands it to its report grid
+// unless the page frame routed it there already.
 #include <cstring>
 
 #include "PagesFixture.h"
+#include "chartbase/AnswerRoutes.h"
 #include "chartbase/QvDrawObj.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "globals/Messages.h"
+#include "market/tests/PacketBuilders.h"
 #include "pages/PageTable.h"
 
 namespace {
@@ -41,21 +44,24 @@ class CFigureView : public CViewCutPage {
 };
 IMPLEMENT_DYNCREATE(CFigureView, CViewCutPage)
 
+// The report grid of the table: it takes the answers it asked for.
+class CFakeGrid : public CWnd, public CAnswerReceiver {
+ public:
+  void OnRoutedAnswer(CommNotice*) override { m_nAnswers++; }
+  HWND GetAnswerWindow() override { return m_hWnd; }
+  int m_nAnswers = 0;
+};
+
 class CFakeTable : public CWnd, public CPageTable {
  public:
-  LRESULT OnTableCommData(WPARAM wParam, CommNotice*) override {
-    m_nAnswers++;
-    m_lastWParam = wParam;
-    return 77;
-  }
+  CWnd* GetTableGrid() override { return &m_grid; }
   INT_PTR BuildTableRequests(int, SHORT* count, CPtrArray*, CArray<SHORT, SHORT>*) override {
     *count = 3;
     return 0;
   }
   void SerializeTable(CArchive&) override {}
   BOOL CreateTable(const StockItemInfo*, const RECT&, CWnd*, UINT) override { return FALSE; }
-  int m_nAnswers = 0;
-  WPARAM m_lastWParam = 99;
+  CFakeGrid m_grid;
 };
 
 TEST_F(PagesTest, EveryViewOfThePageTakesTheNoticeOncePerDeliveringView) {
@@ -146,15 +152,29 @@ TEST_F(PagesTest, ATablePageAnswersWithItsTableAndAnEmptyBoxAsksNothing) {
 
   CFakeTable table;
   ASSERT_TRUE(table.Create(nullptr, "table", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), view, 1));
+  ASSERT_TRUE(table.m_grid.Create(nullptr, "grid", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &table, 2));
   view->SetTableWnd(&table);
   EXPECT_TRUE(view->IsTablePage());
   EXPECT_EQ(view->SendMessage(g_nMsgTevCommData, 1, (LPARAM)&notice), -2);
-  EXPECT_EQ(table.m_nAnswers, 1);
-  EXPECT_EQ(table.m_lastWParam, 0u);
-  EXPECT_EQ(view->DispatchAnswer(0, &notice), 77);
+  EXPECT_EQ(table.m_grid.m_nAnswers, 1);
+  EXPECT_EQ(view->DispatchAnswer(0, &notice), 0);
+  EXPECT_EQ(table.m_grid.m_nAnswers, 2);
+  // An answer the page frame routed to the grid already is not handed to it again.
+  Packet asked = MakeAnswer(0x0201, (DWORD)(UINT_PTR)table.m_grid.m_hWnd, 40);
+  CommNotice routedNotice = DataNotice(asked, 77);
+  RouteAnswersTo((DWORD)(UINT_PTR)table.m_grid.m_hWnd, &table.m_grid);
+  {
+    CRoutedAnswer routed(&routedNotice, frame->m_hWnd);
+    EXPECT_EQ(table.m_grid.m_nAnswers, 3);
+    view->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&routedNotice);
+    EXPECT_EQ(table.m_grid.m_nAnswers, 3);
+  }
+  view->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&routedNotice);
+  EXPECT_EQ(table.m_grid.m_nAnswers, 4);
   view->BuildRequests(nullptr, 1, &count, nullptr, nullptr);
   EXPECT_EQ(count, 3);
   view->SetTableWnd(nullptr);
+  table.m_grid.DestroyWindow();
   table.DestroyWindow();
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// Every hook slot the libraries leave for the program to fill at start-up, by role, and whether it
+// is filled now. The terminal's tests list the empty ones.
+#include <vector>
+
+namespace terminal {
+
+struct ServiceSlot {
+  const char* role;   // page registry, tab strips, dialogs, status strip, bars, data
+  const char* table;  // the hook table that holds it
+  const char* name;
+  bool bound;
+};
+
+std::vector<ServiceSlot> ListServiceSlots();
+
+}  // namespace terminal
