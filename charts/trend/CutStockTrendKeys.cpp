@@ -337,8 +337,18 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
       if (next && SetStockRecord(next) > 0) OnDelayTimer();
       return 1;
     }
-    case VK_DELETE:
-      return 0;
+    case VK_TAB:
+      // Tab switches between the minutes and one point per trade.
+      if (TestStyle(TrendStyleHistoryDay)) return 1;
+      if (TestStyle(TrendStyleTick))
+        ClearStyleBits(TrendStyleTick);
+      else
+        SetStyleBits(TrendStyleTick);
+      ClearStyleBits(TrendStyleMultiDay);
+      m_nSubKind = TREND_SUB_VOLUME;
+      RebuildForStock();
+      OnDelayTimer();
+      return 1;
     default:
       return 0;
   }
@@ -451,7 +461,14 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
 }
 
 int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0 && wParam) return OnCommand((UINT)wParam, 0);
+  const UINT id = (UINT)wParam;
+  if (id == 29858 || (id >= 29937 && id <= 29947)) {
+    // The several-days page is not built: the page stays on its one day.
+    ClearStyleBits(TrendStyleMultiDay);
+    m_nPrevDays = 0;
+    return 1;
+  }
+  if (lParam == 0 && wParam) return OnCommand(id, 0);
   return 0;
 }
 

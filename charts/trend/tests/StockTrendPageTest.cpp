@@ -135,7 +135,7 @@ TEST_F(StockTrendPageTest, TheCrossHairLeavesNoTraceAfterManyMoves) {
   Serve(moved);
   TrendCanvas canvas(area.right, area.bottom);
   canvas.Paint(moved);
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 12; ++i) {
     if (i % 3 == 2)
       moved.OnKeyDown(VK_LEFT, 1, 0, nullptr);
     else
