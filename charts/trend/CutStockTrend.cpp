@@ -265,7 +265,37 @@ void CCutStockTrend::Relayout() {
 }
 
 void CCutStockTrend::RepaintPage() {
+  m_dirty.assign(1, m_rcArea);
   if (m_pHost) m_pHost->RedrawObject(this);
+}
+
+void CCutStockTrend::RepaintPlots(int first) {
+  m_dirty.clear();
+  // The line from the point before the first changed one, to the last point's bar.
+  const int from = m_pPrice->PointX(std::max(0, first - 1)), to = m_pPrice->PointX(std::max(0, m_series.Count() - 1));
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+    if (!f || !f->IsShown()) continue;
+    RECT area;
+    f->GetArea(&area);
+    const RECT plot = f->GetPlot();
+    m_dirty.push_back(RECT{area.left, area.top, area.right, plot.top});
+    RECT columns = plot;
+    if (from >= 0 && to >= from) {
+      columns.left = std::max(plot.left, (LONG)from - 1);
+      columns.right = std::min(plot.right, (LONG)to + 2);
+    }
+    m_dirty.push_back(columns);
+  }
+  InvalidateDirty();
+}
+
+void CCutStockTrend::InvalidateDirty() {
+  if (!m_pHost) return;
+  for (const RECT& r : m_dirty) {
+    m_strip.MoveTo(&r, nullptr);
+    m_pHost->RedrawObject(&m_strip);
+  }
 }
 
 void CCutStockTrend::SetSubFigureType(int kind, BOOL request) {
@@ -453,9 +483,18 @@ int CCutStockTrend::TakeRealtimePush(const BYTE* data, int received) {
     first = m_series.ApplyRealtime(r, m_stock, offset);
   }
   if (first < 0) return 0;
+  const double top = m_pPrice->GetTop(), bottom = m_pPrice->GetBottom(), volumes = m_pVolume->GetMaximum();
+  CTrendSubFigure* sub = GetSubFigure();
+  const double subTop = sub ? sub->GetMaximum() : 0, subBottom = sub ? sub->GetMinimum() : 0;
   FeedFigures(std::max(0, std::min(first, oldCount - 1)));
   if (m_nCursor >= 0 && m_nCursor >= oldCount - 1) ShowCursorTip();
-  RepaintPage();
+  // The scales stay as they were in most pushes: only the plots and legends change then.
+  const BOOL kept = top == m_pPrice->GetTop() && bottom == m_pPrice->GetBottom() && volumes == m_pVolume->GetMaximum() &&
+                    (!sub || (subTop == sub->GetMaximum() && subBottom == sub->GetMinimum()));
+  if (kept)
+    RepaintPlots(std::max(0, std::min(first, oldCount - 1)));
+  else
+    RepaintPage();
   return 1;
 }
 

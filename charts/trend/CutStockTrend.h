@@ -105,6 +105,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // Paints again what the last cursor move changed (the lines, their tags, the legends), each
   // strip clipped, as the page view does for the strips it was told of.
   void RepaintCursor(CDC* dc);
+  // Paints again what the last change told the host to repaint (the strips, or the plots after a
+  // push that kept the scales, or the whole page).
+  void RepaintDirty(CDC* dc) { RepaintCursor(dc); }
   const std::vector<RECT>& GetCursorStrips() const { return m_dirty; }
   // Draws the title tabs into the price figure's strip; the x where they end.
   virtual int DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x);
@@ -148,6 +151,10 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void FeedSubFigures(int start);
   void Relayout();
   void RepaintPage();
+  // After a push that kept every scale: the legends and the plots' columns of the points from
+  // `first` on.
+  void RepaintPlots(int first);
+  void InvalidateDirty();
   void RepaintCursorStrips(POINT before, POINT after);
   void AddCursorStrips(POINT at, std::vector<RECT>& out) const;
   // The boxes of the cursor's time tag (under the lowest plot) and value tag (left scale band).

@@ -134,16 +134,14 @@ void CCutStockTrend::RepaintCursorStrips(POINT before, POINT after) {
     }
   // The page view paints the figures again into its buffer with the lines over them, so any
   // number of moves leaves exactly the picture of the last one.
-  if (!m_pHost) return;
-  for (const RECT& r : m_dirty) {
-    m_strip.MoveTo(&r, nullptr);
-    m_pHost->RedrawObject(&m_strip);
-  }
+  InvalidateDirty();
 }
 
 void CCutStockTrend::RepaintCursor(CDC* dc) {
   if (!dc || m_dirty.empty()) return;
-  // One pass clipped to all the strips together.
+  // One pass clipped to all the strips together. (The layer rasterises a line cut by a clip
+  // rectangle from the cut point, one pixel off the line drawn whole; a region clips pixel by
+  // pixel, so the strips come out exactly as a whole repaint.)
   CRgn strips, one;
   strips.CreateRectRgn(0, 0, 0, 0);
   one.CreateRectRgn(0, 0, 0, 0);
@@ -153,9 +151,14 @@ void CCutStockTrend::RepaintCursor(CDC* dc) {
   }
   dc->SaveDC();
   dc->SelectClipRgn(&strips, RGN_AND);
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]))
-      if (f->IsShown()) f->DrawPane(dc, m_rcArea);
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+    if (!f || !f->IsShown()) continue;
+    RECT area;
+    f->GetArea(&area);
+    if (dc->RectVisible(&area)) f->Draw(dc, nullptr);
+  }
+  DrawCursorLines(dc);
   dc->RestoreDC(-1);
 }
 

@@ -139,7 +139,9 @@ void CTrendFigure::DrawGrid(CDC* dc) {
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
   const int textHeight = dc->GetTextExtent("0", 1).cy;
   int lastY = 1 << 30;
-  for (int k = 0; rows > 0 && k <= rows; ++k) {
+  const RECT leftBand{area.left, area.top, p.left, area.bottom}, rightBand{p.right, area.top, area.right, area.bottom};
+  const BOOL labelsShown = dc->RectVisible(&leftBand) || dc->RectVisible(&rightBand);
+  for (int k = 0; labelsShown && rows > 0 && k <= rows; ++k) {
     const int y = p.bottom - 1 - (int)((long long)(p.bottom - p.top) * k / rows);
     if (y - textHeight / 2 < p.top - 2 || lastY - y < textHeight) continue;
     if (k == 0 && rows > 2 && SpareRows()) continue;
@@ -148,12 +150,14 @@ void CTrendFigure::DrawGrid(CDC* dc) {
     COLORREF colour;
     ScaleTexts(value, left, right, colour);
     dc->SetTextColor(colour);
+    // Labels outside what is being painted again are not laid out at all.
+    // (Glyphs may reach past their box: the whole row of the band is tested.)
     RECT l{area.left, y - textHeight / 2, p.left - 3, y + textHeight / 2 + 1};
-    dc->DrawText(left, &l, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
-    if (!right.IsEmpty()) {
-      RECT r{p.right + 3, y - textHeight / 2, area.right, y + textHeight / 2 + 1};
-      dc->DrawText(right, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-    }
+    const RECT leftRow{area.left, l.top - textHeight, p.left, l.bottom + textHeight};
+    if (dc->RectVisible(&leftRow)) dc->DrawText(left, &l, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    RECT r{p.right + 3, y - textHeight / 2, area.right, y + textHeight / 2 + 1};
+    const RECT rightRow{p.right, r.top - textHeight, area.right, r.bottom + textHeight};
+    if (!right.IsEmpty() && dc->RectVisible(&rightRow)) dc->DrawText(right, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     lastY = y;
   }
   if (oldFont) dc->SelectObject(oldFont);
@@ -162,12 +166,19 @@ void CTrendFigure::DrawGrid(CDC* dc) {
 void CTrendFigure::DrawTimeAxis(CDC* dc) {
   if (!m_bTimeAxis || !m_pPage) return;
   const RECT& p = m_rcPlotArea;
+  RECT area;
+  GetArea(&area);
   CFont* font = LabelFont();
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
   dc->SetTextColor(TrendColour(15, RGB(255, 255, 255)));
   dc->SetBkMode(TRANSPARENT);
+  const RECT axis{area.left, p.bottom, area.right, area.bottom};
   const int step = std::max(1, m_pPage->GetAxisStep());
   int lastRight = -100000;
+  if (!dc->RectVisible(&axis)) {
+    if (oldFont) dc->SelectObject(oldFont);
+    return;
+  }
   for (int i = m_nFirst; i < m_nFirst + m_nShown; i += step) {
     const CString text = m_pPage->GetTimeText(i, 2);
     if (text.IsEmpty()) continue;
@@ -237,10 +248,13 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
   DrawContent(dc);
   dc->RestoreDC(-1);
   // The title stays in its band: a cursor move repaints the band alone.
-  dc->SaveDC();
-  dc->IntersectClipRect(area.left, area.top, area.right, m_rcPlotArea.top);
-  DrawTitleLine(dc);
-  dc->RestoreDC(-1);
+  const RECT title{area.left, area.top, area.right, m_rcPlotArea.top};
+  if (dc->RectVisible(&title)) {
+    dc->SaveDC();
+    dc->IntersectClipRect(&title);
+    DrawTitleLine(dc);
+    dc->RestoreDC(-1);
+  }
   DrawTimeAxis(dc);
   if (oldFont) dc->SelectObject(oldFont);
 }

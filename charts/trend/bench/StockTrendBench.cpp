@@ -156,7 +156,8 @@ static void BM_PushedMinuteToRepaint(benchmark::State& state) {
     memcpy(&s.push[20 + 44], &p, 4);
     memcpy(&s.push[20 + 48], &volume, 4);
     s.page->TakeAnswer(s.push.data(), (int)s.push.size());
-    s.Paint();
+    // What the page told the view to repaint: the plots and legends, or the page when a scale moved.
+    s.page->RepaintDirty(CDC::FromHandle(s.memory));
     benchmark::ClobberMemory();
   }
 }

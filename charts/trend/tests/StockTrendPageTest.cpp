@@ -80,9 +80,16 @@ TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
   const WORD minute = 240;
   memcpy(&push[20 + 8], &minute, 2);
   const int before = page.Series().Volumes()[240];
+  TrendCanvas canvas(kArea.right, kArea.bottom);
+  canvas.Paint(page);
   ASSERT_EQ(page.TakeAnswer(push.data(), (int)push.size()), 1);
   EXPECT_EQ((int)page.Series().Points()[240].Value, newPrice);
   EXPECT_EQ(page.Series().Volumes()[240], before + 500);
+  // Only what the push changed is painted again, and the picture is that of a whole repaint.
+  page.RepaintDirty(&canvas.dc);
+  TrendCanvas whole(kArea.right, kArea.bottom);
+  whole.Paint(page);
+  EXPECT_TRUE(canvas.Pixels() == whole.Pixels());
   // A push cut inside the record is not read.
   EXPECT_EQ(page.TakeAnswer(push.data(), 20 + 100), 0);
 }
