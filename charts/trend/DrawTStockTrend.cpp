@@ -158,7 +158,8 @@ void CDrawTStockTrend::ScaleTexts(double value, CString& left, CString& right, C
   const double unit = m_nUnit > 0 ? m_nUnit : 1000;
   left.Format("%.*f", m_nDecimals, value / unit);
   if (m_nPreClose > 0) {
-    right.Format("%.2f%%", (value - m_nPreClose) * 100.0 / m_nPreClose);
+    const double percent = (value - m_nPreClose) * 100.0 / m_nPreClose;
+    right.Format("%.2f%%", std::fabs(percent) < 0.005 ? 0.0 : percent);
     // Minus signs stay: the text is a signed number.
   } else {
     right.Empty();

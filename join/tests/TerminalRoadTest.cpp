@@ -53,6 +53,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexTrend.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
@@ -1484,6 +1485,30 @@ TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) 
   Shot("kline-after-intraday");
   Press(VK_F5);
   EXPECT_NE(dynamic_cast<CCutStockTrend*>(PageView(ActivePage())->GetCurrentPane()), nullptr);
+}
+
+// 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page
+// with the composite's line, its leading line, rises minus falls and the minute volumes.
+TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
+  Start();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  tech->SendMessage(WM_COMMAND, 30013);
+  Settle();
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(tech)->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsLeading());
+  EXPECT_EQ(page->GetCount(), 241);
+  ASSERT_FALSE(page->GetLeadLine().empty());
+  EXPECT_GT(page->GetLeadLine()[100], 0);
+  EXPECT_TRUE(page->GetVolumeFigure()->IsShown());
+  EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+  Shot("shanghai-composite-index-page");
 }
 
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
