@@ -136,13 +136,7 @@ void CCutMajorIndexTrend::FeedFigures(int start) {
   price.Series = series;
   m_pPrice->SetRiseFall(leading ? m_riseFall.data() : nullptr);
   m_pPrice->SetTrendData(price, &m_dAxisScale);
-  const void* volumeSeries[2] = {m_series.Volumes(), m_series.Points()};
-  TrendFigureData volume;
-  volume.Count = count;
-  volume.Start = start;
-  volume.SeriesCount = 2;
-  volume.Series = volumeSeries;
-  m_pVolume->SetData(volume);
+  FeedVolumeFigure(start);
 }
 
 void CCutMajorIndexTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {

@@ -186,14 +186,18 @@ void CCutStockTrend::FeedFigures(int start) {
   price.SeriesCount = average ? 2 : 1;
   price.Series = priceSeries;
   m_pPrice->SetTrendData(price, &m_dAxisScale);
+  FeedVolumeFigure(start);
+  FeedSubFigures(start);
+}
+
+void CCutStockTrend::FeedVolumeFigure(int start) {
   const void* volumeSeries[2] = {m_series.Volumes(), m_series.Points()};
   TrendFigureData volume;
-  volume.Count = count;
+  volume.Count = m_series.Count();
   volume.Start = start;
   volume.SeriesCount = 2;
   volume.Series = volumeSeries;
   m_pVolume->SetData(volume);
-  FeedSubFigures(start);
 }
 
 void CCutStockTrend::FeedSubFigures(int start) {

@@ -141,6 +141,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void CreateFigures();
   virtual void RebuildForStock();
   virtual void FeedFigures(int start);
+  void FeedVolumeFigure(int start);
   // The tabs of the title line: texts and colours.
   struct TitleTab {
     CString text;
