@@ -18,6 +18,8 @@
 #include "join/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
+#include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
@@ -205,7 +207,9 @@ int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   return made;
 }
 
-BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int) {
+BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int key) {
+  // Enter opens the stock's K-line page, F5 its intraday chart.
+  if (key == VK_F5) return OpenStockTrendChart(stock) != nullptr;
   return OpenStockKLinePage(stock) != nullptr;
 }
 
@@ -361,6 +365,8 @@ void BindTerminalModules() {
   AfxClassInit(RUNTIME_CLASS(CViewQuote));  // and the rest of the page-view family with it
   RegisterReportGridClasses();
   RegisterKLinePage();
+  RegisterStockTrendPage();
+  RegisterIndexTrendPage();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
@@ -390,7 +396,7 @@ namespace {
 
 // Names a technical-analysis page that has no name yet and shows the stock in the given period
 // (the period its chart shows when none is given).
-CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, int period) {
+CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, int period, BOOL intraday = FALSE) {
   if (frame->GetPageSetting()->m_strName.IsEmpty()) {
     PageSetting page;
     page.m_strName = "技术分析";
@@ -406,6 +412,11 @@ CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, 
   StockItemInfo item;
   item.category = IsDomesticIndexType(stock->m_code.wMarketType) ? 36 : 105;
   item.flags = (DWORD)period;
+  if (intraday) {
+    // The page switch turns an index into its own index page.
+    item.category = 96;
+    item.flags = 0;
+  }
   item.code = stock->m_code;
   view->ChangeStock(&item, 1, 1, 0, 0);
   view->RecalcLayout(CRect(0, 0, 0, 0), -1);
@@ -415,14 +426,17 @@ CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, 
 
 }  // namespace
 
-CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
+namespace {
+
+// The technical page with the stock on it: its K-line chart, or its intraday chart.
+CFrameWnd* OpenStockChart(CStockInfo* stock, int period, BOOL intraday) {
   if (!stock) stock = CurrentStock();
   if (!stock) return nullptr;
   CQvDocManager* manager = GetPageDocManager();
   CFrameWnd* opened = manager ? manager->ActivatePageOfTemplate(-1, 1, 0, nullptr, 0) : nullptr;
   CTerminalPageFrame* frame = AsPage(opened);
   if (!frame) return nullptr;
-  CViewCutPage* view = ShowStockOnTechPage(frame, stock, period);
+  CViewCutPage* view = ShowStockOnTechPage(frame, stock, period, intraday);
   if (!view) return nullptr;
   frame->ActivateFrame(-1);
   frame->SetActiveView(view, TRUE);
@@ -430,6 +444,12 @@ CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
   view->Invalidate(FALSE);
   return frame;
 }
+
+}  // namespace
+
+CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) { return OpenStockChart(stock, period, FALSE); }
+
+CFrameWnd* OpenStockTrendChart(CStockInfo* stock) { return OpenStockChart(stock, 0, TRUE); }
 
 void ShowCurrentStockOnNewPage(CFrameWnd* page) {
   CTerminalPageFrame* frame = AsPage(page);

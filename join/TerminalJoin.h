@@ -14,6 +14,8 @@ void BindTerminalModules();
 // Opens (or activates) the technical-analysis page on a stock; the current or default stock when
 // none is given. The page frame, or null.
 CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period = 0);
+// The stock's intraday chart on the technical page (F5 on a report row); an index opens its index page.
+CFrameWnd* OpenStockTrendChart(CStockInfo* stock);
 // A new quote window made empty by its template shows the current stock on a day chart.
 void ShowCurrentStockOnNewPage(CFrameWnd* page);
 // The quote board (the Shanghai A-share report), opened when it is not.

@@ -40,6 +40,12 @@ CCutTechAnalysis* KLinePaneOf(CViewCutPage* view) {
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
 }
 
+// A chart the technical page shows on a stock (its K-line or its intraday chart), null for none.
+CCutBase* StockChartOf(CViewCutPage* view) {
+  CCutBase* pane = view ? view->GetCurrentPane() : nullptr;
+  return pane && pane->GetStock() ? pane : nullptr;
+}
+
 // The view a chart command is for: the frame's active view, which a click on a view makes it (so
 // a pane of a several-stocks page takes the command of the menu it showed), else the page view.
 CViewCutPage* ChartViewOf(CQvChildFrame* frame) {
@@ -106,7 +112,7 @@ void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int register
   UpdatePageTitle();
   // A technical page opened by name without a stock would be an empty page: once the opening is
   // done it takes the current stock.
-  if (m_page.m_nPageId == -1 && !KLinePaneOf(PageViewOf(this))) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+  if (m_page.m_nPageId == -1 && !StockChartOf(PageViewOf(this))) PostMessage(WM_COMMAND, kCommandTechPage, 1);
 }
 
 void CTerminalPageFrame::UpdatePageTitle() {
@@ -178,7 +184,7 @@ void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
       m_page.m_nPageId = -1;
       SetPageDescriptor(&m_page, 1);
     }
-    if (!KLinePaneOf(view)) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+    if (!StockChartOf(view)) PostMessage(WM_COMMAND, kCommandTechPage, 1);
   }
 }
 
@@ -197,7 +203,7 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   CViewCutPage* view = PageViewOf(this);
   if (id == kCommandTechPage) {
-    if (lParam == 1 && KLinePaneOf(view)) return TRUE;  // the page got its stock meanwhile
+    if (lParam == 1 && StockChartOf(view)) return TRUE;  // the page got its stock meanwhile
     CTableBaseWnd* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
     terminal::OpenStockKLinePage(table ? table->GetFocusStock() : nullptr);
     return TRUE;
@@ -260,7 +266,7 @@ BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {
   // (the cross-hair takes it first). Report pages give Esc to their grid.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
     CViewCutPage* view = PageViewOf(this);
-    CCutTechAnalysis* pane = view && !view->IsTablePage() ? KLinePaneOf(view) : nullptr;
+    CCutBase* pane = view && !view->IsTablePage() ? StockChartOf(view) : nullptr;
     if (pane) {
       // A shown cursor (and its cross-hair) is put away first; the next Esc leaves the page.
       if (pane->GetCursorBar() >= 0)

@@ -10,6 +10,7 @@
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
+#include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/PacketField.h"
 #include "market/CodeListFile.h"
@@ -36,6 +37,8 @@ const char kDefaultNotice[] =
     "行情主站公告\r\n\r\n"
     "本站为行情试用站：报价为本站数据的模拟走势，每隔片刻推送一次，仅供熟悉软件之用，不构成任何投资建议。\r\n"
     "连接断开后系统会自动重新连接；也可在“系统”菜单中选择“连接主站”或“断开连接”。\r\n";
+constexpr uint16_t kTrendRequest = 0x0301;   // a stock's minutes of the day
+constexpr uint16_t kQuotePush = 0x0A01;      // real-time records pushed unasked
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
@@ -204,7 +207,7 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
-  if (type != PACKET_QUOTES && type != kSortedRequest && type != kIndexRequest) return;
+  if (type != PACKET_QUOTES && type != kSortedRequest && type != kIndexRequest && type != kTrendRequest) return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
@@ -221,6 +224,17 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   uint8_t part[0x68] = {};
   PutField<int>(part, 0, w.open), PutField<int>(part, 4, w.high), PutField<int>(part, 8, w.low), PutField<int>(part, 12, w.last);
   PutField<uint32_t>(part, 16, w.volume);
+  // The day's last minute follows the walk, so that the minutes asked for again show it.
+  CDataBuffer data;
+  int count = 0;
+  if (const TrendPoint* points = ReadTrendPoints(&code, &data, &count)) {
+    if (count > 0) {
+      TrendPoint* last = const_cast<TrendPoint*>(points + count - 1);
+      last->nValue = w.last;
+      last->dwVolume = w.volume;
+      WriteCodeData(&code, data.Data, data.Length, data.Length);
+    }
+  }
   const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
   if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
   // The last trade's volume sits after the trade time of the common part; the walk's first step
@@ -341,8 +355,20 @@ int CQuoteStation::PushTick() {
         it = m_subscriptions.erase(it);
         continue;
       }
-      for (const auto& [requester, request] : it->second)
+      for (const auto& [requester, request] : it->second) {
+        if (Field<uint16_t>(request.data(), 0) == kTrendRequest) {
+          // A page that shows a stock's minutes gets the stock's real-time record pushed: its
+          // trading minute, price and day volume move the page's last minute.
+          Packet quotes = request;
+          PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
+          for (auto& answer : Serve(quotes)) {
+            PutField<uint16_t>(answer.data(), 0, kQuotePush);
+            out.emplace_back(it->first, std::move(answer));
+          }
+          continue;
+        }
         for (auto& answer : Serve(request)) out.emplace_back(it->first, std::move(answer));
+      }
       ++it;
     }
   }

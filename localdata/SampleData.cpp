@@ -335,8 +335,10 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   TrendPoint* points = reinterpret_cast<TrendPoint*>(block.data() + TICK_RING_SIZE);
   DWORD cumulative = 0;
   points[0].nValue = day.nOpen;
+  // Minute bars count shares in hands; the points count shares, as the day's quote does.
+  const DWORD share = index ? 1u : 100u;
   for (int i = 0; i < 240; ++i) {
-    cumulative += (DWORD)minutes.ones[i].nVolume;
+    cumulative += (DWORD)minutes.ones[i].nVolume * share;
     points[i + 1].nValue = minutes.ones[i].nClose;
     points[i + 1].dwVolume = cumulative;
   }

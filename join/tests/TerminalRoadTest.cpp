@@ -56,6 +56,10 @@
 #include "chartbase/ChartPainter.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutStockTrend.h"
+#include "charts/trend/DrawTSubFigures.h"
+#include "charts/trend/DrawTVolume.h"
 #include "formulastore/FormulaStore.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLine.h"
@@ -1490,19 +1494,14 @@ TEST_F(TerminalRoadTest, KLineMenuCommandsAndAWizardIndicatorChangeTheFigures) {
 }
 
 
-// 多周期组合 shows its periods on intraday pages, which this terminal does not have: the command is
-// not offered (the menu grays it) and sending it opens no page of black panes.
-TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
+// 多周期组合 shows its periods on intraday pages: with the intraday page built, the command is offered.
+TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandIsOfferedWithTheIntradayPage) {
   CStockInfo* stock = nullptr;
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  ASSERT_NE(FindPaneClass(PANE_STOCK_TREND), nullptr);
   EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
-  EXPECT_FALSE(GetPageCommandHost().HasPageCommand(29857));
-  EXPECT_FALSE(tech->IsCommandOffered(29857));
-  tech->SendMessage(WM_COMMAND, 29857);
-  Settle();
-  EXPECT_EQ(ActivePage(), tech);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29857));
 }
 
 // The colours the screen shows inside a window.
@@ -1552,29 +1551,100 @@ class MenuWatch {
 };
 MenuWatch* MenuWatch::s_current = nullptr;
 
-// 分时走势 on a K-line page: the intraday page is not in this build, so the switch leaves the view
-// without a chart; the view repaints to its empty page instead of keeping the K-line on screen.
-TEST_F(TerminalRoadTest, TheIntradayCommandRepaintsTheKLineView) {
+// 分时走势 on a K-line page shows the stock's intraday page in the same view, repainted whole.
+TEST_F(TerminalRoadTest, TheIntradayCommandShowsTheIntradayPage) {
   CStockInfo* stock = nullptr;
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
   CViewCutPage* view = PageView(tech);
   ASSERT_NE(KLine(tech), nullptr);
-  Shot("kline-before-intraday");
-  const size_t before = ColoursShownIn(view);
   view->ValidateRect(nullptr);
   tech->SendMessage(WM_COMMAND, 30013);
-  EXPECT_EQ(view->GetCurrentPane(), nullptr);
-  CRect dirty, client;
-  view->GetClientRect(&client);
-  ASSERT_TRUE(view->GetUpdateRect(&dirty));
-  EXPECT_EQ(dirty, client);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &stock->m_code));
+  CRect dirty;
+  EXPECT_TRUE(view->GetUpdateRect(&dirty));
   Settle();
-  Shot("intraday-without-page");
-  const size_t after = ColoursShownIn(view);
-  EXPECT_GT(before, 8u);
-  EXPECT_LE(after, 3u) << before;
+  EXPECT_GT(ColoursShownIn(view), 8u);
+  Shot("intraday-from-kline");
+}
+
+// F5 on a report row shows the stock's intraday chart from the local store: the price line with
+// its average, the minute volumes and the volume ratio under them; arrows move its cursor, End
+// switches the sub-figure, F5 again goes back to the stock's K-line page.
+TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  CStockInfo* chosen = grid->GetFocusStock();
+  ASSERT_NE(chosen, nullptr);
+  Press(VK_F5);
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* view = PageView(page);
+  ASSERT_NE(view, nullptr);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr) << (LPCSTR)page->GetPageSetting()->m_strName << " "
+                            << (view->GetCurrentPane() ? view->GetCurrentPane()->GetRuntimeClass()->m_lpszClassName : "none")
+                            << " kind " << view->GetPageKind() << " category " << view->GetItem()->category;
+  ASSERT_NE(trend->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &chosen->m_code));
+  // The store answered: a whole day of minutes with its averages and volumes.
+  EXPECT_EQ(trend->GetCount(), 241);
+  EXPECT_TRUE(trend->GetPriceFigure()->IsShown());
+  EXPECT_NE(trend->GetPriceFigure()->GetAverage(), nullptr);
+  EXPECT_TRUE(trend->GetVolumeFigure()->IsShown());
+  ASSERT_NE(trend->GetSubFigure(), nullptr);
+  EXPECT_TRUE(trend->GetSubFigure()->IsShown());
+  EXPECT_GT(trend->GetVolumeFigure()->GetMaximum(), 0);
+  EXPECT_GT(ColoursShownIn(view), 8u);
+  Shot("intraday-from-report");
+  view->SetFocus();
+  Press(VK_LEFT);
+  EXPECT_EQ(trend->GetCursor(), 240);
+  Press(VK_LEFT);
+  EXPECT_EQ(trend->GetCursor(), 239);
+  Shot("intraday-cursor");
+  Press(VK_ESCAPE);
+  EXPECT_EQ(trend->GetCursor(), -1);
+  const int kind = trend->GetSubFigureKind();
+  Press(VK_END);
+  EXPECT_NE(trend->GetSubFigureKind(), kind);
+  Press(VK_F5);
+  CTerminalPageFrame* back = ActivePage();
+  ASSERT_NE(back, nullptr);
+  CCutTechAnalysis* kline = KLine(back);
+  ASSERT_NE(kline, nullptr);
+  EXPECT_TRUE(IsSameCode(&kline->GetStock()->m_code, &chosen->m_code));
+  Shot("kline-after-intraday");
+  Press(VK_F5);
+  EXPECT_NE(dynamic_cast<CCutStockTrend*>(PageView(ActivePage())->GetCurrentPane()), nullptr);
+}
+
+// 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page
+// with the composite's line, its leading line, rises minus falls and the minute volumes.
+TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
+  Start();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  tech->SendMessage(WM_COMMAND, 30013);
+  Settle();
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(tech)->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->IsLeading());
+  EXPECT_EQ(page->GetCount(), 241);
+  ASSERT_FALSE(page->GetLeadLine().empty());
+  EXPECT_GT(page->GetLeadLine()[100], 0);
+  EXPECT_TRUE(page->GetVolumeFigure()->IsShown());
+  EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+  Shot("shanghai-composite-index-page");
 }
 
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the

@@ -59,7 +59,7 @@ TEST_F(IntradayServingTest, TrendPointsAreTheLastDaysMinutesWithTheStoredQuote) 
     EXPECT_EQ(ReadAt<int>(a, 156), day.nOpen);
     DWORD volume = 0;
     for (int i = 0; i < 240; ++i) {
-      volume += (DWORD)minutes[i].nVolume;
+      volume += (DWORD)minutes[i].nVolume * 100;  // hands in the bars, shares in the points
       ASSERT_EQ(ReadAt<int>(a, 156 + 8 * (i + 1)), minutes[i].nClose) << i;
       ASSERT_EQ(ReadAt<DWORD>(a, 160 + 8 * (i + 1)), volume) << i;
     }

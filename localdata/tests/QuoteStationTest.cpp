@@ -341,6 +341,46 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
   EXPECT_EQ(station.PushTick(), 1);
 }
 
+// A page showing a stock's minutes is pushed the stock's real-time record at every step of the
+// walk (type 0x0A01, the record of a quote answer), and the day's last minute follows the walk.
+TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) {
+  auto client = LoggedIn();
+  const CodeInfo code = SampleStockCode(0x1100, 2);
+  Packet trend(28, 0);
+  const uint16_t type = 0x0301;
+  const uint32_t requester = 0x77;
+  const int16_t one = 1;
+  memcpy(trend.data(), &type, 2);
+  trend[2] = 9;
+  memcpy(&trend[4], &requester, 4);
+  memcpy(&trend[8], &code, 8);
+  memcpy(&trend[16], &one, 2);
+  memcpy(&trend[20], &code, 8);
+  ASSERT_TRUE(client->SendData(trend));
+  auto minutes = client->NextData();
+  ASSERT_TRUE(minutes);
+  ASSERT_EQ(At<uint16_t>(*minutes, 0), 0x0301);
+  ASSERT_EQ(At<int16_t>(*minutes, 16), 241);
+  for (int tick = 0; tick < 2; ++tick) {
+    ASSERT_EQ(station.PushTick(), 1);
+    auto pushed = client->NextData();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(At<uint16_t>(*pushed, 0), 0x0A01);
+    EXPECT_EQ(At<uint32_t>(*pushed, 4), requester);
+    const auto rows = Rows(*pushed);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(SameCode(rows[0].code, code));
+    EXPECT_EQ(rows[0].last, station.LatestPrice(code));
+    EXPECT_EQ(At<uint16_t>(*pushed, 20 + 8), 240);  // the day's last trading minute
+    // Asked again, the minutes end on the walk's price and volume.
+    ASSERT_TRUE(client->SendData(trend));
+    auto again = client->NextData();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(At<int>(*again, 156 + 8 * 240), station.LatestPrice(code));
+    EXPECT_EQ(At<uint32_t>(*again, 160 + 8 * 240), rows[0].volume);
+  }
+}
+
 // What a terminal asks at login besides quotes: every stock's current finance values (so it knows
 // the capital of stocks its own tree lacks), and the status strip's index quotes, pushed again
 // with the walk's index values.

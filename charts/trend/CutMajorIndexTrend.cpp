@@ -1,0 +1,204 @@
+#include "charts/trend/CutMajorIndexTrend.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "charts/trend/DrawTVolume.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/PaneFactory.h"
+#include "chartbase/QvViewObj.h"
+#include "chartbase/RequestBatch.h"
+#include "chartbase/RequesterIds.h"
+#include "market/Records.h"
+
+IMPLEMENT_DYNCREATE(CCutMajorIndexTrend, CCutStockTrend)
+
+CCutMajorIndexTrend::CCutMajorIndexTrend() { SetDisplayName("[大盘-分时走势]"); }
+
+CCutMajorIndexTrend::CCutMajorIndexTrend(CQvViewObj* host, CStockInfo* stock, BOOL leading)
+    : CCutStockTrend(host, nullptr, 0, TREND_SUB_VOLUME) {
+  SetDisplayName("[大盘-分时走势]");
+  m_bLeading = leading;
+  if (stock) SetStockRecord(stock);
+}
+
+void CCutMajorIndexTrend::SetLeading(BOOL leading) {
+  if (m_bLeading == leading) return;
+  m_bLeading = leading;
+  m_lead.clear();
+  m_riseFall.clear();
+  FeedFigures(0);
+}
+
+void CCutMajorIndexTrend::RebuildForStock() {
+  m_lead.clear();
+  m_riseFall.clear();
+  CCutStockTrend::RebuildForStock();
+  // An index shows no sub-figure: its value line and its volumes.
+  m_nSubKind = TREND_SUB_VOLUME;
+  Relayout();
+}
+
+BYTE* CCutMajorIndexTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR, INT_PTR,
+                                        CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  if (length) *length = 0;
+  const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
+  if (!target) return nullptr;
+  const std::vector<BYTE> bytes = MakeTrendRequest(m_bLeading ? 0x0702 : 0x0703, *target, (BYTE)serial, GetRequesterId(this));
+  BYTE* request = new BYTE[bytes.size()];
+  memcpy(request, bytes.data(), bytes.size());
+  if (length) *length = (SHORT)bytes.size();
+  if (packets && lengths) {
+    packets->Add(request);
+    lengths->Add((SHORT)bytes.size());
+  }
+  return request;
+}
+
+int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
+  if (!data || received < (int)sizeof(RequestHead) || !m_pStock || !IsCurrentAnswer(data)) return 0;
+  const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
+  if (head->wType == TREND_PUSH_QUOTES) return TakeRealtimePush(data, received);
+  if (head->wType != 0x0702 && head->wType != 0x0703) return 0;
+  if (!IsSameCode(&head->code, &m_pStock->m_code) || !IsOwnAnswer(data)) return 0;
+  IndexTrendView view;
+  if (!ReadIndexTrendAnswer(data, received, &view)) return 0;
+  memcpy(m_currentDay.head.Quote, view.quote, 80);
+  m_series.TakeIndexPoints(view, m_stock, m_nPointsPerDay);
+  const int n = m_series.Count();
+  if (head->wType == 0x0702) {
+    m_lead.assign((size_t)m_series.Capacity(), 0);
+    m_riseFall.assign((size_t)m_series.Capacity(), 0);
+    SHORT lead = 0;
+    for (int i = 0; i < n; ++i) {
+      const BYTE* item = view.items + 16 * (size_t)i;
+      SHORT l, rises, falls;
+      memcpy(&l, item + 8, 2);
+      memcpy(&rises, item + 10, 2);
+      memcpy(&falls, item + 12, 2);
+      // A minute without its own lead keeps the one before.
+      if (l != 0 || i == 0) lead = l;
+      m_lead[(size_t)i] = (int)((lead * 0.0001 + 1.0) * m_stock.prevClose);
+      m_riseFall[(size_t)i] = rises - falls;
+    }
+  } else {
+    m_lead.clear();
+    m_riseFall.clear();
+  }
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCapacity(m_series.Capacity());
+  m_nZoomLevel = -1;
+  StepZoom(0);
+  FeedFigures(0);
+  RepaintPage();
+  return 1;
+}
+
+int CCutMajorIndexTrend::TakeRealtimePush(const BYTE* data, int received) {
+  const int before = m_series.Count();
+  BYTE quote[112];
+  memcpy(quote, m_currentDay.head.Quote, sizeof quote);
+  if (!CCutStockTrend::TakeRealtimePush(data, received)) return 0;
+  // The leading line and the rises minus falls follow the record of the last minute.
+  const BYTE* record = nullptr;
+  if (m_lead.empty() || FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record) return 1;
+  RealtimeRecord r;
+  const int size = std::min<int>(GetQuoteRecordSize(record), (int)(data + received - record));
+  if (!ReadRealtimeRecord(record, size, &r)) return 1;
+  const int last = m_series.Count() - 1;
+  for (int j = std::max(1, before); j < last; ++j) {
+    m_lead[(size_t)j] = m_lead[(size_t)j - 1];
+    m_riseFall[(size_t)j] = 0;
+  }
+  if (last >= 0 && last < (int)m_lead.size()) {
+    if (r.leadRatio != 0) m_lead[(size_t)last] = (int)((r.leadRatio * 0.0001 + 1.0) * m_stock.prevClose);
+    else if (last > 0 && last >= before) m_lead[(size_t)last] = m_lead[(size_t)last - 1];
+    m_riseFall[(size_t)last] = r.rises - r.falls;
+  }
+  FeedFigures(std::max(0, before - 1));
+  return 1;
+}
+
+void CCutMajorIndexTrend::FeedFigures(int start) {
+  const int count = m_series.Count();
+  const BOOL leading = m_bLeading && !m_lead.empty();
+  static const int inRange = 1;
+  const void* series[4] = {m_series.Points(), leading ? m_lead.data() : nullptr, nullptr, leading ? &inRange : nullptr};
+  TrendFigureData price;
+  price.Count = count;
+  price.Start = start;
+  price.PreClose = m_stock.prevClose;
+  if (count > 0) {
+    price.High = ReadInt32(m_currentDay.head.Quote + 4);
+    price.Low = ReadInt32(m_currentDay.head.Quote + 8);
+  }
+  price.SeriesCount = leading ? 4 : 1;
+  price.Series = series;
+  m_pPrice->SetRiseFall(leading ? m_riseFall.data() : nullptr);
+  m_pPrice->SetTrendData(price, &m_dAxisScale);
+  FeedVolumeFigure(start);
+}
+
+void CCutMajorIndexTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
+  ColorSetting* back = PainterColor(4);
+  tabs.push_back({m_pStock ? m_pStock->GetName() : CString(), back ? back->GetInvertedColor() : RGB(255, 255, 255)});
+  tabs.push_back({"分时", TrendColour(30, RGB(255, 255, 255))});
+  if (m_bLeading) {
+    tabs.push_back({"均线", TrendColour(32, RGB(255, 255, 84))});
+    tabs.push_back({"领先", TrendColour(9, RGB(255, 60, 60))});
+  }
+  tabs.push_back({"成交量", TrendColour(25, RGB(204, 204, 0))});
+}
+
+int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
+  switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The leading pages stay on their composite.
+      if (m_bLeading || !m_pHost || !m_pStock) return 0;
+      CStockInfo* next = m_pHost->StepStock(m_pStock, key == VK_NEXT);
+      if (next && SetStockRecord(next) > 0) OnDelayTimer();
+      return 1;
+    }
+    case VK_END:
+    case VK_HOME:
+    case VK_MULTIPLY:
+    case VK_DIVIDE:
+    case 190:
+    case 191:
+      // No sub-figures to step through; End and Home only move a shown cursor.
+      if (GetCursor() < 0) return 0;
+      [[fallthrough]];
+    default:
+      return CCutStockTrend::OnKeyDown(key, repeat, flags, host);
+  }
+}
+
+// ---- page table
+
+namespace {
+
+BOOL IsLeadingCategory(int category) { return category == 18 || category == 27; }
+
+CCutBase* CreateDefaultIndexTrend() { return new CCutMajorIndexTrend; }
+
+CCutBase* CreateIndexTrend(const PaneCreateArgs& args) {
+  return new CCutMajorIndexTrend(args.pHost, args.pStock, IsLeadingCategory(args.nCategory));
+}
+
+void ReuseIndexTrend(CCutBase* pane, const PaneCreateArgs& args) {
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(pane);
+  if (!page) return;
+  page->SetLeading(IsLeadingCategory(args.nCategory));
+  if (args.pStock) page->SetStockRecord(args.pStock);
+}
+
+}  // namespace
+
+void RegisterIndexTrendPage() {
+  PaneClassEntry entry;
+  entry.createDefault = CreateDefaultIndexTrend;
+  entry.create = CreateIndexTrend;
+  entry.reuse = ReuseIndexTrend;
+  RegisterPaneClass(PANE_INDEX_TREND, entry);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The index intraday page: one market index as its value line over the day with the minute
+// volumes. On the leading-index pages (the Shanghai and Shenzhen composites) it also draws the
+// unweighted leading line and bars of rises minus falls.
+#include <vector>
+
+#include "charts/trend/CutStockTrend.h"
+
+class CCutMajorIndexTrend : public CCutStockTrend {
+  DECLARE_DYNCREATE(CCutMajorIndexTrend)
+
+ public:
+  CCutMajorIndexTrend();
+  CCutMajorIndexTrend(CQvViewObj* host, CStockInfo* stock, BOOL leading);
+
+  BOOL IsLeading() const { return m_bLeading; }
+  void SetLeading(BOOL leading);
+  const std::vector<int>& GetLeadLine() const { return m_lead; }
+  const std::vector<int>& GetRiseFall() const { return m_riseFall; }
+
+  BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR type, INT_PTR b, CPtrArray* packets,
+                     CArray<SHORT, SHORT>* lengths) override;
+  int TakeAnswer(const BYTE* data, int received) override;
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+
+ protected:
+  void RebuildForStock() override;
+  void FeedFigures(int start) override;
+  void BuildTitleTabs(std::vector<TitleTab>& tabs) const override;
+  int TakeRealtimePush(const BYTE* data, int received) override;
+
+ private:
+  BOOL m_bLeading = FALSE;
+  std::vector<int> m_lead, m_riseFall;
+};
+
+// Registers the page with the chart host's page table (view kinds 6 and 9).
+void RegisterIndexTrendPage();

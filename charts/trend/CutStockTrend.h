@@ -1,0 +1,200 @@
+#pragma once
+// The stock intraday page: one stock's trading day minute by minute as a price figure with its
+// average line, the minute volumes and one switchable sub-figure (buy/sell force, volume ratio,
+// open interest), a cursor driven by keys and mouse with its cross-hair, the title tabs, the
+// text export, and the day modes (multi-day, history day, TICK). Points come from trend answers
+// (the local store offline, the quote station online) and move with pushed quotes.
+#include <memory>
+#include <vector>
+
+#include "charts/trend/DrawTStockTrend.h"
+#include "charts/trend/TrendSeries.h"
+#include "chartbase/IntradayDayPane.h"
+#include "chartbase/QvDrawObj.h"
+#include "pages/ChartPageOps.h"
+
+class CDrawTVolume;
+class CDrawTBuySellForce;
+class CDrawTVolumeRatio;
+class CDrawTOpenInterest;
+class CTrendSubFigure;
+struct CommNotice;
+
+// Page modes (style bits).
+enum : int {
+  TrendStyleEmbedded = 0x4000,
+  TrendStyleNoMenu = 0x80000,
+  TrendStyleMultiDay = 0x200000,
+  TrendStyleTick = 0x400000,
+  TrendStyleHistoryDay = 0x800000,
+};
+
+// Lower areas of the page.
+enum : int {
+  TREND_SUB_VOLUME = 48,
+  TREND_SUB_BUY_SELL = 49,
+  TREND_SUB_VOLUME_RATIO = 50,
+  TREND_SUB_OPEN_INTEREST = 51,
+  TREND_SUB_ETF = 52,
+  TREND_SUB_NONE = 53,
+};
+
+// The stock page's day record (the day answers carry its head).
+struct TrendDayRecord {
+  TrendDayHeader head{};
+  BYTE Trade[24] = {};
+};
+
+// The zoom step of the time axis in points for the stock's market.
+int GetMarketTrendConstant(const CStockInfo* stock);
+// Forex and outer markets hide the average line (but type 0x5900).
+BOOL HidesAverageLine(WORD market);
+BOOL IsExchangeIndexType(WORD market);
+
+class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPageOps {
+  DECLARE_DYNCREATE(CCutStockTrend)
+
+ public:
+  CCutStockTrend();
+  CCutStockTrend(CQvViewObj* host, CStockInfo* stock, int styleBits = 0, int subFigureKind = TREND_SUB_VOLUME);
+  ~CCutStockTrend() override;
+
+  // ---- stock and sub-figure
+  // -1 without a stock, 0 for the stock already shown (only the host hears of it), 1 when switched.
+  int SetStockRecord(CStockInfo* stock);
+  int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
+  void SetSubFigureType(int kind, BOOL request);
+  int GetSubFigureKind() const { return m_nSubKind; }
+  int GetPointsPerDay() const { return m_nPointsPerDay; }
+  void GetPriceFormat(int* unit, int* decimals) const;
+  void SetHistoryDay(int dayOffset) override;
+  const TrendDayRecord& GetCurrentDay() const { return m_currentDay; }
+
+  // ---- data road
+  BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR type, INT_PTR b, CPtrArray* packets,
+                     CArray<SHORT, SHORT>* lengths) override;
+  void OnDelayTimer() override;
+  int OnCommData(CommNotice* notice, CWnd* view) override;
+  // An answer or push as received; 1 when the page took it.
+  virtual int TakeAnswer(const BYTE* data, int received);
+  CTrendSeries& Series() { return m_series; }
+  int GetCount() const { return m_series.Count(); }
+  int GetPrevClose() const { return m_stock.prevClose; }
+  int GetVolumeUnit() const { return m_nVolumeUnit; }
+
+  // ---- figures and layout
+  int RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) override;
+  CDrawTStockTrend* GetPriceFigure() const { return m_pPrice; }
+  CDrawTVolume* GetVolumeFigure() const { return m_pVolume; }
+  CTrendSubFigure* GetSubFigure() const;
+  CTrendFigure* GetLowerFigure() const;
+  BOOL IsLastPaintedFigure(const CTrendFigure* figure) const;
+  TrendAxisMode GetAxisMode() const { return (TrendAxisMode)m_byAxisMode; }
+  double GetAxisScale() const { return m_dAxisScale; }
+  int GetAxisStep() const;
+  void OnPriceStepChanged(CDrawTStockTrend* figure);
+
+  // ---- cursor, keys, time texts
+  int GetCursor() const { return m_nCursor; }
+  int GetCursorBar() override { return m_nCursor; }
+  // Moves the cursor (-1 hides it); y is the horizontal line's height (-1: at the price).
+  void SetCursor(int index, int y);
+  // Where the cross-hair stands now (for the repaint of its strips); x -1 for none.
+  POINT GetCrossHair() const { return m_crossHair; }
+  void DrawCursorLines(CDC* dc);
+  // Paints again what the last cursor move changed (the lines, their tags, the legends), each
+  // strip clipped, as the page view does for the strips it was told of.
+  void RepaintCursor(CDC* dc);
+  // Paints again what the last change told the host to repaint (the strips, or the plots after a
+  // push that kept the scales, or the whole page).
+  void RepaintDirty(CDC* dc) { RepaintCursor(dc); }
+  const std::vector<RECT>& GetCursorStrips() const { return m_dirty; }
+  // Draws the title tabs into the price figure's strip; the x where they end.
+  virtual int DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x);
+  CString GetTitleText() const;
+  // Mode 0 "MMDDHHMM", 1 the tip text, 2 the axis label.
+  CString GetTimeText(int index, int mode) const;
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
+  int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
+  int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
+  int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
+  // The time-axis zoom: step 0 re-applies it.
+  void StepZoom(int step);
+  // The tip lines of the cursor point (time, price, change, average, volume).
+  CStringArray& GetTipLines() { return m_tipLines; }
+
+  // ---- title, menus, commands, export
+  int GetContextMenuId(UINT flags, int x, int y) override;
+  int OnCommand(UINT id, INT_PTR extra = 0);
+  int ForwardToChildren(WPARAM wParam, LPARAM lParam) override;
+  int Export(CString path, int kind, CWnd* window) override;
+  // The text of the export (kind 0 or another); FALSE without a stock.
+  BOOL BuildExportText(int kind, CString& text) const;
+  // Multi-day mode with n previous days (0: one day).
+  void SetPrevDays(int n);
+  int GetPrevDays() const { return m_nPrevDays; }
+
+  void Draw(CDC* dc, const RECT* clip) override;
+
+ protected:
+  void CreateFigures();
+  virtual void RebuildForStock();
+  virtual void FeedFigures(int start);
+  void FeedVolumeFigure(int start);
+  // The tabs of the title line: texts and colours.
+  struct TitleTab {
+    CString text;
+    COLORREF colour;
+  };
+  virtual void BuildTitleTabs(std::vector<TitleTab>& tabs) const;
+  int DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, const std::vector<TitleTab>& tabs);
+  void FeedSubFigures(int start);
+  void Relayout();
+  void RepaintPage();
+  // After a push that kept every scale: the legends and the plots' columns of the points from
+  // `first` on.
+  void RepaintPlots(int first);
+  void InvalidateDirty();
+  void RepaintCursorStrips(POINT before, POINT after);
+  void AddCursorStrips(POINT at, std::vector<RECT>& out) const;
+  // The boxes of the cursor's time tag (under the lowest plot) and value tag (left scale band).
+  RECT TimeTagRect(int x, int width) const;
+  RECT ValueTagRect(int y) const;
+  void ShowCursorTip();
+  virtual int TakeRealtimePush(const BYTE* data, int received);
+  int PointTimeOfDay(int index, int* month, int* day) const;
+  CTrendFigure* FigureAt(int x, int y) const;
+  void SetKindAndLayout(int kind, BOOL request);
+
+  CTrendSeries m_series;
+  TrendStockContext m_stock;
+  TrendDayRecord m_currentDay;
+  CDrawTStockTrend* m_pPrice = nullptr;
+  CDrawTVolume* m_pVolume = nullptr;
+  CDrawTVolumeRatio* m_pRatio = nullptr;
+  CDrawTBuySellForce* m_pForce = nullptr;
+  CDrawTOpenInterest* m_pInterest = nullptr;
+  int m_nSubKind = TREND_SUB_VOLUME;
+  int m_nSavedKind = TREND_SUB_VOLUME;
+  int m_nPointsPerDay = 241;
+  int m_nVolumeUnit = 100;
+  int m_nPriceUnit = 1000;
+  int m_nDecimals = 2;
+  int m_nCursor = -1;
+  int m_nCursorY = -1;
+  int m_nZoomLevel = -1;
+  int m_nPrevDays = 0;
+  double m_dAxisScale = 0;
+  BYTE m_byAxisMode = 0;
+  POINT m_crossHair{-1, -1};
+  CStringArray m_tipLines;
+  std::vector<RECT> m_dirty;
+  CQvDrawObj m_strip;  // stands for one strip when the host is told what to repaint
+  CString m_strTitle;
+  BOOL m_bRequested = FALSE;
+  int m_nHistoryDate = 0;
+};
+
+// Registers the page with the chart host's page table (view kind 3).
+void RegisterStockTrendPage();

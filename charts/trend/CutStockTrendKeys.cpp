@@ -1,0 +1,529 @@
+// The stock intraday page's cursor, keys and mouse, time texts, title tabs, page commands and
+// text export.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "charts/trend/CutStockTrend.h"
+#include "charts/trend/DrawTSubFigures.h"
+#include "charts/trend/DrawTVolume.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/QvViewObj.h"
+#include "market/MarketTable.h"
+#include "market/Records.h"
+#include "mfc/File.h"
+#include "mfc/GdiObject.h"
+#include "mfc/Time.h"
+
+namespace {
+
+BOOL KeyHeld(int key) { return ::GetKeyState(key) < 0; }
+
+// Half the widest time tag under the cursor.
+constexpr int kTagHalfWidth = 60;
+
+CString PriceText(int value, int unit, int decimals) {
+  CString text;
+  text.Format("%.*f", decimals, (double)value / std::max(1, unit));
+  return text;
+}
+
+// The sub-figure the End key (forward) or Home key (backward) goes to.
+int StepSubKind(int kind, BOOL forward, BOOL futures) {
+  if (forward) {
+    switch (kind) {
+      case TREND_SUB_VOLUME: return futures ? TREND_SUB_OPEN_INTEREST : TREND_SUB_BUY_SELL;
+      case TREND_SUB_OPEN_INTEREST: return TREND_SUB_BUY_SELL;
+      case TREND_SUB_BUY_SELL: return TREND_SUB_VOLUME_RATIO;
+      default: return TREND_SUB_VOLUME;
+    }
+  }
+  switch (kind) {
+    case TREND_SUB_VOLUME: return TREND_SUB_VOLUME_RATIO;
+    case TREND_SUB_BUY_SELL: return futures ? TREND_SUB_OPEN_INTEREST : TREND_SUB_VOLUME;
+    case TREND_SUB_OPEN_INTEREST: return TREND_SUB_VOLUME;
+    default: return TREND_SUB_BUY_SELL;
+  }
+}
+
+}  // namespace
+
+// ---- time texts
+
+CString CCutStockTrend::GetTimeText(int index, int mode) const {
+  CString text;
+  if (index < 0 || !m_pStock) return text;
+  const WORD market = m_pStock->m_code.wMarketType;
+  int minute = index;
+  if (TestStyle(TrendStyleTick)) {
+    if (mode == 2) {
+      text.Format("%i", index);
+      return text;
+    }
+    if (index >= m_series.Count()) return text;
+    minute = (int)m_series.Points()[index].InfoGroup;
+  }
+  CTime t;
+  if (!TradingMinuteToTime(t, market, minute, FALSE)) return text;
+  int month = t.GetMonth(), day = t.GetDay();
+  if (m_currentDay.head.Date > 19900101 && TestStyle(TrendStyleHistoryDay | TrendStyleEmbedded)) {
+    month = m_currentDay.head.Date / 100 % 100;
+    day = m_currentDay.head.Date % 100;
+  }
+  if (mode == 0)
+    text.Format("%02d%02d%02d%02d", month, day, t.GetHour(), t.GetMinute());
+  else if (mode == 1 && TestStyle(TrendStyleTick))
+    text.Format("%02d/%02d-%02d:%02d", month, day, t.GetHour(), t.GetMinute());
+  else
+    text.Format("%02d:%02d", t.GetHour(), t.GetMinute());
+  return text;
+}
+
+// ---- cursor
+
+void CCutStockTrend::SetCursor(int index, int y) {
+  if (TestStyle(TrendStyleEmbedded | TrendStyleHistoryDay) && index >= 0 && !m_pHost) return;
+  const POINT before = m_crossHair;
+  const int count = m_series.Count();
+  if (index >= count) index = count - 1;
+  m_nCursor = index;
+  m_nCursorY = y;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCursorPoint(index);
+  if (index < 0) {
+    m_crossHair = POINT{-1, -1};
+    m_tipLines.RemoveAll();
+  } else {
+    const int x = m_pPrice->PointX(index);
+    int lineY = y;
+    if (lineY < 0) lineY = m_pPrice->ValueY(m_series.Points()[index].Value);
+    const RECT top = m_pPrice->GetPlot(), bottom = GetLowerFigure()->GetPlot();
+    m_crossHair = POINT{x, std::clamp(lineY, (int)top.top, (int)bottom.bottom - 1)};
+    ShowCursorTip();
+  }
+  RepaintCursorStrips(before, m_crossHair);
+}
+
+void CCutStockTrend::AddCursorStrips(POINT at, std::vector<RECT>& out) const {
+  if (at.x < 0) return;
+  const RECT top = m_pPrice->GetPlot();
+  CTrendFigure* lower = GetLowerFigure();
+  RECT lowerArea, priceArea;
+  lower->GetArea(&lowerArea);
+  m_pPrice->GetArea(&priceArea);
+  const RECT bottom = lower->GetPlot();
+  out.push_back(RECT{at.x, top.top, at.x + 1, bottom.bottom});
+  // The time tag under the lowest plot (at its widest) and the value tag.
+  out.push_back(TimeTagRect(at.x, 2 * kTagHalfWidth));
+  if (at.y >= 0) {
+    out.push_back(RECT{top.left, at.y, top.right, at.y + 1});
+    out.push_back(ValueTagRect(at.y));
+  }
+}
+
+void CCutStockTrend::RepaintCursorStrips(POINT before, POINT after) {
+  m_dirty.clear();
+  AddCursorStrips(before, m_dirty);
+  AddCursorStrips(after, m_dirty);
+  // The legends show the cursor minute's values.
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (m_figures[i] && m_figures[i]->IsShown()) {
+      RECT area;
+      m_figures[i]->GetArea(&area);
+      m_dirty.push_back(RECT{area.left, area.top, area.right, area.top + TREND_TITLE_HEIGHT});
+    }
+  // The page view paints the figures again into its buffer with the lines over them, so any
+  // number of moves leaves exactly the picture of the last one.
+  InvalidateDirty();
+}
+
+void CCutStockTrend::RepaintCursor(CDC* dc) {
+  if (!dc || m_dirty.empty()) return;
+  // One pass clipped to all the strips together. (The layer rasterises a line cut by a clip
+  // rectangle from the cut point, one pixel off the line drawn whole; a region clips pixel by
+  // pixel, so the strips come out exactly as a whole repaint.)
+  CRgn strips, one;
+  strips.CreateRectRgn(0, 0, 0, 0);
+  one.CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : m_dirty) {
+    one.SetRectRgn(&r);
+    strips.CombineRgn(&strips, &one, RGN_OR);
+  }
+  dc->SaveDC();
+  dc->SelectClipRgn(&strips, RGN_AND);
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+    if (!f || !f->IsShown()) continue;
+    RECT area;
+    f->GetArea(&area);
+    if (dc->RectVisible(&area)) f->Draw(dc, nullptr);
+  }
+  DrawCursorLines(dc);
+  dc->RestoreDC(-1);
+}
+
+void CCutStockTrend::ShowCursorTip() {
+  m_tipLines.RemoveAll();
+  if (m_nCursor < 0 || m_nCursor >= m_series.Count() || !m_pStock) return;
+  const int p = m_stock.prevClose;
+  const int price = m_series.Points()[m_nCursor].Value;
+  CString line = GetTimeText(m_nCursor, 1);
+  m_tipLines.Add(line);
+  m_tipLines.Add(PriceText(price, m_nPriceUnit, m_nDecimals));
+  line.Format("%+.*f", m_nDecimals, price > 0 ? (double)(price - p) / m_nPriceUnit : 0.0);
+  m_tipLines.Add(line);
+  if (!IsForexMarket(m_stock.market)) m_tipLines.Add(PriceText(m_series.Averages()[m_nCursor], m_nPriceUnit, m_nDecimals));
+  line.Format("%d", m_series.Volumes()[m_nCursor] / std::max(1, m_nVolumeUnit));
+  m_tipLines.Add(line);
+}
+
+RECT CCutStockTrend::TimeTagRect(int x, int width) const {
+  CTrendFigure* lower = GetLowerFigure();
+  RECT area;
+  lower->GetArea(&area);
+  const RECT bottom = lower->GetPlot();
+  RECT tag{x - width / 2, bottom.bottom + 1, x - width / 2 + width, area.bottom};
+  if (tag.left < bottom.left) ::OffsetRect(&tag, bottom.left - tag.left, 0);
+  if (tag.right > bottom.right) ::OffsetRect(&tag, bottom.right - tag.right, 0);
+  return tag;
+}
+
+RECT CCutStockTrend::ValueTagRect(int y) const {
+  RECT area;
+  m_pPrice->GetArea(&area);
+  return RECT{area.left, y - 8, m_pPrice->GetPlot().left - 1, y + 8};
+}
+
+void CCutStockTrend::DrawCursorLines(CDC* dc) {
+  if (!dc || m_nCursor < 0 || m_crossHair.x < 0) return;
+  const RECT top = m_pPrice->GetPlot(), bottom = GetLowerFigure()->GetPlot();
+  ColorSetting* entry = PainterColor(55);
+  CPen pen(PS_SOLID, 1, entry ? entry->color : RGB(128, 128, 128));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(m_crossHair.x, top.top + 1);
+  dc->LineTo(m_crossHair.x, bottom.bottom);
+  if (m_crossHair.y >= 0) {
+    dc->MoveTo(top.left + 1, m_crossHair.y);
+    dc->LineTo(top.right, m_crossHair.y);
+  }
+  dc->SelectObject(old);
+  // The time tag under the lowest figure and the value tag in the left scale band.
+  CTrendFigure* lower = GetLowerFigure();
+  RECT lowerArea;
+  lower->GetArea(&lowerArea);
+  const CString time = GetTimeText(m_nCursor, 1);
+  const COLORREF fill = RGB(10, 36, 106);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(255, 255, 255));
+  const int w = std::min(dc->GetTextExtent(time).cx + 8, 2 * kTagHalfWidth);
+  // Each tag stays inside its box: a cursor move repaints the boxes alone.
+  auto drawTag = [&](const RECT& box, const CString& text, UINT align) {
+    if (box.bottom <= box.top || box.right <= box.left) return;
+    dc->SaveDC();
+    dc->IntersectClipRect(&box);
+    dc->FillSolidRect(&box, fill);
+    RECT inner = box;
+    dc->DrawText(text, &inner, align | DT_VCENTER | DT_SINGLELINE);
+    dc->RestoreDC(-1);
+  };
+  drawTag(TimeTagRect(m_crossHair.x, w), time, DT_CENTER);
+  if (m_crossHair.y >= top.top && m_crossHair.y < top.bottom) {
+    const CString value = PriceText((int)std::lround(m_pPrice->ValueAtY(m_crossHair.y)), m_nPriceUnit, m_nDecimals);
+    drawTag(ValueTagRect(m_crossHair.y), value, DT_RIGHT);
+  }
+}
+
+void CCutStockTrend::Draw(CDC* dc, const RECT*) { DrawCursorLines(dc); }
+
+CTrendFigure* CCutStockTrend::FigureAt(int x, int y) const {
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+    if (!f || !f->IsShown()) continue;
+    RECT r;
+    f->GetArea(&r);
+    if (::PtInRect(&r, POINT{x, y})) return f;
+  }
+  return nullptr;
+}
+
+int CCutStockTrend::OnMouseMove(UINT, int x, int y, CWnd*) {
+  if (m_nCursor < 0) return 0;
+  CTrendFigure* f = FigureAt(x, y);
+  if (!f) return 0;
+  const RECT plot = f->GetPlot();
+  if (y < plot.top || y >= plot.bottom) return 0;
+  const int index = f->PointAtX(x);
+  if (index < 0) return 0;
+  SetCursor(index, y);
+  return 1;
+}
+
+int CCutStockTrend::OnLButtonDown(UINT, int x, int y, CWnd*) {
+  CTrendFigure* f = FigureAt(x, y);
+  if (!f) return 0;
+  const int index = f->PointAtX(x);
+  if (index < 0 || m_series.Count() == 0) return 0;
+  // A press shows the cursor at the minute, a second one hides it.
+  if (m_nCursor >= 0)
+    SetCursor(-1, -1);
+  else
+    SetCursor(index, y);
+  return 1;
+}
+
+int CCutStockTrend::OnLButtonDblClk(UINT, int, int, CWnd*) {
+  if (m_nSubKind == TREND_SUB_NONE) {
+    m_nSubKind = m_nSavedKind;
+  } else {
+    m_nSavedKind = m_nSubKind;
+    m_nSubKind = TREND_SUB_NONE;
+  }
+  Relayout();
+  return 1;
+}
+
+// ---- keys
+
+void CCutStockTrend::SetKindAndLayout(int kind, BOOL request) { SetSubFigureType(kind, request); }
+
+int CCutStockTrend::OnKeyInput(UINT key, UINT repeat, UINT flags) { return OnKeyDown(key, repeat, flags, m_pHost); }
+
+int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
+  const int count = m_series.Count();
+  const int shownEnd = std::min(count, m_pPrice->GetFirstShown() + m_pPrice->GetShownPoints());
+  const BOOL ctrl = KeyHeld(VK_CONTROL);
+  const WORD market = m_stock.market;
+  const BOOL subKeys = !TestStyle(TrendStyleTick) && (market >> 12) != 8 && (market >> 12) != 5;
+  switch (key) {
+    case VK_ESCAPE:
+      if (m_nCursor < 0) return 0;
+      SetCursor(-1, -1);
+      return 1;
+    case VK_LEFT:
+      if (count == 0) return 1;
+      if (m_nCursor < 0)
+        SetCursor(std::max(0, shownEnd - 1), -1);
+      else
+        SetCursor(std::max(0, m_nCursor - (ctrl ? std::max(1, m_pPrice->GetShownPoints() / 4) : 1)), -1);
+      return 1;
+    case VK_RIGHT:
+      if (count == 0) return 1;
+      if (m_nCursor < 0)
+        SetCursor(std::max(0, shownEnd - 1), -1);
+      else
+        SetCursor(std::min(count - 1, m_nCursor + (ctrl ? std::max(1, m_pPrice->GetShownPoints() / 4) : 1)), -1);
+      return 1;
+    case VK_END:
+    case VK_HOME:
+      if (m_nCursor >= 0) {
+        if (key == VK_END)
+          SetCursor(ctrl ? count - 1 : std::max(0, shownEnd - 1), -1);
+        else
+          SetCursor(ctrl ? 0 : m_pPrice->GetFirstShown(), -1);
+        return 1;
+      }
+      [[fallthrough]];
+    case VK_MULTIPLY:
+    case VK_DIVIDE:
+    case 190:
+    case 191: {
+      if (!subKeys) return 1;
+      const BOOL forward = key == VK_END || key == VK_MULTIPLY || key == 190;
+      const int kind = m_nSubKind == TREND_SUB_NONE ? m_nSavedKind : m_nSubKind;
+      SetKindAndLayout(StepSubKind(kind, forward, (market >> 12) == 4), TRUE);
+      return 1;
+    }
+    case VK_PRIOR:
+    case VK_NEXT: {
+      if (TestStyle(TrendStyleMultiDay | TrendStyleHistoryDay)) return 1;
+      CStockInfo* next = m_pHost && m_pStock ? m_pHost->StepStock(m_pStock, key == VK_NEXT) : nullptr;
+      if (next && SetStockRecord(next) > 0) OnDelayTimer();
+      return 1;
+    }
+    case VK_TAB:
+      // Tab switches between the minutes and one point per trade.
+      if (TestStyle(TrendStyleHistoryDay)) return 1;
+      if (TestStyle(TrendStyleTick))
+        ClearStyleBits(TrendStyleTick);
+      else
+        SetStyleBits(TrendStyleTick);
+      ClearStyleBits(TrendStyleMultiDay);
+      m_nSubKind = TREND_SUB_VOLUME;
+      RebuildForStock();
+      OnDelayTimer();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CCutStockTrend::StepZoom(int step) {
+  const int z = std::max(1, GetMarketTrendConstant(m_pStock));
+  const int n = m_series.Capacity() > 0 ? m_series.Capacity() : m_nPointsPerDay;
+  const int level = m_nZoomLevel < 0 ? 0 : m_nZoomLevel + step;
+  if (level < 0 || level >= (n + z - 1) / z) return;
+  m_nZoomLevel = level;
+  const int shown = std::max(1, std::min(n, n - z * level));
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) {
+      if (f->GetCapacity() != n) f->SetCapacity(n);
+      f->SetShownPoints(0, shown);
+    }
+}
+
+// ---- title tabs
+
+CString CCutStockTrend::GetTitleText() const {
+  if (!m_pStock) return CString();
+  CString text;
+  text.Format("%s %s", (LPCSTR)m_pStock->GetName(), (LPCSTR)m_pStock->GetCode());
+  return text;
+}
+
+void CCutStockTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
+  ColorSetting* back = PainterColor(4);
+  tabs.push_back({GetTitleText(), back ? back->GetInvertedColor() : RGB(255, 255, 255)});
+  CString mode = "分时";
+  if (TestStyle(TrendStyleMultiDay)) mode.Format("最近%d日分时", m_nPrevDays + 1);
+  if (TestStyle(TrendStyleTick)) mode = "TICK图";
+  tabs.push_back({mode, TrendColour(30, RGB(255, 255, 255))});
+  if (!IsForexMarket(m_stock.market)) {
+    tabs.push_back({"均线", TrendColour(32, RGB(255, 255, 84))});
+    tabs.push_back({"成交量", TrendColour(25, RGB(204, 204, 0))});
+  } else {
+    tabs.push_back({"跳动量", TrendColour(25, RGB(204, 204, 0))});
+  }
+  if (m_nSubKind == TREND_SUB_BUY_SELL) tabs.push_back({"买卖力道", TrendColour(27, RGB(204, 204, 0))});
+  if (m_nSubKind == TREND_SUB_VOLUME_RATIO) tabs.push_back({"量比指标", TrendColour(26, RGB(204, 204, 0))});
+  if (m_nSubKind == TREND_SUB_OPEN_INTEREST) tabs.push_back({"总持指标", TrendColour(25, RGB(204, 204, 0))});
+}
+
+int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
+  if (!dc || !figure || !m_pStock) return x;
+  std::vector<TitleTab> tabs;
+  BuildTitleTabs(tabs);
+  return DrawTabsAndValues(dc, figure, x, tabs);
+}
+
+int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, const std::vector<TitleTab>& tabs) {
+  RECT area;
+  figure->GetArea(&area);
+  dc->SetBkMode(TRANSPARENT);
+  for (const TitleTab& tab : tabs) {
+    dc->SetTextColor(tab.colour);
+    dc->TextOut(x, area.top + 3, tab.text, tab.text.GetLength());
+    x += dc->GetTextExtent(tab.text).cx + 8;
+  }
+  // The values of the cursor minute (the last minute without a cursor).
+  const int count = m_series.Count();
+  const int at = m_nCursor >= 0 && m_nCursor < count ? m_nCursor : count - 1;
+  if (at >= 0) {
+    const int price = m_series.Points()[at].Value, p = m_stock.prevClose;
+    const COLORREF k = price > p ? TrendColour(9, RGB(255, 60, 60)) : price < p ? TrendColour(10, RGB(0, 230, 0))
+                                                                               : TrendColour(11, RGB(255, 255, 255));
+    CString values;
+    values.Format("%s 价:%s", (LPCSTR)GetTimeText(at, 1), (LPCSTR)PriceText(price, m_nPriceUnit, m_nDecimals));
+    if (figure->GetAverage() && !IsExchangeIndexType(m_stock.market)) {
+      values += " 均:";
+      values += PriceText(figure->GetAverage()[at], m_nPriceUnit, m_nDecimals);
+    }
+    if (p > 0) {
+      CString change;
+      change.Format(" %+.*f %+.2f%%", m_nDecimals, (double)(price - p) / m_nPriceUnit, (price - p) * 100.0 / p);
+      values += change;
+    }
+    dc->SetTextColor(k);
+    dc->TextOut(x, area.top + 3, values, values.GetLength());
+    x += dc->GetTextExtent(values).cx;
+  }
+  return x;
+}
+
+// ---- menus and commands
+
+int CCutStockTrend::GetContextMenuId(UINT, int, int) {
+  if (TestStyle(TrendStyleNoMenu | TrendStyleEmbedded)) return -1;
+  return 24300;
+}
+
+int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
+  switch (id) {
+    case 28403: SetSubFigureType(TREND_SUB_VOLUME, TRUE); return 1;
+    case 28404: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
+    case 28405: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
+    case 28406: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
+    case 29881:
+      if (extra == (INT_PTR)id) return m_byAxisMode == TREND_AXIS_TEN_PERCENT;
+      CDrawTStockTrend::SwitchAxisMode(&m_dAxisScale, &m_byAxisMode, extra ? (int)extra : 2);
+      if (m_byAxisMode == TREND_AXIS_PRICE) m_dAxisScale = m_pPrice->GetStep();
+      RepaintPage();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
+  const UINT id = (UINT)wParam;
+  if (id == 29858 || (id >= 29937 && id <= 29947)) {
+    // The several-days page is not built: the page stays on its one day.
+    ClearStyleBits(TrendStyleMultiDay);
+    m_nPrevDays = 0;
+    return 1;
+  }
+  if (lParam == 0 && wParam) return OnCommand(id, 0);
+  return 0;
+}
+
+// ---- export
+
+BOOL CCutStockTrend::BuildExportText(int kind, CString& text) const {
+  if (!m_pStock) return FALSE;
+  text.Format(kind != 0 ? "股票名称:\t%s\t股票代码:\t%s\r\n\r\n" : "股票名称:%s\t股票代码:%s\r\n\r\n",
+              (LPCSTR)m_pStock->GetName(), (LPCSTR)m_pStock->GetCode());
+  text += "时间\t最新价\t涨跌幅\t均价\t量\t\r\n";
+  const int p = m_stock.prevClose;
+  const int volumeUnit = IsExchangeIndexType(m_stock.market) ? 1 : std::max(1, m_nVolumeUnit);
+  // Numbers keep their minus sign: a fall must read as one.
+  auto clean = [](CString value) {
+    value.TrimLeft(" +");
+    return value;
+  };
+  for (int i = 0; i < m_series.Count(); ++i) {
+    const int price = m_series.Points()[i].Value;
+    CString change;
+    change.Format("%.*f", m_nDecimals, price > 0 ? (double)(price - p) / m_nPriceUnit : 0.0);
+    CString volume;
+    volume.Format("%d", m_series.Volumes()[i] / volumeUnit);
+    CString line;
+    line.Format("%s\t%s\t%s\t%s\t%s\t\r\n", (LPCSTR)GetTimeText(i, 0),
+                (LPCSTR)clean(PriceText(price, m_nPriceUnit, m_nDecimals)), (LPCSTR)clean(change),
+                (LPCSTR)clean(PriceText(m_series.Averages()[i], m_nPriceUnit, m_nDecimals)), (LPCSTR)clean(volume));
+    text += line;
+  }
+  return TRUE;
+}
+
+int CCutStockTrend::Export(CString path, int kind, CWnd* window) {
+  if (kind == 2) return CCutBase::Export(path, kind, window);
+  CString text;
+  CFile file;
+  if (!BuildExportText(kind, text) || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    AfxMessageBox("保存失败");
+    return -1;
+  }
+  file.Write((LPCSTR)text, (UINT)text.GetLength());
+  file.Close();
+  return 1;
+}
+
+// ---- day modes
+
+void CCutStockTrend::SetHistoryDay(int dayOffset) {
+  SetStyleBits(TrendStyleHistoryDay);
+  m_nHistoryDate = dayOffset <= 0 ? -(1 - dayOffset) : dayOffset;
+  m_currentDay.head.Date = m_nHistoryDate;
+  if (m_pPrice) m_pPrice->SetDisplayName("[历史分时走势]");
+}
+
+void CCutStockTrend::SetPrevDays(int n) { m_nPrevDays = std::clamp(n, 0, 9); }

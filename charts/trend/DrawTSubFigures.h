@@ -1,0 +1,68 @@
+#pragma once
+// The switchable sub-figures under the volume figure: buy/sell force (two lines and their
+// difference as bars), volume ratio and open interest. Their ranges only widen until an empty
+// block arrives.
+#include <vector>
+
+#include "charts/trend/TrendFigure.h"
+
+class CTrendSubFigure : public CTrendFigure {
+ public:
+  explicit CTrendSubFigure(LPCSTR name) : CTrendFigure(name) {}
+  int GetCount() const { return m_nCount; }
+  double GetMaximum() const { return m_dTop; }
+  double GetMinimum() const { return m_dBottom; }
+  // The legend line's values at the cursor (the last point without one).
+  virtual CString GetLegendText() const = 0;
+
+ protected:
+  // Widens the range over [start, count) of the series; TRUE when it changed.
+  BOOL Widen(const int* const* series, int n, int start);
+  void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const override;
+  void DrawTitleLine(CDC* dc) override;
+  int LegendPoint() const { return m_nCursor >= 0 && m_nCursor < m_nCount ? m_nCursor : m_nCount - 1; }
+  int m_nCount = 0;
+  int m_nUnit = 1;
+  int m_nDecimals = 0;
+};
+
+class CDrawTBuySellForce : public CTrendSubFigure {
+ public:
+  CDrawTBuySellForce();
+  void SetData(const TrendFigureData& data);
+  void SetValueFormat(int unit, int decimals) {
+    m_nUnit = unit > 0 ? unit : 1;
+    m_nDecimals = decimals;
+  }
+  CString GetLegendText() const override;
+
+ protected:
+  void DrawContent(CDC* dc) override;
+  const int* m_pBuy = nullptr;
+  const int* m_pSell = nullptr;
+  std::vector<int> m_differences;
+};
+
+class CDrawTVolumeRatio : public CTrendSubFigure {
+ public:
+  CDrawTVolumeRatio();
+  void SetData(const TrendFigureData& data);
+  CString GetLegendText() const override;
+
+ protected:
+  void DrawContent(CDC* dc) override;
+  void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const override;
+  const int* m_pRatios = nullptr;
+};
+
+class CDrawTOpenInterest : public CTrendSubFigure {
+ public:
+  CDrawTOpenInterest();
+  void SetCapacity(int n) override;
+  void SetData(const TrendFigureData& data);
+  CString GetLegendText() const override;
+
+ protected:
+  void DrawContent(CDC* dc) override;
+  std::vector<int> m_interest;  // own copy of the series
+};

@@ -1,0 +1,265 @@
+#include "charts/trend/TrendFigure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "charts/trend/CutStockTrend.h"
+#include "chartbase/ChartPainter.h"
+#include "chartbase/PublicData.h"
+#include "mfc/GdiObject.h"
+
+COLORREF TrendColour(int id, COLORREF fallback) {
+  ColorSetting* e = PainterColor(id);
+  return e ? e->color : fallback;
+}
+
+CTrendFigure::CTrendFigure(LPCSTR name) {
+  SetDisplayName(name);
+  SetStyleBits(1);
+}
+
+void CTrendFigure::SetCapacity(int n) {
+  m_nCapacity = std::max(0, n);
+  m_nFirst = 0;
+  m_nShown = m_nCapacity;
+}
+
+void CTrendFigure::SetShownPoints(int first, int count) {
+  m_nFirst = std::clamp(first, 0, std::max(0, m_nCapacity - 1));
+  m_nShown = std::clamp(count, 1, std::max(1, m_nCapacity - m_nFirst));
+}
+
+int CTrendFigure::SetArea(RECT rect) { return MoveTo(&rect, nullptr); }
+
+int CTrendFigure::MoveTo(const RECT* rect, CMoveNotifyTarget* notify) {
+  const int moved = CQvDrawObj::MoveTo(rect, notify);
+  Layout();
+  return moved;
+}
+
+void CTrendFigure::SetTimeAxis(BOOL on) {
+  if (m_bTimeAxis == on) return;
+  m_bTimeAxis = on;
+  Layout();
+}
+
+void CTrendFigure::Layout() {
+  RECT area;
+  GetArea(&area);
+  m_rcPlotArea = RECT{area.left + TREND_SCALE_WIDTH, area.top + TREND_TITLE_HEIGHT, area.right - TREND_SCALE_WIDTH,
+                      area.bottom - (m_bTimeAxis ? TREND_AXIS_HEIGHT : 0)};
+  if (m_rcPlotArea.right < m_rcPlotArea.left) m_rcPlotArea.right = m_rcPlotArea.left;
+  if (m_rcPlotArea.bottom < m_rcPlotArea.top) m_rcPlotArea.bottom = m_rcPlotArea.top;
+  int rows = (m_rcPlotArea.bottom - m_rcPlotArea.top) / TREND_ROW_HEIGHT;
+  if (EvenRows() && rows % 2) rows -= 1;
+  m_nValueRows = std::max(0, rows);
+  OnRowsChanged();
+}
+
+int CTrendFigure::PointX(int index) const {
+  if (index < m_nFirst || index >= m_nFirst + m_nShown || m_nShown <= 0) return -1;
+  const int width = m_rcPlotArea.right - m_rcPlotArea.left - 1;
+  if (m_nShown == 1) return m_rcPlotArea.left;
+  return m_rcPlotArea.left + (int)((long long)(index - m_nFirst) * width / (m_nShown - 1));
+}
+
+int CTrendFigure::PointAtX(int x) const {
+  if (x < m_rcPlotArea.left || x >= m_rcPlotArea.right || m_nShown <= 0) return -1;
+  const int width = m_rcPlotArea.right - m_rcPlotArea.left - 1;
+  if (width <= 0 || m_nShown == 1) return m_nFirst;
+  const int i = (int)(((long long)(x - m_rcPlotArea.left) * (m_nShown - 1) + width / 2) / width);
+  return m_nFirst + std::clamp(i, 0, m_nShown - 1);
+}
+
+int CTrendFigure::ValueY(double value) const {
+  const int h = m_rcPlotArea.bottom - m_rcPlotArea.top;
+  if (m_dTop <= m_dBottom) return m_rcPlotArea.bottom - 1;
+  const double y = (value - m_dBottom) * h / (m_dTop - m_dBottom);
+  return m_rcPlotArea.bottom - 1 - (int)std::clamp(y, -1.0, (double)h);
+}
+
+double CTrendFigure::ValueAtY(int y) const {
+  const int h = m_rcPlotArea.bottom - m_rcPlotArea.top;
+  if (h <= 0) return m_dBottom;
+  return m_dBottom + (double)(m_rcPlotArea.bottom - 1 - y) * (m_dTop - m_dBottom) / h;
+}
+
+CFont* CTrendFigure::LabelFont() const {
+  CPublicData* settings = GetPublicData();
+  CFontItem* item = settings->GetFontItem(2003);
+  if (!item) item = settings->GetFontMember(2003);
+  return item ? item->font : nullptr;
+}
+
+void CTrendFigure::ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const {
+  left.Format("%.0f", value);
+  right.Empty();
+  colour = TrendColour(25, RGB(204, 204, 0));
+}
+
+void CTrendFigure::DrawGrid(CDC* dc) {
+  const RECT& p = m_rcPlotArea;
+  const int rows = m_nValueRows + 2 * SpareRows();
+  CPen grid(PS_DOT, 1, TrendColour(19, RGB(128, 0, 0)));
+  CPen middle(PS_SOLID, 1, TrendColour(31, RGB(128, 0, 0)));
+  CPen* old = dc->SelectObject(&grid);
+  dc->SetBkMode(TRANSPARENT);
+  if (rows > 0) {
+    for (int k = 1; k < rows; ++k) {
+      const int y = p.bottom - 1 - (int)((long long)(p.bottom - p.top) * k / rows);
+      const BOOL centre = SpareRows() && k == rows / 2;
+      dc->SelectObject(centre ? &middle : &grid);
+      dc->MoveTo(p.left, y);
+      dc->LineTo(p.right, y);
+    }
+  }
+  // The half hours of the day.
+  dc->SelectObject(&grid);
+  const int step = m_pPage ? m_pPage->GetAxisStep() : 30;
+  for (int i = m_nFirst + step; step > 0 && i < m_nFirst + m_nShown - 1; i += step) {
+    const int x = PointX(i);
+    if (x <= p.left) continue;
+    dc->MoveTo(x, p.top);
+    dc->LineTo(x, p.bottom);
+  }
+  CPen frame(PS_SOLID, 1, TrendColour(21, RGB(128, 0, 0)));
+  dc->SelectObject(&frame);
+  RECT area;
+  GetArea(&area);
+  dc->MoveTo(p.left - 1, area.top);
+  dc->LineTo(p.left - 1, p.bottom);
+  dc->LineTo(p.right, p.bottom);
+  dc->LineTo(p.right, area.top - 1);
+  dc->MoveTo(area.left, area.top);
+  dc->LineTo(area.right, area.top);
+  dc->SelectObject(old);
+  // Scale labels on the grid lines, clear of the title strip.
+  CFont* font = LabelFont();
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  const int textHeight = dc->GetTextExtent("0", 1).cy;
+  int lastY = 1 << 30;
+  const RECT leftBand{area.left, area.top, p.left, area.bottom}, rightBand{p.right, area.top, area.right, area.bottom};
+  const BOOL labelsShown = dc->RectVisible(&leftBand) || dc->RectVisible(&rightBand);
+  for (int k = 0; labelsShown && rows > 0 && k <= rows; ++k) {
+    const int y = p.bottom - 1 - (int)((long long)(p.bottom - p.top) * k / rows);
+    if (y - textHeight / 2 < p.top - 2 || lastY - y < textHeight) continue;
+    if (k == 0 && rows > 2 && SpareRows()) continue;
+    const double value = m_dBottom + (m_dTop - m_dBottom) * k / rows;
+    CString left, right;
+    COLORREF colour;
+    ScaleTexts(value, left, right, colour);
+    dc->SetTextColor(colour);
+    // Labels outside what is being painted again are not laid out at all.
+    // (Glyphs may reach past their box: the whole row of the band is tested.)
+    RECT l{area.left, y - textHeight / 2, p.left - 3, y + textHeight / 2 + 1};
+    const RECT leftRow{area.left, l.top - textHeight, p.left, l.bottom + textHeight};
+    if (dc->RectVisible(&leftRow)) dc->DrawText(left, &l, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+    RECT r{p.right + 3, y - textHeight / 2, area.right, y + textHeight / 2 + 1};
+    const RECT rightRow{p.right, r.top - textHeight, area.right, r.bottom + textHeight};
+    if (!right.IsEmpty() && dc->RectVisible(&rightRow)) dc->DrawText(right, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    lastY = y;
+  }
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrendFigure::DrawTimeAxis(CDC* dc) {
+  if (!m_bTimeAxis || !m_pPage) return;
+  const RECT& p = m_rcPlotArea;
+  RECT area;
+  GetArea(&area);
+  CFont* font = LabelFont();
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  dc->SetTextColor(TrendColour(15, RGB(255, 255, 255)));
+  dc->SetBkMode(TRANSPARENT);
+  const RECT axis{area.left, p.bottom, area.right, area.bottom};
+  const int step = std::max(1, m_pPage->GetAxisStep());
+  int lastRight = -100000;
+  if (!dc->RectVisible(&axis)) {
+    if (oldFont) dc->SelectObject(oldFont);
+    return;
+  }
+  for (int i = m_nFirst; i < m_nFirst + m_nShown; i += step) {
+    const CString text = m_pPage->GetTimeText(i, 2);
+    if (text.IsEmpty()) continue;
+    const int width = dc->GetTextExtent(text).cx;
+    int x = PointX(i) - width / 2;
+    x = std::clamp(x, (int)p.left, (int)p.right - width);
+    if (x < lastRight + 6) continue;
+    dc->TextOut(x, p.bottom + 2, text, text.GetLength());
+    lastRight = x + width;
+  }
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrendFigure::DrawValueLine(CDC* dc, const int* values, const MinutePoint* points, int count,
+                                 const ColorSetting* colour, int width) {
+  if ((!values && !points) || count <= 0 || m_dTop <= m_dBottom) return;
+  CPen pen(colour && colour->penStyle >= 0 ? colour->penStyle : PS_SOLID, std::max(width, colour ? colour->penWidth : 1),
+           colour ? colour->color : RGB(255, 255, 255));
+  CPen* old = dc->SelectObject(&pen);
+  const int end = std::min(count, m_nFirst + m_nShown);
+  // Runs of valid values as one polyline each.
+  std::vector<POINT> run;
+  run.reserve((size_t)std::max(0, end - m_nFirst) + 1);
+  auto flush = [&]() {
+    if (run.size() == 1) run.push_back(POINT{run[0].x + 1, run[0].y});
+    if (run.size() > 1) dc->Polyline(run.data(), (int)run.size());
+    run.clear();
+  };
+  for (int i = m_nFirst; i < end; ++i) {
+    const int v = values ? values[i] : points[i].Value;
+    if (v == TREND_INVALID) {
+      flush();
+      continue;
+    }
+    run.push_back(POINT{PointX(i), ValueY(v)});
+  }
+  flush();
+  dc->SelectObject(old);
+}
+
+void CTrendFigure::DrawTitleLine(CDC* dc) {
+  DrawLegendText(dc, m_rcPlotArea.left + 2, GetDisplayName(), TrendColour(8, RGB(255, 255, 0)));
+}
+
+int CTrendFigure::DrawLegendText(CDC* dc, int x, LPCSTR text, COLORREF colour) {
+  RECT area;
+  GetArea(&area);
+  dc->SetTextColor(colour);
+  dc->SetBkMode(TRANSPARENT);
+  const int len = (int)strlen(text);
+  dc->TextOut(x, area.top + 3, text, len);
+  return x + dc->GetTextExtent(text, len).cx;
+}
+
+void CTrendFigure::Draw(CDC* dc, const RECT*) {
+  if (!dc || !IsShown()) return;
+  RECT area;
+  GetArea(&area);
+  dc->FillSolidRect(&area, TrendColour(4, RGB(0, 0, 0)));
+  if (!m_nEnabled || m_nCapacity <= 0) return;
+  DrawGrid(dc);
+  CFont* font = LabelFont();
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  // Lines stay inside the plot.
+  dc->SaveDC();
+  dc->IntersectClipRect(&m_rcPlotArea);
+  DrawContent(dc);
+  dc->RestoreDC(-1);
+  // The title stays in its band: a cursor move repaints the band alone.
+  const RECT title{area.left, area.top, area.right, m_rcPlotArea.top};
+  if (dc->RectVisible(&title)) {
+    dc->SaveDC();
+    dc->IntersectClipRect(&title);
+    DrawTitleLine(dc);
+    dc->RestoreDC(-1);
+  }
+  DrawTimeAxis(dc);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrendFigure::DrawPane(CDC* dc, const RECT&) {
+  Draw(dc, nullptr);
+  if (m_pPage && m_pPage->IsLastPaintedFigure(this)) m_pPage->DrawCursorLines(dc);
+}

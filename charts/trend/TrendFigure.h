@@ -1,0 +1,92 @@
+#pragma once
+// What the intraday figures share: a fixed-capacity minute axis over the plot (one slot per point
+// of the day), value rows, the title strip, the scale bands on both sides and the time axis under
+// the page's lowest figure. The page view paints each figure as one of its panes.
+#include "chartbase/MinuteFigure.h"
+#include "charts/trend/TrendRecords.h"
+#include "pages/PaneDrawing.h"
+
+class CCutStockTrend;
+struct ColorSetting;
+
+// Bands of a figure's area around its plot.
+constexpr int TREND_TITLE_HEIGHT = 20;
+constexpr int TREND_SCALE_WIDTH = 60;
+constexpr int TREND_AXIS_HEIGHT = 18;
+constexpr int TREND_ROW_HEIGHT = 28;
+
+class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
+ public:
+  explicit CTrendFigure(LPCSTR name);
+
+  // The point slots of the axis (241 by default) and the part of them shown.
+  virtual void SetCapacity(int n);
+  int GetCapacity() const { return m_nCapacity; }
+  void SetShownPoints(int first, int count);
+  int GetFirstShown() const { return m_nFirst; }
+  int GetShownPoints() const { return m_nShown; }
+  // Recomputes the plot, the rows (even with evenRows) and the axis from the area.
+  void Layout();
+  int SetArea(RECT rect) override;
+  int MoveTo(const RECT* rect, CMoveNotifyTarget* notify) override;
+  // The page's lowest figure draws the time axis under its plot.
+  void SetTimeAxis(BOOL on);
+  BOOL HasTimeAxis() const { return m_bTimeAxis; }
+  RECT GetPlot() const { return m_rcPlotArea; }
+  int GetRows() const { return m_nValueRows; }
+
+  // x of a point index (-1 outside the shown points) and the point nearest an x (-1 outside the plot).
+  int PointX(int index) const;
+  int PointAtX(int x) const;
+  // y of a value between the figure's bottom and top values.
+  int ValueY(double value) const;
+  double ValueAtY(int y) const;
+  double GetTop() const { return m_dTop; }
+  double GetBottom() const { return m_dBottom; }
+
+  // The page (owner) and the cursor point whose legend the title shows (-1: the last point).
+  void SetPage(CCutStockTrend* page) { m_pPage = page; }
+  CCutStockTrend* GetPage() const { return m_pPage; }
+  void SetCursorPoint(int index) { m_nCursor = index; }
+  int GetCursorPoint() const { return m_nCursor; }
+  void SetEnabled(int on) override { m_nEnabled = on; }
+
+  // Paints the figure: background, grid, frame, scale labels, lines, title.
+  void Draw(CDC* dc, const RECT* clip) override;
+  void DrawPane(CDC* dc, const RECT& area) override;
+
+ protected:
+  // The figure's own part: the value range is set; lines and legend.
+  virtual void DrawContent(CDC* dc) = 0;
+  // The texts of the left and right scale at a grid line's value; right empty for none.
+  virtual void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const;
+  virtual BOOL EvenRows() const { return FALSE; }
+  // After the rows changed with the area: the figure's step follows them.
+  virtual void OnRowsChanged() {}
+  // Grid lines: the spare bands above and below (price figure) or none.
+  virtual int SpareRows() const { return 0; }
+  // The figure's name and, where the figure has them, the values at the cursor point.
+  virtual void DrawTitleLine(CDC* dc);
+  void DrawGrid(CDC* dc);
+  void DrawTimeAxis(CDC* dc);
+  // A line through int32 values (or through the points' values) from the first shown point.
+  void DrawValueLine(CDC* dc, const int* values, const MinutePoint* points, int count, const ColorSetting* colour,
+                     int width = 1);
+  // Legend items left to right in the title strip; the x where they end.
+  int DrawLegendText(CDC* dc, int x, LPCSTR text, COLORREF colour);
+  CFont* LabelFont() const;
+
+  int m_nEnabled = 1;
+  int m_nCapacity = 241;
+  int m_nFirst = 0;
+  int m_nShown = 241;
+  int m_nValueRows = 0;
+  double m_dTop = 0, m_dBottom = 0;
+  RECT m_rcPlotArea{0, 0, 0, 0};
+  BOOL m_bTimeAxis = FALSE;
+  int m_nCursor = -1;
+  CCutStockTrend* m_pPage = nullptr;
+};
+
+// Colour of a settings item by its number; the fallback when the settings lack it.
+COLORREF TrendColour(int id, COLORREF fallback);

@@ -1,0 +1,336 @@
+#include "charts/trend/TrendSeries.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int QuoteOpen(const BYTE* quote) { return quote ? ReadInt32(quote) : 0; }
+
+// Volume of a point from its cumulative (or, for some markets, per-minute) value.
+int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
+  if (v == 0) return 0;
+  const int top = MarketTopNibble(market);
+  if (top == 8) return (int)std::min<DWORD>(v, INT32_MAX);
+  if (top == 2) {
+    if ((market & 0xFFF0) == 0x2300) {
+      const double d = v - cum;
+      cum = v;
+      return (int)d;
+    }
+    cum += v;
+    return (int)std::min<DWORD>(v, INT32_MAX);
+  }
+  if ((anyMarketGrows && top == 1) || v > cum) {
+    const double d = v - cum;
+    if (d < 0) return 0;
+    cum = v;
+    return (int)d;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CTrendSeries::SetCapacity(int n) {
+  if (n == m_nCapacity) return;
+  m_nCount = 0;
+  if (n > 0) m_nCapacity = n;
+  const size_t size = n > 0 ? (size_t)n : 0;
+  m_points.assign(size, MinutePoint{});
+  for (auto* v : {&m_volumes, &m_averages, &m_ratios, &m_buy, &m_sell, &m_interest}) v->assign(size, 0);
+  if (n <= 0) m_nCapacity = 0;
+}
+
+BOOL CTrendSeries::InsertGap(int n, int margin) {
+  if (n <= 0 || m_nCount + margin < m_nCapacity) return FALSE;
+  m_nCapacity += n;
+  m_points.resize((size_t)m_nCapacity, MinutePoint{});
+  for (auto* v : {&m_volumes, &m_averages, &m_ratios, &m_buy, &m_sell, &m_interest}) v->resize((size_t)m_nCapacity, 0);
+  return TRUE;
+}
+
+void CTrendSeries::Clear() {
+  m_nCount = 0;
+  m_dCumVolume = m_dCumAmount = 0;
+  std::fill(m_points.begin(), m_points.end(), MinutePoint{});
+  for (auto* v : {&m_volumes, &m_averages, &m_ratios, &m_buy, &m_sell, &m_interest}) std::fill(v->begin(), v->end(), 0);
+}
+
+int CTrendSeries::RatioAt(int i, const TrendStockContext& stock) const {
+  if (stock.avgVolume == 0 || i < 0) return 0;
+  // The day's volume so far in hands, as the average is kept.
+  const double hands = m_dCumVolume / std::max(1, stock.handSize);
+  const double r = (double)(m_nCapacity - 1) * hands * 100.0 / ((double)(i + 1) * stock.avgVolume);
+  return (int)std::clamp(r, -2147483647.0, 2147483647.0);
+}
+
+int CTrendSeries::Average(int fallback) const {
+  if (m_dCumVolume <= 0) return fallback;
+  return (int)(m_dCumAmount / m_dCumVolume + 0.5);
+}
+
+int CTrendSeries::TakeTrendPoints(const TrendAnswerView& answer, TrendStockContext& stock, int pointsPerDay) {
+  SetCapacity(pointsPerDay);
+  if (m_nCapacity <= 0) return 0;
+  const WORD market = stock.market;
+  const int top = MarketTopNibble(market);
+  if ((top == 4 || market == 0x5900) && answer.quote) stock.prevClose = ReadInt32(answer.quote + 40);
+  const int open = QuoteOpen(answer.quote);
+  m_nCount = std::min(answer.count, m_nCapacity);
+  m_dCumVolume = m_dCumAmount = 0;
+  BOOL averaged = FALSE;
+  for (int i = 0; i < m_nCount; ++i) {
+    const StockTrendPoint pt = answer.points[i];
+    MinutePoint& point = m_points[(size_t)i];
+    point.Flags = 0;
+    const int volume = MinuteVolume(pt.Volume, market, m_dCumVolume, TRUE);
+    m_volumes[(size_t)i] = volume;
+    int price = pt.Price;
+    // A minute without a price copies the one before it (a price of 0 would plunge the line).
+    if (price > 0) {
+      if (stock.prevClose <= 0) stock.prevClose = price;
+      // Before the first trade the minutes show the opening price.
+      if (top == 1 && !averaged && price > 0 && open > 0) price = open;
+      point.Value = price;
+    } else if (i == 0) {
+      point.Value = open > 0 ? open : stock.prevClose;
+    } else {
+      point = m_points[(size_t)i - 1];
+    }
+    m_dCumAmount += (double)volume * point.Value;
+    if (m_dCumVolume > 0 && top != 8) {
+      m_averages[(size_t)i] = Average(0);
+      averaged = TRUE;
+    } else {
+      int fallback = open > 0 ? open : stock.prevClose;
+      if (top == 1 && pt.Price > 0) fallback = point.Value;
+      m_averages[(size_t)i] = fallback;
+    }
+    m_ratios[(size_t)i] = RatioAt(i, stock);
+  }
+  return m_nCount;
+}
+
+int CTrendSeries::TakeBuySell(const TrendValuesView& pairs, int pointsPerDay) {
+  SetCapacity(pointsPerDay);
+  const int n = std::min(pairs.count, m_nCapacity);
+  for (int j = 0; j < n; ++j) {
+    m_buy[(size_t)j] = ReadInt32(pairs.items + 8 * j);
+    m_sell[(size_t)j] = ReadInt32(pairs.items + 8 * j + 4);
+  }
+  m_nCount = std::max(m_nCount, n);
+  return n;
+}
+
+int CTrendSeries::TakeOpenInterest(const TrendValuesView& values, BOOL fillLeadingZeros, int pointsPerDay) {
+  SetCapacity(pointsPerDay);
+  const int n = std::min(values.count, m_nCapacity);
+  int firstNonZero = -1;
+  for (int j = 0; j < n; ++j) {
+    int v = ReadInt32(values.items + 4 * j);
+    if (v != 0 && firstNonZero < 0) firstNonZero = j;
+    if (v == 0 && j > 0) v = m_interest[(size_t)j - 1];
+    m_interest[(size_t)j] = v;
+  }
+  if (fillLeadingZeros && firstNonZero > 0)
+    for (int j = 0; j < firstNonZero; ++j) m_interest[(size_t)j] = m_interest[(size_t)firstNonZero];
+  m_nCount = std::max(m_nCount, n);
+  return n;
+}
+
+int CTrendSeries::TakeDay(const TrendDayView& day, TrendStockContext& stock) {
+  if (m_nCapacity <= 0) return 0;
+  const WORD market = stock.market;
+  const int top = MarketTopNibble(market);
+  const int open = QuoteOpen(day.header.Quote);
+  const int fallback = open > 0 ? open : day.header.PrevClose;
+  Clear();
+  m_nCount = std::min(day.count, m_nCapacity);
+  for (int i = 0; i < m_nCount; ++i) {
+    const DayPoint pt = day.points[i];
+    MinutePoint& point = m_points[(size_t)i];
+    const int volume = MinuteVolume(pt.Volume, market, m_dCumVolume, FALSE);
+    m_volumes[(size_t)i] = volume;
+    if (pt.Price > 0)
+      point.Value = pt.Price;
+    else
+      point.Value = i == 0 ? fallback : m_points[(size_t)i - 1].Value;
+    m_dCumAmount += (double)volume * point.Value;
+    if (stock.leadingIndex)
+      m_averages[(size_t)i] = (int)((pt.Ratio * 0.0001 + 1.0) * day.header.PrevClose);
+    else
+      m_averages[(size_t)i] = top == 8 ? fallback : Average(fallback);
+    m_ratios[(size_t)i] = RatioAt(i, stock);
+  }
+  return m_nCount;
+}
+
+int CTrendSeries::TakeTicks(const TickAnswerView& ticks, TrendStockContext& stock) {
+  if (ticks.count <= 0) return 0;
+  SetCapacity(ticks.count);
+  Clear();
+  const int open = QuoteOpen(ticks.quote);
+  const int fallback = open > 0 ? open : stock.prevClose;
+  DWORD last = 0;
+  m_nCount = ticks.count;
+  for (int i = 0; i < m_nCount; ++i) {
+    TickItem tick;
+    memcpy(&tick, ticks.ticks + i, sizeof tick);
+    MinutePoint& point = m_points[(size_t)i];
+    const int volume = tick.dwVolume > last ? (int)(tick.dwVolume - last) : 0;
+    if (tick.dwVolume > last) last = tick.dwVolume;
+    m_dCumVolume = last;
+    m_volumes[(size_t)i] = volume;
+    if (tick.nPrice > 0)
+      point.Value = tick.nPrice;
+    else
+      point.Value = i == 0 ? fallback : m_points[(size_t)i - 1].Value;
+    point.InfoGroup = (DWORD)tick.nMinute;
+    m_dCumAmount += (double)volume * point.Value;
+    m_averages[(size_t)i] = Average(fallback);
+    m_ratios[(size_t)i] = RatioAt(i, stock);
+  }
+  return m_nCount;
+}
+
+int CTrendSeries::TakeIndexPoints(const IndexTrendView& answer, const TrendStockContext& stock, int pointsPerDay) {
+  SetCapacity(pointsPerDay);
+  Clear();
+  m_nCount = std::min(answer.count, m_nCapacity);
+  for (int i = 0; i < m_nCount; ++i) {
+    const BYTE* item = answer.items + (size_t)answer.itemSize * i;
+    const int value = ReadInt32(item);
+    DWORD v;
+    memcpy(&v, item + 4, 4);
+    int volume = 0;
+    if (v != 0) {
+      volume = v > m_dCumVolume ? (int)std::min<double>(v - m_dCumVolume, INT32_MAX) : 0;
+      m_dCumVolume = std::max<double>(m_dCumVolume, v);
+    }
+    m_volumes[(size_t)i] = volume;
+    MinutePoint& point = m_points[(size_t)i];
+    if (volume > 0 || value > 0)
+      point.Value = value > 0 ? value : (i > 0 ? m_points[(size_t)i - 1].Value : stock.prevClose);
+    else if (i == 0)
+      point.Value = answer.open > 0 ? answer.open : stock.prevClose;
+    else
+      point = m_points[(size_t)i - 1];
+    m_averages[(size_t)i] = point.Value;
+  }
+  return m_nCount;
+}
+
+void CTrendSeries::FillGap(int m, const TrendStockContext& stock) {
+  for (int j = std::max(1, m_nCount); j < m; ++j) {
+    m_points[(size_t)j] = m_points[(size_t)j - 1];
+    m_volumes[(size_t)j] = 0;
+    m_averages[(size_t)j] = m_averages[(size_t)j - 1];
+    m_ratios[(size_t)j] = RatioAt(j, stock);
+    m_buy[(size_t)j] = m_buy[(size_t)j - 1];
+    m_sell[(size_t)j] = m_sell[(size_t)j - 1];
+    m_interest[(size_t)j] = m_interest[(size_t)j - 1];
+  }
+}
+
+int CTrendSeries::ApplyPushedTick(const TickItem& tick, const TrendStockContext& stock) {
+  const int m = tick.nMinute;
+  if (m < 0 || m >= m_nCapacity || m_nCount < 1) return -1;
+  const double before = m_dCumVolume;
+  double delta;
+  if (MarketTopNibble(stock.market) == 5) {
+    delta = tick.dwVolume > before ? tick.dwVolume - before : 0;
+  } else {
+    delta = tick.dwVolume;
+  }
+  const int first = m < m_nCount ? m_nCount - 1 : m_nCount - 1;
+  if (m < m_nCount) {
+    if (tick.nPrice <= 0) return -1;
+    const int at = m_nCount - 1;
+    m_points[(size_t)at].Value = tick.nPrice;
+    m_volumes[(size_t)at] += (int)delta;
+    m_dCumVolume = before + delta;
+    m_dCumAmount += delta * tick.nPrice;
+    m_averages[(size_t)at] = m_dCumVolume > 0 ? Average(0) : (at > 0 ? m_averages[(size_t)at - 1] : stock.prevClose);
+    m_ratios[(size_t)at] = RatioAt(at, stock);
+    return at;
+  }
+  FillGap(m, stock);
+  MinutePoint& point = m_points[(size_t)m];
+  point = m_points[(size_t)m - 1];
+  if (tick.nPrice > 0) point.Value = tick.nPrice;
+  m_volumes[(size_t)m] = (int)delta;
+  m_dCumVolume = before + delta;
+  m_dCumAmount += delta * point.Value;
+  m_averages[(size_t)m] = Average(stock.prevClose);
+  m_ratios[(size_t)m] = RatioAt(m, stock);
+  m_nCount = m + 1;
+  return std::max(0, first);
+}
+
+int CTrendSeries::ApplyRealtime(const RealtimeRecord& r, const TrendStockContext& stock, int minuteOffset) {
+  const int m = r.minute + minuteOffset;
+  if (m < 0 || m >= m_nCapacity || m_nCount < 1) return -1;
+  const WORD market = stock.market;
+  const int top = MarketTopNibble(market);
+  // A record older than what was counted does not take volume back.
+  const double delta = r.volume > m_dCumVolume ? r.volume - m_dCumVolume : 0;
+  auto average = [&](int at) {
+    if (stock.leadingIndex) return (int)((1.0 + r.leadRatio * 0.0001) * stock.prevClose);
+    if (top == 8 || m_dCumVolume <= 0) return stock.prevClose;
+    (void)at;
+    return Average(stock.prevClose);
+  };
+  int at;
+  const int first = m_nCount - 1;
+  if (m < m_nCount) {
+    at = m_nCount - 1;
+    if (r.price <= 0) return -1;
+    m_points[(size_t)at].Value = r.price;
+    m_dCumAmount += r.price * delta;
+    m_dCumVolume += delta;
+    if (top != 8) m_volumes[(size_t)at] += (int)delta;
+  } else {
+    FillGap(m, stock);
+    at = m;
+    m_points[(size_t)m] = m_points[(size_t)m - 1];
+    m_points[(size_t)m].Flags = 0;
+    m_points[(size_t)m].InfoGroup = 0;
+    if (r.price > 0) m_points[(size_t)m].Value = r.price;
+    m_volumes[(size_t)m] = top == 8 ? 1 : (int)delta;
+    m_dCumAmount += (double)m_points[(size_t)m].Value * delta;
+    m_dCumVolume += delta;
+    m_nCount = m + 1;
+  }
+  m_averages[(size_t)at] = average(at);
+  if (top != 4) {
+    m_buy[(size_t)at] = (int)std::min<long long>(r.bidVolume, INT32_MAX);
+    m_sell[(size_t)at] = (int)std::min<long long>(r.askVolume, INT32_MAX);
+  }
+  m_ratios[(size_t)at] = RatioAt(at, stock);
+  if (top == 4 || market == 0x5900)
+    m_interest[(size_t)at] = r.openInterest != 0 || at == 0 ? r.openInterest : m_interest[(size_t)at - 1];
+  return std::max(0, first);
+}
+
+int CTrendSeries::ApplyRealtimeTick(const RealtimeRecord& r, const TrendStockContext& stock) {
+  if (r.volume <= m_dCumVolume && m_nCount > 0) return -1;
+  InsertGap(100, 3);
+  if (m_nCount >= m_nCapacity) return -1;
+  const int at = m_nCount;
+  const int top = MarketTopNibble(stock.market);
+  const double growth = r.volume - m_dCumVolume;
+  MinutePoint& point = m_points[(size_t)at];
+  point = MinutePoint{};
+  point.InfoGroup = (DWORD)r.minute;
+  m_volumes[(size_t)at] = top == 8 ? 0 : (int)growth;
+  point.Value = r.price > 0 || at == 0 ? r.price : m_points[(size_t)at - 1].Value;
+  m_dCumAmount = std::max(0.0, m_dCumAmount + growth * point.Value);
+  m_dCumVolume = r.volume;
+  m_averages[(size_t)at] = Average(stock.prevClose);
+  m_nCount = at + 1;
+  m_ratios[(size_t)at] = RatioAt(at, stock);
+  const int interest = (int)r.openInterestF;
+  m_interest[(size_t)at] = interest != 0 || at == 0 ? interest : m_interest[(size_t)at - 1];
+  return at;
+}
