@@ -460,6 +460,17 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
   return 1;
 }
 
+int CCutTechAnalysis::ShownZoomLevel() const {
+  if (!m_pMainFigure) return -1;
+  const int level = m_pMainFigure->GetZoomLevel();
+  if (level != 0) return level;
+  // Bars fitted into the width step from the table's level of their width: wider is in, narrower out.
+  int near = 1;
+  for (int l = 1; l < KLINE_ZOOM_LEVELS; ++l)
+    if (ZoomBarWidth(l, m_byHostMode == 1) <= m_pMainFigure->GetBarWidth()) near = l;
+  return near;
+}
+
 void CCutTechAnalysis::FitBarsToWidth() {
   // The user's own zoom stays; an opening page (and a new stock or period) fills its width.
   if (m_nZoomLevel >= 0 || !m_pMainFigure || m_byHostMode == 1) return;
@@ -512,11 +523,11 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
       RequestOlderBars();
       return 1;
     case VK_UP:
-      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      if (m_nZoomLevel < 0) m_nZoomLevel = ShownZoomLevel();
       ChangeZoom(+1);
       return 1;
     case VK_DOWN:
-      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      if (m_nZoomLevel < 0) m_nZoomLevel = ShownZoomLevel();
       // Zooming out past the oldest bar asks for older ones.
       if (ChangeZoom(-1) && m_pMainFigure && m_pMainFigure->GetFirstBar() == 0) RequestOlderBars();
       return 1;

@@ -407,6 +407,9 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   void ApplyZoomRecord(int kind, float count, float value);
   // Until the user zooms, fewer bars than the opening width holds are fitted into it.
   void FitBarsToWidth();
+  // The zoom level the keys step from: the page's, else the main figure's (for fitted bars, the
+  // table's level of their width).
+  int ShownZoomLevel() const;
   static constexpr int kOpeningZoomLevel = 6;
 
   int m_nPeriod = KPERIOD_DAY;
