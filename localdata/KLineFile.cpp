@@ -115,6 +115,11 @@ BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
   KLinePeriodBlock block;
   memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
   if (block.wWantCount == 0 || block.wSkipCount != 0) return FALSE;
+  // An asker that merges base bars itself gets them from the base period's file, whatever its
+  // multiplier (a week asks for days, 15 minutes for five-minute bars).
+  WORD option;
+  memcpy(&option, reinterpret_cast<const BYTE*>(request) + offsetof(KLineRequest, wOption), sizeof option);
+  if ((option & KLINE_OPTION_BASE_BARS) && block.wPeriodCode != PERIOD_SECONDS) block.nMultiplier = 1;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
   // Answers never merge and take no ex-rights: the file's records go out as they are, read into
   // one buffer per thread that the next answer reuses.

@@ -35,12 +35,16 @@ static_assert(sizeof(KLinePeriodBlock) == 20);
 struct KLineRequest {
   RequestHead head;
   SHORT nCount;         // 3
-  WORD wZero;
+  WORD wOption;         // KLINE_OPTION_BASE_BARS from the K-line page
   KLinePeriodBlock block;
   int nTail;
 };
 static_assert(sizeof(KLineRequest) == 44);
 static_assert(offsetof(KLineRequest, block) == 20);
+static_assert(offsetof(KLineRequest, wOption) == 18);
+// The asker merges base bars into its period itself: the answer holds base bars, as many as the
+// block's count (already multiplied by the period's multiplier).
+constexpr WORD KLINE_OPTION_BASE_BARS = 0x80;
 
 // Head of the K-line answer: the request head, the bar count, then 32 bytes a bar.
 struct KLineAnswerHead {

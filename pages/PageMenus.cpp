@@ -126,6 +126,11 @@ const MenuEntry kKLineOverlay[] = {
     MAIN_LINE_TYPES, {E, 0, nullptr},
 };
 #undef MAIN_LINE_TYPES
+const MenuEntry kKLineAxis[] = {
+    {P, 0, "坐标"},          {T, 28732, "普通K线"},     {T, 28733, "百分比线"}, {T, 28744, "等比K线"},
+    {T, 28745, "等分K线"},    {T, 28746, "对数K线"},     {T, 28747, "黄金分割K线"}, {T, 28734, "反汇率"},
+    {S, 0, nullptr},         {T, 28736, "坐标翻转"},    {E, 0, nullptr},
+};
 const MenuEntry kKLinePeriod[] = {
     {P, 0, "周期"},           {T, 30013, "分时走势\tF5"}, {S, 0, nullptr},          {T, 30038, "TICK图(&0)"},
     {T, 29844, "1分钟图(&1)"}, {T, 29845, "5分钟图(&5)"},  {T, 29846, "15分钟图(&Q)"}, {T, 29847, "30分钟图(&3)"},
@@ -186,6 +191,7 @@ void RegisterPageMenus() {
   platform::RegisterMenu(IDR_KLINE_INDICATOR_MENU, kKLineIndicator);
   platform::RegisterMenu(IDR_KLINE_MAIN_MENU, kKLineMain);
   platform::RegisterMenu(IDR_KLINE_OVERLAY_MENU, kKLineOverlay);
+  platform::RegisterMenu(IDR_KLINE_AXIS_MENU, kKLineAxis);
   platform::RegisterMenu(IDR_KLINE_PERIOD_MENU, kKLinePeriod);
   platform::RegisterMenu(IDR_KLINE_SERIES_MENU, kKLineSeries);
   platform::RegisterMenu(IDR_KLINE_TABLE_MENU, kKLineTable);

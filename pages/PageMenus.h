@@ -37,6 +37,7 @@ enum : UINT {
   IDR_KLINE_INDICATOR_MENU = 26006,
   IDR_KLINE_MAIN_MENU = 26009,     // the main chart's line types
   IDR_KLINE_OVERLAY_MENU = 26080,  // a stock drawn over the main chart
+  IDR_KLINE_AXIS_MENU = 26010,     // the value axis: its kinds, 反汇率 and the flip
 };
 
 // The flat list of a menu in item order: a popup's own record (command -1, parent -1) is followed

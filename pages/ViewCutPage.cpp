@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "chartbase/ChartPainter.h"
 #include "chartbase/QvDrawObj.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "globals/Messages.h"
@@ -150,8 +151,25 @@ void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT flags) {
 
 void CViewCutPage::OnDraw(CDC* pDC) {
   if (IsTablePage()) return;
-  if (GetSplitMode() != BOX_PAGE && !GetCurrentPane()) return;
+  if (GetSplitMode() != BOX_PAGE && !GetCurrentPane()) {
+    DrawNoDataPage(pDC);
+    return;
+  }
   CQvBaseView::OnDraw(pDC);
+}
+
+void CViewCutPage::DrawNoDataPage(CDC* dc) {
+  // A page whose kind this build does not show yet says so, rather than staying black.
+  CRect client;
+  GetClientRect(&client);
+  ColorSetting* back = PainterColor(4);
+  ColorSetting* text = PainterColor(46);
+  dc->FillSolidRect(&client, back ? back->color : RGB(0, 0, 0));
+  const COLORREF oldColour = dc->SetTextColor(text ? text->color : RGB(192, 192, 192));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  dc->DrawText("无数据", &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
 }
 
 CFrameWnd* CViewCutPage::GetPageFrame() {

@@ -55,6 +55,8 @@ class CViewCutPage : public CQvBaseView,
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnInitialUpdate() override;
   void OnDraw(CDC* pDC) override;
+  // The page of a kind not shown yet: "无数据" on the background.
+  void DrawNoDataPage(CDC* dc);
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
   void AfterPageLoaded(CPtrArray* views) override;
 

@@ -1,9 +1,11 @@
 #include "charts/kline/CutTechAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/FigureActions.h"
@@ -72,6 +74,13 @@ int NextKLinePeriod(int period) {
   return 6;
 }
 
+int PreviousKLinePeriod(int period) {
+  // F8's cycle backwards: 1 minute → multi-period → month → … → 5 minutes → 1 minute.
+  for (int p = 1; p <= 9; ++p)
+    if (NextKLinePeriod(p) == (period >= 1 && period <= 9 ? period : 6)) return p;
+  return 6;
+}
+
 CCutTechAnalysis::CCutTechAnalysis() { InitMembers(); }
 
 CCutTechAnalysis::CCutTechAnalysis(CQvViewObj* host, CStockInfo* stock, int paneCount, int period, BYTE hostMode)
@@ -100,6 +109,7 @@ void CCutTechAnalysis::InitMembers() {
   m_strPeriodName = "日线";
   m_pSource = std::make_unique<CQvDataSource>();
   m_pIndicatorSave = std::make_unique<AllindicatorSave>();
+  m_pStatistics = std::make_unique<KLineStatistics>();
 }
 
 int CCutTechAnalysis::ApplyCombinationText(LPCSTR text) {
@@ -128,7 +138,8 @@ void CCutTechAnalysis::CreateDefaultPanes(int paneCount) {
 
 CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR name, int id, BOOL ownPane) {
   RECT empty{0, 0, 0, 0};
-  auto* figure = new CDrawTechKLine(&empty, name, m_nZoomLevel >= 0 ? m_nZoomLevel : 6);
+  const int level = m_nZoomLevel >= 0 ? m_nZoomLevel : m_pMainFigure ? m_pMainFigure->GetZoomLevel() : kOpeningZoomLevel;
+  auto* figure = new CDrawTechKLine(&empty, name, level);
   // Every figure gets an id of its own; the page's fixed ids name the default figures.
   figure->SetFigureId(id ? id : m_nNextFigureId++);
   figure->SetHost(m_pHost);
@@ -185,6 +196,7 @@ int CCutTechAnalysis::SetStockRecord(CStockInfo* stock) {
   m_bInfoListReceived = FALSE;
   m_infoMarks.clear();
   m_indexDates.clear();
+  m_memos.clear();
   for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
     if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) f->SetCursorBar(-1);
   if (!KeyHeld(VK_SHIFT)) m_nZoomLevel = -1;
@@ -263,6 +275,8 @@ int CCutTechAnalysis::ReloadBars() {
   m_live.multiLength = m_nMultiDays;
   m_tLastBar = 0;
   UpdateLastBarTime();
+  // The stock's memos mark their days (read again with each stock: the memo book may have changed).
+  if (m_pStock) LoadMemoMarks();
   // The user's lines of the stock come back on the main figure.
   if (m_pMainFigure && m_pStock) {
     m_pMainFigure->GetDrawnLines().DestroyAll();
@@ -275,6 +289,7 @@ int CCutTechAnalysis::RebuildShownBars() {
   m_shownBars.clear();
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
+  if (m_bInverseRate) InvertRates(m_shownBars, m_nPriceUnit);
   MarkBars();
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
@@ -284,9 +299,26 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_nCursorBar >= count) m_nCursorBar = -1;
   FeedFigures();
   FeedOverlays();
+  FitBarsToWidth();
   // A passive page shows its indicator's series in place of the bars.
   if (m_byHostMode == 1 && RebuildFinanceSeries()) return (int)m_shownBars.size();
   return count;
+}
+
+void InvertRates(std::vector<BarWords>& bars, int unit) {
+  // A rate r of the stock's unit becomes 1 / r of the same unit; the highest rate gives the lowest,
+  // so high and low change places.
+  const double square = (double)unit * unit;
+  auto invert = [square](int price) {
+    return price > 0 && price != 0x7FFFFFFF ? (int)std::min(square / price, 2147483646.0) : price;
+  };
+  for (BarWords& b : bars) {
+    const int high = b.v[2], low = b.v[3];
+    b.v[1] = invert(b.v[1]);
+    b.v[2] = invert(low);
+    b.v[3] = invert(high);
+    b.v[4] = invert(b.v[4]);
+  }
 }
 
 void CCutTechAnalysis::FeedFigures() {
@@ -320,7 +352,6 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
     // Enough bars for the shown ones and the longest indicator warm-up.
     want = m_pMainFigure ? m_pMainFigure->GetExtraBars() : 0;
     if (want < 30) want = 80;
-    want = std::min(want, 32000);
     skip = 0;
     m_nRequestCount = want;
   }
@@ -427,8 +458,41 @@ int CCutTechAnalysis::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep)
   }
   m_pMainFigure = m_panes.front().front();
   m_pAxisFigure = m_panes.back().back();
+  FitBarsToWidth();
   m_rcPrev = m_rcArea;
   return 1;
+}
+
+int CCutTechAnalysis::ShownZoomLevel() const {
+  if (!m_pMainFigure) return -1;
+  const int level = m_pMainFigure->GetZoomLevel();
+  if (level != 0) return level;
+  // Bars fitted into the width step from the table's level of their width: wider is in, narrower out.
+  int near = 1;
+  for (int l = 1; l < KLINE_ZOOM_LEVELS; ++l)
+    if (ZoomBarWidth(l, m_byHostMode == 1) <= m_pMainFigure->GetBarWidth()) near = l;
+  return near;
+}
+
+void CCutTechAnalysis::FitBarsToWidth() {
+  // The user's own zoom stays; an opening page (and a new stock or period) fills its width.
+  if (m_nZoomLevel >= 0 || !m_pMainFigure || m_byHostMode == 1) return;
+  const int count = (int)m_shownBars.size();
+  const RECT plot = m_pMainFigure->GetPlotRect();
+  const int width = plot.right - plot.left - 2;
+  if (count <= 0 || width <= 0) return;
+  const int opening = (int)(width / ZoomBarWidth(kOpeningZoomLevel, FALSE) * 0.96);
+  // Enough bars for the opening width; fewer are fitted into the width (level 0), but never
+  // wider than the widest bars.
+  int level = kOpeningZoomLevel;
+  if (count < opening) level = width / count <= ZoomBarWidth(KLINE_ZOOM_LEVELS - 1, FALSE) ? 0 : KLINE_ZOOM_LEVELS - 1;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+    auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i]);
+    if (!f || f->GetZoomLevel() == level) continue;
+    f->SetZoomLevel(level);
+    f->SetFirstBar(f->GetBarCount() - f->GetVisibleCount());
+    f->SetCursorBar(m_nCursorBar);
+  }
 }
 
 // ---- cursor and zoom
@@ -462,11 +526,11 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
       RequestOlderBars();
       return 1;
     case VK_UP:
-      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      if (m_nZoomLevel < 0) m_nZoomLevel = ShownZoomLevel();
       ChangeZoom(+1);
       return 1;
     case VK_DOWN:
-      if (m_nZoomLevel < 0 && m_pMainFigure) m_nZoomLevel = m_pMainFigure->GetZoomLevel();
+      if (m_nZoomLevel < 0) m_nZoomLevel = ShownZoomLevel();
       // Zooming out past the oldest bar asks for older ones.
       if (ChangeZoom(-1) && m_pMainFigure && m_pMainFigure->GetFirstBar() == 0) RequestOlderBars();
       return 1;
@@ -475,6 +539,9 @@ int CCutTechAnalysis::HandleKey(UINT code, INT_PTR a, INT_PTR b) {
       ChangePeriod(period);
       return 1;
     }
+    case VK_F7:
+      ChangePeriod(PreviousKLinePeriod(m_nPeriod));
+      return 1;
     case 1024: {
       // A zoom record from a figure: kinds 3 and 4 widen or narrow, 5 forgets the zoom history.
       const auto* record = reinterpret_cast<const KLineZoomRecord*>(a);
@@ -681,8 +748,19 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
     BeginFigureDrag((int)figure->GetId(), x, y);
     return 1;
   }
+  // A press on the value axis drags the figure's scale.
+  if (figure->IsOnValueAxis(x, y)) {
+    m_pScaleFigure = figure;
+    m_ptPress = POINT{x, y};
+    figure->BeginScaleDrag();
+    return 1;
+  }
   const int bar = figure->HitTestBar(x);
   if (bar < 0) return 0;
+  // A press that moves on pans the bars (see OnMouseMove).
+  m_ptPress = POINT{x, y};
+  m_nPressFirst = m_pMainFigure ? m_pMainFigure->GetFirstBar() : 0;
+  m_bPanning = FALSE;
   // An information mine in the top strip of the main figure opens its item, no cross-hair.
   if (figure == m_pMainFigure && y >= plot.top && y < plot.top + 17) {
     const KLineInfoMark* mark = GetBarInfoMark(bar);
@@ -709,8 +787,36 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
 }
 
 int CCutTechAnalysis::OnLButtonUp(UINT, int x, int y, CWnd*) {
+  const BOOL dragged = m_bPanning || m_pScaleFigure;
+  m_ptPress = POINT{-1, -1};
+  m_bPanning = FALSE;
+  m_pScaleFigure = nullptr;
   if (m_nDragId) return EndFigureDrag(x, y, FALSE);
-  return 0;
+  return dragged ? 1 : 0;
+}
+
+int CCutTechAnalysis::PanBars(int x) {
+  if (!m_pMainFigure || m_pMainFigure->GetBarWidth() <= 0) return 0;
+  if (!m_bPanning) {
+    if (std::abs(x - m_ptPress.x) < kPanSlop) return 0;
+    // A drag, not a click: the press's cross-hair goes, the bars follow the mouse.
+    m_bPanning = TRUE;
+    m_bCrossHair = FALSE;
+    GetPublicData()->RemoveSwitches(0x200, 0);
+    MoveCursor(-1, -1);
+  }
+  const int bars = (int)std::lround((m_ptPress.x - x) / m_pMainFigure->GetBarWidth());
+  const int first = m_nPressFirst + bars;
+  int changed = 0;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) changed |= f->SetFirstBar(first);
+  // Dragged past the oldest bar: older ones are asked for.
+  if (first < 0) RequestOlderBars();
+  if (changed) {
+    m_rcPrev = m_rcArea;
+    if (m_pHost) m_pHost->OnChildMoved(this);
+  }
+  return 1;
 }
 
 int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
@@ -724,6 +830,13 @@ int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
 }
 
 int CCutTechAnalysis::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
+  // The value axis has its menu of axis kinds.
+  if (CDrawTechKLine* figure = FigureAt(x, y); figure && m_byHostMode != 1 && figure->IsOnValueAxis(x, y)) {
+    m_nSelectStartX = -1;
+    m_pHotFigure = figure;
+    ShowFigureMenu(IDR_KLINE_AXIS_MENU);
+    return 1;
+  }
   const int start = m_nSelectStartX;
   m_nSelectStartX = -1;
   KLineZoomRecord r;
@@ -740,11 +853,23 @@ int CCutTechAnalysis::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
   return 1;
 }
 
-int CCutTechAnalysis::OnMouseMove(UINT, int x, int y, CWnd*) {
+int CCutTechAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd*) {
   if (m_nDragId) {
     TrackFigureDrag(x, y);
     return 1;
   }
+  if (!(flags & MK_LBUTTON)) {
+    m_ptPress = POINT{-1, -1};
+    m_pScaleFigure = nullptr;
+    m_bPanning = FALSE;
+  }
+  if (m_pScaleFigure) {
+    m_pScaleFigure->DragScale(y - m_ptPress.y);
+    m_rcPrev = m_rcArea;
+    if (m_pHost) m_pHost->OnChildMoved(this);
+    return 1;
+  }
+  if (m_ptPress.x >= 0 && PanBars(x)) return 1;
   if (!m_bCrossHair) {
     // Hovering: the smart tip of the indicator under the mouse.
     CDrawTechKLine* figure = FigureAt(x, y);

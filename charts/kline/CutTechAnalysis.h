@@ -14,10 +14,12 @@
 #include "pages/ChartPageOps.h"
 
 class CDrawTechKLine;
+class CMenu;
 class CFigureGroup;
 class CQvDataSource;
 class CStockInfo;
 struct CommNotice;
+struct KLineStatistics;
 
 // Bar marks in the ninth word of a shown bar.
 enum : int {
@@ -79,6 +81,8 @@ struct KLineBarInfo {
 std::vector<CString> KnownPaneIndicators();
 // Merges runs of rising or falling bars (a change above 0.03 percent rises) into one bar each.
 void MergeTrendBars(std::vector<BarWords>& bars);
+// Exchange rates the other way round ("反汇率"), prices in units of 1/unit.
+void InvertRates(std::vector<BarWords>& bars, int unit);
 // The overlay's bars at the main stock's dates, gaps where it has none (stamp -1, values 0).
 void AlignOverlayBars(const std::vector<BarWords>& main, std::vector<BarWords>& overlay);
 
@@ -98,8 +102,9 @@ enum : int {
 
 // The name the page shows for a period number ("日线" for an unknown one).
 CString KLinePeriodName(int period, int multiDays);
-// The period F8 moves to.
+// The period F8 moves to, and F7 (the other way).
 int NextKLinePeriod(int period);
+int PreviousKLinePeriod(int period);
 
 // Its K-line answers and the pushed quotes come straight from the page frame (CAnswerReceiver).
 class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPageOps, public CAnswerReceiver {
@@ -158,6 +163,9 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // live bar counts its intervals from it.
   __time64_t UpdateLastBarTime();
   __time64_t GetLastBarTime() const { return m_tLastBar; }
+  // The time a quote arriving now belongs to: the time set by SetLiveNow, else the market's
+  // trading day at the clock's time.
+  __time64_t LiveQuoteTime() const;
   int GetMultiKind() const { return m_nMultiKind; }
   // Bars to ask for when scrolling back; marks the request pending.
   int GetHistoryPagingCount();
@@ -213,6 +221,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // Loads one of the page's own menus, marks and trims it for the page and shows it through the
   // page view; 1 when it showed.
   int ShowFigureMenu(int id);
+  // The value axis's menu: the scale shown, the inverse rate (exchange rates only) and the flip.
+  void MarkAxisMenu(CMenu* popup) const;
 
   // ---- combinations, page file, export
   // "KLINE,MA;VOL;MACD;": the panes' indicator names.
@@ -256,6 +266,10 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // After-hours information items and index-file dates, marked on the bars with the same date.
   void SetInfoMarks(const std::vector<KLineInfoMark>& items);
   void SetIndexFileDates(const std::vector<int>& dates);
+  // The stock's memo entries (its index file): their dates mark the bars ("备忘录提示").
+  int LoadMemoMarks();
+  // The memo titles of a date, numbered as the tip shows them; empty when none.
+  CString GetMemoText(int date) const;
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
   // Shows an information item: this build has no information browser window, so its titles go
@@ -353,6 +367,11 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int OnRButtonDown(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
   int OnRButtonUp(UINT flags, int x, int y, CWnd* window, INT_PTR more) override;
   BOOL HasRangeSelection() const { return m_selection.kind != 0; }
+  // A drag of the pressed bars by the mouse to x: the bars follow it. 1 while panning.
+  int PanBars(int x);
+  // The interval statistics of the selected range ("阶段统计"): 1 when filled.
+  int FillSelectionStatistics(KLineStatistics* record) const;
+  const KLineStatistics& GetLastStatistics() const { return *m_pStatistics; }
 
   // ---- drawing
   // The figures, then the time axis, the period label and the cross-hair.
@@ -392,6 +411,12 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // The stock's after-hours information list (0x0501, 0x0502): its items mark the bars of their dates.
   int OnInfoListAnswer(const BYTE* data, int received);
   void ApplyZoomRecord(int kind, float count, float value);
+  // Until the user zooms, fewer bars than the opening width holds are fitted into it.
+  void FitBarsToWidth();
+  // The zoom level the keys step from: the page's, else the main figure's (for fitted bars, the
+  // table's level of their width).
+  int ShownZoomLevel() const;
+  static constexpr int kOpeningZoomLevel = 6;
 
   int m_nPeriod = KPERIOD_DAY;
   int m_nVolumeUnit = 1;
@@ -435,6 +460,12 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)
   KLineTip m_titleTip;
   CDrawTechKLine* m_pHotFigure = nullptr;
+  // A left press that may become a pan of the bars or a drag of a figure's scale.
+  POINT m_ptPress{-1, -1};
+  int m_nPressFirst = 0;
+  BOOL m_bPanning = FALSE;
+  CDrawTechKLine* m_pScaleFigure = nullptr;
+  static constexpr int kPanSlop = 4;
   int m_nDragId = 0;
   POINT m_dragStart{0, 0};
   BOOL m_bDragMoved = FALSE;
@@ -444,9 +475,11 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   double m_dPercentMax = 50.0;
   double m_dPercentMin = -50.0;
   std::unique_ptr<AllindicatorSave> m_pIndicatorSave;
+  std::unique_ptr<KLineStatistics> m_pStatistics;
   std::vector<std::unique_ptr<KLineOverlay>> m_overlays;
   std::vector<KLineInfoMark> m_infoMarks;
   std::vector<int> m_indexDates;
+  std::vector<std::pair<int, CString>> m_memos;  // date, title
 };
 
 // Registers the page class with the chart host's page table (K-line pages, view kinds 4 and 5).

@@ -235,6 +235,9 @@ int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
         return 0;
       const WORD category = m_pStock ? (m_pStock->m_code.wMarketType & 0xF000) : 0;
       if (category == 0x8000) return 1;
+      // The page's own quote is the day's latest: the live last bar takes it as it takes a push.
+      if (m_nPeriod != KPERIOD_MIN180 && !m_bInverseRate && OnRealtimeBar(record, GetQuoteRecordSize(record)))
+        return 1;
       memcpy(&m_live.lastVolume, record + 48, 4);
       m_live.lastAmount = ReadQuoteAmount(record + 52, category);
       m_live.counted = TRUE;
@@ -344,7 +347,7 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   memcpy(&q.volume, p + 16, 4);
   q.amount = ReadQuoteAmount(p + 20, m_pStock->m_code.wMarketType & 0xF000);
   if (q.price <= 0) return 0;
-  q.time = m_tLiveNow ? m_tLiveNow : CTime::GetCurrentTime().GetTime();
+  q.time = LiveQuoteTime();
   // The live bar is a base bar: day bars under the day-based periods, minute bars under the others.
   // The multi-period in minutes builds on one-minute bars; in seconds the server's bars are its own.
   int basePeriod = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI ? KPERIOD_DAY
@@ -376,6 +379,19 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   if (fromEnd > 0) MoveCursor(std::max(0, GetShownCount() - fromEnd), -1);
   if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;
+}
+
+__time64_t CCutTechAnalysis::LiveQuoteTime() const {
+  if (m_tLiveNow) return m_tLiveNow;
+  const __time64_t now = CTime::GetCurrentTime().GetTime();
+  // The quote belongs to the market's trading day, whatever the calendar says (a weekend, a
+  // station serving another day): that day at the clock's time of day.
+  const MarketInfo* market = m_pStock ? GetMarketInfoOfMarket(m_pStock->m_code.wMarketType) : nullptr;
+  const int date = market ? market->nDate : 0;
+  const CTime clock(now);
+  if (date < 19900101 || date > 20991231) return now;
+  const CTime day(date / 10000, date / 100 % 100, date % 100, clock.GetHour(), clock.GetMinute(), clock.GetSecond());
+  return day.GetTime() > 0 ? day.GetTime() : now;
 }
 
 __time64_t CCutTechAnalysis::UpdateLastBarTime() {

@@ -349,6 +349,7 @@ int CCutTechAnalysis::ShowFigureMenu(int id) {
     const int line = GetMainLineCommand();
     if (line >= 28724 && line <= 28728) popup->CheckMenuRadioItem(28724, 28728, line, MF_BYCOMMAND);
   }
+  if (id == IDR_KLINE_AXIS_MENU) MarkAxisMenu(popup);
   // 180-minute bars exist for foreign exchange only.
   if (id == IDR_KLINE_PERIOD_MENU && !(m_pStock && (m_pStock->m_code.wMarketType & 0xF000) == 0x8000))
     for (int i = 0; i < popup->GetMenuItemCount(); i++)
@@ -359,6 +360,22 @@ int CCutTechAnalysis::ShowFigureMenu(int id) {
         break;
       }
   return host->TrackContextMenu(&menu);
+}
+
+void CCutTechAnalysis::MarkAxisMenu(CMenu* popup) const {
+  const BOOL forex = m_pStock && (m_pStock->m_code.wMarketType & 0xF000) == 0x8000;
+  for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
+    const UINT item = popup->GetMenuItemID(i);
+    // The inverse rate is for exchange rates only.
+    if (item == 28734 && !forex) popup->DeleteMenu(i, MF_BYPOSITION);
+    // The equal-ratio, equal-division, logarithmic and golden-section scales are not drawn yet.
+    if (item >= 28744 && item <= 28747) popup->EnableMenuItem(item, MF_BYCOMMAND | MF_GRAYED);
+  }
+  const BOOL percent = m_pMainFigure && m_pMainFigure->IsPercentAxis();
+  popup->CheckMenuRadioItem(28732, 28733, percent ? 28733 : 28732, MF_BYCOMMAND);
+  if (m_bInverseRate) popup->CheckMenuItem(28734, MF_BYCOMMAND | MF_CHECKED);
+  const CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
+  if (figure && figure->IsFlipped()) popup->CheckMenuItem(28736, MF_BYCOMMAND | MF_CHECKED);
 }
 
 CString CCutTechAnalysis::GetZoomMenuText() const { return m_zoomStack.empty() ? "返回(&B)" : "取消放大(&B)"; }

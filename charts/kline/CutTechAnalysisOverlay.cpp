@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "charts/kline/CutTechAnalysis.h"
+
+#include "charts/kline/KLineStatistics.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/CommonIndicators.h"
@@ -14,12 +16,17 @@
 #include "chartbase/QvViewObj.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
 #include "foundation/RunLog.h"
 #include "localdata/Records.h"
+#include "market/HKStaticData.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"
 
 namespace {
+
+// The memo index record: the title and the date of an entry.
+constexpr int kMemoTitleAt = 5, kMemoTitleSize = 190, kMemoDateAt = 195;
 
 constexpr int kMaxHolders = 4;  // the main stock and three overlays
 
@@ -190,6 +197,35 @@ void CCutTechAnalysis::SetIndexFileDates(const std::vector<int>& dates) {
   MarkBars();
 }
 
+int CCutTechAnalysis::LoadMemoMarks() {
+  m_memos.clear();
+  std::vector<int> dates;
+  CPtrArray records;
+  if (m_pStock) LoadIdxFile(&m_pStock->m_code, records);
+  for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+    const BYTE* record = static_cast<const BYTE*>(records[i]);
+    int date;
+    memcpy(&date, record + kMemoDateAt, 4);
+    const char* title = reinterpret_cast<const char*>(record + kMemoTitleAt);
+    m_memos.emplace_back(date, CString(title, (int)strnlen(title, kMemoTitleSize)));
+    dates.push_back(date);
+    delete[] record;
+  }
+  SetIndexFileDates(dates);
+  return (int)m_memos.size();
+}
+
+CString CCutTechAnalysis::GetMemoText(int date) const {
+  CString text, line;
+  int n = 0;
+  for (const auto& [day, title] : m_memos)
+    if (day == date) {
+      line.Format("%i、%s\r\n", ++n, (LPCSTR)title);
+      text += line;
+    }
+  return text;
+}
+
 void CCutTechAnalysis::MarkBars() {
   for (BarWords& b : m_shownBars) {
     b.v[8] &= ~(BAR_MARK_INFO | BAR_MARK_INDEX_FILE);
@@ -263,6 +299,15 @@ int CCutTechAnalysis::SetMainChartKind(LPCSTR name) {
   return done > 0;
 }
 
+int CCutTechAnalysis::FillSelectionStatistics(KLineStatistics* record) const {
+  if (!record || !m_selection.kind || !m_pMainFigure) return 0;
+  record->startDate = record->endDate = -1;
+  // The record names its last bar two before the one the statistics end on.
+  const double capital = m_pSource ? m_pSource->GetCapitalValue().value : 0;
+  return FillStatistics(m_pMainFigure, record, (int)m_selection.count, m_selection.value - 2,
+                        m_pStock ? &m_pStock->m_code : nullptr, capital > 0 && capital < 2147483647.0 ? capital : 0);
+}
+
 int CCutTechAnalysis::OnCommand(UINT id) {
   static const struct {
     UINT id;
@@ -284,8 +329,33 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       }
       return 1;
     case 28734:
+      // "反汇率": the rate the other way round (the axis menu offers it for exchange rates).
       m_bInverseRate = !m_bInverseRate;
+      RebuildShownBars();
+      if (m_pHost) m_pHost->OnChildMoved(this);
       return 1;
+    case 28736: {
+      // "坐标翻转": the figure of the menu (the main one by default) turns upside down.
+      CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
+      if (!figure) return 0;
+      figure->SetFlipped(!figure->IsFlipped());
+      // Curves drawn over a flipped figure turn with it.
+      for (const auto& pane : m_panes)
+        if (pane.front() == figure)
+          for (CDrawTechKLine* f : pane)
+            if (f != figure) f->SetFlipped(figure->IsFlipped());
+      m_rcPrev = m_rcArea;
+      if (m_pHost) m_pHost->OnChildMoved(this);
+      return 1;
+    }
+    case 28716: {
+      // "阶段统计": the statistics of the selected range, kept for the interval statistics window.
+      KLineStatistics statistics;
+      statistics.startDate = statistics.endDate = -1;
+      if (!FillSelectionStatistics(&statistics)) return 0;
+      *m_pStatistics = statistics;
+      return 1;
+    }
     case 28732:
     case 28733: {
       // "普通K线" and "百分比线": the price axis or the percentage axis of the main figure and its overlays.

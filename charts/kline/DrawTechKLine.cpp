@@ -24,6 +24,8 @@ const float kOrdinaryWidths[KLINE_ZOOM_LEVELS] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8,
 const float kWideWidths[KLINE_ZOOM_LEVELS] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 123, 140, 150, 160, 170, 180};
 
 enum : int { kUpLine = 41, kDownLine = 42, kUpFill = 43, kDownFill = 44, kGridVert = 88, kGridHorz = 87 };
+// Marks take the title's colour item (information), and the rise and fall colours (memos, ex-rights).
+enum : int { kMarkInfo = 46, kMarkMemo = kDownLine, kMarkExRights = kUpLine };
 
 COLORREF ColourOf(int id, COLORREF fallback) {
   ColorSetting* e = PainterColor(id);
@@ -59,7 +61,58 @@ CDrawTechKLine::CDrawTechKLine(const RECT* area, LPCSTR name, int zoomLevel, con
   Init(name, zoomLevel, source);
 }
 
+CDrawTechKLine::CDrawTechKLine(const RECT* area, int axisValue, int zoomLevel) : CQvMinuteFigure(area) {
+  if (axisValue == -1) {
+    // The fixed time axis: no indicator object, zoom level 0.
+    m_bFixedAxis = TRUE;
+    m_pPainter->style = kBaseStyle | kPriceAxis;
+    m_nZoomLevel = 0;
+    return;
+  }
+  Init("", zoomLevel, nullptr);
+}
+
 CDrawTechKLine::~CDrawTechKLine() { delete m_pTechObj; }
+
+float CDrawTechKLine::GetFixedPointX(int index) const {
+  return index >= 0 && index < (int)m_barX.size() ? m_barX[index] : -1.0f;
+}
+
+void CDrawTechKLine::RecalcFixedAxis() {
+  // N points spread over the plot: x(i) = left + 1 + i·step + 0.5, step = (width − 2) / (N − 1).
+  m_barX.clear();
+  m_gridX.clear();
+  const int n = m_nBarCount;
+  if (n < 1) {
+    m_nVisibleCount = 0;
+    m_fBarWidth = 0;
+    return;
+  }
+  const int left = m_rcPlot.left, right = m_rcPlot.right;
+  const float step = (float)(right - left - 2) / (float)std::max(n - 1, 1);
+  m_nVisibleCount = n;
+  m_fBarWidth = step;
+  m_barX.resize(n);
+  for (int i = 0; i < n; ++i) {
+    float x = left + 1 + i * step + 0.5f;
+    if (x >= right) x = (float)(right - 1);
+    m_barX[i] = x;
+  }
+  SetPointXs(m_barX);
+  m_nPointCount = n;
+  // Grid columns of the stock's points per column; a remainder of more than one point is a column too.
+  int k = m_nPointsPerColumn;
+  const int columns = n / k + (n % k > 1 ? 1 : 0);
+  if (columns > 0) {
+    k = n / columns;
+    m_gridX.push_back(left);
+    for (int i = k; i < n; i += k) m_gridX.push_back((int)m_barX[i]);
+    m_gridX.push_back(right);
+  }
+  if (m_pPainter) m_pPainter->SetColumnCount(columns);
+  m_nCursorBar = 0;
+  m_nFirstBar = 0;
+}
 
 void CDrawTechKLine::Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source) {
   m_nRowHeight = 54;
@@ -186,6 +239,10 @@ void CDrawTechKLine::RecalAxisScalePos() {
   // Room for the title line above the plot.
   p.SetPlotRect(RECT{m_rcArea.left, m_rcArea.top + KLINE_TITLE_HEIGHT, m_rcArea.right, m_rcArea.bottom});
   m_rcPlot = p.GetPlotRect();
+  if (m_bFixedAxis) {
+    RecalcFixedAxis();
+    return;
+  }
   const int left = m_rcPlot.left, right = m_rcPlot.right;
   if (m_nZoomLevel == 0) {
     m_fBarWidth = (right - left - 2) / (float)(m_nBarCount > 0 ? m_nBarCount : 2);
@@ -220,6 +277,8 @@ void CDrawTechKLine::RecalAxisScalePos() {
 }
 
 int CDrawTechKLine::GetBarX(int index) const {
+  // An absolute point outside the points has no x on a fixed axis either.
+  if (m_bFixedAxis && (index < 0 || index >= m_nBarCount)) return -1;
   const int rel = index - m_nFirstBar;
   if (rel < 0 || rel >= (int)m_barX.size() || rel >= m_nVisibleCount) return -1;
   return (int)m_barX[rel];
@@ -234,10 +293,16 @@ int CDrawTechKLine::HitTestBar(int x) const {
 }
 
 int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
+  return std::clamp(PlotY(value, low, high), m_rcPlot.top, m_rcPlot.bottom);
+}
+
+int CDrawTechKLine::PlotY(double value, double low, double high) const {
   const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
-  if ((long long)(high - low) == 0 && high - low < 1e-12) return bottom;
-  int y = bottom - TruncPixel((value - low) * (bottom - top) / (high - low) + 0.5);
-  return std::clamp(y, top, bottom);
+  if (std::fabs(high - low) < 1e-12) return bottom;
+  // Far outside the scale a value still lands well off the plot, never wrapped around.
+  const double y = bottom - std::floor((value - low) * (bottom - top) / (high - low) + 0.5);
+  if (std::isnan(y)) return bottom;
+  return (int)std::clamp(y, (double)top - 30000, (double)bottom + 30000);
 }
 
 int CDrawTechKLine::ValueToY(double value) const { return ValueToYIn(value, m_dLow, m_dHigh); }
@@ -266,6 +331,10 @@ void CDrawTechKLine::RecalcRange() {
       m_dHigh = base * (1 + page->GetPercentMax() / 100);
     }
   }
+  if (IsValid(m_dLow) && IsValid(m_dHigh) && m_dHigh + m_dTopShift > m_dLow + m_dBottomShift) {
+    m_dHigh += m_dTopShift;
+    m_dLow += m_dBottomShift;
+  }
   if (m_wFlags & 8) std::swap(m_dLow, m_dHigh);
   m_dRowValue = m_nRows > 0 ? (m_dHigh - m_dLow) / m_nRows : 0;
   SetValueRange(m_dLow, m_dHigh);
@@ -286,6 +355,40 @@ double CDrawTechKLine::GetScaleMax() {
     return IsValid(m_pScaleLead->m_dHigh) ? m_pScaleLead->m_dHigh : m_pScaleLead->GetScaleMax();
   double high = m_pTechObj ? m_pTechObj->GetHigh() : 0;
   return IsValid(high) ? high : 0;
+}
+
+BOOL CDrawTechKLine::HasRange() const { return IsValid(m_dLow) && IsValid(m_dHigh) && m_dLow != m_dHigh; }
+
+BOOL CDrawTechKLine::IsOnValueAxis(int x, int y) const {
+  if (y < m_rcPlot.top || y > m_rcPlot.bottom) return FALSE;
+  return GetPublicData()->TestSwitch(0x100000) ? x > m_rcPlot.right && x < m_rcArea.right
+                                               : x >= m_rcArea.left && x < m_rcPlot.left;
+}
+
+void CDrawTechKLine::BeginScaleDrag() {
+  const int height = m_rcPlot.bottom - m_rcPlot.top;
+  m_dDragPerPixel = height > 0 && IsValid(m_dLow) && IsValid(m_dHigh) ? std::fabs(m_dHigh - m_dLow) / height : 0;
+}
+
+void CDrawTechKLine::DragScale(int pixels) {
+  if (m_dDragPerPixel <= 0) return;
+  // Dragging down takes in more values: the moving bound goes outwards.
+  const double shift = pixels * m_dDragPerPixel;
+  if (GetPublicData()->TestSwitch(0x40))
+    m_dBottomShift = -shift;
+  else
+    m_dTopShift = shift;
+  RecalcRange();
+}
+
+void CDrawTechKLine::ResetScaleDrag() {
+  m_dTopShift = m_dBottomShift = m_dDragPerPixel = 0;
+  RecalcRange();
+}
+
+void CDrawTechKLine::SetFlipped(BOOL on) {
+  m_wFlags = on ? (m_wFlags | 8) : (m_wFlags & ~8);
+  RecalcRange();
 }
 
 BOOL CDrawTechKLine::GetBarPrices(int i, double* open, double* close, double* previousClose) {
@@ -339,7 +442,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
   }
   const BOOL main = m_pTechObj && m_pTechObj->IsMainChart();
   const int unit = main ? std::max(1, m_nUnit) : 1;
-  if (m_dLow <= m_dHigh && IsValid(m_dLow) && IsValid(m_dHigh))
+  if (HasRange())
     // The percent labels count from the price that sits at 0 % of the page's range.
     p.SetValueRange(m_dLow, m_dHigh, -1.0, main ? (m_dPercentBase > 0 ? m_dPercentBase : GetFirstBarOpen()) : 0, main ? unit : (m_nUnit > 0 ? m_nUnit : 1),
                     m_nDecimals, -1);
@@ -363,9 +466,50 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT*) {
       if (count > 0) m_pTechObj->DrawLines(&chartDc, this, m_nFirstBar, count);
     }
   }
+  if (m_pTechObj && m_pTechObj->IsMainChart() && !m_bNoAxes) DrawBarMarks(&chartDc);
   m_drawnLines.DrawLines(&chartDc, nullptr);
   DrawTitleLine(&chartDc);
   p.EndPaint();
+}
+
+void CDrawTechKLine::DrawBarMarks(CDC* dc) {
+  auto* page = dynamic_cast<CCutTechAnalysis*>(m_pOwner);
+  if (!page || !dc || !m_pKLineData || m_nVisibleCount <= 0) return;
+  CStockInfo* stock = page->GetStock();
+  CExRightsList* exRights = stock ? GetExRightsList(&stock->m_code) : nullptr;
+  auto hasExRights = [&](UINT date) {
+    for (INT_PTR k = 0; exRights && k < exRights->GetSize(); ++k)
+      if (const ExRightsItem* e = exRights->GetAt(k); e && (UINT)e->nDay == date) return true;
+    return false;
+  };
+  const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
+  CBrush mine(ColourOf(kMarkInfo, RGB(255, 255, 0))), memo(ColourOf(kMarkMemo, RGB(0, 255, 255))),
+      exright(ColourOf(kMarkExRights, RGB(255, 0, 255)));
+  CPen none(PS_NULL, 0, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&none);
+  CBrush* oldBrush = dc->SelectObject(&mine);
+  // Marks sit in the zones their tips answer: information at the top, memos and ex-rights at the bottom.
+  for (int i = m_nFirstBar; i < end; ++i) {
+    const int x = GetBarX(i);
+    if (x < 0) continue;
+    const DWORD marks = (DWORD)m_pKLineData[i].nReserved1;
+    if (marks & 0x0001) {
+      const POINT down[3] = {{x - 4, m_rcPlot.top + 2}, {x + 5, m_rcPlot.top + 2}, {x, m_rcPlot.top + 10}};
+      dc->SelectObject(&mine);
+      dc->Polygon(down, 3);
+    }
+    if (marks & 0x0400) {
+      dc->SelectObject(&memo);
+      dc->Rectangle(x - 3, m_rcPlot.bottom - 28, x + 4, m_rcPlot.bottom - 21);
+    }
+    if (hasExRights((UINT)m_pKLineData[i].nTime)) {
+      const POINT up[3] = {{x, m_rcPlot.bottom - 12}, {x + 5, m_rcPlot.bottom - 3}, {x - 4, m_rcPlot.bottom - 3}};
+      dc->SelectObject(&exright);
+      dc->Polygon(up, 3);
+    }
+  }
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
@@ -393,7 +537,7 @@ void CDrawTechKLine::DrawPeriodSeparators(CDC* dc) {
 int CDrawTechKLine::DrawCostDistribution() {
   CPublicData* settings = GetPublicData();
   if (m_nPeriod != 6 || !settings->TestSwitch(0x400000) || !settings->TestSwitch(0x200000)) return 0;
-  if (!m_pKLineData || m_nBarCount <= 0 || m_dLow >= m_dHigh) return 0;
+  if (!m_pKLineData || m_nBarCount <= 0 || !HasRange() || IsFlipped()) return 0;
   CostCalcInput input;
   input.bars = m_pKLineData;
   input.count = m_nBarCount;
@@ -427,7 +571,7 @@ int CDrawTechKLine::DrawTitleLine(CDC* dc) {
 }
 
 void CDrawTechKLine::DrawReferenceLine(CDC* dc, double value) {
-  if (!dc || !IsValid(value) || m_dLow >= m_dHigh) return;
+  if (!dc || !IsValid(value) || !HasRange()) return;
   const int y = ValueToY(value * m_dValueScale);
   CPen pen(PS_DOT, 1, ColourOf(kGridHorz, RGB(0, 0, 168)));
   CPen* old = dc->SelectObject(&pen);
@@ -437,11 +581,20 @@ void CDrawTechKLine::DrawReferenceLine(CDC* dc, double value) {
 }
 
 void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double, double, int) {
-  if (!dc || !line || !line->values || m_dLow >= m_dHigh) return;
+  if (!dc || !line || !line->values || !HasRange()) return;
+  // A value beyond the scale runs off the plot; it is not laid along its edge.
+  const int saved = dc->SaveDC();
+  dc->IntersectClipRect(m_rcPlot.left, m_rcPlot.top, m_rcPlot.right, m_rcPlot.bottom + 1);
+  DrawFormulaLineClipped(dc, line, first, count);
+  dc->RestoreDC(saved);
+}
+
+void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count) {
+  auto ValueToY = [this](double v) { return PlotY(v, m_dLow, m_dHigh); };
   const DWORD style = line->style;
   const int end = std::min({first + count, line->count, m_nBarCount});
   const int half = std::max(0, (int)m_fBodyWidth / 2);
-  const int zeroY = ValueToY(std::clamp(0.0, m_dLow, m_dHigh));
+  const int zeroY = ValueToY(std::clamp(0.0, std::min(m_dLow, m_dHigh), std::max(m_dLow, m_dHigh)));
   if (style & (1 | 2 | 4 | 8)) {
     CPen plain(PS_SOLID, 1, line->pen.color), up(PS_SOLID, 1, ColourOf(kUpLine, RGB(255, 60, 60))),
         down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
@@ -501,7 +654,7 @@ void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int 
 }
 
 void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
-  if (!dc || !m_pKLineData || m_dLow >= m_dHigh) return;
+  if (!dc || !m_pKLineData || !HasRange()) return;
   CChartPainter& p = *m_pPainter;
   const BOOL own = m_overlayColour != CLR_INVALID;
   CPen upPen(PS_SOLID, 1, own ? m_overlayColour : ColourOf(kUpLine, RGB(255, 60, 60))),
@@ -633,6 +786,13 @@ BOOL CDrawTechKLine::GetMarkTip(int bar, int x, int y, CString& title, CString& 
       if (i) text += "\r\n";
       text += line;
     }
+    return TRUE;
+  }
+  if (y >= m_rcPlot.bottom - 34 && y < m_rcPlot.bottom - 17) {
+    const CString memo = page->GetMemoText((int)m_pKLineData[bar].nTime);
+    if (memo.IsEmpty()) return FALSE;
+    title = "备忘录提示";
+    text = memo;
     return TRUE;
   }
   if (y >= m_rcPlot.bottom - 17 && y < m_rcPlot.bottom) {

@@ -38,7 +38,18 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   CDrawTechKLine();
   // A figure showing the indicator of the name ("KLINE" and the other main-chart kinds make a main chart).
   CDrawTechKLine(const RECT* area, LPCSTR name, int zoomLevel, const CDrawTechKLine* source = nullptr);
+  // A figure by its axis value: -1 spreads a fixed number of points over the width (the fixed
+  // time axis of the intraday figures), without an indicator; any other value is an ordinary
+  // figure without a name.
+  CDrawTechKLine(const RECT* area, int axisValue, int zoomLevel);
   ~CDrawTechKLine() override;
+  BOOL IsFixedAxis() const { return m_bFixedAxis; }
+  // Fixed axis: points per grid column (the stock's, by its trading minutes).
+  void SetPointsPerColumn(int points) { m_nPointsPerColumn = points > 0 ? points : 30; }
+  // Fixed axis: the exact x of a point (-1 outside the points).
+  float GetFixedPointX(int index) const;
+  // Fixed axis: the x of the grid's vertical lines (left, every column's first point, right).
+  const std::vector<int>& GetGridXs() const { return m_gridX; }
 
   // The page's figure ids (0x20000 the main figure) are the objects' ids.
   void SetFigureId(int id) { m_nId = (UINT)id; }
@@ -80,6 +91,19 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int ValueToY(double value) const;
   double GetScaleMin();
   double GetScaleMax();
+  // The value-axis strip beside the plot (left or right by the display switch).
+  BOOL IsOnValueAxis(int x, int y) const;
+  // A drag along the value axis: the top bound (the bottom one with "纵向从底部开始缩放") moves by
+  // the pixels dragged at the scale the drag began on. BeginScaleDrag keeps that scale.
+  void BeginScaleDrag();
+  void DragScale(int pixels);
+  void ResetScaleDrag();
+  BOOL IsScaleDragged() const { return m_dTopShift != 0 || m_dBottomShift != 0; }
+  // "坐标翻转": the highest value at the bottom.
+  void SetFlipped(BOOL on);
+  BOOL IsFlipped() const { return (m_wFlags & 8) != 0; }
+  // A scale to draw on: both bounds known and apart (the low above the high when flipped).
+  BOOL HasRange() const;
   void RecalcRange();
   // Figures drawn over another one take its value scale (the moving averages over the bars).
   void SetScaleLead(CDrawTechKLine* lead) { m_pScaleLead = lead; }
@@ -106,6 +130,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int DrawTitleLine(CDC* dc);
   // Vertical lines where the page starts a new label unit (month, year, day).
   void DrawPeriodSeparators(CDC* dc);
+  // The marks of the shown bars: information items, memos and ex-rights days.
+  void DrawBarMarks(CDC* dc);
   // The moving cost distribution at the cursor bar, on day charts with the cost switch on.
   int DrawCostDistribution();
   int GetTitleRight() const { return m_nTitleRight; }
@@ -159,6 +185,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
  private:
   void Init(LPCSTR name, int zoomLevel, const CDrawTechKLine* source);
   int ValueToYIn(double value, double low, double high) const;
+  // y of a value on the plot's scale, not kept within the plot (drawing clips instead).
+  int PlotY(double value, double low, double high) const;
+  void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
 
   struct KLineReplay {
     BOOL active = FALSE;
@@ -193,4 +222,10 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   double m_dPercentBase = 0;
   COLORREF m_overlayColour = CLR_INVALID;  // the price at 0 % while on the percentage axis
   double m_dValueScale = 1.0;
+  // The scale moved by a drag along the value axis, and the value per pixel the drag began with.
+  double m_dTopShift = 0, m_dBottomShift = 0, m_dDragPerPixel = 0;
+  BOOL m_bFixedAxis = FALSE;
+  int m_nPointsPerColumn = 30;
+  std::vector<int> m_gridX;
+  void RecalcFixedAxis();
 };

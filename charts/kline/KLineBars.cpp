@@ -96,10 +96,12 @@ std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, i
   r.head.dwRequester = requester;
   r.head.code = code;
   r.nCount = 3;
-  // The page merges the base bars into its period itself; seconds come merged.
-  r.block.nMultiplier = periodCode == PERIOD_SECONDS ? multiplier : 1;
+  r.wOption = KLINE_OPTION_BASE_BARS;
+  // The count is of base bars: the period's bars times its multiplier, at most 32000.
+  const long long base = (long long)std::max(want, 1) * std::max<SHORT>(multiplier, 1);
+  r.block.nMultiplier = multiplier;
   r.block.wSkipCount = (WORD)std::clamp(skip, 0, 0xFFFF);
-  r.block.wWantCount = (WORD)std::clamp(want, 1, 32000);
+  r.block.wWantCount = (WORD)(base > 32767 ? 32000 : base);
   r.block.wPeriodCode = periodCode;
   r.block.code = code;
   std::vector<BYTE> bytes(sizeof r);

@@ -38,6 +38,7 @@
 #include "market/ExRights.h"
 #include "mfc/File.h"
 #include "pages/ChartPageOps.h"
+#include "market/MarketTable.h"
 #include "win32/RecordingDC.h"
 
 namespace {
@@ -957,11 +958,14 @@ TEST_F(KLineAnswersTest, APushedPacketReachesTheLiveBarUnlessThePageIgnoresPushe
   EXPECT_EQ(page.GetShownCount(), count);
   EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
   EXPECT_EQ(page.GetBars()[count - 1].v[2], last.v[2] + 70);
-  page.OnCommand(28734);  // "反汇率"
+  page.OnCommand(28734);  // "反汇率": the prices shown the other way round
+  const int unit = GetPriceUnitOfCode(&code);
+  const int inverted = page.GetBars()[count - 1].v[4];
+  EXPECT_EQ(inverted, (int)((double)unit * unit / (last.v[4] + 40)));
   const int higher = last.v[4] + 90;
   memcpy(push.data() + 20 + 32 + 12, &higher, 4);
   EXPECT_EQ(Feed(page, push), 0);
-  EXPECT_EQ(page.GetBars()[count - 1].v[4], last.v[4] + 40);
+  EXPECT_EQ(page.GetBars()[count - 1].v[4], inverted);
 }
 
 TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {

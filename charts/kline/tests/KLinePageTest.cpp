@@ -65,6 +65,8 @@ TEST_F(KLinePageTest, DefaultPanesLayoutAndPeriodBars) {
   EXPECT_EQ(KLinePeriodName(10, 0), "180分");
   EXPECT_EQ(NextKLinePeriod(10), 6);
   EXPECT_EQ(NextKLinePeriod(9), 1);
+  // F7 walks the same cycle backwards.
+  for (int period = 1; period <= 9; ++period) EXPECT_EQ(PreviousKLinePeriod(NextKLinePeriod(period)), period);
   EXPECT_EQ(NextKLinePeriod(5), 6);
 }
 
