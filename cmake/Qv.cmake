@@ -21,6 +21,11 @@ function(qv_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_DEPS} PRIVATE ${QV_PRIVATE_DEPS})
+  if(NOT name MATCHES "^(platform|companions)$")
+    qv_use_pch(${name})
+  endif()
+  # Every library, for the program that links them all whole (whole_link_test).
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()
 
 function(qv_tests name)
@@ -31,6 +36,9 @@ function(qv_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${QV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT name MATCHES "^(platform|companions)$")
+    qv_use_pch(${name}_tests)
+  endif()
   # A few shards per program, by GoogleTest's own sharding: under the sanitizers a process start
   # and leak check cost seconds, too much to pay once per test.
   set(shards 3)
@@ -40,4 +48,31 @@ function(qv_tests name)
     set_tests_properties(${name}_tests.${i} PROPERTIES ENVIRONMENT
       "TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
   endforeach()
+endfunction()
+
+# Precompiled headers (QV_PCH): the standard library and the layer's umbrella (mfc/Afx.h, which
+# most translation units include), compiled once by qv_pch and reused by every library and test
+# program of the system. The layer itself and the companion stand-ins, whose sources include system
+# headers of their own first, compile without.
+set(QV_PCH_HEADERS
+  <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <map> <memory>
+  <string> <string_view> <utility> <vector>
+  "${PROJECT_SOURCE_DIR}/platform/mfc/Afx.h")
+# For ccache: g++ names the header in its preprocessed output; clang leaves the build time out of it.
+set(QV_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
+                   "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
+function(qv_pch)
+  if(NOT QV_PCH)
+    return()
+  endif()
+  add_library(qv_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+  target_link_libraries(qv_pch PRIVATE platform)
+  target_compile_options(qv_pch PRIVATE ${QV_PCH_OPTIONS})
+  target_precompile_headers(qv_pch PRIVATE ${QV_PCH_HEADERS})
+endfunction()
+function(qv_use_pch target)
+  if(QV_PCH AND TARGET qv_pch)
+    target_compile_options(${target} PRIVATE ${QV_PCH_OPTIONS})
+    target_precompile_headers(${target} REUSE_FROM qv_pch)
+  endif()
 endfunction()

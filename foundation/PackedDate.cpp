@@ -8,11 +8,6 @@ std::atomic<WORD> g_serverOptions{0};
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int DaysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return (m == 2 && IsLeap(y)) ? 29 : days[m - 1];
-}
-
 // Days since 1970-01-01 of a civil date, and back.
 long long DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
@@ -202,3 +197,9 @@ BOOL IsLocalPeriodSupported(SHORT multiplier) {
 
 void SetServerOptionWord(WORD options) { g_serverOptions = options; }
 WORD GetServerOptionWord() { return g_serverOptions; }
+
+int DaysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  return (month == 2 && IsLeap(year)) ? 29 : days[month - 1];
+}

@@ -36,6 +36,10 @@ BOOL IsLocalPeriodSupported(SHORT multiplier);
 void SetServerOptionWord(WORD options);
 WORD GetServerOptionWord();
 
+// Days of a month 1-12, February by the leap-year rule; 31 for a month outside 1-12. The one
+// calendar month length of the system's code (the layer keeps its own below it).
+int DaysInMonth(int year, int month);
+
 // Date arithmetic on packed dates, valid for any year from 1 on.
 BOOL IsValidPackedDate(int packedDate);
 // 0 Sunday .. 6 Saturday.

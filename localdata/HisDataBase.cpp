@@ -26,12 +26,6 @@ int TradingOffset(const StockTypeInfo* entry, int hhmm) {
   return -1;
 }
 
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-  return (month >= 1 && month <= 12) ? days[month - 1] : 31;
-}
-
 bool IsCalendarDate(int date) {
   const int y = date / 10000, m = date / 100 % 100, d = date % 100;
   return y >= 1900 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31;

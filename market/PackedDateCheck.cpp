@@ -1,23 +1,24 @@
 #include "market/PackedDateCheck.h"
 
+#include "foundation/PackedDate.h"
+
 BOOL IsLeapYear(int year) {
   if (year > 9999) year /= 10000;
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int DaysInMonth(int year, int monthIndex) {
-  switch (monthIndex) {
-    case 1: return IsLeapYear(year) ? 29 : 28;
-    case 3: case 5: case 8: case 10: return 30;
-    default: return monthIndex > 11 ? 30 : 31;
-  }
+int DaysInMonthOfIndex(int year, int monthIndex) {
+  if (monthIndex > 11) return 30;
+  if (monthIndex < 0) return 31;
+  if (year > 9999) year /= 10000;
+  return DaysInMonth(year, monthIndex + 1);
 }
 
 BOOL IsYearInTimeRange(int year) { return year > 1970 && year <= 2038; }
 
 BOOL IsValidPastPackedDate(int packedDate) {
   const int year = packedDate / 10000, month = packedDate / 100 % 100, day = packedDate % 100;
-  if (!IsYearInTimeRange(year) || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month - 1))
+  if (!IsYearInTimeRange(year) || month < 1 || month > 12 || day < 1 || day > DaysInMonthOfIndex(year, month - 1))
     return FALSE;
   // 2038 midnights lie past the 32-bit range; CTime holds them.
   const CTime midnight(year, month, day, 0, 0, 0);

@@ -5,8 +5,9 @@
 
 // A year, or a packed date (above 9999 it is divided by 10000 first).
 BOOL IsLeapYear(int year);
-// Days of a month given by its index 0-11; indexes above 11 give 30.
-int DaysInMonth(int year, int monthIndex);
+// Days of a month given by its index 0-11 (a year or a packed date); indexes above 11 give 30.
+// Months 1-12 are DaysInMonth's (foundation/PackedDate.h).
+int DaysInMonthOfIndex(int year, int monthIndex);
 // Year 1971-2038, an existing day, and its midnight not later than now.
 BOOL IsValidPastPackedDate(int packedDate);
 // Midnight of the date, local time; the zero time when the date is not valid.

@@ -3,8 +3,8 @@
 #include "chartbase/PublicData.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
-#include "pages/MemoryPaintDC.h"
 #include "pages/PageFrameLink.h"
+#include "uikit/MemoryPaintDC.h"
 
 IMPLEMENT_DYNAMIC(CCutPageBox, CWnd)
 

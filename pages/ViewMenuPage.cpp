@@ -8,9 +8,9 @@
 #include "formula/FontItem.h"
 #include "formula/StockItemInfo.h"
 #include "market/StockFind.h"
-#include "pages/MemoryPaintDC.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
+#include "uikit/MemoryPaintDC.h"
 #include "win32/Dialogs.h"
 
 namespace {

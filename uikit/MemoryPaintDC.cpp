@@ -1,19 +1,22 @@
 #include "uikit/MemoryPaintDC.h"
 
+#include <algorithm>
+
 CMemoryPaintDC::CMemoryPaintDC(CDC* target) : m_target(target) {
-  m_bPrinting = target->IsPrinting();
-  if (m_bPrinting) {
-    m_hDC = target->m_hDC;
-    m_hAttribDC = target->m_hAttribDC;
+  target->GetClipBox(&m_rect);
+  if (!target->IsPrinting() && CreateCompatibleDC(target) &&
+      m_bitmap.CreateCompatibleBitmap(target, std::max(1, m_rect.Width()), std::max(1, m_rect.Height()))) {
+    m_hAttribDC = m_hDC;
+    m_oldBitmap = SelectObject(&m_bitmap);
+    SetWindowOrg(m_rect.left, m_rect.top);
+    m_memory = true;
     return;
   }
-  target->GetClipBox(&m_rect);
-  CreateCompatibleDC(target);
-  m_hAttribDC = m_hDC;
-  m_bitmap.CreateCompatibleBitmap(target, std::max(1, m_rect.Width()), std::max(1, m_rect.Height()));
-  m_oldBitmap = SelectObject(&m_bitmap);
-  SetWindowOrg(m_rect.left, m_rect.top);
-  m_memory = true;
+  // Printing, or no memory for the buffer: draw straight on the target's contexts.
+  if (m_hDC) DeleteDC();
+  m_bPrinting = target->IsPrinting();
+  m_hDC = target->m_hDC;
+  m_hAttribDC = target->m_hAttribDC;
 }
 
 CMemoryPaintDC::~CMemoryPaintDC() {

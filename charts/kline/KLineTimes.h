@@ -2,13 +2,13 @@
 // Bar times of the K-line page: packed stamps (unsigned: minute stamps of 2012 and later pass the
 // signed range), calendar steps for predicted bars, the nearest bar of a time, how many older bars
 // a scroll back asks for, and the live last bar built from real-time quotes.
+#include "foundation/PackedDate.h"  // DaysInMonth
 #include "mfc/Afx.h"
 
 struct KLineRecord;
 
 // 0 Monday .. 5 Saturday, 6 Sunday.
 int WeekdayOf(int year, int month, int day);
-int DaysInMonth(int year, int month);
 // Adds n days (n >= 0) and moves a Saturday or Sunday on to the Monday after; the weekday of the
 // result. wYear, wMonth and wDay change; the time fields stay.
 int AddTradingDays(SYSTEMTIME* t, int n);

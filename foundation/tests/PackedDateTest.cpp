@@ -183,3 +183,18 @@ TEST(GetPeriodInfo, UserMultiPeriodFollowsTheProfile) {
 }
 
 }  // namespace
+
+// Month lengths against the calendar rule written out here: 30 days hath September, April, June
+// and November; February 29 in years divisible by 4 but not by 100, or by 400.
+TEST(DaysInMonth, FollowsTheCalendarAndGives31OutsideTheMonths) {
+  for (int year : {1900, 1999, 2000, 2023, 2024, 2100}) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    for (int month = 1; month <= 12; ++month) {
+      const int expected = month == 2 ? (leap ? 29 : 28)
+                           : (month == 4 || month == 6 || month == 9 || month == 11) ? 30 : 31;
+      EXPECT_EQ(DaysInMonth(year, month), expected) << year << "-" << month;
+    }
+  }
+  EXPECT_EQ(DaysInMonth(2024, 0), 31);
+  EXPECT_EQ(DaysInMonth(2024, 13), 31);
+}

@@ -38,10 +38,10 @@ TEST(PackedDateCheck, CalendarRules) {
   EXPECT_TRUE(IsLeapYear(2000));
   EXPECT_TRUE(IsLeapYear(20040101));
   EXPECT_FALSE(IsLeapYear(1900));
-  EXPECT_EQ(DaysInMonth(2024, 1), 29);
-  EXPECT_EQ(DaysInMonth(2023, 1), 28);
-  EXPECT_EQ(DaysInMonth(2023, 3), 30);
-  EXPECT_EQ(DaysInMonth(2023, 12), 30);
+  EXPECT_EQ(DaysInMonthOfIndex(2024, 1), 29);
+  EXPECT_EQ(DaysInMonthOfIndex(2023, 1), 28);
+  EXPECT_EQ(DaysInMonthOfIndex(2023, 3), 30);
+  EXPECT_EQ(DaysInMonthOfIndex(2023, 12), 30);
   EXPECT_EQ(NthMondayOfMonth(2024, 0, 0), 20240101);
   EXPECT_EQ(NthMondayOfMonth(2024, 0, 1), 20240108);
   EXPECT_EQ(NthMondayOfMonth(2023, 9, 0), 20231002);

@@ -1,0 +1,44 @@
+#pragma once
+// The types of the layer's class library, declared for headers that only name them.
+
+class CObject;
+class CCmdTarget;
+class CCmdUI;
+class CWinApp;
+class CWnd;
+class CFrameWnd;
+class CMDIChildWnd;
+class CView;
+class CDocument;
+class CDocTemplate;
+class CSplitterWnd;
+class CControlBar;
+class CDockBar;
+class CDockContext;
+class CMiniDockFrameWnd;
+class CPropertySheet;
+class CPreviewView;
+class CPrintDialog;
+class CPrintInfo;
+class CDC;
+class CBitmap;
+class CBrush;
+class CFont;
+class CPalette;
+class CRgn;
+class CMenu;
+class CImageList;
+class CEdit;
+class CListBox;
+class CListCtrl;
+class CScrollBar;
+class CArchive;
+class CFile;
+class CString;
+class CPoint;
+class CRect;
+class CSize;
+
+struct AFX_CLASSINIT;
+struct CCreateContext;
+struct CPrintPreviewState;
