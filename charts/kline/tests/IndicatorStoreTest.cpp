@@ -16,7 +16,7 @@
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/kline/tests/KLinePageFixture.h"
-#include "companions/RuziZev/FormulaStore.h"
+#include "formulastore/FormulaStore.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
 #include "formula/Values.h"

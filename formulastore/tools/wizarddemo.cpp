@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "companions/RuziZev/RuziZev.h"
+#include "formulastore/RuziZev.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "formula/SharedRecords.h"

@@ -8,8 +8,8 @@
 #include <regex>
 #include <string>
 
-#include "companions/RuziZev/FormulaStore.h"
-#include "companions/RuziZev/FormulaWindows.h"
+#include "formulastore/FormulaStore.h"
+#include "formulastore/FormulaWindows.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"

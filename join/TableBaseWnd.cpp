@@ -1,4 +1,4 @@
-#include "app/join/TableBaseWnd.h"
+#include "join/TableBaseWnd.h"
 
 #include "grid/table/QvGridTable.h"
 

@@ -1,4 +1,4 @@
-#include "companions/RuziZev/FormulaStore.h"
+#include "formulastore/FormulaStore.h"
 
 #include <algorithm>
 #include <cstring>

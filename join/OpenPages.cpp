@@ -1,8 +1,8 @@
-#include "app/join/OpenPages.h"
+#include "join/OpenPages.h"
 
 #include "app/MainFrm.h"
-#include "app/join/TerminalJoin.h"
-#include "app/join/TerminalPageFrame.h"
+#include "join/TerminalJoin.h"
+#include "join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"

@@ -1,14 +1,14 @@
 // The exports of the formula library stand-in and the dispatch of its requests.
-#include "companions/RuziZev/RuziZev.h"
+#include "formulastore/RuziZev.h"
 
 #include <cstring>
 #include <vector>
 
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/PublicData.h"
-#include "companions/RuziZev/FormulaStore.h"
-#include "companions/RuziZev/FormulaWindows.h"
-#include "companions/RuziZev/KeyboardWizard.h"
+#include "formulastore/FormulaStore.h"
+#include "formulastore/FormulaWindows.h"
+#include "formulastore/KeyboardWizard.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/SharedRecords.h"

@@ -4,8 +4,8 @@
 // would.
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
-#include "app/join/TableBaseWnd.h"
-#include "app/join/TerminalPageFrame.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalPageFrame.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "grid/table/QvGridTable.h"

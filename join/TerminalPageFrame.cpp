@@ -1,9 +1,9 @@
-#include "app/join/TerminalPageFrame.h"
+#include "join/TerminalPageFrame.h"
 
 
 #include "app/DlgToolBarBase.h"
-#include "app/join/TableBaseWnd.h"
-#include "app/join/TerminalJoin.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "companions/RecvSend/CommNotice.h"

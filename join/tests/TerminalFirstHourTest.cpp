@@ -9,10 +9,10 @@
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
-#include "app/join/TerminalJoin.h"
-#include "app/join/tests/TerminalSession.h"
+#include "join/TerminalJoin.h"
+#include "join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
-#include "companions/RuziZev/KeyboardWizard.h"
+#include "formulastore/KeyboardWizard.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"

@@ -1,4 +1,4 @@
-#include "companions/RuziZev/FormulaWindows.h"
+#include "formulastore/FormulaWindows.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <set>
 
 #include "chartbase/MainDataObject.h"
-#include "companions/RuziZev/FormulaStore.h"
+#include "formulastore/FormulaStore.h"
 #include "formula/CompileMessages.h"
 #include "formula/Expression.h"
 #include "mfc/Afx.h"

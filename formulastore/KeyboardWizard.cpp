@@ -1,11 +1,11 @@
-#include "companions/RuziZev/KeyboardWizard.h"
+#include "formulastore/KeyboardWizard.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "chartbase/MainDataObject.h"
-#include "companions/RuziZev/FormulaStore.h"
+#include "formulastore/FormulaStore.h"
 #include "formula/Expression.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"

@@ -1,4 +1,4 @@
-#include "app/join/TerminalJoin.h"
+#include "join/TerminalJoin.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,12 +12,12 @@
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "app/QvStatusWnd.h"
-#include "app/join/OpenPages.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
-#include "app/join/TableBaseWnd.h"
-#include "app/join/TerminalCommandHost.h"
-#include "app/join/TerminalPageFrame.h"
+#include "join/OpenPages.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalCommandHost.h"
+#include "join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/RuziZev/FormulaStore.h"
+#include "formulastore/FormulaStore.h"
 #include "formula/CompiledFormula.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
