@@ -524,9 +524,12 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
-      ++total;
-      if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
-      if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
+      // The indices' breadth counts the market's A shares.
+      if (kind == 1) {
+        ++total;
+        if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
+        if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
+      }
 
       CExRightsList* exRights = GetExRightsList(&code);
       for (const ExEvent& e : events) {

@@ -59,8 +59,9 @@ struct TerminalFirstHourTest : ::testing::Test {
 
   void TearDown() override {
     ruzizev::CloseKeyboardWizardPopup();
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
       EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    }
     SetOwnProcessTerminator(nullptr);
   }
 
