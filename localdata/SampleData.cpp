@@ -13,6 +13,8 @@
 #include "market/ExRights.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/Pinyin.h"
+#include "mfc/File.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,21 +43,57 @@ class SampleRandom {
 struct IndexSpec {
   const char* code;
   const char* name;
-  const char* pinyin;
 };
-const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数", "SZZS"}, {"1A0002", "Ａ股指数", "AGZS"},
-                                      {"1A0003", "Ｂ股指数", "BGZS"}, {"1B0001", "工业指数", "GYZS"},
-                                      {"1B0007", "上证180", "SZ180"}};
-const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指", "SZCZ"}, {"2A02", "成份Ａ指", "CFAZ"},
-                                      {"2A03", "成份Ｂ指", "CFBZ"}, {"2C01", "深证综指", "SZZZ"}};
+const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数"}, {"1A0002", "Ａ股指数"}, {"1A0003", "Ｂ股指数"},
+                                      {"1B0001", "工业指数"}, {"1B0007", "上证180"}};
+const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份Ａ指"}, {"2A03", "成份Ｂ指"}, {"2C01", "深证综指"}};
 
-// Stock names are a head and a tail; their pinyin keys are the initials of each character.
+// Stock names are a head and a tail.
 const char* const kNameHeads[] = {"华", "东", "中", "新", "金", "海", "长", "天", "宏", "大"};
-const char* const kHeadInitials[] = {"H", "D", "Z", "X", "J", "H", "C", "T", "H", "D"};
 const char* const kNameTails[] = {"实业", "科技", "电子", "能源", "银行", "地产", "医药", "机械", "传媒", "化工"};
-const char* const kTailInitials[] = {"SY", "KJ", "DZ", "NY", "YH", "DC", "YY", "JX", "CM", "HG"};
 const char* const kFundNames[] = {"金泰", "泰和", "安信", "汉盛", "裕阳", "兴华", "景宏", "普惠"};
-const char* const kFundInitials[] = {"JT", "TH", "AX", "HS", "YY", "XH", "JH", "PH"};
+
+// The pinyin initials of every character of the sample's names, as "pyjc.dat" lists them: the
+// terminal builds the stock records' pinyin keys from this file (also for markets a server sends).
+const struct {
+  char letter;
+  const char* characters;
+} kInitials[] = {
+    {'A', "安,Ａ"},
+    {'B', "Ｂ"},
+    {'C', "长,传,产,成"},
+    {'D', "东,大,电,地"},
+    {'F', "份"},
+    {'G', "工,股,国"},
+    {'H', "华,海,宏,行,化,和,汉,惠"},
+    {'J', "金,技,机,基,景"},
+    {'K', "科"},
+    {'M', "媒"},
+    {'N', "能"},
+    {'P', "普"},
+    {'S', "实,上,数,深,盛"},
+    {'T', "天,泰"},
+    {'X', "新,械,信,兴"},
+    {'Y', "业,源,银,药,医,裕,阳"},
+    {'Z', "中,子,证,指,综,债"},
+};
+
+// Writes the settings folder's "pyjc.dat" and loads it; FALSE when it cannot be written.
+BOOL WritePinyinTable() {
+  const CString path = GetSpecialPath(SF_SETTING) + "pyjc.dat";
+  CString text;
+  for (const auto& entry : kInitials) {
+    CString section;
+    section.Format("[%c]\r\n%c=%s\r\n", entry.letter, entry.letter, entry.characters);
+    text += section;
+  }
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return FALSE;
+  file.Write((LPCSTR)text, (UINT)text.GetLength());
+  file.Close();
+  LoadPinyinTable(path);
+  return TRUE;
+}
 
 // The kinds each market holds besides its indices and A shares, with their first codes: B shares
 // (three decimals), bonds and funds. Fund codes are those the terminal recognises as funds.
@@ -96,27 +134,17 @@ StockTypeInfo TypeEntry(const char* name, WORD type, int first, int count) {
   return entry;
 }
 
-// Name and pinyin key of the n-th code of a kind in a market.
-void NameOfCode(WORD kind, int n, bool sh, CString* name, CString* pinyin) {
+// Name of the n-th code of a kind in a market.
+CString NameOfCode(WORD kind, int n, bool sh) {
+  CString name;
   const int head = n % 10, tail = (n / 10) % 10;
   switch (kind) {
-    case 2:
-      name->Format("%s%sＢ", kNameHeads[head], kNameTails[tail]);
-      pinyin->Format("%s%sB", kHeadInitials[head], kTailInitials[tail]);
-      return;
-    case 3:
-      name->Format("国债%02d%02d", 20 + n % 5, 1 + n);
-      pinyin->Format("GZ%02d%02d", 20 + n % 5, 1 + n);
-      return;
-    case 4:
-      name->Format("基金%s", kFundNames[n % 8]);
-      pinyin->Format("JJ%s", kFundInitials[n % 8]);
-      return;
-    default:
-      name->Format("%s%s%s", kNameHeads[head], kNameTails[tail], sh ? "" : "Ａ");
-      pinyin->Format("%s%s%s", kHeadInitials[head], kTailInitials[tail], sh ? "" : "A");
-      return;
+    case 2: name.Format("%s%sＢ", kNameHeads[head], kNameTails[tail]); break;
+    case 3: name.Format("国债%02d%02d", 20 + n % 5, 1 + n); break;
+    case 4: name.Format("基金%s", kFundNames[n % 8]); break;
+    default: name.Format("%s%s%s", kNameHeads[head], kNameTails[tail], sh ? "" : "Ａ"); break;
   }
+  return name;
 }
 
 CStockList* BuildMarket(WORD market, int stocks, int date) {
@@ -145,31 +173,26 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
   for (int i = 0; i < indexCount + stocks + otherCount; ++i) {
     CStockInfo* stock = list->GetStock(i);
     char name[17] = {};
-    char pinyin[17] = {};
     if (i < indexCount) {
       SetCode(stock->m_code, market, indices[i].code);
       SetText(name, sizeof name, indices[i].name);
-      SetText(pinyin, sizeof pinyin, indices[i].pinyin);
+    } else if (i < indexCount + stocks) {
+      stock->m_code = SampleStockCode(market, i - indexCount);
+      SetText(name, sizeof name, NameOfCode(1, i - indexCount, sh));
     } else {
-      CString nameText, pinyinText;
-      if (i < indexCount + stocks) {
-        stock->m_code = SampleStockCode(market, i - indexCount);
-        NameOfCode(1, i - indexCount, sh, &nameText, &pinyinText);
-      } else {
-        const int place = i - indexCount - stocks;
-        const KindSpec& kind = kOtherKinds[place / kOtherKindCount];
-        const int n = place % kOtherKindCount;
-        char text[8];
-        _snprintf(text, sizeof text, "%06d", (sh ? kind.firstShanghai : kind.firstShenzhen) + n);
-        SetCode(stock->m_code, (WORD)(market | kind.kind), text);
-        NameOfCode(kind.kind, n, sh, &nameText, &pinyinText);
-      }
-      SetText(name, sizeof name, nameText);
-      SetText(pinyin, sizeof pinyin, pinyinText);
+      const int place = i - indexCount - stocks;
+      const KindSpec& kind = kOtherKinds[place / kOtherKindCount];
+      const int n = place % kOtherKindCount;
+      char text[8];
+      _snprintf(text, sizeof text, "%06d", (sh ? kind.firstShanghai : kind.firstShenzhen) + n);
+      SetCode(stock->m_code, (WORD)(market | kind.kind), text);
+      SetText(name, sizeof name, NameOfCode(kind.kind, n, sh));
     }
     memcpy(stock->m_szName, name, 16);
-    memcpy(stock->m_szPinyin, pinyin, 16);
-    list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(), pinyin, i);
+    // The key the terminal builds from the name with the sample's "pyjc.dat".
+    BuildPinyinKey(stock->m_szName, stock->m_szPinyin, sizeof stock->m_szName);
+    list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(),
+                       CString(stock->m_szPinyin, (int)strnlen(stock->m_szPinyin, 16)), i);
   }
   if (!AddMarket(list)) {
     delete list;
@@ -461,6 +484,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   DeleteFolderTree(CFinanceStatmentFile::GetStockFilePath(nullptr).TrimRight('\\'));
   CFinanceStatmentFile statements;
 
+  if (!WritePinyinTable()) return FALSE;
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
     CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
@@ -502,9 +526,12 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
-      ++total;
-      if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
-      if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
+      // The indices' breadth counts the market's A shares.
+      if (kind == 1) {
+        ++total;
+        if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
+        if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
+      }
 
       CExRightsList* exRights = GetExRightsList(&code);
       for (const ExEvent& e : events) {

@@ -91,6 +91,8 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
   const int page = GetPageIdOfQuickCode(text, 0);
   CWnd* opened = host.OpenTemplatePage(page == -1 ? 26201 : page, TRUE);
   CQvChildFrame* frame = opened && opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(opened) : self;
+  // The page is the active one before it takes the target: activation lays a page out anew.
+  if (frame != self) frame->MDIActivate();
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
   if (!commands) return FALSE;
   // 80-89 and 8000-8999 are the comprehensive rankings of a market; the others its reports.
@@ -98,7 +100,6 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
     commands->OpenReportItem(item, 29856, 1);
   else
     commands->OpenReportItem(item, 26201, 1);
-  if (frame != self) frame->MDIActivate();
   return TRUE;
 }
 

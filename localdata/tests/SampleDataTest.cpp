@@ -180,13 +180,13 @@ TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
     memcpy(&total, item + 30, 2);
     EXPECT_EQ(value, days.back().nClose);
     EXPECT_GT(amount, 0.0f);
-    // The counts are the market's own stocks, compared with their previous closes.
+    // The counts are the market's own A shares, compared with their previous closes.
     int up = 0, down = 0, stocks = 0;
     CStockList* list = GetMarketList(market);
     CMassDataFile* cache = GetMassDataFile(list);
     for (int k = 0; k < list->GetCount(); ++k) {
       const CStockInfo* stock = list->GetStock(k);
-      if ((stock->m_code.wMarketType & 0x000F) == 0) continue;
+      if ((stock->m_code.wMarketType & 0x000F) != 1) continue;
       CodeIndexRecord record{};
       ASSERT_TRUE(cache->ReadRecord(&stock->m_code, &record, sizeof record));
       int price;
