@@ -162,7 +162,7 @@ class CCompiledFormula {
   std::vector<int> m_inputs;  // register of each series type used, -1 for none
   int m_registers = 0;
   int m_maxStage = 0;
-  int m_blockBars = 256;
+  int m_blockBars = 128;
   bool m_failed = false;
   std::string m_reason;
 };

@@ -453,9 +453,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     in[c] = x[c];
     out[c] = o[c];
   }
-  // Sixteen bars of the averages, then the lanes over the sixteen before: those are ready, so the
-  // lanes' work fills the time the averages' divisions leave, as in a hand-written loop.
-  constexpr int kBars = 16;
+  // A stretch of bars of the averages, then the lanes over the stretch before (ready by then) and
+  // the data a stretch ahead: long enough that the calls cost little, short enough to stay in
+  // the first-level cache.
+  constexpr int kBars = 64;
   int behind = 0;
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + std::min(length, kBars));
   for (int j0 = 0; j0 < length; j0 += kBars) {
