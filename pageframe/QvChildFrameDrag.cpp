@@ -89,17 +89,17 @@ int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
       if (CStockInfo* stock = link->GetViewStock()) scope->code = stock->m_code;
     return 0;
   }
-  if (IsKindOfName(data, "CViewCompare")) return 0;
-  if (IsKindOfName(data, "CViewMenuPage") || !IsKindOfName(data, "CViewCutPage")) return 1;
+  if (IsViewKind(data, PageViewKind::Compare)) return 0;
+  if (IsViewKind(data, PageViewKind::MenuPage) || !IsCutPageView(data)) return 1;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   if (commands && commands->HasFigureOfClass(0xE00)) return 0;
-  if (IsKindOfName(data, "CViewDetail") || IsKindOfName(data, "CViewInfo") || IsKindOfName(data, "CQvGraphicFinanceView"))
+  if (IsViewKind(data, PageViewKind::Detail) || IsViewKind(data, PageViewKind::Info) || IsViewKind(data, PageViewKind::FinanceGraphics))
     return 0;
-  if (page == 26236 && IsKindOfName(data, "CViewReport")) return 0;
-  if (IsKindOfName(data, "CQvTabManagerView")) return 0;
+  if (page == 26236 && IsViewKind(data, PageViewKind::Report)) return 0;
+  if (IsViewKind(data, PageViewKind::TabManager)) return 0;
   if (!commands || !commands->IsSplitPart()) return 1;
   const WORD market = scope->code.wMarketType;
-  if (IsKindOfName(data, "CViewReport")) return page == 26201 || (market & 0xFFF0) == 0x1400 || page == -1 ? 0 : 1;
+  if (IsViewKind(data, PageViewKind::Report)) return page == 26201 || (market & 0xFFF0) == 0x1400 || page == -1 ? 0 : 1;
   if (page == 26201 || (market & 0xFFF0) == 0x1400) return 1;
   if (ViewsFormList()) return 0;
   return IsDomesticIndexMarket(market) ? 1 : 0;
@@ -222,7 +222,7 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
 
 int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
   CView* data = GetDataView();
-  if (!data || IsKindOfName(data, "CQvTabManagerView")) return 0;
+  if (!data || IsViewKind(data, PageViewKind::TabManager)) return 0;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   switch (command) {
     case 0x1000: {
@@ -239,7 +239,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
         RequestStockInformation();
         return 1;
       }
-      if (IsKindOfName(data, "CViewInfo")) {
+      if (IsViewKind(data, PageViewKind::Info)) {
         static const struct {
           LPCSTR title;
           UINT key;
@@ -258,7 +258,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       return (LRESULT)m_hWnd;
     }
     case 0x1002: {
-      if (!scope || !IsKindOfName(data, "CViewCutPage")) return 0;
+      if (!scope || !IsCutPageView(data)) return 0;
       BOOL taken = FALSE;
       if (CDocument* doc = data->GetDocument())
         for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
@@ -281,7 +281,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       return 1;
     }
     case 0x1006: {
-      if (!IsKindOfName(data, "CViewCutPage")) return 1;
+      if (!IsCutPageView(data)) return 1;
       CPageCommandHost& host = GetPageCommandHost();
       CPtrArray groups;
       if (host.ReadIndicatorGroups(scope, groups) >= 0) {

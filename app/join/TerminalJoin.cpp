@@ -97,6 +97,9 @@ class CTerminalHost : public CPageFrameHost {
     return (int)view->SendMessage(message, wParam, lParam);
   }
   BOOL IsClosing() override { return g_bAppClosing; }
+  void EnableMainFrameDocking() override {
+    if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->EnableDocking(CBRS_ALIGN_ANY);
+  }
   // The status window's index panels: the codes it shows, the values of each index answered,
   // then the whole answer for the breadth of the two reference indices.
   int LoadIndexPanels(CPtrArray& codes) override {
