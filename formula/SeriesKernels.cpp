@@ -196,21 +196,21 @@ void Extreme(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo
   double* o = arena.Register(step.out);
   int* dq = arena.Deque(st.dequeAt);
   const int p = step.period;
-  const int cap = (int)DequeInts(step, arena.Padded());
+  const int mask = (int)DequeInts(step, arena.Padded()) - 1;
   SeeFirst(x, lo, hi, &st.first);
   int head = st.head, size = st.tail;
-  auto at = [&](int k) { return dq[(head + k) % cap]; };
+  auto at = [&](int k) { return dq[(head + k) & mask]; };
   for (int i = lo; i < hi; ++i) {
     const double v = x[i];
     // The tree walk's running extreme starts at a mark no element beyond it can replace.
     if (kHighest ? v > FORMULA_LOWMARK : v < FORMULA_INVALID) {
       while (size > 0 && (kHighest ? x[at(size - 1)] <= v : x[at(size - 1)] >= v)) --size;
-      dq[(head + size) % cap] = i;
+      dq[(head + size) & mask] = i;
       ++size;
     }
     const int j = p <= 0 || p > i ? 0 : i - p + 1;
     while (size > 0 && at(0) < j) {
-      head = (head + 1) % cap;
+      head = (head + 1) & mask;
       --size;
     }
     o[i] = st.first >= 0 && i >= st.first && size > 0 ? x[at(0)] : FORMULA_INVALID;
@@ -501,7 +501,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
 
 size_t DequeInts(const CompiledStep& step, int padded) {
   if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
-  return (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
+  // A ring of a power of two: its index wraps with a mask, not a division.
+  const size_t need = (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
+  return std::bit_ceil(need);
 }
 
 void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole, bool* redo) {
