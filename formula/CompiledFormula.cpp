@@ -40,7 +40,8 @@ const char* KindName(SeriesOp kind) {
 
 // A whole number of bars, or INT_MIN when the value is none.
 int WholePeriod(double p) {
-  if (p == FORMULA_INVALID || p != (double)(long long)p || p > kMaxPeriod || p < -kMaxPeriod) return INT_MIN;
+  // The range first: converting a number beyond it to an integer is undefined.
+  if (p == FORMULA_INVALID || !(p >= -kMaxPeriod && p <= kMaxPeriod) || p != (double)(int)p) return INT_MIN;
   return (int)p;
 }
 
