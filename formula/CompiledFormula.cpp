@@ -40,7 +40,8 @@ const char* KindName(SeriesOp kind) {
 
 // A whole number of bars, or INT_MIN when the value is none.
 int WholePeriod(double p) {
-  if (p == FORMULA_INVALID || p != (double)(long long)p || p > kMaxPeriod || p < -kMaxPeriod) return INT_MIN;
+  // The range first: converting a number beyond it to an integer is undefined.
+  if (p == FORMULA_INVALID || !(p >= -kMaxPeriod && p <= kMaxPeriod) || p != (double)(int)p) return INT_MIN;
   return (int)p;
 }
 
@@ -375,52 +376,28 @@ void CCompiledFormula::Prepare(SeriesArena& arena, int bars) const {
 }
 
 void CCompiledFormula::Run(SeriesArena& arena, const StockBars& bars) const {
-  const int n = std::max(bars.count, 0);
-  Prepare(arena, n);
-  const unsigned volumeDivisor = (unsigned)(long long)bars.volumeUnit;
-  for (const CompiledStep& step : m_steps) {
-    if (step.kind != SeriesOp::Input) continue;
-    double* o = arena.Register(step.out);
-    const KLineRecord* r = bars.records;
-    auto load = [&](auto value) {
-      for (int i = 0; i < n; ++i) o[i] = value(r[i]);
-    };
-    const double price = bars.priceUnit, amount = bars.amountUnit;
-    auto field = [](int v, double divisor) { return v == 0x7FFFFFFF ? FORMULA_INVALID : v / divisor; };
-    switch (step.op) {
-      case SERIES_OPEN: load([&](const KLineRecord& b) { return field(b.nOpen, price); }); break;
-      case SERIES_HIGH: load([&](const KLineRecord& b) { return field(b.nHigh, price); }); break;
-      case SERIES_LOW: load([&](const KLineRecord& b) { return field(b.nLow, price); }); break;
-      case SERIES_CLOSE: load([&](const KLineRecord& b) { return field(b.nClose, price); }); break;
-      case SERIES_VOL:
-        // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
-        // nothing, and dividing costs more than the rest of the bar).
-        if (volumeDivisor > 1)
-          load([&](const KLineRecord& b) {
-            return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volumeDivisor);
-          });
-        else
-          load([&](const KLineRecord& b) { return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)b.nVolume; });
-        break;
-      default: load([&](const KLineRecord& b) { return field(b.nAmount, amount); }); break;
-    }
-    std::fill(o + n, o + arena.Padded(), FORMULA_INVALID);
-  }
-  bool redo = false;
-  Execute(arena, m_blockBars, &redo);
-  if (redo) Execute(arena, 0, &redo);
+  InputFeed feed;
+  feed.records = bars.records;
+  feed.count = std::max(bars.count, 0);
+  feed.priceUnit = bars.priceUnit;
+  feed.amountUnit = bars.amountUnit;
+  feed.volumeDivisor = (unsigned)(long long)bars.volumeUnit;
+  Run(arena, feed);
 }
 
 void CCompiledFormula::Run(SeriesArena& arena, CQvDataSource* source) const {
-  const int n = source ? std::max(source->GetCount(), 0) : 0;
-  Prepare(arena, n);
-  for (const CompiledStep& step : m_steps) {
-    if (step.kind != SeriesOp::Input) continue;
-    double* o = arena.Register(step.out);
-    const FormulaValue* values = source ? source->GetSeries(step.op) : nullptr;
-    for (int i = 0; i < n; ++i) o[i] = values ? values[i].value : FORMULA_INVALID;
-    std::fill(o + n, o + arena.Padded(), FORMULA_INVALID);
-  }
+  const FormulaValue* series[SERIES_NETVALUE + 1] = {};
+  InputFeed feed;
+  if (source)
+    for (int type = SERIES_OPEN; type <= SERIES_NETVALUE; ++type) series[type] = source->GetSeries(type);
+  feed.series = series;
+  feed.count = source ? std::max(source->GetCount(), 0) : 0;
+  Run(arena, feed);
+}
+
+void CCompiledFormula::Run(SeriesArena& arena, const InputFeed& feed) const {
+  Prepare(arena, feed.count);
+  arena.SetFeed(feed);
   bool redo = false;
   Execute(arena, m_blockBars, &redo);
   if (redo) Execute(arena, 0, &redo);
@@ -443,7 +420,8 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep* step = &m_steps[i];
       StepState* state = &arena.State(i);
-      if (step->IsChain()) series::RunChains(&step, &state, &zero, 1, padded, arena);
+      if (step->kind == SeriesOp::Input) series::LoadInput(*step, arena, 0, padded);
+      else if (step->IsChain()) series::RunChains(&step, &state, &zero, 1, padded, arena);
       else series::RunStep(*step, *state, arena, 0, padded, true, redo);
     }
     return;
@@ -454,13 +432,16 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
   const CompiledStep* lanes[series::kMaxLanes];
   StepState* laneStates[series::kMaxLanes];
   int laneLo[series::kMaxLanes];
+  const CompiledStep* inputs[SERIES_NETVALUE + 1];
   for (int s = 0; s < blocks + m_maxStage; ++s) {
-    int count = 0, laneCount = 0;
+    int count = 0, laneCount = 0, inputCount = 0;
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep& step = m_steps[i];
       const int b = s - step.stage;
       if (b < 0 || b >= blocks) continue;
-      if (step.IsChain()) {
+      if (step.kind == SeriesOp::Input) {
+        inputs[inputCount++] = &step;
+      } else if (step.IsChain()) {
         chains[count] = &step;
         chainStates[count] = &arena.State(i);
         chainLo[count++] = b * block;
@@ -470,11 +451,13 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
         laneLo[laneCount++] = b * block;
       }
     }
-    series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, block, arena, redo);
+    series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, inputs, inputCount,
+                     s * block, block, arena, redo);
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep& step = m_steps[i];
       const int b = s - step.stage;
-      if (step.IsChain() || series::IsLane(step.kind) || b < 0 || b >= blocks) continue;
+      if (step.kind == SeriesOp::Input || step.IsChain() || series::IsLane(step.kind) || b < 0 || b >= blocks)
+        continue;
       series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
     }
   }

@@ -61,6 +61,17 @@ struct StepState {
   size_t dequeAt = 0;  // where the step's deque lies among the arena's ints
 };
 
+// Where the data series of one run come from: a stock's records as they lie in memory, or the
+// series of a data source already loaded. Read block after block while the program runs.
+struct InputFeed {
+  const KLineRecord* records = nullptr;
+  const FormulaValue* const* series = nullptr;  // by series type, when there are no records
+  int count = 0;
+  double priceUnit = 1000.0;
+  double amountUnit = 1.0;
+  unsigned volumeDivisor = 1;
+};
+
 // The arrays of one evaluation; kept from stock to stock. One per worker.
 class SeriesArena {
  public:
@@ -73,6 +84,8 @@ class SeriesArena {
   int Padded() const { return m_padded; }
   int Bars() const { return m_bars; }
   void SetBars(int bars) { m_bars = bars; }
+  const InputFeed& Feed() const { return m_feed; }
+  void SetFeed(const InputFeed& feed) { m_feed = feed; }
   // Bytes held; what a steady state reuses.
   size_t Capacity() const;
 
@@ -82,6 +95,7 @@ class SeriesArena {
   std::vector<StepState> m_states;
   int m_padded = 0;
   int m_bars = 0;
+  InputFeed m_feed;
 };
 
 // Bars of one stock for a job: the records as they lie in memory, converted into the arena once.
@@ -111,6 +125,7 @@ class CCompiledFormula {
   // Evaluation over one stock: from its records, or from a data source already loaded.
   void Run(SeriesArena& arena, const StockBars& bars) const;
   void Run(SeriesArena& arena, CQvDataSource* source) const;
+  void Run(SeriesArena& arena, const InputFeed& feed) const;
   // A line's values of the last Run (Bars() of them), invalid where the tree walk has no value.
   const double* Line(const SeriesArena& arena, int line) const { return arena.Register(m_lines[line].reg); }
 
@@ -147,7 +162,7 @@ class CCompiledFormula {
   std::vector<int> m_inputs;  // register of each series type used, -1 for none
   int m_registers = 0;
   int m_maxStage = 0;
-  int m_blockBars = 256;
+  int m_blockBars = 128;
   bool m_failed = false;
   std::string m_reason;
 };

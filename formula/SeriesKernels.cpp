@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "formula/ExpNode.h"
+#include "formula/QvDataSource.h"
 
 namespace series {
 namespace {
@@ -115,6 +116,23 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   const int begin = st.first + p - 1;
   int i = lo;
   for (; i < hi && i < begin; ++i) o[i] = FORMULA_INVALID;
+  if (p <= kFreshWindow) {
+    // Four windows side by side, each added in the tree walk's order: four chains of additions
+    // keep the adder busy where one would wait on itself. An invalid element adds +0.0, which
+    // leaves a sum begun at +0.0 unchanged to the bit.
+    for (; i + 3 < hi; i += 4) {
+      double sum[4] = {0.0, 0.0, 0.0, 0.0};
+      int valid[4] = {0, 0, 0, 0};
+      const double* w = x + i - p + 1;
+      for (int k = 0; k < p; ++k)
+        for (int m = 0; m < 4; ++m) {
+          sum[m] += Usable(w[k + m]);
+          valid[m] += Valid(w[k + m]);
+        }
+      for (int m = 0; m < 4; ++m)
+        o[i + m] = valid[m] > 0 ? (average ? sum[m] / divisor : sum[m]) : FORMULA_INVALID;
+    }
+  }
   const int every = p <= kFreshWindow ? 1 : std::max(64, p);
   double s = st.y;
   long long n = st.count;  // valid elements of the window
@@ -178,21 +196,21 @@ void Extreme(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo
   double* o = arena.Register(step.out);
   int* dq = arena.Deque(st.dequeAt);
   const int p = step.period;
-  const int cap = (int)DequeInts(step, arena.Padded());
+  const int mask = (int)DequeInts(step, arena.Padded()) - 1;
   SeeFirst(x, lo, hi, &st.first);
   int head = st.head, size = st.tail;
-  auto at = [&](int k) { return dq[(head + k) % cap]; };
+  auto at = [&](int k) { return dq[(head + k) & mask]; };
   for (int i = lo; i < hi; ++i) {
     const double v = x[i];
     // The tree walk's running extreme starts at a mark no element beyond it can replace.
     if (kHighest ? v > FORMULA_LOWMARK : v < FORMULA_INVALID) {
       while (size > 0 && (kHighest ? x[at(size - 1)] <= v : x[at(size - 1)] >= v)) --size;
-      dq[(head + size) % cap] = i;
+      dq[(head + size) & mask] = i;
       ++size;
     }
     const int j = p <= 0 || p > i ? 0 : i - p + 1;
     while (size > 0 && at(0) < j) {
-      head = (head + 1) % cap;
+      head = (head + 1) & mask;
       --size;
     }
     o[i] = st.first >= 0 && i >= st.first && size > 0 ? x[at(0)] : FORMULA_INVALID;
@@ -268,6 +286,7 @@ struct Lane;
 using LaneFn = void (*)(Lane& lane, int from, int to);
 struct Lane {
   LaneFn fn;
+  SeriesArena* arena;
   const CompiledStep* step;
   StepState* st;
   int lo;
@@ -281,6 +300,8 @@ struct Lane {
 };
 
 // Operators, resolved for the operation at setup: after the first result no branch per bar.
+void InputLane(Lane& l, int from, int to) { LoadInput(*l.step, *l.arena, from, to); }
+
 // kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
 template <class Op, int kShape>
 void OperatorLane(Lane& l, int from, int to) {
@@ -417,7 +438,7 @@ void LaneAt(Lane& l, int i) {
 // leave y alone and get no value.
 template <int R>
 void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
-                 int length, Lane* lanes, int laneCount) {
+                 int length, Lane* lanes, int laneCount, Lane* ahead, int aheadCount) {
   double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
   bool seeded[R ? R : 1];
   const double* in[R ? R : 1];
@@ -432,10 +453,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     in[c] = x[c];
     out[c] = o[c];
   }
-  // Sixteen bars of the averages, then the lanes over the sixteen before: those are ready, so the
-  // lanes' work fills the time the averages' divisions leave, as in a hand-written loop.
-  constexpr int kBars = 16;
+  // A stretch of bars of the averages, then the lanes over the stretch before (ready by then) and
+  // the data a stretch ahead: long enough that the calls cost little, short enough to stay in
+  // the first-level cache.
+  constexpr int kBars = 64;
   int behind = 0;
+  for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + std::min(length, kBars));
   for (int j0 = 0; j0 < length; j0 += kBars) {
     const int j1 = std::min(length, j0 + kBars);
     bool all = true;
@@ -462,6 +485,8 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         seeded[c] |= valid;
       }
     }
+    for (int a = 0; a < aheadCount; ++a)
+      ahead[a].fn(ahead[a], ahead[a].lo + j1, ahead[a].lo + std::min(length, j1 + kBars));
     for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
     behind = j0;
   }
@@ -476,7 +501,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
 
 size_t DequeInts(const CompiledStep& step, int padded) {
   if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
-  return (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
+  // A ring of a power of two: its index wraps with a mask, not a division.
+  const size_t need = (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
+  return std::bit_ceil(need);
 }
 
 void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole, bool* redo) {
@@ -547,14 +574,25 @@ bool IsLane(SeriesOp kind) {
 
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
-              int length, SeriesArena& arena, bool* redo) {
+              const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
+              bool* redo) {
   constexpr int kMax = 4;
+  Lane ahead[SERIES_NETVALUE + 1];
+  inputCount = std::min(inputCount, SERIES_NETVALUE + 1);
+  if (count > kMax) {
+    // Chains in more than one loop: the first loops read the whole block, so it is read first.
+    for (int a = 0; a < inputCount; ++a) LoadInput(*inputs[a], arena, inputLo, inputLo + length);
+    inputCount = 0;
+  }
+  for (int a = 0; a < inputCount; ++a)
+    ahead[a] = {InputLane, &arena, inputs[a], nullptr, inputLo, nullptr, nullptr, nullptr, arena.Register(inputs[a]->out),
+                0, 0, 0};
   Lane lanes[kMaxLanes];
   laneCount = std::min(laneCount, kMaxLanes);
   for (int l = 0; l < laneCount; ++l) {
     const CompiledStep& step = *laneSteps[l];
     Lane& lane = lanes[l];
-    lane = {LaneRange, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
+    lane = {LaneRange, &arena, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
             step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
             step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
             laneStates[l]->started};
@@ -571,13 +609,13 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
   int n = 0;
   // The chains in fours; the last four (or fewer) take the lanes along.
   auto flush = [&](bool withLanes) {
-    const int lc = withLanes ? laneCount : 0;
+    const int lc = withLanes ? laneCount : 0, ic = withLanes ? inputCount : 0;
     switch (n) {
-      case 0: if (lc) FusedChains<0>(in, out, groupStates, group, length, lanes, lc); break;
-      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc); break;
-      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc); break;
-      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc); break;
-      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc); break;
+      case 0: if (lc || ic) FusedChains<0>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
+      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc, ahead, ic); break;
     }
     n = 0;
   };
@@ -604,7 +642,43 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
 void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
                SeriesArena& arena) {
   bool redo = false;
-  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, length, arena, &redo);
+  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo);
+}
+
+void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
+  const InputFeed& feed = arena.Feed();
+  double* o = arena.Register(step.out);
+  const int n = std::min(to, feed.count);
+  if (feed.records == nullptr) {
+    const FormulaValue* values = feed.series ? feed.series[step.op] : nullptr;
+    for (int i = from; i < n; ++i) o[i] = values ? values[i].value : FORMULA_INVALID;
+  } else {
+    const KLineRecord* r = feed.records;
+    auto load = [&](auto value) {
+      for (int i = from; i < n; ++i) o[i] = value(r[i]);
+    };
+    const double price = feed.priceUnit, amount = feed.amountUnit;
+    const unsigned volume = feed.volumeDivisor;
+    auto field = [](int v, double divisor) { return v == 0x7FFFFFFF ? FORMULA_INVALID : v / divisor; };
+    switch (step.op) {
+      case SERIES_OPEN: load([&](const KLineRecord& b) { return field(b.nOpen, price); }); break;
+      case SERIES_HIGH: load([&](const KLineRecord& b) { return field(b.nHigh, price); }); break;
+      case SERIES_LOW: load([&](const KLineRecord& b) { return field(b.nLow, price); }); break;
+      case SERIES_CLOSE: load([&](const KLineRecord& b) { return field(b.nClose, price); }); break;
+      case SERIES_VOL:
+        // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
+        // nothing, and dividing costs more than the rest of the bar).
+        if (volume > 1)
+          load([&](const KLineRecord& b) {
+            return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volume);
+          });
+        else
+          load([&](const KLineRecord& b) { return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)b.nVolume; });
+        break;
+      default: load([&](const KLineRecord& b) { return field(b.nAmount, amount); }); break;
+    }
+  }
+  for (int i = std::max(from, n); i < to; ++i) o[i] = FORMULA_INVALID;
 }
 
 }  // namespace series

@@ -24,9 +24,15 @@ constexpr int kMaxLanes = 64;
 // One block step: the chains as RunChains runs them and, in the same loop after them at each
 // bar, the lanes (lane l over bars [laneLo[l], laneLo[l] + length), in program order). Sets
 // *redo when an operator lane found no result at all (see RunStep).
+// The data series `inputs` are read from the arena's feed over [inputLo, inputLo + length) in the
+// same loop, a little ahead of the averages that read them.
 void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
-              int length, SeriesArena& arena, bool* redo);
+              const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
+              bool* redo);
+
+// Bars [from, to) of a data series from the arena's feed; invalid past the feed's bars.
+void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 
 // Windows of MA and SUM up to this many bars are summed afresh at every bar (to the bit); longer
 // ones run (within 10^-12).

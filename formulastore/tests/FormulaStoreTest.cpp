@@ -10,6 +10,7 @@
 
 #include "formulastore/FormulaStore.h"
 #include "formulastore/FormulaWindows.h"
+#include "formulastore/tests/FormulaLines.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
@@ -26,21 +27,7 @@ using Lines = std::map<std::string, std::vector<double>>;
 // Every variable of a compiled formula over the source, as a chart computes its lines.
 Lines Evaluate(CExpression* formula, CQvDataSource* source) {
   Lines lines;
-  // A line's values stay with its variable until the states are reset: later lines read them.
-  std::vector<std::unique_ptr<FormulaLine>> kept;
-  CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
-  CPtrList* order = variables ? variables->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;) {
-    auto* value = static_cast<CValue*>(order->GetNext(pos));
-    kept.push_back(std::make_unique<FormulaLine>());
-    FormulaLine& line = *kept.back();
-    line.source = source;
-    value->CalcLines(&line, 0, 0, nullptr);
-    std::vector<double>& out = lines[(LPCSTR)variables->FindKeyOf(value)];
-    for (int i = 0; i < line.count; ++i) out.push_back(line.values[i].value);
-  }
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
-    if (auto* v = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)))) v->ResetCalcState();
+  for (auto& [name, values] : EvaluateLines(formula, source)) lines[name] = std::move(values);
   return lines;
 }
 

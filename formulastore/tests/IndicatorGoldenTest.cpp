@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formulastore/FormulaStore.h"
+#include "formulastore/tests/FormulaLines.h"
 #include "formula/CompiledFormula.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
@@ -96,28 +97,8 @@ int FirstValid(const std::vector<double>& values) {
   return (int)values.size();
 }
 
-using Lines = std::vector<std::pair<std::string, std::vector<double>>>;
+using Lines = OrderedLines;
 
-// Every variable of a compiled formula over the source, in order, as a chart computes its lines.
-Lines TreeLines(CExpression* formula, CQvDataSource* source) {
-  Lines lines;
-  std::vector<std::unique_ptr<FormulaLine>> kept;
-  CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
-  CPtrList* order = variables ? variables->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;) {
-    auto* value = static_cast<CValue*>(order->GetNext(pos));
-    kept.push_back(std::make_unique<FormulaLine>());
-    FormulaLine& line = *kept.back();
-    line.source = source;
-    value->CalcLines(&line, 0, 0, nullptr);
-    std::vector<double> out;
-    for (int i = 0; i < line.count; ++i) out.push_back(line.values[i].value);
-    lines.emplace_back((LPCSTR)variables->FindKeyOf(value), std::move(out));
-  }
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
-    if (auto* v = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)))) v->ResetCalcState();
-  return lines;
-}
 
 struct SeriesSet {
   std::string name;
@@ -192,7 +173,7 @@ TEST_F(IndicatorGoldenTest, TheTreeWalkGivesWhatItGaveBefore) {
     for (const NamedFormula& f : m_formulas) {
       CExpression* formula = f.value->GetCompiledExpression();
       ASSERT_NE(formula, nullptr) << f.name;
-      const Lines lines = TreeLines(formula, &m_source);
+      const Lines lines = EvaluateLines(formula, &m_source);
       ASSERT_FALSE(lines.empty()) << f.name << " has no lines";
       for (const auto& [line, values] : lines) {
         const uint64_t hash = HashLine(values);
@@ -243,7 +224,7 @@ TEST_F(IndicatorGoldenTest, TheCompiledEngineGivesWhatTheTreeWalkGives) {
     exact += !program.HasRunningSums();
     for (const SeriesSet& set : m_sets) {
       Load(set);
-      const Lines tree = TreeLines(formula, &m_source);
+      const Lines tree = EvaluateLines(formula, &m_source);
       ASSERT_EQ((int)tree.size(), program.GetLineCount()) << f.name;
       for (int blockBars : {256, 64, 0}) {
         program.SetBlockBars(blockBars);
