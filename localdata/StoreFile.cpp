@@ -3,6 +3,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "localdata/LocalDataPaths.h"
 
 #include <mutex>
 #include <set>
@@ -22,10 +23,21 @@ CString ProfileFile() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
 BOOL LockDisk() { return DiskMutex().Lock(INFINITE); }
 void UnlockDisk() { DiskMutex().Unlock(); }
 
+bool RemakeFolderOf(LPCSTR path) {
+  // The store names files from the folders it resolved once; this one was removed since.
+  ForgetLocalDataFolders();
+  CString folder(path);
+  const int slash = folder.ReverseFind('\\');
+  if (slash <= 0) return false;
+  return CreatePathFolders(folder.Left(slash + 1), TRUE) != FALSE;
+}
+
 BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
   if (path == nullptr || *path == 0 || (data == nullptr && size != 0)) return FALSE;
   const CString temp = CString(path) + ".tmp";
   HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path))
+    file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   const BYTE* bytes = static_cast<const BYTE*>(data);
   BOOL ok = TRUE;
