@@ -1,5 +1,7 @@
 #include "chartbase/SettingsFiles.h"
 
+#include "foundation/FileRoutines.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -284,18 +286,7 @@ void WriteErrorDat(const void* bytes, int length) {
 }
 
 BOOL WriteFileWhole(LPCSTR path, const void* data, int length) {
-  if (IsEmptyText(path) || length < 0) return FALSE;
-  const CString temporary = CString(path) + ".tmp";
-  HANDLE file = CreateFile(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0;
-  const BOOL ok = length == 0 || (WriteFile(file, data, (DWORD)length, &written, nullptr) && written == (DWORD)length);
-  CloseHandle(file);
-  if (!ok || !MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFile(temporary);
-    return FALSE;
-  }
-  return TRUE;
+  return length >= 0 && WriteFileWhole(path, data, (size_t)length);
 }
 
 int GetTemplateNames(CStringArray& names, int kind) {

@@ -2,6 +2,7 @@
 // average over a sector's members per report date. The data source keeps the loaded block
 // between calls and reloads it only for another stock, sector or last date.
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -43,13 +44,19 @@ void PutRecord(FormulaValue& element, const FinanceRecord* record, int fieldId) 
   element.value = GetFinanceFieldValue(record, fieldId);
 }
 
-// Element i gets the record of (its own date + offset) when the block has one.
-void FillByDates(const CFinanceRecords& block, const CalcSeries* dates, int offset, int fieldId, CalcSeries* out) {
+// A date moved by whole years. The years come from a formula and may be any number: the sum is
+// worked in 64 bits and held to the int range, where no report lies.
+int ShiftYears(int date, int years) {
+  return (int)std::clamp<long long>((long long)date + (long long)years * 10000, INT_MIN, INT_MAX);
+}
+
+// Element i gets the record of its own date moved by the years when the block has one.
+void FillByDates(const CFinanceRecords& block, const CalcSeries* dates, int years, int fieldId, CalcSeries* out) {
   if (out->data == nullptr) return;
   for (int i = 0; i < dates->count && i < out->count; ++i) {
     int date = 0;
     if (!DateOf(dates->data[i], &date)) continue;
-    const int found = block.FindByDate(date + offset, -1, -1, FALSE, TRUE);
+    const int found = block.FindByDate(ShiftYears(date, years), -1, -1, FALSE, TRUE);
     if (const FinanceRecord* record = found >= 0 ? block.GetAt(found) : nullptr) PutRecord(out->data[i], record, fieldId);
   }
 }
@@ -157,7 +164,7 @@ FormulaValue CQvDataSource::GetStatementSeries(LPCSTR field, int firstDate, int 
   }
   if (HasDates(dates)) {
     out->SetSize(dates->count, FORMULA_INVALID);
-    FillByDates(m_statements, dates, yearOffset * 10000, fieldId, out);
+    FillByDates(m_statements, dates, yearOffset, fieldId, out);
   } else {
     FillByRange(m_statements, firstDate, lastDate, fieldId, out);
   }
@@ -217,12 +224,11 @@ FormulaValue CQvDataSource::GetSectorStatementSeries(LPCSTR field, LPCSTR sector
   }
   try {
     if (HasDates(dates)) {
-      const int offset = yearOffset * 10000;
       out->SetSize(dates->count, FORMULA_INVALID);
       int first = 0, last = 0;
       if (DateOf(dates->data[0], &first) && DateOf(dates->data[dates->count - 1], &last) &&
-          LoadSectorStatements(sector, first + offset, last + offset, &m_statements) >= 1)
-        FillByDates(m_statements, dates, offset, fieldId, out);
+          LoadSectorStatements(sector, ShiftYears(first, yearOffset), ShiftYears(last, yearOffset), &m_statements) >= 1)
+        FillByDates(m_statements, dates, yearOffset, fieldId, out);
     } else {
       LoadSectorStatements(sector, firstDate, lastDate, &m_statements);
       FillByRange(m_statements, firstDate, lastDate, fieldId, out);

@@ -116,3 +116,54 @@ bool IsSafeRelativeName(const CString& name) {
   }
   return true;
 }
+
+BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
+  if (path == nullptr || *path == 0 || (data == nullptr && size != 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const CString temp = CString(path) + WHOLE_FILE_TEMP_SUFFIX;
+  HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const BYTE* bytes = static_cast<const BYTE*>(data);
+  BOOL ok = TRUE;
+  size_t done = 0;
+  while (ok && done < size) {
+    const DWORD chunk = (DWORD)((size - done) > 0x40000000 ? 0x40000000 : (size - done));
+    DWORD written = 0;
+    ok = WriteFile(file, bytes + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
+  if (ok) ok = FlushFileBuffers(file);
+  DWORD error = ok ? 0 : GetLastError();
+  CloseHandle(file);
+  if (ok && !MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) ok = FALSE, error = GetLastError();
+  if (!ok) {
+    DeleteFile(temp);
+    // A short write with no error of its own is a full disk.
+    SetLastError(error ? error : ERROR_DISK_FULL);
+  }
+  return ok;
+}
+
+int RemoveStaleWholeFileTemps(LPCSTR folder, int depth) {
+  if (folder == nullptr || *folder == 0 || depth < 0) return 0;
+  CString base(folder);
+  if (base.Right(1) != "\\" && base.Right(1) != "/") base += "\\";
+  int removed = 0;
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile(base + "*", &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  const int suffix = (int)strlen(WHOLE_FILE_TEMP_SUFFIX);
+  do {
+    const CString name(found.cFileName);
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      removed += RemoveStaleWholeFileTemps(base + name, depth - 1);
+    } else if (name.GetLength() > suffix && name.Right(suffix).CompareNoCase(WHOLE_FILE_TEMP_SUFFIX) == 0) {
+      if (DeleteFile(base + name)) ++removed;
+    }
+  } while (FindNextFile(find, &found));
+  FindClose(find);
+  return removed;
+}

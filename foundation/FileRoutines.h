@@ -8,6 +8,15 @@
 // Reads a whole file opened with the given access (others may read and write it meanwhile).
 bool ReadWholeFile(LPCSTR path, std::vector<BYTE>& data, DWORD access = GENERIC_READ);
 
+// Writes a file whole: the bytes go to a temporary file beside it (WHOLE_FILE_TEMP_SUFFIX) that is
+// then renamed over it, so a kill, a full disk or a read-only folder leaves the old file or the new
+// one, never part of one. FALSE with the last error set when the file was not replaced.
+BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size);
+#define WHOLE_FILE_TEMP_SUFFIX ".qvpart"
+// Removes the temporary files of whole-file writes that a killed process left in the folder and
+// its subfolders (`depth` levels down); the number removed.
+int RemoveStaleWholeFileTemps(LPCSTR folder, int depth);
+
 // CRC-32 (reflected 0xEDB88320) with initial value 0 and no final complement.
 DWORD CrcUpdate(DWORD crc, const void* data, size_t length);
 // CRC of the bytes from first to end as a text-mode read gives them (CR LF as LF, 0x1A ends the

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 
 namespace {
@@ -25,8 +26,10 @@ void AppendToFile(const CString& path, const CString& data, bool sizeLimit) {
                            NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return;
   if (sizeLimit && GetFileSize(file, NULL) > RUNLOG_SIZE_LIMIT) {
-    SetFilePointer(file, 0, NULL, FILE_BEGIN);
-    SetEndOfFile(file);
+    // Begun anew by replacing it whole: on a full disk the old log stays rather than an empty one.
+    CloseHandle(file);
+    WriteFileWhole(path, (LPCSTR)data, (size_t)data.GetLength());
+    return;
   }
   SetFilePointer(file, 0, NULL, FILE_END);
   DWORD written = 0;

@@ -49,9 +49,6 @@ bool ConvertOldLayout(const CString& path, const std::vector<BYTE>& old) {
   if (old.size() < 2) return false;
   std::memcpy(&magic, old.data(), 2);
   if (magic != BLK_OLD_MAGIC) return false;
-  HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return false;
   std::vector<BYTE> out(4);
   LONG newMagic = BLK_MAGIC;
   std::memcpy(out.data(), &newMagic, 4);
@@ -64,10 +61,7 @@ bool ConvertOldLayout(const CString& path, const std::vector<BYTE>& old) {
     if (stock) CopyCodeOfStock(&code, stock);
     out.insert(out.end(), (const BYTE*)&code, (const BYTE*)&code + sizeof code);
   }
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, out.data(), (DWORD)out.size(), &written, NULL);
-  CloseHandle(file);
-  return ok && written == out.size();
+  return WriteFileWhole(path, out.data(), out.size()) != FALSE;
 }
 
 // The current-layout records of a sector, converting an old file first.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/FileRoutines.h"
+
 float GetPriceStep(float price, WORD stockType) {
   if ((stockType & 0xF) == 3) return 0.05f;
   static const struct {
@@ -88,12 +90,7 @@ void PriceLimitsFromPercent(double price, double percentA, double percentB, doub
 
 BOOL WriteBytesToFile(LPCSTR path, const void* data, int count) {
   if (!path || !data || count <= 0) return FALSE;
-  HANDLE file = CreateFile(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, data, (DWORD)count, &written, NULL) && written == (DWORD)count;
-  CloseHandle(file);
-  return ok;
+  return WriteFileWhole(path, data, (size_t)count);
 }
 
 ItemNode* GetNthListItem(ItemNode* head, int n) {

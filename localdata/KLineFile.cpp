@@ -191,7 +191,9 @@ BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
 BOOL WriteKLineFile(LPCSTR path, const KLineRecord* records, int count) {
   if (records == nullptr || count <= 0) return FALSE;
   CDiskLock lock;
-  return WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
+  if (WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count)) return TRUE;
+  return GetLastError() == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path) &&
+         WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
 }
 
 int MergeKLinePeriod(KLineRecord* records, int count, int minutesPerBar, WORD marketType) {

@@ -32,29 +32,6 @@ bool RemakeFolderOf(LPCSTR path) {
   return CreatePathFolders(folder.Left(slash + 1), TRUE) != FALSE;
 }
 
-BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
-  if (path == nullptr || *path == 0 || (data == nullptr && size != 0)) return FALSE;
-  const CString temp = CString(path) + ".tmp";
-  HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path))
-    file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  const BYTE* bytes = static_cast<const BYTE*>(data);
-  BOOL ok = TRUE;
-  size_t done = 0;
-  while (ok && done < size) {
-    const DWORD chunk = (DWORD)((size - done) > 0x40000000 ? 0x40000000 : (size - done));
-    DWORD written = 0;
-    ok = WriteFile(file, bytes + done, chunk, &written, nullptr) && written == chunk;
-    done += written;
-  }
-  if (ok) ok = FlushFileBuffers(file);
-  CloseHandle(file);
-  if (ok) ok = MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFile(temp);
-  return ok;
-}
-
 int GetDataFileSize(LPCSTR path) {
   CFileStatus status;
   if (path == nullptr || *path == 0 || !CFile::GetStatus(path, status)) return 0;

@@ -139,12 +139,18 @@ int ReadCodeListFile(CStockList* list) {
   if (list == nullptr) return 0;
   const CString path = GetMarketFileName(list, "int");
   std::string bytes;
-  if (!ReadFileBytes(path, bytes) || bytes.size() <= 8) return 0;
-  int version;
-  memcpy(&version, bytes.data(), 4);
-  if (version != CODELIST_VERSION) {
-    // Emptied, so that the next server answer rewrites it.
-    WriteFileBytes(path, nullptr, 0);
+  if (!ReadFileBytes(path, bytes)) return 0;  // none yet: the server's answer writes it
+  // A damaged file is refused and kept as it is: the next server answer replaces it whole.
+  CString text;
+  int version = 0;
+  if (bytes.size() >= 4) memcpy(&version, bytes.data(), 4);
+  if (bytes.size() <= 8) {
+    text.Format("代码表文件%s长度%d过短，未读入", (LPCSTR)path, (int)bytes.size());
+  } else if (version != CODELIST_VERSION) {
+    text.Format("代码表文件%s版本%d不符，未读入", (LPCSTR)path, version);
+  }
+  if (!text.IsEmpty()) {
+    ReportMarketError(__LINE__, text);
     return 0;
   }
   const int recordSize = RecordSizeOf(list);

@@ -308,6 +308,13 @@ LRESULT CCommDataManager::HandleNotice(ICommSocketCallback* callback, WPARAM wPa
     callback->OnInfoNotice(wParam, notice);
     return 0;
   }
+  // The transport names why it gave a connection up (a stalled queue, a silent server, a frame
+  // that never completed); the reconnect timer then connects again.
+  if (notice->nEvent == COMM_EVENT_CLOSED && notice->pszError && *notice->pszError) {
+    CString text;
+    text.Format("%s: %s", site ? (LPCSTR)site->m_strCurrentServer : "", notice->pszError);
+    WriteRunLog(text);
+  }
   if (notice->nEvent == COMM_EVENT_CLOSED && notice->nStage) RemoveSite(site);
   if (notice->nEvent == COMM_EVENT_LOGGEDIN && IsProcessWide()) SetClassConnected(commClass, 1);
   if ((notice->nEvent == COMM_EVENT_LOGGEDIN || notice->nEvent == COMM_EVENT_DATA) && link->m_params.wSaveMark == 100) {

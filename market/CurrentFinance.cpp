@@ -72,7 +72,14 @@ int LoadCurrentFinance(LPCSTR path) {
     g_finance->InitHashTable(stocks > 0 ? stocks : 17);
   }
   ClearFinanceMap(FALSE);
-  if (action == DataFileAction::Missing || bytes.size() < 8) return 0;
+  if (action == DataFileAction::Missing) return 0;
+  // A file of broken length is read as far as its records are whole, and named in the run log.
+  if (bytes.size() < 8 || (bytes.size() - 8) % sizeof(CurrentFinanceFileRecord) != 0) {
+    CString text;
+    text.Format("财务数据文件%s长度%d不是整记录，残缺部分未读入", (LPCSTR)defaultPath, (int)bytes.size());
+    ReportMarketError(__LINE__, text);
+    if (bytes.size() < 8) return 0;
+  }
   const size_t records = (bytes.size() - 8) / sizeof(CurrentFinanceFileRecord);
   for (size_t i = 0; i < records; ++i) {
     CurrentFinanceFileRecord record;

@@ -32,10 +32,12 @@ int ReadInt(const std::string& bytes, size_t at) {
 
 // Parses from offset 12. Stops at the data's end: a block head or event that would run past it is
 // not read.
-int ParseExRights(const std::string& bytes) {
+// `cut` is set when the file ends inside a record (what came before it is taken).
+int ParseExRights(const std::string& bytes, bool* cut) {
   size_t at = 12;
   int latest = 0;
   bool any = false;
+  *cut = bytes.size() < 12 || (bytes.size() >= 16 && ReadInt(bytes, bytes.size() - 4) != kEnd);
   while (at + 4 <= bytes.size() && ReadInt(bytes, at) != kEnd && at + sizeof(ExRightsBlockHead) <= bytes.size()) {
     ExRightsBlockHead head;
     memcpy(&head, bytes.data() + at, sizeof head);
@@ -118,7 +120,13 @@ int LoadExRights(LPCSTR path) {
   }
   FreeExRightsMap(FALSE);
   if (action == DataFileAction::Missing) return 0;
-  const int latest = ParseExRights(bytes);
+  bool cut = false;
+  const int latest = ParseExRights(bytes, &cut);
+  if (cut) {
+    CString text;
+    text.Format("除权文件%s不完整(%d字节)，只读入完整的记录", (LPCSTR)defaultPath, (int)bytes.size());
+    ReportMarketError(__LINE__, text);
+  }
   if (latest > 0) {
     if (CWinApp* app = AfxGetApp()) {
       CString text;

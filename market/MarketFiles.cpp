@@ -1,5 +1,6 @@
 #include "market/MarketFiles.h"
 
+#include "foundation/FileRoutines.h"
 #include "foundation/MarketFilter.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -31,15 +32,7 @@ BOOL ReadFileBytes(LPCSTR path, std::string& out) {
   return ok;
 }
 
-BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size) {
-  HANDLE file = CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0;
-  const BOOL ok = size == 0 || (WriteFile(file, data, (DWORD)size, &written, nullptr) && written == size);
-  CloseHandle(file);
-  return ok;
-}
+BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size) { return WriteFileWhole(path, data, size); }
 
 DataFileAction LoadSettingsDataFile(LPCSTR path, LPCSTR defaultName, std::string& bytes, CString* defaultPath) {
   const CString fallback = GetMarketFolder(MARKET_FOLDER_SETTING) + defaultName;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace companions {
@@ -195,10 +196,15 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
       }
       client->Write(wire::Frame(wire::kLoginAnswer, answer.data(), answer.size()));
       client->loggedIn = true;
-      for (const auto& p : initial) client->Write(wire::Frame(wire::kData, p.data(), p.size()));
+      if (!SendAnswers(*client, initial)) break;
     } else if (head.kind == wire::kPing) {
       ++m_probes;
-      client->Write(wire::Frame(wire::kPong, nullptr, 0));
+      Hostility mode;
+      {
+        std::lock_guard<std::mutex> guard(m_lock);
+        mode = m_hostility;
+      }
+      if (mode != Hostility::Silence) client->Write(wire::Frame(wire::kPong, nullptr, 0));
     } else if (head.kind == wire::kData && client->loggedIn) {
       Handler handler;
       SessionHandler session;
@@ -223,7 +229,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
         echo.resize(20, 0);
         answers.push_back(echo);
       }
-      for (const auto& a : answers) client->Write(wire::Frame(wire::kData, a.data(), a.size()));
+      if (!SendAnswers(*client, answers)) break;
     }
   }
   {
@@ -233,6 +239,114 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
     shutdown(client->fd, SHUT_RDWR);
   }
   client->finished = true;
+}
+
+uint32_t QuoteServer::NextRandom() {
+  m_random = m_random * 1103515245u + 12345u;
+  return m_random >> 8;
+}
+
+bool QuoteServer::SendAnswers(Client& client, const std::vector<Packet>& answers) {
+  Hostility mode;
+  int copies, pauseMs;
+  std::vector<std::vector<uint8_t>> frames;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    mode = m_hostility;
+    copies = mode == Hostility::Flood ? m_floodCount : 1;
+    pauseMs = m_slowPauseMs;
+    for (Packet a : answers) {
+      switch (mode) {
+        case Hostility::Garbage:
+          for (auto& b : a) b = (uint8_t)NextRandom();
+          frames.push_back(a.empty() ? Packet(16, 0xEE) : a);
+          continue;
+        case Hostility::Mutate:
+          for (size_t k = 0; k < 1 + a.size() / 16 && !a.empty(); ++k) a[NextRandom() % a.size()] = (uint8_t)NextRandom();
+          break;
+        case Hostility::Cut:
+          a.resize(a.empty() ? 0 : NextRandom() % a.size());
+          break;
+        case Hostility::Overcount:
+          if (a.size() >= 20) {
+            const int32_t count = 0x7FFF0000 | (int32_t)(NextRandom() & 0xFFFF);
+            memcpy(a.data() + 16, &count, 4);
+          }
+          break;
+        case Hostility::Unasked:
+          if (a.size() >= 8) {
+            const uint16_t type = (uint16_t)(0x0200 + NextRandom() % 0x900);
+            const uint32_t requester = NextRandom();
+            memcpy(a.data(), &type, 2);
+            memcpy(a.data() + 4, &requester, 4);
+          }
+          break;
+        case Hostility::Oversize: {
+          wire::Head head{wire::kMagic, wire::kData, 0, wire::kMaxBody + 1 + NextRandom() % 1024};
+          Packet bytes(wire::kHeadSize);
+          memcpy(bytes.data(), &head, sizeof head);
+          frames.push_back(bytes);
+          continue;
+        }
+        case Hostility::Silence:
+          continue;
+        default:
+          break;
+      }
+      frames.push_back(wire::Frame(wire::kData, a.data(), a.size()));
+    }
+  }
+  if (mode == Hostility::Reset) {
+    // An abortive close: the peer reads a reset, not an orderly end.
+    const linger abort{1, 0};
+    setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    client.Close();
+    return false;
+  }
+  for (int copy = 0; copy < copies; ++copy)
+    for (const auto& frame : frames) {
+      if (mode != Hostility::Slow) {
+        if (!client.Write(frame)) return false;
+        continue;
+      }
+      for (uint8_t byte : frame) {
+        if (!client.open || m_stopping) return false;
+        if (!client.Write(std::vector<uint8_t>{byte})) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+      }
+    }
+  return true;
+}
+
+const char* QuoteServer::HostilityName(Hostility mode) {
+  static const char* const kNames[] = {"none", "garbage", "mutate", "cut", "oversize", "overcount",
+                                       "unasked", "flood", "slow", "reset", "silence"};
+  return kNames[(int)mode];
+}
+
+bool QuoteServer::ParseHostility(const char* name, Hostility* mode) {
+  for (int m = 0; m <= (int)Hostility::Silence; ++m)
+    if (name && strcmp(name, HostilityName((Hostility)m)) == 0) {
+      *mode = (Hostility)m;
+      return true;
+    }
+  return false;
+}
+
+void QuoteServer::SetHostility(Hostility mode, uint32_t seed) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_hostility = mode;
+  m_random = seed ? seed : 1;
+}
+
+void QuoteServer::SetFloodCount(int copies) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_floodCount = copies < 1 ? 1 : copies;
+}
+
+void QuoteServer::SetSlowPauseMs(int ms) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_slowPauseMs = ms < 0 ? 0 : ms;
 }
 
 void QuoteServer::SetLoginMode(LoginMode mode) {
@@ -288,7 +402,7 @@ bool QuoteServer::SendTo(int connection, const Packet& packet) {
       if (c->id == connection) target = c;
   }
   if (!target || !target->open || !target->loggedIn) return false;
-  return target->Write(wire::Frame(wire::kData, packet.data(), packet.size()));
+  return SendAnswers(*target, {packet});
 }
 
 std::vector<int> QuoteServer::LoggedInConnections() const {

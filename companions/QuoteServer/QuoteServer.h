@@ -30,6 +30,25 @@ public:
     Close,        // close at once
   };
 
+  // How the server misbehaves towards logged-in connections, so tests (and the quote station's
+  // --hostile option) can bring a client to every defence it has.
+  enum class Hostility {
+    None,
+    Garbage,    // bytes that are no frame in place of each answer
+    Mutate,     // each answer with a few of its bytes changed
+    Cut,        // each answer cut short, sent as a whole frame of fewer bytes
+    Oversize,   // a frame head that claims more than any body may hold
+    Overcount,  // answers whose record count runs far past their bytes
+    Unasked,    // answers of other types and requesters, nobody asked for
+    Flood,      // each answer sent again and again (the flood count), without pause
+    Slow,       // one byte at a time, a pause between bytes: a frame that never completes
+    Reset,      // the connection reset right after the login
+    Silence,    // no answers and no probe answers
+  };
+  static const char* HostilityName(Hostility mode);
+  // False for a name no mode has.
+  static bool ParseHostility(const char* name, Hostility* mode);
+
   struct LoginRecord {
     int loginType = 0;
     int option = 0;
@@ -62,6 +81,11 @@ public:
   void SetMaxConnections(int count);
   // Drops (or does not answer) every request while on.
   void SetSilent(bool silent);
+  // The misbehaviour from now on (None: a good server again); `seed` drives its random bytes.
+  void SetHostility(Hostility mode, uint32_t seed = 1);
+  // Copies of each answer in the Flood mode, and the pause between bytes in the Slow mode.
+  void SetFloodCount(int copies);
+  void SetSlowPauseMs(int ms);
 
   // Closes every live connection from the server's side.
   void DropConnections();
@@ -88,6 +112,9 @@ private:
   void AcceptLoop();
   void ReapClosed();
   void Serve(std::shared_ptr<Client> client);
+  // The answers as the current hostility sends them; false when the connection is to end.
+  bool SendAnswers(Client& client, const std::vector<Packet>& answers);
+  uint32_t NextRandom();
   Packet AnswerFor(int loginType) const;
 
   int m_listen = -1;
@@ -107,6 +134,10 @@ private:
   int m_maxConnections = 64;
   int m_nextId = 1;
   bool m_silent = false;
+  Hostility m_hostility = Hostility::None;
+  uint32_t m_random = 1;
+  int m_floodCount = 100;
+  int m_slowPauseMs = 1000;
   std::vector<LoginRecord> m_logins;
   std::vector<Packet> m_requests;
 };

@@ -1,8 +1,11 @@
 // "RecvSend.dll": the transport of the quote and information connections, over TCP with the
 // framing of README.md. A reader thread per connection queues what arrives; the UI thread that
 // connected drains the queue from a message-only window and sends each notice to the window of
-// the connection parameters, so notices arrive synchronously on that thread.
+// the connection parameters, so notices arrive synchronously on that thread. The queue is
+// bounded: answers to one request fold into the newest, the reader waits while the UI catches
+// up, and a connection whose UI never does is dropped.
 #include "companions/Companions.h"
+#include "companions/RecvSend/AnswerFolding.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/Framing.h"
 #include "companions/RecvSend/LinkSlots.h"
@@ -21,6 +24,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -41,6 +47,21 @@ enum ParamOffset {
 
 constexpr DWORD kLoginTimeoutMs = 20000;  // layer clock: a stalled login is given up
 constexpr uint32_t kProgressStep = 64 * 1024;
+// Probes the link sends (one every ten seconds) while nothing arrives, or while one frame stays
+// incomplete, before the connection counts as dead and is dropped.
+constexpr uint32_t kSilentProbes = 3;
+constexpr uint32_t kFrameProbes = 3;
+
+TransportLimits g_limits;
+std::atomic<size_t> g_queued{0};
+std::atomic<size_t> g_queuedPeak{0};
+
+void CountQueued(long long change) {
+  const size_t now = g_queued += (size_t)change;
+  size_t peak = g_queuedPeak;
+  while (now > peak && !g_queuedPeak.compare_exchange_weak(peak, now)) {
+  }
+}
 
 // ---- slots -----------------------------------------------------------------------------------
 
@@ -49,6 +70,11 @@ std::map<DWORD, void*> g_slots;
 DWORD g_nextSlot = 0;
 
 // ---- connections -----------------------------------------------------------------------------
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 enum State { kClosed = 0, kConnecting = 1, kLoggingIn = 2, kConnected = 3 };
 
@@ -66,6 +92,22 @@ struct Notice {
 
 struct Connection {
   int handle = 0;
+  // The reader waits while this much is queued, and gives the connection up when the UI has not
+  // taken any of it for the stall limit.
+  size_t queuedBytes = 0;
+  bool posted = false;  // a wake-up is on its way to the relay window
+  std::condition_variable drained;
+  // Heartbeat, counted in the probes the link sends: the count when bytes last came, and when
+  // the frame being read began (inFrame while it is read).
+  std::atomic<uint32_t> probes{0};
+  std::atomic<uint32_t> heardAt{0};
+  std::atomic<uint32_t> frameAt{0};
+  std::atomic<bool> inFrame{false};
+  // The same moments in real time: probes sent in a burst (a test's clock) never count as silence.
+  std::atomic<int64_t> heardWhen{NowMs()};
+  std::atomic<int64_t> frameWhen{0};
+  std::mutex reasonLock;
+  std::string dropReason;  // why the transport gave the connection up, for the closing notice
   BYTE* params = nullptr;
   HWND relay = nullptr;
   std::atomic<int> fd{-1};
@@ -81,7 +123,10 @@ struct Connection {
   std::deque<Notice> queue;
   std::mutex writeLock;
 
-  ~Connection() { Stop(); }
+  ~Connection() {
+    Stop();
+    CountQueued(-(long long)queuedBytes);  // what the UI never took goes with the connection
+  }
 
   void Stop() {
     stopping = true;
@@ -95,6 +140,20 @@ struct Connection {
   bool Write(const std::vector<uint8_t>& frame) {
     std::lock_guard<std::mutex> guard(writeLock);
     return SendAll(fd, frame.data(), frame.size());
+  }
+
+  // Ends the socket from any thread; the reader then reports the connection closed with the reason.
+  void Drop(const std::string& reason) {
+    {
+      std::lock_guard<std::mutex> guard(reasonLock);
+      if (dropReason.empty()) dropReason = reason;
+    }
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+    drained.notify_all();
+  }
+  std::string DropReason() {
+    std::lock_guard<std::mutex> guard(reasonLock);
+    return dropReason;
   }
 };
 
@@ -121,28 +180,98 @@ std::shared_ptr<Connection> Take(int handle) {
   return conn;
 }
 
+size_t QueuedSize(const Notice& n) {
+  return n.bytes.size() + n.text.size() + (n.shared && n.stage == 4 ? n.shared->size() : 0) + sizeof n;
+}
+
+bool IsWholeAnswer(const Notice& n) { return n.event == 32 && n.stage == 4 && n.shared; }
+
+// Folds a whole answer into the newest queued answer to the same request, when only answers
+// follow that one (a fold never moves data past a login or a close).
+bool FoldIntoQueued(Connection& conn, const Notice& notice) {
+  if (!g_limits.fold || !IsWholeAnswer(notice)) return false;
+  for (auto it = conn.queue.rbegin(); it != conn.queue.rend(); ++it) {
+    if (it->event != 32) return false;
+    if (!IsWholeAnswer(*it)) continue;
+    std::vector<uint8_t> folded(*it->shared);
+    if (!FoldAnswer(folded, *notice.shared)) continue;
+    const size_t before = QueuedSize(*it);
+    it->shared = std::make_shared<const std::vector<uint8_t>>(std::move(folded));
+    it->total = it->received = (int)it->shared->size();
+    conn.queuedBytes += QueuedSize(*it) - before;
+    CountQueued((long long)QueuedSize(*it) - (long long)before);
+    return true;
+  }
+  return false;
+}
+
+// One wake-up per batch: the relay window is told once, and takes all that came meanwhile.
 void Queue(Connection& conn, Notice notice) {
+  bool post = false;
   {
     std::lock_guard<std::mutex> guard(conn.queueLock);
-    conn.queue.push_back(std::move(notice));
+    if (!FoldIntoQueued(conn, notice)) {
+      conn.queuedBytes += QueuedSize(notice);
+      CountQueued((long long)QueuedSize(notice));
+      conn.queue.push_back(std::move(notice));
+    }
+    post = !conn.posted || !g_limits.batch;
+    conn.posted = true;
   }
-  PostMessage(conn.relay, RelayMessage(), (WPARAM)conn.handle, 0);
+  if (post) PostMessage(conn.relay, RelayMessage(), (WPARAM)conn.handle, 0);
+}
+
+// Waits while the queue is over its limit; false when the connection ends or was given up.
+bool WaitForRoom(Connection& conn) {
+  std::unique_lock<std::mutex> guard(conn.queueLock);
+  const auto since = std::chrono::steady_clock::now();
+  while (conn.queuedBytes > g_limits.queueBytes) {
+    if (conn.stopping || !conn.DropReason().empty()) return false;
+    if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(g_limits.stallMs)) {
+      guard.unlock();
+      conn.Drop("接收队列积压，连接已断开");
+      return false;
+    }
+    conn.drained.wait_for(guard, std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 // Hands the queued notices of one connection to its notify window, one at a time; a notice
 // handler may disconnect the connection, which ends the walk.
 void Deliver(int handle) {
   static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-  for (;;) {
+  // The batch is what is queued now; what comes meanwhile waits for the next wake-up, so keys and
+  // paints get their turn between batches however fast the server sends.
+  size_t batch = 0;
+  if (auto conn = Find(handle)) {
+    std::lock_guard<std::mutex> guard(conn->queueLock);
+    batch = g_limits.batch ? conn->queue.size() : SIZE_MAX;
+  }
+  for (;; --batch) {
     auto conn = Find(handle);
     if (!conn) return;
     Notice item;
     {
       std::lock_guard<std::mutex> guard(conn->queueLock);
-      if (conn->queue.empty()) return;
+      if (conn->queue.empty()) {
+        conn->posted = false;
+        return;
+      }
+      if (batch == 0) {
+        // Input waits behind posted messages, so a busy link comes back on a timer after it.
+        if (GetInputState())
+          SetTimer(conn->relay, (UINT_PTR)handle, 0, nullptr);
+        else
+          PostMessage(conn->relay, RelayMessage(), (WPARAM)handle, 0);
+        return;
+      }
       item = std::move(conn->queue.front());
       conn->queue.pop_front();
+      conn->queuedBytes -= QueuedSize(item);
+      CountQueued(-(long long)QueuedSize(item));
     }
+    conn->drained.notify_all();
     DWORD window;
     int loginType;
     memcpy(&window, conn->params + kWindow, 4);
@@ -164,6 +293,7 @@ void Deliver(int handle) {
         break;
       case 8:
         notice.nStage = item.stage;
+        notice.pszError = item.text.empty() ? nullptr : item.text.c_str();  // why the transport dropped it
         break;
       case 32:
         notice.nStage = item.stage;
@@ -181,6 +311,11 @@ void Deliver(int handle) {
 
 LRESULT CALLBACK RelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == RelayMessage()) {
+    Deliver((int)wParam);
+    return 0;
+  }
+  if (msg == WM_TIMER) {
+    KillTimer(hwnd, wParam);
     Deliver((int)wParam);
     return 0;
   }
@@ -205,7 +340,27 @@ HWND RelayWindowOfThisThread() {
   return relay;
 }
 
-bool ReadAll(Connection& conn, void* buffer, size_t length) { return RecvAll(conn.fd, buffer, length); }
+// Every whole read counts as a sign of life for the heartbeat.
+bool ReadAll(Connection& conn, void* buffer, size_t length) {
+  if (!RecvAll(conn.fd, buffer, length)) return false;
+  conn.heardAt = conn.probes.load();
+  conn.heardWhen = NowMs();
+  return true;
+}
+
+// Waits for the first byte of the next frame, which starts the frame's time.
+bool AwaitFrame(Connection& conn) {
+  uint8_t first;
+  for (;;) {
+    const ssize_t n = recv(conn.fd, &first, 1, MSG_PEEK);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    conn.frameAt = conn.probes.load();
+    conn.frameWhen = NowMs();
+    conn.inFrame = true;
+    return true;
+  }
+}
 
 // Connects without blocking past a stop request.
 bool ConnectSocket(Connection& conn) {
@@ -265,6 +420,9 @@ void ReaderMain(Connection* conn) {
   conn->state = kLoggingIn;
   if (!conn->Write(conn->loginFrame)) return Fail(*conn, "发送登录请求失败");
   for (;;) {
+    conn->inFrame = false;
+    if (!WaitForRoom(*conn)) break;
+    if (!AwaitFrame(*conn)) break;
     wire::Head head;
     if (!ReadAll(*conn, &head, sizeof head)) break;
     if (!wire::HeadIsValid(head)) break;
@@ -331,6 +489,7 @@ void ReaderMain(Connection* conn) {
     }
   }
   const int was = conn->state;
+  conn->inFrame = false;
   if (conn->stopping && !conn->timedOut) {
     conn->state = kClosed;
     return;
@@ -338,6 +497,7 @@ void ReaderMain(Connection* conn) {
   if (was == kConnected) {
     Notice n;
     n.event = 8;
+    n.text = conn->DropReason();
     Queue(*conn, std::move(n));
     conn->state = kClosed;
   } else {
@@ -421,7 +581,21 @@ int WINAPI TevIsConnect(int handle) {
 int WINAPI TevSendData(int handle, const void* buffer, int length) {
   auto conn = Find(handle);
   if (!conn || conn->state != kConnected) return 0;
-  if (!buffer || length == -1) return conn->Write(wire::Frame(wire::kPing, nullptr, 0)) ? 1 : 0;
+  if (!buffer || length == -1) {
+    // The link probes on its timer: a server silent for several probes, or one whose frame has
+    // not completed within them (a trickle of bytes), is dropped so the link connects again.
+    const uint32_t probes = ++conn->probes;
+    const int64_t now = NowMs();
+    if (conn->inFrame && probes - conn->frameAt >= kFrameProbes && now - conn->frameWhen >= g_limits.heartbeatFloorMs) {
+      conn->Drop("数据帧未能按时收完，连接已断开");
+      return 1;  // the close notice, with the reason, follows from the reader
+    }
+    if (probes - conn->heardAt >= kSilentProbes && now - conn->heardWhen >= g_limits.heartbeatFloorMs) {
+      conn->Drop("服务器长时间无响应，连接已断开");
+      return 1;
+    }
+    return conn->Write(wire::Frame(wire::kPing, nullptr, 0)) ? 1 : 0;
+  }
   if (length <= 0) return 0;
   return conn->Write(wire::Frame(wire::kData, buffer, (size_t)length)) ? length : 0;
 }
@@ -462,6 +636,11 @@ int WINAPI TevGetConnectStatus(int handle, int) {
 }
 
 }  // namespace
+
+void SetTransportLimits(const TransportLimits& limits) { g_limits = limits; }
+TransportLimits GetTransportLimits() { return g_limits; }
+size_t TransportQueuedBytes() { return g_queued; }
+size_t TransportQueuedPeak() { return g_queuedPeak; }
 
 DWORD RegisterLinkSlot(void* address) {
   std::lock_guard<std::mutex> guard(g_slotLock);

@@ -117,6 +117,9 @@ TEST_F(FinanceFunctionsTest, StatementFieldsOfAStock) {
       {"PROFFINON('nosuchfield',0,0)", {}},
       // The same reports a year earlier: the half-year report has none.
       {"PROFFINON('3',0,0,PROFFINON('3',20220101,20231001),-1)", {{1, 20211231}, {X, 0}}},
+      // Offsets of more years than an int date holds find no report, and do not overflow.
+      {"PROFFINON('3',0,0,PROFFINON('3',20220101,20231001),300000)", {{X, 0}, {X, 0}}},
+      {"PROFFINON('3',0,0,PROFFINON('3',20220101,20231001),-300000)", {{X, 0}, {X, 0}}},
   };
   for (const auto& c : cases) {
     std::vector<Element> out;
@@ -150,6 +153,7 @@ TEST_F(FinanceFunctionsTest, SectorAveragesPerReportDate) {
       {"BLOCKCALC('3','none',20220101,20231231)", {}},
       {"BLOCKCALC('3','tech',20240101,20991231)", {}},
       {"BLOCKCALC('3','tech',0,0,PROFFINON('3',20210101,20231001),1)", {{20, 20221231}, {20, 20231231}, {X, 0}}},
+      {"BLOCKCALC('3','tech',0,0,PROFFINON('3',20210101,20231001),300000)", {{X, 0}, {X, 0}, {X, 0}}},
   };
   for (const auto& c : cases) {
     std::vector<Element> out;

@@ -52,6 +52,31 @@ TEST_F(FileRoutinesTest, WritesByteBlocksToNewFiles) {
   EXPECT_FALSE(HostExists("z.bin"));
 }
 
+// A whole-file write leaves the old file or the new one: the bytes go beside it first, and what a
+// killed process left there is swept at the next start, other files untouched.
+TEST_F(FileRoutinesTest, WholeFileWritesReplaceOrLeaveTheOldFile) {
+  WriteHostFile("InitDat/4352.int", "old records");
+  EXPECT_TRUE(WriteFileWhole(Win("InitDat\\4352.int").c_str(), "new", 3));
+  EXPECT_EQ(ReadHostFile("InitDat/4352.int"), "new");
+  EXPECT_FALSE(HostExists("InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX));
+  // A folder where the file should be: nothing replaced, nothing left beside it.
+  WriteHostFile("Block/x.blk/inside", "kept");
+  EXPECT_FALSE(WriteFileWhole(Win("Block\\x.blk").c_str(), "abc", 3));
+  EXPECT_EQ(ReadHostFile("Block/x.blk/inside"), "kept");
+  EXPECT_FALSE(HostExists("Block/x.blk" WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_FALSE(WriteFileWhole(Win("none\\f.dat").c_str(), "abc", 3));
+
+  // A kill in mid-write: the old file whole, a part beside it, swept at the next start.
+  WriteHostFile("InitDat/4608.int" WHOLE_FILE_TEMP_SUFFIX, "half");
+  WriteHostFile("Setting/curfinance.fin" WHOLE_FILE_TEMP_SUFFIX, "half");
+  WriteHostFile("Setting/notes.tmp", "the user's");
+  EXPECT_EQ(RemoveStaleWholeFileTemps(Win("").c_str(), 3), 2);
+  EXPECT_FALSE(HostExists("InitDat/4608.int" WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_FALSE(HostExists("Setting/curfinance.fin" WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_TRUE(HostExists("Setting/notes.tmp"));
+  EXPECT_EQ(ReadHostFile("InitDat/4352.int"), "new");
+}
+
 TEST(MemoryRoutines, ZeroedBlocksAndInPlaceGrowth) {
   EXPECT_EQ(HeapAllocZero(0), nullptr);
   void* p = HeapAllocZero(32);

@@ -909,6 +909,11 @@ int CQvGridTable::RecordStride(const BYTE* packet, int total, int d) {
   return stride == 32 + QuotePartSize(type) ? stride : 0;
 }
 
+// The bytes of a record's market part that arrived: its length in the answer, cut at the answer's end.
+int CQvGridTable::RecordBodyBytes(const BYTE* record, int length, const BYTE* end) {
+  return (int)std::min<ptrdiff_t>(length - 32, end - record - 32);
+}
+
 CStockInfo* CQvGridTable::FindVisibleStockRow(const CodeInfo& code, int* row) {
   for (int r = m_nFixedRows; r < m_nRows; ++r) {
     CStockInfo* stock = GetRowStock(r);
@@ -938,7 +943,8 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
     // Only the cells whose text changes are marked for the next paint.
     if (stock && code.wMarketType != 0)
       FillRowByMarket(row, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
-                      at + 8, nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
+                      RecordBodyBytes(at, length, end), at + 8, nullptr,
+                      CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
     at += length;
   }
   if (UpdateColumnWidths()) InvalidateGrid();
@@ -987,8 +993,8 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
         if (r == m_focus.row)
           if (CQvGridCell* cell = GetCell(r, c)) cell->m_state = GVIS_SELECTED | GVIS_HIGHLIGHT;
       }
-      FillRowByMarket(r, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32, at + 8,
-                      nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN);
+      FillRowByMarket(r, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
+                      RecordBodyBytes(at, length, end), at + 8, nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN);
       ++r;
       ++index;
     }
@@ -1003,7 +1009,6 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
   const int stride = count >= 2 ? RecordStride(packet, total, count) : 0;
   const BYTE* end = packet + total;
   const BYTE* at = records;
-  const int lastCol = FindColumnById(COLID_LAST);
   for (int i = 0; i < count && at + 32 <= end; ++i) {
     CodeInfo code;
     memcpy(&code, at, 8);
@@ -1016,13 +1021,15 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
       const int unit = GetPriceUnitOfCode(&code);
       GridHighlightStyle colours{GridColor("平盘"), GridColor("背景"), nullptr};
       if (row >= 1 && row <= 99) {
-        const double shown = lastCol >= 0 ? fabs(atof(CString(GetItemText(row, lastCol)).Trim())) * unit : 0;
+        int shown = 0;
+        m_lastPrices.Lookup(stock, shown);
         const int price = ReadInt(at + 44);
         colours.fill = price < shown ? GridColor("下跌") : price == shown ? RGB(255, 255, 255) : GridColor("上涨");
         if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)row, 500, nullptr);
       }
-      FillRowByMarket(row, stock, unit, GetPriceDecimals(&code), stock->m_nPrevClose, at + 32, at + 8,
-                      row >= 1 && row <= 99 ? &colours : nullptr, 0x3C | CELL_WRITE_MARK);
+      FillRowByMarket(row, stock, unit, GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
+                      RecordBodyBytes(at, length, end), at + 8, row >= 1 && row <= 99 ? &colours : nullptr,
+                      0x3C | CELL_WRITE_MARK);
     }
     at += length;
   }

@@ -7,6 +7,7 @@
 #include "grid/table/ReportTableHost.h"
 
 struct CommNotice;
+struct StockQuoteRecord;
 class CQvGridColumn;
 
 // The set-up record a host hands to Initialize.
@@ -146,10 +147,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
 
   // ---- formatters ----
   virtual void FormatRowCells(int row, int col, CQvGridItem* item, CStockInfo* stock, int index, int flag, int data);
-  void FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
+  // `body` holds `bodyBytes` bytes of the record's market part; a record shorter than the layout of
+  // the row's stock is not read.
+  void FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body, int bodyBytes,
                        const BYTE* headTail, const void* colours, int flags);
-  virtual void FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
-                            const BYTE* headTail, const void* colours, int flags);
+  virtual void FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base,
+                            const StockQuoteRecord& quote, const void* colours, int flags);
   virtual void FillIndexRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
                             const BYTE* headTail, const void* colours, int flags);
   virtual void FillFuturesRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
@@ -246,6 +249,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   BYTE* BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CPtrArray* stocksOut);
   void SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode);
   static int RecordStride(const BYTE* packet, int total, int d);
+  static int RecordBodyBytes(const BYTE* record, int length, const BYTE* end);
   // The scope's sector file written again from the list; FALSE for no named sector.
   BOOL RewriteSectorFile();
 
@@ -266,6 +270,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable {
   CString m_savedColumnSet;
   int m_nRankColumnId = -1;
   BYTE m_nLastSerial = 0;
+  // The last price each stock's row was written with: a push flashes by its move from it.
+  CMap<void*, void*, int, int> m_lastPrices;
 
   static ReportScopeProvider s_scopeProvider;
   static ReportRequestSender s_requestSender;

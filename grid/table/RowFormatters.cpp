@@ -1,6 +1,8 @@
 // The row formatters of the report table: the cells that do not depend on a quote, and the quote
 // cells of one real-time record, by the stock's market class.
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "chartbase/NumberText.h"
@@ -33,9 +35,6 @@ float AtF(const BYTE* p, int offset) {
   return v;
 }
 
-// Half away from zero.
-int RoundHalfAway(double v) { return (int)(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-
 int Truncate(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return 2147483647;
@@ -43,15 +42,57 @@ int Truncate(double v) {
   return (int)v;
 }
 
-int ReadMinutes(const BYTE* head) {
-  WORD v;
-  memcpy(&v, head, 2);
-  return v;
-}
+// Half away from zero, held to the int range like every value from the server.
+int RoundHalfAway(double v) { return Truncate(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 bool IsInvalid(double v) { return v <= -2147483648.0 || !(v == v); }
 
-// Writes the columns of one row; a column the table lacks is skipped before anything is computed.
+// Server values are any 32-bit numbers: differences, percentages and per-lot counts are worked in
+// 64 bits and held to the range a cell takes.
+int Saturate(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v; }
+int Diff(int a, int b) { return Saturate((long long)a - b); }
+int Hundredfold(int a, int b) { return Saturate(((long long)a - b) * 100); }
+int PerLot(int v, int lot) { return Saturate((long long)v / lot); }  // a lot of -1 must not trap
+
+// The record layouts by market class, and the bytes of the market part each one reads.
+enum class RowLayout { Stock, Index, Futures, Forex, HongKong };
+
+RowLayout LayoutOf(WORD type) {
+  const WORD category = type & 0xF000;
+  if (category == 0x4000 || category == 0x5000) return RowLayout::Futures;
+  if (category == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE)) return RowLayout::Index;
+  if (category == 0x8000) return RowLayout::Forex;
+  if (category == 0x2000) return RowLayout::HongKong;
+  return RowLayout::Stock;
+}
+
+// A stock's quote on the wire, read into the quote record by field: its trade block (from nMinute),
+// then its stock part (from nOpen).
+constexpr int kTradeBlockSize = 24;
+constexpr int kStockPartSize = 112;
+static_assert(offsetof(StockQuoteRecord, nOpen) - offsetof(StockQuoteRecord, nMinute) == kTradeBlockSize);
+static_assert(offsetof(StockQuoteRecord, dShares) - offsetof(StockQuoteRecord, nOpen) == kStockPartSize);
+
+StockQuoteRecord ReadStockQuote(const CStockInfo& stock, const BYTE* tradeBlock, const BYTE* stockPart) {
+  StockQuoteRecord quote;
+  quote.Init();
+  quote.stock = stock;
+  memcpy(&quote.nMinute, tradeBlock, kTradeBlockSize);
+  memcpy(&quote.nOpen, stockPart, kStockPartSize);
+  return quote;
+}
+
+int LayoutBytes(RowLayout layout) {
+  switch (layout) {
+    case RowLayout::Index: return 80;
+    case RowLayout::Futures: return 96;
+    case RowLayout::Forex: return 24;
+    case RowLayout::HongKong: return 108;
+    case RowLayout::Stock: break;
+  }
+  return kStockPartSize;
+}
+
 class RowWriter {
  public:
   RowWriter(CQvGridTable* table, int row, const CStockInfo* stock, int flags, const void* colours)
@@ -116,71 +157,72 @@ int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& tex
 }
 
 void CQvGridTable::FillRowByMarket(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
-                                   const BYTE* headTail, const void* colours, int flags) {
-  if (stock == nullptr || body == nullptr) return;
-  const WORD type = stock->m_code.wMarketType;
-  const WORD category = type & 0xF000;
-  if (category == 0x4000 || category == 0x5000)
-    FillFuturesRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
-  else if (category == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE))
-    FillIndexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
-  else if (category == 0x8000)
-    FillForexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
-  else if (category == 0x2000)
-    FillHKRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
-  else
-    FillStockRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+                                   int bodyBytes, const BYTE* headTail, const void* colours, int flags) {
+  if (stock == nullptr || body == nullptr || headTail == nullptr) return;
+  // The answer's length was checked for the record's own market type, while the layout is the row
+  // stock's: a record shorter than that layout belongs to another stock and is not read.
+  const RowLayout layout = LayoutOf(stock->m_code.wMarketType);
+  if (bodyBytes < LayoutBytes(layout)) return;
+  m_lastPrices[stock] = At(body, 12);  // every layout keeps the last price there
+  switch (layout) {
+    case RowLayout::Futures: return FillFuturesRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+    case RowLayout::Index: return FillIndexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+    case RowLayout::Forex: return FillForexRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+    case RowLayout::HongKong: return FillHKRow(row, stock, unit, decimals, base, body, headTail, colours, flags);
+    case RowLayout::Stock: break;
+  }
+  FillStockRow(row, stock, unit, decimals, base, ReadStockQuote(*stock, headTail, body), colours, flags);
 }
 
-void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base, const BYTE* body,
-                                const BYTE* head, const void* colours, int flags) {
+void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base,
+                                const StockQuoteRecord& q, const void* colours, int flags) {
   RowWriter w(this, row, stock, flags, colours);
-  const int open = At(body, 0), high = At(body, 4), low = At(body, 8), last = At(body, 12);
-  const DWORD volume = AtU(body, 0x10);
-  const float amount = AtF(body, 0x14);
-  int lot = At(body, 0x68);
-  if (lot == 0) lot = 100;
+  const int open = q.nOpen, high = q.nHigh, low = q.nLow, last = q.nLast;
+  const DWORD volume = q.dwVolume;
+  const float amount = q.fAmount;
+  const int lot = q.nHandSize == 0 ? 100 : q.nHandSize;
+  const int prevClose = stock->m_nPrevClose;
   WriteSignText(w, last, base);
-  w.Value(10077, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
-  w.Value(10048, open, base, unit, decimals);
-  w.Value(10049, last, base, unit, decimals);
-  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
-  w.Value(10051, (int)(volume / (DWORD)lot), 0, 1, 0);
-  w.Value(10052, At(head, 4) / lot, 0, 1, 0);
-  w.Value(10053, high, base, unit, decimals);
-  w.Value(10054, low, base, unit, decimals);
-  w.Value(10055, At(body, 0x18), base, unit, decimals);
-  w.Value(10056, At(body, 0x40), base, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
-  w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
+  w.Value(COLID_RECIPROCAL, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
+  w.Value(COLID_OPEN, open, base, unit, decimals);
+  w.Value(COLID_LAST, last, base, unit, decimals);
+  w.Value(COLID_CHANGE, last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
+  w.Value(COLID_VOLUME, (int)(volume / (DWORD)lot), 0, 1, 0);
+  w.Value(COLID_CUR_VOLUME, PerLot((int)q.dwCurVolume, lot), 0, 1, 0);
+  w.Value(COLID_HIGH, high, base, unit, decimals);
+  w.Value(COLID_LOW, low, base, unit, decimals);
+  w.Value(COLID_BID, q.bids[0].nPrice, base, unit, decimals);
+  w.Value(COLID_ASK, q.asks[0].nPrice, base, unit, decimals);
+  w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
+  w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
   if (stock->m_nAvgVolume != 0) {
-    const int minutes = ReadMinutes(head);
+    const int minutes = (WORD)q.nMinute;
     const double ratio =
         (double)volume * GetDayMinuteCount(stock->m_code.wMarketType) / ((minutes + 1.0) * (DWORD)stock->m_nAvgVolume);
-    w.Value(10060, RoundHalfAway(ratio), 0, 100, 2);
+    w.Value(COLID_VOLUME_RATIO, RoundHalfAway(ratio), 0, 100, 2);
   }
-  w.Value(10062, At(body, 0x1C) / lot, 0, 1, 0);
-  w.Value(10061, At(body, 0x18), base, unit, decimals);
-  w.Value(10063, At(body, 0x40), base, unit, decimals);
-  w.Value(10064, At(body, 0x44) / lot, 0, 1, 0);
-  w.Value(10065, At(head, 12) / lot, 0, 1, 0);
-  w.Value(10066, At(head, 8) / lot, 0, 1, 0);
-  w.Double(10067, amount, 0, 10000, 2);
-  w.Value(10069, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
-  w.Value(10070, stock->m_nPrevClose == 0 ? 0 : (high - low) * 100, 0, stock->m_nPrevClose, 2);
+  w.Value(COLID_BID_VOLUME, PerLot((int)q.bids[0].dwVolume, lot), 0, 1, 0);
+  w.Value(COLID_BID_PRICE, q.bids[0].nPrice, base, unit, decimals);
+  w.Value(COLID_ASK_PRICE, q.asks[0].nPrice, base, unit, decimals);
+  w.Value(COLID_ASK_VOLUME, PerLot((int)q.asks[0].dwVolume, lot), 0, 1, 0);
+  w.Value(COLID_INNER_VOLUME, PerLot((int)q.dwOuterVolume, lot), 0, 1, 0);
+  w.Value(COLID_OUTER_VOLUME, PerLot((int)q.dwInnerVolume, lot), 0, 1, 0);
+  w.Double(COLID_AMOUNT, amount, 0, 10000, 2);
+  w.Value(COLID_AVERAGE_PRICE, volume == 0 ? 0 : Truncate((double)amount * unit / volume), base, unit, decimals);
+  w.Value(COLID_AMPLITUDE, prevClose == 0 ? 0 : Hundredfold(high, low), 0, prevClose, 2);
   long long bids = 0, asks = 0;
-  for (int k = 0; k < 5; ++k) bids += At(body, 0x1C + 8 * k), asks += At(body, 0x44 + 8 * k);
+  for (int k = 0; k < 5; ++k) bids += (int)q.bids[k].dwVolume, asks += (int)q.asks[k].dwVolume;
   const long long sum = bids + asks, diff = bids - asks;
-  w.Value(10071, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
-  w.Value(10072, Truncate((double)diff / lot), 0, 1, 0);
+  w.Value(COLID_ORDER_RATIO, sum == 0 || diff == 0 ? 0 : RoundHalfAway((double)diff * 10000 / (double)sum), 0, 100, 2);
+  w.Value(COLID_ORDER_DIFF, Truncate((double)diff / lot), 0, 1, 0);
   for (int k = 0; k < 5; ++k) {
-    w.Value(10102 + 2 * k, At(body, 0x18 + 8 * k), base, unit, decimals);
-    w.Value(10103 + 2 * k, At(body, 0x1C + 8 * k) / lot, 0, 1, 0);
-    w.Value(10112 + 2 * k, At(body, 0x40 + 8 * k), base, unit, decimals);
-    w.Value(10113 + 2 * k, At(body, 0x44 + 8 * k) / lot, 0, 1, 0);
+    w.Value(COLID_BOOK_BID_PRICE + 2 * k, q.bids[k].nPrice, base, unit, decimals);
+    w.Value(COLID_BOOK_BID_PRICE + 2 * k + 1, PerLot((int)q.bids[k].dwVolume, lot), 0, 1, 0);
+    w.Value(COLID_BOOK_ASK_PRICE + 2 * k, q.asks[k].nPrice, base, unit, decimals);
+    w.Value(COLID_BOOK_ASK_PRICE + 2 * k + 1, PerLot((int)q.asks[k].dwVolume, lot), 0, 1, 0);
   }
-  w.Value(10126, At(body, 0x6C), 0, 10000, decimals);
-  w.Value(10127, At(body, 0x6C), 0, 100, decimals);
+  w.Value(COLID_EXTRA_BY_10000, q.nFurther, 0, 10000, decimals);
+  w.Value(COLID_EXTRA_BY_100, q.nFurther, 0, 100, decimals);
   const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
   int turnover = 0;
   if (finance) {
@@ -189,15 +231,15 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
     if (!IsInvalid(F) && F != 0) r = F > 10000 ? volume / (F * 0.0001) : volume / F;
     turnover = Truncate(r);
   }
-  w.Value(10122, turnover, 0, 10000, 2);
-  w.Value(10123, stock->m_nAvgVolume, 0, 1, 0);
+  w.Value(COLID_TURNOVER, turnover, 0, 10000, 2);
+  w.Value(COLID_AVG_VOLUME_5, stock->m_nAvgVolume, 0, 1, 0);
   if (finance == nullptr) {
-    w.Value(10124, 0, 0, 1, 2);
+    w.Value(COLID_PE_RATIO, 0, 0, 1, 2);
   } else {
     double E = GetExtraFieldValue(finance, 11195);
     if (IsInvalid(E)) E = 0;
     const bool ok = E * unit > 0 && last != 0;
-    w.Value(10124, ok ? Truncate(last / (E * unit) * unit) : 0, 0, unit, 2);
+    w.Value(COLID_PE_RATIO, ok ? Truncate(last / (E * unit) * unit) : 0, 0, unit, 2);
   }
 }
 
@@ -213,17 +255,17 @@ void CQvGridTable::FillIndexRow(int row, CStockInfo* stock, int unit, int decima
   WriteSignText(w, last, base);
   w.ValueAt(w.FindPair(10048, 10154), open, base, unit, decimals);
   w.ValueAt(w.FindPair(10049, 10170), last, base, unit, decimals);
-  w.ValueAt(w.FindPair(10050, 10177), base == 0 || last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.ValueAt(w.FindPair(10050, 10177), base == 0 || last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
   w.ValueAt(w.FindPair(10051, 10171), (int)(volume / (DWORD)volumeDivisor), 0, 1, 0);
-  w.Value(10052, At(head, 4) / smallDivisor, 0, 1, 0);
+  w.Value(10052, PerLot(At(head, 4), smallDivisor), 0, 1, 0);
   w.ValueAt(w.FindPair(10053, 10156), high, base, unit, decimals);
   w.ValueAt(w.FindPair(10054, 10157), low, base, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
   w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
-  w.Value(10062, At(body, 0x20) / smallDivisor, 0, 1, 0);
-  w.Value(10064, At(body, 0x24) / smallDivisor, 0, 1, 0);
+  w.Value(10062, PerLot(At(body, 0x20), smallDivisor), 0, 1, 0);
+  w.Value(10064, PerLot(At(body, 0x24), smallDivisor), 0, 1, 0);
   w.Value(10067, Truncate(amount), 0, 100, 2);
-  w.Value(10070, stock->m_nPrevClose == 0 ? 0 : (high - low) * 100, 0, stock->m_nPrevClose, 2);
+  w.Value(10070, stock->m_nPrevClose == 0 ? 0 : Hundredfold(high, low), 0, stock->m_nPrevClose, 2);
   for (int id : {10055, 10056, 10061, 10063}) w.Value(id, 0, base, unit, decimals);
   for (int k = 0; k < 5; ++k) {
     w.Value(10102 + 2 * k, 0, base, unit, decimals);
@@ -260,7 +302,7 @@ void CQvGridTable::FillFuturesRow(int row, CStockInfo* stock, int unit, int deci
   w.Value(10056, ask, base, unit, decimals);
   w.Value(10159, ask, base, unit, decimals);
   w.Value(10051, volume, 0, 1, 0);
-  w.Value(10171, volume / lot, 0, 1, 0);
+  w.Value(10171, PerLot(volume, lot), 0, 1, 0);
   w.RestoreFlags(saved);
   w.Value(10061, bid, base, unit, decimals);
   w.Value(10063, ask, base, unit, decimals);
@@ -271,26 +313,26 @@ void CQvGridTable::FillFuturesRow(int row, CStockInfo* stock, int unit, int deci
   w.Value(10187, At(body, 0x38), base, unit, decimals);
   w.Value(10188, At(body, 0x3C), base, unit, decimals);
   w.Value(10189, At(body, 0x40), base, unit, decimals);
-  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
-  w.Value(10177, last == 0 || base <= 0 ? 0 : last - base, 0, unit, decimals);
-  const int percent = base == 0 || last == 0 ? 0 : (last - base) * 100;
+  w.Value(10050, last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
+  w.Value(10177, last == 0 || base <= 0 ? 0 : Diff(last, base), 0, unit, decimals);
+  const int percent = base == 0 || last == 0 ? 0 : Hundredfold(last, base);
   w.Value(10057, percent, 0, base, 2);
   w.Value(10178, percent, 0, base, 2);
   w.Value(10052, At(head, 4), 0, 1, 0);
-  w.Value(10175, At(head, 4) / lot, 0, 1, 0);
+  w.Value(10175, PerLot(At(head, 4), lot), 0, 1, 0);
   w.Value(10062, bidVolume, 0, 1, 0);
-  w.Value(10160, bidVolume / lot, 0, 1, 0);
+  w.Value(10160, PerLot(bidVolume, lot), 0, 1, 0);
   w.Value(10064, askVolume, 0, 1, 0);
-  w.Value(10161, askVolume / lot, 0, 1, 0);
+  w.Value(10161, PerLot(askVolume, lot), 0, 1, 0);
   w.Value(10065, At(head, 12), 0, 1, 0);
   w.Value(10066, At(head, 8), 0, 1, 0);
   w.Value(10176, interest, 0, 1, 0);
   w.Value(10060, 0, 0, 1, 0);
   w.Value(10067, 0, 0, 1, 0);
   w.Value(10069, At(body, 0x5C), base, unit, 3);
-  w.Value(10070, base == 0 ? 0 : (high - low) * 100, 0, base, 2);
-  w.Value(10190, settle == 0 ? 0 : settle - prevSettle, 0, unit, decimals);
-  w.Value(10191, settle == 0 ? 0 : (settle - prevSettle) * 100, 0, prevSettle, 2);
+  w.Value(10070, base == 0 ? 0 : Hundredfold(high, low), 0, base, 2);
+  w.Value(10190, settle == 0 ? 0 : Diff(settle, prevSettle), 0, unit, decimals);
+  w.Value(10191, settle == 0 ? 0 : Hundredfold(settle, prevSettle), 0, prevSettle, 2);
   w.Value(10126, 0, 0, 100, decimals);
   w.Value(10127, 0, 0, 100, decimals);
 }
@@ -315,8 +357,8 @@ void CQvGridTable::FillForexRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(10061, bid, base, unit, decimals);
   w.Value(10063, ask, base, unit, decimals);
   w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
-  w.Value(10050, base == 0 || last == 0 ? 0 : last - base, 0, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, 2);
+  w.Value(10050, base == 0 || last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(10070, 0, 0, 0, 2);
   for (int id : {10052, 10060, 10062, 10064, 10065, 10066, 10067, 10069, 10071, 10072, 10122, 10123, 10124})
     w.Value(id, 0, 0, 1, 0);
@@ -333,7 +375,7 @@ void CQvGridTable::FillHKRow(int row, CStockInfo* stock, int unit, int decimals,
   w.Value(10077, last == 0 ? 0 : Truncate((double)unit * unit) / last, base, unit, decimals);
   w.Value(10048, open, base, unit, decimals);
   w.Value(10049, last, base, unit, decimals);
-  w.Value(10050, last == 0 ? 0 : last - base, 0, unit, decimals);
+  w.Value(10050, last == 0 ? 0 : Diff(last, base), 0, unit, decimals);
   w.Value(10051, (int)volume, 0, 1, 0);
   w.Value(10052, At(head, 4), 0, 1, 0);
   w.Value(10053, high, base, unit, decimals);
@@ -344,7 +386,7 @@ void CQvGridTable::FillHKRow(int row, CStockInfo* stock, int unit, int decimals,
   w.Value(10056, ask, base, unit, decimals);
   w.Value(10063, ask, base, unit, decimals);
   w.Value(10112, ask, base, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : (last - base) * 100, 0, base, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
   w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
   w.Value(10062, At(body, 0x24), 0, 1, 0);
   w.Value(10103, At(body, 0x24), 0, 1, 0);
@@ -359,8 +401,8 @@ void CQvGridTable::FillHKRow(int row, CStockInfo* stock, int unit, int decimals,
   const int b = RoundHalfAway((double)GetPriceStep((float)bid / unit, stock->m_code.wMarketType) * unit);
   const int a = RoundHalfAway((double)GetPriceStep((float)ask / unit, stock->m_code.wMarketType) * unit);
   for (int k = 1; k <= 4; ++k) {
-    w.Value(10102 + 2 * k, bid - k * b, base, unit, decimals);
-    w.Value(10112 + 2 * k, ask + k * a, base, unit, decimals);
+    w.Value(10102 + 2 * k, Diff(bid, k * b), base, unit, decimals);
+    w.Value(10112 + 2 * k, Diff(ask, -k * a), base, unit, decimals);
   }
   w.Value(10065, At(head, 12), 0, 1, 0);
   w.Value(10066, At(head, 8), 0, 1, 0);

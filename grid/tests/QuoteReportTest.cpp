@@ -14,6 +14,7 @@
 #include "display/Desktop.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "grid/ctrl/GridLook.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/tests/GridTestSupport.h"
@@ -24,6 +25,7 @@
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
+#include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
 #include "win32/RecordingDC.h"
@@ -65,9 +67,9 @@ struct QuoteReportTest : ::testing::Test {
     if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
     platform::desktop::Pump();
   }
-  void Open(WORD market, int height = 27 + 20 * 10, int width = 900) {
+  void Open(WORD market, int height = 27 + 20 * 10, int width = 900, CGridTableReport* made = nullptr) {
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr));
-    report = new CGridTableReport;
+    report = made ? made : new CGridTableReport;
     ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, width, height), 100));
     ReportScope scope;
     scope.first = REPORT_SCOPE_MARKET;
@@ -251,6 +253,85 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   notice.pData = push.data();
   report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
+}
+
+// A report that keeps the change colour each stock row was written with.
+struct FlashRecordingReport : CGridTableReport {
+  std::vector<COLORREF> fills;
+  void FillStockRow(int row, CStockInfo* stock, int unit, int decimals, int base, const StockQuoteRecord& quote,
+                    const void* colours, int flags) override {
+    if (colours) fills.push_back(static_cast<const GridHighlightStyle*>(colours)->fill);
+    CGridTableReport::FillStockRow(row, stock, unit, decimals, base, quote, colours, flags);
+  }
+};
+
+// The flash colour follows the move from the price the row last took, whatever its cells show.
+TEST_F(QuoteReportTest, APushFlashesByItsMoveFromTheRowsLastPrice) {
+  auto* recording = new FlashRecordingReport;
+  Open(0x1101, 27 + 20 * 10, 900, recording);
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  CStockInfo* stock = report->GetRowStock(1);
+  ASSERT_NE(stock, nullptr);
+  int row = -1;
+  ASSERT_NE(report->FindVisibleStockRow(stock->m_code, &row), nullptr);
+  const int length = 32 + QuotePartSize(stock->m_code.wMarketType);
+  auto push = [&](int price) {
+    std::vector<BYTE> packet(20 + length, 0);
+    const WORD type = 0x0A01;
+    const int count = 1;
+    memcpy(packet.data(), &type, 2);
+    memcpy(packet.data() + 16, &count, 4);
+    memcpy(packet.data() + 20, &stock->m_code, 8);
+    memcpy(packet.data() + 20 + 44, &price, 4);
+    CommNotice notice{};
+    notice.nStage = 4;
+    notice.nTotal = (int)packet.size();
+    notice.pData = packet.data();
+    report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  };
+  const int lastCol = report->FindColumnById(COLID_LAST);
+  ASSERT_GE(lastCol, 0);
+  push(10500);
+  push(10400);
+  report->SetItemTextEx(row, lastCol, "+99.99", 0, FALSE);  // a cell text the model does not follow
+  push(10400);
+  push(10450);
+  const std::vector<COLORREF> want{GridColor("上涨"), GridColor("下跌"), RGB(255, 255, 255), GridColor("上涨")};
+  EXPECT_EQ(recording->fills, want);
+}
+
+// A ranked page whose record is sized for its own market type, while the stock it names is of a
+// longer layout, is not read past its bytes; the row keeps what it showed.
+TEST_F(QuoteReportTest, ARankedRecordShorterThanItsStocksLayoutIsNotRead) {
+  Open(0x1101);
+  auto* stock = static_cast<CStockInfo*>(report->GetRowStocks()[1]);
+  ASSERT_NE(stock, nullptr);
+  CodeInfo code = stock->m_code;
+  code.wMarketType = (WORD)((stock->m_code.wMarketType & 0xFFF0) | 0xE);  // an index kind of the same market
+  ASSERT_EQ(FindStockByCode(&code, FALSE), stock);
+  ASSERT_LT(QuotePartSize(code.wMarketType), QuotePartSize(stock->m_code.wMarketType));
+  report->SetSortColumn(report->FindColumnById(COLID_PERCENT));
+  const int before = (int)report->GetRowStocks().GetSize();
+  std::vector<BYTE> answer(20 + 32 + QuotePartSize(code.wMarketType), 0);
+  const WORD type = 0x0203;
+  const SHORT count = 1, total = (SHORT)(before - 1);
+  const int price = 0x7FFFFFF0;
+  memcpy(answer.data(), &type, 2);
+  answer[2] = report->m_nLastSerial;
+  const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+  memcpy(answer.data() + 4, &requester, 4);
+  memcpy(answer.data() + 16, &count, 2);
+  memcpy(answer.data() + 18, &total, 2);
+  memcpy(answer.data() + 20, &code, 8);
+  memcpy(answer.data() + 20 + 44, &price, 4);
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)answer.size();
+  notice.pData = answer.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  EXPECT_EQ(Cell(1, COLID_LAST).Find("2147483"), -1);
 }
 
 TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived) {

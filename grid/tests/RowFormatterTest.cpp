@@ -1,6 +1,7 @@
 // The row formatters by market class: stock prices against the previous close, lots, missing
 // prices, index columns in their second place, Hong Kong order books from price steps, futures
 // against the previous settlement, and the quote-free cells of a row.
+#include <climits>
 #include <cstring>
 
 #include "chartbase/PublicData.h"
@@ -30,7 +31,8 @@ struct FormatterTest : GridFixture {
     stock.m_nPrevClose = prevClose;
   }
   void Fill(int unit = 1000, int decimals = 2) {
-    grid->FillRowByMarket(1, &stock, unit, decimals, stock.m_nPrevClose, rec.body, rec.head + 8, nullptr, 0x18);
+    grid->FillRowByMarket(1, &stock, unit, decimals, stock.m_nPrevClose, rec.body, sizeof rec.body, rec.head + 8, nullptr,
+                          0x18);
   }
   CString Cell(int id) { return Text(1, grid->FindColumnById(id)); }
 };
@@ -162,3 +164,34 @@ TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
 }
 
 }  // namespace
+
+// Server values at the ends of the int range: differences, percentages and per-lot counts are held
+// to the range of a cell instead of overflowing (the sanitizers stop the test on an overflow).
+TEST_F(FormatterTest, ServerValuesAtTheIntLimitsAreHeldNotOverflowed) {
+  const std::initializer_list<int> columns = {10050, 10052, 10057, 10070, 10104, 10114, 10171, 10177, 10178, 10191};
+  const WORD types[] = {0x1101, 0x1100, 0x4101, 0x8101, 0x2101};
+  for (WORD type : types) {
+    SCOPED_TRACE(type);
+    MakeWith(columns, type, 10000);
+    for (int offset = 0; offset < (int)sizeof rec.body; offset += 4) rec.Set(offset, INT_MIN);
+    rec.Set(0x04, INT_MAX);       // high
+    rec.Set(0x0C, INT_MAX - 15);  // last
+    rec.Set(0x44, -1);            // futures: contracts per lot
+    rec.Set(0x68, -1);            // stocks: shares per lot
+    rec.SetHead(12, INT_MIN);     // current volume
+    Fill();
+    parent.DestroyWindow();
+    platform::desktop::Pump();
+  }
+  // (INT_MAX - INT_MIN) * 100 and (last - 10000) * 100 both stop at INT_MAX: 214748.3647 of the close.
+  MakeWith({10052, 10057, 10070}, 0x1101, 10000);
+  rec.Set(0x04, INT_MAX);
+  rec.Set(0x08, INT_MIN);
+  rec.Set(0x0C, INT_MAX - 15);
+  rec.Set(0x68, -1);
+  rec.SetHead(12, INT_MIN);
+  Fill();
+  EXPECT_EQ(Cell(10057), "+214748.36");
+  EXPECT_EQ(Cell(10070), "+214748.36");
+  EXPECT_EQ(Cell(10052), "+2147483647");  // INT_MIN hands of -1 share each
+}

@@ -2,7 +2,8 @@
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1). Port 0 takes a free port. The first line on standard
-// output is "listening 127.0.0.1:<port>". SIGINT or SIGTERM stop it cleanly. --point-terminal
+// output is "listening 127.0.0.1:<port>". SIGUSR2 sends the station's notice to every terminal
+// logged in (as after each login). SIGINT or SIGTERM stop it cleanly. --point-terminal
 // makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
 #include "localdata/QuoteStation.h"
 
@@ -38,6 +39,7 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
+volatile std::sig_atomic_t g_notice = 0;
 
 }  // namespace
 
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   // A signal only raises its flag; the loop below acts on it.
   for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
   std::signal(SIGUSR1, [](int) { g_push = 1; });
+  std::signal(SIGUSR2, [](int) { g_notice = 1; });
   std::signal(SIGPIPE, SIG_IGN);
 
   if (!CQuoteStation::LoadTree(folder)) {
@@ -97,6 +100,10 @@ int main(int argc, char** argv) {
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (g_notice) {
+      g_notice = 0;
+      station.PushNotice();
+    }
     const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
     if (!due && !g_push) continue;
     g_push = 0;

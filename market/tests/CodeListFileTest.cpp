@@ -157,18 +157,25 @@ TEST_F(CodeListFileTest, SectorCodeListKeepsLongNames) {
   EXPECT_EQ(FindSectorIndex("880001", FIND_CODE)->GetName(), "长长的板块名称");
 }
 
-TEST_F(CodeListFileTest, BadFilesAreEmptiedOrRefused) {
+TEST_F(CodeListFileTest, BadFilesAreRefusedWithARunLogLineAndKept) {
   CStockList* list = AddTestMarket(0x1100, kShanghaiTypes, kShanghaiStocks);
   ASSERT_EQ(WriteCodeListFile(list), 1);
   std::string bytes = m_folder.Read("InitDat/4352.int");
 
-  // Another version: emptied so the next server answer rewrites it.
+  // Another version, or too short to hold a head: refused, named in the run log, and left on disk
+  // for the next server answer to replace whole.
   std::string otherVersion = bytes;
   const int v999 = 999;
   memcpy(otherVersion.data(), &v999, 4);
-  m_folder.Write("InitDat/4352.int", otherVersion);
-  EXPECT_EQ(ReadCodeListFile(list), 0);
-  EXPECT_EQ(m_folder.Read("InitDat/4352.int").size(), 0u);
+  size_t logged = 0;
+  for (const std::string& damaged : {otherVersion, std::string("12345678"), std::string()}) {
+    m_folder.Write("InitDat/4352.int", damaged);
+    EXPECT_EQ(ReadCodeListFile(list), 0);
+    EXPECT_EQ(m_folder.Read("InitDat/4352.int"), damaged);
+    const std::string log = m_folder.Exists("Setting/runlog.dat") ? m_folder.Read("Setting/runlog.dat") : "";
+    EXPECT_NE(log.find("4352.int", logged), std::string::npos) << damaged.size();
+    logged = log.size();
+  }
 
   // Cut inside the records: refused, with a line in the run log, and the list untouched.
   m_folder.Write("InitDat/4352.int", bytes.substr(0, bytes.size() - 20));

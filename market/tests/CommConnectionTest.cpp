@@ -4,6 +4,7 @@
 // real, so the pump waits for it.
 #include "companions/Companions.h"
 #include "companions/QuoteServer/QuoteServer.h"
+#include "companions/RecvSend/AnswerFolding.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "market/ClassTables.h"
@@ -296,6 +297,56 @@ TEST_F(CommConnectionTest, AStalledLoginIsGivenUpOnTheClockAndTheNextServerTried
   }
   EXPECT_EQ(second.Logins().size(), 1u);
   EXPECT_GE(frame->CountEvent(COMM_EVENT_FAILED), 1);
+}
+
+// A server that misbehaves in each way a hostile one can: the link survives it (or is dropped and
+// says why), and once the server is good again the link is logged in and answers flow.
+TEST_F(CommConnectionTest, AHostileServerDoesNoHarmAndTheLinkComesBackToAGoodOne) {
+  using Hostility = companions::QuoteServer::Hostility;
+  const companions::TransportLimits saved = companions::GetTransportLimits();
+  companions::TransportLimits limits = saved;
+  limits.heartbeatFloorMs = 0;  // the probes of the manual clock count at once
+  companions::SetTransportLimits(limits);
+  first.SetSlowPauseMs(200);  // a frame of 40 bytes takes eight seconds: longer than three probes
+  first.SetFloodCount(50);
+  AddServer("行情一", first.Port());
+  WriteSiteCommon("行情一", 1);
+  ConnectQuotes(first);
+  const Hostility modes[] = {Hostility::Garbage,  Hostility::Mutate, Hostility::Cut,   Hostility::Oversize,
+                             Hostility::Overcount, Hostility::Unasked, Hostility::Flood, Hostility::Reset,
+                             Hostility::Slow,     Hostility::Silence};
+  DWORD requester = 0x5000;
+  for (Hostility mode : modes) {
+    SCOPED_TRACE(companions::QuoteServer::HostilityName(mode));
+    first.SetHostility(mode, 7);
+    CCommLink* link = QuotesSite()->m_pLink;
+    Packet request = MakeAnswer(0x0201, ++requester, 28, 0);
+    link->SendData(request.data(), (int)request.size());
+    // Slow and silent servers are found out by the link's probes, one every ten ticks.
+    if (mode == Hostility::Slow || mode == Hostility::Silence) {
+      for (int i = 0; i < 45 && link->IsConnected(); ++i) {
+        Tick();
+        PumpUntil([&] { return !link->IsConnected(); }, 20);
+      }
+      EXPECT_FALSE(link->IsConnected());
+    } else {
+      PumpUntil([&] { return !link->IsConnected(); }, 300);
+    }
+    first.SetHostility(Hostility::None);
+    for (int i = 0; i < 40 && !link->IsConnected(); ++i) {
+      Tick();
+      PumpUntil([&] { return link->IsConnected(); }, 50);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return link->IsConnected(); }, 5000));
+    Packet good = MakeAnswer(0x0201, ++requester, 28, 0);
+    ASSERT_EQ(link->SendData(good.data(), (int)good.size()), 28);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->answers.empty() && frame->answers.back().requester == requester; }));
+  }
+  // The transport said why it dropped the silent and the slow server.
+  const std::string log = folder.Read("Setting/runlog.dat");
+  EXPECT_NE(log.find("服务器长时间无响应"), std::string::npos);
+  EXPECT_NE(log.find("数据帧未能按时收完"), std::string::npos);
+  companions::SetTransportLimits(saved);
 }
 
 TEST_F(CommConnectionTest, FuturesWaitForTheQuotesConnection) {

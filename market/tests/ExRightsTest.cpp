@@ -138,6 +138,18 @@ TEST_F(ExRightsTest, TruncatedFilesStopAtTheirEnd) {
   EXPECT_EQ(LoadExRights(m_folder.Windows("empty.dat").c_str()), 0);
 }
 
+// A cut file is named in the run log; a whole one is taken without a word; both stay on disk.
+TEST_F(ExRightsTest, ACutFileIsNamedInTheRunLogAndKept) {
+  m_folder.Write("Setting/runlog.dat", "");
+  m_folder.Write("whole.dat", m_file);
+  LoadExRights(m_folder.Windows("whole.dat").c_str());
+  EXPECT_EQ(m_folder.Read("Setting/runlog.dat").find("default.PWR"), std::string::npos);
+  m_folder.Write("cut.dat", m_file.substr(0, m_file.size() - 7));
+  LoadExRights(m_folder.Windows("cut.dat").c_str());
+  EXPECT_NE(m_folder.Read("Setting/runlog.dat").find("default.PWR"), std::string::npos);
+  EXPECT_EQ(m_folder.Read("cut.dat").size(), m_file.size() - 7);
+}
+
 TEST_F(ExRightsTest, LoadingRecordsTheLatestEventInTheProfile) {
   platform::SetRegistryStoreFile(m_folder.Linux("registry.dat"));
   CWinApp app("test");

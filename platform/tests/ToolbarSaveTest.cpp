@@ -130,4 +130,36 @@ TEST_F(ToolbarSaveTest, RestoreReadsWholeRecordsOnlyAndRefusesAClaimBeyondTheDat
   EXPECT_EQ(Commands(), (std::vector<int>{107, 101}));
 }
 
+// A restored state whose separators are each nearly 2^31 pixels wide: the layout's sums stop at a
+// bound instead of overflowing, and every rectangle still runs left to right.
+TEST_F(ToolbarSaveTest, RestoredSeparatorsOfHugeWidthsLayOutWithoutOverflow) {
+  std::vector<BYTE> data(8);
+  for (int i = 0; i < 4; ++i) {
+    const int32_t command = 0, width = 0x7FFFFFF0;
+    BYTE record[12] = {};
+    memcpy(record, &command, 4);
+    memcpy(record + 4, &width, 4);
+    record[8] = TBSTATE_ENABLED | (i == 2 ? TBSTATE_WRAP : 0);
+    record[9] = TBSTYLE_SEP;
+    data.insert(data.end(), record, record + sizeof record);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Qv\\Bars", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key, "Trade", 0, REG_BINARY, data.data(), (DWORD)data.size()), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_TRUE(SaveRestore(FALSE));
+  ASSERT_EQ(SendMessage(bar, TB_BUTTONCOUNT, 0, 0), 4);
+  for (int i = 0; i < 4; ++i) {
+    RECT r{};
+    ASSERT_TRUE(SendMessage(bar, TB_GETITEMRECT, i, (LPARAM)&r));
+    EXPECT_LE(r.left, r.right) << i;
+    EXPECT_LE(r.top, r.bottom) << i;
+  }
+  SIZE size{};
+  SendMessage(bar, TB_GETMAXSIZE, 0, (LPARAM)&size);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_GT(size.cy, 0);
+}
+
 }  // namespace

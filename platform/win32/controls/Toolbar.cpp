@@ -126,6 +126,11 @@ int ButtonWidth(HWND hwnd, const ToolbarState* st, size_t i) { return ButtonWidt
 // Every button's rectangle, hidden ones empty. A wrapped separator ending a row of buttons
 // leaves a gap of its width below the row; alone on its row (a bar standing upright) it is that
 // gap, as wide as a button.
+// Widths come from restored state as well as from the program: a bar's coordinates stop growing
+// at a bound far beyond any screen instead of overflowing.
+constexpr int kMaxBarExtent = 1 << 24;
+int Advance(int at, int by) { return (int)std::clamp<long long>((long long)at + by, -kMaxBarExtent, kMaxBarExtent); }
+
 std::vector<RECT> Layout(HWND hwnd, const ToolbarState* st) {
   std::vector<RECT> rects(st->buttons.size(), RECT{0, 0, 0, 0});
   Metrics m = Measure(hwnd, st);
@@ -138,16 +143,16 @@ std::vector<RECT> Layout(HWND hwnd, const ToolbarState* st) {
     bool sep = (b.fsStyle & TBSTYLE_SEP) != 0;
     if (sep && (b.fsState & TBSTATE_WRAP)) {
       bool alone = x == st->indent;
-      rects[i] = alone ? RECT{x, y, x + cell.cx, y + w} : RECT{x, y, x + w, y + cell.cy};
+      rects[i] = alone ? RECT{x, y, Advance(x, cell.cx), Advance(y, w)} : RECT{x, y, Advance(x, w), Advance(y, cell.cy)};
       x = st->indent;
-      y += alone ? w : cell.cy + w;
+      y = Advance(y, alone ? w : Advance(cell.cy, w));
       continue;
     }
-    rects[i] = RECT{x, y, x + w, y + cell.cy};
-    x += w;
+    rects[i] = RECT{x, y, Advance(x, w), Advance(y, cell.cy)};
+    x = Advance(x, w);
     if (b.fsState & TBSTATE_WRAP) {
       x = st->indent;
-      y += cell.cy;
+      y = Advance(y, cell.cy);
     }
   }
   return rects;

@@ -1,0 +1,40 @@
+#pragma once
+// Folding of answers that wait for the UI thread: a newer answer to the same request (same type,
+// serial and requester) takes the place of an older one still queued, so a flood of pushes costs
+// the UI one answer per request however fast it comes, and no stock loses its newest state.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace companions {
+
+// Folds `newer` into `older` (both whole answer packets) and returns true, or returns false and
+// leaves `older` as it was when the two are not of one request or their records cannot be told
+// apart. Quote answers and pushes keep the older records of stocks the newer one lacks, ahead of
+// the newer records; a ranked page is replaced whole.
+bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer);
+
+}  // namespace companions
+
+namespace companions {
+
+// The transport's bounds on what waits for the UI thread: the reader stops reading while more
+// than `queueBytes` are queued, and drops the connection when the UI has taken none of it for
+// `stallMs` (real time: the UI thread's own clock may stand still in it).
+struct TransportLimits {
+  size_t queueBytes = 32u << 20;
+  int stallMs = 30000;
+  // Missed probes end a connection only when this much real time has passed as well.
+  int heartbeatFloorMs = 2000;
+  // Folding and one wake-up per batch; off, the transport behaves as it did before them (one
+  // message per notice, every notice kept), which the flood benchmark measures beside them.
+  bool fold = true;
+  bool batch = true;
+};
+void SetTransportLimits(const TransportLimits& limits);
+TransportLimits GetTransportLimits();
+// The bytes queued for the UI thread now, and the most ever queued, over every connection.
+size_t TransportQueuedBytes();
+size_t TransportQueuedPeak();
+
+}  // namespace companions
