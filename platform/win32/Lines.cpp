@@ -184,6 +184,14 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
       StraightRun(cv, a, b, color, rop);
       continue;
     }
+    if (d.runs.empty() && rop == R2_COPYPEN && !cv.View().mono && cv.Clip().Rects().size() == 1) {
+      // A solid copy pen inside one clip rectangle: each pixel is a bounds test and a store.
+      const RECT& k = cv.Clip().Rects()[0];
+      Walk(a, b, [&](int x, int y) {
+        if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) *cv.Pixel(x, y) = color;
+      });
+      continue;
+    }
     Walk(a, b, [&](int x, int y) {
       if (d.On()) cv.Plot(x, y, color, rop);
       else if (opaqueGaps) cv.Plot(x, y, gap, rop);

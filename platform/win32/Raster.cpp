@@ -80,12 +80,20 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
   const RECT r = Visible(whole);
   if (r.left >= r.right || r.top >= r.bottom) return;
   const uint32_t c = Fit(px);
+  // Black, the charts' background, is all zero bytes: memset's own stores are the fastest there are.
+  auto fill = [c](uint32_t* p, size_t n) {
+    if (c == 0) std::memset(p, 0, n * sizeof *p);
+    else std::fill_n(p, n, c);
+  };
   if (m_clip.Rects().size() == 1) {
-    for (int y = r.top; y < r.bottom; ++y) std::fill_n(Pixel(r.left, y), r.right - r.left, c);
+    const int w = r.right - r.left;
+    if (w == m_view.width && m_view.stride == m_view.width)
+      return fill(Pixel(r.left, r.top), (size_t)w * (size_t)(r.bottom - r.top));  // whole rows: one block
+    for (int y = r.top; y < r.bottom; ++y) fill(Pixel(r.left, y), (size_t)w);
     return;
   }
   for (int y = r.top; y < r.bottom; ++y)
-    Spans(y, r.left, r.right, [&](int a, int z) { std::fill_n(Pixel(a, y), z - a, c); });
+    Spans(y, r.left, r.right, [&](int a, int z) { fill(Pixel(a, y), (size_t)(z - a)); });
 }
 
 void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
