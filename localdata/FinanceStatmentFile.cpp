@@ -72,6 +72,10 @@ int CFinanceStatmentFile::CloseAll() {
   return 1;
 }
 
+namespace {
+constexpr INT_PTR kOpenFilesKept = 512;
+}  // namespace
+
 int CFinanceStatmentFile::OpenStockFile(LPCSTR code, CFile** out) {
   if (out) *out = nullptr;
   if (code == nullptr || *code == 0 || out == nullptr) return 0;
@@ -80,6 +84,12 @@ int CFinanceStatmentFile::OpenStockFile(LPCSTR code, CFile** out) {
   if (m_pOpenFiles->Lookup(code, value)) {
     *out = static_cast<CFile*>(value);
     return 1;
+  }
+  // A market of many thousand codes would hold a file open for each and run out of handles
+  // part way: the files kept open are closed in a batch before that.
+  if (m_pOpenFiles->GetCount() >= kOpenFilesKept) {
+    CloseAll();
+    m_pOpenFiles = new CMapStringToPtr(1300);
   }
   auto file = std::make_unique<CFile>();
   if (!file->Open(GetFilePath(code), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |

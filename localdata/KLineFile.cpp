@@ -1,11 +1,14 @@
 #include "localdata/KLineFile.h"
 
 #include "foundation/PackedDate.h"
+#include "localdata/DataBuffer.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/StoreFile.h"
 #include "market/MarketTable.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -109,8 +112,13 @@ KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod) {
   return LoadLocalKLines(&request.head, &request.block, 1, 0);
 }
 
-BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
-  answer.clear();
+namespace {
+
+// The answer to a K-line request, read into the memory `room` gives for its size (null: none):
+// the head, the count, and the file's bars cut to the answer's 32 bytes, read a batch at a time
+// straight from the file. Answers never merge and take no ex-rights: the bars go as they are.
+template <class Room>
+BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
   if (request == nullptr || !IsKLineRequestSized(request)) return FALSE;
   KLinePeriodBlock block;
   memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
@@ -121,20 +129,57 @@ BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
   memcpy(&option, reinterpret_cast<const BYTE*>(request) + offsetof(KLineRequest, wOption), sizeof option);
   if ((option & KLINE_OPTION_BASE_BARS) && block.wPeriodCode != PERIOD_SECONDS) block.nMultiplier = 1;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
-  // Answers never merge and take no ex-rights: the file's records go out as they are, read into
-  // one buffer per thread that the next answer reuses.
-  thread_local std::vector<KLineRecord> records;
-  if (!ReadKLineFile(KLinePath(&block), records) || records.empty()) return FALSE;
-  const int count = (int)records.size();
-  answer.resize(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
+  const CString path = KLinePath(&block);
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE || size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
+    if (size != 0 && size != INVALID_FILE_SIZE) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
+    CloseHandle(file);
+    return FALSE;
+  }
+  const int count = (int)(size / sizeof(KLineRecord));
+  BYTE* out = room(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
+  bool ok = out != nullptr;
+  KLineRecord batch[512];
+  for (int done = 0; ok && done < count;) {
+    const int n = std::min(count - done, (int)std::size(batch));
+    DWORD read = 0;
+    ok = ReadFile(file, batch, (DWORD)(n * sizeof(KLineRecord)), &read, nullptr) && read == n * sizeof(KLineRecord);
+    for (int i = 0; ok && i < n; ++i)
+      memcpy(out + sizeof(KLineAnswerHead) + (size_t)(done + i) * KLINE_ANSWER_RECORD_SIZE, &batch[i], KLINE_ANSWER_RECORD_SIZE);
+    done += n;
+  }
+  CloseHandle(file);
+  if (!ok) return FALSE;
   KLineAnswerHead head;
   head.head = *request;
   head.head.wType = KLINE_REQUEST_TYPE;
   head.nCount = count;
-  memcpy(answer.data(), &head, sizeof head);
-  BYTE* out = answer.data() + sizeof head;
-  for (int i = 0; i < count; ++i, out += KLINE_ANSWER_RECORD_SIZE) memcpy(out, &records[i], KLINE_ANSWER_RECORD_SIZE);
+  memcpy(out, &head, sizeof head);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
+  // A buffer kept from the last answer is reused without being cleared first: every byte of the
+  // new answer is written.
+  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+    answer.resize(bytes);
+    return answer.data();
+  });
+  if (!ok) answer.clear();
+  return ok;
+}
+
+BOOL BuildKLineAnswer(const RequestHead* request, CDataBuffer& answer) {
+  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+    return bytes <= 0x7FFFFFFF && answer.Alloc((int)bytes) ? answer.Data : nullptr;
+  });
+  if (!ok) answer.Free();
+  return ok;
 }
 
 BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
@@ -151,7 +196,9 @@ BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
 BOOL WriteKLineFile(LPCSTR path, const KLineRecord* records, int count) {
   if (records == nullptr || count <= 0) return FALSE;
   CDiskLock lock;
-  return WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
+  if (WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count)) return TRUE;
+  return GetLastError() == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path) &&
+         WriteFileWhole(path, records, sizeof(KLineRecord) * (size_t)count);
 }
 
 int MergeKLinePeriod(KLineRecord* records, int count, int minutesPerBar, WORD marketType) {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class CDataBuffer;
+
 constexpr WORD KLINE_REQUEST_TYPE = 0x0402;
 
 // The count at offset 16 of a request describes at least the 20-byte head.
@@ -18,6 +20,8 @@ KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod);
 // The answer to a K-line request from the local file: head, int32 count, 32 bytes a bar. FALSE
 // (nothing to send) for a request the store does not answer.
 BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer);
+// The same answer in a block taken with Alloc, as the local-disk link hands answers on.
+BOOL BuildKLineAnswer(const RequestHead* request, CDataBuffer& answer);
 
 // The whole file when its size is a positive multiple of 40; FALSE otherwise (nothing read).
 BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records);

@@ -4,6 +4,11 @@
 #include "foundation/ZipDll.h"
 #include "localdata/StoreFile.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 struct Roots {
@@ -79,9 +84,32 @@ const PeriodFolder* PeriodFolderOf(WORD type, int multiplier) {
   return nullptr;
 }
 
+// What the store has resolved of its tree: each market's folder, and the standard sub-folders it
+// has made or found. A request names its file from these without building or checking a folder
+// again; the roots' reset forgets them, and a writer that finds a folder gone makes it again.
+struct ResolvedFolders {
+  std::mutex lock;
+  std::unordered_map<WORD, CString> markets;
+  std::unordered_set<std::string> made;
+};
+
+ResolvedFolders& Resolved() {
+  static ResolvedFolders folders;
+  return folders;
+}
+
 CString FolderWith(const CString& base, LPCSTR sub) {
   CString path = base + sub;
-  CreatePathFolders(path, TRUE);
+  const std::string key(path.GetString(), (size_t)path.GetLength());
+  ResolvedFolders& folders = Resolved();
+  {
+    std::lock_guard guard(folders.lock);
+    if (folders.made.count(key)) return path;
+  }
+  if (CreatePathFolders(path, TRUE)) {
+    std::lock_guard guard(folders.lock);
+    folders.made.insert(key);
+  }
   return path;
 }
 
@@ -112,7 +140,17 @@ void InitLocalDataRoots() {
   roots.ready = true;
 }
 
-void ResetLocalDataRoots() { TheRoots() = Roots(); }
+void ResetLocalDataRoots() {
+  TheRoots() = Roots();
+  ForgetLocalDataFolders();
+}
+
+void ForgetLocalDataFolders() {
+  ResolvedFolders& folders = Resolved();
+  std::lock_guard guard(folders.lock);
+  folders.markets.clear();
+  folders.made.clear();
+}
 CString GetDataRoot() { return TheRoots().data; }
 CString GetIntradayRoot() { return TheRoots().intraday; }
 CString GetInfoRoot() { return TheRoots().info; }
@@ -132,7 +170,16 @@ CString GetMarketDisplayName(WORD marketType) {
   return text;
 }
 
-CString GetMarketFolder(WORD marketType) { return GetDataRoot() + GetMarketDisplayName(marketType) + "\\"; }
+CString GetMarketFolder(WORD marketType) {
+  ResolvedFolders& folders = Resolved();
+  std::lock_guard guard(folders.lock);
+  auto found = folders.markets.find(marketType);
+  if (found != folders.markets.end()) return found->second;
+  const CString folder = GetDataRoot() + GetMarketDisplayName(marketType) + "\\";
+  // Kept only once the roots are read: before, the folder is relative and would stay so.
+  if (TheRoots().ready) folders.markets.emplace(marketType, folder);
+  return folder;
+}
 
 CString GetCodeFileStem(const CodeInfo& code) {
   const CString text(code.szCode, 6);
@@ -207,11 +254,10 @@ CFile* OpenDataFile(CString path, bool forRead) {
   const UINT flags = forRead ? (CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary)
                              : (CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary);
   CFileException error;
-  if (!file->Open(path, flags, &error)) {
-    delete file;
-    return nullptr;
-  }
-  return file;
+  if (file->Open(path, flags, &error)) return file;
+  if (!forRead && error.m_lOsError == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path) && file->Open(path, flags, &error)) return file;
+  delete file;
+  return nullptr;
 }
 
 bool RewindDataFile(CFile** file, CString path) {

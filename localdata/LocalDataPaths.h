@@ -13,6 +13,9 @@
 void InitLocalDataRoots();
 // Test support: forgets the roots so the next InitLocalDataRoots reads them again.
 void ResetLocalDataRoots();
+// Forgets the market folders and sub-folders resolved so far: the next file name builds and
+// checks them again (after a folder of the tree was removed under the store).
+void ForgetLocalDataFolders();
 // Each ends with a backslash once the roots are read; empty before.
 CString GetDataRoot();
 CString GetIntradayRoot();

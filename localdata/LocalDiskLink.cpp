@@ -203,19 +203,29 @@ void CLocalDiskLink::DeliverAnswer(const void* answer, int length) {
   CDataBuffer copy;
   if (!copy.Alloc(length)) return;
   memcpy(copy.Data, answer, (size_t)length);
+  DeliverBuffer(copy);
+}
+
+void CLocalDiskLink::DeliverBuffer(CDataBuffer& answer) {
+  if (answer.Data == nullptr || answer.Length < 1) return;
+  if (m_pSink) {
+    m_pSink->emplace_back(answer.Data, answer.Data + answer.Length);
+    answer.Free();
+    return;
+  }
   CommNotice notice{};
   notice.nSize = COMMNOTICE_SIZE;
   notice.nSender = m_nHandle;
   notice.nEvent = COMM_EVENT_DATA;
   notice.nStage = COMM_STAGE_PARTIAL;
-  notice.nTotal = length;
+  notice.nTotal = answer.Length;
   notice.nReceived = 0;
-  notice.pData = copy.Data;
+  notice.pData = answer.Data;
   Notify(0, (LPARAM)&notice);
   notice.nStage = COMM_STAGE_COMPLETE;
-  notice.nReceived = length;
+  notice.nReceived = answer.Length;
   Notify(0, (LPARAM)&notice);
-  copy.Free();
+  answer.Free();
 }
 
 namespace {
@@ -357,8 +367,9 @@ void CLocalDiskLink::ServeRealtimeQuotes(const RequestHead* request, int length)
 
 void CLocalDiskLink::ServeKLineRequest(const RequestHead* request, int length) {
   if (length < (int)offsetof(KLineRequest, nTail)) return;
-  std::vector<BYTE> answer;
-  if (BuildKLineAnswer(request, answer)) DeliverAnswer(answer.data(), (int)answer.size());
+  // Read into the block the window is handed: no second copy of years of bars.
+  CDataBuffer answer;
+  if (BuildKLineAnswer(request, answer)) DeliverBuffer(answer);
 }
 
 std::vector<std::vector<BYTE>> ServeFromLocalStore(const void* packet, int length) {

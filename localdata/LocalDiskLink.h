@@ -31,6 +31,9 @@ class CLocalDiskLink : public CKLineSource {
   BOOL StoreAnswer(const struct LocalSendBlock* block);
 
   void DeliverAnswer(const void* answer, int length);
+  // An answer already in a block of its own (taken with Alloc): handed to the window as it is,
+  // then freed.
+  void DeliverBuffer(CDataBuffer& answer);
   LRESULT Notify(WPARAM wParam, LPARAM lParam);
 
   // Answers go to the sink in place of the window while it is set (a server answering from the

@@ -575,13 +575,12 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   return ok;
 }
 
-BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec) {
-  const CString folder = GetSpecialPath(SF_INITDAT);
+BOOL HasCodeListFiles() {
   WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile(folder + "*.int", &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    FindClose(find);
-    return TRUE;
-  }
-  return MakeSampleData(spec);
+  HANDLE find = FindFirstFile(GetSpecialPath(SF_INITDAT) + "*.int", &found);
+  if (find == INVALID_HANDLE_VALUE) return FALSE;
+  FindClose(find);
+  return TRUE;
 }
+
+BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec) { return HasCodeListFiles() || MakeSampleData(spec); }

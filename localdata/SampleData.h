@@ -17,6 +17,8 @@ BOOL MakeSampleData(const SampleDataSpec& spec = SampleDataSpec());
 // Makes the sample only when the program folder has no code lists of its own yet (the terminal's
 // start without a server). TRUE when code lists are there afterwards.
 BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec = SampleDataSpec());
+// The program folder has code lists (the sample's or a server's).
+BOOL HasCodeListFiles();
 
 // The index-th stock (0-based) of a sample market (0x1100 or 0x1200), and the first index.
 CodeInfo SampleStockCode(WORD market, int index);

@@ -3,6 +3,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
+#include "localdata/LocalDataPaths.h"
 
 #include <mutex>
 #include <set>
@@ -21,6 +22,15 @@ CString ProfileFile() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }
 
 BOOL LockDisk() { return DiskMutex().Lock(INFINITE); }
 void UnlockDisk() { DiskMutex().Unlock(); }
+
+bool RemakeFolderOf(LPCSTR path) {
+  // The store names files from the folders it resolved once; this one was removed since.
+  ForgetLocalDataFolders();
+  CString folder(path);
+  const int slash = folder.ReverseFind('\\');
+  if (slash <= 0) return false;
+  return CreatePathFolders(folder.Left(slash + 1), TRUE) != FALSE;
+}
 
 int GetDataFileSize(LPCSTR path) {
   CFileStatus status;

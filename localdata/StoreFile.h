@@ -22,6 +22,9 @@ class CDiskLock {
 // Writes the bytes to "<path>.tmp" and then puts that file in place of `path`; on any failure the
 // old file stays as it was and the temporary file is removed.
 BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size);
+// After a create failed for want of its folder: forgets the folders the store resolved and makes
+// this one again.
+bool RemakeFolderOf(LPCSTR path);
 // Size from the file's status; 0 when it cannot be read.
 int GetDataFileSize(LPCSTR path);
 

@@ -1,5 +1,6 @@
-// Full repaints of a 500-bar day pane (candles, volume, three averages, scales, title line) onto
-// a 1920x1080 surface through the chart painter. Run by hand from a Release build.
+// Full repaints of a 500-bar (and a 5,000-bar) day pane (candles, volume, three averages, scales,
+// title line) onto a 1920x1080 surface through the chart painter, beside the anchor: a memset of
+// the same 32-bit picture. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "chartbase/CostDistribution.h"
 #include "chartbase/tools/DemoPane.h"
 #include "formula/QvDataSource.h"
+#include "testing/ScreenFillAnchor.h"
 
 static void BM_FullRepaint(benchmark::State& state) {
   demo::PrepareSettings();
@@ -17,7 +19,7 @@ static void BM_FullRepaint(benchmark::State& state) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   {
     CChartDC dc(CDC::FromHandle(memory));
-    demo::Pane pane(500);
+    demo::Pane pane((int)state.range(0));
     for (auto _ : state) {
       dc.FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
       pane.Paint(&dc, RECT{0, 0, 1920, 1080});
@@ -29,7 +31,7 @@ static void BM_FullRepaint(benchmark::State& state) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The layered cost distribution of a 500-bar day series over a full-HD plot: every row of every
 // band, the outlines and the text block.

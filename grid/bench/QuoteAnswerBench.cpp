@@ -1,6 +1,7 @@
 // One pushed quote answer of 500 stocks through the report table's answer handling to the
-// repainted report, on a sample tree of 500 stocks per market: with a page of rows on screen and
-// with all 500 rows on screen. Run by hand from the Release build.
+// repainted report (the window's own paint of what the answer changed), on a sample tree of 500
+// stocks per market: with a page of rows on screen and with all 500 rows on screen. Run by hand
+// from the Release build, beside the anchor of the drawing benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "market/StockFind.h"
 #include "market/tests/PacketBuilders.h"
 #include "mfc/Afx.h"
+#include "testing/ScreenFillAnchor.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -86,10 +88,7 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
     at += 32 + size;
   }
 
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  report->UpdateWindow();
   const UINT commData = ::RegisterWindowMessage("TEV Comm Data");
   int k = 0;
   double answerMs = 0, paintMs = 0;
@@ -98,7 +97,7 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
     CommNotice notice = DataNotice(pushes[k++ & 1], 0);
     report->SendMessage(commData, 0, (LPARAM)&notice);
     const auto handled = std::chrono::steady_clock::now();
-    report->OnDraw(CDC::FromHandle(memory));
+    report->UpdateWindow();
     answerMs += std::chrono::duration<double, std::milli>(handled - start).count();
     paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handled).count();
   }
@@ -106,10 +105,6 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
   state.counters["rows_on_screen"] = report->GetVisibleRowCount();
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
   parent.DestroyWindow();
 }
 BENCHMARK(BM_PushedQuoteAnswerToRepaintedReport)->Arg(800)->Arg(20 * kStocks + 60)->Unit(benchmark::kMillisecond);

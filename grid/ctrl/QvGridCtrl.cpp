@@ -959,12 +959,61 @@ void CQvGridCtrl::InvalidateGridRect(const RECT& rect, BOOL erase) {
 }
 
 void CQvGridCtrl::RedrawCell(int row, int col) {
-  if (!::IsWindow(m_hWnd) || !(m_dwStyle & GS_LIVE) || !IsCellVisible(row, col)) return;
-  CRect rect;
-  if (GetCellRect(row, col, rect)) {
+  if (m_dwStyle & GS_LIVE) MarkChangedCell(row, col);
+}
+
+void CQvGridCtrl::MarkChangedCell(int row, int col) {
+  if (!::IsWindow(m_hWnd) || !IsCellVisible(row, col)) return;
+  // The first cell is invalidated at once, so a paint comes; the rest wait for it in the list,
+  // which a push of hundreds of quotes fills faster than the update region could grow.
+  if (m_changedCells.empty()) {
+    CRect rect;
+    if (!GetCellRect(row, col, rect)) return;
     rect.InflateRect(1, 1);
     InvalidateRect(rect, FALSE);
   }
+  m_changedCells.push_back((DWORD)row << 16 | (DWORD)(col & 0xFFFF));
+}
+
+void CQvGridCtrl::InvalidateChangedCells() {
+  if (m_changedCells.empty()) return;
+  std::vector<DWORD> cells;
+  cells.swap(m_changedCells);
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  // Each row's changed cells as runs of touching rectangles, then runs of the same columns in
+  // following rows as one rectangle: a push that changes the same columns everywhere makes a
+  // few tall rectangles.
+  std::vector<CRect> runs;
+  for (DWORD cell : cells) {
+    CRect rect;
+    if (!GetCellRect((int)(cell >> 16), (int)(cell & 0xFFFF), rect)) continue;
+    rect.InflateRect(1, 1);
+    if (!runs.empty() && runs.back().top == rect.top && runs.back().bottom == rect.bottom && rect.left <= runs.back().right)
+      runs.back().right = std::max(runs.back().right, rect.right);
+    else
+      runs.push_back(rect);
+  }
+  std::vector<CRect> merged;
+  for (const CRect& run : runs) {
+    bool joined = false;
+    for (CRect& m : merged)
+      if (m.left == run.left && m.right == run.right && run.top <= m.bottom && run.bottom > m.bottom) {
+        m.bottom = run.bottom;
+        joined = true;
+        break;
+      }
+    if (!joined) merged.push_back(run);
+    // Cells scattered over many rectangles: their bounding box is cheaper to paint than the list.
+    if (merged.size() > 64) {
+      CRect box = merged.front();
+      for (const CRect& m : merged) box.UnionRect(box, m);
+      for (const CRect& r : runs) box.UnionRect(box, r);
+      merged.assign(1, box);
+      break;
+    }
+  }
+  for (const CRect& rect : merged) InvalidateRect(rect, FALSE);
 }
 
 // ---- style ----

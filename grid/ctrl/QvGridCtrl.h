@@ -4,6 +4,7 @@
 // selections, sorting, clipboard, keys, text export and a paged layout with column groups.
 // Subclasses change behaviour through the virtual hooks, not through message handlers.
 #include <string>
+#include <vector>
 
 #include "mfc/Afx.h"
 
@@ -232,7 +233,10 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual BOOL UpdateDataRect();
   void InvalidateGrid(BOOL erase = FALSE);
   void InvalidateGridRect(const RECT& rect, BOOL erase = FALSE);
+  // Marks a cell whose value changed, when the grid is live: the next paint draws the marked cells.
   void RedrawCell(int row, int col);
+  // Marks a changed cell on screen for the next paint, live grid or not.
+  void MarkChangedCell(int row, int col);
 
   // ---- style ----
   DWORD GetStyleWord() const { return m_dwStyle; }
@@ -472,6 +476,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   struct BackBuffer;
   BackBuffer* m_pBack = nullptr;
   void FreeBackBuffer();
+  // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
+  // into as few rectangles as it can and draws those alone.
+  std::vector<DWORD> m_changedCells;
+  void InvalidateChangedCells();
+  // The rectangles the window paint draws, each through the back buffer on its own.
+  std::vector<CRect> m_paintRects;
 
   DECLARE_MESSAGE_MAP()
 

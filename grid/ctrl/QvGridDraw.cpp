@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/DrawingUtilities.h"
@@ -186,8 +187,24 @@ void DrawSignedValueText(CDC* dc, LPCSTR textArg, int columnId, CRect rect, UINT
 // ---- paint path ----
 
 void CQvGridCtrl::OnPaint() {
+  InvalidateChangedCells();
+  // What is to be painted, as rectangles: a paint after a push draws only the changed cells.
+  m_paintRects.clear();
+  CRgn update;
+  update.CreateRectRgn(0, 0, 0, 0);
+  if (::GetUpdateRgn(m_hWnd, (HRGN)update.GetSafeHandle(), FALSE) == COMPLEXREGION) {
+    const DWORD size = ::GetRegionData((HRGN)update.GetSafeHandle(), 0, nullptr);
+    std::vector<BYTE> bytes(size);
+    auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData((HRGN)update.GetSafeHandle(), size, data) == size) {
+      const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+      // Beyond a few dozen pieces one pass over their bounding box costs less.
+      if (data->rdh.nCount <= 64) m_paintRects.assign(rects, rects + data->rdh.nCount);
+    }
+  }
   CPaintDC paint(this);
   OnDraw(&paint);
+  m_paintRects.clear();
 }
 
 // The picture a window paint is drawn into before it goes to the screen in one blit; kept between
@@ -230,14 +247,18 @@ void CQvGridCtrl::OnDraw(CDC* target) {
     m_pBack->old = first ? AfxHandleOf(first) : nullptr;
     m_pBack->size = client.Size();
   }
-  CRect clip;
-  target->GetClipBox(clip);
-  if (!clip.IntersectRect(clip, client)) return;
-  const int saved = m_pBack->dc.SaveDC();
-  m_pBack->dc.IntersectClipRect(clip);
-  DrawWhole(&m_pBack->dc);
-  m_pBack->dc.RestoreDC(saved);
-  target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
+  CRect box;
+  target->GetClipBox(box);
+  std::vector<CRect> pieces(m_paintRects.begin(), m_paintRects.end());
+  if (pieces.empty()) pieces.push_back(box);
+  for (CRect clip : pieces) {
+    if (!clip.IntersectRect(clip, box) || !clip.IntersectRect(clip, client)) continue;
+    const int saved = m_pBack->dc.SaveDC();
+    m_pBack->dc.IntersectClipRect(clip);
+    DrawWhole(&m_pBack->dc);
+    m_pBack->dc.RestoreDC(saved);
+    target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
+  }
 }
 
 void CQvGridCtrl::DrawWhole(CDC* dc) {
@@ -290,6 +311,13 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   const int fixedWidth = GetFixedColumnWidth();
   const int headerHeight = GetFixedRowHeight();
   CPublicData* settings = GetPublicData();
+  // Data rows and cells wholly outside what is being painted are passed over (a margin for
+  // what a cell draws on its edges): a paint of a few changed cells draws those.
+  CRect paint;
+  dc->GetClipBox(paint);
+  paint.InflateRect(2, 2);
+  const auto missesRows = [&](int top, int bottom) { return bottom <= paint.top || top >= paint.bottom; };
+  const auto missesColumns = [&](int left, int right) { return right <= paint.left || left >= paint.right; };
 
   // Header rows.
   CFont* headerFont = GetGridFont(0);
@@ -342,9 +370,18 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   for (int r = minRow; r <= maxRow && r >= m_nFixedRows; ++r) {
     const int height = GetRowHeight(r);
     const bool lastRow = r == maxRow;
+    if (missesRows(y, y + height)) {
+      y += height;
+      lastBottom = y;
+      continue;
+    }
     int x = dx;
     for (int c = 0; c < m_nFixedCols; ++c) {
       const int w = GetColumnWidth(c);
+      if (missesColumns(x, x + w)) {
+        x += w;
+        continue;
+      }
       CQvGridColumn* column = GetColumnRecord(c);
       CFont* font = fixedFont;
       if (column && column->GetId() == COLID_CODE && !(m_dwStyle & GS_LARGE_FONT)) font = GridFont("报价代码字体");
@@ -361,6 +398,10 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     x = fixedWidth + dx;
     for (int c = visible.minCol; c <= visible.maxCol && c < m_nCols; ++c) {
       const int w = GetColumnWidth(c);
+      if (missesColumns(x, x + w)) {
+        x += w;
+        continue;
+      }
       CQvGridColumn* column = GetColumnRecord(c);
       CRect rect(x, y, x + w - 1, y + height - 1);
       int kind = lastRow ? CELL_LAST_ROW : CELL_PLAIN;

@@ -448,6 +448,7 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   cell->m_text = text;
   if (row >= 0 && row < m_nFixedRows)
     if (CQvGridColumn* column = GetColumnRecord(col)) column->m_caption = StripSubTags(text);
+  if (flags & CELL_WRITE_MARK) MarkChangedCell(row, col);
   if (flags & CELL_WRITE_REPAINT) {
     CQvGridColumn* column = GetColumnRecord(col);
     CPublicData* settings = GetPublicData();
@@ -522,8 +523,8 @@ int FixedColumnChars(int id) {
 
 }  // namespace
 
-void CQvGridTable::UpdateColumnWidths() {
-  if (!::IsWindow(m_hWnd) || m_nCols == 0) return;
+bool CQvGridTable::UpdateColumnWidths() {
+  if (!::IsWindow(m_hWnd) || m_nCols == 0) return false;
   // The characters the columns take: what their texts want, else their catalogue width. Columns of a
   // set width count as that and take no share.
   int sum = 0, wanting = 0;
@@ -572,6 +573,7 @@ void CQvGridTable::UpdateColumnWidths() {
     changed = changed || before != GetColumnWidth(c);
   }
   if (changed) ResetHorzScrollRange();
+  return changed;
 }
 
 // ---- requests ----
@@ -943,13 +945,14 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
     if (at + 32 + body > end) break;
     int row;
     CStockInfo* stock = FindVisibleStockRow(code, &row);
+    // Only the cells whose text changes are marked for the next paint.
     if (stock && code.wMarketType != 0)
       FillRowByMarket(row, stock, GetPriceUnitOfCode(&code), GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
-                      RecordBodyBytes(at, length, end), at + 8, nullptr, CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN);
+                      RecordBodyBytes(at, length, end), at + 8, nullptr,
+                      CELL_WRITE_BY_POSITION | CELL_WRITE_WIDEN | CELL_WRITE_MARK);
     at += length;
   }
-  UpdateColumnWidths();
-  InvalidateGrid();
+  if (UpdateColumnWidths()) InvalidateGrid();
 }
 
 void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
@@ -1030,7 +1033,8 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
         if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)row, 500, nullptr);
       }
       FillRowByMarket(row, stock, unit, GetPriceDecimals(&code), stock->m_nPrevClose, at + 32,
-                      RecordBodyBytes(at, length, end), at + 8, row >= 1 && row <= 99 ? &colours : nullptr, 0x3C);
+                      RecordBodyBytes(at, length, end), at + 8, row >= 1 && row <= 99 ? &colours : nullptr,
+                      0x3C | CELL_WRITE_MARK);
     }
     at += length;
   }

@@ -35,6 +35,7 @@ enum : int {
   CELL_WRITE_WIDEN = 0x10,
   CELL_WRITE_COLOURS = 0x20,
   CELL_WRITE_FLASH = 0x40,
+  CELL_WRITE_MARK = 0x1000,  // a changed cell is drawn by the next paint, live grid or not
 };
 
 // The 8-byte units after offset 20 of a sorted page request of a market type (0x800 a code list,
@@ -145,7 +146,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // The column's wanted width grows to `length` + 1 characters (its caption's + 1 at least).
   void EnsureColumnWidth(int col, int length);
   // Spreads the window width over the columns in characters; the catalogue keeps the widths.
-  void UpdateColumnWidths();
+  // True when a column's width changed (the cells then move).
+  bool UpdateColumnWidths();
   int GetColumnCaptionLength(CQvGridColumn* column);
 
   // ---- formatters ----

@@ -28,6 +28,7 @@
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -833,4 +834,77 @@ TEST_F(QuoteReportTest, ARankedPageKeepsTheListOneEntryPerStockForLaterLocalSort
     if (!code.IsEmpty()) EXPECT_TRUE(shown.insert(code).second) << code.GetString();
   }
   EXPECT_GE(shown.size(), 8u);
+}
+
+namespace {
+
+// The window's picture of the report, read through a window DC.
+std::vector<COLORREF> WindowPicture(CWnd* wnd, int width, int height) {
+  HDC window = ::GetDC(wnd->m_hWnd);
+  platform::RecordingDC copy(width, height);
+  ::BitBlt(copy, 0, 0, width, height, window, 0, 0, SRCCOPY);
+  ::ReleaseDC(wnd->m_hWnd, window);
+  std::vector<COLORREF> out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(copy.Pixel(x, y));
+  return out;
+}
+
+}  // namespace
+
+// A quote answer that moves one stock's price marks only the cells whose text changed: the
+// window's next paint draws those and shows what a whole repaint shows.
+TEST_F(QuoteReportTest, AnAnswerRepaintsOnlyTheCellsItChanged) {
+  Open(0x1101);
+  const std::vector<BYTE> request = UnsortedRequest();
+  Answer(request);
+  report->UpdateWindow();
+  auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_FALSE(answers.empty());
+  // The third record of the answer (row 3) ten cents higher.
+  std::vector<BYTE>& answer = answers.front();
+  size_t at = 20;
+  for (int k = 0; k < 3; ++k) {
+    CodeInfo code;
+    memcpy(&code, answer.data() + at, 8);
+    if (k < 2) at += 32 + QuotePartSize(code.wMarketType);
+  }
+  int price;
+  memcpy(&price, answer.data() + at + 44, 4);
+  price += 100;
+  memcpy(answer.data() + at + 44, &price, 4);
+  CodeInfo moved;
+  memcpy(&moved, answer.data() + at, 8);
+  int row = -1;
+  ASSERT_NE(report->FindVisibleStockRow(moved, &row), nullptr);
+  const CString before = Cell(row, 10049), other = Cell(row + 2, 10049);
+  answer[2] = report->m_nLastSerial;  // the answer to the table's latest request
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = (int)answer.size();
+  notice.pData = answer.data();
+  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  ASSERT_NE(Cell(row, 10049), before);
+  size_t partial = 0;
+  {
+    platform::DrawRecorder recorder;
+    report->UpdateWindow();
+    partial = recorder.Calls(platform::DrawKind::Text).size();
+  }
+  CRect client;
+  report->GetClientRect(client);
+  platform::RecordingDC whole(client.Width(), client.Height());
+  size_t all = 0;
+  {
+    platform::DrawRecorder recorder;
+    report->OnDraw(CDC::FromHandle(whole.Handle()));
+    all = recorder.Calls(platform::DrawKind::Text).size();
+  }
+  EXPECT_GT(partial, 0u);
+  EXPECT_LT(partial * 3, all) << "the paint drew more than the changed cells";
+  std::vector<COLORREF> expected;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) expected.push_back(whole.Pixel(x, y));
+  EXPECT_TRUE(WindowPicture(report, client.Width(), client.Height()) == expected);
+  EXPECT_EQ(Cell(row + 2, 10049), other);
 }

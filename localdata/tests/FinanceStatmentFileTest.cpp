@@ -100,3 +100,19 @@ TEST_F(FinanceStatmentFileTest, LoadingMapsCodesAndRefusesBrokenFiles) {
   EXPECT_TRUE(Values("600124").empty());
   EXPECT_TRUE(Values("").empty());
 }
+
+// A package of more codes than files are kept open at once: each code's file is closed in its
+// batch and opened again for its later statements, and every code ends with all of its own.
+TEST_F(FinanceStatmentFileTest, APackageOfManyCodesInstallsEveryOne) {
+  std::vector<FinanceRecord> records;
+  char code[8];
+  for (int i = 0; i < 1200; ++i) {
+    snprintf(code, sizeof code, "%06d", 600000 + i);
+    records.push_back(Report(code, 20230630, 1, (float)(i + 1)));
+  }
+  records.push_back(Report("600000", 20231231, 2, 2.5f));
+  EXPECT_EQ(Install(Package(records)).Left(14), CString("成功安装了1201"));
+  EXPECT_EQ(Values("600000"), std::vector<float>({1, 2.5f}));
+  EXPECT_EQ(Values("600777"), std::vector<float>({778}));
+  EXPECT_EQ(Values("601199"), std::vector<float>({1200}));
+}

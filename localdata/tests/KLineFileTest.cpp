@@ -4,6 +4,7 @@
 #include "localdata/SampleData.h"
 
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include "localdata/HisDataBase.h"
 
@@ -100,6 +101,40 @@ TEST_F(KLineFileTest, AnswerCarriesTheHeadCountAndThirtyTwoBytesABar) {
   memcpy(&count, answer.data() + 16, 4);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(memcmp(answer.data() + 20 + 64, &bars[2], 32), 0);
+}
+
+// The answer buffer of the last answer is reused: a shorter answer leaves none of the old bytes
+// behind it, and a refused file leaves the buffer empty.
+TEST_F(KLineFileTest, AKeptAnswerBufferIsRewrittenWholeOrEmptied) {
+  std::vector<KLineRecord> bars;
+  for (int i = 0; i < 7; ++i) bars.push_back(Bar(20240102 + i, 500 + 3 * i, 40 + i));
+  ASSERT_TRUE(WriteKLineFile(DayPath(m_code), bars.data(), (int)bars.size()));
+  std::vector<BYTE> answer(20 + 32 * 50, 0xEE);
+  KLineRequest r = DayRequest(m_code, 100);
+  ASSERT_TRUE(BuildKLineAnswer(&r.head, answer));
+  ASSERT_EQ(answer.size(), 20u + 32 * bars.size());
+  for (size_t i = 0; i < bars.size(); ++i)
+    EXPECT_EQ(memcmp(answer.data() + 20 + 32 * i, &bars[i], 32), 0) << i;
+  m_folder.Write(Disk(DayPath(m_code)), std::string(41, '\x02'));
+  EXPECT_FALSE(BuildKLineAnswer(&r.head, answer));
+  EXPECT_TRUE(answer.empty());
+}
+
+// The store resolves its folders once; when one is removed under it, the next writer makes it
+// again rather than failing.
+TEST_F(KLineFileTest, AWriterMakesAgainAFolderRemovedUnderTheStore) {
+  const CString path = DayPath(m_code);
+  const std::string folder = Disk(path).substr(0, Disk(path).find_last_of("\\/"));
+  ASSERT_TRUE(m_folder.Exists(folder));
+  std::error_code ignored;
+  std::filesystem::remove_all(m_folder.Linux(folder), ignored);
+  ASSERT_FALSE(m_folder.Exists(folder));
+  const KLineRecord bars[] = {Bar(20240102, 10), Bar(20240103, 11)};
+  ASSERT_TRUE(WriteKLineFile(DayPath(m_code), bars, 2));
+  std::vector<KLineRecord> back;
+  ASSERT_TRUE(ReadKLineFile(path, back));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].nClose, 11);
 }
 
 TEST_F(KLineFileTest, RequestsTheStoreDoesNotAnswer) {

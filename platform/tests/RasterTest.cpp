@@ -482,3 +482,84 @@ TEST(Shapes, WildCoordinatesDrawOnlyTheVisiblePartAndReturnQuickly) {
   EXPECT_TRUE(PtInRegion(huge, 30000, -30000));
   DeleteObject(huge);
 }
+
+// Lines along a row or a column through a clip of two pieces, in copy and XOR: exactly the pixels
+// a plain walk from the start up to (not onto) the end point gives inside the clip.
+TEST(Lines, StraightLinesFollowTheWalkThroughAComplexClip) {
+  struct Case {
+    POINT a, b;
+    int rop;
+  } cases[] = {
+      {{1, 6}, {29, 6}, R2_COPYPEN}, {{29, 6}, {1, 6}, R2_COPYPEN}, {{7, 1}, {7, 29}, R2_COPYPEN},
+      {{7, 29}, {7, 1}, R2_XORPEN},  {{-40, 12}, {90, 12}, R2_XORPEN}, {{20, 90}, {20, -40}, R2_NOT},
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(30, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) SetPixel(dc, x, y, RGB(x * 8, y * 8, 100));
+    std::vector<COLORREF> before = Snapshot(dc, 30, 30);
+    HRGN clip = CreateRectRgn(0, 0, 10, 30), second = CreateRectRgn(15, 0, 30, 20);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip), DeleteObject(second);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(10, 200, 30));
+    HGDIOBJ old = SelectObject(dc, pen);
+    SetROP2(dc, c.rop);
+    MoveToEx(dc, c.a.x, c.a.y, nullptr);
+    LineTo(dc, c.b.x, c.b.y);
+    SelectClipRgn(dc, nullptr);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    const int dx = (c.b.x > c.a.x) - (c.b.x < c.a.x), dy = (c.b.y > c.a.y) - (c.b.y < c.a.y);
+    std::vector<bool> on(900, false);
+    for (POINT p = c.a; p.x != c.b.x || p.y != c.b.y; p.x += dx, p.y += dy)
+      if (p.x >= 0 && p.x < 30 && p.y >= 0 && p.y < 30 && (p.x < 10 || (p.x >= 15 && p.y < 20))) on[p.y * 30 + p.x] = true;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const COLORREF was = before[y * 30 + x];
+        COLORREF want = was;
+        if (on[y * 30 + x])
+          want = c.rop == R2_COPYPEN ? RGB(10, 200, 30) : c.rop == R2_XORPEN ? (was ^ RGB(10, 200, 30)) : (~was & 0xFFFFFF);
+        ASSERT_EQ(dc.Pixel(x, y), want) << "case " << c.a.x << "," << c.a.y << " at " << x << "," << y;
+      }
+  }
+}
+
+// A copy between two pictures: pixels the source lacks are left as they were, a source with its
+// top byte set gives colours only, and a solid pattern copy fills exactly its rectangle.
+TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = -8;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  RecordingDC dst(20, 20, RGB(1, 2, 3));
+  HDC src = CreateCompatibleDC(dst);
+  HBITMAP dib = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  for (int i = 0; i < 64; ++i) static_cast<uint32_t*>(bits)[i] = 0xFF000000u | (uint32_t)(i * 0x030201);
+  HGDIOBJ old = SelectObject(src, dib);
+  // The source rectangle starts two pixels left of and above the bitmap.
+  BitBlt(dst, 4, 4, 10, 10, src, -2, -2, SRCCOPY);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int sx = x - 4 - 2, sy = y - 4 - 2;
+      const bool inside = x >= 4 && x < 14 && y >= 4 && y < 14 && sx >= 0 && sy >= 0 && sx < 8 && sy < 8;
+      const uint32_t p = inside ? (uint32_t)((sy * 8 + sx) * 0x030201) : 0;
+      const COLORREF want = inside ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
+      ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
+    }
+  HBRUSH brush = CreateSolidBrush(RGB(9, 8, 7));
+  HGDIOBJ oldBrush = SelectObject(dst, brush);
+  PatBlt(dst, 15, 1, 3, 2, PATCOPY);
+  EXPECT_EQ(CountColor(dst, 20, 20, RGB(9, 8, 7)), 6);
+  EXPECT_EQ(dst.Pixel(17, 2), RGB(9, 8, 7));
+  EXPECT_EQ(dst.Pixel(18, 2), RGB(1, 2, 3));
+  SelectObject(dst, oldBrush);
+  DeleteObject(brush);
+  SelectObject(src, old);
+  DeleteObject(dib);
+  DeleteDC(src);
+}

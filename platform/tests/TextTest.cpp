@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ScratchFolder.h"
 #include "win32/RecordingDC.h"
@@ -404,4 +405,65 @@ TEST(Recorder, KeepsOneWindowsCallsWithTheirColours) {
   platform::DestroySurfaceDC(a);
   platform::DestroySurfaceDC(b);
   DeleteObject(red);
+}
+
+namespace {
+
+std::vector<COLORREF> Picture(const RecordingDC& dc, int w, int h) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(dc.Pixel(x, y));
+  return out;
+}
+
+}  // namespace
+
+// Lines of text are laid out once per face and text: the same text in two fonts, drawn in turn,
+// gives the pictures each gives alone, and a clipped drawing is the unclipped one cut to the clip.
+TEST(Text, RepeatedTextsDrawAsTheyDidTheFirstTime) {
+  const char* texts[] = {"浦发银行 +10.50", "WWii..", "123456.78"};
+  HFONT fonts[] = {Font(-12), Font(-16, "宋体", FW_BOLD), Font(-14, "Arial")};
+  auto draw = [&](RecordingDC& dc, HFONT font, const char* text, const RECT* clip) {
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(200, 30, 60));
+    ExtTextOut(dc, 3, 2, clip ? ETO_CLIPPED : 0, clip, text, (UINT)strlen(text), nullptr);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  };
+  for (const char* text : texts) {
+    std::vector<std::vector<COLORREF>> alone;
+    for (HFONT font : fonts) {
+      RecordingDC dc(160, 24, RGB(240, 240, 200));
+      draw(dc, font, text, nullptr);
+      alone.push_back(Picture(dc, 160, 24));
+    }
+    for (int round = 0; round < 2; ++round)
+      for (size_t f = 0; f < std::size(fonts); ++f) {
+        RecordingDC dc(160, 24, RGB(240, 240, 200));
+        draw(dc, fonts[f], text, nullptr);
+        EXPECT_EQ(Picture(dc, 160, 24), alone[f]) << text << " font " << f;
+      }
+    // One character at a time, each at the pen position the text before it reaches.
+    RecordingDC single(160, 24, RGB(240, 240, 200));
+    SelectObject(single, fonts[0]);
+    SetBkMode(single, TRANSPARENT);
+    SetTextColor(single, RGB(200, 30, 60));
+    const int length = (int)strlen(text);
+    for (int i = 0; i < length;) {
+      const int size = (unsigned char)text[i] >= 0x81 && i + 1 < length ? 2 : 1;
+      TextOut(single, 3 + Extent(single, std::string(text, (size_t)i)).cx, 2, text + i, size);
+      i += size;
+    }
+    SelectObject(single, GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(Picture(single, 160, 24), alone[0]) << text;
+    const RECT clip{10, 5, 40, 14};
+    RecordingDC cut(160, 24, RGB(240, 240, 200));
+    draw(cut, fonts[0], text, &clip);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+        ASSERT_EQ(cut.Pixel(x, y), inside ? alone[0][y * 160 + x] : RGB(240, 240, 200)) << text << " " << x << "," << y;
+      }
+  }
+  for (HFONT font : fonts) DeleteObject(font);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "win32/WinGdi.h"
@@ -29,6 +30,7 @@ struct FontMetrics {
 };
 
 class FontFace;
+struct GlyphRun;  // a line of text laid out in one face (TextLayout.cpp)
 
 // Held while fonts are resolved, measured or drawn: pango's font map is not thread-safe.
 std::recursive_mutex& FontLock();
@@ -44,6 +46,9 @@ public:
   virtual const Glyph& GlyphOf(unsigned code) = 0;
   virtual bool FixedPitch() const = 0;
   virtual const std::string& Family() const = 0;  // the installed family used
+
+  // Lines already laid out in this face, by their bytes and spacing; under the font lock.
+  std::unordered_map<std::string, std::shared_ptr<GlyphRun>> runs;
 };
 
 // The layer's own drawing of the window-control glyph face.

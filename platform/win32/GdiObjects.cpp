@@ -1,18 +1,36 @@
 #include "win32/GdiObjects.h"
 
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <mutex>
-#include <unordered_map>
 
 #include "win32/ErrorApi.h"
 
 namespace platform::gdi {
 namespace {
 
+// Handles index a table of slots that only grows and never moves, so a lookup reads it without a
+// lock: drawing on the UI thread never waits on a thread that makes or deletes a pen. A handle's
+// value keeps its slot in bits 2-19 and the slot's reuse count above (never 0, so no handle is a
+// small number a caller could take for an index); a deleted handle no longer names its slot's
+// next object. Freed slots wait in a queue before reuse, so a stale handle stays stale for long.
+constexpr DWORD kSlotBits = 18, kPageBits = 12;
+constexpr DWORD kPageSize = 1u << kPageBits, kPages = 1u << (kSlotBits - kPageBits);
+constexpr DWORD kReuseBits = 32 - 2 - kSlotBits;
+constexpr size_t kFreeBeforeReuse = 1024;
+
+struct Slot {
+  std::atomic<Object*> object{nullptr};
+  std::atomic<DWORD> value{0};  // the handle now naming the slot, 0 when free
+  DWORD reuse = 0;               // under the table's lock
+};
+
 struct Table {
-  std::mutex mu;
-  std::unordered_map<DWORD, std::unique_ptr<Object>> objects;
-  DWORD next = 0x00100010;  // never 0, never a small number a caller could take for an index
+  std::mutex mu;  // makers and deleters only; lookups read the atomics
+  std::atomic<Slot*> pages[kPages] = {};
+  DWORD used = 0;  // slots handed out at least once
+  std::deque<DWORD> free;
 };
 
 Table& table() {
@@ -20,23 +38,41 @@ Table& table() {
   return *t;
 }
 
+Slot* SlotOf(Table& t, DWORD slot) {
+  Slot* page = t.pages[slot >> kPageBits].load(std::memory_order_acquire);
+  return page ? page + (slot & (kPageSize - 1)) : nullptr;
+}
+
 }  // namespace
 
 HGDIOBJ Insert(std::unique_ptr<Object> obj) {
   Table& t = table();
   std::lock_guard lock(t.mu);
-  DWORD v = t.next;
-  t.next += 4;
-  t.objects.emplace(v, std::move(obj));
+  DWORD index;
+  if (t.free.size() > kFreeBeforeReuse || (t.used == kPages * kPageSize && !t.free.empty())) {
+    index = t.free.front();
+    t.free.pop_front();
+  } else if (t.used < kPages * kPageSize) {
+    index = t.used++;
+    if (!t.pages[index >> kPageBits].load(std::memory_order_relaxed))
+      t.pages[index >> kPageBits].store(new Slot[kPageSize], std::memory_order_release);
+  } else {
+    return nullptr;  // as many live objects as the table holds
+  }
+  Slot* s = SlotOf(t, index);
+  s->reuse = s->reuse % ((1u << kReuseBits) - 1) + 1;
+  const DWORD v = ((s->reuse << kSlotBits) | index) << 2;
+  s->object.store(obj.release(), std::memory_order_release);
+  s->value.store(v, std::memory_order_release);
   return ValueToHandle<HGDIOBJ>(v);
 }
 
 Object* Lookup(HGDIOBJ h) {
-  if (!h) return nullptr;
-  Table& t = table();
-  std::lock_guard lock(t.mu);
-  auto it = t.objects.find(HandleToValue(h));
-  return it == t.objects.end() ? nullptr : it->second.get();
+  const DWORD v = HandleToValue(h);
+  if (v == 0 || (UINT_PTR)h > 0xFFFFFFFFu) return nullptr;
+  Slot* s = SlotOf(table(), (v >> 2) & ((1u << kSlotBits) - 1));
+  if (!s || s->value.load(std::memory_order_acquire) != v) return nullptr;
+  return s->object.load(std::memory_order_acquire);
 }
 
 DC* AsDC(HDC h) {
@@ -49,10 +85,13 @@ void Erase(HGDIOBJ h) {
   Table& t = table();
   {
     std::lock_guard lock(t.mu);
-    auto it = t.objects.find(HandleToValue(h));
-    if (it == t.objects.end()) return;
-    gone = std::move(it->second);
-    t.objects.erase(it);
+    const DWORD v = HandleToValue(h);
+    const DWORD index = (v >> 2) & ((1u << kSlotBits) - 1);
+    Slot* s = v && (UINT_PTR)h <= 0xFFFFFFFFu ? SlotOf(t, index) : nullptr;
+    if (!s || s->value.load(std::memory_order_relaxed) != v) return;
+    s->value.store(0, std::memory_order_release);
+    gone.reset(s->object.exchange(nullptr, std::memory_order_acq_rel));
+    t.free.push_back(index);
   }
 }
 

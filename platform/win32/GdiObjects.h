@@ -43,8 +43,13 @@ struct Brush : Object {
   std::vector<uint32_t> pattern;  // 0x00RRGGBB; for mono 0 or 0xFFFFFF
 };
 
+class FontFace;
+
 struct Font : Object {
   LOGFONTA lf{};
+  // The face last resolved for it and the device height it was resolved at (under the font lock).
+  std::shared_ptr<FontFace> face;
+  int faceHeight = 0;
 };
 
 // Pixels of a bitmap, a window surface or a printer page as a drawing target.

@@ -124,6 +124,23 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
   cv.PlotMask(m, color, rop2);
 }
 
+// A solid one-pixel line along a row or a column, its end point left out as Walk leaves it: a
+// row is filled span by span, a column steps down the clip without a Bresenham walk.
+void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
+  if (a.y == b.y) {
+    if (a.x == b.x) return;
+    const int from = a.x < b.x ? a.x : b.x + 1, to = a.x < b.x ? b.x : a.x + 1;
+    if (rop == R2_COPYPEN) return cv.FillSolid(RECT{from, a.y, to, a.y + 1}, color);
+    cv.Spans(a.y, from, to, [&](int l, int r) {
+      uint32_t* p = cv.Pixel(l, a.y);
+      for (int x = l; x < r; ++x, ++p) *p = cv.Fit(Rop2(rop, color, *p & 0xFFFFFF));
+    });
+    return;
+  }
+  const int from = a.y < b.y ? a.y : b.y + 1, to = a.y < b.y ? b.y : a.y + 1;
+  for (int y = from; y < to; ++y) cv.Plot(a.x, y, color, rop);
+}
+
 }  // namespace
 
 bool PenIsNull(DC* dc) {
@@ -163,6 +180,18 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
       continue;
     }
     d.Skip(skipped);
+    if (d.runs.empty() && (a.x == b.x || a.y == b.y)) {
+      StraightRun(cv, a, b, color, rop);
+      continue;
+    }
+    if (d.runs.empty() && rop == R2_COPYPEN && !cv.View().mono && cv.Clip().Rects().size() == 1) {
+      // A solid copy pen inside one clip rectangle: each pixel is a bounds test and a store.
+      const RECT& k = cv.Clip().Rects()[0];
+      Walk(a, b, [&](int x, int y) {
+        if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) *cv.Pixel(x, y) = color;
+      });
+      continue;
+    }
     Walk(a, b, [&](int x, int y) {
       if (d.On()) cv.Plot(x, y, color, rop);
       else if (opaqueGaps) cv.Plot(x, y, gap, rop);
@@ -177,12 +206,13 @@ using namespace platform::gdi;
 
 namespace {
 
-BOOL DrawPath(DC* dc, const std::vector<POINT>& logical, platform::DrawKind kind) {
+BOOL DrawPath(DC* dc, const POINT* logical, size_t count, platform::DrawKind kind) {
   DrawScope scope(dc);
   Canvas cv(dc);
-  std::vector<POINT> dev;
-  dev.reserve(logical.size());
-  for (const POINT& p : logical) dev.push_back(ToDevice(dc->st, p.x, p.y));
+  // One buffer a thread for the device points: a chart draws thousands of short lines a frame.
+  thread_local std::vector<POINT> dev;
+  dev.clear();
+  for (size_t i = 0; i < count; ++i) dev.push_back(ToDevice(dc->st, logical[i].x, logical[i].y));
   if (platform::RecordingActive()) {
     RECT box{0, 0, 0, 0};
     if (!dev.empty()) box = {dev[0].x, dev[0].y, dev[0].x, dev[0].y};
@@ -217,13 +247,14 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (!dc) return FALSE;
   POINT from = dc->st.current;
   dc->st.current = {x, y};
-  return DrawPath(dc, {from, {x, y}}, platform::DrawKind::Line);
+  const POINT path[2] = {from, {x, y}};
+  return DrawPath(dc, path, 2, platform::DrawKind::Line);
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int c) {
   DC* dc = AsDC(hdc);
   if (!dc || !pts || c < 2) return FALSE;
-  return DrawPath(dc, std::vector<POINT>(pts, pts + c), platform::DrawKind::Line);
+  return DrawPath(dc, pts, (size_t)c, platform::DrawKind::Line);
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
@@ -233,7 +264,7 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
   std::vector<POINT> path{dc->st.current};
   path.insert(path.end(), pts, pts + c);
   dc->st.current = pts[c - 1];
-  return DrawPath(dc, path, platform::DrawKind::Line);
+  return DrawPath(dc, path.data(), path.size(), platform::DrawKind::Line);
 }
 
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
@@ -241,7 +272,7 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
   if (!dc || !pts || !counts) return FALSE;
   for (DWORD i = 0; i < c; ++i) {
     if (counts[i] < 2) return FALSE;
-    DrawPath(dc, std::vector<POINT>(pts, pts + counts[i]), platform::DrawKind::Line);
+    DrawPath(dc, pts, counts[i], platform::DrawKind::Line);
     pts += counts[i];
   }
   return TRUE;

@@ -76,15 +76,30 @@ Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
   if (m_view.Valid()) m_clip = dc->DeviceClip();
 }
 
-void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
-  if (b.Null()) return;
-  RECT r = Visible(whole);
-  if (b.brush->style == BS_SOLID && rop2 == R2_COPYPEN) {
-    uint32_t c = Fit(b.color);
-    for (int y = r.top; y < r.bottom; ++y)
-      Spans(y, r.left, r.right, [&](int a, int z) { std::fill(Pixel(a, y), Pixel(a, y) + (z - a), c); });
+void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
+  const RECT r = Visible(whole);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  const uint32_t c = Fit(px);
+  // Black, the charts' background, is all zero bytes: memset's own stores are the fastest there are.
+  auto fill = [c](uint32_t* p, size_t n) {
+    if (c == 0) std::memset(p, 0, n * sizeof *p);
+    else std::fill_n(p, n, c);
+  };
+  if (m_clip.Rects().size() == 1) {
+    const int w = r.right - r.left;
+    if (w == m_view.width && m_view.stride == m_view.width)
+      return fill(Pixel(r.left, r.top), (size_t)w * (size_t)(r.bottom - r.top));  // whole rows: one block
+    for (int y = r.top; y < r.bottom; ++y) fill(Pixel(r.left, y), (size_t)w);
     return;
   }
+  for (int y = r.top; y < r.bottom; ++y)
+    Spans(y, r.left, r.right, [&](int a, int z) { fill(Pixel(a, y), (size_t)(z - a)); });
+}
+
+void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
+  if (b.Null()) return;
+  if (b.brush->style == BS_SOLID && rop2 == R2_COPYPEN) return FillSolid(whole, b.color);
+  RECT r = Visible(whole);
   for (int y = r.top; y < r.bottom; ++y)
     Spans(y, r.left, r.right, [&](int a, int z) {
       uint32_t* p = Pixel(a, y);
@@ -190,6 +205,26 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
   RECT vis = cv.Visible(t.dst);
   int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
   if (vw <= 0 || vh <= 0) return TRUE;
+  if (index == RopIndex(PATCOPY) && !nullP && bp.brush->style == BS_SOLID) {
+    cv.FillSolid(vis, bp.color);
+    return TRUE;
+  }
+  bool plainCopy = index == RopIndex(SRCCOPY) && !skip;
+  PixelView sv = usesS ? s->Target() : PixelView{};
+  if (plainCopy && usesS && sv.Valid() && !sv.mono && !cv.View().mono && sv.base != cv.View().base && t.sw == w &&
+      t.sh == h && !t.flipX && !t.flipY) {
+    // The double-buffer copy between two pictures: rows of memory, pixels outside the source kept.
+    const int ox = t.sx - t.dst.left + s->origin.x, oy = t.sy - t.dst.top + s->origin.y;
+    for (int y = vis.top; y < vis.bottom; ++y) {
+      if (y + oy < 0 || y + oy >= sv.height) continue;
+      const uint32_t* row = sv.Row(y + oy) + ox;
+      cv.Spans(y, std::max<int>(vis.left, -ox), std::min<int>(vis.right, sv.width - ox), [&](int a, int z) {
+        uint32_t* d = cv.Pixel(a, y);
+        for (int x = a; x < z; ++x) *d++ = row[x] & 0xFFFFFF;
+      });
+    }
+    return TRUE;
+  }
   // Read the source first so blits within one surface see the pixels from before the call.
   std::vector<uint32_t> srcPx;
   std::vector<uint8_t> srcOk;
@@ -226,7 +261,6 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
         if (n) srcPx[k] = ((r / n) << 16) | ((g / n) << 8) | (b / n), srcOk[k] = 1;
       }
   }
-  bool plainCopy = index == RopIndex(SRCCOPY) && !skip;
   for (int y = vis.top; y < vis.bottom; ++y)
     cv.Spans(y, vis.left, vis.right, [&](int a, int z) {
       if (plainCopy && !cv.View().mono) {

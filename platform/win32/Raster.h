@@ -70,6 +70,8 @@ public:
     uint32_t* p = Pixel(x, y);
     *p = Fit(Rop2(rop2, color, *p & 0xFFFFFF));
   }
+  // A device rectangle set to one pixel value, a row of memory at a time.
+  void FillSolid(const RECT& r, uint32_t px) const;
   void FillRect(const RECT& r, const BrushPaint& b, int rop2) const;
   void FillMask(const Mask& m, const BrushPaint& b, int rop2) const;
   void PlotMask(const Mask& m, uint32_t color, int rop2) const;

@@ -1,6 +1,7 @@
 #include "win32/RecordingDC.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "win32/Recording.h"
@@ -11,13 +12,13 @@ namespace {
 std::mutex g_mu;
 std::vector<DrawRecorder*> g_recorders;
 std::vector<RecordingDC*> g_dcs;
+// Recorders and recording DCs alive, kept beside the lists: every drawing call asks, and asking
+// takes no lock.
+std::atomic<int> g_listening{0};
 
 }  // namespace
 
-bool RecordingActive() {
-  std::lock_guard lock(g_mu);
-  return !g_recorders.empty() || !g_dcs.empty();
-}
+bool RecordingActive() { return g_listening.load(std::memory_order_acquire) > 0; }
 
 void RecordCall(DrawCall&& call) {
   std::lock_guard lock(g_mu);
@@ -65,11 +66,13 @@ void RecordShape(gdi::DC* dc, DrawKind kind, const RECT& r, std::vector<POINT> p
 DrawRecorder::DrawRecorder(HWND onlyWindow) : m_window(onlyWindow) {
   std::lock_guard lock(g_mu);
   g_recorders.push_back(this);
+  g_listening.fetch_add(1, std::memory_order_release);
 }
 
 DrawRecorder::~DrawRecorder() {
   std::lock_guard lock(g_mu);
   g_recorders.erase(std::remove(g_recorders.begin(), g_recorders.end(), this), g_recorders.end());
+  g_listening.fetch_sub(1, std::memory_order_release);
 }
 
 std::vector<DrawCall> DrawRecorder::Calls() const {
@@ -118,12 +121,14 @@ RecordingDC::RecordingDC(int width, int height, COLORREF background) {
   DeleteObject(b);
   std::lock_guard lock(g_mu);
   g_dcs.push_back(this);
+  g_listening.fetch_add(1, std::memory_order_release);
 }
 
 RecordingDC::~RecordingDC() {
   {
     std::lock_guard lock(g_mu);
     g_dcs.erase(std::remove(g_dcs.begin(), g_dcs.end(), this), g_dcs.end());
+    g_listening.fetch_sub(1, std::memory_order_release);
   }
   SelectObject(m_dc, m_old);
   DeleteDC(m_dc);

@@ -130,7 +130,21 @@ void Region::Offset(int dx, int dy) {
 }
 
 void Region::Union(const Region& other) { m_rects = Combine(m_rects, other.m_rects, kOr); }
-void Region::Intersect(const Region& other) { m_rects = Combine(m_rects, other.m_rects, kAnd); }
+void Region::Intersect(const Region& other) {
+  // Clipping a window's rectangle by a rectangle is what almost every drawing call does: no bands.
+  if (m_rects.size() == 1 && other.m_rects.size() == 1) {
+    const RECT &a = m_rects[0], &b = other.m_rects[0];
+    const RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (IsEmptyRect(r)) m_rects.clear();
+    else m_rects[0] = r;
+    return;
+  }
+  if (m_rects.empty() || other.m_rects.empty()) {
+    m_rects.clear();
+    return;
+  }
+  m_rects = Combine(m_rects, other.m_rects, kAnd);
+}
 void Region::Subtract(const Region& other) { m_rects = Combine(m_rects, other.m_rects, kDiff); }
 void Region::Xor(const Region& other) { m_rects = Combine(m_rects, other.m_rects, kXor); }
 

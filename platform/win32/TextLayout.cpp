@@ -19,12 +19,20 @@ LOGFONTA FontOf(DC* dc) {
   return f->lf;
 }
 
+// The font remembers the face it resolved to at the last device height, so text in one font
+// resolves its face once, not at every call. Called under the font lock.
 std::shared_ptr<FontFace> FaceOf(DC* dc) {
-  LOGFONTA lf = FontOf(dc);
-  int h = lf.lfHeight;
+  Font* f = AsFont(dc->st.font);
+  if (!f) f = AsFont(GetStockObject(SYSTEM_FONT));
+  int h = f->lf.lfHeight;
   int dev = h == 0 ? 0 : LengthY(dc->st, std::abs(h));
   if (h != 0 && dev == 0) dev = 1;
-  return ResolveFont(lf, h < 0 ? -dev : dev);
+  if (h < 0) dev = -dev;
+  if (!f->face || f->faceHeight != dev) {
+    f->face = ResolveFont(f->lf, dev);
+    f->faceHeight = dev;
+  }
+  return f->face;
 }
 
 int Length(LPCSTR s, int c) { return !s ? 0 : (c < 0 ? (int)std::strlen(s) : c); }
@@ -61,25 +69,125 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
   return line;
 }
 
+}  // namespace
+
+// A line laid out once per face, text and spacing: its characters and advances, and on its first
+// drawing the coverage of all its glyphs in one mask.
+struct platform::gdi::GlyphRun {
+  Line line;
+  bool masked = false;
+  bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
+  int left = 0, top = 0, width = 0, height = 0;  // the mask's box from the pen and the cell top
+  std::vector<uint8_t> cover;
+};
+
+namespace {
+
+// Runs of a face kept before they are dropped together (report cells keep changing their text).
+constexpr size_t kRunsPerFace = 4096;
+
+std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
+  std::string key((size_t)n + sizeof(int), '\0');
+  const int extra = dc->st.charExtra;
+  std::memcpy(key.data(), &extra, sizeof extra);
+  std::memcpy(key.data() + sizeof extra, s, (size_t)n);
+  auto it = face.runs.find(key);
+  if (it != face.runs.end()) return it->second;
+  if (face.runs.size() >= kRunsPerFace) face.runs.clear();
+  auto run = std::make_shared<GlyphRun>();
+  run->line = Measure(dc, face, s, n);
+  face.runs.emplace(std::move(key), run);
+  return run;
+}
+
+void BuildCover(FontFace& face, GlyphRun& run) {
+  run.masked = true;
+  const Line& line = run.line;
+  RECT box{0, 0, 0, 0};
+  bool any = false;
+  int pen = 0;
+  for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i) {
+    const unsigned code = line.chars[i].code;
+    if (code == '\t' || code == '\r' || code == '\n') continue;
+    const Glyph& g = face.GlyphOf(code);
+    if (g.width <= 0 || g.height <= 0) continue;
+    const RECT r{pen + g.left, g.top, pen + g.left + g.width, g.top + g.height};
+    if (!any) box = r, any = true;
+    else box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  }
+  if (!any) return;
+  run.left = box.left, run.top = box.top, run.width = box.right - box.left, run.height = box.bottom - box.top;
+  run.cover.assign((size_t)run.width * run.height, 0);
+  pen = 0;
+  for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i) {
+    const unsigned code = line.chars[i].code;
+    if (code == '\t' || code == '\r' || code == '\n') continue;
+    const Glyph& g = face.GlyphOf(code);
+    for (int gy = 0; gy < g.height; ++gy) {
+      uint8_t* out = &run.cover[(size_t)(g.top + gy - run.top) * run.width + (pen + g.left - run.left)];
+      const uint8_t* in = &g.alpha[(size_t)gy * g.width];
+      for (int gx = 0; gx < g.width; ++gx) {
+        if (!in[gx]) continue;
+        if (out[gx]) run.overlap = true;
+        out[gx] = in[gx];
+      }
+    }
+  }
+}
+
 // Coverage masks blended in the text colour; GDI text ignores ROP2.
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
-                const std::optional<RECT>& clip, bool opaque, const char* text) {
+                const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
   const FontMetrics& m = face.Metrics();
   int width = line.Width();
   RECT cell{x, top, x + width, top + m.Height()};
   auto inClip = [&](int px, int py) {
     return !clip || (px >= clip->left && px < clip->right && py >= clip->top && py < clip->bottom);
   };
-  if (opaque) {
-    uint32_t bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
-    for (int y = cell.top; y < cell.bottom; ++y)
-      cv.Spans(y, cell.left, cell.right, [&](int a, int b) {
-        for (int px = a; px < b; ++px)
-          if (inClip(px, y)) *cv.Pixel(px, y) = bk;
-      });
-  }
+  auto cut = [&](RECT r) {
+    if (clip) r = {std::max(r.left, clip->left), std::max(r.top, clip->top), std::min(r.right, clip->right),
+                   std::min(r.bottom, clip->bottom)};
+    return r;
+  };
+  if (opaque) cv.FillSolid(cut(cell), ToPixel(ResolveColor(dc, dc->st.bkColor)));
   uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor));
   bool mono = cv.View().mono;
+  LOGFONTA lf = FontOf(dc);
+  if (run && !lf.lfUnderline && !lf.lfStrikeOut) {
+    if (!run->masked) BuildCover(face, *run);
+    if (!run->overlap) {
+      // The whole line's coverage at once, row by row within the clip.
+      const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
+      const uint32_t fit = cv.Fit(fg);
+      for (int y = box.top; y < box.bottom; ++y) {
+        const uint8_t* row = run->cover.data() + (size_t)(y - top - run->top) * run->width;
+        const int from = x + run->left;
+        cv.Spans(y, box.left, box.right, [&](int a, int b) {
+          uint32_t* d = cv.Pixel(a, y);
+          for (int px = a; px < b; ++px, ++d) {
+            const unsigned c = row[px - from];
+            if (!c) continue;
+            if (mono) {
+              if (c >= 128) *d = fit;
+              continue;
+            }
+            if (c == 255) {
+              *d = fg;
+              continue;
+            }
+            const uint32_t under = *d;
+            uint32_t out = 0;
+            for (int sh = 0; sh <= 16; sh += 8) {
+              unsigned f = (fg >> sh) & 0xFF, b = (under >> sh) & 0xFF;
+              out |= ((f * c + b * (255 - c) + 127) / 255) << sh;
+            }
+            *d = out;
+          }
+        });
+      }
+      return;
+    }
+  }
   auto blend = [&](int px, int py, unsigned a) {
     if (!a || !cv.Visible(px, py) || !inClip(px, py)) return;
     uint32_t* d = cv.Pixel(px, py);
@@ -94,7 +202,6 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     }
     *d = out;
   };
-  LOGFONTA lf = FontOf(dc);
   int pen = x;
   for (size_t i = 0; i < line.chars.size(); ++i) {
     const CharSpan& c = line.chars[i];
@@ -112,7 +219,6 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     if (lf.lfStrikeOut) rule(top + m.ascent - m.strikePos, m.underlineThickness, pen, pen + line.advance[i]);
     pen += line.advance[i];
   }
-  (void)text;
 }
 
 // Text at an escapement (tenths of a degree, counter-clockwise): the line is laid out flat into
@@ -200,7 +306,6 @@ POINT Place(DC* dc, FontFace& face, POINT ref, int width) {
 BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int n, const INT* dx) {
   DC* dc = AsDC(hdc);
   if (!dc || (n > 0 && !s)) return FALSE;
-  std::lock_guard lock(FontLock());
   DrawScope scope(dc);
   Canvas cv(dc);
   std::optional<RECT> box;
@@ -212,18 +317,16 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
       c.brushColor = dc->st.bkColor;
       platform::RecordCall(std::move(c));
     }
-    if (cv.Ok()) {
-      uint32_t bk = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
-      RECT vis = cv.Visible(*box);
-      for (int yy = vis.top; yy < vis.bottom; ++yy)
-        cv.Spans(yy, vis.left, vis.right, [&](int a, int b) {
-          for (int px = a; px < b; ++px) *cv.Pixel(px, yy) = bk;
-        });
-    }
+    if (cv.Ok()) cv.FillSolid(*box, ToPixel(ResolveColor(dc, dc->st.bkColor)));
   }
   if (n <= 0) return TRUE;
+  // A solid fill (no text) takes no font lock.
+  std::lock_guard lock(FontLock());
   auto face = FaceOf(dc);
-  Line line = Measure(dc, *face, s, n, dx);
+  std::shared_ptr<GlyphRun> run = dx ? nullptr : RunOf(dc, *face, s, n);
+  Line spaced;
+  if (dx) spaced = Measure(dc, *face, s, n, dx);
+  const Line& line = run ? run->line : spaced;
   int width = line.Width();
   bool updateCp = dc->st.textAlign & TA_UPDATECP;
   POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
@@ -239,7 +342,7 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   RecordText(dc, s, n, cells, box ? *box : cells, options);
   if (cv.Ok())
     DrawGlyphs(cv, dc, *face, line, at.x, at.y, (options & ETO_CLIPPED) ? box : std::nullopt,
-               dc->st.bkMode == OPAQUE, s);
+               dc->st.bkMode == OPAQUE, run.get());
   if (updateCp) {
     int move = LengthBackX(dc->st, width);
     UINT a = dc->st.textAlign;
@@ -263,8 +366,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
   if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
   std::lock_guard lock(FontLock());
   auto face = FaceOf(dc);
-  Line line = Measure(dc, *face, s, c);
-  sz->cx = LengthBackX(dc->st, line.Width());
+  sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->line.Width());
   sz->cy = LengthBackY(dc->st, face->Metrics().Height());
   return TRUE;
 }
@@ -396,7 +498,7 @@ LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR s, int c, int nTabs, const INT
   POINT at = Place(dc, *face, ref, width);
   RECT cells{at.x, at.y, at.x + width, at.y + face->Metrics().Height()};
   RecordText(dc, s, c, cells, cells, 0);
-  if (cv.Ok()) DrawGlyphs(cv, dc, *face, line, at.x, at.y, std::nullopt, dc->st.bkMode == OPAQUE, s);
+  if (cv.Ok()) DrawGlyphs(cv, dc, *face, line, at.x, at.y, std::nullopt, dc->st.bkMode == OPAQUE);
   return MAKELONG(LengthBackX(dc->st, width), LengthBackY(dc->st, face->Metrics().Height()));
 }
 
@@ -521,7 +623,8 @@ std::vector<TextLine> BreakLines(DC* dc, FontFace& face, const std::string& t, U
 
 // Cuts a line to fit `width` with "..." at its end, at a character boundary.
 std::string EndEllipsis(DC* dc, FontFace& face, const std::string& s, int width) {
-  Line m = Measure(dc, face, s.data(), (int)s.size());
+  const std::shared_ptr<GlyphRun> run = RunOf(dc, face, s.data(), (int)s.size());
+  const Line& m = run->line;
   if (m.Width() <= width) return s;
   int dots = 3 * face.GlyphOf('.').advance;
   int x = 0;
@@ -573,21 +676,28 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   struct Out {
     std::string text;
     int begin;
-    Line line;
+    std::shared_ptr<GlyphRun> run;  // as laid out in the face, while nothing below changes it
+    Line own;                       // with tabs expanded or a mnemonic underlined
+    const Line& line() const { return run ? run->line : own; }
   };
   std::vector<Out> outs;
   int maxW = 0;
   for (const TextLine& tl : lines) {
-    Out o{f.text.substr((size_t)tl.begin, (size_t)(tl.end - tl.begin)), tl.begin, {}};
+    Out o{f.text.substr((size_t)tl.begin, (size_t)(tl.end - tl.begin)), tl.begin, nullptr, {}};
     if (fmt & DT_PATH_ELLIPSIS) o.text = PathEllipsis(dc, *face, o.text, width);
     else if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) o.text = EndEllipsis(dc, *face, o.text, width);
-    o.line = Measure(dc, *face, o.text.data(), (int)o.text.size());
-    if (fmt & DT_EXPANDTABS) ApplyTabs(o.line, 0, 0, nullptr, 0, tabWidth, dc);
-    for (int u : f.underlineAt)
-      for (size_t i = 0; i < o.line.chars.size(); ++i)
-        if (o.begin + o.line.chars[i].offset == u && o.text.compare(0, o.text.size(), f.text, (size_t)o.begin, o.text.size()) == 0)
-          o.line.underline[i] = true;
-    maxW = std::max(maxW, o.line.Width());
+    o.run = RunOf(dc, *face, o.text.data(), (int)o.text.size());
+    const bool tabs = (fmt & DT_EXPANDTABS) && o.text.find('\t') != std::string::npos;
+    if (tabs || !f.underlineAt.empty()) {
+      o.own = o.run->line;
+      o.run = nullptr;
+      if (tabs) ApplyTabs(o.own, 0, 0, nullptr, 0, tabWidth, dc);
+      for (int u : f.underlineAt)
+        for (size_t i = 0; i < o.own.chars.size(); ++i)
+          if (o.begin + o.own.chars[i].offset == u && o.text.compare(0, o.text.size(), f.text, (size_t)o.begin, o.text.size()) == 0)
+            o.own.underline[i] = true;
+    }
+    maxW = std::max(maxW, o.line().Width());
     outs.push_back(std::move(o));
   }
   if ((fmt & DT_MODIFYSTRING) && s && !outs.empty() && outs.size() == 1 && (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS))) {
@@ -620,7 +730,7 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   int y = top;
   UINT savedAlign = dc->st.textAlign;
   for (Out& o : outs) {
-    int w = o.line.Width();
+    int w = o.line().Width();
     int x = box.left;
     if (fmt & DT_CENTER) x = box.left + (width - w) / 2;
     else if (fmt & DT_RIGHT) x = box.right - w;
@@ -628,7 +738,7 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
     if (!any) drawn = cell, any = true;
     else drawn = {std::min(drawn.left, cell.left), std::min(drawn.top, cell.top), std::max(drawn.right, cell.right),
                   std::max(drawn.bottom, cell.bottom)};
-    if (cv.Ok() && !(fmt & DT_PREFIXONLY)) DrawGlyphs(cv, dc, *face, o.line, x, y, clip, dc->st.bkMode == OPAQUE, o.text.c_str());
+    if (cv.Ok() && !(fmt & DT_PREFIXONLY)) DrawGlyphs(cv, dc, *face, o.line(), x, y, clip, dc->st.bkMode == OPAQUE, o.run.get());
     y += lineH;
   }
   dc->st.textAlign = savedAlign;

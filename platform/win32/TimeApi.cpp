@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <time.h>
 
 #include "win32/Clock.h"
@@ -278,8 +279,24 @@ __time64_t _time64(__time64_t* timer) {
   return now;
 }
 
+namespace {
+
+// With TZ unset the C library reads the zone file again at every mktime (a chart's time axis makes
+// hundreds a paint); naming the same zone once makes later conversions cost no file system call.
+void NameTheZoneOnce() {
+  static const bool named = [] {
+    if (!getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+    return true;
+  }();
+  (void)named;
+}
+
+}  // namespace
+
 __time64_t _mktime64(struct tm* timeptr) {
   if (!timeptr) return -1;
+  NameTheZoneOnce();
   struct tm t = *timeptr;
   time_t v = mktime(&t);
   if (v == (time_t)-1 || v < 0 || v > kMaxCrtTime) return -1;

@@ -1,6 +1,7 @@
 // The K-line page at 1920x1080 with 500 visible day bars, moving averages over the candles and the
 // VOL and MACD panes: an answer's arrival (bars merged, formulas computed) to the full repaint, and
-// one cursor step with its tips. Run by hand from a Release build.
+// one cursor step with its tips; the repaint also at 5,000 bars. The anchor is a memset of the same
+// 1920x1080 32-bit picture: what touching every pixel once costs. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -20,38 +21,47 @@
 #include "market/ExRights.h"
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
+#include "testing/ScreenFillAnchor.h"
 #include "testing/TempFolder.h"
 
 namespace {
 
-// The sample tree, a page on its first stock showing 500 bars, and a memory surface.
+// The sample tree, with twenty years of day bars: written once for every scene.
+void MakeTreeOnce() {
+  static platform::TempFolder* folder = nullptr;
+  if (folder) return;
+  folder = new platform::TempFolder;
+  ResetProgramDirCaches();
+  ResetLocalDataRoots();
+  InitLocalDataRoots();
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 4;
+  spec.firstDate = 20050104;
+  MakeSampleData(spec);
+  ResetLocalDataRoots();
+  InitLocalDataRoots();
+  LoadCodeListFiles();
+  LoadExRights("");
+  GetPublicData()->BuildDefaultItems();
+  kline_demo::InstallDefaultIndicators();
+}
+
+// A page on the tree's first stock showing `bars` bars, and a memory surface.
 struct Scene {
-  platform::TempFolder folder;
   HDC screen = nullptr, memory = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ old = nullptr;
   CCutTechAnalysis* page = nullptr;
   std::vector<BYTE> answer;
 
-  Scene() {
-    ResetProgramDirCaches();
-    ResetLocalDataRoots();
-    InitLocalDataRoots();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 4;
-    MakeSampleData(spec);
-    ResetLocalDataRoots();
-    InitLocalDataRoots();
-    LoadCodeListFiles();
-    LoadExRights("");
-    GetPublicData()->BuildDefaultItems();
-    kline_demo::InstallDefaultIndicators();
+  explicit Scene(int bars) {
+    MakeTreeOnce();
     const CodeInfo code = SampleStockCode(0x1100, 0);
     page = new CCutTechAnalysis(nullptr, FindStockByCode(&code, FALSE), 3, KPERIOD_DAY);
     const RECT area{0, 0, 1920, 1080};
     page->RecalcLayout(&area, nullptr, 0);
     KLineZoomRecord fit;
-    fit.kind = 1, fit.count = 500 / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
+    fit.kind = 1, fit.count = bars / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
     page->HandleKey(1025, (INT_PTR)&fit, 0);
     SHORT length = 0;
     BYTE* request = page->MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
@@ -83,9 +93,13 @@ struct Scene {
   }
 };
 
-Scene& TheScene() {
-  static Scene* scene = new Scene;
-  return *scene;
+// One page a count of bars, on one tree.
+Scene& TheScene(int bars = 500) {
+  static std::vector<std::pair<int, Scene*>> scenes;
+  for (auto& [count, scene] : scenes)
+    if (count == bars) return *scene;
+  scenes.emplace_back(bars, new Scene(bars));
+  return *scenes.back().second;
 }
 
 }  // namespace
@@ -112,13 +126,15 @@ static void BM_AnswerOnly(benchmark::State& state) {
 BENCHMARK(BM_AnswerOnly)->Unit(benchmark::kMillisecond);
 
 static void BM_RepaintOnly(benchmark::State& state) {
-  Scene& s = TheScene();
+  Scene& s = TheScene((int)state.range(0));
+  s.TakeAnswer();
   for (auto _ : state) {
     s.Paint();
     benchmark::ClobberMemory();
   }
+  state.counters["visible"] = s.page->GetMainFigure()->GetVisibleCount();
 }
-BENCHMARK(BM_RepaintOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintOnly)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 static void BM_CursorStep(benchmark::State& state) {
   Scene& s = TheScene();
