@@ -1,9 +1,13 @@
-// quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]
+// quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]
+//             [--hostile <mode>] [--point-terminal <folder>]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
-// (default 1000; 0 pushes only on SIGUSR1). Port 0 takes a free port. The first line on standard
-// output is "listening 127.0.0.1:<port>". SIGINT or SIGTERM stop it cleanly. --point-terminal
-// makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
+// (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
+// Port 0 takes a free port. The first line on standard output is "listening 127.0.0.1:<port>".
+// SIGINT or SIGTERM stop it cleanly. --point-terminal makes the station the quotes server of
+// "Setting/Communication.ini" in a terminal's folder. --hostile makes it misbehave after the login
+// (garbage, mutate, cut, oversize, overcount, unasked, flood, slow, reset, silence; SIGUSR2 turns
+// it good again), for trying the terminal's defences.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -22,7 +26,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]\n");
+               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
+               "                   [--hostile <mode>] [--point-terminal <folder>]\n");
   return 2;
 }
 
@@ -38,12 +43,14 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
+volatile std::sig_atomic_t g_behave = 0;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder, terminal;
-  long port = -1, pace = 1000, seed = 1;
+  long port = -1, pace = 1000, seed = 1, rate = 0;
+  auto hostility = companions::QuoteServer::Hostility::None;
   for (int i = 1; i < argc; i += 2) {  // every option takes a value
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(argv[i], "--data") == 0 && value) {
@@ -54,6 +61,10 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, 0, 65535, &port)) return Usage();
     } else if (std::strcmp(argv[i], "--pace") == 0) {
       if (!ParseNumber(value, 0, 3600000, &pace)) return Usage();
+    } else if (std::strcmp(argv[i], "--rate") == 0) {
+      if (!ParseNumber(value, 1, 1000000, &rate)) return Usage();
+    } else if (std::strcmp(argv[i], "--hostile") == 0) {
+      if (!companions::QuoteServer::ParseHostility(value, &hostility)) return Usage();
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
     } else {
@@ -65,6 +76,7 @@ int main(int argc, char** argv) {
   // A signal only raises its flag; the loop below acts on it.
   for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
   std::signal(SIGUSR1, [](int) { g_push = 1; });
+  std::signal(SIGUSR2, [](int) { g_behave = 1; });
   std::signal(SIGPIPE, SIG_IGN);
 
   if (!CQuoteStation::LoadTree(folder)) {
@@ -88,14 +100,36 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  station.Server().SetHostility(hostility, (uint32_t)seed);
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::printf("serving %s, %d stocks, pushing %s\n", folder.c_str(), stocks,
               pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
   std::fflush(stdout);
 
+  // A flood: as many answers as the rate owes by now, looked at every millisecond.
+  if (rate > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    long long sent = 0;
+    while (!g_stop) {
+      if (g_behave) g_behave = 0, station.Server().SetHostility(companions::QuoteServer::Hostility::None);
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const long long owed = (long long)(elapsed * (double)rate);
+      if (sent >= owed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const int n = station.PushTick();
+      sent += n > 0 ? n : 1;  // no subscriber yet: the walk still moves at the rate
+    }
+    station.Stop();
+    std::printf("stopped\n");
+    return 0;
+  }
+
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {
+    if (g_behave) g_behave = 0, station.Server().SetHostility(companions::QuoteServer::Hostility::None);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
     if (!due && !g_push) continue;
