@@ -8,7 +8,7 @@
 #include "app/MainFrm.h"
 #include "chartbase/PublicData.h"
 #include "companions/Companions.h"
-#include "companions/RuziZev/RuziZev.h"
+#include "formulastore/RuziZev.h"
 #include "foundation/GdiTable.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/StartupObjects.h"

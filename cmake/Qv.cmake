@@ -1,12 +1,10 @@
-# One library per folder: every .cpp below the folder except tests/, bench/, tools/ (programs) and
-# join/ (the program's joining of the libraries built after it).
+# One library per folder: every .cpp below the folder except tests/, bench/ and tools/ (programs).
 # Tests: tests/*.cpp of the folder make one GoogleTest program, registered with CTest.
 function(qv_library name)
   cmake_parse_arguments(QV "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  # join/: the program's joining of a folder with the libraries built after it (linked by the program).
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools|join)/")
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools)/")
   # A subfolder with a CMakeLists.txt of its own is a library of its own.
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(own ${own_lists})

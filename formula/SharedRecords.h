@@ -5,6 +5,7 @@
 
 #include "formula/FormulaLine.h"
 #include "foundation/CodeInfo.h"
+#include "foundation/TextIntPair.h"
 
 // A value for one id; id -1 holds nothing.
 struct ValuePair {
@@ -25,11 +26,6 @@ struct IndexedNameInfo {
   short index = -1;
   int value = 0;
   CString name;
-};
-
-struct TextIntPair {
-  CString text;
-  int value = 0;
 };
 
 struct FormulaSelectInfo {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -27,6 +28,14 @@ constexpr uint16_t kInitRequest = 0x0101;
 constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
 constexpr uint16_t kIndexRequest = 0x0A02;   // the index quotes of the status strip
 constexpr uint16_t kFinanceRequest = 0x0801; // current finance values since a date
+constexpr uint16_t kFileRequest = 0x0505;     // a file of the server's settings folder
+constexpr size_t kFileNameAt = 228, kAnswerNameAt = 224, kNameSize = 192;
+constexpr size_t kAnswerLengthAt = 416, kAnswerDataAt = 420;
+// What the station tells every terminal that logs in (a tree's own "Setting/Notice.cfg" replaces it).
+const char kDefaultNotice[] =
+    "行情主站公告\r\n\r\n"
+    "本站为行情试用站：报价为本站数据的模拟走势，每隔片刻推送一次，仅供熟悉软件之用，不构成任何投资建议。\r\n"
+    "连接断开后系统会自动重新连接；也可在“系统”菜单中选择“连接主站”或“断开连接”。\r\n";
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
@@ -214,6 +223,12 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   PutField<uint32_t>(part, 16, w.volume);
   const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
   if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
+  // The last trade's volume sits after the trade time of the common part; the walk's first step
+  // writes it, so the terminal's 现手 follows the pushes as 总手 does.
+  if (w.current != 0) {
+    const int current = (int)w.current;
+    if (!file->WritePayload(&code, &current, QUOTE_COMMON_OFFSET + 4, sizeof current)) return false;
+  }
   // A share: its amount and five bid and ask levels around the latest price.
   PutField<float>(part, 20, w.amount);
   const int step = std::max(1, w.unit / 100);
@@ -224,6 +239,25 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
     PutField<uint32_t>(part, 0x44 + 8 * k, 100u * (uint32_t)(k + 2));
   }
   return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) != 0;
+}
+
+std::string CQuoteStation::NoticeText() {
+  std::vector<BYTE> data;
+  const CString path = GetSpecialPath(SF_SETTING) + "Notice.cfg";
+  // A notice is a page of text: a larger file is not the station's notice.
+  if (ReadWholeFile(path, data) && !data.empty() && data.size() <= 64 * 1024)
+    return std::string(data.begin(), data.end());
+  return kDefaultNotice;
+}
+
+CQuoteStation::Packet CQuoteStation::BuildNoticeAnswer(const uint8_t* request, const std::string& text) {
+  Packet packet(kAnswerDataAt + text.size(), 0);
+  if (request) memcpy(packet.data(), request, sizeof(RequestHead));
+  else PutField<uint16_t>(packet.data(), 0, kFileRequest);
+  memcpy(packet.data() + kAnswerNameAt, "Notice.cfg", 10);
+  PutField<int>(packet.data(), kAnswerLengthAt, (int)text.size());
+  memcpy(packet.data() + kAnswerDataAt, text.data(), text.size());
+  return packet;
 }
 
 CQuoteStation::Packet CQuoteStation::BuildFinanceAnswer(const uint8_t* request) {
@@ -263,6 +297,11 @@ std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
       answers.push_back(BuildFinanceAnswer(part));
       return;
     }
+    if (Field<uint16_t>(part, 0) == kFileRequest && length >= kFileNameAt + kNameSize) {
+      const std::string name((const char*)part + kFileNameAt, strnlen((const char*)part + kFileNameAt, kNameSize));
+      if (name == "Notice.cfg") answers.push_back(BuildNoticeAnswer(part, NoticeText()));
+      return;
+    }
     for (auto& answer : ServeFromLocalStore(part, (int)length)) answers.push_back(std::move(answer));
   });
   return answers;
@@ -291,6 +330,7 @@ int CQuoteStation::PushTick() {
       w.low = std::min(w.low, w.last);
       const uint32_t traded = 100 * (1 + (r >> 8) % 50);
       w.volume += traded;
+      w.current = traded;
       w.amount += (float)traded * (float)w.last / (float)w.unit;
       CodeInfo code;
       memcpy(&code, &key, sizeof code);
@@ -308,6 +348,13 @@ int CQuoteStation::PushTick() {
   }
   int sent = 0;
   for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
+  return sent;
+}
+
+int CQuoteStation::PushNotice() {
+  const Packet notice = BuildNoticeAnswer(nullptr, NoticeText());
+  int sent = 0;
+  for (int connection : m_server.LoggedInConnections()) sent += m_server.SendTo(connection, notice) ? 1 : 0;
   return sent;
 }
 

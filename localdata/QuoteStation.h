@@ -54,6 +54,13 @@ class CQuoteStation {
   // The initial packet of every market of the quotes class; origin 1 when pushed unasked.
   Packet BuildInitialPacket(uint16_t origin) const;
 
+  // The station's notice (the tree's "Setting/Notice.cfg", else its own) and the answer that
+  // carries it to a "Notice.cfg" file request.
+  static std::string NoticeText();
+  static Packet BuildNoticeAnswer(const uint8_t* request, const std::string& text);
+  // Sends the notice unasked to every logged-in connection; the number sent.
+  int PushNotice();
+
   // The walk's latest price of a stock, 0 when it is not walked.
   int LatestPrice(const CodeInfo& code) const;
 
@@ -61,6 +68,7 @@ class CQuoteStation {
   struct Walk {
     int open, high, low, last, prevClose;
     uint32_t volume;
+    uint32_t current;  // the last trade's volume (现手)
     float amount;
     int unit;
   };

@@ -49,8 +49,25 @@ const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数", "SZZS"}, {"1A00
 const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指", "SZCZ"}, {"2A02", "成份Ａ指", "CFAZ"},
                                       {"2A03", "成份Ｂ指", "CFBZ"}, {"2C01", "深证综指", "SZZZ"}};
 
+// Stock names are a head and a tail; their pinyin keys are the initials of each character.
 const char* const kNameHeads[] = {"华", "东", "中", "新", "金", "海", "长", "天", "宏", "大"};
+const char* const kHeadInitials[] = {"H", "D", "Z", "X", "J", "H", "C", "T", "H", "D"};
 const char* const kNameTails[] = {"实业", "科技", "电子", "能源", "银行", "地产", "医药", "机械", "传媒", "化工"};
+const char* const kTailInitials[] = {"SY", "KJ", "DZ", "NY", "YH", "DC", "YY", "JX", "CM", "HG"};
+const char* const kFundNames[] = {"金泰", "泰和", "安信", "汉盛", "裕阳", "兴华", "景宏", "普惠"};
+const char* const kFundInitials[] = {"JT", "TH", "AX", "HS", "YY", "XH", "JH", "PH"};
+
+// The kinds each market holds besides its indices and A shares, with their first codes: B shares
+// (three decimals), bonds and funds. Fund codes are those the terminal recognises as funds.
+struct KindSpec {
+  WORD kind;
+  const char* name;
+  int firstShanghai;
+  int firstShenzhen;
+  int decimals;
+};
+const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3}, {3, "债券", 10101, 100101, 2}, {4, "基金", 500001, 184688, 3}};
+constexpr int kOtherKindCount = 6;  // codes of each of them per market
 
 void SetCode(CodeInfo& code, WORD type, const char* text) {
   code.wMarketType = type;
@@ -79,23 +96,53 @@ StockTypeInfo TypeEntry(const char* name, WORD type, int first, int count) {
   return entry;
 }
 
+// Name and pinyin key of the n-th code of a kind in a market.
+void NameOfCode(WORD kind, int n, bool sh, CString* name, CString* pinyin) {
+  const int head = n % 10, tail = (n / 10) % 10;
+  switch (kind) {
+    case 2:
+      name->Format("%s%sＢ", kNameHeads[head], kNameTails[tail]);
+      pinyin->Format("%s%sB", kHeadInitials[head], kTailInitials[tail]);
+      return;
+    case 3:
+      name->Format("国债%02d%02d", 20 + n % 5, 1 + n);
+      pinyin->Format("GZ%02d%02d", 20 + n % 5, 1 + n);
+      return;
+    case 4:
+      name->Format("基金%s", kFundNames[n % 8]);
+      pinyin->Format("JJ%s", kFundInitials[n % 8]);
+      return;
+    default:
+      name->Format("%s%s%s", kNameHeads[head], kNameTails[tail], sh ? "" : "Ａ");
+      pinyin->Format("%s%s%s", kHeadInitials[head], kTailInitials[tail], sh ? "" : "A");
+      return;
+  }
+}
+
 CStockList* BuildMarket(WORD market, int stocks, int date) {
   ReleaseMassDataFile(GetMarketList(market), TRUE);
   FreeMarket(market);
   const bool sh = market == 0x1100;
   const IndexSpec* indices = sh ? kShanghaiIndices : kShenzhenIndices;
   const int indexCount = sh ? (int)std::size(kShanghaiIndices) : (int)std::size(kShenzhenIndices);
+  const int otherCount = (int)std::size(kOtherKinds) * kOtherKindCount;
   auto* list = new CStockList(market);
   MarketInfo& info = list->m_info;
   SetText(info.szName, sizeof info.szName, sh ? "上海" : "深圳");
   info.wType = market;
   info.nDate = date;
-  info.nTypeCount = 2;
+  info.nTypeCount = 2 + (int)std::size(kOtherKinds);
   info.types[0] = TypeEntry("指数", market, 0, indexCount);
   info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
-  for (int i = 0; i < 2; ++i) memcpy(info.szDisplayNames[i], info.types[i].szName, 20);
-  list->Allocate(indexCount + stocks);
-  for (int i = 0; i < indexCount + stocks; ++i) {
+  for (size_t k = 0; k < std::size(kOtherKinds); ++k) {
+    StockTypeInfo& entry = info.types[2 + k];
+    entry = TypeEntry(kOtherKinds[k].name, (WORD)(market | kOtherKinds[k].kind),
+                      indexCount + stocks + (int)k * kOtherKindCount, kOtherKindCount);
+    entry.nDecimals = (SHORT)kOtherKinds[k].decimals;
+  }
+  for (int i = 0; i < info.nTypeCount; ++i) memcpy(info.szDisplayNames[i], info.types[i].szName, 20);
+  list->Allocate(indexCount + stocks + otherCount);
+  for (int i = 0; i < indexCount + stocks + otherCount; ++i) {
     CStockInfo* stock = list->GetStock(i);
     char name[17] = {};
     char pinyin[17] = {};
@@ -104,13 +151,21 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
       SetText(name, sizeof name, indices[i].name);
       SetText(pinyin, sizeof pinyin, indices[i].pinyin);
     } else {
-      stock->m_code = SampleStockCode(market, i - indexCount);
-      const int n = i - indexCount;
-      CString text;
-      text.Format("%s%s%s", kNameHeads[n % 10], kNameTails[(n / 10) % 10], sh ? "" : "Ａ");
-      SetText(name, sizeof name, text);
-      text.Format("%s%03d", sh ? "SH" : "SZ", n);
-      SetText(pinyin, sizeof pinyin, text);
+      CString nameText, pinyinText;
+      if (i < indexCount + stocks) {
+        stock->m_code = SampleStockCode(market, i - indexCount);
+        NameOfCode(1, i - indexCount, sh, &nameText, &pinyinText);
+      } else {
+        const int place = i - indexCount - stocks;
+        const KindSpec& kind = kOtherKinds[place / kOtherKindCount];
+        const int n = place % kOtherKindCount;
+        char text[8];
+        _snprintf(text, sizeof text, "%06d", (sh ? kind.firstShanghai : kind.firstShenzhen) + n);
+        SetCode(stock->m_code, (WORD)(market | kind.kind), text);
+        NameOfCode(kind.kind, n, sh, &nameText, &pinyinText);
+      }
+      SetText(name, sizeof name, nameText);
+      SetText(pinyin, sizeof pinyin, pinyinText);
     }
     memcpy(stock->m_szName, name, 16);
     memcpy(stock->m_szPinyin, pinyin, 16);
@@ -413,17 +468,21 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     SHORT rising = 0, falling = 0, total = 0;  // the market's stocks on the last day
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
-      const bool index = (code.wMarketType & 0x000F) == 0;
+      const int kind = code.wMarketType & 0x000F;
+      const bool index = kind == 0;
       SampleRandom rnd((unsigned)(market * 7919 + i));
 
       std::vector<ExEvent> events;
-      if (!index && i % 4 == 0) {
+      if (kind == 1 && i % 4 == 0) {
         // A short span keeps its events inside the span rather than past its end.
         const auto dayAt = [&](size_t at) { return days[std::min(at, days.size() - 1)]; };
         events.push_back({dayAt(days.size() / 3 + i % 20), 0.0f, 0.1f + 0.05f * (i % 3)});
         if (i % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + i % 20), 0.3f, 0.05f});
       }
-      const int start = index ? rnd.Between(2000, 3500) * kUnit : rnd.Between(4000, 40000);
+      // Bonds trade near their face value of 100, B shares and funds near 1.
+      const int start = index ? rnd.Between(2000, 3500) * kUnit
+                        : kind == 3 ? rnd.Between(95000, 110000)
+                        : kind == 1 ? rnd.Between(4000, 40000) : rnd.Between(1000, 3000);
       const std::vector<KLineRecord> bars = DayBars(rnd, days, start, index, events);
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());

@@ -53,7 +53,10 @@ const QuickRow kQuickCodes[] = {
 }  // namespace
 
 CString WizardTextOfFrameChar(UINT key) {
-  if (ModifierDown()) return CString();
+  // Capitals typed with Shift are pinyin keys and formula names as the wizard shows them.
+  const BOOL shiftedLetter = (GetKeyState(VK_SHIFT) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000) &&
+                             !(GetKeyState(VK_CONTROL) & 0x8000) && key < 0x80 && isalpha((int)key);
+  if (ModifierDown() && !shiftedLetter) return CString();
   static const UINT kIgnored[] = {8, 9, 13, 16, 27, 42, 43, 45, 46, 47};
   for (UINT k : kIgnored)
     if (key == k) return CString();

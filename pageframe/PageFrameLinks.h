@@ -32,11 +32,38 @@ struct PageFrameDescriptor {
   CString strGroup;        // "所属组别"
 };
 
+// The views of the layers above that the frame tells apart. Each view class answers its own
+// kind; the frame never asks for a class by its name.
+enum class PageViewKind {
+  Other,
+  CutPage,          // the page view itself
+  Multi,            // several stocks in panes
+  MenuPage,         // a page of menu buttons (no page view)
+  Report,           // a market report
+  Compare,          // two stocks side by side
+  Detail,           // a report with a title bar
+  Info,             // information text
+  ReportAnalysis,   // report analysis with its grid
+  InfoBrowser,      // the information browser's pane
+  InfoText,         // the information text window
+  FinanceGraphics,  // finance graphics
+  TabManager,       // a page of tabbed pages
+};
+
+// The kind question alone, for windows that are no page view (the menu page) or that sit
+// inside one.
+class CViewKindLink {
+public:
+  virtual ~CViewKindLink() = default;
+  virtual PageViewKind GetViewKind() const { return PageViewKind::Other; }
+  // The page view and every view built on it (the frame's "data" views).
+  virtual BOOL IsCutPageView() const { return FALSE; }
+};
+
 // What a page view offers its frame: its requests, its current stock and its refresh. A view
 // class derives from this beside CView; the frame finds it by a cross cast.
-class CPageViewLink {
+class CPageViewLink : public CViewKindLink {
 public:
-  virtual ~CPageViewLink() = default;
   // The view's request packet (the frame takes it); more packets may be appended to the arrays
   // when they are given. Objects that wait for answers go to receivers, or to *extra.
   virtual BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
@@ -90,6 +117,8 @@ public:
   // Hands a key to the current view of the active page; 0 without a page view.
   virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
   virtual HWND GetRelayWindow() { return nullptr; }
+  // The main window takes docked bars on every side (a page frame asks as it is created).
+  virtual void EnableMainFrameDocking() {}
   // After the page's views and bar: the information browser, the alarm list, the joint-analysis
   // and broker-list dialogs take the answer, in that order (the history window after them).
   virtual void DispatchToToolWindows(CommNotice*, WPARAM) {}

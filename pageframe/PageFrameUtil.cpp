@@ -2,6 +2,7 @@
 
 #include "chartbase/QvViewObj.h"
 #include "foundation/RunLog.h"
+#include "pageframe/PageFrameLinks.h"
 
 const UINT PageFrameMessages::commData = RegisterWindowMessage("TEV Comm Data");
 const UINT PageFrameMessages::initData = RegisterWindowMessage("TEV Init Data");
@@ -20,11 +21,16 @@ const UINT PageFrameMessages::parentMsg = RegisterWindowMessage("TEV_PARENT_MSG"
 const UINT PageFrameMessages::allMenu = RegisterWindowMessage("TEV_ALL_MENU_MSG");
 const UINT PageFrameMessages::allMsgData = RegisterWindowMessage("TEV_ALL_MSG_DATA");
 
-BOOL IsKindOfName(const CObject* object, LPCSTR className) {
-  if (!object || !className) return FALSE;
-  for (const CRuntimeClass* rc = object->GetRuntimeClass(); rc; rc = rc->m_pBaseClass)
-    if (rc->m_lpszClassName && strcmp(rc->m_lpszClassName, className) == 0) return TRUE;
-  return FALSE;
+PageViewKind ViewKindOf(const CObject* window) {
+  const CViewKindLink* link = dynamic_cast<const CViewKindLink*>(window);
+  return link ? link->GetViewKind() : PageViewKind::Other;
+}
+
+BOOL IsViewKind(const CObject* window, PageViewKind kind) { return window && ViewKindOf(window) == kind; }
+
+BOOL IsCutPageView(const CObject* window) {
+  const CViewKindLink* link = dynamic_cast<const CViewKindLink*>(window);
+  return link && link->IsCutPageView();
 }
 
 void WritePageFrameError(LPCSTR source, int line, LPCSTR description) {

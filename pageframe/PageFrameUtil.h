@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the page frame's sources share: the registered messages it serves and sends, the
-// class test by name for windows of folders built after this one, and its run-log entries.
+// kind of the windows of folders built after this one, and its run-log entries.
 #include "mfc/Afx.h"
 
 struct PageFrameMessages {
@@ -22,8 +22,12 @@ struct PageFrameMessages {
   static const UINT allMsgData;      // "TEV_ALL_MSG_DATA"
 };
 
-// True when the object's class, or one of its bases, has the name.
-BOOL IsKindOfName(const CObject* object, LPCSTR className);
+enum class PageViewKind;
+// What a window of the layers above says it is (PageViewKind::Other for windows that do not say).
+PageViewKind ViewKindOf(const CObject* window);
+BOOL IsViewKind(const CObject* window, PageViewKind kind);
+// True for the page view and every view built on it.
+BOOL IsCutPageView(const CObject* window);
 // The page layer's error line in the run log: module "Corvanex", the source and the line.
 void WritePageFrameError(LPCSTR source, int line, LPCSTR description);
 // A market type of the domestic class (0x1000-0x1FFF) that is no index: such stocks have

@@ -301,8 +301,7 @@ BOOL CQvChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 int CQvChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
   m_hFrame = m_hWnd;
-  CWnd* main = AfxGetMainWnd();
-  if (main && main != this && IsKindOfName(main, "CMainFrame")) static_cast<CFrameWnd*>(main)->EnableDocking(CBRS_ALIGN_ANY);
+  GetPageFrameHost().EnableMainFrameDocking();
   StartDataLayer(this);
   if (!g_firstFrameCreated) {
     // Sub-code 0: the frame finds the main window and loads the page definitions.
@@ -353,18 +352,18 @@ LRESULT CQvChildFrame::OnPageNameQuery(WPARAM, LPARAM) { return (LRESULT)(LPCSTR
 CView* CQvChildFrame::GetDataView() {
   CView* active = GetActiveView();
   if (active) {
-    if (IsKindOfName(active, "CQvIEView")) {
+    if (IsViewKind(active, PageViewKind::InfoBrowser)) {
       CWnd* parent = active->GetParent();
       CWnd* grand = parent ? parent->GetParent() : nullptr;
       return grand && dynamic_cast<CPageViewLink*>(grand) && grand->IsKindOf(RUNTIME_CLASS(CView))
                  ? static_cast<CView*>(grand)
                  : nullptr;
     }
-    if (IsKindOfName(active, "CInfoTextCtrl")) {
+    if (IsViewKind(active, PageViewKind::InfoText)) {
       CWnd* owner = active->GetParent();
       return owner && owner->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(owner) : nullptr;
     }
-    if (IsKindOfName(active, "CViewInfo")) return active;
+    if (IsViewKind(active, PageViewKind::Info)) return active;
     if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(active))
       if (!link->IsSideView() || link->GetHostState() == 2) return active;
   }
@@ -375,7 +374,7 @@ CView* CQvChildFrame::GetDataView() {
 
 CView* CQvChildFrame::GetCutPageView() {
   CView* view = GetDataView();
-  return view && IsKindOfName(view, "CViewCutPage") ? view : nullptr;
+  return view && IsCutPageView(view) ? view : nullptr;
 }
 
 CView* CQvChildFrame::GetCurrentView() { return IsLiveView(m_pCurrentView) ? m_pCurrentView : nullptr; }
@@ -397,11 +396,11 @@ int CQvChildFrame::SetCurrentView(CView* view) {
     if (m_pViewList->GetSize() > 0) {
       for (INT_PTR i = 0; i < m_pViewList->GetSize(); ++i) {
         CView* listed = static_cast<CView*>(m_pViewList->GetAt(i));
-        if (IsLiveView(listed) && IsKindOfName(listed, "CViewCutPage"))
+        if (IsLiveView(listed) && IsCutPageView(listed))
           if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(listed)) link->OnPageActivation(2);
       }
     } else if (CWnd* parent = view->GetParent()) {
-      if (IsKindOfName(parent, "CViewCutPage"))
+      if (IsCutPageView(parent))
         if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(parent)) link->OnPageActivation(1);
     }
   }

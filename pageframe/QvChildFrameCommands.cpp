@@ -161,7 +161,7 @@ void CQvChildFrame::ChooseListedIndicator(UINT id) {
 
 void CQvChildFrame::OnPageCommandRange(UINT id) {
   CView* data = GetDataView();
-  CView* pageView = data && IsKindOfName(data, "CViewCutPage") ? data : nullptr;
+  CView* pageView = data && IsCutPageView(data) ? data : nullptr;
   CPageCommandHost& host = GetPageCommandHost();
   for (const OverlayIndicator& overlay : kOverlays)
     if (overlay.id == id) {
@@ -489,7 +489,7 @@ CSplitViewLink* CQvChildFrame::FindSplitViewOfActiveView() {
     CWnd* object = CWnd::FromHandlePermanent(window);
     if (!object) continue;
     if (CSplitViewLink* split = dynamic_cast<CSplitViewLink*>(object)) return split;
-    if (IsKindOfName(object, "CQvTabManagerView")) return nullptr;
+    if (IsViewKind(object, PageViewKind::TabManager)) return nullptr;
   }
   return nullptr;
 }
@@ -569,7 +569,7 @@ CQvChildFrame* CQvChildFrame::OpenStyleDefaultPageThen(LPARAM followUp) {
 
 void CQvChildFrame::OnIndexTrendCommand(UINT id) {
   CView* data = GetDataView();
-  if (data && IsKindOfName(data, "CViewCutPage")) data->SendMessage(WM_COMMAND, id);
+  if (data && IsCutPageView(data)) data->SendMessage(WM_COMMAND, id);
 }
 
 void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {

@@ -407,7 +407,7 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CQvChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   CView* data = GetDataView();
-  if (!data || !IsKindOfName(data, "CViewCutPage")) return 0;
+  if (!data || !IsCutPageView(data)) return 0;
   CDocument* doc = data->GetDocument();
   if (doc) {
     for (POSITION pos = doc->GetFirstViewPosition(); pos;) {

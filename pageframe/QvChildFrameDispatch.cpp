@@ -283,7 +283,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       CQvChildFrame* active = GetActivePageFrame();
       CView* view = active ? active->GetCutPageView() : nullptr;
       CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
-      return commands && IsKindOfName(view, "CViewCutPage") && commands->SwitchColumnGroup((int)lParam) ? 1 : 0;
+      return commands && IsCutPageView(view) && commands->SwitchColumnGroup((int)lParam) ? 1 : 0;
     }
     case 7:
       RemoveInitialDataJob(reinterpret_cast<void*>(lParam));

@@ -73,6 +73,35 @@ BOOL IsDomesticIndexMarket(WORD type) {
   return (type & 0xF000) == 0x1000 && (type & 0x0F00) != 0 && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
 }
 
+// A typed quick code ("1", "61", "81", "8503", "05") opens its page; FALSE when the text is none.
+BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
+  const int length = text.GetLength();
+  if (length < 1 || length > 4 || text.SpanIncluding("0123456789") != text) return FALSE;
+  const int n = atoi(text);
+  CPageFrameHost& host = GetPageFrameHost();
+  if (length == 1 && n == 0) return host.OpenTemplatePage(30121, TRUE) != nullptr;
+  // "01" to "10" are the function keys of the page: F1 ticks, F5 chart switch, F10 information.
+  if ((length == 2 || length == 4) && n >= 1 && n <= 10) {
+    if (CView* view = self->GetCutPageView()) view->SendMessage(WM_KEYDOWN, VK_F1 + n - 1, 0);
+    return TRUE;
+  }
+  StockItemInfo item;
+  item.Clear();
+  if (!TranslateQuickCode(&item, n) || item.category == 80) return FALSE;
+  const int page = GetPageIdOfQuickCode(text, 0);
+  CWnd* opened = host.OpenTemplatePage(page == -1 ? 26201 : page, TRUE);
+  CQvChildFrame* frame = opened && opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(opened) : self;
+  CPageCommandView* commands = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
+  if (!commands) return FALSE;
+  // 80-89 and 8000-8999 are the comprehensive rankings of a market; the others its reports.
+  if (item.category == 272 && (item.flags & 0xFFFF) == 330)
+    commands->OpenReportItem(item, 29856, 1);
+  else
+    commands->OpenReportItem(item, 26201, 1);
+  if (frame != self) frame->MDIActivate();
+  return TRUE;
+}
+
 }  // namespace
 
 int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
@@ -89,17 +118,17 @@ int CQvChildFrame::ClassifyDragTarget(int command, StockScope* scope) {
       if (CStockInfo* stock = link->GetViewStock()) scope->code = stock->m_code;
     return 0;
   }
-  if (IsKindOfName(data, "CViewCompare")) return 0;
-  if (IsKindOfName(data, "CViewMenuPage") || !IsKindOfName(data, "CViewCutPage")) return 1;
+  if (IsViewKind(data, PageViewKind::Compare)) return 0;
+  if (IsViewKind(data, PageViewKind::MenuPage) || !IsCutPageView(data)) return 1;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   if (commands && commands->HasFigureOfClass(0xE00)) return 0;
-  if (IsKindOfName(data, "CViewDetail") || IsKindOfName(data, "CViewInfo") || IsKindOfName(data, "CQvGraphicFinanceView"))
+  if (IsViewKind(data, PageViewKind::Detail) || IsViewKind(data, PageViewKind::Info) || IsViewKind(data, PageViewKind::FinanceGraphics))
     return 0;
-  if (page == 26236 && IsKindOfName(data, "CViewReport")) return 0;
-  if (IsKindOfName(data, "CQvTabManagerView")) return 0;
+  if (page == 26236 && IsViewKind(data, PageViewKind::Report)) return 0;
+  if (IsViewKind(data, PageViewKind::TabManager)) return 0;
   if (!commands || !commands->IsSplitPart()) return 1;
   const WORD market = scope->code.wMarketType;
-  if (IsKindOfName(data, "CViewReport")) return page == 26201 || (market & 0xFFF0) == 0x1400 || page == -1 ? 0 : 1;
+  if (IsViewKind(data, PageViewKind::Report)) return page == 26201 || (market & 0xFFF0) == 0x1400 || page == -1 ? 0 : 1;
   if (page == 26201 || (market & 0xFFF0) == 0x1400) return 1;
   if (ViewsFormList()) return 0;
   return IsDomesticIndexMarket(market) ? 1 : 0;
@@ -222,7 +251,7 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
 
 int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
   CView* data = GetDataView();
-  if (!data || IsKindOfName(data, "CQvTabManagerView")) return 0;
+  if (!data || IsViewKind(data, PageViewKind::TabManager)) return 0;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(data);
   switch (command) {
     case 0x1000: {
@@ -239,7 +268,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
         RequestStockInformation();
         return 1;
       }
-      if (IsKindOfName(data, "CViewInfo")) {
+      if (IsViewKind(data, PageViewKind::Info)) {
         static const struct {
           LPCSTR title;
           UINT key;
@@ -251,6 +280,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
             return 1;
           }
       }
+      if (OpenQuickCodePage(this, title)) return 1;
       if (commands && commands->TakeScopeCode(scope->code)) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
@@ -258,7 +288,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       return (LRESULT)m_hWnd;
     }
     case 0x1002: {
-      if (!scope || !IsKindOfName(data, "CViewCutPage")) return 0;
+      if (!scope || !IsCutPageView(data)) return 0;
       BOOL taken = FALSE;
       if (CDocument* doc = data->GetDocument())
         for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
@@ -281,7 +311,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       return 1;
     }
     case 0x1006: {
-      if (!IsKindOfName(data, "CViewCutPage")) return 1;
+      if (!IsCutPageView(data)) return 1;
       CPageCommandHost& host = GetPageCommandHost();
       CPtrArray groups;
       if (host.ReadIndicatorGroups(scope, groups) >= 0) {

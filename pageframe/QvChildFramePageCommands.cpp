@@ -316,7 +316,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     }
     case 30009:
     case 30017:
-      if (anyView && IsKindOfName(anyView, "CViewMenuPage")) {
+      if (anyView && IsViewKind(anyView, PageViewKind::MenuPage)) {
         SendSimulated(anyView, WM_KEYDOWN, VK_ESCAPE, 0);
       } else if (commands) {
         if (id == 30009) {
@@ -358,7 +358,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       ChangePassword();
       return;
     case 29806:
-      if (anyView && IsKindOfName(anyView, "CViewReport")) SendSimulated(anyView, WM_KEYDOWN, VK_TAB, 0);
+      if (anyView && IsViewKind(anyView, PageViewKind::Report)) SendSimulated(anyView, WM_KEYDOWN, VK_TAB, 0);
       return;
     case 29981:
       if (pageView) pageView->SendMessage(0x465, 0x8000, 0);

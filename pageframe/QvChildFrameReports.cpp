@@ -90,7 +90,7 @@ int TodayDate() {
 
 // The report grid of a report-analysis page view; null when the view is none or has no grid.
 CWnd* ReportAnalysisGrid(CView* view) {
-  if (!view || !IsKindOfName(view, "CViewReportAnalysis")) return nullptr;
+  if (!view || !IsViewKind(view, PageViewKind::ReportAnalysis)) return nullptr;
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
   if (!commands || !commands->GetTableWindow()) return nullptr;
   CWnd* grid = commands->GetGridWindow();
@@ -326,7 +326,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CQvChildFrame::RunReportAnalysis(UINT command, LPARAM payload) {
   CView* view = GetCutPageView();
-  if (!view || !IsKindOfName(view, "CViewReportAnalysis")) {
+  if (!view || !IsViewKind(view, PageViewKind::ReportAnalysis)) {
     SendMessage(WM_COMMAND, command);
     view = CutPageViewOf(GetPageFrameHost().OpenTemplatePage(kReportAnalysisPage, TRUE));
   }

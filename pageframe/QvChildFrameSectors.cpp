@@ -193,7 +193,7 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
   // The rest belongs to a page view's sector commands; the report page serves ids without one.
   CView* view = GetCutPageView();
   const bool needsReport = (id >= 27221 && id <= 27280) ||
-                           (id >= 26576 && (!view || IsKindOfName(view, "CViewInfo")));
+                           (id >= 26576 && (!view || IsViewKind(view, PageViewKind::Info)));
   if (needsReport) {
     CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
     view = report && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(report)->GetCutPageView()

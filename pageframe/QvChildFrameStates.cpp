@@ -197,7 +197,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
     default:
       break;
   }
-  if (cv && UpdateFromPageView(ui, cv, IsKindOfName(view, "CViewCutPage") != FALSE)) return;
+  if (cv && UpdateFromPageView(ui, cv, IsCutPageView(view) != FALSE)) return;
   switch (id) {
     case 29926:
       ui->SetCheck(settings->TestSwitch(SWITCH_BACKWARD));
@@ -245,7 +245,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   // Every other page command: on a cut-page view only the K-line pages offer it.
   // (Ids with rules of their own returned above; the sub-menus and the zoom item are the views'.)
   const bool ownRule = InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
-  if (cv && IsKindOfName(view, "CViewCutPage") && id >= 29794 && id <= 30294 && !ownRule) {
+  if (cv && IsCutPageView(view) && id >= 29794 && id <= 30294 && !ownRule) {
     const int kind = cv->GetPageKind();
     ui->Enable(kind == 4 || kind == 5);
     if (id == 29981) ui->SetCheck(cv->IsPanning());

@@ -22,7 +22,7 @@ constexpr DWORD kContextHelpFlag = 0x10000000;
 
 CView* AsCutPage(CWnd* window) {
   if (!window || !::IsWindow(window->m_hWnd) || !window->IsKindOf(RUNTIME_CLASS(CView))) return nullptr;
-  return IsKindOfName(window, "CViewCutPage") ? static_cast<CView*>(window) : nullptr;
+  return IsCutPageView(window) ? static_cast<CView*>(window) : nullptr;
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void CQvChildFrame::GetPageAreaRect(CRect* area) {
 void CQvChildFrame::OnUpdateFileCommands(CCmdUI* ui) {
   CView* view = GetCutPageView();
   if (!view || ui->m_nID < 57606 || ui->m_nID > 57609) return;
-  ui->Enable(!IsKindOfName(view, "CViewMulti") && !IsKindOfName(view, "CViewMenuPage"));
+  ui->Enable(!IsViewKind(view, PageViewKind::Multi) && !IsViewKind(view, PageViewKind::MenuPage));
 }
 
 void CQvChildFrame::MakePageRequests(int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,

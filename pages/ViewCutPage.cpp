@@ -138,7 +138,14 @@ void CViewCutPage::OnSize(UINT type, int cx, int cy) {
   RecalcLayout(CRect(0, 0, 0, 0), -1);
 }
 
-void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT) { SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000); }
+void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT flags) {
+  // Alt+F4 closes the program from every page, as from the report; other Alt keys are page keys.
+  if (key == VK_F4 && (flags & KF_ALTDOWN)) {
+    Default();
+    return;
+  }
+  SendMessage(WM_KEYDOWN, key, (LPARAM)0xFFFF0000);
+}
 
 void CViewCutPage::OnDraw(CDC* pDC) {
   if (IsTablePage()) return;

@@ -46,6 +46,8 @@ class CViewCutPage : public CQvBaseView,
                      public CChartMenuHost {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::CutPage; }
+  BOOL IsCutPageView() const override { return TRUE; }
   CViewCutPage();
   ~CViewCutPage() override;
 

@@ -26,7 +26,11 @@ void CViewCutPage::ReloadExRights(BOOL on) {
 
 void CViewCutPage::OpenReportItem(const StockItemInfo& target, int templateId, int refresh) {
   StockItemInfo copy = target;
-  OpenReportItem(&copy, templateId, refresh);
+  // The multi-stock page shows a ranking target in its ranking grids.
+  if (templateId == 29856)
+    OpenSpecialReport(&copy);
+  else
+    OpenReportItem(&copy, templateId, refresh);
 }
 
 BOOL CViewCutPage::GetCurrentCode(CodeInfo& code) {

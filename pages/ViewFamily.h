@@ -27,12 +27,14 @@ class CViewQuote : public CViewCutPage, public CHistoryPaneLink {
 class CViewCompare : public CViewQuote {
   DECLARE_DYNCREATE(CViewCompare)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Compare; }
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
 };
 
 class CViewReport : public CViewCutPage {
   DECLARE_DYNCREATE(CViewReport)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Report; }
   CString GetTableState() override;
   void OnInitialUpdate() override {
     CViewCutPage::OnInitialUpdate();
@@ -57,12 +59,16 @@ class CViewTitled : public CViewHundred {
 
 class CViewDetail : public CViewTitled {
   DECLARE_DYNCREATE(CViewDetail)
+ public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Detail; }
  protected:
   UINT GetTitleTemplate() const override;
 };
 
 class CViewReportAnalysis : public CViewTitled {
   DECLARE_DYNCREATE(CViewReportAnalysis)
+ public:
+  PageViewKind GetViewKind() const override { return PageViewKind::ReportAnalysis; }
  protected:
   UINT GetTitleTemplate() const override;
 };

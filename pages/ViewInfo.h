@@ -34,6 +34,7 @@ struct InfoListDocument {
 class CViewInfo : public CViewCutPage, public CInfoViewLink {
   DECLARE_DYNCREATE(CViewInfo)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Info; }
   CViewInfo();
   ~CViewInfo() override;
 

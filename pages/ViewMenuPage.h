@@ -2,6 +2,7 @@
 // The main-menu page: a keyboard-driven text menu, one level of the menu tree shown as a list
 // under a centred title. Enter goes down into a popup or runs an entry's command string (open a
 // page for a stock of a kind), Escape goes back up. The page frame runs command strings with it too.
+#include "pageframe/PageFrameLinks.h"
 #include "pages/QvBaseView.h"
 
 class CDrawList;
@@ -17,9 +18,11 @@ struct MenuPageHeader {
   CString title = "   ";
 };
 
-class CViewMenuPage : public CQvBaseView {
+// No page view: the frame tells it apart by its kind alone.
+class CViewMenuPage : public CQvBaseView, public CViewKindLink {
   DECLARE_DYNCREATE(CViewMenuPage)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::MenuPage; }
   CViewMenuPage();
   ~CViewMenuPage() override;
 

@@ -24,6 +24,7 @@ extern BOOL g_bOpenedFromMultiPage;
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
  public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Multi; }
   CViewMulti();
   ~CViewMulti() override;
 

@@ -125,6 +125,13 @@ const DialogItem kVerInfo[] = {
     {WC_BUTTON, IDOK, 220, 178, 50, 14, BS_DEFPUSHBUTTON | kTab, "关闭"},
 };
 
+// Notice pop-up: the notice read-only in the text box, saved as text or closed.
+const DialogItem kPrompt[] = {
+    {WC_EDIT, IDC_PROMPT_TEXT, 0, 0, 223, 151, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, ""},
+    {WC_BUTTON, IDC_PROMPT_SAVE, 117, 154, 50, 14, kTab, "另存为..."},
+    {WC_BUTTON, IDOK, 170, 154, 50, 14, BS_DEFPUSHBUTTON | kTab, "关闭"},
+};
+
 // Folder chooser: a shell folder tree and the path chosen in it.
 const DialogItem kFolderHook[] = {
     {kTreeView, IDC_FOLDER_TREE, 7, 7, 186, 120,
@@ -148,6 +155,7 @@ const DialogTemplate kTemplates[] = {
     {IDD_SET_LINE_STYLE, kModal | DS_CENTER, 0, 0, 150, 68, "设置线条风格", kSetLineStyle, Count(kSetLineStyle), kSong, 9},
     {IDD_PREVIEW_BAR, WS_CHILD | DS_SETFONT, 0, 0, 490, 30, "", kPreviewBar, Count(kPreviewBar), kSong, 9},
     {IDD_VERINFO, kModal, 0, 0, 280, 198, "关于...", kVerInfo, Count(kVerInfo), kSong, 9},
+    {IDD_PROMPT, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 224, 171, "提示：", kPrompt, Count(kPrompt), kSong, 9},
     {IDD_FOLDER_HOOK, kModal, 0, 0, 200, 172, "选择目录", kFolderHook, Count(kFolderHook), kSong, 9},
 };
 

@@ -7,6 +7,7 @@ enum : unsigned {
   IDD_SYSTEM_SET = 294,       // basic options page
   IDD_FLOAT_WND = 465,        // real-time commentary window
   IDD_VERINFO_PICTURE = 7108, // About as a full picture
+  IDD_PROMPT = 10015,         // notice pop-up
   IDD_MEMO_BROWSE = 10093,    // memo book browser
   IDD_SET_LINE_STYLE = 10098, // pen style and width of a colour entry
   IDD_PREVIEW_BAR = 26100,    // print preview bar
@@ -21,6 +22,8 @@ enum : int {
   IDC_CAPTURE_OK = 1006,
   IDC_MEMO_TIME_LABEL = 2000,
   IDC_MEMO_SUBJECT = 2001,
+  IDC_PROMPT_TEXT = 1309,
+  IDC_PROMPT_SAVE = 10060,
   IDC_CAPTURE_TIP = 10036,
   IDC_CAPTURE_TITLE = 10037,
   IDC_CAPTURE_SOURCE = 10038,

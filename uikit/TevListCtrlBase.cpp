@@ -5,7 +5,7 @@
 #include <vector>
 #include <algorithm>
 
-#include "formula/SharedRecords.h"
+#include "foundation/TextIntPair.h"
 
 IMPLEMENT_DYNCREATE(CTevListCtrlBase, CListCtrl)
 

@@ -6,6 +6,7 @@
 
 #include "foundation/ProgramPaths.h"
 #include "uikit/GbkText.h"
+#include "win32/MessageBoxText.h"
 
 namespace {
 
@@ -30,17 +31,21 @@ struct BoxState {
 
 BoxState g_box;  // the box being shown; reset by every call
 
+// The buttons of a kind, captioned in the system's language as the layer's own boxes are.
 void ButtonsOfKind(UINT kind, std::vector<ButtonDef>& out, BOOL& cancelAllowed) {
   cancelAllowed = FALSE;
+  std::vector<WORD> ids;
   switch (kind) {
-    case 1: out = {{1, "OK"}, {2, "Cancel"}}; cancelAllowed = TRUE; break;
-    case 2: out = {{3, "&Abort"}, {4, "&Retry"}, {5, "&Ignore"}}; break;
-    case 3: out = {{6, "&Yes"}, {7, "&No"}, {2, "Cancel"}}; cancelAllowed = TRUE; break;
-    case 4: out = {{6, "&Yes"}, {7, "&No"}}; break;
-    case 5: out = {{4, "&Retry"}, {2, "Cancel"}}; cancelAllowed = TRUE; break;
-    case 8: out = {{11, "&Continue"}, {3, "&Abort"}}; break;
-    default: out = {{1, "OK"}}; break;
+    case 1: ids = {IDOK, IDCANCEL}; cancelAllowed = TRUE; break;
+    case 2: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
+    case 3: ids = {IDYES, IDNO, IDCANCEL}; cancelAllowed = TRUE; break;
+    case 4: ids = {IDYES, IDNO}; break;
+    case 5: ids = {IDRETRY, IDCANCEL}; cancelAllowed = TRUE; break;
+    case 8: ids = {11, IDABORT}; break;  // continue
+    default: ids = {IDOK}; break;
   }
+  out.clear();
+  for (WORD id : ids) out.push_back({id, MB_GetString(id - 1u)});
 }
 
 LPCSTR IconOf(UINT value) {
@@ -264,7 +269,7 @@ int TevMessageBox(HWND owner, LPCSTR text, LPCSTR caption, DWORD style, UINT hel
     ++g_box.buttonCount;
     DWORD bs = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (g_box.buttonCount == g_box.defaultButton) bs |= BS_DEFPUSHBUTTON, g_box.focusId = IDC_TMB_HELP;
-    box.AddItem(bs, RECT{x, rowTop, x + 75, rowTop + 23}, IDC_TMB_HELP, 0x0080, "&Help");
+    box.AddItem(bs, RECT{x, rowTop, x + 75, rowTop + 23}, IDC_TMB_HELP, 0x0080, MB_GetString(IDHELP - 1));
   }
   int dlgH = rowTop + 33;
   if (style & TMB_CHECK_ASK) g_box.checkAsk = TRUE;

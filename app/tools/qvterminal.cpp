@@ -8,7 +8,7 @@
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
-#include "app/join/TerminalJoin.h"
+#include "join/TerminalJoin.h"
 #include "display/Desktop.h"
 #include "win32/Paths.h"
 #include "win32/TextCodec.h"

@@ -24,15 +24,21 @@ namespace {
 
 bool IsValid(double v) { return v != FORMULA_INVALID && v != FORMULA_LOWMARK && !std::isnan(v); }
 
-// The formula's variables that are output lines, in the formula's order.
-std::vector<CValue*> OutputValues(CExpression* formula) {
+// The formula's variables in the formula's order: its output lines and the hidden ones (":=")
+// that later lines read.
+std::vector<CValue*> FormulaVariables(CExpression* formula) {
   std::vector<CValue*> out;
   CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
   CPtrList* order = variables ? variables->GetOrderList() : nullptr;
-  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;) {
-    auto* value = static_cast<CValue*>(order->GetNext(pos));
-    if (value && value->HasFlag(VALUE_OUTPUT_LINE)) out.push_back(value);
-  }
+  for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
+    if (auto* value = static_cast<CValue*>(order->GetNext(pos))) out.push_back(value);
+  return out;
+}
+
+std::vector<CValue*> OutputValues(const std::vector<CValue*>& variables) {
+  std::vector<CValue*> out;
+  for (CValue* value : variables)
+    if (value->HasFlag(VALUE_OUTPUT_LINE)) out.push_back(value);
   return out;
 }
 
@@ -112,7 +118,7 @@ int CTechAnalysisObj::PrepareFormula(LPCSTR nameArg, int type) {
     m_Label.flags |= LABEL_INDICATOR;
   }
   m_refLines.clear();
-  const std::vector<CValue*> outputs = OutputValues(formula);
+  const std::vector<CValue*> outputs = OutputValues(FormulaVariables(formula));
   if (!formula || !formula->GetVariableMap()) {
     m_Label.flags |= LABEL_PENDING;
     m_Label.name = name;
@@ -231,15 +237,27 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
     PrepareFormula(name, m_nType ? m_nType : FORMULA_KIND_TECH);
   }
   CExpression* formula = FindFormula();
-  const std::vector<CValue*> outputs = OutputValues(formula);
-  if (outputs.empty()) {
+  const std::vector<CValue*> variables = FormulaVariables(formula);
+  if (OutputValues(variables).empty()) {
     ResizeLines(0);
     return 0;
   }
   CQvDataSource* source = figure ? figure->GetDataSource() : nullptr;
   if (!source) return 0;
-  for (size_t i = 0; i < outputs.size() && i < (size_t)m_Lines.GetSize(); ++i) {
-    FormulaLine* line = GetOutputLine((int)i);
+  // Every variable is computed in the formula's order: a line reads the hidden variables (RSV:=,
+  // LC:=) before it through their last values, so they get lines of their own that are not drawn.
+  size_t hidden = 0, output = 0;
+  for (CValue* variable : variables) {
+    const bool shown = variable->HasFlag(VALUE_OUTPUT_LINE);
+    if (!shown && hidden == m_hiddenLines.size()) m_hiddenLines.push_back(std::make_unique<FormulaLine>());
+    FormulaLine* line = shown ? GetOutputLine((int)output++) : m_hiddenLines[hidden++].get();
+    if (!line) break;
+    if (!shown) {
+      line->source = source;
+      line->FreeValues();
+      variable->CalcLines(line, 0, 0, nullptr);
+      continue;
+    }
     if (line->aux16 & 2) {
       if (figure) {
         RECT plot = figure->GetPlotRect();
@@ -253,7 +271,7 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
     line->source = source;
     // A whole pass sizes the line to the source's bars, whatever it held before.
     line->FreeValues();
-    outputs[i]->CalcLines(line, 0, 0, nullptr);
+    variable->CalcLines(line, 0, 0, nullptr);
     // The reference output's own value is one more reference line.
     if ((line->style & 0x80000000u) && line->values && line->count > 0 && IsValid(line->values[line->count - 1].value)) {
       const double v = line->values[line->count - 1].value;
@@ -261,6 +279,8 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
     }
   }
   ResetCalcStates(formula);
+  // The hidden values served this pass only.
+  for (auto& line : m_hiddenLines) line->FreeValues();
   return 1;
 }
 

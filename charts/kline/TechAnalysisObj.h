@@ -3,6 +3,7 @@
 // one output line per visible output, evaluates them over the figure's bars, keeps their value
 // range, draws them through the figure and writes the title. The main-chart object shows the bars
 // themselves; the MIKE object computes its levels straight from the bars.
+#include <memory>
 #include <vector>
 
 #include "formula/Expression.h"
@@ -125,6 +126,8 @@ class CTechAnalysisObj : public CObject {
   void AppendLineValues(CString& text, int bar) const;
   void AllocSeries(int count, int bars);
   std::vector<double> m_refLines;
+  // Lines of the formula's hidden variables, in their order; computed with the shown ones, never drawn.
+  std::vector<std::unique_ptr<FormulaLine>> m_hiddenLines;
 };
 
 // The main chart: the bars themselves in one of the main-chart kinds.

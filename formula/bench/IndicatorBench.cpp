@@ -1,25 +1,28 @@
-// The classic indicators, written as formulas, over a whole market: 5,000 stocks of 1,000 daily
-// bars. Each formula is compiled once; each stock's bars are loaded untimed and every output line
-// is computed as a chart computes it. Reported: time per bar and host allocations per stock, which
-// stay the same whatever the number of bars.
+// The classic indicators, written as formulas, over a whole market, three ways side by side: the
+// tree walk (as the charts compute a line), the compiled program (as the market jobs do), and a
+// C loop written here for the same numbers. Each way reads the same bars from the same records.
+// Reported: time per bar ("s_per_bar", 12.3n = 12.3 ns), and for the tree walk host allocations
+// per stock. BM_Market_* time a whole market of 5,000 stocks on all cores (wall clock).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "formula/CompiledFormula.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
 #include "formula/HostMemory.h"
+#include "formula/MarketJob.h"
 #include "formula/QvDataSource.h"
 #include "formula/Values.h"
 
 namespace {
 
-constexpr int kStocks = 5000;
-constexpr int kBars = 1000;
+constexpr double kPriceUnit = 100.0;
 
 std::atomic<long long> g_allocations{0};
 
@@ -29,7 +32,7 @@ void* CountingAlloc(INT_PTR arg, int kind) {
 }
 
 // A random walk per stock, the same every run.
-void MakeBars(int stock, std::vector<KLineRecord>* bars) {
+void MakeBars(int stock, int count, std::vector<KLineRecord>* bars) {
   uint64_t state = 0x9E3779B97F4A7C15ull * (uint64_t)(stock + 1);
   auto next = [&state] {
     state ^= state << 13;
@@ -38,8 +41,8 @@ void MakeBars(int stock, std::vector<KLineRecord>* bars) {
     return state;
   };
   int close = 1000 + (int)(next() % 4000);
-  bars->resize(kBars);
-  for (int i = 0; i < kBars; ++i) {
+  bars->resize(count);
+  for (int i = 0; i < count; ++i) {
     KLineRecord& r = (*bars)[i];
     r = {};
     r.nTime = 20000101 + i;
@@ -54,32 +57,69 @@ void MakeBars(int stock, std::vector<KLineRecord>* bars) {
   }
 }
 
-void RunMarket(benchmark::State& state, const char* text) {
+// Stocks whose bars lie in memory: enough of them that a pass reads memory, not one cache line.
+struct Market {
+  int bars;
+  std::vector<std::vector<KLineRecord>> stocks;
+};
+
+const Market& MarketOf(int bars) {
+  static std::vector<std::unique_ptr<Market>> markets;
+  for (auto& m : markets)
+    if (m->bars == bars) return *m;
+  auto m = std::make_unique<Market>();
+  m->bars = bars;
+  const int stocks = bars >= 100000 ? 20 : 5000;
+  m->stocks.resize(stocks);
+  for (int s = 0; s < stocks; ++s) MakeBars(s, bars, &m->stocks[s]);
+  markets.push_back(std::move(m));
+  return *markets.back();
+}
+
+// The stocks one single-threaded pass goes over: a slice of the market of about 2 million bars.
+int PassStocks(const Market& m) { return std::max(1, std::min((int)m.stocks.size(), 2000000 / m.bars)); }
+
+void PerBar(benchmark::State& state, long long barsPerIteration) {
+  state.counters["s_per_bar"] = benchmark::Counter(
+      (double)barsPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+CExpression* CompileOrSkip(benchmark::State& state, CExpression* formula, const char* text) {
   InitFormulaLibrary(CountingAlloc, FormulaFree);
-  CExpression formula;
-  if (formula.Compile(text) != 0) {
+  if (formula->Compile(text) != 0) {
     state.SkipWithError("the formula does not compile");
-    return;
+    return nullptr;
   }
-  CPtrList* order = formula.GetVariableMap() ? formula.GetVariableMap()->GetOrderList() : nullptr;
-  if (order == nullptr || order->IsEmpty()) {
-    state.SkipWithError("the formula has no lines");
-    return;
-  }
+  return formula;
+}
+
+bool CompileProgramOrSkip(benchmark::State& state, CExpression* formula, const char* text, CCompiledFormula* program) {
+  if (!CompileOrSkip(state, formula, text)) return false;
+  if (program->Compile(formula)) return true;
+  state.SkipWithError(program->Reason().c_str());
+  return false;
+}
+
+// ---- the tree walk
+
+void RunTree(benchmark::State& state, const char* text) {
+  CExpression formula;
+  if (!CompileOrSkip(state, &formula, text)) return;
+  CPtrList* order = formula.GetVariableMap()->GetOrderList();
   std::vector<CValue*> values;
   for (POSITION pos = order->GetHeadPosition(); pos;) values.push_back(static_cast<CValue*>(order->GetNext(pos)));
   std::vector<std::unique_ptr<FormulaLine>> lines;
   for (size_t i = 0; i < values.size(); ++i) lines.push_back(std::make_unique<FormulaLine>());
-
-  std::vector<KLineRecord> bars;
+  const Market& market = MarketOf((int)state.range(0));
+  const int stocks = PassStocks(market);
   CQvDataSource source;
   long long allocations = 0;
   double checksum = 0;
   for (auto _ : state) {
-    for (int stock = 0; stock < kStocks; ++stock) {
+    for (int stock = 0; stock < stocks; ++stock) {
+      // Loading the source is the chart's business, not the walk's: untimed.
       state.PauseTiming();
-      MakeBars(stock, &bars);
-      source.SetData(bars.data(), kBars, 1, 1, 0, 100, 2, 0, FALSE);
+      source.SetData(market.stocks[stock].data(), market.bars, 1, 1, 0, kPriceUnit, 2, 0, FALSE);
       for (auto& line : lines) {
         line->FreeValues();
         line->source = &source;
@@ -93,34 +133,157 @@ void RunMarket(benchmark::State& state, const char* text) {
     }
   }
   benchmark::DoNotOptimize(checksum);
-  const double bars_per_iteration = (double)kStocks * kBars;
-  // Seconds per bar, printed with its SI prefix ("43.5n" is 43.5 ns per bar).
-  state.counters["s_per_bar"] = benchmark::Counter(
-      bars_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_stock"] = (double)allocations / ((double)state.iterations() * kStocks);
-  state.counters["lines"] = (double)values.size();
+  PerBar(state, (long long)stocks * market.bars);
+  state.counters["allocs_per_stock"] = (double)allocations / ((double)state.iterations() * stocks);
 }
 
-#define MARKET(name, text)                                                   \
-  void name(benchmark::State& state) { RunMarket(state, text); }            \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+// ---- the compiled program
 
-MARKET(BM_MA, "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);")
-MARKET(BM_EMA, "EMA1:EMA(CLOSE,12);EMA2:EMA(CLOSE,26);")
-MARKET(BM_MACD, "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")
-MARKET(BM_KDJ,
-       "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;")
-MARKET(BM_RSI,
-       "LC:=REF(CLOSE,1);"
-       "RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;"
-       "RSI2:SMA(MAX(CLOSE-LC,0),12,1)/SMA(ABS(CLOSE-LC),12,1)*100;"
-       "RSI3:SMA(MAX(CLOSE-LC,0),24,1)/SMA(ABS(CLOSE-LC),24,1)*100;")
-MARKET(BM_BOLL, "BOLL:MA(CLOSE,20);UB:BOLL+2*STD(CLOSE,20);LB:BOLL-2*STD(CLOSE,20);")
-MARKET(BM_Selection,
-       "DIF:=EMA(CLOSE,12)-EMA(CLOSE,26);DEA:=EMA(DIF,9);"
-       "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:=SMA(RSV,3,1);D:=SMA(K,3,1);"
-       "LC:=REF(CLOSE,1);RSI:=SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;"
-       "PICK:CROSS(DIF,DEA) AND K>D AND RSI<70 AND CLOSE>MA(CLOSE,20);")
+void RunCompiled(benchmark::State& state, const char* text) {
+  CExpression formula;
+  CCompiledFormula program;
+  if (!CompileProgramOrSkip(state, &formula, text, &program)) return;
+  const Market& market = MarketOf((int)state.range(0));
+  const int stocks = PassStocks(market);
+  SeriesArena arena;
+  double checksum = 0;
+  const int last = program.GetLineCount() - 1;
+  for (auto _ : state) {
+    for (int stock = 0; stock < stocks; ++stock) {
+      program.Run(arena, StockBars{market.stocks[stock].data(), market.bars, kPriceUnit, 1, 1});
+      checksum += program.Line(arena, last)[market.bars - 1];
+    }
+  }
+  benchmark::DoNotOptimize(checksum);
+  PerBar(state, (long long)stocks * market.bars);
+}
+
+// ---- C loops of the same numbers, from the same records
+
+double Close(const KLineRecord& r) { return r.nClose == 0x7FFFFFFF ? FORMULA_INVALID : r.nClose / kPriceUnit; }
+
+// DIF, DEA and MACD of EMA(12), EMA(26) and EMA(DIF, 9), seeded at the first bar as the engine does.
+void MacdLoop(const KLineRecord* r, int n, double* dif, double* dea, double* macd) {
+  if (n <= 0) return;
+  const double c0 = Close(r[0]);
+  double e12 = (11.0 * c0 + 2 * c0) / 13.0, e26 = (25.0 * c0 + 2 * c0) / 27.0;
+  dif[0] = dea[0] = macd[0] = FORMULA_INVALID;
+  double d = 0.0;
+  for (int i = 1; i < n; ++i) {
+    const double c = Close(r[i]);
+    e12 = (11.0 * e12 + 2 * c) / 13.0;
+    e26 = (25.0 * e26 + 2 * c) / 27.0;
+    dif[i] = e12 - e26;
+    d = i == 1 ? (8.0 * dif[i] + 2 * dif[i]) / 10.0 : (8.0 * d + 2 * dif[i]) / 10.0;
+    dea[i] = i == 1 ? FORMULA_INVALID : d;
+    macd[i] = i == 1 ? FORMULA_INVALID : (dif[i] - d) * 2;
+  }
+}
+
+// CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5) with running sums.
+void SelectionLoop(const KLineRecord* r, int n, double* close, double* pick) {
+  double s5 = 0, s10 = 0, v5 = 0, m5p = 0, m10p = 0;
+  for (int i = 0; i < n; ++i) {
+    close[i] = Close(r[i]);
+    const double v = (double)r[i].nVolume;
+    s5 += close[i];
+    s10 += close[i];
+    v5 += v;
+    if (i >= 5) {
+      s5 -= close[i - 5];
+      v5 -= (double)r[i - 5].nVolume;
+    }
+    if (i >= 10) s10 -= close[i - 10];
+    const double m5 = s5 / 5, m10 = s10 / 10;
+    pick[i] = i >= 10 ? ((m5p < m10p && m5 > m10) && v > v5 / 5 ? 1.0 : 0.0) : FORMULA_INVALID;
+    m5p = m5;
+    m10p = m10;
+  }
+}
+
+void CMacd(benchmark::State& state) {
+  const Market& market = MarketOf((int)state.range(0));
+  const int stocks = PassStocks(market);
+  std::vector<double> dif(market.bars), dea(market.bars), macd(market.bars);
+  double checksum = 0;
+  for (auto _ : state)
+    for (int stock = 0; stock < stocks; ++stock) {
+      MacdLoop(market.stocks[stock].data(), market.bars, dif.data(), dea.data(), macd.data());
+      checksum += macd[market.bars - 1];
+    }
+  benchmark::DoNotOptimize(checksum);
+  PerBar(state, (long long)stocks * market.bars);
+}
+
+void CSelection(benchmark::State& state) {
+  const Market& market = MarketOf((int)state.range(0));
+  const int stocks = PassStocks(market);
+  std::vector<double> close(market.bars), pick(market.bars);
+  double checksum = 0;
+  for (auto _ : state)
+    for (int stock = 0; stock < stocks; ++stock) {
+      SelectionLoop(market.stocks[stock].data(), market.bars, close.data(), pick.data());
+      checksum += pick[market.bars - 1];
+    }
+  benchmark::DoNotOptimize(checksum);
+  PerBar(state, (long long)stocks * market.bars);
+}
+
+// ---- a whole market on all cores
+
+void MarketOnAllCores(benchmark::State& state, const char* text) {
+  CExpression formula;
+  CCompiledFormula program;
+  if (!CompileProgramOrSkip(state, &formula, text, &program)) return;
+  const Market& market = MarketOf(1000);
+  CMarketJob job;
+  std::atomic<int> picked{0};
+  const CMarketJob::Feed feed = [&](int stock, StockBars* bars) {
+    *bars = StockBars{market.stocks[stock].data(), market.bars, kPriceUnit, 1, 1};
+    return true;
+  };
+  const CMarketJob::Visit visit = [&](int, const CCompiledFormula& f, const SeriesArena& arena) {
+    if (f.Line(arena, f.GetLineCount() - 1)[arena.Bars() - 1] == 1.0) picked.fetch_add(1, std::memory_order_relaxed);
+  };
+  for (auto _ : state) job.Run(program, (int)market.stocks.size(), feed, visit);
+  state.counters["workers"] = job.GetWorkerCount();
+  state.counters["stocks"] = (double)market.stocks.size();
+  PerBar(state, (long long)market.stocks.size() * market.bars);
+}
+
+constexpr const char* kMacd = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;";
+constexpr const char* kSelection = "PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);";
+
+#define SIDE_BY_SIDE(name, text)                                                                          \
+  void BM_Tree_##name(benchmark::State& s) { RunTree(s, text); }                                         \
+  void BM_Compiled_##name(benchmark::State& s) { RunCompiled(s, text); }                                 \
+  BENCHMARK(BM_Tree_##name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();     \
+  BENCHMARK(BM_Compiled_##name)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+SIDE_BY_SIDE(MACD, kMacd)
+SIDE_BY_SIDE(Selection, kSelection)
+SIDE_BY_SIDE(MA5, "MA1:MA(CLOSE,5);")
+SIDE_BY_SIDE(MA250, "MA1:MA(CLOSE,250);")
+SIDE_BY_SIDE(EMA, "EMA1:EMA(CLOSE,12);EMA2:EMA(CLOSE,26);")
+SIDE_BY_SIDE(MA, "MA1:MA(CLOSE,5);MA2:MA(CLOSE,10);MA3:MA(CLOSE,20);MA4:MA(CLOSE,60);")
+SIDE_BY_SIDE(KDJ, "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;")
+SIDE_BY_SIDE(RSI,
+             "LC:=REF(CLOSE,1);"
+             "RSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;"
+             "RSI2:SMA(MAX(CLOSE-LC,0),12,1)/SMA(ABS(CLOSE-LC),12,1)*100;"
+             "RSI3:SMA(MAX(CLOSE-LC,0),24,1)/SMA(ABS(CLOSE-LC),24,1)*100;")
+
+void BM_Tree_MACD_100k(benchmark::State& s) { RunTree(s, kMacd); }
+void BM_Compiled_MACD_100k(benchmark::State& s) { RunCompiled(s, kMacd); }
+BENCHMARK(BM_Tree_MACD_100k)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Compiled_MACD_100k)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(CMacd)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(CSelection)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+
+void BM_Market_Selection(benchmark::State& s) { MarketOnAllCores(s, kSelection); }
+void BM_Market_MACD(benchmark::State& s) { MarketOnAllCores(s, kMacd); }
+BENCHMARK(BM_Market_Selection)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_Market_MACD)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
 

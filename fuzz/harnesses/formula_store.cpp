@@ -2,9 +2,9 @@
 // matched by the keyboard wizard and compiled.
 #include <cstdint>
 
-#include "companions/RuziZev/FormulaStore.h"
-#include "companions/RuziZev/FormulaWindows.h"
-#include "companions/RuziZev/KeyboardWizard.h"
+#include "formulastore/FormulaStore.h"
+#include "formulastore/FormulaWindows.h"
+#include "formulastore/KeyboardWizard.h"
 #include "formula/CompileMessages.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"

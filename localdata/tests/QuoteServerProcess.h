@@ -99,8 +99,6 @@ class QuoteServerProcess {
   bool Push() const { return m_pid > 0 && kill(m_pid, SIGUSR1) == 0; }
   // Options of the next starts beyond data, port and pace ({"--hostile", "garbage"}, say).
   void SetExtraArgs(std::vector<std::string> extra) { m_extra = std::move(extra); }
-  // A hostile station turns good.
-  bool Behave() const { return m_pid > 0 && kill(m_pid, SIGUSR2) == 0; }
 
   // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
   // cleanly (exit 0) in time.

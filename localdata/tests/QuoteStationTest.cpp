@@ -399,6 +399,38 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
   EXPECT_GT(At<int16_t>(*pushed, 40) + At<int16_t>(*pushed, 42), 0);  // rising and falling stocks
 }
 
+// The notice a terminal asks for at login ("Notice.cfg" of the settings folder) is the station's
+// own; other files it does not keep are not answered.
+TEST_F(QuoteStationTest, TheNoticeFileIsAnsweredWithTheStationsNotice) {
+  auto client = LoggedIn();
+  auto fileRequest = [](const char* name) {
+    Packet request(420, 0);
+    const uint16_t type = 0x0505;
+    memcpy(request.data(), &type, 2);
+    request[2] = 0x33;
+    strcpy((char*)&request[228], name);
+    return request;
+  };
+  ASSERT_TRUE(client->SendData(Bundle({fileRequest("clientversion.ini"), fileRequest("Notice.cfg")})));
+  auto answer = client->NextData();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(At<uint16_t>(*answer, 0), 0x0505);
+  EXPECT_EQ((*answer)[2], 0x33);
+  EXPECT_EQ(std::string((const char*)answer->data() + 224), "Notice.cfg");
+  const int length = At<int>(*answer, 416);
+  ASSERT_EQ((size_t)length + 420, answer->size());
+  const std::string text((const char*)answer->data() + 420, (size_t)length);
+  EXPECT_EQ(text, CQuoteStation::NoticeText());
+  // Long enough for the terminal to show it (an answer of more than 450 bytes).
+  EXPECT_GT(answer->size(), 450u);
+  // On the station's signal the same notice goes to every terminal logged in, unasked.
+  EXPECT_EQ(station.PushNotice(), (int)station.Server().LoggedInConnections().size());
+  auto pushed = client->NextData();
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ(std::string((const char*)pushed->data() + 224), "Notice.cfg");
+  EXPECT_EQ(std::string((const char*)pushed->data() + 420, pushed->size() - 420), text);
+}
+
 TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscription) {
   station.Server().SetMaxRequestBody(4096);
   const std::vector<CodeInfo> one = {SampleStockCode(0x1100, 2)};

@@ -4,10 +4,11 @@
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
 // (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
 // Port 0 takes a free port. The first line on standard output is "listening 127.0.0.1:<port>".
-// SIGINT or SIGTERM stop it cleanly. --point-terminal makes the station the quotes server of
+// SIGUSR2 sends the station's notice to every terminal logged in (as after each login). SIGINT or
+// SIGTERM stop it cleanly. --point-terminal makes the station the quotes server of
 // "Setting/Communication.ini" in a terminal's folder. --hostile makes it misbehave after the login
-// (garbage, mutate, cut, oversize, overcount, unasked, flood, slow, reset, silence; SIGUSR2 turns
-// it good again), for trying the terminal's defences.
+// (garbage, mutate, cut, oversize, overcount, unasked, flood, slow, reset, silence), for trying
+// the terminal's defences.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -43,7 +44,7 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
-volatile std::sig_atomic_t g_behave = 0;
+volatile std::sig_atomic_t g_notice = 0;
 
 }  // namespace
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   // A signal only raises its flag; the loop below acts on it.
   for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, [](int) { g_stop = 1; });
   std::signal(SIGUSR1, [](int) { g_push = 1; });
-  std::signal(SIGUSR2, [](int) { g_behave = 1; });
+  std::signal(SIGUSR2, [](int) { g_notice = 1; });
   std::signal(SIGPIPE, SIG_IGN);
 
   if (!CQuoteStation::LoadTree(folder)) {
@@ -111,8 +112,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     long long sent = 0;
     while (!g_stop) {
-      if (g_behave) g_behave = 0, station.Server().SetHostility(companions::QuoteServer::Hostility::None);
-      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const long long owed = (long long)(elapsed * (double)rate);
       if (sent >= owed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -129,8 +129,11 @@ int main(int argc, char** argv) {
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {
-    if (g_behave) g_behave = 0, station.Server().SetHostility(companions::QuoteServer::Hostility::None);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (g_notice) {
+      g_notice = 0;
+      station.PushNotice();
+    }
     const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
     if (!due && !g_push) continue;
     g_push = 0;

@@ -38,7 +38,7 @@ struct SeenMessage {
 };
 
 // A cut-page view that takes the page commands and records what it is asked.
-class CCommandTestView : public CViewCutPage, public CPageCommandView {
+class CCommandTestView : public CTestPageView, public CPageCommandView {
   DECLARE_DYNCREATE(CCommandTestView)
 public:
   int GetPageType() override { return pageType; }
@@ -63,7 +63,7 @@ public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_KEYDOWN || message == WM_COMMAND || message == WM_LBUTTONDBLCLK)
       seen.push_back({message, wParam, lParam, IsSimulatedInput() != FALSE});
-    return CViewCutPage::WindowProc(message, wParam, lParam);
+    return CTestPageView::WindowProc(message, wParam, lParam);
   }
 
   int pageType = 0;
@@ -77,7 +77,7 @@ public:
   std::vector<UINT> blockCommands, figureCommands;
   std::vector<SeenMessage> seen;
 };
-IMPLEMENT_DYNCREATE(CCommandTestView, CViewCutPage)
+IMPLEMENT_DYNCREATE(CCommandTestView, CTestPageView)
 
 // The browser page's view.
 class CInfoTestWindow : public CWnd, public CInfoViewLink {
@@ -1057,7 +1057,7 @@ TEST_F(PageCommandsTest, UnitCommandsGoToTheFocusedSplitViewAndShowItsLocks) {
 
   // The split view that holds the active view, found from the view upwards.
   EXPECT_EQ(page->FindSplitViewOfActiveView(), nullptr);
-  auto* held = new CViewCutPage;
+  auto* held = new CTestPageView;
   ASSERT_TRUE(held->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &split, 9, nullptr));
   page->SetActiveView(held, FALSE);
   EXPECT_EQ(page->FindSplitViewOfActiveView(), static_cast<CSplitViewLink*>(&split));

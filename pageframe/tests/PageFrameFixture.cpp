@@ -1,7 +1,7 @@
 #include "PageFrameFixture.h"
 
-IMPLEMENT_DYNCREATE(CViewCutPage, CView)
-BEGIN_MESSAGE_MAP(CViewCutPage, CView)
+IMPLEMENT_DYNCREATE(CTestPageView, CView)
+BEGIN_MESSAGE_MAP(CTestPageView, CView)
   ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
 END_MESSAGE_MAP()
 

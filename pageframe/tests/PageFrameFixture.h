@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,13 @@ struct SeenAnswer {
   Packet bytes;
 };
 
-// The test's page view. Its class is named as the page layer's cut-page view, so that the frame
-// takes it for one.
-class CViewCutPage : public CView, public CPageViewLink {
-  DECLARE_DYNCREATE(CViewCutPage)
+// The test's page view: it says it is the page layer's cut-page view, so that the frame takes it
+// for one.
+class CTestPageView : public CView, public CPageViewLink {
+  DECLARE_DYNCREATE(CTestPageView)
 public:
+  PageViewKind GetViewKind() const override { return PageViewKind::CutPage; }
+  BOOL IsCutPageView() const override { return TRUE; }
   void OnDraw(CDC*) override {}
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
                             CShortArray* lengths) override {
@@ -54,6 +57,7 @@ public:
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) {
     const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);
     answers.push_back({wParam, Packet(notice->pData, notice->pData + notice->nReceived)});
+    if (onAnswer) onAnswer(notice);
     return 0;
   }
 
@@ -61,6 +65,7 @@ public:
   int asked = 0, lastSerial = -1, refreshed = 0;
   bool gotArrays = false;
   std::vector<SeenAnswer> answers;
+  std::function<void(const CommNotice*)> onAnswer;
   DECLARE_MESSAGE_MAP()
 };
 
@@ -105,7 +110,7 @@ protected:
     app.m_pMainWnd = main;
     frame = OpenFrame();
     ASSERT_NE(frame, nullptr);
-    view = static_cast<CViewCutPage*>(frame->GetActiveView());
+    view = static_cast<CTestPageView*>(frame->GetActiveView());
     ASSERT_NE(view, nullptr);
     PumpMessages();
     view->answers.clear();
@@ -125,7 +130,7 @@ protected:
   CQvChildFrame* OpenFrame() {
     auto* child = new CQvChildFrame;
     CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(CViewCutPage);
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestPageView);
     if (!child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context)) return nullptr;
     child->InitialUpdateFrame(nullptr, TRUE);
     return child;
@@ -142,5 +147,5 @@ protected:
   CWinApp app;
   CTestMainFrame* main = nullptr;
   CQvChildFrame* frame = nullptr;
-  CViewCutPage* view = nullptr;
+  CTestPageView* view = nullptr;
 };

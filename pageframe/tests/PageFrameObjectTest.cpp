@@ -596,7 +596,7 @@ TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOp
 TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenNoPageFollows) {
   auto* child = new CChildFrame;
   CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CViewCutPage);
+  context.m_pNewViewClass = RUNTIME_CLASS(CTestPageView);
   ASSERT_TRUE(child->LoadFrame(5000, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, main, &context));
   CMenu pageMenu, frameMenu, defaultMenu;
   pageMenu.CreateMenu();

@@ -9,11 +9,13 @@
 
 namespace {
 
-// A page view the frame takes for the multi-stock view (by class name).
-class CViewMulti : public CViewCutPage {
-  DECLARE_DYNCREATE(CViewMulti)
+// A page view that says it is the multi-stock view.
+class CTestMultiView : public CTestPageView {
+  DECLARE_DYNCREATE(CTestMultiView)
+public:
+  PageViewKind GetViewKind() const override { return PageViewKind::Multi; }
 };
-IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
+IMPLEMENT_DYNCREATE(CTestMultiView, CTestPageView)
 
 struct Probe : CCmdUI {
   int enabled = -1;
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(PageFrameViewsTest, ThePageViewIsTheOutermostCutPageUnderTheFrame) {
   EXPECT_EQ(frame->GetPageView(), view);
-  auto* inner = new CViewCutPage;
+  auto* inner = new CTestPageView;
   ASSERT_TRUE(inner->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), view, 5, nullptr));
   frame->SetActiveView(inner, FALSE);
   EXPECT_EQ(frame->GetCutPageView(), inner);
@@ -81,8 +83,8 @@ TEST_F(PageFrameViewsTest, TheSearchPagesRightColumnShowsHidesAndComesBackAsLast
   auto* splitter = new CSplitterWnd;
   ASSERT_TRUE(splitter->CreateStatic(frame, 1, 2));
   CCreateContext context;
-  ASSERT_TRUE(splitter->CreateView(0, 0, RUNTIME_CLASS(CViewCutPage), CSize(500, 400), &context));
-  ASSERT_TRUE(splitter->CreateView(0, 1, RUNTIME_CLASS(CViewCutPage), CSize(0, 400), &context));
+  ASSERT_TRUE(splitter->CreateView(0, 0, RUNTIME_CLASS(CTestPageView), CSize(500, 400), &context));
+  ASSERT_TRUE(splitter->CreateView(0, 1, RUNTIME_CLASS(CTestPageView), CSize(0, 400), &context));
   CRect client;
   frame->GetClientRect(&client);
   splitter->MoveWindow(&client);
@@ -113,7 +115,7 @@ TEST_F(PageFrameViewsTest, TheSearchPagesRightColumnShowsHidesAndComesBackAsLast
 TEST_F(PageFrameViewsTest, PrintingIsNotOfferedOnMultiStockPagesAndContextHelpToggles) {
   EXPECT_EQ(FileCommandState(57607), 1);
   EXPECT_EQ(FileCommandState(57600), -1);  // outside 57606-57609: left as it is
-  auto* multi = new CViewMulti;
+  auto* multi = new CTestMultiView;
   ASSERT_TRUE(multi->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), frame, 6, nullptr));
   frame->SetActiveView(multi, FALSE);
   EXPECT_EQ(FileCommandState(57609), 0);

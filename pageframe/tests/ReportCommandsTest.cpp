@@ -50,7 +50,7 @@ public:
 };
 
 // A cut-page view with a table and grid: the report-analysis page's view when named so.
-class CReportTestView : public CViewCutPage, public CPageCommandView {
+class CReportTestView : public CTestPageView, public CPageCommandView {
   DECLARE_DYNCREATE(CReportTestView)
 public:
   CWnd* GetTableWindow() override { return table; }
@@ -71,7 +71,7 @@ public:
   BOOL SwitchColumnGroup(int value) override { return groups.push_back(value), TRUE; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == PageFrameMessages::compileDrag) drags.push_back({message, wParam, lParam});
-    return CViewCutPage::WindowProc(message, wParam, lParam);
+    return CTestPageView::WindowProc(message, wParam, lParam);
   }
   CWnd* table = nullptr;
   CWnd* grid = nullptr;
@@ -84,12 +84,14 @@ public:
   CStockInfo* stockForTest = nullptr;
   std::vector<Seen> drags;
 };
-IMPLEMENT_DYNCREATE(CReportTestView, CViewCutPage)
+IMPLEMENT_DYNCREATE(CReportTestView, CTestPageView)
 
-class CViewReportAnalysis : public CReportTestView {
-  DECLARE_DYNCREATE(CViewReportAnalysis)
+class CTestReportAnalysisView : public CReportTestView {
+  DECLARE_DYNCREATE(CTestReportAnalysisView)
+public:
+  PageViewKind GetViewKind() const override { return PageViewKind::ReportAnalysis; }
 };
-IMPLEMENT_DYNCREATE(CViewReportAnalysis, CReportTestView)
+IMPLEMENT_DYNCREATE(CTestReportAnalysisView, CReportTestView)
 
 class CReportProgress : public CProgressWindowLink {
 public:
@@ -378,7 +380,7 @@ TEST_F(ReportCommandsTest, TheSectorReportListsClassesAndTheStatisticsFillTheCla
 }
 
 TEST_F(ReportCommandsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgress) {
-  CQvChildFrame* analysis = OpenPage(RUNTIME_CLASS(CViewReportAnalysis));
+  CQvChildFrame* analysis = OpenPage(RUNTIME_CLASS(CTestReportAnalysisView));
   ASSERT_NE(analysis, nullptr);
   auto* analysisView = static_cast<CReportTestView*>(analysis->GetActiveView());
   int job = 0;

@@ -322,6 +322,34 @@ TEST(Text, DrawStateEmbossesDisabledItemsAndPaintsMonoOnes) {
   }
 }
 
+// A grayed item keeps every stroke of its text: each pixel that the plain text inks is inked by
+// the disabled drawing too (small CJK glyphs are mostly thin, partly covered strokes).
+TEST(Text, DrawStateDisabledTextKeepsEveryStroke) {
+  const COLORREF face = RGB(212, 208, 200);
+  for (int height : {-12, -13}) {
+    RecordingDC plain(60, 24, face), grayed(60, 24, face);
+    HFONT font = Font(height);
+    SelectObject(plain, font);
+    SelectObject(grayed, font);
+    SetBkMode(plain, TRANSPARENT);
+    SetTextColor(plain, RGB(0, 0, 0));
+    TextOut(plain, 2, 2, "业务", 4);
+    ASSERT_TRUE(DrawState(grayed, nullptr, nullptr, (LPARAM) "业务", 0, 2, 2, 0, 0, DST_TEXT | DSS_DISABLED));
+    const COLORREF shadow = GetSysColor(16 /* COLOR_3DSHADOW */);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const COLORREF p = plain.Pixel(x, y);
+        const int lum = GetRValue(p) + GetGValue(p) + GetBValue(p);
+        // A pixel the plain text covers by a third or more.
+        if (lum > 3 * 212 * 65 / 100) continue;
+        EXPECT_EQ(grayed.Pixel(x, y), shadow) << height << " at " << x << "," << y;
+      }
+    SelectObject(plain, GetStockObject(SYSTEM_FONT));
+    SelectObject(grayed, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+}
+
 TEST(Text, TabsAndTheCurrentPosition) {
   RecordingDC dc(300, 40);
   HFONT font = Font(-12);

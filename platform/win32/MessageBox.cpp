@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "win32/ErrorApi.h"
+#include "win32/MessageBoxText.h"
 #include "win32/user/UserState.h"
 
 namespace platform::user {
@@ -31,15 +32,17 @@ struct Box {
 
 thread_local std::vector<Box*> t_boxes;
 
+BoxButton Button(int id) { return {id, ::MB_GetString((UINT)id - 1)}; }
+
 std::vector<BoxButton> ButtonsFor(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "确定"}, {IDCANCEL, "取消"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "中止(&A)"}, {IDRETRY, "重试(&R)"}, {IDIGNORE, "忽略(&I)"}};
-    case MB_YESNOCANCEL: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}};
-    case MB_YESNO: return {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}};
+    case MB_OKCANCEL: return {Button(IDOK), Button(IDCANCEL)};
+    case MB_ABORTRETRYIGNORE: return {Button(IDABORT), Button(IDRETRY), Button(IDIGNORE)};
+    case MB_YESNOCANCEL: return {Button(IDYES), Button(IDNO), Button(IDCANCEL)};
+    case MB_YESNO: return {Button(IDYES), Button(IDNO)};
+    case MB_RETRYCANCEL: return {Button(IDRETRY), Button(IDCANCEL)};
   }
-  return {{IDOK, "确定"}};
+  return {Button(IDOK)};
 }
 
 // What Escape and the close box answer: Cancel where there is one; a lone OK otherwise.
@@ -212,6 +215,12 @@ void LayOut(Box& b, int* width, int* height) {
 }  // namespace platform::user
 
 using namespace platform::user;
+
+LPCSTR MB_GetString(UINT index) {
+  static const char* const kCaptions[] = {"确定",   "取消",     "中止(&A)", "重试(&R)", "忽略(&I)", "是(&Y)",
+                                          "否(&N)", "关闭(&C)", "帮助",     "重试(&T)", "继续(&C)"};
+  return index < sizeof kCaptions / sizeof kCaptions[0] ? kCaptions[index] : nullptr;
+}
 
 int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
   Box box;

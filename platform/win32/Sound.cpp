@@ -2,11 +2,14 @@
 // (QV_DISPLAY=sdl); elsewhere every sound is silent and the call reports success as a machine
 // without a sound card does.
 #include <SDL2/SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "win32/MMSystem.h"
@@ -34,11 +37,34 @@ const SchemeEntry* FindAlias(LPCSTR name) {
   return nullptr;
 }
 
+// A sound server or a playback device of the kernel. Without either the audio libraries print
+// their failures on every open, so the layer stays silent without trying.
+bool HasSoundOutput() {
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      const std::string path = std::string(runtime) + socket;
+      if (access(path.c_str(), F_OK) == 0) return true;
+    }
+  }
+  DIR* devices = opendir("/dev/snd");
+  if (devices == nullptr) return false;
+  bool playback = false;
+  while (const dirent* entry = readdir(devices))
+    if (std::strncmp(entry->d_name, "pcm", 3) == 0 && entry->d_name[std::strlen(entry->d_name) - 1] == 'p') {
+      playback = true;
+      break;
+    }
+  closedir(devices);
+  return playback;
+}
+
 SDL_AudioDeviceID Device() {
   if (g_tried) return g_device;
   g_tried = true;
   const char* display = std::getenv("QV_DISPLAY");
   if (display == nullptr || std::strcmp(display, "sdl") != 0) return 0;
+  if (!HasSoundOutput()) return 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec want{};
   want.freq = kRate;

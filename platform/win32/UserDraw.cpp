@@ -395,9 +395,10 @@ BOOL DrawStateA(HDC hdc, HBRUSH fore, DRAWSTATEPROC proc, LPARAM lData, WPARAM w
     for (int yy = 0; yy < cy; ++yy)
       for (int xx = 0; xx < cx; ++xx) {
         uint32_t s = v.Row(yy)[xx] & 0xFFFFFF;
-        // Antialiased ink counts where it is darker than mid grey.
+        // Antialiased ink counts from a quarter's cover on: thin strokes of CJK glyphs are mostly
+        // partly covered pixels, and a mid-grey cut loses them.
         int lum = (int)((s >> 16) & 0xFF) + (int)((s >> 8) & 0xFF) + (int)(s & 0xFF);
-        if (lum >= 3 * 128 || (dither && (xx + yy) % 2)) continue;
+        if (lum >= 3 * 192 || (dither && (xx + yy) % 2)) continue;
         if (cv.Visible(p.x + xx, p.y + yy)) *cv.Pixel(p.x + xx, p.y + yy) = c;
       }
   };

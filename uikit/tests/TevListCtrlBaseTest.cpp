@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/Desktop.h"
-#include "formula/SharedRecords.h"
+#include "foundation/TextIntPair.h"
 #include "mfc/Afx.h"
 #include "uikit/TevListCtrlBase.h"
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <functional>
 
 #include "display/Desktop.h"
@@ -121,6 +125,33 @@ TEST_F(TevMessageBoxTest, OkOnlyBoxIgnoresCancelAndYesNoCancelFocusesTheThirdBut
   }));
   EXPECT_EQ(IDCANCEL, focused);
   EXPECT_EQ((DWORD)BS_DEFPUSHBUTTON, cancelStyle & 0xF);
+}
+
+// The buttons speak the system's language, as the layer's own message boxes do.
+TEST_F(TevMessageBoxTest, ButtonsAreCaptionedInTheSystemsLanguage) {
+  const struct {
+    UINT style;
+    std::vector<std::pair<int, std::string>> buttons;
+  } cases[] = {
+      {MB_OK, {{IDOK, "确定"}}},
+      {MB_OKCANCEL, {{IDOK, "确定"}, {IDCANCEL, "取消"}}},
+      {MB_YESNO, {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}}},
+      {MB_YESNOCANCEL, {{IDYES, "是(&Y)"}, {IDNO, "否(&N)"}, {IDCANCEL, "取消"}}},
+      {MB_RETRYCANCEL, {{IDRETRY, "重试(&R)"}, {IDCANCEL, "取消"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    Run(c.style, nullptr, [&](HWND box) {
+      for (const auto& button : c.buttons) {
+        char text[64] = {};
+        ::GetWindowText(::GetDlgItem(box, button.first), text, sizeof text);
+        texts.push_back(text);
+      }
+      ::PostMessage(box, WM_COMMAND, c.buttons.back().first, 0);
+    });
+    ASSERT_EQ(texts.size(), c.buttons.size());
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(texts[i], c.buttons[i].second) << c.style;
+  }
 }
 
 TEST_F(TevMessageBoxTest, ButtonsAreCentredInARowBelowTheText) {

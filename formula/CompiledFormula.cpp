@@ -1,0 +1,481 @@
+// The compiler from a formula's trees to a program of series steps, the schedule that runs its
+// recursive averages side by side block after block, and the arena the steps write into.
+#include "formula/CompiledFormula.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "formula/BuiltinCalls.h"
+#include "formula/Builtins.h"
+#include "formula/BuiltinsAverages.h"
+#include "formula/BuiltinsConditions.h"
+#include "formula/BuiltinsSeries.h"
+#include "formula/Expression.h"
+#include "formula/Lexer.h"
+#include "formula/Operations.h"
+#include "formula/QvDataSource.h"
+#include "formula/SeriesKernels.h"
+#include "formula/Values.h"
+
+namespace {
+
+// Longest window a step takes: beyond it the program leaves the formula to the tree walk.
+constexpr int kMaxPeriod = 100000;
+// Recursive averages one block step may run side by side.
+constexpr int kMaxChains = 64;
+
+struct InputSeries {
+  BuiltinFunction body;
+  int type;
+};
+const InputSeries kInputs[] = {{FnOpen, SERIES_OPEN},   {FnHigh, SERIES_HIGH}, {FnLow, SERIES_LOW},
+                               {FnClose, SERIES_CLOSE}, {FnVol, SERIES_VOL},   {FnAmount, SERIES_AMOUNT}};
+
+const char* KindName(SeriesOp kind) {
+  static const char* const kNames[] = {"INPUT", "OP", "NOTOP", "ABSOP", "ABS", "NOT", "MAX", "MIN", "IF",
+                                       "MA", "SUM", "COUNT", "HHV", "LLV", "REF", "CROSS", "REC"};
+  return kNames[(int)kind];
+}
+
+// A whole number of bars, or INT_MIN when the value is none.
+int WholePeriod(double p) {
+  if (p == FORMULA_INVALID || p != (double)(long long)p || p > kMaxPeriod || p < -kMaxPeriod) return INT_MIN;
+  return (int)p;
+}
+
+}  // namespace
+
+// ---- arena
+
+void SeriesArena::Prepare(int registers, int padded, size_t dequeInts, size_t steps) {
+  m_padded = padded;
+  const size_t doubles = (size_t)registers * (size_t)padded;
+  if (m_values.size() < doubles) m_values.resize(doubles);
+  if (m_ints.size() < dequeInts) m_ints.resize(dequeInts);
+  if (m_states.size() < steps) m_states.resize(steps);
+}
+
+size_t SeriesArena::Capacity() const {
+  return m_values.capacity() * sizeof(double) + m_ints.capacity() * sizeof(int) +
+         m_states.capacity() * sizeof(StepState);
+}
+
+// ---- compiler
+
+CCompiledFormula::Operand CCompiledFormula::Fail(const std::string& why) {
+  if (!m_failed) m_reason = why;
+  m_failed = true;
+  return {};
+}
+
+CCompiledFormula::Operand CCompiledFormula::Emit(CompiledStep step) {
+  char key[160];
+  std::snprintf(key, sizeof key, "%d %d %d %d %d %a %a %a %d %a %a %a %d", (int)step.kind, step.op, step.in[0],
+                step.in[1], step.in[2], step.k[0], step.k[1], step.k[2], step.period, step.coef[0], step.coef[1],
+                step.coef[2], (int)step.writeSeed);
+  for (const auto& [seen, reg] : m_seen)
+    if (seen == key) return {reg};
+  // A recursive average runs a block behind the steps it reads, and so does a lane (a step done
+  // bar by bar in the averages' loop) behind a block loop it reads; anything else runs with them.
+  step.stage = 0;
+  for (int r : step.in) {
+    if (r < 0 || m_steps[r].kind == SeriesOp::Input) continue;
+    const CompiledStep& read = m_steps[r];
+    const bool behind =
+        step.IsChain() || (series::IsLane(step.kind) && !read.IsChain() && !series::IsLane(read.kind));
+    step.stage = std::max(step.stage, read.stage + (behind ? 1 : 0));
+  }
+  step.out = (int)m_steps.size();
+  m_steps.push_back(step);
+  m_seen.emplace_back(key, step.out);
+  return {step.out};
+}
+
+int CCompiledFormula::InputRegister(int seriesType) {
+  CompiledStep step;
+  step.kind = SeriesOp::Input;
+  step.op = (BYTE)seriesType;
+  return Emit(step).reg;
+}
+
+bool CCompiledFormula::Compile(CExpression* formula) {
+  *this = CCompiledFormula();
+  CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
+  CPtrList* order = variables ? variables->GetOrderList() : nullptr;
+  if (order == nullptr || order->IsEmpty()) return Fail("no lines"), false;
+  for (POSITION pos = order->GetHeadPosition(); pos && !m_failed;) {
+    auto* value = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)));
+    CExpression* own = value ? value->GetExpression() : nullptr;
+    if (own == nullptr || own->GetRoot() == nullptr) return Fail("a line without a tree"), false;
+    Operand line = CompileNode(own, own->GetRoot());
+    if (m_failed) break;
+    // A line that is one number has no values in the tree walk's full computation.
+    if (!line.IsSeries()) return Fail("a line of one number"), false;
+    m_variables.emplace_back(value, line.reg);
+    m_lines.push_back({variables->FindKeyOf(value), line.reg});
+  }
+  if (m_failed) return false;
+  int chains = 0;
+  for (const CompiledStep& step : m_steps) {
+    chains += step.IsChain();
+    m_maxStage = std::max(m_maxStage, step.stage);
+  }
+  int lanes = 0;
+  for (const CompiledStep& step : m_steps) lanes += series::IsLane(step.kind);
+  if (chains > kMaxChains || lanes > series::kMaxLanes) return Fail("too many steps for one loop"), false;
+  m_registers = (int)m_steps.size();
+  return true;
+}
+
+CCompiledFormula::Operand CCompiledFormula::CompileNode(CExpression* scope, ExpNode* node) {
+  if (m_failed) return {};
+  if (node == nullptr) return Fail("a missing node");
+  switch (node->op) {
+    case OP_CONST:
+      return {-1, node->payload.number};
+    case OP_COMMA: {
+      // A line and its drawing attributes: the values are the line's.
+      Operand line = CompileNode(scope, node->left);
+      if (!line.IsSeries()) return Fail("attributes of a number");
+      return line;
+    }
+    case OP_CALL: {
+      FunctionCallRecord* call = node->Call();
+      if (call == nullptr || call->function == nullptr) return Fail("an unknown function");
+      return CompileCall(scope, node, call->function->GetBody(), call->args);
+    }
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_LT: case OP_GT: case OP_EQ:
+    case OP_GE: case OP_LE: case OP_NE: case OP_OR: case OP_AND: case OP_NOT: case OP_ABS:
+      return CompileOperator(scope, node);
+    default:
+      break;
+  }
+  if (node->op == OP_NAME || node->op == OP_RESERVED || GetOperation(node->op) == nullptr)
+    return CompileName(scope, node);
+  return Fail("an operator the program lacks");
+}
+
+namespace {
+
+// The value a name node reads at evaluation, in the tree walk's order: at each formula from the
+// scope up, its own variables, its own parameters, the named values, the built-ins.
+CValue* LookupName(const CExpression* scope, const CString& name, WORD* type) {
+  const CString key = NormalizeName(name);
+  for (const CExpression* e = scope; e; e = e->GetParent()) {
+    const CFormulaNameMap* params = e->GetParameterMap();
+    if (e->GetParent() && params == e->GetParent()->GetParameterMap()) params = nullptr;  // inherited
+    const struct {
+      const CFormulaNameMap* map;
+      WORD type;
+    } stages[] = {{e->GetVariableMap(), NAME_VARIABLE},
+                  {params, NAME_PARAMETER},
+                  {GetGlobalValueMap(), NAME_GLOBAL_VALUE},
+                  {GetGlobalFunctionMap(), NAME_FUNCTION}};
+    for (const auto& stage : stages)
+      if (stage.map)
+        if (CValue* value = stage.map->LookupValue(key)) {
+          *type = stage.type;
+          return value;
+        }
+  }
+  *type = NAME_NOWHERE;
+  return nullptr;
+}
+
+}  // namespace
+
+CCompiledFormula::Operand CCompiledFormula::CompileName(CExpression* scope, ExpNode* node) {
+  const CString* name = node->Text();
+  if (name == nullptr || name->IsEmpty() || (node->flags & NODE_LITERAL)) return Fail("a text");
+  WORD type = NAME_NOWHERE;
+  CValue* value = LookupName(scope, *name, &type);
+  if (value == nullptr || type == NAME_NOWHERE) return Fail("an unknown name");
+  if (type == NAME_VARIABLE) {
+    for (const auto& [variable, reg] : m_variables)
+      if (variable == value) return {reg};
+    return Fail("a variable used before its line");
+  }
+  if (value->IsKindOf(RUNTIME_CLASS(CExpValue))) return Fail("a bound parameter");
+  if (auto* function = DYNAMIC_DOWNCAST(CFunExpresion, value))
+    return CompileCall(scope, node, function->GetBody(), nullptr);
+  return {-1, value->GetValue(0)};
+}
+
+CCompiledFormula::Operand CCompiledFormula::CompileOperator(CExpression* scope, ExpNode* node) {
+  const bool unary = node->op == OP_NOT || node->op == OP_ABS;
+  Operand a = CompileNode(scope, node->op == OP_NOT ? node->right : node->left);
+  Operand b = unary ? Operand{} : CompileNode(scope, node->right);
+  if (m_failed) return {};
+  if (!a.IsSeries() && !b.IsSeries()) {
+    // Numbers only: the tree walk folds them the way it always does.
+    CalcSeries slot(0u);
+    const double v = scope->Evaluate(node, &slot);
+    if (slot.data) return Fail("a series from numbers");
+    return {-1, v};
+  }
+  CompiledStep step;
+  step.kind = node->op == OP_NOT ? SeriesOp::Not : node->op == OP_ABS ? SeriesOp::AbsOp : SeriesOp::Binary;
+  step.op = node->op;
+  step.in[0] = a.reg;
+  step.in[1] = b.reg;
+  step.k[0] = a.value;
+  step.k[1] = b.value;
+  return Emit(step);
+}
+
+CCompiledFormula::Operand CCompiledFormula::CompileCall(CExpression* scope, ExpNode* node, BuiltinFunction body,
+                                                        PtrArrayHolder* args) {
+  for (const InputSeries& input : kInputs)
+    if (input.body == body) return {InputRegister(input.type)};
+  const int count = args ? args->GetCount() : 0;
+  Operand arg[3];
+  if (count < 1 || count > 3) return Fail("a call the program lacks");
+  for (int i = 0; i < count; ++i) arg[i] = CompileNode(scope, builtin::Node(args, i));
+  if (m_failed) return {};
+  CompiledStep step;
+  // Two operands in the roles the window functions give them: a lone series is the data.
+  auto windowed = [&](SeriesOp kind) -> Operand {
+    if (count != 2 || (arg[0].IsSeries() && arg[1].IsSeries()) || (!arg[0].IsSeries() && !arg[1].IsSeries()))
+      return Fail("a window the program lacks");
+    const Operand& data = arg[0].IsSeries() ? arg[0] : arg[1];
+    const int p = WholePeriod(arg[0].IsSeries() ? arg[1].value : arg[0].value);
+    if (p == INT_MIN) return Fail("a period that is no whole number");
+    step.kind = kind;
+    step.in[0] = data.reg;
+    step.period = p;
+    return Emit(step);
+  };
+  if (body == FnMa) {
+    if (count == 2 && arg[0].IsSeries() != arg[1].IsSeries()) {
+      const Operand& data = arg[0].IsSeries() ? arg[0] : arg[1];
+      const double p = arg[0].IsSeries() ? arg[1].value : arg[0].value;
+      if (WholePeriod(p) != INT_MIN && p <= 1) return data;  // the data itself, bar for bar
+    }
+    return windowed(SeriesOp::Ma);
+  }
+  if (body == FnSum) return windowed(SeriesOp::Sum);
+  if (body == FnCount) return windowed(SeriesOp::Count);
+  if (body == FnHhv) return windowed(SeriesOp::Hhv);
+  if (body == FnLlv) return windowed(SeriesOp::Llv);
+  if (body == FnRef) {
+    if (count != 2 || !arg[0].IsSeries() || arg[1].IsSeries()) return Fail("a REF the program lacks");
+    const int s = WholePeriod(arg[1].value);
+    if (s == INT_MIN || s < 0) return Fail("a REF into later bars");
+    if (s == 0) return arg[0];
+    step.kind = SeriesOp::Ref;
+    step.in[0] = arg[0].reg;
+    step.period = s;
+    return Emit(step);
+  }
+  if (body == FnEma || body == FnSma) {
+    const bool ema = body == FnEma;
+    if (count != (ema ? 2 : 3) || !arg[0].IsSeries() || arg[1].IsSeries() || (!ema && arg[2].IsSeries()))
+      return Fail("an average the program lacks");
+    const int n = builtin::Trunc(arg[1].value), m = ema ? 0 : builtin::Trunc(arg[2].value);
+    if (n <= 0 || (!ema && (n < m || m <= 0))) return Fail("an average without a period");
+    step.kind = SeriesOp::Recurrence;
+    step.in[0] = arg[0].reg;
+    if (ema) {
+      step.coef[0] = n - 1.0, step.coef[1] = 2, step.coef[2] = n + 1.0;
+    } else {
+      step.coef[0] = n - m, step.coef[1] = m, step.coef[2] = n;
+    }
+    return Emit(step);
+  }
+  if (body == FnDma) {
+    if (count != 2 || arg[0].IsSeries() == arg[1].IsSeries()) return Fail("a DMA the program lacks");
+    const Operand& data = arg[0].IsSeries() ? arg[0] : arg[1];
+    const double w = arg[0].IsSeries() ? arg[1].value : arg[0].value;
+    if (w == FORMULA_SERIES) return Fail("a DMA weight of a series");
+    step.kind = SeriesOp::Recurrence;
+    step.in[0] = data.reg;
+    step.coef[0] = 1 - w, step.coef[1] = w, step.coef[2] = 1.0;
+    step.writeSeed = true;
+    return Emit(step);
+  }
+  auto pair = [&](SeriesOp kind) -> Operand {
+    if (count != 2 || (!arg[0].IsSeries() && !arg[1].IsSeries())) return Fail("a pair of numbers");
+    step.kind = kind;
+    for (int i = 0; i < 2; ++i) {
+      step.in[i] = arg[i].reg;
+      step.k[i] = arg[i].value;
+    }
+    return Emit(step);
+  };
+  if (body == FnCross) return pair(SeriesOp::Cross);
+  if (body == FnMax) return pair(SeriesOp::Max);
+  if (body == FnMin) return pair(SeriesOp::Min);
+  if (body == FnAbs || body == FnNot) {
+    if (count != 1 || !arg[0].IsSeries()) return Fail("ABS or NOT of a number");
+    step.kind = body == FnAbs ? SeriesOp::AbsFn : SeriesOp::NotFn;
+    step.in[0] = arg[0].reg;
+    return Emit(step);
+  }
+  if (body == FnIf) {
+    if (count != 3 || !arg[0].IsSeries()) return Fail("IF of a constant condition");
+    step.kind = SeriesOp::If;
+    for (int i = 0; i < 3; ++i) {
+      step.in[i] = arg[i].reg;
+      step.k[i] = arg[i].value;
+    }
+    return Emit(step);
+  }
+  (void)node;
+  return Fail("a function the program lacks");
+}
+
+bool CCompiledFormula::HasRunningSums() const {
+  for (const CompiledStep& step : m_steps)
+    if ((step.kind == SeriesOp::Ma || step.kind == SeriesOp::Sum) && step.period > series::kFreshWindow) return true;
+  return false;
+}
+
+std::string CCompiledFormula::Listing() const {
+  std::string text;
+  char line[200];
+  for (const CompiledStep& step : m_steps) {
+    std::snprintf(line, sizeof line, "r%d = %s", step.out, KindName(step.kind));
+    text += line;
+    if (step.kind == SeriesOp::Input || step.kind == SeriesOp::Binary) {
+      std::snprintf(line, sizeof line, " %d", step.op);
+      text += line;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (step.in[i] >= 0) std::snprintf(line, sizeof line, " r%d", step.in[i]);
+      else if (step.k[i] != FORMULA_INVALID) std::snprintf(line, sizeof line, " %g", step.k[i]);
+      else continue;
+      text += line;
+    }
+    if (step.kind >= SeriesOp::Ma && step.kind <= SeriesOp::Ref) {
+      std::snprintf(line, sizeof line, " period %d", step.period);
+      text += line;
+    }
+    if (step.IsChain()) {
+      std::snprintf(line, sizeof line, " (%g*y + %g*x) / %g%s", step.coef[0], step.coef[1], step.coef[2],
+                    step.writeSeed ? " seed written" : "");
+      text += line;
+    }
+    std::snprintf(line, sizeof line, " stage %d\n", step.stage);
+    text += line;
+  }
+  for (const OutputLine& l : m_lines) text += std::string((LPCSTR)l.name) + " = r" + std::to_string(l.reg) + "\n";
+  return text;
+}
+
+// ---- evaluation
+
+void CCompiledFormula::Prepare(SeriesArena& arena, int bars) const {
+  const int block = m_blockBars > 0 ? m_blockBars : std::max(bars, 1);
+  const int padded = std::max(1, (bars + block - 1) / block) * block;
+  size_t ints = 0;
+  for (const CompiledStep& step : m_steps) ints += series::DequeInts(step, padded);
+  arena.Prepare(m_registers, padded, ints, m_steps.size());
+  arena.SetBars(bars);
+}
+
+void CCompiledFormula::Run(SeriesArena& arena, const StockBars& bars) const {
+  const int n = std::max(bars.count, 0);
+  Prepare(arena, n);
+  const unsigned volumeDivisor = (unsigned)(long long)bars.volumeUnit;
+  for (const CompiledStep& step : m_steps) {
+    if (step.kind != SeriesOp::Input) continue;
+    double* o = arena.Register(step.out);
+    const KLineRecord* r = bars.records;
+    auto load = [&](auto value) {
+      for (int i = 0; i < n; ++i) o[i] = value(r[i]);
+    };
+    const double price = bars.priceUnit, amount = bars.amountUnit;
+    auto field = [](int v, double divisor) { return v == 0x7FFFFFFF ? FORMULA_INVALID : v / divisor; };
+    switch (step.op) {
+      case SERIES_OPEN: load([&](const KLineRecord& b) { return field(b.nOpen, price); }); break;
+      case SERIES_HIGH: load([&](const KLineRecord& b) { return field(b.nHigh, price); }); break;
+      case SERIES_LOW: load([&](const KLineRecord& b) { return field(b.nLow, price); }); break;
+      case SERIES_CLOSE: load([&](const KLineRecord& b) { return field(b.nClose, price); }); break;
+      case SERIES_VOL:
+        // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
+        // nothing, and dividing costs more than the rest of the bar).
+        if (volumeDivisor > 1)
+          load([&](const KLineRecord& b) {
+            return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volumeDivisor);
+          });
+        else
+          load([&](const KLineRecord& b) { return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)b.nVolume; });
+        break;
+      default: load([&](const KLineRecord& b) { return field(b.nAmount, amount); }); break;
+    }
+    std::fill(o + n, o + arena.Padded(), FORMULA_INVALID);
+  }
+  bool redo = false;
+  Execute(arena, m_blockBars, &redo);
+  if (redo) Execute(arena, 0, &redo);
+}
+
+void CCompiledFormula::Run(SeriesArena& arena, CQvDataSource* source) const {
+  const int n = source ? std::max(source->GetCount(), 0) : 0;
+  Prepare(arena, n);
+  for (const CompiledStep& step : m_steps) {
+    if (step.kind != SeriesOp::Input) continue;
+    double* o = arena.Register(step.out);
+    const FormulaValue* values = source ? source->GetSeries(step.op) : nullptr;
+    for (int i = 0; i < n; ++i) o[i] = values ? values[i].value : FORMULA_INVALID;
+    std::fill(o + n, o + arena.Padded(), FORMULA_INVALID);
+  }
+  bool redo = false;
+  Execute(arena, m_blockBars, &redo);
+  if (redo) Execute(arena, 0, &redo);
+}
+
+void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) const {
+  const int padded = arena.Padded();
+  const int block = blockBars > 0 && blockBars < padded ? blockBars : padded;
+  const bool whole = block == padded;
+  const int blocks = padded / block;
+  size_t dequeAt = 0;
+  for (size_t i = 0; i < m_steps.size(); ++i) {
+    arena.State(i) = StepState();
+    arena.State(i).dequeAt = dequeAt;
+    dequeAt += series::DequeInts(m_steps[i], padded);
+  }
+  if (whole) {
+    // One step after the other over all bars, each finished before its readers start.
+    const int zero = 0;
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+      const CompiledStep* step = &m_steps[i];
+      StepState* state = &arena.State(i);
+      if (step->IsChain()) series::RunChains(&step, &state, &zero, 1, padded, arena);
+      else series::RunStep(*step, *state, arena, 0, padded, true, redo);
+    }
+    return;
+  }
+  const CompiledStep* chains[kMaxChains];
+  StepState* chainStates[kMaxChains];
+  int chainLo[kMaxChains];
+  const CompiledStep* lanes[series::kMaxLanes];
+  StepState* laneStates[series::kMaxLanes];
+  int laneLo[series::kMaxLanes];
+  for (int s = 0; s < blocks + m_maxStage; ++s) {
+    int count = 0, laneCount = 0;
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+      const CompiledStep& step = m_steps[i];
+      const int b = s - step.stage;
+      if (b < 0 || b >= blocks) continue;
+      if (step.IsChain()) {
+        chains[count] = &step;
+        chainStates[count] = &arena.State(i);
+        chainLo[count++] = b * block;
+      } else if (series::IsLane(step.kind)) {
+        lanes[laneCount] = &step;
+        laneStates[laneCount] = &arena.State(i);
+        laneLo[laneCount++] = b * block;
+      }
+    }
+    series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, block, arena, redo);
+    for (size_t i = 0; i < m_steps.size(); ++i) {
+      const CompiledStep& step = m_steps[i];
+      const int b = s - step.stage;
+      if (step.IsChain() || series::IsLane(step.kind) || b < 0 || b >= blocks) continue;
+      series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
+    }
+  }
+}

@@ -1,0 +1,153 @@
+#pragma once
+// A formula compiled for whole-market jobs: its lines as a flat program of series operations over
+// plain arrays of doubles, run stock after stock in an arena that is reused, so that the steady
+// state allocates nothing. The bars are cut into blocks and the recursive averages of the program
+// run side by side over them (those of later stages on earlier blocks), as a hand-written loop
+// would interleave them. It gives what the tree walk gives; a formula that uses anything the
+// program does not know says so at Compile and stays with the tree walk.
+#include <string>
+#include <vector>
+
+#include "formula/Values.h"
+
+class CExpression;
+class CQvDataSource;
+struct ExpNode;
+struct KLineRecord;
+
+// What a step of the program computes.
+enum class SeriesOp : BYTE {
+  Input,       // a data series (OPEN .. AMOUNT), loaded per stock
+  Binary,      // an operator of two operands (+ - * / comparisons AND OR)
+  Not,         // the NOT operator
+  AbsOp,       // the absolute-value operator
+  AbsFn,       // ABS(X)
+  NotFn,       // NOT(X)
+  Max,         // MAX(A, B)
+  Min,         // MIN(A, B)
+  If,          // IF(COND, A, B) with a series condition
+  Ma,          // MA(X, P), P a whole number
+  Sum,         // SUM(X, P)
+  Count,       // COUNT(X, P)
+  Hhv,         // HHV(X, P)
+  Llv,         // LLV(X, P)
+  Ref,         // REF(X, P), P >= 0
+  Cross,       // CROSS(A, B)
+  Recurrence,  // EMA, SMA, DMA: y = (P·y + Q·x) / D from the first valid x
+};
+
+struct CompiledStep {
+  SeriesOp kind = SeriesOp::Input;
+  BYTE op = 0;              // operator byte of Binary; series type of Input
+  int out = -1;             // register written
+  int in[3] = {-1, -1, -1};  // registers read; -1: the constant k of the same place
+  double k[3] = {FORMULA_INVALID, FORMULA_INVALID, FORMULA_INVALID};
+  int period = 0;
+  double coef[3] = {0.0, 0.0, 1.0};  // Recurrence: P, Q, D
+  bool writeSeed = false;          // Recurrence: the first valid bar gets a value (DMA)
+  int stage = 0;  // blocks this step runs behind the first stage
+  bool IsChain() const { return kind == SeriesOp::Recurrence; }
+};
+
+// Per-step state carried from block to block.
+struct StepState {
+  int first = -1;   // first valid bar of the (first) input once seen
+  int first2 = -1;  // of the second input (CROSS)
+  int started = -1;  // first bar with a result (operators)
+  double y = 0.0;   // running value
+  long long count = 0;
+  int head = 0, tail = 0;  // deque of bar indices; a window sum counts its nonzero elements in head
+  int resync = 0;   // next bar whose window sum is taken afresh
+  size_t dequeAt = 0;  // where the step's deque lies among the arena's ints
+};
+
+// The arrays of one evaluation; kept from stock to stock. One per worker.
+class SeriesArena {
+ public:
+  // Room for the registers of `bars` bars; grows, never shrinks.
+  void Prepare(int registers, int padded, size_t dequeInts, size_t steps);
+  double* Register(int r) { return m_values.data() + (size_t)r * m_padded; }
+  const double* Register(int r) const { return m_values.data() + (size_t)r * m_padded; }
+  int* Deque(size_t offset) { return m_ints.data() + offset; }
+  StepState& State(size_t step) { return m_states[step]; }
+  int Padded() const { return m_padded; }
+  int Bars() const { return m_bars; }
+  void SetBars(int bars) { m_bars = bars; }
+  // Bytes held; what a steady state reuses.
+  size_t Capacity() const;
+
+ private:
+  std::vector<double> m_values;
+  std::vector<int> m_ints;
+  std::vector<StepState> m_states;
+  int m_padded = 0;
+  int m_bars = 0;
+};
+
+// Bars of one stock for a job: the records as they lie in memory, converted into the arena once.
+struct StockBars {
+  const KLineRecord* records = nullptr;
+  int count = 0;
+  double priceUnit = 1000.0;
+  double volumeUnit = 1.0;
+  double amountUnit = 1.0;
+};
+
+class CCompiledFormula {
+ public:
+  // Compiles every variable and output line of the formula; false (with Reason) when one needs
+  // the tree walk.
+  bool Compile(CExpression* formula);
+  const std::string& Reason() const { return m_reason; }
+  // The program, one step a line, for tests and for people.
+  std::string Listing() const;
+
+  int GetLineCount() const { return (int)m_lines.size(); }
+  // True when a window sum of the program runs (MA, SUM of more than 12 bars): its lines then keep
+  // within 10^-12 of the tree walk's instead of matching it to the bit.
+  bool HasRunningSums() const;
+  const CString& GetLineName(int line) const { return m_lines[line].name; }
+
+  // Evaluation over one stock: from its records, or from a data source already loaded.
+  void Run(SeriesArena& arena, const StockBars& bars) const;
+  void Run(SeriesArena& arena, CQvDataSource* source) const;
+  // A line's values of the last Run (Bars() of them), invalid where the tree walk has no value.
+  const double* Line(const SeriesArena& arena, int line) const { return arena.Register(m_lines[line].reg); }
+
+  // Bars per block of the side-by-side run; 0 runs every step over all bars at once.
+  void SetBlockBars(int bars) { m_blockBars = bars; }
+
+ private:
+  struct OutputLine {
+    CString name;
+    int reg;
+  };
+  // A compiled operand: a register, or a constant.
+  struct Operand {
+    int reg = -1;
+    double value = FORMULA_INVALID;
+    bool IsSeries() const { return reg >= 0; }
+  };
+
+  Operand CompileNode(CExpression* scope, ExpNode* node);
+  Operand CompileName(CExpression* scope, ExpNode* node);
+  Operand CompileCall(CExpression* scope, ExpNode* node, BuiltinFunction body, PtrArrayHolder* args);
+  Operand CompileOperator(CExpression* scope, ExpNode* node);
+  Operand Emit(CompiledStep step);
+  Operand Fail(const std::string& why);
+  int InputRegister(int seriesType);
+  void Schedule();
+  void Prepare(SeriesArena& arena, int bars) const;
+  void Execute(SeriesArena& arena, int blockBars, bool* redo) const;
+
+  std::vector<CompiledStep> m_steps;
+  std::vector<OutputLine> m_lines;
+  std::vector<std::pair<std::string, int>> m_seen;  // step keys for common subexpressions
+  std::vector<std::pair<const void*, int>> m_variables;  // variable value object -> register
+  std::vector<int> m_inputs;  // register of each series type used, -1 for none
+  int m_registers = 0;
+  int m_maxStage = 0;
+  int m_blockBars = 256;
+  bool m_failed = false;
+  std::string m_reason;
+};

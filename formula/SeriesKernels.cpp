@@ -1,0 +1,610 @@
+#include "formula/SeriesKernels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "formula/ExpNode.h"
+
+namespace series {
+namespace {
+
+bool Valid(double v) { return v != FORMULA_INVALID; }
+double Usable(double v) { return Valid(v) ? v : 0.0; }
+
+// Operators: before the first bar with a result the invalid value, after it the result or 0.0
+// (a bar without one), as the tree walk writes its series.
+template <class Element>
+void WriteOperator(double* o, int lo, int hi, StepState& state, Element element) {
+  int i = lo;
+  double r = 0.0;
+  if (state.started < 0) {
+    for (; i < hi; ++i) {
+      if (element(i, &r)) {
+        state.started = i;
+        o[i++] = r;
+        break;
+      }
+      o[i] = FORMULA_INVALID;
+    }
+  }
+  for (; i < hi; ++i) {
+    r = 0.0;
+    const uint64_t keep = 0 - (uint64_t)element(i, &r);
+    o[i] = std::bit_cast<double>(std::bit_cast<uint64_t>(r) & keep);
+  }
+}
+
+template <class Op>
+void Binary(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, Op op) {
+  const double* a = step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr;
+  const double* b = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+  const double ka = step.k[0], kb = step.k[1];
+  double* o = arena.Register(step.out);
+  auto pair = [op](double x, double y, double* z) {
+    double r = 0.0;
+    const bool ok = op(x, y, &r);
+    *z = r;
+    return (int)ok & (int)Valid(x) & (int)Valid(y);
+  };
+  if (a && b)
+    WriteOperator(o, lo, hi, state, [=](int i, double* z) { return pair(a[i], b[i], z); });
+  else if (a)
+    WriteOperator(o, lo, hi, state, [=](int i, double* z) { return pair(a[i], kb, z); });
+  else
+    WriteOperator(o, lo, hi, state, [=](int i, double* z) { return pair(ka, b[i], z); });
+}
+
+void RunBinary(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi) {
+  switch (step.op) {
+    case OP_ADD: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x + y; return true; });
+    case OP_SUB: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x - y; return true; });
+    case OP_MUL: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x * y; return true; });
+    case OP_DIV:
+      return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { return y != 0.0 && (*z = x / y, true); });
+    case OP_LT: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x < y ? 1.0 : 0.0; return true; });
+    case OP_GT: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x > y ? 1.0 : 0.0; return true; });
+    case OP_EQ: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x == y ? 1.0 : 0.0; return true; });
+    case OP_GE: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x >= y ? 1.0 : 0.0; return true; });
+    case OP_LE: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x <= y ? 1.0 : 0.0; return true; });
+    case OP_NE: return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = x != y ? 1.0 : 0.0; return true; });
+    case OP_OR:
+      return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; });
+    case OP_AND:
+      return Binary(step, state, arena, lo, hi, [](double x, double y, double* z) { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; });
+    default: return;
+  }
+}
+
+template <class Op>
+void Unary(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, Op op) {
+  const double* a = arena.Register(step.in[0]);
+  WriteOperator(arena.Register(step.out), lo, hi, state, [=](int i, double* z) {
+    *z = op(a[i]);
+    return Valid(a[i]);
+  });
+}
+
+// Finds the first valid bar of x in [lo, hi) unless known; false while none was seen.
+bool SeeFirst(const double* x, int lo, int hi, int* first) {
+  for (int i = lo; *first < 0 && i < hi; ++i)
+    if (Valid(x[i])) *first = i;
+  return *first >= 0;
+}
+
+void Fill(double* o, int lo, int hi, double v) {
+  for (int i = lo; i < hi; ++i) o[i] = v;
+}
+
+// MA and SUM of a whole period p >= 2. Windows of up to kFreshWindow bars are summed afresh at
+// every bar, to the bit as the tree walk sums them: short averages cross each other on flat
+// minute bars, and a last bit would move such a cross. Longer windows' sums run: each bar adds the new element and takes
+// the one that left the window; every max(64, p) bars it is taken afresh in the order the tree
+// walk adds, and a window without a nonzero element sums to 0.0 exactly, as the tree walk's does.
+// Between two fresh sums at most R = max(64, p) steps of two roundings each separate it from the
+// exact sum, and the tree walk's own sum is p roundings from it, so the two differ by no more
+// than (2R + p)·2^-53 of the largest window's sum of magnitudes over those bars: below 10^-13 of
+// it for any p up to 400, 10^-12 up to 2,700. Sums of whole numbers (volumes) are exact anyway.
+void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi, bool average) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  const int p = step.period;
+  const double divisor = p;
+  if (!SeeFirst(x, lo, hi, &st.first)) return Fill(o, lo, hi, FORMULA_INVALID);
+  const int begin = st.first + p - 1;
+  int i = lo;
+  for (; i < hi && i < begin; ++i) o[i] = FORMULA_INVALID;
+  const int every = p <= kFreshWindow ? 1 : std::max(64, p);
+  double s = st.y;
+  long long n = st.count;  // valid elements of the window
+  int nonzero = st.head;   // valid elements other than 0.0
+  for (; i < hi; ++i) {
+    if (i >= st.resync) {
+      s = 0.0;
+      n = nonzero = 0;
+      for (int k = i - p + 1; k <= i; ++k)
+        if (Valid(x[k])) {
+          s += x[k];
+          ++n;
+          nonzero += x[k] != 0.0;
+        }
+      st.resync = i + every;
+    } else {
+      const double in = Usable(x[i]), out = Usable(x[i - p]);
+      s += in - out;
+      n += (long long)Valid(x[i]) - (long long)Valid(x[i - p]);
+      nonzero += (int)(in != 0.0) - (int)(out != 0.0);
+      s = nonzero ? s : 0.0;
+    }
+    o[i] = n > 0 ? (average ? s / divisor : s) : FORMULA_INVALID;
+  }
+  st.y = s;
+  st.count = n;
+  st.head = nonzero;
+}
+
+// SUM(X, p <= 1): the running total from bar 0, which is the tree walk's own order of adding.
+void RunningTotal(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  SeeFirst(x, lo, hi, &st.first);
+  double s = st.y;
+  for (int i = lo; i < hi; ++i) {
+    if (Valid(x[i])) s += x[i];
+    o[i] = st.first >= 0 && i >= st.first ? s : FORMULA_INVALID;
+  }
+  st.y = s;
+}
+
+void WindowCount(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  const int p = step.period;
+  auto counts = [&](int k) { return (long long)(Valid(x[k]) && x[k] != 0.0); };
+  SeeFirst(x, lo, hi, &st.first);
+  const int begin = st.first < 0 ? hi : p > 1 ? st.first + p - 1 : st.first;
+  for (int i = lo; i < hi; ++i) {
+    st.count += counts(i);
+    if (p > 1 && i - p >= 0) st.count -= counts(i - p);
+    o[i] = i >= begin && st.count > 0 ? (double)st.count : FORMULA_INVALID;
+  }
+}
+
+// HHV and LLV over a deque of the bars that can still be the window's extreme.
+template <bool kHighest>
+void Extreme(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  int* dq = arena.Deque(st.dequeAt);
+  const int p = step.period;
+  const int cap = (int)DequeInts(step, arena.Padded());
+  SeeFirst(x, lo, hi, &st.first);
+  int head = st.head, size = st.tail;
+  auto at = [&](int k) { return dq[(head + k) % cap]; };
+  for (int i = lo; i < hi; ++i) {
+    const double v = x[i];
+    // The tree walk's running extreme starts at a mark no element beyond it can replace.
+    if (kHighest ? v > FORMULA_LOWMARK : v < FORMULA_INVALID) {
+      while (size > 0 && (kHighest ? x[at(size - 1)] <= v : x[at(size - 1)] >= v)) --size;
+      dq[(head + size) % cap] = i;
+      ++size;
+    }
+    const int j = p <= 0 || p > i ? 0 : i - p + 1;
+    while (size > 0 && at(0) < j) {
+      head = (head + 1) % cap;
+      --size;
+    }
+    o[i] = st.first >= 0 && i >= st.first && size > 0 ? x[at(0)] : FORMULA_INVALID;
+  }
+  st.head = head;
+  st.tail = size;
+}
+
+void Reference(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  const int s = step.period;
+  for (int i = lo; i < hi; ++i) o[i] = i - s >= 0 ? x[i - s] : FORMULA_INVALID;
+}
+
+void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* a = step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr;
+  const double* b = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+  double* o = arena.Register(step.out);
+  if (a && b) {
+    SeeFirst(a, lo, hi, &st.first);
+    SeeFirst(b, lo, hi, &st.first2);
+    const int from = st.first < 0 || st.first2 < 0 ? hi : std::max(st.first, st.first2) + 1;
+    for (int t = lo; t < hi; ++t) {
+      if (t < from) {
+        o[t] = FORMULA_INVALID;
+        continue;
+      }
+      const double a0 = a[t - 1], a1 = a[t], b0 = b[t - 1], b1 = b[t];
+      o[t] = Valid(a0) && Valid(a1) && Valid(b0) && Valid(b1) ? (a0 < b0 && a1 > b1 ? 1.0 : 0.0) : FORMULA_INVALID;
+    }
+    return;
+  }
+  // Against a constant: a series A crosses it upward, a series B downward.
+  const bool upward = a != nullptr;
+  const double* line = upward ? a : b;
+  const double k = upward ? step.k[1] : step.k[0];
+  SeeFirst(line, lo, hi, &st.first);
+  const int from = st.first < 0 ? hi : st.first + 1;
+  for (int t = lo; t < hi; ++t) {
+    const double v0 = t >= from ? line[t - 1] : FORMULA_INVALID, v1 = line[t];
+    o[t] = t >= from && Valid(v0) && Valid(v1) ? ((upward ? v0 < k && v1 > k : v0 > k && v1 < k) ? 1.0 : 0.0)
+                                               : FORMULA_INVALID;
+  }
+}
+
+// MAX and MIN: a series operand must be valid; a constant takes part as it is.
+template <class Pick>
+void Pair(const CompiledStep& step, SeriesArena& arena, int lo, int hi, Pick pick) {
+  const double* a = step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr;
+  const double* b = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+  double* o = arena.Register(step.out);
+  for (int i = lo; i < hi; ++i) {
+    const double x = a ? a[i] : step.k[0], y = b ? b[i] : step.k[1];
+    o[i] = (!a || Valid(x)) && (!b || Valid(y)) ? pick(x, y) : FORMULA_INVALID;
+  }
+}
+
+void Choose(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
+  const double* c = arena.Register(step.in[0]);
+  const double* a = step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr;
+  const double* b = step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr;
+  double* o = arena.Register(step.out);
+  for (int i = lo; i < hi; ++i) {
+    const bool no = !Valid(c[i]) || c[i] == 0.0;
+    o[i] = no ? (b ? b[i] : step.k[2]) : (a ? a[i] : step.k[1]);
+  }
+}
+
+// A step computed bar by bar inside the loop of the recursive averages (see RunBlock): the same
+// numbers as its block loop above.
+struct Lane;
+using LaneFn = void (*)(Lane& lane, int from, int to);
+struct Lane {
+  LaneFn fn;
+  const CompiledStep* step;
+  StepState* st;
+  int lo;
+  const double* a;
+  const double* b;
+  const double* c;
+  double* o;
+  // Operators: 0 where the operand is a constant (read at its own place), else -1.
+  long ma, mb;
+  int started;  // the step's, copied in and back
+};
+
+// Operators, resolved for the operation at setup: after the first result no branch per bar.
+// kShape: 3 two series, 1 a series and a constant, 2 a constant and a series.
+template <class Op, int kShape>
+void OperatorLane(Lane& l, int from, int to) {
+  const double* a = l.a;
+  const double* b = l.b;
+  double* o = l.o;
+  auto x = [a](int i) { return kShape & 1 ? a[i] : *a; };
+  auto y = [b](int i) { return kShape & 2 ? b[i] : *b; };
+  int i = from;
+  for (; l.started < 0 && i < to; ++i) {
+    double r = 0.0;
+    if (Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i))) {
+      l.started = i;
+      o[i] = r;
+    } else {
+      o[i] = FORMULA_INVALID;
+    }
+  }
+  for (; i < to; ++i) {
+    double r = 0.0;
+    const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
+    o[i] = ok ? r : 0.0;
+  }
+}
+
+template <class Op>
+LaneFn OperatorShape(const Lane& l) {
+  return l.ma && l.mb ? OperatorLane<Op, 3> : l.ma ? OperatorLane<Op, 1> : OperatorLane<Op, 2>;
+}
+
+struct AddOp { bool operator()(double x, double y, double* z) const { *z = x + y; return true; } };
+struct SubOp { bool operator()(double x, double y, double* z) const { *z = x - y; return true; } };
+struct MulOp { bool operator()(double x, double y, double* z) const { *z = x * y; return true; } };
+struct DivOp { bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; } };
+struct LtOp { bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; } };
+struct GtOp { bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; } };
+struct EqOp { bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; } };
+struct GeOp { bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; } };
+struct LeOp { bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; } };
+struct NeOp { bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; } };
+struct OrOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; } };
+struct AndOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; } };
+
+LaneFn OperatorLaneFor(BYTE op, const Lane& l) {
+  switch (op) {
+    case OP_ADD: return OperatorShape<AddOp>(l);
+    case OP_SUB: return OperatorShape<SubOp>(l);
+    case OP_MUL: return OperatorShape<MulOp>(l);
+    case OP_DIV: return OperatorShape<DivOp>(l);
+    case OP_LT: return OperatorShape<LtOp>(l);
+    case OP_GT: return OperatorShape<GtOp>(l);
+    case OP_EQ: return OperatorShape<EqOp>(l);
+    case OP_GE: return OperatorShape<GeOp>(l);
+    case OP_LE: return OperatorShape<LeOp>(l);
+    case OP_NE: return OperatorShape<NeOp>(l);
+    case OP_OR: return OperatorShape<OrOp>(l);
+    default: return OperatorShape<AndOp>(l);
+  }
+}
+
+template <class Op>
+inline void OperatorAt(Lane& l, int i, Op op) {
+  const double x = l.a ? l.a[i] : l.step->k[0], y = l.b ? l.b[i] : l.step->k[1];
+  double r = 0.0;
+  const bool ok = op(x, y, &r) && Valid(x) && Valid(y);
+  if (ok && l.started < 0) l.started = i;
+  l.o[i] = ok ? r : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+}
+
+void LaneAt(Lane& l, int i);
+
+void LaneRange(Lane& l, int from, int to) {
+  for (int i = from; i < to; ++i) LaneAt(l, i);
+}
+
+void LaneAt(Lane& l, int i) {
+  const CompiledStep& step = *l.step;
+  switch (step.kind) {
+    case SeriesOp::Binary:
+      switch (step.op) {
+        case OP_ADD: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x + y; return true; });
+        case OP_SUB: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x - y; return true; });
+        case OP_MUL: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x * y; return true; });
+        case OP_DIV:
+          return OperatorAt(l, i, [](double x, double y, double* z) { return y != 0.0 && (*z = x / y, true); });
+        case OP_LT: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x < y ? 1.0 : 0.0; return true; });
+        case OP_GT: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x > y ? 1.0 : 0.0; return true; });
+        case OP_EQ: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x == y ? 1.0 : 0.0; return true; });
+        case OP_GE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x >= y ? 1.0 : 0.0; return true; });
+        case OP_LE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x <= y ? 1.0 : 0.0; return true; });
+        case OP_NE: return OperatorAt(l, i, [](double x, double y, double* z) { *z = x != y ? 1.0 : 0.0; return true; });
+        case OP_OR:
+          return OperatorAt(l, i, [](double x, double y, double* z) { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; });
+        case OP_AND:
+          return OperatorAt(l, i, [](double x, double y, double* z) { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; });
+        default: return;
+      }
+    case SeriesOp::Not: {
+      const double u = l.a[i];
+      const bool ok = Valid(u);
+      if (ok && l.started < 0) l.started = i;
+      l.o[i] = ok ? (u == 0.0 ? 1.0 : 0.0) : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::AbsOp: {
+      const double u = l.a[i];
+      const bool ok = Valid(u);
+      if (ok && l.started < 0) l.started = i;
+      l.o[i] = ok ? std::fabs(u) : l.started >= 0 ? 0.0 : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::AbsFn: l.o[i] = Valid(l.a[i]) ? std::fabs(l.a[i]) : FORMULA_INVALID; return;
+    case SeriesOp::NotFn: l.o[i] = Valid(l.a[i]) ? (l.a[i] == 0.0 ? 1.0 : 0.0) : FORMULA_INVALID; return;
+    case SeriesOp::Max:
+    case SeriesOp::Min: {
+      const double x = l.a ? l.a[i] : step.k[0], y = l.b ? l.b[i] : step.k[1];
+      const double pick = step.kind == SeriesOp::Max ? (x > y ? x : y) : (x < y ? x : y);
+      l.o[i] = (!l.a || Valid(x)) && (!l.b || Valid(y)) ? pick : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::If: {
+      const bool no = !Valid(l.a[i]) || l.a[i] == 0.0;
+      l.o[i] = no ? (l.c ? l.c[i] : step.k[2]) : (l.b ? l.b[i] : step.k[1]);
+      return;
+    }
+    case SeriesOp::Ref: l.o[i] = i - step.period >= 0 ? l.a[i - step.period] : FORMULA_INVALID; return;
+    default: return;
+  }
+}
+
+// R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
+// as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
+// a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
+// leave y alone and get no value.
+template <int R>
+void FusedChains(const double* const* x, double* const* o, StepState* const* st, const CompiledStep* const* steps,
+                 int length, Lane* lanes, int laneCount) {
+  double P[R ? R : 1], Q[R ? R : 1], D[R ? R : 1], y[R ? R : 1], seedMark[R ? R : 1];
+  bool seeded[R ? R : 1];
+  const double* in[R ? R : 1];
+  double* out[R ? R : 1];
+  for (int c = 0; c < R; ++c) {
+    P[c] = steps[c]->coef[0];
+    Q[c] = steps[c]->coef[1];
+    D[c] = steps[c]->coef[2];
+    y[c] = st[c]->y;
+    seeded[c] = st[c]->first >= 0;
+    seedMark[c] = steps[c]->writeSeed ? 0.0 : FORMULA_INVALID;
+    in[c] = x[c];
+    out[c] = o[c];
+  }
+  // Sixteen bars of the averages, then the lanes over the sixteen before: those are ready, so the
+  // lanes' work fills the time the averages' divisions leave, as in a hand-written loop.
+  constexpr int kBars = 16;
+  int behind = 0;
+  for (int j0 = 0; j0 < length; j0 += kBars) {
+    const int j1 = std::min(length, j0 + kBars);
+    bool all = true;
+    for (int c = 0; c < R; ++c) all &= seeded[c];
+    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left.
+    for (int j = j0; all && j < j1; ++j) {
+      for (int c = 0; c < R; ++c) {
+        const double v = in[c][j];
+        const bool valid = Valid(v);
+        const double next = (P[c] * y[c] + Q[c] * v) / D[c];
+        y[c] = valid ? next : y[c];
+        out[c][j] = valid ? next : FORMULA_INVALID;
+      }
+    }
+    for (int j = j0; !all && j < j1; ++j) {
+      for (int c = 0; c < R; ++c) {
+        const double v = in[c][j];
+        const bool valid = Valid(v);
+        const double base = seeded[c] ? y[c] : v;
+        const double next = (P[c] * base + Q[c] * v) / D[c];
+        const double shown = seeded[c] || seedMark[c] == 0.0 ? next : FORMULA_INVALID;
+        y[c] = valid ? next : y[c];
+        out[c][j] = valid ? shown : FORMULA_INVALID;
+        seeded[c] |= valid;
+      }
+    }
+    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
+    behind = j0;
+  }
+  for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
+  for (int c = 0; c < R; ++c) {
+    st[c]->y = y[c];
+    st[c]->first = seeded[c] ? 0 : -1;
+  }
+}
+
+}  // namespace
+
+size_t DequeInts(const CompiledStep& step, int padded) {
+  if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
+  return (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
+}
+
+void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole, bool* redo) {
+  switch (step.kind) {
+    case SeriesOp::Input:
+    case SeriesOp::Recurrence:
+      return;
+    case SeriesOp::Binary:
+      RunBinary(step, state, arena, lo, hi);
+      break;
+    case SeriesOp::Not:
+      Unary(step, state, arena, lo, hi, [](double u) { return u == 0.0 ? 1.0 : 0.0; });
+      break;
+    case SeriesOp::AbsOp:
+      Unary(step, state, arena, lo, hi, [](double u) { return std::fabs(u); });
+      break;
+    case SeriesOp::AbsFn: {
+      const double* x = arena.Register(step.in[0]);
+      double* o = arena.Register(step.out);
+      for (int i = lo; i < hi; ++i) o[i] = Valid(x[i]) ? std::fabs(x[i]) : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::NotFn: {
+      const double* x = arena.Register(step.in[0]);
+      double* o = arena.Register(step.out);
+      for (int i = lo; i < hi; ++i) o[i] = Valid(x[i]) ? (x[i] == 0.0 ? 1.0 : 0.0) : FORMULA_INVALID;
+      return;
+    }
+    case SeriesOp::Max:
+      return Pair(step, arena, lo, hi, [](double x, double y) { return x > y ? x : y; });
+    case SeriesOp::Min:
+      return Pair(step, arena, lo, hi, [](double x, double y) { return x < y ? x : y; });
+    case SeriesOp::If:
+      return Choose(step, arena, lo, hi);
+    case SeriesOp::Ma:
+      return WindowSum(step, state, arena, lo, hi, true);
+    case SeriesOp::Sum:
+      if (step.period > 1) return WindowSum(step, state, arena, lo, hi, false);
+      return RunningTotal(step, state, arena, lo, hi);
+    case SeriesOp::Count:
+      return WindowCount(step, state, arena, lo, hi);
+    case SeriesOp::Hhv:
+      return Extreme<true>(step, state, arena, lo, hi);
+    case SeriesOp::Llv:
+      return Extreme<false>(step, state, arena, lo, hi);
+    case SeriesOp::Ref:
+      return Reference(step, arena, lo, hi);
+    case SeriesOp::Cross:
+      return Cross(step, state, arena, lo, hi);
+  }
+  // Operators: a series without any result is all 0.0, which only the last bar can tell.
+  if (hi != arena.Padded() || (state.started >= 0 && state.started < arena.Bars())) return;
+  if (whole)
+    Fill(arena.Register(step.out), 0, arena.Bars(), 0.0);
+  else
+    *redo = true;
+}
+
+bool IsLane(SeriesOp kind) {
+  switch (kind) {
+    case SeriesOp::Binary: case SeriesOp::Not: case SeriesOp::AbsOp: case SeriesOp::AbsFn: case SeriesOp::NotFn:
+    case SeriesOp::Max: case SeriesOp::Min: case SeriesOp::If: case SeriesOp::Ref:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
+              const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
+              int length, SeriesArena& arena, bool* redo) {
+  constexpr int kMax = 4;
+  Lane lanes[kMaxLanes];
+  laneCount = std::min(laneCount, kMaxLanes);
+  for (int l = 0; l < laneCount; ++l) {
+    const CompiledStep& step = *laneSteps[l];
+    Lane& lane = lanes[l];
+    lane = {LaneRange, &step, laneStates[l], laneLo[l], step.in[0] >= 0 ? arena.Register(step.in[0]) : nullptr,
+            step.in[1] >= 0 ? arena.Register(step.in[1]) : nullptr,
+            step.in[2] >= 0 ? arena.Register(step.in[2]) : nullptr, arena.Register(step.out), -1, -1,
+            laneStates[l]->started};
+    if (step.kind == SeriesOp::Binary) {
+      if (!lane.a) lane.a = &step.k[0], lane.ma = 0;
+      if (!lane.b) lane.b = &step.k[1], lane.mb = 0;
+      lane.fn = OperatorLaneFor(step.op, lane);
+    }
+  }
+  const CompiledStep* group[kMax];
+  StepState* groupStates[kMax];
+  const double* in[kMax];
+  double* out[kMax];
+  int n = 0;
+  // The chains in fours; the last four (or fewer) take the lanes along.
+  auto flush = [&](bool withLanes) {
+    const int lc = withLanes ? laneCount : 0;
+    switch (n) {
+      case 0: if (lc) FusedChains<0>(in, out, groupStates, group, length, lanes, lc); break;
+      case 1: FusedChains<1>(in, out, groupStates, group, length, lanes, lc); break;
+      case 2: FusedChains<2>(in, out, groupStates, group, length, lanes, lc); break;
+      case 3: FusedChains<3>(in, out, groupStates, group, length, lanes, lc); break;
+      default: FusedChains<4>(in, out, groupStates, group, length, lanes, lc); break;
+    }
+    n = 0;
+  };
+  for (int c = 0; c < count; ++c) {
+    const CompiledStep& step = *steps[c];
+    group[n] = &step;
+    groupStates[n] = states[c];
+    in[n] = arena.Register(step.in[0]) + lo[c];
+    out[n] = arena.Register(step.out) + lo[c];
+    if (++n == kMax && c + 1 < count) flush(false);
+  }
+  flush(true);
+  for (int l = 0; l < laneCount; ++l) laneStates[l]->started = lanes[l].started;
+  // An operator that reached the last bar without a result is all 0.0 in the tree walk; its
+  // readers took it for invalid, so the run starts again one step after the other.
+  for (int l = 0; l < laneCount; ++l) {
+    const SeriesOp kind = laneSteps[l]->kind;
+    if ((kind == SeriesOp::Binary || kind == SeriesOp::Not || kind == SeriesOp::AbsOp) &&
+        laneLo[l] + length == arena.Padded() && (laneStates[l]->started < 0 || laneStates[l]->started >= arena.Bars()))
+      *redo = true;
+  }
+}
+
+void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
+               SeriesArena& arena) {
+  bool redo = false;
+  RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, length, arena, &redo);
+}
+
+}  // namespace series

@@ -1,0 +1,38 @@
+#pragma once
+// The loops of the compiled formulas: one step of a program over the bars [lo, hi) of a block,
+// with what it carries from block to block in its StepState. Every loop gives, bar by bar, the
+// number the built-in or operator of the tree walk gives; the window sums alone are kept running
+// (see WindowSum in SeriesKernels.cpp for how close they stay).
+#include "formula/CompiledFormula.h"
+
+namespace series {
+
+// Bars [lo, hi) of a step that is no recursive average. `whole` says the block is all the bars:
+// an operator that found no result then leaves 0.0 everywhere, as the tree walk does; in a
+// block run it sets *redo instead, and the run starts again over all bars at once.
+void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole,
+             bool* redo);
+
+// The recursive averages of one block step side by side: chain c runs over bars
+// [lo[c], lo[c] + length). They read series that earlier steps finished.
+void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
+               SeriesArena& arena);
+
+// Steps simple enough to be computed bar by bar in the loop of the recursive averages.
+bool IsLane(SeriesOp kind);
+constexpr int kMaxLanes = 64;
+// One block step: the chains as RunChains runs them and, in the same loop after them at each
+// bar, the lanes (lane l over bars [laneLo[l], laneLo[l] + length), in program order). Sets
+// *redo when an operator lane found no result at all (see RunStep).
+void RunBlock(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count,
+              const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
+              int length, SeriesArena& arena, bool* redo);
+
+// Windows of MA and SUM up to this many bars are summed afresh at every bar (to the bit); longer
+// ones run (within 10^-12).
+constexpr int kFreshWindow = 12;
+
+// The deque room a step needs for `padded` bars.
+size_t DequeInts(const CompiledStep& step, int padded);
+
+}  // namespace series

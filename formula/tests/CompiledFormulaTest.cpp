@@ -1,0 +1,191 @@
+// The compiled program of a formula: what the compiler makes of it (its listing), its values
+// against the tree walk and against values worked out here, bars with holes, the run in blocks,
+// and a whole market on a pool of workers.
+#include <atomic>
+#include <cstring>
+#include <set>
+
+#include "BuiltinTestSupport.h"
+#include "formula/CompiledFormula.h"
+#include "formula/MarketJob.h"
+
+namespace builtin_test {
+namespace {
+
+class CompiledFormulaTest : public BuiltinTest {
+ protected:
+  // The formula compiled both ways over the bars: each line of the program against the tree walk,
+  // bit for bit, in blocks of the given size and over all bars at once.
+  void ExpectSameAsTree(const char* text, std::initializer_list<int> blockSizes = {256, 2, 3, 0}) {
+    SCOPED_TRACE(text);
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString(text)));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+    const auto tree = RunLines(text);
+    ASSERT_EQ((int)tree.size(), program.GetLineCount());
+    for (int block : blockSizes) {
+      program.SetBlockBars(block);
+      program.Run(arena, &source);
+      for (int l = 0; l < program.GetLineCount(); ++l) {
+        const Series& want = tree.at((LPCSTR)program.GetLineName(l));
+        ASSERT_EQ((int)want.size(), arena.Bars());
+        for (size_t i = 0; i < want.size(); ++i)
+          EXPECT_EQ(0, std::memcmp(&want[i], &program.Line(arena, l)[i], sizeof(double)))
+              << program.GetLineName(l) << " bar " << i << " blocks of " << block << ": tree " << want[i]
+              << ", compiled " << program.Line(arena, l)[i] << "\n"
+              << program.Listing();
+      }
+    }
+  }
+
+  SeriesArena arena;
+};
+
+// MACD: the three averages are recursive steps, the one of DIF a stage behind, so a block run
+// takes it side by side with the two of the next block; DIF is computed once.
+TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  EXPECT_EQ(program.Listing(),
+            "r0 = INPUT 4 stage 0\n"
+            "r1 = REC r0 (11*y + 2*x) / 13 stage 0\n"
+            "r2 = REC r0 (25*y + 2*x) / 27 stage 0\n"
+            "r3 = OP 45 r1 r2 stage 0\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 stage 1\n"
+            "r5 = OP 45 r3 r4 stage 1\n"
+            "r6 = OP 42 r5 2 stage 1\n"
+            "DIF = r3\nDEA = r4\nMACD = r6\n");
+}
+
+TEST_F(CompiledFormulaTest, CommonPartsAreComputedOnce) {
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;M:MA(C,1);")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  const std::string listing = program.Listing();
+  EXPECT_EQ(listing.find("LLV"), listing.rfind("LLV")) << listing;
+  EXPECT_NE(listing.find("M = r0"), std::string::npos) << listing;  // MA of one bar is the close itself
+}
+
+TEST_F(CompiledFormulaTest, WhatTheProgramLacksStaysWithTheTreeWalk) {
+  const char* const texts[] = {"A:STD(C,3);", "A:MA(C,2.5);", "A:REF(C,-1);", "A:C+1;B:5;", "A:MA(C,VOL*0+3);",
+                               "A:IF(1,C,O);", "A:ISUP;", "A:POW(C,2);", "A:C^2;"};
+  for (const char* text : texts) {
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString(text))) << text;
+    CCompiledFormula program;
+    EXPECT_FALSE(program.Compile(&formula)) << text << "\n" << program.Listing();
+    EXPECT_FALSE(program.Reason().empty()) << text;
+  }
+}
+
+// Every step the program knows, bit for bit against the tree walk, on bars whose closes have a
+// hole and start late, and with a volume of 0 (a zero divisor).
+TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
+  SetBars({{X, X, X, X}, {X, X, X, X}, {10, 11, 9, 10}, {10, 12, 10, 12}, {12, 13, 11, 11}, {11, 11, 10, 10.5},
+           {10, 12, 9, X}, {11, 14, 11, 13}, {13, 13, 12, 12}, {12, 15, 12, 15}, {15, 15, 13, 14},
+           {14, 14, 12, 12.5}, {12, 13, 11, 13}, {13, 16, 13, 16}, {16, 16, 14, 15}},
+          {100, 200, 0, 300, 400, 500, 100, 0, 700, 800, 900, 100, 200, 300, 400});
+  const char* const texts[] = {
+      "R1:C+1;R2:C-O;R3:C*V;R4:C/V;R5:V/C;R6:C<O;R7:C>O;R8:C=O;R9:C>=O;R10:C<=O;R11:C<>O;R12:C>O AND V>100;"
+      "R13:C>O OR V>100;",
+      "R1:NOT(C>O);R2:ABS(C-12);R3:ABS(C-O);R4:MAX(C,O);R5:MIN(C,12);R6:MAX(11,C);R7:IF(C>O,H,L);R8:IF(C>O,1,L);",
+      "R1:MA(C,3);R2:MA(C,1);R3:MA(5,C);R4:SUM(C,3);R5:SUM(C,0);R6:COUNT(C>O,3);R7:COUNT(C>O,0);R8:HHV(H,3);"
+      "R9:LLV(L,4);",
+      "R1:HHV(C,0);R2:LLV(C,-2);R3:HHV(C,50);R4:REF(C,2);R5:REF(C,20);R6:CROSS(C,O);R7:CROSS(C,12);R8:CROSS(12,C);",
+      "R1:EMA(C,3);R2:SMA(C,4,2);R3:DMA(C,0.4);R4:DMA(0.3,C);R5:EMA(EMA(C,2),3);R6:SMA(R1-R2,3,1);R7:(R1-R6)*2;",
+      "R1:C/0;R2:MA(R1,2);R3:C+V/0;R4:MA(C,20);R5:SUM(C,30);",
+  };
+  for (const char* text : texts) ExpectSameAsTree(text);
+}
+
+// The sums of MA and SUM run; against sums of their windows worked out afresh they keep within
+// 10^-12 over ten thousand bars of prices that fall from 900 to a few.
+TEST_F(CompiledFormulaTest, RunningSumsStayWithinATrillionthOfFreshSums) {
+  std::vector<Ohlc> rows;
+  for (int i = 0; i < 10000; ++i) {
+    const double price = 5 + 895 * std::exp(-i / 2000.0) * (1 + 0.05 * std::sin(i / 7.0));
+    const double c = std::round(price * 100) / 100;
+    rows.push_back({c, c, c, c});
+  }
+  SetBars(rows);
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("A:MA(C,5);B:MA(C,250);D:SUM(C,37);")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula));
+  program.Run(arena, &source);
+  const struct {
+    int line, n;
+    bool average;
+  } cases[] = {{0, 5, true}, {1, 250, true}, {2, 37, false}};
+  for (const auto& c : cases) {
+    const double* got = program.Line(arena, c.line);
+    for (int i = 0; i < (int)rows.size(); ++i) {
+      if (i < c.n - 1) {
+        EXPECT_EQ(got[i], X) << i;
+        continue;
+      }
+      double sum = 0, magnitude = 0;
+      for (int k = i - c.n + 1; k <= i; ++k) {
+        sum += rows[k].close;
+        magnitude += std::fabs(rows[k].close);
+      }
+      const double want = c.average ? sum / c.n : sum;
+      ASSERT_LE(std::fabs(got[i] - want), 1e-12 * (c.average ? magnitude / c.n : magnitude))
+          << "line " << c.line << " bar " << i;
+    }
+  }
+}
+
+// A whole market on four workers: every stock once, each the numbers of a run of its own, and the
+// second run of the job grows no arena.
+TEST_F(CompiledFormulaTest, AMarketJobRunsEveryStockOnceOnEveryWorker) {
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula));
+  std::vector<std::vector<KLineRecord>> stocks(37);
+  for (size_t s = 0; s < stocks.size(); ++s)
+    for (int i = 0; i < 300 + (int)s; ++i) {
+      KLineRecord r{};
+      r.nClose = 1000 + (int)((i * 37 + s * 11) % 97) - (i % 13) * 3;
+      r.nVolume = 100 + (DWORD)((i * 7 + s) % 50);
+      stocks[s].push_back(r);
+    }
+  auto feed = [&](int stock, StockBars* bars) {
+    *bars = StockBars{stocks[stock].data(), (int)stocks[stock].size(), 100, 1, 1};
+    return stock != 5;  // one stock without bars
+  };
+  std::vector<double> lastPick(stocks.size(), -1);
+  std::atomic<int> visits{0};
+  CMarketJob job(4);
+  EXPECT_EQ(job.GetWorkerCount(), 4);
+  for (int round = 0; round < 2; ++round) {
+    visits = 0;
+    job.Run(program, (int)stocks.size(), feed,
+            [&](int stock, const CCompiledFormula& f, const SeriesArena& a) {
+              double sum = 0;
+              for (int i = 0; i < a.Bars(); ++i) sum += f.Line(a, 0)[i] == 1.0;
+              lastPick[stock] = sum;
+              ++visits;
+            });
+    EXPECT_EQ(visits.load(), (int)stocks.size() - 1);
+  }
+  SeriesArena own;
+  for (size_t s = 0; s < stocks.size(); ++s) {
+    if (s == 5) continue;
+    program.Run(own, StockBars{stocks[s].data(), (int)stocks[s].size(), 100, 1, 1});
+    double sum = 0;
+    for (int i = 0; i < own.Bars(); ++i) sum += program.Line(own, 0)[i] == 1.0;
+    EXPECT_EQ(lastPick[s], sum) << s;
+  }
+  const size_t held = own.Capacity();
+  program.Run(own, StockBars{stocks[0].data(), (int)stocks[0].size(), 100, 1, 1});
+  EXPECT_EQ(own.Capacity(), held);
+}
+
+}  // namespace
+}  // namespace builtin_test

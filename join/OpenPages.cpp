@@ -1,0 +1,162 @@
+#include "join/OpenPages.h"
+
+#include "app/MainFrm.h"
+#include "join/TerminalJoin.h"
+#include "join/TerminalPageFrame.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "localdata/StoreFile.h"
+#include "market/StockFind.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
+
+namespace {
+
+constexpr char kSection[] = "OpenPages";
+
+// Templates whose pages are reopened by template: the quote board and the technical page.
+bool IsKnownTemplate(int id) { return id == 26201 || id == -1 || id == 26043 || LookupPageTemplate((SHORT)id); }
+
+bool IsSafePageName(const CString& name) {
+  if (name.IsEmpty() || name.GetLength() > 64) return false;
+  return name.FindOneOf("\\/:*?\"<>|\r\n") < 0 && name.Find("..") < 0;
+}
+
+CString CodeText(const CodeInfo& code) {
+  if (code.wMarketType == 0) return CString();
+  CString text;
+  text.Format("%04X:%s", code.wMarketType, (LPCSTR)CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode)));
+  return text;
+}
+
+bool ParseCodeText(const CString& text, CodeInfo& code) {
+  code = CodeInfo{};
+  if (text.IsEmpty()) return true;
+  const int colon = text.Find(':');
+  if (colon != 4) return false;
+  const CString type = text.Left(4), digits = text.Mid(5);
+  if (type.SpanIncluding("0123456789ABCDEFabcdef") != type) return false;
+  if (digits.IsEmpty() || digits.GetLength() > 6) return false;
+  if (digits.SpanIncluding("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") != digits) return false;
+  code.wMarketType = (WORD)strtoul(type, nullptr, 16);
+  memset(code.szCode, 0, sizeof code.szCode);
+  memcpy(code.szCode, (LPCSTR)digits, digits.GetLength());
+  return code.wMarketType != 0;
+}
+
+BOOL Damaged(LPCSTR path, LPCSTR why) {
+  CString text;
+  text.Format("%s: %s, 未恢复上次打开的页面", path, why);
+  WriteRunLog(FormatErrorReport("Corvanex", "OpenPages", __LINE__, text));
+  return FALSE;
+}
+
+}  // namespace
+
+CString GetOpenPagesPath() { return GetSpecialPath(SF_SETTING) + "OpenPages.ini"; }
+
+BOOL WriteOpenPages(LPCSTR path, const OpenPageList& list) {
+  CString text;
+  text.Format("[%s]\r\nCount=%d\r\nActive=%d\r\n", kSection, (int)list.pages.size(), list.active);
+  for (size_t i = 0; i < list.pages.size() && (int)i < kMaxOpenPages; ++i) {
+    const OpenPageEntry& page = list.pages[i];
+    CString lines;
+    lines.Format("Name%d=%s\r\nTemplate%d=%d\r\nStock%d=%s\r\nPeriod%d=%d\r\n", (int)i, (LPCSTR)page.name, (int)i,
+                 page.templateId, (int)i, (LPCSTR)CodeText(page.code), (int)i, page.period);
+    text += lines;
+  }
+  return WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength());
+}
+
+BOOL ReadOpenPages(LPCSTR path, OpenPageList& list) {
+  list = OpenPageList{};
+  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES) return FALSE;
+  const int count = ReadProfileIntDefault(kSection, "Count", -1, path);
+  if (count < 0 || count > kMaxOpenPages) return Damaged(path, "页面数目无效");
+  const int active = ReadProfileIntDefault(kSection, "Active", -1, path);
+  if (active < -1 || active >= count) return Damaged(path, "当前页面无效");
+  OpenPageList read;
+  read.active = active;
+  for (int i = 0; i < count; ++i) {
+    CString key;
+    OpenPageEntry page;
+    key.Format("Name%d", i);
+    page.name = ReadProfileStringCopy(kSection, key, "", path);
+    key.Format("Template%d", i);
+    page.templateId = ReadProfileIntDefault(kSection, key, 0, path);
+    key.Format("Stock%d", i);
+    const CString stock = ReadProfileStringCopy(kSection, key, "", path);
+    key.Format("Period%d", i);
+    page.period = ReadProfileIntDefault(kSection, key, 0, path);
+    if (!IsSafePageName(page.name) || !IsKnownTemplate(page.templateId) || !ParseCodeText(stock, page.code) ||
+        page.period < 0 || page.period > KPERIOD_MIN180)
+      return Damaged(path, "页面记录损坏");
+    read.pages.push_back(page);
+  }
+  list = read;
+  return TRUE;
+}
+
+OpenPageList CollectOpenPages() {
+  OpenPageList list;
+  CMainFrame* main = GetMainFrame();
+  if (!main || !main->m_hWndMDIClient) return list;
+  CFrameWnd* active = GetActiveChildFrame(main);
+  // The MDI client lists the most recently active child first: the saved order is the reverse,
+  // so that reopening them in order leaves the same stacking.
+  std::vector<CTerminalPageFrame*> frames;
+  for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* frame = DYNAMIC_DOWNCAST(CTerminalPageFrame, CWnd::FromHandlePermanent(child))) frames.insert(frames.begin(), frame);
+  for (CTerminalPageFrame* frame : frames) {
+    const PageSetting* setting = frame->GetPageSetting();
+    if (!setting || !IsSafePageName(setting->m_strName) || (int)list.pages.size() >= kMaxOpenPages) continue;
+    OpenPageEntry page;
+    page.name = setting->m_strName;
+    page.templateId = setting->m_nPageId;
+    if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView())) {
+      if (auto* pane = dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane())) {
+        if (CStockInfo* stock = view->GetStock()) page.code = stock->m_code;
+        page.period = pane->GetPeriod();
+      }
+    }
+    if (frame == active) list.active = (int)list.pages.size();
+    list.pages.push_back(page);
+  }
+  return list;
+}
+
+BOOL SaveOpenPages() {
+  const OpenPageList list = CollectOpenPages();
+  if (!GetMainFrame()) return FALSE;
+  if (!WriteOpenPages(GetOpenPagesPath(), list)) {
+    WriteRunLog(FormatErrorReport("Corvanex", "OpenPages", __LINE__, "OpenPages.ini 写入失败"));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int RestoreOpenPages() {
+  OpenPageList list;
+  if (!ReadOpenPages(GetOpenPagesPath(), list)) return 0;
+  int opened = 0;
+  CFrameWnd* activeFrame = nullptr;
+  for (size_t i = 0; i < list.pages.size(); ++i) {
+    const OpenPageEntry& page = list.pages[i];
+    CFrameWnd* frame = nullptr;
+    if (page.templateId == -1) {
+      CStockInfo* stock = page.code.wMarketType ? FindStockByCode(&page.code, FALSE) : nullptr;
+      frame = terminal::OpenStockKLinePage(stock, page.period);
+    } else if (page.templateId == 26201 && page.name == "动态显示牌") {
+      frame = terminal::OpenQuoteBoard();
+    } else if (!OpenPageOrDefault(page.name, &frame)) {
+      frame = nullptr;
+    }
+    if (!frame) continue;
+    ++opened;
+    if ((int)i == list.active) activeFrame = frame;
+  }
+  if (activeFrame) activeFrame->ActivateFrame(-1);
+  return opened;
+}

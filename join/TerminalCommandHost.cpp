@@ -1,0 +1,252 @@
+#include "join/TerminalCommandHost.h"
+
+#include "app/CompanionDlls.h"
+#include "app/FunctionGroupBar.h"
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
+#include "join/TerminalJoin.h"
+#include "join/TerminalPageFrame.h"
+#include "chartbase/PaneFactory.h"
+#include "chartbase/SectorLists.h"
+#include "docking/UiControlBar.h"
+#include "docking/UiToolControlBar.h"
+#include "formula/SharedRecords.h"
+#include "market/Records.h"
+#include "market/StockFind.h"
+#include "pageframe/QvChildFrame.h"
+#include "pages/PageSettings.h"
+#include "pages/QvDoc.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
+#include "uikit/TevMessageBox.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr UINT kStatusBar = 4099;
+constexpr DWORD kFullScreenStyle = 0x80880000;  // popup, border, system menu
+constexpr DWORD kWindowStyle = 0xCF0000;        // overlapped window
+
+// The main frame's bar of a command: the main tool bar keeps its command's id.
+UINT BarIdOfCommand(UINT command) { return command == 29799 ? kStatusBar : command; }
+
+CQvChildFrame* AsFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
+
+}  // namespace
+
+OpenPageDialogRequest MakeOpenPageDialogRequest() {
+  OpenPageDialogRequest request;
+  // The caption is exactly as long as its byte limit: a CString keeps the terminator a bounded
+  // byte copy would drop.
+  request.caption = CString("打开页面");
+  return request;
+}
+
+BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
+  switch (id) {
+    // The information tree, search, favourites and live commentary are windows of the information
+    // browser, which this terminal does not have yet.
+    case 28508:
+    case 28509:
+    case 28510:
+    case 28512:
+      return FALSE;
+    default:
+      return TRUE;
+  }
+}
+
+void CTerminalCommandHost::ToggleBar(UINT id) {
+  CMainFrame* main = GetMainFrame();
+  if (!main) return;
+  switch (id) {
+    case 29796:
+      ToggleMainToolBar(main);
+      return;
+    case 29797:
+      ToggleFloatingToolBar(main);
+      return;
+    case 29884: {
+      const BOOL existed = GetFunctionGroupBar(FALSE) != nullptr;
+      CFunctionGroupBar* bar = GetFunctionGroupBar(TRUE);
+      if (!bar || !::IsWindow(bar->m_hWnd)) return;
+      main->ShowControlBar(bar, !(existed && bar->IsWindowVisible()), FALSE);
+      return;
+    }
+    default:
+      CUiControlBar::FrameBarCheck(main, BarIdOfCommand(id), true);
+      return;
+  }
+}
+
+int CTerminalCommandHost::IsBarVisible(UINT id) {
+  CMainFrame* main = GetMainFrame();
+  if (!main) return -1;
+  CWnd* bar = nullptr;
+  if (id == 29884)
+    bar = GetFunctionGroupBar(FALSE);
+  else if (id == 29796)
+    bar = GetMainToolBar();
+  else
+    bar = main->GetControlBar(BarIdOfCommand(id));
+  if (!bar || !::IsWindow(bar->m_hWnd)) return -1;
+  return bar->IsWindowVisible() ? 1 : 0;
+}
+
+void CTerminalCommandHost::SetFullScreen(BOOL on) {
+  CMainFrame* main = GetMainFrame();
+  if (!main) return;
+  if (on) {
+    main->ModifyStyle(0xFFFF0000, kFullScreenStyle, SWP_FRAMECHANGED);
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+    // Full screen keeps the status bar: its "菜单" button is the way back.
+    if (IsBarVisible(29799) == 0) ToggleBar(29799);
+  } else {
+    main->ModifyStyle(0xFFFF0000, kWindowStyle, SWP_FRAMECHANGED);
+    main->ShowWindow(SW_SHOWNORMAL);
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+  }
+  main->RecalcLayout();
+  main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+int CTerminalCommandHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
+  CWnd* main = AfxGetMainWnd();
+  const CString message = text ? text : "";
+  // The full-screen notice can be turned off by the user; its answer is remembered.
+  LPCSTR topic = message.Find("将切换到全屏状态") == 0 ? "切换到全屏状态" : nullptr;
+  return TevMessageBox(main ? main->m_hWnd : nullptr, message, caption, type, 0, FALSE, topic) & 0xFFFF;
+}
+
+void CTerminalCommandHost::CloseOtherPages(CQvChildFrame* keep) { CloseAllPageFrames(keep); }
+
+CQvChildFrame* CTerminalCommandHost::OpenPageWithStock(CQvChildFrame*, LPCSTR name, const CodeInfo* code) {
+  CFrameWnd* frame = nullptr;
+  if (!name || !OpenPageOrDefault(name, &frame)) return nullptr;
+  CQvChildFrame* page = AsFrame(frame);
+  if (page && code && code->wMarketType)
+    if (CStockInfo* stock = FindStockByCode(code, FALSE)) ShowStockOnView(page->GetCutPageView(), stock);
+  return page;
+}
+
+int CTerminalCommandHost::GetPageNames(CStringArray& names) {
+  names.RemoveAll();
+  CPageSettings* settings = GetPageSettings();
+  if (settings) settings->ReadSectionNames(names);
+  return (int)names.GetSize();
+}
+
+BOOL CTerminalCommandHost::ReadMenuPage(LPCSTR name, BOOL& inMenu, CString& hotKey) {
+  inMenu = FALSE;
+  hotKey.Empty();
+  CPageSettings* settings = GetPageSettings();
+  PageSetting page;
+  if (!settings || !name || !settings->ReadPage(name, &page)) return FALSE;
+  inMenu = page.m_bShowInMainMenu != 0;
+  hotKey = page.m_strHotKey;
+  return TRUE;
+}
+
+CQvChildFrame* CTerminalCommandHost::ShowOpenPageDialog(LPCSTR name, BOOL makeRequests) {
+  // The page chooser (its request: MakeOpenPageDialogRequest) is not part of this build: without
+  // a name the road is that of a cancelled dialog.
+  if (!name || !*name) return nullptr;
+  CFrameWnd* frame = nullptr;
+  if (!OpenPageOrDefault(name, &frame)) return nullptr;
+  CQvChildFrame* page = AsFrame(frame);
+  if (page && makeRequests) page->RequestPageData();
+  return page;
+}
+
+int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
+  auto* page = DYNAMIC_DOWNCAST(CTerminalPageFrame, frame);
+  CView* view = frame ? frame->GetCutPageView() : nullptr;
+  auto* doc = view ? DYNAMIC_DOWNCAST(CQvDoc, view->GetDocument()) : nullptr;
+  if (!page || !doc) return -1;
+  const PageSetting* setting = page->GetPageSetting();
+  if (mode == SAVE_PAGE_PLAIN)
+    if (CPageSettings* settings = GetPageSettings()) {
+      settings->WritePage(setting, FALSE);
+      settings->LoadPages(setting);
+    }
+  return doc->SavePageAs(setting, (SHORT)mode) > 0 ? 1 : 0;
+}
+
+namespace {
+constexpr int kMultiStockTemplate = 29856;
+bool IsMultiStockCommand(UINT id) { return id == 29856 || id == 29857 || id == 30062; }
+}  // namespace
+
+BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
+  if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
+  // The several-periods page shows each period on a stock's intraday page (page type 96); without
+  // that page its panes would stay black, so the command is not offered.
+  if (id == 29857) return FindPaneClass(PANE_STOCK_TREND) != nullptr;
+  return TRUE;
+}
+
+BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
+  if (!IsMultiStockCommand(id)) return FALSE;
+  auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
+  // The page's stocks go with the command; the own sector's combination takes that sector's.
+  CPtrArray stocks;
+  if (source && id != 30062)
+    if (CPtrArray* list = source->GetStockList()) stocks.Copy(*list);
+  StockItemInfo target;
+  target.Clear();
+  if (source) {
+    target = *source->GetItem();
+    if (CStockInfo* stock = source->GetStock()) target.code = stock->m_code;
+  }
+  if (id == 30062) {
+    target.flags = 0x300;
+    memset(target.name, 0, sizeof target.name);
+    CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
+  }
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, GetPageFrameHost().OpenTemplatePage(kMultiStockTemplate, TRUE)));
+  auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  if (!multi) return FALSE;
+  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? 29856 : (int)id, (INT_PTR)&target,
+                            id == 30062 ? nullptr : &stocks);
+  frame->ActivateFrame(-1);
+  return TRUE;
+}
+
+BOOL CTerminalCommandHost::IsBuiltInPageName(LPCSTR name) { return name && GetSystemPageId(name) != 0; }
+
+CQvChildFrame* CTerminalCommandHost::OpenStockPage(CStockInfo* stock) { return AsFrame(OpenStockKLinePage(stock)); }
+
+void CTerminalCommandHost::ShowStockOnView(CView* view, CStockInfo* stock) {
+  auto* page = DYNAMIC_DOWNCAST(CViewCutPage, view);
+  if (!page || !stock) return;
+  StockItemInfo item = *page->GetItem();
+  if (!item.category) item.category = IsDomesticIndexType(stock->m_code.wMarketType) ? 36 : 105;
+  item.code = stock->m_code;
+  page->ChangeStock(&item, 1, 1, 0, 0);
+  page->Invalidate(FALSE);
+}
+
+BOOL CTerminalCommandHost::HasFormulaPlugin() { return g_pRuziZevDll != nullptr; }
+
+HWND CTerminalCommandHost::OpenFormulaPlugin(const FormulaPluginRequest& request) {
+  if (!g_pRuziZevDll) return nullptr;
+  FormulaSelectInfo info;
+  info.first = const_cast<char*>(request.title);
+  info.requestCode = request.code;
+  info.third = (void*)(INT_PTR)request.flags;
+  info.fourth = request.owner ? (void*)request.owner->m_hWnd : nullptr;
+  return g_pRuziZevDll->OpenExpress(5, &info);
+}
+
+void CTerminalCommandHost::OpenFormulaCompile(HWND owner) {
+  if (g_pRuziZevDll) g_pRuziZevDll->OpenCompile(owner, 0, 0);
+}
+
+CTerminalCommandHost& GetTerminalCommandHost() {
+  static CTerminalCommandHost host;
+  return host;
+}
+
+}  // namespace terminal

@@ -1,0 +1,447 @@
+#include "join/TerminalJoin.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/BarServices.h"
+#include "app/CaptionSkins.h"
+#include "app/CompanionDlls.h"
+#include "app/CorvanexApp.h"
+#include "app/DlgPrompt.h"
+#include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "app/PromptThread.h"
+#include "app/QvStatusWnd.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "join/OpenPages.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalCommandHost.h"
+#include "join/TerminalPageFrame.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/QvViewObj.h"
+#include "formula/SharedRecords.h"
+#include "grid/table/QvGridTable.h"
+#include "market/CommDataManager.h"
+#include "market/StockFind.h"
+#include "pageframe/FrameKeys.h"
+#include "pageframe/QvChildFrame.h"
+#include "pages/PageSettings.h"
+#include "pages/QvDoc.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
+#include "pages/ViewFamily.h"
+#include "pages/ViewRight.h"
+#include "uikit/TevMessageBox.h"
+#include "pageframe/HistoryWindow.h"
+
+namespace terminal {
+
+namespace {
+
+// "退出时确认": the main frame asks before it closes while it is not 0.
+constexpr int kOptionCloseQuestion = 26211;
+
+CTerminalPageFrame* AsPage(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CTerminalPageFrame, frame); }
+CQvChildFrame* AsFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
+
+// The order in which page frames were last active, oldest first.
+std::vector<HWND>& ActivationOrder() {
+  static std::vector<HWND> order;
+  return order;
+}
+
+// The stock a technical page opened without one shows: the active page's, else the one of the
+// page last left (its report's focus row or its chart), else the default code.
+CodeInfo g_lastCode{};
+
+CStockInfo* StockOfPage(CQvChildFrame* frame) {
+  auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  if (!view) return nullptr;
+  if (auto* table = DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()))
+    if (CStockInfo* stock = table->GetFocusStock()) return stock;
+  return view->GetCurrentPane() ? view->GetStock() : nullptr;
+}
+
+CStockInfo* CurrentStock() {
+  if (CStockInfo* stock = StockOfPage(GetActivePageFrame())) return stock;
+  if (g_lastCode.wMarketType)
+    if (CStockInfo* stock = FindStockByCode(&g_lastCode, FALSE)) return stock;
+  CodeInfo code{};
+  code.wMarketType = 0x1101;
+  memcpy(code.szCode, "000001", 6);
+  if (CStockInfo* stock = FindStockByCode(&code, FALSE)) return stock;
+  // Without the default code in the lists: the first Shanghai A share.
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  scope.code.wMarketType = 0x1101;
+  CPtrArray stocks;
+  ReportMarketScopeStocks(scope, &stocks, nullptr);
+  return stocks.GetSize() > 0 ? static_cast<CStockInfo*>(stocks[0]) : FindStockByCode(&code, TRUE);
+}
+
+// ---- the main frame as the page frames' host
+
+CQvStatusWnd* LiveStatusWindow() {
+  CQvStatusWnd* status = GetStatusWindow();
+  return status && ::IsWindow(AfxHwndOf(status)) ? status : nullptr;
+}
+
+class CTerminalHost : public CPageFrameHost {
+ public:
+  void SetConnectionIndicator(float value) override {
+    if (GetPageFrameLink().setConnectionProgress) GetPageFrameLink().setConnectionProgress(value);
+  }
+  int SendToActivePageView(UINT message, WPARAM wParam, LPARAM lParam) override {
+    CQvChildFrame* frame = GetActivePageFrame();
+    CView* view = frame ? frame->GetCurrentView() : nullptr;
+    if (!view || !::IsWindow(view->m_hWnd)) return 0;
+    return (int)view->SendMessage(message, wParam, lParam);
+  }
+  BOOL IsClosing() override { return g_bAppClosing; }
+  void EnableMainFrameDocking() override {
+    if (CMainFrame* main = GetMainFrame(); main && ::IsWindow(main->m_hWnd)) main->EnableDocking(CBRS_ALIGN_ANY);
+  }
+  // The status window's index panels: the codes it shows, the values of each index answered,
+  // then the whole answer for the breadth of the two reference indices.
+  int LoadIndexPanels(CPtrArray& codes) override {
+    CUserDefineIndex* settings = GetUserDefineIndex();
+    return settings && LiveStatusWindow() ? (int)settings->CollectCodes(codes) : 0;
+  }
+  BOOL HasStatusWindow() override { return LiveStatusWindow() != nullptr; }
+  void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
+    if (!values || size < (int)sizeof(IndexQuote)) return;
+    IndexQuote quote;
+    memcpy(&quote, values, sizeof quote);
+    UpdateIndexPanel(&code, &quote);
+  }
+  void TakeIndexSummary(const BYTE* answer, int length) override {
+    if (CQvStatusWnd* status = LiveStatusWindow()) status->UpdateBreadth(answer, length);
+  }
+  void UpdateMainWindowTitle(const CString& text) override { ::UpdateMainWindowTitle(text, 0); }
+  void BuildInfoItemMenu(CCmdUI* ui) override {
+    CMainFrame* main = GetMainFrame();
+    if (!main || !ui) return;
+    if (ui->m_nID == ID_SYSTEM_INFO_MENU) main->OnUpdateSystemInfoMenu(ui);
+    else if (ui->m_nID == ID_MAIN_MENU_ADDITIONS) main->OnUpdateMainMenuFromInfoTree(ui);
+  }
+  void UpdateTemplateMenu(CCmdUI* ui, UINT id) override {
+    if (CMainFrame* main = GetMainFrame()) main->OnUpdateTemplateMenu(ui, id);
+  }
+  void PublishCaption(const CString& caption) override { RegisterClientWindow(caption); }
+  HWND OpenKeyboardWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) override {
+    if (!g_pRuziZevDll) return nullptr;
+    // The wizard's request: the typed text, the placement below the owner, the wizard's request
+    // code, the placement flags and the owner window that receives "Compile Drag Data".
+    WizardPlacement placement{};
+    placement.rect = rect;
+    placement.wFlags = flags;
+    FormulaSelectInfo info;
+    info.first = const_cast<char*>((LPCSTR)text);
+    info.second = &placement;
+    info.requestCode = 0x600;
+    info.third = (void*)(INT_PTR)flags;
+    info.fourth = owner;
+    return g_pRuziZevDll->OpenExpress(5, &info);
+  }
+  void ClearExitConfirmation() override {
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) ask->text = "0";
+  }
+  BOOL ActivateProgramWindow(DWORD processId) override {
+    struct Search {
+      DWORD processId;
+      HWND found;
+    } search{processId, nullptr};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          if (owner != s->processId || !::IsWindowVisible(window) || ::GetParent(window)) return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        (LPARAM)&search);
+    if (!search.found) return FALSE;
+    if (::IsIconic(search.found)) ::ShowWindow(search.found, SW_RESTORE);
+    return ::SetForegroundWindow(search.found);
+  }
+  CWnd* OpenTemplatePage(int templateId, BOOL create) override {
+    CQvDocManager* manager = GetPageDocManager();
+    return manager ? manager->ActivatePageOfTemplate(templateId, create, 0, nullptr, 0) : nullptr;
+  }
+  BOOL HasTemplate(int templateId) override { return LookupPageTemplate(templateId) != nullptr; }
+  // The main frame's bars by id (the status strip 4099, the order bar 4103 ...).
+  CControlBar* GetBar(UINT id) override {
+    CMainFrame* main = GetMainFrame();
+    return main && ::IsWindow(main->m_hWnd) ? main->GetControlBar(id) : nullptr;
+  }
+  void ShowPromptText(const CString& text) override { ::ShowPromptText(0, text); }
+  // The server's notice is stored once this call returns: the prompt window reads the stored
+  // notice from the next turn of the message loop.
+  void ShowNoticeWindow() override {
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      std::vector<BYTE> data;
+      if (ReadWholeFile(GetSpecialPath(SF_SETTING) + "Notice.cfg", data) && !data.empty())
+        ::ShowPromptText(0, CString((const char*)data.data(), (int)data.size()));
+    });
+  }
+};
+
+CTerminalHost g_host;
+
+// ---- the shell's hooks
+
+int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
+  if (!app) return 0;
+  if (!app->m_pDocManager) app->m_pDocManager = new CQvDocManager;
+  const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
+                                       RUNTIME_CLASS(CTerminalPageFrame));
+  if (quoteTemplate) *quoteTemplate = LookupPageTemplate(-1);
+  return made;
+}
+
+BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int) {
+  return OpenStockKLinePage(stock) != nullptr;
+}
+
+void BindShellHooks() {
+  PageFrameLink& link = GetPageFrameLink();
+  link.pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
+  link.registerPageTemplates = RegisterTerminalTemplates;
+  link.togglePageEditMode = [](CFrameWnd* page) {
+    if (CQvChildFrame* frame = AsFrame(page)) frame->TogglePageEditMode();
+  };
+  link.resetComm = [](CFrameWnd* page) {
+    if (CQvChildFrame* frame = AsFrame(page)) frame->ResetConnections();
+  };
+  link.collectViewRequests = [](CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) -> int {
+    CQvChildFrame* frame = AsFrame(page);
+    return frame ? frame->CollectViewRequests(reinterpret_cast<CPtrArray*>(a), (int)b, reinterpret_cast<CPtrArray*>(c),
+                                              reinterpret_cast<CShortArray*>(d))
+                 : 0;
+  };
+  link.refreshRequests = [](CFrameWnd* page) {
+    if (CTerminalPageFrame* frame = AsPage(page)) frame->RefreshRequests();
+  };
+  link.getPageName = [](CFrameWnd* page) -> CString {
+    CQvChildFrame* frame = AsFrame(page);
+    return frame ? frame->GetPageDescriptor().strName : CString();
+  };
+  link.getCaptionTitle = [](CFrameWnd* page) -> CString {
+    CTerminalPageFrame* frame = AsPage(page);
+    return frame ? frame->GetCaptionTitle() : CString();
+  };
+  link.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
+    if (CTerminalPageFrame* frame = AsPage(page)) frame->SetCaptionTitle(title);
+  };
+  link.showCurrentStock = ShowCurrentStockOnNewPage;
+  link.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
+    CQvDocManager* manager = GetPageDocManager();
+    return manager ? manager->ActivatePageOfTemplate(templateId, create, (INT_PTR)parameter, nullptr, 0) : nullptr;
+  };
+  link.openPageByName = [](LPCSTR name, int) -> CFrameWnd* {
+    CFrameWnd* frame = nullptr;
+    if (name && CString(name) == "动态显示牌") return OpenQuoteBoard();
+    return OpenPageOrDefault(name, &frame) ? frame : nullptr;
+  };
+  link.forEachOpenPage = [](void (*visit)(HWND, void*), void* data) {
+    CStringArray names;
+    CPtrArray frames;
+    GetOpenPages(names, frames);
+    for (INT_PTR i = 0; i < frames.GetSize(); ++i)
+      if (auto* frame = static_cast<CQvChildFrame*>(frames[i])) visit(frame->m_hWnd, data);
+  };
+  link.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
+  link.shutdownModules = [] {
+    ShutdownModules();
+    ReleaseViewMenus();
+    // The connection sites go while the tables that list them are still there (not at exit).
+    GetCommDataManager().FreeSites();
+  };
+  link.renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+    CPageSettings* pages = GetPageSettings();
+    return pages && pages->RenamePage(from, to) != 0;
+  };
+  link.saveOpenPages = [] { SaveOpenPages(); };
+  link.restoreOpenPages = [] {
+    RestoreOpenPages();
+    // The status strip's indices are asked for once the first pages are up (a login or a
+    // reconnection asks again).
+    if (CQvStatusWnd* status = LiveStatusWindow()) status->SendIndexRequests();
+  };
+}
+
+void BindStatusBar() {
+  // The connection menu's 全部重新连接: the quotes site reconnects with reconnection enabled again.
+  GetBarServices().reconnectAll = [](CWnd* frame) {
+    if (CQvChildFrame* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame)) page->ReconnectQuotesSite();
+  };
+  GetBarServices().makeStatusBarRequests = [](CPtrArray* packets, CShortArray* lengths) -> int {
+    return packets && lengths ? MakeStatusBarRequests(*packets, *lengths) : 0;
+  };
+}
+
+void BindPageLayer() {
+  PageLayerServices& services = GetPageLayerServices();
+  services.activeFrame = []() -> CFrameWnd* { return GetActivePageFrame(); };
+  services.findOpenPage = [](LPCSTR name) -> CFrameWnd* { return FindOpenPage(name); };
+  services.isAppClosing = []() -> BOOL { return g_bAppClosing; };
+  services.isClosingAllPages = []() -> BOOL { return IsClosingAllPages(); };
+  services.countPageFrames = []() -> int { return GetOpenPageCount(); };
+  services.showTimedPrompt = [](LPCSTR text, LPCSTR title) {
+    CWnd* main = AfxGetMainWnd();
+    TevTimedMessageBox(MB_OK | MB_ICONINFORMATION, text, title, 3000, IDOK, nullptr, main ? main->m_hWnd : nullptr,
+                       nullptr);
+  };
+  // Escape on a restricted keyboard puts the keyboard wizard away.
+  services.hideQuickInput = [] {
+    if (g_pRuziZevDll) g_pRuziZevDll->HideQuickInput();
+  };
+  // The keyboard wizard open over a page holds the key lock.
+  services.isKeyLocked = []() -> BOOL {
+    HWND wizard = g_pRuziZevDll ? g_pRuziZevDll->GetQuickInputWindow() : nullptr;
+    return wizard && ::IsWindowVisible(wizard);
+  };
+  // The trading window comes from the trading library, bound once for the process; without the
+  // library command 30018 stays grayed.
+  static CTradeDll trade;
+  if (trade.Load() && trade.Entry(0))
+    services.createTradeWindow = [](HWND view) -> HWND { return trade.CreateTradeWindow(view, 0); };
+  services.panePeriod = [](CCutBase* pane) -> int {
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
+    return kline ? kline->GetPeriod() : 0;
+  };
+  services.reloadPaneExRights = [](CCutBase* pane, BOOL adjusted) {
+    auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
+    if (!kline) return;
+    // The adjustment the display settings now choose (their second word: 0x20000 forward,
+    // 0x40000 backward).
+    CPublicData* settings = GetPublicData();
+    int mode = KLINE_EXRIGHTS_NONE;
+    if (adjusted && settings->TestSwitch2(KLINE_EXRIGHTS_FORWARD))
+      mode = KLINE_EXRIGHTS_FORWARD;
+    else if (adjusted && settings->TestSwitch2(KLINE_EXRIGHTS_BACKWARD))
+      mode = KLINE_EXRIGHTS_BACKWARD;
+    kline->SetExRightsMode(mode);
+    kline->RebuildShownBars();
+  };
+}
+
+}  // namespace
+
+void BindTerminalModules() {
+  // Classes found by name only must be linked in and announced.
+  AfxClassInit(RUNTIME_CLASS(CTerminalPageFrame));
+  AfxClassInit(RUNTIME_CLASS(CTableBaseWnd));
+  AfxClassInit(RUNTIME_CLASS(CViewCutPage));
+  AfxClassInit(RUNTIME_CLASS(CViewQuote));  // and the rest of the page-view family with it
+  RegisterReportGridClasses();
+  RegisterKLinePage();
+  SetPageFrameHost(&g_host);
+  SetPageCommandHost(&GetTerminalCommandHost());
+  SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
+  CQvGridTable::SetOpenStockHandler(OpenFromReport);
+  BindShellHooks();
+  BindStatusBar();
+  BindPageLayer();
+  BindPromptWindow();
+}
+
+CFrameWnd* OpenQuoteBoard() {
+  if (CQvChildFrame* open = FindOpenPage("动态显示牌")) {
+    open->ActivateFrame(-1);
+    return open;
+  }
+  CQvDocManager* manager = GetPageDocManager();
+  CFrameWnd* frame = manager ? manager->ActivatePageOfTemplate(26201, 1, 0, nullptr, 0) : nullptr;
+  if (CTerminalPageFrame* page = AsPage(frame)) {
+    static const int kBoard = 26203;
+    page->SetPageTarget(&kBoard, 0, 0, 0);
+    page->RecalcLayoutOnce();
+  }
+  return frame;
+}
+
+namespace {
+
+// Names a technical-analysis page that has no name yet and shows the stock in the given period
+// (the period its chart shows when none is given).
+CViewCutPage* ShowStockOnTechPage(CTerminalPageFrame* frame, CStockInfo* stock, int period) {
+  if (frame->GetPageSetting()->m_strName.IsEmpty()) {
+    PageSetting page;
+    page.m_strName = "技术分析";
+    page.m_nPageId = -1;
+    frame->SetPageDescriptor(&page, 1);
+  }
+  auto* view = DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView());
+  if (!view) return nullptr;
+  if (period <= 0) {
+    auto* pane = dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane());
+    period = pane ? pane->GetPeriod() : KPERIOD_DAY;
+  }
+  StockItemInfo item;
+  item.category = IsDomesticIndexType(stock->m_code.wMarketType) ? 36 : 105;
+  item.flags = (DWORD)period;
+  item.code = stock->m_code;
+  view->ChangeStock(&item, 1, 1, 0, 0);
+  view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  g_lastCode = stock->m_code;
+  return view;
+}
+
+}  // namespace
+
+CFrameWnd* OpenStockKLinePage(CStockInfo* stock, int period) {
+  if (!stock) stock = CurrentStock();
+  if (!stock) return nullptr;
+  CQvDocManager* manager = GetPageDocManager();
+  CFrameWnd* opened = manager ? manager->ActivatePageOfTemplate(-1, 1, 0, nullptr, 0) : nullptr;
+  CTerminalPageFrame* frame = AsPage(opened);
+  if (!frame) return nullptr;
+  CViewCutPage* view = ShowStockOnTechPage(frame, stock, period);
+  if (!view) return nullptr;
+  frame->ActivateFrame(-1);
+  frame->SetActiveView(view, TRUE);
+  view->SetFocus();
+  view->Invalidate(FALSE);
+  return frame;
+}
+
+void ShowCurrentStockOnNewPage(CFrameWnd* page) {
+  CTerminalPageFrame* frame = AsPage(page);
+  CStockInfo* stock = CurrentStock();
+  if (!frame || !stock) return;
+  if (CViewCutPage* view = ShowStockOnTechPage(frame, stock, 0)) view->Invalidate(FALSE);
+}
+
+void NotePageLeft(CFrameWnd* frame) {
+  if (CStockInfo* stock = StockOfPage(AsFrame(frame))) g_lastCode = stock->m_code;
+}
+
+void NotePageActivated(HWND frame) {
+  std::vector<HWND>& order = ActivationOrder();
+  order.erase(std::remove(order.begin(), order.end(), frame), order.end());
+  order.push_back(frame);
+}
+
+BOOL ActivatePreviousPage() {
+  std::vector<HWND>& order = ActivationOrder();
+  CQvChildFrame* active = GetActivePageFrame();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (active && *it == active->m_hWnd) continue;
+    if (!::IsWindow(*it)) continue;
+    if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(*it))) {
+      frame->ActivateFrame(-1);
+      if (CView* view = frame->GetActiveView()) view->SetFocus();
+      return TRUE;
+    }
+  }
+  if (CFrameWnd* board = OpenQuoteBoard(); board && board != active) return TRUE;
+  return FALSE;
+}
+
+}  // namespace terminal

@@ -1,0 +1,284 @@
+#include "join/TerminalPageFrame.h"
+
+
+#include "app/DlgToolBarBase.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalJoin.h"
+#include "chartbase/MainDataObject.h"
+#include "chartbase/PublicData.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "market/StockFind.h"
+#include "pageframe/FrameKeys.h"
+#include "pages/CutPageBox.h"
+#include "pages/ViewCutPage.h"
+
+IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
+
+BEGIN_MESSAGE_MAP(CTerminalPageFrame, CChildFrame)
+  ON_WM_MDIACTIVATE()
+END_MESSAGE_MAP()
+
+namespace {
+
+struct OneWordTarget {
+  int category;
+};
+
+constexpr int kTargetShanghaiA = 26203;
+constexpr int kTargetTechPage = 30013;
+constexpr UINT kCommandTechPage = 30012;  // 技术分析 F5
+constexpr UINT kCommandBack = 30009;      // 返回 Esc
+constexpr UINT kCommandCrossHair = 29801; // 十字光标
+constexpr DWORD kSwitchCrossHair = 0x200;
+constexpr WORD kPageRightBar = 4096;
+
+CViewCutPage* PageViewOf(CQvChildFrame* frame) { return DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()); }
+
+CCutTechAnalysis* KLinePaneOf(CViewCutPage* view) {
+  return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// The view a chart command is for: the frame's active view, which a click on a view makes it (so
+// a pane of a several-stocks page takes the command of the menu it showed), else the page view.
+CViewCutPage* ChartViewOf(CQvChildFrame* frame) {
+  auto* active = DYNAMIC_DOWNCAST(CViewCutPage, frame->GetActiveView());
+  if (active && ::IsWindow(active->m_hWnd) && KLinePaneOf(active)) return active;
+  return PageViewOf(frame);
+}
+
+}  // namespace
+
+int KLinePeriodOfCommand(UINT id) {
+  static const int kPeriods[] = {KPERIOD_MIN1, KPERIOD_MIN5,  KPERIOD_MIN15, KPERIOD_MIN30,
+                                 KPERIOD_MIN60, KPERIOD_DAY, KPERIOD_WEEK, KPERIOD_MONTH};
+  return id >= 29844 && id <= 29851 ? kPeriods[id - 29844] : 0;
+}
+
+CTerminalPageFrame::CTerminalPageFrame() = default;
+CTerminalPageFrame::~CTerminalPageFrame() {
+  // The box's window went with the frame's children.
+  delete m_pBox;
+}
+
+int CTerminalPageFrame::NotifyPageBar(int kind, CStockInfo* entry) {
+  auto* bar = dynamic_cast<CDlgToolBarBase*>(GetPageBar(kPageRightBar));
+  if (!bar || !::IsWindow(bar->m_hWnd)) return 0;
+  const CodeInfo* code = entry ? &entry->m_code : nullptr;
+  bar->OnPageKindChanged(2, kind, code);
+  bar->OnPageChanged(code ? code->wMarketType : 0, code);
+  return 1;
+}
+
+CCutPageBox* CTerminalPageFrame::GetCutPageBox() {
+  if (m_pBox && ::IsWindow(m_pBox->m_hWnd)) return m_pBox;
+  if (!::IsWindow(m_hWnd)) return nullptr;
+  delete m_pBox;
+  m_pBox = new CCutPageBox(nullptr, TRUE);
+  if (!m_pBox->Create(this, this)) {
+    delete m_pBox;
+    m_pBox = nullptr;
+  } else {
+    // Sizing shows the new box; it stays hidden until a view gives it values.
+    m_pBox->Show(FALSE);
+  }
+  return m_pBox;
+}
+
+void CTerminalPageFrame::SyncViewPanel(CView* view, int flag) {
+  auto* page = DYNAMIC_DOWNCAST(CViewCutPage, view ? view : GetCutPageView());
+  if (!page || !::IsWindow(page->m_hWnd)) return;
+  page->SyncPeerPanel(page->GetPageKind(), nullptr, flag, page);
+}
+
+void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int registerOpen) {
+  if (!page) return;
+  if (page != &m_page) m_page.CopyFrom(*page);
+  PageFrameDescriptor descriptor;
+  descriptor.strName = m_page.m_strName;
+  descriptor.nPageId = m_page.m_nPageId;
+  descriptor.nMenuId = m_page.m_nMenuId;
+  descriptor.nMainMenuId = m_page.m_nMainMenuId;
+  descriptor.nToolbarId = m_page.m_nToolbarId;
+  CQvChildFrame::SetPageDescriptor(&descriptor, registerOpen && !m_page.m_strName.IsEmpty());
+  if (!::IsWindow(m_hWnd)) return;
+  UpdatePageTitle();
+  // A technical page opened by name without a stock would be an empty page: once the opening is
+  // done it takes the current stock.
+  if (m_page.m_nPageId == -1 && !KLinePaneOf(PageViewOf(this))) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+}
+
+void CTerminalPageFrame::UpdatePageTitle() {
+  const CString name = m_page.m_strName;
+  if (!name.IsEmpty()) SetTitle("[" + name + "]");
+  if (::IsWindow(m_hWnd)) OnUpdateFrameTitle(TRUE);
+}
+
+CPtrArray* CTerminalPageFrame::GetPageViews() {
+  if (GetViewList().GetSize() > 0) return const_cast<CPtrArray*>(&GetViewList());
+  m_singleViewList.RemoveAll();
+  if (CView* view = GetCutPageView()) m_singleViewList.Add(view);
+  return &m_singleViewList;
+}
+
+void CTerminalPageFrame::RefreshRequests() {
+  if (!IsPageLoadingGuardSet()) return;
+  const int serial = (BYTE)NextRequestSerial(1);
+  CPtrArray receivers, packets;
+  CShortArray lengths;
+  if (GetPageStyle() == PAGE_STYLE_TABSPLIT) {
+    CollectRequests(&receivers, serial, &packets, &lengths);
+  } else if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(GetCutPageView())) {
+    void* extra = nullptr;
+    SHORT length = 0;
+    BYTE* main = link->CollectPageRequests(&extra, serial, &length, &receivers, &packets, &lengths);
+    if (main && length > 0) {
+      packets.InsertAt(0, main);
+      lengths.InsertAt(0, length);
+    } else {
+      delete[] main;
+    }
+  }
+  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+}
+
+int CTerminalPageFrame::IsFromLocalLink(const CommNotice* notice) {
+  return notice && IsLocalDiskSender(notice->nSender) ? 1 : 0;
+}
+
+int CTerminalPageFrame::RefreshView(void*, int) {
+  RefreshRequests();
+  return 1;
+}
+
+void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
+  if (!target) return;
+  const int category = static_cast<const OneWordTarget*>(target)->category;
+  CViewCutPage* view = PageViewOf(this);
+  if (!view) return;
+  if (category == kTargetShanghaiA) {
+    if (m_page.m_strName.IsEmpty()) {
+      m_page.m_strName = "动态显示牌";
+      m_page.m_nPageId = 26201;
+      SetPageDescriptor(&m_page, 1);
+    }
+    StockItemInfo item;
+    item.category = 130;
+    item.flags = 0x8100;
+    item.code.wMarketType = 0x1101;
+    // The chart host's stock change shows charts only: a report target goes to the page's table.
+    view->SetItem(&item);
+    view->ShowMainReport(0);
+    view->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  } else if (category == kTargetTechPage) {
+    if (m_page.m_strName.IsEmpty()) {
+      m_page.m_strName = "技术分析";
+      m_page.m_nPageId = -1;
+      SetPageDescriptor(&m_page, 1);
+    }
+    if (!KLinePaneOf(view)) PostMessage(WM_COMMAND, kCommandTechPage, 1);
+  }
+}
+
+BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
+  if (!CChildFrame::OnCreateClient(lpcs, context)) return FALSE;
+  if (!GetSingleView())
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+      if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, child)) {
+        AttachViewToDocument(view, FALSE);
+        break;
+      }
+  return TRUE;
+}
+
+BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  CViewCutPage* view = PageViewOf(this);
+  if (id == kCommandTechPage) {
+    if (lParam == 1 && KLinePaneOf(view)) return TRUE;  // the page got its stock meanwhile
+    CTableBaseWnd* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+    terminal::OpenStockKLinePage(table ? table->GetFocusStock() : nullptr);
+    return TRUE;
+  }
+  if (id == kCommandBack) {
+    // A chart page goes back to the page it was opened from (the report keeps its row).
+    terminal::ActivatePreviousPage();
+    return TRUE;
+  }
+  if (const int period = KLinePeriodOfCommand(id)) {
+    CViewCutPage* chartView = ChartViewOf(this);
+    if (CCutTechAnalysis* pane = KLinePaneOf(chartView)) {
+      pane->ChangePeriod(period);
+      chartView->Invalidate(FALSE);
+      RefreshRequests();
+      return TRUE;
+    }
+  }
+  return CChildFrame::OnCommand(wParam, lParam);
+}
+
+BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
+  if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
+  return handled;
+}
+
+void CTerminalPageFrame::SyncCrossHair() {
+  CViewCutPage* view = PageViewOf(this);
+  CCutTechAnalysis* pane = KLinePaneOf(view);
+  if (!pane) return;
+  const BOOL wanted = GetPublicData()->TestSwitch(kSwitchCrossHair);
+  if (wanted == pane->IsCrossHairOn()) return;
+  // The arrow key shows the cross-hair on the last bar in view, Esc puts it away.
+  pane->OnKeyDown(wanted ? VK_RIGHT : VK_ESCAPE, 1, 0, view);
+  view->Invalidate(FALSE);
+}
+
+void CTerminalPageFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
+  CChildFrame::OnMDIActivate(activate, activated, deactivated);
+  if (activate)
+    terminal::NotePageActivated(m_hWnd);
+  else
+    terminal::NotePageLeft(this);
+}
+
+BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {
+  // Characters typed over a report go to the keyboard wizard of the page, not into the grid.
+  if (msg->message == WM_CHAR) {
+    CViewCutPage* view = PageViewOf(this);
+    CPageTable* table = view && view->IsTablePage() ? GetPageTable(view->GetTableWnd()) : nullptr;
+    CWnd* grid = table ? table->GetTableGrid() : nullptr;
+    if (grid && msg->hwnd == grid->m_hWnd && !WizardTextOfFrameChar((UINT)msg->wParam).IsEmpty() &&
+        msg->wParam >= 0x20 && msg->wParam < 0x7F) {
+      SendMessage(WM_CHAR, msg->wParam, msg->lParam);
+      return TRUE;
+    }
+  }
+  // Esc on a chart page leaves it for the page before it, once the chart has no use for the key
+  // (the cross-hair takes it first). Report pages give Esc to their grid.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+    CViewCutPage* view = PageViewOf(this);
+    CCutTechAnalysis* pane = view && !view->IsTablePage() ? KLinePaneOf(view) : nullptr;
+    if (pane) {
+      // A shown cursor (and its cross-hair) is put away first; the next Esc leaves the page.
+      if (pane->GetCursorBar() >= 0)
+        view->HandleViewKey(VK_ESCAPE, 1, 0);
+      else
+        SendMessage(WM_COMMAND, kCommandBack, 0);
+      return TRUE;
+    }
+  }
+  // Period keys reach the page's K-line pane, which asks for the new period's bars.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F8) {
+    CViewCutPage* view = PageViewOf(this);
+    if (CCutTechAnalysis* pane = KLinePaneOf(view)) {
+      pane->HandleKey(VK_F8, 0, 0);
+      view->Invalidate(FALSE);
+      RefreshRequests();
+      return TRUE;
+    }
+  }
+  return CChildFrame::PreTranslateMessage(msg);
+}

@@ -1,0 +1,1566 @@
+// The terminal as a user meets it, on the off-screen desktop with the layer's input: it starts on
+// the sample data tree with the Shanghai A-share report, sorts and moves through it, opens a
+// stock's K-line page with Enter, switches its period, goes back with Esc, closes and comes back
+// with the same pages. A PNG of the screen is written at each step into the test's output folder
+// ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <set>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "pages/ViewInfo.h"
+#include "app/CorvanexApp.h"
+#include "app/MainFrm.h"
+#include "market/StockFind.h"
+#include "market/CurrentFinance.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/KLineFile.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
+#include "docking/UiToolControlBar.h"
+#include "app/DlgToolBarBase.h"
+#include "app/MainFrameBars.h"
+#include "app/QvStatusWnd.h"
+#include "join/OpenPages.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalCommandHost.h"
+#include "join/TerminalJoin.h"
+#include "join/TerminalPageFrame.h"
+#include "join/tests/TerminalSession.h"
+#include "chartbase/CommonIndicators.h"
+#include "chartbase/PaneFactory.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/TechAnalysisObj.h"
+#include "formulastore/FormulaStore.h"
+#include "formula/Expression.h"
+#include "formula/FormulaLine.h"
+#include "formula/QvDataSource.h"
+#include "market/MarketTable.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "formulastore/KeyboardWizard.h"
+#include "display/Desktop.h"
+#include "foundation/PackedDate.h"
+#include "foundation/ProgramPaths.h"
+#include "formula/SharedRecords.h"
+#include "globals/Messages.h"
+#include "grid/table/QvGridTable.h"
+#include "localdata/SampleData.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
+#include "market/Records.h"
+#include "pageframe/PageCommands.h"
+#include "pageframe/QvChildFrame.h"
+#include "pages/CutPageBox.h"
+#include "pages/PageFrameLink.h"
+#include "pages/PageMenus.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
+#include "pages/ViewMulti.h"
+#include "pages/ViewRight.h"
+#include "testing/TempFolder.h"
+#include "companions/RecvSend/AnswerFolding.h"
+#include "win32/Clock.h"
+#include "win32/LibLoader.h"
+#include "win32/Paths.h"
+#include "win32/Surface.h"
+#include "win32/TextCodec.h"
+#include "win32/user/Messages.h"
+
+namespace {
+
+BOOL NoOtherInstance(DWORD) { return FALSE; }
+
+BOOL KeepProcess(DWORD) { return FALSE; }
+
+// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
+constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
+
+std::filesystem::path OutputFolder() {
+  const char* given = std::getenv("QV_TEST_OUTPUT");
+  std::filesystem::path folder = given && *given ? std::filesystem::path(given) : std::filesystem::current_path() / "terminal_road";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+struct TerminalRoadTest : ::testing::Test {
+  platform::TempFolder folder;
+  platform::ManualClock clock{kSampleDayAfternoon};
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+  int shot = 0;
+
+  void SetUp() override {
+    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
+    ResetProgramDirCaches();
+    SampleDataSpec spec;
+    spec.stocksPerMarket = 60;
+    spec.firstDate = 20240601;
+    ASSERT_TRUE(MakeSampleData(spec));
+    g_pfnOtherInstanceRuns = NoOtherInstance;
+    SetOwnProcessTerminator(KeepProcess);
+    terminal::BindTerminalModules();
+  }
+
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
+    SetOwnProcessTerminator(nullptr);
+  }
+
+  // The program's own message loop: each message is offered to the windows' PreTranslateMessage.
+  void PumpAsProgram() { terminal_testing::PumpAsProgram(app); }
+
+  // What a person waits for: queued messages, the request timer and the answers.
+  void Settle() {
+    for (int i = 0; i < 6; ++i) {
+      PumpAsProgram();
+      clock.Advance(200);
+    }
+    PumpAsProgram();
+  }
+
+  void Shot(const char* name) {
+    char file[64];
+    std::snprintf(file, sizeof file, "%02d-%s.png", ++shot, name);
+    EXPECT_TRUE(platform::desktop::SaveScreenPng((OutputFolder() / file).string().c_str())) << file;
+  }
+
+  void Start() {
+    app = app::StartTerminal("");
+    ASSERT_NE(app, nullptr);
+    // Closing asks nothing.
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+    Settle();
+  }
+
+  void Close() { EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); })); }
+
+  // The main window keeps its own text; the caption strip adds the active page's title to it.
+  CString Caption() {
+    char text[256] = {};
+    ::GetWindowText(app->m_pMainWnd->m_hWnd, text, sizeof text);
+    CFrameWnd* page = GetActiveChildFrame(nullptr);
+    return page ? CString(text) + " - " + page->GetTitle() : CString(text);
+  }
+
+  CTerminalPageFrame* ActivePage() { return terminal_testing::ActivePage(); }
+  // Opens a page by name and lets it settle; the active page then, null when nothing opened.
+  CTerminalPageFrame* OpenByName(const char* name) {
+    CFrameWnd* frame = nullptr;
+    if (!OpenPageOrDefault(name, &frame)) return nullptr;
+    Settle();
+    return ActivePage();
+  }
+  CViewCutPage* PageView(CTerminalPageFrame* page) { return terminal_testing::PageView(page); }
+  // Starts the terminal on its start report; its grid, holding the keyboard focus.
+  CQvGridTable* StartOnReportGrid() {
+    Start();
+    CQvGridTable* grid = ActivePage() ? ReportGrid(ActivePage()) : nullptr;
+    if (grid) grid->SetFocus();
+    return grid;
+  }
+  // Starts the terminal on the technical page; the page's stock goes to `stock`.
+  CTerminalPageFrame* StartOnTechnicalPage(CStockInfo** stock) {
+    Start();
+    CTerminalPageFrame* tech = OpenByName("技术分析");
+    *stock = tech ? PageView(tech)->GetStock() : nullptr;
+    return *stock ? tech : nullptr;
+  }
+  CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
+  CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
+  // The grid keeps the keyboard focus of the report page.
+  void Press(UINT key) {
+    platform::desktop::PressKey(key);
+    Settle();
+  }
+};
+
+TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
+  // ---- 1. the start page: maximised, its caption, the Shanghai A shares ranked by 涨幅%
+  Start();
+  Shot("start");
+  EXPECT_TRUE(::IsZoomed(app->m_pMainWnd->m_hWnd));
+  EXPECT_STREQ(Caption(), "QvCorvanex证券分析系统 - [动态显示牌]");
+  CTerminalPageFrame* board = ActivePage();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->GetPageSetting()->m_strName, CString("动态显示牌"));
+  CQvGridTable* grid = ReportGrid(board);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    CStockInfo* stock = grid->GetRowStock(row);
+    if (!stock) continue;
+    EXPECT_EQ(stock->m_code.wMarketType, 0x1101) << row;
+  }
+  const int rankCol = grid->FindColumnById(kDefaultRankColumn);
+  ASSERT_GE(rankCol, 0);
+  EXPECT_EQ(grid->GetSortColumn(), rankCol);
+  EXPECT_FALSE(grid->GetItemText(1, rankCol).IsEmpty());
+  const double top = atof(grid->GetItemText(1, rankCol)), next = atof(grid->GetItemText(2, rankCol));
+  EXPECT_GE(top, next);
+
+  // ---- 2. a header click sorts; Page Down and the arrows move the focus row
+  const int priceCol = grid->FindColumnById(10049);
+  ASSERT_GE(priceCol, 0);
+  CRect header;
+  ASSERT_TRUE(grid->GetCellRect(0, priceCol, header));
+  platform::desktop::ClickClient(grid->m_hWnd, header.CenterPoint().x, header.CenterPoint().y);
+  Settle();
+  EXPECT_EQ(grid->GetSortColumn(), priceCol);
+  Shot("sorted-by-price");
+  grid->SetFocus();
+  const int firstRow = grid->GetFocusCell().row;
+  Press(VK_NEXT);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  const int movedRow = grid->GetFocusCell().row;
+  EXPECT_GT(movedRow, firstRow);
+  CStockInfo* chosen = grid->GetFocusStock();
+  ASSERT_NE(chosen, nullptr);
+  Shot("moved");
+
+  // ---- 3. Enter opens the stock's K-line page with MA, VOL and MACD
+  Press(VK_RETURN);
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(tech, board);
+  EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析"));
+  EXPECT_STREQ(Caption(), "QvCorvanex证券分析系统 - [技术分析]");
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ(kline->GetPeriod(), KPERIOD_DAY);
+  EXPECT_GT(kline->GetShownCount(), 20);
+  EXPECT_EQ(kline->GetPaneCount(), 3);
+  Shot("kline-day");
+
+  // ---- 4. F8 and the period menu switch periods
+  Press(VK_F8);
+  EXPECT_EQ(kline->GetPeriod(), NextKLinePeriod(KPERIOD_DAY));
+  EXPECT_GT(kline->GetShownCount(), 0);
+  Shot("kline-f8");
+  tech->SendMessage(WM_COMMAND, 29850);  // 周线
+  Settle();
+  EXPECT_EQ(kline->GetPeriod(), KPERIOD_WEEK);
+  Shot("kline-week");
+
+  // ---- 5. Esc goes back to the report, its row kept
+  Press(VK_ESCAPE);
+  EXPECT_EQ(ActivePage(), board);
+  ASSERT_NE(grid->GetFocusStock(), nullptr);
+  EXPECT_EQ(memcmp(&grid->GetFocusStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_STREQ(Caption(), "QvCorvanex证券分析系统 - [动态显示牌]");
+  Shot("back-to-report");
+
+  // ---- 6. closing saves the open pages and the window state
+  tech->ActivateFrame(-1);
+  Settle();
+  Close();
+  EXPECT_TRUE(folder.Exists("Setting/OpenPages.ini"));
+  EXPECT_TRUE(folder.Exists("Setting/Merow.UIstate"));
+  OpenPageList saved;
+  ASSERT_TRUE(ReadOpenPages(GetOpenPagesPath(), saved));
+  ASSERT_EQ(saved.pages.size(), 2u);
+  EXPECT_EQ(saved.pages[saved.active].name, CString("技术分析"));
+
+  // ---- 7. the next start shows the same pages, the K-line page active on its stock and period
+  Start();
+  Shot("restarted");
+  CTerminalPageFrame* back = ActivePage();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPageSetting()->m_strName, CString("技术分析"));
+  ASSERT_NE(KLine(back), nullptr);
+  EXPECT_EQ(KLine(back)->GetPeriod(), KPERIOD_WEEK);
+  ASSERT_NE(PageView(back)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(back)->GetStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_NE(FindOpenPage("动态显示牌"), nullptr);
+}
+
+// A damaged list of open pages is refused and kept; the terminal starts on its start page.
+TEST_F(TerminalRoadTest, DamagedOpenPagesFileIsRefusedAndKept) {
+  folder.MakeFolder("Setting");
+  const std::string damaged = "[OpenPages]\r\nCount=2\r\nActive=0\r\nName0=..\\..\\x\r\nTemplate0=-1\r\n";
+  folder.Write("Setting/OpenPages.ini", damaged);
+  OpenPageList list;
+  EXPECT_FALSE(ReadOpenPages(GetOpenPagesPath(), list));
+  EXPECT_TRUE(list.pages.empty());
+  Start();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPageSetting()->m_strName, CString("动态显示牌"));
+  EXPECT_EQ(FindOpenPage("技术分析"), nullptr);
+  // Kept for the user to look at until the next close writes the list again.
+  EXPECT_EQ(folder.Read("Setting/OpenPages.ini"), damaged);
+}
+
+// The start page's market comes from "FilterMenu.cfg" when it names one: here Shenzhen A shares.
+TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/FilterMenu.cfg", "[启动首页]\r\n报价类别=1201\r\n");
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  for (int row = 1; row < grid->GetRowCount(); ++row)
+    if (CStockInfo* stock = grid->GetRowStock(row)) EXPECT_EQ(stock->m_code.wMarketType, 0x1201) << row;
+}
+
+// A technical page opened without a stock shows a stock's chart under its name, not an empty page:
+// opened by name, and as 新建行情窗口 (a fresh page of the quote template).
+TEST_F(TerminalRoadTest, TechnicalPagesOpenedWithoutAStockShowOne) {
+  Start();
+  struct Case {
+    const char* shot;
+    std::function<CTerminalPageFrame*()> open;
+  };
+  const Case cases[] = {
+      {"tech-by-name", [&] { return OpenByName("技术分析"); }},
+      {"new-quote-window",
+       [&]() -> CTerminalPageFrame* {
+         CTerminalPageFrame* before = ActivePage();
+         AfxGetMainWnd()->SendMessage(WM_COMMAND, 57613);
+         Settle();
+         return ActivePage() != before ? ActivePage() : nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    CTerminalPageFrame* tech = c.open();
+    ASSERT_NE(tech, nullptr) << c.shot;
+    EXPECT_EQ(tech->GetPageSetting()->m_strName, CString("技术分析")) << c.shot;
+    ASSERT_NE(KLine(tech), nullptr) << c.shot;
+    ASSERT_NE(PageView(tech)->GetStock(), nullptr) << c.shot;
+    EXPECT_GT(KLine(tech)->GetShownCount(), 0) << c.shot;
+    Shot(c.shot);
+  }
+}
+
+// Characters typed over the report go to the keyboard wizard, not into the grid; the code the
+// wizard answers with ("Compile Drag Data") opens its K-line page.
+TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
+  Start();
+  CTerminalPageFrame* board = ActivePage();
+  CQvGridTable* grid = ReportGrid(board);
+  ASSERT_NE(grid, nullptr);
+  grid->SetFocus();
+  // The formula library's wizard opens on the first key and follows the typing; with no room
+  // below the maximised page it sits in the page's lower right corner, on the screen.
+  platform::desktop::TypeText("60001");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  CRect page, rect;
+  board->GetWindowRect(&page);
+  ::GetWindowRect(wizard, &rect);
+  EXPECT_GT(rect.left, page.CenterPoint().x);
+  EXPECT_GT(rect.top, page.CenterPoint().y);
+  EXPECT_LE(rect.right, std::min<LONG>(page.right, ::GetSystemMetrics(SM_CXSCREEN)));
+  EXPECT_LE(rect.bottom, std::min<LONG>(page.bottom, ::GetSystemMetrics(SM_CYSCREEN)));
+  Shot("wizard");
+
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  const CodeInfo& code = PageView(tech)->GetStock()->m_code;
+  EXPECT_EQ(std::string(code.szCode, 5), "60001");
+  Shot("wizard-kline");
+}
+
+// A stock chosen elsewhere ("Compile Drag Data" 0x1000 without a quick code) opens its K-line page.
+TEST_F(TerminalRoadTest, AChosenStockOpensItsKLinePage) {
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  CStockInfo* wanted = grid->GetRowStock(3);
+  ASSERT_NE(wanted, nullptr);
+  StockScope scope;
+  scope.SetCode(&wanted->m_code);
+  ::SendMessage(ActivePage()->m_hWnd, g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  ASSERT_NE(PageView(tech)->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&PageView(tech)->GetStock()->m_code, &wanted->m_code, sizeof(CodeInfo)), 0);
+}
+
+// The K-line page draws the formula store's MA, VOL and MACD: each line of each figure equals, bar
+// for bar, the built-in formula's text (parameters written in) evaluated directly on the page's bars.
+TEST_F(TerminalRoadTest, KLineFiguresEqualTheStoresFormulasEvaluatedDirectly) {
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  CStockInfo* wanted = grid->GetRowStock(2);
+  ASSERT_NE(wanted, nullptr);
+  StockScope scope;
+  scope.SetCode(&wanted->m_code);
+  ::SendMessage(ActivePage()->m_hWnd, g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
+  Settle();
+  CCutTechAnalysis* page = KLine(ActivePage());
+  ASSERT_NE(page, nullptr);
+  std::set<std::string> checked;
+  for (int p = 0; p < page->GetPaneCount(); ++p)
+    for (CDrawTechKLine* figure : page->GetPane(p)) {
+      CTechAnalysisObj* tech = figure->GetTechObj();
+      if (!tech) continue;
+      const std::string name = (LPCSTR)tech->m_Label.name;
+      const ruzizev::BuiltinFormula* builtin = nullptr;
+      for (const auto& b : ruzizev::BuiltinFormulas())
+        if (name == b.name) builtin = &b;
+      if (!builtin) continue;
+      int count = 0;
+      const KLineRecord* bars = figure->GetBars(&count);
+      ASSERT_GT(count, 100);
+      CQvDataSource source;
+      source.SetData(const_cast<KLineRecord*>(bars), count, 1, 1, 0, GetPriceUnitOfCode(&wanted->m_code), 2, 0, FALSE);
+      std::string text = builtin->source;
+      for (const ruzizev::BuiltinParam& param : builtin->params) {
+        char number[32];
+        snprintf(number, sizeof number, "%g", param.value);
+        text = std::regex_replace(text, std::regex("\\b" + std::string(param.name) + "\\b"), number);
+      }
+      CExpression direct;
+      ASSERT_EQ(0, direct.Compile(CString(text.c_str()))) << name;
+      CFormulaNameMap* variables = direct.GetVariableMap();
+      CPtrList* order = variables->GetOrderList();
+      std::vector<std::unique_ptr<FormulaLine>> kept;
+      for (int i = 0; i < tech->GetLineCount(); ++i) {
+        FormulaLine* drawn = tech->GetOutputLine(i);
+        ASSERT_NE(drawn, nullptr);
+        CValue* value = nullptr;
+        for (POSITION pos = order->GetHeadPosition(); pos && !value;) {
+          auto* v = static_cast<CValue*>(order->GetNext(pos));
+          if (variables->FindKeyOf(v) == drawn->name) value = v;
+        }
+        ASSERT_NE(value, nullptr) << name << " " << (LPCSTR)drawn->name;
+        kept.push_back(std::make_unique<FormulaLine>());
+        kept.back()->source = &source;
+        value->CalcLines(kept.back().get(), 0, 0, nullptr);
+        ASSERT_EQ(kept.back()->count, count) << name;
+        for (int bar = 0; bar < count; ++bar) {
+          const double a = drawn->values[bar].value, b = kept.back()->values[bar].value;
+          if (a == FORMULA_INVALID || b == FORMULA_INVALID)
+            ASSERT_EQ(a, b) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
+          else
+            ASSERT_NEAR(a, b, 1e-9 * std::max(1.0, std::fabs(a))) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
+        }
+      }
+      for (POSITION pos = order->GetHeadPosition(); pos;)
+        if (auto* v = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)))) v->ResetCalcState();
+      checked.insert(name);
+    }
+  EXPECT_EQ(checked, (std::set<std::string>{"MA", "VOL", "MACD"}));
+}
+
+// Every file of the folder but those `skip` names, with its bytes and, when asked, the time of its
+// last writing.
+std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, bool withTimes,
+                                           bool (*skip)(const std::string&) = nullptr) {
+  std::map<std::string, std::string> files;
+  const std::filesystem::path root = folder.LinuxPath();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    if (skip && skip(name)) continue;
+    files[name] = folder.Read(name);
+    if (withTimes) files[name] += "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return files;
+}
+
+// ---- the connection step: the quote station as a program of its own on the loopback address
+
+namespace qs = quoteserver_testing;
+
+// The station serves a sample tree of its own, written once for the suite outside the terminal's
+// folder; the terminal keeps its embedded sample data.
+class TerminalConnectionTest : public TerminalRoadTest {
+ protected:
+  static std::string& StationTree() {
+    static std::string folder;
+    return folder;
+  }
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/qv-e2e-station-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    StationTree() = pattern;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(StationTree(), ignored);
+  }
+  void SetUp() override {
+    TerminalRoadTest::SetUp();
+    // The server list names the station before the first page frame makes the connection sites.
+    ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
+  }
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
+    station.Stop();
+    TerminalRoadTest::TearDown();
+  }
+
+  // Pumps as the program does while the layer's clock moves on (the reconnect and request timers);
+  // the station and the loopback network need real time, so each round waits a millisecond for
+  // them. Bounded: about `rounds` milliseconds of real time at most.
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 20000) {
+    for (int i = 0; i < rounds; ++i) {
+      PumpAsProgram();
+      if (done()) return true;
+      clock.Advance(20);
+      pollfd none{-1, 0, 0};
+      poll(&none, 0, 1);
+    }
+    return false;
+  }
+
+  CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
+  bool LoggedIn() {
+    CCommLink* link = QuotesLink();
+    return link && link->HasHandle() && link->IsConnected() && GetCommDataManager().CountSites(nullptr) > 0;
+  }
+
+  // The price column's text of each stock on the report's rows, by code.
+  std::map<std::string, CString> Prices(CQvGridTable* grid) {
+    std::map<std::string, CString> prices;
+    const int col = grid->FindColumnById(10049);
+    for (int row = 1; col >= 0 && row < grid->GetRowCount(); ++row)
+      if (CStockInfo* stock = grid->GetRowStock(row)) {
+        const CString text = grid->GetItemText(row, col);
+        if (!text.IsEmpty()) prices[std::string(stock->m_code.szCode, 6)] = text;
+      }
+    return prices;
+  }
+  // True when a stock shown in both has another price.
+  static bool Moved(const std::map<std::string, CString>& before, const std::map<std::string, CString>& now) {
+    for (const auto& [code, text] : now)
+      if (auto it = before.find(code); it != before.end() && it->second != text) return true;
+    return false;
+  }
+  // Pushes until a row of the report shows another price (at most a few pushes).
+  bool PushUntilRowsMove(CQvGridTable* grid) {
+    const auto before = Prices(grid);
+    for (int push = 0; push < 5; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { return Moved(before, Prices(grid)); }, 3000)) return true;
+    }
+    return false;
+  }
+
+  // The terminal's stored K-lines and code lists, with their bytes (intraday caches change with
+  // every push, settings and logs with the run, and are left out).
+  // The names of the files that differ between two pictures of the folder.
+  static std::string Changed(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+    std::string names;
+    for (const auto& [name, bytes] : a)
+      if (!b.count(name) || b.at(name) != bytes) names += name + " ";
+    for (const auto& [name, bytes] : b)
+      if (!a.count(name)) names += name + " ";
+    return names;
+  }
+  std::map<std::string, std::string> StoredFiles() const {
+    return FilesOf(folder, false, [](const std::string& name) {
+      return name.find("Fenshi") != std::string::npos || name.rfind("Setting", 0) == 0 || name.find(".log") != std::string::npos;
+    });
+  }
+
+  qs::QuoteServerProcess station;
+};
+
+// The station's notice, asked for at login, shows in the prompt window; a later one in the same
+// run is kept without a window.
+TEST_F(TerminalConnectionTest, TheStationsNoticeShowsInThePromptWindow) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  HWND prompt = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    prompt = ::FindWindow(nullptr, "提示：");
+    return prompt && ::IsWindowVisible(prompt);
+  }, 8000)) << "no notice shown";
+  char text[2048] = {};
+  ::GetDlgItemText(prompt, 1309, text, sizeof text);
+  EXPECT_NE(std::string(text).find("行情主站公告"), std::string::npos) << text;
+  Shot("notice");
+  ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(prompt); }, 3000));
+}
+
+TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {
+  // ---- 1. the terminal starts on its sample data and connects to the station on its own
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  // The initial packets bring the station's markets; the report asks for its rows' quotes again.
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() > 10 && !Prices(grid).empty(); }));
+  Settle();
+  CQvStatusWnd* status = GetStatusWindow();
+  ASSERT_NE(status, nullptr);
+  CString text;
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  // The station's markets hold stocks the terminal's own tree lacks (it has 60 a market, the
+  // station 150): their finance values came with the login, so their turnover shows.
+  const CodeInfo beyond = SampleStockCode(0x1100, 100);
+  ASSERT_TRUE(WaitFor([&] { return FindFinanceRecord(&beyond) != nullptr; }, 5000));
+  const int turnoverCol = grid->FindColumnById(10122);
+  ASSERT_GE(turnoverCol, 0);
+  int beyondRows = 0;
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    CStockInfo* stock = grid->GetRowStock(row);
+    if (!stock || atoi(CString(stock->m_code.szCode, 6)) < 600060) continue;
+    ++beyondRows;
+    const CString turnover = grid->GetItemText(row, turnoverCol);
+    EXPECT_GT(atof(turnover), 0.0) << stock->m_code.szCode << " " << (LPCSTR)turnover;
+  }
+  EXPECT_GT(beyondRows, 0);
+  // Connected: the connection icon's screens are green; the index comes from the station.
+  ASSERT_TRUE(WaitFor([&] { return status->GetProgress() == 1.0f || status->GetProgress() <= 0; }, 3000));
+  {
+    CClientDC dc(status);
+    const CRect icons = status->GetIconArea();
+    status->UpdateWindow();
+    EXPECT_EQ(dc.GetPixel(icons.left + 5, icons.top + (icons.Height() - 16) / 2 + 3), RGB(0, 200, 0));
+  }
+  EXPECT_EQ(std::string(GetStatusTextItems()[0].text), " 上证指数");
+  Shot("connected");
+
+  // ---- 2. every push moves the report's rows
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("pushed");
+
+  // ---- 3. the station stops: the status bar shows the loss of the connection
+  ASSERT_TRUE(station.Stop());
+  ASSERT_TRUE(WaitFor([&] { return !QuotesLink() || !QuotesLink()->IsConnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return GetCommDataManager().CountSites(nullptr) == 0 && status->GetProgress() < 0; }, 5000));
+  // The status text says the link broke, or, once the reconnect timer has tried, that it cannot connect.
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_TRUE(text.Find("断开") >= 0 || text.Find("无法连接") >= 0) << (LPCSTR)text;
+  Settle();
+  Shot("station-stopped");
+  // What the connected terminal stored, once the last answers are in.
+  const auto stored = StoredFiles();
+  ASSERT_FALSE(stored.empty());
+  // Attempts while it is away fail and change nothing stored.
+  EXPECT_FALSE(WaitFor([&] { return LoggedIn(); }, 500));
+  EXPECT_EQ(Changed(stored, StoredFiles()), "");
+
+  // ---- 4. back on its port: the terminal connects again and the rows move again
+  ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  GetCommDataManager().GetConnectStatusText(text);
+  EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  ASSERT_TRUE(PushUntilRowsMove(grid));
+  Settle();
+  Shot("reconnected");
+  // Nothing stored is lost or emptied by the drop and the new connection (new answers may add).
+  const auto now = StoredFiles();
+  for (const auto& [name, bytes] : stored) {
+    ASSERT_TRUE(now.count(name)) << name;
+    EXPECT_EQ(now.at(name).empty(), bytes.empty()) << name;
+  }
+}
+
+// A station that misbehaves after the login, in each way a hostile one can (its initial markets,
+// its answers and its pushes garbled, cut, mutated, miscounted, oversized, unasked, flooded,
+// trickled, reset or withheld): the terminal keeps running and unharmed, and once a good station
+// is back on the port it logs in again and the rows move.
+TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIsTakenAgain) {
+  const companions::TransportLimits saved = companions::GetTransportLimits();
+  companions::TransportLimits limits = saved;
+  limits.heartbeatFloorMs = 0;  // the probes of the test's clock count at once
+  companions::SetTransportLimits(limits);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  for (const char* mode : {"garbage", "mutate", "cut", "oversize", "overcount", "unasked", "flood", "reset", "slow",
+                           "silence"}) {
+    SCOPED_TRACE(mode);
+    const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
+    station.SetExtraArgs({"--hostile", mode});
+    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+    WaitFor([&] { return LoggedIn(); }, 3000);
+    for (int push = 0; push < 3 && !quiet; ++push) {
+      station.Push();
+      WaitFor([] { return false; }, 150);
+    }
+    // A trickling or silent station is found out by the link's probes, one every ten seconds.
+    if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
+    station.SetExtraArgs({});
+    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+    ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+    ASSERT_TRUE(PushUntilRowsMove(grid));
+  }
+  companions::SetTransportLimits(saved);
+}
+
+// ---- one terminal per data folder
+
+#ifdef QV_TERMINAL_PATH
+// The shell's own check, kept before the fixture puts in its stand-in.
+BOOL (*const kRealInstanceCheck)(DWORD) = g_pfnOtherInstanceRuns;
+
+struct ChildRun {
+  int exitCode = -1;
+  std::string errors;
+};
+
+// The terminal program started on `home` as a process of its own, on the off-screen desktop; waits
+// (bounded) for its end.
+ChildRun RunTerminalProgram(const std::string& home) {
+  ChildRun run;
+  std::vector<std::string> env = {"QV_HOME=" + home, "TZ=Asia/Shanghai", "ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QV_", 0) != 0 && entry.rfind("TZ=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  char program[] = QV_TERMINAL_PATH;
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (spawned != 0) {
+    close(pipeEnds[0]);
+    return run;
+  }
+  // The child needs real time to start; a guard of two minutes, counted by the clock rather than by
+  // rounds, since every piece of output the child writes ends a round early.
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd out{pipeEnds[0], POLLIN, 0};
+    if (poll(&out, 1, 10) > 0) {
+      char buffer[512];
+      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+      if (n > 0) run.errors.append(buffer, (size_t)n);
+    }
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    status = -1;
+  }
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, (size_t)n);
+  close(pipeEnds[0]);
+  run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A second start of the terminal program on the data folder of a running terminal says so and
+// ends without writing a byte; the running one holds the folder until its end.
+TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone) {
+  g_pfnOtherInstanceRuns = kRealInstanceCheck;
+  Start();
+  ASSERT_TRUE(folder.Exists("Merowlind.lock"));
+  Close();  // the pages and settings written, the process (and its lock) still there
+  Start();
+  const auto before = FilesOf(folder, true);
+
+  const ChildRun second = RunTerminalProgram(folder.LinuxPath());
+  EXPECT_EQ(second.exitCode, 1) << second.errors;
+  // The shell's message, in the terminal's UTF-8 (nobody could answer a box on the off-screen desktop).
+  EXPECT_NE(second.errors.find(platform::GbkToUtf8(g_szAlreadyRunning)), std::string::npos) << second.errors;
+  const auto after = FilesOf(folder, true);
+  for (const auto& [name, bytes] : after)
+    EXPECT_TRUE(before.count(name) && before.at(name) == bytes) << name << " written by the second start";
+  EXPECT_EQ(after.size(), before.size());
+
+  // Held while it runs, free once it ended.
+  const std::string lockPath = folder.WindowsPath() + "Merowlind.lock";
+  HANDLE other = ::CreateFile(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(::LockFile(other, 0, 0, 1, 0));
+  Close();
+  app->ExitInstance();
+  EXPECT_TRUE(::LockFile(other, 0, 0, 1, 0));
+  ::CloseHandle(other);
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+#endif
+
+// The main frame as the commands' host, with the user's answers to its message boxes given.
+class CAnsweringHost : public terminal::CTerminalCommandHost {
+ public:
+  int Ask(LPCSTR text, LPCSTR, UINT) override {
+    asked.push_back(text ? text : "");
+    return IDOK;
+  }
+  std::vector<std::string> asked;
+};
+
+// Page commands from the main menu reach the K-line page through the page frame: the cross-hair,
+// the periods (checked in the menu), the price adjustment and full screen.
+TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
+  CAnsweringHost host;
+  SetPageCommandHost(&host);
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  auto* commands = dynamic_cast<CPageCommandView*>(PageView(tech));
+  ASSERT_NE(commands, nullptr);
+  CWnd* main = app->m_pMainWnd;
+  auto command = [&](UINT id) {
+    main->SendMessage(WM_COMMAND, id);
+    Settle();
+  };
+
+  // The cross-hair comes and goes with the command, and with the display switch.
+  ASSERT_FALSE(kline->IsCrossHairOn());
+  command(29801);
+  EXPECT_TRUE(kline->IsCrossHairOn());
+  EXPECT_TRUE(GetPublicData()->TestSwitch(0x200));
+  EXPECT_GE(kline->GetCursorBar(), 0);
+  Shot("menu-crosshair");
+  command(29801);
+  EXPECT_FALSE(kline->IsCrossHairOn());
+  EXPECT_FALSE(GetPublicData()->TestSwitch(0x200));
+
+  // Periods: the page changes and the frame's view reports the period the menu checks.
+  static const struct {
+    UINT id;
+    int period;
+  } periods[] = {{29850, KPERIOD_WEEK}, {29845, KPERIOD_MIN5}, {29849, KPERIOD_DAY}};
+  for (const auto& p : periods) {
+    command(p.id);
+    EXPECT_EQ(kline->GetPeriod(), p.period) << p.id;
+    EXPECT_EQ(commands->GetPeriodIndex(), (int)p.id - 29843) << p.id;
+  }
+  EXPECT_EQ(commands->GetPageType(), 105);
+  CodeInfo code{};
+  ASSERT_TRUE(commands->GetCurrentCode(code));
+  EXPECT_EQ(memcmp(&code, &PageView(tech)->GetStock()->m_code, sizeof code), 0);
+
+  // Adjustment: backward, none, forward; the bars are built again each time.
+  static const struct {
+    UINT id;
+    int mode;
+  } adjustments[] = {{29926, KLINE_EXRIGHTS_BACKWARD}, {29928, KLINE_EXRIGHTS_NONE}, {29925, KLINE_EXRIGHTS_FORWARD}};
+  for (const auto& a : adjustments) {
+    command(a.id);
+    EXPECT_EQ(kline->GetExRightsMode(), a.mode) << a.id;
+    EXPECT_GT(kline->GetShownCount(), 0) << a.id;
+  }
+
+  // Full screen: the notice, a popup main window; the second command gives the frame back.
+  const HWND hwnd = main->m_hWnd;
+  command(29996);
+  ASSERT_EQ(host.asked.size(), 1u);
+  EXPECT_EQ(host.asked[0].rfind("将切换到全屏状态", 0), 0u);
+  EXPECT_TRUE(::GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP);
+  EXPECT_NE(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  Shot("menu-full-screen");
+  command(29996);
+  EXPECT_FALSE(::GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP);
+  EXPECT_EQ(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  EXPECT_TRUE(::IsZoomed(hwnd));
+  EXPECT_EQ(host.asked.size(), 1u);
+  SetPageCommandHost(&terminal::GetTerminalCommandHost());
+}
+
+// The registry's pages through the host: names, the menu flag, a page by name, and no page
+// without a name (the page chooser is not part of this build); its caption is kept whole.
+TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
+  Start();
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_EQ(&host, &terminal::GetTerminalCommandHost());
+  EXPECT_EQ(host.ShowOpenPageDialog("", TRUE), nullptr);
+  const terminal::OpenPageDialogRequest request = terminal::MakeOpenPageDialogRequest();
+  EXPECT_EQ(request.mode, 2);
+  EXPECT_EQ(request.caption, CString("打开页面"));
+  EXPECT_EQ(request.caption.GetLength(), 8);
+  BOOL inMenu = TRUE;
+  CString hotKey = "x";
+  EXPECT_FALSE(host.ReadMenuPage("no such page", inMenu, hotKey));
+  EXPECT_FALSE(inMenu);
+  EXPECT_TRUE(hotKey.IsEmpty());
+  CQvChildFrame* tech = host.ShowOpenPageDialog("技术分析", TRUE);
+  Settle();
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech, GetActivePageFrame());
+  EXPECT_NE(KLine(ActivePage()), nullptr);
+}
+
+// The page menu's save writes the active page's file (the command itself is grayed on built-in
+// pages, so the host's save is asked directly); closing the only page leaves it open.
+TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
+  Start();
+  CTerminalPageFrame* tech = OpenByName("技术分析");
+  ASSERT_NE(tech, nullptr);
+  const CString file = tech->GetPageSetting()->GetFilePath(".qte");
+  ASSERT_FALSE(file.IsEmpty());
+  ::DeleteFile(file);
+  CPageCommandHost& host = GetPageCommandHost();
+  EXPECT_TRUE(host.IsBuiltInPageName("技术分析"));
+  EXPECT_FALSE(host.IsBuiltInPageName("我的页面"));
+  EXPECT_EQ(host.SavePage(tech, SAVE_PAGE_PLAIN), 1);
+  EXPECT_NE(::GetFileAttributes(file), INVALID_FILE_ATTRIBUTES);
+  CloseAllPageFrames(tech);
+  Settle();
+  tech->SendMessage(WM_COMMAND, 40507);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
+// 多股票组合 on the technical page opens the multi-stock page cut into panes, its stock first.
+TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesStock) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  // The first pane is the page's current view; the page view holds the panes.
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->GetPanes().GetSize(), 1);
+  ASSERT_GT(view->GetItemCount(), 0);
+  // Each pane shows a stock of its own on a K-line chart with bars, the page's stock first.
+  std::set<std::string> shown;
+  for (INT_PTR k = 0; k < view->GetPanes().GetSize(); ++k) {
+    SCOPED_TRACE(k);
+    auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[k]);
+    auto* chart = dynamic_cast<CCutTechAnalysis*>(pane->GetCurrentPane());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(pane->GetStock(), nullptr);
+    EXPECT_GT(chart->GetShownCount(), 0);
+    // The chart fills its pane: a chart without an area paints nothing on the pane's black.
+    CRect area, client;
+    chart->GetArea(&area);
+    pane->GetClientRect(&client);
+    EXPECT_GT(area.Width(), client.Width() / 2);
+    EXPECT_GT(area.Height(), client.Height() / 2);
+    shown.insert(std::string(pane->GetStock()->m_code.szCode, 6));
+    if (k == 0) EXPECT_EQ(memcmp(&pane->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+  }
+  EXPECT_EQ((INT_PTR)shown.size(), view->GetPanes().GetSize());
+  Shot("multi-stock");
+}
+
+// F10 on a stock's chart opens the information page of that stock with its title strip.
+TEST_F(TerminalRoadTest, F10OnAChartOpensTheStocksInformationPage) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  // The chart's menu offers the same information.
+  {
+    CMenu menu;
+    CPtrArray popups;
+    CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->GetMenuState(30014, MF_BYCOMMAND), (UINT)-1);
+    for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+  }
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info, tech);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ((int)view->GetItem()->flags, 96);
+  Shot("f10-information");
+}
+
+// F10 on a report row opens the information page of that row's stock.
+TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  Press(VK_DOWN);
+  CStockInfo* stock = grid->GetFocusStock();
+  ASSERT_NE(stock, nullptr);
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+}
+
+// Esc on the start page's report, with nothing to go back to, leaves its rows shown.
+TEST_F(TerminalRoadTest, EscOnTheStartReportKeepsItsRows) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GT(grid->GetRowCount(), 10);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  CTerminalPageFrame* report = ActivePage();
+  ASSERT_NE(report, nullptr);
+  grid = ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_GT(grid->GetRowCount(), 10);
+  ASSERT_NE(grid->GetRowStock(1), nullptr);
+  Shot("report-after-esc");
+}
+
+// The page layer asks its frame whether an answer came from the local-disk store.
+TEST_F(TerminalRoadTest, ThePageFrameKnowsLocalDiskAnswers) {
+  Start();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  CPageFrameLink* link = page;
+  EXPECT_EQ(link->IsFromLocalLink(nullptr), 0);
+  const int local = GetLocalDiskLinkHandle();
+  ASSERT_NE(local, 0);
+  CommNotice notice{};
+  notice.nSender = local;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 1);
+  notice.nSender = local + 1;
+  EXPECT_EQ(link->IsFromLocalLink(&notice), 0);
+}
+
+// Before a program update the main frame stops asking at exit, and a running program's main
+// window is brought to the front by its process id.
+// A menu item's state as the menu bar asks the active page for it.
+struct MenuState : CCmdUI {
+  bool enabled = true;
+  void Enable(BOOL on) override { enabled = on != FALSE; }
+  void SetCheck(int) override {}
+  void SetText(LPCTSTR) override {}
+};
+
+// What the start shows around the report: the status strip with the Shanghai composite's value
+// and the market's breadth from the local data, the offline connection icon; no tool bar under the
+// menu bar until the main tool bar command shows it there; the information entries whose windows
+// this terminal lacks grayed.
+TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem) {
+  Start();
+  CQvStatusWnd* status = GetStatusWindow();
+  ASSERT_NE(status, nullptr);
+  StatusTextItem* items = GetStatusTextItems();
+  EXPECT_EQ(std::string(items[0].text), " 上证指数");
+  CodeInfo index{};
+  index.wMarketType = 0x1100;
+  memcpy(index.szCode, "1A0001", 6);
+  CStockInfo* composite = FindStockByCode(&index, FALSE);
+  ASSERT_NE(composite, nullptr);
+  SHORT one = 1;
+  std::vector<KLineRecord> days;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&index, PERIOD_DAY, 0, "", &one), days));
+  CString value;
+  value.Format("%.2lf ", days.back().nClose / 1000.0);
+  ASSERT_GE(items[1].text.GetLength(), 2);
+  EXPECT_EQ(std::string(items[1].text.Mid(1)), std::string(value)) << (LPCSTR)items[1].text;
+  EXPECT_NE(items[4].text.Find("亿"), -1) << (LPCSTR)items[4].text;
+  // The breadth of the market's 60 stocks on the last day.
+  EXPECT_EQ(status->m_stats1[5], 60);
+  EXPECT_GT(status->m_stats1[0] + status->m_stats1[1], 0);
+  EXPECT_LE(status->m_stats1[0] + status->m_stats1[1], 60);
+  // Offline: the connection icon's screens are grey.
+  {
+    CClientDC dc(status);
+    const CRect icons = status->GetIconArea();
+    EXPECT_EQ(dc.GetPixel(icons.left + 5, icons.top + (icons.Height() - 16) / 2 + 3), RGB(192, 192, 192));
+  }
+  Shot("status-strip-offline");
+
+  CUiToolControlBar* tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_FALSE(tools->IsWindowVisible());
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  ASSERT_TRUE(tools->IsWindowVisible());
+  CRect toolRect, menuRect;
+  tools->GetWindowRect(&toolRect);
+  GetMainMenuBar(GetMainFrame())->GetWindowRect(&menuRect);
+  EXPECT_GE(toolRect.top, menuRect.bottom - 2);
+  EXPECT_LE(toolRect.top, menuRect.bottom + 4);
+  EXPECT_GE(toolRect.Height(), 20);
+  EXPECT_EQ(terminal::GetTerminalCommandHost().IsBarVisible(29796), 1);
+  Shot("main-tool-bar");
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  EXPECT_FALSE(tools->IsWindowVisible());
+
+  // Shown when the terminal closes, it is there again at the next start, in its place (once the
+  // program's idle time has shown the bars the saved layout shows).
+  page->SendMessage(WM_COMMAND, 29796, 0);
+  Settle();
+  Close();
+  Start();
+  for (int i = 0; i < 3; ++i) app->OnIdle(i);
+  Settle();
+  tools = GetMainToolBar();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->IsWindowVisible());
+  CRect again;
+  tools->GetWindowRect(&again);
+  EXPECT_EQ(again.top, toolRect.top);
+  Shot("main-tool-bar-after-restart");
+  page = ActivePage();
+  ASSERT_NE(page, nullptr);
+
+  for (UINT id : {28508u, 28509u, 28510u, 28512u}) {
+    MenuState state;
+    state.m_nID = id;
+    page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_FALSE(state.enabled) << id;
+  }
+}
+
+// Over an open page the menu bar's drop-downs are built as they open: the information menu from
+// "InfoTree.ini" in place of its placeholder, the service menu with its login hint.
+TEST_F(TerminalRoadTest, TheInformationAndServiceDropDownsAreBuiltWhenTheyOpenOverAPage) {
+  folder.MakeFolder("Setting");
+  folder.Write("Setting/InfoTree.ini", "[财经-要闻]\r\n今日要闻=a\r\n[添加主菜单]\r\n行情快讯=b\r\n");
+  Start();
+  ASSERT_NE(ActivePage(), nullptr);
+  CUiMenuControlBar* bar = GetMainMenuBar(GetMainFrame());
+  ASSERT_NE(bar, nullptr);
+  auto open = [&](const char* caption) {
+    std::string texts;
+    for (int i = 0; i < bar->GetButtonCount(); ++i) {
+      if (bar->GetButton(i)->GetText() != caption) continue;
+      CPoint pt = bar->GetButton(i)->GetRect().CenterPoint(), screen = pt;
+      bar->ClientToScreen(&screen);
+      ::SetCursorPos(screen.x, screen.y);
+      bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+      bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+      PumpAsProgram();
+      CUiPopupMenuWnd* popup = CUiPopupMenuWnd::GetTrackedMenu();
+      for (int k = 0; popup && k < popup->GetItemCount(); ++k) texts += std::string(popup->GetItemText(k)) + "|";
+      CUiPopupMenuWnd::CloseOpenMenus();
+      PumpAsProgram();
+    }
+    return texts;
+  };
+  const std::string info = open("资讯(&I)");
+  EXPECT_NE(info.find("财经|"), std::string::npos) << info;
+  EXPECT_EQ(info.find("服务端没有定制项目"), std::string::npos) << info;
+  EXPECT_EQ(open("服务(&S)"), "请登陆!用户功能限制|");
+  EXPECT_EQ(open("扩展(&E)"), "行情快讯|");
+}
+
+TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
+  Start();
+  COptionItem* ask = GetPublicData()->GetOptionItem(26211);
+  ASSERT_NE(ask, nullptr);
+  ask->text = "1";
+  GetPageFrameHost().ClearExitConfirmation();
+  EXPECT_EQ(atoi(ask->text), 0);
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
+  EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
+  EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+}
+
+// The technical page's frame keeps one data box of its own for its views; a click on the chart
+// makes the chart the frame's current view (the frame lines the view's side panel up).
+TEST_F(TerminalRoadTest, TheTechnicalPageKeepsADataBoxAndAClickMakesTheChartCurrent) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  CCutPageBox* box = view->GetBoxFrame();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(view->GetBoxFrame(), box);  // made once
+  EXPECT_EQ(box->GetParent(), tech);
+  EXPECT_FALSE(box->IsWindowVisible());
+  CStringArray values;
+  for (const char* text : {"20241231", "18.21", "18.69", "17.97", "18.66", "463198", "8645", "2.50", "1.88"})
+    values.Add(text);
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 8, stock, 0), 0);  // kind 8 shows nothing
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(view->ShowPageBox(&values, BOX_ROWS_DAY, 0, stock, 0), 1);
+  Settle();
+  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_EQ(box->GetValues().GetSize(), values.GetSize());
+  Shot("data-box");
+  // A character typed over the box opens the keyboard wizard; a release there makes the chart
+  // the page's active view.
+  box->SendMessage(WM_CHAR, '6', 1);
+  Settle();
+  EXPECT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr);
+  ruzizev::CloseKeyboardWizardPopup();
+  tech->SetActiveView(nullptr, FALSE);
+  box->SendMessage(WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(tech->GetActiveView(), view);
+
+  tech->SetCurrentView(nullptr);
+  ASSERT_EQ(tech->GetCurrentView(), nullptr);
+  CRect client;
+  view->GetClientRect(&client);
+  platform::desktop::ClickClient(view->m_hWnd, client.Width() / 2, client.Height() / 3);
+  Settle();
+  EXPECT_EQ(tech->GetCurrentView(), view);
+}
+
+// Keys over the K-line chart reach the chart (no figure keeps keys it has no use for): the left
+// arrow shows the cursor, and a typed digit opens the keyboard wizard.
+TEST_F(TerminalRoadTest, ArrowsMoveTheChartsCursorAndDigitsOpenTheWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_LT(KLine(tech)->GetCursorBar(), 0);
+  Press(VK_LEFT);
+  EXPECT_GE(KLine(tech)->GetCursorBar(), 0);
+  const int bar = KLine(tech)->GetCursorBar();
+  Press(VK_LEFT);
+  EXPECT_EQ(KLine(tech)->GetCursorBar(), bar - 1);
+  Shot("kline-cursor");
+  platform::desktop::TypeText("6");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wizard));
+  Shot("kline-wizard");
+}
+
+// With the keyboard restricted, Esc over the chart puts the keyboard wizard away.
+TEST_F(TerminalRoadTest, EscOverARestrictedChartHidesTheKeyboardWizard) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = PageView(tech);
+  view->SetFocus();
+  platform::desktop::TypeText("6");
+  Settle();
+  HWND wizard = ruzizev::GetKeyboardWizardPopup();
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(wizard));
+  view->SetStyleBits2(0x800000);
+  ::SendMessage(view->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_FALSE(::IsWindow(wizard) && ::IsWindowVisible(wizard));
+  view->ClearStyleBits2(0x800000);
+}
+
+// A right bar that records what the page tells it.
+class CRecordingRightBar : public CDlgToolBarBase {
+ public:
+  void OnPageKindChanged(int entering, int kind, const void* code) override {
+    m_kinds.push_back({entering, kind});
+    m_codes.push_back(code);
+  }
+  void OnPageChanged(int kind, const void* code) override {
+    m_markets.push_back(kind);
+    m_codes.push_back(code);
+  }
+  std::vector<std::pair<int, int>> m_kinds;
+  std::vector<int> m_markets;
+  std::vector<const void*> m_codes;
+};
+
+// A view's side panel lined up on the technical page tells the page's right bar the page kind with
+// the stock, then the stock's market type; a page without the bar says so.
+TEST_F(TerminalRoadTest, ThePagesRightBarHearsOfTheKindAndMarketOfTheViewsPanel) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 0);
+  CRecordingRightBar bar;
+  ASSERT_TRUE(bar.Create(tech, IDD_TOOLBAR_EMPTY, 0x4108, 4096));
+  tech->SetPageBar(4096, &bar);
+  EXPECT_EQ(tech->NotifyPageBar(4, stock), 1);
+  EXPECT_EQ(tech->NotifyPageBar(3, nullptr), 1);
+  ASSERT_EQ(bar.m_kinds.size(), 2u);
+  EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, 4));
+  EXPECT_EQ(bar.m_kinds[1], std::make_pair(2, 3));
+  EXPECT_EQ(bar.m_markets, std::vector<int>({stock->m_code.wMarketType, 0}));
+  EXPECT_EQ(bar.m_codes, std::vector<const void*>({&stock->m_code, &stock->m_code, nullptr, nullptr}));
+  // A view with a side panel that has none yet: the bar hears of the view's kind.
+  CViewCutPage* view = PageView(tech);
+  CViewRight* panel = new CViewRight;
+  ASSERT_TRUE(panel->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 300), &bar, AFX_IDW_PANE_FIRST, nullptr));
+  view->LinkPeerView(panel);
+  bar.m_kinds.clear();
+  tech->SyncViewPanel(view, 1);
+  EXPECT_FALSE(bar.m_kinds.empty());
+  if (!bar.m_kinds.empty()) EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, view->GetPageKind()));
+  view->LinkPeerView(nullptr);
+  panel->LinkPeerView(nullptr);
+  panel->DestroyWindow();
+  tech->SetPageBar(4096, nullptr);
+  bar.DestroyWindow();
+}
+
+int g_menusReleased = 0;
+
+// The orderly close of the main window releases the page views' shared menus once.
+TEST_F(TerminalRoadTest, ClosingReleasesThePageViewsMenus) {
+  Start();
+  g_menusReleased = 0;
+  GetPageLayerServices().releaseViewMenus = [] { ++g_menusReleased; };
+  Close();
+  GetPageLayerServices().releaseViewMenus = nullptr;
+  EXPECT_EQ(g_menusReleased, 1);
+}
+
+}  // namespace
+
+// The K-line page's menu offers what the formula store has: the common indicators and the moving
+// average group, as a user opening it sees them.
+TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverageGroup) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CMenu menu;
+  CPtrArray popups;
+  CMenu* popup = PageView(tech)->BuildChartMenu(menu, popups);
+  ASSERT_NE(popup, nullptr);
+  auto texts = [](CMenu* sub) {
+    std::vector<std::string> out;
+    for (int i = 0; sub && i < sub->GetMenuItemCount(); ++i) {
+      CString text;
+      sub->GetMenuString(i, text, MF_BYPOSITION);
+      if (!text.IsEmpty()) out.push_back((LPCSTR)text);
+    }
+    return out;
+  };
+  const std::vector<std::string> common = texts(FindSubMenuByText(popup, "常用指标"));
+  ASSERT_GE(common.size(), 10u);
+  EXPECT_EQ(common[0].rfind("MA ", 0), 0u) << common[0];
+  EXPECT_TRUE(std::any_of(common.begin(), common.end(), [](const std::string& t) { return t.rfind("KDJ ", 0) == 0; }));
+  const std::vector<std::string> groups = texts(FindSubMenuByText(popup, "均线组切换"));
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(groups[0], "均线组");
+  for (INT_PTR i = 0; i < popups.GetSize(); ++i) delete static_cast<CMenu*>(popups[i]);
+}
+
+// The K-line page takes what its menus and the keyboard wizard send: a common indicator replaces
+// the lower figure's, "缩小" zooms out, and an indicator typed and chosen in the wizard shows.
+TEST_F(TerminalRoadTest, KLineMenuCommandsAndAWizardIndicatorChangeTheFigures) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  auto shows = [&](const char* name) {
+    for (int p = 0; p < kline->GetPaneCount(); ++p)
+      for (CDrawTechKLine* f : kline->GetPane(p))
+        if (f->GetTechObj() && f->GetTechObj()->m_Label.name.CompareNoCase(name) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(shows("MACD"));
+  ASSERT_FALSE(shows("KDJ"));
+  int kdj = -1;
+  for (int i = 0; i < GetFormulaMapCount(); ++i)
+    if (GetFormulaNameAt(i) == "KDJ") kdj = i;
+  ASSERT_GE(kdj, 0);
+  tech->SendMessage(WM_COMMAND, 28827 + kdj);
+  Settle();
+  EXPECT_TRUE(shows("KDJ"));
+  Shot("kline-common-kdj");
+
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  tech->SendMessage(WM_COMMAND, 30043);  // 缩小
+  Settle();
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+
+  // Typed over the chart: the wizard lists RSI; Enter puts it on the page.
+  ASSERT_FALSE(shows("RSI"));
+  PageView(tech)->SetFocus();
+  platform::desktop::TypeText("rsi");
+  Settle();
+  Press(VK_RETURN);
+  EXPECT_TRUE(shows("RSI"));
+  Shot("kline-wizard-rsi");
+}
+
+
+// 多周期组合 shows its periods on intraday pages, which this terminal does not have: the command is
+// not offered (the menu grays it) and sending it opens no page of black panes.
+TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandWaitsForTheIntradayPage) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  EXPECT_FALSE(GetPageCommandHost().HasPageCommand(29857));
+  EXPECT_FALSE(tech->IsCommandOffered(29857));
+  tech->SendMessage(WM_COMMAND, 29857);
+  Settle();
+  EXPECT_EQ(ActivePage(), tech);
+}
+
+// The colours the screen shows inside a window.
+size_t ColoursShownIn(CWnd* window) {
+  CRect r;
+  window->GetWindowRect(&r);
+  const platform::Surface& screen = platform::desktop::Screen();
+  std::set<uint32_t> colours;
+  for (int y = std::max(0, (int)r.top); y < std::min(screen.height, (int)r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min(screen.width, (int)r.right); ++x)
+      colours.insert(screen.pixels[(size_t)y * (size_t)screen.width + (size_t)x]);
+  return colours.size();
+}
+
+// The popup menus shown while it lives: each one's entries and the window it was shown for,
+// closed as soon as it waits (the test then sends the chosen command to that window).
+class MenuWatch {
+ public:
+  MenuWatch() {
+    s_current = this;
+    m_hook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~MenuWatch() {
+    UnhookWindowsHookEx(m_hook);
+    s_current = nullptr;
+  }
+  std::vector<std::string> entries;
+  HWND owner = nullptr;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_current && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+      if (HMENU menu = (HMENU)SendMessage((HWND)call->lParam, MN_GETHMENU, 0, 0))
+        for (int i = 0; i < GetMenuItemCount(menu); i++) {
+          char text[256] = {};
+          GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+          s_current->entries.push_back(text);
+        }
+      s_current->owner = call->hwnd;
+      EndMenu();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static MenuWatch* s_current;
+  HHOOK m_hook = nullptr;
+};
+MenuWatch* MenuWatch::s_current = nullptr;
+
+// 分时走势 on a K-line page: the intraday page is not in this build, so the switch leaves the view
+// without a chart; the view repaints to its empty page instead of keeping the K-line on screen.
+TEST_F(TerminalRoadTest, TheIntradayCommandRepaintsTheKLineView) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  ASSERT_EQ(FindPaneClass(PANE_STOCK_TREND), nullptr);
+  CViewCutPage* view = PageView(tech);
+  ASSERT_NE(KLine(tech), nullptr);
+  Shot("kline-before-intraday");
+  const size_t before = ColoursShownIn(view);
+  view->ValidateRect(nullptr);
+  tech->SendMessage(WM_COMMAND, 30013);
+  EXPECT_EQ(view->GetCurrentPane(), nullptr);
+  CRect dirty, client;
+  view->GetClientRect(&client);
+  ASSERT_TRUE(view->GetUpdateRect(&dirty));
+  EXPECT_EQ(dirty, client);
+  Settle();
+  Shot("intraday-without-page");
+  const size_t after = ColoursShownIn(view);
+  EXPECT_GT(before, 8u);
+  EXPECT_LE(after, 3u) << before;
+}
+
+// On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
+// click makes the pane the frame's active view, and the frame gives the menu's command to it.
+TEST_F(TerminalRoadTest, APanesPeriodMenuChangesThatPaneAlone) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  tech->SendMessage(WM_COMMAND, 29856);
+  Settle();
+  CTerminalPageFrame* multi = ActivePage();
+  ASSERT_NE(multi, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CViewMulti, multi->GetPageView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetPanes().GetSize(), 4);
+  std::vector<CCutTechAnalysis*> charts;
+  for (INT_PTR k = 0; k < 4; ++k) {
+    charts.push_back(dynamic_cast<CCutTechAnalysis*>(static_cast<CViewCutPage*>(view->GetPanes()[k])->GetCurrentPane()));
+    ASSERT_NE(charts.back(), nullptr) << k;
+    EXPECT_EQ(charts.back()->GetPeriod(), KPERIOD_DAY) << k;
+  }
+  auto* pane = static_cast<CViewCutPage*>(view->GetPanes()[2]);  // bottom left
+  // A right click on the pane shows its menu (off screen the pane's chart is laid out taller than
+  // the pane, its time axis below the pane's bottom, so the click goes to the chart's middle; the
+  // period menu is shown for the same frame and its command takes the same road).
+  CRect client;
+  pane->GetClientRect(&client);
+  HWND owner = nullptr;
+  {
+    MenuWatch watch;
+    platform::desktop::ClickClient(pane->m_hWnd, client.CenterPoint().x, client.CenterPoint().y,
+                                   platform::desktop::Button::Right);
+    Settle();
+    EXPECT_FALSE(watch.entries.empty());
+    owner = watch.owner;
+  }
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(multi->GetActiveView(), pane);
+  ::SendMessage(owner, WM_COMMAND, 29850, 0);  // 周线图
+  Settle();
+  Shot("multi-stock-pane-week");
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(charts[k]->GetPeriod(), k == 2 ? KPERIOD_WEEK : KPERIOD_DAY) << k;
+  EXPECT_GT(charts[2]->GetShownCount(), 0);
+}
+
+// Keys over a K-line chart reach the chart past its figures: Left shows the cursor and moves it,
+// Up zooms in, Down zooms out, Esc puts the cursor away.
+TEST_F(TerminalRoadTest, ArrowsMoveTheKLineCursorAndUpDownZoom) {
+  CStockInfo* stock = nullptr;
+  CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
+  ASSERT_NE(tech, nullptr);
+  CCutTechAnalysis* kline = KLine(tech);
+  ASSERT_NE(kline, nullptr);
+  PageView(tech)->SetFocus();
+  ASSERT_EQ(kline->GetCursorBar(), -1);
+  Press(VK_LEFT);
+  const int first = kline->GetCursorBar();
+  EXPECT_GE(first, 0);
+  Press(VK_LEFT);
+  EXPECT_EQ(kline->GetCursorBar(), first - 1);
+  const int visible = kline->GetMainFigure()->GetVisibleCount();
+  Press(VK_UP);
+  EXPECT_LT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_DOWN);
+  Press(VK_DOWN);
+  EXPECT_GT(kline->GetMainFigure()->GetVisibleCount(), visible);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(kline->GetCursorBar(), -1);
+  EXPECT_EQ(ActivePage(), tech);
+}

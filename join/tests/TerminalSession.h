@@ -1,0 +1,62 @@
+#pragma once
+// The terminal driven in-process, shared by its end-to-end tests and its benchmarks: the
+// program's own message loop, and a close after which the next start begins as a new process
+// would.
+#include "app/CorvanexApp.h"
+#include "app/MainFrm.h"
+#include "join/TableBaseWnd.h"
+#include "join/TerminalPageFrame.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "grid/table/QvGridTable.h"
+#include "pageframe/QvChildFrame.h"
+#include "pages/QvDocManager.h"
+#include "pages/ViewCutPage.h"
+
+namespace terminal_testing {
+
+// Each queued message is offered to the windows' PreTranslateMessage first, as the program does.
+inline void PumpAsProgram(CWinApp* app) {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (app && app->PreTranslateMessage(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+}
+
+// The active page, its view, the report grid of a report page and the K-line pane of a technical page.
+inline CTerminalPageFrame* ActivePage() { return DYNAMIC_DOWNCAST(CTerminalPageFrame, GetActivePageFrame()); }
+inline CViewCutPage* PageView(CTerminalPageFrame* page) {
+  return page ? DYNAMIC_DOWNCAST(CViewCutPage, page->GetCutPageView()) : nullptr;
+}
+inline CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
+  CViewCutPage* view = PageView(page);
+  auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+  return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
+}
+inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
+  CViewCutPage* view = PageView(page);
+  return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// Closes the main window the user's way, then drops what a new process starts without. True when
+// the window went.
+template <class Settle>
+bool CloseInProcess(CWinApp* app, Settle settle) {
+  // A window the program closed itself (Alt+F4) leaves only the clean-up.
+  const HWND hwnd = app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+  if (hwnd) ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  settle();
+  const bool gone = !::IsWindow(hwnd);
+  app->m_pMainWnd = nullptr;
+  delete app->m_pDocManager;
+  app->m_pDocManager = nullptr;
+  ClearPageTemplates();
+  ResetPageFrameGlobals();
+  DestroyRequestTimerWindow();
+  g_bAppClosing = FALSE;
+  return gone;
+}
+
+}  // namespace terminal_testing
