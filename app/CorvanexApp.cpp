@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
 #include "chartbase/LinkedUnits.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "mfc/DocTemplate.h"
@@ -71,6 +72,7 @@ constexpr char kInstanceLockName[] = "Merowlind.lock";
 HANDLE g_instanceLock = INVALID_HANDLE_VALUE;
 CString g_instanceLockPath;
 BOOL g_otherInstanceFound = FALSE;
+BOOL g_folderUnwritable = FALSE;  // the lock file could not be made: nothing can be written
 
 void ReleaseInstanceLock() {
   if (g_instanceLock == INVALID_HANDLE_VALUE) return;
@@ -89,7 +91,10 @@ BOOL OtherInstanceRuns(DWORD) {
   HANDLE file = ::CreateFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   // A folder that cannot hold the lock file (read only) cannot be written by any start either.
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  if (file == INVALID_HANDLE_VALUE) {
+    g_folderUnwritable = TRUE;
+    return FALSE;
+  }
   if (!::LockFile(file, 0, 0, 1, 0)) {
     const BOOL held = ::GetLastError() == ERROR_LOCK_VIOLATION;
     ::CloseHandle(file);
@@ -106,11 +111,30 @@ BOOL (*g_pfnOtherInstanceRuns)(DWORD) = OtherInstanceRuns;
 const char g_szAlreadyRunning[] = "系统已经在运行，请先关闭正在运行的程序。";
 void (*g_pfnTellAlreadyRunning)() = [] { ::MessageBox(nullptr, g_szAlreadyRunning, "提示", MB_OK | MB_ICONINFORMATION); };
 
+const char g_szFolderUnwritable[] = "数据文件夹不能写入（只读或磁盘已满），本次运行中的更改不会保存。";
+void (*g_pfnTellFolderUnwritable)() = [] { ::MessageBox(nullptr, g_szFolderUnwritable, "提示", MB_OK | MB_ICONWARNING); };
+
 BOOL StartEndsForOtherInstance() {
   g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
+  // Said once a run: the start goes on with what the folder holds.
+  static BOOL told = FALSE;
+  if (g_folderUnwritable && !told) {
+    told = TRUE;
+    g_pfnTellFolderUnwritable();
+  }
   // The running one keeps its data: this start ends instead of ending it.
-  if (g_otherInstanceFound) g_pfnTellAlreadyRunning();
-  return g_otherInstanceFound;
+  if (g_otherInstanceFound) {
+    g_pfnTellAlreadyRunning();
+    return TRUE;
+  }
+  // The folder is ours now: what an earlier process killed in mid-write left beside its files goes.
+  const int stale = RemoveStaleWholeFileTemps(GetProgramDir(), 3);
+  if (stale > 0) {
+    CString text;
+    text.Format("removed %d unfinished file(s) of an interrupted write", stale);
+    WriteRunLog(text);
+  }
+  return FALSE;
 }
 
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)

@@ -44,6 +44,10 @@ extern void (*g_pfnTellAlreadyRunning)();
 extern const char g_szAlreadyRunning[];
 // The check of a start, before it writes anything: TRUE (the user told) when it must end.
 BOOL StartEndsForOtherInstance();
+// Tells the user, once a run, that the data folder cannot be written (read only or full), so
+// nothing changed this run is kept (g_szFolderUnwritable, in a message box).
+extern void (*g_pfnTellFolderUnwritable)();
+extern const char g_szFolderUnwritable[];
 // Runs the version dialog of the template modally (tests put in their own).
 extern void (*g_pfnRunAboutDialog)(UINT templateId, CWnd* owner);
 // The About box's template: the picture layout when the settings folder holds "about.bmp".

@@ -47,6 +47,10 @@ int AnswerAgreement(LPCSTR title, LPCSTR body, BOOL viewOnly) {
   return g_dialogAnswer;
 }
 
+// The shell's own check, kept before the fixture puts in its stand-in.
+BOOL (*const kRealInstanceCheck)(DWORD) = g_pfnOtherInstanceRuns;
+int g_toldUnwritable = 0;
+
 BOOL NoOtherInstance(DWORD) {
   g_events += "other;";
   return FALSE;
@@ -212,6 +216,20 @@ TEST_F(StartupTest, ARunningInstanceIsLeftAloneAndThisStartEndsInstead) {
   g_pfnTellAlreadyRunning = savedTell;
   EXPECT_EQ(g_events, "other;told;");  // no resource library loaded, no window made
   EXPECT_EQ(GetMainFrame(), nullptr);
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+
+// A folder where the lock file cannot be made cannot keep anything this run: the start goes on and
+// says so once, however often it checks.
+TEST_F(StartupTest, AFolderThatCannotBeWrittenIsSaidOnceAndTheStartGoesOn) {
+  folder.MakeFolder("Merowlind.lock");  // no file can take its place
+  g_pfnOtherInstanceRuns = kRealInstanceCheck;
+  void (*const saved)() = g_pfnTellFolderUnwritable;
+  g_pfnTellFolderUnwritable = [] { ++g_toldUnwritable; };
+  EXPECT_FALSE(StartEndsForOtherInstance());
+  EXPECT_FALSE(StartEndsForOtherInstance());
+  EXPECT_EQ(g_toldUnwritable, 1);
+  g_pfnTellFolderUnwritable = saved;
   g_pfnOtherInstanceRuns = NoOtherInstance;
 }
 

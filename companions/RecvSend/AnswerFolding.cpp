@@ -1,8 +1,6 @@
 #include "companions/RecvSend/AnswerFolding.h"
 
 #include <cstring>
-#include <set>
-#include <string>
 
 namespace companions {
 namespace {
@@ -36,11 +34,12 @@ size_t StrideOf(const std::vector<uint8_t>& p, int count) {
   return stride >= kCodeSize ? stride : 0;
 }
 
-bool MergeRecords(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, bool wide) {
+bool MergeRecords(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, bool wide,
+                  const std::set<std::string>& between) {
   const int oldCount = CountOf(older, wide), newCount = CountOf(newer, wide);
   const size_t stride = StrideOf(older, oldCount);
   if (stride == 0 || StrideOf(newer, newCount) != stride) return false;
-  std::set<std::string> renewed;
+  std::set<std::string> renewed(between);
   for (int i = 0; i < newCount; ++i)
     renewed.emplace(reinterpret_cast<const char*>(newer.data() + kHead + i * stride), kCodeSize);
   std::vector<uint8_t> merged(newer.begin(), newer.begin() + kHead);
@@ -66,16 +65,30 @@ bool MergeRecords(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer
 
 }  // namespace
 
-bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer) {
+bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* codes) {
+  if (answer.size() < kHead) return false;
+  const uint16_t type = Read<uint16_t>(answer, 0);
+  if (type != kQuoteAnswer && type != kPushAnswer) return false;
+  const int count = CountOf(answer, type == kPushAnswer);
+  const size_t stride = StrideOf(answer, count);
+  if (stride == 0) return false;
+  for (int i = 0; i < count; ++i)
+    codes->emplace(reinterpret_cast<const char*>(answer.data() + kHead + i * stride), kCodeSize);
+  return true;
+}
+
+bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, const std::set<std::string>& between,
+                bool anythingBetween) {
   if (!SameRequest(older, newer)) return false;
   switch (Read<uint16_t>(newer, 0)) {
     case kSortedAnswer:
+      if (anythingBetween) return false;
       older = newer;
       return true;
     case kQuoteAnswer:
-      return MergeRecords(older, newer, false);
+      return MergeRecords(older, newer, false, between);
     case kPushAnswer:
-      return MergeRecords(older, newer, true);
+      return MergeRecords(older, newer, true, between);
     default:
       return false;
   }

@@ -4,15 +4,23 @@
 // the UI one answer per request however fast it comes, and no stock loses its newest state.
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace companions {
 
-// Folds `newer` into `older` (both whole answer packets) and returns true, or returns false and
-// leaves `older` as it was when the two are not of one request or their records cannot be told
-// apart. Quote answers and pushes keep the older records of stocks the newer one lacks, ahead of
-// the newer records; a ranked page is replaced whole.
-bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer);
+// Folds `newer` into `older` (both whole answer packets; the result takes the newer one's place in
+// the queue) and returns true, or returns false and leaves `older` as it was when the two are not
+// of one request or their records cannot be told apart. Quote answers and pushes keep the older
+// records of stocks the newer one lacks, ahead of the newer records, but not of stocks in
+// `between` (the codes of answers queued between the two, which are newer than the older ones); a
+// ranked page is replaced whole, and only when nothing lies between.
+bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, const std::set<std::string>& between,
+                bool anythingBetween);
+// Adds the 8-byte market-and-code keys of an answer's records to `codes`; false when the answer's
+// records cannot be told apart (a kind not folded, or records of uneven length).
+bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* codes);
 
 }  // namespace companions
 
@@ -22,7 +30,7 @@ namespace companions {
 // than `queueBytes` are queued, and drops the connection when the UI has taken none of it for
 // `stallMs` (real time: the UI thread's own clock may stand still in it).
 struct TransportLimits {
-  size_t queueBytes = 32u << 20;
+  size_t queueBytes = 8u << 20;
   int stallMs = 30000;
   // Missed probes end a connection only when this much real time has passed as well.
   int heartbeatFloorMs = 2000;

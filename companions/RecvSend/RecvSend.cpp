@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,9 @@ constexpr uint32_t kProgressStep = 64 * 1024;
 // Probes the link sends (one every ten seconds) while nothing arrives, or while one frame stays
 // incomplete, before the connection counts as dead and is dropped.
 constexpr uint32_t kSilentProbes = 3;
+// A batch gives the UI thread back after this long (real time), so input between batches waits
+// no longer than one batch.
+constexpr int kBatchMs = 20;
 constexpr uint32_t kFrameProbes = 3;
 
 TransportLimits g_limits;
@@ -186,23 +190,30 @@ size_t QueuedSize(const Notice& n) {
 
 bool IsWholeAnswer(const Notice& n) { return n.event == 32 && n.stage == 4 && n.shared; }
 
-// Folds a whole answer into the newest queued answer to the same request, when only answers
-// follow that one (a fold never moves data past a login or a close).
-bool FoldIntoQueued(Connection& conn, const Notice& notice) {
-  if (!g_limits.fold || !IsWholeAnswer(notice)) return false;
-  for (auto it = conn.queue.rbegin(); it != conn.queue.rend(); ++it) {
-    if (it->event != 32) return false;
-    if (!IsWholeAnswer(*it)) continue;
+// Folds a whole answer into the newest queued answer to the same request, and puts the result in
+// the newer one's place at the end. Answers queued between them count: their stocks' older records
+// are dropped (theirs are newer); one whose records cannot be told apart, or any other notice,
+// ends the search, so a fold never moves data past a login, a close or an answer of unknown kind.
+void FoldIntoQueued(Connection& conn, Notice& notice) {
+  if (!g_limits.fold || !IsWholeAnswer(notice)) return;
+  std::set<std::string> between;
+  bool anythingBetween = false;
+  for (auto it = conn.queue.end(); it != conn.queue.begin();) {
+    --it;
+    if (it->event != 32) return;
+    if (!IsWholeAnswer(*it)) continue;  // progress of a frame: its whole answer follows
     std::vector<uint8_t> folded(*it->shared);
-    if (!FoldAnswer(folded, *notice.shared)) continue;
-    const size_t before = QueuedSize(*it);
-    it->shared = std::make_shared<const std::vector<uint8_t>>(std::move(folded));
-    it->total = it->received = (int)it->shared->size();
-    conn.queuedBytes += QueuedSize(*it) - before;
-    CountQueued((long long)QueuedSize(*it) - (long long)before);
-    return true;
+    if (FoldAnswer(folded, *notice.shared, between, anythingBetween)) {
+      conn.queuedBytes -= QueuedSize(*it);
+      CountQueued(-(long long)QueuedSize(*it));
+      conn.queue.erase(it);
+      notice.shared = std::make_shared<const std::vector<uint8_t>>(std::move(folded));
+      notice.total = notice.received = (int)notice.shared->size();
+      return;  // queued at the end by the caller
+    }
+    if (!AnswerCodes(*it->shared, &between)) return;
+    anythingBetween = true;
   }
-  return false;
 }
 
 // One wake-up per batch: the relay window is told once, and takes all that came meanwhile.
@@ -210,11 +221,10 @@ void Queue(Connection& conn, Notice notice) {
   bool post = false;
   {
     std::lock_guard<std::mutex> guard(conn.queueLock);
-    if (!FoldIntoQueued(conn, notice)) {
-      conn.queuedBytes += QueuedSize(notice);
-      CountQueued((long long)QueuedSize(notice));
-      conn.queue.push_back(std::move(notice));
-    }
+    FoldIntoQueued(conn, notice);
+    conn.queuedBytes += QueuedSize(notice);
+    CountQueued((long long)QueuedSize(notice));
+    conn.queue.push_back(std::move(notice));
     post = !conn.posted || !g_limits.batch;
     conn.posted = true;
   }
@@ -244,6 +254,7 @@ void Deliver(int handle) {
   // The batch is what is queued now; what comes meanwhile waits for the next wake-up, so keys and
   // paints get their turn between batches however fast the server sends.
   size_t batch = 0;
+  const auto batchEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBatchMs);
   if (auto conn = Find(handle)) {
     std::lock_guard<std::mutex> guard(conn->queueLock);
     batch = g_limits.batch ? conn->queue.size() : SIZE_MAX;
@@ -258,7 +269,7 @@ void Deliver(int handle) {
         conn->posted = false;
         return;
       }
-      if (batch == 0) {
+      if (batch == 0 || (g_limits.batch && std::chrono::steady_clock::now() > batchEnd)) {
         // Input waits behind posted messages, so a busy link comes back on a timer after it.
         if (GetInputState())
           SetTimer(conn->relay, (UINT_PTR)handle, 0, nullptr);

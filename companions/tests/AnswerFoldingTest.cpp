@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST(AnswerFolding, ANewerAnswerKeepsEveryStocksNewestState) {
     Packet older = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}, {"000001", 300}}, wide);
     Packet newer = Answer(type, 7, 42, {{"600036", 201}, {"600519", 400}}, wide);
     newer[8] = 0xCD;
-    ASSERT_TRUE(companions::FoldAnswer(older, newer)) << type;
+    ASSERT_TRUE(companions::FoldAnswer(older, newer, {}, false)) << type;
     const std::vector<std::pair<std::string, int>> want{{"600000", 100}, {"000001", 300}, {"600036", 201}, {"600519", 400}};
     EXPECT_EQ(Records(older), want) << type;
     EXPECT_EQ(older[8], 0xCD);  // the newer head
@@ -70,10 +71,27 @@ TEST(AnswerFolding, ANewerAnswerKeepsEveryStocksNewestState) {
   }
 }
 
+// Stocks of answers queued between the two have newer records than the older answer: its records
+// of them are dropped, since the folded answer is delivered after those.
+TEST(AnswerFolding, RecordsOfStocksAnsweredBetweenAreNotMovedPastThem) {
+  Packet older = Answer(0x0A01, 7, 42, {{"600000", 100}, {"600036", 200}}, true);
+  const Packet between = Answer(0x0201, 1, 9, {{"600036", 250}, {"600519", 300}}, false);
+  const Packet newer = Answer(0x0A01, 7, 42, {{"000001", 400}}, true);
+  std::set<std::string> codes;
+  ASSERT_TRUE(companions::AnswerCodes(between, &codes));
+  ASSERT_TRUE(companions::FoldAnswer(older, newer, codes, true));
+  const std::vector<std::pair<std::string, int>> want{{"600000", 100}, {"000001", 400}};
+  EXPECT_EQ(Records(older), want);
+  // A ranked page folds only into the page right before it.
+  Packet page = Answer(0x0203, 3, 9, {{"600000", 1}}, false);
+  EXPECT_FALSE(companions::FoldAnswer(page, Answer(0x0203, 3, 9, {{"600036", 2}}, false), {}, true));
+  EXPECT_FALSE(companions::AnswerCodes(page, &codes));  // a page's records are not told apart here
+}
+
 TEST(AnswerFolding, ARankedPageIsReplacedWhole) {
   Packet older = Answer(0x0203, 3, 9, {{"600000", 1}, {"600036", 2}}, false);
   const Packet newer = Answer(0x0203, 3, 9, {{"600519", 3}}, false);
-  ASSERT_TRUE(companions::FoldAnswer(older, newer));
+  ASSERT_TRUE(companions::FoldAnswer(older, newer, {}, false));
   EXPECT_EQ(older, newer);
 }
 
@@ -102,7 +120,7 @@ TEST(AnswerFolding, AnswersOfOtherRequestsOrLayoutsStayApart) {
   };
   for (const Case& c : cases) {
     Packet older = base;
-    EXPECT_FALSE(companions::FoldAnswer(older, c.newer)) << c.what;
+    EXPECT_FALSE(companions::FoldAnswer(older, c.newer, {}, false)) << c.what;
     EXPECT_EQ(older, base) << c.what;
   }
 }

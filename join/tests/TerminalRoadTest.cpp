@@ -89,6 +89,7 @@
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
 #include "testing/TempFolder.h"
+#include "companions/RecvSend/AnswerFolding.h"
 #include "win32/Clock.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
@@ -809,6 +810,42 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
     ASSERT_TRUE(now.count(name)) << name;
     EXPECT_EQ(now.at(name).empty(), bytes.empty()) << name;
   }
+}
+
+// A station that misbehaves after the login, in each way a hostile one can (its initial markets,
+// its answers and its pushes garbled, cut, mutated, miscounted, oversized, unasked, flooded,
+// trickled, reset or withheld): the terminal keeps running and unharmed, and once a good station
+// is back on the port it logs in again and the rows move.
+TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIsTakenAgain) {
+  const companions::TransportLimits saved = companions::GetTransportLimits();
+  companions::TransportLimits limits = saved;
+  limits.heartbeatFloorMs = 0;  // the probes of the test's clock count at once
+  companions::SetTransportLimits(limits);
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  for (const char* mode : {"garbage", "mutate", "cut", "oversize", "overcount", "unasked", "flood", "reset", "slow",
+                           "silence"}) {
+    SCOPED_TRACE(mode);
+    const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
+    station.SetExtraArgs({"--hostile", mode});
+    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+    WaitFor([&] { return LoggedIn(); }, 3000);
+    for (int push = 0; push < 3 && !quiet; ++push) {
+      station.Push();
+      WaitFor([] { return false; }, 150);
+    }
+    // A trickling or silent station is found out by the link's probes, one every ten seconds.
+    if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
+    station.SetExtraArgs({});
+    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+    ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+    ASSERT_TRUE(PushUntilRowsMove(grid));
+  }
+  companions::SetTransportLimits(saved);
 }
 
 // ---- one terminal per data folder

@@ -67,8 +67,9 @@ class QuoteServerProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    const std::vector<std::string> args = {program,       "--data", dataFolder,           "--port",
-                                           std::to_string(port), "--pace", std::to_string(paceMs)};
+    std::vector<std::string> args = {program,       "--data", dataFolder,           "--port",
+                                     std::to_string(port), "--pace", std::to_string(paceMs)};
+    args.insert(args.end(), m_extra.begin(), m_extra.end());
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -96,6 +97,8 @@ class QuoteServerProcess {
 
   // One push of changing quotes to every logged-in connection.
   bool Push() const { return m_pid > 0 && kill(m_pid, SIGUSR1) == 0; }
+  // Options of the next starts beyond data, port and pace ({"--hostile", "garbage"}, say).
+  void SetExtraArgs(std::vector<std::string> extra) { m_extra = std::move(extra); }
 
   // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
   // cleanly (exit 0) in time.
@@ -138,6 +141,7 @@ class QuoteServerProcess {
   pid_t m_pid = -1;
   int m_out = -1;
   int m_port = 0;
+  std::vector<std::string> m_extra;
 };
 
 // Makes the loopback station at `port` the quotes server of the terminal's "Communication.ini"

@@ -1,10 +1,14 @@
-// quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]
+// quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]
+//             [--hostile <mode>] [--point-terminal <folder>]
 // A quote station on 127.0.0.1 that serves the data tree of <folder> (see makesample) to the
 // terminal and pushes changing quotes to every logged-in connection every <ms> milliseconds
-// (default 1000; 0 pushes only on SIGUSR1). Port 0 takes a free port. The first line on standard
-// output is "listening 127.0.0.1:<port>". SIGUSR2 sends the station's notice to every terminal
-// logged in (as after each login). SIGINT or SIGTERM stop it cleanly. --point-terminal
-// makes the station the quotes server of "Setting/Communication.ini" in a terminal's folder.
+// (default 1000; 0 pushes only on SIGUSR1), or as many answers a second as --rate says (a flood).
+// Port 0 takes a free port. The first line on standard output is "listening 127.0.0.1:<port>".
+// SIGUSR2 sends the station's notice to every terminal logged in (as after each login). SIGINT or
+// SIGTERM stop it cleanly. --point-terminal makes the station the quotes server of
+// "Setting/Communication.ini" in a terminal's folder. --hostile makes it misbehave after the login
+// (garbage, mutate, cut, oversize, overcount, unasked, flood, slow, reset, silence), for trying
+// the terminal's defences.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -23,7 +27,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--seed <n>] [--point-terminal <folder>]\n");
+               "usage: quoteserver --data <folder> --port <port> [--pace <ms>] [--rate <pushes/s>] [--seed <n>]\n"
+               "                   [--hostile <mode>] [--point-terminal <folder>]\n");
   return 2;
 }
 
@@ -45,7 +50,8 @@ volatile std::sig_atomic_t g_notice = 0;
 
 int main(int argc, char** argv) {
   std::string folder, terminal;
-  long port = -1, pace = 1000, seed = 1;
+  long port = -1, pace = 1000, seed = 1, rate = 0;
+  auto hostility = companions::QuoteServer::Hostility::None;
   for (int i = 1; i < argc; i += 2) {  // every option takes a value
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(argv[i], "--data") == 0 && value) {
@@ -56,6 +62,10 @@ int main(int argc, char** argv) {
       if (!ParseNumber(value, 0, 65535, &port)) return Usage();
     } else if (std::strcmp(argv[i], "--pace") == 0) {
       if (!ParseNumber(value, 0, 3600000, &pace)) return Usage();
+    } else if (std::strcmp(argv[i], "--rate") == 0) {
+      if (!ParseNumber(value, 1, 1000000, &rate)) return Usage();
+    } else if (std::strcmp(argv[i], "--hostile") == 0) {
+      if (!companions::QuoteServer::ParseHostility(value, &hostility)) return Usage();
     } else if (std::strcmp(argv[i], "--seed") == 0) {
       if (!ParseNumber(value, 1, 0x7FFFFFFF, &seed)) return Usage();
     } else {
@@ -91,10 +101,30 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  station.Server().SetHostility(hostility, (uint32_t)seed);
   std::printf("listening 127.0.0.1:%d\n", actual);
   std::printf("serving %s, %d stocks, pushing %s\n", folder.c_str(), stocks,
               pace ? (std::to_string(pace) + " ms").c_str() : "on SIGUSR1");
   std::fflush(stdout);
+
+  // A flood: as many answers as the rate owes by now, looked at every millisecond.
+  if (rate > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    long long sent = 0;
+    while (!g_stop) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const long long owed = (long long)(elapsed * (double)rate);
+      if (sent >= owed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const int n = station.PushTick();
+      sent += n > 0 ? n : 1;  // no subscriber yet: the walk still moves at the rate
+    }
+    station.Stop();
+    std::printf("stopped\n");
+    return 0;
+  }
 
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);

@@ -1,0 +1,147 @@
+// The terminal program killed at the moments it writes its files (the code lists, finance values
+// and sectors the station's login brings), started again on the same folder each time: every file
+// is the old one or a whole new one, never a part, and what a kill left beside the files is swept
+// by the next start.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/FileRoutines.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/Records.h"
+#include "testing/TempFolder.h"
+#include "win32/Paths.h"
+
+#if defined(QV_TERMINAL_PATH) && defined(QV_MAKESAMPLE_PATH)
+
+namespace {
+
+namespace qs = quoteserver_testing;
+namespace fs = std::filesystem;
+
+// The files the login writes whole, and a check that one holds whole records.
+bool IsWatched(const std::string& name) {
+  return name.rfind("InitDat/", 0) == 0 || name == "Setting/curfinance.fin" || name.rfind("Block/", 0) == 0;
+}
+std::string Whole(const std::string& name, const std::string& bytes) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".int") == 0) {
+    if (bytes.size() < (size_t)CODELIST_RECORDS_OFFSET) return "a code list shorter than its head";
+    int version, count;
+    memcpy(&version, bytes.data(), 4);
+    memcpy(&count, bytes.data() + CODELIST_RECORDS_OFFSET - 4, 4);
+    const size_t records = bytes.size() - CODELIST_RECORDS_OFFSET;
+    if (version != CODELIST_VERSION || count < 0 ||
+        (records != (size_t)count * sizeof(CStockInfo) && records != (size_t)count * sizeof(CSectorStockInfo)))
+      return "a code list cut in its records";
+  }
+  if (name == "Setting/curfinance.fin" && (bytes.size() < 8 || (bytes.size() - 8) % sizeof(CurrentFinanceFileRecord)))
+    return "finance values cut in a record";
+  return "";
+}
+
+std::map<std::string, std::string> Files(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = fs::relative(entry.path(), root).string();
+    std::string bytes(entry.file_size(), '\0');
+    if (FILE* f = fopen(entry.path().c_str(), "rb")) {
+      bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+      fclose(f);
+    }
+    files[name] = bytes;
+  }
+  return files;
+}
+
+pid_t StartTerminal(const std::string& home) {
+  std::vector<std::string> env = {"QV_HOME=" + home, "TZ=Asia/Shanghai", "ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("QV_", 0) != 0 && entry.rfind("TZ=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char program[] = QV_TERMINAL_PATH;
+  char* argv[] = {program, nullptr};
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// The newest write time among the watched files and their temporary files.
+fs::file_time_type LastWrite(const std::string& root) {
+  fs::file_time_type newest{};
+  std::error_code error;
+  for (const char* folder : {"InitDat", "Setting", "Block"})
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / folder, error))
+      if (entry.is_regular_file(error)) newest = std::max(newest, entry.last_write_time(error));
+  return newest;
+}
+
+TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
+  platform::TempFolder terminal, stationTree;
+  const std::string home = terminal.LinuxPath();
+  ASSERT_TRUE(qs::MakeSampleTree(home));
+  ASSERT_TRUE(qs::MakeSampleTree(stationTree.LinuxPath()));
+  qs::QuoteServerProcess station;
+  ASSERT_TRUE(station.Start(stationTree.LinuxPath()));
+  const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");
+  ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), station.Port()));
+
+  // Each start is killed a little later after its first write: early in the writes, then deeper.
+  for (int extraMs : {0, 15, 60}) {
+    SCOPED_TRACE(extraMs);
+    const auto before = Files(home);
+    const auto quiet = LastWrite(home);
+    const pid_t pid = StartTerminal(home);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (LastWrite(home) == quiet && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (const auto& [name, bytes] : Files(home)) {
+      if (!IsWatched(name) || name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos) continue;
+      const auto old = before.find(name);
+      if (old != before.end() && old->second == bytes) continue;  // old
+      EXPECT_EQ(Whole(name, bytes), "") << name;
+      if (old != before.end()) EXPECT_FALSE(bytes.empty() && !old->second.empty()) << name << " emptied";
+    }
+  }
+  // What a kill left beside the files goes with the next start.
+  const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
+  if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
+  const pid_t pid = StartTerminal(home);
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (fs::exists(stale) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_FALSE(fs::exists(stale));
+  station.Stop();
+}
+
+}  // namespace
+
+#endif
