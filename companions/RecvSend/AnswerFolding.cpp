@@ -34,35 +34,6 @@ size_t StrideOf(const std::vector<uint8_t>& p, int count) {
   return stride >= kCodeSize ? stride : 0;
 }
 
-bool MergeRecords(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, bool wide,
-                  const std::set<std::string>& between) {
-  const int oldCount = CountOf(older, wide), newCount = CountOf(newer, wide);
-  const size_t stride = StrideOf(older, oldCount);
-  if (stride == 0 || StrideOf(newer, newCount) != stride) return false;
-  std::set<std::string> renewed(between);
-  for (int i = 0; i < newCount; ++i)
-    renewed.emplace(reinterpret_cast<const char*>(newer.data() + kHead + i * stride), kCodeSize);
-  std::vector<uint8_t> merged(newer.begin(), newer.begin() + kHead);
-  long long count = newCount;
-  for (int i = 0; i < oldCount; ++i) {
-    const uint8_t* record = older.data() + kHead + i * stride;
-    if (renewed.count(std::string(reinterpret_cast<const char*>(record), kCodeSize))) continue;
-    merged.insert(merged.end(), record, record + stride);
-    ++count;
-  }
-  if (count > (wide ? INT32_MAX : INT16_MAX)) return false;
-  merged.insert(merged.end(), newer.begin() + kHead, newer.end());
-  if (wide) {
-    const int32_t n = (int32_t)count;
-    memcpy(merged.data() + 16, &n, 4);
-  } else {
-    const int16_t n = (int16_t)count;
-    memcpy(merged.data() + 16, &n, 2);
-  }
-  older.swap(merged);
-  return true;
-}
-
 }  // namespace
 
 bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* codes) {
@@ -86,9 +57,15 @@ bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, 
       older = newer;
       return true;
     case kQuoteAnswer:
-      return MergeRecords(older, newer, false, between);
     case kPushAnswer:
-      return MergeRecords(older, newer, true, between);
+      // A quote record's length follows its market's layout, so an even split of the bytes proves
+      // nothing: merging by it mixed the records of real answers. Only the same request's whole
+      // state, as long as the one before it and with nothing between, takes the older one's place.
+      if (anythingBetween || !between.empty() || older.size() != newer.size() ||
+          CountOf(older, newer[1] == 0x0A) != CountOf(newer, newer[1] == 0x0A))
+        return false;
+      older = newer;
+      return true;
     default:
       return false;
   }

@@ -50,41 +50,33 @@ std::vector<std::pair<std::string, int>> Records(const Packet& p) {
   return out;
 }
 
-TEST(AnswerFolding, ANewerAnswerKeepsEveryStocksNewestState) {
+// A newer whole state of the same request (same stocks, same length) takes the older one's place;
+// answers whose records differ are not merged by an even split of their bytes, since a real quote
+// record's length follows its market's layout, and nothing folds past an answer queued between.
+TEST(AnswerFolding, OnlyTheSameRequestsWholeStateTakesTheOlderOnesPlace) {
   for (const auto& [type, wide] : {std::pair<uint16_t, bool>{0x0A01, true}, {0x0201, false}}) {
-    Packet older = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}, {"000001", 300}}, wide);
-    Packet newer = Answer(type, 7, 42, {{"600036", 201}, {"600519", 400}}, wide);
+    Packet older = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}}, wide);
+    Packet newer = Answer(type, 7, 42, {{"600000", 101}, {"600036", 201}}, wide);
     newer[8] = 0xCD;
     ASSERT_TRUE(companions::FoldAnswer(older, newer, {}, false)) << type;
-    const std::vector<std::pair<std::string, int>> want{{"600000", 100}, {"000001", 300}, {"600036", 201}, {"600519", 400}};
-    EXPECT_EQ(Records(older), want) << type;
-    EXPECT_EQ(older[8], 0xCD);  // the newer head
-    if (wide) {
-      int32_t n;
-      memcpy(&n, older.data() + 16, 4);
-      EXPECT_EQ(n, 4);
-    } else {
-      int16_t n;
-      memcpy(&n, older.data() + 16, 2);
-      EXPECT_EQ(n, 4);
-    }
-  }
-}
+    EXPECT_EQ(older, newer) << type;
 
-// Stocks of answers queued between the two have newer records than the older answer: its records
-// of them are dropped, since the folded answer is delivered after those.
-TEST(AnswerFolding, RecordsOfStocksAnsweredBetweenAreNotMovedPastThem) {
-  Packet older = Answer(0x0A01, 7, 42, {{"600000", 100}, {"600036", 200}}, true);
-  const Packet between = Answer(0x0201, 1, 9, {{"600036", 250}, {"600519", 300}}, false);
-  const Packet newer = Answer(0x0A01, 7, 42, {{"000001", 400}}, true);
-  std::set<std::string> codes;
-  ASSERT_TRUE(companions::AnswerCodes(between, &codes));
-  ASSERT_TRUE(companions::FoldAnswer(older, newer, codes, true));
-  const std::vector<std::pair<std::string, int>> want{{"600000", 100}, {"000001", 400}};
-  EXPECT_EQ(Records(older), want);
+    Packet kept = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}, {"000001", 300}}, wide);
+    const Packet before = kept;
+    EXPECT_FALSE(companions::FoldAnswer(kept, Answer(type, 7, 42, {{"600036", 201}, {"600519", 400}}, wide), {}, false))
+        << type;
+    EXPECT_EQ(kept, before) << type;
+    std::set<std::string> codes;
+    ASSERT_TRUE(companions::AnswerCodes(Answer(0x0201, 1, 9, {{"600036", 250}}, false), &codes));
+    EXPECT_FALSE(companions::FoldAnswer(kept, Answer(type, 7, 42, {{"600000", 1}, {"600036", 2}, {"000001", 3}}, wide),
+                                        codes, true))
+        << type;
+    EXPECT_EQ(kept, before) << type;
+  }
   // A ranked page folds only into the page right before it.
   Packet page = Answer(0x0203, 3, 9, {{"600000", 1}}, false);
   EXPECT_FALSE(companions::FoldAnswer(page, Answer(0x0203, 3, 9, {{"600036", 2}}, false), {}, true));
+  std::set<std::string> codes;
   EXPECT_FALSE(companions::AnswerCodes(page, &codes));  // a page's records are not told apart here
 }
 
