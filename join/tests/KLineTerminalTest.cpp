@@ -29,8 +29,6 @@
 
 namespace {
 
-BOOL NoInstance(DWORD) { return FALSE; }
-BOOL Keep(DWORD) { return FALSE; }
 
 // 2024-12-31 14:00 in Shanghai: the sample's last trading day, the market open.
 constexpr int64_t kSampleDayTrading = 1735624800LL * 1000000;
@@ -43,15 +41,7 @@ class KLineTerminalTest : public ::testing::Test {
   CCorvanexApp* app = nullptr;
 
   void SetUp() override {
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 40;
-    spec.firstDate = 20240601;
-    ASSERT_TRUE(MakeSampleData(spec));
-    g_pfnOtherInstanceRuns = NoInstance;
-    SetOwnProcessTerminator(Keep);
-    terminal::BindTerminalModules();
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 40));
   }
   void TearDown() override {
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))

@@ -27,8 +27,6 @@
 
 namespace {
 
-BOOL NoOtherInstance(DWORD) { return FALSE; }
-BOOL KeepProcess(DWORD) { return FALSE; }
 
 // 2024-12-31 15:30 in Shanghai, the sample's last trading day.
 constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
@@ -46,15 +44,7 @@ struct TerminalFirstHourTest : ::testing::Test {
   CCorvanexApp* app = nullptr;
 
   void SetUp() override {
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 60;
-    spec.firstDate = 20240601;
-    ASSERT_TRUE(MakeSampleData(spec));
-    g_pfnOtherInstanceRuns = NoOtherInstance;
-    SetOwnProcessTerminator(KeepProcess);
-    terminal::BindTerminalModules();
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
   }
 
   void TearDown() override {

@@ -101,7 +101,6 @@ namespace {
 
 BOOL NoOtherInstance(DWORD) { return FALSE; }
 
-BOOL KeepProcess(DWORD) { return FALSE; }
 
 // 2024-12-31 15:30 in Shanghai, the sample's last trading day.
 constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
@@ -121,15 +120,7 @@ struct TerminalRoadTest : ::testing::Test {
   int shot = 0;
 
   void SetUp() override {
-    platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
-    ResetProgramDirCaches();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 60;
-    spec.firstDate = 20240601;
-    ASSERT_TRUE(MakeSampleData(spec));
-    g_pfnOtherInstanceRuns = NoOtherInstance;
-    SetOwnProcessTerminator(KeepProcess);
-    terminal::BindTerminalModules();
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
   }
 
   void TearDown() override {

@@ -5,6 +5,11 @@
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
 #include "join/TableBaseWnd.h"
+#include "join/TerminalJoin.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/SampleData.h"
+#include "testing/TempFolder.h"
+#include "win32/Paths.h"
 #include "join/TerminalPageFrame.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -14,6 +19,21 @@
 #include "pages/ViewCutPage.h"
 
 namespace terminal_testing {
+
+// The program folder of an in-process terminal: the sample tree of `stocksPerMarket` stocks a
+// market from June 2024, no other instance running, and a process the exit leaves alive.
+inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocksPerMarket) {
+  platform::SetModuleFileName(folder.WindowsPath() + "Merowlind.exe");
+  ResetProgramDirCaches();
+  SampleDataSpec spec;
+  spec.stocksPerMarket = stocksPerMarket;
+  spec.firstDate = 20240601;
+  if (!MakeSampleData(spec)) return false;
+  g_pfnOtherInstanceRuns = [](DWORD) -> BOOL { return FALSE; };
+  SetOwnProcessTerminator([](DWORD) -> BOOL { return FALSE; });
+  terminal::BindTerminalModules();
+  return true;
+}
 
 // Each queued message is offered to the windows' PreTranslateMessage first, as the program does.
 inline void PumpAsProgram(CWinApp* app) {
