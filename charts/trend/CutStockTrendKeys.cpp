@@ -139,27 +139,37 @@ void CCutStockTrend::RepaintCursorStrips(POINT before, POINT after) {
 
 void CCutStockTrend::RepaintCursor(CDC* dc) {
   if (!dc || m_dirty.empty()) return;
-  // One pass clipped to all the strips together. (The layer rasterises a line cut by a clip
-  // rectangle from the cut point, one pixel off the line drawn whole; a region clips pixel by
-  // pixel, so the strips come out exactly as a whole repaint.)
-  CRgn strips, one;
-  strips.CreateRectRgn(0, 0, 0, 0);
-  one.CreateRectRgn(0, 0, 0, 0);
-  for (const RECT& r : m_dirty) {
-    one.SetRectRgn(&r);
-    strips.CombineRgn(&strips, &one, RGN_OR);
+  // Overlapping strips (the tags of two near cursor places) are painted once, as their bounds.
+  std::vector<RECT> strips;
+  for (RECT r : m_dirty) {
+    if (::IsRectEmpty(&r)) continue;
+    for (size_t k = 0; k < strips.size();) {
+      RECT common;
+      if (::IntersectRect(&common, &strips[k], &r)) {
+        ::UnionRect(&r, &r, &strips[k]);
+        strips.erase(strips.begin() + (std::ptrdiff_t)k);
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    strips.push_back(r);
   }
-  dc->SaveDC();
-  dc->SelectClipRgn(&strips, RGN_AND);
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
-    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
-    if (!f || !f->IsShown()) continue;
-    RECT area;
-    f->GetArea(&area);
-    if (dc->RectVisible(&area)) f->Draw(dc, nullptr);
+  // Each strip under a clip rectangle of its own: only the figures it crosses are painted again,
+  // with the cursor lines over them.
+  for (const RECT& strip : strips) {
+    dc->SaveDC();
+    dc->IntersectClipRect(&strip);
+    for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+      auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+      if (!f || !f->IsShown()) continue;
+      RECT area, common;
+      f->GetArea(&area);
+      if (::IntersectRect(&common, &area, &strip)) f->Draw(dc, &strip);
+    }
+    DrawCursorLines(dc);
+    dc->RestoreDC(-1);
   }
-  DrawCursorLines(dc);
-  dc->RestoreDC(-1);
 }
 
 void CCutStockTrend::ShowCursorTip() {

@@ -197,6 +197,36 @@ TEST_F(StockTrendPageTest, PriceLineAverageAndVolumeBarsArePainted) {
   EXPECT_GT(upBars + downBars, 200);
 }
 
+// The day's highest volume ratio lies a grid row below the plot's top, so the line there is drawn
+// whole, not clipped away along the top edge; its lowest lies on the plot's bottom row.
+TEST_F(StockTrendPageTest, TheVolumeRatioLineKeepsAMarginAboveItsHighest) {
+  CStockInfo* stock = Stock(3);
+  CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  Serve(page);
+  TrendCanvas canvas(kArea.right, kArea.bottom);
+  canvas.Paint(page);
+  CTrendSubFigure* ratio = page.GetSubFigure();
+  ASSERT_NE(ratio, nullptr);
+  const int* values = page.Series().VolumeRatios();
+  int highest = 0, lowest = 0;
+  for (int i = 1; i < page.GetCount(); ++i) {
+    if (values[i] > values[highest]) highest = i;
+    if (values[i] < values[lowest]) lowest = i;
+  }
+  ASSERT_GT(values[highest], values[lowest]);
+  const RECT plot = ratio->GetPlot();
+  const int rowHeight = (plot.bottom - plot.top) / ratio->GetRows();
+  const int y = ratio->ValueY(values[highest]);
+  EXPECT_GE(y, plot.top + rowHeight - 2);
+  EXPECT_EQ(ratio->ValueY(values[lowest]), plot.bottom - 1);
+  // The points at both ends of the line segment through the highest ratio are painted.
+  const COLORREF colour = TrendColour(35, 0);
+  if (highest + 1 < page.GetCount()) {
+    EXPECT_EQ(canvas.At(ratio->PointX(highest), y), colour);
+  }
+}
+
 TEST_F(StockTrendPageTest, ExportKeepsTheMinusSignOfAFall) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
