@@ -63,9 +63,28 @@ CString CCutStockTrend::GetTimeText(int index, int mode) const {
     if (index >= m_series.Count()) return text;
     minute = (int)m_series.Points()[index].InfoGroup;
   }
+  int dayDate = 0;
+  if (TestStyle(TrendStyleMultiDay) && !TestStyle(TrendStyleTick) && m_nPointsPerDay > 0) {
+    // Several days: each day's points from its start; the previous days carry their dates.
+    const int day = index / m_nPointsPerDay;
+    minute = index % m_nPointsPerDay;
+    if (day < (int)m_days.size()) dayDate = m_days[(size_t)day].head.Date;
+    if (dayDate > 0 && mode == 2) {
+      if (minute <= m_nPointsPerDay / 10) text.Format("%02d/%02d", dayDate / 100 % 100, dayDate % 100);
+      return text;
+    }
+  }
   CTime t;
   if (!TradingMinuteToTime(t, market, minute, FALSE)) return text;
   int month = t.GetMonth(), day = t.GetDay();
+  if (dayDate > 0) {
+    month = dayDate / 100 % 100;
+    day = dayDate % 100;
+    if (mode == 1) {
+      text.Format("%02d/%02d-%02d:%02d", month, day, t.GetHour(), t.GetMinute());
+      return text;
+    }
+  }
   if (m_currentDay.head.Date > 19900101 && TestStyle(TrendStyleHistoryDay | TrendStyleEmbedded)) {
     month = m_currentDay.head.Date / 100 % 100;
     day = m_currentDay.head.Date % 100;
@@ -350,14 +369,37 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
       if (next && SetStockRecord(next) > 0) OnDelayTimer();
       return 1;
     }
+    case VK_DOWN:
+      // One more previous day (up to ten days shown).
+      if (TestStyle(TrendStyleHistoryDay | TrendStyleEmbedded) || !m_pStock) return 0;
+      if (!TestStyle(TrendStyleMultiDay)) m_nPrevDays = 0;
+      if (m_nPrevDays > 8) return 1;
+      ShowSeveralDays(m_nPrevDays + 1);
+      OnDelayTimer();
+      return 1;
+    case VK_UP:
+      // One day fewer; from two days back to the one day.
+      if (!TestStyle(TrendStyleMultiDay)) return 0;
+      if (m_nPrevDays >= 2) {
+        ShowSeveralDays(m_nPrevDays - 1);
+      } else {
+        ShowOneDay();
+        OnDelayTimer();
+      }
+      return 1;
     case VK_TAB:
       // Tab switches between the minutes and one point per trade.
       if (TestStyle(TrendStyleHistoryDay)) return 1;
+      if (TestStyle(TrendStyleMultiDay)) {
+        // From several days to the one day's ticks.
+        m_days.clear();
+        m_nPrevDays = 0;
+        ClearStyleBits(TrendStyleMultiDay | TrendStyleTick);
+      }
       if (TestStyle(TrendStyleTick))
         ClearStyleBits(TrendStyleTick);
       else
         SetStyleBits(TrendStyleTick);
-      ClearStyleBits(TrendStyleMultiDay);
       m_nSubKind = TREND_SUB_VOLUME;
       RebuildForStock();
       OnDelayTimer();
@@ -475,10 +517,12 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
 
 int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
   const UINT id = (UINT)wParam;
-  if (id == 29858 || (id >= 29937 && id <= 29947)) {
-    // The several-days page is not built: the page stays on its one day.
-    ClearStyleBits(TrendStyleMultiDay);
-    m_nPrevDays = 0;
+  if (id == 29858) {
+    ShowOneDay();
+    return 1;
+  }
+  if (id >= 29937 && id <= 29947) {
+    ShowSeveralDays((int)id - 29936);
     return 1;
   }
   if (lParam == 0 && wParam) return OnCommand(id, 0);
