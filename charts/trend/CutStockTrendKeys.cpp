@@ -158,13 +158,16 @@ void CCutStockTrend::RepaintCursorStrips(POINT before, POINT after) {
 
 void CCutStockTrend::RepaintCursor(CDC* dc) {
   if (!dc || m_dirty.empty()) return;
-  // Overlapping strips (the tags of two near cursor places) are painted once, as their bounds.
+  // Strips that mostly overlap (the tags of two near cursor places) are painted once, as their
+  // bounds; a union much larger than the two is not made.
+  auto area = [](const RECT& r) { return (long long)(r.right - r.left) * (r.bottom - r.top); };
   std::vector<RECT> strips;
   for (RECT r : m_dirty) {
     if (::IsRectEmpty(&r)) continue;
     for (size_t k = 0; k < strips.size();) {
-      RECT common;
-      if (::IntersectRect(&common, &strips[k], &r)) {
+      RECT common, both;
+      ::UnionRect(&both, &strips[k], &r);
+      if (::IntersectRect(&common, &strips[k], &r) && area(both) <= area(strips[k]) + area(r)) {
         ::UnionRect(&r, &r, &strips[k]);
         strips.erase(strips.begin() + (std::ptrdiff_t)k);
         k = 0;

@@ -183,9 +183,10 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
       d.Skip(length);
       continue;
     }
-    // A segment of sane length is walked whole from its own start, so the part a clip lets through
-    // lies on exactly the pixels of the line drawn unclipped; only a wild one is cut first.
-    if (length > kWalkWhole) {
+    // A slanted segment of sane length is walked whole from its own start, so the part a clip lets
+    // through lies on exactly the pixels of the line drawn unclipped; a row or a column (whose cut
+    // is exact) and a wild segment are cut to the window first.
+    if (length > kWalkWhole || a.x == b.x || a.y == b.y) {
       long long skipped = 0;
       if (!CutToWindow(a, b, win, skipped)) {
         d.Skip(length);
