@@ -126,6 +126,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
 
   // ---- title, menus, commands, export
   int GetContextMenuId(UINT flags, int x, int y) override;
+  void UpdateMenuChecks(CMenu* menu) override;
   int OnCommand(UINT id, INT_PTR extra = 0);
   int ForwardToChildren(WPARAM wParam, LPARAM lParam) override;
   int Export(CString path, int kind, CWnd* window) override;

@@ -501,6 +501,23 @@ int CCutStockTrend::GetContextMenuId(UINT, int, int) {
   return 24300;
 }
 
+void CCutStockTrend::UpdateMenuChecks(CMenu* menu) {
+  if (!menu) return;
+  // Open interest is a futures figure.
+  if ((m_stock.market >> 12) != 4) menu->DeleteMenu(28406, MF_BYCOMMAND);
+  static const struct {
+    int kind;
+    UINT id;
+  } kKinds[] = {{TREND_SUB_VOLUME, 28403}, {TREND_SUB_BUY_SELL, 28405}, {TREND_SUB_VOLUME_RATIO, 28404},
+                {TREND_SUB_OPEN_INTEREST, 28406}};
+  for (const auto& k : kKinds)
+    menu->CheckMenuItem(k.id, MF_BYCOMMAND | (k.kind == m_nSubKind ? MF_CHECKED : MF_UNCHECKED));
+  const UINT days = TestStyle(TrendStyleMultiDay) && m_nPrevDays > 0 ? 29936 + (UINT)m_nPrevDays : 29858;
+  for (UINT id : {29858u, 29937u, 29938u, 29939u, 29940u, 29941u, 29942u, 29943u, 29944u, 29945u, 29946u, 29947u})
+    menu->CheckMenuItem(id, MF_BYCOMMAND | (id == days ? MF_CHECKED : MF_UNCHECKED));
+  menu->CheckMenuItem(29881, MF_BYCOMMAND | (m_byAxisMode == TREND_AXIS_TEN_PERCENT ? MF_CHECKED : MF_UNCHECKED));
+}
+
 int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
   switch (id) {
     case 28403: SetSubFigureType(TREND_SUB_VOLUME, TRUE); return 1;

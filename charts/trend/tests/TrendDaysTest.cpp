@@ -8,6 +8,8 @@
 
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/tests/TrendPageFixture.h"
+#include "mfc/Menu.h"
+#include "pages/PageMenus.h"
 
 namespace {
 
@@ -153,6 +155,35 @@ TEST_F(TrendDaysTest, UpAndDownStepTheDaysAndTabLeavesThem) {
   EXPECT_TRUE(page.TestStyle(TrendStyleTick));
   EXPECT_FALSE(page.TestStyle(TrendStyleMultiDay));
   EXPECT_TRUE(page.GetDays().empty());
+}
+
+// The page menu shows what the page shows: the sub-figure and the day count checked, the open
+// interest only for futures; its day commands change the page.
+TEST_F(TrendDaysTest, ThePageMenuChecksTheFigureAndTheDays) {
+  RegisterPageMenus();
+  CStockInfo* stock = Stock(3);
+  CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  Serve(page);
+  auto checked = [&](UINT id) {
+    CMenu menu;
+    EXPECT_TRUE(menu.LoadMenu(IDR_TREND_MENU));
+    CMenu* popup = menu.GetSubMenu(0);
+    page.UpdateMenuChecks(popup);
+    const UINT state = popup->GetMenuState(id, MF_BYCOMMAND);
+    return state == (UINT)-1 ? -1 : (state & MF_CHECKED) ? 1 : 0;
+  };
+  EXPECT_EQ(checked(28404), 1);
+  EXPECT_EQ(checked(28403), 0);
+  EXPECT_EQ(checked(28406), -1);
+  EXPECT_EQ(checked(29858), 1);
+  page.SetSubFigureType(TREND_SUB_BUY_SELL, FALSE);
+  EXPECT_EQ(checked(28405), 1);
+  EXPECT_EQ(checked(28404), 0);
+  page.SetStyleBits(TrendStyleMultiDay);
+  page.ForwardToChildren(29939, 0);
+  EXPECT_EQ(checked(29939), 1);
+  EXPECT_EQ(checked(29858), 0);
 }
 
 // A day answer cut inside its points, or for a day older than every held one when all places are
