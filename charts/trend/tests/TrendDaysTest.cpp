@@ -186,6 +186,30 @@ TEST_F(TrendDaysTest, ThePageMenuChecksTheFigureAndTheDays) {
   EXPECT_EQ(checked(29858), 0);
 }
 
+// The day panes of the several-days view: each page shows one past day, the latest pane the day
+// before the current one, each earlier pane the day before that.
+TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
+  CStockInfo* stock = Stock(3);
+  int dates[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    CCutStockTrend page(nullptr, stock, TrendStyleHistoryDay, TREND_SUB_VOLUME);
+    page.SetHistoryDay(-k);
+    page.RecalcLayout(&kArea, nullptr, 0);
+    const auto answers = Serve(page);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_EQ(page.GetCount(), 241);
+    dates[k] = (int)page.GetCurrentDay().head.Date;
+    EXPECT_EQ(dates[k], At(answers[0], 16));
+    CheckDay(page, answers[0], 0);
+    // The pushes of the current day leave a past day as it is.
+    const std::vector<BYTE> push = QuotePush(stock->m_code);
+    EXPECT_EQ(page.TakeAnswer(push.data(), (int)push.size()), 0);
+  }
+  const MarketInfo* market = GetMarketInfoOfMarket(stock->m_code.wMarketType);
+  EXPECT_LT(dates[0], (int)market->nDate);
+  EXPECT_LT(dates[1], dates[0]);
+}
+
 // A day answer cut inside its points, or for a day older than every held one when all places are
 // taken, changes nothing it cannot hold.
 TEST_F(TrendDaysTest, ADayOutsideThePlacesIsNotShown) {
