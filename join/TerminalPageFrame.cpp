@@ -2,6 +2,7 @@
 
 
 #include "app/DlgToolBarBase.h"
+#include "app/MainFrm.h"
 #include "join/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -142,7 +143,10 @@ CPtrArray* CTerminalPageFrame::GetPageViews() {
 
 void CTerminalPageFrame::RefreshRequests() {
   // The view may show another chart now (F5, 分时走势): the title follows it.
-  if (m_page.m_nPageId == -1 && GetTitle() != "[" + GetShownPageName() + "]") UpdatePageTitle();
+  if (m_page.m_nPageId == -1 && GetTitle() != "[" + GetShownPageName() + "]") {
+    UpdatePageTitle();
+    if (CMainFrame* main = GetMainFrame()) main->RedrawCaption(this, nullptr);
+  }
   if (!IsPageLoadingGuardSet()) return;
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray receivers, packets;

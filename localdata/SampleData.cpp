@@ -257,7 +257,8 @@ struct DayMinutes {
   std::vector<TickItem> ticks;
 };
 
-DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
+// Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100).
+DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100) {
   DayMinutes out;
   int price = day.nOpen;
   DWORD cumulative = 0;
@@ -279,7 +280,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
     t.nMinute = (SHORT)i;
     t.bySecond = (BYTE)rnd.Between(0, 59);
     t.nPrice = price;
-    t.dwVolume = cumulative;
+    t.dwVolume = cumulative * share;
     t.nBuyPrice = price - 10;
     t.nSellPrice = price + 10;
     out.ticks.push_back(t);
@@ -557,7 +558,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
 
-      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back());
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       {

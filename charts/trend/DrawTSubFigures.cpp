@@ -125,6 +125,7 @@ CString CDrawTVolumeRatio::GetLegendText() const {
   CString text;
   const int at = LegendPoint();
   if (at < 0 || !m_pRatios) return "量比指标   ";
+  if (m_pRatios[at] == TREND_INVALID) return "量比指标    量比：-";
   text.Format("量比指标    量比：%.2f", m_pRatios[at] * 0.01);
   return text;
 }

@@ -76,7 +76,9 @@ void CTrendSeries::WriteDayAt(const TrendDayView& day, int at, int slots, int fa
   for (int j = 0; j < slots; ++j) {
     MinutePoint& point = m_points[(size_t)(at + j)];
     point = MinutePoint{};
-    m_ratios[(size_t)(at + j)] = m_buy[(size_t)(at + j)] = m_sell[(size_t)(at + j)] = 0;
+    // The volume ratio is the current day's alone: a past day draws none.
+    m_ratios[(size_t)(at + j)] = TREND_INVALID;
+    m_buy[(size_t)(at + j)] = m_sell[(size_t)(at + j)] = 0;
     if (j >= n) {
       // Minutes the day did not send draw nothing (a price of 0 would plunge the line).
       point.Value = TREND_INVALID;

@@ -87,6 +87,9 @@ TEST_F(TrendDaysTest, SeveralDaysJoinInDateOrderBeforeTheCurrentDay) {
   CheckDay(page, answers[1], 0);
   CheckDay(page, answers[0], 241);
   for (int i = 0; i < 241; ++i) ASSERT_EQ((int)page.Series().Points()[482 + i].Value, today[(size_t)i]) << i;
+  // The volume ratio belongs to the current day: the past days draw none.
+  EXPECT_EQ(page.Series().VolumeRatios()[100], TREND_INVALID);
+  EXPECT_NE(page.Series().VolumeRatios()[482 + 100], TREND_INVALID);
   // The axis names each previous day by its date at its start.
   CString label;
   label.Format("%02d/%02d", older / 100 % 100, older % 100);
