@@ -22,8 +22,7 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
   CStockInfo* stock = Stock(3);
   ASSERT_NE(stock, nullptr);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  const auto answers = Serve(page);
+  const auto answers = Open(page);
   ASSERT_FALSE(answers.empty());
   ASSERT_EQ(page.GetCount(), 241);
   // The same minutes read straight from the answer's bytes, with plain loops.
@@ -65,8 +64,7 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
 TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   ASSERT_EQ(page.GetCount(), 241);
   std::vector<BYTE> push = QuotePush(stock->m_code);
   ASSERT_GT(push.size(), 20u + 144);
@@ -97,8 +95,7 @@ TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
 TEST_F(StockTrendPageTest, CursorKeysAndSubFigureKeys) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   // Left with the cursor hidden shows it on the last shown point.
   page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
   EXPECT_EQ(page.GetCursor(), 240);
@@ -175,8 +172,7 @@ TEST_F(StockTrendPageTest, TheCrossHairLeavesNoTraceAfterManyMoves) {
 TEST_F(StockTrendPageTest, PriceLineAverageAndVolumeBarsArePainted) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   TrendCanvas canvas(kArea.right, kArea.bottom);
   canvas.Paint(page);
   CDrawTStockTrend* price = page.GetPriceFigure();
@@ -202,8 +198,7 @@ TEST_F(StockTrendPageTest, PriceLineAverageAndVolumeBarsArePainted) {
 TEST_F(StockTrendPageTest, TheVolumeRatioLineKeepsAMarginAboveItsHighest) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   TrendCanvas canvas(kArea.right, kArea.bottom);
   canvas.Paint(page);
   CTrendSubFigure* ratio = page.GetSubFigure();
@@ -230,8 +225,7 @@ TEST_F(StockTrendPageTest, TheVolumeRatioLineKeepsAMarginAboveItsHighest) {
 TEST_F(StockTrendPageTest, ExportKeepsTheMinusSignOfAFall) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   CString text;
   ASSERT_TRUE(page.BuildExportText(1, text));
   EXPECT_EQ(text.Find("股票名称:\t"), 0);

@@ -57,8 +57,7 @@ TEST_F(TrendDaysTest, SeveralDaysJoinInDateOrderBeforeTheCurrentDay) {
   CStockInfo* stock = Stock(3);
   ASSERT_NE(stock, nullptr);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   ASSERT_EQ(page.GetCount(), 241);
   std::vector<int> today(241);
   for (int i = 0; i < 241; ++i) today[(size_t)i] = page.Series().Points()[i].Value;
@@ -98,8 +97,7 @@ TEST_F(TrendDaysTest, SeveralDaysJoinInDateOrderBeforeTheCurrentDay) {
 
   // The same answers in the other order make the same page.
   CCutStockTrend second(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  second.RecalcLayout(&kArea, nullptr, 0);
-  Serve(second);
+  Open(second);
   second.SetStyleBits(TrendStyleMultiDay);
   second.ForwardToChildren(29938, 0);
   CPtrArray packets;
@@ -134,8 +132,7 @@ TEST_F(TrendDaysTest, SeveralDaysJoinInDateOrderBeforeTheCurrentDay) {
 TEST_F(TrendDaysTest, UpAndDownStepTheDaysAndTabLeavesThem) {
   CStockInfo* stock = Stock(2);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   page.OnKeyDown(VK_DOWN, 1, 0, nullptr);
   EXPECT_TRUE(page.TestStyle(TrendStyleMultiDay));
   EXPECT_EQ(page.GetPrevDays(), 1);
@@ -166,8 +163,7 @@ TEST_F(TrendDaysTest, ThePageMenuChecksTheFigureAndTheDays) {
   RegisterPageMenus();
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   auto checked = [&](UINT id) {
     CMenu menu;
     EXPECT_TRUE(menu.LoadMenu(IDR_TREND_MENU));
@@ -197,8 +193,7 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
   for (int k = 0; k < 2; ++k) {
     CCutStockTrend page(nullptr, stock, TrendStyleHistoryDay, TREND_SUB_VOLUME);
     page.SetHistoryDay(-k);
-    page.RecalcLayout(&kArea, nullptr, 0);
-    const auto answers = Serve(page);
+    const auto answers = Open(page);
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_EQ(page.GetCount(), 241);
     dates[k] = (int)page.GetCurrentDay().head.Date;
@@ -218,8 +213,7 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
 TEST_F(TrendDaysTest, ADayOutsideThePlacesIsNotShown) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   page.SetStyleBits(TrendStyleMultiDay);
   page.ForwardToChildren(29937, 0);
   auto answers = Serve(page);
