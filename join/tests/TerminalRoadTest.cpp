@@ -58,6 +58,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/trend/CutMajorIndexTrend.h"
 #include "charts/trend/CutStockTrend.h"
+#include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "formulastore/FormulaStore.h"
@@ -1713,6 +1714,16 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   EXPECT_TRUE(page->GetVolumeFigure()->IsShown());
   EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
   Shot("shanghai-composite-index-page");
+  // 上证深证走势 of the index page's menu: both markets' indices, each from its own answer.
+  tech->SendMessage(WM_COMMAND, 28483);
+  Settle();
+  auto* both = dynamic_cast<CCutSHSZIndex*>(PageView(tech)->GetCurrentPane());
+  ASSERT_NE(both, nullptr);
+  ASSERT_TRUE(both->IsReady());
+  EXPECT_EQ(both->GetIndexPage(0)->GetCount(), 241);
+  EXPECT_EQ(both->GetIndexPage(1)->GetCount(), 241);
+  EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+  Shot("shanghai-shenzhen-page");
 }
 
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
