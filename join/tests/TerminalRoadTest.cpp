@@ -1726,6 +1726,25 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   Shot("shanghai-shenzhen-page");
 }
 
+// F5 on the composite's K-line page shows its index page, and F5 again its K-line.
+TEST_F(TerminalRoadTest, F5OnTheCompositesKLineShowsItsIndexPage) {
+  Start();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  Press(VK_F5);
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(ActivePage())->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &index->m_code));
+  Press(VK_F5);
+  EXPECT_NE(KLine(ActivePage()), nullptr);
+}
+
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
 // click makes the pane the frame's active view, and the frame gives the menu's command to it.
 TEST_F(TerminalRoadTest, APanesPeriodMenuChangesThatPaneAlone) {
