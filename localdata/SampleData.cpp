@@ -2,6 +2,7 @@
 
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 #include "localdata/AnswerSaver.h"
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
@@ -529,6 +530,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   CFinanceStatmentFile statements;
 
   if (!WritePinyinTable()) return FALSE;
+  // Tens of thousands of files: flushed once at the end, not one by one (the maker marks the tree
+  // complete only after this returns).
+  CWholeFileBatch batch(GetProgramDir());
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
     CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
@@ -617,6 +621,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     ReleaseMassDataFile(list, TRUE);
   }
   statements.CloseAll();
+  ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);
   LoadExRights(setting + "default.PWR");
   LoadCurrentFinance(setting + "curfinance.fin");

@@ -75,22 +75,38 @@ TEST(Lines, XorPenDrawnTwiceRestoresThePixels) {
   }
 }
 
+// Dashes run along the line whatever its direction: 18 on, 6 off, the gaps in the background
+// colour only when the background is opaque, and no other pixel touched.
 TEST(Lines, StyledPenLeavesGapsOpaqueOrTransparent) {
-  for (int mode : {TRANSPARENT, OPAQUE}) {
-    RecordingDC dc(60, 4, RGB(0, 0, 255));
-    HPEN pen = CreatePen(PS_DASH, 1, kRed);
-    SelectObject(dc, pen);
-    SetBkMode(dc, mode);
-    SetBkColor(dc, RGB(0, 255, 0));
-    MoveToEx(dc, 0, 1, nullptr);
-    LineTo(dc, 48, 1);
-    int red = 0, green = 0;
-    for (int x = 0; x < 48; ++x) red += dc.Pixel(x, 1) == kRed, green += dc.Pixel(x, 1) == RGB(0, 255, 0);
-    EXPECT_EQ(red, 36);  // two dashes of 18
-    EXPECT_EQ(green, mode == OPAQUE ? 12 : 0);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(pen);
-  }
+  const struct {
+    POINT a, b;
+  } lines[] = {{{0, 1}, {48, 1}}, {{50, 48}, {50, 0}}, {{2, 3}, {50, 51}}};
+  for (const auto& line : lines)
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+      RecordingDC dc(60, 60, RGB(0, 0, 255));
+      HPEN pen = CreatePen(PS_DASH, 1, kRed);
+      SelectObject(dc, pen);
+      SetBkMode(dc, mode);
+      SetBkColor(dc, RGB(0, 255, 0));
+      IntersectClipRect(dc, 0, 0, 58, 58);
+      MoveToEx(dc, line.a.x, line.a.y, nullptr);
+      LineTo(dc, line.b.x, line.b.y);
+      const int dx = (line.b.x > line.a.x) - (line.b.x < line.a.x), dy = (line.b.y > line.a.y) - (line.b.y < line.a.y);
+      int red = 0, green = 0, at = 0;
+      for (POINT p = line.a; p.x != line.b.x || p.y != line.b.y; p.x += dx, p.y += dy, ++at) {
+        const COLORREF want = at % 24 < 18 ? kRed : mode == OPAQUE ? RGB(0, 255, 0) : RGB(0, 0, 255);
+        EXPECT_EQ(dc.Pixel(p.x, p.y), want) << line.a.x << "," << line.a.y << " pixel " << at;
+        red += dc.Pixel(p.x, p.y) == kRed, green += dc.Pixel(p.x, p.y) == RGB(0, 255, 0);
+      }
+      EXPECT_EQ(red, 36);  // two dashes of 18
+      EXPECT_EQ(green, mode == OPAQUE ? 12 : 0);
+      int untouched = 0;
+      for (int y = 0; y < 58; ++y)
+        for (int x = 0; x < 58; ++x) untouched += dc.Pixel(x, y) == RGB(0, 0, 255);
+      EXPECT_EQ(untouched, 58 * 58 - red - green);
+      SelectObject(dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+    }
 }
 
 TEST(Shapes, RectangleIsInclusiveExclusive) {
