@@ -19,6 +19,7 @@
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "chartbase/DrawingUtilities.h"
@@ -368,6 +369,7 @@ void BindTerminalModules() {
   RegisterKLinePage();
   RegisterStockTrendPage();
   RegisterIndexTrendPage();
+  RegisterSHSZIndexPage();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

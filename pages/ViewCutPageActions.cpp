@@ -12,6 +12,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageNames.h"
 #include "pages/ViewCutPage.h"
+#include "market/MarketType.h"
 #include "pages/ViewInfo.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
@@ -38,12 +39,9 @@ BOOL ApplyIndexType(StockItemInfo* target, int type) {
 int CViewCutPage::OnHotKeyAction4(INT_PTR) {
   StockItemInfo* target = GetItem();
   CStockInfo* stock = GetStock();
-  int category = 0;
-  if (stock) {
-    StockItemInfo probe{};
-    probe.code = stock->m_code;
-    category = GetKindForCategory(&probe);
-  }
+  // From the K-line the page goes to the page of the stock's code: an index's own index page, a
+  // stock's intraday page.
+  const int category = stock ? GetCategoryOfCode(&stock->m_code) : 0;
   if (target->category == 272) {
     if (TestLayoutFlags(0x100)) return -1;
     return 0;

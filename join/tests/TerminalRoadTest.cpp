@@ -58,6 +58,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/trend/CutMajorIndexTrend.h"
 #include "charts/trend/CutStockTrend.h"
+#include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "formulastore/FormulaStore.h"
@@ -1688,6 +1689,35 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   EXPECT_TRUE(page->GetVolumeFigure()->IsShown());
   EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
   Shot("shanghai-composite-index-page");
+  // 上证深证走势 of the index page's menu: both markets' indices, each from its own answer.
+  tech->SendMessage(WM_COMMAND, 28483);
+  Settle();
+  auto* both = dynamic_cast<CCutSHSZIndex*>(PageView(tech)->GetCurrentPane());
+  ASSERT_NE(both, nullptr);
+  ASSERT_TRUE(both->IsReady());
+  EXPECT_EQ(both->GetIndexPage(0)->GetCount(), 241);
+  EXPECT_EQ(both->GetIndexPage(1)->GetCount(), 241);
+  EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+  Shot("shanghai-shenzhen-page");
+}
+
+// F5 on the composite's K-line page shows its index page, and F5 again its K-line.
+TEST_F(TerminalRoadTest, F5OnTheCompositesKLineShowsItsIndexPage) {
+  Start();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  Press(VK_F5);
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(ActivePage())->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &index->m_code));
+  Press(VK_F5);
+  EXPECT_NE(KLine(ActivePage()), nullptr);
 }
 
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
