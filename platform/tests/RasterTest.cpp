@@ -541,6 +541,49 @@ TEST(Lines, StraightLinesFollowTheWalkThroughAComplexClip) {
   }
 }
 
+// Slanted lines through a clip rectangle (and through a region of two rectangles), in copy and XOR:
+// inside the clip, exactly the pixels of the same line drawn without a clip; outside, nothing.
+TEST(Lines, ClippedSlantedLinesLandOnThePixelsOfTheWholeLine) {
+  struct Case {
+    POINT a, b;
+  } cases[] = {{{-37, 3}, {61, 22}}, {{55, -20}, {4, 41}}, {{2, 29}, {47, 1}}, {{-3, -9}, {40, 34}}, {{12, 40}, {13, -5}}};
+  const RECT clip{9, 7, 23, 19};
+  for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+    for (const Case& c : cases) {
+      for (int pieces : {1, 2}) {
+        auto draw = [&](HDC dc) {
+          HPEN pen = CreatePen(PS_SOLID, 1, RGB(10, 200, 30));
+          HGDIOBJ old = SelectObject(dc, pen);
+          SetROP2(dc, rop);
+          MoveToEx(dc, c.a.x, c.a.y, nullptr);
+          LineTo(dc, c.b.x, c.b.y);
+          SelectObject(dc, old);
+          DeleteObject(pen);
+        };
+        RecordingDC whole(48, 40, RGB(60, 60, 60)), clipped(48, 40, RGB(60, 60, 60));
+        draw(whole);
+        HRGN region = CreateRectRgnIndirect(&clip);
+        if (pieces == 2) {
+          HRGN second = CreateRectRgn(30, 25, 44, 38);
+          CombineRgn(region, region, second, RGN_OR);
+          DeleteObject(second);
+        }
+        SelectClipRgn(clipped, region);
+        draw(clipped);
+        SelectClipRgn(clipped, nullptr);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 48; ++x) {
+            const BOOL inside = PtInRegion(region, x, y);
+            ASSERT_EQ(clipped.Pixel(x, y), inside ? whole.Pixel(x, y) : RGB(60, 60, 60))
+                << "line " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y << " at " << x << "," << y
+                << " rop " << rop << " pieces " << pieces;
+          }
+        DeleteObject(region);
+      }
+    }
+  }
+}
+
 // A copy between two pictures: pixels the source lacks are left as they were, a source with its
 // top byte set gives colours only, and a solid pattern copy fills exactly its rectangle.
 TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {

@@ -62,6 +62,9 @@ void Walk(POINT a, POINT b, F&& plot) {
   }
 }
 
+// Longer segments are cut to the window before the walk (their cut points are rounded).
+constexpr long long kWalkWhole = 1 << 15;
+
 // A segment reaching far outside the window is cut to it first, so a wild coordinate costs no
 // time; pixels inside keep their places to within the rounding of the cut points.
 bool CutToWindow(POINT& a, POINT& b, const RECT& win, long long& skipped) {
@@ -183,12 +186,23 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
   RECT win{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
   for (size_t i = 0; i < segs; ++i) {
     POINT a = pts[i], b = pts[(i + 1) % n];
-    long long skipped = 0;
-    if (!CutToWindow(a, b, win, skipped)) {
-      d.Skip(std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y)));
+    const long long length = std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y));
+    if (std::max(a.x, b.x) < win.left || std::min(a.x, b.x) >= win.right || std::max(a.y, b.y) < win.top ||
+        std::min(a.y, b.y) >= win.bottom) {
+      d.Skip(length);
       continue;
     }
-    d.Skip(skipped);
+    // A slanted segment of sane length is walked whole from its own start, so the part a clip lets
+    // through lies on exactly the pixels of the line drawn unclipped; a row or a column (whose cut
+    // is exact) and a wild segment are cut to the window first.
+    if (length > kWalkWhole || a.x == b.x || a.y == b.y) {
+      long long skipped = 0;
+      if (!CutToWindow(a, b, win, skipped)) {
+        d.Skip(length);
+        continue;
+      }
+      d.Skip(skipped);
+    }
     if (d.runs.empty() && (a.x == b.x || a.y == b.y)) {
       StraightRun(cv, a, b, color, rop);
       continue;
