@@ -244,6 +244,13 @@ int CCutTechAnalysis::GetMaGroupIndex() {
   return -1;
 }
 
+int CCutTechAnalysis::StepPeriod(int step) {
+  const int period = step > 0 ? NextKLinePeriod(m_nPeriod) : PreviousKLinePeriod(m_nPeriod);
+  if (step == 0 || period == m_nPeriod) return 0;
+  ChangePeriod(period);
+  return 1;
+}
+
 int CCutTechAnalysis::DropLocalData() {
   if (!m_pStock || m_baseBars.empty()) return 0;
   DeleteBaseBarsFile(m_pStock->m_code, m_nPeriod, m_nMultiKind);

@@ -20,6 +20,8 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexTrend.h"
+#include "chartbase/ChartPainter.h"
 #include "display/Desktop.h"
 #include "formula/FormulaLine.h"
 #include "foundation/ProgramPaths.h"
@@ -158,6 +160,46 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
   platform::desktop::PressKey(VK_RIGHT);
   Settle();
   ExpectEveryPaneAt(tech, bar + 1);
+}
+
+// The chart page's hot keys: F7 and F8 step the period back and on, F3 shows the Shanghai
+// leading-index page in its place, and F1 opens the detail page, which says it has nothing to show
+// over the whole of its view rather than leaving it black.
+TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPageSaysItIsEmpty) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  view->SetFocus();
+  ASSERT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
+  platform::desktop::PressKey(VK_F7);
+  Settle();
+  ASSERT_NE(terminal_testing::KLine(tech), nullptr);
+  EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), PreviousKLinePeriod(KPERIOD_DAY));
+  platform::desktop::PressKey(VK_F8);
+  Settle();
+  EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
+
+  platform::desktop::PressKey(VK_F3);
+  Settle();
+  auto* index = dynamic_cast<CCutMajorIndexTrend*>(view->GetCurrentPane());
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->IsLeading());
+
+  platform::desktop::PressKey(VK_F1);
+  Settle();
+  CTerminalPageFrame* detail = terminal_testing::ActivePage();
+  ASSERT_NE(detail, tech);
+  CViewCutPage* detailView = terminal_testing::PageView(detail);
+  ASSERT_NE(detailView, nullptr);
+  const std::vector<std::string> texts = PaintedTexts(detailView, [this] { Settle(); });
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "无数据"), texts.end());
+  // The page's background reaches the view's far corner: nothing of the page before it shows.
+  CRect client;
+  detailView->GetClientRect(&client);
+  CClientDC dc(detailView);
+  ColorSetting* back = PainterColor(4);
+  EXPECT_EQ(dc.GetPixel(client.right - 2, client.bottom - 2), back ? back->color : RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(client.right - 2, client.top + client.Height() / 2), back ? back->color : RGB(0, 0, 0));
 }
 
 namespace qs = quoteserver_testing;
