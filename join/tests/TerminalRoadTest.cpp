@@ -1626,6 +1626,46 @@ TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) 
   EXPECT_NE(dynamic_cast<CCutStockTrend*>(PageView(ActivePage())->GetCurrentPane()), nullptr);
 }
 
+// On the intraday page Tab switches to one point per trade and back, Down adds the previous day
+// from the store's history (最近2日分时) and Up goes back to the one day; the caption names the
+// intraday page.
+TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
+  Start();
+  // A stock whose last days the sample keeps minute by minute.
+  const CodeInfo code = SampleStockCode(0x1100, 1);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 30013);
+  Settle();
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  ASSERT_EQ(trend->GetCount(), 241);
+  EXPECT_NE(Caption().Find("分时"), -1) << (LPCSTR)Caption();
+  view->SetFocus();
+  Press(VK_TAB);
+  EXPECT_TRUE(trend->TestStyle(TrendStyleTick));
+  EXPECT_GT(trend->GetCount(), 1);
+  EXPECT_EQ(trend->GetTimeText(0, 2), "0");
+  Shot("intraday-ticks");
+  Press(VK_TAB);
+  EXPECT_FALSE(trend->TestStyle(TrendStyleTick));
+  EXPECT_EQ(trend->GetCount(), 241);
+  Press(VK_DOWN);
+  EXPECT_TRUE(trend->TestStyle(TrendStyleMultiDay));
+  EXPECT_EQ(trend->GetPrevDays(), 1);
+  ASSERT_EQ(trend->GetDays().size(), 1u);
+  EXPECT_EQ(trend->GetCount(), 2 * 241);
+  Shot("intraday-two-days");
+  Press(VK_UP);
+  EXPECT_FALSE(trend->TestStyle(TrendStyleMultiDay));
+  EXPECT_EQ(trend->GetCount(), 241);
+}
+
 // 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page
 // with the composite's line, its leading line, rises minus falls and the minute volumes.
 TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
