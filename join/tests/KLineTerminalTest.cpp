@@ -160,6 +160,21 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
   platform::desktop::PressKey(VK_RIGHT);
   Settle();
   ExpectEveryPaneAt(tech, bar + 1);
+  // Over the bars the value axis tags the price at the mouse's height.
+  const RECT plot = main->GetPlotRect();
+  const int y = (plot.top + 2 * plot.bottom) / 3;
+  const POINT over = OnScreen(view, main->GetBarX(bar), y);
+  platform::desktop::MouseMove(over.x, over.y);
+  Settle();
+  ASSERT_FALSE(main->GetValueText(y).IsEmpty());
+  const std::vector<std::string> painted = PaintedTexts(view, [this] { Settle(); });
+  // The screen's pixel maps back to the page within a unit of its height.
+  const bool tagged = std::any_of(painted.begin(), painted.end(), [&](const std::string& t) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (t == (LPCSTR)main->GetValueText(y + dy)) return true;
+    return false;
+  });
+  EXPECT_TRUE(tagged) << (LPCSTR)main->GetValueText(y);
 }
 
 // The chart page's hot keys: F7 and F8 step the period back and on, F3 shows the Shanghai
@@ -205,22 +220,10 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
 namespace qs = quoteserver_testing;
 
 // The terminal connected to the quote station, a program of its own serving a sample tree of its
-// own (written once for the suite, outside the terminal's folder).
+// own (written once for the test program, outside the terminal's folder).
 class KLineStationTest : public KLineTerminalTest {
  protected:
-  static std::string& StationTree() {
-    static std::string folder;
-    return folder;
-  }
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-kline-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    StationTree() = pattern;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(StationTree(), ignored);
-  }
+  static std::string StationTree() { return terminal_testing::StationTree(); }
   void SetUp() override {
     KLineTerminalTest::SetUp();
     ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
