@@ -151,7 +151,9 @@ void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT flags) {
 
 void CViewCutPage::OnDraw(CDC* pDC) {
   if (IsTablePage()) return;
-  if (GetSplitMode() != BOX_PAGE && !GetCurrentPane()) {
+  // Nothing to show: a box page without its pane, or a page that hosts nothing at all (a page
+  // kind this build does not build yet, such as the detail pages).
+  if (!GetCurrentPane() && (GetSplitMode() != BOX_PAGE || m_panes.IsEmpty())) {
     DrawNoDataPage(pDC);
     return;
   }
@@ -162,6 +164,7 @@ void CViewCutPage::DrawNoDataPage(CDC* dc) {
   // A page whose kind this build does not show yet says so, rather than staying black.
   CRect client;
   GetClientRect(&client);
+  dc->DPtoLP(&client);  // the view draws in its logical units
   ColorSetting* back = PainterColor(4);
   ColorSetting* text = PainterColor(46);
   dc->FillSolidRect(&client, back ? back->color : RGB(0, 0, 0));

@@ -586,23 +586,11 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
 
 namespace qs = quoteserver_testing;
 
-// The station serves a sample tree of its own, written once for the suite outside the terminal's
+// The station serves a sample tree of its own, written once for the test program outside the terminal's
 // folder; the terminal keeps its embedded sample data.
 class TerminalConnectionTest : public TerminalRoadTest {
  protected:
-  static std::string& StationTree() {
-    static std::string folder;
-    return folder;
-  }
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-e2e-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    StationTree() = pattern;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(StationTree(), ignored);
-  }
+  static std::string StationTree() { return terminal_testing::StationTree(); }
   void SetUp() override {
     TerminalRoadTest::SetUp();
     // The server list names the station before the first page frame makes the connection sites.
