@@ -21,6 +21,8 @@ class CCutRMainManager : public CCutBase {
   int CompareStock(CStockInfo* stock);
   void SelectPanelForStock(CStockInfo* stock);
   int RecalcLayout(const RECT* rect, CMoveNotifyTarget* notify);
+  // The view lays its current page out with this one: the manager takes the area and hands it on.
+  int RecalcLayout(const RECT* page, CQvViewObj* host, int flag) override;
   CString GetTitle();
   int GetPanelMode() const { return m_nMode; }
   CCutBase* GetCurrentPanel() const { return m_pCurrent; }

@@ -422,12 +422,16 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
 
 void CCutRBottom::RefreshRequests() {
   if (IsFrozenHost()) return;
+  SendPaneRequests(this, PANEL_QUOTE_ONLY);
+}
+
+void SendPaneRequests(CCutBase* pane, int kind) {
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray packets;
   CShortArray lengths;
   SHORT length = 0;
   const CodeInfo* none = nullptr;
-  if (BYTE* packet = MakeRequests(none, serial, &length, PANEL_QUOTE_ONLY, 0, &packets, &lengths)) {
+  if (BYTE* packet = pane->MakeRequests(none, serial, &length, kind, 0, &packets, &lengths)) {
     if (length > 0) {
       packets.Add(packet);
       lengths.Add(length);
@@ -436,13 +440,15 @@ void CCutRBottom::RefreshRequests() {
     }
   }
   if (packets.GetSize() == 0) return;
-  SendRequestBatch(serial, &packets, &lengths, nullptr, 0x801, this);
+  SendRequestBatch(serial, &packets, &lengths, nullptr, 0x801, pane);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
 
 BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_PTR kind, INT_PTR extra,
                                 CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
   if (length) *length = 0;
+  // The page's own collection (kind 0) asks for the quote table's data with the kind's.
+  if (kind == 0) kind = PANEL_QUOTE_ONLY;
   if (IsQuoteKind((int)kind) && !IsQuoteKind(m_nPanelType)) {
     // The quote table's own request goes into the lists first.
     const int kept = m_nPanelType;

@@ -113,5 +113,8 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   std::vector<CQvBase*> m_owned;
 };
 
+// A pane's requests of `kind` sent as one batch with a new serial.
+void SendPaneRequests(CCutBase* pane, int kind);
+
 // The pane as the right-side manager's bottom panel.
 void RegisterRightBottomPane();
