@@ -1,8 +1,8 @@
-// The bottom-right pane of a Shanghai stock with its title strip, quote table and tick details,
-// filling a 1920x1080 surface: its full repaint, and one pushed quote of the shown stock to the
-// repainted pane (every table). The anchors, in the same run: the bare fill of the same surface,
-// and the same texts drawn by plain calls at the same places (the least any table costs). Run by
-// hand from a Release build.
+// The bottom-right pane of a Shanghai stock with its title strip, quote table and tick details, in
+// the right bar of a 1920x1080 screen (226 pixels wide, the bar's own width, the full height): its
+// full repaint, and one pushed quote of the shown stock to the repainted pane (every table). The
+// anchors, in the same run: the bare fill of the pane's area, and the same texts drawn by plain
+// calls at the same places (the least any table costs). Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr RECT kScreen{0, 0, 1920, 1080};
+constexpr RECT kPane{1694, 0, 1920, 1040};
 
 struct Scene {
   platform::TempFolder folder;
@@ -51,8 +51,8 @@ struct Scene {
     LoadCodeListFiles();
     GetPublicData()->BuildDefaultItems();
     const CodeInfo code = SampleStockCode(0x1100, 0);
-    pane = new CCutRBottom(&kScreen, FindStockByCode(&code, FALSE), &host);
-    pane->MoveTo(&kScreen, nullptr);
+    pane = new CCutRBottom(&kPane, FindStockByCode(&code, FALSE), &host);
+    pane->MoveTo(&kPane, nullptr);
     pane->SetPanelType(PANEL_TICKS);
     // The pane's requests answered by the store, each answer handed back.
     CPtrArray packets;
@@ -97,9 +97,9 @@ struct Scene {
     pane->OnCommData(&notice, nullptr);
   }
   void Paint() {
-    dc.FillSolidRect(&kScreen, *PanelColour(4));
+    dc.FillSolidRect(&kPane, *PanelColour(4));
     for (CQvBase* object : pane->GetOwnedObjects())
-      if (auto* table = dynamic_cast<CDrawRTable*>(object); table && table->IsShown()) table->DrawPane(&dc, kScreen);
+      if (auto* table = dynamic_cast<CDrawRTable*>(object); table && table->IsShown()) table->DrawPane(&dc, kPane);
   }
   // The cell texts of the shown tables with their rectangles, as a plain loop would draw them.
   std::vector<std::pair<CString, RECT>> Texts() {
@@ -124,7 +124,7 @@ Scene& TheScene() {
 
 void BM_AnchorFill(benchmark::State& state) {
   Scene& s = TheScene();
-  for (auto _ : state) s.dc.FillSolidRect(&kScreen, *PanelColour(4));
+  for (auto _ : state) s.dc.FillSolidRect(&kPane, *PanelColour(4));
 }
 BENCHMARK(BM_AnchorFill)->Unit(benchmark::kMicrosecond);
 
@@ -133,7 +133,7 @@ void BM_AnchorPlainTexts(benchmark::State& state) {
   const auto texts = s.Texts();
   state.counters["cells"] = (double)texts.size();
   for (auto _ : state) {
-    s.dc.FillSolidRect(&kScreen, *PanelColour(4));
+    s.dc.FillSolidRect(&kPane, *PanelColour(4));
     for (const auto& [text, cell] : texts) {
       RECT r = cell;
       s.dc.DrawText(text, text.GetLength(), &r, DT_RIGHT | DT_SINGLELINE);
