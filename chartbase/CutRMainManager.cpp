@@ -123,6 +123,11 @@ int CCutRMainManager::SwitchPanelByCommand(int command) {
   return 0;
 }
 
+BOOL CCutRMainManager::CanShowPanel(int command) {
+  CRightBottomPanel* bottom = dynamic_cast<CRightBottomPanel*>(m_pBottom);
+  return bottom && bottom->CanShowKind(command);
+}
+
 int CCutRMainManager::ForwardToBottom(INT_PTR value) {
   CRightBottomPanel* bottom = dynamic_cast<CRightBottomPanel*>(m_pBottom);
   return bottom ? bottom->ForwardCommand(value) : 0;

@@ -18,6 +18,8 @@ class CCutRMainManager : public CCutBase {
   int SwitchPanelByCommand(int command);
   CCutBase* GetBottomPanel() const { return m_pBottom; }
   int ForwardToBottom(INT_PTR value);
+  // A panel command the bottom panel can show.
+  BOOL CanShowPanel(int command);
   int CompareStock(CStockInfo* stock);
   void SelectPanelForStock(CStockInfo* stock);
   int RecalcLayout(const RECT* rect, CMoveNotifyTarget* notify);

@@ -257,7 +257,8 @@ void CCutRBottom::ShowPanel(CQvBase* quote, CQvBase* figure, int) {
 // ---- kind, mode, stock
 
 int CCutRBottom::SetPanelType(int kind) {
-  if (kind == m_nPanelType) return 0;
+  // A kind the pane cannot show leaves the shown one in place.
+  if (kind == m_nPanelType || !IsKindBuilt(kind)) return 0;
   m_nPanelType = kind;
   switch (kind) {
     case PANEL_TICKS:

@@ -48,6 +48,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int ForwardCommand(INT_PTR command) override;
   // Whether the pane can show the kind at all (the menus gray the others).
   static BOOL IsKindBuilt(int kind);
+  BOOL CanShowKind(int command) override { return IsKindBuilt(command); }
 
   // ---- chart object
   void Serialize(CArchive&) override {}
