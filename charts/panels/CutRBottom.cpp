@@ -427,7 +427,9 @@ void CCutRBottom::RefreshRequests() {
 }
 
 void SendPaneRequests(CCutBase* pane, int kind) {
-  const int serial = (BYTE)NextRequestSerial(1);
+  // The panel asks beside the chart's pass, under its serial: a serial of its own would make the
+  // chart's answers still on their way stale, and the chart would drop them.
+  const int serial = (BYTE)NextRequestSerial(0);
   CPtrArray packets;
   CShortArray lengths;
   SHORT length = 0;

@@ -1881,8 +1881,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "editIndexSettings", "25 settings dialogs"},
       {"BarServices", "showPromptList", "23 broker information service client"},
       {"BarServices", "quotePageWindow", "13 right-side information panels"},
-      {"BarServices", "createRightView", "13 right-side information panels"},
-      {"BarServices", "destroyRightView", "13 right-side information panels"},
       {"BarServices", "createTabStrip", "17 tabs, split views and page-tab bars"},
       {"BarServices", "createInfoView", "22 web views, expert online and news ticker"},
       {"BarServices", "setInfoViewText", "22 web views, expert online and news ticker"},
