@@ -15,6 +15,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
+#include "join/RightPanelBar.h"
 #include "join/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
@@ -370,6 +371,7 @@ void BindTerminalModules() {
   RegisterStockTrendPage();
   RegisterIndexTrendPage();
   RegisterSHSZIndexPage();
+  BindRightPanelBar();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

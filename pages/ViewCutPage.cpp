@@ -234,8 +234,15 @@ void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock
   Invalidate(FALSE);
 }
 
+namespace {
+StockPageSwitchHook g_pageSwitchHook = nullptr;
+}  // namespace
+
+void SetStockPageSwitchHook(StockPageSwitchHook hook) { g_pageSwitchHook = hook; }
+
 void CViewCutPage::OnPageSwitched(int) {
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
+  if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 int CViewCutPage::HasStockPage() {
@@ -384,6 +391,18 @@ BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length,
   CShortArray ownLengths;
   SHORT mainLength = 0;
   BYTE* main = BuildRequests(nullptr, serial, &mainLength, &own, &ownLengths);
+  // The linked panel view beside a chart asks with it.
+  if (m_pPeerView && m_pPeerView->IsLinkedView() && !IsLinkedView() && ::IsWindow(m_pPeerView->m_hWnd)) {
+    SHORT peerLength = 0;
+    if (BYTE* peer = m_pPeerView->BuildRequests(nullptr, serial, &peerLength, &own, &ownLengths)) {
+      if (peerLength > 0) {
+        own.Add(peer);
+        ownLengths.Add(peerLength);
+      } else {
+        delete[] peer;
+      }
+    }
+  }
   // A pane may list the packet it returns as well: it leaves once.
   for (INT_PTR i = own.GetSize() - 1; i >= 0; --i)
     if (own[i] == main) {

@@ -480,3 +480,8 @@ extern CViewCutPage* g_pHotView;
 // The trading window of the process (null when none was made or it died).
 HWND GetTradeWindow();
 void SetTradeWindow(HWND window);
+
+// What the terminal does after a view switched its page: the right-side panel beside stock charts
+// follows the view (null: nothing).
+using StockPageSwitchHook = void (*)(CViewCutPage* view);
+void SetStockPageSwitchHook(StockPageSwitchHook hook);
