@@ -1,7 +1,7 @@
 #pragma once
 // The quote table of a market index: value, change, volume and amount, the market's order-book
 // pressure and the counts of rising, unchanged and falling stocks, in two groups of eleven rows.
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 struct PanelIndexQuote;
 

@@ -1,4 +1,4 @@
-#include "charts/panels/CutRBottom.h"
+#include "charts/rightpanels/CutRBottom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
-#include "charts/panels/DrawRIndexInfo.h"
-#include "charts/panels/DrawRStockDetail.h"
-#include "charts/panels/DrawRStockInfo.h"
-#include "charts/panels/DrawRStockTitle.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRStockDetail.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "foundation/RunLog.h"
 #include "market/MarketType.h"
 #include "mfc/Wnd.h"

@@ -1,4 +1,4 @@
-#include "charts/panels/DrawRStockInfo.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "companions/RecvSend/CommNotice.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"

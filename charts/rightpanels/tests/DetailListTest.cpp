@@ -3,9 +3,9 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/RequesterIds.h"
 #include "foundation/SharedUtils.h"
-#include "charts/panels/DrawRStockDetail.h"
-#include "charts/panels/PanelRecords.h"
-#include "charts/panels/tests/PanelFixture.h"
+#include "charts/rightpanels/DrawRStockDetail.h"
+#include "charts/rightpanels/PanelRecords.h"
+#include "charts/rightpanels/tests/PanelFixture.h"
 
 namespace {
 

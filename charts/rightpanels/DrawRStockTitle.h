@@ -3,7 +3,7 @@
 // domestic stocks, the information letters the server sends with the quote; a click on the
 // letters explains them (sjsxxn.ini). While the pane shows cost distribution, four squares at
 // the strip's right end are command buttons.
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 class CDrawRStockTitle : public CDrawRTable {
   DECLARE_DYNCREATE(CDrawRStockTitle)

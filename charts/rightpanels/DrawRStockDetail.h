@@ -6,7 +6,7 @@
 // of the table and colours each row by its price against the row before.
 #include <vector>
 
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 struct TickItem;
 

@@ -1,4 +1,4 @@
-#include "charts/panels/DrawRStockDetail.h"
+#include "charts/rightpanels/DrawRStockDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
-#include "charts/panels/DrawRStockInfo.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "foundation/SharedUtils.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"

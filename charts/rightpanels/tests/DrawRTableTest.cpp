@@ -1,10 +1,10 @@
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 #include "chartbase/RequesterIds.h"
 
 #include <gtest/gtest.h>
 
-#include "charts/panels/tests/PanelFixture.h"
+#include "charts/rightpanels/tests/PanelFixture.h"
 
 namespace {
 

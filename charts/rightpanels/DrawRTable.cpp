@@ -1,4 +1,4 @@
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 #include "companions/RecvSend/CommNotice.h"

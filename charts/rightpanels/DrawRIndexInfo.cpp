@@ -1,4 +1,4 @@
-#include "charts/panels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRIndexInfo.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/RequestBatch.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "market/MarketTable.h"
 
 IMPLEMENT_DYNCREATE(CDrawRIndexInfo, CDrawRTable)

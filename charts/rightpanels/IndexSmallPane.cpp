@@ -1,4 +1,4 @@
-#include "charts/panels/IndexSmallPane.h"
+#include "charts/rightpanels/IndexSmallPane.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include "market/Records.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
-#include "charts/panels/CutRBottom.h"
-#include "charts/panels/DrawRIndexInfo.h"
-#include "charts/panels/DrawRStockDetail.h"
-#include "charts/panels/DrawRStockTitle.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRStockDetail.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
 
 CIndexSmallPaneDetail::CIndexSmallPaneDetail(const RECT* area, const CStockInfo* stock, CQvViewObj* host)
     : CCutBase(area, host) {

@@ -1,14 +1,14 @@
-#include "charts/panels/CutRBottom.h"
+#include "charts/rightpanels/CutRBottom.h"
 
 #include <gtest/gtest.h>
 
 #include "chartbase/MainDataObject.h"
 
-#include "charts/panels/DrawRStockDetail.h"
-#include "charts/panels/DrawRStockInfo.h"
-#include "charts/panels/DrawRStockTitle.h"
-#include "charts/panels/PanelRecords.h"
-#include "charts/panels/tests/PanelFixture.h"
+#include "charts/rightpanels/DrawRStockDetail.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
+#include "charts/rightpanels/PanelRecords.h"
+#include "charts/rightpanels/tests/PanelFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // in two groups of rows, the last trade and the day's figures. Variants: 1 stocks, 2 bonds,
 // 3 funds. It reads the quote blocks of whatever answers reach the pane: pushes, quote answers
 // and the intraday heads.
-#include "charts/panels/DrawRTable.h"
+#include "charts/rightpanels/DrawRTable.h"
 
 struct PanelStockQuote;
 struct PanelTradeBlock;

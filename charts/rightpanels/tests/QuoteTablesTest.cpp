@@ -5,11 +5,11 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/RequesterIds.h"
 #include "foundation/SharedUtils.h"
-#include "charts/panels/DrawRIndexInfo.h"
-#include "charts/panels/DrawRStockInfo.h"
-#include "charts/panels/DrawRStockTitle.h"
-#include "charts/panels/PanelRecords.h"
-#include "charts/panels/tests/PanelFixture.h"
+#include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
+#include "charts/rightpanels/PanelRecords.h"
+#include "charts/rightpanels/tests/PanelFixture.h"
 
 namespace {
 

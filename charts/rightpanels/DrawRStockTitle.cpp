@@ -1,4 +1,4 @@
-#include "charts/panels/DrawRStockTitle.h"
+#include "charts/rightpanels/DrawRStockTitle.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
-#include "charts/panels/PanelRecords.h"
+#include "charts/rightpanels/PanelRecords.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "market/MarketType.h"
