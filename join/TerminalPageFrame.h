@@ -32,6 +32,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // stock.
   void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
   void UpdatePageTitle() override;
+  CString GetListedName(const CString& registered) override;
   // Answers of the local-disk store.
   int IsFromLocalLink(const struct CommNotice* notice) override;
   int SendPageRequest(const BYTE* packet, int length, int kind) override { return SendRequest(packet, length, kind, 0); }
