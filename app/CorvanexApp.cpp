@@ -139,6 +139,7 @@ BOOL StartEndsForOtherInstance() {
 
 BEGIN_MESSAGE_MAP(CCorvanexApp, CQvControlApp)
   ON_COMMAND(ID_APP_AGREEMENT, OnAppAgreement)
+  ON_UPDATE_COMMAND_UI(ID_APP_AGREEMENT, OnUpdateAppAgreement)
   ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
   ON_COMMAND(ID_FILE_NEW_FRAME, OnFileNewFrame)
   ON_UPDATE_COMMAND_UI(ID_FILE_NEW_FRAME, OnUpdateFileNewFrame)
@@ -147,6 +148,8 @@ END_MESSAGE_MAP()
 
 // Without page templates there is nothing to open: the entries say so by being grayed.
 void CCorvanexApp::OnUpdateFileNewFrame(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pQuoteTemplate != nullptr); }
+// The agreement shows only the text the user agreed to; without one there is nothing to show.
+void CCorvanexApp::OnUpdateAppAgreement(CCmdUI* pCmdUI) { pCmdUI->Enable(HasAgreedAgreement()); }
 void CCorvanexApp::OnUpdateFileOpen(CCmdUI* pCmdUI) { pCmdUI->Enable(GetFirstDocTemplatePosition() != nullptr); }
 
 CCorvanexApp::CCorvanexApp() = default;
@@ -270,10 +273,31 @@ BOOL RunAgreementStep(BOOL alreadyPassed) {
     }
     return TRUE;
   }
+  CString title, body;
+  if (SplitAgreedText(text, &title, &body)) g_pfnShowAgreementDialog(title, body, TRUE);
+  return TRUE;
+}
+
+BOOL SplitAgreedText(const CString& text, CString* title, CString* body) {
   const int n = text.Find(kAgreedMarker);
   const int m = text.Find('>');
-  if (n > 0 && n < m) g_pfnShowAgreementDialog(text.Left(n), text.Mid(m + 3), TRUE);
+  if (n <= 0 || n >= m) return FALSE;
+  if (title) *title = text.Left(n);
+  if (body) *body = text.Mid(m + 3);
   return TRUE;
+}
+
+BOOL HasAgreedAgreement() {
+  CFile file;
+  if (!file.Open(GetSpecialPath(4) + "Agreement.txt", CFile::modeRead | CFile::shareDenyNone)) return FALSE;
+  char buffer[kAgreementLimit + 1] = {};
+  try {
+    file.Read(buffer, kAgreementLimit);
+  } catch (CException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return SplitAgreedText(CString(buffer), nullptr, nullptr);
 }
 
 void CCorvanexApp::OnAppAgreement() {

@@ -20,6 +20,7 @@ public:
   void OnFileNewFrame();
   void OnUpdateFileNewFrame(CCmdUI* pCmdUI);
   void OnUpdateFileOpen(CCmdUI* pCmdUI);
+  void OnUpdateAppAgreement(CCmdUI* pCmdUI);
 
   CDocTemplate* m_pQuoteTemplate = nullptr;
   BYTE m_bAgreementPassed = 0;
@@ -54,6 +55,10 @@ extern void (*g_pfnRunAboutDialog)(UINT templateId, CWnd* owner);
 UINT GetAboutDialogTemplate();
 // The agreement step on the settings folder's "Agreement.txt"; TRUE when start-up may go on.
 BOOL RunAgreementStep(BOOL alreadyPassed);
+// The caption and body of an agreed agreement text (the view-only form); FALSE when it holds none.
+BOOL SplitAgreedText(const CString& text, CString* title, CString* body);
+// TRUE when "Agreement.txt" holds an agreed text for 客户协议 to show.
+BOOL HasAgreedAgreement();
 
 // Registry work of the start-up.
 HKEY OpenMachineProductKey(LPCSTR company, LPCSTR product);

@@ -30,6 +30,8 @@ CDlgPrompt::CDlgPrompt(CWnd* parent, LPCSTR text, CWnd** owner) : CDialog(IDD_PR
 BOOL CDlgPrompt::OnInitDialog() {
   CDialog::OnInitDialog();
   SetNoticeText(m_text);
+  // Enter closes the notice: the focus starts on 关闭, not on the save button.
+  if (CWnd* close = GetDlgItem(IDOK)) GotoDlgCtrl(close);
   return FALSE;
 }
 

@@ -278,9 +278,11 @@ int BuildSystemInfoMenus(HMENU popup, UINT* itemIndex, const CString& infoTreeFi
 }
 
 void CMainFrame::OnUpdateMainMenuFromInfoTree(CCmdUI* pCmdUI) {
-  if (!pCmdUI->m_pMenu) return;
+  // The framework's own popups ask for the placeholder's state only when no addition replaced it.
+  if (!pCmdUI->m_pMenu) return pCmdUI->Enable(FALSE);
   HMENU popup = AfxHmenuOf(pCmdUI->m_pMenu);
-  BuildMainMenuAdditions(popup, &pCmdUI->m_nIndex, InfoTreePath());
+  // Without additions the placeholder "无定义" stays, and says so by being grayed.
+  if (!BuildMainMenuAdditions(popup, &pCmdUI->m_nIndex, InfoTreePath())) pCmdUI->Enable(FALSE);
   pCmdUI->m_nIndexMax = ::GetMenuItemCount(popup);
 }
 
@@ -292,10 +294,12 @@ void CMainFrame::OnUpdateSystemInfoMenu(CCmdUI* pCmdUI) {
 }
 
 void CMainFrame::OnUpdateServiceTreeMenu(CCmdUI* pCmdUI) {
-  if (!pCmdUI->m_pMenu) return;
+  if (!pCmdUI->m_pMenu) return pCmdUI->Enable(FALSE);
   HMENU popup = AfxHmenuOf(pCmdUI->m_pMenu);
   ::DeleteMenu(popup, ID_SERVICE_TREE_MENU, MF_BYCOMMAND);
-  ::InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING, ID_SERVICE_TREE_MENU, "请登陆!用户功能限制");
+  // A hint, not a command: no one holds the service right here.
+  ::InsertMenu(popup, 0, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_SERVICE_TREE_MENU, "请登陆!用户功能限制");
+  pCmdUI->Enable(FALSE);
 }
 
 void CMainFrame::OnUpdateTemplateColorMenu(CCmdUI*) {

@@ -457,6 +457,14 @@ void CQvStatusWnd::OnPaint() {
   CRect rest(g_bounds.end + 1, 3, m_iconArea.left - 1 - (thirdOrFourth ? 0 : 125), m_indexArea.bottom - 4);
   if (ticker) rest.left -= 2;
   if (rest.right > rest.left) FrameBox(&dc, rest);
+  // The icon alone is easy to miss: a lost connection is said in words beside it.
+  m_lostTextBox.SetRectEmpty();
+  if (m_bConnectionLost && !ticker && rest.right > rest.left) {
+    const COLORREF oldColor = dc.SetTextColor(RGB(255, 0, 0));
+    m_lostTextBox = CRect(rest.left + 2, rest.top + 1, rest.right - 4, rest.bottom);
+    dc.DrawText(ConnectionLostText(), -1, m_lostTextBox, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    dc.SetTextColor(oldColor);
+  }
 
   if (!thirdOrFourth && !m_breadthRect.IsRectEmpty() && m_breadthRect.right > g_bounds.start2) {
     m_breadthRect.left = m_iconArea.left - 129;
@@ -524,6 +532,15 @@ void CQvStatusWnd::DrawIcons(CDC* dc) {
   const int y = m_iconArea.top + (m_iconArea.Height() - 16) / 2;
   DrawImageListItem(images, dc, image, m_iconArea.left + 2, y, 0, CRect(0, 0, 0, 0));
   DrawImageListItem(images, dc, 9, m_iconArea.left + 2 + 19, y, 0, CRect(0, 0, 0, 0));
+}
+
+void CQvStatusWnd::CheckConnection() {
+  const BOOL connected = GetCommDataManager().CountSites(nullptr) > 0;
+  const BOOL lost = !connected && m_bWasConnected;
+  if (connected) m_bWasConnected = TRUE;
+  if (lost == m_bConnectionLost) return;
+  m_bConnectionLost = lost;
+  Invalidate(FALSE);
 }
 
 void CQvStatusWnd::DrawClockPanel(CDC* dc) {
@@ -664,6 +681,7 @@ void CQvStatusWnd::OnTimer(UINT_PTR id) {
     m_clockText = CTime::GetCurrentTime().Format("%H:%M:%S");
     InvalidateRect(m_clockBox, FALSE);
     InvalidateRect(m_iconArea, FALSE);
+    CheckConnection();
     const int marketClass = GetBarServices().currentMarketClass ? GetBarServices().currentMarketClass() : 0;
     if (marketClass != 0 && marketClass != g_lastMarketClass) {
       if (CWnd* frame = BarActiveChildFrame(); frame && GetBarServices().marketClassChanged)

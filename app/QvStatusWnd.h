@@ -64,6 +64,12 @@ public:
   const CString& GetClockText() const { return m_clockText; }
   float GetProgress() const { return m_progress; }
   const SHORT* GetTrend(int index) const { return index == 0 ? m_trend1 : m_trend2; }
+  // True once a connection of this run has gone and none has come back: the strip says so in words.
+  BOOL IsConnectionLost() const { return m_bConnectionLost; }
+  // Follows the sites in use; repaints when the words come or go.
+  void CheckConnection();
+  static const char* ConnectionLostText() { return "连接已断开"; }
+  const CRect& GetLostTextBox() const { return m_lostTextBox; }
 
   // The ids of the two timers.
   enum : UINT_PTR { kClockTimer = 1, kRotationTimer = 2 };
@@ -112,6 +118,9 @@ public:
   CRect m_toggleRect;
   CBitmap m_toggleMax;
   CBitmap m_toggleMin;
+  BOOL m_bWasConnected = FALSE;
+  BOOL m_bConnectionLost = FALSE;
+  CRect m_lostTextBox;
 };
 
 // The group boundaries painting writes and layout, hit tests and clicks read.

@@ -1,6 +1,7 @@
 #include "join/TerminalCommandHost.h"
 
 #include "app/CompanionDlls.h"
+#include "app/DlgToolBarBase.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
@@ -75,6 +76,14 @@ void CTerminalCommandHost::ToggleBar(UINT id) {
       main->ShowControlBar(bar, !(existed && bar->IsWindowVisible()), FALSE);
       return;
     }
+    case 29799:
+      // The status tool bar lives in the frame's bar table, not its control-bar list: it opens and
+      // closes itself.
+      if (CDlgToolBarBase* bar = LookupWordMapPtr(&main->GetBarTable(), kStatusBar)) {
+        bar->Toggle();
+        return;
+      }
+      [[fallthrough]];
     default:
       CUiControlBar::FrameBarCheck(main, BarIdOfCommand(id), true);
       return;
@@ -89,6 +98,8 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
     bar = GetFunctionGroupBar(FALSE);
   else if (id == 29796)
     bar = GetMainToolBar();
+  else if (CDlgToolBarBase* table = id == 29799 ? LookupWordMapPtr(&main->GetBarTable(), kStatusBar) : nullptr)
+    return ::IsWindow(table->m_hWnd) ? (table->IsOpen() ? 1 : 0) : -1;
   else
     bar = main->GetControlBar(BarIdOfCommand(id));
   if (!bar || !::IsWindow(bar->m_hWnd)) return -1;

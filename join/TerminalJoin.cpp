@@ -40,6 +40,7 @@
 #include "pages/ViewRight.h"
 #include "uikit/TevMessageBox.h"
 #include "pageframe/HistoryWindow.h"
+#include "chartbase/QvViewObjData.h"
 
 namespace terminal {
 
@@ -375,6 +376,8 @@ void BindTerminalModules() {
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
+  // A chart that changes its stock or page hides the history window of the old one.
+  SetHideHistoryWindowHook(HideHistoryWindow);
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
   BindShellHooks();
   BindStatusBar();

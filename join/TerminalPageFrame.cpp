@@ -206,6 +206,13 @@ void CTerminalPageFrame::SetPageTarget(const void* target, int, int, INT_PTR) {
   }
 }
 
+CString CTerminalPageFrame::GetListedName(const CString& registered) {
+  if (!registered.IsEmpty()) return registered;
+  CViewCutPage* view = PageViewOf(this);
+  const CString shown = view ? view->GetTableState() : CString();
+  return shown.IsEmpty() ? GetTitle() : shown;
+}
+
 BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
   if (!CChildFrame::OnCreateClient(lpcs, context)) return FALSE;
   if (!GetSingleView())

@@ -32,6 +32,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // stock.
   void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
   void UpdatePageTitle() override;
+  CString GetListedName(const CString& registered) override;
   // The page's name as the caption shows it: on the technical page, the chart it shows (its
   // K-line, its intraday chart), else the page's own name.
   CString GetShownPageName();

@@ -75,6 +75,9 @@ public:
   virtual BOOL ViewsFormList() { return FALSE; }
   // The main window's menu follows this page (the template frames set it; nothing here).
   virtual void UpdateFrameMenu(BOOL) {}
+  // The name the window menu lists the page by: its registered name, or what its view shows when
+  // the page was opened without one (a ranking by quick code, say).
+  virtual CString GetListedName(const CString& registered) { return registered; }
 
   // Every view of the page refreshes its content; the active view fully.
   int RefreshPage();

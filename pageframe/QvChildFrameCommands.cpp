@@ -429,7 +429,7 @@ void CQvChildFrame::BuildOpenPageMenu(CCmdUI* ui) {
     if (dash >= 0)
       text.Format("%i、[%s]%s", number + 1, (LPCSTR)title.Left(dash), (LPCSTR)title.Mid(dash + 1));
     else
-      text.Format("%i、%s", number + 1, (LPCSTR)names[i]);
+      text.Format("%i、%s", number + 1, (LPCSTR)frame->GetListedName(names[i]));
     UINT flags = MF_BYPOSITION | MF_STRING | (frame == active ? MF_CHECKED : 0);
     menu->InsertMenu(ui->m_nIndex++, flags, 29158 + number, text);
     ++number;

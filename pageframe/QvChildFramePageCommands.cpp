@@ -11,6 +11,7 @@
 #include "grid/ctrl/QvGridCtrl.h"
 #include "market/ClassTables.h"
 #include "market/CommDataManager.h"
+#include "market/CommSiteSettings.h"
 #include "market/PageFrameState.h"
 #include "market/Records.h"
 #include "mfc/Afx.h"
@@ -302,7 +303,16 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 29996:
       ToggleFullScreen();
       return;
-    case 30004:
+    case 30004: {
+      // The user's 连接主站 with no quote server in the settings: say so, instead of trying in silence.
+      CStringArray servers;
+      if (CCommSiteSettings().ListClassServers(servers, COMM_CLASS_QUOTES) == 0) {
+        host.Ask("没有设置行情主站，请在通讯设置中添加主站后再连接。", "提示", MB_ICONEXCLAMATION);
+        return;
+      }
+      ReconnectQuotesSite();
+      return;
+    }
     case 30046:
       ReconnectQuotesSite();
       return;

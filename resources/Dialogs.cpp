@@ -16,6 +16,7 @@ constexpr const char* kListView = "SysListView32";
 constexpr const char* kTreeView = "SysTreeView32";
 constexpr const char* kDatePicker = "SysDateTimePick32";
 constexpr const char* kHotKey = "msctls_hotkey32";
+constexpr const char* kRichEdit = "RichEdit20A";
 constexpr DWORD kListReport = 0x0001, kListSingleSel = 0x0004, kListShowSelAlways = 0x0008;
 constexpr DWORD kTreeButtons = 0x0001, kTreeLines = 0x0002, kTreeLinesAtRoot = 0x0004, kTreeShowSelAlways = 0x0020;
 
@@ -125,9 +126,10 @@ const DialogItem kVerInfo[] = {
     {WC_BUTTON, IDOK, 220, 178, 50, 14, BS_DEFPUSHBUTTON | kTab, "关闭"},
 };
 
-// Notice pop-up: the notice read-only in the text box, saved as text or closed.
+// Notice pop-up: the notice read-only in a rich text box that wraps it at its width, saved as
+// text or closed.
 const DialogItem kPrompt[] = {
-    {WC_EDIT, IDC_PROMPT_TEXT, 0, 0, 223, 151, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, ""},
+    {kRichEdit, IDC_PROMPT_TEXT, 0, 0, 223, 151, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, ""},
     {WC_BUTTON, IDC_PROMPT_SAVE, 117, 154, 50, 14, kTab, "另存为..."},
     {WC_BUTTON, IDOK, 170, 154, 50, 14, BS_DEFPUSHBUTTON | kTab, "关闭"},
 };

@@ -208,7 +208,9 @@ BOOL CTevBaseDialog::PreTranslateMessage(MSG* pMsg) {
              ::TranslateAccelerator(m_hWnd, m_hAccel, pMsg)) {
     return TRUE;
   }
-  return CWnd::PreTranslateMessage(pMsg);
+  // The dialog's keys (Esc, Enter, Tab, mnemonics) as every dialog takes them; past the plain
+  // window's handling they would never reach the dialog manager and Esc would do nothing.
+  return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CTevBaseDialog::OnOK() {

@@ -21,6 +21,7 @@
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pages/ViewMulti.h"
+#include "pageframe/HistoryWindow.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/Paths.h"
@@ -222,6 +223,25 @@ TEST_F(TerminalFirstHourTest, AltF4OnAKLinePageClosesTheProgram) {
   EXPECT_FALSE(::IsWindow(main));
   EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
   app = nullptr;
+}
+
+// The history window of a day belongs to the stock it shows: when the chart moves to another stock
+// (a code typed over it), the window goes.
+TEST_F(TerminalFirstHourTest, TheHistoryWindowHidesWhenTheChartChangesItsStock) {
+  Start();
+  TypeAndEnter("600009");
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(terminal_testing::KLine(page), nullptr);
+  CHisFrameWnd* history = GetHistoryMainWnd(TRUE);
+  ASSERT_NE(history, nullptr);
+  const HWND window = ::GetAncestor(history->m_hWnd, GA_ROOT);
+  ::ShowWindow(window, SW_SHOWNA);
+  Settle();
+  ASSERT_TRUE(::IsWindowVisible(window));
+  const std::string before(terminal_testing::PageView(page)->GetStock()->m_code.szCode, 6);
+  TypeAndEnter("600010");
+  ASSERT_NE(std::string(terminal_testing::PageView(terminal_testing::ActivePage())->GetStock()->m_code.szCode, 6), before);
+  EXPECT_FALSE(::IsWindowVisible(window));
 }
 
 }  // namespace

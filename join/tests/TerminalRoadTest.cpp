@@ -750,7 +750,18 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   // The status text says the link broke, or, once the reconnect timer has tried, that it cannot connect.
   GetCommDataManager().GetConnectStatusText(text);
   EXPECT_TRUE(text.Find("断开") >= 0 || text.Find("无法连接") >= 0) << (LPCSTR)text;
+  // The strip says it in red words beside the icon, not by the icon alone.
+  ASSERT_TRUE(WaitFor([&] { return status->IsConnectionLost(); }, 3000));
   Settle();
+  status->UpdateWindow();
+  {
+    CClientDC dc(status);
+    const CRect words = status->GetLostTextBox();
+    int red = 0;
+    for (int y = words.top; y < words.bottom; ++y)
+      for (int x = words.left; x < words.right; ++x) red += dc.GetPixel(x, y) == RGB(255, 0, 0);
+    EXPECT_GT(red, 20) << "no words for the lost connection";
+  }
   Shot("station-stopped");
   // What the connected terminal stored, once the last answers are in.
   const auto stored = StoredFiles();
@@ -765,6 +776,7 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
   GetCommDataManager().GetConnectStatusText(text);
   EXPECT_EQ(text.Find("断开"), -1) << (LPCSTR)text;
+  EXPECT_TRUE(WaitFor([&] { return !status->IsConnectionLost(); }, 3000));
   ASSERT_TRUE(PushUntilRowsMove(grid));
   Settle();
   Shot("reconnected");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "mfc/ListCtrl.h"
 #include "resources/Resource.h"
@@ -133,6 +134,35 @@ TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
   EXPECT_EQ(list->GetItemText(0, 1), ".2.3");
   view.Detach();
   dialog.DestroyWindow();
+}
+
+// Esc closes the About box as it closes any dialog: pressed once the box waits for input, it ends
+// the modal run with Cancel (a second wait would close it by its close box and fail the test).
+int g_escapeWaits = 0;
+HHOOK g_escapeHook = nullptr;
+LRESULT CALLBACK PressEscapeWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_ENTERIDLE && sent->wParam == MSGF_DIALOGBOX) {
+    if (g_escapeWaits++ == 0)
+      platform::desktop::PressKey(VK_ESCAPE);
+    else
+      ::PostMessage((HWND)sent->lParam, WM_CLOSE, 0, 0);
+  }
+  return ::CallNextHookEx(g_escapeHook, code, wParam, lParam);
+}
+
+TEST_F(VerInfoTest, EscapeClosesTheAboutBox) {
+  resources::RegisterProgramResources();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300),
+                             nullptr, 0));
+  g_escapeWaits = 0;
+  g_escapeHook = ::SetWindowsHookEx(WH_CALLWNDPROC, PressEscapeWhenIdle, nullptr, ::GetCurrentThreadId());
+  CVerInfoDlg dialog(IDD_VERINFO_ABOUT, &owner);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(g_escapeWaits, 1) << "Esc did not close the box";
+  ::UnhookWindowsHookEx(g_escapeHook);
+  owner.DestroyWindow();
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+// Every enabled entry of the menu bar acts. On each built kind of page the walk opens every menu of
+// the bar, chooses every enabled entry the way a click does, and looks for a trace a user would
+// see: a dialog or message box (ended at once through the modal loop's idle message), a window
+// shown or hidden, another page or stock, a changed screen, a file written. Entries that stay
+// grayed are listed below with the part of the terminal they wait for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/MainFrameBars.h"
+#include "app/MainFrm.h"
+#include "app/QvStatusWnd.h"
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "docking/UiMenuControlBar.h"
+#include "docking/UiPopupMenuWnd.h"
+#include "formulastore/KeyboardWizard.h"
+#include "market/CommDataManager.h"
+#include "join/tests/TerminalSession.h"
+#include "win32/Clock.h"
+
+namespace {
+
+// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
+constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
+
+// The modal windows the walk met, by caption; each is ended as soon as its loop waits.
+std::vector<std::string> g_modals;
+HWND g_lastModal = nullptr;
+int g_waits = 0;
+HHOOK g_idleHook = nullptr;
+
+LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE) {
+    const HWND modal = (HWND)sent->lParam;
+    if (sent->wParam == MSGF_MENU) {
+      ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else if (::IsWindow(modal)) {
+      if (modal != g_lastModal) {
+        char text[128] = {};
+        ::GetWindowText(modal, text, sizeof text);
+        g_modals.push_back(text);
+        g_lastModal = modal;
+        g_waits = 0;
+      }
+      // Closed first; then its cancelling buttons, as a click sends them; then 否 by its key.
+      switch (g_waits++ % 5) {
+        case 0: ::PostMessage(modal, WM_CLOSE, 0, 0); break;
+        case 1: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDCANCEL)); break;
+        case 2: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDNO)); break;
+        case 3: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK)); break;
+        default: ::PostMessage(modal, WM_KEYDOWN, 'N', 0); break;
+      }
+    }
+  }
+  return ::CallNextHookEx(g_idleHook, code, wParam, lParam);
+}
+
+// What a user could tell apart before and after an entry.
+struct Trace {
+  size_t modals = 0;
+  std::set<HWND> shown;
+  HWND page = nullptr;
+  std::string pageState;
+  uint64_t screen = 0;
+  std::map<std::string, std::pair<uintmax_t, int64_t>> files;
+  bool mainAlive = true;
+  CString connection;
+};
+
+BOOL CALLBACK CollectShown(HWND hwnd, LPARAM out) {
+  if (::IsWindowVisible(hwnd)) reinterpret_cast<std::set<HWND>*>(out)->insert(hwnd);
+  return TRUE;
+}
+
+// The screen's pixels less the status strip's clock box, which moves with the clock alone.
+uint64_t ScreenHash() {
+  const platform::Surface& screen = platform::desktop::Screen();
+  RECT clock{};
+  if (CQvStatusWnd* status = GetStatusWindow(); status && ::IsWindowVisible(status->m_hWnd)) {
+    clock = status->GetClockBox();
+    ::MapWindowPoints(status->m_hWnd, nullptr, (POINT*)&clock, 2);
+  }
+  uint64_t hash = 1469598103934665603ULL;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      if (x >= clock.left && x < clock.right && y >= clock.top && y < clock.bottom) continue;
+      hash = (hash ^ screen.pixels[(size_t)y * screen.width + x]) * 1099511628211ULL;
+    }
+  return hash;
+}
+
+std::string Describe(const Trace& before, const Trace& after) {
+  std::string changed;
+  if (after.modals != before.modals) changed += " modal";
+  if (after.shown != before.shown) changed += " windows";
+  if (after.page != before.page || after.pageState != before.pageState) changed += " page";
+  if (after.screen != before.screen) changed += " screen";
+  if (after.files != before.files) changed += " files";
+  if (after.mainAlive != before.mainAlive) changed += " closed";
+  if (after.connection != before.connection) changed += " connection";
+  return changed;
+}
+
+struct MenuEntry {
+  std::string path;        // "系统(&S)/连接主站"
+  std::vector<int> steps;  // bar button, then item indices down the submenus
+  int id = 0;
+  bool enabled = false;
+};
+
+struct TerminalMenuWalkTest : ::testing::Test {
+  platform::TempFolder folder;
+  platform::ManualClock clock{kSampleDayAfternoon};
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+
+  void SetUp() override {
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
+    // A small screen: every look hashes it.
+    platform::desktop::SetScreenSize(1024, 768);
+    g_modals.clear();
+    g_lastModal = nullptr;
+    g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndModalsWhenIdle, nullptr, ::GetCurrentThreadId());
+  }
+
+  void TearDown() override {
+    ruzizev::CloseKeyboardWizardPopup();
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
+      if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    }
+    ::UnhookWindowsHookEx(g_idleHook);
+    platform::desktop::SetScreenSize(1920, 1080);
+    g_idleHook = nullptr;
+    SetOwnProcessTerminator(nullptr);
+  }
+
+  void Settle() {
+    for (int i = 0; i < 6; ++i) {
+      terminal_testing::PumpAsProgram(app);
+      clock.Advance(200);
+    }
+    terminal_testing::PumpAsProgram(app);
+  }
+
+  void Start() {
+    app = app::StartTerminal("");
+    ASSERT_NE(app, nullptr);
+    // The exit question stays on: the walk answers it 否.
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "1";
+    Settle();
+  }
+
+  void TypeAndEnter(const char* text) {
+    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+    platform::desktop::TypeText(text);
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+  }
+
+  CUiMenuControlBar* Bar() { return GetMainMenuBar(GetMainFrame()); }
+
+  // Opens the bar's menu of button `index` as a click does; the tracked popup.
+  CUiPopupMenuWnd* OpenBarMenu(int index) {
+    CUiMenuControlBar* bar = Bar();
+    if (!bar || index >= bar->GetButtonCount()) return nullptr;
+    CPoint pt = bar->GetButton(index)->GetRect().CenterPoint(), screen = pt;
+    bar->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    terminal_testing::PumpAsProgram(app);
+    return CUiPopupMenuWnd::GetTrackedMenu();
+  }
+
+  void CloseMenus() {
+    CUiPopupMenuWnd::CloseOpenMenus();
+    Settle();
+  }
+
+  static void Collect(CUiPopupMenuWnd* menu, const std::string& path, std::vector<int> steps,
+                      std::vector<MenuEntry>* out) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+      PopupMenuItem& item = menu->GetItem(i);
+      if (item.IsSeparator() || item.IsEditItem()) continue;
+      std::string text = (LPCSTR)menu->GetItemText(i);
+      std::vector<int> here = steps;
+      here.push_back(i);
+      if (item.IsSubMenu()) {
+        if (item.m_pSubMenu) Collect(item.m_pSubMenu, path + text + "/", here, out);
+        continue;
+      }
+      out->push_back({path + text, here, item.m_nCmdID, item.IsEnabled()});
+    }
+  }
+
+  // Every entry of every bar menu over the active page, with its state as the menu shows it.
+  std::vector<MenuEntry> ListEntries() {
+    std::vector<MenuEntry> entries;
+    for (int b = 0; Bar() && b < Bar()->GetButtonCount(); ++b) {
+      const std::string caption = (LPCSTR)Bar()->GetButton(b)->GetText();
+      if (CUiPopupMenuWnd* menu = OpenBarMenu(b)) {
+        menu->UpdateCommandStates();
+        Collect(menu, caption + "/", {b}, &entries);
+      }
+      CloseMenus();
+    }
+    return entries;
+  }
+
+  // Opens the entry's menu again and chooses the entry as a click does. False when the menu no
+  // longer has it.
+  bool Choose(const MenuEntry& entry) {
+    CUiPopupMenuWnd* menu = OpenBarMenu(entry.steps[0]);
+    for (size_t s = 1; menu && s < entry.steps.size(); ++s) {
+      if (entry.steps[s] >= menu->GetItemCount()) return CloseMenus(), false;
+      PopupMenuItem& item = menu->GetItem(entry.steps[s]);
+      if (s + 1 < entry.steps.size()) {
+        menu = item.m_pSubMenu;
+        continue;
+      }
+      if (item.m_nCmdID != entry.id) break;
+      menu->UpdateCommandStates();
+      if (!item.IsEnabled()) break;
+      menu->EndTracking(item.m_nCmdID, item.m_hTarget, nullptr);
+      Settle();
+      CloseMenus();
+      return true;
+    }
+    CloseMenus();
+    return false;
+  }
+
+  Trace Look() {
+    Trace t;
+    t.modals = g_modals.size();
+    ::EnumWindows(CollectShown, (LPARAM)&t.shown);
+    if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
+      ::EnumChildWindows(app->m_pMainWnd->m_hWnd, CollectShown, (LPARAM)&t.shown);
+    else
+      t.mainAlive = false;
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    t.page = page ? page->m_hWnd : nullptr;
+    if (CViewCutPage* view = terminal_testing::PageView(page)) {
+      const StockItemInfo* item = view->GetItem();
+      const CStockInfo* stock = view->GetStock();
+      char text[128];
+      std::snprintf(text, sizeof text, "%d/%x/%x/%p/%.6s", item ? (int)item->category : -1,
+                    item ? (unsigned)item->flags : 0u, item ? (unsigned)item->code.wMarketType : 0u,
+                    (void*)view->GetCurrentPane(), stock ? stock->m_code.szCode : "");
+      t.pageState = text;
+    }
+    t.screen = ScreenHash();
+    GetCommDataManager().GetConnectStatusText(t.connection);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder.LinuxPath(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      const auto when = std::filesystem::last_write_time(it->path(), ec).time_since_epoch().count();
+      t.files[it->path().string()] = {it->file_size(ec), (int64_t)when};
+    }
+    return t;
+  }
+};
+
+// Entries that may stay grayed on the sample tree offline, with what they wait for.
+const std::map<std::string, const char*>& MayStayGrayed() {
+  static const std::map<std::string, const char*> entries = {
+      {"系统(&F)/连接主站(&C)...", "a quote server in the connection settings"},
+      {"系统(&F)/断开连接(&D)", "a live connection"},
+      {"系统(&F)/打印设置(&R)...", "a page that prints (the multi-stock and menu pages do not)"},
+      {"报价(&Q)/国内期货 ", "futures markets in the market tables"},
+      {"报价(&Q)/股指期货 ", "futures markets in the market tables"},
+      {"报价(&Q)/香港股市 ", "Hong Kong markets in the market tables"},
+      {"报价(&Q)/港股综合排名 ", "Hong Kong markets in the market tables"},
+      {"报价(&Q)/国际市场 ", "outer markets in the market tables"},
+      {"报价(&Q)/外汇市场 ", "forex markets in the market tables"},
+      {"资讯(&I)/资讯树", "the information browser"},
+      {"资讯(&I)/资讯检索", "the information browser"},
+      {"资讯(&I)/资讯收藏夹", "the information browser"},
+      {"资讯(&I)/实时解盘", "the information browser"},
+      {"扩展(&E)/无定义", "additions in the server's information tree"},
+      {"服务(&S)/请登陆!用户功能限制", "a login with the service right"},
+      {"帮助(&H)/客户协议...", "an agreement the user agreed to"},
+  };
+  return entries;
+}
+
+// The built kinds of page and the road a user takes to each from the start report.
+enum class PageKind { Report, KLine, Intraday, Ranking, Information };
+
+class TerminalMenuWalkOnPage : public TerminalMenuWalkTest, public ::testing::WithParamInterface<PageKind> {
+ protected:
+  void Reach(PageKind kind) {
+    switch (kind) {
+      case PageKind::Report:
+        TypeAndEnter("3");  // Shenzhen A, so that 沪深排名 (Shanghai A) has somewhere to go
+        return;
+      case PageKind::KLine:
+        TypeAndEnter("600009");
+        return;
+      case PageKind::Intraday:
+        TypeAndEnter("600010");
+        platform::desktop::PressKey(VK_F5);
+        Settle();
+        return;
+      case PageKind::Ranking:
+        TypeAndEnter("81");
+        return;
+      case PageKind::Information:
+        TypeAndEnter("600011");
+        platform::desktop::PressKey(VK_F10);
+        Settle();
+        return;
+    }
+  }
+};
+
+TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
+  Start();
+  {
+    Reach(GetParam());
+    const HWND page = terminal_testing::ActivePage() ? terminal_testing::ActivePage()->m_hWnd : nullptr;
+    ASSERT_NE(page, nullptr);
+    const std::vector<MenuEntry> entries = ListEntries();
+    ASSERT_FALSE(entries.empty());
+    for (const MenuEntry& entry : entries) {
+      // Every open page is listed by a name.
+      if (entry.id > (int)ID_OPEN_PAGE_LIST && entry.id < (int)ID_OPEN_PAGE_LIST + 100)
+        EXPECT_NE(entry.path.substr(entry.path.size() - std::string("、").size()), std::string("、")) << entry.path;
+      if (!entry.enabled) {
+        if (!MayStayGrayed().count(entry.path))
+          ADD_FAILURE() << "grayed: " << entry.path << " (" << entry.id << ")";
+        continue;
+      }
+      // Back on the page under walk after the last entry took the user elsewhere.
+      if (!terminal_testing::ActivePage() || terminal_testing::ActivePage()->m_hWnd != page) {
+        if (::IsWindow(page)) {
+          GetMainFrame()->MDIActivate(CWnd::FromHandle(page));
+          Settle();
+        }
+      }
+      // Choosing the page already in front changes nothing, as in every window list.
+      if (entry.id > (int)ID_OPEN_PAGE_LIST && entry.id < (int)ID_OPEN_PAGE_LIST + 100 &&
+          entry.path.find(std::string((LPCSTR)terminal_testing::ActivePage()->GetListedName(
+              terminal_testing::ActivePage()->GetPageSetting()->m_strName))) != std::string::npos)
+        continue;
+      // The same dance without a choice first, so the menu's own traces are in both looks.
+      OpenBarMenu(entry.steps[0]);
+      CloseMenus();
+      const Trace before = Look();
+      if (!Choose(entry)) {
+        ADD_FAILURE() << "could not choose " << entry.path;
+        continue;
+      }
+      const Trace after = Look();
+      const std::string changed = Describe(before, after);
+      std::printf("%s (%d):%s\n", entry.path.c_str(), entry.id, changed.c_str());
+      EXPECT_FALSE(changed.empty()) << "nothing seen after " << entry.path << " (" << entry.id << ")";
+      ASSERT_TRUE(after.mainAlive) << entry.path;
+    }
+  }
+}
+
+std::string PageKindName(const ::testing::TestParamInfo<PageKind>& info) {
+  static const char* const kNames[] = {"Report", "KLine", "Intraday", "Ranking", "Information"};
+  return kNames[(int)info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(PageKinds, TerminalMenuWalkOnPage,
+                         ::testing::Values(PageKind::Report, PageKind::KLine, PageKind::Intraday, PageKind::Ranking,
+                                           PageKind::Information),
+                         PageKindName);
+
+}  // namespace
