@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "app/PromptThread.h"
+#include "foundation/DamagedFiles.h"
+#include "foundation/FileRoutines.h"
 #include "join/ServiceSlots.h"
 #include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
@@ -573,6 +577,72 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
     if (withTimes) files[name] += "@" + std::to_string(entry.last_write_time().time_since_epoch().count());
   }
   return files;
+}
+
+// A settings file a torn write filled with zero bytes is set aside whole beside its name, named in
+// the run log and said on screen; the terminal starts on the defaults.
+TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
+  folder.MakeFolder("Setting");
+  std::string damaged = "[system]\r\n";
+  damaged += std::string(600, '\0');
+  folder.Write("Setting/Merowlind.ini", damaged);
+  static std::vector<CString> told;
+  told.clear();
+  void (*const saved)(const CString&) = g_pfnTellDamagedFile;
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  Start();
+  g_pfnTellDamagedFile = saved;
+  EXPECT_NE(ActivePage(), nullptr);
+  ASSERT_TRUE(folder.Exists("Setting/Merowlind.ini.damaged"));
+  EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
+  const std::string log = folder.Read("Setting/runlog.dat");
+  EXPECT_NE(log.find("Merowlind.ini"), std::string::npos) << log;
+  EXPECT_NE(log.find("0x00"), std::string::npos) << log;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].Find("Merowlind.ini"), -1);
+  // The next close writes a settings file of its own; the damaged one stays.
+  Close();
+  EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
+}
+
+// A close that cannot write its settings (the disk full: no file may grow past a few bytes) says
+// so once and gives the program's exit code for it; every file it could not write is the old one
+// and nothing half-written is left beside them.
+TEST_F(TerminalRoadTest, AFullDiskAtCloseIsSaidAndEveryOldFileKept) {
+  Start();
+  Close();  // the settings of a first run: the old files
+  Start();
+  auto unlogged = [](const std::string& name) { return name.find("runlog") != std::string::npos; };
+  const auto before = FilesOf(folder, false, unlogged);
+  static int told = 0;
+  told = 0;
+  void (*const saved)() = g_pfnTellExitSaveFailed;
+  g_pfnTellExitSaveFailed = [] { ++told; };
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit full = limit;
+  full.rlim_cur = 8;
+  const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  Close();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, oldSignal);
+  g_pfnTellExitSaveFailed = saved;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(app->ExitInstance(), EXIT_SAVE_FAILED);
+  const auto after = FilesOf(folder, false, unlogged);
+  for (const auto& [name, bytes] : after) {
+    EXPECT_EQ(name.find(WHOLE_FILE_TEMP_SUFFIX), std::string::npos) << name;
+    EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+    const auto old = before.find(name);
+    if (old != before.end() && old->second.size() > 8) {
+      EXPECT_EQ(old->second, bytes) << name;
+    }
+  }
+  for (const char* kept : {"Setting/OpenPages.ini", "Setting/Merowlind.ini"}) {
+    ASSERT_TRUE(before.count(kept)) << kept;
+    EXPECT_TRUE(after.count(kept)) << kept;
+  }
 }
 
 // ---- the connection step: the quote station as a program of its own on the loopback address
