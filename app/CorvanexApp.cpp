@@ -8,6 +8,7 @@
 #include "chartbase/LinkedUnits.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/RunLog.h"
 #include "mfc/DocTemplate.h"
 #include "mfc/File.h"
@@ -73,6 +74,7 @@ HANDLE g_instanceLock = INVALID_HANDLE_VALUE;
 CString g_instanceLockPath;
 BOOL g_otherInstanceFound = FALSE;
 BOOL g_folderUnwritable = FALSE;  // the lock file could not be made: nothing can be written
+BOOL g_exitSaveFailed = FALSE;    // a settings file of the close was not written
 
 void ReleaseInstanceLock() {
   if (g_instanceLock == INVALID_HANDLE_VALUE) return;
@@ -114,6 +116,16 @@ void (*g_pfnTellAlreadyRunning)() = [] { ::MessageBox(nullptr, g_szAlreadyRunnin
 const char g_szFolderUnwritable[] = "数据文件夹不能写入（只读或磁盘已满），本次运行中的更改不会保存。";
 void (*g_pfnTellFolderUnwritable)() = [] { ::MessageBox(nullptr, g_szFolderUnwritable, "提示", MB_OK | MB_ICONWARNING); };
 
+const char g_szExitSaveFailed[] = "退出时部分设置未能保存（磁盘已满或只读），原有设置文件保持不变。";
+void (*g_pfnTellExitSaveFailed)() = [] { ::MessageBox(nullptr, g_szExitSaveFailed, "提示", MB_OK | MB_ICONWARNING); };
+
+void TellExitSaveFailed() {
+  if (g_exitSaveFailed) return;
+  g_exitSaveFailed = TRUE;
+  WriteRunLog("退出时设置文件写入失败");
+  g_pfnTellExitSaveFailed();
+}
+
 BOOL StartEndsForOtherInstance() {
   g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
   // Said once a run: the start goes on with what the folder holds.
@@ -134,6 +146,7 @@ BOOL StartEndsForOtherInstance() {
     text.Format("removed %d unfinished file(s) of an interrupted write", stale);
     WriteRunLog(text);
   }
+  SetAsideDamagedSettings();
   return FALSE;
 }
 
@@ -232,8 +245,10 @@ int CCorvanexApp::ExitInstance() {
   // A start that found another one running ends with 1 and saves nothing over the running one's
   // settings.
   if (g_otherInstanceFound) return 1;
-  const int code = CQvControlApp::ExitInstance();
+  int code = CQvControlApp::ExitInstance();
   ReleaseInstanceLock();
+  if (g_exitSaveFailed) code = EXIT_SAVE_FAILED;
+  g_exitSaveFailed = FALSE;  // a later start in this process begins anew
   return code;
 }
 

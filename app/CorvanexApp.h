@@ -49,6 +49,13 @@ BOOL StartEndsForOtherInstance();
 // nothing changed this run is kept (g_szFolderUnwritable, in a message box).
 extern void (*g_pfnTellFolderUnwritable)();
 extern const char g_szFolderUnwritable[];
+// At close, a settings file that could not be written (full or read-only disk; its old file is
+// kept): a run-log line, the user told (g_szExitSaveFailed, in a message box) and the program's
+// exit code EXIT_SAVE_FAILED.
+void TellExitSaveFailed();
+extern void (*g_pfnTellExitSaveFailed)();
+extern const char g_szExitSaveFailed[];
+constexpr int EXIT_SAVE_FAILED = 2;
 // Runs the version dialog of the template modally (tests put in their own).
 extern void (*g_pfnRunAboutDialog)(UINT templateId, CWnd* owner);
 // The About box's template: the picture layout when the settings folder holds "about.bmp".

@@ -98,7 +98,7 @@ public:
   void RemoveTabManager();
 
   // The UI state file: bars and command profile, written whole when the window closes.
-  void SaveUiState();
+  BOOL SaveUiState();  // FALSE when the state file could not be written
   // Reads it back at start; a damaged file is refused whole, logged, and the defaults stay.
   BOOL LoadUiState();
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/CaptionSkins.h"
+#include "app/CorvanexApp.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/MainFrmMenus.h"
@@ -172,12 +173,14 @@ void CMainFrame::OnClose() {
   RemoveTabManager();
   KillTimer((UINT_PTR)this);
   // The open pages are recorded while their frames still show them.
-  if (GetPageFrameLink().saveOpenPages) GetPageFrameLink().saveOpenPages();
+  BOOL saved = !GetPageFrameLink().saveOpenPages || GetPageFrameLink().saveOpenPages();
   g_bAppClosing = TRUE;
-  SaveUiState();
+  saved = SaveUiState() && saved;
   // The orderly exit of the application never runs once the process ends itself, so the chart
   // setting it would store is stored here.
-  SaveExRightsMode();
+  saved = SaveExRightsMode() && saved;
+  // Each file was written beside the old one and put in its place: what failed kept its old file.
+  if (!saved) TellExitSaveFailed();
   if (g_pfnTerminateOwnProcess(::GetCurrentProcessId())) return;
 
   // Termination failed: release in order and end the message loop.

@@ -38,7 +38,7 @@ struct PageFrameLink {
   // how many. Without it the templates are made from the class names below.
   int (*registerPageTemplates)(CWinApp* app, class CDocTemplate** quoteTemplate) = nullptr;
   // The open pages are saved at close and opened again after the start page.
-  void (*saveOpenPages)() = nullptr;
+  BOOL (*saveOpenPages)() = nullptr;  // FALSE when the list could not be written
   void (*restoreOpenPages)() = nullptr;
   // The page-template map of the page model: template id -> template.
   void (*registerPageTemplate)(short templateId, class CDocTemplate* tmpl) = nullptr;

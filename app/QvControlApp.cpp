@@ -35,8 +35,9 @@ LPCSTR GetUiProfileName() { return "Merowlind"; }
 
 int GetExRightsMode() { return g_nExRightsMode; }
 void SetExRightsMode(int mode) { g_nExRightsMode = mode == -1 || mode == 1 ? mode : 0; }
-void SaveExRightsMode() {
-  if (CWinApp* app = AfxGetApp()) app->WriteProfileInt("system", "除权设置", g_nExRightsMode);
+BOOL SaveExRightsMode() {
+  CWinApp* app = AfxGetApp();
+  return !app || app->WriteProfileInt("system", "除权设置", g_nExRightsMode);
 }
 
 // ---- command line

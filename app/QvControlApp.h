@@ -58,7 +58,7 @@ LPCSTR GetUiProfileName();
 int GetExRightsMode();
 void SetExRightsMode(int mode);
 // Writes the mode to "system"/"除权设置" of the profile.
-void SaveExRightsMode();
+BOOL SaveExRightsMode();
 
 // Opens or activates a page of a registered template; the page frame or null. Never throws.
 CFrameWnd* OpenTemplatePage(short templateId, int create, void* parameter, int a, int b);

@@ -13,7 +13,8 @@
 #include "mfc/Archive.h"
 #include "mfc/File.h"
 
-void CMainFrame::SaveUiState() {
+BOOL CMainFrame::SaveUiState() {
+  BOOL saved = FALSE;
   try {
     CMemFile stream;
     {
@@ -25,13 +26,14 @@ void CMainFrame::SaveUiState() {
     const ULONGLONG length = stream.GetLength();
     BYTE* bytes = stream.Detach();
     // Written beside the old file and put in its place, so a failed write keeps the last state.
-    if (!WriteFileWhole(GetUiStatePath(), bytes, (size_t)length))
-      WriteRunLog("界面状态文件Merow.UIstate写入失败");
+    saved = WriteFileWhole(GetUiStatePath(), bytes, (size_t)length);
+    if (!saved) WriteRunLog("界面状态文件Merow.UIstate写入失败");
     free(bytes);
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
+  return saved;
 }
 
 namespace {

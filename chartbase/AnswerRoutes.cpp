@@ -62,6 +62,15 @@ void StopRoutingAnswers(CAnswerReceiver* receiver) {
   t.pushTakers.erase(std::remove(t.pushTakers.begin(), t.pushTakers.end(), receiver), t.pushTakers.end());
 }
 
+int GetRoutedRequesters(HWND scope, DWORD* out, int room) {
+  int n = 0;
+  if (!out || !::IsWindow(scope)) return 0;
+  for (const auto& [id, receiver] : Table().byRequester)
+    if (n < room && InScope(receiver, scope)) out[n++] = id;
+  std::sort(out, out + n);  // the same ids in the same order, whatever the map's
+  return n;
+}
+
 CRoutedAnswer::CRoutedAnswer(CommNotice* notice, HWND scope) {
   Routes& t = Table();
   t.routing.push_back({notice, {}});

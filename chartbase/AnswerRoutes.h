@@ -22,6 +22,8 @@ void RouteAnswersTo(DWORD requester, CAnswerReceiver* receiver);
 void TakePushedAnswers(CAnswerReceiver* receiver);
 // Forgets every route of the receiver (a receiver's destructor does this).
 void StopRoutingAnswers(CAnswerReceiver* receiver);
+// The requester ids whose receivers show inside `scope`, at most `room` of them; their count.
+int GetRoutedRequesters(HWND scope, DWORD* out, int room);
 
 // The routing of one answer by a frame: routes the complete answer on construction; while it
 // lives, WasRoutedTo answers for that notice. Frames may nest (a receiver may cause another

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
@@ -70,9 +71,18 @@ bool ReadSectorRecords(LPCSTR sectorName, std::vector<CodeInfo>& records) {
   std::vector<BYTE> data;
   if (!ReadSectorFile(path, data) || data.empty()) return false;
   if (FirstLong(data) != BLK_MAGIC) {
+    SHORT old = 0;
+    if (data.size() >= 2) std::memcpy(&old, data.data(), 2);
+    if (old != BLK_OLD_MAGIC) {
+      ReportDamagedUserFile(path, "neither sector layout: not read");
+      return false;
+    }
     if (!ConvertOldLayout(path, data)) return false;
     if (!ReadSectorFile(path, data) || data.empty()) return false;
   }
+  // A write cut short leaves part of a last code: the whole codes are read.
+  if (data.size() > 4 && (data.size() - 4) % sizeof(CodeInfo) != 0)
+    ReportDamagedUserFile(path, "cut inside a code: the whole codes read");
   size_t count = data.size() > 4 ? (data.size() - 4) / sizeof(CodeInfo) : 0;
   records.resize(count);
   if (count) std::memcpy(records.data(), data.data() + 4, count * sizeof(CodeInfo));

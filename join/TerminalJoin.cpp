@@ -12,6 +12,7 @@
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "app/QvStatusWnd.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
@@ -279,7 +280,7 @@ void BindShellHooks() {
     CPageSettings* pages = GetPageSettings();
     return pages && pages->RenamePage(from, to) != 0;
   };
-  link.saveOpenPages = [] { SaveOpenPages(); };
+  link.saveOpenPages = [] { return SaveOpenPages(); };
   link.restoreOpenPages = [] {
     RestoreOpenPages();
     // The status strip's indices are asked for once the first pages are up (a login or a
@@ -383,6 +384,8 @@ void BindTerminalModules() {
   BindStatusBar();
   BindPageLayer();
   BindPromptWindow();
+  // A damaged settings or sector file is said in the prompt window, which keeps the program going.
+  g_pfnTellDamagedFile = [](const CString& text) { ::ShowPromptText(0, text); };
 }
 
 CFrameWnd* OpenQuoteBoard() {

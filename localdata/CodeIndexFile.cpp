@@ -229,6 +229,25 @@ CDataBuffer* CCodeIndexFile::ReadData(const CodeInfo* code, CDataBuffer* target,
   return target;
 }
 
+CDataBuffer* CCodeIndexFile::ReadDataAsFarAsStored(const CodeInfo* code, CDataBuffer* target, void* record,
+                                                   int recordLength) {
+  if (m_pFile == nullptr || target == nullptr) return nullptr;
+  CodeIndexLocator* locator = FindLocator(code);
+  if (locator == nullptr || locator->nDataOffset <= 0 || locator->nDataLength <= 0) return nullptr;
+  const bool ok = Guarded(false, [&] {
+    const ULONGLONG length = m_pFile->GetLength();
+    if (length <= (ULONGLONG)locator->nDataOffset) return false;
+    const int stored = (int)std::min<ULONGLONG>(locator->nDataLength, length - locator->nDataOffset);
+    if (!target->Allocate(stored)) return false;
+    m_pFile->Seek(locator->nDataOffset, CFile::begin);
+    target->Length = (int)m_pFile->Read(target->Data, (UINT)stored);
+    return target->Length > 0;
+  });
+  if (!ok) return nullptr;
+  if (record && recordLength > 0) ReadRecord(code, record, recordLength);
+  return target;
+}
+
 int CCodeIndexFile::WritePayload(const CodeInfo* code, const void* source, int offset, int length) {
   if (m_pFile == nullptr || source == nullptr || offset < 0 || length <= 0) return 0;
   if (offset + length > CODE_INDEX_PAYLOAD) return 0;

@@ -28,6 +28,9 @@ class CCodeIndexFile : public CObject {
   // inside the block, and a write longer than the block moves it to the end of the file.
   virtual int WriteData(const CodeInfo* code, const void* source, int length, int reserve);
   virtual CDataBuffer* ReadData(const CodeInfo* code, CDataBuffer* target, void* record, int recordLength);
+  // The block as far as the file holds it: a kill may have cut the file inside the last block
+  // written. Its bytes in target (Length shorter than the locator's when cut); null when none.
+  CDataBuffer* ReadDataAsFarAsStored(const CodeInfo* code, CDataBuffer* target, void* record, int recordLength);
   virtual int WritePayload(const CodeInfo* code, const void* source, int offset, int length);
   virtual int ReadRecord(const CodeInfo* code, void* buffer, int length);
   // The header's count and the directory entries, in one process-wide buffer.

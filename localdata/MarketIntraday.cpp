@@ -52,12 +52,23 @@ const TrendPoint* ReadTrendPoints(const CodeInfo* code, CDataBuffer* data, int* 
   if (count) *count = 0;
   CMassDataFile* file;
   if (code == nullptr || data == nullptr || !OpenMarketIntradayFile(code, &file)) return nullptr;
-  const bool read = file->ReadData(code, data, record, record ? (int)sizeof *record : 0) != nullptr;
+  const CodeIndexLocator* locator = file->FindLocator(code);
+  const int promised = locator ? locator->nDataLength : 0;
+  // A kill inside the last block written leaves its file short: the minutes that arrived whole
+  // are read, the torn one is not.
+  const bool read = file->ReadDataAsFarAsStored(code, data, record, record ? (int)sizeof *record : 0) != nullptr;
   if (read && data->Length >= TICK_RING_SIZE) {
-    if (count) *count = TrendPointCount(data->Length);
+    const int points = TrendPointCount(data->Length);
+    if (data->Length < promised) {
+      CString why;
+      why.Format("block of %s cut at %d of %d bytes: %d whole minutes read", (LPCSTR)GetCodeText(code), data->Length,
+                 promised, points);
+      ReportRefusedFile("MassDataFile", __LINE__, GetMarketFileName(GetMarketList(MarketOfType(code->wMarketType)), "fen", TRUE), why);
+    }
+    data->Length = TICK_RING_SIZE + points * (int)sizeof(TrendPoint);
+    if (count) *count = points;
     return reinterpret_cast<const TrendPoint*>(data->Data + TICK_RING_SIZE);
   }
-  const CodeIndexLocator* locator = file->FindLocator(code);
   if (locator && locator->nDataOffset != 0) {
     CString why;
     why.Format("block of %s cut short (%d bytes)", (LPCSTR)GetCodeText(code), locator->nDataLength);

@@ -59,7 +59,8 @@ void ReportRefusedFile(LPCSTR source, int line, LPCSTR path, LPCSTR why) {
   static std::set<std::string> reported;
   {
     std::lock_guard<std::mutex> guard(lock);
-    if (!reported.insert(path ? path : "").second) return;
+    // Once per file and fault: a file read again and again logs its fault once.
+    if (!reported.insert(std::string(path ? path : "") + '\n' + (why ? why : "")).second) return;
   }
   CString text;
   text.Format("File:%s, %s", path ? path : "", why);

@@ -34,8 +34,8 @@ void ReportStoreError(LPCSTR module, LPCSTR source, int line, LPCSTR description
 // "File:%s, cause:%d, Oserror:%d" of a file exception, reported and deleted.
 void ReportFileException(LPCSTR module, LPCSTR source, int line, CFileException* e);
 void ReportMemoryException(LPCSTR module, LPCSTR source, int line);
-// Reports a file the store refuses to read (cut short or of another kind), once per path and
-// process, so a chart that keeps asking does not fill the log.
+// Reports a file the store refuses to read (cut short or of another kind), or reads in part, once
+// per path, reason and process, so a chart that keeps asking does not fill the log.
 void ReportRefusedFile(LPCSTR source, int line, LPCSTR path, LPCSTR why);
 
 // Values of the application profile (the application's own, else "Setting\Merowlind.ini").

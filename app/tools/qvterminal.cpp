@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     // Nobody could see or answer a message box there: a second start on the folder says so here.
     g_pfnTellAlreadyRunning = [] { std::fprintf(stderr, "qvterminal: %s\n", platform::GbkToUtf8(g_szAlreadyRunning).c_str()); };
     g_pfnTellFolderUnwritable = [] { std::fprintf(stderr, "qvterminal: %s\n", platform::GbkToUtf8(g_szFolderUnwritable).c_str()); };
+    g_pfnTellExitSaveFailed = [] { std::fprintf(stderr, "qvterminal: %s\n", platform::GbkToUtf8(g_szExitSaveFailed).c_str()); };
   }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -1,11 +1,15 @@
 #include "charts/trend/TrendSeries.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 int QuoteOpen(const BYTE* quote) { return quote ? ReadInt32(quote) : 0; }
+
+// A difference of two server volumes, which may lie beyond an int either way.
+int VolumeInt(double d) { return (int)std::clamp(d, (double)INT32_MIN, (double)INT32_MAX); }
 
 // Volume of a point from its cumulative (or, for some markets, per-minute) value.
 int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
@@ -16,7 +20,7 @@ int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
     if ((market & 0xFFF0) == 0x2300) {
       const double d = v - cum;
       cum = v;
-      return (int)d;
+      return VolumeInt(d);
     }
     cum += v;
     return (int)std::min<DWORD>(v, INT32_MAX);
@@ -25,7 +29,7 @@ int MinuteVolume(DWORD v, WORD market, double& cum, BOOL anyMarketGrows) {
     const double d = v - cum;
     if (d < 0) return 0;
     cum = v;
-    return (int)d;
+    return VolumeInt(d);
   }
   return 0;
 }

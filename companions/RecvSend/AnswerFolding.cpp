@@ -60,10 +60,18 @@ bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, 
     case kPushAnswer:
       // A quote record's length follows its market's layout, so an even split of the bytes proves
       // nothing: merging by it mixed the records of real answers. Only the same request's whole
-      // state, as long as the one before it and with nothing between, takes the older one's place.
+      // state, as long as the one before it and with nothing between, takes the older one's place,
+      // and only for the same stocks in the same places: pushes of one request carry other stocks
+      // each time, whose newest prices must not go with the older push.
       if (anythingBetween || !between.empty() || older.size() != newer.size() ||
           CountOf(older, newer[1] == 0x0A) != CountOf(newer, newer[1] == 0x0A))
         return false;
+      if (const size_t stride = StrideOf(newer, CountOf(newer, newer[1] == 0x0A)); stride == 0) {
+        return false;
+      } else {
+        for (size_t at = kHead; at + kCodeSize <= newer.size(); at += stride)
+          if (memcmp(older.data() + at, newer.data() + at, kCodeSize) != 0) return false;
+      }
       older = newer;
       return true;
     default:

@@ -61,6 +61,16 @@ TEST(AnswerFolding, OnlyTheSameRequestsWholeStateTakesTheOlderOnesPlace) {
     ASSERT_TRUE(companions::FoldAnswer(older, newer, {}, false)) << type;
     EXPECT_EQ(older, newer) << type;
 
+    // Pushes of one request carry other stocks each time: one as long as the older one keeps the
+    // older one's stocks (the flood benchmark lost their newest prices).
+    Packet others = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}}, wide);
+    const Packet othersBefore = others;
+    EXPECT_FALSE(companions::FoldAnswer(others, Answer(type, 7, 42, {{"600519", 300}, {"000001", 400}}, wide), {}, false))
+        << type;
+    EXPECT_FALSE(companions::FoldAnswer(others, Answer(type, 7, 42, {{"600036", 201}, {"600000", 101}}, wide), {}, false))
+        << type;
+    EXPECT_EQ(others, othersBefore) << type;
+
     Packet kept = Answer(type, 7, 42, {{"600000", 100}, {"600036", 200}, {"000001", 300}}, wide);
     const Packet before = kept;
     EXPECT_FALSE(companions::FoldAnswer(kept, Answer(type, 7, 42, {{"600036", 201}, {"600519", 400}}, wide), {}, false))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProgramFolderFixture.h"
+#include "foundation/DamagedFiles.h"
 
 namespace {
 
@@ -123,6 +124,60 @@ TEST_F(SectorFileTest, NotASectorFileIsLeftUnchanged) {
   WriteHostFile("Block/junk.blk", "JUNKJUNK");
   EXPECT_EQ(ReadBlkCodes(nullptr, "junk"), 0);
   EXPECT_EQ(ReadHostFile("Block/junk.blk"), "JUNKJUNK");
+}
+
+// A foreign file is refused, a file cut inside a code gives its whole codes; either is named once in
+// the run log and said once on screen, and stays on disk as it was.
+TEST_F(SectorFileTest, ADamagedSectorFileIsNamedOnceAndKept) {
+  static std::vector<CString> told;
+  told.clear();
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  const struct {
+    const char* name;
+    std::string bytes;
+    int codes;
+    const char* logged;
+  } cases[] = {
+      {"foreign", "JUNKJUNK", 0, "neither sector layout"},
+      {"cut", Magic() + Code(0x1101, "600000") + Code(0x1201, "000002").substr(0, 5), 1, "cut inside a code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string("Block/") + c.name + ".blk";
+    WriteHostFile(file, c.bytes);
+    told.clear();
+    for (int read = 0; read < 2; ++read) {
+      CPtrArray stocks;
+      EXPECT_EQ(ReadBlkStocks(&stocks, c.name, FALSE, nullptr, nullptr, nullptr), c.codes);
+    }
+    EXPECT_EQ(ReadHostFile(file), c.bytes);
+    const std::string log = ReadHostFile("Setting/runlog.dat");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << "named twice";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find(c.name), -1);
+  }
+  g_pfnTellDamagedFile = nullptr;
+}
+
+// What a torn write or a foreign file leaves in an ini file is found; plain and GBK text is not.
+TEST(DamagedIniTextTest, ControlBytesAreDamageTextIsNot) {
+  const struct {
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"[system]\r\nkey=value\r\n\tindented=1\n", false},
+      {"[\xCF\xB5\xCD\xB3]\r\n\xC3\xFB=1\r\n", false},
+      {"", false},
+      {std::string("[a]\r\nk=v\r\n") + std::string(4, '\0'), true},
+      {"[a]\x01", true},
+      {"k=\x1b[0m", true},
+  };
+  for (const auto& c : cases) {
+    CString why;
+    EXPECT_EQ(IsDamagedIniText((const BYTE*)c.bytes.data(), c.bytes.size(), &why), c.damaged) << c.bytes;
+    EXPECT_EQ(why.IsEmpty(), !c.damaged);
+  }
 }
 
 TEST_F(SectorFileTest, MembershipComparesMarketAndCode) {

@@ -51,18 +51,22 @@ std::string Whole(const std::string& name, const std::string& bytes) {
   return "";
 }
 
+// The files the login writes, with their bytes (the rest of the tree is the sample's and stays).
 std::map<std::string, std::string> Files(const std::string& root) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = fs::relative(entry.path(), root).string();
-    std::string bytes(entry.file_size(), '\0');
-    if (FILE* f = fopen(entry.path().c_str(), "rb")) {
-      bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
-      fclose(f);
+  std::error_code error;
+  for (const char* folder : {"InitDat", "Setting", "Block"})
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / folder, error)) {
+      if (!entry.is_regular_file(error)) continue;
+      const std::string name = entry.path().lexically_relative(root).string();
+      if (!IsWatched(name)) continue;
+      std::string bytes(entry.file_size(error), '\0');
+      if (FILE* f = fopen(entry.path().c_str(), "rb")) {
+        bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+        fclose(f);
+      }
+      files[name] = bytes;
     }
-    files[name] = bytes;
-  }
   return files;
 }
 
@@ -86,21 +90,24 @@ pid_t StartTerminal(const std::string& home) {
   return spawned == 0 ? pid : -1;
 }
 
-// The newest write time among the watched files and their temporary files.
+// The newest write time among the login's files and their temporary files (the run log and the
+// other settings the start writes are not the login's).
 fs::file_time_type LastWrite(const std::string& root) {
   fs::file_time_type newest{};
   std::error_code error;
   for (const char* folder : {"InitDat", "Setting", "Block"})
     for (const auto& entry : fs::directory_iterator(fs::path(root) / folder, error))
-      if (entry.is_regular_file(error)) newest = std::max(newest, entry.last_write_time(error));
+      if (entry.is_regular_file(error) && IsWatched(entry.path().lexically_relative(root).string()))
+        newest = std::max(newest, entry.last_write_time(error));
   return newest;
 }
 
 TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
   platform::TempFolder terminal, stationTree;
   const std::string home = terminal.LinuxPath();
-  ASSERT_TRUE(qs::MakeSampleTree(home));
-  ASSERT_TRUE(qs::MakeSampleTree(stationTree.LinuxPath()));
+  // Small trees: the terminal starts sooner, and the login still writes every kind of file.
+  ASSERT_TRUE(qs::MakeSampleTree(home, 30));
+  ASSERT_TRUE(qs::MakeSampleTree(stationTree.LinuxPath(), 60));
   qs::QuoteServerProcess station;
   ASSERT_TRUE(station.Start(stationTree.LinuxPath()));
   const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "app/PromptThread.h"
+#include "foundation/DamagedFiles.h"
+#include "foundation/FileRoutines.h"
 #include "join/ServiceSlots.h"
 #include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
@@ -591,6 +595,72 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
   return files;
 }
 
+// A settings file a torn write filled with zero bytes is set aside whole beside its name, named in
+// the run log and said on screen; the terminal starts on the defaults.
+TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
+  folder.MakeFolder("Setting");
+  std::string damaged = "[system]\r\n";
+  damaged += std::string(600, '\0');
+  folder.Write("Setting/Merowlind.ini", damaged);
+  static std::vector<CString> told;
+  told.clear();
+  void (*const saved)(const CString&) = g_pfnTellDamagedFile;
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  Start();
+  g_pfnTellDamagedFile = saved;
+  EXPECT_NE(ActivePage(), nullptr);
+  ASSERT_TRUE(folder.Exists("Setting/Merowlind.ini.damaged"));
+  EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
+  const std::string log = folder.Read("Setting/runlog.dat");
+  EXPECT_NE(log.find("Merowlind.ini"), std::string::npos) << log;
+  EXPECT_NE(log.find("0x00"), std::string::npos) << log;
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].Find("Merowlind.ini"), -1);
+  // The next close writes a settings file of its own; the damaged one stays.
+  Close();
+  EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
+}
+
+// A close that cannot write its settings (the disk full: no file may grow past a few bytes) says
+// so once and gives the program's exit code for it; every file it could not write is the old one
+// and nothing half-written is left beside them.
+TEST_F(TerminalRoadTest, AFullDiskAtCloseIsSaidAndEveryOldFileKept) {
+  Start();
+  Close();  // the settings of a first run: the old files
+  Start();
+  auto unlogged = [](const std::string& name) { return name.find("runlog") != std::string::npos; };
+  const auto before = FilesOf(folder, false, unlogged);
+  static int told = 0;
+  told = 0;
+  void (*const saved)() = g_pfnTellExitSaveFailed;
+  g_pfnTellExitSaveFailed = [] { ++told; };
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit full = limit;
+  full.rlim_cur = 8;
+  const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  Close();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, oldSignal);
+  g_pfnTellExitSaveFailed = saved;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(app->ExitInstance(), EXIT_SAVE_FAILED);
+  const auto after = FilesOf(folder, false, unlogged);
+  for (const auto& [name, bytes] : after) {
+    EXPECT_EQ(name.find(WHOLE_FILE_TEMP_SUFFIX), std::string::npos) << name;
+    EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+    const auto old = before.find(name);
+    if (old != before.end() && old->second.size() > 8) {
+      EXPECT_EQ(old->second, bytes) << name;
+    }
+  }
+  for (const char* kept : {"Setting/OpenPages.ini", "Setting/Merowlind.ini"}) {
+    ASSERT_TRUE(before.count(kept)) << kept;
+    EXPECT_TRUE(after.count(kept)) << kept;
+  }
+}
+
 // ---- the connection step: the quote station as a program of its own on the loopback address
 
 namespace qs = quoteserver_testing;
@@ -874,21 +944,27 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
   CQvGridTable* grid = ReportGrid(ActivePage());
   ASSERT_NE(grid, nullptr);
   ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
+  // The stations of the modes serve a small tree of their own: twenty starts of the station are
+  // most of this test's time, and a small tree starts sooner.
+  static platform::TempFolder small;
+  static const bool made = qs::MakeSampleTree(small.LinuxPath(), 20);
+  ASSERT_TRUE(made);
   for (const char* mode : {"garbage", "mutate", "cut", "oversize", "overcount", "unasked", "flood", "reset", "slow",
                            "silence"}) {
     SCOPED_TRACE(mode);
     const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
     station.SetExtraArgs({"--hostile", mode});
-    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
-    WaitFor([&] { return LoggedIn(); }, 3000);
-    for (int push = 0; push < 3 && !quiet; ++push) {
+    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
+    WaitFor([&] { return LoggedIn(); }, 1500);
+    // One push shows what the mode does to it (the flood mode floods by itself).
+    if (!quiet) {
       station.Push();
       WaitFor([] { return false; }, 150);
     }
     // A trickling or silent station is found out by the link's probes, one every ten seconds.
     if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
     station.SetExtraArgs({});
-    ASSERT_TRUE(station.Start(StationTree(), station.Port()));
+    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
     ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));

@@ -7,6 +7,7 @@
 #include "market/MarketTable.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,16 +249,47 @@ TEST_F(IntradaySaveTest, CutAnswersAndCutBlocksAreRefusedWithARunLogLine) {
     }
   }
 
-  // A block whose file ends inside it is not served.
-  ASSERT_EQ(m_link->Store(PointAnswer(0x0301, m_stock, 10, 1)), 1);
+  // A kill inside the last block written leaves the file short: the minutes that arrived whole are
+  // served, the torn one is not; a file ending inside the tick ring serves nothing. Each is logged.
+  const TrendItemLayout* layout = FindTrendItemLayout(0x0301);
+  const struct {
+    int keep;  // bytes of the block left on disk
+    int whole; // minutes served, -1 none
+    const char* logged;
+  } cuts[] = {
+      {TICK_RING_SIZE + 2 * (int)sizeof(TrendPoint) + 28, 2, "2 whole minutes read"},
+      {TICK_RING_SIZE + 9 * (int)sizeof(TrendPoint), 9, "9 whole minutes read"},
+      {TICK_RING_SIZE - 10, -1, "cut short"},
+  };
   CStockList* list = GetMarketList(0x1100);
   const std::string path = Disk(GetMarketFileName(list, "fen", TRUE));
-  ReleaseMassDataFile(list);
-  std::string bytes = m_folder.Read(path);
-  bytes.resize(bytes.size() - IntradayBlockCapacity(241) + TICK_RING_SIZE + 100);
-  m_folder.Write(path, bytes);
-  EXPECT_TRUE(m_link->Serve(IntradayRequest(0x0301, m_stock)).empty());
-  EXPECT_NE(Log().find("cut short"), std::string::npos);
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.keep);
+    // A cache of the day started anew, so the stock's block is the file's last.
+    ReleaseMassDataFile(list, TRUE);
+    std::filesystem::remove(m_folder.Linux(path));
+    const std::vector<BYTE> stored = PointAnswer(0x0301, m_stock, 10, 1);
+    ASSERT_EQ(m_link->Store(stored), 1);
+    ReleaseMassDataFile(list);
+    std::string bytes = m_folder.Read(path);
+    // Its block is reserved for the whole day.
+    bytes.resize(bytes.size() - IntradayBlockCapacity(241) + cut.keep);
+    m_folder.Write(path, bytes);
+    const std::vector<BYTE> served = ServeOne(IntradayRequest(0x0301, m_stock));
+    EXPECT_NE(Log().find(cut.logged), std::string::npos);
+    if (cut.whole < 0) {
+      EXPECT_TRUE(served.empty());
+      continue;
+    }
+    ASSERT_EQ(served.size(), (size_t)layout->nItemsAt + (size_t)layout->nItemSize * cut.whole);
+    SHORT count;
+    memcpy(&count, &served[layout->nCountAt], 2);
+    EXPECT_EQ(count, cut.whole);
+    EXPECT_EQ(Slice(served, layout->nItemsAt, layout->nItemSize * cut.whole),
+              Slice(stored, layout->nItemsAt, layout->nItemSize * cut.whole));
+    // The file stays as it was found: the next store writes the block whole again.
+    EXPECT_EQ(m_folder.Read(path).size(), bytes.size());
+  }
 }
 
 TEST_F(IntradaySaveTest, StoredHistoryDaysServeBackAsTheyCame) {

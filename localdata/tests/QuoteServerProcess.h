@@ -41,8 +41,12 @@ inline bool RunProgram(const std::vector<std::string>& args) {
 }
 
 #ifdef QV_MAKESAMPLE_PATH
-// Writes the sample data tree into a folder (Linux path) with the makesample program.
-inline bool MakeSampleTree(const std::string& folder) { return RunProgram({QV_MAKESAMPLE_PATH, folder}); }
+// Writes the sample data tree into a folder (Linux path) with the makesample program; `stocks` a
+// market (0: the program's own number).
+inline bool MakeSampleTree(const std::string& folder, int stocks = 0) {
+  if (stocks > 0) return RunProgram({QV_MAKESAMPLE_PATH, "--stocks", std::to_string(stocks), folder});
+  return RunProgram({QV_MAKESAMPLE_PATH, folder});
+}
 #endif
 
 // The station program as a child process. Starting waits (at most `startMs`) for its first line,

@@ -78,6 +78,24 @@ TEST_F(TrendSeriesTest, AveragesVolumesAndRatiosFollowTheTextbook) {
   EXPECT_EQ(d.Averages()[4], (int)(avg + 0.5));
 }
 
+// Server volumes past an int (found by fuzzing live pages): a minute's growth is capped to the int
+// range, never converted out of it; the cumulative volume keeps the real figure.
+TEST_F(TrendSeriesTest, VolumesBeyondAnIntAreCapped) {
+  const struct {
+    WORD market;
+    std::vector<Minute> minutes;
+    std::vector<int> volumes;
+  } cases[] = {
+      {0x1211, {{10010, 4280000000u}, {10020, 4290000000u}}, {INT32_MAX, 10000000}},
+      {0x2301, {{10010, 4280000000u}, {10020, 5}}, {INT32_MAX, INT32_MIN}},
+  };
+  for (const auto& c : cases) {
+    CTrendSeries s = Take(c.minutes, c.market);
+    ASSERT_EQ(s.Count(), (int)c.volumes.size());
+    for (size_t i = 0; i < c.volumes.size(); ++i) EXPECT_EQ(s.Volumes()[i], c.volumes[i]) << c.market << " " << i;
+  }
+}
+
 TEST_F(TrendSeriesTest, PushesMoveTheLastMinuteAndFillGaps) {
   CTrendSeries s = Take({{10000, 100}, {10010, 300}, {10020, 600}}, 0x1211);
   ASSERT_EQ(s.Count(), 3);

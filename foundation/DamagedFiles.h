@@ -1,0 +1,20 @@
+#pragma once
+// Files the user keeps (settings, server lists, sectors) found damaged: each is named once a run in
+// the run log with the reason, and said once on screen; the file itself stays on disk.
+#include <cstddef>
+
+#include "mfc/Afx.h"
+
+// TRUE when bytes meant as ini text hold what no ini text has (NUL and other control bytes), as a
+// torn write or a foreign file leaves; the reason in `why`.
+BOOL IsDamagedIniText(const BYTE* data, size_t size, CString* why);
+
+// The run-log line (once per file a run) and the words on screen.
+void ReportDamagedUserFile(LPCSTR path, LPCSTR why);
+// Shows the words; bound by the shell (none: only the run log). Called on the UI thread.
+extern void (*g_pfnTellDamagedFile)(const CString& text);
+
+// The settings files a start reads ("Communication.ini", "Merowlind.ini"): a damaged one is renamed
+// "<name>.damaged" beside it and reported, so the start reads the documented fallback (the
+// defaults, the site record of "Communication_Default.ini"). The number set aside.
+int SetAsideDamagedSettings();
