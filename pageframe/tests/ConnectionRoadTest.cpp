@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string& TreeFolder() {
 // A quote request as the report sends it: an empty first unit, then the codes.
 Packet QuoteRequest(const std::vector<CodeInfo>& codes, DWORD requester) {
   Packet p(20 + 8 * (codes.size() + 1), 0);
-  const WORD type = 0x0201;
+  const WORD type = PACKET_QUOTES;
   const SHORT count = (SHORT)(codes.size() + 1);
   memcpy(p.data(), &type, 2);
   memcpy(&p[4], &requester, 4);
