@@ -895,32 +895,42 @@ void CUiControlBar::DockIntoNewDynBar(CUiControlBar* pOther, UINT nSide) {
     arr.Add(pOther);
   }
   arr.Add(nullptr);
+  // The halves stay as split through the frame's layout below: the container's client is smaller
+  // than R by its splitter zones, and the inner dock bar would spread that difference over the bars
+  // before the call returns. The next layout of the dock site fits them to the client.
+  const bool wasLocked = (pInner->m_nDockBarFlags & CUiDockBar::RingsLocked) != 0;
+  pInner->m_nDockBarFlags |= CUiDockBar::RingsLocked;
   m_sizeDockedHorz = m_sizeDockedVert = T.Size();
   pOther->m_sizeDockedHorz = pOther->m_sizeDockedVert = O.Size();
+  // The container goes to R first: the halves are converted against the place it ends at, not the
+  // one it was created at.
+  pDyn->m_sizeFloated = R.Size();
+  CRect rcR = R;
+  D->ScreenToClient(rcR);
+  pDyn->SetWindowPos(nullptr, rcR.left, rcR.top, rcR.Width(), rcR.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
   CRect rcT = T, rcO = O;
   pDyn->ScreenToClient(rcT);
   pDyn->ScreenToClient(rcO);
   SetWindowPos(nullptr, rcT.left, rcT.top, rcT.Width(), rcT.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   pOther->SetWindowPos(nullptr, rcO.left, rcO.top, rcO.Width(), rcO.Height(),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-  pDyn->m_sizeFloated = R.Size();
-  CRect rcR = R;
-  D->ScreenToClient(rcR);
-  pDyn->SetWindowPos(nullptr, rcR.left, rcR.top, rcR.Width(), rcR.Height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
   m_nTrackFlags &= ~LayoutLocked;
   pDyn->m_nTrackFlags &= ~LayoutLocked;
   pOther->m_nTrackFlags &= ~LayoutLocked;
   pOther->ShowWindow(SW_SHOWNA);
   if (m_pDockSite) CUiDockBar::RemoveEmptyRings(m_pDockSite);
   CFrameWnd* pParentFrame = pDyn->GetParentFrame();
-  if (pParentFrame == nullptr) return;
-  pParentFrame->RecalcLayout();
-  pParentFrame->RedrawWindow(nullptr, nullptr, 0x078D);
-  pDyn->RepositionSingleChild(-1, -1, true);
-  pDyn->CreateNcButtons();
-  pDyn->RepositionNcButtons();
-  if (pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) pParentFrame->m_nIdleFlags |= idleLayout | idleNotify;
+  if (pParentFrame != nullptr) {
+    pParentFrame->RecalcLayout();
+    pParentFrame->RedrawWindow(nullptr, nullptr, 0x078D);
+    pDyn->RepositionSingleChild(-1, -1, true);
+    pDyn->CreateNcButtons();
+    pDyn->RepositionNcButtons();
+    if (pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
+      pParentFrame->m_nIdleFlags |= idleLayout | idleNotify;
+  }
+  if (!wasLocked) pInner->m_nDockBarFlags &= ~CUiDockBar::RingsLocked;
 }
 
 bool CUiControlBar::DockIntoDynBarPair(CUiControlBar* pBar, bool bAlongRow, bool bInnerSide, CFrameWnd* pFrame,

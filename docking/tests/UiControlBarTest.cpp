@@ -343,6 +343,66 @@ TEST_F(DockFixture, ASharedContainerSplitsTheTargetAndDissolvesWhenOneBarIsLeft)
   EXPECT_EQ(::GetParent(a->m_hWnd), DockBar(AFX_IDW_DOCKBAR_LEFT)->m_hWnd);
 }
 
+// A bar 151 wide and 301 high, docked alone at the left, takes another bar in by each side in turn.
+struct SplitFixture : DockFixture, ::testing::WithParamInterface<UINT> {};
+
+TEST_P(SplitFixture, TheOtherBarTakesTheSmallerHalfAndBothKeepTheirHalvesThroughTheFramesLayout) {
+  const UINT side = GetParam();
+  Bar* a = MakeBar(300, "A");
+  Bar* b = MakeBar(301, "B");
+  a->m_sizeDockedVert.cx = 151;
+  a->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
+  b->DockIntoFrameBar(AFX_IDW_DOCKBAR_RIGHT, 0, frame, true);
+  Layout();
+  // The frame shrinks until the left column, and so the bar, is 301 pixels high.
+  CRect fr = Window(frame);
+  frame->SetWindowPos(nullptr, 0, 0, fr.Width(), fr.Height() - (Window(a).Height() - 301), SWP_NOMOVE | SWP_NOZORDER);
+  Layout();
+  const CRect R = Window(a);
+  ASSERT_EQ(R.Size(), CSize(151, 301));
+
+  // The halves worked out by hand: top/bottom cut the height 301 at 150, left/right the width 151 at 75.
+  CRect T = R, O = R;
+  UINT containerID = AFX_IDW_DOCKBAR_TOP;
+  switch (side) {
+    case AFX_IDW_DOCKBAR_TOP: O.bottom = T.top = R.top + 150, containerID = AFX_IDW_DOCKBAR_LEFT; break;
+    case AFX_IDW_DOCKBAR_BOTTOM: O.top = T.bottom = R.bottom - 150, containerID = AFX_IDW_DOCKBAR_LEFT; break;
+    case AFX_IDW_DOCKBAR_LEFT: O.right = T.left = R.left + 75; break;
+    case AFX_IDW_DOCKBAR_RIGHT: O.left = T.right = R.right - 75; break;
+  }
+  a->DockIntoNewDynBar(b, side);
+  auto* dyn = DYNAMIC_DOWNCAST(CUiDynControlBar, CWnd::FromHandlePermanent(::GetParent(::GetParent(a->m_hWnd))));
+  ASSERT_NE(dyn, nullptr);
+  EXPECT_EQ(dyn->GetDlgCtrlID(), (int)containerID);
+  EXPECT_EQ(Window(dyn), R);
+  EXPECT_EQ(dyn->m_sizeFloated, R.Size());
+  EXPECT_EQ(Window(b), O);
+  EXPECT_EQ(Window(a), T);
+  EXPECT_EQ(b->m_sizeDockedHorz, O.Size());
+  EXPECT_EQ(b->m_sizeDockedVert, O.Size());
+  EXPECT_EQ(a->m_sizeDockedHorz, T.Size());
+  EXPECT_EQ(a->m_sizeDockedVert, T.Size());
+
+  // The dock site's next layout fits both to the container's client, the other bar still the smaller half.
+  Layout();
+  CRect client;
+  dyn->GetClientRect(client);
+  dyn->ClientToScreen(client);
+  const bool stacked = containerID == AFX_IDW_DOCKBAR_LEFT;
+  const bool otherFirst = side == AFX_IDW_DOCKBAR_TOP || side == AFX_IDW_DOCKBAR_LEFT;
+  CRect first = client, second = client;
+  const int along = stacked ? client.Height() : client.Width(), otherPart = along / 2;
+  const int cut = (stacked ? client.top : client.left) + (otherFirst ? otherPart : along - otherPart);
+  (stacked ? first.bottom : first.right) = cut;
+  (stacked ? second.top : second.left) = cut;
+  EXPECT_EQ(Window(otherFirst ? b : a), first);
+  EXPECT_EQ(Window(otherFirst ? a : b), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSide, SplitFixture,
+                         ::testing::Values((UINT)AFX_IDW_DOCKBAR_TOP, (UINT)AFX_IDW_DOCKBAR_BOTTOM,
+                                           (UINT)AFX_IDW_DOCKBAR_LEFT, (UINT)AFX_IDW_DOCKBAR_RIGHT));
+
 TEST_F(DockFixture, DropsFloatFarAwayAndStayPutOverTheBarItself) {
   Bar* a = MakeBar(300, "A");
   a->DockIntoFrameBar(AFX_IDW_DOCKBAR_LEFT, 0, frame, true);
