@@ -27,7 +27,7 @@ BYTE* BuildTextRequest(LPCSTR text, BYTE serial, WORD* size, DWORD value) {
     return nullptr;
   }
   BYTE* packet = new BYTE[total]();
-  const WORD type = 0x0506;
+  const WORD type = PACKET_TEXT_REQUEST;
   const WORD count = (WORD)units;
   const DWORD textLength = (DWORD)length;
   memcpy(packet, &type, 2);

@@ -12,6 +12,7 @@
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "market/Records.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -418,7 +419,7 @@ LRESULT CDlgToolBarInfoTree::OnCommData(WPARAM wParam, LPARAM lParam) {
   if (notice == nullptr || notice->nStage != 4 || notice->pData == nullptr) return 0;
   WORD type = 0;
   memcpy(&type, notice->pData, 2);
-  if (type == 0x0505 && m_infoTree) BuildTree(m_infoTree, "InfoTree.ini", nullptr);
+  if (type == PACKET_FILE && m_infoTree) BuildTree(m_infoTree, "InfoTree.ini", nullptr);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "chartbase/RequesterIds.h"
 #include "globals/Messages.h"
 #include "market/StockFind.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -55,9 +56,8 @@ BizContainer& GetBizContainer() {
 }
 
 // Registered once at start-up, like the program's other window messages.
-static const UINT s_kormapx = ::RegisterWindowMessage("KORMAPX");
 
-UINT GetKormapxMessage() { return s_kormapx; }
+UINT GetKormapxMessage() { return g_nMsgKormapx; }
 
 BOOL BizContainer::LoadBizContainer(LPCSTR name) {
   if (m_module) return TRUE;
@@ -83,7 +83,7 @@ HWND BizContainer::CreateContainer(HWND owner) {
 BEGIN_MESSAGE_MAP(CDlgToolBarInfoXiaDan, CUiControlBarTev)
   ON_WM_ERASEBKGND()
   ON_WM_DESTROY()
-  ON_REGISTERED_MESSAGE(s_kormapx, OnContainerRequest)
+  ON_REGISTERED_MESSAGE(g_nMsgKormapx, OnContainerRequest)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnDragData)
 END_MESSAGE_MAP()
@@ -277,7 +277,7 @@ LRESULT CDlgToolBarInfoXiaDan::OnCommData(WPARAM, LPARAM lParam) {
   memcpy(&count16, answer + 16, 2);
   const BYTE* records = answer + 20;
   switch (head.wType) {
-    case 0x0A01:
+    case PACKET_QUOTE_PUSH:
       if (count32 > 0 && GetAnswerRecords(answer, &records, nullptr) == 0)
         SendPacket(2, fit(count32, kQuoteRecord), records, kQuoteRecord);
       return 0;
@@ -288,7 +288,7 @@ LRESULT CDlgToolBarInfoXiaDan::OnCommData(WPARAM, LPARAM lParam) {
   }
   if (head.dwRequester != FindRequesterId(this) || (int)(signed char)head.bySerial != (int)(signed char)m_serial) return 0;
   switch (head.wType) {
-    case 0x0201:
+    case PACKET_QUOTES:
       if (count16 > 0) SendPacket(m_lastKind, fit(count16, kQuoteRecord), records, kQuoteRecord);
       break;
     case 0x0207:

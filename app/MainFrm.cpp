@@ -17,6 +17,7 @@
 #include "uikit/TevMessageBox.h"
 #include "win32/Dialogs.h"
 #include "win32/ProcessApi.h"
+#include "resources/Resource.h"
 
 BOOL g_bAppClosing = FALSE;
 BYTE g_bClosingAllPages = 0;
@@ -57,7 +58,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(kUserSix, OnStockCodeMessage)
   ON_REGISTERED_MESSAGE(g_nMsgUserSix, OnStockCodeMessage)
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
-  ON_COMMAND(57669, OnForwardCommand)
+  ON_COMMAND(ID_CONTEXT_HELP, OnForwardCommand)
   ON_UPDATE_COMMAND_UI(ID_SYSTEM_INFO_MENU, OnUpdateSystemInfoMenu)
   ON_UPDATE_COMMAND_UI(ID_MAIN_MENU_ADDITIONS, OnUpdateMainMenuFromInfoTree)
   ON_UPDATE_COMMAND_UI(ID_SERVICE_TREE_MENU, OnUpdateServiceTreeMenu)

@@ -8,6 +8,7 @@
 
 #include "mfc/Afx.h"
 #include "mfc/GdiObject.h"
+#include "resources/Resource.h"
 #include "uikit/DialogBarBase.h"
 
 class CDC;
@@ -21,7 +22,6 @@ enum : WORD {
   TITLE_BUTTON_WITH_INFO_TREE = 0x10,
   TITLE_BUTTON_WEB = 0x80,
 };
-constexpr UINT ID_SHOW_INFO_TREE = 28508;
 
 struct TitleButton {
   WORD flags = 0;

@@ -15,6 +15,7 @@
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "mfc/Wnd.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -223,8 +224,7 @@ CMainDataObject* GetMainDataObject(CQvViewObj* host) {
   CWinThread* thread = AfxGetThread();
   CWnd* main = thread ? thread->m_pMainWnd : nullptr;
   if (main != nullptr && AfxHwndOf(main) != nullptr) {
-    static const UINT getMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
-    if (LRESULT answer = ::SendMessage(AfxHwndOf(main), getMain, 0, 0)) return (CMainDataObject*)answer;
+    if (LRESULT answer = ::SendMessage(AfxHwndOf(main), g_nMsgGetTevMain, 0, 0)) return (CMainDataObject*)answer;
   }
   CPtrArray& live = LiveDataObjects();
   return live.GetSize() ? (CMainDataObject*)live[live.GetSize() - 1] : nullptr;

@@ -18,6 +18,7 @@
 #include "market/Pinyin.h"
 #include "market/StockFind.h"
 #include "mfc/FileFind.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -293,8 +294,7 @@ int CPublicData::SaveBlockFile(LPCSTR nameArg, int mode, void* pointer, LPCSTR s
   CMainDataObject* data = GetMainDataObject(nullptr);
   if (data != nullptr) {
     if (CWnd* owner = data->GetOwnerWindow()) {
-      static const UINT compileData = RegisterWindowMessage("Compile Data");
-      if (AfxHwndOf(owner) != nullptr) ::SendMessage(AfxHwndOf(owner), compileData, 45, 0);
+      if (AfxHwndOf(owner) != nullptr) ::SendMessage(AfxHwndOf(owner), g_nMsgCompileData, 45, 0);
     }
   }
   const CString path = GetBlockFilePath(name);

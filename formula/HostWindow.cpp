@@ -1,12 +1,12 @@
 #include "formula/HostWindow.h"
+#include "globals/Messages.h"
 
 BOOL FormulaIsWindow(HWND window) { return window != nullptr && IsWindow(window); }
 
-LRESULT FormulaSendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SendMessage(window, message, wParam, lParam);
+LRESULT FormulaSendMessage(HWND window, UINT g_nMsgCompileData, WPARAM wParam, LPARAM lParam) {
+  return SendMessage(window, g_nMsgCompileData, wParam, lParam);
 }
 
 UINT GetCompileDataMessage() {
-  static const UINT message = RegisterWindowMessage("Compile Data");
-  return message;
+  return g_nMsgCompileData;
 }

@@ -11,6 +11,7 @@
 #include "formula/Expression.h"
 #include "mfc/Afx.h"
 #include "win32/Dialogs.h"
+#include "globals/Messages.h"
 
 namespace ruzizev {
 
@@ -405,9 +406,8 @@ class CFormulaTree : public CTreeCtrl {
       if (known == formula) {
         StockScope scope;
         scope.SetName(formula->GetName());
-        static const UINT dragData = ::RegisterWindowMessage("Compile Drag Data");
         const HWND to = ::IsWindow(m_answerTo) ? m_answerTo : ::GetParent(m_hWnd);
-        if (to) ::SendMessage(to, dragData, 0x1003, (LPARAM)&scope);
+        if (to) ::SendMessage(to, g_nMsgCompileDragData, 0x1003, (LPARAM)&scope);
         return;
       }
   }
@@ -474,11 +474,10 @@ class CFormulaChooserDlg : public CLibraryDialog {
       EndDialog(chosen ? IDOK : IDCANCEL);
       return;
     }
-    static const UINT compileData = ::RegisterWindowMessage("Compile Data");
     const HWND to = m_answerTo;
     const WPARAM command = chosen ? m_command : (WPARAM)(-(INT_PTR)m_command);
     DestroyWindow();
-    if (::IsWindow(to)) ::SendMessage(to, compileData, command, (LPARAM)chosen);
+    if (::IsWindow(to)) ::SendMessage(to, g_nMsgCompileData, command, (LPARAM)chosen);
   }
 
   CFormulaNameMap* m_map;

@@ -9,6 +9,7 @@
 #include "formula/Expression.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
+#include "globals/Messages.h"
 
 namespace ruzizev {
 
@@ -459,8 +460,7 @@ class CKeyboardWizardWnd : public CWnd {
     }
     const HWND owner = m_owner;
     Close();
-    static const UINT dragData = ::RegisterWindowMessage("Compile Drag Data");
-    if (::IsWindow(owner)) ::SendMessage(owner, dragData, command, (LPARAM)&scope);
+    if (::IsWindow(owner)) ::SendMessage(owner, g_nMsgCompileDragData, command, (LPARAM)&scope);
   }
 
   HWND m_owner;

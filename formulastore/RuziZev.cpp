@@ -15,6 +15,7 @@
 #include "mfc/Archive.h"
 #include "mfc/File.h"
 #include "win32/LibLoader.h"
+#include "globals/Messages.h"
 
 namespace ruzizev {
 
@@ -34,8 +35,7 @@ LibraryState& State() {
 }
 
 UINT CompileDataMessage() {
-  static const UINT id = ::RegisterWindowMessage("Compile Data");
-  return id;
+  return g_nMsgCompileData;
 }
 
 // A copy of a map value through its archive form.

@@ -8,6 +8,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextRoutines.h"
 #include "win32/Paths.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ BYTE* BuildSiteInfoRequest(LPCSTR fileName, BYTE serial, WORD* length, short val
   if (length) *length = sizeof(SiteInfoRequest);
   BYTE* packet = new BYTE[sizeof(SiteInfoRequest)]();
   SiteInfoRequest* request = reinterpret_cast<SiteInfoRequest*>(packet);
-  request->wType = 0x0405;
+  request->wType = PACKET_SERVER_CONFIG;
   request->bySerial = serial;
   request->nCount = 35;
   request->nValue = value;
-  if (kind == 0x0405 && !flag)
+  if (kind == PACKET_SERVER_CONFIG && !flag)
     request->nVersion = ReadProfileIntDefault("站点公共信息", "当前版本号", 0, fileName);
   PutText(request->szFile, sizeof request->szFile, fileName);
   return packet;
@@ -110,7 +111,7 @@ BYTE* BuildDownloadFileRequest(LPCSTR filePath, BYTE serial, WORD* length, BOOL 
   if (length) *length = sizeof(DownloadFileRequest);
   BYTE* packet = new BYTE[sizeof(DownloadFileRequest)]();
   DownloadFileRequest* request = reinterpret_cast<DownloadFileRequest*>(packet);
-  request->wType = 0x0505;
+  request->wType = PACKET_FILE;
   request->bySerial = serial;
   request->nCount = 51;
   CString path = filePath;

@@ -32,6 +32,7 @@ const UINT g_nMsgUserSix = RegisterWindowMessageA("WM_USER+6");
 const UINT g_nMsgDllNotify = RegisterWindowMessageA("DLL MSG NOTIFY");
 const UINT g_nMsgWindowDataExchange = RegisterWindowMessageA("TEV WINDOW DATA EXCHANGE");
 const UINT g_nMsgAllMsgData = RegisterWindowMessageA("TEV_ALL_MSG_DATA");
+const UINT g_nMsgTevInitData = RegisterWindowMessageA("TEV Init Data");
 
 namespace {
 

@@ -33,6 +33,8 @@ extern const UINT g_nMsgUserSix;                  // "WM_USER+6"
 extern const UINT g_nMsgDllNotify;                // "DLL MSG NOTIFY"
 extern const UINT g_nMsgWindowDataExchange;       // "TEV WINDOW DATA EXCHANGE"
 extern const UINT g_nMsgAllMsgData;               // "TEV_ALL_MSG_DATA"
+// The page frame's own, outside the shared header's names below.
+extern const UINT g_nMsgTevInitData;              // "TEV Init Data"
 
 // One registered name: its literal, how many registrations the program makes of it (one per
 // declaring source of the original headers) and the shared id variable.

@@ -21,6 +21,7 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "uikit/TevMessageBox.h"
+#include "resources/Resource.h"
 
 namespace terminal {
 
@@ -31,7 +32,7 @@ constexpr DWORD kFullScreenStyle = 0x80880000;  // popup, border, system menu
 constexpr DWORD kWindowStyle = 0xCF0000;        // overlapped window
 
 // The main frame's bar of a command: the main tool bar keeps its command's id.
-UINT BarIdOfCommand(UINT command) { return command == 29799 ? kStatusBar : command; }
+UINT BarIdOfCommand(UINT command) { return command == ID_VIEW_STATUS ? kStatusBar : command; }
 
 CQvChildFrame* AsFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CQvChildFrame, frame); }
 
@@ -49,10 +50,10 @@ BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
   switch (id) {
     // The information tree, search, favourites and live commentary are windows of the information
     // browser, which this terminal does not have yet.
-    case 28508:
-    case 28509:
-    case 28510:
-    case 28512:
+    case ID_SHOW_INFO_TREE:
+    case ID_INFO_SEARCH:
+    case ID_INFO_FAVOURITES:
+    case ID_LIVE_COMMENTARY:
       return FALSE;
     default:
       return TRUE;
@@ -63,13 +64,13 @@ void CTerminalCommandHost::ToggleBar(UINT id) {
   CMainFrame* main = GetMainFrame();
   if (!main) return;
   switch (id) {
-    case 29796:
+    case ID_VIEW_MAIN_TOOLBAR:
       ToggleMainToolBar(main);
       return;
-    case 29797:
+    case ID_VIEW_DRAW_TOOLBAR:
       ToggleFloatingToolBar(main);
       return;
-    case 29884: {
+    case ID_FUNCTION_GROUP_BAR: {
       const BOOL existed = GetFunctionGroupBar(FALSE) != nullptr;
       CFunctionGroupBar* bar = GetFunctionGroupBar(TRUE);
       if (!bar || !::IsWindow(bar->m_hWnd)) return;
@@ -94,9 +95,9 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
   CMainFrame* main = GetMainFrame();
   if (!main) return -1;
   CWnd* bar = nullptr;
-  if (id == 29884)
+  if (id == ID_FUNCTION_GROUP_BAR)
     bar = GetFunctionGroupBar(FALSE);
-  else if (id == 29796)
+  else if (id == ID_VIEW_MAIN_TOOLBAR)
     bar = GetMainToolBar();
   else if (CDlgToolBarBase* table = id == 29799 ? LookupWordMapPtr(&main->GetBarTable(), kStatusBar) : nullptr)
     return ::IsWindow(table->m_hWnd) ? (table->IsOpen() ? 1 : 0) : -1;
@@ -113,7 +114,7 @@ void CTerminalCommandHost::SetFullScreen(BOOL on) {
     main->ModifyStyle(0xFFFF0000, kFullScreenStyle, SWP_FRAMECHANGED);
     main->ShowWindow(SW_SHOWMAXIMIZED);
     // Full screen keeps the status bar: its "菜单" button is the way back.
-    if (IsBarVisible(29799) == 0) ToggleBar(29799);
+    if (IsBarVisible(ID_VIEW_STATUS) == 0) ToggleBar(ID_VIEW_STATUS);
   } else {
     main->ModifyStyle(0xFFFF0000, kWindowStyle, SWP_FRAMECHANGED);
     main->ShowWindow(SW_SHOWNORMAL);
@@ -187,14 +188,14 @@ int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
 
 namespace {
 constexpr int kMultiStockTemplate = 29856;
-bool IsMultiStockCommand(UINT id) { return id == 29856 || id == 29857 || id == 30062; }
+bool IsMultiStockCommand(UINT id) { return id == ID_MULTI_STOCK || id == ID_MULTI_PERIOD || id == 30062; }
 }  // namespace
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
   if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
   // The several-periods page shows each period on a stock's intraday page (page type 96); without
   // that page its panes would stay black, so the command is not offered.
-  if (id == 29857) return FindPaneClass(PANE_STOCK_TREND) != nullptr;
+  if (id == ID_MULTI_PERIOD) return FindPaneClass(PANE_STOCK_TREND) != nullptr;
   return TRUE;
 }
 
@@ -219,7 +220,7 @@ BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
   auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, GetPageFrameHost().OpenTemplatePage(kMultiStockTemplate, TRUE)));
   auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   if (!multi) return FALSE;
-  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? 29856 : (int)id, (INT_PTR)&target,
+  multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? ID_MULTI_STOCK : (int)id, (INT_PTR)&target,
                             id == 30062 ? nullptr : &stocks);
   frame->ActivateFrame(-1);
   return TRUE;

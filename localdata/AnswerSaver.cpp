@@ -16,6 +16,7 @@
 #include "market/StockFind.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/StoreFile.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ IntradayAnswerSaver g_intradaySaver = SaveIntradayAnswer;
 
 bool IsIntradayAnswer(WORD type) {
   switch (type) {
-    case 0x0201: case 0x0202: case 0x0203: case 0x0301: case 0x0302: case 0x0303:
+    case PACKET_QUOTES: case 0x0202: case PACKET_SORTED_PAGE: case PACKET_TREND: case 0x0302: case 0x0303:
     case 0x0603: case 0x060B: case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706:
       return true;
     default:
@@ -150,7 +151,7 @@ bool IsIntradayAnswer(WORD type) {
 void SetIntradayAnswerSaver(IntradayAnswerSaver saver) { g_intradaySaver = saver ? saver : SaveIntradayAnswer; }
 
 int StoreAnswerPacket(WORD kind, const BYTE* packet, int length, int flag) {
-  if (kind != STORE_PACKET_KIND || !packet || length <= 0 || flag != length) return 0;
+  if (kind != PACKET_LOCAL_STORE || !packet || length <= 0 || flag != length) return 0;
   try {
     return SaveAnswerToDisk(packet, length);
   } catch (CException* e) {
@@ -177,7 +178,7 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
       const int quote = g_intradaySaver(answer, length);
       return (known ? SaveTicks(a, HISDB_TICK, 24, 152, 156) : 0) | quote;
     }
-    case 0x0601:
+    case PACKET_TICKS:
       return known ? SaveTicks(a, HISDB_TICK, 24) : 0;
     case 0x0605:
       return known ? SaveTicks(a, HISDB_TICK16, 16) : 0;
@@ -191,7 +192,7 @@ int SaveAnswerToDisk(const BYTE* answer, int length) {
       return SaveDownloadedFile(answer, length);
     case 0x0501: case 0x0502: case 0x0503: case 0x0504:
       return SaveInfoFile(answer, length);
-    case 0x0A08:
+    case PACKET_LIVE_COMMENTARY:
       return SaveLiveCommentary(answer, length) > 0 ? 1 : 0;
     default:
       return IsIntradayAnswer(type) ? g_intradaySaver(answer, length) : 0;

@@ -2,6 +2,7 @@
 // Answers from the servers kept in the local files, so the local-disk link can serve them later.
 #include "foundation/FileRoutines.h"
 #include "localdata/Records.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 // The bars as the code's K-line file of the block's period; 1 when written.
 int SaveAfterHoursData(const KLinePeriodBlock* block, const KLineRecord* records, int count);
@@ -24,7 +25,6 @@ void SetIntradayAnswerSaver(IntradayAnswerSaver saver);
 // The checks of the local-disk link's store packet: kind 0x0C11, a packet, a length above 0 and a
 // flag equal to it; then the answer is saved. Nothing thrown while storing leaves here.
 // 1 when the answer was stored.
-constexpr WORD STORE_PACKET_KIND = 0x0C11;
 int StoreAnswerPacket(WORD kind, const BYTE* packet, int length, int flag);
 
 // Layout of information and download answers (0x0501 .. 0x0505).

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "globals/Messages.h"
 
 void SendInstallProgress(HWND window, InstallProgress* progress) {
-  static const UINT message = RegisterWindowMessage(INSTALL_MESSAGE_NAME);
-  if (window && IsWindow(window)) SendMessage(window, message, 2, (LPARAM)progress);
+  if (window && IsWindow(window)) SendMessage(window, g_nMsgDownloadData, 2, (LPARAM)progress);
 }
 
 namespace {

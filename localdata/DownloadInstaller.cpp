@@ -16,6 +16,7 @@
 #include <string>
 
 #include <atomic>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int StartBlockConversion() {
   info->strName = GetSpecialPath(0);
   info->nDone = 0;
   info->nNotifyWindow = static_cast<int>(reinterpret_cast<UINT_PTR>(g_installWindow));
-  info->nMessage = static_cast<int>(RegisterWindowMessage("DOWNLOAD_QV_MESSAGE"));
+  info->nMessage = static_cast<int>(g_nMsgDownloadQv);
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, BlockConvertThread, info, 0, &id);
   if (!thread) {
@@ -177,7 +178,7 @@ int InstallDownloadedFile(const BYTE* answer) {
     return 0;
   }
   if (name.CompareNoCase("clientversion.ini") == 0) {
-    if (g_installWindow) PostMessage(g_installWindow, RegisterWindowMessage(INSTALL_MESSAGE_NAME), 9, 0);
+    if (g_installWindow) PostMessage(g_installWindow, g_nMsgDownloadData, 9, 0);
     return 1;
   }
   return 0;

@@ -11,12 +11,12 @@
 #include "market/StockFind.h"
 
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
 UINT DownloadMessage() {
-  static const UINT message = RegisterWindowMessage(INSTALL_MESSAGE_NAME);
-  return message;
+  return g_nMsgDownloadData;
 }
 
 // One job's notices: one progress record whose fields keep their last values.
@@ -149,7 +149,7 @@ void RunInstallJob(InstallJob* job) {
       if (!job->hWindow) job->hWindow = GetInstallWindow();
       CFinanceStatmentFile statements;
       report += statements.Install(job->strPath, job->hWindow, proceed) + "\r\n\r\n";
-      if (HWND window = GetInstallWindow()) PostMessage(window, RegisterWindowMessage("Compile Drag Data"), 0x1002, 0);
+      if (HWND window = GetInstallWindow()) PostMessage(window, g_nMsgCompileDragData, 0x1002, 0);
     } else if (job->wFlags & INSTALL_JOB_PACKAGE) {
       CStringArray files;
       int classification = 0;

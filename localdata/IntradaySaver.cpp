@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ int StoreTrendAnswer(const BYTE* answer, int length) {
 int SaveIntradayAnswer(const BYTE* answer, int length) {
   if (answer == nullptr || length < (int)sizeof(RequestHead)) return 0;
   switch (Field<WORD>(answer, 0)) {
-    case 0x0201:
-    case 0x0203:
+    case PACKET_QUOTES:
+    case PACKET_SORTED_PAGE:
       return length >= 20 ? SaveQuotes(answer, length) : 0;
     case 0x0202:
       return ApplyMaskedQuotes(answer, length) ? 1 : 0;

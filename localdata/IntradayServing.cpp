@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void CLocalDiskLink::ServeTickRequest(const RequestHead* request, int length) {
       return DeliverAnswer(answer.data(), (int)answer.size());
     }
     case DATA_TICKS:
-    case 0x0601:
+    case PACKET_TICKS:
     case 0x0604:
       return ServeTickDay(request, length);
     case DATA_DAY_RECORDS:

@@ -101,7 +101,7 @@ KLineHolder* LoadLocalKLines(const RequestHead* request, KLinePeriodBlock* block
 KLineHolder* ReadLocalKLines(const RequestHead* source, int chartPeriod) {
   if (source == nullptr) return nullptr;
   KLineRequest request{};
-  request.head.wType = KLINE_REQUEST_TYPE;
+  request.head.wType = PACKET_KLINE;
   request.nCount = 3;
   SHORT multiplier = 1;
   WORD period = PERIOD_DAY;
@@ -155,7 +155,7 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
   if (!ok) return FALSE;
   KLineAnswerHead head;
   head.head = *request;
-  head.head.wType = KLINE_REQUEST_TYPE;
+  head.head.wType = PACKET_KLINE;
   head.nCount = count;
   memcpy(out, &head, sizeof head);
   return TRUE;

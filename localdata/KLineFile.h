@@ -2,12 +2,11 @@
 // K-line files: 40-byte records, oldest first, one file per code and period. Reading for charts
 // and jobs, the answer to the K-line request 0x0402, writing whole files, and the bar helpers.
 #include "localdata/HisDataBase.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 #include <vector>
 
 class CDataBuffer;
-
-constexpr WORD KLINE_REQUEST_TYPE = 0x0402;
 
 // The count at offset 16 of a request describes at least the 20-byte head.
 bool IsKLineRequestSized(const RequestHead* request);

@@ -6,6 +6,7 @@
 #include "market/Packets.h"
 
 #include <new>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ constexpr char kUnsupported[] = "本版本不支持此功能";
 
 }  // namespace
 
-UINT GetCommDataMessage() {
-  static const UINT id = RegisterWindowMessage("TEV Comm Data");
-  return id;
-}
 
 CLocalDiskComm& GetLocalDiskComm() {
   static CLocalDiskComm comm;
@@ -49,7 +46,7 @@ int CLocalDiskComm::Connect(void* params) {
   int* slot = connect ? static_cast<int*>(companions::LookupLinkSlot(connect->dwHandleSlot)) : nullptr;
   if (slot) *slot = 0;
   HWND window = connect ? (HWND)(UINT_PTR)connect->dwWindow : nullptr;
-  CLocalDiskLink* link = new (std::nothrow) CLocalDiskLink(window, GetCommDataMessage());
+  CLocalDiskLink* link = new (std::nothrow) CLocalDiskLink(window, g_nMsgTevCommData);
   if (link == nullptr) {
     SetCommError(kNoMemory);
     return 0;

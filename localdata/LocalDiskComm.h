@@ -55,5 +55,3 @@ class CLocalDiskComm : public CObject {
 
 // The process-wide connection object.
 CLocalDiskComm& GetLocalDiskComm();
-// The id of "TEV Comm Data", registered on first use.
-UINT GetCommDataMessage();

@@ -20,11 +20,6 @@
 namespace {
 
 constexpr WORD CATEGORY_MASK = 0x1F00;
-constexpr WORD TYPE_INIT = 0x0101;
-constexpr WORD TYPE_INIT_ANSWER = 0x0A02;
-constexpr WORD TYPE_PUSH_ADMITTED = 0x0A08;
-constexpr WORD TYPE_REALTIME_QUOTES = 0x0201;
-constexpr WORD TYPE_RANKING_FILE = 0x0205;
 constexpr int QUOTE_ITEM_SPACE = 296;  // the largest item of a quote answer
 
 SHORT CountOf(const void* packet) {
@@ -141,7 +136,7 @@ int CLocalDiskLink::ServeBundle(const void* packet, int length, int serveAll) {
 int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int serveAll) {
   if (request == nullptr || length < (int)sizeof(RequestHeader)) return -2;
   const WORD category = request->wType & CATEGORY_MASK;
-  if (!serveAll && category != 0x0500 && request->wType != TYPE_PUSH_ADMITTED) return 0;
+  if (!serveAll && category != 0x0500 && request->wType != PACKET_LIVE_COMMENTARY) return 0;
   const SHORT count = CountOf(request);
   const int required = count < 0 ? 28 : count * 8 + 20;
   if (length < required) return -2;
@@ -256,11 +251,11 @@ bool WriteIndexItem(BYTE* item, const CodeInfo& code, bool needRecord) {
 }  // namespace
 
 void CLocalDiskLink::ServeInitRequest(const RequestHead* request, int length) {
-  if (request != nullptr && request->wType == TYPE_INIT_ANSWER) return ServeIndexRequest(request, length);
+  if (request != nullptr && request->wType == PACKET_INDEX_QUOTES) return ServeIndexRequest(request, length);
   // Only the start-up request has an answer here; the admitted push type has none.
-  if (request != nullptr && request->wType != TYPE_INIT) return;
+  if (request != nullptr && request->wType != PACKET_INIT) return;
   BYTE answer[84] = {};
-  const WORD type = TYPE_INIT_ANSWER;
+  const WORD type = PACKET_INDEX_QUOTES;
   const SHORT items = 2;
   memcpy(answer, &type, 2);
   memcpy(answer + 16, &items, 2);
@@ -295,13 +290,13 @@ void CLocalDiskLink::ServeIndexRequest(const RequestHead* request, int length) {
 }
 
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {
-  if (request->wType == TYPE_REALTIME_QUOTES)
+  if (request->wType == PACKET_QUOTES)
     ServeRealtimeQuotes(request, length);
   else if (request->wType == 0x0202)
     ServeFieldReport(request, length);
-  else if (request->wType == 0x0203)
+  else if (request->wType == PACKET_SORTED_PAGE)
     ServeSortedReport(request, length);
-  else if (request->wType == TYPE_RANKING_FILE)
+  else if (request->wType == PACKET_RANKING)
     Serve81File(request, length);
 }
 

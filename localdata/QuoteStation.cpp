@@ -25,11 +25,6 @@
 
 namespace {
 
-constexpr uint16_t kInitRequest = 0x0101;
-constexpr uint16_t kSortedRequest = 0x0203;  // a sorted page of a report
-constexpr uint16_t kIndexRequest = 0x0A02;   // the index quotes of the status strip
-constexpr uint16_t kFinanceRequest = 0x0801; // current finance values since a date
-constexpr uint16_t kFileRequest = 0x0505;     // a file of the server's settings folder
 constexpr size_t kFileNameAt = 228, kAnswerNameAt = 224, kNameSize = 192;
 constexpr size_t kAnswerLengthAt = 416, kAnswerDataAt = 420;
 // What the station tells every terminal that logs in (a tree's own "Setting/Notice.cfg" replaces it).
@@ -37,8 +32,6 @@ const char kDefaultNotice[] =
     "行情主站公告\r\n\r\n"
     "本站为行情试用站：报价为本站数据的模拟走势，每隔片刻推送一次，仅供熟悉软件之用，不构成任何投资建议。\r\n"
     "连接断开后系统会自动重新连接；也可在“系统”菜单中选择“连接主站”或“断开连接”。\r\n";
-constexpr uint16_t kTrendRequest = 0x0301;   // a stock's minutes of the day
-constexpr uint16_t kQuotePush = 0x0A01;      // real-time records pushed unasked
 
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
@@ -77,7 +70,7 @@ void MakeQuotePush(CQuoteStation::Packet& answer) {
     at += 32 + (size_t)part;
   }
   answer.resize(at);
-  PutField<uint16_t>(answer.data(), 0, kQuotePush);
+  PutField<uint16_t>(answer.data(), 0, PACKET_QUOTE_PUSH);
   PutField<int32_t>(answer.data(), 16, records);
 }
 
@@ -173,7 +166,7 @@ void CQuoteStation::Stop() {
 
 CQuoteStation::Packet CQuoteStation::BuildInitialPacket(uint16_t origin) const {
   Packet packet(20, 0);
-  PutField<uint16_t>(packet.data(), 0, kInitRequest);
+  PutField<uint16_t>(packet.data(), 0, PACKET_INIT);
   PutField<uint16_t>(packet.data(), 18, origin);
   int16_t blocks = 0;
   ForEachMarket([&](int, CStockList* list) {
@@ -224,7 +217,7 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
-  if (type != PACKET_QUOTES && type != kSortedRequest && type != kIndexRequest && type != kTrendRequest) return;
+  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && type != PACKET_TREND) return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];
@@ -284,7 +277,7 @@ std::string CQuoteStation::NoticeText() {
 CQuoteStation::Packet CQuoteStation::BuildNoticeAnswer(const uint8_t* request, const std::string& text) {
   Packet packet(kAnswerDataAt + text.size(), 0);
   if (request) memcpy(packet.data(), request, sizeof(RequestHead));
-  else PutField<uint16_t>(packet.data(), 0, kFileRequest);
+  else PutField<uint16_t>(packet.data(), 0, PACKET_FILE);
   memcpy(packet.data() + kAnswerNameAt, "Notice.cfg", 10);
   PutField<int>(packet.data(), kAnswerLengthAt, (int)text.size());
   memcpy(packet.data() + kAnswerDataAt, text.data(), text.size());
@@ -318,17 +311,17 @@ CQuoteStation::Packet CQuoteStation::BuildFinanceAnswer(const uint8_t* request) 
 std::vector<CQuoteStation::Packet> CQuoteStation::Serve(const Packet& request) {
   std::vector<Packet> answers;
   ForEachPart(request.data(), request.size(), [&](const uint8_t* part, size_t length) {
-    if (Field<uint16_t>(part, 0) == kInitRequest) {
+    if (Field<uint16_t>(part, 0) == PACKET_INIT) {
       Packet packet = BuildInitialPacket(0);
       memcpy(packet.data(), part, sizeof(RequestHead));
       answers.push_back(std::move(packet));
       return;
     }
-    if (Field<uint16_t>(part, 0) == kFinanceRequest) {
+    if (Field<uint16_t>(part, 0) == PACKET_FINANCE_UPDATE) {
       answers.push_back(BuildFinanceAnswer(part));
       return;
     }
-    if (Field<uint16_t>(part, 0) == kFileRequest && length >= kFileNameAt + kNameSize) {
+    if (Field<uint16_t>(part, 0) == PACKET_FILE && length >= kFileNameAt + kNameSize) {
       const std::string name((const char*)part + kFileNameAt, strnlen((const char*)part + kFileNameAt, kNameSize));
       if (name == "Notice.cfg") answers.push_back(BuildNoticeAnswer(part, NoticeText()));
       return;
@@ -377,7 +370,7 @@ int CQuoteStation::PushTick() {
         // A page that shows a stock's minutes, or asked for the quotes of its stocks by list (the
         // int16 at 18 is 0; a report's rows say 6), gets their real-time records pushed: trading
         // minute, price and day volume move the page's last minute or last bar.
-        if (type == kTrendRequest || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
+        if (type == PACKET_TREND || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
           Packet quotes = request;
           PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
           PutField<int16_t>(quotes.data(), 18, 0);

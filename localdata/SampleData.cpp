@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -473,7 +474,7 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   constexpr int kItems = 4, kItemSize = 160;
   std::vector<BYTE> answer(20 + kItems * kItemSize, 0);
   RequestHead head{};
-  head.wType = 0x0802;
+  head.wType = PACKET_FINANCE;
   head.code = code;
   memcpy(answer.data(), &head, sizeof head);
   const SHORT items = kItems;

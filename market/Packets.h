@@ -3,6 +3,7 @@
 // "Communication.ini", the site-common record, login answers and the notices the transport
 // delivers. Packet heads shared with the market tables are in Records.h.
 #include "companions/RecvSend/CommNotice.h"
+#include "companions/RecvSend/PacketTypes.h"
 #include "market/Records.h"
 
 // Connection classes: one connection per class.
@@ -39,17 +40,6 @@ enum CommEvent {
   COMM_EVENT_1024 = 1024,
 };
 enum { COMM_STAGE_PARTIAL = 1, COMM_STAGE_COMPLETE = 4 };
-
-// Answer and request types the connection code looks at.
-enum : WORD {
-  PACKET_QUOTES = 0x0201,
-  PACKET_SITE_TIMER = 0x0206,
-  PACKET_SERVER_CONFIG = 0x0405,
-  PACKET_FUNCTION_FILE = 0x0708,
-  PACKET_COMPRESSED = 0x8001,
-  PACKET_BUNDLE = 0x8FFE,
-  PACKET_TIMED_ENVELOPE = 0x0904,
-};
 
 #pragma pack(push, 1)
 

@@ -39,9 +39,5 @@ CMapStringToString& GetReportInfoTable() {
   return table;
 }
 
-UINT GetTevMainMessage() {
-  static const UINT id = RegisterWindowMessage("TEV_GET_TEVMAIN");
-  return id;
-}
 
 CString GetAppProfilePath() { return GetSpecialPath(SF_SETTING) + "Merowlind.ini"; }

@@ -21,7 +21,5 @@ void SetUserFolderPrefix(LPCSTR prefix);
 // Stock codes of the last report information list, one key per line.
 CMapStringToString& GetReportInfoTable();
 
-// The id of "TEV_GET_TEVMAIN", the page frame's service message.
-UINT GetTevMainMessage();
 // The application profile every page frame writes its refresh dates and identities to.
 CString GetAppProfilePath();

@@ -14,12 +14,13 @@
 #include "market/QvChildFrameComm.h"
 #include "market/ServicePacket.h"
 #include "market/StockFind.h"
+#include "globals/Messages.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
 UINT CommDataMessage() {
-  static const UINT id = RegisterWindowMessage("TEV Comm Data");
-  return id;
+  return g_nMsgTevCommData;
 }
 
 int ReadInt(const BYTE* p) {
@@ -64,10 +65,10 @@ void CQvChildFrameComm::OnServerPushAnswer(CommNotice* notice, int received) {
       OnInfoListAnswer(answer, received);
       break;
     case 0x0806:
-    case 0x0808:
+    case PACKET_NAMED_ARCHIVE:
       SaveArchiveAnswer(answer, received);
       break;
-    case 0x0101:
+    case PACKET_INIT:
       if (received > 0) {
         CommNotice record{};
         record.nSize = COMMNOTICE_SIZE;
@@ -79,10 +80,10 @@ void CQvChildFrameComm::OnServerPushAnswer(CommNotice* notice, int received) {
         EnqueueInitPacket(record);
       }
       break;
-    case 0x0A02:
+    case PACKET_INDEX_QUOTES:
       OnIndexSummary(notice, received);
       break;
-    case 0x0A08:
+    case PACKET_LIVE_COMMENTARY:
       OnFloatWindowAnswer(notice);
       break;
     case 0x0105:

@@ -15,6 +15,8 @@
 #include "market/NegativeIndex.h"
 #include "market/PacketRoutines.h"
 #include "market/PageFrameState.h"
+#include "globals/Messages.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
     }
     case COMM_EVENT_LOGGEDIN: {
       if (m_pManager->IsRelay()) {
-        if (m_hFrame) PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
+        if (m_hFrame) PostMessage(m_hFrame, g_nMsgGetTevMain, g_nMsgGetTevMain + 103, (LPARAM)((notice->nValue & 0xFFFF) << 16));
         return 1;
       }
       CommNotice login = *notice;
@@ -167,11 +169,10 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
   if (notice->pData && notice->nReceived >= 2) type = ReadWord(notice->pData);
   if (!local && type >= 0x0100 && type <= 0x8FFF && notice->nTotal != 0) {
     if (HWND floating = GetFloatingDataWindow()) {
-      static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-      SendMessage(floating, commData, 0, (LPARAM)notice);
+      SendMessage(floating, g_nMsgTevCommData, 0, (LPARAM)notice);
     }
     const float progress = (float)notice->nReceived / (float)notice->nTotal;
-    if (m_progress.bExists && type != 0x0A02) {
+    if (m_progress.bExists && type != PACKET_INDEX_QUOTES) {
       if (!(type == PACKET_QUOTES && notice->nTotal <= 512 && m_progress.bWatchAnswers)) m_progress.fPosition = progress;
     } else {
       SetConnectIndicator(progress);
@@ -189,7 +190,7 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
   WORD type = ReadWord(notice->pData);
   if (m_progress.bExists && !m_progress.bWatchAnswers) {
     m_progress.strStatus = ServerPrefix(notice->nSender) + "初始化传输完成";
-    if (type != 0x0A02 && m_pManager->FindDisconnectedFlagged() == -1 && m_progress.nMode != 999)
+    if (type != PACKET_INDEX_QUOTES && m_pManager->FindDisconnectedFlagged() == -1 && m_progress.nMode != 999)
       m_progress = CommProgressState();
   }
   if (type < 0x0100 || type > 0x8FFF) return;
@@ -240,7 +241,7 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
     if (store) StoreAnswerLocally(n);
   }
   // A refreshed list file of the negative-index texts is read again on its market's next load.
-  if (type == 0x0505 && n->nReceived > 224)
+  if (type == PACKET_FILE && n->nReceived > 224)
     MarkNegativeIndexFileReceived(LastPathPart(FieldText(n->pData + 224, std::min(192, n->nReceived - 224))));
   DispatchAnswer(n);
 }
@@ -297,7 +298,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
   if (received < (int)sizeof(RequestHead)) return;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(answer);
   switch (head->wType) {
-    case 0x0408:
+    case PACKET_STOCK_POOL:
       if (head->dwRequester == 27190) SaveServerBlockFiles(answer, received);
       break;
     case PACKET_FUNCTION_FILE:
@@ -306,7 +307,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case PACKET_SERVER_CONFIG:
       ApplyServerConfig(answer, received);
       break;
-    case 0x0505: {
+    case PACKET_FILE: {
       int length = 0;
       const BYTE* body = WholeFileBody(answer, received, length);
       if (body && LastPathPart(FieldText(answer + 224, 192)).CompareNoCase("hkstatic.dat") == 0)
@@ -323,7 +324,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
         SetLastUpdated(head->wType == 0x0811 ? "curfinance.fin" : "exright.dat", GetShanghaiTradingDate());
       break;
     }
-    case 0x0801:
+    case PACKET_FINANCE_UPDATE:
       ApplyFinanceIncrements(answer, received);
       break;
     case 0x0803:
@@ -440,8 +441,7 @@ void CQvChildFrameComm::ForwardServiceAnswer(CommNotice* notice) {
   const int head[2] = {35, length + 8};
   memcpy(copy.data(), head, 8);
   memcpy(copy.data() + 8, notice->pData + 20, length);
-  static const UINT kormapx = RegisterWindowMessage("KORMAPX");
-  SendMessage(window, kormapx, (WPARAM)(length + 8), (LPARAM)copy.data());
+  SendMessage(window, g_nMsgKormapx, (WPARAM)(length + 8), (LPARAM)copy.data());
 }
 
 void CQvChildFrameComm::SaveServerBlockFiles(const BYTE* answer, int length) {

@@ -11,6 +11,7 @@
 #include "market/PageFrameState.h"
 #include "market/QvChildFrameComm.h"
 #include "market/ServicePacket.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void CQvChildFrameComm::OnInfoTreeAnswer(CommNotice* notice) {
   if (result == 0) ShowInfoServiceTree(dataset, answer);
   else WriteRunLog("information tree answer: " + error);
   FreeServiceTableMap(dataset);
-  if (result == 0) PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 110, 0);
+  if (result == 0) PostMessage(m_hFrame, g_nMsgGetTevMain, g_nMsgGetTevMain + 110, 0);
 }
 
 void CQvChildFrameComm::ShowInfoServiceTree(const CMapStringToPtr& dataset, const BYTE*) {

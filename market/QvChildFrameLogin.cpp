@@ -7,6 +7,7 @@
 #include "foundation/IniAccess.h"
 #include "market/PageFrameState.h"
 #include "market/QvChildFrameComm.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void CQvChildFrameComm::StartInfoConfig(CommNotice* notice, const BYTE* answer, 
   GetUserClassValue() = 0;
   job->pClass = &GetUserClassValue();
   job->hWnd = m_hFrame && IsWindow(m_hFrame) ? m_hFrame : nullptr;
-  job->nMsgId = GetTevMainMessage();
+  job->nMsgId = g_nMsgGetTevMain;
   CommNotice copy = notice ? *notice : CommNotice{};
   copy.nValue = loginType;
   copy.pData = const_cast<BYTE*>(answer);
@@ -89,7 +90,7 @@ void CQvChildFrameComm::OnConnected(InfoConfigStartBlock* job) {
       UpdateProgressWindow();
     }
     if (site && m_hFrame)
-      PostMessage(m_hFrame, GetTevMainMessage(), GetTevMainMessage() + 103,
+      PostMessage(m_hFrame, g_nMsgGetTevMain, g_nMsgGetTevMain + 103,
                   (LPARAM)(((notice.nValue & 0xFFFF) << 16) | site->m_wLoginFlags));
     if (link) link->SetLoginData(nullptr, 0, link->m_nLoginValue);
     if (job->nValues[JOB_QUOTES_LOGIN]) RebuildInfoTreeBar();

@@ -87,7 +87,7 @@ void CQvChildFrame::StartInfoDownload() {
   const CString folder = GetSpecialPath(SF_DOWNLOADTEMP);
   operation.folder = folder;
   operation.window = m_hWnd;
-  operation.message = PageFrameMessages::downloadData;
+  operation.message = g_nMsgDownloadData;
   operation.flag = 1;
   operation.programFolder = GetProgramDir();
   operation.targetFolder = folder;

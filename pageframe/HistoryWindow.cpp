@@ -9,6 +9,7 @@
 #include "mfc/View.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ IMPLEMENT_DYNCREATE(CHisFrameWnd, CQvChildFrame)
 BEGIN_MESSAGE_MAP(CHisFrameWnd, CQvChildFrame)
   ON_WM_SIZE()
   ON_WM_KEYDOWN()
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnHistoryCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnHistoryCommData)
 END_MESSAGE_MAP()
 
 CHisFrameWnd::CHisFrameWnd()
@@ -155,7 +156,7 @@ void CHisFrameWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 LRESULT CHisFrameWnd::OnHistoryCommData(WPARAM, LPARAM lParam) {
   CWnd* top = GetParentFrame();
   if (!IsWindowVisible() || (top && !top->IsWindowVisible())) return 0;
-  if (m_pQuotePane && ::IsWindow(m_pQuotePane->m_hWnd)) m_pQuotePane->SendMessage(PageFrameMessages::commData, 0, lParam);
+  if (m_pQuotePane && ::IsWindow(m_pQuotePane->m_hWnd)) m_pQuotePane->SendMessage(g_nMsgTevCommData, 0, lParam);
   if (CHistoryPaneLink* right = PaneLink(m_pRightPane)) right->DispatchAnswer(0, lParam);
   return 0;
 }
@@ -171,7 +172,7 @@ BEGIN_MESSAGE_MAP(CHisMainWnd, CMDIFrameWnd)
   ON_COMMAND(kNextDay, OnNextDay)
   ON_COMMAND(kChooseDate, OnChooseDate)
   ON_UPDATE_COMMAND_UI(kChooseDate, OnUpdateChooseDate)
-  ON_COMMAND(57669, OnContextHelp)
+  ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 END_MESSAGE_MAP()
 
 CHisMainWnd::CHisMainWnd(CHisMainWnd** holder) : m_ppHolder(holder), m_pFrame(nullptr) {}

@@ -102,7 +102,7 @@ int OpenInfoCommand(const BYTE* packet, int length) {
   else if ((type & 0xF) == 2 && category == 0x0200)
     AddHeadCodeParameter(operation, "", packet, length);
   operation.code = 0x10000;
-  operation.message = PageFrameMessages::downloadOther;
+  operation.message = g_nMsgDownloadDataOther;
   RunInfoDownload(operation, url);
   return 1;
 }

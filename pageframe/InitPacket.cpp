@@ -78,7 +78,7 @@ BYTE* BuildInitRequest(DWORD requester, int serial, int* length, int mode, int l
   const int size = 36 + 8 * local;
   BYTE* request = new BYTE[size]();
   RequestHead* head = reinterpret_cast<RequestHead*>(request);
-  head->wType = 0x0101;
+  head->wType = PACKET_INIT;
   head->bySerial = (BYTE)serial;
   head->dwRequester = requester;
   const SHORT count = (SHORT)(local + 2);

@@ -9,6 +9,7 @@
 #include "mfc/File.h"
 #include "pageframe/InitPacket.h"
 #include "pageframe/QvChildFrame.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ BYTE* MakeBackupArchiveRequest(int serial, SHORT* length, LPCSTR name, int kind)
   if (!name || !*name) return nullptr;
   const int stamp = SettingFileExists(name) ? LastUpdatedStamp(name) : 0;
   BYTE* packet = new BYTE[284]();
-  const WORD type = 0x0808;
+  const WORD type = PACKET_NAMED_ARCHIVE;
   memcpy(packet, &type, 2);
   packet[2] = (BYTE)serial;
   const SHORT marker = 33;
@@ -117,7 +118,7 @@ DWORD GetExternDllStamp(LPCSTR name) {
 BYTE* MakeExternDllRequest(LPCSTR name, int, SHORT* length, int kind, DWORD requester) {
   if (!name || !*name) return nullptr;
   BYTE* packet = new BYTE[292]();
-  const WORD type = 0x0708;
+  const WORD type = PACKET_FUNCTION_FILE;
   memcpy(packet, &type, 2);
   memcpy(packet + 4, &requester, 4);
   const SHORT bodySize = 272;

@@ -24,6 +24,7 @@
 #include "mfc/SplitterWnd.h"
 #include "mfc/View.h"
 #include "pageframe/PageFrameUtil.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -198,35 +199,35 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_WM_ERASEBKGND()
   ON_WM_TIMER()
   ON_COMMAND(512, OnNoCommand)
-  ON_COMMAND(57609, OnPrintPreview)
-  ON_COMMAND(57607, OnPrint)
-  ON_COMMAND(57669, OnContextHelp)
-  ON_COMMAND_RANGE(30648, 30654, OnFinanceChartCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(30648, 30654, OnUpdateFinanceChartCommandIds)
-  ON_UPDATE_COMMAND_UI_RANGE(57600, 57609, OnUpdateFileCommandIds)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnPrintPreview)
+  ON_COMMAND(ID_FILE_PRINT, OnPrint)
+  ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+  ON_COMMAND_RANGE(ID_FINANCE_CHART_FIRST, ID_FINANCE_CHART_LAST, OnFinanceChartCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FINANCE_CHART_FIRST, ID_FINANCE_CHART_LAST, OnUpdateFinanceChartCommandIds)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_FILE_PRINT_PREVIEW, OnUpdateFileCommandIds)
   ON_UPDATE_COMMAND_UI(28637, OnUpdatePageCommand)
-  ON_UPDATE_COMMAND_UI(28716, OnUpdatePageCommand)
+  ON_UPDATE_COMMAND_UI(ID_KLINE_RANGE_STATISTICS, OnUpdatePageCommand)
   ON_UPDATE_COMMAND_UI_RANGE(29247, 29252, OnUpdatePageCommandIds)
-  ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdatePageCommandIds)
-  ON_COMMAND_RANGE(29794, 30294, OnPageCommand)
-  ON_COMMAND_RANGE(28490, 28691, OnInfoCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_COMMAND_FIRST, ID_PAGE_COMMAND_LAST, OnUpdatePageCommandIds)
+  ON_COMMAND_RANGE(ID_PAGE_COMMAND_FIRST, ID_PAGE_COMMAND_LAST, OnPageCommand)
+  ON_COMMAND_RANGE(ID_INFO_COMMAND_FIRST, ID_INFO_COMMAND_LAST, OnInfoCommandRange)
   ON_COMMAND_RANGE(30448, 30450, OnHelpCommand)
-  ON_COMMAND_RANGE(28464, 28489, OnIndexTrendCommand)
+  ON_COMMAND_RANGE(ID_INDEX_TREND_FIRST, ID_INDEX_TREND_LAST, OnIndexTrendCommand)
   ON_COMMAND(26106, OnMakeVersionFile)
   ON_UPDATE_COMMAND_UI(30449, OnUpdateHelpCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(28490, 28691, OnUpdateInfoCommandIds)
-  ON_COMMAND_RANGE(28692, 28712, OnInfoTreeCommand)
-  ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_INFO_COMMAND_FIRST, ID_INFO_COMMAND_LAST, OnUpdateInfoCommandIds)
+  ON_COMMAND_RANGE(ID_INFO_TREE_FIRST, ID_INFO_TREE_LAST, OnInfoTreeCommand)
+  ON_COMMAND_RANGE(ID_SERVICE_TREE_FIRST, ID_SERVICE_TREE_LAST, OnServiceTreeCommand)
   ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceCommandIds)
-  ON_COMMAND_RANGE(26201, 28401, OnBlockCommand)
+  ON_COMMAND_RANGE(ID_BLOCK_COMMAND_FIRST, ID_BLOCK_COMMAND_LAST, OnBlockCommand)
   ON_UPDATE_COMMAND_UI_RANGE(27818, 27868, OnUpdateBlockCommandIds)
   ON_UPDATE_COMMAND_UI(26233, OnUpdateBlockCommand)
   ON_UPDATE_COMMAND_UI(26263, OnUpdateBlockCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(27189, 27192, OnUpdateOfferedCommandIds)
-  ON_UPDATE_COMMAND_UI(27220, OnUpdateOfferedCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SERVER_SCREENING, ID_DEFAULT_PAGE, OnUpdateOfferedCommandIds)
+  ON_UPDATE_COMMAND_UI(ID_REPORT_FIELD_GROUPS, OnUpdateOfferedCommand)
   ON_UPDATE_COMMAND_UI(28694, OnUpdateOfferedCommand)
-  ON_COMMAND_RANGE(41223, 41437, OnBlockFileMenu)
-  ON_UPDATE_COMMAND_UI_RANGE(41223, 41437, OnUpdateBlockFileMenu)
+  ON_COMMAND_RANGE(ID_BLOCK_FILE_FIRST, ID_BLOCK_FILE_LAST, OnBlockFileMenu)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_FILE_FIRST, ID_BLOCK_FILE_LAST, OnUpdateBlockFileMenu)
   ON_UPDATE_COMMAND_UI_RANGE(27321, 27332, OnUpdateBlockCommandIds)
   ON_COMMAND_RANGE(28752, 28792, OnPageCommandRange)
   ON_COMMAND_RANGE(28793, 29793, OnPageCommandRange)
@@ -236,21 +237,21 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(28793, 29793, OnUpdatePageCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(40500, 40820, OnUpdatePageCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(40821, 41121, OnUpdatePageCommandRange)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommDataMessage)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::initData, OnInitData)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::getTevMain, OnGetTevMain)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::windowExchange, OnWindowDataExchange)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::compileData, OnCompileData)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::compileDrag, OnCompileDragData)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadQv, OnDownloadQvMessage)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadData, OnDownloadDataMsg)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::compileUpdate, OnCompileUpdateData)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::infoRequest, OnInfoDataRequest)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::downloadOther, OnReturnZero)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::menuSelect, OnReturnZero)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::statusBarParent, OnReturnZero)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::allMsgData, OnAllMsgData)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::allMenu, OnAllMenuMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommDataMessage)
+  ON_REGISTERED_MESSAGE(g_nMsgTevInitData, OnInitData)
+  ON_REGISTERED_MESSAGE(g_nMsgGetTevMain, OnGetTevMain)
+  ON_REGISTERED_MESSAGE(g_nMsgWindowDataExchange, OnWindowDataExchange)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnCompileData)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadQv, OnDownloadQvMessage)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnDownloadDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileUpdateData, OnCompileUpdateData)
+  ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnInfoDataRequest)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadDataOther, OnReturnZero)
+  ON_REGISTERED_MESSAGE(g_nMsgMenuSelect, OnReturnZero)
+  ON_REGISTERED_MESSAGE(g_nMsgStatusBarMsgWndParent, OnReturnZero)
+  ON_REGISTERED_MESSAGE(g_nMsgAllMsgData, OnAllMsgData)
+  ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMsg)
   ON_MESSAGE(WM_APP + 234, OnPageNameQuery)
 END_MESSAGE_MAP()
 
@@ -305,7 +306,7 @@ int CQvChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
   StartDataLayer(this);
   if (!g_firstFrameCreated) {
     // Sub-code 0: the frame finds the main window and loads the page definitions.
-    SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain, 0);
+    SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain, 0);
     g_firstFrameCreated = TRUE;
   }
   return 0;
@@ -544,11 +545,11 @@ int GetPageStyleOfRequest(const void* request) {
 }
 
 int GetReportKindOfCommand(int commandId) {
-  if (commandId >= 29864 && commandId <= 29868) return 137;
-  if (commandId == 29870) return 134;
-  if (commandId == 29872 || commandId == 29896) return 144;
-  if (commandId == 29897) return 135;
-  if (commandId >= 29913 && commandId <= 29916) return 136;
+  if (commandId >= ID_SELECT_CONDITION && commandId <= ID_SELECT_PLUGIN) return 137;
+  if (commandId == ID_REPORT_INDICATOR_RANK) return 134;
+  if (commandId == ID_TRADING_SYSTEM_REVIEW || commandId == ID_REPORT_HOT_SECTORS) return 144;
+  if (commandId == ID_REPORT_STRENGTH) return 135;
+  if (commandId >= ID_INTERVAL_CHANGE && commandId <= ID_INTERVAL_SWING) return 136;
   return -1;
 }
 

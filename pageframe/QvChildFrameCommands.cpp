@@ -21,6 +21,7 @@
 #include "pageframe/PageFrameUtil.h"
 #include "mfc/Afx.h"
 #include "pageframe/QvChildFrame.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void CQvChildFrame::SendFormulaDrop(LPCSTR name, int kind) {
   CExpression* formula = FindFormula(name, kind);
   if (!formula) return;
   CQvChildFrame* active = GetActivePageFrame();
-  (active ? active : this)->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)formula);
+  (active ? active : this)->SendMessage(g_nMsgCompileDragData, 0x1002, (LPARAM)formula);
 }
 
 void CQvChildFrame::ChooseListedIndicator(UINT id) {
@@ -222,7 +223,7 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     return;
   }
   if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28792 ||
-      id == 29232 || id == 29249 || id == 29250 || id == 29252) {
+      id == 29232 || id == 29249 || id == ID_DATA_MENU_SECOND || id == 29252) {
     host.RunDialogCommand(id, this);
     return;
   }
@@ -260,7 +261,7 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     }
     return;
   }
-  if (id >= 28768 && id <= 28772) {
+  if (id >= ID_MARKET_REPORT_SHANGHAI && id <= ID_MARKET_REPORT_FOREX) {
     OpenMarketReport(id);
     return;
   }
@@ -280,13 +281,13 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     if (!stock) return;
     StockScope scope;
     scope.SetCode(&stock->m_code);
-    SendMessage(PageFrameMessages::compileDrag, 0x1000, (LPARAM)&scope);
+    SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
     return;
   }
 }
 
 void CQvChildFrame::OpenMarketReport(UINT id) {
-  int n = (int)id - 28768;
+  int n = (int)id - ID_MARKET_REPORT_SHANGHAI;
   const MarketReport& report = kMarketReports[n];
   MarketInfo* info = MarketOfReport(report);
   if (!info) {
@@ -295,16 +296,16 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
   }
   int count = info->nTypeCount;
   if (count > MAX_STOCK_TYPES) count = MAX_STOCK_TYPES;
-  if (count < (id == 28768 ? 2 : 1)) {
+  if (count < (id == ID_MARKET_REPORT_SHANGHAI ? 2 : 1)) {
     WriteErrorReport("Corvanex", kSource, report.noTypesLine, "出错了");
     return;
   }
   int type = 0;
   switch (id) {
-    case 28768:
-    case 28770: type = 1; break;
-    case 28769: type = count - 1; break;
-    case 28771:
+    case ID_MARKET_REPORT_SHANGHAI:
+    case ID_MARKET_REPORT_FUTURES: type = 1; break;
+    case ID_MARKET_REPORT_HONGKONG: type = count - 1; break;
+    case ID_MARKET_REPORT_OUTER:
       type = -1;
       for (int i = 0; i < count && type < 0; ++i)
         if (info->nMenuIds[i] != 0) type = i;
@@ -313,7 +314,7 @@ void CQvChildFrame::OpenMarketReport(UINT id) {
     default: type = 0; break;
   }
   int menuId = info->nMenuIds[type];
-  if (id == 28772) {
+  if (id == ID_MARKET_REPORT_FOREX) {
     CString line;
     line.Format("打开外汇ID %d", menuId);
     WriteErrorReport("Corvanex", kSource, 5939, line);
@@ -339,9 +340,9 @@ void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
     ui->Enable(!GetPageCommandHost().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));
     return;
   }
-  if (id >= 28768 && id <= 28772) {
+  if (id >= ID_MARKET_REPORT_SHANGHAI && id <= ID_MARKET_REPORT_FOREX) {
     CPtrArray markets;
-    ui->Enable(GetMarketsOfClass(kMarketReports[id - 28768].category, markets) > 0);
+    ui->Enable(GetMarketsOfClass(kMarketReports[id - ID_MARKET_REPORT_SHANGHAI].category, markets) > 0);
     return;
   }
   if (id == 28773 || id == 28774) {
@@ -557,8 +558,7 @@ CQvChildFrame* CQvChildFrame::OpenStyleDefaultPageThen(LPARAM followUp) {
     opened = host.OpenPageWithStock(this, host.ResolveLinkedPageName(page, &stock), &stock);
     // The new page closes the others, this one too, when the running handler is over: closing
     // now would free this frame under its own handler. Unposted, the pages stay open.
-    const UINT base = PageFrameMessages::getTevMain;
-    if (opened && !(::IsWindow(opened->m_hWnd) && opened->PostMessage(base, base + 9, followUp))) opened = nullptr;
+    if (opened && !(::IsWindow(opened->m_hWnd) && opened->PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 9, followUp))) opened = nullptr;
   }
   // The style's hot keys apply even when no page opened.
   CString colour, font, hotKeys;
@@ -575,23 +575,23 @@ void CQvChildFrame::OnIndexTrendCommand(UINT id) {
 void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {
   CMenu* menu = ui->m_pMenu;
   if (!menu || ui->m_pSubMenu) return;
-  const UINT base = ui->m_nID;
-  LPCSTR section = base == 29190 ? "星空图X" : "星空图Y";
+  const UINT g_nMsgGetTevMain = ui->m_nID;
+  LPCSTR section = g_nMsgGetTevMain == 29190 ? "星空图X" : "星空图Y";
   const CString profile = GetAppProfilePath();
   const int current = ReadProfileIntDefault(section, "Current", -1, profile);
-  menu->DeleteMenu(base, MF_BYCOMMAND);
+  menu->DeleteMenu(g_nMsgGetTevMain, MF_BYCOMMAND);
   UINT at = ui->m_nIndex;
   UINT checked = 0;
   for (int i = 0; i < 20; ++i) {
     CString key;
-    key.Format("%d", base + i);
+    key.Format("%d", g_nMsgGetTevMain + i);
     const int field = ReadProfileIntDefault(section, key, -1, profile);
     CQvColumnDef* column = field >= 0 ? GetColumnDefinition(field) : nullptr;
     if (!column) continue;
-    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING | (i == 10 ? MF_MENUBREAK : 0), base + i, column->m_caption);
-    if (field == current) checked = base + i;
+    menu->InsertMenu(at++, MF_BYPOSITION | MF_STRING | (i == 10 ? MF_MENUBREAK : 0), g_nMsgGetTevMain + i, column->m_caption);
+    if (field == current) checked = g_nMsgGetTevMain + i;
   }
-  if (checked) menu->CheckMenuRadioItem(base, base + 19, checked, MF_BYCOMMAND);
+  if (checked) menu->CheckMenuRadioItem(g_nMsgGetTevMain, g_nMsgGetTevMain + 19, checked, MF_BYCOMMAND);
   ui->m_nIndex = at > 0 ? at - 1 : 0;
   ui->m_nIndexMax = menu->GetMenuItemCount();
 }

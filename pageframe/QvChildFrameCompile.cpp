@@ -20,6 +20,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void DestroyProgress(CProgressWindowLink*& window) {
 }
 
 LRESULT SendCompile(HWND window, WPARAM command, LPARAM payload) {
-  return window && ::IsWindow(window) ? ::SendMessage(window, PageFrameMessages::compileData, command, payload) : 0;
+  return window && ::IsWindow(window) ? ::SendMessage(window, g_nMsgCompileData, command, payload) : 0;
 }
 
 #pragma pack(push, 1)
@@ -200,12 +201,12 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       return 1;
-    case 29864:
-    case 29865:
-    case 29866:
-    case 29868:
+    case ID_SELECT_CONDITION:
+    case ID_SELECT_CUSTOM:
+    case ID_SELECT_INDICATOR:
+    case ID_SELECT_PLUGIN:
       return StartSelection((int)wParam, lParam, jobs.jobOwner);
-    case 29867: {
+    case ID_SELECT_SMART: {
       if (!lParam || host.FillStockRange(reinterpret_cast<const void*>(lParam)) <= 0) {
         host.Ask("股票范围里没有股票列表，不能更新行情数据！", nullptr, MB_OK);
         return 0;
@@ -253,13 +254,13 @@ int CQvChildFrame::StartSelection(int command, LPARAM record, HWND owner) {
   CPageCommandHost& host = GetPageCommandHost();
   const void* job = reinterpret_cast<const void*>(record);
   if (!job) return 0;
-  const BOOL selection = command >= 29864 && command <= 29868;
+  const BOOL selection = command >= ID_SELECT_CONDITION && command <= ID_SELECT_PLUGIN;
   if (host.FillStockRange(job) <= 0 && selection) {
     host.Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
     return 0;
   }
   if (host.StartFormulaCalc(job, owner) != 1) return 0;
-  if (command == 29864) return 1;
+  if (command == ID_SELECT_CONDITION) return 1;
   if (!IsAliveProgress(jobs.selectionProgress)) {
     DestroyProgress(jobs.selectionProgress);
     jobs.selectionProgress = host.CreateProgressWindow(this);
@@ -361,7 +362,7 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         GetPublicData()->GetBlockNames(wParam == 24 ? BLOCK_NAMES_FILES : BLOCK_NAMES_USER, &names, nullptr, nullptr);
         HWND receiver = wParam == 24 ? reinterpret_cast<HWND>(lParam) : GetSectorNameReceiver();
         if (receiver && ::IsWindow(receiver))
-          ::SendMessage(receiver, PageFrameMessages::compileData, wParam == 24 ? 0 : 2, (LPARAM)&names);
+          ::SendMessage(receiver, g_nMsgCompileData, wParam == 24 ? 0 : 2, (LPARAM)&names);
         return wParam == 46 ? (LRESULT)names.GetSize() : 0;
       }
       case 30:
@@ -382,12 +383,12 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         return 1;
       }
       case 4: case 5: case 9: case 13: case 14: case 17: case 18: case 22: case 27: case 28: case 29:
-      case 34: case 36: case 40: case 43: case 44: case 47: case 72: case 16: case 29864: case 29865:
-      case 29866: case 29867: case 29868: case 33: case 41: case 42:
+      case 34: case 36: case 40: case 43: case 44: case 47: case 72: case 16: case ID_SELECT_CONDITION: case ID_SELECT_CUSTOM:
+      case ID_SELECT_INDICATOR: case ID_SELECT_SMART: case ID_SELECT_PLUGIN: case 33: case 41: case 42:
         return OnJobCommand(wParam, lParam);
       case 6: case 7: case 8: case 10: case 11: case 12: case 15: case 21: case 25: case 26: case 32:
-      case 37: case 66: case 67: case 70: case 29870: case 29871: case 29896: case 29897: case 29913:
-      case 29914: case 29915: case 29916: case 29917:
+      case 37: case 66: case 67: case 70: case ID_REPORT_INDICATOR_RANK: case ID_REPORT_INDICATOR_ADD: case ID_REPORT_HOT_SECTORS: case ID_REPORT_STRENGTH: case ID_INTERVAL_CHANGE:
+      case ID_INTERVAL_TURNOVER: case ID_INTERVAL_VOLUME_RATIO: case ID_INTERVAL_SWING: case ID_INTERVAL_FORMULA:
         return OnReportJobCommand(wParam, lParam);
       case 68:
         return GetPriceUnit((WORD)lParam);

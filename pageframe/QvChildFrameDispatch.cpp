@@ -29,6 +29,7 @@
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 #include "pageframe/SectorReport.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ CPtrArray& BroadcastList() {
 
 BOOL IsLive(CWnd* window) { return window && ::IsWindow(window->m_hWnd); }
 
-// The page's base view: the frame's first child when it is a page view, else none.
+// The page's g_nMsgGetTevMain view: the frame's first child when it is a page view, else none.
 CView* FindPageBaseView(CQvChildFrame* frame) {
   CWnd* first = frame->GetWindow(GW_CHILD);
   return first && first->IsKindOf(RUNTIME_CLASS(CView)) && dynamic_cast<CPageViewLink*>(first)
@@ -66,7 +67,7 @@ void BroadcastCommData(WPARAM wParam, LPARAM lParam) {
   for (INT_PTR i = list.GetSize() - 1; i >= 0; --i) {
     if (i >= list.GetSize()) continue;
     CWnd* window = static_cast<CWnd*>(list[i]);
-    if (IsLive(window)) window->SendMessage(PageFrameMessages::commData, wParam, lParam);
+    if (IsLive(window)) window->SendMessage(g_nMsgTevCommData, wParam, lParam);
   }
 }
 
@@ -101,18 +102,18 @@ void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (ViewsFormList()) {
     for (INT_PTR i = 0; i < m_splitViews.GetSize(); ++i) {
       CWnd* view = static_cast<CWnd*>(m_splitViews[i]);
-      if (IsLive(view)) view->SendMessage(PageFrameMessages::commData, flag, lParam);
+      if (IsLive(view)) view->SendMessage(g_nMsgTevCommData, flag, lParam);
     }
   } else {
     CView* view = FindPageBaseView(this);
     if (!view) view = GetActiveCutPageView();
-    if (IsLive(view)) view->SendMessage(PageFrameMessages::commData, flag, lParam);
+    if (IsLive(view)) view->SendMessage(g_nMsgTevCommData, flag, lParam);
   }
   if (CControlBar* bar = GetPageBar(4097))
-    if (IsLive(bar)) bar->SendMessage(PageFrameMessages::commData, (WPARAM)bar, lParam);
+    if (IsLive(bar)) bar->SendMessage(g_nMsgTevCommData, (WPARAM)bar, lParam);
   GetPageFrameHost().DispatchToToolWindows(notice, flag);
   if (CHisFrameWnd* history = GetHistoryMainWnd(FALSE))
-    if (history != this && IsLive(history)) history->SendMessage(PageFrameMessages::commData, 0, lParam);
+    if (history != this && IsLive(history)) history->SendMessage(g_nMsgTevCommData, 0, lParam);
   BroadcastCommData(0, lParam);
 }
 
@@ -120,7 +121,7 @@ void CQvChildFrame::StoreAnswerLocally(CommNotice* notice) {
   if (!notice || !notice->pData || notice->nReceived < (int)sizeof(RequestHead)) return;
   WORD type;
   memcpy(&type, notice->pData, 2);
-  const BOOL always = (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
+  const BOOL always = (type >= 0x0501 && type <= 0x0505) || type == PACKET_LIVE_COMMENTARY;
   if (!always) {
     COptionItem* option = GetPublicData()->GetOptionItem(26209);
     if (option && option->text.Left(1) != "1") return;
@@ -170,7 +171,7 @@ void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
   CommNotice copy = record;
   ProcessInitPacket(&copy, nullptr, m_pManager);
   if (!m_bPageAgainPosted && ::IsWindow(m_hWnd))
-    m_bPageAgainPosted = PostMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 2, 0);
+    m_bPageAgainPosted = PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 2, 0);
 }
 
 // ---- reconnecting
@@ -246,9 +247,8 @@ BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass) {
 
 LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   const LRESULT self = (LRESULT) static_cast<CMainDataObject*>(this);
-  const UINT base = PageFrameMessages::getTevMain;
-  const INT_PTR sub = (INT_PTR)wParam - (INT_PTR)base;
-  if (wParam < base - 1 || sub > 112) return self;
+  const INT_PTR sub = (INT_PTR)wParam - (INT_PTR)g_nMsgGetTevMain;
+  if (wParam < g_nMsgGetTevMain - 1 || sub > 112) return self;
   switch (sub) {
     case 0:
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
@@ -453,7 +453,7 @@ void CQvChildFrame::OnTimer(UINT_PTR id) {
     if (!host.IsUpdateCheckStarted()) host.StartUpdateCheck();
   } else if (id == 9) {
     KillTimer(9);
-    PostMessage(PageFrameMessages::compileData, 40, 1);
+    PostMessage(g_nMsgCompileData, 40, 1);
   } else if (id == 10) {
     const int serial = (BYTE)NextRequestSerial(0);
     CPtrArray packets;
@@ -504,5 +504,5 @@ void CQvChildFrame::PostServerSwitch(const CommNotice* notice) {
   BYTE* record = new BYTE[52];
   memcpy(record, notice->pData, 52);
   memcpy(record + 44, &notice->nSender, 4);
-  if (!PostMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record)) delete[] record;
+  if (!PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 105, (LPARAM)record)) delete[] record;
 }

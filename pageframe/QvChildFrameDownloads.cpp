@@ -48,7 +48,7 @@ int ShowErrorPromptText(LPCSTR text) {
   if (CQvChildFrame* frame = GetActivePageFrame()) {
     // The prompt road takes a record that points to the text, never the bare text.
     PromptTextRecord record{0, shown};
-    frame->SendMessage(PageFrameMessages::downloadData, 8, (LPARAM)&record);
+    frame->SendMessage(g_nMsgDownloadData, 8, (LPARAM)&record);
     return 1;
   }
   GetPageCommandHost().Ask(text ? text : "", "", MB_OK);

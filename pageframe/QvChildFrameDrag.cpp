@@ -16,6 +16,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
   if (!commands) return FALSE;
   // 80-89 and 8000-8999 are the comprehensive rankings of a market; the others its reports.
   if (item.category == 272 && (item.flags & 0xFFFF) == 330)
-    commands->OpenReportItem(item, 29856, 1);
+    commands->OpenReportItem(item, ID_MULTI_STOCK, 1);
   else
     commands->OpenReportItem(item, 26201, 1);
   return TRUE;
@@ -175,7 +176,7 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       CPageCommandView* commands = dynamic_cast<CPageCommandView*>(view);
       const int kind = commands ? commands->GetPageKind() : 0;
       if (kind >= 3 && kind <= 5) {
-        view->SendMessage(PageFrameMessages::compileDrag, wParam, lParam);
+        view->SendMessage(g_nMsgCompileDragData, wParam, lParam);
         return 0;
       }
       return ExecuteScopeCommand((int)wParam, scope);
@@ -246,7 +247,7 @@ LRESULT CQvChildFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
   if (wParam < 41237 || wParam > 41437 || !record || record->strText.IsEmpty()) return 0;
   StockScope scope;
   scope.SetName(record->strText);
-  SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+  SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
   return 1;
 }
 
@@ -295,9 +296,9 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
         for (POSITION pos = doc->GetFirstViewPosition(); pos;) {
           CView* view = doc->GetNextView(pos);
           if (view != data && view && ::IsWindow(view->m_hWnd))
-            taken |= view->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)scope) != 0;
+            taken |= view->SendMessage(g_nMsgCompileDragData, 0x1002, (LPARAM)scope) != 0;
         }
-      taken |= data->SendMessage(PageFrameMessages::compileDrag, 0x1002, (LPARAM)scope) != 0;
+      taken |= data->SendMessage(g_nMsgCompileDragData, 0x1002, (LPARAM)scope) != 0;
       return taken ? 1 : 0;
     }
     case 0x1005: {
@@ -316,7 +317,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       CPageCommandHost& host = GetPageCommandHost();
       CPtrArray groups;
       if (host.ReadIndicatorGroups(scope, groups) >= 0) {
-        data->SendMessage(PageFrameMessages::compileDrag, 0x1007, (LPARAM)&groups);
+        data->SendMessage(g_nMsgCompileDragData, 0x1007, (LPARAM)&groups);
         host.DestroyIndicatorGroups(groups);
       }
       return 1;

@@ -19,6 +19,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void CQvChildFrame::OpenInfoLink(LPCSTR link, LPCSTR name, LPCSTR section, BOOL 
         StockScope scope;
         scope.id = 3;
         scope.SetName(fields[0]);
-        active->SendMessage(PageFrameMessages::compileDrag, 0x1009, (LPARAM)&scope);
+        active->SendMessage(g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
         SendInfoTreeRequest(name, section, "InfoTree.ini", 0x502);
         return;
       }
@@ -149,7 +150,7 @@ void CQvChildFrame::OpenInfoLink(LPCSTR link, LPCSTR name, LPCSTR section, BOOL 
           CWnd* page = GetPageFrameHost().OpenTemplatePage(28491, TRUE);
           if (page && page->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) target = static_cast<CQvChildFrame*>(page);
         }
-        target->SendMessage(PageFrameMessages::compileDrag, command, (LPARAM)&scope);
+        target->SendMessage(g_nMsgCompileDragData, command, (LPARAM)&scope);
         return;
       }
     }
@@ -187,7 +188,7 @@ void CQvChildFrame::OpenServiceLink(LPCSTR link, LPCSTR name, LPCSTR section) {
     StockScope scope;
     scope.id = type;
     scope.SetName(FillLink(fields[0]));
-    active->SendMessage(PageFrameMessages::compileDrag, 0x1009, (LPARAM)&scope);
+    active->SendMessage(g_nMsgCompileDragData, 0x1009, (LPARAM)&scope);
     return;
   }
   if (fields[1] == "express") {
@@ -204,7 +205,7 @@ void CQvChildFrame::OpenServiceLink(LPCSTR link, LPCSTR name, LPCSTR section) {
     } else if (fields[2] == "Tech") {
       StockScope scope;
       scope.SetName(fields[0]);
-      active->SendMessage(PageFrameMessages::compileDrag, 0x1003, (LPARAM)&scope);
+      active->SendMessage(g_nMsgCompileDragData, 0x1003, (LPARAM)&scope);
     }
     return;
   }
@@ -229,7 +230,7 @@ void CQvChildFrame::OnInfoCommand(int id) {
     return;
   }
   switch (id) {
-    case 28490: {
+    case ID_BROWSER: {
       CWnd* page = host.OpenTemplatePage(28691, TRUE);
       const CString address = ProfileText("默认浏览器地址", "地址");
       CWnd* first = page ? page->GetWindow(GW_CHILD) : nullptr;
@@ -237,30 +238,30 @@ void CQvChildFrame::OnInfoCommand(int id) {
         if (!address.IsEmpty()) info->OpenInfoItem(address, 0);
       return;
     }
-    case 28500:
-    case 28508:
+    case ID_TRADING_BAR:
+    case ID_SHOW_INFO_TREE:
       GetPageCommandHost().ToggleBar(id);
       return;
-    case 28502:
-    case 28503:
-    case 28504:
-    case 28505:
-    case 28509:
-    case 28510:
-    case 28512:
+    case ID_INFO_PROVIDER:
+    case ID_CHAT_FIRST:
+    case ID_CHAT_SECOND:
+    case ID_CHAT_LAST:
+    case ID_INFO_SEARCH:
+    case ID_INFO_FAVOURITES:
+    case ID_LIVE_COMMENTARY:
       if (id >= 28503 && id <= 28505 && !IsChatAvailable()) return;
       GetPageCommandHost().RunDialogCommand((UINT)id, this);
       return;
-    case 28497:
+    case ID_FORUM_PAGE:
       OpenTemplateWithItem(28497, (UINT)id);
       return;
-    case 28579:
+    case ID_SINGLE_LINK_2:
       OpenInfoLink(ProfileText(kSingleLinks, "Url2"), nullptr, nullptr, TRUE);
       return;
-    case 28585:
+    case ID_INFO_SETTINGS:
       ShowSystemSettingsSheet(this, 10020);
       return;
-    case 28586:
+    case ID_SINGLE_LINK:
       OpenInfoLink(ProfileText(kSingleLinks, "Url"), nullptr, nullptr, TRUE);
       return;
     default:
@@ -307,7 +308,7 @@ void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
     ui->Enable(FALSE);
     return;
   }
-  if (id == 28502) {
+  if (id == ID_INFO_PROVIDER) {
     CStringArray sections;
     ReadProfileSectionKeys(nullptr, sections, GetSpecialPath(SF_SETTING) + "infopath.ini");
     ui->Enable(sections.GetSize() > 1);

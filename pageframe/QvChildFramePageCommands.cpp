@@ -23,6 +23,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "uikit/CatchScreenDlg.h"
 #include "uikit/MemoBrowser.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ constexpr PluginCommand kPluginCommands[] = {
     {29900, 29900, 0x0704, "交易系统指示", 0, true, false},
     {29901, 29901, 0x0708, "五彩K线指示", 0, true, false},
     {29874, 29874, 0x070E, "系统指示", 0, true, false},
-    {29864, 29868, 0x0900, nullptr, 0, true, true},
+    {ID_SELECT_CONDITION, ID_SELECT_PLUGIN, 0x0900, nullptr, 0, true, true},
     {29876, 29876, 0x0950, nullptr, 0, false, true},
-    {29873, 29873, 0x0960, nullptr, 0, false, true},
+    {ID_TRADING_SYSTEM_BEST, ID_TRADING_SYSTEM_BEST, 0x0960, nullptr, 0, false, true},
     {29886, 29886, 0x0D00, nullptr, 0, false, false},
     {29869, 29869, 0x0E00, nullptr, 0, false, true},
 };
@@ -135,8 +136,8 @@ BOOL CQvChildFrame::IsCommandOffered(UINT id) {
     if (id >= plugin.first && id <= plugin.last) return host.HasFormulaPlugin();
   if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= 28880 && id <= 28900))
     return host.HasDialogCommand(id);
-  if (Listed(kPageCommands, id) || id == 27192) return host.HasPageCommand(id);
-  if (id == 28791 || id == 28497) return GetPageFrameHost().HasTemplate((int)id);
+  if (Listed(kPageCommands, id) || id == ID_DEFAULT_PAGE) return host.HasPageCommand(id);
+  if (id == 28791 || id == ID_FORUM_PAGE) return GetPageFrameHost().HasTemplate((int)id);
   // The settings sheet of the figure-option commands without a page view.
   if (id == 28826 && !GetCutPageView()) return host.HasDialogCommand(id);
   // "设置显示字段..." runs the grid's column-group command: offered when the grid offers it.
@@ -185,7 +186,7 @@ BOOL CPageCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
     CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
     return ShowMemoBrowser(frame, stock ? &stock->m_code : nullptr, 0, false) != nullptr;
   }
-  if (id == 27191) {
+  if (id == ID_SCREEN_CAPTURE) {
     CCatchScreenDlg capture(frame);
     capture.DoModal();
     return TRUE;
@@ -195,7 +196,7 @@ BOOL CPageCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 
 BOOL CPageCommandHost::HasDialogCommand(UINT id) {
   if (id == 29804) return CanShowMemoBrowser();
-  return id == 27191;
+  return id == ID_SCREEN_CAPTURE;
 }
 
 void CPageCommandHost::TrackPopupAtCursor(CMenu* popup, CWnd* owner) {
@@ -228,7 +229,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   }
   for (const PluginCommand& plugin : kPluginCommands) {
     if (id < plugin.first || id > plugin.last) continue;
-    if (id == 29869) SendMessage(PageFrameMessages::compileData, 1, 0);
+    if (id == 29869) SendMessage(g_nMsgCompileData, 1, 0);
     FormulaPluginRequest request;
     request.code = plugin.code;
     request.title = plugin.title;
@@ -236,7 +237,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     request.owner = plugin.ownerFrame ? this : nullptr;
     request.jobSlot = plugin.jobSlot;
     host.OpenFormulaPlugin(request);
-    if (id >= 29864 && id <= 29868)
+    if (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN)
       if (CQvChildFrame* active = GetActivePageFrame()) active->SetFocusToView();
     return;
   }
@@ -254,44 +255,44 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   }
 
   switch (id) {
-    case 29883:
+    case ID_DEFINE_PAGE:
       ShowSystemSettingsSheet(this, 10091);
       return;
-    case 29885:
+    case ID_SETTINGS_SHEET:
       ShowSystemSettingsSheet(this, 10021);
       return;
     case 30000:
       ShowSystemSettingsSheet(this, 130);
       return;
-    case 29993:
+    case ID_FONT_SETTINGS:
       ShowSystemSettingsSheet(this, 30853);
       return;
-    case 29796:
-    case 29797:
-    case 29799:
-    case 29884:
+    case ID_VIEW_MAIN_TOOLBAR:
+    case ID_VIEW_DRAW_TOOLBAR:
+    case ID_VIEW_STATUS:
+    case ID_FUNCTION_GROUP_BAR:
       host.ToggleBar(id);
       return;
-    case 29798: {
+    case ID_VIEW_TICKER: {
       const int shown = host.ToggleTicker();
       if (shown >= 0) WriteProfileInt("system", "滚动条是否显示", shown ? 5 : 0, GetAppProfilePath());
       return;
     }
-    case 29801:
+    case ID_CROSSHAIR:
       if (settings->TestSwitch(SWITCH_CROSSHAIR))
         settings->RemoveSwitches(SWITCH_CROSSHAIR, 0);
       else
         settings->AddSwitches(SWITCH_CROSSHAIR, 0);
       RefreshPage();
       return;
-    case 29802:
+    case ID_PAGE_TAB_BAR:
       settings->GetCurrentStyle().SetShowTab(-1);
       host.DestroyPageTabBar();
       return;
-    case 29803:
+    case ID_AUTO_SWITCH:
       if (commands) commands->SetAutoSwitchTimer(!commands->IsAutoSwitching());
       return;
-    case 29974: {
+    case ID_RIGHT_BAR: {
       const BOOL on = !settings->TestSwitch(SWITCH_RIGHT_BAR);
       if (on)
         settings->AddSwitches(SWITCH_RIGHT_BAR | SWITCH_RIGHT_BAR_MIRROR, 0);
@@ -300,7 +301,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       if (commands) commands->NotifyRightColumn(on ? SWITCH_RIGHT_BAR : 0, 1, 0);
       return;
     }
-    case 29996:
+    case ID_FULL_SCREEN:
       ToggleFullScreen();
       return;
     case 30004: {
@@ -352,10 +353,10 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 30121:
       GetPageFrameHost().OpenTemplatePage(30121, TRUE);
       return;
-    case 29894:
+    case ID_REINITIALISE_DATA:
       ReinitialiseData();
       return;
-    case 29933: {
+    case ID_TRANSPORT_OPTION: {
       CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
       if (link && link->HasHandle()) {
         link->SetCommOptions(5, m_hWnd);
@@ -367,36 +368,36 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 30057:
       ChangePassword();
       return;
-    case 29806:
+    case ID_SWITCH_TYPE:
       if (anyView && IsViewKind(anyView, PageViewKind::Report)) SendSimulated(anyView, WM_KEYDOWN, VK_TAB, 0);
       return;
-    case 29981:
+    case ID_PAN_PAGE:
       if (pageView) pageView->SendMessage(0x465, 0x8000, 0);
       return;
-    case 29820:
-    case 29821:
-    case 29822:
-    case 29823: {
+    case ID_BOX_CLICK_FIRST:
+    case ID_BOX_CLICK_SECOND:
+    case ID_BOX_CLICK_THIRD:
+    case ID_BOX_CLICK_LAST: {
       static const WPARAM kButtons[] = {4, 5, 2, 3};
       if (!commands) return;
       CWnd* target = commands->GetLinkedView();
       if (!target) target = commands->GetTableWindow();
-      SendSimulated(target, WM_LBUTTONDBLCLK, kButtons[id - 29820], 0);
+      SendSimulated(target, WM_LBUTTONDBLCLK, kButtons[id - ID_BOX_CLICK_FIRST], 0);
       return;
     }
-    case 29982:
-    case 29984:
-      if (commands) commands->SplitCurrentBoxColumns(id == 29982 ? 1 : 0);
+    case ID_BOX_INSERT_LEFT:
+    case ID_BOX_INSERT_RIGHT:
+      if (commands) commands->SplitCurrentBoxColumns(id == ID_BOX_INSERT_LEFT ? 1 : 0);
       return;
-    case 29983:
-    case 29985:
-      if (commands) commands->SplitCurrentBoxRows(id == 29983 ? 1 : 0);
+    case ID_BOX_INSERT_ABOVE:
+    case ID_BOX_INSERT_BELOW:
+      if (commands) commands->SplitCurrentBoxRows(id == ID_BOX_INSERT_ABOVE ? 1 : 0);
       return;
-    case 29986:
+    case ID_BOX_REMOVE:
       if (commands) commands->RemoveCurrentBox();
       return;
-    case 29987:
-      if (commands) commands->SplitCurrentBoxColumns(29987);
+    case ID_BOX_ZOOM:
+      if (commands) commands->SplitCurrentBoxColumns(ID_BOX_ZOOM);
       return;
     case 30001:
       if (commands) commands->MaximizeBox();
@@ -405,36 +406,36 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 30003:
       if (commands) commands->SplitEvenly(id == 30002 ? 2 : 1);
       return;
-    case 29881:
-      if (commands) commands->QuoteFigureCommand(29881, 2);
+    case ID_QUOTE_AXIS_10_PERCENT:
+      if (commands) commands->QuoteFigureCommand(ID_QUOTE_AXIS_10_PERCENT, 2);
       return;
-    case 29843:
+    case ID_PAGE_REFRESH:
       if (commands && commands->GetPageType() == 105)
-        SendSimulated(pageView, WM_KEYDOWN, VK_F5, MAKELPARAM(PageFrameMessages::parentMsg & 0xFFFF, 29843));
+        SendSimulated(pageView, WM_KEYDOWN, VK_F5, MAKELPARAM(g_nMsgParent & 0xFFFF, ID_PAGE_REFRESH));
       return;
-    case 29925:
-    case 29926:
-    case 29928:
-    case 29929:
+    case ID_ADJUST_FORWARD:
+    case ID_ADJUST_BACKWARD:
+    case ID_ADJUST_NONE:
+    case ID_ADJUST_CYCLE:
       ApplyAdjustment(id);
       return;
-    case 29887:
-    case 29888:
-    case 29889: {
+    case ID_OWN_SECTORS:
+    case ID_CLASS_SECTORS:
+    case ID_SYSTEM_SECTORS: {
       static const int kSecond[] = {768, 256, 512};
       CString text;
-      text.Format("%i;%i", 130, kSecond[id - 29887]);
+      text.Format("%i;%i", 130, kSecond[id - ID_OWN_SECTORS]);
       host.RunMenuPageCommand(text);
       return;
     }
-    case 29891:
-    case 29892:
-    case 29893: {
+    case ID_MENU_PAGE_TREND:
+    case ID_MENU_PAGE_BUY_SELL:
+    case ID_MENU_PAGE_VOLUME_RATIO: {
       static LPCSTR const kTexts[] = {"96;48", "96;49", "96;50"};
-      host.RunMenuPageCommand(kTexts[id - 29891]);
+      host.RunMenuPageCommand(kTexts[id - ID_MENU_PAGE_TREND]);
       return;
     }
-    case 29997:
+    case ID_TOGGLE_OWN_SECTOR:
       ToggleOwnSector();
       return;
     case 30027:
@@ -454,7 +455,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 30044:
       if (commands && commands->GetTableWindow()) commands->ApplyColumnCommand(1, 0);
       return;
-    case 29999:
+    case ID_FORWARD_TABLE:
       if (commands) commands->ForwardTableCommand(0);
       return;
     case 30064:
@@ -463,14 +464,14 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case 30066:
       ImportBlockFromText(nullptr);
       return;
-    case 29812:
-      SendMessage(PageFrameMessages::compileData, 40, IsAlarmListListening() ? 0 : 1);
+    case ID_ALARM_SWITCH:
+      SendMessage(g_nMsgCompileData, 40, IsAlarmListListening() ? 0 : 1);
       return;
-    case 29813:
-      SendMessage(PageFrameMessages::compileData, 42, 0);
+    case ID_ALARM_SETTINGS:
+      SendMessage(g_nMsgCompileData, 42, 0);
       return;
-    case 29814:
-      SendMessage(PageFrameMessages::compileData, 41, 1);
+    case ID_ALARM_LIST:
+      SendMessage(g_nMsgCompileData, 41, 1);
       return;
     default:
       break;
@@ -508,29 +509,29 @@ void CQvChildFrame::ToggleFullScreen() {
 void CQvChildFrame::ApplyAdjustment(UINT id) {
   CPublicData* settings = Settings();
   CPageCommandView* commands = CommandViewOf(GetCutPageView());
-  if (id == 29929) {
+  if (id == ID_ADJUST_CYCLE) {
     // The F11 cycle: none, forward, backward, none.
-    SendMessage(WM_COMMAND, Option(OPTION_FORWARD) ? 29926 : !Option(OPTION_BACKWARD) ? 29925 : 29928);
+    SendMessage(WM_COMMAND, Option(OPTION_FORWARD) ? ID_ADJUST_BACKWARD : !Option(OPTION_BACKWARD) ? ID_ADJUST_FORWARD : ID_ADJUST_NONE);
     return;
   }
   if (commands && (commands->GetHostStyle() & (0x2 | 0x1000000))) {
     commands->SetAdjustMode(id);
     return;
   }
-  if (id == 29925) {
+  if (id == ID_ADJUST_FORWARD) {
     if (settings->TestSwitch(SWITCH_ADJUSTED) && !settings->TestSwitch(SWITCH_BACKWARD)) {
-      SendMessage(WM_COMMAND, 29928);
+      SendMessage(WM_COMMAND, ID_ADJUST_NONE);
       return;
     }
     settings->AddSwitches(SWITCH_ADJUSTED, OPTION_FORWARD);
     settings->RemoveSwitches(SWITCH_BACKWARD, OPTION_BACKWARD);
-  } else if (id == 29926) {
+  } else if (id == ID_ADJUST_BACKWARD) {
     settings->AddSwitches(SWITCH_ADJUSTED | SWITCH_BACKWARD, OPTION_BACKWARD);
     settings->RemoveSwitches(0, OPTION_FORWARD);
   } else {
     settings->RemoveSwitches(SWITCH_ADJUSTED | SWITCH_BACKWARD, OPTION_FORWARD | OPTION_BACKWARD);
   }
-  if (commands) commands->ReloadExRights(id != 29928);
+  if (commands) commands->ReloadExRights(id != ID_ADJUST_NONE);
 }
 
 void CQvChildFrame::ChoosePeriod(UINT id) {
@@ -547,7 +548,7 @@ void CQvChildFrame::ChoosePeriod(UINT id) {
       }
   }
   const int n = (int)id - 29843;
-  if (pageView) SendSimulated(pageView, WM_KEYDOWN, VK_F8, MAKELPARAM(PageFrameMessages::parentMsg & 0xFFFF, n));
+  if (pageView) SendSimulated(pageView, WM_KEYDOWN, VK_F8, MAKELPARAM(g_nMsgParent & 0xFFFF, n));
 }
 
 void CQvChildFrame::ChangePassword() {
@@ -617,5 +618,5 @@ int CQvChildFrame::ToggleOwnSector() {
 
 BOOL CQvChildFrame::IsAlarmListListening() {
   HWND alarms = GetAlarmListWindow();
-  return alarms && ::SendMessage(alarms, PageFrameMessages::compileData, 5, 0) == 1;
+  return alarms && ::SendMessage(alarms, g_nMsgCompileData, 5, 0) == 1;
 }

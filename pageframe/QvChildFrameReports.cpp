@@ -17,6 +17,7 @@
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
 #include "pageframe/SectorReport.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ ReportJobs& Reports() {
 BOOL IsAlive(HWND window) { return window && ::IsWindow(window); }
 
 LRESULT SendCompile(HWND window, WPARAM command, LPARAM payload) {
-  return IsAlive(window) ? ::SendMessage(window, PageFrameMessages::compileData, command, payload) : 0;
+  return IsAlive(window) ? ::SendMessage(window, g_nMsgCompileData, command, payload) : 0;
 }
 
 void DestroyResultGrid() {
@@ -309,15 +310,15 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
     }
     case 70:
       return RunIntervalAnalysis(lParam);
-    case 29870:
-    case 29871:
-    case 29896:
-    case 29897:
-    case 29913:
-    case 29914:
-    case 29915:
-    case 29916:
-    case 29917:
+    case ID_REPORT_INDICATOR_RANK:
+    case ID_REPORT_INDICATOR_ADD:
+    case ID_REPORT_HOT_SECTORS:
+    case ID_REPORT_STRENGTH:
+    case ID_INTERVAL_CHANGE:
+    case ID_INTERVAL_TURNOVER:
+    case ID_INTERVAL_VOLUME_RATIO:
+    case ID_INTERVAL_SWING:
+    case ID_INTERVAL_FORMULA:
       return RunReportAnalysis((UINT)wParam, lParam);
     default:
       return 0;

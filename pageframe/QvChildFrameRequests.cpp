@@ -12,6 +12,7 @@
 #include "mfc/WinApp.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
           notice.nEvent = 0x400;
           notice.nTotal = length;
           notice.pData = const_cast<BYTE*>(packet);
-          sent = (int)::SendMessage(relay, PageFrameMessages::commData, 0, (LPARAM)&notice);
+          sent = (int)::SendMessage(relay, g_nMsgTevCommData, 0, (LPARAM)&notice);
         }
       } else {
         GetPageFrameHost().SetConnectionIndicator(0.0f);
@@ -180,7 +181,7 @@ int MakeStatusBarRequests(CPtrArray& packets, CShortArray& lengths) {
       delete[] packet;
       continue;
     }
-    reinterpret_cast<RequestHead*>(packet)->wType = 0x0A02;
+    reinterpret_cast<RequestHead*>(packet)->wType = PACKET_INDEX_QUOTES;
     SetClassBits(packet, commClass);
     packets.Add(packet);
     lengths.Add(length);
@@ -196,7 +197,7 @@ int CollectWatchListRequests(CPtrArray& packets, CShortArray& lengths) {
   host.CollectWatchWindows(windows);
   for (INT_PTR i = 0; i < windows.GetSize(); ++i) {
     CWnd* window = static_cast<CWnd*>(windows[i]);
-    if (window && ::IsWindow(window->m_hWnd)) window->SendMessage(PageFrameMessages::compileData, 7, (LPARAM)&shown);
+    if (window && ::IsWindow(window->m_hWnd)) window->SendMessage(g_nMsgCompileData, 7, (LPARAM)&shown);
   }
   CPtrArray stocks;
   if (IsLiveVisibleBar(host.GetBar(4103))) host.CollectBarCodes(stocks);
@@ -214,14 +215,14 @@ int CollectWatchListRequests(CPtrArray& packets, CShortArray& lengths) {
       delete[] packet;
       continue;
     }
-    reinterpret_cast<RequestHead*>(packet)->wType = 0x0A03;
+    reinterpret_cast<RequestHead*>(packet)->wType = PACKET_WATCH_LIST;
     SetClassBits(packet, commClass);
     packets.Add(packet);
     lengths.Add(length);
     if (CodeCountOf(packet) > 0) {
       BYTE* quotes = new BYTE[length];
       memcpy(quotes, packet, length);
-      reinterpret_cast<RequestHead*>(quotes)->wType = 0x0201;
+      reinterpret_cast<RequestHead*>(quotes)->wType = PACKET_QUOTES;
       packets.Add(quotes);
       lengths.Add(length);
     }

@@ -12,6 +12,8 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "companions/RecvSend/PacketTypes.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -139,25 +141,27 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
   }
   CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
-    case 26227:
-    case 26257:
+    case ID_SECTOR_NOTHING:
+    case ID_SECTOR_ADD_FIRST:
       return;
-    case 27331: {
+    case ID_CHOOSE_STOCKS: {
       CString text;
       text.Format("%i;%i", 272, 74);
       host.RunMenuPageCommand(text);
       return;
     }
-    case 27189:
-    case 27191:
-    case 27220:
+    case ID_SERVER_SCREENING:
+    case ID_SCREEN_CAPTURE:
+    case ID_REPORT_FIELD_GROUPS:
       host.RunDialogCommand(id, this);
       return;
-    case 27192:
+    case ID_DEFAULT_PAGE:
       host.OpenPageCommand(id, this);
       return;
-    case 26565: case 26566: case 26567: case 26568: case 26569: case 26570: case 26571: case 26572:
-    case 26573: case 26574: case 26575: {
+    case ID_ADD_SYSTEM_SECTOR_FIRST: case ID_ADD_SYSTEM_SECTOR_FIRST + 1: case ID_ADD_SYSTEM_SECTOR_FIRST + 2:
+    case ID_ADD_SYSTEM_SECTOR_FIRST + 3: case ID_ADD_SYSTEM_SECTOR_FIRST + 4: case ID_ADD_SYSTEM_SECTOR_FIRST + 5:
+    case ID_ADD_SYSTEM_SECTOR_FIRST + 6: case ID_ADD_SYSTEM_SECTOR_FIRST + 7: case ID_ADD_SYSTEM_SECTOR_FIRST + 8:
+    case ID_ADD_SYSTEM_SECTOR_FIRST + 9: case ID_ADD_SYSTEM_SECTOR_LAST: {
       // A system sector of the add-to-sector menu takes the page's stock, as the user sectors do.
       BlockMenuBuilder build = GetBlockMenuBuilder();
       StockItemInfo target;
@@ -169,10 +173,10 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
       }
       return;
     }
-    case 27190: {
+    case ID_SYSTEM_STOCK_POOL: {
       // The server's system stock pool, then the pool's sector on the report page.
       BYTE request[64] = {};
-      const WORD type = 0x0408;
+      const WORD type = PACKET_STOCK_POOL;
       memcpy(request, &type, 2);
       request[2] = (BYTE)NextRequestSerial(1);
       const DWORD command = id;
@@ -184,7 +188,7 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
       (active ? active : this)->SendRequest(request, sizeof request, 0, 0);
       StockScope scope;
       scope.SetName("系统股票池");
-      SendMessage(PageFrameMessages::compileDrag, 0x1005, (LPARAM)&scope);
+      SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
       return;
     }
     default:

@@ -10,6 +10,7 @@
 #include "pageframe/PageCommands.h"
 #include "pageframe/PageFrameUtil.h"
 #include "pageframe/QvChildFrame.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
   CodeInfo code{};
   const bool haveCode = cv->GetCurrentCode(code) != FALSE;
   switch (id) {
-    case 29873:
+    case ID_TRADING_SYSTEM_BEST:
       ui->Enable(cv->HasCurrentStock());
       return true;
     case 30040:
@@ -68,24 +69,24 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       ui->SetRadio(cv->GetPagingMode() == mode);
       return true;
     }
-    case 29801:
+    case ID_CROSSHAIR:
       ui->Enable(cutPage && (kind == 4 || kind == 5));
       if (cutPage && (kind == 4 || kind == 5)) ui->SetCheck(settings->TestSwitch(0x200));
       return true;
-    case 29803:
+    case ID_AUTO_SWITCH:
       ui->Enable(cv->HasFigure());
       ui->SetText(cv->IsAutoSwitching() ? "停止自动换页" : "自动换页");
       return true;
-    case 29856:
-    case 29857:
+    case ID_MULTI_STOCK:
+    case ID_MULTI_PERIOD:
       ui->Enable(type != 144);
       return true;
     case 30009:
     case 30017:
       if (!cutPage) ui->Enable(!cv->IsAtFirstLevel());
       return !cutPage;
-    case 28716:
-      ui->Enable(type != 144 && kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(28716));
+    case ID_KLINE_RANGE_STATISTICS:
+      ui->Enable(type != 144 && kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
       return true;
     case 30012:
       ui->Enable(type != 144);
@@ -115,7 +116,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
     case 30071:
       ui->Enable(kind == 4 || kind == 5);
       return true;
-    case 29877:
+    case ID_STOCK_PAGE_DOMESTIC:
     case 30074:
     case 30075:
       ui->Enable(!haveCode || !InList(code.wMarketType & 0xFFF0, {0x1400, 0x1800, 0x2400, 0x2800}));
@@ -162,20 +163,20 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   if (cv && cv->UpdateCommand(ui)) return;
   CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
-    case 29802:
+    case ID_PAGE_TAB_BAR:
       ui->SetCheck(settings->GetCurrentStyle().showTab & 1);
       return;
-    case 29812:
+    case ID_ALARM_SWITCH:
       ui->SetCheck(IsAlarmListListening());
       return;
-    case 29796:
-    case 29797:
-    case 29884: {
+    case ID_VIEW_MAIN_TOOLBAR:
+    case ID_VIEW_DRAW_TOOLBAR:
+    case ID_FUNCTION_GROUP_BAR: {
       const int visible = host.IsBarVisible(id);
       if (visible >= 0) ui->SetCheck(visible);
       return;
     }
-    case 29798: {
+    case ID_VIEW_TICKER: {
       const int ticker = host.IsTickerVisible(), status = host.IsStatusBarVisible();
       if (ticker >= 0 && status >= 0) {
         ui->SetCheck(status && ticker);
@@ -183,13 +184,13 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
       }
       return;
     }
-    case 29799: {
+    case ID_VIEW_STATUS: {
       const int status = host.IsStatusBarVisible();
       if (status >= 0) ui->SetCheck(status);
       return;
     }
-    case 29974: {
-      const int visible = host.IsBarVisible(29974);
+    case ID_RIGHT_BAR: {
+      const int visible = host.IsBarVisible(ID_RIGHT_BAR);
       const BOOL shown = visible >= 0 ? visible : settings->TestSwitch(0x80);
       ui->SetText(shown ? "隐藏右边信息栏" : "显示右边信息栏");
       return;
@@ -199,16 +200,16 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   }
   if (cv && UpdateFromPageView(ui, cv, IsCutPageView(view) != FALSE)) return;
   switch (id) {
-    case 29926:
+    case ID_ADJUST_BACKWARD:
       ui->SetCheck(settings->TestSwitch(SWITCH_BACKWARD));
       return;
-    case 29928:
+    case ID_ADJUST_NONE:
       ui->SetCheck(!settings->TestSwitch(SWITCH_ADJUSTED));
       return;
-    case 29925:
+    case ID_ADJUST_FORWARD:
       ui->SetCheck(settings->TestSwitch(SWITCH_ADJUSTED) && !settings->TestSwitch(SWITCH_BACKWARD));
       return;
-    case 29996:
+    case ID_FULL_SCREEN:
       ui->SetText(settings->TestSwitch(SWITCH_FULL_SCREEN) ? "关闭全屏显示\tALT+ENTER" : "全屏显示\tALT+ENTER");
       return;
     case 30005: {
@@ -232,7 +233,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
     case 30013:
       ui->Enable(pageView);
       return;
-    case 29877:
+    case ID_STOCK_PAGE_DOMESTIC:
     case 30074:
     case 30075:
     case 30040:
@@ -248,7 +249,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   if (cv && IsCutPageView(view) && id >= 29794 && id <= 30294 && !ownRule) {
     const int kind = cv->GetPageKind();
     ui->Enable(kind == 4 || kind == 5);
-    if (id == 29981) ui->SetCheck(cv->IsPanning());
+    if (id == ID_PAN_PAGE) ui->SetCheck(cv->IsPanning());
   }
 }
 
@@ -297,11 +298,11 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
     if (!FindFormula(cut, kind)) return 0;
   }
   // Copying data is done by the caller; the others are the formula plug-in's.
-  if (id == 28719) return 1;
+  if (id == ID_KLINE_COPY_DATA) return 1;
   static const struct {
     UINT id;
     WORD code;
-  } kRequests[] = {{28720, 0x0200}, {28721, 0x0300}, {28723, 0x0100}, {28735, 0x0F00}};
+  } kRequests[] = {{ID_KLINE_INDICATOR_NOTES, 0x0200}, {ID_KLINE_INDICATOR_PARAMS, 0x0300}, {ID_KLINE_EDIT_FORMULA, 0x0100}, {ID_KLINE_NEW_FORMULA, 0x0F00}};
   for (const auto& request : kRequests) {
     if (request.id != id) continue;
     FormulaPluginRequest plugin;

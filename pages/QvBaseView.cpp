@@ -9,6 +9,7 @@
 #include "globals/Messages.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PaneDrawing.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CQvBaseView, CScrollView)
 
@@ -26,9 +27,9 @@ BEGIN_MESSAGE_MAP(CQvBaseView, CScrollView)
   ON_WM_SYSKEYDOWN()
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
-  ON_COMMAND_RANGE(30081, 30111, OnDrawingTool)
-  ON_COMMAND(57607, CView::OnFilePrint)
-  ON_COMMAND(57609, CView::OnFilePrintPreview)
+  ON_COMMAND_RANGE(ID_DRAWING_TOOL_FIRST, ID_DRAWING_TOOL_LAST, OnDrawingTool)
+  ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
   ON_REGISTERED_MESSAGE(g_nMsgPrintOnPrint, OnPrintMessage)
 END_MESSAGE_MAP()
 

@@ -2,6 +2,7 @@
 
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ BEGIN_MESSAGE_MAP(CQvMiniFrameWnd, CFrameWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
-  ON_COMMAND_RANGE(57602, 57604, OnFileCommand)
-  ON_COMMAND(57607, PrintActivePage)
-  ON_COMMAND(57609, PrintPreviewActivePage)
+  ON_COMMAND_RANGE(ID_FILE_CLOSE, ID_FILE_SAVE_AS, OnFileCommand)
+  ON_COMMAND(ID_FILE_PRINT, PrintActivePage)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, PrintPreviewActivePage)
   ON_COMMAND_RANGE(29849, 30013, OnPageCommand)
   ON_UPDATE_COMMAND_UI_RANGE(29849, 30013, OnUpdatePageRange)
 END_MESSAGE_MAP()

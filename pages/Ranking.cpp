@@ -1,6 +1,7 @@
 #include "pages/Ranking.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,7 +48,7 @@ RankingRequest BuildRankingRequest(WORD market, BYTE serial, DWORD requester, in
   RankingRequest r;
   std::memset(&r, 0, sizeof r);
   const WORD asked = (market & 0x40) ? 0x1301 : market;
-  r.type = RANKING_ANSWER_TYPE;
+  r.type = PACKET_RANKING;
   r.serial = serial;
   r.requester = requester;
   r.market = asked;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "mfc/Afx.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 // One ranking list of the page: its title, position, the mask of its entries in an answer and the
 // grid that shows it (null until a grid is set up for it).
@@ -20,7 +21,6 @@ constexpr int RANKING_LISTS = 9;
 // Head of a ranking answer or of the part one grid gets; entries of 16 bytes follow it.
 constexpr int RANKING_HEAD = 24;
 constexpr int RANKING_ENTRY = 16;
-constexpr WORD RANKING_ANSWER_TYPE = 0x0205;
 
 #pragma pack(push, 1)
 // The request of one ranking list (36 bytes).

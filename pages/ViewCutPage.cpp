@@ -18,6 +18,7 @@
 #include "pages/PageTable.h"
 #include "pages/QvDoc.h"
 #include "pages/QvSplitterWnd.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CViewCutPage, CQvBaseView)
 
@@ -39,7 +40,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_WM_MOUSEACTIVATE()
   ON_MESSAGE(WM_USER + 101, OnPanFigureMessage)
   ON_COMMAND_RANGE(29233, 29243, OnMaGroupCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateKLineCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_KLINE_COMMAND_FIRST, ID_KLINE_COMMAND_LAST, OnUpdateKLineCommand)
   ON_COMMAND(30072, OnDropKLineData)
   ON_COMMAND(30018, OnTradeWindowCommand)
   ON_UPDATE_COMMAND_UI(30018, OnUpdateTradeWindowCommand)
@@ -48,15 +49,15 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_COMMAND_RANGE(28857, 28877, OnIndicatorGroupCommand)
   ON_COMMAND_RANGE(28413, 28463, OnPageRangeCommand)
   ON_COMMAND_RANGE(30042, 30043, OnPageRangeCommand)
-  ON_COMMAND_RANGE(28713, 28751, OnPageRangeCommand)
+  ON_COMMAND_RANGE(ID_KLINE_COMMAND_FIRST, ID_KLINE_COMMAND_LAST, OnPageRangeCommand)
   ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateDetailCommand)
-  ON_COMMAND_RANGE(28464, 28489, OnFigureCommand)
+  ON_COMMAND_RANGE(ID_INDEX_TREND_FIRST, ID_INDEX_TREND_LAST, OnFigureCommand)
   ON_MESSAGE(WM_USER + 100, OnReportSwitchMessage)
   ON_COMMAND_RANGE(30012, 30013, OnStockPageCommand)
   ON_COMMAND(30024, OnStarFieldCommand)
   ON_COMMAND(30038, OnTickPageCommand)
   ON_COMMAND_RANGE(30074, 30079, OnStockPageCommand)
-  ON_COMMAND_RANGE(28403, 28406, OnTrendViewCommand)
+  ON_COMMAND_RANGE(ID_TREND_VIEW_PRICE, ID_TREND_VIEW_OPEN_INTEREST, OnTrendViewCommand)
 END_MESSAGE_MAP()
 
 CViewCutPage* g_pHotView = nullptr;

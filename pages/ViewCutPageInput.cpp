@@ -16,6 +16,7 @@
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* m
       switch (answer) {
         case 241: return OnKeyDown(VK_F1, repeat, flags) ? 1 : 0;
         case 242: return OnKeyDown(VK_F2, repeat, flags) ? 1 : 0;
-        case 1024: case 240: case 28490: case 30121: case -1:
+        case 1024: case 240: case ID_BROWSER: case 30121: case -1:
           return -1;  // ends the road with 1
         case 6: case 66:
           if (CPublicData* settings = GetPublicData())
@@ -351,7 +352,7 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* m
       return PassKeyToPeer(sent, repeat, flags) ? -1 : 0;
     }
     case VK_INSERT:
-      if (frame) frame->SendMessage(WM_COMMAND, 29997, 0);
+      if (frame) frame->SendMessage(WM_COMMAND, ID_TOGGLE_OWN_SECTOR, 0);
       return 0;
     case VK_DELETE: case VK_MULTIPLY: case 190:
       return OnHotKeyAction15(m);

@@ -16,6 +16,7 @@
 #include "pages/SuperTitle.h"
 #include "pages/ViewCutPage.h"
 #include "uikit/TevButton.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -91,11 +92,11 @@ void CViewCutPage::OnContextMenuView(CWnd*, CPoint) {
 void CViewCutPage::MarkOwnSectorItem(CMenu* popup) {
   CStockInfo* stock = GetStock();
   CPublicData* settings = GetPublicData();
-  if (!popup || !stock || !settings || PositionOf(popup, 29997) < 0) return;
+  if (!popup || !stock || !settings || PositionOf(popup, ID_TOGGLE_OWN_SECTOR) < 0) return;
   CString name = settings->GetDefaultBlockName();
   if (name.IsEmpty()) name = "自选板块";
   if (settings->LoadBlockFile(nullptr, name, TRUE, &stock->m_code, nullptr, nullptr))
-    popup->ModifyMenu(29997, MF_BYCOMMAND | MF_STRING, 29997, "从自选板块删除\tIns");
+    popup->ModifyMenu(ID_TOGGLE_OWN_SECTOR, MF_BYCOMMAND | MF_STRING, ID_TOGGLE_OWN_SECTOR, "从自选板块删除\tIns");
 }
 
 CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested) {
@@ -130,7 +131,7 @@ CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT request
         popup->InsertMenu(batch + 1, MF_BYPOSITION | MF_STRING, 30064, title);
         popup->InsertMenu(batch + 2, MF_BYPOSITION | MF_STRING, 30066, "从文件导入...");
       }
-      popup->RemoveMenu(29997, MF_BYCOMMAND);
+      popup->RemoveMenu(ID_TOGGLE_OWN_SECTOR, MF_BYCOMMAND);
     }
   }
   if (IsKindOfClassName(this, "CViewDetail")) {
@@ -244,9 +245,9 @@ void CViewCutPage::OnFigureCommand(UINT id) {
 
 void CViewCutPage::OnTrendViewCommand(UINT id) {
   static const int kLower[] = {48, 50, 49, 51};  // 28403 分时走势, 28404 量比指标, 28405 买卖力道, 28406 总持指标
-  if (id < 28403 || id > 28406) return;
+  if (id < ID_TREND_VIEW_PRICE || id > ID_TREND_VIEW_OPEN_INTEREST) return;
   StockItemInfo* target = GetItem();
-  target->flags = (target->flags & 0xFFFF00FF) | ((DWORD)kLower[id - 28403] << 8);
+  target->flags = (target->flags & 0xFFFF00FF) | ((DWORD)kLower[id - ID_TREND_VIEW_PRICE] << 8);
   // The intraday page shows the figure chosen.
   if (CCutBase* page = GetCurrentPane()) page->ForwardToChildren(id, 0);
   Invalidate();
@@ -290,30 +291,30 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
     return;
   }
   const int line = kline->GetMainLineCommand();
-  if ((id >= 28724 && id <= 28730) || id == 28736) {
+  if ((id >= 28724 && id <= 28730) || id == ID_KLINE_FLIP_AXIS) {
     pCmdUI->SetRadio(id == line);
     return;
   }
   const int kind = GetPageKind();
   switch (id) {
-    case 28716:
+    case ID_KLINE_RANGE_STATISTICS:
       // The interval statistics are a dialog of the command host; without it the item is grayed.
-      pCmdUI->Enable(kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(28716));
+      pCmdUI->Enable(kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
       break;
-    case 28731:
-      pCmdUI->Enable(line == 28749);
+    case ID_KLINE_POINT_FIGURE:
+      pCmdUI->Enable(line == ID_BARS_TREND_MERGED);
       break;
-    case 28748: case 28749:
+    case ID_BARS_ORDINARY: case ID_BARS_TREND_MERGED:
       pCmdUI->SetCheck(id == line);
       break;
-    case 28750:
+    case ID_KLINE_DELETE_SIGNALS:
       pCmdUI->Enable(kline->HasIndicatorPanes());
       break;
-    case 28751:
+    case ID_KLINE_TOGGLE_INDICATORS:
       pCmdUI->SetText(kline->AreIndicatorsShown() ? "隐藏指标" : "显示指标");
       pCmdUI->Enable(kline->HasIndicatorPanes());
       break;
-    case 28720: case 28721: case 28723: case 28735:
+    case ID_KLINE_INDICATOR_NOTES: case ID_KLINE_INDICATOR_PARAMS: case ID_KLINE_EDIT_FORMULA: case ID_KLINE_NEW_FORMULA:
       // The formula editor's commands are not served from a page view.
       pCmdUI->Enable(FALSE);
       break;

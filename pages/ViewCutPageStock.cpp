@@ -11,6 +11,7 @@
 #include "pages/ViewMulti.h"
 
 #include <cstring>
+#include "resources/Resource.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ constexpr int kOptionMultiLayout = 26187;
 DWORD GetLayoutGrid(int command, LPCSTR option, int* rows, int* columns) {
   *rows = *columns = 3;
   switch (command) {
-    case 26227:
-    case 27331:
+    case ID_SECTOR_NOTHING:
+    case ID_CHOOSE_STOCKS:
       return FIGURES_SPECIAL;
-    case 29857:
+    case ID_MULTI_PERIOD:
       *rows = 2;
       *columns = 4;
       return FIGURES_PERIODS;
-    case 29856: {
+    case ID_MULTI_STOCK: {
       if (!option) return FIGURES_STOCKS;
       const CString text = *option ? CString(option) : CString("2*2");
       const int star = text.Find('*');
@@ -185,7 +186,7 @@ int CViewCutPage::OpenMultiFigurePage(INT_PTR argument) {
     link->ActivatePage(-1);
     if (::GetActivePageFrameWnd() != frame) return 0;
   }
-  view->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29856, argument, nullptr);
+  view->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), ID_MULTI_STOCK, argument, nullptr);
   return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
 #include "pages/TitleStrip.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -184,12 +185,12 @@ BEGIN_MESSAGE_MAP(CViewInfo, CViewCutPage)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragData)
   ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnStripNotify)
   ON_MESSAGE(kListActivate, OnListActivate)
-  ON_COMMAND_RANGE(28464, 28489, OnTextCommand)
+  ON_COMMAND_RANGE(ID_INDEX_TREND_FIRST, ID_INDEX_TREND_LAST, OnTextCommand)
   ON_COMMAND_RANGE(16130, 16133, OnIgnoredCommand)
   ON_UPDATE_COMMAND_UI_RANGE(16130, 16133, OnUpdateIgnored)
   ON_COMMAND_RANGE(33161, 33162, OnIgnoredCommand)
   ON_COMMAND_RANGE(33165, 33166, OnIgnoredCommand)
-  ON_COMMAND(57609, OnPrintPreview)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnPrintPreview)
   ON_NOTIFY(LVN_ITEMACTIVATE, kListId, OnListItemActivate)
 END_MESSAGE_MAP()
 

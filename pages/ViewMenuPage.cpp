@@ -12,6 +12,7 @@
 #include "pages/ViewCutPage.h"
 #include "uikit/MemoryPaintDC.h"
 #include "win32/Dialogs.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void RegisterMainMenuPage() {
 IMPLEMENT_DYNCREATE(CViewMenuPage, CQvBaseView)
 
 BEGIN_MESSAGE_MAP(CViewMenuPage, CQvBaseView)
-  ON_COMMAND_RANGE(28464, 28489, OnIndexCommand)
+  ON_COMMAND_RANGE(ID_INDEX_TREND_FIRST, ID_INDEX_TREND_LAST, OnIndexCommand)
 END_MESSAGE_MAP()
 
 CViewMenuPage::CViewMenuPage() { RegisterMainMenuPage(); }

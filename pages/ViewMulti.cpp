@@ -18,6 +18,7 @@
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/QvSplitterWnd.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -69,17 +70,17 @@ void CViewMulti::Serialize(CArchive& ar) {
   switch (m_nMode) {
     case MULTI_RANKING:
       if (CRuntimeClass* grid = RankingGridClass())
-        ApplyLayoutCommand(grid, 27331, (INT_PTR)&target, nullptr);
+        ApplyLayoutCommand(grid, ID_CHOOSE_STOCKS, (INT_PTR)&target, nullptr);
       break;
     case MULTI_STOCKS: {
       if (CString(m_savedStock.m_code.szCode, 6) == "000000") break;
       // The saved stock comes first again.
       target.code = m_savedStock.m_code;
-      ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29856, (INT_PTR)&target, nullptr);
+      ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), ID_MULTI_STOCK, (INT_PTR)&target, nullptr);
       break;
     }
     case MULTI_PERIODS:
-      ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), 29857, (INT_PTR)&target, nullptr);
+      ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), ID_MULTI_PERIOD, (INT_PTR)&target, nullptr);
       break;
     default:
       break;
@@ -344,7 +345,7 @@ void CViewMulti::ApplyRankingAnswer(CommNotice* notice) {
   if (!notice || notice->nStage != 4 || !notice->pData) return;
   const int length = notice->nReceived;
   const BYTE* data = notice->pData;
-  if (length < RANKING_HEAD || ReadWord(data) != RANKING_ANSWER_TYPE) return;
+  if (length < RANKING_HEAD || ReadWord(data) != PACKET_RANKING) return;
   if ((char)data[2] != NextRequestSerial(0)) return;
   if ((SHORT)ReadWord(data + 16) <= 0) return;
   SetRankingTitles(m_ranking, (SHORT)ReadWord(data + 22));
@@ -502,12 +503,12 @@ int CViewMulti::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 
 DWORD CViewMulti::NextAdjustBits(int command, DWORD bits) {
   switch (command) {
-    case 29926:
+    case ID_ADJUST_BACKWARD:
       return bits | kAdjusted | kBackward;
-    case 29925:
+    case ID_ADJUST_FORWARD:
       if (!(bits & kAdjusted) || (bits & kBackward)) return (bits | kAdjusted) & ~kBackward;
       return bits & ~(kAdjusted | kBackward);
-    case 29928:
+    case ID_ADJUST_NONE:
       return bits & ~(kAdjusted | kBackward);
     default:
       return bits;
@@ -516,7 +517,7 @@ DWORD CViewMulti::NextAdjustBits(int command, DWORD bits) {
 
 void CViewMulti::SetAdjustMode(int command) {
   CPublicData* settings = GetPublicData();
-  if (!settings || (command != 29925 && command != 29926 && command != 29928)) return;
+  if (!settings || (command != ID_ADJUST_FORWARD && command != ID_ADJUST_BACKWARD && command != ID_ADJUST_NONE)) return;
   DWORD bits = 0;
   if (settings->TestSwitch(kAdjusted)) bits |= kAdjusted;
   if (settings->TestSwitch(kBackward)) bits |= kBackward;

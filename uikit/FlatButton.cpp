@@ -3,6 +3,7 @@
 #include "uikit/TevButton.h"
 #include "uikit/XPDraw.h"
 #include "uikit/XPMenuLook.h"
+#include "globals/Messages.h"
 
 // ---- hover tracking
 
@@ -120,8 +121,7 @@ void CFlatButton::TrackIndicatorMenu() {
       int next = rest.Find('\t');
       CString name = next >= 0 ? rest.Left(next) : rest;
       if (void* formula = s.findFormula(name)) {
-        static const UINT compileDragData = ::RegisterWindowMessage("Compile Drag Data");
-        frame->SendMessage(compileDragData, 0x1002, (LPARAM)formula);
+        frame->SendMessage(g_nMsgCompileDragData, 0x1002, (LPARAM)formula);
       }
     }
   }

@@ -1,14 +1,14 @@
 #include "uikit/QvStatusBarMsgWnd.h"
 
 #include <cstring>
+#include "globals/Messages.h"
 
 namespace {
 enum : UINT_PTR { kTimerSlideIn = 100, kTimerSlideOut = 101, kTimerStay = 102 };
 }
 
 UINT CQvStatusBarMsgWnd::SendParentMessage() {
-  static const UINT id = ::RegisterWindowMessage("CQvStatusBarMsgWnd_Send_Parent");
-  return id;
+  return g_nMsgStatusBarMsgWndParent;
 }
 
 BEGIN_MESSAGE_MAP(CQvStatusBarMsgWnd, CFrameWnd)

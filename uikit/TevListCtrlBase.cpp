@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/TextIntPair.h"
+#include "globals/Messages.h"
 
 IMPLEMENT_DYNCREATE(CTevListCtrlBase, CListCtrl)
 
@@ -40,8 +41,7 @@ bool CheckKind(int kind) { return kind == 18 || kind == 19; }
 }  // namespace
 
 UINT CompileDragDataMessage() {
-  static const UINT msg = ::RegisterWindowMessage("Compile Drag Data");
-  return msg;
+  return g_nMsgCompileDragData;
 }
 
 CTevListCtrlBase::CTevListCtrlBase() = default;
@@ -307,12 +307,12 @@ BOOL CTevListCtrlBase::TrackDrag(UINT, CPoint) {
   HCURSOR inside = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kDragInsideCursor));
   HCURSOR outside = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kDragOutsideCursor));
   int dx = 0, dy = 0;
-  MSG msg;
-  while (::GetCapture() == self && ::GetMessage(&msg, nullptr, 0, 0)) {
-    if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN)
+  MSG g_nMsgCompileDragData;
+  while (::GetCapture() == self && ::GetMessage(&g_nMsgCompileDragData, nullptr, 0, 0)) {
+    if ((g_nMsgCompileDragData.message == WM_KEYDOWN && g_nMsgCompileDragData.wParam == VK_ESCAPE) || g_nMsgCompileDragData.message == WM_LBUTTONUP || g_nMsgCompileDragData.message == WM_RBUTTONDOWN)
       break;
-    if (msg.message != WM_MOUSEMOVE) {
-      ::DispatchMessage(&msg);
+    if (g_nMsgCompileDragData.message != WM_MOUSEMOVE) {
+      ::DispatchMessage(&g_nMsgCompileDragData);
       continue;
     }
     POINT screen;
@@ -322,8 +322,8 @@ BOOL CTevListCtrlBase::TrackDrag(UINT, CPoint) {
     HCURSOR cursor = ::PtInRect(&wr, screen) ? inside : outside;
     if (cursor) ::SetCursor(cursor);
     if (m_nListKind == 8 && parentWnd) ::SendMessage(parentWnd, CompileDragDataMessage(), 0, (LPARAM)&screen);
-    dx = GET_X_LPARAM(msg.lParam) - screen.x;
-    dy = GET_Y_LPARAM(msg.lParam) - screen.y;
+    dx = GET_X_LPARAM(g_nMsgCompileDragData.lParam) - screen.x;
+    dy = GET_Y_LPARAM(g_nMsgCompileDragData.lParam) - screen.y;
   }
   if (::IsWindow(self)) ::ReleaseCapture();
   POINT at;

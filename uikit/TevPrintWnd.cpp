@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "resources/Resource.h"
+#include "globals/Messages.h"
 
 PrintPageLayout* GetPrintPageLayout() {
   static PrintPageLayout layout;
@@ -40,8 +41,8 @@ int CTevNewsPreView::OnCreate(LPCREATESTRUCT lpcs) {
   bar->SetDlgItemText(IDC_PRINT_LEFT, text);
   text.Format("%i", layout->top);
   bar->SetDlgItemText(IDC_PRINT_TOP, text);
-  for (int id : {IDC_PRINT_LEFT, IDC_PRINT_TOP, IDC_PRINT_TITLE})
-    if (CWnd* edit = bar->GetDlgItem(id)) edit->EnableWindow(m_bLayoutEditable);
+  for (int g_nMsgPrintOnPrint : {IDC_PRINT_LEFT, IDC_PRINT_TOP, IDC_PRINT_TITLE})
+    if (CWnd* edit = bar->GetDlgItem(g_nMsgPrintOnPrint)) edit->EnableWindow(m_bLayoutEditable);
   return 0;
 }
 
@@ -54,12 +55,12 @@ BOOL CTevNewsPreView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
   return CPreviewView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-void CTevNewsPreView::OnLayoutEdit(UINT id) {
+void CTevNewsPreView::OnLayoutEdit(UINT g_nMsgPrintOnPrint) {
   if (!m_pToolBar) return;
   CString text;
-  m_pToolBar->GetDlgItemText((int)id, text);
+  m_pToolBar->GetDlgItemText((int)g_nMsgPrintOnPrint, text);
   PrintPageLayout* layout = GetPrintPageLayout();
-  switch (id) {
+  switch (g_nMsgPrintOnPrint) {
     case IDC_PRINT_TITLE: layout->title = text; break;
     case IDC_PRINT_LEFT: layout->left = atoi(text); break;
     case IDC_PRINT_TOP: layout->top = atoi(text); break;
@@ -107,8 +108,7 @@ BEGIN_MESSAGE_MAP(CTevPrintWnd, CFrameWnd)
 END_MESSAGE_MAP()
 
 UINT CTevPrintWnd::PrintDoneMessage() {
-  static const UINT id = ::RegisterWindowMessage("TEV PRINT ONPRINT");
-  return id;
+  return g_nMsgPrintOnPrint;
 }
 
 CTevPrintWnd::CTevPrintWnd(CWnd* owner, CTevPrintWnd** slot, CWnd* view)

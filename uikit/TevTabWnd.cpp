@@ -4,6 +4,7 @@
 
 #include "foundation/GdiTable.h"
 #include "uikit/GbkText.h"
+#include "globals/Messages.h"
 
 IMPLEMENT_DYNCREATE(CTevTabWnd, CWnd)
 
@@ -26,16 +27,13 @@ BEGIN_MESSAGE_MAP(CTevTabWnd, CWnd)
 END_MESSAGE_MAP()
 
 UINT CTevTabWnd::ChangeActiveMessage() {
-  static const UINT id = ::RegisterWindowMessage("TEVM_ONCHANGE_ACTIVE_TAB");
-  return id;
+  return g_nMsgChangeActiveTab;
 }
 UINT CTevTabWnd::RightButtonUpMessage() {
-  static const UINT id = ::RegisterWindowMessage("TEVM_ONRBUP_ACTIVE_TAB");
-  return id;
+  return g_nMsgRButtonUpActiveTab;
 }
 UINT CTevTabWnd::HScrollMessage() {
-  static const UINT id = ::RegisterWindowMessage("TEVM_ON_HSCROLL");
-  return id;
+  return g_nMsgTabHScroll;
 }
 
 CTevTabWnd::CTevTabWnd()

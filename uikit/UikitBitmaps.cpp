@@ -1,6 +1,7 @@
 #include "uikit/UikitBitmaps.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "globals/Messages.h"
 #include "market/Records.h"
 #include "testing/TempFolder.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace desk = platform::desktop;
 
@@ -90,7 +91,7 @@ TEST_F(InfoTreeBarTest, FavouritesSurviveARebuildOnlyOnACompleteNotice) {
   EXPECT_EQ(bar->AddTreeItem("", "收藏一", 4, "t1", ""), nullptr);  // once only
   folder.Write("Setting/InfoTree.ini", "[新闻]\r\n要闻=n1;url\r\n");
   BYTE answer[20] = {};
-  const WORD type = 0x0505;
+  const WORD type = PACKET_FILE;
   memcpy(answer, &type, 2);
   CommNotice notice{};
   notice.nStage = 1;

@@ -15,6 +15,7 @@
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/PacketRoutines.h"
 #include "market/StockFind.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class LocalPageFrame {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg != GetCommDataMessage()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg != g_nMsgTevCommData) return DefWindowProc(hwnd, msg, wParam, lParam);
     CommNotice* n = reinterpret_cast<CommNotice*>(lParam);
     if (n->nEvent != COMM_EVENT_DATA || n->nStage != COMM_STAGE_COMPLETE || n->nReceived < 16) return 0;
     std::vector<AnswerPart> parts;
@@ -128,7 +129,7 @@ TEST_F(HostRequestTest, BatchFromTheHostComesBackToThePaneThatAsked) {
   EXPECT_TRUE(other.answers.empty());
   const std::vector<BYTE>& a = pane->answers[0];
   ASSERT_GE(a.size(), 20u);
-  EXPECT_EQ(*(WORD*)a.data(), KLINE_REQUEST_TYPE);
+  EXPECT_EQ(*(WORD*)a.data(), PACKET_KLINE);
   EXPECT_EQ(a[2], serial);
   EXPECT_EQ(memcmp(a.data() + 8, &code, 8), 0);
   int count;

@@ -206,7 +206,7 @@ int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
   if (received < 16 || !IsCurrentAnswer(data)) return 0;
   WORD type;
   memcpy(&type, data, 2);
-  if (type == 0x0A01) {
+  if (type == PACKET_QUOTE_PUSH) {
     // A push: the main stock's record extends the live last bar.
     if (m_nPeriod == KPERIOD_MIN180 || m_bInverseRate || !m_pStock) return 0;
     const BYTE* record = nullptr;
@@ -222,13 +222,13 @@ int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
       if (received < 20) return 0;
       m_nStartPos = ReadInt(data + 16);
       return 1;
-    case 0x0206:
+    case PACKET_SITE_TIMER:
       m_nStartPos = -1;
       m_bPagePending = FALSE;
       return 1;
-    case 0x0509:
+    case PACKET_STATISTICS:
       return OnFormulaDataAnswer(data, received);
-    case 0x0201: {
+    case PACKET_QUOTES: {
       // The day's cumulated volume and amount so far: the live bar counts pushes from here.
       const BYTE* record = nullptr;
       if (FindQuoteRecords(data, received, &record, m_pStock, nullptr, 0) < 0 || !record ||
@@ -245,7 +245,7 @@ int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
       return 1;
     }
     case 0x0400:
-    case 0x0402:
+    case PACKET_KLINE:
     case 0x0409:
       return OnKLineAnswer(data, received, type);
     default:

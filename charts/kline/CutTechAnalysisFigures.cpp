@@ -14,6 +14,8 @@
 #include "chartbase/QvViewObj.h"
 #include "localdata/Records.h"
 #include "pages/PageMenus.h"
+#include "globals/Messages.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -367,15 +369,15 @@ void CCutTechAnalysis::MarkAxisMenu(CMenu* popup) const {
   for (int i = popup->GetMenuItemCount() - 1; i >= 0; --i) {
     const UINT item = popup->GetMenuItemID(i);
     // The inverse rate is for exchange rates only.
-    if (item == 28734 && !forex) popup->DeleteMenu(i, MF_BYPOSITION);
+    if (item == ID_KLINE_INVERSE_RATE && !forex) popup->DeleteMenu(i, MF_BYPOSITION);
     // The equal-ratio, equal-division, logarithmic and golden-section scales are not drawn yet.
     if (item >= 28744 && item <= 28747) popup->EnableMenuItem(item, MF_BYCOMMAND | MF_GRAYED);
   }
   const BOOL percent = m_pMainFigure && m_pMainFigure->IsPercentAxis();
-  popup->CheckMenuRadioItem(28732, 28733, percent ? 28733 : 28732, MF_BYCOMMAND);
-  if (m_bInverseRate) popup->CheckMenuItem(28734, MF_BYCOMMAND | MF_CHECKED);
+  popup->CheckMenuRadioItem(ID_KLINE_AXIS_ORDINARY, ID_KLINE_AXIS_PERCENT, percent ? ID_KLINE_AXIS_PERCENT : ID_KLINE_AXIS_ORDINARY, MF_BYCOMMAND);
+  if (m_bInverseRate) popup->CheckMenuItem(ID_KLINE_INVERSE_RATE, MF_BYCOMMAND | MF_CHECKED);
   const CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
-  if (figure && figure->IsFlipped()) popup->CheckMenuItem(28736, MF_BYCOMMAND | MF_CHECKED);
+  if (figure && figure->IsFlipped()) popup->CheckMenuItem(ID_KLINE_FLIP_AXIS, MF_BYCOMMAND | MF_CHECKED);
 }
 
 CString CCutTechAnalysis::GetZoomMenuText() const { return m_zoomStack.empty() ? "返回(&B)" : "取消放大(&B)"; }
@@ -552,10 +554,9 @@ int CCutTechAnalysis::SyncCursorBar(int overlay, int index) {
 }
 
 void CCutTechAnalysis::OnUpdateData(void* data, void* view, INT_PTR more) {
-  static const UINT kUpdate = ::RegisterWindowMessage("Compile Update Data");
   const UINT id = (UINT)(UINT_PTR)view;
   // Changed formulas: the bars and the overlays' bars are built and fed again.
-  if (m_pStock && (id == kUpdate || id == kUpdate - 1)) RebuildShownBars();
+  if (m_pStock && (id == g_nMsgCompileUpdateData || id == g_nMsgCompileUpdateData - 1)) RebuildShownBars();
   if (data || m_pHost) {
     CCutBase::OnUpdateData(data, view, more);
   } else {

@@ -22,6 +22,7 @@
 #include "market/HKStaticData.h"
 #include "market/StockFind.h"
 #include "pages/ViewCutPage.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -316,25 +317,25 @@ int CCutTechAnalysis::OnCommand(UINT id) {
   for (const auto& k : kKinds)
     if (k.id == id) return SetMainChartKind(k.kind);
   switch (id) {
-    case 28722: {
+    case ID_KLINE_DELETE_FIGURE: {
       const int gone = m_pHotFigure ? DeleteFigure((int)m_pHotFigure->GetId() ? (int)m_pHotFigure->GetId() : -2, 0)
                                     : DeleteFigure(-2, 0);
       if (gone) SaveDefaultCombination();
       return 1;
     }
-    case 28730:
+    case ID_KLINE_MAIN_INDICATOR:
       if (m_pMainFigure && m_pMainFigure->GetTechObj()) {
         m_pMainFigure->GetTechObj()->m_bHasData = !m_pMainFigure->GetTechObj()->m_bHasData;
         if (m_pHost) m_pHost->OnChildMoved(this);
       }
       return 1;
-    case 28734:
+    case ID_KLINE_INVERSE_RATE:
       // "反汇率": the rate the other way round (the axis menu offers it for exchange rates).
       m_bInverseRate = !m_bInverseRate;
       RebuildShownBars();
       if (m_pHost) m_pHost->OnChildMoved(this);
       return 1;
-    case 28736: {
+    case ID_KLINE_FLIP_AXIS: {
       // "坐标翻转": the figure of the menu (the main one by default) turns upside down.
       CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
       if (!figure) return 0;
@@ -348,7 +349,7 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       if (m_pHost) m_pHost->OnChildMoved(this);
       return 1;
     }
-    case 28716: {
+    case ID_KLINE_RANGE_STATISTICS: {
       // "阶段统计": the statistics of the selected range, kept for the interval statistics window.
       KLineStatistics statistics;
       statistics.startDate = statistics.endDate = -1;
@@ -356,20 +357,20 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       *m_pStatistics = statistics;
       return 1;
     }
-    case 28732:
-    case 28733: {
+    case ID_KLINE_AXIS_ORDINARY:
+    case ID_KLINE_AXIS_PERCENT: {
       // "普通K线" and "百分比线": the price axis or the percentage axis of the main figure and its overlays.
-      if (m_pMainFigure) m_pMainFigure->SetPercentAxis(id == 28733);
+      if (m_pMainFigure) m_pMainFigure->SetPercentAxis(id == ID_KLINE_AXIS_PERCENT);
       for (const auto& o : m_overlays)
-        if (o->figure) o->figure->SetPercentAxis(id == 28733);
+        if (o->figure) o->figure->SetPercentAxis(id == ID_KLINE_AXIS_PERCENT);
       Relayout();
       return 0;
     }
-    case 28742:
-    case 28743: {
+    case ID_KLINE_CURSOR_LEFT:
+    case ID_KLINE_CURSOR_RIGHT: {
       if (!m_pMainFigure) return 1;
       const int quarter = m_pMainFigure->GetVisibleCount() / 4;
-      const int bar = id == 28742 ? m_pMainFigure->GetFirstBar() - quarter
+      const int bar = id == ID_KLINE_CURSOR_LEFT ? m_pMainFigure->GetFirstBar() - quarter
                                   : m_pMainFigure->GetFirstBar() + m_pMainFigure->GetVisibleCount() + quarter;
       MoveCursor(std::clamp(bar, 0, std::max(0, GetShownCount() - 1)), -1);
       return 1;
@@ -379,7 +380,7 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       m_nBarMode = (int)id;
       RebuildShownBars();
       return 1;
-    case 28750: {
+    case ID_KLINE_DELETE_SIGNALS: {
       std::vector<int> ids;
       for (const auto& pane : m_panes)
         for (CDrawTechKLine* f : pane)
@@ -388,20 +389,20 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       DeleteFigure(-2, 0);
       return 1;
     }
-    case 28714: {
+    case ID_KLINE_ZOOM_RANGE: {
       // "放大": the selected range fills the figures; Esc returns.
       if (!m_selection.kind) return 0;
       const KLineZoomRecord range = m_selection;
       m_selection = KLineZoomRecord{};
       return HandleKey(1025, (INT_PTR)&range, 0);
     }
-    case 28719: {
+    case ID_KLINE_COPY_DATA: {
       // "复制数据": every bar with the figure's values.
       CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
       if (!figure || !figure->GetTechObj() || figure->GetBarCount() <= 0) return 0;
       return figure->GetTechObj()->CopyRangeData(0, figure->GetBarCount() - 1, m_nPriceUnit, m_nDecimals);
     }
-    case 28739: {
+    case ID_KLINE_COPY_RANGE: {
       // "区间数据复制": the range's bars with the figure's values.
       CDrawTechKLine* figure = m_pHotFigure ? m_pHotFigure : m_pMainFigure;
       if (!m_selection.kind || !figure || !figure->GetTechObj()) return 0;
@@ -413,8 +414,8 @@ int CCutTechAnalysis::OnCommand(UINT id) {
       return HandleKey(VK_UP, 0, 0);
     case 30043:
       return HandleKey(VK_DOWN, 0, 0);
-    case 29249:
-    case 29250:
+    case ID_DATA_MENU_FIRST:
+    case ID_DATA_MENU_SECOND:
       return 0;
     default:
       return 0;

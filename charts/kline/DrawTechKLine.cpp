@@ -15,6 +15,7 @@
 #include "formula/QvDataSource.h"
 #include "market/ExRights.h"
 #include "mfc/GdiObject.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawTechKLine, CQvMinuteFigure)
 
@@ -170,7 +171,7 @@ void CDrawTechKLine::SetKLineData(const KLineRecord* bars, int count, int kind) 
     }
   }
   RecalAxisScalePos();
-  if (kind == 0x0A01 && count - m_nFirstBar > m_nVisibleCount) SetFirstBar(count - m_nVisibleCount);
+  if (kind == PACKET_QUOTE_PUSH && count - m_nFirstBar > m_nVisibleCount) SetFirstBar(count - m_nVisibleCount);
   Recompute();
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 static_assert(sizeof(KLineRecord) == sizeof(BarWords));
 
@@ -91,7 +92,7 @@ std::vector<BYTE> MakeKLineRequest(const CodeInfo& code, int period, int want, i
   WORD periodCode;
   SHORT multiplier;
   if (!PeriodToBlock(period, multiCount, &periodCode, &multiplier, multiKind)) return {};
-  r.head.wType = KLINE_REQUEST_TYPE;
+  r.head.wType = PACKET_KLINE;
   r.head.bySerial = serial;
   r.head.dwRequester = requester;
   r.head.code = code;
@@ -114,7 +115,7 @@ BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vec
   if (!answer || received < (int)sizeof(KLineAnswerHead)) return FALSE;
   KLineAnswerHead head;
   memcpy(&head, answer, sizeof head);
-  if (head.head.wType != 0x0400 && head.head.wType != 0x0402 && head.head.wType != 0x0409) return FALSE;
+  if (head.head.wType != 0x0400 && head.head.wType != PACKET_KLINE && head.head.wType != 0x0409) return FALSE;
   // 0x0409 carries the start position of its bars before them.
   int first = (int)sizeof head;
   if (head.head.wType == 0x0409) {

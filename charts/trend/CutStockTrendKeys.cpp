@@ -14,6 +14,7 @@
 #include "mfc/File.h"
 #include "mfc/GdiObject.h"
 #include "mfc/Time.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -520,11 +521,11 @@ void CCutStockTrend::UpdateMenuChecks(CMenu* menu) {
 
 int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
   switch (id) {
-    case 28403: SetSubFigureType(TREND_SUB_VOLUME, TRUE); return 1;
-    case 28404: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
-    case 28405: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
-    case 28406: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
-    case 29881:
+    case ID_TREND_VIEW_PRICE: SetSubFigureType(TREND_SUB_VOLUME, TRUE); return 1;
+    case ID_TREND_VIEW_VOLUME_RATIO: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
+    case ID_TREND_VIEW_BUY_SELL: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
+    case ID_TREND_VIEW_OPEN_INTEREST: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
+    case ID_QUOTE_AXIS_10_PERCENT:
       if (extra == (INT_PTR)id) return m_byAxisMode == TREND_AXIS_TEN_PERCENT;
       CDrawTStockTrend::SwitchAxisMode(&m_dAxisScale, &m_byAxisMode, extra ? (int)extra : 2);
       if (m_byAxisMode == TREND_AXIS_PRICE) m_dAxisScale = m_pPrice->GetStep();

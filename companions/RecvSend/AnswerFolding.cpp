@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "companions/RecvSend/PacketTypes.h"
+
 namespace companions {
 namespace {
 
-// Answer types whose re-sent state the transport folds (the rest pass one by one).
-constexpr uint16_t kQuoteAnswer = 0x0201;   // records of stocks, 16-bit count
-constexpr uint16_t kSortedAnswer = 0x0203;  // one ranked page: the newest is the page
-constexpr uint16_t kPushAnswer = 0x0A01;    // records of stocks, 32-bit count
+// Answer types whose re-sent state the transport folds (the rest pass one by one): quotes and
+// pushes (records of stocks) and sorted pages (the newest is the page).
 constexpr size_t kHead = 20;                // request head and count
 constexpr size_t kCodeSize = 8;             // every record opens with its market type and code
 
@@ -39,8 +39,8 @@ size_t StrideOf(const std::vector<uint8_t>& p, int count) {
 bool AnswerCodes(const std::vector<uint8_t>& answer, std::set<std::string>* codes) {
   if (answer.size() < kHead) return false;
   const uint16_t type = Read<uint16_t>(answer, 0);
-  if (type != kQuoteAnswer && type != kPushAnswer) return false;
-  const int count = CountOf(answer, type == kPushAnswer);
+  if (type != PACKET_QUOTES && type != PACKET_QUOTE_PUSH) return false;
+  const int count = CountOf(answer, type == PACKET_QUOTE_PUSH);
   const size_t stride = StrideOf(answer, count);
   if (stride == 0) return false;
   for (int i = 0; i < count; ++i)
@@ -52,12 +52,12 @@ bool FoldAnswer(std::vector<uint8_t>& older, const std::vector<uint8_t>& newer, 
                 bool anythingBetween) {
   if (!SameRequest(older, newer)) return false;
   switch (Read<uint16_t>(newer, 0)) {
-    case kSortedAnswer:
+    case PACKET_SORTED_PAGE:
       if (anythingBetween) return false;
       older = newer;
       return true;
-    case kQuoteAnswer:
-    case kPushAnswer:
+    case PACKET_QUOTES:
+    case PACKET_QUOTE_PUSH:
       // A quote record's length follows its market's layout, so an even split of the bytes proves
       // nothing: merging by it mixed the records of real answers. Only the same request's whole
       // state, as long as the one before it and with nothing between, takes the older one's place,

@@ -22,11 +22,14 @@ struct Ear {
   std::condition_variable cv;
   std::vector<Heard> heard;
   Ear() {
-    platform::SetSoundObserver([this](LPCSTR name, DWORD flags) {
-      std::lock_guard<std::mutex> lock(m);
-      heard.push_back(Heard{name ? name : "", flags});
-      cv.notify_all();
-    });
+    platform::SetSoundObserver(
+        [](void* self, LPCSTR name, DWORD flags) {
+          Ear* ear = static_cast<Ear*>(self);
+          std::lock_guard<std::mutex> lock(ear->m);
+          ear->heard.push_back(Heard{name ? name : "", flags});
+          ear->cv.notify_all();
+        },
+        this);
   }
   ~Ear() { platform::SetSoundObserver(nullptr); }
   std::vector<Heard> WaitFor(size_t n) {

@@ -19,6 +19,7 @@
 #include "formula/SharedRecords.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -38,13 +39,11 @@ class OwnerWnd : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    static const UINT drag = ::RegisterWindowMessage("Compile Drag Data");
-    static const UINT data = ::RegisterWindowMessage("Compile Data");
-    if (message == drag && lParam) {
+    if (message == g_nMsgCompileDragData && lParam) {
       answers.push_back({message, wParam, *reinterpret_cast<StockScope*>(lParam), nullptr});
       return 1;
     }
-    if (message == data && wParam != 0) {
+    if (message == g_nMsgCompileData && wParam != 0) {
       answers.push_back({message, wParam, StockScope{}, reinterpret_cast<void*>(lParam)});
       return 1;
     }

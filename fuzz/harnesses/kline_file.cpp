@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InitStore();
   if (size > (1 << 20)) return 0;
   KLineRequest request{};
-  request.head.wType = KLINE_REQUEST_TYPE;
+  request.head.wType = PACKET_KLINE;
   request.nCount = 3;
   request.head.code.wMarketType = 0x1101;
   memcpy(request.head.code.szCode, "600000", 6);

@@ -8,6 +8,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "localdata/DadPackageReader.h"
 #include "localdata/KvtPackageReader.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ReadAll(const std::string& path) {
     code.wMarketType = 0x1101;
     memcpy(code.szCode, key.data(), std::min<size_t>(key.size(), sizeof code.szCode));
     KLineRequest request{};
-    request.head.wType = 0x0402;
+    request.head.wType = PACKET_KLINE;
     request.nCount = 3;
     memcpy(reinterpret_cast<BYTE*>(&request) + 20, &code, sizeof code);
     reader.ReadKLines(&request.head, 1000);

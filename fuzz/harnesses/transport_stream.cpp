@@ -19,6 +19,7 @@
 #include "market/QvChildFrameComm.h"
 #include "win32/LibLoader.h"
 #include "win32/Windows.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ using StatusFn = int(WINAPI*)(int, int);
 CQvChildFrameComm* g_frame = nullptr;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-  if (msg == commData && g_frame) return g_frame->OnCommData(wParam, lParam);
+  if (msg == g_nMsgTevCommData && g_frame) return g_frame->OnCommData(wParam, lParam);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

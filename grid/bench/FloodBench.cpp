@@ -29,6 +29,7 @@
 #include "mfc/Afx.h"
 #include "testing/TempFolder.h"
 #include "win32/LibLoader.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void BM_PushFloodIntoTheQuoteReport(benchmark::State& state) {
           continue;
         }
         std::vector<uint8_t> push(20, 0);
-        const WORD type = 0x0A01;
+        const WORD type = PACKET_QUOTE_PUSH;
         const int count = kPerPush;
         memcpy(push.data(), &type, 2);
         memcpy(push.data() + 16, &count, 4);

@@ -19,6 +19,7 @@
 #include "mfc/Afx.h"
 #include "testing/ScreenFillAnchor.h"
 #include "testing/TempFolder.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -89,13 +90,12 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   }
 
   report->UpdateWindow();
-  const UINT commData = ::RegisterWindowMessage("TEV Comm Data");
   int k = 0;
   double answerMs = 0, paintMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     CommNotice notice = DataNotice(pushes[k++ & 1], 0);
-    report->SendMessage(commData, 0, (LPARAM)&notice);
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
     const auto handled = std::chrono::steady_clock::now();
     report->UpdateWindow();
     answerMs += std::chrono::duration<double, std::milli>(handled - start).count();

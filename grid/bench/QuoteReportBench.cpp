@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ struct Scene {
     for (const auto& request : g_sent) {
       WORD type;
       memcpy(&type, request.data(), 2);
-      if (type != 0x0203 || cached) continue;
+      if (type != PACKET_SORTED_PAGE || cached) continue;
       auto answers = ServeFromLocalStore(request.data(), (int)request.size());
       if (!answers.empty()) sortedAnswer = answers.front();
     }
@@ -134,7 +135,7 @@ struct Scene {
   void MakePushAnswer() {
     // A pushed answer of 500 quotes: the stocks on the page first, then others.
     std::vector<BYTE> quoteRequest(20 + 8 * kPushed, 0);
-    const WORD quoteType = 0x0201;
+    const WORD quoteType = PACKET_QUOTES;
     const SHORT count = kPushed;
     memcpy(quoteRequest.data(), &quoteType, 2);
     memcpy(quoteRequest.data() + 16, &count, 2);
@@ -151,7 +152,7 @@ struct Scene {
     auto quotes = ServeFromLocalStore(quoteRequest.data(), (int)quoteRequest.size());
     if (!quotes.empty()) {
       pushAnswer = quotes.front();
-      const WORD pushType = 0x0A01;
+      const WORD pushType = PACKET_QUOTE_PUSH;
       int records;
       SHORT n;
       memcpy(&n, pushAnswer.data() + 16, 2);

@@ -18,17 +18,18 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
+#include "globals/Messages.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CQvGridTable)
 
 namespace {
-UINT g_compileDataMessage = ::RegisterWindowMessage("Compile Data");
 }
 
 BEGIN_MESSAGE_MAP(CGridReportAnalysisBase, CQvGridTable)
   ON_WM_CREATE()
   ON_MESSAGE(WM_USER + 10, OnTitleButtonMessage)
-  ON_REGISTERED_MESSAGE(g_compileDataMessage, OnCompileDataMessage)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnCompileDataMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -68,8 +69,7 @@ void ScaleByMagnitude(double& v, CString& unit, long long* reference) {
 }  // namespace
 
 UINT CGridReportAnalysisBase::CompileDataMessage() {
-  static const UINT message = ::RegisterWindowMessage("Compile Data");
-  return message;
+  return g_nMsgCompileData;
 }
 
 CGridReportAnalysisBase::Hooks& CGridReportAnalysisBase::GetHooks() {
@@ -633,12 +633,12 @@ void CGridReportAnalysisBase::OpenFormulaChooser(int command) {
   int code = 0;
   const char* title = "";
   switch (command) {
-    case 29864: code = 0x900; break;
-    case 29865: code = 0x910; break;
-    case 29866: code = 0x920; break;
-    case 29867: code = 0x930; break;
-    case 29870: code = 0x721, title = "请选择技术指标"; break;
-    case 29871: code = 0x731, title = "请选择添加技术指标"; break;
+    case ID_SELECT_CONDITION: code = 0x900; break;
+    case ID_SELECT_CUSTOM: code = 0x910; break;
+    case ID_SELECT_INDICATOR: code = 0x920; break;
+    case ID_SELECT_SMART: code = 0x930; break;
+    case ID_REPORT_INDICATOR_RANK: code = 0x721, title = "请选择技术指标"; break;
+    case ID_REPORT_INDICATOR_ADD: code = 0x731, title = "请选择添加技术指标"; break;
     default: return;
   }
   if (GetHooks().openChooser) GetHooks().openChooser(this, code, title);
@@ -659,7 +659,7 @@ void CGridReportAnalysisBase::ChooseDateRange() {
   }
 }
 
-void CGridReportAnalysisBase::ChooseIndicator(int button) { OpenFormulaChooser(button == 10224 ? 29871 : 29870); }
+void CGridReportAnalysisBase::ChooseIndicator(int button) { OpenFormulaChooser(button == 10224 ? ID_REPORT_INDICATOR_ADD : ID_REPORT_INDICATOR_RANK); }
 
 LRESULT CGridReportAnalysisBase::OnTitleButton(WPARAM id, LPARAM) {
   switch ((int)id) {

@@ -7,6 +7,7 @@
 #include "foundation/ProgramPaths.h"
 #include "grid/reports/GridAnalysis.h"
 #include "grid/table/ColumnCatalogue.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CGridTechSortResult, CGridReportAnalysisBase)
 
@@ -63,7 +64,7 @@ void CGridSelectionResult::SetupColumns(LPCSTR nameArg) {
 }
 
 LRESULT CGridSelectionResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
-  if (wParam < 29864 || wParam > 29868) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
+  if (wParam < ID_SELECT_CONDITION || wParam > ID_SELECT_PLUGIN) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
   if ((INT_PTR)lParam < 0) return 0;
   ClearRows();
   const auto* task = reinterpret_cast<const CalcTask*>(lParam);
@@ -106,11 +107,11 @@ LRESULT CGridSelectionResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
 void CGridSelectionResult::ShowStatusText() {
   const char* format = "";
   switch (m_nReportKind) {
-    case 29864: format = "条件选股,共选中 %i 个，选中率 %i%s。 "; break;
-    case 29865: format = "定制选股,共选中 %i 个，选中率 %i%s。 "; break;
-    case 29866: format = "指标选股,共选中 %i 个，选中率 %i%s。 "; break;
-    case 29867: format = "智能选股,共选中 %i 个，选中率 %i%s。 "; break;
-    case 29868: format = "插件选股,共选中 %i 个，选中率 %i%s。 "; break;
+    case ID_SELECT_CONDITION: format = "条件选股,共选中 %i 个，选中率 %i%s。 "; break;
+    case ID_SELECT_CUSTOM: format = "定制选股,共选中 %i 个，选中率 %i%s。 "; break;
+    case ID_SELECT_INDICATOR: format = "指标选股,共选中 %i 个，选中率 %i%s。 "; break;
+    case ID_SELECT_SMART: format = "智能选股,共选中 %i 个，选中率 %i%s。 "; break;
+    case ID_SELECT_PLUGIN: format = "插件选股,共选中 %i 个，选中率 %i%s。 "; break;
     default: break;
   }
   const int selected = GetResultCount();
@@ -131,7 +132,7 @@ void CGridSelectionResult::EndCalculation() {
 }
 
 void CGridSelectionResult::ResetReport() {
-  if (CWnd* frame = ActiveFrame()) frame->SendMessage(CompileDataMessage(), 29864, 0);
+  if (CWnd* frame = ActiveFrame()) frame->SendMessage(CompileDataMessage(), ID_SELECT_CONDITION, 0);
 }
 
 // ---- indicator ranking ----
@@ -154,14 +155,14 @@ BOOL CGridTechSortResult::AddIndicator(const CExpression* formula) {
 }
 
 LRESULT CGridTechSortResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
-  if (wParam != 29870 && wParam != 29871) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
+  if (wParam != ID_REPORT_INDICATOR_RANK && wParam != ID_REPORT_INDICATOR_ADD) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
   if ((INT_PTR)lParam < 0) {
     if (CWnd* top = GetTopLevelParent()) top->SetActiveWindow();
     return 0;
   }
   ClearRows();
   const auto* formula = reinterpret_cast<const CExpression*>(lParam);
-  if (wParam == 29870 && formula) ClearIndicators();
+  if (wParam == ID_REPORT_INDICATOR_RANK && formula) ClearIndicators();
   if (formula) AddIndicator(formula);
   if (GetHooks().fillJobStocks) GetHooks().fillJobStocks(m_range);
   SetRange(m_range, FALSE);
@@ -184,7 +185,7 @@ void CGridTechSortResult::ResetReport() {
   CGridReportAnalysisBase::ResetReport();
   if (CWnd* frame = ActiveFrame()) {
     frame->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-    frame->PostMessage(CompileDataMessage(), 29870, 0);
+    frame->PostMessage(CompileDataMessage(), ID_REPORT_INDICATOR_RANK, 0);
   }
 }
 
@@ -200,9 +201,9 @@ void CGridTechSortResult::ShowStatusText() {
 int CGridTechSortResult::OnAnalysisCommand(int command) {
   if (CGridReportAnalysisBase::OnAnalysisCommand(command) == -1) return -1;
   switch (command) {
-    case 29919: OpenFormulaChooser(29871); break;
-    case 29920: ChooseDateRange(); break;
-    case 29921: OpenFormulaChooser(29870); break;
+    case ID_ANALYSIS_FORMULA: OpenFormulaChooser(ID_REPORT_INDICATOR_ADD); break;
+    case ID_ANALYSIS_DATE_RANGE: ChooseDateRange(); break;
+    case ID_ANALYSIS_STRENGTH: OpenFormulaChooser(ID_REPORT_INDICATOR_RANK); break;
     default: break;
   }
   return 0;

@@ -20,6 +20,7 @@
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "mfc/MDIFrameWnd.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridTableDetailBase, CQvGridTable)
 IMPLEMENT_DYNCREATE(CGridTechDetail, CGridTableDetailBase)
@@ -269,7 +270,7 @@ BYTE* CGridTechDetail::BuildRequests(int* count, BYTE serial, SHORT* length, int
   }
   m_block.code = m_stock->m_code;
   BYTE* packet = new BYTE[44]();
-  const WORD type = 0x0402;
+  const WORD type = PACKET_KLINE;
   memcpy(packet, &type, 2);
   packet[2] = serial;
   const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
@@ -289,7 +290,7 @@ void CGridTechDetail::OnAnswer(const CommNotice* notice) {
   const BYTE* packet = m_stock ? CurrentAnswer(notice, &type) : nullptr;
   if (packet == nullptr || (type >= 0x0A00 && type <= 0x0AFF)) return;
   if (!AcceptAnswer(packet) || !IsStockAnswer(packet)) return;
-  if (type != 0x0400 && type != 0x0402) return;
+  if (type != 0x0400 && type != PACKET_KLINE) return;
   m_bMoreWanted = FALSE;
   int count = PacketInt(packet + 16);
   // Only the bars that arrived are read.

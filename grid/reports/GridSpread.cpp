@@ -16,6 +16,7 @@
 #include "grid/table/ColumnCatalogue.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridSpread, CGridTableDetailBase)
 
@@ -218,7 +219,7 @@ void CGridSpread::OnAnswer(const CommNotice* notice) {
   const WORD category = m_stock->m_code.wMarketType & 0xF000;
   if (category == 0x8000) return;
   const int total = notice->nTotal;
-  if (type == 0x0A01) {
+  if (type == PACKET_QUOTE_PUSH) {
     if (category == 0x2000) return;
     int length = 0;
     const BYTE* record = FindQuoteRecord(packet, total, &length);
@@ -234,7 +235,7 @@ void CGridSpread::OnAnswer(const CommNotice* notice) {
       if (at < 0) return;
       const int n = PacketInt(packet + 20 + at + 8);
       if (n >= 1) AddTicks(reinterpret_cast<const TickRecord*>(packet + 20 + at + 12), n);
-    } else if (type == 0x0601) {
+    } else if (type == PACKET_TICKS) {
       EmptyTable();
       // The count is bounded by the ticks that arrived.
       const int n = std::min(PacketInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));

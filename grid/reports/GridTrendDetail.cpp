@@ -15,6 +15,7 @@
 #include "localdata/LocalDiskLink.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridTrendDetail, CGridTableDetailBase)
 
@@ -106,7 +107,7 @@ void CGridTrendDetail::OnAnswer(const CommNotice* notice) {
   const BYTE* packet = CurrentAnswer(notice, &type);
   if (packet == nullptr) return;
   const int total = notice->nTotal;
-  if (type == 0x0A01) {
+  if (type == PACKET_QUOTE_PUSH) {
     int length = 0;
     if (const BYTE* record = FindQuoteRecord(packet, total, &length)) AddQuoteTick(record, length);
     return;
@@ -121,7 +122,7 @@ void CGridTrendDetail::OnAnswer(const CommNotice* notice) {
     }
     return;
   }
-  if (type != 0x0601 || !IsStockAnswer(packet) || !AcceptAnswer(packet)) return;
+  if (type != PACKET_TICKS || !IsStockAnswer(packet) || !AcceptAnswer(packet)) return;
   // The count is bounded by the ticks that arrived.
   const int count = std::min(PacketInt(packet + 16), (total - 20) / (int)sizeof(TickRecord));
   if (count < 1) return;

@@ -1,6 +1,8 @@
 // The report table: structure, rows, columns, cell writers, requests and answers.
 #include "grid/table/QvGridTable.h"
 
+#include "companions/RecvSend/PacketTypes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,16 +25,14 @@
 #include "market/CurrentFinance.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "globals/Messages.h"
+#include "resources/Resource.h"
 
 namespace {
 
 constexpr UINT kFillTimer = 4096;
 constexpr UINT kPagingTimer = 30030;
-constexpr WORD kPushAnswer = 0x0A01;
-constexpr WORD kQuoteAnswer = 0x0201;
-constexpr WORD kSortedAnswer = 0x0203;
 
-UINT g_commDataMessage = ::RegisterWindowMessage("TEV Comm Data");
 
 WORD ReadWord(const BYTE* p) { return PacketWord(p); }
 SHORT ReadShort(const BYTE* p) { return PacketShort(p); }
@@ -86,10 +86,10 @@ BEGIN_MESSAGE_MAP(CQvGridTable, CQvGridCtrl)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_SYSCHAR()
   ON_WM_SYSKEYDOWN()
-  ON_COMMAND_EX_RANGE(27432, 27474, OnHeaderCommand)
+  ON_COMMAND_EX_RANGE(ID_GRID_HEADER_FIRST, ID_GRID_HEADER_LAST, OnHeaderCommand)
   ON_UPDATE_COMMAND_UI_RANGE(27442, 27443, OnUpdateColumnDialogCommand)
   ON_MESSAGE(WM_USER + 100, OnRefreshRequest)
-  ON_REGISTERED_MESSAGE(g_commDataMessage, OnCommDataMessage)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommDataMessage)
 END_MESSAGE_MAP()
 
 IReportTable* CreateReportTable(LPCSTR className) {
@@ -588,7 +588,7 @@ BYTE* CQvGridTable::BuildQuotePacket(BYTE serial, SHORT* length, CPtrArray* stoc
   if (n < 1) return nullptr;
   const int size = 8 * n + 36;
   BYTE* packet = new BYTE[size]();
-  WriteShort(packet, (SHORT)kQuoteAnswer);
+  WriteShort(packet, (SHORT)PACKET_QUOTES);
   packet[2] = serial;
   const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
   memcpy(packet + 4, &requester, 4);
@@ -659,7 +659,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   const int floatsAt = SortedPageFloatsAt(type, F);
   const int size = 8 * G + 20;
   BYTE* packet = new BYTE[size]();
-  WriteShort(packet, (SHORT)kSortedAnswer);
+  WriteShort(packet, (SHORT)PACKET_SORTED_PAGE);
   packet[2] = serial;
   const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
   memcpy(packet + 4, &requester, 4);
@@ -828,7 +828,7 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
     if (!AcceptAnswer(packet)) return;
   }
   const int total = notice->nTotal;
-  if (type == kSortedAnswer) {
+  if (type == PACKET_SORTED_PAGE) {
     const int count = ReadShort(packet + 16);
     const int listTotal = ReadShort(packet + 18);
     GridPage* page = GetCurrentPage();
@@ -840,15 +840,15 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
       SetRowCountGrouped(page->first + count, page->first + count - 1, 0x1000000);
     }
     ApplySortedPage(packet, total);
-  } else if (type == kQuoteAnswer) {
+  } else if (type == PACKET_QUOTES) {
     const int count = ReadShort(packet + 16);
     if (count > 0) ApplyRealtimeRecords(packet, packet + 20, count, total);
-  } else if (type == kPushAnswer) {
+  } else if (type == PACKET_QUOTE_PUSH) {
     const int count = ReadInt(packet + 16);
     if (count > 0) ApplyPushRecords(packet, packet + 20, count, total);
   } else if (type == 0x0AAA) {
     ApplyPushRecords(packet, nullptr, 0, total);
-  } else if (type == 0x0901) {
+  } else if (type == PACKET_LARGE_ORDERS) {
     // The count sits at 144 and the records start at the packet's first byte; both are read only
     // within what arrived.
     if (total >= 148) {
@@ -857,7 +857,7 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
     }
   } else if (type == 0x0606 || type == 0x0207) {
     ApplyRealtimeRecords(packet, nullptr, 0, total);
-  } else if (type == 0x0509) {
+  } else if (type == PACKET_STATISTICS) {
     ApplyStatsAnswer(packet, total);
   }
 }
@@ -1107,7 +1107,6 @@ void CQvGridTable::ClearNonFixedCells() {
 
 BOOL CQvGridTable::IsColumnSortable(int row, int col) { return CQvGridCtrl::IsColumnSortable(row, col); }
 
-static UINT g_parentMessage = ::RegisterWindowMessage("TEV_PARENT_MSG");
 
 void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
   UINT key = keyArg;
@@ -1117,7 +1116,7 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
     if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
         strcmp(name, "CTevBaseDialog") == 0) {
       int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
-      if (parent->SendMessage(g_parentMessage, (WPARAM)this, (LPARAM)record)) return;
+      if (parent->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;
       key = (UINT)record[2];
     }
   }

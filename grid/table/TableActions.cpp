@@ -15,6 +15,7 @@
 #include "market/StockFind.h"
 #include "mfc/File.h"
 #include "mfc/FileDialog.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -137,39 +138,39 @@ BOOL CQvGridTable::OnHeaderCommand(UINT id) {
   }
   const int col = m_nContextColumn;
   switch (id) {
-    case 27433:
-    case 27434:
+    case ID_GRID_SORT_DESCENDING:
+    case ID_GRID_SORT_ASCENDING:
       if (col < 0 || col >= m_nCols) return TRUE;
       SetSortColumn(col);
-      OnFixedRowClick(CQvCellId(0, col), id == 27433 ? 1 : 0);
+      OnFixedRowClick(CQvCellId(0, col), id == ID_GRID_SORT_DESCENDING ? 1 : 0);
       return TRUE;
-    case 27435:
-    case 27436:
-    case 27437:
-    case 27438: {
+    case ID_GRID_LINES_ROWS:
+    case ID_GRID_LINES_COLUMNS:
+    case ID_GRID_LINES_BOTH:
+    case ID_GRID_LINES_NONE: {
       static const DWORD kBits[] = {0x2, 0x4, 0x8, 0x4001};
       static const char* const kTexts[] = {"1,横向表格线", "2,纵向表格线", "3,纵横表格线", "4,无表格线"};
       RemoveStyleFlags(0x400F);
-      AddStyleFlags(kBits[id - 27435], TRUE);
-      SaveStyleOption(kTexts[id - 27435]);
+      AddStyleFlags(kBits[id - ID_GRID_LINES_ROWS], TRUE);
+      SaveStyleOption(kTexts[id - ID_GRID_LINES_ROWS]);
       return TRUE;
     }
-    case 27439:
-    case 27440:
-    case 27441: {
+    case ID_GRID_ALIGN_LEFT:
+    case ID_GRID_ALIGN_RIGHT:
+    case ID_GRID_ALIGN_CENTRE: {
       if (col < 0 || col >= m_nCols) return TRUE;
       CQvGridColumn* column = GetColumnRecord(col);
       CQvColumnDef* def = column ? column->GetDefinition() : nullptr;
       if (def == nullptr) return TRUE;
       // The catalogue's format: every table showing the column takes the alignment.
       int format = def->m_cellFormat & ~3;
-      if (id == 27440) format |= DT_RIGHT;
-      if (id == 27441) format |= DT_CENTER;
+      if (id == ID_GRID_ALIGN_RIGHT) format |= DT_RIGHT;
+      if (id == ID_GRID_ALIGN_CENTRE) format |= DT_CENTER;
       def->m_cellFormat = format;
       InvalidateGrid();
       return TRUE;
     }
-    case 27470:
+    case ID_GRID_PRINT:
       Print();
       return TRUE;
     default:

@@ -18,6 +18,8 @@
 #include "grid/ctrl/GridLook.h"
 #include "testing/TempFolder.h"
 #include "win32/RecordingDC.h"
+#include "globals/Messages.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -90,13 +92,13 @@ struct DetailTest : ::testing::Test {
     notice.nStage = 4;
     notice.nTotal = (int)packet.size();
     notice.pData = packet.data();
-    grid->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+    grid->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   }
   // A tick answer to the grid's request carrying `ticks`, its count field given apart.
   static std::vector<BYTE> TickAnswer(CQvGridTable* grid, const CodeInfo& code, BYTE serial,
                                       const std::vector<TickRecord>& ticks, int countField) {
     std::vector<BYTE> packet(20 + ticks.size() * sizeof(TickRecord));
-    const WORD type = 0x0601;
+    const WORD type = PACKET_TICKS;
     memcpy(packet.data(), &type, 2);
     packet[2] = serial;
     const DWORD requester = (DWORD)(UINT_PTR)grid->m_hWnd;

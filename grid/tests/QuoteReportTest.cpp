@@ -29,6 +29,8 @@
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
 #include "win32/RecordingDC.h"
+#include "globals/Messages.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ struct QuoteReportTest : ::testing::Test {
       notice.nStage = 4;
       notice.nTotal = (int)answer.size();
       notice.pData = answer.data();
-      report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+      report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
     }
   }
 };
@@ -239,7 +241,7 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   memcpy(&code, quotes.data() + 20, 8);
   const int length = 32 + QuotePartSize(code.wMarketType);
   std::vector<BYTE> push(20 + length, 0);
-  const WORD type = 0x0A01;
+  const WORD type = PACKET_QUOTE_PUSH;
   const int count = 1, price = 123450;
   memcpy(push.data(), &type, 2);
   memcpy(push.data() + 16, &count, 4);
@@ -251,7 +253,7 @@ TEST_F(QuoteReportTest, APushedQuoteRewritesItsRowOnScreen) {
   notice.nStage = 4;
   notice.nTotal = (int)push.size();
   notice.pData = push.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   EXPECT_NE(Cell(row, 10049).Find("123.45"), -1);
 }
 
@@ -279,7 +281,7 @@ TEST_F(QuoteReportTest, APushFlashesByItsMoveFromTheRowsLastPrice) {
   const int length = 32 + QuotePartSize(stock->m_code.wMarketType);
   auto push = [&](int price) {
     std::vector<BYTE> packet(20 + length, 0);
-    const WORD type = 0x0A01;
+    const WORD type = PACKET_QUOTE_PUSH;
     const int count = 1;
     memcpy(packet.data(), &type, 2);
     memcpy(packet.data() + 16, &count, 4);
@@ -289,7 +291,7 @@ TEST_F(QuoteReportTest, APushFlashesByItsMoveFromTheRowsLastPrice) {
     notice.nStage = 4;
     notice.nTotal = (int)packet.size();
     notice.pData = packet.data();
-    report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   };
   const int lastCol = report->FindColumnById(COLID_LAST);
   ASSERT_GE(lastCol, 0);
@@ -315,7 +317,7 @@ TEST_F(QuoteReportTest, ARankedRecordShorterThanItsStocksLayoutIsNotRead) {
   report->SetSortColumn(report->FindColumnById(COLID_PERCENT));
   const int before = (int)report->GetRowStocks().GetSize();
   std::vector<BYTE> answer(20 + 32 + QuotePartSize(code.wMarketType), 0);
-  const WORD type = 0x0203;
+  const WORD type = PACKET_SORTED_PAGE;
   const SHORT count = 1, total = (SHORT)(before - 1);
   const int price = 0x7FFFFFF0;
   memcpy(answer.data(), &type, 2);
@@ -330,7 +332,7 @@ TEST_F(QuoteReportTest, ARankedRecordShorterThanItsStocksLayoutIsNotRead) {
   notice.nStage = 4;
   notice.nTotal = (int)answer.size();
   notice.pData = answer.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   EXPECT_EQ(Cell(1, COLID_LAST).Find("2147483"), -1);
 }
 
@@ -347,7 +349,7 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
   ASSERT_NE(second, nullptr);
   auto answer = [&](WORD kind, int count, int entries, int size) {
     std::vector<BYTE> packet(24 + entries * size, 0);
-    const WORD type = 0x0509;
+    const WORD type = PACKET_STATISTICS;
     memcpy(packet.data(), &type, 2);
     packet[2] = report->m_nLastSerial;
     const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
@@ -365,7 +367,7 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
   notice.nStage = 4;
   notice.nTotal = (int)hundred.size();
   notice.pData = hundred.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   EXPECT_EQ(Cell(1, 10138), "7");
   EXPECT_EQ(Cell(1, 10141), "8");
   // Kind 101: a positive value goes to its rising column, a negative one to its falling column.
@@ -377,20 +379,20 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
   memcpy(hundredOne.data() + 24 + 18 + 8, &down, 2);
   notice.nTotal = (int)hundredOne.size();
   notice.pData = hundredOne.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   EXPECT_EQ(Cell(1, 10128), "5");
   EXPECT_EQ(Cell(1, 10130), "");
   EXPECT_EQ(Cell(2, 10130), "-4");
   // A 0x0901 answer shorter than its count field is not read past its end.
   std::vector<BYTE> short0901(100, 0);
-  const WORD type0901 = 0x0901;
+  const WORD type0901 = PACKET_LARGE_ORDERS;
   memcpy(short0901.data(), &type0901, 2);
   short0901[2] = report->m_nLastSerial;
   const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
   memcpy(short0901.data() + 4, &requester, 4);
   notice.nTotal = (int)short0901.size();
   notice.pData = short0901.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
 }
 
 TEST_F(QuoteReportTest, RankingStepsFollowTheBinaryMenuRecords) {
@@ -883,7 +885,7 @@ TEST_F(QuoteReportTest, AnAnswerRepaintsOnlyTheCellsItChanged) {
   notice.nStage = 4;
   notice.nTotal = (int)answer.size();
   notice.pData = answer.data();
-  report->SendMessage(::RegisterWindowMessage("TEV Comm Data"), 0, (LPARAM)&notice);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   ASSERT_NE(Cell(row, 10049), before);
   size_t partial = 0;
   {

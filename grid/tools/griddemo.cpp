@@ -24,12 +24,13 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "win32/Paths.h"
+#include "globals/Messages.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
 UINT CommData() {
-  static const UINT id = ::RegisterWindowMessage("TEV Comm Data");
-  return id;
+  return g_nMsgTevCommData;
 }
 
 void Deliver(CWnd* table, std::vector<BYTE>& answer) {
@@ -128,7 +129,7 @@ void DemoServer(CWnd* table, BYTE, CPtrArray* packets, CShortArray* lengths, CPt
     const auto* packet = static_cast<const BYTE*>(packets->GetAt(i));
     WORD type;
     memcpy(&type, packet, 2);
-    if (type == 0x0203) {
+    if (type == PACKET_SORTED_PAGE) {
       answers.push_back(SortedPage(packet));
     } else {
       for (auto& answer : ServeFromLocalStore(packet, lengths->GetAt(i))) answers.push_back(std::move(answer));

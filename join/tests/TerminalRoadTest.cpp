@@ -110,6 +110,7 @@
 #include "win32/Surface.h"
 #include "win32/TextCodec.h"
 #include "win32/user/Messages.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -1200,7 +1201,7 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
   EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
-  tech->SendMessage(WM_COMMAND, 29856);
+  tech->SendMessage(WM_COMMAND, ID_MULTI_STOCK);
   Settle();
   CTerminalPageFrame* multi = ActivePage();
   ASSERT_NE(multi, nullptr);
@@ -1353,7 +1354,7 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   EXPECT_FALSE(tools->IsWindowVisible());
   CTerminalPageFrame* page = ActivePage();
   ASSERT_NE(page, nullptr);
-  page->SendMessage(WM_COMMAND, 29796, 0);
+  page->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR, 0);
   Settle();
   ASSERT_TRUE(tools->IsWindowVisible());
   CRect toolRect, menuRect;
@@ -1364,13 +1365,13 @@ TEST_F(TerminalRoadTest, TheStatusStripToolBarAndInformationMenuAsAUserMeetsThem
   EXPECT_GE(toolRect.Height(), 20);
   EXPECT_EQ(terminal::GetTerminalCommandHost().IsBarVisible(29796), 1);
   Shot("main-tool-bar");
-  page->SendMessage(WM_COMMAND, 29796, 0);
+  page->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR, 0);
   Settle();
   EXPECT_FALSE(tools->IsWindowVisible());
 
   // Shown when the terminal closes, it is there again at the next start, in its place (once the
   // program's idle time has shown the bars the saved layout shows).
-  page->SendMessage(WM_COMMAND, 29796, 0);
+  page->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR, 0);
   Settle();
   Close();
   Start();
@@ -1883,7 +1884,7 @@ TEST_F(TerminalRoadTest, APanesPeriodMenuChangesThatPaneAlone) {
   CStockInfo* stock = nullptr;
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  tech->SendMessage(WM_COMMAND, 29856);
+  tech->SendMessage(WM_COMMAND, ID_MULTI_STOCK);
   Settle();
   CTerminalPageFrame* multi = ActivePage();
   ASSERT_NE(multi, nullptr);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void MakeTree() {
     const CString path = GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one);
     WriteKLineFile(path, bars.data(), kBars);
     KLineRequest request{};
-    request.head.wType = KLINE_REQUEST_TYPE;
+    request.head.wType = PACKET_KLINE;
     request.head.code = code;
     request.nCount = 3;
     request.block.nMultiplier = 1;
@@ -80,7 +81,7 @@ std::vector<BYTE> g_received;
 size_t g_receivedBytes = 0;
 
 LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == GetCommDataMessage()) {
+  if (msg == g_nMsgTevCommData) {
     const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);
     if (notice->nStage == COMM_STAGE_COMPLETE) {
       g_received.assign(notice->pData, notice->pData + notice->nReceived);

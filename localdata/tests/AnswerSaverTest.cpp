@@ -14,6 +14,7 @@
 #include "market/ExRights.h"
 
 #include <cstring>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -182,9 +183,8 @@ TEST_F(AnswerSaverTest, BothSectorHalvesStartTheConversionInEitherOrder) {
     while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) std::this_thread::yield();
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // serves the end notice
-    const UINT done = RegisterWindowMessage("DOWNLOAD_QV_MESSAGE");
     int ends = 0;
-    for (const SentNotice& n : NoticeWindow::Sent()) ends += n.message == done && n.wParam == 2;
+    for (const SentNotice& n : NoticeWindow::Sent()) ends += n.message == g_nMsgDownloadQv && n.wParam == 2;
     EXPECT_EQ(ends, 1) << c.first;
     EXPECT_EQ(m_folder.Read("Block/S.blk"), std::string("\x78\x03\0\0", 4) + members.substr(0, 8)) << c.first;
   }
@@ -200,7 +200,7 @@ TEST_F(AnswerSaverTest, ClientVersionTellsTheInstallWindow) {
   MSG msg;
   std::vector<WPARAM> posted;
   while (PeekMessage(&msg, window.Handle(), 0, 0, PM_REMOVE))
-    if (msg.message == RegisterWindowMessage(INSTALL_MESSAGE_NAME)) posted.push_back(msg.wParam);
+    if (msg.message == g_nMsgDownloadData) posted.push_back(msg.wParam);
   EXPECT_EQ(posted, std::vector<WPARAM>{9});
   SetInstallWindow(nullptr);
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(FileServingTest, FinanceRequestAnswersTheCodesWholeItems) {
   ASSERT_GT(stored.size(), 0u);
   ASSERT_EQ(stored.size() % 160, 0u);
   RequestHeader request{};
-  request.head.wType = 0x0802;
+  request.head.wType = PACKET_FINANCE;
   request.head.code = m_code;
   auto answers = Serve(request);
   ASSERT_EQ(answers.size(), 1u);
@@ -169,7 +170,7 @@ TEST_F(FileServingTest, LargeOrdersOfTheListedMarketsComeTogether) {
 
   // Count 18 units: 164 bytes; the block echoed runs from 24 to 151, the market count is at 152.
   std::vector<BYTE> packet(164, 0);
-  const WORD type = 0x0901;
+  const WORD type = PACKET_LARGE_ORDERS;
   const SHORT units = 18;
   const int two = 2;
   const WORD types[2] = {0x1200, 0x1100};
@@ -203,13 +204,13 @@ TEST_F(FileServingTest, AnswersAbove20000BytesArriveInGlobalMemory) {
   };
   std::vector<Seen> seen;
   NoticeWindow::OnSent() = [&](const SentNotice& n) {
-    if (n.message != GetCommDataMessage()) return;
+    if (n.message != g_nMsgTevCommData) return;
     const CommNotice* notice = reinterpret_cast<const CommNotice*>(n.lParam);
     const HGLOBAL global = GlobalHandle(notice->pData);
     seen.push_back({global != NULL && GlobalSize(global) >= (SIZE_T)notice->nTotal,
                     std::vector<BYTE>(notice->pData, notice->pData + notice->nTotal)});
   };
-  CLocalDiskLink link(window.Handle(), GetCommDataMessage());
+  CLocalDiskLink link(window.Handle(), g_nMsgTevCommData);
   struct Case {
     int bytes;
     bool global;

@@ -10,6 +10,7 @@
 #include <minizip/zip.h>
 
 #include <cstring>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class InstallJobTest : public LocalDataTest {
     AddSmallMarkets();
     NoticeWindow::Answer() = reinterpret_cast<LRESULT>(&m_proceed);
     NoticeWindow::OnSent() = [this](const SentNotice& n) {
-      if (n.message != RegisterWindowMessage(INSTALL_MESSAGE_NAME)) return;
+      if (n.message != g_nMsgDownloadData) return;
       if (n.wParam == INSTALL_REPORT) {
         m_report = reinterpret_cast<const char*>(n.lParam) + 1;
         return;

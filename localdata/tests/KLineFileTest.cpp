@@ -12,7 +12,7 @@ namespace {
 
 KLineRequest DayRequest(const CodeInfo& code, int want, int skip = 0, SHORT multiplier = 1, WORD period = PERIOD_DAY) {
   KLineRequest r{};
-  r.head.wType = KLINE_REQUEST_TYPE;
+  r.head.wType = PACKET_KLINE;
   r.head.bySerial = 7;
   r.head.dwRequester = 0x1234;
   r.head.code = code;

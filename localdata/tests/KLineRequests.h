@@ -5,7 +5,7 @@
 
 inline KLineRequest DayKLineRequest(const CodeInfo& code, int want, BYTE serial = 9, DWORD requester = 0xBEEF) {
   KLineRequest r{};
-  r.head.wType = KLINE_REQUEST_TYPE;
+  r.head.wType = PACKET_KLINE;
   r.head.bySerial = serial;
   r.head.dwRequester = requester;
   r.head.code = code;

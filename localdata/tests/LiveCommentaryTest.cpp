@@ -7,6 +7,7 @@
 #include "localdata/LiveCommentary.h"
 
 #include <cstring>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string Item(int group, int id, const char* title, SHORT kind, const std::st
 
 std::vector<BYTE> Answer(WORD channel, SHORT count, const std::string& items) {
   std::vector<BYTE> a(20 + items.size());
-  const WORD type = 0x0A08;
+  const WORD type = PACKET_LIVE_COMMENTARY;
   memcpy(a.data(), &type, 2);
   memcpy(a.data() + 16, &channel, 2);
   memcpy(a.data() + 18, &count, 2);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "globals/Messages.h"
 
 class LocalConnection {
  public:
@@ -52,7 +53,7 @@ class LocalConnection {
     return answers;
   }
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg != GetCommDataMessage()) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg != g_nMsgTevCommData) return DefWindowProc(hwnd, msg, wParam, lParam);
     const CommNotice* n = reinterpret_cast<const CommNotice*>(lParam);
     if (n->nEvent == COMM_EVENT_DATA && n->nStage == COMM_STAGE_COMPLETE)
       Answers().emplace_back(n->pData, n->pData + n->nReceived);

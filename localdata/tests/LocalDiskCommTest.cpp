@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct SeenNotice {
 std::vector<SeenNotice> g_seen;
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == GetCommDataMessage()) {
+  if (msg == g_nMsgTevCommData) {
     const CommNotice* n = reinterpret_cast<const CommNotice*>(lParam);
     g_seen.push_back({n->nSender, n->nEvent, n->nStage, n->nTotal, n->nReceived,
                       std::vector<BYTE>(n->pData, n->pData + n->nTotal)});
@@ -358,7 +359,7 @@ TEST_F(LocalDiskCommTest, StartUpRequestAnswersTheReferenceIndices) {
 TEST_F(LocalDiskCommTest, StoredAnswersAreReportedAsStoredAndServedBack) {
   const CodeInfo code = SampleStockCode(0x1200, 6);
   std::vector<BYTE> answer(20 + 2 * 160, 0);
-  const WORD type = 0x0802;
+  const WORD type = PACKET_FINANCE;
   const SHORT items = 2;
   memcpy(answer.data(), &type, 2);
   memcpy(answer.data() + 8, &code, 8);

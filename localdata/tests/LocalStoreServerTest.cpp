@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<std::vector<BYTE>> g_answers;
 bool g_loggedIn = false;
 
 LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == GetCommDataMessage()) {
+  if (msg == g_nMsgTevCommData) {
     const CommNotice* n = reinterpret_cast<const CommNotice*>(lParam);
     if (n->nEvent == COMM_EVENT_LOGGEDIN) g_loggedIn = true;
     if (n->nEvent == COMM_EVENT_DATA && n->nStage == COMM_STAGE_COMPLETE)
@@ -148,7 +149,7 @@ TEST_F(LocalStoreServerTest, SortedPagesAndFinanceComeBackAsTheSameBytesOverTheN
   const CodeInfo code = SampleStockCode(0x1200, 5);
   // A sorted page of the Shenzhen shares by latest price, and the code's finance items.
   std::vector<BYTE> sorted(44, 0), finance(20, 0);
-  const WORD sortedType = 0x0203, selector = 0x1201, financeType = 0x0802;
+  const WORD sortedType = PACKET_SORTED_PAGE, selector = 0x1201, financeType = PACKET_FINANCE;
   const SHORT units = 3, start = 0, count = 12, column = 10049;
   memcpy(sorted.data(), &sortedType, 2);
   memcpy(sorted.data() + 16, &units, 2);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <cstring>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string DadBlock(const char* code, const std::vector<float>& closes, int fir
 
 KLineRequest RequestFor(const CodeInfo& code) {
   KLineRequest r{};
-  r.head.wType = 0x0402;
+  r.head.wType = PACKET_KLINE;
   r.nCount = 3;
   memcpy(reinterpret_cast<BYTE*>(&r) + 20, &code, sizeof code);
   return r;

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ class RawClient {
 // A quote request as the report builds it: an empty first unit, then the codes; 6 at 18.
 Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t requester) {
   Packet p(20 + 8 * (codes.size() + 1), 0);
-  const uint16_t type = 0x0201;
+  const uint16_t type = PACKET_QUOTES;
   const int16_t count = (int16_t)(codes.size() + 1), word = 6;
   memcpy(p.data(), &type, 2);
   p[2] = serial;
@@ -135,7 +136,7 @@ Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t
 // descending.
 Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t requester) {
   Packet p(44, 0);
-  const uint16_t type = 0x0203;
+  const uint16_t type = PACKET_SORTED_PAGE;
   const int16_t units = 3, word = 6;
   const int column = 10057;
   memcpy(p.data(), &type, 2);
@@ -153,7 +154,7 @@ Packet SortedPageRequest(uint16_t market, int16_t first, int16_t rows, uint32_t 
 
 Packet Bundle(const std::vector<Packet>& parts) {
   Packet b(18 + 2 * parts.size(), 0);
-  const uint16_t type = 0x8FFE;
+  const uint16_t type = PACKET_BUNDLE;
   const int16_t n = (int16_t)parts.size();
   memcpy(b.data(), &type, 2);
   memcpy(&b[16], &n, 2);
@@ -349,7 +350,7 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
   auto client = LoggedIn();
   const CodeInfo code = SampleStockCode(0x1100, 2);
   Packet trend(28, 0);
-  const uint16_t type = 0x0301;
+  const uint16_t type = PACKET_TREND;
   const uint32_t requester = 0x77;
   const int16_t one = 1;
   memcpy(trend.data(), &type, 2);
@@ -434,7 +435,7 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
   ASSERT_GT(LoadCurrentFinance(""), 0);
   auto client = LoggedIn();
   Packet finance(28, 0);
-  const uint16_t financeType = 0x0801;
+  const uint16_t financeType = PACKET_FINANCE_UPDATE;
   memcpy(finance.data(), &financeType, 2);
   finance[2] = 0x21;
   const int16_t one = 1;
@@ -464,7 +465,7 @@ TEST_F(QuoteStationTest, FinanceValuesOfEveryStockAndIndexQuotesThatArePushedAga
 
   const CodeInfo index = SampleIndexCode(0x1100);
   Packet indexRequest(36, 0);
-  const uint16_t indexType = 0x0A02;
+  const uint16_t indexType = PACKET_INDEX_QUOTES;
   memcpy(indexRequest.data(), &indexType, 2);
   const uint32_t requester = 0x5A;
   memcpy(&indexRequest[4], &requester, 4);
@@ -491,7 +492,7 @@ TEST_F(QuoteStationTest, TheNoticeFileIsAnsweredWithTheStationsNotice) {
   auto client = LoggedIn();
   auto fileRequest = [](const char* name) {
     Packet request(420, 0);
-    const uint16_t type = 0x0505;
+    const uint16_t type = PACKET_FILE;
     memcpy(request.data(), &type, 2);
     request[2] = 0x33;
     strcpy((char*)&request[228], name);

@@ -12,6 +12,7 @@
 #include "market/MarketFiles.h"
 
 #include <cstring>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class SampleDataTest : public SampleTreeTest {
  protected:
   static KLineRequest Request(const CodeInfo& code, SHORT multiplier, WORD period) {
     KLineRequest r{};
-    r.head.wType = KLINE_REQUEST_TYPE;
+    r.head.wType = PACKET_KLINE;
     r.head.bySerial = 3;
     r.head.code = code;
     r.nCount = 3;
@@ -149,7 +150,7 @@ TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
   memcpy(unknown.szCode, "699999", 6);
   const CodeInfo codes[] = {SampleIndexCode(0x1100), unknown, SampleIndexCode(0x1200)};
   std::vector<BYTE> request(20 + 8 * 4, 0);
-  const WORD type = 0x0A02;
+  const WORD type = PACKET_INDEX_QUOTES;
   const SHORT count = 3;
   memcpy(request.data(), &type, 2);
   request[2] = 9;
@@ -204,7 +205,7 @@ TEST_F(SampleDataTest, IndexQuotesCountTheMarketsRisingAndFallingStocks) {
   }
   // The start-up request's answer: the same two items.
   std::vector<BYTE> init(28, 0);
-  const WORD initType = 0x0101;
+  const WORD initType = PACKET_INIT;
   memcpy(init.data(), &initType, 2);
   const auto started = ServeFromLocalStore(init.data(), (int)init.size());
   ASSERT_EQ(started.size(), 1u);

@@ -143,11 +143,11 @@ TEST_F(SaveAnswerTest, StorePacketsAreCheckedAndIntradayAnswersHandedOn) {
     const BYTE* packet;
     int length, flag, stored;
   } cases[] = {
-      {"flag differs", STORE_PACKET_KIND, bytes.data(), n, n - 1, 0},
+      {"flag differs", PACKET_LOCAL_STORE, bytes.data(), n, n - 1, 0},
       {"other kind", 0x0C12, bytes.data(), n, n, 0},
-      {"no packet", STORE_PACKET_KIND, nullptr, n, n, 0},
-      {"no length", STORE_PACKET_KIND, bytes.data(), 0, 0, 0},
-      {"sound", STORE_PACKET_KIND, bytes.data(), n, n, 1},
+      {"no packet", PACKET_LOCAL_STORE, nullptr, n, n, 0},
+      {"no length", PACKET_LOCAL_STORE, bytes.data(), 0, 0, 0},
+      {"sound", PACKET_LOCAL_STORE, bytes.data(), n, n, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(StoreAnswerPacket(c.kind, c.packet, c.length, c.flag), c.stored) << c.name;
 

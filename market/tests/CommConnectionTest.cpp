@@ -23,6 +23,7 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ protected:
 TestFrame* g_frame = nullptr;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-  if (msg == commData && g_frame) return g_frame->OnCommData(wParam, lParam);
+  if (msg == g_nMsgTevCommData && g_frame) return g_frame->OnCommData(wParam, lParam);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/RequestSerial.h"
 
 #include <minizip/zip.h>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<WORD>& WindowNotices() {
 int g_floatAnswer = 1;
 
 LRESULT CALLBACK NoticeWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == RegisterWindowMessage("TEV Comm Data")) {
+  if (msg == g_nMsgTevCommData) {
     const CommNotice* n = reinterpret_cast<const CommNotice*>(lParam);
     WORD type;
     memcpy(&type, n->pData, 2);

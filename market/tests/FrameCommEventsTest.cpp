@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ std::vector<FloatingSeen> g_floatingSeen;
 EventFrame* g_frame = nullptr;
 
 LRESULT CALLBACK FloatingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-  if (message == commData && wParam == 0) {
+  if (message == g_nMsgTevCommData && wParam == 0) {
     const auto* notice = reinterpret_cast<const CommNotice*>(lParam);
     g_floatingSeen.push_back({*(const WORD*)notice->pData, g_frame ? g_frame->viewed.size() : 0});
     return 1;
@@ -333,15 +333,14 @@ TEST_F(FrameCommEventsTest, RelayModeTakesHandlesFromLoginNoticesAndPostsTheLogi
   EXPECT_TRUE(manager.GetSiteLink(COMM_CLASS_HONGKONG)->IsHandle(501));
   EXPECT_EQ(login.nValue, LOGIN_HONGKONG);
   MSG msg;
-  static const UINT tevMain = RegisterWindowMessage("TEV_GET_TEVMAIN");
-  ASSERT_TRUE(PeekMessage(&msg, host, tevMain, tevMain, PM_REMOVE));
-  EXPECT_EQ(msg.wParam, (WPARAM)(tevMain + 103));
+  ASSERT_TRUE(PeekMessage(&msg, host, g_nMsgGetTevMain, g_nMsgGetTevMain, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, (WPARAM)(g_nMsgGetTevMain + 103));
   EXPECT_EQ(msg.lParam, (LPARAM)(LOGIN_HONGKONG << 16));
 
   // A class without a site here: dropped.
   CommNotice stray = Event(COMM_EVENT_LOGGEDIN, 502, COMM_CLASS_FOREX);
   EXPECT_EQ(frame->OnCommData(0, (LPARAM)&stray), 0);
-  EXPECT_FALSE(PeekMessage(&msg, host, tevMain, tevMain, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&msg, host, g_nMsgGetTevMain, g_nMsgGetTevMain, PM_REMOVE));
 
   // Relayed notices may come from another thread; a plain manager refuses those.
   Packet p = MakeAnswer(0x0201, 0, 40);

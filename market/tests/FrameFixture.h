@@ -17,6 +17,7 @@
 
 #include <string>
 #include <vector>
+#include "globals/Messages.h"
 
 class HookFrame : public CQvChildFrameComm {
 public:
@@ -85,10 +86,9 @@ inline std::vector<FramePost>& FramePosts() {
 }
 
 inline LRESULT CALLBACK HookFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static const UINT commData = RegisterWindowMessage("TEV Comm Data");
-  if (msg == commData && CurrentHookFrame()) return CurrentHookFrame()->OnCommData(wParam, lParam);
-  if (msg == GetTevMainMessage()) {
-    if (wParam == GetTevMainMessage() + 112 && CurrentHookFrame())
+  if (msg == g_nMsgTevCommData && CurrentHookFrame()) return CurrentHookFrame()->OnCommData(wParam, lParam);
+  if (msg == g_nMsgGetTevMain) {
+    if (wParam == g_nMsgGetTevMain + 112 && CurrentHookFrame())
       CurrentHookFrame()->OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
     else
       FramePosts().push_back({wParam, lParam});

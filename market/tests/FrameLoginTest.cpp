@@ -6,6 +6,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/MarketFilter.h"
 #include "market/CommLink.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
   CString Profile() const { return GetAppProfilePath(); }
   bool Completed() const {
     for (const FramePost& p : FramePosts())
-      if (p.wParam == GetTevMainMessage() + 103) return true;
+      if (p.wParam == g_nMsgGetTevMain + 103) return true;
     return false;
   }
 };
@@ -87,7 +88,7 @@ TEST_F(FrameLoginTest, WithoutConfigurationTheMessageIsShownAndNothingIsAnnounce
 TEST_F(FrameLoginTest, AReportForAJobTheFrameDidNotStartIsIgnored) {
   InfoConfigStartBlock forged;
   forged.nValues[1] = 1;
-  SendMessage(window, GetTevMainMessage(), GetTevMainMessage() + 112, (LPARAM)&forged);
+  SendMessage(window, g_nMsgGetTevMain, g_nMsgGetTevMain + 112, (LPARAM)&forged);
   EXPECT_FLOAT_EQ(frame->m_fIndicator, 0.0f);
   EXPECT_TRUE(FramePosts().empty());
 }

@@ -8,6 +8,7 @@
 #include "market/CommSiteSettings.h"
 
 #include "ServiceAnswers.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ protected:
   }
   int TreePosts() const {
     int n = 0;
-    for (const FramePost& p : FramePosts()) n += p.wParam == GetTevMainMessage() + 110;
+    for (const FramePost& p : FramePosts()) n += p.wParam == g_nMsgGetTevMain + 110;
     return n;
   }
 

@@ -16,6 +16,7 @@
 #include "PacketBuilders.h"
 
 #include <gtest/gtest.h>
+#include "globals/Messages.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ TEST_F(QvChildFrameCommTest, ServiceAnswersReachTheServiceWindowWithinTheirLengt
   static std::vector<std::vector<BYTE>> received;
   received.clear();
   HWND service = CreateCommTestHost([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == RegisterWindowMessage("KORMAPX")) {
+    if (m == g_nMsgKormapx) {
       const BYTE* p = reinterpret_cast<const BYTE*>(l);
       received.emplace_back(p, p + w);
       return 1;

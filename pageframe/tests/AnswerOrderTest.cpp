@@ -27,7 +27,7 @@ public:
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CLoggingBar, CControlBar)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
 struct CToolWindowsHost : CPageFrameHost {
@@ -63,7 +63,7 @@ public:
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CChangingListener, CListener)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -84,7 +84,7 @@ protected:
   }
     void Deliver(Packet& bytes) {
     CommNotice notice = DataNotice(bytes, kQuotes);
-    frame->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&notice);
+    frame->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   }
   std::vector<std::string> log;
 };
@@ -156,7 +156,7 @@ TEST_F(AnswerOrderTest, PartialAnswersAndAnswersOfAnotherPageReachNoAsker) {
   Packet quote = MakeAnswer(0x0201, 0x4242, 40);
   CommNotice partial = DataNotice(quote, kQuotes);
   partial.nStage = 1;
-  frame->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&partial);
+  frame->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&partial);
   EXPECT_TRUE(log.empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(AnswerOrderTest, ReceiversThatSignUpOrLeaveWhileServedChangeOnlyWhatIsLef
     outerNotice = notice;
     StopRoutingAnswers(&asker);
     CommNotice nested = DataNotice(innerAnswer, kQuotes);
-    frame->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&nested);
+    frame->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&nested);
   };
   inner.onAnswer = [&](CommNotice* notice) {
     innerSeenAsAsker = WasRoutedTo(notice, &asker) != FALSE;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -32,17 +33,17 @@ std::string& TreeFolder() {
   return folder;
 }
 
-// A quote request as the report sends it: an empty first unit, then the codes.
+// A quote request as the report sends it: an empty first unit, then the codes; 6 at 18 (a list
+// with 0 there is a chart's, which the station answers with pushes of their own type).
 Packet QuoteRequest(const std::vector<CodeInfo>& codes, DWORD requester) {
   Packet p(20 + 8 * (codes.size() + 1), 0);
-  const WORD type = 0x0201;
-  const SHORT count = (SHORT)(codes.size() + 1);
+  const WORD type = PACKET_QUOTES;
+  const SHORT count = (SHORT)(codes.size() + 1), word = 6;
   memcpy(p.data(), &type, 2);
   memcpy(&p[4], &requester, 4);
   memcpy(&p[8], &codes[0], 8);
-  const SHORT tableKind = 6;  // a table's request: the station answers it again on each push
   memcpy(&p[16], &count, 2);
-  memcpy(&p[18], &tableKind, 2);
+  memcpy(&p[18], &word, 2);
   for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[28 + 8 * i], &codes[i], 8);
   return p;
 }

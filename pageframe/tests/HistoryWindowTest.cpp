@@ -18,7 +18,7 @@ public:
   }
   void DispatchAnswer(WPARAM, LPARAM) override { ++dispatched; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == PageFrameMessages::commData) ++answers;
+    if (message == g_nMsgTevCommData) ++answers;
     return CView::WindowProc(message, wParam, lParam);
   }
   std::vector<StockItemInfo> targets;

@@ -106,7 +106,7 @@ public:
     CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == PageFrameMessages::compileData) return m_answer;
+    if (message == g_nMsgCompileData) return m_answer;
     return CWnd::WindowProc(message, wParam, lParam);
   }
   LRESULT m_answer;
@@ -198,7 +198,7 @@ public:
   std::vector<std::string> prompts;
   CWnd* OpenTemplatePage(int id, BOOL) override {
     templates.push_back(id);
-    return id == 28691 ? browser : nullptr;
+    return id == ID_INFO_COMMAND_LAST ? browser : nullptr;
   }
   std::vector<int> templates;
   CWnd* browser = nullptr;
@@ -271,10 +271,10 @@ protected:
 TEST_F(PageCommandsTest, AdjustmentTogglesAndTheF11KeyWalksNoneForwardBackwardNone) {
   commands->hostStyle = 0;
   CPublicData* settings = GetPublicData();
-  Command(29925);
+  Command(ID_ADJUST_FORWARD);
   EXPECT_TRUE(settings->TestSwitch(0x40000));
   EXPECT_FALSE(settings->TestSwitch(0x80000));
-  Command(29925);  // forward again turns adjustment off
+  Command(ID_ADJUST_FORWARD);  // forward again turns adjustment off
   EXPECT_FALSE(settings->TestSwitch(0x40000));
   EXPECT_EQ(commands->reloads, (std::vector<bool>{true, false}));
 
@@ -282,13 +282,13 @@ TEST_F(PageCommandsTest, AdjustmentTogglesAndTheF11KeyWalksNoneForwardBackwardNo
     bool adjusted, backward;
   } cycle[] = {{true, false}, {true, true}, {false, false}, {true, false}};
   for (const auto& step : cycle) {
-    Command(29929);
+    Command(ID_ADJUST_CYCLE);
     EXPECT_EQ(settings->TestSwitch(0x40000) != FALSE, step.adjusted);
     EXPECT_EQ(settings->TestSwitch(0x80000) != FALSE, step.backward);
   }
   // A multi-figure layout adjusts its own panes.
   commands->hostStyle = 0x1000000;
-  Command(29926);
+  Command(ID_ADJUST_BACKWARD);
   EXPECT_EQ(commands->adjustModes, std::vector<UINT>{29926});
 }
 
@@ -305,7 +305,7 @@ TEST_F(PageCommandsTest, ToolbarKeysReachThePageViewAsSimulatedInputAndUnassigne
   EXPECT_EQ(commands->seen[1].lParam, 0x1000);
   EXPECT_EQ(commands->seen[2].wParam, (WPARAM)VK_F8);
   EXPECT_EQ(HIWORD(commands->seen[2].lParam), 2);
-  EXPECT_EQ(LOWORD(commands->seen[2].lParam), PageFrameMessages::parentMsg & 0xFFFF);
+  EXPECT_EQ(LOWORD(commands->seen[2].lParam), g_nMsgParent & 0xFFFF);
   EXPECT_EQ(commands->seen[3].message, (UINT)WM_COMMAND);
   EXPECT_EQ(commands->seen[3].wParam, (WPARAM)29950);
   EXPECT_FALSE(commands->seen[3].simulated);
@@ -359,7 +359,7 @@ TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
   // The base host: the capture is always there, the memo browser once the information windows can
   // make it; it then shows the page's stock.
   CPageCommandHost base;
-  EXPECT_TRUE(base.HasDialogCommand(27191));
+  EXPECT_TRUE(base.HasDialogCommand(ID_SCREEN_CAPTURE));
   EXPECT_FALSE(base.HasDialogCommand(29815));
   EXPECT_FALSE(base.HasDialogCommand(29804));
   EXPECT_FALSE(base.RunDialogCommand(29804, page));
@@ -436,10 +436,10 @@ TEST_F(PageCommandsTest, FinanceGraphicsOpenOnlyForADomesticStockThatIsNoIndex) 
   EXPECT_EQ(state(), 0);  // no stock
   commands->stock = list->GetStock(0);
   EXPECT_EQ(state(), 0);  // an index
-  Command(30648);
+  Command(ID_FINANCE_CHART_FIRST);
   commands->stock = list->GetStock(1);
   EXPECT_EQ(state(), 1);
-  Command(30648);
+  Command(ID_FINANCE_CHART_FIRST);
   EXPECT_EQ(commands->financeShown, 1);
   commands->financeGraphics = FALSE;  // a view without them: grayed
   EXPECT_EQ(state(), 0);
@@ -466,12 +466,12 @@ TEST_F(PageCommandsTest, TheHongKongTypesCommandTracksTheBoardsTypesOwnedByTheFr
 TEST_F(PageCommandsTest, DialogsAndFormulaRequestsGoToTheHostAndFullScreenTogglesOnce) {
   Command(29815);
   Command(29862);
-  Command(29866);
+  Command(ID_SELECT_INDICATOR);
   EXPECT_EQ(commandHost.dialogs, std::vector<UINT>{29815});
   EXPECT_EQ(commandHost.plugins, (std::vector<WORD>{0x0701, 0x0900}));
 
-  Command(29996);
-  Command(29996);
+  Command(ID_FULL_SCREEN);
+  Command(ID_FULL_SCREEN);
   EXPECT_EQ(commandHost.fullScreen, (std::vector<bool>{true, false}));
   ASSERT_EQ(commandHost.asked.size(), 1u);
   EXPECT_NE(commandHost.asked[0].find(CString("全屏状态").GetString()), std::string::npos);
@@ -493,13 +493,13 @@ TEST_F(PageCommandsTest, TheOwnSectorTakesTheStockAndGivesBackOnlyItsFirstEntry)
                                    {{0x1101, "600000", "浦发银行", "PFYH", 1000}, {0x1101, "600004", "白云机场", "BYJC", 900}});
   commands->stock = list->GetStock(0);
   CPublicData* settings = GetPublicData();
-  Command(29997);
+  Command(ID_TOGGLE_OWN_SECTOR);
   CPtrArray stocks;
   EXPECT_EQ(settings->LoadBlockFile(&stocks, "自选板块", FALSE, nullptr, nullptr, nullptr), 1);
   commands->stock = list->GetStock(1);
-  Command(29997);
+  Command(ID_TOGGLE_OWN_SECTOR);
   commands->stock = list->GetStock(0);
-  Command(29997);
+  Command(ID_TOGGLE_OWN_SECTOR);
   stocks.RemoveAll();
   ASSERT_EQ(settings->LoadBlockFile(&stocks, "自选板块", FALSE, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(stocks[0], list->GetStock(1));
@@ -623,8 +623,8 @@ TEST_F(PageCommandsTest, EveryListedProfileLinkOpensItsOwnValueAndTakesNoFixedCo
   }
   // The fixed commands past the lists are still their own.
   browserView.opened.clear();
-  Command(28579);
-  Command(28586);
+  Command(ID_SINGLE_LINK_2);
+  Command(ID_SINGLE_LINK);
   ASSERT_EQ(browserView.opened.size(), 2u);
   EXPECT_EQ(browserView.opened[0].first, "http://single2");
   EXPECT_EQ(browserView.opened[1].first, "http://single");
@@ -716,7 +716,7 @@ TEST_F(PageCommandsTest, AServerSwitchMovesALinkOnlyToAListedServer) {
   memcpy(record + 40, &port, 2);
   memcpy(record + 42, &flag, 2);
   memcpy(record + 44, &handle, 4);
-  page->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 105, (LPARAM)record);
+  page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 105, (LPARAM)record);
   EXPECT_EQ(GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES)->m_nHandle, 77);
   EXPECT_NE(Log().find("unlisted server"), std::string::npos);
 
@@ -742,7 +742,7 @@ TEST_F(PageCommandsTest, WithoutConnectionSettingsOnlyTheQuotesSiteServesDownloa
 
 TEST_F(PageCommandsTest, TheMessageLoopRequestRunsNoNestedLoop) {
   // Served inside a handler, a second loop would return only at WM_QUIT.
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMsgData, 0, 0), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgAllMsgData, 0, 0), 0);
 }
 
 TEST_F(PageCommandsTest, PackageInstallsRunOnAWorkerAndASecondOneAsksFirst) {
@@ -765,18 +765,18 @@ TEST_F(PageCommandsTest, PackageInstallsRunOnAWorkerAndASecondOneAsksFirst) {
 
 TEST_F(PageCommandsTest, TheDownloadedSetupStartsOnlyWithTheUsersConsent) {
   const int state9[] = {9, 0, 0};
-  page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)state9);
+  page->SendMessage(g_nMsgDownloadData, 2, (LPARAM)state9);
   EXPECT_TRUE(commandHost.asked.empty());  // no setup file: nothing asked, nothing started
   m_folder.Write("Setup.EXE", "not a program");
   commandHost.answer = IDNO;
-  page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)state9);
+  page->SendMessage(g_nMsgDownloadData, 2, (LPARAM)state9);
   ASSERT_EQ(commandHost.asked.size(), 1u);
   EXPECT_TRUE(::IsWindow(page->m_hWnd));
 }
 
 TEST_F(PageCommandsTest, JobProgressShowsItsStageAndClampsImportPercentages) {
   auto compile = [&](WPARAM command, LPARAM payload) {
-    return page->SendMessage(PageFrameMessages::compileData, command, payload);
+    return page->SendMessage(g_nMsgCompileData, command, payload);
   };
   compile(14, (LPARAM) "准备...");
   const struct {
@@ -805,7 +805,7 @@ TEST_F(PageCommandsTest, JobProgressShowsItsStageAndClampsImportPercentages) {
 
 TEST_F(PageCommandsTest, AlarmNoticesRingOnceShowTheirTextAndAnswerBitThree) {
   CAnswerWindow ringAndShow(6), quiet(8);
-  page->SendMessage(PageFrameMessages::compileData, 28, (LPARAM)ringAndShow.m_hWnd);
+  page->SendMessage(g_nMsgCompileData, 28, (LPARAM)ringAndShow.m_hWnd);
   struct {
     DWORD time;
     CodeInfo code;
@@ -813,19 +813,19 @@ TEST_F(PageCommandsTest, AlarmNoticesRingOnceShowTheirTextAndAnswerBitThree) {
     LPCSTR condition;
   } __attribute__((packed)) notice{1050931, {}, "", "放量"};
   FillCode(notice.code, 0x1101, "600000");
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 0);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 27, (LPARAM)&notice), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 27, (LPARAM)&notice), 0);
   EXPECT_EQ(commandHost.sounds, 1);
   ASSERT_EQ(frameHost.prompts.size(), 2u);
   EXPECT_NE(frameHost.prompts[0].find(CString("预警时间:01-05 09:31").GetString()), std::string::npos);
   EXPECT_NE(frameHost.prompts[0].find(CString("预警描述:无").GetString()), std::string::npos);
 
-  page->SendMessage(PageFrameMessages::compileData, 28, (LPARAM)quiet.m_hWnd);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, (LPARAM)&notice), 8);
+  page->SendMessage(g_nMsgCompileData, 28, (LPARAM)quiet.m_hWnd);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 27, (LPARAM)&notice), 8);
   EXPECT_EQ(frameHost.prompts.size(), 2u);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 27, 0), -1);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 27, 0), -1);
 
-  page->SendMessage(PageFrameMessages::compileData, 40, 0);
+  page->SendMessage(g_nMsgCompileData, 40, 0);
   EXPECT_NE(m_folder.Read("Setting/FilterMenu.cfg").find(CString("预警开关=0").GetString()), std::string::npos);
 }
 
@@ -919,7 +919,7 @@ TEST_F(PageCommandsTest, TheReRequestAsksForTheReportInformationPathOfThePagesMa
 TEST_F(PageCommandsTest, InstallProgressReusesItsWindowAndIgnoresReportsWithoutOne) {
   auto report = [&](int state, int total, int done) {
     const int record[] = {state, total, done};
-    return page->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)record);
+    return page->SendMessage(g_nMsgDownloadData, 2, (LPARAM)record);
   };
   report(4, 10, 5);  // no window yet: nothing
   EXPECT_TRUE(commandHost.progress.empty());
@@ -990,7 +990,7 @@ TEST_F(PageCommandsTest, SectorCommandsGoToThePageViewAndRankingsToTheReportPage
   Command(27230);  // a ranking: the report page's view, none here
   EXPECT_EQ(frameHost.templates, std::vector<int>{26201});
   EXPECT_EQ(commands->blockCommands.size(), 1u);
-  Command(26257);
+  Command(ID_SECTOR_ADD_FIRST);
   EXPECT_EQ(commands->blockCommands.size(), 1u);
 }
 
@@ -1075,7 +1075,7 @@ TEST_F(PageCommandsTest, ScopeCommandsAreRoutedOrRunHereAndQuickCodesOpenInforma
 
   WriteSetting("InfoTree.ini", "[A]\r\n深证信息=http://sz;url\r\n");
   scope.SetName("72");
-  page->SendMessage(PageFrameMessages::compileDrag, 0x1000, (LPARAM)&scope);
+  page->SendMessage(g_nMsgCompileDragData, 0x1000, (LPARAM)&scope);
   ASSERT_EQ(browserView.opened.size(), 1u);
   EXPECT_EQ(browserView.opened[0].first, "http://sz");
   EXPECT_STREQ(GetCurrentStockScope()->title, "72");
@@ -1092,27 +1092,27 @@ TEST_F(PageCommandsTest, SectorQueriesFillTheCallersRecordsOnlyWhereTheyFit) {
   } record;
   record.name = "两只";
   record.stocks.SetSize(1);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 30, (LPARAM)&record), 0);  // no room
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 30, (LPARAM)&record), 0);  // no room
   record.stocks.SetSize(3);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 30, (LPARAM)&record), 1);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 30, (LPARAM)&record), 1);
   EXPECT_EQ(record.stocks[1], list->GetStock(1));
   record.name = "..\\evil";
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 80, (LPARAM)&record), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 80, (LPARAM)&record), 0);
 
   CAnswerWindow receiver(0);
-  page->SendMessage(PageFrameMessages::compileData, 34, (LPARAM)receiver.m_hWnd);
-  EXPECT_GE(page->SendMessage(PageFrameMessages::compileData, 46, 0), 1);  // at least "自选板块"
+  page->SendMessage(g_nMsgCompileData, 34, (LPARAM)receiver.m_hWnd);
+  EXPECT_GE(page->SendMessage(g_nMsgCompileData, 46, 0), 1);  // at least "自选板块"
 }
 
 TEST_F(PageCommandsTest, ASelectionStartsOnlyWithStocksInItsRange) {
   int job = 0;
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29864, (LPARAM)&job), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 29864, (LPARAM)&job), 0);
   EXPECT_EQ(commandHost.asked.back(), CString("股票范围里没有股票列表，不能选股！").GetString());
   EXPECT_EQ(commandHost.started, 0);
   commandHost.range = 3;
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29864, (LPARAM)&job), 1);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 29864, (LPARAM)&job), 1);
   EXPECT_TRUE(commandHost.progress.empty());  // 29864 shows no progress window
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::compileData, 29865, (LPARAM)&job), 1);
+  EXPECT_EQ(page->SendMessage(g_nMsgCompileData, 29865, (LPARAM)&job), 1);
   EXPECT_EQ(commandHost.progress, std::vector<std::string>{CString("进行中...").GetString()});
   EXPECT_EQ(commandHost.started, 2);
 }
@@ -1146,7 +1146,7 @@ TEST_F(PageCommandsTest, AMissingHelpFileIsFetchedOnlyWhenConnectedWithItsProgre
   Command(30448);
   ASSERT_EQ(commandHost.progress.size(), 1u);
   EXPECT_EQ(commandHost.progress[0], CString("正在下载帮助，正常情况下请别退出...").GetString());
-  page->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 6, 0);
+  page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 6, 0);
   EXPECT_EQ(commandHost.progress.back(), "destroyed");
 }
 
@@ -1155,13 +1155,13 @@ TEST_F(PageCommandsTest, MenuAnnouncementsShowASectorOnlyForSectorItemsWithText)
     int id;
     CString text;
   } record{41300, "我的板块"};
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41236, (LPARAM)&record), 0);
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41438, (LPARAM)&record), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgAllMenu, 41236, (LPARAM)&record), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgAllMenu, 41438, (LPARAM)&record), 0);
   EXPECT_TRUE(frameHost.templates.empty());
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41300, (LPARAM)&record), 1);
+  EXPECT_EQ(page->SendMessage(g_nMsgAllMenu, 41300, (LPARAM)&record), 1);
   EXPECT_EQ(frameHost.templates, std::vector<int>{26201});  // the sector goes to the report page
   record.text.Empty();
-  EXPECT_EQ(page->SendMessage(PageFrameMessages::allMenu, 41300, (LPARAM)&record), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgAllMenu, 41300, (LPARAM)&record), 0);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 IMPLEMENT_DYNCREATE(CTestPageView, CView)
 BEGIN_MESSAGE_MAP(CTestPageView, CView)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
 IMPLEMENT_DYNCREATE(CTestMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CTestMainFrame, CMDIFrameWnd)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CListener, CWnd)
-  ON_REGISTERED_MESSAGE(PageFrameMessages::commData, OnCommData)
+  ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()

@@ -75,7 +75,7 @@ class CTestMainFrame : public CMDIFrameWnd {
 public:
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) {
     CQvChildFrame* frame = GetActivePageFrame();
-    return frame ? frame->SendMessage(PageFrameMessages::commData, wParam, lParam) : 0;
+    return frame ? frame->SendMessage(g_nMsgTevCommData, wParam, lParam) : 0;
   }
   DECLARE_MESSAGE_MAP()
 };

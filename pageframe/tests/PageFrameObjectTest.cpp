@@ -510,7 +510,7 @@ TEST_F(PageFrameObjectTest, CompileDataAnswersStockQueriesAndRefusesSectorPaths)
   CodeInfo code{};
   FillCode(code, 0x1101, "600000");
   auto ask = [&](WPARAM command, LPARAM payload) {
-    return frame->SendMessage(PageFrameMessages::compileData, command, payload);
+    return frame->SendMessage(g_nMsgCompileData, command, payload);
   };
   CStockInfo* stock = reinterpret_cast<CStockInfo*>(ask(19, (LPARAM)&code));
   ASSERT_NE(stock, nullptr);
@@ -544,7 +544,7 @@ TEST_F(PageFrameObjectTest, ADisplayChangeRefreshesEveryPageAndWindowsArePlacedO
 
 TEST_F(PageFrameObjectTest, CompressedBlocksOfTheDownloadsUnpackWithinTheirAnnouncedSizes) {
   auto unpack = [&](Packet& block) {
-    return (const BYTE*)frame->SendMessage(PageFrameMessages::downloadQv, 1000, (LPARAM)block.data());
+    return (const BYTE*)frame->SendMessage(g_nMsgDownloadQv, 1000, (LPARAM)block.data());
   };
   Packet inner = MakeAnswer(0x0A02, 0, 300, 0x33);
   Packet good = MakeCompressed(inner, 300);
@@ -559,15 +559,15 @@ TEST_F(PageFrameObjectTest, CompressedBlocksOfTheDownloadsUnpackWithinTheirAnnou
   const int minus = -5;
   memcpy(&negative[4], &minus, 4);
   EXPECT_EQ(unpack(negative), nullptr);
-  EXPECT_EQ(frame->SendMessage(PageFrameMessages::downloadQv, 5, 0), GetLocalDiskLinkHandle());
+  EXPECT_EQ(frame->SendMessage(g_nMsgDownloadQv, 5, 0), GetLocalDiskLinkHandle());
   struct Progress {
     int state, total, done;
   } start{0, 3, 0};
-  int* running = reinterpret_cast<int*>(frame->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)&start));
+  int* running = reinterpret_cast<int*>(frame->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&start));
   ASSERT_EQ(running, GetInstallRunningFlag());
   EXPECT_EQ(*running, 1);
   Progress bad{12, 0, 0};
-  EXPECT_EQ(frame->SendMessage(PageFrameMessages::downloadData, 2, (LPARAM)&bad), 0);
+  EXPECT_EQ(frame->SendMessage(g_nMsgDownloadData, 2, (LPARAM)&bad), 0);
 }
 
 TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOpened) {
@@ -575,7 +575,7 @@ TEST_F(PageFrameObjectTest, PeriodTextsChooseTheirChartsAndOnlyWebAddressesAreOp
     StockScope scope;
     scope.SetName(title);
     scope.id = id;
-    return frame->SendMessage(PageFrameMessages::compileDrag, command, (LPARAM)&scope);
+    return frame->SendMessage(g_nMsgCompileDragData, command, (LPARAM)&scope);
   };
   const CString profile = GetSpecialPath(SF_SETTING) + "Merowlind.ini";
   struct Row {
@@ -614,7 +614,7 @@ TEST_F(PageFrameObjectTest, TheMainMenuFollowsThePageAndReturnsToTheDefaultWhenN
   child->OnUpdateFrameMenu(FALSE, nullptr, nullptr);
   EXPECT_EQ(::GetMenu(main->m_hWnd), defaultMenu.m_hMenu);
   // A companion library's sub-code 101 puts the page's menu back.
-  child->SendMessage(PageFrameMessages::getTevMain, PageFrameMessages::getTevMain + 101, 0);
+  child->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 101, 0);
   EXPECT_EQ(::GetMenu(main->m_hWnd), frameMenu.m_hMenu);
   ::SetMenu(main->m_hWnd, nullptr);
   main->m_hMenuDefault = nullptr;

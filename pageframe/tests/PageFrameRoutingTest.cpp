@@ -27,7 +27,7 @@ Packet QuoteRequest(DWORD requester) {
 
 CommNotice Deliver(CQvChildFrame* frame, Packet& bytes, int sender) {
   CommNotice notice = DataNotice(bytes, sender);
-  frame->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&notice);
+  frame->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
   return notice;
 }
 
@@ -185,7 +185,7 @@ TEST_F(PageFrameRoutingTest, BundlesAndPackedAnswersArriveWholeWhileBrokenOnesRe
   empty.nEvent = COMM_EVENT_DATA;
   empty.nStage = COMM_STAGE_COMPLETE;
   empty.nTotal = 100;
-  frame->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&empty);
+  frame->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&empty);
   EXPECT_TRUE(view->answers.empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(PageFrameRoutingTest, ConnectionEventsReachTheFrameAndTheHostsIndicator) 
   SetPageFrameHost(&host);
   NameLink(COMM_CLASS_QUOTES, kQuotes);
   CommNotice closed = EventNotice(COMM_EVENT_CLOSED, kQuotes);
-  main->SendMessage(PageFrameMessages::commData, 0, (LPARAM)&closed);
+  main->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&closed);
   SetPageFrameHost(nullptr);
   ASSERT_FALSE(host.indicator.empty());
   EXPECT_FLOAT_EQ(host.indicator.back(), -1.0f);

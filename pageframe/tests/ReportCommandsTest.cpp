@@ -29,7 +29,7 @@ public:
     CreateEx(0, AfxRegisterWndClass(0), "", parent ? WS_CHILD : WS_POPUP, CRect(0, 0, 300, 200), parent, 0);
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == PageFrameMessages::compileData) {
+    if (message == g_nMsgCompileData) {
       seen.push_back({message, wParam, lParam});
       if (wParam == 0 && lParam) {
         if (const SectorReportList* list = GetSectorReportList())
@@ -70,7 +70,7 @@ public:
   BOOL GetTableSectorName(CString& name) override { return name = sectorName, !sectorName.IsEmpty(); }
   BOOL SwitchColumnGroup(int value) override { return groups.push_back(value), TRUE; }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == PageFrameMessages::compileDrag) drags.push_back({message, wParam, lParam});
+    if (message == g_nMsgCompileDragData) drags.push_back({message, wParam, lParam});
     return CTestPageView::WindowProc(message, wParam, lParam);
   }
   CWnd* table = nullptr;
@@ -209,7 +209,7 @@ protected:
     return child;
   }
   LRESULT Compile(WPARAM command, LPARAM payload) {
-    return page->SendMessage(PageFrameMessages::compileData, command, payload);
+    return page->SendMessage(g_nMsgCompileData, command, payload);
   }
 
   CReportCommandHost commandHost;
@@ -529,27 +529,26 @@ TEST_F(ReportCommandsTest, ASystemSectorItemTakesThePagesStock) {
 }
 
 TEST_F(ReportCommandsTest, FrameServicesHandTheirWorkToTheLayersThatOwnIt) {
-  const UINT base = PageFrameMessages::getTevMain;
-  const LRESULT self = page->SendMessage(base, 0, 0);
+  const LRESULT self = page->SendMessage(g_nMsgGetTevMain, 0, 0);
 
   // Sub-code 4: the column group of the active page's report grid.
-  EXPECT_EQ(page->SendMessage(base, base + 4, 3), 1);
+  EXPECT_EQ(page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 4, 3), 1);
   EXPECT_EQ(pageView->groups, std::vector<int>{3});
 
   // Sub-code 7: a finished initial-data job leaves the table of running ones.
   int jobA = 0, jobB = 0;
   RegisterInitialDataJob(&jobA);
   RegisterInitialDataJob(&jobB);
-  EXPECT_EQ(page->SendMessage(base, base + 7, (LPARAM)&jobA), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 7, (LPARAM)&jobA), 0);
   EXPECT_FALSE(IsInitialDataJobRunning(&jobA));
   EXPECT_TRUE(IsInitialDataJobRunning(&jobB));
-  EXPECT_EQ(page->SendMessage(base, base + 7, 0), 0);
+  EXPECT_EQ(page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 7, 0), 0);
   RemoveInitialDataJob(&jobB);
 
   // Sub-code 111: research reports.
   int request = 0;
-  EXPECT_EQ(page->SendMessage(base, base + 111, 0), -1);
-  EXPECT_EQ(page->SendMessage(base, base + 111, (LPARAM)&request), self);
+  EXPECT_EQ(page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 111, 0), -1);
+  EXPECT_EQ(page->SendMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 111, (LPARAM)&request), self);
   EXPECT_EQ(commandHost.research, std::vector<const void*>{&request});
 
   // Scope 0x1006: the indicator groups go to the page view as 0x1007, then are destroyed.

@@ -4,6 +4,7 @@
 #include "foundation/IniAccess.h"
 #include "pages/PageMenus.h"
 #include "pages/ViewFamily.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(PagesTest, IndexAnalysisCommandsSetTheAnalysisKind) {
   CViewCutPage* view = ViewOf(doc, 0);
   view->SendMessage(WM_COMMAND, 28470, 0);
   EXPECT_EQ(view->GetItem()->category, 21);
-  view->SendMessage(WM_COMMAND, 28404, 0);
+  view->SendMessage(WM_COMMAND, ID_TREND_VIEW_VOLUME_RATIO, 0);
   EXPECT_EQ((view->GetItem()->flags >> 8) & 0xFF, 50u);
 }
 

@@ -16,6 +16,7 @@
 #include "pages/PageMenus.h"
 #include "pages/ViewMulti.h"
 #include "pages/QvSplitterWnd.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ class CStateCmdUI : public CCmdUI {
 // A command host that has the interval statistics dialog.
 class CStatisticsHost : public CPageCommandHost {
  public:
-  BOOL HasDialogCommand(UINT id) override { return id == 28716; }
+  BOOL HasDialogCommand(UINT id) override { return id == ID_KLINE_RANGE_STATISTICS; }
 };
 
 TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {

@@ -1,7 +1,7 @@
 #pragma once
 // CArray: a growable array with the class library's growth rule and index checks. A bad index
 // throws CInvalidArgException instead of touching memory outside the array.
-#include <functional>
+#include <cstdint>
 #include <memory>
 
 #include "mfc/ElementHelpers.h"
@@ -60,8 +60,9 @@ class CArray : public CObject {
   // Storage for nMax elements with the first nSize moved over from the old block.
   void Reallocate(INT_PTR nNewMax);
   bool Holds(const void* p) const {
-    std::less<const void*> before;
-    return m_pData && !before(p, m_pData) && before(p, m_pData + m_nSize);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return m_pData && at >= reinterpret_cast<uintptr_t>(m_pData) &&
+           at < reinterpret_cast<uintptr_t>(m_pData + m_nSize);
   }
 
   TYPE* m_pData = nullptr;

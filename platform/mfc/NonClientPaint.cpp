@@ -3,7 +3,7 @@
 #include "mfc/DC.h"
 #include "mfc/Wnd.h"
 
-void PaintOwnBorder(CWnd* wnd, const std::function<void(CDC* dc, CRect& rect)>& drawBorder) {
+void PaintOwnBorder(CWnd* wnd, const CBorderDrawing& drawBorder) {
   CWindowDC dc(wnd);
   CRect client, window;
   wnd->GetClientRect(&client);

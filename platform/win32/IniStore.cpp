@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 

@@ -2,7 +2,6 @@
 // Sounds of the sound scheme by alias (PlaySound). The layer's scheme defines the menu sounds; they
 // are played through the audio device of the SDL2 backend when it runs and one can be opened, and
 // nothing is played otherwise (as on a machine without a sound card).
-#include <functional>
 
 #include "win32/WinDef.h"
 
@@ -21,7 +20,8 @@ BOOL PlaySound(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound);
 #define PlaySoundA PlaySound
 
 namespace platform {
-// Tests see each request that reaches the scheme: the alias (null for a stop) and the flags.
-using SoundObserver = std::function<void(LPCSTR pszSound, DWORD fdwSound)>;
-void SetSoundObserver(SoundObserver observer);
+// Tests see each request that reaches the scheme: the alias (null for a stop) and the flags,
+// with the context given here. A null observer stops it.
+using SoundObserver = void (*)(void* context, LPCSTR pszSound, DWORD fdwSound);
+void SetSoundObserver(SoundObserver observer, void* context = nullptr);
 }  // namespace platform

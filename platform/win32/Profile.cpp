@@ -6,6 +6,7 @@
 #include "win32/Paths.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace platform {

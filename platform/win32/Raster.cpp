@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "win32/Coordinates.h"
 #include "win32/Recording.h"

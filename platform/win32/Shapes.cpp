@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "win32/Coordinates.h"
 #include "win32/Recording.h"

@@ -18,7 +18,8 @@
 namespace {
 
 std::mutex g_lock;
-platform::SoundObserver g_observer;
+platform::SoundObserver g_observer = nullptr;
+void* g_observerContext = nullptr;
 SDL_AudioDeviceID g_device = 0;
 bool g_tried = false;
 const int kRate = 22050;
@@ -89,19 +90,22 @@ std::vector<Sint16> Tone(const SchemeEntry& e) {
 }  // namespace
 
 namespace platform {
-void SetSoundObserver(SoundObserver observer) {
+void SetSoundObserver(SoundObserver observer, void* context) {
   std::lock_guard<std::mutex> lock(g_lock);
-  g_observer = std::move(observer);
+  g_observer = observer;
+  g_observerContext = context;
 }
 }  // namespace platform
 
 BOOL PlaySound(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
   platform::SoundObserver observer;
+  void* context;
   {
     std::lock_guard<std::mutex> lock(g_lock);
     observer = g_observer;
+    context = g_observerContext;
   }
-  if (observer) observer(pszSound, fdwSound);
+  if (observer) observer(context, pszSound, fdwSound);
   std::unique_lock<std::mutex> lock(g_lock);
   if (pszSound == nullptr || (fdwSound & SND_PURGE)) {
     if (g_device != 0) SDL_ClearQueuedAudio(g_device);

@@ -8,6 +8,7 @@
 #include "uikit/XPDraw.h"
 #include "uikit/XPToolBar.h"
 #include "win32/RecordingDC.h"
+#include "globals/Messages.h"
 
 namespace desk = platform::desktop;
 
@@ -92,8 +93,7 @@ TEST_F(FlatFixture, AnOrdinaryIdClicksAndTheFacesFollowHoverAndState) {
 struct FakeFrame : CWnd {
   std::vector<LPARAM> formulas;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    static const UINT drag = RegisterWindowMessage("Compile Drag Data");
-    if (msg == drag && wParam == 0x1002) formulas.push_back(lParam);
+    if (msg == g_nMsgCompileDragData && wParam == 0x1002) formulas.push_back(lParam);
     return CWnd::WindowProc(msg, wParam, lParam);
   }
 };

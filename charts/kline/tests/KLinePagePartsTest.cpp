@@ -40,6 +40,7 @@
 #include "pages/ChartPageOps.h"
 #include "market/MarketTable.h"
 #include "win32/RecordingDC.h"
+#include "globals/Messages.h"
 
 namespace {
 
@@ -942,7 +943,7 @@ TEST_F(KLineAnswersTest, APushedPacketReachesTheLiveBarUnlessThePageIgnoresPushe
   const int size = GetQuoteRecordSize(reinterpret_cast<const BYTE*>(&code));
   ASSERT_GE(size, 56);
   std::vector<BYTE> push(20 + size, 0);
-  const WORD type = 0x0A01;
+  const WORD type = PACKET_QUOTE_PUSH;
   const int one = 1;
   memcpy(push.data(), &type, 2);
   memcpy(push.data() + 16, &one, 4);
@@ -994,7 +995,7 @@ TEST_F(KLinePartsTest, TheMultiPeriodTakesDaysMinutesOrSecondsFromTheProfile) {
     bars[i].v[1] = bars[i].v[2] = bars[i].v[3] = bars[i].v[4] = 1000;
   }
   std::vector<BYTE> answer(20 + 3 * 32, 0);
-  const WORD type = 0x0402;
+  const WORD type = PACKET_KLINE;
   const int three = 3;
   memcpy(answer.data(), &type, 2);
   answer[2] = (BYTE)NextRequestSerial(0);
@@ -1110,16 +1111,15 @@ TEST_F(KLinePartsTest, FormulaUpdatesRebuildTheBarsAndRecomputeTheFigures) {
   CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
   page.RecalcLayout(&kArea, nullptr, 0);
   const int count = page.GetShownCount();
-  // Bars changed behind the page (trend-merged by hand): an update builds them again.
+  // Bars changed behind the page (trend-merged by hand): an g_nMsgCompileUpdateData builds them again.
   page.OnCommand(KLINE_BARS_TREND);
   const int merged = page.GetShownCount();
   ASSERT_LT(merged, count);
   page.OnCommand(KLINE_BARS_ORDINARY);
   ASSERT_EQ(page.GetShownCount(), count);
-  const UINT update = ::RegisterWindowMessage("Compile Update Data");
   page.OnUpdateData(nullptr, (void*)(UINT_PTR)12345, 0);  // another message: no rebuild
   EXPECT_EQ(page.GetShownCount(), count);
-  page.OnUpdateData(nullptr, (void*)(UINT_PTR)update, 0);
+  page.OnUpdateData(nullptr, (void*)(UINT_PTR)g_nMsgCompileUpdateData, 0);
   EXPECT_EQ(page.GetShownCount(), count);
   CDrawTechKLine* macd = page.GetPane(2)[0];
   int bars = 0;

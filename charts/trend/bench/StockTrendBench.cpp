@@ -19,6 +19,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "testing/TempFolder.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct Scene {
     // The stock's quote record pushed as the station does, one minute past the day's last.
     std::vector<BYTE> quotes(28, 0);
     RequestHead head{};
-    head.wType = 0x0201;
+    head.wType = PACKET_QUOTES;
     head.code = code;
     memcpy(quotes.data(), &head, sizeof head);
     const SHORT one = 1;
@@ -62,7 +63,7 @@ struct Scene {
     auto records = ServeFromLocalStore(quotes.data(), (int)quotes.size());
     if (!records.empty()) {
       push = records[0];
-      const WORD type = 0x0A01;
+      const WORD type = PACKET_QUOTE_PUSH;
       memcpy(push.data(), &type, 2);
     }
     screen = GetDC(nullptr);

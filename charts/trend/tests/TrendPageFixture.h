@@ -11,6 +11,7 @@
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
 #include "mfc/GdiObject.h"
+#include "companions/RecvSend/PacketTypes.h"
 
 class TrendPageFixture : public SampleStoreTest {
  protected:
@@ -48,7 +49,7 @@ class TrendPageFixture : public SampleStoreTest {
   static std::vector<BYTE> QuotePush(const CodeInfo& code) {
     std::vector<BYTE> request(28, 0);
     RequestHead head{};
-    head.wType = 0x0201;
+    head.wType = PACKET_QUOTES;
     head.code = code;
     memcpy(request.data(), &head, sizeof head);
     const SHORT one = 1;
