@@ -49,16 +49,16 @@ int WholePeriod(double p) {
 
 // ---- arena
 
-void SeriesArena::Prepare(int registers, int padded, size_t dequeInts, size_t steps) {
+void SeriesArena::Prepare(int registers, int padded, size_t scratch, size_t steps) {
   m_padded = padded;
   const size_t doubles = (size_t)registers * (size_t)padded;
   if (m_values.size() < doubles) m_values.resize(doubles);
-  if (m_ints.size() < dequeInts) m_ints.resize(dequeInts);
+  if (m_scratch.size() < scratch) m_scratch.resize(scratch);
   if (m_states.size() < steps) m_states.resize(steps);
 }
 
 size_t SeriesArena::Capacity() const {
-  return m_values.capacity() * sizeof(double) + m_ints.capacity() * sizeof(int) +
+  return m_values.capacity() * sizeof(double) + m_scratch.capacity() * sizeof(double) +
          m_states.capacity() * sizeof(StepState);
 }
 
@@ -369,9 +369,9 @@ std::string CCompiledFormula::Listing() const {
 void CCompiledFormula::Prepare(SeriesArena& arena, int bars) const {
   const int block = m_blockBars > 0 ? m_blockBars : std::max(bars, 1);
   const int padded = std::max(1, (bars + block - 1) / block) * block;
-  size_t ints = 0;
-  for (const CompiledStep& step : m_steps) ints += series::DequeInts(step, padded);
-  arena.Prepare(m_registers, padded, ints, m_steps.size());
+  size_t scratch = 0;
+  for (const CompiledStep& step : m_steps) scratch += series::ScratchDoubles(step, padded);
+  arena.Prepare(m_registers, padded, scratch, m_steps.size());
   arena.SetBars(bars);
 }
 
@@ -408,11 +408,11 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
   const int block = blockBars > 0 && blockBars < padded ? blockBars : padded;
   const bool whole = block == padded;
   const int blocks = padded / block;
-  size_t dequeAt = 0;
+  size_t scratchAt = 0;
   for (size_t i = 0; i < m_steps.size(); ++i) {
     arena.State(i) = StepState();
-    arena.State(i).dequeAt = dequeAt;
-    dequeAt += series::DequeInts(m_steps[i], padded);
+    arena.State(i).scratchAt = scratchAt;
+    scratchAt += series::ScratchDoubles(m_steps[i], padded);
   }
   if (whole) {
     // One step after the other over all bars, each finished before its readers start.

@@ -56,9 +56,9 @@ struct StepState {
   int started = -1;  // first bar with a result (operators)
   double y = 0.0;   // running value
   long long count = 0;
-  int head = 0, tail = 0;  // deque of bar indices; a window sum counts its nonzero elements in head
+  int head = 0;     // a window sum counts its nonzero elements here
   int resync = 0;   // next bar whose window sum is taken afresh
-  size_t dequeAt = 0;  // where the step's deque lies among the arena's ints
+  size_t scratchAt = 0;  // where the step's scratch lies in the arena
 };
 
 // Where the data series of one run come from: a stock's records as they lie in memory, or the
@@ -76,10 +76,10 @@ struct InputFeed {
 class SeriesArena {
  public:
   // Room for the registers of `bars` bars; grows, never shrinks.
-  void Prepare(int registers, int padded, size_t dequeInts, size_t steps);
+  void Prepare(int registers, int padded, size_t scratch, size_t steps);
   double* Register(int r) { return m_values.data() + (size_t)r * m_padded; }
   const double* Register(int r) const { return m_values.data() + (size_t)r * m_padded; }
-  int* Deque(size_t offset) { return m_ints.data() + offset; }
+  double* Scratch(size_t offset) { return m_scratch.data() + offset; }
   StepState& State(size_t step) { return m_states[step]; }
   int Padded() const { return m_padded; }
   int Bars() const { return m_bars; }
@@ -91,7 +91,7 @@ class SeriesArena {
 
  private:
   std::vector<double> m_values;
-  std::vector<int> m_ints;
+  std::vector<double> m_scratch;
   std::vector<StepState> m_states;
   int m_padded = 0;
   int m_bars = 0;

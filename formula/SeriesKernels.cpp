@@ -189,34 +189,42 @@ void WindowCount(const CompiledStep& step, StepState& st, SeriesArena& arena, in
   }
 }
 
-// HHV and LLV over a deque of the bars that can still be the window's extreme.
+// HHV and LLV by blocks of p bars from bar 0 (van Herk, Gil and Werman): the window ending at bar
+// i is the tail of the block before i's (its suffix extremes, kept when that block ended) and the
+// head of i's own block (a running extreme), so a bar costs three comparisons and no branch on
+// the data. Among equal values the earliest bar's is taken, as the tree walk's scan takes it
+// (which tells +0.0 from -0.0). Values the tree walk's scan cannot take (beyond its starting mark, or
+// NaN) count as the mark itself, which no window shows.
 template <bool kHighest>
 void Extreme(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
   const double* x = arena.Register(step.in[0]);
   double* o = arena.Register(step.out);
-  int* dq = arena.Deque(st.dequeAt);
-  const int p = step.period;
-  const int mask = (int)DequeInts(step, arena.Padded()) - 1;
+  double* tail = arena.Scratch(st.scratchAt);
+  // A window of all bars so far: one block that never ends.
+  const long long p = step.period > 0 && step.period <= arena.Padded() ? step.period : (long long)arena.Padded() + 2;
+  constexpr double kMark = kHighest ? FORMULA_LOWMARK : FORMULA_INVALID;
+  auto take = [](double v) { return kHighest ? (v > kMark ? v : kMark) : (v < kMark ? v : kMark); };
+  auto pick = [](double older, double newer) { return kHighest ? (newer > older ? newer : older) : (newer < older ? newer : older); };
   SeeFirst(x, lo, hi, &st.first);
-  int head = st.head, size = st.tail;
-  auto at = [&](int k) { return dq[(head + k) & mask]; };
+  const int first = st.first >= 0 ? st.first : hi;
+  double head = st.y;
+  long long at = st.count;  // i's place in its block
   for (int i = lo; i < hi; ++i) {
-    const double v = x[i];
-    // The tree walk's running extreme starts at a mark no element beyond it can replace.
-    if (kHighest ? v > FORMULA_LOWMARK : v < FORMULA_INVALID) {
-      while (size > 0 && (kHighest ? x[at(size - 1)] <= v : x[at(size - 1)] >= v)) --size;
-      dq[(head + size) & mask] = i;
-      ++size;
+    head = at == 0 ? take(x[i]) : pick(head, take(x[i]));
+    const double r = at + 1 < p && i >= p - 1 ? pick(tail[at + 1], head) : head;
+    o[i] = i >= first && r != kMark ? r : FORMULA_INVALID;
+    if (at + 1 == p) {
+      // The block ends: its suffix extremes serve the windows of the next block.
+      const int start = i - (int)at;
+      tail[at] = take(x[i]);
+      for (long long k = at - 1; k >= 0; --k) tail[k] = pick(take(x[start + k]), tail[k + 1]);
+      at = 0;
+    } else {
+      ++at;
     }
-    const int j = p <= 0 || p > i ? 0 : i - p + 1;
-    while (size > 0 && at(0) < j) {
-      head = (head + 1) & mask;
-      --size;
-    }
-    o[i] = st.first >= 0 && i >= st.first && size > 0 ? x[at(0)] : FORMULA_INVALID;
   }
-  st.head = head;
-  st.tail = size;
+  st.y = head;
+  st.count = at;
 }
 
 void Reference(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
@@ -454,9 +462,10 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     out[c] = o[c];
   }
   // A stretch of bars of the averages, then the lanes over the stretch before (ready by then) and
-  // the data a stretch ahead: long enough that the calls cost little, short enough to stay in
-  // the first-level cache.
-  constexpr int kBars = 64;
+  // the data a stretch ahead. The averages wait on their divisions; a stretch short enough that
+  // the lanes' work after it still fits in the processor's window of pending instructions runs
+  // in those waits instead of after them (64 bars cost half again as much as 8 on MACD).
+  constexpr int kBars = 8;
   int behind = 0;
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + std::min(length, kBars));
   for (int j0 = 0; j0 < length; j0 += kBars) {
@@ -499,11 +508,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
 
 }  // namespace
 
-size_t DequeInts(const CompiledStep& step, int padded) {
+size_t ScratchDoubles(const CompiledStep& step, int padded) {
   if (step.kind != SeriesOp::Hhv && step.kind != SeriesOp::Llv) return 0;
-  // A ring of a power of two: its index wraps with a mask, not a division.
-  const size_t need = (size_t)(step.period > 0 ? std::min(step.period, padded) : padded) + 1;
-  return std::bit_ceil(need);
+  return step.period > 0 && step.period <= padded ? (size_t)step.period : 0;
 }
 
 void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int lo, int hi, bool whole, bool* redo) {

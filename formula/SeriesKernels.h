@@ -38,7 +38,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 // ones run (within 10^-12).
 constexpr int kFreshWindow = 12;
 
-// The deque room a step needs for `padded` bars.
-size_t DequeInts(const CompiledStep& step, int padded);
+// The scratch room a step needs for `padded` bars.
+size_t ScratchDoubles(const CompiledStep& step, int padded);
 
 }  // namespace series

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 
 namespace {
 
@@ -117,6 +118,29 @@ bool IsSafeRelativeName(const CString& name) {
   return true;
 }
 
+namespace {
+// Batches open on this thread (see CWholeFileBatch).
+thread_local int t_openBatches = 0;
+}  // namespace
+
+CWholeFileBatch::CWholeFileBatch(LPCSTR folder) : m_folder(folder ? folder : "") { ++t_openBatches; }
+
+CWholeFileBatch::~CWholeFileBatch() { Commit(); }
+
+BOOL CWholeFileBatch::Commit() {
+  if (!m_open) return TRUE;
+  m_open = false;
+  --t_openBatches;
+  HANDLE folder = CreateFile(m_folder, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return FALSE;
+  const BOOL ok = FlushFileBuffers(folder);
+  const DWORD error = GetLastError();
+  CloseHandle(folder);
+  if (!ok) SetLastError(error);
+  return ok;
+}
+
 BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
   if (path == nullptr || *path == 0 || (data == nullptr && size != 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -134,7 +158,7 @@ BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
     ok = WriteFile(file, bytes + done, chunk, &written, nullptr) && written == chunk;
     done += written;
   }
-  if (ok) ok = FlushFileBuffers(file);
+  if (ok && t_openBatches == 0) ok = FlushFileBuffers(file);
   DWORD error = ok ? 0 : GetLastError();
   CloseHandle(file);
   if (ok && !MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) ok = FALSE, error = GetLastError();

@@ -237,6 +237,7 @@ void BindShellHooks() {
     if (CTerminalPageFrame* frame = AsPage(page)) frame->RefreshRequests();
   };
   link.getPageName = [](CFrameWnd* page) -> CString {
+    if (CTerminalPageFrame* shown = AsPage(page)) return shown->GetShownPageName();
     CQvChildFrame* frame = AsFrame(page);
     return frame ? frame->GetPageDescriptor().strName : CString();
   };

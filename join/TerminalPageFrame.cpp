@@ -2,6 +2,7 @@
 
 
 #include "app/DlgToolBarBase.h"
+#include "app/MainFrm.h"
 #include "join/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -116,9 +117,21 @@ void CTerminalPageFrame::SetPageDescriptor(const PageSetting* page, int register
 }
 
 void CTerminalPageFrame::UpdatePageTitle() {
-  const CString name = m_page.m_strName;
+  const CString name = GetShownPageName();
   if (!name.IsEmpty()) SetTitle("[" + name + "]");
   if (::IsWindow(m_hWnd)) OnUpdateFrameTitle(TRUE);
+}
+
+CString CTerminalPageFrame::GetShownPageName() {
+  CString name = m_page.m_strName;
+  if (m_page.m_nPageId != -1 || !::IsWindow(m_hWnd)) return name;
+  // The charts name themselves in brackets ("[分时走势]").
+  if (CCutBase* chart = StockChartOf(PageViewOf(this))) {
+    CString shown = chart->GetDisplayName();
+    if (shown.GetLength() > 2 && shown[0] == '[' && shown[shown.GetLength() - 1] == ']')
+      name = shown.Mid(1, shown.GetLength() - 2);
+  }
+  return name;
 }
 
 CPtrArray* CTerminalPageFrame::GetPageViews() {
@@ -129,6 +142,11 @@ CPtrArray* CTerminalPageFrame::GetPageViews() {
 }
 
 void CTerminalPageFrame::RefreshRequests() {
+  // The view may show another chart now (F5, 分时走势): the title follows it.
+  if (m_page.m_nPageId == -1 && GetTitle() != "[" + GetShownPageName() + "]") {
+    UpdatePageTitle();
+    if (CMainFrame* main = GetMainFrame()) main->RedrawCaption(this, nullptr);
+  }
   if (!IsPageLoadingGuardSet()) return;
   const int serial = (BYTE)NextRequestSerial(1);
   CPtrArray receivers, packets;

@@ -32,6 +32,9 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   // stock.
   void SetPageTarget(const void* target, int a, int b, INT_PTR extra) override;
   void UpdatePageTitle() override;
+  // The page's name as the caption shows it: on the technical page, the chart it shows (its
+  // K-line, its intraday chart), else the page's own name.
+  CString GetShownPageName();
   // Answers of the local-disk store.
   int IsFromLocalLink(const struct CommNotice* notice) override;
   int SendPageRequest(const BYTE* packet, int length, int kind) override { return SendRequest(packet, length, kind, 0); }

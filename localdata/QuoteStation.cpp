@@ -64,6 +64,23 @@ void ForEachPart(const uint8_t* packet, size_t length, Visit visit) {
   }
 }
 
+// A quote answer (0x0201) made into the push of its records (0x0A01): the records the answer
+// holds, counted by int32 at 16, and nothing after the last one.
+void MakeQuotePush(CQuoteStation::Packet& answer) {
+  if (answer.size() < 20) return;
+  const int listed = Field<int16_t>(answer.data(), 16);
+  size_t at = 20;
+  int records = 0;
+  for (; records < listed && at + 32 <= answer.size(); ++records) {
+    const int part = QuotePartSize(Field<uint16_t>(answer.data(), at));
+    if (part == 0 || at + 32 + part > answer.size()) break;
+    at += 32 + (size_t)part;
+  }
+  answer.resize(at);
+  PutField<uint16_t>(answer.data(), 0, kQuotePush);
+  PutField<int32_t>(answer.data(), 16, records);
+}
+
 bool IsQuotesMarket(WORD type) { return (type & 0xF000) == 0x1000 && (type & 0xFFF0) != 0x1400; }
 
 }  // namespace
@@ -356,13 +373,16 @@ int CQuoteStation::PushTick() {
         continue;
       }
       for (const auto& [requester, request] : it->second) {
-        if (Field<uint16_t>(request.data(), 0) == kTrendRequest) {
-          // A page that shows a stock's minutes gets the stock's real-time record pushed: its
-          // trading minute, price and day volume move the page's last minute.
+        const uint16_t type = Field<uint16_t>(request.data(), 0);
+        // A page that shows a stock's minutes, or asked for the quotes of its stocks by list (the
+        // int16 at 18 is 0; a report's rows say 6), gets their real-time records pushed: trading
+        // minute, price and day volume move the page's last minute or last bar.
+        if (type == kTrendRequest || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
           Packet quotes = request;
           PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
+          PutField<int16_t>(quotes.data(), 18, 0);
           for (auto& answer : Serve(quotes)) {
-            PutField<uint16_t>(answer.data(), 0, kQuotePush);
+            MakeQuotePush(answer);
             out.emplace_back(it->first, std::move(answer));
           }
           continue;

@@ -2,6 +2,7 @@
 
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/WholeFileBatch.h"
 #include "localdata/AnswerSaver.h"
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
@@ -106,6 +107,9 @@ struct KindSpec {
 };
 const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3}, {3, "债券", 10101, 100101, 2}, {4, "基金", 500001, 184688, 3}};
 constexpr int kOtherKindCount = 6;  // codes of each of them per market
+// The first A shares of each market with their last days' minutes in the trend history.
+constexpr int kTrendHistoryStocks = 8;
+constexpr int kTrendHistoryDays = 10;
 
 void SetCode(CodeInfo& code, WORD type, const char* text) {
   code.wMarketType = type;
@@ -254,7 +258,8 @@ struct DayMinutes {
   std::vector<TickItem> ticks;
 };
 
-DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
+// Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100).
+DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100) {
   DayMinutes out;
   int price = day.nOpen;
   DWORD cumulative = 0;
@@ -276,7 +281,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day) {
     t.nMinute = (SHORT)i;
     t.bySecond = (BYTE)rnd.Between(0, 59);
     t.nPrice = price;
-    t.dwVolume = cumulative;
+    t.dwVolume = cumulative * share;
     t.nBuyPrice = price - 10;
     t.nSellPrice = price + 10;
     out.ticks.push_back(t);
@@ -395,6 +400,46 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
 }
 
+// The stock's previous trading days minute by minute in its trend history file, as a server's
+// day answers are stored: the day head (date, previous close, quote block, point count) and 241
+// points (the open, then each minute's close with the day's volume so far in shares).
+bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>& days,
+                    const std::vector<KLineRecord>& bars, int count) {
+  CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TREND, NAME_NORMAL, "", nullptr), HISDB_TREND);
+  if (!file.LoadIndex()) return false;
+  bool ok = true;
+  const size_t last = bars.size() - 1;
+  for (size_t k = last - std::min<size_t>((size_t)count, last); k < last; ++k) {
+    SampleRandom rnd(seed + (unsigned)k);
+    const DayMinutes minutes = LastDay(rnd, days[k], bars[k]);
+    std::vector<BYTE> points(20 * TREND_DAY_POINTS, 0);
+    DWORD cumulative = 0;
+    auto put = [&](int i, int price, DWORD volume) {
+      memcpy(&points[20 * (size_t)i], &price, 4);
+      memcpy(&points[20 * (size_t)i + 4], &volume, 4);
+    };
+    put(0, bars[k].nOpen, 0);
+    for (int i = 0; i < 240; ++i) {
+      cumulative += (DWORD)minutes.ones[i].nVolume * 100u;
+      put(i + 1, minutes.ones[i].nClose, cumulative);
+    }
+    BYTE entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
+    BYTE* head = entry + sizeof(HisDbIndexEntry);
+    const int prevClose = k > 0 ? bars[k - 1].nClose : bars[k].nOpen;
+    SampleStockQuote quote{};
+    quote.nOpen = bars[k].nOpen, quote.nHigh = bars[k].nHigh, quote.nLow = bars[k].nLow, quote.nNew = bars[k].nClose;
+    quote.dwVolume = cumulative;
+    quote.nHand = 100;
+    const int pointCount = TREND_DAY_POINTS;
+    memcpy(head, &days[k], 4);
+    memcpy(head + 4, &prevClose, 4);
+    memcpy(head + 8, &quote, sizeof quote);
+    memcpy(head + 120, &pointCount, 4);
+    ok &= file.WriteDay(points.data(), TREND_DAY_POINTS, entry, days[k]) != 0;
+  }
+  return ok;
+}
+
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
   FinanceRecord r{};
   memcpy(r.szCode, code.szCode, 6);
@@ -485,6 +530,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   CFinanceStatmentFile statements;
 
   if (!WritePinyinTable()) return FALSE;
+  // Tens of thousands of files: flushed once at the end, not one by one (the maker marks the tree
+  // complete only after this returns).
+  CWholeFileBatch batch(GetProgramDir());
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
     CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
@@ -492,6 +540,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     DeleteFile(GetMarketFileName(list, "fen", TRUE));
     CMassDataFile* cache = GetMassDataFile(list);
     SHORT rising = 0, falling = 0, total = 0;  // the market's stocks on the last day
+    int historyStocks = 0;
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const int kind = code.wMarketType & 0x000F;
@@ -513,7 +562,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       SHORT one = 1;
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
 
-      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back());
+      const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
       {
@@ -523,6 +572,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
       }
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
+      // A few stocks of each market keep their last days minute by minute (最近N日, history days).
+      if (kind == 1 && historyStocks++ < kTrendHistoryStocks)
+        ok &= WriteTrendDays(code, (unsigned)(market * 104729 + i), days, bars, kTrendHistoryDays);
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
@@ -569,6 +621,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     ReleaseMassDataFile(list, TRUE);
   }
   statements.CloseAll();
+  ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);
   LoadExRights(setting + "default.PWR");
   LoadCurrentFinance(setting + "curfinance.fin");

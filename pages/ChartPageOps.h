@@ -19,6 +19,8 @@ class CChartPageOps {
   virtual int GetContextMenuId(UINT flags, int x, int y) { return -1; }
   // The text of the back item (30009) of the page view's menu; empty keeps the menu's own.
   virtual CString GetMenuTitle() { return CString(); }
+  // The page's checks (and the items it does not offer) in the menu the view is about to show.
+  virtual void UpdateMenuChecks(CMenu* menu) {}
 };
 
 // What a chart page asks of its page view to show a menu of its own figures.

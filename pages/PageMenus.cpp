@@ -89,8 +89,14 @@ const MenuEntry kPlainFigure[] = {
       {T, 29804, "备忘录..."}, {S, 0, nullptr}, {T, 30045, "所属板块...\tCtrl+R"},                              \
       {T, 29998, "加入到板块...\tCtrl+Z"}, {T, 29997, "加入到自选板块\tIns"}, {S, 0, nullptr},                  \
       {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr}
-#define TREND_MENU(info) \
-  {P, 0, "分时"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
+#define TREND_MENU(info)                                                                                     \
+  {P, 0, "分时"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {S, 0, nullptr},         \
+      {T, 29881, "10%分时图坐标"}, {P, 0, "多日分时组合"}, {T, 29858, "当日分时\tAlt+1"}, {T, 29937, "最近2日\tAlt+2"}, \
+      {T, 29938, "最近3日\tAlt+3"}, {T, 29939, "最近4日\tAlt+4"}, {T, 29940, "最近5日\tAlt+5"},                    \
+      {T, 29941, "最近6日\tAlt+6"}, {T, 29942, "最近7日\tAlt+7"}, {T, 29943, "最近8日\tAlt+8"},                    \
+      {T, 29944, "最近9日\tAlt+9"}, {T, 29945, "最近10日\tAlt+0"}, {E, 0, nullptr}, {P, 0, "查看"},              \
+      {T, 28403, "分时走势"}, {T, 28404, "量比指标"}, {T, 28405, "买卖力道"}, {T, 28406, "总持指标"},               \
+      {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 #define KLINE_MENU(info)                                                                                    \
   {P, 0, "K线"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"}, {S, 0, nullptr},         \
       {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \

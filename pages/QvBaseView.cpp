@@ -489,9 +489,10 @@ void CQvBaseView::OnChar(UINT key, UINT repeat, UINT flags) {
     return;
   }
   if (key == '+') return;
-  // Enter and Escape reached the objects with their key-downs already: offered again as
-  // characters they would act twice (a day chart's Enter opened its day a second time).
-  const BOOL keyDownAlone = key == VK_RETURN || key == VK_ESCAPE;
+  // Enter, Escape and Tab reached the objects with their key-downs already: offered again as
+  // characters they would act twice (a day chart's Enter opened its day a second time, Tab left
+  // the intraday ticks as soon as it showed them).
+  const BOOL keyDownAlone = key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB;
   // The base view's own offer: a page view's override is not asked for characters.
   if (!keyDownAlone && CQvBaseView::KeyToObjects(key, repeat, flags)) return;
   if (frame) frame->SendMessage(WM_CHAR, key, (LPARAM)0xFFFF0000);

@@ -200,6 +200,7 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, 
     if (analysis >= 16 && analysis <= 34) popup->CheckMenuItem(28449 + analysis, MF_BYCOMMAND | MF_CHECKED);
   }
   if (kind == 4 || kind == 5) AdjustKLineMenu(popup);
+  if (ops) ops->UpdateMenuChecks(popup);
   FillAddToSector(popup, &popups);
   // No company information for an index or without a stock.
   CStockInfo* stock = GetStock();
@@ -246,6 +247,8 @@ void CViewCutPage::OnTrendViewCommand(UINT id) {
   if (id < 28403 || id > 28406) return;
   StockItemInfo* target = GetItem();
   target->flags = (target->flags & 0xFFFF00FF) | ((DWORD)kLower[id - 28403] << 8);
+  // The intraday page shows the figure chosen.
+  if (CCutBase* page = GetCurrentPane()) page->ForwardToChildren(id, 0);
   Invalidate();
 }
 

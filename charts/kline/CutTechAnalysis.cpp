@@ -24,6 +24,7 @@
 #include "formula/QvDataSource.h"
 #include "foundation/PackedDate.h"
 #include "market/MarketTable.h"
+#include "market/QuoteRequests.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "foundation/RunLog.h"
@@ -343,7 +344,8 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
   const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
   if (!target) return nullptr;
   int want, skip;
-  if (m_bPagePending && m_nStartPos > 0) {
+  const BOOL paging = m_bPagePending && m_nStartPos > 0;
+  if (paging) {
     // Older bars: the count asked for the scroll back, before the bars already received.
     want = m_nRequestCount, skip = m_nStartPos;
   } else {
@@ -365,6 +367,16 @@ BYTE* CCutTechAnalysis::MakeRequests(const CodeInfo* code, int serial, SHORT* le
   if (packets && lengths) {
     packets->Add(request);
     lengths->Add((SHORT)bytes.size());
+    // The stock's real-time quote: its answer and the pushes that follow it move the live last bar.
+    if (!paging && m_pStock && target == &m_pStock->m_code) {
+      CPtrArray stocks;
+      stocks.Add(m_pStock);
+      SHORT quoteLength = 0;
+      if (BYTE* quote = BuildRealtimeRequest(&stocks, serial, &quoteLength, requester, nullptr)) {
+        packets->Add(quote);
+        lengths->Add(quoteLength);
+      }
+    }
     // Day charts ask once per stock for its after-hours information list (the marks on the bars).
     if (m_nPeriod == KPERIOD_DAY && !m_bInfoListReceived && m_pHost && m_pStock) {
       CStockInfo* stock = m_pStock;

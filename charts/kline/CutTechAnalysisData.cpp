@@ -23,6 +23,7 @@
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "mfc/File.h"
@@ -345,8 +346,19 @@ int CCutTechAnalysis::OnRealtimeBar(const BYTE* record, int size) {
   const BYTE* p = record + 32;
   q.open = ReadInt(p), q.high = ReadInt(p + 4), q.low = ReadInt(p + 8), q.price = ReadInt(p + 12);
   memcpy(&q.volume, p + 16, 4);
-  q.amount = ReadQuoteAmount(p + 20, m_pStock->m_code.wMarketType & 0xF000);
+  const WORD market = m_pStock->m_code.wMarketType;
+  q.amount = ReadQuoteAmount(p + 20, market & 0xF000);
   if (q.price <= 0) return 0;
+  // The quote counts shares, the bars lots; an index's amount comes in hundreds.
+  if ((market & 0xF000) == 0x1000 && IsIndexKind(market)) {
+    q.amountFactor = 100;
+  } else if ((market & 0xF000) != 0x8000) {
+    SHORT lot = 0;
+    if (size >= 32 + 106) memcpy(&lot, p + 104, 2);
+    q.volumeUnit = std::max(1, GetHandSize(&m_pStock->m_code, lot));
+    // Shanghai's kind 0xA carries its lot in the whole 32-bit value.
+    if ((market & 0xFFF0) == 0x1100 && (market & 0xF) == 0xA && size >= 32 + 108) q.volumeUnit = std::max(1, ReadInt(p + 104));
+  }
   q.time = LiveQuoteTime();
   // The live bar is a base bar: day bars under the day-based periods, minute bars under the others.
   // The multi-period in minutes builds on one-minute bars; in seconds the server's bars are its own.

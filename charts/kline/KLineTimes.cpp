@@ -248,24 +248,28 @@ int UpdateLastBarFromQuote(KLineRecord* bar, const LiveQuote& q, int period, Liv
       fresh = stamp > barStamp;
     }
   }
-  const DWORD volumeStep = state->counted && q.volume >= state->lastVolume ? q.volume - state->lastVolume : 0;
-  const double amountStep = state->counted && q.amount >= state->lastAmount ? q.amount - state->lastAmount : 0;
+  const DWORD unit = (DWORD)std::max(1, q.volumeUnit);
+  const double factor = std::max(1, q.amountFactor);
+  const DWORD volumeStep = state->counted && q.volume >= state->lastVolume ? (q.volume - state->lastVolume) / unit : 0;
+  const double amountStep = state->counted && q.amount >= state->lastAmount ? (q.amount - state->lastAmount) * factor : 0;
+  const DWORD dayVolume = q.volume / unit;
+  const double dayAmount = q.amount * factor;
   if (fresh) {
     bar->nTime = (int)stamp;
     bar->nOpen = dayBased && q.open > 0 ? q.open : q.price;
     bar->nHigh = dayBased && q.high > 0 ? q.high : q.price;
     bar->nLow = dayBased && q.low > 0 ? q.low : q.price;
     bar->nClose = q.price;
-    bar->nVolume = period == 6 ? q.volume : volumeStep;
-    bar->nAmount = (int)std::clamp((period == 6 ? q.amount : amountStep) / 1000.0, 0.0, 2147483647.0);
+    bar->nVolume = (int)std::min<DWORD>(period == 6 ? dayVolume : volumeStep, 0x7FFFFFFF);
+    bar->nAmount = (int)std::clamp((period == 6 ? dayAmount : amountStep) / 1000.0, 0.0, 2147483647.0);
   } else {
     if (period == 6) bar->nTime = (int)stamp;
     bar->nClose = q.price;
     if (period == 6) {
       if (q.high > 0) bar->nHigh = q.high;
       if (q.low > 0) bar->nLow = q.low;
-      bar->nVolume = q.volume;
-      bar->nAmount = (int)std::clamp(q.amount / 1000.0, 0.0, 2147483647.0);
+      bar->nVolume = (int)std::min<DWORD>(dayVolume, 0x7FFFFFFF);
+      bar->nAmount = (int)std::clamp(dayAmount / 1000.0, 0.0, 2147483647.0);
     } else {
       bar->nHigh = std::max(bar->nHigh, q.price);
       bar->nLow = bar->nLow > 0 ? std::min(bar->nLow, q.price) : q.price;

@@ -38,8 +38,12 @@ int HistoryPagingCount(int period, int multiDays, int startPosition, int lastBar
 struct LiveQuote {
   __time64_t time = 0;
   int open = 0, high = 0, low = 0, price = 0;
-  DWORD volume = 0;
+  DWORD volume = 0;   // in shares
   double amount = 0;  // in money
+  // Shares per lot (the bars count lots) and the factor that brings the amount to money (100 for
+  // indices, whose quotes carry it in hundreds).
+  int volumeUnit = 1;
+  int amountFactor = 1;
 };
 // The trading sessions of a stock type as minutes of the day, in order (at most eleven).
 struct KLineSessions {

@@ -9,6 +9,7 @@
 #include "chartbase/ChartPainter.h"
 #include "chartbase/FormulaEnvironment.h"
 #include "chartbase/PublicData.h"
+#include "formula/CompiledFormula.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaLine.h"
@@ -60,6 +61,34 @@ void ResetCalcStates(CExpression* formula) {
   CPtrList* order = variables ? variables->GetOrderList() : nullptr;
   for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos;)
     if (auto* v = DYNAMIC_DOWNCAST(CExpValue, static_cast<CObject*>(order->GetNext(pos)))) v->ResetCalcState();
+}
+
+// The formula's lines through the compiled engine, every line in one pass over the bars: the
+// tree walk's numbers to the bit, or within 10^-12 of them where a window sum of more than 12 bars
+// runs. `shown` holds the output line of each variable, null for a hidden one (no line needed:
+// the program keeps what later lines read). False, touching nothing, where the program does not
+// take the formula or a line is drawn against the plot's range; the tree walk computes it then.
+bool ComputeCompiledLines(CExpression* formula, CQvDataSource* source, const std::vector<FormulaLine*>& shown) {
+  if (source->GetCount() <= 0) return false;
+  for (FormulaLine* line : shown)
+    if (line && (line->aux16 & 2)) return false;
+  CCompiledFormula program;
+  if (!program.Compile(formula) || program.GetLineCount() != (int)shown.size()) return false;
+  // One arena for every chart of the thread: a repaint allocates nothing once it has grown.
+  thread_local SeriesArena arena;
+  program.Run(arena, source);
+  const int bars = arena.Bars();
+  for (size_t l = 0; l < shown.size(); ++l) {
+    FormulaLine* line = shown[l];
+    if (line == nullptr) continue;
+    line->source = source;
+    line->FreeValues();
+    line->SetSize(bars, 0);
+    if (line->values == nullptr) return false;
+    const double* values = program.Line(arena, (int)l);
+    for (int i = 0; i < bars; ++i) line->values[i].value = values[i];
+  }
+  return true;
 }
 
 }  // namespace
@@ -244,6 +273,16 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
   }
   CQvDataSource* source = figure ? figure->GetDataSource() : nullptr;
   if (!source) return 0;
+  if (!(outFlag && *outFlag == 1)) {
+    std::vector<FormulaLine*> shown;
+    int output = 0;
+    for (CValue* variable : variables) shown.push_back(variable->HasFlag(VALUE_OUTPUT_LINE) ? GetOutputLine(output++) : nullptr);
+    if (ComputeCompiledLines(formula, source, shown)) {
+      for (FormulaLine* line : shown)
+        if (line) AddOwnReferenceLine(line);
+      return 1;
+    }
+  }
   // Every variable is computed in the formula's order: a line reads the hidden variables (RSV:=,
   // LC:=) before it through their last values, so they get lines of their own that are not drawn.
   size_t hidden = 0, output = 0;
@@ -272,16 +311,20 @@ int CTechAnalysisObj::Evaluate(const KLineRecord*, int first, int end, int* outF
     // A whole pass sizes the line to the source's bars, whatever it held before.
     line->FreeValues();
     variable->CalcLines(line, 0, 0, nullptr);
-    // The reference output's own value is one more reference line.
-    if ((line->style & 0x80000000u) && line->values && line->count > 0 && IsValid(line->values[line->count - 1].value)) {
-      const double v = line->values[line->count - 1].value;
-      if (std::find(m_refLines.begin(), m_refLines.end(), v) == m_refLines.end()) m_refLines.push_back(v);
-    }
+    AddOwnReferenceLine(line);
   }
   ResetCalcStates(formula);
   // The hidden values served this pass only.
   for (auto& line : m_hiddenLines) line->FreeValues();
   return 1;
+}
+
+void CTechAnalysisObj::AddOwnReferenceLine(const FormulaLine* line) {
+  // The reference output's own value is one more reference line.
+  if ((line->style & 0x80000000u) && line->values && line->count > 0 && IsValid(line->values[line->count - 1].value)) {
+    const double v = line->values[line->count - 1].value;
+    if (std::find(m_refLines.begin(), m_refLines.end(), v) == m_refLines.end()) m_refLines.push_back(v);
+  }
 }
 
 void CTechAnalysisObj::Widen(double low, double high) {

@@ -120,6 +120,7 @@ class CTechAnalysisObj : public CObject {
     m_dLow = TECH_EMPTY_LOW;
   }
   void Widen(double low, double high);
+  void AddOwnReferenceLine(const FormulaLine* line);
   void FreeSeries();
   // The copy texts' columns: each line's name, each line's value at a bar (empty when none).
   void AppendLineNames(CString& text) const;

@@ -80,6 +80,13 @@ int CCutStockTrend::SetStockRecord(CStockInfo* stock) {
     if (m_pHost) m_pHost->OnPaneActivated(this, m_pStock, 0);
     return 0;
   }
+  // Another stock is shown on its one day.
+  if (TestStyle(TrendStyleMultiDay)) {
+    m_days.clear();
+    m_nPrevDays = 0;
+    m_bAskCurrentDay = FALSE;
+    ClearStyleBits(TrendStyleMultiDay);
+  }
   SetStock(stock);
   if (m_pPrice) m_pPrice->SetStock(stock);
   const WORD market = stock->m_code.wMarketType;
@@ -165,7 +172,11 @@ BOOL CCutStockTrend::IsLastPaintedFigure(const CTrendFigure* figure) const {
   return last == figure;
 }
 
-int CCutStockTrend::GetAxisStep() const { return GetMarketTrendConstant(m_pStock); }
+int CCutStockTrend::GetAxisStep() const {
+  // Several days are divided and labelled day by day.
+  if (TestStyle(TrendStyleMultiDay) && !TestStyle(TrendStyleTick) && m_nPointsPerDay > 0) return m_nPointsPerDay;
+  return GetMarketTrendConstant(m_pStock);
+}
 
 void CCutStockTrend::OnPriceStepChanged(CDrawTStockTrend* figure) {
   if (figure == m_pPrice && m_byAxisMode == TREND_AXIS_PRICE) m_dAxisScale = figure->GetStep();
@@ -321,6 +332,24 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
   const DWORD requester = GetRequesterId(this);
   std::vector<BYTE> main;
   std::vector<std::vector<BYTE>> extra;
+  if (TestStyle(TrendStyleMultiDay) && !TestStyle(TrendStyleTick)) {
+    // The several days: the current day (when asked again) and each previous day not held yet,
+    // all in the arrays; no main packet.
+    if (!packets || !lengths) return nullptr;
+    const WORD dayType = GetDayRequestType(*target);
+    std::vector<std::vector<BYTE>> days;
+    if (m_bAskCurrentDay) days.push_back(MakeTrendDayRequest(dayType, *target, (BYTE)serial, requester, 0, TRUE));
+    for (int i = (int)m_days.size(); i < m_nPrevDays; ++i)
+      days.push_back(MakeTrendDayRequest(dayType, *target, (BYTE)serial, requester, -(i + 1), TRUE));
+    for (const auto& day : days) {
+      BYTE* p = new BYTE[day.size()];
+      memcpy(p, day.data(), day.size());
+      packets->Add(p);
+      lengths->Add((SHORT)day.size());
+    }
+    m_bRequested = !days.empty();
+    return nullptr;
+  }
   if (TestStyle(TrendStyleTick)) {
     main = MakeTrendRequest(TREND_TICKS, *target, (BYTE)serial, requester);
   } else if (TestStyle(TrendStyleEmbedded)) {
@@ -434,8 +463,13 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
       if (!TestStyle(TrendStyleEmbedded | TrendStyleMultiDay | TrendStyleHistoryDay)) return 0;
       TrendDayView day;
       if (!ReadTrendDayAnswer(data, received, &day)) return 0;
-      m_currentDay.head = day.header;
       m_stock.leadingIndex = type == TREND_LEAD_DAY;
+      if (TestStyle(TrendStyleMultiDay)) {
+        AddDayToMultiDay(day);
+        taken = 1;
+        break;
+      }
+      m_currentDay.head = day.header;
       TrendStockContext context = m_stock;
       if (day.header.PrevClose >= 1) context.prevClose = day.header.PrevClose;
       m_series.SetCapacity(m_nPointsPerDay);

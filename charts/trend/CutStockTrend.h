@@ -126,6 +126,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
 
   // ---- title, menus, commands, export
   int GetContextMenuId(UINT flags, int x, int y) override;
+  void UpdateMenuChecks(CMenu* menu) override;
   int OnCommand(UINT id, INT_PTR extra = 0);
   int ForwardToChildren(WPARAM wParam, LPARAM lParam) override;
   int Export(CString path, int kind, CWnd* window) override;
@@ -134,6 +135,13 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // Multi-day mode with n previous days (0: one day).
   void SetPrevDays(int n);
   int GetPrevDays() const { return m_nPrevDays; }
+  // The previous days held in the multi-day mode, oldest first (the current day follows them).
+  const std::vector<TrendDayRecord>& GetDays() const { return m_days; }
+  // Back to the one day (drops the previous days) and the several days (command 29937 + n - 1).
+  void ShowOneDay();
+  void ShowSeveralDays(int prevDays);
+  // One day answer joined into the several days at its place by date.
+  void AddDayToMultiDay(const TrendDayView& day);
 
   void Draw(CDC* dc, const RECT* clip) override;
 
@@ -185,6 +193,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   int m_nCursorY = -1;
   int m_nZoomLevel = -1;
   int m_nPrevDays = 0;
+  std::vector<TrendDayRecord> m_days;
+  BOOL m_bAskCurrentDay = FALSE;
   double m_dAxisScale = 0;
   BYTE m_byAxisMode = 0;
   POINT m_crossHair{-1, -1};

@@ -63,9 +63,28 @@ CString CCutStockTrend::GetTimeText(int index, int mode) const {
     if (index >= m_series.Count()) return text;
     minute = (int)m_series.Points()[index].InfoGroup;
   }
+  int dayDate = 0;
+  if (TestStyle(TrendStyleMultiDay) && !TestStyle(TrendStyleTick) && m_nPointsPerDay > 0) {
+    // Several days: each day's points from its start; the previous days carry their dates.
+    const int day = index / m_nPointsPerDay;
+    minute = index % m_nPointsPerDay;
+    if (day < (int)m_days.size()) dayDate = m_days[(size_t)day].head.Date;
+    if (dayDate > 0 && mode == 2) {
+      if (minute <= m_nPointsPerDay / 10) text.Format("%02d/%02d", dayDate / 100 % 100, dayDate % 100);
+      return text;
+    }
+  }
   CTime t;
   if (!TradingMinuteToTime(t, market, minute, FALSE)) return text;
   int month = t.GetMonth(), day = t.GetDay();
+  if (dayDate > 0) {
+    month = dayDate / 100 % 100;
+    day = dayDate % 100;
+    if (mode == 1) {
+      text.Format("%02d/%02d-%02d:%02d", month, day, t.GetHour(), t.GetMinute());
+      return text;
+    }
+  }
   if (m_currentDay.head.Date > 19900101 && TestStyle(TrendStyleHistoryDay | TrendStyleEmbedded)) {
     month = m_currentDay.head.Date / 100 % 100;
     day = m_currentDay.head.Date % 100;
@@ -139,27 +158,40 @@ void CCutStockTrend::RepaintCursorStrips(POINT before, POINT after) {
 
 void CCutStockTrend::RepaintCursor(CDC* dc) {
   if (!dc || m_dirty.empty()) return;
-  // One pass clipped to all the strips together. (The layer rasterises a line cut by a clip
-  // rectangle from the cut point, one pixel off the line drawn whole; a region clips pixel by
-  // pixel, so the strips come out exactly as a whole repaint.)
-  CRgn strips, one;
-  strips.CreateRectRgn(0, 0, 0, 0);
-  one.CreateRectRgn(0, 0, 0, 0);
-  for (const RECT& r : m_dirty) {
-    one.SetRectRgn(&r);
-    strips.CombineRgn(&strips, &one, RGN_OR);
+  // Strips that mostly overlap (the tags of two near cursor places) are painted once, as their
+  // bounds; a union much larger than the two is not made.
+  auto area = [](const RECT& r) { return (long long)(r.right - r.left) * (r.bottom - r.top); };
+  std::vector<RECT> strips;
+  for (RECT r : m_dirty) {
+    if (::IsRectEmpty(&r)) continue;
+    for (size_t k = 0; k < strips.size();) {
+      RECT common, both;
+      ::UnionRect(&both, &strips[k], &r);
+      if (::IntersectRect(&common, &strips[k], &r) && area(both) <= area(strips[k]) + area(r)) {
+        ::UnionRect(&r, &r, &strips[k]);
+        strips.erase(strips.begin() + (std::ptrdiff_t)k);
+        k = 0;
+      } else {
+        ++k;
+      }
+    }
+    strips.push_back(r);
   }
-  dc->SaveDC();
-  dc->SelectClipRgn(&strips, RGN_AND);
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
-    auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
-    if (!f || !f->IsShown()) continue;
-    RECT area;
-    f->GetArea(&area);
-    if (dc->RectVisible(&area)) f->Draw(dc, nullptr);
+  // Each strip under a clip rectangle of its own: only the figures it crosses are painted again,
+  // with the cursor lines over them.
+  for (const RECT& strip : strips) {
+    dc->SaveDC();
+    dc->IntersectClipRect(&strip);
+    for (INT_PTR i = 0; i < m_figures.GetSize(); ++i) {
+      auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]);
+      if (!f || !f->IsShown()) continue;
+      RECT area, common;
+      f->GetArea(&area);
+      if (::IntersectRect(&common, &area, &strip)) f->Draw(dc, &strip);
+    }
+    DrawCursorLines(dc);
+    dc->RestoreDC(-1);
   }
-  DrawCursorLines(dc);
-  dc->RestoreDC(-1);
 }
 
 void CCutStockTrend::ShowCursorTip() {
@@ -340,14 +372,37 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
       if (next && SetStockRecord(next) > 0) OnDelayTimer();
       return 1;
     }
+    case VK_DOWN:
+      // One more previous day (up to ten days shown).
+      if (TestStyle(TrendStyleHistoryDay | TrendStyleEmbedded) || !m_pStock) return 0;
+      if (!TestStyle(TrendStyleMultiDay)) m_nPrevDays = 0;
+      if (m_nPrevDays > 8) return 1;
+      ShowSeveralDays(m_nPrevDays + 1);
+      OnDelayTimer();
+      return 1;
+    case VK_UP:
+      // One day fewer; from two days back to the one day.
+      if (!TestStyle(TrendStyleMultiDay)) return 0;
+      if (m_nPrevDays >= 2) {
+        ShowSeveralDays(m_nPrevDays - 1);
+      } else {
+        ShowOneDay();
+        OnDelayTimer();
+      }
+      return 1;
     case VK_TAB:
       // Tab switches between the minutes and one point per trade.
       if (TestStyle(TrendStyleHistoryDay)) return 1;
+      if (TestStyle(TrendStyleMultiDay)) {
+        // From several days to the one day's ticks.
+        m_days.clear();
+        m_nPrevDays = 0;
+        ClearStyleBits(TrendStyleMultiDay | TrendStyleTick);
+      }
       if (TestStyle(TrendStyleTick))
         ClearStyleBits(TrendStyleTick);
       else
         SetStyleBits(TrendStyleTick);
-      ClearStyleBits(TrendStyleMultiDay);
       m_nSubKind = TREND_SUB_VOLUME;
       RebuildForStock();
       OnDelayTimer();
@@ -446,6 +501,23 @@ int CCutStockTrend::GetContextMenuId(UINT, int, int) {
   return 24300;
 }
 
+void CCutStockTrend::UpdateMenuChecks(CMenu* menu) {
+  if (!menu) return;
+  // Open interest is a futures figure.
+  if ((m_stock.market >> 12) != 4) menu->DeleteMenu(28406, MF_BYCOMMAND);
+  static const struct {
+    int kind;
+    UINT id;
+  } kKinds[] = {{TREND_SUB_VOLUME, 28403}, {TREND_SUB_BUY_SELL, 28405}, {TREND_SUB_VOLUME_RATIO, 28404},
+                {TREND_SUB_OPEN_INTEREST, 28406}};
+  for (const auto& k : kKinds)
+    menu->CheckMenuItem(k.id, MF_BYCOMMAND | (k.kind == m_nSubKind ? MF_CHECKED : MF_UNCHECKED));
+  const UINT days = TestStyle(TrendStyleMultiDay) && m_nPrevDays > 0 ? 29936 + (UINT)m_nPrevDays : 29858;
+  for (UINT id : {29858u, 29937u, 29938u, 29939u, 29940u, 29941u, 29942u, 29943u, 29944u, 29945u, 29946u, 29947u})
+    menu->CheckMenuItem(id, MF_BYCOMMAND | (id == days ? MF_CHECKED : MF_UNCHECKED));
+  menu->CheckMenuItem(29881, MF_BYCOMMAND | (m_byAxisMode == TREND_AXIS_TEN_PERCENT ? MF_CHECKED : MF_UNCHECKED));
+}
+
 int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
   switch (id) {
     case 28403: SetSubFigureType(TREND_SUB_VOLUME, TRUE); return 1;
@@ -465,10 +537,12 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
 
 int CCutStockTrend::ForwardToChildren(WPARAM wParam, LPARAM lParam) {
   const UINT id = (UINT)wParam;
-  if (id == 29858 || (id >= 29937 && id <= 29947)) {
-    // The several-days page is not built: the page stays on its one day.
-    ClearStyleBits(TrendStyleMultiDay);
-    m_nPrevDays = 0;
+  if (id == 29858) {
+    ShowOneDay();
+    return 1;
+  }
+  if (id >= 29937 && id <= 29947) {
+    ShowSeveralDays((int)id - 29936);
     return 1;
   }
   if (lParam == 0 && wParam) return OnCommand(id, 0);

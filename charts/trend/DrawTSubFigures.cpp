@@ -8,8 +8,8 @@
 #include "mfc/GdiObject.h"
 
 BOOL CTrendSubFigure::Widen(const int* const* series, int n, int start) {
-  const double oldTop = m_dTop, oldBottom = m_dBottom;
-  double top = std::trunc(m_dTop), bottom = m_dBottom;
+  const double oldTop = m_dMax, oldBottom = m_dBottom;
+  double top = std::trunc(m_dMax), bottom = m_dBottom;
   for (int k = 0; k < n; ++k)
     for (int i = std::max(0, start); series[k] && i < m_nCount; ++i) {
       const int v = series[k][i];
@@ -17,9 +17,16 @@ BOOL CTrendSubFigure::Widen(const int* const* series, int n, int start) {
       top = std::max<double>(top, v);
       bottom = std::min<double>(bottom, v);
     }
-  m_dTop = bottom + std::trunc(top - bottom);
+  m_dMax = bottom + std::trunc(top - bottom);
   m_dBottom = bottom;
-  return m_dTop != oldTop || m_dBottom != oldBottom;
+  PlaceTop();
+  return m_dMax != oldTop || m_dBottom != oldBottom;
+}
+
+void CTrendSubFigure::PlaceTop() {
+  const double range = m_dMax - m_dBottom;
+  m_dTop = m_dMax;
+  if (range > 0) m_dTop += range / std::max(1, m_nValueRows - 1);
 }
 
 void CTrendSubFigure::ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const {
@@ -40,7 +47,7 @@ CDrawTBuySellForce::CDrawTBuySellForce() : CTrendSubFigure("[买卖力道]") {}
 void CDrawTBuySellForce::SetData(const TrendFigureData& data) {
   m_nCount = std::min(data.Count, m_nCapacity);
   if (data.Count <= 0) {
-    m_dTop = m_dBottom = 0;
+    ClearRange();
     m_pBuy = m_pSell = nullptr;
     m_nCursor = -1;
     m_nCount = 0;
@@ -103,7 +110,7 @@ CDrawTVolumeRatio::CDrawTVolumeRatio() : CTrendSubFigure("[量比指标]") {
 void CDrawTVolumeRatio::SetData(const TrendFigureData& data) {
   m_nCount = std::min(data.Count, m_nCapacity);
   if (data.Count <= 0) {
-    m_dTop = m_dBottom = 0;
+    ClearRange();
     m_pRatios = nullptr;
     m_nCursor = -1;
     m_nCount = 0;
@@ -118,6 +125,7 @@ CString CDrawTVolumeRatio::GetLegendText() const {
   CString text;
   const int at = LegendPoint();
   if (at < 0 || !m_pRatios) return "量比指标   ";
+  if (m_pRatios[at] == TREND_INVALID) return "量比指标    量比：-";
   text.Format("量比指标    量比：%.2f", m_pRatios[at] * 0.01);
   return text;
 }
@@ -142,14 +150,14 @@ void CDrawTOpenInterest::SetCapacity(int n) {
 void CDrawTOpenInterest::SetData(const TrendFigureData& data) {
   if (data.Count <= 0) {
     m_nCount = 0;
-    m_dTop = m_dBottom = 0;
+    ClearRange();
     std::fill(m_interest.begin(), m_interest.end(), 0);
     return;
   }
   m_nCount = std::min(data.Count, (int)m_interest.size());
   const int* series = data.SeriesCount >= 1 ? static_cast<const int*>(data.Series[0]) : nullptr;
   if (series) std::copy(series, series + m_nCount, m_interest.begin());
-  if (data.Start == 0 && m_nCount > 0) m_dTop = m_dBottom = m_interest[0];
+  if (data.Start == 0 && m_nCount > 0) m_dMax = m_dBottom = m_interest[0];
   const int* own[1] = {m_interest.data()};
   Widen(own, 1, data.Start);
 }

@@ -10,7 +10,9 @@ class CTrendSubFigure : public CTrendFigure {
  public:
   explicit CTrendSubFigure(LPCSTR name) : CTrendFigure(name) {}
   int GetCount() const { return m_nCount; }
-  double GetMaximum() const { return m_dTop; }
+  // The values' range; the plot's top lies one grid row above the maximum so the highest point
+  // stays inside the plot.
+  double GetMaximum() const { return m_dMax; }
   double GetMinimum() const { return m_dBottom; }
   // The legend line's values at the cursor (the last point without one).
   virtual CString GetLegendText() const = 0;
@@ -18,10 +20,15 @@ class CTrendSubFigure : public CTrendFigure {
  protected:
   // Widens the range over [start, count) of the series; TRUE when it changed.
   BOOL Widen(const int* const* series, int n, int start);
+  void ClearRange() { m_dMax = m_dTop = m_dBottom = 0; }
+  // The top above the maximum by one row of the grid.
+  void PlaceTop();
+  void OnRowsChanged() override { PlaceTop(); }
   void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const override;
   void DrawTitleLine(CDC* dc) override;
   int LegendPoint() const { return m_nCursor >= 0 && m_nCursor < m_nCount ? m_nCursor : m_nCount - 1; }
   int m_nCount = 0;
+  double m_dMax = 0;
   int m_nUnit = 1;
   int m_nDecimals = 0;
 };

@@ -50,6 +50,54 @@ BOOL CTrendSeries::InsertGap(int n, int margin) {
   return TRUE;
 }
 
+void CTrendSeries::InsertGapAt(int n, int position) {
+  if (n <= 0) return;
+  position = std::clamp(position, 0, m_nCapacity);
+  m_nCapacity += n;
+  m_points.insert(m_points.begin() + position, (size_t)n, MinutePoint{});
+  for (auto* v : {&m_volumes, &m_averages, &m_ratios, &m_buy, &m_sell, &m_interest})
+    v->insert(v->begin() + position, (size_t)n, 0);
+  if (m_nCount > position) m_nCount += n;
+}
+
+void CTrendSeries::DropFront(int n) {
+  n = std::clamp(n, 0, m_nCapacity);
+  if (n == 0) return;
+  m_nCapacity -= n;
+  m_nCount = std::max(0, m_nCount - n);
+  m_points.erase(m_points.begin(), m_points.begin() + n);
+  for (auto* v : {&m_volumes, &m_averages, &m_ratios, &m_buy, &m_sell, &m_interest}) v->erase(v->begin(), v->begin() + n);
+}
+
+void CTrendSeries::WriteDayAt(const TrendDayView& day, int at, int slots, int fallback, WORD market) {
+  if (at < 0 || slots <= 0 || at + slots > m_nCapacity) return;
+  const int n = std::min(std::max(0, day.count), slots);
+  double cumVolume = 0, cumAmount = 0;
+  for (int j = 0; j < slots; ++j) {
+    MinutePoint& point = m_points[(size_t)(at + j)];
+    point = MinutePoint{};
+    // The volume ratio is the current day's alone: a past day draws none.
+    m_ratios[(size_t)(at + j)] = TREND_INVALID;
+    m_buy[(size_t)(at + j)] = m_sell[(size_t)(at + j)] = 0;
+    if (j >= n) {
+      // Minutes the day did not send draw nothing (a price of 0 would plunge the line).
+      point.Value = TREND_INVALID;
+      m_averages[(size_t)(at + j)] = TREND_INVALID;
+      m_volumes[(size_t)(at + j)] = 0;
+      continue;
+    }
+    const DayPoint pt = day.points[j];
+    const int volume = MinuteVolume(pt.Volume, market, cumVolume, FALSE);
+    m_volumes[(size_t)(at + j)] = volume;
+    if (volume > 0 || pt.Price >= 1)
+      point.Value = pt.Price > 0 ? pt.Price : (j == 0 ? fallback : m_points[(size_t)(at + j - 1)].Value);
+    else
+      point.Value = j == 0 ? fallback : m_points[(size_t)(at + j - 1)].Value;
+    cumAmount += (double)volume * point.Value;
+    m_averages[(size_t)(at + j)] = cumVolume > 0 ? (int)(cumAmount / cumVolume + 0.5) : fallback;
+  }
+}
+
 void CTrendSeries::Clear() {
   m_nCount = 0;
   m_dCumVolume = m_dCumAmount = 0;

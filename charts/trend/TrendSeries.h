@@ -2,6 +2,7 @@
 // The minute series of an intraday page and how answers and pushes fill them: prices, volumes,
 // average price, volume ratio, buy/sell force and open interest. The page owns one; the figures
 // point into its arrays.
+#include <algorithm>
 #include <vector>
 
 #include "charts/trend/TrendPackets.h"
@@ -21,6 +22,17 @@ class CTrendSeries {
   void SetCapacity(int n);
   // Grows every array by n empty slots (only when fewer than margin slots are free).
   BOOL InsertGap(int n, int margin);
+  // Opens n empty slots at `position` in every array (later points move up); the count grows by n
+  // when points lay at or after it.
+  void InsertGapAt(int n, int position);
+  // Drops the first n points of every array (the capacity and count shrink by them).
+  void DropFront(int n);
+  // One day of a day answer into the n slots from `at` (the multi-day page's joined arrays): its
+  // own running volume and average, the day's slots past its points left invalid. The current
+  // day's running sums are not touched.
+  void WriteDayAt(const TrendDayView& day, int at, int slots, int fallback, WORD market);
+  // The joined days' end: the count is at least `end`.
+  void ExtendCount(int end) { m_nCount = std::clamp(std::max(m_nCount, end), 0, m_nCapacity); }
   void Clear();
 
   // The answers: each returns the point count taken.

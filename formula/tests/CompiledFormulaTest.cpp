@@ -98,6 +98,9 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
       "R1:HHV(C,0);R2:LLV(C,-2);R3:HHV(C,50);R4:REF(C,2);R5:REF(C,20);R6:CROSS(C,O);R7:CROSS(C,12);R8:CROSS(12,C);",
       "R1:EMA(C,3);R2:SMA(C,4,2);R3:DMA(C,0.4);R4:DMA(0.3,C);R5:EMA(EMA(C,2),3);R6:SMA(R1-R2,3,1);R7:(R1-R6)*2;",
       "R1:C/0;R2:MA(R1,2);R3:C+V/0;R4:MA(C,20);R5:SUM(C,30);",
+      // Extremes over +0.0 and -0.0 (equal, told apart by which bar the window's value comes from).
+      "Z:=IF(C>12,1,(O-C)*0);R1:HHV(Z,3);R2:LLV(Z,2);R3:HHV(Z,1);R4:LLV(Z,5);R5:HHV(Z,0);R6:LLV(-Z,4);"
+      "R7:HHV(L,6);R8:LLV(H,15);R9:HHV(C,14);",
   };
   for (const char* text : texts) ExpectSameAsTree(text);
 }

@@ -4,6 +4,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/MemoryRoutines.h"
 #include "foundation/SharedUtils.h"
+#include "foundation/WholeFileBatch.h"
 
 namespace {
 
@@ -75,6 +76,26 @@ TEST_F(FileRoutinesTest, WholeFileWritesReplaceOrLeaveTheOldFile) {
   EXPECT_FALSE(HostExists("Setting/curfinance.fin" WHOLE_FILE_TEMP_SUFFIX));
   EXPECT_TRUE(HostExists("Setting/notes.tmp"));
   EXPECT_EQ(ReadHostFile("InitDat/4352.int"), "new");
+}
+
+// A batch of whole writes: each file still replaced whole at once, the flush once at Commit; a
+// batch whose folder is gone says so, and a second Commit has nothing left to do.
+TEST_F(FileRoutinesTest, ABatchOfWholeWritesReplacesEachFileAndFlushesOnce) {
+  WriteHostFile("Data/SH/Day/600000.day", "old");
+  {
+    CWholeFileBatch batch(Win("").c_str());
+    EXPECT_TRUE(WriteFileWhole(Win("Data\\SH\\Day\\600000.day").c_str(), "new bars", 8));
+    EXPECT_TRUE(WriteFileWhole(Win("Data\\SH\\Day\\600001.day").c_str(), "more", 4));
+    EXPECT_EQ(ReadHostFile("Data/SH/Day/600000.day"), "new bars");
+    EXPECT_FALSE(HostExists("Data/SH/Day/600000.day" WHOLE_FILE_TEMP_SUFFIX));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(ReadHostFile("Data/SH/Day/600001.day"), "more");
+  CWholeFileBatch gone(Win("no such folder").c_str());
+  EXPECT_FALSE(gone.Commit());
+  // Closed batches leave later writes flushing on their own.
+  EXPECT_TRUE(WriteFileWhole(Win("Data\\SH\\Day\\600002.day").c_str(), "x", 1));
 }
 
 TEST(MemoryRoutines, ZeroedBlocksAndInPlaceGrowth) {

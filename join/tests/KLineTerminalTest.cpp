@@ -1,11 +1,13 @@
 // The K-line page in the running terminal, driven as a user drives it: the cursor by keys and by
-// the mouse across every pane.
+// the mouse across every pane; the live last bar moving with the quote station's pushes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "formula/FormulaLine.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/SampleData.h"
+#include "localdata/tests/QuoteServerProcess.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/Paths.h"
@@ -155,6 +158,85 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
   platform::desktop::PressKey(VK_RIGHT);
   Settle();
   ExpectEveryPaneAt(tech, bar + 1);
+}
+
+namespace qs = quoteserver_testing;
+
+// The terminal connected to the quote station, a program of its own serving a sample tree of its
+// own (written once for the suite, outside the terminal's folder).
+class KLineStationTest : public KLineTerminalTest {
+ protected:
+  static std::string& StationTree() {
+    static std::string folder;
+    return folder;
+  }
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/qv-kline-station-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    StationTree() = pattern;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(StationTree(), ignored);
+  }
+  void SetUp() override {
+    KLineTerminalTest::SetUp();
+    ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));
+  }
+  void TearDown() override {
+    KLineTerminalTest::TearDown();
+    station.Stop();
+  }
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 20000) {
+    return terminal_testing::WaitWithStation(app, clock, done, rounds);
+  }
+  // The page's last shown bar closes at the station's latest price of the page's stock.
+  static bool LastBarAtStationPrice(CCutTechAnalysis* page, std::string* seen) {
+    CStockInfo* stock = page->GetStock();
+    const int price = stock ? qs::StationPrice(StationTree(), stock->m_code) : 0;
+    const int count = page->GetShownCount();
+    const BarWords* last = count > 0 ? page->GetBars() + count - 1 : nullptr;
+    *seen = "station " + std::to_string(price) +
+            (last ? ", last bar " + std::to_string(last->v[0]) + " close " + std::to_string(last->v[4]) : ", no bars");
+    return last && price > 0 && last->v[4] == price && last->v[2] >= price && last->v[3] <= price;
+  }
+
+  qs::QuoteServerProcess station;
+};
+
+// Each push of the station moves the day chart's last bar to the station's new price, and the
+// bars before it stay as they were.
+TEST_F(KLineStationTest, AStationPushMovesTheDayChartsLastBar) {
+  app = app::StartTerminal("");
+  ASSERT_NE(app, nullptr);
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  CFrameWnd* frame = nullptr;
+  ASSERT_TRUE(OpenPageOrDefault("技术分析", &frame));
+  CCutTechAnalysis* page = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (page = terminal_testing::KLine(terminal_testing::ActivePage())) != nullptr; }, 3000));
+  ASSERT_EQ(page->GetPeriod(), KPERIOD_DAY);
+  // The page's own quote answer already brings the station's price.
+  std::string seen;
+  ASSERT_TRUE(WaitFor([&] { return LastBarAtStationPrice(page, &seen); }, 5000)) << seen;
+  const int count = page->GetShownCount();
+  const std::vector<BarWords> before(page->GetBars(), page->GetBars() + count - 1);
+  const CodeInfo code = page->GetStock()->m_code;
+  // Other windows ask for their data meanwhile: the page's request is no longer the latest, and
+  // the pushes must reach it all the same.
+  NextRequestSerial(1);
+  int moves = 0;
+  for (int push = 0; push < 10 && moves < 2; ++push) {
+    const int price = qs::StationPrice(StationTree(), code);
+    ASSERT_TRUE(station.Push());
+    if (!WaitFor([&] { return qs::StationPrice(StationTree(), code) != price; }, 3000)) continue;  // the walk stood still
+    ++moves;
+    ASSERT_TRUE(WaitFor([&] { return LastBarAtStationPrice(page, &seen); }, 3000)) << seen;
+    ASSERT_EQ(page->GetShownCount(), count);
+    EXPECT_EQ(memcmp(page->GetBars(), before.data(), before.size() * sizeof(BarWords)), 0);
+  }
+  EXPECT_EQ(moves, 2);
 }
 
 }  // namespace

@@ -379,16 +379,23 @@ PaintedCandle ReadCandle(CDC& dc, int x, int half, const RECT& plot, COLORREF co
 
 // The candles of the newest shown bars stand at their bars' x where one value axis puts their
 // prices: every wick end and body end lies, within two pixels, where the scale through one bar's
-// high and low puts it.
-void ExpectCandlesFollowTheBars(CView* view, CDrawTechKLine* figure) {
+// high and low puts it. The figure lays out in the view's logical units; the pixels are read where
+// the view's mapping puts them on the screen.
+void ExpectCandlesFollowTheBars(CViewCutPage* view, CDrawTechKLine* figure) {
   ASSERT_NE(view, nullptr);
   ASSERT_NE(figure, nullptr);
   view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   int count = 0;
   const KLineRecord* bars = figure->GetBars(&count);
   ASSERT_GT(count, 5);
-  const RECT plot = figure->GetPlotRect();
-  const int half = std::max(1, (int)figure->GetBodyWidth() / 2);
+  RECT plot = figure->GetPlotRect();
+  view->LPtoDP(&plot);
+  auto deviceX = [&](int x) {
+    RECT r{x, 0, x, 0};
+    view->LPtoDP(&r);
+    return (int)r.left;
+  };
+  const int half = std::max(1, deviceX((int)figure->GetBodyWidth() / 2) - deviceX(0));
   const COLORREF up = PainterColor(41) ? PainterColor(41)->color : RGB(255, 60, 60);
   const COLORREF down = PainterColor(42) ? PainterColor(42)->color : RGB(0, 255, 230);
   CClientDC dc(view);
@@ -400,8 +407,9 @@ void ExpectCandlesFollowTheBars(CView* view, CDrawTechKLine* figure) {
   const int last = figure->GetFirstBar() + figure->GetVisibleCount() - 1;
   for (int i = std::min(last, count - 1); i >= 0 && seen.size() < 6; --i) {
     const KLineRecord& b = bars[i];
-    const int x = figure->GetBarX(i);
-    if (x < 0 || b.nHigh <= b.nLow || b.nOpen == b.nClose) continue;
+    const int at = figure->GetBarX(i);
+    if (at < 0 || b.nHigh <= b.nLow || b.nOpen == b.nClose) continue;
+    const int x = deviceX(at);
     const PaintedCandle c = ReadCandle(dc, x, half, plot, b.nClose > b.nOpen ? up : down);
     ASSERT_GE(c.high, 0) << "no candle drawn for bar " << b.nTime;
     if (c.bodyBottom - c.bodyTop < 4) continue;  // too flat to tell its ends from its wick
@@ -458,10 +466,8 @@ TEST_F(TerminalRoadTest, ATypedCodeAndEnterInTheWizardOpenTheStocksKLinePage) {
   Shot("wizard-kline");
 }
 
-// The page the wizard opened paints the stock's candles where its bars are. Disabled until the
-// K-line page mends it: of the sample's 152 bars it paints 146 from the first bar's x on, so the
-// candle at a bar's x is another bar's (and the last six days are not shown).
-TEST_F(TerminalRoadTest, DISABLED_TheWizardsKLinePagePaintsEachCandleAtItsBar) {
+// The page the wizard opened paints the stock's candles where its bars are.
+TEST_F(TerminalRoadTest, TheWizardsKLinePagePaintsEachCandleAtItsBar) {
   CQvGridTable* grid = StartOnReportGrid();
   ASSERT_NE(grid, nullptr);
   platform::desktop::TypeText("60001");
@@ -607,26 +613,13 @@ class TerminalConnectionTest : public TerminalRoadTest {
     TerminalRoadTest::TearDown();
   }
 
-  // Pumps as the program does while the layer's clock moves on (the reconnect and request timers);
-  // the station and the loopback network need real time, so each round waits a millisecond for
-  // them. Bounded: about `rounds` milliseconds of real time at most.
   template <class Done>
   bool WaitFor(Done done, int rounds = 20000) {
-    for (int i = 0; i < rounds; ++i) {
-      PumpAsProgram();
-      if (done()) return true;
-      clock.Advance(20);
-      pollfd none{-1, 0, 0};
-      poll(&none, 0, 1);
-    }
-    return false;
+    return terminal_testing::WaitWithStation(app, clock, done, rounds);
   }
 
   CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
-  bool LoggedIn() {
-    CCommLink* link = QuotesLink();
-    return link && link->HasHandle() && link->IsConnected() && GetCommDataManager().CountSites(nullptr) > 0;
-  }
+  bool LoggedIn() { return terminal_testing::QuotesLoggedIn(); }
 
   // The price column's text of each stock on the report's rows, by code.
   std::map<std::string, CString> Prices(CQvGridTable* grid) {
@@ -645,25 +638,7 @@ class TerminalConnectionTest : public TerminalRoadTest {
       if (auto it = before.find(code); it != before.end() && it->second != text) return true;
     return false;
   }
-  // The station's latest price of a stock, read from the station's own tree: the last price in the
-  // quote part of the code's record in its market's intraday cache ("FenshiDat/<group>.fen",
-  // a 16-byte header, then a directory of 318-byte entries: the code, then its 310-byte record
-  // whose first 16 bytes say where the record lives). 0 when the code is not there.
-  static int StationPrice(const CodeInfo& code) {
-    const std::string path = StationTree() + "/FenshiDat/" + std::to_string(code.wMarketType & 0xFF00) + ".fen";
-    std::ifstream file(path, std::ios::binary);
-    CodeIndexHeader header{};
-    if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return 0;
-    for (int i = 0; i < std::min(header.nCodeCount, CODE_INDEX_MAX_CODES); ++i) {
-      CodeIndexDirEntry entry{};
-      if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry)) return 0;
-      if (entry.code.wMarketType != code.wMarketType || memcmp(entry.code.szCode, code.szCode, 6) != 0) continue;
-      int last = 0;
-      file.seekg(entry.record.head.nRecordOffset + (int)sizeof(CodeIndexLocator) + QUOTE_MARKET_OFFSET + 12);
-      return file.read(reinterpret_cast<char*>(&last), sizeof last) ? last : 0;
-    }
-    return 0;
-  }
+  static int StationPrice(const CodeInfo& code) { return qs::StationPrice(StationTree(), code); }
   // The price cell of the report's first row shows the station's price of that row's stock.
   bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
     const int col = grid->FindColumnById(10049);
@@ -1649,6 +1624,46 @@ TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) 
   Shot("kline-after-intraday");
   Press(VK_F5);
   EXPECT_NE(dynamic_cast<CCutStockTrend*>(PageView(ActivePage())->GetCurrentPane()), nullptr);
+}
+
+// On the intraday page Tab switches to one point per trade and back, Down adds the previous day
+// from the store's history (最近2日分时) and Up goes back to the one day; the caption names the
+// intraday page.
+TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
+  Start();
+  // A stock whose last days the sample keeps minute by minute.
+  const CodeInfo code = SampleStockCode(0x1100, 1);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* page = ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 30013);
+  Settle();
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  ASSERT_EQ(trend->GetCount(), 241);
+  EXPECT_NE(Caption().Find("分时"), -1) << (LPCSTR)Caption();
+  view->SetFocus();
+  Press(VK_TAB);
+  EXPECT_TRUE(trend->TestStyle(TrendStyleTick));
+  EXPECT_GT(trend->GetCount(), 1);
+  EXPECT_EQ(trend->GetTimeText(0, 2), "0");
+  Shot("intraday-ticks");
+  Press(VK_TAB);
+  EXPECT_FALSE(trend->TestStyle(TrendStyleTick));
+  EXPECT_EQ(trend->GetCount(), 241);
+  Press(VK_DOWN);
+  EXPECT_TRUE(trend->TestStyle(TrendStyleMultiDay));
+  EXPECT_EQ(trend->GetPrevDays(), 1);
+  ASSERT_EQ(trend->GetDays().size(), 1u);
+  EXPECT_EQ(trend->GetCount(), 2 * 241);
+  Shot("intraday-two-days");
+  Press(VK_UP);
+  EXPECT_FALSE(trend->TestStyle(TrendStyleMultiDay));
+  EXPECT_EQ(trend->GetCount(), 241);
 }
 
 // 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page

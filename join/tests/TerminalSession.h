@@ -8,8 +8,13 @@
 #include "join/TerminalJoin.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/SampleData.h"
+#include "market/CommDataManager.h"
+#include "market/CommLink.h"
 #include "testing/TempFolder.h"
+#include "win32/Clock.h"
 #include "win32/Paths.h"
+
+#include <poll.h>
 #include "join/TerminalPageFrame.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -58,6 +63,27 @@ inline CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
 inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// Pumps as the program does while the layer's clock moves on (the reconnect and request timers)
+// until done() holds; a quote station and the loopback network need real time, so each round
+// waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most.
+template <class Done>
+bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000) {
+  for (int i = 0; i < rounds; ++i) {
+    PumpAsProgram(app);
+    if (done()) return true;
+    clock.Advance(20);
+    pollfd none{-1, 0, 0};
+    poll(&none, 0, 1);
+  }
+  return false;
+}
+
+// The quotes connection is up and logged in.
+inline bool QuotesLoggedIn() {
+  CCommLink* link = GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES);
+  return link && link->HasHandle() && link->IsConnected() && GetCommDataManager().CountSites(nullptr) > 0;
 }
 
 // Closes the main window the user's way, then drops what a new process starts without. True when

@@ -74,7 +74,7 @@ TEST_F(IntradayServingTest, TickRequestsServeTheDaysTicks) {
   DWORD volume = 0;
   for (int i = 0; i < 240; ++i) {
     TickItem t = ReadAt<TickItem>(day, 20 + 24 * i);
-    volume += (DWORD)minutes[i].nVolume;
+    volume += (DWORD)minutes[i].nVolume * 100;  // hands in the bars, shares in the ticks as in the quote
     ASSERT_EQ(t.nMinute, i + 1);
     ASSERT_EQ(t.nPrice, minutes[i].nClose);
     ASSERT_EQ(t.dwVolume, volume);

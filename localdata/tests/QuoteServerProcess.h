@@ -6,6 +6,7 @@
 //   target_compile_definitions(<tests> PRIVATE QV_QUOTESERVER_PATH="$<TARGET_FILE:qv_quoteserver>"
 //                                              QV_MAKESAMPLE_PATH="$<TARGET_FILE:qv_sampledata>")
 #include "localdata/QuoteStation.h"
+#include "localdata/Records.h"
 #include "market/CommSiteSettings.h"
 
 #include <fcntl.h>
@@ -15,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,27 @@ class QuoteServerProcess {
 // (in the program folder's Setting folder), with automatic connection.
 inline bool PointTerminalAt(int port, const char* serverName = "行情主站") {
   return PointQuotesAtStation(GetCommunicationIniPath(), port, serverName) != 0;
+}
+
+// The station's latest price of a stock, read from the station's own tree with plain file reads:
+// the last price in the quote part of the code's record in its market's intraday cache
+// ("FenshiDat/<group>.fen", a 16-byte header, then a directory of 318-byte entries: the code,
+// then its 310-byte record whose first 16 bytes say where the record lives). 0 when the code is
+// not there.
+inline int StationPrice(const std::string& stationFolder, const CodeInfo& code) {
+  const std::string path = stationFolder + "/FenshiDat/" + std::to_string(code.wMarketType & 0xFF00) + ".fen";
+  std::ifstream file(path, std::ios::binary);
+  CodeIndexHeader header{};
+  if (!file.read(reinterpret_cast<char*>(&header), sizeof header)) return 0;
+  for (int i = 0; i < std::min(header.nCodeCount, CODE_INDEX_MAX_CODES); ++i) {
+    CodeIndexDirEntry entry{};
+    if (!file.read(reinterpret_cast<char*>(&entry), sizeof entry)) return 0;
+    if (entry.code.wMarketType != code.wMarketType || memcmp(entry.code.szCode, code.szCode, 6) != 0) continue;
+    int last = 0;
+    file.seekg(entry.record.head.nRecordOffset + (int)sizeof(CodeIndexLocator) + QUOTE_MARKET_OFFSET + 12);
+    return file.read(reinterpret_cast<char*>(&last), sizeof last) ? last : 0;
+  }
+  return 0;
 }
 
 #ifdef QV_MAKESAMPLE_PATH

@@ -9,6 +9,7 @@
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
+#include "market/QuoteRequests.h"
 #include "market/StockFind.h"
 #include "market/tests/CommTestSupport.h"
 #include "market/Records.h"
@@ -115,16 +116,17 @@ class RawClient {
   bool m_eof = false;
 };
 
-// A quote request as the report builds it: an empty first unit, then the codes.
+// A quote request as the report builds it: an empty first unit, then the codes; 6 at 18.
 Packet QuoteRequest(const std::vector<CodeInfo>& codes, uint8_t serial, uint32_t requester) {
   Packet p(20 + 8 * (codes.size() + 1), 0);
   const uint16_t type = 0x0201;
-  const int16_t count = (int16_t)(codes.size() + 1);
+  const int16_t count = (int16_t)(codes.size() + 1), word = 6;
   memcpy(p.data(), &type, 2);
   p[2] = serial;
   memcpy(&p[4], &requester, 4);
   memcpy(&p[8], &codes[0], 8);
   memcpy(&p[16], &count, 2);
+  memcpy(&p[18], &word, 2);
   for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[28 + 8 * i], &codes[i], 8);
   return p;
 }
@@ -378,6 +380,50 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
     ASSERT_TRUE(again);
     EXPECT_EQ(At<int>(*again, 156 + 8 * 240), station.LatestPrice(code));
     EXPECT_EQ(At<uint32_t>(*again, 160 + 8 * 240), rows[0].volume);
+  }
+}
+
+// A page that asks for its stocks' quotes by list (the real-time request of the chart pages) gets
+// the answer at once, then every step of the walk as a push of the same records (0x0A01: int32
+// count, the records and nothing after them), to that requester, whatever serials came since.
+TEST_F(QuoteStationTest, AListQuoteRequestIsAnsweredThenPushedWithEveryStep) {
+  auto client = LoggedIn();
+  const std::vector<CodeInfo> codes = {SampleStockCode(0x1200, 5), SampleIndexCode(0x1100), SampleStockCode(0x1100, 7)};
+  CPtrArray stocks;
+  for (const CodeInfo& code : codes) {
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    stocks.Add(stock);
+  }
+  SHORT length = 0;
+  const uint32_t requester = 0x5151;
+  std::unique_ptr<BYTE[]> request(BuildRealtimeRequest(&stocks, 0x42, &length, requester, nullptr));
+  ASSERT_NE(request, nullptr);
+  ASSERT_TRUE(client->SendData(Packet(request.get(), request.get() + length)));
+  auto answer = client->NextData();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(At<uint16_t>(*answer, 0), 0x0201);
+  EXPECT_EQ((*answer)[2], 0x42);
+  const auto expectRecords = [&](const Packet& packet) {
+    const auto rows = Rows(packet);
+    ASSERT_EQ(rows.size(), codes.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_TRUE(SameCode(rows[k].code, codes[k])) << k;
+      EXPECT_EQ(rows[k].last, station.LatestPrice(codes[k])) << k;
+    }
+  };
+  expectRecords(*answer);
+  for (int tick = 0; tick < 2; ++tick) {
+    ASSERT_EQ(station.PushTick(), 1);
+    auto pushed = client->NextData();
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(At<uint16_t>(*pushed, 0), 0x0A01);
+    EXPECT_EQ(At<uint32_t>(*pushed, 4), requester);
+    EXPECT_EQ(At<int32_t>(*pushed, 16), (int32_t)codes.size());
+    size_t records = 20;
+    for (const CodeInfo& code : codes) records += 32 + QuotePartSize(code.wMarketType);
+    EXPECT_EQ(pushed->size(), records);
+    expectRecords(*pushed);
   }
 }
 

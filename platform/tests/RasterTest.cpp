@@ -75,22 +75,38 @@ TEST(Lines, XorPenDrawnTwiceRestoresThePixels) {
   }
 }
 
+// Dashes run along the line whatever its direction: 18 on, 6 off, the gaps in the background
+// colour only when the background is opaque, and no other pixel touched.
 TEST(Lines, StyledPenLeavesGapsOpaqueOrTransparent) {
-  for (int mode : {TRANSPARENT, OPAQUE}) {
-    RecordingDC dc(60, 4, RGB(0, 0, 255));
-    HPEN pen = CreatePen(PS_DASH, 1, kRed);
-    SelectObject(dc, pen);
-    SetBkMode(dc, mode);
-    SetBkColor(dc, RGB(0, 255, 0));
-    MoveToEx(dc, 0, 1, nullptr);
-    LineTo(dc, 48, 1);
-    int red = 0, green = 0;
-    for (int x = 0; x < 48; ++x) red += dc.Pixel(x, 1) == kRed, green += dc.Pixel(x, 1) == RGB(0, 255, 0);
-    EXPECT_EQ(red, 36);  // two dashes of 18
-    EXPECT_EQ(green, mode == OPAQUE ? 12 : 0);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(pen);
-  }
+  const struct {
+    POINT a, b;
+  } lines[] = {{{0, 1}, {48, 1}}, {{50, 48}, {50, 0}}, {{2, 3}, {50, 51}}};
+  for (const auto& line : lines)
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+      RecordingDC dc(60, 60, RGB(0, 0, 255));
+      HPEN pen = CreatePen(PS_DASH, 1, kRed);
+      SelectObject(dc, pen);
+      SetBkMode(dc, mode);
+      SetBkColor(dc, RGB(0, 255, 0));
+      IntersectClipRect(dc, 0, 0, 58, 58);
+      MoveToEx(dc, line.a.x, line.a.y, nullptr);
+      LineTo(dc, line.b.x, line.b.y);
+      const int dx = (line.b.x > line.a.x) - (line.b.x < line.a.x), dy = (line.b.y > line.a.y) - (line.b.y < line.a.y);
+      int red = 0, green = 0, at = 0;
+      for (POINT p = line.a; p.x != line.b.x || p.y != line.b.y; p.x += dx, p.y += dy, ++at) {
+        const COLORREF want = at % 24 < 18 ? kRed : mode == OPAQUE ? RGB(0, 255, 0) : RGB(0, 0, 255);
+        EXPECT_EQ(dc.Pixel(p.x, p.y), want) << line.a.x << "," << line.a.y << " pixel " << at;
+        red += dc.Pixel(p.x, p.y) == kRed, green += dc.Pixel(p.x, p.y) == RGB(0, 255, 0);
+      }
+      EXPECT_EQ(red, 36);  // two dashes of 18
+      EXPECT_EQ(green, mode == OPAQUE ? 12 : 0);
+      int untouched = 0;
+      for (int y = 0; y < 58; ++y)
+        for (int x = 0; x < 58; ++x) untouched += dc.Pixel(x, y) == RGB(0, 0, 255);
+      EXPECT_EQ(untouched, 58 * 58 - red - green);
+      SelectObject(dc, GetStockObject(BLACK_PEN));
+      DeleteObject(pen);
+    }
 }
 
 TEST(Shapes, RectangleIsInclusiveExclusive) {
@@ -522,6 +538,49 @@ TEST(Lines, StraightLinesFollowTheWalkThroughAComplexClip) {
           want = c.rop == R2_COPYPEN ? RGB(10, 200, 30) : c.rop == R2_XORPEN ? (was ^ RGB(10, 200, 30)) : (~was & 0xFFFFFF);
         ASSERT_EQ(dc.Pixel(x, y), want) << "case " << c.a.x << "," << c.a.y << " at " << x << "," << y;
       }
+  }
+}
+
+// Slanted lines through a clip rectangle (and through a region of two rectangles), in copy and XOR:
+// inside the clip, exactly the pixels of the same line drawn without a clip; outside, nothing.
+TEST(Lines, ClippedSlantedLinesLandOnThePixelsOfTheWholeLine) {
+  struct Case {
+    POINT a, b;
+  } cases[] = {{{-37, 3}, {61, 22}}, {{55, -20}, {4, 41}}, {{2, 29}, {47, 1}}, {{-3, -9}, {40, 34}}, {{12, 40}, {13, -5}}};
+  const RECT clip{9, 7, 23, 19};
+  for (int rop : {R2_COPYPEN, R2_XORPEN}) {
+    for (const Case& c : cases) {
+      for (int pieces : {1, 2}) {
+        auto draw = [&](HDC dc) {
+          HPEN pen = CreatePen(PS_SOLID, 1, RGB(10, 200, 30));
+          HGDIOBJ old = SelectObject(dc, pen);
+          SetROP2(dc, rop);
+          MoveToEx(dc, c.a.x, c.a.y, nullptr);
+          LineTo(dc, c.b.x, c.b.y);
+          SelectObject(dc, old);
+          DeleteObject(pen);
+        };
+        RecordingDC whole(48, 40, RGB(60, 60, 60)), clipped(48, 40, RGB(60, 60, 60));
+        draw(whole);
+        HRGN region = CreateRectRgnIndirect(&clip);
+        if (pieces == 2) {
+          HRGN second = CreateRectRgn(30, 25, 44, 38);
+          CombineRgn(region, region, second, RGN_OR);
+          DeleteObject(second);
+        }
+        SelectClipRgn(clipped, region);
+        draw(clipped);
+        SelectClipRgn(clipped, nullptr);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 48; ++x) {
+            const BOOL inside = PtInRegion(region, x, y);
+            ASSERT_EQ(clipped.Pixel(x, y), inside ? whole.Pixel(x, y) : RGB(60, 60, 60))
+                << "line " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y << " at " << x << "," << y
+                << " rop " << rop << " pieces " << pieces;
+          }
+        DeleteObject(region);
+      }
+    }
   }
 }
 

@@ -397,9 +397,21 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL FlushFileBuffers(HANDLE hFile) {
-  auto f = FileOf(hFile, Need::Write);
+  auto f = FileOf(hFile);
   if (!f)
     return FALSE;
+  // A folder's handle flushes what was written below it (its whole file system here): one flush
+  // after writing many files, in place of one per file.
+  struct stat st;
+  if (fstat(f->fd(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (syncfs(f->fd()) != 0)
+      return FailWithErrno();
+    return TRUE;
+  }
+  if (!f->canWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   if (fdatasync(f->fd()) != 0 && errno != EINVAL)
     return FailWithErrno();
   return TRUE;

@@ -62,6 +62,9 @@ void Walk(POINT a, POINT b, F&& plot) {
   }
 }
 
+// Longer segments are cut to the window before the walk (their cut points are rounded).
+constexpr long long kWalkWhole = 1 << 15;
+
 // A segment reaching far outside the window is cut to it first, so a wild coordinate costs no
 // time; pixels inside keep their places to within the rounding of the cut points.
 bool CutToWindow(POINT& a, POINT& b, const RECT& win, long long& skipped) {
@@ -137,8 +140,17 @@ void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
     });
     return;
   }
+  // A column: the clip's rectangles that hold it, stepped down a row at a time; a copy pen only
+  // stores (candle wicks and volume sticks are most of a chart's lines).
   const int from = a.y < b.y ? a.y : b.y + 1, to = a.y < b.y ? b.y : a.y + 1;
-  for (int y = from; y < to; ++y) cv.Plot(a.x, y, color, rop);
+  for (const RECT& r : cv.Clip().Rects()) {
+    if (a.x < r.left || a.x >= r.right || r.top >= to || r.bottom <= from) continue;
+    const int y1 = std::min<int>(to, r.bottom);
+    for (int y = std::max<int>(from, r.top); y < y1; ++y) {
+      uint32_t* p = cv.Pixel(a.x, y);
+      *p = rop == R2_COPYPEN ? cv.Fit(color & 0xFFFFFF) : cv.Fit(Rop2(rop, color, *p & 0xFFFFFF));
+    }
+  }
 }
 
 }  // namespace
@@ -174,22 +186,42 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
   RECT win{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
   for (size_t i = 0; i < segs; ++i) {
     POINT a = pts[i], b = pts[(i + 1) % n];
-    long long skipped = 0;
-    if (!CutToWindow(a, b, win, skipped)) {
-      d.Skip(std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y)));
+    const long long length = std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y));
+    if (std::max(a.x, b.x) < win.left || std::min(a.x, b.x) >= win.right || std::max(a.y, b.y) < win.top ||
+        std::min(a.y, b.y) >= win.bottom) {
+      d.Skip(length);
       continue;
     }
-    d.Skip(skipped);
+    // A slanted segment of sane length is walked whole from its own start, so the part a clip lets
+    // through lies on exactly the pixels of the line drawn unclipped; a row or a column (whose cut
+    // is exact) and a wild segment are cut to the window first.
+    if (length > kWalkWhole || a.x == b.x || a.y == b.y) {
+      long long skipped = 0;
+      if (!CutToWindow(a, b, win, skipped)) {
+        d.Skip(length);
+        continue;
+      }
+      d.Skip(skipped);
+    }
     if (d.runs.empty() && (a.x == b.x || a.y == b.y)) {
       StraightRun(cv, a, b, color, rop);
       continue;
     }
-    if (d.runs.empty() && rop == R2_COPYPEN && !cv.View().mono && cv.Clip().Rects().size() == 1) {
-      // A solid copy pen inside one clip rectangle: each pixel is a bounds test and a store.
+    if (rop == R2_COPYPEN && !cv.View().mono && cv.Clip().Rects().size() == 1) {
+      // A copy pen inside one clip rectangle: each pixel is a bounds test and a store, never a
+      // read of what lies beneath (a dotted grid line would wait on memory at every pixel).
       const RECT& k = cv.Clip().Rects()[0];
-      Walk(a, b, [&](int x, int y) {
-        if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) *cv.Pixel(x, y) = color;
-      });
+      auto inside = [&k](int x, int y) { return x >= k.left && x < k.right && y >= k.top && y < k.bottom; };
+      if (d.runs.empty()) {
+        Walk(a, b, [&](int x, int y) {
+          if (inside(x, y)) *cv.Pixel(x, y) = color;
+        });
+      } else {
+        Walk(a, b, [&](int x, int y) {
+          if (inside(x, y) && (opaqueGaps || d.On())) *cv.Pixel(x, y) = d.On() ? color : gap;
+          d.Step();
+        });
+      }
       continue;
     }
     Walk(a, b, [&](int x, int y) {

@@ -871,11 +871,12 @@ TEST_F(KLineAnswersTest, MinuteBarsCountVolumeFromTheQuoteOfTheDay) {
   BYTE record[32 + 112] = {};
   const int prices[4] = {last.v[1], last.v[2], last.v[3], last.v[4]};
   memcpy(record + 32, prices, sizeof prices);
-  const DWORD later = dayVolume + 500;
+  // 5,000 more shares: the quote counts shares, the bars lots of 100.
+  const DWORD later = dayVolume + 5000;
   memcpy(record + 48, &later, 4);
   ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1);
   EXPECT_EQ(page.GetShownCount(), count);
-  EXPECT_EQ((UINT)page.GetBars()[count - 1].v[6], (UINT)last.v[6] + 500);
+  EXPECT_EQ((UINT)page.GetBars()[count - 1].v[6], (UINT)last.v[6] + 50);
 }
 
 TEST_F(KLineAnswersTest, FormulaDataIsTakenOnlyWithinTheBytesReceived) {

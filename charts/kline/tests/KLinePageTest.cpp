@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "charts/kline/DrawTechKLine.h"
@@ -252,7 +253,16 @@ TEST_F(KLinePageTest, KLineAnswersMergeIntoTheBaseBars) {
   BYTE* request = page.MakeRequests(nullptr, serial, &length, 0, 0, &packets, &lengths);
   ASSERT_NE(request, nullptr);
   EXPECT_EQ(length, (SHORT)sizeof(KLineRequest));
-  EXPECT_EQ(packets.GetSize(), 1);
+  // The bars, then the stock's real-time quote (its answer and pushes move the last bar).
+  ASSERT_EQ(packets.GetSize(), 2);
+  EXPECT_EQ(packets[0], request);
+  std::unique_ptr<BYTE[]> quote(static_cast<BYTE*>(packets[1]));
+  ASSERT_EQ(lengths[1], 28);
+  const RequestHeader* head = reinterpret_cast<const RequestHeader*>(quote.get());
+  EXPECT_EQ(head->head.wType, 0x0201);
+  EXPECT_EQ(head->head.dwRequester, reinterpret_cast<const RequestHead*>(request)->dwRequester);
+  EXPECT_EQ(head->nCount, 1);
+  EXPECT_EQ(memcmp(quote.get() + 20, &stock->m_code, sizeof(CodeInfo)), 0);
   std::vector<BYTE> answer;
   ASSERT_TRUE(BuildKLineAnswer(reinterpret_cast<const RequestHead*>(request), answer));
   delete[] request;

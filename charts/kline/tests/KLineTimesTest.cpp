@@ -173,6 +173,42 @@ TEST(KLineTimesTest, LiveBarUpdatesTheDayOrStartsTheNext) {
   EXPECT_EQ((UINT)m.nTime, 3403081010u);
 }
 
+// Quotes count shares and an index's amount in hundreds; the bars count lots and amounts in
+// thousands of money: the day bar and the minute steps are brought to the bars' units.
+TEST(KLineTimesTest, LiveBarsCountLotsAndTheIndexAmountInMoney) {
+  struct Case {
+    const char* name;
+    int unit, factor;
+    DWORD dayVolume, stepVolume;  // what the bars hold for a day of 1,234,500 shares, then 2,000 more
+    int dayAmount, stepAmount;    // for an amount of 9,000,000, then 40,000 more
+  } cases[] = {
+      {"shares in lots of 100", 100, 1, 12345, 20, 9000, 40},
+      {"an index: amounts in hundreds", 1, 100, 1234500, 2000, 900000, 4000},
+  };
+  for (const Case& c : cases) {
+    LiveQuote q;
+    q.volumeUnit = c.unit, q.amountFactor = c.factor;
+    q.time = Local(2024, 3, 7, 14, 0);
+    q.open = q.high = q.low = q.price = 10000;
+    q.volume = 1234500, q.amount = 9.0e6;
+    KLineRecord day{};
+    day.nTime = 20240307, day.nOpen = day.nHigh = day.nLow = day.nClose = 10000;
+    LiveBarState dayState;
+    EXPECT_EQ(UpdateLastBarFromQuote(&day, q, 6, &dayState), 0) << c.name;
+    EXPECT_EQ((DWORD)day.nVolume, c.dayVolume) << c.name;
+    EXPECT_EQ(day.nAmount, c.dayAmount) << c.name;
+    KLineRecord minute{};
+    LiveBarState minuteState;
+    q.time = Local(2024, 3, 7, 14, 1);
+    EXPECT_EQ(UpdateLastBarFromQuote(&minute, q, 2, &minuteState), 1) << c.name;
+    q.time = Local(2024, 3, 7, 14, 2);
+    q.volume += 2000, q.amount += 40000;
+    EXPECT_EQ(UpdateLastBarFromQuote(&minute, q, 2, &minuteState), 0) << c.name;
+    EXPECT_EQ((DWORD)minute.nVolume, c.stepVolume) << c.name;
+    EXPECT_EQ(minute.nAmount, c.stepAmount) << c.name;
+  }
+}
+
 TEST(KLineTimesTest, LiveMinuteBarsFollowTheTradingSessions) {
   // 9:30-11:30 and 13:00-15:00: boundaries are trading minutes from the first session's start.
   LiveBarState state;

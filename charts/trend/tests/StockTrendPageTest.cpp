@@ -22,8 +22,7 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
   CStockInfo* stock = Stock(3);
   ASSERT_NE(stock, nullptr);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  const auto answers = Serve(page);
+  const auto answers = Open(page);
   ASSERT_FALSE(answers.empty());
   ASSERT_EQ(page.GetCount(), 241);
   // The same minutes read straight from the answer's bytes, with plain loops.
@@ -65,8 +64,7 @@ TEST_F(StockTrendPageTest, TheDayComesFromTheStoreWithItsAverageAndVolumes) {
 TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   ASSERT_EQ(page.GetCount(), 241);
   std::vector<BYTE> push = QuotePush(stock->m_code);
   ASSERT_GT(push.size(), 20u + 144);
@@ -97,8 +95,7 @@ TEST_F(StockTrendPageTest, APushedQuoteMovesTheLastMinute) {
 TEST_F(StockTrendPageTest, CursorKeysAndSubFigureKeys) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   // Left with the cursor hidden shows it on the last shown point.
   page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
   EXPECT_EQ(page.GetCursor(), 240);
@@ -175,8 +172,7 @@ TEST_F(StockTrendPageTest, TheCrossHairLeavesNoTraceAfterManyMoves) {
 TEST_F(StockTrendPageTest, PriceLineAverageAndVolumeBarsArePainted) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   TrendCanvas canvas(kArea.right, kArea.bottom);
   canvas.Paint(page);
   CDrawTStockTrend* price = page.GetPriceFigure();
@@ -197,11 +193,39 @@ TEST_F(StockTrendPageTest, PriceLineAverageAndVolumeBarsArePainted) {
   EXPECT_GT(upBars + downBars, 200);
 }
 
+// The day's highest volume ratio lies a grid row below the plot's top, so the line there is drawn
+// whole, not clipped away along the top edge; its lowest lies on the plot's bottom row.
+TEST_F(StockTrendPageTest, TheVolumeRatioLineKeepsAMarginAboveItsHighest) {
+  CStockInfo* stock = Stock(3);
+  CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
+  Open(page);
+  TrendCanvas canvas(kArea.right, kArea.bottom);
+  canvas.Paint(page);
+  CTrendSubFigure* ratio = page.GetSubFigure();
+  ASSERT_NE(ratio, nullptr);
+  const int* values = page.Series().VolumeRatios();
+  int highest = 0, lowest = 0;
+  for (int i = 1; i < page.GetCount(); ++i) {
+    if (values[i] > values[highest]) highest = i;
+    if (values[i] < values[lowest]) lowest = i;
+  }
+  ASSERT_GT(values[highest], values[lowest]);
+  const RECT plot = ratio->GetPlot();
+  const int rowHeight = (plot.bottom - plot.top) / ratio->GetRows();
+  const int y = ratio->ValueY(values[highest]);
+  EXPECT_GE(y, plot.top + rowHeight - 2);
+  EXPECT_EQ(ratio->ValueY(values[lowest]), plot.bottom - 1);
+  // The points at both ends of the line segment through the highest ratio are painted.
+  const COLORREF colour = TrendColour(35, 0);
+  if (highest + 1 < page.GetCount()) {
+    EXPECT_EQ(canvas.At(ratio->PointX(highest), y), colour);
+  }
+}
+
 TEST_F(StockTrendPageTest, ExportKeepsTheMinusSignOfAFall) {
   CStockInfo* stock = Stock(3);
   CCutStockTrend page(nullptr, stock, 0, TREND_SUB_VOLUME_RATIO);
-  page.RecalcLayout(&kArea, nullptr, 0);
-  Serve(page);
+  Open(page);
   CString text;
   ASSERT_TRUE(page.BuildExportText(1, text));
   EXPECT_EQ(text.Find("股票名称:\t"), 0);

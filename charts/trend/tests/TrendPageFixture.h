@@ -39,6 +39,11 @@ class TrendPageFixture : public SampleStoreTest {
     }
     return all;
   }
+  // The page laid out over `area` and fed from the store; the answers.
+  static std::vector<std::vector<BYTE>> Open(CCutStockTrend& page, const RECT& area = kArea) {
+    page.RecalcLayout(&area, nullptr, 0);
+    return Serve(page);
+  }
   // The stock's real-time record as the station pushes it (a quote answer of type 0x0A01).
   static std::vector<BYTE> QuotePush(const CodeInfo& code) {
     std::vector<BYTE> request(28, 0);

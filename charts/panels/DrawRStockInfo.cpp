@@ -1,0 +1,257 @@
+#include "charts/panels/DrawRStockInfo.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "chartbase/MainDataObject.h"
+#include "chartbase/NumberText.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "companions/RecvSend/CommNotice.h"
+#include "charts/panels/PanelRecords.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
+#include "market/MarketTable.h"
+#include "market/MarketType.h"
+
+IMPLEMENT_DYNCREATE(CDrawRStockInfo, CDrawRTable)
+
+int& HistoryPrevClose() {
+  static int value = 0;
+  return value;
+}
+
+namespace {
+
+const char* const kAskMarks[5] = {"⑤", "④", "③", "②", "①"};
+const char* const kBidMarks[5] = {"①", "②", "③", "④", "⑤"};
+
+// Bit 4 of the window style leaves out the lighter separators.
+BOOL LightSeparators() { return !GetPublicData()->TestStyleBits(0x10); }
+
+}  // namespace
+
+CDrawRStockInfo::CDrawRStockInfo() = default;
+
+CDrawRStockInfo::CDrawRStockInfo(const RECT* area, int variant) : CDrawRTable(area), m_nVariant(variant) {
+  m_nStyle &= ~(TABLE_EDGE_LEFT | TABLE_EDGE_RIGHT);
+  m_nStyle |= TABLE_LABELS | TABLE_FIXED_ROWS | TABLE_EDGE_BOTTOM | TABLE_EDGE_TOP;
+  if (!GetPublicData()->TestStyleBits(0x1)) m_nStyle &= ~(TABLE_EDGE_TOP | TABLE_EDGE_BOTTOM);
+  SetDisplayName("[个股-右小图基本信息]");
+}
+
+void CDrawRStockInfo::SetupRows(CQvViewObj* host) {
+  const COLORREF* fixed = PanelColour(5);
+  const BOOL light = LightSeparators();
+  std::vector<TableItemDef> rows;
+  auto row = [&](LPCSTR label, const COLORREF* value, WORD flags = 0x0A00) -> TableItemDef& {
+    rows.emplace_back(0, label, flags, 2, fixed, value);
+    return rows.back();
+  };
+  auto lightSep = [&](TableItemDef& item) {
+    if (light) item.Separated();
+  };
+  row("委比", nullptr, 0x8A00);
+  for (int i = 0; i < 5; ++i) {
+    TableItemDef& ask = row(CString("卖") + kAskMarks[i], nullptr);
+    if (i == 4) lightSep(ask);
+  }
+  for (int i = 0; i < 5; ++i) {
+    TableItemDef& bid = row(CString("买") + kBidMarks[i], nullptr);
+    if (i == 4) bid.Separated();
+  }
+  row("成交", nullptr);
+  row("涨跌", nullptr, 0x2A00);
+  row("幅度", nullptr, 0x8A00);
+  row("总手", PanelColour(12));
+  if (m_nVariant == QUOTE_FUND) {
+    lightSep(row("净值", PanelColour(13)));
+  } else if (m_nVariant == QUOTE_BOND) {
+    lightSep(row("换手", PanelColour(13)));
+  } else {
+    row("换手", PanelColour(13));
+    lightSep(row("现手", PanelColour(13)));
+  }
+  if (m_nVariant == QUOTE_BOND) {
+    row("利息", fixed);
+  } else {
+    lightSep(row("外盘", PanelColour(9)));
+  }
+  if (m_nVariant == QUOTE_FUND) row("累计净值", PanelColour(13));
+  row(" 委差", nullptr).Separated();
+  for (int i = 0; i < 10; ++i) {
+    TableItemDef& volume = row("", PanelColour(13));
+    if (i == 4) lightSep(volume);
+    if (i == 9) volume.Separated();
+  }
+  for (LPCSTR label : {" 均价", " 开盘", " 最高", " 最低"}) row(label, nullptr);
+  TableItemDef& ratio = row(" 量比", PanelColour(13));
+  if (m_nVariant == QUOTE_BOND) {
+    lightSep(ratio);
+    lightSep(row(" 全价", fixed));
+  } else {
+    if (m_nVariant == QUOTE_STOCK) lightSep(row(" 总额", PanelColour(13)));
+    lightSep(row(" 内盘", PanelColour(10)));
+  }
+  if (m_nVariant == QUOTE_FUND) row(" ", PanelColour(13));
+
+  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, fixed, nullptr)};
+  m_nUsedRows = (int)rows.size();
+  TableSetup setup;
+  setup.nColumns = 1;
+  setup.nGroups = 2;
+  setup.pFont = PanelFont(2003);
+  setup.pHorizontalEdge = PanelColour(17);
+  setup.pVerticalEdge = PanelColour(18);
+  setup.columns = &columns;
+  setup.rows = &rows;
+  setup.pHost = host;
+  SetupTable(setup);
+}
+
+void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock& t, int prevClose) {
+  CStockInfo* stock = GetStock();
+  if (!stock) return;
+  using namespace paneltext;
+  const CodeInfo& code = stock->m_code;
+  const int u = GetPriceUnitOfCode(&code);
+  const int d = GetDisplayDecimals(&code);
+  int lot = GetHandSize(&code, q.nHandSize);
+  if (lot < 1) lot = 100;
+  const int v = code.wMarketType == 0x110A ? 100 : lot;
+  const int p = prevClose >= 1 ? prevClose : stock->m_nPrevClose;
+  const CString invalid = InvalidText();
+  auto price = [&](int value) { return Long(value, p, u, d); };
+  int row = 0;
+  auto put = [&](const CString& text) { SetCellText(0, row++, text); };
+
+  long long bids = 0, asks = 0;
+  for (int i = 0; i < 5; ++i) bids += q.bids[i].dwVolume, asks += q.asks[i].dwVolume;
+  if (bids + asks != 0 && bids != asks) {
+    const double ratio = (double)(bids - asks) * 10000.0 / (double)(bids + asks);
+    put(Long((int)std::lround(ratio), 0, 100, 2, NUMBER_PERCENT));
+  } else {
+    put(invalid);
+  }
+  for (int i = 4; i >= 0; --i) put(price(q.asks[i].nPrice));
+  for (int i = 0; i < 5; ++i) put(price(q.bids[i].nPrice));
+  put(price(q.nNew));
+  const BOOL traded = q.nNew >= 1 && p >= 1;
+  put(traded ? Long(q.nNew - p, 0, u, d) : invalid);
+  put(traded ? Double((double)(q.nNew - p) * 100.0 / p, 0, 1, 2, NUMBER_PERCENT) : invalid);
+  put(Hands(q.dwVolume / (DWORD)lot));
+  if (m_nVariant == QUOTE_FUND) {
+    put(Double(q.nExtra, 0, 10000, 2));
+  } else {
+    CurrentFinance* finance = FindFinanceRecord(&code);
+    if (!finance) {
+      put(invalid);
+    } else {
+      double shares = GetScaledShareField(finance, &code);
+      if (shares == INVALID_FIELD_VALUE || shares < 0) shares = 0;
+      const double base = shares > 10000 ? shares * lot * 0.0001 : shares * lot;
+      put(base > 0 ? Double(q.dwVolume / base, 0, 100, 2, NUMBER_PERCENT) : invalid);
+    }
+  }
+  if (m_nVariant == QUOTE_BOND) {
+    put(Double(q.nExtra, 0, 100, 2, NUMBER_NO_PLUS | NUMBER_NO_MINUS));
+  } else if (m_nVariant == QUOTE_STOCK) {
+    put(Long(t.nCurVolume / lot, 0, 1, 0));
+    put(Hands(t.nOuterVolume / lot));
+  } else {
+    put(Hands(t.nOuterVolume / lot));
+    // Each fund value on its own row: the cumulative net value under its label.
+    put(Double(t.nFourth, 0, 10000, 2));
+  }
+  put(Long((int)((bids - asks) / v), 0, 1, 0));
+  for (int i = 4; i >= 0; --i) put(Unsigned(q.asks[i].dwVolume / (DWORD)v, 1, 0));
+  for (int i = 0; i < 5; ++i) put(Unsigned(q.bids[i].dwVolume / (DWORD)v, 1, 0));
+  int average = 0;
+  if (q.dwVolume != 0) {
+    const double hundreds = (double)q.dwVolume * 100.0 / lot;
+    average = (int)((double)q.fAmount * u / hundreds);
+    if (MarketCategory(code.wMarketType) == 0x1000 && MarketKind(code.wMarketType) == 3) average *= 10;
+  }
+  put(average ? price(average) : invalid);
+  put(price(q.nOpen));
+  put(price(q.nHigh));
+  put(price(q.nLow));
+  const int minutes = GetDayMinuteCount(code.wMarketType);
+  if (stock->m_nAvgVolume > 0) {
+    const double ratio = (double)q.dwVolume * minutes / ((double)(t.wMinutes + 1) * stock->m_nAvgVolume);
+    put(Long((int)std::lround(ratio), 0, 100, 2));
+  } else {
+    put(invalid);
+  }
+  if (m_nVariant == QUOTE_BOND) {
+    if (q.nNew != 0) put(price(q.nNew + q.nExtra * 10));
+    return;
+  }
+  if (m_nVariant == QUOTE_STOCK) {
+    const double a = q.fAmount;
+    if (a > 1e8)
+      put(Double(a, 0, 100000000, 2) + "亿");
+    else if (a > 10000)
+      put(Double(a, 0, 10000, 0) + "万");
+    else
+      put(Double(a * 100, p, 1, 0));
+  }
+  put(Hands(t.nInnerVolume / lot));
+  if (m_nVariant == QUOTE_FUND) put(" ");
+}
+
+int CDrawRStockInfo::OnCommData(CommNotice* notice, CWnd*) {
+  const BYTE* data;
+  int received;
+  WORD type;
+  if (!TakeAnswer(notice, &data, &received, &type)) return 0;
+  const BOOL live = !TestStyle(TABLE_NO_INPUT);
+  PanelStockQuote quote;
+  PanelTradeBlock trade;
+  int prevClose = 0;
+  auto read = [&](int tradeAt, int quoteAt) {
+    if (quoteAt + (int)sizeof quote > received) return FALSE;
+    memcpy(&trade, data + tradeAt, sizeof trade);
+    memcpy(&quote, data + quoteAt, sizeof quote);
+    return TRUE;
+  };
+  auto ownHead = [&]() { return IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &GetStock()->m_code); };
+  BOOL filled = FALSE;
+  switch (type) {
+    case ANSWER_PUSH_QUOTES:
+    case ANSWER_QUOTE:
+      if (live)
+        if (const BYTE* record = FindOwnRecord(data, received, sizeof quote)) {
+          memcpy(&trade, record + 8, sizeof trade);
+          memcpy(&quote, record + 32, sizeof quote);
+          filled = TRUE;
+        }
+      break;
+    case ANSWER_TREND_HEAD:
+      filled = live && ownHead() && read(TREND_HEAD_TRADE, TREND_HEAD_QUOTE);
+      break;
+    case ANSWER_HISTORY_HEAD:
+      filled = live && ownHead() && read(HISTORY_HEAD_TRADE, HISTORY_HEAD_QUOTE);
+      break;
+    case ANSWER_DAY:
+    case ANSWER_LEAD_DAY:
+      // A past day's quote: only on history pages.
+      if (!live && ownHead() && received >= 16 + 124) {
+        memcpy(&prevClose, data + 20, 4);
+        memcpy(&quote, data + 24, sizeof quote);
+        memset(&trade, 0, sizeof trade);
+        SHORT points;
+        memcpy(&points, data + 136, 2);
+        trade.wMinutes = (WORD)points;
+        HistoryPrevClose() = prevClose;
+        filled = TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!filled) return 0;
+  FillQuote(quote, trade, prevClose);
+  Redraw();
+  return 1;
+}
