@@ -25,9 +25,9 @@ CCutBase* CCutRMainManager::MakePanel(int paneClass, CStockInfo* stock) {
   args.pStock = stock;
   CCutBase* panel = CreatePaneOfClass((PaneClass)paneClass, args);
   if (!panel) return nullptr;
-  m_children.Add(panel);
+  // A figure of the manager: the manager hands it the answers, the view does not a second time.
+  AddFigure(panel);
   panel->SetHost(m_pHost);
-  panel->SetOwner(this);
   return panel;
 }
 
@@ -123,6 +123,11 @@ int CCutRMainManager::SwitchPanelByCommand(int command) {
   return 0;
 }
 
+BOOL CCutRMainManager::CanShowPanel(int command) {
+  CRightBottomPanel* bottom = dynamic_cast<CRightBottomPanel*>(m_pBottom);
+  return bottom && bottom->CanShowKind(command);
+}
+
 int CCutRMainManager::ForwardToBottom(INT_PTR value) {
   CRightBottomPanel* bottom = dynamic_cast<CRightBottomPanel*>(m_pBottom);
   return bottom ? bottom->ForwardCommand(value) : 0;
@@ -188,6 +193,12 @@ CString CCutRMainManager::GetTitle() { return m_pCurrent ? m_pCurrent->GetDispla
 int CCutRMainManager::MoveTo(const RECT* rect, CMoveNotifyTarget* notify) {
   if (!CQvDrawObj::MoveTo(rect, notify)) return 0;
   return RecalcLayout(rect, notify);
+}
+
+int CCutRMainManager::RecalcLayout(const RECT* page, CQvViewObj* host, int) {
+  if (!page) return 0;
+  m_rcArea = *page;
+  return RecalcLayout(page, static_cast<CMoveNotifyTarget*>(host));
 }
 
 int CCutRMainManager::RecalcLayout(const RECT* rect, CMoveNotifyTarget* notify) {

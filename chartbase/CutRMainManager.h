@@ -18,9 +18,13 @@ class CCutRMainManager : public CCutBase {
   int SwitchPanelByCommand(int command);
   CCutBase* GetBottomPanel() const { return m_pBottom; }
   int ForwardToBottom(INT_PTR value);
+  // A panel command the bottom panel can show.
+  BOOL CanShowPanel(int command);
   int CompareStock(CStockInfo* stock);
   void SelectPanelForStock(CStockInfo* stock);
   int RecalcLayout(const RECT* rect, CMoveNotifyTarget* notify);
+  // The view lays its current page out with this one: the manager takes the area and hands it on.
+  int RecalcLayout(const RECT* page, CQvViewObj* host, int flag) override;
   CString GetTitle();
   int GetPanelMode() const { return m_nMode; }
   CCutBase* GetCurrentPanel() const { return m_pCurrent; }

@@ -69,4 +69,6 @@ class CRightBottomPanel {
   virtual void SetMode(int mode) = 0;
   virtual int SetPanelType(int command) = 0;
   virtual int ForwardCommand(INT_PTR value) = 0;
+  // Whether the panel shows anything for the kind (the menus gray the others).
+  virtual BOOL CanShowKind(int command) { return TRUE; }
 };

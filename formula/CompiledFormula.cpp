@@ -11,6 +11,7 @@
 #include "formula/BuiltinsAverages.h"
 #include "formula/BuiltinsConditions.h"
 #include "formula/BuiltinsSeries.h"
+#include "formula/BuiltinsStatistics.h"
 #include "formula/Expression.h"
 #include "formula/Lexer.h"
 #include "formula/Operations.h"
@@ -34,7 +35,7 @@ const InputSeries kInputs[] = {{FnOpen, SERIES_OPEN},   {FnHigh, SERIES_HIGH}, {
 
 const char* KindName(SeriesOp kind) {
   static const char* const kNames[] = {"INPUT", "OP", "NOTOP", "ABSOP", "ABS", "NOT", "MAX", "MIN", "IF",
-                                       "MA", "SUM", "COUNT", "HHV", "LLV", "REF", "CROSS", "REC"};
+                                       "MA", "SUM", "COUNT", "HHV", "LLV", "REF", "CROSS", "REC", "STD", "AVEDEV"};
   return kNames[(int)kind];
 }
 
@@ -256,6 +257,16 @@ CCompiledFormula::Operand CCompiledFormula::CompileCall(CExpression* scope, ExpN
     return windowed(SeriesOp::Ma);
   }
   if (body == FnSum) return windowed(SeriesOp::Sum);
+  if (body == FnStd || body == FnAveDev) {
+    // The period comes second and is a number; the window sums are taken afresh at every bar.
+    if (count != 2 || !arg[0].IsSeries() || arg[1].IsSeries()) return Fail("a deviation the program lacks");
+    const int p = WholePeriod(arg[1].value);
+    if (p == INT_MIN || p < 1) return Fail("a period that is no whole number");
+    step.kind = body == FnStd ? SeriesOp::Std : SeriesOp::AveDev;
+    step.in[0] = arg[0].reg;
+    step.period = p;
+    return Emit(step);
+  }
   if (body == FnCount) return windowed(SeriesOp::Count);
   if (body == FnHhv) return windowed(SeriesOp::Hhv);
   if (body == FnLlv) return windowed(SeriesOp::Llv);
@@ -348,7 +359,7 @@ std::string CCompiledFormula::Listing() const {
       else continue;
       text += line;
     }
-    if (step.kind >= SeriesOp::Ma && step.kind <= SeriesOp::Ref) {
+    if ((step.kind >= SeriesOp::Ma && step.kind <= SeriesOp::Ref) || step.kind >= SeriesOp::Std) {
       std::snprintf(line, sizeof line, " period %d", step.period);
       text += line;
     }

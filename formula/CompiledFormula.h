@@ -34,6 +34,8 @@ enum class SeriesOp : BYTE {
   Ref,         // REF(X, P), P >= 0
   Cross,       // CROSS(A, B)
   Recurrence,  // EMA, SMA, DMA: y = (P·y + Q·x) / D from the first valid x
+  Std,         // STD(X, P): the sample deviation of the window
+  AveDev,      // AVEDEV(X, P): the mean absolute deviation of the window
 };
 
 struct CompiledStep {
@@ -117,7 +119,7 @@ class CCompiledFormula {
   std::string Listing() const;
 
   int GetLineCount() const { return (int)m_lines.size(); }
-  // True when a window sum of the program runs (MA, SUM of more than 12 bars): its lines then keep
+  // True when a window sum of the program runs (MA, SUM of more than 32 bars): its lines then keep
   // within 10^-12 of the tree walk's instead of matching it to the bit.
   bool HasRunningSums() const;
   const CString& GetLineName(int line) const { return m_lines[line].name; }

@@ -227,6 +227,40 @@ void Extreme(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo
   st.count = at;
 }
 
+// STD and AVEDEV over windows of p bars, summed afresh at every bar in the tree walk's order, so
+// their numbers are its own to the bit: the sum and the sum of squares with N·(N - 1) as the
+// divisor (from the first valid bar on), or the mean absolute deviation around the window's mean
+// (a window whose last bar has no value, or whose sum is 0, has none).
+template <bool kStd>
+void Deviation(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  const int p = step.period;
+  SeeFirst(x, lo, hi, &st.first);
+  const long long begin = kStd ? (st.first < 0 ? (long long)hi : (long long)st.first + p - 1) : (long long)p - 1;
+  for (int i = lo; i < hi; ++i) {
+    o[i] = FORMULA_INVALID;
+    if (i < begin) continue;
+    double s1 = 0.0, s2 = 0.0;
+    for (int k = i - p + 1; k <= i; ++k) {
+      const double u = Usable(x[k]);
+      s1 += u;
+      if (kStd) s2 += u * u;
+    }
+    if (kStd) {
+      const double n = p, spread = s2 != 0.0 ? n * s2 : 0.0, q = s1 * s1;
+      if (p > 1 && q != 0.0 && spread != 0.0) o[i] = std::sqrt(std::max(0.0, (spread - q) / (n * (p - 1))));
+    } else {
+      if (!Valid(x[i]) || s1 == 0.0) continue;
+      const double mean = s1 * (1.0 / p);
+      double deviation = 0.0;
+      for (int k = i - p + 1; k <= i; ++k)
+        if (Valid(x[k])) deviation += std::fabs(x[k] - mean);
+      if (deviation != 0.0) o[i] = deviation * (1.0 / p);
+    }
+  }
+}
+
 void Reference(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
   const double* x = arena.Register(step.in[0]);
   double* o = arena.Register(step.out);
@@ -560,6 +594,10 @@ void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int
       return Reference(step, arena, lo, hi);
     case SeriesOp::Cross:
       return Cross(step, state, arena, lo, hi);
+    case SeriesOp::Std:
+      return Deviation<true>(step, state, arena, lo, hi);
+    case SeriesOp::AveDev:
+      return Deviation<false>(step, state, arena, lo, hi);
   }
   // Operators: a series without any result is all 0.0, which only the last bar can tell.
   if (hi != arena.Padded() || (state.started >= 0 && state.started < arena.Bars())) return;

@@ -36,7 +36,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to);
 
 // Windows of MA and SUM up to this many bars are summed afresh at every bar (to the bit); longer
 // ones run (within 10^-12).
-constexpr int kFreshWindow = 12;
+constexpr int kFreshWindow = 32;
 
 // The scratch room a step needs for `padded` bars.
 size_t ScratchDoubles(const CompiledStep& step, int padded);

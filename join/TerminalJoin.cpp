@@ -15,10 +15,12 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
+#include "join/RightPanelBar.h"
 #include "join/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "chartbase/DrawingUtilities.h"
@@ -368,6 +370,8 @@ void BindTerminalModules() {
   RegisterKLinePage();
   RegisterStockTrendPage();
   RegisterIndexTrendPage();
+  RegisterSHSZIndexPage();
+  BindRightPanelBar();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));

@@ -59,4 +59,6 @@ class CKLinePageOps {
   virtual int DropLocalData() = 0;
   // The moving-average group the main figure draws (0 for "MA", 1-9 for "MA1"-"MA9"); -1 when none.
   virtual int GetMaGroupIndex() { return -1; }
+  // The period after (step 1) or before (-1) the page's; 1 when it changed.
+  virtual int StepPeriod(int step) { return 0; }
 };

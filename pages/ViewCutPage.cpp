@@ -151,7 +151,9 @@ void CViewCutPage::OnSysKeyDown(UINT key, UINT, UINT flags) {
 
 void CViewCutPage::OnDraw(CDC* pDC) {
   if (IsTablePage()) return;
-  if (GetSplitMode() != BOX_PAGE && !GetCurrentPane()) {
+  // Nothing to show: a box page without its pane, or a page that hosts nothing at all (a page
+  // kind this build does not build yet, such as the detail pages).
+  if (!GetCurrentPane() && (GetSplitMode() != BOX_PAGE || m_panes.IsEmpty())) {
     DrawNoDataPage(pDC);
     return;
   }
@@ -162,6 +164,7 @@ void CViewCutPage::DrawNoDataPage(CDC* dc) {
   // A page whose kind this build does not show yet says so, rather than staying black.
   CRect client;
   GetClientRect(&client);
+  dc->DPtoLP(&client);  // the view draws in its logical units
   ColorSetting* back = PainterColor(4);
   ColorSetting* text = PainterColor(46);
   dc->FillSolidRect(&client, back ? back->color : RGB(0, 0, 0));
@@ -231,8 +234,15 @@ void CViewCutPage::ShowHistoryDay(const StockItemInfo& target, CStockInfo* stock
   Invalidate(FALSE);
 }
 
+namespace {
+StockPageSwitchHook g_pageSwitchHook = nullptr;
+}  // namespace
+
+void SetStockPageSwitchHook(StockPageSwitchHook hook) { g_pageSwitchHook = hook; }
+
 void CViewCutPage::OnPageSwitched(int) {
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
+  if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
 int CViewCutPage::HasStockPage() {
@@ -381,6 +391,18 @@ BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length,
   CShortArray ownLengths;
   SHORT mainLength = 0;
   BYTE* main = BuildRequests(nullptr, serial, &mainLength, &own, &ownLengths);
+  // The linked panel view beside a chart asks with it.
+  if (m_pPeerView && m_pPeerView->IsLinkedView() && !IsLinkedView() && ::IsWindow(m_pPeerView->m_hWnd)) {
+    SHORT peerLength = 0;
+    if (BYTE* peer = m_pPeerView->BuildRequests(nullptr, serial, &peerLength, &own, &ownLengths)) {
+      if (peerLength > 0) {
+        own.Add(peer);
+        ownLengths.Add(peerLength);
+      } else {
+        delete[] peer;
+      }
+    }
+  }
   // A pane may list the packet it returns as well: it leaves once.
   for (INT_PTR i = own.GetSize() - 1; i >= 0; --i)
     if (own[i] == main) {

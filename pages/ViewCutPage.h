@@ -358,8 +358,21 @@ class CViewCutPage : public CQvBaseView,
   virtual void SetFigureKindWord(DWORD kind) {}
   // Hotkey actions that change the view's target record (F5, F6, F10, End, Home, Page Down,
   // Page Up, "/" and "*").
+  // F1 and F2: the stock's tick details and price table (the detail page); F3 and F4: the
+  // Shanghai and Shenzhen leading-index pages; F7 and F8 on a K-line page: the period before and
+  // after.
+  int OnHotKeyAction0(INT_PTR, INT_PTR) override;
+  int OnHotKeyAction1(INT_PTR, INT_PTR) override;
+  int OnHotKeyAction2(INT_PTR) override;
+  int OnHotKeyAction3(INT_PTR) override;
+  int OnHotKeyAction6(INT_PTR, INT_PTR, INT_PTR) override;
+  int OnHotKeyAction7(INT_PTR, INT_PTR, INT_PTR) override;
   int OnHotKeyAction4(INT_PTR) override;
   int OnHotKeyAction5(INT_PTR) override;
+  // The detail page of the page's stock (112 tick details, 113 price table); 1024 when opened.
+  int OpenDetailOfStock(int kind);
+  // The K-line pane's period one step back or on, its bars asked for; 1024 when it changed.
+  int StepPanePeriod(int step);
   int OnHotKeyAction8(INT_PTR) override;
   int OnHotKeyAction10(INT_PTR) override;
   int OnHotKeyAction11(INT_PTR) override;
@@ -467,3 +480,8 @@ extern CViewCutPage* g_pHotView;
 // The trading window of the process (null when none was made or it died).
 HWND GetTradeWindow();
 void SetTradeWindow(HWND window);
+
+// What the terminal does after a view switched its page: the right-side panel beside stock charts
+// follows the view (null: nothing).
+using StockPageSwitchHook = void (*)(CViewCutPage* view);
+void SetStockPageSwitchHook(StockPageSwitchHook hook);

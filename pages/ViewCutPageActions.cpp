@@ -2,16 +2,19 @@
 // intraday/technical switch, the own sector, periods and the company information.
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/QvDrawObj.h"
 #include "foundation/ConnectionSwitches.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "market/StockFind.h"
+#include "pages/ChartPageOps.h"
 #include "pages/PageActions.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageNames.h"
 #include "pages/ViewCutPage.h"
+#include "market/MarketType.h"
 #include "pages/ViewInfo.h"
 #include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
@@ -34,16 +37,51 @@ BOOL ApplyIndexType(StockItemInfo* target, int type) {
 
 }  // namespace
 
+// F1 and F2: the page's stock in the detail page, as its tick details (112) or its price table (113).
+int CViewCutPage::OnHotKeyAction0(INT_PTR, INT_PTR) { return OpenDetailOfStock(112); }
+int CViewCutPage::OnHotKeyAction1(INT_PTR, INT_PTR) { return OpenDetailOfStock(113); }
+
+int CViewCutPage::OpenDetailOfStock(int kind) {
+  StockItemInfo record = *GetItem();
+  if (CStockInfo* stock = GetStock()) record.code = stock->m_code;
+  if (record.code.wMarketType == 0) return 0;
+  record.category = kind;
+  OpenReportItem(&record, 26023, 1);
+  return kHandled;
+}
+
+// F3 and F4: the leading-index page of Shanghai (28467) or Shenzhen (28476); nothing on a page of type 1.
+int CViewCutPage::OnHotKeyAction2(INT_PTR) {
+  if (GetItem()->category == 1) return 0;
+  OnFigureCommand(28467);
+  return kHandled;
+}
+
+int CViewCutPage::OnHotKeyAction3(INT_PTR) {
+  if (GetItem()->category == 1) return 0;
+  OnFigureCommand(28476);
+  return kHandled;
+}
+
+// F7 and F8: a K-line page steps its period back or on and asks for the new period's bars.
+int CViewCutPage::OnHotKeyAction6(INT_PTR, INT_PTR, INT_PTR) { return StepPanePeriod(-1); }
+int CViewCutPage::OnHotKeyAction7(INT_PTR, INT_PTR, INT_PTR) { return StepPanePeriod(1); }
+
+int CViewCutPage::StepPanePeriod(int step) {
+  auto* kline = dynamic_cast<CKLinePageOps*>(GetCurrentPane());
+  if (!kline || !kline->StepPeriod(step)) return 0;
+  Invalidate(FALSE);
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
+  return kHandled;
+}
+
 // F5: technical analysis and intraday trend switch in place.
 int CViewCutPage::OnHotKeyAction4(INT_PTR) {
   StockItemInfo* target = GetItem();
   CStockInfo* stock = GetStock();
-  int category = 0;
-  if (stock) {
-    StockItemInfo probe{};
-    probe.code = stock->m_code;
-    category = GetKindForCategory(&probe);
-  }
+  // From the K-line the page goes to the page of the stock's code: an index's own index page, a
+  // stock's intraday page.
+  const int category = stock ? GetCategoryOfCode(&stock->m_code) : 0;
   if (target->category == 272) {
     if (TestLayoutFlags(0x100)) return -1;
     return 0;

@@ -370,8 +370,11 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags, CViewCutPage* m
     case VK_F6:
       OnHotKeyAction5(m);
       return -1;
-    case VK_F7: return OnHotKeyAction6(m, repeat, flags);
-    case VK_F8: return OnHotKeyAction7(m, repeat, flags);
+    case VK_F7: case VK_F8: {
+      // A K-line page that stepped its period is done; other pages take the answer as their target.
+      const int answer = key == VK_F7 ? OnHotKeyAction6(m, repeat, flags) : OnHotKeyAction7(m, repeat, flags);
+      return answer == 1024 ? -1 : answer;
+    }
     case VK_F10:
       OnHotKeyAction8(m);
       return -1;

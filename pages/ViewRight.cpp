@@ -30,6 +30,8 @@ IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
 BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
   ON_WM_DESTROY()
   ON_WM_MOUSEWHEEL()
+  ON_COMMAND_RANGE(40000, 40040, OnPanelMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePanelMenuCommand)
 END_MESSAGE_MAP()
 
 CViewRight::CViewRight() {
@@ -88,6 +90,12 @@ void CViewRight::OnPanelCommand(int command) {
       if (::IsWindow(pane->m_hWnd)) pane->SendMessage(WM_COMMAND, command, 0);
   if (CCutRMainManager* manager = GetRightManager()) manager->SwitchPanelByCommand(command);
   if (m_hWnd) Invalidate();
+}
+
+void CViewRight::OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui) {
+  CCutRMainManager* manager = GetRightManager();
+  ui->Enable(manager && manager->CanShowPanel((int)id));
+  ui->SetCheck((int)id == m_nPanelCommand);
 }
 
 void CViewRight::SetPanelStock(CStockInfo* stock) {

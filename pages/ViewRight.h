@@ -43,6 +43,8 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
   void OnDestroy();
+  void OnPanelMenuCommand(UINT command) { OnPanelCommand((int)command); }
+  void OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui);
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -244,6 +244,13 @@ int CCutTechAnalysis::GetMaGroupIndex() {
   return -1;
 }
 
+int CCutTechAnalysis::StepPeriod(int step) {
+  const int period = step > 0 ? NextKLinePeriod(m_nPeriod) : PreviousKLinePeriod(m_nPeriod);
+  if (step == 0 || period == m_nPeriod) return 0;
+  ChangePeriod(period);
+  return 1;
+}
+
 int CCutTechAnalysis::DropLocalData() {
   if (!m_pStock || m_baseBars.empty()) return 0;
   DeleteBaseBarsFile(m_pStock->m_code, m_nPeriod, m_nMultiKind);
@@ -1086,6 +1093,23 @@ void CCutTechAnalysis::DrawCrossHairLines(CDC* dc) {
   }
   dc->SetROP2(oldRop);
   dc->SelectObject(oldPen);
+  // The price at the cursor's height, tagged on the value axis beside the plot.
+  const RECT plot = m_pMainFigure->GetPlotRect();
+  if (m_byHostMode != 0 || m_nCursorY <= plot.top || m_nCursorY >= plot.bottom) return;
+  const CString value = m_pMainFigure->GetValueText(m_nCursorY);
+  if (value.IsEmpty()) return;
+  const BOOL left = m_pMainFigure->GetPainter() && (m_pMainFigure->GetPainter()->style & 0x10);
+  const int height = dc->GetTextExtent(value).cy + 4;
+  RECT tag = left ? RECT{mainArea.left + 1, m_nCursorY - height / 2, plot.left - 1, m_nCursorY - height / 2 + height}
+                  : RECT{plot.right + 1, m_nCursorY - height / 2, mainArea.right - 1, m_nCursorY - height / 2 + height};
+  if (tag.right <= tag.left) return;
+  ColorSetting* fill = PainterColor(54);
+  ColorSetting* frame = PainterColor(4);
+  dc->FillSolidRect(&tag, fill ? fill->GetInvertedColor() : RGB(10, 36, 106));
+  dc->Draw3dRect(&tag, frame ? frame->GetInvertedColor() : RGB(255, 255, 255), frame ? frame->GetInvertedColor() : RGB(255, 255, 255));
+  const COLORREF before = dc->SetTextColor(fill ? fill->color : RGB(255, 255, 255));
+  dc->DrawText(value, &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SetTextColor(before);
 }
 
 RECT CCutTechAnalysis::GetPeriodLabelRect() const {

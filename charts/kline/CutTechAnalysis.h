@@ -122,6 +122,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int AreIndicatorsShown() override { return HasIndicatorPanes() && !m_bMainOnly; }
   int DropLocalData() override;
   int GetMaGroupIndex() override;
+  int StepPeriod(int step) override;
 
   // ---- stock, period, bars
   int SetStockRecord(CStockInfo* stock);

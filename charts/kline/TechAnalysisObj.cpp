@@ -64,7 +64,7 @@ void ResetCalcStates(CExpression* formula) {
 }
 
 // The formula's lines through the compiled engine, every line in one pass over the bars: the
-// tree walk's numbers to the bit, or within 10^-12 of them where a window sum of more than 12 bars
+// tree walk's numbers to the bit, or within 10^-12 of them where a window sum of more than 32 bars
 // runs. `shown` holds the output line of each variable, null for a hidden one (no line needed:
 // the program keeps what later lines read). False, touching nothing, where the program does not
 // take the formula or a line is drawn against the plot's range; the tree walk computes it then.

@@ -257,7 +257,8 @@ void CCutRBottom::ShowPanel(CQvBase* quote, CQvBase* figure, int) {
 // ---- kind, mode, stock
 
 int CCutRBottom::SetPanelType(int kind) {
-  if (kind == m_nPanelType) return 0;
+  // A kind the pane cannot show leaves the shown one in place.
+  if (kind == m_nPanelType || !IsKindBuilt(kind)) return 0;
   m_nPanelType = kind;
   switch (kind) {
     case PANEL_TICKS:
@@ -422,12 +423,18 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
 
 void CCutRBottom::RefreshRequests() {
   if (IsFrozenHost()) return;
-  const int serial = (BYTE)NextRequestSerial(1);
+  SendPaneRequests(this, PANEL_QUOTE_ONLY);
+}
+
+void SendPaneRequests(CCutBase* pane, int kind) {
+  // The panel asks beside the chart's pass, under its serial: a serial of its own would make the
+  // chart's answers still on their way stale, and the chart would drop them.
+  const int serial = (BYTE)NextRequestSerial(0);
   CPtrArray packets;
   CShortArray lengths;
   SHORT length = 0;
   const CodeInfo* none = nullptr;
-  if (BYTE* packet = MakeRequests(none, serial, &length, PANEL_QUOTE_ONLY, 0, &packets, &lengths)) {
+  if (BYTE* packet = pane->MakeRequests(none, serial, &length, kind, 0, &packets, &lengths)) {
     if (length > 0) {
       packets.Add(packet);
       lengths.Add(length);
@@ -436,13 +443,15 @@ void CCutRBottom::RefreshRequests() {
     }
   }
   if (packets.GetSize() == 0) return;
-  SendRequestBatch(serial, &packets, &lengths, nullptr, 0x801, this);
+  SendRequestBatch(serial, &packets, &lengths, nullptr, 0x801, pane);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
 
 BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_PTR kind, INT_PTR extra,
                                 CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
   if (length) *length = 0;
+  // The page's own collection (kind 0) asks for the quote table's data with the kind's.
+  if (kind == 0) kind = PANEL_QUOTE_ONLY;
   if (IsQuoteKind((int)kind) && !IsQuoteKind(m_nPanelType)) {
     // The quote table's own request goes into the lists first.
     const int kept = m_nPanelType;

@@ -48,6 +48,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int ForwardCommand(INT_PTR command) override;
   // Whether the pane can show the kind at all (the menus gray the others).
   static BOOL IsKindBuilt(int kind);
+  BOOL CanShowKind(int command) override { return IsKindBuilt(command); }
 
   // ---- chart object
   void Serialize(CArchive&) override {}
@@ -112,6 +113,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int m_nPanelType = -1;
   std::vector<CQvBase*> m_owned;
 };
+
+// A pane's requests of `kind` sent as one batch with a new serial.
+void SendPaneRequests(CCutBase* pane, int kind);
 
 // The pane as the right-side manager's bottom panel.
 void RegisterRightBottomPane();

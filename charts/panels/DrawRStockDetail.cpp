@@ -184,6 +184,7 @@ BOOL CDrawRStockDetail::AddTick(TickItem t, int prevClose, BOOL fromPush) {
     }
     if (category == 0x1000 && t.dwVolume - m_dwLastVolume < (DWORD)m_nLotSize) return FALSE;
   }
+  if (m_nUsedRows >= MAX_TICK_ROWS) DropOldestRows(MAX_TICK_ROWS / 2);
   const int row = m_nUsedRows;
   if ((long long)(row + 1) * m_nColumns > (long long)m_cells.size()) GrowRows(1);
   ++m_nUsedRows;
@@ -237,6 +238,14 @@ BOOL CDrawRStockDetail::AddTick(TickItem t, int prevClose, BOOL fromPush) {
   m_nLastPrice = t.nPrice;
   m_nLastMinute = t.nMinute;
   return TRUE;
+}
+
+void CDrawRStockDetail::DropOldestRows(int rows) {
+  rows = std::clamp(rows, 0, m_nUsedRows);
+  m_cells.erase(m_cells.begin(), m_cells.begin() + (size_t)rows * m_nColumns);
+  m_cells.resize(std::max(m_cells.size(), (size_t)m_nRowsPerGroup * m_nGroups * m_nColumns));
+  m_nUsedRows -= rows;
+  m_nFirstRow = std::max(0, m_nFirstRow - rows);
 }
 
 void CDrawRStockDetail::AddRelatedQuote(int newPrice, const CStockInfo& stock) {

@@ -19,6 +19,8 @@ enum : int {
   TICKS_PLAIN = 0,     // time, price, hands
 };
 
+// Rows a list keeps: pushes of a long day drop the oldest half beyond it.
+constexpr int MAX_TICK_ROWS = 8000;
 // Most related codes one list request names.
 constexpr int MAX_RELATED_CODES = 20;
 
@@ -56,6 +58,7 @@ class CDrawRStockDetail : public CDrawRTable {
   BOOL ListsRelated() const;
 
  protected:
+  void DropOldestRows(int rows);
   // Restarts the list from a tick answer's ticks (count bounded by the answer's length).
   void TakeTicks(const BYTE* ticks, int count, int lot, BOOL history);
 

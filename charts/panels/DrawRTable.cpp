@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chartbase/ChartDC.h"
-#include "chartbase/DrawingUtilities.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -23,6 +21,28 @@ namespace {
 const COLORREF kBlack = 0;
 const COLORREF kSelectRed = RGB(255, 0, 0);
 const COLORREF kHotBlue = 0xFF0000;
+
+// A filled triangle, 9 pixels wide, pointing up or down; shape 4 (the level mark) is a small
+// open box.
+void DrawMarker(CDC* dc, int x, int y, COLORREF colour, int shape, BOOL up) {
+  CPen pen(PS_SOLID, 1, colour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  if (shape == 4) {
+    dc->MoveTo(x + 2, y + 2), dc->LineTo(x + 2, y + 8), dc->LineTo(x + 8, y + 8), dc->LineTo(x + 8, y + 1);
+    dc->SelectObject(oldPen);
+    return;
+  }
+  CBrush brush(colour);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  POINT points[3];
+  if (up)
+    points[0] = {x, y + 8}, points[1] = {x + 8, y + 8}, points[2] = {x + 4, y};
+  else
+    points[0] = {x, y + 2}, points[1] = {x + 8, y + 2}, points[2] = {x + 4, y + 10};
+  dc->Polygon(points, 3);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
 
 }  // namespace
 
@@ -474,6 +494,10 @@ void CDrawRTable::DrawFrame(CDC* dc) {
     rowsTop += m_nEdgeWidthY;
   }
   if (m_rowDefs.empty()) return;
+  CPen linePen;
+  CPen* oldLinePen = nullptr;
+  COLORREF lineColour = (COLORREF)-1;
+  int lineWidth = -1;
   for (int g = 0; g < m_nGroups; ++g) {
     const int left = area.left + g * groupWidth;
     if ((m_nStyle & TABLE_LABELS) && (m_nStyle & TABLE_BANDS)) {
@@ -491,14 +515,19 @@ void CDrawRTable::DrawFrame(CDC* dc) {
         dc->DrawText(row.szText, (int)strlen(row.szText), &label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
       }
       if (drawn + 1 < m_nRowsPerGroup && row.nLineStyle != 5 && i + 1 < m_nUsedRows) {
-        CPen pen(PS_SOLID, row.nLineWidth, *row.pRowLineColour);
-        CPen* old = dc->SelectObject(&pen);
+        // One pen for the run of lines of one colour and width.
+        if (*row.pRowLineColour != lineColour || row.nLineWidth != lineWidth) {
+          if (linePen.m_hObject) dc->SelectObject(oldLinePen), linePen.DeleteObject();
+          lineColour = *row.pRowLineColour, lineWidth = row.nLineWidth;
+          linePen.CreatePen(PS_SOLID, lineWidth, lineColour);
+          oldLinePen = dc->SelectObject(&linePen);
+        }
         dc->MoveTo(left + 2, top + size - 2), dc->LineTo(left + groupWidth + 4, top + size - 2);
-        dc->SelectObject(old);
       }
       top += size;
     }
   }
+  if (linePen.m_hObject) dc->SelectObject(oldLinePen);
 }
 
 void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
@@ -512,7 +541,6 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
   dc->SetTextColor(0);
   const int first = m_nFirstRow * m_nColumns + m_nFirstColumn;
   if (first >= 0 && first < (int)m_cells.size() && m_nUsedRows > 0 && m_nColumns > 0) {
-    CChartDC chart(dc);
     for (int index = first; index < (int)m_cells.size(); ++index) {
       const int row = index / m_nColumns, column = index % m_nColumns;
       if (row >= m_nUsedRows) break;
@@ -520,9 +548,19 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
       if (!GetCellRect(column, row, &cell)) break;
       const TableItemDef* item = FormatItem(index);
       if (!item || !(item->wFlags & ITEM_SHOWN)) continue;
-      RECT place = PlaceCellText(cell, index, dc);
       RECT meet;
       if (clip && !IntersectRect(&meet, &cell, clip)) continue;
+      // Only a cell with a marker, a frame or a selection needs its text measured; the others
+      // are aligned by the drawing itself.
+      const BOOL measured = (item->wFlags & (ITEM_MARK_LEFT | ITEM_MARK_RIGHT)) || index == m_nHotCell ||
+                            ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow);
+      RECT place = cell;
+      if (measured) {
+        place = PlaceCellText(cell, index, dc);
+      } else {
+        if (m_cells[index].IsEmpty()) m_cells[index] = InvalidText();
+        OffsetRect(&place, 0, 1);
+      }
       const CString& stored = m_cells[index];
       const char code = stored.IsEmpty() ? ' ' : stored[0];
       COLORREF colour;
@@ -541,8 +579,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
       }
       dc->SetTextColor(colour);
       if ((item->wFlags & ITEM_MARK_LEFT) && stored != InvalidText())
-        DrawMarkGlyph(&chart, place.left - 10, place.top + ((place.bottom - place.top) - 10) / 2, 0, 0, colour,
-                      MarkGlyphStyle(0, up));
+        DrawMarker(dc, place.left - 10, place.top + ((place.bottom - place.top) - 10) / 2, colour, 0, up);
       const CString shown = (item->wFlags & ITEM_KEEP_MINUS) ? (code == '+' ? stored.Mid(1) : stored) : stored.Mid(1);
       if (index == m_nHotCell) {
         const CSize size = dc->GetTextExtent(shown, shown.GetLength());
@@ -551,11 +588,10 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
         dc->FrameRect(&frame, &blue);
       }
       const UINT align = item->wAlign == 2 ? DT_RIGHT : item->wAlign == 1 ? DT_CENTER : DT_LEFT;
-      dc->DrawText(shown, shown.GetLength(), &place, align | DT_SINGLELINE | DT_NOCLIP);
+      dc->DrawText(shown, shown.GetLength(), &place, align | DT_SINGLELINE | DT_NOCLIP | (measured ? 0 : DT_VCENTER));
       if ((item->wFlags & ITEM_MARK_RIGHT) && !shown.IsEmpty() && shown[0] != ' ') {
         const COLORREF markColour = code == '+' ? *PanelColour(9) : code == '-' ? *PanelColour(10) : *PanelColour(11);
-        DrawMarkGlyph(&chart, place.right + 2, place.top + 2, 0, 0, markColour,
-                      code == '+' ? MarkGlyphStyle(0, 1) : code == '-' ? MarkGlyphStyle(0, 0) : MarkGlyphStyle(4, 1));
+        DrawMarker(dc, place.right + 2, place.top + 2, markColour, code == '+' || code == '-' ? 0 : 4, code != '-');
       }
       if ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow) {
         CBrush red(kSelectRed);

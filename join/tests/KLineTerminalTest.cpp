@@ -20,6 +20,8 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexTrend.h"
+#include "chartbase/ChartPainter.h"
 #include "display/Desktop.h"
 #include "formula/FormulaLine.h"
 #include "foundation/ProgramPaths.h"
@@ -158,27 +160,70 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
   platform::desktop::PressKey(VK_RIGHT);
   Settle();
   ExpectEveryPaneAt(tech, bar + 1);
+  // Over the bars the value axis tags the price at the mouse's height.
+  const RECT plot = main->GetPlotRect();
+  const int y = (plot.top + 2 * plot.bottom) / 3;
+  const POINT over = OnScreen(view, main->GetBarX(bar), y);
+  platform::desktop::MouseMove(over.x, over.y);
+  Settle();
+  ASSERT_FALSE(main->GetValueText(y).IsEmpty());
+  const std::vector<std::string> painted = PaintedTexts(view, [this] { Settle(); });
+  // The screen's pixel maps back to the page within a unit of its height.
+  const bool tagged = std::any_of(painted.begin(), painted.end(), [&](const std::string& t) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (t == (LPCSTR)main->GetValueText(y + dy)) return true;
+    return false;
+  });
+  EXPECT_TRUE(tagged) << (LPCSTR)main->GetValueText(y);
+}
+
+// The chart page's hot keys: F7 and F8 step the period back and on, F3 shows the Shanghai
+// leading-index page in its place, and F1 opens the detail page, which says it has nothing to show
+// over the whole of its view rather than leaving it black.
+TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPageSaysItIsEmpty) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  view->SetFocus();
+  ASSERT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
+  platform::desktop::PressKey(VK_F7);
+  Settle();
+  ASSERT_NE(terminal_testing::KLine(tech), nullptr);
+  EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), PreviousKLinePeriod(KPERIOD_DAY));
+  platform::desktop::PressKey(VK_F8);
+  Settle();
+  EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
+
+  platform::desktop::PressKey(VK_F3);
+  Settle();
+  auto* index = dynamic_cast<CCutMajorIndexTrend*>(view->GetCurrentPane());
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->IsLeading());
+
+  platform::desktop::PressKey(VK_F1);
+  Settle();
+  CTerminalPageFrame* detail = terminal_testing::ActivePage();
+  ASSERT_NE(detail, tech);
+  CViewCutPage* detailView = terminal_testing::PageView(detail);
+  ASSERT_NE(detailView, nullptr);
+  const std::vector<std::string> texts = PaintedTexts(detailView, [this] { Settle(); });
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "无数据"), texts.end());
+  // The page's background reaches the view's far corner: nothing of the page before it shows.
+  CRect client;
+  detailView->GetClientRect(&client);
+  CClientDC dc(detailView);
+  ColorSetting* back = PainterColor(4);
+  EXPECT_EQ(dc.GetPixel(client.right - 2, client.bottom - 2), back ? back->color : RGB(0, 0, 0));
+  EXPECT_EQ(dc.GetPixel(client.right - 2, client.top + client.Height() / 2), back ? back->color : RGB(0, 0, 0));
 }
 
 namespace qs = quoteserver_testing;
 
 // The terminal connected to the quote station, a program of its own serving a sample tree of its
-// own (written once for the suite, outside the terminal's folder).
+// own (written once for the test program, outside the terminal's folder).
 class KLineStationTest : public KLineTerminalTest {
  protected:
-  static std::string& StationTree() {
-    static std::string folder;
-    return folder;
-  }
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-kline-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    StationTree() = pattern;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(StationTree(), ignored);
-  }
+  static std::string StationTree() { return terminal_testing::StationTree(); }
   void SetUp() override {
     KLineTerminalTest::SetUp();
     ASSERT_TRUE(qs::StartStationForTerminal(station, StationTree()));

@@ -58,6 +58,16 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "charts/trend/CutMajorIndexTrend.h"
 #include "charts/trend/CutStockTrend.h"
+#include "charts/trend/CutSHSZIndex.h"
+#include "charts/panels/CutRBottom.h"
+#include "charts/panels/DrawRTable.h"
+#include "charts/panels/DrawRStockDetail.h"
+#include "charts/panels/DrawRStockTitle.h"
+#include "charts/panels/IndexSmallPane.h"
+#include "charts/panels/DrawRIndexInfo.h"
+#include "app/DlgToolBars.h"
+#include "pages/ViewRight.h"
+#include "chartbase/CutRMainManager.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "formulastore/FormulaStore.h"
@@ -585,23 +595,11 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
 
 namespace qs = quoteserver_testing;
 
-// The station serves a sample tree of its own, written once for the suite outside the terminal's
+// The station serves a sample tree of its own, written once for the test program outside the terminal's
 // folder; the terminal keeps its embedded sample data.
 class TerminalConnectionTest : public TerminalRoadTest {
  protected:
-  static std::string& StationTree() {
-    static std::string folder;
-    return folder;
-  }
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/qv-e2e-station-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    StationTree() = pattern;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(StationTree(), ignored);
-  }
+  static std::string StationTree() { return terminal_testing::StationTree(); }
   void SetUp() override {
     TerminalRoadTest::SetUp();
     // The server list names the station before the first page frame makes the connection sites.
@@ -776,6 +774,78 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
     ASSERT_TRUE(now.count(name)) << name;
     EXPECT_EQ(now.at(name).empty(), bytes.empty()) << name;
   }
+}
+
+// The panel beside the charts: the K-line and intraday pages of a Shanghai stock and the K-line
+// page of an index show the right bar with the stock's quote table, filled from the station and
+// moved by its pushes.
+TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMoveWithPushes) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  auto panel = []() -> CCutBase* {
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    void* bar = nullptr;
+    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
+    auto* right = static_cast<CDlgToolBarRight*>(bar);
+    if (!right->IsWindowVisible()) return nullptr;
+    auto* view = DYNAMIC_DOWNCAST(CViewRight, right->GetView());
+    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
+    return manager ? manager->GetCurrentPanel() : nullptr;
+  };
+  auto bottom = [&]() { return dynamic_cast<CCutRBottom*>(panel()); };
+  auto quoteTable = [&]() -> CDrawRTable* {
+    if (CCutRBottom* pane = bottom()) return pane->GetQuoteTable();
+    auto* index = dynamic_cast<CIndexSmallPaneDetail*>(panel());
+    return index ? index->GetQuoteTable() : nullptr;
+  };
+  // The quote table's first value row of the shown stock (成交 of a stock, the value of an index).
+  auto shown = [&](CStockInfo* stock, int row) -> CString {
+    CDrawRTable* quote = quoteTable();
+    if (!quote || !quote->IsShown() || !quote->HoldsCode(&stock->m_code)) return CString();
+    const CString text = quote->GetCellText(0, row);
+    return text == InvalidText() ? CString() : text;
+  };
+  auto pushUntilMoved = [&](CStockInfo* stock, int row) {
+    const CString before = shown(stock, row);
+    for (int push = 0; push < 8; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { const CString now = shown(stock, row); return !now.IsEmpty() && now != before; }, 3000))
+        return true;
+    }
+    return false;
+  };
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+
+  // ---- the K-line page
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !shown(stock, 11).IsEmpty(); }, 5000)) << "no quote in the panel";
+  CCutRBottom* pane = bottom();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->GetTitleTable() && pane->GetTitleTable()->IsShown());
+  ASSERT_TRUE(WaitFor([&] { return pane->GetDetailTable() && pane->GetDetailTable()->GetUsedRows() > 0; }, 3000));
+  EXPECT_TRUE(pushUntilMoved(stock, 11)) << "the panel's last trade never moved";
+  Settle();
+  Shot("panel-kline");
+
+  // ---- the intraday page of the same stock
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !shown(stock, 11).IsEmpty(); }, 5000));
+  EXPECT_TRUE(pushUntilMoved(stock, 11));
+  Settle();
+  Shot("panel-intraday");
+
+  // ---- an index: the index quote table with its value
+  const CodeInfo indexCode = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&indexCode, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !shown(index, 0).IsEmpty(); }, 5000)) << "no index quote in the panel";
+  EXPECT_STREQ(quoteTable()->GetRuntimeClass()->m_lpszClassName, "CDrawRIndexInfo");
+  EXPECT_TRUE(pushUntilMoved(index, 0));
+  Settle();
+  Shot("panel-index");
 }
 
 // A station that misbehaves after the login, in each way a hostile one can (its initial markets,
@@ -1688,6 +1758,35 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   EXPECT_TRUE(page->GetVolumeFigure()->IsShown());
   EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
   Shot("shanghai-composite-index-page");
+  // 上证深证走势 of the index page's menu: both markets' indices, each from its own answer.
+  tech->SendMessage(WM_COMMAND, 28483);
+  Settle();
+  auto* both = dynamic_cast<CCutSHSZIndex*>(PageView(tech)->GetCurrentPane());
+  ASSERT_NE(both, nullptr);
+  ASSERT_TRUE(both->IsReady());
+  EXPECT_EQ(both->GetIndexPage(0)->GetCount(), 241);
+  EXPECT_EQ(both->GetIndexPage(1)->GetCount(), 241);
+  EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+  Shot("shanghai-shenzhen-page");
+}
+
+// F5 on the composite's K-line page shows its index page, and F5 again its K-line.
+TEST_F(TerminalRoadTest, F5OnTheCompositesKLineShowsItsIndexPage) {
+  Start();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(KLine(tech), nullptr);
+  PageView(tech)->SetFocus();
+  Press(VK_F5);
+  auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(ActivePage())->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &index->m_code));
+  Press(VK_F5);
+  EXPECT_NE(KLine(ActivePage()), nullptr);
 }
 
 // On the several-stocks page the period menu of a pane's time axis changes that pane alone: the
@@ -1800,8 +1899,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "editIndexSettings", "25 settings dialogs"},
       {"BarServices", "showPromptList", "23 broker information service client"},
       {"BarServices", "quotePageWindow", "13 right-side information panels"},
-      {"BarServices", "createRightView", "13 right-side information panels"},
-      {"BarServices", "destroyRightView", "13 right-side information panels"},
       {"BarServices", "createTabStrip", "17 tabs, split views and page-tab bars"},
       {"BarServices", "createInfoView", "22 web views, expert online and news ticker"},
       {"BarServices", "setInfoViewText", "22 web views, expert online and news ticker"},

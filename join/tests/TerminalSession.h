@@ -15,6 +15,11 @@
 #include "win32/Paths.h"
 
 #include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include "join/TerminalPageFrame.h"
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -78,6 +83,21 @@ bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int 
     poll(&none, 0, 1);
   }
   return false;
+}
+
+// The quote station's own sample tree, outside every terminal's folder: one folder for the test
+// program (the station writes the tree on its first start), removed when the program ends.
+inline std::string StationTree() {
+  static char folder[64] = "";
+  if (!folder[0]) {
+    strcpy(folder, "/tmp/qv-e2e-station-XXXXXX");
+    if (!mkdtemp(folder)) return std::string();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+  }
+  return folder;
 }
 
 // The quotes connection is up and logged in.

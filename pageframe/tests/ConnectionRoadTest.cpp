@@ -41,7 +41,9 @@ Packet QuoteRequest(const std::vector<CodeInfo>& codes, DWORD requester) {
   memcpy(p.data(), &type, 2);
   memcpy(&p[4], &requester, 4);
   memcpy(&p[8], &codes[0], 8);
+  const SHORT tableKind = 6;  // a table's request: the station answers it again on each push
   memcpy(&p[16], &count, 2);
+  memcpy(&p[18], &tableKind, 2);
   for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[28 + 8 * i], &codes[i], 8);
   return p;
 }

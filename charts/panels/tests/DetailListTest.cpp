@@ -58,6 +58,19 @@ TEST_F(DetailListTest, TradesOfTheirOwnMakeRows) {
   EXPECT_TRUE(list.AddTick(Tick(12, 0, 900), 0, TRUE) == FALSE);  // no price, no row
 }
 
+TEST_F(DetailListTest, ALongDayOfPushesKeepsTheNewestRowsWithinTheBound) {
+  CStockInfo* stock = Stock();
+  CDrawRStockDetail list;
+  Make(list, stock);
+  for (int i = 1; i <= MAX_TICK_ROWS + 10; ++i) list.AddTick(Tick(1, 10000 + i % 7, 100u * i), 0, TRUE);
+  EXPECT_LE(list.GetUsedRows(), MAX_TICK_ROWS);
+  // The newest trade is the last row, with its own volume of one hand.
+  EXPECT_EQ(list.GetCellText(1, list.GetUsedRows() - 1),
+            paneltext::Long(10000 + (MAX_TICK_ROWS + 10) % 7, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
+                            GetDisplayDecimals(&stock->m_code)));
+  EXPECT_EQ(list.GetCellText(2, list.GetUsedRows() - 1).Mid(1), "1");
+}
+
 TEST_F(DetailListTest, HongKongVolumesInThousandsAndMillions) {
   CStockInfo stock = *Stock();
   stock.m_code.wMarketType = 0x2101;

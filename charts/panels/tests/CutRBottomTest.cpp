@@ -1,0 +1,184 @@
+#include "charts/panels/CutRBottom.h"
+
+#include <gtest/gtest.h>
+
+#include "chartbase/MainDataObject.h"
+
+#include "charts/panels/DrawRStockDetail.h"
+#include "charts/panels/DrawRStockInfo.h"
+#include "charts/panels/DrawRStockTitle.h"
+#include "charts/panels/PanelRecords.h"
+#include "charts/panels/tests/PanelFixture.h"
+
+namespace {
+
+class CutRBottomTest : public PanelFixture {
+ protected:
+  static constexpr RECT kArea{1000, 0, 1226, 700};
+  struct Requests {
+    CPtrArray packets;
+    CArray<SHORT, SHORT> lengths;
+    BYTE* main = nullptr;
+    SHORT length = 0;
+    ~Requests() {
+      delete[] main;
+      for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
+    }
+    WORD TypeOf(const BYTE* p) const {
+      WORD type;
+      memcpy(&type, p, 2);
+      return type;
+    }
+  };
+  static RECT AreaOf(CQvBase* object) {
+    RECT r;
+    object->GetAreaRect(&r);
+    return r;
+  }
+  CQvViewObj host;
+};
+
+TEST_F(CutRBottomTest, TheTicksKindStacksTitleQuoteAndDetails) {
+  CCutRBottom pane(&kArea, Stock(), &host);
+  pane.MoveTo(&kArea, nullptr);
+  EXPECT_EQ(pane.RecalcLayout(&kArea, &host, 0), 0);  // no kind yet: nothing laid out
+  pane.SetPanelType(PANEL_TICKS);
+  ASSERT_NE(pane.GetTitleTable(), nullptr);
+  ASSERT_NE(pane.GetQuoteTable(), nullptr);
+  ASSERT_NE(pane.GetDetailTable(), nullptr);
+  const RECT title = AreaOf(pane.GetTitleTable());
+  const RECT quote = AreaOf(pane.GetQuoteTable());
+  const RECT detail = AreaOf(pane.GetDetailTable());
+  EXPECT_EQ(title.top, kArea.top);
+  EXPECT_EQ(quote.top, title.bottom);
+  EXPECT_EQ(detail.top, quote.bottom);
+  EXPECT_LE(detail.bottom, kArea.bottom - 3);
+  // Every table spans the pane's width.
+  for (const RECT& r : {title, quote, detail}) {
+    EXPECT_EQ(r.left, kArea.left);
+    EXPECT_GE(r.right, kArea.right - 2);
+    EXPECT_LE(r.right, kArea.right);
+  }
+  EXPECT_TRUE(pane.GetQuoteTable()->IsShown());
+  EXPECT_TRUE(pane.GetDetailTable()->IsShown());
+  // A double click on the details gives them the quote table's place, a second one gives it back.
+  pane.OnLButtonDblClk(0, detail.left + 5, detail.top + 5, nullptr);
+  EXPECT_FALSE(pane.GetQuoteTable()->IsShown());
+  EXPECT_EQ(AreaOf(pane.GetDetailTable()).top, title.bottom + 1);
+  const RECT expanded = AreaOf(pane.GetDetailTable());
+  pane.OnLButtonDblClk(0, expanded.left + 5, expanded.top + 5, nullptr);
+  EXPECT_TRUE(pane.GetQuoteTable()->IsShown());
+  EXPECT_EQ(AreaOf(pane.GetDetailTable()).top, quote.bottom);
+  // The same kind again changes nothing.
+  EXPECT_EQ(pane.SetPanelType(PANEL_TICKS), 0);
+}
+
+TEST_F(CutRBottomTest, TheQuoteKindAddsTheQuoteRequestBeforeTheTickRequest) {
+  CCutRBottom pane(&kArea, Stock(), &host);
+  pane.MoveTo(&kArea, nullptr);
+  pane.SetPanelType(PANEL_TICKS);
+  Requests r;
+  r.main = pane.MakeRequests(nullptr, 5, &r.length, PANEL_QUOTE_ONLY, 0, &r.packets, &r.lengths);
+  ASSERT_NE(r.main, nullptr);
+  ASSERT_EQ(r.length, (SHORT)sizeof(TickDetailRequest));
+  TickDetailRequest ticks;
+  memcpy(&ticks, r.main, sizeof ticks);
+  EXPECT_EQ(ticks.head.wType, 0x0603);
+  EXPECT_EQ(ticks.head.bySerial, 5);
+  EXPECT_EQ(ticks.nCount, 2);
+  EXPECT_EQ(ticks.nTickCount, pane.GetDetailTable()->GetRowsPerGroup() + 2);
+  EXPECT_TRUE(IsSameCode(&ticks.code, &Stock()->m_code));
+  ASSERT_EQ(r.packets.GetSize(), 1);
+  EXPECT_EQ(r.TypeOf(static_cast<BYTE*>(r.packets[0])), 0x0201);
+  EXPECT_EQ(r.lengths[0], 28);
+}
+
+TEST_F(CutRBottomTest, AHongKongStockAlsoAsksForItsTickPush) {
+  CStockInfo stock = *Stock();
+  stock.m_code.wMarketType = 0x2101;
+  CCutRBottom pane(&kArea, &stock, &host);
+  pane.MoveTo(&kArea, nullptr);
+  pane.SetPanelType(PANEL_TICKS);
+  ASSERT_NE(pane.GetDetailTable(), nullptr);
+  Requests r;
+  r.main = pane.MakeRequests(nullptr, 5, &r.length, 0, 0, &r.packets, &r.lengths);
+  ASSERT_NE(r.main, nullptr);
+  EXPECT_EQ(r.TypeOf(r.main), 0x0603);
+  ASSERT_EQ(r.packets.GetSize(), 1);
+  EXPECT_EQ(r.TypeOf(static_cast<BYTE*>(r.packets[0])), 0x0A06);
+  EXPECT_EQ(r.lengths[0], 28);
+  // On a history page the same stock asks only for the day's ticks.
+  host.SetMode(2);
+  Requests history;
+  history.main = pane.MakeRequests(nullptr, 5, &history.length, 0, 0, &history.packets, &history.lengths);
+  ASSERT_NE(history.main, nullptr);
+  EXPECT_EQ(history.TypeOf(history.main), 0x0604);
+  EXPECT_EQ(history.length, 44);
+  EXPECT_EQ(history.packets.GetSize(), 0);
+}
+
+TEST_F(CutRBottomTest, APaneWithoutRowsAsksForEighteenTicks) {
+  CCutRBottom pane(&kArea, Stock(), &host);
+  const RECT flat{0, 0, 226, 0};
+  pane.MoveTo(&flat, nullptr);
+  pane.SetPanelType(PANEL_TICKS_ALONE);
+  ASSERT_NE(pane.GetDetailTable(), nullptr);
+  ASSERT_LE(pane.GetDetailTable()->GetRowsPerGroup(), 1);
+  Requests r;
+  r.main = pane.MakeRequests(nullptr, 5, &r.length, 0, 0, &r.packets, &r.lengths);
+  ASSERT_NE(r.main, nullptr);
+  TickDetailRequest ticks;
+  memcpy(&ticks, r.main, sizeof ticks);
+  EXPECT_EQ(ticks.nTickCount, 18);
+  // Details alone: no quote table.
+  EXPECT_FALSE(pane.GetQuoteTable() && pane.GetQuoteTable()->IsShown());
+}
+
+TEST_F(CutRBottomTest, StoreAnswersFillTheTablesOfTheShownStock) {
+  CStockInfo* stock = Stock(0x1100, 2);
+  CCutRBottom pane(&kArea, stock, &host);
+  pane.MoveTo(&kArea, nullptr);
+  pane.SetPanelType(PANEL_TICKS);
+  Requests r;
+  const int serial = (BYTE)NextRequestSerial(1);
+  r.main = pane.MakeRequests(nullptr, serial, &r.length, PANEL_QUOTE_ONLY, 0, &r.packets, &r.lengths);
+  ASSERT_NE(r.main, nullptr);
+  std::vector<std::pair<BYTE*, SHORT>> all{{r.main, r.length}};
+  for (INT_PTR i = 0; i < r.packets.GetSize(); ++i) all.emplace_back(static_cast<BYTE*>(r.packets[i]), r.lengths[i]);
+  for (auto [packet, length] : all)
+    for (auto& bytes : ServeFromLocalStore(packet, length)) {
+      Answer answer(bytes);
+      pane.OnCommData(&answer, nullptr);
+    }
+  CDrawRTable* quote = pane.GetQuoteTable();
+  EXPECT_NE(quote->GetCellText(0, 11), "");  // 成交
+  EXPECT_NE(quote->GetCellText(0, 11), InvalidText());
+  EXPECT_GT(pane.GetDetailTable()->GetUsedRows(), 0);
+  // A push of the stock moves the last trade.
+  Answer push(QuotePush(stock->m_code));
+  int price;
+  memcpy(&price, push.bytes.data() + 20 + 32 + 12, 4);
+  price += 10;
+  memcpy(push.bytes.data() + 20 + 32 + 12, &price, 4);
+  pane.OnCommData(&push, nullptr);
+  EXPECT_EQ(quote->GetCellText(0, 11),
+            paneltext::Long(price, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
+                            GetDisplayDecimals(&stock->m_code)));
+}
+
+TEST_F(CutRBottomTest, AnIndexShowsItsQuoteTableAndRelatedIndices) {
+  CStockInfo* index = Index();
+  CCutRBottom pane(&kArea, index, &host);
+  pane.MoveTo(&kArea, nullptr);
+  pane.SetPanelType(PANEL_TICKS);
+  ASSERT_NE(pane.GetQuoteTable(), nullptr);
+  EXPECT_STREQ(pane.GetQuoteTable()->GetRuntimeClass()->m_lpszClassName, "CDrawRIndexInfo");
+  ASSERT_NE(pane.GetDetailTable(), nullptr);
+  EXPECT_EQ(pane.GetDetailTable()->GetLayoutKind(), TICKS_RELATED);
+  Requests r;
+  r.main = pane.MakeRequests(nullptr, 5, &r.length, 0, 0, &r.packets, &r.lengths);
+  ASSERT_NE(r.main, nullptr);
+  EXPECT_EQ(r.TypeOf(r.main), 0x0201);
+}
+
+}  // namespace

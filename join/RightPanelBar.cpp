@@ -1,0 +1,82 @@
+#include "join/RightPanelBar.h"
+
+#include "app/BarServices.h"
+#include "app/DlgToolBars.h"
+#include "app/MainFrm.h"
+#include "app/PageFrameLink.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/panels/CutRBottom.h"
+#include "charts/panels/IndexSmallPane.h"
+#include "pages/ViewCutPage.h"
+#include "pages/PageFrameLink.h"
+#include "pages/ViewRight.h"
+
+namespace terminal {
+
+namespace {
+
+CDlgToolBarRight* RightBar(BOOL make) {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  if (!main || !::IsWindow(main->m_hWnd)) return nullptr;
+  void* known = nullptr;
+  if (main->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known)
+    return ::IsWindow(static_cast<CDlgToolBarRight*>(known)->m_hWnd) ? static_cast<CDlgToolBarRight*>(known) : nullptr;
+  if (!make || !GetPageFrameLink().createToolBarDialog) return nullptr;
+  return dynamic_cast<CDlgToolBarRight*>(GetPageFrameLink().createToolBarDialog(main, BAR_ID_RIGHT));
+}
+
+void ShowBar(CDlgToolBarRight* bar, BOOL show) {
+  if (!bar || (bar->IsWindowVisible() != 0) == (show != 0)) return;
+  bar->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  if (CFrameWnd* frame = DYNAMIC_DOWNCAST(CFrameWnd, bar->GetParent())) frame->RecalcLayout();
+}
+
+void OnPageSwitched(CViewCutPage* view) { ShowRightPanelFor(view); }
+
+}  // namespace
+
+CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
+  if (!chart || !::IsWindow(chart->m_hWnd) || chart->IsLinkedView()) return nullptr;
+  CStockInfo* stock = chart->GetStock();
+  const BOOL stockPage = chart->HasStockPage() && stock && !chart->IsTablePage();
+  // Only the active page's main view decides about the bar.
+  CFrameWnd* frame = chart->GetParentFrame();
+  if (frame && frame != GetActivePageFrameWnd() && GetActivePageFrameWnd()) return nullptr;
+  CDlgToolBarRight* bar = RightBar(stockPage);
+  if (!stockPage) {
+    ShowBar(bar, FALSE);
+    return nullptr;
+  }
+  auto* right = bar ? DYNAMIC_DOWNCAST(CViewRight, bar->GetView()) : nullptr;
+  if (!right) return nullptr;
+  ShowBar(bar, TRUE);
+  if (chart->GetPeerView() != right) chart->LinkPeerView(right);
+  if (!right->GetRightManager()) {
+    right->SetStock(stock);
+    right->OnInitialUpdate();
+  }
+  chart->SyncPeerPanel(chart->GetPageKind(), stock, 0, chart);
+  if (::IsWindow(right->m_hWnd)) right->Invalidate(FALSE);
+  return right;
+}
+
+void BindRightPanelBar() {
+  RegisterRightBottomPane();
+  RegisterIndexSmallPanes();
+  BarServices& services = GetBarServices();
+  services.createRightView = [](CWnd* bar) -> CWnd* {
+    auto* view = new CViewRight;
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), bar, AFX_IDW_PANE_FIRST, nullptr)) {
+      delete view;
+      return nullptr;
+    }
+    view->OnInitialUpdate();
+    return view;
+  };
+  services.destroyRightView = [](CWnd* view) {
+    if (view && ::IsWindow(view->m_hWnd)) view->DestroyWindow();
+  };
+  SetStockPageSwitchHook(OnPageSwitched);
+}
+
+}  // namespace terminal
