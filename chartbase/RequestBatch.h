@@ -14,7 +14,15 @@ struct CodeInfo;
 // Packet lengths parallel to a CPtrArray of packets (new BYTE[], freed with delete[]).
 using CShortArray = CArray<SHORT, SHORT>;
 
-// Flags of SendRequestBatch (the low bits go on to the link sender).
+// Flags of the link sender (SendRequestOnLink); the whole flags word of a batch goes on to it, and
+// it reads only these bits.
+enum : int {
+  LINK_ALSO_LOCAL = 0x01,      // sent on the network and served by the local store as well
+  LINK_LOCAL_ONLY = 0x08,      // served by the local store only
+  LINK_OWN_CLASS_SITE = 0x400,  // a connected site of another class does not carry it
+};
+
+// Flags of SendRequestBatch.
 enum : int {
   BATCH_NO_CODE_LISTS = 0x100,   // groups get no code-list requests
   BATCH_PRIORITY_ONE = 0x200,    // bundles carry priority 1, not the packets' ORed priority

@@ -2,6 +2,7 @@
 
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
 #include "market/AnswerFiles.h"
 #include "market/ClassTables.h"
@@ -68,6 +69,9 @@ void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int leng
 
 CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager)
     : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()) {}
+
+// Answers still under way for the frame's requests name nobody once it is gone.
+CQvChildFrameComm::~CQvChildFrameComm() { ReleaseRequesterId(this); }
 
 CString CQvChildFrameComm::ServerPrefix(int sender) {
   CString prefix;

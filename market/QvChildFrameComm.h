@@ -23,7 +23,7 @@ struct CommProgressState {
 class CQvChildFrameComm : public ICommSocketCallback, public CQvFrameServices {
 public:
   explicit CQvChildFrameComm(HWND frame = nullptr, CCommDataManager* manager = nullptr);
-  ~CQvChildFrameComm() override = default;
+  ~CQvChildFrameComm() override;
 
   // "TEV Comm Data" from the main frame: through the connection manager to the handlers below.
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);

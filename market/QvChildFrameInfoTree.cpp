@@ -4,6 +4,7 @@
 
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
 #include "market/InfoTreePage.h"
@@ -42,7 +43,7 @@ int RowCount(const CMapStringToPtr& dataset) {
 
 }  // namespace
 
-DWORD CQvChildFrameComm::GetRequesterId() const { return (DWORD)(UINT_PTR)m_hFrame; }
+DWORD CQvChildFrameComm::GetRequesterId() const { return ::GetRequesterId(this); }
 
 void CQvChildFrameComm::RequestInfoTree(CCommLink* link) {
   if (!link) return;

@@ -159,11 +159,11 @@ int StartDataLayer(CWnd* window) {
   CWnd* main = AfxGetMainWnd();
   g_dataLayerMainWindow = main ? main->m_hWnd : (window ? window->m_hWnd : nullptr);
   OpenLocalDiskLink(g_dataLayerMainWindow);
-  // Batches of every window leave through the active page's connections. Of the batch's flags
-  // only the low bits are the link's; the others say how the batch was grouped.
+  // Batches of every window leave through the active page's connections, with the batch's whole
+  // flags word: the link's bits and the batch's own do not overlap.
   SetRequestLinkSender([](const BYTE* buffer, int size, int flags, int commClass) {
     CQvChildFrame* frame = GetActivePageFrame();
-    return frame ? frame->SendRequestOnLink(buffer, size, flags & 0x0F, commClass) : 0;
+    return frame ? frame->SendRequestOnLink(buffer, size, flags, commClass) : 0;
   });
   CCommDataManager* manager = &GetCommDataManager();
   if (window && window->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) manager = static_cast<CQvChildFrame*>(window)->GetCommManager();

@@ -108,10 +108,10 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
   if (!packet || length <= 0) return 0;
   BOOL live = FALSE;
   int sent = 0;
-  if ((flags & 0x100) == 0) {
+  if ((flags & LINK_LOCAL_ONLY) == 0) {
     CommThreadData* site = nullptr;
     CCommLink* link = m_pManager->GetConnectedLink(commClass, &site);
-    if ((flags & 0x400) && site && !site->IsClass(commClass)) link = nullptr;
+    if ((flags & LINK_OWN_CLASS_SITE) && site && !site->IsClass(commClass)) link = nullptr;
     live = link && link->HasHandle();
     if (live) {
       if (m_pManager->IsRelay()) {
@@ -132,7 +132,7 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
   }
   const int handle = GetLocalDiskLinkHandle();
   if (!handle) return sent;
-  if (live && (flags & 0x2) == 0 && sent != 0) return sent;
+  if (live && (flags & LINK_ALSO_LOCAL) == 0 && sent != 0) return sent;
   if (COptionItem* option = GetPublicData()->GetOptionItem(26209))
     g_localOnly = option->text.Left(1) == "1" ? 1 : 0;
   if (!live) g_localOnly = 1;

@@ -170,7 +170,7 @@ struct Scene {
   }
   void Deliver(std::vector<BYTE>& answer) {
     // Addressed to this run's table, with its current serial.
-    const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+    const DWORD requester = report->RequesterId();
     memcpy(answer.data() + 4, &requester, 4);
     answer[2] = report->m_nLastSerial;
     CommNotice notice{};

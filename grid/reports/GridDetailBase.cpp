@@ -273,7 +273,7 @@ BYTE* CGridTechDetail::BuildRequests(int* count, BYTE serial, SHORT* length, int
   const WORD type = PACKET_KLINE;
   memcpy(packet, &type, 2);
   packet[2] = serial;
-  const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
+  const DWORD requester = RequesterId();
   memcpy(packet + 4, &requester, 4);
   memcpy(packet + 8, &m_stock->m_code, 8);
   const SHORT three = 3;

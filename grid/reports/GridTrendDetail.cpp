@@ -77,7 +77,7 @@ BYTE* CGridTrendDetail::BuildTickRequest(CQvGridTable* table, const CStockInfo* 
     BYTE* packet = new BYTE[28]();
     memcpy(packet, &type, 2);
     packet[2] = serial;
-    const DWORD requester = (DWORD)(UINT_PTR)table->m_hWnd;
+    const DWORD requester = table->RequesterId();
     memcpy(packet + 4, &requester, 4);
     memcpy(packet + 8, &stock->m_code, 8);
     const SHORT one = 1;

@@ -16,6 +16,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/InfoRequests.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/RequesterIds.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/table/PacketFields.h"
@@ -102,6 +103,7 @@ IReportTable* CreateReportTable(LPCSTR className) {
 CQvGridTable::CQvGridTable() { m_columnIndex.InitHashTable(17); }
 
 CQvGridTable::~CQvGridTable() {
+  ReleaseRequesterId(this);
   ClearRowList();
   m_bAutoDelete = 0;
   DeleteAllItems(FALSE);
@@ -114,13 +116,14 @@ BOOL CQvGridTable::CreateTable(CWnd* parent, const RECT& rect, UINT id) {
 
 int CQvGridTable::OnCreate(LPCREATESTRUCT cs) {
   if (CQvGridCtrl::OnCreate(cs) == -1) return -1;
-  // Its requests carry its window as requester.
-  RouteAnswersTo((DWORD)(UINT_PTR)m_hWnd, this);
+  RouteAnswersTo(RequesterId(), this);
   return 0;
 }
 
 void CQvGridTable::OnDestroy() {
   StopRoutingAnswers(this);
+  // Answers still under way for this window name nobody once it is gone.
+  ReleaseRequesterId(this);
   if (m_nFillTimer) KillTimer(m_nFillTimer);
   m_nFillTimer = 0;
   m_nPagingMode = -1;
@@ -590,7 +593,7 @@ BYTE* CQvGridTable::BuildQuotePacket(BYTE serial, SHORT* length, CPtrArray* stoc
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)PACKET_QUOTES);
   packet[2] = serial;
-  const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
+  const DWORD requester = RequesterId();
   memcpy(packet + 4, &requester, 4);
   WriteShort(packet + 16, (SHORT)(n + 1));
   WriteShort(packet + 18, 6);
@@ -661,7 +664,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
   BYTE* packet = new BYTE[size]();
   WriteShort(packet, (SHORT)PACKET_SORTED_PAGE);
   packet[2] = serial;
-  const DWORD requester = (DWORD)(UINT_PTR)m_hWnd;
+  const DWORD requester = RequesterId();
   memcpy(packet + 4, &requester, 4);
   WriteShort(packet + 16, (SHORT)G);
   WriteShort(packet + 18, 6);
@@ -705,7 +708,7 @@ BYTE* CQvGridTable::BuildSortedPagePacket(int id, BYTE serial, SHORT* length, CP
 BYTE* CQvGridTable::BuildInfoRequestPacket(BYTE serial, SHORT* length) {
   WORD size = 0;
   BYTE* packet = ::BuildInfoRequest(&m_scope.code, serial, &size, 0x0502, "%s报表资讯路径",
-                                    (DWORD)(UINT_PTR)m_hWnd, nullptr, "", "", "infopath.ini");
+                                    RequesterId(), nullptr, "", "", "infopath.ini");
   if (packet == nullptr || size < 36) {
     delete[] packet;
     *length = 0;
@@ -816,8 +819,10 @@ LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
 BOOL CQvGridTable::AcceptAnswer(const BYTE* packet) {
   DWORD requester;
   memcpy(&requester, packet + 4, 4);
-  return requester == (DWORD)(UINT_PTR)m_hWnd;
+  return requester != 0 && requester == FindRequesterId(static_cast<const CQvGridTable*>(this));
 }
+
+DWORD CQvGridTable::RequesterId() const { return GetRequesterId(static_cast<const CQvGridTable*>(this)); }
 
 void CQvGridTable::OnAnswer(const CommNotice* notice) {
   if (notice == nullptr || notice->nStage != 4 || notice->pData == nullptr || notice->nTotal < 20) return;

@@ -174,6 +174,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   virtual void RequestOwnData(int sortColumn, int, int flag);
   virtual void OnAnswer(const CommNotice* notice);
   virtual BOOL AcceptAnswer(const BYTE* packet);
+  // The id its requests carry and its answers echo; a new one for each window it is created as.
+  DWORD RequesterId() const;
   virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
   virtual void ApplySortedPage(const BYTE* packet, int total);
   // Statistics entries (0x0509): kind 100 of 20 bytes or 101 of 18 bytes a stock.

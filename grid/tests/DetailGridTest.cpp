@@ -101,7 +101,7 @@ struct DetailTest : ::testing::Test {
     const WORD type = PACKET_TICKS;
     memcpy(packet.data(), &type, 2);
     packet[2] = serial;
-    const DWORD requester = (DWORD)(UINT_PTR)grid->m_hWnd;
+    const DWORD requester = grid->RequesterId();
     memcpy(packet.data() + 4, &requester, 4);
     memcpy(packet.data() + 8, &code, 8);
     memcpy(packet.data() + 16, &countField, 4);

@@ -14,6 +14,8 @@
 #include "display/Desktop.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/RequesterIds.h"
+#include "chartbase/AnswerRoutes.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
@@ -154,6 +156,56 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   EXPECT_LT(ratio, 10.0);
   const char sign = Cell(1, 10049)[0];
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
+}
+
+// Requests carry the report's requester id, not its window: the answer that echoes it is routed to
+// the report, and once the window is gone the id names nobody.
+TEST_F(QuoteReportTest, TheRequesterFieldNamesTheReportAndRoutesItsAnswerUntilItsWindowGoes) {
+  Open(0x1101);
+  const std::vector<BYTE> quotes = UnsortedRequest();
+  const std::vector<BYTE> sorted = SortRequest(10049);
+  ASSERT_GE(quotes.size(), 20u);
+  ASSERT_GE(sorted.size(), 20u);
+  auto requesterOf = [](const std::vector<BYTE>& packet) {
+    DWORD requester;
+    memcpy(&requester, packet.data() + 4, 4);
+    return requester;
+  };
+  const DWORD id = requesterOf(quotes);
+  EXPECT_EQ(FindRequester(id), static_cast<void*>(static_cast<CQvGridTable*>(report)));
+  EXPECT_EQ(requesterOf(sorted), id);
+
+  // The local store's answer echoes the id; the frame's routing hands it to the report.
+  report->ClearSortColumn(FALSE);
+  report->CQvGridTable::ClearNonFixedCells();
+  report->GoToRowPage(-1, TRUE);
+  auto answers = ServeFromLocalStore(quotes.data(), (int)quotes.size());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(requesterOf(answers[0]), id);
+  answers[0][2] = report->m_nLastSerial;
+  CommNotice notice{};
+  notice.nStage = 4;
+  notice.nTotal = notice.nReceived = (int)answers[0].size();
+  notice.pData = answers[0].data();
+  ASSERT_EQ(Cell(1, 10049), "");
+  {
+    CRoutedAnswer routed(&notice, parent.m_hWnd);
+    EXPECT_EQ(routed.Served(), 1);
+  }
+  EXPECT_NE(Cell(1, 10049), "");
+
+  // The window goes (and the report with it): the same answer reaches nobody, and a new report,
+  // wherever it is allocated, gets a new id.
+  report->DestroyWindow();
+  EXPECT_EQ(FindRequester(id), nullptr);
+  {
+    CRoutedAnswer routed(&notice, parent.m_hWnd);
+    EXPECT_EQ(routed.Served(), 0);
+  }
+  report = new CGridTableReport;
+  ASSERT_TRUE(report->CreateTable(&parent, CRect(0, 0, 900, 227), 100));
+  EXPECT_NE(report->RequesterId(), id);
+  EXPECT_EQ(FindRequester(report->RequesterId()), static_cast<void*>(static_cast<CQvGridTable*>(report)));
 }
 
 TEST_F(QuoteReportTest, AnsweredColumnsSpreadOverTheWindowWidth) {
@@ -322,7 +374,7 @@ TEST_F(QuoteReportTest, ARankedRecordShorterThanItsStocksLayoutIsNotRead) {
   const int price = 0x7FFFFFF0;
   memcpy(answer.data(), &type, 2);
   answer[2] = report->m_nLastSerial;
-  const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+  const DWORD requester = report->RequesterId();
   memcpy(answer.data() + 4, &requester, 4);
   memcpy(answer.data() + 16, &count, 2);
   memcpy(answer.data() + 18, &total, 2);
@@ -352,7 +404,7 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
     const WORD type = PACKET_STATISTICS;
     memcpy(packet.data(), &type, 2);
     packet[2] = report->m_nLastSerial;
-    const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+    const DWORD requester = report->RequesterId();
     memcpy(packet.data() + 4, &requester, 4);
     memcpy(packet.data() + 16, &kind, 2);
     memcpy(packet.data() + 20, &count, 4);
@@ -388,7 +440,7 @@ TEST_F(QuoteReportTest, StatisticsAnswersFillTheirColumnsOnlyAsFarAsTheyArrived)
   const WORD type0901 = PACKET_LARGE_ORDERS;
   memcpy(short0901.data(), &type0901, 2);
   short0901[2] = report->m_nLastSerial;
-  const DWORD requester = (DWORD)(UINT_PTR)report->m_hWnd;
+  const DWORD requester = report->RequesterId();
   memcpy(short0901.data() + 4, &requester, 4);
   notice.nTotal = (int)short0901.size();
   notice.pData = short0901.data();

@@ -17,6 +17,7 @@
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -279,6 +280,94 @@ TEST_F(ConnectionRoadTest, ConnectTakeMarketsAndPushedQuotesLoseTheServerAndReco
   SendViewRequest(ticks);
   ASSERT_TRUE(PumpUntil([&] { return AnswersOf(0x0305, 0x6161, seen).size() == 1; }));
   EXPECT_EQ(storedNow(), stored);
+}
+
+// The link flags of a batch decide which ends serve it: the network station, the local store, or
+// both; with no live connection the store serves it whatever the option says.
+TEST_F(ConnectionRoadTest, EachRoadOfTheLinkFlagsReachesItsOwnEnds) {
+  GetCommDataManager().EnableReconnect(TRUE, -1, FALSE);
+  ASSERT_TRUE(TickUntilConnected(5));
+  ASSERT_TRUE(PumpUntil([] { return GetMarketList(0x1100) && GetMarketList(0x1100)->GetCount() > 100; }));
+  CStockList* shanghai = GetMarketList(0x1100);
+  std::vector<CodeInfo> codes;
+  for (int i = 0; i < shanghai->GetCount() && codes.size() < 2; ++i)
+    if (shanghai->GetStock(i)->m_code.wMarketType & 0x000F) codes.push_back(shanghai->GetStock(i)->m_code);
+  ASSERT_EQ(codes.size(), 2u);
+  if (GetPublicData()->GetColorItems()->GetSize() == 0) GetPublicData()->BuildDefaultItems();
+  COptionItem* readLocally = GetPublicData()->GetOptionItem(26209);  // "自动从本地盘读取数据"
+  ASSERT_NE(readLocally, nullptr);
+  const int local = GetLocalDiskLinkHandle();
+  ASSERT_NE(local, 0);
+  // Who answered each requester: the sender of every quote answer the view got.
+  std::map<DWORD, std::vector<int>> senders;
+  view->onAnswer = [&](const CommNotice* notice) {
+    WORD type;
+    DWORD requester;
+    if (!notice->pData || notice->nReceived < 20) return;
+    memcpy(&type, notice->pData, 2);
+    memcpy(&requester, notice->pData + 4, 4);
+    if (type == 0x0201) senders[requester].push_back(notice->nSender);
+  };
+  auto send = [&](DWORD requester, int linkFlags, int commClass = COMM_CLASS_QUOTES) {
+    view->request = QuoteRequest(codes, requester);
+    view->request[3] = (BYTE)(commClass << 2);
+    CPtrArray receivers, packets;
+    CShortArray lengths;
+    const int serial = (BYTE)NextRequestSerial(1);
+    frame->CollectRequests(&receivers, serial, &packets, &lengths);
+    SendRequestBatch(serial, &packets, &lengths, nullptr, BATCH_SEND_NOW | BATCH_NO_CODE_LISTS | linkFlags, frame);
+  };
+  // The station answers in order: once a later request's answer is in, an earlier one's would be.
+  DWORD fence = 0xF000;
+  auto settle = [&] {
+    send(++fence, 0);
+    return PumpUntil([&] { return !senders[fence].empty(); });
+  };
+
+  // The quotes site logs in for the futures class as well, so it carries futures requests.
+  CommThreadData* quotesSite = nullptr;
+  ASSERT_EQ(GetCommDataManager().GetConnectedLink(COMM_CLASS_QUOTES, &quotesSite), QuotesLink());
+  ASSERT_NE(quotesSite, nullptr);
+  quotesSite->m_wLoginFlags |= LOGIN_FLAG_CLASS2;
+
+  struct Road {
+    const char* what;
+    int flags, commClass;
+    const char* option;
+    bool network, store;
+  };
+  const int network = QuotesLink()->m_nHandle;
+  const Road roads[] = {
+      {"local only", LINK_LOCAL_ONLY, 1, "0", false, true},
+      {"network and a local copy the option lets serve everything", LINK_ALSO_LOCAL, 1, "1", true, true},
+      {"network and a local copy that serves information only", LINK_ALSO_LOCAL, 1, "0", true, false},
+      {"network only", 0, 1, "1", true, false},
+      {"a site of its own class carries it", LINK_OWN_CLASS_SITE, 1, "0", true, false},
+      {"the quotes site carries a futures request", 0, 2, "0", true, false},
+      {"only a site of its own class may carry it", LINK_OWN_CLASS_SITE, 2, "0", false, true},
+  };
+  DWORD requester = 0x100;
+  for (const Road& road : roads) {
+    readLocally->text = road.option;
+    send(++requester, road.flags, road.commClass);
+    ASSERT_TRUE(settle()) << road.what;
+    std::vector<int> expected;
+    if (road.store) expected.push_back(local);
+    if (road.network) expected.push_back(network);
+    std::vector<int> got = senders[requester];
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << road.what;
+  }
+
+  // No live link: the store serves everything, the option notwithstanding.
+  readLocally->text = "0";
+  ASSERT_TRUE(station.Stop());
+  ASSERT_TRUE(PumpUntil([&] { return !QuotesLink()->IsConnected(); }));
+  send(++requester, 0);
+  PumpMessages();
+  EXPECT_EQ(senders[requester], std::vector<int>{local});
+  readLocally->text = "1";
 }
 
 // The terminal's way with pages: opening makes a frame, closing the others sends each one

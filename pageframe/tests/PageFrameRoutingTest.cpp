@@ -209,12 +209,12 @@ TEST_F(PageFrameRoutingTest, RequestsLeaveOnlyFromTheUiThreadWhileNoPageFileIsRe
   Packet request = QuoteRequest(7);
   // Another thread sends nothing and touches nothing.
   int fromWorker = -1;
-  std::thread worker([&] { fromWorker = frame->SendRequestOnLink(request.data(), (int)request.size(), 0x100, 1); });
+  std::thread worker([&] { fromWorker = frame->SendRequestOnLink(request.data(), (int)request.size(), LINK_LOCAL_ONLY, 1); });
   worker.join();
   EXPECT_EQ(fromWorker, 0);
   // While a page file is read nothing leaves.
   SetPageLoadingGuard(FALSE);
-  EXPECT_EQ(frame->SendRequest(request.data(), (int)request.size(), 0x100, 1), 0);
+  EXPECT_EQ(frame->SendRequest(request.data(), (int)request.size(), LINK_LOCAL_ONLY, 1), 0);
   SetPageLoadingGuard(TRUE);
   // A packet whose class cannot be told is not sent.
   Packet noClass = MakeAnswer(0x0000, 7, 10);

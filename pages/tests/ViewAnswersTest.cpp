@@ -7,6 +7,7 @@
 #include "chartbase/AnswerRoutes.h"
 #include "chartbase/QvDrawObj.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "foundation/RequesterIds.h"
 #include "globals/Messages.h"
 #include "market/tests/PacketBuilders.h"
 #include "pages/PageTable.h"
@@ -160,9 +161,9 @@ TEST_F(PagesTest, ATablePageAnswersWithItsTableAndAnEmptyBoxAsksNothing) {
   EXPECT_EQ(view->DispatchAnswer(0, &notice), 0);
   EXPECT_EQ(table.m_grid.m_nAnswers, 2);
   // An answer the page frame routed to the grid already is not handed to it again.
-  Packet asked = MakeAnswer(0x0201, (DWORD)(UINT_PTR)table.m_grid.m_hWnd, 40);
+  Packet asked = MakeAnswer(0x0201, GetRequesterId(&table.m_grid), 40);
   CommNotice routedNotice = DataNotice(asked, 77);
-  RouteAnswersTo((DWORD)(UINT_PTR)table.m_grid.m_hWnd, &table.m_grid);
+  RouteAnswersTo(GetRequesterId(&table.m_grid), &table.m_grid);
   {
     CRoutedAnswer routed(&routedNotice, frame->m_hWnd);
     EXPECT_EQ(table.m_grid.m_nAnswers, 3);

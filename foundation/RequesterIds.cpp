@@ -1,4 +1,4 @@
-#include "chartbase/RequesterIds.h"
+#include "foundation/RequesterIds.h"
 
 #include <unordered_map>
 
