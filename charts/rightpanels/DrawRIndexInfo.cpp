@@ -64,16 +64,9 @@ void CDrawRIndexInfo::Setup(CQvViewObj* host) {
   }
   std::vector<TableItemDef> columns{TableItemDef(0, "", 0x0300, 1, fixed, nullptr)};
   m_nUsedRows = (int)rows.size();
-  TableSetup setup;
-  setup.nColumns = 1;
+  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
   setup.nRowsPerGroup = 11;
   setup.nGroups = 2;
-  setup.pFont = PanelFont(2003);
-  setup.pHorizontalEdge = PanelColour(17);
-  setup.pVerticalEdge = PanelColour(18);
-  setup.columns = &columns;
-  setup.rows = &rows;
-  setup.pHost = host;
   SetupTable(setup);
 }
 

@@ -120,15 +120,7 @@ void CDrawRStockDetail::SetupColumns(CQvViewObj* host, int kind) {
       break;
   }
   std::vector<TableItemDef> rows{TableItemDef(0, "", 0, 2, fixed, nullptr)};
-  TableSetup setup;
-  setup.wStyleBits = 0xFFFF;
-  setup.nColumns = (int)columns.size();
-  setup.pFont = PanelFont(2003);
-  setup.pHorizontalEdge = PanelColour(17);
-  setup.pVerticalEdge = PanelColour(18);
-  setup.columns = &columns;
-  setup.rows = &rows;
-  setup.pHost = host;
+  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
   SetupTable(setup);
 }
 

@@ -39,13 +39,7 @@ void CDrawRStockTitle::Setup(CQvViewObj* host) {
   std::vector<TableItemDef> columns{TableItemDef(0, "股票名称", 0x0900, 2, PanelColour(6), nullptr)};
   std::vector<TableItemDef> rows{TableItemDef(0, "股票代码", 0x8A00, 0, PanelColour(6), PanelColour(7))};
   m_nUsedRows = 1;
-  TableSetup setup;
-  setup.pFont = PanelFont(2004);
-  setup.pHorizontalEdge = PanelColour(17);
-  setup.pVerticalEdge = PanelColour(18);
-  setup.columns = &columns;
-  setup.rows = &rows;
-  setup.pHost = host;
+  TableSetup setup = PanelTableSetup(2004, columns, rows, host);
   SetupTable(setup);
   if (host) {
     RECT client{};

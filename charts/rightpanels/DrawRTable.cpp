@@ -76,6 +76,19 @@ TableItemDef::TableItemDef(int size, LPCSTR text, WORD flags, WORD align, const 
   pValueColour = value;
 }
 
+TableSetup PanelTableSetup(int fontItem, const std::vector<TableItemDef>& columns,
+                           const std::vector<TableItemDef>& rows, CQvViewObj* host) {
+  TableSetup setup;
+  setup.nColumns = (int)columns.size();
+  setup.pFont = PanelFont(fontItem);
+  setup.pHorizontalEdge = PanelColour(17);
+  setup.pVerticalEdge = PanelColour(18);
+  setup.columns = &columns;
+  setup.rows = &rows;
+  setup.pHost = host;
+  return setup;
+}
+
 TableItemDef& TableItemDef::Separated() {
   nLineStyle = 6;
   pRowLineColour = PanelColour(17);

@@ -84,6 +84,9 @@ struct TableSetup {
 // shows at the next paint; a constant black for an unknown item.
 const COLORREF* PanelColour(int item);
 CFontItem* PanelFont(int item);
+// A table of the panel's font item and frame colours over these columns and rows.
+TableSetup PanelTableSetup(int fontItem, const std::vector<TableItemDef>& columns,
+                           const std::vector<TableItemDef>& rows, CQvViewObj* host);
 // The text of an empty or invalid number (" －").
 const CString& InvalidText();
 
