@@ -277,24 +277,18 @@ int CQvBase::WalkQuoteRecords(const BYTE* answer, int received, const BYTE** rec
                               CPtrArray* found) {
   if (!answer || !record) return -1;
   if (!code || received < kAnswerHead) return found ? (int)found->GetSize() : -1;
-  int count;
-  memcpy(&count, answer + 16, 4);
-  int offset = kAnswerHead;
-  for (int i = 0; i < count && offset + 32 <= received; ++i) {
-    const BYTE* rec = answer + offset;
-    int size = GetQuoteRecordSize(rec);
-    // A record of a market without a sized part cannot be stepped over: the walk ends there.
-    if (size == 0 || offset + size > received) break;
-    if (IsSameCode(reinterpret_cast<const CodeInfo*>(rec), code)) {
-      if (!found) {
-        *record = rec;
-        return i;
-      }
-      found->Add(const_cast<BYTE*>(rec));
+  int index = -1;
+  ForEachQuoteRecord(answer, received, [&](const BYTE* rec, int, int i) {
+    if (!IsSameCode(reinterpret_cast<const CodeInfo*>(rec), code)) return true;
+    if (!found) {
+      *record = rec;
+      index = i;
+      return false;
     }
-    offset += size;
-  }
-  return found ? (int)found->GetSize() : -1;
+    found->Add(const_cast<BYTE*>(rec));
+    return true;
+  });
+  return found ? (int)found->GetSize() : index;
 }
 
 int CQvBase::FindQuoteRecords(const BYTE* answer, int received, const BYTE** record, CStockInfo* stock,

@@ -192,6 +192,24 @@ class CQvBase : public CObject, public CChartReceiver, public CReportTitle, publ
 // Size of a quote record: 32 plus the market's own part; 0 for a market type without one.
 int GetQuoteRecordSize(const BYTE* record);
 
+// Calls visit(record, size, index) for each whole quote record of an answer or push (int32 count at
+// 16, records from 20) within the bytes received; visit returns false to stop. A record of a market
+// without a sized part cannot be stepped over: the walk ends there.
+template <class Visit>
+void ForEachQuoteRecord(const BYTE* answer, int received, Visit visit) {
+  if (!answer || received < 20) return;
+  int count;
+  memcpy(&count, answer + 16, 4);
+  int offset = 20;
+  for (int i = 0; i < count && offset + 32 <= received; ++i) {
+    const BYTE* record = answer + offset;
+    const int size = GetQuoteRecordSize(record);
+    if (size == 0 || offset + size > received) return;
+    if (!visit(record, size, i)) return;
+    offset += size;
+  }
+}
+
 // One-shot delays of chart objects: the timer id is the object's address.
 void CALLBACK DelayTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 // Starts a delay of the object on its host's window; a destroyed object's delay never fires.

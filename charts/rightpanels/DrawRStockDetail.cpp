@@ -326,14 +326,7 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
     case ANSWER_PUSH_QUOTES: {
       if (!live) return 0;
       if (ListsRelated()) {
-        CPtrArray records;
-        int count;
-        memcpy(&count, data + 16, 4);
-        int offset = 20;
-        for (int i = 0; i < count && offset + 32 <= received; ++i) {
-          const BYTE* record = data + offset;
-          const int size = GetQuoteRecordSize(record);
-          if (size == 0 || offset + size > received) break;
+        ForEachQuoteRecord(data, received, [&](const BYTE* record, int, int) {
           const CodeInfo* code = reinterpret_cast<const CodeInfo*>(record);
           if ((code->wMarketType >> 4) == (market >> 4) && IsIndexCode(code->wMarketType))
             if (CStockInfo* other = FindStockByCode(code, FALSE); other && other->m_szName[0]) {
@@ -341,8 +334,8 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
               memcpy(&newPrice, record + 32 + 12, 4);
               AddRelatedQuote(newPrice, *other);
             }
-          offset += size;
-        }
+          return true;
+        });
         Redraw();
         return 1;
       }
@@ -382,20 +375,14 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
       if (!live || !ListsRelated()) return 0;
       const int old = m_nUsedRows;
       m_nUsedRows = 0;
-      int count;
-      memcpy(&count, data + 16, 4);
-      int offset = 20;
-      for (int i = 0; i < count && offset + 32 <= received; ++i) {
-        const BYTE* record = data + offset;
-        const int size = GetQuoteRecordSize(record);
-        if (size == 0 || offset + size > received) break;
+      ForEachQuoteRecord(data, received, [&](const BYTE* record, int size, int) {
         const CodeInfo* code = reinterpret_cast<const CodeInfo*>(record);
         int newPrice = 0;
         if (size >= 48) memcpy(&newPrice, record + 32 + 12, 4);
         if (IsIndexCode(code->wMarketType) && newPrice >= 1)
           if (CStockInfo* other = FindStockByCode(code, FALSE); other && other->m_szName[0]) AddRelatedQuote(newPrice, *other);
-        offset += size;
-      }
+        return true;
+      });
       if (m_nUsedRows == 0) m_nUsedRows = old;
       Redraw();
       return 1;
