@@ -53,13 +53,7 @@ class KLineTerminalTest : public ::testing::Test {
       EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
     SetOwnProcessTerminator(nullptr);
   }
-  void Settle() {
-    for (int i = 0; i < 6; ++i) {
-      terminal_testing::PumpAsProgram(app);
-      clock.Advance(200);
-    }
-    terminal_testing::PumpAsProgram(app);
-  }
+  void Settle() { terminal_testing::Settle(app, clock); }
   CTerminalPageFrame* StartOnKLine() {
     app = app::StartTerminal("");
     if (!app) return nullptr;

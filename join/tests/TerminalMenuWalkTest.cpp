@@ -143,13 +143,7 @@ struct TerminalMenuWalkTest : ::testing::Test {
     SetOwnProcessTerminator(nullptr);
   }
 
-  void Settle() {
-    for (int i = 0; i < 6; ++i) {
-      terminal_testing::PumpAsProgram(app);
-      clock.Advance(200);
-    }
-    terminal_testing::PumpAsProgram(app);
-  }
+  void Settle() { terminal_testing::Settle(app, clock); }
 
   void Start() {
     app = app::StartTerminal("");

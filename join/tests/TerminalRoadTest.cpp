@@ -147,13 +147,7 @@ struct TerminalRoadTest : ::testing::Test {
   void PumpAsProgram() { terminal_testing::PumpAsProgram(app); }
 
   // What a person waits for: queued messages, the request timer and the answers.
-  void Settle() {
-    for (int i = 0; i < 6; ++i) {
-      PumpAsProgram();
-      clock.Advance(200);
-    }
-    PumpAsProgram();
-  }
+  void Settle() { terminal_testing::Settle(app, clock); }
 
   void Shot(const char* name) {
     char file[64];

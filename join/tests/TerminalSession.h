@@ -70,6 +70,16 @@ inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
 }
 
+// Lets the program settle: pumps as it does while the layer's clock moves on a second or so, so
+// its start-up and page timers run.
+inline void Settle(CWinApp* app, platform::ManualClock& clock) {
+  for (int i = 0; i < 6; ++i) {
+    PumpAsProgram(app);
+    clock.Advance(200);
+  }
+  PumpAsProgram(app);
+}
+
 // Pumps as the program does while the layer's clock moves on (the reconnect and request timers)
 // until done() holds; a quote station and the loopback network need real time, so each round
 // waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most.
