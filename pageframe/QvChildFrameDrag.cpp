@@ -283,6 +283,8 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
           }
       }
       if (OpenQuickCodePage(this, title)) return 1;
+      // Ctrl with the wizard's choice overlays the stock on the chart page.
+      if (GetKeyState(VK_CONTROL) < 0 && commands && commands->OverlayStock(scope->code)) return 0;
       if (commands && commands->TakeScopeCode(scope->code)) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
