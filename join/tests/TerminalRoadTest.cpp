@@ -1922,6 +1922,13 @@ TEST_F(TerminalRoadTest, CtrlWithTheWizardsChoiceOverlaysAStockOnTheIntradayPage
   Press(VK_DELETE);
   EXPECT_EQ(trend->GetOverlayCount(), 0);
   EXPECT_EQ(trend->GetAxisMode(), TREND_AXIS_PRICE);
+  // The overlaid choice is used up: Enter on the stock's K-line page does not take it again.
+  Press(VK_F5);
+  ASSERT_NE(KLine(ActivePage()), nullptr);
+  PageView(ActivePage())->SetFocus();
+  Press(VK_RETURN);
+  ASSERT_NE(PageView(ActivePage())->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&PageView(ActivePage())->GetStock()->m_code, &code));
 }
 
 // The day's news of a stock (the sample's local information files) marks the minutes it was
