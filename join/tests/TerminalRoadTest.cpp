@@ -872,6 +872,39 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
 // The panel beside the charts: the K-line and intraday pages of a Shanghai stock and the K-line
 // page of an index show the right bar with the stock's quote table, filled from the station and
 // moved by its pushes.
+// With the quote station: an overlaid stock's minutes come from the station, and its line follows
+// the station's pushes of that stock.
+TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWithItsPushes) {
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  const CodeInfo code = SampleStockCode(0x1100, 3), other = SampleStockCode(0x1100, 5);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+  CViewCutPage* view = PageView(ActivePage());
+  CCutStockTrend* trend = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+    return trend && trend->GetCount() > 0;
+  }, 5000)) << "no minutes of the page's stock";
+  ASSERT_TRUE(view->OverlayStock(other));
+  ASSERT_EQ(trend->GetOverlayCount(), 1);
+  CDrawTOverlayTrend* overlay = trend->GetOverlay(0);
+  ASSERT_TRUE(WaitFor([&] { return overlay->Series().Count() > 0; }, 5000)) << "no minutes of the overlay";
+  auto lastPrice = [&] {
+    const int n = overlay->Series().Count();
+    return n > 0 ? overlay->Series().Points()[n - 1].Value : 0;
+  };
+  bool followed = false;
+  for (int push = 0; push < 8 && !followed; ++push) {
+    ASSERT_TRUE(station.Push());
+    followed = WaitFor([&] { return lastPrice() == StationPrice(other); }, 3000);
+  }
+  EXPECT_TRUE(followed) << "overlay " << lastPrice() << ", station " << StationPrice(other);
+  Settle();
+  Shot("station-overlay");
+}
+
 TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMoveWithPushes) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
