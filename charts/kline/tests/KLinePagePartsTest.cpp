@@ -665,6 +665,36 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   EXPECT_EQ(page.GetCursorBar(), bar);
 }
 
+// Information mines are drawn as triangles along the plot's top, memos as squares above the
+// bottom strip, each over its own bar; a date off screen or without a bar draws nothing.
+TEST_F(KLinePartsTest, MarksAreDrawnOverTheBarsOfTheirDates) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int first = main->GetFirstBar(), last = first + main->GetVisibleCount() - 1;
+  ASSERT_GT(first, 0);
+  const BarWords* bars = page.GetBars();
+  const std::vector<int> mined{first + 3, last - 1}, memo{last - 6};
+  page.SetInfoMarks({KLineInfoMark{bars[first + 3].v[0], {"年报"}}, KLineInfoMark{bars[last - 1].v[0], {"分红"}},
+                     KLineInfoMark{bars[first - 1].v[0], {"看不见"}}, KLineInfoMark{19900101, {"无此日"}}});
+  page.SetIndexFileDates({bars[last - 6].v[0]});
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  main->Draw(CDC::FromHandle(surface.Handle()), nullptr);
+  const RECT plot = main->GetPlotRect();
+  std::vector<int> mineX, memoX;
+  for (const platform::DrawCall& call : surface.Calls()) {
+    if (call.kind == platform::DrawKind::Polygon && call.points.size() == 3 && call.points[0].y == plot.top + 2)
+      mineX.push_back(call.points[2].x);
+    if (call.kind == platform::DrawKind::Rectangle && call.rect.top == plot.bottom - 28)
+      memoX.push_back(call.rect.left + 3);
+  }
+  std::vector<int> expectedMines, expectedMemos;
+  for (int bar : mined) expectedMines.push_back(main->GetBarX(bar));
+  for (int bar : memo) expectedMemos.push_back(main->GetBarX(bar));
+  EXPECT_EQ(mineX, expectedMines);
+  EXPECT_EQ(memoX, expectedMemos);
+}
+
 TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {
   CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
   page.RecalcLayout(&kArea, nullptr, 0);
@@ -836,10 +866,24 @@ TEST_F(KLineAnswersTest, TheInformationListMarksItsDates) {
   const int size = (int)sizeof items;
   memcpy(a.data() + 416, &size, 4);
   memcpy(a.data() + 420, items, sizeof items);
-  // A list cut short is refused whole.
+  // A list cut short is refused whole; so is one whose size fits no whole items, or one that
+  // claims more than came: no marks, nothing read beyond the answer.
   EXPECT_EQ(Feed(page, a, (int)a.size() - 10), 0);
   EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr);
+  for (const int claimed : {size - 7, size + 1, 0x7FFFFFF0, -size}) {
+    std::vector<BYTE> damaged = a;
+    memcpy(damaged.data() + 416, &claimed, 4);
+    EXPECT_EQ(Feed(page, damaged), 0) << claimed;
+    EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr) << claimed;
+  }
+  EXPECT_TRUE(page.GetInfoList().empty());
   ASSERT_EQ(Feed(page, a), 1);
+  EXPECT_EQ(page.GetInfoList().size(), 3u);
+  // A damaged list later keeps the marks the good one gave.
+  std::vector<BYTE> cut = a;
+  const int odd = size - 7;
+  memcpy(cut.data() + 416, &odd, 4);
+  EXPECT_EQ(Feed(page, cut), 0);
   const KLineInfoMark* mark = page.GetBarInfoMark(n - 3);
   ASSERT_NE(mark, nullptr);
   ASSERT_EQ(mark->titles.size(), 2u);
