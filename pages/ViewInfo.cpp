@@ -1035,6 +1035,8 @@ void CViewInfo::OpenCurrentListItem() {
   if (at < 0) return;
   m_pList->SetSelectionMark(at);
   SendMessage(kListActivate, 0x203, (LPARAM)m_pList->GetItemData(at));
+  // The text in front; Enter, Esc or a double click bring the list back.
+  if (m_pListFocus == m_pList) ToggleListFocus();
 }
 
 void CViewInfo::OnListItemActivate(NMHDR* header, LRESULT* result) {

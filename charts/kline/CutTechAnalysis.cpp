@@ -8,6 +8,7 @@
 #include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/DrawingUtilities.h"
 #include "chartbase/FigureActions.h"
 #include "chartbase/FigureGroup.h"
 #include "chartbase/FigureSplitter.h"
@@ -891,8 +892,26 @@ int CCutTechAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd*) {
   }
   if (m_ptPress.x >= 0 && PanBars(x)) return 1;
   if (!m_bCrossHair) {
-    // Hovering: the smart tip of the indicator under the mouse.
+    // Hovering: over a mark of the bars its tip shows in the floating data tip; elsewhere the
+    // smart tip of the indicator under the mouse.
     CDrawTechKLine* figure = FigureAt(x, y);
+    if (figure && figure == m_pMainFigure) {
+      const int bar = figure->HitTestBar(x);
+      CString title, text;
+      if (bar >= 0 && figure->GetMarkTip(bar, x, y, title, text) && !text.IsEmpty()) {
+        m_titleTip.title = title;
+        m_titleTip.text = text;
+        m_bMarkTip = ShowPageTip();
+        return 0;
+      }
+    }
+    // Off the marks their tip goes.
+    if (m_bMarkTip) {
+      m_bMarkTip = FALSE;
+      m_titleTip.title.Empty();
+      m_titleTip.text.Empty();
+      HideDataTip();
+    }
     CExpression* formula = figure && figure->GetTechObj() ? figure->GetTechObj()->FindFormula() : nullptr;
     if (!formula) return 0;
     m_titleTip.title.Format("%s 智能提示", (LPCSTR)formula->GetName());
@@ -1141,7 +1160,8 @@ RECT CCutTechAnalysis::GetCursorBoxRect(CDC* dc) const {
   const int width = labelWidth + valueWidth + 14, height = rows * lineHeight + 6;
   // Below the main figure's title, at the page's left (the plot's with the value axis on the right).
   const int left = GetPublicData()->TestSwitch(0x100000) ? plot.left : m_rcArea.left;
-  box = RECT{left, area.top + KLINE_TITLE_HEIGHT + 2, left + width, area.top + KLINE_TITLE_HEIGHT + 2 + height};
+  const int top = std::max(area.top + KLINE_TITLE_HEIGHT, plot.top) + 1;
+  box = RECT{left, top, left + width, top + height};
   // The box never hides the cursor's bar: over it, the box takes the other side of the plot.
   const int x = m_pMainFigure->GetBarX(m_nCursorBar);
   if (x >= box.left - 4 && x <= box.right + 4) ::OffsetRect(&box, plot.right - box.right, 0);

@@ -475,6 +475,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)
   KLineTip m_titleTip;
+  BOOL m_bMarkTip = FALSE;  // the floating data tip shows a mark's tip
   CDrawTechKLine* m_pHotFigure = nullptr;
   // A left press that may become a pan of the bars or a drag of a figure's scale.
   POINT m_ptPress{-1, -1};

@@ -275,6 +275,8 @@ TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenT
   auto* info = DYNAMIC_DOWNCAST(CViewInfo, shown->GetCutPageView());
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->IsListMode());
+  ASSERT_NE(info->GetTextWindow(), nullptr);
+  EXPECT_TRUE(info->GetTextWindow()->IsWindowVisible());
   // The item's text is the range of the text file its list entry names.
   std::string expected;
   for (size_t item = 0; item < list.size(); item += 256)

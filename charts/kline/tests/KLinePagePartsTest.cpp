@@ -654,6 +654,12 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   ASSERT_TRUE(main->GetMarkTip(bar + 1, main->GetBarX(bar + 1), plot.top + 5, title, text));
   EXPECT_EQ(title, "");
   EXPECT_EQ(text, "1、年报公布\r\n2、分红方案");
+  // The mouse over the mark shows its tip under the page's title for information mines.
+  page.OnMouseMove(0, main->GetBarX(bar), plot.top + 5, nullptr);
+  EXPECT_EQ(page.GetTip().title, "盘后信息地雷");
+  EXPECT_EQ(page.GetTip().text, "1、年报公布\r\n2、分红方案");
+  page.OnMouseMove(0, main->GetBarX(bar), plot.top + 100, nullptr);
+  EXPECT_NE(page.GetTip().text, "1、年报公布\r\n2、分红方案");
   // A press on the mark opens the item and leaves the cross-hair off.
   EXPECT_EQ(page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 5, nullptr), 1);
   EXPECT_FALSE(page.IsCrossHairOn());
@@ -1329,3 +1335,49 @@ TEST_F(KLinePartsTest, DroppedFormulasReplaceJoinOrLeaveTheirPanes) {
 }
 
 }  // namespace
+
+namespace {
+// Whether the volume pane draws a stick over x (a rising bar's outline or a falling bar's body).
+bool DrawsStickAt(CDrawTechKLine* vol, int x) {
+  platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+  vol->Draw(CDC::FromHandle(surface.Handle()), nullptr);
+  const RECT plot = vol->GetPlotRect();
+  for (const platform::DrawCall& call : surface.Calls()) {
+    if (call.kind == platform::DrawKind::Fill && call.rect.bottom == plot.bottom && call.rect.left <= x &&
+        call.rect.right > x)
+      return true;
+    if (call.kind == platform::DrawKind::Line && call.points.size() >= 2 && call.points.front().y >= plot.bottom - 1) {
+      int low = call.points.front().x, high = low;
+      for (const POINT& pt : call.points) low = std::min(low, (int)pt.x), high = std::max(high, (int)pt.x);
+      if (low <= x && high >= x) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// A pushed quote five weeks on starts a new bar on every day-based period; the volume pane draws its
+// column beside the others.
+TEST_F(KLineAnswersTest, TheLiveBarsVolumeColumnIsDrawnOnEveryPeriod) {
+  for (int period : {KPERIOD_DAY, KPERIOD_WEEK, KPERIOD_MONTH}) {
+    CCutTechAnalysis page(nullptr, Stock(4), 3, period);
+    page.RecalcLayout(&kArea, nullptr, 0);
+    const int count = page.GetShownCount();
+    struct tm t = LiveAtTwoOfTheLastDay(page);
+    const BarWords last = page.GetBars()[count - 1];
+    BYTE record[32 + 112] = {};
+    const int prices[4] = {last.v[1], last.v[2] + 50, last.v[3], last.v[4] + 30};
+    memcpy(record + 32, prices, sizeof prices);
+    const DWORD volume = 5000000;
+    memcpy(record + 48, &volume, 4);
+    page.SetLiveNow(mktime(&t) + 86400 * 35);
+    ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1) << period;
+    const int now = page.GetShownCount();
+    ASSERT_EQ(now, count + 1) << period;
+    CDrawTechKLine* vol = page.GetPane(1)[0];
+    ASSERT_EQ(vol->GetTechObj()->m_Label.name, "VOL");
+    const int x = vol->GetBarX(now - 1);
+    ASSERT_GE(x, 0) << period;
+    EXPECT_TRUE(DrawsStickAt(vol, x)) << period;
+  }
+}
