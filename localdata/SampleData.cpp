@@ -1,5 +1,7 @@
 #include "localdata/SampleData.h"
 
+#include "foundation/IniAccess.h"
+#include "foundation/InfoRecords.h"
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
@@ -441,6 +443,55 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
   return ok;
 }
 
+// The after-hours information of a stock as an information server's files lie in the local
+// information folder: the title list (256-byte items) and one text file their ranges point into.
+// "infopath.ini" names the files under the local server, so the K-line page asks for the list
+// and marks the bars of its dates, and the information page opens an item's text.
+constexpr const char* kInfoServer = "本地资讯";
+const struct {
+  int daysBack;  // trading days before the last
+  const char* title;
+  const char* text;
+} kAfterHoursItems[] = {
+    {3, "%s:董事会决议公告", "公司董事会审议通过了关于年度经营计划的议案，全体董事一致同意。"},
+    {3, "%s:关于召开临时股东大会的通知", "公司定于下月召开临时股东大会，审议董事会提交的各项议案。"},
+    {12, "%s:分红派息实施公告", "每10股派发现金红利1.50元(含税)，股权登记日后除息。"},
+    {27, "%s:第三季度报告摘要", "报告期内公司营业收入同比增长，归属于股东的净利润稳定。"},
+    {45, "%s:重大合同公告", "公司与客户签订了供货合同，合同金额约占上年营业收入的百分之八。"},
+};
+
+bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证盘后资讯路径" : "深证盘后资讯路径";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
+  if (!CreatePathFolders(folder, TRUE)) return false;
+  WriteProfileStringValue(kInfoServer, key, "after/%s.lst;after/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  std::vector<InfoItem> items;
+  CString texts;
+  for (const auto& entry : kAfterHoursItems) {
+    if ((size_t)entry.daysBack >= days.size()) continue;
+    InfoItem item{};
+    item.nDate = days[days.size() - 1 - entry.daysBack];
+    item.nKey2 = 170000 + (int)items.size();
+    CString title;
+    title.Format(entry.title, (LPCSTR)name);
+    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
+    item.nOffset = texts.GetLength();
+    item.nLength = (int)strlen(entry.text);
+    texts += entry.text;
+    items.push_back(item);
+  }
+  CFile list, text;
+  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
+  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
+  list.Close();
+  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
+  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
+  text.Close();
+  return true;
+}
+
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
   FinanceRecord r{};
   memcpy(r.szCode, code.szCode, 6);
@@ -574,8 +625,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
-      if (kind == 1 && historyStocks++ < kTrendHistoryStocks)
+      if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
         ok &= WriteTrendDays(code, (unsigned)(market * 104729 + i), days, bars, kTrendHistoryDays);
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteAfterHoursInfo(code, CString(name, (int)strnlen(name, 16)), days);
+      }
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
