@@ -36,6 +36,8 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   int AttachPaneObject(int command, CWnd* pane);
   void OnPanelCommand(int command);
   void SetPanelStock(CStockInfo* stock);
+  // The tabs of the stock's market: its own panels for Hong Kong stocks and futures contracts.
+  void UpdateTabsForStock(const CStockInfo* stock);
   int GetPanelCommand() const { return m_nPanelCommand; }
   // The panel commands of the tab list, in tab order.
   const CUIntArray& GetTabs() const { return m_tabs; }
