@@ -137,6 +137,12 @@ SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_P
   return result;
 }
 
+int CViewRight::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_ADD && key != VK_SUBTRACT) return CViewCutPage::OnKeyDown(key, repeat, flags);
+  UpdateTabsForStock(GetStock());
+  return HandleViewKey(key, repeat, flags);
+}
+
 int CViewRight::HandleViewKey(UINT key, UINT repeat, UINT flags) {
   if ((key == VK_ADD || key == VK_SUBTRACT) && GetParent()) GetParent()->SendMessage(WM_KEYDOWN, key, 0);
   if (key >= VK_F1 && key <= VK_F1 + 23) return CViewCutPage::OnKeyDown(key, repeat, flags);

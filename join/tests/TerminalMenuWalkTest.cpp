@@ -389,7 +389,8 @@ TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFo
   ASSERT_NE(view, nullptr);
   CCutRMainManager* manager = view->GetRightManager();
   ASSERT_NE(manager, nullptr);
-  for (UINT id : view->GetTabs()) {
+  for (INT_PTR tab = 0; tab < view->GetTabs().GetSize(); ++tab) {
+    const UINT id = view->GetTabs()[tab];
     SCOPED_TRACE(id);
     if (!manager->CanShowPanel((int)id)) {
       EXPECT_TRUE(kWaiting.count((int)id)) << "grayed without a reason: " << id;

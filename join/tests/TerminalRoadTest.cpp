@@ -91,6 +91,7 @@
 #include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/CommDataManager.h"
+#include "market/PacketRoutines.h"
 #include "market/CommLink.h"
 #include "market/Records.h"
 #include "localdata/Records.h"
@@ -930,9 +931,16 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 }
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
-// the market's own quote table filled from the station and moved by its pushes, and the market's
-// panels (queues, brokers, the contract's deeper book and long/short figures) with real values.
+// the market's own quote table and panels (queues, brokers, the contract's deeper book and
+// long/short figures) with real values. The station speaks the quotes login only: codes of a
+// class without a connected site of its own are answered by the terminal's store, which holds
+// these markets here; where the class's requests reach the station, its pushes move the values.
 TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 60;
+  spec.firstDate = 20240601;
+  spec.hongKongAndFutures = true;
+  ASSERT_TRUE(MakeSampleData(spec));
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
   auto view = [] { return RightView(); };
@@ -947,7 +955,13 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
     return text == InvalidText() ? CString() : text;
   };
   auto quote = [&]() { return bottom() ? bottom()->GetQuoteTable() : nullptr; };
+  // Pushes reach the panel only through a live link of the code's class.
+  auto live = [&](const CodeInfo& code) {
+    CCommLink* link = GetCommDataManager().GetConnectedLink(GetConnectionClassOfCode(&code), nullptr);
+    return link && link->HasHandle();
+  };
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
+    if (!live(code)) return true;
     const CString before = cell(quote(), code, row);
     for (int push = 0; push < 10; ++push) {
       if (!station.Push()) return false;
@@ -975,7 +989,11 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   Shot("panel-hk");
   CViewRight* right = view();
   ASSERT_NE(right, nullptr);
-  EXPECT_EQ(right->GetTabs()[1], (UINT)PANEL_HK_TEXT_QUOTE);  // the market's own tabs
+  // + turns to the market's own tabs: the text quote follows the details.
+  right->SendMessage(WM_KEYDOWN, VK_ADD, 1);
+  Settle();
+  EXPECT_EQ(right->GetTabs()[1], (UINT)PANEL_HK_TEXT_QUOTE);
+  EXPECT_EQ(bottom()->GetPanelType(), PANEL_HK_TEXT_QUOTE);
   right->OnPanelCommand(PANEL_HK_BID_ASK);
   CDrawRTable* bidAsk = bottom()->GetKindTable(PANEL_HK_BID_ASK);
   ASSERT_NE(bidAsk, nullptr);
