@@ -72,6 +72,7 @@
 #include "charts/rightpanels/DrawRStockTitle.h"
 #include "charts/rightpanels/IndexSmallPane.h"
 #include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRHKBroker.h"
 #include "app/DlgToolBars.h"
 #include "pages/ViewRight.h"
 #include "chartbase/CutRMainManager.h"
@@ -93,6 +94,7 @@
 #include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/CommDataManager.h"
+#include "market/PacketRoutines.h"
 #include "market/CommLink.h"
 #include "market/Records.h"
 #include "localdata/Records.h"
@@ -718,6 +720,14 @@ class TerminalConnectionTest : public TerminalRoadTest {
     return false;
   }
   static int StationPrice(const CodeInfo& code) { return qs::StationPrice(StationTree(), code); }
+  // The view of the right bar beside the charts, while the bar is shown.
+  static CViewRight* RightView() {
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    void* bar = nullptr;
+    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
+    auto* right = static_cast<CDlgToolBarRight*>(bar);
+    return right->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, right->GetView()) : nullptr;
+  }
   // The price cell of the report's first row shows the station's price of that row's stock.
   bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
     const int col = grid->FindColumnById(10049);
@@ -909,12 +919,7 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
   auto panel = []() -> CCutBase* {
-    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-    void* bar = nullptr;
-    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
-    auto* right = static_cast<CDlgToolBarRight*>(bar);
-    if (!right->IsWindowVisible()) return nullptr;
-    auto* view = DYNAMIC_DOWNCAST(CViewRight, right->GetView());
+    CViewRight* view = RightView();
     CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
     return manager ? manager->GetCurrentPanel() : nullptr;
   };
@@ -972,6 +977,105 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   EXPECT_TRUE(pushUntilMoved(index, 0));
   Settle();
   Shot("panel-index");
+}
+
+// The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
+// the market's own quote table and panels (queues, brokers, the contract's deeper book and
+// long/short figures) with real values. The station speaks the quotes login only: codes of a
+// class without a connected site of its own are answered by the terminal's store, which holds
+// these markets here; where the class's requests reach the station, its pushes move the values.
+TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 60;
+  spec.firstDate = 20240601;
+  spec.hongKongAndFutures = true;
+  ASSERT_TRUE(MakeSampleData(spec));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  auto view = [] { return RightView(); };
+  auto bottom = [&]() -> CCutRBottom* {
+    CViewRight* v = view();
+    CCutRMainManager* manager = v ? v->GetRightManager() : nullptr;
+    return manager ? dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel()) : nullptr;
+  };
+  auto cell = [](CDrawRTable* table, const CodeInfo& code, int row) -> CString {
+    if (!table || !table->IsShown() || !table->HoldsCode(&code)) return CString();
+    const CString text = table->GetCellText(0, row);
+    return text == InvalidText() ? CString() : text;
+  };
+  auto quote = [&]() { return bottom() ? bottom()->GetQuoteTable() : nullptr; };
+  // Pushes reach the panel only through a live link of the code's class.
+  auto live = [&](const CodeInfo& code) {
+    CCommLink* link = GetCommDataManager().GetConnectedLink(GetConnectionClassOfCode(&code), nullptr);
+    return link && link->HasHandle();
+  };
+  auto pushUntilMoved = [&](const CodeInfo& code, int row) {
+    if (!live(code)) return true;
+    const CString before = cell(quote(), code, row);
+    for (int push = 0; push < 10; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { const CString now = cell(quote(), code, row); return !now.IsEmpty() && now != before; }, 3000))
+        return true;
+    }
+    return false;
+  };
+  // The markets come with the login.
+  const CodeInfo hkCode = SampleOtherCode(0x2101, "00700");
+  const CodeInfo ifCode = SampleOtherCode(0x4501, "IF2501");
+  ASSERT_TRUE(WaitFor([&] { return FindStockByCode(&hkCode, FALSE) && FindStockByCode(&ifCode, FALSE); }, 5000));
+  CStockInfo* hk = FindStockByCode(&hkCode, FALSE);
+  CStockInfo* contract = FindStockByCode(&ifCode, FALSE);
+
+  // ---- a Hong Kong stock: the compact quote, then the queues and the brokers
+  for (bool kline : {true, false}) {
+    SCOPED_TRACE(kline ? "K-line" : "intraday");
+    ASSERT_NE(kline ? terminal::OpenStockKLinePage(hk) : terminal::OpenStockTrendChart(hk), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !cell(quote(), hkCode, 0).IsEmpty(); }, 5000)) << "no Hong Kong quote";
+    EXPECT_STREQ(quote()->GetDisplayName(), "[个股-右小图基本信息]");
+    EXPECT_TRUE(pushUntilMoved(hkCode, 0)) << "the Hong Kong quote never moved";
+  }
+  Settle();
+  Shot("panel-hk");
+  CViewRight* right = view();
+  ASSERT_NE(right, nullptr);
+  // + turns to the market's own tabs: the text quote follows the details.
+  right->SendMessage(WM_KEYDOWN, VK_ADD, 1);
+  Settle();
+  EXPECT_EQ(right->GetTabs()[1], (UINT)PANEL_HK_TEXT_QUOTE);
+  EXPECT_EQ(bottom()->GetPanelType(), PANEL_HK_TEXT_QUOTE);
+  right->OnPanelCommand(PANEL_HK_BID_ASK);
+  CDrawRTable* bidAsk = bottom()->GetKindTable(PANEL_HK_BID_ASK);
+  ASSERT_NE(bidAsk, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return !cell(bidAsk, hkCode, 2).IsEmpty() && !cell(bidAsk, hkCode, 4).IsEmpty(); }, 5000));
+  Settle();
+  Shot("panel-hk-bidask");
+  right->OnPanelCommand(PANEL_HK_BUY_NAMES);
+  auto* brokers = dynamic_cast<CDrawRHKBroker*>(bottom()->GetKindTable(PANEL_HK_BUY_NAMES));
+  ASSERT_NE(brokers, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return brokers->HasQueue(); }, 5000)) << "no broker queue";
+  Settle();
+  Shot("panel-hk-brokers");
+
+  // ---- a futures contract: its quote with the deeper book, then the long/short figures
+  for (bool kline : {true, false}) {
+    SCOPED_TRACE(kline ? "K-line" : "intraday");
+    ASSERT_NE(kline ? terminal::OpenStockKLinePage(contract) : terminal::OpenStockTrendChart(contract), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !cell(quote(), ifCode, 1).IsEmpty(); }, 5000)) << "no futures quote";
+    EXPECT_STREQ(quote()->GetDisplayName(), "[期货-右小图基本信息]");
+    // 买② comes with the contract's book.
+    EXPECT_TRUE(WaitFor([&] { return !cell(quote(), ifCode, 12).IsEmpty(); }, 5000)) << "no deeper book";
+    EXPECT_TRUE(pushUntilMoved(ifCode, 1)) << "the contract's last price never moved";
+  }
+  Settle();
+  Shot("panel-futures");
+  right = view();
+  ASSERT_NE(right, nullptr);
+  right->OnPanelCommand(PANEL_LONG_SHORT);
+  CDrawRTable* longShort = bottom()->GetKindTable(PANEL_LONG_SHORT);
+  ASSERT_NE(longShort, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return !cell(longShort, ifCode, 1).IsEmpty(); }, 5000)) << "no open interest";
+  Settle();
+  Shot("panel-futures-longshort");
 }
 
 // A station that misbehaves after the login, in each way a hostile one can (its initial markets,
