@@ -452,34 +452,33 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
 }
 
-// The day's news of a stock as an information server's intraday files lie in the local
-// information folder: the title list (256-byte items, the second key the time HHMMSS) and the
-// text file their ranges point into. "infopath.ini" names them under the local server, so the
-// intraday page asks for the list and marks the minutes the items were published at.
-constexpr const char* kLocalInfoServer = "本地资讯";
-const struct {
-  int time;  // HHMMSS
-  const char* title;
+// A stock's information as an information server's files lie in the local information folder:
+// the title list (256-byte items; the second key the time HHMMSS) and one text file their ranges
+// point into. "infopath.ini" names them under the local server and the path key ("%s盘后资讯路径",
+// "%s分时资讯路径" of the stock's market), so the chart pages ask for the lists and mark their days
+// and minutes, and the information page opens an item's text.
+constexpr const char* kInfoServer = "本地资讯";
+struct SampleInfoItem {
+  int date, time;  // yyyymmdd, HHMMSS
+  const char* title;  // "%s" is the stock's name
   const char* text;
-} kIntradayItems[] = {
-    {93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
-    {103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
-    {103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
-    {133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
-    {145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
 };
 
-bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+bool WriteInfoItems(const CodeInfo& code, const CString& name, LPCSTR keyFormat, LPCSTR part,
+                    const std::vector<SampleInfoItem>& entries) {
   const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
-  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证分时资讯路径" : "深证分时资讯路径";
-  const CString folder = GetSpecialPath(SF_INFODATA) + kLocalInfoServer + "\\" + key + "\\";
+  CString key;
+  key.Format(keyFormat, (code.wMarketType & 0xFFF0) == 0x1100 ? "上证" : "深证");
+  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
   if (!CreatePathFolders(folder, TRUE)) return false;
-  WriteProfileStringValue(kLocalInfoServer, key, "trend/%s.lst;trend/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  CString files;
+  files.Format("%s/%%s.lst;%s/%%s;txt", part, part);
+  WriteProfileStringValue(kInfoServer, key, files, GetSpecialPath(SF_SETTING) + "infopath.ini");
   std::vector<InfoItem> items;
   CString texts;
-  for (const auto& entry : kIntradayItems) {
+  for (const SampleInfoItem& entry : entries) {
     InfoItem item{};
-    item.nDate = date;
+    item.nDate = entry.date;
     item.nKey2 = entry.time;
     CString title;
     title.Format(entry.title, (LPCSTR)name);
@@ -498,6 +497,18 @@ bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
   text.Write((LPCSTR)texts, (UINT)texts.GetLength());
   text.Close();
   return true;
+}
+
+// The day's news of a stock, published during trading: the intraday page marks their minutes.
+bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+  const std::vector<SampleInfoItem> items = {
+      {date, 93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
+      {date, 103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
+      {date, 103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
+      {date, 133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
+      {date, 145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
+  };
+  return WriteInfoItems(code, name, "%s分时资讯路径", "trend", items);
 }
 
 // The stock's previous trading days minute by minute in its trend history file, as a server's
@@ -540,53 +551,25 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
   return ok;
 }
 
-// The after-hours information of a stock as an information server's files lie in the local
-// information folder: the title list (256-byte items) and one text file their ranges point into.
-// "infopath.ini" names the files under the local server, so the K-line page asks for the list
-// and marks the bars of its dates, and the information page opens an item's text.
-constexpr const char* kInfoServer = "本地资讯";
-const struct {
-  int daysBack;  // trading days before the last
-  const char* title;
-  const char* text;
-} kAfterHoursItems[] = {
-    {3, "%s:董事会决议公告", "公司董事会审议通过了关于年度经营计划的议案，全体董事一致同意。"},
-    {3, "%s:关于召开临时股东大会的通知", "公司定于下月召开临时股东大会，审议董事会提交的各项议案。"},
-    {12, "%s:分红派息实施公告", "每10股派发现金红利1.50元(含税)，股权登记日后除息。"},
-    {27, "%s:第三季度报告摘要", "报告期内公司营业收入同比增长，归属于股东的净利润稳定。"},
-    {45, "%s:重大合同公告", "公司与客户签订了供货合同，合同金额约占上年营业收入的百分之八。"},
-};
-
+// The after-hours news of a stock's last days: the K-line page marks their bars.
 bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
-  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
-  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证盘后资讯路径" : "深证盘后资讯路径";
-  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
-  if (!CreatePathFolders(folder, TRUE)) return false;
-  WriteProfileStringValue(kInfoServer, key, "after/%s.lst;after/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
-  std::vector<InfoItem> items;
-  CString texts;
+  const struct {
+    int daysBack;  // trading days before the last
+    const char* title;
+    const char* text;
+  } kAfterHoursItems[] = {
+      {3, "%s:董事会决议公告", "公司董事会审议通过了关于年度经营计划的议案，全体董事一致同意。"},
+      {3, "%s:关于召开临时股东大会的通知", "公司定于下月召开临时股东大会，审议董事会提交的各项议案。"},
+      {12, "%s:分红派息实施公告", "每10股派发现金红利1.50元(含税)，股权登记日后除息。"},
+      {27, "%s:第三季度报告摘要", "报告期内公司营业收入同比增长，归属于股东的净利润稳定。"},
+      {45, "%s:重大合同公告", "公司与客户签订了供货合同，合同金额约占上年营业收入的百分之八。"},
+  };
+  std::vector<SampleInfoItem> items;
   for (const auto& entry : kAfterHoursItems) {
     if ((size_t)entry.daysBack >= days.size()) continue;
-    InfoItem item{};
-    item.nDate = days[days.size() - 1 - entry.daysBack];
-    item.nKey2 = 170000 + (int)items.size();
-    CString title;
-    title.Format(entry.title, (LPCSTR)name);
-    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
-    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
-    item.nOffset = texts.GetLength();
-    item.nLength = (int)strlen(entry.text);
-    texts += entry.text;
-    items.push_back(item);
+    items.push_back({days[days.size() - 1 - entry.daysBack], 170000 + (int)items.size(), entry.title, entry.text});
   }
-  CFile list, text;
-  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
-  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
-  list.Close();
-  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
-  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
-  text.Close();
-  return true;
+  return WriteInfoItems(code, name, "%s盘后资讯路径", "after", items);
 }
 
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {

@@ -1087,3 +1087,25 @@ LRESULT CViewInfo::OnListActivate(WPARAM wParam, LPARAM lParam) {
   m_pList->SetFocus();
   return 0;
 }
+
+BOOL OpenInfoListInInfoPage(std::vector<InfoItem> items, size_t current, const CodeInfo& code, const CString& title,
+                            LPCSTR pathKey) {
+  if (current >= items.size() || !::GetActivePageFrameWnd()) return FALSE;
+  CFrameWnd* frame = OpenTemplatePageFrame(28491, 1, 0, nullptr);
+  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
+  auto* view = link ? DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView()) : nullptr;
+  if (!view || !::IsWindow(view->m_hWnd)) return FALSE;
+  CPtrArray list;
+  for (InfoItem& item : items) list.Add(&item);
+  InfoListDocument document;
+  document.name = pathKey;
+  document.current = &items[current];
+  document.code = &code;
+  document.titleItems = &list;
+  document.title = title;
+  document.listPathFile = "infopath.ini";
+  view->ShowInfoDocument(document);
+  view->OpenCurrentListItem();
+  link->ActivatePage(-1);
+  return TRUE;
+}

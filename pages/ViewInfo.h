@@ -9,6 +9,10 @@
 #include "mfc/HtmlView.h"
 #include "pages/ViewCutPage.h"
 
+#include <vector>
+
+#include "foundation/InfoRecords.h"
+
 class CInfoWebPane;
 class CTitleStrip;
 class CInfoTextWindow;
@@ -29,6 +33,13 @@ struct InfoListDocument {
   const InfoItemRecord* links = nullptr;  // 520-byte link records
   int linkCount = 0;
 };
+
+// A chart page's information list opened in the information page (28491) at the item `current`,
+// its text shown in front of the list: the list under the path key format ("%s盘后资讯路径",
+// "%s分时资讯路径") for the stock. FALSE when the page cannot be opened. The items are copied first:
+// the chart page may give way to the information page.
+BOOL OpenInfoListInInfoPage(std::vector<InfoItem> items, size_t current, const CodeInfo& code, const CString& title,
+                            LPCSTR pathKey);
 
 // The frame's information commands reach it as the page's CInfoViewLink.
 class CViewInfo : public CViewCutPage, public CInfoViewLink {

@@ -13,7 +13,6 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/InfoItems.h"
 #include "market/MarketTable.h"
-#include "pages/PageFrameLink.h"
 #include "pages/ViewInfo.h"
 #include "market/Packets.h"
 
@@ -25,8 +24,6 @@ constexpr size_t kMaxInfoItems = 4096;
 constexpr int kMarkBand = 17;
 // A mark is found this many minutes either side of the pointed one.
 constexpr int kMarkBefore = 3, kMarkAfter = 2;
-// The information page the items open in.
-constexpr int kInfoPage = 28491;
 
 }  // namespace
 
@@ -131,27 +128,9 @@ BOOL CCutStockTrend::ShowInfoMineTip(int x, int y) {
 }
 
 BOOL CCutStockTrend::OpenInfoMine(int minute) {
-  if (InfoMineText(minute).IsEmpty() || !m_pStock || !::GetActivePageFrameWnd()) return FALSE;
-  const MinutePoint& point = m_series.Points()[minute];
-  // The page may give way to the information page: what it needs is copied first.
-  std::vector<InfoItem> items = m_infoList;
-  const size_t current = (size_t)m_mineGroups[point.InfoGroup - 1].front();
-  const CodeInfo code = m_pStock->m_code;
-  const CString name = m_pStock->GetName();
-  CFrameWnd* frame = OpenTemplatePageFrame(kInfoPage, 1, 0, nullptr);
-  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
-  auto* view = link ? DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView()) : nullptr;
-  if (!view || !::IsWindow(view->m_hWnd)) return FALSE;
-  CPtrArray list;
-  for (InfoItem& item : items) list.Add(&item);
-  InfoListDocument document;
-  document.name = "%s分时资讯路径";
-  document.current = &items[current];
-  document.code = &code;
-  document.titleItems = &list;
-  document.title = name + "-分时资讯";
-  document.listPathFile = "infopath.ini";
-  view->ShowInfoDocument(document);
-  link->ActivatePage(-1);
-  return TRUE;
+  if (InfoMineText(minute).IsEmpty() || !m_pStock) return FALSE;
+  // The first item of the minute's group.
+  const size_t current = (size_t)m_mineGroups[m_series.Points()[minute].InfoGroup - 1].front();
+  return OpenInfoListInInfoPage(m_infoList, current, m_pStock->m_code, m_pStock->GetName() + "-分时资讯",
+                                "%s分时资讯路径");
 }
