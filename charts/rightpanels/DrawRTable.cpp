@@ -666,6 +666,9 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
           case '^': colour = *PanelColour(138); break;
           default: colour = *PanelColour(11); break;
         }
+        // A broker colour the settings left at the background's (black on black) would hide its
+        // entries: they take the fixed text's colour.
+        if (colour == *PanelColour(4) && (code == '~' || code == '`' || code == '^')) colour = *PanelColour(5);
       }
       dc->SetTextColor(colour);
       if ((item->wFlags & ITEM_MARK_LEFT) && stored != InvalidText())
