@@ -1,5 +1,7 @@
 #include "localdata/SampleData.h"
 
+#include "foundation/IniAccess.h"
+#include "foundation/InfoRecords.h"
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
@@ -47,9 +49,18 @@ struct IndexSpec {
   const char* code;
   const char* name;
 };
+// The classified indices follow the first ones, so that each market has six after its third (the
+// multi-index page); the first ones keep their places and with them their data.
 const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数"}, {"1A0002", "Ａ股指数"}, {"1A0003", "Ｂ股指数"},
-                                      {"1B0001", "工业指数"}, {"1B0007", "上证180"}};
-const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份Ａ指"}, {"2A03", "成份Ｂ指"}, {"2C01", "深证综指"}};
+                                      {"1B0001", "工业指数"}, {"1B0007", "上证180"},  {"1B0002", "商业指数"},
+                                      {"1B0004", "地产指数"}, {"1B0005", "公用指数"}, {"1B0006", "综合指数"}};
+const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份Ａ指"}, {"2A03", "成份Ｂ指"},
+                                      {"2C01", "深证综指"}, {"2C02", "深证Ａ指"}, {"2C03", "深证Ｂ指"},
+                                      {"2D01", "深证工业"}, {"2D02", "深证商业"}, {"2D03", "深证金融"},
+                                      {"2D04", "深证地产"}};
+// How many indices each market had before the classified ones: the stocks' random streams are
+// seeded by their place as it was then.
+constexpr int kFormerShanghaiIndices = 5, kFormerShenzhenIndices = 4;
 
 // Stock names are a head and a tail.
 const char* const kNameHeads[] = {"华", "东", "中", "新", "金", "海", "长", "天", "宏", "大"};
@@ -67,17 +78,18 @@ const struct {
     {'C', "长,传,产,成"},
     {'D', "东,大,电,地"},
     {'F', "份"},
-    {'G', "工,股,国"},
-    {'H', "华,海,宏,行,化,和,汉,惠"},
+    {'G', "工,股,国,公"},
+    {'H', "华,海,宏,行,化,和,汉,惠,合"},
     {'J', "金,技,机,基,景"},
     {'K', "科"},
     {'M', "媒"},
     {'N', "能"},
     {'P', "普"},
-    {'S', "实,上,数,深,盛"},
+    {'R', "融"},
+    {'S', "实,上,数,深,盛,商"},
     {'T', "天,泰"},
     {'X', "新,械,信,兴"},
-    {'Y', "业,源,银,药,医,裕,阳"},
+    {'Y', "业,源,银,药,医,裕,阳,用"},
     {'Z', "中,子,证,指,综,债"},
 };
 
@@ -111,6 +123,7 @@ const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3}, {3, "债券", 
 constexpr int kOtherKindCount = 6;  // codes of each of them per market
 // The first A shares of each market with their last days' minutes in the trend history.
 constexpr int kTrendHistoryStocks = 8;
+constexpr int kIntradayInfoStocks = 8;
 constexpr int kTrendHistoryDays = 10;
 
 void SetCode(CodeInfo& code, WORD type, const char* text) {
@@ -388,6 +401,27 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     points[i + 1].nValue = minutes.ones[i].nClose;
     points[i + 1].dwVolume = cumulative;
   }
+  // An index's breadth follows its line: the unweighted lead, the constituents up and down and
+  // their running difference (ADL), and the buying and selling force of the day's volume.
+  if (index && day.nOpen > 0) {
+    int adl = 0;
+    for (int i = 0; i <= 240; ++i) {
+      TrendPoint& p = points[i];
+      const int value = i == 0 ? day.nOpen : p.nValue;
+      const int deviation = (int)((long long)(value - day.nOpen) * 10000 / day.nOpen);  // in 1/10000
+      const int wiggle = (int)((i * 37 + (int)code.szCode[5] * 11) % 41) - 20;
+      p.nLead = (SHORT)std::clamp(deviation + deviation / 5 + wiggle, -3000, 3000);
+      // A market of some 150 shares: the difference stays inside the bars' full scale of 200.
+      const int rises = std::clamp(72 + deviation / 4 + wiggle, 5, 140);
+      p.nRises = (SHORT)rises;
+      p.nFalls = (SHORT)(150 - 6 - rises);
+      adl += rises - p.nFalls;
+      p.nADL = adl;
+      const double buyShare = std::clamp(0.5 + deviation / 4000.0 + wiggle / 400.0, 0.1, 0.9);
+      p.nBuyForce = (int)(p.dwVolume / 100 * buyShare);
+      p.nSellForce = (int)(p.dwVolume / 100 * (1.0 - buyShare));
+    }
+  }
   if (!cache->WriteData(&code, block.data(), (int)block.size(), (int)block.size())) return false;
   SampleTradeBlock trade{};
   trade.wMinutes = 240;
@@ -416,6 +450,54 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
   }
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
+}
+
+// The day's news of a stock as an information server's intraday files lie in the local
+// information folder: the title list (256-byte items, the second key the time HHMMSS) and the
+// text file their ranges point into. "infopath.ini" names them under the local server, so the
+// intraday page asks for the list and marks the minutes the items were published at.
+constexpr const char* kLocalInfoServer = "本地资讯";
+const struct {
+  int time;  // HHMMSS
+  const char* title;
+  const char* text;
+} kIntradayItems[] = {
+    {93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
+    {103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
+    {103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
+    {133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
+    {145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
+};
+
+bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证分时资讯路径" : "深证分时资讯路径";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kLocalInfoServer + "\\" + key + "\\";
+  if (!CreatePathFolders(folder, TRUE)) return false;
+  WriteProfileStringValue(kLocalInfoServer, key, "trend/%s.lst;trend/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  std::vector<InfoItem> items;
+  CString texts;
+  for (const auto& entry : kIntradayItems) {
+    InfoItem item{};
+    item.nDate = date;
+    item.nKey2 = entry.time;
+    CString title;
+    title.Format(entry.title, (LPCSTR)name);
+    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
+    item.nOffset = texts.GetLength();
+    item.nLength = (int)strlen(entry.text);
+    texts += entry.text;
+    items.push_back(item);
+  }
+  CFile list, text;
+  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
+  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
+  list.Close();
+  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
+  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
+  text.Close();
+  return true;
 }
 
 // The stock's previous trading days minute by minute in its trend history file, as a server's
@@ -456,6 +538,55 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
     ok &= file.WriteDay(points.data(), TREND_DAY_POINTS, entry, days[k]) != 0;
   }
   return ok;
+}
+
+// The after-hours information of a stock as an information server's files lie in the local
+// information folder: the title list (256-byte items) and one text file their ranges point into.
+// "infopath.ini" names the files under the local server, so the K-line page asks for the list
+// and marks the bars of its dates, and the information page opens an item's text.
+constexpr const char* kInfoServer = "本地资讯";
+const struct {
+  int daysBack;  // trading days before the last
+  const char* title;
+  const char* text;
+} kAfterHoursItems[] = {
+    {3, "%s:董事会决议公告", "公司董事会审议通过了关于年度经营计划的议案，全体董事一致同意。"},
+    {3, "%s:关于召开临时股东大会的通知", "公司定于下月召开临时股东大会，审议董事会提交的各项议案。"},
+    {12, "%s:分红派息实施公告", "每10股派发现金红利1.50元(含税)，股权登记日后除息。"},
+    {27, "%s:第三季度报告摘要", "报告期内公司营业收入同比增长，归属于股东的净利润稳定。"},
+    {45, "%s:重大合同公告", "公司与客户签订了供货合同，合同金额约占上年营业收入的百分之八。"},
+};
+
+bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证盘后资讯路径" : "深证盘后资讯路径";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
+  if (!CreatePathFolders(folder, TRUE)) return false;
+  WriteProfileStringValue(kInfoServer, key, "after/%s.lst;after/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  std::vector<InfoItem> items;
+  CString texts;
+  for (const auto& entry : kAfterHoursItems) {
+    if ((size_t)entry.daysBack >= days.size()) continue;
+    InfoItem item{};
+    item.nDate = days[days.size() - 1 - entry.daysBack];
+    item.nKey2 = 170000 + (int)items.size();
+    CString title;
+    title.Format(entry.title, (LPCSTR)name);
+    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
+    item.nOffset = texts.GetLength();
+    item.nLength = (int)strlen(entry.text);
+    texts += entry.text;
+    items.push_back(item);
+  }
+  CFile list, text;
+  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
+  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
+  list.Close();
+  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
+  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
+  text.Close();
+  return true;
 }
 
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
@@ -827,14 +958,17 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const int kind = code.wMarketType & 0x000F;
       const bool index = kind == 0;
-      SampleRandom rnd((unsigned)(market * 7919 + i));
+      const int indexCount = (int)list->m_info.types[0].nCount;
+      const int former = market == 0x1100 ? kFormerShanghaiIndices : kFormerShenzhenIndices;
+      const int place = !index ? i - indexCount + former : i < former ? i : 50000 + i;
+      SampleRandom rnd((unsigned)(market * 7919 + place));
 
       std::vector<ExEvent> events;
-      if (kind == 1 && i % 4 == 0) {
+      if (kind == 1 && place % 4 == 0) {
         // A short span keeps its events inside the span rather than past its end.
         const auto dayAt = [&](size_t at) { return days[std::min(at, days.size() - 1)]; };
-        events.push_back({dayAt(days.size() / 3 + i % 20), 0.0f, 0.1f + 0.05f * (i % 3)});
-        if (i % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + i % 20), 0.3f, 0.05f});
+        events.push_back({dayAt(days.size() / 3 + place % 20), 0.0f, 0.1f + 0.05f * (place % 3)});
+        if (place % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + place % 20), 0.3f, 0.05f});
       }
       // Bonds trade near their face value of 100, B shares and funds near 1.
       const int start = index ? rnd.Between(2000, 3500) * kUnit
@@ -847,6 +981,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
+      // The first A shares of each market have news of the day on their intraday page.
+      if (kind == 1 && place - former < kIntradayInfoStocks) {
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteIntradayInfo(code, CString(name, (int)strnlen(name, 16)), lastDay);
+      }
       {
         CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
         ok &= ticks.LoadIndex();
@@ -855,8 +994,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
-      if (kind == 1 && historyStocks++ < kTrendHistoryStocks)
-        ok &= WriteTrendDays(code, (unsigned)(market * 104729 + i), days, bars, kTrendHistoryDays);
+      if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
+        ok &= WriteTrendDays(code, (unsigned)(market * 104729 + place), days, bars, kTrendHistoryDays);
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteAfterHoursInfo(code, CString(name, (int)strnlen(name, 16)), days);
+      }
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
@@ -881,7 +1023,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       auto* current = new CurrentFinance{};
       current->nTag = 1;
       for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
-      ShapeShareFields(*current, i, FiveDayAverageVolume(bars), bars.back().nClose);
+      ShapeShareFields(*current, place, FiveDayAverageVolume(bars), bars.back().nClose);
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
       ok &= WriteFinanceItems(rnd, code, lastDay);
       for (int q = 0; q < 8; ++q) {

@@ -60,7 +60,10 @@
 #include "chartbase/ChartPainter.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexADLBBI.h"
 #include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutMulIndex.h"
+#include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/rightpanels/CutRBottom.h"
@@ -200,6 +203,19 @@ struct TerminalRoadTest : ::testing::Test {
   }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
+  // Starts the terminal and shows the stock's intraday page (分时走势 from its K-line page); the
+  // page frame, null when it did not open.
+  CTerminalPageFrame* StartOnIntradayPage(const CodeInfo& code) {
+    Start();
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockKLinePage(stock)) return nullptr;
+    Settle();
+    CTerminalPageFrame* page = ActivePage();
+    if (!KLine(page)) return nullptr;
+    page->SendMessage(WM_COMMAND, 30013);
+    Settle();
+    return page;
+  }
   // The grid keeps the keyboard focus of the report page.
   void Press(UINT key) {
     platform::desktop::PressKey(key);
@@ -1887,17 +1903,9 @@ TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) 
 // from the store's history (最近2日分时) and Up goes back to the one day; the caption names the
 // intraday page.
 TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
-  Start();
   // A stock whose last days the sample keeps minute by minute.
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* page = ActivePage();
+  CTerminalPageFrame* page = StartOnIntradayPage(SampleStockCode(0x1100, 1));
   ASSERT_NE(page, nullptr);
-  page->SendMessage(WM_COMMAND, 30013);
-  Settle();
   CViewCutPage* view = PageView(page);
   auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
   ASSERT_NE(trend, nullptr);
@@ -1926,16 +1934,8 @@ TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
 // 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page
 // with the composite's line, its leading line, rises minus falls and the minute volumes.
 TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
-  Start();
-  const CodeInfo code = SampleIndexCode(0x1100);
-  CStockInfo* index = FindStockByCode(&code, FALSE);
-  ASSERT_NE(index, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
-  ASSERT_NE(KLine(tech), nullptr);
-  tech->SendMessage(WM_COMMAND, 30013);
-  Settle();
+  CTerminalPageFrame* tech = StartOnIntradayPage(SampleIndexCode(0x1100));
+  ASSERT_NE(tech, nullptr);
   auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(tech)->GetCurrentPane());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->IsLeading());
@@ -1955,6 +1955,114 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   EXPECT_EQ(both->GetIndexPage(1)->GetCount(), 241);
   EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
   Shot("shanghai-shenzhen-page");
+}
+
+// The index pages of the page menu's 大盘分析: the composite with its ADL, the Shenzhen component
+// with its buy/sell force, and the six classified indices of each market, each from the store.
+TEST_F(TerminalRoadTest, TheIndexAnalysisEntriesOpenTheSubFigureAndClassifiedIndexPages) {
+  CTerminalPageFrame* tech = StartOnIntradayPage(SampleIndexCode(0x1100));
+  ASSERT_NE(tech, nullptr);
+  const struct {
+    UINT command;
+    int kind;
+    const char* code;
+    const char* shot;
+  } kSubFigures[] = {{28470, CCutMajorIndexADLBBI::KIND_ADL, "1A0001", "shanghai-adl"},
+                     {28481, CCutMajorIndexADLBBI::KIND_BUY_SELL, "2A01", "shenzhen-buy-sell-force"},
+                     {28471, CCutMajorIndexADLBBI::KIND_LONG_SHORT, "1A0001", "shanghai-long-short"}};
+  for (const auto& c : kSubFigures) {
+    SCOPED_TRACE(c.command);
+    tech->SendMessage(WM_COMMAND, c.command);
+    Settle();
+    auto* page = dynamic_cast<CCutMajorIndexADLBBI*>(PageView(tech)->GetCurrentPane());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetKind(), c.kind);
+    EXPECT_EQ(CString(page->GetStock()->GetCode()).Trim(), c.code);
+    EXPECT_EQ(page->GetCount(), 241);
+    ASSERT_NE(page->GetThirdFigure(), nullptr);
+    EXPECT_TRUE(page->GetThirdFigure()->IsShown());
+    EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+    Shot(c.shot);
+  }
+  for (UINT command : {28473u, 28482u}) {
+    tech->SendMessage(WM_COMMAND, command);
+    Settle();
+    auto* page = dynamic_cast<CCutMulIndex*>(PageView(tech)->GetCurrentPane());
+    ASSERT_NE(page, nullptr) << command;
+    ASSERT_EQ(page->GetIndexCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(page->GetIndexPage(i)->GetCount(), 241) << command << " " << i;
+    EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+    Shot(command == 28473u ? "shanghai-classified-indices" : "shenzhen-classified-indices");
+  }
+}
+
+// Overlays on the intraday page: the wizard's choice with Ctrl held is drawn over the stock's
+// line on the shared percent scale; Delete takes every overlay off.
+TEST_F(TerminalRoadTest, CtrlWithTheWizardsChoiceOverlaysAStockOnTheIntradayPage) {
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CTerminalPageFrame* page = StartOnIntradayPage(code);
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  view->SetFocus();
+  for (const char* typed : {"600005", "000002"}) {
+    platform::desktop::TypeText(typed);
+    Settle();
+    platform::desktop::KeyDown(VK_CONTROL);
+    platform::desktop::PressKey(VK_RETURN);
+    platform::desktop::KeyUp(VK_CONTROL);
+    Settle();
+  }
+  // Still the same page and stock, with two overlays that got their minutes.
+  ASSERT_EQ(PageView(ActivePage())->GetCurrentPane(), trend);
+  EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &code));
+  ASSERT_EQ(trend->GetOverlayCount(), 2);
+  EXPECT_EQ(trend->GetAxisMode(), TREND_AXIS_PERCENT);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(trend->GetOverlay(i)->Series().Count(), 241) << i;
+  EXPECT_EQ(CString(trend->GetOverlay(0)->GetStock()->GetCode()).Trim(), "600005");
+  Shot("intraday-overlays");
+  view->SetFocus();
+  Press(VK_DELETE);
+  EXPECT_EQ(trend->GetOverlayCount(), 0);
+  EXPECT_EQ(trend->GetAxisMode(), TREND_AXIS_PRICE);
+  // The overlaid choice is used up: Enter on the stock's K-line page does not take it again.
+  Press(VK_F5);
+  ASSERT_NE(KLine(ActivePage()), nullptr);
+  PageView(ActivePage())->SetFocus();
+  Press(VK_RETURN);
+  ASSERT_NE(PageView(ActivePage())->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&PageView(ActivePage())->GetStock()->m_code, &code));
+}
+
+// The day's news of a stock (the sample's local information files) marks the minutes it was
+// published at on the intraday page; a press on a mark opens the item's list in the information
+// page.
+TEST_F(TerminalRoadTest, InformationMinesMarkTheIntradayPageAndAPressOpensTheItem) {
+  CTerminalPageFrame* page = StartOnIntradayPage(SampleStockCode(0x1100, 1));
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  ASSERT_TRUE(trend->IsInfoListReceived());
+  ASSERT_EQ(trend->GetInfoItems().size(), 5u);
+  int marked = -1, marks = 0;
+  for (int i = 0; i < trend->GetCount(); ++i)
+    if (trend->Series().Points()[i].Flags & 1) {
+      if (marked < 0) marked = i;
+      ++marks;
+    }
+  EXPECT_EQ(marks, 4);
+  ASSERT_GE(marked, 0);
+  Shot("intraday-information-mines");
+  const RECT plot = trend->GetPriceFigure()->GetPlot();
+  platform::desktop::ClickClient(view->m_hWnd, trend->GetPriceFigure()->PointX(marked), plot.top + 8);
+  Settle();
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info, page);
+  EXPECT_NE(DYNAMIC_DOWNCAST(CViewInfo, PageView(info)), nullptr);
+  Shot("intraday-information-item");
 }
 
 // F5 on the composite's K-line page shows its index page, and F5 again its K-line.
