@@ -729,20 +729,21 @@ BOOL WriteHongKongStatic() {
 CStockList* BuildOtherMarket(WORD market, const char* name, const OtherCode* codes, int count, int date) {
   CStockList* list = NewSampleMarket(market, name, date);
   MarketInfo& info = list->m_info;
-  // One type entry per run of codes of the same type.
+  // The type entries stand at their kind's place (the market table finds a type's entry by its
+  // kind); a kind without codes gets an empty entry. Codes come ordered by kind.
+  const bool hk = MarketCategory(market) == 0x2000;
+  static const char* const kHongKongKinds[] = {"指数", "港股主板", "创业板", "窝轮"};
+  static const char* const kFuturesKinds[] = {"指数", "股指期货", "商品期货"};
   int types = 0;
-  for (int i = 0; i < count; ++i) {
-    if (types > 0 && info.types[types - 1].wType == codes[i].type) {
-      ++info.types[types - 1].nCount;
-      continue;
-    }
-    const bool hk = MarketCategory(market) == 0x2000;
-    const char* typeName = hk ? (MarketKind(codes[i].type) == 3 ? "窝轮" : "港股主板")
-                              : (MarketKind(codes[i].type) == 1 ? "股指期货" : "商品期货");
-    info.types[types] = TypeEntry(typeName, codes[i].type, i, 1);
-    info.types[types].nDecimals = hk ? 3 : MarketKind(codes[i].type) == 1 ? 1 : 0;
-    memcpy(info.szDisplayNames[types], info.types[types].szName, 20);
-    ++types;
+  for (int i = 0; i < count; ++i) types = std::max(types, MarketKind(codes[i].type) + 1);
+  for (int kind = 0; kind < types; ++kind) {
+    int first = 0, n = 0;
+    while (first < count && MarketKind(codes[first].type) < kind) ++first;
+    while (first + n < count && MarketKind(codes[first + n].type) == kind) ++n;
+    StockTypeInfo& entry = info.types[kind];
+    entry = TypeEntry(hk ? kHongKongKinds[kind] : kFuturesKinds[kind], (WORD)(market | kind), first, n);
+    entry.nDecimals = hk ? 3 : kind == 1 ? 1 : 0;
+    memcpy(info.szDisplayNames[kind], entry.szName, 20);
   }
   info.nTypeCount = types;
   list->Allocate(count);

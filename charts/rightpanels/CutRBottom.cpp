@@ -48,8 +48,6 @@ BOOL IsQuoteKind(int kind) {
 
 BOOL IsTickKind(int kind) { return kind == PANEL_TICKS || kind == PANEL_TICKS_ALONE || kind == PANEL_FUTURES_TICKS; }
 
-// Kinds whose table stands below the quote table with exactly its own height.
-BOOL IsFixedTableKind(int kind) { return (kind >= 40014 && kind <= 40018) || kind == 40028; }
 
 }  // namespace
 
@@ -343,13 +341,15 @@ BOOL CCutRBottom::IsQuoteTable(const CQvBase* object) const {
   return FALSE;
 }
 
-void CCutRBottom::PlaceTable(int kind, CDrawRTable* table, RECT rest, BOOL fixed) {
+void CCutRBottom::PlaceTable(int kind, CDrawRTable* table, RECT rest) {
   if (!table) return;
   const BOOL alone = table->TestStyle(HOST_ALL_EXPANDED) || m_expand.GetFlag(kind, m_pHost) ||
                      HostStyle(HOST_FROZEN) || HostStyle(HOST_EMBEDDED);
   const RECT own = table->GetClientRect();
   const int height = own.bottom - own.top;
-  if (rest.bottom - rest.top < height || fixed) rest.bottom = rest.top + height;
+  // Every table keeps the height of its rows: rows of an equal share stretched over the whole
+  // rest of the pane stood five text lines apart, the values lost among them.
+  rest.bottom = rest.top + height;
   table->MoveTo(&rest, m_pHost);
   ShowPanel(alone ? nullptr : m_pQuoteTable, table, kind);
   if (m_pHost) m_pHost->RedrawObject(this);
@@ -605,7 +605,7 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       if (CDrawRTable* table = KindTable(m_nPanelType, TRUE)) {
         // Bit 4 of the window style leaves room under the averages.
         if (m_nPanelType == PANEL_AVERAGES && GetPublicData()->TestStyleBits(0x10)) rest.bottom -= 10;
-        PlaceTable(m_nPanelType, table, rest, IsFixedTableKind(m_nPanelType));
+        PlaceTable(m_nPanelType, table, rest);
         break;
       }
       ShowPanel(nullptr, nullptr, m_nPanelType);

@@ -129,8 +129,8 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   BOOL IsQuoteTable(const CQvBase* object) const;
   // The table a table kind (40012-40028) shows, made when `make`; null for other kinds.
   CDrawRTable* KindTable(int kind, BOOL make);
-  // Places a table kind below the quote table: at least its own height, a fixed one exactly.
-  void PlaceTable(int kind, CDrawRTable* table, RECT rest, BOOL fixed);
+  // Places a table kind below the quote table with the height of its rows.
+  void PlaceTable(int kind, CDrawRTable* table, RECT rest);
   // Takes an object the pane made into its lists.
   void AdoptObject(CQvDrawObj* object);
   // Takes a new table into the pane's lists and gives it the host and the stock.

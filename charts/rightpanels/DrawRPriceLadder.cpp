@@ -346,15 +346,11 @@ void CDrawRPriceLadder::DrawBars(CDC* dc) {
     int y = (int)std::lround(m_rcPlot.bottom - rows * rowHeight);
     y = std::clamp<int>(y, m_rcPlot.top + m_nPenWidth, m_rcPlot.bottom - m_nPenWidth);
     const int top = y - m_nBarHeight / 2, bottom = std::max(top + 1, top + m_nBarHeight);
+    // Outline, fill and the line along the top are all of the one colour: one fill draws them.
     auto bar = [&](int left, int right, int item) {
       if (right <= left) right = left + 1;
-      const COLORREF colour = *PanelColour(item);
       RECT rect{left, top, right, bottom};
-      dc->FillSolidRect(&rect, colour);
-      CPen pen(PS_SOLID, 1, colour);
-      CPen* old = dc->SelectObject(&pen);
-      dc->MoveTo(left, top), dc->LineTo(right, top);
-      dc->SelectObject(old);
+      dc->FillSolidRect(&rect, *PanelColour(item));
     };
     if (level.nSellVolume > 0)
       bar(middle + 2, middle + (int)((double)width * level.nSellVolume / (2.0 * m_nMaxVolume)), ITEM_DOWN);

@@ -401,12 +401,23 @@ BYTE* CDrawRTable::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   return stock ? NewCodeRequest(ANSWER_QUOTE, serial, this, stock->m_code, length) : nullptr;
 }
 
+namespace {
+
+// The head every panel request starts with: type, serial, the asking object's id, the code.
+RequestHead PanelRequestHead(WORD type, int serial, const void* requester, const CodeInfo& code) {
+  RequestHead head{};
+  head.wType = type;
+  head.bySerial = (BYTE)serial;
+  head.dwRequester = GetRequesterId(requester);
+  head.code = code;
+  return head;
+}
+
+}  // namespace
+
 BYTE* NewCodeRequest(WORD type, int serial, const void* requester, const CodeInfo& code, SHORT* length) {
   PanelQuoteRequest request{};
-  request.head.wType = type;
-  request.head.bySerial = (BYTE)serial;
-  request.head.dwRequester = GetRequesterId(requester);
-  request.head.code = code;
+  request.head = PanelRequestHead(type, serial, requester, code);
   request.nCount = 1;
   request.code = code;
   if (length) *length = (SHORT)sizeof request;
@@ -415,10 +426,7 @@ BYTE* NewCodeRequest(WORD type, int serial, const void* requester, const CodeInf
 
 BYTE* NewHistoryTickRequest(int serial, const void* requester, const CodeInfo& code, int date, SHORT* length) {
   HistoryTickRequest request{};
-  request.head.wType = ANSWER_HISTORY_TICKS;
-  request.head.bySerial = (BYTE)serial;
-  request.head.dwRequester = GetRequesterId(requester);
-  request.head.code = code;
+  request.head = PanelRequestHead(ANSWER_HISTORY_TICKS, serial, requester, code);
   request.nCount = 3;
   request.code = code;
   request.nMinusOne = -1;
@@ -666,6 +674,9 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
           case '^': colour = *PanelColour(138); break;
           default: colour = *PanelColour(11); break;
         }
+        // A broker colour the settings left at the background's (black on black) would hide its
+        // entries: they take the fixed text's colour.
+        if (colour == *PanelColour(4) && (code == '~' || code == '`' || code == '^')) colour = *PanelColour(5);
       }
       dc->SetTextColor(colour);
       if ((item->wFlags & ITEM_MARK_LEFT) && stored != InvalidText())

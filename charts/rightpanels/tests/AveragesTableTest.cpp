@@ -129,7 +129,7 @@ TEST_F(AveragesTableTest, ArrowsAndTheWheelScrollTheRows) {
   EXPECT_EQ(table.OnMouseWheel(0, -120, 1000, 10), 0);
 }
 
-TEST_F(AveragesTableTest, ThePanePlacesItBelowTheQuotesTenPixelsShortUnderStyleBit4) {
+TEST_F(AveragesTableTest, ThePanePlacesItBelowTheQuotesWithTheHeightOfItsRows) {
   for (bool bit : {false, true}) {
     StyleBit4 style(bit);
     PaneOfStock p(Stock(), PANEL_AVERAGES);
@@ -142,10 +142,10 @@ TEST_F(AveragesTableTest, ThePanePlacesItBelowTheQuotesTenPixelsShortUnderStyleB
     EXPECT_TRUE(p.StandsBelowTheQuotes(table));
     RECT placed;
     table->GetAreaRect(&placed);
-    // Not fixed: the rest of the pane less the kind's margin, in whole rows.
-    const int limit = area.bottom - 1 - (bit ? 10 : 0);
-    EXPECT_LE(placed.bottom, limit) << bit;
-    EXPECT_GT(placed.bottom, limit - table->GetRowsPerGroup() - 2) << bit;
+    // The height of its rows, not the whole rest of the pane.
+    const RECT own = table->GetClientRect();
+    EXPECT_LT(placed.bottom - placed.top, 2 * (own.bottom - own.top)) << bit;
+    EXPECT_LT(placed.bottom, area.bottom - 200) << bit;
     EXPECT_EQ(p.OwnRequestType(PANEL_AVERAGES), ANSWER_AVERAGES);
   }
 }

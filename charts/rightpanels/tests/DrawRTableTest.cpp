@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/ColorSetting.h"
+
 #include "charts/rightpanels/tests/PanelFixture.h"
 
 namespace {
@@ -65,6 +67,11 @@ TEST_F(DrawRTableTest, TheFirstCharacterChoosesTheColourAndIsNotShown) {
   setup.rows = &rows;
   table.SetupTable(setup);
   table.MoveTo(&area, nullptr);
+  // The first broker colour apart from the background (the settings' default is the background's).
+  ColorSetting* broker = GetPublicData()->GetColorItem(136);
+  ASSERT_NE(broker, nullptr);
+  const COLORREF kept = broker->color;
+  broker->color = RGB(10, 20, 30);
   const char* values[] = {"+12.34", "-0.05", " 10", "~7", "-3"};
   for (int i = 0; i < 5; ++i) table.SetCellText(0, i, values[i]);
   // SetupTable leaves the used rows to the subclass.
@@ -84,6 +91,7 @@ TEST_F(DrawRTableTest, TheFirstCharacterChoosesTheColourAndIsNotShown) {
   EXPECT_EQ(colourOf("10"), *PanelColour(11));
   EXPECT_EQ(colourOf("7"), *PanelColour(136));
   EXPECT_EQ(colourOf("3"), *PanelColour(13));      // an item colour wins over the code
+  broker->color = kept;
 }
 
 TEST_F(DrawRTableTest, AnEmptyCellShowsTheInvalidTextAndKeepsIt) {

@@ -284,6 +284,11 @@ TEST_F(HKTablesTest, BrokerQueuesRunDownColumnsPageByPage) {
   EXPECT_EQ(recorder.FindText("<<<")->textColor, *PanelColour(134));
   EXPECT_EQ(recorder.FindText(">>>")->textColor, *PanelColour(133));
   EXPECT_NE(recorder.FindText("买入经纪"), nullptr);
+  // The third level's colour is the background's in the default settings: it shows in the fixed text's.
+  ASSERT_EQ(*PanelColour(136), *PanelColour(4));
+  const platform::DrawCall* third = recorder.FindText("  -3s");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->textColor, *PanelColour(5));
   table.NextPage();
   EXPECT_EQ(table.GetPageIndex(), 1);
   EXPECT_EQ(table.GetCellText(4 + 0), "` 8577");  // entry 40: level 4's seventh broker, coloured as header 4
