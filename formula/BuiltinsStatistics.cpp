@@ -131,20 +131,10 @@ FormulaValue Regression(CExpression* formula, PtrArrayHolder* args, CalcSeries* 
   const FormulaValue* d = dp.data->Data();
   const int count = std::min(dp.data->Count(), dp.length);
   auto fit = [&](int j, int i, double f) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    bool any = false;
-    for (int k = j; k <= i; ++k) {
-      const double y = d[k].value;
-      if (!Valid(y)) continue;
-      sx += k;
-      sy += y;
-      sxx += (double)k * k;
-      sxy += k * y;
-      any = true;
-    }
-    if (!any) return;
-    const double b = (f * sxy - sx * sy) / (f * sxx - sx * sx);
-    slot->data[i].value = outValue(b, sy / f - b * sx / f, i);
+    const RegressionSums s = SumRegression(j, i, [d](int k) { return d[k].value; });
+    if (!s.any) return;
+    const double b = s.Slope(f);
+    slot->data[i].value = outValue(b, s.sy / f - b * s.sx / f, i);
   };
   if (dp.period) {
     for (int i = FirstValidIndex(n.Data(), n.Count()); i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formula/BuiltinsStatistics.h"
 #include "formula/ExpNode.h"
 #include "formula/QvDataSource.h"
 
@@ -286,18 +287,8 @@ void Regression(const CompiledStep& step, StepState& st, SeriesArena& arena, int
   for (int i = lo; i < hi; ++i) {
     o[i] = FORMULA_INVALID;
     if (i < begin) continue;
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    bool any = false;
-    for (int k = p > 1 ? i - p + 1 : 0; k <= i; ++k) {
-      const double y = x[k];
-      if (!Valid(y)) continue;
-      sx += k;
-      sy += y;
-      sxx += (double)k * k;
-      sxy += k * y;
-      any = true;
-    }
-    if (any) o[i] = (f * sxy - sx * sy) / (f * sxx - sx * sx);
+    const RegressionSums s = SumRegression(p > 1 ? i - p + 1 : 0, i, [x](int k) { return x[k]; });
+    if (s.any) o[i] = s.Slope(f);
   }
 }
 

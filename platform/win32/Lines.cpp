@@ -147,10 +147,16 @@ void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
   for (auto k = cv.FirstBelow(from); k != end && k->top < to; ++k) {
     const RECT& r = *k;
     if (a.x < r.left || a.x >= r.right) continue;
-    const int y1 = std::min<int>(to, r.bottom);
-    for (int y = std::max<int>(from, r.top); y < y1; ++y) {
-      uint32_t* p = cv.Pixel(a.x, y);
-      *p = rop == R2_COPYPEN ? cv.Fit(color & 0xFFFFFF) : cv.Fit(Rop2(rop, color, *p & 0xFFFFFF));
+    const int y0 = std::max<int>(from, r.top), y1 = std::min<int>(to, r.bottom);
+    if (y0 >= y1) continue;
+    // One pointer stepped a row at a time.
+    const ptrdiff_t stride = cv.View().stride;
+    uint32_t* p = cv.Pixel(a.x, y0);
+    if (rop == R2_COPYPEN) {
+      const uint32_t pixel = cv.Fit(color & 0xFFFFFF);
+      for (int y = y0; y < y1; ++y, p += stride) *p = pixel;
+    } else {
+      for (int y = y0; y < y1; ++y, p += stride) *p = cv.Fit(Rop2(rop, color, *p & 0xFFFFFF));
     }
   }
 }

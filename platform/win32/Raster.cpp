@@ -84,6 +84,10 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
   const uint32_t c = Fit(px);
   // Black, the charts' background, is all zero bytes: memset's own stores are the fastest there are.
   auto fill = [c](uint32_t* p, size_t n) {
+    if (n <= 16) {
+      for (size_t i = 0; i < n; ++i) p[i] = c;  // a candle's width: no call for a few stores
+      return;
+    }
     if (c == 0) std::memset(p, 0, n * sizeof *p);
     else std::fill_n(p, n, c);
   };
