@@ -1034,17 +1034,18 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
 }
 
 void CQvGridTable::FollowFocusStock(CStockInfo* stock) {
-  if (stock == nullptr || !IsValid(m_focus) || m_focus.row < m_nFixedRows) return;
+  if (stock == nullptr) return;
   int found = -1;
   for (int r = m_nFixedRows; r < m_nRows && found < 0; ++r)
     if (GetRowStock(r) == stock) found = r;
-  if (found < 0 || found == m_focus.row) return;
+  const bool marked = IsValid(m_focus) && m_focus.row >= m_nFixedRows;
+  if (found < 0 || (marked && found == m_focus.row)) return;
   for (int c = 0; c < m_nCols; ++c) {
-    if (CQvGridCell* cell = GetCell(m_focus.row, c)) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
+    if (CQvGridCell* cell = marked ? GetCell(m_focus.row, c) : nullptr) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
     if (CQvGridCell* cell = GetCell(found, c)) cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;
   }
-  m_focus.row = found;
-  if (IsValid(m_selStart)) m_selStart.row = found;
+  m_focus = CQvCellId(found, marked ? m_focus.col : m_nFixedCols);
+  m_selStart = m_focus;
   m_selected.RemoveAll();
   for (int c = 0; c < m_nCols; ++c) m_selected.SetAt(GridCellKey(found, c), CQvCellId(found, c));
 }
