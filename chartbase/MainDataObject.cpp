@@ -158,10 +158,10 @@ CStockInfo* CMainDataObject::CollectScopeStocks(StockItemInfo* item, int* countO
   *count = 0;
   if (item == nullptr) return nullptr;
   const WORD type = item->code.wMarketType;
-  if (IsMarketTypeKnown(type)) {
-    SendTypeDataRequest(&item->code, 8);
-    return nullptr;
-  }
+  // A type the server settings announce is asked of the server too; its rows still come from
+  // the market tables, so the page shows them offline and while the server's answer is under way
+  // (ending here left every such report empty).
+  if (IsMarketTypeKnown(type)) SendTypeDataRequest(&item->code, 8);
   switch (item->flags & 0xF00) {
     case 0x100:
       if ((SHORT)item->marketTypes[0] > 0 && array != nullptr) {

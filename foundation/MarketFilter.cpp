@@ -2,7 +2,11 @@
 
 #include <mutex>
 
+#include <cstdlib>
+#include <vector>
+
 #include "foundation/FileRoutines.h"
+#include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/TextCodec.h"
 
@@ -70,6 +74,25 @@ void ClearRestrictedMarkets() { LockedClear(RestrictedMarkets()); }
 BOOL IsMarketTypeKnown(WORD marketType) { return LockedHolds(KnownMarketTypes(), marketType); }
 void AddKnownMarketType(WORD marketType) { LockedAdd(KnownMarketTypes(), marketType); }
 void ClearKnownMarketTypes() { LockedClear(KnownMarketTypes()); }
+
+int LoadKnownMarketTypes() {
+  const CString text = ReadProfileStringCopy("行情站点信息", "类型数据市场", "",
+                                             GetSpecialPath(SF_SETTING) + "Communication.ini");
+  CStringArray parts;
+  SplitString(text, ",; \t", parts);
+  std::vector<WORD> types;
+  for (int i = 0; i < parts.GetSize() && (int)types.size() < MAX_KNOWN_MARKET_TYPES; ++i) {
+    const CString& part = parts[i];
+    char* end = nullptr;
+    const unsigned long type = strtoul(part, &end, 16);
+    if (end == (LPCSTR)part || *end != '\0' || type == 0 || type > 0xFFFF) continue;
+    types.push_back((WORD)type);
+  }
+  std::lock_guard<std::mutex> lock(g_filterLock);
+  KnownMarketTypes().RemoveAll();
+  for (WORD type : types) AddMapEntryIfAbsent(KnownMarketTypes(), type, nullptr);
+  return (int)KnownMarketTypes().GetCount();
+}
 
 CString LoadCheckParams() {
   std::lock_guard<std::mutex> lock(g_filterLock);

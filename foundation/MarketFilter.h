@@ -13,6 +13,11 @@ void ClearRestrictedMarkets();
 BOOL IsMarketTypeKnown(WORD marketType);
 void AddKnownMarketType(WORD marketType);
 void ClearKnownMarketTypes();
+// Fills the known types from the server settings: key "类型数据市场" of section "行情站点信息" in
+// "Communication.ini", hexadecimal types ("1101,120B") apart by commas, semicolons or blanks.
+// The set is replaced; malformed entries are skipped. The number of types read.
+int LoadKnownMarketTypes();
+constexpr int MAX_KNOWN_MARKET_TYPES = 64;
 
 // TRUE when the filter holds |XXXX| (empty name) or |XXXX-name| for the market.
 BOOL IsCategoryHidden(WORD marketType, LPCSTR categoryName);

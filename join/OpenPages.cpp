@@ -10,7 +10,13 @@
 #include "localdata/StoreFile.h"
 #include "market/StockFind.h"
 #include "pages/QvDocManager.h"
+#include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
+#include "grid/reports/GridTableReport.h"
+#include "grid/table/ColumnCatalogue.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -23,6 +29,8 @@ bool IsSafePageName(const CString& name) {
   if (name.IsEmpty() || name.GetLength() > 64) return false;
   return name.FindOneOf("\\/:*?\"<>|\r\n") < 0 && name.Find("..") < 0;
 }
+
+CTerminalPageFrame* AsPageFrame(CFrameWnd* frame) { return DYNAMIC_DOWNCAST(CTerminalPageFrame, frame); }
 
 CString CodeText(const CodeInfo& code) {
   if (code.wMarketType == 0) return CString();
@@ -46,11 +54,49 @@ bool ParseCodeText(const CString& text, CodeInfo& code) {
   return code.wMarketType != 0;
 }
 
+// A list row of a report beyond any market's size is not a row.
+constexpr int kMaxListRow = 100000;
+// Window rectangles stay within what a screen can hold.
+constexpr int kMaxCoordinate = 32767;
+
+bool ParsePlace(const CString& text, CRect& place) {
+  int l = 0, t = 0, r = 0, b = 0;
+  char rest = 0;
+  if (sscanf(text, "%d,%d,%d,%d%c", &l, &t, &r, &b, &rest) != 4) return false;
+  for (int v : {l, t, r, b})
+    if (v < -kMaxCoordinate || v > kMaxCoordinate) return false;
+  if (r < l || b < t) return false;
+  place.SetRect(l, t, r, b);
+  return true;
+}
+
 BOOL Damaged(LPCSTR path, LPCSTR why) {
   CString text;
   text.Format("%s: %s, 未恢复上次打开的页面", path, why);
   WriteRunLog(FormatErrorReport("Corvanex", "OpenPages", __LINE__, text));
   return FALSE;
+}
+
+// The report grid of a report page; null on other pages.
+CGridTableReport* ReportOf(CViewCutPage* view) {
+  if (!view || !view->IsTablePage()) return nullptr;
+  CPageTable* table = GetPageTable(view->GetTableWnd());
+  return table ? dynamic_cast<CGridTableReport*>(table->GetTableGrid()) : nullptr;
+}
+
+// The report takes its saved order again and asks for the page that holds its row bar; the bar
+// lands on its stock when that page comes.
+void RestoreReportOrder(CFrameWnd* frame, const OpenPageEntry& page) {
+  auto* view = DYNAMIC_DOWNCAST(CViewCutPage, AsPageFrame(frame) ? AsPageFrame(frame)->GetCutPageView() : nullptr);
+  CGridTableReport* report = ReportOf(view);
+  if (!report || page.sortId < 0) return;
+  const int column = report->FindColumnById(page.sortId);
+  if (column < 0) return;
+  report->SetSortColumn(column);
+  report->SetSortAscending(page.ascending);
+  if (page.listRow >= 0 && page.listRow < report->GetRowStocks().GetSize()) report->GoToRowPage(page.listRow, TRUE);
+  report->SetPendingFocusStock(page.focus.wMarketType ? FindStockByCode(&page.focus, FALSE) : nullptr);
+  report->RequestOwnData(column, -1, 1);
 }
 
 }  // namespace
@@ -65,6 +111,11 @@ BOOL WriteOpenPages(LPCSTR path, const OpenPageList& list) {
     CString lines;
     lines.Format("Name%d=%s\r\nTemplate%d=%d\r\nStock%d=%s\r\nPeriod%d=%d\r\n", (int)i, (LPCSTR)page.name, (int)i,
                  page.templateId, (int)i, (LPCSTR)CodeText(page.code), (int)i, page.period);
+    text += lines;
+    lines.Format("Sort%d=%d\r\nAscending%d=%d\r\nRow%d=%d\r\nFocus%d=%s\r\nNormal%d=%d\r\nPlace%d=%d,%d,%d,%d\r\n",
+                 (int)i, page.sortId, (int)i, page.ascending, (int)i, page.listRow, (int)i,
+                 (LPCSTR)CodeText(page.focus), (int)i, page.normal, (int)i, page.place.left, page.place.top,
+                 page.place.right, page.place.bottom);
     text += lines;
   }
   return WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength());
@@ -93,6 +144,24 @@ BOOL ReadOpenPages(LPCSTR path, OpenPageList& list) {
     if (!IsSafePageName(page.name) || !IsKnownTemplate(page.templateId) || !ParseCodeText(stock, page.code) ||
         page.period < 0 || page.period > KPERIOD_MIN180)
       return Damaged(path, "页面记录损坏");
+    // The report's order and row bar and the window's size came later: files without them
+    // restore the pages as before.
+    key.Format("Sort%d", i);
+    page.sortId = ReadProfileIntDefault(kSection, key, -1, path);
+    key.Format("Ascending%d", i);
+    page.ascending = ReadProfileIntDefault(kSection, key, 0, path);
+    key.Format("Row%d", i);
+    page.listRow = ReadProfileIntDefault(kSection, key, -1, path);
+    key.Format("Focus%d", i);
+    const CString focus = ReadProfileStringCopy(kSection, key, "", path);
+    key.Format("Normal%d", i);
+    page.normal = ReadProfileIntDefault(kSection, key, 0, path);
+    key.Format("Place%d", i);
+    const CString place = ReadProfileStringCopy(kSection, key, "0,0,0,0", path);
+    if (page.sortId < -1 || page.sortId > 0xFFFF || (page.ascending != 0 && page.ascending != 1) ||
+        page.listRow < -1 || page.listRow > kMaxListRow || !ParseCodeText(focus, page.focus) ||
+        (page.normal != 0 && page.normal != 1) || !ParsePlace(place, page.place))
+      return Damaged(path, "页面记录损坏");
     read.pages.push_back(page);
   }
   list = read;
@@ -120,6 +189,23 @@ OpenPageList CollectOpenPages() {
         if (CStockInfo* stock = view->GetStock()) page.code = stock->m_code;
         page.period = pane->GetPeriod();
       }
+      if (CGridTableReport* report = ReportOf(view)) {
+        const int sortColumn = report->GetSortColumn();
+        if (CQvGridColumn* column = sortColumn >= 0 ? report->GetColumnRecord(sortColumn) : nullptr) {
+          page.sortId = (WORD)column->GetId();
+          page.ascending = report->GetSortAscending() ? 1 : 0;
+        }
+        if (CStockInfo* stock = report->GetFocusStock()) {
+          page.focus = stock->m_code;
+          page.listRow = std::clamp(report->GetFocusListRow(), -1, kMaxListRow);
+        }
+      }
+    }
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (::GetWindowPlacement(frame->m_hWnd, &placement) && !::IsZoomed(frame->m_hWnd)) {
+      page.normal = 1;
+      page.place = placement.rcNormalPosition;
     }
     if (frame == active) list.active = (int)list.pages.size();
     list.pages.push_back(page);
@@ -154,6 +240,12 @@ int RestoreOpenPages() {
       frame = nullptr;
     }
     if (!frame) continue;
+    RestoreReportOrder(frame, page);
+    if (page.normal && !page.place.IsRectEmpty()) {
+      // A page the user had brought to its normal size comes back so, where it was.
+      ::ShowWindow(frame->m_hWnd, SW_RESTORE);
+      frame->MoveWindow(page.place);
+    }
     ++opened;
     if ((int)i == list.active) activeFrame = frame;
   }

@@ -12,6 +12,15 @@ struct OpenPageEntry {
   int templateId = 0;
   CodeInfo code{};  // market type 0: no stock
   int period = 0;
+  // A report page: the sort column's id (-1: none) and direction, the list row of the row bar
+  // (-1: none) and its stock.
+  int sortId = -1;
+  int ascending = 0;
+  int listRow = -1;
+  CodeInfo focus{};
+  // The page window shown at its normal size (not maximised), with that rectangle.
+  int normal = 0;
+  CRect place{0, 0, 0, 0};
 };
 
 struct OpenPageList {

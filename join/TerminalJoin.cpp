@@ -60,6 +60,8 @@ std::vector<HWND>& ActivationOrder() {
   static std::vector<HWND> order;
   return order;
 }
+// Set while Esc takes the user back to a page of the road.
+bool g_goingBack = false;
 
 // The stock a technical page opened without one shows: the active page's, else the one of the
 // page last left (its report's focus row or its chart), else the default code.
@@ -478,6 +480,8 @@ void NotePageLeft(CFrameWnd* frame) {
 }
 
 void NotePageActivated(HWND frame) {
+  // Going back activates a page already on the road: the road stays as it is.
+  if (g_goingBack) return;
   std::vector<HWND>& order = ActivationOrder();
   order.erase(std::remove(order.begin(), order.end(), frame), order.end());
   order.push_back(frame);
@@ -486,14 +490,21 @@ void NotePageActivated(HWND frame) {
 BOOL ActivatePreviousPage() {
   std::vector<HWND>& order = ActivationOrder();
   CQvChildFrame* active = GetActivePageFrame();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (active && *it == active->m_hWnd) continue;
-    if (!::IsWindow(*it)) continue;
-    if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(*it))) {
-      frame->ActivateFrame(-1);
-      if (CView* view = frame->GetActiveView()) view->SetFocus();
-      return TRUE;
+  // The page left comes off the road, so that Esc after Esc goes on back the way the user came
+  // instead of returning to the page just left.
+  if (active) order.erase(std::remove(order.begin(), order.end(), active->m_hWnd), order.end());
+  while (!order.empty()) {
+    const HWND previous = order.back();
+    auto* frame = ::IsWindow(previous) ? DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(previous)) : nullptr;
+    if (!frame) {
+      order.pop_back();
+      continue;
     }
+    g_goingBack = true;
+    frame->ActivateFrame(-1);
+    g_goingBack = false;
+    if (CView* view = frame->GetActiveView()) view->SetFocus();
+    return TRUE;
   }
   if (CFrameWnd* board = OpenQuoteBoard(); board && board != active) return TRUE;
   return FALSE;

@@ -300,6 +300,11 @@ BOOL CTerminalPageFrame::PreTranslateMessage(MSG* msg) {
         SendMessage(WM_COMMAND, kCommandBack, 0);
       return TRUE;
     }
+    // Other pages (information, rankings) go back along the same road, not to the next window.
+    if (view && !view->IsTablePage()) {
+      SendMessage(WM_COMMAND, kCommandBack, 0);
+      return TRUE;
+    }
   }
   // Period keys reach the page's K-line pane, which asks for the new period's bars.
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F8) {

@@ -331,7 +331,12 @@ void CLocalDiskLink::Serve81File(const RequestHead* request, int length) {
     ReportStoreError(STORE_MODULE, "DiVadu", __LINE__, text);
   };
   CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return fail("打开81文件:%s失败");
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+    // No ranking saved from a server: the lists are ranked from the market's own quotes.
+    std::vector<BYTE> ranked;
+    if (BuildRankingAnswer(request, length, ranked)) return DeliverAnswer(ranked.data(), (int)ranked.size());
+    return fail("打开81文件:%s失败");
+  }
   std::vector<BYTE> answer;
   try {
     const ULONGLONG size = file.GetLength();

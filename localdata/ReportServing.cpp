@@ -5,6 +5,7 @@
 #include "foundation/SectorFile.h"
 #include "foundation/SharedUtils.h"
 #include "localdata/LocalDiskLink.h"
+#include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/PacketField.h"
 #include "market/CurrentFinance.h"
@@ -84,8 +85,7 @@ void SelectSector(const BYTE* request, int length, int nameAt, const SHORT* colu
   GlobalFree(codes);
 }
 
-bool SelectMarket(WORD selector, const SHORT* column, Selection& out) {
-  CStockList* list = GetMarketList(selector & 0xFFF0);
+bool SelectMarketFile(CStockList* list, WORD selector, const SHORT* column, Selection& out) {
   CMassDataFile* file = list ? GetMassDataFile(list) : nullptr;
   if (file == nullptr || !file->IsOpen() || !file->IsReady(nullptr)) return false;
   int count = 0;
@@ -96,6 +96,17 @@ bool SelectMarket(WORD selector, const SHORT* column, Selection& out) {
     if (TypeMatches(selector, entry->code.wMarketType)) out.Take(column, entry->code, entry->record);
   }
   return true;
+}
+
+bool SelectMarket(WORD selector, const SHORT* column, Selection& out) {
+  if (CStockList* list = GetMarketList(selector & 0xFFF0)) return SelectMarketFile(list, selector, column, out);
+  // A kind across the domestic markets (0x1301: the A shares of both) has no market of its own:
+  // each market's file gives its codes of the kind.
+  if ((selector & 0xFFF0) != 0x1300) return false;
+  bool any = false;
+  for (WORD market : {(WORD)0x1100, (WORD)0x1200})
+    if (CStockList* list = GetMarketList(market)) any = SelectMarketFile(list, selector, column, out) || any;
+  return any;
 }
 
 // Offsets of the selection fields, which differ between the two report requests.
@@ -285,7 +296,7 @@ int RankListColumn(int id) {
     case 16: case 32: return 10071;
     case 64: case 512: return 10070;
     case 128: case 1024: return 10060;
-    case 256: case 8192: return 1;       // the amount in hundreds
+    case 256: case 8192: return 1;       // the amount, in hundreds of yuan
     case 2048: case 4096: return 2;      // the volume of codes that traded
     default: return -1;
   }
@@ -295,9 +306,11 @@ int RankListValue(int rule, const LocalQuoteRecord& r, int given) {
   int value = RANK_INVALID_DESCENDING;
   if (rule == 0) return given;
   if (rule == 1) {
+    // In hundreds of yuan: multiplied back, every amount above 2.1 billion yuan met the int32
+    // limit and the list ranked them all equal.
     float amount;
     memcpy(&amount, &r.Q[5], sizeof amount);
-    return Clamp((long long)((unsigned)(long long)amount / 100u) * 100);
+    return Clamp(amount > 0 ? (long long)((double)amount / 100) : 0);
   }
   if (rule == 2) return r.Q[3] > 0 ? r.Q[4] : value;
   RankValue(rule, r, RANK_INVALID_DESCENDING, value);
@@ -306,13 +319,15 @@ int RankListValue(int rule, const LocalQuoteRecord& r, int given) {
 
 }  // namespace
 
-void CLocalDiskLink::RankTopLists(int topId, int bottomId, void* answer, int count, LocalQuoteRecord* records, int start,
-                                  int n, int* values, SHORT* index, int answerLength) {
-  const int id = topId ? topId : bottomId;
+namespace {
+
+// Ranks records [start, start + n) under one list id and writes `count` items of {code, latest,
+// value} at `items`: the largest values first, or the smallest first; zero items past the valid
+// values. values enter as the caller's own for the lists that keep them. False for an unknown id.
+bool WriteRankList(int id, bool largestFirst, BYTE* items, int count, const LocalQuoteRecord* records, int start,
+                   int n, int* values, SHORT* index) {
   const int rule = RankListColumn(id);
-  if (id == 0 || rule < 0 || answer == nullptr || records == nullptr || values == nullptr || index == nullptr ||
-      start < 0 || n <= 0 || n > MAX_SELECTED || answerLength < 24)
-    return;
+  if (id == 0 || rule < 0) return false;
   for (int k = 0; k < n; ++k) {
     values[k] = RankListValue(rule, records[start + k], values[k]);
     index[k] = (SHORT)(start + k);
@@ -320,25 +335,107 @@ void CLocalDiskLink::RankTopLists(int topId, int bottomId, void* answer, int cou
   SortIndexDescending(0, n - 1, index, values);
   int valid = n;
   while (valid > 0 && values[valid - 1] == RANK_INVALID_DESCENDING) --valid;
+  memset(items, 0, (size_t)count * 16);
+  for (int i = 0; i < std::min(count, valid); ++i) {
+    const int at = largestFirst ? i : valid - 1 - i;
+    const LocalQuoteRecord& r = records[index[at]];
+    BYTE* item = items + 16 * i;
+    memcpy(item, &r.code, sizeof(CodeInfo));
+    memcpy(item + 8, &r.Q[3], 4);
+    memcpy(item + 12, &values[at], 4);
+  }
+  return true;
+}
+
+}  // namespace
+
+void CLocalDiskLink::RankTopLists(int topId, int bottomId, void* answer, int count, LocalQuoteRecord* records, int start,
+                                  int n, int* values, SHORT* index, int answerLength) {
+  const int id = topId ? topId : bottomId;
+  if (id == 0 || RankListColumn(id) < 0 || answer == nullptr || records == nullptr || values == nullptr ||
+      index == nullptr || start < 0 || n <= 0 || n > MAX_SELECTED || answerLength < 24)
+    return;
   // Never more items than the answer has room for.
   count = std::clamp(count, 0, (answerLength - 24) / 16);
   BYTE* bytes = static_cast<BYTE*>(answer);
+  // Both lists rank the values as the caller gave them.
+  const std::vector<int> given(values, values + n);
   auto write = [&](int listId, bool largestFirst) {
     const SHORT head = (SHORT)listId;
     memcpy(bytes + 16, &head, 2);
-    memset(bytes + 24, 0, (size_t)count * 16);
-    for (int i = 0; i < std::min(count, valid); ++i) {
-      const int at = largestFirst ? i : valid - 1 - i;
-      const LocalQuoteRecord& r = records[index[at]];
-      BYTE* item = bytes + 24 + 16 * i;
-      memcpy(item, &r.code, sizeof(CodeInfo));
-      memcpy(item + 8, &r.Q[3], 4);
-      memcpy(item + 12, &values[at], 4);
-    }
+    std::copy(given.begin(), given.end(), values);
+    WriteRankList(id, largestFirst, bytes + 24, count, records, start, n, values, index);
     DeliverAnswer(answer, answerLength);
   };
   if (topId) write(topId, true);
   if (bottomId) write(bottomId, false);
+}
+
+namespace {
+
+// The nine lists of the comprehensive ranking, by the bit of their mask: the list id the ranking
+// builder knows (the mask itself) and whether the largest values lead.
+constexpr bool kLargestFirst[RANKING_LIST_COUNT] = {true, false, true, false, true, false, true, true, true};
+constexpr int kQuickMinutes = 5;
+constexpr int kMaxRankingRows = 200;
+
+// The change of the last traded minute against the price kQuickMinutes earlier, x 10000.
+int QuickChange(const CodeInfo& code) {
+  CDataBuffer data;
+  int count = 0;
+  const TrendPoint* points = ReadTrendPoints(&code, &data, &count);
+  if (points == nullptr) return RANK_INVALID_DESCENDING;
+  int last = count - 1;
+  while (last >= 0 && points[last].nValue <= 0) --last;
+  const int before = last - kQuickMinutes;
+  if (before < 0 || points[before].nValue <= 0) return RANK_INVALID_DESCENDING;
+  return Clamp(((long long)points[last].nValue - points[before].nValue) * 10000 / points[before].nValue);
+}
+
+}  // namespace
+
+bool BuildRankingAnswer(const RequestHead* request, int length, std::vector<BYTE>& answer) {
+  answer.clear();
+  if (request == nullptr || length < 28) return false;
+  const WORD market = Field<WORD>(request, 20);
+  const int rows = std::min<int>(Field<SHORT>(request, 22), kMaxRankingRows);
+  const WORD lists = Field<WORD>(request, 24) & ((1 << RANKING_LIST_COUNT) - 1);
+  if (rows < 1 || lists == 0) return false;
+  Selection selected;
+  if (!SelectMarket(market, nullptr, selected) || selected.quotes.empty()) return false;
+  std::vector<LocalQuoteRecord>& records = selected.quotes;
+  const int n = (int)records.size();
+  std::vector<int> prevClose((size_t)n), avgVolume((size_t)n), quick((size_t)n);
+  for (int i = 0; i < n; ++i) {
+    const CStockInfo* stock = FindStockByCode(&records[(size_t)i].code, FALSE);
+    prevClose[(size_t)i] = stock ? stock->m_nPrevClose : 0;
+    avgVolume[(size_t)i] = stock ? stock->m_nAvgVolume : 0;
+    quick[(size_t)i] = (lists & 0x000C) ? QuickChange(records[(size_t)i].code) : RANK_INVALID_DESCENDING;
+  }
+  int listCount = 0;
+  for (int bit = 0; bit < RANKING_LIST_COUNT; ++bit) listCount += (lists >> bit) & 1;
+  answer.assign(24 + (size_t)listCount * rows * 16, 0);
+  CopyRequestHead(answer.data(), request);
+  PutField<WORD>(answer.data(), 16, lists);
+  PutField<SHORT>(answer.data(), 18, (SHORT)rows);
+  PutField<SHORT>(answer.data(), 22, (SHORT)((lists & 0x000C) ? kQuickMinutes : 0));
+  std::vector<int> values((size_t)n);
+  std::vector<SHORT> index((size_t)n);
+  BYTE* items = answer.data() + 24;
+  for (int bit = 0; bit < RANKING_LIST_COUNT; ++bit) {
+    const int id = 1 << bit;
+    if (!(lists & id)) continue;
+    // Each list's column takes its own reference: volume against the average volume, the rest
+    // against the previous close.
+    const std::vector<int>& reference = RankListColumn(id) == 10060 ? avgVolume : prevClose;
+    for (int i = 0; i < n; ++i) {
+      records[(size_t)i].nRef = reference[(size_t)i];
+      values[(size_t)i] = quick[(size_t)i];
+    }
+    WriteRankList(id, kLargestFirst[bit], items, rows, records.data(), 0, n, values.data(), index.data());
+    items += (size_t)rows * 16;
+  }
+  return true;
 }
 
 void CLocalDiskLink::ServeFieldReport(const RequestHead* request, int length) {

@@ -3,6 +3,8 @@
 // record of a selected code, its rank value by column, the index sorts and the field packer.
 #include "localdata/Records.h"
 
+#include <vector>
+
 #pragma pack(push, 1)
 // A selected code with its reference value and its market's quote part (Q[0..27]).
 struct LocalQuoteRecord {
@@ -36,5 +38,11 @@ void SortIndexAscending(int first, int last, SHORT* index, int* values);
 // The fields the masks select, 4 bytes each in bit order (reserved slots left as they are); their
 // byte size. 0 for empty masks or a quote of market 0x4000.
 int PackMaskedFields(int* out, const LocalQuoteRecord* quote, const int* common, int mask1, int mask2);
+// The comprehensive ranking of a market as the quote server answers a 0x0205 request: the lists
+// the request's mask names (bit order: rise, fall, quick rise, quick fall, bid ratio top and
+// bottom, range, volume ratio, amount), each of the rows it asks for, ranked from the market's
+// quotes. False when the request or the market gives nothing.
+constexpr int RANKING_LIST_COUNT = 9;
+bool BuildRankingAnswer(const RequestHead* request, int length, std::vector<BYTE>& answer);
 // Bytes PackMaskedFields takes for the masks.
 int MaskedFieldsSize(int mask1, int mask2);

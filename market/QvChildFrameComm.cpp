@@ -1,6 +1,7 @@
 #include "market/QvChildFrameComm.h"
 
 #include "foundation/IniAccess.h"
+#include "foundation/MarketFilter.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RequesterIds.h"
 #include "foundation/RunLog.h"
@@ -310,6 +311,8 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
       break;
     case PACKET_SERVER_CONFIG:
       ApplyServerConfig(answer, received);
+      // The server's settings may announce the types it answers by type data.
+      LoadKnownMarketTypes();
       break;
     case PACKET_FILE: {
       int length = 0;

@@ -8,6 +8,7 @@
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
 #include "companions/RecvSend/LinkSlots.h"
+#include "foundation/MarketFilter.h"
 #include "foundation/RunLog.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskComm.h"
@@ -169,6 +170,7 @@ int StartDataLayer(CWnd* window) {
   if (window && window->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) manager = static_cast<CQvChildFrame*>(window)->GetCommManager();
   manager->CreateSites(g_dataLayerMainWindow, 0, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, nullptr);
   LoadCodeListFiles("");
+  LoadKnownMarketTypes();
   LoadBlockIndexData(FALSE);
   LoadFormerNames(0);
   OpenAllMassFiles();

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "chartbase/ChartHelpers.h"
 #include "chartbase/RequesterIds.h"
+#include "grid/ctrl/GridLook.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
 
@@ -19,8 +21,31 @@ CTevGridTableSpe::CTevGridTableSpe() = default;
 void CTevGridTableSpe::SetRanking(RankingEntry* entry) {
   m_pRanking = entry;
   if (entry) entry->grid = this;
-  // A grid the page's splitter made has no columns yet: name, price and the ranked value.
+  // A grid the page's splitter made has no columns yet: name, price and the ranked value, under
+  // one header row that shows the list's title.
   if (entry && m_hWnd && GetColumnCountOfTable() == 0) SetupColumns(nullptr);
+  if (entry && m_hWnd && GetFixedRowCount() < 1) {
+    if (GetRowCount() < 1) SetRowCount(1);
+    SetFixedRowCount(1);
+  }
+  if (m_hWnd) Invalidate();
+}
+
+BOOL CTevGridTableSpe::DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item,
+                                         CQvGridColumn* column) {
+  if (!m_pRanking || row != 0 || dc == nullptr) return CQvGridTable::DrawHeaderCaption(dc, row, col, rect, item, column);
+  // Every header cell is painted plain; the title goes across the whole row, over the cells.
+  dc->FillSolidRect(rect, GridColor("背景"));
+  CRect client;
+  GetClientRect(&client);
+  CRect line(client.left, rect.top, client.right, rect.bottom);
+  const int saved = dc->SaveDC();
+  dc->IntersectClipRect(&rect);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(GridColor("报表表头文本"));
+  dc->DrawText(m_pRanking->title, line, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc->RestoreDC(saved);
+  return TRUE;
 }
 
 void CTevGridTableSpe::SetupColumns(LPCSTR name) {
@@ -82,7 +107,9 @@ void CTevGridTableSpe::FillFromRanking(const BYTE* part, int length, int listInd
     CString priceText;
     priceText.Format("%.*f", decimals, (double)price / unit);
     SetItemText(row, 1, priceText);
-    CString value = FormatRankingValue(listIndex, entry.value, decimals, FALSE);
+    // The chart library's switch is on from the start: servers send changes in 1/10000, shown as
+    // percent by a division by 100.
+    CString value = FormatRankingValue(listIndex, entry.value, decimals, GetChartGlobalSwitch() != 0);
     if (value.IsEmpty()) value = priceText;
     SetItemText(row, 2, value);
   }

@@ -15,6 +15,8 @@ class CTevGridTableSpe : public CQvGridTable, public CRankingSink {
   void FillFromRanking(const BYTE* part, int length, int listIndex) override;
   void SetupColumns(LPCSTR name) override;
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The header row carries the list's title, centred over the grid.
+  BOOL DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item, CQvGridColumn* column) override;
 
   RankingEntry* GetRanking() const { return m_pRanking; }
   // Rows the grid asks for: what fits its height when it sits in a page, else 9.

@@ -99,7 +99,7 @@ static std::vector<std::vector<BYTE>> TypeDataRequests(const BatchCapture& captu
   return found;
 }
 
-TEST_F(MainDataObjectTest, KnownMarketTypeAsksTheServerByTypeData) {
+TEST_F(MainDataObjectTest, KnownMarketTypeAsksTheServerByTypeDataAndStillListsItsStocks) {
   platform::ManualClock clock;
   platform::ScopedClock scoped{clock};
   *GetLinkOptionBuffer() = 0;
@@ -116,9 +116,10 @@ TEST_F(MainDataObjectTest, KnownMarketTypeAsksTheServerByTypeData) {
   EXPECT_EQ(data.CollectScopeStocks(&item, &count, &stocks, &index), nullptr);
   ClearKnownMarketTypes();
   FlushBatches(clock);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(stocks.GetSize(), 0);
-  EXPECT_EQ(index, -1);
+  // The market tables' rows stay: a page of the type is not left empty while nothing answers.
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(stocks.GetSize(), 2);
+  EXPECT_EQ(index, 2);
   std::vector<std::vector<BYTE>> asked = TypeDataRequests(capture);
   ASSERT_EQ(asked.size(), 1u);
   ASSERT_EQ(asked[0].size(), (size_t)TYPE_DATA_REQUEST_SIZE);
@@ -127,7 +128,8 @@ TEST_F(MainDataObjectTest, KnownMarketTypeAsksTheServerByTypeData) {
   memcpy(&value, asked[0].data() + 280, 4);
   EXPECT_EQ(value, 8);
 
-  // Once the type is no longer announced, the market tables list the stocks again.
+  // Once the type is no longer announced, the server is not asked again.
+  stocks.RemoveAll();
   EXPECT_EQ(data.CollectScopeStocks(&item, &count, &stocks, &index), nullptr);
   FlushBatches(clock);
   EXPECT_EQ(count, 2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ProgramFolderFixture.h"
 #include "foundation/TextCodec.h"
@@ -90,6 +92,38 @@ TEST(RestrictedMarkets, KnownTypesAreASeparateSetEmptyUntilFilled) {
   EXPECT_FALSE(IsMarketTypeKnown(0x1101));
   EXPECT_TRUE(IsMarketRestricted(0x1201));
   ClearRestrictedMarkets();
+}
+
+TEST_F(MarketFilterTest, KnownTypesComeFromTheServerSettings) {
+  ClearKnownMarketTypes();
+  AddKnownMarketType(0x1201);
+  // Without the settings file the set is emptied.
+  EXPECT_EQ(LoadKnownMarketTypes(), 0);
+  EXPECT_FALSE(IsMarketTypeKnown(0x1201));
+  const std::string ini = Win("Setting\\Communication.ini");
+  struct Case {
+    const char* value;
+    std::vector<WORD> known;
+  } cases[] = {
+      {"1101,120B", {0x1101, 0x120B}},
+      {" 1101 ; 1101;zz;10000;0,,1A01 ", {0x1101, 0x1A01}},  // duplicates, junk, out of range skipped
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    WritePrivateProfileString("行情站点信息", "类型数据市场", c.value, ini.c_str());
+    EXPECT_EQ(LoadKnownMarketTypes(), (int)c.known.size());
+    for (WORD type : c.known) EXPECT_TRUE(IsMarketTypeKnown(type)) << type;
+    EXPECT_FALSE(IsMarketTypeKnown(0x1100));
+  }
+  // A list longer than the bound keeps its first types only.
+  std::string many;
+  for (int i = 1; i <= MAX_KNOWN_MARKET_TYPES + 10; ++i) many += std::to_string(1000 + i) + ",";
+  WritePrivateProfileString("行情站点信息", "类型数据市场", many.c_str(), ini.c_str());
+  EXPECT_EQ(LoadKnownMarketTypes(), MAX_KNOWN_MARKET_TYPES);
+  EXPECT_TRUE(IsMarketTypeKnown(0x1064));   // the 64th entry, "1064"
+  EXPECT_FALSE(IsMarketTypeKnown(0x1070));  // past the bound
+  ClearKnownMarketTypes();
 }
 
 TEST(RestrictedMarkets, OnlyTheNumericValueCounts) {

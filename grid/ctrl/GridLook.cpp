@@ -2,6 +2,8 @@
 
 #include "chartbase/PublicData.h"
 
+#include <algorithm>
+
 namespace {
 
 // The painters ask for the same few names for every cell: the last place each name (by its text's
@@ -47,6 +49,16 @@ ColorSetting* GridColorItem(LPCSTR name) {
 COLORREF GridColor(LPCSTR name) {
   ColorSetting* item = GridColorItem(name);
   return item ? item->GetColor() : RGB(192, 192, 192);
+}
+
+COLORREF GridRowBarColor() {
+  const COLORREF bar = GridColor("加亮背景颜色"), back = GridColor("背景");
+  if (bar != back) return bar;
+  constexpr int kStep = 0x40;
+  const int r = GetRValue(back), g = GetGValue(back), b = GetBValue(back);
+  const bool dark = r * 299 + g * 587 + b * 114 < 128 * 1000;
+  auto shade = [&](int c) { return dark ? std::min(c + kStep, 255) : std::max(c - kStep, 0); };
+  return RGB(shade(r), shade(g), shade(b));
 }
 
 CFont* GridFont(LPCSTR name) {

@@ -390,6 +390,12 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
+    // status strip): its place stays background, as a cut last column's does.
+    if (y + height > grid.bottom && r > minRow) {
+      dc->FillSolidRect(CRect(dx, y, visibleRight, grid.bottom), GridColor("背景"));
+      break;
+    }
     rowTop = y, rowBottom = y + height;
     int x = dx;
     for (int c = 0; c < m_nFixedCols; ++c) {
@@ -536,7 +542,7 @@ BOOL CQvGridCtrl::DrawCell(CDC* dc, int row, int col, CRect rect, BOOL erase, in
     CRect fill, high;
     FixedSelectedRects(mode, rect, fill, high);
     dc->FillSolidRect(fill, GridColor("背景"));
-    dc->FillSolidRect(high, GridColor("加亮背景颜色"));
+    dc->FillSolidRect(high, GridRowBarColor());
     color = GridColor("加亮前景颜色");
   } else if (erase && !printing) {
     dc->FillSolidRect(FixedPlainRect(mode, rect), kind == CELL_DRAG ? RGB(255, 0, 0) : GridColor("背景"));
@@ -690,7 +696,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
     CRect fill, high;
     DataHighlightRects(mode, rect, fill, high);
     dc->FillSolidRect(fill, GridColor("背景"));
-    dc->FillSolidRect(high, GridColor("加亮背景颜色"));
+    dc->FillSolidRect(high, GridRowBarColor());
   } else if (highlight) {
     dc->FillSolidRect(rect, GridColor("背景"));
   } else if (erase) {
@@ -949,7 +955,9 @@ BOOL CQvGridCtrl::DrawBarCell(CDC* dc, int row, int col, CRect rect, BOOL erase,
   if (column && ((flags & COLFLAG_OWN_COLOR) || (def && def->m_colorItem != -1))) color = *column->GetTextColorRef();
   if (printing) color = RGB(0, 0, 0);
   const bool sortColumn = (m_dwStyle & GS_SORT) && col == m_nSortColumn;
-  if (((item->state & GVIS_HIGHLIGHT) && !printing) || sortColumn)
+  if ((item->state & GVIS_HIGHLIGHT) && !printing)
+    dc->FillSolidRect(rect, GridRowBarColor());
+  else if (sortColumn)
     dc->FillSolidRect(rect, GridColor("加亮背景颜色"));
   else if (erase)
     dc->FillSolidRect(rect, GridColor("背景"));

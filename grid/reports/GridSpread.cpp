@@ -345,7 +345,7 @@ BOOL CGridSpread::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   const float maximum = (float)((innerScale ? innerMax : outerMax) / hand);
   const float minimum = (float)((innerScale ? innerMin : outerMin) / hand);
   const DWORD mode = m_dwStyle;
-  dc->FillSolidRect(rect, (item.state & GVIS_HIGHLIGHT) ? GridColor("加亮背景颜色") : GridColor("背景"));
+  dc->FillSolidRect(rect, (item.state & GVIS_HIGHLIGHT) ? GridRowBarColor() : GridColor("背景"));
   const bool anything = innerMax || innerMin || outerMax || outerMin;
   int length = 0;
   if (anything && maximum > minimum) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
@@ -45,10 +46,24 @@ void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
 
 int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
   if (focusRow) *focusRow = -1;
-  CStockList* list = GetMarketList(MarketOfType(scope.code.wMarketType));
-  if (list == nullptr) list = GetMarketList(scope.code.wMarketType);
-  if (list == nullptr) return 0;
   const WORD type = scope.code.wMarketType;
+  // A special domestic category (bit 0x40, as 0x1141 "A股"): its kind in Shanghai, then in
+  // Shenzhen, and the A shares take the growth board too.
+  if ((type & 0xF000) == 0x1000 && (type & 0x40) != 0) {
+    const WORD kind = type & 0xF;
+    std::vector<WORD> parts = {(WORD)(0x1100 | kind), (WORD)(0x1200 | kind)};
+    if ((type & 0xFFBF) == 0x1101) parts.push_back(0x1206);
+    int count = 0;
+    for (WORD part : parts) {
+      ReportScope one = scope;
+      one.code.wMarketType = part;
+      count += ReportMarketScopeStocks(one, stocks, nullptr);
+    }
+    return count;
+  }
+  CStockList* list = GetMarketList(MarketOfType(type));
+  if (list == nullptr) list = GetMarketList(type);
+  if (list == nullptr) return 0;
   const bool whole = (type & 0xF) == 0;
   int count = 0;
   for (int i = 0; i < list->GetCount(); ++i) {
@@ -968,6 +983,9 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
   const BYTE* end = packet + total;
   const BYTE* at = packet + 20;
   int r = m_nFixedRows, index = page->first;
+  CStockInfo* followed = m_pPendingFocusStock;
+  if (followed == nullptr && IsValid(m_focus) && m_focus.row >= m_nFixedRows) followed = GetRowStock(m_focus.row);
+  m_pPendingFocusStock = nullptr;
   // Where each stock of the list is now: a ranked stock moves to its page entry and the stock it
   // displaces takes its old entry, so the list keeps every stock once for later local sorts and
   // for the codes of the next sorted request.
@@ -1010,8 +1028,26 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
     }
     at += length;
   }
+  FollowFocusStock(followed);
   UpdateColumnWidths();
   InvalidateGrid();
+}
+
+void CQvGridTable::FollowFocusStock(CStockInfo* stock) {
+  if (stock == nullptr) return;
+  int found = -1;
+  for (int r = m_nFixedRows; r < m_nRows && found < 0; ++r)
+    if (GetRowStock(r) == stock) found = r;
+  const bool marked = IsValid(m_focus) && m_focus.row >= m_nFixedRows;
+  if (found < 0 || (marked && found == m_focus.row)) return;
+  for (int c = 0; c < m_nCols; ++c) {
+    if (CQvGridCell* cell = marked ? GetCell(m_focus.row, c) : nullptr) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
+    if (CQvGridCell* cell = GetCell(found, c)) cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;
+  }
+  m_focus = CQvCellId(found, marked ? m_focus.col : m_nFixedCols);
+  m_selStart = m_focus;
+  m_selected.RemoveAll();
+  for (int c = 0; c < m_nCols; ++c) m_selected.SetAt(GridCellKey(found, c), CQvCellId(found, c));
 }
 
 void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int count, int total) {

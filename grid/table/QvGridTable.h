@@ -178,6 +178,10 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   DWORD RequesterId() const;
   virtual void ApplyRealtimeRecords(const BYTE* packet, const BYTE* records, int count, int total);
   virtual void ApplySortedPage(const BYTE* packet, int total);
+  // The row cursor moves to the row that now shows its stock (rows filled in a new order).
+  void FollowFocusStock(CStockInfo* stock);
+  // The stock the row cursor goes to when the next ranked page shows it (a restored report).
+  void SetPendingFocusStock(CStockInfo* stock) { m_pPendingFocusStock = stock; }
   // Statistics entries (0x0509): kind 100 of 20 bytes or 101 of 18 bytes a stock.
   void ApplyStatsAnswer(const BYTE* packet, int total);
   void ApplyStatsRow(int row, int kind, const BYTE* entry);
@@ -276,6 +280,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   CString m_columnSetName;
   CString m_savedColumnSet;
   int m_nRankColumnId = -1;
+  CStockInfo* m_pPendingFocusStock = nullptr;
   BYTE m_nLastSerial = 0;
   // The last price each stock's row was written with: a push flashes by its move from it.
   CMap<void*, void*, int, int> m_lastPrices;

@@ -114,9 +114,24 @@ TEST_F(DrawTest, TheFocusRowIsDrawnOnTheHighlightFill) {
   auto dc = Paint();
   CRect cell;
   ASSERT_TRUE(grid->GetCellRect(2, 3, cell));
-  EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridColor("加亮背景颜色"));
+  EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridRowBarColor());
   ASSERT_TRUE(grid->GetCellRect(3, 3, cell));
   EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridColor("背景"));
+  // With the built-in colours (highlight and background both black) the bar still shows, in
+  // every column of the row, fixed ones included.
+  ASSERT_EQ(GridColor("加亮背景颜色"), GridColor("背景"));
+  EXPECT_NE(GridRowBarColor(), GridColor("背景"));
+  for (int c = 0; c < grid->GetColumnCount(); ++c) {
+    ASSERT_TRUE(grid->GetCellRect(2, c, cell));
+    EXPECT_EQ(dc->Pixel(cell.left + 2, cell.top + 3), GridRowBarColor()) << c;
+  }
+  // A highlight colour of its own is used as it is.
+  ColorSetting* item = GridColorItem("加亮背景颜色");
+  ASSERT_NE(item, nullptr);
+  const COLORREF saved = item->color;
+  item->color = RGB(0, 0, 128);
+  EXPECT_EQ(GridRowBarColor(), RGB(0, 0, 128));
+  item->color = saved;
 }
 
 TEST_F(DrawTest, AColumnTheWindowCutsShowsNoHalfNumbers) {
@@ -128,6 +143,20 @@ TEST_F(DrawTest, AColumnTheWindowCutsShowsNoHalfNumbers) {
   EXPECT_FALSE(HasText(*cut, "涨跌"));
   EXPECT_EQ(TextCall(*cut, "03"), nullptr);
   EXPECT_NE(TextCall(*cut, "浦发银行"), nullptr);
+}
+
+TEST_F(DrawTest, ARowTheBottomEdgeCutsShowsNoHalfTexts) {
+  // Three rows of 55 under the header: the fourth row starts past 180 and the grid ends at 200.
+  for (int r = 1; r <= 3; ++r) grid->SetRowHeight(r, 55);
+  auto cut = Paint();
+  EXPECT_NE(TextCall(*cut, "白云机场"), nullptr);
+  EXPECT_EQ(TextCall(*cut, "东风汽车"), nullptr);
+  EXPECT_EQ(TextCall(*cut, "600003"), nullptr);
+  EXPECT_EQ(cut->Pixel(200, 195), GridColor("背景"));
+  // Whole again once it fits.
+  for (int r = 1; r <= 3; ++r) grid->SetRowHeight(r, 30);
+  auto whole = Paint();
+  EXPECT_NE(TextCall(*whole, "东风汽车"), nullptr);
 }
 
 TEST_F(DrawTest, TextWithSubscriptTagsIsDrawnInParts) {

@@ -27,6 +27,7 @@
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
+#include "market/MarketTable.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
@@ -122,6 +123,30 @@ TEST_F(QuoteReportTest, AMarketReportListsItsStocksInPagesRankedByPercent) {
   EXPECT_EQ(report->GetItemText(0, report->FindColumnById(10049)), "现价");
   EXPECT_EQ(report->GetTitleText(), "上海Ａ股报价表");
   EXPECT_EQ(report->GetFixedColumnCount(), 3);
+}
+
+TEST_F(QuoteReportTest, TheAllASharesCategoryListsTheASharesOfBothMarkets) {
+  // "A股" of both markets (0x1141): Shanghai's, Shenzhen's and the growth board's stocks, counted
+  // here from the market tables (the report may rank them, so the kinds are compared as a set).
+  std::vector<WORD> order;
+  for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
+    CStockList* list = GetMarketList(market);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->GetCount(); ++i) order.push_back(list->GetStock(i)->m_code.wMarketType);
+  }
+  std::vector<WORD> wanted;
+  for (WORD kind : {WORD(0x1101), WORD(0x1201), WORD(0x1206)})
+    for (WORD type : order)
+      if (type == kind) wanted.push_back(type);
+  ASSERT_GE(wanted.size(), 80u);
+  Open(0x1141);
+  const CPtrArray& rows = report->GetRowStocks();
+  ASSERT_EQ(rows.GetSize(), 1 + (INT_PTR)wanted.size());
+  std::vector<WORD> listed;
+  for (INT_PTR i = 1; i < rows.GetSize(); ++i) listed.push_back(static_cast<CStockInfo*>(rows[i])->m_code.wMarketType);
+  std::sort(listed.begin(), listed.end());
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(listed, wanted);
 }
 
 TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
@@ -888,6 +913,40 @@ TEST_F(QuoteReportTest, ARankedPageKeepsTheListOneEntryPerStockForLaterLocalSort
     if (!code.IsEmpty()) EXPECT_TRUE(shown.insert(code).second) << code.GetString();
   }
   EXPECT_GE(shown.size(), 8u);
+}
+
+// A ranked page answered again in a new order (a push): the row bar stays on its stock.
+TEST_F(QuoteReportTest, TheRowBarFollowsItsStockWhenThePageIsRankedAnew) {
+  Open(0x1101);
+  const std::vector<BYTE> request = SortRequest(10049);
+  auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_EQ(answers.size(), 1u);
+  auto deliver = [&](std::vector<BYTE>& answer) {
+    CommNotice notice{};
+    notice.nStage = 4;
+    notice.nTotal = (int)answer.size();
+    notice.pData = answer.data();
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  };
+  deliver(answers[0]);
+  report->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  report->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(report->GetFocusCell().row, 3);
+  CStockInfo* followed = report->GetFocusStock();
+  ASSERT_NE(followed, nullptr);
+  // The third item (a share's item: 32 + 112 bytes) moves to the top.
+  std::vector<BYTE> moved = answers[0];
+  const size_t item = 32 + 112;
+  ASSERT_GE(moved.size(), 20 + 3 * item);
+  std::rotate(moved.begin() + 20, moved.begin() + 20 + 2 * item, moved.begin() + 20 + 3 * item);
+  deliver(moved);
+  EXPECT_EQ(report->GetFocusCell().row, 1);
+  EXPECT_EQ(report->GetFocusStock(), followed);
+  EXPECT_EQ(report->GetRowStock(1), followed);
+  for (int c = 0; c < report->GetColumnCount(); ++c) {
+    EXPECT_EQ(*report->GetCellStateRef(1, c) & (GVIS_SELECTED | GVIS_HIGHLIGHT), GVIS_SELECTED | GVIS_HIGHLIGHT) << c;
+    EXPECT_EQ(*report->GetCellStateRef(3, c) & GVIS_HIGHLIGHT, 0) << c;
+  }
 }
 
 namespace {

@@ -52,6 +52,7 @@
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "join/tests/TerminalSession.h"
+#include "grid/table/ColumnCatalogue.h"
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/PaneFactory.h"
 #include "chartbase/PublicData.h"
@@ -265,6 +266,7 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_GT(movedRow, firstRow);
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  const BOOL ascending = grid->GetSortAscending();
   Shot("moved");
 
   // ---- 3. Enter opens the stock's K-line page with MA, VOL and MACD
@@ -322,7 +324,14 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_EQ(KLine(back)->GetPeriod(), KPERIOD_WEEK);
   ASSERT_NE(PageView(back)->GetStock(), nullptr);
   EXPECT_EQ(memcmp(&PageView(back)->GetStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
-  EXPECT_NE(FindOpenPage("动态显示牌"), nullptr);
+  // The report comes back in its order.
+  auto* report = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("动态显示牌"));
+  ASSERT_NE(report, nullptr);
+  CQvGridTable* restored = ReportGrid(report);
+  ASSERT_NE(restored, nullptr);
+  ASSERT_GE(restored->GetSortColumn(), 0);
+  EXPECT_EQ(restored->GetColumnRecord(restored->GetSortColumn())->GetId(), 10049);
+  EXPECT_EQ(restored->GetSortAscending(), ascending);
 }
 
 // A damaged list of open pages is refused and kept; the terminal starts on its start page.
@@ -1417,6 +1426,28 @@ TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
   auto* view = DYNAMIC_DOWNCAST(CViewInfo, info->GetCutPageView());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(memcmp(&view->GetItem()->code, &stock->m_code, sizeof(CodeInfo)), 0);
+}
+
+// Esc goes back the way the user came, one page at a time, and never returns to the page it left.
+TEST_F(TerminalRoadTest, EscGoesBackAlongTheRoadTheUserCame) {
+  CQvGridTable* grid = StartOnReportGrid();
+  ASSERT_NE(grid, nullptr);
+  CTerminalPageFrame* board = ActivePage();
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  CTerminalPageFrame* tech = ActivePage();
+  ASSERT_NE(tech, board);
+  ASSERT_NE(KLine(tech), nullptr);
+  Press(VK_F10);
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, tech);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(ActivePage(), tech);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(ActivePage(), board);
+  // Nothing before the start page: Esc stays there.
+  Press(VK_ESCAPE);
+  EXPECT_EQ(ActivePage(), board);
 }
 
 // Esc on the start page's report, with nothing to go back to, leaves its rows shown.

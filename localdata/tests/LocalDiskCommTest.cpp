@@ -296,10 +296,12 @@ TEST_F(LocalDiskCommTest, RankingFilesAreServedWholeOnlyWhenTheirLengthFits) {
     int size;      // -1: no file
     bool answered;
     const char* logged;
+    WORD market = 0x1100;
   } cases[] = {
       {1, 40, true, nullptr},
       {2, 32, false, "81文件长度不合法"},
-      {3, -1, false, "打开81文件"},
+      // No file and no quotes of the market to rank either.
+      {3, -1, false, "打开81文件", 0x1700},
       {4, 24, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -310,7 +312,7 @@ TEST_F(LocalDiskCommTest, RankingFilesAreServedWholeOnlyWhenTheirLengthFits) {
     if (c.size > 0) ASSERT_TRUE(WriteFileWhole(path, content.data(), content.size()));
     std::vector<BYTE> request = Packet(0x0205, 1, 28);
     request[4] = 0x77;
-    const WORD market = 0x1100;
+    const WORD market = c.market;
     const SHORT one = 1, number = (SHORT)c.number;
     memcpy(request.data() + 20, &market, 2);
     memcpy(request.data() + 22, &one, 2);

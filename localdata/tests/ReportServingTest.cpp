@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -242,6 +243,70 @@ TEST_F(ReportServingTest, FieldReportPacksTheMaskedFieldsOfEachCode) {
     EXPECT_GT(ReadAt<int>(a, at + 12), 0);                                // volume
     EXPECT_EQ(ReadAt<int>(a, at + 16), 0);                                // reserved slot
     EXPECT_EQ(ReadAt<int>(a, at + 20), 240);                              // minutes of the trade block
+  }
+}
+
+TEST_F(ReportServingTest, WithoutASavedRankingTheNineListsAreRankedFromTheMarketsQuotes) {
+  // The comprehensive ranking's request: the market at 20, rows at 22, the lists at 24.
+  std::vector<BYTE> request(36, 0);
+  PutAt<WORD>(request, 0, 0x0205);
+  PutAt<DWORD>(request, 4, 0xBEEF);
+  PutAt<SHORT>(request, 16, 2);
+  PutAt<WORD>(request, 20, 0x1101);
+  PutAt<SHORT>(request, 22, 6);
+  PutAt<WORD>(request, 24, 0x01FF);
+  const auto answers = Serve(request);
+  ASSERT_EQ(answers.size(), 1u);
+  const std::vector<BYTE>& a = answers[0];
+  ASSERT_EQ(a.size(), 24u + 9u * 6u * 16u);
+  EXPECT_EQ(memcmp(a.data(), request.data(), 8), 0);
+  EXPECT_EQ(ReadAt<WORD>(a, 16), 0x01FF);
+  EXPECT_EQ(ReadAt<SHORT>(a, 18), 6);
+
+  // Rise and fall from the day files' last closes against each stock's previous close; the
+  // amount from the market file, by plain loops.
+  const std::map<std::string, int> closes = LastCloses(0x1100, m_stocks);
+  std::vector<std::pair<long long, std::string>> changes;
+  for (const auto& [key, close] : closes) {
+    CodeInfo code;
+    memcpy(&code, key.data(), sizeof code);
+    const CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    if (code.wMarketType != 0x1101 || stock->m_nPrevClose == 0) continue;
+    changes.emplace_back(((long long)close - stock->m_nPrevClose) * 10000 / stock->m_nPrevClose, key);
+  }
+  ASSERT_GE(changes.size(), 6u);
+  std::vector<long long> rises, falls;
+  for (const auto& c : changes) rises.push_back(c.first);
+  std::sort(rises.rbegin(), rises.rend());
+  falls.assign(rises.rbegin(), rises.rend());
+  auto listValues = [&](int list) {
+    std::vector<long long> values;
+    for (int i = 0; i < 6; ++i) values.push_back(ReadAt<int>(a, 24 + list * 6 * 16 + 16 * i + 12));
+    return values;
+  };
+  EXPECT_EQ(listValues(0), std::vector<long long>(rises.begin(), rises.begin() + 6));
+  EXPECT_EQ(listValues(1), std::vector<long long>(falls.begin(), falls.begin() + 6));
+  // Each item's price is the stock's latest.
+  for (int list : {0, 1}) {
+    for (int i = 0; i < 6; ++i) {
+      CodeInfo code;
+      const int at = 24 + list * 6 * 16 + 16 * i;
+      memcpy(&code, a.data() + at, 8);
+      EXPECT_EQ(ReadAt<int>(a, at + 8), closes.at(CodeKey(code))) << list << " " << i;
+    }
+  }
+  // The amount list (the ninth) leads with the largest amounts.
+  const std::vector<long long> amounts = listValues(8);
+  EXPECT_TRUE(std::is_sorted(amounts.rbegin(), amounts.rend()));
+  EXPECT_GT(amounts[0], 0);
+
+  // A market the table does not have, no rows or no lists: no answer.
+  for (auto [market, rows, lists] : {std::tuple<WORD, SHORT, WORD>{0x1701, 6, 0x1FF}, {0x1101, 0, 0x1FF}, {0x1101, 6, 0}}) {
+    PutAt<WORD>(request, 20, market);
+    PutAt<SHORT>(request, 22, rows);
+    PutAt<WORD>(request, 24, lists);
+    EXPECT_TRUE(Serve(request).empty()) << market << " " << rows << " " << lists;
   }
 }
 

@@ -136,7 +136,8 @@ TEST_F(PagesTest, RankingGridsShowTheStocksOfTheirPart) {
   EXPECT_EQ(grid->GetItemText(fixed, 0), first->GetName());
   EXPECT_EQ(grid->GetItemText(fixed + 1, 0), second->GetName());
   EXPECT_FALSE(grid->GetItemText(fixed, 1).IsEmpty());
-  EXPECT_FALSE(grid->GetItemText(fixed, 2).IsEmpty());
+  // The rise comes in 1/10000 of the price: 250 is 2.50%.
+  EXPECT_EQ(grid->GetItemText(fixed, 2), "2.50%");
 
   // Another list's part, or a part too short for its head, leaves the rows as they are.
   part[16] = (BYTE)(table[1].mask & 0xFF);

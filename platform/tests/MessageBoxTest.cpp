@@ -86,4 +86,42 @@ TEST_F(MessageBoxTest, QuitEndsTheBoxAndReachesTheOuterLoop) {
   EXPECT_EQ(msg.wParam, 4u);
 }
 
+LRESULT CALLBACK EndThreadProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER + 7) ExitThread(9);
+  return DefWindowProc(h, m, w, l);
+}
+
+// Shows a box on its own thread and ends the thread from a message the box's loop dispatches.
+DWORD WINAPI BoxThenEndTheThread(LPVOID) {
+  WNDCLASS wc{};
+  if (!GetClassInfo(nullptr, "TestThreadEnder", &wc)) {
+    wc.lpfnWndProc = EndThreadProc;
+    wc.lpszClassName = "TestThreadEnder";
+    RegisterClass(&wc);
+  }
+  // The thread's windows (this one first) are destroyed when it ends.
+  HWND ender = CreateWindow("TestThreadEnder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  PostMessage(ender, WM_USER + 7, 0, 0);
+  MessageBox(nullptr, "线程结束时的提示", "提示", MB_OKCANCEL);
+  return 1;
+}
+
+// A thread that ends inside a box's loop takes the box's window with it; the messages its end
+// sends the window find no trace of the box (they once read the thread's box list after the
+// thread had freed it).
+TEST_F(MessageBoxTest, AThreadEndingInsideABoxTakesTheBoxWindowWithIt) {
+  HANDLE thread = CreateThread(nullptr, 0, BoxThenEndTheThread, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  // Its windows' end talks to this thread's windows: messages are served while waiting.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) desk::Pump();
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 9u);
+  CloseHandle(thread);
+  EXPECT_EQ(FindWindow(nullptr, "提示"), nullptr);
+  // Boxes on this thread still work.
+  desk::PressKey(VK_RETURN);
+  EXPECT_EQ(MessageBox(owner, "下载完成", "提示", MB_OK), IDOK);
+}
+
 }  // namespace

@@ -30,7 +30,10 @@ struct Box {
   int result = 0;
 };
 
-thread_local std::vector<Box*> t_boxes;
+// The box a window shows hangs on the window itself: a lookup through per-thread state read that
+// state after the thread had destroyed it, when a thread left inside a box's loop (its windows
+// are destroyed last, after its thread-local objects).
+constexpr char kBoxProperty[] = "QvMessageBox";
 
 BoxButton Button(int id) { return {id, ::MB_GetString((UINT)id - 1)}; }
 
@@ -52,11 +55,7 @@ int CancelId(const Box& b) {
   return b.buttons.size() == 1 ? b.buttons[0].id : 0;
 }
 
-Box* BoxOf(HWND hwnd) {
-  for (Box* b : t_boxes)
-    if (b->hwnd == hwnd) return b;
-  return nullptr;
-}
+Box* BoxOf(HWND hwnd) { return static_cast<Box*>(GetProp(hwnd, kBoxProperty)); }
 
 void Finish(Box& b, int id) {
   if (!id) return;
@@ -121,6 +120,12 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Box* b = BoxOf(hwnd);
   if (!b) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
+    case WM_NCDESTROY:
+      // Destroyed from outside the box's loop (its thread ending): the loop ends with Cancel.
+      RemoveProp(hwnd, kBoxProperty);
+      b->hwnd = nullptr;
+      Finish(*b, CancelId(*b) ? CancelId(*b) : b->buttons[0].id);
+      break;
     case WM_PAINT: PaintBox(hwnd, *b); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE: Finish(*b, CancelId(*b)); return 0;
@@ -242,15 +247,29 @@ int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
   if (top && IsWindowVisible(top)) GetWindowRect(top, &area);
   int x = std::max<int>(0, (area.left + area.right - w) / 2), y = std::max<int>(0, (area.top + area.bottom - h) / 2);
 
-  t_boxes.push_back(&box);
   const char* cls = BoxClass();
   box.hwnd = CreateWindowEx(ex, cls, caption ? caption : "错误", style, x, y, w, h, top, nullptr, nullptr, nullptr);
-  if (!box.hwnd) {
-    t_boxes.pop_back();
-    return 0;
-  }
+  if (!box.hwnd) return 0;
+  SetProp(box.hwnd, kBoxProperty, (HANDLE)&box);
   if (strcmp(cls, "QvMessageBox") != 0) SetWindowLongPtr(box.hwnd, GWLP_WNDPROC, (LONG_PTR)BoxProc);
   bool reenable = top && IsWindowEnabled(top);
+  // Whatever way the loop is left (a thread ending inside it unwinds through here), the window
+  // goes and stops naming the box, and the owner takes input again.
+  struct Closer {
+    Box& box;
+    HWND top;
+    bool reenable;
+    void Close() {
+      if (reenable && IsWindow(top)) EnableWindow(top, TRUE);
+      reenable = false;
+      if (box.hwnd && IsWindow(box.hwnd)) {
+        RemoveProp(box.hwnd, kBoxProperty);
+        DestroyWindow(box.hwnd);
+      }
+      box.hwnd = nullptr;
+    }
+    ~Closer() { Close(); }
+  } closer{box, top, reenable};
   if (reenable) EnableWindow(top, FALSE);
   ShowWindow(box.hwnd, SW_SHOW);
   SetFocus(box.hwnd);
@@ -277,9 +296,7 @@ int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  if (reenable) EnableWindow(top, TRUE);
-  DestroyWindow(box.hwnd);
-  t_boxes.erase(std::find(t_boxes.begin(), t_boxes.end(), &box));
+  closer.Close();
   if (top && IsWindow(top)) SetActiveWindow(top);
   if (quit) PostQuitMessage(quitCode);  // the outer loop must see it too
   return box.result;
