@@ -15,19 +15,6 @@ BOOL InsideChart(const RECT& chart, int x, int y) {
   return ::PtInRect(&inside, POINT{x, y});
 }
 
-// Moves handle 1 or 2 or the whole body; the rectangle to store, FALSE for any other code.
-BOOL SharedMove(CUserDrawLine& line, int code, int x, int y, RECT* r) {
-  line.GetAreaRect(r);
-  if (code == 1) {
-    r->left = x, r->top = y;
-  } else if (code == 2) {
-    r->right = x, r->bottom = y;
-  } else {
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 // ---- level lists
@@ -90,12 +77,16 @@ void CCycleDrawLine::DrawShape(CDC* dc) {
     if (s.IsEmpty()) continue;
     dc->MoveTo(s.m_x1, s.m_y1);
     dc->LineTo(s.m_x1, s.m_y2);
-    if (i == 2) {
-      const DrawLineValueRect v = GetValues();
-      DrawTimeLabel(dc, s.m_x1, std::max(s.m_y1, s.m_y2), std::abs((int)(v.x2 - v.x1)));
-    }
+    const int label = LabelOf(i);
+    if (label >= 0) DrawTimeLabel(dc, s.m_x1, std::max(s.m_y1, s.m_y2), label);
   }
   dc->SetBkMode(oldMode);
+}
+
+int CCycleDrawLine::LabelOf(int i) {
+  if (i != 2) return -1;
+  const DrawLineValueRect v = GetValues();
+  return std::abs((int)(v.x2 - v.x1));
 }
 
 // ---- Fibonacci time lines
@@ -105,17 +96,7 @@ void CFibonacciDrawLine::Draw(CDC* dc, const RECT* clip) {
   CUserDrawLine::Draw(dc, clip);
 }
 
-void CFibonacciDrawLine::DrawShape(CDC* dc) {
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  for (int i = 1; i <= LevelCount(); ++i) {
-    const CLineSegment s = GetSegment(i);
-    if (s.IsEmpty()) continue;
-    dc->MoveTo(s.m_x1, s.m_y1);
-    dc->LineTo(s.m_x1, s.m_y2);
-    if (i >= 3 && i <= 11) DrawTimeLabel(dc, s.m_x1, std::max(s.m_y1, s.m_y2), (int)m_dLevels[i - 2]);
-  }
-  dc->SetBkMode(oldMode);
-}
+int CFibonacciDrawLine::LabelOf(int i) { return i >= 3 && i <= 11 ? (int)m_dLevels[i - 2] : -1; }
 
 int CFibonacciDrawLine::MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) {
   if (code < 0) return CUserDrawLine::MoveHandle(code, x, y, view, flags);
@@ -186,7 +167,7 @@ int CSpeedDrawLine::MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, 
   RECT r = m_rcArea;
   if (code < 0) {
     r = DraggedBody(x, y);
-  } else if (!SharedMove(*this, code, x, y, &r) && code >= 4 && code <= 15 && m_dLevels[code - 4] > 0) {
+  } else if (!MovedArea(code, x, y, &r) && code >= 4 && code <= 15 && m_dLevels[code - 4] > 0) {
     const int t = m_rcArea.top, b = m_rcArea.bottom;
     if (t != b && y > std::min(t, b) && y < std::max(t, b)) {
       m_dLevels[code - 4] = (double)(t - y) / (t - b);
@@ -299,10 +280,7 @@ int CArcDrawLine2::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
 
 int CArcDrawLine2::MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR) {
   RECT r;
-  if (code < 0)
-    r = DraggedBody(x, y);
-  else if (!SharedMove(*this, code, x, y, &r))
-    return 0;
+  if (!MovedArea(code, x, y, &r)) return 0;
   const double dx = r.right - r.left, dy = r.bottom - r.top;
   m_dHandleDistance = std::sqrt(dx * dx + dy * dy);
   return MoveTo(&r, view);

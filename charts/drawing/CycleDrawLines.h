@@ -31,14 +31,18 @@ class CCycleDrawLine : public CLevelListLine {
 
  protected:
   CCycleDrawLine(const RECT* rect, CQvBase* figure, int command) : CLevelListLine(rect, figure, command) {}
+  // The number written under time line i; -1 for none.
+  virtual int LabelOf(int i);
 };
 
 class CFibonacciDrawLine : public CCycleDrawLine {
  public:
   CFibonacciDrawLine(const RECT* rect, CQvBase* figure) : CCycleDrawLine(rect, figure, 30094) {}
   void Draw(CDC* dc, const RECT* clip) override;
-  void DrawShape(CDC* dc) override;
   int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
+
+ protected:
+  int LabelOf(int i) override;
 };
 
 class CGannFanDrawLine : public CLevelListLine {

@@ -143,21 +143,8 @@ void CTextDrawLine::DrawFrame(CDC* dc) {
 }
 
 void CTextDrawLine::DrawRubberBand(CDC* dc, int penStyle, BOOL withHandles) {
-  if (!m_pFigure || !dc) return;
-  DrawLinePen pen = m_pen;
-  if (penStyle != 5) pen.style = penStyle;
-  HPEN handle = CreateLinePen(pen);
-  HGDIOBJ oldPen = ::SelectObject(dc->m_hDC, handle);
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const int oldRop = dc->SetROP2(R2_XORPEN);
-  m_bBanding = TRUE;
-  DrawShape(dc);
-  m_bBanding = FALSE;
-  dc->SetROP2(oldRop);
-  dc->SetBkMode(oldMode);
-  ::SelectObject(dc->m_hDC, oldPen);
-  ::DeleteObject(handle);
-  if (withHandles && IsSelected()) DrawHandles(dc, 1, nullptr);
+  CUserDrawLine::DrawRubberBand(dc, penStyle, withHandles);
+  if (m_pFigure && dc && withHandles && IsSelected()) DrawHandles(dc, 1, nullptr);
 }
 
 int CTextDrawLine::MoveTo(const RECT* rect, CMoveNotifyTarget* view) { return MoveToCapturing(rect, view, FALSE); }

@@ -37,6 +37,7 @@ class CTextDrawLine : public CMarkDrawLine, public CDrawLEditOwner {
   void Draw(CDC* dc, const RECT* clip) override;
   void DrawShape(CDC* dc) override;
   void DrawRubberBand(CDC* dc, int penStyle, BOOL withHandles) override;
+  COLORREF GetRubberBandColour() override { return m_pen.colour; }
   int MoveTo(const RECT* rect, CMoveNotifyTarget* view) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* view) override;
   // Draws the box's edges with the selected pen.

@@ -72,16 +72,8 @@ void CRegressionLine::Recalculate() {
 }
 
 int CRegressionLine::MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR) {
-  RECT r = m_rcArea;
-  if (code == 1) {
-    r.left = x, r.top = y;
-  } else if (code == 2) {
-    r.right = x, r.bottom = y;
-  } else if (code < 0) {
-    r = DraggedBody(x, y);
-  } else {
-    return 0;
-  }
+  RECT r;
+  if (!MovedArea(code, x, y, &r)) return 0;
   MoveTo(&r, view);
   Recalculate();
   if (typeid(*this) == typeid(CRegressionLine)) m_fit = GetValues();

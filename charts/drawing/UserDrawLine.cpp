@@ -211,18 +211,22 @@ RECT CUserDrawLine::DraggedBody(int x, int y) {
   return r;
 }
 
+BOOL CUserDrawLine::MovedArea(int code, int x, int y, RECT* area) {
+  *area = m_rcArea;
+  if (code == 1)
+    area->left = x, area->top = y;
+  else if (code == 2)
+    area->right = x, area->bottom = y;
+  else if (code < 0)
+    *area = DraggedBody(x, y);
+  else
+    return FALSE;
+  return TRUE;
+}
+
 int CUserDrawLine::MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR) {
-  RECT r = m_rcArea;
-  if (code == 1) {
-    r.left = x, r.top = y;
-  } else if (code == 2) {
-    r.right = x, r.bottom = y;
-  } else if (code < 0) {
-    r = DraggedBody(x, y);
-  } else {
-    return 0;
-  }
-  return MoveTo(&r, view);
+  RECT r;
+  return MovedArea(code, x, y, &r) ? MoveTo(&r, view) : 0;
 }
 
 int CUserDrawLine::MoveToCapturing(const RECT* rect, CMoveNotifyTarget* view, BOOL captureRange) {
@@ -276,12 +280,16 @@ void CUserDrawLine::DrawHandles(CDC* dc, int mode, const RECT* clip) {
   }
 }
 
+COLORREF CUserDrawLine::GetRubberBandColour() {
+  ColorSetting* chart = PainterColor(kRubberBandColour);
+  return chart ? chart->GetInvertedColor() : RGB(255, 255, 255);
+}
+
 void CUserDrawLine::DrawRubberBand(CDC* dc, int penStyle, BOOL) {
   if (!m_pFigure || !dc) return;
   DrawLinePen pen = m_pen;
   if (penStyle != 5) pen.style = penStyle;
-  ColorSetting* chart = PainterColor(kRubberBandColour);
-  pen.colour = chart ? chart->GetInvertedColor() : RGB(255, 255, 255);
+  pen.colour = GetRubberBandColour();
   HPEN handle = CreateLinePen(pen);
   HGDIOBJ oldPen = ::SelectObject(dc->m_hDC, handle);
   const int oldMode = dc->SetBkMode(TRANSPARENT);

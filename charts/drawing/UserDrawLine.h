@@ -67,6 +67,7 @@ class CUserDrawLine : public CDrawnLine {
   virtual void DrawShape(CDC* dc) = 0;
   // An XOR drawing of the shape in the inverted chart colour: drawn twice it leaves no trace.
   virtual void DrawRubberBand(CDC* dc, int penStyle, BOOL withHandles);
+  virtual COLORREF GetRubberBandColour();
 
   // A segment given in values, as the plot shows it (cut at the plot, open ends run to its edge).
   CLineSegment ClipValueSegment(double x1, double y1, double x2, double y2, int style);
@@ -109,6 +110,9 @@ class CUserDrawLine : public CDrawnLine {
   int MoveToCapturing(const RECT* rect, CMoveNotifyTarget* view, BOOL captureRange);
   // Moves both points by the mouse movement since the drag anchor.
   RECT DraggedBody(int x, int y);
+  // The area after handle 1 or 2 or the body (a negative code) went to the mouse; FALSE for any
+  // other code.
+  BOOL MovedArea(int code, int x, int y, RECT* area);
   void InvalidateFigure();
   BOOL IsSelected() const;
   RECT GetChartRect() const;
