@@ -15,6 +15,7 @@
 #include "charts/kline/tools/DefaultIndicators.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/ProgramPaths.h"
+#include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
 #include "market/CodeListFile.h"
