@@ -231,6 +231,41 @@ int CDrawnLineSet::LineCommand(int command, const RECT* rect) {
   }
 }
 
+int CDrawnLineSet::RunViewCommand(int command, CStockInfo* stock) {
+  switch (command) {
+    case 30102: {
+      int count = 0, period = 0;
+      m_pFigure->GetLineBars(&count, &period);
+      // Lines never stored carry no period and stay.
+      for (INT_PTR i = m_lines.GetSize() - 1; i >= 0; i--) {
+        CDrawnLine* line = (CDrawnLine*)m_lines[i];
+        if (line->m_nPeriod != period) continue;
+        if (line == m_pSelected) m_pSelected = nullptr, m_nHeldHandle = 0;
+        m_lines.RemoveAt(i);
+        delete line;
+      }
+      m_pFigure->RepaintFigure();
+      SaveOrLoadDrawLines(stock, TRUE);
+      return 1;
+    }
+    case 30103:
+      return m_pSelected ? LineCommand(0, nullptr) : 0;
+    case 30104:
+      return m_pSelected ? LineCommand(1, nullptr) : 0;
+    case 30105:
+      return m_pSelected ? LineCommand(2, nullptr) : 0;
+    case 30106:
+      return SaveOrLoadDrawLines(stock, TRUE);
+    case 30107:
+      DestroyAll();
+      m_pFigure->RepaintFigure();
+      SaveOrLoadDrawLines(stock, FALSE);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 int CDrawnLineSet::SetCurrentLine(CDrawnLine* line, int command, const RECT* rect) {
   if (!line) return 0;
   if (m_pSelected) m_pFigure->RepaintFigure();

@@ -13,8 +13,21 @@ constexpr int DRAWN_LINES_TOOK_EVENT = -32000;
 constexpr int DRAWN_LINE_PLACED = 0x75950000;
 constexpr int DRAWN_LINE_FIRST_TOOL = 30082;
 constexpr int DRAWN_LINE_LAST_TOOL = 30100;
+// The menu of a selected line ("属性", "删除", "全部删除").
+constexpr int DRAWN_LINE_MENU = 26015;
 // Only the K-line page's main figure stores its lines.
 constexpr int DRAWN_LINE_FIGURE_ID = 0x20000;
+
+// The two points of a drawn line in (bar, value) and the dates of their bars. The dates and the
+// period are set when the line is stored and 0 whenever the points come from the screen.
+struct DrawLineValueRect {
+  int date1 = 0;
+  int period = 0;  // analysis period of the series when stored; 0 any
+  int date2 = 0;
+  int spare = 0;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+static_assert(sizeof(DrawLineValueRect) == 48);
 
 struct DrawnLineTool {
   int command;
@@ -97,6 +110,10 @@ class CDrawnLineSet {
   int OnKeyDown(UINT key, UINT repeat, UINT flags);
   int LineCommand(int command, const RECT* rect);
   int SetCurrentLine(CDrawnLine* line, int command, const RECT* rect);
+  // The view's drawn-line commands: 30102 deletes the lines of the series' period and stores the
+  // rest, 30103 properties, 30104 duplicate, 30105 delete, 30106 store, 30107 reload. 0 when
+  // the command is not one of them or finds nothing to act on.
+  int RunViewCommand(int command, CStockInfo* stock);
   int CopyLine(CDrawnLine* source);
   void DrawLines(CDC* dc, const RECT* clip);
 

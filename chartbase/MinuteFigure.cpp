@@ -198,6 +198,38 @@ BOOL CQvMinuteFigure::IsTitleVisible() {
   return m_pHost && !m_pHost->TestStyle(1024) && !m_strLabel.IsEmpty();
 }
 
+FigureValue CQvMinuteFigure::LinePointToValue(int x, int y) {
+  FigureValue v;
+  PointToValue(&v, x, y);
+  return v;
+}
+
+POINT CQvMinuteFigure::LineValueToPoint(double bar, double value) {
+  POINT p;
+  ValueToPoint(&p, bar, value);
+  return p;
+}
+
+DrawLineValueRect CQvMinuteFigure::ScreenRectToValues(const RECT& rect, int* lower, int* upper) {
+  DrawLineValueRect v;
+  const FigureValue a = LinePointToValue(rect.left, rect.top), b = LinePointToValue(rect.right, rect.bottom);
+  v.x1 = a.index, v.y1 = a.value, v.x2 = b.index, v.y2 = b.value;
+  if (lower || upper) {
+    RECT plot;
+    GetPainterPlotRect(&plot);
+    const FigureValue low = LinePointToValue(plot.left, plot.bottom), high = LinePointToValue(plot.left, plot.top);
+    auto whole = [](double d) { return d > -2147483648.0 && d < 2147483647.0 ? (int)d : 0; };
+    if (lower) *lower = whole(std::min(low.value, high.value));
+    if (upper) *upper = whole(std::max(low.value, high.value));
+  }
+  return v;
+}
+
+RECT CQvMinuteFigure::LinePointToScreen(const DrawLineValueRect& values) {
+  const POINT a = LineValueToPoint(values.x1, values.y1), b = LineValueToPoint(values.x2, values.y2);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
 RECT* CQvMinuteFigure::GetPainterPlotRect(RECT* out) {
   *out = m_pPainter ? m_pPainter->GetPlotRect() : m_rcPlot;
   return out;
@@ -278,6 +310,8 @@ void CQvMinuteFigure::ClipCursorToPlot() {
 int CQvMinuteFigure::GetTipScreenRect(RECT* out) {
   GetPainterPlotRect(out);
   if (HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr) {
+    // The view may scale its objects' coordinates: the screen wants its pixels.
+    m_pHost->LogicalToDevice(out);
     POINT a{out->left, out->top}, b{out->right, out->bottom};
     ::ClientToScreen(window, &a);
     ::ClientToScreen(window, &b);

@@ -64,6 +64,15 @@ class CQvMinuteFigure : public CQvDrawObj, public CDrawnLineFigure {
   virtual void DrawLines(CDC* dc, const RECT* clip) { m_drawnLines.DrawLines(dc, clip); }
   virtual FigureValue* PointToValue(FigureValue* out, int x, int y);
   virtual POINT* ValueToPoint(POINT* out, double barPosition, double value);
+  // Where drawn lines stand: a screen point as (bar of the series, value) and back, beyond the
+  // shown bars too. The base takes the positions of the points.
+  virtual FigureValue LinePointToValue(int x, int y);
+  virtual POINT LineValueToPoint(double bar, double value);
+  // The corners of a screen rectangle as a drawn line's points (dates and period 0); with a range,
+  // also the shown value range, truncated.
+  DrawLineValueRect ScreenRectToValues(const RECT& rect, int* lower = nullptr, int* upper = nullptr);
+  // The screen rectangle of a drawn line's two points.
+  RECT LinePointToScreen(const DrawLineValueRect& values);
   virtual int IndexAtPoint(int x, int y, int exact) override;
   // Recomputes the scale positions; the concrete figures fill them.
   virtual void RecalAxisScalePos() {}

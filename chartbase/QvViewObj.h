@@ -105,6 +105,9 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual int HostQuery2() { return 0; }
   virtual int GetOwnerId() { return 0; }
   virtual HWND GetHostWindow() { return nullptr; }
+  // A rectangle of the objects' coordinates in the host window's pixels; the same without a
+  // mapping of its own.
+  virtual void LogicalToDevice(RECT*) {}
   virtual CPtrArray* GetStockList();
   virtual int SetStockList(const StockItemInfo* item, CPtrArray* source, SHORT position);
   virtual CStockInfo* StepStock(CStockInfo* stock, BYTE forward);

@@ -1,6 +1,7 @@
 #include "join/TerminalCommandHost.h"
 
 #include "app/CompanionDlls.h"
+#include "charts/drawing/DrawToolBar.h"
 #include "app/DlgToolBarBase.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
@@ -68,7 +69,7 @@ void CTerminalCommandHost::ToggleBar(UINT id) {
       ToggleMainToolBar(main);
       return;
     case ID_VIEW_DRAW_TOOLBAR:
-      ToggleFloatingToolBar(main);
+      ToggleDrawToolBar(GetActivePageFrame());
       return;
     case ID_FUNCTION_GROUP_BAR: {
       const BOOL existed = GetFunctionGroupBar(FALSE) != nullptr;
@@ -95,6 +96,7 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
   CMainFrame* main = GetMainFrame();
   if (!main) return -1;
   CWnd* bar = nullptr;
+  if (id == ID_VIEW_DRAW_TOOLBAR) return IsDrawToolBarVisible();
   if (id == ID_FUNCTION_GROUP_BAR)
     bar = GetFunctionGroupBar(FALSE);
   else if (id == ID_VIEW_MAIN_TOOLBAR)

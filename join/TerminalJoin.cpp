@@ -26,6 +26,8 @@
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "charts/drawing/DrawLineCatalogue.h"
+#include "charts/special/CutGannAnalysis.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -379,6 +381,8 @@ void BindTerminalModules() {
   RegisterSHSZIndexPage();
   RegisterMulIndexPage();
   RegisterADLBBIPage();
+  RegisterDrawingTools();
+  RegisterGannPage();
   BindRightPanelBar();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());

@@ -205,6 +205,8 @@ public:
   void OnClose();
   void OnDestroy();
   void OnChar(UINT key, UINT repeat, UINT flags);
+  // The next typed character is not a quick-code key: an in-place editor opened on its key-down.
+  void SwallowNextChar() { m_bSwallowNextChar = TRUE; }
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   void OnTimer(UINT_PTR id);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "chartbase/ChartDC.h"
+#include "chartbase/MinuteFigure.h"
 #include "chartbase/QvDrawObj.h"
 #include "foundation/GdiTable.h"
 #include "pageframe/PageCommands.h"
@@ -453,12 +454,31 @@ int CQvBaseView::SetToolCursor(UINT, int, int) {
 }
 
 void CQvBaseView::OnDrawingTool(UINT id) {
-  if (id > 30100) return;
+  if (id > 30100) {
+    RunDrawnLineCommand(id);
+    return;
+  }
   if (TestStyle(HOSTSTYLE_HAND)) {
     AfxMessageBox("在平移状态下不能画线!", MB_OK);
     return;
   }
   m_nCurrentTool = (int)id;
+  // The figures read the armed tool from the host's drawing-tool word.
+  SetDrawTool((int)id);
+}
+
+int CQvBaseView::RunDrawnLineCommand(UINT id) {
+  // The lines of the page's main figure (the one that stores them), else of the current figure.
+  CCutBase* page = GetCurrentPane();
+  if (!page) return 0;
+  CQvMinuteFigure* figure = nullptr;
+  for (int i = 0; i < page->GetFigureCount() && !figure; ++i) {
+    auto* f = dynamic_cast<CQvMinuteFigure*>(page->GetFigure(i));
+    if (f && f->GetId() == DRAWN_LINE_FIGURE_ID) figure = f;
+  }
+  if (!figure) figure = page->GetCurrentFigure();
+  if (!figure) return 0;
+  return figure->GetDrawnLines().RunViewCommand((int)id, page->GetStock());
 }
 
 void CQvBaseView::OnRButtonUp(UINT, CPoint) {}

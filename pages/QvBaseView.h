@@ -94,6 +94,7 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   void GetPageRect(RECT* rect);
   void GetHostPageRect(RECT* rect);
   void LPtoDP(RECT* rect);
+  void LogicalToDevice(RECT* rect) override { LPtoDP(rect); }
   void DPtoLP(RECT* rect);
   void DPtoLP(POINT* point);
   void SelectObject(CQvBase* object, BOOL add);
@@ -104,6 +105,8 @@ class CQvBaseView : public CScrollView, public CQvViewObj {
   CPtrList* GetSelection() { return &m_selection; }
   int IsActive() const { return m_bActive; }
   int GetCurrentTool() const { return m_nCurrentTool; }
+  // The drawn-line commands 30101-30107 on the lines of the current page.
+  int RunDrawnLineCommand(UINT id);
   void SetCurrentTool(int tool) { m_nCurrentTool = tool; }
   int GetDragMode() const { return m_nDragMode; }
 

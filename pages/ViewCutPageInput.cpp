@@ -429,6 +429,11 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     frame->SendMessage(WM_KEYDOWN, key, (LPARAM)this);
     return 1;
   }
+  // "画线工具条\tCtrl+X" of the chart menus.
+  if (key == 'X' && ctrl && !shift) {
+    frame->SendMessage(WM_COMMAND, ID_VIEW_DRAW_TOOLBAR, 0);
+    return 1;
+  }
   // The hotkey map first; a key it does not bind goes through the key table.
   BOOL escapeSuppressed = FALSE;
   int result;

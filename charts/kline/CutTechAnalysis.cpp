@@ -759,7 +759,36 @@ CDrawTechKLine* CCutTechAnalysis::FigureAt(int x, int y) const {
   return nullptr;
 }
 
-int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
+int CCutTechAnalysis::RouteToDrawnLines(UINT message, UINT flags, int x, int y) {
+  if (message == WM_LBUTTONDOWN) {
+    m_pLineFigure = nullptr;
+    CDrawTechKLine* figure = FigureAt(x, y);
+    const RECT plot = figure ? figure->GetPlotRect() : RECT{};
+    if (!figure || !::PtInRect(&plot, POINT{x, y})) return 0;
+    if (figure->HitTestHandle(x, y, m_pHost, 1, 0) != DRAWN_LINES_TOOK_EVENT) return 0;
+    m_pLineFigure = figure;
+    return 1;
+  }
+  if (message == WM_RBUTTONUP) {
+    CDrawTechKLine* figure = FigureAt(x, y);
+    if (!figure || !figure->GetDrawnLines().IsPointOnSelectedLine(x, y)) return 0;
+    ShowFigureMenu(DRAWN_LINE_MENU);
+    return 1;
+  }
+  if (!m_pLineFigure) return 0;
+  if (message == WM_MOUSEMOVE && (flags & MK_LBUTTON)) {
+    m_pLineFigure->MoveHandle(DRAWN_LINES_TOOK_EVENT, x, y, m_pHost, 0);
+    return 1;
+  }
+  ::ClipCursor(nullptr);
+  if (m_pHost) m_pHost->SetDrawTool(0);
+  if (m_pLineFigure == m_pMainFigure) m_pMainFigure->GetDrawnLines().SaveOrLoadDrawLines(m_pStock, TRUE);
+  m_pLineFigure = nullptr;
+  return message == WM_LBUTTONUP;
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT flags, int x, int y, CWnd*) {
+  if (RouteToDrawnLines(WM_LBUTTONDOWN, flags, x, y)) return 1;
   CDrawTechKLine* figure = FigureAt(x, y);
   if (!figure) return 0;
   m_pTipFigure = figure;
@@ -807,7 +836,8 @@ int CCutTechAnalysis::OnLButtonDown(UINT, int x, int y, CWnd*) {
   return 1;
 }
 
-int CCutTechAnalysis::OnLButtonUp(UINT, int x, int y, CWnd*) {
+int CCutTechAnalysis::OnLButtonUp(UINT flags, int x, int y, CWnd*) {
+  if (RouteToDrawnLines(WM_LBUTTONUP, flags, x, y)) return 1;
   const BOOL dragged = m_bPanning || m_pScaleFigure;
   m_ptPress = POINT{-1, -1};
   m_bPanning = FALSE;
@@ -850,7 +880,8 @@ int CCutTechAnalysis::OnRButtonDown(UINT, int x, int y, CWnd*, INT_PTR) {
   return 0;
 }
 
-int CCutTechAnalysis::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
+int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CWnd*, INT_PTR) {
+  if (RouteToDrawnLines(WM_RBUTTONUP, flags, x, y)) return 1;
   // The value axis has its menu of axis kinds.
   if (CDrawTechKLine* figure = FigureAt(x, y); figure && m_byHostMode != 1 && figure->IsOnValueAxis(x, y)) {
     m_nSelectStartX = -1;
@@ -875,6 +906,7 @@ int CCutTechAnalysis::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
 }
 
 int CCutTechAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd*) {
+  if (RouteToDrawnLines(WM_MOUSEMOVE, flags, x, y)) return 1;
   if (m_nDragId) {
     TrackFigureDrag(x, y);
     return 1;

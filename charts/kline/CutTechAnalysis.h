@@ -372,6 +372,10 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // "Compile Update Data" (and the id before it): formula results changed, the bars are
   // converted and fed again; then every figure takes the update.
   void OnUpdateData(void* data, void* view, INT_PTR more) override;
+  // The drawn lines take the mouse first: an armed tool places a line on the figure under the
+  // press, a press on a line selects it and the held mouse drags it; the release stores them; a
+  // right click on the selected line opens the line's menu.
+  int RouteToDrawnLines(UINT message, UINT flags, int x, int y);
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
   // A drag of a figure ends here.
   int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
@@ -482,6 +486,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int m_nPressFirst = 0;
   BOOL m_bPanning = FALSE;
   CDrawTechKLine* m_pScaleFigure = nullptr;
+  // The figure whose drawn line the held mouse drags.
+  CDrawTechKLine* m_pLineFigure = nullptr;
   static constexpr int kPanSlop = 4;
   int m_nDragId = 0;
   POINT m_dragStart{0, 0};

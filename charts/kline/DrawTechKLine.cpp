@@ -293,6 +293,24 @@ int CDrawTechKLine::HitTestBar(int x) const {
   return bar < m_nBarCount ? bar : -1;
 }
 
+FigureValue CDrawTechKLine::LinePointToValue(int x, int y) {
+  FigureValue v{0.0, 0.0};
+  if (!m_barX.empty() && m_fBarWidth > 0)
+    v.index = m_nFirstBar + std::floor((x - m_barX[0] + m_fBarWidth / 2) / m_fBarWidth);
+  const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
+  if (bottom > top) v.value = m_dLow + (double)(bottom - y) * (m_dHigh - m_dLow) / (bottom - top);
+  return v;
+}
+
+POINT CDrawTechKLine::LineValueToPoint(double bar, double value) {
+  if (m_barX.empty() || m_fBarWidth <= 0) return POINT{-1, -1};
+  const double rel = bar - m_nFirstBar;
+  const bool shown = rel >= 0 && rel < (double)m_barX.size() && rel == std::floor(rel);
+  const double x = shown ? m_barX[(size_t)rel] : m_barX[0] + rel * m_fBarWidth;
+  // Far bars (a date not yet turned into a bar) stay far off the plot, never wrapped around.
+  return POINT{(int)std::clamp(std::floor(x), -1.0e6, 1.0e6), PlotY(value, m_dLow, m_dHigh)};
+}
+
 int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
   return std::clamp(PlotY(value, low, high), m_rcPlot.top, m_rcPlot.bottom);
 }

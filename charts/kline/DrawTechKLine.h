@@ -88,6 +88,9 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int GetBarX(int index) const;
   // The absolute bar under x; -1 outside the shown bars.
   int HitTestBar(int x) const;
+  // Drawn lines: bars before and after the shown ones continue at the bar width.
+  FigureValue LinePointToValue(int x, int y) override;
+  POINT LineValueToPoint(double bar, double value) override;
   int ValueToY(double value) const;
   double GetScaleMin();
   double GetScaleMax();
