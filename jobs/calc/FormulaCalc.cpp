@@ -29,6 +29,9 @@ struct CalcModule {
   std::atomic<int> state{CALC_IDLE};
   const CalcTask* task = nullptr;
   HWND report = nullptr;
+  // What the next start takes: set at any time, taken once the running job has ended.
+  const CalcTask* nextTask = nullptr;
+  HWND nextReport = nullptr;
   std::vector<CStockInfo*> stocks;
   CalcPlan plan;
   CString description;
@@ -165,8 +168,12 @@ int FillCalcStockSet(const CalcTask* task) {
     CPtrArray stocks;
     if (item->value == -1) {
       if (CPublicData* settings = GetPublicData()) settings->LoadBlockFile(&stocks, item->text, FALSE, nullptr, nullptr, nullptr);
-    } else if (CStockList* list = GetMarketList((WORD)item->value); list && list->m_wType == (WORD)item->value) {
-      list->CopyStockPointers(&stocks);
+    } else if (CStockList* list = GetMarketList((WORD)item->value)) {
+      // A market's list holds all its kinds (A shares, B shares, funds ...): the kind asked for.
+      const WORD type = (WORD)item->value;
+      for (int s = 0; s < list->GetCount(); ++s)
+        if (CStockInfo* stock = list->GetStock(s); stock && (stock->m_code.wMarketType == type || list->m_wType == type))
+          stocks.Add(stock);
     }
     AddStocks(m.stocks, seen, stocks);
   }
@@ -187,18 +194,19 @@ void SetCalcStockSet(const std::vector<CStockInfo*>& stocks) {
 
 void SetCalcTask(const CalcTask* task, HWND report) {
   CalcModule& m = Module();
-  if (m.state.load(std::memory_order_acquire) != CALC_IDLE) return;
-  m.task = task;
-  m.report = report;
+  m.nextTask = task;
+  m.nextReport = report;
 }
 
 int StartFormulaCalc() {
   CalcModule& m = Module();
-  if (m.state.load(std::memory_order_acquire) == CALC_RUNNING) {
-    m.state.store(CALC_STOPPING, std::memory_order_release);
-    WaitForSingleObject(m.ended, 100);
-  }
-  if (m.state.load(std::memory_order_acquire) != CALC_IDLE || m.task == nullptr) return -1;
+  // Only a running job is asked to stop: one that has just ended keeps its 0.
+  int running = CALC_RUNNING;
+  if (m.state.compare_exchange_strong(running, CALC_STOPPING, std::memory_order_acq_rel)) WaitForSingleObject(m.ended, 100);
+  if (m.state.load(std::memory_order_acquire) != CALC_IDLE) return -1;
+  m.task = m.nextTask;
+  m.report = m.nextReport;
+  if (m.task == nullptr) return -1;
   const CalcTask& task = *m.task;
   // Only the condition selection is built; the other jobs are not started.
   if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS | CALC_FLAG_TECH_SORT)) return 0;
@@ -232,8 +240,8 @@ int StartFormulaCalc() {
 
 void StopFormulaCalc() {
   CalcModule& m = Module();
-  if (m.state.load(std::memory_order_acquire) != CALC_RUNNING) return;
-  m.state.store(CALC_STOPPING, std::memory_order_release);
+  int running = CALC_RUNNING;
+  if (!m.state.compare_exchange_strong(running, CALC_STOPPING, std::memory_order_acq_rel)) return;
   WaitForSingleObject(m.ended, 100);
 }
 

@@ -33,7 +33,8 @@ CStockInfo* GetCalcStock(int index);
 // Puts stocks in directly (tests, benchmarks).
 void SetCalcStockSet(const std::vector<CStockInfo*>& stocks);
 
-// The task and the window the job reports to; both must outlive the job.
+// The task and the window the next job reports to (taken by the next start, once a running job
+// has ended); both must outlive that job.
 void SetCalcTask(const CalcTask* task, HWND report);
 
 // Starts the job of the current task. 1 started; -1 busy (a running job was asked to stop and had

@@ -126,6 +126,7 @@ void BM_SelectionJob(benchmark::State& state) {
     if (StartFormulaCalc() != 1) return state.SkipWithError("the job did not start");
     MSG msg;
     while (!g_ended && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    WaitFormulaCalcEnd(1000);
   }
   state.counters["selected"] = g_selected;
   state.counters["stocks"] = kStocks;
