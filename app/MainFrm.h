@@ -128,10 +128,14 @@ public:
   CMapWordToPtr m_barTable;
   WORD m_wStyleFlags = 0;
   CString m_strTitlePrefix;
+  BOOL m_bClosing = FALSE;  // the close road has begun
 
   // Message handlers.
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnClose();
+  // The session ends (the system asks the program to end): the close road without the question.
+  LRESULT OnEndSessionMessage(WPARAM ending, LPARAM);
+  void CloseTerminal();
   void OnSize(UINT nType, int cx, int cy);
   void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
   void OnNcPaint();

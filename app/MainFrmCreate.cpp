@@ -166,10 +166,24 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
 
 void CMainFrame::OnClose() {
   if (COptionItem* option = GetPublicData()->GetOptionItem(kOptionCloseQuestion)) {
+    const HWND self = m_hWnd;
     if (atoi(option->text) != 0 &&
         ::MessageBox(m_hWnd, "是否退出系统？", "提示", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
       return;
+    // The session ended while the question was open: the window is closed already.
+    if (!::IsWindow(self) || m_bClosing) return;
   }
+  CloseTerminal();
+}
+
+LRESULT CMainFrame::OnEndSessionMessage(WPARAM ending, LPARAM) {
+  // Nobody is there to answer a question; the program closes as on 退出 and ends.
+  if (ending && !m_bClosing) CloseTerminal();
+  return 0;
+}
+
+void CMainFrame::CloseTerminal() {
+  m_bClosing = TRUE;
   RemoveTabManager();
   KillTimer((UINT_PTR)this);
   // The open pages are recorded while their frames still show them.

@@ -13,6 +13,8 @@
 #include "docking/UiControlBar.h"
 #include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
+#include "jobs/calc/FormulaCalc.h"
+#include "jobs/calc/FormulaSelection.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/QvChildFrame.h"
@@ -251,12 +253,27 @@ HWND CTerminalCommandHost::OpenFormulaPlugin(const FormulaPluginRequest& request
   info.requestCode = request.code;
   info.third = (void*)(INT_PTR)request.flags;
   info.fourth = request.owner ? (void*)request.owner->m_hWnd : nullptr;
-  return g_pRuziZevDll->OpenExpress(5, &info);
+  // Mode 0: the plug-in's chooser of the request code (mode 5 is its keyboard wizard).
+  return g_pRuziZevDll->OpenExpress(0, &info);
 }
 
 void CTerminalCommandHost::OpenFormulaCompile(HWND owner) {
   if (g_pRuziZevDll) g_pRuziZevDll->OpenCompile(owner, 0, 0);
 }
+
+int CTerminalCommandHost::FillStockRange(const void* job) {
+  if (IsLibraryFormula(job)) return PrepareFormulaSelection(job);
+  return FillCalcStockSet(static_cast<const CalcTask*>(job));
+}
+
+int CTerminalCommandHost::StartFormulaCalc(const void* job, HWND owner) {
+  if (IsLibraryFormula(job)) return StartFormulaSelection() == 1 ? 1 : 0;
+  if (job == nullptr) return 0;
+  SetCalcTask(static_cast<const CalcTask*>(job), owner);
+  return ::StartFormulaCalc() == 1 ? 1 : 0;
+}
+
+void CTerminalCommandHost::StopFormulaCalc() { ::StopFormulaCalc(); }
 
 CTerminalCommandHost& GetTerminalCommandHost() {
   static CTerminalCommandHost host;

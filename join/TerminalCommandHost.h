@@ -36,6 +36,11 @@ class CTerminalCommandHost : public CPageCommandHost {
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;
+  // The calculation module: a job record of a report grid, or the formula the chooser answered
+  // a selection command with.
+  int FillStockRange(const void* job) override;
+  int StartFormulaCalc(const void* job, HWND owner) override;
+  void StopFormulaCalc() override;
 };
 
 CTerminalCommandHost& GetTerminalCommandHost();

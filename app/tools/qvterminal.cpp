@@ -11,6 +11,7 @@
 #include "join/TerminalJoin.h"
 #include "display/Desktop.h"
 #include "win32/Paths.h"
+#include "win32/SessionEnd.h"
 #include "win32/TextCodec.h"
 
 namespace {
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   terminal::BindTerminalModules();
+  // SIGTERM or SIGHUP: the terminal closes as on 退出 and writes its files.
+  platform::EndSessionOnTermination();
   const int code = app::RunTerminal(commandLine.c_str());
   platform::desktop::StopSdl();
   return code;

@@ -149,6 +149,131 @@ TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
   station.Stop();
 }
 
+// The files the close writes (pages, settings, UI state) with their bytes; logs and the intraday
+// caches of the run are left out.
+std::map<std::string, std::string> ExitFiles(const std::string& root) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (name.find("runlog") != std::string::npos || name.find(".log") != std::string::npos ||
+        name.find("Fenshi") != std::string::npos || name == "Merowlind.lock" || name.rfind("InitDat/", 0) == 0)
+      continue;
+    std::string bytes(entry.file_size(error), '\0');
+    if (FILE* f = fopen(entry.path().c_str(), "rb")) {
+      bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+      fclose(f);
+    }
+    files[name] = bytes;
+  }
+  return files;
+}
+
+fs::file_time_type NewestExitWrite(const std::string& root) {
+  fs::file_time_type newest{};
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(root, error))
+    if (entry.is_regular_file(error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("runlog") == std::string::npos && name.find(".log") == std::string::npos)
+        newest = std::max(newest, entry.last_write_time(error));
+    }
+  return newest;
+}
+
+// CPU time the process has used (clock ticks); -1 once it is gone.
+long long CpuTicks(pid_t pid) {
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char buffer[1024] = {};
+  const size_t n = fread(buffer, 1, sizeof buffer - 1, f);
+  fclose(f);
+  const char* end = strrchr(buffer, ')');
+  if (n == 0 || end == nullptr) return -1;
+  unsigned long long user = 0, system = 0;
+  // Fields after the name: state, then 10 numbers, then utime and stime.
+  if (sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) return -1;
+  return (long long)(user + system);
+}
+
+// Started and waiting for input: the process has used no processor time for a while.
+bool WaitUntilIdle(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  long long last = -2;
+  int quiet = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const long long ticks = CpuTicks(pid);
+    if (ticks < 0) return false;
+    quiet = ticks == last ? quiet + 1 : 0;
+    if (quiet >= 6) return true;
+    last = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The system's request to end (SIGTERM) closes the terminal as 退出 does: it ends with 0 and what
+// it keeps is written. A kill in the middle of those writes leaves every file the old one or the
+// whole new one, and the next start on the folder runs and closes cleanly.
+TEST(TerminalKillTest, ATerminationRequestClosesAsExitAndAKillDuringTheExitWritesLeavesEveryFileOldOrWhole) {
+  platform::TempFolder terminal;
+  const std::string home = terminal.LinuxPath();
+  ASSERT_TRUE(qs::MakeSampleTree(home, 20));
+  // A first run makes the files a close writes; the second one's close is the reference.
+  std::map<std::string, std::string> closed;
+  for (int run = 0; run < 2; ++run) {
+    const pid_t pid = StartTerminal(home);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilIdle(pid));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(pid), 0) << "run " << run;
+    closed = ExitFiles(home);
+  }
+  for (const char* kept : {"Setting/OpenPages.ini", "Setting/Merowlind.ini"}) EXPECT_TRUE(closed.count(kept)) << kept;
+
+  // Each close is killed a little later after its first write.
+  for (int extraMs : {0, 3, 12}) {
+    SCOPED_TRACE(extraMs);
+    const pid_t pid = StartTerminal(home);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilIdle(pid));
+    const auto before = ExitFiles(home);
+    const auto quiet = NewestExitWrite(home);
+    kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (NewestExitWrite(home) == quiet && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
+    kill(pid, SIGKILL);
+    WaitForExit(pid);
+    for (const auto& [name, bytes] : ExitFiles(home)) {
+      if (name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos || name.find(".~") != std::string::npos) continue;
+      const auto old = before.find(name);
+      const auto whole = closed.find(name);
+      const bool isOld = old != before.end() && old->second == bytes;
+      const bool isWhole = whole != closed.end() && whole->second == bytes;
+      EXPECT_TRUE(isOld || isWhole) << name << ": " << bytes.size() << " bytes, neither the old nor a whole close's";
+    }
+  }
+  // The folder serves the next run: it starts, closes on request and leaves nothing half-written.
+  const pid_t pid = StartTerminal(home);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilIdle(pid));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(pid), 0);
+  for (const auto& [name, bytes] : ExitFiles(home)) {
+    EXPECT_EQ(name.find(WHOLE_FILE_TEMP_SUFFIX), std::string::npos) << name;
+    EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+  }
+}
+
 }  // namespace
 
 #endif

@@ -4,6 +4,7 @@
 // 1920x1080 32-bit picture: what touching every pixel once costs. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -15,6 +16,7 @@
 #include "foundation/ProgramPaths.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
+#include "localdata/Records.h"
 #include "localdata/SampleData.h"
 #include "market/Packets.h"
 #include "market/CodeListFile.h"
@@ -53,6 +55,7 @@ struct Scene {
   HGDIOBJ old = nullptr;
   CCutTechAnalysis* page = nullptr;
   std::vector<BYTE> answer;
+  int shownBars = 500;
 
   explicit Scene(int bars) {
     MakeTreeOnce();
@@ -60,13 +63,17 @@ struct Scene {
     page = new CCutTechAnalysis(nullptr, FindStockByCode(&code, FALSE), 3, KPERIOD_DAY);
     const RECT area{0, 0, 1920, 1080};
     page->RecalcLayout(&area, nullptr, 0);
-    KLineZoomRecord fit;
-    fit.kind = 1, fit.count = bars / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
-    page->HandleKey(1025, (INT_PTR)&fit, 0);
+    // The page asks the bars of its default zoom; the scene asks as many as it shows (and a few
+    // for the averages to start on), takes them, and only then zooms to show them all.
     SHORT length = 0;
     BYTE* request = page->MakeRequests(nullptr, NextRequestSerial(0), &length, 0, 0, nullptr, nullptr);
+    auto* kline = reinterpret_cast<KLineRequest*>(request);
+    if (kline && kline->head.wType == PACKET_KLINE)
+      kline->block.wWantCount = (WORD)std::max<int>(kline->block.wWantCount, bars + 60);
     BuildKLineAnswer(reinterpret_cast<const RequestHead*>(request), answer);
     delete[] request;
+    shownBars = bars;
+    TakeAnswer();
     screen = GetDC(nullptr);
     memory = CreateCompatibleDC(screen);
     bitmap = CreateCompatibleBitmap(screen, 1920, 1080);
@@ -85,6 +92,10 @@ struct Scene {
     notice.pData = answer.data();
     notice.nReceived = (int)answer.size();
     page->OnCommData(&notice, nullptr);
+    // An answer puts the page back to its default zoom: the scene zooms to its bars again.
+    KLineZoomRecord fit;
+    fit.kind = 1, fit.count = shownBars / 0.96f + 1, fit.value = (float)(page->GetShownCount() - 1);
+    page->HandleKey(1025, (INT_PTR)&fit, 0);
   }
   void Paint() {
     CDC* dc = CDC::FromHandle(memory);

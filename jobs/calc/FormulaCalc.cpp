@@ -1,0 +1,269 @@
+#include "jobs/calc/FormulaCalc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_set>
+
+#include "chartbase/FormulaEnvironment.h"
+#include "chartbase/PublicData.h"
+#include "foundation/RunLog.h"
+#include "foundation/TextIntPair.h"
+#include "globals/Messages.h"
+#include "jobs/calc/CalcPool.h"
+#include "market/MarketTable.h"
+
+namespace {
+
+// One stock's outcome, written by the worker that tested it and read by the job thread once
+// `done` is set (release/acquire).
+struct StockOutcome {
+  std::atomic<int> done{0};
+  std::vector<CalcHit> hits;
+};
+
+// Lock rules: the UI thread writes the task, the report window, the stock set, the plan and the
+// settings only while the state word is 0; the job thread and the workers read them while it is
+// not. The state word is the one thing both sides write while a job runs.
+struct CalcModule {
+  std::atomic<int> state{CALC_IDLE};
+  const CalcTask* task = nullptr;
+  HWND report = nullptr;
+  // What the next start takes: set at any time, taken once the running job has ended.
+  const CalcTask* nextTask = nullptr;
+  HWND nextReport = nullptr;
+  std::vector<CStockInfo*> stocks;
+  CalcPlan plan;
+  CString description;
+  FormulaFinder find = FindFormula;
+  KLineFeed feed = LoadStoreKLines;
+  int workers = 0;
+  int columnCounter = 11324;
+  std::unique_ptr<CCalcPool> pool;
+  std::vector<CalcScratch> scratch;  // one per worker
+  std::unique_ptr<StockOutcome[]> outcomes;
+  HANDLE started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE ended = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+};
+
+CalcModule& Module() {
+  static CalcModule* module = new CalcModule;
+  return *module;
+}
+
+bool Running(const CalcModule& m) { return m.state.load(std::memory_order_acquire) == CALC_RUNNING; }
+
+void Log(LPCSTR description) {
+  CString text;
+  text.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "FormulaCalcl", ".\\FormulaCalc", 0, description);
+  WriteRunLog(text);
+}
+
+void Send(const CalcModule& m, WPARAM wParam, LPARAM lParam) {
+  if (m.report && ::IsWindow(m.report)) ::SendMessage(m.report, g_nMsgCompileData, wParam, lParam);
+}
+
+// Progress of stocks that were not selected goes at most once a percent: the grid shows it as a
+// count, and a message per stock would cost more than the whole calculation of a market.
+bool ProgressDue(int index, int total) { return index + 1 == total || (index + 1) % std::max(1, total / 100) == 0; }
+
+void ConditionSelection(CalcModule& m) {
+  const CalcTask& task = *m.task;
+  const int total = (int)m.stocks.size();
+  // Output columns of the task: one container for every selected stock's values.
+  BlockReportResult container;
+  CPtrArray containers;
+  CPtrArray* captions = task.columnPair ? static_cast<CPtrArray*>(task.columnPair[0]) : nullptr;
+  if (captions) {
+    RegisterColumns(&container, captions, &m.columnCounter, m.report);
+    containers.Add(&container);
+  }
+  m.columnCounter = 11364;
+  const bool keepHits = (task.flags & CALC_FLAG_KEEP_HITS) != 0;
+  const bool severalGroups = m.plan.groups.size() > 1;
+
+  m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
+  if (!m.plan.groups.empty() && total > 0) {
+    m.pool->Begin(total, [&m](int worker, int i) {
+      StockOutcome& outcome = m.outcomes[i];
+      if (Running(m) && m.stocks[i]) EvaluateStock(m.plan, *m.stocks[i], m.feed, m.scratch[worker], outcome.hits);
+      outcome.done.store(1, std::memory_order_release);
+      SetEvent(m.progress);
+    });
+    CalcStockResult result;
+    result.outputs = &containers;
+    for (int i = 0; i < total && Running(m); ++i) {
+      StockOutcome& outcome = m.outcomes[i];
+      while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
+      if (!outcome.done.load(std::memory_order_acquire)) break;
+      CStockInfo* stock = m.stocks[i];
+      if (stock == nullptr) continue;
+      const bool selected = !outcome.hits.empty();
+      if (selected && (keepHits || severalGroups)) GetSelectionHitMap().Insert(stock->m_code, std::move(outcome.hits));
+      if (!m.report) continue;
+      if (!selected && !ProgressDue(i, total)) continue;
+      container.Reset();
+      result.stock = stock;
+      CalcProgress record{total, i + 1, selected ? &result : nullptr};
+      Send(m, 4, (LPARAM)&record);
+    }
+    m.pool->Cancel();
+    m.pool->Wait();
+  }
+}
+
+DWORD WINAPI CalcThreadMain(LPVOID) {
+  CalcModule& m = Module();
+  m.state.store(CALC_RUNNING, std::memory_order_release);
+  SetEvent(m.started);
+  try {
+    ConditionSelection(m);
+  } catch (...) {
+    // The job ends as it would have: the report window still hears the end.
+  }
+  m.outcomes.reset();
+  Send(m, 5, (LPARAM)(WORD)m.task->flags);
+  m.state.store(CALC_IDLE, std::memory_order_release);
+  SetEvent(m.ended);
+  return 0;
+}
+
+// Creates the job thread and waits until it runs; false when it could not be made.
+bool StartCalcWorker(CalcModule& m) {
+  ResetEvent(m.ended);
+  ResetEvent(m.started);
+  m.state.store(CALC_STARTING, std::memory_order_release);
+  HANDLE thread = CreateThread(nullptr, 0, CalcThreadMain, nullptr, 0, nullptr);
+  if (thread == nullptr) {
+    // Nothing will ever set the word: the module is idle again and the caller hears of it.
+    m.state.store(CALC_IDLE, std::memory_order_release);
+    SetEvent(m.ended);
+    return false;
+  }
+  CloseHandle(thread);
+  while (m.state.load(std::memory_order_acquire) == CALC_STARTING) WaitForSingleObject(m.started, 20);
+  return m.state.load(std::memory_order_acquire) != CALC_FAILED;
+}
+
+void AddStocks(std::vector<CStockInfo*>& out, std::unordered_set<CStockInfo*>& seen, const CPtrArray& stocks) {
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
+    auto* stock = static_cast<CStockInfo*>(stocks.GetAt(i));
+    if (stock && seen.insert(stock).second) out.push_back(stock);
+  }
+}
+
+}  // namespace
+
+int FillCalcStockSet(const CalcTask* task) {
+  CalcModule& m = Module();
+  if (m.state.load(std::memory_order_acquire) != CALC_IDLE) StopFormulaCalc();
+  if (m.state.load(std::memory_order_acquire) != CALC_IDLE) return (int)m.stocks.size();
+  m.stocks.clear();
+  if (task == nullptr || task->range == nullptr) return 0;
+  std::unordered_set<CStockInfo*> seen;
+  for (INT_PTR i = 0; i < task->range->GetSize(); ++i) {
+    const auto* item = static_cast<const TextIntPair*>(task->range->GetAt(i));
+    if (item == nullptr) continue;
+    CPtrArray stocks;
+    if (item->value == -1) {
+      if (CPublicData* settings = GetPublicData()) settings->LoadBlockFile(&stocks, item->text, FALSE, nullptr, nullptr, nullptr);
+    } else if (CStockList* list = GetMarketList((WORD)item->value)) {
+      // A market's list holds all its kinds (A shares, B shares, funds ...): the kind asked for.
+      const WORD type = (WORD)item->value;
+      for (int s = 0; s < list->GetCount(); ++s)
+        if (CStockInfo* stock = list->GetStock(s); stock && (stock->m_code.wMarketType == type || list->m_wType == type))
+          stocks.Add(stock);
+    }
+    AddStocks(m.stocks, seen, stocks);
+  }
+  return (int)m.stocks.size();
+}
+
+int GetCalcStockCount() { return (int)Module().stocks.size(); }
+
+CStockInfo* GetCalcStock(int index) {
+  const auto& stocks = Module().stocks;
+  return index >= 0 && index < (int)stocks.size() ? stocks[index] : nullptr;
+}
+
+void SetCalcStockSet(const std::vector<CStockInfo*>& stocks) {
+  CalcModule& m = Module();
+  if (m.state.load(std::memory_order_acquire) == CALC_IDLE) m.stocks = stocks;
+}
+
+void SetCalcTask(const CalcTask* task, HWND report) {
+  CalcModule& m = Module();
+  m.nextTask = task;
+  m.nextReport = report;
+}
+
+int StartFormulaCalc() {
+  CalcModule& m = Module();
+  // Only a running job is asked to stop: one that has just ended keeps its 0.
+  int running = CALC_RUNNING;
+  if (m.state.compare_exchange_strong(running, CALC_STOPPING, std::memory_order_acq_rel)) WaitForSingleObject(m.ended, 100);
+  if (m.state.load(std::memory_order_acquire) != CALC_IDLE) return -1;
+  m.task = m.nextTask;
+  m.report = m.nextReport;
+  if (m.task == nullptr) return -1;
+  const CalcTask& task = *m.task;
+  // Only the condition selection is built; the other jobs are not started.
+  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS | CALC_FLAG_TECH_SORT)) return 0;
+  if (task.range == nullptr) return -1;
+  if (m.stocks.empty()) return -2;
+  GetSelectionHitMap().Clear();
+  // The conditions are looked up here, on the thread that owns the formula maps.
+  m.plan.startDate = task.startDate;
+  m.plan.endDate = task.endDate;
+  m.plan.everyBar = (task.flags & CALC_FLAG_EVERY_BAR) != 0;
+  const FormulaItemInfo* single = (task.flags & CALC_FLAG_SINGLE_FORMULA) ? task.formula : nullptr;
+  const ConditionGroup* set = !single && (task.flags & CALC_FLAG_CONDITION_SET) ? task.conditions : nullptr;
+  BuildGroups(m.plan, single, set, m.find);
+  for (const CalcGroup& group : m.plan.groups)
+    for (const CalcItem& item : group.items)
+      if (!item.usable && item.condition) {
+        CString line;
+        line.Format("%s: %s", (LPCSTR)item.condition->name, item.why.c_str());
+        Log(line);
+      }
+  m.description = DescribeConditions(m.plan);
+  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
+    m.pool = std::make_unique<CCalcPool>(m.workers);
+    m.scratch.clear();
+  }
+  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
+  // The run log is written here, on the user-interface thread that owns it.
+  Log("开始计算");
+  return StartCalcWorker(m) ? 1 : 0;
+}
+
+void StopFormulaCalc() {
+  CalcModule& m = Module();
+  int running = CALC_RUNNING;
+  if (!m.state.compare_exchange_strong(running, CALC_STOPPING, std::memory_order_acq_rel)) return;
+  WaitForSingleObject(m.ended, 100);
+}
+
+int GetCalcState() { return Module().state.load(std::memory_order_acquire); }
+
+BOOL WaitFormulaCalcEnd(DWORD milliseconds) {
+  CalcModule& m = Module();
+  if (m.state.load(std::memory_order_acquire) == CALC_IDLE) return TRUE;
+  WaitForSingleObject(m.ended, milliseconds);
+  return m.state.load(std::memory_order_acquire) == CALC_IDLE;
+}
+
+CString GetCalcDescription() { return Module().description; }
+
+void SetCalcFormulaFinder(FormulaFinder find) {
+  if (GetCalcState() == CALC_IDLE) Module().find = find;
+}
+
+void SetCalcKLineFeed(KLineFeed feed) {
+  if (GetCalcState() == CALC_IDLE) Module().feed = feed ? feed : LoadStoreKLines;
+}
+
+void SetCalcWorkerCount(int workers) {
+  if (GetCalcState() == CALC_IDLE) Module().workers = workers;
+}

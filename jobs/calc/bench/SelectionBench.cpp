@@ -1,0 +1,169 @@
+// A condition selection, "CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5)", over 5,000 stocks of 1,000 day
+// bars each: from the start command to the end message in the report window, on every processor,
+// beside a plain C loop over the same bars on one core (the anchor). The bars lie in memory: the
+// figure is the job's, not the disk's. Run by hand from a Release build.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formula/Expression.h"
+#include "formula/FormulaLibrary.h"
+#include "formula/FunctionHelp.h"
+#include "localdata/Records.h"
+#include "globals/Messages.h"
+#include "jobs/calc/FormulaCalc.h"
+#include "market/MarketTable.h"
+#include "testing/TempFolder.h"
+
+namespace {
+
+constexpr int kStocks = 5000;
+constexpr int kBars = 1000;
+
+struct Market {
+  std::vector<std::unique_ptr<CStockInfo>> stocks;
+  std::vector<std::vector<KLineRecord>> bars;
+  std::vector<CStockInfo*> set;
+};
+
+Market& TheMarket() {
+  static Market market = [] {
+    Market m;
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u, seed >> 9; };
+    for (int s = 0; s < kStocks; ++s) {
+      auto stock = std::make_unique<CStockInfo>();
+      stock->m_code.wMarketType = s % 2 ? 0x1201 : 0x1101;
+      char code[8];
+      snprintf(code, sizeof code, "%06d", s);
+      memcpy(stock->m_code.szCode, code, 6);
+      std::vector<KLineRecord> bars(kBars);
+      int close = 10000 + (int)(next() % 50000);
+      for (int i = 0; i < kBars; ++i) {
+        close = std::max(100, close + (int)(next() % 601) - 300);
+        KLineRecord& r = bars[i];
+        r = KLineRecord{};
+        r.nTime = 20200101 + i;
+        r.nOpen = r.nHigh = r.nLow = r.nClose = close;
+        r.nVolume = 1000 + next() % 100000;
+        r.nAmount = (int)(r.nVolume / 100) * close;
+      }
+      m.set.push_back(stock.get());
+      m.bars.push_back(std::move(bars));
+      m.stocks.push_back(std::move(stock));
+    }
+    return m;
+  }();
+  return market;
+}
+
+bool MemoryFeed(const CStockInfo& stock, SHORT, WORD, StockKLines* out) {
+  const int index = atoi(CString(stock.m_code.szCode, 6));
+  const auto& bars = TheMarket().bars[index];
+  *out = StockKLines{bars.data(), (int)bars.size()};
+  return true;
+}
+
+CExpression* Formula() {
+  static platform::TempFolder settings;
+  static CExpression* formula = [] {
+    SetFormulaSettingsFolder(settings.WindowsPath().c_str());
+    InitFormulaLibrary();
+    auto* f = new CExpression;
+    f->SetName("BENCHPICK");
+    f->SetKind(FORMULA_KIND_EXPLORER);
+    return f->Compile("PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);") == 0 ? f : nullptr;
+  }();
+  return formula;
+}
+CExpression* FindBenchFormula(LPCSTR, int) { return Formula(); }
+
+int g_selected = 0;
+bool g_ended = false;
+
+LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == g_nMsgCompileData) {
+    if (wParam == 4 && reinterpret_cast<const CalcProgress*>(lParam)->result) ++g_selected;
+    if (wParam == 5) {
+      g_ended = true;
+      PostMessage(hwnd, WM_NULL, 0, 0);
+    }
+    return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The job from the command to the end message, with the hits the report window received.
+void BM_SelectionJob(benchmark::State& state) {
+  Market& market = TheMarket();
+  if (!Formula()) return state.SkipWithError("the formula does not compile");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ReportProc;
+  wc.lpszClassName = "SelectionBenchReport";
+  RegisterClass(&wc);
+  HWND report = CreateWindowEx(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  SetCalcFormulaFinder(FindBenchFormula);
+  SetCalcKLineFeed(MemoryFeed);
+  SetCalcWorkerCount((int)state.range(0));
+  SetCalcStockSet(market.set);
+  CPtrArray range;
+  FormulaItemInfo item;
+  item.name = "BENCHPICK";
+  item.value = FORMULA_KIND_EXPLORER;
+  item.width = 6;
+  item.marks.mark = 8;
+  CalcTask task{};
+  task.flags = 0x0100 | 0x0040;
+  task.range = &range;
+  task.formula = &item;
+  task.endDate = 20991231;
+  for (auto _ : state) {
+    g_selected = 0;
+    g_ended = false;
+    SetCalcTask(&task, report);
+    if (StartFormulaCalc() != 1) return state.SkipWithError("the job did not start");
+    MSG msg;
+    while (!g_ended && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    WaitFormulaCalcEnd(1000);
+  }
+  state.counters["selected"] = g_selected;
+  state.counters["stocks"] = kStocks;
+  DestroyWindow(report);
+}
+BENCHMARK(BM_SelectionJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// The same condition by a plain loop over the same bars, one core: the machine's own figure.
+void BM_PlainLoop(benchmark::State& state) {
+  Market& market = TheMarket();
+  std::vector<double> close(kBars);
+  for (auto _ : state) {
+    int selected = 0;
+    for (const auto& r : market.bars) {
+      double s5 = 0, s10 = 0, v5 = 0, m5p = 0, m10p = 0;
+      bool pick = false;
+      for (int i = 0; i < kBars; ++i) {
+        close[i] = r[i].nClose / 1000.0;
+        const double v = (double)r[i].nVolume;
+        s5 += close[i];
+        s10 += close[i];
+        v5 += v;
+        if (i >= 5) s5 -= close[i - 5], v5 -= (double)r[i - 5].nVolume;
+        if (i >= 10) s10 -= close[i - 10];
+        const double m5 = s5 / 5, m10 = s10 / 10;
+        pick = i >= 10 && m5p < m10p && m5 > m10 && v > v5 / 5;
+        m5p = m5;
+        m10p = m10;
+      }
+      selected += pick;
+    }
+    benchmark::DoNotOptimize(selected);
+    state.counters["selected"] = selected;
+  }
+}
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
