@@ -59,11 +59,16 @@ class KLineTerminalTest : public ::testing::Test {
     SetOwnProcessTerminator(nullptr);
   }
   void Settle() { terminal_testing::Settle(app, clock); }
-  CTerminalPageFrame* StartOnKLine() {
+  // The terminal on its start page, no question asked on the way; false when it did not start.
+  bool Start() {
     app = app::StartTerminal("");
-    if (!app) return nullptr;
+    if (!app) return false;
     if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
     Settle();
+    return true;
+  }
+  CTerminalPageFrame* StartOnKLine() {
+    if (!Start()) return nullptr;
     CFrameWnd* frame = nullptr;
     if (!OpenPageOrDefault("技术分析", &frame)) return nullptr;
     Settle();
@@ -220,10 +225,7 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
 // the day chart asks for the list, marks the bars of its dates, and a press on a mark opens the
 // information page on the stock's list with that item's text.
 TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenTheirText) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  Settle();
+  ASSERT_TRUE(Start());
   const CodeInfo code = SampleStockCode(0x1100, 2);
   CStockInfo* stock = FindStockByCode(&code, FALSE);
   ASSERT_NE(stock, nullptr);
@@ -295,10 +297,7 @@ TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenT
 // F7 and F8 on pages that are no K-line page turn them into the stock's technical page: the
 // intraday chart at its one- or five-minute bars, the report at the focused row's day bars.
 TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalPage) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  Settle();
+  ASSERT_TRUE(Start());
   // The start report: its focused row's day chart.
   CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
   ASSERT_NE(grid, nullptr);
