@@ -452,35 +452,34 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
 }
 
-// The day's news of a stock as an information server's intraday files lie in the local
-// information folder: the title list (256-byte items, the second key the time HHMMSS) and the
-// text file their ranges point into. "infopath.ini" names them under the local server, so the
-// intraday page asks for the list and marks the minutes the items were published at.
+// A stock's information as an information server's files lie in the local information folder:
+// the title list (256-byte items) and one text file their ranges point into. "infopath.ini" names
+// them under the local server: the intraday page asks for the day's news ("分时", second key the
+// time HHMMSS) and marks its minutes, the day chart asks for the after-hours items ("盘后") and
+// marks their bars, and the information page opens an item's text.
 constexpr const char* kLocalInfoServer = "本地资讯";
-const struct {
-  int time;  // HHMMSS
-  const char* title;
+struct SampleInfoEntry {
+  int date;
+  int key2;
+  const char* title;  // "%s" takes the stock's name
   const char* text;
-} kIntradayItems[] = {
-    {93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
-    {103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
-    {103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
-    {133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
-    {145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
 };
 
-bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+bool WriteLocalInfo(const CodeInfo& code, const CString& name, const char* kind, const char* remote,
+                    const std::vector<SampleInfoEntry>& entries) {
   const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
-  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证分时资讯路径" : "深证分时资讯路径";
+  const CString key = CString((code.wMarketType & 0xFFF0) == 0x1100 ? "上证" : "深证") + kind + "资讯路径";
   const CString folder = GetSpecialPath(SF_INFODATA) + kLocalInfoServer + "\\" + key + "\\";
   if (!CreatePathFolders(folder, TRUE)) return false;
-  WriteProfileStringValue(kLocalInfoServer, key, "trend/%s.lst;trend/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  CString paths;
+  paths.Format("%s/%%s.lst;%s/%%s;txt", remote, remote);
+  WriteProfileStringValue(kLocalInfoServer, key, paths, GetSpecialPath(SF_SETTING) + "infopath.ini");
   std::vector<InfoItem> items;
   CString texts;
-  for (const auto& entry : kIntradayItems) {
+  for (const SampleInfoEntry& entry : entries) {
     InfoItem item{};
-    item.nDate = date;
-    item.nKey2 = entry.time;
+    item.nDate = entry.date;
+    item.nKey2 = entry.key2;
     CString title;
     title.Format(entry.title, (LPCSTR)name);
     strncpy(item.szTitle, title, sizeof item.szTitle - 1);
@@ -498,6 +497,24 @@ bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
   text.Write((LPCSTR)texts, (UINT)texts.GetLength());
   text.Close();
   return true;
+}
+
+const struct {
+  int time;  // HHMMSS
+  const char* title;
+  const char* text;
+} kIntradayItems[] = {
+    {93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
+    {103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
+    {103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
+    {133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
+    {145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
+};
+
+bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+  std::vector<SampleInfoEntry> entries;
+  for (const auto& entry : kIntradayItems) entries.push_back({date, entry.time, entry.title, entry.text});
+  return WriteLocalInfo(code, name, "分时", "trend", entries);
 }
 
 // The stock's previous trading days minute by minute in its trend history file, as a server's
@@ -540,11 +557,6 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
   return ok;
 }
 
-// The after-hours information of a stock as an information server's files lie in the local
-// information folder: the title list (256-byte items) and one text file their ranges point into.
-// "infopath.ini" names the files under the local server, so the K-line page asks for the list
-// and marks the bars of its dates, and the information page opens an item's text.
-constexpr const char* kInfoServer = "本地资讯";
 const struct {
   int daysBack;  // trading days before the last
   const char* title;
@@ -558,35 +570,11 @@ const struct {
 };
 
 bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
-  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
-  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证盘后资讯路径" : "深证盘后资讯路径";
-  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
-  if (!CreatePathFolders(folder, TRUE)) return false;
-  WriteProfileStringValue(kInfoServer, key, "after/%s.lst;after/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
-  std::vector<InfoItem> items;
-  CString texts;
-  for (const auto& entry : kAfterHoursItems) {
-    if ((size_t)entry.daysBack >= days.size()) continue;
-    InfoItem item{};
-    item.nDate = days[days.size() - 1 - entry.daysBack];
-    item.nKey2 = 170000 + (int)items.size();
-    CString title;
-    title.Format(entry.title, (LPCSTR)name);
-    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
-    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
-    item.nOffset = texts.GetLength();
-    item.nLength = (int)strlen(entry.text);
-    texts += entry.text;
-    items.push_back(item);
-  }
-  CFile list, text;
-  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
-  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
-  list.Close();
-  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
-  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
-  text.Close();
-  return true;
+  std::vector<SampleInfoEntry> entries;
+  for (const auto& entry : kAfterHoursItems)
+    if ((size_t)entry.daysBack < days.size())
+      entries.push_back({days[days.size() - 1 - entry.daysBack], 170000 + (int)entries.size(), entry.title, entry.text});
+  return WriteLocalInfo(code, name, "盘后", "after", entries);
 }
 
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
