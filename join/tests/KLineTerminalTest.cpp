@@ -294,6 +294,43 @@ TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenT
       << (LPCSTR)info->GetContentText(nullptr);
 }
 
+// F10 on the K-line page opens the stock's information; Esc goes back to the chart the user came
+// from, and the keys still open the information page after it.
+TEST_F(KLineTerminalTest, EscapeFromTheInformationPageReturnsToTheChartAndKeysStillWork) {
+  ASSERT_TRUE(Start());
+  const CodeInfo code = SampleStockCode(0x1100, 2);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  ASSERT_NE(terminal_testing::KLine(tech), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    platform::desktop::PressKey(VK_F10);
+    Settle();
+    CTerminalPageFrame* shown = terminal_testing::ActivePage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(DYNAMIC_DOWNCAST(CViewInfo, shown->GetCutPageView()), nullptr);
+    // One Esc from the text (the list takes the focus first where the page has one), one from the list.
+    for (int press = 0; press < 2 && terminal_testing::ActivePage() == shown; ++press) {
+      platform::desktop::PressKey(VK_ESCAPE);
+      Settle();
+    }
+    CTerminalPageFrame* back = terminal_testing::ActivePage();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, shown);
+    EXPECT_TRUE(back->GetCutPageView()->IsWindowVisible());
+    if (round == 0) {
+      EXPECT_EQ(back, tech);
+      EXPECT_NE(terminal_testing::KLine(back), nullptr);
+      // The chart's own Esc, then the keys must still reach the pages.
+      platform::desktop::PressKey(VK_ESCAPE);
+      Settle();
+    }
+  }
+}
+
 // F7 and F8 on pages that are no K-line page turn them into the stock's technical page: the
 // intraday chart at its one- or five-minute bars, the report at the focused row's day bars.
 TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalPage) {
