@@ -67,6 +67,15 @@ class KLineTerminalTest : public ::testing::Test {
     Settle();
     return true;
   }
+  // The day chart of the sample stock that has local information files.
+  CTerminalPageFrame* StartOnSampleStock() {
+    if (!Start()) return nullptr;
+    const CodeInfo code = SampleStockCode(0x1100, 2);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockKLinePage(stock)) return nullptr;
+    Settle();
+    return terminal_testing::ActivePage();
+  }
   CTerminalPageFrame* StartOnKLine() {
     if (!Start()) return nullptr;
     CFrameWnd* frame = nullptr;
@@ -225,13 +234,8 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
 // the day chart asks for the list, marks the bars of its dates, and a press on a mark opens the
 // information page on the stock's list with that item's text.
 TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenTheirText) {
-  ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 2);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  CTerminalPageFrame* tech = StartOnSampleStock();
+  ASSERT_NE(tech, nullptr);
   CCutTechAnalysis* page = terminal_testing::KLine(tech);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->GetPeriod(), KPERIOD_DAY);
@@ -297,13 +301,8 @@ TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenT
 // F10 on the K-line page opens the stock's information; Esc goes back to the chart the user came
 // from, and the keys still open the information page after it.
 TEST_F(KLineTerminalTest, EscapeFromTheInformationPageReturnsToTheChartAndKeysStillWork) {
-  ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 2);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  CTerminalPageFrame* tech = StartOnSampleStock();
+  ASSERT_NE(tech, nullptr);
   ASSERT_NE(terminal_testing::KLine(tech), nullptr);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
