@@ -323,6 +323,16 @@ class CInfoTextPane : public CEdit, public CInfoTextWindow {
     delete this;
   }
   BOOL PrintColours() const { return m_bPrintColours; }
+  // Esc is the page's, not the text's: kept here it left the user stuck on the page.
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE)
+      if (CWnd* view = GetParent()) {
+        view->SetFocus();
+        view->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
+        return TRUE;
+      }
+    return CEdit::PreTranslateMessage(msg);
+  }
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -823,8 +823,9 @@ int CViewInfo::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     }
   if (key == VK_RETURN || key == VK_ESCAPE) {
     if (m_bListMode) {
+      // Esc from the list leaves the page for the one the user came from; the frame ignores it as a character.
       if (key == VK_ESCAPE && m_pListFocus == m_pList) {
-        CQvBaseView::OnChar(key, repeat, flags);
+        OnEscape(1);
         return 1;
       }
       ToggleListFocus();

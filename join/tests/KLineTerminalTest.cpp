@@ -59,11 +59,25 @@ class KLineTerminalTest : public ::testing::Test {
     SetOwnProcessTerminator(nullptr);
   }
   void Settle() { terminal_testing::Settle(app, clock); }
-  CTerminalPageFrame* StartOnKLine() {
+  // The terminal on its start page, no question asked on the way; false when it did not start.
+  bool Start() {
     app = app::StartTerminal("");
-    if (!app) return nullptr;
+    if (!app) return false;
     if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
     Settle();
+    return true;
+  }
+  // The day chart of the sample stock that has local information files.
+  CTerminalPageFrame* StartOnSampleStock() {
+    if (!Start()) return nullptr;
+    const CodeInfo code = SampleStockCode(0x1100, 2);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockKLinePage(stock)) return nullptr;
+    Settle();
+    return terminal_testing::ActivePage();
+  }
+  CTerminalPageFrame* StartOnKLine() {
+    if (!Start()) return nullptr;
     CFrameWnd* frame = nullptr;
     if (!OpenPageOrDefault("技术分析", &frame)) return nullptr;
     Settle();
@@ -220,16 +234,8 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
 // the day chart asks for the list, marks the bars of its dates, and a press on a mark opens the
 // information page on the stock's list with that item's text.
 TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenTheirText) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  Settle();
-  const CodeInfo code = SampleStockCode(0x1100, 2);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  CTerminalPageFrame* tech = StartOnSampleStock();
+  ASSERT_NE(tech, nullptr);
   CCutTechAnalysis* page = terminal_testing::KLine(tech);
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->GetPeriod(), KPERIOD_DAY);
@@ -292,13 +298,42 @@ TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenT
       << (LPCSTR)info->GetContentText(nullptr);
 }
 
+// F10 on the K-line page opens the stock's information; Esc goes back to the chart the user came
+// from, and the keys still open the information page after it.
+TEST_F(KLineTerminalTest, EscapeFromTheInformationPageReturnsToTheChartAndKeysStillWork) {
+  CTerminalPageFrame* tech = StartOnSampleStock();
+  ASSERT_NE(tech, nullptr);
+  ASSERT_NE(terminal_testing::KLine(tech), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    platform::desktop::PressKey(VK_F10);
+    Settle();
+    CTerminalPageFrame* shown = terminal_testing::ActivePage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(DYNAMIC_DOWNCAST(CViewInfo, shown->GetCutPageView()), nullptr);
+    // One Esc from the text (the list takes the focus first where the page has one), one from the list.
+    for (int press = 0; press < 2 && terminal_testing::ActivePage() == shown; ++press) {
+      platform::desktop::PressKey(VK_ESCAPE);
+      Settle();
+    }
+    CTerminalPageFrame* back = terminal_testing::ActivePage();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, shown);
+    EXPECT_TRUE(back->GetCutPageView()->IsWindowVisible());
+    if (round == 0) {
+      EXPECT_EQ(back, tech);
+      EXPECT_NE(terminal_testing::KLine(back), nullptr);
+      // The chart's own Esc, then the keys must still reach the pages.
+      platform::desktop::PressKey(VK_ESCAPE);
+      Settle();
+    }
+  }
+}
+
 // F7 and F8 on pages that are no K-line page turn them into the stock's technical page: the
 // intraday chart at its one- or five-minute bars, the report at the focused row's day bars.
 TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalPage) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  Settle();
+  ASSERT_TRUE(Start());
   // The start report: its focused row's day chart.
   CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
   ASSERT_NE(grid, nullptr);
