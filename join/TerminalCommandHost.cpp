@@ -217,7 +217,7 @@ BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
     memset(target.name, 0, sizeof target.name);
     CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
   }
-  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, GetPageFrameHost().OpenTemplatePage(kMultiStockTemplate, TRUE)));
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kMultiStockTemplate, TRUE)));
   auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   if (!multi) return FALSE;
   multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? ID_MULTI_STOCK : (int)id, (INT_PTR)&target,
