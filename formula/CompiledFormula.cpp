@@ -35,7 +35,8 @@ const InputSeries kInputs[] = {{FnOpen, SERIES_OPEN},   {FnHigh, SERIES_HIGH}, {
 
 const char* KindName(SeriesOp kind) {
   static const char* const kNames[] = {"INPUT", "OP", "NOTOP", "ABSOP", "ABS", "NOT", "MAX", "MIN", "IF",
-                                       "MA", "SUM", "COUNT", "HHV", "LLV", "REF", "CROSS", "REC", "STD", "AVEDEV"};
+                                       "MA", "SUM", "COUNT", "HHV", "LLV", "REF", "CROSS", "REC", "STD", "AVEDEV",
+                                       "SLOPE"};
   return kNames[(int)kind];
 }
 
@@ -268,6 +269,7 @@ CCompiledFormula::Operand CCompiledFormula::CompileCall(CExpression* scope, ExpN
     return Emit(step);
   }
   if (body == FnCount) return windowed(SeriesOp::Count);
+  if (body == FnSlope) return windowed(SeriesOp::Slope);
   if (body == FnHhv) return windowed(SeriesOp::Hhv);
   if (body == FnLlv) return windowed(SeriesOp::Llv);
   if (body == FnRef) {

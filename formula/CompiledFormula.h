@@ -36,6 +36,7 @@ enum class SeriesOp : BYTE {
   Recurrence,  // EMA, SMA, DMA: y = (P·y + Q·x) / D from the first valid x
   Std,         // STD(X, P): the sample deviation of the window
   AveDev,      // AVEDEV(X, P): the mean absolute deviation of the window
+  Slope,       // SLOPE(X, P): the least-squares slope of the window against the bar numbers
 };
 
 struct CompiledStep {

@@ -4,12 +4,24 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "formula/ExpNode.h"
 #include "formula/QvDataSource.h"
 
 namespace series {
 namespace {
+
+// Two bars side by side, in the compiler's own vector types (two doubles; a mask of two 64-bit
+// lanes, all ones where true), so that loops without a branch run two bars to an instruction.
+using Pair2 = double __attribute__((vector_size(16)));
+using Mask2 = long long __attribute__((vector_size(16)));
+Pair2 LoadPair(const double* p) {
+  Pair2 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void StorePair(double* p, Pair2 v) { std::memcpy(p, &v, sizeof v); }
 
 bool Valid(double v) { return v != FORMULA_INVALID; }
 double Usable(double v) { return Valid(v) ? v : 0.0; }
@@ -261,6 +273,34 @@ void Deviation(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   }
 }
 
+// SLOPE: the least-squares line through the valid elements of each window, bar numbers as x, the
+// sums taken afresh at every bar in the tree walk's order (its numbers to the bit). A period
+// below 2 is a window from bar 0 with a factor of 1, as the tree walk reads it.
+void Regression(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi) {
+  const double* x = arena.Register(step.in[0]);
+  double* o = arena.Register(step.out);
+  const int p = step.period > 1 ? step.period : 1;
+  const double f = p;
+  SeeFirst(x, lo, hi, &st.first);
+  const long long begin = st.first < 0 ? (long long)hi : (long long)st.first + p - 1;
+  for (int i = lo; i < hi; ++i) {
+    o[i] = FORMULA_INVALID;
+    if (i < begin) continue;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    bool any = false;
+    for (int k = p > 1 ? i - p + 1 : 0; k <= i; ++k) {
+      const double y = x[k];
+      if (!Valid(y)) continue;
+      sx += k;
+      sy += y;
+      sxx += (double)k * k;
+      sxy += k * y;
+      any = true;
+    }
+    if (any) o[i] = (f * sxy - sx * sy) / (f * sxx - sx * sx);
+  }
+}
+
 void Reference(const CompiledStep& step, SeriesArena& arena, int lo, int hi) {
   const double* x = arena.Register(step.in[0]);
   double* o = arena.Register(step.out);
@@ -362,6 +402,16 @@ void OperatorLane(Lane& l, int from, int to) {
       o[i] = FORMULA_INVALID;
     }
   }
+  // After the first result two bars at a time, without a branch: the lanes then take a small
+  // part of the averages' loop instead of as long again as the averages themselves.
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  for (; i + 2 <= to; i += 2) {
+    const Pair2 u = kShape & 1 ? LoadPair(a + i) : Pair2{*a, *a};
+    const Pair2 v = kShape & 2 ? LoadPair(b + i) : Pair2{*b, *b};
+    Mask2 ok = (Mask2)(u != invalid) & (Mask2)(v != invalid);
+    const Pair2 r = Op::Lanes(u, v, ok);
+    StorePair(o + i, (Pair2)((Mask2)r & ok));
+  }
   for (; i < to; ++i) {
     double r = 0.0;
     const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
@@ -374,18 +424,61 @@ LaneFn OperatorShape(const Lane& l) {
   return l.ma && l.mb ? OperatorLane<Op, 3> : l.ma ? OperatorLane<Op, 1> : OperatorLane<Op, 2>;
 }
 
-struct AddOp { bool operator()(double x, double y, double* z) const { *z = x + y; return true; } };
-struct SubOp { bool operator()(double x, double y, double* z) const { *z = x - y; return true; } };
-struct MulOp { bool operator()(double x, double y, double* z) const { *z = x * y; return true; } };
-struct DivOp { bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; } };
-struct LtOp { bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; } };
-struct GtOp { bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; } };
-struct EqOp { bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; } };
-struct GeOp { bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; } };
-struct LeOp { bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; } };
-struct NeOp { bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; } };
-struct OrOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; } };
-struct AndOp { bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; } };
+// Each operator on one bar, and on two bars at once (Lanes: the same numbers; `ok` narrowed where
+// the operator has no result).
+Pair2 Truth(Mask2 m) { return (Pair2)(m & (Mask2)Pair2{1.0, 1.0}); }
+constexpr Pair2 kZeros = {0.0, 0.0};
+struct AddOp {
+  bool operator()(double x, double y, double* z) const { *z = x + y; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x + y; }
+};
+struct SubOp {
+  bool operator()(double x, double y, double* z) const { *z = x - y; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x - y; }
+};
+struct MulOp {
+  bool operator()(double x, double y, double* z) const { *z = x * y; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return x * y; }
+};
+struct DivOp {
+  bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2& ok) {
+    ok &= (Mask2)(y != kZeros);
+    return x / y;
+  }
+};
+struct LtOp {
+  bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x < y)); }
+};
+struct GtOp {
+  bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x > y)); }
+};
+struct EqOp {
+  bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x == y)); }
+};
+struct GeOp {
+  bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x >= y)); }
+};
+struct LeOp {
+  bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x <= y)); }
+};
+struct NeOp {
+  bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != y)); }
+};
+struct OrOp {
+  bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != kZeros) | (Mask2)(y != kZeros)); }
+};
+struct AndOp {
+  bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != kZeros) & (Mask2)(y != kZeros)); }
+};
 
 LaneFn OperatorLaneFor(BYTE op, const Lane& l) {
   switch (op) {
@@ -598,6 +691,8 @@ void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int
       return Deviation<true>(step, state, arena, lo, hi);
     case SeriesOp::AveDev:
       return Deviation<false>(step, state, arena, lo, hi);
+    case SeriesOp::Slope:
+      return Regression(step, state, arena, lo, hi);
   }
   // Operators: a series without any result is all 0.0, which only the last bar can tell.
   if (hi != arena.Padded() || (state.started >= 0 && state.started < arena.Bars())) return;
@@ -690,6 +785,25 @@ void RunChains(const CompiledStep* const* steps, StepState* const* states, const
   RunBlock(steps, states, lo, count, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, length, arena, &redo);
 }
 
+namespace {
+
+// A price or amount field of the records over bars [from, n), divided by its unit as the data
+// source divides it (no value where the record has none), two bars at a time.
+void LoadField(const KLineRecord* r, int KLineRecord::*field, double unit, double* o, int from, int n) {
+  constexpr int kNone = 0x7FFFFFFF;
+  const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  int i = from;
+  for (; i + 2 <= n; i += 2) {
+    const int v0 = r[i].*field, v1 = r[i + 1].*field;
+    const Pair2 q = Pair2{(double)v0, (double)v1} / units;
+    const Mask2 none = {v0 == kNone ? -1LL : 0LL, v1 == kNone ? -1LL : 0LL};
+    StorePair(o + i, (Pair2)(((Mask2)q & ~none) | ((Mask2)invalid & none)));
+  }
+  for (; i < n; ++i) o[i] = r[i].*field == kNone ? FORMULA_INVALID : r[i].*field / unit;
+}
+
+}  // namespace
+
 void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
   const InputFeed& feed = arena.Feed();
   double* o = arena.Register(step.out);
@@ -704,12 +818,11 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
     };
     const double price = feed.priceUnit, amount = feed.amountUnit;
     const unsigned volume = feed.volumeDivisor;
-    auto field = [](int v, double divisor) { return v == 0x7FFFFFFF ? FORMULA_INVALID : v / divisor; };
     switch (step.op) {
-      case SERIES_OPEN: load([&](const KLineRecord& b) { return field(b.nOpen, price); }); break;
-      case SERIES_HIGH: load([&](const KLineRecord& b) { return field(b.nHigh, price); }); break;
-      case SERIES_LOW: load([&](const KLineRecord& b) { return field(b.nLow, price); }); break;
-      case SERIES_CLOSE: load([&](const KLineRecord& b) { return field(b.nClose, price); }); break;
+      case SERIES_OPEN: LoadField(r, &KLineRecord::nOpen, price, o, from, n); break;
+      case SERIES_HIGH: LoadField(r, &KLineRecord::nHigh, price, o, from, n); break;
+      case SERIES_LOW: LoadField(r, &KLineRecord::nLow, price, o, from, n); break;
+      case SERIES_CLOSE: LoadField(r, &KLineRecord::nClose, price, o, from, n); break;
       case SERIES_VOL:
         // As the data source reads it: unsigned, divided as a whole number (a unit of 1 divides
         // nothing, and dividing costs more than the rest of the bar).
@@ -720,7 +833,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
         else
           load([&](const KLineRecord& b) { return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)b.nVolume; });
         break;
-      default: load([&](const KLineRecord& b) { return field(b.nAmount, amount); }); break;
+      default: LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
     }
   }
   for (int i = std::max(from, n); i < to; ++i) o[i] = FORMULA_INVALID;

@@ -21,6 +21,8 @@
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutMajorIndexADLBBI.h"
+#include "charts/trend/CutMulIndex.h"
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
@@ -373,6 +375,8 @@ void BindTerminalModules() {
   RegisterStockTrendPage();
   RegisterIndexTrendPage();
   RegisterSHSZIndexPage();
+  RegisterMulIndexPage();
+  RegisterADLBBIPage();
   BindRightPanelBar();
   SetPageFrameHost(&g_host);
   SetPageCommandHost(&GetTerminalCommandHost());

@@ -143,16 +143,29 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
   switch (category) {
     case 0x0100:
     case 0x0A00:
-      ServeInitRequest(request, length);
+      if (request->wType == 0x0A05)
+        ServeBrokerQueue(request, length);
+      else
+        ServeInitRequest(request, length);
       break;
     case 0x0200:
-      ServeQuoteRequest(request, length);
+      if (request->wType == 0x0209)
+        ServeExtraLevels(request, length);
+      else
+        ServeQuoteRequest(request, length);
       break;
     case 0x0300:
       request->wType == DATA_TICKS ? ServeTickRequest(request, length) : ServeTrendRequest(request, length);
       break;
     case 0x0600:
-      request->wType == 0x060B ? ServeMinuteValueRequest(request, length) : ServeTickRequest(request, length);
+      if (request->wType == 0x060B)
+        ServeMinuteValueRequest(request, length);
+      else if (request->wType == 0x060A)
+        ServeAverages(request, length);
+      else if (request->wType == 0x0609)
+        ServeHKStatistics(request, length);
+      else
+        ServeTickRequest(request, length);
       break;
     case 0x0700:
       ServeIndexTrendRequest(request, length);

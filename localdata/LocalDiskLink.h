@@ -52,6 +52,12 @@ class CLocalDiskLink : public CKLineSource {
   void ServeTrendRequest(const RequestHead* request, int length);
   void ServeTickRequest(const RequestHead* request, int length);
   void ServeMinuteValueRequest(const RequestHead* request, int length);
+  // The right panels' own requests: a code's averages and extremes (0x060A), a Hong Kong code's
+  // day statistics (0x0609) and broker queues (0x0A05), a futures contract's book (0x0209).
+  void ServeAverages(const RequestHead* request, int length);
+  void ServeHKStatistics(const RequestHead* request, int length);
+  void ServeBrokerQueue(const RequestHead* request, int length);
+  void ServeExtraLevels(const RequestHead* request, int length);
   void ServeIndexTrendRequest(const RequestHead* request, int length);
   void ServeQuoteRequest(const RequestHead* request, int length);
   void ServeKLineRequest(const RequestHead* request, int length);

@@ -74,7 +74,11 @@ void MakeQuotePush(CQuoteStation::Packet& answer) {
   PutField<int32_t>(answer.data(), 16, records);
 }
 
-bool IsQuotesMarket(WORD type) { return (type & 0xF000) == 0x1000 && (type & 0xFFF0) != 0x1400; }
+// Shares, Hong Kong stocks and futures move with the walk.
+bool IsQuotesMarket(WORD type) {
+  const WORD category = type & 0xF000;
+  return (category == 0x1000 && (type & 0xFFF0) != 0x1400) || category == 0x2000 || category == 0x4000;
+}
 
 }  // namespace
 
@@ -115,6 +119,9 @@ int CQuoteStation::PrepareWalk() {
       Walk w{};
       w.prevClose = stock->m_nPrevClose;
       w.unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+      int shown = w.unit;
+      for (int d = GetPriceDecimals(&stock->m_code); d > 0 && shown >= 10; --d) shown /= 10;
+      w.step = std::max({1, w.unit / 100, shown});
       CMassDataFile* file = ReadyMassFile(stock->m_code);
       CodeIndexRecord record{};
       if (file && file->ReadRecord(&stock->m_code, &record, sizeof record)) {
@@ -245,6 +252,18 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
       WriteCodeData(&code, data.Data, data.Length, data.Length);
     }
   }
+  const WORD category = code.wMarketType & 0xF000;
+  const int step = std::max(1, w.step);
+  if (category == 0x2000 || category == 0x4000) {
+    // Hong Kong and futures parts keep their own fields; the best prices follow the walk.
+    if (!file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20)) return false;
+    const int bid = std::max(step, w.last - step), ask = w.last + step;
+    if (category == 0x2000) PutField<float>(part, 0, w.amount), PutField<int>(part, 4, bid), PutField<int>(part, 8, ask);
+    if (category == 0x2000) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET + 20, 12) != 0;
+    PutField<int>(part, 0, bid), PutField<int>(part, 8, ask);
+    return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET + 24, 4) &&
+           file->WritePayload(&code, part + 8, QUOTE_MARKET_OFFSET + 32, 4);
+  }
   const bool stock = QuotePartSize(code.wMarketType) >= (int)sizeof part;
   if (!stock) return file->WritePayload(&code, part, QUOTE_MARKET_OFFSET, 20) != 0;
   // The last trade's volume sits after the trade time of the common part; the walk's first step
@@ -255,7 +274,6 @@ bool CQuoteStation::StoreWalk(const CodeInfo& code, const Walk& w) {
   }
   // A share: its amount and five bid and ask levels around the latest price.
   PutField<float>(part, 20, w.amount);
-  const int step = std::max(1, w.unit / 100);
   for (int k = 0; k < 5; ++k) {
     PutField<int>(part, 0x18 + 8 * k, std::max(step, w.last - step * (k + 1)));
     PutField<uint32_t>(part, 0x1C + 8 * k, 100u * (uint32_t)(k + 1));
@@ -347,7 +365,7 @@ int CQuoteStation::PushTick() {
       Walk& w = m_walk[key];
       const uint32_t r = NextRandom();
       // In 64 bits: prices come from the tree's files and may be anything.
-      const long long step = std::max(1, w.unit / 100), base = w.prevClose;
+      const long long step = std::max(1, w.step), base = w.prevClose;
       const long long floor = std::max(step, base - base / 10), ceiling = std::max(floor, base + base / 10);
       w.last = (int)std::clamp<long long>(w.last + ((long long)(r % 5) - 2) * step, floor, std::min<long long>(ceiling, INT_MAX));
       w.high = std::max(w.high, w.last);

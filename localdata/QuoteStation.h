@@ -71,6 +71,7 @@ class CQuoteStation {
     uint32_t current;  // the last trade's volume (现手)
     float amount;
     int unit;
+    int step;  // a price step: a hundredth of the unit, or the last shown digit when coarser
   };
   using Key = uint64_t;
   static Key KeyOf(const CodeInfo& code);

@@ -1,5 +1,7 @@
 #include "localdata/SampleData.h"
 
+#include "foundation/IniAccess.h"
+#include "foundation/InfoRecords.h"
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
@@ -12,6 +14,7 @@
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
+#include "market/HKStaticData.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Pinyin.h"
@@ -46,9 +49,18 @@ struct IndexSpec {
   const char* code;
   const char* name;
 };
+// The classified indices follow the first ones, so that each market has six after its third (the
+// multi-index page); the first ones keep their places and with them their data.
 const IndexSpec kShanghaiIndices[] = {{"1A0001", "上证指数"}, {"1A0002", "Ａ股指数"}, {"1A0003", "Ｂ股指数"},
-                                      {"1B0001", "工业指数"}, {"1B0007", "上证180"}};
-const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份Ａ指"}, {"2A03", "成份Ｂ指"}, {"2C01", "深证综指"}};
+                                      {"1B0001", "工业指数"}, {"1B0007", "上证180"},  {"1B0002", "商业指数"},
+                                      {"1B0004", "地产指数"}, {"1B0005", "公用指数"}, {"1B0006", "综合指数"}};
+const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份Ａ指"}, {"2A03", "成份Ｂ指"},
+                                      {"2C01", "深证综指"}, {"2C02", "深证Ａ指"}, {"2C03", "深证Ｂ指"},
+                                      {"2D01", "深证工业"}, {"2D02", "深证商业"}, {"2D03", "深证金融"},
+                                      {"2D04", "深证地产"}};
+// How many indices each market had before the classified ones: the stocks' random streams are
+// seeded by their place as it was then.
+constexpr int kFormerShanghaiIndices = 5, kFormerShenzhenIndices = 4;
 
 // Stock names are a head and a tail.
 const char* const kNameHeads[] = {"华", "东", "中", "新", "金", "海", "长", "天", "宏", "大"};
@@ -66,17 +78,18 @@ const struct {
     {'C', "长,传,产,成"},
     {'D', "东,大,电,地"},
     {'F', "份"},
-    {'G', "工,股,国"},
-    {'H', "华,海,宏,行,化,和,汉,惠"},
+    {'G', "工,股,国,公"},
+    {'H', "华,海,宏,行,化,和,汉,惠,合"},
     {'J', "金,技,机,基,景"},
     {'K', "科"},
     {'M', "媒"},
     {'N', "能"},
     {'P', "普"},
-    {'S', "实,上,数,深,盛"},
+    {'R', "融"},
+    {'S', "实,上,数,深,盛,商"},
     {'T', "天,泰"},
     {'X', "新,械,信,兴"},
-    {'Y', "业,源,银,药,医,裕,阳"},
+    {'Y', "业,源,银,药,医,裕,阳,用"},
     {'Z', "中,子,证,指,综,债"},
 };
 
@@ -110,6 +123,7 @@ const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3}, {3, "债券", 
 constexpr int kOtherKindCount = 6;  // codes of each of them per market
 // The first A shares of each market with their last days' minutes in the trend history.
 constexpr int kTrendHistoryStocks = 8;
+constexpr int kIntradayInfoStocks = 8;
 constexpr int kTrendHistoryDays = 10;
 
 void SetCode(CodeInfo& code, WORD type, const char* text) {
@@ -152,18 +166,42 @@ CString NameOfCode(WORD kind, int n, bool sh) {
   return name;
 }
 
-CStockList* BuildMarket(WORD market, int stocks, int date) {
+// The stock's name and the keys it is found by (code, name, and the pinyin key the terminal builds
+// from the name with the sample's "pyjc.dat").
+void NameStock(CStockList* list, int i, const char* name) {
+  CStockInfo* stock = list->GetStock(i);
+  char text[17] = {};
+  SetText(text, sizeof text, name);
+  memcpy(stock->m_szName, text, 16);
+  BuildPinyinKey(stock->m_szName, stock->m_szPinyin, sizeof stock->m_szName);
+  list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(),
+                     CString(stock->m_szPinyin, (int)strnlen(stock->m_szPinyin, 16)), i);
+}
+
+// An empty list for the market, the market's old list and cache file let go first.
+CStockList* NewSampleMarket(WORD market, const char* name, int date) {
   ReleaseMassDataFile(GetMarketList(market), TRUE);
   FreeMarket(market);
+  auto* list = new CStockList(market);
+  SetText(list->m_info.szName, sizeof list->m_info.szName, name);
+  list->m_info.wType = market;
+  list->m_info.nDate = date;
+  return list;
+}
+
+CStockList* AddSampleMarket(CStockList* list) {
+  if (AddMarket(list)) return list;
+  delete list;
+  return nullptr;
+}
+
+CStockList* BuildMarket(WORD market, int stocks, int date) {
   const bool sh = market == 0x1100;
   const IndexSpec* indices = sh ? kShanghaiIndices : kShenzhenIndices;
   const int indexCount = sh ? (int)std::size(kShanghaiIndices) : (int)std::size(kShenzhenIndices);
   const int otherCount = (int)std::size(kOtherKinds) * kOtherKindCount;
-  auto* list = new CStockList(market);
+  CStockList* list = NewSampleMarket(market, sh ? "上海" : "深圳", date);
   MarketInfo& info = list->m_info;
-  SetText(info.szName, sizeof info.szName, sh ? "上海" : "深圳");
-  info.wType = market;
-  info.nDate = date;
   info.nTypeCount = 2 + (int)std::size(kOtherKinds);
   info.types[0] = TypeEntry("指数", market, 0, indexCount);
   info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
@@ -193,17 +231,9 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
       SetCode(stock->m_code, (WORD)(market | kind.kind), text);
       SetText(name, sizeof name, NameOfCode(kind.kind, n, sh));
     }
-    memcpy(stock->m_szName, name, 16);
-    // The key the terminal builds from the name with the sample's "pyjc.dat".
-    BuildPinyinKey(stock->m_szName, stock->m_szPinyin, sizeof stock->m_szName);
-    list->AddStockKeys(GetCodeText(&stock->m_code), stock->GetName(),
-                       CString(stock->m_szPinyin, (int)strnlen(stock->m_szPinyin, 16)), i);
+    NameStock(list, i, name);
   }
-  if (!AddMarket(list)) {
-    delete list;
-    return nullptr;
-  }
-  return list;
+  return AddSampleMarket(list);
 }
 
 std::vector<int> TradingDays(int first, int last) {
@@ -371,6 +401,27 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     points[i + 1].nValue = minutes.ones[i].nClose;
     points[i + 1].dwVolume = cumulative;
   }
+  // An index's breadth follows its line: the unweighted lead, the constituents up and down and
+  // their running difference (ADL), and the buying and selling force of the day's volume.
+  if (index && day.nOpen > 0) {
+    int adl = 0;
+    for (int i = 0; i <= 240; ++i) {
+      TrendPoint& p = points[i];
+      const int value = i == 0 ? day.nOpen : p.nValue;
+      const int deviation = (int)((long long)(value - day.nOpen) * 10000 / day.nOpen);  // in 1/10000
+      const int wiggle = (int)((i * 37 + (int)code.szCode[5] * 11) % 41) - 20;
+      p.nLead = (SHORT)std::clamp(deviation + deviation / 5 + wiggle, -3000, 3000);
+      // A market of some 150 shares: the difference stays inside the bars' full scale of 200.
+      const int rises = std::clamp(72 + deviation / 4 + wiggle, 5, 140);
+      p.nRises = (SHORT)rises;
+      p.nFalls = (SHORT)(150 - 6 - rises);
+      adl += rises - p.nFalls;
+      p.nADL = adl;
+      const double buyShare = std::clamp(0.5 + deviation / 4000.0 + wiggle / 400.0, 0.1, 0.9);
+      p.nBuyForce = (int)(p.dwVolume / 100 * buyShare);
+      p.nSellForce = (int)(p.dwVolume / 100 * (1.0 - buyShare));
+    }
+  }
   if (!cache->WriteData(&code, block.data(), (int)block.size(), (int)block.size())) return false;
   SampleTradeBlock trade{};
   trade.wMinutes = 240;
@@ -399,6 +450,54 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
   }
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
+}
+
+// The day's news of a stock as an information server's intraday files lie in the local
+// information folder: the title list (256-byte items, the second key the time HHMMSS) and the
+// text file their ranges point into. "infopath.ini" names them under the local server, so the
+// intraday page asks for the list and marks the minutes the items were published at.
+constexpr const char* kLocalInfoServer = "本地资讯";
+const struct {
+  int time;  // HHMMSS
+  const char* title;
+  const char* text;
+} kIntradayItems[] = {
+    {93512, "%s:关于股东增持公司股份的公告", "公司控股股东通过集中竞价方式增持了公司股份。"},
+    {103120, "%s:股票交易异常波动公告", "公司股票连续三个交易日收盘价格涨幅偏离值累计达到规定标准。"},
+    {103145, "%s:澄清公告", "近日有媒体报道涉及公司，经核实，公司不存在应披露而未披露的重大信息。"},
+    {133000, "%s:关于获得政府补助的公告", "公司及子公司近日收到与收益相关的政府补助资金。"},
+    {145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
+};
+
+bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证分时资讯路径" : "深证分时资讯路径";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kLocalInfoServer + "\\" + key + "\\";
+  if (!CreatePathFolders(folder, TRUE)) return false;
+  WriteProfileStringValue(kLocalInfoServer, key, "trend/%s.lst;trend/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  std::vector<InfoItem> items;
+  CString texts;
+  for (const auto& entry : kIntradayItems) {
+    InfoItem item{};
+    item.nDate = date;
+    item.nKey2 = entry.time;
+    CString title;
+    title.Format(entry.title, (LPCSTR)name);
+    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
+    item.nOffset = texts.GetLength();
+    item.nLength = (int)strlen(entry.text);
+    texts += entry.text;
+    items.push_back(item);
+  }
+  CFile list, text;
+  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
+  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
+  list.Close();
+  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
+  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
+  text.Close();
+  return true;
 }
 
 // The stock's previous trading days minute by minute in its trend history file, as a server's
@@ -439,6 +538,55 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
     ok &= file.WriteDay(points.data(), TREND_DAY_POINTS, entry, days[k]) != 0;
   }
   return ok;
+}
+
+// The after-hours information of a stock as an information server's files lie in the local
+// information folder: the title list (256-byte items) and one text file their ranges point into.
+// "infopath.ini" names the files under the local server, so the K-line page asks for the list
+// and marks the bars of its dates, and the information page opens an item's text.
+constexpr const char* kInfoServer = "本地资讯";
+const struct {
+  int daysBack;  // trading days before the last
+  const char* title;
+  const char* text;
+} kAfterHoursItems[] = {
+    {3, "%s:董事会决议公告", "公司董事会审议通过了关于年度经营计划的议案，全体董事一致同意。"},
+    {3, "%s:关于召开临时股东大会的通知", "公司定于下月召开临时股东大会，审议董事会提交的各项议案。"},
+    {12, "%s:分红派息实施公告", "每10股派发现金红利1.50元(含税)，股权登记日后除息。"},
+    {27, "%s:第三季度报告摘要", "报告期内公司营业收入同比增长，归属于股东的净利润稳定。"},
+    {45, "%s:重大合同公告", "公司与客户签订了供货合同，合同金额约占上年营业收入的百分之八。"},
+};
+
+bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const CString key = (code.wMarketType & 0xFFF0) == 0x1100 ? "上证盘后资讯路径" : "深证盘后资讯路径";
+  const CString folder = GetSpecialPath(SF_INFODATA) + kInfoServer + "\\" + key + "\\";
+  if (!CreatePathFolders(folder, TRUE)) return false;
+  WriteProfileStringValue(kInfoServer, key, "after/%s.lst;after/%s;txt", GetSpecialPath(SF_SETTING) + "infopath.ini");
+  std::vector<InfoItem> items;
+  CString texts;
+  for (const auto& entry : kAfterHoursItems) {
+    if ((size_t)entry.daysBack >= days.size()) continue;
+    InfoItem item{};
+    item.nDate = days[days.size() - 1 - entry.daysBack];
+    item.nKey2 = 170000 + (int)items.size();
+    CString title;
+    title.Format(entry.title, (LPCSTR)name);
+    strncpy(item.szTitle, title, sizeof item.szTitle - 1);
+    strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
+    item.nOffset = texts.GetLength();
+    item.nLength = (int)strlen(entry.text);
+    texts += entry.text;
+    items.push_back(item);
+  }
+  CFile list, text;
+  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
+  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
+  list.Close();
+  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
+  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
+  text.Close();
+  return true;
 }
 
 FinanceRecord StatementOf(SampleRandom& rnd, const CodeInfo& code, int date, int stamp) {
@@ -492,7 +640,271 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   return SaveAnswerToDisk(answer.data(), (int)answer.size()) == 1;
 }
 
+// ---- Hong Kong and futures
+
+struct OtherCode {
+  const char* code;
+  const char* name;
+  WORD type;
+  int price;  // a start near which the days walk, in thousandths
+};
+const OtherCode kHongKongCodes[] = {
+    {"00001", "长和", 0x2101, 52000},     {"00005", "汇丰控股", 0x2101, 66000}, {"00011", "恒生银行", 0x2101, 98000},
+    {"00388", "香港交易所", 0x2101, 290000}, {"00700", "腾讯控股", 0x2101, 390000}, {"00941", "中国移动", 0x2101, 72000},
+    {"15001", "腾讯认购", 0x2103, 260},   {"15002", "腾讯认沽", 0x2103, 190},   {"15003", "汇丰认购", 0x2103, 120},
+};
+const OtherCode kFuturesCodes[] = {
+    {"IF2501", "沪深当月", 0x4501, 3900000}, {"IF2502", "沪深下月", 0x4501, 3912000}, {"IF2503", "沪深季月", 0x4501, 3930000},
+    {"SR2505", "白糖连五", 0x4502, 5800000}, {"MA2505", "甲醇连五", 0x4502, 2600000}, {"RB2505", "螺纹连五", 0x4502, 3300000},
+};
+// Trading units of the Hong Kong codes, in the order above.
+const int kTradingUnits[] = {500, 400, 100, 100, 100, 500, 5000, 5000, 10000};
+
+// The brokers of the queues: names, second (English) names and seat ranges.
+const struct {
+  const char* name;
+  const char* english;
+  int first, last;
+  const char* more;
+} kBrokers[] = {
+    {"高盛亚洲", "Goldman Sachs (Asia)", 1451, 1453, "1455"}, {"摩根士丹利", "Morgan Stanley HK", 4400, 4402, ""},
+    {"汇丰证券", "HSBC Securities", 8577, 8579, ""},          {"瑞银证券", "UBS Securities HK", 6996, 6998, ""},
+    {"中银国际", "BOCI Securities", 8128, 8130, ""},          {"富途证券", "Futu Securities", 8506, 8507, "9001"},
+};
+
+BOOL WriteBrokerList() {
+  const CString path = GetSpecialPath(SF_SETTING) + "broker.ini";
+  DeleteFile(path);
+  CString number;
+  number.Format("%d", (int)std::size(kBrokers));
+  BOOL ok = WritePrivateProfileString("BROKER", "NUM", number, path);
+  for (int i = 0; i < (int)std::size(kBrokers); ++i) {
+    CString key, value;
+    auto put = [&](const char* name, const CString& text) {
+      key.Format("%s%01d", name, i);
+      ok &= WritePrivateProfileString("DETAIL", key, text, path);
+    };
+    put("NC", kBrokers[i].name);
+    put("NE", kBrokers[i].english);
+    value.Format("%d", kBrokers[i].first), put("CS", value);
+    value.Format("%d", kBrokers[i].last), put("CE", value);
+    put("CO", kBrokers[i].more);
+    put("TEL", "2868 0000");
+  }
+  return ok;
+}
+
+// "hkstatic.dat": a code index, then one record per Hong Kong code: a text at 80, the trading
+// unit at 124, two ratios at 128 and 132, the counts of related stocks, call and put warrants at
+// 144 and their codes from 152.
+BOOL WriteHongKongStatic() {
+  std::vector<std::vector<BYTE>> records;
+  for (size_t i = 0; i < std::size(kHongKongCodes); ++i) {
+    std::vector<CodeInfo> stocks, calls, puts;
+    auto code = [&](const char* text) { return SampleOtherCode(text[0] == '1' ? 0x2103 : 0x2101, text); };
+    if (strcmp(kHongKongCodes[i].code, "00700") == 0) {
+      stocks = {code("00388")};
+      calls = {code("15001")};
+      puts = {code("15002")};
+    } else if (strcmp(kHongKongCodes[i].code, "00005") == 0) {
+      stocks = {code("00011")};
+      calls = {code("15003")};
+    }
+    std::vector<BYTE> record(152 + 8 * (stocks.size() + calls.size() + puts.size()), 0);
+    CString text;
+    text.Format("%s 每手%d股", kHongKongCodes[i].name, kTradingUnits[i]);
+    memcpy(&record[80], (LPCSTR)text, std::min(39, text.GetLength()));
+    memcpy(&record[124], &kTradingUnits[i], 4);
+    const float yield = 1.5f + 0.25f * (float)i, ratio = 12000.0f + 500.0f * (float)i;
+    memcpy(&record[128], &yield, 4);
+    memcpy(&record[132], &ratio, 4);
+    const SHORT counts[3] = {(SHORT)stocks.size(), (SHORT)calls.size(), (SHORT)puts.size()};
+    memcpy(&record[144], counts, sizeof counts);
+    size_t at = 152;
+    for (const auto* list : {&stocks, &calls, &puts})
+      for (const CodeInfo& c : *list) memcpy(&record[at], &c, 8), at += 8;
+    records.push_back(std::move(record));
+  }
+  std::vector<BYTE> file(16 + 16 * records.size(), 0);
+  const int head[4] = {12344321, 0, 4000, (int)records.size()};
+  memcpy(file.data(), head, sizeof head);
+  for (size_t i = 0; i < records.size(); ++i) {
+    CodeIndexEntry entry{};
+    entry.code = SampleOtherCode(kHongKongCodes[i].type, kHongKongCodes[i].code);
+    entry.nOffset = (int)file.size();
+    entry.nSize = (int)records[i].size();
+    memcpy(&file[16 + 16 * i], &entry, sizeof entry);
+    file.insert(file.end(), records[i].begin(), records[i].end());
+  }
+  CFile out;
+  if (!out.Open(GetSpecialPath(SF_SETTING) + "hkstatic.dat", CFile::modeCreate | CFile::modeWrite)) return FALSE;
+  out.Write(file.data(), (UINT)file.size());
+  out.Close();
+  return TRUE;
+}
+
+CStockList* BuildOtherMarket(WORD market, const char* name, const OtherCode* codes, int count, int date) {
+  CStockList* list = NewSampleMarket(market, name, date);
+  MarketInfo& info = list->m_info;
+  // One type entry per run of codes of the same type.
+  int types = 0;
+  for (int i = 0; i < count; ++i) {
+    if (types > 0 && info.types[types - 1].wType == codes[i].type) {
+      ++info.types[types - 1].nCount;
+      continue;
+    }
+    const bool hk = MarketCategory(market) == 0x2000;
+    const char* typeName = hk ? (MarketKind(codes[i].type) == 3 ? "窝轮" : "港股主板")
+                              : (MarketKind(codes[i].type) == 1 ? "股指期货" : "商品期货");
+    info.types[types] = TypeEntry(typeName, codes[i].type, i, 1);
+    info.types[types].nDecimals = hk ? 3 : MarketKind(codes[i].type) == 1 ? 1 : 0;
+    memcpy(info.szDisplayNames[types], info.types[types].szName, 20);
+    ++types;
+  }
+  info.nTypeCount = types;
+  list->Allocate(count);
+  for (int i = 0; i < count; ++i) {
+    SetCode(list->GetStock(i)->m_code, codes[i].type, codes[i].code);
+    NameStock(list, i, codes[i].name);
+  }
+  return AddSampleMarket(list);
+}
+
+// The last quote of a Hong Kong code in its own layout: prices, shares and amount, the best
+// prices, five queue levels a side with their orders, the equilibrium and the trading unit.
+bool WriteHongKongQuote(CMassDataFile* cache, const CodeInfo& code, const KLineRecord& day, const DayMinutes& minutes,
+                        int unit) {
+  BYTE part[108] = {};
+  const int step = std::max(1, day.nClose / 500);
+  DWORD shares = 0;
+  for (const TickItem& t : minutes.ticks) shares += t.dwVolume;
+  const float amount = (float)shares * (float)day.nClose / 1000.0f;
+  const int values[] = {day.nOpen, day.nHigh, day.nLow, day.nClose};
+  memcpy(part, values, sizeof values);
+  memcpy(part + 16, &shares, 4);
+  memcpy(part + 20, &amount, 4);
+  const int bid = day.nClose - step, ask = day.nClose;
+  memcpy(part + 24, &bid, 4);
+  memcpy(part + 28, &ask, 4);
+  const int valuation = day.nClose / 10;
+  memcpy(part + 32, &valuation, 4);
+  for (int level = 0; level < 5; ++level) {
+    const int bidShares = unit * (4 + 3 * level), askShares = unit * (3 + 2 * level);
+    const WORD bidOrders = (WORD)(2 + level), askOrders = (WORD)(1 + 2 * level);
+    memcpy(part + 36 + 4 * level, &bidShares, 4);
+    memcpy(part + 56 + 4 * level, &askShares, 4);
+    memcpy(part + 76 + 2 * level, &askOrders, 2);
+    memcpy(part + 86 + 2 * level, &bidOrders, 2);
+  }
+  const int equilibrium = day.nClose, matched = unit * 20;
+  memcpy(part + 96, &equilibrium, 4);
+  memcpy(part + 100, &matched, 4);
+  memcpy(part + 104, &unit, 4);
+  SampleTradeBlock trade{};
+  trade.wMinutes = 240;
+  trade.nCurVolume = (int)minutes.ticks.back().dwVolume;
+  trade.nOuterVolume = (int)(amount / (float)std::max<DWORD>(shares, 1) * 1000.0f);  // weighted average price
+  trade.nTradeCount = 240;
+  const int ratio = 1250;  // hundredths
+  memcpy(trade.info, &ratio, 4);
+  return cache->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) &&
+         cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade);
+}
+
+// The last quote of a futures contract: prices, contracts and open interest, the best bid and
+// ask, the settlements, the day's opening and closing by side and the average price.
+bool WriteFuturesQuote(CMassDataFile* cache, const CodeInfo& code, const KLineRecord& day, int prevClose) {
+  BYTE part[96] = {};
+  const int step = std::max(1, GetPriceUnitOfCode(&code) / 10);
+  const int interest = 50000 + day.nVolume % 20000, volume = day.nVolume / 10;
+  const int values[] = {day.nOpen, day.nHigh, day.nLow, day.nClose, volume, interest, day.nClose - step, 12,
+                        day.nClose + step, 9, prevClose, (day.nHigh + day.nLow) / 2};
+  memcpy(part, values, sizeof values);
+  const int sides[] = {interest - 800, volume / 4, volume / 5, volume / 4, volume / 6, (day.nHigh + day.nLow + 2 * day.nClose) / 4};
+  memcpy(part + 72, sides, sizeof sides);
+  SampleTradeBlock trade{};
+  trade.wMinutes = 240;
+  trade.nCurVolume = 3;
+  trade.nOuterVolume = volume / 2;
+  trade.nInnerVolume = volume - volume / 2;
+  trade.nTradeCount = volume / 3;  // contracts opened today
+  const int closed = volume / 4;
+  memcpy(trade.info, &closed, 4);
+  return cache->WritePayload(&code, part, QUOTE_MARKET_OFFSET, sizeof part) &&
+         cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade);
+}
+
+BOOL MakeOtherMarkets(const std::vector<int>& days, int lastDay) {
+  BOOL ok = WriteBrokerList() && WriteHongKongStatic();
+  const struct {
+    WORD market;
+    const char* name;
+    const OtherCode* codes;
+    int count;
+  } markets[] = {{SAMPLE_HONG_KONG, "香港", kHongKongCodes, (int)std::size(kHongKongCodes)},
+                 {SAMPLE_FUTURES, "期货", kFuturesCodes, (int)std::size(kFuturesCodes)}};
+  for (const auto& m : markets) {
+    CStockList* list = BuildOtherMarket(m.market, m.name, m.codes, m.count, lastDay);
+    if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
+    ReleaseMassDataFile(list, TRUE);
+    DeleteFile(GetMarketFileName(list, "fen", TRUE));
+    CMassDataFile* cache = GetMassDataFile(list);
+    const bool hk = m.market == SAMPLE_HONG_KONG;
+    for (int i = 0; i < m.count; ++i) {
+      CStockInfo* stock = list->GetStock(i);
+      const CodeInfo code = stock->m_code;
+      SampleRandom rnd((unsigned)(m.market * 7919 + i));
+      const int start = m.codes[i].price;
+      std::vector<KLineRecord> bars = DayBars(rnd, days, start, false, {});
+      // The walk's floor is for shares; a warrant of a few cents keeps its own scale.
+      for (KLineRecord& bar : bars)
+        if (start < 1000) {
+          const int scale = 1000 / std::max(1, start);
+          bar.nOpen /= scale, bar.nHigh /= scale, bar.nLow /= scale, bar.nClose /= scale;
+        }
+      SHORT one = 1;
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars.data(), (int)bars.size());
+      DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), hk ? 1u : 1u);
+      if (hk) {
+        // Hong Kong ticks carry their own shares, in whole lots, and a trade kind.
+        for (size_t k = minutes.ticks.size(); k-- > 1;) minutes.ticks[k].dwVolume -= minutes.ticks[k - 1].dwVolume;
+        for (TickItem& t : minutes.ticks) {
+          t.dwVolume = std::max<DWORD>(1, t.dwVolume / 50) * (DWORD)kTradingUnits[i];
+          t.nExtra = 'A';
+        }
+      } else {
+        for (TickItem& t : minutes.ticks) t.nExtra = 50000 + (int)(t.dwVolume % 3000);  // open interest
+      }
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
+      ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
+      {
+        CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
+        ok &= ticks.LoadIndex();
+        if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
+        ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
+      }
+      const int prevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
+      ok &= WriteIntradayCache(cache, code, false, bars.back(), minutes);
+      ok &= hk ? WriteHongKongQuote(cache, code, bars.back(), minutes, kTradingUnits[i])
+                : WriteFuturesQuote(cache, code, bars.back(), prevClose);
+      stock->m_nPrevClose = prevClose;
+      stock->m_nAvgVolume = FiveDayAverageVolume(bars);
+    }
+    ok &= WriteCodeListFile(list);
+    ReleaseMassDataFile(list, TRUE);
+  }
+  FreeHKStaticData(TRUE);
+  FreeBrokerTable(TRUE);
+  return ok;
+}
+
 }  // namespace
+
+CodeInfo SampleOtherCode(WORD type, const char* text) {
+  CodeInfo code;
+  SetCode(code, type, text);
+  return code;
+}
 
 int MinuteStamp(int date, int hhmm) {
   const unsigned stamp = (unsigned)(date / 10000 - 1990) * 100000000u + (unsigned)(date % 10000) * 10000u + (unsigned)hhmm;
@@ -546,14 +958,17 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const int kind = code.wMarketType & 0x000F;
       const bool index = kind == 0;
-      SampleRandom rnd((unsigned)(market * 7919 + i));
+      const int indexCount = (int)list->m_info.types[0].nCount;
+      const int former = market == 0x1100 ? kFormerShanghaiIndices : kFormerShenzhenIndices;
+      const int place = !index ? i - indexCount + former : i < former ? i : 50000 + i;
+      SampleRandom rnd((unsigned)(market * 7919 + place));
 
       std::vector<ExEvent> events;
-      if (kind == 1 && i % 4 == 0) {
+      if (kind == 1 && place % 4 == 0) {
         // A short span keeps its events inside the span rather than past its end.
         const auto dayAt = [&](size_t at) { return days[std::min(at, days.size() - 1)]; };
-        events.push_back({dayAt(days.size() / 3 + i % 20), 0.0f, 0.1f + 0.05f * (i % 3)});
-        if (i % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + i % 20), 0.3f, 0.05f});
+        events.push_back({dayAt(days.size() / 3 + place % 20), 0.0f, 0.1f + 0.05f * (place % 3)});
+        if (place % 8 == 0) events.push_back({dayAt(days.size() * 2 / 3 + place % 20), 0.3f, 0.05f});
       }
       // Bonds trade near their face value of 100, B shares and funds near 1.
       const int start = index ? rnd.Between(2000, 3500) * kUnit
@@ -566,6 +981,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       const DayMinutes minutes = LastDay(rnd, lastDay, bars.back(), index ? 1u : 100u);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
       ok &= WriteKLineFile(GetLocalDataFileName(&code, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(), 48);
+      // The first A shares of each market have news of the day on their intraday page.
+      if (kind == 1 && place - former < kIntradayInfoStocks) {
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteIntradayInfo(code, CString(name, (int)strnlen(name, 16)), lastDay);
+      }
       {
         CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
         ok &= ticks.LoadIndex();
@@ -574,8 +994,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       }
       ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
-      if (kind == 1 && historyStocks++ < kTrendHistoryStocks)
-        ok &= WriteTrendDays(code, (unsigned)(market * 104729 + i), days, bars, kTrendHistoryDays);
+      if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
+        ok &= WriteTrendDays(code, (unsigned)(market * 104729 + place), days, bars, kTrendHistoryDays);
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteAfterHoursInfo(code, CString(name, (int)strnlen(name, 16)), days);
+      }
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
       list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
@@ -600,7 +1023,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       auto* current = new CurrentFinance{};
       current->nTag = 1;
       for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
-      ShapeShareFields(*current, i, FiveDayAverageVolume(bars), bars.back().nClose);
+      ShapeShareFields(*current, place, FiveDayAverageVolume(bars), bars.back().nClose);
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
       ok &= WriteFinanceItems(rnd, code, lastDay);
       for (int q = 0; q < 8; ++q) {
@@ -621,6 +1044,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     ok &= WriteCodeListFile(list);  // again, with the previous closes
     ReleaseMassDataFile(list, TRUE);
   }
+  if (spec.hongKongAndFutures) ok &= MakeOtherMarkets(days, lastDay);
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -8,6 +8,8 @@ struct SampleDataSpec {
   int stocksPerMarket = 150;
   int firstDate = 20220104;
   int lastDate = 20241231;   // the markets' trading date and the day of the minute bars and ticks
+  // A few Hong Kong stocks and warrants (static records, brokers) and index and commodity futures.
+  bool hongKongAndFutures = false;
 };
 
 // Replaces the Shanghai and Shenzhen markets of the market table with the sample's and writes the
@@ -19,6 +21,11 @@ BOOL MakeSampleData(const SampleDataSpec& spec = SampleDataSpec());
 BOOL MakeSampleDataIfMissing(const SampleDataSpec& spec = SampleDataSpec());
 // The program folder has code lists (the sample's or a server's).
 BOOL HasCodeListFiles();
+
+// The Hong Kong and futures markets of the sample and the code texts of some of their codes.
+constexpr WORD SAMPLE_HONG_KONG = 0x2100;
+constexpr WORD SAMPLE_FUTURES = 0x4500;
+CodeInfo SampleOtherCode(WORD type, const char* text);
 
 // The index-th stock (0-based) of a sample market (0x1100 or 0x1200), and the first index.
 CodeInfo SampleStockCode(WORD market, int index);

@@ -86,6 +86,11 @@ BOOL CHKStaticData::ReadRecord(const CodeIndexEntry& entry, BYTE* buffer) {
   return TRUE;
 }
 
+int CHKStaticData::RecordSize(const CodeInfo* code) const {
+  const CodeIndexEntry* entry = EntryOf(code);
+  return entry ? entry->nSize : 0;
+}
+
 const BYTE* CHKStaticData::Find(const CodeInfo* code) {
   const CodeIndexEntry* entry = EntryOf(code);
   if (entry == nullptr) return nullptr;
@@ -159,6 +164,11 @@ CHKStaticData* GetHKStaticData() {
 const BYTE* FindHKStatic(const CodeInfo* code) { return GetHKStaticData()->Find(code); }
 BOOL ReadHKStaticRecord(const CodeInfo* code, BYTE*& buffer) { return GetHKStaticData()->Read(code, buffer); }
 int GetHKStaticValue(const CodeInfo* code) { return GetHKStaticData()->GetValue(code); }
+
+int GetHKStaticRecordSize(const CodeInfo* code) {
+  CHKStaticData* data = GetHKStaticData();
+  return data ? data->RecordSize(code) : 0;
+}
 
 BOOL SetHKStaticEntry(const CodeInfo* code, int value) {
   GetHKStaticData()->SetValue(code, value);

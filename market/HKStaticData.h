@@ -25,6 +25,8 @@ class CHKStaticData {
   int WriteBack();
   void FreeIndex();
   int GetCount() const { return (int)m_index.GetCount(); }
+  // Bytes of the code's record; 0 for an unlisted code (readers bound their fields by it).
+  int RecordSize(const CodeInfo* code) const;
 
  private:
   const CodeIndexEntry* EntryOf(const CodeInfo* code) const;
@@ -47,6 +49,7 @@ CHKStaticData* GetHKStaticData();
 const BYTE* FindHKStatic(const CodeInfo* code);
 BOOL ReadHKStaticRecord(const CodeInfo* code, BYTE*& buffer);
 int GetHKStaticValue(const CodeInfo* code);
+int GetHKStaticRecordSize(const CodeInfo* code);
 BOOL SetHKStaticEntry(const CodeInfo* code, int value);
 void FreeHKStaticData(BOOL deleteData);
 

@@ -65,6 +65,9 @@ public:
   virtual void OpenReportItem(const StockItemInfo&, int, int) {}
   // The current item takes the scope's code (chart host); FALSE without a current item.
   virtual BOOL TakeScopeCode(const CodeInfo&) { return FALSE; }
+  // The code's stock overlaid on the chart page (the keyboard wizard's choice with Ctrl held);
+  // FALSE when the page takes no overlay.
+  virtual BOOL OverlayStock(const CodeInfo&) { return FALSE; }
   // The page view's sector and report switch commands.
   virtual void OnBlockCommand(UINT) {}
   // The finance graphics of the current stock (command 30648); whether the view has them.

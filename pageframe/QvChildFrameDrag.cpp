@@ -281,6 +281,12 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
           }
       }
       if (OpenQuickCodePage(this, title)) return 1;
+      // Ctrl with the wizard's choice overlays the stock on the chart page; the choice is used up
+      // (a later Enter on the chart does not take it again).
+      if (GetKeyState(VK_CONTROL) < 0 && commands && commands->OverlayStock(scope->code)) {
+        if (StockScope* current = GetCurrentStockScope()) current->Clear();
+        return 0;
+      }
       if (commands && commands->TakeScopeCode(scope->code)) {
         if (GetKeyState(VK_CONTROL) < 0) return 0;
         data->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);

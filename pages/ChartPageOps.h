@@ -6,6 +6,8 @@
 
 class CQvViewObj;
 
+constexpr int kPageShowedOwnMenu = -100;
+
 class CChartPageOps {
  public:
   virtual ~CChartPageOps() = default;
@@ -15,7 +17,8 @@ class CChartPageOps {
   virtual int TestCommand(CQvViewObj* host, int test, int flag) { return 0; }
   // The help topic of the point in page coordinates; empty when the point has none.
   virtual CString GetHelpTopic(int x, int y) { return CString(); }
-  // The page view's context menu at a point in page coordinates: a menu resource id, -1 for none.
+  // The page view's context menu at a point in page coordinates: a menu resource id, -1 for none,
+  // kPageShowedOwnMenu when the page showed one of its own there.
   virtual int GetContextMenuId(UINT flags, int x, int y) { return -1; }
   // The text of the back item (30009) of the page view's menu; empty keeps the menu's own.
   virtual CString GetMenuTitle() { return CString(); }

@@ -66,6 +66,18 @@ int SwitchTrendAndTechnical(StockItemInfo* target, int currentCategory, BOOL own
   return 0;
 }
 
+void SetTechnicalTargetForKey(StockItemInfo* target, const CodeInfo* code, BOOL forward, BOOL ownBox) {
+  if (!target) return;
+  const DWORD kind = target->flags;
+  // The intraday chart goes to its minute bars: one minute with F7, five with F8; other pages to
+  // the day bars.
+  const DWORD period = target->category == 96 ? (kind & 0xFF00) | (forward ? 2 : 1) : 6;
+  const DWORD high = ownBox ? 1 : (((kind >> 24) & 0xFF) << 8) | 3;
+  target->category = 105;
+  target->flags = (high << 16) | period;
+  if (code) target->code = *code;
+}
+
 CString F10SettingsKey(WORD marketType) {
   CString key;
   key.Format("%hx-F10", (WORD)(marketType & 0xF000));

@@ -16,6 +16,9 @@ int CycleIndexPageType(int type, WORD marketType, BOOL forward);
 // F5 in place: intraday pages become technical pages and back. `currentCategory` is the page
 // type of the current stock's code (for an index target); 0 when the type does not switch.
 int SwitchTrendAndTechnical(StockItemInfo* target, int currentCategory, BOOL ownBox);
+// F7 (forward FALSE) and F8 on a page that is no K-line page: the target becomes the technical
+// page (105) of the code, the intraday chart's at one- or five-minute bars, others' at day bars.
+void SetTechnicalTargetForKey(StockItemInfo* target, const CodeInfo* code, BOOL forward, BOOL ownBox);
 // The F10 settings key ("1000-F10" for a domestic stock) and the code text: a future's product
 // letters, any other stock's code.
 CString F10SettingsKey(WORD marketType);

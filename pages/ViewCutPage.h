@@ -406,6 +406,7 @@ class CViewCutPage : public CQvBaseView,
   void OpenReportItem(const StockItemInfo& target, int templateId, int refresh) override;
   BOOL GetCurrentCode(CodeInfo& code) override;
   BOOL HasCurrentStock() override;
+  BOOL OverlayStock(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
 

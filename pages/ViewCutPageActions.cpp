@@ -63,16 +63,23 @@ int CViewCutPage::OnHotKeyAction3(INT_PTR) {
   return kHandled;
 }
 
-// F7 and F8: a K-line page steps its period back or on and asks for the new period's bars.
+// F7 and F8: a K-line page steps its period back or on and asks for the new period's bars; any
+// other page of a stock becomes its technical page (the key road applies the target).
 int CViewCutPage::OnHotKeyAction6(INT_PTR, INT_PTR, INT_PTR) { return StepPanePeriod(-1); }
 int CViewCutPage::OnHotKeyAction7(INT_PTR, INT_PTR, INT_PTR) { return StepPanePeriod(1); }
 
 int CViewCutPage::StepPanePeriod(int step) {
-  auto* kline = dynamic_cast<CKLinePageOps*>(GetCurrentPane());
-  if (!kline || !kline->StepPeriod(step)) return 0;
-  Invalidate(FALSE);
-  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
-  return kHandled;
+  if (auto* kline = dynamic_cast<CKLinePageOps*>(GetCurrentPane())) {
+    if (!kline->StepPeriod(step)) return 0;
+    Invalidate(FALSE);
+    if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
+    return kHandled;
+  }
+  CStockInfo* stock = GetStock();
+  if (!stock) return 0;
+  StockItemInfo* target = GetItem();
+  SetTechnicalTargetForKey(target, &stock->m_code, step > 0, HasOwnPageBox());
+  return 1;
 }
 
 // F5: technical analysis and intraday trend switch in place.

@@ -2,6 +2,8 @@
 // current stock, going back and the price adjustment.
 #include "foundation/CodeInfo.h"
 #include "market/Records.h"
+#include "market/StockFind.h"
+#include "pages/ChartPageOps.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 
@@ -44,6 +46,14 @@ BOOL CViewCutPage::GetCurrentCode(CodeInfo& code) {
   if (!target->code.wMarketType) return FALSE;
   code = target->code;
   return TRUE;
+}
+
+BOOL CViewCutPage::OverlayStock(const CodeInfo& code) {
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  if (!stock || !GetCurrentPane()) return FALSE;
+  // The same road as a stock dropped on the page.
+  FigureMessage message{13, this, stock, nullptr};
+  return SendMessage(WM_USER + 101, 0x20000, (LPARAM)&message) != 0;
 }
 
 BOOL CViewCutPage::HasCurrentStock() {

@@ -162,6 +162,8 @@ CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, 
   RegisterPageMenus();
   CChartPageOps* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane());
   const int own = ops ? ops->GetContextMenuId(flags, x, y) : -1;
+  // The page showed a menu of its own.
+  if (own == kPageShowedOwnMenu) return nullptr;
   const int kind = GetPageKind();
   const BOOL linked = IsLinkedView();
   const WORD market = GetItem()->code.wMarketType;
@@ -287,7 +289,9 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
   CKLinePageOps* kline = page && page == GetCurrentPane() ? dynamic_cast<CKLinePageOps*>(page) : nullptr;
   const int id = (int)pCmdUI->m_nID;
   if (!kline) {
-    pCmdUI->Enable(FALSE);
+    // Another chart page may offer the command in a menu of its own (an overlay's 删除叠加).
+    CChartPageOps* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane());
+    pCmdUI->Enable(ops && ops->TestCommand(this, id, 0));
     return;
   }
   const int line = kline->GetMainLineCommand();

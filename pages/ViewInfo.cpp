@@ -1029,6 +1029,16 @@ void CViewInfo::ShowInfoDocument(const InfoListDocument& list) {
     }
 }
 
+void CViewInfo::OpenCurrentListItem() {
+  if (!m_bListMode || !m_pList) return;
+  const int at = m_pList->GetNextItem(-1, LVNI_SELECTED);
+  if (at < 0) return;
+  m_pList->SetSelectionMark(at);
+  SendMessage(kListActivate, 0x203, (LPARAM)m_pList->GetItemData(at));
+  // The text in front; Enter, Esc or a double click bring the list back.
+  if (m_pListFocus == m_pList) ToggleListFocus();
+}
+
 void CViewInfo::OnListItemActivate(NMHDR* header, LRESULT* result) {
   *result = 0;
   if (!m_pList) return;

@@ -79,6 +79,8 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   int SetTitleListExpanded(int mode);
   // Shows an information list of the information browser in the list view.
   void ShowInfoDocument(const InfoListDocument& list);
+  // Opens the chosen line of the list (its text is asked for and shown in front of the list).
+  void OpenCurrentListItem();
   // WM_USER+10 from the list view: wParam 0x203, lParam the line's record.
   LRESULT OnListActivate(WPARAM wParam, LPARAM lParam);
   // Export kind 2 writes the text through the export worker; -1 when that fails.

@@ -1,5 +1,7 @@
 #include "pages/ViewRight.h"
 
+#include <iterator>
+
 #include "chartbase/CutRMainManager.h"
 #include "foundation/TextCodec.h"
 #include "market/ExRights.h"
@@ -10,6 +12,10 @@ namespace {
 
 // The panels of the right-panel menu, in its order.
 const UINT kPanels[] = {40001, 40002, 40003, 40004, 40034, 40030, 40032, 40008};
+// A Hong Kong stock's panels (ticks, text quote, queues, brokers by seat and by name, related
+// codes, static data, values) and a futures contract's (ticks, quote, long/short, averages, ladder).
+const UINT kHongKongPanels[] = {40001, 40012, 40013, 40014, 40015, 40016, 40017, 40018, 40019, 40020};
+const UINT kFuturesPanels[] = {40025, 40026, 40028, 40024, 40002};
 
 CString Key(int command) {
   CString key;
@@ -98,6 +104,23 @@ void CViewRight::OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui) {
   ui->SetCheck((int)id == m_nPanelCommand);
 }
 
+void CViewRight::UpdateTabsForStock(const CStockInfo* stock) {
+  const WORD category = stock ? (WORD)(stock->m_code.wMarketType & 0xF000) : 0;
+  const UINT* tabs = kPanels;
+  size_t count = std::size(kPanels);
+  if (category == 0x2000) tabs = kHongKongPanels, count = std::size(kHongKongPanels);
+  if (category == 0x4000 || category == 0x5000) tabs = kFuturesPanels, count = std::size(kFuturesPanels);
+  if ((size_t)m_tabs.GetSize() == count && (count == 0 || m_tabs[0] == tabs[0])) return;
+  m_tabs.RemoveAll();
+  for (size_t i = 0; i < count; ++i) m_tabs.Add(tabs[i]);
+  // A panel of the old market's own gives way to the first of the new (the pane did the same).
+  m_nCurrentTab = -1;
+  for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
+    if ((int)m_tabs[i] == m_nPanelCommand) m_nCurrentTab = (int)i;
+  if (m_nCurrentTab < 0 && m_nPanelCommand >= 40012 && m_nPanelCommand <= 40028) m_nPanelCommand = (int)m_tabs[0];
+  if (m_nCurrentTab < 0) m_nCurrentTab = 0;
+}
+
 void CViewRight::SetPanelStock(CStockInfo* stock) {
   if (IsTablePage() || !stock || IsDomesticIndexType(stock->m_code.wMarketType)) return;
   if (CCutRMainManager* manager = GetRightManager()) manager->SelectPanelForStock(stock);
@@ -105,12 +128,19 @@ void CViewRight::SetPanelStock(CStockInfo* stock) {
 
 SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {
   const SHORT result = CViewCutPage::ChangeStock(item, lookUp, notify, extra, forceTrend);
+  UpdateTabsForStock(GetStock());
   if (item && notify) {
     const int kind = (int)(item->flags & 0xFFFF);
     if (kind >= 40000 && kind <= 40040) OnPanelCommand(kind);
   }
   ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
   return result;
+}
+
+int CViewRight::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key != VK_ADD && key != VK_SUBTRACT) return CViewCutPage::OnKeyDown(key, repeat, flags);
+  UpdateTabsForStock(GetStock());
+  return HandleViewKey(key, repeat, flags);
 }
 
 int CViewRight::HandleViewKey(UINT key, UINT repeat, UINT flags) {

@@ -27,6 +27,8 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   void OnInitialUpdate() override;
   void SerializeFigures(CArchive& ar) override;
   int HandleViewKey(UINT key, UINT repeat, UINT flags) override;
+  // + and - turn the tabs here: the bar's view has no page frame whose key road would take them.
+  int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
   int IsLinkedView() override { return 1; }
 
@@ -36,6 +38,8 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   int AttachPaneObject(int command, CWnd* pane);
   void OnPanelCommand(int command);
   void SetPanelStock(CStockInfo* stock);
+  // The tabs of the stock's market: its own panels for Hong Kong stocks and futures contracts.
+  void UpdateTabsForStock(const CStockInfo* stock);
   int GetPanelCommand() const { return m_nPanelCommand; }
   // The panel commands of the tab list, in tab order.
   const CUIntArray& GetTabs() const { return m_tabs; }

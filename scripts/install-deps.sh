@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  # The checked build links its many test programs with lld: a sixth of the time of ld.bfd.
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libpng-dev libgif-dev libjpeg-dev
   libcairo2-dev libpango1.0-dev libsdl2-dev

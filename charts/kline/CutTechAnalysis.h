@@ -10,6 +10,7 @@
 #include "charts/kline/KLineTimes.h"
 #include "chartbase/AnswerRoutes.h"
 #include "chartbase/QvDrawObj.h"
+#include "foundation/InfoRecords.h"
 #include "mfc/Collections.h"
 #include "pages/ChartPageOps.h"
 
@@ -129,11 +130,19 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // Bar stamp as shown ("2024/03/08,五", minutes with the time); empty for 0.
   CString FormatBarTime(UINT stamp) const;
   // The texts of the bar information display and their flags (Part of the cursor data).
-  int BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const;
+  int BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out, CStringArray* labels = nullptr) const;
   // The cursor bar's information texts for the page's information display (none in host modes 1
   // and 2); their flags, 0 without a cursor bar.
   int ShowCursorData();
   const CStringArray& GetBarInfoTexts() const { return m_barInfoTexts; }
+  const CStringArray& GetBarInfoLabels() const { return m_barInfoLabels; }
+  // The cursor box: the cursor bar's information texts with their names, over the main figure
+  // while the cross-hair is on (none in host modes 1 and 2). It keeps to the left of the bars and
+  // moves to the right when the cursor comes under it.
+  BOOL IsCursorBoxShown() const;
+  // Where the box draws now; empty when it is not shown.
+  RECT GetCursorBoxRect(CDC* dc) const;
+  void DrawCursorBox(CDC* dc);
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
@@ -273,9 +282,14 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CString GetMemoText(int date) const;
   // The information item of a shown bar's mark, null when none.
   const KLineInfoMark* GetBarInfoMark(int bar) const;
-  // Shows an information item: this build has no information browser window, so its titles go
-  // to the page's tip under "盘后信息地雷" in the floating data tip, as the mark's hover tip shows them.
+  // Shows the information item of a mark: the information page lists the stock's after-hours
+  // titles with the mark's first title chosen and its text opened. Where no page can open (no
+  // page frame), its titles go to the floating data tip under "盘后信息地雷".
   void OpenInfoItem(const KLineInfoMark& mark);
+  // The information page on the stock's after-hours list at a mark's first title; TRUE when shown.
+  BOOL ShowInfoBrowser(const KLineInfoMark& mark);
+  // The after-hours items of the stock's last information list, in the answer's order.
+  const std::vector<InfoItem>& GetInfoList() const { return m_infoList; }
   // The tip record in the floating data tip at the mouse ("盘后信息地雷" for an empty title);
   // nothing without a text. 1 when shown.
   int ShowPageTip();
@@ -454,12 +468,14 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   __time64_t m_tLastBar = 0;
   int m_nSyncedBar = -1;
   CStringArray m_barInfoTexts;
+  CStringArray m_barInfoLabels;
   int m_nBarInfoFlags = 0;
   RECT m_rcDropHighlight{0, 0, 0, 0};  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none
   KLineZoomRecord m_selection;   // the last range selected (kind 0: none)
   KLineTip m_titleTip;
+  BOOL m_bMarkTip = FALSE;  // the floating data tip shows a mark's tip
   CDrawTechKLine* m_pHotFigure = nullptr;
   // A left press that may become a pan of the bars or a drag of a figure's scale.
   POINT m_ptPress{-1, -1};
@@ -479,6 +495,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::unique_ptr<KLineStatistics> m_pStatistics;
   std::vector<std::unique_ptr<KLineOverlay>> m_overlays;
   std::vector<KLineInfoMark> m_infoMarks;
+  std::vector<InfoItem> m_infoList;
   std::vector<int> m_indexDates;
   std::vector<std::pair<int, CString>> m_memos;  // date, title
 };

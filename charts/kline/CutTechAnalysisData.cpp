@@ -33,6 +33,9 @@ namespace {
 
 const char* const kWeekdays[7] = {"一", "二", "三", "四", "五", "六", "日"};
 
+// An information list beyond this many items is cut: the marks and the browser need no more.
+constexpr size_t kMaxInfoItems = 4096;
+
 int ReadInt(const BYTE* p) {
   int v;
   memcpy(&v, p, 4);
@@ -91,9 +94,15 @@ CString CCutTechAnalysis::FormatBarTime(UINT stamp) const {
   return text;
 }
 
-int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out) const {
+int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& out, CStringArray* labels) const {
   out.RemoveAll();
+  if (labels) labels->RemoveAll();
   if (!m_pStock) return 0;
+  // Each entry with the name the cursor box shows beside it.
+  auto add = [&](LPCSTR label, const CString& text) {
+    out.Add(text);
+    if (labels) labels->Add(label);
+  };
   const WORD market = m_pStock->m_code.wMarketType;
   const WORD category = market & 0xF000;
   const int decimals = std::clamp((int)m_nDecimals, 0, 6);
@@ -102,35 +111,37 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
   int flags = category == 0x2000 ? 516 : 4;
   CString text;
   text.Format("%06u", info.stamp % 1000000u);
-  out.Add(text);
-  for (int price : {info.open, info.high, info.low, info.close}) {
-    text.Format("%.*f", decimals, price / unit);
-    out.Add(text);
+  add("时间", text);
+  static const char* const kPriceLabels[] = {"开盘", "最高", "最低", "收盘"};
+  const int prices[] = {info.open, info.high, info.low, info.close};
+  for (int i = 0; i < 4; ++i) {
+    text.Format("%.*f", decimals, prices[i] / unit);
+    add(kPriceLabels[i], text);
   }
   if (category != 0x8000) {
     if (info.volume >= 1000000000u)
-      out.Add(ScaledText(info.volume, 2, 100000000.0, "亿"));
+      add("成交量", ScaledText(info.volume, 2, 100000000.0, "亿"));
     else if (info.volume >= 1000000u)
-      out.Add(ScaledText(info.volume, 2, 10000.0, "万"));
+      add("成交量", ScaledText(info.volume, 2, 10000.0, "万"));
     else
-      text.Format("%u", info.volume), out.Add(text);
+      text.Format("%u", info.volume), add("成交量", text);
   }
   // The amount is kept in thousands.
   if (category == 0x4000 || category == 0x5000) {
     text.Format("%d", info.amount);
-    out.Add(text);
+    add("成交额", text);
     flags |= 0x100;
   } else if (category == 0x8000) {
     flags |= 0x40;
   } else if (info.amount > 99999999) {
-    out.Add(ScaledText(info.amount, decimals, 100000000.0, "千亿"));
+    add("成交额", ScaledText(info.amount, decimals, 100000000.0, "千亿"));
   } else if (info.amount > 99999) {
-    out.Add(ScaledText(info.amount, decimals, 100000.0, "亿"));
+    add("成交额", ScaledText(info.amount, decimals, 100000.0, "亿"));
   } else if (info.amount > 9) {
-    out.Add(ScaledText(info.amount, 0, 10.0, "万"));
+    add("成交额", ScaledText(info.amount, 0, 10.0, "万"));
   } else {
     text.Format("%d", info.amount);
-    out.Add(text);
+    add("成交额", text);
   }
   if (info.close == 0 || reference == 0)
     text = "0";
@@ -138,17 +149,17 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
     text.Format("%.*f", decimals, (info.close - reference) / unit);
   else
     text.Format("%.2f%%", (info.close - reference) * 100.0 / reference);
-  out.Add(text);
+  add(market == 0x5900 ? "涨跌" : "涨幅", text);
   const int kind = market & 0x000F;
   if (category == 0x1000) {
     // Turnover: the volume against the tradable shares of the finance record.
     CurrentFinance* finance = FindFinanceRecord(&m_pStock->m_code);
     const double capital = finance ? GetScaledShareField(finance, &m_pStock->m_code) : INVALID_FIELD_VALUE;
     if (capital == INVALID_FIELD_VALUE || !(capital > 0.0001)) {
-      out.Add("0");
+      add("换手率", "0");
     } else {
       text.Format("%.2f", info.volume / capital * 100.0);
-      out.Add(TrimNumberText(text) + "%");
+      add("换手率", TrimNumberText(text) + "%");
     }
     // Bonds and funds carry a value of their own in the eighth word (net value, interest).
     if (kind == 4 || kind == 8 || kind == 3) {
@@ -157,19 +168,20 @@ int CCutTechAnalysis::BuildBarInfoTexts(const KLineBarInfo& info, CStringArray& 
         text = "0.00";
       else
         text.Format("%.*f", decimals, std::max(0, info.eighth) / 1000.0);
-      out.Add(text);
+      add(kind == 3 ? "利息" : "净值", text);
     }
   }
   if (info.previousClose) {
     text.Format("%.2f%%", (info.high - info.low) * 100.0 / info.previousClose);
-    out.Add(market == 0x5900 ? CString() : text);
+    add("振幅", market == 0x5900 ? CString() : text);
   }
-  out.Add(" " + m_titleTip.text);
+  add("", " " + m_titleTip.text);
   return flags;
 }
 
 int CCutTechAnalysis::ShowCursorData() {
   m_barInfoTexts.RemoveAll();
+  m_barInfoLabels.RemoveAll();
   m_nBarInfoFlags = 0;
   const int count = (int)m_shownBars.size();
   if (m_byHostMode == 1 || m_byHostMode == 2 || m_nCursorBar < 0 || m_nCursorBar >= count) return 0;
@@ -180,7 +192,7 @@ int CCutTechAnalysis::ShowCursorData() {
   info.volume = (DWORD)b.v[6] / (DWORD)std::max(1, m_nVolumeUnit);
   info.eighth = b.v[7];
   info.previousClose = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : 0;
-  m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts);
+  m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts, &m_barInfoLabels);
   // With the companion option the cost distribution follows the cursor.
   if (GetPublicData()->TestSwitch(0x400000)) SyncCursorBar(0, -1);
   return m_nBarInfoFlags;
@@ -258,17 +270,17 @@ int CCutTechAnalysis::OnInfoListAnswer(const BYTE* data, int received) {
   if (!ParseInfoListAnswer(INFO_KIND_AFTER, COMM_STAGE_COMPLETE, data, received, &items, nullptr, FALSE)) return 0;
   // The after-hours items by date, each date with its titles, as the bars' marks.
   std::vector<KLineInfoMark> marks;
-  for (INT_PTR i = 0; i < items.GetSize(); ++i) {
+  std::vector<InfoItem> list;
+  for (INT_PTR i = 0; i < items.GetSize() && list.size() < kMaxInfoItems; ++i) {
     const InfoItem* item = static_cast<const InfoItem*>(items[i]);
     if (!item || item->nDate == 0) continue;
-    if (marks.empty() || marks.back().date != item->nDate) {
-      if (marks.size() >= 4096) break;
-      marks.push_back(KLineInfoMark{item->nDate, {}});
-    }
+    if (marks.empty() || marks.back().date != item->nDate) marks.push_back(KLineInfoMark{item->nDate, {}});
     marks.back().titles.push_back(CString(item->szTitle, (int)strnlen(item->szTitle, sizeof item->szTitle)));
+    list.push_back(*item);
   }
   FreeInfoItems(items);
   m_bInfoListReceived = TRUE;
+  m_infoList = std::move(list);
   SetInfoMarks(marks);
   if (m_pHost) m_pHost->OnChildMoved(this);
   return 1;

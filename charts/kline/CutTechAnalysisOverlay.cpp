@@ -21,7 +21,9 @@
 #include "localdata/Records.h"
 #include "market/HKStaticData.h"
 #include "market/StockFind.h"
+#include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
+#include "pages/ViewInfo.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -251,7 +253,37 @@ const KLineInfoMark* CCutTechAnalysis::GetBarInfoMark(int bar) const {
   return &m_infoMarks[at];
 }
 
+BOOL CCutTechAnalysis::ShowInfoBrowser(const KLineInfoMark& mark) {
+  if (!m_pStock || m_infoList.empty() || !::GetActivePageFrameWnd()) return FALSE;
+  // The page may be replaced by the information page: everything it needs is copied first.
+  std::vector<InfoItem> items = m_infoList;
+  const CodeInfo code = m_pStock->m_code;
+  const CString name = m_pStock->GetName();
+  size_t current = items.size();
+  for (size_t i = 0; i < items.size() && current == items.size(); ++i)
+    if (items[i].nDate == mark.date) current = i;
+  if (current == items.size()) return FALSE;
+  CFrameWnd* frame = OpenTemplatePageFrame(28491, 1, 0, nullptr);
+  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
+  auto* view = link ? DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView()) : nullptr;
+  if (!view || !::IsWindow(view->m_hWnd)) return FALSE;
+  CPtrArray list;
+  for (InfoItem& item : items) list.Add(&item);
+  InfoListDocument document;
+  document.name = "%s盘后资讯路径";
+  document.current = &items[current];
+  document.code = &code;
+  document.titleItems = &list;
+  document.title = name + "-盘后资讯";
+  document.listPathFile = "infopath.ini";
+  view->ShowInfoDocument(document);
+  view->OpenCurrentListItem();
+  link->ActivatePage(-1);
+  return TRUE;
+}
+
 void CCutTechAnalysis::OpenInfoItem(const KLineInfoMark& mark) {
+  if (ShowInfoBrowser(mark)) return;
   m_titleTip.title = "盘后信息地雷";
   m_titleTip.text.Empty();
   CString line;

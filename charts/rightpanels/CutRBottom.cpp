@@ -7,7 +7,13 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
+#include "chartbase/PublicData.h"
+#include "charts/rightpanels/DrawRAverages.h"
+#include "charts/rightpanels/DrawRFutures.h"
+#include "charts/rightpanels/DrawRHKBroker.h"
+#include "charts/rightpanels/DrawRHKTable.h"
 #include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRPriceLadder.h"
 #include "charts/rightpanels/DrawRStockDetail.h"
 #include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/rightpanels/DrawRStockTitle.h"
@@ -41,6 +47,9 @@ BOOL IsQuoteKind(int kind) {
 }
 
 BOOL IsTickKind(int kind) { return kind == PANEL_TICKS || kind == PANEL_TICKS_ALONE || kind == PANEL_FUTURES_TICKS; }
+
+// Kinds whose table stands below the quote table with exactly its own height.
+BOOL IsFixedTableKind(int kind) { return (kind >= 40014 && kind <= 40018) || kind == 40028; }
 
 }  // namespace
 
@@ -77,17 +86,36 @@ void CCutRBottom::DeleteContents() {
   m_pQuoteTable = nullptr;
   m_pTick[0] = m_pTick[1] = nullptr;
   m_pFuturesTick = m_pTick8000 = m_pDetailTable = nullptr;
+  m_pLadder = nullptr;
+  m_pAverages = nullptr;
+  m_pHKQuote = nullptr;
+  m_pHKText[0] = m_pHKText[1] = nullptr;
+  m_pHKStatic[0] = m_pHKStatic[1] = nullptr;
+  m_pHKValue[0] = m_pHKValue[1] = nullptr;
+  m_pHKBidAsk = nullptr;
+  for (CDrawRHKBroker*& broker : m_pBroker) broker = nullptr;
+  m_pRelated = nullptr;
+  for (CDrawRFuturesQuote*& quote : m_pFuturesQuote) quote = nullptr;
+  m_pLongShort = nullptr;
   CCutBase::DeleteContents();
 }
 
 BOOL CCutRBottom::IsKindBuilt(int kind) {
   switch (kind) {
-    case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS: case PANEL_ETF:
-    case PANEL_TITLE:
+    case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_LADDER: case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
+    case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
       return TRUE;
     default:
-      return FALSE;
+      return kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0;
   }
+}
+
+BOOL CCutRBottom::KindFitsStock(int kind, const CStockInfo* stock) {
+  const WORD category = stock ? MarketCategory(stock->m_code.wMarketType) : 0;
+  if (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) return category == 0x2000;
+  if (kind == PANEL_FUTURES_TICKS || kind == PANEL_FUTURES_QUOTE || kind == PANEL_LONG_SHORT)
+    return category == 0x4000 || category == 0x5000;
+  return TRUE;
 }
 
 // ---- host tests
@@ -98,12 +126,16 @@ BOOL CCutRBottom::IsFrozenHost() const { return HostStyle(HOST_FROZEN | HOST_EMB
 
 // ---- tables made on first use
 
+void CCutRBottom::AdoptObject(CQvDrawObj* object) {
+  m_figures.Add(object);
+  object->SetOwner(this);
+  m_owned.push_back(object);
+  if (m_pHost) m_pHost->AddPane(object);
+}
+
 void CCutRBottom::Adopt(CDrawRTable* table) {
-  m_figures.Add(table);
-  table->SetOwner(this);
   if (CStockInfo* stock = TableStock()) table->SetStocks(stock, 1, m_pHost);
-  m_owned.push_back(table);
-  if (m_pHost) m_pHost->AddPane(table);
+  AdoptObject(table);
 }
 
 CDrawRStockTitle* CCutRBottom::EnsureTitleTable() {
@@ -197,6 +229,132 @@ CDrawRStockDetail* CCutRBottom::EnsureFuturesTickTable() {
   return futures;
 }
 
+CDrawRPriceLadder* CCutRBottom::EnsurePriceLadder() {
+  if (m_pLadder) return m_pLadder;
+  const RECT none{};
+  m_pLadder = new CDrawRPriceLadder(&none, 60, 30, 30, 40);
+  m_pLadder->SetHost(m_pHost);
+  m_pLadder->SetStyleBits(LADDER_COMPACT);
+  if (CStockInfo* stock = TableStock()) m_pLadder->SetStock(stock);
+  AdoptObject(m_pLadder);
+  return m_pLadder;
+}
+
+CDrawRAverages* CCutRBottom::EnsureAveragesTable() {
+  if (m_pAverages) return m_pAverages;
+  const RECT none{};
+  m_pAverages = new CDrawRAverages(&none);
+  m_pAverages->SetHostOnly(m_pHost);
+  m_pAverages->Init(m_pHost);
+  Adopt(m_pAverages);
+  return m_pAverages;
+}
+
+CDrawRHKQuote* CCutRBottom::EnsureHKQuoteTable() {
+  if (m_pHKQuote) return m_pHKQuote;
+  const RECT none{};
+  m_pHKQuote = new CDrawRHKQuote(&none);
+  m_pHKQuote->SetHostOnly(m_pHost);
+  m_pHKQuote->SetupRows(m_pHost);
+  Adopt(m_pHKQuote);
+  return m_pHKQuote;
+}
+
+CDrawRFuturesQuote* CCutRBottom::ChooseFuturesQuoteTable() {
+  const WORD type = m_pStock ? m_pStock->m_code.wMarketType : 0;
+  const int which = type == 0x4501 || type == 0x4401 ? 1 : type == 0x5900 ? 2 : 0;
+  CDrawRFuturesQuote*& table = m_pFuturesQuote[which];
+  if (table) return table;
+  const RECT none{};
+  table = new CDrawRFuturesQuote(&none);
+  table->SetHostOnly(m_pHost);
+  table->Init(m_pHost, TableStock());
+  Adopt(table);
+  return table;
+}
+
+CDrawRHKBroker* CCutRBottom::EnsureBrokerTable(int kind) {
+  CDrawRHKBroker*& table = m_pBroker[kind - PANEL_HK_BUY_CODES];
+  if (table) return table;
+  const RECT none{};
+  const BOOL buy = kind == PANEL_HK_BUY_CODES || kind == PANEL_HK_BUY_NAMES;
+  table = new CDrawRHKBroker(&none, buy ? 1 : 0);
+  table->SetHostOnly(m_pHost);
+  table->Init(m_pHost, kind >= PANEL_HK_BUY_NAMES ? 1 : 0);
+  Adopt(table);
+  return table;
+}
+
+CDrawRTable* CCutRBottom::KindTable(int kind, BOOL make) {
+  const RECT none{};
+  // Makes the table once: constructed, given the host, set up, taken into the lists.
+  auto ensure = [&](auto*& table, auto construct, auto init) -> CDrawRTable* {
+    if (table || !make) return table;
+    table = construct();
+    table->SetHostOnly(m_pHost);
+    init(table);
+    Adopt(table);
+    return table;
+  };
+  switch (kind) {
+    case PANEL_AVERAGES:
+      return make ? EnsureAveragesTable() : m_pAverages;
+    case PANEL_HK_TEXT_QUOTE:
+    case PANEL_HK_TEXT_QUOTE_0: {
+      const int variant = kind == PANEL_HK_TEXT_QUOTE ? 1 : 0;
+      return ensure(m_pHKText[variant], [&] { return new CDrawRHKTextQuote(&none, variant); },
+                    [&](CDrawRHKTextQuote* t) { t->Init(m_pHost); });
+    }
+    case PANEL_HK_BID_ASK:
+      return ensure(m_pHKBidAsk, [&] { return new CDrawRHKBidAsk(&none); }, [&](CDrawRHKBidAsk* t) { t->Init(m_pHost); });
+    case PANEL_HK_BUY_CODES:
+    case PANEL_HK_SELL_CODES:
+    case PANEL_HK_BUY_NAMES:
+    case PANEL_HK_SELL_NAMES:
+      return make ? EnsureBrokerTable(kind) : m_pBroker[kind - PANEL_HK_BUY_CODES];
+    case PANEL_HK_RELATED:
+      return ensure(m_pRelated, [&] { return new CDrawRHKRelated(&none); }, [&](CDrawRHKRelated* t) { t->Init(m_pHost, 3); });
+    case PANEL_HK_STATIC:
+    case PANEL_HK_STATIC_0: {
+      const int variant = kind == PANEL_HK_STATIC ? 1 : 0;
+      return ensure(m_pHKStatic[variant], [&] { return new CDrawRHKStatic(&none, variant); },
+                    [&](CDrawRHKStatic* t) { t->Init(m_pHost); });
+    }
+    case PANEL_HK_VALUE:
+    case PANEL_HK_VALUE_0: {
+      const int variant = kind == PANEL_HK_VALUE ? 1 : 0;
+      return ensure(m_pHKValue[variant], [&] { return new CDrawRHKValue(&none); },
+                    [&](CDrawRHKValue* t) { t->Init(m_pHost, variant); });
+    }
+    case PANEL_LONG_SHORT:
+      return ensure(m_pLongShort, [&] { return new CDrawRFuturesLongShort(&none); },
+                    [&](CDrawRFuturesLongShort* t) { t->SetupRows(m_pHost); });
+    default:
+      return nullptr;
+  }
+}
+
+BOOL CCutRBottom::IsQuoteTable(const CQvBase* object) const {
+  if (!object) return FALSE;
+  const CQvBase* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pIndexQuote, m_pHKQuote,
+                             m_pHKText[0], m_pHKText[1], m_pFuturesQuote[0], m_pFuturesQuote[1], m_pFuturesQuote[2]};
+  for (const CQvBase* quote : quotes)
+    if (quote == object) return TRUE;
+  return FALSE;
+}
+
+void CCutRBottom::PlaceTable(int kind, CDrawRTable* table, RECT rest, BOOL fixed) {
+  if (!table) return;
+  const BOOL alone = table->TestStyle(HOST_ALL_EXPANDED) || m_expand.GetFlag(kind, m_pHost) ||
+                     HostStyle(HOST_FROZEN) || HostStyle(HOST_EMBEDDED);
+  const RECT own = table->GetClientRect();
+  const int height = own.bottom - own.top;
+  if (rest.bottom - rest.top < height || fixed) rest.bottom = rest.top + height;
+  table->MoveTo(&rest, m_pHost);
+  ShowPanel(alone ? nullptr : m_pQuoteTable, table, kind);
+  if (m_pHost) m_pHost->RedrawObject(this);
+}
+
 void CCutRBottom::ChooseTablesForStock() {
   if (!m_pStock) return;
   if (m_nPanelType == PANEL_TITLE || m_nPanelType == 40007) {
@@ -208,8 +366,7 @@ void CCutRBottom::ChooseTablesForStock() {
   switch (MarketCategory(m)) {
     case 0x4000:
     case 0x5000:
-      // The futures quote tables come with the futures markets.
-      m_pQuoteTable = nullptr;
+      m_pQuoteTable = ChooseFuturesQuoteTable();
       m_pDetailTable = EnsureFuturesTickTable();
       break;
     case 0x8000:
@@ -217,7 +374,11 @@ void CCutRBottom::ChooseTablesForStock() {
       m_pDetailTable = EnsureTickTable8000();
       break;
     case 0x2000:
-      m_pQuoteTable = nullptr;
+      // The text quote stands in for the compact one in the narrow window styles of a fixed host.
+      if (GetPublicData()->TestStyleBits(0x84) && HostStyle(HOST_FROZEN))
+        m_pQuoteTable = KindTable(MarketKind(m) == 3 ? PANEL_HK_TEXT_QUOTE_0 : PANEL_HK_TEXT_QUOTE, TRUE);
+      else
+        m_pQuoteTable = EnsureHKQuoteTable();
       m_pDetailTable = EnsureTickTable();
       break;
     case 0x1000:
@@ -241,9 +402,8 @@ void CCutRBottom::ChooseTablesForStock() {
 }
 
 void CCutRBottom::HideOtherQuoteTables() {
-  CDrawRTable* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pIndexQuote};
-  for (CDrawRTable* table : quotes)
-    if (table && table != m_pQuoteTable) table->SetShown(0, m_pHost);
+  for (CQvBase* object : m_owned)
+    if (object != m_pQuoteTable && IsQuoteTable(object)) object->SetShown(0, m_pHost);
 }
 
 void CCutRBottom::ShowPanel(CQvBase* quote, CQvBase* figure, int) {
@@ -271,9 +431,15 @@ int CCutRBottom::SetPanelType(int kind) {
       RefreshRequests();
       break;
     case PANEL_QUOTE_ONLY:
+    case PANEL_FUTURES_QUOTE:
+      RefreshRequests();
+      break;
+    case PANEL_LADDER:
+      EnsurePriceLadder();
       RefreshRequests();
       break;
     default:
+      if (KindTable(kind, TRUE)) RefreshRequests();
       break;
   }
   RECT area = m_rcArea;
@@ -312,12 +478,24 @@ void CCutRBottom::SetStock(CStockInfo* record) {
   if (m_pStock && !(m_pHost && m_pHost->TestPaneStyle(HOST_ALL_EXPANDED)) && memcmp(m_pStock, record, sizeof *record) == 0)
     return;
   CQvDrawObj::SetStock(record);
+  // A market's own panel does not outlive a stock of another market: the details take its place.
+  if (m_nPanelType != -1 && !KindFitsStock(m_nPanelType, m_pStock))
+    m_nPanelType = KindFitsStock(PANEL_FUTURES_TICKS, m_pStock) ? PANEL_FUTURES_TICKS : PANEL_TICKS;
   RECT area = m_rcArea;
   RecalcLayout(&area, m_pHost, 0);
   CStockInfo* stock = TableStock();
   if (!stock) return;
   for (CDrawRTable* table : {m_pQuoteTable, static_cast<CDrawRTable*>(m_pDetailTable)})
     if (table) table->SetStocks(stock, 1, m_pHost);
+  if (m_pLadder) {
+    m_pLadder->SetStock(stock);
+    m_pLadder->Clear();
+  }
+  // Every table of the pane follows the stock (the market's own tables show nothing for others).
+  for (CQvBase* object : m_owned)
+    if (auto* table = dynamic_cast<CDrawRTable*>(object))
+      if (table != m_pQuoteTable && table != m_pDetailTable && table != static_cast<CDrawRTable*>(m_pTitle))
+        table->SetStocks(stock, 1, m_pHost);
   if (m_pHost && !IsCompactHost()) EnsureTitleTable()->SetStocks(stock, 1, m_pHost);
   RecalcLayout(&area, m_pHost, 0);
 }
@@ -412,7 +590,24 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       ShowPanel(hidden ? nullptr : m_pQuoteTable, m_pDetailTable, m_nPanelType);
       break;
     }
+    case PANEL_LADDER: {
+      CDrawRPriceLadder* ladder = EnsurePriceLadder();
+      const BOOL hidden = ladder->TestStyle(HOST_ALL_EXPANDED) || m_expand.GetFlag(m_nPanelType, m_pHost) != 0 ||
+                          HostStyle(HOST_FROZEN) || !m_pQuoteTable;
+      if (hidden) rest.top = title.bottom + 1;
+      rest.bottom -= 3;
+      if (rest.bottom < rest.top) rest.bottom = rest.top;
+      ladder->MoveTo(&rest, m_pHost);
+      ShowPanel(hidden ? nullptr : m_pQuoteTable, ladder, m_nPanelType);
+      break;
+    }
     default:
+      if (CDrawRTable* table = KindTable(m_nPanelType, TRUE)) {
+        // Bit 4 of the window style leaves room under the averages.
+        if (m_nPanelType == PANEL_AVERAGES && GetPublicData()->TestStyleBits(0x10)) rest.bottom -= 10;
+        PlaceTable(m_nPanelType, table, rest, IsFixedTableKind(m_nPanelType));
+        break;
+      }
       ShowPanel(nullptr, nullptr, m_nPanelType);
       break;
   }
@@ -452,7 +647,7 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   if (length) *length = 0;
   // The page's own collection (kind 0) asks for the quote table's data with the kind's.
   if (kind == 0) kind = PANEL_QUOTE_ONLY;
-  if (IsQuoteKind((int)kind) && !IsQuoteKind(m_nPanelType)) {
+  if (IsQuoteKind((int)kind) && !IsQuoteKind(m_nPanelType) && m_nPanelType != PANEL_LONG_SHORT) {
     // The quote table's own request goes into the lists first.
     const int kept = m_nPanelType;
     m_nPanelType = (int)kind;
@@ -467,6 +662,13 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
     }
   }
   ChooseTablesForStock();
+  if (m_nPanelType == PANEL_LADDER)
+    return m_pLadder ? m_pLadder->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;
+  // The long/short figures are the quote table's data.
+  if (m_nPanelType == PANEL_LONG_SHORT)
+    return m_pQuoteTable ? m_pQuoteTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;
+  if (CDrawRTable* table = KindTable(m_nPanelType, FALSE))
+    return table->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
   if (IsQuoteKind(m_nPanelType)) {
     if (!m_pQuoteTable) return nullptr;
     BYTE* packet = m_pQuoteTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
@@ -478,18 +680,7 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   if (m_pDetailTable->ListsRelated())
     return m_pDetailTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths);
   const DWORD requester = GetRequesterId(m_pDetailTable);
-  if (m_pHost && m_pHost->IsMode(2)) {
-    HistoryTickRequest request{};
-    request.head.wType = ANSWER_HISTORY_TICKS;
-    request.head.bySerial = (BYTE)serial;
-    request.head.dwRequester = requester;
-    request.head.code = stock->m_code;
-    request.nCount = 3;
-    request.code = stock->m_code;
-    request.nMinusOne = -1;
-    if (length) *length = (SHORT)sizeof request;
-    return NewPacket(request);
-  }
+  if (m_pHost && m_pHost->IsMode(2)) return NewHistoryTickRequest(serial, m_pDetailTable, stock->m_code, 0, length);
   TickDetailRequest request{};
   request.head.wType = ANSWER_TICKS;
   request.head.bySerial = (BYTE)serial;
@@ -520,20 +711,39 @@ int CCutRBottom::OnCommData(CommNotice* notice, CWnd* view) {
 // ---- input
 
 int CCutRBottom::OnMouseWheel(UINT flags, SHORT delta, int x, int y) {
-  return IsTickKind(m_nPanelType) && m_pDetailTable ? m_pDetailTable->OnMouseWheel(flags, delta, x, y) : 0;
+  if (IsTickKind(m_nPanelType)) return m_pDetailTable ? m_pDetailTable->OnMouseWheel(flags, delta, x, y) : 0;
+  if (m_nPanelType == PANEL_LADDER) return m_pLadder ? m_pLadder->OnMouseWheel(flags, delta, x, y) : 0;
+  CDrawRTable* table = KindTable(m_nPanelType, FALSE);
+  return table ? table->OnMouseWheel(flags, delta, x, y) : 0;
 }
 
-int CCutRBottom::OnLButtonDown(UINT, int x, int y, CWnd* window) {
+int CCutRBottom::OnLButtonDown(UINT flags, int x, int y, CWnd* window) {
   if (m_pTitle && m_pTitle->OnLButtonDown((UINT)m_nPanelType, x, y, window)) return 1;
+  if (m_nPanelType >= PANEL_HK_TEXT_QUOTE && m_nPanelType <= PANEL_HK_STATIC)
+    if (CDrawRTable* table = KindTable(m_nPanelType, FALSE); table && table->OnLButtonDown((UINT)m_nPanelType, x, y, window) > 0)
+      return 1;
   if (m_pQuoteTable && m_pQuoteTable->OnLButtonDown(0, x, y, window)) return 1;
   if (m_pDetailTable && m_pDetailTable->OnLButtonDown(0, x, y, window)) return 1;
+  // A click on the ladder selects the level under it.
+  if (m_nPanelType == PANEL_LADDER && m_pLadder && m_pLadder->OnLButtonDown(flags, x, y, window)) return 1;
   return 0;
 }
 
-int CCutRBottom::OnLButtonDblClk(UINT, int x, int y, CWnd*) {
-  if (!IsTickKind(m_nPanelType) || !m_pDetailTable) return 0;
+int CCutRBottom::OnLButtonUp(UINT flags, int x, int y, CWnd* window) {
+  if (m_nPanelType < PANEL_HK_BUY_CODES || m_nPanelType > PANEL_HK_SELL_NAMES) return 0;
+  CDrawRTable* table = KindTable(m_nPanelType, FALSE);
+  return table ? table->OnLButtonUp((UINT)m_nPanelType, x, y, window) : 0;
+}
+
+int CCutRBottom::OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) {
+  if (m_nPanelType >= PANEL_HK_BUY_CODES && m_nPanelType <= PANEL_HK_SELL_NAMES)
+    if (CDrawRTable* table = KindTable(m_nPanelType, FALSE))
+      return table->OnLButtonDblClk((UINT)m_nPanelType, x, y, window);
+  CQvBase* figure = IsTickKind(m_nPanelType) ? static_cast<CQvBase*>(m_pDetailTable)
+                    : m_nPanelType == PANEL_LADDER ? static_cast<CQvBase*>(m_pLadder) : nullptr;
+  if (!figure) return 0;
   RECT detail;
-  m_pDetailTable->GetAreaRect(&detail);
+  figure->GetAreaRect(&detail);
   const POINT point{x, y};
   if (!PtInRect(&detail, point)) return 0;
   // The detail list takes the quote table's place, or gives it back.
@@ -550,6 +760,8 @@ int CCutRBottom::OnMouseMove(UINT flags, int x, int y, CWnd* window) {
 }
 
 int CCutRBottom::OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) {
+  if (m_nPanelType == PANEL_LADDER) return EnsurePriceLadder()->OnKeyDown(key, repeat, flags, host);
+  if (CDrawRTable* table = KindTable(m_nPanelType, FALSE)) return table->OnKeyDown(key, repeat, flags, host);
   return IsTickKind(m_nPanelType) && m_pDetailTable ? m_pDetailTable->OnKeyDown(key, repeat, flags, host) : 0;
 }
 

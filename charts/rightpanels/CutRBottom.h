@@ -16,6 +16,17 @@ class CDrawRStockTitle;
 class CDrawRStockInfo;
 class CDrawRIndexInfo;
 class CDrawRStockDetail;
+class CDrawRPriceLadder;
+class CDrawRAverages;
+class CDrawRHKQuote;
+class CDrawRHKTextQuote;
+class CDrawRHKStatic;
+class CDrawRHKValue;
+class CDrawRHKBidAsk;
+class CDrawRHKBroker;
+class CDrawRHKRelated;
+class CDrawRFuturesQuote;
+class CDrawRFuturesLongShort;
 
 // Panel kinds (command ids) the pane knows.
 enum : int {
@@ -25,6 +36,20 @@ enum : int {
   PANEL_TREND = 40003,
   PANEL_INDEX = 40004,
   PANEL_TICKS_ALONE = 40010,
+  PANEL_HK_TEXT_QUOTE = 40012,
+  PANEL_HK_BID_ASK = 40013,
+  PANEL_HK_BUY_CODES = 40014,
+  PANEL_HK_SELL_CODES = 40015,
+  PANEL_HK_BUY_NAMES = 40016,
+  PANEL_HK_SELL_NAMES = 40017,
+  PANEL_HK_RELATED = 40018,
+  PANEL_HK_STATIC = 40019,
+  PANEL_HK_VALUE = 40020,
+  PANEL_HK_TEXT_QUOTE_0 = 40021,
+  PANEL_HK_STATIC_0 = 40022,
+  PANEL_HK_VALUE_0 = 40023,
+  PANEL_AVERAGES = 40024,
+  PANEL_LONG_SHORT = 40028,
   PANEL_FUTURES_TICKS = 40025,
   PANEL_FUTURES_QUOTE = 40026,
   PANEL_QUOTE_8000 = 40027,
@@ -48,7 +73,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int ForwardCommand(INT_PTR command) override;
   // Whether the pane can show the kind at all (the menus gray the others).
   static BOOL IsKindBuilt(int kind);
-  BOOL CanShowKind(int command) override { return IsKindBuilt(command); }
+  // A built kind that fits the market of the stock (Hong Kong panels for Hong Kong stocks, ...).
+  static BOOL KindFitsStock(int kind, const CStockInfo* stock);
+  BOOL CanShowKind(int command) override { return IsKindBuilt(command) && KindFitsStock(command, m_pStock); }
 
   // ---- chart object
   void Serialize(CArchive&) override {}
@@ -66,6 +93,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int OnMouseWheel(UINT flags, SHORT delta, int x, int y) override;
   int OnLButtonDown(UINT flags, int x, int y, CWnd* window) override;
   int OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) override;
+  int OnLButtonUp(UINT flags, int x, int y, CWnd* window) override;
   int OnMouseMove(UINT flags, int x, int y, CWnd* window) override;
   int OnKeyInput(UINT key, UINT repeat, UINT flags) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
@@ -78,6 +106,8 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   int GetPanelMode() const { return m_nPanelMode; }
   CDrawRTable* GetQuoteTable() const { return m_pQuoteTable; }
   CDrawRStockDetail* GetDetailTable() const { return m_pDetailTable; }
+  CDrawRPriceLadder* GetPriceLadder() const { return m_pLadder; }
+  CDrawRTable* GetKindTable(int kind) { return KindTable(kind, FALSE); }
   CDrawRStockTitle* GetTitleTable() const { return m_pTitle; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
@@ -90,6 +120,19 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* EnsureTickTableSz();
   CDrawRStockDetail* EnsureTickTable8000();
   CDrawRStockDetail* EnsureFuturesTickTable();
+  CDrawRPriceLadder* EnsurePriceLadder();
+  CDrawRAverages* EnsureAveragesTable();
+  CDrawRHKQuote* EnsureHKQuoteTable();
+  CDrawRFuturesQuote* ChooseFuturesQuoteTable();
+  CDrawRHKBroker* EnsureBrokerTable(int kind);
+  // The kind's table when it is one of the quote tables (they are shown above the other kinds).
+  BOOL IsQuoteTable(const CQvBase* object) const;
+  // The table a table kind (40012-40028) shows, made when `make`; null for other kinds.
+  CDrawRTable* KindTable(int kind, BOOL make);
+  // Places a table kind below the quote table: at least its own height, a fixed one exactly.
+  void PlaceTable(int kind, CDrawRTable* table, RECT rest, BOOL fixed);
+  // Takes an object the pane made into its lists.
+  void AdoptObject(CQvDrawObj* object);
   // Takes a new table into the pane's lists and gives it the host and the stock.
   void Adopt(CDrawRTable* table);
   void ChooseTablesForStock();
@@ -108,6 +151,17 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* m_pFuturesTick = nullptr;
   CDrawRStockDetail* m_pTick8000 = nullptr;
   CDrawRStockDetail* m_pDetailTable = nullptr;
+  CDrawRPriceLadder* m_pLadder = nullptr;
+  CDrawRAverages* m_pAverages = nullptr;
+  CDrawRHKQuote* m_pHKQuote = nullptr;
+  CDrawRHKTextQuote* m_pHKText[2] = {nullptr, nullptr};  // by variant
+  CDrawRHKStatic* m_pHKStatic[2] = {nullptr, nullptr};
+  CDrawRHKValue* m_pHKValue[2] = {nullptr, nullptr};
+  CDrawRHKBidAsk* m_pHKBidAsk = nullptr;
+  CDrawRHKBroker* m_pBroker[4] = {nullptr, nullptr, nullptr, nullptr};  // kinds 40014-40017
+  CDrawRHKRelated* m_pRelated = nullptr;
+  CDrawRFuturesQuote* m_pFuturesQuote[3] = {nullptr, nullptr, nullptr};  // plain, deeper book, 0x5900
+  CDrawRFuturesLongShort* m_pLongShort = nullptr;
   PanelFlags m_expand;
   int m_nPanelMode = -1;
   int m_nPanelType = -1;

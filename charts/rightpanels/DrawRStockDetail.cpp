@@ -421,36 +421,26 @@ int CDrawRStockDetail::OnCommData(CommNotice* notice, CWnd*) {
       break;
     }
     case ANSWER_PUSH_TICKS: {
-      if (!live || received < 20) return 0;
-      int entries;
-      memcpy(&entries, data + 16, 4);
-      int offset = 20;
-      for (int i = 0; i < entries && offset + 12 <= received; ++i) {
-        int n;
-        memcpy(&n, data + offset + 8, 4);
-        n = bounded(n, offset + 12);
-        if (IsSameCode(reinterpret_cast<const CodeInfo*>(data + offset), &stock->m_code)) {
-          const BYTE* ticks = data + offset + 12;
-          if (n > 0) {
-            TickItem first;
-            memcpy(&first, ticks, sizeof first);
-            m_nLastBuyPrice = first.nBuyPrice;
-            m_nLastSellPrice = first.nSellPrice;
-          }
-          const BOOL every = category == 0x8000 || category == 0x5000 || category == 0x2000 ||
-                             MarketWithoutKind(market) == 0x2300;
-          for (int k = 0; k < n; ++k) {
-            TickItem t;
-            memcpy(&t, ticks + 24 * k, sizeof t);
-            if (every || t.dwVolume != 0) AddTick(t, 0, TRUE);
-          }
-          FollowNewest();
-          Redraw();
-          return 1;
-        }
-        offset += 12 + 24 * n;
+      if (!live) return 0;
+      const BYTE* ticks = nullptr;
+      const int n = FindPushedTicks(data, received, stock->m_code, &ticks);
+      if (!ticks) return 0;
+      if (n > 0) {
+        TickItem first;
+        memcpy(&first, ticks, sizeof first);
+        m_nLastBuyPrice = first.nBuyPrice;
+        m_nLastSellPrice = first.nSellPrice;
       }
-      return 0;
+      const BOOL every = category == 0x8000 || category == 0x5000 || category == 0x2000 ||
+                         MarketWithoutKind(market) == 0x2300;
+      for (int k = 0; k < n; ++k) {
+        TickItem t;
+        memcpy(&t, ticks + 24 * k, sizeof t);
+        if (every || t.dwVolume != 0) AddTick(t, 0, TRUE);
+      }
+      FollowNewest();
+      Redraw();
+      return 1;
     }
     default:
       return 0;

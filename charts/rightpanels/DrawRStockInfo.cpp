@@ -199,39 +199,26 @@ int CDrawRStockInfo::OnCommData(CommNotice* notice, CWnd*) {
   WORD type;
   if (!TakeAnswer(notice, &data, &received, &type)) return 0;
   const BOOL live = !TestStyle(TABLE_NO_INPUT);
-  PanelStockQuote quote;
+  // The market's own part: 112 bytes for stocks, less for Hong Kong and futures; the rest stays 0.
+  const int body = QuoteBodySize();
+  PanelStockQuote quote{};
   PanelTradeBlock trade;
   int prevClose = 0;
-  auto read = [&](int tradeAt, int quoteAt) {
-    if (quoteAt + (int)sizeof quote > received) return FALSE;
-    memcpy(&trade, data + tradeAt, sizeof trade);
-    memcpy(&quote, data + quoteAt, sizeof quote);
-    return TRUE;
-  };
   auto ownHead = [&]() { return IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &GetStock()->m_code); };
   BOOL filled = FALSE;
   switch (type) {
     case ANSWER_PUSH_QUOTES:
     case ANSWER_QUOTE:
-      if (live)
-        if (const BYTE* record = FindOwnRecord(data, received, sizeof quote)) {
-          memcpy(&trade, record + 8, sizeof trade);
-          memcpy(&quote, record + 32, sizeof quote);
-          filled = TRUE;
-        }
-      break;
     case ANSWER_TREND_HEAD:
-      filled = live && ownHead() && read(TREND_HEAD_TRADE, TREND_HEAD_QUOTE);
-      break;
     case ANSWER_HISTORY_HEAD:
-      filled = live && ownHead() && read(HISTORY_HEAD_TRADE, HISTORY_HEAD_QUOTE);
+      filled = live && ReadLiveQuote(data, received, type, body, &trade, &quote);
       break;
     case ANSWER_DAY:
     case ANSWER_LEAD_DAY:
       // A past day's quote: only on history pages.
       if (!live && ownHead() && received >= 16 + 124) {
         memcpy(&prevClose, data + 20, 4);
-        memcpy(&quote, data + 24, sizeof quote);
+        memcpy(&quote, data + 24, body);
         memset(&trade, 0, sizeof trade);
         SHORT points;
         memcpy(&points, data + 136, 2);

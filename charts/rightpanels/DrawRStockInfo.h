@@ -5,8 +5,7 @@
 // and the intraday heads.
 #include "charts/rightpanels/DrawRTable.h"
 
-struct PanelStockQuote;
-struct PanelTradeBlock;
+#include "charts/rightpanels/PanelRecords.h"
 
 enum : int { QUOTE_STOCK = 1, QUOTE_BOND = 2, QUOTE_FUND = 3 };
 
@@ -26,6 +25,8 @@ class CDrawRStockInfo : public CDrawRTable {
   virtual void FillQuote(const PanelStockQuote& quote, const PanelTradeBlock& trade, int prevClose);
   int OnCommData(CommNotice* notice, CWnd* view) override;
   int GetVariant() const { return m_nVariant; }
+  // Bytes of the market's own part of a real-time record that the table reads.
+  virtual int QuoteBodySize() const { return (int)sizeof(PanelStockQuote); }
 
  protected:
   int m_nVariant = QUOTE_STOCK;

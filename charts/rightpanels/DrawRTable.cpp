@@ -398,16 +398,51 @@ BYTE* CDrawRTable::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
                                 CArray<SHORT, SHORT>*) {
   if (length) *length = 0;
   CStockInfo* stock = GetStock();
-  if (!stock) return nullptr;
+  return stock ? NewCodeRequest(ANSWER_QUOTE, serial, this, stock->m_code, length) : nullptr;
+}
+
+BYTE* NewCodeRequest(WORD type, int serial, const void* requester, const CodeInfo& code, SHORT* length) {
   PanelQuoteRequest request{};
-  request.head.wType = ANSWER_QUOTE;
+  request.head.wType = type;
   request.head.bySerial = (BYTE)serial;
-  request.head.dwRequester = GetRequesterId(this);
-  request.head.code = stock->m_code;
+  request.head.dwRequester = GetRequesterId(requester);
+  request.head.code = code;
   request.nCount = 1;
-  request.code = stock->m_code;
+  request.code = code;
   if (length) *length = (SHORT)sizeof request;
   return NewPacket(request);
+}
+
+BYTE* NewHistoryTickRequest(int serial, const void* requester, const CodeInfo& code, int date, SHORT* length) {
+  HistoryTickRequest request{};
+  request.head.wType = ANSWER_HISTORY_TICKS;
+  request.head.bySerial = (BYTE)serial;
+  request.head.dwRequester = GetRequesterId(requester);
+  request.head.code = code;
+  request.nCount = 3;
+  request.code = code;
+  request.nMinusOne = -1;
+  request.nDate = date;
+  if (length) *length = (SHORT)sizeof request;
+  return NewPacket(request);
+}
+
+int FindPushedTicks(const BYTE* data, int received, const CodeInfo& code, const BYTE** ticks) {
+  if (!data || received < 20) return 0;
+  int entries;
+  memcpy(&entries, data + 16, 4);
+  int offset = 20;
+  for (int i = 0; i < entries && offset + 12 <= received; ++i) {
+    int n;
+    memcpy(&n, data + offset + 8, 4);
+    n = std::clamp(n, 0, (received - offset - 12) / (int)sizeof(TickItem));
+    if (IsSameCode(reinterpret_cast<const CodeInfo*>(data + offset), &code)) {
+      *ticks = data + offset + 12;
+      return n;
+    }
+    offset += 12 + (int)sizeof(TickItem) * n;
+  }
+  return 0;
 }
 
 BOOL CDrawRTable::TakeAnswer(const CommNotice* notice, const BYTE** data, int* received, WORD* type) {
@@ -424,6 +459,48 @@ const BYTE* CDrawRTable::FindOwnRecord(const BYTE* data, int received, int body)
   const BYTE* record = nullptr;
   if (FindQuoteRecords(data, received, &record, GetStock(), nullptr, 0) < 0 || !record) return nullptr;
   return GetQuoteRecordSize(record) >= 32 + body ? record : nullptr;
+}
+
+void CDrawRTable::SetupValueColumn(const std::vector<TableItemDef>& rows, LPCSTR column, WORD columnFlags, WORD align,
+                                   int groups, CQvViewObj* host) {
+  std::vector<TableItemDef> columns{TableItemDef(0, column, columnFlags, align, PanelColour(5), nullptr)};
+  m_nUsedRows = (int)rows.size();
+  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
+  setup.wStyleBits = 0;
+  setup.nGroups = groups;
+  SetupTable(setup);
+}
+
+void CDrawRTable::PutLabelled(LPCSTR label, const CString& text) {
+  for (size_t i = 0; i < m_rowDefs.size(); ++i)
+    if (strcmp(m_rowDefs[i].szText, label) == 0) return SetCellText(0, (int)i, text);
+}
+
+BOOL CDrawRTable::ReadLiveQuote(const BYTE* data, int received, WORD type, int body, void* trade, void* quote) {
+  int tradeAt, quoteAt;
+  switch (type) {
+    case ANSWER_PUSH_QUOTES:
+    case ANSWER_QUOTE: {
+      const BYTE* record = FindOwnRecord(data, received, body);
+      if (!record) return FALSE;
+      memcpy(trade, record + 8, sizeof(PanelTradeBlock));
+      memcpy(quote, record + 32, (size_t)body);
+      return TRUE;
+    }
+    case ANSWER_TREND_HEAD:
+      tradeAt = TREND_HEAD_TRADE, quoteAt = TREND_HEAD_QUOTE;
+      break;
+    case ANSWER_HISTORY_HEAD:
+      tradeAt = HISTORY_HEAD_TRADE, quoteAt = HISTORY_HEAD_QUOTE;
+      break;
+    default:
+      return FALSE;
+  }
+  if (quoteAt + body > received || !IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &GetStock()->m_code))
+    return FALSE;
+  memcpy(trade, data + tradeAt, sizeof(PanelTradeBlock));
+  memcpy(quote, data + quoteAt, (size_t)body);
+  return TRUE;
 }
 
 // ---- drawing
@@ -701,6 +778,44 @@ int CDrawRTable::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
   m_nSelRow = row;
   SetScrollPos(m_nFirstColumn, std::max(0, row - m_nRowsPerGroup * m_nGroups + 1) < m_nFirstRow ? row : m_nFirstRow);
   Redraw();
+  return 1;
+}
+
+int CDrawRTable::ScrollByKey(UINT key) {
+  if (m_cells.empty() || m_nUsedRows <= 0 || m_nFirstRow < 0) return 0;
+  const int r = m_nFirstRow;
+  int n = r;
+  switch (key) {
+    case VK_LEFT:
+      if (m_nGroups < 2) return 0;
+      n = r - m_nRowsPerGroup < 0 ? r : r - m_nRowsPerGroup;
+      break;
+    case VK_UP:
+      if (r - 1 < 0) return 0;
+      n = r - 1;
+      break;
+    case VK_RIGHT:
+      if (m_nGroups < 2) return 0;
+      n = r + m_nRowsPerGroup;
+      if (n > m_nUsedRows && m_nRowsPerGroup > 0) n %= m_nRowsPerGroup;
+      break;
+    case VK_DOWN:
+      if (r + 1 >= m_nUsedRows) return 0;
+      n = r + 1;
+      break;
+    default:
+      return 0;
+  }
+  SetScrollPos(m_nFirstColumn, n);
+  Redraw();
+  return 1;
+}
+
+int CDrawRTable::ScrollByWheel(SHORT delta, int x, int y) {
+  const POINT point{x, y};
+  if (!PtInRect(&m_rcArea, point)) return 0;
+  const int notches = delta / 120;
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) ScrollByKey(notches > 0 ? VK_UP : VK_DOWN);
   return 1;
 }
 

@@ -128,7 +128,15 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
   void SetScrollPos(int column, int row);
   void GrowRows(int rows);
   void SetHostOnly(CQvViewObj* host) { m_pHost = host; }
+  // Scrolls the first shown row by an arrow key (left/right a group at a time); 1 when used.
+  int ScrollByKey(UINT key);
+  // A wheel notch scrolls a row (up for a turn away); 0 outside the table.
+  int ScrollByWheel(SHORT delta, int x, int y);
   void SetUsedRows(int rows) { m_nUsedRows = rows < 0 ? 0 : rows; }
+  // One value column (its title sizes it) over these rows in `groups` groups, every row used, in the
+  // fixed-text font and the panel's frame colours; no style bits of its own.
+  void SetupValueColumn(const std::vector<TableItemDef>& rows, LPCSTR column, WORD columnFlags, WORD align,
+                        int groups, CQvViewObj* host);
 
   int GetColumns() const { return m_nColumns; }
   int GetRowsPerGroup() const { return m_nRowsPerGroup; }
@@ -156,8 +164,13 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
   class MeasureDC;
   // A complete, current answer for a table that holds a stock: its bytes, length and type.
   BOOL TakeAnswer(const CommNotice* notice, const BYTE** data, int* received, WORD* type);
+  // The value of the row labelled `label` (the first such row; nothing when none is).
+  void PutLabelled(LPCSTR label, const CString& text);
   // The stock's record of a 0x0201 answer or 0x0A01 push when its market part holds `body` bytes.
   const BYTE* FindOwnRecord(const BYTE* data, int received, int body);
+  // The stock's trade block and the first `body` bytes of its market part from a quote answer, a
+  // push or an intraday head of the stock; FALSE when the answer holds none.
+  BOOL ReadLiveQuote(const BYTE* data, int received, WORD type, int body, void* trade, void* quote);
 
   std::vector<CString> m_cells;
   int m_nColumns = 0;
@@ -189,6 +202,16 @@ BYTE* NewPacket(const Packet& packet) {
   memcpy(bytes, &packet, sizeof packet);
   return bytes;
 }
+
+// A 28-byte request of one code (quotes, ladder ticks, averages, statistics, queues): head, count 1,
+// the code again. The requester is the asking object.
+BYTE* NewCodeRequest(WORD type, int serial, const void* requester, const CodeInfo& code, SHORT* length);
+// A 44-byte request of a past day's ticks (0x0604): head, count 3, the code, -1, the date (0: the
+// day the store takes for the code).
+BYTE* NewHistoryTickRequest(int serial, const void* requester, const CodeInfo& code, int date, SHORT* length);
+// The ticks of `code` in a pushed tick list (0x0A06: entries of a code, a count and the ticks),
+// walked within the bytes received: their count (0 when the code is not there) and where they are.
+int FindPushedTicks(const BYTE* data, int received, const CodeInfo& code, const BYTE** ticks);
 
 // Number texts of the panels, each with its colour code in front.
 namespace paneltext {

@@ -106,6 +106,11 @@ enum : WORD {
   ANSWER_ETF = 0x0307,
   ANSWER_LEAD_DAY = 0x0309,
   ANSWER_LADDER_TICKS = 0x0601,
+  ANSWER_HK_STATISTICS = 0x0609,
+  ANSWER_AVERAGES = 0x060A,
+  ANSWER_EXTRA_LEVELS = 0x0209,
+  ANSWER_BROKER_QUEUE = 0x0A05,
+  ANSWER_PUSH_EXTRA_LEVELS = 0x0A0A,
   ANSWER_TICKS = 0x0603,
   ANSWER_HISTORY_TICKS = 0x0604,
   ANSWER_PUSH_QUOTES = 0x0A01,
@@ -121,3 +126,10 @@ constexpr int HISTORY_HEAD_TICK_COUNT = 152;
 constexpr int HISTORY_HEAD_TICKS = 156;
 constexpr int QUOTE_ANSWER_TRADE = 28;  // first record of 0x0201
 constexpr int QUOTE_ANSWER_BODY = 52;
+// 0x060A: the sign base, then seven prices (10/20/50-day averages, month and 52-week high, low).
+constexpr int AVERAGES_REFERENCE = 28;
+constexpr int AVERAGES_VALUES = 52;
+constexpr int AVERAGES_LENGTH = 80;
+// 0x0609: a Hong Kong code's day statistics (minutes, shares, amount, reference, deals, ratios,
+// averages, extremes, volatility).
+constexpr int HK_STATISTICS_LENGTH = 80;

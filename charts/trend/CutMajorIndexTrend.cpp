@@ -44,7 +44,7 @@ BYTE* CCutMajorIndexTrend::MakeRequests(const CodeInfo* code, int serial, SHORT*
   if (length) *length = 0;
   const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
   if (!target) return nullptr;
-  const std::vector<BYTE> bytes = MakeTrendRequest(m_bLeading ? 0x0702 : 0x0703, *target, (BYTE)serial, GetRequesterId(this));
+  const std::vector<BYTE> bytes = MakeTrendRequest(GetIndexRequestType(), *target, (BYTE)serial, GetRequesterId(this));
   BYTE* request = new BYTE[bytes.size()];
   memcpy(request, bytes.data(), bytes.size());
   if (length) *length = (SHORT)bytes.size();
@@ -59,14 +59,25 @@ int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
   if (!data || received < (int)sizeof(RequestHead) || !m_pStock || !IsCurrentAnswer(data)) return 0;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
   if (head->wType == TREND_PUSH_QUOTES) return TakeRealtimePush(data, received);
-  if (head->wType != 0x0702 && head->wType != 0x0703) return 0;
+  if (!TakesIndexAnswer(head->wType)) return 0;
   if (!IsSameCode(&head->code, &m_pStock->m_code) || !IsOwnAnswer(data)) return 0;
   IndexTrendView view;
   if (!ReadIndexTrendAnswer(data, received, &view)) return 0;
   memcpy(m_currentDay.head.Quote, view.quote, 80);
   m_series.TakeIndexPoints(view, m_stock, m_nPointsPerDay);
+  TakeIndexSeries(head->wType, view);
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCapacity(m_series.Capacity());
+  m_nZoomLevel = -1;
+  StepZoom(0);
+  FeedFigures(0);
+  RepaintPage();
+  return 1;
+}
+
+void CCutMajorIndexTrend::TakeIndexSeries(WORD type, const IndexTrendView& view) {
   const int n = m_series.Count();
-  if (head->wType == 0x0702) {
+  if (type == 0x0702) {
     m_lead.assign((size_t)m_series.Capacity(), 0);
     m_riseFall.assign((size_t)m_series.Capacity(), 0);
     SHORT lead = 0;
@@ -85,13 +96,6 @@ int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
     m_lead.clear();
     m_riseFall.clear();
   }
-  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
-    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCapacity(m_series.Capacity());
-  m_nZoomLevel = -1;
-  StepZoom(0);
-  FeedFigures(0);
-  RepaintPage();
-  return 1;
 }
 
 int CCutMajorIndexTrend::TakeRealtimePush(const BYTE* data, int received) {

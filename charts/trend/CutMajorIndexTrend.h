@@ -22,8 +22,15 @@ class CCutMajorIndexTrend : public CCutStockTrend {
                      CArray<SHORT, SHORT>* lengths) override;
   int TakeAnswer(const BYTE* data, int received) override;
   int OnKeyDown(UINT key, UINT repeat, UINT flags, CQvViewObj* host) override;
+  BOOL TakesOverlays() const override { return FALSE; }
 
  protected:
+  // The index trend request of the page and the answers it takes.
+  virtual WORD GetIndexRequestType() const { return m_bLeading ? 0x0702 : 0x0703; }
+  virtual BOOL TakesIndexAnswer(WORD type) const { return type == 0x0702 || type == 0x0703; }
+  // After an answer's values and volumes: the series of its type (the leading line and rises
+  // minus falls of 0x0702).
+  virtual void TakeIndexSeries(WORD type, const IndexTrendView& view);
   void RebuildForStock() override;
   void FeedFigures(int start) override;
   void BuildTitleTabs(std::vector<TitleTab>& tabs) const override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "chartbase/MainDataObject.h"
@@ -12,6 +13,7 @@
 #include "chartbase/RequesterIds.h"
 #include "chartbase/SettingsFiles.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "foundation/InfoItems.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Packets.h"
@@ -80,6 +82,10 @@ int CCutStockTrend::SetStockRecord(CStockInfo* stock) {
     if (m_pHost) m_pHost->OnPaneActivated(this, m_pStock, 0);
     return 0;
   }
+  // An overlaid stock becomes the page's own: its overlay goes (the old stock comes back as one at
+  // the next switch).
+  const BOOL pending = m_bPendingOverlay;
+  if (FindOverlay(stock)) RememberOverlay(stock);
   // Another stock is shown on its one day.
   if (TestStyle(TrendStyleMultiDay)) {
     m_days.clear();
@@ -97,6 +103,7 @@ int CCutStockTrend::SetStockRecord(CStockInfo* stock) {
     m_nSubKind = TREND_SUB_VOLUME_RATIO;
   }
   RebuildForStock();
+  if (pending) ApplyPendingOverlay();
   return 1;
 }
 
@@ -120,6 +127,11 @@ void CCutStockTrend::RebuildForStock() {
   m_crossHair = POINT{-1, -1};
   m_currentDay = TrendDayRecord{};
   m_bRequested = FALSE;
+  // The information list belongs to the stock and its day.
+  m_infoList.clear();
+  m_mineGroups.clear();
+  m_bInfoListReceived = FALSE;
+  m_nTipMinute = -1;
   if (TestStyle(TrendStyleEmbedded | TrendStyleNoMenu)) {
     const MarketInfo* info = GetMarketInfoOfMarket(code.wMarketType);
     m_currentDay.head.Date = info ? info->nDate : 0;
@@ -196,7 +208,10 @@ void CCutStockTrend::FeedFigures(int start) {
   }
   price.SeriesCount = average ? 2 : 1;
   price.Series = priceSeries;
+  // The shared percent scale is the widest of the page's and its overlays' lines.
+  if (start == 0 && m_byAxisMode == TREND_AXIS_PERCENT) m_dAxisScale = 0;
   m_pPrice->SetTrendData(price, &m_dAxisScale);
+  FeedOverlays(start);
   FeedVolumeFigure(start);
   FeedSubFigures(start);
 }
@@ -268,6 +283,7 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
       sub->MoveTo(&s, nullptr);
     }
   }
+  PlaceOverlays();
   // Layout changes the price rows and so the price scale.
   StepZoom(0);
   m_rcPrev = m_rcArea;
@@ -330,6 +346,8 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
   const CodeInfo* target = code && code->wMarketType ? code : (m_pStock ? &m_pStock->m_code : nullptr);
   if (!target) return nullptr;
   const DWORD requester = GetRequesterId(this);
+  CPtrArray infoPackets;
+  CArray<SHORT, SHORT> infoLengths;
   std::vector<BYTE> main;
   std::vector<std::vector<BYTE>> extra;
   if (TestStyle(TrendStyleMultiDay) && !TestStyle(TrendStyleTick)) {
@@ -369,6 +387,15 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
     }
     if (m_nSubKind == TREND_SUB_OPEN_INTEREST && wanted != TREND_OPEN_INTEREST && wanted != TREND_BUY_SELL)
       extra.push_back(MakeTrendRequest(TREND_OPEN_INTEREST, *target, (BYTE)serial, requester));
+    // Each overlay asks its own trend, answered to its figure.
+    if (wanted == 0)
+      for (CDrawTOverlayTrend* o : m_overlays)
+        extra.push_back(MakeTrendRequest(TREND_OVERLAY, o->GetStock()->m_code, (BYTE)serial, GetRequesterId(o)));
+    // The day's information list until it came: its items mark their minutes.
+    if (wanted == 0 && !m_bInfoListReceived && m_pHost && packets && lengths && !TestStyle(TrendStyleNoMenu)) {
+      CStockInfo* stock = m_pStock;
+      m_pHost->MakeInfoRequest(&stock, 0, serial, INFO_KIND_TREND, &infoPackets, &infoLengths);
+    }
   }
   if (main.empty()) return nullptr;
   BYTE* request = new BYTE[main.size()];
@@ -383,6 +410,10 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
       packets->Add(p);
       lengths->Add((SHORT)more.size());
     }
+    packets->Append(infoPackets);
+    lengths->Append(infoLengths);
+  } else {
+    for (INT_PTR i = 0; i < infoPackets.GetSize(); ++i) delete[] static_cast<BYTE*>(infoPackets[i]);
   }
   m_bRequested = TRUE;
   return request;
@@ -398,6 +429,8 @@ void CCutStockTrend::OnDelayTimer() {
   // The stock's quotes come with the batch's code list, and with them its pushes.
   CPtrArray codes;
   codes.Add(m_pStock);
+  // The overlays' quotes are pushed with the page's.
+  for (CDrawTOverlayTrend* o : m_overlays) codes.Add(o->GetStock());
   if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, &codes, BATCH_SEND_NOW | 1, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
@@ -409,6 +442,7 @@ int CCutStockTrend::OnCommData(CommNotice* notice, CWnd*) {
 
 int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
   if (!data || received < (int)sizeof(RequestHead) || !m_pStock || !IsCurrentAnswer(data)) return 0;
+  if (TakeOverlayData(data, received)) return 1;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
   const WORD type = head->wType;
   if (type == TREND_PUSH_QUOTES) return TakeRealtimePush(data, received);
@@ -423,6 +457,7 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
     RepaintPage();
     return 1;
   }
+  if (type == 0x0501 || type == 0x0502) return TakeInfoListAnswer(data, received);
   if (!ownStock || !IsOwnAnswer(data)) return 0;
   int taken = 0;
   switch (type) {
@@ -441,6 +476,7 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
       taken = m_series.TakeTrendPoints(answer, m_stock, m_nPointsPerDay);
       for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
         if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCapacity(m_series.Capacity());
+      if (!m_infoList.empty()) MarkInfoMineMinutes();
       FeedFigures(0);
       break;
     }
@@ -521,6 +557,8 @@ int CCutStockTrend::TakeRealtimePush(const BYTE* data, int received) {
     first = m_series.ApplyRealtime(r, m_stock, offset);
   }
   if (first < 0) return 0;
+  // A new minute may be the one an item was published at.
+  if (!m_infoList.empty() && m_series.Count() > oldCount) MarkInfoMineMinutes();
   const double top = m_pPrice->GetTop(), bottom = m_pPrice->GetBottom(), volumes = m_pVolume->GetMaximum();
   CTrendSubFigure* sub = GetSubFigure();
   const double subTop = sub ? sub->GetMaximum() : 0, subBottom = sub ? sub->GetMinimum() : 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/trend/DrawTStockTrend.h"
+#include "foundation/InfoRecords.h"
 #include "charts/trend/TrendSeries.h"
 #include "chartbase/IntradayDayPane.h"
 #include "chartbase/QvDrawObj.h"
@@ -18,7 +19,9 @@ class CDrawTBuySellForce;
 class CDrawTVolumeRatio;
 class CDrawTOpenInterest;
 class CTrendSubFigure;
+class CDrawTOverlayTrend;
 struct CommNotice;
+struct RealtimeRecord;
 
 // Page modes (style bits).
 enum : int {
@@ -87,7 +90,7 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CDrawTStockTrend* GetPriceFigure() const { return m_pPrice; }
   CDrawTVolume* GetVolumeFigure() const { return m_pVolume; }
   CTrendSubFigure* GetSubFigure() const;
-  CTrendFigure* GetLowerFigure() const;
+  virtual CTrendFigure* GetLowerFigure() const;
   BOOL IsLastPaintedFigure(const CTrendFigure* figure) const;
   TrendAxisMode GetAxisMode() const { return (TrendAxisMode)m_byAxisMode; }
   double GetAxisScale() const { return m_dAxisScale; }
@@ -126,6 +129,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
 
   // ---- title, menus, commands, export
   int GetContextMenuId(UINT flags, int x, int y) override;
+  // 28722 (remove the selected overlay) is offered while an overlay is selected.
+  int TestCommand(CQvViewObj* host, int test, int flag) override;
   void UpdateMenuChecks(CMenu* menu) override;
   int OnCommand(UINT id, INT_PTR extra = 0);
   int ForwardToChildren(WPARAM wParam, LPARAM lParam) override;
@@ -145,7 +150,54 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
 
   void Draw(CDC* dc, const RECT* clip) override;
 
+  // ---- overlays (up to three stocks drawn over the price line on the shared percent scale)
+  static constexpr int kMaxOverlays = 3;
+  // Index pages draw their own lines only.
+  virtual BOOL TakesOverlays() const { return TRUE; }
+  // The stock's overlay (the existing one when it is overlaid already); null when refused.
+  CDrawTOverlayTrend* AddOverlay(CStockInfo* stock);
+  // All overlays (-1), the selected one (1) or the stock's; with `request` the page asks again.
+  enum { OVERLAYS_ALL = -1, OVERLAY_SELECTED = 1, OVERLAY_OF_STOCK = 0 };
+  void RemoveOverlay(int which, const CStockInfo* stock, BOOL request);
+  CDrawTOverlayTrend* FindOverlay(const CStockInfo* stock) const;
+  int GetOverlayCount() const { return (int)m_overlays.size(); }
+  CDrawTOverlayTrend* GetOverlay(int i) const { return i >= 0 && i < GetOverlayCount() ? m_overlays[(size_t)i] : nullptr; }
+  // Before the page takes an overlaid stock as its own: the overlay goes and comes back (as an
+  // overlay) at the next stock switch.
+  void RememberOverlay(const CStockInfo* stock);
+  void ApplyPendingOverlay();
+  BOOL HasPendingOverlay() const { return m_bPendingOverlay; }
+  // A stock dropped on the page (figure message 13) is overlaid.
+  int OnPageMessage(WPARAM wParam, LPARAM lParam) override;
+  // The overlay whose label is under a point (the label is selected); null for none.
+  CDrawTOverlayTrend* HitTestOverlayLabels(int x, int y);
+
+  // ---- information mines (news items of the day marked on their minutes)
+  // A list answer (0x0501/0x0502) of the stock's intraday information; 1 when taken.
+  int TakeInfoListAnswer(const BYTE* data, int received);
+  // The items of the stock's list; the minutes they fall on are marked.
+  void SetInfoItems(const std::vector<InfoItem>& items);
+  const std::vector<InfoItem>& GetInfoItems() const { return m_infoList; }
+  BOOL IsInfoListReceived() const { return m_bInfoListReceived; }
+  void MarkInfoMineMinutes();
+  // The marked minute whose mark is at a point of the price figure's mark band (a few minutes
+  // either side count); -1 for none.
+  int InfoMineAt(int x, int y) const;
+  // The numbered titles of a marked minute's items, one a line; empty for none.
+  CString InfoMineText(int minute) const;
+  // Shows the titles of the mark under a point in the data tip; FALSE when there is none.
+  BOOL ShowInfoMineTip(int x, int y);
+  // Opens the first item of a marked minute in the information page; FALSE when it cannot.
+  virtual BOOL OpenInfoMine(int minute);
+
  protected:
+  // A message for the user (overlay limit); a test answers it itself.
+  virtual int TellUser(LPCSTR text, LPCSTR caption, UINT type);
+  // Answers and pushes of the overlays; 1 when the answer was an overlay's own.
+  int TakeOverlayData(const BYTE* data, int received);
+  void FeedOverlays(int start);
+  void PlaceOverlays();
+  void RenumberOverlays();
   void CreateFigures();
   virtual void RebuildForStock();
   virtual void FeedFigures(int start);
@@ -204,6 +256,15 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CString m_strTitle;
   BOOL m_bRequested = FALSE;
   int m_nHistoryDate = 0;
+  // In the order they were added: numbers, colours and labels follow it.
+  std::vector<CDrawTOverlayTrend*> m_overlays;
+  CStockInfo m_pendingOverlay;
+  BOOL m_bPendingOverlay = FALSE;
+  // The stock's intraday information: the items, and per marked minute's group the items on it.
+  std::vector<InfoItem> m_infoList;
+  std::vector<std::vector<int>> m_mineGroups;
+  BOOL m_bInfoListReceived = FALSE;
+  int m_nTipMinute = -1;
 };
 
 // Registers the page with the chart host's page table (view kind 3).

@@ -26,6 +26,7 @@ void CCutStockTrend::ShowOneDay() {
 
 void CCutStockTrend::ShowSeveralDays(int prevDays) {
   if (!m_pStock) return;
+  RemoveOverlay(OVERLAYS_ALL, nullptr, FALSE);
   m_nPrevDays = std::clamp(prevDays, 1, 11);
   SetStyleBits(TrendStyleMultiDay);
   if (TestStyle(TrendStyleTick)) {

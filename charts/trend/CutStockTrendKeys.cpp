@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/trend/CutStockTrend.h"
+#include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
 #include "chartbase/ChartPainter.h"
@@ -280,6 +281,7 @@ CTrendFigure* CCutStockTrend::FigureAt(int x, int y) const {
 }
 
 int CCutStockTrend::OnMouseMove(UINT, int x, int y, CWnd*) {
+  ShowInfoMineTip(x, y);
   if (m_nCursor < 0) return 0;
   CTrendFigure* f = FigureAt(x, y);
   if (!f) return 0;
@@ -292,6 +294,10 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, CWnd*) {
 }
 
 int CCutStockTrend::OnLButtonDown(UINT, int x, int y, CWnd*) {
+  if (HitTestOverlayLabels(x, y)) return 1;
+  // A press on an information mark opens its first item.
+  const int mine = InfoMineAt(x, y);
+  if (mine >= 0 && OpenInfoMine(mine)) return 1;
   CTrendFigure* f = FigureAt(x, y);
   if (!f) return 0;
   const int index = f->PointAtX(x);
@@ -328,6 +334,10 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
   const WORD market = m_stock.market;
   const BOOL subKeys = !TestStyle(TrendStyleTick) && (market >> 12) != 8 && (market >> 12) != 5;
   switch (key) {
+    case VK_RETURN:
+      // Ctrl+Enter opens the information of the cursor's minute.
+      if (!ctrl || m_nCursor < 0) return 0;
+      return OpenInfoMine(m_nCursor) ? 2 : 0;
     case VK_ESCAPE:
       if (m_nCursor < 0) return 0;
       SetCursor(-1, -1);
@@ -391,9 +401,14 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
         OnDelayTimer();
       }
       return 1;
+    case VK_DELETE:
+      if (m_overlays.empty()) return 0;
+      RemoveOverlay(OVERLAYS_ALL, nullptr, TRUE);
+      return 1;
     case VK_TAB:
       // Tab switches between the minutes and one point per trade.
       if (TestStyle(TrendStyleHistoryDay)) return 1;
+      RemoveOverlay(OVERLAYS_ALL, nullptr, FALSE);
       if (TestStyle(TrendStyleMultiDay)) {
         // From several days to the one day's ticks.
         m_days.clear();
@@ -470,6 +485,23 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
     dc->TextOut(x, area.top + 3, tab.text, tab.text.GetLength());
     x += dc->GetTextExtent(tab.text).cx + 8;
   }
+  // The overlays by name in their colours; a press on a name selects the overlay.
+  if (figure == m_pPrice)
+    for (CDrawTOverlayTrend* o : m_overlays) {
+      const CString name = o->GetStock() ? o->GetStock()->GetName() : CString();
+      const int width = dc->GetTextExtent(name).cx;
+      dc->SetTextColor(o->GetLineColour());
+      dc->TextOut(x, area.top + 3, name, name.GetLength());
+      if (o->IsSelected()) {
+        CPen underline(PS_SOLID, 1, o->GetLineColour());
+        CPen* old = dc->SelectObject(&underline);
+        dc->MoveTo(x, area.top + TREND_TITLE_HEIGHT - 2);
+        dc->LineTo(x + width, area.top + TREND_TITLE_HEIGHT - 2);
+        dc->SelectObject(old);
+      }
+      o->SetLabelBox(x, width);
+      x += width + 8;
+    }
   // The values of the cursor minute (the last minute without a cursor).
   const int count = m_series.Count();
   const int at = m_nCursor >= 0 && m_nCursor < count ? m_nCursor : count - 1;
@@ -497,9 +529,27 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
 
 // ---- menus and commands
 
-int CCutStockTrend::GetContextMenuId(UINT, int, int) {
+int CCutStockTrend::GetContextMenuId(UINT, int x, int y) {
   if (TestStyle(TrendStyleNoMenu | TrendStyleEmbedded)) return -1;
+  // On an overlay's name: that overlay is selected and its own menu offers to remove it.
+  if (HitTestOverlayLabels(x, y))
+    if (auto* host = dynamic_cast<CChartMenuHost*>(m_pHost)) {
+      CMenu menu, popup;
+      menu.CreateMenu();
+      popup.CreatePopupMenu();
+      popup.AppendMenu(MF_STRING, ID_KLINE_DELETE_FIGURE, "删除叠加\t(Del键删除所有叠加)");
+      menu.AppendMenu(MF_POPUP, (UINT_PTR)popup.Detach(), "叠加");
+      host->TrackContextMenu(&menu);
+      return kPageShowedOwnMenu;
+    }
   return 24300;
+}
+
+int CCutStockTrend::TestCommand(CQvViewObj*, int test, int) {
+  if (test != ID_KLINE_DELETE_FIGURE) return 0;
+  for (CDrawTOverlayTrend* o : m_overlays)
+    if (o->IsSelected()) return 1;
+  return 0;
 }
 
 void CCutStockTrend::UpdateMenuChecks(CMenu* menu) {
@@ -525,6 +575,10 @@ int CCutStockTrend::OnCommand(UINT id, INT_PTR extra) {
     case ID_TREND_VIEW_VOLUME_RATIO: SetSubFigureType(TREND_SUB_VOLUME_RATIO, TRUE); return 1;
     case ID_TREND_VIEW_BUY_SELL: SetSubFigureType(TREND_SUB_BUY_SELL, TRUE); return 1;
     case ID_TREND_VIEW_OPEN_INTEREST: SetSubFigureType(TREND_SUB_OPEN_INTEREST, TRUE); return 1;
+    case ID_KLINE_DELETE_FIGURE:
+      if (m_overlays.empty()) return 0;
+      RemoveOverlay(OVERLAY_SELECTED, nullptr, TRUE);
+      return 1;
     case ID_QUOTE_AXIS_10_PERCENT:
       if (extra == (INT_PTR)id) return m_byAxisMode == TREND_AXIS_TEN_PERCENT;
       CDrawTStockTrend::SwitchAxisMode(&m_dAxisScale, &m_byAxisMode, extra ? (int)extra : 2);

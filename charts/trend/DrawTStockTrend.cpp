@@ -190,6 +190,31 @@ void CDrawTStockTrend::DrawContent(CDC* dc) {
   }
   if (m_pAverage) DrawValueLine(dc, m_pAverage, nullptr, m_nCount, PainterColor(32));
   DrawValueLine(dc, nullptr, m_pPoints, m_nCount, PainterColor(30));
+  DrawInfoMarks(dc);
+}
+
+void CDrawTStockTrend::DrawInfoMarks(CDC* dc) {
+  // A small diamond in the band at the plot's top over each minute with news items.
+  const int end = std::min(m_nCount, m_nFirst + m_nShown);
+  const COLORREF colour = TrendColour(13, RGB(255, 255, 0));
+  CPen pen(PS_SOLID, 1, colour);
+  CBrush brush(colour);
+  CPen* oldPen = nullptr;
+  CBrush* oldBrush = nullptr;
+  for (int i = m_nFirst; i < end; ++i) {
+    if (!(m_pPoints[i].Flags & 1)) continue;
+    if (!oldPen) {
+      oldPen = dc->SelectObject(&pen);
+      oldBrush = dc->SelectObject(&brush);
+    }
+    const int x = PointX(i), y = m_rcPlotArea.top + 8;
+    const POINT diamond[4] = {{x, y - 5}, {x + 5, y}, {x, y + 5}, {x - 5, y}};
+    dc->Polygon(diamond, 4);
+  }
+  if (oldPen) {
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+  }
 }
 
 void CDrawTStockTrend::DrawTitleLine(CDC* dc) {

@@ -47,6 +47,8 @@ class CDrawTStockTrend : public CTrendFigure {
   int SpareRows() const override { return 1; }
   void OnRowsChanged() override;
   void UpdateRange();
+  // Marks of the minutes that have information items.
+  void DrawInfoMarks(CDC* dc);
 
   int m_nRange = 0;
   int m_nPreClose = 0;

@@ -174,3 +174,49 @@ void CDrawTOpenInterest::DrawContent(CDC* dc) {
   if (m_interest.empty()) return;
   DrawValueLine(dc, m_interest.data(), nullptr, m_nCount, PainterColor(35));
 }
+
+// ---- ADL and long/short
+
+namespace {
+
+// Colour items of the two lines and their axis texts.
+constexpr int kAdlLine = 36, kLongShortLine = 37, kAdlText = 28, kLongShortText = 29;
+
+}  // namespace
+
+CDrawTIndexLine::CDrawTIndexLine(Kind kind)
+    : CTrendSubFigure(kind == ADL ? "[大盘-ADL指标]" : "[大盘-多空指标]"), m_kind(kind) {}
+
+void CDrawTIndexLine::SetData(const TrendFigureData& data) {
+  m_nCount = std::min(data.Count, m_nCapacity);
+  if (data.Count <= 0) {
+    ClearRange();
+    m_pSeries = nullptr;
+    m_nCursor = -1;
+    m_nCount = 0;
+    return;
+  }
+  m_pSeries = data.SeriesCount >= 1 ? static_cast<const int*>(data.Series[0]) : nullptr;
+  const int* series[1] = {m_pSeries};
+  Widen(series, 1, data.Start);
+}
+
+CString CDrawTIndexLine::GetLegendText() const {
+  const char* name = m_kind == ADL ? "ＡＤＬ指标   " : "多空指标   ";
+  const int at = LegendPoint();
+  if (at < 0 || !m_pSeries) return name;
+  CString text;
+  text.Format("%s%s%d", name, m_kind == ADL ? " ＡＤＬ：" : " 多空：", m_pSeries[at] / std::max(1, m_nUnit));
+  return text;
+}
+
+void CDrawTIndexLine::ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const {
+  CTrendSubFigure::ScaleTexts(value, left, right, colour);
+  colour = TrendColour(m_kind == ADL ? kAdlText : kLongShortText, RGB(204, 204, 0));
+}
+
+void CDrawTIndexLine::DrawContent(CDC* dc) {
+  // A long/short line without any spread has nothing to show.
+  if (!m_pSeries || (m_kind == LONG_SHORT && m_dMax == m_dBottom)) return;
+  DrawValueLine(dc, m_pSeries, nullptr, m_nCount, PainterColor(m_kind == ADL ? kAdlLine : kLongShortLine));
+}

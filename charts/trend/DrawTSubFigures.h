@@ -73,3 +73,21 @@ class CDrawTOpenInterest : public CTrendSubFigure {
   void DrawContent(CDC* dc) override;
   std::vector<int> m_interest;  // own copy of the series
 };
+
+// The index page's one-line sub-figures: the advance-decline line (ADL) and the long/short line
+// (constituents up minus down). The range always holds 0.
+class CDrawTIndexLine : public CTrendSubFigure {
+ public:
+  enum Kind { ADL, LONG_SHORT };
+  explicit CDrawTIndexLine(Kind kind);
+  Kind GetKind() const { return m_kind; }
+  void SetData(const TrendFigureData& data);
+  const int* GetSeries() const { return m_pSeries; }
+  CString GetLegendText() const override;
+
+ protected:
+  void DrawContent(CDC* dc) override;
+  void ScaleTexts(double value, CString& left, CString& right, COLORREF& colour) const override;
+  Kind m_kind;
+  const int* m_pSeries = nullptr;
+};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -245,7 +246,12 @@ void MarketOnAllCores(benchmark::State& state, const char* text) {
   const CMarketJob::Visit visit = [&](int, const CCompiledFormula& f, const SeriesArena& arena) {
     if (f.Line(arena, f.GetLineCount() - 1)[arena.Bars() - 1] == 1.0) picked.fetch_add(1, std::memory_order_relaxed);
   };
+  // The processor time of all threads beside the wall clock: on a machine shared with other work
+  // the wall clock says how much of it the job got, this what the job itself cost.
+  const std::clock_t started = std::clock();
   for (auto _ : state) job.Run(program, (int)market.stocks.size(), feed, visit);
+  state.counters["cpu_ms_all_threads"] =
+      1000.0 * (double)(std::clock() - started) / CLOCKS_PER_SEC / (double)std::max<long long>(1, state.iterations());
   state.counters["workers"] = job.GetWorkerCount();
   state.counters["stocks"] = (double)market.stocks.size();
   PerBar(state, (long long)market.stocks.size() * market.bars);

@@ -71,7 +71,7 @@ TEST_F(CompiledFormulaTest, CommonPartsAreComputedOnce) {
 }
 
 TEST_F(CompiledFormulaTest, WhatTheProgramLacksStaysWithTheTreeWalk) {
-  const char* const texts[] = {"A:SLOPE(C,3);", "A:STD(C,2.5);", "A:AVEDEV(C,0);", "A:MA(C,2.5);", "A:REF(C,-1);", "A:C+1;B:5;", "A:MA(C,VOL*0+3);",
+  const char* const texts[] = {"A:FORCAST(C,3);", "A:SLOPE(C,2.5);", "A:STD(C,2.5);", "A:AVEDEV(C,0);", "A:MA(C,2.5);", "A:REF(C,-1);", "A:C+1;B:5;", "A:MA(C,VOL*0+3);",
                                "A:IF(1,C,O);", "A:ISUP;", "A:POW(C,2);", "A:C^2;"};
   for (const char* text : texts) {
     CExpression formula;
@@ -101,6 +101,8 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
       // Extremes over +0.0 and -0.0 (equal, told apart by which bar the window's value comes from).
       "Z:=IF(C>12,1,(O-C)*0);R1:HHV(Z,3);R2:LLV(Z,2);R3:HHV(Z,1);R4:LLV(Z,5);R5:HHV(Z,0);R6:LLV(-Z,4);"
       "R7:HHV(L,6);R8:LLV(H,15);R9:HHV(C,14);",
+      "R1:SLOPE(C,3);R2:SLOPE(C,1);R3:SLOPE(5,C);R4:SLOPE(C-O,20);R5:SLOPE(C,0);R6:SLOPE(C,-3);R7:SLOPE(V,2);"
+      "R8:SLOPE(EMA(C,3),4);",
       "R1:STD(C,3);R2:STD(C,1);R3:AVEDEV(C,4);R4:STD(C-O,5);R5:AVEDEV(V,2);R6:STD(C,20);R7:AVEDEV(C,1);"
       "R8:STD(V*0,3);R9:AVEDEV(C-C,3);R10:STD(EMA(C,3),4);",
   };

@@ -2,6 +2,7 @@
 #include "grid/ctrl/QvGridCtrl.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -995,25 +996,48 @@ void CQvGridCtrl::InvalidateChangedCells() {
       runs.push_back(rect);
   }
   std::vector<CRect> merged;
+  std::vector<size_t> open;  // merged rectangles that the next row's runs may still lengthen
+  int openBottom = INT_MIN;
   for (const CRect& run : runs) {
+    if (run.top > openBottom) open.clear();
     bool joined = false;
-    for (CRect& m : merged)
+    for (size_t k : open) {
+      CRect& m = merged[k];
       if (m.left == run.left && m.right == run.right && run.top <= m.bottom && run.bottom > m.bottom) {
         m.bottom = run.bottom;
         joined = true;
         break;
       }
-    if (!joined) merged.push_back(run);
-    // Cells scattered over many rectangles: their bounding box is cheaper to paint than the list.
-    if (merged.size() > 64) {
-      CRect box = merged.front();
-      for (const CRect& m : merged) box.UnionRect(box, m);
-      for (const CRect& r : runs) box.UnionRect(box, r);
-      merged.assign(1, box);
-      break;
     }
+    if (!joined) {
+      open.push_back(merged.size());
+      merged.push_back(run);
+    }
+    openBottom = std::max(openBottom, run.bottom);
   }
-  for (const CRect& rect : merged) InvalidateRect(rect, FALSE);
+  if (merged.size() == 1) return InvalidateRect(merged[0], FALSE);
+  // Many rectangles at once: joined pairwise into one region and handed over whole, where one
+  // rectangle at a time would make the window's update region grow as the square of their count.
+  std::vector<CRgn*> parts;
+  for (const CRect& rect : merged) {
+    auto* part = new CRgn;
+    part->CreateRectRgnIndirect(rect);
+    parts.push_back(part);
+  }
+  while (parts.size() > 1) {
+    std::vector<CRgn*> next;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+      parts[i]->CombineRgn(parts[i], parts[i + 1], RGN_OR);
+      delete parts[i + 1];
+      next.push_back(parts[i]);
+    }
+    if (parts.size() % 2) next.push_back(parts.back());
+    parts.swap(next);
+  }
+  if (!parts.empty()) {
+    InvalidateRgn(parts[0], FALSE);
+    delete parts[0];
+  }
 }
 
 // ---- style ----

@@ -480,8 +480,12 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
   void InvalidateChangedCells();
-  // The rectangles the window paint draws, each through the back buffer on its own.
+  // What a window paint of a few changed cells draws: the update region's rectangles (in bands
+  // sorted by y) and the region itself, set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;
+  CRgn* m_pPaintRegion = nullptr;
+  // Whether a rectangle of the client area meets the paint (any of the rectangles above).
+  bool MeetsPaint(int left, int top, int right, int bottom) const;
 
   DECLARE_MESSAGE_MAP()
 

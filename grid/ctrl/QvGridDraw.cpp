@@ -188,7 +188,7 @@ void DrawSignedValueText(CDC* dc, LPCSTR textArg, int columnId, CRect rect, UINT
 
 void CQvGridCtrl::OnPaint() {
   InvalidateChangedCells();
-  // What is to be painted, as rectangles: a paint after a push draws only the changed cells.
+  // What is to be painted: after a push, the changed cells' rectangles alone, in one pass.
   m_paintRects.clear();
   CRgn update;
   update.CreateRectRgn(0, 0, 0, 0);
@@ -198,13 +198,24 @@ void CQvGridCtrl::OnPaint() {
     auto* data = reinterpret_cast<RGNDATA*>(bytes.data());
     if (size >= sizeof(RGNDATAHEADER) && ::GetRegionData((HRGN)update.GetSafeHandle(), size, data) == size) {
       const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-      // Beyond a few dozen pieces one pass over their bounding box costs less.
-      if (data->rdh.nCount <= 64) m_paintRects.assign(rects, rects + data->rdh.nCount);
+      m_paintRects.assign(rects, rects + data->rdh.nCount);
+      m_pPaintRegion = &update;
     }
   }
   CPaintDC paint(this);
   OnDraw(&paint);
   m_paintRects.clear();
+  m_pPaintRegion = nullptr;
+}
+
+bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
+  if (m_paintRects.empty()) return true;
+  // The bands below `top` by halving, then their rectangles up to `bottom`.
+  auto r = std::partition_point(m_paintRects.begin(), m_paintRects.end(),
+                                [top](const CRect& k) { return k.bottom <= top; });
+  for (; r != m_paintRects.end() && r->top < bottom; ++r)
+    if (r->right > left && r->left < right) return true;
+  return false;
 }
 
 // The picture a window paint is drawn into before it goes to the screen in one blit; kept between
@@ -247,18 +258,17 @@ void CQvGridCtrl::OnDraw(CDC* target) {
     m_pBack->old = first ? AfxHandleOf(first) : nullptr;
     m_pBack->size = client.Size();
   }
-  CRect box;
-  target->GetClipBox(box);
-  std::vector<CRect> pieces(m_paintRects.begin(), m_paintRects.end());
-  if (pieces.empty()) pieces.push_back(box);
-  for (CRect clip : pieces) {
-    if (!clip.IntersectRect(clip, box) || !clip.IntersectRect(clip, client)) continue;
-    const int saved = m_pBack->dc.SaveDC();
-    m_pBack->dc.IntersectClipRect(clip);
-    DrawWhole(&m_pBack->dc);
-    m_pBack->dc.RestoreDC(saved);
-    target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
-  }
+  CRect clip;
+  target->GetClipBox(clip);
+  if (!clip.IntersectRect(clip, client)) return;
+  // The buffer is clipped as the window is (to the changed cells after a push), drawn once, and
+  // handed over by its clip box: the window's own clip keeps the rest of the screen as it was.
+  const int saved = m_pBack->dc.SaveDC();
+  if (m_pPaintRegion) m_pBack->dc.SelectClipRgn(m_pPaintRegion);
+  m_pBack->dc.IntersectClipRect(clip);
+  DrawWhole(&m_pBack->dc);
+  m_pBack->dc.RestoreDC(saved);
+  target->BitBlt(clip.left, clip.top, clip.Width(), clip.Height(), &m_pBack->dc, clip.left, clip.top, SRCCOPY);
 }
 
 void CQvGridCtrl::DrawWhole(CDC* dc) {
@@ -316,8 +326,13 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   CRect paint;
   dc->GetClipBox(paint);
   paint.InflateRect(2, 2);
-  const auto missesRows = [&](int top, int bottom) { return bottom <= paint.top || top >= paint.bottom; };
-  const auto missesColumns = [&](int left, int right) { return right <= paint.left || left >= paint.right; };
+  const auto missesRows = [&](int top, int bottom) {
+    return bottom <= paint.top || top >= paint.bottom || !MeetsPaint(paint.left, top - 2, paint.right, bottom + 2);
+  };
+  int rowTop = 0, rowBottom = 0;  // of the data row being drawn, for the cells' own test
+  const auto missesColumns = [&](int left, int right) {
+    return right <= paint.left || left >= paint.right || !MeetsPaint(left - 2, rowTop - 2, right + 2, rowBottom + 2);
+  };
 
   // Header rows.
   CFont* headerFont = GetGridFont(0);
@@ -375,6 +390,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    rowTop = y, rowBottom = y + height;
     int x = dx;
     for (int c = 0; c < m_nFixedCols; ++c) {
       const int w = GetColumnWidth(c);
@@ -409,8 +425,10 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       DrawDataCell(dc, r, c, rect, 0, 0, FALSE, kind, column, column ? column->GetDefinition() : nullptr, dataFont,
                    numberFont, nullptr);
       if (vLines) {
+        // The column's line down to this row: over the row and the row line above it, which is
+        // what a line from the header leaves after the rows above drew theirs.
         dc->SelectObject(vSolid.get());
-        Line(dc, x + w - 1, headerHeight, x + w - 1, y + height);
+        Line(dc, x + w - 1, r == minRow ? headerHeight : y - 1, x + w - 1, y + height);
       }
       x += w;
     }

@@ -1129,6 +1129,9 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
   switch (key) {
     case VK_RETURN:
     case VK_F5:
+    case VK_F7:
+    case VK_F8:
+      // F7 and F8 open the row's technical page as Enter does.
       SendMessage(WM_LBUTTONDBLCLK, key, 0);
       break;
     case VK_SUBTRACT:
@@ -1155,7 +1158,7 @@ int CQvGridTable::GetAllStocks(CPtrArray& stocks) {
 }
 
 void CQvGridTable::OnLButtonDblClk(UINT flags, CPoint point) {
-  const bool key = flags == VK_RETURN || flags == VK_F5;
+  const bool key = flags == VK_RETURN || flags == VK_F5 || flags == VK_F7 || flags == VK_F8;
   if (!key) {
     if (!CanOpenOnDblClk(flags, point.x, point.y)) {
       CQvGridCtrl::OnLButtonDblClk(flags, point);

@@ -2,6 +2,9 @@
 // cells for '!', the sort header's fill and mark, the highlighted focus row, and no text in a column
 // cut at a group's edge. Read back from the recording DC and from pixels.
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -252,6 +255,64 @@ TEST_F(DrawTest, TheKeptBackBufferSurvivesTheIdleCleanUp) {
   grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   CGdiObject::DeleteTempMap();
   EXPECT_TRUE(::IsWindow(grid->m_hWnd));
+}
+
+}  // namespace
+
+namespace {
+
+// Cells changed all over a tall grid (more than a paint could once take one by one) are drawn by
+// the next window paint, and so are their neighbours' edges; a cell two rows away from any of
+// them is not drawn again, and the window shows what a whole repaint shows.
+struct ScatteredChangesTest : GridFixture {
+  static constexpr int kRows = 100, kCols = 8;
+  static CString TextOf(int row, int col, const char* kind) {
+    CString text;
+    text.Format("%s%dc%d", kind, row, col);
+    return text;
+  }
+};
+
+TEST_F(ScatteredChangesTest, OnlyTheChangedCellsAndTheirEdgesAreDrawnAgain) {
+  Make(kCols * 60 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10051, 10052, 10053, 10054}, kRows);
+  ASSERT_EQ(grid->GetColumnCount(), kCols);
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 0; c < kCols; ++c) grid->SetItemTextEx(r, c, TextOf(r, c, "old"), 0, FALSE);
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // Every fourth row, every third column from the second (no price beside a changed change, whose
+  // colour the price takes): 75 cells no two of which touch.
+  std::set<std::string> changed, far;
+  for (int r = 1; r <= kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      if (r % 4 == 1 && c % 3 == 1) {
+        const CString text = TextOf(r, c, "new");
+        grid->SetCellText(r, c, text, CELL_WRITE_MARK, nullptr);
+        changed.insert((LPCSTR)text);
+      } else if (r % 4 == 3) {
+        far.insert((LPCSTR)TextOf(r, c, "old"));
+      }
+    }
+  std::set<std::string> drawn;
+  {
+    platform::DrawRecorder recorder;
+    grid->UpdateWindow();
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text)) drawn.insert(call.text);
+  }
+  for (const std::string& text : changed) EXPECT_TRUE(drawn.count(text)) << text << " was not drawn";
+  for (const std::string& text : far) EXPECT_FALSE(drawn.count(text)) << text << " was drawn again";
+
+  CRect client;
+  grid->GetClientRect(client);
+  platform::RecordingDC whole(client.Width(), client.Height());
+  grid->OnDraw(CDC::FromHandle(whole.Handle()));
+  HDC window = ::GetDC(grid->m_hWnd);
+  platform::RecordingDC shown(client.Width(), client.Height());
+  ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
+  ::ReleaseDC(grid->m_hWnd, window);
+  int differ = 0;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) differ += shown.Pixel(x, y) != whole.Pixel(x, y);
+  EXPECT_EQ(differ, 0) << "pixels where the window's paint and a whole repaint differ";
 }
 
 }  // namespace

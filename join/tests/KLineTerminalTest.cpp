@@ -25,7 +25,12 @@
 #include "display/Desktop.h"
 #include "formula/FormulaLine.h"
 #include "foundation/ProgramPaths.h"
+#include "foundation/FileRoutines.h"
 #include "localdata/SampleData.h"
+#include "market/StockFind.h"
+#include "chartbase/RequestBatch.h"
+#include "grid/table/QvGridTable.h"
+#include "pages/ViewInfo.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -209,6 +214,127 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
   ColorSetting* back = PainterColor(4);
   EXPECT_EQ(dc.GetPixel(client.right - 2, client.bottom - 2), back ? back->color : RGB(0, 0, 0));
   EXPECT_EQ(dc.GetPixel(client.right - 2, client.top + client.Height() / 2), back ? back->color : RGB(0, 0, 0));
+}
+
+// The after-hours information of the sample's first stocks lies in the local information files:
+// the day chart asks for the list, marks the bars of its dates, and a press on a mark opens the
+// information page on the stock's list with that item's text.
+TEST_F(KLineTerminalTest, InformationMinesFromTheLocalFilesMarkTheirBarsAndOpenTheirText) {
+  app = app::StartTerminal("");
+  ASSERT_NE(app, nullptr);
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  Settle();
+  const CodeInfo code = SampleStockCode(0x1100, 2);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* tech = terminal_testing::ActivePage();
+  CCutTechAnalysis* page = terminal_testing::KLine(tech);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->GetPeriod(), KPERIOD_DAY);
+  // The list file as it lies on disk, read plainly: 256-byte items, date at 3, title at 11.
+  const std::string folder = std::string(GetSpecialPath(SF_INFODATA)) + "本地资讯\\上证盘后资讯路径\\";
+  std::vector<BYTE> list, texts;
+  ASSERT_TRUE(ReadWholeFile((folder + "600002.lst").c_str(), list));
+  ASSERT_TRUE(ReadWholeFile((folder + "600002.txt").c_str(), texts));
+  ASSERT_EQ(list.size() % 256, 0u);
+  ASSERT_GE(list.size(), 2 * 256u);
+  ASSERT_EQ(page->GetInfoList().size(), list.size() / 256);
+  int newest = -1, marked = 0;
+  for (size_t at = 0; at < list.size(); at += 256) {
+    int date;
+    memcpy(&date, &list[at + 3], 4);
+    const std::string title(reinterpret_cast<const char*>(&list[at + 11]));
+    int bar = -1;
+    for (int i = 0; i < page->GetShownCount(); ++i)
+      if (page->GetBars()[i].v[0] == date) bar = i;
+    ASSERT_GE(bar, 0) << date;
+    EXPECT_TRUE(page->GetBars()[bar].v[8] & BAR_MARK_INFO) << date;
+    const KLineInfoMark* mark = page->GetBarInfoMark(bar);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_NE(std::find(mark->titles.begin(), mark->titles.end(), CString(title.c_str())), mark->titles.end());
+    newest = std::max(newest, bar);
+    ++marked;
+  }
+  EXPECT_EQ(marked, (int)(list.size() / 256));
+  // A press on the newest mark, at the top of the bars.
+  CDrawTechKLine* main = page->GetMainFigure();
+  const KLineInfoMark* mark = page->GetBarInfoMark(newest);
+  ASSERT_NE(mark, nullptr);
+  const CString first = mark->titles.front();
+  const RECT plot = main->GetPlotRect();
+  const POINT at = OnScreen(terminal_testing::PageView(tech), main->GetBarX(newest), plot.top + 5);
+  platform::desktop::MouseMove(at.x, at.y);
+  platform::desktop::MouseDown();
+  platform::desktop::MouseUp();
+  Settle();
+  EXPECT_FALSE(page->IsCrossHairOn());
+  CTerminalPageFrame* shown = terminal_testing::ActivePage();
+  ASSERT_NE(shown, nullptr);
+  auto* info = DYNAMIC_DOWNCAST(CViewInfo, shown->GetCutPageView());
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsListMode());
+  ASSERT_NE(info->GetTextWindow(), nullptr);
+  EXPECT_TRUE(info->GetTextWindow()->IsWindowVisible());
+  // The item's text is the range of the text file its list entry names.
+  std::string expected;
+  for (size_t item = 0; item < list.size(); item += 256)
+    if (CString(reinterpret_cast<const char*>(&list[item + 11])) == first) {
+      int offset, length;
+      memcpy(&offset, &list[item + 155], 4);
+      memcpy(&length, &list[item + 159], 4);
+      ASSERT_LE((size_t)offset + length, texts.size());
+      expected.assign(reinterpret_cast<const char*>(&texts[offset]), length);
+    }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_NE(std::string((LPCSTR)info->GetContentText(nullptr)).find(expected), std::string::npos)
+      << (LPCSTR)info->GetContentText(nullptr);
+}
+
+// F7 and F8 on pages that are no K-line page turn them into the stock's technical page: the
+// intraday chart at its one- or five-minute bars, the report at the focused row's day bars.
+TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalPage) {
+  app = app::StartTerminal("");
+  ASSERT_NE(app, nullptr);
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  Settle();
+  // The start report: its focused row's day chart.
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  grid->SetFocus();
+  ASSERT_NE(grid->GetFocusStock(), nullptr);
+  const CodeInfo focused = grid->GetFocusStock()->m_code;
+  platform::desktop::PressKey(VK_F8);
+  Settle();
+  CCutTechAnalysis* page = terminal_testing::KLine(terminal_testing::ActivePage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPeriod(), KPERIOD_DAY);
+  ASSERT_NE(page->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &focused));
+  // The intraday chart: its minute bars.
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  const struct {
+    UINT key;
+    int period;
+  } cases[] = {{VK_F7, KPERIOD_MIN1}, {VK_F8, KPERIOD_MIN5}};
+  for (const auto& c : cases) {
+    ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+    Settle();
+    CTerminalPageFrame* trend = terminal_testing::ActivePage();
+    ASSERT_EQ(terminal_testing::KLine(trend), nullptr);
+    terminal_testing::PageView(trend)->SetFocus();
+    platform::desktop::PressKey(c.key);
+    Settle();
+    page = terminal_testing::KLine(terminal_testing::ActivePage());
+    ASSERT_NE(page, nullptr) << c.key;
+    EXPECT_EQ(page->GetPeriod(), c.period) << c.key;
+    ASSERT_NE(page->GetStock(), nullptr);
+    EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &code));
+    EXPECT_GT(page->GetShownCount(), 0);
+  }
 }
 
 namespace qs = quoteserver_testing;

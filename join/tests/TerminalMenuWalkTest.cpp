@@ -16,6 +16,10 @@
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
 #include "app/QvStatusWnd.h"
+#include "app/DlgToolBars.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "pages/ViewRight.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
@@ -362,6 +366,45 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
       EXPECT_FALSE(changed.empty()) << "nothing seen after " << entry.path << " (" << entry.id << ")";
       ASSERT_TRUE(after.mainAlive) << entry.path;
     }
+  }
+}
+
+// The right panel's menu (the right bar's context menu beside a chart): each entry the panel can
+// show is enabled and shows its panel; the others are grayed and listed with what they wait for.
+TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
+  static const std::map<int, const char*> kWaiting = {
+      {40003, "the panel's small trend page of the stock"},
+      {40004, "the panel's small trend page of the market index"},
+      {40030, "the finance grid the host keeps for the panel"},
+      {40032, "the ex-rights grid the host keeps for the panel"},
+      {40034, "the values grid the host keeps for the panel"},
+      {40008, "the cost-distribution figure fed by the main data object"},
+  };
+  Start();
+  TypeAndEnter("600009");
+  auto* main = GetMainFrame();
+  void* bar = nullptr;
+  ASSERT_TRUE(main && main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* view = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  ASSERT_NE(view, nullptr);
+  CCutRMainManager* manager = view->GetRightManager();
+  ASSERT_NE(manager, nullptr);
+  for (INT_PTR tab = 0; tab < view->GetTabs().GetSize(); ++tab) {
+    const UINT id = view->GetTabs()[tab];
+    SCOPED_TRACE(id);
+    if (!manager->CanShowPanel((int)id)) {
+      EXPECT_TRUE(kWaiting.count((int)id)) << "grayed without a reason: " << id;
+      continue;
+    }
+    EXPECT_FALSE(kWaiting.count((int)id)) << "listed as waiting but enabled: " << id;
+    view->OnPanelCommand((int)id);
+    Settle();
+    auto* pane = dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetPanelType(), (int)id);
+    int shown = 0;
+    for (CQvBase* object : pane->GetOwnedObjects()) shown += object->IsShown() ? 1 : 0;
+    EXPECT_GE(shown, 2) << "the title and the panel";
   }
 }
 

@@ -60,7 +60,10 @@
 #include "chartbase/ChartPainter.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "charts/trend/CutMajorIndexADLBBI.h"
 #include "charts/trend/CutMajorIndexTrend.h"
+#include "charts/trend/CutMulIndex.h"
+#include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/rightpanels/CutRBottom.h"
@@ -69,6 +72,7 @@
 #include "charts/rightpanels/DrawRStockTitle.h"
 #include "charts/rightpanels/IndexSmallPane.h"
 #include "charts/rightpanels/DrawRIndexInfo.h"
+#include "charts/rightpanels/DrawRHKBroker.h"
 #include "app/DlgToolBars.h"
 #include "pages/ViewRight.h"
 #include "chartbase/CutRMainManager.h"
@@ -90,6 +94,7 @@
 #include "localdata/SampleData.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/CommDataManager.h"
+#include "market/PacketRoutines.h"
 #include "market/CommLink.h"
 #include "market/Records.h"
 #include "localdata/Records.h"
@@ -198,6 +203,19 @@ struct TerminalRoadTest : ::testing::Test {
   }
   CQvGridTable* ReportGrid(CTerminalPageFrame* page) { return terminal_testing::ReportGrid(page); }
   CCutTechAnalysis* KLine(CTerminalPageFrame* page) { return terminal_testing::KLine(page); }
+  // Starts the terminal and shows the stock's intraday page (分时走势 from its K-line page); the
+  // page frame, null when it did not open.
+  CTerminalPageFrame* StartOnIntradayPage(const CodeInfo& code) {
+    Start();
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockKLinePage(stock)) return nullptr;
+    Settle();
+    CTerminalPageFrame* page = ActivePage();
+    if (!KLine(page)) return nullptr;
+    page->SendMessage(WM_COMMAND, 30013);
+    Settle();
+    return page;
+  }
   // The grid keeps the keyboard focus of the report page.
   void Press(UINT key) {
     platform::desktop::PressKey(key);
@@ -702,6 +720,14 @@ class TerminalConnectionTest : public TerminalRoadTest {
     return false;
   }
   static int StationPrice(const CodeInfo& code) { return qs::StationPrice(StationTree(), code); }
+  // The view of the right bar beside the charts, while the bar is shown.
+  static CViewRight* RightView() {
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    void* bar = nullptr;
+    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
+    auto* right = static_cast<CDlgToolBarRight*>(bar);
+    return right->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, right->GetView()) : nullptr;
+  }
   // The price cell of the report's first row shows the station's price of that row's stock.
   bool FirstRowShowsTheStationsPrice(CQvGridTable* grid, std::string* seen) {
     const int col = grid->FindColumnById(10049);
@@ -860,12 +886,7 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
   auto panel = []() -> CCutBase* {
-    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-    void* bar = nullptr;
-    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
-    auto* right = static_cast<CDlgToolBarRight*>(bar);
-    if (!right->IsWindowVisible()) return nullptr;
-    auto* view = DYNAMIC_DOWNCAST(CViewRight, right->GetView());
+    CViewRight* view = RightView();
     CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
     return manager ? manager->GetCurrentPanel() : nullptr;
   };
@@ -923,6 +944,105 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
   EXPECT_TRUE(pushUntilMoved(index, 0));
   Settle();
   Shot("panel-index");
+}
+
+// The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
+// the market's own quote table and panels (queues, brokers, the contract's deeper book and
+// long/short figures) with real values. The station speaks the quotes login only: codes of a
+// class without a connected site of its own are answered by the terminal's store, which holds
+// these markets here; where the class's requests reach the station, its pushes move the values.
+TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
+  SampleDataSpec spec;
+  spec.stocksPerMarket = 60;
+  spec.firstDate = 20240601;
+  spec.hongKongAndFutures = true;
+  ASSERT_TRUE(MakeSampleData(spec));
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
+  auto view = [] { return RightView(); };
+  auto bottom = [&]() -> CCutRBottom* {
+    CViewRight* v = view();
+    CCutRMainManager* manager = v ? v->GetRightManager() : nullptr;
+    return manager ? dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel()) : nullptr;
+  };
+  auto cell = [](CDrawRTable* table, const CodeInfo& code, int row) -> CString {
+    if (!table || !table->IsShown() || !table->HoldsCode(&code)) return CString();
+    const CString text = table->GetCellText(0, row);
+    return text == InvalidText() ? CString() : text;
+  };
+  auto quote = [&]() { return bottom() ? bottom()->GetQuoteTable() : nullptr; };
+  // Pushes reach the panel only through a live link of the code's class.
+  auto live = [&](const CodeInfo& code) {
+    CCommLink* link = GetCommDataManager().GetConnectedLink(GetConnectionClassOfCode(&code), nullptr);
+    return link && link->HasHandle();
+  };
+  auto pushUntilMoved = [&](const CodeInfo& code, int row) {
+    if (!live(code)) return true;
+    const CString before = cell(quote(), code, row);
+    for (int push = 0; push < 10; ++push) {
+      if (!station.Push()) return false;
+      if (WaitFor([&] { const CString now = cell(quote(), code, row); return !now.IsEmpty() && now != before; }, 3000))
+        return true;
+    }
+    return false;
+  };
+  // The markets come with the login.
+  const CodeInfo hkCode = SampleOtherCode(0x2101, "00700");
+  const CodeInfo ifCode = SampleOtherCode(0x4501, "IF2501");
+  ASSERT_TRUE(WaitFor([&] { return FindStockByCode(&hkCode, FALSE) && FindStockByCode(&ifCode, FALSE); }, 5000));
+  CStockInfo* hk = FindStockByCode(&hkCode, FALSE);
+  CStockInfo* contract = FindStockByCode(&ifCode, FALSE);
+
+  // ---- a Hong Kong stock: the compact quote, then the queues and the brokers
+  for (bool kline : {true, false}) {
+    SCOPED_TRACE(kline ? "K-line" : "intraday");
+    ASSERT_NE(kline ? terminal::OpenStockKLinePage(hk) : terminal::OpenStockTrendChart(hk), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !cell(quote(), hkCode, 0).IsEmpty(); }, 5000)) << "no Hong Kong quote";
+    EXPECT_STREQ(quote()->GetDisplayName(), "[个股-右小图基本信息]");
+    EXPECT_TRUE(pushUntilMoved(hkCode, 0)) << "the Hong Kong quote never moved";
+  }
+  Settle();
+  Shot("panel-hk");
+  CViewRight* right = view();
+  ASSERT_NE(right, nullptr);
+  // + turns to the market's own tabs: the text quote follows the details.
+  right->SendMessage(WM_KEYDOWN, VK_ADD, 1);
+  Settle();
+  EXPECT_EQ(right->GetTabs()[1], (UINT)PANEL_HK_TEXT_QUOTE);
+  EXPECT_EQ(bottom()->GetPanelType(), PANEL_HK_TEXT_QUOTE);
+  right->OnPanelCommand(PANEL_HK_BID_ASK);
+  CDrawRTable* bidAsk = bottom()->GetKindTable(PANEL_HK_BID_ASK);
+  ASSERT_NE(bidAsk, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return !cell(bidAsk, hkCode, 2).IsEmpty() && !cell(bidAsk, hkCode, 4).IsEmpty(); }, 5000));
+  Settle();
+  Shot("panel-hk-bidask");
+  right->OnPanelCommand(PANEL_HK_BUY_NAMES);
+  auto* brokers = dynamic_cast<CDrawRHKBroker*>(bottom()->GetKindTable(PANEL_HK_BUY_NAMES));
+  ASSERT_NE(brokers, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return brokers->HasQueue(); }, 5000)) << "no broker queue";
+  Settle();
+  Shot("panel-hk-brokers");
+
+  // ---- a futures contract: its quote with the deeper book, then the long/short figures
+  for (bool kline : {true, false}) {
+    SCOPED_TRACE(kline ? "K-line" : "intraday");
+    ASSERT_NE(kline ? terminal::OpenStockKLinePage(contract) : terminal::OpenStockTrendChart(contract), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !cell(quote(), ifCode, 1).IsEmpty(); }, 5000)) << "no futures quote";
+    EXPECT_STREQ(quote()->GetDisplayName(), "[期货-右小图基本信息]");
+    // 买② comes with the contract's book.
+    EXPECT_TRUE(WaitFor([&] { return !cell(quote(), ifCode, 12).IsEmpty(); }, 5000)) << "no deeper book";
+    EXPECT_TRUE(pushUntilMoved(ifCode, 1)) << "the contract's last price never moved";
+  }
+  Settle();
+  Shot("panel-futures");
+  right = view();
+  ASSERT_NE(right, nullptr);
+  right->OnPanelCommand(PANEL_LONG_SHORT);
+  CDrawRTable* longShort = bottom()->GetKindTable(PANEL_LONG_SHORT);
+  ASSERT_NE(longShort, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return !cell(longShort, ifCode, 1).IsEmpty(); }, 5000)) << "no open interest";
+  Settle();
+  Shot("panel-futures-longshort");
 }
 
 // A station that misbehaves after the login, in each way a hostile one can (its initial markets,
@@ -1781,17 +1901,9 @@ TEST_F(TerminalRoadTest, F5OnAReportRowShowsTheIntradayChartAndF5AgainTheKLine) 
 // from the store's history (最近2日分时) and Up goes back to the one day; the caption names the
 // intraday page.
 TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
-  Start();
   // A stock whose last days the sample keeps minute by minute.
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* page = ActivePage();
+  CTerminalPageFrame* page = StartOnIntradayPage(SampleStockCode(0x1100, 1));
   ASSERT_NE(page, nullptr);
-  page->SendMessage(WM_COMMAND, 30013);
-  Settle();
   CViewCutPage* view = PageView(page);
   auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
   ASSERT_NE(trend, nullptr);
@@ -1820,16 +1932,8 @@ TEST_F(TerminalRoadTest, TabShowsTheTicksAndDownThePreviousDay) {
 // 分时走势 on the Shanghai composite's K-line page opens the index's own page: the leading page
 // with the composite's line, its leading line, rises minus falls and the minute volumes.
 TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
-  Start();
-  const CodeInfo code = SampleIndexCode(0x1100);
-  CStockInfo* index = FindStockByCode(&code, FALSE);
-  ASSERT_NE(index, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
-  Settle();
-  CTerminalPageFrame* tech = ActivePage();
-  ASSERT_NE(KLine(tech), nullptr);
-  tech->SendMessage(WM_COMMAND, 30013);
-  Settle();
+  CTerminalPageFrame* tech = StartOnIntradayPage(SampleIndexCode(0x1100));
+  ASSERT_NE(tech, nullptr);
   auto* page = dynamic_cast<CCutMajorIndexTrend*>(PageView(tech)->GetCurrentPane());
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->IsLeading());
@@ -1849,6 +1953,114 @@ TEST_F(TerminalRoadTest, TheShanghaiCompositeOpensItsLeadingIndexPage) {
   EXPECT_EQ(both->GetIndexPage(1)->GetCount(), 241);
   EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
   Shot("shanghai-shenzhen-page");
+}
+
+// The index pages of the page menu's 大盘分析: the composite with its ADL, the Shenzhen component
+// with its buy/sell force, and the six classified indices of each market, each from the store.
+TEST_F(TerminalRoadTest, TheIndexAnalysisEntriesOpenTheSubFigureAndClassifiedIndexPages) {
+  CTerminalPageFrame* tech = StartOnIntradayPage(SampleIndexCode(0x1100));
+  ASSERT_NE(tech, nullptr);
+  const struct {
+    UINT command;
+    int kind;
+    const char* code;
+    const char* shot;
+  } kSubFigures[] = {{28470, CCutMajorIndexADLBBI::KIND_ADL, "1A0001", "shanghai-adl"},
+                     {28481, CCutMajorIndexADLBBI::KIND_BUY_SELL, "2A01", "shenzhen-buy-sell-force"},
+                     {28471, CCutMajorIndexADLBBI::KIND_LONG_SHORT, "1A0001", "shanghai-long-short"}};
+  for (const auto& c : kSubFigures) {
+    SCOPED_TRACE(c.command);
+    tech->SendMessage(WM_COMMAND, c.command);
+    Settle();
+    auto* page = dynamic_cast<CCutMajorIndexADLBBI*>(PageView(tech)->GetCurrentPane());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetKind(), c.kind);
+    EXPECT_EQ(CString(page->GetStock()->GetCode()).Trim(), c.code);
+    EXPECT_EQ(page->GetCount(), 241);
+    ASSERT_NE(page->GetThirdFigure(), nullptr);
+    EXPECT_TRUE(page->GetThirdFigure()->IsShown());
+    EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+    Shot(c.shot);
+  }
+  for (UINT command : {28473u, 28482u}) {
+    tech->SendMessage(WM_COMMAND, command);
+    Settle();
+    auto* page = dynamic_cast<CCutMulIndex*>(PageView(tech)->GetCurrentPane());
+    ASSERT_NE(page, nullptr) << command;
+    ASSERT_EQ(page->GetIndexCount(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(page->GetIndexPage(i)->GetCount(), 241) << command << " " << i;
+    EXPECT_GT(ColoursShownIn(PageView(tech)), 8u);
+    Shot(command == 28473u ? "shanghai-classified-indices" : "shenzhen-classified-indices");
+  }
+}
+
+// Overlays on the intraday page: the wizard's choice with Ctrl held is drawn over the stock's
+// line on the shared percent scale; Delete takes every overlay off.
+TEST_F(TerminalRoadTest, CtrlWithTheWizardsChoiceOverlaysAStockOnTheIntradayPage) {
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CTerminalPageFrame* page = StartOnIntradayPage(code);
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  view->SetFocus();
+  for (const char* typed : {"600005", "000002"}) {
+    platform::desktop::TypeText(typed);
+    Settle();
+    platform::desktop::KeyDown(VK_CONTROL);
+    platform::desktop::PressKey(VK_RETURN);
+    platform::desktop::KeyUp(VK_CONTROL);
+    Settle();
+  }
+  // Still the same page and stock, with two overlays that got their minutes.
+  ASSERT_EQ(PageView(ActivePage())->GetCurrentPane(), trend);
+  EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &code));
+  ASSERT_EQ(trend->GetOverlayCount(), 2);
+  EXPECT_EQ(trend->GetAxisMode(), TREND_AXIS_PERCENT);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(trend->GetOverlay(i)->Series().Count(), 241) << i;
+  EXPECT_EQ(CString(trend->GetOverlay(0)->GetStock()->GetCode()).Trim(), "600005");
+  Shot("intraday-overlays");
+  view->SetFocus();
+  Press(VK_DELETE);
+  EXPECT_EQ(trend->GetOverlayCount(), 0);
+  EXPECT_EQ(trend->GetAxisMode(), TREND_AXIS_PRICE);
+  // The overlaid choice is used up: Enter on the stock's K-line page does not take it again.
+  Press(VK_F5);
+  ASSERT_NE(KLine(ActivePage()), nullptr);
+  PageView(ActivePage())->SetFocus();
+  Press(VK_RETURN);
+  ASSERT_NE(PageView(ActivePage())->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&PageView(ActivePage())->GetStock()->m_code, &code));
+}
+
+// The day's news of a stock (the sample's local information files) marks the minutes it was
+// published at on the intraday page; a press on a mark opens the item's list in the information
+// page.
+TEST_F(TerminalRoadTest, InformationMinesMarkTheIntradayPageAndAPressOpensTheItem) {
+  CTerminalPageFrame* page = StartOnIntradayPage(SampleStockCode(0x1100, 1));
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* view = PageView(page);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  ASSERT_TRUE(trend->IsInfoListReceived());
+  ASSERT_EQ(trend->GetInfoItems().size(), 5u);
+  int marked = -1, marks = 0;
+  for (int i = 0; i < trend->GetCount(); ++i)
+    if (trend->Series().Points()[i].Flags & 1) {
+      if (marked < 0) marked = i;
+      ++marks;
+    }
+  EXPECT_EQ(marks, 4);
+  ASSERT_GE(marked, 0);
+  Shot("intraday-information-mines");
+  const RECT plot = trend->GetPriceFigure()->GetPlot();
+  platform::desktop::ClickClient(view->m_hWnd, trend->GetPriceFigure()->PointX(marked), plot.top + 8);
+  Settle();
+  CTerminalPageFrame* info = ActivePage();
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(info, page);
+  EXPECT_NE(DYNAMIC_DOWNCAST(CViewInfo, PageView(info)), nullptr);
+  Shot("intraday-information-item");
 }
 
 // F5 on the composite's K-line page shows its index page, and F5 again its K-line.

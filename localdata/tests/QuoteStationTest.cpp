@@ -5,6 +5,8 @@
 #include "companions/RecvSend/SocketIo.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/QuoteStation.h"
+#include "localdata/SampleData.h"
+#include "localdata/MassDataFile.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/CodeListFile.h"
@@ -229,9 +231,10 @@ TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeA
   // The pushed initial packet: origin 1, one whole block per market with every stock of its list.
   ASSERT_EQ(At<uint16_t>(pushed, 0), 0x0101);
   EXPECT_EQ(At<uint16_t>(pushed, 18), 1);
-  ASSERT_EQ(At<int16_t>(pushed, 16), 2);
+  // Shanghai and Shenzhen, then the Hong Kong stocks and the futures.
+  ASSERT_EQ(At<int16_t>(pushed, 16), 4);
   size_t at = 20;
-  for (int b = 0; b < 2; ++b) {
+  for (int b = 0; b < 4; ++b) {
     const int size = GetServerMarketBlockSize(pushed.data() + at, (int)(pushed.size() - at));
     ASSERT_GT(size, 0);
     ServerMarketHead head;
@@ -346,6 +349,38 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
 
 // A page showing a stock's minutes is pushed the stock's real-time record at every step of the
 // walk (type 0x0A01, the record of a quote answer), and the day's last minute follows the walk.
+// The walk moves Hong Kong stocks and futures in their own layouts: the price, the day's volume
+// and the best bid and ask follow it; the queues, orders, trading unit and open interest stay.
+TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {
+  struct Case {
+    CodeInfo code;
+    std::vector<int> kept;  // offsets in the market part that the walk leaves as they were
+    int bidAt, askAt;
+  } const cases[] = {
+      {SampleOtherCode(0x2101, "00700"), {36, 40, 56, 76, 86, 96, 104}, 24, 28},
+      {SampleOtherCode(0x4501, "IF2501"), {20, 28, 36, 40, 72, 76, 92}, 24, 32},
+  };
+  auto part = [](const CodeInfo& code) {
+    CodeIndexRecord record{};
+    CMassDataFile* file = ReadyMassFile(code);
+    EXPECT_TRUE(file && file->ReadRecord(&code, &record, sizeof record));
+    return Packet(record.payload + QUOTE_MARKET_OFFSET, record.payload + QUOTE_MARKET_OFFSET + 108);
+  };
+  std::vector<Packet> before;
+  for (const Case& c : cases) before.push_back(part(c.code));
+  for (int tick = 0; tick < 5; ++tick) station.PushTick();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Packet now = part(c.code);
+    for (int offset : c.kept) EXPECT_EQ(At<int>(now, offset), At<int>(before[i], offset)) << i << " at " << offset;
+    const int last = At<int>(now, 12);
+    EXPECT_EQ(last, station.LatestPrice(c.code));
+    EXPECT_LT(At<int>(now, c.bidAt), last) << i;
+    EXPECT_GT(At<int>(now, c.askAt), last) << i;
+    EXPECT_GE(At<uint32_t>(now, 16), At<uint32_t>(before[i], 16)) << i;
+  }
+}
+
 TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) {
   auto client = LoggedIn();
   const CodeInfo code = SampleStockCode(0x1100, 2);

@@ -38,6 +38,7 @@ class SampleTreeTest : public ::testing::Test {
   static SampleDataSpec Spec() {
     SampleDataSpec spec;
     spec.stocksPerMarket = 40;
+    spec.hongKongAndFutures = true;
     return spec;
   }
   static const platform::TempFolder& Folder() { return *s_folder; }
@@ -62,7 +63,7 @@ class SampleTreeTest : public ::testing::Test {
 class SampleStoreTest : public SampleTreeTest {
  protected:
   void TearDown() override {
-    for (WORD type : {0x1100, 0x1200}) ReleaseMassDataFile(GetMarketList(type));
+    for (WORD type : {WORD(0x1100), WORD(0x1200), SAMPLE_HONG_KONG, SAMPLE_FUTURES}) ReleaseMassDataFile(GetMarketList(type));
     SampleTreeTest::TearDown();
   }
 };

@@ -21,7 +21,8 @@ namespace {
 constexpr int kMostStocks = 20000;
 
 int Usage() {
-  std::fprintf(stderr, "usage: makesample [--if-missing] [--stocks N] <program folder>  (N from 1 to %d)\n", kMostStocks);
+  std::fprintf(stderr, "usage: makesample [--if-missing] [--stocks N] [--domestic-only] <program folder>  (N from 1 to %d)\n",
+               kMostStocks);
   return 2;
 }
 
@@ -40,6 +41,7 @@ bool MarkedWriting(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
   bool ifMissing = false;
   SampleDataSpec spec;
+  spec.hongKongAndFutures = true;
   const char* target = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--if-missing") == 0) {
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argv[++i], &end, 10);
       if (end == argv[i] || *end != 0 || n < 1 || n > kMostStocks) return Usage();
       spec.stocksPerMarket = (int)n;
+    } else if (std::strcmp(argv[i], "--domestic-only") == 0) {
+      spec.hongKongAndFutures = false;
     } else if (argv[i][0] != '-' && target == nullptr) {
       target = argv[i];
     } else {

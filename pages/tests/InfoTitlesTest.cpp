@@ -40,6 +40,8 @@ class InfoTitlesTest : public PagesTest {
     ASSERT_TRUE(MakeSampleMarkets(3));
     m_stock = FindStock("600000", 0x1101, FIND_CODE | FIND_NO_DEFAULT, FALSE);
     ASSERT_NE(m_stock, nullptr);
+    // SrvA is the only information server (the sample has a local one of its own).
+    ::DeleteFile(Win("Setting\\infopath.ini").c_str());
     WriteProfileStringValue("SrvA", "上证F10资讯路径", "list/%s.txt;text/%s", Win("Setting\\infopath.ini").c_str());
     SaveInfoServerSelection("SrvA", FALSE);
     GetPageLayerServices().activeFrame = InfoFrame;

@@ -53,6 +53,11 @@ TEST_F(PagesTest, TheRightPanelKeepsTheFirstPaneOfACommandAndWrapsItsTabs) {
   EXPECT_EQ(view->GetPanelCommand(), (int)view->GetTabs()[0]);
   view->HandleViewKey(VK_SUBTRACT, 1, 0);
   EXPECT_EQ(view->GetCurrentTab(), tabs - 1);
+  // The keys as the chart's view passes them on: the same turns.
+  view->SendMessage(WM_KEYDOWN, VK_ADD, 1);
+  EXPECT_EQ(view->GetCurrentTab(), 0);
+  view->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 1);
+  EXPECT_EQ(view->GetCurrentTab(), tabs - 1);
 }
 
 }  // namespace

@@ -297,6 +297,61 @@ TEST(Clipping, RegionsAndRectanglesLimitDrawing) {
   DeleteObject(red), DeleteObject(blue);
 }
 
+// A DC keeps the clip it worked out until the clip, the window's part or the picture changes:
+// each such change holds from the next call on, and a clip of many bands (a checkerboard) lets
+// through exactly its squares.
+TEST(Clipping, EveryChangeOfTheClipOrThePictureHoldsFromTheNextCall) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP small = CreateCompatibleBitmap(screen, 10, 10), large = CreateCompatibleBitmap(screen, 30, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ first = SelectObject(dc, small);
+  const COLORREF kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+  auto fill = [&](COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all{-5, -5, 40, 40};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  };
+  fill(kRed);
+  EXPECT_EQ(CountColor(dc, 10, 10, kRed), 100);
+  SelectObject(dc, large);  // a bigger picture: the whole of it is open
+  fill(kRed);
+  EXPECT_EQ(CountColor(dc, 30, 30, kRed), 900);
+  IntersectClipRect(dc, 0, 0, 5, 5);
+  fill(kBlue);
+  EXPECT_EQ(CountColor(dc, 30, 30, kBlue), 25);
+  OffsetClipRgn(dc, 10, 10);
+  fill(kGreen);
+  EXPECT_EQ(CountColor(dc, 30, 30, kGreen), 25);
+  EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID);  // outside: only the clip is readable...
+  const int saved = SaveDC(dc);
+  HRGN board = CreateRectRgn(0, 0, 0, 0);
+  for (int y = 0; y < 30; y += 3)
+    for (int x = (y / 3) % 2 * 3; x < 30; x += 6) {
+      HRGN square = CreateRectRgn(x, y, x + 3, y + 3);
+      CombineRgn(board, board, square, RGN_OR);
+      DeleteObject(square);
+    }
+  SelectClipRgn(dc, board);
+  DeleteObject(board);
+  fill(kBlack);
+  SelectClipRgn(dc, nullptr);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool square = (x / 3 + y / 3) % 2 == 0;
+      const bool green = x >= 10 && x < 15 && y >= 10 && y < 15, blue = x < 5 && y < 5;
+      const COLORREF want = square ? kBlack : green ? kGreen : blue ? kBlue : kRed;
+      ASSERT_EQ(GetPixel(dc, x, y), want) << x << "," << y;
+    }
+  RestoreDC(dc, saved);  // ...and after the restore, the moved rectangle again
+  fill(kWhite);
+  EXPECT_EQ(CountColor(dc, 30, 30, kWhite), 25);
+  SelectObject(dc, first);
+  DeleteObject(small), DeleteObject(large);
+  DeleteDC(dc);
+}
+
 TEST(DeviceContext, SaveRestoreAndSelectReturnPrevious) {
   RecordingDC dc(4, 4);
   HPEN pen = CreatePen(PS_SOLID, 1, kRed);

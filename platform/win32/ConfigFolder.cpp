@@ -1,4 +1,5 @@
 #include "win32/ConfigFolder.h"
+#include "win32/FolderNames.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,7 +13,8 @@ void MakeFolders(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       std::string part = path.substr(0, i);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+      if (mkdir(part.c_str(), 0700) == 0) NoteNameMade(part);
+      else if (errno != EEXIST) return;
     }
   }
 }

@@ -28,7 +28,12 @@ POINT Map(double x, double y, POINT from, POINT to, SIZE num, SIZE den, bool tex
 }  // namespace
 
 POINT ToDevice(const DcState& s, LONG x, LONG y) {
-  return Map(x, y, s.windowOrg, s.viewportOrg, s.viewportExt, s.windowExt, s.mapMode == MM_TEXT);
+  // MM_TEXT in whole numbers: what Map works out in doubles, without them (every point drawn).
+  if (s.mapMode == MM_TEXT) {
+    auto shift = [](long long v) { return (LONG)std::clamp<long long>(v, -(1 << 29), 1 << 29); };
+    return {shift((long long)x - s.windowOrg.x + s.viewportOrg.x), shift((long long)y - s.windowOrg.y + s.viewportOrg.y)};
+  }
+  return Map(x, y, s.windowOrg, s.viewportOrg, s.viewportExt, s.windowExt, false);
 }
 
 POINT ToLogical(const DcState& s, LONG x, LONG y) {

@@ -39,7 +39,7 @@ PixelView DC::Target() {
         return {surface->pixels.data(), surface->width, surface->height, surface->width, false};
       return {};
     case DcKind::Memory: {
-      Bitmap* b = AsBitmap(st.bitmap);
+      Bitmap* b = SelectedBitmap();
       return b ? b->View() : PixelView{};
     }
     case DcKind::Printer: return page ? page->View() : PixelView{};
@@ -48,13 +48,42 @@ PixelView DC::Target() {
   return {};
 }
 
-Region DC::DeviceClip() {
-  PixelView v = Target();
+Bitmap* DC::SelectedBitmap() {
+  if (bitmapHandle != st.bitmap || bitmapObject == nullptr) {
+    bitmapHandle = st.bitmap;
+    bitmapObject = AsBitmap(st.bitmap);
+  }
+  return bitmapObject;
+}
+
+Pen* DC::SelectedPen() {
+  if (penHandle != st.pen || penObject == nullptr) {
+    penHandle = st.pen;
+    penObject = AsPen(st.pen);
+  }
+  return penObject;
+}
+
+uint64_t NewClipStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+const Region& DC::DeviceClip(const PixelView& v) {
+  ClipCache& c = clipCache;
+  if (c.valid && c.base == v.base && c.width == v.width && c.height == v.height && c.stamp == st.clipStamp)
+    return c.region;
   Region r(RECT{0, 0, v.width, v.height});
   if (hasVisible) r.Intersect(visible);
   r.Offset(-origin.x, -origin.y);
   if (st.clip) r.Intersect(*st.clip);
-  return r;
+  c.region = std::move(r);
+  c.valid = true;
+  c.base = v.base;
+  c.width = v.width;
+  c.height = v.height;
+  c.stamp = st.clipStamp;
+  return c.region;
 }
 
 DC::~DC() {
@@ -118,6 +147,7 @@ HDC CreateSurfaceDC(Surface* surface, POINT origin, const Region& visible, HWND 
   dc->origin = origin;
   dc->visible = visible;
   dc->hasVisible = true;
+  dc->ForgetDeviceClip();
   dc->owner = owner;
   return h;
 }
@@ -175,6 +205,7 @@ BOOL RestoreDC(HDC hdc, int n) {
   if (n <= 0 || n > depth) return FALSE;
   Release(dc->st.pen), Release(dc->st.brush), Release(dc->st.font), Release(dc->st.bitmap);
   dc->st = dc->saved[(size_t)n - 1];
+  dc->ForgetSelected();
   // The restored state keeps the holds it took when saved; later saves are dropped.
   for (size_t i = (size_t)n; i < dc->saved.size(); ++i) {
     DcState& s = dc->saved[i];
@@ -190,6 +221,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
   if (!dc || !o) return nullptr;
   auto swap = [&](auto& slot) -> HGDIOBJ {
     HGDIOBJ old = slot;
+    dc->ForgetSelected();
     Release(old);
     slot = (std::remove_reference_t<decltype(slot)>)h;
     Hold(h);

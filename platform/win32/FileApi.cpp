@@ -1,6 +1,7 @@
 #include "win32/FileApi.h"
 
 #include "win32/FileObject.h"
+#include "win32/FolderNames.h"
 #include "win32/Paths.h"
 
 #include <fcntl.h>
@@ -80,8 +81,8 @@ FileObject::~FileObject() {
         t.opens.erase(it);
     }
   }
-  if (m_deleteOnClose)
-    unlink(m_linuxPath.c_str());
+  if (m_deleteOnClose && unlink(m_linuxPath.c_str()) == 0)
+    NoteNameGone(m_linuxPath);
   close(m_fd);
 }
 
@@ -255,6 +256,8 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
     SetLastError(e);
     return INVALID_HANDLE_VALUE;
   }
+  if (!path.exists)
+    NoteNameMade(path.linuxPath);
   struct stat st;
   fstat(fd, &st);
   auto file = std::make_shared<FileObject>(fd, st.st_dev, st.st_ino, dwDesiredAccess, dwShareMode,

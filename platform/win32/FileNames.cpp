@@ -2,6 +2,7 @@
 
 #include "win32/Clock.h"
 #include "win32/FileObject.h"
+#include "win32/FolderNames.h"
 #include "win32/Paths.h"
 #include "win32/TextCodec.h"
 
@@ -72,6 +73,7 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     }
     return Fail(e);
   }
+  NoteNameMade(to);
   char buf[65536];
   bool ok = true;
   int err = 0;
@@ -107,7 +109,9 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     err = errno;
   }
   if (!ok) {
-    unlink(to.c_str());  // never leave a half copy behind a failure
+    // never leave a half copy behind a failure
+    if (unlink(to.c_str()) == 0)
+      NoteNameGone(to);
     return Fail(err);
   }
   return true;
@@ -171,6 +175,7 @@ BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
   }
   if (mkdir(p.linuxPath.c_str(), 0777) != 0)
     return Fail(errno);
+  NoteNameMade(p.linuxPath);
   return TRUE;
 }
 
@@ -184,6 +189,7 @@ BOOL RemoveDirectory(LPCSTR lpPathName) {
   }
   if (rmdir(p.linuxPath.c_str()) != 0)
     return Fail(errno);
+  NoteNameGone(p.linuxPath);
   return TRUE;
 }
 
@@ -201,6 +207,7 @@ BOOL DeleteFile(LPCSTR lpFileName) {
   }
   if (unlink(p.linuxPath.c_str()) != 0)
     return Fail(errno);
+  NoteNameGone(p.linuxPath);
   return TRUE;
 }
 
@@ -236,8 +243,11 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) 
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  if (rename(from.linuxPath.c_str(), target.c_str()) == 0)
+  if (rename(from.linuxPath.c_str(), target.c_str()) == 0) {
+    NoteNameGone(from.linuxPath);
+    NoteNameMade(target);
     return TRUE;
+  }
   if (errno != EXDEV)
     return Fail(errno);
   if (!(dwFlags & MOVEFILE_COPY_ALLOWED) || from.isDirectory) {
@@ -246,7 +256,8 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) 
   }
   if (!CopyContents(from.linuxPath, target, false))
     return FALSE;
-  unlink(from.linuxPath.c_str());
+  if (unlink(from.linuxPath.c_str()) == 0)
+    NoteNameGone(from.linuxPath);
   return TRUE;
 }
 

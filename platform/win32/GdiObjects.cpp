@@ -26,9 +26,12 @@ struct Slot {
   DWORD reuse = 0;               // under the table's lock
 };
 
+// The pages of slots: set once each, before the first handle of the page; zero before any start-up
+// code runs and never torn down, so a lookup needs no guard (it runs for every drawing call).
+std::atomic<Slot*> g_pages[kPages];
+
 struct Table {
   std::mutex mu;  // makers and deleters only; lookups read the atomics
-  std::atomic<Slot*> pages[kPages] = {};
   DWORD used = 0;  // slots handed out at least once
   std::deque<DWORD> free;
 };
@@ -38,8 +41,8 @@ Table& table() {
   return *t;
 }
 
-Slot* SlotOf(Table& t, DWORD slot) {
-  Slot* page = t.pages[slot >> kPageBits].load(std::memory_order_acquire);
+Slot* SlotOf(DWORD slot) {
+  Slot* page = g_pages[slot >> kPageBits].load(std::memory_order_acquire);
   return page ? page + (slot & (kPageSize - 1)) : nullptr;
 }
 
@@ -54,12 +57,12 @@ HGDIOBJ Insert(std::unique_ptr<Object> obj) {
     t.free.pop_front();
   } else if (t.used < kPages * kPageSize) {
     index = t.used++;
-    if (!t.pages[index >> kPageBits].load(std::memory_order_relaxed))
-      t.pages[index >> kPageBits].store(new Slot[kPageSize], std::memory_order_release);
+    if (!g_pages[index >> kPageBits].load(std::memory_order_relaxed))
+      g_pages[index >> kPageBits].store(new Slot[kPageSize], std::memory_order_release);
   } else {
     return nullptr;  // as many live objects as the table holds
   }
-  Slot* s = SlotOf(t, index);
+  Slot* s = SlotOf(index);
   s->reuse = s->reuse % ((1u << kReuseBits) - 1) + 1;
   const DWORD v = ((s->reuse << kSlotBits) | index) << 2;
   s->object.store(obj.release(), std::memory_order_release);
@@ -70,7 +73,7 @@ HGDIOBJ Insert(std::unique_ptr<Object> obj) {
 Object* Lookup(HGDIOBJ h) {
   const DWORD v = HandleToValue(h);
   if (v == 0 || (UINT_PTR)h > 0xFFFFFFFFu) return nullptr;
-  Slot* s = SlotOf(table(), (v >> 2) & ((1u << kSlotBits) - 1));
+  Slot* s = SlotOf((v >> 2) & ((1u << kSlotBits) - 1));
   if (!s || s->value.load(std::memory_order_acquire) != v) return nullptr;
   return s->object.load(std::memory_order_acquire);
 }
@@ -87,7 +90,7 @@ void Erase(HGDIOBJ h) {
     std::lock_guard lock(t.mu);
     const DWORD v = HandleToValue(h);
     const DWORD index = (v >> 2) & ((1u << kSlotBits) - 1);
-    Slot* s = v && (UINT_PTR)h <= 0xFFFFFFFFu ? SlotOf(t, index) : nullptr;
+    Slot* s = v && (UINT_PTR)h <= 0xFFFFFFFFu ? SlotOf(index) : nullptr;
     if (!s || s->value.load(std::memory_order_relaxed) != v) return;
     s->value.store(0, std::memory_order_release);
     gone.reset(s->object.exchange(nullptr, std::memory_order_acq_rel));

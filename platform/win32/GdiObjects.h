@@ -115,7 +115,12 @@ struct DcState {
   POINT current{0, 0};
   POINT brushOrg{0, 0};
   std::optional<Region> clip;  // device coordinates; none = whole surface
+  // Changes with every change of `clip` (NewClipStamp), so a DC knows its cached clip is current.
+  uint64_t clipStamp = 0;
 };
+
+// A stamp never handed out before: what a changed clip region is told apart by.
+uint64_t NewClipStamp();
 
 struct Page;
 
@@ -132,10 +137,33 @@ struct DC : Object {
   int dpi = 96;
   std::unique_ptr<Page> page;  // printer DCs: the document being printed
 
-  // The current target and the clip in device coordinates (recomputed on each call).
+  // The current target, and the clip in device coordinates within it. The clip is worked out
+  // again only when the target, the clip region or the window's visible part has changed since the
+  // last call: drawing calls take it by reference and copy nothing.
   PixelView Target();
-  Region DeviceClip();
+  const Region& DeviceClip() { return DeviceClip(Target()); }
+  const Region& DeviceClip(const PixelView& target);
+  // Call after changing `visible` or `origin`.
+  void ForgetDeviceClip() { clipCache.valid = false; }
+  // The objects st.bitmap and st.pen name, looked up once while the same handle stays selected (a
+  // selected object cannot be deleted, and a handle never names a later object).
+  Bitmap* SelectedBitmap();
+  Pen* SelectedPen();
+  // Call whenever st.pen or st.bitmap changes.
+  void ForgetSelected() { bitmapHandle = penHandle = nullptr, bitmapObject = nullptr, penObject = nullptr; }
   ~DC() override;
+
+ private:
+  HGDIOBJ bitmapHandle = nullptr, penHandle = nullptr;
+  Bitmap* bitmapObject = nullptr;
+  Pen* penObject = nullptr;
+  struct ClipCache {
+    bool valid = false;
+    const uint32_t* base = nullptr;
+    int width = 0, height = 0;
+    uint64_t stamp = 0;
+    Region region;
+  } clipCache;
 };
 
 // The handle table.

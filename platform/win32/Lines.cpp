@@ -143,8 +143,10 @@ void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
   // A column: the clip's rectangles that hold it, stepped down a row at a time; a copy pen only
   // stores (candle wicks and volume sticks are most of a chart's lines).
   const int from = a.y < b.y ? a.y : b.y + 1, to = a.y < b.y ? b.y : a.y + 1;
-  for (const RECT& r : cv.Clip().Rects()) {
-    if (a.x < r.left || a.x >= r.right || r.top >= to || r.bottom <= from) continue;
+  const auto end = cv.Clip().Rects().end();
+  for (auto k = cv.FirstBelow(from); k != end && k->top < to; ++k) {
+    const RECT& r = *k;
+    if (a.x < r.left || a.x >= r.right) continue;
     const int y1 = std::min<int>(to, r.bottom);
     for (int y = std::max<int>(from, r.top); y < y1; ++y) {
       uint32_t* p = cv.Pixel(a.x, y);
@@ -156,19 +158,19 @@ void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
 }  // namespace
 
 bool PenIsNull(DC* dc) {
-  Pen* p = AsPen(dc->st.pen);
+  Pen* p = dc->SelectedPen();
   return !p || p->Kind() == PS_NULL;
 }
 
 int PenWidth(DC* dc) {
-  Pen* p = AsPen(dc->st.pen);
+  Pen* p = dc->SelectedPen();
   if (!p || p->Kind() == PS_NULL) return 0;
   if (p->width <= 1 || (p->extended && (p->style & PS_TYPE_MASK) == PS_COSMETIC)) return 1;
   return std::max(1, LengthX(dc->st, p->width));
 }
 
 void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool closed) {
-  Pen* pen = AsPen(dc->st.pen);
+  Pen* pen = dc->SelectedPen();
   if (!pen || pen->Kind() == PS_NULL || pts.size() < 2 || !cv.Ok()) return;
   uint32_t color = cv.Fit(PenColor(dc, pen));
   int rop = dc->st.rop2;

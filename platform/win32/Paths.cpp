@@ -1,9 +1,9 @@
 #include "win32/Paths.h"
 
 #include "win32/FileApi.h"
+#include "win32/FolderNames.h"
 #include "win32/TextCodec.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,26 +51,6 @@ std::string TrimName(std::string_view name) {
   while (n > 0 && (name[n - 1] == '.' || name[n - 1] == ' '))
     --n;
   return std::string(name.substr(0, n));
-}
-
-// The entry of `dir` equal to `name` without regard to ASCII case; the byte-wise smallest when
-// several differ only in case, so the choice does not depend on directory order.
-bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
-  DIR* d = opendir(dir.c_str());
-  if (!d)
-    return false;
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..")
-      continue;
-    if (EqualsNoAsciiCase(entry, name) && (!any || entry < found)) {
-      found.assign(entry);
-      any = true;
-    }
-  }
-  closedir(d);
-  return any;
 }
 
 // Characters Windows refuses in a name; a double-byte character's second byte is not one of them.
@@ -211,7 +191,7 @@ bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
     bool found = curIsDir && stat(next.c_str(), &st) == 0;
     if (!found && curIsDir) {
       std::string onDisk;
-      if (FindNoCase(dir, names[i], onDisk)) {
+      if (FindFolderNameNoCase(dir, names[i], onDisk)) {
         next = cur + "/" + onDisk;
         found = stat(next.c_str(), &st) == 0;
       }

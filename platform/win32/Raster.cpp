@@ -74,7 +74,8 @@ uint32_t PenColor(DC* dc, const Pen* pen) {
 }
 
 Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
-  if (m_view.Valid()) m_clip = dc->DeviceClip();
+  static const Region kNothing;
+  m_clip = m_view.Valid() ? &dc->DeviceClip(m_view) : &kNothing;
 }
 
 void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
@@ -86,7 +87,7 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
     if (c == 0) std::memset(p, 0, n * sizeof *p);
     else std::fill_n(p, n, c);
   };
-  if (m_clip.Rects().size() == 1) {
+  if (m_clip->Rects().size() == 1) {
     const int w = r.right - r.left;
     if (w == m_view.width && m_view.stride == m_view.width)
       return fill(Pixel(r.left, r.top), (size_t)w * (size_t)(r.bottom - r.top));  // whole rows: one block
@@ -138,13 +139,13 @@ void Canvas::PlotMask(const Mask& m, uint32_t color, int rop2) const {
 
 void SyncBeforeDraw(DC* dc) {
   if (dc->kind != DcKind::Memory) return;
-  Bitmap* b = AsBitmap(dc->st.bitmap);
+  Bitmap* b = dc->SelectedBitmap();
   if (b && b->dib && !b->inPlace()) b->PullFromDib();
 }
 
 void SyncAfterDraw(DC* dc) {
   if (dc->kind != DcKind::Memory) return;
-  Bitmap* b = AsBitmap(dc->st.bitmap);
+  Bitmap* b = dc->SelectedBitmap();
   if (b && b->dib && !b->inPlace()) b->PushToDib();
 }
 

@@ -45,21 +45,27 @@ struct BrushPaint {
 class Canvas {
 public:
   explicit Canvas(DC* dc);
-  bool Ok() const { return m_view.Valid() && !m_clip.IsEmpty(); }
+  bool Ok() const { return m_view.Valid() && !m_clip->IsEmpty(); }
   DC* Dc() const { return m_dc; }
   const PixelView& View() const { return m_view; }
-  // Clipped pieces of the device row y between x0 and x1 (exclusive).
+  // Clipped pieces of the device row y between x0 and x1 (exclusive). The clip's rectangles lie in
+  // bands sorted by y, so the band of row y is found by halving: a clip of a thousand changed
+  // cells costs a row no more than a plain one.
   template <class F>
   void Spans(int y, int x0, int x1, F&& f) const {
-    for (const RECT& r : m_clip.Rects()) {
-      if (r.top > y) break;
-      if (y >= r.bottom) continue;
-      int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
+    const std::vector<RECT>& rects = m_clip->Rects();
+    for (auto r = FirstBelow(y); r != rects.end() && r->top <= y; ++r) {
+      int a = std::max<int>(x0, r->left), b = std::min<int>(x1, r->right);
       if (a < b) f(a, b);
     }
   }
+  // The first clip rectangle whose bottom lies below device row y.
+  std::vector<RECT>::const_iterator FirstBelow(int y) const {
+    const std::vector<RECT>& rects = m_clip->Rects();
+    return std::partition_point(rects.begin(), rects.end(), [y](const RECT& r) { return r.bottom <= y; });
+  }
   uint32_t* Pixel(int x, int y) const { return m_view.Row(y + m_org.y) + (x + m_org.x); }
-  bool Visible(int x, int y) const { return m_clip.Contains(x, y); }
+  bool Visible(int x, int y) const { return m_clip->Contains(x, y); }
   uint32_t Fit(uint32_t px) const {  // what a pixel can hold on this target
     if (!m_view.mono) return px;
     int l = (int)((px >> 16) & 0xFF) + (int)((px >> 8) & 0xFF) + (int)(px & 0xFF);
@@ -75,10 +81,10 @@ public:
   void FillRect(const RECT& r, const BrushPaint& b, int rop2) const;
   void FillMask(const Mask& m, const BrushPaint& b, int rop2) const;
   void PlotMask(const Mask& m, uint32_t color, int rop2) const;
-  const Region& Clip() const { return m_clip; }
+  const Region& Clip() const { return *m_clip; }
   // The part of a device rectangle that can be drawn at all.
   RECT Visible(const RECT& r) const {
-    RECT b = m_clip.Bounds();
+    RECT b = m_clip->Bounds();
     return {std::max(r.left, b.left), std::max(r.top, b.top), std::max(std::min(r.right, b.right), std::max(r.left, b.left)),
             std::max(std::min(r.bottom, b.bottom), std::max(r.top, b.top))};
   }
@@ -87,7 +93,7 @@ private:
   DC* m_dc;
   PixelView m_view;
   POINT m_org;
-  Region m_clip;  // device coordinates, within the target
+  const Region* m_clip;  // device coordinates, within the target: the DC's own, not a copy
 };
 
 BrushPaint PaintOf(DC* dc, HBRUSH brush);

@@ -118,10 +118,10 @@ RECT Region::Bounds() const {
 }
 
 bool Region::Contains(int x, int y) const {
-  for (const RECT& r : m_rects) {
-    if (r.top > y) break;
-    if (y < r.bottom && x >= r.left && x < r.right) return true;
-  }
+  // The band of row y by halving (bottoms never fall from one band to the next).
+  auto r = std::partition_point(m_rects.begin(), m_rects.end(), [y](const RECT& k) { return k.bottom <= y; });
+  for (; r != m_rects.end() && r->top <= y; ++r)
+    if (x >= r->left && x < r->right) return true;
   return false;
 }
 

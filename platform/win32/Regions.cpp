@@ -146,6 +146,7 @@ DWORD GetRegionData(HRGN h, DWORD size, LPRGNDATA data) {
 int ExtSelectClipRgn(HDC hdc, HRGN h, int mode) {
   DC* dc = AsDC(hdc);
   if (!dc) return ERROR;
+  dc->st.clipStamp = NewClipStamp();
   if (!h) {
     if (mode != RGN_COPY) return ERROR;
     dc->st.clip.reset();
@@ -185,6 +186,7 @@ int ClipRect(HDC hdc, int l, int t, int r, int b, bool exclude) {
   DC* dc = AsDC(hdc);
   if (!dc) return ERROR;
   Region rect(ToDevice(dc->st, RECT{l, t, r, b}));
+  dc->st.clipStamp = NewClipStamp();
   if (!dc->st.clip) {
     PixelView v = dc->Target();
     dc->st.clip = Region(RECT{-dc->origin.x, -dc->origin.y, v.width - dc->origin.x, v.height - dc->origin.y});
@@ -201,6 +203,7 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) { return ClipRect(hdc, 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
   DC* dc = AsDC(hdc);
   if (!dc) return ERROR;
+  dc->st.clipStamp = NewClipStamp();
   if (dc->st.clip) dc->st.clip->Offset(LengthX(dc->st, dx) * (dx < 0 ? -1 : 1), LengthY(dc->st, dy) * (dy < 0 ? -1 : 1));
   return Complexity(dc->DeviceClip());
 }

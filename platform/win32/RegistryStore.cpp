@@ -1,4 +1,5 @@
 #include "win32/RegistryStore.h"
+#include "win32/FolderNames.h"
 
 #include "win32/Clock.h"
 #include "win32/NameFold.h"
@@ -182,7 +183,11 @@ bool RegistryStore::Load(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;  // no store yet
   if (!ReadWholeFile(path, bytes)) return false;
-  if (!Deserialize(bytes)) return std::rename(path.c_str(), (path + ".bad").c_str()) == 0;
+  if (!Deserialize(bytes)) {
+    if (std::rename(path.c_str(), (path + ".bad").c_str()) != 0) return false;
+    NoteNameGone(path);
+    NoteNameMade(path + ".bad");
+  }
   return true;
 }
 

@@ -32,7 +32,7 @@ BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
     if (in.right > in.left && in.bottom > in.top) cv.FillMask(shape(in, win), brush, dc->st.rop2);
     return TRUE;
   }
-  Pen* pen = AsPen(dc->st.pen);
+  Pen* pen = dc->SelectedPen();
   bool inside = pen->Kind() == PS_INSIDEFRAME || w == 1;
   // Wide pens are centred on the frame unless drawn inside it.
   RECT box = r;
@@ -100,7 +100,7 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
     if (!cv.Ok() || w == 0) return TRUE;
     Mask ring = EllipseMask(box, Grow(cv.Clip().Bounds(), w + 2)).Border(w);
     Mask arc = PredicateMask(ring.box, [&](int x, int y) { return ring.At(x, y) && ang.In(x, y); });
-    cv.PlotMask(arc, cv.Fit(PenColor(dc, AsPen(dc->st.pen))), dc->st.rop2);
+    cv.PlotMask(arc, cv.Fit(PenColor(dc, dc->SelectedPen())), dc->st.rop2);
     return TRUE;
   }
   // Chord: the ellipse on the arc's side of the line between the radials' ends on the ellipse.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "win32/ErrorApi.h"
+#include "win32/FolderNames.h"
 #include "win32/Paths.h"
 #include "win32/ShellApi.h"
 
@@ -59,7 +60,8 @@ bool MakeFolders(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '/') {
       std::string part = path.substr(0, i);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+      if (mkdir(part.c_str(), 0700) == 0) NoteNameMade(part);
+      else if (errno != EEXIST) return false;
     }
   }
   struct stat st;

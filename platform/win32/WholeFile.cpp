@@ -2,6 +2,7 @@
 
 #include "win32/ErrorApi.h"
 #include "win32/FileApi.h"
+#include "win32/FolderNames.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -67,6 +68,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& data) {
     SetLastError(WindowsErrorFromErrno(errno));
     return false;
   }
+  NoteNameMade(temp);
   if (existed) fchmod(fd, mode);
   bool ok = WriteAll(fd, data);
   int err = errno;
@@ -78,6 +80,8 @@ bool ReplaceWholeFile(const std::string& path, const std::string& data) {
     ok = false;
     err = errno;
   }
+  NoteNameGone(temp);
+  if (ok) NoteNameMade(target);
   if (!ok) {
     unlink(temp.c_str());
     SetLastError(WindowsErrorFromErrno(err));

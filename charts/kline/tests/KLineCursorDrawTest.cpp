@@ -3,6 +3,7 @@
 // plot instead of running along its edge.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,88 @@ TEST_F(KLineCursorDrawTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleFollow
   page.OnKeyDown(VK_RIGHT, 1, 0, nullptr);
   EXPECT_EQ(page.GetCursorBar(), bar + 1);
   ExpectTitlesAt(page, bar + 1);
+}
+
+// The texts drawn inside a rectangle, each with the top of its line.
+struct BoxText {
+  std::string text;
+  int top;
+};
+std::vector<BoxText> TextsIn(const platform::RecordingDC& surface, const RECT& box) {
+  std::vector<BoxText> out;
+  for (const platform::DrawCall& call : surface.Calls())
+    if (call.kind == platform::DrawKind::Text && call.rect.left >= box.left && call.rect.right <= box.right &&
+        call.rect.top >= box.top && call.rect.bottom <= box.bottom)
+      out.push_back(BoxText{call.text, (int)call.rect.top});
+  return out;
+}
+
+// The value drawn on the row of a label, "" when the label is missing.
+std::string ValueBeside(const std::vector<BoxText>& texts, const std::string& label) {
+  for (const BoxText& l : texts) {
+    if (l.text != label) continue;
+    for (const BoxText& v : texts)
+      if (&v != &l && std::abs(v.top - l.top) <= 1) return v.text;
+  }
+  return "";
+}
+
+std::string Fixed(double value, const char* format) {
+  char text[64];
+  snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+TEST_F(KLineCursorDrawTest, TheCursorBoxShowsTheCursorBarsValuesAndKeepsOffItsBar) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  auto draw = [&](platform::RecordingDC& surface) { page.DrawAll(CDC::FromHandle(surface.Handle())); };
+  EXPECT_FALSE(page.IsCursorBoxShown());
+  // The cross-hair by key brings the box; three bars to the left it reads that bar.
+  page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  for (int i = 0; i < 3; ++i) page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  const int bar = page.GetCursorBar();
+  ASSERT_GT(bar, 0);
+  ASSERT_TRUE(page.IsCursorBoxShown());
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  draw(surface);
+  const RECT box = page.GetCursorBoxRect(CDC::FromHandle(surface.Handle()));
+  ASSERT_FALSE(::IsRectEmpty(&box));
+  const std::vector<BoxText> texts = TextsIn(surface, box);
+  // Plain arithmetic on the bar and the one before it (prices in thousandths).
+  const BarWords& b = page.GetBars()[bar];
+  const double previous = page.GetBars()[bar - 1].v[4];
+  const struct {
+    const char* label;
+    std::string value;
+  } rows[] = {
+      {"时间", Fixed((UINT)b.v[0] % 1000000u, "%06.0f")},
+      {"开盘", Fixed(b.v[1] / 1000.0, "%.2f")},
+      {"最高", Fixed(b.v[2] / 1000.0, "%.2f")},
+      {"最低", Fixed(b.v[3] / 1000.0, "%.2f")},
+      {"收盘", Fixed(b.v[4] / 1000.0, "%.2f")},
+      {"涨幅", Fixed((b.v[4] - previous) * 100.0 / previous, "%.2f%%")},
+      {"振幅", Fixed((b.v[2] - b.v[3]) * 100.0 / previous, "%.2f%%")},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ValueBeside(texts, row.label), row.value) << row.label;
+  EXPECT_FALSE(ValueBeside(texts, "成交量").empty());
+  // The box never hides the cursor's bar: with the cursor under it, it takes the other side.
+  const int under = main->GetFirstBar();
+  ASSERT_GE(main->GetBarX(under), box.left);
+  ASSERT_LE(main->GetBarX(under), box.right);
+  page.MoveCursor(under, -1);
+  platform::RecordingDC moved(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  draw(moved);
+  const RECT aside = page.GetCursorBoxRect(CDC::FromHandle(moved.Handle()));
+  EXPECT_TRUE(main->GetBarX(under) < aside.left || main->GetBarX(under) > aside.right);
+  EXPECT_EQ(ValueBeside(TextsIn(moved, aside), "收盘"), Fixed(page.GetBars()[under].v[4] / 1000.0, "%.2f"));
+  // Esc puts the cross-hair and its box away.
+  page.CancelCursorOrZoom();
+  EXPECT_FALSE(page.IsCursorBoxShown());
+  platform::RecordingDC gone(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  draw(gone);
+  EXPECT_EQ(ValueBeside(TextsIn(gone, box), "收盘"), "");
 }
 
 // The moving averages' pens, to tell their lines from the grid and the frame.

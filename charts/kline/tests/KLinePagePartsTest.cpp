@@ -654,6 +654,12 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   ASSERT_TRUE(main->GetMarkTip(bar + 1, main->GetBarX(bar + 1), plot.top + 5, title, text));
   EXPECT_EQ(title, "");
   EXPECT_EQ(text, "1、年报公布\r\n2、分红方案");
+  // The mouse over the mark shows its tip under the page's title for information mines.
+  page.OnMouseMove(0, main->GetBarX(bar), plot.top + 5, nullptr);
+  EXPECT_EQ(page.GetTip().title, "盘后信息地雷");
+  EXPECT_EQ(page.GetTip().text, "1、年报公布\r\n2、分红方案");
+  page.OnMouseMove(0, main->GetBarX(bar), plot.top + 100, nullptr);
+  EXPECT_NE(page.GetTip().text, "1、年报公布\r\n2、分红方案");
   // A press on the mark opens the item and leaves the cross-hair off.
   EXPECT_EQ(page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 5, nullptr), 1);
   EXPECT_FALSE(page.IsCrossHairOn());
@@ -663,6 +669,36 @@ TEST_F(KLinePartsTest, InformationMarksTipAndTakeThePress) {
   page.OnLButtonDown(0, main->GetBarX(bar), plot.top + 100, nullptr);
   EXPECT_TRUE(page.IsCrossHairOn());
   EXPECT_EQ(page.GetCursorBar(), bar);
+}
+
+// Information mines are drawn as triangles along the plot's top, memos as squares above the
+// bottom strip, each over its own bar; a date off screen or without a bar draws nothing.
+TEST_F(KLinePartsTest, MarksAreDrawnOverTheBarsOfTheirDates) {
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int first = main->GetFirstBar(), last = first + main->GetVisibleCount() - 1;
+  ASSERT_GT(first, 0);
+  const BarWords* bars = page.GetBars();
+  const std::vector<int> mined{first + 3, last - 1}, memo{last - 6};
+  page.SetInfoMarks({KLineInfoMark{bars[first + 3].v[0], {"年报"}}, KLineInfoMark{bars[last - 1].v[0], {"分红"}},
+                     KLineInfoMark{bars[first - 1].v[0], {"看不见"}}, KLineInfoMark{19900101, {"无此日"}}});
+  page.SetIndexFileDates({bars[last - 6].v[0]});
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  main->Draw(CDC::FromHandle(surface.Handle()), nullptr);
+  const RECT plot = main->GetPlotRect();
+  std::vector<int> mineX, memoX;
+  for (const platform::DrawCall& call : surface.Calls()) {
+    if (call.kind == platform::DrawKind::Polygon && call.points.size() == 3 && call.points[0].y == plot.top + 2)
+      mineX.push_back(call.points[2].x);
+    if (call.kind == platform::DrawKind::Rectangle && call.rect.top == plot.bottom - 28)
+      memoX.push_back(call.rect.left + 3);
+  }
+  std::vector<int> expectedMines, expectedMemos;
+  for (int bar : mined) expectedMines.push_back(main->GetBarX(bar));
+  for (int bar : memo) expectedMemos.push_back(main->GetBarX(bar));
+  EXPECT_EQ(mineX, expectedMines);
+  EXPECT_EQ(memoX, expectedMemos);
 }
 
 TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {
@@ -836,10 +872,24 @@ TEST_F(KLineAnswersTest, TheInformationListMarksItsDates) {
   const int size = (int)sizeof items;
   memcpy(a.data() + 416, &size, 4);
   memcpy(a.data() + 420, items, sizeof items);
-  // A list cut short is refused whole.
+  // A list cut short is refused whole; so is one whose size fits no whole items, or one that
+  // claims more than came: no marks, nothing read beyond the answer.
   EXPECT_EQ(Feed(page, a, (int)a.size() - 10), 0);
   EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr);
+  for (const int claimed : {size - 7, size + 1, 0x7FFFFFF0, -size}) {
+    std::vector<BYTE> damaged = a;
+    memcpy(damaged.data() + 416, &claimed, 4);
+    EXPECT_EQ(Feed(page, damaged), 0) << claimed;
+    EXPECT_EQ(page.GetBarInfoMark(n - 3), nullptr) << claimed;
+  }
+  EXPECT_TRUE(page.GetInfoList().empty());
   ASSERT_EQ(Feed(page, a), 1);
+  EXPECT_EQ(page.GetInfoList().size(), 3u);
+  // A damaged list later keeps the marks the good one gave.
+  std::vector<BYTE> cut = a;
+  const int odd = size - 7;
+  memcpy(cut.data() + 416, &odd, 4);
+  EXPECT_EQ(Feed(page, cut), 0);
   const KLineInfoMark* mark = page.GetBarInfoMark(n - 3);
   ASSERT_NE(mark, nullptr);
   ASSERT_EQ(mark->titles.size(), 2u);
@@ -1285,3 +1335,49 @@ TEST_F(KLinePartsTest, DroppedFormulasReplaceJoinOrLeaveTheirPanes) {
 }
 
 }  // namespace
+
+namespace {
+// Whether the volume pane draws a stick over x (a rising bar's outline or a falling bar's body).
+bool DrawsStickAt(CDrawTechKLine* vol, int x) {
+  platform::RecordingDC surface(900, 600, RGB(0, 0, 0));
+  vol->Draw(CDC::FromHandle(surface.Handle()), nullptr);
+  const RECT plot = vol->GetPlotRect();
+  for (const platform::DrawCall& call : surface.Calls()) {
+    if (call.kind == platform::DrawKind::Fill && call.rect.bottom == plot.bottom && call.rect.left <= x &&
+        call.rect.right > x)
+      return true;
+    if (call.kind == platform::DrawKind::Line && call.points.size() >= 2 && call.points.front().y >= plot.bottom - 1) {
+      int low = call.points.front().x, high = low;
+      for (const POINT& pt : call.points) low = std::min(low, (int)pt.x), high = std::max(high, (int)pt.x);
+      if (low <= x && high >= x) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// A pushed quote five weeks on starts a new bar on every day-based period; the volume pane draws its
+// column beside the others.
+TEST_F(KLineAnswersTest, TheLiveBarsVolumeColumnIsDrawnOnEveryPeriod) {
+  for (int period : {KPERIOD_DAY, KPERIOD_WEEK, KPERIOD_MONTH}) {
+    CCutTechAnalysis page(nullptr, Stock(4), 3, period);
+    page.RecalcLayout(&kArea, nullptr, 0);
+    const int count = page.GetShownCount();
+    struct tm t = LiveAtTwoOfTheLastDay(page);
+    const BarWords last = page.GetBars()[count - 1];
+    BYTE record[32 + 112] = {};
+    const int prices[4] = {last.v[1], last.v[2] + 50, last.v[3], last.v[4] + 30};
+    memcpy(record + 32, prices, sizeof prices);
+    const DWORD volume = 5000000;
+    memcpy(record + 48, &volume, 4);
+    page.SetLiveNow(mktime(&t) + 86400 * 35);
+    ASSERT_EQ(page.OnRealtimeBar(record, sizeof record), 1) << period;
+    const int now = page.GetShownCount();
+    ASSERT_EQ(now, count + 1) << period;
+    CDrawTechKLine* vol = page.GetPane(1)[0];
+    ASSERT_EQ(vol->GetTechObj()->m_Label.name, "VOL");
+    const int x = vol->GetBarX(now - 1);
+    ASSERT_GE(x, 0) << period;
+    EXPECT_TRUE(DrawsStickAt(vol, x)) << period;
+  }
+}

@@ -39,7 +39,7 @@ struct Scene {
   std::vector<BYTE> push;
   CDC dc;
 
-  Scene() {
+  explicit Scene(int kind) {
     ResetProgramDirCaches();
     ResetLocalDataRoots();
     InitLocalDataRoots();
@@ -53,7 +53,7 @@ struct Scene {
     const CodeInfo code = SampleStockCode(0x1100, 0);
     pane = new CCutRBottom(&kPane, FindStockByCode(&code, FALSE), &host);
     pane->MoveTo(&kPane, nullptr);
-    pane->SetPanelType(PANEL_TICKS);
+    pane->SetPanelType(kind);
     // The pane's requests answered by the store, each answer handed back.
     CPtrArray packets;
     CArray<SHORT, SHORT> lengths;
@@ -99,7 +99,7 @@ struct Scene {
   void Paint() {
     dc.FillSolidRect(&kPane, *PanelColour(4));
     for (CQvBase* object : pane->GetOwnedObjects())
-      if (auto* table = dynamic_cast<CDrawRTable*>(object); table && table->IsShown()) table->DrawPane(&dc, kPane);
+      if (auto* drawing = dynamic_cast<CPaneDrawing*>(object); drawing && object->IsShown()) drawing->DrawPane(&dc, kPane);
   }
   // The cell texts of the shown tables with their rectangles, as a plain loop would draw them.
   std::vector<std::pair<CString, RECT>> Texts() {
@@ -117,9 +117,10 @@ struct Scene {
   }
 };
 
-Scene& TheScene() {
-  static Scene scene;
-  return scene;
+// The pane of a kind: 40001 the tick details, 40002 the price ladder of the day's ticks.
+Scene& TheScene(int kind = PANEL_TICKS) {
+  static Scene ticks(PANEL_TICKS), ladder(PANEL_LADDER);
+  return kind == PANEL_LADDER ? ladder : ticks;
 }
 
 void BM_AnchorFill(benchmark::State& state) {
@@ -143,14 +144,14 @@ void BM_AnchorPlainTexts(benchmark::State& state) {
 BENCHMARK(BM_AnchorPlainTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_PanelFullRepaint(benchmark::State& state) {
-  Scene& s = TheScene();
+  Scene& s = TheScene((int)state.range(0));
   state.counters["ticks"] = s.pane->GetDetailTable() ? s.pane->GetDetailTable()->GetUsedRows() : 0;
   for (auto _ : state) s.Paint();
 }
-BENCHMARK(BM_PanelFullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFullRepaint)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Unit(benchmark::kMicrosecond);
 
 void BM_PushToRepaintedPanel(benchmark::State& state) {
-  Scene& s = TheScene();
+  Scene& s = TheScene((int)state.range(0));
   if (s.push.size() < 20 + 32 + 112) {
     state.SkipWithError("no quote to push");
     return;
@@ -168,7 +169,7 @@ void BM_PushToRepaintedPanel(benchmark::State& state) {
     s.Paint();
   }
 }
-BENCHMARK(BM_PushToRepaintedPanel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PushToRepaintedPanel)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -104,9 +104,11 @@ TEST_F(CutRBottomTest, AHongKongStockAlsoAsksForItsTickPush) {
   r.main = pane.MakeRequests(nullptr, 5, &r.length, 0, 0, &r.packets, &r.lengths);
   ASSERT_NE(r.main, nullptr);
   EXPECT_EQ(r.TypeOf(r.main), 0x0603);
-  ASSERT_EQ(r.packets.GetSize(), 1);
-  EXPECT_EQ(r.TypeOf(static_cast<BYTE*>(r.packets[0])), 0x0A06);
-  EXPECT_EQ(r.lengths[0], 28);
+  // The Hong Kong quote table's own request first, then the tick push.
+  ASSERT_EQ(r.packets.GetSize(), 2);
+  EXPECT_EQ(r.TypeOf(static_cast<BYTE*>(r.packets[0])), 0x0201);
+  EXPECT_EQ(r.TypeOf(static_cast<BYTE*>(r.packets[1])), 0x0A06);
+  EXPECT_EQ(r.lengths[1], 28);
   // On a history page the same stock asks only for the day's ticks.
   host.SetMode(2);
   Requests history;
@@ -114,7 +116,8 @@ TEST_F(CutRBottomTest, AHongKongStockAlsoAsksForItsTickPush) {
   ASSERT_NE(history.main, nullptr);
   EXPECT_EQ(history.TypeOf(history.main), 0x0604);
   EXPECT_EQ(history.length, 44);
-  EXPECT_EQ(history.packets.GetSize(), 0);
+  for (INT_PTR i = 0; i < history.packets.GetSize(); ++i)
+    EXPECT_NE(history.TypeOf(static_cast<BYTE*>(history.packets[i])), 0x0A06);
 }
 
 TEST_F(CutRBottomTest, APaneWithoutRowsAsksForEighteenTicks) {

@@ -1,12 +1,15 @@
 #pragma once
 // The sample tree served through the local store, the display settings, a stock of it, and an
 // off-screen canvas whose drawing a test can read back.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRTable.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/tests/SampleTreeFixture.h"
@@ -49,6 +52,12 @@ class PanelFixture : public SampleStoreTest {
     auto answers = ServeFromLocalStore(packet, length);
     return answers.empty() ? std::vector<BYTE>() : answers[0];
   }
+  // A price in thousandths as the tables show it: its sign against the base, then the digits.
+  static CString PriceText(int value, int base, int decimals) {
+    CString text;
+    text.Format("%c%.*f", value > base ? '+' : value < base ? '-' : ' ', decimals, std::abs(value) / 1000.0);
+    return text;
+  }
   // The stock's real-time record as the station pushes it.
   static std::vector<BYTE> QuotePush(const CodeInfo& code) {
     std::vector<BYTE> request(28, 0);
@@ -64,6 +73,34 @@ class PanelFixture : public SampleStoreTest {
     const WORD push = 0x0A01;
     memcpy(answer.data(), &push, 2);
     return answer;
+  }
+};
+
+// The bottom-right pane of a stock on a plain host, 226 x 900, showing `kind`.
+struct PaneOfStock {
+  CQvViewObj host;
+  RECT area{0, 0, 226, 900};
+  CCutRBottom pane;
+  PaneOfStock(CStockInfo* stock, int kind) : pane(&area, stock, &host) {
+    pane.MoveTo(&area, nullptr);
+    pane.SetPanelType(kind);
+  }
+  // The kind's own request (its first packet), its type; 0 when none.
+  WORD OwnRequestType(int kind) {
+    SHORT length = 0;
+    BYTE* own = pane.MakeRequests(nullptr, 3, &length, kind, 0, nullptr, nullptr);
+    WORD type = 0;
+    if (own) memcpy(&type, own, 2);
+    delete[] own;
+    return type;
+  }
+  // The table's top meets the quote table's bottom.
+  bool StandsBelowTheQuotes(CQvBase* table) {
+    RECT quote, placed;
+    if (!pane.GetQuoteTable() || !table) return false;
+    pane.GetQuoteTable()->GetAreaRect(&quote);
+    table->GetAreaRect(&placed);
+    return placed.top == quote.bottom;
   }
 };
 

@@ -1,7 +1,8 @@
 // The stock intraday page at 1920x1080 with 241 minutes, volume and the volume-ratio sub-figure:
 // an answer's arrival to the full repaint, one cursor step with its repaint, one pushed minute to
 // the repainted figures. The anchor is the bare fill of the same surface, the least any repaint
-// costs. Run by hand from a Release build.
+// costs. The same answer with three overlaid stocks (their answers too) shows what overlays add.
+// Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,7 +30,9 @@ struct Scene {
   HBITMAP bitmap = nullptr;
   HGDIOBJ old = nullptr;
   CCutStockTrend* page = nullptr;
+  CCutStockTrend* overlaid = nullptr;
   std::vector<BYTE> answer, push;
+  std::vector<std::vector<BYTE>> overlaidAnswers;
 
   Scene() {
     ResetProgramDirCaches();
@@ -66,6 +69,20 @@ struct Scene {
       const WORD type = PACKET_QUOTE_PUSH;
       memcpy(push.data(), &type, 2);
     }
+    // The same stock with three others overlaid, and the answers of all four.
+    overlaid = new CCutStockTrend(nullptr, FindStockByCode(&code, FALSE), 0, TREND_SUB_VOLUME_RATIO);
+    overlaid->RecalcLayout(&area, nullptr, 0);
+    for (int i = 1; i <= 3; ++i) {
+      const CodeInfo other = SampleStockCode(0x1100, i);
+      overlaid->AddOverlay(FindStockByCode(&other, FALSE));
+    }
+    CPtrArray packets;
+    CArray<SHORT, SHORT> lengths;
+    overlaid->MakeRequests(nullptr, (BYTE)NextRequestSerial(0), &length, 0, 0, &packets, &lengths);
+    for (INT_PTR i = 0; i < packets.GetSize(); ++i) {
+      for (auto& a : ServeFromLocalStore(packets[i], lengths[i])) overlaidAnswers.push_back(std::move(a));
+      delete[] static_cast<BYTE*>(packets[i]);
+    }
     screen = GetDC(nullptr);
     memory = CreateCompatibleDC(screen);
     bitmap = CreateCompatibleBitmap(screen, 1920, 1080);
@@ -73,15 +90,17 @@ struct Scene {
   }
   ~Scene() {
     delete page;
+    delete overlaid;
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
   }
-  void Paint() {
+  void Paint() { Paint(page); }
+  void Paint(CCutStockTrend* which) {
     CDC* dc = CDC::FromHandle(memory);
-    for (int i = 0; i < page->GetFigureCount(); ++i)
-      if (auto* f = dynamic_cast<CTrendFigure*>(page->GetFigure(i)))
+    for (int i = 0; i < which->GetFigureCount(); ++i)
+      if (auto* f = dynamic_cast<CTrendFigure*>(which->GetFigure(i)))
         if (f->IsShown()) f->DrawPane(dc, RECT{0, 0, 1920, 1080});
   }
 };
@@ -113,6 +132,18 @@ static void BM_AnswerToRepaint(benchmark::State& state) {
   state.counters["minutes"] = s.page->GetCount();
 }
 BENCHMARK(BM_AnswerToRepaint)->Unit(benchmark::kMillisecond);
+
+static void BM_AnswerToRepaintWithThreeOverlays(benchmark::State& state) {
+  Scene& s = TheScene();
+  for (auto _ : state) {
+    for (auto& a : s.overlaidAnswers) s.overlaid->TakeAnswer(a.data(), (int)a.size());
+    s.Paint(s.overlaid);
+    benchmark::ClobberMemory();
+  }
+  state.counters["answers"] = (double)s.overlaidAnswers.size();
+  state.counters["overlays"] = s.overlaid->GetOverlayCount();
+}
+BENCHMARK(BM_AnswerToRepaintWithThreeOverlays)->Unit(benchmark::kMillisecond);
 
 static void BM_RepaintOnly(benchmark::State& state) {
   Scene& s = TheScene();
