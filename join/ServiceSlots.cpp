@@ -58,7 +58,6 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("page registry", "OpenPageLink", "saveOpenPages", s.saveOpenPages != nullptr);
     add("page registry", "OpenPageLink", "restoreOpenPages", s.restoreOpenPages != nullptr);
     add("page registry", "OpenPageLink", "forEachOpenPage", s.forEachOpenPage != nullptr);
-    add("page registry", "OpenPageLink", "visit", s.visit != nullptr);
     add("page registry", "OpenPageLink", "isClosingAllPages", s.isClosingAllPages != nullptr);
     add("page registry", "OpenPageLink", "hideFloatingWindow", s.hideFloatingWindow != nullptr);
     add("page registry", "OpenPageLink", "clearPageNameMap", s.clearPageNameMap != nullptr);

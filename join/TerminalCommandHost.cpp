@@ -256,6 +256,14 @@ void CTerminalCommandHost::OpenFormulaCompile(HWND owner) {
   if (g_pRuziZevDll) g_pRuziZevDll->OpenCompile(owner, 0, 0);
 }
 
+void BindCommandHost(CTerminalCommandHost& host) {
+  BindHost<CPageRegistryHost>(&host);
+  BindHost<CBarSwitchHost>(&host);
+  BindHost<CDialogHost>(&host);
+  BindHost<CFormulaPluginHost>(&host);
+  BindHost<CJobHost>(&host);
+}
+
 CTerminalCommandHost& GetTerminalCommandHost() {
   static CTerminalCommandHost host;
   return host;

@@ -1197,7 +1197,7 @@ class CAnsweringHost : public terminal::CTerminalCommandHost {
 // the periods (checked in the menu), the price adjustment and full screen.
 TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   CAnsweringHost host;
-  SetPageCommandHost(&host);
+  terminal::BindCommandHost(host);
   Start();
   CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
@@ -1262,7 +1262,7 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   EXPECT_EQ(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
   EXPECT_TRUE(::IsZoomed(hwnd));
   EXPECT_EQ(host.asked.size(), 1u);
-  SetPageCommandHost(&terminal::GetTerminalCommandHost());
+  terminal::BindCommandHost(terminal::GetTerminalCommandHost());
 }
 
 // The registry's pages through the host: names, the menu flag, a page by name, and no page
@@ -2163,6 +2163,10 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
     const char* subsystem;
   };
   static const Waiting kWaiting[] = {
+      {"CSettingsHost", "host", "25 settings dialogs"},
+      {"CDataWindowHost", "host", "16 sectors, alarms and formula-driven jobs"},
+      {"CAlarmHost", "host", "16 sectors, alarms and formula-driven jobs"},
+      {"CInfoSiteHost", "host", "20 information browsing"},
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
       {"OpenPageLink", "pageButtonTarget", "17 tabs, split views and page-tab bars"},
