@@ -121,7 +121,7 @@ int MenuBarPaintHook(CDC* dc, RECT* caption, void*, LPCSTR*, LPCSTR*) {
   CString subTitle;
   CFrameWnd* page = GetActiveChildFrame(nullptr);
   if (page && !ReadSubTitleHidden() && !captionBitmap) {
-    PageFrameLink& link = GetPageFrameLink();
+    OpenPageLink& link = GetOpenPageLink();
     subTitle = MakeCaptionSubTitle(link.getCaptionTitle ? link.getCaptionTitle(page) : CString(),
                                    link.getPageName ? link.getPageName(page) : CString());
   }
@@ -323,7 +323,7 @@ int DrawChartTitleStrip(CDC* dc, RECT* rect, int flags, LPCSTR title, LPCSTR sub
 void UpdateMainWindowTitle(CString text, int keep) {
   CFrameWnd* page = GetActiveChildFrame(nullptr);
   if (!page) return;
-  PageFrameLink& link = GetPageFrameLink();
+  OpenPageLink& link = GetOpenPageLink();
   (void)keep;
   const CString name = link.getPageName ? link.getPageName(page) : CString();
   CString title;

@@ -6,7 +6,7 @@
 #include "market/Packets.h"
 
 void SetConnectionIndicator(float value) {
-  if (GetPageFrameLink().setConnectionProgress) GetPageFrameLink().setConnectionProgress(value);
+  if (GetStatusStripLink().setConnectionProgress) GetStatusStripLink().setConnectionProgress(value);
 }
 
 int CountEnabledMarketClasses(const SiteCommonRecord* site) {

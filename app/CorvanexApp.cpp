@@ -182,19 +182,19 @@ const PageTemplateEntry* GetPageTemplateTable(int* count) {
 }
 
 int RegisterPageTemplates(CQvControlApp* app, CDocTemplate** quoteTemplate) {
-  if (GetPageFrameLink().registerPageTemplates) return GetPageFrameLink().registerPageTemplates(app, quoteTemplate);
+  if (GetPageTemplateLink().registerPageTemplates) return GetPageTemplateLink().registerPageTemplates(app, quoteTemplate);
   int made = 0;
   for (const PageTemplateEntry& entry : kPageTemplates) {
     // Page frames and views are found by class name; a page kind whose classes are not in the
     // program gets no template.
-    auto find = GetPageFrameLink().findClass ? GetPageFrameLink().findClass : &CRuntimeClass::FromName;
+    auto find = GetPageTemplateLink().findClass ? GetPageTemplateLink().findClass : &CRuntimeClass::FromName;
     CRuntimeClass* frame = find(entry.frameClass);
     CRuntimeClass* view = find(entry.viewClass);
     if (!frame || !view) continue;
     auto* tmpl = new CMultiDocTemplate(129, RUNTIME_CLASS(CCorvanexDoc), frame, view);
     if (entry.id == -1 && quoteTemplate) *quoteTemplate = tmpl;
     app->AddDocTemplate(tmpl);
-    if (GetPageFrameLink().registerPageTemplate) GetPageFrameLink().registerPageTemplate(entry.id, tmpl);
+    if (GetPageTemplateLink().registerPageTemplate) GetPageTemplateLink().registerPageTemplate(entry.id, tmpl);
     ++made;
   }
   return made;
@@ -214,11 +214,11 @@ BOOL CCorvanexApp::InitInstance() {
     first.ParseCommandLine(m_lpCmdLine);
   } catch (...) {
   }
-  PageFrameLink& link = GetPageFrameLink();
+  PageTabLink& link = GetPageTabLink();
   if (link.suspendTabRefresh) link.suspendTabRefresh();
   struct Resume {
     ~Resume() {
-      if (GetPageFrameLink().resumeTabRefresh) GetPageFrameLink().resumeTabRefresh();
+      if (GetPageTabLink().resumeTabRefresh) GetPageTabLink().resumeTabRefresh();
     }
   } resume;
 
@@ -232,7 +232,7 @@ BOOL CCorvanexApp::InitInstance() {
   second.ParseCommandLine(m_lpCmdLine);
   if (!ProcessShellCommand(second)) return FALSE;
   frame->ShowWindow(SW_SHOWMAXIMIZED);
-  if (GetPageFrameLink().restoreOpenPages) GetPageFrameLink().restoreOpenPages();
+  if (GetOpenPageLink().restoreOpenPages) GetOpenPageLink().restoreOpenPages();
   frame->UpdateWindow();
   CString caption;
   frame->GetWindowText(caption);
@@ -333,7 +333,7 @@ void CCorvanexApp::OnFileNewFrame() {
       if (doc->OnNewDocument()) {
         m_pQuoteTemplate->InitialUpdateFrame(frame, doc, TRUE);
         // Without a stock the new quote window would stay empty.
-        if (GetPageFrameLink().showCurrentStock) GetPageFrameLink().showCurrentStock(frame);
+        if (GetOpenPageLink().showCurrentStock) GetOpenPageLink().showCurrentStock(frame);
         return;
       }
       frame->DestroyWindow();

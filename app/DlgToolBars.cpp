@@ -439,13 +439,12 @@ CDlgToolBarStatus* CreateMainFrameStatusBar(CFrameWnd* frame, CMapWordToPtr* map
 }
 
 void RegisterMainFrameBars() {
-  PageFrameLink& link = GetPageFrameLink();
-  link.createToolBarDialog = [](CMainFrame* frame, WORD barId) -> CWnd* {
+  GetToolBarDialogLink().createToolBarDialog = [](CMainFrame* frame, WORD barId) -> CWnd* {
     if (frame == nullptr) return nullptr;
     if (barId == BAR_ID_STATUS) return CreateMainFrameStatusBar(frame, &frame->GetBarTable());
     return GetOrCreateToolBar(&frame->GetBarTable(), frame, nullptr, barId);
   };
-  link.releaseToolBarDialog = [](CWnd* bar) {
+  GetToolBarDialogLink().releaseToolBarDialog = [](CWnd* bar) {
     CDlgToolBarBase* b = dynamic_cast<CDlgToolBarBase*>(bar);
     if (b == nullptr) return;
     if (::IsWindow(AfxHwndOf(b))) {
@@ -454,7 +453,7 @@ void RegisterMainFrameBars() {
     }
     delete b;
   };
-  link.setConnectionProgress = [](float value) {
+  GetStatusStripLink().setConnectionProgress = [](float value) {
     if (CQvStatusWnd* status = GetStatusWindow()) status->SetProgress(value);
   };
   BarServices& s = GetBarServices();

@@ -17,7 +17,7 @@ class CMainToolBar : public CUiToolControlBar {
 public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_LBUTTONDOWN) {
-      PageFrameLink& link = GetPageFrameLink();
+      OpenPageLink& link = GetOpenPageLink();
       CFrameWnd* page = GetActiveChildFrame(nullptr);
       HWND pageBar = page && link.pageButtonTarget ? link.pageButtonTarget(page) : nullptr;
       if (pageBar && ::IsWindow(pageBar)) {

@@ -165,7 +165,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   const BOOL shift = ::GetKeyState(VK_SHIFT) < 0;
   if (ctrl && alt && shift && pMsg->wParam == VK_RETURN) {
     CFrameWnd* page = child != this && IsPageFrame(child) ? child : nullptr;
-    if (page && GetPageFrameLink().togglePageEditMode) GetPageFrameLink().togglePageEditMode(page);
+    if (page && GetOpenPageLink().togglePageEditMode) GetOpenPageLink().togglePageEditMode(page);
     return TRUE;
   }
   if (ctrl && alt && shift && pMsg->wParam == VK_BACK) return TRUE;
@@ -280,25 +280,25 @@ LRESULT CMainFrame::OnTimerMessage(WPARAM w, LPARAM) {
 
 void CMainFrame::DispatchActivePageAnswers() {
   CFrameWnd* page = GetActiveChildFrame(this);
-  if (page && GetPageFrameLink().dispatchAnswers) GetPageFrameLink().dispatchAnswers(page);
+  if (page && GetPageDataLink().dispatchAnswers) GetPageDataLink().dispatchAnswers(page);
 }
 
 void CMainFrame::ResetActivePageComm() {
   CFrameWnd* page = GetActiveChildFrame(this);
-  if (page && GetPageFrameLink().resetComm) GetPageFrameLink().resetComm(page);
+  if (page && GetPageDataLink().resetComm) GetPageDataLink().resetComm(page);
 }
 
 int CMainFrame::MakeActivePageRequests(WPARAM a, LPARAM b, WORD* count, LPARAM d, LPARAM e, LPARAM f, LPARAM g) {
   if (count) *count = 0;
   CFrameWnd* page = GetActiveChildFrame(this);
-  if (!page || !GetPageFrameLink().makeRequests) return 0;
-  return GetPageFrameLink().makeRequests(page, a, b, count, d, e, f, g);
+  if (!page || !GetPageDataLink().makeRequests) return 0;
+  return GetPageDataLink().makeRequests(page, a, b, count, d, e, f, g);
 }
 
 int CMainFrame::CollectActivePageViewRequests(LPARAM a, LPARAM b, LPARAM c, LPARAM d) {
   CFrameWnd* page = GetActiveChildFrame(this);
-  if (!page || !GetPageFrameLink().collectViewRequests) return 0;
-  return GetPageFrameLink().collectViewRequests(page, a, b, c, d);
+  if (!page || !GetPageDataLink().collectViewRequests) return 0;
+  return GetPageDataLink().collectViewRequests(page, a, b, c, d);
 }
 
 int CMainFrame::GetRecordCount(const void* record, int, int, int) {
@@ -410,7 +410,7 @@ void CMainFrame::SetStyleFlags(WORD flags) {
 }
 
 void CMainFrame::RemoveTabManager() {
-  PageFrameLink& link = GetPageFrameLink();
+  PageTabLink& link = GetPageTabLink();
   void* manager = link.getTabManager ? link.getTabManager() : nullptr;
   if (manager && link.detachTabManager) link.detachTabManager(manager);
 }

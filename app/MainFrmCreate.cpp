@@ -135,7 +135,7 @@ void CMainFrame::SetupFrame() {
       SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)icon);
     }
   }
-  if (GetPageFrameLink().createToolBarDialog) GetPageFrameLink().createToolBarDialog(this, 4099);
+  if (GetToolBarDialogLink().createToolBarDialog) GetToolBarDialogLink().createToolBarDialog(this, 4099);
 }
 
 BOOL CMainFrame::CreateMainToolBar() { return CreateMainToolBarWindow(this, IDR_MAIN_TOOLBAR); }
@@ -187,7 +187,7 @@ void CMainFrame::CloseTerminal() {
   RemoveTabManager();
   KillTimer((UINT_PTR)this);
   // The open pages are recorded while their frames still show them.
-  BOOL saved = !GetPageFrameLink().saveOpenPages || GetPageFrameLink().saveOpenPages();
+  BOOL saved = !GetOpenPageLink().saveOpenPages || GetOpenPageLink().saveOpenPages();
   g_bAppClosing = TRUE;
   saved = SaveUiState() && saved;
   // The orderly exit of the application never runs once the process ends itself, so the chart
@@ -201,17 +201,16 @@ void CMainFrame::CloseTerminal() {
   delete m_pSideBar;
   m_pSideBar = nullptr;
   ShowWindow(SW_HIDE);
-  PageFrameLink& link = GetPageFrameLink();
-  if (link.hideFloatingWindow) link.hideFloatingWindow();
-  if (link.clearPageNameMap) link.clearPageNameMap();
+  if (GetOpenPageLink().hideFloatingWindow) GetOpenPageLink().hideFloatingWindow();
+  if (GetOpenPageLink().clearPageNameMap) GetOpenPageLink().clearPageNameMap();
   for (POSITION pos = m_barTable.GetStartPosition(); pos;) {
     WORD id = 0;
     void* bar = nullptr;
     m_barTable.GetNextAssoc(pos, id, bar);
-    if (bar && link.releaseToolBarDialog) link.releaseToolBarDialog(static_cast<CWnd*>(bar));
+    if (bar && GetToolBarDialogLink().releaseToolBarDialog) GetToolBarDialogLink().releaseToolBarDialog(static_cast<CWnd*>(bar));
   }
   m_barTable.RemoveAll();
-  if (link.shutdownModules) link.shutdownModules();
+  if (GetOpenPageLink().shutdownModules) GetOpenPageLink().shutdownModules();
   ::UnregisterHotKey(m_hWnd, ID_QUICK_HIDE_HOTKEY);
   const HWND self = m_hWnd;
   const BOOL mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
@@ -228,8 +227,8 @@ int CloseAllPageFrames(CWnd* keep) {
   if (main && main->m_hWndMDIClient) {
     for (HWND child = ::GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
       targets.push_back(child);
-  } else if (GetPageFrameLink().forEachOpenPage) {
-    GetPageFrameLink().forEachOpenPage([](HWND page, void* data) { static_cast<std::vector<HWND>*>(data)->push_back(page); },
+  } else if (GetOpenPageLink().forEachOpenPage) {
+    GetOpenPageLink().forEachOpenPage([](HWND page, void* data) { static_cast<std::vector<HWND>*>(data)->push_back(page); },
                                        &targets);
   }
   for (HWND frame : targets) {

@@ -87,7 +87,7 @@ CString GetFilterMenuCfgPath() { return GetSpecialPath(4) + "FilterMenu.cfg"; }
 
 int MainMenuVariantId(int baseId, int marketClass) {
   if (marketClass == -1)
-    marketClass = GetPageFrameLink().getPageMarketClass ? GetPageFrameLink().getPageMarketClass() : 0x1000;
+    marketClass = GetOpenPageLink().getPageMarketClass ? GetOpenPageLink().getPageMarketClass() : 0x1000;
   switch (marketClass & 0xF000) {
     case 0x1000: return baseId + 1;
     case 0x2000: return baseId + 2;

@@ -14,18 +14,17 @@ constexpr DWORD kTabInert = 0x2000;
 
 int CMainFrame::OnActiveTabChanged(WPARAM item, int* code) {
   if (!code || *code == -6) return 0;
-  PageFrameLink& link = GetPageFrameLink();
-  void* manager = link.getTabManager ? link.getTabManager() : nullptr;
-  if (!manager || !link.getTabItem) return 0;
+  void* manager = GetPageTabLink().getTabManager ? GetPageTabLink().getTabManager() : nullptr;
+  if (!manager || !GetPageTabLink().getTabItem) return 0;
   const int k = *code;
   CString name;
   DWORD data = 0;
   if (k == -3 || k == -5) {
-    if (!item || !link.getTabItem(item, TRUE, name, data)) return 0;
+    if (!item || !GetPageTabLink().getTabItem(item, TRUE, name, data)) return 0;
     if (data == kTabInert) return 1;
     if (data == kTabListAll) {
-      const int chosen = link.chooseTabByMenu ? link.chooseTabByMenu() : -1;
-      if (chosen < 0 || !link.getTabItem((WPARAM)chosen, FALSE, name, data)) return 0;
+      const int chosen = GetPageTabLink().chooseTabByMenu ? GetPageTabLink().chooseTabByMenu() : -1;
+      if (chosen < 0 || !GetPageTabLink().getTabItem((WPARAM)chosen, FALSE, name, data)) return 0;
       CWnd* wnd = data ? CWnd::FromHandlePermanent((HWND)(UINT_PTR)data) : nullptr;
       if (!wnd || !IsPageFrame(wnd) || !::IsWindow(wnd->m_hWnd)) return 0;
       ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)wnd->m_hWnd, 0);
@@ -38,25 +37,25 @@ int CMainFrame::OnActiveTabChanged(WPARAM item, int* code) {
     CFrameWnd* page = GetActiveChildFrame(nullptr);
     return ActivateTabFrame(page ? page->m_hWnd : nullptr, item, k);
   }
-  if (!link.getTabItem(item, FALSE, name, data)) return 0;
+  if (!GetPageTabLink().getTabItem(item, FALSE, name, data)) return 0;
   if (k != -2 && data == 0) {
     // A remembered tab: its page opens now, or leaves the tabs and the workspace when it cannot.
-    if (link.suspendTabRefresh) link.suspendTabRefresh();
+    if (GetPageTabLink().suspendTabRefresh) GetPageTabLink().suspendTabRefresh();
     struct Resume {
       ~Resume() {
-        if (GetPageFrameLink().resumeTabRefresh) GetPageFrameLink().resumeTabRefresh();
+        if (GetPageTabLink().resumeTabRefresh) GetPageTabLink().resumeTabRefresh();
       }
     } resume;
-    CFrameWnd* opened = link.openPageByName ? link.openPageByName(name, 1) : nullptr;
+    CFrameWnd* opened = GetPageTemplateLink().openPageByName ? GetPageTemplateLink().openPageByName(name, 1) : nullptr;
     if (!opened) {
       CString message;
       message.Format(" 抱歉！ \"%s\" 页面不存在或已经损坏,请重新建立。", (LPCSTR)name);
       AfxMessageBox(message);
       RemovePageFromWorkspace(ReadCurrentWorkspace(), name);
-      if (link.deleteTab) link.deleteTab(item);
+      if (GetPageTabLink().deleteTab) GetPageTabLink().deleteTab(item);
       return 0;
     }
-    if (link.setTabData) link.setTabData(item, (DWORD)(UINT_PTR)opened->m_hWnd);
+    if (GetPageTabLink().setTabData) GetPageTabLink().setTabData(item, (DWORD)(UINT_PTR)opened->m_hWnd);
     return 0;
   }
   return ActivateTabFrame((HWND)(UINT_PTR)data, item, k);
@@ -65,28 +64,26 @@ int CMainFrame::OnActiveTabChanged(WPARAM item, int* code) {
 int CMainFrame::ActivateTabFrame(HWND page, WPARAM, int code) {
   CWnd* wnd = page ? CWnd::FromHandlePermanent(page) : nullptr;
   if (!wnd || !IsPageFrame(wnd)) return 0;
-  PageFrameLink& link = GetPageFrameLink();
   auto* frame = static_cast<CFrameWnd*>(wnd);
   if (code == -8) {
     // The last page is never hidden this way.
-    if (!link.isClosingAllPages || !link.isClosingAllPages(frame)) return 0;
+    if (!GetOpenPageLink().isClosingAllPages || !GetOpenPageLink().isClosingAllPages(frame)) return 0;
     frame->SetActiveView(nullptr, TRUE);
     ::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0);
     frame->ShowWindow(SW_HIDE);
-    if (link.savePageOnTabClose) link.savePageOnTabClose(frame);
+    if (GetPageTabLink().savePageOnTabClose) GetPageTabLink().savePageOnTabClose(frame);
     return 1;
   }
   ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, (WPARAM)page, 0);
   if (CFrameWnd* active = GetActiveChildFrame(nullptr))
-    if (link.refreshRequests) link.refreshRequests(active);
+    if (GetPageDataLink().refreshRequests) GetPageDataLink().refreshRequests(active);
   return 1;
 }
 
 int CMainFrame::OnTabPageMenu(int index, int* current) {
   if (!current) return 0;
   if (index != *current) OnActiveTabChanged((WPARAM)index, current);
-  PageFrameLink& link = GetPageFrameLink();
-  const BOOL tabBar = link.getTabManager && link.getTabManager();
+  const BOOL tabBar = GetPageTabLink().getTabManager && GetPageTabLink().getTabManager();
   CPoint at;
   ::GetCursorPos(&at);
   CMenu menu;
@@ -101,15 +98,15 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
       dialog.DoModal();
       return 0;
     }
-    if (chosen >= 1 && chosen <= (UINT)names.GetSize() && link.openWorkspace) {
-      link.openWorkspace(names[chosen - 1], 1);
+    if (chosen >= 1 && chosen <= (UINT)names.GetSize() && GetPageTabLink().openWorkspace) {
+      GetPageTabLink().openWorkspace(names[chosen - 1], 1);
       return 1;
     }
     return 0;
   }
   CString page;
   HWND frameWnd = nullptr;
-  if (!link.getPageTab || !link.getPageTab(index, page, frameWnd)) return 0;
+  if (!GetPageTabLink().getPageTab || !GetPageTabLink().getPageTab(index, page, frameWnd)) return 0;
   BuildPageTabMenu(menu, page);
   const UINT chosen = TrackFrameworkPopupMenu(this, &menu, at.x, at.y, TPM_LEFTALIGN | TPM_RETURNCMD);
   const CString workspace = ReadCurrentWorkspace();
@@ -118,10 +115,10 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
   switch (chosen) {
     case PAGE_MENU_ADD:
       if (!AddPageToWorkspace(workspace, page)) return 0;
-      if (link.markPageTab) link.markPageTab(index, TRUE);
+      if (GetPageTabLink().markPageTab) GetPageTabLink().markPageTab(index, TRUE);
       return 1;
     case PAGE_MENU_REMOVE: {
-      if (link.markPageTab) link.markPageTab(index, FALSE);
+      if (GetPageTabLink().markPageTab) GetPageTabLink().markPageTab(index, FALSE);
       RemovePageFromWorkspace(workspace, page);
       int close = -8;
       ActivateTabFrame(frameWnd, (WPARAM)index, close);
@@ -129,7 +126,7 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
     }
     case PAGE_MENU_PROPERTIES: {
       CString oldName, newName;
-      if (!pageFrame || !link.editPageProperties || !link.editPageProperties(pageFrame, oldName, newName)) return 0;
+      if (!pageFrame || !GetPageTemplateLink().editPageProperties || !GetPageTemplateLink().editPageProperties(pageFrame, oldName, newName)) return 0;
       if (oldName.CompareNoCase(newName) != 0) {
         // The workspace keeps the page under its new name; with no current workspace the file
         // is left alone.
@@ -137,7 +134,7 @@ int CMainFrame::OnTabPageMenu(int index, int* current) {
           RemovePageFromWorkspace(workspace, oldName);
           AddPageToWorkspace(workspace, newName);
         }
-        if (link.renamePageTab) link.renamePageTab(index, newName);
+        if (GetPageTabLink().renamePageTab) GetPageTabLink().renamePageTab(index, newName);
       }
       return 1;
     }

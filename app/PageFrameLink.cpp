@@ -15,7 +15,7 @@ void SetLastCreatedPageFrame(CFrameWnd* page) { g_pLastCreatedPageFrame = page; 
 CFrameWnd* GetLastCreatedPageFrame() { return g_pLastCreatedPageFrame; }
 
 BOOL IsPageFrame(const CWnd* wnd) {
-  CRuntimeClass* pageClass = GetPageFrameLink().pageFrameClass;
+  CRuntimeClass* pageClass = GetPageTemplateLink().pageFrameClass;
   if (!pageClass) pageClass = CRuntimeClass::FromName("CQvChildFrame");
   return wnd && pageClass && wnd->IsKindOf(pageClass);
 }

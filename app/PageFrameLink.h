@@ -1,8 +1,8 @@
 #pragma once
 // What the main frame needs of the windows built beside it: the page frames, the page-tab manager
-// and the tool-bar dialogs. The main frame finds page frames by their run-time class name and
-// reaches their operations only through these entries, which the page frame, tab and bar code fill
-// in when they start; an empty entry is a service that is not there (the caller's "none" path).
+// and the tool-bar dialogs, one table per role. The main frame finds page frames by their run-time
+// class name and reaches their operations only through these entries, which the program fills in
+// at start-up; an empty entry is a service that is not there (the caller's "none" path).
 #include "mfc/Afx.h"
 
 class CFrameWnd;
@@ -10,19 +10,37 @@ class CMainFrame;
 class CWnd;
 class CWinApp;
 
-struct PageFrameLink {
+// ---- page registry: page frame classes, templates and definitions
+struct PageTemplateLink {
   // Page frame and view classes by name, for the page templates; without it the announced classes.
   CRuntimeClass* (*findClass)(LPCSTR name) = nullptr;
   // The page frame class; without it the class announced under the name "CQvChildFrame".
   CRuntimeClass* pageFrameClass = nullptr;
-  // Page frame operations.
+  // The document manager's page opening by template id; the page frame or null.
+  CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
+  // Registers the page templates with the application (its document manager made when missing);
+  // how many. Without it the templates are made from the class names below.
+  int (*registerPageTemplates)(CWinApp* app, class CDocTemplate** quoteTemplate) = nullptr;
+  // The page-template map of the page model: template id -> template.
+  void (*registerPageTemplate)(short templateId, class CDocTemplate* tmpl) = nullptr;
+  // Opens a page by name; the new page frame or null.
+  CFrameWnd* (*openPageByName)(LPCSTR name, int mode) = nullptr;
+  // Page definitions: whether one has the name; the pages shown in the main menu with their hot
+  // keys and their positions among all definitions.
+  BOOL (*pageDefinitionExists)(LPCSTR name) = nullptr;
+  void (*listMenuPages)(CStringArray& names, CStringArray& hotKeys, CUIntArray& positions) = nullptr;
+  // The page properties dialog on a copy of the page's definition; on OK the definition is
+  // written or renamed (refused names with their own message) and copied back into the page.
+  // TRUE when it was, with the names before and after.
+  BOOL (*editPageProperties)(CFrameWnd* page, CString& oldName, CString& newName) = nullptr;
+  // Renames a page definition (names the registry refuses are refused with its own message);
+  // FALSE when not renamed.
+  BOOL (*renamePageDefinition)(LPCSTR from, LPCSTR to) = nullptr;
+};
+
+// ---- page registry: the open page frames, their captions and their closing
+struct OpenPageLink {
   void (*togglePageEditMode)(CFrameWnd* page) = nullptr;
-  void (*dispatchAnswers)(CFrameWnd* page) = nullptr;
-  void (*resetComm)(CFrameWnd* page) = nullptr;
-  int (*makeRequests)(CFrameWnd* page, WPARAM a, LPARAM b, WORD* count, LPARAM d, LPARAM e, LPARAM f,
-                      LPARAM g) = nullptr;
-  int (*collectViewRequests)(CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) = nullptr;
-  void (*refreshRequests)(CFrameWnd* page) = nullptr;
   // The page's own tool bar when the page shows no live chart view (main tool-bar presses then go
   // there); null otherwise.
   HWND (*pageButtonTarget)(CFrameWnd* page) = nullptr;
@@ -32,20 +50,11 @@ struct PageFrameLink {
   void (*setCaptionTitle)(CFrameWnd* page, LPCSTR title) = nullptr;
   // Shows the current stock on a new quote window (a technical-analysis page made without one).
   void (*showCurrentStock)(CFrameWnd* page) = nullptr;
-  // The document manager's page opening by template id; the page frame or null.
-  CFrameWnd* (*activatePageOfTemplate)(short templateId, int create, void* parameter, int a, int b) = nullptr;
-  // Registers the page templates with the application (its document manager made when missing);
-  // how many. Without it the templates are made from the class names below.
-  int (*registerPageTemplates)(CWinApp* app, class CDocTemplate** quoteTemplate) = nullptr;
+  // The market class of the active page (0x1000 when no page says otherwise).
+  WORD (*getPageMarketClass)() = nullptr;
   // The open pages are saved at close and opened again after the start page.
   BOOL (*saveOpenPages)() = nullptr;  // FALSE when the list could not be written
   void (*restoreOpenPages)() = nullptr;
-  // The page-template map of the page model: template id -> template.
-  void (*registerPageTemplate)(short templateId, class CDocTemplate* tmpl) = nullptr;
-  // The market class of the active page (0x1000 when no page says otherwise).
-  WORD (*getPageMarketClass)() = nullptr;
-  // Opens a page by name; the new page frame or null.
-  CFrameWnd* (*openPageByName)(LPCSTR name, int mode) = nullptr;
   // The page-name map of the open pages (name -> window), walked when no frame list is known.
   void (*forEachOpenPage)(void (*visit)(HWND page, void* data), void* data) = nullptr;
   // Process-wide page state that closing touches.
@@ -53,8 +62,21 @@ struct PageFrameLink {
   void (*hideFloatingWindow)() = nullptr;
   void (*clearPageNameMap)() = nullptr;
   void (*shutdownModules)() = nullptr;
+};
 
-  // Page-tab manager of the MDI client: null when none is attached.
+// ---- data: a page frame's requests and answers
+struct PageDataLink {
+  void (*dispatchAnswers)(CFrameWnd* page) = nullptr;
+  void (*resetComm)(CFrameWnd* page) = nullptr;
+  int (*makeRequests)(CFrameWnd* page, WPARAM a, LPARAM b, WORD* count, LPARAM d, LPARAM e, LPARAM f,
+                      LPARAM g) = nullptr;
+  int (*collectViewRequests)(CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) = nullptr;
+  void (*refreshRequests)(CFrameWnd* page) = nullptr;
+};
+
+// ---- tab strips: the page-tab manager of the MDI client and the page tab bar
+struct PageTabLink {
+  // Null when no manager is attached.
   void* (*getTabManager)() = nullptr;
   void (*detachTabManager)(void* manager) = nullptr;  // detaches and deletes it
   void (*suspendTabRefresh)() = nullptr;
@@ -74,27 +96,30 @@ struct PageFrameLink {
   void (*renamePageTab)(int index, LPCSTR name) = nullptr;
   // Saves a hidden tab's page under its page name and closes it once no longer modified.
   void (*savePageOnTabClose)(CFrameWnd* page) = nullptr;
+};
 
-  // Page definitions: whether one has the name; the pages shown in the main menu with their hot
-  // keys and their positions among all definitions.
-  BOOL (*pageDefinitionExists)(LPCSTR name) = nullptr;
-  void (*listMenuPages)(CStringArray& names, CStringArray& hotKeys, CUIntArray& positions) = nullptr;
-  // The page properties dialog on a copy of the page's definition; on OK the definition is
-  // written or renamed (refused names with their own message) and copied back into the page.
-  // TRUE when it was, with the names before and after.
-  BOOL (*editPageProperties)(CFrameWnd* page, CString& oldName, CString& newName) = nullptr;
-  // Renames a page definition (names the registry refuses are refused with its own message);
-  // FALSE when not renamed.
-  BOOL (*renamePageDefinition)(LPCSTR from, LPCSTR to) = nullptr;
-
-  // Tool-bar dialogs of the main frame's bar table: made by their factory when missing.
+// ---- bars: the tool-bar dialogs of the main frame's bar table, made by their factory when missing
+struct ToolBarDialogLink {
   CWnd* (*createToolBarDialog)(CMainFrame* frame, WORD barId) = nullptr;
   void (*releaseToolBarDialog)(CWnd* bar) = nullptr;
-  // The status bar's connection indicator.
+};
+
+// ---- status strip: the status bar's connection indicator
+struct StatusStripLink {
   void (*setConnectionProgress)(float value) = nullptr;
 };
 
+// Every role in one table: code that still fills or reads PageFrameLink reaches the same slots
+// as the role tables. New code takes the role's own table.
+struct PageFrameLink : PageTemplateLink, OpenPageLink, PageDataLink, PageTabLink, ToolBarDialogLink, StatusStripLink {};
+
 PageFrameLink& GetPageFrameLink();
+inline PageTemplateLink& GetPageTemplateLink() { return GetPageFrameLink(); }
+inline OpenPageLink& GetOpenPageLink() { return GetPageFrameLink(); }
+inline PageDataLink& GetPageDataLink() { return GetPageFrameLink(); }
+inline PageTabLink& GetPageTabLink() { return GetPageFrameLink(); }
+inline ToolBarDialogLink& GetToolBarDialogLink() { return GetPageFrameLink(); }
+inline StatusStripLink& GetStatusStripLink() { return GetPageFrameLink(); }
 
 // The page frame most recently constructed: set by its constructor, cleared by its destructor.
 void SetLastCreatedPageFrame(CFrameWnd* page);

@@ -191,8 +191,8 @@ void CQvControlApp::OnAppExit() {
 
 CFrameWnd* OpenTemplatePage(short templateId, int create, void* parameter, int a, int b) {
   try {
-    if (!AfxGetApp() || !AfxGetApp()->m_pDocManager || !GetPageFrameLink().activatePageOfTemplate) return nullptr;
-    CFrameWnd* frame = GetPageFrameLink().activatePageOfTemplate(templateId, create, parameter, a, b);
+    if (!AfxGetApp() || !AfxGetApp()->m_pDocManager || !GetPageTemplateLink().activatePageOfTemplate) return nullptr;
+    CFrameWnd* frame = GetPageTemplateLink().activatePageOfTemplate(templateId, create, parameter, a, b);
     return frame && ::IsWindow(AfxHwndOf(frame)) ? frame : nullptr;
   } catch (...) {
     return nullptr;

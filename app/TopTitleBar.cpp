@@ -224,7 +224,7 @@ int ShowInformationTreeBar(int key) {
   if (main->GetBarTable().Lookup(kBarInfoTree, value) && value && ::IsWindow(AfxHwndOf((CWnd*)value)))
     existing = (CWnd*)value;
   CWnd* bar = existing;
-  if (!bar && GetPageFrameLink().createToolBarDialog) bar = GetPageFrameLink().createToolBarDialog(main, kBarInfoTree);
+  if (!bar && GetToolBarDialogLink().createToolBarDialog) bar = GetToolBarDialogLink().createToolBarDialog(main, kBarInfoTree);
   if (!bar || !::IsWindow(AfxHwndOf(bar))) return 0;
   bar->ShowWindow(SW_SHOW);
   if (bar->IsWindowVisible()) {
@@ -245,7 +245,7 @@ int RunTitleButton(TitleButton* button, CFrameWnd* page, int x, int y) {
     return 0;
   }
   if (button->flags & TITLE_BUTTON_WORKSPACE) {
-    PageFrameLink& link = GetPageFrameLink();
+    PageTabLink& link = GetPageTabLink();
     if (link.getTabManager && link.getTabManager() && link.openWorkspace) link.openWorkspace(button->text1, 1);
     if (button->command == (int)ID_SHOW_INFO_TREE && (button->flags & TITLE_BUTTON_WITH_INFO_TREE))
       return ShowInformationTreeBar(atoi(button->text2));

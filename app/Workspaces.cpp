@@ -117,7 +117,7 @@ BOOL RemovePageFromWorkspace(const CString& workspace, const CString& page) {
 BOOL RenamePageInWorkspace(const CString& workspace, const CString& from, const CString& to) {
   if (!IsValidWorkspaceName(workspace) || !IsValidWorkspaceName(from) || !IsValidWorkspaceName(to)) return FALSE;
   if (from == to) return FALSE;
-  PageFrameLink& link = GetPageFrameLink();
+  PageTemplateLink& link = GetPageTemplateLink();
   if (!link.renamePageDefinition || !link.renamePageDefinition(from, to)) return FALSE;
   Write(workspace, from, nullptr);
   return Write(workspace, to, to);
@@ -211,7 +211,7 @@ void CWorkMan::FillPageList(const CString& workspace) {
   if (workspace.IsEmpty()) return;
   CStringArray keys;
   ReadWorkspacePages(workspace, keys);
-  PageFrameLink& link = GetPageFrameLink();
+  PageTemplateLink& link = GetPageTemplateLink();
   BOOL matched = FALSE;
   int first = -1;
   for (int i = 0; i < keys.GetSize(); ++i) {
@@ -314,7 +314,7 @@ void CWorkMan::OnWorkspaceRenamed(NMHDR* header, LRESULT* result) {
 
 void CWorkMan::OnAddPage() {
   const CString workspace = SelectedWorkspace();
-  PageFrameLink& link = GetPageFrameLink();
+  PageTemplateLink& link = GetPageTemplateLink();
   if (workspace.IsEmpty() || !link.listMenuPages) return;
   CStringArray names, keys;
   CUIntArray positions;
@@ -376,7 +376,7 @@ void CWorkMan::OnPageRenamed(NMHDR* header, LRESULT* result) {
 }
 
 void CWorkMan::OnOpen() {
-  PageFrameLink& link = GetPageFrameLink();
+  PageTabLink& link = GetPageTabLink();
   const CString workspace = SelectedWorkspace();
   if (!workspace.IsEmpty() && link.getTabManager && link.getTabManager() && link.openWorkspace)
     link.openWorkspace(workspace, 1);

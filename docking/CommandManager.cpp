@@ -3,6 +3,7 @@
 
 #include "docking/PaintManager.h"
 #include "docking/UiCommandIcon.h"
+#include "globals/Messages.h"
 
 bool IsSystemCommandId(UINT id) { return id >= 0xF000 && id <= 0xF1EF; }
 
@@ -21,10 +22,7 @@ CommandAnnouncement g_announcements[kAnnouncementSlots];
 int g_nNextAnnouncement = 0;
 }  // namespace
 
-UINT GetAllMenuMessage() {
-  static const UINT id = ::RegisterWindowMessage("TEV_ALL_MENU_MSG");
-  return id;
-}
+UINT GetAllMenuMessage() { return g_nMsgAllMenu; }
 
 // ---- items ----
 

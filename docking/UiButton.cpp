@@ -7,6 +7,7 @@
 #include "docking/UiBufferedDC.h"
 #include "docking/UiColorPickerDialog.h"
 #include "docking/UiCommandIcon.h"
+#include "docking/UiFrameworkStartup.h"
 #include "docking/UiPopupColorMenuWnd.h"
 #include "docking/UiPopupMenuWnd.h"
 
@@ -14,15 +15,6 @@ IMPLEMENT_DYNCREATE(CUiButton, CButton)
 IMPLEMENT_DYNCREATE(CUiColorButton, CUiButton)
 
 namespace {
-
-UINT PutToPopupMenuMessage() {
-  static const UINT id = ::RegisterWindowMessage("CUiControlBar::g_nMsgPutToPopupMenu");
-  return id;
-}
-UINT ContinueTrackMenuMessage() {
-  static const UINT id = ::RegisterWindowMessage("CUiToolControlBar::g_nMsgContinueTrackMenu");
-  return id;
-}
 
 // While a framework menu is open, buttons stay unlit.
 bool MenuOpen() { return CUiPopupMenuWnd::IsAnyMenuOpen(); }
@@ -374,11 +366,11 @@ void CUiButton::PaintButton(CDC& dc, bool bTransparent) {
 }
 
 LRESULT CUiButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == ContinueTrackMenuMessage()) {
+  if (message == CUiBarMessages::g_nMsgContinueTrackMenu) {
     TrackDropDownMenu(lParam != 0);
     return 1;
   }
-  if (message == PutToPopupMenuMessage()) return AddToPopupMenu((CObject*)wParam);
+  if (message == CUiBarMessages::g_nMsgPutToPopupMenu) return AddToPopupMenu((CObject*)wParam);
   // What the button's menu asks goes to the button's parent.
   for (UINT m : {CUiPopupMenuWnd::g_nMsgPrepareMenu, CUiPopupMenuWnd::g_nMsgPopupNext, CUiPopupMenuWnd::g_nMsgPopupPrev,
                  CUiPopupMenuWnd::g_nMsgNotifyMenuExpanded, CUiPopupMenuWnd::g_nMsgNotifyMenuClosed,
@@ -459,18 +451,10 @@ LRESULT CUiButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- the colour button ----
 
-UINT CUiColorButton::MsgColorChanged() {
-  static const UINT id = ::RegisterWindowMessage("CUiPopupColorMenuWnd::g_nMsgNotifyColorChanged");
-  return id;
-}
-UINT CUiColorButton::MsgColorChangedFinally() {
-  static const UINT id = ::RegisterWindowMessage("CUiPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally");
-  return id;
-}
-UINT CUiColorButton::MsgCustColor() {
-  static const UINT id = ::RegisterWindowMessage("CUiPopupColorMenuWnd::g_nMsgNotifyCustColor");
-  return id;
-}
+// The colour menu's own registrations: one id per message in the program.
+UINT CUiColorButton::MsgColorChanged() { return CUiPopupColorMenuWnd::g_nMsgNotifyColorChanged; }
+UINT CUiColorButton::MsgColorChangedFinally() { return CUiPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally; }
+UINT CUiColorButton::MsgCustColor() { return CUiPopupColorMenuWnd::g_nMsgNotifyCustColor; }
 
 void CUiColorButton::GetColorIcon(HICON& hIcon, bool& bOwned) {
   hIcon = CUiPaintManager::CreateColorIcon(m_clrCurrent);

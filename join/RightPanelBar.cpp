@@ -21,8 +21,8 @@ CDlgToolBarRight* RightBar(BOOL make) {
   void* known = nullptr;
   if (main->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known)
     return ::IsWindow(static_cast<CDlgToolBarRight*>(known)->m_hWnd) ? static_cast<CDlgToolBarRight*>(known) : nullptr;
-  if (!make || !GetPageFrameLink().createToolBarDialog) return nullptr;
-  return dynamic_cast<CDlgToolBarRight*>(GetPageFrameLink().createToolBarDialog(main, BAR_ID_RIGHT));
+  if (!make || !GetToolBarDialogLink().createToolBarDialog) return nullptr;
+  return dynamic_cast<CDlgToolBarRight*>(GetToolBarDialogLink().createToolBarDialog(main, BAR_ID_RIGHT));
 }
 
 void ShowBar(CDlgToolBarRight* bar, BOOL show) {

@@ -5,6 +5,7 @@
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "grid/reports/GridAnalysis.h"
+#include "pageframe/HostRoles.h"
 #include "pages/PageFrameLink.h"
 #include "pages/TitleStrip.h"
 #include "uikit/FlatButton.h"
@@ -18,52 +19,82 @@ std::vector<ServiceSlot> ListServiceSlots() {
   auto add = [&](const char* role, const char* table, const char* name, bool bound) {
     slots.push_back({role, table, name, bound});
   };
+  // The roles the page frame and its commands ask of the program, each bound whole.
+  add("page registry", "CPageRegistryHost", "host", IsHostBound<CPageRegistryHost>());
+  add("page registry", "CPageTemplateHost", "host", IsHostBound<CPageTemplateHost>());
+  add("dialogs", "CDialogHost", "host", IsHostBound<CDialogHost>());
+  add("dialogs", "CSettingsHost", "host", IsHostBound<CSettingsHost>());
+  add("bars", "CBarSwitchHost", "host", IsHostBound<CBarSwitchHost>());
+  add("bars", "CDockBarHost", "host", IsHostBound<CDockBarHost>());
+  add("status strip", "CStatusStripHost", "host", IsHostBound<CStatusStripHost>());
+  add("data", "CDataWindowHost", "host", IsHostBound<CDataWindowHost>());
+  add("main window", "CMainWindowHost", "host", IsHostBound<CMainWindowHost>());
+  add("program update", "CProgramUpdateHost", "host", IsHostBound<CProgramUpdateHost>());
+  add("jobs", "CJobHost", "host", IsHostBound<CJobHost>());
+  add("alarms", "CAlarmHost", "host", IsHostBound<CAlarmHost>());
+  add("formula plug-in", "CFormulaPluginHost", "host", IsHostBound<CFormulaPluginHost>());
+  add("information", "CInfoSiteHost", "host", IsHostBound<CInfoSiteHost>());
   {
-    const auto& s = GetPageFrameLink();
-    add("page registry", "PageFrameLink", "findClass", s.findClass != nullptr);
-    add("page registry", "PageFrameLink", "togglePageEditMode", s.togglePageEditMode != nullptr);
-    add("data", "PageFrameLink", "dispatchAnswers", s.dispatchAnswers != nullptr);
-    add("data", "PageFrameLink", "resetComm", s.resetComm != nullptr);
-    add("data", "PageFrameLink", "makeRequests", s.makeRequests != nullptr);
-    add("data", "PageFrameLink", "collectViewRequests", s.collectViewRequests != nullptr);
-    add("data", "PageFrameLink", "refreshRequests", s.refreshRequests != nullptr);
-    add("page registry", "PageFrameLink", "pageButtonTarget", s.pageButtonTarget != nullptr);
-    add("page registry", "PageFrameLink", "getCaptionTitle", s.getCaptionTitle != nullptr);
-    add("page registry", "PageFrameLink", "getPageName", s.getPageName != nullptr);
-    add("page registry", "PageFrameLink", "setCaptionTitle", s.setCaptionTitle != nullptr);
-    add("page registry", "PageFrameLink", "showCurrentStock", s.showCurrentStock != nullptr);
-    add("page registry", "PageFrameLink", "activatePageOfTemplate", s.activatePageOfTemplate != nullptr);
-    add("page registry", "PageFrameLink", "registerPageTemplates", s.registerPageTemplates != nullptr);
-    add("page registry", "PageFrameLink", "saveOpenPages", s.saveOpenPages != nullptr);
-    add("page registry", "PageFrameLink", "restoreOpenPages", s.restoreOpenPages != nullptr);
-    add("page registry", "PageFrameLink", "registerPageTemplate", s.registerPageTemplate != nullptr);
-    add("page registry", "PageFrameLink", "getPageMarketClass", s.getPageMarketClass != nullptr);
-    add("page registry", "PageFrameLink", "openPageByName", s.openPageByName != nullptr);
-    add("page registry", "PageFrameLink", "forEachOpenPage", s.forEachOpenPage != nullptr);
-    add("page registry", "PageFrameLink", "isClosingAllPages", s.isClosingAllPages != nullptr);
-    add("page registry", "PageFrameLink", "hideFloatingWindow", s.hideFloatingWindow != nullptr);
-    add("page registry", "PageFrameLink", "clearPageNameMap", s.clearPageNameMap != nullptr);
-    add("page registry", "PageFrameLink", "shutdownModules", s.shutdownModules != nullptr);
-    add("tab strips", "PageFrameLink", "getTabManager", s.getTabManager != nullptr);
-    add("tab strips", "PageFrameLink", "detachTabManager", s.detachTabManager != nullptr);
-    add("tab strips", "PageFrameLink", "suspendTabRefresh", s.suspendTabRefresh != nullptr);
-    add("tab strips", "PageFrameLink", "resumeTabRefresh", s.resumeTabRefresh != nullptr);
-    add("tab strips", "PageFrameLink", "openWorkspace", s.openWorkspace != nullptr);
-    add("tab strips", "PageFrameLink", "getTabItem", s.getTabItem != nullptr);
-    add("tab strips", "PageFrameLink", "setTabData", s.setTabData != nullptr);
-    add("tab strips", "PageFrameLink", "deleteTab", s.deleteTab != nullptr);
-    add("tab strips", "PageFrameLink", "chooseTabByMenu", s.chooseTabByMenu != nullptr);
-    add("tab strips", "PageFrameLink", "getPageTab", s.getPageTab != nullptr);
-    add("tab strips", "PageFrameLink", "markPageTab", s.markPageTab != nullptr);
-    add("tab strips", "PageFrameLink", "renamePageTab", s.renamePageTab != nullptr);
-    add("tab strips", "PageFrameLink", "savePageOnTabClose", s.savePageOnTabClose != nullptr);
-    add("page registry", "PageFrameLink", "pageDefinitionExists", s.pageDefinitionExists != nullptr);
-    add("page registry", "PageFrameLink", "listMenuPages", s.listMenuPages != nullptr);
-    add("page registry", "PageFrameLink", "editPageProperties", s.editPageProperties != nullptr);
-    add("page registry", "PageFrameLink", "renamePageDefinition", s.renamePageDefinition != nullptr);
-    add("dialogs", "PageFrameLink", "createToolBarDialog", s.createToolBarDialog != nullptr);
-    add("dialogs", "PageFrameLink", "releaseToolBarDialog", s.releaseToolBarDialog != nullptr);
-    add("status strip", "PageFrameLink", "setConnectionProgress", s.setConnectionProgress != nullptr);
+    const auto& s = GetPageTemplateLink();
+    add("page registry", "PageTemplateLink", "findClass", s.findClass != nullptr);
+    add("page registry", "PageTemplateLink", "activatePageOfTemplate", s.activatePageOfTemplate != nullptr);
+    add("page registry", "PageTemplateLink", "registerPageTemplates", s.registerPageTemplates != nullptr);
+    add("page registry", "PageTemplateLink", "registerPageTemplate", s.registerPageTemplate != nullptr);
+    add("page registry", "PageTemplateLink", "openPageByName", s.openPageByName != nullptr);
+    add("page registry", "PageTemplateLink", "pageDefinitionExists", s.pageDefinitionExists != nullptr);
+    add("page registry", "PageTemplateLink", "listMenuPages", s.listMenuPages != nullptr);
+    add("page registry", "PageTemplateLink", "editPageProperties", s.editPageProperties != nullptr);
+    add("page registry", "PageTemplateLink", "renamePageDefinition", s.renamePageDefinition != nullptr);
+  }
+  {
+    const auto& s = GetOpenPageLink();
+    add("page registry", "OpenPageLink", "togglePageEditMode", s.togglePageEditMode != nullptr);
+    add("page registry", "OpenPageLink", "pageButtonTarget", s.pageButtonTarget != nullptr);
+    add("page registry", "OpenPageLink", "getCaptionTitle", s.getCaptionTitle != nullptr);
+    add("page registry", "OpenPageLink", "getPageName", s.getPageName != nullptr);
+    add("page registry", "OpenPageLink", "setCaptionTitle", s.setCaptionTitle != nullptr);
+    add("page registry", "OpenPageLink", "showCurrentStock", s.showCurrentStock != nullptr);
+    add("page registry", "OpenPageLink", "getPageMarketClass", s.getPageMarketClass != nullptr);
+    add("page registry", "OpenPageLink", "saveOpenPages", s.saveOpenPages != nullptr);
+    add("page registry", "OpenPageLink", "restoreOpenPages", s.restoreOpenPages != nullptr);
+    add("page registry", "OpenPageLink", "forEachOpenPage", s.forEachOpenPage != nullptr);
+    add("page registry", "OpenPageLink", "isClosingAllPages", s.isClosingAllPages != nullptr);
+    add("page registry", "OpenPageLink", "hideFloatingWindow", s.hideFloatingWindow != nullptr);
+    add("page registry", "OpenPageLink", "clearPageNameMap", s.clearPageNameMap != nullptr);
+    add("page registry", "OpenPageLink", "shutdownModules", s.shutdownModules != nullptr);
+  }
+  {
+    const auto& s = GetPageDataLink();
+    add("data", "PageDataLink", "dispatchAnswers", s.dispatchAnswers != nullptr);
+    add("data", "PageDataLink", "resetComm", s.resetComm != nullptr);
+    add("data", "PageDataLink", "makeRequests", s.makeRequests != nullptr);
+    add("data", "PageDataLink", "collectViewRequests", s.collectViewRequests != nullptr);
+    add("data", "PageDataLink", "refreshRequests", s.refreshRequests != nullptr);
+  }
+  {
+    const auto& s = GetPageTabLink();
+    add("tab strips", "PageTabLink", "getTabManager", s.getTabManager != nullptr);
+    add("tab strips", "PageTabLink", "detachTabManager", s.detachTabManager != nullptr);
+    add("tab strips", "PageTabLink", "suspendTabRefresh", s.suspendTabRefresh != nullptr);
+    add("tab strips", "PageTabLink", "resumeTabRefresh", s.resumeTabRefresh != nullptr);
+    add("tab strips", "PageTabLink", "openWorkspace", s.openWorkspace != nullptr);
+    add("tab strips", "PageTabLink", "getTabItem", s.getTabItem != nullptr);
+    add("tab strips", "PageTabLink", "setTabData", s.setTabData != nullptr);
+    add("tab strips", "PageTabLink", "deleteTab", s.deleteTab != nullptr);
+    add("tab strips", "PageTabLink", "chooseTabByMenu", s.chooseTabByMenu != nullptr);
+    add("tab strips", "PageTabLink", "getPageTab", s.getPageTab != nullptr);
+    add("tab strips", "PageTabLink", "markPageTab", s.markPageTab != nullptr);
+    add("tab strips", "PageTabLink", "renamePageTab", s.renamePageTab != nullptr);
+    add("tab strips", "PageTabLink", "savePageOnTabClose", s.savePageOnTabClose != nullptr);
+  }
+  {
+    const auto& s = GetToolBarDialogLink();
+    add("bars", "ToolBarDialogLink", "createToolBarDialog", s.createToolBarDialog != nullptr);
+    add("bars", "ToolBarDialogLink", "releaseToolBarDialog", s.releaseToolBarDialog != nullptr);
+  }
+  {
+    const auto& s = GetStatusStripLink();
+    add("status strip", "StatusStripLink", "setConnectionProgress", s.setConnectionProgress != nullptr);
   }
   {
     const auto& s = GetBarServices();

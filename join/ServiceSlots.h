@@ -6,7 +6,9 @@
 namespace terminal {
 
 struct ServiceSlot {
-  const char* role;   // page registry, tab strips, dialogs, status strip, bars, data
+  // page registry, tab strips, dialogs, status strip, bars, data, main window, program update,
+  // jobs, alarms, formula plug-in, information
+  const char* role;
   const char* table;  // the hook table that holds it
   const char* name;
   bool bound;

@@ -221,7 +221,7 @@ BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
     memset(target.name, 0, sizeof target.name);
     CopyGbkPrefix(target.name, "自选板块", sizeof target.name);
   }
-  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, GetPageFrameHost().OpenTemplatePage(kMultiStockTemplate, TRUE)));
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kMultiStockTemplate, TRUE)));
   auto* multi = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
   if (!multi) return FALSE;
   multi->ApplyLayoutCommand(RUNTIME_CLASS(CViewMulti), id == 30062 ? ID_MULTI_STOCK : (int)id, (INT_PTR)&target,
@@ -274,6 +274,14 @@ int CTerminalCommandHost::StartFormulaCalc(const void* job, HWND owner) {
 }
 
 void CTerminalCommandHost::StopFormulaCalc() { ::StopFormulaCalc(); }
+
+void BindCommandHost(CTerminalCommandHost& host) {
+  BindHost<CPageRegistryHost>(&host);
+  BindHost<CBarSwitchHost>(&host);
+  BindHost<CDialogHost>(&host);
+  BindHost<CFormulaPluginHost>(&host);
+  BindHost<CJobHost>(&host);
+}
 
 CTerminalCommandHost& GetTerminalCommandHost() {
   static CTerminalCommandHost host;

@@ -1,7 +1,8 @@
 #pragma once
-// The main frame as the page commands' host: its bars, full screen, message boxes, the page
-// registry and the pages a command opens. Dialogs this build does not have take the road of a
-// cancelled dialog.
+// The main frame as the page commands' host, in the roles it has: its bars and full screen, its
+// message boxes, the page registry and the pages a command opens, the formula plug-in and the
+// calculation jobs. Dialogs this build does not have take the road of a cancelled dialog; the
+// roles it does not have (settings, alarms, the information site) keep their defaults.
 #include "pageframe/PageCommands.h"
 
 namespace terminal {
@@ -13,7 +14,11 @@ struct OpenPageDialogRequest {
 };
 OpenPageDialogRequest MakeOpenPageDialogRequest();
 
-class CTerminalCommandHost : public CPageCommandHost {
+class CTerminalCommandHost : public CPageRegistryHost,
+                             public CBarSwitchHost,
+                             public CDialogHost,
+                             public CFormulaPluginHost,
+                             public CJobHost {
  public:
   void ToggleBar(UINT id) override;
   BOOL CanRunCommand(UINT id) override;
@@ -44,5 +49,7 @@ class CTerminalCommandHost : public CPageCommandHost {
 };
 
 CTerminalCommandHost& GetTerminalCommandHost();
+// Binds each role of the host (the program's, or a test's variant of it).
+void BindCommandHost(CTerminalCommandHost& host);
 
 }  // namespace terminal

@@ -102,7 +102,13 @@ CQvStatusWnd* LiveStatusWindow() {
   return status && ::IsWindow(AfxHwndOf(status)) ? status : nullptr;
 }
 
-class CTerminalHost : public CPageFrameHost {
+// The main frame in the roles the page frames ask of it; the data windows (alarm list, ticker,
+// download templates) keep their defaults until their subsystems come.
+class CTerminalHost : public CPageTemplateHost,
+                      public CDockBarHost,
+                      public CStatusStripHost,
+                      public CMainWindowHost,
+                      public CProgramUpdateHost {
  public:
   void SetConnectionIndicator(float value) override {
     if (GetPageFrameLink().setConnectionProgress) GetPageFrameLink().setConnectionProgress(value);
@@ -384,8 +390,12 @@ void BindTerminalModules() {
   RegisterDrawingTools();
   RegisterGannPage();
   BindRightPanelBar();
-  SetPageFrameHost(&g_host);
-  SetPageCommandHost(&GetTerminalCommandHost());
+  BindHost<CPageTemplateHost>(&g_host);
+  BindHost<CDockBarHost>(&g_host);
+  BindHost<CStatusStripHost>(&g_host);
+  BindHost<CMainWindowHost>(&g_host);
+  BindHost<CProgramUpdateHost>(&g_host);
+  BindCommandHost(GetTerminalCommandHost());
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

@@ -138,7 +138,7 @@ IntradayAnswerSaver g_intradaySaver = SaveIntradayAnswer;
 
 bool IsIntradayAnswer(WORD type) {
   switch (type) {
-    case PACKET_QUOTES: case 0x0202: case PACKET_SORTED_PAGE: case PACKET_TREND: case 0x0302: case 0x0303:
+    case PACKET_QUOTES: case PACKET_FIELD_QUOTES: case PACKET_SORTED_PAGE: case PACKET_TREND: case PACKET_OVERLAY_TREND: case PACKET_BUY_SELL_FORCE:
     case 0x0603: case 0x060B: case 0x0702: case 0x0703: case 0x0704: case 0x0705: case 0x0706:
       return true;
     default:

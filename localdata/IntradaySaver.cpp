@@ -121,7 +121,7 @@ int SaveIntradayAnswer(const BYTE* answer, int length) {
     case PACKET_QUOTES:
     case PACKET_SORTED_PAGE:
       return length >= 20 ? SaveQuotes(answer, length) : 0;
-    case 0x0202:
+    case PACKET_FIELD_QUOTES:
       return ApplyMaskedQuotes(answer, length) ? 1 : 0;
     case DATA_TICKS:
       return FindStockOrLog(reinterpret_cast<const RequestHead*>(answer)) ? SaveTickDayQuote(answer, length) : 0;

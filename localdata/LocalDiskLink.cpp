@@ -305,7 +305,7 @@ void CLocalDiskLink::ServeIndexRequest(const RequestHead* request, int length) {
 void CLocalDiskLink::ServeQuoteRequest(const RequestHead* request, int length) {
   if (request->wType == PACKET_QUOTES)
     ServeRealtimeQuotes(request, length);
-  else if (request->wType == 0x0202)
+  else if (request->wType == PACKET_FIELD_QUOTES)
     ServeFieldReport(request, length);
   else if (request->wType == PACKET_SORTED_PAGE)
     ServeSortedReport(request, length);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ double FinanceValueOrZero(double value) { return value == INVALID_FIELD_VALUE ? 
 
 const TrendItemLayout kTrendLayouts[] = {
     {0x0301, 16, 156, 8, 44, 112, 20, {{0, 0, 4}, {4, 4, 4}}},
-    {0x0302, 16, 156, 8, 44, 112, 20, {{0, 0, 4}, {4, 4, 4}}},
-    {0x0303, 16, 20, 8, 0, 0, 0, {{12, 0, 4}, {16, 4, 4}}},
+    {PACKET_OVERLAY_TREND, 16, 156, 8, 44, 112, 20, {{0, 0, 4}, {4, 4, 4}}},
+    {PACKET_BUY_SELL_FORCE, 16, 20, 8, 0, 0, 0, {{12, 0, 4}, {16, 4, 4}}},
     {0x060B, 16, 20, 4, 0, 0, 0, {{20, 0, 4}}},
     {0x0702, 96, 100, 16, 16, 80, 0, {{0, 0, 4}, {4, 4, 4}, {24, 8, 2}, {26, 10, 2}, {28, 12, 2}}},
     {0x0703, 96, 100, 8, 16, 80, 0, {{0, 0, 4}, {4, 4, 4}}},

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+#include "companions/RecvSend/PacketTypes.h"
 
 namespace {
 
@@ -439,7 +440,7 @@ bool BuildRankingAnswer(const RequestHead* request, int length, std::vector<BYTE
 }
 
 void CLocalDiskLink::ServeFieldReport(const RequestHead* request, int length) {
-  if (!RequestSizeOk(request, 20, 0x0202) || length < 32) return;
+  if (!RequestSizeOk(request, 20, PACKET_FIELD_QUOTES) || length < 32) return;
   const int mask1 = Field<int>(request, 20), mask2 = Field<int>(request, 24);
   Selection selected;
   if (!SelectCodes(request, length, {28, 30, 32, 36}, nullptr, selected)) return;

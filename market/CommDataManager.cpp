@@ -282,32 +282,34 @@ void CCommDataManager::GetConnectStatusText(CString& text) {
   }
 }
 
-LRESULT CCommDataManager::HandleNotice(ICommSocketCallback* callback, WPARAM wParam, LPARAM lParam) {
-  if (!m_byRelay && GetCurrentThreadId() != m_dwThread) return 0;
+CommNoticeRoute CCommDataManager::RouteNotice(WPARAM wParam, LPARAM lParam, CommNotice** out, LRESULT* result) {
+  *out = nullptr;
+  *result = 0;
+  if (!m_byRelay && GetCurrentThreadId() != m_dwThread) return CommNoticeRoute::Done;
   if (wParam == 1024 || wParam == 1025 || wParam == 1026) {
     auto* link = reinterpret_cast<CCommLink*>(lParam);
-    if (!link) return 0;
-    if (wParam == 1024) return link->Connect();
-    if (wParam == 1025) return link->HasHandle() && link->IsConnected() ? 1 : 0;
-    return link->Disconnect();
+    if (!link) return CommNoticeRoute::Done;
+    if (wParam == 1024)
+      *result = link->Connect();
+    else if (wParam == 1025)
+      *result = link->HasHandle() && link->IsConnected() ? 1 : 0;
+    else
+      *result = link->Disconnect();
+    return CommNoticeRoute::Done;
   }
   auto* notice = reinterpret_cast<CommNotice*>(lParam);
-  if (!notice) return 0;
+  if (!notice) return CommNoticeRoute::Done;
   if (m_byRelay && notice->nEvent == COMM_EVENT_LOGGEDIN) {
     CommThreadData* site = FindSite((WORD)notice->nValue);
-    if (!site || !site->m_pLink) return 0;
+    if (!site || !site->m_pLink) return CommNoticeRoute::Done;
     site->m_pLink->m_nHandle = notice->nSender;
     notice->nValue = site->m_nLoginType;
   }
-  if (!callback) return 0;
+  *out = notice;
   int commClass = 0;
   CommThreadData* site = nullptr;
   CCommLink* link = FindLinkByHandle(notice->nSender, &commClass, &site);
-  if (!link) {
-    callback->OnCommNotice(wParam, notice);
-    callback->OnInfoNotice(wParam, notice);
-    return 0;
-  }
+  if (!link) return CommNoticeRoute::Both;
   // The transport names why it gave a connection up (a stalled queue, a silent server, a frame
   // that never completed); the reconnect timer then connects again.
   if (notice->nEvent == COMM_EVENT_CLOSED && notice->pszError && *notice->pszError) {
@@ -328,8 +330,7 @@ LRESULT CCommDataManager::HandleNotice(ICommSocketCallback* callback, WPARAM wPa
     CCommSiteSettings settings;
     settings.WriteServerRecord(CString(link->m_params.szName, (int)strnlen(link->m_params.szName, 128)), &record);
   }
-  if (commClass == COMM_CLASS_INFO) return callback->OnInfoNotice(wParam, notice);
-  return callback->OnCommNotice(wParam, notice);
+  return commClass == COMM_CLASS_INFO ? CommNoticeRoute::Info : CommNoticeRoute::Comm;
 }
 
 int CCommDataManager::BuildServerMenu(CMenu* menu, int commClass, LPCSTR currentName, LPCSTR suffix) {

@@ -6,16 +6,11 @@
 
 #include "market/CommThreadData.h"
 
-// What a page frame offers the connection manager, in this order.
-class ICommSocketCallback {
-public:
-  virtual ~ICommSocketCallback() = default;
-  virtual int ReconnectSiteByClass(int commClass, int unused, BOOL disconnectAll) = 0;
-  // Connection events and data of classes 1, 2, 4, 5, 6 and of senders without a link here.
-  virtual LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice) = 0;
-  // Notices of class 3 (and of senders without a link here).
-  virtual LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) = 0;
-};
+// Where a transport notice goes after the connection manager took its part: nowhere (a link
+// command, a notice of another thread or without data; the result is the manager's), to the
+// endpoint's connection handler, to its information handler, or to both in that order (a
+// sender without a link here).
+enum class CommNoticeRoute { Done, Comm, Info, Both };
 
 using CommSiteMap = std::map<WORD, CommThreadData*>;
 
@@ -23,7 +18,10 @@ class CCommDataManager {
 public:
   CCommDataManager();
   virtual ~CCommDataManager();
-  virtual LRESULT HandleNotice(ICommSocketCallback* callback, WPARAM wParam, LPARAM lParam);
+  // Takes the manager's part of a notice (link commands, the relay's logins, closed sites, saved
+  // server records) and says where it goes on; *notice is the notice, *result the answer when
+  // it goes nowhere.
+  CommNoticeRoute RouteNotice(WPARAM wParam, LPARAM lParam, CommNotice** notice, LRESULT* result);
 
   int CreateSites(HWND window, int unused, BOOL quotes, BOOL info, BOOL futures, BOOL forex, BOOL hongKong,
                   BOOL outer, BOOL relay, const ProxyEntry* proxy);

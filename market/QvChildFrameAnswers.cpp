@@ -59,7 +59,7 @@ void CQvChildFrameComm::OnServerPushAnswer(CommNotice* notice, int received) {
   memcpy(&type, answer, 2);
   switch (type) {
     case 0x0906:
-      if (HWND prompt = GetInfoPromptWindow()) SendMessage(prompt, CommDataMessage(), 0, (LPARAM)notice);
+      if (HWND prompt = m_services->GetInfoPromptWindow()) SendMessage(prompt, CommDataMessage(), 0, (LPARAM)notice);
       break;
     case 0x0502:
       OnInfoListAnswer(answer, received);
@@ -77,7 +77,7 @@ void CQvChildFrameComm::OnServerPushAnswer(CommNotice* notice, int received) {
         record.nStage = COMM_STAGE_PARTIAL;
         record.nTotal = record.nReceived = received;
         record.pData = notice->pData;
-        EnqueueInitPacket(record);
+        m_services->EnqueueInitPacket(record);
       }
       break;
     case PACKET_INDEX_QUOTES:
@@ -95,7 +95,7 @@ void CQvChildFrameComm::OnServerPushAnswer(CommNotice* notice, int received) {
 }
 
 void CQvChildFrameComm::OnServiceAnswer(CommNotice* notice, int sender) {
-  if (HWND window = GetServiceMessageWindow()) SendMessage(window, CommDataMessage(), 0, (LPARAM)notice);
+  if (HWND window = m_services->GetServiceMessageWindow()) SendMessage(window, CommDataMessage(), 0, (LPARAM)notice);
   WORD type;
   memcpy(&type, notice->pData, 2);
   if (type == PACKET_SERVICE_NOTICE) {
@@ -123,14 +123,14 @@ void CQvChildFrameComm::OnInfoListAnswer(const BYTE* answer, int received) {
     memcpy(&item, &items[i], sizeof item);
     const CString title(item.szTitle, (int)strnlen(item.szTitle, sizeof item.szTitle));
     if (domestic && title.Find(code) < 0) continue;
-    ShowInfoBrowserDialog(link, item);
+    m_services->ShowInfoBrowserDialog(link, item);
     return;
   }
   CString part0, part1, part2, part3;
   ParseInfoLink(link, part0, part1, part2, part3);
   if (part0.CompareNoCase("%s报表资讯路径") != 0) return;
   ParseInfoListText((const char*)list, length, &GetReportInfoTable());
-  ShowReportInfoPage(GetReportInfoTable());
+  m_services->ShowReportInfoPage(GetReportInfoTable());
 }
 
 // 0x0806 carries the system sectors, unpacked into the sector folder; 0x0808 a named archive for
@@ -145,7 +145,7 @@ void CQvChildFrameComm::SaveArchiveAnswer(const BYTE* answer, int received) {
   if (type == 0x0806) {
     const CString path = SaveAnswerFile(bytes, length, "sysblock");
     if (path.IsEmpty() || !UnZipArchive(path, GetSpecialPath(SF_BLOCK))) return;
-    ReloadSectorIndex();
+    m_services->ReloadSectorIndex();
     SetLastUpdated("sysblock", GetShanghaiTradingDate());
     return;
   }
@@ -165,23 +165,23 @@ void CQvChildFrameComm::SaveArchiveAnswer(const BYTE* answer, int received) {
 }
 
 void CQvChildFrameComm::OnIndexSummary(CommNotice* notice, int received) {
-  if (!HasStatusWindow()) return;
+  if (!m_services->HasStatusWindow()) return;
   const BYTE* answer = notice->pData;
   const int count = UnitCount(answer, received, 32, "index summary");
   for (int i = 0; i < count; ++i) {
     const BYTE* record = answer + 20 + i * 32;
     CodeInfo code;
     memcpy(&code, record, sizeof code);
-    DrawIndexPanel(code, record + sizeof code, 32 - (int)sizeof code);
+    m_services->DrawIndexPanel(code, record + sizeof code, 32 - (int)sizeof code);
   }
-  TakeIndexSummary(notice);
+  m_services->TakeIndexSummary(notice);
 }
 
 void CQvChildFrameComm::OnFloatWindowAnswer(CommNotice* notice) {
   const HWND focus = GetFocus();
   BOOL created = FALSE;
   if (!g_floatWindow || !IsWindow(g_floatWindow)) {
-    g_floatWindow = CreateFloatWindow();
+    g_floatWindow = m_services->CreateFloatWindow();
     if (!g_floatWindow || !IsWindow(g_floatWindow)) {
       if (g_floatWindow) DestroyWindow(g_floatWindow);
       g_floatWindow = nullptr;
@@ -190,7 +190,7 @@ void CQvChildFrameComm::OnFloatWindowAnswer(CommNotice* notice) {
     created = TRUE;
   }
   const HWND window = g_floatWindow;
-  if (PassFloatWindowAnswer(window, notice) != 1 && created) {
+  if (m_services->PassFloatWindowAnswer(window, notice) != 1 && created) {
     SendMessage(window, WM_CLOSE, 0, 0);
   } else {
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
@@ -213,9 +213,9 @@ int CQvChildFrameComm::ApplyStockValues(const BYTE* answer, int received) {
     if (prevClose == stock->m_nPrevClose || avgVolume == stock->m_nAvgVolume) continue;
     stock->m_nPrevClose = prevClose;
     stock->m_nAvgVolume = avgVolume;
-    RefreshStock(stock);
+    m_services->RefreshStock(stock);
     ++changed;
   }
-  if (changed) OnStockValuesApplied(count);
+  if (changed) m_services->OnStockValuesApplied(count);
   return 1;
 }

@@ -68,8 +68,15 @@ void ApplyServerIniSection(LPCSTR section, LPCSTR file, LPCSTR iniText, int leng
   }
 }
 
-CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager)
-    : m_fIndicator(0.0f), m_hFrame(frame), m_pManager(manager ? manager : &GetCommDataManager()) {}
+namespace {
+CQvFrameServices g_noServices;
+}
+
+CQvChildFrameComm::CQvChildFrameComm(HWND frame, CCommDataManager* manager, CQvFrameServices* services)
+    : m_fIndicator(0.0f),
+      m_hFrame(frame),
+      m_pManager(manager ? manager : &GetCommDataManager()),
+      m_services(services ? services : &g_noServices) {}
 
 // Answers still under way for the frame's requests name nobody once it is gone.
 CQvChildFrameComm::~CQvChildFrameComm() { ReleaseRequesterId(this); }
@@ -81,9 +88,40 @@ CString CQvChildFrameComm::ServerPrefix(int sender) {
 }
 
 LRESULT CQvChildFrameComm::OnCommData(WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = m_pManager->HandleNotice(this, wParam, lParam);
-  UpdateProgressWindow();
+  CommNotice* notice = nullptr;
+  LRESULT result = 0;
+  switch (m_pManager->RouteNotice(wParam, lParam, &notice, &result)) {
+    case CommNoticeRoute::Done:
+      break;
+    case CommNoticeRoute::Comm:
+      result = OnCommNotice(wParam, notice);
+      break;
+    case CommNoticeRoute::Info:
+      result = OnInfoNotice(wParam, notice);
+      break;
+    case CommNoticeRoute::Both:
+      OnCommNotice(wParam, notice);
+      OnInfoNotice(wParam, notice);
+      result = 0;
+      break;
+  }
+  m_services->UpdateProgressWindow(m_progress);
   return result;
+}
+
+// The information site's notices go the page's road when its frame takes them; a sender without
+// a link here had its notice handled already.
+LRESULT CQvChildFrameComm::OnInfoNotice(WPARAM wParam, CommNotice* notice) {
+  int commClass = 0;
+  if (!notice || !m_services->TakesInfoNotices() || !m_pManager->FindLinkByHandle(notice->nSender, &commClass) ||
+      commClass != COMM_CLASS_INFO)
+    return 1;
+  return OnCommNotice(wParam, notice);
+}
+
+void CQvChildFrameComm::SetConnectIndicator(float value) {
+  m_fIndicator = value;
+  m_services->OnConnectIndicator(value);
 }
 
 int CQvChildFrameComm::ReconnectSiteByClass(int commClass, int, BOOL disconnectAll) {
@@ -124,7 +162,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
         if (notice->pszError) {
           site->m_strLastError = notice->pszError;
           if (notice->nStage) {
-            ShowPrompt(site->m_strLastError);
+            m_services->ShowPrompt(site->m_strLastError);
             m_pManager->EnableReconnect(FALSE, notice->nValue, TRUE);
           }
           if (m_pManager->m_byStatusTip) {
@@ -132,7 +170,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
             m_pManager->GetConnectStatusText(status);
             RECT frame{};
             if (m_hFrame) GetWindowRect(m_hFrame, &frame);
-            ShowDataTip(frame.right - 5, frame.bottom - 18, "连接/断开", status);
+            m_services->ShowDataTip(frame.right - 5, frame.bottom - 18, "连接/断开", status);
             m_pManager->m_byStatusTip = 0;
           }
         } else if (!site->m_strLastError.IsEmpty()) {
@@ -169,7 +207,7 @@ LRESULT CQvChildFrameComm::OnCommNotice(WPARAM wParam, CommNotice* notice) {
       return 0;
   }
   // Answer data.
-  const BOOL local = IsLocalDiskSender(notice->nSender);
+  const BOOL local = m_services->IsLocalDiskSender(notice->nSender);
   WORD type = 0;
   if (notice->pData && notice->nReceived >= 2) type = ReadWord(notice->pData);
   if (!local && type >= 0x0100 && type <= 0x8FFF && notice->nTotal != 0) {
@@ -241,14 +279,14 @@ void CQvChildFrameComm::DispatchCommAnswer(CommNotice* notice) {
   if (type != 259 && type != 260 && type != 270) {
     OnCommonAnswer(n, n->nReceived, n->nSender);
     static const WORD notStored[] = {0x0C0A, 0x010F, 0x0403, 0x0A01, 0x0A02, 0x0A03, 0x0A04, 0x0A09};
-    BOOL store = !IsLocalDiskSender(n->nSender);
+    BOOL store = !m_services->IsLocalDiskSender(n->nSender);
     for (WORD t : notStored) store = store && t != type;
-    if (store) StoreAnswerLocally(n);
+    if (store) m_services->StoreAnswerLocally(n);
   }
   // A refreshed list file of the negative-index texts is read again on its market's next load.
   if (type == PACKET_FILE && n->nReceived > 224)
     MarkNegativeIndexFileReceived(LastPathPart(FieldText(n->pData + 224, std::min(192, n->nReceived - 224))));
-  DispatchAnswer(n);
+  m_services->DispatchAnswer(n);
 }
 
 int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
@@ -290,7 +328,7 @@ int CQvChildFrameComm::OnServerIdentity(CommNotice* notice) {
     ReadHyperStatusOptions(notice);
   } else if (head.nMessageLength > 0) {
     if (head.nMessageLength <= length - (int)sizeof head)
-      ShowPrompt(CString((const char*)answer + sizeof head, head.nMessageLength));
+      m_services->ShowPrompt(CString((const char*)answer + sizeof head, head.nMessageLength));
     else
       WriteRunLog("login answer: message longer than the answer");
   }
@@ -345,7 +383,7 @@ void CQvChildFrameComm::OnCommonAnswer(CommNotice* notice, int received, int sen
     case 0x010C: {
       if (received <= 24) break;
       const CString text((const char*)answer + 24, (int)strnlen((const char*)answer + 24, received - 24));
-      if (!text.IsEmpty()) ShowTextMessage(text);
+      if (!text.IsEmpty()) m_services->ShowTextMessage(text);
       break;
     }
     default:
@@ -437,7 +475,7 @@ void CQvChildFrameComm::ApplyExRightsIncrements(const BYTE* answer, int received
 }
 
 void CQvChildFrameComm::ForwardServiceAnswer(CommNotice* notice) {
-  HWND window = GetServiceWindow();
+  HWND window = m_services->GetServiceWindow();
   if (!window || !notice || notice->nStage != COMM_STAGE_COMPLETE || notice->nReceived < 20) return;
   const int length = ReadInt32(notice->pData + 16);
   if (length < 0 || length > notice->nReceived - 20) {
@@ -463,7 +501,7 @@ void CQvChildFrameComm::SaveServerBlockFiles(const BYTE* answer, int length) {
     WriteRunLog("sector file answer: name refused");
     return;
   }
-  if (WriteFileBytes(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) OnSectorFileSaved(name);
+  if (WriteFileBytes(GetSpecialPath(SF_BLOCK) + name + ".BLK", answer + 52, size)) m_services->OnSectorFileSaved(name);
 }
 
 // Received files are stored for the user's own import; nothing downloaded is run or loaded here.

@@ -1,9 +1,9 @@
 #pragma once
-// The page frame's side of the server connections: every "TEV Comm Data" notice passes through
-// here before the page's views see it. Connection events become progress texts, indicator states
-// and reconnect decisions; complete answers are unpacked, split, checked against their received
-// length and routed to login handling, common answers and finally the frame's own view dispatch.
-// The page frame derives from this and fills in the hooks.
+// The page frame's side of the server connections, a member of the frame: every "TEV Comm Data"
+// notice passes through here before the page's views see it. Connection events become progress
+// texts, indicator states and reconnect decisions; complete answers are unpacked, split, checked
+// against their received length and routed to login handling, common answers and finally the
+// frame's own hand-out (CQvFrameServices::DispatchAnswer).
 #include <vector>
 
 #include "foundation/InfoConfigWorker.h"
@@ -20,17 +20,23 @@ struct CommProgressState {
   int nMode = 0;
 };
 
-class CQvChildFrameComm : public ICommSocketCallback, public CQvFrameServices {
+class CQvChildFrameComm {
 public:
-  explicit CQvChildFrameComm(HWND frame = nullptr, CCommDataManager* manager = nullptr);
-  ~CQvChildFrameComm() override;
+  // The frame's window, the connection manager (the global one when null) and what the endpoint
+  // asks of its frame (the defaults when null); all stay the caller's.
+  explicit CQvChildFrameComm(HWND frame = nullptr, CCommDataManager* manager = nullptr,
+                             CQvFrameServices* services = nullptr);
+  ~CQvChildFrameComm();
+  CQvChildFrameComm(const CQvChildFrameComm&) = delete;
+  CQvChildFrameComm& operator=(const CQvChildFrameComm&) = delete;
 
-  // "TEV Comm Data" from the main frame: through the connection manager to the handlers below.
+  // "TEV Comm Data" from the main frame: the connection manager says where the notice goes, and
+  // it goes there (the connection events and data, or the information site's).
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
 
-  int ReconnectSiteByClass(int commClass, int unused, BOOL disconnectAll) override;
-  LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice) override;
-  LRESULT OnInfoNotice(WPARAM, CommNotice*) override { return 1; }
+  int ReconnectSiteByClass(int commClass, int unused, BOOL disconnectAll);
+  LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice);
+  LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice);
 
   void DispatchCommAnswer(CommNotice* notice);
   // Login answer in the notice's data; 1 when the answer asks for nothing further.
@@ -61,36 +67,29 @@ public:
   void OnInfoTreeAnswer(CommNotice* notice);
   void ShowInfoServiceTree(const CMapStringToPtr& dataset, const BYTE* answer);
   void OnInfoTreeData(CommNotice* notice);
-  // The 32-bit id this frame's requests carry and its answers echo.
+  // The 32-bit id this endpoint's requests carry and its answers echo.
   DWORD GetRequesterId() const;
+
+  void SetConnectIndicator(float value);
+  // Tests and the application choose the connection manager; the global one by default.
+  void SetManager(CCommDataManager* manager) { m_pManager = manager; }
+  CCommDataManager* GetManager() const { return m_pManager; }
+  HWND GetFrameWindow() const { return m_hFrame; }
+  void SetFrameWindow(HWND frame) { m_hFrame = frame; }
 
   CommProgressState m_progress;
   float m_fIndicator;
 
-protected:
-  // Hooks of the page frame and the main frame.
-  virtual void DispatchAnswer(CommNotice*) {}
-  virtual void StoreAnswerLocally(CommNotice*) {}
-  virtual BOOL IsLocalDiskSender(int) { return FALSE; }
-  virtual void SetConnectIndicator(float value) { m_fIndicator = value; }
-  virtual void ShowPrompt(const CString&) {}
-  // The data tip at a screen point.
-  virtual void ShowDataTip(int, int, const CString&, const CString&) {}
-  // After each notice: the frame's progress window follows m_progress (created, moved, closed).
-  virtual void UpdateProgressWindow() {}
-  virtual void ShowTextMessage(const CString&) {}
+private:
   // Hands the login answer to the information-configuration worker, which reports back to the
   // frame's window; a frame without a window applies the configuration and completes at once.
-  virtual void StartInfoConfig(CommNotice* notice, const BYTE* answer, int length, BOOL quotesLogin,
-                               BOOL configFollows, int loginType);
-  virtual void OnSectorFileSaved(const CString&) {}
-  virtual HWND GetServiceWindow() { return nullptr; }
+  void StartInfoConfig(CommNotice* notice, const BYTE* answer, int length, BOOL quotesLogin, BOOL configFollows,
+                       int loginType);
+  CString ServerPrefix(int sender);
 
   HWND m_hFrame;
   CCommDataManager* m_pManager;
-
-private:
-  CString ServerPrefix(int sender);
+  CQvFrameServices* m_services;
 };
 
 // Values kept from login answers.

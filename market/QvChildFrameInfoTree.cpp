@@ -52,7 +52,7 @@ void CQvChildFrameComm::RequestInfoTree(CCommLink* link) {
   if (GetFileAttributes(page) == INVALID_FILE_ATTRIBUTES) {
     const char waiting[] = "正在下载,请稍候......";
     WriteFileBytes(page, waiting, sizeof waiting - 1);
-    RebuildInfoTreeBar();
+    m_services->RebuildInfoTreeBar();
   }
   CStringArray values;
   values.Add(GetLoginUserId());
@@ -99,7 +99,7 @@ void CQvChildFrameComm::ShowInfoServiceTree(const CMapStringToPtr& dataset, cons
     AddInfoTreeService(sites, Cell(dataset, "vc_service_site", r, ""), line);
   }
   WriteInfoTreeFiles(sites, PageFolder());
-  RebuildInfoTreeBar();
+  m_services->RebuildInfoTreeBar();
 }
 
 // The older text form of the service list, kept for servers that send it: lines of at least nine
@@ -128,5 +128,5 @@ void CQvChildFrameComm::OnInfoTreeData(CommNotice* notice) {
     AddInfoTreeService(sites, f[1], f[2] + "|" + f[0] + "|" + colour + "|" + f[3] + "|" + f[4] + "|" + f[5] + "|" + f[6]);
   }
   WriteInfoTreeFiles(sites, PageFolder());
-  RebuildInfoTreeBar();
+  m_services->RebuildInfoTreeBar();
 }

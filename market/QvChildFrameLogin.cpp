@@ -87,13 +87,13 @@ void CQvChildFrameComm::OnConnected(InfoConfigStartBlock* job) {
       m_progress.fPosition = 1.0f;
       m_progress.strStatus = ServerPrefix(notice.nSender) + "连接成功";
       // The report comes outside a notice: the window is brought up to date here.
-      UpdateProgressWindow();
+      m_services->UpdateProgressWindow(m_progress);
     }
     if (site && m_hFrame)
       PostMessage(m_hFrame, g_nMsgGetTevMain, g_nMsgGetTevMain + 103,
                   (LPARAM)(((notice.nValue & 0xFFFF) << 16) | site->m_wLoginFlags));
     if (link) link->SetLoginData(nullptr, 0, link->m_nLoginValue);
-    if (job->nValues[JOB_QUOTES_LOGIN]) RebuildInfoTreeBar();
+    if (job->nValues[JOB_QUOTES_LOGIN]) m_services->RebuildInfoTreeBar();
   }
   FreeListedMarkets();
   FreeJob(job);
@@ -102,5 +102,5 @@ void CQvChildFrameComm::OnConnected(InfoConfigStartBlock* job) {
 void CQvChildFrameComm::ReadHyperStatusOptions(CommNotice*) {
   const CString profile = GetAppProfilePath();
   if (ReadProfileIntDefault("选项", "是否使用超文本状态条_资讯浏览", 0, profile) == 0) return;
-  SetHyperStatusUrl(ReadProfileStringCopy("选项", "是否使用超文本状态条_资讯浏览_URL", "", profile));
+  m_services->SetHyperStatusUrl(ReadProfileStringCopy("选项", "是否使用超文本状态条_资讯浏览_URL", "", profile));
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What the page frame's answer handling asks of the windows of other parts of the terminal: the
-// main frame's bars and status window, the information windows, the broker service's message
-// window, the floating commentary window, the data-initialisation queue and the page's views.
-// The page frame overrides these; the defaults stand for a terminal without that window.
+// What the page frame's comm endpoint asks of the frame that owns it and of the windows of other
+// parts of the terminal: the page's answer hand-out, the local store, the main frame's bars and
+// status window, the information windows, the broker service's message window, the floating
+// commentary window, the data-initialisation queue and the page's views. The page frame
+// implements these; the defaults stand for a terminal without that window.
 #include "companions/RecvSend/CommNotice.h"
 #include "mfc/Afx.h"
 
@@ -10,11 +11,31 @@ struct CodeInfo;
 struct InfoItem;
 class CStockInfo;
 
+struct CommProgressState;
+
 class CQvFrameServices {
 public:
   virtual ~CQvFrameServices() = default;
 
-protected:
+  // The page's own hand-out of a complete answer (its views, bars and tool windows), after the
+  // endpoint took what concerns the connection itself.
+  virtual void DispatchAnswer(CommNotice*) {}
+  virtual void StoreAnswerLocally(CommNotice*) {}
+  virtual BOOL IsLocalDiskSender(int) { return FALSE; }
+  // Notices of the information site take the page's road too (else they are dropped).
+  virtual BOOL TakesInfoNotices() { return FALSE; }
+  // The connection indicator's new value (-1 broken, 0-1 progress).
+  virtual void OnConnectIndicator(float) {}
+  virtual void ShowPrompt(const CString&) {}
+  // The data tip at a screen point.
+  virtual void ShowDataTip(int, int, const CString&, const CString&) {}
+  // After each notice: the frame's progress window follows the endpoint's state (created, moved,
+  // closed).
+  virtual void UpdateProgressWindow(const CommProgressState&) {}
+  virtual void ShowTextMessage(const CString&) {}
+  virtual void OnSectorFileSaved(const CString&) {}
+  virtual HWND GetServiceWindow() { return nullptr; }
+
   // Main frame: item 2 of the hypertext status bar takes a URL; the information tree bar
   // rebuilds itself from "InfoTree.ini".
   virtual void SetHyperStatusUrl(const CString&) {}

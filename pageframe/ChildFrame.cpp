@@ -117,7 +117,7 @@ void CChildFrame::Serialize(CArchive& ar) {
 }
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
-  const int mode = GetPageFrameHost().GetMainFrameMode();
+  const int mode = Host<CMainWindowHost>().GetMainFrameMode();
   if (mode & 2) {
     if (mode & 16) cs.style &= ~(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     return CQvChildFrame::PreCreateWindow(cs);
@@ -140,7 +140,7 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) 
   CWnd* view = CreateView(pContext, AFX_IDW_PANE_FIRST);
   if (!view) return FALSE;
   m_pRememberedView = view->IsKindOf(RUNTIME_CLASS(CView)) ? static_cast<CView*>(view) : nullptr;
-  if (CControlBar* bar = GetPageFrameHost().CreateFunctionGroupBar(this, m_pRememberedView)) SetPageBar(4096, bar);
+  if (CControlBar* bar = Host<CDockBarHost>().CreateFunctionGroupBar(this, m_pRememberedView)) SetPageBar(4096, bar);
   return TRUE;
 }
 
@@ -152,7 +152,7 @@ int CChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 void CChildFrame::OnDestroy() {
-  if (!GetPageFrameHost().IsClosing()) {
+  if (!Host<CMainWindowHost>().IsClosing()) {
     CQvChildFrame* active = GetActivePageFrame();
     if (active && active != this && active->IsKindOf(RUNTIME_CLASS(CChildFrame)))
       static_cast<CChildFrame*>(active)->ApplyPageMenus();
@@ -172,7 +172,7 @@ void CChildFrame::OnUpdateFrameTitle(BOOL addToTitle) {
   if (main && addToTitle && (GetStyle() & FWS_ADDTOTITLE)) {
     CString caption;
     main->GetWindowText(caption);
-    GetPageFrameHost().PublishCaption(caption);
+    Host<CMainWindowHost>().PublishCaption(caption);
   }
 }
 
@@ -182,8 +182,8 @@ CDocument* CChildFrame::GetActiveDocument() {
 }
 
 void CChildFrame::ApplyPageMenus() {
-  if (GetPageFrameHost().IsClosing()) return;
-  GetPageFrameHost().BuildMarketMenus(m_descriptor.nMainMenuId ? m_descriptor.nMainMenuId : 26028);
+  if (Host<CMainWindowHost>().IsClosing()) return;
+  Host<CMainWindowHost>().BuildMarketMenus(m_descriptor.nMainMenuId ? m_descriptor.nMainMenuId : 26028);
 }
 
 void CChildFrame::ToggleFrameMaximise() {
@@ -225,8 +225,8 @@ void CChildFrame::OnUpdateFrameMenu(BOOL activate, CWnd* activated, HMENU altern
 void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
   if (!activate) return;
   CQvChildFrame::OnMDIActivate(activate, activated, deactivated);
-  if (GetPageFrameHost().IsClosing()) return;
-  GetPageFrameHost().UpdateMainWindowTitle(CString());
+  if (Host<CMainWindowHost>().IsClosing()) return;
+  Host<CMainWindowHost>().UpdateMainWindowTitle(CString());
   CView* view = GetCurrentView();
   if (!view) view = GetDataView();
   if (view) {

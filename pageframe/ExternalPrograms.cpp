@@ -86,7 +86,7 @@ int LaunchExternalProgram(LPCSTR path, LPCSTR parameters, LPCSTR folder, LPCSTR 
     return CallPluginCommand(file, extra, parameters, nullptr);
   }
   if (const DWORD running = FindRunningProgram(file)) {
-    GetPageFrameHost().ActivateProgramWindow(running);
+    Host<CProgramUpdateHost>().ActivateProgramWindow(running);
     return 33;
   }
   const CString arguments = parameters && strcmp(parameters, "无") != 0 ? parameters : "";

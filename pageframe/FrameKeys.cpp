@@ -30,7 +30,7 @@ CString DialogKeyText(const MSG* message) {
 
 HWND OpenWizard(const CString& text, const RECT& rect, WORD flags, HWND owner) {
   if (text.IsEmpty()) return nullptr;
-  return GetPageFrameHost().OpenKeyboardWizard(text, rect, flags, owner);
+  return Host<CMainWindowHost>().OpenKeyboardWizard(text, rect, flags, owner);
 }
 
 struct QuickRow {
@@ -173,7 +173,7 @@ void CQvChildFrame::OnChar(UINT key, UINT, UINT) {
 }
 
 void CQvChildFrame::OnKeyDown(UINT key, UINT, UINT) {
-  GetPageFrameHost().SendToActivePageView(WM_KEYDOWN, key, 1);
+  Host<CMainWindowHost>().SendToActivePageView(WM_KEYDOWN, key, 1);
   if (key == VK_RETURN)
     if (StockScope* scope = GetCurrentStockScope()) scope->Clear();
 }

@@ -27,13 +27,13 @@ HWND GetAlarmListWindow() { return g_alarmListWindow && ::IsWindow(g_alarmListWi
 void SetAlarmListWindow(HWND window) { g_alarmListWindow = window; }
 
 int CQvChildFrame::ResetCommOptions() {
-  CCommLink* link = m_pManager->GetConnectedLink(COMM_CLASS_QUOTES);
-  if (!link) link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* link = GetCommManager()->GetConnectedLink(COMM_CLASS_QUOTES);
+  if (!link) link = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
   if (!link) return 0;
-  const BYTE tip = m_pManager->m_byStatusTip;
-  m_pManager->m_byStatusTip = 0;
+  const BYTE tip = GetCommManager()->m_byStatusTip;
+  GetCommManager()->m_byStatusTip = 0;
   link->SetCommOptions(2, nullptr);
-  m_pManager->m_byStatusTip = tip;
+  GetCommManager()->m_byStatusTip = tip;
   SiteCommonRecord record{};
   CCommSiteSettings settings;
   return settings.ReadSiteCommon(&record);
@@ -47,7 +47,7 @@ int CQvChildFrame::ImportBlockFromText(LPCSTR blockName) {
       !owned.IsEmpty())
     name = owned;
   name = name.Left(128);
-  const CString path = GetPageCommandHost().ChooseOpenFile("文本文件(*.txt)|*.txt||");
+  const CString path = Host<CDialogHost>().ChooseOpenFile("文本文件(*.txt)|*.txt||");
   if (path.IsEmpty()) return 0;
   return ImportBlockFile(path, name);
 }
@@ -56,7 +56,7 @@ int StartPackageInstall(CWnd* frame, const InstallJob* request) {
   if (!request) return 0;
   int* running = GetInstallRunningFlag();
   if (*running) {
-    if (GetPageCommandHost().Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_DEFBUTTON2) == IDYES) *running = 0;
+    if (Host<CDialogHost>().Ask("当前正在处理...，是否终止？", "提示：", MB_YESNO | MB_DEFBUTTON2) == IDYES) *running = 0;
     return 0;
   }
   // The worker gets its own copy, taken here: the window thread never waits for the worker to
@@ -92,7 +92,7 @@ void CQvChildFrame::StartInfoDownload() {
   operation.programFolder = GetProgramDir();
   operation.targetFolder = folder;
   operation.value = 1;
-  GetPageCommandHost().RunDownloadOperation(operation);
+  Host<CInfoSiteHost>().RunDownloadOperation(operation);
 }
 
 int GetSettingsSheetPosition(int start) {
@@ -105,5 +105,5 @@ int GetSettingsSheetPosition(int start) {
 }
 
 int ShowSystemSettingsSheet(CQvChildFrame* frame, int start) {
-  return GetPageCommandHost().ShowSystemSettingsSheet(frame, GetSettingsSheetPosition(start));
+  return Host<CSettingsHost>().ShowSystemSettingsSheet(frame, GetSettingsSheetPosition(start));
 }

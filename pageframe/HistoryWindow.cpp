@@ -224,7 +224,7 @@ void CHisMainWnd::StepHistoryDay(int step) {
   int date = record->nDate;
   if (step == 0) {
     int chosen = date;
-    if (!GetPageCommandHost().ChooseHistoryDate(chosen) || chosen == date) return;
+    if (!Host<CDialogHost>().ChooseHistoryDate(chosen) || chosen == date) return;
     date = chosen;
   } else {
     date = StepPackedDate(date, step > 0 ? 1 : -1);
@@ -254,7 +254,7 @@ void CHisMainWnd::OnChooseDate() {
   if (active && active != m_pFrame && active->GetCutPageView()) StepHistoryDay(0);
 }
 
-void CHisMainWnd::OnUpdateChooseDate(CCmdUI* ui) { ui->Enable(GetPageCommandHost().HasDialogCommand(kChooseDate)); }
+void CHisMainWnd::OnUpdateChooseDate(CCmdUI* ui) { ui->Enable(Host<CDialogHost>().HasDialogCommand(kChooseDate)); }
 
 CHisFrameWnd* GetHistoryMainWnd(BOOL create) {
   if (g_historyWindow && !::IsWindow(g_historyWindow->m_hWnd)) {

@@ -30,7 +30,7 @@ CString FixedText(const BYTE* bytes, int size) { return CString((const char*)byt
 CString BuildInfoServerUrl(LPCSTR pathArg, LPCSTR command) {
   if (!AfxGetApp()) return CString(kLocalInfoServer) + "/info/Info.dll?GetInfo&";
   CString host, sitePath;
-  if (!GetPageCommandHost().FindInfoSite(host, sitePath)) return CString(kLocalInfoServer) + "/info/Info.dll?Info&";
+  if (!Host<CInfoSiteHost>().FindInfoSite(host, sitePath)) return CString(kLocalInfoServer) + "/info/Info.dll?Info&";
   CString path = sitePath.IsEmpty() ? CString(pathArg ? pathArg : "") : sitePath;
   CString url = "http://" + host + "/";
   const CString verb = command ? command : "";
@@ -81,7 +81,7 @@ void RunInfoDownload(InfoDownloadOperation& operation, LPCSTR address) {
   operation.flag = 1;
   operation.programFolder = GetProgramDir();
   operation.targetFolder = folder;
-  GetPageCommandHost().RunDownloadOperation(operation);
+  Host<CInfoSiteHost>().RunDownloadOperation(operation);
 }
 
 int OpenInfoCommand(const BYTE* packet, int length) {
@@ -113,7 +113,7 @@ int ApplyTemplatesIfChanged(LPCSTR previous, BOOL refresh, BOOL font) {
   settings->ReadStyleTemplates(colour, fontName, hotKeys);
   const CString current = font ? fontName : colour;
   if (current.CompareNoCase(previous ? previous : "") == 0) return 0;
-  GetPageCommandHost().ApplyColorFontTemplate(colour, fontName);
+  Host<CSettingsHost>().ApplyColorFontTemplate(colour, fontName);
   if (refresh) ApplyDisplaySettingsToAllWindows();
   return 1;
 }
@@ -128,21 +128,20 @@ constexpr LPCSTR kServiceCentreKey = "客户服务中心";
 }  // namespace
 
 void CQvChildFrame::OnHelpCommand(UINT id) {
-  CPageCommandHost& host = GetPageCommandHost();
   if (id == 30448) {
     const CString path = GetSpecialPath(SF_SETTING) + "help.chm";
     if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
-      host.OpenDocument(path);
+      Host<CSettingsHost>().OpenDocument(path);
       return;
     }
-    if (host.Ask("帮助文件不存在，是否下载？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (Host<CDialogHost>().Ask("帮助文件不存在，是否下载？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     BOOL connected = FALSE;
     for (int c = 1; c <= 6 && !connected; ++c) {
-      CCommLink* link = m_pManager->GetSiteLink(c);
+      CCommLink* link = GetCommManager()->GetSiteLink(c);
       connected = link && link->HasHandle();
     }
     if (!connected) {
-      host.Ask("由于没有连接服务器，无法完成此功能。\n请在保持连接的情况下使用此功能！", "提示", MB_ICONEXCLAMATION);
+      Host<CDialogHost>().Ask("由于没有连接服务器，无法完成此功能。\n请在保持连接的情况下使用此功能！", "提示", MB_ICONEXCLAMATION);
       return;
     }
     WORD length = 0;
@@ -151,7 +150,7 @@ void CQvChildFrame::OnHelpCommand(UINT id) {
     delete[] packet;
     CProgressWindowLink*& progress = SharedProgressWindow();
     if (progress) progress->Destroy();
-    progress = host.CreateProgressWindow(this);
+    progress = Host<CDialogHost>().CreateProgressWindow(this);
     if (progress) {
       progress->SetText("正在下载帮助，正常情况下请别退出...");
       progress->SetMode(4);

@@ -102,8 +102,7 @@ std::vector<KeyboardWizardEntry> JoinKeyboardEntries(const std::map<int, Keyboar
 }
 
 void LoadKeyboardWizardOrder() {
-  CPageCommandHost& host = GetPageCommandHost();
-  if (!host.HasFormulaPlugin()) return;
+  if (!Host<CFormulaPluginHost>().HasFormulaPlugin()) return;
   const CString file = GetSpecialPath(SF_SETTING) + "KeyboardOrder.ini";
   const CString section = GetPublicData()->GetCurrentStyleName();
   CStringArray keys;
@@ -122,5 +121,5 @@ void LoadKeyboardWizardOrder() {
   });
   // New types get their place for the next time.
   for (int i = 0; i < newKeys.GetSize(); ++i) WriteProfileStringValue(section, newKeys[i], newNames[i], file);
-  host.SetKeyboardWizardOrder(JoinKeyboardEntries(positioned, appended));
+  Host<CFormulaPluginHost>().SetKeyboardWizardOrder(JoinKeyboardEntries(positioned, appended));
 }

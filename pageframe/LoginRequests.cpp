@@ -136,7 +136,7 @@ BYTE* MakeExternDllRequest(LPCSTR name, int, SHORT* length, int kind, DWORD requ
 int MakeExternDllRequests(CPtrArray& packets, CShortArray& lengths, int loginType, int kind, int serial,
                           DWORD requester) {
   CStringArray entries;
-  GetPageFrameHost().GetExternDllEntries(entries);
+  Host<CDataWindowHost>().GetExternDllEntries(entries);
   int made = 0;
   for (int i = 0; i < entries.GetSize(); ++i) {
     CString name = entries[i];

@@ -53,7 +53,7 @@ void HandlePrompt(const CString& name, const BYTE* data, int dataLength) {
   const CString body = text.Mid(at + 1);
   if (body.Find("http://") < 0 && body.Find("www") < 0) return;
   if (ReadProfileIntDefault("UserData", "NewsExpressInfoOpen", 0, GetAppProfilePath()) < 0) return;
-  GetPageFrameHost().ShowInfoPrompt(stamp, body);
+  Host<CStatusStripHost>().ShowInfoPrompt(stamp, body);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ BOOL HandleNoticeFileAnswer(const BYTE* answer, int length) {
   if (fileName == "Notice.cfg") {
     if (length > 450 && !g_noticeShown) {
       g_noticeShown = TRUE;
-      GetPageFrameHost().ShowNoticeWindow();
+      Host<CStatusStripHost>().ShowNoticeWindow();
     }
     return TRUE;
   }

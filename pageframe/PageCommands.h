@@ -7,6 +7,7 @@
 
 #include "localdata/Records.h"
 #include "mfc/Afx.h"
+#include "pageframe/HostRoles.h"
 
 class CQvChildFrame;
 struct CodeInfo;
@@ -158,144 +159,25 @@ struct FormulaPluginRequest {
   BOOL jobSlot = FALSE;  // the result goes to the selection job's slot
 };
 
-// Modes of CPageCommandHost::SavePage (those of the page document's save).
+// Modes of CPageRegistryHost::SavePage (those of the page document's save).
 enum : int { SAVE_PAGE_PLAIN = 1, SAVE_PAGE_AND_CLOSE = 4 };
 
-class CPageCommandHost {
-public:
-  virtual ~CPageCommandHost() = default;
-  // A dialog, tool window or setting of another folder for the command (dialogs, colour and font
-  // templates, defined pages); FALSE when the host has none. This base opens the dialogs of the
-  // layers below the page frame: the memo browser (29804) and the screen capture (27191).
-  virtual BOOL RunDialogCommand(UINT id, CQvChildFrame* frame);
-  // Whether RunDialogCommand can open the command's dialog (also the settings sheet, the password
-  // and tips dialogs); the frame grays the items of the commands whose dialog is missing, so that
-  // a command never silently does nothing. A host that adds dialogs answers for them.
-  virtual BOOL HasDialogCommand(UINT id);
-  // The dialogs and windows a figure asks its page view for (28716 interval statistics, 28729
-  // the K-line data editor, 30019 advanced ex-rights, 30101 the drawn-line list, 40007 the right
-  // panel's web view), with the figure's object: TRUE with the answer when the host opened one,
-  // FALSE when it has none (HasDialogCommand then grays the entries that lead there).
-  virtual BOOL RunFigureDialog(UINT, void*, CView*, INT_PTR*) { return FALSE; }
-  // Whether OpenPageCommand opens the command's page.
-  virtual BOOL HasPageCommand(UINT) { return FALSE; }
-  // Tracks a popup menu at the cursor with the right-button flag; the chosen item reaches the
-  // owner as a command.
-  virtual void TrackPopupAtCursor(CMenu* popup, CWnd* owner);
-  // FALSE for a command whose window belongs to a part this host does not have: its menu entry is
-  // grayed rather than doing nothing.
-  virtual BOOL CanRunCommand(UINT) { return TRUE; }
-  // The calculation layer: the stock range of a job record (its count), the start of a formula
-  // job for an owner window (1 when started) and the quote request of the range.
-  virtual int FillStockRange(const void*) { return 0; }
-  virtual int StartFormulaCalc(const void*, HWND) { return 0; }
-  virtual BYTE* BuildRangeQuoteRequest(int, SHORT*, HWND) { return nullptr; }
-  // The alarm list window, created when needed (0x0 when the host has none); its settings sheet.
-  virtual HWND EnsureAlarmListWindow() { return nullptr; }
-  virtual void ShowAlarmSettings(HWND) {}
-  // The alarm manager's option to pop the alarm list up.
-  virtual BOOL IsAlarmPopupOn() { return FALSE; }
-  // The job dialogs of "Compile Data" with their payload: 1 the sector dialog (mode 0x40), 2 the
-  // range dialog.
-  virtual void RunJobDialog(int, LPARAM) {}
-  // The pages a command opens with the page's stocks (29856, 29857, 29899, 30054, 30062, the
-  // report-analysis commands).
-  virtual BOOL OpenPageCommand(UINT, CQvChildFrame*) { return FALSE; }
-  virtual HWND OpenFormulaPlugin(const FormulaPluginRequest&) { return nullptr; }
-  // Whether the formula plug-in is loaded, and the order of its keyboard wizard's entries.
-  virtual BOOL HasFormulaPlugin() { return FALSE; }
-  virtual void SetKeyboardWizardOrder(const std::vector<KeyboardWizardEntry>&) {}
-  virtual void OpenFormulaCompile(HWND) {}
-  virtual void RunMenuPageCommand(LPCSTR) {}
-  // Main-frame bars by command: 29796 main tool bar, 29797 drawing bar, 29799 status bar, 29884
-  // function-group bar.
-  virtual void ToggleBar(UINT) {}
-  // Shows or hides the ticker: its new visibility, -1 without ticker or status window.
-  virtual int ToggleTicker() { return -1; }
-  virtual void DestroyPageTabBar() {}
-  virtual void SetFullScreen(BOOL) {}
-  virtual void ShowDailyTips() {}
-  // The password dialog: the 192-byte record (user, old and new password, already scrambled).
-  virtual BOOL RunPasswordDialog(const CString&, BYTE*) { return FALSE; }
-  // The multi-period dialog of 29852 when its option is set; FALSE when cancelled.
-  virtual BOOL ConfirmMultiPeriod() { return TRUE; }
-  virtual void NotifyTopTitle(UINT) {}
-  // The system settings sheet opened at a page position (0-8).
-  virtual int ShowSystemSettingsSheet(CQvChildFrame*, int) { return 0; }
-  // The download engine of the information server; FALSE without it.
-  virtual BOOL RunDownloadOperation(const InfoDownloadOperation&) { return FALSE; }
-  // Host and path of the information site "资讯站点" of the server list; FALSE when unknown.
-  virtual BOOL FindInfoSite(CString&, CString&) { return FALSE; }
-  // Opens a local document (the help file) with the program the desktop has for it.
-  virtual void OpenDocument(LPCSTR) {}
-  // The settings layer applies the named colour and font templates.
-  virtual void ApplyColorFontTemplate(const CString&, const CString&) {}
-  // The style switch: the main frame drops its page tab bar; every page but the one kept closes;
-  // the page opener opens a page by name with a stock (the name the registry links to the stock
-  // for a registered page).
-  virtual void BeginStyleSwitch() {}
-  virtual void CloseOtherPages(CQvChildFrame*) {}
-  virtual CQvChildFrame* OpenPageWithStock(CQvChildFrame*, LPCSTR, const CodeInfo*) { return nullptr; }
-  virtual CString ResolveLinkedPageName(LPCSTR name, const CodeInfo*) { return name; }
-  // The page registry: every page name (sections of its file), and whether a page reads and is
-  // shown in the main menu, with its hot key. The page dialog's opener for a name.
-  virtual int GetPageNames(CStringArray&) { return 0; }
-  virtual BOOL ReadMenuPage(LPCSTR, BOOL& inMenu, CString& hotKey) { return inMenu = FALSE, hotKey.Empty(), FALSE; }
-  virtual CQvChildFrame* ShowOpenPageDialog(LPCSTR, BOOL) { return nullptr; }
-  // The page's document saves its page file: SAVE_PAGE_PLAIN also writes the page's definition to
-  // the registry and registers its hot key again; SAVE_PAGE_AND_CLOSE closes the page once saved.
-  // -1 when the page has no document, else whether it was saved.
-  virtual int SavePage(CQvChildFrame*, int) { return -1; }
-  // One of the page registry's built-in page names (their pages are not saved from the menu).
-  virtual BOOL IsBuiltInPageName(LPCSTR) { return FALSE; }
-  // The colour templates' names and the current one (settings layer).
-  virtual int GetColorTemplateNames(CStringArray&, CString&) { return 0; }
-  // The page of a stock (the grid layer's stock page opener); null when none opened.
-  virtual CQvChildFrame* OpenStockPage(CStockInfo*) { return nullptr; }
-  // Visibility of the main frame's bars by command (29796, 29797, 29884, 29974 right bar).
-  virtual int IsBarVisible(UINT) { return -1; }
-  // The ticker (29798) and status bar (29799): -1 when missing.
-  virtual int IsTickerVisible() { return -1; }
-  virtual int IsStatusBarVisible() { return -1; }
-  // The display settings' resource-keyed profile text; the application's external programs.
-  virtual CString ReadResourceProfile(UINT, LPCSTR) { return CString(); }
-  virtual BOOL GetExternalProgram(int, CString&, CString&, CString&, CString&) { return FALSE; }
-  // The technical-analysis page's view changes to the stock.
-  virtual void ShowStockOnView(CView*, CStockInfo*) {}
-  // A new progress window (null when the host has none).
-  virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
-  // The formula jobs of the calculation layer: stop the running one.
-  virtual void StopFormulaCalc() {}
-  virtual void PlayAlarmSound(LPCSTR) {}
-  virtual void StopAlarmSound() {}
-  // The history window's date dialog, preset to the date; FALSE when not confirmed.
-  virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
-  // The file the user chooses in the open-file dialog (filter "Text|*.txt||"); empty when cancelled.
-  virtual CString ChooseOpenFile(LPCSTR filter);
-  // ---- calculation layer (jobs)
-  // The global stock range built from a job's stock list; null when there is none.
-  virtual const CPtrArray* FillStockRangeList(const void*) { return nullptr; }
-  // The report-column worker: its start for an owner window (1 when started), its stop, and the
-  // synchronous exchange calculation.
-  virtual int StartReportCalc(const void*, HWND) { return 0; }
-  virtual void StopReportCalc() {}
-  virtual LRESULT ExchangeCalc(const void*) { return 0; }
-  // The add-to-sector dialog of a selection result grid.
-  virtual void ShowAddToBlockDialog(CWnd*) {}
-  // The active items of a page view (CollectActiveItem); their number.
-  virtual int CollectActiveItems(CView*, CPtrArray&) { return 0; }
-  // The research-report window shows a search request (display mode 3).
-  virtual void ShowResearchReport(const void*) {}
-  // The indicator groups a scope names (their number, -1 when none could be read), and their end.
-  virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return -1; }
-  virtual void DestroyIndicatorGroups(CPtrArray&) {}
+// Every role the page commands ask of the program, in one class: a host that still derives from
+// it binds all of its roles with SetPageCommandHost. New code binds and reaches the roles alone
+// (Host<CDialogHost>() ...).
+class CPageCommandHost : public CPageRegistryHost,
+                         public CDialogHost,
+                         public CSettingsHost,
+                         public CBarSwitchHost,
+                         public CJobHost,
+                         public CAlarmHost,
+                         public CFormulaPluginHost,
+                         public CInfoSiteHost {};
 
-  // The user's answer to a message box (IDOK, IDYES ...).
-  virtual int Ask(LPCSTR text, LPCSTR caption, UINT type);
-};
-
+// The host bound with SetPageCommandHost, else the program's host of the page registry when it
+// is one, else the defaults.
 CPageCommandHost& GetPageCommandHost();
-// The host stays the caller's; null puts the default back.
+// Binds every role of the host (null puts the defaults back); the host stays the caller's.
 void SetPageCommandHost(CPageCommandHost* host);
 
 // What the K-line data editor hands to command 3089: the code and period its bars belong to, and

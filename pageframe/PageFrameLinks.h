@@ -6,6 +6,7 @@
 #include "foundation/CodeInfo.h"
 #include "mfc/Afx.h"
 #include "mfc/Collections.h"
+#include "pageframe/HostRoles.h"
 
 class CStockInfo;
 class CView;
@@ -14,7 +15,6 @@ class CFrameWnd;
 class CCmdUI;
 struct CommNotice;
 
-using CShortArray = CArray<SHORT, SHORT>;
 // The codes a watch window shows ("Compile Data" 7 fills one).
 using CCodeInfoArray = CArray<CodeInfo, const CodeInfo&>;
 
@@ -91,87 +91,20 @@ public:
   virtual void ShowRightColumn(int, int) {}
 };
 
-// What the main frame offers the page frames. The application installs its own; the default
-// stands for a main window without bars, status window or relay.
-class CPageFrameHost {
-public:
-  virtual ~CPageFrameHost() = default;
-  // Control bars of the main frame by id (4099 hypertext status, 4101 information tree, 4103
-  // trading bar); null when absent.
-  virtual CControlBar* GetBar(UINT) { return nullptr; }
-  // Receivers of bar 4103 that wait for answers, and the codes it shows.
-  virtual void CollectBarReceivers(CPtrArray&) {}
-  virtual void CollectBarCodes(CPtrArray&) {}
-  // Windows that show watched codes (the alarm list, the ticker): each is asked with
-  // "Compile Data" 7 and a CCodeInfoArray to fill.
-  virtual void CollectWatchWindows(CPtrArray&) {}
-  virtual void SetConnectionIndicator(float) {}
-  // The status window's index codes (up to four), and the A/H comparison list's codes.
-  virtual int LoadIndexPanels(CPtrArray&) { return 0; }
-  virtual void CollectComparisonCodes(CPtrArray&) {}
-  // The status window: whether it exists, one index's values of an index answer (0x0A02), then
-  // the whole answer (its breadth).
-  virtual BOOL HasStatusWindow() { return FALSE; }
-  virtual void DrawIndexPanel(const CodeInfo&, const BYTE* /*values*/, int /*size*/) {}
-  virtual void TakeIndexSummary(const BYTE* /*answer*/, int /*length*/) {}
-  // Hands a key to the current view of the active page; 0 without a page view.
-  virtual int SendToActivePageView(UINT, WPARAM, LPARAM) { return 0; }
-  virtual HWND GetRelayWindow() { return nullptr; }
-  // The main window takes docked bars on every side (a page frame asks as it is created).
-  virtual void EnableMainFrameDocking() {}
-  // After the page's views and bar: the information browser, the alarm list, the joint-analysis
-  // and broker-list dialogs take the answer, in that order (the history window after them).
-  virtual void DispatchToToolWindows(CommNotice*, WPARAM) {}
-  virtual BOOL IsClosing() { return FALSE; }
-  // The main frame's mode word: bit 2 keeps page frames' own frames, bit 16 skins their captions.
-  virtual int GetMainFrameMode() { return 0; }
-  // The page's market menus by the main menu id, and the main caption after a page change.
-  virtual void BuildMarketMenus(int) {}
-  // The main frame's builders of the information-item menus, for their placeholders 28513 and
-  // 28573 in a popup being opened.
-  virtual void BuildInfoItemMenu(CCmdUI*) {}
-  // The main frame's template lists in place of the placeholders 28879 (colours) and 28878 (fonts).
-  virtual void UpdateTemplateMenu(CCmdUI*, UINT) {}
-  virtual void UpdateMainWindowTitle(const CString&) {}
-  virtual void PublishCaption(const CString&) {}
-  // Entries of the formula data source's external DLL list ("name.dll:..." or "name.dll").
-  virtual void GetExternDllEntries(CStringArray&) {}
-  // The notice window (created without parent and shown) and the information pop-up with a title
-  // and a text.
-  virtual void ShowNoticeWindow() {}
-  virtual void ShowInfoPrompt(const CString&, const CString&) {}
-  // Queues packets as one job of the download-template window; FALSE when that window is absent
-  // (the packets stay the caller's).
-  virtual BOOL AddDownloadJob(CPtrArray&, CShortArray&, int) { return FALSE; }
-  // Starts the program-update check; TRUE once it has been started in this run.
-  virtual void StartUpdateCheck() {}
-  virtual BOOL IsUpdateCheckStarted() { return FALSE; }
-  virtual BOOL IsUpdateRunning() { return FALSE; }
-  // The program closes without asking the user first (before a program update).
-  virtual void ClearExitConfirmation() {}
-  // Brings the main window of a running program to the front.
-  virtual BOOL ActivateProgramWindow(DWORD) { return FALSE; }
-  // Whether the scrolling-news ticker exists.
-  virtual BOOL HasTicker() { return FALSE; }
-  virtual void ShowPromptText(const CString&) {}
-  // The keyboard wizard of the formula library: text typed, the owner's rectangle and flags.
-  virtual HWND OpenKeyboardWizard(const CString&, const RECT&, WORD, HWND) { return nullptr; }
-  // Opens (or with create 0 finds) the page of a template; null when none.
-  virtual CWnd* OpenTemplatePage(int, BOOL) { return nullptr; }
-  // Whether a page template of that id is registered.
-  virtual BOOL HasTemplate(int) { return FALSE; }
-  // The alarm pane of the status bar (it takes "Compile Data" 0 and 1); null without one.
-  virtual HWND GetAlarmPane() { return nullptr; }
-  // The main frame's docked function bar and its second dock bar; null when absent.
-  virtual CControlBar* GetFunctionDockBar() { return nullptr; }
-  virtual CControlBar* GetSecondDockBar() { return nullptr; }
-  // The function-group bar (4096) of a page without a page style, for its view; null when the
-  // host has none. The frame keeps it in its bar map and destroys it with itself.
-  virtual CControlBar* CreateFunctionGroupBar(CFrameWnd*, CView*) { return nullptr; }
-};
+// Every role the page frame's data and paint roads ask of the main frame, in one class: a host
+// that still derives from it binds all of its roles with SetPageFrameHost. New code binds and
+// reaches the roles alone (Host<CStatusStripHost>() ...).
+class CPageFrameHost : public CPageTemplateHost,
+                       public CDockBarHost,
+                       public CStatusStripHost,
+                       public CDataWindowHost,
+                       public CMainWindowHost,
+                       public CProgramUpdateHost {};
 
+// The host bound with SetPageFrameHost, else the program's host of the main window when it is
+// one, else the defaults.
 CPageFrameHost& GetPageFrameHost();
-// The host stays the caller's; null puts the default back.
+// Binds every role of the host (null puts the defaults back); the host stays the caller's.
 void SetPageFrameHost(CPageFrameHost* host);
 
 // The page-loading guard: set from the start, cleared while a page file is read. Requests leave

@@ -68,8 +68,21 @@ void OpenLocalDiskLink(HWND mainWindow) {
 
 }  // namespace
 
-CPageFrameHost& GetPageFrameHost() { return g_host ? *g_host : g_defaultHost; }
-void SetPageFrameHost(CPageFrameHost* host) { g_host = host; }
+CPageFrameHost& GetPageFrameHost() {
+  if (g_host) return *g_host;
+  if (auto* host = dynamic_cast<CPageFrameHost*>(&Host<CMainWindowHost>())) return *host;
+  return g_defaultHost;
+}
+
+void SetPageFrameHost(CPageFrameHost* host) {
+  g_host = host;
+  BindHost<CPageTemplateHost>(host);
+  BindHost<CDockBarHost>(host);
+  BindHost<CStatusStripHost>(host);
+  BindHost<CDataWindowHost>(host);
+  BindHost<CMainWindowHost>(host);
+  BindHost<CProgramUpdateHost>(host);
+}
 BOOL IsPageLoadingGuardSet() { return g_pageLoadingGuard; }
 void SetPageLoadingGuard(BOOL set) { g_pageLoadingGuard = set; }
 
@@ -209,7 +222,7 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_FILE_NEW, ID_FILE_PRINT_PREVIEW, OnUpdateFileCommandIds)
   ON_UPDATE_COMMAND_UI(28637, OnUpdatePageCommand)
   ON_UPDATE_COMMAND_UI(ID_KLINE_RANGE_STATISTICS, OnUpdatePageCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(29247, 29252, OnUpdatePageCommandIds)
+  ON_UPDATE_COMMAND_UI_RANGE(29247, ID_PERIOD_MENU, OnUpdatePageCommandIds)
   ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_COMMAND_FIRST, ID_PAGE_COMMAND_LAST, OnUpdatePageCommandIds)
   ON_COMMAND_RANGE(ID_PAGE_COMMAND_FIRST, ID_PAGE_COMMAND_LAST, OnPageCommand)
   ON_COMMAND_RANGE(ID_INFO_COMMAND_FIRST, ID_INFO_COMMAND_LAST, OnInfoCommandRange)
@@ -220,7 +233,7 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(ID_INFO_COMMAND_FIRST, ID_INFO_COMMAND_LAST, OnUpdateInfoCommandIds)
   ON_COMMAND_RANGE(ID_INFO_TREE_FIRST, ID_INFO_TREE_LAST, OnInfoTreeCommand)
   ON_COMMAND_RANGE(ID_SERVICE_TREE_FIRST, ID_SERVICE_TREE_LAST, OnServiceTreeCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(41123, 41222, OnUpdateServiceCommandIds)
+  ON_UPDATE_COMMAND_UI_RANGE(41123, ID_SERVICE_TREE_LAST, OnUpdateServiceCommandIds)
   ON_COMMAND_RANGE(ID_BLOCK_COMMAND_FIRST, ID_BLOCK_COMMAND_LAST, OnBlockCommand)
   ON_UPDATE_COMMAND_UI_RANGE(27818, 27868, OnUpdateBlockCommandIds)
   ON_UPDATE_COMMAND_UI(26233, OnUpdateBlockCommand)
@@ -231,14 +244,14 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(ID_BLOCK_FILE_FIRST, ID_BLOCK_FILE_LAST, OnBlockFileMenu)
   ON_UPDATE_COMMAND_UI_RANGE(ID_BLOCK_FILE_FIRST, ID_BLOCK_FILE_LAST, OnUpdateBlockFileMenu)
   ON_UPDATE_COMMAND_UI_RANGE(27321, 27332, OnUpdateBlockCommandIds)
-  ON_COMMAND_RANGE(28752, 28792, OnPageCommandRange)
-  ON_COMMAND_RANGE(28793, 29793, OnPageCommandRange)
-  ON_COMMAND_RANGE(40821, 41121, OnPageCommandRange)
-  ON_COMMAND_RANGE(40500, 40820, OnPageMenuCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(28752, 28792, OnUpdatePageCommandRange)
-  ON_UPDATE_COMMAND_UI_RANGE(28793, 29793, OnUpdatePageCommandRange)
-  ON_UPDATE_COMMAND_UI_RANGE(40500, 40820, OnUpdatePageCommandRange)
-  ON_UPDATE_COMMAND_UI_RANGE(40821, 41121, OnUpdatePageCommandRange)
+  ON_COMMAND_RANGE(ID_FRAME_LISTS_FIRST, ID_AH_COMPARISON, OnPageCommandRange)
+  ON_COMMAND_RANGE(ID_SEND_FEEDBACK, ID_FRAME_LISTS_LAST, OnPageCommandRange)
+  ON_COMMAND_RANGE(ID_HK_INDEX_RANGE_FIRST, ID_HK_INDEX_RANGE_LAST, OnPageCommandRange)
+  ON_COMMAND_RANGE(ID_PAGE_MENU_FIRST, ID_PAGE_MENU_LAST, OnPageMenuCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_FRAME_LISTS_FIRST, ID_AH_COMPARISON, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SEND_FEEDBACK, ID_FRAME_LISTS_LAST, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PAGE_MENU_FIRST, ID_PAGE_MENU_LAST, OnUpdatePageCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_HK_INDEX_RANGE_FIRST, ID_HK_INDEX_RANGE_LAST, OnUpdatePageCommandRange)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommDataMessage)
   ON_REGISTERED_MESSAGE(g_nMsgTevInitData, OnInitData)
   ON_REGISTERED_MESSAGE(g_nMsgGetTevMain, OnGetTevMain)
@@ -258,7 +271,9 @@ BEGIN_MESSAGE_MAP(CQvChildFrame, CMDIChildWnd)
 END_MESSAGE_MAP()
 
 CQvChildFrame::CQvChildFrame()
-    : m_pSingleView(nullptr),
+    : m_comm(nullptr, nullptr, this),
+      m_data(this),
+      m_pSingleView(nullptr),
       m_pViewList(new CPtrArray),
       m_pRememberedView(nullptr),
       m_pClientView(nullptr),
@@ -303,8 +318,8 @@ BOOL CQvChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
 
 int CQvChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
-  m_hFrame = m_hWnd;
-  GetPageFrameHost().EnableMainFrameDocking();
+  m_comm.SetFrameWindow(m_hWnd);
+  Host<CDockBarHost>().EnableMainFrameDocking();
   StartDataLayer(this);
   if (!g_firstFrameCreated) {
     // Sub-code 0: the frame finds the main window and loads the page definitions.
@@ -316,7 +331,7 @@ int CQvChildFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 void CQvChildFrame::OnClose() {
   // The last page stays: only closing the program or closing every page removes it.
-  if (!GetPageFrameHost().IsClosing() && !IsClosingAllPages()) return;
+  if (!Host<CMainWindowHost>().IsClosing() && !IsClosingAllPages()) return;
   try {
     CMDIChildWnd::OnClose();
   } catch (...) {
@@ -325,7 +340,7 @@ void CQvChildFrame::OnClose() {
 }
 
 void CQvChildFrame::OnDestroy() {
-  if (!GetPageFrameHost().IsClosing() && FindOpenPage(m_descriptor.strName) == this) UnregisterOpenPage(m_descriptor.strName);
+  if (!Host<CMainWindowHost>().IsClosing() && FindOpenPage(m_descriptor.strName) == this) UnregisterOpenPage(m_descriptor.strName);
   POSITION pos = m_bars.GetStartPosition();
   while (pos) {
     WORD id;
@@ -487,13 +502,13 @@ void CQvChildFrame::SetPageBar(WORD id, CControlBar* bar) {
     m_bars.RemoveKey(id);
 }
 
-int CQvChildFrame::CollectRequests(void* receivers, void* serial, void* packets, void* lengths) {
-  return CollectRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial, static_cast<CPtrArray*>(packets),
+int CQvChildFrame::CPageData::CollectRequests(void* receivers, void* serial, void* packets, void* lengths) {
+  return m_frame->CollectRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial, static_cast<CPtrArray*>(packets),
                          static_cast<CShortArray*>(lengths));
 }
 
-int CQvChildFrame::CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) {
-  return CollectViewRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial,
+int CQvChildFrame::CPageData::CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) {
+  return m_frame->CollectViewRequests(static_cast<CPtrArray*>(receivers), (int)(INT_PTR)serial,
                              static_cast<CPtrArray*>(packets), static_cast<CShortArray*>(lengths));
 }
 

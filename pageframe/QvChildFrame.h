@@ -20,7 +20,7 @@ enum : DWORD { PAGEFRAME_FLAG_OPENING = 0x1 };
 // Page style of the tab and split pages: their views form the frame's view list.
 constexpr int PAGE_STYLE_TABSPLIT = 26043;
 
-class CQvChildFrame : public CMDIChildWnd, public CMainDataObject, public CQvChildFrameComm {
+class CQvChildFrame : public CMDIChildWnd, public CQvFrameServices {
   DECLARE_DYNCREATE(CQvChildFrame)
 public:
   CQvChildFrame();
@@ -123,7 +123,7 @@ public:
   // ---- answers
   void DispatchAnswer(CommNotice* notice) override;
   // The information site's notices take the same road as the others.
-  LRESULT OnInfoNotice(WPARAM wParam, CommNotice* notice) override;
+  BOOL TakesInfoNotices() override { return TRUE; }
   int ApplyStockChanges(const BYTE* answer, int received);
   // A server-switch answer becomes the frame's own sub-code 105 request.
   void PostServerSwitch(const CommNotice* notice);
@@ -132,14 +132,18 @@ public:
   void RetryQuotesLink(BOOL retry, CCommLink* link);
   void ResetConnections();
 
-  // ---- chart library's data object
-  int CollectRequests(void* receivers, void* serial, void* packets, void* lengths) override;
-  int CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) override;
-  CWnd* GetOwnerWindow() override { return this; }
+  // ---- the page's data object, through which chart objects, grids and dialogs reach the page
+  CMainDataObject& GetDataObject() { return m_data; }
+  // A chart host's stock change asks the page to refresh (nothing here).
+  virtual int RefreshView(void*, int) { return 0; }
 
-  // Tests and the application choose the connection manager; the global one by default.
-  void SetCommManager(CCommDataManager* manager) { m_pManager = manager; }
-  CCommDataManager* GetCommManager() const { return m_pManager; }
+  // The frame's endpoint of the server connections. Tests and the application choose its
+  // connection manager; the global one by default.
+  CQvChildFrameComm& GetComm() { return m_comm; }
+  void SetCommManager(CCommDataManager* manager) { m_comm.SetManager(manager); }
+  CCommDataManager* GetCommManager() const { return m_comm.GetManager(); }
+  // The 32-bit id the frame's requests carry and its answers echo.
+  DWORD GetRequesterId() const { return m_comm.GetRequesterId(); }
 
   // Registered messages.
   LRESULT OnCommDataMessage(WPARAM wParam, LPARAM lParam);
@@ -333,17 +337,17 @@ public:
   void SwitchWindowStyle(int index);
 
 protected:
-  // CQvChildFrameComm hooks.
+  // What the frame's endpoint asks of it.
   void StoreAnswerLocally(CommNotice* notice) override;
   BOOL IsLocalDiskSender(int sender) override;
-  void SetConnectIndicator(float value) override;
+  void OnConnectIndicator(float value) override;
   void ShowPrompt(const CString& text) override;
   void RefreshStock(CStockInfo* stock) override;
   void OnStockValuesApplied(int units) override;
   void EnqueueInitPacket(const CommNotice& record) override;
-  BOOL HasStatusWindow() override { return GetPageFrameHost().HasStatusWindow(); }
+  BOOL HasStatusWindow() override { return Host<CStatusStripHost>().HasStatusWindow(); }
   void DrawIndexPanel(const CodeInfo& code, const BYTE* values, int size) override {
-    GetPageFrameHost().DrawIndexPanel(code, values, size);
+    Host<CStatusStripHost>().DrawIndexPanel(code, values, size);
   }
   void TakeIndexSummary(CommNotice* notice) override;
   void OpenMarketReport(UINT id);
@@ -359,6 +363,23 @@ protected:
   // The axis fields of the star-field chart (29190 X, 29211 Y) with the current one checked.
   void BuildStarFieldAxisMenu(CCmdUI* ui);
 
+  // The data object answers for the frame.
+  class CPageData : public CMainDataObject {
+  public:
+    explicit CPageData(CQvChildFrame* frame) : m_frame(frame) {}
+    int RefreshView(void* view, int value) override { return m_frame->RefreshView(view, value); }
+    int CollectRequests(void* receivers, void* serial, void* packets, void* lengths) override;
+    int CollectViewRequests(void* receivers, void* serial, void* packets, void* lengths) override;
+    CWnd* GetOwnerWindow() override { return m_frame; }
+    // The page's stock-code table holds entries.
+    BOOL HasCodeSlots() const { return m_nSlots > 0; }
+
+  private:
+    CQvChildFrame* m_frame;
+  };
+
+  CQvChildFrameComm m_comm;
+  CPageData m_data;
   CView* m_pSingleView;
   CPtrArray* m_pViewList;
   CView* m_pRememberedView;

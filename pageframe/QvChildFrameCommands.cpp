@@ -129,10 +129,10 @@ CView* CQvChildFrame::OpenTechPageForStock(CView* view) {
   if (!view) view = GetDataView();
   CPageViewLink* link = dynamic_cast<CPageViewLink*>(view);
   CStockInfo* stock = link ? link->GetViewStock() : nullptr;
-  CWnd* opened = GetPageFrameHost().OpenTemplatePage(0xFFFF, TRUE);
+  CWnd* opened = Host<CPageTemplateHost>().OpenTemplatePage(0xFFFF, TRUE);
   if (!opened || opened == this || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return nullptr;
   CView* data = static_cast<CQvChildFrame*>(opened)->GetDataView();
-  if (data && stock) GetPageCommandHost().ShowStockOnView(data, stock);
+  if (data && stock) Host<CPageRegistryHost>().ShowStockOnView(data, stock);
   return data;
 }
 
@@ -163,21 +163,20 @@ void CQvChildFrame::ChooseListedIndicator(UINT id) {
 void CQvChildFrame::OnPageCommandRange(UINT id) {
   CView* data = GetDataView();
   CView* pageView = data && IsCutPageView(data) ? data : nullptr;
-  CPageCommandHost& host = GetPageCommandHost();
   for (const OverlayIndicator& overlay : kOverlays)
     if (overlay.id == id) {
       SendFormulaDrop(overlay.name, overlay.kind);
       return;
     }
-  if (id == 28794 || (id >= 28795 && id <= 28825)) {
+  if (id == ID_HOME_PAGE || (id >= ID_PROFILE_LINK_FIRST && id <= ID_PROFILE_LINK_LAST)) {
     // Home page and link items: only web addresses are opened.
     CString address;
-    if (id == 28794) {
+    if (id == ID_HOME_PAGE) {
       address.LoadString(26111);
     } else {
       CString key;
       key.Format("%i", id);
-      address = host.ReadResourceProfile(30549, key);
+      address = Host<CSettingsHost>().ReadResourceProfile(30549, key);
     }
     if (IsWebLink(address)) {
       CWnd* main = AfxGetMainWnd();
@@ -185,71 +184,71 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     }
     return;
   }
-  if (id >= 28826 && id <= 28856) {
+  if (id >= ID_COMMON_INDICATORS && id <= ID_COMMON_INDICATOR_LAST) {
     if (pageView)
       pageView->SendMessage(WM_COMMAND, id);
-    else if (id == 28826)
+    else if (id == ID_COMMON_INDICATORS)
       ShowSystemSettingsSheet(this, 30849);
     return;
   }
-  if (id == 28901) {
+  if (id == ID_EXTERNAL_PROGRAM_SETTINGS) {
     ShowSystemSettingsSheet(this, 10020);
     return;
   }
-  if (id >= 28902 && id <= 28912) {
+  if (id >= ID_EXTERNAL_PROGRAM_FIRST && id <= ID_EXTERNAL_PROGRAM_LAST) {
     CString path, parameters, folder, extra;
-    if (host.GetExternalProgram((int)id - 28902, path, parameters, folder, extra) && !path.IsEmpty())
+    if (Host<CSettingsHost>().GetExternalProgram((int)id - ID_EXTERNAL_PROGRAM_FIRST, path, parameters, folder, extra) && !path.IsEmpty())
       LaunchExternalProgram(path, parameters, folder, extra);
     return;
   }
-  if (id >= 29116 && id <= 29156) {
-    // The (id - 29116)-th page of the registry shown in the main menu.
+  if (id >= ID_PAGE_LIST_FIRST && id <= ID_PAGE_LIST_LAST) {
+    // The (id - ID_PAGE_LIST_FIRST)-th page of the registry shown in the main menu.
     CStringArray names;
-    host.GetPageNames(names);
-    int wanted = (int)id - 29116;
+    Host<CPageRegistryHost>().GetPageNames(names);
+    int wanted = (int)id - ID_PAGE_LIST_FIRST;
     for (int i = 0; i < names.GetSize(); ++i) {
       BOOL inMenu = FALSE;
       CString hotKey;
-      if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+      if (!Host<CPageRegistryHost>().ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
       if (wanted-- == 0) {
-        host.ShowOpenPageDialog(names[i], TRUE);
+        Host<CPageRegistryHost>().ShowOpenPageDialog(names[i], TRUE);
         return;
       }
     }
     return;
   }
-  if (id == 28791) {
+  if (id == ID_SECTOR_HOT_SPOTS) {
     OpenTemplateWithItem(28791, id);
     return;
   }
-  if ((id >= 28880 && id <= 28900) || id == 28793 || id == 28792 ||
-      id == 29232 || id == 29249 || id == ID_DATA_MENU_SECOND || id == 29252) {
-    host.RunDialogCommand(id, this);
+  if ((id >= ID_COLOR_TEMPLATE_FIRST && id <= ID_FONT_TEMPLATE_LAST) || id == ID_SEND_FEEDBACK || id == ID_AH_COMPARISON ||
+      id == ID_STAR_FIELD_PARAMETERS || id == ID_DATA_MENU_FIRST || id == ID_DATA_MENU_SECOND || id == ID_PERIOD_MENU) {
+    Host<CDialogHost>().RunDialogCommand(id, this);
     return;
   }
-  if (id == 29251) {
-    host.ToggleBar(id);
+  if (id == ID_INFO_TREE_BAR) {
+    Host<CBarSwitchHost>().ToggleBar(id);
     return;
   }
-  if (id >= 29179 && id <= 29238) {
+  if (id >= ID_STAR_FIELD_FIRST && id <= ID_STAR_FIELD_LAST) {
     if (CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView)) commands->FigureCommand(id, 0);
     return;
   }
-  if (id == 28773 || id == 28774) {
+  if (id == ID_FONT_ZOOM_OUT || id == ID_FONT_ZOOM_IN) {
     CPageCommandView* commands = dynamic_cast<CPageCommandView*>(pageView);
     if (commands && (commands->GetPageType() == 105 || commands->GetPageType() == 96))
-      pageView->PostMessage(WM_KEYDOWN, id == 28773 ? VK_DOWN : VK_UP, 0);
+      pageView->PostMessage(WM_KEYDOWN, id == ID_FONT_ZOOM_OUT ? VK_DOWN : VK_UP, 0);
     return;
   }
-  if (id >= 28775 && id <= 28777) {
+  if (id >= ID_INDICATOR_LIST_TREND && id <= ID_INDICATOR_LIST_VOLUME) {
     ChooseListedIndicator(id);
     return;
   }
-  if (id >= 29158 && id <= 29178) {
+  if (id >= ID_OPEN_PAGE_FIRST && id <= ID_OPEN_PAGE_LAST) {
     CStringArray names;
     CPtrArray frames;
     GetOpenPages(names, frames);
-    int wanted = (int)id - 29158, seen = 0;
+    int wanted = (int)id - ID_OPEN_PAGE_FIRST, seen = 0;
     for (int i = 0; i < names.GetSize(); ++i) {
       CQvChildFrame* frame = static_cast<CQvChildFrame*>(frames[i]);
       if (!frame || !::IsWindow(frame->m_hWnd)) continue;
@@ -265,17 +264,17 @@ void CQvChildFrame::OnPageCommandRange(UINT id) {
     OpenMarketReport(id);
     return;
   }
-  if (id == 28790) {
+  if (id == ID_HK_GROWTH_SECTOR) {
     // The second stock type of the 0x4500 futures market opens as a sector.
     const MarketInfo* info = GetMarketInfoOfMarket(0x4500);
     if (info && info->nTypeCount >= 2 && info->nTypeCount <= MAX_STOCK_TYPES) OnBlockCommand(info->nMenuIds[1]);
     return;
   }
-  if (id >= 40831 && id <= 40930) {
+  if (id >= ID_HK_INDEX_FIRST && id <= ID_HK_INDEX_LAST) {
     CStockList* list = nullptr;
     int first = 0, end = 0;
     if (!HongKongIndexRange(list, first, end)) return;
-    int index = first + (int)(id - 40831);
+    int index = first + (int)(id - ID_HK_INDEX_FIRST);
     if (index < 0 || index >= end) return;
     CStockInfo* stock = list->GetStock(index);
     if (!stock) return;
@@ -330,14 +329,14 @@ void CQvChildFrame::OnUpdatePageCommandRange(UINT id, CCmdUI* ui) {
 }
 
 void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
-  if (id == 28878 || id == 28879) {
+  if (id == ID_FONT_TEMPLATE_MENU || id == ID_COLOR_TEMPLATE_MENU) {
     // The colour (28879) and font (28878) template lists are the main frame's.
-    GetPageFrameHost().UpdateTemplateMenu(ui, id);
+    Host<CMainWindowHost>().UpdateTemplateMenu(ui, id);
     return;
   }
-  if (id == 40504) {
+  if (id == ID_PAGE_SAVE) {
     CQvChildFrame* active = GetActivePageFrame();
-    ui->Enable(!GetPageCommandHost().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));
+    ui->Enable(!Host<CPageRegistryHost>().IsBuiltInPageName((active ? active : this)->GetPageDescriptor().strName));
     return;
   }
   if (id >= ID_MARKET_REPORT_SHANGHAI && id <= ID_MARKET_REPORT_FOREX) {
@@ -345,50 +344,50 @@ void CQvChildFrame::UpdatePageCommandRangeRules(UINT id, CCmdUI* ui) {
     ui->Enable(GetMarketsOfClass(kMarketReports[id - ID_MARKET_REPORT_SHANGHAI].category, markets) > 0);
     return;
   }
-  if (id == 28773 || id == 28774) {
-    ui->Enable(!GetPublicData()->IsFontZoomAtLimit(id == 28774));
+  if (id == ID_FONT_ZOOM_OUT || id == ID_FONT_ZOOM_IN) {
+    ui->Enable(!GetPublicData()->IsFontZoomAtLimit(id == ID_FONT_ZOOM_IN));
     return;
   }
-  if (id == 29157 || id == 29158) {
+  if (id == ID_OPEN_PAGE_MENU || id == ID_OPEN_PAGE_FIRST) {
     BuildOpenPageMenu(ui);
     return;
   }
-  if (id == 40612) {
+  if (id == ID_WINDOW_STYLE_MENU) {
     BuildStyleMenu(ui);
     return;
   }
-  if (id == 29190 || id == 29211) {
+  if (id == ID_STAR_FIELD_X_AXIS || id == ID_STAR_FIELD_Y_AXIS) {
     BuildStarFieldAxisMenu(ui);
     return;
   }
-  if (id >= 28763 && id <= 28767) {
+  if (id >= ID_MARKET_CLASS_MENU_FIRST && id <= ID_MARKET_CLASS_MENU_LAST) {
     // The class's markets in the item's sub-menu.
     static const int kClasses[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
     if (CMenu* sub = ui->m_pSubMenu) {
       while (sub->GetMenuItemCount() > 0) sub->DeleteMenu(0, MF_BYPOSITION);
-      AppendMarketMenus(sub, kClasses[id - 28763], FALSE, id != 28766, FALSE);
+      AppendMarketMenus(sub, kClasses[id - ID_MARKET_CLASS_MENU_FIRST], FALSE, id != 28766, FALSE);
     }
     return;
   }
-  if (id == 29115) {
+  if (id == ID_PAGE_LIST_MENU) {
     BuildPageListMenu(ui);
     return;
   }
-  if (id >= 28880 && id <= 28889) {
+  if (id >= ID_COLOR_TEMPLATE_FIRST && id <= ID_COLOR_TEMPLATE_LAST) {
     CStringArray names;
     CString current;
-    GetPageCommandHost().GetColorTemplateNames(names, current);
-    const int index = (int)id - 28880;
+    Host<CSettingsHost>().GetColorTemplateNames(names, current);
+    const int index = (int)id - ID_COLOR_TEMPLATE_FIRST;
     ui->SetCheck(index < names.GetSize() && names[index].CompareNoCase(current) == 0);
     return;
   }
-  if (id >= 40510 && id <= 40513) {
+  if (id >= ID_SPLIT_LOCK_UNIT && id <= ID_SPLIT_LINK_CODES) {
     static const DWORD kStyles[] = {0x800, 0x2000, 0x4000, 0x8000};
     CSplitViewLink* split = FindFocusedSplitView();
-    ui->SetCheck(split && (split->GetSplitStyle() & kStyles[id - 40510]) != 0);
+    ui->SetCheck(split && (split->GetSplitStyle() & kStyles[id - ID_SPLIT_LOCK_UNIT]) != 0);
     return;
   }
-  if (id == 40822) {
+  if (id == ID_HK_INDEX_MENU) {
     BuildHongKongIndexMenu(ui);
     return;
   }
@@ -401,10 +400,10 @@ void CQvChildFrame::BuildHongKongIndexMenu(CCmdUI* ui) {
   if (!menu || !HongKongIndexRange(list, first, end)) return;
   while (menu->GetMenuItemCount() > 0) menu->DeleteMenu(0, MF_BYPOSITION);
   if (end <= first || GetStockTypeCount(0x2300) < 1) {
-    menu->AppendMenu(MF_STRING, 40822, "无");
+    menu->AppendMenu(MF_STRING, ID_HK_INDEX_MENU, "无");
   } else {
-    for (int i = first; i < end && 40831 + (i - first) <= 40930; ++i)
-      if (CStockInfo* stock = list->GetStock(i)) menu->AppendMenu(MF_STRING, 40831 + (i - first), stock->GetName());
+    for (int i = first; i < end && ID_HK_INDEX_FIRST + (i - first) <= 40930; ++i)
+      if (CStockInfo* stock = list->GetStock(i)) menu->AppendMenu(MF_STRING, ID_HK_INDEX_FIRST + (i - first), stock->GetName());
   }
   if (menu == ui->m_pMenu) {
     ui->m_nIndex = menu->GetMenuItemCount() - 1;
@@ -432,7 +431,7 @@ void CQvChildFrame::BuildOpenPageMenu(CCmdUI* ui) {
     else
       text.Format("%i、%s", number + 1, (LPCSTR)frame->GetListedName(names[i]));
     UINT flags = MF_BYPOSITION | MF_STRING | (frame == active ? MF_CHECKED : 0);
-    menu->InsertMenu(ui->m_nIndex++, flags, 29158 + number, text);
+    menu->InsertMenu(ui->m_nIndex++, flags, ID_OPEN_PAGE_FIRST + number, text);
     ++number;
   }
   if (ui->m_nIndex > 0) --ui->m_nIndex;
@@ -455,9 +454,9 @@ void CQvChildFrame::BuildStyleMenu(CCmdUI* ui) {
     CString text;
     text.Format("%d.%s", i + 1, (LPCSTR)styles[i]);
     UINT flags = MF_BYPOSITION | MF_STRING | (styles[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0);
-    menu->InsertMenu(at++, flags, 40613 + i, text);
+    menu->InsertMenu(at++, flags, ID_WINDOW_STYLE_FIRST + i, text);
   }
-  menu->DeleteMenu(40612, MF_BYCOMMAND);
+  menu->DeleteMenu(ID_WINDOW_STYLE_MENU, MF_BYCOMMAND);
   ui->m_nIndex = at - 1;
   ResyncCmdUI(ui);
 }
@@ -479,7 +478,7 @@ BOOL CQvChildFrame::ShowPageContextMenu() {
   CMenu* popup = menu.GetSubMenu(0);
   if (!popup) return FALSE;
   popup->DeleteMenu(26151, MF_BYCOMMAND);
-  GetPageCommandHost().TrackPopupAtCursor(popup, this);
+  Host<CDialogHost>().TrackPopupAtCursor(popup, this);
   return TRUE;
 }
 
@@ -496,30 +495,29 @@ CSplitViewLink* CQvChildFrame::FindSplitViewOfActiveView() {
 }
 
 void CQvChildFrame::OnPageMenuCommand(UINT id) {
-  CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
-    case 40502:  // 新建: the page dialog
-    case 40505:  // 另存为
-      host.RunDialogCommand(id, this);
+    case ID_PAGE_NEW:  // 新建: the page dialog
+    case ID_PAGE_SAVE_AS:  // 另存为
+      Host<CDialogHost>().RunDialogCommand(id, this);
       return;
-    case 40504:
+    case ID_PAGE_SAVE:
       SaveCurrentPage(SAVE_PAGE_PLAIN);
       return;
-    case 40506:
-      host.ShowOpenPageDialog("", TRUE);
+    case ID_PAGE_OPEN:
+      Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE);
       return;
-    case 40507:
+    case ID_PAGE_CLOSE:
       // The last page is never closed.
       if (IsClosingAllPages()) SaveCurrentPage(SAVE_PAGE_AND_CLOSE);
       return;
     default:
       break;
   }
-  if (id >= 40613 && id <= 40633) {
-    SwitchWindowStyle((int)id - 40613);
+  if (id >= ID_WINDOW_STYLE_FIRST && id <= ID_WINDOW_STYLE_LAST) {
+    SwitchWindowStyle((int)id - ID_WINDOW_STYLE_FIRST);
     return;
   }
-  if ((id >= 40508 && id <= 40513) || (id >= 40531 && id <= 40611)) {
+  if ((id >= ID_SPLIT_CLOSE && id <= ID_SPLIT_LINK_CODES) || (id >= ID_SPLIT_COMMAND_FIRST && id <= ID_SPLIT_COMMAND_LAST)) {
     if (CSplitViewLink* split = FindFocusedSplitView()) split->OnSplitCommand(id, 0, 0);
     return;
   }
@@ -540,22 +538,21 @@ void CQvChildFrame::SwitchWindowStyle(int index) {
 CQvChildFrame* CQvChildFrame::OpenStyleDefaultPage() { return OpenStyleDefaultPageThen(0); }
 
 CQvChildFrame* CQvChildFrame::OpenStyleDefaultPageThen(LPARAM followUp) {
-  CPageCommandHost& host = GetPageCommandHost();
   CodeInfo stock{};
   BOOL haveStock = FALSE;
   if (CStockInfo* current = GetCurrentStock()) {
     stock = current->m_code;
     haveStock = TRUE;
   }
-  host.BeginStyleSwitch();
-  host.CloseOtherPages(this);
+  Host<CPageRegistryHost>().BeginStyleSwitch();
+  Host<CPageRegistryHost>().CloseOtherPages(this);
   CQvChildFrame* opened = nullptr;
   CWindowStyleRecord style;
   if (GetWindowStyleConfig()->ReadCurrentStyle(&style)) {
     // The page's own stock goes before the style's default stock.
     if (!haveStock) stock = style.defaultStock;
     const CString page = style.strDefaultPage.IsEmpty() ? CString("动态显示牌") : style.strDefaultPage;
-    opened = host.OpenPageWithStock(this, host.ResolveLinkedPageName(page, &stock), &stock);
+    opened = Host<CPageRegistryHost>().OpenPageWithStock(this, Host<CPageRegistryHost>().ResolveLinkedPageName(page, &stock), &stock);
     // The new page closes the others, this one too, when the running handler is over: closing
     // now would free this frame under its own handler. Unposted, the pages stay open.
     if (opened && !(::IsWindow(opened->m_hWnd) && opened->PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 9, followUp))) opened = nullptr;
@@ -599,9 +596,8 @@ void CQvChildFrame::BuildStarFieldAxisMenu(CCmdUI* ui) {
 void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
   CMenu* menu = ui->m_pMenu;
   if (!menu || ui->m_pSubMenu) return;
-  CPageCommandHost& host = GetPageCommandHost();
   CStringArray names;
-  host.GetPageNames(names);
+  Host<CPageRegistryHost>().GetPageNames(names);
   auto deleteLast = [&] { menu->DeleteMenu(menu->GetMenuItemCount() - 1, MF_BYPOSITION); };
   if (names.GetSize() == 0) {
     // The placeholder and the separator after the list go.
@@ -614,13 +610,13 @@ void CQvChildFrame::BuildPageListMenu(CCmdUI* ui) {
   for (int i = 0; i < names.GetSize(); ++i) menu->DeleteMenu(ui->m_nID + i, MF_BYCOMMAND);
   if (ui->m_nIndex > (UINT)menu->GetMenuItemCount()) ui->m_nIndex = menu->GetMenuItemCount();
   int inserted = 0;
-  for (int i = 0; i < names.GetSize() && 29116 + inserted <= 29156; ++i) {
+  for (int i = 0; i < names.GetSize() && ID_PAGE_LIST_FIRST + inserted <= 29156; ++i) {
     BOOL inMenu = FALSE;
     CString hotKey;
-    if (!host.ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
+    if (!Host<CPageRegistryHost>().ReadMenuPage(names[i], inMenu, hotKey) || !inMenu) continue;
     CString text;
     text.Format("%i、%s\t%s", inserted + 1, (LPCSTR)names[i], (LPCSTR)hotKey);
-    menu->InsertMenu(ui->m_nIndex++, MF_BYPOSITION | MF_STRING, 29116 + inserted, text);
+    menu->InsertMenu(ui->m_nIndex++, MF_BYPOSITION | MF_STRING, ID_PAGE_LIST_FIRST + inserted, text);
     ++inserted;
   }
   if (inserted == 0) {
@@ -635,8 +631,7 @@ void CQvChildFrame::SaveCurrentPage(int mode) {
   CQvChildFrame* active = GetActivePageFrame();
   if (!active) active = this;
   if (mode == SAVE_PAGE_PLAIN && active->GetPageDescriptor().strName.IsEmpty()) return;
-  CPageCommandHost& host = GetPageCommandHost();
-  if (host.SavePage(active, mode) < 0) host.Ask("未知错误！", "", MB_OK);
+  if (Host<CPageRegistryHost>().SavePage(active, mode) < 0) Host<CDialogHost>().Ask("未知错误！", "", MB_OK);
 }
 
 namespace {
@@ -651,7 +646,7 @@ bool HasFinanceStock(CPageCommandView* view) {
 
 void CQvChildFrame::OnFinanceChartCommand(UINT id) {
   CPageCommandView* view = dynamic_cast<CPageCommandView*>(GetCutPageView());
-  if (id == 30648 && HasFinanceStock(view) && view->HasFinanceGraphics()) view->ShowFinanceGraphics();
+  if (id == ID_FINANCE_CHART_FIRST && HasFinanceStock(view) && view->HasFinanceGraphics()) view->ShowFinanceGraphics();
 }
 
 void CQvChildFrame::OnUpdateFinanceChartCommand(CCmdUI* ui) {

@@ -89,7 +89,6 @@ void ResetJobState() {
 
 LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
   JobState& jobs = Jobs();
-  CPageCommandHost& host = GetPageCommandHost();
   switch (wParam) {
     case 4:
       SendCompile(jobs.jobOwner, 4, lParam);
@@ -99,12 +98,12 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       DestroyProgress(jobs.selectionProgress);
       return 0;
     case 9:
-      host.StopFormulaCalc();
+      Host<CJobHost>().StopFormulaCalc();
       return 0;
     case 13: {
       const int percent = (int)lParam;
       if (!jobs.sectorProgress) {
-        host.StopFormulaCalc();
+        Host<CJobHost>().StopFormulaCalc();
         SendCompile(jobs.sectorReportWindow, 3, 0);
         return 0;
       }
@@ -122,7 +121,7 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       }
       if (!IsAliveProgress(jobs.sectorProgress)) {
         DestroyProgress(jobs.sectorProgress);
-        jobs.sectorProgress = host.CreateProgressWindow(CWnd::FromHandle(jobs.sectorReportWindow));
+        jobs.sectorProgress = Host<CDialogHost>().CreateProgressWindow(CWnd::FromHandle(jobs.sectorReportWindow));
       }
       if (jobs.sectorProgress) {
         jobs.sectorProgress->SetText(text);
@@ -155,7 +154,7 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       if (lParam) jobs.alarmReceiver = reinterpret_cast<HWND>(lParam);
       return 0;
     case 29:
-      if (jobs.alarmSound) host.StopAlarmSound();
+      if (jobs.alarmSound) Host<CAlarmHost>().StopAlarmSound();
       jobs.alarmSound = FALSE;
       return 0;
     case 34:
@@ -174,7 +173,7 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       HWND alarms = GetAlarmListWindow();
       if (lParam) {
         SendCompile(alarms, 3, 0);
-        SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
+        SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 0, 0);
       } else {
         SendCompile(alarms, 4, 0);
       }
@@ -207,12 +206,12 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
     case ID_SELECT_PLUGIN:
       return StartSelection((int)wParam, lParam, jobs.jobOwner);
     case ID_SELECT_SMART: {
-      if (!lParam || host.FillStockRange(reinterpret_cast<const void*>(lParam)) <= 0) {
-        host.Ask("股票范围里没有股票列表，不能更新行情数据！", nullptr, MB_OK);
+      if (!lParam || Host<CJobHost>().FillStockRange(reinterpret_cast<const void*>(lParam)) <= 0) {
+        Host<CDialogHost>().Ask("股票范围里没有股票列表，不能更新行情数据！", nullptr, MB_OK);
         return 0;
       }
       SHORT length = 0;
-      BYTE* packet = host.BuildRangeQuoteRequest((BYTE)NextRequestSerial(1), &length, jobs.jobOwner);
+      BYTE* packet = Host<CJobHost>().BuildRangeQuoteRequest((BYTE)NextRequestSerial(1), &length, jobs.jobOwner);
       if (packet && length > 0) SendRequest(packet, length, 2, 0);
       delete[] packet;
       return 1;
@@ -226,18 +225,18 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case 41: {
-      HWND alarms = host.EnsureAlarmListWindow();
+      HWND alarms = Host<CAlarmHost>().EnsureAlarmListWindow();
       if (alarms) SetAlarmListWindow(alarms);
-      if (lParam != 1 && !host.IsAlarmPopupOn())
-        SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
+      if (lParam != 1 && !Host<CAlarmHost>().IsAlarmPopupOn())
+        SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 0, 0);
       else if (alarms)
         ::ShowWindow(alarms, SW_SHOW);
       return 0;
     }
     case 42: {
-      HWND alarms = host.EnsureAlarmListWindow();
+      HWND alarms = Host<CAlarmHost>().EnsureAlarmListWindow();
       if (alarms) SetAlarmListWindow(alarms);
-      host.ShowAlarmSettings(lParam ? reinterpret_cast<HWND>(lParam) : m_hWnd);
+      Host<CAlarmHost>().ShowAlarmSettings(lParam ? reinterpret_cast<HWND>(lParam) : m_hWnd);
       return 0;
     }
     case 72:
@@ -251,19 +250,18 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
 
 int CQvChildFrame::StartSelection(int command, LPARAM record, HWND owner) {
   JobState& jobs = Jobs();
-  CPageCommandHost& host = GetPageCommandHost();
   const void* job = reinterpret_cast<const void*>(record);
   if (!job) return 0;
   const BOOL selection = command >= ID_SELECT_CONDITION && command <= ID_SELECT_PLUGIN;
-  if (host.FillStockRange(job) <= 0 && selection) {
-    host.Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
+  if (Host<CJobHost>().FillStockRange(job) <= 0 && selection) {
+    Host<CDialogHost>().Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
     return 0;
   }
-  if (host.StartFormulaCalc(job, owner) != 1) return 0;
+  if (Host<CJobHost>().StartFormulaCalc(job, owner) != 1) return 0;
   if (command == ID_SELECT_CONDITION) return 1;
   if (!IsAliveProgress(jobs.selectionProgress)) {
     DestroyProgress(jobs.selectionProgress);
-    jobs.selectionProgress = host.CreateProgressWindow(this);
+    jobs.selectionProgress = Host<CDialogHost>().CreateProgressWindow(this);
   }
   if (jobs.selectionProgress) {
     jobs.selectionProgress->SetText("进行中...");
@@ -279,7 +277,7 @@ LRESULT CQvChildFrame::OnAlarmNotice(const BYTE* payload) {
   memcpy(&notice, payload, sizeof notice);
   const LRESULT answer = SendCompile(jobs.alarmReceiver, 0, (LPARAM)payload);
   if ((answer & 2) && !jobs.alarmSound) {
-    GetPageCommandHost().PlayAlarmSound(GetSpecialPath(SF_SETTING) + "AlarmSound.wav");
+    Host<CAlarmHost>().PlayAlarmSound(GetSpecialPath(SF_SETTING) + "AlarmSound.wav");
     jobs.alarmSound = TRUE;
   }
   if (answer & 4) {
@@ -298,7 +296,7 @@ LRESULT CQvChildFrame::OnAlarmNotice(const BYTE* payload) {
     } __attribute__((packed)) prompt{0, text};
     OnDownloadDataMsg(8, (LPARAM)&prompt);
   }
-  SendCompile(GetPageFrameHost().GetAlarmPane(), 0, 0);
+  SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 0, 0);
   return answer & 8;
 }
 
@@ -345,7 +343,7 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       }
       case 1:
       case 2:
-        GetPageCommandHost().RunJobDialog((int)wParam, lParam);
+        Host<CDialogHost>().RunJobDialog((int)wParam, lParam);
         return 0;
       case 23: {
         // The key record: a key message, then the dialog.

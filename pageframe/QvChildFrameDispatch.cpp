@@ -81,19 +81,12 @@ int GetCommonMarketDate() {
   return shanghai->nDate;
 }
 
-LRESULT CQvChildFrame::OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
-
-LRESULT CQvChildFrame::OnInfoNotice(WPARAM wParam, CommNotice* notice) {
-  // Senders without a link were handed to OnCommNotice already.
-  int commClass = 0;
-  if (!notice || !m_pManager->FindLinkByHandle(notice->nSender, &commClass) || commClass != COMM_CLASS_INFO) return 1;
-  return OnCommNotice(wParam, notice);
-}
+LRESULT CQvChildFrame::OnCommDataMessage(WPARAM wParam, LPARAM lParam) { return m_comm.OnCommData(wParam, lParam); }
 
 void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   if (!notice) return;
   PostServerSwitch(notice);
-  CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* quotes = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
   const WPARAM flag = quotes && quotes->m_nHandle != notice->nSender ? 1 : 0;
   const LPARAM lParam = (LPARAM)notice;
   // The object that asked (and, for a pushed quote, every object that takes pushes) has the
@@ -111,7 +104,7 @@ void CQvChildFrame::DispatchAnswer(CommNotice* notice) {
   }
   if (CControlBar* bar = GetPageBar(4097))
     if (IsLive(bar)) bar->SendMessage(g_nMsgTevCommData, (WPARAM)bar, lParam);
-  GetPageFrameHost().DispatchToToolWindows(notice, flag);
+  Host<CDataWindowHost>().DispatchToToolWindows(notice, flag);
   if (CHisFrameWnd* history = GetHistoryMainWnd(FALSE))
     if (history != this && IsLive(history)) history->SendMessage(g_nMsgTevCommData, 0, lParam);
   BroadcastCommData(0, lParam);
@@ -142,15 +135,12 @@ BOOL CQvChildFrame::IsLocalDiskSender(int sender) {
   return GetLocalDiskLinkHandle() != 0 && sender == GetLocalDiskLinkHandle();
 }
 
-void CQvChildFrame::SetConnectIndicator(float value) {
-  CQvChildFrameComm::SetConnectIndicator(value);
-  GetPageFrameHost().SetConnectionIndicator(value);
-}
+void CQvChildFrame::OnConnectIndicator(float value) { Host<CStatusStripHost>().SetConnectionIndicator(value); }
 
-void CQvChildFrame::ShowPrompt(const CString& text) { GetPageFrameHost().ShowPromptText(text); }
+void CQvChildFrame::ShowPrompt(const CString& text) { Host<CStatusStripHost>().ShowPromptText(text); }
 
 void CQvChildFrame::TakeIndexSummary(CommNotice* notice) {
-  if (notice && notice->pData) GetPageFrameHost().TakeIndexSummary(notice->pData, notice->nReceived);
+  if (notice && notice->pData) Host<CStatusStripHost>().TakeIndexSummary(notice->pData, notice->nReceived);
 }
 
 void CQvChildFrame::RefreshStock(CStockInfo* stock) {
@@ -169,7 +159,7 @@ void CQvChildFrame::OnStockValuesApplied(int) { RequestPageData(); }
 // One re-request is posted for a run of packets.
 void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
   CommNotice copy = record;
-  ProcessInitPacket(&copy, nullptr, m_pManager);
+  ProcessInitPacket(&copy, nullptr, GetCommManager());
   if (!m_bPageAgainPosted && ::IsWindow(m_hWnd))
     m_bPageAgainPosted = PostMessage(g_nMsgGetTevMain, g_nMsgGetTevMain + 2, 0);
 }
@@ -177,18 +167,18 @@ void CQvChildFrame::EnqueueInitPacket(const CommNotice& record) {
 // ---- reconnecting
 
 void CQvChildFrame::ResetConnections() {
-  m_pManager->EnableReconnect(FALSE, -1, FALSE);
-  m_pManager->Reconnect(-1, nullptr);
+  GetCommManager()->EnableReconnect(FALSE, -1, FALSE);
+  GetCommManager()->Reconnect(-1, nullptr);
 }
 
 void CQvChildFrame::ReconnectQuotesSite() {
-  CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* link = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
   if (!link) return;
-  m_pManager->EnableReconnect(FALSE, -1, FALSE);
+  GetCommManager()->EnableReconnect(FALSE, -1, FALSE);
   SetClassState(-1, 0);
   // The link keeps its own window: this frame may close before the reconnection ends.
   if (!link->SetCommOptions(1, nullptr)) {
-    if (link->HasHandle()) m_pManager->EnableReconnect(TRUE, -1, FALSE);
+    if (link->HasHandle()) GetCommManager()->EnableReconnect(TRUE, -1, FALSE);
     return;
   }
   // The style's default page replaces every page, this one too; its frame carries on once this
@@ -203,15 +193,15 @@ void CQvChildFrame::FinishQuotesReconnect() {
   if (settings.ReadSiteCommon(&record)) {
     int classes = 0;
     for (BYTE value : record.byDataServer) classes += value;
-    ReconnectSiteByClass(classes, 1, TRUE);
-  } else if (CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES)) {
+    m_comm.ReconnectSiteByClass(classes, 1, TRUE);
+  } else if (CCommLink* link = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES)) {
     try {
       if (link->HasHandle()) link->Disconnect();
     } catch (...) {
     }
     RetryQuotesLink(FALSE, link);
   }
-  m_pManager->EnableReconnect(TRUE, -1, FALSE);
+  GetCommManager()->EnableReconnect(TRUE, -1, FALSE);
 }
 
 void CQvChildFrame::RetryQuotesLink(BOOL retry, CCommLink* link) {
@@ -221,9 +211,9 @@ void CQvChildFrame::RetryQuotesLink(BOOL retry, CCommLink* link) {
       ReconnectQuotesSite();
       return;
     }
-    if (!m_pManager->ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0)) {
+    if (!GetCommManager()->ConnectSite(COMM_CLASS_QUOTES, TRUE, 0, nullptr, 0)) {
       link->m_nHandle = 0;
-      SetConnectIndicator(-1.0f);
+      m_comm.SetConnectIndicator(-1.0f);
     }
   } catch (...) {
   }
@@ -246,7 +236,7 @@ BOOL IsConfiguredServer(LPCSTR address, WORD port, int commClass) {
 }
 
 LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
-  const LRESULT self = (LRESULT) static_cast<CMainDataObject*>(this);
+  const LRESULT self = (LRESULT)&m_data;
   const INT_PTR sub = (INT_PTR)wParam - (INT_PTR)g_nMsgGetTevMain;
   if (wParam < g_nMsgGetTevMain - 1 || sub > 112) return self;
   switch (sub) {
@@ -256,7 +246,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       return 1;
     case 9:
       // Posted by OpenStyleDefaultPageThen to the page it opened.
-      GetPageCommandHost().CloseOtherPages(this);
+      Host<CPageRegistryHost>().CloseOtherPages(this);
       if (lParam & STYLE_PAGE_THEN_RECONNECT) FinishQuotesReconnect();
       return self;
     case 2:
@@ -271,7 +261,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
       PromptRecord* record = reinterpret_cast<PromptRecord*>(lParam);
       if (!record) return 0;
       const BOOL shown = record->text && !record->text->IsEmpty();
-      if (shown) GetPageFrameHost().ShowPromptText(*record->text);
+      if (shown) Host<CStatusStripHost>().ShowPromptText(*record->text);
       delete record->text;
       delete record;
       return shown ? 1 : 0;
@@ -335,7 +325,7 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
         memcpy(server.szAddress, record + 20, strnlen((const char*)record + 20, 20));
         server.wPort = port;
         int commClass = 0;
-        CCommLink* link = m_pManager->FindLinkByHandle(handle, &commClass);
+        CCommLink* link = GetCommManager()->FindLinkByHandle(handle, &commClass);
         // A server's answer moves a link only to a server the user's settings list.
         if (link && IsConfiguredServer(server.szAddress, port, commClass))
           link->ReconnectTo(&server);
@@ -355,10 +345,10 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
     }
     case 111:
       if (!lParam) return -1;
-      GetPageCommandHost().ShowResearchReport(reinterpret_cast<const void*>(lParam));
+      Host<CInfoSiteHost>().ShowResearchReport(reinterpret_cast<const void*>(lParam));
       return self;
     case 112:
-      OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
+      m_comm.OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
       return 0;
     default:
       return self;
@@ -437,8 +427,7 @@ BOOL g_timersStarted = FALSE;
 void CQvChildFrame::StartFrameTimers() {
   if (g_timersStarted) return;
   g_timersStarted = TRUE;
-  CPageFrameHost& host = GetPageFrameHost();
-  if (!host.IsUpdateRunning()) SetTimer(8, 30000, nullptr);
+  if (!Host<CProgramUpdateHost>().IsUpdateRunning()) SetTimer(8, 30000, nullptr);
   const CString filter = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
   int value = 0;
   if (ReadProfileInt("选项", "预警开关", value, filter) && value != 0) SetTimer(9, 3000, nullptr);
@@ -447,10 +436,9 @@ void CQvChildFrame::StartFrameTimers() {
 }
 
 void CQvChildFrame::OnTimer(UINT_PTR id) {
-  CPageFrameHost& host = GetPageFrameHost();
   if (id == 8) {
     KillTimer(8);
-    if (!host.IsUpdateCheckStarted()) host.StartUpdateCheck();
+    if (!Host<CProgramUpdateHost>().IsUpdateCheckStarted()) Host<CProgramUpdateHost>().StartUpdateCheck();
   } else if (id == 9) {
     KillTimer(9);
     PostMessage(g_nMsgCompileData, 40, 1);
@@ -472,7 +460,7 @@ void CQvChildFrame::OnTimer(UINT_PTR id) {
       packets.Add(packet);
       lengths.Add((SHORT)length);
     }
-    if (packets.GetSize() > 0 && !host.AddDownloadJob(packets, lengths, 4096))
+    if (packets.GetSize() > 0 && !Host<CDataWindowHost>().AddDownloadJob(packets, lengths, 4096))
       for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
   }
   Default();

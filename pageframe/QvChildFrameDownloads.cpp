@@ -51,17 +51,17 @@ int ShowErrorPromptText(LPCSTR text) {
     frame->SendMessage(g_nMsgDownloadData, 8, (LPARAM)&record);
     return 1;
   }
-  GetPageCommandHost().Ask(text ? text : "", "", MB_OK);
+  Host<CDialogHost>().Ask(text ? text : "", "", MB_OK);
   return 0;
 }
 
 LRESULT CQvChildFrame::OnDownloadQvMessage(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
     case 0:
-      if (m_nSlots > 0) LoadCurrentFinance("");
+      if (m_data.HasCodeSlots()) LoadCurrentFinance("");
       return 0;
     case 1:
-      if (m_nSlots > 0) LoadExRights("");
+      if (m_data.HasCodeSlots()) LoadExRights("");
       return 0;
     case 2:
       LoadBlockIndexData(TRUE);
@@ -118,7 +118,7 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
             window->Destroy();
             window = nullptr;
           }
-          if (!window) window = GetPageCommandHost().CreateProgressWindow(nullptr);
+          if (!window) window = Host<CDialogHost>().CreateProgressWindow(nullptr);
           if (window) {
             window->SetText("准备...");
             window->SetMode(4);
@@ -172,7 +172,7 @@ LRESULT CQvChildFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
       if (record && record->pszText) {
         CString text;
         text.Format("%s", record->pszText);
-        GetPageFrameHost().ShowPromptText(text);
+        Host<CStatusStripHost>().ShowPromptText(text);
       }
       return 0;
     }
@@ -192,7 +192,7 @@ int CQvChildFrame::StartDownloadedSetup() {
     WritePageFrameError("QvChildFrame2", __LINE__, "downloaded setup program missing");
     return 0;
   }
-  if (GetPageCommandHost().Ask("新版本程序已下载，是否现在安装？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  if (Host<CDialogHost>().Ask("新版本程序已下载，是否现在安装？", "提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   char module[MAX_PATH] = {};
   GetModuleFileName(nullptr, module, MAX_PATH);
   CString own(module);
@@ -209,7 +209,7 @@ int CQvChildFrame::StartDownloadedSetup() {
   commandLine.ReleaseBuffer();
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  GetPageFrameHost().ClearExitConfirmation();
+  Host<CProgramUpdateHost>().ClearExitConfirmation();
   PostMessage(WM_COMMAND, 57665);
   return 1;
 }
@@ -251,5 +251,5 @@ CString BuildVersionFile() {
 
 void CQvChildFrame::OnMakeVersionFile() {
   const CString path = BuildVersionFile();
-  GetPageCommandHost().Ask("文件产生成功: " + path, nullptr, MB_OK);
+  Host<CDialogHost>().Ask("文件产生成功: " + path, nullptr, MB_OK);
 }

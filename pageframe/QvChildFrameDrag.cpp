@@ -79,8 +79,7 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
   const int length = text.GetLength();
   if (length < 1 || length > 4 || text.SpanIncluding("0123456789") != text) return FALSE;
   const int n = atoi(text);
-  CPageFrameHost& host = GetPageFrameHost();
-  if (length == 1 && n == 0) return host.OpenTemplatePage(30121, TRUE) != nullptr;
+  if (length == 1 && n == 0) return Host<CPageTemplateHost>().OpenTemplatePage(30121, TRUE) != nullptr;
   // "01" to "10" are the function keys of the page: F1 ticks, F5 chart switch, F10 information.
   if ((length == 2 || length == 4) && n >= 1 && n <= 10) {
     if (CView* view = self->GetCutPageView()) view->SendMessage(WM_KEYDOWN, VK_F1 + n - 1, 0);
@@ -90,7 +89,7 @@ BOOL OpenQuickCodePage(CQvChildFrame* self, const CString& text) {
   item.Clear();
   if (!TranslateQuickCode(&item, n) || item.category == 80) return FALSE;
   const int page = GetPageIdOfQuickCode(text, 0);
-  CWnd* opened = host.OpenTemplatePage(page == -1 ? 26201 : page, TRUE);
+  CWnd* opened = Host<CPageTemplateHost>().OpenTemplatePage(page == -1 ? 26201 : page, TRUE);
   CQvChildFrame* frame = opened && opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(opened) : self;
   // The page is the active one before it takes the target: activation lays a page out anew.
   if (frame != self) frame->MDIActivate();
@@ -144,7 +143,6 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (route == 0 && wParam != 0x1012 && wParam != 0x1013) return ExecuteScopeCommand((int)wParam, scope);
-  CPageCommandHost& host = GetPageCommandHost();
   switch (wParam) {
     case 0x1011: {
       if (!scope) return 0;
@@ -155,7 +153,7 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
     }
     case 0x1008: {
       if (!scope) return 0;
-      if (CQvChildFrame* opened = host.OpenPageWithStock(nullptr, scope->GetDisplayName(), nullptr)) opened->RequestPageData();
+      if (CQvChildFrame* opened = Host<CPageRegistryHost>().OpenPageWithStock(nullptr, scope->GetDisplayName(), nullptr)) opened->RequestPageData();
       return 0;
     }
     case 0x1000: {
@@ -165,7 +163,7 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       CStockInfo* stock = FindStockInfo(&scope->code, 0);
       if ((!title.IsEmpty() && atoi(title) > 0) || GetKeyState(VK_CONTROL) < 0 || !stock)
         return ExecuteScopeCommand(0x1000, scope);
-      CQvChildFrame* shown = host.OpenStockPage(stock);
+      CQvChildFrame* shown = Host<CPageRegistryHost>().OpenStockPage(stock);
       if (shown) return shown->ExecuteScopeCommand(0x1000, scope);
       if ((stock->m_code.wMarketType & 0xFFF0) == 0x1400) return 0;
       return ExecuteScopeCommand(0x1000, scope);
@@ -182,7 +180,7 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       return ExecuteScopeCommand((int)wParam, scope);
     }
     case 0x1005: {
-      CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
+      CWnd* report = Host<CPageTemplateHost>().OpenTemplatePage(26201, TRUE);
       if (report && report != this && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)))
         return static_cast<CQvChildFrame*>(report)->ExecuteScopeCommand(0x1005, scope);
       return ExecuteScopeCommand(0x1005, scope);
@@ -226,7 +224,7 @@ LRESULT CQvChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
       }
       {
         // Other items open in the browser page.
-        CWnd* page = GetPageFrameHost().OpenTemplatePage(28691, TRUE);
+        CWnd* page = Host<CPageTemplateHost>().OpenTemplatePage(28691, TRUE);
         CWnd* first = page ? page->GetWindow(GW_CHILD) : nullptr;
         if (CInfoViewLink* info = dynamic_cast<CInfoViewLink*>(first))
           if (scope->id != 3) info->OpenInfoItem(scope->GetDisplayName(), scope->id == 5 || wParam == 0x1013 ? 0 : 1);
@@ -320,11 +318,10 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
     }
     case 0x1006: {
       if (!IsCutPageView(data)) return 1;
-      CPageCommandHost& host = GetPageCommandHost();
       CPtrArray groups;
-      if (host.ReadIndicatorGroups(scope, groups) >= 0) {
+      if (Host<CJobHost>().ReadIndicatorGroups(scope, groups) >= 0) {
         data->SendMessage(g_nMsgCompileDragData, 0x1007, (LPARAM)&groups);
-        host.DestroyIndicatorGroups(groups);
+        Host<CJobHost>().DestroyIndicatorGroups(groups);
       }
       return 1;
     }
@@ -344,7 +341,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
       return 0;
     }
     case 0x100D:
-      return scope && GetPageCommandHost().RunDialogCommand(0x100D, this) ? 1 : -1;
+      return scope && Host<CDialogHost>().RunDialogCommand(0x100D, this) ? 1 : -1;
     case 0x1010: {
       if (!scope || scope->IsEmpty() || scope->HasTitle()) return -1;
       if (!IsDomesticIndexMarket(scope->code.wMarketType)) {
@@ -352,7 +349,7 @@ int CQvChildFrame::ExecuteScopeCommand(int command, const StockScope* scope) {
         return -1;
       }
       SetCurrentStockScope(scope);
-      CWnd* page = GetPageFrameHost().OpenTemplatePage(GetPageIdOfQuickCode(scope->GetDisplayName(), 0x1000), TRUE);
+      CWnd* page = Host<CPageTemplateHost>().OpenTemplatePage(GetPageIdOfQuickCode(scope->GetDisplayName(), 0x1000), TRUE);
       if (page && page->IsKindOf(RUNTIME_CLASS(CQvChildFrame)))
         return static_cast<CQvChildFrame*>(page)->ExecuteScopeCommand(0x1000, scope);
       return -1;

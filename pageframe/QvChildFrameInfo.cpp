@@ -93,7 +93,7 @@ CString FillLinkPlaceholders(const CString& target, const CString& user, const C
 
 CString CQvChildFrame::FillLink(const CString& target) {
   CString user, password;
-  if (CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES)) {
+  if (CCommLink* quotes = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES)) {
     user = CString(quotes->m_params.szUserId, (int)strnlen(quotes->m_params.szUserId, 64));
     password = CString(quotes->m_params.szPassword, (int)strnlen(quotes->m_params.szPassword, 64));
   }
@@ -147,7 +147,7 @@ void CQvChildFrame::OpenInfoLink(LPCSTR link, LPCSTR name, LPCSTR section, BOOL 
         const WPARAM command = type == 5 ? 0x1013 : 0x1009;
         CQvChildFrame* target = active;
         if (name && strstr(name, kOnlineStockGroup)) {
-          CWnd* page = GetPageFrameHost().OpenTemplatePage(28491, TRUE);
+          CWnd* page = Host<CPageTemplateHost>().OpenTemplatePage(28491, TRUE);
           if (page && page->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) target = static_cast<CQvChildFrame*>(page);
         }
         target->SendMessage(g_nMsgCompileDragData, command, (LPARAM)&scope);
@@ -193,15 +193,14 @@ void CQvChildFrame::OpenServiceLink(LPCSTR link, LPCSTR name, LPCSTR section) {
   }
   if (fields[1] == "express") {
     if (!active || !active->GetCurrentStock()) return;
-    CPageCommandHost& host = GetPageCommandHost();
     if (fields.GetSize() == 2) {
-      host.OpenFormulaCompile(active->m_hWnd);
+      Host<CFormulaPluginHost>().OpenFormulaCompile(active->m_hWnd);
     } else if (fields[2] == "Select") {
       FormulaPluginRequest request;
       request.code = 0x900;
       request.title = fields[0];
       request.jobSlot = TRUE;
-      host.OpenFormulaPlugin(request);
+      Host<CFormulaPluginHost>().OpenFormulaPlugin(request);
     } else if (fields[2] == "Tech") {
       StockScope scope;
       scope.SetName(fields[0]);
@@ -218,12 +217,11 @@ void CQvChildFrame::OpenStockPoolLink() { OpenServiceLink(kStockPoolLink, "股�
 // ---- commands
 
 void CQvChildFrame::OnInfoCommand(int id) {
-  CPageFrameHost& host = GetPageFrameHost();
   if (id <= -71 && id >= -76) {
     CString key, section;
     const CString link = FindMenuIniEntry("InfoTree.ini", 0, &key, &section, kQuickCodeKeys[-id - 71]);
     if (link.IsEmpty()) {
-      GetPageCommandHost().Ask("无此信息!", "提示", MB_ICONEXCLAMATION);
+      Host<CDialogHost>().Ask("无此信息!", "提示", MB_ICONEXCLAMATION);
       return;
     }
     OpenInfoLink(link, key, section, FALSE);
@@ -231,7 +229,7 @@ void CQvChildFrame::OnInfoCommand(int id) {
   }
   switch (id) {
     case ID_BROWSER: {
-      CWnd* page = host.OpenTemplatePage(28691, TRUE);
+      CWnd* page = Host<CPageTemplateHost>().OpenTemplatePage(28691, TRUE);
       const CString address = ProfileText("默认浏览器地址", "地址");
       CWnd* first = page ? page->GetWindow(GW_CHILD) : nullptr;
       if (CInfoViewLink* info = dynamic_cast<CInfoViewLink*>(first))
@@ -240,7 +238,7 @@ void CQvChildFrame::OnInfoCommand(int id) {
     }
     case ID_TRADING_BAR:
     case ID_SHOW_INFO_TREE:
-      GetPageCommandHost().ToggleBar(id);
+      Host<CBarSwitchHost>().ToggleBar(id);
       return;
     case ID_INFO_PROVIDER:
     case ID_CHAT_FIRST:
@@ -250,7 +248,7 @@ void CQvChildFrame::OnInfoCommand(int id) {
     case ID_INFO_FAVOURITES:
     case ID_LIVE_COMMENTARY:
       if (id >= 28503 && id <= 28505 && !IsChatAvailable()) return;
-      GetPageCommandHost().RunDialogCommand((UINT)id, this);
+      Host<CDialogHost>().RunDialogCommand((UINT)id, this);
       return;
     case ID_FORUM_PAGE:
       OpenTemplateWithItem(28497, (UINT)id);
@@ -301,7 +299,7 @@ void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
   const UINT id = ui->m_nID;
   CMenu* menu = ui->m_pMenu;
   if (id == 28513 || id == 28573) {
-    GetPageFrameHost().BuildInfoItemMenu(ui);
+    Host<CMainWindowHost>().BuildInfoItemMenu(ui);
     return;
   }
   if (!IsCommandOffered(id)) {
@@ -344,7 +342,7 @@ void CQvChildFrame::OnUpdateInfoCommand(CCmdUI* ui) {
 
 void CQvChildFrame::OnInfoTreeCommand(UINT id) {
   if (id == 28694) {
-    GetPageCommandHost().RunDialogCommand(id, this);
+    Host<CDialogHost>().RunDialogCommand(id, this);
     return;
   }
   if (id != 28696) return;
@@ -387,7 +385,7 @@ void CQvChildFrame::OnServiceTreeCommand(UINT id) {
   CString key, section;
   const CString link = FindMenuIniEntry("ServiceTree.ini", (int)id - 41122, &key, &section, nullptr);
   if (link.IsEmpty()) {
-    GetPageCommandHost().Ask("无此信息!", "提示", MB_ICONEXCLAMATION);
+    Host<CDialogHost>().Ask("无此信息!", "提示", MB_ICONEXCLAMATION);
     return;
   }
   OpenServiceLink(link, key, section);

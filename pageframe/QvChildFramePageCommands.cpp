@@ -51,10 +51,17 @@ struct SimulatedKey {
   bool anyPageView;  // also on page views that are no cut-page view
 };
 constexpr SimulatedKey kSimulatedKeys[] = {
-    {29863, VK_DELETE, 0, false}, {29882, VK_DELETE, 0, true}, {29975, VK_UP, 0, false},
-    {29976, VK_DOWN, 0, false},   {29977, VK_LEFT, 0, false},  {29978, VK_RIGHT, 0, false},
-    {29979, VK_PRIOR, 0, false},  {29980, VK_NEXT, 0, false},  {30014, VK_F10, 0x1000, false},
-    {30015, VK_RETURN, 0, true},  {30050, VK_RETURN, 0, false},
+    {ID_DELETE_SIGNALS_AND_OVERLAYS, VK_DELETE, 0, false},
+    {ID_DELETE_OVERLAY, VK_DELETE, 0, true},
+    {ID_CHART_ZOOM_IN, VK_UP, 0, false},
+    {ID_CHART_ZOOM_OUT, VK_DOWN, 0, false},
+    {ID_CHART_LEFT, VK_LEFT, 0, false},
+    {ID_CHART_RIGHT, VK_RIGHT, 0, false},
+    {ID_CHART_PAGE_UP, VK_PRIOR, 0, false},
+    {ID_CHART_PAGE_DOWN, VK_NEXT, 0, false},
+    {ID_STOCK_INFO, VK_F10, 0x1000, false},
+    {ID_ENTER_KEY, VK_RETURN, 0, true},
+    {ID_HISTORY_REPLAY, VK_RETURN, 0, false},
 };
 
 // The formula plug-in's requests of the commands.
@@ -67,35 +74,52 @@ struct PluginCommand {
   bool jobSlot;
 };
 constexpr PluginCommand kPluginCommands[] = {
-    {29808, 29808, 0x0B00, nullptr, 0, false, false},
-    {29862, 29862, 0x0701, "请选择技术指标", 0, true, false},
-    {29880, 29880, 0x0711, "请选择技术指标", 0, true, false},
-    {29898, 29898, 0x0711, "请选择财务指标", 0x10000000, true, false},
-    {29900, 29900, 0x0704, "交易系统指示", 0, true, false},
-    {29901, 29901, 0x0708, "五彩K线指示", 0, true, false},
-    {29874, 29874, 0x070E, "系统指示", 0, true, false},
+    {ID_FORMULA_PLUGIN_MAIN, ID_FORMULA_PLUGIN_MAIN, 0x0B00, nullptr, 0, false, false},
+    {ID_CHOOSE_INDICATOR, ID_CHOOSE_INDICATOR, 0x0701, "请选择技术指标", 0, true, false},
+    {ID_CHOOSE_INDICATOR_BAR, ID_CHOOSE_INDICATOR_BAR, 0x0711, "请选择技术指标", 0, true, false},
+    {ID_FINANCE_INDICATOR_SWITCH, ID_FINANCE_INDICATOR_SWITCH, 0x0711, "请选择财务指标", 0x10000000, true, false},
+    {ID_TRADING_SYSTEM_SIGNALS, ID_TRADING_SYSTEM_SIGNALS, 0x0704, "交易系统指示", 0, true, false},
+    {ID_COLOUR_KLINE_SIGNALS, ID_COLOUR_KLINE_SIGNALS, 0x0708, "五彩K线指示", 0, true, false},
+    {ID_SYSTEM_SIGNALS, ID_SYSTEM_SIGNALS, 0x070E, "系统指示", 0, true, false},
     {ID_SELECT_CONDITION, ID_SELECT_PLUGIN, 0x0900, nullptr, 0, true, true},
-    {29876, 29876, 0x0950, nullptr, 0, false, true},
+    {ID_SYSTEM_TEST, ID_SYSTEM_TEST, 0x0950, nullptr, 0, false, true},
     {ID_TRADING_SYSTEM_BEST, ID_TRADING_SYSTEM_BEST, 0x0960, nullptr, 0, false, true},
-    {29886, 29886, 0x0D00, nullptr, 0, false, false},
-    {29869, 29869, 0x0E00, nullptr, 0, false, true},
+    {ID_FORMULA_FIND, ID_FORMULA_FIND, 0x0D00, nullptr, 0, false, false},
+    {ID_ALARM_FORMULAS, ID_ALARM_FORMULAS, 0x0E00, nullptr, 0, false, true},
 };
 
 // Dialogs and tool windows of other folders; the host opens them.
-constexpr UINT kDialogCommands[] = {29804, 29809, 29810, 29811, 29815, 29818, 29878, 29879, 29890,
-                                    29918, 29895, 29930, 29934, 29991, 29992, 30058, 30059, 30060, 30065,
-                                    30067, 30070, 30071, 29998, 30023, 30039, 30045, 30025, 30026,
-                                    30055, 29927, 30019};
+constexpr UINT kDialogCommands[] = {ID_MEMO_BOOK, ID_JOINT_ANALYSIS, ID_SECTOR_CALCULATION, ID_HTML_DIALOG,
+                                    ID_STOCK_CALCULATOR, ID_FUTURES_CALCULATOR, ID_SELECT_STOCK,
+                                    ID_OVERLAY_STOCK, ID_SELECT_RANGE, ID_INTERVAL_REPORT,
+                                    ID_INTERVAL_REPORT_PAGE, ID_BATCH_DOWNLOAD, ID_CHANGE_ICON,
+                                    ID_BROKER_TRACKING, ID_INDEX_USER_DEFINE, ID_ARBITRAGE_ANALYSIS,
+                                    ID_PROFIT_LOSS_CALCULATOR, ID_HK_OPTIONS, ID_INTERVAL_STATISTICS,
+                                    ID_INFO_PROVIDER_SETTINGS, ID_REPLAY, ID_FUTURES_DIALOG, ID_ADD_TO_SECTOR,
+                                    ID_SET_OWN_SECTOR, ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP,
+                                    ID_DATA_DOWNLOAD, ID_DATA_MAINTENANCE, ID_INFO_DOWNLOAD, ID_ADVANCED_ADJUST,
+                                    ID_FINANCE_EXRIGHTS_DATA};
 // Commands of the page menus and of the frame's other ranges whose dialog (or settings sheet,
 // popup of a figure, information window) only the host can open.
-constexpr UINT kHostDialogCommands[] = {29883, 29885, 30000, 29993, 30057, 30020, 28901,
-                                        27189, 27191, 27220, 28792, 28793, 29232, 29249,
-                                        29250, 29252, 28502, 28509, 28510, 28512, 28694,
-                                        40502, 40505, 40506};
+constexpr UINT kHostDialogCommands[] = {ID_DEFINE_PAGE, ID_SETTINGS_SHEET, ID_COLOR_SETTINGS, ID_FONT_SETTINGS,
+                                        ID_CHANGE_PASSWORD, ID_DAILY_TIPS, ID_EXTERNAL_PROGRAM_SETTINGS,
+                                        ID_SERVER_SCREENING, ID_SCREEN_CAPTURE, ID_REPORT_FIELD_GROUPS,
+                                        ID_AH_COMPARISON, ID_SEND_FEEDBACK, ID_STAR_FIELD_PARAMETERS,
+                                        ID_DATA_MENU_FIRST, ID_DATA_MENU_SECOND, ID_PERIOD_MENU,
+                                        ID_INFO_PROVIDER, ID_INFO_SEARCH, ID_INFO_FAVOURITES,
+                                        ID_LIVE_COMMENTARY, ID_INFO_PUBLISH, ID_PAGE_NEW, ID_PAGE_SAVE_AS,
+                                        ID_PAGE_OPEN};
 // Pages the commands open with the page's stocks.
-constexpr UINT kPageCommands[] = {29856, 29857, 30062, 29899, 29870, 29872, 29896, 29897, 29913,
-                                  29914, 29915, 29916, 29917, 29919, 29920, 29921, 29935, 29936, 30054};
-// Commands that do nothing.
+constexpr UINT kPageCommands[] = {ID_MULTI_STOCK, ID_MULTI_PERIOD, ID_OWN_SECTOR_COMBINATION,
+                                  ID_TWO_STOCK_COMPARISON, ID_REPORT_INDICATOR_RANK, ID_TRADING_SYSTEM_REVIEW,
+                                  ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH, ID_INTERVAL_CHANGE,
+                                  ID_INTERVAL_TURNOVER, ID_INTERVAL_VOLUME_RATIO, ID_INTERVAL_SWING,
+                                  ID_INTERVAL_FORMULA, ID_ANALYSIS_FORMULA, ID_ANALYSIS_DATE_RANGE,
+                                  ID_ANALYSIS_STRENGTH, ID_ANALYSIS_REPORT_FOURTH, ID_ANALYSIS_REPORT_FIFTH,
+                                  ID_DATA_SEARCH_PAGE};
+// Ids of the menus and tool bars that do nothing here: the menus give most of them no text;
+// 29877 only offers its item, and 30112-30120 and 30122 go to the display settings' command
+// hook, which takes no action for them.
 constexpr UINT kNoOps[] = {29795, 29805, 29807, 29816, 29817, 29819, 29875, 29877,
                            29931, 29932, 30018, 30035, 30052, 30056, 30112, 30113,
                            30114, 30115, 30116, 30117, 30118, 30119, 30120, 30122};
@@ -123,25 +147,24 @@ BOOL Option(DWORD bit) { return Settings()->TestSwitch2(bit); }
 
 }  // namespace
 
-int CPageCommandHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
+int CDialogHost::Ask(LPCSTR text, LPCSTR caption, UINT type) {
   CWnd* main = AfxGetMainWnd();
   return ::MessageBox(main ? main->m_hWnd : nullptr, text, caption, type);
 }
 
 BOOL CQvChildFrame::IsCommandOffered(UINT id) {
-  CPageCommandHost& host = GetPageCommandHost();
-  if (!host.CanRunCommand(id)) return FALSE;
-  if (id == 30006) return host.HasFormulaPlugin();
+  if (!Host<CBarSwitchHost>().CanRunCommand(id)) return FALSE;
+  if (id == ID_FORMULA_MANAGER) return Host<CFormulaPluginHost>().HasFormulaPlugin();
   for (const PluginCommand& plugin : kPluginCommands)
-    if (id >= plugin.first && id <= plugin.last) return host.HasFormulaPlugin();
-  if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= 28880 && id <= 28900))
-    return host.HasDialogCommand(id);
-  if (Listed(kPageCommands, id) || id == ID_DEFAULT_PAGE) return host.HasPageCommand(id);
-  if (id == 28791 || id == ID_FORUM_PAGE) return GetPageFrameHost().HasTemplate((int)id);
+    if (id >= plugin.first && id <= plugin.last) return Host<CFormulaPluginHost>().HasFormulaPlugin();
+  if (Listed(kDialogCommands, id) || Listed(kHostDialogCommands, id) || (id >= ID_COLOR_TEMPLATE_FIRST && id <= ID_FONT_TEMPLATE_LAST))
+    return Host<CDialogHost>().HasDialogCommand(id);
+  if (Listed(kPageCommands, id) || id == ID_DEFAULT_PAGE) return Host<CPageRegistryHost>().HasPageCommand(id);
+  if (id == ID_SECTOR_HOT_SPOTS || id == ID_FORUM_PAGE) return Host<CPageTemplateHost>().HasTemplate((int)id);
   // The settings sheet of the figure-option commands without a page view.
-  if (id == 28826 && !GetCutPageView()) return host.HasDialogCommand(id);
+  if (id == ID_COMMON_INDICATORS && !GetCutPageView()) return Host<CDialogHost>().HasDialogCommand(id);
   // "设置显示字段..." runs the grid's column-group command: offered when the grid offers it.
-  if (id == 30033) {
+  if (id == ID_SHOWN_FIELDS) {
     CPageCommandView* commands = CommandViewOf(GetCutPageView());
     CWnd* grid = commands ? commands->GetGridWindow() : nullptr;
     if (!grid || !::IsWindow(grid->m_hWnd)) return FALSE;
@@ -160,7 +183,7 @@ void CQvChildFrame::OpenTemplateWithItem(int templateId, UINT command) {
   StockItemInfo item;
   item.Clear();
   const BOOL haveItem = own && own->GetCurrentItem(item);
-  CWnd* opened = GetPageFrameHost().OpenTemplatePage(templateId, TRUE);
+  CWnd* opened = Host<CPageTemplateHost>().OpenTemplatePage(templateId, TRUE);
   if (!opened || !opened->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) return;
   auto* frame = static_cast<CQvChildFrame*>(opened);
   CPageCommandView* view = dynamic_cast<CPageCommandView*>(frame->GetCutPageView());
@@ -177,12 +200,12 @@ void CQvChildFrame::OpenTemplateWithItem(int templateId, UINT command) {
 void CQvChildFrame::ShowHkTypePopup() {
   CMenu popup;
   if (!popup.CreatePopupMenu()) return;
-  if (FillHkTypePopup(&popup) && popup.GetMenuItemCount() > 0) GetPageCommandHost().TrackPopupAtCursor(&popup, this);
+  if (FillHkTypePopup(&popup) && popup.GetMenuItemCount() > 0) Host<CDialogHost>().TrackPopupAtCursor(&popup, this);
   popup.DestroyMenu();
 }
 
-BOOL CPageCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
-  if (id == 29804) {
+BOOL CDialogHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (id == ID_MEMO_BOOK) {
     CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
     return ShowMemoBrowser(frame, stock ? &stock->m_code : nullptr, 0, false) != nullptr;
   }
@@ -194,31 +217,45 @@ BOOL CPageCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
   return FALSE;
 }
 
-BOOL CPageCommandHost::HasDialogCommand(UINT id) {
-  if (id == 29804) return CanShowMemoBrowser();
+BOOL CDialogHost::HasDialogCommand(UINT id) {
+  if (id == ID_MEMO_BOOK) return CanShowMemoBrowser();
   return id == ID_SCREEN_CAPTURE;
 }
 
-void CPageCommandHost::TrackPopupAtCursor(CMenu* popup, CWnd* owner) {
+void CDialogHost::TrackPopupAtCursor(CMenu* popup, CWnd* owner) {
   CPoint at;
   ::GetCursorPos(&at);
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);
 }
 
-CString CPageCommandHost::ChooseOpenFile(LPCSTR filter) {
+CString CDialogHost::ChooseOpenFile(LPCSTR filter) {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
 }
 
-CPageCommandHost& GetPageCommandHost() { return g_commandHost ? *g_commandHost : g_defaultCommandHost; }
-void SetPageCommandHost(CPageCommandHost* host) { g_commandHost = host; }
+CPageCommandHost& GetPageCommandHost() {
+  if (g_commandHost) return *g_commandHost;
+  if (auto* host = dynamic_cast<CPageCommandHost*>(&Host<CPageRegistryHost>())) return *host;
+  return g_defaultCommandHost;
+}
+
+void SetPageCommandHost(CPageCommandHost* host) {
+  g_commandHost = host;
+  BindHost<CPageRegistryHost>(host);
+  BindHost<CDialogHost>(host);
+  BindHost<CSettingsHost>(host);
+  BindHost<CBarSwitchHost>(host);
+  BindHost<CJobHost>(host);
+  BindHost<CAlarmHost>(host);
+  BindHost<CFormulaPluginHost>(host);
+  BindHost<CInfoSiteHost>(host);
+}
 BOOL IsSimulatedInput() { return g_simulatedInput != 0; }
 
 void CQvChildFrame::OnPageCommand(UINT id) {
   CView* pageView = GetCutPageView();
   CView* anyView = GetDataView();
   CPageCommandView* commands = CommandViewOf(pageView);
-  CPageCommandHost& host = GetPageCommandHost();
   CPublicData* settings = Settings();
 
   if (Listed(kNoOps, id)) return;
@@ -229,27 +266,27 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   }
   for (const PluginCommand& plugin : kPluginCommands) {
     if (id < plugin.first || id > plugin.last) continue;
-    if (id == 29869) SendMessage(g_nMsgCompileData, 1, 0);
+    if (id == ID_ALARM_FORMULAS) SendMessage(g_nMsgCompileData, 1, 0);
     FormulaPluginRequest request;
     request.code = plugin.code;
     request.title = plugin.title;
     request.flags = plugin.flags;
     request.owner = plugin.ownerFrame ? this : nullptr;
     request.jobSlot = plugin.jobSlot;
-    host.OpenFormulaPlugin(request);
+    Host<CFormulaPluginHost>().OpenFormulaPlugin(request);
     if (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN)
       if (CQvChildFrame* active = GetActivePageFrame()) active->SetFocusToView();
     return;
   }
   if (Listed(kDialogCommands, id)) {
-    host.RunDialogCommand(id, this);
+    Host<CDialogHost>().RunDialogCommand(id, this);
     return;
   }
   if (Listed(kPageCommands, id)) {
-    host.OpenPageCommand(id, this);
+    Host<CPageRegistryHost>().OpenPageCommand(id, this);
     return;
   }
-  if (id == 30049) {
+  if (id == ID_HK_TYPE_MENU) {
     ShowHkTypePopup();
     return;
   }
@@ -261,7 +298,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case ID_SETTINGS_SHEET:
       ShowSystemSettingsSheet(this, 10021);
       return;
-    case 30000:
+    case ID_COLOR_SETTINGS:
       ShowSystemSettingsSheet(this, 130);
       return;
     case ID_FONT_SETTINGS:
@@ -271,10 +308,10 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case ID_VIEW_DRAW_TOOLBAR:
     case ID_VIEW_STATUS:
     case ID_FUNCTION_GROUP_BAR:
-      host.ToggleBar(id);
+      Host<CBarSwitchHost>().ToggleBar(id);
       return;
     case ID_VIEW_TICKER: {
-      const int shown = host.ToggleTicker();
+      const int shown = Host<CBarSwitchHost>().ToggleTicker();
       if (shown >= 0) WriteProfileInt("system", "滚动条是否显示", shown ? 5 : 0, GetAppProfilePath());
       return;
     }
@@ -287,7 +324,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       return;
     case ID_PAGE_TAB_BAR:
       settings->GetCurrentStyle().SetShowTab(-1);
-      host.DestroyPageTabBar();
+      Host<CBarSwitchHost>().DestroyPageTabBar();
       return;
     case ID_AUTO_SWITCH:
       if (commands) commands->SetAutoSwitchTimer(!commands->IsAutoSwitching());
@@ -304,68 +341,68 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case ID_FULL_SCREEN:
       ToggleFullScreen();
       return;
-    case 30004: {
+    case ID_CONNECT: {
       // The user's 连接主站 with no quote server in the settings: say so, instead of trying in silence.
       CStringArray servers;
       if (CCommSiteSettings().ListClassServers(servers, COMM_CLASS_QUOTES) == 0) {
-        host.Ask("没有设置行情主站，请在通讯设置中添加主站后再连接。", "提示", MB_ICONEXCLAMATION);
+        Host<CDialogHost>().Ask("没有设置行情主站，请在通讯设置中添加主站后再连接。", "提示", MB_ICONEXCLAMATION);
         return;
       }
       ReconnectQuotesSite();
       return;
     }
-    case 30046:
+    case ID_RECONNECT:
       ReconnectQuotesSite();
       return;
-    case 30005:
+    case ID_DISCONNECT:
       ResetConnections();
       return;
-    case 30006: {
-      host.OpenFormulaCompile(m_hWnd);
+    case ID_FORMULA_MANAGER: {
+      Host<CFormulaPluginHost>().OpenFormulaCompile(m_hWnd);
       if (CWnd* main = AfxGetMainWnd()) main->SetFocus();
       return;
     }
-    case 30009:
-    case 30017:
+    case ID_BACK:
+    case ID_PREVIOUS_PAGE:
       if (anyView && IsViewKind(anyView, PageViewKind::MenuPage)) {
         SendSimulated(anyView, WM_KEYDOWN, VK_ESCAPE, 0);
       } else if (commands) {
-        if (id == 30009) {
+        if (id == ID_BACK) {
           commands->HostBack(1);
         } else if (CMDIFrameWnd* main = GetMDIFrame()) {
           ::SendMessage(main->m_hWndMDIClient, WM_MDINEXT, 0, 1);
         }
       }
       return;
-    case 30016:
-    case 30021:
-      GetPageFrameHost().StartUpdateCheck();
+    case ID_UPDATE_CHECK:
+    case ID_AUTO_UPDATE:
+      Host<CProgramUpdateHost>().StartUpdateCheck();
       return;
-    case 30020:
-      host.ShowDailyTips();
+    case ID_DAILY_TIPS:
+      Host<CDialogHost>().ShowDailyTips();
       return;
-    case 30022:
+    case ID_COMM_SETTINGS:
       ResetCommOptions();
       return;
-    case 30063:
+    case ID_RESTORE_DEFAULT_TEMPLATES:
       RestoreDefaultTemplates();
       return;
-    case 30121:
-      GetPageFrameHost().OpenTemplatePage(30121, TRUE);
+    case ID_MAIN_MENU_PAGE:
+      Host<CPageTemplateHost>().OpenTemplatePage(30121, TRUE);
       return;
     case ID_REINITIALISE_DATA:
       ReinitialiseData();
       return;
     case ID_TRANSPORT_OPTION: {
-      CCommLink* link = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+      CCommLink* link = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
       if (link && link->HasHandle()) {
         link->SetCommOptions(5, m_hWnd);
       } else {
-        host.Ask("与服务器的连接已断开", "提示", MB_ICONEXCLAMATION);
+        Host<CDialogHost>().Ask("与服务器的连接已断开", "提示", MB_ICONEXCLAMATION);
       }
       return;
     }
-    case 30057:
+    case ID_CHANGE_PASSWORD:
       ChangePassword();
       return;
     case ID_SWITCH_TYPE:
@@ -399,12 +436,12 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     case ID_BOX_ZOOM:
       if (commands) commands->SplitCurrentBoxColumns(ID_BOX_ZOOM);
       return;
-    case 30001:
+    case ID_BOX_MAXIMIZE:
       if (commands) commands->MaximizeBox();
       return;
-    case 30002:
-    case 30003:
-      if (commands) commands->SplitEvenly(id == 30002 ? 2 : 1);
+    case ID_BOX_SPLIT_COLUMNS:
+    case ID_BOX_SPLIT_ROWS:
+      if (commands) commands->SplitEvenly(id == ID_BOX_SPLIT_COLUMNS ? 2 : 1);
       return;
     case ID_QUOTE_AXIS_10_PERCENT:
       if (commands) commands->QuoteFigureCommand(ID_QUOTE_AXIS_10_PERCENT, 2);
@@ -425,43 +462,43 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       static const int kSecond[] = {768, 256, 512};
       CString text;
       text.Format("%i;%i", 130, kSecond[id - ID_OWN_SECTORS]);
-      host.RunMenuPageCommand(text);
+      Host<CPageRegistryHost>().RunMenuPageCommand(text);
       return;
     }
     case ID_MENU_PAGE_TREND:
     case ID_MENU_PAGE_BUY_SELL:
     case ID_MENU_PAGE_VOLUME_RATIO: {
       static LPCSTR const kTexts[] = {"96;48", "96;49", "96;50"};
-      host.RunMenuPageCommand(kTexts[id - ID_MENU_PAGE_TREND]);
+      Host<CPageRegistryHost>().RunMenuPageCommand(kTexts[id - ID_MENU_PAGE_TREND]);
       return;
     }
     case ID_TOGGLE_OWN_SECTOR:
       ToggleOwnSector();
       return;
-    case 30027:
-    case 30028:
-    case 30029:
-    case 30031:
-    case 30032:
-      if (commands) commands->SetPagingMode(id == 30027 ? -1 : id == 30028 ? 0 : id == 30029 ? 1 : id == 30031 ? 2 : 3);
+    case ID_PAGING_NONE:
+    case ID_PAGING_MODE_0:
+    case ID_PAGING_MODE_1:
+    case ID_PAGING_MODE_2:
+    case ID_PAGING_MODE_3:
+      if (commands) commands->SetPagingMode(id == ID_PAGING_NONE ? -1 : id == ID_PAGING_MODE_0 ? 0 : id == ID_PAGING_MODE_1 ? 1 : id == ID_PAGING_MODE_2 ? 2 : 3);
       return;
-    case 30033:
+    case ID_SHOWN_FIELDS:
       if (commands)
         if (CWnd* grid = commands->GetGridWindow()) grid->SendMessage(WM_COMMAND, 27442);
       return;
-    case 30040:
+    case ID_EXPORT_FILE:
       if (commands) commands->ExportData();
       return;
-    case 30044:
+    case ID_COLUMN_COMMAND:
       if (commands && commands->GetTableWindow()) commands->ApplyColumnCommand(1, 0);
       return;
     case ID_FORWARD_TABLE:
       if (commands) commands->ForwardTableCommand(0);
       return;
-    case 30064:
+    case ID_EXPORT_SECTOR_TEXT:
       if (commands) commands->ExportBlockToText();
       return;
-    case 30066:
+    case ID_IMPORT_SECTOR_TEXT:
       ImportBlockFromText(nullptr);
       return;
     case ID_ALARM_SWITCH:
@@ -480,29 +517,28 @@ void CQvChildFrame::OnPageCommand(UINT id) {
     ChoosePeriod(id);
     return;
   }
-  if (id == 29858 || (id >= 29937 && id <= 29947)) {
+  if (id == ID_DAYS_TODAY || (id >= 29937 && id <= 29947)) {
     if (commands) commands->SetStockFromCodeDefault(id);
     return;
   }
-  if (id >= 30081 && id <= 30111) {
+  if (id >= ID_DRAWING_TOOL_FIRST && id <= ID_DRAWING_TOOL_LAST) {
     if (pageView) pageView->SendMessage(WM_COMMAND, id);
     return;
   }
   // Ids of the first block without an entry are dropped; the others go to the page view.
   if (id >= 29795 && id <= 29825) return;
-  if (id >= 29808 && pageView) pageView->SendMessage(WM_COMMAND, id, 0);
+  if (id >= ID_FORMULA_PLUGIN_MAIN && pageView) pageView->SendMessage(WM_COMMAND, id, 0);
 }
 
 void CQvChildFrame::ToggleFullScreen() {
   CPublicData* settings = Settings();
-  CPageCommandHost& host = GetPageCommandHost();
   if (!settings->TestSwitch(SWITCH_FULL_SCREEN)) {
-    host.Ask("将切换到全屏状态。\n可用Alt+Enter组合键或是单击左下角的“菜单”返回到非全屏状态!", "提示", 0x2000030);
+    Host<CDialogHost>().Ask("将切换到全屏状态。\n可用Alt+Enter组合键或是单击左下角的“菜单”返回到非全屏状态!", "提示", 0x2000030);
     settings->AddSwitches(SWITCH_FULL_SCREEN, 0);
-    host.SetFullScreen(TRUE);
+    Host<CBarSwitchHost>().SetFullScreen(TRUE);
   } else {
     settings->RemoveSwitches(SWITCH_FULL_SCREEN, 0);
-    host.SetFullScreen(FALSE);
+    Host<CBarSwitchHost>().SetFullScreen(FALSE);
   }
 }
 
@@ -535,27 +571,26 @@ void CQvChildFrame::ApplyAdjustment(UINT id) {
 }
 
 void CQvChildFrame::ChoosePeriod(UINT id) {
-  CPageCommandHost& host = GetPageCommandHost();
-  if (id == 29852 && !host.ConfirmMultiPeriod()) return;
-  host.NotifyTopTitle(id);
+  if (id == ID_MULTI_DAY && !Host<CDialogHost>().ConfirmMultiPeriod()) return;
+  Host<CBarSwitchHost>().NotifyTopTitle(id);
   CView* pageView = GetCutPageView();
   CPageCommandView* commands = CommandViewOf(pageView);
   if (commands && !(commands->GetHostStyle() & (0x2 | 0x1000000))) {
     // A single-figure page shows periods on the technical-analysis page.
-    if (CWnd* tech = GetPageFrameHost().OpenTemplatePage(0xFFFF, TRUE))
+    if (CWnd* tech = Host<CPageTemplateHost>().OpenTemplatePage(0xFFFF, TRUE))
       if (tech->IsKindOf(RUNTIME_CLASS(CQvChildFrame))) {
         pageView = static_cast<CQvChildFrame*>(tech)->GetCutPageView();
       }
   }
-  const int n = (int)id - 29843;
+  const int n = (int)id - ID_PAGE_REFRESH;
   if (pageView) SendSimulated(pageView, WM_KEYDOWN, VK_F8, MAKELPARAM(g_nMsgParent & 0xFFFF, n));
 }
 
 void CQvChildFrame::ChangePassword() {
-  CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* quotes = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
   const CString user = quotes ? CString(quotes->m_params.szUserId, (int)strnlen(quotes->m_params.szUserId, 64)) : CString();
   BYTE record[192] = {};
-  if (!GetPageCommandHost().RunPasswordDialog(user, record)) return;
+  if (!Host<CDialogHost>().RunPasswordDialog(user, record)) return;
   BYTE packet[228] = {};
   RequestHead head{};
   head.wType = 0x010C;
@@ -578,7 +613,7 @@ int CQvChildFrame::RestoreDefaultTemplates() {
   CString caption;
   if (CWnd* main = AfxGetMainWnd()) main->GetWindowText(caption);
   const BOOL done = colours && fonts;
-  GetPageCommandHost().Ask(done ? "恢复默认设置成功,重新运行软件." : "恢复默认设置失败.", caption, MB_OK);
+  Host<CDialogHost>().Ask(done ? "恢复默认设置成功,重新运行软件." : "恢复默认设置失败.", caption, MB_OK);
   return done;
 }
 

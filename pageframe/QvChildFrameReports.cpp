@@ -150,7 +150,6 @@ void RemoveInitialDataJob(void* job) {
 
 LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
   ReportJobs& jobs = Reports();
-  CPageCommandHost& host = GetPageCommandHost();
   switch (wParam) {
     case 6: {
       const FormulaValueExt* source = reinterpret_cast<const FormulaValueExt*>(lParam);
@@ -168,16 +167,16 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case 67:
-      return lParam ? (LRESULT)host.FillStockRangeList(reinterpret_cast<const void*>(lParam)) : 0;
+      return lParam ? (LRESULT)Host<CJobHost>().FillStockRangeList(reinterpret_cast<const void*>(lParam)) : 0;
     case 25:
       if (!lParam) return 0;
-      return host.StartReportCalc(reinterpret_cast<const void*>(lParam), m_hWnd) == 1 ? 1 : 0;
+      return Host<CJobHost>().StartReportCalc(reinterpret_cast<const void*>(lParam), m_hWnd) == 1 ? 1 : 0;
     case 26:
-      if (!lParam) host.StopReportCalc();
-      SendCompile(GetPageFrameHost().GetAlarmPane(), 1, 0);
+      if (!lParam) Host<CJobHost>().StopReportCalc();
+      SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 1, 0);
       return 0;
     case 66:
-      return lParam ? host.ExchangeCalc(reinterpret_cast<const void*>(lParam)) : 0;
+      return lParam ? Host<CJobHost>().ExchangeCalc(reinterpret_cast<const void*>(lParam)) : 0;
     case 37: {
       HWND owner = GetJobOwnerWindow();
       HWND parent = reinterpret_cast<HWND>(lParam);
@@ -200,13 +199,13 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       if (jobs.resultGrid && ::IsWindow(jobs.resultGrid->m_hWnd)) jobs.resultGrid->DeleteNonFixedRows();
       return 0;
     case 8:
-      if (jobs.resultGrid && ::IsWindow(jobs.resultGrid->m_hWnd)) host.ShowAddToBlockDialog(jobs.resultGrid);
+      if (jobs.resultGrid && ::IsWindow(jobs.resultGrid->m_hWnd)) Host<CDialogHost>().ShowAddToBlockDialog(jobs.resultGrid);
       return 0;
     case 32: {
       CView* view = GetCutPageView();
       if (!view) return 0;
       CPtrArray items;
-      const int count = host.CollectActiveItems(view, items);
+      const int count = Host<CPageRegistryHost>().CollectActiveItems(view, items);
       if (count > 0 && lParam && lParam != -1) SendCompile(reinterpret_cast<HWND>(lParam), 0, (LPARAM)&items);
       return count;
     }
@@ -257,7 +256,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
         entry->value = -1;
         jobs.jobSectors->Add(entry);
       }
-      const CPtrArray* range = host.FillStockRangeList(jobs.jobSectors.get());
+      const CPtrArray* range = Host<CJobHost>().FillStockRangeList(jobs.jobSectors.get());
       if (jobs.jobSectors->GetSize() == 0) return 0;
       row->stocks.RemoveAll();
       if (range) row->stocks.Copy(*range);
@@ -279,7 +278,7 @@ LRESULT CQvChildFrame::OnReportJobCommand(WPARAM wParam, LPARAM lParam) {
       task.range = jobs.jobSectors.get();
       task.conditions = jobs.conditions.get();
       task.endDate = TodayDate();
-      host.StartFormulaCalc(&task, m_hWnd);
+      Host<CJobHost>().StartFormulaCalc(&task, m_hWnd);
       return 0;
     }
     case 12:
@@ -329,7 +328,7 @@ LRESULT CQvChildFrame::RunReportAnalysis(UINT command, LPARAM payload) {
   CView* view = GetCutPageView();
   if (!view || !IsViewKind(view, PageViewKind::ReportAnalysis)) {
     SendMessage(WM_COMMAND, command);
-    view = CutPageViewOf(GetPageFrameHost().OpenTemplatePage(kReportAnalysisPage, TRUE));
+    view = CutPageViewOf(Host<CPageTemplateHost>().OpenTemplatePage(kReportAnalysisPage, TRUE));
   }
   CWnd* grid = ReportAnalysisGrid(view);
   if (!grid) return 0;
@@ -342,7 +341,7 @@ LRESULT CQvChildFrame::RunReportAnalysis(UINT command, LPARAM payload) {
 LRESULT CQvChildFrame::RunIntervalAnalysis(LPARAM payload) {
   CPageCommandView* commands = dynamic_cast<CPageCommandView*>(GetCutPageView());
   if (!commands || !payload) return 0;
-  CWnd* page = GetPageFrameHost().OpenTemplatePage(kReportAnalysisPage, TRUE);
+  CWnd* page = Host<CPageTemplateHost>().OpenTemplatePage(kReportAnalysisPage, TRUE);
   StockItemInfo item;
   if (!commands->GetCurrentItem(item)) item.Clear();
   int gridCommand;

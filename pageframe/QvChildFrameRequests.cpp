@@ -88,8 +88,7 @@ int CQvChildFrame::CollectViewRequests(CPtrArray* receivers, int serial, CPtrArr
 
 int CQvChildFrame::CollectRequests(CPtrArray* receivers, int serial, CPtrArray* packets, CShortArray* lengths) {
   CollectViewRequests(receivers, serial, packets, lengths);
-  CPageFrameHost& host = GetPageFrameHost();
-  if (receivers && IsLiveVisibleBar(host.GetBar(4103))) host.CollectBarReceivers(*receivers);
+  if (receivers && IsLiveVisibleBar(Host<CDockBarHost>().GetBar(4103))) Host<CDockBarHost>().CollectBarReceivers(*receivers);
   return receivers ? (int)receivers->GetSize() : 0;
 }
 
@@ -110,12 +109,12 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
   int sent = 0;
   if ((flags & LINK_LOCAL_ONLY) == 0) {
     CommThreadData* site = nullptr;
-    CCommLink* link = m_pManager->GetConnectedLink(commClass, &site);
+    CCommLink* link = GetCommManager()->GetConnectedLink(commClass, &site);
     if ((flags & LINK_OWN_CLASS_SITE) && site && !site->IsClass(commClass)) link = nullptr;
     live = link && link->HasHandle();
     if (live) {
-      if (m_pManager->IsRelay()) {
-        if (HWND relay = GetPageFrameHost().GetRelayWindow()) {
+      if (GetCommManager()->IsRelay()) {
+        if (HWND relay = Host<CDataWindowHost>().GetRelayWindow()) {
           CommNotice notice{};
           notice.nSize = COMMNOTICE_SIZE;
           notice.nSender = link->m_nHandle;
@@ -125,7 +124,7 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
           sent = (int)::SendMessage(relay, g_nMsgTevCommData, 0, (LPARAM)&notice);
         }
       } else {
-        GetPageFrameHost().SetConnectionIndicator(0.0f);
+        Host<CStatusStripHost>().SetConnectionIndicator(0.0f);
         sent = link->SendData(packet, length);
       }
     }
@@ -147,7 +146,7 @@ int CQvChildFrame::SendRequestOnLink(const BYTE* packet, int length, int flags, 
 
 BOOL CQvChildFrame::IsLocalLink(const CCommLink* link) {
   if (link) return GetLocalDiskLinkHandle() != 0 && link->IsHandle(GetLocalDiskLinkHandle());
-  CCommLink* quotes = m_pManager->GetSiteLink(COMM_CLASS_QUOTES);
+  CCommLink* quotes = GetCommManager()->GetSiteLink(COMM_CLASS_QUOTES);
   return quotes && !quotes->HasHandle();
 }
 
@@ -170,9 +169,8 @@ void CQvChildFrame::RequestPageData() {
 
 int MakeStatusBarRequests(CPtrArray& packets, CShortArray& lengths) {
   CPtrArray codes;
-  CPageFrameHost& host = GetPageFrameHost();
-  if (host.LoadIndexPanels(codes) <= 0 || codes.GetSize() == 0) return 0;
-  host.CollectComparisonCodes(codes);
+  if (Host<CStatusStripHost>().LoadIndexPanels(codes) <= 0 || codes.GetSize() == 0) return 0;
+  Host<CDataWindowHost>().CollectComparisonCodes(codes);
   int made = 0;
   for (int commClass = 1; commClass <= 6; ++commClass) {
     SHORT length = 0;
@@ -191,16 +189,15 @@ int MakeStatusBarRequests(CPtrArray& packets, CShortArray& lengths) {
 }
 
 int CollectWatchListRequests(CPtrArray& packets, CShortArray& lengths) {
-  CPageFrameHost& host = GetPageFrameHost();
   CCodeInfoArray shown;
   CPtrArray windows;
-  host.CollectWatchWindows(windows);
+  Host<CDataWindowHost>().CollectWatchWindows(windows);
   for (INT_PTR i = 0; i < windows.GetSize(); ++i) {
     CWnd* window = static_cast<CWnd*>(windows[i]);
     if (window && ::IsWindow(window->m_hWnd)) window->SendMessage(g_nMsgCompileData, 7, (LPARAM)&shown);
   }
   CPtrArray stocks;
-  if (IsLiveVisibleBar(host.GetBar(4103))) host.CollectBarCodes(stocks);
+  if (IsLiveVisibleBar(Host<CDockBarHost>().GetBar(4103))) Host<CDockBarHost>().CollectBarCodes(stocks);
   for (INT_PTR i = 0; i < shown.GetSize(); ++i) {
     CStockInfo* stock = FindStockByCode(&shown[i], FALSE);
     if (!stock) continue;

@@ -139,7 +139,6 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
     if (index < names.GetSize() && stock) AddStockToSector(names[index], stock);
     return;
   }
-  CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
     case ID_SECTOR_NOTHING:
     case ID_SECTOR_ADD_FIRST:
@@ -147,16 +146,16 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
     case ID_CHOOSE_STOCKS: {
       CString text;
       text.Format("%i;%i", 272, 74);
-      host.RunMenuPageCommand(text);
+      Host<CPageRegistryHost>().RunMenuPageCommand(text);
       return;
     }
     case ID_SERVER_SCREENING:
     case ID_SCREEN_CAPTURE:
     case ID_REPORT_FIELD_GROUPS:
-      host.RunDialogCommand(id, this);
+      Host<CDialogHost>().RunDialogCommand(id, this);
       return;
     case ID_DEFAULT_PAGE:
-      host.OpenPageCommand(id, this);
+      Host<CPageRegistryHost>().OpenPageCommand(id, this);
       return;
     case ID_ADD_SYSTEM_SECTOR_FIRST: case ID_ADD_SYSTEM_SECTOR_FIRST + 1: case ID_ADD_SYSTEM_SECTOR_FIRST + 2:
     case ID_ADD_SYSTEM_SECTOR_FIRST + 3: case ID_ADD_SYSTEM_SECTOR_FIRST + 4: case ID_ADD_SYSTEM_SECTOR_FIRST + 5:
@@ -199,7 +198,7 @@ void CQvChildFrame::OnBlockCommand(UINT id) {
   const bool needsReport = (id >= 27221 && id <= 27280) ||
                            (id >= 26576 && (!view || IsViewKind(view, PageViewKind::Info)));
   if (needsReport) {
-    CWnd* report = GetPageFrameHost().OpenTemplatePage(26201, TRUE);
+    CWnd* report = Host<CPageTemplateHost>().OpenTemplatePage(26201, TRUE);
     view = report && report->IsKindOf(RUNTIME_CLASS(CQvChildFrame)) ? static_cast<CQvChildFrame*>(report)->GetCutPageView()
                                                                       : nullptr;
   }

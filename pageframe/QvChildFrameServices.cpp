@@ -44,7 +44,7 @@ void CQvChildFrame::RecalcLayoutOnce() {
   SiteCommonRecord record{};
   CCommSiteSettings settings;
   if (settings.ReadSiteCommon(&record) && record.byAutoConnect)
-    m_pManager->EnableReconnect(TRUE, -1, FALSE);
+    GetCommManager()->EnableReconnect(TRUE, -1, FALSE);
   else
     PostMessage(WM_COMMAND, 30046);
 }

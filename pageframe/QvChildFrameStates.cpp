@@ -26,7 +26,7 @@ enum : DWORD {
 bool EnabledWithoutPageView(UINT id) {
   static const UINT kIds[] = {28637, 29797, 29894, 29925, 29926, 29928, 29998,
                               30009, 30012, 30013, 30014, 30017, 30045};
-  if (id >= 29247 && id <= 29252) return true;
+  if (id >= 29247 && id <= ID_PERIOD_MENU) return true;
   for (UINT k : kIds)
     if (k == id) return true;
   return false;
@@ -54,18 +54,18 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
     case ID_TRADING_SYSTEM_BEST:
       ui->Enable(cv->HasCurrentStock());
       return true;
-    case 30040:
+    case ID_EXPORT_FILE:
       ui->Enable((type >= 16 && type <= 40) || InList(type, {96, 105, 117, 153}) || (type >= 130 && type <= 133) ||
                  (type >= 161 && type <= 163));
       return true;
-    case 30027:
+    case ID_PAGING_NONE:
       ui->Enable(cv->GetPagingMode() != -1 && cv->GetPagingMode() != -2);
       return true;
-    case 30028:
-    case 30029:
-    case 30031:
-    case 30032: {
-      const int mode = id == 30028 ? 0 : id == 30029 ? 1 : id == 30031 ? 2 : 3;
+    case ID_PAGING_MODE_0:
+    case ID_PAGING_MODE_1:
+    case ID_PAGING_MODE_2:
+    case ID_PAGING_MODE_3: {
+      const int mode = id == ID_PAGING_MODE_0 ? 0 : id == ID_PAGING_MODE_1 ? 1 : id == ID_PAGING_MODE_2 ? 2 : 3;
       ui->SetRadio(cv->GetPagingMode() == mode);
       return true;
     }
@@ -81,17 +81,17 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
     case ID_MULTI_PERIOD:
       ui->Enable(type != 144);
       return true;
-    case 30009:
-    case 30017:
+    case ID_BACK:
+    case ID_PREVIOUS_PAGE:
       if (!cutPage) ui->Enable(!cv->IsAtFirstLevel());
       return !cutPage;
     case ID_KLINE_RANGE_STATISTICS:
-      ui->Enable(type != 144 && kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
+      ui->Enable(type != 144 && kind >= 3 && kind <= 7 && Host<CDialogHost>().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
       return true;
-    case 30012:
+    case ID_TECH_ANALYSIS:
       ui->Enable(type != 144);
       return true;
-    case 30014: {
+    case ID_STOCK_INFO: {
       if (type == 144) {
         ui->Enable(FALSE);
         return true;
@@ -101,31 +101,31 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       ui->Enable(!domestic || (market & 0xF) != 0);
       return true;
     }
-    case 30024:
+    case ID_STOCK_DETAILS:
       ui->Enable(haveCode && IsDomesticStockMarket(code.wMarketType));
       return true;
-    case 30038:
+    case ID_TICK_CHART:
       if (kind == 3 && cv->HasFigure())
         ui->Enable((cv->GetFirstFigureStyle() & 0x400000) == 0);
       else
         ui->Enable(kind == 4);
       return true;
-    case 30070:
+    case ID_REPLAY:
       ui->Enable(kind >= 3 && kind <= 9);
       return true;
-    case 30071:
+    case ID_FUTURES_DIALOG:
       ui->Enable(kind == 4 || kind == 5);
       return true;
     case ID_STOCK_PAGE_DOMESTIC:
-    case 30074:
-    case 30075:
+    case ID_STOCK_PAGE_FIRST_DOMESTIC:
+    case ID_STOCK_PAGE_SECOND_DOMESTIC:
       ui->Enable(!haveCode || !InList(code.wMarketType & 0xFFF0, {0x1400, 0x1800, 0x2400, 0x2800}));
       return true;
     default:
       break;
   }
   if (id >= 29844 && id <= 29853) {
-    ui->SetRadio(cv->GetPeriodIndex() == (int)id - 29843);
+    ui->SetRadio(cv->GetPeriodIndex() == (int)id - ID_PAGE_REFRESH);
     return true;
   }
   if (id >= 30082 && id <= 30110) {
@@ -161,7 +161,6 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   CPublicData* settings = GetPublicData();
   CPageCommandView* cv = dynamic_cast<CPageCommandView*>(view);
   if (cv && cv->UpdateCommand(ui)) return;
-  CPageCommandHost& host = GetPageCommandHost();
   switch (id) {
     case ID_PAGE_TAB_BAR:
       ui->SetCheck(settings->GetCurrentStyle().showTab & 1);
@@ -172,12 +171,12 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
     case ID_VIEW_MAIN_TOOLBAR:
     case ID_VIEW_DRAW_TOOLBAR:
     case ID_FUNCTION_GROUP_BAR: {
-      const int visible = host.IsBarVisible(id);
+      const int visible = Host<CBarSwitchHost>().IsBarVisible(id);
       if (visible >= 0) ui->SetCheck(visible);
       return;
     }
     case ID_VIEW_TICKER: {
-      const int ticker = host.IsTickerVisible(), status = host.IsStatusBarVisible();
+      const int ticker = Host<CBarSwitchHost>().IsTickerVisible(), status = Host<CBarSwitchHost>().IsStatusBarVisible();
       if (ticker >= 0 && status >= 0) {
         ui->SetCheck(status && ticker);
         ui->Enable(status);
@@ -185,12 +184,12 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
       return;
     }
     case ID_VIEW_STATUS: {
-      const int status = host.IsStatusBarVisible();
+      const int status = Host<CBarSwitchHost>().IsStatusBarVisible();
       if (status >= 0) ui->SetCheck(status);
       return;
     }
     case ID_RIGHT_BAR: {
-      const int visible = host.IsBarVisible(ID_RIGHT_BAR);
+      const int visible = Host<CBarSwitchHost>().IsBarVisible(ID_RIGHT_BAR);
       const BOOL shown = visible >= 0 ? visible : settings->TestSwitch(0x80);
       ui->SetText(shown ? "隐藏右边信息栏" : "显示右边信息栏");
       return;
@@ -212,31 +211,31 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
     case ID_FULL_SCREEN:
       ui->SetText(settings->TestSwitch(SWITCH_FULL_SCREEN) ? "关闭全屏显示\tALT+ENTER" : "全屏显示\tALT+ENTER");
       return;
-    case 30005: {
+    case ID_DISCONNECT: {
       BOOL connected = FALSE;
-      for (int c = 1; c <= 6 && !connected && m_pManager; ++c) connected = m_pManager->GetConnectedLink(c) != nullptr;
+      for (int c = 1; c <= 6 && !connected && GetCommManager(); ++c) connected = GetCommManager()->GetConnectedLink(c) != nullptr;
       ui->Enable(connected);
       return;
     }
-    case 30048:
+    case ID_SHSZ_TYPE_MENU:
       BuildShSzTypeMenu(ui);
       return;
-    case 30036:
+    case ID_FUTURES_SECTOR_MENU:
       BuildFuturesSectorMenu(ui);
       return;
-    case 30037:
+    case ID_MARKET_MENU:
       BuildMarketMenus(ui);
       return;
-    case 30049:
+    case ID_HK_TYPE_MENU:
       BuildHkTypeMenu(ui);
       return;
-    case 30013:
+    case ID_TREND_CHART:
       ui->Enable(pageView);
       return;
     case ID_STOCK_PAGE_DOMESTIC:
-    case 30074:
-    case 30075:
-    case 30040:
+    case ID_STOCK_PAGE_FIRST_DOMESTIC:
+    case ID_STOCK_PAGE_SECOND_DOMESTIC:
+    case ID_EXPORT_FILE:
       // Judged on the page's code and type, which only a page view knows.
       if (!pageView) ui->Enable(FALSE);
       return;
@@ -246,7 +245,7 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   // Every other page command: on a cut-page view only the K-line pages offer it.
   // (Ids with rules of their own returned above; the sub-menus and the zoom item are the views'.)
   const bool ownRule = InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
-  if (cv && IsCutPageView(view) && id >= 29794 && id <= 30294 && !ownRule) {
+  if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();
     ui->Enable(kind == 4 || kind == 5);
     if (id == ID_PAN_PAGE) ui->SetCheck(cv->IsPanning());
@@ -254,12 +253,12 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
 }
 
 int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
-  if (id == 29858) {
+  if (id == ID_DAYS_TODAY) {
     const int key = (int)(INT_PTR)argument;
     CPublicData* settings = GetPublicData();
     if (key == 27) {
       // Esc: the moving cost-distribution settings, unless the first colour set is chosen.
-      if (!settings->TestSwitch(0x800000)) GetPageCommandHost().RunDialogCommand(29858, this);
+      if (!settings->TestSwitch(0x800000)) Host<CDialogHost>().RunDialogCommand(29858, this);
       return 1;
     }
     if (key >= 57 && key <= 59) {
@@ -309,7 +308,7 @@ int CQvChildFrame::ExecuteCommand(UINT id, void* argument) {
     plugin.code = request.code;
     plugin.title = name;
     plugin.owner = this;
-    GetPageCommandHost().OpenFormulaPlugin(plugin);
+    Host<CFormulaPluginHost>().OpenFormulaPlugin(plugin);
   }
   return 0;
 }

@@ -101,9 +101,8 @@ void CQvChildFrame::GetPageAreaRect(CRect* area) {
   main->GetWindowRect(area);
   const int frameX = ::GetSystemMetrics(SM_CXFRAME), frameY = ::GetSystemMetrics(SM_CYFRAME);
   area->DeflateRect(frameX, 0);
-  CPageFrameHost& host = GetPageFrameHost();
   DWORD firstEdge = 0;
-  CControlBar* const docked[] = {host.GetFunctionDockBar(), host.GetSecondDockBar()};
+  CControlBar* const docked[] = {Host<CDockBarHost>().GetFunctionDockBar(), Host<CDockBarHost>().GetSecondDockBar()};
   for (int i = 0; i < 2; ++i) {
     CControlBar* bar = docked[i];
     const BOOL second = i == 1;
@@ -122,13 +121,13 @@ void CQvChildFrame::GetPageAreaRect(CRect* area) {
     else
       area->top += r.Height();
   }
-  CControlBar* status = host.GetBar(4099);
+  CControlBar* status = Host<CDockBarHost>().GetBar(4099);
   if (IsShownBar(status)) {
     CRect r;
     status->GetWindowRect(&r);
     area->bottom -= r.Height() + frameY * 3 / 2;
   }
-  for (CControlBar* bar : {GetPageBar(kFunctionGroupBar), host.GetBar(4101)}) {
+  for (CControlBar* bar : {GetPageBar(kFunctionGroupBar), Host<CDockBarHost>().GetBar(4101)}) {
     if (!IsShownBar(bar)) continue;
     CRect r;
     bar->GetWindowRect(&r);

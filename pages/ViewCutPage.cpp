@@ -18,6 +18,7 @@
 #include "pages/PageTable.h"
 #include "pages/QvDoc.h"
 #include "pages/QvSplitterWnd.h"
+#include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CViewCutPage, CQvBaseView)
@@ -117,9 +118,9 @@ BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {
 
 int CViewCutPage::OnCreate(LPCREATESTRUCT lpcs) {
   if (CView::OnCreate(lpcs) == -1) return -1;
-  // The page's data object is its frame: stock lists, requests and the default stock go there.
+  // The page's data object is its frame's: stock lists, requests and the default stock go there.
   if (!GetDataObject())
-    if (CMainDataObject* data = dynamic_cast<CMainDataObject*>(GetParentFrame())) SetDataObject(data);
+    if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) SetDataObject(&frame->GetDataObject());
   return 0;
 }
 

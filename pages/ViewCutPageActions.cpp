@@ -176,7 +176,7 @@ int CViewCutPage::OpenCompanyInfoPage(CStockInfo* stock) {
   CFrameWnd* frame = nullptr;
   CString name;
   if (GetPageNameForCommand(&stock->m_code, 30014, &name))
-    frame = GetPageCommandHost().OpenPageWithStock(nullptr, name, &stock->m_code);
+    frame = Host<CPageRegistryHost>().OpenPageWithStock(nullptr, name, &stock->m_code);
   CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
   if (!link || !DYNAMIC_DOWNCAST(CViewInfo, link->GetCutPageView())) {
     frame = OpenTemplatePageFrame(28491, 1, 0, nullptr);

@@ -199,5 +199,5 @@ void CViewCutPage::OnCompanyInfo(INT_PTR) {
     text = stock ? stock->GetName() : CString();
     if (text.IsEmpty()) text = "基本面分析";
   }
-  GetPageFrameHost().UpdateMainWindowTitle(text);
+  Host<CMainWindowHost>().UpdateMainWindowTitle(text);
 }

@@ -62,7 +62,7 @@ INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
       // Kind 2 makes the right panel's web view, a window of the command host.
       if (side && side->kind == 2) {
         INT_PTR made = 0;
-        return GetPageCommandHost().RunFigureDialog((UINT)action, side, this, &made) ? made : 0;
+        return Host<CDialogHost>().RunFigureDialog((UINT)action, side, this, &made) ? made : 0;
       }
       CWnd* window = side ? side->window : nullptr;
       if (!window || !::IsWindow(window->m_hWnd)) return 0;
@@ -133,7 +133,7 @@ INT_PTR CViewCutPage::ExecuteFigureAction(int action, void* object) {
 INT_PTR CViewCutPage::RunFigureDialog(int action, void* object) {
   // The dialogs belong to the command host; without one the entry that asked is grayed.
   INT_PTR answer = 0;
-  if (!GetPageCommandHost().RunFigureDialog((UINT)action, object, this, &answer)) return 0;
+  if (!Host<CDialogHost>().RunFigureDialog((UINT)action, object, this, &answer)) return 0;
   return answer ? answer : 1;
 }
 

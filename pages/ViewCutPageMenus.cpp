@@ -303,7 +303,7 @@ void CViewCutPage::OnUpdateKLineCommand(UINT, CCmdUI* pCmdUI) {
   switch (id) {
     case ID_KLINE_RANGE_STATISTICS:
       // The interval statistics are a dialog of the command host; without it the item is grayed.
-      pCmdUI->Enable(kind >= 3 && kind <= 7 && GetPageCommandHost().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
+      pCmdUI->Enable(kind >= 3 && kind <= 7 && Host<CDialogHost>().HasDialogCommand(ID_KLINE_RANGE_STATISTICS));
       break;
     case ID_KLINE_POINT_FIGURE:
       pCmdUI->Enable(line == ID_BARS_TREND_MERGED);

@@ -256,9 +256,9 @@ int CCutTechAnalysis::TakeAnswer(CommNotice* notice) {
       m_live.counted = TRUE;
       return 1;
     }
-    case 0x0400:
+    case PACKET_KLINE_BARS:
     case PACKET_KLINE:
-    case 0x0409:
+    case PACKET_KLINE_FROM:
       return OnKLineAnswer(data, received, type);
     default:
       return 0;
@@ -299,7 +299,7 @@ int CCutTechAnalysis::OnKLineAnswer(const BYTE* data, int received, WORD type) {
   } else {
     // Paging: the answer tells how many of the newest bars were sent so far.
     m_bPagePending = FALSE;
-    if (type == 0x0409)
+    if (type == PACKET_KLINE_FROM)
       m_nStartPos = start;
     else if (m_nStartPos >= 0)
       m_nStartPos += (int)fresh.size();

@@ -115,10 +115,11 @@ BOOL ParseKLineAnswer(const BYTE* answer, int received, CodeInfo* code, std::vec
   if (!answer || received < (int)sizeof(KLineAnswerHead)) return FALSE;
   KLineAnswerHead head;
   memcpy(&head, answer, sizeof head);
-  if (head.head.wType != 0x0400 && head.head.wType != PACKET_KLINE && head.head.wType != 0x0409) return FALSE;
+  if (head.head.wType != PACKET_KLINE_BARS && head.head.wType != PACKET_KLINE && head.head.wType != PACKET_KLINE_FROM)
+    return FALSE;
   // 0x0409 carries the start position of its bars before them.
   int first = (int)sizeof head;
-  if (head.head.wType == 0x0409) {
+  if (head.head.wType == PACKET_KLINE_FROM) {
     if (received < first + 4) return FALSE;
     if (startPosition) memcpy(startPosition, answer + first, 4);
     first += 4;

@@ -7,13 +7,18 @@
 enum PacketType : uint16_t {
   PACKET_INIT = 0x0101,             // a page frame's initialisation data
   PACKET_QUOTES = 0x0201,           // real-time quotes of listed stocks (16-bit count)
+  PACKET_FIELD_QUOTES = 0x0202,     // chosen fields (two masks) of listed stocks or of a sector
   PACKET_SORTED_PAGE = 0x0203,      // one sorted page of a report
   PACKET_RANKING = 0x0205,          // a ranking file
   PACKET_SITE_TIMER = 0x0206,       // the site's timer and switches
   PACKET_TREND = 0x0301,            // a stock's minutes of the day
+  PACKET_OVERLAY_TREND = 0x0302,    // the minutes of an overlay stock of the intraday page
+  PACKET_BUY_SELL_FORCE = 0x0303,   // buy and sell force of the day's minutes
+  PACKET_KLINE_BARS = 0x0400,       // K-line bars in the layout of 0x0402, answered unasked
   PACKET_KLINE = 0x0402,            // K-line bars of a period
   PACKET_SERVER_CONFIG = 0x0405,
   PACKET_STOCK_POOL = 0x0408,       // a sector file of the server's stock pool
+  PACKET_KLINE_FROM = 0x0409,       // K-line bars with the position of the first among all
   PACKET_FILE = 0x0505,             // a file of the server's settings folder
   PACKET_TEXT_REQUEST = 0x0506,     // a text request of the information service
   PACKET_STATISTICS = 0x0509,

@@ -290,7 +290,7 @@ void CGridTechDetail::OnAnswer(const CommNotice* notice) {
   const BYTE* packet = m_stock ? CurrentAnswer(notice, &type) : nullptr;
   if (packet == nullptr || (type >= 0x0A00 && type <= 0x0AFF)) return;
   if (!AcceptAnswer(packet) || !IsStockAnswer(packet)) return;
-  if (type != 0x0400 && type != PACKET_KLINE) return;
+  if (type != PACKET_KLINE_BARS && type != PACKET_KLINE) return;
   m_bMoreWanted = FALSE;
   int count = PacketInt(packet + 16);
   // Only the bars that arrived are read.

@@ -1239,7 +1239,7 @@ class CAnsweringHost : public terminal::CTerminalCommandHost {
 // the periods (checked in the menu), the price adjustment and full screen.
 TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   CAnsweringHost host;
-  SetPageCommandHost(&host);
+  terminal::BindCommandHost(host);
   Start();
   CTerminalPageFrame* tech = OpenByName("技术分析");
   ASSERT_NE(tech, nullptr);
@@ -1304,26 +1304,25 @@ TEST_F(TerminalRoadTest, MainMenuPageCommandsChangeTheKLinePage) {
   EXPECT_EQ(::GetWindowLong(hwnd, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
   EXPECT_TRUE(::IsZoomed(hwnd));
   EXPECT_EQ(host.asked.size(), 1u);
-  SetPageCommandHost(&terminal::GetTerminalCommandHost());
+  terminal::BindCommandHost(terminal::GetTerminalCommandHost());
 }
 
 // The registry's pages through the host: names, the menu flag, a page by name, and no page
 // without a name (the page chooser is not part of this build); its caption is kept whole.
 TEST_F(TerminalRoadTest, TheHostOpensRegisteredPagesByName) {
   Start();
-  CPageCommandHost& host = GetPageCommandHost();
-  EXPECT_EQ(&host, &terminal::GetTerminalCommandHost());
-  EXPECT_EQ(host.ShowOpenPageDialog("", TRUE), nullptr);
+  EXPECT_EQ(&Host<CPageRegistryHost>(), static_cast<CPageRegistryHost*>(&terminal::GetTerminalCommandHost()));
+  EXPECT_EQ(Host<CPageRegistryHost>().ShowOpenPageDialog("", TRUE), nullptr);
   const terminal::OpenPageDialogRequest request = terminal::MakeOpenPageDialogRequest();
   EXPECT_EQ(request.mode, 2);
   EXPECT_EQ(request.caption, CString("打开页面"));
   EXPECT_EQ(request.caption.GetLength(), 8);
   BOOL inMenu = TRUE;
   CString hotKey = "x";
-  EXPECT_FALSE(host.ReadMenuPage("no such page", inMenu, hotKey));
+  EXPECT_FALSE(Host<CPageRegistryHost>().ReadMenuPage("no such page", inMenu, hotKey));
   EXPECT_FALSE(inMenu);
   EXPECT_TRUE(hotKey.IsEmpty());
-  CQvChildFrame* tech = host.ShowOpenPageDialog("技术分析", TRUE);
+  CQvChildFrame* tech = Host<CPageRegistryHost>().ShowOpenPageDialog("技术分析", TRUE);
   Settle();
   ASSERT_NE(tech, nullptr);
   EXPECT_EQ(tech, GetActivePageFrame());
@@ -1339,10 +1338,9 @@ TEST_F(TerminalRoadTest, ThePageMenuSavesThePageFileAndKeepsTheLastPage) {
   const CString file = tech->GetPageSetting()->GetFilePath(".qte");
   ASSERT_FALSE(file.IsEmpty());
   ::DeleteFile(file);
-  CPageCommandHost& host = GetPageCommandHost();
-  EXPECT_TRUE(host.IsBuiltInPageName("技术分析"));
-  EXPECT_FALSE(host.IsBuiltInPageName("我的页面"));
-  EXPECT_EQ(host.SavePage(tech, SAVE_PAGE_PLAIN), 1);
+  EXPECT_TRUE(Host<CPageRegistryHost>().IsBuiltInPageName("技术分析"));
+  EXPECT_FALSE(Host<CPageRegistryHost>().IsBuiltInPageName("我的页面"));
+  EXPECT_EQ(Host<CPageRegistryHost>().SavePage(tech, SAVE_PAGE_PLAIN), 1);
   EXPECT_NE(::GetFileAttributes(file), INVALID_FILE_ATTRIBUTES);
   CloseAllPageFrames(tech);
   Settle();
@@ -1356,7 +1354,7 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
   CStockInfo* stock = nullptr;
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
-  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
+  EXPECT_TRUE(Host<CPageRegistryHost>().HasPageCommand(29856));
   tech->SendMessage(WM_COMMAND, ID_MULTI_STOCK);
   Settle();
   CTerminalPageFrame* multi = ActivePage();
@@ -1611,12 +1609,12 @@ TEST_F(TerminalRoadTest, TheHostClearsTheExitQuestionAndFindsAProgramsWindow) {
   COptionItem* ask = GetPublicData()->GetOptionItem(26211);
   ASSERT_NE(ask, nullptr);
   ask->text = "1";
-  GetPageFrameHost().ClearExitConfirmation();
+  Host<CProgramUpdateHost>().ClearExitConfirmation();
   EXPECT_EQ(atoi(ask->text), 0);
   DWORD processId = 0;
   ::GetWindowThreadProcessId(app->m_pMainWnd->m_hWnd, &processId);
-  EXPECT_TRUE(GetPageFrameHost().ActivateProgramWindow(processId));
-  EXPECT_FALSE(GetPageFrameHost().ActivateProgramWindow(processId + 100000));
+  EXPECT_TRUE(Host<CProgramUpdateHost>().ActivateProgramWindow(processId));
+  EXPECT_FALSE(Host<CProgramUpdateHost>().ActivateProgramWindow(processId + 100000));
 }
 
 // The technical page's frame keeps one data box of its own for its views; a click on the chart
@@ -1840,8 +1838,8 @@ TEST_F(TerminalRoadTest, TheSeveralPeriodsCommandIsOfferedWithTheIntradayPage) {
   CTerminalPageFrame* tech = StartOnTechnicalPage(&stock);
   ASSERT_NE(tech, nullptr);
   ASSERT_NE(FindPaneClass(PANE_STOCK_TREND), nullptr);
-  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29856));
-  EXPECT_TRUE(GetPageCommandHost().HasPageCommand(29857));
+  EXPECT_TRUE(Host<CPageRegistryHost>().HasPageCommand(29856));
+  EXPECT_TRUE(Host<CPageRegistryHost>().HasPageCommand(29857));
 }
 
 // The colours the screen shows inside a window.
@@ -2229,28 +2227,32 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
     const char* subsystem;
   };
   static const Waiting kWaiting[] = {
-      {"PageFrameLink", "dispatchAnswers", "24 history data download and program update"},
-      {"PageFrameLink", "makeRequests", "24 history data download and program update"},
-      {"PageFrameLink", "pageButtonTarget", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "getPageMarketClass", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "hideFloatingWindow", "13 right-side information panels"},
-      {"PageFrameLink", "clearPageNameMap", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "getTabManager", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "detachTabManager", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "suspendTabRefresh", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "resumeTabRefresh", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "openWorkspace", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "getTabItem", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "setTabData", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "deleteTab", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "chooseTabByMenu", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "getPageTab", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "markPageTab", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "renamePageTab", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "savePageOnTabClose", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "pageDefinitionExists", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "listMenuPages", "17 tabs, split views and page-tab bars"},
-      {"PageFrameLink", "editPageProperties", "25 settings dialogs"},
+      {"CSettingsHost", "host", "25 settings dialogs"},
+      {"CDataWindowHost", "host", "16 sectors, alarms and formula-driven jobs"},
+      {"CAlarmHost", "host", "16 sectors, alarms and formula-driven jobs"},
+      {"CInfoSiteHost", "host", "20 information browsing"},
+      {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
+      {"PageDataLink", "makeRequests", "24 history data download and program update"},
+      {"OpenPageLink", "pageButtonTarget", "17 tabs, split views and page-tab bars"},
+      {"OpenPageLink", "getPageMarketClass", "17 tabs, split views and page-tab bars"},
+      {"OpenPageLink", "hideFloatingWindow", "13 right-side information panels"},
+      {"OpenPageLink", "clearPageNameMap", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "getTabManager", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "detachTabManager", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "suspendTabRefresh", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "resumeTabRefresh", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "openWorkspace", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "getTabItem", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "setTabData", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "deleteTab", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "chooseTabByMenu", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "getPageTab", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "markPageTab", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "renamePageTab", "17 tabs, split views and page-tab bars"},
+      {"PageTabLink", "savePageOnTabClose", "17 tabs, split views and page-tab bars"},
+      {"PageTemplateLink", "pageDefinitionExists", "17 tabs, split views and page-tab bars"},
+      {"PageTemplateLink", "listMenuPages", "17 tabs, split views and page-tab bars"},
+      {"PageTemplateLink", "editPageProperties", "25 settings dialogs"},
       {"BarServices", "pageCommand", "17 tabs, split views and page-tab bars"},
       {"BarServices", "currentMarketClass", "17 tabs, split views and page-tab bars"},
       {"BarServices", "marketClassChanged", "17 tabs, split views and page-tab bars"},

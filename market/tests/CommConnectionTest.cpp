@@ -27,10 +27,12 @@
 
 namespace {
 
-// The page frame of the test: keeps a copy of every answer its views would get.
-class TestFrame : public CQvChildFrameComm {
+// The page frame of the test: owns its endpoint as the page frame does, keeps a copy of every
+// answer its views would get and the event of every notice of its sites.
+class TestFrame : public CQvFrameServices {
 public:
-  using CQvChildFrameComm::CQvChildFrameComm;
+  explicit TestFrame(HWND window, CCommDataManager* manager = nullptr) : comm(window, manager, this) {}
+  CQvChildFrameComm comm;
   struct Seen {
     WORD type;
     DWORD requester;
@@ -40,10 +42,6 @@ public:
   std::vector<int> events;
   std::vector<CString> prompts;
 
-  LRESULT OnCommNotice(WPARAM wParam, CommNotice* notice) override {
-    if (notice) events.push_back(notice->nEvent);
-    return CQvChildFrameComm::OnCommNotice(wParam, notice);
-  }
   int CountType(WORD type) const {
     int n = 0;
     for (const auto& a : answers) n += a.type == type;
@@ -55,7 +53,6 @@ public:
     return n;
   }
 
-protected:
   void DispatchAnswer(CommNotice* notice) override {
     Seen s{};
     memcpy(&s.type, notice->pData, 2);
@@ -69,7 +66,11 @@ protected:
 TestFrame* g_frame = nullptr;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == g_nMsgTevCommData && g_frame) return g_frame->OnCommData(wParam, lParam);
+  if (msg == g_nMsgTevCommData && g_frame) {
+    // Notices of the sites (wParam 0); 1024-1026 are link commands.
+    if (wParam == 0 && lParam) g_frame->events.push_back(reinterpret_cast<const CommNotice*>(lParam)->nEvent);
+    return g_frame->comm.OnCommData(wParam, lParam);
+  }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -199,7 +200,7 @@ TEST_F(CommConnectionTest, QuotesConnectLogInTakeAnswersAndWalkOnWhenTheServerCl
   // The server closes: the connection is lost and the next attempt goes to the next server.
   first.DropConnections();
   ASSERT_TRUE(PumpUntil([&] { return frame->CountEvent(COMM_EVENT_CLOSED) == 1; }));
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, -1.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, -1.0f);
   EXPECT_FALSE(link->IsConnected());
   for (int i = 0; i < 12 && second.Logins().empty(); ++i) {
     Tick();
@@ -263,7 +264,7 @@ TEST_F(CommConnectionTest, RefusedLoginShowsTheTextAndAFinalRefusalStopsTheTimer
   Tick();
   ASSERT_TRUE(PumpUntil([&] { return frame->CountEvent(COMM_EVENT_FAILED) == 1; }));
   EXPECT_EQ(QuotesSite()->m_strLastError, "用户名或密码错误");
-  EXPECT_EQ(frame->m_progress.strStatus, "登陆失败,服务器行情一:用户名或密码错误");
+  EXPECT_EQ(frame->comm.m_progress.strStatus, "登陆失败,服务器行情一:用户名或密码错误");
   EXPECT_NE(QuotesSite()->m_nTimer, 0u);
   EXPECT_TRUE(frame->prompts.empty());
 
@@ -276,7 +277,7 @@ TEST_F(CommConnectionTest, RefusedLoginShowsTheTextAndAFinalRefusalStopsTheTimer
   EXPECT_EQ(QuotesSite()->m_nTimer, 0u);
   ASSERT_EQ(frame->prompts.size(), 1u);
   // Neither the password nor the user's secret reached a text the user sees.
-  EXPECT_EQ(frame->m_progress.strStatus.Find("pw"), -1);
+  EXPECT_EQ(frame->comm.m_progress.strStatus.Find("pw"), -1);
 }
 
 TEST_F(CommConnectionTest, AStalledLoginIsGivenUpOnTheClockAndTheNextServerTried) {

@@ -30,15 +30,16 @@ struct Tip {
   CString title, text;
 };
 
-class EventFrame : public CQvChildFrameComm {
+// The frame owns its endpoint as the page frame does, and answers its hooks.
+class EventFrame : public CQvFrameServices {
 public:
-  using CQvChildFrameComm::CQvChildFrameComm;
+  explicit EventFrame(HWND window, CCommDataManager* manager = nullptr) : comm(window, manager, this) {}
+  CQvChildFrameComm comm;
   std::vector<WORD> viewed;
   std::vector<Tip> tips;
   std::vector<CommProgressState> windowStates;  // as the progress window followed them
 
-protected:
-  void UpdateProgressWindow() override { windowStates.push_back(m_progress); }
+  void UpdateProgressWindow(const CommProgressState& progress) override { windowStates.push_back(progress); }
   void DispatchAnswer(CommNotice* n) override { viewed.push_back(*(const WORD*)n->pData); }
   BOOL IsLocalDiskSender(int sender) override { return sender == kLocalDiskHandle; }
   void ShowDataTip(int x, int y, const CString& title, const CString& text) override {
@@ -137,7 +138,7 @@ TEST_F(FrameCommEventsTest, FloatingDataWindowSeesNetworkAnswersBeforeTheViews) 
     frame->viewed.clear();
     Packet p = MakeAnswer(c.type, 0, 40);
     CommNotice n = Data(p, c.sender);
-    frame->OnCommNotice(0, &n);
+    frame->comm.OnCommNotice(0, &n);
     ASSERT_EQ(g_floatingSeen.size(), c.seen ? 1u : 0u) << c.what;
     if (c.seen) {
       EXPECT_EQ(g_floatingSeen[0].type, c.type) << c.what;
@@ -150,7 +151,7 @@ TEST_F(FrameCommEventsTest, FloatingDataWindowSeesNetworkAnswersBeforeTheViews) 
   g_floatingSeen.clear();
   Packet p = MakeAnswer(0x0201, 0, 40);
   CommNotice n = Data(p);
-  frame->OnCommNotice(0, &n);
+  frame->comm.OnCommNotice(0, &n);
   EXPECT_TRUE(g_floatingSeen.empty());
   EXPECT_EQ(GetFloatingDataWindow(), nullptr);
 }
@@ -159,18 +160,18 @@ TEST_F(FrameCommEventsTest, StatusTipShowsOnceBesideTheFramesLowerRightCorner) {
   MakeQuotesSite();
   CommNotice failed = Event(COMM_EVENT_FAILED, kQuotesHandle);
   failed.pszError = "密码错误";
-  frame->OnCommNotice(0, &failed);
+  frame->comm.OnCommNotice(0, &failed);
   EXPECT_TRUE(frame->tips.empty());  // only when asked for
 
   manager.m_byStatusTip = 1;
-  frame->OnCommNotice(0, &failed);
+  frame->comm.OnCommNotice(0, &failed);
   ASSERT_EQ(frame->tips.size(), 1u);
   EXPECT_EQ(frame->tips[0].x, 395);
   EXPECT_EQ(frame->tips[0].y, 332);
   EXPECT_EQ(frame->tips[0].title, "连接/断开");
   EXPECT_EQ(frame->tips[0].text, "行情一：密码错误");
   EXPECT_EQ(manager.m_byStatusTip, 0);
-  frame->OnCommNotice(0, &failed);
+  frame->comm.OnCommNotice(0, &failed);
   EXPECT_EQ(frame->tips.size(), 1u);
 }
 
@@ -203,7 +204,7 @@ TEST_F(FrameCommEventsTest, ReceivedNegativeIndexFileIsReloadedOnTheNextLoad) {
     Packet p = MakeAnswer(0x0505, 0, 420, 0);
     strcpy((char*)&p[224], c.path);
     CommNotice n = Data(p);
-    frame->OnCommNotice(0, &n);
+    frame->comm.OnCommNotice(0, &n);
     EXPECT_GT(LoadNegativeIndexList(c.market, TRUE), 0) << c.what;
     GetNegativeIndexText("A-x", c.market, text);
     EXPECT_EQ(text, "new") << c.what;
@@ -212,12 +213,12 @@ TEST_F(FrameCommEventsTest, ReceivedNegativeIndexFileIsReloadedOnTheNextLoad) {
   Packet other = MakeAnswer(0x0505, 0, 420, 0);
   strcpy((char*)&other[224], "Setting\\1300");
   CommNotice n = Data(other);
-  frame->OnCommNotice(0, &n);
+  frame->comm.OnCommNotice(0, &n);
   EXPECT_EQ(LoadNegativeIndexList(0x1100, TRUE), 0);
   EXPECT_EQ(LoadNegativeIndexList(0x1200, TRUE), 0);
   Packet cut = MakeAnswer(0x0505, 0, 226, 'A');
   CommNotice shortNotice = Data(cut);
-  frame->OnCommNotice(0, &shortNotice);
+  frame->comm.OnCommNotice(0, &shortNotice);
   LoadNegativeIndexSettings();
 }
 
@@ -226,7 +227,7 @@ TEST_F(FrameCommEventsTest, ReceivedNegativeIndexFileIsReloadedOnTheNextLoad) {
 TEST_F(FrameCommEventsTest, ProgressWindowLivesFromConnectingUntilNoSiteWaits) {
   MakeQuotesSite(TRUE);  // the Hong Kong site has no connection yet and still waits
   CommNotice connecting = Event(COMM_EVENT_CONNECTING, kQuotesHandle);
-  frame->OnCommData(0, (LPARAM)&connecting);
+  frame->comm.OnCommData(0, (LPARAM)&connecting);
   ASSERT_FALSE(frame->windowStates.empty());
   EXPECT_TRUE(frame->windowStates.back().bExists);
   EXPECT_EQ(frame->windowStates.back().strStatus, "行情一:正在尝试连接...");
@@ -246,12 +247,12 @@ TEST_F(FrameCommEventsTest, ProgressWindowLivesFromConnectingUntilNoSiteWaits) {
       {"nothing waits any more", 0x0201, FALSE, 0, FALSE},
   };
   for (const Step& step : steps) {
-    frame->m_progress.bWatchAnswers = step.watch;
-    frame->m_progress.nMode = step.mode;
-    frame->m_progress.strStatus = "before";
+    frame->comm.m_progress.bWatchAnswers = step.watch;
+    frame->comm.m_progress.nMode = step.mode;
+    frame->comm.m_progress.strStatus = "before";
     Packet p = MakeAnswer(step.type, 0, 40);
     CommNotice n = Data(p);
-    frame->OnCommData(0, (LPARAM)&n);
+    frame->comm.OnCommData(0, (LPARAM)&n);
     const CommProgressState& shown = frame->windowStates.back();
     EXPECT_EQ(shown.bExists, step.open) << step.what;
     if (step.open) {
@@ -277,12 +278,12 @@ TEST_F(FrameCommEventsTest, PumpEventIdlesWhileNothingWaitsThenProcessesOneMessa
   IdleApp app;
   CommNotice pump = Event(COMM_EVENT_PUMP, kQuotesHandle);
 
-  EXPECT_EQ(frame->OnCommNotice(0, &pump), 0);
+  EXPECT_EQ(frame->comm.OnCommNotice(0, &pump), 0);
   EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1, 2}));
 
   app.counts.clear();
   app.postTo = host;
-  EXPECT_EQ(frame->OnCommNotice(0, &pump), 1);
+  EXPECT_EQ(frame->comm.OnCommNotice(0, &pump), 1);
   EXPECT_EQ(app.counts, (std::vector<LONG>{0, 1}));
   EXPECT_EQ(g_hostMessages, (std::vector<UINT>{WM_USER + 5}));
 
@@ -292,14 +293,14 @@ TEST_F(FrameCommEventsTest, PumpEventIdlesWhileNothingWaitsThenProcessesOneMessa
   g_hostMessages.clear();
   PostMessage(host, WM_USER + 6, 0, 0);
   PostMessage(host, WM_USER + 7, 0, 0);
-  EXPECT_EQ(frame->OnCommNotice(0, &pump), 1);
+  EXPECT_EQ(frame->comm.OnCommNotice(0, &pump), 1);
   EXPECT_TRUE(app.counts.empty());
   EXPECT_EQ(g_hostMessages, (std::vector<UINT>{WM_USER + 6}));
   PumpMessages();
 
   // A quit is left for the application's own loop.
   PostQuitMessage(3);
-  EXPECT_EQ(frame->OnCommNotice(0, &pump), 0);
+  EXPECT_EQ(frame->comm.OnCommNotice(0, &pump), 0);
   MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, (UINT)WM_QUIT);
@@ -329,7 +330,7 @@ TEST_F(FrameCommEventsTest, RelayModeTakesHandlesFromLoginNoticesAndPostsTheLogi
 
   // The login notice names the class; its sender becomes the class's handle.
   CommNotice login = Event(COMM_EVENT_LOGGEDIN, 501, COMM_CLASS_HONGKONG);
-  EXPECT_EQ(frame->OnCommData(0, (LPARAM)&login), 1);
+  EXPECT_EQ(frame->comm.OnCommData(0, (LPARAM)&login), 1);
   EXPECT_TRUE(manager.GetSiteLink(COMM_CLASS_HONGKONG)->IsHandle(501));
   EXPECT_EQ(login.nValue, LOGIN_HONGKONG);
   MSG msg;
@@ -339,13 +340,13 @@ TEST_F(FrameCommEventsTest, RelayModeTakesHandlesFromLoginNoticesAndPostsTheLogi
 
   // A class without a site here: dropped.
   CommNotice stray = Event(COMM_EVENT_LOGGEDIN, 502, COMM_CLASS_FOREX);
-  EXPECT_EQ(frame->OnCommData(0, (LPARAM)&stray), 0);
+  EXPECT_EQ(frame->comm.OnCommData(0, (LPARAM)&stray), 0);
   EXPECT_FALSE(PeekMessage(&msg, host, g_nMsgGetTevMain, g_nMsgGetTevMain, PM_REMOVE));
 
   // Relayed notices may come from another thread; a plain manager refuses those.
   Packet p = MakeAnswer(0x0201, 0, 40);
   CommNotice data = Data(p, 501);
-  std::thread([&] { frame->OnCommData(0, (LPARAM)&data); }).join();
+  std::thread([&] { frame->comm.OnCommData(0, (LPARAM)&data); }).join();
   EXPECT_EQ(frame->viewed, (std::vector<WORD>{0x0201}));
 
   CCommDataManager plain;
@@ -355,10 +356,10 @@ TEST_F(FrameCommEventsTest, RelayModeTakesHandlesFromLoginNoticesAndPostsTheLogi
   plain.GetSiteLink(COMM_CLASS_QUOTES)->m_nHandle = 601;
   CommNotice other = Data(p, 601);
   LRESULT result = -1;
-  std::thread([&] { result = plainFrame.OnCommData(0, (LPARAM)&other); }).join();
+  std::thread([&] { result = plainFrame.comm.OnCommData(0, (LPARAM)&other); }).join();
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(plainFrame.viewed.empty());
-  plainFrame.OnCommData(0, (LPARAM)&other);
+  plainFrame.comm.OnCommData(0, (LPARAM)&other);
   EXPECT_EQ(plainFrame.viewed.size(), 1u);
   plain.GetSiteLink(COMM_CLASS_QUOTES)->m_nHandle = 0;
 }

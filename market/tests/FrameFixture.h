@@ -19,9 +19,11 @@
 #include <vector>
 #include "globals/Messages.h"
 
-class HookFrame : public CQvChildFrameComm {
+// The frame owns its endpoint as the page frame does, and answers its hooks.
+class HookFrame : public CQvFrameServices {
 public:
-  using CQvChildFrameComm::CQvChildFrameComm;
+  explicit HookFrame(HWND window, CCommDataManager* manager = nullptr) : comm(window, manager, this) {}
+  CQvChildFrameComm comm;
 
   std::vector<CString> statusUrls, prompts, browsed;
   int treeRebuilds = 0, sectorReloads = 0, summaries = 0;
@@ -35,8 +37,7 @@ public:
   std::vector<int> applied;
   std::vector<CString> progressShown;
 
-protected:
-  void UpdateProgressWindow() override { progressShown.push_back(m_progress.strStatus); }
+  void UpdateProgressWindow(const CommProgressState& progress) override { progressShown.push_back(progress.strStatus); }
   void SetHyperStatusUrl(const CString& url) override { statusUrls.push_back(url); }
   void RebuildInfoTreeBar() override { ++treeRebuilds; }
   void ShowPrompt(const CString& text) override { prompts.push_back(text); }
@@ -86,10 +87,10 @@ inline std::vector<FramePost>& FramePosts() {
 }
 
 inline LRESULT CALLBACK HookFrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == g_nMsgTevCommData && CurrentHookFrame()) return CurrentHookFrame()->OnCommData(wParam, lParam);
+  if (msg == g_nMsgTevCommData && CurrentHookFrame()) return CurrentHookFrame()->comm.OnCommData(wParam, lParam);
   if (msg == g_nMsgGetTevMain) {
     if (wParam == g_nMsgGetTevMain + 112 && CurrentHookFrame())
-      CurrentHookFrame()->OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
+      CurrentHookFrame()->comm.OnConnected(reinterpret_cast<InfoConfigStartBlock*>(lParam));
     else
       FramePosts().push_back({wParam, lParam});
     return 0;
@@ -144,7 +145,7 @@ protected:
   // The answer through the frame's dispatch, as the transport would hand it over.
   void Deliver(Packet p, int sender = kQuotesHandle) {
     CommNotice n = Data(p, sender);
-    frame->DispatchCommAnswer(&n);
+    frame->comm.DispatchCommAnswer(&n);
   }
   std::string RunLog() const { return m_folder.Exists("Setting/runlog.dat") ? m_folder.Read("Setting/runlog.dat") : ""; }
 

@@ -38,13 +38,13 @@ TEST_F(FrameLoginTest, ConfigurationIsAppliedByTheWorkerAndTheLoginCompletesOnIt
   WritePrivateProfileString("选项", "是否使用超文本状态条_资讯浏览_URL", "http://status", Profile());
   CCommLink* link = manager.GetSiteLink(COMM_CLASS_QUOTES);
   link->SetLoginData("secret", 6, 0);
-  frame->m_progress.bExists = TRUE;
+  frame->comm.m_progress.bExists = TRUE;
   GetUserGroupList().RemoveAll();
   GetUserGroupList().Add("stale");
 
   Packet answer = LoginWithText(LOGIN_FLAG_CLASS1, 0, kConfig);
   CommNotice n = Data(answer);
-  EXPECT_EQ(frame->OnServerIdentity(&n), 0);
+  EXPECT_EQ(frame->comm.OnServerIdentity(&n), 0);
   answer.assign(answer.size(), 0);  // the worker holds its own copy
   ASSERT_TRUE(PumpUntil([&] { return Completed(); }));
 
@@ -58,7 +58,7 @@ TEST_F(FrameLoginTest, ConfigurationIsAppliedByTheWorkerAndTheLoginCompletesOnIt
 
   ASSERT_EQ(FramePosts().size(), 1u);
   EXPECT_EQ(FramePosts()[0].lParam, (LPARAM)((LOGIN_QUOTES << 16) | LOGIN_FLAG_CLASS1));
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, 1.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, 1.0f);
   ASSERT_FALSE(frame->progressShown.empty());
   EXPECT_EQ(frame->progressShown.back(), "行情一:连接成功");
   EXPECT_EQ(link->m_pLoginData, nullptr);
@@ -74,7 +74,7 @@ TEST_F(FrameLoginTest, WithoutConfigurationTheMessageIsShownAndNothingIsAnnounce
   GetUserGroupList().Add("stale");
   Packet answer = LoginWithText(0, -1, "请升级");
   CommNotice n = Data(answer);
-  frame->OnServerIdentity(&n);
+  frame->comm.OnServerIdentity(&n);
   ASSERT_EQ(frame->prompts.size(), 1u);
   EXPECT_EQ(frame->prompts[0], "请升级");
   // The worker still reports, and the frame takes over the (empty) rights lists.
@@ -82,14 +82,14 @@ TEST_F(FrameLoginTest, WithoutConfigurationTheMessageIsShownAndNothingIsAnnounce
   EXPECT_TRUE(FramePosts().empty());
   EXPECT_TRUE(frame->statusUrls.empty());
   EXPECT_EQ(frame->treeRebuilds, 0);
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, 0.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, 0.0f);
 }
 
 TEST_F(FrameLoginTest, AReportForAJobTheFrameDidNotStartIsIgnored) {
   InfoConfigStartBlock forged;
   forged.nValues[1] = 1;
   SendMessage(window, g_nMsgGetTevMain, g_nMsgGetTevMain + 112, (LPARAM)&forged);
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, 0.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, 0.0f);
   EXPECT_TRUE(FramePosts().empty());
 }
 
@@ -97,9 +97,9 @@ TEST_F(FrameLoginTest, AFrameWithoutAWindowAppliesTheConfigurationAndCompletesAt
   HookFrame bare(nullptr, &manager);
   Packet answer = LoginWithText(LOGIN_FLAG_CLASS1, 0, "[甲]\r\nk=v\r\n");
   CommNotice n = Data(answer);
-  bare.OnServerIdentity(&n);
+  bare.comm.OnServerIdentity(&n);
   EXPECT_EQ(ReadProfileStringCopy("甲", "k", "", GetSpecialPath(SF_SETTING) + "InfoTree.ini"), "v");
-  EXPECT_FLOAT_EQ(bare.m_fIndicator, 1.0f);
+  EXPECT_FLOAT_EQ(bare.comm.m_fIndicator, 1.0f);
   EXPECT_EQ(bare.treeRebuilds, 1);
 }
 

@@ -123,7 +123,7 @@ TEST_F(InfoTreeRoundTripTest, ServiceListBecomesThePageAndAnUnchangedListLeavesI
 
   const auto requests = ServiceRequests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].requester, frame->GetRequesterId());
+  EXPECT_EQ(requests[0].requester, frame->comm.GetRequesterId());
   EXPECT_EQ(requests[0].text, "2,1,vc_user_no,l_crc_zx,u01,0,");
   EXPECT_EQ(m_folder.Read("Setting/leftinfo.htm"), kPage);
   EXPECT_EQ(ReadProfileStringCopy("LastUpdated", "leftinfo.htm", "", GetAppProfilePath()), "9");
@@ -136,7 +136,7 @@ TEST_F(InfoTreeRoundTripTest, ServiceListBecomesThePageAndAnUnchangedListLeavesI
 
   // The next request carries the new checksum; the server's "-1" keeps the page.
   m_folder.Write("Setting/leftinfo.htm", "kept");
-  frame->RequestInfoTree(GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES));
+  frame->comm.RequestInfoTree(GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES));
   ASSERT_TRUE(PumpUntil([&] { return TreePosts() == 2; }));
   EXPECT_EQ(ServiceRequests().back().text, "2,1,vc_user_no,l_crc_zx,u01,9,");
   EXPECT_EQ(m_folder.Read("Setting/leftinfo.htm"), "kept");
@@ -153,12 +153,12 @@ protected:
 };
 
 TEST_F(InfoTreeAnswerTest, AnswersForOthersOrCutShortLeaveThePage) {
-  Packet other = ServiceAnswer(0x0C0A, frame->GetRequesterId() + 1, ServicePayload(FullList()));
+  Packet other = ServiceAnswer(0x0C0A, frame->comm.GetRequesterId() + 1, ServicePayload(FullList()));
   Deliver(other);
-  Packet cut = ServiceAnswer(0x0C0A, frame->GetRequesterId(), ServicePayload(FullList()));
+  Packet cut = ServiceAnswer(0x0C0A, frame->comm.GetRequesterId(), ServicePayload(FullList()));
   cut.resize(cut.size() - 3);
   Deliver(cut);
-  Packet broken = ServiceAnswer(0x0C0A, frame->GetRequesterId(), ServicePayload("9,1,a,"));
+  Packet broken = ServiceAnswer(0x0C0A, frame->comm.GetRequesterId(), ServicePayload("9,1,a,"));
   Deliver(broken);
   EXPECT_EQ(m_folder.Read("Setting/leftinfo.htm"), "old");
   EXPECT_EQ(frame->treeRebuilds, 0);
@@ -179,7 +179,7 @@ TEST_F(InfoTreeAnswerTest, TextFormRewritesThePageEveryTime) {
   memcpy(&p[16], &length, 4);
   p.insert(p.end(), text.begin(), text.end());
   CommNotice n = Data(p);
-  frame->OnInfoTreeData(&n);
+  frame->comm.OnInfoTreeData(&n);
   EXPECT_EQ(m_folder.Read("Setting/leftinfo.htm"),
             "<html><div KeyId0 财经><a c=#0000FF t=1 r=0 l=about:blank>要闻</a></div>\r\n"
             "<div KeyId1 公司><a c=#000000 t=2 r=5 l=http://g>公告</a></div></html>");

@@ -23,15 +23,16 @@ namespace {
 constexpr int kQuotesHandle = 77;
 constexpr int kInfoHandle = 78;
 
-class RecordingFrame : public CQvChildFrameComm {
+// The frame owns its endpoint as the page frame does, and answers its hooks.
+class RecordingFrame : public CQvFrameServices {
 public:
-  using CQvChildFrameComm::CQvChildFrameComm;
+  explicit RecordingFrame(HWND window, CCommDataManager* manager = nullptr) : comm(window, manager, this) {}
+  CQvChildFrameComm comm;
   std::vector<Packet> viewed;
   int stored = 0;
   std::vector<CString> prompts;
   std::vector<CString> sectorFiles;
 
-protected:
   void DispatchAnswer(CommNotice* n) override { viewed.emplace_back(n->pData, n->pData + n->nReceived); }
   void StoreAnswerLocally(CommNotice*) override { ++stored; }
   void ShowPrompt(const CString& text) override { prompts.push_back(text); }
@@ -83,28 +84,28 @@ struct QvChildFrameCommTest : ::testing::Test {
 
 TEST_F(QvChildFrameCommTest, LoginFailureTextsAndTheFinalStop) {
   CommNotice connecting = Event(COMM_EVENT_CONNECTING, kQuotesHandle);
-  EXPECT_EQ(frame->OnCommNotice(1, &connecting), 0);  // wParam 1: nothing
-  EXPECT_FALSE(frame->m_progress.bExists);
-  frame->OnCommNotice(0, &connecting);
-  EXPECT_EQ(frame->m_progress.strStatus, "行情一:正在尝试连接...");
+  EXPECT_EQ(frame->comm.OnCommNotice(1, &connecting), 0);  // wParam 1: nothing
+  EXPECT_FALSE(frame->comm.m_progress.bExists);
+  frame->comm.OnCommNotice(0, &connecting);
+  EXPECT_EQ(frame->comm.m_progress.strStatus, "行情一:正在尝试连接...");
 
   CommThreadData* site = manager.FindSite(COMM_CLASS_QUOTES);
   CommNotice failed = Event(COMM_EVENT_FAILED, kQuotesHandle, "密码错误");
-  frame->OnCommNotice(0, &failed);
-  EXPECT_EQ(frame->m_progress.strStatus, "登陆失败,服务器行情一:密码错误");
+  frame->comm.OnCommNotice(0, &failed);
+  EXPECT_EQ(frame->comm.m_progress.strStatus, "登陆失败,服务器行情一:密码错误");
   EXPECT_EQ(site->m_strLastError, "密码错误");
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, -1.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, -1.0f);
 
   CommNotice noText = Event(COMM_EVENT_FAILED, kQuotesHandle);
-  frame->OnCommNotice(0, &noText);
-  EXPECT_EQ(frame->m_progress.strStatus, "登陆失败,服务器行情一:请查看网络");
+  frame->comm.OnCommNotice(0, &noText);
+  EXPECT_EQ(frame->comm.m_progress.strStatus, "登陆失败,服务器行情一:请查看网络");
   EXPECT_TRUE(site->m_strLastError.IsEmpty());
   EXPECT_TRUE(frame->prompts.empty());
 
   site->EnableReconnectTimer(TRUE);
   ASSERT_NE(site->m_nTimer, 0u);
   CommNotice final = Event(COMM_EVENT_FAILED, kQuotesHandle, "帐号已停用", 1);
-  frame->OnCommNotice(0, &final);
+  frame->comm.OnCommNotice(0, &final);
   EXPECT_EQ(site->m_nTimer, 0u);
   ASSERT_EQ(frame->prompts.size(), 1u);
   EXPECT_EQ(frame->prompts[0], "帐号已停用");
@@ -115,7 +116,7 @@ TEST_F(QvChildFrameCommTest, SiteTimerAnswerSwitchesTheNamedSiteOnAndStopsThere)
   WORD info = LOGIN_INFO;
   memcpy(&p[16], &info, 2);
   CommNotice n = Data(p);
-  frame->OnCommNotice(0, &n);
+  frame->comm.OnCommNotice(0, &n);
   EXPECT_NE(manager.FindSite(COMM_CLASS_INFO)->m_nTimer, 0u);
   EXPECT_EQ(manager.FindSite(COMM_CLASS_QUOTES)->m_nTimer, 0u);
   EXPECT_TRUE(frame->viewed.empty());
@@ -123,32 +124,32 @@ TEST_F(QvChildFrameCommTest, SiteTimerAnswerSwitchesTheNamedSiteOnAndStopsThere)
 }
 
 TEST_F(QvChildFrameCommTest, ProgressFollowsDataExceptIndexSummariesAndSmallWatchedQuotes) {
-  frame->m_progress.bExists = TRUE;
-  frame->m_progress.bWatchAnswers = TRUE;
-  frame->m_progress.nMode = 999;  // kept open through the answers
+  frame->comm.m_progress.bExists = TRUE;
+  frame->comm.m_progress.bWatchAnswers = TRUE;
+  frame->comm.m_progress.nMode = 999;  // kept open through the answers
   auto partial = [&](WORD type, int total) {
     Packet p = MakeAnswer(type, 0, (size_t)total);
     CommNotice n = Data(p);
     n.nStage = COMM_STAGE_PARTIAL;
     n.nReceived = total / 4;
-    frame->OnCommNotice(0, &n);
+    frame->comm.OnCommNotice(0, &n);
   };
   partial(0x0201, 512);  // small quote answer while watching: position unchanged
-  EXPECT_FLOAT_EQ(frame->m_progress.fPosition, 0.0f);
+  EXPECT_FLOAT_EQ(frame->comm.m_progress.fPosition, 0.0f);
   partial(0x0201, 516);
-  EXPECT_FLOAT_EQ(frame->m_progress.fPosition, 0.25f);
+  EXPECT_FLOAT_EQ(frame->comm.m_progress.fPosition, 0.25f);
   partial(0x0A02, 400);  // index summary: the indicator moves, the window does not
-  EXPECT_FLOAT_EQ(frame->m_progress.fPosition, 0.25f);
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, 0.25f);
+  EXPECT_FLOAT_EQ(frame->comm.m_progress.fPosition, 0.25f);
+  EXPECT_FLOAT_EQ(frame->comm.m_fIndicator, 0.25f);
   EXPECT_TRUE(frame->viewed.empty());  // partial notices are not dispatched
   Packet summary = MakeAnswer(0x0A02, 0, 52);
   CommNotice done = Data(summary);
-  frame->OnCommNotice(0, &done);
+  frame->comm.OnCommNotice(0, &done);
   EXPECT_EQ(frame->viewed.size(), 1u);
   EXPECT_EQ(frame->stored, 0);  // index summaries are not stored
   Packet quote = MakeAnswer(0x0201, 0, 52);
   CommNotice q = Data(quote);
-  frame->OnCommNotice(0, &q);
+  frame->comm.OnCommNotice(0, &q);
   EXPECT_EQ(frame->stored, 1);
 }
 
@@ -156,7 +157,7 @@ TEST_F(QvChildFrameCommTest, BundleIsSplitBeforeItsCompressedPartIsUnpacked) {
   Packet inner = MakeAnswer(0x0402, 42, 200, 0x33);
   Packet bundle = MakeBundle({MakeAnswer(0x0201, 41, 30), MakeCompressed(inner, 200)});
   CommNotice n = Data(bundle);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   ASSERT_EQ(frame->viewed.size(), 2u);
   EXPECT_EQ(frame->viewed[1], inner);
   // The notice handed in is left as it was.
@@ -169,13 +170,13 @@ TEST_F(QvChildFrameCommTest, LoginAnswerKeepsIdentityFlagsAndHongKongDelay) {
   quotes->m_wLoginFlags = 0x11;
   Packet done = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, 4321, LOGIN_FLAG_DONE | LOGIN_FLAG_CLASS5);
   CommNotice n = Data(done);
-  EXPECT_EQ(frame->OnServerIdentity(&n), 1);
+  EXPECT_EQ(frame->comm.OnServerIdentity(&n), 1);
   EXPECT_EQ(manager.GetSiteLink(1)->m_params.wIdentity, 4321);
   EXPECT_EQ(quotes->m_wLoginFlags, 0x11);  // bit 5: nothing further
 
   Packet full = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, 4322, LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5);
   n = Data(full);
-  EXPECT_EQ(frame->OnServerIdentity(&n), 0);
+  EXPECT_EQ(frame->comm.OnServerIdentity(&n), 0);
   EXPECT_EQ(quotes->m_wLoginFlags, LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5);
   EXPECT_NE(IsClassStateSet(1), 0);
   EXPECT_EQ(GetQuotesLoginFlags(), LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5);
@@ -189,7 +190,7 @@ TEST_F(QvChildFrameCommTest, LoginAnswerKeepsIdentityFlagsAndHongKongDelay) {
     Packet hk = companions::QuoteServer::LoginAnswer(LOGIN_HONGKONG, 1, c.flags);
     hk[3] = (BYTE)c.delay;
     CommNotice h = Data(hk, 79);
-    frame->OnServerIdentity(&h);
+    frame->comm.OnServerIdentity(&h);
     EXPECT_EQ(GetHKDelay(), c.expected) << (int)c.delay;
   }
 }
@@ -201,13 +202,13 @@ TEST_F(QvChildFrameCommTest, LoginMessageIsShownOnlyWithinTheAnswer) {
   memcpy(&answer[20], &length, 4);
   answer.insert(answer.end(), text, text + length);
   CommNotice n = Data(answer);
-  frame->OnServerIdentity(&n);
+  frame->comm.OnServerIdentity(&n);
   ASSERT_EQ(frame->prompts.size(), 1u);
   EXPECT_EQ(frame->prompts[0], "欢迎");
   length = 5000;
   memcpy(&answer[20], &length, 4);
   n = Data(answer);
-  frame->OnServerIdentity(&n);
+  frame->comm.OnServerIdentity(&n);
   EXPECT_EQ(frame->prompts.size(), 1u);
 }
 
@@ -226,7 +227,7 @@ TEST_F(QvChildFrameCommTest, ServerConfigurationMergesOrReplacesInsideTheSetting
   WritePrivateProfileString("乙", "b", "keep", target);
   const std::string merged = "[站点公共信息]\r\n当前版本号=7\r\n强制使用服务器配置=0\r\n[丙]\r\nc=new\r\n[甲]\r\na=1\r\n";
   Packet p = ConfigAnswer("InfoTree.ini", merged);
-  frame->ApplyServerConfig(p.data(), (int)p.size());
+  frame->comm.ApplyServerConfig(p.data(), (int)p.size());
   EXPECT_EQ(ReadProfileStringCopy("甲", "a", "", target), "1");
   EXPECT_EQ(ReadProfileStringCopy("乙", "b", "", target), "keep");
   EXPECT_EQ(ReadProfileStringCopy("丙", "c", "", target), "new");
@@ -238,7 +239,7 @@ TEST_F(QvChildFrameCommTest, ServerConfigurationMergesOrReplacesInsideTheSetting
 
   const std::string forced = "[站点公共信息]\r\n强制使用服务器配置=1\r\n[丁]\r\nd=1\r\n";
   p = ConfigAnswer("..\\..\\InfoTree.ini", forced);
-  frame->ApplyServerConfig(p.data(), (int)p.size());
+  frame->comm.ApplyServerConfig(p.data(), (int)p.size());
   EXPECT_EQ(folder.Read("Setting/InfoTree.ini"), forced);
   EXPECT_TRUE(folder.Exists("Setting/InfoTree.iniBak"));
   EXPECT_FALSE(folder.Exists("InfoTree.ini"));
@@ -247,7 +248,7 @@ TEST_F(QvChildFrameCommTest, ServerConfigurationMergesOrReplacesInsideTheSetting
   p = ConfigAnswer("InfoTree.ini", "[戊]\r\ne=1\r\n");
   int tooLong = 4096;
   memcpy(&p[276], &tooLong, 4);
-  frame->ApplyServerConfig(p.data(), (int)p.size());
+  frame->comm.ApplyServerConfig(p.data(), (int)p.size());
   EXPECT_EQ(folder.Read("Setting/InfoTree.ini"), forced);
 }
 
@@ -264,7 +265,7 @@ Packet FileAnswer(const char* name, const std::string& bytes) {
 TEST_F(QvChildFrameCommTest, ReceivedFilesStayInTheirFolderAndAreNotRun) {
   Packet plugin = FileAnswer("plug.dll", "0123456789");
   CommNotice n = Data(plugin);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   const std::string stored = folder.Read("ExternDll/plug.dll");
   ASSERT_EQ(stored.size(), 4u + 5 + 285 + 4 + 5 + 285);
   EXPECT_EQ(stored.substr(4, 5), "01234");
@@ -273,13 +274,13 @@ TEST_F(QvChildFrameCommTest, ReceivedFilesStayInTheirFolderAndAreNotRun) {
 
   Packet formula = FileAnswer("ma.fun", "FORMULA");
   n = Data(formula);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   EXPECT_EQ(folder.Read("ExternDll/ma.fun"), "FORMULA");  // kept, not imported or deleted
 
   for (const char* bad : {"..\\evil.dll", "C:\\evil.dll", "\\evil.dll", "sub/evil.dll", ".."}) {
     Packet p = FileAnswer(bad, "x");
     n = Data(p);
-    frame->DispatchCommAnswer(&n);
+    frame->comm.DispatchCommAnswer(&n);
   }
   EXPECT_FALSE(folder.Exists("evil.dll"));
   EXPECT_FALSE(folder.Exists("ExternDll/sub"));
@@ -297,16 +298,16 @@ TEST_F(QvChildFrameCommTest, SectorAndStaticFilesFromCommonAnswers) {
   };
   Packet other = sector(1234, "自选");
   CommNotice n = Data(other);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   EXPECT_FALSE(folder.Exists("Block/自选.BLK"));
   Packet mine = sector(27190, "ABC");
   n = Data(mine);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   EXPECT_EQ(folder.Read("Block/ABC.BLK"), "000001");
   ASSERT_EQ(frame->sectorFiles.size(), 1u);
   Packet escape = sector(27190, "..\\..\\x");
   n = Data(escape);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   EXPECT_EQ(frame->sectorFiles.size(), 1u);
 
   Packet hk = MakeAnswer(0x0505, 0, 420, 0);
@@ -315,7 +316,7 @@ TEST_F(QvChildFrameCommTest, SectorAndStaticFilesFromCommonAnswers) {
   memcpy(&hk[416], &length, 4);
   hk.insert(hk.end(), {'h', 'k', '!'});
   n = Data(hk);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   EXPECT_EQ(folder.Read("Setting/hkstatic.dat"), "hk!");
 }
 
@@ -342,7 +343,7 @@ TEST_F(QvChildFrameCommTest, FinanceIncrementsReplaceOrAddAndStopAtTheReceivedBy
     p.insert(p.end(), (BYTE*)&value, (BYTE*)&value + 160);
   }
   CommNotice n = Data(p);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   CodeInfo first = Code("600000"), second = Code("600001");
   ASSERT_EQ(FindFinanceRecord(&first), known);
   EXPECT_FLOAT_EQ(known->f[0], 9.5f);
@@ -376,7 +377,7 @@ TEST_F(QvChildFrameCommTest, ExRightsIncrementsAppendWholeEventsOnly) {
   int listLength = (int)p.size() - 20;
   memcpy(&p[16], &listLength, 4);
   CommNotice n = Data(p);
-  frame->DispatchCommAnswer(&n);
+  frame->comm.DispatchCommAnswer(&n);
   CExRightsList* list = GetExRightsList(&code);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetSize(), 1);
@@ -413,7 +414,7 @@ TEST_F(QvChildFrameCommTest, ServiceAnswersReachTheServiceWindowWithinTheirLengt
   memcpy(&p[16], &length, 4);
   p.insert(p.end(), body, body + length);
   CommNotice n = Data(p);
-  service_frame.DispatchCommAnswer(&n);
+  service_frame.comm.DispatchCommAnswer(&n);
   ASSERT_EQ(received.size(), 1u);
   ASSERT_EQ(received[0].size(), (size_t)length + 8);
   int head[2];
@@ -423,7 +424,7 @@ TEST_F(QvChildFrameCommTest, ServiceAnswersReachTheServiceWindowWithinTheirLengt
   length = 1000;
   memcpy(&p[16], &length, 4);
   n = Data(p);
-  service_frame.DispatchCommAnswer(&n);
+  service_frame.comm.DispatchCommAnswer(&n);
   EXPECT_EQ(received.size(), 1u);
   DestroyWindow(service);
 }

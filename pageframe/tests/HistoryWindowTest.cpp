@@ -27,14 +27,14 @@ public:
 };
 IMPLEMENT_DYNCREATE(CHistoryTestPane, CView)
 
-class CDateHost : public CPageCommandHost {
+class CDateHost : public CDialogHost {
 public:
   BOOL ChooseHistoryDate(int& date) override {
     ++asked;
     date = chosen ? chosen : date;
     return TRUE;
   }
-  BOOL HasDialogCommand(UINT id) override { return hasDateDialog || CPageCommandHost::HasDialogCommand(id); }
+  BOOL HasDialogCommand(UINT id) override { return hasDateDialog || CDialogHost::HasDialogCommand(id); }
   int chosen = 0, asked = 0;
   BOOL hasDateDialog = TRUE;
 };
@@ -44,7 +44,7 @@ protected:
   void SetUp() override {
     PageFrameTest::SetUp();
     SetHistoryPaneClasses(RUNTIME_CLASS(CHistoryTestPane), RUNTIME_CLASS(CHistoryTestPane));
-    SetPageCommandHost(&host);
+    BindHost<CDialogHost>(&host);
     list = AddTestMarket(0x1100, {MakeTypeEntry("A股", 0x1101, 0, 1)}, {{0x1101, "600000", "浦发银行", "PFYH", 1000}});
     ClearOpenWindowParam(&record);
     record.nCommand = 40003;
@@ -53,7 +53,7 @@ protected:
   }
   void TearDown() override {
     if (CHisFrameWnd* history = GetHistoryMainWnd(FALSE)) history->GetParentFrame()->DestroyWindow();
-    SetPageCommandHost(nullptr);
+    BindHost<CDialogHost>(nullptr);
     SetHistoryPaneClasses(nullptr, nullptr);
     PageFrameTest::TearDown();
   }

@@ -201,7 +201,7 @@ TEST_F(PageFrameRoutingTest, ConnectionEventsReachTheFrameAndTheHostsIndicator) 
   SetPageFrameHost(nullptr);
   ASSERT_FALSE(host.indicator.empty());
   EXPECT_FLOAT_EQ(host.indicator.back(), -1.0f);
-  EXPECT_FLOAT_EQ(frame->m_fIndicator, -1.0f);
+  EXPECT_FLOAT_EQ(frame->GetComm().m_fIndicator, -1.0f);
 }
 
 TEST_F(PageFrameRoutingTest, RequestsLeaveOnlyFromTheUiThreadWhileNoPageFileIsRead) {

@@ -103,8 +103,8 @@ HWND CreateTrade(HWND view) {
   return g_tradeWindow;
 }
 
-// A command host that has, or lacks, the figures' dialogs.
-class CDialogHost : public CPageCommandHost {
+// A dialog host that has, or lacks, the figures' dialogs.
+class CFigureDialogs : public CDialogHost {
  public:
   BOOL RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) override {
     m_asked.push_back({id, object});
@@ -138,11 +138,11 @@ class PeerKeysTest : public PagesTest {
     GetPageLayerServices().activeFrame = ActiveFrame;
     GetPageLayerServices().isKeyLocked = KeyLocked;
     g_keyLock = FALSE;
-    SetPageCommandHost(&m_host);
+    BindHost<CDialogHost>(&m_host);
   }
   void TearDown() override {
     SetCtrl(FALSE);
-    SetPageCommandHost(nullptr);
+    BindHost<CDialogHost>(nullptr);
     GetPageLayerServices().activeFrame = nullptr;
     GetPageLayerServices().isKeyLocked = nullptr;
     GetPageLayerServices().createTradeWindow = nullptr;
@@ -164,7 +164,7 @@ class PeerKeysTest : public PagesTest {
   }
   CSyncFrame* m_frame = nullptr;
   CKeyView* m_view = nullptr;
-  CDialogHost m_host;
+  CFigureDialogs m_host;
 };
 
 TEST_F(PeerKeysTest, CtrlArrowsAndPlusMinusGoToThePeerOtherKeysStayWithThePage) {

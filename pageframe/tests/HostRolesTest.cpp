@@ -1,0 +1,74 @@
+// The roles the page frame asks of the program: each is bound on its own and answers alone for
+// its own questions; a role left unbound answers as a terminal without that part, and the whole
+// host of the older surface still binds every role it has.
+#include "pageframe/PageCommands.h"
+#include "pageframe/tests/PageFrameFixture.h"
+#include "resources/Resource.h"
+
+namespace {
+
+// The bars of a main frame that has only the status bar.
+class CStatusOnlyBars : public CBarSwitchHost {
+public:
+  BOOL CanRunCommand(UINT id) override { return id != ID_VIEW_MAIN_TOOLBAR && id != ID_VIEW_DRAW_TOOLBAR; }
+  void ToggleBar(UINT id) override { toggled.push_back(id); }
+  int IsBarVisible(UINT id) override { return id == ID_VIEW_STATUS ? 1 : -1; }
+  std::vector<UINT> toggled;
+};
+
+// The older whole host: one object for every role.
+class CWholeHost : public CPageCommandHost {
+public:
+  int ReadIndicatorGroups(const void*, CPtrArray&) override { return 3; }
+  BOOL HasDialogCommand(UINT) override { return TRUE; }
+};
+
+class HostRolesTest : public PageFrameTest {
+protected:
+  void TearDown() override {
+    BindHost<CBarSwitchHost>(nullptr);
+    BindHost<CPageRegistryHost>(nullptr);
+    SetPageCommandHost(nullptr);
+    PageFrameTest::TearDown();
+  }
+};
+
+TEST_F(HostRolesTest, ARoleBoundAloneAnswersForItsCommandsAndNoOther) {
+  EXPECT_FALSE(IsHostBound<CBarSwitchHost>());
+  EXPECT_EQ(Host<CBarSwitchHost>().IsBarVisible(ID_VIEW_STATUS), -1);
+  CStatusOnlyBars bars;
+  BindHost<CBarSwitchHost>(&bars);
+  EXPECT_TRUE(IsHostBound<CBarSwitchHost>());
+  EXPECT_EQ(&Host<CBarSwitchHost>(), &bars);
+  // The frame offers the bar the main frame has and grays the ones it lacks.
+  EXPECT_TRUE(frame->IsCommandOffered(ID_VIEW_STATUS));
+  EXPECT_FALSE(frame->IsCommandOffered(ID_VIEW_MAIN_TOOLBAR));
+  frame->SendMessage(WM_COMMAND, ID_VIEW_STATUS);
+  EXPECT_EQ(bars.toggled, std::vector<UINT>{ID_VIEW_STATUS});
+  // The other roles keep their defaults: no dialog host, so its commands stay grayed.
+  EXPECT_FALSE(IsHostBound<CDialogHost>());
+  EXPECT_FALSE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+  CPtrArray groups;
+  EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), -1);
+  BindHost<CBarSwitchHost>(nullptr);
+  EXPECT_FALSE(IsHostBound<CBarSwitchHost>());
+  EXPECT_TRUE(frame->IsCommandOffered(ID_VIEW_MAIN_TOOLBAR));
+}
+
+TEST_F(HostRolesTest, TheWholeHostBindsEveryRoleAndIsFoundThroughItsPageRegistry) {
+  CWholeHost whole;
+  SetPageCommandHost(&whole);
+  EXPECT_EQ(&GetPageCommandHost(), &whole);
+  CPtrArray groups;
+  EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), 3);
+  EXPECT_TRUE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
+  SetPageCommandHost(nullptr);
+  EXPECT_FALSE(IsHostBound<CJobHost>());
+  EXPECT_FALSE(IsHostBound<CDialogHost>());
+  EXPECT_NE(&GetPageCommandHost(), &whole);
+  // A program that binds the whole host by role reaches it through the old entry point too.
+  BindHost<CPageRegistryHost>(&whole);
+  EXPECT_EQ(&GetPageCommandHost(), &whole);
+}
+
+}  // namespace
