@@ -1,4 +1,4 @@
-// Whole answers, as the transport hands them on, fed through a page frame's DispatchCommAnswer
+// Whole answers, as the transport hands them on, fed through a page frame's comm endpoint (DispatchCommAnswer)
 // into the live pages of a terminal started in-process on the sample: the report and a chart page
 // that F5 turns between its K-line and its intraday chart, painted after the answers. An input is
 // a run of answers, each
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     notice.nStage = COMM_STAGE_COMPLETE;
     notice.nTotal = notice.nReceived = (int)answer.size();
     notice.pData = answer.data();
-    frame->DispatchCommAnswer(&notice);
+    frame->GetComm().DispatchCommAnswer(&notice);
     Pump(1);
   }
   // What the answers left is painted.
