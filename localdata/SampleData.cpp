@@ -373,7 +373,7 @@ static_assert(sizeof(SampleIndexQuote) == 80);
 #pragma pack(pop)
 
 // The average volume of the five days before the last one (the last day alone when it has none),
-// in the day bars' unit (hands for stocks); the code lists keep it in the quotes' unit.
+// in the day bars' unit: hands for stocks. The volume ratio of the reports compares the day with it.
 int FiveDayAverageVolume(const std::vector<KLineRecord>& bars) {
   if (bars.empty()) return 0;
   const size_t end = bars.size() > 1 ? bars.size() - 1 : bars.size();
@@ -984,8 +984,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         ok &= WriteAfterHoursInfo(code, CString(name, (int)strnlen(name, 16)), days);
       }
       list->GetStock(i)->m_nPrevClose = bars.size() > 1 ? bars[bars.size() - 2].nClose : bars.back().nOpen;
-      // In the quotes' unit (shares for stocks): the volume ratio divides the day's volume by it.
-      list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars) * (index ? 1 : 100);
+      list->GetStock(i)->m_nAvgVolume = FiveDayAverageVolume(bars);
       if (index) continue;
       // The indices' breadth counts the market's A shares.
       if (kind == 1) {

@@ -243,7 +243,7 @@ TEST_F(SampleDataTest, ShareCapitalAndEarningsGiveOrdinaryTurnoverAndRatios) {
     ASSERT_NE(finance, nullptr) << i;
     const double tradable = GetScaledShareField(finance, &code) / 100;  // in 万 shares
     ASSERT_GT(tradable, 0) << i;
-    const double percent = stock->m_nAvgVolume / (tradable * 10000) * 100;  // the average in shares
+    const double percent = stock->m_nAvgVolume * 100.0 / (tradable * 10000) * 100;
     EXPECT_GE(percent, 0.45) << i;
     EXPECT_LE(percent, 5.05) << i;
     EXPECT_GT(GetExtraFieldValue(finance, 11151), tradable) << i;
