@@ -26,7 +26,7 @@
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
-#include "charts/drawing/DrawLineCatalogue.h"
+#include "charts/drawtools/DrawLineCatalogue.h"
 #include "charts/special/CutGannAnalysis.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
