@@ -26,8 +26,9 @@
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
-#include "charts/drawing/DrawLineCatalogue.h"
+#include "charts/drawtools/DrawLineCatalogue.h"
 #include "charts/special/CutGannAnalysis.h"
+#include "charts/special/StarField.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -389,6 +390,7 @@ void BindTerminalModules() {
   RegisterADLBBIPage();
   RegisterDrawingTools();
   RegisterGannPage();
+  RegisterStarFieldPage();
   BindRightPanelBar();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);

@@ -99,8 +99,8 @@ const MenuEntry kPlainFigure[] = {
       {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 #define KLINE_MENU(info)                                                                                    \
   {P, 0, "K线"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"},                          \
-      {T, 29797, "画线工具条\tCtrl+X"}, {T, 30074, "江恩正方"}, {T, 30075, "江恩六角"}, {S, 0, nullptr},          \
-      {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \
+      {T, 29797, "画线工具条\tCtrl+X"}, {T, 30074, "江恩正方"}, {T, 30075, "江恩六角"}, {T, 30024, "星空图"},    \
+      {S, 0, nullptr}, {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \
       {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 
 const MenuEntry kTrend1[] = {TREND_MENU("个股资料\tF10")};

@@ -411,6 +411,8 @@ class CViewCutPage : public CQvBaseView,
   BOOL OverlayStock(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
+  // The page's chart takes its own commands (the star field's item choices).
+  void FigureCommand(UINT id, int update) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

@@ -131,7 +131,7 @@ TEST_F(ShownMenusTest, AChartPageShowsTheMenuOfItsKindAndOfThePointAsked) {
        "备忘录...|-|所属板块...\tCtrl+R|加入到板块...\tCtrl+Z|加入到自选板块\tIns|-|全屏显示\tALT+ENTER"},
       {"linked intraday panel", 3, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|除权/配股|成本分布"},
       {"K-line page, foreign exchange", 4, 0x8100, -1, FALSE,
-       "返回\tEsc|-|分时走势\tF5|画线工具条\tCtrl+X|江恩正方|江恩六角|-|均线组切换[无均线]|-|多股票组合|多周期组合|-|"
+       "返回\tEsc|-|分时走势\tF5|画线工具条\tCtrl+X|江恩正方|江恩六角|星空图|-|均线组切换[无均线]|-|多股票组合|多周期组合|-|"
        "备忘录...|-|所属板块...\tCtrl+R|"
        "加入到板块...\tCtrl+Z|加入到自选板块\tIns|-|全屏显示\tALT+ENTER"},
       {"K-line figure of a table host", 4, 0x1100, 31900, FALSE,
