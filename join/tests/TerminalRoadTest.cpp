@@ -997,9 +997,8 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
 // the market's own quote table and panels (queues, brokers, the contract's deeper book and
-// long/short figures) with real values. The station speaks the quotes login only: codes of a
-// class without a connected site of its own are answered by the terminal's store, which holds
-// these markets here; where the class's requests reach the station, its pushes move the values.
+// long/short figures) with real values. The station's quotes login serves the Hong Kong and
+// futures classes too, so their requests reach it and its pushes move the values.
 TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   SampleDataSpec spec;
   spec.stocksPerMarket = 60;
@@ -1026,7 +1025,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
     return link && link->HasHandle();
   };
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
-    if (!live(code)) return true;
+    if (!live(code)) return false;
     const CString before = cell(quote(), code, row);
     for (int push = 0; push < 10; ++push) {
       if (!station.Push()) return false;
