@@ -40,6 +40,7 @@
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
+#include "rightgrids/RightGridContainers.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
@@ -390,6 +391,7 @@ void BindTerminalModules() {
   RegisterDrawingTools();
   RegisterGannPage();
   BindRightPanelBar();
+  RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
   BindHost<CStatusStripHost>(&g_host);
