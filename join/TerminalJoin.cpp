@@ -41,6 +41,7 @@
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
+#include "rightgrids/RightGridContainers.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
@@ -392,6 +393,7 @@ void BindTerminalModules() {
   RegisterGannPage();
   RegisterStarFieldPage();
   BindRightPanelBar();
+  RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
   BindHost<CStatusStripHost>(&g_host);

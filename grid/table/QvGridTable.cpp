@@ -1156,8 +1156,12 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
   UINT key = keyArg;
   // The containers of the page layer see the key first and may take it or change it.
   if (CWnd* parent = GetParent()) {
+    // The right-panel containers are asked in every kind of container.
+    BOOL container = FALSE;
+    for (const CRuntimeClass* type = parent->GetRuntimeClass(); type && !container; type = type->m_pBaseClass)
+      container = strcmp(type->m_lpszClassName, "CDefRightBase") == 0;
     const char* name = parent->GetRuntimeClass()->m_lpszClassName;
-    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
+    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || container ||
         strcmp(name, "CTevBaseDialog") == 0) {
       int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
       if (parent->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;
