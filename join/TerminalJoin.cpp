@@ -17,7 +17,7 @@
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
