@@ -3,7 +3,9 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "formula/ColorSetting.h"
+#include "foundation/RunLog.h"
 #include "globals/Messages.h"
+#include "grid/reports/GridAnalysis.h"
 #include "grid/table/QvGridTable.h"
 #include "market/MarketTable.h"
 #include "pages/ViewCutPage.h"
@@ -90,6 +92,13 @@ CTableBaseWnd::~CTableBaseWnd() {
   if (IReportTable* report = LiveReport()) report->GetTableWnd()->DestroyWindow();
   m_pReport = nullptr;
   ClearTabs(FALSE);
+  // An analysis grid whose window went with this one's is deleted here.
+  if (m_pOwnedGrid && !::IsWindow(m_pOwnedGrid->m_hWnd)) FreeOwnedGrid();
+}
+
+void CTableBaseWnd::FreeOwnedGrid() {
+  delete m_pOwnedGrid;
+  m_pOwnedGrid = nullptr;
 }
 
 IReportTable* CTableBaseWnd::LiveReport() {
@@ -109,27 +118,49 @@ BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, C
   if (target) item = *target;
   if (!item.category) item.category = kReportType;
   LoadTabs(&item, 0, "", nullptr, nullptr);
-  if (!CreateOwnerGrid()) return FALSE;
-  if (target) SetTarget(target, TRUE);
+  // Without a grid for the item the bar shows its placeholder until one comes.
+  if (target)
+    SetTarget(target, TRUE);
+  else
+    CreateOwnerGrid(item);
   Relayout();
   return TRUE;
 }
 
-IReportTable* CTableBaseWnd::CreateOwnerGrid() {
+IReportTable* CTableBaseWnd::CreateOwnerGrid(const StockItemInfo&) {
   if (LiveReport()) return m_pReport;
-  m_pReport = CreateReportTable("CGridTableReport");
-  if (!m_pReport) return nullptr;
+  return AdoptGrid(CreateReportTable("CGridTableReport")) ? m_pReport : nullptr;
+}
+
+BOOL CTableBaseWnd::AdoptGrid(IReportTable* grid) {
+  if (!grid) return FALSE;
   CRect client;
   GetClientRect(&client);
-  if (!m_pReport->CreateTable(this, client, kGridId)) {
-    delete dynamic_cast<CWnd*>(m_pReport);
-    m_pReport = nullptr;
-    return nullptr;
+  if (!grid->CreateTable(this, client, kGridId)) {
+    delete dynamic_cast<CWnd*>(grid);
+    return FALSE;
   }
-  m_hReport = m_pReport->GetTableWnd()->m_hWnd;
+  m_pReport = grid;
+  m_hReport = grid->GetTableWnd()->m_hWnd;
+  // Analysis grids outlive their window (their job may still report): the bar deletes them.
+  if (dynamic_cast<CGridReportAnalysisBase*>(grid)) m_pOwnedGrid = grid->GetTableWnd();
   // The page's report takes the pushed quotes of its page.
-  if (CQvGridTable* grid = GridOf(m_pReport)) TakePushedAnswers(grid);
-  return m_pReport;
+  if (CQvGridTable* table = GridOf(grid)) TakePushedAnswers(table);
+  return TRUE;
+}
+
+BOOL CTableBaseWnd::DropGrid(LPCSTR failureText, int line) {
+  if (!LiveReport()) return TRUE;
+  // A grid whose calculation cannot stop keeps its window: it is left alive, never deleted under
+  // the job that still reports to it.
+  if (!m_pReport->GetTableWnd()->DestroyWindow() && ::IsWindow(m_hReport)) {
+    WriteRunLog(FormatErrorReport("Corvanex", ".\\TableBaseWnd", line, failureText));
+    return FALSE;
+  }
+  m_pReport = nullptr;
+  m_hReport = nullptr;
+  FreeOwnedGrid();
+  return TRUE;
 }
 
 void CTableBaseWnd::SetTarget(const StockItemInfo* target, BOOL refresh) {
@@ -149,6 +180,8 @@ int CTableBaseWnd::ShowItem(const StockItemInfo* itemIn, int mode, BOOL reload) 
     StockItemInfo copy = item;
     LoadTabs(&copy, 0, "", nullptr, nullptr);
   }
+  // A grid that refuses to make way (its calculation runs) leaves everything as it was.
+  if (!CreateOwnerGrid(item) && LiveReport()) return 0;
   int index = FindTabOfItem(item);
   if (index >= 0) {
     m_tabs.SetCurSel(index, TRUE);
@@ -176,7 +209,7 @@ void CTableBaseWnd::ShowScope(const StockItemInfo& item, BOOL force) {
   m_target = item;
   m_bHasTarget = TRUE;
   if (!LiveReport()) return;
-  const ReportScope scope = ScopeOfItem(item);
+  const ReportScope scope = ScopeFor(item);
   const int loaded = m_pReport->SetScope(scope, force ? SCOPE_FORCE_RELOAD : 0);
   CQvGridTable* grid = GridOf(m_pReport);
   if (grid && !m_bRanked && scope.kind == 0x100) {
@@ -300,11 +333,8 @@ void CTableBaseWnd::ClearTabs(BOOL destroyGrid) {
   m_tabs.RemoveAllGroupTabs();
   for (INT_PTR i = 0; i < m_records.GetSize(); ++i) delete static_cast<ReportTabRecord*>(m_records[i]);
   m_records.RemoveAll();
-  if (destroyGrid && LiveReport()) {
-    // The report grid deletes itself with its window.
-    m_pReport->GetTableWnd()->DestroyWindow();
-    m_pReport = nullptr;
-  }
+  // The report grid deletes itself with its window.
+  if (destroyGrid) DropGrid("删除表格错误", 961);
   m_definitions.RemoveAll();
 }
 
@@ -342,6 +372,8 @@ CString CTableBaseWnd::GetTabItemName() {
   CoolTabItem* tab = m_tabs.GetItemPtr(m_tabs.GetCurSel());
   return tab ? tab->text : CString();
 }
+
+ReportScope CTableBaseWnd::ScopeFor(const StockItemInfo& item) { return ScopeOfItem(item); }
 
 // ---- definitions
 

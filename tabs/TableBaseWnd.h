@@ -7,6 +7,7 @@
 #include "pages/PageTable.h"
 #include "tabs/CoolTab.h"
 #include "tabs/ReportTabs.h"
+#include "grid/table/ReportTableHost.h"
 
 class IReportTable;
 class CStockInfo;
@@ -45,7 +46,7 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   BOOL IsDuplicateTabName(LPCSTR name) const;
   // Shows the item in the grid on its tab (a temporary tab when none has it). 0 for null.
   virtual int ShowItem(const StockItemInfo* item, int mode, BOOL reload);
-  ReportTabRecord* SelectOrAddTab(LPCSTR name, const StockItemInfo* item, int* index);
+  virtual ReportTabRecord* SelectOrAddTab(LPCSTR name, const StockItemInfo* item, int* index);
   int RemoveTab(int index);
   void ClearTabs(BOOL destroyGrid);
   virtual CString GetItemTitle(const StockItemInfo& item);
@@ -78,13 +79,22 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   DECLARE_MESSAGE_MAP()
 
   IReportTable* LiveReport();
-  IReportTable* CreateOwnerGrid();
+  // The grid that shows the item: the quote report here, made once and used for every tab.
+  virtual IReportTable* CreateOwnerGrid(const StockItemInfo& item);
+  // Takes a made grid as the owner grid; FALSE (and the grid deleted) when its window fails.
+  BOOL AdoptGrid(IReportTable* grid);
+  // Destroys the owner grid's window (the grid goes with it); FALSE when the grid refused.
+  BOOL DropGrid(LPCSTR failureText, int line);
+  void FreeOwnedGrid();
+  // What the grid is told to show for an item.
+  virtual ReportScope ScopeFor(const StockItemInfo& item);
   void ShowScope(const StockItemInfo& item, BOOL force);
   void Relayout();
   int FindTabOfItem(const StockItemInfo& item) const;
 
   IReportTable* m_pReport = nullptr;
   HWND m_hReport = nullptr;
+  CWnd* m_pOwnedGrid = nullptr;  // a grid that does not delete itself with its window
   CWnd* m_pOwnerView = nullptr;
   StockItemInfo m_target{};
   BOOL m_bHasTarget = FALSE;
