@@ -16,8 +16,7 @@ constexpr char kRankingSection[] = "排名菜单项目";
 constexpr int kRankingRecordSize = 76;
 constexpr int kMaxRankings = 200;
 
-CString KindName(const char* text) {
-  CString name = CString(text, (int)strnlen(text, 20)).Trim();
+CString KindName(CString name) {
   if (name == "贵金属") name = "上海黄金";
   if (name == "LIBOR") name = "现货黄金";
   return name;
@@ -45,6 +44,12 @@ void Show(CWnd* frame, CMenu& menu, int x, int y) {
 
 }  // namespace
 
+CString KindNameOfMarket(const MarketInfo* info, int index) {
+  if (!info || index < 0 || index >= MAX_STOCK_TYPES) return CString();
+  const char* text = info->szDisplayNames[index][0] ? info->szDisplayNames[index] : info->types[index].szName;
+  return CString(text, (int)strnlen(text, 20)).Trim();
+}
+
 int AppendMarketKindItems(CMenu* menu, WORD market, int currentType, const CDWordArray& excluded) {
   if (!menu) return 0;
   const BOOL allOfKind = market == 0x1140;
@@ -55,8 +60,8 @@ int AppendMarketKindItems(CMenu* menu, WORD market, int currentType, const CDWor
   const int first = allOfKind ? 30 : 0;
   const int end = allOfKind ? 36 : count;
   for (int i = first; i < end && i < MAX_STOCK_TYPES; ++i) {
-    const CString name = allOfKind ? CString(info->szDisplayNames[i], (int)strnlen(info->szDisplayNames[i], 20)).Trim()
-                                   : KindName(info->szDisplayNames[i]);
+    CString name = KindNameOfMarket(info, i);
+    if (!allOfKind) name = KindName(name);
     if (name.IsEmpty()) continue;
     const WORD type = info->types[i].wType;
     if (allOfKind) {

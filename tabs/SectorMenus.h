@@ -7,6 +7,11 @@
 class CMenu;
 class CWnd;
 
+struct MarketInfo;
+// The name of a kind of a market: its names-table entry, else (a block read from a code list file
+// has no names table) the kind's own name; blanks trimmed.
+CString KindNameOfMarket(const MarketInfo* info, int index);
+
 // Appends the kinds of one market (command ids of the market information), the current type
 // checked; kinds whose type is excluded are left out. 1 when an item was added.
 int AppendMarketKindItems(CMenu* menu, WORD market, int currentType, const CDWordArray& excluded);

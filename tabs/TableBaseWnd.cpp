@@ -9,6 +9,7 @@
 #include "grid/table/QvGridTable.h"
 #include "market/MarketTable.h"
 #include "pages/ViewCutPage.h"
+#include "tabs/SectorMenus.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
 
@@ -62,7 +63,7 @@ CString MarketKindName(WORD type) {
   if (!info) return CString();
   const int kind = type & 0xF;
   CString name = TrimmedName(info->szName, 20);
-  if (kind < min<int>(info->nTypeCount, MAX_STOCK_TYPES)) name += TrimmedName(info->szDisplayNames[kind], 20);
+  if (kind < min<int>(info->nTypeCount, MAX_STOCK_TYPES)) name += KindNameOfMarket(info, kind);
   return name;
 }
 
@@ -402,7 +403,7 @@ ReportTabRecord* CTableBaseWnd::AddTabEntry(LPCSTR name, LPCSTR value, ReportTab
       delete record;
       return nullptr;
     }
-    record->SetName(TrimmedName(info->szDisplayNames[kindIndex], 20));
+    record->SetName(KindNameOfMarket(info, kindIndex));
   }
   if (parent) {
     if (parent->children.GetSize() < kMaxChildren)
@@ -487,8 +488,18 @@ int CTableBaseWnd::LoadTabs(StockItemInfo* item, int mode, LPCSTR section, const
 void CTableBaseWnd::LoadTabSet(LPCSTR section) {
   StockItemInfo item = m_bHasTarget ? m_target : StockItemInfo{};
   if (!item.category) item.category = kReportType;
+  const CString previous = !m_strSection.IsEmpty() ? m_strSection : ReportTabSectionOf(item);
   SetItemName(item, "");
   if (!LoadTabs(&item, 1, section, nullptr, nullptr)) return;
+  // A set with no tab for this terminal's markets would take the strip (and the way back) away.
+  if (m_tabs.GetItemCount() == 0) {
+    LoadTabs(&item, 1, previous, nullptr, nullptr);
+    if (m_bHasTarget) {
+      const StockItemInfo shown = m_target;
+      ShowItem(&shown, 0, FALSE);
+    }
+    return;
+  }
   // The first tab of the set is shown.
   for (int i = 0; i < m_tabs.GetItemCount(); ++i)
     if (GetRecordOfTab(i)) {

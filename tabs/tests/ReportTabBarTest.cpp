@@ -17,6 +17,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "tabs/ReportTabs.h"
+#include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
 #include "testing/TempFolder.h"
 
@@ -274,6 +275,80 @@ TEST_F(ReportTabBarTest, SavedDefinitionsChooseTheirSavedTab) {
   int index = 0;
   EXPECT_EQ(bar->LoadTabs(&item, 2, "", &saved, &index), 0);
   EXPECT_EQ(Strip().GetItemCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheMarketMenuListsTheKindsThatHaveStocks) {
+  AssignStockTypeIds(0x1000);
+  const MarketInfo* info = GetMarketInfo(0x1100);
+  ASSERT_NE(info, nullptr);
+  // Straight from the market information: every named kind with stocks and a command.
+  std::vector<std::pair<UINT, CString>> want;
+  for (int i = 0; i < info->nTypeCount; ++i) {
+    const CString name = CString(info->szDisplayNames[i], (int)strnlen(info->szDisplayNames[i], 20)).Trim();
+    if (!name.IsEmpty() && info->types[i].nCount > 0 && info->nMenuIds[i] > 0)
+      want.push_back({(UINT)info->nMenuIds[i], name});
+  }
+  ASSERT_FALSE(want.empty());
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CDWordArray excluded;
+  EXPECT_EQ(AppendMarketKindItems(&menu, 0x1100, 0x1101, excluded), 1);
+  ASSERT_EQ(menu.GetMenuItemCount(), (int)want.size());
+  for (int i = 0; i < (int)want.size(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_EQ(menu.GetMenuItemID(i), want[i].first);
+    EXPECT_EQ(text, want[i].second);
+    // The current kind is checked.
+    const BOOL checked = (menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) != 0;
+    EXPECT_EQ(checked, info->types[i].wType == 0x1101) << i;
+  }
+  // An excluded kind is left out; a market without information gives nothing.
+  excluded.Add(0x1101);
+  CMenu fewer;
+  fewer.CreatePopupMenu();
+  AppendMarketKindItems(&fewer, 0x1100, 0x1101, excluded);
+  EXPECT_EQ(fewer.GetMenuItemCount(), (int)want.size() - 1);
+  EXPECT_EQ(AppendMarketKindItems(&fewer, 0x3300, -1, excluded), 0);
+
+  // A block read from a code list file has no names table: the kinds name themselves.
+  MarketInfo* block = GetMarketInfo(0x1100);
+  char saved[MAX_STOCK_TYPES][20];
+  memcpy(saved, block->szDisplayNames, sizeof saved);
+  memset(block->szDisplayNames, 0, sizeof block->szDisplayNames);
+  CMenu unnamed;
+  unnamed.CreatePopupMenu();
+  CDWordArray none;
+  AppendMarketKindItems(&unnamed, 0x1100, -1, none);
+  memcpy(block->szDisplayNames, saved, sizeof saved);
+  ASSERT_EQ(unnamed.GetMenuItemCount(), (int)want.size());
+  CString first;
+  unnamed.GetMenuString(0, first, MF_BYPOSITION);
+  int kind = 0;
+  while (kind < MAX_STOCK_TYPES - 1 && block->nMenuIds[kind] != (int)want[0].first) ++kind;
+  EXPECT_EQ(first, CString(block->types[kind].szName, (int)strnlen(block->types[kind].szName, 20)).Trim());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheClassificationMenuSwitchesTabSetsButNeverToAnEmptyOne) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n[我的]\n深证B股=82;8100;1202\n");
+  Open();
+  bar->LoadTabSet("我的");
+  EXPECT_EQ(TabTexts(), std::vector<CString>{"深证B股"});
+  EXPECT_EQ(Rows(), StocksOf(0x1202));
+  // The Hong Kong set names its tabs after markets this tree does not have: the strip stays as it was.
+  bar->LoadTabSet("2000");
+  EXPECT_EQ(TabTexts(), std::vector<CString>{"深证B股"});
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_TRUE(Strip().IsWindowVisible());
+  EXPECT_EQ(Rows(), StocksOf(0x1202));
 }
 
 }  // namespace
