@@ -3,6 +3,8 @@
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "formula/ColorSetting.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
 #include "grid/reports/GridAnalysis.h"
@@ -203,7 +205,27 @@ int CTableBaseWnd::ShowItem(const StockItemInfo* itemIn, int mode, BOOL reload) 
   ShowScope(item, FALSE);
   (void)mode;
   Relayout();
+  if (!m_bStartTabChosen && LiveReport()) {
+    m_bStartTabChosen = TRUE;
+    ChooseStartTab(item);
+  }
   return 1;
+}
+
+void CTableBaseWnd::ChooseStartTab(const StockItemInfo& item) {
+  // "FilterMenu.cfg" may name the tab the start report opens on, for the start market only.
+  const CString file = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
+  const CString market = ReadProfileStringCopy("启动首页", "报价类别", "", file);
+  const CString tab = ReadProfileStringCopy("启动首页", "自选版块", "", file);
+  if (market.IsEmpty() || tab.IsEmpty() || (WORD)strtoul(market, nullptr, 16) != item.code.wMarketType) return;
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i) {
+    if (m_tabs.GetItemPtr(i)->text != tab) continue;
+    m_tabs.SetCurSel(i, TRUE);
+    // Posted: the notice lives in the bar, not on this stack.
+    m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, &m_tabs};
+    PostMessage(g_nMsgChangeActiveTab, (WPARAM)i, (LPARAM)&m_postedNotice);
+    return;
+  }
 }
 
 void CTableBaseWnd::ShowScope(const StockItemInfo& item, BOOL force) {

@@ -90,6 +90,8 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   virtual ReportScope ScopeFor(const StockItemInfo& item);
   void ShowScope(const StockItemInfo& item, BOOL force);
   void Relayout();
+  // The tab "FilterMenu.cfg" names for the start market, chosen once.
+  void ChooseStartTab(const StockItemInfo& item);
   int FindTabOfItem(const StockItemInfo& item) const;
 
   IReportTable* m_pReport = nullptr;
@@ -106,7 +108,8 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   CStringArray m_definitions;
   CPtrArray m_records;          // ReportTabRecord*, owned
   ReportTabRecord m_temporary;  // the tab of an item no definition has
-  CString m_strSection;         // the named tab set chosen from the classification menu
+  CString m_strSection;
+  BOOL m_bStartTabChosen = FALSE;         // the named tab set chosen from the classification menu
   // The notice of a tab chosen at start; it outlives the posted message that points at it.
   CoolTabNotify m_postedNotice{COOLTAB_CHOSEN, nullptr};
 };

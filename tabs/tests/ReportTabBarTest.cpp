@@ -92,7 +92,7 @@ struct ReportTabBarTest : ::testing::Test {
   }
   void SetUp() override {
     // Each test brings its own definitions.
-    for (const char* name : {"ReportTab.ini", "ReportTabUsr.ini"}) std::remove(folder.Linux(std::string("Setting/") + name).c_str());
+    for (const char* name : {"ReportTab.ini", "ReportTabUsr.ini", "FilterMenu.cfg"}) std::remove(folder.Linux(std::string("Setting/") + name).c_str());
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, nullptr, nullptr));
   }
   void TearDown() override {
@@ -349,6 +349,28 @@ TEST_F(ReportTabBarTest, TheClassificationMenuSwitchesTabSetsButNeverToAnEmptyOn
   EXPECT_EQ(Strip().GetCurSel(), 0);
   EXPECT_TRUE(Strip().IsWindowVisible());
   EXPECT_EQ(Rows(), StocksOf(0x1202));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheStartReportOpensOnTheTabTheFilterFileNames) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  WriteSetting("FilterMenu.cfg", "[启动首页]\n报价类别=1101\n自选版块=深证A股\n");
+  Open(0x1101);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 1);
+  EXPECT_EQ(Rows(), StocksOf(0x1201));
+  // Only at the start: showing the start market again later stays on it.
+  StockItemInfo item{};
+  item.category = 0x82;
+  item.flags = 0x8100;
+  item.code.wMarketType = 0x1101;
+  bar->SetTarget(&item, TRUE);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_EQ(Rows(), StocksOf(0x1101));
 }
 
 }  // namespace
