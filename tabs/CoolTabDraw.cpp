@@ -2,6 +2,7 @@
 #include "chartbase/PublicData.h"
 #include "formula/ColorSetting.h"
 #include "tabs/CoolTab.h"
+#include "tabs/TableBaseWnd.h"
 #include "uikit/MemoryPaintDC.h"
 
 namespace {
@@ -304,7 +305,7 @@ int CTevCoolTab::PickItem(int index, int code) {
 
 void CTevCoolTab::OnLButtonDown(UINT flags, CPoint point) {
   // The report bar makes its page view the active one before anything else.
-  if (CWnd* parent = GetParent()) parent->SendMessage(WM_USER + 0x1C1, 0, 0);
+  if (auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent())) bar->ActivateOwnerView();
   int index = -1;
   const int part = HitTest(point, &index);
   if (part == 1 || part == 2) {

@@ -9,8 +9,9 @@
 namespace {
 
 // The terminal's own definitions, used for a category that neither file defines. The group tabs
-// (fifth field) open the market kinds (1), the system sectors (20), the user's sectors (40) and
-// the rankings (80); "市场名" keys take the market's own name of the kind.
+// (fifth field) open the market kinds (1), the system sectors (20) and the user's sectors (40);
+// "市场名" keys take the market's own name of the kind. (The rankings menu, 80, lists what the
+// profile holds, nothing on a fresh installation: a definition file adds it.)
 constexpr char kBuiltInDefinitions[] =
     "[1000]\n"
     "沪深A股=82;8100;1141;A股\n"
@@ -26,7 +27,6 @@ constexpr char kBuiltInDefinitions[] =
     "沪深=82;8100;1101;;1\n"
     "板块=82;8200;1101;;20\n"
     "自定=82;8300;1101;;40\n"
-    "排名=82;8100;1101;;80\n"
     "[2000]\n"
     "市场名1=82;8100;2101\n"
     "市场名2=82;8100;2102\n"
