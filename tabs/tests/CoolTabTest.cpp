@@ -119,6 +119,9 @@ TEST_F(CoolTabTest, GroupTabsAreAddedOnceAndCountOnlyInTheTabsRect) {
   EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x100, 0), 0);
   EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x200, 0), 9);
   EXPECT_EQ(strip->GetGroupTabCount(), 5);
+  // The 0x8 group opens the outer markets' menu, and says so.
+  strip->AddGroupTabs(0x8, nullptr);
+  EXPECT_EQ(strip->GetGroupTab(5)->text, CString("外盘"));
   EXPECT_TRUE(strip->SetItemText(0x20, "行业"));
   EXPECT_EQ(strip->GetGroupTab(1)->text, CString("行业"));
   EXPECT_FALSE(strip->SetItemText(0x4000, "x"));
