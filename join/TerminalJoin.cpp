@@ -17,7 +17,7 @@
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWndDetail.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -380,6 +380,8 @@ void BindTerminalModules() {
   // Classes found by name only must be linked in and announced.
   AfxClassInit(RUNTIME_CLASS(CTerminalPageFrame));
   AfxClassInit(RUNTIME_CLASS(CTableBaseWnd));
+  AfxClassInit(RUNTIME_CLASS(CTableBaseWndDetail));
+  AfxClassInit(RUNTIME_CLASS(CTableBaseWndReportAnalysis));
   AfxClassInit(RUNTIME_CLASS(CViewCutPage));
   AfxClassInit(RUNTIME_CLASS(CViewQuote));  // and the rest of the page-view family with it
   RegisterReportGridClasses();

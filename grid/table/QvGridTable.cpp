@@ -27,6 +27,7 @@
 #include "market/CurrentFinance.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "foundation/SectorFile.h"
 #include "globals/Messages.h"
 #include "resources/Resource.h"
 
@@ -46,6 +47,10 @@ void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
 
 int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
   if (focusRow) *focusRow = -1;
+  // A sector scope lists the stocks of its sector file, named by the scope.
+  const WORD sectorKind = scope.kind & 0xF00;
+  if (sectorKind == 0x200 || sectorKind == 0x300)
+    return IsPlainSectorName(scope.name) ? ReadBlkCodes(stocks, scope.name) : 0;
   const WORD type = scope.code.wMarketType;
   // A special domestic category (bit 0x40, as 0x1141 "A股"): its kind in Shanghai, then in
   // Shenzhen, and the A shares take the growth board too.

@@ -47,7 +47,7 @@
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "join/OpenPages.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
