@@ -20,6 +20,9 @@ ReportScope ScopeOfTarget(const StockItemInfo& target) {
   scope.kind = 0x100;
   scope.code.wMarketType = target.code.wMarketType ? target.code.wMarketType : 0x1101;
   scope.name = target.GetName();
+  // A sector's list (system 0x200, the user's own 0x300) is its members, found by its name.
+  const int list = (int)(target.flags & 0xF00);
+  if ((list == 0x200 || list == 0x300) && !scope.name.IsEmpty()) scope.kind = (WORD)list;
   return scope;
 }
 
