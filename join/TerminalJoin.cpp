@@ -97,6 +97,18 @@ CStockInfo* CurrentStock() {
   return stocks.GetSize() > 0 ? static_cast<CStockInfo*>(stocks[0]) : FindStockByCode(&code, TRUE);
 }
 
+// The report's rows: a sector's members from its file, a market's stocks from the market tables.
+int ReportScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
+  const int list = scope.kind & 0xF00;
+  if (list != 0x200 && list != 0x300) return ReportMarketScopeStocks(scope, stocks, focusRow);
+  if (focusRow) *focusRow = -1;
+  CPublicData* settings = GetPublicData();
+  CPtrArray members;
+  if (settings) settings->LoadBlockFile(&members, scope.name, FALSE, nullptr, nullptr, nullptr);
+  stocks->Append(members);
+  return (int)members.GetSize();
+}
+
 // ---- the main frame as the page frames' host
 
 CQvStatusWnd* LiveStatusWindow() {
@@ -406,6 +418,7 @@ void BindTerminalModules() {
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
+  CQvGridTable::SetScopeProvider(ReportScopeStocks);
   BindShellHooks();
   BindStatusBar();
   BindPageLayer();
