@@ -976,7 +976,9 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
         ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
       }
-      ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
+      // The market's intraday cache has room for its first codes only (larger markets on a real
+      // station are the same); the others' day and minute files above are all they have.
+      if (i < CODE_INDEX_MAX_CODES) ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
       if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
         ok &= WriteTrendDays(code, (unsigned)(market * 104729 + place), days, bars, kTrendHistoryDays);

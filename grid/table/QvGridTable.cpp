@@ -1039,7 +1039,10 @@ void CQvGridTable::FollowFocusStock(CStockInfo* stock) {
   for (int r = m_nFixedRows; r < m_nRows && found < 0; ++r)
     if (GetRowStock(r) == stock) found = r;
   const bool marked = IsValid(m_focus) && m_focus.row >= m_nFixedRows;
-  if (found < 0 || (marked && found == m_focus.row)) return;
+  if (found < 0) return;
+  // The selection follows too, even when the focus row already is the stock's (a restored page
+  // puts the focus there before its rows come): the selected stock is the selection's.
+  if (marked && found == m_focus.row && m_selStart == m_focus) return;
   for (int c = 0; c < m_nCols; ++c) {
     if (CQvGridCell* cell = marked ? GetCell(m_focus.row, c) : nullptr) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
     if (CQvGridCell* cell = GetCell(found, c)) cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;

@@ -736,3 +736,55 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
   DeleteObject(dib);
   DeleteDC(src);
 }
+
+// One PolyPolyline of dots and short strokes (a chart's dotted grid line) against the same
+// polylines drawn one by one: the same pixels for every pen, raster operation and clip, and the
+// polylines before a short one drawn while the call fails.
+TEST(Lines, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
+  const POINT points[] = {{2, 3},  {3, 3},   {4, 3}, {5, 3},   {6, 3}, {6, 4},   {9, 9},  {10, 10}, {28, 1},
+                          {29, 1}, {11, 28}, {11, 27}, {0, 0}, {-1, 0}, {14, 2}, {14, 25}, {3, 20}, {25, 22},
+                          {26, 21}, {19, 19}, {20, 19}};
+  const DWORD counts[] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 2};
+  struct Case {
+    int style, width, rop;
+    bool complexClip, opaque;
+  } cases[] = {
+      {PS_SOLID, 1, R2_COPYPEN, false, false}, {PS_SOLID, 1, R2_COPYPEN, true, false},
+      {PS_SOLID, 1, R2_XORPEN, false, false},  {PS_SOLID, 1, R2_NOT, true, false},
+      {PS_DOT, 1, R2_COPYPEN, false, true},    {PS_DASH, 1, R2_XORPEN, true, false},
+      {PS_SOLID, 3, R2_COPYPEN, false, false},
+  };
+  for (const Case& c : cases) {
+    RecordingDC once(30, 30), each(30, 30);
+    for (HDC dc : {(HDC)once, (HDC)each}) {
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) SetPixel(dc, x, y, RGB(x * 8, y * 8, 100));
+      if (c.complexClip) {
+        HRGN clip = CreateRectRgn(0, 0, 10, 30), second = CreateRectRgn(15, 0, 30, 20);
+        CombineRgn(clip, clip, second, RGN_OR);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip), DeleteObject(second);
+      }
+      SelectObject(dc, CreatePen(c.style, c.width, RGB(10, 200, 30)));
+      SetROP2(dc, c.rop);
+      SetBkMode(dc, c.opaque ? OPAQUE : TRANSPARENT);
+      SetBkColor(dc, RGB(200, 0, 200));
+    }
+    EXPECT_TRUE(PolyPolyline(once, points, counts, (DWORD)std::size(counts)));
+    const POINT* p = points;
+    for (DWORD n : counts) {
+      Polyline(each, p, (int)n);
+      p += n;
+    }
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        ASSERT_EQ(once.Pixel(x, y), each.Pixel(x, y)) << "style " << c.style << " rop " << c.rop << " at " << x << "," << y;
+    for (HDC dc : {(HDC)once, (HDC)each}) DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+  }
+  // A polyline of one point fails the call; those before it are drawn.
+  RecordingDC dc(30, 30);
+  const DWORD broken[] = {2, 1, 2};
+  EXPECT_FALSE(PolyPolyline(dc, points + 6, broken, 3));
+  EXPECT_EQ(dc.Pixel(9, 9), kBlack);
+  EXPECT_EQ(dc.Pixel(28, 1), kWhite);
+}
