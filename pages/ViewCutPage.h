@@ -158,6 +158,9 @@ class CViewCutPage : public CQvBaseView,
   void OnPageSwitched(int) override;
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
+  // Detail reports (97-104) and analysis reports (134-144) show on their own bars.
+  int OpenTable97(CStockInfo*) override { return ShowDetailReport(0); }
+  int OpenTable134(CStockInfo*) override { return ShowAnalysisReport(0); }
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
