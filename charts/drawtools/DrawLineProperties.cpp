@@ -25,6 +25,17 @@ BOOL HasOpenEnds(int command) {
   }
 }
 
+// The sheet opens over the middle of the chart it belongs to.
+class CLinePropertiesSheet : public CPropertySheet {
+ public:
+  using CPropertySheet::CPropertySheet;
+  BOOL OnInitDialog() override {
+    const BOOL result = CPropertySheet::OnInitDialog();
+    CenterWindow();
+    return result;
+  }
+};
+
 }  // namespace
 
 void FillLineStylePage(const CUserDrawLine& line, CLineStylePage& page) {
@@ -60,7 +71,7 @@ int ShowDrawLineProperties(CUserDrawLine* line, CQvViewObj* view) {
   HWND window = view->GetHostWindow();
   CLineStylePage page;  // outlives the sheet that holds it
   FillLineStylePage(*line, page);
-  CQvPropertySheet sheet("属性", window ? CWnd::FromHandle(window) : nullptr);
+  CLinePropertiesSheet sheet("属性", window ? CWnd::FromHandle(window) : nullptr);
   sheet.AddPage(&page);
   if (sheet.DoModal() != IDOK || !page.m_bRead) return 0;
   TakeLineStylePage(*line, page);
