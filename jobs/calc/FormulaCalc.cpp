@@ -11,6 +11,7 @@
 #include "foundation/TextIntPair.h"
 #include "globals/Messages.h"
 #include "jobs/calc/CalcPool.h"
+#include "jobs/calc/TechSort.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 
@@ -21,6 +22,7 @@ namespace {
 struct StockOutcome {
   std::atomic<int> done{0};
   std::vector<CalcHit> hits;
+  std::vector<std::pair<int, double>> cells;  // technical sort: (column id, value)
 };
 
 // Lock rules: the UI thread writes the task, the report window, the stock set, the plan and the
@@ -35,6 +37,9 @@ struct CalcModule {
   HWND nextReport = nullptr;
   std::vector<CStockInfo*> stocks;
   CalcPlan plan;
+  SortPlan sort;
+  CPtrArray sortCaptions;  // AnalysisCaption of the formulas' columns, handed to the report window
+  bool sortArgumentsBad = false;
   CString description;
   FormulaFinder find = FindFormula;
   KLineFeed feed = LoadStoreKLines;
@@ -114,12 +119,56 @@ void ConditionSelection(CalcModule& m) {
   }
 }
 
+// The technical sort: each stock's row of column values at its end bar, reported stock by stock in
+// the order of the stock set.
+void TechnicalSort(CalcModule& m) {
+  if (m.sortArgumentsBad) {
+    Log("传入参数错误");
+    return;
+  }
+  const int total = (int)m.stocks.size();
+  BlockReportResult container;
+  CPtrArray containers;
+  containers.Add(&container);
+  m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
+  if (total <= 0) return;
+  m.pool->Begin(total, [&m](int worker, int i) {
+    StockOutcome& outcome = m.outcomes[i];
+    if (Running(m) && m.stocks[i]) EvaluateSortRow(m.sort, *m.stocks[i], m.feed, m.scratch[worker], outcome.cells);
+    outcome.done.store(1, std::memory_order_release);
+    SetEvent(m.progress);
+  });
+  CalcStockResult result;
+  result.outputs = &containers;
+  for (int i = 0; i < total && Running(m); ++i) {
+    StockOutcome& outcome = m.outcomes[i];
+    while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
+    if (!outcome.done.load(std::memory_order_acquire)) break;
+    CStockInfo* stock = m.stocks[i];
+    if (stock == nullptr) continue;
+    if (m.report == nullptr || !::IsWindow(m.report)) {
+      Log("报表计算问题，窗口已不存在!");
+      break;
+    }
+    container.values.RemoveAll();
+    for (const auto& [id, value] : outcome.cells) container.SetValue(id, &value);
+    result.stock = stock;
+    CalcProgress record{total, i + 1, &result};
+    Send(m, 4, (LPARAM)&record);
+  }
+  m.pool->Cancel();
+  m.pool->Wait();
+}
+
 DWORD WINAPI CalcThreadMain(LPVOID) {
   CalcModule& m = Module();
   m.state.store(CALC_RUNNING, std::memory_order_release);
   SetEvent(m.started);
   try {
-    ConditionSelection(m);
+    if (m.task->flags & CALC_FLAG_TECH_SORT)
+      TechnicalSort(m);
+    else
+      ConditionSelection(m);
   } catch (...) {
     // The job ends as it would have: the report window still hears the end.
   }
@@ -145,6 +194,42 @@ bool StartCalcWorker(CalcModule& m) {
   CloseHandle(thread);
   while (m.state.load(std::memory_order_acquire) == CALC_STARTING) WaitForSingleObject(m.started, 20);
   return m.state.load(std::memory_order_acquire) != CALC_FAILED;
+}
+
+void FreeSortCaptions(CalcModule& m) {
+  for (INT_PTR i = 0; i < m.sortCaptions.GetSize(); ++i) delete static_cast<AnalysisCaption*>(m.sortCaptions[i]);
+  m.sortCaptions.RemoveAll();
+}
+
+// The columns of a technical sort, made on the user-interface thread that owns the formula maps
+// and the report window: the report's price captions, then the formulas' column outputs.
+void PrepareTechnicalSort(CalcModule& m) {
+  const CalcTask& task = *m.task;
+  FreeSortCaptions(m);
+  m.sort.startDate = task.startDate;
+  m.sort.endDate = task.endDate;
+  m.sort.lowerBoundEnd = (task.flags & CALC_FLAG_END_LOWER_BOUND) != 0;
+  m.columnCounter = 11364;
+  auto* captions = task.columnPair ? static_cast<CPtrArray*>(task.columnPair[0]) : nullptr;
+  auto* formulas = task.columnPair ? static_cast<const CPtrArray*>(task.columnPair[1]) : nullptr;
+  // An output spec without columns is a caller's fault; without any spec every stock gets an empty row.
+  m.sortArgumentsBad = task.columnPair && (captions == nullptr || captions->GetSize() == 0);
+  CStringArray refused;
+  if (m.sortArgumentsBad)
+    BuildSortPlan(m.sort, nullptr, nullptr, nullptr, &m.columnCounter, &m.sortCaptions, nullptr);
+  else
+    BuildSortPlan(m.sort, captions, formulas, m.find, &m.columnCounter, &m.sortCaptions, &refused);
+  for (INT_PTR i = 0; i < refused.GetSize(); ++i) Log(refused[i]);
+  if (m.report && ::IsWindow(m.report)) {
+    if (captions && captions->GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)captions);
+    if (m.sortCaptions.GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)&m.sortCaptions);
+  }
+  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
+    m.pool = std::make_unique<CCalcPool>(m.workers);
+    m.scratch.clear();
+  }
+  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
+  Log("开始计算");
 }
 
 void AddStocks(std::vector<CStockInfo*>& out, std::unordered_set<CStockInfo*>& seen, const CPtrArray& stocks) {
@@ -210,10 +295,14 @@ int StartFormulaCalc() {
   m.report = m.nextReport;
   if (m.task == nullptr) return -1;
   const CalcTask& task = *m.task;
-  // Only the condition selection is built; the other jobs are not started.
-  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS | CALC_FLAG_TECH_SORT)) return 0;
+  // The condition selection and the technical sort are built; the other jobs are not started.
+  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS)) return 0;
   if (task.range == nullptr) return -1;
   if (m.stocks.empty()) return -2;
+  if (task.flags & CALC_FLAG_TECH_SORT) {
+    PrepareTechnicalSort(m);
+    return StartCalcWorker(m) ? 1 : 0;
+  }
   GetSelectionHitMap().Clear();
   // The conditions are looked up here, on the thread that owns the formula maps.
   m.plan.startDate = task.startDate;
