@@ -47,7 +47,7 @@
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "join/OpenPages.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
@@ -266,6 +266,7 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_GT(movedRow, firstRow);
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  const CodeInfo chosenCode = chosen->m_code;
   const BOOL ascending = grid->GetSortAscending();
   Shot("moved");
 
@@ -332,6 +333,12 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   ASSERT_GE(restored->GetSortColumn(), 0);
   EXPECT_EQ(restored->GetColumnRecord(restored->GetSortColumn())->GetId(), 10049);
   EXPECT_EQ(restored->GetSortAscending(), ascending);
+  // Its row bar stands on the stock the user chose when the page comes to the front.
+  report->ActivateFrame(-1);
+  Settle();
+  ASSERT_NE(restored->GetFocusStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&restored->GetFocusStock()->m_code, &chosenCode));
+  EXPECT_GE(restored->GetFocusCell().row, restored->GetFixedRowCount());
 }
 
 // A damaged list of open pages is refused and kept; the terminal starts on its start page.
@@ -1000,9 +1007,8 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
 // the market's own quote table and panels (queues, brokers, the contract's deeper book and
-// long/short figures) with real values. The station speaks the quotes login only: codes of a
-// class without a connected site of its own are answered by the terminal's store, which holds
-// these markets here; where the class's requests reach the station, its pushes move the values.
+// long/short figures) with real values. The station's quotes login serves the Hong Kong and
+// futures classes too, so their requests reach it and its pushes move the values.
 TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   SampleDataSpec spec;
   spec.stocksPerMarket = 60;
@@ -1029,7 +1035,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
     return link && link->HasHandle();
   };
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
-    if (!live(code)) return true;
+    if (!live(code)) return false;
     const CString before = cell(quote(), code, row);
     for (int push = 0; push < 10; ++push) {
       if (!station.Push()) return false;
