@@ -74,6 +74,28 @@ void Send(const CalcModule& m, WPARAM wParam, LPARAM lParam) {
 // count, and a message per stock would cost more than the whole calculation of a market.
 bool ProgressDue(int index, int total) { return index + 1 == total || (index + 1) % std::max(1, total / 100) == 0; }
 
+// Runs `evaluate` for every stock of the set on the pool and hands each outcome to `take` on the job
+// thread in the order of the set (null stocks skipped) while the job runs; `take` returns false to
+// end the job early.
+template <class Evaluate, class Take>
+void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
+  const int total = (int)m.stocks.size();
+  m.pool->Begin(total, [&m, evaluate](int worker, int i) {
+    StockOutcome& outcome = m.outcomes[i];
+    if (Running(m) && m.stocks[i]) evaluate(*m.stocks[i], m.scratch[worker], outcome);
+    outcome.done.store(1, std::memory_order_release);
+    SetEvent(m.progress);
+  });
+  for (int i = 0; i < total && Running(m); ++i) {
+    StockOutcome& outcome = m.outcomes[i];
+    while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
+    if (!outcome.done.load(std::memory_order_acquire)) break;
+    if (m.stocks[i] != nullptr && !take(i, *m.stocks[i], outcome)) break;
+  }
+  m.pool->Cancel();
+  m.pool->Wait();
+}
+
 void ConditionSelection(CalcModule& m) {
   const CalcTask& task = *m.task;
   const int total = (int)m.stocks.size();
@@ -90,33 +112,24 @@ void ConditionSelection(CalcModule& m) {
   const bool severalGroups = m.plan.groups.size() > 1;
 
   m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
-  if (!m.plan.groups.empty() && total > 0) {
-    m.pool->Begin(total, [&m](int worker, int i) {
-      StockOutcome& outcome = m.outcomes[i];
-      if (Running(m) && m.stocks[i]) EvaluateStock(m.plan, *m.stocks[i], m.feed, m.scratch[worker], outcome.hits);
-      outcome.done.store(1, std::memory_order_release);
-      SetEvent(m.progress);
-    });
-    CalcStockResult result;
-    result.outputs = &containers;
-    for (int i = 0; i < total && Running(m); ++i) {
-      StockOutcome& outcome = m.outcomes[i];
-      while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
-      if (!outcome.done.load(std::memory_order_acquire)) break;
-      CStockInfo* stock = m.stocks[i];
-      if (stock == nullptr) continue;
-      const bool selected = !outcome.hits.empty();
-      if (selected && (keepHits || severalGroups)) GetSelectionHitMap().Insert(stock->m_code, std::move(outcome.hits));
-      if (!m.report) continue;
-      if (!selected && !ProgressDue(i, total)) continue;
-      container.Reset();
-      result.stock = stock;
-      CalcProgress record{total, i + 1, selected ? &result : nullptr};
-      Send(m, 4, (LPARAM)&record);
-    }
-    m.pool->Cancel();
-    m.pool->Wait();
-  }
+  if (m.plan.groups.empty() || total <= 0) return;
+  CalcStockResult result;
+  result.outputs = &containers;
+  RunInSetOrder(
+      m,
+      [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+        EvaluateStock(m.plan, stock, m.feed, scratch, outcome.hits);
+      },
+      [&](int i, CStockInfo& stock, StockOutcome& outcome) {
+        const bool selected = !outcome.hits.empty();
+        if (selected && (keepHits || severalGroups)) GetSelectionHitMap().Insert(stock.m_code, std::move(outcome.hits));
+        if (!m.report || (!selected && !ProgressDue(i, total))) return true;
+        container.Reset();
+        result.stock = &stock;
+        CalcProgress record{total, i + 1, selected ? &result : nullptr};
+        Send(m, 4, (LPARAM)&record);
+        return true;
+      });
 }
 
 // The technical sort: each stock's row of column values at its end bar, reported stock by stock in
@@ -132,32 +145,25 @@ void TechnicalSort(CalcModule& m) {
   containers.Add(&container);
   m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
   if (total <= 0) return;
-  m.pool->Begin(total, [&m](int worker, int i) {
-    StockOutcome& outcome = m.outcomes[i];
-    if (Running(m) && m.stocks[i]) EvaluateSortRow(m.sort, *m.stocks[i], m.feed, m.scratch[worker], outcome.cells);
-    outcome.done.store(1, std::memory_order_release);
-    SetEvent(m.progress);
-  });
   CalcStockResult result;
   result.outputs = &containers;
-  for (int i = 0; i < total && Running(m); ++i) {
-    StockOutcome& outcome = m.outcomes[i];
-    while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
-    if (!outcome.done.load(std::memory_order_acquire)) break;
-    CStockInfo* stock = m.stocks[i];
-    if (stock == nullptr) continue;
-    if (m.report == nullptr || !::IsWindow(m.report)) {
-      Log("报表计算问题，窗口已不存在!");
-      break;
-    }
-    container.values.RemoveAll();
-    for (const auto& [id, value] : outcome.cells) container.SetValue(id, &value);
-    result.stock = stock;
-    CalcProgress record{total, i + 1, &result};
-    Send(m, 4, (LPARAM)&record);
-  }
-  m.pool->Cancel();
-  m.pool->Wait();
+  RunInSetOrder(
+      m,
+      [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+        EvaluateSortRow(m.sort, stock, m.feed, scratch, outcome.cells);
+      },
+      [&](int i, CStockInfo& stock, StockOutcome& outcome) {
+        if (m.report == nullptr || !::IsWindow(m.report)) {
+          Log("报表计算问题，窗口已不存在!");
+          return false;
+        }
+        container.values.RemoveAll();
+        for (const auto& [id, value] : outcome.cells) container.SetValue(id, &value);
+        result.stock = &stock;
+        CalcProgress record{total, i + 1, &result};
+        Send(m, 4, (LPARAM)&record);
+        return true;
+      });
 }
 
 DWORD WINAPI CalcThreadMain(LPVOID) {
