@@ -1117,17 +1117,14 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
   CQvGridTable* grid = ReportGrid(ActivePage());
   ASSERT_NE(grid, nullptr);
   ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
-  // The stations of the modes serve a small tree of their own: twenty starts of the station are
-  // most of this test's time, and a small tree starts sooner.
-  static platform::TempFolder small;
-  static const bool made = qs::MakeSampleTree(small.LinuxPath(), 20);
-  ASSERT_TRUE(made);
+  // One station changes its mode while it runs and drops its connections, so each login meets the
+  // next mode: no station starts between the modes.
   for (const char* mode : {"garbage", "mutate", "cut", "oversize", "overcount", "unasked", "flood", "reset", "slow",
                            "silence"}) {
     SCOPED_TRACE(mode);
     const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
-    station.SetExtraArgs({"--hostile", mode});
-    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
+    ASSERT_TRUE(station.SetHostility(mode));
+    WaitFor([&] { return !LoggedIn(); }, 1500);
     WaitFor([&] { return LoggedIn(); }, 1500);
     // One push shows what the mode does to it (the flood mode floods by itself).
     if (!quiet) {
@@ -1136,8 +1133,7 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
     }
     // A trickling or silent station is found out by the link's probes, one every ten seconds.
     if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
-    station.SetExtraArgs({});
-    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
+    ASSERT_TRUE(station.SetHostility("none"));
     ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));

@@ -88,9 +88,11 @@ struct TerminalSelectionTest : ::testing::Test {
     g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndModalsWhenIdle, nullptr, ::GetCurrentThreadId());
   }
   void TearDown() override {
-    ::UnhookWindowsHookEx(g_idleHook);
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
+    // The hook stays through the close: a question there must not hang the test either.
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
       EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { terminal_testing::Settle(app, clock); }));
+    }
+    ::UnhookWindowsHookEx(g_idleHook);
     SetOwnProcessTerminator(nullptr);
   }
 };
