@@ -14,6 +14,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridFinance.h"
+#include "rightgrids/QvGraphicFinanceView.h"
 
 // ---- the grid base
 
@@ -346,4 +347,8 @@ CRightGridPanes g_panes;
 
 }  // namespace
 
-void RegisterRightGrids() { BindHost<CRightPaneHost>(&g_panes); }
+void RegisterRightGrids() {
+  BindHost<CRightPaneHost>(&g_panes);
+  // The finance chart page's view is found by its class name.
+  AfxClassInit(RUNTIME_CLASS(CQvGraphicFinanceView));
+}
