@@ -181,6 +181,9 @@ class CViewCutPage : public CQvBaseView,
   virtual CString GetTableState();
   // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
   void OnBlockCommand(UINT id) override;
+  // 财务图示 (30648): the finance chart page of the view's stock, when the program has that view.
+  BOOL HasFinanceGraphics() override;
+  void ShowFinanceGraphics() override;
   // WM_USER+100: the report switch of a short code (1, 2, 3, 5, 6, 7, 10); the command, or -1.
   LRESULT OnReportSwitchMessage(WPARAM wParam, LPARAM);
   void OpenSpecialReport(StockItemInfo* target);

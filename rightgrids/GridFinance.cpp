@@ -8,6 +8,7 @@
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "companions/RecvSend/CommNotice.h"
+#include "grid/ctrl/GridLook.h"
 #include "grid/table/PacketFields.h"
 #include "localdata/LocalDiskLink.h"
 #include "market/CurrentFinance.h"
@@ -66,11 +67,39 @@ void CGridFinance::SetupColumns(LPCSTR name) {
   AddColumnById(11080);
   AddColumnById(11081);
   CGridRightBase::SetupColumns(name);
-  // The caption and value columns share the width.
-  if (GetColumnCount() == 2) {
-    SetItemTextEx(0, 0, "字段", 0, FALSE);
-    SetItemTextEx(0, 1, "数据", 0, FALSE);
+}
+
+void CGridFinance::Initialize(CQvGridCreateParam* param) {
+  CGridRightBase::Initialize(param);
+  if (GetFixedRowCount() > 0) {
+    SetCellText(0, 11080, "字段", 0x15, nullptr);
+    SetCellText(0, 11081, "数据", 0x15, nullptr);
   }
+}
+
+BOOL CGridFinance::DrawHeaderCaption(CDC* dc, int, int col, const CRect& rect, CQvGridItem*, CQvGridColumn*) {
+  if (!dc || col < 0 || col > 1) return FALSE;
+  const char* caption = col == 0 ? "字段" : "数据";
+  CRect place(rect);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(GridColor("报表表头文本"));
+  dc->DrawText(caption, (int)strlen(caption), &place, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  return TRUE;
+}
+
+void CGridFinance::FitColumnsToWidth() {
+  if (GetColumnCount() != 2 || !::IsWindow(m_hWnd)) return CGridRightBase::FitColumnsToWidth();
+  CRect client;
+  GetClientRect(&client);
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(GetCellFont(GetFixedRowCount(), 0));
+  // The widest caption of the value rows ("一个月最高", "每股未分配(元)"), with a margin.
+  const int caption = (int)dc.GetTextExtent("每股未分配(元)").cx + 8;
+  dc.SelectObject(old);
+  const int width = std::max(0, client.Width() - 2);
+  SetColumnWidth(0, std::min(caption, width / 2));
+  SetColumnWidth(1, std::max(0, width - std::min(caption, width / 2)));
+  InvalidateGrid();
 }
 
 BOOL CGridFinance::InChartValueRole() { return DYNAMIC_DOWNCAST(CDefRightChartValue, GetParent()) != nullptr; }

@@ -29,6 +29,12 @@ class CGridFinance : public CGridRightBase {
   ~CGridFinance() override;
 
   void SetupColumns(LPCSTR name) override;
+  // The header row names the columns "字段" and "数据".
+  void Initialize(CQvGridCreateParam* param) override;
+  // The captions take what their longest needs, the values the rest.
+  void FitColumnsToWidth() override;
+  BOOL DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item,
+                         CQvGridColumn* column) override;
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
                       CShortArray* lengths) override;
   void OnAnswer(const CommNotice* notice) override;

@@ -14,6 +14,7 @@
 #include "pageframe/QvChildFrame.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridFinance.h"
+#include "rightgrids/QvGraphicFinanceView.h"
 
 // ---- the grid base
 
@@ -39,6 +40,16 @@ int CGridRightBase::PutCaptionRow(int row, LPCSTR caption, LPCSTR value) {
   SetCellText(at, 11080, caption, 0x15, nullptr);
   SetCellText(at, 11081, value, 0x15, nullptr);
   return at;
+}
+
+void CGridRightBase::FitColumnsToWidth() {
+  const int columns = GetColumnCount();
+  if (columns <= 0 || !::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int width = std::max(0, client.Width() - 2);
+  for (int c = 0; c < columns; ++c) SetColumnWidth(c, width / columns + (c < width % columns ? 1 : 0));
+  InvalidateGrid();
 }
 
 // ---- the container base
@@ -97,6 +108,7 @@ void CDefRightBase::MoveGrid(const RECT& rect) {
   if (!m_grid || !::IsWindow(m_grid->m_hWnd)) return;
   const int top = rect.top + 2;
   m_grid->MoveWindow(rect.left, top, rect.right - rect.left, std::max(0, (int)rect.bottom - top), TRUE);
+  if (auto* grid = dynamic_cast<CGridRightBase*>(m_grid)) grid->FitColumnsToWidth();
 }
 
 CQvGridTable* CDefRightBase::MakeGrid(CQvGridTable* grid, UINT id, int columns) {
@@ -346,4 +358,8 @@ CRightGridPanes g_panes;
 
 }  // namespace
 
-void RegisterRightGrids() { BindHost<CRightPaneHost>(&g_panes); }
+void RegisterRightGrids() {
+  BindHost<CRightPaneHost>(&g_panes);
+  // The finance chart page's view is found by its class name.
+  AfxClassInit(RUNTIME_CLASS(CQvGraphicFinanceView));
+}

@@ -44,6 +44,8 @@ class CGridRightBase : public CQvGridTable {
   // Writes the caption cell (column 11080) and the value cell (11081) of a row, format 0x15; a row
   // not there yet is appended. The row written.
   int PutCaptionRow(int row, LPCSTR caption, LPCSTR value);
+  // The columns share the grid's width: the panel is narrow and shows no scroll bars.
+  virtual void FitColumnsToWidth();
 };
 
 class CDefRightBase : public CWnd {

@@ -26,6 +26,7 @@
 #include "pages/ViewRight.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridFinance.h"
+#include "rightgrids/QvGraphicFinanceView.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
@@ -189,6 +190,52 @@ TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
   EXPECT_EQ(last[0], time);
   EXPECT_EQ(last[1], Signed(ticks.back().nPrice, stock->m_nPrevClose, unit, decimals));
   Shot("bid-ask");
+}
+
+// 财务图示 from the K-line page's commands: the finance chart page of the stock, one bar a year.
+TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 30648, 0);
+  Settle();
+  CTerminalPageFrame* chart = terminal_testing::ActivePage();
+  ASSERT_NE(chart, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, chart->GetCutPageView());
+  ASSERT_NE(view, nullptr) << "no finance chart page";
+  ASSERT_TRUE(WaitFor([&] { return view->GetItemCount() > 0; })) << "no finance items";
+  // The store's items of the code (160 bytes each): the last of each year, in order.
+  std::vector<std::pair<int, float>> yearly;  // date, value of item 22 (主营收入)
+  CFile file;
+  const CString path = GetLocalDataFileName(&stock->m_code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
+  BYTE item[160];
+  int runYear = 0;
+  while (file.Read(item, sizeof item) == sizeof item) {
+    int date;
+    float value;
+    memcpy(&date, item, 4);
+    memcpy(&value, item + 4 + 4 * 21, 4);
+    if (!yearly.empty() && date / 10000 <= runYear) {
+      yearly.back() = {date, value};
+    } else {
+      yearly.push_back({date, value});
+      runYear = date / 10000;
+    }
+  }
+  file.Close();
+  ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
+  CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
+  ASSERT_NE(revenue, nullptr);
+  ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
+  for (size_t i = 0; i < yearly.size(); ++i) {
+    EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
+    EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
+  }
+  EXPECT_NE(view->GetCaptionText().Find(stock->GetCode()), -1);
+  Shot("finance-chart");
 }
 
 TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
