@@ -207,8 +207,30 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     const CharSpan& c = line.chars[i];
     if (c.code != '\t' && c.code != '\r' && c.code != '\n') {
       const Glyph& g = face.GlyphOf(c.code);
-      for (int gy = 0; gy < g.height; ++gy)
-        for (int gx = 0; gx < g.width; ++gx) blend(pen + g.left + gx, top + g.top + gy, g.alpha[(size_t)gy * g.width + gx]);
+      // Row by row through the clip's spans (glyphs that touch are blended one after the other).
+      const int gx0 = pen + g.left;
+      for (int gy = 0; gy < g.height; ++gy) {
+        const int py = top + g.top + gy;
+        const RECT row = cut({gx0, py, gx0 + g.width, py + 1});
+        if (row.top >= row.bottom || row.left >= row.right) continue;
+        const uint8_t* alpha = &g.alpha[(size_t)gy * g.width];
+        cv.Spans(py, row.left, row.right, [&](int a, int b) {
+          for (int px = a; px < b; ++px)
+            if (const unsigned al = alpha[px - gx0]) {
+              uint32_t* d = cv.Pixel(px, py);
+              if (mono) {
+                if (al >= 128) *d = cv.Fit(fg);
+                continue;
+              }
+              uint32_t out = 0;
+              for (int sh = 0; sh <= 16; sh += 8) {
+                unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
+                out |= ((f * al + b * (255 - al) + 127) / 255) << sh;
+              }
+              *d = out;
+            }
+        });
+      }
     }
     auto rule = [&](int y, int thick, int from, int to) {
       for (int t = 0; t < thick; ++t)
@@ -669,6 +691,26 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   int tabChars = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
   if (fmt & DT_TABSTOP) fmt &= ~0xFF00u;
   int tabWidth = tabChars * fm.aveCharWidth;
+  const UINT laidOut = DT_CALCRECT | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING |
+                       DT_PREFIXONLY | DT_EXPANDTABS;
+  if ((fmt & DT_SINGLELINE) && !(fmt & laidOut) && n > 0 && s &&
+      ((fmt & DT_NOPREFIX) || std::memchr(s, '&', (size_t)n) == nullptr)) {
+    // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
+    std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
+    const int w = run->line.Width();
+    int x = box.left, top = box.top;
+    if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
+    else if (fmt & DT_RIGHT) x = box.right - w;
+    if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
+    else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
+    DrawScope scope(dc);
+    Canvas cv(dc);
+    std::optional<RECT> clip;
+    if (!(fmt & DT_NOCLIP)) clip = box;
+    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run->line, x, top, clip, dc->st.bkMode == OPAQUE, run.get());
+    RecordText(dc, s, n, RECT{x, top, x + w, top + fm.Height()}, box, fmt);
+    return (fmt & (DT_VCENTER | DT_BOTTOM)) ? LengthBackY(dc->st, top - box.top + lineH) : LengthBackY(dc->st, lineH);
+  }
   Formatted f = StripPrefixes(s ? s : "", n, fmt);
   int width = box.right - box.left;
   std::vector<TextLine> lines = BreakLines(dc, *face, f.text, fmt, width, tabWidth);
