@@ -135,6 +135,26 @@ void BuildCover(FontFace& face, GlyphRun& run) {
   }
 }
 
+// A text pixel: the colour laid over what lies there by its coverage (a one-bit picture takes the
+// colour from half coverage on).
+inline void BlendTextPixel(uint32_t* d, uint32_t fg, uint32_t fit, unsigned a, bool mono) {
+  if (mono) {
+    if (a >= 128) *d = fit;
+    return;
+  }
+  if (a == 255) {
+    *d = fg;
+    return;
+  }
+  const uint32_t under = *d;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    unsigned f = (fg >> sh) & 0xFF, b = (under >> sh) & 0xFF;
+    out |= ((f * a + b * (255 - a) + 127) / 255) << sh;
+  }
+  *d = out;
+}
+
 // Coverage masks blended in the text colour; GDI text ignores ROP2.
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
                 const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
@@ -164,43 +184,16 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
         const int from = x + run->left;
         cv.Spans(y, box.left, box.right, [&](int a, int b) {
           uint32_t* d = cv.Pixel(a, y);
-          for (int px = a; px < b; ++px, ++d) {
-            const unsigned c = row[px - from];
-            if (!c) continue;
-            if (mono) {
-              if (c >= 128) *d = fit;
-              continue;
-            }
-            if (c == 255) {
-              *d = fg;
-              continue;
-            }
-            const uint32_t under = *d;
-            uint32_t out = 0;
-            for (int sh = 0; sh <= 16; sh += 8) {
-              unsigned f = (fg >> sh) & 0xFF, b = (under >> sh) & 0xFF;
-              out |= ((f * c + b * (255 - c) + 127) / 255) << sh;
-            }
-            *d = out;
-          }
+          for (int px = a; px < b; ++px, ++d)
+            if (const unsigned c = row[px - from]) BlendTextPixel(d, fg, fit, c, mono);
         });
       }
       return;
     }
   }
+  const uint32_t fit = cv.Fit(fg);
   auto blend = [&](int px, int py, unsigned a) {
-    if (!a || !cv.Visible(px, py) || !inClip(px, py)) return;
-    uint32_t* d = cv.Pixel(px, py);
-    if (mono) {
-      if (a >= 128) *d = cv.Fit(fg);
-      return;
-    }
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 16; sh += 8) {
-      unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
-      out |= ((f * a + b * (255 - a) + 127) / 255) << sh;
-    }
-    *d = out;
+    if (a && cv.Visible(px, py) && inClip(px, py)) BlendTextPixel(cv.Pixel(px, py), fg, fit, a, mono);
   };
   int pen = x;
   for (size_t i = 0; i < line.chars.size(); ++i) {
@@ -216,19 +209,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
         const uint8_t* alpha = &g.alpha[(size_t)gy * g.width];
         cv.Spans(py, row.left, row.right, [&](int a, int b) {
           for (int px = a; px < b; ++px)
-            if (const unsigned al = alpha[px - gx0]) {
-              uint32_t* d = cv.Pixel(px, py);
-              if (mono) {
-                if (al >= 128) *d = cv.Fit(fg);
-                continue;
-              }
-              uint32_t out = 0;
-              for (int sh = 0; sh <= 16; sh += 8) {
-                unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
-                out |= ((f * al + b * (255 - al) + 127) / 255) << sh;
-              }
-              *d = out;
-            }
+            if (const unsigned al = alpha[px - gx0]) BlendTextPixel(cv.Pixel(px, py), fg, fit, al, mono);
         });
       }
     }
