@@ -658,6 +658,18 @@ std::string PathEllipsis(DC* dc, FontFace& face, const std::string& s, int width
   return EndEllipsis(dc, face, "..." + tail, width);
 }
 
+// Where a single line stands in its box.
+int SingleLineTop(const RECT& box, UINT fmt, int lineH) {
+  if (fmt & DT_VCENTER) return box.top + (box.bottom - box.top - lineH) / 2;
+  if (fmt & DT_BOTTOM) return box.bottom - lineH;
+  return box.top;
+}
+
+std::optional<RECT> TextClip(const RECT& box, UINT fmt) {
+  if (fmt & DT_NOCLIP) return std::nullopt;
+  return box;
+}
+
 }  // namespace
 
 int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
@@ -679,16 +691,13 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
     // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
     std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
     const int w = run->line.Width();
-    int x = box.left, top = box.top;
+    int x = box.left;
     if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
     else if (fmt & DT_RIGHT) x = box.right - w;
-    if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
-    else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
+    const int top = SingleLineTop(box, fmt, lineH);
     DrawScope scope(dc);
     Canvas cv(dc);
-    std::optional<RECT> clip;
-    if (!(fmt & DT_NOCLIP)) clip = box;
-    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run->line, x, top, clip, dc->st.bkMode == OPAQUE, run.get());
+    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run->line, x, top, TextClip(box, fmt), dc->st.bkMode == OPAQUE, run.get());
     RecordText(dc, s, n, RECT{x, top, x + w, top + fm.Height()}, box, fmt);
     return (fmt & (DT_VCENTER | DT_BOTTOM)) ? LengthBackY(dc->st, top - box.top + lineH) : LengthBackY(dc->st, lineH);
   }
@@ -739,15 +748,10 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
     return LengthBackY(dc->st, totalH);
   }
 
-  int top = box.top;
-  if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
-    else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
-  }
+  int top = (fmt & DT_SINGLELINE) ? SingleLineTop(box, fmt, lineH) : box.top;
   DrawScope scope(dc);
   Canvas cv(dc);
-  std::optional<RECT> clip;
-  if (!(fmt & DT_NOCLIP)) clip = box;
+  const std::optional<RECT> clip = TextClip(box, fmt);
   RECT drawn{0, 0, 0, 0};
   bool any = false;
   int y = top;
