@@ -1,7 +1,7 @@
 #include "join/TerminalCommandHost.h"
 
 #include "app/CompanionDlls.h"
-#include "charts/drawing/DrawToolBar.h"
+#include "charts/drawtools/DrawToolBar.h"
 #include "app/DlgToolBarBase.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"

@@ -26,8 +26,9 @@
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
-#include "charts/drawing/DrawLineCatalogue.h"
+#include "charts/drawtools/DrawLineCatalogue.h"
 #include "charts/special/CutGannAnalysis.h"
+#include "charts/special/StarField.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -40,6 +41,7 @@
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
+#include "rightgrids/RightGridContainers.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
@@ -389,7 +391,9 @@ void BindTerminalModules() {
   RegisterADLBBIPage();
   RegisterDrawingTools();
   RegisterGannPage();
+  RegisterStarFieldPage();
   BindRightPanelBar();
+  RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
   BindHost<CStatusStripHost>(&g_host);

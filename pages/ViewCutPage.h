@@ -284,7 +284,7 @@ class CViewCutPage : public CQvBaseView,
   // A figure's values in the box frame (the view's own, made on first use, when it draws its own
   // box; else the page frame's) with the source's stock; without a source a visible box is only
   // repainted. Kind 8 shows nothing. 1 when a box took it.
-  virtual int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra);
+  int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra) override;
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
@@ -373,6 +373,8 @@ class CViewCutPage : public CQvBaseView,
   int OpenDetailOfStock(int kind);
   // The K-line pane's period one step back or on, its bars asked for; 1024 when it changed.
   int StepPanePeriod(int step);
+  // After Page Up or Down: the target takes the stock the chart stepped to, shows and asks for it.
+  void FollowChartStock();
   int OnHotKeyAction8(INT_PTR) override;
   int OnHotKeyAction10(INT_PTR) override;
   int OnHotKeyAction11(INT_PTR) override;
@@ -409,6 +411,8 @@ class CViewCutPage : public CQvBaseView,
   BOOL OverlayStock(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
+  // The page's chart takes its own commands (the star field's item choices).
+  void FigureCommand(UINT id, int update) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

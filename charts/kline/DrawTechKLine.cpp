@@ -246,10 +246,15 @@ void CDrawTechKLine::RecalAxisScalePos() {
   }
   const int left = m_rcPlot.left, right = m_rcPlot.right;
   if (m_nZoomLevel == 0) {
-    m_fBarWidth = (right - left - 2) / (float)(m_nBarCount > 0 ? m_nBarCount : 2);
+    // The level that shows every bar: they share the width less the right margin the other
+    // levels keep, so none falls off the left edge.
+    const int count = m_nBarCount > 0 ? m_nBarCount : 2;
+    m_fBarWidth = (right - left - 2) * 0.96f / count;
     m_fBodyWidth = m_fBarWidth - 1;
+    m_nVisibleCount = m_fBarWidth > 0 ? std::max(1, m_nBarCount) : 0;
+  } else {
+    m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   }
-  m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   m_barX.clear();
   m_nPointCount = 0;
   if (m_nVisibleCount < 1) return;

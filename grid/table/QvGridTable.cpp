@@ -1039,7 +1039,10 @@ void CQvGridTable::FollowFocusStock(CStockInfo* stock) {
   for (int r = m_nFixedRows; r < m_nRows && found < 0; ++r)
     if (GetRowStock(r) == stock) found = r;
   const bool marked = IsValid(m_focus) && m_focus.row >= m_nFixedRows;
-  if (found < 0 || (marked && found == m_focus.row)) return;
+  if (found < 0) return;
+  // The selection follows too, even when the focus row already is the stock's (a restored page
+  // puts the focus there before its rows come): the selected stock is the selection's.
+  if (marked && found == m_focus.row && m_selStart == m_focus) return;
   for (int c = 0; c < m_nCols; ++c) {
     if (CQvGridCell* cell = marked ? GetCell(m_focus.row, c) : nullptr) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
     if (CQvGridCell* cell = GetCell(found, c)) cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;
@@ -1153,8 +1156,12 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
   UINT key = keyArg;
   // The containers of the page layer see the key first and may take it or change it.
   if (CWnd* parent = GetParent()) {
+    // The right-panel containers are asked in every kind of container.
+    BOOL container = FALSE;
+    for (const CRuntimeClass* type = parent->GetRuntimeClass(); type && !container; type = type->m_pBaseClass)
+      container = strcmp(type->m_lpszClassName, "CDefRightBase") == 0;
     const char* name = parent->GetRuntimeClass()->m_lpszClassName;
-    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
+    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || container ||
         strcmp(name, "CTevBaseDialog") == 0) {
       int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
       if (parent->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;

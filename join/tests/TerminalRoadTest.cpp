@@ -266,6 +266,7 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_GT(movedRow, firstRow);
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  const CodeInfo chosenCode = chosen->m_code;
   const BOOL ascending = grid->GetSortAscending();
   Shot("moved");
 
@@ -332,6 +333,12 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   ASSERT_GE(restored->GetSortColumn(), 0);
   EXPECT_EQ(restored->GetColumnRecord(restored->GetSortColumn())->GetId(), 10049);
   EXPECT_EQ(restored->GetSortAscending(), ascending);
+  // Its row bar stands on the stock the user chose when the page comes to the front.
+  report->ActivateFrame(-1);
+  Settle();
+  ASSERT_NE(restored->GetFocusStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&restored->GetFocusStock()->m_code, &chosenCode));
+  EXPECT_GE(restored->GetFocusCell().row, restored->GetFixedRowCount());
 }
 
 // A damaged list of open pages is refused and kept; the terminal starts on its start page.
