@@ -303,13 +303,17 @@ CDrawRHKBroker* CCutRBottom::EnsureBrokerTable(int kind) {
 constexpr int kCommodityTrendStyle = 0x4004000;
 constexpr int kIndexTrendStyle = 0x4084000;
 
+CCutStockTrend* CCutRBottom::EnsureTrendPage(CCutStockTrend*& page, CStockInfo* stock, int style, LPCSTR name) {
+  if (page) return page;
+  page = new CCutStockTrend(m_pHost, stock, style);
+  page->SetDisplayName(name);
+  AdoptObject(page);
+  ShowTrendPage(page, FALSE);
+  return page;
+}
+
 CCutStockTrend* CCutRBottom::EnsureCommodityTrend() {
-  if (m_pCommodityTrend) return m_pCommodityTrend;
-  m_pCommodityTrend = new CCutStockTrend(m_pHost, TableStock(), kCommodityTrendStyle);
-  m_pCommodityTrend->SetDisplayName("[商品-右小图势]");
-  AdoptObject(m_pCommodityTrend);
-  ShowTrendPage(m_pCommodityTrend, FALSE);
-  return m_pCommodityTrend;
+  return EnsureTrendPage(m_pCommodityTrend, TableStock(), kCommodityTrendStyle, "[商品-右小图势]");
 }
 
 CStockInfo* CCutRBottom::ReferenceIndex() const {
@@ -319,12 +323,7 @@ CStockInfo* CCutRBottom::ReferenceIndex() const {
 }
 
 CCutStockTrend* CCutRBottom::GetDetailFigure() {
-  if (m_pIndexTrend) return m_pIndexTrend;
-  m_pIndexTrend = new CCutStockTrend(m_pHost, ReferenceIndex(), kIndexTrendStyle);
-  m_pIndexTrend->SetDisplayName("[个股-右小图指]");
-  AdoptObject(m_pIndexTrend);
-  ShowTrendPage(m_pIndexTrend, FALSE);
-  return m_pIndexTrend;
+  return EnsureTrendPage(m_pIndexTrend, ReferenceIndex(), kIndexTrendStyle, "[个股-右小图指]");
 }
 
 CCutStockTrend* CCutRBottom::KindTrend(int kind) const {

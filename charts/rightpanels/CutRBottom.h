@@ -151,6 +151,8 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   // A trend page and the figures it painted with, shown or hidden together.
   void ShowTrendPage(CCutStockTrend* page, BOOL shown);
   CCutStockTrend* KindTrend(int kind) const;
+  // Makes a trend page of the pane once, hidden until its kind is laid out.
+  CCutStockTrend* EnsureTrendPage(CCutStockTrend*& page, CStockInfo* stock, int style, LPCSTR name);
   // The reference index of the stock's market: the Shenzhen one for 0x1100's neighbours.
   CStockInfo* ReferenceIndex() const;
   BOOL IsCompactHost() const;

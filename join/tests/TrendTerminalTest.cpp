@@ -95,17 +95,23 @@ class TrendTerminalTest : public ::testing::Test {
     Settle();
     return true;
   }
+  // The terminal started on the K-line or intraday page of the sample's Shanghai stock `index`.
+  CStockInfo* StartOnStock(int index, bool kline) {
+    if (!Start()) return nullptr;
+    const CodeInfo code = SampleStockCode(0x1100, index);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !(kline ? terminal::OpenStockKLinePage(stock) : terminal::OpenStockTrendChart(stock))) return nullptr;
+    Settle();
+    return stock;
+  }
 };
 
 // The panel's small trends: the stock's own day (走势) and its market's index (指数) beside the
 // K-line page, each answered by the store.
 TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
-  ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 2);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  CStockInfo* stock = StartOnStock(2, true);
   ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
+  const CodeInfo code = stock->m_code;
   auto right = []() -> CViewRight* {
     auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
     void* bar = nullptr;
@@ -140,12 +146,8 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
 }
 
 TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
-  ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  CStockInfo* stock = StartOnStock(1, false);
   ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
-  Settle();
   CTerminalPageFrame* page = terminal_testing::ActivePage();
   ASSERT_NE(page, nullptr);
   // The entry is offered, and runs the dialog for the page's stock.
