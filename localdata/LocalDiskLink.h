@@ -77,6 +77,8 @@ class CLocalDiskLink : public CKLineSource {
  private:
   void ServeTrendPoints(const RequestHead* request, int length);
   void ServeTrendDay(const RequestHead* request, int length);
+  // A current-day request the history files cannot answer, from the intraday cache.
+  void ServeCurrentDay(const RequestHead* request, const CodeInfo& code);
   void ServeLastTicks(const RequestHead* request, int length);
   void ServeTickDay(const RequestHead* request, int length);
   void ServeDayRecords(const RequestHead* request, int length);

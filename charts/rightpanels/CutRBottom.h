@@ -27,6 +27,7 @@ class CDrawRHKBroker;
 class CDrawRHKRelated;
 class CDrawRFuturesQuote;
 class CDrawRFuturesLongShort;
+class CCutStockTrend;
 
 // Panel kinds (command ids) the pane knows.
 enum : int {
@@ -111,6 +112,12 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* GetDetailTable() const { return m_pDetailTable; }
   CDrawRPriceLadder* GetPriceLadder() const { return m_pLadder; }
   CDrawRTable* GetKindTable(int kind) { return KindTable(kind, FALSE); }
+  // The small trend of the stock (40003) and of its market's reference index (40004), made on
+  // first use.
+  CCutStockTrend* EnsureCommodityTrend();
+  CCutStockTrend* GetDetailFigure();
+  CCutStockTrend* GetCommodityTrend() const { return m_pCommodityTrend; }
+  CCutStockTrend* GetIndexTrend() const { return m_pIndexTrend; }
   CDrawRStockTitle* GetTitleTable() const { return m_pTitle; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
@@ -141,6 +148,13 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   void ChooseTablesForStock();
   void HideOtherQuoteTables();
   void ShowPanel(CQvBase* quote, CQvBase* figure, int kind);
+  // A trend page and the figures it painted with, shown or hidden together.
+  void ShowTrendPage(CCutStockTrend* page, BOOL shown);
+  CCutStockTrend* KindTrend(int kind) const;
+  // Makes a trend page of the pane once, hidden until its kind is laid out.
+  CCutStockTrend* EnsureTrendPage(CCutStockTrend*& page, CStockInfo* stock, int style, LPCSTR name);
+  // The reference index of the stock's market: the Shenzhen one for 0x1100's neighbours.
+  CStockInfo* ReferenceIndex() const;
   BOOL IsCompactHost() const;
   BOOL IsFrozenHost() const;
   int HostStyle(int mask) const;
@@ -165,6 +179,8 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRHKRelated* m_pRelated = nullptr;
   CDrawRFuturesQuote* m_pFuturesQuote[3] = {nullptr, nullptr, nullptr};  // plain, deeper book, 0x5900
   CDrawRFuturesLongShort* m_pLongShort = nullptr;
+  CCutStockTrend* m_pCommodityTrend = nullptr;
+  CCutStockTrend* m_pIndexTrend = nullptr;
   PanelFlags m_expand;
   int m_nPanelMode = -1;
   int m_nPanelType = -1;

@@ -8,6 +8,12 @@
 #include <string>
 
 #include "app/AppMain.h"
+#include "app/DlgToolBars.h"
+#include "app/MainFrm.h"
+#include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBottom.h"
+#include "charts/trend/CutStockTrend.h"
+#include "pages/ViewRight.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "join/OpenPages.h"
@@ -89,15 +95,59 @@ class TrendTerminalTest : public ::testing::Test {
     Settle();
     return true;
   }
+  // The terminal started on the K-line or intraday page of the sample's Shanghai stock `index`.
+  CStockInfo* StartOnStock(int index, bool kline) {
+    if (!Start()) return nullptr;
+    const CodeInfo code = SampleStockCode(0x1100, index);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !(kline ? terminal::OpenStockKLinePage(stock) : terminal::OpenStockTrendChart(stock))) return nullptr;
+    Settle();
+    return stock;
+  }
 };
 
-TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
-  ASSERT_TRUE(Start());
-  const CodeInfo code = SampleStockCode(0x1100, 1);
-  CStockInfo* stock = FindStockByCode(&code, FALSE);
+// The panel's small trends: the stock's own day (走势) and its market's index (指数) beside the
+// K-line page, each answered by the store.
+TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
+  CStockInfo* stock = StartOnStock(2, true);
   ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
-  Settle();
+  const CodeInfo code = stock->m_code;
+  auto right = []() -> CViewRight* {
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    void* bar = nullptr;
+    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
+    auto* docked = static_cast<CDlgToolBarRight*>(bar);
+    return docked->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, docked->GetView()) : nullptr;
+  };
+  auto bottom = [&]() -> CCutRBottom* {
+    CViewRight* view = right();
+    CCutRMainManager* manager = view ? view->GetRightManager() : nullptr;
+    return manager ? dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel()) : nullptr;
+  };
+  ASSERT_NE(right(), nullptr) << "no right panel beside the K-line page";
+  struct Case {
+    int kind;
+    const char* shot;
+  } const cases[] = {{PANEL_TREND, "trend-panel-small-trend.png"}, {PANEL_INDEX, "trend-panel-index-trend.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    right()->OnPanelCommand(c.kind);
+    Settle();
+    ASSERT_NE(bottom(), nullptr);
+    EXPECT_EQ(bottom()->GetPanelType(), c.kind);
+    CCutStockTrend* page = c.kind == PANEL_TREND ? bottom()->GetCommodityTrend() : bottom()->GetIndexTrend();
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
+    EXPECT_GT(page->GetCount(), 0) << "no minutes in the small trend";
+    EXPECT_TRUE(page->IsShown());
+    platform::desktop::SaveScreenPng((ShotFolder() / c.shot).string().c_str());
+  }
+  EXPECT_TRUE(IsSameCode(&bottom()->GetCommodityTrend()->GetStock()->m_code, &code));
+}
+
+TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
+  CStockInfo* stock = StartOnStock(1, false);
+  ASSERT_NE(stock, nullptr);
   CTerminalPageFrame* page = terminal_testing::ActivePage();
   ASSERT_NE(page, nullptr);
   // The entry is offered, and runs the dialog for the page's stock.
