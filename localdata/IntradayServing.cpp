@@ -114,10 +114,8 @@ void CLocalDiskLink::ServeTickRequest(const RequestHead* request, int length) {
   switch (request->wType) {
     case 0x0603:
       return ServeLastTicks(request, length);
-    case 0x0606: {
-      const std::vector<BYTE> answer = AnswerOf(request, 68);
-      return DeliverAnswer(answer.data(), (int)answer.size());
-    }
+    case 0x0606:
+      return ServeTradingValues(request, length);
     case DATA_TICKS:
     case PACKET_TICKS:
     case 0x0604:

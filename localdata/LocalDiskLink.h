@@ -56,6 +56,9 @@ class CLocalDiskLink : public CKLineSource {
   // day statistics (0x0609) and broker queues (0x0A05), a futures contract's book (0x0209).
   void ServeAverages(const RequestHead* request, int length);
   void ServeHKStatistics(const RequestHead* request, int length);
+  // A code's day statistics (0x0606) and its limit prices (0x0207), for the right panel's values.
+  void ServeTradingValues(const RequestHead* request, int length);
+  void ServeLimitPrices(const RequestHead* request, int length);
   void ServeBrokerQueue(const RequestHead* request, int length);
   void ServeExtraLevels(const RequestHead* request, int length);
   void ServeIndexTrendRequest(const RequestHead* request, int length);

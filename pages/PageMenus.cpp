@@ -39,8 +39,8 @@ const MenuEntry kBack[] = {{P, 0, "返回"}, {T, 30009, "返回（&B）"}, {E, 0
 const MenuEntry kBackEsc[] = {{P, 0, "返回"}, {T, 30009, "返回\tEsc"}, {E, 0, nullptr}};
 const MenuEntry kRightPanel[] = {
     {P, 0, "右侧"},          {T, 40001, "明细"},        {T, 40002, "分价图"},   {T, 40003, "走势图"},
-    {T, 40004, "大盘指数"},  {T, 40034, "相关数值"},    {T, 40030, "财务数据"}, {T, 40032, "除权/配股"},
-    {T, 40008, "成本分布"},  {E, 0, nullptr},
+    {T, 40004, "大盘指数"},  {T, 40034, "相关数值"},    {T, 40030, "财务数据"}, {T, 40031, "盘"},
+    {T, 40032, "除权/配股"}, {T, 40008, "成本分布"},  {E, 0, nullptr},
 };
 
 #define INDEX_ANALYSIS                                                                                       \
@@ -99,8 +99,8 @@ const MenuEntry kPlainFigure[] = {
       {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 #define KLINE_MENU(info)                                                                                    \
   {P, 0, "K线"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30013, "分时走势\tF5"},                          \
-      {T, 29797, "画线工具条\tCtrl+X"}, {T, 30074, "江恩正方"}, {T, 30075, "江恩六角"}, {S, 0, nullptr},          \
-      {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \
+      {T, 29797, "画线工具条\tCtrl+X"}, {T, 30074, "江恩正方"}, {T, 30075, "江恩六角"}, {T, 30024, "星空图"},    \
+      {S, 0, nullptr}, {P, 0, "常用指标"}, {E, 0, nullptr}, {P, 0, "均线组切换"}, {E, 0, nullptr}, {P, 0, "指标图选择"},           \
       {E, 0, nullptr}, {S, 0, nullptr}, CHART_MENU_TAIL(info)
 
 const MenuEntry kTrend1[] = {TREND_MENU("个股资料\tF10")};

@@ -158,6 +158,9 @@ class CViewCutPage : public CQvBaseView,
   void OnPageSwitched(int) override;
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
+  // Detail reports (97-104) and analysis reports (134-144) show on their own bars.
+  int OpenTable97(CStockInfo*) override { return ShowDetailReport(0); }
+  int OpenTable134(CStockInfo*) override { return ShowAnalysisReport(0); }
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
@@ -411,6 +414,8 @@ class CViewCutPage : public CQvBaseView,
   BOOL OverlayStock(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
+  // The page's chart takes its own commands (the star field's item choices).
+  void FigureCommand(UINT id, int update) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

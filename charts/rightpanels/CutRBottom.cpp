@@ -1,5 +1,7 @@
 #include "charts/rightpanels/CutRBottom.h"
 
+#include "pageframe/HostRoles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -104,8 +106,18 @@ BOOL CCutRBottom::IsKindBuilt(int kind) {
     case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
       return TRUE;
     default:
-      return kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0;
+      return (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) || IsWindowKind(kind);
   }
+}
+
+BOOL CCutRBottom::IsWindowKind(int kind) {
+  return kind >= 40030 && kind <= 40034 && Host<CRightPaneHost>().HasRightPane(kind);
+}
+
+BOOL CCutRBottom::GetWindowArea(RECT* area) {
+  if (!area || !IsWindowKind(m_nPanelType)) return FALSE;
+  *area = m_rcWindow;
+  return TRUE;
 }
 
 BOOL CCutRBottom::KindFitsStock(int kind, const CStockInfo* stock) {
@@ -602,6 +614,14 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       break;
     }
     default:
+      if (IsWindowKind(m_nPanelType)) {
+        // The view puts the kind's window here, below the quote table.
+        rest.bottom -= 3;
+        if (rest.bottom < rest.top) rest.bottom = rest.top;
+        m_rcWindow = rest;
+        ShowPanel(m_pQuoteTable, nullptr, m_nPanelType);
+        break;
+      }
       if (CDrawRTable* table = KindTable(m_nPanelType, TRUE)) {
         // Bit 4 of the window style leaves room under the averages.
         if (m_nPanelType == PANEL_AVERAGES && GetPublicData()->TestStyleBits(0x10)) rest.bottom -= 10;

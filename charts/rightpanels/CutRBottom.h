@@ -76,6 +76,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   // A built kind that fits the market of the stock (Hong Kong panels for Hong Kong stocks, ...).
   static BOOL KindFitsStock(int kind, const CStockInfo* stock);
   BOOL CanShowKind(int command) override { return IsKindBuilt(command) && KindFitsStock(command, m_pStock); }
+  // A kind the view shows in a window of its own below the quote table (the grid containers).
+  static BOOL IsWindowKind(int kind);
+  BOOL GetWindowArea(RECT* area) override;
 
   // ---- chart object
   void Serialize(CArchive&) override {}
@@ -165,6 +168,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   PanelFlags m_expand;
   int m_nPanelMode = -1;
   int m_nPanelType = -1;
+  RECT m_rcWindow{};  // where the window of a window kind goes
   std::vector<CQvBase*> m_owned;
 };
 

@@ -12,6 +12,7 @@
 #include "globals/Messages.h"
 #include "jobs/calc/CalcPool.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 
 namespace {
 
@@ -168,8 +169,9 @@ int FillCalcStockSet(const CalcTask* task) {
     CPtrArray stocks;
     if (item->value == -1) {
       if (CPublicData* settings = GetPublicData()) settings->LoadBlockFile(&stocks, item->text, FALSE, nullptr, nullptr, nullptr);
-    } else if (CStockList* list = GetMarketList((WORD)item->value)) {
+    } else if (CStockList* list = GetMarketList(MarketOfType((WORD)item->value))) {
       // A market's list holds all its kinds (A shares, B shares, funds ...): the kind asked for.
+      // The list is found by the market of the type: a sub-type itself names no list.
       const WORD type = (WORD)item->value;
       for (int s = 0; s < list->GetCount(); ++s)
         if (CStockInfo* stock = list->GetStock(s); stock && (stock->m_code.wMarketType == type || list->m_wType == type))

@@ -226,13 +226,14 @@ TEST(TerminalKillTest, ATerminationRequestClosesAsExitAndAKillDuringTheExitWrite
   platform::TempFolder terminal;
   const std::string home = terminal.LinuxPath();
   ASSERT_TRUE(qs::MakeSampleTree(home, 20));
-  // A first run makes the files a close writes; the second one's close is the reference.
+  // A first run makes the files a close writes; the second one's close is the reference. The
+  // console's interrupt (SIGINT) ends the first as the system's request does.
   std::map<std::string, std::string> closed;
   for (int run = 0; run < 2; ++run) {
     const pid_t pid = StartTerminal(home);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilIdle(pid));
-    kill(pid, SIGTERM);
+    kill(pid, run == 0 ? SIGINT : SIGTERM);
     EXPECT_EQ(WaitForExit(pid), 0) << "run " << run;
     closed = ExitFiles(home);
   }

@@ -47,7 +47,7 @@
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "join/OpenPages.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
@@ -625,26 +625,36 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
 }
 
 // A settings file a torn write filled with zero bytes is set aside whole beside its name, named in
-// the run log and said on screen; the terminal starts on the defaults.
+// the run log and said on screen above the main window (the words come before the window is up and
+// wait for it); the terminal starts on the defaults.
 TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
   folder.MakeFolder("Setting");
   std::string damaged = "[system]\r\n";
   damaged += std::string(600, '\0');
   folder.Write("Setting/Merowlind.ini", damaged);
-  static std::vector<CString> told;
-  told.clear();
-  void (*const saved)(const CString&) = g_pfnTellDamagedFile;
-  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
   Start();
-  g_pfnTellDamagedFile = saved;
   EXPECT_NE(ActivePage(), nullptr);
   ASSERT_TRUE(folder.Exists("Setting/Merowlind.ini.damaged"));
   EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
   const std::string log = folder.Read("Setting/runlog.dat");
   EXPECT_NE(log.find("Merowlind.ini"), std::string::npos) << log;
   EXPECT_NE(log.find("0x00"), std::string::npos) << log;
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].Find("Merowlind.ini"), -1);
+  HWND prompt = nullptr;
+  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
+    prompt = ::FindWindow(nullptr, "提示：");
+    return prompt && ::IsWindowVisible(prompt);
+  }, 8000)) << "nothing said on screen";
+  char text[2048] = {};
+  ::GetDlgItemText(prompt, 1309, text, sizeof text);
+  EXPECT_NE(std::string(text).find("Merowlind.ini.damaged"), std::string::npos) << text;
+  // A user sees it: the main window does not cover its middle.
+  RECT box{};
+  ::GetWindowRect(prompt, &box);
+  const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  HWND hit = ::WindowFromPoint(middle);
+  EXPECT_TRUE(hit == prompt || ::IsChild(prompt, hit)) << "the prompt is covered";
+  Shot("damaged-settings");
+  ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
   // The next close writes a settings file of its own; the damaged one stays.
   Close();
   EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
@@ -997,9 +1007,8 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
 // the market's own quote table and panels (queues, brokers, the contract's deeper book and
-// long/short figures) with real values. The station speaks the quotes login only: codes of a
-// class without a connected site of its own are answered by the terminal's store, which holds
-// these markets here; where the class's requests reach the station, its pushes move the values.
+// long/short figures) with real values. The station's quotes login serves the Hong Kong and
+// futures classes too, so their requests reach it and its pushes move the values.
 TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   SampleDataSpec spec;
   spec.stocksPerMarket = 60;
@@ -1026,7 +1035,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
     return link && link->HasHandle();
   };
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
-    if (!live(code)) return true;
+    if (!live(code)) return false;
     const CString before = cell(quote(), code, row);
     for (int push = 0; push < 10; ++push) {
       if (!station.Push()) return false;
