@@ -210,6 +210,23 @@ CQvDocManager::~CQvDocManager() {
   if (g_docManager == this) g_docManager = nullptr;
 }
 
+namespace {
+
+// A page opened by its template alone carries the template's own page name: the caption and the
+// 窗口 menu show it, and the next open of the template finds the page again. A caller with a page
+// of its own names it afterwards.
+void NameTemplateFrame(CFrameWnd* frame, int pageId) {
+  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
+  const CString name = GetSystemPageName(pageId);
+  if (!link || name.IsEmpty() || (link->GetPageSetting() && !link->GetPageSetting()->m_strName.IsEmpty())) return;
+  PageSetting page;
+  page.m_strName = name;
+  page.m_nPageId = pageId;
+  link->SetPageDescriptor(&page, 1);
+}
+
+}  // namespace
+
 CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, int pageId, int open, INT_PTR extra,
                                               const void* target) {
   if (!pTemplate) return nullptr;
@@ -217,6 +234,7 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
     if (!open) return nullptr;
     pTemplate->OpenDocumentFile(nullptr, TRUE);
     CFrameWnd* frame = GetActivePageFrameWnd();
+    NameTemplateFrame(frame, pageId);
     if (pageId == -1 && frame) {
       static const OneWordTarget techTarget{30013};
       const void* given = target ? target : (extra ? &techTarget : nullptr);
@@ -242,7 +260,9 @@ CFrameWnd* CQvDocManager::FindFrameOfTemplate(CQvMultiDocTemplate* pTemplate, in
   if (!anyFrame) return nullptr;
   // Only user pages of this template are open: a built-in page gets a frame of its own.
   pTemplate->OpenDocumentFile(nullptr, TRUE);
-  return GetActivePageFrameWnd();
+  CFrameWnd* frame = GetActivePageFrameWnd();
+  NameTemplateFrame(frame, pageId);
+  return frame;
 }
 
 CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR extra, const void* target, INT_PTR) {
@@ -251,6 +271,7 @@ CFrameWnd* CQvDocManager::ActivatePageOfTemplate(int pageId, int open, INT_PTR e
     if (!frame && open) {
       pTemplate->OpenDocumentFile(nullptr, TRUE);
       frame = GetActivePageFrameWnd();
+      NameTemplateFrame(frame, pageId);
     }
     return frame;
   }

@@ -10,6 +10,10 @@
 const char g_szVersionMarker[52] = "QvCorvanex module version stamp 7C1E-5A93-D04B-2F68";
 static_assert(sizeof(g_szVersionMarker) == 52, "the marker is 51 characters and its zero");
 
+// The program's own stamp, as its file carries it: the marker, the description, the version.
+const char g_szProgramStamp[] = "QvCorvanex module version stamp 7C1E-5A93-D04B-2F68\0QvCorvanex证券分析系统\0V: 7.07.11.59";
+const unsigned g_nProgramStampSize = sizeof(g_szProgramStamp);
+
 namespace {
 
 // Copies at most size - 1 bytes of text, never parting a GBK lead byte from its trail byte.
@@ -37,6 +41,20 @@ const char* FindBytes(const char* data, unsigned size, const char* text) {
   return nullptr;
 }
 
+BOOL ReadVersionStamp(const char* data, unsigned size, ModuleVersionStamp* stamp) {
+  if (stamp == nullptr || data == nullptr) return FALSE;
+  stamp->marker[sizeof(stamp->marker) - 1] = 0;
+  const char* at = FindBytes(data, size, stamp->marker);
+  if (!at) return FALSE;
+  const char* end = data + size;
+  const char* p = at + strlen(stamp->marker) + 1;
+  if (p < end && *p) CopyWhole(stamp->description, sizeof(stamp->description), p, end);
+  while (p < end && *p) ++p;  // past the whole description, however long
+  ++p;
+  if (p < end && *p) CopyWhole(stamp->version, sizeof(stamp->version), p, end);
+  return TRUE;
+}
+
 BOOL FindVersionStamp(LPCSTR path, ModuleVersionStamp* stamp) {
   if (stamp == nullptr) return FALSE;
   HANDLE file = ::CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -47,19 +65,7 @@ BOOL FindVersionStamp(LPCSTR path, ModuleVersionStamp* stamp) {
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     char* data = block ? (char*)::GlobalLock(block) : nullptr;
     DWORD read = 0;
-    if (data && ::ReadFile(file, data, size, &read, nullptr) && read == size) {
-      stamp->marker[sizeof(stamp->marker) - 1] = 0;
-      const char* at = FindBytes(data, size, stamp->marker);
-      if (at) {
-        found = TRUE;
-        const char* end = data + size;
-        const char* p = at + strlen(stamp->marker) + 1;
-        if (p < end && *p) CopyWhole(stamp->description, sizeof(stamp->description), p, end);
-        while (p < end && *p) ++p;  // past the whole description, however long
-        ++p;
-        if (p < end && *p) CopyWhole(stamp->version, sizeof(stamp->version), p, end);
-      }
-    }
+    if (data && ::ReadFile(file, data, size, &read, nullptr) && read == size) found = ReadVersionStamp(data, size, stamp);
     if (data) ::GlobalUnlock(block);
     if (block) ::GlobalFree(block);
   }
@@ -103,6 +109,25 @@ BOOL CollectModuleVersions(LPCSTR pattern, CPtrArray* records) {
     memcpy(record->version, stamp.version, sizeof(record->version));
     records->Add(record);
   });
+}
+
+void ListAboutLines(LPCSTR modulePath, CStringArray& lines) {
+  lines.RemoveAll();
+  const CString folder = FolderOf(modulePath);
+  ListModuleVersions(folder + "*.exe", &lines, 1);
+  ListModuleVersions(folder + "*.dll", &lines, 1);
+  // Where the program's own file is not in its folder to be read (the layer runs it from
+  // elsewhere), its stamp comes from the running program itself, first as its exe would be.
+  const CString path = modulePath;
+  const CString name = path.Mid(path.ReverseFind('\\') + 1);
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+    if (lines[i].Find("(" + name + ")") >= 0) return;
+  ModuleVersionStamp stamp{};
+  memcpy(stamp.marker, g_szVersionMarker, sizeof(g_szVersionMarker));
+  if (name.IsEmpty() || !ReadVersionStamp(g_szProgramStamp, g_nProgramStampSize, &stamp)) return;
+  CString line;
+  line.Format("%s(%s)\t%s", stamp.description, (LPCSTR)name, stamp.version);
+  lines.InsertAt(0, line);
 }
 
 void BuildVersionRows(const CStringArray& lines, CStringArray& names, CStringArray& versions) {
@@ -151,10 +176,8 @@ BOOL CVerInfoDlg::OnInitDialog() {
   }
   char module[MAX_PATH] = {};
   ::GetModuleFileName(nullptr, module, MAX_PATH);
-  CString folder = FolderOf(module);
   CStringArray lines;
-  ListModuleVersions(folder + "*.exe", &lines, 1);
-  ListModuleVersions(folder + "*.dll", &lines, 1);
+  ListAboutLines(module, lines);
   BuildVersionRows(lines, m_names, m_versions);
   if (HWND listWnd = ::GetDlgItem(m_hWnd, 26107)) {
     CListCtrl list;

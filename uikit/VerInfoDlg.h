@@ -24,8 +24,12 @@ struct ModuleVersionRecord {
 // First occurrence of text's bytes wholly inside the buffer, or null.
 const char* FindBytes(const char* data, unsigned size, const char* text);
 // TRUE when the file holds the marker kept in stamp; texts longer than their fields are cut on a
-// character boundary.
+// character boundary. ReadVersionStamp does the same over bytes in memory.
 BOOL FindVersionStamp(LPCSTR path, ModuleVersionStamp* stamp);
+BOOL ReadVersionStamp(const char* data, unsigned size, ModuleVersionStamp* stamp);
+// The About list's lines for the program file's folder: its exe and dll stamps, the program's own
+// stamp first when its file is not there to be read.
+void ListAboutLines(LPCSTR modulePath, CStringArray& lines);
 // One line per stamped file of the pattern: mode 1 "description(name)\tversion", else the version.
 BOOL ListModuleVersions(LPCSTR pattern, CStringArray* lines, int mode);
 // One new ModuleVersionRecord per stamped file; the caller deletes them.

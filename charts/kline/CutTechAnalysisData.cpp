@@ -222,7 +222,13 @@ void CCutTechAnalysis::BuildDataBoxValues(CStringArray& out) const {
       if (m_barInfoLabels[i] == row[0] || (row[1] && m_barInfoLabels[i] == row[1])) value = m_barInfoTexts[i];
     out.Add(value);
   }
-  out[0].Format("%u", DataBoxTime((UINT)m_shownBars[m_nCursorBar].v[0]));
+  const BarWords& bar = m_shownBars[m_nCursorBar];
+  out[0].Format("%u", DataBoxTime((UINT)bar.v[0]));
+  // The box colours a value by its mark: prices against the previous close, the change by its sign.
+  const int reference = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : bar.v[4];
+  for (int i = 1; i <= 4; ++i)
+    if (!out[i].IsEmpty()) out[i].Insert(0, bar.v[i] > reference ? '+' : bar.v[i] < reference ? '-' : ' ');
+  if (!out[7].IsEmpty() && bar.v[4] > reference) out[7].Insert(0, '+');
 }
 
 void CCutTechAnalysis::ShowDataBox() {

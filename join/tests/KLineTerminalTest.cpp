@@ -396,10 +396,10 @@ TEST_F(KLineTerminalTest, TheFloatingDataBoxComesAndGoesWithTheCrossHairAndReads
     char text[32];
     snprintf(text, sizeof text, "%u", (UINT)b.v[0]);
     EXPECT_EQ(values[0], text);
-    snprintf(text, sizeof text, "%.2f", b.v[4] / 1000.0);
+    const int previous = page->GetBars()[bar - 1].v[4];
+    snprintf(text, sizeof text, "%c%.2f", b.v[4] > previous ? '+' : b.v[4] < previous ? '-' : ' ', b.v[4] / 1000.0);
     EXPECT_EQ(values[4], text);
-    const double previous = page->GetBars()[bar - 1].v[4];
-    snprintf(text, sizeof text, "%.2f%%", (b.v[4] - previous) * 100.0 / previous);
+    snprintf(text, sizeof text, "%s%.2f%%", b.v[4] > previous ? "+" : "", (b.v[4] - previous) * 100.0 / previous);
     EXPECT_EQ(values[7], text);
   };
   platform::desktop::PressKey(VK_LEFT);

@@ -1442,19 +1442,38 @@ TEST_F(TerminalRoadTest, F10OnAReportRowOpensThatStocksInformationPage) {
 TEST_F(TerminalRoadTest, EscGoesBackAlongTheRoadTheUserCame) {
   CQvGridTable* grid = StartOnReportGrid();
   ASSERT_NE(grid, nullptr);
+  // Every open page has its name: the 窗口 menu lists the open pages by it.
+  auto expectNamed = [&](const char* step) {
+    CStringArray names;
+    CPtrArray frames;
+    ASSERT_GT(GetOpenPages(names, frames), 0) << step;
+    for (INT_PTR i = 0; i < frames.GetSize(); ++i) {
+      auto* page = static_cast<CQvChildFrame*>(frames[i]);
+      EXPECT_FALSE(page->GetListedName(names[i]).IsEmpty()) << step << " " << i;
+      if (auto* frame = DYNAMIC_DOWNCAST(CTerminalPageFrame, page))
+        EXPECT_FALSE(frame->GetPageSetting()->m_strName.IsEmpty()) << step << " " << i;
+    }
+  };
   CTerminalPageFrame* board = ActivePage();
   Press(VK_DOWN);
   Press(VK_RETURN);
   CTerminalPageFrame* tech = ActivePage();
   ASSERT_NE(tech, board);
   ASSERT_NE(KLine(tech), nullptr);
+  expectNamed("chart");
   Press(VK_F10);
   CTerminalPageFrame* info = ActivePage();
   ASSERT_NE(info, tech);
+  expectNamed("information");
   Press(VK_ESCAPE);
   EXPECT_EQ(ActivePage(), tech);
+  // Page Down on the chart after the way there and back: another stock, still the same named page.
+  Press(VK_NEXT);
+  EXPECT_EQ(ActivePage(), tech);
+  expectNamed("page down");
   Press(VK_ESCAPE);
   EXPECT_EQ(ActivePage(), board);
+  expectNamed("back");
   // Nothing before the start page: Esc stays there.
   Press(VK_ESCAPE);
   EXPECT_EQ(ActivePage(), board);

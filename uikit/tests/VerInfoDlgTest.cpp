@@ -129,11 +129,29 @@ TEST_F(VerInfoTest, TheAboutBoxListsTheStampedFilesUnderItsColumns) {
   ASSERT_TRUE(list->GetColumn(1, &column));
   EXPECT_STREQ(heading, "版本号");
   EXPECT_EQ(column.cx, 80);
-  ASSERT_EQ(list->GetItemCount(), 1);
-  EXPECT_EQ(list->GetItemText(0, 0), "1、行情模块(a.dll)");
-  EXPECT_EQ(list->GetItemText(0, 1), ".2.3");
+  // The program's own file is not in the folder: its stamp comes from the running program, first.
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemText(0, 0), "1、QvCorvanex证券分析系统(Merowlind.exe)");
+  EXPECT_EQ(list->GetItemText(0, 1), " 7.07.11.59");
+  EXPECT_EQ(list->GetItemText(1, 0), "2、行情模块(a.dll)");
+  EXPECT_EQ(list->GetItemText(1, 1), ".2.3");
   view.Detach();
   dialog.DestroyWindow();
+}
+
+// A program file in its folder speaks for itself: its own stamp is listed, once, in file order.
+TEST_F(VerInfoTest, TheProgramsOwnFileInItsFolderIsListedByItsStamp) {
+  const std::string module = folder.Windows("Merowlind.exe");
+  CStringArray lines;
+  ListAboutLines(module.c_str(), lines);
+  ASSERT_EQ(lines.GetSize(), 1);
+  EXPECT_EQ(lines[0], "QvCorvanex证券分析系统(Merowlind.exe)\tV: 7.07.11.59");
+  folder.Write("Merowlind.exe", Stamp("终端", "V: 8.0"));
+  folder.Write("z.dll", Stamp("图表", "V: 1.1"));
+  ListAboutLines(module.c_str(), lines);
+  ASSERT_EQ(lines.GetSize(), 2);
+  EXPECT_EQ(lines[0], "终端(Merowlind.exe)\tV: 8.0");
+  EXPECT_EQ(lines[1], "图表(z.dll)\tV: 1.1");
 }
 
 // Esc closes the About box as it closes any dialog: pressed once the box waits for input, it ends

@@ -1,6 +1,6 @@
 // The K-line page at 1920x1080 with 500 visible day bars, moving averages over the candles and the
 // VOL and MACD panes: an answer's arrival (bars merged, formulas computed) to the full repaint, and
-// one cursor step with its tips and the cursor box; the repaint also at 5,000 bars. The anchor is a
+// one cursor step with its tips and the data box's values; the repaint also at 5,000 bars. The anchor is a
 // memset of the same 1920x1080 32-bit picture: what touching every pixel once costs. Run by hand
 // from a Release build.
 #include <benchmark/benchmark.h>

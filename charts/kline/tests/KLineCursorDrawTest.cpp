@@ -140,10 +140,13 @@ void ExpectBoxReads(const CBoxHost& host, const BarWords* bars, int bar, const s
   const BarWords& b = bars[bar];
   const double previous = bars[bar - 1].v[4];
   EXPECT_EQ(host.values[0], time);
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(host.values[i], Fixed(b.v[i] / 1000.0, "%.2f")) << i;
+  // Prices marked up, down or level against the previous close; a rise marked with its sign.
+  auto mark = [&](int price) { return std::string(1, price > previous ? '+' : price < previous ? '-' : ' '); };
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(host.values[i], mark(b.v[i]) + Fixed(b.v[i] / 1000.0, "%.2f")) << i;
   EXPECT_FALSE(host.values[5].empty());
   EXPECT_FALSE(host.values[6].empty());
-  EXPECT_EQ(host.values[7], Fixed((b.v[4] - previous) * 100.0 / previous, "%.2f%%"));
+  const std::string change = Fixed((b.v[4] - previous) * 100.0 / previous, "%.2f%%");
+  EXPECT_EQ(host.values[7], (b.v[4] > previous ? "+" : "") + change);
 }
 
 TEST_F(KLineCursorDrawTest, TheDataBoxFollowsTheCrossHairAndGoesWithIt) {
