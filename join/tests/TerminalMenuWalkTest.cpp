@@ -331,6 +331,9 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
     ASSERT_NE(page, nullptr);
     const std::vector<MenuEntry> entries = ListEntries();
     ASSERT_FALSE(entries.empty());
+    // Two entries may carry one command (国内期货 and 股指期货 open the same futures report):
+    // the command acted on its first entry.
+    std::set<int> walked;
     for (const MenuEntry& entry : entries) {
       // Every open page is listed by a name.
       if (entry.id > (int)ID_OPEN_PAGE_LIST && entry.id < (int)ID_OPEN_PAGE_LIST + 100)
@@ -352,6 +355,7 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
           entry.path.find(std::string((LPCSTR)terminal_testing::ActivePage()->GetListedName(
               terminal_testing::ActivePage()->GetPageSetting()->m_strName))) != std::string::npos)
         continue;
+      if (!walked.insert(entry.id).second) continue;
       // The same dance without a choice first, so the menu's own traces are in both looks.
       OpenBarMenu(entry.steps[0]);
       CloseMenus();
