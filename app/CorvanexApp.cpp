@@ -127,6 +127,8 @@ void TellExitSaveFailed() {
 }
 
 BOOL StartEndsForOtherInstance() {
+  // Damaged files found before the main window shows are said once it does (InitInstance).
+  HoldDamagedFileWords(TRUE);
   g_otherInstanceFound = g_pfnOtherInstanceRuns(0);
   // Said once a run: the start goes on with what the folder holds.
   static BOOL told = FALSE;
@@ -234,6 +236,7 @@ BOOL CCorvanexApp::InitInstance() {
   frame->ShowWindow(SW_SHOWMAXIMIZED);
   if (GetOpenPageLink().restoreOpenPages) GetOpenPageLink().restoreOpenPages();
   frame->UpdateWindow();
+  HoldDamagedFileWords(FALSE);
   CString caption;
   frame->GetWindowText(caption);
   RegisterClientWindow(caption);

@@ -42,7 +42,10 @@ void CDlgPrompt::SetNoticeText(LPCSTR text) {
 
 BOOL CDlgPrompt::ShowWindow(int command) {
   if (command == SW_SHOW && m_text.IsEmpty()) return FALSE;
-  return CWnd::ShowWindow(command);
+  const BOOL wasVisible = CWnd::ShowWindow(command);
+  // The window outlives the notices: one shown again comes above the windows made since.
+  if (command == SW_SHOW) ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  return wasVisible;
 }
 
 void CDlgPrompt::OnSaveAs() {

@@ -59,10 +59,25 @@ BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd != nullptr || pMsg->message != kMsgNewPromptText) return CWinThread::PreTranslateMessage(pMsg);
   // The window belongs to this thread: it cannot go away while the text is handed over.
   CWnd* prompt = ::IsWindow(m_hPrompt) ? CWnd::FromHandlePermanent(m_hPrompt) : nullptr;
-  if (prompt == nullptr) return TRUE;
+  PromptWindowLink& link = GetPromptWindowLink();
+  if (prompt == nullptr) {
+    // The user closed the last notice: this one gets a window of its own.
+    {
+      std::lock_guard<std::mutex> lock(g_promptLock);
+      if (g_pendingText.IsEmpty() || !link.create) return TRUE;
+      prompt = link.create(g_pendingText, &m_pPrompt);
+      m_pPrompt = prompt;
+      m_hPrompt = AfxHwndOf(prompt);
+      g_pendingText.Empty();
+    }
+    if (prompt == nullptr) return TRUE;
+    prompt->CenterWindow();
+    m_pMainWnd = prompt;
+    if (link.show) link.show(prompt);
+    return TRUE;
+  }
   const CString pending = TakePendingText();
   if (pending.IsEmpty()) return TRUE;
-  PromptWindowLink& link = GetPromptWindowLink();
   if (link.readNotice) link.readNotice(prompt, pending);
   if (!::IsWindowVisible(AfxHwndOf(prompt)) && link.show) link.show(prompt);
   return TRUE;
@@ -75,9 +90,9 @@ void ShowPromptText(int, LPCSTR text) {
     g_pPromptThread = (COpenPromptThread*)AfxBeginThread(RUNTIME_CLASS(COpenPromptThread), THREAD_PRIORITY_HIGHEST);
     return;
   }
-  // A window still being made starts with the newest text; a made one is told by its thread.
-  if (g_pPromptThread->m_pPrompt != nullptr)
-    ::PostThreadMessage(g_pPromptThread->m_nThreadID, kMsgNewPromptText, 0, 0);
+  // The thread takes the newest text: a window still being made starts with it (the message then
+  // finds nothing waiting), a made one reads it, and one the user closed is made again.
+  ::PostThreadMessage(g_pPromptThread->m_nThreadID, kMsgNewPromptText, 0, 0);
 }
 
 CString GetPendingPromptText() {

@@ -1,4 +1,5 @@
 // Drawing, text and font helpers of the display settings.
+#include <memory>
 #include "chartbase/DrawingUtilities.h"
 
 #include <cmath>
@@ -76,7 +77,22 @@ void DrawMarkGlyph(CChartDC* dc, int x, int y, int, int, COLORREF color, DWORD s
   if (!pen.CreatePen(PS_SOLID, 1, color)) return;
   CPen* old = dc->SelectObject(&pen);
   if (outline) dc->Polyline(points, count);
-  FillPolygon(dc, points, count, color);
+  // The filled shape is made once per shape and direction and moved to its place: a report
+  // draws a mark in each of its rows. Whole-pixel moves leave the filled pixels as they were.
+  static thread_local std::unique_ptr<CRgn> shapes[5][2];
+  std::unique_ptr<CRgn>& made = shapes[shape][up ? 1 : 0];
+  if (!made) {
+    POINT atOrigin[8];
+    for (int i = 0; i < count; ++i) atOrigin[i] = {points[i].x - x, points[i].y - y};
+    made = std::make_unique<CRgn>();
+    if (!made->CreatePolygonRgn(atOrigin, count, ALTERNATE)) made.reset();
+  }
+  CBrush brush;
+  if (made && brush.CreateSolidBrush(color)) {
+    made->OffsetRgn(x, y);
+    dc->FillRgn(made.get(), &brush);
+    made->OffsetRgn(-x, -y);
+  }
   dc->SelectObject(old);
 }
 

@@ -7,6 +7,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/SettingsFiles.h"
 #include "formula/QvDataSource.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -398,6 +399,7 @@ int CDrawnLineSet::LoadFromFile(LPCSTR path) {
   // The refused file stays; a copy beside it survives the next save of this stock's lines.
   LogRefusedFile(path, why);
   CopyFile(path, CString(path) + ".damaged", FALSE);
+  ReportDamagedUserFile(path, why);
   return 0;
 }
 

@@ -71,4 +71,7 @@ class CRightBottomPanel {
   virtual int ForwardCommand(INT_PTR value) = 0;
   // Whether the panel shows anything for the kind (the menus gray the others).
   virtual BOOL CanShowKind(int command) { return TRUE; }
+  // The area the window of the shown kind fills (a kind shown by a window of the view, not drawn
+  // by the panel); FALSE for the kinds the panel draws.
+  virtual BOOL GetWindowArea(RECT*) { return FALSE; }
 };

@@ -210,6 +210,11 @@ class CQvViewObj : public CHotKeyTarget, public CMoveNotifyTarget {
   virtual void SetArea(RECT rect);
   virtual int OnBeforeOpen() { return 0; }
   virtual int UpdatePanesStock(CStockInfo* stock);
+  // The floating data box: a chart's values under its cursor (an empty list hides the box; kind
+  // 8 only makes the box). 1 when a box took them; a host without a box answers 0.
+  virtual int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra) {
+    return 0;
+  }
 
   // Move notifications of chart objects reach the view's redraw hook.
   void OnChildMoved(CQvBase* child) override { RedrawObject(child); }

@@ -24,7 +24,7 @@ namespace {
 
 const char kSelfBlock[] = "自选板块";
 const char kSelectionBlock[] = "条件选股";
-const char kUserSection[] = "自定义板块";
+const char* const kUserSection = kUserSectorSection;
 const char kModule[] = "DrawBaseLib";
 const char kSource[] = ".\\PublicData";
 // Sector files past this are not sector files the program wrote (a million stocks).

@@ -6,6 +6,9 @@
 
 class CStockList;
 
+// The group of "UsrDefblock.def" that lists the user's own sectors.
+constexpr char kUserSectorSection[] = "自定义板块";
+
 // Kinds of GetBlockNames (low four bits).
 enum : int { BLOCK_NAMES_USER = 0xF1, BLOCK_NAMES_SYSTEM = 0xF2, BLOCK_NAMES_FILES = 0xF3 };
 // Modes of SaveBlockFile.

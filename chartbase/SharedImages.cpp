@@ -10,8 +10,8 @@ namespace {
 
 // The shared image list of lists, trees, chart marks and the status strip: 16 x 16 images on the
 // list's mask colour. Images drawn: 9 a note (sectors, prompts), 22 an information mark, 56 the
-// information sign, and the connection states 71 connected, 72 transferring, 73 offline, 104
-// connected while other configured sites are not. The others stay empty (transparent).
+// information sign, the connection states 71 connected, 72 transferring, 73 offline, 104
+// connected while other configured sites are not, and the stars 91-96. The others stay empty.
 constexpr int kSharedImageCount = 128;
 constexpr COLORREF kSharedImageMask = RGB(0, 128, 128);
 
@@ -50,6 +50,13 @@ const Glyph kSharedGlyphs[] = {
            "kGGGGGk.........", "kkkkkkk.........", "...k............", "...kkkkkkkkkk...",
            "............k...", ".........kkkkkkk", ".........kOOOOOk", ".........kOOOOOk",
            ".........kOOOOOk", ".........kkkkkkk", "...........kkk..", "................"}},
+    // Stars of the star field: rising red, falling green, unchanged grey; framed when selected.
+    {91, {"................", ".......RR.......", ".......RR.......", "......RRRR......", "......RRRR......", "RRRRRRRRRRRRRRRR", ".RRRRRRRRRRRRRR.", "...RRRRRRRRRR...", "....RRRRRRRR....", "....RRRRRRRR....", "...RRRRRRRRRR...", "...RRRR..RRRR...", "..RRR......RRR..", "..RR........RR..", ".R............R.", "................"}},
+    {92, {"................", ".......GG.......", ".......GG.......", "......GGGG......", "......GGGG......", "GGGGGGGGGGGGGGGG", ".GGGGGGGGGGGGGG.", "...GGGGGGGGGG...", "....GGGGGGGG....", "....GGGGGGGG....", "...GGGGGGGGGG...", "...GGGG..GGGG...", "..GGG......GGG..", "..GG........GG..", ".G............G.", "................"}},
+    {93, {"................", ".......ll.......", ".......ll.......", "......llll......", "......llll......", "llllllllllllllll", ".llllllllllllll.", "...llllllllll...", "....llllllll....", "....llllllll....", "...llllllllll...", "...llll..llll...", "..lll......lll..", "..ll........ll..", ".l............l.", "................"}},
+    {94, {"wwwwwwwwwwwwwwww", "w......RR......w", "w......RR......w", "w.....RRRR.....w", "w.....RRRR.....w", "wRRRRRRRRRRRRRRw", "wRRRRRRRRRRRRRRw", "w..RRRRRRRRRR..w", "w...RRRRRRRR...w", "w...RRRRRRRR...w", "w..RRRRRRRRRR..w", "w..RRRR..RRRR..w", "w.RRR......RRR.w", "w.RR........RR.w", "wR............Rw", "wwwwwwwwwwwwwwww"}},
+    {95, {"wwwwwwwwwwwwwwww", "w......GG......w", "w......GG......w", "w.....GGGG.....w", "w.....GGGG.....w", "wGGGGGGGGGGGGGGw", "wGGGGGGGGGGGGGGw", "w..GGGGGGGGGG..w", "w...GGGGGGGG...w", "w...GGGGGGGG...w", "w..GGGGGGGGGG..w", "w..GGGG..GGGG..w", "w.GGG......GGG.w", "w.GG........GG.w", "wG............Gw", "wwwwwwwwwwwwwwww"}},
+    {96, {"wwwwwwwwwwwwwwww", "w......ll......w", "w......ll......w", "w.....llll.....w", "w.....llll.....w", "wllllllllllllllw", "wllllllllllllllw", "w..llllllllll..w", "w...llllllll...w", "w...llllllll...w", "w..llllllllll..w", "w..llll..llll..w", "w.lll......lll.w", "w.ll........ll.w", "wl............lw", "wwwwwwwwwwwwwwww"}},
 };
 
 COLORREF GlyphColour(char c) {

@@ -4,7 +4,8 @@ function(qv_library name)
   cmake_parse_arguments(QV "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|bench|tools)/")
+  # Matched below the folder only: the tool dialogs' own folder is named tools/ too.
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench|tools)/")
   # A subfolder with a CMakeLists.txt of its own is a library of its own.
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(own ${own_lists})

@@ -21,21 +21,50 @@ BOOL IsDamagedIniText(const BYTE* data, size_t size, CString* why) {
   return FALSE;
 }
 
-void ReportDamagedUserFile(LPCSTR path, LPCSTR why) {
-  static std::mutex lock;
-  static std::set<std::string> reported;
+namespace {
+
+std::mutex g_lock;
+std::set<std::string> g_reported;
+bool g_holding = false;
+CString g_held;  // words of the files found while holding, one line each
+
+void Tell(const CString& text) {
+  if (g_pfnTellDamagedFile && !text.IsEmpty()) g_pfnTellDamagedFile(text);
+}
+
+}  // namespace
+
+void ReportDamagedUserFile(LPCSTR path, LPCSTR why, LPCSTR keptAs) {
+  CString text;
+  if (keptAs)
+    text.Format("文件“%s”已损坏，未读入，改用默认设置；原文件保留为“%s”。", path ? path : "", keptAs);
+  else
+    text.Format("文件“%s”已损坏，未读入，原文件保留在磁盘上。", path ? path : "");
   {
-    std::lock_guard<std::mutex> guard(lock);
-    if (!reported.insert(path ? path : "").second) return;
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_reported.insert(path ? path : "").second) return;
+    if (g_holding) {
+      if (!g_held.IsEmpty()) g_held += "\r\n";
+      g_held += text;
+      text.Empty();
+    }
   }
   CString line;
   line.Format("damaged file kept on disk: %s (%s)", path ? path : "", why ? why : "");
   WriteRunLog(line);
-  if (g_pfnTellDamagedFile) {
-    CString text;
-    text.Format("文件“%s”已损坏，未读入，原文件保留在磁盘上。", path ? path : "");
-    g_pfnTellDamagedFile(text);
+  Tell(text);
+}
+
+void HoldDamagedFileWords(BOOL hold) {
+  CString held;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_holding = hold != FALSE;
+    if (g_holding) return;
+    held = g_held;
+    g_held.Empty();
   }
+  Tell(held);
 }
 
 int SetAsideDamagedSettings() {
@@ -47,13 +76,14 @@ int SetAsideDamagedSettings() {
     CString why;
     if (!IsDamagedIniText(bytes.data(), bytes.size(), &why)) continue;
     const CString aside = path + ".damaged";
-    if (!::MoveFileEx(path, aside, MOVEFILE_REPLACE_EXISTING)) {
+    const BOOL moved = ::MoveFileEx(path, aside, MOVEFILE_REPLACE_EXISTING);
+    if (!moved) {
       why += "; could not be set aside";
     } else {
       why += "; kept as " + CString(name) + ".damaged, defaults used";
       ++setAside;
     }
-    ReportDamagedUserFile(path, why);
+    ReportDamagedUserFile(path, why, moved ? (LPCSTR)aside : nullptr);
   }
   return setAside;
 }

@@ -4,6 +4,7 @@
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -72,8 +73,8 @@ bool ParsePlace(const CString& text, CRect& place) {
 
 BOOL Damaged(LPCSTR path, LPCSTR why) {
   CString text;
-  text.Format("%s: %s, 未恢复上次打开的页面", path, why);
-  WriteRunLog(FormatErrorReport("Corvanex", "OpenPages", __LINE__, text));
+  text.Format("%s, 未恢复上次打开的页面", why);
+  ReportDamagedUserFile(path, text);
   return FALSE;
 }
 

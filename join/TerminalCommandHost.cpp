@@ -1,7 +1,7 @@
 #include "join/TerminalCommandHost.h"
 
 #include "app/CompanionDlls.h"
-#include "charts/drawing/DrawToolBar.h"
+#include "charts/drawtools/DrawToolBar.h"
 #include "app/DlgToolBarBase.h"
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
@@ -25,6 +25,7 @@
 #include "pages/ViewMulti.h"
 #include "uikit/TevMessageBox.h"
 #include "resources/Resource.h"
+#include "tools/AreaStatisticsDlg.h"
 
 namespace terminal {
 
@@ -47,6 +48,19 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
   // byte copy would drop.
   request.caption = CString("打开页面");
   return request;
+}
+
+BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
+  CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+  if (!stock) return FALSE;
+  CAreaStatisticsDlg dialog(stock, frame);
+  dialog.DoModal();
+  return TRUE;
+}
+
+BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
+  return id == ID_INTERVAL_STATISTICS || CDialogHost::HasDialogCommand(id);
 }
 
 BOOL CTerminalCommandHost::CanRunCommand(UINT id) {

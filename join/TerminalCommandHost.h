@@ -38,6 +38,9 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL IsBuiltInPageName(LPCSTR name) override;
   CQvChildFrame* OpenStockPage(CStockInfo* stock) override;
   void ShowStockOnView(CView* view, CStockInfo* stock) override;
+  // 区间统计: the day's trades of the page's stock.
+  BOOL RunDialogCommand(UINT id, CQvChildFrame* frame) override;
+  BOOL HasDialogCommand(UINT id) override;
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;

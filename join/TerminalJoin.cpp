@@ -17,7 +17,7 @@
 #include "foundation/ProgramPaths.h"
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWndDetail.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -26,8 +26,9 @@
 #include "charts/trend/CutSHSZIndex.h"
 #include "charts/trend/CutStockTrend.h"
 #include "charts/kline/CutTechAnalysis.h"
-#include "charts/drawing/DrawLineCatalogue.h"
+#include "charts/drawtools/DrawLineCatalogue.h"
 #include "charts/special/CutGannAnalysis.h"
+#include "charts/special/StarField.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -40,6 +41,7 @@
 #include "pages/PageSettings.h"
 #include "pages/QvDoc.h"
 #include "pages/QvDocManager.h"
+#include "rightgrids/RightGridContainers.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewFamily.h"
 #include "pages/ViewRight.h"
@@ -93,6 +95,18 @@ CStockInfo* CurrentStock() {
   CPtrArray stocks;
   ReportMarketScopeStocks(scope, &stocks, nullptr);
   return stocks.GetSize() > 0 ? static_cast<CStockInfo*>(stocks[0]) : FindStockByCode(&code, TRUE);
+}
+
+// The report's rows: a sector's members from its file, a market's stocks from the market tables.
+int ReportScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
+  const int list = scope.kind & 0xF00;
+  if (list != 0x200 && list != 0x300) return ReportMarketScopeStocks(scope, stocks, focusRow);
+  if (focusRow) *focusRow = -1;
+  CPublicData* settings = GetPublicData();
+  CPtrArray members;
+  if (settings) settings->LoadBlockFile(&members, scope.name, FALSE, nullptr, nullptr, nullptr);
+  stocks->Append(members);
+  return (int)members.GetSize();
 }
 
 // ---- the main frame as the page frames' host
@@ -380,6 +394,8 @@ void BindTerminalModules() {
   // Classes found by name only must be linked in and announced.
   AfxClassInit(RUNTIME_CLASS(CTerminalPageFrame));
   AfxClassInit(RUNTIME_CLASS(CTableBaseWnd));
+  AfxClassInit(RUNTIME_CLASS(CTableBaseWndDetail));
+  AfxClassInit(RUNTIME_CLASS(CTableBaseWndReportAnalysis));
   AfxClassInit(RUNTIME_CLASS(CViewCutPage));
   AfxClassInit(RUNTIME_CLASS(CViewQuote));  // and the rest of the page-view family with it
   RegisterReportGridClasses();
@@ -391,7 +407,9 @@ void BindTerminalModules() {
   RegisterADLBBIPage();
   RegisterDrawingTools();
   RegisterGannPage();
+  RegisterStarFieldPage();
   BindRightPanelBar();
+  RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
   BindHost<CStatusStripHost>(&g_host);
@@ -402,6 +420,7 @@ void BindTerminalModules() {
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);
   CQvGridTable::SetOpenStockHandler(OpenFromReport);
+  CQvGridTable::SetScopeProvider(ReportScopeStocks);
   BindShellHooks();
   BindStatusBar();
   BindPageLayer();

@@ -3,7 +3,7 @@
 
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"

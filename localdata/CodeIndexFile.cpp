@@ -78,7 +78,9 @@ int CCodeIndexFile::LoadDirectory(CodeIndexHeader* expected, const CStockInfoArr
   CMapStringToPtr* map = GetCodeMap();
   CDiskLock lock;
   m_blocksKnown = false;
-  expected->nCodeCount = codes ? (int)codes->GetSize() : 0;
+  // The directory holds the first codes only; a larger market is compared by what its file can
+  // record, or its cache would be thrown away at every load.
+  expected->nCodeCount = codes ? std::min((int)codes->GetSize(), CODE_INDEX_MAX_CODES) : 0;
   return Guarded(0, [&]() -> int {
     bool fresh = true;
     const ULONGLONG length = m_pFile->GetLength();

@@ -8,6 +8,7 @@
 #include "localdata/PacketField.h"
 #include "localdata/ReportServing.h"
 #include "market/MarketTable.h"
+#include "market/StockFind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,7 +56,8 @@ std::vector<BYTE> AnswerOf(const RequestHead* request, size_t length) {
 }  // namespace
 
 void CLocalDiskLink::ServeTrendRequest(const RequestHead* request, int length) {
-  if (request->wType == DATA_TREND)
+  // Day requests of a stock (0x0304) and of the two leading indices (0x0309).
+  if (request->wType == DATA_TREND || request->wType == DATA_TREND_DAYS)
     ServeTrendDay(request, length);
   else
     ServeTrendPoints(request, length);
@@ -92,12 +94,39 @@ void CLocalDiskLink::ServeTrendPoints(const RequestHead* request, int length) {
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 
+void CLocalDiskLink::ServeCurrentDay(const RequestHead* request, const CodeInfo& code) {
+  CDataBuffer data;
+  CodeIndexRecord record;
+  int count = 0;
+  const TrendPoint* points = ReadTrendPoints(&code, &data, &count, &record);
+  const int date = MarketDate(code);
+  if (points == nullptr || count <= 0 || date == 0) return;
+  count = std::min(count, 0x7FFF);
+  // The day head: date, previous close, the quote block, the point count; then price and volume a point.
+  std::vector<BYTE> answer = AnswerOf(request, 140 + 20 * (size_t)count);
+  Put<int>(answer, 16, date);
+  const CStockInfo* stock = FindStockByCode(&code, FALSE);
+  Put<int>(answer, 20, stock ? stock->m_nPrevClose : 0);
+  memcpy(&answer[24], record.payload + QUOTE_MARKET_OFFSET, kStockPartSize);
+  Put<WORD>(answer, 136, (WORD)count);
+  for (int i = 0; i < count; ++i) {
+    Put<int>(answer, 140 + 20 * i, points[i].nValue);
+    Put<DWORD>(answer, 144 + 20 * i, points[i].dwVolume);
+  }
+  DeliverAnswer(answer.data(), (int)answer.size());
+}
+
 void CLocalDiskLink::ServeTrendDay(const RequestHead* request, int length) {
   if (!RequestSizeOk(request, 12, 0) || length < kCodeAt + 12) return;
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   BYTE entry[sizeof(HisDbIndexEntry) + HISDB_DAY_HEAD_SIZE] = {};
-  if (!ReadHistoryDay(code, DATA_TREND, HISDB_TREND, &day, entry, Field<int>(request, 28), -1, 0)) return;
+  const int selector = Field<int>(request, 28);
+  if (!ReadHistoryDay(code, DATA_TREND, HISDB_TREND, &day, entry, selector, -1, 0)) {
+    // The current day is not stored yet: it is the intraday cache's.
+    if (selector == 0) ServeCurrentDay(request, code);
+    return;
+  }
   // The day's snapshot names the entry's date and its point count; anything else is not a day.
   const HisDbIndexEntry head = Field<HisDbIndexEntry>(entry, 0);
   const BYTE* snapshot = entry + sizeof(HisDbIndexEntry);
@@ -114,10 +143,8 @@ void CLocalDiskLink::ServeTickRequest(const RequestHead* request, int length) {
   switch (request->wType) {
     case 0x0603:
       return ServeLastTicks(request, length);
-    case 0x0606: {
-      const std::vector<BYTE> answer = AnswerOf(request, 68);
-      return DeliverAnswer(answer.data(), (int)answer.size());
-    }
+    case 0x0606:
+      return ServeTradingValues(request, length);
     case DATA_TICKS:
     case PACKET_TICKS:
     case 0x0604:

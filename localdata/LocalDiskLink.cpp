@@ -151,6 +151,8 @@ int CLocalDiskLink::ServeRequest(const RequestHead* request, int length, int ser
     case 0x0200:
       if (request->wType == 0x0209)
         ServeExtraLevels(request, length);
+      else if (request->wType == 0x0207)
+        ServeLimitPrices(request, length);
       else
         ServeQuoteRequest(request, length);
       break;

@@ -56,6 +56,9 @@ class CLocalDiskLink : public CKLineSource {
   // day statistics (0x0609) and broker queues (0x0A05), a futures contract's book (0x0209).
   void ServeAverages(const RequestHead* request, int length);
   void ServeHKStatistics(const RequestHead* request, int length);
+  // A code's day statistics (0x0606) and its limit prices (0x0207), for the right panel's values.
+  void ServeTradingValues(const RequestHead* request, int length);
+  void ServeLimitPrices(const RequestHead* request, int length);
   void ServeBrokerQueue(const RequestHead* request, int length);
   void ServeExtraLevels(const RequestHead* request, int length);
   void ServeIndexTrendRequest(const RequestHead* request, int length);
@@ -74,6 +77,8 @@ class CLocalDiskLink : public CKLineSource {
  private:
   void ServeTrendPoints(const RequestHead* request, int length);
   void ServeTrendDay(const RequestHead* request, int length);
+  // A current-day request the history files cannot answer, from the intraday cache.
+  void ServeCurrentDay(const RequestHead* request, const CodeInfo& code);
   void ServeLastTicks(const RequestHead* request, int length);
   void ServeTickDay(const RequestHead* request, int length);
   void ServeDayRecords(const RequestHead* request, int length);

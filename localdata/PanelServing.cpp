@@ -112,6 +112,41 @@ void CLocalDiskLink::ServeAverages(const RequestHead* request, int length) {
   DeliverAnswer(answer.data(), (int)answer.size());
 }
 
+void CLocalDiskLink::ServeTradingValues(const RequestHead* request, int length) {
+  if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  const CodeInfo code = Field<CodeInfo>(request, kCodeAt);
+  DayFigures figures;
+  BYTE trade[24], part[24];
+  std::vector<BYTE> answer = AnswerOf(request, 68);
+  // A code without files still gets its (empty) answer: the panel then shows its zeros.
+  if (ReadDayFigures(code, &figures) && ReadLastQuote(code, trade, part, sizeof part)) {
+    BYTE* a = answer.data();
+    PutField<int>(a, 16, Field<WORD>(trade, 0));   // trading minutes so far
+    PutField<DWORD>(a, 20, Field<DWORD>(part, 16));  // the day's volume
+    PutField<float>(a, 24, Field<float>(part, 20));  // and amount
+    PutField<int>(a, 28, Field<int>(part, 12));      // latest price
+    PutField<int>(a, 32, Field<int>(trade, 16));     // deals
+    memcpy(a + 36, figures.values, sizeof figures.values);
+  }
+  DeliverAnswer(answer.data(), (int)answer.size());
+}
+
+void CLocalDiskLink::ServeLimitPrices(const RequestHead* request, int length) {
+  if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+  const CodeInfo code = Field<CodeInfo>(request, kCodeAt);
+  DayFigures figures;
+  if (!ReadDayFigures(code, &figures) || figures.reference <= 0) return;
+  // Ten percent either side of the close before, on the cent.
+  const int cent = std::max(1, GetPriceUnitOfCode(&code) / 100);
+  const auto limit = [&](double factor) {
+    return (float)(std::floor(figures.reference * factor / cent + 0.5) * cent);
+  };
+  std::vector<BYTE> answer = AnswerOf(request, 36);
+  PutField<float>(answer.data(), 28, limit(1.1));
+  PutField<float>(answer.data(), 32, limit(0.9));
+  DeliverAnswer(answer.data(), (int)answer.size());
+}
+
 void CLocalDiskLink::ServeHKStatistics(const RequestHead* request, int length) {
   if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
   const CodeInfo code = Field<CodeInfo>(request, kCodeAt);

@@ -74,6 +74,9 @@ void MakeQuotePush(CQuoteStation::Packet& answer) {
   PutField<int32_t>(answer.data(), 16, records);
 }
 
+// The classes the quotes login serves: shares, Hong Kong stocks, futures.
+constexpr uint16_t kServedClasses = LOGIN_FLAG_CLASS1 | LOGIN_FLAG_CLASS5 | LOGIN_FLAG_CLASS2;
+
 // Shares, Hong Kong stocks and futures move with the walk.
 bool IsQuotesMarket(WORD type) {
   const WORD category = type & 0xF000;
@@ -149,7 +152,9 @@ int CQuoteStation::Start(int port) {
   // The login answer says that configuration follows, so the terminal completes its login and
   // asks for the markets; the markets are also pushed unasked, as a main station does.
   // Its identity is the port, known once listening; a login before that gets the port asked for.
-  Packet answer = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, port, 0x01);
+  // It serves the Hong Kong and futures classes on the same login, as a main station holding
+  // those markets does, so their pages are asked for, answered and pushed here too.
+  Packet answer = companions::QuoteServer::LoginAnswer(LOGIN_QUOTES, port, kServedClasses);
   PutField<int16_t>(answer.data(), 16, 0);
   m_server.SetLoginAnswer(LOGIN_QUOTES, answer);
   if (!m_initialSet) {

@@ -11,6 +11,7 @@
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/StockFind.h"
 
 #include <algorithm>
@@ -315,6 +316,9 @@ int RankListValue(int rule, const LocalQuoteRecord& r, int given) {
   }
   if (rule == 2) return r.Q[3] > 0 ? r.Q[4] : value;
   RankValue(rule, r, RANK_INVALID_DESCENDING, value);
+  // The day's volume comes in shares, the five-day average (as the reports show it) in hands: the
+  // ratio, in hundredths, counts the day in hands too.
+  if (rule == 10060 && value != RANK_INVALID_DESCENDING) value /= std::max(1, GetHandSize(&r.code));
   return value;
 }
 

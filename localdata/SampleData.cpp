@@ -552,6 +552,37 @@ bool WriteTrendDays(const CodeInfo& code, unsigned seed, const std::vector<int>&
 }
 
 // The after-hours news of a stock's last days: the K-line page marks their bars.
+// A share's bid/ask snapshots of the day (96 bytes each, as the snapshot answer carries them), one
+// per tick: its minute, the cumulative volume, the trade and five levels a side from the tick's
+// best bid and ask outwards a cent at a time.
+bool WriteBidAskDay(const CodeInfo& code, const std::vector<TickItem>& ticks, int date) {
+  if (ticks.empty()) return true;
+  std::vector<BYTE> records(ticks.size() * 96, 0);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    BYTE* r = records.data() + 96 * i;
+    const TickItem& t = ticks[i];
+    const SHORT hand = 100;
+    const int bid = t.nBuyPrice > 0 ? t.nBuyPrice : t.nPrice - 10, ask = t.nSellPrice > 0 ? t.nSellPrice : t.nPrice + 10;
+    memcpy(r, &t.nMinute, 2);
+    memcpy(r + 2, &hand, 2);
+    memcpy(r + 4, &t.dwVolume, 4);
+    memcpy(r + 8, &t.nPrice, 4);
+    for (int k = 0; k < 5; ++k) {
+      const int levelBid = bid - 10 * k, levelAsk = ask + 10 * k;
+      const int bidVolume = 100 * (int)(1 + (i * 7 + (size_t)k * 13) % 40);
+      const int askVolume = 100 * (int)(1 + (i * 11 + (size_t)k * 5) % 40);
+      memcpy(r + 16 + 8 * k, &levelBid, 4);
+      memcpy(r + 20 + 8 * k, &bidVolume, 4);
+      memcpy(r + 56 + 8 * k, &levelAsk, 4);
+      memcpy(r + 60 + 8 * k, &askVolume, 4);
+    }
+  }
+  CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_DAY_RECORDS, NAME_NORMAL, "", nullptr), HISDB_DAY_RECORDS);
+  if (!file.LoadIndex()) return false;
+  if (file.GetHeader().nDayCount == 0) file.SetStamp((int)PackedDateToTime((UINT)date).GetTime());
+  return file.WriteDay(records.data(), (int)ticks.size(), nullptr, date) != 0;
+}
+
 bool WriteAfterHoursInfo(const CodeInfo& code, const CString& name, const std::vector<int>& days) {
   const struct {
     int daysBack;  // trading days before the last
@@ -976,7 +1007,10 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
         ok &= ticks.WriteDay(minutes.ticks.data(), (int)minutes.ticks.size(), nullptr, lastDay);
       }
-      ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
+      if (kind == 1) ok &= WriteBidAskDay(code, minutes.ticks, lastDay);
+      // The market's intraday cache has room for its first codes only (larger markets on a real
+      // station are the same); the others' day and minute files above are all they have.
+      if (i < CODE_INDEX_MAX_CODES) ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
       if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
         ok &= WriteTrendDays(code, (unsigned)(market * 104729 + place), days, bars, kTrendHistoryDays);

@@ -355,3 +355,16 @@ public:
   // The research-report window shows a search request (display mode 3).
   virtual void ShowResearchReport(const void*) {}
 };
+
+// ---- right panel: the grid containers that fill some panes of the right-hand view
+
+class CRightPaneHost {
+public:
+  virtual ~CRightPaneHost() = default;
+  // Whether the pane command (40030-40034) has a container; without one its menu entry is grayed.
+  virtual BOOL HasRightPane(int) { return FALSE; }
+  // A new container window of the pane command, a child of the view with the command as id.
+  virtual CWnd* CreateRightPane(int, CWnd*) { return nullptr; }
+  // The container shows the stock.
+  virtual void SetRightPaneStock(CWnd*, CStockInfo*) {}
+};

@@ -247,7 +247,8 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const bool ownRule = InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();
-    ui->Enable(kind == 4 || kind == 5);
+    // 区间统计 is the intraday page's too (the day's trades).
+    ui->Enable(kind == 4 || kind == 5 || (id == ID_INTERVAL_STATISTICS && kind == 3));
     if (id == ID_PAN_PAGE) ui->SetCheck(cv->IsPanning());
   }
 }

@@ -212,12 +212,16 @@ CString CCutPageBox::RowLabel(int row, DWORD flags) {
   }
 }
 
-void CCutPageBox::SizeToContent(BOOL keepHidden) {
+int CCutPageBox::ContentWidth() {
   CClientDC dc(this);
   int width = dc.GetTextExtent("19990909").cx;
   for (INT_PTR i = 0; i < m_values.GetSize(); i++) width = max(width, (int)dc.GetTextExtent(m_values[i]).cx);
   // Room for the split time's two halves side by side and a margin at both edges.
-  m_nTextWidth = width + dc.GetTextExtent("  ").cx + 4;
+  return width + dc.GetTextExtent("  ").cx + 4;
+}
+
+void CCutPageBox::SizeToContent(BOOL keepHidden) {
+  m_nTextWidth = ContentWidth();
   const int row = RowHeight();
   const int rows = (m_dwFlags & BOX_ROWS_DAY) ? 18 : (m_dwFlags & BOX_ROWS_SHORT) ? 10 : (m_dwFlags & BOX_ROWS_INDEX) ? 8 : 1;
   CRect window;
@@ -257,6 +261,13 @@ void CCutPageBox::SetItems(const CStringArray* values, const void*, DWORD flags,
   SetRowMode(flags, backgroundParent);
   if (!IsWindowVisible()) Show(TRUE);
   if (values != &m_values) m_values.Copy(*values);
+  // A value wider than the box widens it (the height stays the layout's): no value is cut.
+  if (const int width = ContentWidth(); width > m_nTextWidth && !(m_dwFlags & BOX_FOLDED)) {
+    m_nTextWidth = width;
+    CRect window;
+    GetWindowRect(&window);
+    SetWindowPos(nullptr, 0, 0, width + 2, window.Height(), SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+  }
   InvalidateRect(nullptr, FALSE);
 }
 

@@ -75,6 +75,8 @@ class CCutPageBox : public CWnd {
   BOOL InFoldCorner(CPoint point) const;
   void ToggleFold();
   int RowHeight();
+  // The width the values need in the box font.
+  int ContentWidth();
 
   CRect m_rcUnfolded{0, 0, 0, 0};
   CStringArray m_values;

@@ -2,6 +2,7 @@
 
 #include "chartbase/SettingsFiles.h"
 #include "formula/StockItemInfo.h"
+#include "foundation/DamagedFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/RunLog.h"
 #include "pages/PageFrameLink.h"
@@ -145,7 +146,9 @@ BOOL CQvDoc::OnOpenDocument(LPCSTR lpszPathName) {
       e->Delete();
       DeleteContents();
       LogRefusedPage(lpszPathName, "damaged");
+      // A page opened by the user says so at once; one restored at start is said with the others.
       if (!QuietOpenFlag) AfxMessageBox("打开文档失败。", MB_OK | MB_ICONEXCLAMATION);
+      else ReportDamagedUserFile(lpszPathName, "page file damaged: not opened");
       return FALSE;
     }
     SetModifiedFlag(FALSE);

@@ -244,6 +244,8 @@ void SetStockPageSwitchHook(StockPageSwitchHook hook) { g_pageSwitchHook = hook;
 
 void CViewCutPage::OnPageSwitched(int) {
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
+  // The data box showed the page that was left; the new page brings it back on its own cursor.
+  if (CCutPageBox* box = GetBoxFrame(); box && ::IsWindow(box->m_hWnd) && box->IsWindowVisible()) box->Show(FALSE);
   if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
 }
 

@@ -158,6 +158,9 @@ class CViewCutPage : public CQvBaseView,
   void OnPageSwitched(int) override;
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
+  // Detail reports (97-104) and analysis reports (134-144) show on their own bars.
+  int OpenTable97(CStockInfo*) override { return ShowDetailReport(0); }
+  int OpenTable134(CStockInfo*) override { return ShowAnalysisReport(0); }
   int OpenTable272(CStockInfo*) override { return ShowMainReport(0); }
   int OpenReportItem(StockItemInfo* target, int templateId, int refresh);
   int OpenMultiPage();
@@ -178,6 +181,9 @@ class CViewCutPage : public CQvBaseView,
   virtual CString GetTableState();
   // Report switch commands: markets, rankings, categories and sectors shown in the page's report.
   void OnBlockCommand(UINT id) override;
+  // 财务图示 (30648): the finance chart page of the view's stock, when the program has that view.
+  BOOL HasFinanceGraphics() override;
+  void ShowFinanceGraphics() override;
   // WM_USER+100: the report switch of a short code (1, 2, 3, 5, 6, 7, 10); the command, or -1.
   LRESULT OnReportSwitchMessage(WPARAM wParam, LPARAM);
   void OpenSpecialReport(StockItemInfo* target);
@@ -284,7 +290,7 @@ class CViewCutPage : public CQvBaseView,
   // A figure's values in the box frame (the view's own, made on first use, when it draws its own
   // box; else the page frame's) with the source's stock; without a source a visible box is only
   // repainted. Kind 8 shows nothing. 1 when a box took it.
-  virtual int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra);
+  int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra) override;
 
   // ---- stock page commands
   // A linked view (the right-hand panel) takes its stock and pages from its page's main view.
@@ -373,6 +379,8 @@ class CViewCutPage : public CQvBaseView,
   int OpenDetailOfStock(int kind);
   // The K-line pane's period one step back or on, its bars asked for; 1024 when it changed.
   int StepPanePeriod(int step);
+  // After Page Up or Down: the target takes the stock the chart stepped to, shows and asks for it.
+  void FollowChartStock();
   int OnHotKeyAction8(INT_PTR) override;
   int OnHotKeyAction10(INT_PTR) override;
   int OnHotKeyAction11(INT_PTR) override;
@@ -409,6 +417,8 @@ class CViewCutPage : public CQvBaseView,
   BOOL OverlayStock(const CodeInfo& code) override;
   DWORD GetTargetFlags() override;
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
+  // The page's chart takes its own commands (the star field's item choices).
+  void FigureCommand(UINT id, int update) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

@@ -191,3 +191,19 @@ LRESULT CViewCutPage::OnReportSwitchMessage(WPARAM wParam, LPARAM) {
     }
   return -1;
 }
+
+// ---- the finance chart page
+
+BOOL CViewCutPage::HasFinanceGraphics() { return CRuntimeClass::FromName("CQvGraphicFinanceView") != nullptr; }
+
+void CViewCutPage::ShowFinanceGraphics() {
+  CodeInfo code{};
+  if (!GetCurrentCode(code) || !HasFinanceGraphics()) return;
+  CFrameWnd* frame = OpenTemplatePageFrame(30649, 1, 0, nullptr);
+  CPageFrameLink* link = frame ? GetPageFrameLink(frame) : nullptr;
+  auto* view = link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr;
+  if (!view || view == this) return;
+  StockItemInfo item;
+  item.code = code;
+  view->ChangeStock(&item, 1, 1, 0, 0);
+}

@@ -16,6 +16,7 @@
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
+#include "chartbase/RequestBatch.h"
 #include "resources/Resource.h"
 
 namespace {
@@ -455,6 +456,7 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     answer = 1;
   } else if (key != VK_ESCAPE) {
     if (const int handled = main->HandleViewKey(key, repeat, flags)) {
+      if (key == VK_PRIOR || key == VK_NEXT) main->FollowChartStock();
       // While the keyboard wizard holds the keys the panel is left as it is.
       auto locked = GetPageLayerServices().isKeyLocked;
       const BOOL keyLock = locked && locked();
@@ -466,6 +468,17 @@ int CViewCutPage::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   }
   if (((HasOwnPageBox() && !m_pPeerView) || TestStyle(HOSTSTYLE_SPLIT_PAGE)) && IsSpreadKey(key)) SpreadKeyStock(key);
   return answer || key == VK_F10 ? 1 : 0;
+}
+
+void CViewCutPage::FollowChartStock() {
+  // A K-line chart steps through the stock list by itself; the view's target follows it, and the
+  // new stock is shown and asked for at once.
+  CCutBase* pane = GetCurrentPane();
+  CStockInfo* stock = dynamic_cast<CKLinePageOps*>(pane) ? pane->GetStock() : nullptr;
+  if (!stock || IsSameCode(&GetItem()->code, &stock->m_code)) return;
+  GetItem()->code = stock->m_code;
+  Invalidate(FALSE);
+  if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();
 }
 
 void CViewCutPage::SpreadKeyStock(UINT) {

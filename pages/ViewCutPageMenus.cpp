@@ -235,6 +235,10 @@ void CViewCutPage::OnChartContextMenu(UINT flags, int x, int y, int) {
   DeletePopups(popups);
 }
 
+void CViewCutPage::FigureCommand(UINT id, int update) {
+  if (CCutBase* pane = GetCurrentPane()) pane->ForwardToChildren(id, update);
+}
+
 void CViewCutPage::OnFigureCommand(UINT id) {
   if (id < 28465 || id > 28483) return;
   StockItemInfo target = *GetItem();

@@ -3,15 +3,17 @@
 #include <iterator>
 
 #include "chartbase/CutRMainManager.h"
+#include "chartbase/PaneFactory.h"
 #include "foundation/TextCodec.h"
 #include "market/ExRights.h"
 #include "market/MarketType.h"
+#include "pageframe/HostRoles.h"
 #include "pages/PageMenus.h"
 
 namespace {
 
 // The panels of the right-panel menu, in its order.
-const UINT kPanels[] = {40001, 40002, 40003, 40004, 40034, 40030, 40032, 40008};
+const UINT kPanels[] = {40001, 40002, 40003, 40004, 40034, 40030, 40031, 40032, 40008};
 // A Hong Kong stock's panels (ticks, text quote, queues, brokers by seat and by name, related
 // codes, static data, values) and a futures contract's (ticks, quote, long/short, averages, ladder).
 const UINT kHongKongPanels[] = {40001, 40012, 40013, 40014, 40015, 40016, 40017, 40018, 40019, 40020};
@@ -35,6 +37,7 @@ IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
 
 BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
   ON_WM_DESTROY()
+  ON_WM_SIZE()
   ON_WM_MOUSEWHEEL()
   ON_COMMAND_RANGE(40000, 40040, OnPanelMenuCommand)
   ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePanelMenuCommand)
@@ -95,7 +98,40 @@ void CViewRight::OnPanelCommand(int command) {
     if (CWnd* pane = FindPane(command))
       if (::IsWindow(pane->m_hWnd)) pane->SendMessage(WM_COMMAND, command, 0);
   if (CCutRMainManager* manager = GetRightManager()) manager->SwitchPanelByCommand(command);
+  PlacePanes();
   if (m_hWnd) Invalidate();
+}
+
+void CViewRight::PlacePanes() {
+  CCutRMainManager* manager = GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CRightBottomPanel*>(manager->GetBottomPanel()) : nullptr;
+  RECT area{};
+  const BOOL windowed = bottom && bottom->GetWindowArea(&area) && m_hWnd;
+  if (windowed && !FindPane(m_nPanelCommand)) {
+    // The container of a grid pane is made the first time its pane is shown.
+    if (CWnd* pane = Host<CRightPaneHost>().CreateRightPane(m_nPanelCommand, this)) {
+      AttachPaneObject(m_nPanelCommand, pane);
+      Host<CRightPaneHost>().SetRightPaneStock(pane, GetStock());
+    }
+  }
+  for (POSITION pos = m_panes.GetStartPosition(); pos;) {
+    CString key;
+    void* value = nullptr;
+    m_panes.GetNextAssoc(pos, key, value);
+    auto* pane = static_cast<CWnd*>(value);
+    if (!pane || !::IsWindow(pane->m_hWnd)) continue;
+    if (windowed && key == Key(m_nPanelCommand)) {
+      pane->MoveWindow(&area, TRUE);
+      pane->ShowWindow(SW_SHOW);
+    } else {
+      pane->ShowWindow(SW_HIDE);
+    }
+  }
+}
+
+void CViewRight::OnSize(UINT type, int cx, int cy) {
+  CViewCutPage::OnSize(type, cx, cy);
+  PlacePanes();
 }
 
 void CViewRight::OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui) {
@@ -129,6 +165,8 @@ void CViewRight::SetPanelStock(CStockInfo* stock) {
 SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {
   const SHORT result = CViewCutPage::ChangeStock(item, lookUp, notify, extra, forceTrend);
   UpdateTabsForStock(GetStock());
+  if (CWnd* pane = FindPane(m_nPanelCommand))
+    if (::IsWindow(pane->m_hWnd)) Host<CRightPaneHost>().SetRightPaneStock(pane, GetStock());
   if (item && notify) {
     const int kind = (int)(item->flags & 0xFFFF);
     if (kind >= 40000 && kind <= 40040) OnPanelCommand(kind);

@@ -47,6 +47,9 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
 
   void OnDestroy();
+  void OnSize(UINT type, int cx, int cy);
+  // The grid container of the shown pane command fills the panel's window area; the others hide.
+  void PlacePanes();
   void OnPanelMenuCommand(UINT command) { OnPanelCommand((int)command); }
   void OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui);
 

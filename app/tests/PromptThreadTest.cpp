@@ -114,6 +114,15 @@ TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
   ASSERT_TRUE(WaitFor([&] { return seen.shown == 2; }));
   EXPECT_EQ(seen.notices, (std::vector<std::string>{"第一条", "第二条", "第三条"}));
 
+  // A notice after the user closed the window gets a window of its own.
+  HWND closed = seen.window;
+  ::SendMessage(closed, WM_CLOSE, 0, 0);
+  ASSERT_FALSE(::IsWindow(closed));
+  ShowPromptText(0, "第四条");
+  ASSERT_TRUE(WaitFor([&] { return seen.created == 2 && seen.shown == 3; }));
+  EXPECT_EQ(seen.notices.back(), "第四条");
+  EXPECT_NE(seen.window, closed);
+
 }
 
 }  // namespace

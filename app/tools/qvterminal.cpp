@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   if (const char* screen = std::getenv("QV_SCREEN"); screen && std::sscanf(screen, "%dx%d", &width, &height) == 2 &&
                                                      width >= 640 && height >= 480 && width <= 8192 && height <= 8192)
     platform::desktop::SetScreenSize(width, height);
+  // SIGTERM, SIGHUP or SIGINT: the terminal closes as on 退出 and writes its files. Installed before
+  // the display starts, so a request that comes during the start never reaches another road.
+  platform::EndSessionOnTermination();
   if (!platform::desktop::StartFromEnvironment()) {
     if (std::getenv("QV_DISPLAY")) std::fprintf(stderr, "qvterminal: no display window; running on the off-screen desktop\n");
     // Nobody could see or answer a message box there: a second start on the folder says so here.
@@ -49,8 +52,6 @@ int main(int argc, char** argv) {
     commandLine += argv[i];
   }
   terminal::BindTerminalModules();
-  // SIGTERM or SIGHUP: the terminal closes as on 退出 and writes its files.
-  platform::EndSessionOnTermination();
   const int code = app::RunTerminal(commandLine.c_str());
   platform::desktop::StopSdl();
   return code;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SettingsFixture.h"
 #include "chartbase/ChartDC.h"
 #include "foundation/GdiTable.h"
@@ -90,6 +92,32 @@ TEST_F(DrawingTest, MarkGlyphShapes) {
   DrawMarkGlyph(&chart, 40, 40, 0, 0, RGB(0, 255, 0), MarkGlyphStyle(0, 1));
   EXPECT_EQ(At(44, 45), RGB(0, 255, 0));  // inside the up triangle
   EXPECT_FALSE(Touched(40, 40));
+}
+
+// Every mark drawn again and again at other places (a report draws one a row) is the same picture
+// moved there: nothing of an earlier place stays with it.
+TEST_F(DrawingTest, MarkGlyphsAreTheSamePictureWhereverTheyAreDrawn) {
+  CChartDC chart(&mem);
+  const POINT places[] = {{3, 5}, {61, 37}, {20, 70}, {3, 5}, {88, 11}};
+  for (int shape = 0; shape < 5; shape++)
+    for (int up = 0; up < 2; up++) {
+      std::vector<COLORREF> first;
+      for (const POINT& p : places) {
+        mem.FillSolidRect(0, 0, 120, 100, RGB(1, 2, 3));
+        DrawMarkGlyph(&chart, p.x, p.y, 0, 0, RGB(255, 60, 60), MarkGlyphStyle(shape, up));
+        std::vector<COLORREF> picture;
+        int touched = 0;
+        for (int y = 0; y < 100; y++)
+          for (int x = 0; x < 120; x++) touched += Touched(x, y);
+        for (int y = -2; y < 16; y++)
+          for (int x = -2; x < 16; x++) picture.push_back(At(p.x + x, p.y + y));
+        int inside = 0;
+        for (COLORREF c : picture) inside += c != RGB(1, 2, 3);
+        EXPECT_EQ(inside, touched) << "shape " << shape << " up " << up << " drew outside its box at " << p.x;
+        if (first.empty()) first = picture;
+        else EXPECT_EQ(picture, first) << "shape " << shape << " up " << up << " at " << p.x << "," << p.y;
+      }
+    }
 }
 
 TEST_F(DrawingTest, BarWithDepth) {

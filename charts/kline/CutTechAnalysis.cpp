@@ -963,7 +963,6 @@ int CCutTechAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd*) {
 void CCutTechAnalysis::Draw(CDC* dc, const RECT*) {
   DrawCrossHairLines(dc);
   DrawTimeAxis(dc);
-  DrawCursorBox(dc);
 }
 
 void CCutTechAnalysis::DrawAll(CDC* dc) {
@@ -1163,82 +1162,6 @@ void CCutTechAnalysis::DrawCrossHairLines(CDC* dc) {
   const COLORREF before = dc->SetTextColor(fill ? fill->color : RGB(255, 255, 255));
   dc->DrawText(value, &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc->SetTextColor(before);
-}
-
-// ---- the cursor box
-
-BOOL CCutTechAnalysis::IsCursorBoxShown() const {
-  return m_bCrossHair && m_byHostMode == 0 && m_pMainFigure && m_nCursorBar >= 0 &&
-         m_nCursorBar < (int)m_shownBars.size() && m_barInfoLabels.GetSize() > 1;
-}
-
-RECT CCutTechAnalysis::GetCursorBoxRect(CDC* dc) const {
-  RECT box{0, 0, 0, 0};
-  if (!dc || !IsCursorBoxShown()) return box;
-  CFont* font = LabelFont();
-  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
-  int labelWidth = 0, valueWidth = 0, rows = 0;
-  const int lineHeight = dc->GetTextExtent("成交额", 6).cy + 2;
-  for (INT_PTR i = 0; i < m_barInfoLabels.GetSize() && i < m_barInfoTexts.GetSize(); ++i) {
-    if (m_barInfoLabels[i].IsEmpty()) continue;
-    labelWidth = std::max(labelWidth, (int)dc->GetTextExtent(m_barInfoLabels[i]).cx);
-    valueWidth = std::max(valueWidth, (int)dc->GetTextExtent(m_barInfoTexts[i]).cx);
-    ++rows;
-  }
-  if (oldFont) dc->SelectObject(oldFont);
-  RECT area;
-  m_pMainFigure->GetArea(&area);
-  const RECT plot = m_pMainFigure->GetPlotRect();
-  const int width = labelWidth + valueWidth + 14, height = rows * lineHeight + 6;
-  // Below the main figure's title, at the page's left (the plot's with the value axis on the right).
-  const int left = GetPublicData()->TestSwitch(0x100000) ? plot.left : m_rcArea.left;
-  const int top = std::max(area.top + KLINE_TITLE_HEIGHT, plot.top) + 1;
-  box = RECT{left, top, left + width, top + height};
-  // The box never hides the cursor's bar: over it, the box takes the other side of the plot.
-  const int x = m_pMainFigure->GetBarX(m_nCursorBar);
-  if (x >= box.left - 4 && x <= box.right + 4) ::OffsetRect(&box, plot.right - box.right, 0);
-  return box;
-}
-
-void CCutTechAnalysis::DrawCursorBox(CDC* dc) {
-  const RECT box = GetCursorBoxRect(dc);
-  if (::IsRectEmpty(&box)) return;
-  ColorSetting* back = PainterColor(4);
-  const COLORREF frame = back ? back->GetInvertedColor() : RGB(255, 255, 255);
-  dc->FillSolidRect(&box, back ? back->color : RGB(0, 0, 0));
-  dc->Draw3dRect(&box, frame, frame);
-  CFont* font = LabelFont();
-  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  const COLORREF oldText = dc->GetTextColor();
-  // Prices and the change in the rise and fall colours against the previous close.
-  const BarWords& bar = m_shownBars[m_nCursorBar];
-  const int reference = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : bar.v[4];
-  const COLORREF plain = ColourOf(23, RGB(192, 192, 192));
-  auto colourOf = [&](int value) {
-    if (value > reference) return ColourOf(41, RGB(255, 80, 80));
-    if (value < reference) return ColourOf(42, RGB(0, 230, 0));
-    return plain;
-  };
-  const int lineHeight = dc->GetTextExtent("成交额", 6).cy + 2;
-  int y = box.top + 3, row = 0;
-  for (INT_PTR i = 0; i < m_barInfoLabels.GetSize() && i < m_barInfoTexts.GetSize(); ++i) {
-    const CString& label = m_barInfoLabels[i];
-    if (label.IsEmpty()) continue;
-    RECT line{box.left + 4, y, box.right - 4, y + lineHeight};
-    dc->SetTextColor(plain);
-    dc->DrawText(label, &line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    COLORREF colour = ColourOf(46, RGB(255, 255, 0));
-    if (row >= 1 && row <= 4) colour = colourOf(bar.v[row]);
-    if (label == "涨幅" || label == "涨跌") colour = colourOf(bar.v[4]);
-    dc->SetTextColor(colour);
-    dc->DrawText(m_barInfoTexts[i], &line, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    y += lineHeight;
-    ++row;
-  }
-  dc->SetTextColor(oldText);
-  dc->SetBkMode(oldMode);
-  if (oldFont) dc->SelectObject(oldFont);
 }
 
 RECT CCutTechAnalysis::GetPeriodLabelRect() const {

@@ -136,13 +136,13 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int ShowCursorData();
   const CStringArray& GetBarInfoTexts() const { return m_barInfoTexts; }
   const CStringArray& GetBarInfoLabels() const { return m_barInfoLabels; }
-  // The cursor box: the cursor bar's information texts with their names, over the main figure
-  // while the cross-hair is on (none in host modes 1 and 2). It keeps to the left of the bars and
-  // moves to the right when the cursor comes under it.
-  BOOL IsCursorBoxShown() const;
-  // Where the box draws now; empty when it is not shown.
-  RECT GetCursorBoxRect(CDC* dc) const;
-  void DrawCursorBox(CDC* dc);
+  // The floating data box of the view (the host's ShowPageBox): the cursor bar's values while the
+  // cross-hair is on, in the box's rows (time, open, high, low, close, volume, amount, change,
+  // turnover, net value or interest); hidden when the cursor goes. None in host modes 1 and 2.
+  void BuildDataBoxValues(CStringArray& out) const;
+  // The box's time value of a bar stamp: a day's date whole, a minute as month-day and hour-minute.
+  UINT DataBoxTime(UINT stamp) const;
+  BOOL IsDataBoxShown() const { return m_bDataBoxShown; }
   int OnStockChange(CStockInfo* stock) override { return SetStockRecord(stock); }
   // Sets the period and reloads the bars; the shown bar count.
   int ChangePeriod(int period);
@@ -408,6 +408,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CString GetCursorInfoText() const;
 
  private:
+  // Hands the cursor bar's values to the host's data box, or hides the box this page showed.
+  void ShowDataBox();
   void InitMembers();
   void CreateDefaultPanes(int paneCount);
   void FeedFigures();
@@ -474,6 +476,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CStringArray m_barInfoTexts;
   CStringArray m_barInfoLabels;
   int m_nBarInfoFlags = 0;
+  BOOL m_bDataBoxShown = FALSE;
   RECT m_rcDropHighlight{0, 0, 0, 0};  // time of pushed quotes; 0: the layer's clock
   std::vector<KLineZoomState> m_zoomStack;
   int m_nSelectStartX = -1;      // x where a right-button range selection began, -1 none

@@ -184,18 +184,55 @@ int CCutTechAnalysis::ShowCursorData() {
   m_barInfoLabels.RemoveAll();
   m_nBarInfoFlags = 0;
   const int count = (int)m_shownBars.size();
-  if (m_byHostMode == 1 || m_byHostMode == 2 || m_nCursorBar < 0 || m_nCursorBar >= count) return 0;
-  const BarWords& b = m_shownBars[m_nCursorBar];
-  KLineBarInfo info;
-  info.stamp = (UINT)b.v[0];
-  info.open = b.v[1], info.high = b.v[2], info.low = b.v[3], info.close = b.v[4], info.amount = b.v[5];
-  info.volume = (DWORD)b.v[6] / (DWORD)std::max(1, m_nVolumeUnit);
-  info.eighth = b.v[7];
-  info.previousClose = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : 0;
-  m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts, &m_barInfoLabels);
-  // With the companion option the cost distribution follows the cursor.
-  if (GetPublicData()->TestSwitch(0x400000)) SyncCursorBar(0, -1);
+  if (m_byHostMode != 1 && m_byHostMode != 2 && m_nCursorBar >= 0 && m_nCursorBar < count) {
+    const BarWords& b = m_shownBars[m_nCursorBar];
+    KLineBarInfo info;
+    info.stamp = (UINT)b.v[0];
+    info.open = b.v[1], info.high = b.v[2], info.low = b.v[3], info.close = b.v[4], info.amount = b.v[5];
+    info.volume = (DWORD)b.v[6] / (DWORD)std::max(1, m_nVolumeUnit);
+    info.eighth = b.v[7];
+    info.previousClose = m_nCursorBar > 0 ? m_shownBars[m_nCursorBar - 1].v[4] : 0;
+    m_nBarInfoFlags = BuildBarInfoTexts(info, m_barInfoTexts, &m_barInfoLabels);
+    // With the companion option the cost distribution follows the cursor.
+    if (GetPublicData()->TestSwitch(0x400000)) SyncCursorBar(0, -1);
+  }
+  ShowDataBox();
   return m_nBarInfoFlags;
+}
+
+UINT CCutTechAnalysis::DataBoxTime(UINT stamp) const {
+  // The box prints a date (above 12319999) whole and splits a month-day and hour-minute in two.
+  if (m_nPeriod == KPERIOD_MULTI && m_nMultiKind == 2) return stamp / 100u % 100000000u;
+  if (stamp <= 100000000u) return stamp;
+  const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI && m_nMultiKind != 1;
+  if (!days) return stamp % 100000000u;
+  return (stamp / 100000000u + 1990) * 10000u + stamp / 10000u % 10000u;
+}
+
+void CCutTechAnalysis::BuildDataBoxValues(CStringArray& out) const {
+  out.RemoveAll();
+  if (m_nCursorBar < 0 || m_nCursorBar >= (int)m_shownBars.size() || m_barInfoLabels.GetSize() < 2) return;
+  // The box's rows in order; a value the bar has none of stays empty.
+  static const char* const kRows[][2] = {{"时间", nullptr}, {"开盘", nullptr}, {"最高", nullptr}, {"最低", nullptr},
+                                         {"收盘", nullptr}, {"成交量", nullptr}, {"成交额", nullptr}, {"涨幅", "涨跌"},
+                                         {"换手率", nullptr}, {"净值", "利息"}};
+  for (const auto& row : kRows) {
+    CString value;
+    for (INT_PTR i = 0; i < m_barInfoLabels.GetSize() && i < m_barInfoTexts.GetSize(); ++i)
+      if (m_barInfoLabels[i] == row[0] || (row[1] && m_barInfoLabels[i] == row[1])) value = m_barInfoTexts[i];
+    out.Add(value);
+  }
+  out[0].Format("%u", DataBoxTime((UINT)m_shownBars[m_nCursorBar].v[0]));
+}
+
+void CCutTechAnalysis::ShowDataBox() {
+  if (!m_pHost || !m_pStock) return;
+  CStringArray values;
+  if (m_bCrossHair) BuildDataBoxValues(values);
+  // Hidden once when the cursor goes; a page that never showed it leaves another page's box alone.
+  if (values.IsEmpty() && !m_bDataBoxShown) return;
+  m_bDataBoxShown = !values.IsEmpty();
+  m_pHost->ShowPageBox(&values, (DWORD)m_nBarInfoFlags, 0, m_pStock, 0);
 }
 
 // ---- answers

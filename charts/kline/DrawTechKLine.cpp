@@ -8,6 +8,7 @@
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartDC.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/ColumnStrokes.h"
 #include "chartbase/CostDistribution.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/QvViewObj.h"
@@ -246,10 +247,15 @@ void CDrawTechKLine::RecalAxisScalePos() {
   }
   const int left = m_rcPlot.left, right = m_rcPlot.right;
   if (m_nZoomLevel == 0) {
-    m_fBarWidth = (right - left - 2) / (float)(m_nBarCount > 0 ? m_nBarCount : 2);
+    // The level that shows every bar: they share the width less the right margin the other
+    // levels keep, so none falls off the left edge.
+    const int count = m_nBarCount > 0 ? m_nBarCount : 2;
+    m_fBarWidth = (right - left - 2) * 0.96f / count;
     m_fBodyWidth = m_fBarWidth - 1;
+    m_nVisibleCount = m_fBarWidth > 0 ? std::max(1, m_nBarCount) : 0;
+  } else {
+    m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   }
-  m_nVisibleCount = m_fBarWidth > 0 ? (int)((right - left - 2) / m_fBarWidth * 0.96) : 0;
   m_barX.clear();
   m_nPointCount = 0;
   if (m_nVisibleCount < 1) return;
@@ -599,6 +605,11 @@ void CDrawTechKLine::DrawReferenceLine(CDC* dc, double value) {
   dc->SelectObject(old);
 }
 
+// Bars [first, end) fall more than one to a pixel column somewhere: more bars than columns.
+bool CDrawTechKLine::SharesColumns(int first, int end) const {
+  return end - first > 1 && GetBarX(end - 1) - GetBarX(first) < end - first - 1;
+}
+
 void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double, double, int) {
   if (!dc || !line || !line->values || !HasRange()) return;
   // A value beyond the scale runs off the plot; it is not laid along its edge.
@@ -619,11 +630,20 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
         down(PS_SOLID, 1, ColourOf(kDownLine, RGB(0, 255, 230)));
     CBrush downFill(ColourOf(kDownFill, RGB(0, 255, 230)));
     CPen* old = dc->SelectObject(&plain);
+    // Sticks narrower than a pixel apart are gathered by pixel column.
+    const bool byColumn = ((style & 4) == 0 || half == 0) && SharesColumns(first, end) && !dc->IsPrinting() &&
+                          dc->GetROP2() == R2_COPYPEN;
+    CColumnStrokes columns;
     for (int i = first; i < end; ++i) {
       const double v = line->values[i].value * m_dValueScale;
       const int x = GetBarX(i);
       if (!IsValid(line->values[i].value) || x < 0) continue;
       const int y = ValueToY(v);
+      if (byColumn) {
+        const int pen = (style & 4) ? (m_pPainter->IsUpBar(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
+        columns.AddLine(x, (style & 4) ? m_rcPlot.bottom : zeroY, y, pen);
+        continue;
+      }
       if (style & 4) {
         // Volume sticks: from the plot bottom, up and down bars in their colours.
         const BOOL rising = m_pPainter->IsUpBar(i);
@@ -647,6 +667,10 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
       if (style & 2) dc->SelectObject(v >= 0 ? &up : &down);
       dc->MoveTo(x, zeroY);
       dc->LineTo(x, y);
+    }
+    if (!columns.IsEmpty()) {
+      CPen* pens[] = {&plain, &up, &down};
+      columns.Flush(dc, pens);
     }
     dc->SelectObject(old);
     if (!(style & 8)) return;
@@ -683,6 +707,12 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   GlyphState state;
   std::vector<POINT> closes;
   const int end = std::min(first + count, m_nBarCount);
+  // Candles narrower than a pixel: a wick and a two-column body each, gathered by pixel column.
+  CDC* painted = p.GetDC();
+  const bool byColumn = half == 0 && SharesColumns(first, end) && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC &&
+                        kind != CHART_KIND_TOWER && painted && !painted->IsPrinting() &&
+                        painted->GetROP2() == R2_COPYPEN;
+  CColumnStrokes columns;
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);
@@ -691,6 +721,13 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
     const int openY = ValueToY(b.nOpen), closeY = ValueToY(b.nClose);
     const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
+    if (byColumn) {
+      // The candle's lines: the wick, then the body's outline down both of its columns.
+      columns.AddLine(x, highY, lowY, up ? 0 : 1);
+      columns.Add(x, body.top, body.bottom, up ? 0 : 1);
+      columns.Add(x + 1, body.top, body.bottom, up ? 0 : 1);
+      continue;
+    }
     switch (kind) {
       case CHART_KIND_CLOSE_LINE:
         closes.push_back(POINT{x, closeY});
@@ -705,6 +742,10 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         p.DrawCandle(up, x, highY, lowY, body, &upPen, &upBrush, &downPen, &downBrush);
         break;
     }
+  }
+  if (!columns.IsEmpty()) {
+    CPen* pens[] = {&upPen, &downPen};
+    columns.Flush(painted, pens);
   }
   if (closes.size() > 1) {
     CPen pen(PS_SOLID, 1, ColourOf(30, RGB(255, 255, 255)));

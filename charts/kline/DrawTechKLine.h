@@ -191,6 +191,7 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   // y of a value on the plot's scale, not kept within the plot (drawing clips instead).
   int PlotY(double value, double low, double high) const;
   void DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count);
+  bool SharesColumns(int first, int end) const;
 
   struct KLineReplay {
     BOOL active = FALSE;

@@ -1,5 +1,7 @@
 #include "charts/rightpanels/CutRBottom.h"
 
+#include "pageframe/HostRoles.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,8 @@
 #include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/rightpanels/DrawRStockTitle.h"
 #include "charts/rightpanels/PanelRecords.h"
+#include "charts/trend/CutStockTrend.h"
+#include "market/StockFind.h"
 #include "foundation/RunLog.h"
 #include "market/MarketType.h"
 #include "mfc/Wnd.h"
@@ -95,17 +99,29 @@ void CCutRBottom::DeleteContents() {
   m_pRelated = nullptr;
   for (CDrawRFuturesQuote*& quote : m_pFuturesQuote) quote = nullptr;
   m_pLongShort = nullptr;
+  m_pCommodityTrend = m_pIndexTrend = nullptr;
   CCutBase::DeleteContents();
 }
 
 BOOL CCutRBottom::IsKindBuilt(int kind) {
   switch (kind) {
-    case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_LADDER: case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
+    case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_LADDER: case PANEL_TREND: case PANEL_INDEX:
+    case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
     case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
       return TRUE;
     default:
-      return kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0;
+      return (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) || IsWindowKind(kind);
   }
+}
+
+BOOL CCutRBottom::IsWindowKind(int kind) {
+  return kind >= 40030 && kind <= 40034 && Host<CRightPaneHost>().HasRightPane(kind);
+}
+
+BOOL CCutRBottom::GetWindowArea(RECT* area) {
+  if (!area || !IsWindowKind(m_nPanelType)) return FALSE;
+  *area = m_rcWindow;
+  return TRUE;
 }
 
 BOOL CCutRBottom::KindFitsStock(int kind, const CStockInfo* stock) {
@@ -283,6 +299,46 @@ CDrawRHKBroker* CCutRBottom::EnsureBrokerTable(int kind) {
   return table;
 }
 
+// Trend page styles: embedded in the panel, and without menus for the index's.
+constexpr int kCommodityTrendStyle = 0x4004000;
+constexpr int kIndexTrendStyle = 0x4084000;
+
+CCutStockTrend* CCutRBottom::EnsureTrendPage(CCutStockTrend*& page, CStockInfo* stock, int style, LPCSTR name) {
+  if (page) return page;
+  page = new CCutStockTrend(m_pHost, stock, style);
+  page->SetDisplayName(name);
+  AdoptObject(page);
+  ShowTrendPage(page, FALSE);
+  return page;
+}
+
+CCutStockTrend* CCutRBottom::EnsureCommodityTrend() {
+  return EnsureTrendPage(m_pCommodityTrend, TableStock(), kCommodityTrendStyle, "[商品-右小图势]");
+}
+
+CStockInfo* CCutRBottom::ReferenceIndex() const {
+  const WORD market = m_pStock ? MarketOfType(m_pStock->m_code.wMarketType) : 0;
+  CStockInfo* index = GetReferenceIndexStock(market == 0x1100 ? 17 : 26);
+  return index ? index : m_pStock;
+}
+
+CCutStockTrend* CCutRBottom::GetDetailFigure() {
+  return EnsureTrendPage(m_pIndexTrend, ReferenceIndex(), kIndexTrendStyle, "[个股-右小图指]");
+}
+
+CCutStockTrend* CCutRBottom::KindTrend(int kind) const {
+  return kind == PANEL_TREND ? m_pCommodityTrend : kind == PANEL_INDEX ? m_pIndexTrend : nullptr;
+}
+
+void CCutRBottom::ShowTrendPage(CCutStockTrend* page, BOOL shown) {
+  if (!page) return;
+  page->SetShown(shown ? 1 : 0, m_pHost);
+  // The page lays its own figures out (and shows those of its sub-figure kind) when it is placed.
+  if (!shown)
+    for (int i = 0; i < page->GetFigureCount(); ++i)
+      if (CQvBase* figure = page->GetFigure(i)) figure->SetShown(0, m_pHost);
+}
+
 CDrawRTable* CCutRBottom::KindTable(int kind, BOOL make) {
   const RECT none{};
   // Makes the table once: constructed, given the host, set up, taken into the lists.
@@ -410,6 +466,12 @@ void CCutRBottom::ShowPanel(CQvBase* quote, CQvBase* figure, int) {
   for (CQvBase* object : m_owned) {
     const BOOL shown = object == figure || object == quote ||
                        (m_pHost && !IsCompactHost() && object == static_cast<CQvBase*>(m_pTitle));
+    if (object == static_cast<CQvBase*>(m_pCommodityTrend) || object == static_cast<CQvBase*>(m_pIndexTrend)) {
+      // A shown trend page was laid out just now, its figures with it.
+      if (!shown) ShowTrendPage(static_cast<CCutStockTrend*>(object), FALSE);
+      else object->SetShown(1, m_pHost);
+      continue;
+    }
     object->SetShown(shown ? 1 : 0, m_pHost);
   }
 }
@@ -436,6 +498,14 @@ int CCutRBottom::SetPanelType(int kind) {
       break;
     case PANEL_LADDER:
       EnsurePriceLadder();
+      RefreshRequests();
+      break;
+    case PANEL_TREND:
+      EnsureCommodityTrend();
+      RefreshRequests();
+      break;
+    case PANEL_INDEX:
+      GetDetailFigure();
       RefreshRequests();
       break;
     default:
@@ -491,6 +561,10 @@ void CCutRBottom::SetStock(CStockInfo* record) {
     m_pLadder->SetStock(stock);
     m_pLadder->Clear();
   }
+  // The small trends follow: the stock's own, and its market's reference index.
+  if (m_pCommodityTrend) m_pCommodityTrend->SetStockRecord(stock);
+  if (m_pIndexTrend)
+    if (CStockInfo* index = ReferenceIndex()) m_pIndexTrend->SetStockRecord(index);
   // Every table of the pane follows the stock (the market's own tables show nothing for others).
   for (CQvBase* object : m_owned)
     if (auto* table = dynamic_cast<CDrawRTable*>(object))
@@ -601,7 +675,28 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       ShowPanel(hidden ? nullptr : m_pQuoteTable, ladder, m_nPanelType);
       break;
     }
+    case PANEL_TREND:
+    case PANEL_INDEX: {
+      CCutStockTrend* page = m_nPanelType == PANEL_TREND ? EnsureCommodityTrend() : GetDetailFigure();
+      const BOOL hidden = HostStyle(HOST_ALL_EXPANDED) || m_expand.GetFlag(m_nPanelType, m_pHost) != 0 ||
+                          HostStyle(HOST_FROZEN) || !m_pQuoteTable;
+      if (hidden) rest.top = title.bottom + 1, rest.left += 1;
+      rest.bottom -= 3;
+      if (rest.bottom < rest.top) rest.bottom = rest.top;
+      page->RecalcLayout(&rest, m_pHost, 0);
+      ShowPanel(hidden ? nullptr : m_pQuoteTable, page, m_nPanelType);
+      if (m_pHost) m_pHost->RedrawObject(this);
+      break;
+    }
     default:
+      if (IsWindowKind(m_nPanelType)) {
+        // The view puts the kind's window here, below the quote table.
+        rest.bottom -= 3;
+        if (rest.bottom < rest.top) rest.bottom = rest.top;
+        m_rcWindow = rest;
+        ShowPanel(m_pQuoteTable, nullptr, m_nPanelType);
+        break;
+      }
       if (CDrawRTable* table = KindTable(m_nPanelType, TRUE)) {
         // Bit 4 of the window style leaves room under the averages.
         if (m_nPanelType == PANEL_AVERAGES && GetPublicData()->TestStyleBits(0x10)) rest.bottom -= 10;
@@ -664,6 +759,11 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   ChooseTablesForStock();
   if (m_nPanelType == PANEL_LADDER)
     return m_pLadder ? m_pLadder->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;
+  // A trend page puts its requests into the lists itself.
+  if (CCutStockTrend* page = KindTrend(m_nPanelType)) {
+    if (packets && lengths) page->MakeRequests(nullptr, serial, nullptr, 0, extra, packets, lengths);
+    return nullptr;
+  }
   // The long/short figures are the quote table's data.
   if (m_nPanelType == PANEL_LONG_SHORT)
     return m_pQuoteTable ? m_pQuoteTable->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;

@@ -27,6 +27,7 @@ class CDrawRHKBroker;
 class CDrawRHKRelated;
 class CDrawRFuturesQuote;
 class CDrawRFuturesLongShort;
+class CCutStockTrend;
 
 // Panel kinds (command ids) the pane knows.
 enum : int {
@@ -76,6 +77,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   // A built kind that fits the market of the stock (Hong Kong panels for Hong Kong stocks, ...).
   static BOOL KindFitsStock(int kind, const CStockInfo* stock);
   BOOL CanShowKind(int command) override { return IsKindBuilt(command) && KindFitsStock(command, m_pStock); }
+  // A kind the view shows in a window of its own below the quote table (the grid containers).
+  static BOOL IsWindowKind(int kind);
+  BOOL GetWindowArea(RECT* area) override;
 
   // ---- chart object
   void Serialize(CArchive&) override {}
@@ -108,6 +112,12 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRStockDetail* GetDetailTable() const { return m_pDetailTable; }
   CDrawRPriceLadder* GetPriceLadder() const { return m_pLadder; }
   CDrawRTable* GetKindTable(int kind) { return KindTable(kind, FALSE); }
+  // The small trend of the stock (40003) and of its market's reference index (40004), made on
+  // first use.
+  CCutStockTrend* EnsureCommodityTrend();
+  CCutStockTrend* GetDetailFigure();
+  CCutStockTrend* GetCommodityTrend() const { return m_pCommodityTrend; }
+  CCutStockTrend* GetIndexTrend() const { return m_pIndexTrend; }
   CDrawRStockTitle* GetTitleTable() const { return m_pTitle; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
@@ -138,6 +148,13 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   void ChooseTablesForStock();
   void HideOtherQuoteTables();
   void ShowPanel(CQvBase* quote, CQvBase* figure, int kind);
+  // A trend page and the figures it painted with, shown or hidden together.
+  void ShowTrendPage(CCutStockTrend* page, BOOL shown);
+  CCutStockTrend* KindTrend(int kind) const;
+  // Makes a trend page of the pane once, hidden until its kind is laid out.
+  CCutStockTrend* EnsureTrendPage(CCutStockTrend*& page, CStockInfo* stock, int style, LPCSTR name);
+  // The reference index of the stock's market: the Shenzhen one for 0x1100's neighbours.
+  CStockInfo* ReferenceIndex() const;
   BOOL IsCompactHost() const;
   BOOL IsFrozenHost() const;
   int HostStyle(int mask) const;
@@ -162,9 +179,12 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRHKRelated* m_pRelated = nullptr;
   CDrawRFuturesQuote* m_pFuturesQuote[3] = {nullptr, nullptr, nullptr};  // plain, deeper book, 0x5900
   CDrawRFuturesLongShort* m_pLongShort = nullptr;
+  CCutStockTrend* m_pCommodityTrend = nullptr;
+  CCutStockTrend* m_pIndexTrend = nullptr;
   PanelFlags m_expand;
   int m_nPanelMode = -1;
   int m_nPanelType = -1;
+  RECT m_rcWindow{};  // where the window of a window kind goes
   std::vector<CQvBase*> m_owned;
 };
 

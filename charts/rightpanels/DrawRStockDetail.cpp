@@ -528,14 +528,7 @@ void CDrawRFuturesDetail::Draw(CDC* dc, const RECT* clip) {
   DrawFrame(dc);
   if (entry) dc->SelectObject(entry);
   const int width = m_rcArea.right - m_rcArea.left;
-  const int first = m_nFirstRow * m_nColumns + m_nFirstColumn;
-  for (int index = std::max(0, first); index < (int)m_cells.size() && m_nColumns > 0; ++index) {
-    const int row = index / m_nColumns, column = index % m_nColumns;
-    if (row >= m_nUsedRows) break;
-    RECT cell;
-    if (!GetCellRect(column, row, &cell)) break;
-    const TableItemDef* item = FormatItem(index);
-    if (!item || !(item->wFlags & ITEM_SHOWN)) continue;
+  WalkShownCells([&](int index, int column, int, RECT cell, const TableItemDef& item) {
     if (column < (int)m_ratios.size()) {
       float before = 0;
       for (int k = 0; k < column; ++k) before += m_ratios[k];
@@ -543,20 +536,21 @@ void CDrawRFuturesDetail::Draw(CDC* dc, const RECT* clip) {
       cell.right = cell.left + (int)(m_ratios[column] * width);
     }
     RECT meet;
-    if (clip && !IntersectRect(&meet, &cell, clip)) continue;
+    if (clip && !IntersectRect(&meet, &cell, clip)) return true;
     const CString& stored = m_cells[index];
     const char code = stored.IsEmpty() ? ' ' : stored[0];
-    COLORREF colour = item->pValueColour ? *item->pValueColour
-                      : code == '+'      ? *PanelColour(9)
-                      : code == '-'      ? *PanelColour(10)
-                                         : *PanelColour(11);
+    COLORREF colour = item.pValueColour ? *item.pValueColour
+                      : code == '+'     ? *PanelColour(9)
+                      : code == '-'     ? *PanelColour(10)
+                                        : *PanelColour(11);
     const COLORREF moved = RowMoveColour(index);
     if (moved != (COLORREF)-1) colour = moved;
     dc->SetTextColor(colour);
-    const CString shown = (item->wFlags & ITEM_KEEP_MINUS) ? (code == '+' ? stored.Mid(1) : stored) : stored.Mid(1);
-    const UINT align = item->wAlign == 2 ? DT_RIGHT : item->wAlign == 1 ? DT_CENTER : DT_LEFT;
+    const CString shown = (item.wFlags & ITEM_KEEP_MINUS) ? (code == '+' ? stored.Mid(1) : stored) : stored.Mid(1);
+    const UINT align = item.wAlign == 2 ? DT_RIGHT : item.wAlign == 1 ? DT_CENTER : DT_LEFT;
     dc->DrawText(shown, shown.GetLength(), &cell, align | DT_SINGLELINE | DT_NOCLIP);
-  }
+    return true;
+  });
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldText);
 }

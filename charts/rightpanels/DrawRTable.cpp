@@ -637,94 +637,81 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
   DrawFrame(dc);
   if (entry) dc->SelectObject(entry);
   dc->SetTextColor(0);
-  const int first = m_nFirstRow * m_nColumns + m_nFirstColumn;
-  if (first >= 0 && first < (int)m_cells.size() && m_nUsedRows > 0 && m_nColumns > 0) {
-    for (int index = first; index < (int)m_cells.size(); ++index) {
-      const int row = index / m_nColumns, column = index % m_nColumns;
-      if (row >= m_nUsedRows) break;
-      RECT cell;
-      if (!GetCellRect(column, row, &cell)) break;
-      const TableItemDef* item = FormatItem(index);
-      if (!item || !(item->wFlags & ITEM_SHOWN)) continue;
-      RECT meet;
-      if (clip && !IntersectRect(&meet, &cell, clip)) continue;
-      // Only a cell with a marker, a frame or a selection needs its text measured; the others
-      // are aligned by the drawing itself.
-      const BOOL measured = (item->wFlags & (ITEM_MARK_LEFT | ITEM_MARK_RIGHT)) || index == m_nHotCell ||
-                            ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow);
-      RECT place = cell;
-      if (measured) {
-        place = PlaceCellText(cell, index, dc);
-      } else {
-        if (m_cells[index].IsEmpty()) m_cells[index] = InvalidText();
-        OffsetRect(&place, 0, 1);
-      }
-      const CString& stored = m_cells[index];
-      const char code = stored.IsEmpty() ? ' ' : stored[0];
-      COLORREF colour;
-      int up = 1;
-      if (item->pValueColour) {
-        colour = *item->pValueColour;
-      } else {
-        switch (code) {
-          case '+': colour = *PanelColour(9); break;
-          case '-': colour = *PanelColour(10), up = 0; break;
-          case '~': colour = *PanelColour(136); break;
-          case '`': colour = *PanelColour(137); break;
-          case '^': colour = *PanelColour(138); break;
-          default: colour = *PanelColour(11); break;
-        }
-        // A broker colour the settings left at the background's (black on black) would hide its
-        // entries: they take the fixed text's colour.
-        if (colour == *PanelColour(4) && (code == '~' || code == '`' || code == '^')) colour = *PanelColour(5);
-      }
-      dc->SetTextColor(colour);
-      if ((item->wFlags & ITEM_MARK_LEFT) && stored != InvalidText())
-        DrawMarker(dc, place.left - 10, place.top + ((place.bottom - place.top) - 10) / 2, colour, 0, up);
-      const CString shown = (item->wFlags & ITEM_KEEP_MINUS) ? (code == '+' ? stored.Mid(1) : stored) : stored.Mid(1);
-      if (index == m_nHotCell) {
-        const CSize size = dc->GetTextExtent(shown, shown.GetLength());
-        CBrush blue(kHotBlue);
-        RECT frame{cell.right - size.cx - 1, cell.top + 2, cell.right + 1, cell.bottom + 1};
-        dc->FrameRect(&frame, &blue);
-      }
-      const UINT align = item->wAlign == 2 ? DT_RIGHT : item->wAlign == 1 ? DT_CENTER : DT_LEFT;
-      dc->DrawText(shown, shown.GetLength(), &place, align | DT_SINGLELINE | DT_NOCLIP | (measured ? 0 : DT_VCENTER));
-      if ((item->wFlags & ITEM_MARK_RIGHT) && !shown.IsEmpty() && shown[0] != ' ') {
-        const COLORREF markColour = code == '+' ? *PanelColour(9) : code == '-' ? *PanelColour(10) : *PanelColour(11);
-        DrawMarker(dc, place.right + 2, place.top + 2, markColour, code == '+' || code == '-' ? 0 : 4, code != '-');
-      }
-      if ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow) {
-        CBrush red(kSelectRed);
-        RECT frame = place;
-        InflateRect(&frame, 1, 1);
-        dc->FrameRect(&frame, &red);
-      }
+  WalkShownCells([&](int index, int column, int row, const RECT& cell, const TableItemDef& shownItem) {
+    const TableItemDef* item = &shownItem;
+    RECT meet;
+    if (clip && !IntersectRect(&meet, &cell, clip)) return true;
+    // Only a cell with a marker, a frame or a selection needs its text measured; the others
+    // are aligned by the drawing itself.
+    const BOOL measured = (item->wFlags & (ITEM_MARK_LEFT | ITEM_MARK_RIGHT)) || index == m_nHotCell ||
+                          ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow);
+    RECT place = cell;
+    if (measured) {
+      place = PlaceCellText(cell, index, dc);
+    } else {
+      if (m_cells[index].IsEmpty()) m_cells[index] = InvalidText();
+      OffsetRect(&place, 0, 1);
     }
-  }
+    const CString& stored = m_cells[index];
+    const char code = stored.IsEmpty() ? ' ' : stored[0];
+    COLORREF colour;
+    int up = 1;
+    if (item->pValueColour) {
+      colour = *item->pValueColour;
+    } else {
+      switch (code) {
+        case '+': colour = *PanelColour(9); break;
+        case '-': colour = *PanelColour(10), up = 0; break;
+        case '~': colour = *PanelColour(136); break;
+        case '`': colour = *PanelColour(137); break;
+        case '^': colour = *PanelColour(138); break;
+        default: colour = *PanelColour(11); break;
+      }
+      // A broker colour the settings left at the background's (black on black) would hide its
+      // entries: they take the fixed text's colour.
+      if (colour == *PanelColour(4) && (code == '~' || code == '`' || code == '^')) colour = *PanelColour(5);
+    }
+    dc->SetTextColor(colour);
+    if ((item->wFlags & ITEM_MARK_LEFT) && stored != InvalidText())
+      DrawMarker(dc, place.left - 10, place.top + ((place.bottom - place.top) - 10) / 2, colour, 0, up);
+    const CString shown = (item->wFlags & ITEM_KEEP_MINUS) ? (code == '+' ? stored.Mid(1) : stored) : stored.Mid(1);
+    if (index == m_nHotCell) {
+      const CSize size = dc->GetTextExtent(shown, shown.GetLength());
+      CBrush blue(kHotBlue);
+      RECT frame{cell.right - size.cx - 1, cell.top + 2, cell.right + 1, cell.bottom + 1};
+      dc->FrameRect(&frame, &blue);
+    }
+    const UINT align = item->wAlign == 2 ? DT_RIGHT : item->wAlign == 1 ? DT_CENTER : DT_LEFT;
+    dc->DrawText(shown, shown.GetLength(), &place, align | DT_SINGLELINE | DT_NOCLIP | (measured ? 0 : DT_VCENTER));
+    if ((item->wFlags & ITEM_MARK_RIGHT) && !shown.IsEmpty() && shown[0] != ' ') {
+      const COLORREF markColour = code == '+' ? *PanelColour(9) : code == '-' ? *PanelColour(10) : *PanelColour(11);
+      DrawMarker(dc, place.right + 2, place.top + 2, markColour, code == '+' || code == '-' ? 0 : 4, code != '-');
+    }
+    if ((m_nStyle & TABLE_SELECTABLE) && column == m_nSelColumn && row == m_nSelRow) {
+      CBrush red(kSelectRed);
+      RECT frame = place;
+      InflateRect(&frame, 1, 1);
+      dc->FrameRect(&frame, &red);
+    }
+    return true;
+  });
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldText);
 }
 
 // ---- input
 
-int CDrawRTable::HitTestCell(int x, int y, CQvViewObj* host, CString* text, RECT* rect) {
-  if (m_nColumns <= 0 || m_nUsedRows <= 0) return -1;
-  const int first = m_nFirstRow * m_nColumns + m_nFirstColumn;
+int CDrawRTable::HitTestCell(int x, int y, CQvViewObj*, CString* text, RECT* rect) {
   const POINT point{x, y};
-  for (int index = std::max(0, first); index < (int)m_cells.size(); ++index) {
-    const int row = index / m_nColumns, column = index % m_nColumns;
-    if (row >= m_nUsedRows) break;
-    RECT cell;
-    if (!GetCellRect(column, row, &cell)) break;
-    const TableItemDef* item = FormatItem(index);
-    if (!item || !(item->wFlags & ITEM_SHOWN)) continue;
-    if (!PtInRect(&cell, point)) continue;
+  int hit = -1;
+  WalkShownCells([&](int index, int, int, const RECT& cell, const TableItemDef&) {
+    if (!PtInRect(&cell, point)) return true;
     if (text) *text = m_cells[index];
     if (rect) *rect = cell;
-    return index;
-  }
-  return -1;
+    hit = index;
+    return false;
+  });
+  return hit;
 }
 
 int CDrawRTable::OnMouseMove(UINT, int x, int y, CWnd*) {

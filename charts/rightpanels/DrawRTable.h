@@ -155,6 +155,22 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
   // the invalid-value text in the cells.
   RECT PlaceCellText(const RECT& cell, int index, CDC* dc);
   const TableItemDef* FormatItem(int index) const;
+  // Calls visit(index, column, row, cell, item) for each shown cell from the first one on screen,
+  // in order, up to the last used row; a visit that returns false ends the walk.
+  template <class Visit>
+  void WalkShownCells(Visit&& visit) const {
+    if (m_nColumns <= 0 || m_nUsedRows <= 0) return;
+    const int first = m_nFirstRow * m_nColumns + m_nFirstColumn;
+    for (int index = first < 0 ? 0 : first; index < (int)m_cells.size(); ++index) {
+      const int row = index / m_nColumns, column = index % m_nColumns;
+      if (row >= m_nUsedRows) return;
+      RECT cell;
+      if (!GetCellRect(column, row, &cell)) return;
+      const TableItemDef* item = FormatItem(index);
+      if (!item || !(item->wFlags & ITEM_SHOWN)) continue;
+      if (!visit(index, column, row, cell, *item)) return;
+    }
+  }
   RECT InnerRect(const RECT& outer) const;
   RECT OuterRect(const RECT& inner) const;
   void DrawFrame(CDC* dc);

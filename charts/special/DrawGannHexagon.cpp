@@ -8,6 +8,7 @@
 #include "formula/ColorSetting.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
+#include "tools/GannParamDialogs.h"
 
 namespace {
 
@@ -178,4 +179,32 @@ CString CDrawGannHexagon::GetTitleText() {
   format.Format("江恩六角  起始时间:%%d   起始价格:%%.%df   变换系数:%%.3f", (int)m_nDecimals);
   text.Format(format, m_nStartDate, (double)m_fStartPrice, (double)m_fStep);
   return text;
+}
+
+// ---- the parameter dialog
+
+void CDrawGannHexagon::FillParameters(GannHexagonParam* record) const {
+  record->startPrice = m_fStartPrice;
+  record->coefficient = m_fStep;
+  record->date = m_nStartDate;
+}
+
+int CDrawGannHexagon::TakeParameters(const GannHexagonParam& record) {
+  m_nTime = -1;
+  int changed = 0;
+  if ((float)record.startPrice != m_fStartPrice) m_fStartPrice = (float)record.startPrice, changed = 1;
+  if ((float)record.coefficient != m_fStep) m_fStep = (float)record.coefficient, changed = 1;
+  if (record.date != m_nStartDate) m_nStartDate = record.date, changed = 1;
+  if (changed) {
+    m_bLayoutValid = 0;
+    Redraw();
+  }
+  return changed;
+}
+
+int CDrawGannHexagon::EditParameters() {
+  GannHexagonParam record;
+  FillParameters(&record);
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  return RunGannHexagonDialog(window, &record) ? TakeParameters(record) : 0;
 }

@@ -36,6 +36,10 @@ class CDrawGannHexagon : public CDrawGannBase {
   POINT GetPanOffset() override { return POINT{m_ptCentre.x + m_ptPan.x, m_ptCentre.y + m_ptPan.y}; }
   void EnsureLayout() override;
   void DrawFigure(CDC* dc) override;
+  int EditParameters() override;
+
+  void FillParameters(struct GannHexagonParam* record) const;
+  int TakeParameters(const struct GannHexagonParam& record);
 
   void SetStartDate(int date) { m_nStartDate = date, m_bLayoutValid = 0; }
   int GetStartDate() const { return m_nStartDate; }

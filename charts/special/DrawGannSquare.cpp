@@ -10,6 +10,7 @@
 #include "foundation/RunLog.h"
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
+#include "tools/GannParamDialogs.h"
 
 BOOL g_bGannShowNumbers = FALSE;
 
@@ -212,4 +213,38 @@ void CDrawGannSquare::DrawFigure(CDC* dc) {
   dc->SelectObject(oldPen);
   dc->SetTextColor(oldColour);
   if (old) dc->SelectObject(old);
+}
+
+// ---- the parameter dialog
+
+void CDrawGannSquare::FillParameters(GannSquareParam* record) const {
+  record->startPrice = m_fStartPrice;
+  record->step = m_fStep;
+  record->gridCount = m_nColumns;
+  record->layout = m_byLayout;
+  record->descending = m_byDescending;
+  record->showNumbers = g_bGannShowNumbers ? 1 : 0;
+}
+
+int CDrawGannSquare::TakeParameters(const GannSquareParam& record) {
+  int changed = 0;
+  if ((float)record.startPrice != m_fStartPrice) m_fStartPrice = (float)record.startPrice, changed = 1;
+  if ((float)record.step != m_fStep) m_fStep = (float)record.step, changed = 1;
+  // An empty grid text reads 0: no grid of that size exists, the square keeps its own.
+  if (record.gridCount != m_nColumns && SetColumns(record.gridCount)) SetRows(record.gridCount), changed = 1;
+  if ((record.layout != 0) != (m_byLayout != 0)) m_byLayout = record.layout ? 1 : 0, changed = 1;
+  if ((record.descending != 0) != (m_byDescending != 0)) m_byDescending = record.descending ? 1 : 0, changed = 1;
+  if ((record.showNumbers != 0) != (g_bGannShowNumbers != 0)) g_bGannShowNumbers = record.showNumbers ? 1 : 0, changed = 1;
+  if (changed) {
+    m_bLayoutValid = 0;
+    Redraw();
+  }
+  return changed;
+}
+
+int CDrawGannSquare::EditParameters() {
+  GannSquareParam record;
+  FillParameters(&record);
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  return RunGannSquareDialog(window, &record) ? TakeParameters(record) : 0;
 }

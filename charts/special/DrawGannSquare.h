@@ -31,6 +31,13 @@ class CDrawGannSquare : public CDrawGannBase {
   CString GetTitleText() override;
   void EnsureLayout() override;
   void DrawFigure(CDC* dc) override;
+  // The parameter dialog on the view's window; whether anything changed.
+  int EditParameters() override;
+
+  // The dialog's record from the square, and the square from a confirmed record (a grid count
+  // that is no odd size up to 25 is not taken); whether anything changed.
+  void FillParameters(struct GannSquareParam* record) const;
+  int TakeParameters(const struct GannSquareParam& record);
 
   // Odd positive grid sizes up to 25 only.
   int SetColumns(int n);

@@ -258,6 +258,11 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
+  // A page embedded in a narrow pane keeps its price scale and gives the percent band to the plot.
+  const BOOL narrow = TestStyle(TrendStyleEmbedded) && rect->right - rect->left < 8 * TREND_SCALE_WIDTH;
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i]))
+      f->SetScaleWidths(TREND_SCALE_WIDTH, narrow ? 0 : TREND_SCALE_WIDTH);
   const int height = rect->bottom - rect->top;
   RECT r = *rect;
   if (kind == TREND_SUB_NONE) {

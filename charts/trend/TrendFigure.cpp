@@ -47,7 +47,7 @@ void CTrendFigure::SetTimeAxis(BOOL on) {
 void CTrendFigure::Layout() {
   RECT area;
   GetArea(&area);
-  m_rcPlotArea = RECT{area.left + TREND_SCALE_WIDTH, area.top + TREND_TITLE_HEIGHT, area.right - TREND_SCALE_WIDTH,
+  m_rcPlotArea = RECT{area.left + m_nLeftScale, area.top + TREND_TITLE_HEIGHT, area.right - m_nRightScale,
                       area.bottom - (m_bTimeAxis ? TREND_AXIS_HEIGHT : 0)};
   if (m_rcPlotArea.right < m_rcPlotArea.left) m_rcPlotArea.right = m_rcPlotArea.left;
   if (m_rcPlotArea.bottom < m_rcPlotArea.top) m_rcPlotArea.bottom = m_rcPlotArea.top;
@@ -157,7 +157,7 @@ void CTrendFigure::DrawGrid(CDC* dc) {
     if (dc->RectVisible(&leftRow)) dc->DrawText(left, &l, DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
     RECT r{p.right + 3, y - textHeight / 2, area.right, y + textHeight / 2 + 1};
     const RECT rightRow{p.right, r.top - textHeight, area.right, r.bottom + textHeight};
-    if (!right.IsEmpty() && dc->RectVisible(&rightRow)) dc->DrawText(right, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    if (!right.IsEmpty() && r.left < r.right && dc->RectVisible(&rightRow)) dc->DrawText(right, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     lastY = y;
   }
   if (oldFont) dc->SelectObject(oldFont);

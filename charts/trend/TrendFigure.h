@@ -27,6 +27,8 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   int GetShownPoints() const { return m_nShown; }
   // Recomputes the plot, the rows (even with evenRows) and the axis from the area.
   void Layout();
+  // The widths of the scale bands beside the plot (a narrow page keeps the left one only).
+  void SetScaleWidths(int left, int right) { m_nLeftScale = left, m_nRightScale = right; }
   int SetArea(RECT rect) override;
   int MoveTo(const RECT* rect, CMoveNotifyTarget* notify) override;
   // The page's lowest figure draws the time axis under its plot.
@@ -77,6 +79,7 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   CFont* LabelFont() const;
 
   int m_nEnabled = 1;
+  int m_nLeftScale = TREND_SCALE_WIDTH, m_nRightScale = TREND_SCALE_WIDTH;
   int m_nCapacity = 241;
   int m_nFirst = 0;
   int m_nShown = 241;

@@ -160,6 +160,30 @@ TEST_F(SectorFileTest, ADamagedSectorFileIsNamedOnceAndKept) {
   g_pfnTellDamagedFile = nullptr;
 }
 
+// Files found damaged while the start holds the words are said together once the window is up, in
+// one text naming each; a file found after that is said at once.
+TEST_F(SectorFileTest, DamagedFilesFoundDuringTheStartAreSaidTogetherOnceTheWindowShows) {
+  static std::vector<CString> told;
+  told.clear();
+  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
+  for (const char* name : {"early1", "early2", "late"}) WriteHostFile(std::string("Block/") + name + ".blk", "JUNKJUNK");
+  HoldDamagedFileWords(TRUE);
+  for (const char* name : {"early1", "early2"}) EXPECT_EQ(ReadBlkCodes(nullptr, name), 0);
+  EXPECT_TRUE(told.empty());
+  const std::string log = ReadHostFile("Setting/runlog.dat");
+  EXPECT_NE(log.find("early2"), std::string::npos) << "the run log hears of it at once";
+  HoldDamagedFileWords(FALSE);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].Find("early1.blk"), -1);
+  EXPECT_NE(told[0].Find("early2.blk"), -1);
+  HoldDamagedFileWords(FALSE);  // nothing held: nothing said again
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(ReadBlkCodes(nullptr, "late"), 0);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_NE(told[1].Find("late.blk"), -1);
+  g_pfnTellDamagedFile = nullptr;
+}
+
 // What a torn write or a foreign file leaves in an ini file is found; plain and GBK text is not.
 TEST(DamagedIniTextTest, ControlBytesAreDamageTextIsNot) {
   const struct {

@@ -43,6 +43,16 @@ void CQvGridCtrl::ResetScrollBars() {
     return;
   }
   if (!(m_dwStyle & GS_LIVE) || !::IsWindow(m_hWnd) || m_nCols < 1) return;
+  // Hiding an unwanted bar resizes the window, whose size handling comes back here: once is enough
+  // (UI thread only).
+  static const CQvGridCtrl* s_resetting = nullptr;
+  if (s_resetting == this) return;
+  const CQvGridCtrl* outer = s_resetting;
+  s_resetting = this;
+  struct Restore {
+    const CQvGridCtrl* value;
+    ~Restore() { s_resetting = value; }
+  } restore{outer};
   CRect grid;
   GetGridRect(grid);
   const int fixedWidth = GetFixedColumnWidth(), fixedHeight = GetFixedRowHeight();

@@ -27,6 +27,7 @@
 #include "market/CurrentFinance.h"
 #include "market/MarketType.h"
 #include "market/StockFind.h"
+#include "foundation/SectorFile.h"
 #include "globals/Messages.h"
 #include "resources/Resource.h"
 
@@ -46,6 +47,10 @@ void WriteInt(BYTE* p, int v) { memcpy(p, &v, 4); }
 
 int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow) {
   if (focusRow) *focusRow = -1;
+  // A sector scope lists the stocks of its sector file, named by the scope.
+  const WORD sectorKind = scope.kind & 0xF00;
+  if (sectorKind == 0x200 || sectorKind == 0x300)
+    return IsPlainSectorName(scope.name) ? ReadBlkCodes(stocks, scope.name) : 0;
   const WORD type = scope.code.wMarketType;
   // A special domestic category (bit 0x40, as 0x1141 "A股"): its kind in Shanghai, then in
   // Shenzhen, and the A shares take the growth board too.
@@ -1039,7 +1044,10 @@ void CQvGridTable::FollowFocusStock(CStockInfo* stock) {
   for (int r = m_nFixedRows; r < m_nRows && found < 0; ++r)
     if (GetRowStock(r) == stock) found = r;
   const bool marked = IsValid(m_focus) && m_focus.row >= m_nFixedRows;
-  if (found < 0 || (marked && found == m_focus.row)) return;
+  if (found < 0) return;
+  // The selection follows too, even when the focus row already is the stock's (a restored page
+  // puts the focus there before its rows come): the selected stock is the selection's.
+  if (marked && found == m_focus.row && m_selStart == m_focus) return;
   for (int c = 0; c < m_nCols; ++c) {
     if (CQvGridCell* cell = marked ? GetCell(m_focus.row, c) : nullptr) cell->m_state &= ~(GVIS_SELECTED | GVIS_HIGHLIGHT);
     if (CQvGridCell* cell = GetCell(found, c)) cell->m_state |= GVIS_SELECTED | GVIS_HIGHLIGHT;
@@ -1153,8 +1161,12 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
   UINT key = keyArg;
   // The containers of the page layer see the key first and may take it or change it.
   if (CWnd* parent = GetParent()) {
+    // The right-panel containers are asked in every kind of container.
+    BOOL container = FALSE;
+    for (const CRuntimeClass* type = parent->GetRuntimeClass(); type && !container; type = type->m_pBaseClass)
+      container = strcmp(type->m_lpszClassName, "CDefRightBase") == 0;
     const char* name = parent->GetRuntimeClass()->m_lpszClassName;
-    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || strcmp(name, "CDefRightBase") == 0 ||
+    if (strcmp(name, "CQvSplitterWnd") == 0 || strcmp(name, "CTevTabCtrl") == 0 || container ||
         strcmp(name, "CTevBaseDialog") == 0) {
       int record[7] = {0, WM_KEYDOWN, (int)key, 0, 0, 0, 0};
       if (parent->SendMessage(g_nMsgParent, (WPARAM)this, (LPARAM)record)) return;

@@ -108,18 +108,17 @@ bool WindowMatch(int lowerDays, int upperDays, const CalcHit& first, const CalcH
   return t0 - upperDays <= t && t <= t0 - lowerDays;
 }
 
-namespace {
-
-// The output lines of the formula by the compiled program's line index.
-std::vector<bool> OutputLines(CExpression* formula, int lines) {
+std::vector<bool> FormulaOutputLines(CExpression* formula, int lines) {
   std::vector<bool> output(lines, false);
-  CFormulaNameMap* variables = formula->GetVariableMap();
+  CFormulaNameMap* variables = formula ? formula->GetVariableMap() : nullptr;
   CPtrList* order = variables ? variables->GetOrderList() : nullptr;
   int i = 0;
   for (POSITION pos = order ? order->GetHeadPosition() : nullptr; pos && i < lines; ++i)
     output[i] = static_cast<CValue*>(order->GetNext(pos))->HasFlag(VALUE_OUTPUT_LINE);
   return output;
 }
+
+namespace {
 
 // The output line a text names; the last output for an empty text; -1 when none.
 int ResolveLine(const CCompiledFormula& program, const std::vector<bool>& output, const CString& text) {
@@ -154,7 +153,7 @@ void PrepareItem(CalcItem& item, const FormulaItemInfo* info, FormulaFinder find
     item.why = item.program.Reason();
     return;
   }
-  const std::vector<bool> output = OutputLines(formula, item.program.GetLineCount());
+  const std::vector<bool> output = FormulaOutputLines(formula, item.program.GetLineCount());
   CString mainName = info->text, secondName = info->marks.first;
   if (item.op == CALC_OP_TRADING_SIGNAL) {
     if (mainName.IsEmpty()) mainName = "ENTERLONG";

@@ -80,6 +80,9 @@ struct CalcPlan {
   bool everyBar = false;
 };
 
+// Which lines of the compiled formula are output lines (by the program's line index).
+std::vector<bool> FormulaOutputLines(CExpression* formula, int lines);
+
 // Finds a formula by name and kind (the job's name map); null when there is none.
 using FormulaFinder = CExpression* (*)(LPCSTR name, int kind);
 

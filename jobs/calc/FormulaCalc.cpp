@@ -11,7 +11,9 @@
 #include "foundation/TextIntPair.h"
 #include "globals/Messages.h"
 #include "jobs/calc/CalcPool.h"
+#include "jobs/calc/TechSort.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ namespace {
 struct StockOutcome {
   std::atomic<int> done{0};
   std::vector<CalcHit> hits;
+  std::vector<std::pair<int, double>> cells;  // technical sort: (column id, value)
 };
 
 // Lock rules: the UI thread writes the task, the report window, the stock set, the plan and the
@@ -34,6 +37,9 @@ struct CalcModule {
   HWND nextReport = nullptr;
   std::vector<CStockInfo*> stocks;
   CalcPlan plan;
+  SortPlan sort;
+  CPtrArray sortCaptions;  // AnalysisCaption of the formulas' columns, handed to the report window
+  bool sortArgumentsBad = false;
   CString description;
   FormulaFinder find = FindFormula;
   KLineFeed feed = LoadStoreKLines;
@@ -68,6 +74,28 @@ void Send(const CalcModule& m, WPARAM wParam, LPARAM lParam) {
 // count, and a message per stock would cost more than the whole calculation of a market.
 bool ProgressDue(int index, int total) { return index + 1 == total || (index + 1) % std::max(1, total / 100) == 0; }
 
+// Runs `evaluate` for every stock of the set on the pool and hands each outcome to `take` on the job
+// thread in the order of the set (null stocks skipped) while the job runs; `take` returns false to
+// end the job early.
+template <class Evaluate, class Take>
+void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
+  const int total = (int)m.stocks.size();
+  m.pool->Begin(total, [&m, evaluate](int worker, int i) {
+    StockOutcome& outcome = m.outcomes[i];
+    if (Running(m) && m.stocks[i]) evaluate(*m.stocks[i], m.scratch[worker], outcome);
+    outcome.done.store(1, std::memory_order_release);
+    SetEvent(m.progress);
+  });
+  for (int i = 0; i < total && Running(m); ++i) {
+    StockOutcome& outcome = m.outcomes[i];
+    while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
+    if (!outcome.done.load(std::memory_order_acquire)) break;
+    if (m.stocks[i] != nullptr && !take(i, *m.stocks[i], outcome)) break;
+  }
+  m.pool->Cancel();
+  m.pool->Wait();
+}
+
 void ConditionSelection(CalcModule& m) {
   const CalcTask& task = *m.task;
   const int total = (int)m.stocks.size();
@@ -84,33 +112,58 @@ void ConditionSelection(CalcModule& m) {
   const bool severalGroups = m.plan.groups.size() > 1;
 
   m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
-  if (!m.plan.groups.empty() && total > 0) {
-    m.pool->Begin(total, [&m](int worker, int i) {
-      StockOutcome& outcome = m.outcomes[i];
-      if (Running(m) && m.stocks[i]) EvaluateStock(m.plan, *m.stocks[i], m.feed, m.scratch[worker], outcome.hits);
-      outcome.done.store(1, std::memory_order_release);
-      SetEvent(m.progress);
-    });
-    CalcStockResult result;
-    result.outputs = &containers;
-    for (int i = 0; i < total && Running(m); ++i) {
-      StockOutcome& outcome = m.outcomes[i];
-      while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
-      if (!outcome.done.load(std::memory_order_acquire)) break;
-      CStockInfo* stock = m.stocks[i];
-      if (stock == nullptr) continue;
-      const bool selected = !outcome.hits.empty();
-      if (selected && (keepHits || severalGroups)) GetSelectionHitMap().Insert(stock->m_code, std::move(outcome.hits));
-      if (!m.report) continue;
-      if (!selected && !ProgressDue(i, total)) continue;
-      container.Reset();
-      result.stock = stock;
-      CalcProgress record{total, i + 1, selected ? &result : nullptr};
-      Send(m, 4, (LPARAM)&record);
-    }
-    m.pool->Cancel();
-    m.pool->Wait();
+  if (m.plan.groups.empty() || total <= 0) return;
+  CalcStockResult result;
+  result.outputs = &containers;
+  RunInSetOrder(
+      m,
+      [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+        EvaluateStock(m.plan, stock, m.feed, scratch, outcome.hits);
+      },
+      [&](int i, CStockInfo& stock, StockOutcome& outcome) {
+        const bool selected = !outcome.hits.empty();
+        if (selected && (keepHits || severalGroups)) GetSelectionHitMap().Insert(stock.m_code, std::move(outcome.hits));
+        if (!m.report || (!selected && !ProgressDue(i, total))) return true;
+        container.Reset();
+        result.stock = &stock;
+        CalcProgress record{total, i + 1, selected ? &result : nullptr};
+        Send(m, 4, (LPARAM)&record);
+        return true;
+      });
+}
+
+// The technical sort: each stock's row of column values at its end bar, reported stock by stock in
+// the order of the stock set.
+void TechnicalSort(CalcModule& m) {
+  if (m.sortArgumentsBad) {
+    Log("传入参数错误");
+    return;
   }
+  const int total = (int)m.stocks.size();
+  BlockReportResult container;
+  CPtrArray containers;
+  containers.Add(&container);
+  m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
+  if (total <= 0) return;
+  CalcStockResult result;
+  result.outputs = &containers;
+  RunInSetOrder(
+      m,
+      [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+        EvaluateSortRow(m.sort, stock, m.feed, scratch, outcome.cells);
+      },
+      [&](int i, CStockInfo& stock, StockOutcome& outcome) {
+        if (m.report == nullptr || !::IsWindow(m.report)) {
+          Log("报表计算问题，窗口已不存在!");
+          return false;
+        }
+        container.values.RemoveAll();
+        for (const auto& [id, value] : outcome.cells) container.SetValue(id, &value);
+        result.stock = &stock;
+        CalcProgress record{total, i + 1, &result};
+        Send(m, 4, (LPARAM)&record);
+        return true;
+      });
 }
 
 DWORD WINAPI CalcThreadMain(LPVOID) {
@@ -118,7 +171,10 @@ DWORD WINAPI CalcThreadMain(LPVOID) {
   m.state.store(CALC_RUNNING, std::memory_order_release);
   SetEvent(m.started);
   try {
-    ConditionSelection(m);
+    if (m.task->flags & CALC_FLAG_TECH_SORT)
+      TechnicalSort(m);
+    else
+      ConditionSelection(m);
   } catch (...) {
     // The job ends as it would have: the report window still hears the end.
   }
@@ -146,6 +202,42 @@ bool StartCalcWorker(CalcModule& m) {
   return m.state.load(std::memory_order_acquire) != CALC_FAILED;
 }
 
+void FreeSortCaptions(CalcModule& m) {
+  for (INT_PTR i = 0; i < m.sortCaptions.GetSize(); ++i) delete static_cast<AnalysisCaption*>(m.sortCaptions[i]);
+  m.sortCaptions.RemoveAll();
+}
+
+// The columns of a technical sort, made on the user-interface thread that owns the formula maps
+// and the report window: the report's price captions, then the formulas' column outputs.
+void PrepareTechnicalSort(CalcModule& m) {
+  const CalcTask& task = *m.task;
+  FreeSortCaptions(m);
+  m.sort.startDate = task.startDate;
+  m.sort.endDate = task.endDate;
+  m.sort.lowerBoundEnd = (task.flags & CALC_FLAG_END_LOWER_BOUND) != 0;
+  m.columnCounter = 11364;
+  auto* captions = task.columnPair ? static_cast<CPtrArray*>(task.columnPair[0]) : nullptr;
+  auto* formulas = task.columnPair ? static_cast<const CPtrArray*>(task.columnPair[1]) : nullptr;
+  // An output spec without columns is a caller's fault; without any spec every stock gets an empty row.
+  m.sortArgumentsBad = task.columnPair && (captions == nullptr || captions->GetSize() == 0);
+  CStringArray refused;
+  if (m.sortArgumentsBad)
+    BuildSortPlan(m.sort, nullptr, nullptr, nullptr, &m.columnCounter, &m.sortCaptions, nullptr);
+  else
+    BuildSortPlan(m.sort, captions, formulas, m.find, &m.columnCounter, &m.sortCaptions, &refused);
+  for (INT_PTR i = 0; i < refused.GetSize(); ++i) Log(refused[i]);
+  if (m.report && ::IsWindow(m.report)) {
+    if (captions && captions->GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)captions);
+    if (m.sortCaptions.GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)&m.sortCaptions);
+  }
+  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
+    m.pool = std::make_unique<CCalcPool>(m.workers);
+    m.scratch.clear();
+  }
+  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
+  Log("开始计算");
+}
+
 void AddStocks(std::vector<CStockInfo*>& out, std::unordered_set<CStockInfo*>& seen, const CPtrArray& stocks) {
   for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
     auto* stock = static_cast<CStockInfo*>(stocks.GetAt(i));
@@ -168,8 +260,9 @@ int FillCalcStockSet(const CalcTask* task) {
     CPtrArray stocks;
     if (item->value == -1) {
       if (CPublicData* settings = GetPublicData()) settings->LoadBlockFile(&stocks, item->text, FALSE, nullptr, nullptr, nullptr);
-    } else if (CStockList* list = GetMarketList((WORD)item->value)) {
+    } else if (CStockList* list = GetMarketList(MarketOfType((WORD)item->value))) {
       // A market's list holds all its kinds (A shares, B shares, funds ...): the kind asked for.
+      // The list is found by the market of the type: a sub-type itself names no list.
       const WORD type = (WORD)item->value;
       for (int s = 0; s < list->GetCount(); ++s)
         if (CStockInfo* stock = list->GetStock(s); stock && (stock->m_code.wMarketType == type || list->m_wType == type))
@@ -208,10 +301,14 @@ int StartFormulaCalc() {
   m.report = m.nextReport;
   if (m.task == nullptr) return -1;
   const CalcTask& task = *m.task;
-  // Only the condition selection is built; the other jobs are not started.
-  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS | CALC_FLAG_TECH_SORT)) return 0;
+  // The condition selection and the technical sort are built; the other jobs are not started.
+  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS)) return 0;
   if (task.range == nullptr) return -1;
   if (m.stocks.empty()) return -2;
+  if (task.flags & CALC_FLAG_TECH_SORT) {
+    PrepareTechnicalSort(m);
+    return StartCalcWorker(m) ? 1 : 0;
+  }
   GetSelectionHitMap().Clear();
   // The conditions are looked up here, on the thread that owns the formula maps.
   m.plan.startDate = task.startDate;

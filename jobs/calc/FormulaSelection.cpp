@@ -44,6 +44,8 @@ void ShowSelected() {
     WriteRunLog("选股结果未能保存");
     return;
   }
+  // Listed among the user's sectors, so the report takes the name for the user's file.
+  settings->SaveBlockFile(kSelectionSectorName, BLOCK_SAVE_ADD_TO_GROUP, nullptr, kUserSectorSection, FALSE);
   CQvChildFrame* frame = GetActivePageFrame();
   if (frame == nullptr) return;
   frame->SendMessage(g_nMsgDownloadQv, 2, 0);  // the sector lists read again

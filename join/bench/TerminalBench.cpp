@@ -10,7 +10,7 @@
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "join/tests/TerminalSession.h"

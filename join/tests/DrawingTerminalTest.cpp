@@ -8,12 +8,13 @@
 
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
-#include "charts/drawing/DrawLineCatalogue.h"
-#include "charts/drawing/DrawToolBar.h"
-#include "charts/drawing/MarkDrawLines.h"
-#include "charts/drawing/UserDrawLine.h"
+#include "charts/drawtools/DrawLineCatalogue.h"
+#include "charts/drawtools/DrawToolBar.h"
+#include "charts/drawtools/MarkDrawLines.h"
+#include "charts/drawtools/UserDrawLine.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
+#include "charts/special/StarField.h"
 #include "display/Desktop.h"
 #include "join/OpenPages.h"
 #include "join/tests/TerminalSession.h"
@@ -236,6 +237,42 @@ TEST_F(DrawingTerminalTest, TheDrawingToolBarTogglesInPlaceAndLeavesPagesThatAre
   ASSERT_NE(terminal::OpenQuoteBoard(), nullptr);
   Settle();
   EXPECT_EQ(IsDrawToolBarVisible(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The K-line page's menu command opens the star field of the page's market: one star per share
+// with its price from the store's answer, and the 涨盘 preset moves the vertical axis to the rise.
+TEST_F(DrawingTerminalTest, TheStarFieldOpensFromTheChartPageWithAStarPerShare) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  ASSERT_NE(view, nullptr);
+  view->SendMessage(WM_COMMAND, 30024, 0);
+  Settle();
+  auto* stars = dynamic_cast<CCutStarField*>(view->GetCurrentPane());
+  ASSERT_NE(stars, nullptr);
+  ASSERT_GT(stars->GetStockCount(), 0);
+  ASSERT_EQ((size_t)stars->GetStockCount(), stars->GetPoints().size());
+  for (const StarPoint& p : stars->GetPoints()) {
+    const CStockInfo* stock = stars->StockOf(p);
+    ASSERT_NE(stock, nullptr);
+    const double y = p.y;
+    EXPECT_GT(y, 0.0) << CString(stock->m_code.szCode, 6).GetString();
+  }
+  tech->SendMessage(WM_COMMAND, 29180, 0);  // 涨盘星空图
+  Settle();
+  int x = 0, y = 0;
+  stars->GetAxisItems(&x, &y);
+  EXPECT_EQ(11157, x);
+  EXPECT_EQ(10057, y);
+  for (const StarPoint& p : stars->GetPoints()) {
+    const double rise = p.y;
+    EXPECT_LE(rise, 11.0);
+    EXPECT_GE(rise, -11.0);
+  }
 }
 
 }  // namespace

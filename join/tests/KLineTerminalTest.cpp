@@ -30,7 +30,11 @@
 #include "market/StockFind.h"
 #include "chartbase/RequestBatch.h"
 #include "grid/table/QvGridTable.h"
+#include "pages/CutPageBox.h"
 #include "pages/ViewInfo.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "resources/Resource.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -372,6 +376,109 @@ TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalP
   }
 }
 
+// The floating data box of the technical page: the arrow key and the 十字光标 entry bring it with
+// the cross-hair, it reads the cursor's bar as the cursor moves, and Esc or the entry again take it.
+TEST_F(KLineTerminalTest, TheFloatingDataBoxComesAndGoesWithTheCrossHairAndReadsItsBar) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  CCutTechAnalysis* page = terminal_testing::KLine(tech);
+  ASSERT_NE(page, nullptr);
+  CCutPageBox* box = view->GetBoxFrame();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->IsWindowVisible());
+  view->SetFocus();
+  auto expectBar = [&](int bar) {
+    ASSERT_TRUE(box->IsWindowVisible());
+    const CStringArray& values = box->GetValues();
+    ASSERT_GE(values.GetSize(), 9);
+    const BarWords& b = page->GetBars()[bar];
+    char text[32];
+    snprintf(text, sizeof text, "%u", (UINT)b.v[0]);
+    EXPECT_EQ(values[0], text);
+    snprintf(text, sizeof text, "%.2f", b.v[4] / 1000.0);
+    EXPECT_EQ(values[4], text);
+    const double previous = page->GetBars()[bar - 1].v[4];
+    snprintf(text, sizeof text, "%.2f%%", (b.v[4] - previous) * 100.0 / previous);
+    EXPECT_EQ(values[7], text);
+  };
+  platform::desktop::PressKey(VK_LEFT);
+  Settle();
+  const int last = page->GetCursorBar();
+  ASSERT_GT(last, 3);
+  expectBar(last);
+  EXPECT_EQ(box->GetFlags() & 0xFF, (DWORD)BOX_ROWS_DAY);
+  platform::desktop::PressKey(VK_LEFT);
+  platform::desktop::PressKey(VK_LEFT);
+  Settle();
+  expectBar(last - 2);
+  // The mouse moves it too.
+  CDrawTechKLine* main = page->GetMainFigure();
+  const RECT plot = main->GetPlotRect();
+  const POINT at = OnScreen(view, main->GetBarX(last - 9), (plot.top + plot.bottom) / 2);
+  platform::desktop::MouseMove(at.x, at.y);
+  Settle();
+  expectBar(last - 9);
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_TRUE(page->IsCrossHairOn() == FALSE);
+  // 十字光标 of the menus: on at the last shown bar with its box, off again without it.
+  tech->SendMessage(WM_COMMAND, ID_CROSSHAIR);
+  Settle();
+  ASSERT_TRUE(page->IsCrossHairOn());
+  expectBar(page->GetCursorBar());
+  tech->SendMessage(WM_COMMAND, ID_CROSSHAIR);
+  Settle();
+  EXPECT_FALSE(page->IsCrossHairOn());
+  EXPECT_FALSE(box->IsWindowVisible());
+}
+
+// Page Down and Page Up on the chart step to the next and previous stock of the list at once: the
+// page, its view and its bars show the new stock, and Page Up comes back.
+TEST_F(KLineTerminalTest, PageDownAndUpStepTheChartsStockAtOnce) {
+  CTerminalPageFrame* tech = StartOnKLine();
+  ASSERT_NE(tech, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(tech);
+  ASSERT_NE(terminal_testing::KLine(tech), nullptr);
+  ASSERT_NE(terminal_testing::KLine(tech)->GetStock(), nullptr);
+  const CodeInfo first = terminal_testing::KLine(tech)->GetStock()->m_code;
+  view->SetFocus();
+  // The page and its view on the stock, the last close shown that of its own day file, read plainly.
+  auto expectShowing = [&](const CodeInfo& code) {
+    CCutTechAnalysis* page = terminal_testing::KLine(terminal_testing::ActivePage());
+    ASSERT_EQ(terminal_testing::ActivePage(), tech);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetStock(), nullptr);
+    EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &code));
+    ASSERT_NE(view->GetStock(), nullptr);
+    EXPECT_TRUE(IsSameCode(&view->GetStock()->m_code, &code));
+    EXPECT_TRUE(IsSameCode(&view->GetItem()->code, &code));
+    std::vector<KLineRecord> bars;
+    SHORT one = 1;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+    ASSERT_FALSE(bars.empty());
+    ASSERT_GT(page->GetShownCount(), 0);
+    EXPECT_EQ(page->GetBars()[page->GetShownCount() - 1].v[4], bars.back().nClose);
+  };
+  auto press = [&](UINT key) {
+    platform::desktop::PressKey(key);
+    Settle();
+    CCutTechAnalysis* page = terminal_testing::KLine(tech);
+    return page && page->GetStock() ? page->GetStock()->m_code : CodeInfo{};
+  };
+  const CodeInfo second = press(VK_NEXT);
+  EXPECT_FALSE(IsSameCode(&second, &first));
+  expectShowing(second);
+  const CodeInfo third = press(VK_NEXT);
+  EXPECT_FALSE(IsSameCode(&third, &second));
+  expectShowing(third);
+  press(VK_PRIOR);
+  expectShowing(second);
+  press(VK_PRIOR);
+  expectShowing(first);
+}
+
 namespace qs = quoteserver_testing;
 
 // The terminal connected to the quote station, a program of its own serving a sample tree of its
@@ -437,6 +544,11 @@ TEST_F(KLineStationTest, AStationPushMovesTheDayChartsLastBar) {
     EXPECT_EQ(memcmp(page->GetBars(), before.data(), before.size() * sizeof(BarWords)), 0);
   }
   EXPECT_EQ(moves, 2);
+  // Page Down: the next stock is asked for at once; its last bar comes at the station's price.
+  terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
+  platform::desktop::PressKey(VK_NEXT);
+  ASSERT_TRUE(WaitFor([&] { return page->GetStock() && !IsSameCode(&page->GetStock()->m_code, &code); }, 3000));
+  ASSERT_TRUE(WaitFor([&] { return LastBarAtStationPrice(page, &seen); }, 5000)) << seen;
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
   const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");
   ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), station.Port()));
 
+  // What a kill left beside the files goes with the next start: the first start finds one.
+  const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
+  if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
   // Each start is killed a little later after its first write: early in the writes, then deeper.
   for (int extraMs : {0, 15, 60}) {
     SCOPED_TRACE(extraMs);
@@ -134,18 +137,8 @@ TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
       EXPECT_EQ(Whole(name, bytes), "") << name;
       if (old != before.end()) EXPECT_FALSE(bytes.empty() && !old->second.empty()) << name << " emptied";
     }
+    if (extraMs == 0) EXPECT_FALSE(fs::exists(stale)) << "the start left an interrupted write's file";
   }
-  // What a kill left beside the files goes with the next start.
-  const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
-  if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
-  const pid_t pid = StartTerminal(home);
-  ASSERT_GT(pid, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (fs::exists(stale) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  EXPECT_FALSE(fs::exists(stale));
   station.Stop();
 }
 
@@ -226,13 +219,14 @@ TEST(TerminalKillTest, ATerminationRequestClosesAsExitAndAKillDuringTheExitWrite
   platform::TempFolder terminal;
   const std::string home = terminal.LinuxPath();
   ASSERT_TRUE(qs::MakeSampleTree(home, 20));
-  // A first run makes the files a close writes; the second one's close is the reference.
+  // A first run makes the files a close writes; the second one's close is the reference. The
+  // console's interrupt (SIGINT) ends the first as the system's request does.
   std::map<std::string, std::string> closed;
   for (int run = 0; run < 2; ++run) {
     const pid_t pid = StartTerminal(home);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilIdle(pid));
-    kill(pid, SIGTERM);
+    kill(pid, run == 0 ? SIGINT : SIGTERM);
     EXPECT_EQ(WaitForExit(pid), 0) << "run " << run;
     closed = ExitFiles(home);
   }

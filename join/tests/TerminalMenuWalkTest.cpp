@@ -373,11 +373,7 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
 // show is enabled and shows its panel; the others are grayed and listed with what they wait for.
 TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
   static const std::map<int, const char*> kWaiting = {
-      {40003, "the panel's small trend page of the stock"},
-      {40004, "the panel's small trend page of the market index"},
-      {40030, "the finance grid the host keeps for the panel"},
       {40032, "the ex-rights grid the host keeps for the panel"},
-      {40034, "the values grid the host keeps for the panel"},
       {40008, "the cost-distribution figure fed by the main data object"},
   };
   Start();
@@ -405,6 +401,12 @@ TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFo
     int shown = 0;
     for (CQvBase* object : pane->GetOwnedObjects()) shown += object->IsShown() ? 1 : 0;
     EXPECT_GE(shown, 2) << "the title and the panel";
+    // A grid pane shows its container window below the quote table.
+    if (CCutRBottom::IsWindowKind((int)id)) {
+      CWnd* window = view->FindPane((int)id);
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->IsWindowVisible());
+    }
   }
 }
 

@@ -47,7 +47,7 @@
 #include "app/MainFrameBars.h"
 #include "app/QvStatusWnd.h"
 #include "join/OpenPages.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
@@ -266,6 +266,7 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   EXPECT_GT(movedRow, firstRow);
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  const CodeInfo chosenCode = chosen->m_code;
   const BOOL ascending = grid->GetSortAscending();
   Shot("moved");
 
@@ -332,6 +333,12 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   ASSERT_GE(restored->GetSortColumn(), 0);
   EXPECT_EQ(restored->GetColumnRecord(restored->GetSortColumn())->GetId(), 10049);
   EXPECT_EQ(restored->GetSortAscending(), ascending);
+  // Its row bar stands on the stock the user chose when the page comes to the front.
+  report->ActivateFrame(-1);
+  Settle();
+  ASSERT_NE(restored->GetFocusStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&restored->GetFocusStock()->m_code, &chosenCode));
+  EXPECT_GE(restored->GetFocusCell().row, restored->GetFixedRowCount());
 }
 
 // A damaged list of open pages is refused and kept; the terminal starts on its start page.
@@ -618,26 +625,36 @@ std::map<std::string, std::string> FilesOf(const platform::TempFolder& folder, b
 }
 
 // A settings file a torn write filled with zero bytes is set aside whole beside its name, named in
-// the run log and said on screen; the terminal starts on the defaults.
+// the run log and said on screen above the main window (the words come before the window is up and
+// wait for it); the terminal starts on the defaults.
 TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
   folder.MakeFolder("Setting");
   std::string damaged = "[system]\r\n";
   damaged += std::string(600, '\0');
   folder.Write("Setting/Merowlind.ini", damaged);
-  static std::vector<CString> told;
-  told.clear();
-  void (*const saved)(const CString&) = g_pfnTellDamagedFile;
-  g_pfnTellDamagedFile = [](const CString& text) { told.push_back(text); };
   Start();
-  g_pfnTellDamagedFile = saved;
   EXPECT_NE(ActivePage(), nullptr);
   ASSERT_TRUE(folder.Exists("Setting/Merowlind.ini.damaged"));
   EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
   const std::string log = folder.Read("Setting/runlog.dat");
   EXPECT_NE(log.find("Merowlind.ini"), std::string::npos) << log;
   EXPECT_NE(log.find("0x00"), std::string::npos) << log;
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].Find("Merowlind.ini"), -1);
+  HWND prompt = nullptr;
+  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
+    prompt = ::FindWindow(nullptr, "提示：");
+    return prompt && ::IsWindowVisible(prompt);
+  }, 8000)) << "nothing said on screen";
+  char text[2048] = {};
+  ::GetDlgItemText(prompt, 1309, text, sizeof text);
+  EXPECT_NE(std::string(text).find("Merowlind.ini.damaged"), std::string::npos) << text;
+  // A user sees it: the main window does not cover its middle.
+  RECT box{};
+  ::GetWindowRect(prompt, &box);
+  const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  HWND hit = ::WindowFromPoint(middle);
+  EXPECT_TRUE(hit == prompt || ::IsChild(prompt, hit)) << "the prompt is covered";
+  Shot("damaged-settings");
+  ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
   // The next close writes a settings file of its own; the damaged one stays.
   Close();
   EXPECT_EQ(folder.Read("Setting/Merowlind.ini.damaged"), damaged);
@@ -990,9 +1007,8 @@ TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMo
 
 // The panel of a Hong Kong stock and of a futures contract, on their K-line and intraday pages:
 // the market's own quote table and panels (queues, brokers, the contract's deeper book and
-// long/short figures) with real values. The station speaks the quotes login only: codes of a
-// class without a connected site of its own are answered by the terminal's store, which holds
-// these markets here; where the class's requests reach the station, its pushes move the values.
+// long/short figures) with real values. The station's quotes login serves the Hong Kong and
+// futures classes too, so their requests reach it and its pushes move the values.
 TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   SampleDataSpec spec;
   spec.stocksPerMarket = 60;
@@ -1019,7 +1035,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
     return link && link->HasHandle();
   };
   auto pushUntilMoved = [&](const CodeInfo& code, int row) {
-    if (!live(code)) return true;
+    if (!live(code)) return false;
     const CString before = cell(quote(), code, row);
     for (int push = 0; push < 10; ++push) {
       if (!station.Push()) return false;
@@ -1101,17 +1117,14 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
   CQvGridTable* grid = ReportGrid(ActivePage());
   ASSERT_NE(grid, nullptr);
   ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
-  // The stations of the modes serve a small tree of their own: twenty starts of the station are
-  // most of this test's time, and a small tree starts sooner.
-  static platform::TempFolder small;
-  static const bool made = qs::MakeSampleTree(small.LinuxPath(), 20);
-  ASSERT_TRUE(made);
+  // One station changes its mode while it runs and drops its connections, so each login meets the
+  // next mode: no station starts between the modes.
   for (const char* mode : {"garbage", "mutate", "cut", "oversize", "overcount", "unasked", "flood", "reset", "slow",
                            "silence"}) {
     SCOPED_TRACE(mode);
     const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
-    station.SetExtraArgs({"--hostile", mode});
-    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
+    ASSERT_TRUE(station.SetHostility(mode));
+    WaitFor([&] { return !LoggedIn(); }, 1500);
     WaitFor([&] { return LoggedIn(); }, 1500);
     // One push shows what the mode does to it (the flood mode floods by itself).
     if (!quiet) {
@@ -1120,8 +1133,7 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
     }
     // A trickling or silent station is found out by the link's probes, one every ten seconds.
     if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
-    station.SetExtraArgs({});
-    ASSERT_TRUE(station.Start(small.LinuxPath(), station.Port()));
+    ASSERT_TRUE(station.SetHostility("none"));
     ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));

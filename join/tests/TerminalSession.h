@@ -4,7 +4,7 @@
 // would.
 #include "app/CorvanexApp.h"
 #include "app/MainFrm.h"
-#include "join/TableBaseWnd.h"
+#include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/SampleData.h"

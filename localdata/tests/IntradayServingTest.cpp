@@ -6,6 +6,7 @@
 #include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
 #include "market/FieldValues.h"
+#include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "localdata/StoreFile.h"
 #include "localdata/tests/LocalConnection.h"
@@ -62,6 +63,31 @@ TEST_F(IntradayServingTest, TrendPointsAreTheLastDaysMinutesWithTheStoredQuote) 
       volume += (DWORD)minutes[i].nVolume * 100;  // hands in the bars, shares in the points
       ASSERT_EQ(ReadAt<int>(a, 156 + 8 * (i + 1)), minutes[i].nClose) << i;
       ASSERT_EQ(ReadAt<DWORD>(a, 160 + 8 * (i + 1)), volume) << i;
+    }
+  }
+}
+
+// A day request for the current day (selector 0) that the history does not hold yet: the day's
+// minutes of the intraday cache, under the day head of a stored day, for stocks and the leading
+// indices' requests alike.
+TEST_F(IntradayServingTest, TheCurrentDayIsServedFromTheIntradayCache) {
+  const std::vector<KLineRecord> minutes = Bars(m_stock, PERIOD_MIN1);
+  const KLineRecord day = Bars(m_stock, PERIOD_DAY).back();
+  ASSERT_EQ(minutes.size(), 240u);
+  for (WORD type : {0x0304, 0x0309}) {
+    const std::vector<BYTE> a = ServeOne(IntradayRequest(type, m_stock, 36, 2));
+    ASSERT_EQ(a.size(), 140u + 20 * 241) << type;
+    const int date = GetMarketInfoOfMarket(m_stock.wMarketType)->nDate, prevClose = FindStockByCode(&m_stock, FALSE)->m_nPrevClose;
+    EXPECT_EQ(ReadAt<int>(a, 16), date);
+    EXPECT_EQ(ReadAt<int>(a, 20), prevClose);
+    EXPECT_EQ(ReadAt<int>(a, 24 + 12), day.nClose);  // the quote's latest price
+    EXPECT_EQ(ReadAt<WORD>(a, 136), 241);
+    EXPECT_EQ(ReadAt<int>(a, 140), day.nOpen);
+    DWORD volume = 0;
+    for (int i = 0; i < 240; ++i) {
+      volume += (DWORD)minutes[i].nVolume * 100;
+      ASSERT_EQ(ReadAt<int>(a, 140 + 20 * (i + 1)), minutes[i].nClose) << i;
+      ASSERT_EQ(ReadAt<DWORD>(a, 144 + 20 * (i + 1)), volume) << i;
     }
   }
 }
@@ -126,13 +152,16 @@ TEST_F(IntradayServingTest, RequestsThatCannotBeServedGetNoAnswer) {
   std::vector<BYTE> yesterday = IntradayRequest(0x0604, m_stock, 36, 2);
   PutAt<int>(yesterday, 32, 20000104);
   std::vector<BYTE> wantNone = IntradayRequest(0x0603, m_stock, 30);
+  // A past day the history file does not hold (the current day is the intraday cache's).
+  std::vector<BYTE> unstoredDay = IntradayRequest(0x0304, m_stock, 36, 2);
+  PutAt<int>(unstoredDay, 28, 20000104);
   const struct {
     const char* name;
     std::vector<BYTE> request;
   } cases[] = {
       {"negative count below 8", IntradayRequest(0x0301, m_stock, 28, -4)},
       {"unknown code", IntradayRequest(0x0301, unknown)},
-      {"no stored trend day", IntradayRequest(0x0304, m_stock, 36, 2)},
+      {"no stored trend day", unstoredDay},
       {"trend day count -8", IntradayRequest(0x0304, m_stock, 28, -8)},
       {"tick day not stored", yesterday},
       {"no ticks wanted", wantNone},

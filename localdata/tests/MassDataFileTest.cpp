@@ -2,7 +2,9 @@
 #include "localdata/MassDataFile.h"
 #include "market/CodeListFile.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -160,4 +162,48 @@ TEST_F(MassDataFileTest, UnknownCodesAndDuplicateCodeTexts) {
   ASSERT_TRUE(map.Lookup("600000", value));
   EXPECT_EQ(static_cast<CodeIndexLocator*>(value)->nRecordOffset, 16 + 318 + 8);
   delete[] static_cast<BYTE*>(value);
+}
+
+// A market larger than the directory: the file records its first codes, and the next load on the
+// same day finds what was written instead of starting over.
+TEST_F(MassDataFileTest, AMarketLargerThanTheDirectoryKeepsItsCacheBetweenLoads) {
+  struct MapFile : CMassDataFile {
+    explicit MapFile(CMapStringToPtr* m) { m_pCodeMap = m; }
+  };
+  std::vector<CStockInfo> stocks(CODE_INDEX_MAX_CODES + 5);
+  CStockInfoArray codes;
+  for (size_t i = 0; i < stocks.size(); ++i) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06d", (int)i);
+    stocks[i].m_code = Code(0x1201, text);
+    codes.Add(&stocks[i]);
+  }
+  // Two codes the market knows: the first of the directory, and the first past its end.
+  stocks[0].m_code = m_a;
+  stocks[CODE_INDEX_MAX_CODES].m_code = m_b;
+  const std::string path = m_folder.Windows("large.fen");
+  const CodeInfo first = stocks[0].m_code, beyond = stocks[CODE_INDEX_MAX_CODES].m_code;
+  for (int load = 0; load < 2; ++load) {
+    CMapStringToPtr map;
+    MapFile file(&map);
+    ASSERT_EQ(file.Open(path.c_str(), FALSE), 0);
+    CodeIndexHeader expected{CODE_INDEX_MAGIC, 20240105, CODE_INDEX_VERSION, 0};
+    ASSERT_EQ(file.LoadDirectory(&expected, &codes, FALSE), 1);
+    EXPECT_EQ(expected.nCodeCount, CODE_INDEX_MAX_CODES);
+    EXPECT_EQ(file.WritePayload(&beyond, "X", 0, 1), 0) << "no room in the directory";
+    if (load == 0) {
+      ASSERT_EQ(file.WritePayload(&first, "QUOTE", 24, 5), 1);
+    } else {
+      CodeIndexRecord rec;
+      ASSERT_EQ(file.ReadRecord(&first, &rec, sizeof rec), 1);
+      EXPECT_EQ(std::string((char*)rec.payload + 24, 5), "QUOTE");
+    }
+    POSITION pos = map.GetStartPosition();
+    while (pos) {
+      CString key;
+      void* value;
+      map.GetNextAssoc(pos, key, value);
+      delete[] static_cast<BYTE*>(value);
+    }
+  }
 }

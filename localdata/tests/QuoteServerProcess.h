@@ -69,11 +69,17 @@ class QuoteServerProcess {
 #endif
   ) {
     Stop();
-    int pipeEnds[2];
+    int pipeEnds[2], control[2];
     if (program.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+    if (pipe2(control, O_CLOEXEC) != 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, control[0], STDIN_FILENO);
     std::vector<std::string> args = {program,       "--data", dataFolder,           "--port",
                                      std::to_string(port), "--pace", std::to_string(paceMs)};
     args.insert(args.end(), m_extra.begin(), m_extra.end());
@@ -83,12 +89,15 @@ class QuoteServerProcess {
     const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
+    close(control[0]);
     if (spawned != 0) {
       close(pipeEnds[0]);
+      close(control[1]);
       m_pid = -1;
       return false;
     }
     m_out = pipeEnds[0];
+    m_control = control[1];
     const std::string line = ReadLine(startMs);
     const char* prefix = "listening 127.0.0.1:";
     if (line.rfind(prefix, 0) != 0) {
@@ -106,6 +115,18 @@ class QuoteServerProcess {
   bool Push() const { return m_pid > 0 && kill(m_pid, SIGUSR1) == 0; }
   // Options of the next starts beyond data, port and pace ({"--hostile", "garbage"}, say).
   void SetExtraArgs(std::vector<std::string> extra) { m_extra = std::move(extra); }
+  // Changes the running station's misbehaviour ("none": good again); it drops its connections, so
+  // the next login meets the mode. True once the station says the mode is in place.
+  bool SetHostility(const std::string& mode, int ms = 10000) {
+    if (m_pid <= 0 || m_control < 0) return false;
+    signal(SIGPIPE, SIG_IGN);  // a station that died fails the write, not the test program
+    const std::string line = "hostile " + mode + "\n";
+    if (write(m_control, line.data(), line.size()) != (ssize_t)line.size()) return false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+         std::chrono::steady_clock::now() < end;)
+      if (ReadLine(ms) == "hostile " + mode) return true;
+    return false;
+  }
 
   // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
   // cleanly (exit 0) in time.
@@ -127,6 +148,8 @@ class QuoteServerProcess {
     m_pid = -1;
     if (m_out >= 0) close(m_out);
     m_out = -1;
+    if (m_control >= 0) close(m_control);
+    m_control = -1;
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
@@ -147,6 +170,7 @@ class QuoteServerProcess {
 
   pid_t m_pid = -1;
   int m_out = -1;
+  int m_control = -1;  // the station's standard input
   int m_port = 0;
   std::vector<std::string> m_extra;
 };

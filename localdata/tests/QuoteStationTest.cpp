@@ -9,6 +9,7 @@
 #include "localdata/MassDataFile.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "localdata/tests/SampleTreeFixture.h"
+#include "market/ClassTables.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
 #include "market/QuoteRequests.h"
@@ -227,6 +228,11 @@ TEST_F(QuoteStationTest, TheLoginSaysConfigurationFollowsAndTheMarketsOfTheTreeA
   EXPECT_EQ(At<int>(login, 4), station.Port());
   EXPECT_EQ(At<uint16_t>(login, 8), 258);
   EXPECT_EQ(At<int16_t>(login, 16), 0);  // configuration follows: the terminal completes its login
+  // The one login serves the share, Hong Kong and futures classes (the terminal sends their pages'
+  // requests here), and is not a finished login.
+  for (int commClass : {COMM_CLASS_QUOTES, COMM_CLASS_HONGKONG, COMM_CLASS_FUTURES})
+    EXPECT_NE(GetClassLoginFlag(commClass, At<uint16_t>(login, 10)), 0) << commClass;
+  EXPECT_EQ(At<uint16_t>(login, 10) & LOGIN_FLAG_DONE, 0);
 
   // The pushed initial packet: origin 1, one whole block per market with every stock of its list.
   ASSERT_EQ(At<uint16_t>(pushed, 0), 0x0101);

@@ -81,6 +81,22 @@ std::map<std::string, int> LastCloses(WORD market, int stocks) {
   return closes;
 }
 
+// Each sample stock's volume ratio, x 100, from its day file: the last day's volume against the
+// mean of the five days before it (the day's whole trading time has passed).
+std::map<std::string, double> VolumeRatios(WORD market, int stocks) {
+  std::map<std::string, double> ratios;
+  for (int i = 0; i < stocks; ++i) {
+    const CodeInfo code = SampleStockCode(market, i);
+    std::vector<KLineRecord> bars;
+    SHORT one = 1;
+    if (!ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars) || bars.size() < 7) continue;
+    double sum = 0;
+    for (size_t k = bars.size() - 6; k < bars.size() - 1; ++k) sum += (double)(DWORD)bars[k].nVolume;
+    if (sum > 0) ratios[CodeKey(code)] = (double)(DWORD)bars.back().nVolume / (sum / 5) * 100;
+  }
+  return ratios;
+}
+
 }  // namespace
 
 class ReportServingTest : public SampleStoreTest {
@@ -295,6 +311,20 @@ TEST_F(ReportServingTest, WithoutASavedRankingTheNineListsAreRankedFromTheMarket
       memcpy(&code, a.data() + at, 8);
       EXPECT_EQ(ReadAt<int>(a, at + 8), closes.at(CodeKey(code))) << list << " " << i;
     }
+  }
+  // The volume-ratio list (the eighth) in hundredths: a day like the five before it reads about 100.
+  const std::map<std::string, double> ratios = VolumeRatios(0x1100, m_stocks);
+  std::vector<double> largest;
+  for (const auto& [key, ratio] : ratios)
+    if (reinterpret_cast<const CodeInfo*>(key.data())->wMarketType == 0x1101) largest.push_back(ratio);
+  ASSERT_GE(largest.size(), 6u);
+  std::sort(largest.rbegin(), largest.rend());
+  const std::vector<long long> shown = listValues(7);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR((double)shown[i], largest[i], 1.0) << i;
+    CodeInfo code;
+    memcpy(&code, a.data() + 24 + 7 * 6 * 16 + 16 * i, 8);
+    EXPECT_NEAR((double)shown[i], ratios.at(CodeKey(code)), 1.0) << i;
   }
   // The amount list (the ninth) leads with the largest amounts.
   const std::vector<long long> amounts = listValues(8);

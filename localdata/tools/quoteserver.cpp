@@ -8,7 +8,9 @@
 // SIGTERM stop it cleanly. --point-terminal makes the station the quotes server of
 // "Setting/Communication.ini" in a terminal's folder. --hostile makes it misbehave after the login
 // (garbage, mutate, cut, oversize, overcount, unasked, flood, slow, reset, silence), for trying
-// the terminal's defences.
+// the terminal's defences. A line "hostile <mode>" on standard input changes the mode while it runs
+// ("hostile none": a good station again) and drops every connection, so the next login meets the
+// new mode; the station answers with the same line on standard output once the mode is in place.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -45,6 +48,20 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_push = 0;
 volatile std::sig_atomic_t g_notice = 0;
+// A mode asked for on standard input, -1 while none waits.
+std::atomic<int> g_askedMode{-1};
+
+// Reads the control lines; ends with standard input.
+void ReadControlLines() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    companions::QuoteServer::Hostility mode;
+    if (line.rfind("hostile ", 0) == 0 && companions::QuoteServer::ParseHostility(line.c_str() + 8, &mode))
+      g_askedMode.store((int)mode);
+    else
+      std::fprintf(stderr, "quoteserver: unknown control line \"%s\"\n", line.c_str());
+  }
+}
 
 }  // namespace
 
@@ -126,10 +143,18 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  std::thread(ReadControlLines).detach();
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (const int asked = g_askedMode.exchange(-1); asked >= 0) {
+      const auto mode = (companions::QuoteServer::Hostility)asked;
+      station.Server().SetHostility(mode, (uint32_t)seed);
+      station.Server().DropConnections();
+      std::printf("hostile %s\n", companions::QuoteServer::HostilityName(mode));
+      std::fflush(stdout);
+    }
     if (g_notice) {
       g_notice = 0;
       station.PushNotice();

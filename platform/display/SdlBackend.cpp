@@ -99,6 +99,9 @@ void Poll() { PollSdl(); }
 
 bool StartSdl(int width, int height) {
   if (g_sdl) return true;
+  // SDL would turn SIGINT and SIGTERM into a quit event, which closes the windows as the close box
+  // does and asks the user whether to exit; the layer's own session end serves those signals.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   if (width <= 0 || height <= 0) {
     SIZE s = ScreenSize();

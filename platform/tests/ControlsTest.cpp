@@ -3,6 +3,7 @@
 // selections never split a double-byte character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -437,4 +438,37 @@ TEST(ControlClasses, StandardControlsExistBeforeAnyDialogOrFrame) {
   HWND button = CreateWindowEx(0, "Button", "OK", WS_POPUP, 0, 0, 80, 24, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(button, nullptr);
   DestroyWindow(button);
+}
+
+namespace {
+// An owner-drawn combo as the system's dialogs make them: its items carry heap data it frees.
+class COwnerCombo : public CComboBox {
+public:
+  std::vector<DWORD_PTR> drawn, deleted;
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    if (dis->CtlType == ODT_COMBOBOX && dis->hwndItem == m_hWnd && (int)dis->itemID >= 0) drawn.push_back(dis->itemData);
+  }
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override { mis->itemHeight = 18; }
+  void DeleteItem(LPDELETEITEMSTRUCT dis) override {
+    if (dis->CtlType == ODT_COMBOBOX && dis->hwndItem == m_hWnd) deleted.push_back(dis->itemData);
+  }
+};
+}  // namespace
+
+// The drop list's owner-draw messages reach the combo's owner as the combo's own: the items draw
+// when the list opens and each item's data is handed back once when the combo goes.
+TEST_F(ControlsTest, AnOwnerDrawnComboDrawsItsOpenListAndHandsBackEveryItemWhenDestroyed) {
+  COwnerCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL,
+                           CRect(10, 10, 160, 120), &host, 88));
+  for (DWORD_PTR data : {11, 22, 33}) combo.SendMessage(CB_ADDSTRING, 0, (LPARAM)data);
+  combo.SendMessage(CB_SHOWDROPDOWN, TRUE, 0);
+  desk::Pump();
+  for (DWORD_PTR data : {11, 22, 33})
+    EXPECT_NE(std::find(combo.drawn.begin(), combo.drawn.end(), data), combo.drawn.end()) << data;
+  combo.SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+  combo.SendMessage(CB_DELETESTRING, 1, 0);
+  EXPECT_EQ(combo.deleted, (std::vector<DWORD_PTR>{22}));
+  combo.DestroyWindow();
+  EXPECT_EQ(combo.deleted, (std::vector<DWORD_PTR>{22, 11, 33}));
 }

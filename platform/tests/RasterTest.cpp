@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,64 @@ TEST(Shapes, PieWithCoincidentRadialsIsAFullEllipse) {
   EXPECT_EQ(half.Pixel(15, 25), kWhite);
   for (HDC d : {full.Handle(), ell.Handle(), half.Handle()}) SelectObject(d, GetStockObject(WHITE_BRUSH));
   DeleteObject(b);
+}
+
+// An arc is the pen's ring of the ellipse inscribed in its box (the pixels within the pen width,
+// counted in steps across and down, of a pixel outside the ellipse), between the two radials
+// counter-clockwise; checked pixel by pixel against those definitions, plainly computed.
+TEST(Shapes, ArcIsThePensRingBetweenTheRadials) {
+  struct Case {
+    RECT box;
+    POINT start, end;
+    int width;
+    RECT clip;  // empty: none
+  } cases[] = {
+      {{4, 4, 56, 40}, {56, 22}, {4, 22}, 1, {0, 0, 0, 0}},     // upper half
+      {{4, 4, 56, 40}, {56, 22}, {4, 22}, 3, {0, 0, 0, 0}},     // a wide pen
+      {{-10, 5, 70, 50}, {4, 30}, {56, 30}, 1, {0, 0, 0, 0}},   // lower half, box beyond the bitmap
+      {{6, 6, 54, 54}, {30, 2}, {30, 2}, 2, {20, 0, 45, 60}},   // whole circle through a clip
+      {{10, 20, 50, 30}, {50, 20}, {10, 30}, 1, {0, 0, 0, 0}},  // flat, from the first quadrant to the third
+  };
+  for (const Case& c : cases) {
+    RecordingDC dc(60, 60);
+    HPEN pen = CreatePen(PS_SOLID, c.width, kBlack);
+    HGDIOBJ old = SelectObject(dc, pen);
+    if (c.clip.right > c.clip.left) IntersectClipRect(dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    Arc(dc, c.box.left, c.box.top, c.box.right, c.box.bottom, c.start.x, c.start.y, c.end.x, c.end.y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    const double cx = (c.box.left + c.box.right - 1) / 2.0, cy = (c.box.top + c.box.bottom - 1) / 2.0;
+    const double a = (c.box.right - c.box.left) / 2.0, b = (c.box.bottom - c.box.top) / 2.0;
+    auto inside = [&](int x, int y) {
+      if (x < c.box.left || x >= c.box.right || y < c.box.top || y >= c.box.bottom) return false;
+      const double dy = (y - cy) / b, rest = 1.0 + 1e-9 - dy * dy;
+      if (rest < 0) return false;
+      const double hw = a * std::sqrt(rest);
+      return x >= std::ceil(cx - hw - 1e-9) && x <= std::floor(cx + hw + 1e-9);
+    };
+    const double pi = std::acos(-1.0);
+    auto angle = [&](double x, double y) { return std::atan2(-(y - cy), x - cx); };
+    const double from = angle(c.start.x, c.start.y), to = angle(c.end.x, c.end.y);
+    const bool whole = from == to;
+    const double sweep = std::fmod(std::fmod(to - from, 2 * pi) + 2 * pi, 2 * pi);
+    int drawn = 0, wrong = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        bool ring = false;
+        if (inside(x, y))
+          for (int dy = -c.width; dy <= c.width && !ring; ++dy)
+            for (int dx = -c.width; dx <= c.width && !ring; ++dx)
+              if (std::abs(dx) + std::abs(dy) <= c.width && !inside(x + dx, y + dy)) ring = true;
+        const double turn = std::fmod(std::fmod(angle(x, y) - from, 2 * pi) + 2 * pi, 2 * pi);
+        const bool clipped = c.clip.right > c.clip.left &&
+                             (x < c.clip.left || x >= c.clip.right || y < c.clip.top || y >= c.clip.bottom);
+        const bool want = ring && (whole || turn <= sweep + 1e-9) && !clipped;
+        drawn += want;
+        wrong += want != (dc.Pixel(x, y) == kBlack);
+      }
+    EXPECT_GT(drawn, 0) << c.box.left << "," << c.width;
+    EXPECT_EQ(wrong, 0) << c.box.left << "," << c.width;
+  }
 }
 
 TEST(Blit, RasterOperationTable) {
@@ -676,4 +735,56 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
   SelectObject(src, old);
   DeleteObject(dib);
   DeleteDC(src);
+}
+
+// One PolyPolyline of dots and short strokes (a chart's dotted grid line) against the same
+// polylines drawn one by one: the same pixels for every pen, raster operation and clip, and the
+// polylines before a short one drawn while the call fails.
+TEST(Lines, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
+  const POINT points[] = {{2, 3},  {3, 3},   {4, 3}, {5, 3},   {6, 3}, {6, 4},   {9, 9},  {10, 10}, {28, 1},
+                          {29, 1}, {11, 28}, {11, 27}, {0, 0}, {-1, 0}, {14, 2}, {14, 25}, {3, 20}, {25, 22},
+                          {26, 21}, {19, 19}, {20, 19}};
+  const DWORD counts[] = {2, 2, 2, 2, 2, 2, 2, 2, 3, 2};
+  struct Case {
+    int style, width, rop;
+    bool complexClip, opaque;
+  } cases[] = {
+      {PS_SOLID, 1, R2_COPYPEN, false, false}, {PS_SOLID, 1, R2_COPYPEN, true, false},
+      {PS_SOLID, 1, R2_XORPEN, false, false},  {PS_SOLID, 1, R2_NOT, true, false},
+      {PS_DOT, 1, R2_COPYPEN, false, true},    {PS_DASH, 1, R2_XORPEN, true, false},
+      {PS_SOLID, 3, R2_COPYPEN, false, false},
+  };
+  for (const Case& c : cases) {
+    RecordingDC once(30, 30), each(30, 30);
+    for (HDC dc : {(HDC)once, (HDC)each}) {
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) SetPixel(dc, x, y, RGB(x * 8, y * 8, 100));
+      if (c.complexClip) {
+        HRGN clip = CreateRectRgn(0, 0, 10, 30), second = CreateRectRgn(15, 0, 30, 20);
+        CombineRgn(clip, clip, second, RGN_OR);
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip), DeleteObject(second);
+      }
+      SelectObject(dc, CreatePen(c.style, c.width, RGB(10, 200, 30)));
+      SetROP2(dc, c.rop);
+      SetBkMode(dc, c.opaque ? OPAQUE : TRANSPARENT);
+      SetBkColor(dc, RGB(200, 0, 200));
+    }
+    EXPECT_TRUE(PolyPolyline(once, points, counts, (DWORD)std::size(counts)));
+    const POINT* p = points;
+    for (DWORD n : counts) {
+      Polyline(each, p, (int)n);
+      p += n;
+    }
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 30; ++x)
+        ASSERT_EQ(once.Pixel(x, y), each.Pixel(x, y)) << "style " << c.style << " rop " << c.rop << " at " << x << "," << y;
+    for (HDC dc : {(HDC)once, (HDC)each}) DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+  }
+  // A polyline of one point fails the call; those before it are drawn.
+  RecordingDC dc(30, 30);
+  const DWORD broken[] = {2, 1, 2};
+  EXPECT_FALSE(PolyPolyline(dc, points + 6, broken, 3));
+  EXPECT_EQ(dc.Pixel(9, 9), kBlack);
+  EXPECT_EQ(dc.Pixel(28, 1), kWhite);
 }

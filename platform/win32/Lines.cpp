@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "win32/Coordinates.h"
 #include "win32/Recording.h"
@@ -175,23 +176,48 @@ int PenWidth(DC* dc) {
   return std::max(1, LengthX(dc->st, p->width));
 }
 
-void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool closed) {
+// What a pen draws with, worked out once for every path of a call (a grid line of a wide chart is
+// hundreds of one-pixel paths).
+struct StrokeSetup {
+  bool ok = false;
+  uint32_t color = 0, gap = 0;
+  int rop = R2_COPYPEN, width = 1;
+  bool opaqueGaps = false;
+  Dashes dashes;
+  RECT win{0, 0, 0, 0};
+  bool singleClip = false;
+};
+
+StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
+  StrokeSetup s;
   Pen* pen = dc->SelectedPen();
-  if (!pen || pen->Kind() == PS_NULL || pts.size() < 2 || !cv.Ok()) return;
-  uint32_t color = cv.Fit(PenColor(dc, pen));
-  int rop = dc->st.rop2;
-  int width = PenWidth(dc);
-  if (width > 1) {
-    WideStroke(cv, pts, closed, width, color, rop);
+  if (!pen || pen->Kind() == PS_NULL || !cv.Ok()) return s;
+  s.ok = true;
+  s.color = cv.Fit(PenColor(dc, pen));
+  s.rop = dc->st.rop2;
+  s.width = PenWidth(dc);
+  if (s.width > 1) return s;
+  s.dashes = DashesOf(pen);
+  s.gap = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
+  s.opaqueGaps = dc->st.bkMode == OPAQUE;
+  RECT c = cv.Clip().Bounds();
+  s.win = {c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
+  s.singleClip = cv.Clip().Rects().size() == 1;
+  return s;
+}
+
+void StrokeOne(const Canvas& cv, const StrokeSetup& s, const POINT* pts, size_t n, bool closed) {
+  if (n < 2) return;
+  if (s.width > 1) {
+    WideStroke(cv, std::vector<POINT>(pts, pts + n), closed, s.width, s.color, s.rop);
     return;
   }
-  Dashes d = DashesOf(pen);
-  uint32_t gap = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
-  bool opaqueGaps = dc->st.bkMode == OPAQUE;
-  size_t n = pts.size();
+  Dashes d = s.dashes;
+  const uint32_t color = s.color, gap = s.gap;
+  const int rop = s.rop;
+  const bool opaqueGaps = s.opaqueGaps;
+  const RECT& win = s.win;
   size_t segs = closed ? n : n - 1;
-  RECT c = cv.Clip().Bounds();
-  RECT win{c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
   for (size_t i = 0; i < segs; ++i) {
     POINT a = pts[i], b = pts[(i + 1) % n];
     const long long length = std::max(std::llabs((long long)b.x - a.x), std::llabs((long long)b.y - a.y));
@@ -215,7 +241,7 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
       StraightRun(cv, a, b, color, rop);
       continue;
     }
-    if (rop == R2_COPYPEN && !cv.View().mono && cv.Clip().Rects().size() == 1) {
+    if (rop == R2_COPYPEN && !cv.View().mono && s.singleClip) {
       // A copy pen inside one clip rectangle: each pixel is a bounds test and a store, never a
       // read of what lies beneath (a dotted grid line would wait on memory at every pixel).
       const RECT& k = cv.Clip().Rects()[0];
@@ -240,29 +266,62 @@ void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool cl
   }
 }
 
+void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool closed) {
+  if (pts.size() < 2) return;
+  const StrokeSetup setup = SetupOf(cv, dc);
+  if (setup.ok) StrokeOne(cv, setup, pts.data(), pts.size(), closed);
+}
+
 }  // namespace platform::gdi
 
 using namespace platform::gdi;
 
 namespace {
 
-BOOL DrawPath(DC* dc, const POINT* logical, size_t count, platform::DrawKind kind) {
+// Polylines of `counts` points each (one call of PolyPolyline, or a single line), under one
+// drawing scope and one pen setup; each is recorded as a line of its own.
+BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) {
   DrawScope scope(dc);
   Canvas cv(dc);
   // One buffer a thread for the device points: a chart draws thousands of short lines a frame.
   thread_local std::vector<POINT> dev;
-  dev.clear();
-  for (size_t i = 0; i < count; ++i) dev.push_back(ToDevice(dc->st, logical[i].x, logical[i].y));
-  if (platform::RecordingActive()) {
-    RECT box{0, 0, 0, 0};
-    if (!dev.empty()) box = {dev[0].x, dev[0].y, dev[0].x, dev[0].y};
-    for (const POINT& p : dev)
-      box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y),
-      box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
-    platform::RecordShape(dc, kind, box, dev);
+  const bool recording = platform::RecordingActive();
+  std::optional<StrokeSetup> setup;
+  for (size_t k = 0; k < paths; logical += counts[k], ++k) {
+    const size_t count = counts[k];
+    dev.clear();
+    for (size_t i = 0; i < count; ++i) dev.push_back(ToDevice(dc->st, logical[i].x, logical[i].y));
+    if (recording) {
+      RECT box{0, 0, 0, 0};
+      if (!dev.empty()) box = {dev[0].x, dev[0].y, dev[0].x, dev[0].y};
+      for (const POINT& p : dev)
+        box.left = std::min(box.left, p.x), box.top = std::min(box.top, p.y),
+        box.right = std::max(box.right, p.x), box.bottom = std::max(box.bottom, p.y);
+      platform::RecordShape(dc, platform::DrawKind::Line, box, dev);
+    }
+    if (count < 2) continue;
+    if (!setup) setup = SetupOf(cv, dc);
+    if (!setup->ok) continue;
+    const POINT a = dev[0], b = dev[1];
+    if (count == 2 && setup->width == 1 && std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) == 1) {
+      // A dot (a one-step segment draws its first pixel only, in the pen's colour whatever its
+      // style): the dotted grid lines of a chart are hundreds of these.
+      if (setup->singleClip && setup->rop == R2_COPYPEN && !cv.View().mono) {
+        const RECT& k = cv.Clip().Rects()[0];
+        if (a.x >= k.left && a.x < k.right && a.y >= k.top && a.y < k.bottom) *cv.Pixel(a.x, a.y) = setup->color;
+      } else {
+        cv.Plot(a.x, a.y, setup->color, setup->rop);
+      }
+      continue;
+    }
+    StrokeOne(cv, *setup, dev.data(), dev.size(), false);
   }
-  StrokePath(cv, dc, dev, false);
   return TRUE;
+}
+
+BOOL DrawPath(DC* dc, const POINT* logical, size_t count) {
+  const DWORD counts[1] = {(DWORD)count};
+  return DrawPaths(dc, logical, counts, 1);
 }
 
 }  // namespace
@@ -288,13 +347,13 @@ BOOL LineTo(HDC hdc, int x, int y) {
   POINT from = dc->st.current;
   dc->st.current = {x, y};
   const POINT path[2] = {from, {x, y}};
-  return DrawPath(dc, path, 2, platform::DrawKind::Line);
+  return DrawPath(dc, path, 2);
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int c) {
   DC* dc = AsDC(hdc);
   if (!dc || !pts || c < 2) return FALSE;
-  return DrawPath(dc, pts, (size_t)c, platform::DrawKind::Line);
+  return DrawPath(dc, pts, (size_t)c);
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
@@ -304,16 +363,15 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD c) {
   std::vector<POINT> path{dc->st.current};
   path.insert(path.end(), pts, pts + c);
   dc->st.current = pts[c - 1];
-  return DrawPath(dc, path.data(), path.size(), platform::DrawKind::Line);
+  return DrawPath(dc, path.data(), path.size());
 }
 
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD c) {
   DC* dc = AsDC(hdc);
   if (!dc || !pts || !counts) return FALSE;
-  for (DWORD i = 0; i < c; ++i) {
-    if (counts[i] < 2) return FALSE;
-    DrawPath(dc, pts, counts[i], platform::DrawKind::Line);
-    pts += counts[i];
-  }
-  return TRUE;
+  // The polylines before a short one are drawn, as each was drawn on its own before.
+  DWORD whole = 0;
+  while (whole < c && counts[whole] >= 2) ++whole;
+  if (whole > 0) DrawPaths(dc, pts, counts, whole);
+  return whole == c;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The system asking the program to end (SIGTERM or SIGHUP, as a logout or a service stop sends
-// them) reaches it as the end of a Windows session does: every top-level window hears
+// them, or SIGINT from the console) reaches it as the end of a Windows session does: every top-level window hears
 // WM_QUERYENDSESSION and then WM_ENDSESSION (TRUE, ENDSESSION_CLOSEAPP), sent on its own thread,
 // so the program closes on its own road and writes what it keeps. A program still starting gets
 // five seconds to make a window; one that has none by then ends with 128 + the signal. A second

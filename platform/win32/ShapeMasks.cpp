@@ -60,16 +60,25 @@ Mask PredicateMask(const RECT& box, const std::function<bool(int, int)>& inside,
   return m;
 }
 
+bool EllipseRowSpan(const RECT& box, int y, Span* span) {
+  const double cx = (box.left + (double)box.right - 1) / 2.0, cy = (box.top + (double)box.bottom - 1) / 2.0;
+  const double a = ((double)box.right - box.left) / 2.0, b = ((double)box.bottom - box.top) / 2.0;
+  if (a <= 0 || b <= 0) return false;
+  const double dy = (y - cy) / b, rest = 1.0 + 1e-9 - dy * dy;
+  if (rest < 0) return false;
+  const double hw = a * std::sqrt(rest);
+  const double lo = std::max<double>(std::ceil(cx - hw - 1e-9), box.left);
+  const double hi = std::min<double>(std::floor(cx + hw + 1e-9) + 1, box.right);
+  if (!(lo < hi)) return false;
+  *span = Span{(LONG)lo, (LONG)hi};
+  return true;
+}
+
 // The ellipse inscribed in the box's pixels: it touches the first and last row and column.
 RowSpans EllipseRows(const RECT& box) {
-  double cx = (box.left + (double)box.right - 1) / 2.0, cy = (box.top + (double)box.bottom - 1) / 2.0;
-  double a = ((double)box.right - box.left) / 2.0, b = ((double)box.bottom - box.top) / 2.0;
   return [=](int y, std::vector<Span>& out) {
-    if (a <= 0 || b <= 0) return;
-    double dy = (y - cy) / b, rest = 1.0 + 1e-9 - dy * dy;
-    if (rest < 0) return;
-    double hw = a * std::sqrt(rest);
-    AddRange(cx - hw, cx + hw, box.left, box.right, out);
+    Span s;
+    if (EllipseRowSpan(box, y, &s)) out.push_back(s);
   };
 }
 

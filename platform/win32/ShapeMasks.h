@@ -40,6 +40,8 @@ using RowSpans = std::function<void(int y, std::vector<Span>& out)>;
 constexpr RECT kEverywhere{INT32_MIN / 4, INT32_MIN / 4, INT32_MAX / 4, INT32_MAX / 4};
 
 RowSpans EllipseRows(const RECT& box);
+// The one span of row y of the ellipse inscribed in the box; false when the row misses it.
+bool EllipseRowSpan(const RECT& box, int y, Span* span);
 RowSpans RoundRectRows(const RECT& box, int ew, int eh);
 RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding);
 RECT PolygonBox(const std::vector<std::vector<POINT>>& polys);

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <functional>
 
+#include <vector>
+
 #include "win32/Coordinates.h"
 #include "win32/Recording.h"
 #include "win32/Stroke.h"
@@ -61,12 +63,24 @@ RECT Box(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), s
 struct Angles {
   double cx, cy, start, sweep;
   bool full;
+  // Unit radials of the start and the end, for the quick side tests of Within.
+  double sx = 1, sy = 0, ex = 1, ey = 0;
   bool In(double x, double y) const {
     if (full) return true;
     double a = std::atan2(-(y - cy), x - cx) - start;
     a = std::fmod(a, 2 * M_PI);
     if (a < 0) a += 2 * M_PI;
     return a <= sweep + 1e-9;
+  }
+  // In, decided by the sides of the two radials the point lies on; a point next to either
+  // radial (or a sweep next to nothing) is left to In, so both give the same pixels.
+  bool Within(double x, double y) const {
+    if (full) return true;
+    const double vx = x - cx, vy = -(y - cy);
+    const double r = std::fabs(vx) + std::fabs(vy), margin = 1e-6 * r;
+    const double toStart = sx * vy - sy * vx, toEnd = vx * ey - vy * ex;
+    if (sweep < 1e-6 || std::fabs(toStart) <= margin || std::fabs(toEnd) <= margin) return In(x, y);
+    return sweep <= M_PI ? toStart > 0 && toEnd > 0 : toStart > 0 || toEnd > 0;
   }
 };
 
@@ -81,7 +95,54 @@ Angles AnglesOf(DC* dc, const RECT& r, POINT s, POINT e) {
   a.start = as;
   a.sweep = std::fmod(ae - as, 2 * M_PI);
   if (a.sweep < 0) a.sweep += 2 * M_PI;
+  a.sx = std::cos(a.start), a.sy = std::sin(a.start);
+  a.ex = std::cos(a.start + a.sweep), a.ey = std::sin(a.start + a.sweep);
   return a;
+}
+
+// The outline a pen of width w draws around the ellipse of the box, row by row, as
+// EllipseMask(box, window).Border(w) has it: each row's span less the pixels that stay inside when
+// the ellipse (cut to the window) is eroded w times across and down, i.e. less the intersection of
+// the rows within w of it, each narrowed by what is left of w. No mask of the box is built.
+// Only the rows from `first` to `last` (device rows) are handed to f.
+template <class F>
+void ForEachRingSpan(const RECT& box, const RECT& window, int w, int first, int last, F&& f) {
+  const RECT m{std::max(box.left, window.left), std::max(box.top, window.top), std::min(box.right, window.right),
+               std::min(box.bottom, window.bottom)};
+  if (m.right <= m.left || m.bottom <= m.top) return;
+  const int rows = m.bottom - m.top;
+  const int from = std::max(0, first - m.top), to = std::min(rows - 1, last - m.top);
+  if (from > to) return;
+  // The rows within w of those handed out decide their erosion.
+  const int lo0 = std::max(0, from - w), hi0 = std::min(rows - 1, to + w);
+  std::vector<LONG> left((size_t)rows, 0), right((size_t)rows, 0);
+  for (int i = lo0; i <= hi0; ++i) {
+    Span s;
+    if (!EllipseRowSpan(box, m.top + i, &s)) continue;
+    const LONG a = std::max(s.x0, m.left), b = std::min(s.x1, m.right);
+    if (a < b) left[(size_t)i] = a, right[(size_t)i] = b;
+  }
+  for (int i = from; i <= to; ++i) {
+    const LONG l = left[(size_t)i], r = right[(size_t)i];
+    if (l >= r) continue;
+    LONG lo = l, hi = r;
+    for (int d = -w; d <= w && lo < hi; ++d) {
+      const int j = i + d;
+      if (j < 0 || j >= rows || left[(size_t)j] >= right[(size_t)j]) {
+        lo = hi;
+        break;
+      }
+      const LONG k = w - std::abs(d);
+      lo = std::max(lo, left[(size_t)j] + k);
+      hi = std::min(hi, right[(size_t)j] - k);
+    }
+    if (lo >= hi) {
+      f(m.top + i, l, r);
+    } else {
+      if (l < lo) f(m.top + i, l, lo);
+      if (hi < r) f(m.top + i, hi, r);
+    }
+  }
 }
 
 enum class ArcShape { Arc, Chord, Pie };
@@ -98,9 +159,38 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
     platform::RecordShape(dc, DrawKind::Arc, box, {s, e});
     int w = PenWidth(dc);
     if (!cv.Ok() || w == 0) return TRUE;
-    Mask ring = EllipseMask(box, Grow(cv.Clip().Bounds(), w + 2)).Border(w);
-    Mask arc = PredicateMask(ring.box, [&](int x, int y) { return ring.At(x, y) && ang.In(x, y); });
-    cv.PlotMask(arc, cv.Fit(PenColor(dc, dc->SelectedPen())), dc->st.rop2);
+    const uint32_t color = cv.Fit(PenColor(dc, dc->SelectedPen()));
+    const int rop2 = dc->st.rop2;
+    // Only the pen's ring is walked, and only the rows the radials can reach: a large arc costs
+    // its rows, not its box.
+    int first = box.top, last = box.bottom - 1;
+    const double ra = (box.right - box.left) / 2.0, rb = (box.bottom - box.top) / 2.0;
+    if (!ang.full && ra > 0 && rb > 0 && std::max(ra, rb) <= 1.5 * std::min(ra, rb)) {
+      // Going round a roundish ellipse, y falls from the right to the top and rises to the
+      // bottom: the arc's rows lie between its ends' and the top or bottom it passes, give or
+      // take the pen (a ring pixel lies near the outline on its own radial).
+      auto rowAt = [&](double angle) {
+        const double t = std::atan2(std::sin(angle) / rb, std::cos(angle) / ra);
+        return ang.cy - rb * std::sin(t);
+      };
+      double top = std::min(rowAt(ang.start), rowAt(ang.start + ang.sweep));
+      double bottom = std::max(rowAt(ang.start), rowAt(ang.start + ang.sweep));
+      for (double turn : {M_PI / 2, 3 * M_PI / 2}) {
+        const double along = std::fmod(std::fmod(turn - ang.start, 2 * M_PI) + 2 * M_PI, 2 * M_PI);
+        if (along <= ang.sweep) top = std::min(top, rowAt(turn)), bottom = std::max(bottom, rowAt(turn));
+      }
+      first = std::max(first, (int)std::floor(top) - 2 * w - 4);
+      last = std::min(last, (int)std::ceil(bottom) + 2 * w + 4);
+    }
+    ForEachRingSpan(box, Grow(cv.Clip().Bounds(), w + 2), w, first, last, [&](int y, LONG x0, LONG x1) {
+      cv.Spans(y, (int)x0, (int)x1, [&](int a, int z) {
+        for (int x = a; x < z; ++x)
+          if (ang.Within(x, y)) {
+            uint32_t* p = cv.Pixel(x, y);
+            *p = cv.Fit(Rop2(rop2, color, *p & 0xFFFFFF));
+          }
+      });
+    });
     return TRUE;
   }
   // Chord: the ellipse on the arc's side of the line between the radials' ends on the ellipse.

@@ -135,6 +135,26 @@ void BuildCover(FontFace& face, GlyphRun& run) {
   }
 }
 
+// A text pixel: the colour laid over what lies there by its coverage (a one-bit picture takes the
+// colour from half coverage on).
+inline void BlendTextPixel(uint32_t* d, uint32_t fg, uint32_t fit, unsigned a, bool mono) {
+  if (mono) {
+    if (a >= 128) *d = fit;
+    return;
+  }
+  if (a == 255) {
+    *d = fg;
+    return;
+  }
+  const uint32_t under = *d;
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    unsigned f = (fg >> sh) & 0xFF, b = (under >> sh) & 0xFF;
+    out |= ((f * a + b * (255 - a) + 127) / 255) << sh;
+  }
+  *d = out;
+}
+
 // Coverage masks blended in the text colour; GDI text ignores ROP2.
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
                 const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
@@ -164,51 +184,34 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
         const int from = x + run->left;
         cv.Spans(y, box.left, box.right, [&](int a, int b) {
           uint32_t* d = cv.Pixel(a, y);
-          for (int px = a; px < b; ++px, ++d) {
-            const unsigned c = row[px - from];
-            if (!c) continue;
-            if (mono) {
-              if (c >= 128) *d = fit;
-              continue;
-            }
-            if (c == 255) {
-              *d = fg;
-              continue;
-            }
-            const uint32_t under = *d;
-            uint32_t out = 0;
-            for (int sh = 0; sh <= 16; sh += 8) {
-              unsigned f = (fg >> sh) & 0xFF, b = (under >> sh) & 0xFF;
-              out |= ((f * c + b * (255 - c) + 127) / 255) << sh;
-            }
-            *d = out;
-          }
+          for (int px = a; px < b; ++px, ++d)
+            if (const unsigned c = row[px - from]) BlendTextPixel(d, fg, fit, c, mono);
         });
       }
       return;
     }
   }
+  const uint32_t fit = cv.Fit(fg);
   auto blend = [&](int px, int py, unsigned a) {
-    if (!a || !cv.Visible(px, py) || !inClip(px, py)) return;
-    uint32_t* d = cv.Pixel(px, py);
-    if (mono) {
-      if (a >= 128) *d = cv.Fit(fg);
-      return;
-    }
-    uint32_t out = 0;
-    for (int sh = 0; sh <= 16; sh += 8) {
-      unsigned f = (fg >> sh) & 0xFF, b = (*d >> sh) & 0xFF;
-      out |= ((f * a + b * (255 - a) + 127) / 255) << sh;
-    }
-    *d = out;
+    if (a && cv.Visible(px, py) && inClip(px, py)) BlendTextPixel(cv.Pixel(px, py), fg, fit, a, mono);
   };
   int pen = x;
   for (size_t i = 0; i < line.chars.size(); ++i) {
     const CharSpan& c = line.chars[i];
     if (c.code != '\t' && c.code != '\r' && c.code != '\n') {
       const Glyph& g = face.GlyphOf(c.code);
-      for (int gy = 0; gy < g.height; ++gy)
-        for (int gx = 0; gx < g.width; ++gx) blend(pen + g.left + gx, top + g.top + gy, g.alpha[(size_t)gy * g.width + gx]);
+      // Row by row through the clip's spans (glyphs that touch are blended one after the other).
+      const int gx0 = pen + g.left;
+      for (int gy = 0; gy < g.height; ++gy) {
+        const int py = top + g.top + gy;
+        const RECT row = cut({gx0, py, gx0 + g.width, py + 1});
+        if (row.top >= row.bottom || row.left >= row.right) continue;
+        const uint8_t* alpha = &g.alpha[(size_t)gy * g.width];
+        cv.Spans(py, row.left, row.right, [&](int a, int b) {
+          for (int px = a; px < b; ++px)
+            if (const unsigned al = alpha[px - gx0]) BlendTextPixel(cv.Pixel(px, py), fg, fit, al, mono);
+        });
+      }
     }
     auto rule = [&](int y, int thick, int from, int to) {
       for (int t = 0; t < thick; ++t)
@@ -655,6 +658,18 @@ std::string PathEllipsis(DC* dc, FontFace& face, const std::string& s, int width
   return EndEllipsis(dc, face, "..." + tail, width);
 }
 
+// Where a single line stands in its box.
+int SingleLineTop(const RECT& box, UINT fmt, int lineH) {
+  if (fmt & DT_VCENTER) return box.top + (box.bottom - box.top - lineH) / 2;
+  if (fmt & DT_BOTTOM) return box.bottom - lineH;
+  return box.top;
+}
+
+std::optional<RECT> TextClip(const RECT& box, UINT fmt) {
+  if (fmt & DT_NOCLIP) return std::nullopt;
+  return box;
+}
+
 }  // namespace
 
 int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
@@ -669,6 +684,23 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
   int tabChars = (fmt & DT_TABSTOP) ? (int)((fmt >> 8) & 0xFF) : 8;
   if (fmt & DT_TABSTOP) fmt &= ~0xFF00u;
   int tabWidth = tabChars * fm.aveCharWidth;
+  const UINT laidOut = DT_CALCRECT | DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_MODIFYSTRING |
+                       DT_PREFIXONLY | DT_EXPANDTABS;
+  if ((fmt & DT_SINGLELINE) && !(fmt & laidOut) && n > 0 && s &&
+      ((fmt & DT_NOPREFIX) || std::memchr(s, '&', (size_t)n) == nullptr)) {
+    // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
+    std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
+    const int w = run->line.Width();
+    int x = box.left;
+    if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
+    else if (fmt & DT_RIGHT) x = box.right - w;
+    const int top = SingleLineTop(box, fmt, lineH);
+    DrawScope scope(dc);
+    Canvas cv(dc);
+    if (cv.Ok()) DrawGlyphs(cv, dc, *face, run->line, x, top, TextClip(box, fmt), dc->st.bkMode == OPAQUE, run.get());
+    RecordText(dc, s, n, RECT{x, top, x + w, top + fm.Height()}, box, fmt);
+    return (fmt & (DT_VCENTER | DT_BOTTOM)) ? LengthBackY(dc->st, top - box.top + lineH) : LengthBackY(dc->st, lineH);
+  }
   Formatted f = StripPrefixes(s ? s : "", n, fmt);
   int width = box.right - box.left;
   std::vector<TextLine> lines = BreakLines(dc, *face, f.text, fmt, width, tabWidth);
@@ -716,15 +748,10 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
     return LengthBackY(dc->st, totalH);
   }
 
-  int top = box.top;
-  if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) top = box.top + (box.bottom - box.top - lineH) / 2;
-    else if (fmt & DT_BOTTOM) top = box.bottom - lineH;
-  }
+  int top = (fmt & DT_SINGLELINE) ? SingleLineTop(box, fmt, lineH) : box.top;
   DrawScope scope(dc);
   Canvas cv(dc);
-  std::optional<RECT> clip;
-  if (!(fmt & DT_NOCLIP)) clip = box;
+  const std::optional<RECT> clip = TextClip(box, fmt);
   RECT drawn{0, 0, 0, 0};
   bool any = false;
   int y = top;

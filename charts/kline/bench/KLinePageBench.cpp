@@ -160,7 +160,6 @@ static void BM_CursorStep(benchmark::State& state) {
     left = !left;
     s.page->DrawCrossHairLines(dc);
     s.page->DrawTimeAxis(dc);
-    s.page->DrawCursorBox(dc);
     benchmark::DoNotOptimize(s.page->GetTip().text.GetLength());
   }
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
+#include "chartbase/QvViewObj.h"
 #include "charts/kline/tests/KLinePageFixture.h"
 #include "formula/FormulaLine.h"
 #include "win32/RecordingDC.h"
@@ -106,86 +108,111 @@ TEST_F(KLineCursorDrawTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleFollow
   ExpectTitlesAt(page, bar + 1);
 }
 
-// The texts drawn inside a rectangle, each with the top of its line.
-struct BoxText {
-  std::string text;
-  int top;
-};
-std::vector<BoxText> TextsIn(const platform::RecordingDC& surface, const RECT& box) {
-  std::vector<BoxText> out;
-  for (const platform::DrawCall& call : surface.Calls())
-    if (call.kind == platform::DrawKind::Text && call.rect.left >= box.left && call.rect.right <= box.right &&
-        call.rect.top >= box.top && call.rect.bottom <= box.bottom)
-      out.push_back(BoxText{call.text, (int)call.rect.top});
-  return out;
-}
-
-// The value drawn on the row of a label, "" when the label is missing.
-std::string ValueBeside(const std::vector<BoxText>& texts, const std::string& label) {
-  for (const BoxText& l : texts) {
-    if (l.text != label) continue;
-    for (const BoxText& v : texts)
-      if (&v != &l && std::abs(v.top - l.top) <= 1) return v.text;
-  }
-  return "";
-}
-
 std::string Fixed(double value, const char* format) {
   char text[64];
   snprintf(text, sizeof text, format, value);
   return text;
 }
 
-TEST_F(KLineCursorDrawTest, TheCursorBoxShowsTheCursorBarsValuesAndKeepsOffItsBar) {
-  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+// A chart host with a data box: it keeps what the page last gave the box.
+class CBoxHost : public CQvViewObj {
+ public:
+  int ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR) override {
+    ++calls;
+    values.clear();
+    for (INT_PTR i = 0; list && i < list->GetSize(); ++i) values.push_back((LPCSTR)(*list)[i]);
+    this->flags = flags;
+    this->kind = kind;
+    this->source = source;
+    return 1;
+  }
+  int calls = 0;
+  std::vector<std::string> values;
+  DWORD flags = 0;
+  int kind = -1;
+  const void* source = nullptr;
+};
+
+// The box's rows for a bar, by plain arithmetic on it and the bar before it (prices in thousandths):
+// time, open, high, low, close, (volume and amount not checked here), change.
+void ExpectBoxReads(const CBoxHost& host, const BarWords* bars, int bar, const std::string& time) {
+  ASSERT_GE(host.values.size(), 9u);
+  const BarWords& b = bars[bar];
+  const double previous = bars[bar - 1].v[4];
+  EXPECT_EQ(host.values[0], time);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(host.values[i], Fixed(b.v[i] / 1000.0, "%.2f")) << i;
+  EXPECT_FALSE(host.values[5].empty());
+  EXPECT_FALSE(host.values[6].empty());
+  EXPECT_EQ(host.values[7], Fixed((b.v[4] - previous) * 100.0 / previous, "%.2f%%"));
+}
+
+TEST_F(KLineCursorDrawTest, TheDataBoxFollowsTheCrossHairAndGoesWithIt) {
+  CBoxHost host;
+  CStockInfo* stock = Stock(1);
+  CCutTechAnalysis page(&host, stock, 3, KPERIOD_DAY);
   page.RecalcLayout(&kArea, nullptr, 0);
-  CDrawTechKLine* main = page.GetMainFigure();
-  auto draw = [&](platform::RecordingDC& surface) { page.DrawAll(CDC::FromHandle(surface.Handle())); };
-  EXPECT_FALSE(page.IsCursorBoxShown());
-  // The cross-hair by key brings the box; three bars to the left it reads that bar.
+  const BarWords* bars = page.GetBars();
+  ASSERT_NE(bars, nullptr);
+  auto dayOf = [&](int bar) { return Fixed((UINT)bars[bar].v[0], "%.0f"); };
+  EXPECT_TRUE(host.values.empty());
+  // The cross-hair by key shows the box on the last shown bar, in the day layout, for the stock.
   page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  int bar = page.GetCursorBar();
+  ASSERT_GT(bar, 3);
+  ExpectBoxReads(host, bars, bar, dayOf(bar));
+  EXPECT_EQ(host.flags & 0xFF, 4u);
+  EXPECT_EQ(host.kind, 0);
+  ASSERT_NE(host.source, nullptr);
+  EXPECT_EQ(memcmp(&static_cast<const CStockInfo*>(host.source)->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+  // Keys move it: three bars to the left it reads that bar (a day's date shows whole).
   for (int i = 0; i < 3; ++i) page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  bar = page.GetCursorBar();
+  ExpectBoxReads(host, bars, bar, dayOf(bar));
+  // So does the mouse, over any pane.
+  CDrawTechKLine* macd = page.GetPane(2)[0];
+  RECT area;
+  macd->GetArea(&area);
+  page.OnMouseMove(0, macd->GetBarX(bar - 5), (area.top + area.bottom) / 2, nullptr);
+  ASSERT_EQ(page.GetCursorBar(), bar - 5);
+  ExpectBoxReads(host, bars, bar - 5, dayOf(bar - 5));
+  // Esc puts the cross-hair away and hides the box (an empty list), once.
+  EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 1, 0, nullptr), 1);
+  EXPECT_TRUE(host.values.empty());
+  EXPECT_GT(host.calls, 0);
+  const int calls = host.calls;
+  page.MoveCursor(bar, -1);  // a cursor bar without the cross-hair shows no box
+  EXPECT_EQ(host.calls, calls);
+  // A press turns the cross-hair on with its box and a second press takes both away.
+  const RECT plot = page.GetMainFigure()->GetPlotRect();
+  const int y = (plot.top + plot.bottom) / 2;
+  page.OnLButtonDown(MK_LBUTTON, page.GetMainFigure()->GetBarX(bar), y, nullptr);
+  page.OnLButtonUp(0, page.GetMainFigure()->GetBarX(bar), y, nullptr);
+  ExpectBoxReads(host, bars, bar, dayOf(bar));
+  page.OnLButtonDown(MK_LBUTTON, page.GetMainFigure()->GetBarX(bar), y, nullptr);
+  page.OnLButtonUp(0, page.GetMainFigure()->GetBarX(bar), y, nullptr);
+  EXPECT_TRUE(host.values.empty());
+  // A passive page (host mode 2) shows no box.
+  CBoxHost quietHost;
+  CCutTechAnalysis quiet(&quietHost, stock, 3, KPERIOD_DAY, 2);
+  quiet.RecalcLayout(&kArea, nullptr, 0);
+  quiet.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  EXPECT_EQ(quietHost.calls, 0);
+}
+
+TEST_F(KLineCursorDrawTest, TheDataBoxSplitsAMinutesTimeIntoMonthDayAndHourMinute) {
+  CBoxHost host;
+  CCutTechAnalysis page(&host, Stock(1), 3, KPERIOD_MIN5);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
   const int bar = page.GetCursorBar();
   ASSERT_GT(bar, 0);
-  ASSERT_TRUE(page.IsCursorBoxShown());
-  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
-  draw(surface);
-  const RECT box = page.GetCursorBoxRect(CDC::FromHandle(surface.Handle()));
-  ASSERT_FALSE(::IsRectEmpty(&box));
-  const std::vector<BoxText> texts = TextsIn(surface, box);
-  // Plain arithmetic on the bar and the one before it (prices in thousandths).
-  const BarWords& b = page.GetBars()[bar];
-  const double previous = page.GetBars()[bar - 1].v[4];
-  const struct {
-    const char* label;
-    std::string value;
-  } rows[] = {
-      {"时间", Fixed((UINT)b.v[0] % 1000000u, "%06.0f")},
-      {"开盘", Fixed(b.v[1] / 1000.0, "%.2f")},
-      {"最高", Fixed(b.v[2] / 1000.0, "%.2f")},
-      {"最低", Fixed(b.v[3] / 1000.0, "%.2f")},
-      {"收盘", Fixed(b.v[4] / 1000.0, "%.2f")},
-      {"涨幅", Fixed((b.v[4] - previous) * 100.0 / previous, "%.2f%%")},
-      {"振幅", Fixed((b.v[2] - b.v[3]) * 100.0 / previous, "%.2f%%")},
-  };
-  for (const auto& row : rows) EXPECT_EQ(ValueBeside(texts, row.label), row.value) << row.label;
-  EXPECT_FALSE(ValueBeside(texts, "成交量").empty());
-  // The box never hides the cursor's bar: with the cursor under it, it takes the other side.
-  const int under = main->GetFirstBar();
-  ASSERT_GE(main->GetBarX(under), box.left);
-  ASSERT_LE(main->GetBarX(under), box.right);
-  page.MoveCursor(under, -1);
-  platform::RecordingDC moved(kArea.right, kArea.bottom, RGB(0, 0, 0));
-  draw(moved);
-  const RECT aside = page.GetCursorBoxRect(CDC::FromHandle(moved.Handle()));
-  EXPECT_TRUE(main->GetBarX(under) < aside.left || main->GetBarX(under) > aside.right);
-  EXPECT_EQ(ValueBeside(TextsIn(moved, aside), "收盘"), Fixed(page.GetBars()[under].v[4] / 1000.0, "%.2f"));
-  // Esc puts the cross-hair and its box away.
-  page.CancelCursorOrZoom();
-  EXPECT_FALSE(page.IsCursorBoxShown());
-  platform::RecordingDC gone(kArea.right, kArea.bottom, RGB(0, 0, 0));
-  draw(gone);
-  EXPECT_EQ(ValueBeside(TextsIn(gone, box), "收盘"), "");
+  // Minute stamps count years from 1990 above the month, day, hour and minute.
+  const UINT stamp = (UINT)page.GetBars()[bar].v[0];
+  ASSERT_GT(stamp, 100000000u);
+  const UINT packed = stamp / 1000000u % 100 * 1000000u + stamp / 10000u % 100 * 10000u + stamp / 100u % 100 * 100u + stamp % 100;
+  ASSERT_LE(packed, 12319999u);
+  ASSERT_FALSE(host.values.empty());
+  EXPECT_EQ(host.values[0], Fixed(packed, "%.0f"));
 }
 
 // The moving averages' pens, to tell their lines from the grid and the frame.

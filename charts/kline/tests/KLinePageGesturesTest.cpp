@@ -43,6 +43,11 @@ TEST_F(KLineGesturesTest, APageOpensWithItsBarsFillingTheWidth) {
     // Fewer bars than the opening width (six pixels a bar) holds are fitted into the width.
     const BOOL few = n < (int)((plot.right - plot.left - 2) / 6.0 * 0.96);
     EXPECT_EQ(main->GetZoomLevel() == 0, few) << c.period << " " << n;
+    // Fitted bars are every bar: none lost off the left edge.
+    if (few) {
+      EXPECT_EQ(main->GetFirstBar(), 0) << c.period << " " << n;
+      EXPECT_EQ(main->GetVisibleCount(), n) << c.period;
+    }
     // Every figure shows the same bars.
     for (int p = 1; p < page.GetPaneCount(); ++p)
       EXPECT_EQ(page.GetPane(p)[0]->GetFirstBar(), main->GetFirstBar()) << c.period;

@@ -160,7 +160,8 @@ TEST_F(KLinePageTest, KeysMoveTheCursorAndZoom) {
   EXPECT_LT(main->GetBarWidth(), width);
   for (int i = 0; i < 20; ++i) page.HandleKey(VK_DOWN, 0, 0);
   EXPECT_EQ(main->GetZoomLevel(), 0);  // every bar fitted into the width
-  EXPECT_EQ(main->GetVisibleCount(), (int)((main->GetPlotRect().right - main->GetPlotRect().left - 2) / main->GetBarWidth() * 0.96));
+  EXPECT_EQ(main->GetVisibleCount(), page.GetShownCount());
+  EXPECT_EQ(main->GetFirstBar(), 0);
   EXPECT_EQ(page.OnKeyDown(VK_ESCAPE, 0, 0, nullptr), 1);
   EXPECT_EQ(page.GetCursorBar(), -1);
   page.HandleKey(VK_F8, 0, 0);

@@ -2,7 +2,8 @@
 // the right bar of a 1920x1080 screen (226 pixels wide, the bar's own width, the full height): its
 // full repaint, and one pushed quote of the shown stock to the repainted pane (every table). The
 // anchors, in the same run: the bare fill of the pane's area, and the same texts drawn by plain
-// calls at the same places (the least any table costs). Run by hand from a Release build.
+// calls at the same places (the least any table costs). Kinds: 40001 the tick details, 40002 the
+// price ladder, 40003 the stock's small trend. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "charts/rightpanels/CutRBottom.h"
 #include "charts/rightpanels/DrawRStockDetail.h"
 #include "charts/rightpanels/DrawRTable.h"
+#include "charts/trend/CutStockTrend.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDataPaths.h"
@@ -98,8 +100,15 @@ struct Scene {
   }
   void Paint() {
     dc.FillSolidRect(&kPane, *PanelColour(4));
-    for (CQvBase* object : pane->GetOwnedObjects())
+    auto draw = [&](CQvBase* object) {
       if (auto* drawing = dynamic_cast<CPaneDrawing*>(object); drawing && object->IsShown()) drawing->DrawPane(&dc, kPane);
+    };
+    for (CQvBase* object : pane->GetOwnedObjects()) {
+      draw(object);
+      // A trend page paints through its figures.
+      if (auto* page = dynamic_cast<CCutStockTrend*>(object); page && page->IsShown())
+        for (int i = 0; i < page->GetFigureCount(); ++i) draw(page->GetFigure(i));
+    }
   }
   // The cell texts of the shown tables with their rectangles, as a plain loop would draw them.
   std::vector<std::pair<CString, RECT>> Texts() {
@@ -117,10 +126,11 @@ struct Scene {
   }
 };
 
-// The pane of a kind: 40001 the tick details, 40002 the price ladder of the day's ticks.
+// The pane of a kind: 40001 the tick details, 40002 the price ladder of the day's ticks, 40003
+// the stock's small trend of the day.
 Scene& TheScene(int kind = PANEL_TICKS) {
-  static Scene ticks(PANEL_TICKS), ladder(PANEL_LADDER);
-  return kind == PANEL_LADDER ? ladder : ticks;
+  static Scene ticks(PANEL_TICKS), ladder(PANEL_LADDER), trend(PANEL_TREND);
+  return kind == PANEL_LADDER ? ladder : kind == PANEL_TREND ? trend : ticks;
 }
 
 void BM_AnchorFill(benchmark::State& state) {
@@ -148,7 +158,7 @@ void BM_PanelFullRepaint(benchmark::State& state) {
   state.counters["ticks"] = s.pane->GetDetailTable() ? s.pane->GetDetailTable()->GetUsedRows() : 0;
   for (auto _ : state) s.Paint();
 }
-BENCHMARK(BM_PanelFullRepaint)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelFullRepaint)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Arg(PANEL_TREND)->Unit(benchmark::kMicrosecond);
 
 void BM_PushToRepaintedPanel(benchmark::State& state) {
   Scene& s = TheScene((int)state.range(0));
@@ -169,7 +179,7 @@ void BM_PushToRepaintedPanel(benchmark::State& state) {
     s.Paint();
   }
 }
-BENCHMARK(BM_PushToRepaintedPanel)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PushToRepaintedPanel)->Arg(PANEL_TICKS)->Arg(PANEL_LADDER)->Arg(PANEL_TREND)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

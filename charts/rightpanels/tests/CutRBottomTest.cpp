@@ -9,6 +9,8 @@
 #include "charts/rightpanels/DrawRStockTitle.h"
 #include "charts/rightpanels/PanelRecords.h"
 #include "charts/rightpanels/tests/PanelFixture.h"
+#include "charts/trend/CutStockTrend.h"
+#include "market/StockFind.h"
 
 namespace {
 
@@ -182,6 +184,71 @@ TEST_F(CutRBottomTest, AnIndexShowsItsQuoteTableAndRelatedIndices) {
   r.main = pane.MakeRequests(nullptr, 5, &r.length, 0, 0, &r.packets, &r.lengths);
   ASSERT_NE(r.main, nullptr);
   EXPECT_EQ(r.TypeOf(r.main), 0x0201);
+}
+
+}  // namespace
+
+namespace {
+
+// 40003 and 40004: the stock's own small trend and its market's reference index, each below the
+// quote table, asking and answered through the pane, only one of them on screen at a time.
+TEST_F(CutRBottomTest, TheSmallTrendsShowTheStockAndItsMarketsIndexFromTheStore) {
+  CStockInfo* stock = Stock(0x1100, 2);
+  CCutRBottom pane(&kArea, stock, &host);
+  pane.MoveTo(&kArea, nullptr);
+  auto feed = [&]() {
+    Requests r;
+    const int serial = (BYTE)NextRequestSerial(1);
+    r.main = pane.MakeRequests(nullptr, serial, &r.length, PANEL_QUOTE_ONLY, 0, &r.packets, &r.lengths);
+    std::vector<std::pair<BYTE*, SHORT>> all;
+    if (r.main) all.emplace_back(r.main, r.length);
+    for (INT_PTR i = 0; i < r.packets.GetSize(); ++i) all.emplace_back(static_cast<BYTE*>(r.packets[i]), r.lengths[i]);
+    for (auto [packet, length] : all)
+      for (auto& bytes : ServeFromLocalStore(packet, length)) {
+        Answer answer(bytes);
+        pane.OnCommData(&answer, nullptr);
+      }
+  };
+  auto figuresShown = [](CCutStockTrend* page) {
+    int shown = 0;
+    for (int i = 0; i < page->GetFigureCount(); ++i) shown += page->GetFigure(i)->IsShown() ? 1 : 0;
+    return shown;
+  };
+  struct Case {
+    int kind;
+    CStockInfo* expected;
+  } const cases[] = {{PANEL_TREND, stock}, {PANEL_INDEX, GetReferenceIndexStock(17)}};
+  ASSERT_NE(cases[1].expected, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(pane.CanShowKind(c.kind));
+    pane.SetPanelType(c.kind);
+    CCutStockTrend* page = c.kind == PANEL_TREND ? pane.GetCommodityTrend() : pane.GetIndexTrend();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &c.expected->m_code));
+    EXPECT_EQ(AreaOf(page).top, AreaOf(pane.GetQuoteTable()).bottom);
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_GT(figuresShown(page), 0);
+    feed();
+    ASSERT_GT(page->GetCount(), 0) << "no minutes answered";
+    // The last minute is the stock's latest price the store holds (its quote table's 成交 for a
+    // share, the index's own quote for the index).
+    const int last = page->Series().Points()[page->GetCount() - 1].Value;
+    EXPECT_GT(last, 0);
+    if (c.kind == PANEL_TREND)
+      EXPECT_EQ(pane.GetQuoteTable()->GetCellText(0, 11),
+                paneltext::Long(last, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
+                                GetDisplayDecimals(&stock->m_code)));
+  }
+  // Only the kind shown paints: the other page and its figures are hidden.
+  EXPECT_FALSE(pane.GetCommodityTrend()->IsShown());
+  EXPECT_EQ(figuresShown(pane.GetCommodityTrend()), 0);
+  // Another stock: the trend follows it.
+  CStockInfo* other = Stock(0x1100, 3);
+  pane.SetPanelType(PANEL_TREND);
+  pane.OnStockChange(other);
+  EXPECT_TRUE(IsSameCode(&pane.GetCommodityTrend()->GetStock()->m_code, &other->m_code));
+  EXPECT_EQ(figuresShown(pane.GetIndexTrend()), 0);
 }
 
 }  // namespace

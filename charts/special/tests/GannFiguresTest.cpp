@@ -14,6 +14,7 @@
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "mfc/DC.h"
+#include "tools/GannParamDialogs.h"
 #include "win32/RecordingDC.h"
 
 namespace {
@@ -183,6 +184,45 @@ TEST_F(GannTest, ThePageMakesTheFigureOfItsKindLetterOnceAndPricesIt) {
   page.AttachToHost(&host, 1);
   EXPECT_EQ(page.OnKeyInput(VK_NEXT, 1, 0), 1);
   EXPECT_EQ(page.GetFigure()->GetZoomSteps(), 11);
+}
+
+}  // namespace
+
+namespace {
+
+// What the parameter dialogs hand back: only a confirmed change is taken, a grid count that is no
+// odd size up to 25 (an empty grid text reads 0) leaves the square as it was.
+TEST_F(GannTest, ConfirmedParametersChangeTheFiguresAndForceANewLayout) {
+  const RECT area{0, 0, 500, 520};
+  CDrawGannSquare square(&area);
+  square.SetStartPrice(10.0f);
+  GannSquareParam record;
+  square.FillParameters(&record);
+  EXPECT_EQ(9, record.gridCount);
+  EXPECT_DOUBLE_EQ(10.0, record.startPrice);
+  EXPECT_EQ(0, square.TakeParameters(record));
+  square.EnsureLayout();
+  ASSERT_TRUE(square.IsLayoutValid());
+  record.gridCount = 0;
+  EXPECT_EQ(0, square.TakeParameters(record));
+  EXPECT_EQ(9, square.GetColumns());
+  record.gridCount = 11, record.descending = 1, record.step = 0.5;
+  EXPECT_EQ(1, square.TakeParameters(record));
+  EXPECT_FALSE(square.IsLayoutValid());
+  square.EnsureLayout();
+  EXPECT_EQ(121, square.GetCellCount());
+  // Descending from 10 by 0.5: cell 3 is 9.000.
+  EXPECT_STREQ("9.000", square.GetCell(3)->price);
+
+  CDrawGannHexagon hexagon(&area);
+  GannHexagonParam six;
+  hexagon.FillParameters(&six);
+  six.startPrice = 12.5, six.coefficient = 10, six.date = 20240321;
+  EXPECT_EQ(1, hexagon.TakeParameters(six));
+  hexagon.EnsureLayout();
+  EXPECT_EQ(125, hexagon.GetHighlight());
+  EXPECT_EQ(0, hexagon.GetDateAngle());
+  EXPECT_EQ(0, hexagon.TakeParameters(six));
 }
 
 }  // namespace

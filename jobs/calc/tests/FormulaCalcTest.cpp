@@ -14,6 +14,7 @@
 #include "localdata/Records.h"
 #include "globals/Messages.h"
 #include "jobs/calc/FormulaCalc.h"
+#include "jobs/calc/TechSort.h"
 #include "market/MarketTable.h"
 #include "testing/TempFolder.h"
 
@@ -33,7 +34,21 @@ CExpression* TestFormula() {
   }();
   return formula;
 }
-CExpression* FindTestFormula(LPCSTR name, int) { return CString(name) == "JOBPICK" ? TestFormula() : nullptr; }
+// An indicator with two column outputs, for the technical sort.
+CExpression* SortFormula() {
+  static CExpression* formula = [] {
+    TestFormula();  // the library's settings folder
+    auto* f = new CExpression;
+    f->SetName("JOBSORT");
+    f->SetKind(FORMULA_KIND_TECH);
+    return f->Compile("A:MA(C,5);B:C-REF(C,1);") == 0 ? f : nullptr;
+  }();
+  return formula;
+}
+CExpression* FindTestFormula(LPCSTR name, int) {
+  if (CString(name) == "JOBPICK") return TestFormula();
+  return CString(name) == "JOBSORT" ? SortFormula() : nullptr;
+}
 
 // Stocks with bars in memory; prices are whole units so every sum is exact.
 struct Market {
@@ -101,6 +116,8 @@ struct Report {
   bool stopAtFirst = false;
   int afterStop = 0;
   bool stopped = false;
+  std::map<std::string, int> columns;                   // caption -> id, from "Compile Data" 30
+  std::map<std::string, std::map<int, double>> cells;   // code -> column id -> value
 };
 Report g_report;
 
@@ -112,10 +129,29 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ++g_report.progress;
     EXPECT_GT(record->done, g_report.lastDone);
     g_report.lastDone = record->done;
-    if (record->result) g_report.selected.emplace_back(record->result->stock->m_code.szCode, 6);
+    if (record->result) {
+      const std::string code(record->result->stock->m_code.szCode, 6);
+      g_report.selected.push_back(code);
+      auto& row = g_report.cells[code];
+      for (INT_PTR o = 0; record->result->outputs && o < record->result->outputs->GetSize(); ++o) {
+        auto* output = static_cast<CalcOutput*>(record->result->outputs->GetAt(o));
+        for (POSITION pos = output->values.GetStartPosition(); pos;) {
+          int id;
+          double value;
+          output->values.GetNextAssoc(pos, id, value);
+          row[id] = value;
+        }
+      }
+    }
     if (g_report.stopAtFirst && !g_report.stopped) {
       g_report.stopped = true;
       StopFormulaCalc();
+    }
+  } else if (wParam == 30) {
+    const auto* captions = reinterpret_cast<const CPtrArray*>(lParam);
+    for (INT_PTR i = 0; i < captions->GetSize(); ++i) {
+      const auto* caption = static_cast<const AnalysisCaption*>(captions->GetAt(i));
+      g_report.columns[(LPCSTR)caption->caption] = caption->id;
     }
   } else if (wParam == 5) {
     ++g_report.ends;
@@ -248,4 +284,92 @@ TEST_F(FormulaCalcTest, AStartWithoutTaskRangeOrStocksIsRefused) {
   RunToEnd();
   EXPECT_TRUE(g_report.selected.empty());
   EXPECT_EQ(g_report.ends, 1);
+}
+
+// The technical sort reports every stock with the values of its columns at the end bar of the
+// range: the bar's close and volume, and the indicator's two outputs, worked out here by plain
+// loops; a stock whose bars end before the end date has empty cells unless the task takes its
+// last bar.
+TEST_F(FormulaCalcTest, TheTechnicalSortReportsEachStocksColumnsAtTheEndBar) {
+  AnalysisCaption close, volume;
+  close.caption = "收盘价";
+  volume.caption = "成交量";
+  CPtrArray captions, formulas;
+  captions.Add(&close);
+  captions.Add(&volume);
+  FormulaItemInfo indicator;
+  indicator.name = "JOBSORT";
+  indicator.value = FORMULA_KIND_TECH;
+  formulas.Add(&indicator);
+  void* columnPair[2] = {&captions, &formulas};
+  task.columnPair = columnPair;
+  // The bars run from 2024-01-01 to 01-28, 02-01 to 02-28, 03-01 to 03-04 (60 bars).
+  const struct {
+    int endDate;
+    bool lowerBound;
+    int endBar;  // -1: empty cells
+  } cases[] = {
+      {20240304, false, 59}, {20240215, false, 42}, {20240229, false, 55}, {20240229, true, 56},
+      {20991231, false, -1}, {20991231, true, 59},  {20231231, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.endDate);
+    SCOPED_TRACE(c.lowerBound);
+    g_report = Report{};
+    task.flags = (short)(CALC_FLAG_TECH_SORT | (c.lowerBound ? CALC_FLAG_END_LOWER_BOUND : 0));
+    task.endDate = c.endDate;
+    RunToEnd();
+    ASSERT_EQ(g_report.columns.count("收盘价"), 1u);
+    ASSERT_EQ(g_report.columns.count("JOBSORT.A"), 1u);
+    ASSERT_EQ(g_report.columns.count("JOBSORT.B"), 1u);
+    EXPECT_EQ(g_report.selected.size(), TheMarket().stocks.size());  // every stock has its row
+    for (auto& s : TheMarket().stocks) {
+      const std::string code(s->m_code.szCode, 6);
+      const auto& row = g_report.cells[code];
+      const auto& r = TheMarket().bars[s.get()];
+      const int e = c.endBar;
+      if (e < 0) {
+        EXPECT_TRUE(row.empty()) << code;
+        continue;
+      }
+      const double unit = std::max(1, GetPriceUnitOfCode(&s->m_code));
+      EXPECT_EQ(row.at(g_report.columns["收盘价"]), r[e].nClose / unit) << code;
+      EXPECT_EQ(row.at(g_report.columns["成交量"]), (double)r[e].nVolume) << code;
+      if (e >= 4) {
+        double sum = 0;
+        for (int k = e - 4; k <= e; ++k) sum += r[k].nClose;
+        EXPECT_NEAR(row.at(g_report.columns["JOBSORT.A"]), sum / 5 / unit, 1e-9) << code;
+      } else {
+        EXPECT_EQ(row.count(g_report.columns["JOBSORT.A"]), 0u) << code;
+      }
+      if (e >= 1) EXPECT_NEAR(row.at(g_report.columns["JOBSORT.B"]), (r[e].nClose - r[e - 1].nClose) / unit, 1e-9) << code;
+    }
+    EXPECT_EQ(g_report.ends, 1);
+    EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)task.flags);
+  }
+}
+
+// The bar searches the sort's ranges rest on, at and around the ends of a short series.
+TEST(TechSortRange, BarSearchesAtAndAroundTheEnds) {
+  std::vector<KLineRecord> bars(3);
+  bars[0].nTime = 20240102, bars[1].nTime = 20240104, bars[2].nTime = 20240108;
+  const struct {
+    int date;
+    int lower, before, after;
+  } cases[] = {
+      {20240101, 0, 0, 1},  {20240102, 0, 0, 0},  {20240103, 1, 0, 1},
+      {20240104, 1, 1, 1},  {20240108, 2, 2, 2},  {20240109, 3, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(FindBarLowerBound(bars.data(), 3, c.date), c.lower);
+    EXPECT_EQ(FindBarOnOrBefore(bars.data(), 3, c.date), c.before);
+    EXPECT_EQ(FindBarOnOrAfter(bars.data(), 3, c.date), c.after);
+  }
+  // One bar: a date before it starts at it.
+  EXPECT_EQ(FindBarOnOrAfter(bars.data(), 1, 20240101), 0);
+  // A start date on the second bar counts from the first; after the last, no range.
+  EXPECT_EQ(FindSortRange(bars.data(), 3, 20240104, 20240108, false).start, 0);
+  EXPECT_EQ(FindSortRange(bars.data(), 3, 20240105, 20240108, false).start, 2);
+  EXPECT_EQ(FindSortRange(bars.data(), 3, 20240109, 20240108, false).end, -1);
 }

@@ -178,6 +178,38 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     return r;
   }
   switch (msg) {
+    // The list's owner-draw family reaches the combo's parent as the combo's own, so the owner
+    // draws its items and frees their data when they go.
+    case WM_DRAWITEM: {
+      DRAWITEMSTRUCT dis = *(const DRAWITEMSTRUCT*)lParam;
+      dis.CtlType = ODT_COMBOBOX;
+      dis.CtlID = (UINT)GetDlgCtrlID(h);
+      dis.hwndItem = h;
+      return SendMessage(GetParent(h), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
+    }
+    case WM_MEASUREITEM: {
+      MEASUREITEMSTRUCT mis = *(const MEASUREITEMSTRUCT*)lParam;
+      mis.CtlType = ODT_COMBOBOX;
+      mis.CtlID = (UINT)GetDlgCtrlID(h);
+      LRESULT r = SendMessage(GetParent(h), WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+      ((MEASUREITEMSTRUCT*)lParam)->itemHeight = mis.itemHeight;
+      ((MEASUREITEMSTRUCT*)lParam)->itemWidth = mis.itemWidth;
+      return r;
+    }
+    case WM_COMPAREITEM: {
+      COMPAREITEMSTRUCT cis = *(const COMPAREITEMSTRUCT*)lParam;
+      cis.CtlType = ODT_COMBOBOX;
+      cis.CtlID = (UINT)GetDlgCtrlID(h);
+      cis.hwndItem = h;
+      return SendMessage(GetParent(h), WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis);
+    }
+    case WM_DELETEITEM: {
+      DELETEITEMSTRUCT dis = *(const DELETEITEMSTRUCT*)lParam;
+      dis.CtlType = ODT_COMBOBOX;
+      dis.CtlID = (UINT)GetDlgCtrlID(h);
+      dis.hwndItem = h;
+      return SendMessage(GetParent(h), WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
+    }
     case WM_CREATE: {
       DWORD listStyle = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | (style & CBS_SORT ? LBS_SORT : 0) |
                         (style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0) |

@@ -1,0 +1,33 @@
+#pragma once
+// Upright one-pixel strokes of many bars, drawn a pixel column at a time. Where bars are narrower
+// than a pixel (thousands of them across a chart) several fall on one column; each column's
+// strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
+// lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
+#include <vector>
+
+#include "win32/Windows.h"
+
+class CDC;
+class CPen;
+
+class CColumnStrokes {
+ public:
+  // Rows [top, bottom] (both drawn, either order) of column x with pen slot `pen`, in drawing order.
+  void Add(int x, int top, int bottom, int pen);
+  // The line a pen draws from (x, from) to (x, to), end point left out, as a stroke.
+  void AddLine(int x, int from, int to, int pen);
+  // Draws every column with pens[slot] (a copy pen of one pixel), leaves the DC's pen as it found
+  // it, and forgets the strokes.
+  void Flush(CDC* dc, CPen* const* pens);
+  bool IsEmpty() const { return m_strokes.empty(); }
+
+ private:
+  struct Stroke {
+    int x, top, bottom, pen;
+  };
+  std::vector<Stroke> m_strokes;
+  std::vector<Stroke> m_shown;    // one column's visible parts
+  std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
+  std::vector<std::vector<POINT>> m_points;  // every visible part, by pen
+  std::vector<DWORD> m_counts;
+};

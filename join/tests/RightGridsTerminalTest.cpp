@@ -1,0 +1,270 @@
+// The right panel's grid panes in the running terminal, chosen from the panel's menu beside a
+// K-line page: the finance table, the related values and the bid/ask snapshots show the sample
+// stock's own numbers, offline from the terminal's store and online from the quote station, whose
+// pushes add snapshot rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/DlgToolBars.h"
+#include "chartbase/MainDataObject.h"
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "join/tests/TerminalSession.h"
+#include "localdata/HisDataBaseFile.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/CurrentFinance.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
+#include "pageframe/FrameUtilities.h"
+#include "pages/ViewRight.h"
+#include "rightgrids/GridBuySellOrder.h"
+#include "rightgrids/GridFinance.h"
+#include "rightgrids/QvGraphicFinanceView.h"
+#include "testing/TempFolder.h"
+#include "win32/Clock.h"
+
+namespace {
+
+namespace qs = quoteserver_testing;
+
+// 2024-12-31 14:00 in Shanghai: the sample's last trading day.
+constexpr int64_t kSampleDay = 1735624800LL * 1000000;
+
+std::string Signed(int value, int base, int unit, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%c%.*f", value > base ? '+' : value < base ? '-' : ' ', decimals,
+                (double)value / unit);
+  return text;
+}
+
+std::vector<std::string> Lines(const CString& cell) {
+  std::vector<std::string> out;
+  const std::string text(cell);
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    out.push_back(text.substr(start, end - start));
+  out.push_back(text.substr(start));
+  return out;
+}
+
+class RightGridsTerminalTest : public ::testing::Test {
+ protected:
+  platform::TempFolder folder;
+  platform::ManualClock clock{kSampleDay};
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+  qs::QuoteServerProcess station;
+  int shot = 0;
+
+  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20)); }
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
+      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    station.Stop();
+    SetOwnProcessTerminator(nullptr);
+  }
+  void Settle() { terminal_testing::Settle(app, clock); }
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 8000) {
+    return terminal_testing::WaitWithStation(app, clock, done, rounds);
+  }
+  void Start() {
+    app = app::StartTerminal("");
+    ASSERT_NE(app, nullptr);
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+    Settle();
+  }
+  // Screens for a person to look at, when QV_SHOTS names a folder.
+  void Shot(const char* name) {
+    const char* out = std::getenv("QV_SHOTS");
+    if (!out || !*out) return;
+    char file[256];
+    std::snprintf(file, sizeof file, "%s/%02d-%s.png", out, ++shot, name);
+    EXPECT_TRUE(platform::desktop::SaveScreenPng(file)) << file;
+  }
+  static CViewRight* RightView() {
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    void* bar = nullptr;
+    if (!main || !main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) || !bar) return nullptr;
+    auto* right = static_cast<CDlgToolBarRight*>(bar);
+    return right->IsWindowVisible() ? DYNAMIC_DOWNCAST(CViewRight, right->GetView()) : nullptr;
+  }
+  // Chooses the right panel's menu entry; the container it shows, or null.
+  CDefRightBase* ChoosePane(CViewRight* view, int command) {
+    view->SendMessage(WM_COMMAND, command, 0);
+    Settle();
+    auto* pane = DYNAMIC_DOWNCAST(CDefRightBase, view->FindPane(command));
+    return pane && pane->IsWindowVisible() ? pane : nullptr;
+  }
+  static CString Value(CQvGridTable* grid, int row) { return grid->GetItemText(grid->GetFixedRowCount() + row, 1); }
+  static std::vector<KLineRecord> DayBars(const CodeInfo& code) {
+    SHORT one = 1;
+    std::vector<KLineRecord> bars;
+    ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars);
+    return bars;
+  }
+  static std::vector<TickItem> DayTicks(const CodeInfo& code) {
+    CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
+    CDataBuffer day;
+    std::vector<TickItem> ticks;
+    if (file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231)) {
+      ticks.resize((size_t)day.Length / sizeof(TickItem));
+      memcpy(ticks.data(), day.Data, ticks.size() * sizeof(TickItem));
+    }
+    return ticks;
+  }
+  CStockInfo* OpenKLine() {
+    const CodeInfo code = SampleStockCode(0x1100, 3);
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    if (!stock || !terminal::OpenStockKLinePage(stock)) return nullptr;
+    Settle();
+    return stock;
+  }
+};
+
+TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CViewRight* view = RightView();
+  ASSERT_NE(view, nullptr);
+  const int unit = GetPriceUnitOfCode(&stock->m_code), decimals = GetDisplayDecimals(&stock->m_code);
+
+  // ---- 财务数据: tradable shares (stored in 万) in 亿 when above 10,000, cut to two decimals.
+  CDefRightBase* finance = ChoosePane(view, 40030);
+  ASSERT_NE(finance, nullptr);
+  CQvGridTable* grid = finance->GetGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), 37);
+  const CurrentFinance* record = FindFinanceRecord(&stock->m_code);
+  ASSERT_NE(record, nullptr);
+  const double tradable = record->f[11157 - 11149];
+  ASSERT_GT(tradable, 10000);
+  const double yi = std::floor(tradable / 10000 * 100) / 100;
+  EXPECT_NEAR(atof(Value(grid, 1)), yi, 1e-9) << (LPCSTR)Value(grid, 1);
+  EXPECT_NE(Value(grid, 1).Find("亿"), -1);
+  Shot("finance");
+
+  // ---- 相关数值: the 10-day average close and the one-year high, against the latest price.
+  CDefRightBase* values = ChoosePane(view, 40034);
+  ASSERT_NE(values, nullptr);
+  grid = values->GetGrid();
+  ASSERT_TRUE(WaitFor([&] { return Value(grid, 11).GetLength() > 1; })) << "no day statistics";
+  const std::vector<KLineRecord> bars = DayBars(stock->m_code);
+  ASSERT_GE(bars.size(), 10u);
+  long long sum = 0;
+  for (size_t k = bars.size() - 10; k < bars.size(); ++k) sum += bars[k].nClose;
+  const int latest = bars.back().nClose;
+  EXPECT_EQ(std::string(Value(grid, 11)), Signed((int)(sum / 10), latest, unit, decimals));
+  int yearHigh = 0;
+  for (const KLineRecord& bar : bars)
+    if (bar.nTime > bars.back().nTime - 10000) yearHigh = std::max(yearHigh, bar.nHigh);
+  EXPECT_EQ(std::string(Value(grid, 16)), Signed(yearHigh, latest, unit, decimals));
+  // Limit prices: ten percent either side of the close before the last day, on the cent.
+  ASSERT_TRUE(WaitFor([&] { return Value(grid, 0).GetLength() > 1; }));
+  const int before = bars[bars.size() - 2].nClose;
+  EXPECT_EQ(std::string(Value(grid, 0)),
+            Signed((int)std::lround(before * 1.1 / 10) * 10, stock->m_nPrevClose, unit, decimals));
+  Shot("values");
+
+  // ---- 盘: the day's snapshots, the newest at the bottom with the last tick's time and price.
+  CDefRightBase* orders = ChoosePane(view, 40031);
+  ASSERT_NE(orders, nullptr);
+  grid = orders->GetGrid();
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() > 0; })) << "no snapshots";
+  const std::vector<TickItem> ticks = DayTicks(stock->m_code);
+  ASSERT_FALSE(ticks.empty());
+  const auto last = Lines(grid->GetItemText(grid->GetRowCount() - 1, 0));
+  ASSERT_EQ(last.size(), 4u);
+  // Shanghai trades 09:30-11:30 (121 minute points) and 13:01-15:00.
+  const int minute = ticks.back().nMinute, clockMinute = minute < 121 ? 9 * 60 + 30 + minute : 13 * 60 + 1 + (minute - 121);
+  char time[8];
+  std::snprintf(time, sizeof time, "%02d:%02d", clockMinute / 60, clockMinute % 60);
+  EXPECT_EQ(last[0], time);
+  EXPECT_EQ(last[1], Signed(ticks.back().nPrice, stock->m_nPrevClose, unit, decimals));
+  Shot("bid-ask");
+}
+
+// 财务图示 from the K-line page's commands: the finance chart page of the stock, one bar a year.
+TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  page->SendMessage(WM_COMMAND, 30648, 0);
+  Settle();
+  CTerminalPageFrame* chart = terminal_testing::ActivePage();
+  ASSERT_NE(chart, nullptr);
+  auto* view = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, chart->GetCutPageView());
+  ASSERT_NE(view, nullptr) << "no finance chart page";
+  ASSERT_TRUE(WaitFor([&] { return view->GetItemCount() > 0; })) << "no finance items";
+  // The store's items of the code (160 bytes each): the last of each year, in order.
+  std::vector<std::pair<int, float>> yearly;  // date, value of item 22 (主营收入)
+  CFile file;
+  const CString path = GetLocalDataFileName(&stock->m_code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr);
+  ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::typeBinary)) << (LPCSTR)path;
+  BYTE item[160];
+  int runYear = 0;
+  while (file.Read(item, sizeof item) == sizeof item) {
+    int date;
+    float value;
+    memcpy(&date, item, 4);
+    memcpy(&value, item + 4 + 4 * 21, 4);
+    if (!yearly.empty() && date / 10000 <= runYear) {
+      yearly.back() = {date, value};
+    } else {
+      yearly.push_back({date, value});
+      runYear = date / 10000;
+    }
+  }
+  file.Close();
+  ASSERT_EQ(view->GetItemCount(), (int)yearly.size());
+  CQvGraphicFinanceFigure* revenue = view->GetFigure(1);
+  ASSERT_NE(revenue, nullptr);
+  ASSERT_EQ(revenue->GetItemCount(), (int)yearly.size());
+  for (size_t i = 0; i < yearly.size(); ++i) {
+    EXPECT_EQ(revenue->GetItem((int)i)->date, yearly[i].first);
+    EXPECT_DOUBLE_EQ(revenue->GetItem((int)i)->value, yearly[i].second);
+  }
+  EXPECT_NE(view->GetCaptionText().Find(stock->GetCode()), -1);
+  Shot("finance-chart");
+}
+
+TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  Start();
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CViewRight* view = RightView();
+  ASSERT_NE(view, nullptr);
+  CDefRightBase* orders = ChoosePane(view, 40031);
+  ASSERT_NE(orders, nullptr);
+  CQvGridTable* grid = orders->GetGrid();
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() > 0; })) << "no snapshots from the station";
+  const int rows = grid->GetRowCount();
+  bool grew = false;
+  for (int push = 0; push < 8 && !grew; ++push) {
+    ASSERT_TRUE(station.Push());
+    grew = WaitFor([&] { return grid->GetRowCount() > rows; }, 3000);
+  }
+  EXPECT_TRUE(grew) << "no pushed snapshot row";
+  // The pushed row shows the station's latest price.
+  const auto last = Lines(grid->GetItemText(grid->GetRowCount() - 1, 0));
+  ASSERT_EQ(last.size(), 4u);
+  const int price = qs::StationPrice(terminal_testing::StationTree(), stock->m_code);
+  EXPECT_EQ(last[1], Signed(price, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
+                            GetDisplayDecimals(&stock->m_code)));
+  Settle();
+  Shot("bid-ask-online");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// A condition selection as a user runs it: 条件选股 from the menu, a condition formula chosen in the
+// formula chooser, the job over the sample's Shanghai and Shenzhen A shares, and the stocks it
+// selected shown in the report as the sector "选股结果". The selected stocks are checked against the
+// condition worked out by plain loops over the day bars in the folder's own files.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/CorvanexApp.h"
+#include "chartbase/PublicData.h"
+#include "jobs/calc/FormulaCalc.h"
+#include "jobs/calc/FormulaSelection.h"
+#include "join/tests/TerminalSession.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "market/MarketTable.h"
+#include "resources/Resource.h"
+#include "testing/TempFolder.h"
+#include "win32/Clock.h"
+
+namespace {
+
+// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
+constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
+constexpr int kChoices = 1101;  // the chooser's list
+
+// The codes whose last day bar makes a new 20-day high (创新高: HIGH >= HHV(HIGH, 20)).
+std::set<std::string> NewHighs(int* considered) {
+  std::set<std::string> codes;
+  *considered = 0;
+  for (WORD market : {0x1101, 0x1201}) {
+    CStockList* list = GetMarketList(market & 0xFF00);
+    if (list == nullptr) continue;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      CStockInfo* stock = list->GetStock(i);
+      if (stock == nullptr || stock->m_code.wMarketType != market) continue;
+      ++*considered;
+      const SHORT one = 1;
+      const CString path = GetLocalDataFileName(&stock->m_code, 16, NAME_NORMAL, CString(), &one);
+      std::vector<KLineRecord> bars;
+      if (!ReadKLineFile(path, bars) || bars.size() < 20) continue;
+      const size_t last = bars.size() - 1;
+      int highest = bars[last].nHigh;
+      for (size_t k = last - 19; k <= last; ++k) highest = std::max(highest, bars[k].nHigh);
+      if (bars[last].nHigh >= highest) codes.emplace(stock->m_code.szCode, 6);
+    }
+  }
+  return codes;
+}
+
+// Message boxes and dialogs that open modally while the test drives the terminal: each is named
+// and ended as soon as its loop waits, so a box can fail the test but never hang it.
+std::vector<std::string> g_modals;
+HHOOK g_idleHook = nullptr;
+
+LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
+    const HWND modal = (HWND)sent->lParam;
+    if (::IsWindow(modal)) {
+      char text[256] = {};
+      ::GetWindowText(modal, text, sizeof text);
+      std::string said = text;
+      for (HWND child = ::GetWindow(modal, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        ::GetWindowText(child, text, sizeof text);
+        said += std::string(" ") + text;
+      }
+      g_modals.push_back(said);
+      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
+      ::PostMessage(modal, WM_CLOSE, 0, 0);
+    }
+  }
+  return ::CallNextHookEx(g_idleHook, code, wParam, lParam);
+}
+
+struct TerminalSelectionTest : ::testing::Test {
+  platform::TempFolder folder;
+  platform::ManualClock clock{kSampleDayAfternoon};
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+
+  void SetUp() override {
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
+    g_modals.clear();
+    g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndModalsWhenIdle, nullptr, ::GetCurrentThreadId());
+  }
+  void TearDown() override {
+    // The hook stays through the close: a question there must not hang the test either.
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
+      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { terminal_testing::Settle(app, clock); }));
+    }
+    ::UnhookWindowsHookEx(g_idleHook);
+    SetOwnProcessTerminator(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelectsInTheReport) {
+  app = app::StartTerminal("");
+  ASSERT_NE(app, nullptr);
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  terminal_testing::Settle(app, clock);
+  ASSERT_NE(terminal_testing::ActivePage(), nullptr);
+
+  // 条件选股 as a menu click sends it, over a stock's chart; the chooser lists the condition
+  // formulas.
+  CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
+  ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
+  terminal_testing::Settle(app, clock);
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on; }
+  } probe;
+  probe.m_nID = ID_SELECT_CONDITION;
+  terminal_testing::ActivePage()->OnCmdMsg(ID_SELECT_CONDITION, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_NE(probe.enabled, 0) << "条件选股 is grayed on the chart page";
+  app->m_pMainWnd->PostMessage(WM_COMMAND, ID_SELECT_CONDITION, 0);
+  terminal_testing::Settle(app, clock);
+  HWND chooser = ::FindWindow(nullptr, "选择公式");
+  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
+  HWND list = ::GetDlgItem(chooser, kChoices);
+  const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG ");
+  ASSERT_GE(index, 0) << "创新高 is not offered";
+  ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
+  ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+
+  // The job runs on its workers; the report shows the sector once it has ended.
+  int considered = 0;
+  const std::set<std::string> expected = NewHighs(&considered);
+  ASSERT_FALSE(expected.empty()) << "the sample should make a few new highs (of " << considered << ")";
+  auto shown = [&] {
+    std::set<std::string> codes;
+    CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+    for (int row = 1; grid && row < grid->GetRowCount(); ++row)
+      if (CStockInfo* stock = grid->GetRowStock(row)) codes.emplace(stock->m_code.szCode, 6);
+    return codes;
+  };
+  EXPECT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] { return GetCalcState() == CALC_IDLE && shown() == expected; },
+                                                20000));
+  EXPECT_EQ(shown(), expected) << folder.Read("Setting/runlog.dat");
+  EXPECT_TRUE(g_modals.empty()) << g_modals.front();
+  EXPECT_EQ(GetCalcStockCount(), considered);  // every A share of both markets
+  // The selection is the user's sector now, kept in its file.
+  CPtrArray members;
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
+            (int)expected.size());
+}

@@ -1,0 +1,354 @@
+#include "tabs/CoolTab.h"
+
+#include "chartbase/PublicData.h"
+#include "formula/FontItem.h"
+#include "globals/Messages.h"
+#include "uikit/TevButton.h"
+
+IMPLEMENT_DYNCREATE(CTevCoolTab, CWnd)
+
+BEGIN_MESSAGE_MAP(CTevCoolTab, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+END_MESSAGE_MAP()
+
+UINT CoolTabChangeMessage() { return g_nMsgChangeActiveTab; }
+UINT CoolTabRButtonUpMessage() { return g_nMsgRButtonUpActiveTab; }
+
+namespace {
+
+constexpr int kTabFontId = 2008;  // "Tab标签文本"
+
+void FreeEntries(CPtrArray& entries) {
+  for (INT_PTR i = entries.GetSize() - 1; i >= 0; --i) delete static_cast<CoolTabItem*>(entries[i]);
+  entries.RemoveAll();
+}
+
+CoolTabItem* EntryAt(const CPtrArray& entries, int index) {
+  return index >= 0 && index < entries.GetSize() ? static_cast<CoolTabItem*>(entries[index]) : nullptr;
+}
+
+// Copies at most `limit` characters and always terminates inside the caller's buffer.
+void CopyText(const CString& text, TCITEM* item) {
+  if (!item->pszText || item->cchTextMax <= 0) return;
+  const int n = min(text.GetLength(), item->cchTextMax - 1);
+  memcpy(item->pszText, (LPCSTR)text, n);
+  item->pszText[n] = 0;
+}
+
+void Fill(const CoolTabItem* entry, TCITEM* item) {
+  if (!item) return;
+  if (item->mask & TCIF_PARAM) item->lParam = entry->data;
+  if (item->mask & TCIF_TEXT) CopyText(entry->text, item);
+  if (item->mask & TCIF_IMAGE) item->iImage = entry->image;
+}
+
+}  // namespace
+
+CTevCoolTab::CTevCoolTab(DWORD style) : m_dwStyle(style) {
+  if (CPublicData* settings = GetPublicData()) m_pFontItem = settings->GetFontItem(kTabFontId);
+}
+
+CTevCoolTab::~CTevCoolTab() {
+  FreeEntries(m_groupTabs);
+  FreeEntries(m_items);
+  FreeEntries(m_rightItems);
+  for (POSITION pos = m_itemObjects.GetStartPosition(); pos;) {
+    DWORD key;
+    CObject* object;
+    m_itemObjects.GetNextAssoc(pos, key, object);
+    delete object;
+  }
+  m_itemObjects.RemoveAll();
+  if (::IsWindow(m_hWnd)) DestroyWindow();
+  delete m_pListButton;
+  delete m_pSettingsButton;
+}
+
+CTevCoolTab* CTevCoolTab::Create(CWnd* parent, DWORD style) {
+  auto* strip = new CTevCoolTab(style);
+  strip->CreateStrip(parent, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, (UINT)-1);
+  if (!::IsWindow(strip->m_hWnd)) {
+    delete strip;
+    return nullptr;
+  }
+  return strip;
+}
+
+BOOL CTevCoolTab::CreateStrip(CWnd* parent, DWORD windowStyle, UINT id) {
+  if (!parent) return FALSE;
+  const BOOL made = CWnd::Create(nullptr, "", windowStyle, CRect(0, 0, 0, 0), parent, id);
+  if (!made) return made;
+  // The tab-list arrow and the settings button; shown by their style bits.
+  if (m_dwStyle & COOLTAB_LIST_BUTTON) {
+    m_pListButton = new CButton;
+    m_pListButton->Create("▼", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this, ID_COOLTAB_LIST);
+  }
+  if (m_dwStyle & COOLTAB_SETTINGS_BUTTON) {
+    m_pSettingsButton = new CButton;
+    m_pSettingsButton->Create("设置", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 0, 0), this,
+                              ID_COOLTAB_SETTINGS);
+  }
+  return made;
+}
+
+CFont* CTevCoolTab::StripFont() const { return m_pFontItem ? m_pFontItem->font : nullptr; }
+
+int CTevCoolTab::TextWidth(CDC* dc, const CString& text) const { return dc->GetTextExtent(text).cx; }
+
+int CTevCoolTab::ApplyFont() {
+  if (!::IsWindow(m_hWnd)) return 1;
+  SendMessage(WM_SETFONT, (WPARAM)(StripFont() ? StripFont()->GetSafeHandle() : nullptr), 1);
+  if (IsWindowVisible()) {
+    m_nFirstVisible = 0;
+    EnsureVisible(m_nCurrent);
+  }
+  return 1;
+}
+
+int CTevCoolTab::InsertItem(UINT mask, int index, LPCSTR text, int image, LPARAM data, short options) {
+  if (mask & COOLTAB_GROUP) {
+    const CString name = text ? text : "";
+    for (CPtrArray* entries : {&m_groupTabs, &m_rightItems})
+      for (INT_PTR i = 0; i < entries->GetSize(); ++i) {
+        auto* entry = static_cast<CoolTabItem*>(entries->GetAt(i));
+        if (entry->image == image && entry->text.CompareNoCase(name) == 0) return 0;
+      }
+    auto* entry = new CoolTabItem;
+    entry->text = name;
+    entry->image = image;
+    entry->data = data;
+    entry->options = options;
+    m_groupTabs.Add(entry);
+    if (m_hWnd) Invalidate(FALSE);
+    return index;
+  }
+  // An index past the end would leave holes; an insertion outside the items appends.
+  if (index < 0 || index > GetItemCount()) index = GetItemCount();
+  auto* entry = new CoolTabItem;
+  entry->mask = mask;
+  entry->text = text ? text : "";
+  entry->image = image;
+  entry->data = data;
+  entry->options = options;
+  m_items.InsertAt(index, entry);
+  if (m_hWnd) Invalidate(FALSE);
+  return index;
+}
+
+int CTevCoolTab::SetCurSel(int index, BOOL force) {
+  if (!force && index == m_nCurrent) return -1;
+  m_nCurrent = (short)index;
+  EnsureVisible(index);
+  return index;
+}
+
+CoolTabItem* CTevCoolTab::GetItemPtr(int index) const { return EntryAt(m_items, index); }
+CoolTabItem* CTevCoolTab::GetGroupTab(int index) const { return EntryAt(m_groupTabs, index); }
+
+BOOL CTevCoolTab::GetItem(int index, TCITEM* item) const {
+  CoolTabItem* entry = GetItemPtr(index);
+  if (!entry || !item) return FALSE;
+  Fill(entry, item);
+  return TRUE;
+}
+
+int CTevCoolTab::FindItemByKey(int image, TCITEM* item) const {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItemPtr(i)->image == image) {
+      Fill(GetItemPtr(i), item);
+      return i;
+    }
+  return -1;
+}
+
+int CTevCoolTab::FindItemByData(LPARAM data) const {
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItemPtr(i)->data == data) return i;
+  return -1;
+}
+
+int CTevCoolTab::FindItemByText(LPCSTR text) const {
+  if (!text) return -1;
+  for (int i = 0; i < GetItemCount(); ++i)
+    if (GetItemPtr(i)->text.CompareNoCase(text) == 0) return i;
+  return -1;
+}
+
+BOOL CTevCoolTab::SetItem(int index, const TCITEM* item) {
+  CoolTabItem* entry = GetItemPtr(index);
+  if (!entry || !item) return FALSE;
+  if (item->mask & TCIF_PARAM) entry->data = item->lParam;
+  if (item->mask & TCIF_TEXT) {
+    CString text;
+    if (item->pszText) {
+      // The caller's length bounds the read; a text ends at its terminator before that.
+      const int limit = max(item->cchTextMax, 0);
+      text = CString(item->pszText, (int)strnlen(item->pszText, limit));
+    }
+    entry->text = text.IsEmpty() ? CString("未知") : text;
+    if (m_hWnd) Invalidate(FALSE);
+  }
+  if (item->mask & TCIF_IMAGE) entry->image = item->iImage;
+  return TRUE;
+}
+
+BOOL CTevCoolTab::SetItemText(int key, LPCSTR text) {
+  for (CPtrArray* entries : {&m_groupTabs, &m_rightItems})
+    for (INT_PTR i = 0; i < entries->GetSize(); ++i) {
+      auto* entry = static_cast<CoolTabItem*>(entries->GetAt(i));
+      if (entry->image != key) continue;
+      entry->text = text ? text : "";
+      if (m_hWnd) Invalidate(FALSE);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL CTevCoolTab::DeleteItem(int index) {
+  CoolTabItem* entry = GetItemPtr(index);
+  if (!entry) return FALSE;
+  m_items.RemoveAt(index);
+  delete entry;
+  if (m_nHover >= GetItemCount()) m_nHover = -1;
+  if (m_hWnd) Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CTevCoolTab::DeleteAllItems() {
+  m_nCurrent = -1;
+  m_nHover = -1;
+  m_nFirstVisible = 0;
+  FreeEntries(m_items);
+  if (m_hWnd) Invalidate(FALSE);
+  return TRUE;
+}
+
+void CTevCoolTab::RemoveAllGroupTabs() {
+  FreeEntries(m_groupTabs);
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CTevCoolTab::AddGroupTabs(DWORD flags, CObject* object) {
+  struct Entry {
+    DWORD flag;
+    const char* text;
+    int icon;
+    bool right;
+  };
+  // 0x8 groups the outer markets: its menu opens the 0x5000 class.
+  static const Entry kEntries[] = {
+      {0x1, "沪深", -1, false},   {0x2, "港股", -1, false},   {0x8, "外盘", -1, false},
+      {0x10, "外汇", -1, false},  {0x20, "板块", -1, false},  {0x40, "自定", -1, false},
+      {0x80, "排名", -1, false},  {0x1000, "^", -1, false},   {0x4000, "操", 43, true},
+      {0x400000, "原", 45, true}, {0x200000, "大", 102, true}, {0x2000, "关", 49, true},
+  };
+  auto hasKey = [&](int key) {
+    for (CPtrArray* entries : {&m_groupTabs, &m_rightItems})
+      for (INT_PTR i = 0; i < entries->GetSize(); ++i)
+        if (static_cast<CoolTabItem*>(entries->GetAt(i))->image == key) return true;
+    return false;
+  };
+  for (const Entry& e : kEntries) {
+    if (!(flags & e.flag) || hasKey((int)e.flag)) continue;
+    auto* entry = new CoolTabItem;
+    entry->text = e.text;
+    entry->image = (int)e.flag;
+    entry->icon = e.icon;
+    if (e.flag == 0x1 && (flags & COOLTAB_EXCLUDE_KINDS)) entry->mask = COOLTAB_EXCLUDE_KINDS;
+    (e.right ? m_rightItems : m_groupTabs).Add(entry);
+  }
+  if (object) {
+    // The objects of "原" and "大", kept under their flags; a second one is not taken.
+    CObject* present = nullptr;
+    const DWORD key = (flags & 0x400000) ? 0x400000 : (flags & 0x200000) ? 0x200000 : 0;
+    if (key && !m_itemObjects.Lookup(key, present))
+      m_itemObjects.SetAt(key, object);
+    else
+      delete object;
+  }
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+UINT CTevCoolTab::ChooseTabByMenu(int first, int end) {
+  if (first < 0) first = 0;
+  if (end < 0 || end > GetItemCount()) end = GetItemCount();
+  CTevMenu menu;
+  menu.CreatePopupMenu();
+  for (int i = first; i < end; ++i) {
+    CString line;
+    line.Format("%i、%s", i + 1, (LPCSTR)GetItemPtr(i)->text);
+    menu.AppendMenu(MF_STRING | (i == m_nCurrent ? MF_CHECKED : 0), i + 1, line);
+  }
+  CPoint at;
+  GetCursorPos(&at);
+  const UINT chosen = (UINT)menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, this);
+  if (chosen > 0 && (int)chosen <= GetItemCount()) {
+    m_nCurrent = (short)(chosen - 1);
+    EnsureVisible(m_nCurrent);
+  }
+  return chosen;
+}
+
+CSize CTevCoolTab::CalcSize() {
+  CClientDC dc(m_hWnd ? this : CWnd::GetDesktopWindow());
+  CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
+  const CSize a = dc.GetTextExtent("A");
+  if (old) dc.SelectObject(old);
+  int width = a.cx + 1;
+  int height = a.cy + 4;
+  if (m_dwStyle & COOLTAB_MULTIROW) {
+    const int limit = GetSystemMetrics(SM_CXSCREEN) <= 800 ? 9 : 12;
+    m_nRows = GetItemCount() > limit ? 2 : 1;
+    height = height / 2 + 2 * height;
+  } else {
+    m_nRows = 1;
+    height = height + height / 4;
+  }
+  return CSize(width, height);
+}
+
+BOOL CTevCoolTab::CalcTabsRect(int, RECT* rect) {
+  if (!rect) return FALSE;
+  if (m_groupTabs.GetSize() == 0 && m_items.GetSize() == 0 && m_rightItems.GetSize() == 0) {
+    ::SetRectEmpty(rect);
+    return FALSE;
+  }
+  const CSize size = CalcSize();
+  ::SetRect(rect, 0, 0, size.cx, size.cy + size.cy / 5);
+  return TRUE;
+}
+
+void CTevCoolTab::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    const BYTE has = GetItemCount() > 1 ? 1 : 0;
+    ar << has;
+    if (!has) return;
+    const int count = GetItemCount() - (m_nCurrent >= 0 && m_nCurrent < GetItemCount() ? 1 : 0);
+    ar << count;
+    for (int i = 0; i < GetItemCount(); ++i) {
+      if (i == m_nCurrent) continue;
+      ar << GetItemPtr(i)->text;
+      ar << (BYTE)0;
+    }
+    return;
+  }
+  BYTE has = 0;
+  ar >> has;
+  if (!has) return;
+  int count = 0;
+  ar >> count;
+  // The texts say what the pages were; the strip's own items stay as its owner made them.
+  for (int i = 0; i < count; ++i) {
+    CString text;
+    BYTE hosted = 0;
+    ar >> text >> hosted;
+    if (hosted) AfxThrowArchiveException(CArchiveException::badIndex);
+  }
+}

@@ -1,0 +1,347 @@
+// The strip's painting, scroll position, hit testing and mouse.
+#include "chartbase/PublicData.h"
+#include "formula/ColorSetting.h"
+#include "tabs/CoolTab.h"
+#include "tabs/TableBaseWnd.h"
+#include "uikit/MemoryPaintDC.h"
+
+namespace {
+
+constexpr COLORREF kLight = RGB(255, 255, 255);
+constexpr COLORREF kDark = RGB(0x48, 0x48, 0x48);
+constexpr COLORREF kBand = 0xBEA488;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kCurrentFill = 0xC8D0D4;
+constexpr COLORREF kSeparator = RGB(0x80, 0x80, 0x80);
+constexpr COLORREF kItemText = 0xE9F3F7;
+constexpr COLORREF kCurrentText = 0x0000FF;
+constexpr COLORREF kGroupText = 0x00FFFF;
+constexpr int kTextGap = 8;
+constexpr int kGroupGap = 12;
+constexpr int kIconWidth = 14;
+
+enum { KIND_ITEM = 0, KIND_GROUP = 1, KIND_RIGHT = 2 };
+
+void Frame(CDC* dc, const CRect& r, COLORREF colour) {
+  CBrush brush(colour);
+  dc->FrameRect(&r, &brush);
+}
+
+COLORREF CodeColour() {
+  CPublicData* settings = GetPublicData();
+  ColorSetting* item = settings ? settings->GetColorItem(7) : nullptr;
+  return item ? item->color : RGB(255, 255, 0);
+}
+
+}  // namespace
+
+void CTevCoolTab::OnPaint() {
+  CPaintDC paint(this);
+  CMemoryPaintDC dc(&paint);
+  DrawStrip(&dc);
+}
+
+void CTevCoolTab::DrawStrip(CDC* dc) {
+  const int saved = dc->SaveDC();
+  dc->SetBkMode(TRANSPARENT);
+  const COLORREF back = (m_dwStyle & COOLTAB_DARK) ? kDark : kLight;
+  CRect r;
+  GetClientRect(&r);
+  CRect content = r;
+  if (m_dwStyle & COOLTAB_MULTIROW) {
+    dc->FillSolidRect(&r, kBand);
+    CRect inner = r;
+    inner.DeflateRect(2, 2);
+    dc->FillSolidRect(&inner, back);
+    Frame(dc, inner, kBlack);
+    content.DeflateRect(0, 2);
+  } else if (m_dwStyle & COOLTAB_TOP) {
+    dc->FillSolidRect(CRect(r.left, r.top, r.right + 48, r.bottom), back);
+    CRect band(r.left, r.bottom - 2, r.right, r.bottom);
+    dc->FillSolidRect(&band, kBand);
+    band.InflateRect(1, 1);
+    Frame(dc, band, kBlack);
+    dc->Draw3dRect(CRect(r.left, r.top, r.right, r.bottom - 1), GetSysColor(COLOR_GRAYTEXT), kLight);
+    content.DeflateRect(0, 2);
+  } else {
+    dc->FillSolidRect(&r, back);
+    CRect band(r.left, r.top, r.right, r.top + 2);
+    dc->FillSolidRect(&band, kBand);
+    CRect outline(band.left - 1, band.top - 1, band.right + 1, band.bottom + 1);
+    Frame(dc, outline, kBlack);
+    content.top += 2;
+  }
+  if (StripFont()) dc->SelectObject(StripFont());
+  const int rows = (m_dwStyle & COOLTAB_MULTIROW) ? max<int>(m_nRows, 1) : 1;
+  const int rowHeight = content.Height() / rows;
+
+  CRect running(content.left, content.top, content.left, content.top + rowHeight);
+  for (INT_PTR i = 0; i < m_groupTabs.GetSize(); ++i) {
+    auto* entry = static_cast<CoolTabItem*>(m_groupTabs[i]);
+    DrawEntry(dc, entry, running, KIND_GROUP, FALSE, 0);
+    if (i == 0 && m_shownCode.wMarketType) {
+      const int h = entry->rect.Height();
+      CRect below(entry->rect.left, h + 3, entry->rect.right, 2 * h + 3);
+      dc->SetTextColor(CodeColour());
+      dc->DrawText(CString(m_shownCode.szCode, (int)strnlen(m_shownCode.szCode, 6)), &below,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  const int rightWidth = RightItemsWidth(dc);
+  const int areaLeft = running.left + (m_groupTabs.GetSize() ? 0 : 5);
+  const int areaRight = r.right - rightWidth;
+  const int count = GetItemCount();
+  if (m_dwStyle & COOLTAB_MULTIROW) {
+    running.left = areaLeft + 2;
+    const int perRow = max((count + 1) / rows, 1);
+    const int column = (areaRight - running.left) / perRow;
+    for (int i = 0; i < count; ++i) {
+      if (i == perRow && rows > 1) running = CRect(areaLeft + 2, content.top + rowHeight, 0, content.top + 2 * rowHeight);
+      DrawEntry(dc, GetItemPtr(i), running, KIND_ITEM, FALSE, column);
+    }
+  } else if (count > 0) {
+    running.left = areaLeft;
+    if (m_nFirstVisible < 0 || (m_dwStyle & COOLTAB_EQUAL_WIDTH)) {
+      m_nFirstVisible = 0;
+      if (!(m_dwStyle & COOLTAB_EQUAL_WIDTH)) running.left += 2 * m_nOverlap;
+    }
+    const int column = (areaRight - areaLeft) / max(count, 1);
+    if (column > 0) {
+      // Items left of the scroll position are not drawn and cannot be hit.
+      for (int i = 0; i < m_nFirstVisible && i < count; ++i) GetItemPtr(i)->rect.SetRectEmpty();
+      for (int i = m_nFirstVisible; i < count; ++i) {
+        DrawEntry(dc, GetItemPtr(i), running, KIND_ITEM, FALSE, column);
+        if (m_nOverlap < 6) running.left -= m_nOverlap;
+      }
+    }
+  }
+  // The current and hovered items lie on top of their neighbours.
+  if (CoolTabItem* current = GetItemPtr(m_nCurrent)) DrawEntry(dc, current, running, KIND_ITEM, TRUE, 0);
+  if (CoolTabItem* hover = GetItemPtr(m_nHover)) DrawEntry(dc, hover, running, KIND_ITEM, TRUE, 0);
+
+  CRect rightRun(r.right - rightWidth, content.top, r.right - rightWidth, content.top + rowHeight);
+  for (INT_PTR i = 0; i < m_rightItems.GetSize(); ++i)
+    DrawEntry(dc, static_cast<CoolTabItem*>(m_rightItems[i]), rightRun, KIND_RIGHT, FALSE, 0);
+  dc->RestoreDC(saved);
+}
+
+void CTevCoolTab::DrawEntry(CDC* dc, CoolTabItem* item, CRect& running, int kind, BOOL highlighted, int column) {
+  if (!item) return;
+  dc->SetTextColor(kind == KIND_GROUP ? kGroupText : highlighted ? kCurrentText : kItemText);
+  const int textWidth = TextWidth(dc, item->text);
+  int width;
+  if (item->icon != -1) {
+    width = kIconWidth;
+  } else if (m_dwStyle & COOLTAB_MULTIROW) {
+    width = min(textWidth + (item->text.GetLength() <= 8 ? 6 : 0), max(column, 0));
+  } else if ((m_dwStyle & COOLTAB_EQUAL_WIDTH) && kind == KIND_ITEM) {
+    width = column;
+  } else {
+    width = textWidth + kTextGap;
+  }
+  CRect rect = item->rect;
+  if (!highlighted) {
+    rect = kind == KIND_RIGHT ? CRect(running.left + width, running.top, running.left + 2 * width, running.bottom)
+                              : CRect(running.left, running.top, running.left + width, running.bottom);
+    item->rect = rect;
+  }
+  if (highlighted) {
+    const BOOL top = (m_dwStyle & COOLTAB_TOP) != 0;
+    CRect outline(rect.left - 1, rect.top - (top ? 1 : 0), rect.right, rect.bottom + (top ? 1 : 0));
+    Frame(dc, outline, top ? kLight : kBlack);
+    if (!(m_dwStyle & COOLTAB_MULTIROW)) {
+      CRect inside = outline;
+      inside.DeflateRect(1, 1);
+      if (top)
+        inside.bottom += 2;
+      else
+        inside.top -= 2;
+      dc->FillSolidRect(&inside, kCurrentFill);
+      if (top) dc->FillSolidRect(CRect(inside.right - 1, inside.top, inside.right, inside.bottom), kBlack);
+    }
+  } else if (kind == KIND_ITEM) {
+    dc->FillSolidRect(CRect(rect.right - 1, rect.top + 2, rect.right, rect.bottom - 2), kSeparator);
+  }
+  if (item->icon != -1) {
+    CPublicData* settings = GetPublicData();
+    if (CImageList* images = settings ? settings->GetImageList() : nullptr)
+      images->Draw(dc, item->icon, rect.TopLeft(), ILD_TRANSPARENT);
+    else
+      dc->DrawText(item->text, CRect(rect), DT_SINGLELINE | DT_VCENTER);
+  } else {
+    CRect text = rect;
+    if (rect.Width() > textWidth) text.left += (rect.Width() - textWidth) / 2;
+    dc->DrawText(item->text, &text, DT_SINGLELINE | DT_VCENTER);
+  }
+  if (!highlighted) running.left += width;
+}
+
+int CTevCoolTab::RightItemsWidth(CDC* dc) {
+  int width = m_nButtonsWidth + 4;
+  for (INT_PTR i = 0; i < m_rightItems.GetSize(); ++i)
+    width += TextWidth(dc, static_cast<CoolTabItem*>(m_rightItems[i])->text) + kGroupGap;
+  return width;
+}
+
+void CTevCoolTab::LayoutButtons() {
+  if (!::IsWindow(m_hWnd)) return;
+  CRect r;
+  GetClientRect(&r);
+  CClientDC dc(this);
+  CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
+  const CSize unit = dc.GetTextExtent("文");
+  if (old) dc.SelectObject(old);
+  const BOOL top = (m_dwStyle & COOLTAB_TOP) != 0;
+  int x = r.right;
+  for (CButton* button : {m_pListButton, m_pSettingsButton}) {
+    if (!button || !::IsWindow(button->m_hWnd)) continue;
+    const int width = button == m_pListButton ? unit.cx + 4 : 3 * unit.cx;
+    x -= width;
+    button->MoveWindow(x, r.top + (top ? 2 : 1), width, r.Height() - (top ? 5 : 2));
+  }
+  m_nButtonsWidth = (short)(r.right - x);
+}
+
+int CTevCoolTab::EnsureVisible(int index) {
+  if (index < 0 || index >= GetItemCount()) {
+    LayoutButtons();
+    return -1;
+  }
+  if (!::IsWindow(m_hWnd)) return 1;
+  CRect r;
+  GetClientRect(&r);
+  CClientDC dc(this);
+  CFont* old = StripFont() ? dc.SelectObject(StripFont()) : nullptr;
+  int start = r.left + kGroupGap;
+  for (INT_PTR i = 0; i < m_groupTabs.GetSize(); ++i)
+    start += TextWidth(&dc, static_cast<CoolTabItem*>(m_groupTabs[i])->text) + kGroupGap;
+  start += 16;
+  int right = r.right - RightItemsWidth(&dc) - 1;
+  if (index < m_nFirstVisible) {
+    m_nFirstVisible = (short)index;
+  } else if (!(m_dwStyle & (COOLTAB_MULTIROW | COOLTAB_EQUAL_WIDTH))) {
+    for (int i = index; i >= 0; --i) {
+      right -= TextWidth(&dc, GetItemPtr(i)->text) + kGroupGap;
+      if (right <= start) {
+        // Scrolling only ever moves right here: an item already in view stays in view.
+        const int first = min(max(i + 1, 0), GetItemCount() - 1);
+        if (first > m_nFirstVisible) m_nFirstVisible = (short)first;
+        break;
+      }
+    }
+  }
+  if (old) dc.SelectObject(old);
+  LayoutButtons();
+  return 1;
+}
+
+void CTevCoolTab::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  m_nFirstVisible = 0;
+  EnsureVisible(m_nCurrent);
+}
+
+int CTevCoolTab::HitTest(CPoint point, int* index) const {
+  CRect client;
+  GetClientRect(&client);
+  auto find = [&](const CPtrArray& entries, int from, bool stopOutside) {
+    for (INT_PTR i = max(from, 0); i < entries.GetSize(); ++i) {
+      const CRect& rect = static_cast<CoolTabItem*>(entries[i])->rect;
+      if (stopOutside && rect.left > client.right) break;
+      if (rect.PtInRect(point)) return (int)i;
+    }
+    return -1;
+  };
+  const bool multi = (m_dwStyle & COOLTAB_MULTIROW) != 0;
+  int found = find(m_groupTabs, 0, !multi);
+  if (found >= 0) return *index = found, 1;
+  found = find(m_rightItems, 0, !multi);
+  if (found >= 0) return *index = found, 2;
+  found = m_nFirstVisible < 0 ? -1 : find(m_items, m_nFirstVisible, !multi);
+  if (found >= 0) return *index = found, 0;
+  *index = -1;
+  return -1;
+}
+
+LRESULT CTevCoolTab::Tell(UINT message, WPARAM wParam, int code) {
+  CWnd* parent = GetParent();
+  if (!parent) return 0;
+  CoolTabNotify notice{code, this};
+  return parent->SendMessage(message, wParam, (LPARAM)&notice);
+}
+
+void CTevCoolTab::OnMouseMove(UINT flags, CPoint point) {
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  int index = -1;
+  const int part = HitTest(point, &index);
+  if (part == 1) {
+    m_nHover = -1;
+  } else {
+    m_nHover = (short)(part == 0 ? index : -1);
+    if (part == 0) Tell(CoolTabChangeMessage(), (WPARAM)GetItemPtr(index), COOLTAB_HOVER);
+  }
+  Invalidate(FALSE);
+  if (!m_bTrackingLeave) {
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    m_bTrackingLeave = TrackMouseEvent(&track);
+  }
+  CWnd::OnMouseMove(flags, point);
+}
+
+LRESULT CTevCoolTab::OnMouseLeave(WPARAM, LPARAM) {
+  m_bTrackingLeave = FALSE;
+  m_nHover = -1;
+  Invalidate(FALSE);
+  return 0;
+}
+
+int CTevCoolTab::PickItem(int index, int code) {
+  const int old = m_nCurrent;
+  m_nCurrent = (short)index;
+  Invalidate(FALSE);
+  if (code == COOLTAB_CHOSEN && OnSelChanging(index, old, WM_LBUTTONDOWN)) return 0;
+  return (int)Tell(CoolTabChangeMessage(), (WPARAM)index, code);
+}
+
+void CTevCoolTab::OnLButtonDown(UINT flags, CPoint point) {
+  // The report bar makes its page view the active one before anything else.
+  if (auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent())) bar->ActivateOwnerView();
+  int index = -1;
+  const int part = HitTest(point, &index);
+  if (part == 1 || part == 2) {
+    auto* entry = static_cast<CoolTabItem*>((part == 1 ? m_groupTabs : m_rightItems)[index]);
+    if (part == 2 && entry->image == 0x200000) InvalidateRect(&entry->rect, FALSE);
+    CoolTabNotify notice{COOLTAB_GROUP_CLICK, this};
+    entry->OnClick(GetParent(), &notice);
+  } else if (part == 0) {
+    CoolTabItem* item = GetItemPtr(index);
+    if (index == m_nCurrent && !(item->mask & COOLTAB_RENOTIFY)) return;
+    PickItem(index, COOLTAB_CHOSEN);
+  }
+  CWnd::OnLButtonDown(flags, point);
+}
+
+void CTevCoolTab::OnLButtonDblClk(UINT flags, CPoint point) {
+  int index = -1;
+  if (HitTest(point, &index) == 0) PickItem(index, COOLTAB_DBLCLK);
+  CWnd::OnLButtonDblClk(flags, point);
+}
+
+void CTevCoolTab::OnRButtonDown(UINT flags, CPoint point) {
+  int index = -1;
+  const int part = HitTest(point, &index);
+  if (part == 1) {
+    CoolTabNotify notice{COOLTAB_GROUP_RCLICK, this};
+    static_cast<CoolTabItem*>(m_groupTabs[index])->OnClick(GetParent(), &notice);
+    return;
+  }
+  if (!GetParent()) return;
+  if (part == 0) {
+    const int old = m_nCurrent;
+    m_nCurrent = (short)index;
+    Invalidate(FALSE);
+    Tell(CoolTabRButtonUpMessage(), (WPARAM)index, old);
+  } else {
+    Tell(CoolTabRButtonUpMessage(), (WPARAM)COOLTAB_RCLICK_NOWHERE, COOLTAB_RCLICK_NOWHERE);
+  }
+}

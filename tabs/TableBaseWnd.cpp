@@ -1,0 +1,633 @@
+#include "tabs/TableBaseWnd.h"
+
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
+#include "formula/ColorSetting.h"
+#include "foundation/IniAccess.h"
+#include "foundation/ProgramPaths.h"
+#include "foundation/RunLog.h"
+#include "globals/Messages.h"
+#include "grid/reports/GridAnalysis.h"
+#include "grid/table/QvGridTable.h"
+#include "market/MarketTable.h"
+#include "pages/ViewCutPage.h"
+#include "tabs/SectorMenus.h"
+
+IMPLEMENT_DYNCREATE(CTableBaseWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CTableBaseWnd, CWnd)
+  ON_WM_SIZE()
+  ON_WM_SETFOCUS()
+  ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_KEYDOWN()
+  ON_WM_DESTROY()
+  ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnTabChanged)
+  ON_REGISTERED_MESSAGE(g_nMsgRButtonUpActiveTab, OnTabRButtonUp)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The strip of the report: dark, along the bottom, with the tab-list arrow and the settings button.
+constexpr DWORD kStripStyle = COOLTAB_BOTTOM | 0x20308000;
+constexpr UINT kGridId = 100;
+constexpr int kReportType = 0x82;
+constexpr int kRankingType = 0x110;
+constexpr int kMaxChildren = 64;
+
+// What the grid shows for a tab's item: a market or kind, or the stocks of a sector by name.
+ReportScope ScopeOfItem(const StockItemInfo& item) {
+  ReportScope scope;
+  scope.first = REPORT_SCOPE_MARKET;
+  scope.kind = 0x100;
+  WORD market = item.code.wMarketType;
+  for (int i = 0; !market && i < 12; ++i) market = item.marketTypes[i];
+  scope.code.wMarketType = market ? market : 0x1101;
+  const DWORD kind = KindClass(item);
+  if (kind == KIND_CLASS_SYSTEM_SECTOR || kind == KIND_CLASS_USER_SECTOR) scope.kind = (WORD)kind;
+  scope.name = item.GetName();
+  return scope;
+}
+
+CQvGridTable* GridOf(IReportTable* report) { return dynamic_cast<CQvGridTable*>(report); }
+
+void SetItemName(StockItemInfo& item, LPCSTR name) {
+  memset(item.name, 0, sizeof item.name);
+  if (name) CopyGbkPrefix(item.name, name, sizeof item.name);
+}
+
+CString TrimmedName(const char* text, int size) { return CString(text, (int)strnlen(text, size)).Trim(); }
+
+// "上海Ａ股": the market's name and its own name of the kind.
+CString MarketKindName(WORD type) {
+  const MarketInfo* info = GetMarketInfo((WORD)(type & 0xFFF0));
+  if (!info) return CString();
+  const int kind = type & 0xF;
+  CString name = TrimmedName(info->szName, 20);
+  if (kind < min<int>(info->nTypeCount, MAX_STOCK_TYPES)) name += KindNameOfMarket(info, kind);
+  return name;
+}
+
+// The foreign index and quote markets show their twelve kinds at once.
+void FillForeignMarketList(StockItemInfo& item) {
+  memset(item.marketTypes, 0, sizeof item.marketTypes);
+  const WORD market = item.code.wMarketType;
+  if (market != 0x5110 && market != 0x5210) return;
+  for (int i = 0; i < 12; ++i) item.marketTypes[i] = (WORD)(market + 0x10 * i);
+}
+
+BOOL SameSet(const StockItemInfo& a, const StockItemInfo& b) {
+  const DWORD kind = KindClass(a);
+  if (kind != KindClass(b)) return FALSE;
+  if (kind == KIND_CLASS_SYSTEM_SECTOR || kind == KIND_CLASS_USER_SECTOR)
+    return a.GetName().CompareNoCase(b.GetName()) == 0;
+  if (a.code.wMarketType != b.code.wMarketType) return FALSE;
+  return a.code.wMarketType != 0 || memcmp(a.marketTypes, b.marketTypes, sizeof a.marketTypes) == 0;
+}
+
+}  // namespace
+
+CTableBaseWnd::CTableBaseWnd() : m_tabs(kStripStyle) { m_temporary.owner = this; }
+
+CTableBaseWnd::~CTableBaseWnd() {
+  // The grid deletes itself with its window, which may have gone with this one's.
+  if (IReportTable* report = LiveReport()) report->GetTableWnd()->DestroyWindow();
+  m_pReport = nullptr;
+  ClearTabs(FALSE);
+  // An analysis grid whose window went with this one's is deleted here.
+  if (m_pOwnedGrid && !::IsWindow(m_pOwnedGrid->m_hWnd)) FreeOwnedGrid();
+}
+
+void CTableBaseWnd::FreeOwnedGrid() {
+  delete m_pOwnedGrid;
+  m_pOwnedGrid = nullptr;
+}
+
+IReportTable* CTableBaseWnd::LiveReport() {
+  if (m_pReport && !::IsWindow(m_hReport)) m_pReport = nullptr;
+  return m_pReport;
+}
+
+BOOL CTableBaseWnd::CreateTable(const StockItemInfo* target, const RECT& rect, CWnd* parent, UINT id) {
+  if (!parent) return FALSE;
+  if (!CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, parent->m_hWnd, (HMENU)(UINT_PTR)id))
+    return FALSE;
+  m_pOwnerView = parent;
+  m_tabs.CreateStrip(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, (UINT)-1);
+  m_tabs.AddGroupTabs(m_dwGroupFlags, nullptr);
+  StockItemInfo item{};
+  if (target) item = *target;
+  if (!item.category) item.category = kReportType;
+  LoadTabs(&item, 0, "", nullptr, nullptr);
+  // Without a grid for the item the bar shows its placeholder until one comes.
+  if (target)
+    SetTarget(target, TRUE);
+  else
+    CreateOwnerGrid(item);
+  Relayout();
+  return TRUE;
+}
+
+IReportTable* CTableBaseWnd::CreateOwnerGrid(const StockItemInfo&) {
+  if (LiveReport()) return m_pReport;
+  return AdoptGrid(CreateReportTable("CGridTableReport")) ? m_pReport : nullptr;
+}
+
+BOOL CTableBaseWnd::AdoptGrid(IReportTable* grid) {
+  if (!grid) return FALSE;
+  CRect client;
+  GetClientRect(&client);
+  if (!grid->CreateTable(this, client, kGridId)) {
+    delete dynamic_cast<CWnd*>(grid);
+    return FALSE;
+  }
+  m_pReport = grid;
+  m_hReport = grid->GetTableWnd()->m_hWnd;
+  // Analysis grids outlive their window (their job may still report): the bar deletes them.
+  if (dynamic_cast<CGridReportAnalysisBase*>(grid)) m_pOwnedGrid = grid->GetTableWnd();
+  // The page's report takes the pushed quotes of its page.
+  if (CQvGridTable* table = GridOf(grid)) TakePushedAnswers(table);
+  return TRUE;
+}
+
+BOOL CTableBaseWnd::DropGrid(LPCSTR failureText, int line) {
+  if (!LiveReport()) return TRUE;
+  // A grid whose calculation cannot stop keeps its window: it is left alive, never deleted under
+  // the job that still reports to it.
+  if (!m_pReport->GetTableWnd()->DestroyWindow() && ::IsWindow(m_hReport)) {
+    WriteRunLog(FormatErrorReport("Corvanex", ".\\TableBaseWnd", line, failureText));
+    return FALSE;
+  }
+  m_pReport = nullptr;
+  m_hReport = nullptr;
+  FreeOwnedGrid();
+  return TRUE;
+}
+
+void CTableBaseWnd::SetTarget(const StockItemInfo* target, BOOL refresh) {
+  if (!target) return;
+  ShowItem(target, 0, TRUE);
+  (void)refresh;
+}
+
+int CTableBaseWnd::ShowItem(const StockItemInfo* itemIn, int mode, BOOL reload) {
+  if (!itemIn) return 0;
+  StockItemInfo item = *itemIn;
+  // Another market category brings its own tab set; sectors show on the tabs there are.
+  const DWORD kind = KindClass(item);
+  if (reload && m_bHasTarget && kind != KIND_CLASS_SYSTEM_SECTOR && kind != KIND_CLASS_USER_SECTOR &&
+      ((m_target.code.wMarketType ^ item.code.wMarketType) & 0xF000) && item.code.wMarketType) {
+    m_strSection.Empty();
+    StockItemInfo copy = item;
+    LoadTabs(&copy, 0, "", nullptr, nullptr);
+  }
+  // A grid that refuses to make way (its calculation runs) leaves everything as it was.
+  if (!CreateOwnerGrid(item) && LiveReport()) return 0;
+  int index = FindTabOfItem(item);
+  if (index >= 0) {
+    m_tabs.SetCurSel(index, TRUE);
+    if (ReportTabRecord* record = GetRecordOfTab(index)) {
+      const int category = record->item.category;
+      record->item = item;
+      if (category) record->item.category = category;
+    }
+  } else {
+    // Named after the set; never after the current tab, whose record would be taken over.
+    CString name = GetItemTitle(item);
+    if (name.IsEmpty()) name = MarketKindName(item.code.wMarketType);
+    if (name.IsEmpty()) name = "自选板块";
+    SelectOrAddTab(name, &item, &index);
+  }
+  m_tabs.Invalidate(FALSE);
+  SetWindowText(GetItemTitle(item));
+  ShowScope(item, FALSE);
+  (void)mode;
+  Relayout();
+  if (!m_bStartTabChosen && LiveReport()) {
+    m_bStartTabChosen = TRUE;
+    ChooseStartTab(item);
+  }
+  return 1;
+}
+
+void CTableBaseWnd::ChooseStartTab(const StockItemInfo& item) {
+  // "FilterMenu.cfg" may name the tab the start report opens on, for the start market only.
+  const CString file = GetSpecialPath(SF_SETTING) + "FilterMenu.cfg";
+  const CString market = ReadProfileStringCopy("启动首页", "报价类别", "", file);
+  const CString tab = ReadProfileStringCopy("启动首页", "自选版块", "", file);
+  if (market.IsEmpty() || tab.IsEmpty() || (WORD)strtoul(market, nullptr, 16) != item.code.wMarketType) return;
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i) {
+    if (m_tabs.GetItemPtr(i)->text != tab) continue;
+    m_tabs.SetCurSel(i, TRUE);
+    // Posted: the notice lives in the bar, not on this stack.
+    m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, &m_tabs};
+    PostMessage(g_nMsgChangeActiveTab, (WPARAM)i, (LPARAM)&m_postedNotice);
+    return;
+  }
+}
+
+void CTableBaseWnd::ShowScope(const StockItemInfo& item, BOOL force) {
+  m_target = item;
+  m_bHasTarget = TRUE;
+  if (!LiveReport()) return;
+  const ReportScope scope = ScopeFor(item);
+  const int loaded = m_pReport->SetScope(scope, force ? SCOPE_FORCE_RELOAD : 0);
+  CQvGridTable* grid = GridOf(m_pReport);
+  if (grid && !m_bRanked && scope.kind == 0x100) {
+    // A market report opens ranked by the day's rise, highest first.
+    m_bRanked = TRUE;
+    const int col = grid->FindColumnById(kDefaultRankColumn);
+    if (col >= 0) {
+      grid->OnFixedRowClick(CQvCellId(0, col), 0);
+      return;
+    }
+  }
+  if (loaded != 3) m_pReport->GetTableWnd()->PostMessage(WM_USER + 100, 1, 0);
+  m_pReport->GetTableWnd()->Invalidate(FALSE);
+}
+
+int CTableBaseWnd::FindTabOfItem(const StockItemInfo& item) const {
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i) {
+    auto* record = reinterpret_cast<ReportTabRecord*>(m_tabs.GetItemPtr(i)->data);
+    if (record && record != &m_temporary && SameSet(record->item, item)) return i;
+  }
+  return -1;
+}
+
+ReportTabRecord* CTableBaseWnd::SelectOrAddTab(LPCSTR nameIn, const StockItemInfo* item, int* index) {
+  const CString name = CString(nameIn ? nameIn : "").Trim();
+  if (name.IsEmpty() || !item) return nullptr;
+  if (index) *index = -1;
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i) {
+    CoolTabItem* tab = m_tabs.GetItemPtr(i);
+    if (CString(tab->text).Trim().CompareNoCase(name) != 0) continue;
+    ReportTabRecord* record = GetRecordOfTab(i);
+    m_tabs.SetCurSel(i, TRUE);
+    if (record) {
+      record->item = *item;
+      if (!record->item.category) record->item.category = kReportType;
+    }
+    if (index) *index = i;
+    return record;
+  }
+  m_temporary.item = *item;
+  m_temporary.SetName(name);
+  int tab = m_tabs.FindItemByData((LPARAM)&m_temporary);
+  if (tab < 0) {
+    tab = m_tabs.InsertItem(TCIF_TEXT | TCIF_PARAM, m_tabs.GetItemCount(), m_temporary.name, 0x31, (LPARAM)&m_temporary);
+  } else {
+    TCITEM text{};
+    text.mask = TCIF_TEXT;
+    text.pszText = m_temporary.name;
+    text.cchTextMax = (int)strnlen(m_temporary.name, sizeof m_temporary.name);
+    m_tabs.SetItem(tab, &text);
+  }
+  m_tabs.SetCurSel(tab, TRUE);
+  if (index) *index = tab;
+  return &m_temporary;
+}
+
+ReportTabRecord* CTableBaseWnd::GetRecordOfTab(int index) {
+  CoolTabItem* tab = m_tabs.GetItemPtr(index);
+  if (!tab || !tab->data) return nullptr;
+  auto* record = reinterpret_cast<ReportTabRecord*>(tab->data);
+  if (record == &m_temporary) return record;
+  // Only a record the bar still owns; a tab never hands out one that was freed.
+  for (INT_PTR i = 0; i < m_records.GetSize(); ++i)
+    if (m_records[i] == record) return record;
+  return nullptr;
+}
+
+LRESULT CTableBaseWnd::OnTabChanged(WPARAM, LPARAM lParam) {
+  const auto* notice = reinterpret_cast<const CoolTabNotify*>(lParam);
+  const int code = notice ? notice->code : COOLTAB_CHOSEN;
+  if (code == COOLTAB_HOVER || code == COOLTAB_GROUP_CLICK || code == COOLTAB_GROUP_RCLICK || code == COOLTAB_DBLCLK)
+    return 0;
+  if (LiveReport()) m_pReport->GetTableWnd()->SetFocus();
+  const int current = m_tabs.GetCurSel();
+  ReportTabRecord* record = GetRecordOfTab(current);
+  if (!record) return 0;
+  record->SetName(m_tabs.GetItemPtr(current)->text);
+  const DWORD kind = KindClass(record->item);
+  if (kind == KIND_CLASS_SYSTEM_SECTOR || kind == KIND_CLASS_USER_SECTOR) SetItemName(record->item, record->name);
+  FillForeignMarketList(record->item);
+  StockItemInfo item = record->item;
+  if (m_bHasTarget && m_target.category && (item.category == kReportType || !item.category))
+    item.category = m_target.category;
+  SetWindowText(record->name);
+  if (LiveReport()) m_pReport->SetTabName(record->name);
+  ShowScope(item, FALSE);
+  // The page view shows what its table shows (its title, the page file, the sector commands).
+  if (CViewCutPage* view = GetParentCutPage()) view->SetItem(&m_target);
+  Relayout();
+  return 0;
+}
+
+LRESULT CTableBaseWnd::OnTabRButtonUp(WPARAM wParam, LPARAM lParam) {
+  const auto* notice = reinterpret_cast<const CoolTabNotify*>(lParam);
+  const int code = notice ? notice->code : COOLTAB_RCLICK_NOWHERE;
+  if ((int)wParam == COOLTAB_RCLICK_NOWHERE && code == COOLTAB_RCLICK_NOWHERE) return 0;
+  m_tabs.SetCurSel((int)wParam, FALSE);
+  if ((int)wParam != code) OnTabChanged(wParam, lParam);
+  return 0;
+}
+
+int CTableBaseWnd::RemoveTab(int index) {
+  if (m_tabs.GetItemCount() <= 1 || index < 0 || index >= m_tabs.GetItemCount()) return 0;
+  ReportTabRecord* record = GetRecordOfTab(index);
+  m_tabs.DeleteItem(index);
+  // The tab's own record goes with it (the record list's order is not the strip's).
+  for (INT_PTR i = 0; record && record != &m_temporary && i < m_records.GetSize(); ++i)
+    if (m_records[i] == record) {
+      m_records.RemoveAt(i);
+      delete record;
+      break;
+    }
+  m_tabs.SetCurSel(index > 0 ? index - 1 : 0, TRUE);
+  m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, nullptr};
+  OnTabChanged(0, (LPARAM)&m_postedNotice);
+  return 1;
+}
+
+void CTableBaseWnd::ClearTabs(BOOL destroyGrid) {
+  m_tabs.DeleteAllItems();
+  m_tabs.RemoveAllGroupTabs();
+  for (INT_PTR i = 0; i < m_records.GetSize(); ++i) delete static_cast<ReportTabRecord*>(m_records[i]);
+  m_records.RemoveAll();
+  // The report grid deletes itself with its window.
+  if (destroyGrid) DropGrid("删除表格错误", 961);
+  m_definitions.RemoveAll();
+}
+
+CString CTableBaseWnd::GetItemTitle(const StockItemInfo& item) {
+  CString name;
+  if (CPublicData* settings = GetPublicData()) name = settings->GetCategoryBlockName(&item);
+  name.Trim();
+  if (name == "贵金属") name = "上海黄金";
+  if (name == "LIBOR") name = "现货黄金";
+  switch (KindClass(item)) {
+    case 0x100: return name;
+    case 0x200:
+    case 0x300: return item.GetName();
+    case 0x700: return "条件选股";
+    case 0xA00: return "股本权息";
+    case 0xB00: return "财务数据";
+    case 0xC00: return "财务指标";
+    case 0xD00: return "基金周报";
+    default: return CString();
+  }
+}
+
+void CTableBaseWnd::RefreshTabText(const StockItemInfo* item, int index) {
+  if (index == -1) index = m_tabs.GetCurSel();
+  if (!item || index < 0) return;
+  const CString title = GetItemTitle(*item);
+  TCITEM text{};
+  text.mask = TCIF_TEXT;
+  text.pszText = const_cast<LPSTR>((LPCSTR)title);
+  text.cchTextMax = title.GetLength();
+  m_tabs.SetItem(index, &text);
+}
+
+CString CTableBaseWnd::GetTabItemName() {
+  CoolTabItem* tab = m_tabs.GetItemPtr(m_tabs.GetCurSel());
+  return tab ? tab->text : CString();
+}
+
+ReportScope CTableBaseWnd::ScopeFor(const StockItemInfo& item) { return ScopeOfItem(item); }
+
+// ---- definitions
+
+BOOL CTableBaseWnd::IsDuplicateTabName(LPCSTR name) const {
+  if (!name) return FALSE;
+  for (INT_PTR i = 0; i < m_records.GetSize(); ++i) {
+    auto* record = static_cast<ReportTabRecord*>(m_records[i]);
+    if (!(record->flags & REPORTTAB_GROUP) && TrimmedName(record->name, 32).CompareNoCase(name) == 0) return TRUE;
+  }
+  return FALSE;
+}
+
+ReportTabRecord* CTableBaseWnd::AddTabEntry(LPCSTR name, LPCSTR value, ReportTabRecord* parent) {
+  ReportTabFields fields;
+  if (!name || !*name || !ParseReportTabValue(value, fields)) return nullptr;
+  auto* record = new ReportTabRecord;
+  record->owner = this;
+  record->SetName(name);
+  ApplyReportTabFields(fields, *record);
+  if (strstr(name, "市场名")) {
+    // The market's own name of the kind; a market without one gives no tab.
+    const WORD market = fields.market;
+    const MarketInfo* info = GetMarketInfo((WORD)(market & 0xFFF0));
+    const int kindIndex = market & 0xF;
+    if (!info || kindIndex >= min<int>(info->nTypeCount, MAX_STOCK_TYPES)) {
+      delete record;
+      return nullptr;
+    }
+    record->SetName(KindNameOfMarket(info, kindIndex));
+  }
+  if (parent) {
+    if (parent->children.GetSize() < kMaxChildren)
+      parent->children.Add(record);
+    else
+      delete record;
+    return nullptr;
+  }
+  const int key = fields.group ? fields.key : 0;
+  if (key == REPORTTAB_KEY_CHILDREN && !fields.childSection.IsEmpty()) {
+    CStringArray keys, values;
+    ReadReportTabSection(fields.childSection, keys, values);
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) AddTabEntry(keys[i], values[i], record);
+  }
+  UINT mask = TCIF_TEXT | TCIF_PARAM;
+  if (fields.group) {
+    record->flags |= REPORTTAB_GROUP;
+    mask |= COOLTAB_GROUP;
+  } else if (IsDuplicateTabName(TrimmedName(record->name, 32))) {
+    delete record;
+    return nullptr;
+  }
+  m_records.Add(record);
+  m_tabs.InsertItem(mask, m_tabs.GetItemCount(), TrimmedName(record->name, 32), key, (LPARAM)record);
+  return record;
+}
+
+int CTableBaseWnd::LoadTabs(StockItemInfo* item, int mode, LPCSTR section, const CStringArray* saved,
+                            const int* savedIndex) {
+  if (item && item->category != kReportType && item->category != kRankingType) return 0;
+  ClearTabs(FALSE);
+  if (saved && savedIndex) {
+    for (INT_PTR i = 0; i < saved->GetSize(); ++i) {
+      const CString& line = saved->GetAt(i);
+      const int equals = line.Find('=');
+      if (equals <= 0) continue;
+      const int second = line.Find('=', equals + 1);
+      const CString value = second < 0 ? line.Mid(equals + 1) : line.Mid(equals + 1, second - equals - 1);
+      AddTabEntry(line.Left(equals), value, nullptr);
+    }
+    m_definitions.Copy(*saved);
+    if (m_tabs.GetItemCount() == 0) return 1;
+    int index = *savedIndex;
+    if (index < 0 || index >= m_tabs.GetItemCount()) index = 0;
+    m_tabs.SetCurSel(index, TRUE);
+    ReportTabRecord* record = GetRecordOfTab(index);
+    if (record && item) {
+      *item = record->item;
+      const DWORD kind = KindClass(*item);
+      if (kind == KIND_CLASS_SYSTEM_SECTOR || kind == KIND_CLASS_USER_SECTOR) SetItemName(*item, record->name);
+    }
+    if (mode == 2 && record) {
+      m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, &m_tabs};
+      OnTabChanged((WPARAM)index, (LPARAM)&m_postedNotice);
+    }
+    Relayout();
+    return 1;
+  }
+  CString name = section ? section : "";
+  if (!name.IsEmpty())
+    m_strSection = name;
+  else
+    name = !m_strSection.IsEmpty() ? m_strSection : item ? ReportTabSectionOf(*item) : CString("1000");
+  CStringArray keys, values;
+  ReadReportTabSection(name, keys, values);
+  ReportTabRecord* first = nullptr;
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    ReportTabRecord* record = AddTabEntry(keys[i], values[i], nullptr);
+    if (record && !first && !(record->flags & REPORTTAB_GROUP)) first = record;
+    CString line;
+    line.Format("%s=%s", (LPCSTR)keys[i], (LPCSTR)values[i]);
+    m_definitions.Add(line);
+  }
+  if (!first && m_records.GetSize()) first = static_cast<ReportTabRecord*>(m_records[0]);
+  if (mode != 0 && item && first && ((first->item.code.wMarketType ^ item->code.wMarketType) & 0xFFF0) &&
+      item->GetName().IsEmpty())
+    *item = first->item;
+  Relayout();
+  return 1;
+}
+
+void CTableBaseWnd::LoadTabSet(LPCSTR section) {
+  StockItemInfo item = m_bHasTarget ? m_target : StockItemInfo{};
+  if (!item.category) item.category = kReportType;
+  const CString previous = !m_strSection.IsEmpty() ? m_strSection : ReportTabSectionOf(item);
+  SetItemName(item, "");
+  if (!LoadTabs(&item, 1, section, nullptr, nullptr)) return;
+  // A set with no tab for this terminal's markets would take the strip (and the way back) away.
+  if (m_tabs.GetItemCount() == 0) {
+    LoadTabs(&item, 1, previous, nullptr, nullptr);
+    if (m_bHasTarget) {
+      const StockItemInfo shown = m_target;
+      ShowItem(&shown, 0, FALSE);
+    }
+    return;
+  }
+  // The first tab of the set is shown.
+  for (int i = 0; i < m_tabs.GetItemCount(); ++i)
+    if (GetRecordOfTab(i)) {
+      m_tabs.SetCurSel(i, TRUE);
+      m_postedNotice = CoolTabNotify{COOLTAB_CHOSEN, &m_tabs};
+      OnTabChanged((WPARAM)i, (LPARAM)&m_postedNotice);
+      break;
+    }
+}
+
+// ---- the page
+
+CViewCutPage* CTableBaseWnd::GetParentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetParent()); }
+
+int CTableBaseWnd::ActivateOwnerView() {
+  CViewCutPage* view = GetParentCutPage();
+  CFrameWnd* frame = view ? view->GetPageFrame() : nullptr;
+  if (!view || !frame) return 0;
+  if (frame->GetActiveView() != view) frame->SetActiveView(view, FALSE);
+  return 1;
+}
+
+// ---- window
+
+void CTableBaseWnd::Relayout() {
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  CRect tabs(0, 0, 0, 0);
+  if (m_bShowTabs && ::IsWindow(m_tabs.m_hWnd)) m_tabs.CalcTabsRect(0, &tabs);
+  const int h = tabs.Height();
+  const int rowTop = client.bottom - h;
+  if (LiveReport()) m_pReport->GetTableWnd()->MoveWindow(client.left, client.top, client.Width(), max(rowTop - client.top, 0));
+  if (::IsWindow(m_tabs.m_hWnd)) {
+    m_tabs.MoveWindow(client.left, rowTop, client.Width(), h);
+    m_tabs.ShowWindow(h > 0 ? SW_SHOW : SW_HIDE);
+  }
+  Invalidate(FALSE);
+}
+
+void CTableBaseWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  // The page view also sends a bare WM_SIZE when it shows the table: the client area decides.
+  Relayout();
+}
+
+BOOL CTableBaseWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Notices of the children (the grid, the strip) have a window in lParam.
+  if (lParam != 0 || !LiveReport()) return CWnd::OnCommand(wParam, lParam);
+  const int before = m_pReport->GetRankColumnId();
+  m_pReport->OnRankMenuCommand(LOWORD(wParam));
+  if (m_pReport->GetRankColumnId() == before) m_pReport->GetTableWnd()->SendMessage(WM_COMMAND, wParam, 0);
+  return TRUE;
+}
+
+void CTableBaseWnd::OnSetFocus(CWnd*) {
+  if (LiveReport()) m_pReport->GetTableWnd()->SetFocus();
+}
+
+void CTableBaseWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (LiveReport()) return;
+  CRect client;
+  GetClientRect(&client);
+  CPublicData* settings = GetPublicData();
+  ColorSetting* back = settings ? settings->GetColorItem(4) : nullptr;
+  dc.FillSolidRect(&client, back ? back->color : RGB(0, 0, 0));
+  client.top += 18;
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(255, 0, 0));
+  dc.DrawText("鼠标单击加载报价...", &client, DT_CENTER | DT_VCENTER);
+}
+
+void CTableBaseWnd::OnLButtonDown(UINT flags, CPoint point) { CWnd::OnLButtonDown(flags, point); }
+
+void CTableBaseWnd::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (LiveReport()) m_pReport->GetTableWnd()->SendMessage(WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+}
+
+void CTableBaseWnd::OnDestroy() {
+  ClearTabs(TRUE);
+  CWnd::OnDestroy();
+}
+
+INT_PTR CTableBaseWnd::BuildTableRequests(int serial, SHORT* count, CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  if (count) *count = 0;
+  if (!LiveReport() || !packets || !lengths) return 0;
+  int rows = 0;
+  SHORT length = 0;
+  BYTE* main = m_pReport->BuildRequests(&rows, (BYTE)serial, &length, -1, nullptr, packets, lengths);
+  if (main && length > 0) {
+    packets->InsertAt(0, main);
+    lengths->InsertAt(0, length);
+  } else {
+    delete[] main;
+  }
+  return rows;
+}
+
+void CTableBaseWnd::RefreshTable(int, int, int redraw, int) {
+  if (LiveReport() && redraw) m_pReport->GetTableWnd()->Invalidate(FALSE);
+}
+
+CWnd* CTableBaseWnd::GetTableGrid() { return LiveReport() ? m_pReport->GetTableWnd() : nullptr; }
+
+CStockInfo* CTableBaseWnd::GetFocusStock() {
+  CQvGridTable* grid = GridOf(LiveReport());
+  return grid ? grid->GetFocusStock() : nullptr;
+}

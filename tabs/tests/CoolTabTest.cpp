@@ -1,0 +1,267 @@
+// The tab strip: its items as the Win32 tab control keeps them, group tabs, what clicks tell the
+// parent, what it paints, and its part of a page file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/Desktop.h"
+#include "mfc/Afx.h"
+#include "mfc/Archive.h"
+#include "tabs/CoolTab.h"
+#include "win32/RecordingDC.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+struct Heard {
+  UINT message;
+  WPARAM wParam;
+  int code;
+};
+
+struct StripParent : CWnd {
+  std::vector<Heard> heard;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == CoolTabChangeMessage() || msg == CoolTabRButtonUpMessage())
+      heard.push_back({msg, wParam, reinterpret_cast<CoolTabNotify*>(lParam)->code});
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
+struct CoolTabTest : ::testing::Test {
+  StripParent parent;
+  CTevCoolTab* strip = nullptr;
+  void SetUp() override {
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "p", WS_POPUP | WS_VISIBLE, 0, 0, 600, 200, nullptr,
+                                nullptr));
+    strip = CTevCoolTab::Create(&parent, COOLTAB_BOTTOM | COOLTAB_DARK);
+    ASSERT_NE(strip, nullptr);
+    strip->MoveWindow(0, 100, 600, 24);
+  }
+  void TearDown() override {
+    delete strip;
+    parent.DestroyWindow();
+    desk::Pump();
+  }
+  void Add(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) strip->InsertItem(TCIF_TEXT | TCIF_PARAM, strip->GetItemCount(), t, 0, 0);
+  }
+  void Paint() {
+    CClientDC dc(strip);
+    strip->DrawStrip(&dc);
+  }
+  CPoint Centre(int index) { return strip->GetItemPtr(index)->rect.CenterPoint(); }
+};
+
+TEST_F(CoolTabTest, ItemsAreKeptLikeTheTabControlKeepsThem) {
+  Add({"沪深A股", "上证A股", "深证A股"});
+  EXPECT_EQ(strip->GetItemCount(), 3);
+  EXPECT_EQ(strip->GetCurSel(), -1);
+  EXPECT_EQ(strip->SetCurSel(1, FALSE), 1);
+  EXPECT_EQ(strip->SetCurSel(1, FALSE), -1);  // the same index without force does nothing
+  EXPECT_EQ(strip->SetCurSel(1, TRUE), 1);
+  EXPECT_EQ(strip->FindItemByText("上证a股"), 1);  // letter case does not count
+  EXPECT_EQ(strip->FindItemByText("上证"), -1);
+
+  // A text longer than the caller's buffer is cut and still terminated inside it.
+  char buffer[5];
+  memset(buffer, 'x', sizeof buffer);
+  TCITEM item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  ASSERT_TRUE(strip->GetItem(0, &item));
+  EXPECT_EQ(std::string(buffer), std::string("沪深"));
+  EXPECT_FALSE(strip->GetItem(3, &item));
+
+  // An empty text becomes "未知"; the caller's length bounds what is read.
+  TCITEM set{};
+  set.mask = TCIF_TEXT | TCIF_PARAM;
+  set.pszText = const_cast<char*>("");
+  set.cchTextMax = 0;
+  set.lParam = 77;
+  ASSERT_TRUE(strip->SetItem(2, &set));
+  EXPECT_EQ(strip->GetItemPtr(2)->text, CString("未知"));
+  EXPECT_EQ(strip->FindItemByData(77), 2);
+  char unterminated[4] = {'A', 'B', 'C', 'D'};
+  set.pszText = unterminated;
+  set.cchTextMax = 2;
+  ASSERT_TRUE(strip->SetItem(2, &set));
+  EXPECT_EQ(strip->GetItemPtr(2)->text, CString("AB"));
+
+  // Deleting the current item leaves the index on the one that moved into its place.
+  EXPECT_TRUE(strip->DeleteItem(1));
+  EXPECT_EQ(strip->GetCurSel(), 1);
+  EXPECT_EQ(strip->GetItemPtr(1)->text, CString("AB"));
+  EXPECT_FALSE(strip->DeleteItem(5));
+  // An index far past the end appends instead of leaving holes.
+  EXPECT_EQ(strip->InsertItem(TCIF_TEXT, 40, "末", 0, 0), 2);
+  EXPECT_TRUE(strip->DeleteAllItems());
+  EXPECT_EQ(strip->GetItemCount(), 0);
+  EXPECT_EQ(strip->GetCurSel(), -1);
+}
+
+TEST_F(CoolTabTest, GroupTabsAreAddedOnceAndCountOnlyInTheTabsRect) {
+  CRect rect;
+  EXPECT_FALSE(strip->CalcTabsRect(0, &rect));
+  EXPECT_TRUE(rect.IsRectEmpty());
+  strip->AddGroupTabs(0x1 | 0x20 | 0x80 | 0x2000, nullptr);
+  strip->AddGroupTabs(0x1 | 0x20, nullptr);
+  EXPECT_EQ(strip->GetGroupTabCount(), 3);
+  EXPECT_EQ(strip->GetRightItemCount(), 1);
+  EXPECT_EQ(strip->GetItemCount(), 0);
+  EXPECT_TRUE(strip->CalcTabsRect(0, &rect));
+  EXPECT_GT(rect.Height(), 0);
+  // A group definition with the key and text of one there (in any letter case) is not added.
+  EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "Abc", 0x100, 0), 9);
+  EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x100, 0), 0);
+  EXPECT_EQ(strip->InsertItem(COOLTAB_GROUP, 9, "aBC", 0x200, 0), 9);
+  EXPECT_EQ(strip->GetGroupTabCount(), 5);
+  // The 0x8 group opens the outer markets' menu, and says so.
+  strip->AddGroupTabs(0x8, nullptr);
+  EXPECT_EQ(strip->GetGroupTab(5)->text, CString("外盘"));
+  EXPECT_TRUE(strip->SetItemText(0x20, "行业"));
+  EXPECT_EQ(strip->GetGroupTab(1)->text, CString("行业"));
+  EXPECT_FALSE(strip->SetItemText(0x4000, "x"));
+}
+
+TEST_F(CoolTabTest, ClicksTellTheParentWhatHappened) {
+  Add({"一", "二二", "三三三"});
+  strip->SetCurSel(1, TRUE);
+  Paint();
+  const UINT change = CoolTabChangeMessage();
+  const UINT right = CoolTabRButtonUpMessage();
+  // The current item: nothing but hovering.
+  desk::ClickClient(strip->m_hWnd, Centre(1).x, Centre(1).y);
+  desk::Pump();
+  for (const Heard& h : parent.heard) EXPECT_EQ(h.code, COOLTAB_HOVER);
+
+  parent.heard.clear();
+  desk::ClickClient(strip->m_hWnd, Centre(0).x, Centre(0).y);
+  desk::Pump();
+  ASSERT_FALSE(parent.heard.empty());
+  EXPECT_EQ(parent.heard.back().message, change);
+  EXPECT_EQ(parent.heard.back().wParam, 0u);
+  EXPECT_EQ(parent.heard.back().code, COOLTAB_CHOSEN);
+  EXPECT_EQ(strip->GetCurSel(), 0);
+  // At once again on the same spot: a double click, which always tells.
+  desk::ClickClient(strip->m_hWnd, Centre(0).x, Centre(0).y);
+  desk::Pump();
+  EXPECT_EQ(parent.heard.back().code, COOLTAB_DBLCLK);
+  EXPECT_EQ(parent.heard.back().wParam, 0u);
+
+  // Right click on an item: it becomes current, the code is the one before.
+  parent.heard.clear();
+  desk::ClickClient(strip->m_hWnd, Centre(2).x, Centre(2).y, desk::Button::Right);
+  desk::Pump();
+  bool rightUp = false;
+  for (const Heard& h : parent.heard)
+    if (h.message == right) {
+      rightUp = true;
+      EXPECT_EQ(h.wParam, 2u);
+      EXPECT_EQ(h.code, 0);
+    }
+  EXPECT_TRUE(rightUp);
+  EXPECT_EQ(strip->GetCurSel(), 2);
+
+  // Right click where no item is: -7 and -7, the current item stays.
+  parent.heard.clear();
+  desk::ClickClient(strip->m_hWnd, 590, 12, desk::Button::Right);
+  desk::Pump();
+  ASSERT_FALSE(parent.heard.empty());
+  EXPECT_EQ(parent.heard.back().message, right);
+  EXPECT_EQ((int)parent.heard.back().wParam, COOLTAB_RCLICK_NOWHERE);
+  EXPECT_EQ(parent.heard.back().code, COOLTAB_RCLICK_NOWHERE);
+  EXPECT_EQ(strip->GetCurSel(), 2);
+}
+
+TEST_F(CoolTabTest, ItemsScrollSoTheCurrentOneIsSeen) {
+  for (int i = 0; i < 40; ++i) {
+    CString text;
+    text.Format("板块%02d", i);
+    strip->InsertItem(TCIF_TEXT, i, text, 0, 0);
+  }
+  strip->SetCurSel(39, TRUE);
+  EXPECT_GT(strip->GetFirstVisible(), 0);
+  Paint();
+  CRect client;
+  strip->GetClientRect(&client);
+  EXPECT_LE(strip->GetItemPtr(39)->rect.right, client.right);
+  // Items left of the scroll position are neither drawn nor hit.
+  int index = 0;
+  EXPECT_TRUE(strip->GetItemPtr(0)->rect.IsRectEmpty());
+  EXPECT_NE(strip->HitTest(CPoint(8, 12), &index) == 0 && index == 0, true);
+  strip->SetCurSel(0, TRUE);
+  EXPECT_EQ(strip->GetFirstVisible(), 0);
+}
+
+TEST_F(CoolTabTest, PaintsTheBandTheCurrentTabAndTheTexts) {
+  strip->AddGroupTabs(0x1, nullptr);
+  Add({"沪深A股", "上证A股"});
+  strip->SetCurSel(1, TRUE);
+  platform::DrawRecorder recorder(strip->m_hWnd);
+  Paint();
+  const platform::DrawCall* group = recorder.FindText("沪深");
+  // The current tab is drawn again on top of its neighbours, highlighted.
+  const platform::DrawCall* current = nullptr;
+  const std::vector<platform::DrawCall> texts = recorder.Calls(platform::DrawKind::Text);
+  for (const platform::DrawCall& call : texts)
+    if (call.text == "上证A股") current = &call;
+  const platform::DrawCall* other = recorder.FindText("沪深A股");
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(current, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(group->textColor, (COLORREF)0x00FFFF);
+  EXPECT_EQ(other->textColor, (COLORREF)0xE9F3F7);
+  EXPECT_EQ(current->textColor, (COLORREF)0x0000FF);
+  // Items start after the group tab; the band along the top and the current tab's fill.
+  EXPECT_GE(strip->GetItemPtr(0)->rect.left, strip->GetGroupTab(0)->rect.right);
+  bool band = false, fill = false;
+  for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Fill)) {
+    if (call.brushColor == 0xBEA488 && call.rect.top == 0 && call.rect.bottom == 2) band = true;
+    if (call.brushColor == 0xC8D0D4 && call.rect.left < strip->GetItemPtr(1)->rect.right &&
+        call.rect.right > strip->GetItemPtr(1)->rect.left)
+      fill = true;
+  }
+  EXPECT_TRUE(band);
+  EXPECT_TRUE(fill);
+}
+
+TEST_F(CoolTabTest, StoresTheTabsOtherThanTheCurrentOne) {
+  auto store = [&]() {
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      strip->Serialize(ar);
+    }
+    const ULONGLONG length = file.GetLength();
+    BYTE* bytes = file.Detach();
+    std::vector<BYTE> out(bytes, bytes + length);
+    free(bytes);
+    return out;
+  };
+  Add({"A"});
+  EXPECT_EQ(store(), std::vector<BYTE>{0});
+  Add({"B", "C"});
+  strip->SetCurSel(1, TRUE);
+  const std::vector<BYTE> want{1, 2, 0, 0, 0, 1, 'A', 0, 1, 'C', 0};
+  const std::vector<BYTE> stored = store();
+  EXPECT_EQ(stored, want);
+
+  // Reading back leaves the strip's own items as they are; a truncated record ends in an error.
+  CMemFile in(const_cast<BYTE*>(stored.data()), (UINT)stored.size() - 1);
+  CArchive ar(&in, CArchive::load);
+  bool failed = false;
+  try {
+    strip->Serialize(ar);
+  } catch (CException* e) {
+    failed = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(strip->GetItemCount(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The detail and analysis bars: F1 and F2 between the detail reports, titles by code, one tab, the
+// grid that fits the code, and an analysis grid that refuses to close left alive.
+#include <gtest/gtest.h>
+
+#include "display/Desktop.h"
+#include "grid/reports/GridAnalysis.h"
+#include "grid/reports/GridDetail.h"
+#include "mfc/Afx.h"
+#include "tabs/TableBaseWndDetail.h"
+#include "testing/TempFolder.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+constexpr UINT kF1 = 0x70, kF2 = 0x71;
+
+StockItemInfo Item(int code, WORD market) {
+  StockItemInfo item{};
+  item.category = code;
+  item.code.wMarketType = market;
+  memcpy(item.code.szCode, "600000", 6);
+  return item;
+}
+
+TEST(DetailKindTest, F1AndF2SwitchBetweenTheDetailReports) {
+  struct Case {
+    int code;
+    WORD market;
+    UINT key;
+    int want;
+  };
+  const WORD stock = 0x1101, index = 0x1100;
+  const Case cases[] = {
+      {97, stock, kF2, 98},  {97, index, kF2, 103}, {101, stock, kF1, 101}, {98, stock, kF1, 97},
+      {98, index, kF1, 102}, {36, index, kF1, 101}, {99, stock, 0, 99},     {100, stock, 0, 97},
+      {100, index, 0, 102},  {104, index, 0, 102},  {120, stock, 0, 97},    {103, stock, 0, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << std::hex << c.market << " key " << c.key);
+    StockItemInfo item = Item(c.code, c.market);
+    EXPECT_EQ(MapDetailKind(&item, c.key), 1);
+    EXPECT_EQ(item.category, c.want);
+  }
+  StockItemInfo sectors = Item(144, stock);
+  EXPECT_EQ(MapDetailKind(&sectors, kF1), 0);
+  EXPECT_EQ(sectors.category, 144);
+  EXPECT_EQ(MapDetailKind(nullptr, kF1), 0);
+
+  // Titles normalise the code in place.
+  StockItemInfo item = Item(100, stock);
+  EXPECT_EQ(DetailTitle(&item), CString("成交明细"));
+  EXPECT_EQ(item.category, 97);
+  item = Item(101, 0x5900);
+  EXPECT_EQ(DetailTitle(&item), CString("成交明细"));
+  EXPECT_TRUE(IsIndexMarket(0x110E));
+  EXPECT_FALSE(IsIndexMarket(0x1001));
+  EXPECT_FALSE(IsIndexMarket(0x2100));
+
+  CString text;
+  EXPECT_EQ(CTableBaseWndDetail::CompanionKey(104, stock, &text), 0u);  // 买卖盘明细: no menu
+  EXPECT_EQ(CTableBaseWndDetail::CompanionKey(101, index, &text), kF2);
+  EXPECT_EQ(text, CString("大盘五分钟成交明细"));
+}
+
+struct DetailTabBarTest : ::testing::Test {
+  platform::TempFolder folder;
+  CWnd parent;
+  void SetUp() override {
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    desk::Pump();
+  }
+};
+
+TEST_F(DetailTabBarTest, TheDetailBarMakesTheGridOfEachKindOnOneHiddenTab) {
+  auto* bar = new CTableBaseWndDetail;
+  StockItemInfo item = Item(97, 0x1101);
+  ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 0, 800, 400), &parent, 101));
+  EXPECT_NE(dynamic_cast<CGridTrendDetail*>(bar->GetReport()), nullptr);
+  EXPECT_EQ(bar->GetTabStrip().GetItemCount(), 1);
+  EXPECT_FALSE(bar->GetTabStrip().IsWindowVisible());
+  item.category = 98;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_NE(dynamic_cast<CGridSpread*>(bar->GetReport()), nullptr);
+  EXPECT_EQ(bar->GetTabStrip().GetItemCount(), 1);
+  EXPECT_EQ(bar->GetTabItemName(), CString("分价表"));
+  item.category = 101;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_NE(dynamic_cast<CGridTechDetail*>(bar->GetReport()), nullptr);
+  // A kind without a grid here: the placeholder, no stale grid.
+  item.category = 104;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_EQ(bar->GetReport(), nullptr);
+  bar->DestroyWindow();
+  delete bar;
+}
+
+// An analysis grid whose calculation cannot stop.
+struct BusyAnalysis : CGridTechSortResult {
+  BOOL busy = TRUE;
+  BOOL DestroyWindow() override { return busy ? FALSE : CGridTechSortResult::DestroyWindow(); }
+};
+
+struct BusyAnalysisBar : CTableBaseWndReportAnalysis {
+  BusyAnalysis* made = nullptr;
+  IReportTable* CreateOwnerGrid(const StockItemInfo& item) override {
+    if (LiveReport()) return CTableBaseWndReportAnalysis::CreateOwnerGrid(item);
+    made = new BusyAnalysis;
+    AdoptGrid(made);
+    m_nGridCode = item.category;
+    return made;
+  }
+};
+
+TEST_F(DetailTabBarTest, AnAnalysisGridThatRefusesToCloseIsKeptNotDeleted) {
+  auto* bar = new BusyAnalysisBar;
+  StockItemInfo item = Item(134, 0x1101);
+  ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 0, 800, 400), &parent, 101));
+  ASSERT_NE(bar->made, nullptr);
+  EXPECT_EQ(bar->GetTabStrip().GetGroupTabCount(), 0);  // an analysis kind took the group tabs away
+  EXPECT_EQ(bar->GetTabItemName(), CString("指标排列分析"));
+  // Another kind while the calculation runs: everything stays, the grid is neither dropped nor freed.
+  item.category = 135;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_EQ(bar->GetReport(), static_cast<IReportTable*>(bar->made));
+  bar->ClearTabs(TRUE);
+  EXPECT_TRUE(::IsWindow(bar->made->m_hWnd));
+  EXPECT_EQ(bar->GetReport(), static_cast<IReportTable*>(bar->made));
+  // Once it may close, it goes with its window.
+  bar->made->busy = FALSE;
+  bar->ClearTabs(TRUE);
+  EXPECT_EQ(bar->GetReport(), nullptr);
+  bar->DestroyWindow();
+  delete bar;
+}
+
+}  // namespace

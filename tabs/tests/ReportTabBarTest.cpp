@@ -1,0 +1,376 @@
+// The report tab bar on a small sample tree: definitions read field by field, the user's section
+// over the installation's, tabs made from them, and a tab switching the report to its market or
+// sector (the stocks checked against the market lists and the sector file themselves).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/Desktop.h"
+#include "foundation/ProgramPaths.h"
+#include "grid/table/QvGridTable.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/SampleData.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
+#include "mfc/Afx.h"
+#include "tabs/ReportTabs.h"
+#include "tabs/SectorMenus.h"
+#include "tabs/TableBaseWnd.h"
+#include "testing/TempFolder.h"
+
+namespace desk = platform::desktop;
+
+namespace {
+
+TEST(ReportTabValueTest, FieldsAreReadInTheirPlaces) {
+  struct Case {
+    const char* value;
+    BOOL ok;
+    int type;
+    DWORD kind;
+    WORD market;
+    std::vector<WORD> markets;
+    const char* columnSet;
+    BOOL group;
+    int key;
+  };
+  const Case cases[] = {
+      {"82;8100;1101;股票;1", TRUE, 0x82, 0x8100, 0x1101, {}, "股票", TRUE, 1},
+      {"82;8100;1101;股票", TRUE, 0x82, 0x8100, 0x1101, {}, "股票", FALSE, 0},
+      {"82;100;5110,5120,5130", TRUE, 0x82, 0x100, 0, {0x5110, 0x5120, 0x5130}, "", FALSE, 0},
+      {"82;300", FALSE, 0, 0, 0, {}, "", FALSE, 0},
+      {"", FALSE, 0, 0, 0, {}, "", FALSE, 0},
+      // An empty field keeps its place: no market and the column set "40"; a group key after an
+      // empty column set is kept.
+      {"82;300;;40", TRUE, 0x82, 0x300, 0, {}, "40", FALSE, 0},
+      {"82;8100;1101;;1", TRUE, 0x82, 0x8100, 0x1101, {}, "", TRUE, 1},
+      {"82;8200;1101;;20;", TRUE, 0x82, 0x8200, 0x1101, {}, "", TRUE, 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ReportTabFields fields;
+    EXPECT_EQ(ParseReportTabValue(c.value, fields), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(fields.type, c.type);
+    EXPECT_EQ(fields.kind, c.kind);
+    EXPECT_EQ(fields.market, c.market);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(fields.markets[i], i < (int)c.markets.size() ? c.markets[i] : 0);
+    EXPECT_EQ(fields.columnSet, CString(c.columnSet));
+    EXPECT_EQ(fields.group, c.group);
+    EXPECT_EQ(fields.key, c.key);
+  }
+  // Thirteen markets: the twelfth is the last kept.
+  ReportTabFields many;
+  ASSERT_TRUE(ParseReportTabValue("82;100;1,2,3,4,5,6,7,8,9,A,B,C,D", many));
+  EXPECT_EQ(many.markets[11], 0xC);
+}
+
+struct ReportTabBarTest : ::testing::Test {
+  // One sample tree for the suite: making it is the slow part.
+  static inline platform::TempFolder* s_folder = nullptr;
+  platform::TempFolder& folder = *s_folder;
+  CWnd parent;
+  CTableBaseWnd* bar = nullptr;
+
+  static void SetUpTestSuite() {
+    s_folder = new platform::TempFolder;
+    ResetProgramDirCaches();
+    InstallStockLookup();
+    SampleDataSpec spec;
+    spec.stocksPerMarket = 40;
+    spec.firstDate = 20241201;
+    ASSERT_TRUE(MakeSampleData(spec));
+    InitLocalDataRoots();
+  }
+  static void TearDownTestSuite() {
+    delete s_folder;
+    s_folder = nullptr;
+    ResetProgramDirCaches();
+  }
+  void SetUp() override {
+    // Each test brings its own definitions.
+    for (const char* name : {"ReportTab.ini", "ReportTabUsr.ini", "FilterMenu.cfg"}) std::remove(folder.Linux(std::string("Setting/") + name).c_str());
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, nullptr, nullptr));
+  }
+  void TearDown() override {
+    if (bar && ::IsWindow(bar->m_hWnd)) bar->DestroyWindow();
+    delete bar;
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    desk::Pump();
+  }
+  void WriteSetting(const char* name, const std::string& text) { folder.Write(std::string("Setting/") + name, text); }
+  void Open(WORD market = 0x1101) {
+    StockItemInfo item{};
+    item.category = 0x82;
+    item.flags = 0x8100;
+    item.code.wMarketType = market;
+    bar = new CTableBaseWnd;
+    ASSERT_TRUE(bar->CreateTable(&item, CRect(0, 0, 900, 400), &parent, 101));
+  }
+  CTevCoolTab& Strip() { return bar->GetTabStrip(); }
+  std::vector<CString> TabTexts() {
+    std::vector<CString> out;
+    for (int i = 0; i < Strip().GetItemCount(); ++i) out.push_back(Strip().GetItemPtr(i)->text);
+    return out;
+  }
+  void Choose(int index) {
+    CRect client;
+    Strip().GetClientRect(&client);
+    Strip().UpdateWindow();
+    const CPoint at = Strip().GetItemPtr(index)->rect.CenterPoint();
+    desk::ClickClient(Strip().m_hWnd, at.x, at.y);
+    desk::Pump();
+  }
+  // The codes of the rows of the report.
+  std::set<std::string> Rows() {
+    auto* grid = dynamic_cast<CQvGridTable*>(bar->GetReport());
+    std::set<std::string> codes;
+    if (!grid) return codes;
+    // The report's row list (its cells are filled as rows come into view).
+    CPtrArray& stocks = grid->GetRowStocks();
+    for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
+      if (auto* stock = static_cast<CStockInfo*>(stocks[i]))
+        codes.insert(std::to_string(stock->m_code.wMarketType) + ":" + std::string(stock->m_code.szCode, 6));
+    return codes;
+  }
+  // Every stock of a market type, straight from the market's list.
+  std::set<std::string> StocksOf(WORD type) {
+    std::set<std::string> codes;
+    CStockList* list = GetMarketList((WORD)(type & 0xFFF0));
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+      CStockInfo* stock = list->GetStock(i);
+      if (stock && stock->m_code.wMarketType == type)
+        codes.insert(std::to_string(type) + ":" + std::string(stock->m_code.szCode, 6));
+    }
+    return codes;
+  }
+};
+
+TEST_F(ReportTabBarTest, TheUsersSectionReplacesTheInstallationsWhenItHasKeys) {
+  WriteSetting("ReportTab.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n[2000]\n港股=82;8100;2101\n");
+  // A user section without keys hides nothing.
+  WriteSetting("ReportTabUsr.ini", "[1000]\n[2000]\n主板=82;8100;2101\n");
+  CStringArray keys, values;
+  EXPECT_EQ(ReadReportTabSection("1000", keys, values), 2);
+  EXPECT_EQ(keys[1], CString("深证A股"));
+  EXPECT_EQ(ReadReportTabSection("2000", keys, values), 1);
+  EXPECT_EQ(keys[0], CString("主板"));
+  // Neither file has it: the terminal's own definitions.
+  EXPECT_GT(ReadReportTabSection("4000", keys, values), 0);
+  CStringArray sections;
+  EXPECT_EQ(ReadReportTabSections(sections), 2);
+
+  // A user's file that cannot be read as sections is never replaced by the installation's.
+  const std::string damaged = std::string("\xff\xfe garbage", 10);
+  WriteSetting("ReportTabUsr.ini", damaged);
+  EXPECT_GT(ReadReportTabSections(sections), 0);
+  EXPECT_EQ(folder.Read("Setting/ReportTabUsr.ini"), damaged);
+}
+
+TEST_F(ReportTabBarTest, TabsAreMadeFromTheDefinitionsOfTheCategory) {
+  WriteSetting("ReportTabUsr.ini",
+               "[1000]\n"
+               "上证A股=82;8100;1101\n"
+               "上证a股=82;8100;1201\n"   // the same text but for letter case: one tab
+               "市场名2=82;8100;1202\n"   // the market's own name of kind 2
+               "市场名9=82;8100;1209\n"   // a kind the market does not have: no tab
+               "板块=82;8200;1101;;20\n"  // a group tab
+               "坏的=82\n");
+  Open();
+  const MarketInfo* info = GetMarketInfo(0x1200);
+  ASSERT_NE(info, nullptr);
+  const CString kindName = CString(info->szDisplayNames[2], (int)strnlen(info->szDisplayNames[2], 20)).Trim();
+  const std::vector<CString> want{"上证A股", kindName};
+  EXPECT_EQ(TabTexts(), want);
+  ASSERT_EQ(Strip().GetGroupTabCount(), 1);
+  EXPECT_EQ(Strip().GetGroupTab(0)->text, CString("板块"));
+  EXPECT_EQ(Strip().GetGroupTab(0)->image, 0x20);
+  EXPECT_EQ(bar->GetDefinitions().GetSize(), 6);
+  // The page's market is shown on its tab.
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_EQ(Rows(), StocksOf(0x1101));
+}
+
+TEST_F(ReportTabBarTest, ChoosingATabShowsItsMarketOrSector) {
+  WriteSetting("ReportTabUsr.ini",
+               "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n深证B股=82;8100;1202\n我的板块=82;8300;1101\n");
+  // The user's sector: two Shenzhen A shares and a Shanghai one.
+  const CodeInfo codes[] = {SampleStockCode(0x1200, 3), SampleStockCode(0x1200, 7), SampleStockCode(0x1100, 1)};
+  std::string blk("\x78\x03\x00\x00", 4);  // 888
+  for (const CodeInfo& c : codes) blk.append(reinterpret_cast<const char*>(&c), sizeof c);
+  CFile file;
+  ASSERT_TRUE(file.Open(GetSpecialPath(SF_BLOCK) + "我的板块.blk", CFile::modeCreate | CFile::modeWrite));
+  file.Write(blk.data(), (UINT)blk.size());
+  file.Close();
+
+  Open();
+  Choose(1);
+  EXPECT_EQ(Strip().GetCurSel(), 1);
+  EXPECT_EQ(Rows(), StocksOf(0x1201));
+  EXPECT_EQ(bar->GetOwnerRecord()->code.wMarketType, 0x1201);
+  Choose(2);
+  EXPECT_EQ(Rows(), StocksOf(0x1202));
+
+  Choose(3);
+  std::set<std::string> sector;
+  for (const CodeInfo& c : codes) sector.insert(std::to_string(c.wMarketType) + ":" + std::string(c.szCode, 6));
+  EXPECT_EQ(Rows(), sector);
+  EXPECT_EQ(bar->GetOwnerRecord()->GetName(), CString("我的板块"));
+
+  // The page shows a market again: its tab is chosen, not a new one.
+  StockItemInfo item{};
+  item.category = 0x82;
+  item.flags = 0x8100;
+  item.code.wMarketType = 0x1201;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_EQ(Strip().GetCurSel(), 1);
+  EXPECT_EQ(Strip().GetItemCount(), 4);
+  EXPECT_EQ(Rows(), StocksOf(0x1201));
+  // A set no tab has gets the temporary tab, made once and used again.
+  item.code.wMarketType = 0x1102;
+  bar->SetTarget(&item, TRUE);
+  item.code.wMarketType = 0x1103;
+  bar->SetTarget(&item, TRUE);
+  EXPECT_EQ(Strip().GetItemCount(), 5);
+  EXPECT_EQ(Strip().GetCurSel(), 4);
+  EXPECT_EQ(Rows(), StocksOf(0x1103));
+}
+
+TEST_F(ReportTabBarTest, RemovingATabFreesItsOwnRecordOnly) {
+  // The group tab's record comes first in the record list, before the tabs' own.
+  WriteSetting("ReportTabUsr.ini", "[1000]\n板块=82;8200;1101;;20\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  Open();
+  ASSERT_EQ(Strip().GetItemCount(), 2);
+  EXPECT_EQ(bar->RemoveTab(0), 1);
+  EXPECT_EQ(TabTexts(), std::vector<CString>{"深证A股"});
+  EXPECT_EQ(bar->GetRecordCount(), 2);
+  // The group tab still points at a live record; the remaining tab shows its market.
+  auto* group = reinterpret_cast<ReportTabRecord*>(Strip().GetGroupTab(0)->data);
+  EXPECT_EQ(CString(group->name), CString("板块"));
+  EXPECT_EQ(Rows(), StocksOf(0x1201));
+  EXPECT_EQ(bar->RemoveTab(0), 0);  // the last tab stays
+}
+
+TEST_F(ReportTabBarTest, SavedDefinitionsChooseTheirSavedTab) {
+  Open();
+  CStringArray saved;
+  saved.Add("上证A股=82;8100;1101=ignored");
+  saved.Add("no value");
+  saved.Add("深证A股=82;8100;1201");
+  StockItemInfo item{};
+  item.category = 0x82;
+  for (int index : {1, 7}) {
+    SCOPED_TRACE(index);
+    ASSERT_EQ(bar->LoadTabs(&item, 2, "", &saved, &index), 1);
+    EXPECT_EQ(TabTexts(), (std::vector<CString>{"上证A股", "深证A股"}));
+    const WORD want = index == 1 ? 0x1201 : 0x1101;  // out of range: the first tab
+    EXPECT_EQ(item.code.wMarketType, want);
+    EXPECT_EQ(Rows(), StocksOf(want));
+  }
+  // Definitions of another kind of page are refused and change nothing.
+  item.category = 0x83;
+  int index = 0;
+  EXPECT_EQ(bar->LoadTabs(&item, 2, "", &saved, &index), 0);
+  EXPECT_EQ(Strip().GetItemCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheMarketMenuListsTheKindsThatHaveStocks) {
+  AssignStockTypeIds(0x1000);
+  const MarketInfo* info = GetMarketInfo(0x1100);
+  ASSERT_NE(info, nullptr);
+  // Straight from the market information: every named kind with stocks and a command.
+  std::vector<std::pair<UINT, CString>> want;
+  for (int i = 0; i < info->nTypeCount; ++i) {
+    const CString name = CString(info->szDisplayNames[i], (int)strnlen(info->szDisplayNames[i], 20)).Trim();
+    if (!name.IsEmpty() && info->types[i].nCount > 0 && info->nMenuIds[i] > 0)
+      want.push_back({(UINT)info->nMenuIds[i], name});
+  }
+  ASSERT_FALSE(want.empty());
+  CMenu menu;
+  menu.CreatePopupMenu();
+  CDWordArray excluded;
+  EXPECT_EQ(AppendMarketKindItems(&menu, 0x1100, 0x1101, excluded), 1);
+  ASSERT_EQ(menu.GetMenuItemCount(), (int)want.size());
+  for (int i = 0; i < (int)want.size(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_EQ(menu.GetMenuItemID(i), want[i].first);
+    EXPECT_EQ(text, want[i].second);
+    // The current kind is checked.
+    const BOOL checked = (menu.GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) != 0;
+    EXPECT_EQ(checked, info->types[i].wType == 0x1101) << i;
+  }
+  // An excluded kind is left out; a market without information gives nothing.
+  excluded.Add(0x1101);
+  CMenu fewer;
+  fewer.CreatePopupMenu();
+  AppendMarketKindItems(&fewer, 0x1100, 0x1101, excluded);
+  EXPECT_EQ(fewer.GetMenuItemCount(), (int)want.size() - 1);
+  EXPECT_EQ(AppendMarketKindItems(&fewer, 0x3300, -1, excluded), 0);
+
+  // A block read from a code list file has no names table: the kinds name themselves.
+  MarketInfo* block = GetMarketInfo(0x1100);
+  char saved[MAX_STOCK_TYPES][20];
+  memcpy(saved, block->szDisplayNames, sizeof saved);
+  memset(block->szDisplayNames, 0, sizeof block->szDisplayNames);
+  CMenu unnamed;
+  unnamed.CreatePopupMenu();
+  CDWordArray none;
+  AppendMarketKindItems(&unnamed, 0x1100, -1, none);
+  memcpy(block->szDisplayNames, saved, sizeof saved);
+  ASSERT_EQ(unnamed.GetMenuItemCount(), (int)want.size());
+  CString first;
+  unnamed.GetMenuString(0, first, MF_BYPOSITION);
+  int kind = 0;
+  while (kind < MAX_STOCK_TYPES - 1 && block->nMenuIds[kind] != (int)want[0].first) ++kind;
+  EXPECT_EQ(first, CString(block->types[kind].szName, (int)strnlen(block->types[kind].szName, 20)).Trim());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheClassificationMenuSwitchesTabSetsButNeverToAnEmptyOne) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n[我的]\n深证B股=82;8100;1202\n");
+  Open();
+  bar->LoadTabSet("我的");
+  EXPECT_EQ(TabTexts(), std::vector<CString>{"深证B股"});
+  EXPECT_EQ(Rows(), StocksOf(0x1202));
+  // The Hong Kong set names its tabs after markets this tree does not have: the strip stays as it was.
+  bar->LoadTabSet("2000");
+  EXPECT_EQ(TabTexts(), std::vector<CString>{"深证B股"});
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_TRUE(Strip().IsWindowVisible());
+  EXPECT_EQ(Rows(), StocksOf(0x1202));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportTabBarTest, TheStartReportOpensOnTheTabTheFilterFileNames) {
+  WriteSetting("ReportTabUsr.ini", "[1000]\n上证A股=82;8100;1101\n深证A股=82;8100;1201\n");
+  WriteSetting("FilterMenu.cfg", "[启动首页]\n报价类别=1101\n自选版块=深证A股\n");
+  Open(0x1101);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 1);
+  EXPECT_EQ(Rows(), StocksOf(0x1201));
+  // Only at the start: showing the start market again later stays on it.
+  StockItemInfo item{};
+  item.category = 0x82;
+  item.flags = 0x8100;
+  item.code.wMarketType = 0x1101;
+  bar->SetTarget(&item, TRUE);
+  desk::Pump();
+  EXPECT_EQ(Strip().GetCurSel(), 0);
+  EXPECT_EQ(Rows(), StocksOf(0x1101));
+}
+
+}  // namespace

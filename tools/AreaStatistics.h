@@ -1,0 +1,48 @@
+#pragma once
+// The figures of the interval statistics, apart from the dialog that shows them: the trades of a
+// day summed over a range of clock minutes (prices, volumes by side, large orders), and the big
+// numbers shown with their Chinese magnitude units.
+#include <vector>
+
+#include "mfc/Afx.h"
+
+struct TickItem;
+
+// Minutes after midnight of a trading-minute index (index 0 is 9:30, 122 is 13:01).
+int MinuteIndexToClock(int minute);
+
+// Formats a volume (kind 0) or an amount in thousands (kind 1) counted in units of `multiplier`
+// (1 or 1000); the shown value in base units.
+double FormatBigValue(CString& out, int value, int multiplier, int kind);
+
+// The clock minutes a range of HHMM times spans across the midday break; without a range (start
+// or end 0 or less) the minutes of the whole day plus one.
+int RangeMinuteCount(int start, int end, int minutesPerDay);
+
+// One row of the large-trade list.
+struct LargeTradeItem {
+  BOOL buy = FALSE;  // 主买 (at the quote price) or 主卖
+  int price = 0;     // price units
+  int lots = 0;
+  int clock = 0;     // minutes after midnight
+};
+
+struct TickStatistics {
+  int trades = 0;
+  int first = 0, last = 0, high = 0, low = 0;  // price units
+  double lotsTimesPrice = 0;
+  int totalLots = 0;
+  int largeBuy = 0, largeSell = 0, smallBuy = 0, smallSell = 0;  // lots
+  int largeBuyCount = 0, largeSellCount = 0;
+  std::vector<LargeTradeItem> large;
+};
+
+// Sums the trades whose minute lies in the HHMM range (start or end 0 or less: the whole day).
+// Volumes are cumulative except for Hong Kong codes, where each trade carries its own; a trade at
+// its quote price is an active buy. Trades of `threshold` lots or more are large, and listed when
+// `collect` is set.
+TickStatistics ComputeTickStatistics(const TickItem* ticks, int count, int start, int end, int lotSize,
+                                     BOOL ownVolumes, int threshold, BOOL collect);
+
+// The five shares of the pie in percent: large buys, small buys, large sells, small sells, the rest.
+void VolumeClassShares(const TickStatistics& s, int shares[5]);
