@@ -5,7 +5,7 @@
 //
 // For the main frame: GetOrCreateToolBar(&m_barTable, this, nullptr, id) makes or finds a bar;
 // CreateMainFrameStatusBar(frame, &m_barTable) makes the status tool bar with its status window;
-// RegisterMainFrameBars() fills the PageFrameLink entries (createToolBarDialog and the others).
+// RegisterMainFrameBars() fills the tool-bar dialog table (createToolBarDialog and releaseToolBarDialog).
 #include "app/DlgToolBarBase.h"
 #include "uikit/TevToolBarCtrl.h"
 

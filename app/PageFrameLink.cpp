@@ -6,9 +6,29 @@ namespace {
 CFrameWnd* g_pLastCreatedPageFrame = nullptr;
 }
 
-PageFrameLink& GetPageFrameLink() {
-  static PageFrameLink link;
-  return link;
+PageTemplateLink& GetPageTemplateLink() {
+  static PageTemplateLink table;
+  return table;
+}
+OpenPageLink& GetOpenPageLink() {
+  static OpenPageLink table;
+  return table;
+}
+PageDataLink& GetPageDataLink() {
+  static PageDataLink table;
+  return table;
+}
+PageTabLink& GetPageTabLink() {
+  static PageTabLink table;
+  return table;
+}
+ToolBarDialogLink& GetToolBarDialogLink() {
+  static ToolBarDialogLink table;
+  return table;
+}
+StatusStripLink& GetStatusStripLink() {
+  static StatusStripLink table;
+  return table;
 }
 
 void SetLastCreatedPageFrame(CFrameWnd* page) { g_pLastCreatedPageFrame = page; }

@@ -109,17 +109,13 @@ struct StatusStripLink {
   void (*setConnectionProgress)(float value) = nullptr;
 };
 
-// Every role in one table: code that still fills or reads PageFrameLink reaches the same slots
-// as the role tables. New code takes the role's own table.
-struct PageFrameLink : PageTemplateLink, OpenPageLink, PageDataLink, PageTabLink, ToolBarDialogLink, StatusStripLink {};
-
-PageFrameLink& GetPageFrameLink();
-inline PageTemplateLink& GetPageTemplateLink() { return GetPageFrameLink(); }
-inline OpenPageLink& GetOpenPageLink() { return GetPageFrameLink(); }
-inline PageDataLink& GetPageDataLink() { return GetPageFrameLink(); }
-inline PageTabLink& GetPageTabLink() { return GetPageFrameLink(); }
-inline ToolBarDialogLink& GetToolBarDialogLink() { return GetPageFrameLink(); }
-inline StatusStripLink& GetStatusStripLink() { return GetPageFrameLink(); }
+// Each role's table, filled by the program at start-up.
+PageTemplateLink& GetPageTemplateLink();
+OpenPageLink& GetOpenPageLink();
+PageDataLink& GetPageDataLink();
+PageTabLink& GetPageTabLink();
+ToolBarDialogLink& GetToolBarDialogLink();
+StatusStripLink& GetStatusStripLink();
 
 // The page frame most recently constructed: set by its constructor, cleared by its destructor.
 void SetLastCreatedPageFrame(CFrameWnd* page);

@@ -23,7 +23,11 @@ function(qv_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QV_DEPS} PRIVATE ${QV_PRIVATE_DEPS})
   if(NOT name MATCHES "^(platform|companions)$")
-    qv_use_pch(${name})
+    qv_use_pch(${name} qv_pch)
+  else()
+    # The layer's sources bring system headers whose names (INT32, their macros) meet the
+    # layer's own in a shared unit.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   # Every library, for the program that links them all whole (whole_link_test).
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
@@ -37,9 +41,7 @@ function(qv_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${QV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(NOT name MATCHES "^(platform|companions)$")
-    qv_use_pch(${name}_tests)
-  endif()
+  qv_use_pch(${name}_tests qv_pch_tests)
   # A few shards per program, by GoogleTest's own sharding: under the sanitizers a process start
   # and leak check cost seconds, too much to pay once per test.
   set(shards 3)
@@ -52,15 +54,17 @@ function(qv_tests name)
 endfunction()
 
 # Precompiled headers (QV_PCH): the standard library and the layer's umbrella (mfc/Afx.h, which
-# most translation units include), compiled once by qv_pch and reused by every library and test
-# program of the system. The layer itself and the companion stand-ins, whose sources include system
-# headers of their own first, compile without.
+# most translation units include) compiled once by qv_pch and reused by every library of the
+# system; the test programs reuse a second one that adds GoogleTest (qv_pch_tests), which is more
+# than half of what a test file parses. The layer itself and the companion stand-ins, whose
+# sources include system headers of their own first, compile without.
 set(QV_PCH_HEADERS
   <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <map> <memory>
   <string> <string_view> <utility> <vector>
   "${PROJECT_SOURCE_DIR}/platform/mfc/Afx.h")
 # For ccache: g++ names the header in its preprocessed output; clang leaves the build time out of it.
-set(QV_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
+# A header that a unit's flags cannot use is reported instead of silently parsed again.
+set(QV_PCH_OPTIONS -Winvalid-pch $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>
                    "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
 function(qv_pch)
   if(NOT QV_PCH)
@@ -70,10 +74,16 @@ function(qv_pch)
   target_link_libraries(qv_pch PRIVATE platform)
   target_compile_options(qv_pch PRIVATE ${QV_PCH_OPTIONS})
   target_precompile_headers(qv_pch PRIVATE ${QV_PCH_HEADERS})
+  # GoogleTest's own definitions must match those of the test programs that reuse it.
+  add_library(qv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
+  target_link_libraries(qv_pch_tests PRIVATE platform GTest::gtest)
+  target_compile_options(qv_pch_tests PRIVATE ${QV_PCH_OPTIONS})
+  target_precompile_headers(qv_pch_tests PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
 endfunction()
-function(qv_use_pch target)
-  if(QV_PCH AND TARGET qv_pch)
+# The target compiles with the precompiled header of `pch` (qv_pch or qv_pch_tests).
+function(qv_use_pch target pch)
+  if(QV_PCH AND TARGET ${pch})
     target_compile_options(${target} PRIVATE ${QV_PCH_OPTIONS})
-    target_precompile_headers(${target} REUSE_FROM qv_pch)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
   endif()
 endfunction()

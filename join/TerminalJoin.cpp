@@ -125,7 +125,7 @@ class CTerminalHost : public CPageTemplateHost,
                       public CProgramUpdateHost {
  public:
   void SetConnectionIndicator(float value) override {
-    if (GetPageFrameLink().setConnectionProgress) GetPageFrameLink().setConnectionProgress(value);
+    if (GetStatusStripLink().setConnectionProgress) GetStatusStripLink().setConnectionProgress(value);
   }
   int SendToActivePageView(UINT message, WPARAM wParam, LPARAM lParam) override {
     CQvChildFrame* frame = GetActivePageFrame();
@@ -244,70 +244,72 @@ BOOL OpenFromReport(IReportTable*, CStockInfo* stock, const CPtrArray&, int key)
 }
 
 void BindShellHooks() {
-  PageFrameLink& link = GetPageFrameLink();
-  link.pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
-  link.findClass = [](LPCSTR name) -> CRuntimeClass* { return CRuntimeClass::FromName(name); };
-  link.registerPageTemplate = [](short templateId, CDocTemplate* tmpl) {
+  PageTemplateLink& templates = GetPageTemplateLink();
+  OpenPageLink& pages = GetOpenPageLink();
+  PageDataLink& data = GetPageDataLink();
+  templates.pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
+  templates.findClass = [](LPCSTR name) -> CRuntimeClass* { return CRuntimeClass::FromName(name); };
+  templates.registerPageTemplate = [](short templateId, CDocTemplate* tmpl) {
     if (auto* page = dynamic_cast<CQvMultiDocTemplate*>(tmpl)) RegisterPageTemplate(templateId, page);
   };
-  link.registerPageTemplates = RegisterTerminalTemplates;
-  link.togglePageEditMode = [](CFrameWnd* page) {
+  templates.registerPageTemplates = RegisterTerminalTemplates;
+  pages.togglePageEditMode = [](CFrameWnd* page) {
     if (CQvChildFrame* frame = AsFrame(page)) frame->TogglePageEditMode();
   };
-  link.resetComm = [](CFrameWnd* page) {
+  data.resetComm = [](CFrameWnd* page) {
     if (CQvChildFrame* frame = AsFrame(page)) frame->ResetConnections();
   };
-  link.collectViewRequests = [](CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) -> int {
+  data.collectViewRequests = [](CFrameWnd* page, LPARAM a, LPARAM b, LPARAM c, LPARAM d) -> int {
     CQvChildFrame* frame = AsFrame(page);
     return frame ? frame->CollectViewRequests(reinterpret_cast<CPtrArray*>(a), (int)b, reinterpret_cast<CPtrArray*>(c),
                                               reinterpret_cast<CShortArray*>(d))
                  : 0;
   };
-  link.refreshRequests = [](CFrameWnd* page) {
+  data.refreshRequests = [](CFrameWnd* page) {
     if (CTerminalPageFrame* frame = AsPage(page)) frame->RefreshRequests();
   };
-  link.getPageName = [](CFrameWnd* page) -> CString {
+  pages.getPageName = [](CFrameWnd* page) -> CString {
     if (CTerminalPageFrame* shown = AsPage(page)) return shown->GetShownPageName();
     CQvChildFrame* frame = AsFrame(page);
     return frame ? frame->GetPageDescriptor().strName : CString();
   };
-  link.getCaptionTitle = [](CFrameWnd* page) -> CString {
+  pages.getCaptionTitle = [](CFrameWnd* page) -> CString {
     CTerminalPageFrame* frame = AsPage(page);
     return frame ? frame->GetCaptionTitle() : CString();
   };
-  link.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
+  pages.setCaptionTitle = [](CFrameWnd* page, LPCSTR title) {
     if (CTerminalPageFrame* frame = AsPage(page)) frame->SetCaptionTitle(title);
   };
-  link.showCurrentStock = ShowCurrentStockOnNewPage;
-  link.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
+  pages.showCurrentStock = ShowCurrentStockOnNewPage;
+  templates.activatePageOfTemplate = [](short templateId, int create, void* parameter, int, int) -> CFrameWnd* {
     CQvDocManager* manager = GetPageDocManager();
     return manager ? manager->ActivatePageOfTemplate(templateId, create, (INT_PTR)parameter, nullptr, 0) : nullptr;
   };
-  link.openPageByName = [](LPCSTR name, int) -> CFrameWnd* {
+  templates.openPageByName = [](LPCSTR name, int) -> CFrameWnd* {
     CFrameWnd* frame = nullptr;
     if (name && CString(name) == "动态显示牌") return OpenQuoteBoard();
     return OpenPageOrDefault(name, &frame) ? frame : nullptr;
   };
-  link.forEachOpenPage = [](void (*visit)(HWND, void*), void* data) {
+  pages.forEachOpenPage = [](void (*visit)(HWND, void*), void* data) {
     CStringArray names;
     CPtrArray frames;
     GetOpenPages(names, frames);
     for (INT_PTR i = 0; i < frames.GetSize(); ++i)
       if (auto* frame = static_cast<CQvChildFrame*>(frames[i])) visit(frame->m_hWnd, data);
   };
-  link.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
-  link.shutdownModules = [] {
+  pages.isClosingAllPages = [](CFrameWnd*) -> BOOL { return IsClosingAllPages(); };
+  pages.shutdownModules = [] {
     ShutdownModules();
     ReleaseViewMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
   };
-  link.renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+  templates.renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
     CPageSettings* pages = GetPageSettings();
     return pages && pages->RenamePage(from, to) != 0;
   };
-  link.saveOpenPages = [] { return SaveOpenPages(); };
-  link.restoreOpenPages = [] {
+  pages.saveOpenPages = [] { return SaveOpenPages(); };
+  pages.restoreOpenPages = [] {
     RestoreOpenPages();
     // The status strip's indices are asked for once the first pages are up (a login or a
     // reconnection asks again).

@@ -3,7 +3,6 @@
 
 class CQvChildFrame;
 class CPageViewLink;
-class CPageCommandHost;
 class CProgressWindowLink;
 class CSplitViewLink;
 

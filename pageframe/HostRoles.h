@@ -3,6 +3,7 @@
 // per role. The program binds the roles it has at start-up (BindHost); a role left unbound
 // answers with the defaults below, which stand for a terminal without that part, so the commands
 // that need it are grayed or do nothing. A new hook goes into the role it serves.
+#include <cstddef>
 #include <vector>
 
 #include "mfc/Afx.h"
@@ -42,6 +43,17 @@ Role& Host() {
 template <class Role>
 void BindHost(Role* host) {
   HostRoleSlot<Role>::bound = host;
+}
+
+// Binds one object in each of the roles named: a part of the program (or a test's fake) that
+// answers for several roles. Null puts their defaults back.
+template <class... Roles, class Object>
+void BindHostRoles(Object* host) {
+  (BindHost<Roles>(host), ...);
+}
+template <class... Roles>
+void BindHostRoles(std::nullptr_t) {
+  (BindHost<Roles>(nullptr), ...);
 }
 
 template <class Role>

@@ -1,8 +1,8 @@
 #pragma once
 // What the page commands ask of the page view and of the main frame. The cut-page view implements
 // CPageCommandView beside its window class (the frame finds it by a cross cast); the main frame
-// installs a CPageCommandHost for the dialogs, bars and pages that live in other folders. Without
-// them the commands that need them do nothing.
+// binds the host roles (HostRoles.h) for the dialogs, bars and pages that live in other folders.
+// Without them the commands that need them do nothing.
 #include <vector>
 
 #include "localdata/Records.h"
@@ -161,24 +161,6 @@ struct FormulaPluginRequest {
 
 // Modes of CPageRegistryHost::SavePage (those of the page document's save).
 enum : int { SAVE_PAGE_PLAIN = 1, SAVE_PAGE_AND_CLOSE = 4 };
-
-// Every role the page commands ask of the program, in one class: a host that still derives from
-// it binds all of its roles with SetPageCommandHost. New code binds and reaches the roles alone
-// (Host<CDialogHost>() ...).
-class CPageCommandHost : public CPageRegistryHost,
-                         public CDialogHost,
-                         public CSettingsHost,
-                         public CBarSwitchHost,
-                         public CJobHost,
-                         public CAlarmHost,
-                         public CFormulaPluginHost,
-                         public CInfoSiteHost {};
-
-// The host bound with SetPageCommandHost, else the program's host of the page registry when it
-// is one, else the defaults.
-CPageCommandHost& GetPageCommandHost();
-// Binds every role of the host (null puts the defaults back); the host stays the caller's.
-void SetPageCommandHost(CPageCommandHost* host);
 
 // What the K-line data editor hands to command 3089: the code and period its bars belong to, and
 // the bars (40 bytes each) of the after-hours store.

@@ -1,8 +1,9 @@
 #pragma once
 // What the page frame asks of the windows around it that live in other folders: the page views
 // (pages/), the main frame (app/) and the page registry's record of a page. The views implement
-// CPageViewLink beside their window class; the main frame installs its CPageFrameHost. Without
-// them the frame works as for a page of plain views in a terminal without bars.
+// CPageViewLink beside their window class; the main frame binds the host roles it answers for
+// (HostRoles.h). Without them the frame works as for a page of plain views in a terminal without
+// bars.
 #include "foundation/CodeInfo.h"
 #include "mfc/Afx.h"
 #include "mfc/Collections.h"
@@ -90,22 +91,6 @@ public:
   virtual CView* GetRecordedPageView() { return nullptr; }
   virtual void ShowRightColumn(int, int) {}
 };
-
-// Every role the page frame's data and paint roads ask of the main frame, in one class: a host
-// that still derives from it binds all of its roles with SetPageFrameHost. New code binds and
-// reaches the roles alone (Host<CStatusStripHost>() ...).
-class CPageFrameHost : public CPageTemplateHost,
-                       public CDockBarHost,
-                       public CStatusStripHost,
-                       public CDataWindowHost,
-                       public CMainWindowHost,
-                       public CProgramUpdateHost {};
-
-// The host bound with SetPageFrameHost, else the program's host of the main window when it is
-// one, else the defaults.
-CPageFrameHost& GetPageFrameHost();
-// Binds every role of the host (null puts the defaults back); the host stays the caller's.
-void SetPageFrameHost(CPageFrameHost* host);
 
 // The page-loading guard: set from the start, cleared while a page file is read. Requests leave
 // only while it is set.

@@ -50,9 +50,6 @@ ConnectParams& LocalLinkParams() {
 }
 DWORD g_localSlot = 0;
 
-CPageFrameHost g_defaultHost;
-CPageFrameHost* g_host = nullptr;
-
 BOOL IsLiveView(CView* view) { return view && ::IsWindow(view->m_hWnd) && view->IsKindOf(RUNTIME_CLASS(CView)); }
 
 void OpenLocalDiskLink(HWND mainWindow) {
@@ -68,21 +65,6 @@ void OpenLocalDiskLink(HWND mainWindow) {
 
 }  // namespace
 
-CPageFrameHost& GetPageFrameHost() {
-  if (g_host) return *g_host;
-  if (auto* host = dynamic_cast<CPageFrameHost*>(&Host<CMainWindowHost>())) return *host;
-  return g_defaultHost;
-}
-
-void SetPageFrameHost(CPageFrameHost* host) {
-  g_host = host;
-  BindHost<CPageTemplateHost>(host);
-  BindHost<CDockBarHost>(host);
-  BindHost<CStatusStripHost>(host);
-  BindHost<CDataWindowHost>(host);
-  BindHost<CMainWindowHost>(host);
-  BindHost<CProgramUpdateHost>(host);
-}
 BOOL IsPageLoadingGuardSet() { return g_pageLoadingGuard; }
 void SetPageLoadingGuard(BOOL set) { g_pageLoadingGuard = set; }
 

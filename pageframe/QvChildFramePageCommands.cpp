@@ -28,8 +28,6 @@
 namespace {
 
 int g_simulatedInput = 0;
-CPageCommandHost g_defaultCommandHost;
-CPageCommandHost* g_commandHost = nullptr;
 
 // Display switches (first word) and the adjustment choice (second word).
 enum : DWORD {
@@ -233,23 +231,6 @@ CString CDialogHost::ChooseOpenFile(LPCSTR filter) {
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
 }
 
-CPageCommandHost& GetPageCommandHost() {
-  if (g_commandHost) return *g_commandHost;
-  if (auto* host = dynamic_cast<CPageCommandHost*>(&Host<CPageRegistryHost>())) return *host;
-  return g_defaultCommandHost;
-}
-
-void SetPageCommandHost(CPageCommandHost* host) {
-  g_commandHost = host;
-  BindHost<CPageRegistryHost>(host);
-  BindHost<CDialogHost>(host);
-  BindHost<CSettingsHost>(host);
-  BindHost<CBarSwitchHost>(host);
-  BindHost<CJobHost>(host);
-  BindHost<CAlarmHost>(host);
-  BindHost<CFormulaPluginHost>(host);
-  BindHost<CInfoSiteHost>(host);
-}
 BOOL IsSimulatedInput() { return g_simulatedInput != 0; }
 
 void CQvChildFrame::OnPageCommand(UINT id) {

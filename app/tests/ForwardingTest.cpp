@@ -59,12 +59,12 @@ struct ForwardingTest : ::testing::Test {
     ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
     frame->ShowWindow(SW_SHOW);
     TheTestApp().m_pMainWnd = frame;
-    GetPageFrameLink().pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
+    GetPageTemplateLink().pageFrameClass = RUNTIME_CLASS(CQvChildFrame);
   }
   void TearDown() override {
     SetLastCreatedPageFrame(nullptr);
     TheTestApp().m_pMainWnd = nullptr;
-    GetPageFrameLink().pageFrameClass = nullptr;
+    GetPageTemplateLink().pageFrameClass = nullptr;
     if (::IsWindow(AfxHwndOf(frame))) frame->DestroyWindow();
     platform::desktop::Pump();
     ResetProgramDirCaches();

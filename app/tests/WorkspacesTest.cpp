@@ -139,8 +139,9 @@ TEST_F(WorkspacesTest, ARememberedTabOpensItsPageOrLeavesWithTheWorkspaceEntry) 
   Strip strip;
   strip.tabs = {{"旧页", 0}, {"新页", 0}};
   g_strip = &strip;
-  PageFrameLink saved = GetPageFrameLink();
-  PageFrameLink& link = GetPageFrameLink();
+  const PageTabLink savedTabs = GetPageTabLink();
+  const PageTemplateLink savedTemplates = GetPageTemplateLink();
+  PageTabLink& link = GetPageTabLink();
   static int manager = 0;
   link.getTabManager = []() -> void* { return &manager; };
   link.getTabItem = [](WPARAM item, BOOL, CString& name, DWORD& data) -> BOOL {
@@ -154,7 +155,7 @@ TEST_F(WorkspacesTest, ARememberedTabOpensItsPageOrLeavesWithTheWorkspaceEntry) 
     return TRUE;
   };
   link.deleteTab = [](WPARAM item) { g_strip->deleted.push_back((int)item); };
-  link.openPageByName = [](LPCSTR name, int) -> CFrameWnd* {
+  GetPageTemplateLink().openPageByName = [](LPCSTR name, int) -> CFrameWnd* {
     return CString(name) == "新页" ? g_strip->opened : nullptr;
   };
   auto* page = new CFrameWnd;
@@ -185,7 +186,8 @@ TEST_F(WorkspacesTest, ARememberedTabOpensItsPageOrLeavesWithTheWorkspaceEntry) 
   EXPECT_EQ(frame->OnActiveTabChanged(1, &code), 1);
   EXPECT_EQ(frame->OnActiveTabChanged(0, &code), 0);
 
-  GetPageFrameLink() = saved;
+  GetPageTabLink() = savedTabs;
+  GetPageTemplateLink() = savedTemplates;
   g_strip = nullptr;
   page->DestroyWindow();
   frame->DestroyWindow();
@@ -199,8 +201,8 @@ namespace {
 TEST_F(WorkspacesTest, TheManagerListsWorkspacesShowsTheirPagesAndWritesAtOnce) {
   folder.Write("Setting/WindowTab.ini", "[A]\r\nA=A\r\n分时=分时\r\n日线=日线\r\n[B]\r\nB=B\r\n");
   Current("A");
-  PageFrameLink saved = GetPageFrameLink();
-  GetPageFrameLink().pageDefinitionExists = [](LPCSTR name) -> BOOL {
+  const PageTemplateLink saved = GetPageTemplateLink();
+  GetPageTemplateLink().pageDefinitionExists = [](LPCSTR name) -> BOOL {
     return CString(name) == "分时" || CString(name) == "日线";
   };
   CWorkMan dialog(nullptr);
@@ -225,7 +227,7 @@ TEST_F(WorkspacesTest, TheManagerListsWorkspacesShowsTheirPagesAndWritesAtOnce) 
   EXPECT_EQ(names.GetSize(), 3);
   EXPECT_EQ(ReadCurrentWorkspace(), "A");  // a rename leaves the current workspace alone
   dialog.DestroyWindow();
-  GetPageFrameLink() = saved;
+  GetPageTemplateLink() = saved;
   platform::desktop::Pump();
 }
 
@@ -240,10 +242,10 @@ std::vector<std::string> g_renames;
 TEST_F(WorkspacesTest, APageRenamedInTheManagerRenamesItsDefinitionThenItsLine) {
   folder.Write("Setting/WindowTab.ini", "[A]\r\nA=A\r\n分时=分时\r\n日线=日线\r\n");
   Current("A");
-  PageFrameLink saved = GetPageFrameLink();
+  const PageTemplateLink saved = GetPageTemplateLink();
   g_renames.clear();
-  GetPageFrameLink().pageDefinitionExists = [](LPCSTR name) -> BOOL { return CString(name) != "A"; };
-  GetPageFrameLink().renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
+  GetPageTemplateLink().pageDefinitionExists = [](LPCSTR name) -> BOOL { return CString(name) != "A"; };
+  GetPageTemplateLink().renamePageDefinition = [](LPCSTR from, LPCSTR to) -> BOOL {
     g_renames.push_back(std::string(from) + ">" + to);
     return CString(to) != "已有";  // the registry refuses a name it holds
   };
@@ -261,7 +263,7 @@ TEST_F(WorkspacesTest, APageRenamedInTheManagerRenamesItsDefinitionThenItsLine) 
   EXPECT_FALSE(WorkspaceHasPage("A", "日线"));
   EXPECT_FALSE(WorkspaceHasPage("A", "已有"));
   dialog.DestroyWindow();
-  GetPageFrameLink() = saved;
+  GetPageTemplateLink() = saved;
   platform::desktop::Pump();
 }
 

@@ -58,7 +58,7 @@ BYTE* CCutMajorIndexTrend::MakeRequests(const CodeInfo* code, int serial, SHORT*
 int CCutMajorIndexTrend::TakeAnswer(const BYTE* data, int received) {
   if (!data || received < (int)sizeof(RequestHead) || !m_pStock || !IsCurrentAnswer(data)) return 0;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
-  if (head->wType == TREND_PUSH_QUOTES) return TakeRealtimePush(data, received);
+  if (head->wType == PACKET_QUOTE_PUSH) return TakeRealtimePush(data, received);
   if (!TakesIndexAnswer(head->wType)) return 0;
   if (!IsSameCode(&head->code, &m_pStock->m_code) || !IsOwnAnswer(data)) return 0;
   IndexTrendView view;

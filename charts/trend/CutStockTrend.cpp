@@ -374,7 +374,7 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
     return nullptr;
   }
   if (TestStyle(TrendStyleTick)) {
-    main = MakeTrendRequest(TREND_TICKS, *target, (BYTE)serial, requester);
+    main = MakeTrendRequest(PACKET_TREND_TICKS, *target, (BYTE)serial, requester);
   } else if (TestStyle(TrendStyleEmbedded)) {
     main = MakeTrendDayRequest(GetDayRequestType(*target), *target, (BYTE)serial, requester, 0, FALSE);
   } else if (TestStyle(TrendStyleHistoryDay)) {
@@ -382,20 +382,20 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
                                FALSE);
   } else {
     const WORD wanted = (WORD)type;
-    if (wanted == TREND_BUY_SELL || wanted == TREND_OPEN_INTEREST || wanted == TREND_POINTS) {
+    if (wanted == PACKET_BUY_SELL_FORCE || wanted == PACKET_OPEN_INTEREST || wanted == PACKET_TREND) {
       main = MakeTrendRequest(wanted, *target, (BYTE)serial, requester);
-    } else if (wanted == TREND_DAY || wanted == TREND_LEAD_DAY) {
+    } else if (wanted == PACKET_TREND_DAY || wanted == PACKET_LEAD_TREND_DAY) {
       return nullptr;  // asked by type only: an empty request
     } else {
-      main = MakeTrendRequest(TREND_POINTS, *target, (BYTE)serial, requester);
-      if (m_nSubKind == TREND_SUB_BUY_SELL) extra.push_back(MakeTrendRequest(TREND_BUY_SELL, *target, (BYTE)serial, requester));
+      main = MakeTrendRequest(PACKET_TREND, *target, (BYTE)serial, requester);
+      if (m_nSubKind == TREND_SUB_BUY_SELL) extra.push_back(MakeTrendRequest(PACKET_BUY_SELL_FORCE, *target, (BYTE)serial, requester));
     }
-    if (m_nSubKind == TREND_SUB_OPEN_INTEREST && wanted != TREND_OPEN_INTEREST && wanted != TREND_BUY_SELL)
-      extra.push_back(MakeTrendRequest(TREND_OPEN_INTEREST, *target, (BYTE)serial, requester));
+    if (m_nSubKind == TREND_SUB_OPEN_INTEREST && wanted != PACKET_OPEN_INTEREST && wanted != PACKET_BUY_SELL_FORCE)
+      extra.push_back(MakeTrendRequest(PACKET_OPEN_INTEREST, *target, (BYTE)serial, requester));
     // Each overlay asks its own trend, answered to its figure.
     if (wanted == 0)
       for (CDrawTOverlayTrend* o : m_overlays)
-        extra.push_back(MakeTrendRequest(TREND_OVERLAY, o->GetStock()->m_code, (BYTE)serial, GetRequesterId(o)));
+        extra.push_back(MakeTrendRequest(PACKET_OVERLAY_TREND, o->GetStock()->m_code, (BYTE)serial, GetRequesterId(o)));
     // The day's information list until it came: its items mark their minutes.
     if (wanted == 0 && !m_bInfoListReceived && m_pHost && packets && lengths && !TestStyle(TrendStyleNoMenu)) {
       CStockInfo* stock = m_pStock;
@@ -450,9 +450,9 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
   if (TakeOverlayData(data, received)) return 1;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
   const WORD type = head->wType;
-  if (type == TREND_PUSH_QUOTES) return TakeRealtimePush(data, received);
+  if (type == PACKET_QUOTE_PUSH) return TakeRealtimePush(data, received);
   const BOOL ownStock = IsSameCode(&head->code, &m_pStock->m_code);
-  if (type == TREND_PUSH_TICKS) {
+  if (type == PACKET_TICK_PUSH) {
     TickItem tick;
     if (TestStyle(TrendStyleTick | TrendStyleHistoryDay) || !FindPushedTick(data, received, m_pStock->m_code, &tick))
       return 0;
@@ -466,8 +466,8 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
   if (!ownStock || !IsOwnAnswer(data)) return 0;
   int taken = 0;
   switch (type) {
-    case TREND_POINTS:
-    case TREND_OVERLAY: {
+    case PACKET_TREND:
+    case PACKET_OVERLAY_TREND: {
       if (TestStyle(TrendStyleTick | TrendStyleHistoryDay | TrendStyleMultiDay)) return 0;
       if (TestStyle(TrendStyleEmbedded) && IsExchangeIndexType(m_stock.market)) return 0;
       TrendAnswerView answer;
@@ -485,26 +485,26 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
       FeedFigures(0);
       break;
     }
-    case TREND_BUY_SELL: {
+    case PACKET_BUY_SELL_FORCE: {
       TrendValuesView pairs;
       if (!ReadTrendValues(data, received, 8, &pairs)) return 0;
       taken = m_series.TakeBuySell(pairs, m_nPointsPerDay);
       FeedSubFigures(0);
       break;
     }
-    case TREND_OPEN_INTEREST: {
+    case PACKET_OPEN_INTEREST: {
       TrendValuesView values;
       if (!ReadTrendValues(data, received, 4, &values)) return 0;
       taken = m_series.TakeOpenInterest(values, m_stock.market == 0x5900, m_nPointsPerDay);
       FeedSubFigures(0);
       break;
     }
-    case TREND_DAY:
-    case TREND_LEAD_DAY: {
+    case PACKET_TREND_DAY:
+    case PACKET_LEAD_TREND_DAY: {
       if (!TestStyle(TrendStyleEmbedded | TrendStyleMultiDay | TrendStyleHistoryDay)) return 0;
       TrendDayView day;
       if (!ReadTrendDayAnswer(data, received, &day)) return 0;
-      m_stock.leadingIndex = type == TREND_LEAD_DAY;
+      m_stock.leadingIndex = type == PACKET_LEAD_TREND_DAY;
       if (TestStyle(TrendStyleMultiDay)) {
         AddDayToMultiDay(day);
         taken = 1;
@@ -519,7 +519,7 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
       FeedFigures(0);
       break;
     }
-    case TREND_TICKS: {
+    case PACKET_TREND_TICKS: {
       if (!TestStyle(TrendStyleTick)) return 0;
       TickAnswerView ticks;
       if (!ReadTickAnswer(data, received, &ticks) || ticks.count <= 0) return 0;

@@ -179,7 +179,7 @@ int CCutStockTrend::OnPageMessage(WPARAM, LPARAM lParam) {
 int CCutStockTrend::TakeOverlayData(const BYTE* data, int received) {
   if (m_overlays.empty() || received < (int)sizeof(RequestHead)) return 0;
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
-  if (head->wType == TREND_PUSH_QUOTES) {
+  if (head->wType == PACKET_QUOTE_PUSH) {
     if (TestStyle(TrendStyleTick | TrendStyleMultiDay | TrendStyleHistoryDay)) return 0;
     int first = -1;
     for (CDrawTOverlayTrend* o : m_overlays) {
@@ -199,7 +199,7 @@ int CCutStockTrend::TakeOverlayData(const BYTE* data, int received) {
     if (first >= 0) RepaintPage();
     return 0;
   }
-  if (head->wType != TREND_OVERLAY) return 0;
+  if (head->wType != PACKET_OVERLAY_TREND) return 0;
   for (CDrawTOverlayTrend* o : m_overlays) {
     if (!o->GetStock() || memcmp(&head->code, &o->GetStock()->m_code, sizeof(CodeInfo)) != 0) continue;
     if (!o->IsOwnAnswer(data)) continue;

@@ -46,7 +46,7 @@ std::vector<BYTE> MakeTrendDayRequest(WORD type, const CodeInfo& code, BYTE seri
 
 WORD GetDayRequestType(const CodeInfo& code) {
   const int category = GetCategoryOfCode(&code);
-  return category == 18 || category == 27 ? TREND_LEAD_DAY : TREND_DAY;
+  return category == 18 || category == 27 ? PACKET_LEAD_TREND_DAY : PACKET_TREND_DAY;
 }
 
 BOOL ReadTrendAnswer(const BYTE* data, int received, TrendAnswerView* out) {

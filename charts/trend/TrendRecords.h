@@ -2,6 +2,7 @@
 // Records of the intraday pages: the minute record the figures draw, the day record of the stock
 // page, and the wire layouts of the trend requests and answers.
 #include "foundation/CodeInfo.h"
+#include "companions/RecvSend/PacketTypes.h"
 #include "market/Records.h"
 
 #pragma pack(push, 1)
@@ -70,22 +71,6 @@ constexpr int TICK_ANSWER_QUOTE = 40;
 constexpr int TICK_ANSWER_COUNT = 152;
 constexpr int TICK_ANSWER_ITEMS = 156;
 constexpr int TREND_INVALID = 0x7FFFFFFF;
-
-// Packet types of the stock page.
-enum : WORD {
-  TREND_POINTS = 0x0301,
-  TREND_OVERLAY = 0x0302,
-  TREND_BUY_SELL = 0x0303,
-  TREND_DAY = 0x0304,
-  TREND_TICKS = 0x0305,
-  TREND_ETF = 0x0306,
-  TREND_ETF2 = 0x0308,
-  TREND_LEAD_DAY = 0x0309,
-  TREND_OPEN_INTEREST = 0x060B,
-  TREND_INDEX = 0x0703,
-  TREND_PUSH_QUOTES = 0x0A01,
-  TREND_PUSH_TICKS = 0x0A06,
-};
 
 // The block an intraday page hands to each of its figures.
 struct TrendFigureData {

@@ -14,6 +14,11 @@ enum PacketType : uint16_t {
   PACKET_TREND = 0x0301,            // a stock's minutes of the day
   PACKET_OVERLAY_TREND = 0x0302,    // the minutes of an overlay stock of the intraday page
   PACKET_BUY_SELL_FORCE = 0x0303,   // buy and sell force of the day's minutes
+  PACKET_TREND_DAY = 0x0304,        // a stock's minutes of a past day, or of several days
+  PACKET_TREND_TICKS = 0x0305,      // the day's ticks of the intraday page's tick style
+  PACKET_ETF_TREND = 0x0306,        // the ETF line's minutes
+  PACKET_ETF_TREND2 = 0x0308,       // the ETF line's minutes, second field set
+  PACKET_LEAD_TREND_DAY = 0x0309,   // PACKET_TREND_DAY of the two leading indices
   PACKET_KLINE_BARS = 0x0400,       // K-line bars in the layout of 0x0402, answered unasked
   PACKET_KLINE = 0x0402,            // K-line bars of a period
   PACKET_SERVER_CONFIG = 0x0405,
@@ -23,6 +28,8 @@ enum PacketType : uint16_t {
   PACKET_TEXT_REQUEST = 0x0506,     // a text request of the information service
   PACKET_STATISTICS = 0x0509,
   PACKET_TICKS = 0x0601,
+  PACKET_OPEN_INTEREST = 0x060B,    // the open interest of a future's minutes
+  PACKET_INDEX_TREND = 0x0703,      // an index's minutes with its breadth
   PACKET_FUNCTION_FILE = 0x0708,
   PACKET_FINANCE_UPDATE = 0x0801,   // current finance values since a date
   PACKET_FINANCE = 0x0802,
@@ -33,6 +40,7 @@ enum PacketType : uint16_t {
   PACKET_INDEX_QUOTES = 0x0A02,     // the index quotes of the status strip
   PACKET_WATCH_LIST = 0x0A03,
   PACKET_BROKER_QUEUE = 0x0A05,
+  PACKET_TICK_PUSH = 0x0A06,        // ticks pushed unasked
   PACKET_LIVE_COMMENTARY = 0x0A08,  // the floating commentary window's contents
   PACKET_LOCAL_STORE = 0x0C11,      // a request the local store answers from its files
   PACKET_COMPRESSED = 0x8001,

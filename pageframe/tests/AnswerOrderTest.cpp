@@ -30,7 +30,7 @@ BEGIN_MESSAGE_MAP(CLoggingBar, CControlBar)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
-struct CToolWindowsHost : CPageFrameHost {
+struct CToolWindowsHost : CDataWindowHost {
   void DispatchToToolWindows(CommNotice*, WPARAM) override { g_log->push_back("tools"); }
 };
 
@@ -78,7 +78,7 @@ protected:
   void TearDown() override {
     view->onAnswer = nullptr;
     frame->SetPageBar(4097, nullptr);
-    SetPageFrameHost(nullptr);
+    BindHostRoles<CDataWindowHost>(nullptr);
     g_log = nullptr;
     PageFrameTest::TearDown();
   }
@@ -93,7 +93,7 @@ TEST_F(AnswerOrderTest, TheAskerThenTheViewThenBar4097ThenTheToolWindowsThenTheB
   CLoggingBar bar;
   frame->SetPageBar(4097, &bar);
   CToolWindowsHost host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CDataWindowHost>(&host);
   CListener first(&log, "first"), second(&log, "second");
   RegisterCommDataWindow(&first);
   RegisterCommDataWindow(&second);

@@ -103,7 +103,7 @@ class ConnectionRoadTest : public PageFrameTest {
     ResetLocalDataRoots();
     ASSERT_TRUE(qs::StartStationForTerminal(station, TreeFolder()));
     PageFrameTest::SetUp();
-    SetPageFrameHost(&host);
+    BindHostRoles<CStatusStripHost>(&host);
   }
   void TearDown() override {
     // The transport keeps the link's parameters while it is connected: disconnect before the
@@ -112,7 +112,7 @@ class ConnectionRoadTest : public PageFrameTest {
       if (link->HasHandle()) link->Disconnect();
     station.Stop();
     PumpMessages();
-    SetPageFrameHost(nullptr);
+    BindHostRoles<CStatusStripHost>(nullptr);
     PageFrameTest::TearDown();
   }
 
@@ -165,7 +165,7 @@ class ConnectionRoadTest : public PageFrameTest {
     return out;
   }
 
-  struct Host : CPageFrameHost {
+  struct Host : CStatusStripHost {
     std::vector<float> indicator;
     void SetConnectionIndicator(float v) override { indicator.push_back(v); }
   } host;
@@ -372,7 +372,7 @@ TEST_F(ConnectionRoadTest, EachRoadOfTheLinkFlagsReachesItsOwnEnds) {
 
 // The terminal's way with pages: opening makes a frame, closing the others sends each one
 // WM_CLOSE, which frees it at once.
-class CClosingPagesHost : public CPageCommandHost {
+class CClosingPagesHost : public CPageRegistryHost {
 public:
   std::function<CQvChildFrame*()> open;
   std::vector<CString> opened;
@@ -406,7 +406,7 @@ TEST_F(ConnectionRoadTest, ReconnectingOpensTheStylesDefaultPageAndTheNewPageFin
   CClosingPagesHost pages;
   CQvChildFrame* opened = nullptr;
   pages.open = [&] { return opened = OpenFrame(); };
-  SetPageCommandHost(&pages);
+  BindHostRoles<CPageRegistryHost>(&pages);
   const HWND old = frame->m_hWnd;
   CQvChildFrame* other = OpenFrame();  // a third page, closed before the default page opens
   const HWND otherWnd = other->m_hWnd;
@@ -424,5 +424,5 @@ TEST_F(ConnectionRoadTest, ReconnectingOpensTheStylesDefaultPageAndTheNewPageFin
   EXPECT_FALSE(::IsWindow(old));
   ASSERT_TRUE(::IsWindow(opened->m_hWnd));
   EXPECT_TRUE(TickUntilConnected(30));
-  SetPageCommandHost(nullptr);
+  BindHostRoles<CPageRegistryHost>(nullptr);
 }

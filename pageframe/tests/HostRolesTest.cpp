@@ -1,6 +1,6 @@
 // The roles the page frame asks of the program: each is bound on its own and answers alone for
-// its own questions; a role left unbound answers as a terminal without that part, and the whole
-// host of the older surface still binds every role it has.
+// its own questions; a role left unbound answers as a terminal without that part, and one object
+// that answers for several roles is bound in each of them and no other.
 #include "pageframe/PageCommands.h"
 #include "pageframe/tests/PageFrameFixture.h"
 #include "resources/Resource.h"
@@ -16,8 +16,8 @@ public:
   std::vector<UINT> toggled;
 };
 
-// The older whole host: one object for every role.
-class CWholeHost : public CPageCommandHost {
+// One object for the jobs and the dialogs.
+class CJobsAndDialogs : public CJobHost, public CDialogHost {
 public:
   int ReadIndicatorGroups(const void*, CPtrArray&) override { return 3; }
   BOOL HasDialogCommand(UINT) override { return TRUE; }
@@ -27,8 +27,7 @@ class HostRolesTest : public PageFrameTest {
 protected:
   void TearDown() override {
     BindHost<CBarSwitchHost>(nullptr);
-    BindHost<CPageRegistryHost>(nullptr);
-    SetPageCommandHost(nullptr);
+    BindHostRoles<CJobHost, CDialogHost>(nullptr);
     PageFrameTest::TearDown();
   }
 };
@@ -55,20 +54,22 @@ TEST_F(HostRolesTest, ARoleBoundAloneAnswersForItsCommandsAndNoOther) {
   EXPECT_TRUE(frame->IsCommandOffered(ID_VIEW_MAIN_TOOLBAR));
 }
 
-TEST_F(HostRolesTest, TheWholeHostBindsEveryRoleAndIsFoundThroughItsPageRegistry) {
-  CWholeHost whole;
-  SetPageCommandHost(&whole);
-  EXPECT_EQ(&GetPageCommandHost(), &whole);
+TEST_F(HostRolesTest, AnObjectOfSeveralRolesIsBoundInEachOfThemAndNoOther) {
+  CJobsAndDialogs both;
+  BindHostRoles<CJobHost, CDialogHost>(&both);
+  EXPECT_EQ(&Host<CJobHost>(), static_cast<CJobHost*>(&both));
+  EXPECT_EQ(&Host<CDialogHost>(), static_cast<CDialogHost*>(&both));
   CPtrArray groups;
   EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), 3);
   EXPECT_TRUE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
-  SetPageCommandHost(nullptr);
+  // The roles it does not name keep their defaults.
+  EXPECT_FALSE(IsHostBound<CPageRegistryHost>());
+  EXPECT_FALSE(IsHostBound<CBarSwitchHost>());
+  BindHostRoles<CJobHost, CDialogHost>(nullptr);
   EXPECT_FALSE(IsHostBound<CJobHost>());
   EXPECT_FALSE(IsHostBound<CDialogHost>());
-  EXPECT_NE(&GetPageCommandHost(), &whole);
-  // A program that binds the whole host by role reaches it through the old entry point too.
-  BindHost<CPageRegistryHost>(&whole);
-  EXPECT_EQ(&GetPageCommandHost(), &whole);
+  EXPECT_EQ(Host<CJobHost>().ReadIndicatorGroups(nullptr, groups), -1);
+  EXPECT_FALSE(frame->IsCommandOffered(ID_COLOR_SETTINGS));
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ TEST_F(PageCommandRangeTest, StarFieldAxesListTheCatalogueFieldsWithTheCurrentOn
 }
 
 TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAndGoesWhenEmpty) {
-  struct Pages : CPageCommandHost {
+  struct Pages : CPageRegistryHost {
     int GetPageNames(CStringArray& names) override {
       for (const char* name : listed) names.Add(name);
       return (int)names.GetSize();
@@ -290,7 +290,7 @@ TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAnd
     std::vector<const char*> listed{"A", "B", "C"};
     CString opened;
   } host;
-  SetPageCommandHost(&host);
+  BindHostRoles<CPageRegistryHost>(&host);
   MakeMenu(29115);
   frame->OnUpdatePageCommandRange(29115, &ui);
   ASSERT_EQ(menu.GetMenuItemCount(), 4);
@@ -306,7 +306,7 @@ TEST_F(PageCommandRangeTest, TheDefinedPageListShowsMenuPagesWithTheirHotKeysAnd
   frame->OnUpdatePageCommandRange(29115, &ui);
   ASSERT_EQ(menu.GetMenuItemCount(), 1);
   EXPECT_STREQ(ItemText(0), "前");
-  SetPageCommandHost(nullptr);
+  BindHostRoles<CPageRegistryHost>(nullptr);
 }
 
 }  // namespace

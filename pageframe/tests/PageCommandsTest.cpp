@@ -119,7 +119,7 @@ public:
   std::vector<UINT> commands;
 };
 
-class CTestCommandHost : public CPageCommandHost {
+class CTestCommandHost : public CDialogHost, public CInfoSiteHost, public CPageRegistryHost, public CJobHost, public CAlarmHost, public CFormulaPluginHost, public CBarSwitchHost {
 public:
   CProgressWindowLink* CreateProgressWindow(CWnd*) override { return new CTestProgress(&progress); }
   BOOL FindInfoSite(CString& host, CString& path) override {
@@ -153,7 +153,7 @@ public:
     dialogs.push_back(id);
     return TRUE;
   }
-  BOOL HasDialogCommand(UINT id) override { return hasDialogs || CPageCommandHost::HasDialogCommand(id); }
+  BOOL HasDialogCommand(UINT id) override { return hasDialogs || CDialogHost::HasDialogCommand(id); }
   BOOL HasFormulaPlugin() override { return hasDialogs; }
   BOOL hasDialogs = TRUE;
   void TrackPopupAtCursor(CMenu* popup, CWnd* owner) override {
@@ -192,7 +192,7 @@ public:
   int answer = IDNO;
 };
 
-class CTestFrameHost : public CPageFrameHost {
+class CTestFrameHost : public CStatusStripHost, public CPageTemplateHost, public CMainWindowHost {
 public:
   void ShowPromptText(const CString& text) override { prompts.push_back(std::string(text)); }
   std::vector<std::string> prompts;
@@ -220,8 +220,8 @@ class PageCommandsTest : public PageFrameTest {
 protected:
   void SetUp() override {
     PageFrameTest::SetUp();
-    SetPageCommandHost(&commandHost);
-    SetPageFrameHost(&frameHost);
+    BindHostRoles<CDialogHost, CInfoSiteHost, CPageRegistryHost, CJobHost, CAlarmHost, CFormulaPluginHost, CBarSwitchHost>(&commandHost);
+    BindHostRoles<CStatusStripHost, CPageTemplateHost, CMainWindowHost>(&frameHost);
     auto* child = new CQvChildFrame;
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(CCommandTestView);
@@ -241,8 +241,8 @@ protected:
     browserView.DestroyWindow();
     browserFrame.DestroyWindow();
     ResetJobState();
-    SetPageCommandHost(nullptr);
-    SetPageFrameHost(nullptr);
+    BindHostRoles<CDialogHost, CInfoSiteHost, CPageRegistryHost, CJobHost, CAlarmHost, CFormulaPluginHost, CBarSwitchHost>(nullptr);
+    BindHostRoles<CStatusStripHost, CPageTemplateHost, CMainWindowHost>(nullptr);
     PageFrameTest::TearDown();
   }
   void Command(UINT id) { page->SendMessage(WM_COMMAND, id); }
@@ -358,7 +358,7 @@ TEST_F(PageCommandsTest, CommandsWhoseDialogTheHostLacksAreGrayedAndDoNothing) {
 
   // The base host: the capture is always there, the memo browser once the information windows can
   // make it; it then shows the page's stock.
-  CPageCommandHost base;
+  CDialogHost base;
   EXPECT_TRUE(base.HasDialogCommand(ID_SCREEN_CAPTURE));
   EXPECT_FALSE(base.HasDialogCommand(29815));
   EXPECT_FALSE(base.HasDialogCommand(29804));

@@ -134,19 +134,19 @@ TEST_F(PageFrameObjectTest, QuickCodesNameTheirPagesAndMarkets) {
   MSG keypad{};
   keypad.message = WM_KEYDOWN;
   keypad.wParam = 101;
-  struct Host : CPageFrameHost {
+  struct Host : CMainWindowHost {
     CString text;
     HWND OpenKeyboardWizard(const CString& t, const RECT&, WORD, HWND owner) override {
       text = t;
       return owner;
     }
   } host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CMainWindowHost>(&host);
   EXPECT_EQ(OpenKeyboardWizardOnKey(frame, &keypad), frame->m_hWnd);
   EXPECT_EQ(host.text, "5");
   keypad.wParam = VK_F5;
   EXPECT_EQ(OpenKeyboardWizardOnKey(frame, &keypad), nullptr);
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CMainWindowHost>(nullptr);
 }
 
 TEST_F(PageFrameObjectTest, MenuVariantsFollowTheMarketClass) {
@@ -440,7 +440,7 @@ Packet FileAnswer(const char* name, const std::string& data, size_t total = 0) {
 TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlwaysKept) {
   ResetNoticeFileState();
   m_folder.Write("Setting/Merowlind.ini", "[ScollNew]\r\nScollNewFileName=news.txt\r\n[InfoPrompt]\r\nInfoPromptFileName=prompt.txt\r\n");
-  struct Host : CPageFrameHost {
+  struct Host : CStatusStripHost {
     int notices = 0;
     std::vector<std::string> prompts;
     void ShowNoticeWindow() override { ++notices; }
@@ -448,7 +448,7 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlway
       prompts.push_back(std::string(title) + "|" + std::string(text));
     }
   } host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CStatusStripHost>(&host);
   Packet news = FileAnswer("news.txt", "n", 500);
   EXPECT_TRUE(HandleNoticeFileAnswer(news.data(), (int)news.size()));  // before any notice: kept too
   Packet shortNotice = FileAnswer("Notice.cfg", "short");
@@ -473,7 +473,7 @@ TEST_F(PageFrameObjectTest, NoticeOpensOncePromptsShowOncePerStampAndNewsIsAlway
   memcpy(&lying[416], &huge, 4);
   EXPECT_FALSE(HandleNoticeFileAnswer(lying.data(), (int)lying.size()));
   EXPECT_EQ(host.prompts.size(), 1u);
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CStatusStripHost>(nullptr);
 }
 
 TEST_F(PageFrameObjectTest, ExternalProgramsMustBeLocalFilesAndPluginsLieInTheProgramFolder) {
@@ -638,7 +638,7 @@ public:
   CView* m_view;
 };
 
-struct CGroupBarHost : CPageFrameHost {
+struct CGroupBarHost : CDockBarHost {
   CControlBar* CreateFunctionGroupBar(CFrameWnd* frame, CView* view) override {
     frames.push_back(frame);
     bars.push_back(std::make_unique<CGroupBar>(view));
@@ -652,7 +652,7 @@ struct CGroupBarHost : CPageFrameHost {
 
 TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsView) {
   CGroupBarHost host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CDockBarHost>(&host);
   auto* quote = new CChildFrame;
   CCreateContext context;
   context.m_pNewViewClass = RUNTIME_CLASS(CViewQuote);
@@ -666,7 +666,7 @@ TEST_F(PageFrameObjectTest, APageWithoutStyleGetsItsOwnFunctionGroupBarForItsVie
     quote->SendMessage(WM_CLOSE);
     SetClosingAllPages(FALSE);
   }
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CDockBarHost>(nullptr);
   ASSERT_TRUE(created);
   EXPECT_EQ(bars, 1u);
   EXPECT_TRUE(forQuote);

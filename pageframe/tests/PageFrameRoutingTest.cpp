@@ -190,15 +190,15 @@ TEST_F(PageFrameRoutingTest, BundlesAndPackedAnswersArriveWholeWhileBrokenOnesRe
 }
 
 TEST_F(PageFrameRoutingTest, ConnectionEventsReachTheFrameAndTheHostsIndicator) {
-  struct Host : CPageFrameHost {
+  struct Host : CStatusStripHost {
     std::vector<float> indicator;
     void SetConnectionIndicator(float v) override { indicator.push_back(v); }
   } host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CStatusStripHost>(&host);
   NameLink(COMM_CLASS_QUOTES, kQuotes);
   CommNotice closed = EventNotice(COMM_EVENT_CLOSED, kQuotes);
   main->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&closed);
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CStatusStripHost>(nullptr);
   ASSERT_FALSE(host.indicator.empty());
   EXPECT_FLOAT_EQ(host.indicator.back(), -1.0f);
   EXPECT_FLOAT_EQ(frame->GetComm().m_fIndicator, -1.0f);

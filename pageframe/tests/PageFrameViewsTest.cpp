@@ -32,7 +32,7 @@ public:
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
 };
 
-struct CAreaHost : CPageFrameHost {
+struct CAreaHost : CDockBarHost {
   CControlBar *function = nullptr, *second = nullptr, *status = nullptr, *tree = nullptr;
   CControlBar* GetFunctionDockBar() override { return function; }
   CControlBar* GetSecondDockBar() override { return second; }
@@ -136,7 +136,7 @@ TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDock
   main->MoveWindow(100, 50, 1000, 700);
   const int fx = ::GetSystemMetrics(SM_CXFRAME), fy = ::GetSystemMetrics(SM_CYFRAME);
   CAreaHost host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CDockBarHost>(&host);
   CAreaBar left(main, 40, 10, CBRS_ALIGN_LEFT), top(main, 10, 30, CBRS_ALIGN_TOP), alsoLeft(main, 25, 10, CBRS_ALIGN_LEFT),
       bottom(main, 10, 20, CBRS_ALIGN_BOTTOM), floating(main, 70, 70, CBRS_ALIGN_RIGHT | CBRS_FLOATING),
       status(main, 10, 24, CBRS_ALIGN_BOTTOM), tree(main, 150, 10, CBRS_ALIGN_LEFT);
@@ -159,6 +159,6 @@ TEST_F(PageFrameViewsTest, ThePageAreaIsTheMainWindowLessItsFrameAndItsShownDock
   host.status = &status;
   host.tree = &tree;
   EXPECT_EQ(area(), CRect(250 + fx, 50, 1100 - fx, 730 - 24 - fy * 3 / 2));
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CDockBarHost>(nullptr);
   for (CAreaBar* bar : {&left, &top, &alsoLeft, &bottom, &floating, &status, &tree}) bar->DestroyWindow();
 }

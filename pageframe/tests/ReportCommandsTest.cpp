@@ -103,7 +103,7 @@ public:
   std::vector<std::string>* m_log;
 };
 
-class CReportCommandHost : public CPageCommandHost {
+class CReportCommandHost : public CDialogHost, public CJobHost, public CInfoSiteHost, public CAlarmHost {
 public:
   CProgressWindowLink* CreateProgressWindow(CWnd*) override { return new CReportProgress(&progress); }
   int FillStockRange(const void*) override { return (int)range.GetSize(); }
@@ -147,7 +147,7 @@ public:
   int reportStart = 1, reportStops = 0, destroyed = 0;
 };
 
-class CReportFrameHost : public CPageFrameHost {
+class CReportFrameHost : public CPageTemplateHost, public CStatusStripHost {
 public:
   CWnd* OpenTemplatePage(int id, BOOL) override {
     templates.push_back(id);
@@ -184,8 +184,8 @@ class ReportCommandsTest : public PageFrameTest {
 protected:
   void SetUp() override {
     PageFrameTest::SetUp();
-    SetPageCommandHost(&commandHost);
-    SetPageFrameHost(&frameHost);
+    BindHostRoles<CDialogHost, CJobHost, CInfoSiteHost, CAlarmHost>(&commandHost);
+    BindHostRoles<CPageTemplateHost, CStatusStripHost>(&frameHost);
     page = OpenPage(RUNTIME_CLASS(CReportTestView));
     ASSERT_NE(page, nullptr);
     pageView = static_cast<CReportTestView*>(page->GetActiveView());
@@ -196,8 +196,8 @@ protected:
   void TearDown() override {
     ResetJobState();
     SetBlockMenuBuilder(nullptr);
-    SetPageCommandHost(nullptr);
-    SetPageFrameHost(nullptr);
+    BindHostRoles<CDialogHost, CJobHost, CInfoSiteHost, CAlarmHost>(nullptr);
+    BindHostRoles<CPageTemplateHost, CStatusStripHost>(nullptr);
     PageFrameTest::TearDown();
   }
   CQvChildFrame* OpenPage(CRuntimeClass* viewClass) {

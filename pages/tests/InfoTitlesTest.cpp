@@ -500,7 +500,7 @@ TEST_F(InfoTitlesTest, ExportAndTheEndOfAPreviewUseTheTextWindow) {
 
 // The main caption names what the page shows: the stock's name once its titles are asked for,
 // "浏览器" on a browser page, and on a fundamentals page its stock ("基本面分析" without one).
-class CCaptionHost : public CPageFrameHost {
+class CCaptionHost : public CMainWindowHost {
  public:
   void UpdateMainWindowTitle(const CString& text) override { m_captions.push_back(text); }
   std::vector<CString> m_captions;
@@ -508,7 +508,7 @@ class CCaptionHost : public CPageFrameHost {
 
 TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   CCaptionHost host;
-  SetPageFrameHost(&host);
+  BindHostRoles<CMainWindowHost>(&host);
   CViewInfo* view = MakeInfo();
   ASSERT_FALSE(host.m_captions.empty());
   EXPECT_EQ(host.m_captions.back(), CString("信息浏览"));
@@ -524,7 +524,7 @@ TEST_F(InfoTitlesTest, TheMainCaptionFollowsThePage) {
   std::memcpy(view->GetItem()->code.szCode, "999999", 6);
   view->OnCompanyInfo(0);
   EXPECT_EQ(host.m_captions.back(), CString("基本面分析"));
-  SetPageFrameHost(nullptr);
+  BindHostRoles<CMainWindowHost>(nullptr);
 }
 
 // A list-box page of intraday ('i' and '$' after-hours) information reads its lists by its own key.

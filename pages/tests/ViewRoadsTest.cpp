@@ -438,14 +438,14 @@ class CStateCmdUI : public CCmdUI {
 };
 
 // A command host that has the interval statistics dialog.
-class CStatisticsHost : public CPageCommandHost {
+class CStatisticsHost : public CDialogHost {
  public:
   BOOL HasDialogCommand(UINT id) override { return id == ID_KLINE_RANGE_STATISTICS; }
 };
 
 TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   CStatisticsHost host;
-  SetPageCommandHost(&host);
+  BindHostRoles<CDialogHost>(&host);
   CKLineView* view = new CKLineView;
   CCreateContext context;
   view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_frame, AFX_IDW_PANE_FIRST + 2, &context);
@@ -486,7 +486,7 @@ TEST_F(ViewRoadsTest, KLineItemsFollowTheKLinePageAndItsDataCanBeDropped) {
   view->SendMessage(WM_COMMAND, 30072, 0);
   EXPECT_EQ(view->m_kline.m_nDrops, 2);
   view->DestroyWindow();
-  SetPageCommandHost(nullptr);
+  BindHostRoles<CDialogHost>(nullptr);
 }
 
 TEST_F(ViewRoadsTest, FiguresReachTheirViewThroughTheFigureActionEntry) {

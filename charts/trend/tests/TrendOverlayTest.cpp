@@ -88,7 +88,7 @@ TEST_F(TrendOverlayTest, AnswersFillEachOverlayAndTheSharedScaleHoldsEveryLine) 
   for (const auto& a : answers) {
     WORD type;
     memcpy(&type, a.data(), 2);
-    if (type == TREND_OVERLAY) overlayAnswers.push_back(a);
+    if (type == PACKET_OVERLAY_TREND) overlayAnswers.push_back(a);
   }
   ASSERT_EQ(overlayAnswers.size(), 2u);
   ASSERT_EQ(page.GetCount(), 241);

@@ -1,0 +1,62 @@
+# Sources that compile alone in a unity build (QV_UNITY): each has a helper, constant or type in
+# its anonymous namespace whose name a neighbour of its batch also defines. A new clash shows as
+# "redefinition of '{anonymous}::...'" in a Unity/unity_N_cxx.cxx unit: give the helper a name of
+# its own, or add the file here.
+set(QV_UNITY_ALONE
+  chartbase/ChartPainterDraw.cpp
+  chartbase/tests/FigureGroupTest.cpp
+  charts/kline/DrawTechKLine.cpp
+  charts/rightpanels/DrawRHKBroker.cpp
+  charts/rightpanels/DrawRHKTable.cpp
+  charts/special/DrawGannHexagon.cpp
+  charts/trend/CutMajorIndexTrend.cpp
+  docking/UiBarRows.cpp
+  docking/UiDockBar.cpp
+  docking/UiDockOuterBar.cpp
+  docking/UiPopupMenuWnd.cpp
+  docking/tests/UiPopupMenuWndTest.cpp
+  formula/Operations.cpp
+  formula/SectorFunctions.cpp
+  formula/tests/EvaluateTest.cpp
+  formula/tests/FinanceFunctionsTest.cpp
+  formula/tests/IntervalFunctionsTest.cpp
+  formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/TextFunctionsTest.cpp
+  formulastore/FormulaWindows.cpp
+  formulastore/tests/IndicatorGoldenTest.cpp
+  foundation/InfoPaths.cpp
+  foundation/tests/FileRoutinesTest.cpp
+  foundation/tests/ProgramIconTest.cpp
+  grid/bench/FloodBench.cpp
+  grid/bench/QuoteAnswerBench.cpp
+  grid/ctrl/QvGridMouse.cpp
+  join/TerminalJoin.cpp
+  join/tests/TerminalMenuWalkTest.cpp
+  join/tests/TerminalRoadTest.cpp
+  localdata/BlockConvert.cpp
+  localdata/DadPackageReader.cpp
+  localdata/IntradayServing.cpp
+  localdata/ReportServing.cpp
+  market/tests/FrameCommEventsTest.cpp
+  pageframe/QvChildFrameCommands.cpp
+  pageframe/QvChildFrameReports.cpp
+  pages/ViewMulti.cpp
+  pages/tests/SuperTitleTest.cpp
+  pages/tests/ToolWindowsTest.cpp
+  pages/tests/ViewInputTest.cpp
+  pages/tests/ViewRoadsTest.cpp
+  platform/tests/EditClipboardTest.cpp
+  platform/tests/MessageBoxTest.cpp
+  platform/tests/ShellTest.cpp
+  uikit/tests/TevBaseDialogTest.cpp)
+
+# Source properties belong to the folder whose CMakeLists.txt made the target: the nearest above
+# the file.
+foreach(rel ${QV_UNITY_ALONE})
+  set(src ${PROJECT_SOURCE_DIR}/${rel})
+  get_filename_component(dir ${src} DIRECTORY)
+  while(NOT EXISTS ${dir}/CMakeLists.txt AND NOT dir STREQUAL PROJECT_SOURCE_DIR)
+    get_filename_component(dir ${dir} DIRECTORY)
+  endwhile()
+  set_source_files_properties(${src} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
