@@ -4,6 +4,7 @@
 // the list box, so every CB_ message on them is the list box's.
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "win32/controls/ControlSupport.h"
 
@@ -167,6 +168,22 @@ UINT ListMessageFor(UINT msg) {
   }
 }
 
+// An owner-draw message of the combo's list, sent on to the combo's parent as the combo's own.
+template <class Item>
+LRESULT ForwardAsCombo(HWND h, UINT msg, LPARAM lParam) {
+  Item item = *(const Item*)lParam;
+  item.CtlType = ODT_COMBOBOX;
+  item.CtlID = (UINT)GetDlgCtrlID(h);
+  constexpr bool measure = std::is_same_v<Item, MEASUREITEMSTRUCT>;
+  if constexpr (!measure) item.hwndItem = h;
+  const LRESULT r = SendMessage(GetParent(h), msg, item.CtlID, (LPARAM)&item);
+  if constexpr (measure) {
+    ((Item*)lParam)->itemHeight = item.itemHeight;
+    ((Item*)lParam)->itemWidth = item.itemWidth;
+  }
+  return r;
+}
+
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) AttachControlState<ComboState>(h);
   ComboState* st = ControlState<ComboState>(h);
@@ -180,36 +197,14 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     // The list's owner-draw family reaches the combo's parent as the combo's own, so the owner
     // draws its items and frees their data when they go.
-    case WM_DRAWITEM: {
-      DRAWITEMSTRUCT dis = *(const DRAWITEMSTRUCT*)lParam;
-      dis.CtlType = ODT_COMBOBOX;
-      dis.CtlID = (UINT)GetDlgCtrlID(h);
-      dis.hwndItem = h;
-      return SendMessage(GetParent(h), WM_DRAWITEM, dis.CtlID, (LPARAM)&dis);
-    }
-    case WM_MEASUREITEM: {
-      MEASUREITEMSTRUCT mis = *(const MEASUREITEMSTRUCT*)lParam;
-      mis.CtlType = ODT_COMBOBOX;
-      mis.CtlID = (UINT)GetDlgCtrlID(h);
-      LRESULT r = SendMessage(GetParent(h), WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
-      ((MEASUREITEMSTRUCT*)lParam)->itemHeight = mis.itemHeight;
-      ((MEASUREITEMSTRUCT*)lParam)->itemWidth = mis.itemWidth;
-      return r;
-    }
-    case WM_COMPAREITEM: {
-      COMPAREITEMSTRUCT cis = *(const COMPAREITEMSTRUCT*)lParam;
-      cis.CtlType = ODT_COMBOBOX;
-      cis.CtlID = (UINT)GetDlgCtrlID(h);
-      cis.hwndItem = h;
-      return SendMessage(GetParent(h), WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis);
-    }
-    case WM_DELETEITEM: {
-      DELETEITEMSTRUCT dis = *(const DELETEITEMSTRUCT*)lParam;
-      dis.CtlType = ODT_COMBOBOX;
-      dis.CtlID = (UINT)GetDlgCtrlID(h);
-      dis.hwndItem = h;
-      return SendMessage(GetParent(h), WM_DELETEITEM, dis.CtlID, (LPARAM)&dis);
-    }
+    case WM_DRAWITEM:
+      return ForwardAsCombo<DRAWITEMSTRUCT>(h, msg, lParam);
+    case WM_MEASUREITEM:
+      return ForwardAsCombo<MEASUREITEMSTRUCT>(h, msg, lParam);
+    case WM_COMPAREITEM:
+      return ForwardAsCombo<COMPAREITEMSTRUCT>(h, msg, lParam);
+    case WM_DELETEITEM:
+      return ForwardAsCombo<DELETEITEMSTRUCT>(h, msg, lParam);
     case WM_CREATE: {
       DWORD listStyle = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | (style & CBS_SORT ? LBS_SORT : 0) |
                         (style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0) |
