@@ -301,6 +301,15 @@ void CDrawnLineSet::DrawLines(CDC* dc, const RECT* clip) {
     if (m_lines[i] != m_pLeftOut) DrawLine(dc, (CDrawnLine*)m_lines[i], clip);
 }
 
+RECT CDrawnLineSet::TakeLeftOutChange() {
+  RECT change{0, 0, 0, 0};
+  if (!m_pLeftOut) return change;
+  const RECT now = const_cast<CDrawnLine*>(m_pLeftOut)->GetDrawnBounds();
+  ::UnionRect(&change, &m_rcLeftOut, &now);
+  m_rcLeftOut = now;
+  return change;
+}
+
 void CDrawnLineSet::DrawLine(CDC* dc, CDrawnLine* line, const RECT* clip) {
   if (!line) return;
   int count = 0, period = 0;

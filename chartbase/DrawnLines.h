@@ -55,6 +55,12 @@ class CDrawnLine : public CQvDrawObj {
   virtual void Draw(CDC* dc, const RECT* clip) = 0;
   // Takes over every setting and point of a line of the same tool (its own copies).
   virtual void CopyFrom(const CDrawnLine& source) = 0;
+  // Where the line's drawing reaches on the screen (segments, labels, marks and handles).
+  virtual RECT GetDrawnBounds() {
+    RECT area;
+    GetAreaRect(&area);
+    return area;
+  }
 
   void SetCommand(int command) { m_nCommand = command; }
   int GetCommand() const { return m_nCommand; }
@@ -83,6 +89,8 @@ class CDrawnLineFigure {
   virtual CQvViewObj* GetLineHost() = 0;
   // The previous rectangle becomes the area, then the host repaints the figure.
   virtual void RepaintFigure() = 0;
+  // A line asks for its repaint; the held line of a drag only where it was and where it is.
+  virtual void RepaintLine(CDrawnLine* line) { RepaintFigure(); }
   virtual int GetHostTool() = 0;
   virtual void SetHostTool(int word) = 0;
   virtual BOOL TestHostMode(int flag) = 0;
@@ -118,8 +126,13 @@ class CDrawnLineSet {
   void DrawLines(CDC* dc, const RECT* clip);
   // While the mouse drags a line its page draws it last, over a picture of everything else:
   // DrawLines leaves it out and DrawLine draws it alone.
-  void SetLeftOut(const CDrawnLine* line) { m_pLeftOut = line; }
+  void SetLeftOut(const CDrawnLine* line) {
+    m_pLeftOut = line;
+    m_rcLeftOut = RECT{0, 0, 0, 0};
+  }
   const CDrawnLine* GetLeftOut() const { return m_pLeftOut; }
+  // The screen part a move of the held line changes: where it was drawn and where it is now.
+  RECT TakeLeftOutChange();
   void DrawLine(CDC* dc, CDrawnLine* line, const RECT* clip);
 
   // The ".dawline" content: the count, then each line's tool id and its own form. Loading appends.
@@ -149,6 +162,7 @@ class CDrawnLineSet {
   CPtrArray m_lines;
   CDrawnLine* m_pSelected = nullptr;
   const CDrawnLine* m_pLeftOut = nullptr;
+  RECT m_rcLeftOut{0, 0, 0, 0};  // its bounds when last asked
   int m_nHeldHandle = 0;
 };
 

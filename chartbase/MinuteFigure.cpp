@@ -288,6 +288,20 @@ void CQvMinuteFigure::RepaintFigure() {
   if (m_pHost) m_pHost->OnChildMoved(this);
 }
 
+void CQvMinuteFigure::RepaintLine(CDrawnLine* line) {
+  HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr;
+  if (!line || line != m_drawnLines.GetLeftOut() || !window) {
+    RepaintFigure();
+    return;
+  }
+  // The page under a dragged line is kept as a picture: only the line's old and new places change.
+  RECT change = m_drawnLines.TakeLeftOutChange();
+  if (::IsRectEmpty(&change)) return;
+  m_pHost->LogicalToDevice(&change);
+  ::InflateRect(&change, 2, 2);
+  ::InvalidateRect(window, &change, FALSE);
+}
+
 int CQvMinuteFigure::GetHostTool() { return m_pHost ? m_pHost->GetDrawTool() : 0; }
 
 void CQvMinuteFigure::SetHostTool(int word) {

@@ -121,6 +121,7 @@ class CQvMinuteFigure : public CQvDrawObj, public CDrawnLineFigure {
   CQvBase* GetLineFigure() override { return this; }
   CQvViewObj* GetLineHost() override { return m_pHost; }
   void RepaintFigure() override;
+  void RepaintLine(CDrawnLine* line) override;
   int GetHostTool() override;
   void SetHostTool(int word) override;
   BOOL TestHostMode(int flag) override;

@@ -204,6 +204,17 @@ void CArcDrawLine1::DrawShape(CDC* dc) {
     dc->Arc(&box, left, right);
 }
 
+RECT CArcDrawLine1::GetDrawnBounds() {
+  RECT bounds = CUserDrawLine::GetDrawnBounds();
+  const CLineSegment s = GetSegment(1);
+  if (s.IsEmpty()) return bounds;
+  // The whole ellipse's box around (x2, y1): either half may be the drawn one.
+  const int dx = std::abs(s.m_x2 - s.m_x1), dy = std::abs(s.m_y2 - s.m_y1);
+  const RECT box{s.m_x2 - dx - 2, s.m_y1 - dy - 2, s.m_x2 + dx + 2, s.m_y1 + dy + 2};
+  ::UnionRect(&bounds, &bounds, &box);
+  return bounds;
+}
+
 int CArcDrawLine1::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
   if (const int handle = HitHandleOrAnchor(x, y)) return handle;
   const CLineSegment s = GetSegment(1);
@@ -238,6 +249,20 @@ void CArcDrawLine2::DrawShape(CDC* dc) {
     else
       dc->Arc(&box, right, left);
   }
+}
+
+RECT CArcDrawLine2::GetDrawnBounds() {
+  RECT bounds = CUserDrawLine::GetDrawnBounds();
+  const CLineSegment s = GetSegment(1);
+  if (s.IsEmpty()) return bounds;
+  const double dx = s.m_x1 - s.m_x2, dy = s.m_y2 - s.m_y1;
+  double largest = 0;
+  for (double level : m_dLevels) largest = std::max(largest, level);
+  // The circles of every level around the first point, kept within what a RECT holds.
+  const int r = (int)std::min(std::sqrt(dx * dx + dy * dy) * largest + 2, 1e6);
+  const RECT box{s.m_x1 - r, s.m_y1 - r, s.m_x1 + r, s.m_y1 + r};
+  ::UnionRect(&bounds, &bounds, &box);
+  return bounds;
 }
 
 int CArcDrawLine2::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {

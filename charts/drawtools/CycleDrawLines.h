@@ -78,6 +78,7 @@ class CArcDrawLine1 : public CUserDrawLine {
  public:
   CArcDrawLine1(const RECT* rect, CQvBase* figure);
   int HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR flags) override;
+  RECT GetDrawnBounds() override;
   CLineSegment GetSegment(int i) override;
   void DrawShape(CDC* dc) override;
 };
@@ -88,6 +89,7 @@ class CArcDrawLine2 : public CLevelListLine {
   CArcDrawLine2(const RECT* rect, CQvBase* figure) : CLevelListLine(rect, figure, 30097) {}
   int GetHandleCount() override { return LevelCount() + 3; }
   int HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR flags) override;
+  RECT GetDrawnBounds() override;
   int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
   CLineSegment GetSegment(int i) override;
   void DrawShape(CDC* dc) override;

@@ -127,7 +127,27 @@ RECT CUserDrawLine::GetPlotRect() const {
 BOOL CUserDrawLine::IsSelected() const { return m_pFigure && m_pFigure->GetDrawnLines().IsSelectedLine(this); }
 
 void CUserDrawLine::InvalidateFigure() {
-  if (m_pFigure) m_pFigure->RepaintFigure();
+  if (m_pFigure) m_pFigure->RepaintLine(this);
+}
+
+RECT CUserDrawLine::GetDrawnBounds() {
+  RECT bounds = m_rcArea;
+  if (bounds.left > bounds.right) std::swap(bounds.left, bounds.right);
+  if (bounds.top > bounds.bottom) std::swap(bounds.top, bounds.bottom);
+  auto add = [&](int x, int y) {
+    bounds.left = std::min<int>(bounds.left, x), bounds.right = std::max<int>(bounds.right, x);
+    bounds.top = std::min<int>(bounds.top, y), bounds.bottom = std::max<int>(bounds.bottom, y);
+  };
+  for (int i = 1; i <= GetHandleCount(); ++i) {
+    const CLineSegment s = GetSegment(i);
+    if (!s.IsEmpty()) add(s.m_x1, s.m_y1), add(s.m_x2, s.m_y2);
+    const POINT h = GetHandlePoint(i);
+    if (h.x != -1 || h.y != -1) add(h.x, h.y);
+  }
+  // Labels stand up to 60 pixels right of and 20 above (or below) their line; handles and
+  // wide pens a few pixels around.
+  const int pen = std::clamp(m_pen.width, 0, 64);
+  return RECT{bounds.left - pen - 4, bounds.top - pen - 22, bounds.right + pen + 64, bounds.bottom + pen + 22};
 }
 
 // ---- geometry

@@ -61,6 +61,7 @@ class CUserDrawLine : public CDrawnLine {
 
   // +i handle i, -i segment i, 0 nothing; sets the drag anchor when no handle is hit.
   virtual int HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR flags);
+  RECT GetDrawnBounds() override;
   virtual int EditProperties(int code, CQvViewObj* view);
   // Segment i on the screen; empty when it does not exist or is not visible.
   virtual CLineSegment GetSegment(int i) = 0;

@@ -772,6 +772,8 @@ int CCutTechAnalysis::RouteToDrawnLines(UINT message, UINT flags, int x, int y) 
     m_pLineFigure = figure;
     if (m_pDragPicture) m_pDragPicture->Drop();
     figure->GetDrawnLines().SetLeftOut(figure->GetDrawnLines().GetSelected());
+    // The whole figure once, for the picture; then each move only where the line was and is.
+    figure->RepaintFigure();
     return 1;
   }
   if (message == WM_RBUTTONUP) {
@@ -1010,7 +1012,8 @@ void CCutTechAnalysis::FinishDragPaint(CDC* dc, BOOL fromPicture) {
   if (!line || !dc) return;
   if (fromPicture) {
     m_pDragPicture->Restore(dc);
-  } else {
+  } else if (!m_pDragPicture || !m_pDragPicture->IsKept() || DragPictureState() != m_dragState) {
+    // A paint beyond a picture that still holds keeps that picture; a changed page is taken anew.
     if (!m_pDragPicture) m_pDragPicture = std::make_unique<CDragPicture>();
     m_pDragPicture->Keep(dc, CDragPicture::PaintedPart(dc, m_rcArea));
     m_dragState = DragPictureState();

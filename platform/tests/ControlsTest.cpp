@@ -44,6 +44,17 @@ struct ControlsTest : ::testing::Test {
     desk::Pump();
     return c;
   }
+  // The list of the open drop-down combo.
+  static HWND OpenList() {
+    HWND list = nullptr;
+    EnumWindows([](HWND h, LPARAM p) {
+      char cls[32] = {};
+      ::GetClassName(h, cls, sizeof(cls));
+      if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
+      return TRUE;
+    }, (LPARAM)&list);
+    return list;
+  }
   std::vector<UINT> CodesFor(UINT id) const {
     std::vector<UINT> out;
     for (const Notice& n : g_notices)
@@ -261,13 +272,7 @@ TEST_F(ControlsTest, DropDownListComboChoosesFromItsListAndTellsTheParent) {
   ::SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
   EXPECT_TRUE(::SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
   // Pick the first item in the open list with the mouse.
-  HWND list = nullptr;
-  EnumWindows([](HWND h, LPARAM p) {
-    char cls[32] = {};
-    ::GetClassName(h, cls, sizeof(cls));
-    if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
-    return TRUE;
-  }, (LPARAM)&list);
+  HWND list = OpenList();
   ASSERT_NE(list, nullptr);
   desk::ClickClient(list, 5, 2);
   desk::Pump();
@@ -351,13 +356,7 @@ TEST_F(ControlsTest, TemplateComboShowsOneDropButtonAndNoScrollBar) {
     // The list still scrolls: it has the scroll bar.
     for (int i = 0; i < 30; ++i) ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"600000");
     ::SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
-    HWND list = nullptr;
-    EnumWindows([](HWND h, LPARAM p) {
-      char cls[32] = {};
-      ::GetClassName(h, cls, sizeof(cls));
-      if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
-      return TRUE;
-    }, (LPARAM)&list);
+    HWND list = OpenList();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(::GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) << kind;
     ::SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);

@@ -116,7 +116,12 @@ struct Scene {
   void PaintFigureArea(CQvBase* figure) {
     RECT area;
     figure->GetAreaRect(&area);
-    ::InflateRect(&area, 9, 9);
+    ::InflateRect(&area, 4, 4);
+    PaintArea(area);
+  }
+  // What the view repaints of an invalidated rectangle: grown by the 5 pixels of its paint.
+  void PaintArea(RECT area) {
+    ::InflateRect(&area, 5, 5);
     CDC* dc = CDC::FromHandle(memory);
     dc->IntersectClipRect(&area);
     dc->FillSolidRect(&area, RGB(0, 0, 0));
@@ -148,9 +153,10 @@ BENCHMARK(BM_KLineRepaint)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // One mouse move while a line is held: the first line (a segment) is taken at its second handle
 // by the page's mouse, as a click takes it; each move goes through the page to the line (the
-// cursor clip, the line's new points), then the view repaints the figure's area as the move asks
-// (the page kept under the line as a picture, the line drawn over it). Arg 0 is the move alone,
-// arg 1 the move with its repaint, arg 2 the move with a whole repaint of that area (no picture).
+// cursor clip, the line's new points), then the view repaints what the move invalidated: the
+// line's old and new places, from the picture of the page kept under the line, the line over it.
+// Arg 0 is the move alone, arg 1 the move with its repaint, arg 2 the move with a repaint of the
+// whole figure drawn afresh (no picture, as before).
 static void BM_DragMove(benchmark::State& state) {
   Scene& s = TheScene(100);
   CDrawTechKLine* main = s.page->GetMainFigure();
@@ -170,11 +176,16 @@ static void BM_DragMove(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     const int x = plot.left + 300 + (step % 50), y = plot.top + 200 + (step % 30);
-    if (whole)
+    if (whole) {
       set.MoveHandle(DRAWN_LINES_TOOK_EVENT, x, y, &s.host, 0);
-    else
+      if (state.range(0)) s.PaintFigureArea(main);
+    } else {
       s.page->OnMouseMove(MK_LBUTTON, x, y, nullptr);
-    if (state.range(0)) s.PaintFigureArea(main);
+      // The window of a view takes only the line's old and new places (2 pixels around).
+      RECT change = set.TakeLeftOutChange();
+      ::InflateRect(&change, 2, 2);
+      if (state.range(0)) s.PaintArea(change);
+    }
     benchmark::ClobberMemory();
     ++step;
   }

@@ -9,6 +9,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/SettingsFiles.h"
 #include "charts/drawtools/DrawLineCatalogue.h"
+#include "charts/drawtools/tests/ScreenPixels.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/tests/KLinePageFixture.h"
@@ -60,15 +61,7 @@ struct PageOnHost {
     CDC* dc = CDC::FromHandle(memory);
     dc->FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
     page.DrawAll(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    std::vector<uint32_t> pixels((size_t)kWidth * kHeight);
-    ::GetDIBits(memory, bitmap, 0, kHeight, pixels.data(), &info, DIB_RGB_COLORS);
-    return pixels;
+    return ReadPixels(memory, bitmap, kWidth, kHeight);
   }
 
   static constexpr int kWidth = 900, kHeight = 600;
@@ -81,7 +74,7 @@ struct PageOnHost {
 
 int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
   int n = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
   return n + (int)(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 

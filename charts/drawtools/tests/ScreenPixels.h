@@ -1,0 +1,20 @@
+#pragma once
+// The pixels of a picture, row by row from the top, without their unused top byte: for
+// comparing what two paints showed.
+#include <cstdint>
+#include <vector>
+
+#include "mfc/Afx.h"
+
+inline std::vector<uint32_t> ReadPixels(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<uint32_t> pixels((size_t)width * height);
+  ::GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
