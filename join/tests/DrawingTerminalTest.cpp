@@ -3,6 +3,7 @@
 // page shows them on the same bars.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "charts/drawtools/DrawToolBar.h"
 #include "charts/drawtools/MarkDrawLines.h"
 #include "charts/drawtools/UserDrawLine.h"
+#include "charts/drawtools/tests/ScreenPixels.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/special/StarField.h"
@@ -100,6 +102,22 @@ class DrawingTerminalTest : public ::testing::Test {
     }
     return out;
   }
+  // The view's client pixels as the screen shows them.
+  static std::vector<uint32_t> Pixels(CViewCutPage* view) {
+    RECT client;
+    view->GetClientRect(&client);
+    const int w = client.right, h = client.bottom;
+    CClientDC dc(view);
+    HDC memory = ::CreateCompatibleDC(dc.m_hDC);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, w, h);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, w, h, dc.m_hDC, 0, 0, SRCCOPY);
+    std::vector<uint32_t> pixels = ReadPixels(memory, bitmap, w, h);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return pixels;
+  }
   // A fresh paint of the page: the lines' dates turn back into bars.
   void Paint(CViewCutPage* view) {
     view->Invalidate(FALSE);
@@ -144,6 +162,11 @@ TEST_F(DrawingTerminalTest, ASegmentAGoldenSectionAndATextDrawnWithTheMouseAreIn
   RECT released{};
   ::GetClipCursor(&released);
   EXPECT_FALSE(::EqualRect(&released, &held));
+  // The drag painted the line over a picture of the page; once let go, the screen is what a
+  // whole repaint shows.
+  const std::vector<uint32_t> afterDrag = Pixels(view);
+  Paint(view);
+  EXPECT_TRUE(afterDrag == Pixels(view));
   ChooseTool(ID_DRAWLINE_GOLDEN);
   Drag(view, at(10, 0.2), at(30, 0.6));
   ChooseTool(ID_DRAWLINE_TEXT);
@@ -183,6 +206,24 @@ TEST_F(DrawingTerminalTest, ASegmentAGoldenSectionAndATextDrawnWithTheMouseAreIn
     EXPECT_DOUBLE_EQ(back[i].y2, drawn[i].y2) << i;
   }
   EXPECT_STREQ(dynamic_cast<CTextDrawLine*>(main->GetDrawnLines().GetAt(2))->GetText(), DRAWLINE_TEXT_PROMPT);
+
+  // While the mouse holds the segment's end, each move repaints only where the line was and is,
+  // over the kept picture of the page: the screen is what a whole repaint with the line on top
+  // shows, with nothing left where the line was before.
+  const POINT end = main->GetDrawnLines().GetAt(0)->GetHandlePoint(2);
+  const POINT from = OnScreen(view, end.x, end.y), to = OnScreen(view, end.x - 120, end.y + 90);
+  platform::desktop::MouseMove(from.x, from.y);
+  platform::desktop::MouseDown();
+  Settle();
+  for (int step = 1; step <= 3; ++step) {
+    platform::desktop::MouseMove(from.x + (to.x - from.x) * step / 3, from.y + (to.y - from.y) * step / 3);
+    Settle();
+  }
+  const std::vector<uint32_t> dragged = Pixels(view);
+  Paint(view);
+  EXPECT_TRUE(dragged == Pixels(view));
+  platform::desktop::MouseUp();
+  Settle();
 }
 
 // The bar's command toggles one bar: hidden by the second, shown again in its place by the
