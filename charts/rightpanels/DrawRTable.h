@@ -80,6 +80,12 @@ struct TableSetup {
   CQvViewObj* pHost = nullptr;
 };
 
+// Colour items of the display settings the panels paint with.
+enum PanelColourItem : int {
+  PANEL_BACKGROUND = 4, PANEL_FIXED_TEXT = 5, PANEL_TOP_TITLE = 8, PANEL_UP = 9, PANEL_DOWN = 10, PANEL_LEVEL = 11,
+  PANEL_TOTAL = 12, PANEL_CURRENT = 13, PANEL_GRID = 17, PANEL_FRAME = 21, PANEL_CURSOR_LINE = 55,
+};
+
 // The value of a colour item of the display settings, read where it lives so a changed setting
 // shows at the next paint; a constant black for an unknown item.
 const COLORREF* PanelColour(int item);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kSquareId = 30074, kHexagonId = 30075;
 
 using platform::MenuEntry;
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+using namespace platform::menu_flags;
 // The Gann figures' menus: the page frame's commands around the other figure's.
 const MenuEntry kSquareMenu[] = {
     {P, 0, "江恩正方"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {T, kHexagonId, "江恩六角"},
