@@ -8,16 +8,19 @@ set(QV_UNITY_ALONE
   charts/kline/DrawTechKLine.cpp
   charts/rightpanels/DrawRHKBroker.cpp
   charts/rightpanels/DrawRHKTable.cpp
+  charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
   docking/UiDockBar.cpp
+  docking/UiDynControlBar.cpp
   docking/UiDockOuterBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
   formula/SectorFunctions.cpp
   formula/tests/EvaluateTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
@@ -35,6 +38,7 @@ set(QV_UNITY_ALONE
   join/tests/TerminalRoadTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
+  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp
