@@ -11,6 +11,7 @@ set(QV_UNITY_ALONE
   charts/special/DrawGannHexagon.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
+  docking/UiDynControlBar.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
   docking/UiPopupMenuWnd.cpp
@@ -21,6 +22,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
@@ -35,6 +37,7 @@ set(QV_UNITY_ALONE
   join/tests/TerminalRoadTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
+  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp

@@ -583,7 +583,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // the data a stretch ahead. The averages wait on their divisions; a stretch short enough that
   // the lanes' work after it still fits in the processor's window of pending instructions runs
   // in those waits instead of after them (64 bars cost half again as much as 8 on MACD).
-  constexpr int kBars = 8;
+  constexpr int kBars = kStretchBars;
   int behind = 0;
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + std::min(length, kBars));
   for (int j0 = 0; j0 < length; j0 += kBars) {
@@ -707,7 +707,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
               bool* redo) {
-  constexpr int kMax = 4;
+  constexpr int kMax = kChainsPerLoop;
   Lane ahead[SERIES_NETVALUE + 1];
   inputCount = std::min(inputCount, SERIES_NETVALUE + 1);
   if (count > kMax) {
