@@ -121,8 +121,8 @@ bool CCompiledFormula::Compile(CExpression* formula) {
 
 // How far behind the data each step runs in a block run. The steps of the fused loop (recursive
 // averages, lanes, data) run over the same stretch of bars at once, each its lag behind: an average
-// reads what the loop wrote two stretches before (a lane runs a stretch behind the averages, so
-// it reads them at their own lag), and a block step's series a block behind. A block step runs
+// reads what the loop wrote kSkewBars before (the lanes run behind the averages, so a lane reads
+// them at their own lag), and a block step's series a block behind. A block step runs
 // over whole blocks after the loop, so behind what it reads by whole blocks. When the averages
 // need more than one loop, the loops run one after the other and an average waits a block.
 void CCompiledFormula::Schedule() {

@@ -42,8 +42,9 @@ class CompiledFormulaTest : public BuiltinTest {
   SeriesArena arena;
 };
 
-// MACD: the three averages are recursive steps, the one of DIF two stretches of the fused loop
-// behind the data, so a block run takes it side by side with the two others; DIF is computed once.
+// MACD: the three averages are recursive steps, the one of DIF a little way behind the data (the
+// lanes' period and a stretch of the fused loop), so a block run takes it side by side with the
+// two others; DIF is computed once.
 TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
   CExpression formula;
   ASSERT_EQ(0, formula.Compile(CString("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")));
@@ -125,7 +126,7 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
       "A:EMA(C,3);B:MA(A,4);D:EMA(B,5);E:D-A;F:HHV(E,6);G:SMA(F,3,1);",
       "E1:EMA(C,2);E2:EMA(C,3);E3:EMA(C,4);E4:EMA(C,5);E5:EMA(E1-E2,6);E6:EMA(E3-E4,3);E7:E5-E6;",
   };
-  for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64});
+  for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100});
 }
 
 // The sums of MA and SUM run; against sums of their windows worked out afresh they keep within
