@@ -12,6 +12,7 @@ set(QV_UNITY_ALONE
   charts/special/DrawGannHexagon.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
+  docking/UiDynControlBar.cpp
   docking/UiDockBar.cpp
   docking/UiDynControlBar.cpp
   docking/UiDockOuterBar.cpp
@@ -24,6 +25,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
