@@ -10,12 +10,14 @@ set(QV_UNITY_ALONE
   charts/rightpanels/DrawRHKTable.cpp
   charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
+  charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
   docking/UiDynControlBar.cpp
   docking/UiDockBar.cpp
   docking/UiDynControlBar.cpp
   docking/UiDockOuterBar.cpp
+  docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
@@ -36,8 +38,12 @@ set(QV_UNITY_ALONE
   grid/bench/QuoteAnswerBench.cpp
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
+  join/tests/RightGridsTerminalTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
   localdata/FileServing.cpp

@@ -315,6 +315,9 @@ public:
   // The indicator groups a scope names (their number, -1 when none could be read), and their end.
   virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return -1; }
   virtual void DestroyIndicatorGroups(CPtrArray&) {}
+  // The dates (YYYYMMDD) on which the last condition selection held for a stock, and the text of
+  // its conditions; FALSE when it kept none for the stock.
+  virtual BOOL GetSelectionHints(const CodeInfo&, std::vector<int>&, CString&) { return FALSE; }
 };
 
 // ---- alarms: the alarm list window, its settings and sounds
