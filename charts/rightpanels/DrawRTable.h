@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chartbase/QvDrawObj.h"
+#include "market/Records.h"
 #include "pages/PaneDrawing.h"
 
 class CDC;
@@ -124,6 +125,8 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
 
   // The area with the height its rows need.
   RECT GetClientRect() const;
+  // The width of a text in the table's font (in the host window's DC).
+  int MeasureTextWidth(LPCSTR text) const;
   void SetCellText(int column, int row, LPCSTR text);
   CString GetCellText(int column, int row) const;
   CString GetCellText(int index) const;
