@@ -8,11 +8,14 @@ set(QV_UNITY_ALONE
   charts/kline/DrawTechKLine.cpp
   charts/rightpanels/DrawRHKBroker.cpp
   charts/rightpanels/DrawRHKTable.cpp
+  charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
+  charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
+  docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
@@ -21,6 +24,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
@@ -35,6 +39,7 @@ set(QV_UNITY_ALONE
   join/tests/TerminalRoadTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
+  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp
