@@ -12,10 +12,11 @@ set(QV_UNITY_ALONE
   charts/special/DrawGannHexagon.cpp
   charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
+  docking/UiBarDragging.cpp
+  docking/UiBarResizing.cpp
   docking/UiBarRows.cpp
-  docking/UiDynControlBar.cpp
+  docking/UiControlBarStateBars.cpp
   docking/UiDockBar.cpp
-  docking/UiDynControlBar.cpp
   docking/UiDockOuterBar.cpp
   docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
@@ -23,7 +24,6 @@ set(QV_UNITY_ALONE
   formula/Operations.cpp
   formula/SectorFunctions.cpp
   formula/tests/EvaluateTest.cpp
-  formula/tests/SectorFunctionsTest.cpp
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
@@ -39,6 +39,7 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
   join/tests/RightGridsTerminalTest.cpp
+  join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp

@@ -18,6 +18,7 @@
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
 #include "tabs/TableBaseWndDetail.h"
+#include "tabs/TabRight.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -409,6 +410,7 @@ void BindTerminalModules() {
   RegisterGannPage();
   RegisterStarFieldPage();
   BindRightPanelBar();
+  BindRightTabStrips();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);

@@ -371,3 +371,18 @@ public:
   // The container shows the stock.
   virtual void SetRightPaneStock(CWnd*, CStockInfo*) {}
 };
+
+// ---- right panel tabs: the strip of one-character page tabs under the right-hand view
+
+class CRightTabHost {
+public:
+  virtual ~CRightTabHost() = default;
+  // The view's strip, a hidden child of the view; null without one.
+  virtual CWnd* CreateRightTabs(CWnd*) { return nullptr; }
+  // Rebuilds the strip for the kind of page shown beside it and the stock's market (index flag:
+  // a domestic index); the height the strip needs, 0 when it has no tabs.
+  virtual int ShowRightTabs(CWnd*, BOOL, int, int) { return 0; }
+  // The page id of a tab, -1 for none; and the tab of a page made current.
+  virtual int RightTabPage(CWnd*, int) { return -1; }
+  virtual void SelectRightTab(CWnd*, int) {}
+};
