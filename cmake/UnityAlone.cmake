@@ -35,6 +35,7 @@ set(QV_UNITY_ALONE
   join/tests/TerminalRoadTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
+  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp
