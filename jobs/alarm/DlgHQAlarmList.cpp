@@ -130,7 +130,8 @@ LRESULT CDlgHQAlarmList::OnCommData(WPARAM, LPARAM lParam) {
   if (!notice || notice->nStage != COMM_STAGE_COMPLETE || !notice->pData || notice->nReceived < 20) return 0;
   WORD type;
   memcpy(&type, notice->pData, 2);
-  if (type != PACKET_WATCH_LIST && type != PACKET_QUOTES) return 0;
+  // Pushed quotes carry the same records as the answers.
+  if (type != PACKET_WATCH_LIST && type != PACKET_QUOTES && type != PACKET_QUOTE_PUSH) return 0;
   if (GetAlarmRunning() != 1) {
     WriteErrorReport("Corvanex", ".\\DlgHQAlarmList", 410, "没运行预警");
     return 0;

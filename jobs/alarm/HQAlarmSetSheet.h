@@ -87,6 +87,8 @@ class CHQAlarmSetPageStock : public CTevPropertyPage {
 class CHQAlarmSetSheet : public CQvPropertySheetBase {
  public:
   CHQAlarmSetSheet(LPCSTR caption, CWnd* parent, UINT startPage, CQvAlarmManager* alarm);
+  // The pages are members: the base must not reach them once they are gone.
+  ~CHQAlarmSetSheet() override { m_pages.RemoveAll(); }
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The sheet's OK: FALSE (the sheet stays) when a threshold is invalid or the file was not saved.

@@ -327,6 +327,7 @@ void CAddToBlockDlg::RefreshButtons() {
     enable(IDOK, TRUE);
     enable(IDCANCEL, TRUE);
   }
+  enable(IDC_BLOCK_WIZARD, Host<CDialogHost>().HasSectorWizard());
   LayoutForMode();
   SetEditing(!(m_nMode & BLOCKDLG_LOOK_ONLY));
   enable(IDOK, TRUE);
@@ -582,7 +583,8 @@ void CAddToBlockDlg::OnFieldGroupChange() {
 
 void CAddToBlockDlg::OnSectorWizard() {
   // The sector wizard belongs to the tab layer; the class list is read again after it.
-  if (CQvChildFrame* frame = GetActivePageFrame()) frame->SendMessage(WM_COMMAND, 30063, 0);
+  if (!Host<CDialogHost>().RunSectorWizard(this, m_strCurrentClass, GetSelectedSector())) return;
+  m_systemClasses.RemoveAll();
   ReadIniNames(nullptr, m_systemClasses, GetBlockDefPath(), "");
   FillClassList();
   RefreshButtons();

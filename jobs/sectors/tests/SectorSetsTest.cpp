@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string MemberFile(const std::vector<std::pair<WORD, const char*>>& codes) {
+std::string SetsMemberFile(const std::vector<std::pair<WORD, const char*>>& codes) {
   const LONG magic = BLK_MAGIC;
   std::string bytes((const char*)&magic, 4);
   for (const auto& [type, text] : codes) {
@@ -40,7 +40,7 @@ class SectorSetsTest : public MarketTest {
   void Sector(const char* name, const std::vector<std::pair<WORD, const char*>>& codes) {
     const CString path = GetBlockFilePath(name);
     CreateFolderPath(path);
-    const std::string bytes = MemberFile(codes);
+    const std::string bytes = SetsMemberFile(codes);
     ASSERT_TRUE(WriteFileWhole(path, bytes.data(), bytes.size()));
   }
   static std::vector<std::string> Codes(const std::vector<CStockInfo*>& stocks) {
