@@ -39,6 +39,7 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
   join/tests/RightGridsTerminalTest.cpp
+  join/tests/SectorAlarmTerminalTest.cpp
   join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp

@@ -144,6 +144,10 @@ public:
   virtual CString ChooseOpenFile(LPCSTR filter);
   // The add-to-sector dialog of a selection result grid.
   virtual void ShowAddToBlockDialog(CWnd*) {}
+  // The sector wizard, given the class and sector chosen (empty texts when none): whether there
+  // is one, and TRUE when the user finished it.
+  virtual BOOL HasSectorWizard() { return FALSE; }
+  virtual BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The user's answer to a message box (IDOK, IDYES ...).
