@@ -303,6 +303,8 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   if (m_bInverseRate) InvertRates(m_shownBars, m_nPriceUnit);
+  // A condition selection may have run since: its hints are read with the bars.
+  LoadSelectionHints();
   MarkBars();
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;

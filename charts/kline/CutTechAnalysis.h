@@ -279,6 +279,12 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   void SetIndexFileDates(const std::vector<int>& dates);
   // The stock's memo entries (its index file): their dates mark the bars ("备忘录提示").
   int LoadMemoMarks();
+  // The dates on which the last condition selection held for the stock, with the text of its
+  // conditions ("选股提示"); read again with every preparation of the bars.
+  void SetSelectionHints(const std::vector<int>& dates, const CString& conditions);
+  int LoadSelectionHints();
+  // The tip text of a bar's selection hint; empty when the bar has none.
+  CString GetSelectionHintText(int bar) const;
   // The memo titles of a date, numbered as the tip shows them; empty when none.
   CString GetMemoText(int date) const;
   // The information item of a shown bar's mark, null when none.
@@ -520,6 +526,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::vector<InfoItem> m_infoList;
   std::vector<int> m_indexDates;
   std::vector<std::pair<int, CString>> m_memos;  // date, title
+  std::vector<int> m_hintDates;  // sorted
+  CString m_hintConditions;
 };
 
 // Registers the page class with the chart host's page table (K-line pages, view kinds 4 and 5).

@@ -6,7 +6,7 @@
 namespace {
 
 using platform::MenuEntry;
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+using namespace platform::menu_flags;
 const MenuEntry kStarMenu[] = {
     {P, 0, "星空图"},
     {T, 29179, "价盘星空图"},
