@@ -168,6 +168,8 @@ class CCompiledFormula {
   std::vector<int> m_inputs;  // register of each series type used, -1 for none
   int m_registers = 0;
   int m_maxLag = 0;
+  std::vector<int> m_fused;       // steps of the fused loop (data, averages, lanes), in order
+  std::vector<int> m_blockSteps;  // the others
   int m_blockBars = 128;
   bool m_failed = false;
   std::string m_reason;
