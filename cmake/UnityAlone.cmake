@@ -8,12 +8,17 @@ set(QV_UNITY_ALONE
   charts/kline/DrawTechKLine.cpp
   charts/rightpanels/DrawRHKBroker.cpp
   charts/rightpanels/DrawRHKTable.cpp
+  charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
+  charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
+  docking/UiBarDragging.cpp
+  docking/UiBarResizing.cpp
   docking/UiBarRows.cpp
-  docking/UiDynControlBar.cpp
+  docking/UiControlBarStateBars.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
+  docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
@@ -33,8 +38,14 @@ set(QV_UNITY_ALONE
   grid/bench/QuoteAnswerBench.cpp
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
+  join/tests/RightGridsTerminalTest.cpp
+  join/tests/SectorAlarmTerminalTest.cpp
+  join/tests/TabsTerminalTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
   localdata/FileServing.cpp
