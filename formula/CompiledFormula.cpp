@@ -144,6 +144,10 @@ void CCompiledFormula::Schedule() {
     }
     m_maxLag = std::max(m_maxLag, step.lag);
   }
+  m_fused.clear();
+  m_blockSteps.clear();
+  for (size_t i = 0; i < m_steps.size(); ++i)
+    (m_steps[i].kind == SeriesOp::Input || fused(m_steps[i]) ? m_fused : m_blockSteps).push_back((int)i);
 }
 
 CCompiledFormula::Operand CCompiledFormula::CompileNode(CExpression* scope, ExpNode* node) {
@@ -461,9 +465,6 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
   StepState* laneStates[series::kMaxLanes];
   int laneLo[series::kMaxLanes];
   const CompiledStep* inputs[SERIES_NETVALUE + 1];
-  const auto fused = [](const CompiledStep& step) {
-    return step.kind == SeriesOp::Input || step.IsChain() || series::IsLane(step.kind);
-  };
   const int levels = (m_maxLag + block - 1) / block;
   for (int s = 0; s < blocks + levels; ++s) {
     const int start = s * block;
@@ -476,18 +477,16 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
     };
     for (int j = 0; j < block;) {
       int next = block;
-      for (const CompiledStep& step : m_steps) {
+      for (int i : m_fused) {
         int from, to;
-        if (!fused(step)) continue;
-        span(step, &from, &to);
+        span(m_steps[i], &from, &to);
         if (from > j) next = std::min(next, from);
         if (to > j) next = std::min(next, to);
       }
       int count = 0, laneCount = 0, inputCount = 0;
-      for (size_t i = 0; i < m_steps.size(); ++i) {
+      for (int i : m_fused) {
         const CompiledStep& step = m_steps[i];
         int from, to;
-        if (!fused(step)) continue;
         span(step, &from, &to);
         if (from > j || to < next) continue;
         const int lo = start - step.lag + j;
@@ -508,10 +507,10 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
                          inputCount, start + j, next - j, arena, redo);
       j = next;
     }
-    for (size_t i = 0; i < m_steps.size(); ++i) {
+    for (int i : m_blockSteps) {
       const CompiledStep& step = m_steps[i];
       const int b = s - step.lag / block;
-      if (fused(step) || b < 0 || b >= blocks) continue;
+      if (b < 0 || b >= blocks) continue;
       series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
     }
   }

@@ -2,6 +2,7 @@
 // against the tree walk and against values worked out here, bars with holes, the run in blocks,
 // and a whole market on a pool of workers.
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -112,7 +113,8 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
 
 // Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
 // lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
-// steps reading them and read by them, and more averages than one loop takes.
+// steps reading them and read by them, and more averages than one loop takes; a block far longer
+// than the bars is all of them at once.
 TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   std::vector<Ohlc> rows;
   for (int i = 0; i < 150; ++i) {
@@ -126,7 +128,7 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
       "A:EMA(C,3);B:MA(A,4);D:EMA(B,5);E:D-A;F:HHV(E,6);G:SMA(F,3,1);",
       "E1:EMA(C,2);E2:EMA(C,3);E3:EMA(C,4);E4:EMA(C,5);E5:EMA(E1-E2,6);E6:EMA(E3-E4,3);E7:E5-E6;",
   };
-  for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100});
+  for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100, INT_MAX});
 }
 
 // The sums of MA and SUM run; against sums of their windows worked out afresh they keep within

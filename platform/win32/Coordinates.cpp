@@ -29,10 +29,7 @@ POINT Map(double x, double y, POINT from, POINT to, SIZE num, SIZE den, bool tex
 
 POINT ToDevice(const DcState& s, LONG x, LONG y) {
   // MM_TEXT in whole numbers: what Map works out in doubles, without them (every point drawn).
-  if (s.mapMode == MM_TEXT) {
-    auto shift = [](long long v) { return (LONG)std::clamp<long long>(v, -(1 << 29), 1 << 29); };
-    return {shift((long long)x - s.windowOrg.x + s.viewportOrg.x), shift((long long)y - s.windowOrg.y + s.viewportOrg.y)};
-  }
+  if (s.mapMode == MM_TEXT) return TextModeShift(s)(x, y);
   return Map(x, y, s.windowOrg, s.viewportOrg, s.viewportExt, s.windowExt, false);
 }
 

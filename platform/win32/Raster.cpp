@@ -187,6 +187,12 @@ struct SourceReader {
   }
 };
 
+// A run of pixels between two pictures, without the byte above the colour; the pictures never
+// share memory here, which lets the copy go several pixels to an instruction.
+void CopyPixelRun(uint32_t* __restrict to, const uint32_t* __restrict from, int n) {
+  for (int i = 0; i < n; ++i) to[i] = from[i] & 0xFFFFFF;
+}
+
 struct BlitTarget {
   RECT dst;            // device rectangle on the destination
   int sx, sy, sw, sh;  // device rectangle on the source
@@ -224,10 +230,8 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
     for (int y = vis.top; y < vis.bottom; ++y) {
       if (y + oy < 0 || y + oy >= sv.height) continue;
       const uint32_t* row = sv.Row(y + oy) + ox;
-      cv.Spans(y, std::max<int>(vis.left, -ox), std::min<int>(vis.right, sv.width - ox), [&](int a, int z) {
-        uint32_t* d = cv.Pixel(a, y);
-        for (int x = a; x < z; ++x) *d++ = row[x] & 0xFFFFFF;
-      });
+      cv.Spans(y, std::max<int>(vis.left, -ox), std::min<int>(vis.right, sv.width - ox),
+               [&](int a, int z) { CopyPixelRun(cv.Pixel(a, y), row + a, z - a); });
     }
     return TRUE;
   }
