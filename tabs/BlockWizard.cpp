@@ -80,7 +80,7 @@ const platform::DialogItem kStockPageItems[] = {
 };
 const DWORD kChildStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
 const platform::DialogTemplate kWizardTemplates[] = {
-    {IDD_BLOCK_WIZARD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 351, 228, "板块向导",
+    {IDD_BLOCK_WIZARD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 351, 228, "板块向导",
      kWizardItems, (int)(sizeof kWizardItems / sizeof kWizardItems[0]), "宋体", 9},
     {IDD_BLOCK_PAGE, kChildStyle, 0, 0, 334, 198, "", kBlockPageItems,
      (int)(sizeof kBlockPageItems / sizeof kBlockPageItems[0]), "宋体", 9},

@@ -15,6 +15,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/tests/TabsSampleTree.h"
 #include "testing/TempFolder.h"
 
 namespace desk = platform::desktop;
@@ -50,23 +51,8 @@ struct BlockWizardTest : ::testing::Test {
   platform::TempFolder& folder = *s_folder;
   PAKBlockWIZDlg* wizard = nullptr;
 
-  static void SetUpTestSuite() {
-    s_folder = new platform::TempFolder;
-    ResetProgramDirCaches();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 10;
-    spec.firstDate = 20241201;
-    ASSERT_TRUE(MakeSampleData(spec));
-    InitLocalDataRoots();
-    // The menu ids of the stock types, as the terminal gives them when its code lists arrive.
-    for (WORD category : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000}) AssignStockTypeIds(category);
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-    ResetProgramDirCaches();
-  }
+  static void SetUpTestSuite() { s_folder = tabs_testing::MakeSampleTree(10); }
+  static void TearDownTestSuite() { tabs_testing::DropSampleTree(s_folder); }
   void SetUp() override {
     g_boxes.clear();
     g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndBoxes, nullptr, ::GetCurrentThreadId());
