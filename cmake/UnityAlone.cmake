@@ -27,6 +27,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
@@ -38,6 +39,7 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
   join/tests/RightGridsTerminalTest.cpp
+  join/tests/SectorAlarmTerminalTest.cpp
   join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp

@@ -1,4 +1,5 @@
 #include "join/TerminalJoin.h"
+#include "join/SectorAlarmHost.h"
 
 #include <algorithm>
 #include <vector>
@@ -418,6 +419,7 @@ void BindTerminalModules() {
   BindHost<CMainWindowHost>(&g_host);
   BindHost<CProgramUpdateHost>(&g_host);
   BindCommandHost(GetTerminalCommandHost());
+  BindSectorAlarmHost();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);
