@@ -19,6 +19,7 @@
 #include "formula/StockItemInfo.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/ViewCutPage.h"
+#include "tabs/BlockWizard.h"
 #include "tabs/TableBaseWnd.h"
 #include "resources/Resource.h"
 #include "win32/MMSystem.h"
@@ -193,8 +194,14 @@ void ShowAddToBlockDialog(CWnd* grid) {
   dialog.DoModal();
 }
 
-BOOL HasSectorWizard() { return FALSE; }
-BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
+BOOL HasSectorWizard() { return TRUE; }
+
+BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
+  PAKBlockWIZDlg wizard(parent);
+  wizard.m_strBlockClass = sectorClass ? sectorClass : "";
+  wizard.m_strBlockName = sector ? sector : "";
+  return wizard.DoModal() == IDOK;
+}
 
 namespace {
 

@@ -124,9 +124,12 @@ void CViewRight::OnPanelCommand(int command) {
   for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
     if ((int)m_tabs[i] == command) SelectTab((int)i);
   if (m_pTabWindow) Host<CRightTabHost>().SelectRightTab(m_pTabWindow, command);
+  // A container the strip made before there was a stock gets the current one with its command.
   if (command >= 40030 && command <= 40034)
-    if (CWnd* pane = FindPane(command))
-      if (::IsWindow(pane->m_hWnd)) pane->SendMessage(WM_COMMAND, command, 0);
+    if (CWnd* pane = FindPane(command); pane && ::IsWindow(pane->m_hWnd)) {
+      Host<CRightPaneHost>().SetRightPaneStock(pane, GetStock());
+      pane->SendMessage(WM_COMMAND, command, 0);
+    }
   if (CCutRMainManager* manager = GetRightManager()) manager->SwitchPanelByCommand(command);
   PlacePanes();
   if (m_hWnd) Invalidate();

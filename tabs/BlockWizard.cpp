@@ -80,7 +80,7 @@ const platform::DialogItem kStockPageItems[] = {
 };
 const DWORD kChildStyle = WS_CHILD | DS_SETFONT | DS_CONTROL;
 const platform::DialogTemplate kWizardTemplates[] = {
-    {IDD_BLOCK_WIZARD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 351, 228, "板块向导",
+    {IDD_BLOCK_WIZARD, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 351, 228, "板块向导",
      kWizardItems, (int)(sizeof kWizardItems / sizeof kWizardItems[0]), "宋体", 9},
     {IDD_BLOCK_PAGE, kChildStyle, 0, 0, 334, 198, "", kBlockPageItems,
      (int)(sizeof kBlockPageItems / sizeof kBlockPageItems[0]), "宋体", 9},
@@ -444,7 +444,12 @@ BOOL PAKBlockWIZDlg::OnNext() {
     MessageBox("板块名称不能含有路径符号或控制字符，且不能超过31个字节。", "提示", MB_OK);
     return FALSE;
   }
-  if (name != m_strBlockName) m_stockPage.LoadBlockStocks(name);
+  // Step 2 holds the stocks of the sector it last loaded; a sector preset by the opener is loaded
+  // the first time too, so finishing never writes an unloaded list over it.
+  if (name != m_strLoadedName) {
+    m_stockPage.LoadBlockStocks(name);
+    m_strLoadedName = name;
+  }
   m_strBlockName = name;
   if (m_titles.GetSize() > m_nCurrent + 1) m_titles[m_nCurrent + 1] = name + "维护";
   ShowPage(m_nCurrent + 1);

@@ -95,6 +95,7 @@ class PAKBlockWIZDlg : public CTevBaseDialog {
   int m_nLast = 0;
   CString m_strBlockName;
   CString m_strBlockClass;
+  CString m_strLoadedName;  // the sector whose stocks step 2 holds
   PAKBlockPPageBlock m_blockPage;
   PAKBlockPPageT m_stockPage;
   CPtrArray m_pages;

@@ -144,8 +144,13 @@ int CTevCoolTab::DefineTabSet() {
   CPakTabManageSet dialog(GetParent());
   dialog.m_mode = TABSET_INI;
   if (bar->GetOwnerRecord()) dialog.m_group = ReportTabSectionTitle(ReportTabSectionOf(*bar->GetOwnerRecord()));
+  // The tab shown before stays current when the new group still has it.
+  const CString shown = GetCurSel() >= 0 && GetItemPtr(GetCurSel()) ? GetItemPtr(GetCurSel())->text : CString();
   if (dialog.DoModal() != IDOK) return 0;
-  return bar->LoadTabs(bar->GetOwnerRecord(), 1, "", nullptr, nullptr);
+  const int loaded = bar->LoadTabs(bar->GetOwnerRecord(), 1, "", nullptr, nullptr);
+  const int index = shown.IsEmpty() ? -1 : FindItemByText(shown);
+  if (index >= 0 && SetCurSel(index, TRUE) >= 0 && ::IsWindow(m_hWnd)) Invalidate(FALSE);
+  return loaded;
 }
 
 int CTevCoolTab::RunSectorWizard() {

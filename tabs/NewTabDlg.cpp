@@ -12,7 +12,7 @@ const platform::DialogItem kNewTabItems[] = {
     {"Button", IDCANCEL, 152, 12, 37, 14, WS_TABSTOP, "取消"},
 };
 const platform::DialogTemplate kNewTabTemplates[] = {
-    {IDD_NEW_TAB, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 196, 38, "输入", kNewTabItems,
+    {IDD_NEW_TAB, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 196, 38, "输入", kNewTabItems,
      (int)(sizeof kNewTabItems / sizeof kNewTabItems[0]), "宋体", 9},
 };
 

@@ -49,7 +49,7 @@ const platform::DialogItem kManageItems[] = {
     {"Button", IDCANCEL, 248, 200, 50, 14, WS_TABSTOP, "取消"},
 };
 const platform::DialogTemplate kManageTemplates[] = {
-    {IDD_TAB_MANAGE_SET, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 305, 220,
+    {IDD_TAB_MANAGE_SET, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 305, 220,
      "定义常用TAB页", kManageItems, (int)(sizeof kManageItems / sizeof kManageItems[0]), "宋体", 9},
 };
 

@@ -23,7 +23,7 @@ const platform::DialogItem kPropertyItems[] = {
     {"Button", IDCANCEL, 80, 105, 45, 14, WS_TABSTOP, "取消"},
 };
 const platform::DialogTemplate kPropertyTemplates[] = {
-    {IDD_TAB_PROPERTY, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 145, 130, "设置Tab属性",
+    {IDD_TAB_PROPERTY, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, 0, 145, 130, "设置Tab属性",
      kPropertyItems, (int)(sizeof kPropertyItems / sizeof kPropertyItems[0]), "宋体", 9},
 };
 

@@ -196,9 +196,14 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
     dialog->OnRemove();
     ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   };
+  const int before = bar->GetTabStrip().GetCurSel();
+  ASSERT_GE(before, 0);
+  const CString shownBefore = bar->GetTabStrip().GetItemPtr(before)->text;
   bar->GetTabStrip().OnMenuCommand(ID_TABSET_DEFINE);
   Settle();
   ASSERT_EQ(g_opened.size(), 1u);
+  // The tab shown before the dialog is still the current one.
+  EXPECT_EQ(bar->GetTabStrip().GetCurSel(), bar->GetTabStrip().FindItemByText(shownBefore));
   auto texts = [](CTableBaseWnd* b) {
     std::vector<std::string> out;
     for (int i = 0; i < b->GetTabStrip().GetItemCount(); ++i) out.push_back((LPCSTR)b->GetTabStrip().GetItemPtr(i)->text);

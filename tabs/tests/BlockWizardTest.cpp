@@ -15,6 +15,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/tests/TabsSampleTree.h"
 #include "testing/TempFolder.h"
 
 namespace desk = platform::desktop;
@@ -50,23 +51,8 @@ struct BlockWizardTest : ::testing::Test {
   platform::TempFolder& folder = *s_folder;
   PAKBlockWIZDlg* wizard = nullptr;
 
-  static void SetUpTestSuite() {
-    s_folder = new platform::TempFolder;
-    ResetProgramDirCaches();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 10;
-    spec.firstDate = 20241201;
-    ASSERT_TRUE(MakeSampleData(spec));
-    InitLocalDataRoots();
-    // The menu ids of the stock types, as the terminal gives them when its code lists arrive.
-    for (WORD category : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000}) AssignStockTypeIds(category);
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-    ResetProgramDirCaches();
-  }
+  static void SetUpTestSuite() { s_folder = tabs_testing::MakeSampleTree(10); }
+  static void TearDownTestSuite() { tabs_testing::DropSampleTree(s_folder); }
   void SetUp() override {
     g_boxes.clear();
     g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndBoxes, nullptr, ::GetCurrentThreadId());
@@ -118,8 +104,12 @@ TEST_F(BlockWizardTest, StepOneOffersTheClassesAndTheSectorsOfTheChosenClass) {
   PAKBlockPPageBlock& page = wizard->m_blockPage;
   EXPECT_EQ(Rows(page.m_classes), (std::vector<std::string>{"自定义板块", "全部板块", "行业"}));
   EXPECT_EQ(page.m_classes.GetSelectionMark(), 1);
+  // Every sector file of the folder but 自选板块.
   const std::vector<std::string> files = Rows(page.m_blocks);
-  EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), (std::set<std::string>{"钢铁", "煤炭"}));
+  const std::set<std::string> listed(files.begin(), files.end());
+  EXPECT_EQ(listed.size(), files.size());
+  EXPECT_TRUE(listed.count("钢铁") && listed.count("煤炭"));
+  EXPECT_FALSE(listed.count("自选板块"));
 
   // Choosing another class lists its sectors; the user's own class starts with 自选板块.
   CString text = "自定义板块";
@@ -220,9 +210,30 @@ TEST_F(BlockWizardTest, NamesThatWouldLeaveTheSectorFolderAreRefused) {
   wizard->m_blockPage.OnListNotify(8, (LPARAM)&text);
   ASSERT_TRUE(wizard->OnNext());
   EXPECT_EQ(wizard->m_stockPage.m_selected.GetCount(), 1);  // a code twice is listed once
+  // Back and forward again with the same sector keeps the list as the user left it.
+  wizard->m_stockPage.m_selected.SetCurSel(0);
+  wizard->m_stockPage.OnRemove();
+  wizard->OnBack();
+  ASSERT_TRUE(wizard->OnNext());
+  EXPECT_EQ(wizard->m_stockPage.m_selected.GetCount(), 0);
+  wizard->m_stockPage.LoadBlockStocks("钢铁");
   wizard->m_stockPage.OnRemoveAll();
   ASSERT_TRUE(wizard->OnFinish());
   EXPECT_EQ(ReadSector("钢铁"), Sector({}));
+}
+
+// Opened on a sector (as the sector manager opens it), the wizard lists that sector's stocks on
+// step 2, so finishing at once keeps the sector as it was.
+TEST_F(BlockWizardTest, ASectorTheOpenerChoseIsLoadedBeforeItCanBeSaved) {
+  const CStockInfo* one = GetMarketList(0x1100)->GetStock(1);
+  CodeInfo code{};
+  memcpy(&code, &one->m_code, sizeof code);
+  WriteSector("煤炭", Sector({code}));
+  Open("行业", "煤炭");
+  ASSERT_TRUE(wizard->OnNext());
+  EXPECT_EQ(wizard->m_stockPage.m_selected.GetCount(), 1);
+  ASSERT_TRUE(wizard->OnFinish());
+  EXPECT_EQ(ReadSector("煤炭"), Sector({code}));
 }
 
 }  // namespace

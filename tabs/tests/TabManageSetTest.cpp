@@ -15,6 +15,7 @@
 #include "tabs/SectorMenus.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/TabPropertySet.h"
+#include "tabs/tests/TabsSampleTree.h"
 #include "testing/TempFolder.h"
 
 namespace desk = platform::desktop;
@@ -53,23 +54,8 @@ struct TabManageSetTest : ::testing::Test {
   static inline platform::TempFolder* s_folder = nullptr;
   platform::TempFolder& folder = *s_folder;
 
-  static void SetUpTestSuite() {
-    s_folder = new platform::TempFolder;
-    ResetProgramDirCaches();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 10;
-    spec.firstDate = 20241201;
-    ASSERT_TRUE(MakeSampleData(spec));
-    InitLocalDataRoots();
-    // The menu ids of the stock types, as the terminal gives them when its code lists arrive.
-    for (WORD category : {0x1000, 0x2000, 0x4000, 0x5000, 0x8000}) AssignStockTypeIds(category);
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-    ResetProgramDirCaches();
-  }
+  static void SetUpTestSuite() { s_folder = tabs_testing::MakeSampleTree(10); }
+  static void TearDownTestSuite() { tabs_testing::DropSampleTree(s_folder); }
   void SetUp() override {
     for (const char* name : {"ReportTab.ini", "ReportTabUsr.ini"}) std::remove(folder.Linux(std::string("Setting/") + name).c_str());
   }
