@@ -28,7 +28,7 @@ namespace terminal {
 namespace {
 
 CTevBaseDialog* g_alarmList = nullptr;
-CBlockIncludeDlg* g_sectorsOfStock = nullptr;
+CTevBaseDialog* g_sectorsOfStock = nullptr;  // a CBlockIncludeDlg
 
 CDlgHQAlarmList* AlarmList() { return static_cast<CDlgHQAlarmList*>(g_alarmList); }
 
@@ -150,12 +150,12 @@ BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame) {
       CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
       if (!g_sectorsOfStock || !::IsWindow(g_sectorsOfStock->m_hWnd)) {
         g_sectorsOfStock = new CBlockIncludeDlg(stock, GetMainFrame());
-        g_sectorsOfStock->m_ppOwnerSlot = reinterpret_cast<CTevBaseDialog**>(&g_sectorsOfStock);
-      } else {
-        g_sectorsOfStock->SetStock(stock);
+        g_sectorsOfStock->m_ppOwnerSlot = &g_sectorsOfStock;
       }
-      g_sectorsOfStock->FillSectorList();
-      g_sectorsOfStock->ShowWindow(SW_SHOW);
+      auto* window = static_cast<CBlockIncludeDlg*>(g_sectorsOfStock);
+      window->SetStock(stock);
+      window->FillSectorList();
+      window->ShowWindow(SW_SHOW);
       return TRUE;
     }
     case ID_SELECT_STOCK: {

@@ -180,9 +180,9 @@ BOOL CBlockCalDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   m_results.SubclassDlgItem(IDC_CALC_RESULTS, this);
   m_results.ShowWindow(SW_SHOW);
-  auto* operation = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION));
-  for (LPCSTR text : {"并集 (+)", "差集 (-)", "交集 (*)"}) operation->AddString(text);
-  operation->SetCurSel(0);
+  m_operation.SubclassDlgItem(IDC_CALC_OPERATION, this);
+  for (LPCSTR text : {"并集 (+)", "差集 (-)", "交集 (*)"}) m_operation.AddString(text);
+  m_operation.SetCurSel(0);
   AddStockColumns(m_results);
   m_results.SetExtendedStyle(m_results.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_results.DeleteAllItems();
@@ -223,7 +223,7 @@ void CBlockCalDlg::OnChoose2() {
 
 void CBlockCalDlg::OnOperationChange() {
   Enable(IDC_CALC_RUN, TRUE);
-  const int index = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION))->GetCurSel();
+  const int index = m_operation.GetCurSel();
   if (index >= 0 && index <= 2) m_nOperation = (BYTE)index;
 }
 

@@ -70,6 +70,7 @@ class CBlockCalDlg : public CTevBaseDialog {
   int m_nStage = 0;
   BOOL m_bChosen[2] = {FALSE, FALSE};
   CListCtrl m_results;
+  CComboBox m_operation;
   CImageList m_images;
 
  protected:
