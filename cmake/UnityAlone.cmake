@@ -27,6 +27,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
@@ -39,6 +40,7 @@ set(QV_UNITY_ALONE
   join/TerminalJoin.cpp
   join/tests/RightGridsTerminalTest.cpp
   join/tests/SectorAlarmTerminalTest.cpp
+  join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp

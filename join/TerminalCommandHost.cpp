@@ -14,6 +14,7 @@
 #include "docking/UiControlBar.h"
 #include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
+#include "jobs/calc/CalcResults.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
 #include "market/Records.h"
@@ -297,6 +298,16 @@ int CTerminalCommandHost::StartFormulaCalc(const void* job, HWND owner) {
 }
 
 void CTerminalCommandHost::StopFormulaCalc() { ::StopFormulaCalc(); }
+
+BOOL CTerminalCommandHost::GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) {
+  dates.clear();
+  const std::string key(code.szCode, strnlen(code.szCode, sizeof code.szCode));
+  // A wildcard hit (a condition without a time series) names no day to mark.
+  for (const CalcHit& hit : GetSelectionHitMap().Find(key.c_str()))
+    if (!hit.IsWildcard()) dates.push_back(hit.date);
+  conditions = GetCalcDescription();
+  return !dates.empty();
+}
 
 void BindCommandHost(CTerminalCommandHost& host) {
   BindHost<CPageRegistryHost>(&host);

@@ -19,6 +19,7 @@
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
 #include "tabs/TableBaseWndDetail.h"
+#include "tabs/TabRight.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -410,6 +411,7 @@ void BindTerminalModules() {
   RegisterGannPage();
   RegisterStarFieldPage();
   BindRightPanelBar();
+  BindRightTabStrips();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
