@@ -4,6 +4,8 @@
 #include "app/MainFrm.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "globals/Messages.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
 #include "jobs/alarm/DlgHQAlarmList.h"
 #include "jobs/alarm/HQAlarmSetSheet.h"
 #include "jobs/picker/SelectStockDlg.h"
@@ -29,7 +31,7 @@ namespace terminal {
 namespace {
 
 CTevBaseDialog* g_alarmList = nullptr;
-CBlockIncludeDlg* g_sectorsOfStock = nullptr;
+CTevBaseDialog* g_sectorsOfStock = nullptr;  // a CBlockIncludeDlg
 
 CDlgHQAlarmList* AlarmList() { return static_cast<CDlgHQAlarmList*>(g_alarmList); }
 
@@ -62,6 +64,31 @@ void ReportRowsOf(CQvChildFrame* frame, CPtrArray& stocks) {
   for (int row = grid ? grid->GetFixedRowCount() : 0; grid && row < grid->GetRowCount(); ++row)
     if (CStockInfo* stock = grid->GetRowStock(row)) stocks.Add(stock);
 }
+
+// The stock a sector command acts on: the report's focused row, else the page's current stock.
+CStockInfo* CommandStockOf(CQvChildFrame* frame) {
+  auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+  auto* grid = table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
+  if (CStockInfo* focused = grid ? grid->GetFocusStock() : nullptr) return focused;
+  return frame ? frame->GetCurrentStock() : nullptr;
+}
+
+// The opener of "加入到板块": the chosen sector gets the stock.
+class CAddStockOpener : public CWnd {
+ public:
+  explicit CAddStockOpener(CStockInfo* stock) : m_stock(stock) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != g_nMsgCompileData || wParam != 2 || !lParam) return CWnd::WindowProc(message, wParam, lParam);
+    CPtrArray one;
+    one.Add(m_stock);
+    GetPublicData()->SaveBlockFile(*reinterpret_cast<const CString*>(lParam), BLOCK_SAVE_STOCKS, &one, nullptr, FALSE);
+    return 1;
+  }
+
+ private:
+  CStockInfo* m_stock;
+};
 
 }  // namespace
 
@@ -124,9 +151,14 @@ BOOL HasSectorDialogCommand(UINT id) {
 BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame) {
   switch (id) {
     case ID_ADD_TO_SECTOR: {
-      // No opener: the dialog itself adds the page's current stock to the chosen sector.
-      CAddToBlockDlg dialog(BLOCKDLG_PICKER, nullptr);
+      // A report's focused row goes through an opener of its own; without one the dialog adds
+      // the page's current stock itself.
+      CStockInfo* stock = CommandStockOf(frame);
+      CAddStockOpener opener(stock);
+      if (stock) opener.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
+      CAddToBlockDlg dialog(BLOCKDLG_PICKER, stock && opener.m_hWnd ? &opener : nullptr);
       dialog.DoModal();
+      if (opener.m_hWnd) opener.DestroyWindow();
       return TRUE;
     }
     case ID_SET_OWN_SECTOR: {
@@ -148,15 +180,15 @@ BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame) {
     }
     case ID_SECTOR_MEMBERSHIP: {
       // Without a current stock the window shows its empty list under its own caption.
-      CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+      CStockInfo* stock = CommandStockOf(frame);
       if (!g_sectorsOfStock || !::IsWindow(g_sectorsOfStock->m_hWnd)) {
         g_sectorsOfStock = new CBlockIncludeDlg(stock, GetMainFrame());
-        g_sectorsOfStock->m_ppOwnerSlot = reinterpret_cast<CTevBaseDialog**>(&g_sectorsOfStock);
-      } else {
-        g_sectorsOfStock->SetStock(stock);
+        g_sectorsOfStock->m_ppOwnerSlot = &g_sectorsOfStock;
       }
-      g_sectorsOfStock->FillSectorList();
-      g_sectorsOfStock->ShowWindow(SW_SHOW);
+      auto* window = static_cast<CBlockIncludeDlg*>(g_sectorsOfStock);
+      window->SetStock(stock);
+      window->FillSectorList();
+      window->ShowWindow(SW_SHOW);
       return TRUE;
     }
     case ID_SELECT_STOCK: {

@@ -99,6 +99,8 @@ bool AlarmHit::operator==(const AlarmHit& other) const {
 }
 
 CQvAlarmManager::CQvAlarmManager(LPCSTR path) : m_path(path ? CString(path) : DefaultPath()) {
+  // Hits come by the hundred on a busy push; the array grows in large steps.
+  m_hits.SetSize(0, 1024);
   ResetDefaults();
   Load(m_path);
 }
@@ -223,7 +225,7 @@ BOOL CQvAlarmManager::AddHit(const AlarmHit& hit) {
 }
 
 void CQvAlarmManager::ClearHits() {
-  m_hits.RemoveAll();
+  m_hits.SetSize(0, 1024);
   m_hitIndex.clear();
 }
 
@@ -260,13 +262,22 @@ int CQvAlarmManager::CheckAnswer(const BYTE* answer, int length) {
   return added ? 1 : 0;
 }
 
+int CQvAlarmManager::ScaleOf(WORD marketType) {
+  auto it = m_scales.find(marketType);
+  if (it != m_scales.end()) return it->second;
+  const int scale = GetAlarmPriceScale(marketType);
+  // A market not loaded yet says 1: asked again once it is there.
+  if (scale > 1) m_scales.emplace(marketType, scale);
+  return scale;
+}
+
 BOOL CQvAlarmManager::CheckItem(const AlarmQuote& q, AlarmHit& hit) {
   const int index = FindRecord(q.code);
   if (index < 0) return FALSE;
   AlarmRecord& record = m_records[index];
   const int mask = m_nConditionMask;
   const WORD market = q.code.wMarketType;
-  const int scale = GetAlarmPriceScale(market);
+  const int scale = ScaleOf(market);
   const unsigned hand = q.handSize > 0 ? (unsigned)q.handSize : 100u;
   CString reason;
   if ((mask & ALARM_HALT) && q.trade52 == 0.0f && q.totalVolume == 0 && q.trade40 == 0 && q.last == 0 &&

@@ -150,4 +150,7 @@ class CQvAlarmManager {
   std::unordered_map<uint64_t, int> m_index;
   int m_nIndexedCount = -1;
   std::unordered_multimap<size_t, int> m_hitIndex;
+  // Price scales by market type: the market tables do not change while quotes arrive.
+  std::unordered_map<WORD, int> m_scales;
+  int ScaleOf(WORD marketType);
 };

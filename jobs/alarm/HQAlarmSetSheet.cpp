@@ -353,6 +353,29 @@ CHQAlarmSetSheet::CHQAlarmSetSheet(LPCSTR caption, CWnd* parent, UINT startPage,
 
 BOOL CHQAlarmSetSheet::OnInitDialog() {
   CQvPropertySheetBase::OnInitDialog();
+  // The base keeps its tab strip short; these pages need their whole height below the tabs.
+  if (CTabCtrl* tab = GetTabControl()) {
+    CRect page(0, 0, 264, 174), strip, display;
+    ::MapDialogRect(m_hWnd, &page);
+    tab->GetWindowRect(&strip);
+    ScreenToClient(&strip);
+    display = strip;
+    tab->AdjustRect(FALSE, &display);
+    const int extra = page.Height() - display.Height();
+    if (extra > 0) {
+      tab->SetWindowPos(nullptr, 0, 0, strip.Width(), strip.Height() + extra, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      for (int id : {IDOK, IDCANCEL, IDC_SHEET_APPLY, IDHELP})
+        if (CWnd* button = GetDlgItem(id)) {
+          CRect b;
+          button->GetWindowRect(&b);
+          ScreenToClient(&b);
+          button->SetWindowPos(nullptr, b.left, b.top + extra, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      CRect sheet;
+      GetWindowRect(&sheet);
+      SetWindowPos(nullptr, 0, 0, sheet.Width(), sheet.Height() + extra, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
   CWnd* apply = GetDlgItem(IDC_SHEET_APPLY);
   CWnd* cancel = GetDlgItem(IDCANCEL);
   CWnd* ok = GetDlgItem(IDOK);

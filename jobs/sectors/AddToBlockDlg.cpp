@@ -53,7 +53,7 @@ const DialogItem kAddToBlockItems[] = {
     {WC_BUTTON, IDC_BLOCK_WIZARD, 286, 156, 77, 14, kButton, "板块向导"},
     {WC_BUTTON, IDOK, 286, 174, 37, 14, BS_DEFPUSHBUTTON | kButton | WS_DISABLED, "确定"},
     {WC_BUTTON, IDCANCEL, 326, 174, 37, 14, kButton, "关闭"},
-    {WC_STATIC, IDC_BLOCK_KEY_HINT, 99, 205, 180, 9, SS_LEFT | WS_DISABLED, "可直接从键盘输入股票增加代码", 0},
+    {WC_STATIC, IDC_BLOCK_KEY_HINT, 99, 205, 180, 9, SS_LEFT, "可直接从键盘输入股票增加代码"},
 };
 
 const DialogItem kNewNameItems[] = {

@@ -12,6 +12,7 @@
 #include "market/Records.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
+#include "uikit/UikitBitmaps.h"
 #include "win32/Dialogs.h"
 
 namespace {
@@ -88,6 +89,12 @@ int AddStockItem(CListCtrl& list, CStockInfo* stock, int image) {
 
 }  // namespace
 
+void UseCheckImages(CTevListCtrlBase& list) {
+  if (list.m_imageList.m_hImageList && list.m_imageList.GetImageCount() >= 2) return;
+  list.m_imageList.DeleteImageList();
+  if (list.m_imageList.Create(IDB_CHECK_IMAGES, 16, 0, RGB(255, 255, 255))) list.SetImageList(&list.m_imageList, LVSIL_SMALL);
+}
+
 // ---- batch
 
 BEGIN_MESSAGE_MAP(CBlockBatch, CTevBaseDialog)
@@ -108,6 +115,7 @@ BOOL CBlockBatch::OnInitDialog() {
   m_list.SubclassDlgItem(IDC_BATCH_LIST, this);
   m_list.ShowWindow(SW_SHOW);
   m_list.SetListKind(18);
+  UseCheckImages(m_list);
   AddStockColumns(m_list);
   for (INT_PTR i = 0; i < m_reportStocks.GetSize(); ++i)
     if (auto* stock = static_cast<CStockInfo*>(m_reportStocks[i])) AddStockItem(m_list, stock, 0);
@@ -180,9 +188,9 @@ BOOL CBlockCalDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   m_results.SubclassDlgItem(IDC_CALC_RESULTS, this);
   m_results.ShowWindow(SW_SHOW);
-  auto* operation = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION));
-  for (LPCSTR text : {"并集 (+)", "差集 (-)", "交集 (*)"}) operation->AddString(text);
-  operation->SetCurSel(0);
+  m_operation.SubclassDlgItem(IDC_CALC_OPERATION, this);
+  for (LPCSTR text : {"并集 (+)", "差集 (-)", "交集 (*)"}) m_operation.AddString(text);
+  m_operation.SetCurSel(0);
   AddStockColumns(m_results);
   m_results.SetExtendedStyle(m_results.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   m_results.DeleteAllItems();
@@ -223,7 +231,7 @@ void CBlockCalDlg::OnChoose2() {
 
 void CBlockCalDlg::OnOperationChange() {
   Enable(IDC_CALC_RUN, TRUE);
-  const int index = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION))->GetCurSel();
+  const int index = m_operation.GetCurSel();
   if (index >= 0 && index <= 2) m_nOperation = (BYTE)index;
 }
 

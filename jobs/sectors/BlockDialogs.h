@@ -30,6 +30,9 @@ enum : UINT {
   IDC_SUBTYPE_LIST = 10158,
 };
 
+// A check list's tick images: the list's own when its bitmap loads, else the shared check cells.
+void UseCheckImages(CTevListCtrlBase& list);
+
 // "批量操作": ticks on the stocks of the report on screen, added to a sector chosen in the
 // sector manager.
 class CBlockBatch : public CTevBaseDialog {
@@ -70,6 +73,7 @@ class CBlockCalDlg : public CTevBaseDialog {
   int m_nStage = 0;
   BOOL m_bChosen[2] = {FALSE, FALSE};
   CListCtrl m_results;
+  CComboBox m_operation;
   CImageList m_images;
 
  protected:

@@ -7,6 +7,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "globals/Messages.h"
 #include "jobs/sectors/AddToBlockDlg.h"
+#include "jobs/sectors/BlockDialogs.h"
 #include "jobs/sectors/SectorSets.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
@@ -40,6 +41,7 @@ BOOL CSelectRangeDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   m_list.SubclassDlgItem(IDC_RANGE_LIST, this);
   m_list.SetListKind(18);
+  UseCheckImages(m_list);
   if (m_nMode == RANGEDLG_FREQUENT_SECTORS) {
     FillSectors();
     return TRUE;

@@ -165,6 +165,11 @@ TEST_F(AlarmDialogsTest, TheSheetAppliesEverythingOrNothing) {
   sheet.SetActivePage(&sheet.m_conditionPage);
   CHQAlarmSetPageCon& con = sheet.m_conditionPage;
   ASSERT_TRUE(::IsWindow(con.m_hWnd));
+  // The page has the height of its template below the tabs.
+  CRect pageRect, templ(0, 0, 264, 174);
+  con.GetWindowRect(&pageRect);
+  ::MapDialogRect(sheet.m_hWnd, &templ);
+  EXPECT_GE(pageRect.Height(), templ.Height() - 2);
   EXPECT_STREQ((LPCSTR)[&] { CString t; con.GetDlgItemText(10174, t); return t; }(), "50.00");
   ASSERT_TRUE(sheet.m_stockPage.AddStock(GetMarketList(0x1100)->GetStock(1)));
   EXPECT_FALSE(sheet.m_stockPage.AddStock(GetMarketList(0x1100)->GetStock(1)));

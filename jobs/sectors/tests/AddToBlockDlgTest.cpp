@@ -14,6 +14,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/SectorFile.h"
 #include "globals/Messages.h"
+#include "jobs/sectors/tests/SectorFolder.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
 
@@ -32,17 +33,6 @@ struct AnsweringHost : CDialogHost {
   }
 };
 
-std::string ManagerMemberFile(const std::vector<const char*>& codes, WORD type = 0x1101) {
-  const LONG magic = BLK_MAGIC;
-  std::string bytes((const char*)&magic, 4);
-  for (const char* text : codes) {
-    CodeInfo code;
-    FillCode(code, type, text);
-    bytes.append((const char*)&code, sizeof code);
-  }
-  return bytes;
-}
-
 class AddToBlockDlgTest : public MarketTest {
  protected:
   void SetUp() override {
@@ -51,9 +41,9 @@ class AddToBlockDlgTest : public MarketTest {
                   {{0x1101, "600000", "浦发银行", "PFYH", 0}, {0x1101, "600001", "邯郸钢铁", "HDGT", 0}, {0x1101, "600002", "齐鲁石化", "QLSH", 0}});
     Write("Block/block.def", "[行业板块]\r\n银行=\r\n钢铁=\r\n");
     Write("Block/UsrDefblock.def", "[自定义板块]\r\n我的=\r\n自选板块=\r\n");
-    Write("Block/银行.blk", ManagerMemberFile({"600000"}));
-    Write("Block/钢铁.blk", ManagerMemberFile({"600001"}));
-    Write("Block/我的.blk", ManagerMemberFile({"600001", "999999", "600002"}));
+    Write("Block/银行.blk", MemberFileBytes({"600000"}));
+    Write("Block/钢铁.blk", MemberFileBytes({"600001"}));
+    Write("Block/我的.blk", MemberFileBytes({"600001", "999999", "600002"}));
     BindHost<CDialogHost>(&host);
   }
   void TearDown() override {
@@ -63,16 +53,8 @@ class AddToBlockDlgTest : public MarketTest {
     BindHost<CDialogHost>(nullptr);
     MarketTest::TearDown();
   }
-  void Write(const std::string& relative, const std::string& bytes) {
-    const std::string path = m_folder.Windows(relative);
-    CreateFolderPath(path.c_str());
-    ASSERT_TRUE(WriteFileWhole(path.c_str(), bytes.data(), bytes.size()));
-  }
-  std::string Read(const std::string& relative) {
-    std::vector<BYTE> data;
-    if (!ReadWholeFile(m_folder.Windows(relative).c_str(), data)) return "<missing>";
-    return std::string(data.begin(), data.end());
-  }
+  void Write(const std::string& relative, const std::string& bytes) { WriteProgramFile(m_folder, relative, bytes); }
+  std::string Read(const std::string& relative) { return ReadProgramFile(m_folder, relative); }
   CAddToBlockDlg& Open(int mode) {
     dialog = std::make_unique<CAddToBlockDlg>(mode, nullptr);
     EXPECT_TRUE(dialog->Create(IDD_ADD_TO_BLOCK, nullptr));
@@ -139,9 +121,9 @@ TEST_F(AddToBlockDlgTest, ANewSectorIsStoredAndBadNamesAreRefused) {
   EXPECT_EQ(UserClasses(), classes);
   // Names on screen are told apart by case, but member files are not: "ABC" would empty abc's.
   EXPECT_TRUE(d.CreateSector("abc"));
-  Write("Block/abc.blk", ManagerMemberFile({"600000"}));
+  Write("Block/abc.blk", MemberFileBytes({"600000"}));
   EXPECT_FALSE(d.CreateSector("ABC"));
-  EXPECT_EQ(Read("Block/abc.blk"), ManagerMemberFile({"600000"}));
+  EXPECT_EQ(Read("Block/abc.blk"), MemberFileBytes({"600000"}));
 }
 
 TEST_F(AddToBlockDlgTest, RenamingMovesTheMembersAndRefusesWhatItMust) {
@@ -154,7 +136,7 @@ TEST_F(AddToBlockDlgTest, RenamingMovesTheMembersAndRefusesWhatItMust) {
   EXPECT_FALSE(d.RenameSector(1, "自选板块"));
   EXPECT_FALSE(d.RenameSector(0, "别的"));  // the own picks keep their name
   EXPECT_FALSE(d.RenameSector(1, "银行"));  // another class's sector keeps its file
-  EXPECT_EQ(Read("Block/银行.blk"), ManagerMemberFile({"600000"}));
+  EXPECT_EQ(Read("Block/银行.blk"), MemberFileBytes({"600000"}));
 
   EXPECT_TRUE(d.RenameSector(1, " 一二三四五六七八九十一二三四五六 "));  // 32 bytes
   EXPECT_EQ(Read("Block/一二三四五六七八九十一二三四五六.blk"), members);
@@ -170,7 +152,7 @@ TEST_F(AddToBlockDlgTest, DeletingAsksAndHonoursTheDisabledButton) {
   Select(d.m_sectorList, 1);
   host.answers = {IDNO};
   d.OnDeleteSector();
-  EXPECT_EQ(Read("Block/我的.blk"), ManagerMemberFile({"600001", "999999", "600002"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600001", "999999", "600002"}));
 
   host.answers = {IDYES};
   d.OnDeleteSector();
@@ -192,7 +174,7 @@ TEST_F(AddToBlockDlgTest, DeletingAsksAndHonoursTheDisabledButton) {
   MSG key{d.m_sectorList.m_hWnd, WM_KEYDOWN, VK_DELETE, 0};
   d.PreTranslateMessage(&key);
   EXPECT_TRUE(host.asked.empty());
-  EXPECT_EQ(Read("Block/银行.blk"), ManagerMemberFile({"600000"}));
+  EXPECT_EQ(Read("Block/银行.blk"), MemberFileBytes({"600000"}));
 }
 
 TEST_F(AddToBlockDlgTest, EmptyingAndRemovingRewriteTheMemberFile) {
@@ -201,18 +183,18 @@ TEST_F(AddToBlockDlgTest, EmptyingAndRemovingRewriteTheMemberFile) {
   Select(d.m_memberList, 0);
   d.OnRemoveCode();
   // The unknown code goes with the rewrite; the other stock stays.
-  EXPECT_EQ(Read("Block/我的.blk"), ManagerMemberFile({"600002"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600002"}));
   EXPECT_EQ(Items(d.m_memberList), (std::vector<std::string>{"齐鲁石化"}));
 
   CPtrArray more;
   more.Add(GetMarketList(0x1100)->GetStock(0));
   more.Add(GetMarketList(0x1100)->GetStock(2));
   EXPECT_EQ(d.AddStocksToSelected(more), 1);
-  EXPECT_EQ(Read("Block/我的.blk"), ManagerMemberFile({"600002", "600000"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600002", "600000"}));
 
   host.answers = {IDNO};
   d.OnEmptySector();
-  EXPECT_EQ(Read("Block/我的.blk"), ManagerMemberFile({"600002", "600000"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600002", "600000"}));
   host.answers = {IDYES};
   d.OnEmptySector();
   EXPECT_EQ(Read("Block/我的.blk"), "");
@@ -232,7 +214,7 @@ TEST_F(AddToBlockDlgTest, ClassesAreDeletedOnlyWhenTheyMayBe) {
   d.DeleteClass();
   EXPECT_EQ(host.asked.size(), 1u);
   EXPECT_EQ(UserClasses().find("[自定义板块]"), std::string::npos);
-  EXPECT_EQ(Read("Block/我的.blk"), ManagerMemberFile({"600001", "999999", "600002"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600001", "999999", "600002"}));
   EXPECT_EQ(Items(d.m_classList), (std::vector<std::string>{"自定义板块", "行业板块"}));
 }
 

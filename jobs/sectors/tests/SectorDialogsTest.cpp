@@ -15,6 +15,7 @@
 #include "foundation/TextIntPair.h"
 #include "globals/Messages.h"
 #include "jobs/calc/FormulaCalc.h"
+#include "jobs/sectors/tests/SectorFolder.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
 
@@ -47,17 +48,6 @@ struct RangeKeeper : CWnd {
   }
 };
 
-std::string RangeMemberFile(const std::vector<const char*>& codes) {
-  const LONG magic = BLK_MAGIC;
-  std::string bytes((const char*)&magic, 4);
-  for (const char* text : codes) {
-    CodeInfo code;
-    FillCode(code, 0x1101, text);
-    bytes.append((const char*)&code, sizeof code);
-  }
-  return bytes;
-}
-
 class SectorDialogsTest : public MarketTest {
  protected:
   void SetUp() override {
@@ -66,9 +56,9 @@ class SectorDialogsTest : public MarketTest {
                            {{0x1101, "600000", "浦发银行", "PFYH", 0}, {0x1101, "600001", "邯郸钢铁", "HDGT", 0}, {0x1101, "600002", "齐鲁石化", "QLSH", 0}});
     Write("Block/block.def", "[常用板块]\r\n银行=\r\n[行业板块]\r\n银行=\r\n");
     Write("Block/UsrDefblock.def", "[自定义板块]\r\n我的=\r\n");
-    Write("Block/银行.blk", RangeMemberFile({"600000"}));
-    Write("Block/我的.blk", RangeMemberFile({"600001", "600000"}));
-    Write("Block/自选板块.blk", RangeMemberFile({"600000"}));
+    Write("Block/银行.blk", MemberFileBytes({"600000"}));
+    Write("Block/我的.blk", MemberFileBytes({"600001", "600000"}));
+    Write("Block/自选板块.blk", MemberFileBytes({"600000"}));
     BindHost<CDialogHost>(&host);
   }
   void TearDown() override {
@@ -76,16 +66,8 @@ class SectorDialogsTest : public MarketTest {
     BindHost<CDialogHost>(nullptr);
     MarketTest::TearDown();
   }
-  void Write(const std::string& relative, const std::string& bytes) {
-    const std::string path = m_folder.Windows(relative);
-    CreateFolderPath(path.c_str());
-    ASSERT_TRUE(WriteFileWhole(path.c_str(), bytes.data(), bytes.size()));
-  }
-  std::string Read(const std::string& relative) {
-    std::vector<BYTE> data;
-    if (!ReadWholeFile(m_folder.Windows(relative).c_str(), data)) return "<missing>";
-    return std::string(data.begin(), data.end());
-  }
+  void Write(const std::string& relative, const std::string& bytes) { WriteProgramFile(m_folder, relative, bytes); }
+  std::string Read(const std::string& relative) { return ReadProgramFile(m_folder, relative); }
   static std::vector<std::string> Ticked(CSelectRangeDlg& d) {
     std::vector<std::string> out;
     for (int i = 0; i < d.m_list.GetItemCount(); ++i)
@@ -154,14 +136,14 @@ TEST_F(SectorDialogsTest, TheBatchAddsItsTickedStocksOnceToTheChosenSector) {
   const CString name("我的");
   EXPECT_EQ(batch.SendMessage(g_nMsgCompileData, 2, (LPARAM)&name), 1);
   // 600000 was there already; 600002 follows the members.
-  EXPECT_EQ(Read("Block/我的.blk"), RangeMemberFile({"600001", "600000", "600002"}));
+  EXPECT_EQ(Read("Block/我的.blk"), MemberFileBytes({"600001", "600000", "600002"}));
   batch.TickAll(FALSE);
   EXPECT_FALSE(batch.GetDlgItem(IDC_BATCH_ADD)->IsWindowEnabled());
   batch.DestroyWindow();
 }
 
 TEST_F(SectorDialogsTest, TheSectorsOfAStockCountOnlyKnownMembers) {
-  Write("Block/我的.blk", RangeMemberFile({"600001", "600000", "999999"}));
+  Write("Block/我的.blk", MemberFileBytes({"600001", "600000", "999999"}));
   CTevBaseDialog* slot = nullptr;
   auto* window = new CBlockIncludeDlg(market->GetStock(0), nullptr);
   slot = window;
