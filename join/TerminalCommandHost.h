@@ -41,6 +41,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   // 区间统计: the day's trades of the page's stock.
   BOOL RunDialogCommand(UINT id, CQvChildFrame* frame) override;
   BOOL HasDialogCommand(UINT id) override;
+  // 阶段统计 (28716): the interval statistics of the range the page's user selected.
+  BOOL RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) override;
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;
