@@ -429,6 +429,8 @@ void CCutBase::CreateSideTable(int kind) {
     if (!g_sideTableFactory || !(m_pSideTable = g_sideTableFactory())) return;
   }
   m_pSideTable->Configure(kind);
+  // The page owns its side table: the host's clean-up leaves it to the page.
+  m_pSideTable->GetSideObject()->SetOwner(this);
   m_pSideTable->GetSideObject()->SetHost(m_pHost);
   if (m_pHost) m_pHost->AddPane(m_pSideTable->GetSideObject());
 }

@@ -6,6 +6,7 @@
 #include "app/PageFrameLink.h"
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRCursorData.h"
 #include "charts/rightpanels/IndexSmallPane.h"
 #include "pages/ViewCutPage.h"
 #include "pages/PageFrameLink.h"
@@ -62,6 +63,7 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
 
 void BindRightPanelBar() {
   RegisterRightBottomPane();
+  RegisterCursorDataTable();
   RegisterIndexSmallPanes();
   BarServices& services = GetBarServices();
   services.createRightView = [](CWnd* bar) -> CWnd* {

@@ -28,6 +28,10 @@
 #include "uikit/TevMessageBox.h"
 #include "resources/Resource.h"
 #include "tools/AreaStatisticsDlg.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
+#include "charts/kline/KLineStatistics.h"
+#include "chartbase/SettingsFiles.h"
 
 namespace terminal {
 
@@ -52,18 +56,58 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
   return request;
 }
 
-BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
-  if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
-  if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
-  CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
+namespace {
+
+// The interval statistics of a page: the K-line kind over the bars of a K-line page (its range
+// when given), else the tick kind of the stock's day.
+BOOL RunIntervalStatistics(CCutBase* page, CStockInfo* stock, const StatRangeRecord* range, CWnd* parent) {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(page);
+  int count = 0;
+  const KLineRecord* bars = kline && kline->GetMainFigure() ? kline->GetMainFigure()->GetBars(&count) : nullptr;
+  if (kline && bars && count > 0) {
+    // Day, week and month bars carry dates; the periods of custom length follow the profile.
+    const int period = kline->GetPeriod();
+    BOOL dayBased = period >= KPERIOD_DAY && period <= KPERIOD_MONTH;
+    if (period < KPERIOD_MIN1 || period > KPERIOD_MONTH)
+      dayBased = ::GetPrivateProfileInt("多日线天数", "多周期类型", 0, GetProfileIniPath()) == 0;
+    CAreaStatisticsDlg dialog(kline->GetStock() ? kline->GetStock() : stock, bars, count, dayBased, parent);
+    if (range) dialog.SetRange(*range);
+    dialog.DoModal();
+    return TRUE;
+  }
   if (!stock) return FALSE;
-  CAreaStatisticsDlg dialog(stock, frame);
+  CAreaStatisticsDlg dialog(stock, parent);
+  if (range) dialog.SetRange(*range);
   dialog.DoModal();
   return TRUE;
 }
 
+}  // namespace
+
+BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
+  if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
+  auto* view = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  return RunIntervalStatistics(view ? view->GetCurrentPane() : nullptr, frame ? frame->GetCurrentStock() : nullptr,
+                               nullptr, frame);
+}
+
+BOOL CTerminalCommandHost::RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) {
+  if (id != ID_KLINE_RANGE_STATISTICS) return CDialogHost::RunFigureDialog(id, object, view, answer);
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(static_cast<CQvBase*>(object));
+  if (!kline) return FALSE;
+  // The page kept the selected range's first and last bar times.
+  const KLineStatistics& selected = kline->GetLastStatistics();
+  StatRangeRecord range;
+  range.klineStart = selected.startDate;
+  range.klineEnd = selected.endDate;
+  if (answer) *answer = 1;
+  return RunIntervalStatistics(kline, kline->GetStock(), &range, view);
+}
+
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || HasSectorDialogCommand(id) || CDialogHost::HasDialogCommand(id);
+  return id == ID_INTERVAL_STATISTICS || id == ID_KLINE_RANGE_STATISTICS || HasSectorDialogCommand(id) ||
+         CDialogHost::HasDialogCommand(id);
 }
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }

@@ -46,6 +46,8 @@ class CTerminalCommandHost : public CPageRegistryHost,
   void ShowAddToBlockDialog(CWnd* grid) override;
   BOOL HasSectorWizard() override;
   BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) override;
+  // 阶段统计 (28716): the interval statistics of the range the page's user selected.
+  BOOL RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) override;
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;

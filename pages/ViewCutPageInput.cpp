@@ -13,6 +13,7 @@
 #include "pages/PageSettings.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
+#include "chartbase/FigureActions.h"
 #include "pageframe/QvChildFrame.h"
 
 #include "chartbase/QvDrawObj.h"
@@ -496,7 +497,11 @@ void CViewCutPage::SpreadKeyStock(UINT) {
 }
 
 void CViewCutPage::OnPageRangeCommand(UINT id) {
-  if (CCutBase* page = GetCurrentPane()) page->ForwardToChildren(id, 0);
+  CCutBase* page = GetCurrentPane();
+  if (!page) return;
+  const int taken = page->ForwardToChildren(id, 0);
+  // 阶段统计: the page kept its selected range; the interval statistics show it.
+  if (id == FIGURE_ACTION_STATISTICS && taken) RunFigureDialog(FIGURE_ACTION_STATISTICS, page);
 }
 
 void CViewCutPage::OnUpdateDetailCommand(UINT, CCmdUI* pCmdUI) {

@@ -1,5 +1,8 @@
 #include "pages/ViewFamily.h"
 
+#include "chartbase/IntradayDayPane.h"
+#include "chartbase/QvDrawObj.h"
+
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "globals/Messages.h"
@@ -151,3 +154,8 @@ const struct FamilyClassNames {
 } g_familyClassNames;
 
 }  // namespace
+
+void CViewQuote::ShowHistoryTarget(const StockItemInfo& target, int date, CStockInfo* stock, BOOL) {
+  ShowHistoryDay(target, stock);
+  if (auto* day = dynamic_cast<CIntradayDayPane*>(GetCurrentPane()); day && date > 0) day->SetHistoryDay(date);
+}

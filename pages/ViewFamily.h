@@ -16,9 +16,8 @@ class CViewHundred : public CViewCutPage {
 class CViewQuote : public CViewCutPage, public CHistoryPaneLink {
   DECLARE_DYNCREATE(CViewQuote)
  public:
-  void ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL) override {
-    ShowHistoryDay(target, stock);
-  }
+  // The target in history mode; its trend page shows the record's day.
+  void ShowHistoryTarget(const StockItemInfo& target, int date, CStockInfo* stock, BOOL) override;
   void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
   void Redraw() override { CViewCutPage::Redraw(); }
 };

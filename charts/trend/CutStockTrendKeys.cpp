@@ -686,10 +686,20 @@ int CCutStockTrend::Export(CString path, int kind, CWnd* window) {
 // ---- day modes
 
 void CCutStockTrend::SetHistoryDay(int dayOffset) {
+  const int date = dayOffset <= 0 ? -(1 - dayOffset) : dayOffset;
+  const BOOL changed = !TestStyle(TrendStyleHistoryDay) || date != m_nHistoryDate;
   SetStyleBits(TrendStyleHistoryDay);
-  m_nHistoryDate = dayOffset <= 0 ? -(1 - dayOffset) : dayOffset;
+  m_nHistoryDate = date;
   m_currentDay.head.Date = m_nHistoryDate;
   if (m_pPrice) m_pPrice->SetDisplayName("[历史分时走势]");
+  // A page that asked already (the history window's day pane shown again) drops what it held and
+  // asks for the day.
+  if (changed && m_bRequested && m_pStock && m_pHost) {
+    m_series.Clear();
+    FeedFigures(0);
+    RepaintPage();
+    OnDelayTimer();
+  }
 }
 
 void CCutStockTrend::SetPrevDays(int n) { m_nPrevDays = std::clamp(n, 0, 9); }

@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "charts/kline/CutTechAnalysis.h"
+#include "charts/kline/DrawTechKLine.h"
 #include "charts/trend/CutStockTrend.h"
 #include "pages/ViewRight.h"
+#include "pageframe/HistoryWindow.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "join/OpenPages.h"
@@ -43,6 +47,7 @@ std::filesystem::path ShotFolder() {
 struct SeenDialog {
   std::string caption;
   std::string values[kAreaTickValueCount];
+  std::string count;
   int waits = 0;
   bool shot = false;
 };
@@ -57,7 +62,10 @@ LRESULT CALLBACK ReadDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
     char text[128] = {};
     ::GetWindowText(modal, text, sizeof text);
     g_seen.caption = text;
-    ::GetDlgItemText(modal, IDC_AREA_FIRST_VALUE + 13, text, sizeof text);
+    // The tick kind waits for its trades; the K-line kind shows its bar count at once.
+    ::GetDlgItemText(modal, ::GetDlgItem(modal, IDC_AREA_KLINE_COUNT) ? IDC_AREA_KLINE_COUNT : IDC_AREA_FIRST_VALUE + 13,
+                     text, sizeof text);
+    g_seen.count = text;
     // The trades come from the store through the message loop; a few idle turns are enough.
     if ((text[0] || ++g_seen.waits > 200) && !g_seen.shot) {
       for (int i = 0; i < kAreaTickValueCount; ++i) {
@@ -65,10 +73,61 @@ LRESULT CALLBACK ReadDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
         g_seen.values[i] = text;
       }
       ::RedrawWindow(modal, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      platform::desktop::SaveScreenPng((ShotFolder() / "trend-interval-statistics.png").string().c_str());
+      platform::desktop::SaveScreenPng((ShotFolder() / (::GetDlgItem(modal, IDC_AREA_KLINE_COUNT)
+                                                             ? "kline-interval-statistics.png"
+                                                             : "trend-interval-statistics.png"))
+                                           .string()
+                                           .c_str());
       g_seen.shot = true;
       ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDCANCEL));
     }
+  }
+  return ::CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+// The right-click menu of a page: its entries when it waits for input; then the entry named
+// `choose` (when set) is taken with the keys a user would press.
+struct SeenMenu {
+  std::vector<std::string> entries;
+  std::string choose;
+  bool grayed = false;
+  bool done = false;
+  int target = -1, downs = 0;
+};
+SeenMenu g_menu;
+
+LRESULT CALLBACK ReadMenuOrDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code != HC_ACTION || !sent || sent->message != WM_ENTERIDLE) return ::CallNextHookEx(g_hook, code, wParam, lParam);
+  if (sent->wParam != MSGF_MENU) return ReadDialogWhenIdle(code, wParam, lParam);
+  HMENU menu = (HMENU)::SendMessage((HWND)sent->lParam, MN_GETHMENU, 0, 0);
+  if (!menu) return ::CallNextHookEx(g_hook, code, wParam, lParam);
+  if (g_menu.done) {
+    // The keys were spent and the menu is still open: the entry did nothing.
+    ::EndMenu();
+    return ::CallNextHookEx(g_hook, code, wParam, lParam);
+  }
+  g_menu.done = true;
+  int downs = 0, target = -1;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    ::GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    const UINT state = ::GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+    g_menu.entries.push_back(text);
+    // A popup's state carries its item count in the high byte: it is never a separator.
+    const bool separator = !::GetSubMenu(menu, i) && (state & MF_SEPARATOR);
+    if (!separator && target < 0) ++downs;
+    if (target < 0 && !g_menu.choose.empty() && g_menu.choose == text) {
+      target = i;
+      g_menu.grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    }
+  }
+  g_menu.target = target, g_menu.downs = downs;
+  if (target < 0 || g_menu.grayed) {
+    ::EndMenu();
+  } else {
+    for (int i = 0; i < downs; ++i) ::PostMessage(sent->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(sent->hwnd, WM_KEYDOWN, VK_RETURN, 0);
   }
   return ::CallNextHookEx(g_hook, code, wParam, lParam);
 }
@@ -94,6 +153,14 @@ class TrendTerminalTest : public ::testing::Test {
     if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
     Settle();
     return true;
+  }
+  // 区间统计 run from the page frame's command; what its dialog showed is in g_seen.
+  static void RunIntervalStatistics(CTerminalPageFrame* page) {
+    g_seen = SeenDialog{};
+    g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ReadDialogWhenIdle, nullptr, ::GetCurrentThreadId());
+    page->SendMessage(WM_COMMAND, ID_INTERVAL_STATISTICS, 0);
+    ::UnhookWindowsHookEx(g_hook);
+    g_hook = nullptr;
   }
   // The terminal started on the K-line or intraday page of the sample's Shanghai stock `index`.
   CStockInfo* StartOnStock(int index, bool kline) {
@@ -152,11 +219,7 @@ TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfI
   ASSERT_NE(page, nullptr);
   // The entry is offered, and runs the dialog for the page's stock.
   EXPECT_TRUE(page->IsCommandOffered(ID_INTERVAL_STATISTICS));
-  g_seen = SeenDialog{};
-  g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ReadDialogWhenIdle, nullptr, ::GetCurrentThreadId());
-  page->SendMessage(WM_COMMAND, ID_INTERVAL_STATISTICS, 0);
-  ::UnhookWindowsHookEx(g_hook);
-  g_hook = nullptr;
+  RunIntervalStatistics(page);
   ASSERT_TRUE(g_seen.shot) << "the dialog never waited for input";
   EXPECT_EQ(g_seen.caption, std::string(GetStockNameText(stock)) + " 区间统计");
   // The whole day: 241 minutes, trades counted, prices and the large orders shown.
@@ -164,6 +227,100 @@ TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfI
   EXPECT_GT(atoi(g_seen.values[13].c_str()), 0) << "no trades from the store";
   for (int i : {3, 4, 5, 6, 7, 9, 10, 14, 15}) EXPECT_FALSE(g_seen.values[i].empty()) << "field " << i;
   EXPECT_GE(atof(g_seen.values[4].c_str()), atof(g_seen.values[5].c_str()));  // high over low
+}
+
+// A right click on the running intraday page shows its menu with 区间统计, and the entry opens the
+// dialog for the page's stock.
+TEST_F(TrendTerminalTest, TheRunningIntradayPagesRightClickMenuOpensIntervalStatistics) {
+  CStockInfo* stock = StartOnStock(1, false);
+  ASSERT_NE(stock, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  auto* trend = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(trend, nullptr);
+  // The cursor's minute in the side table over the price scale (seen in the picture).
+  view->SetFocus();
+  for (UINT key : {(UINT)VK_LEFT, (UINT)VK_LEFT}) {
+    platform::desktop::PressKey(key);
+    Settle();
+  }
+  EXPECT_EQ(trend->GetCursor(), 239);
+  ASSERT_NE(trend->GetSideTable(), nullptr);
+  EXPECT_TRUE(trend->GetSideTable()->GetSideObject()->IsShown());
+  platform::desktop::SaveScreenPng((ShotFolder() / "trend-cursor-values.png").string().c_str());
+  CRect client;
+  view->GetClientRect(&client);
+  const LPARAM middle = MAKELPARAM(client.Width() / 3, client.Height() / 3);
+  g_seen = SeenDialog{};
+  g_menu = SeenMenu{};
+  g_menu.choose = "区间统计";
+  g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ReadMenuOrDialogWhenIdle, nullptr, ::GetCurrentThreadId());
+  view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, middle);
+  view->SendMessage(WM_RBUTTONUP, 0, middle);
+  for (int i = 0; i < 5 && !g_seen.shot; ++i) Settle();
+  ::UnhookWindowsHookEx(g_hook);
+  g_hook = nullptr;
+  std::string shown;
+  for (const std::string& e : g_menu.entries) shown += e + "|";
+  ASSERT_TRUE(g_menu.done) << "no menu";
+  EXPECT_NE(shown.find("区间统计|"), std::string::npos) << shown;
+  EXPECT_FALSE(g_menu.grayed);
+  ASSERT_TRUE(g_seen.shot) << "the entry did not open the dialog; entry " << g_menu.target << " after " << g_menu.downs
+                           << " steps; menu: " << shown;
+  EXPECT_EQ(g_seen.caption, std::string(GetStockNameText(stock)) + " 区间统计");
+  EXPECT_EQ(g_seen.values[2], "241个");
+}
+
+// On a K-line page 区间统计 sums the page's bars: the whole series from the page frame's command,
+// checked against a plain loop over the bars the page shows.
+TEST_F(TrendTerminalTest, IntervalStatisticsOfAKLinePageSumItsBars) {
+  CStockInfo* stock = StartOnStock(2, true);
+  ASSERT_NE(stock, nullptr);
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  CCutTechAnalysis* kline = terminal_testing::KLine(page);
+  ASSERT_NE(kline, nullptr);
+  int count = 0;
+  const KLineRecord* bars = kline->GetMainFigure() ? kline->GetMainFigure()->GetBars(&count) : nullptr;
+  ASSERT_NE(bars, nullptr);
+  ASSERT_GT(count, 1);
+  EXPECT_TRUE(page->IsCommandOffered(ID_INTERVAL_STATISTICS));
+  RunIntervalStatistics(page);
+  ASSERT_TRUE(g_seen.shot) << "the dialog never waited for input";
+  EXPECT_EQ(g_seen.caption, std::string(GetStockNameText(stock)) + " 区间统计");
+  EXPECT_EQ(g_seen.count, std::to_string(count) + "个");
+  int high = INT32_MIN;
+  for (int i = 0; i < count; ++i) high = std::max(high, bars[i].nHigh);
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", bars[0].nOpen / 1000.0);
+  EXPECT_EQ(g_seen.values[0], text);
+  snprintf(text, sizeof text, "%.2f", high / 1000.0);
+  EXPECT_EQ(g_seen.values[1], text);
+}
+
+// Enter on a day bar of the K-line page opens the history window on that day: its quote pane shows
+// the day's intraday chart from the store's history file, the right pane beside it.
+TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
+  CStockInfo* stock = StartOnStock(0, true);
+  ASSERT_NE(stock, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  view->SetFocus();
+  for (UINT key : {(UINT)VK_LEFT, (UINT)VK_LEFT, (UINT)VK_LEFT, (UINT)VK_RETURN}) {
+    platform::desktop::PressKey(key);
+    Settle();
+  }
+  for (int i = 0; i < 5; ++i) Settle();
+  CHisFrameWnd* history = GetHistoryMainWnd(FALSE);
+  ASSERT_NE(history, nullptr) << "no history window";
+  auto* quote = DYNAMIC_DOWNCAST(CViewCutPage, history->GetQuotePane());
+  ASSERT_NE(quote, nullptr);
+  auto* day = dynamic_cast<CCutStockTrend*>(quote->GetCurrentPane());
+  ASSERT_NE(day, nullptr) << "no intraday page in the history window";
+  for (int i = 0; i < 30 && day->GetCount() == 0; ++i) Settle();
+  EXPECT_TRUE(day->TestStyle(TrendStyleHistoryDay));
+  EXPECT_GT(day->GetCount(), 0) << "no minutes of the day";
+  EXPECT_TRUE(IsSameCode(&day->GetStock()->m_code, &stock->m_code));
+  platform::desktop::SaveScreenPng((ShotFolder() / "trend-history-day-pane.png").string().c_str());
 }
 
 }  // namespace
