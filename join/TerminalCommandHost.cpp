@@ -6,6 +6,7 @@
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
+#include "join/SectorAlarmHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "chartbase/PaneFactory.h"
@@ -52,6 +53,7 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
 }
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
   if (!stock) return FALSE;
@@ -61,7 +63,14 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 }
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || CDialogHost::HasDialogCommand(id);
+  return id == ID_INTERVAL_STATISTICS || HasSectorDialogCommand(id) || CDialogHost::HasDialogCommand(id);
+}
+
+void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
+void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }
+BOOL CTerminalCommandHost::HasSectorWizard() { return terminal::HasSectorWizard(); }
+BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
+  return terminal::RunSectorWizard(parent, sectorClass, sector);
 }
 
 BOOL CTerminalCommandHost::CanRunCommand(UINT id) {

@@ -14,6 +14,7 @@
 #include "mfc/Collections.h"
 #include "pages/ChartPageOps.h"
 
+class CDragPicture;
 class CDrawTechKLine;
 class CMenu;
 class CFigureGroup;
@@ -402,6 +403,13 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // The figures, then the time axis, the period label and the cross-hair.
   void DrawAll(CDC* dc);
   void Draw(CDC* dc, const RECT* clip) override;
+  // While the mouse drags a drawn line the page keeps a picture of itself without that line and
+  // paints the line alone over it. TRUE when the picture serves this paint: the figures and the
+  // page then draw nothing and FinishDragPaint puts the picture back.
+  BOOL PaintsFromDragPicture(CDC* dc);
+  // After the figures and the page: the dragged line on top, the picture taken first when the
+  // paint did not come from it.
+  void FinishDragPaint(CDC* dc, BOOL fromPicture);
   void DrawTimeAxis(CDC* dc);
   void DrawCrossHairLines(CDC* dc);
   // The next bar from index on that starts a new label unit, with its label; -1 for none.
@@ -497,6 +505,11 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CDrawTechKLine* m_pScaleFigure = nullptr;
   // The figure whose drawn line the held mouse drags.
   CDrawTechKLine* m_pLineFigure = nullptr;
+  // The page under that line, and what the page showed when it was taken.
+  std::unique_ptr<CDragPicture> m_pDragPicture;
+  std::vector<double> m_dragState;
+  std::vector<double> DragPictureState() const;
+  void EndLineDrag();
   static constexpr int kPanSlop = 4;
   int m_nDragId = 0;
   POINT m_dragStart{0, 0};

@@ -956,9 +956,22 @@ int CDrawTechKLine::GetExtraBars() const {
 }
 
 void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
-  Draw(dc, nullptr);
   auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
-  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) page->Draw(dc, nullptr);
+  const BOOL picture = page && page->PaintsFromDragPicture(dc);
+  if (!picture) Draw(dc, nullptr);
+  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) {
+    if (!picture) page->Draw(dc, nullptr);
+    page->FinishDragPaint(dc, picture);
+  }
+}
+
+void CDrawTechKLine::DrawOneLine(CDC* dc, CDrawnLine* line) {
+  if (!dc || !line || !IsShown()) return;
+  CChartDC chartDc(dc);
+  // As inside the painter's pass that draws the lines with the figure.
+  const int mode = chartDc.SetBkMode(TRANSPARENT);
+  m_drawnLines.DrawLine(&chartDc, line, nullptr);
+  chartDc.SetBkMode(mode);
 }
 
 // ---- replay and the centred snapshot
