@@ -174,6 +174,9 @@ OpenPageList CollectOpenPages() {
   CMainFrame* main = GetMainFrame();
   if (!main || !main->m_hWndMDIClient) return list;
   CFrameWnd* active = GetActiveChildFrame(main);
+  // Pages share the maximised state of the page in front: the pages behind it are not zoomed
+  // themselves, but they come back maximised too.
+  const BOOL maximised = active && ::IsZoomed(active->m_hWnd);
   // The MDI client lists the most recently active child first: the saved order is the reverse,
   // so that reopening them in order leaves the same stacking.
   std::vector<CTerminalPageFrame*> frames;
@@ -204,7 +207,7 @@ OpenPageList CollectOpenPages() {
     }
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
-    if (::GetWindowPlacement(frame->m_hWnd, &placement) && !::IsZoomed(frame->m_hWnd)) {
+    if (!maximised && ::GetWindowPlacement(frame->m_hWnd, &placement) && !::IsZoomed(frame->m_hWnd)) {
       page.normal = 1;
       page.place = placement.rcNormalPosition;
     }

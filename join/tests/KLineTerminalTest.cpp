@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "pageframe/QvChildFrame.h"
+#include "app/DlgToolBars.h"
+#include "app/MainFrm.h"
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
@@ -436,6 +439,53 @@ TEST_F(KLineTerminalTest, TheFloatingDataBoxComesAndGoesWithTheCrossHairAndReads
 
 // Page Down and Page Up on the chart step to the next and previous stock of the list at once: the
 // page, its view and its bars show the new stock, and Page Up comes back.
+// A session closed on a 1920x1080 screen with a report behind the chart, started again on 1280x800:
+// every page comes back maximised (the pages behind the front one were saved as normal-sized and
+// came back at their 1920x1080 places), the chart's view fills the smaller frame, and so does the
+// report brought to the front through the window list.
+TEST_F(KLineTerminalTest, AChartSavedOnALargeScreenComesBackMaximisedOnASmallerOne) {
+  struct ScreenBack {
+    ~ScreenBack() { platform::desktop::SetScreenSize(1920, 1080); }
+  } screenBack;
+  platform::desktop::SetScreenSize(1920, 1080);
+  ASSERT_NE(StartOnSampleStock(), nullptr);
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+  OpenPageList saved;
+  ASSERT_TRUE(ReadOpenPages(GetOpenPagesPath(), saved));
+  ASSERT_GE(saved.pages.size(), 2u);
+  for (const OpenPageEntry& page : saved.pages) EXPECT_EQ(page.normal, 0) << (LPCSTR)page.name;
+
+  platform::desktop::SetScreenSize(1280, 800);
+  ASSERT_TRUE(Start());
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(terminal_testing::KLine(page), nullptr);
+  const HWND client = ::GetParent(page->m_hWnd);
+  RECT area;
+  ::GetClientRect(client, &area);
+  POINT origin{0, 0};
+  ::ClientToScreen(client, &origin);
+  auto fills = [&](CTerminalPageFrame* frame) {
+    RECT r;
+    ::GetWindowRect(frame->m_hWnd, &r);
+    return ::IsZoomed(frame->m_hWnd) && r.left <= origin.x && r.top <= origin.y && r.right >= origin.x + area.right &&
+           r.bottom >= origin.y + area.bottom;
+  };
+  EXPECT_TRUE(fills(page));
+  RECT view;
+  ::GetWindowRect(terminal_testing::PageView(page)->m_hWnd, &view);
+  EXPECT_LE(view.right, origin.x + area.right);
+  EXPECT_LE(view.bottom, origin.y + area.bottom);
+
+  // The report behind it comes to the front maximised as well.
+  auto* report = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("动态显示牌"));
+  ASSERT_NE(report, nullptr);
+  ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)report->m_hWnd, 0);
+  Settle();
+  EXPECT_EQ(terminal_testing::ActivePage(), report);
+  EXPECT_TRUE(fills(report));
+}
+
 TEST_F(KLineTerminalTest, PageDownAndUpStepTheChartsStockAtOnce) {
   CTerminalPageFrame* tech = StartOnKLine();
   ASSERT_NE(tech, nullptr);
