@@ -35,8 +35,12 @@ set(QV_UNITY_ALONE
   grid/bench/QuoteAnswerBench.cpp
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
+  join/tests/RightGridsTerminalTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
   localdata/FileServing.cpp

@@ -151,6 +151,12 @@ void CGridBlockReport::SetupColumns(LPCSTR name) {
   if (m_nRows < 1) SetRowCount(1);
   if (m_nFixedRows < 1) SetFixedRowCount(1);
   ApplyCaptionColumns(&m_reportCaptions);
+  // Room for each caption whole, and for a value of ten characters.
+  for (INT_PTR i = 0; i < m_reportCaptions.GetSize(); ++i) {
+    const auto* caption = static_cast<const AnalysisCaption*>(m_reportCaptions[i]);
+    if (CQvGridColumn* column = FindColumnRecordById(caption->id, nullptr))
+      column->SetWidthChars(std::max(caption->caption.GetLength() + 2, 10));
+  }
   m_columnKinds.SetAt(BLOCK_COL_RISE, 2);
   m_columnKinds.SetAt(BLOCK_COL_WEIGHTED_RISE, 2);
   m_columnKinds.SetAt(BLOCK_COL_COUNT, 3);

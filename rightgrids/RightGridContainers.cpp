@@ -55,6 +55,17 @@ void CGridRightBase::FitColumnsToWidth() {
   InvalidateGrid();
 }
 
+BYTE* NewCodeRequest(WORD type, BYTE serial, DWORD requester, const CodeInfo& code, SHORT units, int size) {
+  BYTE* packet = new BYTE[(size_t)std::max(size, 28)]();
+  memcpy(packet, &type, 2);
+  packet[2] = serial;
+  memcpy(packet + 4, &requester, 4);
+  memcpy(packet + 8, &code, 8);
+  memcpy(packet + 16, &units, 2);
+  memcpy(packet + 20, &code, 8);
+  return packet;
+}
+
 // ---- the container base
 
 IMPLEMENT_DYNCREATE(CDefRightBase, CWnd)

@@ -377,7 +377,6 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
 // show is enabled and shows its panel; the others are grayed and listed with what they wait for.
 TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
   static const std::map<int, const char*> kWaiting = {
-      {40032, "the ex-rights grid the host keeps for the panel"},
       {40008, "the cost-distribution figure fed by the main data object"},
   };
   Start();
