@@ -12,7 +12,10 @@ set(QV_UNITY_ALONE
   charts/special/DrawGannHexagon.cpp
   charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
+  docking/UiBarDragging.cpp
+  docking/UiBarResizing.cpp
   docking/UiBarRows.cpp
+  docking/UiControlBarStateBars.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
   docking/UiDynControlBar.cpp
@@ -36,6 +39,8 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
   join/tests/RightGridsTerminalTest.cpp
+  join/tests/SectorAlarmTerminalTest.cpp
+  join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TerminalRoadTest.cpp

@@ -441,11 +441,14 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNew = day.nClose;
     quote.dwVolume = (DWORD)day.nVolume * 100;
     quote.fAmount = (float)day.nAmount * 1000.0f;
+    // Each stock's book leans its own way, so the bid-ask ratio (委比) tells stocks apart.
+    unsigned lean = 0;
+    for (char c : code.szCode) lean = lean * 31 + (unsigned char)c;
     for (int level = 0; level < 5; ++level) {
       quote.levels[2 * level] = day.nClose - 10 * (level + 1);
-      quote.levels[2 * level + 1] = 100 * (level + 1);
+      quote.levels[2 * level + 1] = 100 * (int)(1 + (lean / 7 + 13u * level) % 40);
       quote.levels[10 + 2 * level] = day.nClose + 10 * (level + 1);
-      quote.levels[10 + 2 * level + 1] = 100 * (level + 2);
+      quote.levels[10 + 2 * level + 1] = 100 * (int)(1 + (lean / 11 + 5u * level) % 40);
     }
     quote.nHand = 100;
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
