@@ -13,6 +13,7 @@
 #include "market/FieldValues.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/ViewCutPage.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridMajorIndexDetail.h"
@@ -158,7 +159,11 @@ BOOL CDefRightBase::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   // The view's pane command: the grid follows the view's stock again.
   if (id > 40028 && id <= 40035 && lParam == 0) {
-    OnPaneCommand(id, m_stock);
+    // A container the panel's tab strip made before any stock was shown takes the view's.
+    CStockInfo* stock = m_stock;
+    if (!stock)
+      if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, GetParent())) stock = view->GetStock();
+    OnPaneCommand(id, stock);
     return TRUE;
   }
   return CWnd::OnCommand(wParam, lParam);
