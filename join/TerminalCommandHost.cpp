@@ -25,6 +25,9 @@
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
+#include "rightgrids/GridBlockReport.h"
+#include "globals/Messages.h"
+#include "pageframe/PageCommands.h"
 #include "uikit/TevMessageBox.h"
 #include "resources/Resource.h"
 #include "tools/AreaStatisticsDlg.h"
@@ -260,10 +263,31 @@ int CTerminalCommandHost::SavePage(CQvChildFrame* frame, int mode) {
 
 namespace {
 constexpr int kMultiStockTemplate = 29856;
+constexpr int kAnalysisTemplate = 26024;
+constexpr int kSectorReportKind = 144;
 bool IsMultiStockCommand(UINT id) { return id == ID_MULTI_STOCK || id == ID_MULTI_PERIOD || id == 30062; }
+
+// 热门板块分析: the analysis page with the sector report, whose first run refreshes the sectors.
+BOOL OpenSectorReport() {
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
+  auto* view = frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+  if (!view) return FALSE;
+  StockItemInfo item;
+  item.Clear();
+  item.category = kSectorReportKind;
+  view->OpenReportItem(item, kAnalysisTemplate, 1);
+  view->RefreshLayout();
+  frame->ActivateFrame(-1);
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, view->GetGridWindow());
+  if (!report || !::IsWindow(report->m_hWnd)) return FALSE;
+  // A report that has run keeps its rows; 重新计算 in its menu runs it again.
+  if (report->GetPendingCommand() == 0) report->SendMessage(g_nMsgCompileData, ID_REPORT_HOT_SECTORS, (LPARAM)-1);
+  return TRUE;
+}
 }  // namespace
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
+  if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
   // The several-periods page shows each period on a stock's intraday page (page type 96); without
   // that page its panes would stay black, so the command is not offered.
@@ -272,6 +296,7 @@ BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
 }
 
 BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
+  if (id == ID_REPORT_HOT_SECTORS) return OpenSectorReport();
   if (!IsMultiStockCommand(id)) return FALSE;
   auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
   // The page's stocks go with the command; the own sector's combination takes that sector's.

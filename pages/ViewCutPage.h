@@ -411,6 +411,8 @@ class CViewCutPage : public CQvBaseView,
   void HostBack(int steps) override;
   void ReloadExRights(BOOL on) override;
   CWnd* GetTableWindow() override { return GetTableWnd(); }
+  // The grid of the page's table (the report an analysis or report command talks to).
+  CWnd* GetGridWindow() override;
   void OpenReportItem(const StockItemInfo& target, int templateId, int refresh) override;
   BOOL GetCurrentCode(CodeInfo& code) override;
   BOOL HasCurrentStock() override;

@@ -6,6 +6,7 @@
 #include "pages/ChartPageOps.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
+#include "pages/PageTable.h"
 
 int CViewCutPage::GetPageType() { return (int)GetItem()->category; }
 
@@ -33,6 +34,11 @@ void CViewCutPage::OpenReportItem(const StockItemInfo& target, int templateId, i
     OpenSpecialReport(&copy);
   else
     OpenReportItem(&copy, templateId, refresh);
+}
+
+CWnd* CViewCutPage::GetGridWindow() {
+  CPageTable* table = GetPageTable(GetTableWnd());
+  return table ? table->GetTableGrid() : nullptr;
 }
 
 BOOL CViewCutPage::GetCurrentCode(CodeInfo& code) {

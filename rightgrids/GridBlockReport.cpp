@@ -41,7 +41,7 @@ constexpr const char* kTitle = "报表分析提示";
 // The group the sector type dialog names "all sectors".
 constexpr const char* kAllSectorsAlias = "全部板块股";
 
-const SectorReportInput::Column kReportColumns[] = {
+const BlockReportJobInput::Column kReportColumns[] = {
     {BLOCK_COL_RISE, "涨幅(%)", "BK_ZHANGDIEFUDU"},    {BLOCK_COL_WEIGHTED_RISE, "权涨幅(%)", "BK_Q_ZHANGDIEFUDU"},
     {BLOCK_COL_VOLUME, "成交量", "BK_Vol"},            {BLOCK_COL_AMOUNT, "成交金额", "BK_Amount"},
     {BLOCK_COL_DEAL, "成交比率(%)", "BK_Deal"},        {BLOCK_COL_TURNOVER, "换手率(%)", "BK_HuanShouLv"},
@@ -93,7 +93,7 @@ LRESULT SendReport(HWND grid, WPARAM code, LPARAM data) {
 
 }  // namespace
 
-const SectorReportInput::Column* GetBlockReportColumns(int* count) {
+const BlockReportJobInput::Column* GetBlockReportColumns(int* count) {
   if (count) *count = (int)(sizeof kReportColumns / sizeof kReportColumns[0]);
   return kReportColumns;
 }
@@ -151,6 +151,12 @@ void CGridBlockReport::SetupColumns(LPCSTR name) {
   if (m_nRows < 1) SetRowCount(1);
   if (m_nFixedRows < 1) SetFixedRowCount(1);
   ApplyCaptionColumns(&m_reportCaptions);
+  // Room for each caption whole, and for a value of ten characters.
+  for (INT_PTR i = 0; i < m_reportCaptions.GetSize(); ++i) {
+    const auto* caption = static_cast<const AnalysisCaption*>(m_reportCaptions[i]);
+    if (CQvGridColumn* column = FindColumnRecordById(caption->id, nullptr))
+      column->SetWidthChars(std::max(caption->caption.GetLength() + 2, 10));
+  }
   m_columnKinds.SetAt(BLOCK_COL_RISE, 2);
   m_columnKinds.SetAt(BLOCK_COL_WEIGHTED_RISE, 2);
   m_columnKinds.SetAt(BLOCK_COL_COUNT, 3);

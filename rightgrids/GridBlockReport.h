@@ -71,7 +71,7 @@ static_assert(offsetof(QuoteSnapshotRecord, open) == 32 && offsetof(QuoteSnapsho
 // sectors, the latest quote of each member stock by code text, and the report columns (id,
 // caption, formula name) whose values it hands back in its result container by id. Owned by the
 // grid's module; unchanged while the job runs.
-struct SectorReportInput {
+struct BlockReportJobInput {
   const std::vector<std::unique_ptr<SectorRecord>>* sectors = nullptr;
   const std::map<CString, QuoteSnapshotRecord>* quotes = nullptr;
   struct Column {
@@ -84,7 +84,7 @@ struct SectorReportInput {
 };
 
 // The report's ten columns.
-const SectorReportInput::Column* GetBlockReportColumns(int* count);
+const BlockReportJobInput::Column* GetBlockReportColumns(int* count);
 
 // Module-wide data of the report (one for the program).
 struct BlockReportModule {
@@ -188,7 +188,7 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   BOOL m_resultsLoaded = FALSE;
   int m_pendingCommand = 0;
   CPtrArray m_reportCaptions;  // AnalysisCaption*
-  SectorReportInput m_input;
+  BlockReportJobInput m_input;
   CString m_refreshAskedFor;  // the group a refresh was last asked for; empty when none
   int m_refreshAsks = 0;
   BYTE m_serial = 0;

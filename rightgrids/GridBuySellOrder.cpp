@@ -146,15 +146,7 @@ BYTE* CGridBuySellOrder::BuildSnapshotRequest(const CStockInfo* stock, BYTE seri
   const int rowHeight = std::max(1, GetDefaultRowHeight(0));
   SHORT wanted = (SHORT)(grid.Height() / rowHeight + 1);
   if (wanted < 5) wanted = 5;
-  BYTE* packet = new BYTE[36]();
-  const DWORD requester = RequesterId();
-  const SHORT units = 2;
-  memcpy(packet, &type, 2);
-  packet[2] = serial;
-  memcpy(packet + 4, &requester, 4);
-  memcpy(packet + 8, &stock->m_code, 8);
-  memcpy(packet + 16, &units, 2);
-  memcpy(packet + 20, &stock->m_code, 8);
+  BYTE* packet = NewCodeRequest(type, serial, RequesterId(), stock->m_code, 2, 36);
   memcpy(packet + 30, &wanted, 2);
   if (size) *size = 36;
   return packet;

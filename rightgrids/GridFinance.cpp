@@ -105,18 +105,7 @@ BYTE* CGridFinance::BuildRequests(int*, BYTE serial, SHORT* length, int, CPtrArr
   CStockInfo* stock = GetFocusStock();
   if (stocksOut && stock) stocksOut->Add(stock);
   if (!stock) return nullptr;
-  const DWORD requester = RequesterId();
-  auto build = [&](WORD type) {
-    BYTE* packet = new BYTE[28]();
-    memcpy(packet, &type, 2);
-    packet[2] = serial;
-    memcpy(packet + 4, &requester, 4);
-    memcpy(packet + 8, &stock->m_code, 8);
-    const SHORT count = 1;
-    memcpy(packet + 16, &count, 2);
-    memcpy(packet + 20, &stock->m_code, 8);
-    return packet;
-  };
+  auto build = [&](WORD type) { return NewCodeRequest(type, serial, RequesterId(), stock->m_code, 1, 28); };
   BYTE* limits = build(0x0207);
   if (packets && lengths) {
     packets->Add(limits);

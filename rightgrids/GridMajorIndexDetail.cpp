@@ -11,6 +11,7 @@
 #include "grid/table/PacketFields.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "rightgrids/RightGridContainers.h"
 
 IMPLEMENT_DYNCREATE(CGridMajorIndexDetail, CGridTableDetailBase)
 
@@ -89,16 +90,7 @@ BYTE* CGridMajorIndexDetail::BuildRequests(int* count, BYTE serial, SHORT* lengt
   if (length) *length = 0;
   if (m_stock == nullptr) return nullptr;
   m_nLastSerial = serial;
-  BYTE* packet = new BYTE[28]();
-  const WORD type = kIndexMinutes;
-  const DWORD requester = RequesterId();
-  const SHORT one = 1;
-  memcpy(packet, &type, 2);
-  packet[2] = serial;
-  memcpy(packet + 4, &requester, 4);
-  memcpy(packet + 8, &m_stock->m_code, 8);
-  memcpy(packet + 16, &one, 2);
-  memcpy(packet + 20, &m_stock->m_code, 8);
+  BYTE* packet = NewCodeRequest(kIndexMinutes, serial, RequesterId(), m_stock->m_code, 1, 28);
   if (length) *length = 28;
   if (stocksOut) stocksOut->Add(m_stock);
   return packet;

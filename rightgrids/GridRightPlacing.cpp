@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "market/ExRights.h"
+#include "grid/ctrl/GridLook.h"
 #include "market/Records.h"
+#include "pages/ViewRight.h"
 
 IMPLEMENT_DYNAMIC(CGridRightPlacing, CGridRightBase)
 IMPLEMENT_DYNCREATE(CDefRightPlacing, CDefRightBase)
@@ -22,30 +23,19 @@ void CGridRightPlacing::SetupColumns(LPCSTR name) {
   CGridRightBase::SetupColumns(name);
 }
 
-CString CGridRightPlacing::FormatEventLine(const ExRightsItem& item) {
-  CString line;
-  line.Format("%02d/%02d/%02d", item.nDay / 10000 % 100, item.nDay / 100 % 100, item.nDay % 100);
-  const struct {
-    float value;
-    float factor;
-    const char* before;
-    const char* after;
-  } pieces[] = {
-      {item.fBonus, 10.0f, " 10送", ""},
-      {item.fRights, 10.0f, " 10配", ""},
-      {item.fPrice, 1.0f, " 配价", "元"},
-      {item.fCash, 10.0f, " 10派", "元"},
-  };
-  for (const auto& piece : pieces) {
-    if (piece.value == 0.0f) continue;
-    // Three decimals, without trailing zeros or a dangling point: 3.000 reads 3, 0.500 reads 0.5.
-    CString number;
-    number.Format("%.3f", (double)(piece.value * piece.factor));
-    number.TrimRight('0');
-    number.TrimRight('.');
-    line += piece.before + number + piece.after;
-  }
-  return line;
+BOOL CGridRightPlacing::DrawDataCellItem(CDC* dc, int row, int, CRect rect, BOOL erase, int, CQvGridColumn*,
+                                         CQvColumnDef*, CFont* font, CFont*, const GridHighlightStyle*,
+                                         CQvGridItem* item) {
+  if (!dc || !item) return FALSE;
+  if (erase || GridColor("背景") != 0) dc->FillSolidRect(rect, GridColor("背景"));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, 0));
+  dc->SetTextColor(GridColor("平盘"));
+  CRect band(rect.left + 3, rect.top, rect.right - 2, rect.bottom);
+  dc->DrawText(item->text, item->text.GetLength(), &band, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc->SelectObject(oldFont);
+  dc->SetBkMode(oldMode);
+  return TRUE;
 }
 
 CQvGridTable* CDefRightPlacing::CreateGrid() {
@@ -59,13 +49,11 @@ INT_PTR CDefRightPlacing::EnsureGrid(CStockInfo* stock) {
   CQvGridTable* grid = m_grid;
   const int before = grid->GetRowCount();
   grid->SetFocusCell(-1, -1);
-  CExRightsList events;
-  GetExRights(&stock->m_code, events);
+  CStringArray lines;
+  ListExRightsLines(&stock->m_code, lines);
   int row = grid->GetFixedRowCount();
-  for (INT_PTR i = 0; i < events.GetSize(); ++i) {
-    const ExRightsItem* item = events[i];
-    if (item == nullptr) continue;
-    const CString line = CGridRightPlacing::FormatEventLine(*item);
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+    const CString& line = lines[i];
     if (row < grid->GetRowCount())
       grid->SetCellText(row, kPlacingColumn, line, 0x15, nullptr);
     else

@@ -4,8 +4,6 @@
 // the server.
 #include "rightgrids/RightGridContainers.h"
 
-struct ExRightsItem;
-
 class CGridRightPlacing : public CGridRightBase {
   DECLARE_DYNAMIC(CGridRightPlacing)
 
@@ -15,8 +13,11 @@ class CGridRightPlacing : public CGridRightBase {
   BOOL IsVScrollWanted() override { return TRUE; }
   BOOL IsHScrollWanted() override { return FALSE; }
 
-  // "yy/mm/dd" and the event's pieces: " 10送3 10派0.5元".
-  static CString FormatEventLine(const ExRightsItem& item);
+ protected:
+  // An event's line reads from the left, whole as far as the panel goes.
+  BOOL DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
+                        CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
+                        CQvGridItem* item) override;
 };
 
 class CDefRightPlacing : public CDefRightBase {

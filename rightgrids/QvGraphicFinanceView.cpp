@@ -1,5 +1,7 @@
 #include "rightgrids/QvGraphicFinanceView.h"
 
+#include "rightgrids/RightGridContainers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -244,17 +246,8 @@ int CQvGraphicFinanceView::RequestFinance() {
   LayoutFigures(nullptr);
   UpdateScrollBar();
   if (m_embeddedMode || !m_stock) return 0;
-  BYTE* packet = new BYTE[28]();
-  const WORD type = 0x0802;
   m_serial = (BYTE)NextRequestSerial(1);
-  const SHORT count = 1;
-  const DWORD requester = GetRequesterId(this);
-  memcpy(packet, &type, 2);
-  packet[2] = m_serial;
-  memcpy(packet + 4, &requester, 4);
-  memcpy(packet + 8, &m_stock->m_code, 8);
-  memcpy(packet + 16, &count, 2);
-  memcpy(packet + 20, &m_stock->m_code, 8);
+  BYTE* packet = NewCodeRequest(0x0802, m_serial, GetRequesterId(this), m_stock->m_code, 1, 28);
   CPtrArray packets, codes;
   CShortArray lengths;
   packets.Add(packet);

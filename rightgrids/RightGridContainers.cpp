@@ -13,6 +13,7 @@
 #include "market/FieldValues.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
+#include "pages/ViewCutPage.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridMajorIndexDetail.h"
@@ -53,6 +54,17 @@ void CGridRightBase::FitColumnsToWidth() {
   const int width = std::max(0, client.Width() - 2);
   for (int c = 0; c < columns; ++c) SetColumnWidth(c, width / columns + (c < width % columns ? 1 : 0));
   InvalidateGrid();
+}
+
+BYTE* NewCodeRequest(WORD type, BYTE serial, DWORD requester, const CodeInfo& code, SHORT units, int size) {
+  BYTE* packet = new BYTE[(size_t)std::max(size, 28)]();
+  memcpy(packet, &type, 2);
+  packet[2] = serial;
+  memcpy(packet + 4, &requester, 4);
+  memcpy(packet + 8, &code, 8);
+  memcpy(packet + 16, &units, 2);
+  memcpy(packet + 20, &code, 8);
+  return packet;
 }
 
 // ---- the container base
@@ -147,7 +159,11 @@ BOOL CDefRightBase::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   // The view's pane command: the grid follows the view's stock again.
   if (id > 40028 && id <= 40035 && lParam == 0) {
-    OnPaneCommand(id, m_stock);
+    // A container the panel's tab strip made before any stock was shown takes the view's.
+    CStockInfo* stock = m_stock;
+    if (!stock)
+      if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, GetParent())) stock = view->GetStock();
+    OnPaneCommand(id, stock);
     return TRUE;
   }
   return CWnd::OnCommand(wParam, lParam);

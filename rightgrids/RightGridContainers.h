@@ -130,5 +130,9 @@ int AddFinanceRow(CGridRightBase* grid, const float* values, int id, int& row);
 // The ids of the finance rows, in display order.
 const int* GetFinanceRowIds(int* count);
 
+// A request about one code of `size` (at least 28) zeroed bytes: the head (type, serial,
+// requester, code), the unit count at 16 and the code again at 20. The caller owns it (delete[]).
+BYTE* NewCodeRequest(WORD type, BYTE serial, DWORD requester, const CodeInfo& code, SHORT units, int size);
+
 // Binds the containers to the right-hand view's panes (the program calls it at start-up).
 void RegisterRightGrids();

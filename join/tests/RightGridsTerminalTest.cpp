@@ -4,8 +4,10 @@
 // pushes add snapshot rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,14 @@
 #include "market/StockFind.h"
 #include "pageframe/FrameUtilities.h"
 #include "pages/ViewRight.h"
+#include "chartbase/SectorLists.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "market/ExRights.h"
+#include "pageframe/PageCommands.h"
+#include "resources/Resource.h"
+#include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridFinance.h"
 #include "rightgrids/QvGraphicFinanceView.h"
@@ -265,6 +275,86 @@ TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows
                             GetDisplayDecimals(&stock->m_code)));
   Settle();
   Shot("bid-ask-online");
+}
+
+// 热门板块分析 from the page's menu: the analysis page lists the sample's sectors by their index
+// records, and the quote snapshot of every member stock comes from the station and is logged.
+TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStationsQuotes) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  Start();
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NE(OpenKLine(), nullptr);
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, view->GetGridWindow());
+  ASSERT_NE(report, nullptr) << "no sector report page";
+  ASSERT_TRUE(WaitFor([&] { return !GetBlockReportModule().quotes.empty(); }, 20000)) << "no snapshot";
+  // The sectors: every ".blk" named in "block.def", read here byte by byte.
+  std::set<std::string> sectors, members;
+  CStringArray names;
+  ReadIniNames(nullptr, names, GetSpecialPath(SF_BLOCK) + "block.def", "");
+  for (INT_PTR g = 0; g < names.GetSize(); ++g) {
+    CStringArray keys;
+    ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
+    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+      CStockInfo* index = FindSectorIndex(keys[k], 2);
+      ASSERT_NE(index, nullptr) << (LPCSTR)keys[k];
+      sectors.insert((LPCSTR)index->GetName());
+      std::vector<BYTE> bytes;
+      ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
+      for (size_t at = 4; at + 8 <= bytes.size(); at += 8) members.insert(std::string((const char*)bytes.data() + at, 8));
+    }
+  }
+  ASSERT_EQ(sectors.size(), 6u);
+  std::set<std::string> rows;
+  const int name = report->FindColumnById(10047);
+  for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r) rows.insert((LPCSTR)report->GetItemText(r, name));
+  EXPECT_EQ(rows, sectors);
+  // Each member's quote is the station's latest price.
+  const auto& quotes = GetBlockReportModule().quotes;
+  EXPECT_EQ(quotes.size(), members.size());
+  for (const std::string& member : members) {
+    CodeInfo code;
+    memcpy(&code, member.data(), 8);
+    const CString text(code.szCode, (int)strnlen(code.szCode, 6));
+    auto it = quotes.find(text);
+    ASSERT_NE(it, quotes.end()) << (LPCSTR)text;
+    EXPECT_EQ(it->second.latest, qs::StationPrice(terminal_testing::StationTree(), code)) << (LPCSTR)text;
+  }
+  std::vector<BYTE> log;
+  ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_SETTING) + "TextHq.dat", log));
+  EXPECT_EQ((size_t)std::count(log.begin(), log.end(), '\n'), members.size());
+  Shot("sector-report");
+}
+
+// 除权/配股 beside a K-line page: one line per ex-rights event of the stock, dated.
+TEST_F(RightGridsTerminalTest, TheExRightsPaneListsTheStocksEvents) {
+  Start();
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CViewRight* view = RightView();
+  ASSERT_NE(view, nullptr);
+  CDefRightBase* pane = ChoosePane(view, 40032);
+  ASSERT_NE(pane, nullptr);
+  CExRightsList events;
+  ASSERT_GT(GetExRights(&stock->m_code, events), 0);
+  CQvGridTable* grid = pane->GetGrid();
+  ASSERT_EQ(grid->GetRowCount() - grid->GetFixedRowCount(), (int)events.GetSize());
+  for (INT_PTR i = 0; i < events.GetSize(); ++i) {
+    char date[16];
+    const int day = events[i]->nDay;
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", day / 10000 % 100, day / 100 % 100, day % 100);
+    const std::string line = (LPCSTR)grid->GetItemText(grid->GetFixedRowCount() + (int)i, 0);
+    EXPECT_EQ(line.substr(0, 8), date);
+    char cash[32];
+    std::snprintf(cash, sizeof cash, "10派%g元", std::round(events[i]->fCash * 10 * 1000) / 1000);
+    if (events[i]->fCash != 0) {
+      EXPECT_NE(line.find(cash), std::string::npos) << line;
+    }
+  }
+  Shot("ex-rights");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "rightgrids/GridBlockReport.h"
+#include "rightgrids/bench/BenchScene.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -33,19 +34,11 @@ struct SectorScene {
   CWnd parent;
   std::unique_ptr<CGridBlockReport> grid;
   std::vector<CStockInfo*> indexes;  // a sector's index record, by sector
-  HDC memory = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
+  rightgridbench::MemoryCanvas canvas{1200, 900};
   int round = 0;
 
   SectorScene() {
-    ResetProgramDirCaches();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 10;
-    spec.firstDate = 20241201;
-    MakeSampleData(spec);
-    InitLocalDataRoots();
+    rightgridbench::MakeBenchSample();
     // A hundred sectors of fifty stocks each over a market of 5,000 codes.
     const CString blocks = GetSpecialPath(SF_BLOCK);
     CString definitions = "[行业]\r\n";
@@ -69,24 +62,15 @@ struct SectorScene {
     if (GetMarketList(0x1400) == nullptr) CreateSpecialStockLists();
     LoadBlockIndexData(TRUE);
     CGridBlockReport::GetEnvironment().online = [] { return FALSE; };
-    CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});
     parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 900, nullptr, nullptr);
     grid = std::make_unique<CGridBlockReport>();
     grid->CreateTable(&parent, CRect(0, 0, 1200, 900), 300);
     grid->SendMessage(g_nMsgCompileData, ID_BLOCK_REPORT_RUN, (LPARAM)-1);
     for (int i = 0; i < 100000 && grid->GetGroups().empty(); ++i) platform::desktop::Pump();
     for (const auto& sector : GetBlockReportModule().sectors) indexes.push_back(FindSectorIndex(sector->key, 2));
-    HDC screen = ::GetDC(nullptr);
-    memory = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, 1200, 900);
-    oldBitmap = ::SelectObject(memory, bitmap);
-    ::ReleaseDC(nullptr, screen);
     Snapshot();
   }
   ~SectorScene() {
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
     grid->DestroyWindow();
     grid.reset();
     parent.DestroyWindow();
@@ -148,7 +132,7 @@ struct SectorScene {
     }
     grid->SendMessage(g_nMsgCompileData, 5, 0x2000);
   }
-  void Paint() { grid->OnDraw(CDC::FromHandle(memory)); }
+  void Paint() { grid->OnDraw(canvas.Dc()); }
 };
 
 SectorScene& TheSectorScene() {

@@ -15,6 +15,7 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "rightgrids/GridBuySellOrder.h"
+#include "rightgrids/bench/BenchScene.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -26,20 +27,11 @@ struct Scene {
   CGridBuySellOrder* grid = nullptr;
   CStockInfo* stock = nullptr;
   std::vector<BYTE> answer, push;
-  HDC memory = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
+  rightgridbench::MemoryCanvas canvas{320, 700};
   int minute = 0;
 
   Scene() {
-    ResetProgramDirCaches();
-    InstallStockLookup();
-    SampleDataSpec spec;
-    spec.stocksPerMarket = 10;
-    spec.firstDate = 20241201;
-    MakeSampleData(spec);
-    InitLocalDataRoots();
-    CQvGridTable::SetRequestSender([](CWnd*, BYTE, CPtrArray*, CShortArray*, CPtrArray*, int) {});
+    rightgridbench::MakeBenchSample();
     parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 320, 700, nullptr, nullptr);
     pane = std::make_unique<CDefBuySellOrder>();
     pane->Create(&parent, 40031);
@@ -73,17 +65,9 @@ struct Scene {
       Put(push, 20 + 56 + 8 * k, stock->m_nPrevClose - 10 * k), Put(push, 20 + 60 + 8 * k, 300 * (k + 1));
       Put(push, 20 + 96 + 8 * k, stock->m_nPrevClose + 10 * (k + 1)), Put(push, 20 + 100 + 8 * k, 400 * (k + 1));
     }
-    HDC screen = ::GetDC(nullptr);
-    memory = ::CreateCompatibleDC(screen);
-    bitmap = ::CreateCompatibleBitmap(screen, 320, 700);
-    oldBitmap = ::SelectObject(memory, bitmap);
-    ::ReleaseDC(nullptr, screen);
     Reset();
   }
   ~Scene() {
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
     pane.reset();
     parent.DestroyWindow();
     CQvGridTable::SetRequestSender(nullptr);
@@ -105,7 +89,7 @@ struct Scene {
     minute = 20;
     Paint();
   }
-  void Paint() { grid->OnDraw(CDC::FromHandle(memory)); }
+  void Paint() { grid->OnDraw(canvas.Dc()); }
   // A push of a new trade: a row more, then the repaint.
   void PushAndPaint() {
     ++minute;

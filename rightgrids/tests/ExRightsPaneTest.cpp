@@ -1,5 +1,8 @@
 // The ex-rights pane: each event's line, and the rows following the shown stock.
+#include <memory>
+
 #include "market/ExRights.h"
+#include "pages/ViewRight.h"
 #include "rightgrids/GridRightPlacing.h"
 #include "rightgrids/tests/RightGridFixture.h"
 
@@ -21,7 +24,7 @@ TEST(ExRightsLine, ShowsTheDateAndWhatTenSharesGot) {
   };
   for (const auto& c : cases) {
     std::unique_ptr<ExRightsItem> item(NewExRightsItem(c.day, c.bonus, c.rights, c.price, c.cash));
-    EXPECT_STREQ(CGridRightPlacing::FormatEventLine(*item), c.line);
+    EXPECT_STREQ(FormatExRightsLine(*item), c.line);
   }
 }
 
@@ -42,7 +45,7 @@ TEST_F(ExRightsPaneTest, RowsFollowTheStockAndLeftoversGo) {
   fill(many, 5);
   fill(few, 2);
   fill(none, 0);
-  auto* pane = Make<CDefRightPlacing>();
+  std::unique_ptr<CDefRightPlacing> pane(Make<CDefRightPlacing>());
   pane->OnPaneCommand(40032, many);
   CQvGridTable* grid = pane->GetGrid();
   ASSERT_NE(grid, nullptr);
