@@ -8,11 +8,14 @@ set(QV_UNITY_ALONE
   charts/kline/DrawTechKLine.cpp
   charts/rightpanels/DrawRHKBroker.cpp
   charts/rightpanels/DrawRHKTable.cpp
+  charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
+  charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
   docking/UiBarRows.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
+  docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
@@ -32,9 +35,14 @@ set(QV_UNITY_ALONE
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
   join/tests/TerminalMenuWalkTest.cpp
+  join/tests/TrendTerminalTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
+  join/tests/RightGridsTerminalTest.cpp
   join/tests/TerminalRoadTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
+  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp
