@@ -85,6 +85,7 @@ void CDrawnLineSet::DestroyAll() {
   for (INT_PTR i = 0; i < m_lines.GetSize(); i++) delete (CDrawnLine*)m_lines[i];
   m_lines.RemoveAll();
   m_pSelected = nullptr;
+  m_pLeftOut = nullptr;
   m_nHeldHandle = 0;
 }
 
@@ -184,6 +185,7 @@ int CDrawnLineSet::DeleteSelected() {
   if (index < 0) return 0;
   m_lines.RemoveAt(index);
   m_pFigure->RepaintFigure();
+  if (m_pSelected == m_pLeftOut) m_pLeftOut = nullptr;
   delete m_pSelected;
   m_pSelected = nullptr;
   m_nHeldHandle = 0;
@@ -242,6 +244,7 @@ int CDrawnLineSet::RunViewCommand(int command, CStockInfo* stock) {
         CDrawnLine* line = (CDrawnLine*)m_lines[i];
         if (line->m_nPeriod != period) continue;
         if (line == m_pSelected) m_pSelected = nullptr, m_nHeldHandle = 0;
+        if (line == m_pLeftOut) m_pLeftOut = nullptr;
         m_lines.RemoveAt(i);
         delete line;
       }
@@ -294,22 +297,24 @@ int CDrawnLineSet::CopyLine(CDrawnLine* source) {
 }
 
 void CDrawnLineSet::DrawLines(CDC* dc, const RECT* clip) {
+  for (INT_PTR i = 0; i < m_lines.GetSize(); i++)
+    if (m_lines[i] != m_pLeftOut) DrawLine(dc, (CDrawnLine*)m_lines[i], clip);
+}
+
+void CDrawnLineSet::DrawLine(CDC* dc, CDrawnLine* line, const RECT* clip) {
+  if (!line) return;
   int count = 0, period = 0;
-  const KLineRecord* bars = m_pFigure->GetLineBars(&count, &period);
-  for (INT_PTR i = 0; i < m_lines.GetSize(); i++) {
-    CDrawnLine* line = (CDrawnLine*)m_lines[i];
-    if (bars) {
-      if (line->m_nPeriod > 0 && line->m_nPeriod != period) continue;
-      // Lines keep to their dates when bars are added or the series changes.
-      for (CDrawnLine::Anchor& anchor : line->m_anchors) {
-        if (anchor.position <= 0.0 || anchor.date == 0) continue;
-        int index = 0;
-        while (index < count && bars[index].nTime != anchor.date) index++;
-        anchor.position = index;
-      }
+  if (const KLineRecord* bars = m_pFigure->GetLineBars(&count, &period)) {
+    if (line->m_nPeriod > 0 && line->m_nPeriod != period) return;
+    // Lines keep to their dates when bars are added or the series changes.
+    for (CDrawnLine::Anchor& anchor : line->m_anchors) {
+      if (anchor.position <= 0.0 || anchor.date == 0) continue;
+      int index = 0;
+      while (index < count && bars[index].nTime != anchor.date) index++;
+      anchor.position = index;
     }
-    line->Draw(dc, clip);
   }
+  line->Draw(dc, clip);
 }
 
 CDrawnLine* CDrawnLineSet::ReadLine(CArchive& ar) {

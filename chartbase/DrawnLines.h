@@ -116,6 +116,11 @@ class CDrawnLineSet {
   int RunViewCommand(int command, CStockInfo* stock);
   int CopyLine(CDrawnLine* source);
   void DrawLines(CDC* dc, const RECT* clip);
+  // While the mouse drags a line its page draws it last, over a picture of everything else:
+  // DrawLines leaves it out and DrawLine draws it alone.
+  void SetLeftOut(const CDrawnLine* line) { m_pLeftOut = line; }
+  const CDrawnLine* GetLeftOut() const { return m_pLeftOut; }
+  void DrawLine(CDC* dc, CDrawnLine* line, const RECT* clip);
 
   // The ".dawline" content: the count, then each line's tool id and its own form. Loading appends.
   void Serialize(CArchive& ar);
@@ -143,6 +148,7 @@ class CDrawnLineSet {
   CDrawnLineFigure* m_pFigure;
   CPtrArray m_lines;
   CDrawnLine* m_pSelected = nullptr;
+  const CDrawnLine* m_pLeftOut = nullptr;
   int m_nHeldHandle = 0;
 };
 

@@ -429,14 +429,14 @@ void CCutBase::CreateSideTable(int kind) {
     if (!g_sideTableFactory || !(m_pSideTable = g_sideTableFactory())) return;
   }
   m_pSideTable->Configure(kind);
-  m_pSideTable->SetHost(m_pHost);
-  if (m_pHost) m_pHost->AddPane(m_pSideTable);
+  m_pSideTable->GetSideObject()->SetHost(m_pHost);
+  if (m_pHost) m_pHost->AddPane(m_pSideTable->GetSideObject());
 }
 
 void CCutBase::SetSideTable(INT_PTR a, INT_PTR, int kind, void* data, INT_PTR) {
   if (!m_pSideTable || (data && kind != 0 && kind != m_nSideKind)) {
     if (m_pSideTable) {
-      if (m_pHost) m_pHost->RemovePane(m_pSideTable);
+      if (m_pHost) m_pHost->RemovePane(m_pSideTable->GetSideObject());
       delete m_pSideTable;
       m_pSideTable = nullptr;
     }
@@ -450,7 +450,7 @@ void CCutBase::SetSideTable(INT_PTR a, INT_PTR, int kind, void* data, INT_PTR) {
   }
   if (!m_pSideTable) return;
   if (!data) {
-    m_pSideTable->NotifyMoved(nullptr);
+    m_pSideTable->GetSideObject()->NotifyMoved(nullptr);
     return;
   }
   const RECT empty{0, 0, 0, 0};
@@ -467,9 +467,9 @@ void CCutBase::PlaceSideTable(int show, const RECT* rect) {
       to = RECT{rect->right - 50, rect->top, rect->right - 1, rect->top + h};
     else
       to = RECT{0, rect->top + 14, 50, rect->top + 14 + h};
-    m_pSideTable->MoveTo(&to, m_pHost);
+    m_pSideTable->GetSideObject()->MoveTo(&to, m_pHost);
   }
-  m_pSideTable->SetShown(show, nullptr);
+  m_pSideTable->GetSideObject()->SetShown(show, nullptr);
 }
 
 int CCutBase::EndCrossHair() {
@@ -605,7 +605,7 @@ void CCutBase::DeleteContents() {
     *tip = nullptr;
   }
   if (m_pSideTable) {
-    if (m_pHost) m_pHost->RemovePane(m_pSideTable);
+    if (m_pHost) m_pHost->RemovePane(m_pSideTable->GetSideObject());
     delete m_pSideTable;
     m_pSideTable = nullptr;
   }

@@ -84,9 +84,11 @@ class CQvDrawObj : public CQvBase, public CDrawObjFlags {
 
 // Floating tips and the side table of a page belong to the intraday and right-side subsystems;
 // they register their makers here and the page reaches them through these operations only.
-class CPageSideTable : public CQvDrawObj {
+// The side table is one role of a drawable object (a right-side table), reached through it.
+class CPageSideTable {
  public:
-  explicit CPageSideTable(const RECT* area) : CQvDrawObj(area) {}
+  virtual ~CPageSideTable() = default;
+  virtual CQvDrawObj* GetSideObject() = 0;
   virtual void Configure(int kind) = 0;
   virtual void Fill(INT_PTR a, void* data) = 0;
   virtual int GetTableHeight() = 0;

@@ -12,7 +12,10 @@ set(QV_UNITY_ALONE
   charts/special/DrawGannHexagon.cpp
   charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
+  docking/UiBarDragging.cpp
+  docking/UiBarResizing.cpp
   docking/UiBarRows.cpp
+  docking/UiControlBarStateBars.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
   docking/UiDynControlBar.cpp
@@ -24,6 +27,7 @@ set(QV_UNITY_ALONE
   formula/tests/FinanceFunctionsTest.cpp
   formula/tests/IntervalFunctionsTest.cpp
   formula/tests/QuoteBuiltinsTest.cpp
+  formula/tests/SectorFunctionsTest.cpp
   formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
@@ -34,12 +38,18 @@ set(QV_UNITY_ALONE
   grid/bench/QuoteAnswerBench.cpp
   grid/ctrl/QvGridMouse.cpp
   join/TerminalJoin.cpp
+  join/tests/RightGridsTerminalTest.cpp
+  join/tests/SectorAlarmTerminalTest.cpp
+  join/tests/TabsTerminalTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
   join/tests/TrendTerminalTest.cpp
   join/tests/TerminalSelectionTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/RightGridsTerminalTest.cpp
   join/tests/TerminalRoadTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
   localdata/FileServing.cpp

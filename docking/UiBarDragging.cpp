@@ -1,6 +1,7 @@
 // Dragging a control bar with the mouse and docking or floating it by program: the drag loop, the
 // place a drop would take (shown as an inverted outline), and carrying a drop out.
 #include <algorithm>
+#include "docking/UiBarQueries.h"
 
 #include "docking/UiBarDragState.h"
 
@@ -19,10 +20,8 @@ namespace {
 
 bool g_bInDragStep = false;
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
-
 CUiControlBar* AsResizable(void* p) {
-  if (!IsBarEntry(p)) return nullptr;
+  if (!UiBar::IsBarEntry(p)) return nullptr;
   auto* pObj = static_cast<CControlBar*>(p);
   if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
   auto* pBar = static_cast<CUiControlBar*>(pObj);

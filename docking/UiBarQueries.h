@@ -9,6 +9,9 @@ bool IsUiKindOf(const CObject* pObj, LPCSTR lpszClassName);
 namespace UiBar {
 enum : UINT { kDockTop = 0xE81B, kDockLeft = 0xE81C, kDockRight = 0xE81D, kDockBottom = 0xE81E, kDockFloat = 0xE81F };
 
+// A dock bar's array holds bars and, between rows, null or small row marks: true for a bar.
+inline bool IsBarEntry(const void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
+
 bool IsFloating(const CControlBar* pBar);
 bool IsDockedAtFrame(const CControlBar* pBar);
 bool IsDockedHorizontally(const CControlBar* pBar);

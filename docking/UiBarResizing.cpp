@@ -2,6 +2,7 @@
 // (the neighbouring row gives or takes the difference); the splitters between bars of a row move
 // length from one bar to its neighbour.
 #include <algorithm>
+#include "docking/UiBarQueries.h"
 
 #include "docking/PaintManager.h"
 #include "docking/UiControlBar.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
-
 CUiControlBar* AsResizable(void* p) {
-  if (!IsBarEntry(p)) return nullptr;
+  if (!UiBar::IsBarEntry(p)) return nullptr;
   auto* pObj = static_cast<CControlBar*>(p);
   if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
   auto* pBar = static_cast<CUiControlBar*>(pObj);
@@ -277,7 +276,7 @@ void CUiControlBar::UpdateBarResizing() {
     static_cast<CControlBar*>(e)->GetWindowRect(rc);
     return horz ? rc.Width() : rc.Height();
   };
-  auto visible = [&](int i) { return IsBarEntry(arr[i]) && static_cast<CControlBar*>(arr[i])->IsVisible(); };
+  auto visible = [&](int i) { return UiBar::IsBarEntry(arr[i]) && static_cast<CControlBar*>(arr[i])->IsVisible(); };
   int low, high;
   if (!leading) {
     low = (horz ? rcWnd.left : rcWnd.top) + M;

@@ -1,6 +1,7 @@
 // Rows of docked bars: sharing a row's length among its resizable bars at every frame layout,
 // expanding and contracting a bar in its row, and keeping the row whole as bars show and hide.
 #include <algorithm>
+#include "docking/UiBarQueries.h"
 #include <cstdlib>
 
 #include "docking/UiControlBar.h"
@@ -11,10 +12,8 @@
 
 namespace {
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
-
 CUiControlBar* AsResizable(void* p) {
-  if (!IsBarEntry(p)) return nullptr;
+  if (!UiBar::IsBarEntry(p)) return nullptr;
   auto* pObj = static_cast<CControlBar*>(p);
   if (!pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar))) return nullptr;
   auto* pBar = static_cast<CUiControlBar*>(pObj);
@@ -81,7 +80,7 @@ void CUiControlBar::GetRowBars(std::vector<CControlBar*>& arrBars, CRect* pRcRow
   int sum = 0;
   const bool horz = HorzDock(m_pDockBar);
   for (int i = first; i <= last; ++i) {
-    if (!IsBarEntry(arr[i])) continue;
+    if (!UiBar::IsBarEntry(arr[i])) continue;
     auto* p = static_cast<CControlBar*>(arr[i]);
     bool ui = p->IsKindOf(RUNTIME_CLASS(CUiControlBar));
     if (bFrameworkOnly && !ui) continue;
@@ -124,7 +123,7 @@ bool CUiControlBar::GetAdjacentRowBars(int nDirection, std::vector<CControlBar*>
   int sum = 0;
   bool full = false;
   for (; i > 0 && i < n && arr[i] != nullptr; i += step) {
-    if (!IsBarEntry(arr[i])) continue;
+    if (!UiBar::IsBarEntry(arr[i])) continue;
     auto* p = static_cast<CControlBar*>(arr[i]);
     if (!p->IsVisible()) continue;
     if (step > 0) arrBars.push_back(p);
@@ -314,7 +313,7 @@ CSize CUiControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   std::vector<CControlBar*> shown;
   LONG maxAcross = 0;
   for (int i = first; i <= last; ++i) {
-    if (!IsBarEntry(arr[i])) continue;
+    if (!UiBar::IsBarEntry(arr[i])) continue;
     auto* p = static_cast<CControlBar*>(arr[i]);
     if (!p->IsVisible()) continue;
     CUiControlBar* r = AsResizable(p);

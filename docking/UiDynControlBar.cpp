@@ -1,6 +1,7 @@
 // Container bars: two or more resizable bars sharing one place, laid out by the container's inner
 // dock bar, which dissolves the container when one bar or none is left.
 #include "docking/UiDynControlBar.h"
+#include "docking/UiBarQueries.h"
 
 #include <algorithm>
 
@@ -11,10 +12,8 @@ IMPLEMENT_DYNCREATE(CUiDockDynBar, CUiDockBar)
 
 namespace {
 
-bool IsBarEntry(void* p) { return p != nullptr && (UINT_PTR)p >= 0x10000; }
-
 CUiControlBar* AsUiBar(void* p) {
-  if (!IsBarEntry(p)) return nullptr;
+  if (!UiBar::IsBarEntry(p)) return nullptr;
   auto* pObj = static_cast<CControlBar*>(p);
   return pObj->IsKindOf(RUNTIME_CLASS(CUiControlBar)) ? static_cast<CUiControlBar*>(pObj) : nullptr;
 }
@@ -156,7 +155,7 @@ LRESULT CUiDockDynBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CUiDockDynBar::GetContainedBars(std::vector<CControlBar*>& arrBars) const {
   for (int i = 1; i < (int)m_arrBars.GetSize(); ++i)
-    if (IsBarEntry(m_arrBars[i])) arrBars.push_back(static_cast<CControlBar*>(m_arrBars[i]));
+    if (UiBar::IsBarEntry(m_arrBars[i])) arrBars.push_back(static_cast<CControlBar*>(m_arrBars[i]));
 }
 
 CSize CUiDockDynBar::CalcFixedLayout(BOOL bStretch, BOOL) {
@@ -255,7 +254,7 @@ void CUiDockDynBar::CollapseContainers() {
   for (int i = 1; i < (int)m_arrBars.GetSize(); ++i) {
     void* e = m_arrBars[i];
     if (e == nullptr) continue;
-    if (!IsBarEntry(e)) {
+    if (!UiBar::IsBarEntry(e)) {
       if (bars == 0) holderBefore = true;
       else holderAfter = true;
       continue;

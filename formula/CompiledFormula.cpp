@@ -79,16 +79,6 @@ CCompiledFormula::Operand CCompiledFormula::Emit(CompiledStep step) {
                 step.coef[2], (int)step.writeSeed);
   for (const auto& [seen, reg] : m_seen)
     if (seen == key) return {reg};
-  // A recursive average runs a block behind the steps it reads, and so does a lane (a step done
-  // bar by bar in the averages' loop) behind a block loop it reads; anything else runs with them.
-  step.stage = 0;
-  for (int r : step.in) {
-    if (r < 0 || m_steps[r].kind == SeriesOp::Input) continue;
-    const CompiledStep& read = m_steps[r];
-    const bool behind =
-        step.IsChain() || (series::IsLane(step.kind) && !read.IsChain() && !series::IsLane(read.kind));
-    step.stage = std::max(step.stage, read.stage + (behind ? 1 : 0));
-  }
   step.out = (int)m_steps.size();
   m_steps.push_back(step);
   m_seen.emplace_back(key, step.out);
@@ -120,15 +110,40 @@ bool CCompiledFormula::Compile(CExpression* formula) {
   }
   if (m_failed) return false;
   int chains = 0;
-  for (const CompiledStep& step : m_steps) {
-    chains += step.IsChain();
-    m_maxStage = std::max(m_maxStage, step.stage);
-  }
+  for (const CompiledStep& step : m_steps) chains += step.IsChain();
   int lanes = 0;
   for (const CompiledStep& step : m_steps) lanes += series::IsLane(step.kind);
   if (chains > kMaxChains || lanes > series::kMaxLanes) return Fail("too many steps for one loop"), false;
   m_registers = (int)m_steps.size();
+  Schedule();
   return true;
+}
+
+// How far behind the data each step runs in a block run. The steps of the fused loop (recursive
+// averages, lanes, data) run over the same stretch of bars at once, each its lag behind: an average
+// reads what the loop wrote kSkewBars before (the lanes run behind the averages, so a lane reads
+// them at their own lag), and a block step's series a block behind. A block step runs
+// over whole blocks after the loop, so behind what it reads by whole blocks. When the averages
+// need more than one loop, the loops run one after the other and an average waits a block.
+void CCompiledFormula::Schedule() {
+  const int block = m_blockBars > 0 ? m_blockBars : 1 << 20;
+  int chains = 0;
+  for (const CompiledStep& step : m_steps) chains += step.IsChain();
+  const int skew = chains <= series::kChainsPerLoop ? std::min(series::kSkewBars, block) : block;
+  auto fused = [](const CompiledStep& step) { return step.IsChain() || series::IsLane(step.kind); };
+  m_maxLag = 0;
+  for (CompiledStep& step : m_steps) {
+    step.lag = 0;
+    for (int r : step.in) {
+      if (r < 0 || m_steps[r].kind == SeriesOp::Input) continue;
+      const CompiledStep& read = m_steps[r];
+      int need = read.lag;
+      if (fused(step)) need += fused(read) ? (step.IsChain() ? skew : 0) : block;
+      else if (fused(read)) need = (read.lag + block - 1) / block * block;
+      step.lag = std::max(step.lag, need);
+    }
+    m_maxLag = std::max(m_maxLag, step.lag);
+  }
 }
 
 CCompiledFormula::Operand CCompiledFormula::CompileNode(CExpression* scope, ExpNode* node) {
@@ -370,7 +385,7 @@ std::string CCompiledFormula::Listing() const {
                     step.writeSeed ? " seed written" : "");
       text += line;
     }
-    std::snprintf(line, sizeof line, " stage %d\n", step.stage);
+    std::snprintf(line, sizeof line, " lag %d\n", step.lag);
     text += line;
   }
   for (const OutputLine& l : m_lines) text += std::string((LPCSTR)l.name) + " = r" + std::to_string(l.reg) + "\n";
@@ -446,31 +461,57 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
   StepState* laneStates[series::kMaxLanes];
   int laneLo[series::kMaxLanes];
   const CompiledStep* inputs[SERIES_NETVALUE + 1];
-  for (int s = 0; s < blocks + m_maxStage; ++s) {
-    int count = 0, laneCount = 0, inputCount = 0;
-    for (size_t i = 0; i < m_steps.size(); ++i) {
-      const CompiledStep& step = m_steps[i];
-      const int b = s - step.stage;
-      if (b < 0 || b >= blocks) continue;
-      if (step.kind == SeriesOp::Input) {
-        inputs[inputCount++] = &step;
-      } else if (step.IsChain()) {
-        chains[count] = &step;
-        chainStates[count] = &arena.State(i);
-        chainLo[count++] = b * block;
-      } else if (series::IsLane(step.kind)) {
-        lanes[laneCount] = &step;
-        laneStates[laneCount] = &arena.State(i);
-        laneLo[laneCount++] = b * block;
+  const auto fused = [](const CompiledStep& step) {
+    return step.kind == SeriesOp::Input || step.IsChain() || series::IsLane(step.kind);
+  };
+  const int levels = (m_maxLag + block - 1) / block;
+  for (int s = 0; s < blocks + levels; ++s) {
+    const int start = s * block;
+    // The fused loop over bars [start - lag, start + block - lag) of each of its steps, within the
+    // padded bars: in pieces cut where one of them starts or stops, each piece with the steps
+    // that run all through it.
+    const auto span = [&](const CompiledStep& step, int* from, int* to) {
+      *from = std::clamp(step.lag - start, 0, block);
+      *to = std::clamp(padded - start + step.lag, 0, block);
+    };
+    for (int j = 0; j < block;) {
+      int next = block;
+      for (const CompiledStep& step : m_steps) {
+        int from, to;
+        if (!fused(step)) continue;
+        span(step, &from, &to);
+        if (from > j) next = std::min(next, from);
+        if (to > j) next = std::min(next, to);
       }
+      int count = 0, laneCount = 0, inputCount = 0;
+      for (size_t i = 0; i < m_steps.size(); ++i) {
+        const CompiledStep& step = m_steps[i];
+        int from, to;
+        if (!fused(step)) continue;
+        span(step, &from, &to);
+        if (from > j || to < next) continue;
+        const int lo = start - step.lag + j;
+        if (step.kind == SeriesOp::Input) {
+          inputs[inputCount++] = &step;
+        } else if (step.IsChain()) {
+          chains[count] = &step;
+          chainStates[count] = &arena.State(i);
+          chainLo[count++] = lo;
+        } else {
+          lanes[laneCount] = &step;
+          laneStates[laneCount] = &arena.State(i);
+          laneLo[laneCount++] = lo;
+        }
+      }
+      if (count + laneCount + inputCount > 0)
+        series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, inputs,
+                         inputCount, start + j, next - j, arena, redo);
+      j = next;
     }
-    series::RunBlock(chains, chainStates, chainLo, count, lanes, laneStates, laneLo, laneCount, inputs, inputCount,
-                     s * block, block, arena, redo);
     for (size_t i = 0; i < m_steps.size(); ++i) {
       const CompiledStep& step = m_steps[i];
-      const int b = s - step.stage;
-      if (step.kind == SeriesOp::Input || step.IsChain() || series::IsLane(step.kind) || b < 0 || b >= blocks)
-        continue;
+      const int b = s - step.lag / block;
+      if (fused(step) || b < 0 || b >= blocks) continue;
       series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
     }
   }

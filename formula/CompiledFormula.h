@@ -2,8 +2,8 @@
 // A formula compiled for whole-market jobs: its lines as a flat program of series operations over
 // plain arrays of doubles, run stock after stock in an arena that is reused, so that the steady
 // state allocates nothing. The bars are cut into blocks and the recursive averages of the program
-// run side by side over them (those of later stages on earlier blocks), as a hand-written loop
-// would interleave them. It gives what the tree walk gives; a formula that uses anything the
+// run side by side over them (those that read another a few bars behind it), as a hand-written
+// loop would interleave them. It gives what the tree walk gives; a formula that uses anything the
 // program does not know says so at Compile and stays with the tree walk.
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ struct CompiledStep {
   int period = 0;
   double coef[3] = {0.0, 0.0, 1.0};  // Recurrence: P, Q, D
   bool writeSeed = false;          // Recurrence: the first valid bar gets a value (DMA)
-  int stage = 0;  // blocks this step runs behind the first stage
+  int lag = 0;  // bars this step runs behind the data in a block run (see Schedule)
   bool IsChain() const { return kind == SeriesOp::Recurrence; }
 };
 
@@ -133,7 +133,10 @@ class CCompiledFormula {
   const double* Line(const SeriesArena& arena, int line) const { return arena.Register(m_lines[line].reg); }
 
   // Bars per block of the side-by-side run; 0 runs every step over all bars at once.
-  void SetBlockBars(int bars) { m_blockBars = bars; }
+  void SetBlockBars(int bars) {
+    m_blockBars = bars;
+    Schedule();
+  }
 
  private:
   struct OutputLine {
@@ -164,7 +167,7 @@ class CCompiledFormula {
   std::vector<std::pair<const void*, int>> m_variables;  // variable value object -> register
   std::vector<int> m_inputs;  // register of each series type used, -1 for none
   int m_registers = 0;
-  int m_maxStage = 0;
+  int m_maxLag = 0;
   int m_blockBars = 128;
   bool m_failed = false;
   std::string m_reason;

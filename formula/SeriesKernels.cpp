@@ -130,20 +130,28 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   int i = lo;
   for (; i < hi && i < begin; ++i) o[i] = FORMULA_INVALID;
   if (p <= kFreshWindow) {
-    // Four windows side by side, each added in the tree walk's order: four chains of additions
-    // keep the adder busy where one would wait on itself. An invalid element adds +0.0, which
-    // leaves a sum begun at +0.0 unchanged to the bit.
-    for (; i + 3 < hi; i += 4) {
-      double sum[4] = {0.0, 0.0, 0.0, 0.0};
-      int valid[4] = {0, 0, 0, 0};
+    // Eight windows side by side, two to a vector, each added in the tree walk's order: four
+    // chains of additions keep the adder busy where one would wait on itself. An invalid element
+    // adds +0.0, which leaves a sum begun at +0.0 unchanged to the bit. Whether a window holds a
+    // valid element at all is counted as the window slides.
+    const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+    const auto usable = [&invalid](const double* q) {
+      const Pair2 v = LoadPair(q);
+      return (Pair2)((Mask2)v & (Mask2)(v != invalid));
+    };
+    int counted = i, valid = 0;  // valid elements of the window of bar `counted`
+    for (int k = i - p + 1; k <= i && i < hi; ++k) valid += Valid(x[k]);
+    for (; i + 7 < hi; i += 8) {
+      Pair2 sum[4] = {};
       const double* w = x + i - p + 1;
       for (int k = 0; k < p; ++k)
-        for (int m = 0; m < 4; ++m) {
-          sum[m] += Usable(w[k + m]);
-          valid[m] += Valid(w[k + m]);
-        }
-      for (int m = 0; m < 4; ++m)
-        o[i + m] = valid[m] > 0 ? (average ? sum[m] / divisor : sum[m]) : FORMULA_INVALID;
+        for (int m = 0; m < 4; ++m) sum[m] += usable(w + k + 2 * m);
+      for (int m = 0; m < 8; ++m) {
+        const int bar = i + m;
+        if (bar > counted) valid += (int)Valid(x[bar]) - (int)Valid(x[bar - p]), counted = bar;
+        const double total = sum[m / 2][m % 2];
+        o[bar] = valid > 0 ? (average ? total / divisor : total) : FORMULA_INVALID;
+      }
     }
   }
   const int every = p <= kFreshWindow ? 1 : std::max(64, p);
@@ -579,13 +587,16 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     in[c] = x[c];
     out[c] = o[c];
   }
-  // A stretch of bars of the averages, then the lanes over the stretch before (ready by then) and
-  // the data a stretch ahead. The averages wait on their divisions; a stretch short enough that
-  // the lanes' work after it still fits in the processor's window of pending instructions runs
-  // in those waits instead of after them (64 bars cost half again as much as 8 on MACD).
-  constexpr int kBars = 8;
+  // A stretch of bars of the averages, then (every kLaneBars) the lanes up to the stretch before
+  // (ready by then) and the data a few stretches ahead. The averages wait on their divisions; a
+  // stretch short enough that the lanes' work after it still fits in the processor's window of
+  // pending instructions runs in those waits instead of after them (64 bars cost half again as
+  // much as 8 on MACD; lanes called for several stretches at once spend less on calls but no
+  // longer fit).
+  constexpr int kBars = kStretchBars;
   int behind = 0;
-  for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + std::min(length, kBars));
+  int loaded = std::min(length, kLaneBars);
+  for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
   for (int j0 = 0; j0 < length; j0 += kBars) {
     const int j1 = std::min(length, j0 + kBars);
     bool all = true;
@@ -612,10 +623,15 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
         seeded[c] |= valid;
       }
     }
-    for (int a = 0; a < aheadCount; ++a)
-      ahead[a].fn(ahead[a], ahead[a].lo + j1, ahead[a].lo + std::min(length, j1 + kBars));
-    for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
-    behind = j0;
+    if (loaded < std::min(length, j1 + kBars)) {
+      const int more = std::min(length, loaded + kLaneBars);
+      for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
+      loaded = more;
+    }
+    if (j0 - behind >= kLaneBars) {
+      for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + j0);
+      behind = j0;
+    }
   }
   for (int l = 0; l < laneCount; ++l) lanes[l].fn(lanes[l], lanes[l].lo + behind, lanes[l].lo + length);
   for (int c = 0; c < R; ++c) {
@@ -707,7 +723,7 @@ void RunBlock(const CompiledStep* const* steps, StepState* const* states, const 
               const CompiledStep* const* laneSteps, StepState* const* laneStates, const int* laneLo, int laneCount,
               const CompiledStep* const* inputs, int inputCount, int inputLo, int length, SeriesArena& arena,
               bool* redo) {
-  constexpr int kMax = 4;
+  constexpr int kMax = kChainsPerLoop;
   Lane ahead[SERIES_NETVALUE + 1];
   inputCount = std::min(inputCount, SERIES_NETVALUE + 1);
   if (count > kMax) {

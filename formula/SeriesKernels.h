@@ -18,6 +18,14 @@ void RunStep(const CompiledStep& step, StepState& state, SeriesArena& arena, int
 void RunChains(const CompiledStep* const* steps, StepState* const* states, const int* lo, int count, int length,
                SeriesArena& arena);
 
+// The fused loop runs its averages a stretch of kStretchBars at a time, and every kLaneBars its
+// lanes up to the stretch before: what it wrote is complete kSkewBars behind the stretch it is in.
+// One loop runs up to kChainsPerLoop averages.
+constexpr int kStretchBars = 8;
+constexpr int kLaneBars = 8;
+constexpr int kSkewBars = kLaneBars + kStretchBars;
+constexpr int kChainsPerLoop = 4;
+
 // Steps simple enough to be computed bar by bar in the loop of the recursive averages.
 bool IsLane(SeriesOp kind);
 constexpr int kMaxLanes = 64;

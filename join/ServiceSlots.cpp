@@ -34,6 +34,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
   add("alarms", "CAlarmHost", "host", IsHostBound<CAlarmHost>());
   add("formula plug-in", "CFormulaPluginHost", "host", IsHostBound<CFormulaPluginHost>());
   add("information", "CInfoSiteHost", "host", IsHostBound<CInfoSiteHost>());
+  add("tab strips", "CRightTabHost", "host", IsHostBound<CRightTabHost>());
   {
     const auto& s = GetPageTemplateLink();
     add("page registry", "PageTemplateLink", "findClass", s.findClass != nullptr);

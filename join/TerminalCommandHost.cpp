@@ -6,6 +6,7 @@
 #include "app/FunctionGroupBar.h"
 #include "app/MainFrameBars.h"
 #include "app/MainFrm.h"
+#include "join/SectorAlarmHost.h"
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "chartbase/PaneFactory.h"
@@ -14,6 +15,7 @@
 #include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
 #include "globals/Messages.h"
+#include "jobs/calc/CalcResults.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
 #include "market/Records.h"
@@ -52,6 +54,7 @@ OpenPageDialogRequest MakeOpenPageDialogRequest() {
 }
 
 BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
+  if (HasSectorDialogCommand(id)) return RunSectorDialogCommand(id, frame);
   if (id != ID_INTERVAL_STATISTICS) return CDialogHost::RunDialogCommand(id, frame);
   CStockInfo* stock = frame ? frame->GetCurrentStock() : nullptr;
   if (!stock) return FALSE;
@@ -61,7 +64,14 @@ BOOL CTerminalCommandHost::RunDialogCommand(UINT id, CQvChildFrame* frame) {
 }
 
 BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
-  return id == ID_INTERVAL_STATISTICS || CDialogHost::HasDialogCommand(id);
+  return id == ID_INTERVAL_STATISTICS || HasSectorDialogCommand(id) || CDialogHost::HasDialogCommand(id);
+}
+
+void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
+void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }
+BOOL CTerminalCommandHost::HasSectorWizard() { return terminal::HasSectorWizard(); }
+BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
+  return terminal::RunSectorWizard(parent, sectorClass, sector);
 }
 
 BOOL CTerminalCommandHost::CanRunCommand(UINT id) {
@@ -323,6 +333,16 @@ const CPtrArray* CTerminalCommandHost::FillStockRangeList(const void* list) {
   const int count = FillCalcStockSetOf(static_cast<const CPtrArray*>(list));
   for (int i = 0; i < count; ++i) stocks.Add(GetCalcStock(i));
   return &stocks;
+}
+
+BOOL CTerminalCommandHost::GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) {
+  dates.clear();
+  const std::string key(code.szCode, strnlen(code.szCode, sizeof code.szCode));
+  // A wildcard hit (a condition without a time series) names no day to mark.
+  for (const CalcHit& hit : GetSelectionHitMap().Find(key.c_str()))
+    if (!hit.IsWildcard()) dates.push_back(hit.date);
+  conditions = GetCalcDescription();
+  return !dates.empty();
 }
 
 void BindCommandHost(CTerminalCommandHost& host) {

@@ -41,6 +41,11 @@ class CTerminalCommandHost : public CPageRegistryHost,
   // 区间统计: the day's trades of the page's stock.
   BOOL RunDialogCommand(UINT id, CQvChildFrame* frame) override;
   BOOL HasDialogCommand(UINT id) override;
+  // The sector, range and picker dialogs of the sector commands and of report windows.
+  void RunJobDialog(int kind, LPARAM payload) override;
+  void ShowAddToBlockDialog(CWnd* grid) override;
+  BOOL HasSectorWizard() override;
+  BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) override;
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;
@@ -50,6 +55,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int StartFormulaCalc(const void* job, HWND owner) override;
   void StopFormulaCalc() override;
   const CPtrArray* FillStockRangeList(const void* list) override;
+  BOOL GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) override;
 };
 
 CTerminalCommandHost& GetTerminalCommandHost();

@@ -1,4 +1,5 @@
 #include "join/TerminalJoin.h"
+#include "join/SectorAlarmHost.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
 #include "tabs/TableBaseWndDetail.h"
+#include "tabs/TabRight.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/trend/CutMajorIndexTrend.h"
@@ -409,6 +411,7 @@ void BindTerminalModules() {
   RegisterGannPage();
   RegisterStarFieldPage();
   BindRightPanelBar();
+  BindRightTabStrips();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);
@@ -417,6 +420,7 @@ void BindTerminalModules() {
   BindHost<CProgramUpdateHost>(&g_host);
   BindCommandHost(GetTerminalCommandHost());
   BindAnalysisReports();
+  BindSectorAlarmHost();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.
   SetHideHistoryWindowHook(HideHistoryWindow);

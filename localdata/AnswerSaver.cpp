@@ -28,11 +28,6 @@ bool IsStorablePeriod(const KLinePeriodBlock& block) {
   return block.wPeriodCode == 16 || block.wPeriodCode == 48 || block.wPeriodCode == 192;
 }
 
-CString FileNamePart(const CString& path) {
-  const int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
-  return cut < 0 ? path : path.Mid(cut + 1);
-}
-
 // An answer with bounds: every field read is checked against its length.
 class AnswerView {
  public:

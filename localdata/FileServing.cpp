@@ -25,9 +25,6 @@ constexpr int LARGE_ORDER_MARKETS_AT = 152;
 
 CString Bounded(const char* text, size_t size) { return CString(text, (int)strnlen(text, size)); }
 
-// Whole GBK characters: a trail byte 0x5C is no separator.
-CString FileNamePart(const CString& path) { return path.Mid((int)platform::FileNameOffset((LPCSTR)path)); }
-
 CString WithBackslash(CString folder) {
   if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\') folder += "\\";
   return folder;

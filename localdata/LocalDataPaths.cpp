@@ -3,6 +3,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/ZipDll.h"
 #include "localdata/StoreFile.h"
+#include "win32/Paths.h"
 
 #include <mutex>
 #include <string>
@@ -272,6 +273,8 @@ bool RewindDataFile(CFile** file, CString path) {
   }
   return true;
 }
+
+CString FileNamePart(const CString& path) { return path.Mid((int)platform::FileNameOffset((LPCSTR)path)); }
 
 bool HasFileExtension(CString path, CString ext) {
   const int dot = path.ReverseFind('.');

@@ -50,6 +50,8 @@ CFile* OpenDataFile(CString path, bool forRead);
 // Opens the file for reading when *file is null, then seeks to its start.
 bool RewindDataFile(CFile** file, CString path);
 
+// The name after the path's last separator; whole GBK characters (a trail byte 0x5C is no separator).
+CString FileNamePart(const CString& path);
 // The text after the last "." (trimmed on the right) equals ext, whatever the case.
 bool HasFileExtension(CString path, CString ext);
 // The file starts with the ZIP local-file signature.

@@ -3,6 +3,7 @@
 #include "foundation/IniAccess.h"
 #include "foundation/InfoRecords.h"
 #include "foundation/PackedDate.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
 #include "localdata/AnswerSaver.h"
@@ -440,11 +441,14 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     quote.nOpen = day.nOpen, quote.nHigh = day.nHigh, quote.nLow = day.nLow, quote.nNew = day.nClose;
     quote.dwVolume = (DWORD)day.nVolume * 100;
     quote.fAmount = (float)day.nAmount * 1000.0f;
+    // Each stock's book leans its own way, so the bid-ask ratio (委比) tells stocks apart.
+    unsigned lean = 0;
+    for (char c : code.szCode) lean = lean * 31 + (unsigned char)c;
     for (int level = 0; level < 5; ++level) {
       quote.levels[2 * level] = day.nClose - 10 * (level + 1);
-      quote.levels[2 * level + 1] = 100 * (level + 1);
+      quote.levels[2 * level + 1] = 100 * (int)(1 + (lean / 7 + 13u * level) % 40);
       quote.levels[10 + 2 * level] = day.nClose + 10 * (level + 1);
-      quote.levels[10 + 2 * level + 1] = 100 * (level + 2);
+      quote.levels[10 + 2 * level + 1] = 100 * (int)(1 + (lean / 11 + 5u * level) % 40);
     }
     quote.nHand = 100;
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
@@ -642,11 +646,11 @@ bool WriteFinanceItems(SampleRandom& rnd, const CodeInfo& code, int date) {
   const SHORT items = kItems;
   memcpy(answer.data() + 16, &items, 2);
   for (int i = 0; i < kItems; ++i) {
+    // An item is the report date (YYYYMMDD) and then the 39 values.
     BYTE* item = answer.data() + 20 + i * kItemSize;
-    memcpy(item, code.szCode, 6);
     const int itemDate = date - i * 10000;
-    memcpy(item + 8, &itemDate, 4);
-    for (int f = 12; f + 4 <= kItemSize; f += 4) {
+    memcpy(item, &itemDate, 4);
+    for (int f = 4; f + 4 <= kItemSize; f += 4) {
       const float v = (float)rnd.Between(1, 100000) / 100.0f;
       memcpy(item + f, &v, 4);
     }
@@ -943,6 +947,41 @@ CodeInfo SampleIndexCode(WORD market) {
   return code;
 }
 
+namespace {
+
+// System sectors over the A shares of both markets, in two groups of "block.def": each sector a
+// member file of the sector folder (888, then the codes), members picked by place so that the
+// sectors overlap as real ones do.
+struct SampleSector {
+  const char* name;
+  int step, first;  // every step-th share from the first
+};
+const SampleSector kSampleSectors[] = {{"银行", 3, 0}, {"地产", 3, 1}, {"科技", 3, 2},
+                                       {"新能源", 4, 0}, {"消费", 4, 1}, {"低价股", 5, 2}};
+
+BOOL WriteSampleSectors(const std::vector<CodeInfo>& shares) {
+  const CString folder = GetSpecialPath(SF_BLOCK);
+  BOOL ok = TRUE;
+  for (const SampleSector& sector : kSampleSectors) {
+    std::vector<BYTE> bytes(4, 0);
+    const LONG magic = 888;
+    memcpy(bytes.data(), &magic, 4);
+    for (size_t i = (size_t)sector.first; i < shares.size(); i += (size_t)sector.step) {
+      const BYTE* code = reinterpret_cast<const BYTE*>(&shares[i]);
+      bytes.insert(bytes.end(), code, code + sizeof(CodeInfo));
+    }
+    ok &= WriteFileWhole(folder + sector.name + ".blk", bytes.data(), bytes.size());
+  }
+  CString definitions = "[行业]\r\n";
+  for (int s = 0; s < 3; ++s) definitions += CString(kSampleSectors[s].name) + "=1\r\n";
+  definitions += "[概念]\r\n";
+  for (int s = 3; s < 6; ++s) definitions += CString(kSampleSectors[s].name) + "=1\r\n";
+  ok &= WriteFileWhole(folder + "block.def", (LPCSTR)definitions, (size_t)definitions.GetLength());
+  return ok;
+}
+
+}  // namespace
+
 BOOL MakeSampleData(const SampleDataSpec& spec) {
   InitLocalDataRoots();
   BOOL ok = TRUE;
@@ -961,6 +1000,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   // Tens of thousands of files: flushed once at the end, not one by one (the maker marks the tree
   // complete only after this returns).
   CWholeFileBatch batch(GetProgramDir());
+  std::vector<CodeInfo> shares;  // the A shares of both markets, for the sectors
   for (WORD market : {WORD(0x1100), WORD(0x1200)}) {
     CStockList* list = BuildMarket(market, spec.stocksPerMarket, lastDay);
     if (list == nullptr || !WriteCodeListFile(list)) return FALSE;
@@ -1022,6 +1062,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       if (index) continue;
       // The indices' breadth counts the market's A shares.
       if (kind == 1) {
+        shares.push_back(code);
         ++total;
         if (bars.back().nClose > list->GetStock(i)->m_nPrevClose) ++rising;
         if (bars.back().nClose < list->GetStock(i)->m_nPrevClose) ++falling;
@@ -1063,6 +1104,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     ReleaseMassDataFile(list, TRUE);
   }
   if (spec.hongKongAndFutures) ok &= MakeOtherMarkets(days, lastDay);
+  ok &= WriteSampleSectors(shares);
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -144,6 +144,10 @@ public:
   virtual CString ChooseOpenFile(LPCSTR filter);
   // The add-to-sector dialog of a selection result grid.
   virtual void ShowAddToBlockDialog(CWnd*) {}
+  // The sector wizard, given the class and sector chosen (empty texts when none): whether there
+  // is one, and TRUE when the user finished it.
+  virtual BOOL HasSectorWizard() { return FALSE; }
+  virtual BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
   // The user's answer to a message box (IDOK, IDYES ...).
@@ -315,6 +319,9 @@ public:
   // The indicator groups a scope names (their number, -1 when none could be read), and their end.
   virtual int ReadIndicatorGroups(const void*, CPtrArray&) { return -1; }
   virtual void DestroyIndicatorGroups(CPtrArray&) {}
+  // The dates (YYYYMMDD) on which the last condition selection held for a stock, and the text of
+  // its conditions; FALSE when it kept none for the stock.
+  virtual BOOL GetSelectionHints(const CodeInfo&, std::vector<int>&, CString&) { return FALSE; }
 };
 
 // ---- alarms: the alarm list window, its settings and sounds
@@ -367,4 +374,19 @@ public:
   virtual CWnd* CreateRightPane(int, CWnd*) { return nullptr; }
   // The container shows the stock.
   virtual void SetRightPaneStock(CWnd*, CStockInfo*) {}
+};
+
+// ---- right panel tabs: the strip of one-character page tabs under the right-hand view
+
+class CRightTabHost {
+public:
+  virtual ~CRightTabHost() = default;
+  // The view's strip, a hidden child of the view; null without one.
+  virtual CWnd* CreateRightTabs(CWnd*) { return nullptr; }
+  // Rebuilds the strip for the kind of page shown beside it and the stock's market (index flag:
+  // a domestic index); the height the strip needs, 0 when it has no tabs.
+  virtual int ShowRightTabs(CWnd*, BOOL, int, int) { return 0; }
+  // The page id of a tab, -1 for none; and the tab of a page made current.
+  virtual int RightTabPage(CWnd*, int) { return -1; }
+  virtual void SelectRightTab(CWnd*, int) {}
 };

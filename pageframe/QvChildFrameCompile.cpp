@@ -171,7 +171,10 @@ LRESULT CQvChildFrame::OnJobCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case 40: {
-      HWND alarms = GetAlarmListWindow();
+      // The list is made on first use: switching the alarm on must reach it.
+      HWND alarms = Host<CAlarmHost>().EnsureAlarmListWindow();
+      if (alarms) SetAlarmListWindow(alarms);
+      else alarms = GetAlarmListWindow();
       if (lParam) {
         SendCompile(alarms, 3, 0);
         SendCompile(Host<CStatusStripHost>().GetAlarmPane(), 0, 0);

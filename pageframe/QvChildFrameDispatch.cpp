@@ -472,6 +472,8 @@ void CQvChildFrame::SendStatusAndPageRequests() {
   CPtrArray packets, receivers;
   CShortArray lengths;
   MakeStatusBarRequests(packets, lengths);
+  // The floating windows' codes too: the alarm list's stocks are asked for here.
+  CollectWatchListRequests(packets, lengths);
   CollectRequests(&receivers, 0, &packets, &lengths);
   if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
   // The sender takes what it accepts; the rest stays ours.

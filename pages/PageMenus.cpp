@@ -13,7 +13,7 @@ namespace {
 
 using platform::MenuEntry;
 
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+using namespace platform::menu_flags;
 
 // The table menus: one popup each; the variants differ in the information item and the tail.
 #define TABLE_MENU_HEAD(info)                                                                             \

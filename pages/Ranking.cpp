@@ -93,16 +93,15 @@ int RankingPartEntries(const BYTE* part, int length) {
   return min(count, (length - RANKING_HEAD) / RANKING_ENTRY);
 }
 
-CString FormatRankingValue(int listIndex, int value, int decimals, BOOL unscaled) {
+CString FormatRankingValue(int listIndex, int value, BOOL unscaled) {
   CString text;
   const double scaled = (double)value * (unscaled ? 1.0 : 10000.0) / 100.0;
-  decimals = max(0, min(decimals, 6));
   switch (listIndex) {
-    case 0: case 1: case 3: case 4:
-      text.Format("%.*f%%", decimals, scaled);
-      break;
-    case 2: case 5: case 6:
-      text.Format("%.2f%%", scaled);
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6:
+      // The grid takes the first character as the colour and draws the rest: the change keeps its
+      // own minus behind it, so a fall reads "-3.21%". Percentages keep two decimals whatever the
+      // price's are.
+      text.Format("%c%.2f%%", value > 0 ? '+' : value < 0 ? '-' : ' ', scaled);
       break;
     case 7: case 8:
       text.Format("%.2f", value / 100.0);

@@ -72,10 +72,10 @@ WORD SplitRankingAnswer(const BYTE* answer, int length,
 // The entries a part carries that fit in its length (its count is not trusted beyond that).
 int RankingPartEntries(const BYTE* part, int length);
 
-// The text of a ranked value by list index: percentages for 0-6 (with `decimals` for 0, 1, 3, 4,
-// 2 for the others; `unscaled` is the chart library's switch), plain hundredths for 7 and 8; other
+// The cell text of a ranked value by list index: percentages with two decimals for 0-6 behind their
+// colour character (`unscaled` is the chart library's switch), plain hundredths for 7 and 8; other
 // indexes give an empty text (the caller shows the price instead).
-CString FormatRankingValue(int listIndex, int value, int decimals, BOOL unscaled);
+CString FormatRankingValue(int listIndex, int value, BOOL unscaled);
 
 // What a ranking grid offers the multi page (the ranking grid class implements it).
 class CRankingSink {

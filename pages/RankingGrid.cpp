@@ -1,5 +1,6 @@
 #include "pages/RankingGrid.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "chartbase/ChartHelpers.h"
@@ -34,13 +35,16 @@ void CTevGridTableSpe::SetRanking(RankingEntry* entry) {
 BOOL CTevGridTableSpe::DrawHeaderCaption(CDC* dc, int row, int col, const CRect& rect, CQvGridItem* item,
                                          CQvGridColumn* column) {
   if (!m_pRanking || row != 0 || dc == nullptr) return CQvGridTable::DrawHeaderCaption(dc, row, col, rect, item, column);
-  // Every header cell is painted plain; the title goes across the whole row, over the cells.
-  dc->FillSolidRect(rect, GridColor("背景"));
+  // Every header cell is painted plain; the title goes across the whole row, over the cells. The
+  // last cell paints on to the grid's right edge, so a title wider than the columns is not cut.
   CRect client;
   GetClientRect(&client);
+  CRect cell(rect);
+  if (col == GetColumnCount() - 1) cell.right = std::max(cell.right, client.right);
+  dc->FillSolidRect(cell, GridColor("背景"));
   CRect line(client.left, rect.top, client.right, rect.bottom);
   const int saved = dc->SaveDC();
-  dc->IntersectClipRect(&rect);
+  dc->IntersectClipRect(&cell);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(GridColor("报表表头文本"));
   dc->DrawText(m_pRanking->title, line, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -105,11 +109,13 @@ void CTevGridTableSpe::FillFromRanking(const BYTE* part, int length, int listInd
     const int decimals = GetStockPriceDecimals(stock);
     const int price = entry.price ? entry.price : stock->m_nPrevClose;
     CString priceText;
-    priceText.Format("%.*f", decimals, (double)price / unit);
+    // The first character colours the price against the previous close; the grid draws the rest.
+    const char sign = price > stock->m_nPrevClose ? '+' : price < stock->m_nPrevClose ? '-' : ' ';
+    priceText.Format("%c%.*f", sign, decimals, (double)price / unit);
     SetItemText(row, 1, priceText);
     // The chart library's switch is on from the start: servers send changes in 1/10000, shown as
     // percent by a division by 100.
-    CString value = FormatRankingValue(listIndex, entry.value, decimals, GetChartGlobalSwitch() != 0);
+    CString value = FormatRankingValue(listIndex, entry.value, GetChartGlobalSwitch() != 0);
     if (value.IsEmpty()) value = priceText;
     SetItemText(row, 2, value);
   }

@@ -5,6 +5,7 @@
 #include "chartbase/CutRMainManager.h"
 #include "chartbase/PaneFactory.h"
 #include "foundation/TextCodec.h"
+#include "globals/Messages.h"
 #include "market/ExRights.h"
 #include "market/MarketType.h"
 #include "pageframe/HostRoles.h"
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(CViewRight, CViewCutPage)
   ON_WM_MOUSEWHEEL()
   ON_COMMAND_RANGE(40000, 40040, OnPanelMenuCommand)
   ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdatePanelMenuCommand)
+  ON_REGISTERED_MESSAGE(g_nMsgChangeActiveTab, OnPanelTabChosen)
 END_MESSAGE_MAP()
 
 CViewRight::CViewRight() {
@@ -48,7 +50,12 @@ CViewRight::CViewRight() {
   for (UINT command : kPanels) m_tabs.Add(command);
 }
 
-CViewRight::~CViewRight() { DestroyPanes(); }
+CViewRight::~CViewRight() {
+  DestroyPanes();
+  // The strip is the view's own (made through the tab role for it).
+  delete m_pTabWindow;
+  m_pTabWindow = nullptr;
+}
 
 void CViewRight::DestroyPanes() {
   for (POSITION pos = m_panes.GetStartPosition(); pos;) {
@@ -83,6 +90,28 @@ int CViewRight::AttachPaneObject(int command, CWnd* pane) {
 void CViewRight::OnInitialUpdate() {
   SetScrollSizes(MM_TEXT, CSize(0, 0));
   OpenRightManager(GetStock());
+  UpdateTabsForStock(GetStock());
+}
+
+LRESULT CViewRight::OnPanelTabChosen(WPARAM index, LPARAM notice) {
+  // Only a tab made current; hovering and double clicks leave the panel as it is.
+  const int code = notice ? *reinterpret_cast<const int*>(notice) : -1;
+  if (code != -1 || !m_pTabWindow) return 0;
+  const int page = Host<CRightTabHost>().RightTabPage(m_pTabWindow, (int)index);
+  if (page >= 40000) OnPanelCommand(page);
+  return 1;
+}
+
+void CViewRight::PlaceTabStrip() {
+  if (!m_pTabWindow || !::IsWindow(m_pTabWindow->m_hWnd) || !m_hWnd) return;
+  CRect client;
+  GetClientRect(&client);
+  if (m_nTabHeight <= 0) {
+    m_pTabWindow->ShowWindow(SW_HIDE);
+    return;
+  }
+  m_pTabWindow->MoveWindow(0, client.bottom - m_nTabHeight, client.Width(), m_nTabHeight, TRUE);
+  m_pTabWindow->ShowWindow(SW_SHOWNA);
 }
 
 void CViewRight::SelectTab(int index) {
@@ -94,6 +123,7 @@ void CViewRight::OnPanelCommand(int command) {
   m_nPanelCommand = command;
   for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
     if ((int)m_tabs[i] == command) SelectTab((int)i);
+  if (m_pTabWindow) Host<CRightTabHost>().SelectRightTab(m_pTabWindow, command);
   if (command >= 40030 && command <= 40034)
     if (CWnd* pane = FindPane(command))
       if (::IsWindow(pane->m_hWnd)) pane->SendMessage(WM_COMMAND, command, 0);
@@ -130,6 +160,7 @@ void CViewRight::PlacePanes() {
 }
 
 void CViewRight::OnSize(UINT type, int cx, int cy) {
+  PlaceTabStrip();
   CViewCutPage::OnSize(type, cx, cy);
   PlacePanes();
 }
@@ -141,6 +172,36 @@ void CViewRight::OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui) {
 }
 
 void CViewRight::UpdateTabsForStock(const CStockInfo* stock) {
+  if (!m_pTabWindow && m_hWnd) m_pTabWindow = Host<CRightTabHost>().CreateRightTabs(this);
+  if (m_pTabWindow) {
+    // The strip decides the pages: by the kind of the chart beside the view and the stock's market.
+    const WORD market = stock ? stock->m_code.wMarketType : 0x1000;
+    const BOOL index = stock && IsDomesticIndexType(market);
+    const int kind = GetPeerView() ? GetPeerView()->GetPageKind() : GetPageKind();
+    const int height = Host<CRightTabHost>().ShowRightTabs(m_pTabWindow, index, kind, market);
+    if (height != m_nTabHeight) {
+      m_nTabHeight = height;
+      if (height > 0)
+        SetStyle(HOSTSTYLE_TAB_SHOWN, 0);
+      else
+        ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
+      PlaceTabStrip();
+      if (m_hWnd) RecalcLayout(CRect(0, 0, 0, 0), -1);
+    }
+    m_tabs.RemoveAll();
+    for (int i = 0;; ++i) {
+      const int page = Host<CRightTabHost>().RightTabPage(m_pTabWindow, i);
+      if (page < 0) break;
+      m_tabs.Add((UINT)page);
+    }
+    m_nCurrentTab = -1;
+    for (INT_PTR i = 0; i < m_tabs.GetSize(); i++)
+      if ((int)m_tabs[i] == m_nPanelCommand) m_nCurrentTab = (int)i;
+    if (m_nCurrentTab < 0 && m_tabs.GetSize() && !FindPane(m_nPanelCommand)) m_nCurrentTab = 0;
+    if (m_nCurrentTab >= 0) Host<CRightTabHost>().SelectRightTab(m_pTabWindow, (int)m_tabs[m_nCurrentTab]);
+    if (m_nCurrentTab < 0) m_nCurrentTab = 0;
+    return;
+  }
   const WORD category = stock ? (WORD)(stock->m_code.wMarketType & 0xF000) : 0;
   const UINT* tabs = kPanels;
   size_t count = std::size(kPanels);
@@ -171,7 +232,8 @@ SHORT CViewRight::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_P
     const int kind = (int)(item->flags & 0xFFFF);
     if (kind >= 40000 && kind <= 40040) OnPanelCommand(kind);
   }
-  ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
+  // The strip stays while it has tabs: it is how the user picks the panel.
+  if (m_nTabHeight <= 0) ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
   return result;
 }
 

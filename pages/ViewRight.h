@@ -52,16 +52,20 @@ class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   void PlacePanes();
   void OnPanelMenuCommand(UINT command) { OnPanelCommand((int)command); }
   void OnUpdatePanelMenuCommand(UINT id, CCmdUI* ui);
+  // A tab of the panel strip was made current: its panel is shown.
+  LRESULT OnPanelTabChosen(WPARAM index, LPARAM notice);
 
  protected:
   DECLARE_MESSAGE_MAP()
   void SelectTab(int index);
   void DestroyPanes();
+  void PlaceTabStrip();
 
   CMapStringToPtr m_panes;
   int m_nPanelCommand = 40000;
   CUIntArray m_tabs;
   int m_nCurrentTab = 0;
+  int m_nTabHeight = 0;  // of the panel strip while shown
 };
 
 // One line of the ex-rights pane: "yy/mm/dd" and the pieces of the event that are not 0

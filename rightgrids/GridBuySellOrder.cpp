@@ -271,6 +271,7 @@ void CGridBuySellOrder::ShowSnapshots(const BidAskSnapshot* snapshots, int count
   }
   const int last = row - 1;
   while (GetRowCount() > row) DeleteRow(GetRowCount() - 1);
+  FitColumnsToWidth();
   if (last >= first) ScrollCellsBy(last, 0, 0, 0);
   InvalidateGrid();
 }
@@ -349,8 +350,73 @@ void CGridBuySellOrder::AppendPushedSnapshot(const BYTE* record, int length) {
   const int row = InsertRow("", -1);
   if (row < 0) return;
   WriteRow(row, *stock, s, (double)volume, hand, futures, change);
+  FitPushedRow(row);
   ScrollCellsBy(row, 0, 0, 0);
   InvalidateGrid();
+}
+
+namespace {
+
+constexpr int kCellPadding = 6;  // the text band's 2 + 3 pixels and the grid line
+constexpr int kBidAskColumns = 6;
+
+}  // namespace
+
+void CGridBuySellOrder::MeasureRow(CDC* dc, int row, int* widths) {
+  for (int c = 0; c < kBidAskColumns && c < GetColumnCount(); ++c) {
+    const CString text = GetItemText(row, c);
+    for (int start = 0; start <= text.GetLength();) {
+      int end = text.Find("\r\n", start);
+      if (end < 0) end = text.GetLength();
+      CString line = text.Mid(start, end - start);
+      if (!line.IsEmpty() && (line[0] == '+' || line[0] == '-' || line[0] == ' ' || line[0] == '?')) line = line.Mid(1);
+      if (!line.IsEmpty()) widths[c] = std::max(widths[c], (int)dc->GetTextExtent(line).cx + kCellPadding);
+      start = end + 2;
+    }
+  }
+}
+
+void CGridBuySellOrder::FitColumnsToWidth() {
+  if (GetColumnCount() != kBidAskColumns || !::IsWindow(m_hWnd)) return CGridRightBase::FitColumnsToWidth();
+  CRect client;
+  GetClientRect(&client);
+  const int width = std::max(0, client.Width() - 2);
+  int need[kBidAskColumns] = {};
+  {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetCellFont(GetFixedRowCount(), 0));
+    // Empty rows still want room for a time and a price.
+    need[0] = (int)dc.GetTextExtent("00:00").cx + kCellPadding;
+    for (int c = 1; c < kBidAskColumns; ++c) need[c] = (int)dc.GetTextExtent("00.00").cx + kCellPadding;
+    for (int r = 0; r < GetRowCount(); ++r) MeasureRow(&dc, r, need);
+    dc.SelectObject(old);
+  }
+  int used = need[0], shown = 0;
+  while (shown < kBidAskColumns - 1 && used + need[shown + 1] <= width) used += need[++shown];
+  shown = std::max(shown, 1);
+  used = need[0];
+  for (int c = 1; c <= shown; ++c) used += need[c];
+  // What is left over goes to the shown columns alike.
+  const int spare = std::max(0, width - used);
+  for (int c = 0; c < kBidAskColumns; ++c) {
+    const int share = c <= shown ? spare / (shown + 1) + (c < spare % (shown + 1) ? 1 : 0) : 0;
+    SetColumnWidth(c, c <= shown ? need[c] + share : 0);
+  }
+  m_shownLevels = shown;
+  InvalidateGrid();
+}
+
+void CGridBuySellOrder::FitPushedRow(int row) {
+  if (GetColumnCount() != kBidAskColumns || !::IsWindow(m_hWnd)) return;
+  int need[kBidAskColumns] = {};
+  {
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetCellFont(GetFixedRowCount(), 0));
+    MeasureRow(&dc, row, need);
+    dc.SelectObject(old);
+  }
+  for (int c = 0; c <= m_shownLevels; ++c)
+    if (need[c] > GetColumnWidth(c)) return FitColumnsToWidth();
 }
 
 CString CGridBuySellOrder::FormatSnapshotTime(const CStockInfo* stock, int minute) {

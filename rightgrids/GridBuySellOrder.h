@@ -39,6 +39,11 @@ class CGridBuySellOrder : public CGridRightBase {
   BOOL IsVScrollWanted() override { return FALSE; }
   BOOL IsHScrollWanted() override { return FALSE; }
   void OnLButtonDblClk(UINT flags, CPoint point) override;
+  // Column 0 takes what its widest line needs; the levels share the rest, and in a panel too
+  // narrow for all five the deepest levels give way rather than every column showing cut texts.
+  void FitColumnsToWidth() override;
+  // The levels the panel shows (1 to 5).
+  int GetShownLevels() const { return m_shownLevels; }
 
   // Snapshot records of an answer: `count` records of the market's layout in `bytes` bytes.
   void ParseStockSnapshots(const BYTE* records, int count, int bytes);
@@ -63,6 +68,12 @@ class CGridBuySellOrder : public CGridRightBase {
                 int interestChange);
   DECLARE_MESSAGE_MAP()
 
+  // The widest line of a row's cells, by column, as drawn (markers dropped, the cell's padding in).
+  void MeasureRow(CDC* dc, int row, int* widths);
+  // A pushed row wider than its columns fits them again.
+  void FitPushedRow(int row);
+
   CStockInfo m_currentStock;
   int m_lastOpenInterest = 0;
+  int m_shownLevels = 5;
 };

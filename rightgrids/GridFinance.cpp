@@ -7,6 +7,7 @@
 #include "chartbase/MainDataObject.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
+#include "charts/rightpanels/DrawRTable.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "grid/ctrl/GridLook.h"
 #include "grid/table/PacketFields.h"
@@ -21,18 +22,6 @@ namespace {
 const char* const kRowCaptions[] = {"涨停价",   "跌停价",   "市盈率",   "换手率",     "流通盘",     "总金额",
                                     "成交笔数", "每笔均量", "每笔均额", "分钟均量",   "分钟均额",   "10天均值",
                                     "20天均值", "50天均值", "一个月最高", "一个月最低", "一年最高", "一年最低"};
-
-CString LongText(int value, int base, int divisor, int decimals, BYTE flags) {
-  char text[64];
-  FormatLongText(value, base, divisor, (short)decimals, text, flags);
-  return text;
-}
-
-CString DoubleText(double value, int base, int divisor, int decimals, BYTE flags) {
-  char text[64];
-  FormatDoubleText(value, base, divisor, (short)decimals, text, flags);
-  return text;
-}
 
 CString Printed(const char* format, double value, const char* unit) {
   CString text;
@@ -211,8 +200,8 @@ void CGridFinance::FillLimitPrices(const BYTE* body) {
   float up, down;
   memcpy(&up, body + 8, 4);
   memcpy(&down, body + 12, 4);
-  PutCaptionRow(0, kRowCaptions[0], DoubleText(up, base, u, d, 0));
-  PutCaptionRow(1, kRowCaptions[1], DoubleText(down, base, u, d, 0));
+  PutCaptionRow(0, kRowCaptions[0], paneltext::Double(up, base, u, d, 0));
+  PutCaptionRow(1, kRowCaptions[1], paneltext::Double(down, base, u, d, 0));
 }
 
 void CGridFinance::FillTradingValues(TradingValueRecord* record) {
@@ -227,20 +216,20 @@ void CGridFinance::FillTradingValues(TradingValueRecord* record) {
   double e = finance ? GetExtraFieldValue(finance, 11195) : 0;
   if (IsMissing(e)) e = 0;
   e *= u;
-  rows[2] = e > 0 && r.price != 0 ? DoubleText(r.price / e * u, 0, u, 2, NUMBER_NO_PLUS)
-                                  : LongText(0, 0, 1, 2, NUMBER_NO_PLUS);
+  rows[2] = e > 0 && r.price != 0 ? paneltext::Double(r.price / e * u, 0, u, 2, NUMBER_NO_PLUS)
+                                  : paneltext::Long(0, 0, 1, 2, NUMBER_NO_PLUS);
   // 换手率 and 流通盘 from the tradable shares.
   const double shares = finance && stock ? GetScaledShareField(finance, &stock->m_code) : INVALID_FIELD_VALUE;
   const bool noShares = IsMissing(shares) || shares == INVALID_FIELD_VALUE;
   double turnover = 0;
   if (!noShares && shares > 0.0001) turnover = shares > 10000 ? r.volume / (shares * 0.0001) : r.volume / shares;
-  rows[3] = DoubleText(turnover, 0, 10000, 2, NUMBER_NO_PLUS | NUMBER_PERCENT);
+  rows[3] = paneltext::Double(turnover, 0, 10000, 2, NUMBER_NO_PLUS | NUMBER_PERCENT);
   if (noShares)
-    rows[4] = LongText(0, 0, 0, 0, NUMBER_NO_PLUS);
+    rows[4] = paneltext::Long(0, 0, 0, 0, NUMBER_NO_PLUS);
   else if (shares > 10000)
-    rows[4] = DoubleText(shares, 0, 1000000, 2, NUMBER_NO_PLUS) + "亿";
+    rows[4] = paneltext::Double(shares, 0, 1000000, 2, NUMBER_NO_PLUS) + "亿";
   else
-    rows[4] = DoubleText(shares * 1000, 0, 1000, 2, NUMBER_NO_PLUS) + "万";
+    rows[4] = paneltext::Double(shares * 1000, 0, 1000, 2, NUMBER_NO_PLUS) + "万";
   rows[5] = Printed("%.2f", r.amount * 0.0001f, "万");
   rows[6].Format("%d笔", (int)r.tradeCount);
   rows[7].Format("%d手", r.tradeCount ? (int)(r.volume / r.tradeCount / 100) : 0);
@@ -251,6 +240,6 @@ void CGridFinance::FillTradingValues(TradingValueRecord* record) {
   rows[9].Format("%d手", (int)(r.volume / minutes / 100));
   rows[10] = Printed("%.2f", r.amount / minutes * 0.0001, "万");
   const int extremes[7] = {r.avg10, r.avg20, r.avg50, r.high1m, r.low1m, r.high1y, r.low1y};
-  for (int k = 0; k < 7; ++k) rows[11 + k] = r.tradeCount ? LongText(extremes[k], r.price, u, d, 0) : CString("0");
+  for (int k = 0; k < 7; ++k) rows[11 + k] = r.tradeCount ? paneltext::Long(extremes[k], r.price, u, d, 0) : CString("0");
   for (int row = 2; row < 18; ++row) PutCaptionRow(row, kRowCaptions[row], rows[row]);
 }

@@ -1,4 +1,5 @@
 #include "rightgrids/RightGridContainers.h"
+#include "rightgrids/GridRightPlacing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include "market/FieldValues.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
+#include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
+#include "rightgrids/GridMajorIndexDetail.h"
 #include "rightgrids/GridFinance.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 
@@ -333,7 +336,8 @@ namespace {
 class CRightGridPanes : public CRightPaneHost {
  public:
   BOOL HasRightPane(int command) override {
-    return command == PANE_FINANCE || command == PANE_BID_ASK || command == PANE_CHART_VALUES;
+    return command == PANE_FINANCE || command == PANE_BID_ASK || command == PANE_CHART_VALUES ||
+           command == PANE_RIGHTS_ISSUE;
   }
   CWnd* CreateRightPane(int command, CWnd* parent) override {
     CDefRightBase* pane = nullptr;
@@ -341,6 +345,7 @@ class CRightGridPanes : public CRightPaneHost {
       case PANE_FINANCE: pane = new CDefFinance; break;
       case PANE_BID_ASK: pane = new CDefBuySellOrder; break;
       case PANE_CHART_VALUES: pane = new CDefRightChartValue; break;
+      case PANE_RIGHTS_ISSUE: pane = new CDefRightPlacing; break;
       default: return nullptr;
     }
     if (!parent || !pane->Create(parent, (UINT)command)) {
@@ -362,4 +367,7 @@ void RegisterRightGrids() {
   BindHost<CRightPaneHost>(&g_panes);
   // The finance chart page's view is found by its class name.
   AfxClassInit(RUNTIME_CLASS(CQvGraphicFinanceView));
+  // The analysis page makes the sector report by its class name.
+  AfxClassInit(RUNTIME_CLASS(CGridBlockReport));
+  AfxClassInit(RUNTIME_CLASS(CGridMajorIndexDetail));
 }

@@ -81,6 +81,11 @@ class CTevCoolTab : public CWnd {
   // Called after a click made an item current, before the parent is told; non-zero keeps it quiet.
   virtual int OnSelChanging(int newIndex, int oldIndex, UINT message) { return 0; }
   virtual void OnMenuCommand(UINT id);
+  // Page strips of subclasses: the tab of a page, the pages of a view, the pages of a page kind and
+  // a market. The plain strip has none of them.
+  virtual int FindItemByWindow(LPARAM) { return -1; }
+  virtual void SetOwnerView(CWnd*, const CDWordArray*) {}
+  virtual int SetPageContext(int, int, int) { return 0; }
 
   void SetStyleTable(CFontItem* font) { m_pFontItem = font; }
   int ApplyFont();
@@ -146,6 +151,10 @@ class CTevCoolTab : public CWnd {
   int PickItem(int index, int code);
   void OnListButton();
   void OnSettingsButton();
+  // The tab definition dialog over the bar's group; 1 when the bar was reloaded.
+  int DefineTabSet();
+  // The sector wizard; its sector becomes a tab of the bar. 1 when the bar was reloaded.
+  int RunSectorWizard();
 
   CPtrArray m_groupTabs;   // CoolTabItem*
   CPtrArray m_items;

@@ -3,6 +3,8 @@
 #include "app/MainFrm.h"
 #include "tabs/CoolTab.h"
 #include "tabs/ReportTabs.h"
+#include "tabs/BlockWizard.h"
+#include "tabs/TabManageSet.h"
 #include "tabs/SectorMenus.h"
 #include "tabs/TableBaseWnd.h"
 #include "uikit/TevButton.h"
@@ -111,18 +113,62 @@ void CTevCoolTab::OnSettingsButton() {
     menu.AppendMenu(MF_STRING | (section.CompareNoCase(current) == 0 ? MF_CHECKED : 0), id, ReportTabSectionTitle(section));
     ++id;
   }
-  // The tab definition dialog is not part of this terminal yet.
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING | MF_GRAYED, ID_TABSET_DEFINE, "设置Tab标签...");
+  menu.AppendMenu(MF_STRING | (bar ? 0 : MF_GRAYED), ID_TABSET_DEFINE, "设置Tab标签...");
+  menu.AppendMenu(MF_STRING | (bar ? 0 : MF_GRAYED), ID_TABSET_WIZARD, "设置商品分类...");
   CRect button(0, 0, 0, 0);
   if (m_pSettingsButton) m_pSettingsButton->GetWindowRect(&button);
   const int chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, button.left, button.top, this);
-  if (chosen >= (int)ID_TABSET_FIRST && chosen <= (int)ID_TABSET_LAST) OnMenuCommand((UINT)chosen);
+  if (chosen >= (int)ID_TABSET_FIRST && chosen <= (int)ID_TABSET_WIZARD) OnMenuCommand((UINT)chosen);
 }
 
 void CTevCoolTab::OnMenuCommand(UINT id) {
+  if (id == ID_TABSET_DEFINE) {
+    DefineTabSet();
+    return;
+  }
+  if (id == ID_TABSET_WIZARD) {
+    RunSectorWizard();
+    return;
+  }
   if (id < ID_TABSET_FIRST || id > ID_TABSET_LAST) return;
   CString section;
   if (!m_commandTexts.Lookup((WORD)id, section)) return;
   if (auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent())) bar->LoadTabSet(ReportTabSectionOfTitle(section));
+}
+
+int CTevCoolTab::DefineTabSet() {
+  auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  if (!bar) return 0;
+  // The group of the bar's market, edited in the user's file; the bar then reads it again.
+  CPakTabManageSet dialog(GetParent());
+  dialog.m_mode = TABSET_INI;
+  if (bar->GetOwnerRecord()) dialog.m_group = ReportTabSectionTitle(ReportTabSectionOf(*bar->GetOwnerRecord()));
+  if (dialog.DoModal() != IDOK) return 0;
+  return bar->LoadTabs(bar->GetOwnerRecord(), 1, "", nullptr, nullptr);
+}
+
+int CTevCoolTab::RunSectorWizard() {
+  auto* bar = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
+  if (!bar) return 0;
+  PAKBlockWIZDlg wizard(GetParent());
+  if (wizard.DoModal() != IDOK || wizard.m_strBlockName.IsEmpty()) return 0;
+  // The sector joins the bar's tabs (once) and becomes the shown tab.
+  const CString name = wizard.m_strBlockName;
+  CStringArray lines;
+  lines.Copy(bar->GetDefinitions());
+  BOOL listed = FALSE;
+  for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+    const int eq = lines[i].Find('=');
+    if (eq >= 0 && lines[i].Left(eq).CompareNoCase(name) == 0) listed = TRUE;
+  }
+  if (!listed) lines.Add(name + "=82;" + (name.CompareNoCase("自选板块") == 0 ? "300;" : "200;") + "1101;" + name);
+  const int first = 0;
+  if (!bar->LoadTabs(bar->GetOwnerRecord(), 1, "", &lines, &first)) return 0;
+  const int index = FindItemByText(name);
+  if (index < 0) return 1;
+  SetCurSel(index, TRUE);
+  CoolTabNotify notice{COOLTAB_CHOSEN, this};
+  bar->OnTabChanged((WPARAM)index, (LPARAM)&notice);
+  return 1;
 }

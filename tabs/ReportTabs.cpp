@@ -158,6 +158,11 @@ CString ReportTabSectionOf(const StockItemInfo& item) {
 int ReadReportTabSection(LPCSTR section, CStringArray& keys, CStringArray& values) {
   if (!section || !*section) return 0;
   if (ReadFileSection(section, GetReportTabUsrIniPath(), keys, values) && keys.GetSize()) return (int)keys.GetSize();
+  return ReadDefaultReportTabSection(section, keys, values);
+}
+
+int ReadDefaultReportTabSection(LPCSTR section, CStringArray& keys, CStringArray& values) {
+  if (!section || !*section) return 0;
   if (ReadFileSection(section, GetReportTabIniPath(), keys, values) && keys.GetSize()) return (int)keys.GetSize();
   return ReadBuiltInSection(section, keys, values);
 }

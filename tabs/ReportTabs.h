@@ -70,6 +70,8 @@ CString ReportTabSectionOf(const StockItemInfo& item);
 // The key/value pairs of a section: of "ReportTabUsr.ini" when it has keys there, else of
 // "ReportTab.ini", else of the terminal's own definitions. Keys without a value are left out.
 int ReadReportTabSection(LPCSTR section, CStringArray& keys, CStringArray& values);
+// The same from the installation's file, else the terminal's own (restoring a group).
+int ReadDefaultReportTabSection(LPCSTR section, CStringArray& keys, CStringArray& values);
 // The section names of the user's file, else the installation's, else the terminal's own; the
 // user's file is never replaced.
 int ReadReportTabSections(CStringArray& sections);

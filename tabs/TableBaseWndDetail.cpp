@@ -105,9 +105,12 @@ IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) 
     case DETAIL_MINUTES: grid = new CGridTrendDetail; break;
     case DETAIL_PRICES: grid = new CGridSpread; break;
     case DETAIL_DAYS: grid = new CGridTechDetail; break;
+    // A major index's minutes: made by its class name, its folder registers it.
+    case DETAIL_INDEX_MINUTE:
+    case DETAIL_INDEX_FIVE: grid = CreateReportTable("CGridMajorIndexDetail"); break;
     default: return nullptr;  // kinds without a grid here keep the placeholder
   }
-  if (!AdoptGrid(grid)) return nullptr;
+  if (!grid || !AdoptGrid(grid)) return nullptr;
   Relayout();
   return m_pReport;
 }
@@ -201,8 +204,12 @@ IReportTable* CTableBaseWndReportAnalysis::CreateOwnerGrid(const StockItemInfo& 
   // A grid whose calculation cannot be stopped refuses to close: everything stays as it was.
   if (!DropGrid("关闭报表错误", 147)) return nullptr;
   m_nGridCode = item.category;
-  if (item.category != 134) return nullptr;  // the other analysis grids are not part of this terminal yet
-  if (!AdoptGrid(new CGridTechSortResult)) return nullptr;
+  // The sector report is made by its class name: its folder registers it.
+  IReportTable* grid = item.category == 134   ? new CGridTechSortResult
+                       : item.category == 144 ? CreateReportTable("CGridBlockReport")
+                                              : nullptr;
+  if (!grid) return nullptr;  // the other analysis grids are not part of this terminal yet
+  if (!AdoptGrid(grid)) return nullptr;
   Relayout();
   return m_pReport;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "localdata/Records.h"
 
@@ -96,4 +97,96 @@ void VolumeClassShares(const TickStatistics& s, int shares[5]) {
   int sum = 0;
   for (int i = 0; i < 4; ++i) sum += shares[i] = (int)((long long)parts[i] * 100 / s.totalLots);
   shares[4] = std::max(0, 100 - sum);
+}
+
+namespace {
+
+CString AreaValueText(const CString& format, double value) {
+  CString text;
+  text.Format(format, value);
+  return text;
+}
+
+// Adds v to a sum kept as int32: when the sum would pass the range it goes over to thousands.
+void AddKeepingRange(int& sum, int& multiplier, long long v) {
+  if (multiplier == 1 && (long long)sum + v > INT32_MAX) {
+    sum /= 1000;
+    multiplier = 1000;
+  }
+  if (multiplier != 1) v /= 1000;
+  sum = (int)std::min<long long>((long long)sum + v, INT32_MAX);
+}
+
+}  // namespace
+
+KLineRangeStatistics ComputeKLineStatistics(const KLineRecord* bars, int count, int start, int end) {
+  KLineRangeStatistics s;
+  if (!bars || count <= 0) return s;
+  if (start <= 0) start = bars[0].nTime, end = bars[count - 1].nTime;
+  s.start = start, s.end = end;
+  int first = 0;
+  while (first < count && bars[first].nTime < start) ++first;
+  if (first == count) first = 0;
+  int stop = count;
+  for (int i = count - 1; i >= 0; --i)
+    if (bars[i].nTime <= end) {
+      stop = i + 1;
+      break;
+    }
+  s.first = first;
+  s.count = std::max(0, stop - first);
+  if (s.count == 0) return s;
+  s.high = INT32_MIN;
+  s.low = 999999999;
+  for (int i = first; i < stop; ++i) {
+    s.high = std::max(s.high, bars[i].nHigh);
+    s.low = std::min(s.low, bars[i].nLow);
+    AddKeepingRange(s.volumeSum, s.volumeMultiplier, (long long)bars[i].nVolume);
+    AddKeepingRange(s.amountSum, s.amountMultiplier, (long long)bars[i].nAmount);
+  }
+  s.open = bars[first].nOpen;
+  s.close = bars[stop - 1].nClose;
+  return s;
+}
+
+std::vector<CString> BuildKLineStatTexts(const KLineRangeStatistics& s, const KLineStatFormat& f) {
+  std::vector<CString> texts((size_t)kAreaKLineValueCount);
+  if (s.count <= 0) return texts;
+  const float u = (float)std::max(1, f.priceUnit);
+  CString format;
+  format.Format("%%.%df", std::max(0, f.decimals));
+  const int lot = f.lotSize > 0 ? f.lotSize : 100;
+  auto price = [&](int v) { return AreaValueText(format, (double)((float)v / u)); };
+  texts[0] = price(s.open);
+  texts[1] = price(s.high);
+  texts[2] = price(s.low);
+  texts[3] = price(s.close);
+  FormatBigValue(texts[4], s.volumeSum, s.volumeMultiplier, 0);
+  FormatBigValue(texts[5], s.amountSum, s.amountMultiplier, 1);
+  if (!f.index) {
+    // The amount times 1000 over the volume in shares.
+    double average = 0;
+    if (s.volumeSum != 0) {
+      average = (double)s.amountSum * s.amountMultiplier * 1000.0 / ((double)s.volumeSum * s.volumeMultiplier * lot);
+      const WORD category = (WORD)(f.market & 0xF000), kind = (WORD)(f.market & 0xF);
+      if (category == 0x2000) average *= 0.001;
+      if (category == 0x1000 && kind == 3) average *= 0.1;
+      if (category == 0x1000 && kind == 0xA) average *= 0.0001;
+    }
+    texts[6] = AreaValueText(format, (double)(float)average);
+  }
+  const CString pair = format + "(%.2f%%)";
+  CString text;
+  text.Format(pair, (double)((float)(s.close - s.open) / u), s.open ? (double)((float)(s.close - s.open) * 100.0f / (float)s.open) : 0.0);
+  texts[7] = text;
+  text.Format(pair, (double)((float)(s.high - s.low) / u), s.low ? (double)((float)(s.high - s.low) * 100.0f / (float)s.low) : 0.0);
+  texts[8] = text;
+  if (!f.index && f.hasFinance) {
+    const double k = f.capital;
+    const double v = (double)(s.volumeMultiplier == 1 ? s.volumeSum / 1000 : s.volumeSum) * 1000.0;
+    const double turnover = k > 10000 ? v / (lot * k * 0.0001) : k != 0 ? v / (lot * k) : 0;
+    text.Format("%.2f%%", turnover);
+    texts[9] = text;
+  }
+  return texts;
 }

@@ -46,3 +46,31 @@ TickStatistics ComputeTickStatistics(const TickItem* ticks, int count, int start
 
 // The five shares of the pie in percent: large buys, small buys, large sells, small sells, the rest.
 void VolumeClassShares(const TickStatistics& s, int shares[5]);
+
+struct KLineRecord;
+
+// The K-line kind's figures over the bars whose packed time lies in [start, end] (start 0 or less:
+// the whole series). Sums count volume and amount as int32 and go over to thousands when a sum
+// would pass the int32 range.
+struct KLineRangeStatistics {
+  int start = 0, end = 0;      // the times used
+  int first = 0, count = 0;    // bars of the range
+  int open = 0, high = 0, low = 0, close = 0;
+  int volumeSum = 0, volumeMultiplier = 1;
+  int amountSum = 0, amountMultiplier = 1;
+};
+KLineRangeStatistics ComputeKLineStatistics(const KLineRecord* bars, int count, int start, int end);
+
+// How the ten value texts of the K-line kind are made for a stock.
+struct KLineStatFormat {
+  int priceUnit = 1000;
+  int decimals = 2;
+  int lotSize = 100;
+  WORD market = 0;
+  BOOL index = FALSE;            // no average price and no turnover
+  BOOL hasFinance = FALSE;       // without finance data the turnover is empty
+  double capital = 0;            // the finance record's share capital (its scaled field)
+};
+// 起始价, 最高价, 最低价, 终止价, 成交量, 成交额, 加权均价, 区间涨跌, 区间振幅, 换手率.
+constexpr int kAreaKLineValueCount = 10;
+std::vector<CString> BuildKLineStatTexts(const KLineRangeStatistics& s, const KLineStatFormat& f);

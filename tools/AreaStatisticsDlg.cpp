@@ -10,12 +10,15 @@
 #include "foundation/CodeInfo.h"
 #include "foundation/RequesterIds.h"
 #include "globals/Messages.h"
+#include "market/CurrentFinance.h"
+#include "market/FieldValues.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Packets.h"
 #include "pageframe/FrameUtilities.h"
 #include "pageframe/QvChildFrame.h"
 #include "win32/Dialogs.h"
+#include "win32/PickerControls.h"
 
 namespace {
 
@@ -51,14 +54,48 @@ std::vector<DialogItem> MakeItems() {
   return items;
 }
 
+// The K-line kind: the range (pickers for dates, texts for minute times), the bar count and the
+// ten value fields in two columns.
+const char* const kKLineLabels[kAreaKLineValueCount] = {"起始价", "最高价", "最低价",   "终止价",   "成交量",
+                                                        "成交额", "加权均价", "区间涨跌", "区间振幅", "换手率"};
+
+std::vector<DialogItem> MakeKLineItems() {
+  std::vector<DialogItem> items;
+  items.push_back({WC_STATIC, -1, 10, 9, 28, 8, SS_LEFT, "起始:"});
+  items.push_back({DATETIMEPICK_CLASS, IDC_AREA_KLINE_START_PICK, 40, 7, 72, 12, WS_TABSTOP, ""});
+  items.push_back({WC_STATIC, IDC_AREA_KLINE_START_TEXT, 40, 9, 72, 8, SS_LEFT, ""});
+  items.push_back({WC_STATIC, -1, 122, 9, 28, 8, SS_LEFT, "终止:"});
+  items.push_back({DATETIMEPICK_CLASS, IDC_AREA_KLINE_END_PICK, 152, 7, 72, 12, WS_TABSTOP, ""});
+  items.push_back({WC_STATIC, IDC_AREA_KLINE_END_TEXT, 152, 9, 72, 8, SS_LEFT, ""});
+  for (int i = 0; i < kAreaKLineValueCount; ++i) {
+    const short x = (short)(i < 5 ? 10 : 124), y = (short)(26 + 14 * (i % 5));
+    items.push_back({WC_STATIC, -1, x, (short)(y + 2), 36, 8, SS_LEFT, kKLineLabels[i]});
+    items.push_back({WC_STATIC, IDC_AREA_FIRST_VALUE + i, (short)(x + 38), y, 70, 12, kValue, ""});
+  }
+  items.push_back({WC_STATIC, -1, 10, 100, 36, 8, SS_LEFT, "K线数目"});
+  items.push_back({WC_STATIC, IDC_AREA_KLINE_COUNT, 48, 98, 70, 12, kValue, ""});
+  items.push_back({WC_BUTTON, IDCANCEL, 182, 116, 50, 14, WS_TABSTOP, "关闭"});
+  return items;
+}
+
 void RegisterTemplate() {
   if (platform::FindDialogTemplate(MAKEINTRESOURCE(IDD_AREA_STATISTICS_TICKS))) return;
   static const std::vector<DialogItem> items = MakeItems();
+  static const std::vector<DialogItem> klineItems = MakeKLineItems();
   static const DialogTemplate templates[] = {
       {IDD_AREA_STATISTICS_TICKS, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0,
        280, 224, "区间统计", items.data(), (int)items.size(), "宋体", 9},
+      {IDD_AREA_STATISTICS_KLINE, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_CENTER, 0, 0,
+       240, 136, "区间统计", klineItems.data(), (int)klineItems.size(), "宋体", 9},
   };
   platform::RegisterDialogTemplates(templates);
+}
+
+// YYMMDDHHMM (YY from 1990) of a minute bar as "MM/DD HH:MM".
+CString MinuteStampText(int stamp) {
+  CString text;
+  text.Format("%02d/%02d %02d:%02d", stamp / 1000000 % 100, stamp / 10000 % 100, stamp / 100 % 100, stamp % 100);
+  return text;
 }
 
 CString Price(const char* format, double value) {
@@ -73,6 +110,8 @@ BEGIN_MESSAGE_MAP(CAreaStatisticsDlg, CTevBaseDialog)
   ON_WM_PAINT()
   ON_BN_CLICKED(IDC_AREA_MODIFY, OnModify)
   ON_NOTIFY(TCN_SELCHANGE, IDC_AREA_TABS, OnTabChange)
+  ON_NOTIFY(DTN_DATETIMECHANGE, IDC_AREA_KLINE_START_PICK, OnStartPicked)
+  ON_NOTIFY(DTN_DATETIMECHANGE, IDC_AREA_KLINE_END_PICK, OnEndPicked)
   ON_REGISTERED_MESSAGE(g_nMsgTevCommData, OnCommData)
 END_MESSAGE_MAP()
 
@@ -98,16 +137,122 @@ CAreaStatisticsDlg::CAreaStatisticsDlg(const CStockInfo* stock, CWnd* parent)
   RegisterCommDataWindow(this);
 }
 
+CAreaStatisticsDlg::CAreaStatisticsDlg(const CStockInfo* stock, const KLineRecord* bars, int count, BOOL dayBased,
+                                       CWnd* parent)
+    : CTevBaseDialog((RegisterTemplate(), (UINT)IDD_AREA_STATISTICS_KLINE), parent),
+      m_nTemplate(IDD_AREA_STATISTICS_KLINE),
+      m_pBars(bars),
+      m_nBarCount(bars ? std::max(0, count) : 0),
+      m_bDayBased(dayBased) {
+  if (stock) {
+    m_stock = *stock;
+    m_bHasStock = TRUE;
+  }
+  RegisterCommDataWindow(this);
+}
+
 CAreaStatisticsDlg::~CAreaStatisticsDlg() { UnregisterCommDataWindow(this); }
 
 void CAreaStatisticsDlg::SetRange(const StatRangeRecord& range) {
+  if (IsKLineKind()) {
+    m_nKLineStart = range.klineStart;
+    m_nKLineEnd = range.klineEnd;
+    return;
+  }
   m_nTickStart = range.tickStart;
   m_nTickEnd = range.tickEnd;
+}
+
+std::vector<CString> CAreaStatisticsDlg::BuildKLineTexts() {
+  m_kline = ComputeKLineStatistics(m_pBars, m_nBarCount, m_nKLineStart, m_nKLineEnd);
+  if (!m_bHasStock || m_kline.count <= 0) return std::vector<CString>((size_t)kAreaKLineValueCount);
+  const CodeInfo& code = m_stock.m_code;
+  KLineStatFormat format;
+  format.priceUnit = GetPriceUnitOfCode(&code);
+  format.decimals = GetDisplayPriceDecimals(&code);
+  format.lotSize = GetHandSize(&code) > 0 ? GetHandSize(&code) : 100;
+  format.market = code.wMarketType;
+  const WORD type = code.wMarketType;
+  format.index = (type & 0xF000) == 0x1000 && (type & 0x0FF0) && ((type & 0xF) == 0 || (type & 0xF) == 0xE);
+  if (CurrentFinance* finance = FindFinanceRecord(&code)) {
+    format.hasFinance = TRUE;
+    const double capital = GetScaledShareField(finance, &code);
+    format.capital = capital == INVALID_FIELD_VALUE ? 0 : capital;
+  }
+  return BuildKLineStatTexts(m_kline, format);
+}
+
+void CAreaStatisticsDlg::SetPicker(int id, int date) {
+  CWnd* picker = GetDlgItem(id);
+  if (!picker || date < 19000101) return;
+  SYSTEMTIME time{};
+  time.wYear = (WORD)(date / 10000), time.wMonth = (WORD)(date / 100 % 100), time.wDay = (WORD)(date % 100);
+  picker->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&time);
+}
+
+int CAreaStatisticsDlg::PickedDate(int id) const {
+  CWnd* picker = GetDlgItem(id);
+  SYSTEMTIME time{};
+  if (!picker || picker->SendMessage(DTM_GETSYSTEMTIME, 0, (LPARAM)&time) != GDT_VALID) return 0;
+  return time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+}
+
+void CAreaStatisticsDlg::RefreshKLine() {
+  if (m_bDayBased && m_nBarCount > 0) {
+    if (m_nKLineStart <= 0) m_nKLineStart = m_pBars[0].nTime, m_nKLineEnd = m_pBars[m_nBarCount - 1].nTime;
+    if (!m_bPickersSet) {
+      SetPicker(IDC_AREA_KLINE_START_PICK, m_nKLineStart);
+      SetPicker(IDC_AREA_KLINE_END_PICK, m_nKLineEnd);
+      m_bPickersSet = TRUE;
+    }
+    if (const int start = PickedDate(IDC_AREA_KLINE_START_PICK)) m_nKLineStart = start;
+    if (const int end = PickedDate(IDC_AREA_KLINE_END_PICK)) m_nKLineEnd = end;
+  }
+  const std::vector<CString> texts = BuildKLineTexts();
+  for (int i = 0; i < kAreaKLineValueCount; ++i) SetDlgItemText(IDC_AREA_FIRST_VALUE + i, texts[(size_t)i]);
+  CString count;
+  if (m_kline.count > 0) count.Format("%d个", m_kline.count);
+  SetDlgItemText(IDC_AREA_KLINE_COUNT, count);
+  if (!m_bDayBased && m_kline.count > 0) {
+    SetDlgItemText(IDC_AREA_KLINE_START_TEXT, MinuteStampText(m_kline.start));
+    SetDlgItemText(IDC_AREA_KLINE_END_TEXT, MinuteStampText(m_kline.end));
+  }
+}
+
+void CAreaStatisticsDlg::OnStartPicked(NMHDR*, LRESULT* result) {
+  if (result) *result = 0;
+  if (m_nBarCount <= 0) return;
+  // The start stays between the first bar's date and the end.
+  const int start = PickedDate(IDC_AREA_KLINE_START_PICK), end = PickedDate(IDC_AREA_KLINE_END_PICK);
+  if (start > end) SetPicker(IDC_AREA_KLINE_START_PICK, end);
+  if (start < m_pBars[0].nTime) SetPicker(IDC_AREA_KLINE_START_PICK, m_pBars[0].nTime);
+  RefreshKLine();
+  Invalidate();
+}
+
+void CAreaStatisticsDlg::OnEndPicked(NMHDR*, LRESULT* result) {
+  if (result) *result = 0;
+  if (m_nBarCount <= 0) return;
+  const int start = PickedDate(IDC_AREA_KLINE_START_PICK), end = PickedDate(IDC_AREA_KLINE_END_PICK);
+  if (end < start) SetPicker(IDC_AREA_KLINE_END_PICK, start);
+  if (end > m_pBars[m_nBarCount - 1].nTime) SetPicker(IDC_AREA_KLINE_END_PICK, m_pBars[m_nBarCount - 1].nTime);
+  RefreshKLine();
+  Invalidate();
 }
 
 BOOL CAreaStatisticsDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   if (m_bHasStock) SetWindowText(GetStockNameText(&m_stock) + " 区间统计");
+  if (IsKLineKind()) {
+    // Dates in the pickers, minute times in the texts beside them.
+    for (int id : {IDC_AREA_KLINE_START_PICK, IDC_AREA_KLINE_END_PICK})
+      if (CWnd* picker = GetDlgItem(id)) picker->ShowWindow(m_bDayBased ? SW_SHOW : SW_HIDE);
+    for (int id : {IDC_AREA_KLINE_START_TEXT, IDC_AREA_KLINE_END_TEXT})
+      if (CWnd* text = GetDlgItem(id)) text->ShowWindow(m_bDayBased ? SW_HIDE : SW_SHOW);
+    m_bPickersSet = FALSE;
+    RefreshKLine();
+    return TRUE;
+  }
   m_list.SubclassDlgItem(IDC_AREA_LARGE_LIST, this);
   m_tabs.SubclassDlgItem(IDC_AREA_TABS, this);
   if (CListCtrl* list = m_list.m_hWnd ? &m_list : nullptr) {

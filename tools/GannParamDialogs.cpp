@@ -127,20 +127,17 @@ BOOL CDlgGannSquareParam::OnInitDialog() {
 }
 
 void CDlgGannSquareParam::OnOK() {
-  if (!m_pRecord) return;
-  double value = 0;
-  if (!ReadField(this, IDC_GANN_STEP, TRUE, "步长输入不合法!", &value)) return;
-  m_pRecord->step = value;
+  if (!m_pRecord || !ReadField(this, IDC_GANN_STEP, TRUE, "步长输入不合法!", &m_pRecord->step)) return;
   CString grid;
   m_grid.GetWindowText(grid);
   grid.TrimLeft();
   grid.TrimRight('*');
   grid.TrimRight();
-  if (!ReadGannNumber(grid, FALSE, &value)) return Refuse(this, "格数输入不合法!");
-  m_pRecord->gridCount = (int)value;
+  double count = 0;
+  if (!ReadGannNumber(grid, FALSE, &count)) return Refuse(this, "格数输入不合法!");
+  m_pRecord->gridCount = (int)count;
   m_pRecord->descending = m_algorithm.GetCurSel() == 1 ? 1 : 0;
-  if (!ReadField(this, IDC_GANN_START_PRICE, TRUE, "起始价格输入不合法!", &value)) return;
-  m_pRecord->startPrice = value;
+  if (!ReadField(this, IDC_GANN_START_PRICE, TRUE, "起始价格输入不合法!", &m_pRecord->startPrice)) return;
   m_pRecord->layout = m_layout.GetCurSel() == 1 ? 1 : 0;
   m_pRecord->showNumbers = IsDlgButtonChecked(IDC_GANN_SHOW_NUMBERS) == BST_CHECKED ? 1 : 0;
   CTevBaseDialog::OnOK();
@@ -172,12 +169,9 @@ BOOL CDlgGannHexagon::OnInitDialog() {
 }
 
 void CDlgGannHexagon::OnOK() {
-  if (!m_pRecord) return;
-  double value = 0;
-  if (!ReadField(this, IDC_GANN_START_PRICE, TRUE, "起始价格输入不合法!", &value)) return;
-  m_pRecord->startPrice = value;
-  if (!ReadField(this, IDC_GANN_STEP, TRUE, "变换系数输入不合法!", &value)) return;
-  m_pRecord->coefficient = value;
+  if (!m_pRecord || !ReadField(this, IDC_GANN_START_PRICE, TRUE, "起始价格输入不合法!", &m_pRecord->startPrice) ||
+      !ReadField(this, IDC_GANN_STEP, TRUE, "变换系数输入不合法!", &m_pRecord->coefficient))
+    return;
   SYSTEMTIME t{};
   if (m_date.GetTime(&t) == GDT_VALID) m_pRecord->date = t.wYear * 10000 + t.wMonth * 100 + t.wDay;
   CTevBaseDialog::OnOK();

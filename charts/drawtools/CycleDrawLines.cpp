@@ -30,6 +30,10 @@ double CLevelListLine::Level(int k) const {
   return 0;
 }
 
+POINT CLevelListLine::GetHandlePoint(int i) {
+  return i == 1 || i == 2 ? CUserDrawLine::GetHandlePoint(i) : POINT{-1, -1};
+}
+
 void CLevelListLine::CopyToolFrom(const CUserDrawLine& source) {
   const auto& line = static_cast<const CLevelListLine&>(source);
   std::copy(line.m_dLevels, line.m_dLevels + DRAWLINE_LEVELS, m_dLevels);
@@ -46,10 +50,6 @@ void CLevelListLine::DrawTimeLabel(CDC* dc, int x, int bottom, int value) {
 }
 
 // ---- cycle lines
-
-POINT CCycleDrawLine::GetHandlePoint(int i) {
-  return i == 1 || i == 2 ? CUserDrawLine::GetHandlePoint(i) : POINT{-1, -1};
-}
 
 HCURSOR CCycleDrawLine::GetHandleCursor(int code) {
   if (code == 1 || code == 2 || code < 0) return CUserDrawLine::GetHandleCursor(code);
@@ -111,10 +111,6 @@ int CFibonacciDrawLine::MoveHandle(int code, int x, int y, CMoveNotifyTarget* vi
 
 // ---- Gann box
 
-POINT CGannFanDrawLine::GetHandlePoint(int i) {
-  return i == 1 || i == 2 ? CUserDrawLine::GetHandlePoint(i) : POINT{-1, -1};
-}
-
 HCURSOR CGannFanDrawLine::GetHandleCursor(int code) {
   if (code == 1 || code == 2 || code < 0) return CUserDrawLine::GetHandleCursor(code);
   return ::LoadCursor(nullptr, IDC_ARROW);
@@ -148,15 +144,11 @@ CLineSegment CGannFanDrawLine::GetSegment(int i) {
   return CLineSegment();
 }
 
-void CGannFanDrawLine::DrawShape(CDC* dc) {
+void CFanDrawLine::DrawShape(CDC* dc) {
   for (int i = 1; i <= GetHandleCount(); ++i) DrawSegment(dc, GetSegment(i));
 }
 
 // ---- speed-resistance lines
-
-POINT CSpeedDrawLine::GetHandlePoint(int i) {
-  return i == 1 || i == 2 ? CUserDrawLine::GetHandlePoint(i) : POINT{-1, -1};
-}
 
 HCURSOR CSpeedDrawLine::GetHandleCursor(int code) {
   if (code == 1 || code == 2 || code < 0) return CUserDrawLine::GetHandleCursor(code);
@@ -186,10 +178,6 @@ CLineSegment CSpeedDrawLine::GetSegment(int i) {
   return CLineSegment();
 }
 
-void CSpeedDrawLine::DrawShape(CDC* dc) {
-  for (int i = 0; i <= GetHandleCount(); ++i) DrawSegment(dc, GetSegment(i));
-}
-
 // ---- half ellipse
 
 CArcDrawLine1::CArcDrawLine1(const RECT* rect, CQvBase* figure) : CUserDrawLine(rect, figure) { InitTool(30096); }
@@ -216,12 +204,8 @@ void CArcDrawLine1::DrawShape(CDC* dc) {
     dc->Arc(&box, left, right);
 }
 
-int CArcDrawLine1::HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR flags) {
-  for (int i = 1; i <= 2; ++i) {
-    const POINT h = GetHandlePoint(i);
-    if (x >= h.x - 3 && x <= h.x + 3 && y >= h.y - 3 && y <= h.y + 3) return i;
-  }
-  m_ptAnchor = POINT{x, y};
+int CArcDrawLine1::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
+  if (const int handle = HitHandleOrAnchor(x, y)) return handle;
   const CLineSegment s = GetSegment(1);
   if (s.IsEmpty()) return 0;
   const double dx = s.m_x2 - s.m_x1, dy = s.m_y2 - s.m_y1;
@@ -231,10 +215,6 @@ int CArcDrawLine1::HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR fl
 }
 
 // ---- concentric half circles
-
-POINT CArcDrawLine2::GetHandlePoint(int i) {
-  return i == 1 || i == 2 ? CUserDrawLine::GetHandlePoint(i) : POINT{-1, -1};
-}
 
 CLineSegment CArcDrawLine2::GetSegment(int i) {
   if (i != 1 && i != 2) return CLineSegment();
@@ -261,11 +241,7 @@ void CArcDrawLine2::DrawShape(CDC* dc) {
 }
 
 int CArcDrawLine2::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
-  for (int i = 1; i <= 2; ++i) {
-    const POINT h = GetHandlePoint(i);
-    if (x >= h.x - 3 && x <= h.x + 3 && y >= h.y - 3 && y <= h.y + 3) return i;
-  }
-  m_ptAnchor = POINT{x, y};
+  if (const int handle = HitHandleOrAnchor(x, y)) return handle;
   const CLineSegment s = GetSegment(1);
   if (s.IsEmpty()) return 0;
   if (s.HitTest(x, y)) return -1;

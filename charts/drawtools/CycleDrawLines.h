@@ -11,6 +11,8 @@ class CLevelListLine : public CUserDrawLine {
   int LevelCount() const { return CountLevels(m_dLevels); }
   // v(k), k from 1: the k-th positive level.
   double Level(int k) const;
+  // Only the two points are handles with a place on the screen.
+  POINT GetHandlePoint(int i) override;
 
  protected:
   CLevelListLine(const RECT* rect, CQvBase* figure, int command);
@@ -24,7 +26,6 @@ class CCycleDrawLine : public CLevelListLine {
  public:
   CCycleDrawLine(const RECT* rect, CQvBase* figure) : CLevelListLine(rect, figure, 30093) {}
   int GetHandleCount() override { return LevelCount(); }
-  POINT GetHandlePoint(int i) override;
   HCURSOR GetHandleCursor(int code) override;
   CLineSegment GetSegment(int i) override;
   void DrawShape(CDC* dc) override;
@@ -45,26 +46,31 @@ class CFibonacciDrawLine : public CCycleDrawLine {
   int LabelOf(int i) override;
 };
 
-class CGannFanDrawLine : public CLevelListLine {
+// The Gann box and the speed-resistance lines: 4g + 5 segments from the two points and the
+// levels, of which each tool draws its own.
+class CFanDrawLine : public CLevelListLine {
  public:
-  CGannFanDrawLine(const RECT* rect, CQvBase* figure) : CLevelListLine(rect, figure, 30083) {}
   int GetHandleCount() override { return 4 * LevelCount() + 5; }
-  POINT GetHandlePoint(int i) override;
-  HCURSOR GetHandleCursor(int code) override;
-  int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
-  CLineSegment GetSegment(int i) override;
   void DrawShape(CDC* dc) override;
+
+ protected:
+  using CLevelListLine::CLevelListLine;
 };
 
-class CSpeedDrawLine : public CLevelListLine {
+class CGannFanDrawLine : public CFanDrawLine {
  public:
-  CSpeedDrawLine(const RECT* rect, CQvBase* figure) : CLevelListLine(rect, figure, 30082) {}
-  int GetHandleCount() override { return 4 * LevelCount() + 5; }
-  POINT GetHandlePoint(int i) override;
+  CGannFanDrawLine(const RECT* rect, CQvBase* figure) : CFanDrawLine(rect, figure, 30083) {}
   HCURSOR GetHandleCursor(int code) override;
   int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
   CLineSegment GetSegment(int i) override;
-  void DrawShape(CDC* dc) override;
+};
+
+class CSpeedDrawLine : public CFanDrawLine {
+ public:
+  CSpeedDrawLine(const RECT* rect, CQvBase* figure) : CFanDrawLine(rect, figure, 30082) {}
+  HCURSOR GetHandleCursor(int code) override;
+  int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
+  CLineSegment GetSegment(int i) override;
 };
 
 // Half an ellipse centred below or above the second point, through the first.
@@ -81,7 +87,6 @@ class CArcDrawLine2 : public CLevelListLine {
  public:
   CArcDrawLine2(const RECT* rect, CQvBase* figure) : CLevelListLine(rect, figure, 30097) {}
   int GetHandleCount() override { return LevelCount() + 3; }
-  POINT GetHandlePoint(int i) override;
   int HitTest(int x, int y, CQvViewObj* view, int click, INT_PTR flags) override;
   int MoveHandle(int code, int x, int y, CMoveNotifyTarget* view, INT_PTR flags) override;
   CLineSegment GetSegment(int i) override;

@@ -182,14 +182,19 @@ POINT CUserDrawLine::GetHandlePoint(int i) {
   return POINT{0, 0};
 }
 
-int CUserDrawLine::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
-  const int count = GetHandleCount();
-  for (int i = 1; i <= count; ++i) {
+int CUserDrawLine::HitHandleOrAnchor(int x, int y) {
+  for (int i = 1; i <= GetHandleCount(); ++i) {
     const POINT h = GetHandlePoint(i);
     if (h.x == -1 && h.y == -1) continue;
     if (x >= h.x - 3 && x <= h.x + 3 && y >= h.y - 3 && y <= h.y + 3) return i;
   }
   m_ptAnchor = POINT{x, y};
+  return 0;
+}
+
+int CUserDrawLine::HitTest(int x, int y, CQvViewObj*, int, INT_PTR) {
+  if (const int handle = HitHandleOrAnchor(x, y)) return handle;
+  const int count = GetHandleCount();
   for (int i = 1; i <= count; ++i) {
     const CLineSegment s = GetSegment(i);
     if (!s.IsEmpty() && s.HitTest(x, y)) return -i;

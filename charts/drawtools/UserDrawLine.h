@@ -108,6 +108,9 @@ class CUserDrawLine : public CDrawnLine {
   void RefreshAreaFromValues();
   // The base move: invalidate, take the rectangle (capturing the range), store it, invalidate.
   int MoveToCapturing(const RECT* rect, CMoveNotifyTarget* view, BOOL captureRange);
+  // The first steps of every hit test: the handle within 3 pixels of the point (handles without
+  // a position never hit); else the point becomes the drag anchor and the answer is 0.
+  int HitHandleOrAnchor(int x, int y);
   // Moves both points by the mouse movement since the drag anchor.
   RECT DraggedBody(int x, int y);
   // The area after handle 1 or 2 or the body (a negative code) went to the mouse; FALSE for any

@@ -1,5 +1,7 @@
 #include "charts/kline/CutTechAnalysis.h"
 
+#include "chartbase/DragPicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "charts/kline/KLineStatistics.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
+#include "chartbase/DragPicture.h"
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/FigureActions.h"
 #include "chartbase/FigureGroup.h"
@@ -300,6 +303,8 @@ int CCutTechAnalysis::RebuildShownBars() {
   if (m_pStock) BuildPeriodBars(m_pStock->m_code, m_nPeriod, m_nMultiDays, m_nExRights, m_baseBars, m_shownBars, m_nMultiKind);
   if (m_nBarMode == KLINE_BARS_TREND) MergeTrendBars(m_shownBars);
   if (m_bInverseRate) InvertRates(m_shownBars, m_nPriceUnit);
+  // A condition selection may have run since: its hints are read with the bars.
+  LoadSelectionHints();
   MarkBars();
   const int count = (int)m_shownBars.size();
   const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
@@ -767,6 +772,8 @@ int CCutTechAnalysis::RouteToDrawnLines(UINT message, UINT flags, int x, int y) 
     if (!figure || !::PtInRect(&plot, POINT{x, y})) return 0;
     if (figure->HitTestHandle(x, y, m_pHost, 1, 0) != DRAWN_LINES_TOOK_EVENT) return 0;
     m_pLineFigure = figure;
+    if (m_pDragPicture) m_pDragPicture->Drop();
+    figure->GetDrawnLines().SetLeftOut(figure->GetDrawnLines().GetSelected());
     return 1;
   }
   if (message == WM_RBUTTONUP) {
@@ -783,6 +790,7 @@ int CCutTechAnalysis::RouteToDrawnLines(UINT message, UINT flags, int x, int y) 
   ::ClipCursor(nullptr);
   if (m_pHost) m_pHost->SetDrawTool(0);
   if (m_pLineFigure == m_pMainFigure) m_pMainFigure->GetDrawnLines().SaveOrLoadDrawLines(m_pStock, TRUE);
+  EndLineDrag();
   m_pLineFigure = nullptr;
   return message == WM_LBUTTONUP;
 }
@@ -967,10 +975,58 @@ void CCutTechAnalysis::Draw(CDC* dc, const RECT*) {
 
 void CCutTechAnalysis::DrawAll(CDC* dc) {
   if (!dc) return;
-  // Pane by pane, each pane's figures in order: titles follow one another.
-  for (const auto& pane : m_panes)
-    for (CDrawTechKLine* f : pane) f->Draw(dc, nullptr);
-  Draw(dc, nullptr);
+  const BOOL picture = PaintsFromDragPicture(dc);
+  if (!picture) {
+    // Pane by pane, each pane's figures in order: titles follow one another.
+    for (const auto& pane : m_panes)
+      for (CDrawTechKLine* f : pane) f->Draw(dc, nullptr);
+    Draw(dc, nullptr);
+  }
+  FinishDragPaint(dc, picture);
+}
+
+// ---- the picture under a dragged line
+
+std::vector<double> CCutTechAnalysis::DragPictureState() const {
+  // What moves the pixels under the line: the page's place, each figure's bars and scale.
+  std::vector<double> state{(double)m_rcArea.left, (double)m_rcArea.top, (double)m_rcArea.right,
+                            (double)m_rcArea.bottom, (double)m_bCrossHair};
+  for (INT_PTR i = 0; i < m_figures.GetSize(); ++i)
+    if (auto* f = dynamic_cast<CDrawTechKLine*>(m_figures[i])) {
+      double low = 0, high = 0;
+      f->GetShownRange(&low, &high);
+      state.insert(state.end(), {(double)f->IsShown(), (double)f->GetFirstBar(), (double)f->GetVisibleCount(),
+                                 (double)f->GetBarCount(), (double)f->GetCursorBar(), low, high});
+    }
+  return state;
+}
+
+BOOL CCutTechAnalysis::PaintsFromDragPicture(CDC* dc) {
+  CDrawnLine* line = m_pLineFigure ? m_pLineFigure->GetDrawnLines().GetSelected() : nullptr;
+  if (!line || !m_pDragPicture || !m_pDragPicture->Serves(dc, m_rcArea)) return FALSE;
+  return DragPictureState() == m_dragState;
+}
+
+void CCutTechAnalysis::FinishDragPaint(CDC* dc, BOOL fromPicture) {
+  CDrawnLine* line = m_pLineFigure ? m_pLineFigure->GetDrawnLines().GetSelected() : nullptr;
+  if (!line || !dc) return;
+  if (fromPicture) {
+    m_pDragPicture->Restore(dc);
+  } else {
+    if (!m_pDragPicture) m_pDragPicture = std::make_unique<CDragPicture>();
+    m_pDragPicture->Keep(dc, CDragPicture::PaintedPart(dc, m_rcArea));
+    m_dragState = DragPictureState();
+  }
+  m_pLineFigure->DrawOneLine(dc, line);
+}
+
+void CCutTechAnalysis::EndLineDrag() {
+  if (m_pLineFigure) {
+    m_pLineFigure->GetDrawnLines().SetLeftOut(nullptr);
+    // The line goes back to its place among the others.
+    m_pLineFigure->RepaintFigure();
+  }
+  if (m_pDragPicture) m_pDragPicture->Drop();
 }
 
 int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {

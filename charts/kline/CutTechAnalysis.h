@@ -14,6 +14,7 @@
 #include "mfc/Collections.h"
 #include "pages/ChartPageOps.h"
 
+class CDragPicture;
 class CDrawTechKLine;
 class CMenu;
 class CFigureGroup;
@@ -278,6 +279,12 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   void SetIndexFileDates(const std::vector<int>& dates);
   // The stock's memo entries (its index file): their dates mark the bars ("备忘录提示").
   int LoadMemoMarks();
+  // The dates on which the last condition selection held for the stock, with the text of its
+  // conditions ("选股提示"); read again with every preparation of the bars.
+  void SetSelectionHints(const std::vector<int>& dates, const CString& conditions);
+  int LoadSelectionHints();
+  // The tip text of a bar's selection hint; empty when the bar has none.
+  CString GetSelectionHintText(int bar) const;
   // The memo titles of a date, numbered as the tip shows them; empty when none.
   CString GetMemoText(int date) const;
   // The information item of a shown bar's mark, null when none.
@@ -396,6 +403,13 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   // The figures, then the time axis, the period label and the cross-hair.
   void DrawAll(CDC* dc);
   void Draw(CDC* dc, const RECT* clip) override;
+  // While the mouse drags a drawn line the page keeps a picture of itself without that line and
+  // paints the line alone over it. TRUE when the picture serves this paint: the figures and the
+  // page then draw nothing and FinishDragPaint puts the picture back.
+  BOOL PaintsFromDragPicture(CDC* dc);
+  // After the figures and the page: the dragged line on top, the picture taken first when the
+  // paint did not come from it.
+  void FinishDragPaint(CDC* dc, BOOL fromPicture);
   void DrawTimeAxis(CDC* dc);
   void DrawCrossHairLines(CDC* dc);
   // The next bar from index on that starts a new label unit, with its label; -1 for none.
@@ -491,6 +505,11 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   CDrawTechKLine* m_pScaleFigure = nullptr;
   // The figure whose drawn line the held mouse drags.
   CDrawTechKLine* m_pLineFigure = nullptr;
+  // The page under that line, and what the page showed when it was taken.
+  std::unique_ptr<CDragPicture> m_pDragPicture;
+  std::vector<double> m_dragState;
+  std::vector<double> DragPictureState() const;
+  void EndLineDrag();
   static constexpr int kPanSlop = 4;
   int m_nDragId = 0;
   POINT m_dragStart{0, 0};
@@ -507,6 +526,8 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   std::vector<InfoItem> m_infoList;
   std::vector<int> m_indexDates;
   std::vector<std::pair<int, CString>> m_memos;  // date, title
+  std::vector<int> m_hintDates;  // sorted
+  CString m_hintConditions;
 };
 
 // Registers the page class with the chart host's page table (K-line pages, view kinds 4 and 5).

@@ -244,6 +244,8 @@ void CCutTechAnalysis::ShowDataBox() {
 // ---- answers
 
 int CCutTechAnalysis::OnCommData(CommNotice* notice, CWnd*) {
+  // New data may change what lies under a dragged line.
+  m_dragState.clear();
   // The page frame hands the page its own answers first; the view's hand-out of the same answer
   // comes after.
   return WasRoutedTo(notice, this) ? 0 : TakeAnswer(notice);

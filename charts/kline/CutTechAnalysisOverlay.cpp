@@ -21,6 +21,7 @@
 #include "localdata/Records.h"
 #include "market/HKStaticData.h"
 #include "market/StockFind.h"
+#include "pageframe/HostRoles.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewCutPage.h"
 #include "pages/ViewInfo.h"
@@ -229,9 +230,35 @@ CString CCutTechAnalysis::GetMemoText(int date) const {
   return text;
 }
 
+void CCutTechAnalysis::SetSelectionHints(const std::vector<int>& dates, const CString& conditions) {
+  m_hintDates = dates;
+  std::sort(m_hintDates.begin(), m_hintDates.end());
+  m_hintConditions = conditions;
+  MarkBars();
+}
+
+int CCutTechAnalysis::LoadSelectionHints() {
+  std::vector<int> dates;
+  CString conditions;
+  if (!m_pStock || !Host<CJobHost>().GetSelectionHints(m_pStock->m_code, dates, conditions)) dates.clear();
+  m_hintDates = std::move(dates);
+  std::sort(m_hintDates.begin(), m_hintDates.end());
+  m_hintConditions = conditions;
+  return (int)m_hintDates.size();
+}
+
+CString CCutTechAnalysis::GetSelectionHintText(int bar) const {
+  CString text;
+  if (bar < 0 || bar >= (int)m_shownBars.size() || !(m_shownBars[bar].v[8] & BAR_MARK_STOCK_INFO)) return text;
+  const int date = m_shownBars[bar].v[0];
+  text.Format("%04d年%02d月%02d日 %s", date / 10000, date / 100 % 100, date % 100, (LPCSTR)m_hintConditions);
+  return text;
+}
+
 void CCutTechAnalysis::MarkBars() {
+  const BOOL days = m_nPeriod >= KPERIOD_DAY && m_nPeriod <= KPERIOD_MULTI;
   for (BarWords& b : m_shownBars) {
-    b.v[8] &= ~(BAR_MARK_INFO | BAR_MARK_INDEX_FILE);
+    b.v[8] &= ~(BAR_MARK_INFO | BAR_MARK_INDEX_FILE | BAR_MARK_STOCK_INFO);
     b.v[9] = 0;
     const UINT date = (UINT)b.v[0];
     for (size_t k = 0; k < m_infoMarks.size(); ++k)
@@ -242,6 +269,9 @@ void CCutTechAnalysis::MarkBars() {
       }
     for (int d : m_indexDates)
       if ((UINT)d == date) b.v[8] |= BAR_MARK_INDEX_FILE | BAR_MARK_RECORD;
+    // Hints are dated by day: a minute bar's stamp is never one of them.
+    if (days && std::binary_search(m_hintDates.begin(), m_hintDates.end(), (int)date))
+      b.v[8] |= BAR_MARK_STOCK_INFO | BAR_MARK_RECORD;
   }
 }
 

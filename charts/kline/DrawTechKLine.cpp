@@ -26,8 +26,9 @@ const float kOrdinaryWidths[KLINE_ZOOM_LEVELS] = {0.01f, 1, 2, 3, 4, 5, 6, 7, 8,
 const float kWideWidths[KLINE_ZOOM_LEVELS] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 123, 140, 150, 160, 170, 180};
 
 enum : int { kUpLine = 41, kDownLine = 42, kUpFill = 43, kDownFill = 44, kGridVert = 88, kGridHorz = 87 };
-// Marks take the title's colour item (information), and the rise and fall colours (memos, ex-rights).
-enum : int { kMarkInfo = 46, kMarkMemo = kDownLine, kMarkExRights = kUpLine };
+// Marks take the title's colour item (information, selection hints), and the rise and fall colours
+// (memos, ex-rights).
+enum : int { kMarkInfo = 46, kMarkMemo = kDownLine, kMarkExRights = kUpLine, kMarkHint = kMarkInfo };
 
 COLORREF ColourOf(int id, COLORREF fallback) {
   ColorSetting* e = PainterColor(id);
@@ -509,11 +510,12 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
   };
   const int end = std::min(m_nBarCount, m_nFirstBar + m_nVisibleCount);
   CBrush mine(ColourOf(kMarkInfo, RGB(255, 255, 0))), memo(ColourOf(kMarkMemo, RGB(0, 255, 255))),
-      exright(ColourOf(kMarkExRights, RGB(255, 0, 255)));
+      exright(ColourOf(kMarkExRights, RGB(255, 0, 255))), hint(ColourOf(kMarkHint, RGB(255, 255, 0)));
   CPen none(PS_NULL, 0, RGB(0, 0, 0));
   CPen* oldPen = dc->SelectObject(&none);
   CBrush* oldBrush = dc->SelectObject(&mine);
-  // Marks sit in the zones their tips answer: information at the top, memos and ex-rights at the bottom.
+  // Marks sit in the zones their tips answer: information at the top, memos, selection hints and
+  // ex-rights at the bottom.
   for (int i = m_nFirstBar; i < end; ++i) {
     const int x = GetBarX(i);
     if (x < 0) continue;
@@ -526,6 +528,12 @@ void CDrawTechKLine::DrawBarMarks(CDC* dc) {
     if (marks & 0x0400) {
       dc->SelectObject(&memo);
       dc->Rectangle(x - 3, m_rcPlot.bottom - 28, x + 4, m_rcPlot.bottom - 21);
+    }
+    if (marks & 0x0100) {
+      const POINT diamond[4] = {{x, m_rcPlot.bottom - 16}, {x + 4, m_rcPlot.bottom - 12}, {x, m_rcPlot.bottom - 8},
+                                {x - 4, m_rcPlot.bottom - 12}};
+      dc->SelectObject(&hint);
+      dc->Polygon(diamond, 4);
     }
     if (hasExRights((UINT)m_pKLineData[i].nTime)) {
       const POINT up[3] = {{x, m_rcPlot.bottom - 12}, {x + 5, m_rcPlot.bottom - 3}, {x - 4, m_rcPlot.bottom - 3}};
@@ -858,23 +866,34 @@ BOOL CDrawTechKLine::GetMarkTip(int bar, int x, int y, CString& title, CString& 
   if (y >= m_rcPlot.bottom - 17 && y < m_rcPlot.bottom) {
     CStockInfo* stock = page->GetStock();
     CExRightsList* list = stock ? GetExRightsList(&stock->m_code) : nullptr;
-    if (!list) return FALSE;
-    for (int i = std::max(0, bar - 3); i <= bar + 2 && i < m_nBarCount; ++i) {
-      const UINT date = (UINT)m_pKLineData[i].nTime;
-      for (INT_PTR k = 0; k < list->GetSize(); ++k) {
-        const ExRightsItem* e = list->GetAt(k);
-        if (!e || (UINT)e->nDay != date) continue;
-        title = "除权日提示";
-        text.Format("%04d年%02d月%02d日除权(每十股:", date / 10000, date / 100 % 100, date % 100);
-        CString part;
-        if (e->fBonus != 0) part.Format("送%.3f股,", e->fBonus * 10), text += part;
-        if (e->fRights != 0) part.Format("配%.3f股,", e->fRights * 10), text += part;
-        if (e->fPrice != 0) part.Format("配股价%.3f,", e->fPrice), text += part;
-        if (e->fCash != 0) part.Format("红利%.3f元", e->fCash * 10), text += part;
-        if (text.Right(1) == ",") text = text.Left(text.GetLength() - 1);
-        text += ")";
+    auto exRightsOf = [&](int i) -> const ExRightsItem* {
+      for (INT_PTR k = 0; list && k < list->GetSize(); ++k)
+        if (const ExRightsItem* e = list->GetAt(k); e && (UINT)e->nDay == (UINT)m_pKLineData[i].nTime) return e;
+      return nullptr;
+    };
+    auto hinted = [&](int i) { return ((DWORD)m_pKLineData[i].nReserved1 & 0x0100) != 0; };
+    // A bar with both marks answers for itself; else the first marked bar around it.
+    int from = std::max(0, bar - 3), to = std::min(bar + 2, m_nBarCount - 1);
+    if (hinted(bar) && exRightsOf(bar)) from = to = bar;
+    for (int i = from; i <= to; ++i) {
+      if (hinted(i)) {
+        title = "选股提示";
+        text = page->GetSelectionHintText(i);
         return TRUE;
       }
+      const ExRightsItem* e = exRightsOf(i);
+      if (!e) continue;
+      const UINT date = (UINT)m_pKLineData[i].nTime;
+      title = "除权日提示";
+      text.Format("%04d年%02d月%02d日除权(每十股:", date / 10000, date / 100 % 100, date % 100);
+      CString part;
+      if (e->fBonus != 0) part.Format("送%.3f股,", e->fBonus * 10), text += part;
+      if (e->fRights != 0) part.Format("配%.3f股,", e->fRights * 10), text += part;
+      if (e->fPrice != 0) part.Format("配股价%.3f,", e->fPrice), text += part;
+      if (e->fCash != 0) part.Format("红利%.3f元", e->fCash * 10), text += part;
+      if (text.Right(1) == ",") text = text.Left(text.GetLength() - 1);
+      text += ")";
+      return TRUE;
     }
   }
   return FALSE;
@@ -937,9 +956,22 @@ int CDrawTechKLine::GetExtraBars() const {
 }
 
 void CDrawTechKLine::DrawPane(CDC* dc, const RECT&) {
-  Draw(dc, nullptr);
   auto* page = dynamic_cast<CCutTechAnalysis*>(GetOwner());
-  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) page->Draw(dc, nullptr);
+  const BOOL picture = page && page->PaintsFromDragPicture(dc);
+  if (!picture) Draw(dc, nullptr);
+  if (page && page->GetFigureCount() > 0 && page->GetFigure(page->GetFigureCount() - 1) == this) {
+    if (!picture) page->Draw(dc, nullptr);
+    page->FinishDragPaint(dc, picture);
+  }
+}
+
+void CDrawTechKLine::DrawOneLine(CDC* dc, CDrawnLine* line) {
+  if (!dc || !line || !IsShown()) return;
+  CChartDC chartDc(dc);
+  // As inside the painter's pass that draws the lines with the figure.
+  const int mode = chartDc.SetBkMode(TRANSPARENT);
+  m_drawnLines.DrawLine(&chartDc, line, nullptr);
+  chartDc.SetBkMode(mode);
 }
 
 // ---- replay and the centred snapshot

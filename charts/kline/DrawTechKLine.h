@@ -71,6 +71,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   int GetFirstBar() const { return m_nFirstBar; }
   int GetVisibleCount() const { return m_nVisibleCount; }
   int GetCursorBar() const { return m_nCursorBar; }
+  // The value range the figure shows.
+  void GetShownRange(double* low, double* high) const { *low = m_dLow, *high = m_dHigh; }
   void SetCursorBar(int bar);
   // Keeps the first bar within the bars; 1 when it changed.
   int SetFirstBar(int first);
@@ -127,6 +129,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   void Draw(CDC* dc, const RECT* clip) override;
   // The figure, and after the page's last figure the page's time axis, period label and cursor.
   void DrawPane(CDC* dc, const RECT& area) override;
+  // One drawn line alone, as the figure's drawing draws its lines.
+  void DrawOneLine(CDC* dc, CDrawnLine* line);
   void DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int count, double high, double low, int lineNumber);
   void DrawReferenceLine(CDC* dc, double value);
   void DrawBars(CDC* dc, int first, int count, int kind, int flags);

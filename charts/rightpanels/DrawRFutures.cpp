@@ -14,8 +14,6 @@
 
 namespace {
 
-enum : int { ITEM_FIXED = 5, ITEM_UP = 9, ITEM_DOWN = 10, ITEM_TOTAL = 12, ITEM_CURRENT = 13 };
-
 const char* const kCircled[5] = {"①", "②", "③", "④", "⑤"};
 
 template <class T>
@@ -31,7 +29,7 @@ void Set(BYTE* block, int offset, T value) {
 }
 
 TableItemDef Item(LPCSTR label, WORD flags = 0x0A00, const COLORREF* value = nullptr) {
-  return TableItemDef(0, label, flags, 2, PanelColour(ITEM_FIXED), value);
+  return TableItemDef(0, label, flags, 2, PanelColour(PANEL_FIXED_TEXT), value);
 }
 
 // The layouts: markets with five and three published levels, 0x5900's own, the plain one.
@@ -81,7 +79,7 @@ void CDrawRFuturesQuote::Init(CQvViewObj* host, const CStockInfo* stock) {
   auto volumes = [&]() {
     m_nVolumeFirst = (int)rows.size();
     for (int i = 0; i < 2 * m_nDepth; ++i) {
-      rows.push_back(Item("", 0x0A00, PanelColour(ITEM_CURRENT)));
+      rows.push_back(Item("", 0x0A00, PanelColour(PANEL_CURRENT)));
       if (i == m_nDepth - 1 || i == 2 * m_nDepth - 1) rows.back().Separated();
     }
   };
@@ -91,7 +89,7 @@ void CDrawRFuturesQuote::Init(CQvViewObj* host, const CStockInfo* stock) {
   };
   auto plainRight = [&]() {
     for (LPCSTR label : {" 涨幅", " 开盘", " 昨结", " 均价"}) rows.push_back(Item(label));
-    rows.push_back(Item(" 卖量", 0x0A00, PanelColour(ITEM_CURRENT)));
+    rows.push_back(Item(" 卖量", 0x0A00, PanelColour(PANEL_CURRENT)));
     rows.push_back(Item(" 买量"));
   };
   if (m_wLayout == 0x5900) {
@@ -99,14 +97,14 @@ void CDrawRFuturesQuote::Init(CQvViewObj* host, const CStockInfo* stock) {
     rows.back().Separated();
     rows.push_back(Item("涨跌", 0x2A00));
     for (LPCSTR label : {"最新", "最低", "最高"}) rows.push_back(Item(label));
-    rows.push_back(Item("总手", 0x0A00, PanelColour(ITEM_TOTAL)));
-    rows.push_back(Item("现手", 0x0A00, PanelColour(ITEM_CURRENT)));
-    rows.push_back(Item("涨停", 0x0A00, PanelColour(ITEM_UP)));
-    rows.push_back(Item("外盘", 0x0A00, PanelColour(ITEM_UP)));
+    rows.push_back(Item("总手", 0x0A00, PanelColour(PANEL_TOTAL)));
+    rows.push_back(Item("现手", 0x0A00, PanelColour(PANEL_CURRENT)));
+    rows.push_back(Item("涨停", 0x0A00, PanelColour(PANEL_UP)));
+    rows.push_back(Item("外盘", 0x0A00, PanelColour(PANEL_UP)));
     volumes();
     for (LPCSTR label : {" 涨幅", " 开盘", " 昨结", " 均价", " 委比", " 委差"}) rows.push_back(Item(label));
-    rows.push_back(Item(" 跌停", 0x0A00, PanelColour(ITEM_DOWN)));
-    rows.push_back(Item(" 内盘", 0x0A00, PanelColour(ITEM_DOWN)));
+    rows.push_back(Item(" 跌停", 0x0A00, PanelColour(PANEL_DOWN)));
+    rows.push_back(Item(" 内盘", 0x0A00, PanelColour(PANEL_DOWN)));
   } else if (m_nDepth) {
     plainLeft();
     rows.back().Separated();

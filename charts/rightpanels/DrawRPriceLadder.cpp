@@ -23,12 +23,6 @@
 
 namespace {
 
-// Colour items the ladder paints with.
-enum : int {
-  ITEM_BACKGROUND = 4, ITEM_FIXED_TEXT = 5, ITEM_TOP_TITLE = 8, ITEM_UP = 9, ITEM_DOWN = 10, ITEM_LEVEL = 11,
-  ITEM_GRID = 17, ITEM_FRAME = 21, ITEM_CURSOR_LINE = 55,
-};
-
 constexpr int kMinPlotHeight = 54;
 constexpr int kMinPlotWidth = 72;
 constexpr int kOutside = 9;  // the grid reaches this far past the plot
@@ -227,7 +221,7 @@ void CDrawRPriceLadder::Draw(CDC* dc, const RECT* clip) {
     if (m_pHost)
       m_pHost->FillBackground(dc, m_rcArea);
     else
-      dc->FillSolidRect(&m_rcArea, *PanelColour(ITEM_BACKGROUND));
+      dc->FillSolidRect(&m_rcArea, *PanelColour(PANEL_BACKGROUND));
   }
   if (m_levels.empty()) {
     m_nStyle |= LADDER_EMPTY;
@@ -239,8 +233,8 @@ void CDrawRPriceLadder::Draw(CDC* dc, const RECT* clip) {
   if (m_nStyle & LADDER_FRAMED) {
     m_rcPlot.bottom = std::max<int>(m_rcPlot.bottom, m_rcPlot.top + kMinPlotHeight);
     m_rcPlot.right = std::max<int>(m_rcPlot.right, m_rcPlot.left + kMinPlotWidth);
-    dc->FillSolidRect(&m_rcArea, *PanelColour(ITEM_BACKGROUND));
-    CPen frame(PS_SOLID, 2, *PanelColour(ITEM_FRAME));
+    dc->FillSolidRect(&m_rcArea, *PanelColour(PANEL_BACKGROUND));
+    CPen frame(PS_SOLID, 2, *PanelColour(PANEL_FRAME));
     CPen* old = dc->SelectObject(&frame);
     CBrush* oldBrush = static_cast<CBrush*>(dc->SelectStockObject(NULL_BRUSH));
     dc->Rectangle(&m_rcArea);
@@ -276,7 +270,7 @@ void CDrawRPriceLadder::Draw(CDC* dc, const RECT* clip) {
 }
 
 void CDrawRPriceLadder::DrawGrid(CDC* dc) {
-  const COLORREF colour = *PanelColour(ITEM_GRID);
+  const COLORREF colour = *PanelColour(PANEL_GRID);
   CPen solid(PS_SOLID, m_nPenWidth, colour);
   CPen dotted(PS_DOT, 1, colour);
   CPen* old = dc->SelectObject(&solid);
@@ -309,7 +303,7 @@ void CDrawRPriceLadder::DrawPriceLabels(CDC* dc) {
     const int value = (int)std::trunc(e + 0.5);
     m_rowPrices[i] = value;
     if (value / m_nPriceUnit < 0 || value < 0) continue;
-    const int item = i < middle ? ITEM_DOWN : i == middle ? ITEM_LEVEL : ITEM_UP;
+    const int item = i < middle ? PANEL_DOWN : i == middle ? PANEL_LEVEL : PANEL_UP;
     const int y = m_rowLineYs[i];
     const RECT rect{m_rcArea.left, y - metrics.tmHeight / 2 - 1, m_rcPlot.left - (m_nDecimals > 0 ? 3 : 2),
                     y + metrics.tmHeight / 2 + 1};
@@ -327,7 +321,7 @@ void CDrawRPriceLadder::DrawVolumeLabels(CDC* dc) {
     const CSize size = dc->GetTextExtent(text);
     const int cx = m_columnLineXs[i];
     const RECT rect{cx - size.cx / 2 - 1, m_rcPlot.bottom + 13, cx + size.cx / 2 + 2, m_rcPlot.bottom + 13 + size.cy};
-    DrawText(dc, text, rect, DT_CENTER | DT_TOP, i == middle ? RGB(255, 255, 255) : *PanelColour(ITEM_TOP_TITLE));
+    DrawText(dc, text, rect, DT_CENTER | DT_TOP, i == middle ? RGB(255, 255, 255) : *PanelColour(PANEL_TOP_TITLE));
   }
 }
 
@@ -353,9 +347,9 @@ void CDrawRPriceLadder::DrawBars(CDC* dc) {
       dc->FillSolidRect(&rect, *PanelColour(item));
     };
     if (level.nSellVolume > 0)
-      bar(middle + 2, middle + (int)((double)width * level.nSellVolume / (2.0 * m_nMaxVolume)), ITEM_DOWN);
+      bar(middle + 2, middle + (int)((double)width * level.nSellVolume / (2.0 * m_nMaxVolume)), PANEL_DOWN);
     if (level.nBuyVolume > 0)
-      bar(middle - (int)((double)width * level.nBuyVolume / (2.0 * m_nMaxVolume)), middle - 2, ITEM_UP);
+      bar(middle - (int)((double)width * level.nBuyVolume / (2.0 * m_nMaxVolume)), middle - 2, PANEL_UP);
     m_levelYs[i] = (top + bottom) / 2;
     m_levelPricesShown[i] = level.nPrice;
   }
@@ -364,7 +358,7 @@ void CDrawRPriceLadder::DrawBars(CDC* dc) {
 void CDrawRPriceLadder::DrawSelection(CDC* dc) {
   if (!m_bSelecting || m_levelYs.empty()) return;
   m_nSelectedLevel = std::clamp(m_nSelectedLevel, 0, m_nLastLevelIndex);
-  const ColorSetting* cursor = GetPublicData()->GetColorItem(ITEM_CURSOR_LINE);
+  const ColorSetting* cursor = GetPublicData()->GetColorItem(PANEL_CURSOR_LINE);
   const COLORREF colour = cursor ? cursor->color : RGB(128, 128, 128);
   const int style = cursor && cursor->penStyle > 0 ? cursor->penStyle : PS_SOLID;
   CPen pen(style, cursor && cursor->penWidth > 0 ? cursor->penWidth : 1, colour);
@@ -389,7 +383,7 @@ void CDrawRPriceLadder::DrawHeader(CDC* dc) {
   if (m_bSelecting && m_nSelectedLevel >= 0 && m_nSelectedLevel < (int)m_levels.size()) selected = &m_levels[m_nSelectedLevel];
   for (int k = 0; k < 3; ++k) {
     const RECT column{left + k * width, m_rcArea.top, left + (k + 1) * width, bottom};
-    DrawText(dc, (framed ? kFramed : kCompact)[k], column, DT_LEFT | DT_VCENTER, *PanelColour(ITEM_FIXED_TEXT));
+    DrawText(dc, (framed ? kFramed : kCompact)[k], column, DT_LEFT | DT_VCENTER, *PanelColour(PANEL_FIXED_TEXT));
     if (!m_bSelecting) continue;
     RECT value = column;
     value.right -= 4;
@@ -401,11 +395,11 @@ void CDrawRPriceLadder::DrawHeader(CDC* dc) {
       // Compared as shown: at display precision.
       const int scale = std::max(1, m_nPriceUnit / Pow10(std::max(0, m_nDecimals)));
       const int shown = price / scale, reference = m_nRefPrice / scale;
-      item = shown > reference ? ITEM_UP : shown < reference ? ITEM_DOWN : ITEM_LEVEL;
+      item = shown > reference ? PANEL_UP : shown < reference ? PANEL_DOWN : PANEL_LEVEL;
     } else {
       const int volume = selected ? (k == 1 ? selected->nBuyVolume : selected->nSellVolume) : 0;
       text.Format("%ld", (long)(volume / m_nVolumeUnit));
-      item = k == 1 ? ITEM_UP : ITEM_DOWN;
+      item = k == 1 ? PANEL_UP : PANEL_DOWN;
     }
     DrawText(dc, text, value, DT_RIGHT | DT_VCENTER, *PanelColour(item));
   }

@@ -281,6 +281,11 @@ RECT CDrawRTable::GetClientRect() const {
   return r;
 }
 
+int CDrawRTable::MeasureTextWidth(LPCSTR text) const {
+  MeasureDC dc(m_pHost, m_pFont);
+  return text ? (int)dc.Extent(text).cx : 0;
+}
+
 void CDrawRTable::GrowRows(int rows) {
   if (rows > 0) m_cells.resize(m_cells.size() + (size_t)rows * m_nColumns);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chartbase/QvDrawObj.h"
+#include "market/Records.h"
 #include "pages/PaneDrawing.h"
 
 class CDC;
@@ -80,6 +81,12 @@ struct TableSetup {
   CQvViewObj* pHost = nullptr;
 };
 
+// Colour items of the display settings the panels paint with.
+enum PanelColourItem : int {
+  PANEL_BACKGROUND = 4, PANEL_FIXED_TEXT = 5, PANEL_TOP_TITLE = 8, PANEL_UP = 9, PANEL_DOWN = 10, PANEL_LEVEL = 11,
+  PANEL_TOTAL = 12, PANEL_CURRENT = 13, PANEL_GRID = 17, PANEL_FRAME = 21, PANEL_CURSOR_LINE = 55,
+};
+
 // The value of a colour item of the display settings, read where it lives so a changed setting
 // shows at the next paint; a constant black for an unknown item.
 const COLORREF* PanelColour(int item);
@@ -118,6 +125,8 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
 
   // The area with the height its rows need.
   RECT GetClientRect() const;
+  // The width of a text in the table's font (in the host window's DC).
+  int MeasureTextWidth(LPCSTR text) const;
   void SetCellText(int column, int row, LPCSTR text);
   CString GetCellText(int column, int row) const;
   CString GetCellText(int index) const;

@@ -5,6 +5,7 @@
 #include "chartbase/QvViewObj.h"
 #include "charts/special/DrawGannHexagon.h"
 #include "charts/special/DrawGannSquare.h"
+#include "charts/special/SpecialMenus.h"
 #include "foundation/RunLog.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
@@ -13,24 +14,6 @@
 #include "win32/Dialogs.h"
 
 namespace {
-
-constexpr int kSquareId = 30074, kHexagonId = 30075;
-
-using platform::MenuEntry;
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
-// The Gann figures' menus: the page frame's commands around the other figure's.
-const MenuEntry kSquareMenu[] = {
-    {P, 0, "江恩正方"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {T, kHexagonId, "江恩六角"},
-    {S, 0, nullptr}, {T, 30014, "个股资料\tF10"}, {T, 29804, "备忘录..."}, {S, 0, nullptr},
-    {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {S, 0, nullptr},
-    {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr},
-};
-const MenuEntry kHexagonMenu[] = {
-    {P, 0, "江恩六角"}, {T, 30009, "返回\tEsc"}, {S, 0, nullptr}, {T, 30012, "技术分析\tF5"}, {T, kSquareId, "江恩正方"},
-    {S, 0, nullptr}, {T, 30014, "个股资料\tF10"}, {T, 29804, "备忘录..."}, {S, 0, nullptr},
-    {T, 30045, "所属板块...\tCtrl+R"}, {T, 29998, "加入到板块...\tCtrl+Z"}, {S, 0, nullptr},
-    {T, 29996, "全屏显示\tALT+ENTER"}, {E, 0, nullptr},
-};
 
 CCutBase* CreateDefaultGann() { return new CCutGannAnalysis(nullptr); }
 
@@ -60,14 +43,14 @@ void CCutGannAnalysis::CreateGannFigure(CStockInfo* stock) {
     m_pFigure = nullptr;
   }
   const char kind = (char)(m_target.flags & 0xFF);
-  const int id = kind == 'p' ? kSquareId : kind == 'q' ? kHexagonId : 0;
+  const int id = kind == 'p' ? GANN_SQUARE_ID : kind == 'q' ? GANN_HEXAGON_ID : 0;
   if (!id) return;
   BOOL created = FALSE;
   m_pFigure = dynamic_cast<CDrawGannBase*>(FindChildById(id));
   if (m_pFigure) {
     m_pFigure->SetShown(1, nullptr);
   } else {
-    m_pFigure = id == kSquareId ? (CDrawGannBase*)new CDrawGannSquare(&m_rcArea) : new CDrawGannHexagon(&m_rcArea);
+    m_pFigure = id == GANN_SQUARE_ID ? (CDrawGannBase*)new CDrawGannSquare(&m_rcArea) : new CDrawGannHexagon(&m_rcArea);
     created = TRUE;
   }
   m_pFigure->SetHost(m_pHost);
@@ -102,7 +85,13 @@ int CCutGannAnalysis::OnLButtonUp(UINT flags, int x, int y, CWnd* window) {
 }
 
 int CCutGannAnalysis::OnLButtonDblClk(UINT flags, int x, int y, CWnd* window) {
-  return m_pFigure ? m_pFigure->OnLButtonDblClk(flags, x, y, window) : 0;
+  if (!m_pFigure) return 0;
+  const RECT title = m_pFigure->GetTitleRect();
+  const int result = m_pFigure->OnLButtonDblClk(flags, x, y, window);
+  // A cell (or number) double clicked: its page info goes to the host's tip.
+  if (!::PtInRect(&title, POINT{x, y}) && m_pFigure->GetPointInfo(m_info.pageName, m_info.tip, POINT{x, y}))
+    HandPageInfo(m_pHost, m_info);
+  return result;
 }
 
 int CCutGannAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd* window) {
@@ -112,12 +101,7 @@ int CCutGannAnalysis::OnMouseMove(UINT flags, int x, int y, CWnd* window) {
 int CCutGannAnalysis::OnRButtonUp(UINT, int, int, CWnd*, INT_PTR) {
   auto* host = dynamic_cast<CChartMenuHost*>(m_pHost);
   if (!m_pFigure || !host) return 0;
-  static bool registered = false;
-  if (!registered) {
-    platform::RegisterMenu(26091, kSquareMenu);
-    platform::RegisterMenu(26090, kHexagonMenu);
-    registered = true;
-  }
+  RegisterSpecialMenus();
   CMenu menu;
   if (!menu.LoadMenu((UINT)m_pFigure->GetContextMenuId())) return 0;
   host->TrackContextMenu(&menu);

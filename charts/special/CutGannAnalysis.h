@@ -2,6 +2,7 @@
 // The Gann page: one Gann figure for the page's stock, the square (kind letter "p") or the
 // hexagon ("q"); it hands the mouse and the keys to the figure and its menu to the view.
 #include "chartbase/QvDrawObj.h"
+#include "charts/special/PageInfo.h"
 #include "formula/StockItemInfo.h"
 
 class CDrawGannBase;
@@ -27,6 +28,7 @@ class CCutGannAnalysis : public CCutBase {
  private:
   CDrawGannBase* m_pFigure = nullptr;
   StockItemInfo m_target;
+  TextRecord4 m_info;
 };
 
 // The Gann page joins the chart host's page table.

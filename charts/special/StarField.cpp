@@ -15,6 +15,7 @@
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SettingsFiles.h"
 #include "chartbase/StockItemValues.h"
+#include "charts/special/SpecialMenus.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/PacketTypes.h"
 #include "foundation/RecordSort.h"
@@ -37,6 +38,8 @@ namespace {
 
 constexpr int kColumns = 4, kRows = 10;
 constexpr int kMarginLeft = 64, kMarginTop = 22, kMarginRight = 12, kMarginBottom = 38;
+// The value boxes run this far along their margins from the cursor.
+constexpr int kValueBoxLength = 100;
 // Points beyond this many stocks are not kept: the request's count is 16-bit.
 constexpr int kMaxStars = 0x7FFF;
 const WORD kDefaultX[] = {11151, 11172, 11174, 11173, 11181, 11182, 11182, 11190, 11192, 11199};
@@ -81,32 +84,6 @@ COLORREF SettingColour(int id, COLORREF fallback) {
   ColorSetting* entry = PainterColor(id);
   return entry ? entry->color : fallback;
 }
-
-using platform::MenuEntry;
-constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
-const MenuEntry kStarMenu[] = {
-    {P, 0, "星空图"},
-    {T, 29179, "价盘星空图"},
-    {T, 29180, "涨盘星空图"},
-    {S, 0, nullptr},
-    {P, 0, "选择X轴"},
-    {T, 29190, "X可选"},
-    {E, 0, nullptr},
-    {P, 0, "选择Y轴"},
-    {T, 29211, "Y可选"},
-    {E, 0, nullptr},
-    {S, 0, nullptr},
-    {T, 30009, "返回\tEsc"},
-    {T, 30013, "分时走势\tF5"},
-    {T, 30012, "技术分析"},
-    {T, 30014, "个股资料\tF10"},
-    {T, 29804, "备忘录..."},
-    {T, 29232, "参数设置..."},
-    {T, 30045, "所属板块...\tCtrl+R"},
-    {T, 29998, "加入到板块...\tCtrl+Z"},
-    {T, 29996, "全屏显示\tALT+ENTER"},
-    {E, 0, nullptr},
-};
 
 }  // namespace
 
@@ -647,6 +624,57 @@ void CCutStarField::DrawCross(CDC* dc, POINT point) {
 void CCutStarField::PaintPage(CDC* dc) {
   m_pFigure->Draw(dc, nullptr);
   if (m_ptCross.x >= 0) DrawCross(dc, m_ptCross);
+  DrawValueLabels(dc);
+}
+
+void CCutStarField::PlaceValueLabels(POINT point) {
+  RECT area;
+  m_pFigure->GetAreaRect(&area);
+  const RECT plot = m_pFigure->GetPlotRect();
+  const int x = std::max<int>(point.x, plot.left), y = std::max<int>(point.y, plot.top);
+  const BOOL backX = point.x > plot.right - kValueBoxLength, backY = point.y > plot.bottom - kValueBoxLength;
+  m_rcXLabel = backX ? RECT{x - kValueBoxLength, plot.bottom + 1, x, plot.bottom + 18}
+                     : RECT{x, plot.bottom + 1, x + kValueBoxLength, plot.bottom + 18};
+  m_rcYLabel = backY ? RECT{area.left + 1, y - kValueBoxLength, plot.left - 1, y}
+                     : RECT{area.left + 1, y, plot.left - 1, y + kValueBoxLength};
+  m_nXLabelAlign = backX ? DT_RIGHT : DT_LEFT;
+  m_nYLabelAlign = backY ? DT_BOTTOM : DT_TOP;
+}
+
+void CCutStarField::DrawValueLabels(CDC* dc) {
+  const struct {
+    const RECT& box;
+    const CString& text;
+    UINT format;
+  } labels[] = {
+      // The text stands at the cursor's end of each box.
+      {m_rcXLabel, m_info.xText, m_nXLabelAlign},
+      {m_rcYLabel, m_info.yText, m_nYLabelAlign},
+  };
+  CFont* font = CChartPainter::GetScaleFont(6);
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CPen pen(PS_SOLID, 1, SettingColour(46, RGB(192, 192, 192)));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush back(SettingColour(4, RGB(0, 0, 0)));
+  CBrush* oldBrush = dc->SelectObject(&back);
+  dc->SetTextColor(SettingColour(47, RGB(255, 255, 0)));
+  for (const auto& label : labels) {
+    if (::IsRectEmpty(&label.box)) continue;
+    dc->Rectangle(&label.box);
+    RECT inside = label.box;
+    ::InflateRect(&inside, -2, -1);
+    dc->DrawText(label.text, &inside, label.format | DT_SINGLELINE | DT_NOCLIP);
+  }
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+  dc->SetBkMode(oldMode);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+int CCutStarField::ShowPageInfo() {
+  if (m_info.pageName.IsEmpty()) m_info.pageName = "星空图";
+  return HandPageInfo(m_pHost, m_info);
 }
 
 void CCutStarField::MoveCross(int x, int y) {
@@ -661,13 +689,18 @@ void CCutStarField::MoveCross(int x, int y) {
 
 void CCutStarField::Click(POINT point) {
   MoveCross(point.x, point.y);
-  m_pFigure->GetPointInfo(m_strTip, m_strXText, m_strYText, point);
+  m_pFigure->GetPointInfo(m_info.tip, m_info.xText, m_info.yText, point);
+  PlaceValueLabels(point);
+  Refresh();
+  ShowPageInfo();
 }
 
 int CCutStarField::OnMouseMove(UINT, int x, int y, CWnd*) {
   const RECT plot = m_pFigure->GetPlotRect();
   if (!::PtInRect(&plot, POINT{x, y})) return 0;
-  m_pFigure->GetPointInfo(m_strTip, m_strXText, m_strYText, POINT{x, y});
+  m_pFigure->GetPointInfo(m_info.tip, m_info.xText, m_info.yText, POINT{x, y});
+  PlaceValueLabels(POINT{x, y});
+  Refresh();
   return 1;
 }
 
@@ -685,8 +718,7 @@ int CCutStarField::OnRButtonUp(UINT, int x, int y, CWnd*, INT_PTR) {
   auto* host = dynamic_cast<CChartMenuHost*>(m_pHost);
   const RECT plot = m_pFigure->GetPlotRect();
   if (!host || !::PtInRect(&plot, POINT{x, y})) return 0;
-  static const bool registered = (platform::RegisterMenu(STAR_FIELD_MENU, kStarMenu), true);
-  (void)registered;
+  RegisterSpecialMenus();
   CMenu menu;
   if (!menu.LoadMenu((UINT)STAR_FIELD_MENU)) return 0;
   host->TrackContextMenu(&menu);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chartbase/QvDrawObj.h"
+#include "charts/special/PageInfo.h"
 #include "formula/StockItemInfo.h"
 
 class CStockInfo;
@@ -119,15 +120,25 @@ class CCutStarField : public CCutBase {
   CDrawTStarField* GetFigure() const { return m_pFigure; }
   POINT GetCrossPoint() const { return m_ptCross; }
   const StockItemInfo& GetCategory() const { return m_category; }
-  const CString& GetXText() const { return m_strXText; }
-  const CString& GetYText() const { return m_strYText; }
-  const CString& GetTipText() const { return m_strTip; }
+  const CString& GetXText() const { return m_info.xText; }
+  const CString& GetYText() const { return m_info.yText; }
+  const CString& GetTipText() const { return m_info.tip; }
+  const TextRecord4& GetPageInfo() const { return m_info; }
+  // The value boxes in the margins: X under the plot, Y left of it; empty while hidden.
+  RECT GetXLabelRect() const { return m_rcXLabel; }
+  RECT GetYLabelRect() const { return m_rcYLabel; }
   void MoveCross(int x, int y);
-  // The figure, then the cross-hair over it.
+  // The figure, then the cross-hair and the value boxes over it.
   void PaintPage(CDC* dc);
+  // The page info to the chart host, which shows the stars near the point in its tip.
+  int ShowPageInfo();
 
  private:
   void DrawCross(CDC* dc, POINT point);
+  void DrawValueLabels(CDC* dc);
+  // The value boxes follow the cursor: X from its x along the bottom margin, Y from its y along
+  // the left margin, each turned back at the plot's far end.
+  void PlaceValueLabels(POINT point);
   void Refresh();
   void Click(POINT point);
   static int ProfileItem(LPCSTR section, LPCSTR key, int fallback);
@@ -141,7 +152,9 @@ class CCutStarField : public CCutBase {
   CPtrArray m_stocks;
   POINT m_ptCross{-1, -1};
   CDrawTStarField* m_pFigure = nullptr;
-  CString m_strXText, m_strYText, m_strTip;
+  TextRecord4 m_info;
+  RECT m_rcXLabel{0, 0, 0, 0}, m_rcYLabel{0, 0, 0, 0};
+  UINT m_nXLabelAlign = DT_LEFT, m_nYLabelAlign = DT_TOP;  // the cursor's end of each box
 };
 
 // The star-field page joins the chart host's page table.

@@ -35,6 +35,8 @@ BOOL HidesAverageLine(WORD market) {
   return market != 0x5900 && (top == 5 || top == 8);
 }
 
+BOOL IsEtfMarket(WORD market) { return (market & 0xF000) == 0x1000 && (market & 0xF) == 9; }
+
 BOOL IsExchangeIndexType(WORD market) {
   const int kind = market & 0xF;
   return (market >> 12) == 1 && (market & 0x0F00) != 0 && (kind == 0 || kind == 0xE);
@@ -69,11 +71,13 @@ void CCutStockTrend::CreateFigures() {
   add(m_pRatio);
   m_pInterest = new CDrawTOpenInterest;
   add(m_pInterest);
+  m_pEtf = new CDrawTStockTrend;
+  m_pEtf->SetDisplayName("[ETF走势]");
+  add(m_pEtf);
   m_pForce = new CDrawTBuySellForce;
   add(m_pForce);
   if (TestStyle(TrendStyleEmbedded)) m_nSubKind = TREND_SUB_VOLUME;
-  // Kind 52 (ETF lines) has no figure here: the volume figure stands in.
-  if (m_nSubKind < TREND_SUB_BUY_SELL || m_nSubKind > TREND_SUB_OPEN_INTEREST) m_nSubKind = TREND_SUB_VOLUME;
+  if (m_nSubKind < TREND_SUB_BUY_SELL || m_nSubKind > TREND_SUB_ETF) m_nSubKind = TREND_SUB_VOLUME;
 }
 
 int CCutStockTrend::SetStockRecord(CStockInfo* stock) {
@@ -102,6 +106,8 @@ int CCutStockTrend::SetStockRecord(CStockInfo* stock) {
   } else if (m_nSubKind == TREND_SUB_OPEN_INTEREST) {
     m_nSubKind = TREND_SUB_VOLUME_RATIO;
   }
+  // Only an ETF has ETF lines.
+  if (m_nSubKind == TREND_SUB_ETF && !IsEtfMarket(market)) m_nSubKind = TREND_SUB_VOLUME_RATIO;
   RebuildForStock();
   if (pending) ApplyPendingOverlay();
   return 1;
@@ -146,6 +152,9 @@ void CCutStockTrend::RebuildForStock() {
   m_pPrice->SetPreClose(m_stock.prevClose);
   m_pVolume->SetVolumeUnit(m_nVolumeUnit);
   m_pForce->SetValueFormat(m_nVolumeUnit, 0);
+  m_pEtf->SetValueFormat(m_nPriceUnit, m_nDecimals);
+  m_pEtf->SetPreClose(m_stock.prevClose);
+  ResetEtfLines();
   FeedFigures(0);
   m_nZoomLevel = -1;
   StepZoom(0);
@@ -169,6 +178,7 @@ CTrendSubFigure* CCutStockTrend::GetSubFigure() const {
 }
 
 CTrendFigure* CCutStockTrend::GetLowerFigure() const {
+  if (m_pEtf && m_pEtf->IsShown()) return m_pEtf;
   if (m_pForce && m_pForce->IsShown()) return m_pForce;
   if (m_pRatio && m_pRatio->IsShown()) return m_pRatio;
   if (m_pInterest && m_pInterest->IsShown()) return m_pInterest;
@@ -214,6 +224,50 @@ void CCutStockTrend::FeedFigures(int start) {
   FeedOverlays(start);
   FeedVolumeFigure(start);
   FeedSubFigures(start);
+  FeedEtfFigure(start);
+}
+
+void CCutStockTrend::FeedEtfFigure(int start) {
+  const int count = m_series.Count();
+  const void* series[3] = {m_series.Points(), m_series.Averages(), &m_etfLines};
+  TrendFigureData etf;
+  etf.Count = count;
+  etf.Start = start;
+  etf.PreClose = m_stock.prevClose;
+  etf.SeriesCount = 3;
+  etf.Series = series;
+  double scale = 0;
+  m_pEtf->SetTrendData(etf, &scale);
+}
+
+void CCutStockTrend::ResetEtfLines() {
+  m_etfLines.AddLines({ETF_LINE_PRICE, ETF_LINE_IOPV, -1});
+  m_etfLines2.AddLines({ETF_LINE_COST1, -1});
+  m_etfLines2.SetShownIds(ETF_LINE_PRICE, ETF_LINE_IOPV, -1, -1);
+  m_etfLines.ResizeLines(m_series.Capacity());
+  m_etfLines2.ResizeLines(m_series.Capacity());
+  m_etfLines.ClearLines();
+  m_etfLines2.ClearLines();
+}
+
+void CCutStockTrend::ToggleEtfLine(SHORT id) {
+  if (id < 0 || id >= ETF_LINE_COUNT) return;
+  if (!m_etfLines.RemoveLine(id)) {
+    m_etfLines.AddLine(id);
+    m_etfLines.ResizeLines(m_series.Capacity());
+  }
+  FeedEtfFigure(0);
+  RepaintPage();
+  OnDelayTimer();
+}
+
+void CCutStockTrend::ShowEtfLines(BOOL on) {
+  if (on && (!m_pStock || !IsEtfMarket(m_pStock->m_code.wMarketType))) return;
+  // Not through SetSubFigureType: that one keeps kind 52 for the page records.
+  m_nSubKind = on ? TREND_SUB_ETF : TREND_SUB_VOLUME_RATIO;
+  FeedFigures(0);
+  Relayout();
+  if (on) OnDelayTimer();
 }
 
 void CCutStockTrend::FeedVolumeFigure(int start) {
@@ -254,8 +308,8 @@ int CCutStockTrend::RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) {
   // The volume area can be switched off in the profile.
   const BOOL volumeShown = ::GetPrivateProfileInt("是否显示成交量图", "是否显示", 1, GetProfileIniPath()) != 0;
   const int kind = volumeShown ? m_nSubKind : TREND_SUB_NONE;
-  CTrendSubFigure* sub = kind == TREND_SUB_NONE ? nullptr : GetSubFigure();
-  for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pForce})
+  CTrendFigure* sub = kind == TREND_SUB_NONE ? nullptr : kind == TREND_SUB_ETF ? (CTrendFigure*)m_pEtf : GetSubFigure();
+  for (CTrendFigure* f : std::initializer_list<CTrendFigure*>{m_pRatio, m_pInterest, m_pEtf, m_pForce})
     f->SetShown(f == sub, nullptr);
   m_pVolume->SetShown(kind != TREND_SUB_NONE, nullptr);
   // A page embedded in a narrow pane keeps its price scale and gives the percent band to the plot.
@@ -389,6 +443,13 @@ BYTE* CCutStockTrend::MakeRequests(const CodeInfo* code, int serial, SHORT* leng
     } else {
       main = MakeTrendRequest(PACKET_TREND, *target, (BYTE)serial, requester);
       if (m_nSubKind == TREND_SUB_BUY_SELL) extra.push_back(MakeTrendRequest(PACKET_BUY_SELL_FORCE, *target, (BYTE)serial, requester));
+      // The ETF lines: the ticked ones by id, and those of the second map by its shown ids. The
+      // minutes are asked as well, for the price and volume figures above them.
+      if (m_nSubKind == TREND_SUB_ETF && wanted == 0)
+        for (int mode : {1, 0}) {
+          std::vector<BYTE> etf = MakeEtfRequest(mode == 1 ? m_etfLines : m_etfLines2, mode, *target, (BYTE)serial, requester);
+          if (!etf.empty()) extra.push_back(std::move(etf));
+        }
     }
     if (m_nSubKind == TREND_SUB_OPEN_INTEREST && wanted != PACKET_OPEN_INTEREST && wanted != PACKET_BUY_SELL_FORCE)
       extra.push_back(MakeTrendRequest(PACKET_OPEN_INTEREST, *target, (BYTE)serial, requester));
@@ -451,6 +512,7 @@ int CCutStockTrend::TakeAnswer(const BYTE* data, int received) {
   const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
   const WORD type = head->wType;
   if (type == PACKET_QUOTE_PUSH) return TakeRealtimePush(data, received);
+  if (type == PACKET_ETF_TREND || type == PACKET_ETF_TREND2) return TakeEtfAnswer(data, received);
   const BOOL ownStock = IsSameCode(&head->code, &m_pStock->m_code);
   if (type == PACKET_TICK_PUSH) {
     TickItem tick;
@@ -617,4 +679,20 @@ void RegisterStockTrendPage() {
   entry.reuse = ReuseStockTrend;
   entry.setup = SetUpStockTrend;
   RegisterPaneClass(PANE_STOCK_TREND, entry);
+}
+
+int CCutStockTrend::TakeEtfAnswer(const BYTE* data, int received) {
+  const RequestHead* head = reinterpret_cast<const RequestHead*>(data);
+  if (head->dwRequester != GetRequesterId(this) || !IsSameCode(&head->code, &m_pStock->m_code)) return 0;
+  EtfAnswerView view;
+  if (!ReadEtfAnswer(data, received, &view)) return 0;
+  CEtfFieldMap& map = head->wType == PACKET_ETF_TREND ? m_etfLines : m_etfLines2;
+  const int capacity = m_series.Capacity();
+  map.ResizeLines(capacity);
+  const int points = std::min(view.points, capacity);
+  for (const EtfLineView& line : view.lines)
+    if (int* values = map.GetLine(line.id)) memcpy(values, line.values, 4 * (size_t)points);
+  FeedEtfFigure(0);
+  RepaintPage();
+  return 1;
 }

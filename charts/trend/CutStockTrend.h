@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/trend/DrawTStockTrend.h"
+#include "charts/trend/EtfFieldMap.h"
 #include "foundation/InfoRecords.h"
 #include "charts/trend/TrendSeries.h"
 #include "chartbase/IntradayDayPane.h"
@@ -53,6 +54,8 @@ int GetMarketTrendConstant(const CStockInfo* stock);
 // Forex and outer markets hide the average line (but type 0x5900).
 BOOL HidesAverageLine(WORD market);
 BOOL IsExchangeIndexType(WORD market);
+// Exchange-traded funds (domestic, kind 9) have ETF lines.
+BOOL IsEtfMarket(WORD market);
 
 class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPageOps {
   DECLARE_DYNCREATE(CCutStockTrend)
@@ -84,6 +87,17 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   int GetCount() const { return m_series.Count(); }
   int GetPrevClose() const { return m_stock.prevClose; }
   int GetVolumeUnit() const { return m_nVolumeUnit; }
+
+  // ---- ETF lines (kind 52): the lines asked by id and drawn by the ETF figure under the volumes
+  const CEtfFieldMap& GetEtfLines() const { return m_etfLines; }
+  const CEtfFieldMap& GetEtfLines2() const { return m_etfLines2; }
+  CDrawTStockTrend* GetEtfFigure() const { return m_pEtf; }
+  // The two maps back to their default lines (price and IOPV; the first cost line), values cleared.
+  void ResetEtfLines();
+  // Removes a line the map has, else adds it with the page's points; the requests go at once.
+  void ToggleEtfLine(SHORT id);
+  // Shows the ETF lines under the volumes (an ETF only), or goes back to the volume ratio.
+  void ShowEtfLines(BOOL on);
 
   // ---- figures and layout
   int RecalcLayout(const RECT* rect, CQvViewObj* host, int keep) override;
@@ -222,7 +236,12 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   RECT TimeTagRect(int x, int width) const;
   RECT ValueTagRect(int y) const;
   void ShowCursorTip();
+  // The cursor minute's values in the page's side table (when one can be made).
+  void ShowCursorValues();
   virtual int TakeRealtimePush(const BYTE* data, int received);
+  // An ETF line answer of the page's stock into the lines of its map; 1 when taken.
+  int TakeEtfAnswer(const BYTE* data, int received);
+  void FeedEtfFigure(int start);
   int PointTimeOfDay(int index, int* month, int* day) const;
   CTrendFigure* FigureAt(int x, int y) const;
   void SetKindAndLayout(int kind, BOOL request);
@@ -235,6 +254,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   CDrawTVolumeRatio* m_pRatio = nullptr;
   CDrawTBuySellForce* m_pForce = nullptr;
   CDrawTOpenInterest* m_pInterest = nullptr;
+  CDrawTStockTrend* m_pEtf = nullptr;
+  CEtfFieldMap m_etfLines;   // the lines the user ticked
+  CEtfFieldMap m_etfLines2;  // the lines shown by their ids
   int m_nSubKind = TREND_SUB_VOLUME;
   int m_nSavedKind = TREND_SUB_VOLUME;
   int m_nPointsPerDay = 241;

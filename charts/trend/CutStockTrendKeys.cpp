@@ -30,18 +30,21 @@ CString PriceText(int value, int unit, int decimals) {
   return text;
 }
 
-// The sub-figure the End key (forward) or Home key (backward) goes to.
-int StepSubKind(int kind, BOOL forward, BOOL futures) {
+// The sub-figure the End key (forward) or Home key (backward) goes to; an ETF's lines come
+// after the volume ratio.
+int StepSubKind(int kind, BOOL forward, BOOL futures, BOOL etf = FALSE) {
   if (forward) {
     switch (kind) {
       case TREND_SUB_VOLUME: return futures ? TREND_SUB_OPEN_INTEREST : TREND_SUB_BUY_SELL;
       case TREND_SUB_OPEN_INTEREST: return TREND_SUB_BUY_SELL;
       case TREND_SUB_BUY_SELL: return TREND_SUB_VOLUME_RATIO;
+      case TREND_SUB_VOLUME_RATIO: return etf ? TREND_SUB_ETF : TREND_SUB_VOLUME;
       default: return TREND_SUB_VOLUME;
     }
   }
   switch (kind) {
-    case TREND_SUB_VOLUME: return TREND_SUB_VOLUME_RATIO;
+    case TREND_SUB_VOLUME: return etf ? TREND_SUB_ETF : TREND_SUB_VOLUME_RATIO;
+    case TREND_SUB_ETF: return TREND_SUB_VOLUME_RATIO;
     case TREND_SUB_BUY_SELL: return futures ? TREND_SUB_OPEN_INTEREST : TREND_SUB_VOLUME;
     case TREND_SUB_OPEN_INTEREST: return TREND_SUB_VOLUME;
     default: return TREND_SUB_BUY_SELL;
@@ -114,6 +117,7 @@ void CCutStockTrend::SetCursor(int index, int y) {
   if (index < 0) {
     m_crossHair = POINT{-1, -1};
     m_tipLines.RemoveAll();
+    if (GetSideTable()) PlaceSideTable(0, nullptr);
   } else {
     const int x = m_pPrice->PointX(index);
     int lineY = y;
@@ -209,6 +213,28 @@ void CCutStockTrend::ShowCursorTip() {
   if (!IsForexMarket(m_stock.market)) m_tipLines.Add(PriceText(m_series.Averages()[m_nCursor], m_nPriceUnit, m_nDecimals));
   line.Format("%d", m_series.Volumes()[m_nCursor] / std::max(1, m_nVolumeUnit));
   m_tipLines.Add(line);
+  ShowCursorValues();
+}
+
+void CCutStockTrend::ShowCursorValues() {
+  // The page's side table beside the price scale: date, time, price, change, average, volume.
+  if (TestStyle(TrendStyleEmbedded) || !m_pHost || m_tipLines.GetSize() < 3) return;
+  const CString stamp = GetTimeText(m_nCursor, 0);
+  if (stamp.GetLength() != 8) return;
+  CStringArray values;
+  values.Add(stamp.Mid(0, 2) + "/" + stamp.Mid(2, 2));
+  values.Add(stamp.Mid(4, 2) + ":" + stamp.Mid(6, 2));
+  for (INT_PTR i = 1; i < m_tipLines.GetSize(); ++i) values.Add(m_tipLines[i]);
+  // Intraday minutes (a time row), volumes in shares' hands: 成交.
+  constexpr int kIntradayValues = 0x2 | 0x1;
+  if (!GetSideTable()) {
+    SetSideTableKind(kIntradayValues);
+    CreateSideTable(kIntradayValues);
+  }
+  SetSideTable(0, 0, kIntradayValues, &values, 0);
+  RECT area;
+  m_pPrice->GetArea(&area);
+  PlaceSideTable(1, &area);
 }
 
 RECT CCutStockTrend::TimeTagRect(int x, int width) const {
@@ -373,7 +399,11 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
       if (!subKeys) return 1;
       const BOOL forward = key == VK_END || key == VK_MULTIPLY || key == 190;
       const int kind = m_nSubKind == TREND_SUB_NONE ? m_nSavedKind : m_nSubKind;
-      SetKindAndLayout(StepSubKind(kind, forward, (market >> 12) == 4), TRUE);
+      const int next = StepSubKind(kind, forward, (market >> 12) == 4, IsEtfMarket(market));
+      if (next == TREND_SUB_ETF)
+        ShowEtfLines(TRUE);
+      else
+        SetKindAndLayout(next, TRUE);
       return 1;
     }
     case VK_PRIOR:
@@ -472,6 +502,13 @@ void CCutStockTrend::BuildTitleTabs(std::vector<TitleTab>& tabs) const {
 int CCutStockTrend::DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x) {
   if (!dc || !figure || !m_pStock) return x;
   std::vector<TitleTab> tabs;
+  if (figure == m_pEtf) {
+    // The ETF figure names its lines in their colours, in id order.
+    m_etfLines.ForEach([&](SHORT, const EtfLine& line) {
+      if (line.Colour) tabs.push_back({line.Colour->name, line.Colour->color});
+    });
+    return DrawTabsAndValues(dc, figure, x, tabs);
+  }
   BuildTitleTabs(tabs);
   return DrawTabsAndValues(dc, figure, x, tabs);
 }
@@ -505,7 +542,7 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
   // The values of the cursor minute (the last minute without a cursor).
   const int count = m_series.Count();
   const int at = m_nCursor >= 0 && m_nCursor < count ? m_nCursor : count - 1;
-  if (at >= 0) {
+  if (at >= 0 && figure != m_pEtf) {
     const int price = m_series.Points()[at].Value, p = m_stock.prevClose;
     const COLORREF k = price > p ? TrendColour(9, RGB(255, 60, 60)) : price < p ? TrendColour(10, RGB(0, 230, 0))
                                                                                : TrendColour(11, RGB(255, 255, 255));

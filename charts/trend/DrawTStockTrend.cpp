@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "charts/trend/CutStockTrend.h"
+#include "charts/trend/EtfFieldMap.h"
 #include "chartbase/ChartPainter.h"
 #include "chartbase/QvViewObj.h"
 #include "mfc/GdiObject.h"
@@ -53,6 +54,7 @@ void CDrawTStockTrend::SetTrendData(const TrendFigureData& data, double* pageSca
     m_nPreClose = 0;
     m_pPoints = nullptr;
     m_pAverage = nullptr;
+    m_pEtfLines = nullptr;
     m_nCount = 0;
     if (pageScale) *pageScale = 0;
     UpdateRange();
@@ -60,6 +62,7 @@ void CDrawTStockTrend::SetTrendData(const TrendFigureData& data, double* pageSca
   }
   m_pPoints = data.SeriesCount >= 1 ? static_cast<const MinutePoint*>(data.Series[0]) : nullptr;
   m_pAverage = data.SeriesCount >= 2 ? static_cast<const int*>(data.Series[1]) : nullptr;
+  m_pEtfLines = data.SeriesCount >= 3 ? static_cast<const CEtfFieldMap*>(data.Series[2]) : nullptr;
   m_bAverageInRange = data.SeriesCount >= 4 && data.Series[3] != nullptr;
   m_nPreClose = data.PreClose;
   const int p = m_nPreClose;
@@ -69,7 +72,13 @@ void CDrawTStockTrend::SetTrendData(const TrendFigureData& data, double* pageSca
     minRange = (long long)(m_nUnit / std::pow(10.0, m_nDecimals) * (rows / 2) + p + 0.5) - p;
   const int s = std::clamp(data.Start, 0, m_nCount), e = m_nCount;
   long long range = m_nRange;
-  if (data.High == data.Low && data.High != 0) {
+  if (m_pEtfLines) {
+    // The lines' own reach: the day's extremes, then every line's highest value.
+    range = data.High > 0 && data.Low > 0 ? std::max((long long)data.High - p, (long long)p - data.Low) : 0;
+    m_pEtfLines->ForEach([&](SHORT, const EtfLine& line) {
+      if (line.Values) range = std::max(range, LineDeviation(line.Values, s, std::min(e, line.Count), p, 0));
+    });
+  } else if (data.High == data.Low && data.High != 0) {
     range = PriceDeviation(m_pPoints, s, e, p);
     if (m_bAverageInRange) range = LineDeviation(m_pAverage, s, e, p, range);
   } else if (data.High != 0 && data.Low != 0) {
@@ -188,9 +197,19 @@ void CDrawTStockTrend::DrawContent(CDC* dc) {
     }
     dc->SelectObject(old);
   }
+  if (m_pEtfLines) {
+    DrawEtfLines(dc);
+    return;
+  }
   if (m_pAverage) DrawValueLine(dc, m_pAverage, nullptr, m_nCount, PainterColor(32));
   DrawValueLine(dc, nullptr, m_pPoints, m_nCount, PainterColor(30));
   DrawInfoMarks(dc);
+}
+
+void CDrawTStockTrend::DrawEtfLines(CDC* dc) {
+  m_pEtfLines->ForEach([&](SHORT, const EtfLine& line) {
+    if (line.Values && line.Colour) DrawValueLine(dc, line.Values, nullptr, std::min(m_nCount, line.Count), line.Colour);
+  });
 }
 
 void CDrawTStockTrend::DrawInfoMarks(CDC* dc) {

@@ -4,6 +4,8 @@
 // the right.
 #include "charts/trend/TrendFigure.h"
 
+class CEtfFieldMap;
+
 // How the price axis of a page is scaled (shared with its overlays).
 enum TrendAxisMode : BYTE { TREND_AXIS_PRICE = 0, TREND_AXIS_PERCENT = 1, TREND_AXIS_TEN_PERCENT = 2 };
 
@@ -34,6 +36,7 @@ class CDrawTStockTrend : public CTrendFigure {
   int GetCount() const { return m_nCount; }
   const MinutePoint* GetPoints() const { return m_pPoints; }
   const int* GetAverage() const { return m_pAverage; }
+  const CEtfFieldMap* GetEtfLines() const { return m_pEtfLines; }
   // Index pages: rises minus falls as bars from the previous-close line (full scale 200).
   void SetRiseFall(const int* values) { m_pRiseFall = values; }
   // The scale the figure draws with: its own step, or the page's shared percentage.
@@ -49,6 +52,8 @@ class CDrawTStockTrend : public CTrendFigure {
   void UpdateRange();
   // Marks of the minutes that have information items.
   void DrawInfoMarks(CDC* dc);
+  // Every line of the ETF map that has values, in its own colour.
+  void DrawEtfLines(CDC* dc);
 
   int m_nRange = 0;
   int m_nPreClose = 0;
@@ -58,6 +63,7 @@ class CDrawTStockTrend : public CTrendFigure {
   int m_nDecimals = 2;
   const MinutePoint* m_pPoints = nullptr;
   const int* m_pAverage = nullptr;
+  const CEtfFieldMap* m_pEtfLines = nullptr;
   BOOL m_bAverageInRange = FALSE;
   const int* m_pRiseFall = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "charts/trend/EtfFieldMap.h"
+#include "companions/RecvSend/PacketTypes.h"
 #include "market/MarketType.h"
 
 namespace {
@@ -159,5 +161,66 @@ BOOL ReadRealtimeRecord(const BYTE* record, int size, RealtimeRecord* out) {
       out->bidVolume += At<DWORD>(record, 60 + 8 * k);
       out->askVolume += At<DWORD>(record, 100 + 8 * k);
     }
+  return TRUE;
+}
+
+std::vector<BYTE> MakeEtfRequest(const CEtfFieldMap& map, int mode, const CodeInfo& code, BYTE serial,
+                                 DWORD requester) {
+  const int b = mode == 1 ? map.GetCount() + 2 : 4;
+  if (b <= 0) return {};
+  const int units = (2 * b + 10) / 8 + 1;
+  std::vector<BYTE> packet((size_t)(8 * units + 20), 0);
+  RequestHead head{};
+  FillHead(head, mode == 1 ? PACKET_ETF_TREND : PACKET_ETF_TREND2, code, serial, requester);
+  memcpy(packet.data(), &head, sizeof head);
+  const SHORT u = (SHORT)units;
+  memcpy(&packet[16], &u, 2);
+  memcpy(&packet[20], &code, sizeof code);
+  SHORT written = 0;
+  if (mode == 1) {
+    std::vector<SHORT> ids((size_t)b, 0);
+    const int n = map.GetLineIds(ids.data(), b - 2);
+    written = (SHORT)(2 * n + 2);
+    const SHORT first[2] = {1, 0};
+    memcpy(&packet[30], first, sizeof first);
+    memcpy(&packet[34], ids.data(), 2 * (size_t)n);
+  } else {
+    SHORT shown[4];
+    written = (SHORT)map.GetShownIds(shown, 4);
+    memcpy(&packet[30], shown, sizeof shown);
+  }
+  memcpy(&packet[28], &written, 2);
+  return packet;
+}
+
+std::vector<SHORT> ReadEtfRequestIds(const BYTE* data, int received) {
+  std::vector<SHORT> ids;
+  if (!data || received < 30) return ids;
+  const WORD type = At<WORD>(data, 0);
+  // Mode 1 lists two fixed ids, then the map's; mode 0 its four shown ids.
+  const int given = std::max(0, (int)At<SHORT>(data, 28));
+  const int count = type == PACKET_ETF_TREND ? 2 + given / 2 : std::min(given, 4);
+  for (int i = 0; i < count && i < ETF_LINE_COUNT && 30 + 2 * i + 2 <= received; ++i) {
+    const SHORT id = At<SHORT>(data, 30 + 2 * i);
+    if (id >= 0 && id < ETF_LINE_COUNT && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  return ids;
+}
+
+BOOL ReadEtfAnswer(const BYTE* data, int received, EtfAnswerView* out) {
+  if (!data || !out || received < ETF_ANSWER_LINES) return FALSE;
+  const int lines = std::clamp((int)At<SHORT>(data, 16), 0, (int)ETF_LINE_COUNT);
+  const int points = std::max(0, (int)At<SHORT>(data, 18));
+  out->points = points;
+  out->lines.clear();
+  const long long lineBytes = 4 + 4LL * points;
+  for (int i = 0; i < lines; ++i) {
+    const long long at = ETF_ANSWER_LINES + lineBytes * i;
+    if (at + lineBytes > received) break;
+    EtfLineView line;
+    line.id = At<SHORT>(data, (int)at);
+    line.values = data + at + 4;
+    out->lines.push_back(line);
+  }
   return TRUE;
 }

@@ -88,3 +88,25 @@ inline int ReadInt32(const BYTE* p) {
   memcpy(&v, p, 4);
   return v;
 }
+
+class CEtfFieldMap;
+// The ETF line request: mode 1 (0x0306) asks the lines of the map by their ids, mode 0 (0x0308)
+// the map's four shown ids. Empty when the map gives no ids.
+std::vector<BYTE> MakeEtfRequest(const CEtfFieldMap& map, int mode, const CodeInfo& code, BYTE serial,
+                                 DWORD requester);
+// The line ids an ETF request asks for (at most 29), as the store reads them.
+std::vector<SHORT> ReadEtfRequestIds(const BYTE* data, int received);
+
+// An ETF line answer (0x0306, 0x0308): int16 line count at 16, int16 point count at 18, then per
+// line an int16 id, an int16 0 and the points' int32 values. Lines that run past the bytes
+// received are not read.
+constexpr int ETF_ANSWER_LINES = 20;
+struct EtfLineView {
+  SHORT id = -1;
+  const BYTE* values = nullptr;
+};
+struct EtfAnswerView {
+  int points = 0;
+  std::vector<EtfLineView> lines;
+};
+BOOL ReadEtfAnswer(const BYTE* data, int received, EtfAnswerView* out);

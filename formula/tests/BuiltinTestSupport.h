@@ -15,7 +15,6 @@
 
 namespace builtin_test {
 
-constexpr double X = FORMULA_INVALID;
 using Series = std::vector<double>;
 
 // A formula text and the series it must give (empty: no series at all).

@@ -42,21 +42,22 @@ class CompiledFormulaTest : public BuiltinTest {
   SeriesArena arena;
 };
 
-// MACD: the three averages are recursive steps, the one of DIF a stage behind, so a block run
-// takes it side by side with the two of the next block; DIF is computed once.
+// MACD: the three averages are recursive steps, the one of DIF a little way behind the data (the
+// lanes' period and a stretch of the fused loop), so a block run takes it side by side with the
+// two others; DIF is computed once.
 TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
   CExpression formula;
   ASSERT_EQ(0, formula.Compile(CString("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;")));
   CCompiledFormula program;
   ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
   EXPECT_EQ(program.Listing(),
-            "r0 = INPUT 4 stage 0\n"
-            "r1 = REC r0 (11*y + 2*x) / 13 stage 0\n"
-            "r2 = REC r0 (25*y + 2*x) / 27 stage 0\n"
-            "r3 = OP 45 r1 r2 stage 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 stage 1\n"
-            "r5 = OP 45 r3 r4 stage 1\n"
-            "r6 = OP 42 r5 2 stage 1\n"
+            "r0 = INPUT 4 lag 0\n"
+            "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
+            "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
+            "r3 = OP 45 r1 r2 lag 0\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 lag 16\n"
+            "r5 = OP 45 r3 r4 lag 16\n"
+            "r6 = OP 42 r5 2 lag 16\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
@@ -107,6 +108,25 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
       "R8:STD(V*0,3);R9:AVEDEV(C-C,3);R10:STD(EMA(C,3),4);",
   };
   for (const char* text : texts) ExpectSameAsTree(text);
+}
+
+// Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
+// lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
+// steps reading them and read by them, and more averages than one loop takes.
+TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
+  std::vector<Ohlc> rows;
+  for (int i = 0; i < 150; ++i) {
+    const double c = i < 3 || i == 70 ? X : 10 + std::fmod(i * 7.3, 5.0) - (i % 11) * 0.2;
+    rows.push_back({c == X ? X : c - 0.1, c == X ? X : c + 0.3, c == X ? X : c - 0.4, c});
+  }
+  SetBars(rows);
+  const char* const texts[] = {
+      "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;",
+      "A:EMA(EMA(EMA(C,3),4),5);B:SMA(A-EMA(C,2),3,1);D:IF(B>0,A,C);",
+      "A:EMA(C,3);B:MA(A,4);D:EMA(B,5);E:D-A;F:HHV(E,6);G:SMA(F,3,1);",
+      "E1:EMA(C,2);E2:EMA(C,3);E3:EMA(C,4);E4:EMA(C,5);E5:EMA(E1-E2,6);E6:EMA(E3-E4,3);E7:E5-E6;",
+  };
+  for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100});
 }
 
 // The sums of MA and SUM run; against sums of their windows worked out afresh they keep within

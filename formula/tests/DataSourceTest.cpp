@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 TEST(DataSourceTest, AllSeriesFill) {
   KLineRecord bars[3] = {Bar(20050613, 1234, 12345), Bar(20050614, 0x7FFFFFFF, 0x80000000u), Bar(20050615, 1, 5)};

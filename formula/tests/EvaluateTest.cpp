@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
-constexpr int NO = 0x7FFFFFFF;
 
 // A data source whose bars carry the given closes (price unit 1) and volumes.
 class EvaluateTest : public ::testing::Test {

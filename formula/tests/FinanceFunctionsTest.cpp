@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 FinanceRecord Report(const char* code, int date, float field3) {
   FinanceRecord r{};

@@ -13,6 +13,11 @@
 #include "mfc/Archive.h"
 #include "testing/TempFolder.h"
 
+// The invalid value, short for the tables of expected series.
+constexpr double X = FORMULA_INVALID;
+// A bar field with no value (the data files' missing mark).
+constexpr int NO = 0x7FFFFFFF;
+
 // The library started once; help texts and packs read from a folder of the test's own.
 inline FormulaLibraryMaps& FormulaMaps() {
   static platform::TempFolder settings;

@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
-constexpr int NO = 0x7FFFFFFF;
 
 struct BarData {
   int open, high, low, close;

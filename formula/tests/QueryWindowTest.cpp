@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 // What the query window knows: one stock, its bars (one date missing), its finance block.
 struct Fixture {

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 // What the query window knows of the stock "600000" and of the two composite indices.
 struct Market {

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 SectorMemberQuote Member(const char* code, int previousClose, int lastPrice, DWORD volume, float amount, int inLots) {
   SectorMemberQuote m{};

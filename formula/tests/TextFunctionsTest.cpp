@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
-constexpr int NO = 0x7FFFFFFF;
 
 // What one element of a result carries.
 struct Element {

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double X = FORMULA_INVALID;
 
 class ValuesTest : public ::testing::Test {
  protected:

@@ -193,7 +193,8 @@ void CQvGridTable::FillStockRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(COLID_LOW, low, base, unit, decimals);
   w.Value(COLID_BID, q.bids[0].nPrice, base, unit, decimals);
   w.Value(COLID_ASK, q.asks[0].nPrice, base, unit, decimals);
-  w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
+  // A percentage keeps two decimals: with the price's own, a B share read "+1.877".
+  w.Value(COLID_PERCENT, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(COLID_PREV_CLOSE, prevClose, base, unit, decimals);
   if (stock->m_nAvgVolume != 0) {
     const int minutes = (WORD)q.nMinute;
@@ -260,7 +261,7 @@ void CQvGridTable::FillIndexRow(int row, CStockInfo* stock, int unit, int decima
   w.Value(10052, PerLot(At(head, 4), smallDivisor), 0, 1, 0);
   w.ValueAt(w.FindPair(10053, 10156), high, base, unit, decimals);
   w.ValueAt(w.FindPair(10054, 10157), low, base, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
   w.Value(10062, PerLot(At(body, 0x20), smallDivisor), 0, 1, 0);
   w.Value(10064, PerLot(At(body, 0x24), smallDivisor), 0, 1, 0);
@@ -386,7 +387,7 @@ void CQvGridTable::FillHKRow(int row, CStockInfo* stock, int unit, int decimals,
   w.Value(10056, ask, base, unit, decimals);
   w.Value(10063, ask, base, unit, decimals);
   w.Value(10112, ask, base, unit, decimals);
-  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, decimals);
+  w.Value(10057, base == 0 || last == 0 ? 0 : Hundredfold(last, base), 0, base, 2);
   w.Value(10059, stock->m_nPrevClose, base, unit, decimals);
   w.Value(10062, At(body, 0x24), 0, 1, 0);
   w.Value(10103, At(body, 0x24), 0, 1, 0);

@@ -61,6 +61,30 @@ TEST_F(FormatterTest, AStockRowShowsPricesAgainstThePreviousClose) {
   EXPECT_EQ(Cell(10071), "+50.00");  // (300 - 100) / 400
 }
 
+// 涨幅% is a percentage: two decimals whatever the price's own (B shares and Hong Kong prices have
+// three, indices as given), checked against the change worked out here.
+TEST_F(FormatterTest, ThePercentChangeKeepsTwoDecimalsWhateverThePriceHas) {
+  const struct {
+    WORD type;
+    int prevClose, last, decimals;
+  } cases[] = {
+      {0x1102, 1000, 1019, 3},    // a Shanghai B share, 1.019 against 1.000
+      {0x1202, 12340, 12093, 3},  // a Shenzhen B share falling
+      {0x2101, 5000, 5137, 3},    // Hong Kong
+      {0x1100, 3000000, 3012345, 3},  // an index given three decimals
+  };
+  MakeWith({10049, 10057}, 0x1101, 1000);
+  for (const auto& c : cases) {
+    stock.m_code.wMarketType = c.type;
+    stock.m_nPrevClose = c.prevClose;
+    rec.Set(12, c.last);
+    Fill(1000, c.decimals);
+    char want[32];
+    snprintf(want, sizeof want, "%+.2f", (double)(c.last - c.prevClose) * 100.0 / c.prevClose);
+    EXPECT_EQ(Cell(10057), want) << std::hex << c.type;
+  }
+}
+
 TEST_F(FormatterTest, AStockWithoutAPriceShowsTheMissingText) {
   MakeWith({10076, 10049, 10050, 10057}, 0x1101, 10000);
   Fill();

@@ -3,10 +3,14 @@
 // sector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
@@ -14,11 +18,46 @@
 #include "join/tests/TerminalSession.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
+#include "app/DlgToolBars.h"
+#include "app/MainFrm.h"
+#include "pages/ViewRight.h"
+#include "tabs/BlockWizard.h"
+#include "tabs/TabRight.h"
+#include "tabs/TabManageSet.h"
 #include "tabs/TableBaseWnd.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
 namespace {
+
+// The dialogs a test opens modally: each gets the script for its caption once, when its loop first
+// waits; any other box is ended so that it fails the test instead of hanging it.
+std::map<std::string, std::function<void(HWND)>> g_scripts;
+std::vector<std::string> g_opened;
+HHOOK g_scriptHook = nullptr;
+
+LRESULT CALLBACK RunDialogScripts(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU && ::IsWindow((HWND)sent->lParam)) {
+    const HWND dialog = (HWND)sent->lParam;
+    static HWND last = nullptr;
+    if (dialog == last) return ::CallNextHookEx(g_scriptHook, code, wParam, lParam);
+    last = dialog;
+    char caption[128] = {};
+    ::GetWindowText(dialog, caption, sizeof caption);
+    g_opened.push_back(caption);
+    auto script = g_scripts.find(caption);
+    if (script != g_scripts.end()) {
+      auto run = script->second;
+      g_scripts.erase(script);
+      run(dialog);
+    } else {
+      ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, IDCANCEL));
+      ::PostMessage(dialog, WM_CLOSE, 0, 0);
+    }
+  }
+  return ::CallNextHookEx(g_scriptHook, code, wParam, lParam);
+}
 
 // 2024-12-31 15:30 in Shanghai, the sample's last trading day.
 constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
@@ -130,6 +169,125 @@ TEST_F(TabsTerminalTest, TheReportSwitchesThroughItsMarketTabsAndAUserSectorTab)
 
   // The page's title follows its tab.
   EXPECT_EQ(terminal_testing::PageView(terminal_testing::ActivePage())->GetItem()->GetName(), CString("自选板块"));
+}
+
+// 设置Tab标签: the user's group of tabs is written to the user's file, the bar shows it at once and
+// after a restart; 设置商品分类: the wizard's new sector becomes a tab whose rows are its stocks.
+TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBecomesATab) {
+  g_scripts.clear();
+  g_opened.clear();
+  g_scriptHook = ::SetWindowsHookEx(WH_CALLWNDPROC, RunDialogScripts, nullptr, ::GetCurrentThreadId());
+  struct Unhook {
+    ~Unhook() { ::UnhookWindowsHookEx(g_scriptHook); }
+  } unhook;
+  Start();
+  CTableBaseWnd* bar = ReportBar();
+  ASSERT_NE(bar, nullptr);
+
+  // The group of the start market: 深证A股 moves to the front, 上证B股 leaves.
+  g_scripts["定义常用TAB页"] = [](HWND hwnd) {
+    auto* dialog = dynamic_cast<CPakTabManageSet*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(dialog, nullptr);
+    const int shenzhen = dialog->m_list.FindStringExact(-1, "深证A股");
+    ASSERT_GT(shenzhen, 0);
+    dialog->m_list.SetCurSel(shenzhen);
+    while (dialog->m_list.GetCurSel() > 0) dialog->MoveSelectedItem(TRUE);
+    dialog->m_list.SetCurSel(dialog->m_list.FindStringExact(-1, "上证B股"));
+    dialog->OnRemove();
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  bar->GetTabStrip().OnMenuCommand(ID_TABSET_DEFINE);
+  Settle();
+  ASSERT_EQ(g_opened.size(), 1u);
+  auto texts = [](CTableBaseWnd* b) {
+    std::vector<std::string> out;
+    for (int i = 0; i < b->GetTabStrip().GetItemCount(); ++i) out.push_back((LPCSTR)b->GetTabStrip().GetItemPtr(i)->text);
+    return out;
+  };
+  const std::vector<std::string> defined = texts(bar);
+  ASSERT_FALSE(defined.empty());
+  EXPECT_EQ(defined.front(), "深证A股");
+  EXPECT_EQ(std::count(defined.begin(), defined.end(), "上证B股"), 0);
+  EXPECT_TRUE(ClickTab(bar, "深证A股"));
+  EXPECT_EQ(Rows(bar), StocksOf(0x1201));
+  Shot("04-defined-tab-group.png");
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  Start();
+  bar = ReportBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(texts(bar), defined) << "the group is read back from the user's file";
+
+  // A new sector of three stocks of 上证A股.
+  std::set<std::string> chosen;
+  g_scripts["板块向导"] = [&chosen](HWND hwnd) {
+    auto* wizard = dynamic_cast<PAKBlockWIZDlg*>(CWnd::FromHandlePermanent(hwnd));
+    ASSERT_NE(wizard, nullptr);
+    wizard->m_blockPage.OnNewBlock();
+    wizard->m_blockPage.SetDlgItemText(10370, "我的板块");
+    ASSERT_TRUE(wizard->OnNext());
+    PAKBlockPPageT& stocks = wizard->m_stockPage;
+    for (int i = 0; i < stocks.m_markets.GetCount(); ++i)
+      if (stocks.m_markets.GetItemData(i) == 0x1101) stocks.m_markets.SetCurSel(i);
+    stocks.OnMarketChanged();
+    for (int n = 0; n < 3 && stocks.m_found.GetCount(); ++n) {
+      stocks.m_found.SetCurSel(0);
+      auto* stock = static_cast<CStockInfo*>(stocks.m_found.GetItemDataPtr(0));
+      chosen.insert(Key(stock->m_code));
+      stocks.OnAdd();
+    }
+    ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  bar->GetTabStrip().OnMenuCommand(ID_TABSET_WIZARD);
+  Settle();
+  ASSERT_EQ(chosen.size(), 3u);
+  CTevCoolTab& strip = bar->GetTabStrip();
+  ASSERT_GE(strip.FindItemByText("我的板块"), 0);
+  EXPECT_EQ(strip.GetCurSel(), strip.FindItemByText("我的板块"));
+  EXPECT_EQ(Rows(bar), chosen);
+  Shot("05-wizard-sector-tab.png");
+  EXPECT_TRUE(g_scripts.empty()) << "every scripted dialog opened";
+}
+
+// Beside a stock's chart the right panel shows its strip of one-character page tabs, the pages of
+// the stock's market; a click on a tab shows that page.
+TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOne) {
+  Start();
+  if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+  platform::desktop::TypeText("600009");
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  void* known = nullptr;
+  ASSERT_TRUE(GetMainFrame()->GetBarTable().Lookup(BAR_ID_RIGHT, known) && known);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(known)->GetView());
+  ASSERT_NE(right, nullptr);
+  auto* strip = dynamic_cast<CTabRight*>(right->GetTabWindow());
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(strip->m_hWnd));
+  // A Shanghai stock: ticks, prices, the index, placings, finance, values, in this order.
+  std::vector<int> pages;
+  for (int i = 0; i < strip->GetItemCount(); ++i) pages.push_back((int)strip->GetItemPtr(i)->data);
+  ASSERT_GE(pages.size(), 5u);
+  EXPECT_EQ(pages[0], 40001);
+  EXPECT_EQ(pages[1], 40002);
+  for (int page : {40004, 40032, 40030, 40034}) EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
+  // The strip lies along the bottom of the panel view.
+  CRect view, tabs;
+  right->GetWindowRect(&view);
+  strip->GetWindowRect(&tabs);
+  EXPECT_EQ(tabs.bottom, view.bottom);
+  EXPECT_GT(tabs.Height(), 10);
+
+  const int prices = strip->FindItemByWindow(40002);
+  strip->UpdateWindow();
+  const CPoint at = strip->GetItemPtr(prices)->rect.CenterPoint();
+  platform::desktop::ClickClient(strip->m_hWnd, at.x, at.y);
+  Settle();
+  EXPECT_EQ(right->GetPanelCommand(), 40002);
+  EXPECT_EQ(strip->GetCurSel(), prices);
+  Shot("06-right-panel-strip.png");
 }
 
 }  // namespace

@@ -2259,8 +2259,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
   };
   static const Waiting kWaiting[] = {
       {"CSettingsHost", "host", "25 settings dialogs"},
-      {"CDataWindowHost", "host", "16 sectors, alarms and formula-driven jobs"},
-      {"CAlarmHost", "host", "16 sectors, alarms and formula-driven jobs"},
       {"CInfoSiteHost", "host", "20 information browsing"},
       {"PageDataLink", "dispatchAnswers", "24 history data download and program update"},
       {"PageDataLink", "makeRequests", "24 history data download and program update"},
@@ -2287,7 +2285,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "pageCommand", "17 tabs, split views and page-tab bars"},
       {"BarServices", "currentMarketClass", "17 tabs, split views and page-tab bars"},
       {"BarServices", "marketClassChanged", "17 tabs, split views and page-tab bars"},
-      {"BarServices", "collectFrameRequests", "16 sectors, alarms and formula-driven jobs"},
       {"BarServices", "editIndexSettings", "25 settings dialogs"},
       {"BarServices", "showPromptList", "23 broker information service client"},
       {"BarServices", "quotePageWindow", "13 right-side information panels"},
@@ -2303,8 +2300,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"BarServices", "infoTreeMenu", "20 information browsing"},
       {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
-      {"PageLayerServices", "runSectorManager", "16 sectors, alarms and formula-driven jobs"},
-      {"PageLayerServices", "pickStock", "16 sectors, alarms and formula-driven jobs"},
       {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
       {"PageLayerServices", "runExportDialog", "24 history data download and program update"},
       {"PageLayerServices", "runInfoProviderSettings", "20 information browsing"},
@@ -2337,7 +2332,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"FunctionGroupMenus", "buildBlockMenu", "16 sectors, alarms and formula-driven jobs"},
       {"TitleStripServices", "createTitleStrip", "17 tabs, split views and page-tab bars"},
       {"TitleStripServices", "createInfoText", "20 information browsing"},
-      {"CGridReportAnalysisBase::Hooks", "chooseRange", "16 sectors, alarms and formula-driven jobs"},
       {"CGridReportAnalysisBase::Hooks", "chooseDates", "16 sectors, alarms and formula-driven jobs"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {

@@ -11,12 +11,15 @@
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/kline/CutTechAnalysis.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
 #include "join/tests/TerminalSession.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "market/MarketTable.h"
+#include "market/StockFind.h"
 #include "resources/Resource.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -148,4 +151,42 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   CPtrArray members;
   EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
             (int)expected.size());
+
+  // The chart of a selected stock marks the day the condition held (its last bar, a new high) with
+  // a selection hint naming the conditions; a stock left out carries none.
+  auto hinted = [&](CStockInfo* stock, std::vector<int>& dates) {
+    dates.clear();
+    if (terminal::OpenStockKLinePage(stock) == nullptr) return false;
+    terminal_testing::Settle(app, clock);
+    CCutTechAnalysis* chart = terminal_testing::KLine(terminal_testing::ActivePage());
+    if (chart == nullptr) return false;
+    EXPECT_TRUE(IsSameCode(&chart->GetStock()->m_code, &stock->m_code)) << chart->GetStock()->m_code.szCode;
+    for (int i = 0; i < chart->GetShownCount(); ++i)
+      if (chart->GetBars()[i].v[8] & BAR_MARK_STOCK_INFO) dates.push_back(chart->GetBars()[i].v[0]);
+    return true;
+  };
+  CStockInfo* chosen = nullptr;
+  for (WORD market : {0x1101, 0x1201})
+    if (!chosen) chosen = FindStock(expected.begin()->c_str(), market, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  ASSERT_NE(chosen, nullptr);
+  const SHORT one = 1;
+  std::vector<KLineRecord> days;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&chosen->m_code, 16, NAME_NORMAL, CString(), &one), days));
+  std::vector<int> dates;
+  ASSERT_TRUE(hinted(chosen, dates));
+  EXPECT_EQ(dates, std::vector<int>{(int)days.back().nTime});
+  CCutTechAnalysis* chart = terminal_testing::KLine(terminal_testing::ActivePage());
+  CString text, want;
+  const int day = (int)days.back().nTime;
+  want.Format("%04d年%02d月%02d日 %s", day / 10000, day / 100 % 100, day % 100, (LPCSTR)GetCalcDescription());
+  EXPECT_EQ(chart->GetSelectionHintText(chart->GetShownCount() - 1), want);
+  EXPECT_NE(GetCalcDescription().Find("CXG"), -1) << (LPCSTR)GetCalcDescription();
+  CStockList* shanghai = GetMarketList(0x1100);
+  CStockInfo* left = nullptr;
+  for (int i = 0; shanghai && i < shanghai->GetCount() && !left; ++i)
+    if (CStockInfo* s = shanghai->GetStock(i); s && s->m_code.wMarketType == 0x1101 && !expected.count(std::string(s->m_code.szCode, 6)))
+      left = s;
+  ASSERT_NE(left, nullptr);
+  ASSERT_TRUE(hinted(left, dates));
+  EXPECT_TRUE(dates.empty());
 }

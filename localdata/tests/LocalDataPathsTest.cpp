@@ -86,6 +86,18 @@ TEST_F(LocalDataPathsTest, TrailingBlanksOfTheFolderAreTrimmedOnlyAtTheEnd) {
   EXPECT_EQ(GetLocalDataFileName(nullptr, 16, 0, "x\\y  ", &one), "x\\y");
 }
 
+// A download's name keeps a GBK character whose second byte is a backslash (0x5C in "\xD7\x5C").
+TEST_F(LocalDataPathsTest, TheFileNameAfterTheLastSeparatorKeepsWholeCharacters) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"a\\b\\c.dat", "c.dat"}, {"a/b.dat", "b.dat"}, {"c.dat", "c.dat"}, {"a\\", ""},
+      {"x\\\xD7\x5C\xB1\xED.txt", "\xD7\x5C\xB1\xED.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNamePart(c.path), CString(c.name)) << c.path;
+}
+
 TEST_F(LocalDataPathsTest, ExtensionsAndSignatures) {
   EXPECT_TRUE(HasFileExtension("a\\b.DAD ", "dad"));
   EXPECT_FALSE(HasFileExtension("a\\b", "dad"));

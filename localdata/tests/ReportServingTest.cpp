@@ -7,6 +7,8 @@
 #include "localdata/StoreFile.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/MassDataFile.h"
+#include "market/MarketFiles.h"
+#include "market/MarketTable.h"
 #include "localdata/tests/LocalConnection.h"
 #include "localdata/tests/SampleTreeFixture.h"
 #include "market/StockFind.h"
@@ -94,6 +96,28 @@ std::map<std::string, double> VolumeRatios(WORD market, int stocks) {
     for (size_t k = bars.size() - 6; k < bars.size() - 1; ++k) sum += (double)(DWORD)bars[k].nVolume;
     if (sum > 0) ratios[CodeKey(code)] = (double)(DWORD)bars.back().nVolume / (sum / 5) * 100;
   }
+  return ratios;
+}
+
+// Each sample A share's bid-ask ratio (委比) in hundredths of a percent, from the five bid and five
+// ask volumes of its stored quote: (bids - asks) / (bids + asks) x 10000, cut towards zero.
+std::map<std::string, long long> BidAskRatios(WORD market, int stocks) {
+  std::map<std::string, long long> ratios;
+  CStockList* list = GetMarketList(market);
+  CMassDataFile* cache = list ? GetMassDataFile(list) : nullptr;
+  for (int i = 0; cache && i < stocks; ++i) {
+    const CodeInfo code = SampleStockCode(market, i);
+    if (code.wMarketType != (market | 1)) continue;
+    CDataBuffer block;
+    CodeIndexRecord record;
+    if (!cache->ReadData(&code, &block, &record, sizeof record)) continue;
+    int q[28];
+    memcpy(q, record.payload + QUOTE_MARKET_OFFSET, sizeof q);
+    long long bids = 0, asks = 0;
+    for (int level = 0; level < 5; ++level) bids += q[7 + 2 * level], asks += q[17 + 2 * level];
+    if (q[3] > 0 && bids + asks > 0) ratios[CodeKey(code)] = (long long)((double)(bids - asks) / (double)(bids + asks) * 10000);
+  }
+  if (list) ReleaseMassDataFile(list, TRUE);
   return ratios;
 }
 
@@ -326,6 +350,22 @@ TEST_F(ReportServingTest, WithoutASavedRankingTheNineListsAreRankedFromTheMarket
     memcpy(&code, a.data() + 24 + 7 * 6 * 16 + 16 * i, 8);
     EXPECT_NEAR((double)shown[i], ratios.at(CodeKey(code)), 1.0) << i;
   }
+  // The bid-ask lists (the fifth and sixth): the largest and the smallest ratios of the market's
+  // books, which differ from stock to stock; falls (the second list) carry their minus.
+  const std::map<std::string, long long> books = BidAskRatios(0x1100, m_stocks);
+  std::vector<long long> ratioOrder;
+  for (const auto& [key, ratio] : books) ratioOrder.push_back(ratio);
+  ASSERT_GE(ratioOrder.size(), 6u);
+  std::sort(ratioOrder.rbegin(), ratioOrder.rend());
+  EXPECT_NE(ratioOrder.front(), ratioOrder.back()) << "every book leans alike";
+  EXPECT_EQ(listValues(4), std::vector<long long>(ratioOrder.begin(), ratioOrder.begin() + 6));
+  EXPECT_EQ(listValues(5), std::vector<long long>(ratioOrder.rbegin(), ratioOrder.rbegin() + 6));
+  for (int i = 0; i < 6; ++i) {
+    CodeInfo code;
+    memcpy(&code, a.data() + 24 + 5 * 6 * 16 + 16 * i, 8);
+    EXPECT_EQ(listValues(5)[i], books.at(CodeKey(code))) << i;
+  }
+  if (falls.front() < 0) EXPECT_LT(listValues(1).front(), 0);
   // The amount list (the ninth) leads with the largest amounts.
   const std::vector<long long> amounts = listValues(8);
   EXPECT_TRUE(std::is_sorted(amounts.rbegin(), amounts.rend()));

@@ -230,6 +230,32 @@ TEST_F(SampleDataTest, FinanceAndExRightsLoad) {
   EXPECT_LT(first, last);
 }
 
+// A finance item is the report date (YYYYMMDD) and then 39 values: the files the station serves
+// hold real dates at the item's start, each a year before the one before it.
+TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
+  for (int place : {0, 3}) {
+    const CodeInfo code = SampleStockCode(0x1100, place);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(GetLocalDataFileName(&code, DATA_FINANCE, NAME_NORMAL, CString(), nullptr), bytes));
+    ASSERT_GT(bytes.size(), 0u);
+    ASSERT_EQ(bytes.size() % 160, 0u);
+    int previous = 0;
+    for (size_t at = 0; at < bytes.size(); at += 160) {
+      int date;
+      memcpy(&date, bytes.data() + at, 4);
+      EXPECT_GE(date / 10000, 1990) << date;
+      EXPECT_LE(date / 10000, 2100) << date;
+      EXPECT_TRUE(date / 100 % 100 >= 1 && date / 100 % 100 <= 12) << date;
+      EXPECT_TRUE(date % 100 >= 1 && date % 100 <= 31) << date;
+      if (previous) EXPECT_EQ(date, previous - 10000);
+      previous = date;
+      float first;
+      memcpy(&first, bytes.data() + at + 4, 4);
+      EXPECT_GT(first, 0.0f);
+    }
+  }
+}
+
 // The reports' turnover (a day's volume over the tradable shares) and price-earnings ratio come
 // out as a market's do, not in the thousands.
 TEST_F(SampleDataTest, ShareCapitalAndEarningsGiveOrdinaryTurnoverAndRatios) {

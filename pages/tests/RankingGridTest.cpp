@@ -1,6 +1,8 @@
 // The comprehensive ranking page: nine ranking panes in a 3 x 3 splitter, each given its list,
 // and a ranking answer split among them by mask, each pane getting only its own entries.
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "PagesFixture.h"
 #include "chartbase/RequestBatch.h"
@@ -13,6 +15,8 @@
 #include "pages/Ranking.h"
 #include "pages/RankingGrid.h"
 #include "pages/ViewMulti.h"
+#include "grid/ctrl/GridLook.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -39,6 +43,19 @@ class CTestRankingGrid : public CWnd, public CRankingSink {
   int m_parts = 0, m_entries = 0, m_index = -1;
 };
 IMPLEMENT_DYNCREATE(CTestRankingGrid, CWnd)
+
+// The texts a grid draws in a colour, all its columns in view.
+std::multiset<std::string> DrawnTexts(CWnd* grid, COLORREF colour) {
+  grid->MoveWindow(0, 0, 900, 400);
+  platform::DrawRecorder recorder;
+  grid->Invalidate();
+  grid->UpdateWindow();
+  std::multiset<std::string> texts;
+  for (const platform::DrawCall& call : recorder.Calls())
+    if (call.kind == platform::DrawKind::Text && call.textColor == colour) texts.insert(call.text);
+
+  return texts;
+}
 
 // The multi page laid out as the comprehensive ranking of a market with grids of the class.
 void LayOutRanking(CViewCutPage* page, CRuntimeClass* gridClass, WORD market) {
@@ -136,8 +153,25 @@ TEST_F(PagesTest, RankingGridsShowTheStocksOfTheirPart) {
   EXPECT_EQ(grid->GetItemText(fixed, 0), first->GetName());
   EXPECT_EQ(grid->GetItemText(fixed + 1, 0), second->GetName());
   EXPECT_FALSE(grid->GetItemText(fixed, 1).IsEmpty());
-  // The rise comes in 1/10000 of the price: 250 is 2.50%.
-  EXPECT_EQ(grid->GetItemText(fixed, 2), "2.50%");
+  // The rise comes in 1/10000 of the price: 250 is 2.50%, drawn in the rise colour.
+  EXPECT_EQ(DrawnTexts(grid, GridColor("上涨")).count("2.50%"), 2u);  // both stocks
+
+  // A fall list draws its values with their minus (in the fall colour), and percentages keep two
+  // decimals whatever the price's are.
+  auto* falls = static_cast<CTevGridTableSpe*>(table[3].grid);
+  part[16] = (BYTE)(table[3].mask & 0xFF);
+  part[17] = (BYTE)(table[3].mask >> 8);
+  const int fallValues[] = {-321, 0, -5};
+  for (int i = 0; i < 3; i++) {
+    RankingAnswerEntry entry;
+    std::memcpy(&entry, part + RANKING_HEAD + i * RANKING_ENTRY, sizeof entry);
+    entry.value = fallValues[i];
+    std::memcpy(part + RANKING_HEAD + i * RANKING_ENTRY, &entry, sizeof entry);
+  }
+  falls->FillFromRanking(part, sizeof part, 3);
+  const std::multiset<std::string> fallen = DrawnTexts(falls, GridColor("下跌"));
+  EXPECT_EQ(fallen.count("-3.21%"), 1u);
+  EXPECT_EQ(fallen.count("-0.05%"), 1u);
 
   // Another list's part, or a part too short for its head, leaves the rows as they are.
   part[16] = (BYTE)(table[1].mask & 0xFF);

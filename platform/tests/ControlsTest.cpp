@@ -323,6 +323,48 @@ TEST_F(ControlsTest, DropDownComboTypesInItsEdit) {
   EXPECT_STREQ(buf, "600000");
 }
 
+// Dialog templates give combos WS_VSCROLL (and some WS_HSCROLL) for their lists: the field shows
+// one drop button at its right end and no scroll bar of its own beside it.
+TEST_F(ControlsTest, TemplateComboShowsOneDropButtonAndNoScrollBar) {
+  const int bw = ::GetSystemMetrics(SM_CXVSCROLL);
+  for (DWORD kind : {(DWORD)CBS_DROPDOWN, (DWORD)CBS_DROPDOWNLIST}) {
+    HWND c = Child(WC_COMBOBOX, "", kind | CBS_HASSTRINGS | WS_VSCROLL | WS_HSCROLL, 88, 10, 10, 150, 120);
+    ::InvalidateRect(c, nullptr, TRUE);
+    desk::Pump();
+    RECT window, client;
+    ::GetWindowRect(c, &window);
+    ::GetClientRect(c, &client);
+    EXPECT_EQ(client.right, window.right - window.left) << kind;
+    EXPECT_EQ(client.bottom, window.bottom - window.top) << kind;
+    EXPECT_NE((DWORD)::GetWindowLong(c, GWL_STYLE) & WS_VSCROLL, (DWORD)WS_VSCROLL) << kind;
+    {
+      // Along the middle row: the button's face only in the last button width, the field's own
+      // colour left of it.
+      CWindowDC dc(CWnd::FromHandle(c));
+      const int width = window.right - window.left, mid = (window.bottom - window.top) / 2;
+      const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+      int right = 0, left = 0;
+      for (int x = 3; x < width - 2; ++x) (x >= width - 2 - bw ? right : left) += dc.GetPixel(x, mid) == face;
+      EXPECT_GT(right, 0) << kind;
+      EXPECT_EQ(left, 0) << kind;
+    }
+    // The list still scrolls: it has the scroll bar.
+    for (int i = 0; i < 30; ++i) ::SendMessage(c, CB_ADDSTRING, 0, (LPARAM)"600000");
+    ::SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = nullptr;
+    EnumWindows([](HWND h, LPARAM p) {
+      char cls[32] = {};
+      ::GetClassName(h, cls, sizeof(cls));
+      if (strcmp(cls, WC_LISTBOX) == 0 && ::IsWindowVisible(h)) *(HWND*)p = h;
+      return TRUE;
+    }, (LPARAM)&list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(::GetWindowLong(list, GWL_STYLE) & WS_VSCROLL) << kind;
+    ::SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    ::DestroyWindow(c);
+  }
+}
+
 struct Scrolled {
   UINT code;
   int pos;

@@ -45,6 +45,10 @@ struct MenuEntry {
   UINT id;
   const char* text;
 };
+// Short flags for menu tables: `using namespace platform::menu_flags;` beside a table.
+namespace menu_flags {
+constexpr UINT S = MF_SEPARATOR, P = MF_POPUP, E = MF_END, T = MF_STRING;
+}
 void RegisterMenu(UINT id, const MenuEntry* entries, size_t count);
 template <size_t N>
 void RegisterMenu(UINT id, const MenuEntry (&e)[N]) { RegisterMenu(id, e, N); }

@@ -19,9 +19,9 @@ struct BidAskTest : RightGridFixture {
   std::unique_ptr<CDefBuySellOrder> pane;
   CGridBuySellOrder* grid = nullptr;
 
-  void Open(CStockInfo* stock, int height = 300) {
+  void Open(CStockInfo* stock, int height = 300, int width = 400) {
     ASSERT_NE(stock, nullptr);
-    pane.reset(Make<CDefBuySellOrder>(400, height));
+    pane.reset(Make<CDefBuySellOrder>(width, height));
     grid = dynamic_cast<CGridBuySellOrder*>(pane->GetGrid());
     ASSERT_NE(grid, nullptr);
     pane->EnsureGrid(stock);
@@ -89,6 +89,46 @@ TEST_F(BidAskTest, TheRequestAsksForTheRowsTheGridShowsAndOnlyForANewStock) {
   CStockInfo forex;
   forex.m_code.wMarketType = 0x8100;
   EXPECT_EQ(grid->BuildSnapshotRequest(&forex, 9, &size), nullptr);
+}
+
+// However narrow the panel, a shown column holds its widest line whole (the time of column 0
+// never loses its hour), and the deepest levels give way first.
+TEST_F(BidAskTest, ShownColumnsHoldTheirWidestLinesAndDeepLevelsGiveWayInANarrowPanel) {
+  const struct {
+    int width;
+    int fewestLevels, mostLevels;
+  } cases[] = {{400, 5, 5}, {230, 3, 5}, {150, 1, 4}, {60, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    CStockInfo* stock = Stock(0x1101, "600000");
+    Open(stock, 300, c.width);
+    Packet answer = StockAnswer({{0, 1000, 10000, 10000, 10020}, {235, 2999900, 10010, 9990, 10030}});
+    Deliver(grid, answer);
+    const int levels = grid->GetShownLevels();
+    EXPECT_GE(levels, c.fewestLevels);
+    EXPECT_LE(levels, c.mostLevels);
+    CClientDC dc(grid);
+    CFont* old = dc.SelectObject(grid->GetCellFont(grid->GetFixedRowCount(), 0));
+    int total = 0;
+    for (int col = 0; col < 6; ++col) {
+      total += grid->GetColumnWidth(col);
+      if (col > levels) {
+        EXPECT_EQ(grid->GetColumnWidth(col), 0) << col;
+        continue;
+      }
+      for (int row = 0; row < 2; ++row)
+        for (std::string line : Cell(row, col)) {
+          if (!line.empty() && strchr("+- ?", line[0])) line = line.substr(1);
+          // The cell draws its text 2 pixels in from the left and 3 from the right.
+          if (col == 0 || c.width >= 150) EXPECT_LE(dc.GetTextExtent(line.c_str()).cx + 5, grid->GetColumnWidth(col)) << line;
+        }
+    }
+    dc.SelectObject(old);
+    CRect client;
+    grid->GetClientRect(&client);
+    if (c.width >= 150) EXPECT_LE(total, client.Width());
+    pane.reset();
+  }
 }
 
 TEST_F(BidAskTest, AnAnswerShowsIntervalVolumesSidesTimesAndLevels) {

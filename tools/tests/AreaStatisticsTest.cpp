@@ -195,3 +195,92 @@ TEST_F(AreaStatisticsDlgTest, TheTradeAnswerIsBoundedByItsLengthAndAnEmptyOneKee
 }
 
 }  // namespace
+
+namespace {
+
+KLineRecord Bar(int time, int open, int high, int low, int close, DWORD volume, int amount) {
+  KLineRecord b{};
+  b.nTime = time, b.nOpen = open, b.nHigh = high, b.nLow = low, b.nClose = close, b.nVolume = volume, b.nAmount = amount;
+  return b;
+}
+
+// The K-line kind's range and sums against plain loops over the bars of the range.
+TEST(AreaStatisticsTest, TheKLineRangeSumsItsBarsAsTheDefinitionsSay) {
+  const std::vector<KLineRecord> bars = {
+      Bar(20241225, 7100, 7300, 7000, 7200, 120000, 86000), Bar(20241226, 7200, 7500, 7150, 7400, 150000, 110000),
+      Bar(20241227, 7400, 7450, 6900, 6950, 200000, 140000), Bar(20241230, 6950, 7050, 6800, 7000, 90000, 63000),
+      Bar(20241231, 7000, 7600, 6990, 7550, 300000, 220000)};
+  const struct {
+    const char* name;
+    int start, end;
+    int first, count;
+  } cases[] = {
+      {"whole series", 0, 0, 0, 5},
+      {"inner dates", 20241226, 20241230, 1, 3},
+      {"dates between bars", 20241225 + 1, 20241229, 1, 2},  // 26th .. 27th
+      {"past both ends", 20240101, 20251231, 0, 5},
+  };
+  for (const auto& c : cases) {
+    const KLineRangeStatistics s = ComputeKLineStatistics(bars.data(), (int)bars.size(), c.start, c.end);
+    ASSERT_EQ(s.first, c.first) << c.name;
+    ASSERT_EQ(s.count, c.count) << c.name;
+    int high = INT32_MIN, low = INT32_MAX;
+    long long volume = 0, amount = 0;
+    for (int i = c.first; i < c.first + c.count; ++i) {
+      high = std::max(high, bars[(size_t)i].nHigh);
+      low = std::min(low, bars[(size_t)i].nLow);
+      volume += bars[(size_t)i].nVolume;
+      amount += bars[(size_t)i].nAmount;
+    }
+    EXPECT_EQ(s.high, high) << c.name;
+    EXPECT_EQ(s.low, low) << c.name;
+    EXPECT_EQ(s.open, bars[(size_t)c.first].nOpen) << c.name;
+    EXPECT_EQ(s.close, bars[(size_t)(c.first + c.count - 1)].nClose) << c.name;
+    EXPECT_EQ(s.volumeSum, volume) << c.name;
+    EXPECT_EQ(s.amountSum, amount) << c.name;
+  }
+  // The texts: prices in units, change and amplitude with their percentages, the average price.
+  const KLineRangeStatistics s = ComputeKLineStatistics(bars.data(), (int)bars.size(), 20241226, 20241230);
+  KLineStatFormat f;
+  f.market = 0x1101;
+  f.hasFinance = TRUE;
+  f.capital = 50000;
+  const std::vector<CString> texts = BuildKLineStatTexts(s, f);
+  ASSERT_EQ(texts.size(), (size_t)kAreaKLineValueCount);
+  EXPECT_STREQ(texts[0], "7.20");
+  EXPECT_STREQ(texts[1], "7.50");
+  EXPECT_STREQ(texts[2], "6.80");
+  EXPECT_STREQ(texts[3], "7.00");
+  CString expected;
+  expected.Format("%.2f", (110000.0 + 140000 + 63000) * 1000 / ((150000.0 + 200000 + 90000) * 100));
+  EXPECT_STREQ(texts[6], expected);
+  expected.Format("%.2f(%.2f%%)", (7000 - 7200) / 1000.0, (7000 - 7200) * 100.0 / 7200);
+  EXPECT_STREQ(texts[7], expected);
+  expected.Format("%.2f(%.2f%%)", (7500 - 6800) / 1000.0, (7500 - 6800) * 100.0 / 6800);
+  EXPECT_STREQ(texts[8], expected);
+  // Turnover: the volume in thousands over the lot size times the capital in ten thousands.
+  expected.Format("%.2f%%", (440000 / 1000) * 1000.0 / (100 * 50000 * 0.0001));
+  EXPECT_STREQ(texts[9], expected);
+  // An index has no average and no turnover; without finance data the turnover is empty.
+  f.index = TRUE;
+  EXPECT_TRUE(BuildKLineStatTexts(s, f)[6].IsEmpty());
+  f.index = FALSE;
+  f.hasFinance = FALSE;
+  EXPECT_TRUE(BuildKLineStatTexts(s, f)[9].IsEmpty());
+  // No bars, no texts.
+  EXPECT_EQ(ComputeKLineStatistics(nullptr, 0, 0, 0).count, 0);
+}
+
+// Sums that would pass the int32 range go over to thousands and keep counting in them.
+TEST(AreaStatisticsTest, AVolumeSumPastTheInt32RangeIsKeptInThousands) {
+  std::vector<KLineRecord> bars;
+  for (int i = 0; i < 4; ++i) bars.push_back(Bar(20241201 + i, 1000, 1000, 1000, 1000, 900000000u, 5000));
+  const KLineRangeStatistics s = ComputeKLineStatistics(bars.data(), (int)bars.size(), 0, 0);
+  EXPECT_EQ(s.volumeMultiplier, 1000);
+  EXPECT_EQ(s.amountMultiplier, 1);
+  // Two whole bars, then thousands: 1,800,000,000 / 1000 + 2 x 900,000.
+  EXPECT_EQ(s.volumeSum, 1800000000 / 1000 + 2 * 900000);
+  EXPECT_EQ(s.amountSum, 4 * 5000);
+}
+
+}  // namespace

@@ -111,6 +111,18 @@ struct Scene {
     dc->FillSolidRect(0, 0, 1920, 1080, RGB(0, 0, 0));
     page->DrawAll(dc);
   }
+  // What the view repaints when a figure asks for it: the figure's area grown by the 4 pixels
+  // of its invalidation and the 5 of its paint, cleared and drawn under that clip.
+  void PaintFigureArea(CQvBase* figure) {
+    RECT area;
+    figure->GetAreaRect(&area);
+    ::InflateRect(&area, 9, 9);
+    CDC* dc = CDC::FromHandle(memory);
+    dc->IntersectClipRect(&area);
+    dc->FillSolidRect(&area, RGB(0, 0, 0));
+    page->DrawAll(dc);
+    dc->SelectClipRgn(nullptr);
+  }
 };
 
 Scene& TheScene(int lines) {
@@ -135,9 +147,10 @@ static void BM_KLineRepaint(benchmark::State& state) {
 BENCHMARK(BM_KLineRepaint)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // One mouse move while a line is held: the first line (a segment) is taken at its second handle
-// as a click takes it; each move goes through the figure's line list (the cursor clip, the line's
-// new points) and then the repaint of the figure that the move asks for, as the view's next paint
-// draws it. Arg 0 is the move alone, arg 1 the move with its repaint.
+// by the page's mouse, as a click takes it; each move goes through the page to the line (the
+// cursor clip, the line's new points), then the view repaints the figure's area as the move asks
+// (the page kept under the line as a picture, the line drawn over it). Arg 0 is the move alone,
+// arg 1 the move with its repaint, arg 2 the move with a whole repaint of that area (no picture).
 static void BM_DragMove(benchmark::State& state) {
   Scene& s = TheScene(100);
   CDrawTechKLine* main = s.page->GetMainFigure();
@@ -145,22 +158,29 @@ static void BM_DragMove(benchmark::State& state) {
   s.host.SetDrawTool(0);
   CDrawnLine* held = set.GetAt(0);
   const POINT end = held->GetHandlePoint(2);
-  if (set.HitTestHandle(end.x, end.y, 1, 0) == 0 || set.GetSelected() != held || set.GetHeldHandle() != 2) {
+  const bool whole = state.range(0) == 2;
+  const int taken = whole ? set.HitTestHandle(end.x, end.y, 1, 0) : s.page->OnLButtonDown(MK_LBUTTON, end.x, end.y, nullptr);
+  if (taken == 0 || set.GetSelected() != held || set.GetHeldHandle() != 2) {
     state.SkipWithError("the segment's handle was not taken");
     return;
   }
+  // The press's own repaint, which takes the picture.
+  s.PaintFigureArea(main);
   const RECT plot = main->GetPlotRect();
-  int step = 0, moved = 0;
+  int step = 0;
   for (auto _ : state) {
     const int x = plot.left + 300 + (step % 50), y = plot.top + 200 + (step % 30);
-    moved += set.MoveHandle(DRAWN_LINES_TOOK_EVENT, x, y, &s.host, 0);
-    if (state.range(0)) s.Paint();
+    if (whole)
+      set.MoveHandle(DRAWN_LINES_TOOK_EVENT, x, y, &s.host, 0);
+    else
+      s.page->OnMouseMove(MK_LBUTTON, x, y, nullptr);
+    if (state.range(0)) s.PaintFigureArea(main);
     benchmark::ClobberMemory();
     ++step;
   }
+  if (!whole) s.page->OnLButtonUp(0, plot.left + 300, plot.top + 200, nullptr);
   ::ClipCursor(nullptr);
-  state.counters["moved"] = benchmark::Counter(moved, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DragMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMove)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

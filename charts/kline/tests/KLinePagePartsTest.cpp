@@ -38,6 +38,7 @@
 #include "market/ExRights.h"
 #include "mfc/File.h"
 #include "pages/ChartPageOps.h"
+#include "pageframe/HostRoles.h"
 #include "market/MarketTable.h"
 #include "win32/RecordingDC.h"
 #include "globals/Messages.h"
@@ -720,6 +721,76 @@ TEST_F(KLinePartsTest, ExRightsMarksTipTheirTerms) {
   EXPECT_EQ(text, expected);
   EXPECT_FALSE(main->GetMarkTip(bar, main->GetBarX(bar), plot.top + 100, title, text));
   EXPECT_FALSE(main->GetMarkTip(bar + 6, main->GetBarX(bar + 6), plot.bottom - 5, title, text));
+}
+
+// The last condition selection's hits as the jobs hand them over.
+class CHintJobs : public CJobHost {
+ public:
+  BOOL GetSelectionHints(const CodeInfo& code, std::vector<int>& out, CString& conditions) override {
+    if (CString(code.szCode, 6) != stock) return FALSE;
+    out = dates;
+    conditions = text;
+    return !dates.empty();
+  }
+  CString stock, text;
+  std::vector<int> dates;
+};
+
+// Selection hints mark the bars of their days (and no others), answer the mouse in the bottom
+// strip with the day and the conditions, draw a diamond over each shown bar of theirs, and follow
+// the next selection when the bars are prepared again; minute bars carry none.
+TEST_F(KLinePartsTest, SelectionHintsMarkTheirDaysAndTipTheConditions) {
+  CHintJobs jobs;
+  jobs.stock = CString(Stock(1)->m_code.szCode, 6);
+  jobs.text = "1.下列条件同时成立\r\n1.1 技术指标 CXG";
+  BindHost<CJobHost>(&jobs);
+  CCutTechAnalysis page(nullptr, Stock(1), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* main = page.GetMainFigure();
+  const int first = main->GetFirstBar(), last = first + main->GetVisibleCount() - 1;
+  ASSERT_GT(first, 0);
+  const BarWords* bars = page.GetBars();
+  // Two shown days, one scrolled off, and a day the stock did not trade.
+  jobs.dates = {bars[last - 2].v[0], bars[first + 4].v[0], bars[first - 1].v[0], 19900102};
+  page.RebuildShownBars();
+  bars = page.GetBars();
+  std::vector<int> marked, expected;
+  for (int i = 0; i < page.GetShownCount(); ++i) {
+    if (bars[i].v[8] & BAR_MARK_STOCK_INFO) marked.push_back(i);
+    for (int d : jobs.dates)
+      if (bars[i].v[0] == d) expected.push_back(i);
+  }
+  EXPECT_EQ(marked, (std::vector<int>{first - 1, first + 4, last - 2}));
+  EXPECT_EQ(marked, expected);
+  EXPECT_TRUE(bars[last - 2].v[8] & BAR_MARK_RECORD);
+
+  const RECT plot = main->GetPlotRect();
+  const int date = bars[last - 2].v[0];
+  CString title, text, want;
+  want.Format("%04d年%02d月%02d日 %s", date / 10000, date / 100 % 100, date % 100, (LPCSTR)jobs.text);
+  for (int bar : {last - 2, last - 1}) {  // the bar itself, and a neighbour names it too
+    ASSERT_TRUE(main->GetMarkTip(bar, main->GetBarX(bar), plot.bottom - 5, title, text)) << bar;
+    EXPECT_EQ(title, "选股提示");
+    EXPECT_EQ(text, want);
+  }
+  EXPECT_FALSE(main->GetMarkTip(last - 8, main->GetBarX(last - 8), plot.bottom - 5, title, text));
+
+  platform::RecordingDC surface(kArea.right, kArea.bottom, RGB(0, 0, 0));
+  main->Draw(CDC::FromHandle(surface.Handle()), nullptr);
+  std::vector<int> drawnX;
+  for (const platform::DrawCall& call : surface.Calls())
+    if (call.kind == platform::DrawKind::Polygon && call.points.size() == 4 && call.points[0].y == plot.bottom - 16)
+      drawnX.push_back(call.points[0].x);
+  EXPECT_EQ(drawnX, (std::vector<int>{main->GetBarX(first + 4), main->GetBarX(last - 2)}));
+
+  // The next selection kept nothing for the stock: its marks go with the next preparation.
+  jobs.dates.clear();
+  page.RebuildShownBars();
+  for (int i = 0; i < page.GetShownCount(); ++i) EXPECT_FALSE(page.GetBars()[i].v[8] & BAR_MARK_STOCK_INFO) << i;
+  jobs.dates = {date};
+  page.ChangePeriod(KPERIOD_MIN5);
+  for (int i = 0; i < page.GetShownCount(); ++i) EXPECT_FALSE(page.GetBars()[i].v[8] & BAR_MARK_STOCK_INFO) << i;
+  BindHost<CJobHost>(nullptr);
 }
 
 TEST_F(KLinePartsTest, MainChartKindsAndUnknownNames) {

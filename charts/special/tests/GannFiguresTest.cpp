@@ -11,6 +11,7 @@
 #include "charts/special/CutGannAnalysis.h"
 #include "charts/special/DrawGannHexagon.h"
 #include "charts/special/DrawGannSquare.h"
+#include "charts/special/tests/TipHost.h"
 #include "market/MarketTable.h"
 #include "market/Records.h"
 #include "mfc/DC.h"
@@ -184,6 +185,33 @@ TEST_F(GannTest, ThePageMakesTheFigureOfItsKindLetterOnceAndPricesIt) {
   page.AttachToHost(&host, 1);
   EXPECT_EQ(page.OnKeyInput(VK_NEXT, 1, 0), 1);
   EXPECT_EQ(page.GetFigure()->GetZoomSteps(), 11);
+}
+
+// A double click on a cell of the square hands its page info to the host's tip.
+TEST_F(GannTest, ADoubleClickedCellShowsItsNumberAndPriceInTheHostsTip) {
+  CCutGannAnalysis page(nullptr);
+  StockItemInfo target;
+  target.flags = 'p';
+  page.SetPageTarget(&target);
+  CStockInfo stock;
+  stock.m_code.wMarketType = 0x1101;
+  stock.m_nPrevClose = 10000;
+  page.CreateGannFigure(&stock);
+  TipHost host;
+  const RECT area{0, 0, 450, 470};
+  page.RecalcLayout(&area, &host, 0);
+  page.GetFigure()->SetHost(&host);
+  platform::RecordingDC dc(450, 470);
+  page.GetFigure()->Draw(CDC::FromHandle(dc), nullptr);
+  const RECT grid = page.GetFigure()->GetZoomedRect();
+  // The spiral's centre cell holds number 1 and the start price.
+  page.OnLButtonDblClk(0, (grid.left + grid.right) / 2, (grid.top + grid.bottom) / 2, nullptr);
+  ASSERT_EQ(host.tips.size(), 1u);
+  EXPECT_STREQ(host.tips[0].title, "江恩工具");
+  CString expected;
+  const int unit = GetPriceUnitOfCode(&stock.m_code);
+  expected.Format("编号：1\r\n数据：%.3f\r\n", 10000.0 / (unit ? unit : 1000));
+  EXPECT_EQ(host.tips[0].target.Find(expected), 0) << (LPCSTR)host.tips[0].target;
 }
 
 }  // namespace

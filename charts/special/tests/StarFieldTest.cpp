@@ -12,6 +12,7 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/tests/SettingsFixture.h"
 #include "charts/special/StarField.h"
+#include "charts/special/tests/TipHost.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -20,6 +21,7 @@
 #include "market/MarketTable.h"
 #include "market/Packets.h"
 #include "market/StockFind.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ class StarFieldTest : public SettingsTest {
   }
 
   CMainDataObject data;  // the program's stock lists by category
-  CQvViewObj host;
+  TipHost host;
   CStockInfo* stock = nullptr;
   StockItemInfo category;
   std::unique_ptr<CCutStarField> page;
@@ -236,6 +238,62 @@ TEST_F(StarFieldTest, TheExportListsEveryStarWithItsValues) {
   first.Format("%s\t", CString(page->StockOf(p)->m_code.szCode, 6).GetString());
   EXPECT_NE(text.find((LPCSTR)first), std::string::npos);
   EXPECT_EQ((size_t)std::count(text.begin(), text.end(), '\n'), 7 + page->GetPoints().size());
+}
+
+// The value boxes run 100 pixels along the margins from the cursor, back from it near the plot's
+// far ends, and show the values under the cursor (the linear map of the inset plot, worked out
+// here); a click hands the stars under it to the host's tip with the page's name.
+TEST_F(StarFieldTest, ValueBoxesFollowTheCursorAndAClickShowsTheStarsInTheHostsTip) {
+  Open();
+  std::vector<BYTE> answer = Answer();
+  Deliver(answer);
+  ASSERT_FALSE(page->GetPoints().empty());
+  CDrawTStarField* figure = page->GetFigure();
+  const RECT plot = figure->GetPlotRect();
+  struct Case {
+    int x, y;
+    bool backX, backY;
+  } cases[] = {{plot.left + 20, plot.top + 30, false, false},
+               {plot.right - 30, plot.bottom - 40, true, true},
+               {plot.right - 150, plot.bottom - 99, false, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(1, page->OnMouseMove(0, c.x, c.y, nullptr));
+    const RECT xBox = page->GetXLabelRect(), yBox = page->GetYLabelRect();
+    EXPECT_EQ(c.backX ? c.x - 100 : c.x, xBox.left) << c.x;
+    EXPECT_EQ(c.backX ? c.x : c.x + 100, xBox.right) << c.x;
+    EXPECT_TRUE(xBox.top > plot.bottom && xBox.bottom <= plot.bottom + 20) << c.x;
+    EXPECT_EQ(c.backY ? c.y - 100 : c.y, yBox.top) << c.y;
+    EXPECT_EQ(c.backY ? c.y : c.y + 100, yBox.bottom) << c.y;
+    EXPECT_TRUE(yBox.left >= 0 && yBox.right < plot.left) << c.y;
+    const double left = plot.left + 8, width = plot.right - plot.left - 16;
+    const double bottom = plot.bottom - 8, height = plot.bottom - plot.top - 16;
+    const double xValue = figure->GetXMin() + (c.x - left) / width * (figure->GetXMax() - figure->GetXMin());
+    const double yValue = figure->GetYMin() + (bottom - c.y) / height * (figure->GetYMax() - figure->GetYMin());
+    CString x, y;
+    x.Format("%.2f", xValue);
+    y.Format("%.2f", yValue);
+    EXPECT_STREQ(x, page->GetXText());
+    EXPECT_STREQ(y, page->GetYText());
+    // Drawn: each text inside its box.
+    platform::DrawRecorder recorder;
+    platform::RecordingDC dc(800, 600, RGB(0, 0, 0));
+    page->PaintPage(CDC::FromHandle(dc));
+    const platform::DrawCall* xCall = recorder.FindText((LPCSTR)x);
+    const platform::DrawCall* yCall = recorder.FindText((LPCSTR)y);
+    ASSERT_TRUE(xCall && yCall) << c.x;
+    EXPECT_TRUE(xCall->rect.left >= xBox.left && xCall->rect.right <= xBox.right) << c.x;
+    EXPECT_TRUE(yCall->rect.top >= yBox.top && yCall->rect.bottom <= yBox.bottom) << c.y;
+  }
+  EXPECT_TRUE(host.tips.empty()) << "moving the mouse shows no tip";
+
+  const StarPoint star = page->GetPoints()[page->GetPoints().size() / 2];
+  const POINT at = figure->StarPosition(star);
+  ASSERT_EQ(1, page->OnLButtonDown(0, at.x, at.y, nullptr));
+  ASSERT_EQ(1u, host.tips.size());
+  EXPECT_STREQ("星空图", host.tips[0].title);
+  const CString code = "代码:" + CString(page->StockOf(star)->m_code.szCode, 6) + "\r\n";
+  EXPECT_GE(host.tips[0].target.Find(code), 0) << (LPCSTR)host.tips[0].target;
+  EXPECT_STREQ(host.tips[0].target, page->GetTipText());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(TrendOverlayTest, LimitNumbersAndColoursFollowTheOrderOfAdding) {
   EXPECT_EQ(page.OnKeyDown(VK_DELETE, 1, 0, nullptr), 1);
   EXPECT_EQ(page.GetOverlayCount(), 0);
   EXPECT_EQ(page.GetAxisMode(), TREND_AXIS_PRICE);
-  EXPECT_EQ(page.GetFigureCount(), 5);
+  EXPECT_EQ(page.GetFigureCount(), 6);  // the page's own: price, volume, three sub-figures, ETF lines
   EXPECT_EQ(page.OnKeyDown(VK_DELETE, 1, 0, nullptr), 0);
 }
 

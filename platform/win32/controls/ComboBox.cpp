@@ -185,7 +185,13 @@ LRESULT ForwardAsCombo(HWND h, UINT msg, LPARAM lParam) {
 }
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) AttachControlState<ComboState>(h);
+  if (msg == WM_NCCREATE) {
+    AttachControlState<ComboState>(h);
+    // Templates give combos WS_VSCROLL for their list; the field itself has no scroll bars, or
+    // the frame would draw one beside the drop button.
+    const LONG own = GetWindowLong(h, GWL_STYLE);
+    if (own & (WS_VSCROLL | WS_HSCROLL)) SetWindowLong(h, GWL_STYLE, own & ~(WS_VSCROLL | WS_HSCROLL));
+  }
   ComboState* st = ControlState<ComboState>(h);
   if (st == nullptr) return DefWindowProc(h, msg, wParam, lParam);
   DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);

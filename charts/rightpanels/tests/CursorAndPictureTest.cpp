@@ -1,0 +1,254 @@
+// The cursor value table (items by chart kind, values on their rows, the relay text), the basic
+// information table (rows from the settings file) and the picture overlay (pixels).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chartbase/SettingsFiles.h"
+#include "charts/rightpanels/DrawPictureBox.h"
+#include "charts/rightpanels/DrawRBasicInfo.h"
+#include "charts/rightpanels/DrawRCursorData.h"
+#include "charts/rightpanels/tests/PanelFixture.h"
+#include "globals/Messages.h"
+
+namespace {
+
+std::string CursorLabelsJoined(const CStringArray& texts) {
+  std::string out;
+  for (INT_PTR i = 0; i < texts.GetSize(); ++i) out += (i ? "|" : "") + std::string(texts[i]);
+  return out;
+}
+
+class CursorDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GetPublicData()->BuildDefaultItems(); }
+};
+
+TEST_F(CursorDataTest, TheItemsFollowTheKindOfChart) {
+  const struct {
+    int kind;
+    const char* labels;
+  } cases[] = {
+      {CURSOR_KIND_BARS, "日期|开盘|最高|最低|收盘|成交|金额|涨跌|换手|振幅|数值"},
+      {CURSOR_KIND_TIME | CURSOR_KIND_STOCK, "日期|时间|最新|涨跌|均价|成交"},
+      {CURSOR_KIND_TIME, "日期|时间|最新|涨跌|均价|手数"},
+      {CURSOR_KIND_TIME | CURSOR_KIND_STOCK | CURSOR_KIND_HOLDING, "日期|时间|最新|涨跌|均价|成交|总持"},
+      {CURSOR_KIND_TICKS, "日期|时间|最新|涨跌    |跳动量"},
+      {CURSOR_KIND_BARS | CURSOR_KIND_HOLDING, "日期|开盘|最高|最低|收盘|成交|总持|涨跌|振幅|数值"},
+      {CURSOR_KIND_BARS | CURSOR_KIND_NET_VALUE, "日期|开盘|最高|最低|收盘|成交|金额|涨跌|换手|净值|振幅|数值"},
+      {0, "日期|指数|涨跌|手数"},
+  };
+  for (const auto& c : cases) {
+    CDrawRCursorData table;
+    table.SetupLabels(nullptr, c.kind);
+    EXPECT_EQ(CursorLabelsJoined(table.GetLabels()), c.labels) << c.kind;
+    // A label row and a value row an item, all in one group.
+    EXPECT_EQ(table.GetUsedRows(), 2 * (int)table.GetLabels().GetSize()) << c.kind;
+    EXPECT_EQ(table.GetGroups(), 1);
+    EXPECT_EQ(table.GetChartKind(), c.kind);
+    EXPECT_FALSE(table.IsShown()) << "the table starts hidden";
+  }
+  // The change row of a K-line table takes no marker; an intraday one does.
+  CDrawRCursorData bars, minutes;
+  bars.SetupLabels(nullptr, CURSOR_KIND_BARS);
+  minutes.SetupLabels(nullptr, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
+  EXPECT_EQ(bars.GetRowDefs()[5].wFlags, 0x0A00);
+  EXPECT_EQ(minutes.GetRowDefs()[7].wFlags, 0x2A00);
+}
+
+// Each value goes on the row under its label; the table is as wide as its widest value plus 8.
+TEST_F(CursorDataTest, ValuesLandUnderTheirLabelsAndSizeTheTable) {
+  CQvViewObj host;
+  const RECT area{0, 100, 50, 300};
+  CDrawRCursorData table(&area);
+  table.SetupLabels(&host, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
+  CStringArray values;
+  for (LPCSTR v : {"12/31", "14:59", "7.39", "+0.14", "7.29", "123456"}) values.Add(v);
+  table.SetValues(values, &host, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(table.GetCellText(0, 2 * i + 1), values[i]) << i;
+  RECT placed;
+  table.GetAreaRect(&placed);
+  int widest = 0;
+  for (int i = 0; i < 6; ++i) widest = std::max(widest, table.MeasureTextWidth(values[i]));
+  EXPECT_EQ(placed.left, 0);
+  EXPECT_EQ(placed.right - placed.left, widest + 8);
+  // Fewer values than items leave the rest as they were; none at all change nothing.
+  CStringArray two;
+  two.Add("01/02");
+  two.Add("09:31");
+  table.SetValues(two, &host, nullptr);
+  EXPECT_STREQ(table.GetCellText(0, 1), "01/02");
+  EXPECT_STREQ(table.GetCellText(0, 5), "7.39");
+  EXPECT_STREQ(table.GetCellText(0, 11), "123456");
+}
+
+// With a relay window the pairs go there ("|label=value", empty values left out) and the table
+// keeps its size and stays hidden.
+struct CursorRelaySeen {
+  int calls = 0;
+  std::string text;
+};
+CursorRelaySeen g_cursorRelaySeen;
+HWND g_cursorRelayWindow = nullptr;
+HHOOK g_cursorRelayHook = nullptr;
+LRESULT CALLBACK SeeCursorRelay(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->hwnd == g_cursorRelayWindow && sent->message == g_nMsgCompileData) {
+    ++g_cursorRelaySeen.calls;
+    g_cursorRelaySeen.text.assign(reinterpret_cast<const char*>(sent->lParam), (size_t)sent->wParam);
+  }
+  return ::CallNextHookEx(g_cursorRelayHook, code, wParam, lParam);
+}
+
+TEST_F(CursorDataTest, ARelayWindowTakesThePairsAndTheTableKeepsItsSize) {
+  g_cursorRelayWindow = ::CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(g_cursorRelayWindow, nullptr);
+  g_cursorRelaySeen = CursorRelaySeen{};
+  g_cursorRelayHook = ::SetWindowsHookEx(WH_CALLWNDPROC, SeeCursorRelay, nullptr, ::GetCurrentThreadId());
+  SetCursorRelayWindow(g_cursorRelayWindow);
+  CQvViewObj host;
+  const RECT area{0, 0, 31, 200};
+  CDrawRCursorData table(&area);
+  table.SetupLabels(&host, CURSOR_KIND_BARS);
+  RECT before;
+  table.GetAreaRect(&before);
+  CStringArray values;
+  for (LPCSTR v : {"20241231", "7.10", "", "7.01", "7.20"}) values.Add(v);
+  table.SetValues(values, &host, nullptr);
+  CStringArray none;
+  table.SetValues(none, &host, nullptr);
+  SetCursorRelayWindow(nullptr);
+  ::UnhookWindowsHookEx(g_cursorRelayHook);
+  ::DestroyWindow(g_cursorRelayWindow);
+  EXPECT_EQ(g_cursorRelaySeen.calls, 1) << "nothing is sent without values";
+  EXPECT_EQ(g_cursorRelaySeen.text, "|日期=20241231|开盘=7.10|最低=7.01|收盘=7.20");
+  RECT placed;
+  table.GetAreaRect(&placed);
+  EXPECT_TRUE(::EqualRect(&placed, &before));
+  EXPECT_FALSE(table.IsShown());
+}
+
+// A chart page makes the table as its side table and shows it with the cursor's values.
+TEST_F(CursorDataTest, APageShowsItAsItsSideTable) {
+  RegisterCursorDataTable();
+  CQvViewObj host;
+  const RECT area{0, 0, 800, 600};
+  CCutBase page(&area, &host);
+  page.AttachToHost(&host, 1);
+  CStringArray values;
+  for (LPCSTR v : {"12/31", "14:59", "7.39", "+0.14", "7.29", "2098"}) values.Add(v);
+  page.SetSideTable(0, 0, CURSOR_KIND_TIME | CURSOR_KIND_STOCK, &values, 0);
+  auto* side = page.GetSideTable() ? dynamic_cast<CDrawRCursorData*>(page.GetSideTable()) : nullptr;
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(CursorLabelsJoined(side->GetLabels()), "日期|时间|最新|涨跌|均价|成交");
+  EXPECT_STREQ(side->GetCellText(0, 5), "7.39");
+  page.PlaceSideTable(1, &area);
+  RECT placed;
+  side->GetAreaRect(&placed);
+  EXPECT_EQ(placed.top, 14);
+  EXPECT_EQ(placed.bottom - placed.top, side->GetTableHeight());
+  EXPECT_TRUE(side->IsShown());
+  SetPageSideTableFactory(nullptr);
+}
+
+class BasicInfoTest : public PanelFixture {};
+
+TEST_F(BasicInfoTest, TheRowsAreTheKeysOfTheReportsSectionInTwoGroups) {
+  const CString profile = GetProfileIniPath();
+  for (LPCSTR key : {"每股收益", "每股净资产", "净资产收益率", "总股本", "流通股"})
+    ::WritePrivateProfileString("财务-主要指标-报表标签设置", key, "1", profile);
+  CQvViewObj host;
+  const RECT area{0, 0, 200, 300};
+  CDrawRBasicInfo table(&area);
+  EXPECT_EQ(table.AttachToOwner(nullptr, 1), 0);
+  EXPECT_EQ(table.AttachToOwner(&host, 1), 1);
+  ASSERT_TRUE(table.SetupFinanceLabels(&host, "主要指标"));
+  ASSERT_EQ(table.GetRowDefs().size(), 5u);
+  const char* order[] = {"每股收益", "每股净资产", "净资产收益率", "总股本", "流通股"};
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(table.GetRowDefs()[(size_t)i].szText, order[i]);
+  EXPECT_STREQ(table.GetColumnDefs()[0].szText, "主要指标");
+  EXPECT_EQ(table.GetGroups(), 2);
+  EXPECT_EQ(table.GetRowsPerGroup(), 3);
+  EXPECT_FALSE(table.TestStyle(TABLE_SELECTABLE));
+  // A report without a section gets no rows at all.
+  CDrawRBasicInfo none(&area);
+  EXPECT_FALSE(none.SetupFinanceLabels(&host, "不存在"));
+  EXPECT_TRUE(none.GetRowDefs().empty());
+}
+
+// The picture is stretched over the area and two pixels past it; white edges on all four sides.
+TEST(PictureBoxTest, ThePictureFillsItsAreaWithWhiteEdges) {
+  const RECT area{10, 10, 50, 40};
+  CDrawPictureBox box(&area);
+  EXPECT_FALSE(box.IsShown());
+  ASSERT_TRUE(box.CreateBitmap(nullptr, 0x1));
+  EXPECT_EQ(box.GetMode(), 0x801);
+  {
+    CDC memory;
+    memory.Attach(::CreateCompatibleDC(nullptr));
+    CBitmap* old = memory.SelectObject(box.GetBitmap());
+    memory.FillSolidRect(0, 0, 40, 30, RGB(200, 0, 0));
+    memory.SelectObject(old);
+    ::DeleteDC(memory.Detach());
+  }
+  PanelCanvas canvas(80, 60);
+  canvas.dc.FillSolidRect(0, 0, 80, 60, RGB(0, 0, 0));
+  box.Draw(&canvas.dc, nullptr);
+  EXPECT_EQ(canvas.dc.GetPixel(30, 25), RGB(0, 0, 0)) << "nothing while hidden";
+  box.SetShown(1, nullptr);
+  box.Draw(&canvas.dc, nullptr);
+  const COLORREF white = RGB(255, 255, 255), red = RGB(200, 0, 0), black = RGB(0, 0, 0);
+  EXPECT_EQ(canvas.dc.GetPixel(30, 25), red);
+  EXPECT_EQ(canvas.dc.GetPixel(52, 25), red) << "stretched two pixels past the right edge";
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } pixels[] = {{10, 25, white}, {11, 25, white}, {51, 25, white}, {49, 25, white}, {30, 10, white},
+                {30, 42, white}, {9, 42, white},  {52, 42, white},  {30, 44, black}, {8, 25, black},
+                {12, 25, red}};
+  for (const auto& p : pixels) EXPECT_EQ(canvas.dc.GetPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+}  // namespace
+
+#include "charts/trend/tests/TrendPageFixture.h"
+
+namespace {
+
+class IntradayCursorValuesTest : public TrendPageFixture {};
+
+// The intraday page's cursor shows its minute in the side table over the price scale: date,
+// time, price, change, average and volume; the table goes with the cursor.
+TEST_F(IntradayCursorValuesTest, TheCursorMinutesValuesShowInTheSideTable) {
+  RegisterCursorDataTable();
+  CQvViewObj host;
+  CStockInfo* stock = Stock(3);
+  CCutStockTrend page(&host, stock, 0, TREND_SUB_VOLUME);
+  Open(page);
+  ASSERT_EQ(page.GetCount(), 241);
+  page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  page.OnKeyDown(VK_LEFT, 1, 0, nullptr);
+  ASSERT_EQ(page.GetCursor(), 239);
+  auto* side = page.GetSideTable() ? dynamic_cast<CDrawRCursorData*>(page.GetSideTable()) : nullptr;
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(CursorLabelsJoined(side->GetLabels()), "日期|时间|最新|涨跌|均价|成交");
+  const int price = page.Series().Points()[239].Value, p = stock->m_nPrevClose;
+  CString expected;
+  EXPECT_STREQ(side->GetCellText(0, 3), "14:59");  // point 240 is 15:00
+  expected.Format("%.2f", price / 1000.0);
+  EXPECT_STREQ(side->GetCellText(0, 5), expected);
+  expected.Format("%+.2f", (price - p) / 1000.0);
+  EXPECT_STREQ(side->GetCellText(0, 7), expected);
+  expected.Format("%d", page.Series().Volumes()[239] / page.GetVolumeUnit());
+  EXPECT_STREQ(side->GetCellText(0, 11), expected);
+  EXPECT_TRUE(side->IsShown());
+  RECT placed, price_area;
+  side->GetAreaRect(&placed);
+  page.GetPriceFigure()->GetAreaRect(&price_area);
+  EXPECT_EQ(placed.top, price_area.top + 14);
+  page.OnKeyDown(VK_ESCAPE, 1, 0, nullptr);
+  EXPECT_FALSE(side->IsShown());
+  SetPageSideTableFactory(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The range dialog, the batch dialog and the sectors of a stock on the headless desktop, over a
+// small sector folder: what they tick and list, and what they hand over or write.
+#include "jobs/sectors/BlockDialogs.h"
+#include "jobs/sectors/SelectRangeDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chartbase/SectorLists.h"
+#include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/SectorFile.h"
+#include "foundation/TextIntPair.h"
+#include "globals/Messages.h"
+#include "jobs/calc/FormulaCalc.h"
+#include "market/tests/MarketFixture.h"
+#include "pageframe/HostRoles.h"
+
+namespace {
+
+struct QuietHost : CDialogHost {
+  std::vector<std::string> asked;
+  int Ask(LPCSTR text, LPCSTR, UINT) override {
+    asked.push_back(text ? text : "");
+    return IDOK;
+  }
+};
+
+// A window that keeps a stock range: it answers "Compile Data" 3 with its range and copies the
+// range "Compile Data" 1 hands over.
+struct RangeKeeper : CWnd {
+  CPtrArray range;
+  std::vector<std::pair<std::string, int>> received;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgCompileData && wParam == 3) return (LRESULT)&range;
+    if (message == g_nMsgCompileData && wParam == 1) {
+      const auto* items = reinterpret_cast<const CPtrArray*>(lParam);
+      for (INT_PTR i = 0; i < items->GetSize(); ++i) {
+        const auto* item = static_cast<const TextIntPair*>(items->GetAt(i));
+        received.emplace_back((LPCSTR)item->text, item->value);
+      }
+      return 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+std::string RangeMemberFile(const std::vector<const char*>& codes) {
+  const LONG magic = BLK_MAGIC;
+  std::string bytes((const char*)&magic, 4);
+  for (const char* text : codes) {
+    CodeInfo code;
+    FillCode(code, 0x1101, text);
+    bytes.append((const char*)&code, sizeof code);
+  }
+  return bytes;
+}
+
+class SectorDialogsTest : public MarketTest {
+ protected:
+  void SetUp() override {
+    MarketTest::SetUp();
+    market = AddTestMarket(0x1100, {MakeTypeEntry("上证A股", 0x1101, 0, 3)},
+                           {{0x1101, "600000", "浦发银行", "PFYH", 0}, {0x1101, "600001", "邯郸钢铁", "HDGT", 0}, {0x1101, "600002", "齐鲁石化", "QLSH", 0}});
+    Write("Block/block.def", "[常用板块]\r\n银行=\r\n[行业板块]\r\n银行=\r\n");
+    Write("Block/UsrDefblock.def", "[自定义板块]\r\n我的=\r\n");
+    Write("Block/银行.blk", RangeMemberFile({"600000"}));
+    Write("Block/我的.blk", RangeMemberFile({"600001", "600000"}));
+    Write("Block/自选板块.blk", RangeMemberFile({"600000"}));
+    BindHost<CDialogHost>(&host);
+  }
+  void TearDown() override {
+    platform::desktop::Pump();
+    BindHost<CDialogHost>(nullptr);
+    MarketTest::TearDown();
+  }
+  void Write(const std::string& relative, const std::string& bytes) {
+    const std::string path = m_folder.Windows(relative);
+    CreateFolderPath(path.c_str());
+    ASSERT_TRUE(WriteFileWhole(path.c_str(), bytes.data(), bytes.size()));
+  }
+  std::string Read(const std::string& relative) {
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(m_folder.Windows(relative).c_str(), data)) return "<missing>";
+    return std::string(data.begin(), data.end());
+  }
+  static std::vector<std::string> Ticked(CSelectRangeDlg& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.m_list.GetItemCount(); ++i)
+      if (d.IsTicked(i)) out.push_back((LPCSTR)d.m_list.GetItemText(i, 0));
+    return out;
+  }
+  CStockList* market = nullptr;
+  QuietHost host;
+};
+
+TEST_F(SectorDialogsTest, FrequentSectorsAreTickedFromBothFilesAndStoredInTheUserFile) {
+  CSelectRangeDlg dialog(nullptr);
+  dialog.m_nMode = RANGEDLG_FREQUENT_SECTORS;
+  ASSERT_TRUE(dialog.Create(IDD_SELECT_RANGE, nullptr));
+  EXPECT_EQ(Ticked(dialog), (std::vector<std::string>{"银行"}));
+  const std::string system = Read("Block/block.def");
+  dialog.TickAll(FALSE);
+  for (int i = 0; i < dialog.m_list.GetItemCount(); ++i)
+    if (dialog.m_list.GetItemText(i, 0) == "我的") dialog.Tick(i, TRUE);
+  dialog.OnOK();
+  EXPECT_NE(Read("Block/UsrDefblock.def").find("[常用板块]\r\n我的="), std::string::npos);
+  EXPECT_EQ(Read("Block/block.def"), system);
+}
+
+// The keeper's range ticks the items of the same type whose text begins its name; OK hands the
+// ticked items over and fills the calculation stock set; nothing ticked is refused.
+TEST_F(SectorDialogsTest, TheRangeDialogTicksTheKeepersRangeAndHandsTheNewOneOver) {
+  RangeKeeper keeper;
+  ASSERT_TRUE(keeper.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  TextIntPair a{"上证A股(全部)", 0x1101}, b{"我的", -1}, c{"银行", 0x1101};
+  for (TextIntPair* item : {&a, &b, &c}) keeper.range.Add(item);
+  {
+    CSelectRangeDlg dialog(&keeper);
+    ASSERT_TRUE(dialog.Create(IDD_SELECT_RANGE, &keeper));
+    EXPECT_EQ(Ticked(dialog), (std::vector<std::string>{"上证A股", "我的"}));
+    dialog.TickAll(FALSE);
+    host.asked.clear();
+    dialog.OnOK();
+    EXPECT_EQ(host.asked.size(), 1u);
+    EXPECT_TRUE(keeper.received.empty());
+    for (int i = 0; i < dialog.m_list.GetItemCount(); ++i)
+      if (dialog.m_list.GetItemText(i, 0) == "我的") dialog.Tick(i, TRUE);
+    dialog.OnOK();
+  }
+  EXPECT_EQ(keeper.received, (std::vector<std::pair<std::string, int>>{{"我的", -1}}));
+  EXPECT_EQ(GetCalcStockCount(), 2);
+  keeper.DestroyWindow();
+}
+
+TEST_F(SectorDialogsTest, TheBatchAddsItsTickedStocksOnceToTheChosenSector) {
+  CPtrArray rows;
+  for (int i = 0; i < 3; ++i) rows.Add(market->GetStock(i));
+  CBlockBatch batch(nullptr, &rows);
+  ASSERT_TRUE(batch.Create(IDD_BLOCK_BATCH, nullptr));
+  EXPECT_EQ(batch.m_list.GetItemCount(), 3);
+  EXPECT_FALSE(batch.GetDlgItem(IDC_BATCH_ADD)->IsWindowEnabled());
+  for (int item : {0, 2}) {
+    LVITEM lv{};
+    lv.mask = LVIF_IMAGE;
+    lv.iItem = item;
+    lv.iImage = 1;
+    batch.m_list.SetItem(&lv);
+  }
+  batch.UpdateAddButton();
+  EXPECT_TRUE(batch.GetDlgItem(IDC_BATCH_ADD)->IsWindowEnabled());
+  const CString name("我的");
+  EXPECT_EQ(batch.SendMessage(g_nMsgCompileData, 2, (LPARAM)&name), 1);
+  // 600000 was there already; 600002 follows the members.
+  EXPECT_EQ(Read("Block/我的.blk"), RangeMemberFile({"600001", "600000", "600002"}));
+  batch.TickAll(FALSE);
+  EXPECT_FALSE(batch.GetDlgItem(IDC_BATCH_ADD)->IsWindowEnabled());
+  batch.DestroyWindow();
+}
+
+TEST_F(SectorDialogsTest, TheSectorsOfAStockCountOnlyKnownMembers) {
+  Write("Block/我的.blk", RangeMemberFile({"600001", "600000", "999999"}));
+  CTevBaseDialog* slot = nullptr;
+  auto* window = new CBlockIncludeDlg(market->GetStock(0), nullptr);
+  slot = window;
+  window->m_ppOwnerSlot = &slot;
+  ASSERT_TRUE(window->FillSectorList());
+  CString caption;
+  window->GetWindowText(caption);
+  EXPECT_STREQ((LPCSTR)caption, "浦发银行(600000)所属板块");
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < window->m_list.GetItemCount(); ++i)
+    rows.emplace_back((LPCSTR)window->m_list.GetItemText(i, 0), (LPCSTR)window->m_list.GetItemText(i, 1));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"自选板块", "1"}));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::pair<std::string, std::string>{"我的", "2"}), rows.end());
+  EXPECT_FALSE(window->SetStock(nullptr));
+  window->OnCancel();
+  EXPECT_FALSE(window->IsWindowVisible());
+  window->DestroyWindow();
+  EXPECT_EQ(slot, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The sector dialogs, the stock picker and the quote alarm as the page commands reach them: the
+// one alarm list window of the program (owned by the main window, so closing a page does not
+// stop the alarms), its settings sheet and sound, and the sector and range dialogs of the menus.
+#include "pageframe/HostRoles.h"
+
+class CQvChildFrame;
+
+namespace terminal {
+
+class CSectorAlarmHost : public CAlarmHost, public CDataWindowHost {
+ public:
+  HWND EnsureAlarmListWindow() override;
+  void ShowAlarmSettings(HWND parent) override;
+  BOOL IsAlarmPopupOn() override;
+  void PlayAlarmSound(LPCSTR path) override;
+  void StopAlarmSound() override;
+  void CollectWatchWindows(CPtrArray& windows) override;
+  void DispatchToToolWindows(CommNotice* notice, WPARAM flag) override;
+};
+
+// The sector and picker dialogs of the page commands: whether the build has the command's
+// dialog, and running it for the page.
+BOOL HasSectorDialogCommand(UINT id);
+BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame);
+// "Compile Data" 1 (the sector choice for a window) and 2 (the range dialog for a window): the
+// payload is used only when it is a live window of the program.
+void RunSectorJobDialog(int kind, LPARAM payload);
+// The sector manager choosing where a result grid saves its stocks.
+void ShowAddToBlockDialog(CWnd* grid);
+BOOL HasSectorWizard();
+BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector);
+
+void BindSectorAlarmHost();
+// The alarm list window, when there is one (for tests and screenshots).
+CWnd* GetAlarmListDialog();
+
+}  // namespace terminal

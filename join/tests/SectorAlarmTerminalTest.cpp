@@ -1,0 +1,264 @@
+// Sectors and quote alarms as a user meets them: a sector made in the sector manager, stocks of
+// the report added to it through the batch dialog, the sector's report showing exactly those
+// stocks; and a price alarm set in the settings sheet that fires on a push of the quote station
+// and is listed. Member files and hit prices are checked against the bytes on disk and the
+// station's own price.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/CorvanexApp.h"
+#include "chartbase/MainDataObject.h"
+#include "chartbase/PublicData.h"
+#include "chartbase/SectorLists.h"
+#include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
+#include "globals/Messages.h"
+#include "jobs/alarm/DlgHQAlarmList.h"
+#include "jobs/alarm/HQAlarmSetSheet.h"
+#include "jobs/sectors/AddToBlockDlg.h"
+#include "jobs/sectors/BlockDialogs.h"
+#include "join/SectorAlarmHost.h"
+#include "join/TerminalJoin.h"
+#include "join/tests/TerminalSession.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
+#include "resources/Resource.h"
+#include "testing/TempFolder.h"
+#include "win32/Clock.h"
+
+namespace {
+
+namespace qs = quoteserver_testing;
+
+constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
+
+// Dialogs that run modally while the test drives the terminal: each gets the script's action
+// when its loop first waits (and again while the action asks to keep it open); any other is
+// named and closed, so a dialog can fail the test but never hang it.
+using ModalAction = std::function<bool(HWND dialog, const std::string& caption, int visit)>;
+ModalAction g_action;
+std::map<HWND, int> g_visits;
+std::vector<std::string> g_closed;
+HHOOK g_hook = nullptr;
+
+std::string CaptionOf(HWND window) {
+  char text[256] = {};
+  ::GetWindowText(window, text, sizeof text);
+  return text;
+}
+
+LRESULT CALLBACK DriveModals(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
+    const HWND modal = (HWND)sent->lParam;
+    if (::IsWindow(modal)) {
+      const std::string caption = CaptionOf(modal);
+      const int visit = g_visits[modal]++;
+      if (!g_action || !g_action(modal, caption, visit)) {
+        if (visit == 0) g_closed.push_back(caption);
+        ::PostMessage(modal, WM_CLOSE, 0, 0);
+      }
+    }
+  }
+  return ::CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+std::vector<std::string> MemberCodes(const char* sector) {
+  std::vector<BYTE> bytes;
+  std::vector<std::string> codes;
+  if (!ReadWholeFile(GetBlockFilePath(sector), bytes) || bytes.size() < 4) return codes;
+  for (size_t at = 4; at + 8 <= bytes.size(); at += 8) codes.emplace_back((const char*)&bytes[at + 2], 6);
+  return codes;
+}
+
+class SectorAlarmTerminalTest : public ::testing::Test {
+ protected:
+  platform::TempFolder folder;
+  platform::ManualClock clock{kSampleDayAfternoon};
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+  qs::QuoteServerProcess station;
+
+  void SetUp() override {
+    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
+    g_action = nullptr;
+    g_visits.clear();
+    g_closed.clear();
+    g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, DriveModals, nullptr, ::GetCurrentThreadId());
+  }
+  void TearDown() override {
+    g_action = nullptr;
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
+      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    ::UnhookWindowsHookEx(g_hook);
+    station.Stop();
+    SetOwnProcessTerminator(nullptr);
+  }
+  void Settle() { terminal_testing::Settle(app, clock); }
+  void Start() {
+    app = app::StartTerminal("");
+    ASSERT_NE(app, nullptr);
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+    Settle();
+    ASSERT_NE(terminal_testing::ActivePage(), nullptr);
+  }
+  void Command(UINT id) {
+    app->m_pMainWnd->PostMessage(WM_COMMAND, id, 0);
+    Settle();
+  }
+  static BOOL Offered(UINT id) {
+    struct Probe : CCmdUI {
+      int enabled = -1;
+      void Enable(BOOL on) override { enabled = on; }
+    } probe;
+    probe.m_nID = id;
+    terminal_testing::ActivePage()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled != 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportAndShowsThem) {
+  Start();
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr) << "the start page has no report";
+  ASSERT_GT(grid->GetRowCount() - grid->GetFixedRowCount(), 3);
+  for (UINT id : {ID_SET_OWN_SECTOR, ID_BATCH_ADD_TO_SECTOR, ID_ADD_TO_SECTOR, ID_SECTOR_CALCULATION}) EXPECT_TRUE(Offered(id)) << id;
+
+  // 设置自选: a new sector in the user class.
+  g_action = [](HWND dialog, const std::string& caption, int visit) {
+    auto* manager = DYNAMIC_DOWNCAST(CAddToBlockDlg, CWnd::FromHandlePermanent(dialog));
+    if (caption != "自定义板块" || !manager || visit != 0) return false;
+    EXPECT_TRUE(manager->CreateSector("我的测试"));
+    ::PostMessage(dialog, WM_CLOSE, 0, 0);
+    return true;
+  };
+  Command(ID_SET_OWN_SECTOR);
+  ASSERT_EQ(g_visits.size(), 1u);
+  EXPECT_TRUE(MemberCodes("我的测试").empty());
+  EXPECT_TRUE(FileExists(GetBlockFilePath("我的测试")));
+
+  // 批量加入板块: the first, third and fourth rows ticked, added to the new sector.
+  std::vector<std::string> ticked;
+  for (int row : {0, 2, 3}) {
+    CStockInfo* stock = grid->GetRowStock(grid->GetFixedRowCount() + row);
+    ASSERT_NE(stock, nullptr);
+    ticked.emplace_back(stock->m_code.szCode, 6);
+  }
+  g_visits.clear();
+  g_action = [](HWND dialog, const std::string& caption, int visit) {
+    CWnd* window = CWnd::FromHandlePermanent(dialog);
+    if (caption == "批量操作" && visit == 0) {
+      auto* batch = static_cast<CBlockBatch*>(window);
+      for (int item : {0, 2, 3}) {
+        LVITEM lv{};
+        lv.mask = LVIF_IMAGE;
+        lv.iItem = item;
+        lv.iImage = 1;
+        batch->m_list.SetItem(&lv);
+      }
+      batch->UpdateAddButton();
+      ::PostMessage(dialog, WM_COMMAND, IDC_BATCH_ADD, 0);
+      return true;
+    }
+    if (caption == "添加到板块..." && visit == 0) {
+      auto* manager = DYNAMIC_DOWNCAST(CAddToBlockDlg, window);
+      LVFINDINFO find{LVFI_STRING, "我的测试"};
+      const int item = manager ? manager->m_sectorList.FindItem(&find) : -1;
+      EXPECT_GE(item, 0);
+      manager->m_sectorList.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    return false;
+  };
+  Command(ID_BATCH_ADD_TO_SECTOR);
+  g_action = nullptr;
+  EXPECT_EQ(MemberCodes("我的测试"), ticked);
+
+  // The sector's report: its rows are the member file's stocks.
+  StockScope scope;
+  scope.SetName("我的测试");
+  terminal_testing::ActivePage()->SendMessage(g_nMsgCompileDragData, 0x1005, (LPARAM)&scope);
+  Settle();
+  grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  std::vector<std::string> shown;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+    if (CStockInfo* stock = grid->GetRowStock(row)) shown.emplace_back(stock->m_code.szCode, 6);
+  EXPECT_EQ(shown, ticked);
+  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+}
+
+TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
+  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+  Start();
+  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [] { return terminal_testing::QuotesLoggedIn(); }, 20000));
+  CStockList* list = GetMarketList(0x1100);
+  ASSERT_TRUE(list && list->GetCount() > 0);
+  CStockInfo* stock = list->GetStock(0);
+  for (UINT id : {ID_ALARM_SETTINGS, ID_ALARM_LIST, ID_ALARM_SWITCH}) EXPECT_TRUE(Offered(id)) << id;
+
+  // 预警设置: the stock watched with an upper break price far below any price it trades at.
+  g_action = [stock](HWND dialog, const std::string& caption, int visit) {
+    if (caption != "预警设置" || visit != 0) return false;
+    auto* sheet = static_cast<CHQAlarmSetSheet*>(CWnd::FromHandlePermanent(dialog));
+    EXPECT_TRUE(sheet->m_stockPage.AddStock(stock));
+    sheet->m_stockPage.m_workRecords[sheet->m_stockPage.m_workRecords.GetSize() - 1].upper = 0.001;
+    sheet->m_stockPage.m_nShowOnHit = 1;
+    ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  Command(ID_ALARM_SETTINGS);
+  g_action = nullptr;
+  auto* alarms = static_cast<CDlgHQAlarmList*>(terminal::GetAlarmListDialog());
+  ASSERT_NE(alarms, nullptr);
+  ASSERT_EQ(alarms->m_alarm.m_records.GetSize(), 1);
+  EXPECT_DOUBLE_EQ(alarms->m_alarm.m_records[0].upper, 0.001);
+
+  // 预警开关 on; the station's pushes carry the stock's quote.
+  Command(ID_ALARM_SWITCH);
+  EXPECT_EQ(GetAlarmRunning(), 1);
+  // The latest hit carries the price the station walked the stock to.
+  const int unit = GetPriceUnitOfCode(&stock->m_code);
+  auto atStationPrice = [&] {
+    const INT_PTR n = alarms->m_alarm.m_hits.GetSize();
+    return n > 0 && alarms->m_alarm.m_hits[n - 1].price ==
+                        (double)qs::StationPrice(terminal_testing::StationTree(), stock->m_code) / unit;
+  };
+  bool fired = false;
+  for (int push = 0; push < 10 && !fired; ++push) {
+    ASSERT_TRUE(station.Push());
+    fired = terminal_testing::WaitWithStation(app, clock, atStationPrice, 3000);
+  }
+  ASSERT_TRUE(fired) << "no alarm at the station's price from its pushes (" << alarms->m_alarm.m_hits.GetSize() << " hits)";
+  const AlarmHit& hit = alarms->m_alarm.m_hits[alarms->m_alarm.m_hits.GetSize() - 1];
+  EXPECT_EQ(memcmp(&hit.code, &stock->m_code, sizeof hit.code), 0);
+  EXPECT_NE(hit.reason.Find("冲破上破价预警"), -1);
+  // Shown on the hit, with the hit in its list.
+  Settle();
+  EXPECT_TRUE(alarms->IsWindowVisible());
+  ASSERT_GE(alarms->m_hitList.GetItemCount(), 1);
+  EXPECT_EQ(alarms->m_hitList.GetItemText(0, 0), CString(stock->m_code.szCode, 6));
+  CString price;
+  price.Format("%.3f", hit.price);
+  EXPECT_EQ(alarms->m_hitList.GetItemText(alarms->m_hitList.GetItemCount() - 1, 3), price);
+
+  // Closing a page does not stop the alarm.
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  terminal_testing::ActivePage()->SendMessage(WM_CLOSE);
+  Settle();
+  EXPECT_EQ(terminal::GetAlarmListDialog(), alarms);
+  EXPECT_EQ(GetAlarmRunning(), 1);
+  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+}
