@@ -43,6 +43,10 @@ set(QV_UNITY_ALONE
   join/tests/TabsTerminalTest.cpp
   join/tests/TerminalFirstHourTest.cpp
   join/tests/TerminalMenuWalkTest.cpp
+  join/tests/TrendTerminalTest.cpp
+  join/tests/TerminalSelectionTest.cpp
+  join/tests/TerminalFirstHourTest.cpp
+  join/tests/RightGridsTerminalTest.cpp
   join/tests/TerminalRoadTest.cpp
   join/tests/TerminalSelectionTest.cpp
   join/tests/TrendTerminalTest.cpp

@@ -14,6 +14,7 @@
 #include "docking/UiControlBar.h"
 #include "docking/UiToolControlBar.h"
 #include "formula/SharedRecords.h"
+#include "globals/Messages.h"
 #include "jobs/calc/CalcResults.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
@@ -265,6 +266,28 @@ namespace {
 constexpr int kMultiStockTemplate = 29856;
 constexpr int kAnalysisTemplate = 26024;
 constexpr int kSectorReportKind = 144;
+constexpr int kIndicatorRankingKind = 134;
+
+// The analysis page showing the indicator ranking, the page's target copied with the ranking's
+// kind and the command in the first word of its code; its frame then hears the command with -1
+// (nothing chosen yet), as from a cancelled chooser.
+BOOL OpenIndicatorRanking(CQvChildFrame* from) {
+  StockItemInfo target;
+  target.Clear();
+  if (CPageCommandView* source = dynamic_cast<CPageCommandView*>(from ? from->GetCutPageView() : nullptr))
+    if (!source->GetCurrentItem(target)) target.Clear();
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
+  CPageCommandView* view = frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+  if (!view) return FALSE;
+  target.category = kIndicatorRankingKind;
+  const int command = ID_REPORT_INDICATOR_RANK;
+  memcpy(&target.code, &command, sizeof command);
+  view->OpenReportItem(target, kAnalysisTemplate, 1);
+  view->RefreshLayout();
+  frame->ActivateFrame(-1);
+  frame->SendMessage(g_nMsgCompileData, ID_REPORT_INDICATOR_RANK, (LPARAM)-1);
+  return TRUE;
+}
 bool IsMultiStockCommand(UINT id) { return id == ID_MULTI_STOCK || id == ID_MULTI_PERIOD || id == 30062; }
 
 // 热门板块分析: the analysis page with the sector report, whose first run refreshes the sectors.
@@ -288,6 +311,7 @@ BOOL OpenSectorReport() {
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
   if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
+  if (id == ID_REPORT_INDICATOR_RANK) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
   // The several-periods page shows each period on a stock's intraday page (page type 96); without
   // that page its panes would stay black, so the command is not offered.
@@ -297,6 +321,7 @@ BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
 
 BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
   if (id == ID_REPORT_HOT_SECTORS) return OpenSectorReport();
+  if (id == ID_REPORT_INDICATOR_RANK) return OpenIndicatorRanking(from);
   if (!IsMultiStockCommand(id)) return FALSE;
   auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
   // The page's stocks go with the command; the own sector's combination takes that sector's.
@@ -367,6 +392,16 @@ int CTerminalCommandHost::StartFormulaCalc(const void* job, HWND owner) {
 }
 
 void CTerminalCommandHost::StopFormulaCalc() { ::StopFormulaCalc(); }
+
+const CPtrArray* CTerminalCommandHost::FillStockRangeList(const void* list) {
+  // The job module keeps the stocks; the frame gets them as the array it keeps per sector class.
+  static CPtrArray stocks;
+  stocks.RemoveAll();
+  if (list == nullptr) return nullptr;
+  const int count = FillCalcStockSetOf(static_cast<const CPtrArray*>(list));
+  for (int i = 0; i < count; ++i) stocks.Add(GetCalcStock(i));
+  return &stocks;
+}
 
 BOOL CTerminalCommandHost::GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) {
   dates.clear();

@@ -56,6 +56,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int FillStockRange(const void* job) override;
   int StartFormulaCalc(const void* job, HWND owner) override;
   void StopFormulaCalc() override;
+  const CPtrArray* FillStockRangeList(const void* list) override;
   BOOL GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) override;
 };
 

@@ -419,6 +419,7 @@ void BindTerminalModules() {
   BindHost<CMainWindowHost>(&g_host);
   BindHost<CProgramUpdateHost>(&g_host);
   BindCommandHost(GetTerminalCommandHost());
+  BindAnalysisReports();
   BindSectorAlarmHost();
   SetHistoryPaneClasses(RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CViewRight));
   // A chart that changes its stock or page hides the history window of the old one.

@@ -10,6 +10,8 @@ class CStockInfo;
 namespace terminal {
 
 void BindTerminalModules();
+// The analysis reports' hooks: their page frame, chooser, title bar, progress window and stock set.
+void BindAnalysisReports();
 
 // Opens (or activates) the technical-analysis page on a stock; the current or default stock when
 // none is given. The page frame, or null.

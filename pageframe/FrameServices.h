@@ -30,6 +30,8 @@ void ResetReportJobs();
 // The progress window the sector statistics share with the installations' progress.
 class CProgressWindowLink;
 CProgressWindowLink*& SharedProgressWindow();
+// The progress window of the running selection or analysis job (null when none shows).
+CProgressWindowLink*& SelectionProgressWindow();
 // The system settings sheet's page for a start value: a position below the page count, else the
 // position of the page with that id, else the first page.
 int GetSettingsSheetPosition(int start);

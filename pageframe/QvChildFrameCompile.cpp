@@ -73,6 +73,7 @@ struct AlarmNotice {
 }  // namespace
 
 CProgressWindowLink*& SharedProgressWindow() { return Jobs().sectorProgress; }
+CProgressWindowLink*& SelectionProgressWindow() { return Jobs().selectionProgress; }
 HWND GetSectorNameReceiver() { return Jobs().sectorNameReceiver; }
 void SetJobOwnerWindow(HWND window) { Jobs().jobOwner = window; }
 HWND GetJobOwnerWindow() { return Jobs().jobOwner; }

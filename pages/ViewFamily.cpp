@@ -34,7 +34,14 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CViewTitled, CViewHundred)
   ON_WM_CREATE()
+  ON_MESSAGE(WM_USER + 10, OnTitleCommand)
 END_MESSAGE_MAP()
+
+LRESULT CViewTitled::OnTitleCommand(WPARAM id, LPARAM extra) {
+  // The title bar's buttons act on the table below it (its grid takes them).
+  CWnd* table = GetTableWnd();
+  return table && ::IsWindow(table->m_hWnd) ? table->SendMessage(WM_USER + 10, id, extra) : 0;
+}
 
 void CViewHundred::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();

@@ -49,6 +49,7 @@ class CViewTitled : public CViewHundred {
   CWnd* GetOwnedItem() override;
   CSuperTitle* GetTitleBar() const { return m_pTitle; }
   int OnCreate(LPCREATESTRUCT lpcs);
+  LRESULT OnTitleCommand(WPARAM id, LPARAM extra);
 
  protected:
   DECLARE_MESSAGE_MAP()

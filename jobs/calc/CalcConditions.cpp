@@ -8,6 +8,7 @@
 #include "formula/Values.h"
 #include "foundation/PackedDate.h"
 #include "localdata/KLineFile.h"
+#include "market/CurrentFinance.h"
 #include "market/MarketTable.h"
 
 namespace {
@@ -270,14 +271,20 @@ void CombineGroup(const CalcGroup& group, std::vector<std::vector<CalcHit>>& ite
 
 namespace {
 
+// Runs the item's formula over the stock's bars into the worker's arena; the bars, or none.
+bool RunItem(const CalcItem& item, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch, StockKLines& bars) {
+  if (!item.usable || feed == nullptr) return false;
+  if (!feed(stock, item.multiplier, item.periodCode, &bars) || bars.count <= 0) return false;
+  const double unit = std::max(1, GetPriceUnitOfCode(&stock.m_code));
+  item.program.Run(scratch.arena, StockBars{bars.records, bars.count, unit, 1.0, 1.0});
+  return scratch.arena.Bars() > 0;
+}
+
 // The hits of one item for the stock.
 void EvaluateItem(const CalcPlan& plan, const CalcItem& item, const CStockInfo& stock, KLineFeed feed,
                   CalcScratch& scratch, std::vector<CalcHit>& hits) {
-  if (!item.usable || feed == nullptr) return;
   StockKLines bars;
-  if (!feed(stock, item.multiplier, item.periodCode, &bars) || bars.count <= 0) return;
-  const double unit = std::max(1, GetPriceUnitOfCode(&stock.m_code));
-  item.program.Run(scratch.arena, StockBars{bars.records, bars.count, unit, 1.0, 1.0});
+  if (!RunItem(item, stock, feed, scratch, bars)) return;
   const int count = scratch.arena.Bars();
   scratch.dates.resize((size_t)count);
   for (int i = 0; i < count; ++i) scratch.dates[i] = bars.records[i].nTime;
@@ -289,6 +296,26 @@ void EvaluateItem(const CalcPlan& plan, const CalcItem& item, const CStockInfo& 
 }
 
 }  // namespace
+
+double EvaluateLastValue(const CalcItem& item, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch) {
+  StockKLines bars;
+  if (!RunItem(item, stock, feed, scratch, bars)) return FORMULA_INVALID;
+  const double* line = item.program.Line(scratch.arena, item.mainLine);
+  const double value = line ? line[scratch.arena.Bars() - 1] : FORMULA_INVALID;
+  return Valid(value) ? value : FORMULA_INVALID;
+}
+
+double StockShareCapital(const CStockInfo& stock) {
+  const WORD market = stock.m_code.wMarketType;
+  const int kind = market & 0xF;
+  const bool index = (market & 0xF000) == 0x1000 && (market & 0x0FF0) != 0 && (kind == 0 || kind == 0xE);
+  if (index && kind != 2) return 0.0;
+  const CurrentFinance* finance = FindFinanceRecord(&stock.m_code);
+  if (finance == nullptr) return 0.0;
+  // The finance block's fields 11155 (tradable B capital) and 11157 (total capital), in hundreds.
+  const double capital = finance->f[kind == 2 ? 6 : 8];
+  return std::isfinite(capital) ? capital * 100 : 0.0;
+}
 
 int EvaluateStock(const CalcPlan& plan, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch,
                   std::vector<CalcHit>& hits) {

@@ -111,6 +111,14 @@ struct CalcScratch {
   std::vector<std::vector<CalcHit>> groupHits;
 };
 
+// The value of the item's line at the stock's last bar: FORMULA_INVALID when the item cannot run, the
+// stock has no bars or the value is not valid.
+double EvaluateLastValue(const CalcItem& item, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch);
+
+// The stock's share capital in shares from the current finance table (the tradable capital for B
+// shares); 0 for an index or a stock without finance data.
+double StockShareCapital(const CStockInfo& stock);
+
 // Tests the stock against every group; the stock's hits go to `hits` (the first group's hits, or
 // with several groups one copy of a first-group hit per match). Returns their number.
 int EvaluateStock(const CalcPlan& plan, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch,

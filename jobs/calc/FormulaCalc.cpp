@@ -14,6 +14,11 @@
 #include "jobs/calc/TechSort.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
+#include "market/StockFind.h"
+#include "formula/Expression.h"
+#include "formula/QvDataSource.h"
+#include "jobs/calc/SectorReportJob.h"
+#include "pageframe/SectorReport.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ struct StockOutcome {
   std::atomic<int> done{0};
   std::vector<CalcHit> hits;
   std::vector<std::pair<int, double>> cells;  // technical sort: (column id, value)
+  std::vector<double> values;                 // statistics: each formula's last value, the capital
 };
 
 // Lock rules: the UI thread writes the task, the report window, the stock set, the plan and the
@@ -51,6 +57,8 @@ struct CalcModule {
   HANDLE started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE ended = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   HANDLE progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  // The stock the job thread waits for: only its worker wakes the thread.
+  std::atomic<int> awaited{-1};
 };
 
 CalcModule& Module() {
@@ -83,12 +91,15 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   m.pool->Begin(total, [&m, evaluate](int worker, int i) {
     StockOutcome& outcome = m.outcomes[i];
     if (Running(m) && m.stocks[i]) evaluate(*m.stocks[i], m.scratch[worker], outcome);
-    outcome.done.store(1, std::memory_order_release);
-    SetEvent(m.progress);
+    // Both sides write, then read the other's word (sequentially consistent): a wake is never lost
+    // for good, and the 20 ms poll covers the rest.
+    outcome.done.store(1);
+    if (m.awaited.load() == i) SetEvent(m.progress);
   });
   for (int i = 0; i < total && Running(m); ++i) {
     StockOutcome& outcome = m.outcomes[i];
-    while (!outcome.done.load(std::memory_order_acquire) && Running(m)) WaitForSingleObject(m.progress, 20);
+    m.awaited.store(i);
+    while (!outcome.done.load() && Running(m)) WaitForSingleObject(m.progress, 20);
     if (!outcome.done.load(std::memory_order_acquire)) break;
     if (m.stocks[i] != nullptr && !take(i, *m.stocks[i], outcome)) break;
   }
@@ -166,12 +177,91 @@ void TechnicalSort(CalcModule& m) {
       });
 }
 
+bool JobRunning() { return Running(Module()); }
+
+// The sector report: one row per sector with members, on the job thread (a few hundred sectors).
+void SectorReport(CalcModule& m) {
+  const SectorReportInput* input = GetSectorReportInput(*m.task);
+  if (input == nullptr) {
+    Log("非法终止");
+    return;
+  }
+  CPtrArray captions;
+  std::vector<AnalysisCaption> columns(input->columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) {
+    columns[c].id = input->columns[c].id;
+    columns[c].caption = input->columns[c].caption;
+    captions.Add(&columns[c]);
+  }
+  if (captions.GetSize() > 0) Send(m, 30, (LPARAM)&captions);
+  // The functions read finance data through the formula's own data source.
+  static DataSourceHolder* holder = new DataSourceHolder{new CQvDataSource};
+  CExpression formula;
+  formula.SetDataSourceHolder(holder);
+  CalcOutput row;
+  CPtrArray outputs;
+  outputs.Add(&row);
+  CalcStockResult result;
+  result.outputs = &outputs;
+  const int total = input->quotes ? (int)input->sectors.size() : 0;
+  for (int i = 0; i < total; ++i) {
+    if (!Running(m)) {
+      Log("计算终止");
+      break;
+    }
+    const SectorReportSector& sector = input->sectors[(size_t)i];
+    if (sector.members.empty()) {
+      Log("不合法数据");
+      continue;
+    }
+    ComputeSectorRow(*input, sector, formula, row, JobRunning);
+    result.stock = FindSectorIndex(sector.key, 2);
+    CalcProgress record{total, i + 1, &result};
+    Send(m, 4, (LPARAM)&record);
+  }
+  formula.SetDataSourceHolder(nullptr);
+}
+
+// The per-stock statistics: each formula's value at the stock's last bar (0 when there is none) and
+// then the stock's share capital, one "Compile Data" 15 per stock; when no stop cut the run short a
+// last 15 with the index past the stocks marks the end. The job sends no 5.
+void Statistics(CalcModule& m) {
+  const int total = (int)m.stocks.size();
+  m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
+  if (m.plan.groups.empty()) return;
+  SectorResultRecord record;
+  RunInSetOrder(
+      m,
+      [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+        for (const CalcGroup& group : m.plan.groups)
+          for (const CalcItem& item : group.items) {
+            const double value = EvaluateLastValue(item, stock, m.feed, scratch);
+            outcome.values.push_back(value == FORMULA_INVALID ? 0.0 : value);
+          }
+        outcome.values.push_back(StockShareCapital(stock));
+      },
+      [&](int i, CStockInfo&, StockOutcome& outcome) {
+        record.index = i;
+        record.values.RemoveAll();
+        for (double value : outcome.values) record.values.Add(value);
+        Send(m, 15, (LPARAM)&record);
+        return true;
+      });
+  if (!Running(m)) return;
+  record.index = total + 2;
+  Send(m, 15, (LPARAM)&record);
+}
+
 DWORD WINAPI CalcThreadMain(LPVOID) {
   CalcModule& m = Module();
   m.state.store(CALC_RUNNING, std::memory_order_release);
   SetEvent(m.started);
   try {
-    if (m.task->flags & CALC_FLAG_TECH_SORT)
+    if (m.task->flags & CALC_FLAG_SECTOR_REPORT)
+      SectorReport(m);
+    else if (m.task->flags & CALC_FLAG_STATISTICS)
+      Statistics(m);
+    else if (m.task->flags & CALC_FLAG_TECH_SORT)
       TechnicalSort(m);
     else
       ConditionSelection(m);
@@ -179,7 +269,7 @@ DWORD WINAPI CalcThreadMain(LPVOID) {
     // The job ends as it would have: the report window still hears the end.
   }
   m.outcomes.reset();
-  Send(m, 5, (LPARAM)(WORD)m.task->flags);
+  if (!(m.task->flags & CALC_FLAG_STATISTICS)) Send(m, 5, (LPARAM)(WORD)m.task->flags);
   m.state.store(CALC_IDLE, std::memory_order_release);
   SetEvent(m.ended);
   return 0;
@@ -200,6 +290,14 @@ bool StartCalcWorker(CalcModule& m) {
   CloseHandle(thread);
   while (m.state.load(std::memory_order_acquire) == CALC_STARTING) WaitForSingleObject(m.started, 20);
   return m.state.load(std::memory_order_acquire) != CALC_FAILED;
+}
+
+void PreparePool(CalcModule& m) {
+  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
+    m.pool = std::make_unique<CCalcPool>(m.workers);
+    m.scratch.clear();
+  }
+  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
 }
 
 void FreeSortCaptions(CalcModule& m) {
@@ -230,12 +328,26 @@ void PrepareTechnicalSort(CalcModule& m) {
     if (captions && captions->GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)captions);
     if (m.sortCaptions.GetSize() > 0) ::SendMessage(m.report, g_nMsgCompileData, 30, (LPARAM)&m.sortCaptions);
   }
-  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
-    m.pool = std::make_unique<CCalcPool>(m.workers);
-    m.scratch.clear();
-  }
-  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
+  PreparePool(m);
   Log("开始计算");
+}
+
+// The task's conditions, looked up and compiled here, on the thread that owns the formula maps;
+// what cannot be used goes to the run log.
+void PreparePlan(CalcModule& m, const FormulaItemInfo* single, const ConditionGroup* set) {
+  const CalcTask& task = *m.task;
+  m.plan.startDate = task.startDate;
+  m.plan.endDate = task.endDate;
+  m.plan.everyBar = (task.flags & CALC_FLAG_EVERY_BAR) != 0;
+  BuildGroups(m.plan, single, set, m.find);
+  for (const CalcGroup& group : m.plan.groups)
+    for (const CalcItem& item : group.items)
+      if (!item.usable && item.condition) {
+        CString line;
+        line.Format("%s: %s", (LPCSTR)item.condition->name, item.why.c_str());
+        Log(line);
+      }
+  PreparePool(m);
 }
 
 void AddStocks(std::vector<CStockInfo*>& out, std::unordered_set<CStockInfo*>& seen, const CPtrArray& stocks) {
@@ -273,6 +385,12 @@ int FillCalcStockSet(const CalcTask* task) {
   return (int)m.stocks.size();
 }
 
+int FillCalcStockSetOf(const CPtrArray* range) {
+  CalcTask task{};
+  task.range = const_cast<CPtrArray*>(range);
+  return FillCalcStockSet(&task);
+}
+
 int GetCalcStockCount() { return (int)Module().stocks.size(); }
 
 CStockInfo* GetCalcStock(int index) {
@@ -301,8 +419,20 @@ int StartFormulaCalc() {
   m.report = m.nextReport;
   if (m.task == nullptr) return -1;
   const CalcTask& task = *m.task;
-  // The condition selection and the technical sort are built; the other jobs are not started.
-  if (task.flags & (CALC_FLAG_SMART | CALC_FLAG_SECTOR_REPORT | CALC_FLAG_STATISTICS)) return 0;
+  // The intelligent selection is not started.
+  if (task.flags & CALC_FLAG_SMART) return 0;
+  if (task.flags & CALC_FLAG_SECTOR_REPORT) {
+    Log("创建计算线程");
+    StartCalcWorker(m);
+    return 1;
+  }
+  if (task.flags & CALC_FLAG_STATISTICS) {
+    // The sector's formulas on the stocks of its range; an empty range still hears its end marker.
+    PreparePlan(m, nullptr, task.conditions);
+    Log("开始计算");
+    StartCalcWorker(m);
+    return 1;
+  }
   if (task.range == nullptr) return -1;
   if (m.stocks.empty()) return -2;
   if (task.flags & CALC_FLAG_TECH_SORT) {
@@ -310,26 +440,10 @@ int StartFormulaCalc() {
     return StartCalcWorker(m) ? 1 : 0;
   }
   GetSelectionHitMap().Clear();
-  // The conditions are looked up here, on the thread that owns the formula maps.
-  m.plan.startDate = task.startDate;
-  m.plan.endDate = task.endDate;
-  m.plan.everyBar = (task.flags & CALC_FLAG_EVERY_BAR) != 0;
   const FormulaItemInfo* single = (task.flags & CALC_FLAG_SINGLE_FORMULA) ? task.formula : nullptr;
   const ConditionGroup* set = !single && (task.flags & CALC_FLAG_CONDITION_SET) ? task.conditions : nullptr;
-  BuildGroups(m.plan, single, set, m.find);
-  for (const CalcGroup& group : m.plan.groups)
-    for (const CalcItem& item : group.items)
-      if (!item.usable && item.condition) {
-        CString line;
-        line.Format("%s: %s", (LPCSTR)item.condition->name, item.why.c_str());
-        Log(line);
-      }
+  PreparePlan(m, single, set);
   m.description = DescribeConditions(m.plan);
-  if (!m.pool || (m.workers > 0 && m.pool->GetWorkerCount() != m.workers)) {
-    m.pool = std::make_unique<CCalcPool>(m.workers);
-    m.scratch.clear();
-  }
-  m.scratch.resize((size_t)std::max(1, m.pool->GetWorkerCount()));
   // The run log is written here, on the user-interface thread that owns it.
   Log("开始计算");
   return StartCalcWorker(m) ? 1 : 0;

@@ -1,8 +1,9 @@
 #pragma once
-// The calculation module: the formula jobs over the stocks of a range (condition selection for now)
-// run on a job thread that hands the stocks to a pool of workers over all processors, and report
-// to a report window with synchronous "Compile Data" messages: 4 a stock done (with its results
-// when it was selected), 5 the end (lParam: the task's flags), 30 the result columns.
+// The calculation module: the formula jobs over the stocks of a range (condition selection,
+// technical sort, per-stock statistics) run on a job thread that hands the stocks to a pool of
+// workers over all processors, and report to a report window with synchronous "Compile Data"
+// messages: 4 a stock done (with its results when it was selected), 5 the end (lParam: the task's
+// flags), 30 the result columns; the statistics send 15 per stock (SectorResultRecord) instead.
 //
 // One job at a time. The job thread's state word: 0 idle, 1 starting, -2 running, 2 stop asked,
 // -1 failed to start. Starters and the job thread publish it with release/acquire ordering.
@@ -27,6 +28,8 @@ enum : int { CALC_IDLE = 0, CALC_STARTING = 1, CALC_RUNNING = -2, CALC_STOPPING 
 // The module's stock set from a task's range: every stock of each market type named, and the
 // members of each sector named (value -1); each stock once, in range order. Its size.
 int FillCalcStockSet(const CalcTask* task);
+// The same from a range alone (TextIntPair*).
+int FillCalcStockSetOf(const CPtrArray* range);
 // The stock set's size and members (read only while no job runs).
 int GetCalcStockCount();
 CStockInfo* GetCalcStock(int index);

@@ -2332,14 +2332,7 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"FunctionGroupMenus", "buildBlockMenu", "16 sectors, alarms and formula-driven jobs"},
       {"TitleStripServices", "createTitleStrip", "17 tabs, split views and page-tab bars"},
       {"TitleStripServices", "createInfoText", "20 information browsing"},
-      {"CGridReportAnalysisBase::Hooks", "activeFrame", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "progress", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "clearProgress", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "titleText", "16 sectors, alarms and formula-driven jobs"},
       {"CGridReportAnalysisBase::Hooks", "chooseDates", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "openChooser", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "selectionTotal", "16 sectors, alarms and formula-driven jobs"},
-      {"CGridReportAnalysisBase::Hooks", "fillJobStocks", "16 sectors, alarms and formula-driven jobs"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
     for (const Waiting& w : kWaiting)

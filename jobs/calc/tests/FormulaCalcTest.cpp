@@ -13,9 +13,13 @@
 #include "formula/FunctionHelp.h"
 #include "localdata/Records.h"
 #include "globals/Messages.h"
+#include "formula/DataBuiltins.h"
 #include "jobs/calc/FormulaCalc.h"
+#include "jobs/calc/SectorReportJob.h"
 #include "jobs/calc/TechSort.h"
+#include "market/CurrentFinance.h"
 #include "market/MarketTable.h"
+#include "pageframe/SectorReport.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -118,6 +122,10 @@ struct Report {
   bool stopped = false;
   std::map<std::string, int> columns;                   // caption -> id, from "Compile Data" 30
   std::map<std::string, std::map<int, double>> cells;   // code -> column id -> value
+  std::map<int, std::vector<double>> rows;              // statistics: stock index -> values
+  std::map<int, std::map<int, double>> sectorValues;    // sector report: sector number -> id -> value
+  std::map<int, std::map<int, std::string>> sectorTexts;
+  int endMarker = -1;
 };
 Report g_report;
 
@@ -129,7 +137,24 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ++g_report.progress;
     EXPECT_GT(record->done, g_report.lastDone);
     g_report.lastDone = record->done;
-    if (record->result) {
+    if (record->result && record->result->stock == nullptr) {
+      // A sector row (no index record in these tables): its cells by sector number.
+      auto* output = static_cast<CalcOutput*>(record->result->outputs->GetAt(0));
+      auto& values = g_report.sectorValues[record->done];
+      auto& texts = g_report.sectorTexts[record->done];
+      for (POSITION pos = output->values.GetStartPosition(); pos;) {
+        int id;
+        double value;
+        output->values.GetNextAssoc(pos, id, value);
+        values[id] = value;
+      }
+      for (POSITION pos = output->texts.GetStartPosition(); pos;) {
+        int id;
+        CString text;
+        output->texts.GetNextAssoc(pos, id, text);
+        texts[id] = (LPCSTR)text;
+      }
+    } else if (record->result) {
       const std::string code(record->result->stock->m_code.szCode, 6);
       g_report.selected.push_back(code);
       auto& row = g_report.cells[code];
@@ -152,6 +177,17 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     for (INT_PTR i = 0; i < captions->GetSize(); ++i) {
       const auto* caption = static_cast<const AnalysisCaption*>(captions->GetAt(i));
       g_report.columns[(LPCSTR)caption->caption] = caption->id;
+    }
+  } else if (wParam == 15) {
+    const auto* record = reinterpret_cast<const SectorResultRecord*>(lParam);
+    std::vector<double> values(record->values.GetData(), record->values.GetData() + record->values.GetSize());
+    if (record->index < (int)TheMarket().stocks.size()) {
+      EXPECT_EQ(g_report.rows.count(record->index), 0u) << "a stock reported twice";
+      g_report.rows[record->index] = values;
+    } else {
+      g_report.endMarker = record->index;
+      ++g_report.ends;
+      PostMessage(hwnd, WM_NULL, 0, 0);
     }
   } else if (wParam == 5) {
     ++g_report.ends;
@@ -347,6 +383,129 @@ TEST_F(FormulaCalcTest, TheTechnicalSortReportsEachStocksColumnsAtTheEndBar) {
     EXPECT_EQ(g_report.ends, 1);
     EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)task.flags);
   }
+}
+
+// The statistics of a sector's stocks: per stock the last value of each formula's line (0 for a
+// formula that is not there) and the share capital, in the order of the stock set, then the end
+// marker past the last stock and no end message.
+TEST_F(FormulaCalcTest, TheStatisticsReportEachStocksLastValuesAndCapitalThenTheEndMarker) {
+  ConditionGroup set;
+  auto* line = new ConditionItem;
+  set.items->Add(line);
+  const struct {
+    const char* name;
+    const char* text;
+  } formulas[] = {{"JOBSORT", ""}, {"JOBSORT", "A"}, {"NOSUCH", ""}};
+  for (const auto& f : formulas) {
+    auto* item = new FormulaItemInfo;
+    item->name = f.name;
+    item->text = f.text;
+    item->value = FORMULA_KIND_TECH;
+    line->items->Add(item);
+  }
+  // One stock has its capital in the finance table (in hundreds of shares).
+  CStockInfo* withCapital = TheMarket().stocks[7].get();
+  auto* finance = new CurrentFinance{};
+  finance->f[8] = 12345.0f;
+  AddCurrentFinance(CString(withCapital->m_code.szCode, 6), finance);
+  task.flags = CALC_FLAG_STATISTICS;
+  task.conditions = &set;
+  task.formula = nullptr;
+  RunToEnd();
+  const int stocks = (int)TheMarket().stocks.size();
+  EXPECT_EQ(g_report.endMarker, stocks + 2);
+  ASSERT_EQ((int)g_report.rows.size(), stocks);
+  for (int i = 0; i < stocks; ++i) {
+    const CStockInfo* stock = GetCalcStock(i);
+    const auto& r = TheMarket().bars[stock];
+    const int e = (int)r.size() - 1;
+    const double unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+    double sum = 0;
+    for (int k = e - 4; k <= e; ++k) sum += r[k].nClose;
+    const std::vector<double>& row = g_report.rows[i];
+    ASSERT_EQ(row.size(), 4u) << i;
+    EXPECT_NEAR(row[0], (r[e].nClose - r[e - 1].nClose) / unit, 1e-9) << i;  // the last line: B
+    EXPECT_NEAR(row[1], sum / 5 / unit, 1e-9) << i;
+    EXPECT_EQ(row[2], 0.0) << i;
+    EXPECT_EQ(row[3], stock == withCapital ? 1234500.0 : 0.0) << i;
+  }
+  EXPECT_EQ(g_report.progress, 0);
+  EXPECT_EQ(g_report.ends, 1) << "no end message beside the marker";
+}
+
+// The sector report over a quote snapshot: the count, the volume sum, the mean rise and the leading
+// stock of each sector's members, against plain loops over the same quotes; a sector without
+// members gives no row, a member missing from the snapshot takes no part.
+TEST_F(FormulaCalcTest, TheSectorReportRowsAreTheMembersStatistics) {
+  struct Quote {
+    const char* code;
+    int previousClose, lastPrice;
+    DWORD volume;
+  };
+  const Quote quotes[] = {{"600001", 1000, 1100, 500}, {"600002", 2000, 1900, 700},
+                          {"600003", 1000, 1250, 900}, {"600004", 1000, 0, 300}};
+  std::vector<SectorMemberQuote> records(std::size(quotes));
+  CMapStringToPtr snapshot;
+  for (size_t i = 0; i < std::size(quotes); ++i) {
+    records[i] = SectorMemberQuote{};
+    records[i].code.wMarketType = 0x1101;
+    memcpy(records[i].code.szCode, quotes[i].code, 6);
+    records[i].previousClose = quotes[i].previousClose;
+    records[i].lastPrice = quotes[i].lastPrice;
+    records[i].volume = quotes[i].volume;
+    records[i].volumeInLots = 1;
+    snapshot.SetAt(quotes[i].code, &records[i]);
+  }
+  SectorReportInput input;
+  input.quotes = &snapshot;
+  input.columns = {{11364, "涨幅(%)", "BK_ZHANGDIEFUDU"}, {11366, "成交量", "BK_VOL"},
+                   {11371, "领涨股票", "BK_LINGZHANG"},   {11373, "股票数", "BK_NUM"},
+                   {11374, "无此函数", "BK_NOSUCH"}};
+  const std::vector<std::vector<const char*>> sectors = {
+      {"600001", "600002", "600003", "600004", "699999"}, {}, {"600002"}};
+  for (size_t i = 0; i < sectors.size(); ++i) {
+    SectorReportSector& sector = input.sectors.emplace_back();
+    sector.key.Format("板块%d", (int)i);
+    for (const char* code : sectors[i]) sector.members.emplace_back(code);
+  }
+  task.flags = CALC_FLAG_SECTOR_REPORT;
+  task.formula = nullptr;
+  SetSectorReportInput(task, &input);
+  RunToEnd();
+  EXPECT_EQ(g_report.columns.at("涨幅(%)"), 11364);
+  EXPECT_EQ(g_report.columns.at("股票数"), 11373);
+  EXPECT_EQ(g_report.sectorValues.size(), 2u) << "the sector without members has no row";
+  for (size_t i = 0; i < sectors.size(); ++i) {
+    if (sectors[i].empty()) continue;
+    SCOPED_TRACE(i);
+    // Plain loops: members in the snapshot count; those with a last price take part.
+    int found = 0, counted = 0;
+    double volume = 0, rise = 0, best = 0;
+    std::string leader;
+    for (const char* code : sectors[i])
+      for (const Quote& q : quotes) {
+        if (strcmp(q.code, code) != 0) continue;
+        ++found;
+        if (q.lastPrice <= 0) continue;
+        ++counted;
+        volume += q.volume;
+        const double change = (q.lastPrice - q.previousClose) * 100.0 / q.previousClose;
+        rise += change;
+        if (change > best) best = change, leader = q.code;
+      }
+    const auto& values = g_report.sectorValues.at((int)i + 1);
+    EXPECT_EQ(values.at(11373), found);
+    EXPECT_EQ(values.at(11366), volume);
+    EXPECT_NEAR(values.at(11364), rise / counted, 1e-9);
+    EXPECT_EQ(values.count(11374), 0u);
+    const auto& texts = g_report.sectorTexts[(int)i + 1];
+    if (leader.empty())
+      EXPECT_EQ(texts.count(11371), 0u);
+    else
+      EXPECT_EQ(texts.at(11371), leader);
+  }
+  EXPECT_EQ(g_report.ends, 1);
+  EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)CALC_FLAG_SECTOR_REPORT);
 }
 
 // The bar searches the sort's ranges rest on, at and around the ends of a short series.
