@@ -79,6 +79,9 @@ function(qv_pch)
   target_link_libraries(qv_pch_tests PRIVATE platform GTest::gtest)
   target_compile_options(qv_pch_tests PRIVATE ${QV_PCH_OPTIONS})
   target_precompile_headers(qv_pch_tests PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
+  # The headers are made here, never taken from ccache: one made in another checkout names that
+  # checkout's files, and this one's units would then include the same headers a second time.
+  set_target_properties(qv_pch qv_pch_tests PROPERTIES CXX_COMPILER_LAUNCHER "" C_COMPILER_LAUNCHER "")
 endfunction()
 # The target compiles with the precompiled header of `pch` (qv_pch or qv_pch_tests).
 function(qv_use_pch target pch)

@@ -8,27 +8,16 @@ set(QV_UNITY_ALONE
   charts/kline/DrawTechKLine.cpp
   charts/rightpanels/DrawRHKBroker.cpp
   charts/rightpanels/DrawRHKTable.cpp
-  charts/rightpanels/DrawRPriceLadder.cpp
   charts/special/DrawGannHexagon.cpp
-  charts/special/StarField.cpp
   charts/trend/CutMajorIndexTrend.cpp
-  docking/UiBarDragging.cpp
-  docking/UiBarResizing.cpp
   docking/UiBarRows.cpp
   docking/UiControlBarStateBars.cpp
   docking/UiDockBar.cpp
   docking/UiDockOuterBar.cpp
-  docking/UiDynControlBar.cpp
   docking/UiPopupMenuWnd.cpp
   docking/tests/UiPopupMenuWndTest.cpp
   formula/Operations.cpp
   formula/SectorFunctions.cpp
-  formula/tests/EvaluateTest.cpp
-  formula/tests/FinanceFunctionsTest.cpp
-  formula/tests/IntervalFunctionsTest.cpp
-  formula/tests/QuoteBuiltinsTest.cpp
-  formula/tests/SectorFunctionsTest.cpp
-  formula/tests/TextFunctionsTest.cpp
   formulastore/FormulaWindows.cpp
   formulastore/tests/IndicatorGoldenTest.cpp
   foundation/InfoPaths.cpp
@@ -52,7 +41,6 @@ set(QV_UNITY_ALONE
   join/tests/TrendTerminalTest.cpp
   localdata/BlockConvert.cpp
   localdata/DadPackageReader.cpp
-  localdata/FileServing.cpp
   localdata/IntradayServing.cpp
   localdata/ReportServing.cpp
   market/tests/FrameCommEventsTest.cpp
