@@ -108,6 +108,8 @@ BOOL CMainFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwSty
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+  // A main window made after an earlier one closed (a restart in the same process) is not closing.
+  g_bAppClosing = FALSE;
   if (!g_bStartTimerStarted) {
     g_bStartTimerStarted = 1;
     SetTimer((UINT_PTR)this + MAIN_TIMER_START, 1000, nullptr);

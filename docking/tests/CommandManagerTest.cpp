@@ -7,6 +7,7 @@
 
 #include "docking/CommandArchive.h"
 #include "docking/CommandManager.h"
+#include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
 #include "win32/StringTable.h"
 
@@ -321,6 +322,11 @@ TEST(CommandProfileRecord, ARestoredProfileStoresTheSameBytes) {
 
 TEST(CommandProfileRecord, ForeignOrDamagedRecordsChangeNothing) {
   platform::TempFolder folder;
+  // The run log goes below the program folder, which an earlier test may have fixed elsewhere.
+  SetProgramDir(folder.WindowsPath().c_str());
+  struct Forget {
+    ~Forget() { SetProgramDir(nullptr); }
+  } forget;
   CUiCommandProfile p = UsedProfile();
   std::vector<BYTE> good = Store(p);
   const size_t shortVersionAt = 1 + good[0] + 4;  // after the header and the version

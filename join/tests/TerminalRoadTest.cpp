@@ -1063,11 +1063,13 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   Shot("panel-hk");
   CViewRight* right = view();
   ASSERT_NE(right, nullptr);
-  // + turns to the market's own tabs: the text quote follows the details.
+  // + walks the tab strip: beside a chart a Hong Kong stock's tabs are 笔 and 价, then the market's
+  // own (买, 卖, 关, 值), so the price ladder follows the details.
   right->SendMessage(WM_KEYDOWN, VK_ADD, 1);
   Settle();
-  EXPECT_EQ(right->GetTabs()[1], (UINT)PANEL_HK_TEXT_QUOTE);
-  EXPECT_EQ(bottom()->GetPanelType(), PANEL_HK_TEXT_QUOTE);
+  const std::vector<UINT> hkTabs(right->GetTabs().GetData(), right->GetTabs().GetData() + right->GetTabs().GetSize());
+  EXPECT_EQ(hkTabs, (std::vector<UINT>{40001, 40002, 40014, 40015, 40018, 40020}));
+  EXPECT_EQ(bottom()->GetPanelType(), PANEL_LADDER);
   right->OnPanelCommand(PANEL_HK_BID_ASK);
   CDrawRTable* bidAsk = bottom()->GetKindTable(PANEL_HK_BID_ASK);
   ASSERT_NE(bidAsk, nullptr);
