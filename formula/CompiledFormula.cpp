@@ -53,7 +53,11 @@ int WholePeriod(double p) {
 
 void SeriesArena::Prepare(int registers, int padded, size_t scratch, size_t steps) {
   m_padded = padded;
-  const size_t doubles = (size_t)registers * (size_t)padded;
+  // Registers a whole number of pages apart would sit at the same place in every page, and the
+  // processor takes a load from one for a load after a store to another: the same bar of two
+  // registers lies two cache lines apart from page to page instead.
+  m_stride = padded + 16;
+  const size_t doubles = (size_t)registers * (size_t)m_stride;
   if (m_values.size() < doubles) m_values.resize(doubles);
   if (m_scratch.size() < scratch) m_scratch.resize(scratch);
   if (m_states.size() < steps) m_states.resize(steps);

@@ -80,8 +80,8 @@ class SeriesArena {
  public:
   // Room for the registers of `bars` bars; grows, never shrinks.
   void Prepare(int registers, int padded, size_t scratch, size_t steps);
-  double* Register(int r) { return m_values.data() + (size_t)r * m_padded; }
-  const double* Register(int r) const { return m_values.data() + (size_t)r * m_padded; }
+  double* Register(int r) { return m_values.data() + (size_t)r * m_stride; }
+  const double* Register(int r) const { return m_values.data() + (size_t)r * m_stride; }
   double* Scratch(size_t offset) { return m_scratch.data() + offset; }
   StepState& State(size_t step) { return m_states[step]; }
   int Padded() const { return m_padded; }
@@ -97,6 +97,7 @@ class SeriesArena {
   std::vector<double> m_scratch;
   std::vector<StepState> m_states;
   int m_padded = 0;
+  int m_stride = 0;  // doubles from one register to the next
   int m_bars = 0;
   InputFeed m_feed;
 };

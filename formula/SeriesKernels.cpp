@@ -141,6 +141,20 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     };
     int counted = i, valid = 0;  // valid elements of the window of bar `counted`
     for (int k = i - p + 1; k <= i && i < hi; ++k) valid += Valid(x[k]);
+    // Data without a gap (prices and volumes nearly always) needs neither the masks nor the
+    // count, and its averages divide two to an instruction: the same numbers.
+    bool gap = false;
+    for (int k = i - p + 1; i < hi && k < hi; ++k) gap |= !Valid(x[k]);
+    if (!gap) {
+      const Pair2 divisors = {divisor, divisor};
+      for (; i + 7 < hi; i += 8) {
+        Pair2 sum[4] = {};
+        const double* w = x + i - p + 1;
+        for (int k = 0; k < p; ++k)
+          for (int m = 0; m < 4; ++m) sum[m] += LoadPair(w + k + 2 * m);
+        for (int m = 0; m < 4; ++m) StorePair(o + i + 2 * m, average ? sum[m] / divisors : sum[m]);
+      }
+    }
     for (; i + 7 < hi; i += 8) {
       Pair2 sum[4] = {};
       const double* w = x + i - p + 1;
@@ -591,8 +605,8 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // (ready by then) and the data a few stretches ahead. The averages wait on their divisions; a
   // stretch short enough that the lanes' work after it still fits in the processor's window of
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
-  // much as 8 on MACD; lanes called for several stretches at once spend less on calls but no
-  // longer fit).
+  // much as 8 on MACD). The lanes go every other stretch: half the calls, and still in the waits
+  // (on MACD a tenth less than every stretch; every fourth gains nothing more).
   constexpr int kBars = kStretchBars;
   int behind = 0;
   int loaded = std::min(length, kLaneBars);

@@ -2,7 +2,8 @@
 // tree walk (as the charts compute a line), the compiled program (as the market jobs do), and a
 // C loop written here for the same numbers. Each way reads the same bars from the same records.
 // Reported: time per bar ("s_per_bar", 12.3n = 12.3 ns), and for the tree walk host allocations
-// per stock. BM_Market_* time a whole market of 5,000 stocks on all cores (wall clock).
+// per stock. BM_Market_* time a whole market of 5,000 stocks on all cores or on N workers (wall
+// clock, and the processor time of all threads beside it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -232,12 +233,12 @@ void CSelection(benchmark::State& state) {
 
 // ---- a whole market on all cores
 
-void MarketOnAllCores(benchmark::State& state, const char* text) {
+void MarketOnWorkers(benchmark::State& state, const char* text) {
   CExpression formula;
   CCompiledFormula program;
   if (!CompileProgramOrSkip(state, &formula, text, &program)) return;
   const Market& market = MarketOf(1000);
-  CMarketJob job;
+  CMarketJob job((int)state.range(0));
   std::atomic<int> picked{0};
   const CMarketJob::Feed feed = [&](int stock, StockBars* bars) {
     *bars = StockBars{market.stocks[stock].data(), market.bars, kPriceUnit, 1, 1};
@@ -252,6 +253,7 @@ void MarketOnAllCores(benchmark::State& state, const char* text) {
   for (auto _ : state) job.Run(program, (int)market.stocks.size(), feed, visit);
   state.counters["cpu_ms_all_threads"] =
       1000.0 * (double)(std::clock() - started) / CLOCKS_PER_SEC / (double)std::max<long long>(1, state.iterations());
+  state.counters["cpu_us_per_stock"] = 1000.0 * state.counters["cpu_ms_all_threads"] / (double)market.stocks.size();
   state.counters["workers"] = job.GetWorkerCount();
   state.counters["stocks"] = (double)market.stocks.size();
   PerBar(state, (long long)market.stocks.size() * market.bars);
@@ -286,10 +288,11 @@ BENCHMARK(BM_Compiled_MACD_100k)->Arg(100000)->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(CMacd)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 BENCHMARK(CSelection)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
 
-void BM_Market_Selection(benchmark::State& s) { MarketOnAllCores(s, kSelection); }
-void BM_Market_MACD(benchmark::State& s) { MarketOnAllCores(s, kMacd); }
-BENCHMARK(BM_Market_Selection)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
-BENCHMARK(BM_Market_MACD)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+void BM_Market_Selection(benchmark::State& s) { MarketOnWorkers(s, kSelection); }
+void BM_Market_MACD(benchmark::State& s) { MarketOnWorkers(s, kMacd); }
+// Workers 0: one per core; 1, 2, 4 show how the wall clock scales with the cores the job gets.
+BENCHMARK(BM_Market_Selection)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_Market_MACD)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
 

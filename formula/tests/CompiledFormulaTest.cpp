@@ -56,9 +56,9 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
             "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
             "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 lag 16\n"
-            "r5 = OP 45 r3 r4 lag 16\n"
-            "r6 = OP 42 r5 2 lag 16\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 lag 24\n"
+            "r5 = OP 45 r3 r4 lag 24\n"
+            "r6 = OP 42 r5 2 lag 24\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
@@ -129,6 +129,21 @@ TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
       "E1:EMA(C,2);E2:EMA(C,3);E3:EMA(C,4);E4:EMA(C,5);E5:EMA(E1-E2,6);E6:EMA(E3-E4,3);E7:E5-E6;",
   };
   for (const char* text : texts) ExpectSameAsTree(text, {16, 20, 37, 64, 100, INT_MAX});
+}
+
+// Short windows take a quicker road over data without a hole: one hole, wherever it falls in a
+// block or a window (first bar of the first window, last bar of a block, between), turns it back.
+TEST_F(CompiledFormulaTest, ShortWindowsAroundOneHoleGiveTheTreeWalksNumbers) {
+  for (int hole : {0, 4, 11, 15, 16, 17, 31, 40, 63}) {
+    SCOPED_TRACE(hole);
+    std::vector<Ohlc> rows;
+    for (int i = 0; i < 64; ++i) {
+      const double c = i == hole ? X : 10 + std::fmod(i * 3.7, 4.0);
+      rows.push_back({c, c, c, c});
+    }
+    SetBars(rows);
+    ExpectSameAsTree("M5:MA(C,5);S9:SUM(C,9);M32:MA(C,32);", {16, 24, 0});
+  }
 }
 
 // The sums of MA and SUM run; against sums of their windows worked out afresh they keep within

@@ -82,6 +82,9 @@ void Send(const CalcModule& m, WPARAM wParam, LPARAM lParam) {
 // count, and a message per stock would cost more than the whole calculation of a market.
 bool ProgressDue(int index, int total) { return index + 1 == total || (index + 1) % std::max(1, total / 100) == 0; }
 
+// Stocks the job thread lets the workers run ahead before it is woken again.
+constexpr int kWakeStretch = 64;
+
 // Runs `evaluate` for every stock of the set on the pool and hands each outcome to `take` on the job
 // thread in the order of the set (null stocks skipped) while the job runs; `take` returns false to
 // end the job early.
@@ -98,8 +101,14 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   });
   for (int i = 0; i < total && Running(m); ++i) {
     StockOutcome& outcome = m.outcomes[i];
-    m.awaited.store(i);
-    while (!outcome.done.load() && Running(m)) WaitForSingleObject(m.progress, 20);
+    while (!outcome.done.load() && Running(m)) {
+      // The thread waits for a stock a stretch ahead, so that it wakes once for the stretch instead
+      // of once a stock; the workers take the stocks in order, so the ones before are done by then.
+      int awaited = std::min(total - 1, i + kWakeStretch);
+      if (m.outcomes[awaited].done.load()) awaited = i;
+      m.awaited.store(awaited);
+      if (!m.outcomes[awaited].done.load()) WaitForSingleObject(m.progress, 20);
+    }
     if (!outcome.done.load(std::memory_order_acquire)) break;
     if (m.stocks[i] != nullptr && !take(i, *m.stocks[i], outcome)) break;
   }

@@ -4,7 +4,9 @@
 // figure is the job's, not the disk's. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -119,6 +121,9 @@ void BM_SelectionJob(benchmark::State& state) {
   task.range = &range;
   task.formula = &item;
   task.endDate = 20991231;
+  // The processor time of all threads: on a shared machine the wall clock says what share of the
+  // cores the job got, this what it cost.
+  const std::clock_t started = std::clock();
   for (auto _ : state) {
     g_selected = 0;
     g_ended = false;
@@ -128,11 +133,14 @@ void BM_SelectionJob(benchmark::State& state) {
     while (!g_ended && GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
     WaitFormulaCalcEnd(1000);
   }
+  state.counters["cpu_ms_all_threads"] =
+      1000.0 * (double)(std::clock() - started) / CLOCKS_PER_SEC / (double)std::max<long long>(1, state.iterations());
   state.counters["selected"] = g_selected;
   state.counters["stocks"] = kStocks;
   DestroyWindow(report);
 }
-BENCHMARK(BM_SelectionJob)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+// Workers 0: one per core.
+BENCHMARK(BM_SelectionJob)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The same condition by a plain loop over the same bars, one core: the machine's own figure.
 void BM_PlainLoop(benchmark::State& state) {
