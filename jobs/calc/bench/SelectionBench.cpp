@@ -13,6 +13,10 @@
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FunctionHelp.h"
+#include "foundation/PackedDate.h"
+#include "foundation/ProgramPaths.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/Records.h"
 #include "globals/Messages.h"
 #include "jobs/calc/FormulaCalc.h"
@@ -61,6 +65,25 @@ Market& TheMarket() {
   return market;
 }
 
+// The same bars as day files of a store in a folder of the benchmark's own, written once: the job
+// as the terminal runs it, reading every stock's file through the store.
+bool WriteStoreFiles() {
+  static platform::TempFolder program;
+  static const bool written = [] {
+    ResetProgramDirCaches(program.WindowsPath().c_str());
+    ResetLocalDataRoots();
+    InitLocalDataRoots();
+    Market& market = TheMarket();
+    for (size_t s = 0; s < market.set.size(); ++s) {
+      SHORT one = 1;
+      const CString path = GetLocalDataFileName(&market.set[s]->m_code, PERIOD_DAY, 0, "", &one);
+      if (!WriteKLineFile(path, market.bars[s].data(), (int)market.bars[s].size())) return false;
+    }
+    return true;
+  }();
+  return written;
+}
+
 bool MemoryFeed(const CStockInfo& stock, SHORT, WORD, StockKLines* out) {
   const int index = atoi(CString(stock.m_code.szCode, 6));
   const auto& bars = TheMarket().bars[index];
@@ -97,17 +120,19 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// The job from the command to the end message, with the hits the report window received.
-void BM_SelectionJob(benchmark::State& state) {
+// The job from the command to the end message, with the hits the report window received; the
+// bars from memory, or (fromStore) from the store's files.
+void RunSelectionJob(benchmark::State& state, bool fromStore) {
   Market& market = TheMarket();
   if (!Formula()) return state.SkipWithError("the formula does not compile");
+  if (fromStore && !WriteStoreFiles()) return state.SkipWithError("the store's files could not be written");
   WNDCLASS wc{};
   wc.lpfnWndProc = ReportProc;
   wc.lpszClassName = "SelectionBenchReport";
   RegisterClass(&wc);
   HWND report = CreateWindowEx(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   SetCalcFormulaFinder(FindBenchFormula);
-  SetCalcKLineFeed(MemoryFeed);
+  SetCalcKLineFeed(fromStore ? LoadStoreKLines : MemoryFeed);
   SetCalcWorkerCount((int)state.range(0));
   SetCalcStockSet(market.set);
   CPtrArray range;
@@ -139,7 +164,10 @@ void BM_SelectionJob(benchmark::State& state) {
   state.counters["stocks"] = kStocks;
   DestroyWindow(report);
 }
+void BM_SelectionJob(benchmark::State& state) { RunSelectionJob(state, false); }
+void BM_SelectionJobFromStore(benchmark::State& state) { RunSelectionJob(state, true); }
 // Workers 0: one per core.
+BENCHMARK(BM_SelectionJobFromStore)->ArgName("workers")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_SelectionJob)->ArgName("workers")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The same condition by a plain loop over the same bars, one core: the machine's own figure.
