@@ -167,6 +167,11 @@ CString NameOfCode(WORD kind, int n, bool sh) {
     case 2: name.Format("%s%sＢ", kNameHeads[head], kNameTails[tail]); break;
     case 3: name.Format("国债%02d%02d", 20 + n % 5, 1 + n); break;
     case 4: name.Format("基金%s", kFundNames[n % 8]); break;
+    case 9: {
+      static const char* const kEtfNames[] = {"50", "180", "300", "红利", "中盘", "科技"};
+      name.Format("%s%sETF", sh ? "" : "深", kEtfNames[n % 6]);
+      break;
+    }
     default: name.Format("%s%s%s", kNameHeads[head], kNameTails[tail], sh ? "" : "Ａ"); break;
   }
   return name;

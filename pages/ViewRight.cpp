@@ -236,9 +236,13 @@ void CViewRight::ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo*
     manager->SetStock(stock);
     manager->SelectPanelForStock(stock);
   }
+  // One panel only: the strip has nothing to pick.
   m_tabs.RemoveAll();
   m_tabs.Add(40000);
   m_nCurrentTab = 0;
+  m_nTabHeight = 0;
+  ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
+  PlaceTabStrip();
   manager->SetStyleBits(kHistoryDay | kEmbedded);
   CCutBase* bottom = manager->GetBottomPanel();
   if (bottom) bottom->SetStyleBits(kHistoryDay);

@@ -23,6 +23,8 @@
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
@@ -320,6 +322,29 @@ TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
   EXPECT_TRUE(day->TestStyle(TrendStyleHistoryDay));
   EXPECT_GT(day->GetCount(), 0) << "no minutes of the day";
   EXPECT_TRUE(IsSameCode(&day->GetStock()->m_code, &stock->m_code));
+  // Beside it the stock's quote panel of that day, not a second chart: its 成交 is the day's close.
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, history->GetRightPane());
+  ASSERT_NE(right, nullptr);
+  CCutRMainManager* manager = right->GetRightManager();
+  ASSERT_NE(manager, nullptr) << "the history window's right side shows no panel";
+  EXPECT_EQ(right->GetCurrentPane(), manager);
+  auto* bottom = dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel());
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetPanelType(), PANEL_QUOTE_ONLY);
+  ASSERT_NE(bottom->GetQuoteTable(), nullptr);
+  EXPECT_TRUE(bottom->GetQuoteTable()->IsShown());
+  const int date = history->GetRecord() ? history->GetRecord()->nDate : 0;
+  std::vector<KLineRecord> bars;
+  const SHORT one = 1;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&stock->m_code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+  int close = 0;
+  for (const KLineRecord& bar : bars)
+    if (bar.nTime == date) close = bar.nClose;
+  ASSERT_GT(close, 0) << "no day bar of " << date;
+  for (int i = 0; i < 30 && bottom->GetQuoteTable()->GetCellText(0, 11).GetLength() < 2; ++i) Settle();
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", close / 1000.0);
+  EXPECT_EQ(std::string(bottom->GetQuoteTable()->GetCellText(0, 11).Mid(1)), text);
   platform::desktop::SaveScreenPng((ShotFolder() / "trend-history-day-pane.png").string().c_str());
 }
 
