@@ -13,6 +13,7 @@
 #include "app/MainFrm.h"
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/trend/CutStockTrend.h"
@@ -23,6 +24,7 @@
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "localdata/EtfFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
@@ -212,6 +214,51 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
     platform::desktop::SaveScreenPng((ShotFolder() / c.shot).string().c_str());
   }
   EXPECT_TRUE(IsSameCode(&bottom()->GetCommodityTrend()->GetStock()->m_code, &code));
+}
+
+// An ETF's intraday page: its panel shows the fund's levels beside its basket's with the IOPV, and
+// End brings its lines (price and IOPV) under the volumes, all from the store's ETF file.
+TEST_F(TrendTerminalTest, AnEtfsPageShowsItsBasketAndItsLines) {
+  ASSERT_TRUE(Start());
+  const CodeInfo code = SampleOtherCode(0x1109, "510050");
+  CStockInfo* etf = FindStockByCode(&code, FALSE);
+  ASSERT_NE(etf, nullptr);
+  ASSERT_TRUE(terminal::OpenStockTrendChart(etf));
+  Settle();
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  auto* page = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EtfDayLines file;
+  ASSERT_TRUE(ReadEtfFile(code, &file));
+  const int last = file.head.nPoints - 1;
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  void* bar = nullptr;
+  ASSERT_TRUE(main && main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  ASSERT_NE(right, nullptr);
+  CCutRMainManager* manager = right->GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  auto* quotes = dynamic_cast<CDrawRStockInfo*>(bottom->GetQuoteTable());
+  ASSERT_NE(quotes, nullptr);
+  EXPECT_EQ(quotes->GetVariant(), QUOTE_ETF);
+  char iopv[32];
+  snprintf(iopv, sizeof iopv, "%.3f", file.Line(26)[last] / 1000.0);
+  for (int i = 0; i < 50 && quotes->GetCellText(0, 41).Mid(1) != iopv; ++i) Settle();
+  EXPECT_EQ(std::string(quotes->GetCellText(0, 41).Mid(1)), iopv);
+  view->SetFocus();
+  for (int i = 0; i < 3 && page->GetSubFigureKind() != TREND_SUB_ETF; ++i) {
+    platform::desktop::PressKey(VK_END);
+    Settle();
+  }
+  ASSERT_EQ(page->GetSubFigureKind(), TREND_SUB_ETF);
+  for (int i = 0; i < 50 && !(page->GetEtfLines().GetLine(26) && page->GetEtfLines().GetLine(26)[last]); ++i) Settle();
+  const int* line = page->GetEtfLines().GetLine(26);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line[last], file.Line(26)[last]);
+  EXPECT_TRUE(page->GetEtfFigure()->IsShown());
+  platform::desktop::SaveScreenPng((ShotFolder() / "trend-etf-page.png").string().c_str());
 }
 
 TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
