@@ -70,7 +70,12 @@ void CDrawRStockInfo::SetupEtfRows(CQvViewObj* host) {
   }
   TableItemDef& iopv = row(" IOPV", PanelColour(13));
   if (light) iopv.Separated();
-  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, fixed, nullptr)};
+  SetupTwoGroups(rows, host);
+}
+
+void CDrawRStockInfo::SetupTwoGroups(const std::vector<TableItemDef>& rows, CQvViewObj* host) {
+  // One value column (its title only sizes it), the rows in two groups side by side.
+  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, PanelColour(5), nullptr)};
   m_nUsedRows = (int)rows.size();
   TableSetup setup = PanelTableSetup(2003, columns, rows, host);
   setup.nGroups = 2;
@@ -111,15 +116,13 @@ BOOL ReadEtfQuoteAnswer(const BYTE* data, int received, EtfQuote* out) {
 }
 
 void CDrawRStockInfo::FillEtfQuote(const EtfQuote& q, int prevClose) {
-  CStockInfo* stock = GetStock();
-  if (!stock) return;
-  using namespace paneltext;
-  const CodeInfo& code = stock->m_code;
-  const int u = GetPriceUnitOfCode(&code);
-  const int d = GetDisplayDecimals(&code);
-  const DWORD lot = (DWORD)std::max(1, q.nHandSize > 0 ? (int)q.nHandSize : GetHandSize(&code, 0));
-  const int p = prevClose >= 1 ? prevClose : stock->m_nPrevClose;
-  auto price = [&](int value) { return Long(value, p, u, d); };
+  if (!GetStock()) return;
+  const CStockInfo& etf = *GetStock();
+  const int p = prevClose >= 1 ? prevClose : etf.m_nPrevClose;
+  const int unit = GetPriceUnitOfCode(&etf.m_code), decimals = GetDisplayDecimals(&etf.m_code);
+  const DWORD lot = (DWORD)std::max(1, q.nHandSize > 0 ? (int)q.nHandSize : GetHandSize(&etf.m_code, 0));
+  using paneltext::Unsigned;
+  auto price = [&](int value) { return paneltext::Long(value, p, unit, decimals); };
   int row = 0;
   auto put = [&](const CString& text) { SetCellText(0, row++, text); };
   for (int i = 4; i >= 0; --i) put(price(q.basketAsks[i].nPrice));
@@ -201,12 +204,7 @@ void CDrawRStockInfo::SetupRows(CQvViewObj* host) {
     lightSep(row(" 内盘", PanelColour(10)));
   }
   if (m_nVariant == QUOTE_FUND) row(" ", PanelColour(13));
-
-  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, fixed, nullptr)};
-  m_nUsedRows = (int)rows.size();
-  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
-  setup.nGroups = 2;
-  SetupTable(setup);
+  SetupTwoGroups(rows, host);
 }
 
 void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock& t, int prevClose) {

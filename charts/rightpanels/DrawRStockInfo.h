@@ -53,6 +53,7 @@ class CDrawRStockInfo : public CDrawRTable {
 
  protected:
   void SetupEtfRows(CQvViewObj* host);
+  void SetupTwoGroups(const std::vector<TableItemDef>& rows, CQvViewObj* host);
 
   int m_nVariant = QUOTE_STOCK;
   EtfQuote m_etf;  // the last one: a push brings the fund's levels, the ETF quote the basket's

@@ -212,17 +212,8 @@ TEST_F(IntradayServingTest, TheQuoteSnapshotJoinsTheStoredQuoteWithTheFinanceVal
 // ETF quote served from it, and a damaged file refused and kept.
 namespace {
 
-class EtfServingTest : public SampleTreeTest {
+class EtfServingTest : public IntradayServingTest {
  protected:
-  void SetUp() override {
-    SampleTreeTest::SetUp();
-    m_link = std::make_unique<LocalConnection>();
-  }
-  void TearDown() override {
-    m_link.reset();
-    for (WORD type : {0x1100, 0x1200}) ReleaseMassDataFile(GetMarketList(type));
-    SampleTreeTest::TearDown();
-  }
   // An ETF line request as the intraday page builds it: mode 1 lists volume and price, then ids.
   static std::vector<BYTE> LineRequest(WORD type, const CodeInfo& code, const std::vector<SHORT>& ids) {
     std::vector<BYTE> r(40 + 2 * ids.size(), 0);
@@ -241,7 +232,6 @@ class EtfServingTest : public SampleTreeTest {
     r.resize(std::max<size_t>(r.size(), 30 + 2 * listed.size()));
     return r;
   }
-  std::unique_ptr<LocalConnection> m_link;
   const CodeInfo m_etf = SampleOtherCode(0x1109, "510050");
 };
 
