@@ -21,7 +21,11 @@
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "pages/ViewRight.h"
+#include "pages/ViewInfo.h"
+#include "resources/Resource.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/QvHtmlManView.h"
+#include "tabs/QvSplitViewBase.h"
 #include "tabs/TabRight.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/TableBaseWnd.h"
@@ -296,3 +300,81 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
 }
 
 }  // namespace
+
+// 窗口 > 拆分页面: a page of analysis units; a unit takes contents from its menu (the command goes
+// through the page frame), hosts a second one in a tab, the page cuts into two units, and the
+// browser content shows the tabbed browser view.
+TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirContentsInTabs) {
+  Start();
+  CWnd* main = app->m_pMainWnd;
+  ASSERT_NE(main, nullptr);
+  CMenu* bar = main->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  CString entry;
+  bool listed = false;
+  for (int i = 0; i < bar->GetMenuItemCount() && !listed; ++i)
+    if (CMenu* popup = bar->GetSubMenu(i)) listed = popup->GetMenuString(ID_OPEN_SPLIT_PAGE, entry, MF_BYCOMMAND) > 0;
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(entry, CString("拆分页面(&P)"));
+  main->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPageStyle(), PAGE_STYLE_TABSPLIT);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetPageCount(), 0);
+  Shot("10-split-page-empty.png");
+
+  // 插入内容 > 走势图, then 日线图 in its place.
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, 40533, 0);
+  Settle();
+  ASSERT_EQ(unit->GetPageCount(), 1);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 96);
+  page->SendMessage(WM_COMMAND, 40536, 0);
+  Settle();
+  ASSERT_EQ(unit->GetPageCount(), 1);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
+  // A second content in a tab (Ctrl held): the strip shows; a click on the first tab goes back.
+  ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);
+  Settle();
+  CTevCoolTab* strip = unit->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(strip->GetItemCount(), 2);
+  strip->UpdateWindow();
+  const CPoint first = strip->GetItemPtr(0)->rect.CenterPoint();
+  platform::desktop::ClickClient(strip->m_hWnd, first.x, first.y);
+  Settle();
+  EXPECT_EQ(unit->GetActiveIndex(), 0);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
+  Shot("11-split-unit-tabs.png");
+
+  // 右插入 cuts the page: both halves are units.
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, ID_BOX_INSERT_RIGHT, 0);
+  Settle();
+  CViewCutPage* root = terminal_testing::PageView(page);
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->HasSplitter() || unit->HasSplitter());
+  CViewCutPage* cut = root->HasSplitter() ? root : unit;
+  auto* left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
+  auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
+  ASSERT_TRUE(left && right);
+  EXPECT_NE(left->GetUnitId(), right->GetUnitId());
+
+  // 浏览器 in the new unit: the information view hosts the tabbed browser view.
+  CQvSplitViewBase* empty = left->GetPageCount() == 0 ? left : right;
+  empty->SetFocus();
+  page->SendMessage(WM_COMMAND, 40586, 0);
+  Settle();
+  auto* info = DYNAMIC_DOWNCAST(CViewInfo, empty->GetActivePage());
+  ASSERT_NE(info, nullptr);
+  CInfoWebLink* web = info->GetWebView();
+  ASSERT_NE(web, nullptr);
+  auto* browser = dynamic_cast<CQvHtmlManView*>(web);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_NE(browser->GetAddressBar(), nullptr);
+  Shot("12-split-browser.png");
+}
