@@ -369,11 +369,35 @@ void CQvSplitViewBase::OnSplitCommand(UINT id, int, int) {
   if (IsContentCommand(id)) InsertContent(id, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
 }
 
+// The stock the user looks at: the unit's page's, the page's active view's, that of the page
+// the user came from, else whatever this page names.
+CStockInfo* CQvSplitViewBase::CurrentStock() {
+  if (CViewCutPage* page = GetSourceView())
+    if (CStockInfo* stock = page->GetStock()) return stock;
+  auto* own = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame());
+  auto* active = own ? DYNAMIC_DOWNCAST(CViewCutPage, own->GetActiveView()) : nullptr;
+  if (active && active != this && !dynamic_cast<CQvSplitViewBase*>(active))
+    if (CStockInfo* stock = active->GetStock()) return stock;
+  auto* main = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+  HWND client = main ? main->m_hWndMDIClient : nullptr;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, CWnd::FromHandlePermanent(child));
+    if (frame && frame != own)
+      if (CStockInfo* stock = frame->GetCurrentStock()) return stock;
+  }
+  return own ? own->GetCurrentStock() : GetStock();
+}
+
 int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   BuildContentTable();
   ChartTabRecord* item = FindOwnContentItem(id);
   if (!item) item = FindContentItem(id);
   if (!item || !item->pageClass) return 0;
+  // Taken before the shown page goes (its stock record may be the page's own copy); a new page
+  // names no stock of its own yet.
+  CStockInfo* stock = CurrentStock();
+  const BOOL haveCurrent = stock != nullptr;
+  const CodeInfo current = stock ? stock->m_code : CodeInfo{};
   if (GetActivePage() && !add) CloseActivePage();
   CString caption = GetRightPanelPageName((int)item->target.flags, TRUE);
   if (item->target.category != 0 || caption.IsEmpty()) caption = item->caption;
@@ -382,12 +406,7 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   page->ResetFigures();
   StockItemInfo target = item->target;
   page->SetStyle(HOSTSTYLE_SPLIT_PART, 0);
-  if (target.category != 130 && target.category != 17) {
-    CStockInfo* stock = nullptr;
-    if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) stock = frame->GetCurrentStock();
-    if (!stock) stock = GetStock();
-    if (stock) target.code = stock->m_code;
-  }
+  if (target.category != 130 && target.category != 17 && haveCurrent) target.code = current;
   page->SetItem(&target);
   page->ChangeStock(&target, 1, 1, 0, 0);
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
@@ -443,8 +462,23 @@ CWnd* CQvSplitViewBase::CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title,
   if (!page) return nullptr;
   page->ResetFigures();
   page->SetStyle(HOSTSTYLE_SPLIT_PART, 0);
+  // The page shows what the unit's record names (read just before the page's own part).
+  StockItemInfo target = *GetItem();
+  if (target.category != 0) {
+    page->SetItem(&target);
+    page->ChangeStock(&target, 1, 1, 0, 0);
+  }
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
   return page;
+}
+
+// A unit cut into two hands its pages to the first half and keeps none of its own.
+void CQvSplitViewBase::HandOverToFirstBox(CViewCutPage* first) {
+  auto* unit = dynamic_cast<CQvTabManagerView*>(first);
+  if (!unit || unit == this || GetPageCount() == 0) return;
+  MovePagesTo(unit);
+  if (CTevCoolTab* strip = GetTabStrip(); strip && ::IsWindow(strip->m_hWnd)) strip->ShowWindow(SW_HIDE);
+  ClearStyle(TABVIEW_STRIP_SHOWN, 0);
 }
 
 // ---- drawing

@@ -60,6 +60,7 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice) override;
   void SerializeFigures(CArchive& ar) override;
   CWnd* CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) override;
+  void HandOverToFirstBox(CViewCutPage* first) override;
   void OnDraw(CDC* pDC) override;
   CString GetTitleText() override;
   void OnContextMenuView(CWnd* window, CPoint point) override;
@@ -71,6 +72,7 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
  protected:
   DECLARE_MESSAGE_MAP()
   int HasEmbeddedSplitter();
+  CStockInfo* CurrentStock();
   void ToggleStyle(int bit);
 
   SHORT m_nUnitId = 0;

@@ -15,7 +15,9 @@
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
+#include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "market/StockFind.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
 #include "app/DlgToolBars.h"
@@ -308,14 +310,20 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   Start();
   CWnd* main = app->m_pMainWnd;
   ASSERT_NE(main, nullptr);
-  CMenu* bar = main->GetMenu();
-  ASSERT_NE(bar, nullptr);
+  CMenu bar;
+  ASSERT_TRUE(bar.LoadMenu(IDR_MAINFRAME));
   CString entry;
   bool listed = false;
-  for (int i = 0; i < bar->GetMenuItemCount() && !listed; ++i)
-    if (CMenu* popup = bar->GetSubMenu(i)) listed = popup->GetMenuString(ID_OPEN_SPLIT_PAGE, entry, MF_BYCOMMAND) > 0;
+  for (int i = 0; i < (int)bar.GetMenuItemCount() && !listed; ++i)
+    if (CMenu* popup = bar.GetSubMenu(i)) listed = popup->GetMenuString(ID_OPEN_SPLIT_PAGE, entry, MF_BYCOMMAND) > 0;
   ASSERT_TRUE(listed);
   EXPECT_EQ(entry, CString("拆分页面(&P)"));
+  // The user looked at a stock before: the unit's charts show that stock.
+  const CodeInfo looked = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&looked, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
   main->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
   Settle();
   CTerminalPageFrame* page = terminal_testing::ActivePage();
@@ -332,6 +340,7 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   Settle();
   ASSERT_EQ(unit->GetPageCount(), 1);
   EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 96);
+  EXPECT_EQ(Key(unit->GetSourceView()->GetItem()->code), Key(looked));
   page->SendMessage(WM_COMMAND, 40536, 0);
   Settle();
   ASSERT_EQ(unit->GetPageCount(), 1);
@@ -363,6 +372,10 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
   ASSERT_TRUE(left && right);
   EXPECT_NE(left->GetUnitId(), right->GetUnitId());
+  // The cut unit's two pages went into the first half with their tabs.
+  EXPECT_EQ(left->GetPageCount(), 2);
+  EXPECT_EQ(right->GetPageCount(), 0);
+  EXPECT_EQ(cut->GetSourceView(), nullptr);
 
   // 浏览器 in the new unit: the information view hosts the tabbed browser view.
   CQvSplitViewBase* empty = left->GetPageCount() == 0 ? left : right;
@@ -375,6 +388,20 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   ASSERT_NE(web, nullptr);
   auto* browser = dynamic_cast<CQvHtmlManView*>(web);
   ASSERT_NE(browser, nullptr);
-  EXPECT_NE(browser->GetAddressBar(), nullptr);
+  ASSERT_NE(browser->GetAddressBar(), nullptr);
+  EXPECT_EQ(browser->GetBrowserPage(), nullptr);  // no address yet: no page
+  // An address typed into the bar and 转到 open the page; the page's title names nothing else.
+  const CString file = GetSpecialPath(SF_SETTING) + "start.htm";
+  const char html[] = "<html><head><title>本地页</title></head><body><h1>本地页</h1><p>浏览器</p></body></html>";
+  CFile out;
+  ASSERT_TRUE(out.Open(file, CFile::modeCreate | CFile::modeWrite));
+  out.Write(html, sizeof html - 1);
+  out.Close();
+  CHtmlAddressBar* address = browser->GetAddressBar();
+  address->GetCombo()->SetWindowText("file:" + file);
+  address->SendMessage(WM_COMMAND, MAKEWPARAM(ID_ADDRESS_GO, BN_CLICKED), (LPARAM)address->GetDlgItem(ID_ADDRESS_GO)->m_hWnd);
+  Settle();
+  ASSERT_NE(browser->GetBrowserPage(), nullptr);
+  EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
   Shot("12-split-browser.png");
 }

@@ -345,6 +345,41 @@ TEST_F(SplitUnitTest, TheTitleTextIsTheUnitNumberWhileTheBandIsShown) {
   EXPECT_EQ(unit->GetTitleText(), expected);
 }
 
+TEST_F(SplitUnitTest, ThePageFileKeepsTheShownContentAndTheUnitsStyle) {
+  ASSERT_EQ(unit->InsertContent(40536, FALSE), 1);
+  unit->OnSplitCommand(ID_SPLIT_LINK_CODES, 0, 0);
+  CMemFile memory;
+  {
+    CArchive ar(&memory, CArchive::store);
+    unit->Serialize(ar);
+  }
+  memory.SeekToBegin();
+  auto* copy = new CQvSplitViewBase;
+  ASSERT_TRUE(copy->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 200), &parent, 2, nullptr));
+  {
+    CArchive ar(&memory, CArchive::load);
+    copy->Serialize(ar);
+  }
+  EXPECT_EQ(copy->GetPageCount(), 1);
+  ASSERT_NE(copy->GetSourceView(), nullptr);
+  EXPECT_STREQ(copy->GetSourceView()->GetRuntimeClass()->m_lpszClassName, "CViewQuote");
+  EXPECT_EQ(copy->GetSourceView()->GetItem()->category, 105);
+  EXPECT_TRUE(copy->GetSplitStyle() & TABVIEW_CODE_LINKAGE);
+  // A unit that shows nothing is written and read back as an empty unit.
+  unit->OnSplitCommand(ID_SPLIT_CLOSE, 0, 0);
+  CMemFile empty;
+  {
+    CArchive ar(&empty, CArchive::store);
+    unit->Serialize(ar);
+  }
+  empty.SeekToBegin();
+  {
+    CArchive ar(&empty, CArchive::load);
+    unit->Serialize(ar);
+  }
+  EXPECT_EQ(unit->GetPageCount(), 0);
+}
+
 TEST(FlattenMenuTest, EntriesAreListedDepthFirstWithTheirParents) {
   CMenu menu, sub;
   menu.CreatePopupMenu();
