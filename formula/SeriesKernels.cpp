@@ -808,6 +808,8 @@ void RunChains(const CompiledStep* const* steps, StepState* const* states, const
 
 namespace {
 
+constexpr int kPrefetchRecords = 64;
+
 // A price or amount field of the records over bars [from, n), divided by its unit as the data
 // source divides it (no value where the record has none), two bars at a time.
 void LoadField(const KLineRecord* r, int KLineRecord::*field, double unit, double* o, int from, int n) {
@@ -815,6 +817,9 @@ void LoadField(const KLineRecord* r, int KLineRecord::*field, double unit, doubl
   const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID};
   int i = from;
   for (; i + 2 <= n; i += 2) {
+    // The records stream from memory in the short pieces the fused loop asks for, too short for
+    // the processor to see the stream: ask for them a few pieces early.
+    __builtin_prefetch(r + i + kPrefetchRecords);
     const int v0 = r[i].*field, v1 = r[i + 1].*field;
     const Pair2 q = Pair2{(double)v0, (double)v1} / units;
     const Mask2 none = {v0 == kNone ? -1LL : 0LL, v1 == kNone ? -1LL : 0LL};
