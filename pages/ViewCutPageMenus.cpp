@@ -241,6 +241,8 @@ void CViewCutPage::FigureCommand(UINT id, int update) {
 
 void CViewCutPage::OnFigureCommand(UINT id) {
   if (id < 28465 || id > 28483) return;
+  // The kind's own index (上证领先 is the Shanghai composite's), not the stock the page showed.
+  SelectReferenceIndex(16 + (int)(id - 28465));
   StockItemInfo target = *GetItem();
   target.category = 16 + (int)(id - 28465);
   SetItem(&target);

@@ -214,12 +214,6 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
   Settle();
   EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
 
-  platform::desktop::PressKey(VK_F3);
-  Settle();
-  auto* index = dynamic_cast<CCutMajorIndexTrend*>(view->GetCurrentPane());
-  ASSERT_NE(index, nullptr);
-  EXPECT_TRUE(index->IsLeading());
-
   platform::desktop::PressKey(VK_F1);
   Settle();
   CTerminalPageFrame* detail = terminal_testing::ActivePage();
@@ -235,6 +229,20 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
   ColorSetting* back = PainterColor(4);
   EXPECT_EQ(dc.GetPixel(client.right - 2, client.bottom - 2), back ? back->color : RGB(0, 0, 0));
   EXPECT_EQ(dc.GetPixel(client.right - 2, client.top + client.Height() / 2), back ? back->color : RGB(0, 0, 0));
+
+  // F3 on the chart shows the leading-index page in its place.
+  tech->MDIActivate();
+  view->SetFocus();
+  platform::desktop::PressKey(VK_F3);
+  Settle();
+  auto* index = dynamic_cast<CCutMajorIndexTrend*>(view->GetCurrentPane());
+  ASSERT_NE(index, nullptr);
+  EXPECT_TRUE(index->IsLeading());
+  // Of the Shanghai composite, not of the stock the chart showed.
+  CStockInfo* composite = GetReferenceIndexStock(18);
+  ASSERT_NE(composite, nullptr);
+  ASSERT_NE(index->GetStock(), nullptr);
+  EXPECT_TRUE(IsSameCode(&index->GetStock()->m_code, &composite->m_code));
 }
 
 // The after-hours information of the sample's first stocks lies in the local information files:

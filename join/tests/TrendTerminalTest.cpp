@@ -353,6 +353,11 @@ TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
   ASSERT_NE(stock, nullptr);
   CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
   ASSERT_NE(view, nullptr);
+  // The keys need the day bars there: on a busy machine they come a few turns later.
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane());
+  ASSERT_NE(kline, nullptr);
+  for (int i = 0; i < 50 && !kline->GetBars(); ++i) Settle();
+  ASSERT_NE(kline->GetBars(), nullptr) << "no day bars";
   view->SetFocus();
   for (UINT key : {(UINT)VK_LEFT, (UINT)VK_LEFT, (UINT)VK_LEFT, (UINT)VK_RETURN}) {
     platform::desktop::PressKey(key);
