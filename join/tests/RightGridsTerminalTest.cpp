@@ -88,6 +88,12 @@ class RightGridsTerminalTest : public ::testing::Test {
   bool WaitFor(Done done, int rounds = 8000) {
     return terminal_testing::WaitWithStation(app, clock, done, rounds);
   }
+  // The terminal logged in at the quote station.
+  void StartOnline() {
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    Start();
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  }
   void Start() {
     app = app::StartTerminal("");
     ASSERT_NE(app, nullptr);
@@ -252,9 +258,7 @@ TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
 }
 
 TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
   CViewRight* view = RightView();
@@ -283,9 +287,7 @@ TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows
 // 热门板块分析 from the page's menu: the analysis page lists the sample's sectors by their index
 // records, and the quote snapshot of every member stock comes from the station and is logged.
 TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStationsQuotes) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   ASSERT_NE(OpenKLine(), nullptr);
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
   Settle();
@@ -383,9 +385,7 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
 // 单 in the right panel's strip: the large trades of the stock's market that the station keeps, those
 // of 400 to 799 hands, one row each, read here from the day's large-order file.
 TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
   CViewRight* view = RightView();
@@ -422,9 +422,7 @@ TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass)
 // 买卖盘明细 (Ctrl+P) from a K-line page: the day's snapshots of the stock from the station, one row
 // each, as the station keeps them; the day before has none in the sample.
 TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, 26233, 0);
