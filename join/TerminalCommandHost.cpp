@@ -27,6 +27,8 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "rightgrids/GridBlockReport.h"
+#include "tools/HisBuySellDateDlg.h"
+#include "tools/MassSettingDlg.h"
 #include "globals/Messages.h"
 #include "pageframe/PageCommands.h"
 #include "uikit/TevMessageBox.h"
@@ -386,12 +388,19 @@ int CTerminalCommandHost::FillStockRange(const void* job) {
 
 int CTerminalCommandHost::StartFormulaCalc(const void* job, HWND owner) {
   if (IsLibraryFormula(job)) return StartFormulaSelection() == 1 ? 1 : 0;
-  if (job == nullptr) return 0;
-  SetCalcTask(static_cast<const CalcTask*>(job), owner);
+  const CalcTask* task = terminal::PrepareSectorReportTask(static_cast<const CalcTask*>(job));
+  if (task == nullptr) return 0;
+  SetCalcTask(task, owner);
   return ::StartFormulaCalc() == 1 ? 1 : 0;
 }
 
 void CTerminalCommandHost::StopFormulaCalc() { ::StopFormulaCalc(); }
+
+int CTerminalCommandHost::EditLargeOrderClasses(CWnd* parent, SHORT* lower, SHORT* upper) {
+  return RunMassSettingDialog(parent, lower, upper);
+}
+
+BOOL CTerminalCommandHost::ChooseBidAskDate(CWnd* parent, int& date) { return RunHisBuySellDateDialog(parent, date); }
 
 const CPtrArray* CTerminalCommandHost::FillStockRangeList(const void* list) {
   // The job module keeps the stocks; the frame gets them as the array it keeps per sector class.

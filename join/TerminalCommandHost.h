@@ -48,6 +48,10 @@ class CTerminalCommandHost : public CPageRegistryHost,
   BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) override;
   // 阶段统计 (28716): the interval statistics of the range the page's user selected.
   BOOL RunFigureDialog(UINT id, void* object, CView* view, INT_PTR* answer) override;
+  // 大单级别设置 of the right panel's large-order pane.
+  int EditLargeOrderClasses(CWnd* parent, SHORT* lower, SHORT* upper) override;
+  // 选择日期 of the bid/ask detail page.
+  BOOL ChooseBidAskDate(CWnd* parent, int& date) override;
   BOOL HasFormulaPlugin() override;
   HWND OpenFormulaPlugin(const FormulaPluginRequest& request) override;
   void OpenFormulaCompile(HWND owner) override;

@@ -6,12 +6,16 @@
 #include "mfc/Afx.h"
 
 class CStockInfo;
+struct CalcTask;
 
 namespace terminal {
 
 void BindTerminalModules();
 // The analysis reports' hooks: their page frame, chooser, title bar, progress window and stock set.
 void BindAnalysisReports();
+// The task the job module runs for a report's task: the sector report's is given the input the
+// sector report job reads, built from the grid's sectors and snapshot; null when it cannot run now.
+const CalcTask* PrepareSectorReportTask(const CalcTask* task);
 
 // Opens (or activates) the technical-analysis page on a stock; the current or default stock when
 // none is given. The page frame, or null.

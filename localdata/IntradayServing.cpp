@@ -230,8 +230,9 @@ void CLocalDiskLink::ServeDayRecords(const RequestHead* request, int length) {
   const CodeInfo code = RequestCode(request);
   CDataBuffer day;
   HisDbIndexEntry entry{};
+  // A first record of -1 asks for the whole day (the detail page's request), else the newest ones.
   if (!ReadHistoryDay(code, DATA_DAY_RECORDS, HISDB_DAY_RECORDS, &day, &entry, Field<int>(request, 32),
-                      Field<WORD>(request, 28), Field<WORD>(request, 30)))
+                      Field<SHORT>(request, 28), Field<WORD>(request, 30)))
     return;
   std::vector<BYTE> answer = AnswerOf(request, 28 + (size_t)day.Length);
   Put<SHORT>(answer, 16, Field<SHORT>(request, 28));

@@ -11,6 +11,7 @@
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
+#include "localdata/LargeOrderFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/MassDataFile.h"
 #include "market/CodeListFile.h"
@@ -1019,6 +1020,57 @@ struct SampleSector {
 const SampleSector kSampleSectors[] = {{"银行", 3, 0}, {"地产", 3, 1}, {"科技", 3, 2},
                                        {"新能源", 4, 0}, {"消费", 4, 1}, {"低价股", 5, 2}};
 
+// An index's day as the index minute answer carries it (16 bytes a minute: value, volume and amount
+// so far, the rising and falling stocks), in the index's tick file.
+BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& ones, SHORT rising, SHORT falling,
+                       int date) {
+#pragma pack(push, 1)
+  struct IndexMinute {
+    int value;
+    DWORD volume;
+    float amount;
+    SHORT rising, falling;
+  };
+#pragma pack(pop)
+  static_assert(sizeof(IndexMinute) == 16);
+  std::vector<IndexMinute> records;
+  DWORD volume = 0;
+  double amount = 0;
+  for (size_t i = 0; i < ones.size(); ++i) {
+    volume += (DWORD)ones[i].nVolume;
+    amount += ones[i].nAmount;
+    // The breadth moves toward the day's final counts.
+    const SHORT up = (SHORT)(rising * (int)(i + 1) / (int)ones.size());
+    const SHORT down = (SHORT)(falling * (int)(i + 1) / (int)ones.size());
+    records.push_back({ones[i].nClose, volume, (float)amount, up, down});
+  }
+  CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK16);
+  if (!file.LoadIndex()) return FALSE;
+  if (file.GetHeader().nDayCount == 0) file.SetStamp((int)PackedDateToTime((UINT)date).GetTime());
+  return file.WriteDay(records.data(), (int)records.size(), nullptr, date) != 0;
+}
+
+// The day's large trades of a market ("OTHER\901.MSS"): a few of its A shares, sizes in hands on
+// both sides of the default class (400 to 799 hands) and one trade count too large to show.
+BOOL WriteSampleLargeOrders(CStockList* list) {
+  static const int kHands[] = {300, 400, 550, 799, 800, 1200, 420, 650, 399, 760, 5000, 480};
+  std::vector<MassRecord> records;
+  int share = 0;
+  for (int i = 0; i < list->GetCount() && share < (int)std::size(kHands); ++i) {
+    const CStockInfo* stock = list->GetStock(i);
+    if ((stock->m_code.wMarketType & 0x000F) != 1) continue;
+    MassRecord record{};
+    record.nValue0 = 5 + 19 * share;  // trading minute
+    record.code = stock->m_code;
+    record.nValue12 = stock->m_nPrevClose + (share % 3 - 1) * 10;
+    record.nValue16 = kHands[share];
+    record.nValue20 = share == 5 ? 999999 : 1 + share % 4;  // number of trades
+    records.push_back(record);
+    ++share;
+  }
+  return records.empty() || CLargeOrderFile().StoreRecords(records.data(), (SHORT)records.size()) != 0;
+}
+
 BOOL WriteSampleSectors(const std::vector<CodeInfo>& shares) {
   const CString folder = GetSpecialPath(SF_BLOCK);
   BOOL ok = TRUE;
@@ -1068,6 +1120,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     DeleteFile(GetMarketFileName(list, "fen", TRUE));
     CMassDataFile* cache = GetMassDataFile(list);
     SHORT rising = 0, falling = 0, total = 0;  // the market's stocks on the last day
+    std::vector<std::pair<CodeInfo, std::vector<KLineRecord>>> indexDays;
     int historyStocks = 0;
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
@@ -1101,7 +1154,10 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
         const char* name = list->GetStock(i)->m_szName;
         ok &= WriteIntradayInfo(code, CString(name, (int)strnlen(name, 16)), lastDay);
       }
-      {
+      if (index) {
+        // An index's day is kept minute by minute (written below, once the breadth is known).
+        indexDays.push_back({code, minutes.ones});
+      } else {
         CHisDataBaseFile ticks(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
         ok &= ticks.LoadIndex();
         if (ticks.GetHeader().nDayCount == 0) ticks.SetStamp((int)PackedDateToTime((UINT)lastDay).GetTime());
@@ -1161,6 +1217,8 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       ok &= cache->WritePayload(&code, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts) != 0;
       ok &= cache->WritePayload(&code, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total) != 0;
     }
+    for (const auto& [code, ones] : indexDays) ok &= WriteIndexMinutes(code, ones, rising, falling, lastDay);
+    ok &= WriteSampleLargeOrders(list);
     ok &= WriteCodeListFile(list);  // again, with the previous closes
     ReleaseMassDataFile(list, TRUE);
   }

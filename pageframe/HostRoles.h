@@ -140,6 +140,10 @@ public:
   virtual BOOL ConfirmMultiPeriod() { return TRUE; }
   // The history window's date dialog, preset to the date; FALSE when not confirmed.
   virtual BOOL ChooseHistoryDate(int&) { return FALSE; }
+  // The large-order class dialog over the two bounds (hundreds of lots); IDOK when they changed.
+  virtual int EditLargeOrderClasses(CWnd*, SHORT*, SHORT*) { return IDCANCEL; }
+  // The bid/ask detail's date dialog, preset to the date (YYYYMMDD); FALSE when not confirmed.
+  virtual BOOL ChooseBidAskDate(CWnd*, int&) { return FALSE; }
   // The file the user chooses in the open-file dialog (filter "Text|*.txt||"); empty when cancelled.
   virtual CString ChooseOpenFile(LPCSTR filter);
   // The add-to-sector dialog of a selection result grid.

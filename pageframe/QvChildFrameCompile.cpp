@@ -310,7 +310,8 @@ LRESULT CQvChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       case 0:
         return (LRESULT)GetPublicData()->GetNameMap(0);
       case 0x10001:
-        return lParam ? (LRESULT)FindStock(reinterpret_cast<LPCSTR>(lParam), 0, 1, TRUE) : 0;
+        // A text object holding the code; an unknown code has no record (not the default stock's).
+        return lParam ? (LRESULT)FindStock(*reinterpret_cast<const CString*>(lParam), 0, 1, FALSE) : 0;
       case 0x10002:
         return lParam ? GetPriceUnitOfCode(CodeOf(lParam)) : 0;
       case 0x10003:

@@ -311,7 +311,7 @@ int CGridBlockReport::StartReport() {
     if (CProgressWindowLink* progress = GetBlockReportModule().progress) progress->SetPos(0.9f);
     for (const auto& sector : GetBlockReportModule().sectors)
       for (const CodeInfo& code : sector->members)
-        if (CStockInfo* stock = FindStockByCode(&code, 1))
+        if (CStockInfo* stock = FindStockByCode(&code, FALSE))
           if (std::find(set.begin(), set.end(), stock) == set.end()) set.push_back(stock);
     if (Frame() && !set.empty()) {
       m_quotePending = TRUE;
@@ -400,6 +400,9 @@ LRESULT CGridBlockReport::OnCompileData(WPARAM wParam, LPARAM lParam) {
     case 5:
       CGridReportAnalysisBase::OnCompileData(wParam, lParam);
       SaveReport(nullptr);
+      return 1;
+    case 30:
+      // The job names the columns the grid gave it: they stand already, with their formats.
       return 1;
     case BLOCK_REFRESH_DONE:
       TakeRefreshedGroups();

@@ -432,18 +432,14 @@ void CGridBuySellOrder::OnLButtonDblClk(UINT, CPoint) {
   if (CFrameWnd* frame = GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, 26233, 0);
 }
 
-BOOL CGridBuySellOrder::DrawDataCellItem(CDC* dc, int row, int, CRect rect, BOOL erase, int, CQvGridColumn*,
-                                         CQvColumnDef*, CFont* font, CFont*, const GridHighlightStyle*,
-                                         CQvGridItem* item) {
-  if (!dc || !item) return FALSE;
+int DrawMarkedLines(CDC* dc, const CRect& rect, const CString& cell, BOOL highlight, BOOL erase) {
   const int oldMode = dc->SetBkMode(TRANSPARENT);
-  if (item->state & GVIS_HIGHLIGHT)
+  if (highlight)
     dc->FillSolidRect(rect, GridRowBarColor());
   else if (erase || GridColor("背景") != 0)
     dc->FillSolidRect(rect, GridColor("背景"));
-  CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, 0));
   const int height = std::max(1, (int)dc->GetTextExtent("A", 1).cy);
-  CString text = item->text.IsEmpty() ? GetInvalidValueText() : item->text;
+  const CString text = cell.IsEmpty() ? GetInvalidValueText() : cell;
   int lines = 0, top = rect.top + 2;
   for (int start = 0; start <= text.GetLength(); ++lines) {
     int end = text.Find("\r\n", start);
@@ -460,8 +456,18 @@ BOOL CGridBuySellOrder::DrawDataCellItem(CDC* dc, int row, int, CRect rect, BOOL
     top += height;
     start = end + 2;
   }
-  dc->SelectObject(oldFont);
   dc->SetBkMode(oldMode);
+  return lines;
+}
+
+BOOL CGridBuySellOrder::DrawDataCellItem(CDC* dc, int row, int, CRect rect, BOOL erase, int, CQvGridColumn*,
+                                         CQvColumnDef*, CFont* font, CFont*, const GridHighlightStyle*,
+                                         CQvGridItem* item) {
+  if (!dc || !item) return FALSE;
+  CFont* oldFont = dc->SelectObject(font ? font : GetCellFont(row, 0));
+  const int height = std::max(1, (int)dc->GetTextExtent("A", 1).cy);
+  const int lines = DrawMarkedLines(dc, rect, item->text, (item->state & GVIS_HIGHLIGHT) != 0, erase);
+  dc->SelectObject(oldFont);
   // Rows fit their four lines.
   const int wanted = lines * height + 4;
   if (wanted != GetRowHeight(row) && row >= GetFixedRowCount()) {

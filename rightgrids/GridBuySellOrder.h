@@ -20,6 +20,11 @@ struct BidAskSnapshot {
   int values[4] = {};
 };
 
+// Paints a cell of lines separated by "\r\n", each right-aligned under the one before in the colour
+// its first character marks ('+' rise, '-' fall, '?' volume, other plain), the marker not shown;
+// with the font the DC holds. The lines painted.
+int DrawMarkedLines(CDC* dc, const CRect& rect, const CString& cell, BOOL highlight, BOOL erase);
+
 class CGridBuySellOrder : public CGridRightBase {
   DECLARE_DYNCREATE(CGridBuySellOrder)
 

@@ -14,9 +14,12 @@
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/ViewCutPage.h"
+#include "rightgrids/DragImageWnd.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridMajorIndexDetail.h"
+#include "rightgrids/GridHisBuySellOrder.h"
+#include "rightgrids/GridMassData.h"
 #include "rightgrids/GridFinance.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 
@@ -353,7 +356,7 @@ class CRightGridPanes : public CRightPaneHost {
  public:
   BOOL HasRightPane(int command) override {
     return command == PANE_FINANCE || command == PANE_BID_ASK || command == PANE_CHART_VALUES ||
-           command == PANE_RIGHTS_ISSUE;
+           command == PANE_RIGHTS_ISSUE || command == PANE_LARGE_ORDERS;
   }
   CWnd* CreateRightPane(int command, CWnd* parent) override {
     CDefRightBase* pane = nullptr;
@@ -362,6 +365,7 @@ class CRightGridPanes : public CRightPaneHost {
       case PANE_BID_ASK: pane = new CDefBuySellOrder; break;
       case PANE_CHART_VALUES: pane = new CDefRightChartValue; break;
       case PANE_RIGHTS_ISSUE: pane = new CDefRightPlacing; break;
+      case PANE_LARGE_ORDERS: pane = new CDefMassData; break;
       default: return nullptr;
     }
     if (!parent || !pane->Create(parent, (UINT)command)) {
@@ -386,4 +390,6 @@ void RegisterRightGrids() {
   // The analysis page makes the sector report by its class name.
   AfxClassInit(RUNTIME_CLASS(CGridBlockReport));
   AfxClassInit(RUNTIME_CLASS(CGridMajorIndexDetail));
+  AfxClassInit(RUNTIME_CLASS(CGridHisBuySellOrder));
+  RegisterDragImageWindow();
 }

@@ -108,6 +108,7 @@ IReportTable* CTableBaseWndDetail::CreateOwnerGrid(const StockItemInfo& itemIn) 
     // A major index's minutes: made by its class name, its folder registers it.
     case DETAIL_INDEX_MINUTE:
     case DETAIL_INDEX_FIVE: grid = CreateReportTable("CGridMajorIndexDetail"); break;
+    case DETAIL_ORDERS: grid = CreateReportTable("CGridHisBuySellOrder"); break;
     default: return nullptr;  // kinds without a grid here keep the placeholder
   }
   if (!grid || !AdoptGrid(grid)) return nullptr;

@@ -273,6 +273,11 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   int GetMouseMode() const { return m_nMouseMode; }
   void SetWheelStep(int step) { m_nWheelStep = step; }
   virtual BOOL TrackDrag(UINT flags, int x, int y);
+  // The drag feedback window a drag shows (cell and drag area in screen coordinates); the grid
+  // destroys it when the drag ends. Without a maker a press on a header is a plain click.
+  using DragWindowMaker = CWnd* (*)(const CRect& cell, const CRect& area, CQvGridCtrl* grid, int row, int column,
+                                    BOOL rowDrag);
+  static void SetDragWindowMaker(DragWindowMaker maker);
   // Ends a sizing or selecting drag without its effect; FALSE when no drag was on.
   BOOL CancelDrag();
   virtual void OnCellButtonClick(UINT flags, int x, int y);
@@ -472,6 +477,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   void CutLastColumn(CRect& rect, int& kind, int group, int groupWidth, BOOL lastGroup);
   int ComputeDefaultStyleBits();
   void DrawInvertedLine(int x0, int y0, int x1, int y1);
+  static DragWindowMaker& DragMaker();
   static void CALLBACK PageTimerProc(HWND, UINT, UINT_PTR, DWORD);
   struct BackBuffer;
   BackBuffer* m_pBack = nullptr;

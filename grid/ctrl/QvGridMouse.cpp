@@ -1,5 +1,6 @@
 // The grid's scrolling, mouse, selection and focus.
 #include <algorithm>
+#include <cstdlib>
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -780,11 +781,118 @@ BOOL CQvGridCtrl::CancelDrag() {
   return TRUE;
 }
 
+CQvGridCtrl::DragWindowMaker& CQvGridCtrl::DragMaker() {
+  static DragWindowMaker maker = nullptr;
+  return maker;
+}
+
+void CQvGridCtrl::SetDragWindowMaker(DragWindowMaker maker) { DragMaker() = maker; }
+
 BOOL CQvGridCtrl::TrackDrag(UINT, int, int) {
-  // Dragging needs the drag feedback window of the right-panel grids; without it a press on a
-  // header or a fixed column is an ordinary click.
+  const BOOL rowDrag = m_nMouseMode == 13;
+  CRect cell;
+  // Without the drag window (the right-panel grids' library), or for a press no button holds (one
+  // sent rather than read from the queue, whose release would never come), a press is a click.
+  if (DragMaker() == nullptr || ::GetKeyState(VK_LBUTTON) >= 0 || !IsValid(m_clickDown) ||
+      !GetCellRect(m_clickDown.row, m_clickDown.col, cell)) {
+    m_nMouseMode = 0;
+    return FALSE;
+  }
+  CRect area = cell;
+  if (rowDrag) {
+    CQvGridColumn* column = GetColumnRecord(m_clickDown.col);
+    if (IsServerSorted() || m_clickDown.row < m_nFixedRows || m_nCurPage != 0 ||
+        (column && column->GetId() != COLID_NAME) || GetFocusStock() == nullptr) {
+      m_nMouseMode = 0;
+      return FALSE;
+    }
+    GetGridRect(area);
+  }
+  CRect screenCell = cell, screenArea = area;
+  ClientToScreen(screenCell);
+  ClientToScreen(screenArea);
+  CWnd* feedback = DragMaker()(screenCell, screenArea, this, m_clickDown.row, m_clickDown.col, rowDrag);
+  if (feedback == nullptr) {
+    m_nMouseMode = 0;
+    return FALSE;
+  }
+  SetCapture();
+  CRect grid;
+  GetGridRect(grid);
+  int target = -1;
+  CPoint last = m_downPoint;
+  CRect marker;
+  auto eraseMarker = [&] {
+    if (marker.IsRectEmpty()) return;
+    if (rowDrag) InvalidateRect(marker, FALSE);
+    else DrawInvertedLine(marker.left, marker.top, marker.right, marker.bottom);
+    marker.SetRectEmpty();
+  };
+  MSG msg;
+  while (::GetCapture() == m_hWnd && ::GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN ||
+        (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
+      break;
+    if (msg.message != WM_MOUSEMOVE || msg.hwnd != m_hWnd) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+      continue;
+    }
+    const CPoint point((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
+    last = point;
+    if (point.x > m_downPoint.x || point.y > m_downPoint.y) {
+      CPoint at = point;
+      ClientToScreen(&at);
+      feedback->SetWindowPos(nullptr, at.x - screenCell.Width() / 2, at.y - screenCell.Height() / 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    eraseMarker();
+    if (rowDrag) {
+      const CQvCellId over = GetCellFromPt(point, FALSE);
+      target = IsValid(over) && over.row >= m_nFixedRows ? over.row : -1;
+      CRect row;
+      if (target >= 0 && target != m_clickDown.row && GetCellRect(target, 0, row)) {
+        row.right = grid.right;
+        CDC* dc = GetDC();
+        const COLORREF back = GridColor("背景");
+        const COLORREF inverse = RGB(255 - GetRValue(back), 255 - GetGValue(back), 255 - GetBValue(back));
+        dc->Draw3dRect(row, inverse, inverse);
+        ReleaseDC(dc);
+        marker = row;
+      }
+    } else {
+      target = -1;
+      for (int c = m_nFixedCols; c < m_nCols; ++c) {
+        CRect rect;
+        if (!GetCellRect(0, c, rect)) continue;
+        if (std::abs(point.x - rect.left) <= rect.Width() / 2) {
+          target = c;
+          marker.SetRect(rect.left - 1, grid.top, rect.left + 2, grid.bottom + ::GetSystemMetrics(SM_CYHSCROLL));
+          DrawInvertedLine(marker.left, marker.top, marker.right, marker.bottom);
+          break;
+        }
+      }
+    }
+  }
+  if (::GetCapture() == m_hWnd) ReleaseCapture();
+  feedback->DestroyWindow();
+  eraseMarker();
   m_nMouseMode = 0;
-  return FALSE;
+  if (last == m_downPoint) return FALSE;
+  if (!rowDrag) {
+    if (target >= 0 && target != m_clickDown.col) MoveColumn(m_clickDown.col, target);
+  } else if (grid.PtInRect(last)) {
+    if (target >= m_nFixedRows) MoveRow(m_clickDown.row, target);
+  } else if (LinkHostWindow() && HasHostWindow()) {
+    struct {
+      int one;
+      CQvGridCtrl* grid;
+      CStockInfo* stock;
+    } record{1, this, GetFocusStock()};
+    m_pHostWnd->SendMessage(WM_USER + 101, (WPARAM)m_hWnd, (LPARAM)&record);
+  }
+  InvalidateGrid();
+  return TRUE;
 }
 
 void CQvGridCtrl::OnCellButtonClick(UINT, int x, int y) {

@@ -368,6 +368,19 @@ BOOL CQvGridTable::OnColumnDeleted(int col) {
   return TRUE;
 }
 
+void CQvGridTable::OnColumnCopied(int source, int before) {
+  // A column moved by a drag: its record goes with it (the old one goes with the old column).
+  const int at = before < 0 || before > m_columns.GetSize() ? (int)m_columns.GetSize() : before;
+  const auto* original = source >= 0 && source < m_columns.GetSize() ? static_cast<CQvGridColumn*>(m_columns[source]) : nullptr;
+  auto* copy = new CQvGridColumn(original ? original->GetId() : -1);
+  if (original) {
+    copy->m_caption = original->m_caption;
+    copy->m_wantChars = original->m_wantChars;
+  }
+  m_columns.InsertAt(at, copy);
+  RebuildColumnIndex();
+}
+
 void CQvGridTable::RebuildColumnIndex() {
   m_columnIndex.RemoveAll();
   if (m_columns.GetSize() == 0) return;

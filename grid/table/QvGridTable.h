@@ -114,6 +114,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int GetColumnIndex(int id);
   INT_PTR GetItemData(int row, int col) override;
   BOOL OnColumnDeleted(int col) override;
+  void OnColumnCopied(int source, int before) override;
   void OnSortColumnChanged() override;
   virtual void SetupColumns(LPCSTR name) { RebuildColumnIndex(); }
   void RebuildColumnIndex();

@@ -37,6 +37,9 @@
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridFinance.h"
 #include "rightgrids/QvGraphicFinanceView.h"
+#include "rightgrids/GridMassData.h"
+#include "rightgrids/GridHisBuySellOrder.h"
+#include "localdata/LargeOrderFile.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
@@ -84,6 +87,12 @@ class RightGridsTerminalTest : public ::testing::Test {
   template <class Done>
   bool WaitFor(Done done, int rounds = 8000) {
     return terminal_testing::WaitWithStation(app, clock, done, rounds);
+  }
+  // The terminal logged in at the quote station.
+  void StartOnline() {
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    Start();
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
   }
   void Start() {
     app = app::StartTerminal("");
@@ -249,9 +258,7 @@ TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
 }
 
 TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
   CViewRight* view = RightView();
@@ -280,9 +287,7 @@ TEST_F(RightGridsTerminalTest, OnlineSnapshotsComeFromTheStationAndPushesAddRows
 // 热门板块分析 from the page's menu: the analysis page lists the sample's sectors by their index
 // records, and the quote snapshot of every member stock comes from the station and is logged.
 TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStationsQuotes) {
-  ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-  Start();
-  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
   ASSERT_NE(OpenKLine(), nullptr);
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
   Settle();
@@ -326,7 +331,118 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
   std::vector<BYTE> log;
   ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_SETTING) + "TextHq.dat", log));
   EXPECT_EQ((size_t)std::count(log.begin(), log.end(), '\n'), members.size());
+  // The sector report job runs on the snapshot and fills every sector's row.
+  ASSERT_TRUE(WaitFor([&] { return report->GetResultCount() == 6 && !report->IsRunning(); }, 20000))
+      << "the job filled " << report->GetResultCount() << " rows";
+  // Its values against plain loops over each sector's members: the mean change against the previous
+  // close, the volume in hands and the member count.
+  for (INT_PTR g = 0; g < names.GetSize(); ++g) {
+    CStringArray keys;
+    ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
+    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+      std::vector<BYTE> bytes;
+      ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
+      double change = 0, volume = 0;
+      int counted = 0, listed = 0;
+      for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+        CodeInfo code;
+        memcpy(&code, bytes.data() + at, 8);
+        const auto it = quotes.find(CString(code.szCode, (int)strnlen(code.szCode, 6)));
+        if (it == quotes.end()) continue;
+        ++listed;
+        if (it->second.latest <= 0) continue;
+        const CStockInfo* member = FindStockByCode(&code, FALSE);
+        ASSERT_NE(member, nullptr);
+        const double base = member->m_nPrevClose ? member->m_nPrevClose : 1;
+        change += (it->second.latest - base) * 100.0 / base;
+        volume += (double)((unsigned)it->second.volume / 100u);
+        ++counted;
+      }
+      ASSERT_GT(counted, 0) << (LPCSTR)keys[k];
+      CStockInfo* index = FindSectorIndex(keys[k], 2);
+      const StockResultMap* cells = report->FindResults(index);
+      ASSERT_NE(cells, nullptr) << (LPCSTR)keys[k];
+      EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)keys[k];
+      EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)keys[k];
+      // The volume is shown scaled (万, 亿) with two decimals.
+      ByteTwoTexts* cell = nullptr;
+      ASSERT_TRUE(cells->Lookup(BLOCK_COL_VOLUME, cell) && cell);
+      const double scale = cell->second == "亿" ? 1e8 : cell->second == "万" ? 1e4 : cell->second == "千" ? 1e3 : 1;
+      EXPECT_NEAR(atof(cell->first) * scale, volume, 0.006 * scale) << (LPCSTR)keys[k];
+    }
+  }
+  // The rows show them, and the results are kept in the report file.
+  const int rise = report->FindColumnById(BLOCK_COL_RISE);
+  ASSERT_GE(rise, 0);
+  for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
+    EXPECT_FALSE(report->GetItemText(r, rise).IsEmpty()) << r;
+  BlockReportState saved;
+  ASSERT_TRUE(LoadBlockReportFile(nullptr, saved));
+  EXPECT_EQ(saved.rows.size(), 6u);
   Shot("sector-report");
+}
+
+// 单 in the right panel's strip: the large trades of the stock's market that the station keeps, those
+// of 400 to 799 hands, one row each, read here from the day's large-order file.
+TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  CViewRight* view = RightView();
+  ASSERT_NE(view, nullptr);
+  auto* pane = DYNAMIC_DOWNCAST(CDefMassData, ChoosePane(view, 40033));
+  ASSERT_NE(pane, nullptr) << "no large-order pane";
+  auto* grid = DYNAMIC_DOWNCAST(CGridMassData, pane->GetGrid());
+  ASSERT_NE(grid, nullptr);
+  std::vector<BYTE> file;
+  ASSERT_TRUE(ReadWholeFile(CLargeOrderFile::GetOtherFileName(stock->m_code.wMarketType, DATA_LARGE_ORDERS), file));
+  std::vector<std::string> expected;
+  for (size_t at = 16; at + 24 <= file.size(); at += 24) {
+    int hands;
+    memcpy(&hands, file.data() + at + 16, 4);
+    if (hands >= 400 && hands < 800) expected.push_back(std::to_string(hands));
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRowCount() - grid->GetFixedRowCount() == (int)expected.size(); }))
+      << "rows: " << grid->GetRowCount() - grid->GetFixedRowCount();
+  std::vector<std::string> shown;
+  const int volume = grid->FindColumnById(10052);
+  for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r) {
+    const std::string text(grid->GetItemText(r, volume));
+    ASSERT_FALSE(text.empty());
+    shown.push_back(text.substr(1));
+  }
+  std::sort(shown.begin(), shown.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(pane->GetStripText(), " >= 400手 < 800手的大单");
+  Shot("large-orders");
+}
+
+// 买卖盘明细 (Ctrl+P) from a K-line page: the day's snapshots of the stock from the station, one row
+// each, as the station keeps them; the day before has none in the sample.
+TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CStockInfo* stock = OpenKLine();
+  ASSERT_NE(stock, nullptr);
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, 26233, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  auto* grid = DYNAMIC_DOWNCAST(CGridHisBuySellOrder, view->GetGridWindow());
+  ASSERT_NE(grid, nullptr) << "no bid/ask detail page";
+  CHisDataBaseFile file(GetLocalDataFileName(&stock->m_code, DATA_DAY_RECORDS, NAME_NORMAL, "", nullptr),
+                        HISDB_DAY_RECORDS);
+  CDataBuffer day;
+  ASSERT_TRUE(file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231));
+  const int records = day.Length / 96;
+  ASSERT_GT(records, 0);
+  ASSERT_TRUE(WaitFor([&] { return grid->GetRecordCount() == records; })) << grid->GetRecordCount();
+  int price;
+  memcpy(&price, day.Data + 8, 4);
+  EXPECT_EQ(grid->GetRecord(0)->price, price);
+  EXPECT_EQ(grid->GetCaption(), "今日买卖盘明细");
+  Shot("bid-ask-detail");
 }
 
 // 除权/配股 beside a K-line page: one line per ex-rights event of the stock, dated.

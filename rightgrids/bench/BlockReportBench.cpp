@@ -22,6 +22,13 @@
 #include "market/StockFind.h"
 #include "mfc/Afx.h"
 #include "rightgrids/GridBlockReport.h"
+#include "formula/ExpNode.h"
+#include "formula/FormulaLibrary.h"
+#include "formula/FunctionHelp.h"
+#include "formula/QvDataSource.h"
+#include "formula/Expression.h"
+#include "jobs/calc/SectorReportJob.h"
+#include "join/TerminalJoin.h"
 #include "rightgrids/bench/BenchScene.h"
 #include "testing/TempFolder.h"
 
@@ -160,5 +167,42 @@ void BM_SectorReportRecomputeAndRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SectorReportRecomputeAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The same run with the sector report job's own computation: the grid's task made into the job's
+// input as the terminal does it, each sector's row worked out by the job's sector functions over the
+// snapshot, handed to the grid, the run's end and the repaint (the job's thread and the grid's
+// messages in one thread here).
+void BM_SectorReportJobAndRepaint(benchmark::State& state) {
+  SectorScene& scene = TheSectorScene();
+  // The sector functions of the formula library.
+  static const bool library = (SetFormulaSettingsFolder(GetSpecialPath(SF_SETTING)), InitFormulaLibrary(), true);
+  (void)library;
+  static DataSourceHolder* holder = new DataSourceHolder{new CQvDataSource};
+  CExpression formula;
+  formula.SetDataSourceHolder(holder);
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.Snapshot();
+    state.ResumeTiming();
+    const auto* asked = reinterpret_cast<const CalcTask*>(scene.grid->SendMessage(g_nMsgCompileData, ID_BLOCK_REPORT_RUN, 0));
+    const CalcTask* task = terminal::PrepareSectorReportTask(asked);
+    const SectorReportInput* input = task ? GetSectorReportInput(*task) : nullptr;
+    if (input == nullptr) return state.SkipWithError("no sector input");
+    CalcOutput row;
+    CPtrArray outputs;
+    outputs.Add(&row);
+    const int total = (int)input->sectors.size();
+    for (int s = 0; s < total; ++s) {
+      ComputeSectorRow(*input, input->sectors[(size_t)s], formula, row);
+      CalcStockResult result{&outputs, scene.indexes[(size_t)s]};
+      CalcProgress progress{total, s + 1, &result};
+      scene.grid->SendMessage(g_nMsgCompileData, 4, (LPARAM)&progress);
+    }
+    scene.grid->SendMessage(g_nMsgCompileData, 5, 0x2000);
+    scene.Paint();
+  }
+  formula.SetDataSourceHolder(nullptr);
+}
+BENCHMARK(BM_SectorReportJobAndRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
