@@ -4,6 +4,7 @@
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
+#include "join/SectorAlarmHost.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
@@ -14,6 +15,7 @@
 #include "pageframe/FrameKeys.h"
 #include "pages/CutPageBox.h"
 #include "pages/ViewCutPage.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
 
@@ -251,6 +253,11 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (id == ID_SECTOR_INDEX_SETTINGS && !info) {
+    if (code == CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
+    if (code == CN_COMMAND) terminal::RunSectorIndexSettings(this);
+    return code == CN_UPDATE_COMMAND_UI || code == CN_COMMAND;
+  }
   const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
   if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
   return handled;
