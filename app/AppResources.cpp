@@ -39,6 +39,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 30023, "设置自选(&B)..."},
     {MF_STRING, 29810, "板块组合计算(&U)..."},
     {MF_STRING, 29890, "常用板块..."},
+    {MF_STRING, 33960, "板块指数设置..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 29812, "预警开关(&O)"},
     {MF_STRING, 29813, "预警设置...(&S)"},

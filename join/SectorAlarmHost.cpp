@@ -2,6 +2,7 @@
 
 #include "app/BarServices.h"
 #include "app/MainFrm.h"
+#include "jobs/sectorindex/BlockIndexSetting.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "globals/Messages.h"
 #include "chartbase/PublicData.h"
@@ -227,6 +228,11 @@ void ShowAddToBlockDialog(CWnd* grid) {
 }
 
 BOOL HasSectorWizard() { return TRUE; }
+
+void RunSectorIndexSettings(CWnd* parent) {
+  CBlockIndexSetting dialog(parent);
+  dialog.DoModal();
+}
 
 BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
   PAKBlockWIZDlg wizard(parent);

@@ -31,6 +31,9 @@ void ShowAddToBlockDialog(CWnd* grid);
 BOOL HasSectorWizard();
 BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector);
 
+// "板块指数设置": the sector index dialog over the page, run modally.
+void RunSectorIndexSettings(CWnd* parent);
+
 void BindSectorAlarmHost();
 // The alarm list window, when there is one (for tests and screenshots).
 CWnd* GetAlarmListDialog();

@@ -16,6 +16,8 @@
 #include "formula/SharedRecords.h"
 #include "globals/Messages.h"
 #include "jobs/calc/CalcResults.h"
+#include "jobs/calc/ConditionMonitor.h"
+#include "jobs/calc/ExchangeCalc.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
 #include "market/Records.h"
@@ -410,6 +412,17 @@ const CPtrArray* CTerminalCommandHost::FillStockRangeList(const void* list) {
   const int count = FillCalcStockSetOf(static_cast<const CPtrArray*>(list));
   for (int i = 0; i < count; ++i) stocks.Add(GetCalcStock(i));
   return &stocks;
+}
+
+// The monitor list of "Compile Data" 25: the caller's array of monitor entries.
+int CTerminalCommandHost::StartReportCalc(const void* list, HWND owner) {
+  return StartReportCalcThread(static_cast<std::vector<MonitorEntry*>*>(const_cast<void*>(list)), owner);
+}
+
+void CTerminalCommandHost::StopReportCalc() { ::StopReportCalc(); }
+
+LRESULT CTerminalCommandHost::ExchangeCalc(const void* request) {
+  return ::ExchangeCalc(static_cast<ExchangeCalcRequest*>(const_cast<void*>(request)));
 }
 
 BOOL CTerminalCommandHost::GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) {

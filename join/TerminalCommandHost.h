@@ -61,6 +61,9 @@ class CTerminalCommandHost : public CPageRegistryHost,
   int StartFormulaCalc(const void* job, HWND owner) override;
   void StopFormulaCalc() override;
   const CPtrArray* FillStockRangeList(const void* list) override;
+  int StartReportCalc(const void* list, HWND owner) override;
+  void StopReportCalc() override;
+  LRESULT ExchangeCalc(const void* request) override;
   BOOL GetSelectionHints(const CodeInfo& code, std::vector<int>& dates, CString& conditions) override;
 };
 

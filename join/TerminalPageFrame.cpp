@@ -4,6 +4,7 @@
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
+#include "join/SectorAlarmHost.h"
 #include "tabs/ViewNewSplit.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
@@ -15,6 +16,7 @@
 #include "pageframe/FrameKeys.h"
 #include "pages/CutPageBox.h"
 #include "pages/ViewCutPage.h"
+#include "resources/Resource.h"
 
 IMPLEMENT_DYNCREATE(CTerminalPageFrame, CChildFrame)
 
@@ -273,6 +275,11 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (id == ID_SECTOR_INDEX_SETTINGS && !info) {
+    if (code == CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
+    if (code == CN_COMMAND) terminal::RunSectorIndexSettings(this);
+    return code == CN_UPDATE_COMMAND_UI || code == CN_COMMAND;
+  }
   const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
   if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
   return handled;

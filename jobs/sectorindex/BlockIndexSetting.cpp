@@ -372,7 +372,7 @@ void CBlockIndexSetting::ImportSector(const CString& name) {
 void CBlockIndexSetting::OnImportSector() {
   StockItemInfo result;
   result.Clear();
-  result.category = 0x8200;
+  result.flags = 0x8200;  // the picker's group kind: the system sectors
   CSelectStockDlg picker(this);
   picker.m_nMode = PICK_GROUP;
   picker.m_pResult = &result;

@@ -4,6 +4,8 @@
 // condition worked out by plain loops over the day bars in the folder's own files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "charts/kline/CutTechAnalysis.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/FormulaSelection.h"
+#include "grid/reports/GridAnalysis.h"
+#include "market/MarketTable.h"
 #include "join/tests/TerminalSession.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -189,4 +193,70 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   ASSERT_NE(left, nullptr);
   ASSERT_TRUE(hinted(left, dates));
   EXPECT_TRUE(dates.empty());
+}
+
+// 指标排列报表 from the tool bar over a chart: the indicator chosen in the chooser ranks the range's
+// stocks by its last output (MA's MA4, the 60-day mean close) at their last day, highest first; the
+// order is checked against the mean worked out by a plain loop over each stock's day file.
+TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByItsValue) {
+  app = app::StartTerminal("");
+  ASSERT_NE(app, nullptr);
+  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
+  terminal_testing::Settle(app, clock);
+  CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
+  ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
+  terminal_testing::Settle(app, clock);
+  app->m_pMainWnd->PostMessage(WM_COMMAND, ID_REPORT_INDICATOR_RANK, 0);
+  terminal_testing::Settle(app, clock);
+  auto* ranking = dynamic_cast<CGridTechSortResult*>(terminal_testing::ReportGrid(terminal_testing::ActivePage()));
+  ASSERT_NE(ranking, nullptr) << "no ranking page";
+  // The title bar's indicator button opens the chooser of technical indicators.
+  ranking->ChooseIndicator(10228);
+  terminal_testing::Settle(app, clock);
+  HWND chooser = ::FindWindow(nullptr, "请选择技术指标");
+  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no indicator chooser";
+  HWND list = ::GetDlgItem(chooser, kChoices);
+  const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "MA ");
+  ASSERT_GE(index, 0) << "MA is not offered";
+  ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
+  ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+
+  // The 60-day mean close of each stock of the range at the ranking's end day (its last day on or
+  // before the end date).
+  auto mean60 = [&](CStockInfo* stock, double* value) {
+    const SHORT one = 1;
+    std::vector<KLineRecord> days;
+    if (!ReadKLineFile(GetLocalDataFileName(&stock->m_code, 16, NAME_NORMAL, CString(), &one), days)) return false;
+    while (!days.empty() && days.back().nTime > ranking->GetTask()->endDate) days.pop_back();
+    if (days.size() < 60) return false;
+    double sum = 0;
+    for (size_t k = days.size() - 60; k < days.size(); ++k) sum += days[k].nClose;
+    *value = sum / 60 / std::max(1, GetPriceUnitOfCode(&stock->m_code));
+    return true;
+  };
+  auto ranked = [&] {
+    std::vector<CStockInfo*> stocks;
+    for (int row = 1; row < ranking->GetRowCount(); ++row)
+      if (CStockInfo* stock = ranking->GetRowStock(row)) stocks.push_back(stock);
+    return stocks;
+  };
+  ASSERT_TRUE(terminal_testing::WaitWithStation(
+      app, clock, [&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
+      << folder.Read("Setting/runlog.dat");
+  terminal_testing::Settle(app, clock);
+  const std::vector<CStockInfo*> rows = ranked();
+  std::vector<double> values;
+  int withValue = 0;
+  for (CStockInfo* stock : rows) {
+    double value = 0;
+    if (mean60(stock, &value)) values.push_back(value), ++withValue;
+  }
+  ASSERT_GT(withValue, 10);
+  EXPECT_GT(ranking->GetTask()->endDate, 20241201);
+  // Highest first: the stocks with a value lead, in the order of their plain-loop means.
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end(), std::greater<double>());
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], sorted[i], 1e-6) << "row " << i + 1;
+  EXPECT_NE(ranking->ColumnIdOfCaption("MA.MA4"), -1);
+  EXPECT_TRUE(g_modals.empty()) << g_modals.front();
 }

@@ -18,6 +18,7 @@
 #include "foundation/ProgramPaths.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "jobs/calc/ConditionMonitor.h"
+#include "jobs/calc/ExchangeCalc.h"
 #include "jobs/calc/IntelligentSelect.h"
 #include "win32/Paths.h"
 #include "jobs/calc/SectorReportJob.h"
@@ -94,9 +95,13 @@ Market& TheMarket() {
   return market;
 }
 bool MemoryFeed(const CStockInfo& stock, SHORT, WORD, StockKLines* out) {
-  const auto& bars = TheMarket().bars.at(&stock);
-  *out = StockKLines{bars.data(), (int)bars.size()};
-  return true;
+  // By record, or by code for a caller that holds only the code.
+  for (const auto& [record, bars] : TheMarket().bars) {
+    if (record != &stock && memcmp(&record->m_code, &stock.m_code, sizeof stock.m_code) != 0) continue;
+    *out = StockKLines{bars.data(), (int)bars.size()};
+    return true;
+  }
+  return false;
 }
 
 // The bars where CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5) holds, from the textbook definitions.
@@ -572,6 +577,60 @@ TEST_F(FormulaCalcTest, TheMonitorTellsItsWindowOfEachStockThatMeetsItsCondition
   EXPECT_EQ(StartReportCalcThread(&badList, window), -1);
   EXPECT_EQ(g_monitor.ends, 1);
   DestroyWindow(window);
+}
+
+// The exchange calculation: the indicator's lines of one stock from the first bar on or after the
+// start date to the first bar on or after the end date, against a plain-loop mean; a range larger
+// than the caller's container is refused, not written past it.
+TEST_F(FormulaCalcTest, TheExchangeCalculationCopiesTheLinesOfTheRange) {
+  CStockInfo* stock = TheMarket().stocks[3].get();
+  const auto& r = TheMarket().bars[stock];
+  const double unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+  ExchangeCalcRequest request;
+  request.code = &stock->m_code;
+  request.formula = SortFormula();
+  request.lineName = "A";
+  request.operand1 = "B";
+  request.startDate = r[20].nTime;
+  request.endDate = r[50].nTime;
+  request.period = 6;  // day bars
+  request.valueCapacity = 31;
+  request.Allocate();
+  ASSERT_EQ(ExchangeCalc(&request), EXCHANGE_DONE);
+  ASSERT_EQ(request.result->GetCount(0), 31);
+  ASSERT_EQ(request.result->GetCount(1), 31);
+  EXPECT_EQ(request.result->GetCount(2), 0);
+  EXPECT_EQ(request.firstRecord->nTime, r[20].nTime);
+  for (int i = 0; i < 31; ++i) {
+    const int bar = 20 + i;
+    double sum = 0;
+    for (int k = bar - 4; k <= bar; ++k) sum += r[k].nClose;
+    EXPECT_NEAR(request.result->GetValues(0)[i], sum / 5 / unit, 1e-9) << bar;
+    EXPECT_NEAR(request.result->GetValues(1)[i], (r[bar].nClose - r[bar - 1].nClose) / unit, 1e-9) << bar;
+  }
+  request.valueCapacity = 10;
+  request.Allocate();
+  EXPECT_EQ(ExchangeCalc(&request), EXCHANGE_COPY_FAILED);
+  EXPECT_EQ(request.result->GetCount(0), 0);
+  request.endDate = r[0].nTime;  // on the first bar
+  EXPECT_EQ(ExchangeCalc(&request), EXCHANGE_NO_DATA);
+  request.period = -1;
+  EXPECT_EQ(ExchangeCalc(&request), EXCHANGE_BAD_REQUEST);
+  EXPECT_EQ(ExchangeCalc(nullptr), EXCHANGE_BAD_REQUEST);
+  // A container copies another whole, or refuses one without its arrays.
+  CValueArrayContainer empty, copy;
+  EXPECT_EQ(copy.CopyFrom(&empty), 0);
+  request.valueCapacity = 31;
+  request.period = 6;
+  request.endDate = r[50].nTime;
+  request.Allocate();
+  request.result->id = 7;
+  ASSERT_EQ(ExchangeCalc(&request), EXCHANGE_DONE);
+  EXPECT_EQ(copy.CopyFrom(request.result.get()), 1);
+  EXPECT_EQ(copy.id, 7);
+  EXPECT_EQ(copy.GetCapacity(), 31);
+  EXPECT_EQ(copy.GetCount(1), 31);
+  EXPECT_EQ(copy.GetValues(0)[30], request.result->GetValues(0)[30]);
 }
 
 // The sector report over a quote snapshot: the count, the volume sum, the mean rise and the leading

@@ -51,7 +51,7 @@ class BlockIndexSettingTest : public MarketTest {
     for (const char* code : {"600000", "600036"}) {
       auto* finance = new CurrentFinance{};
       finance->f[8] = code[4] == '0' ? 1000.0f : 3000.0f;  // hundreds of shares
-      AddCurrentFinance(code, finance);
+      if (!AddCurrentFinance(code, finance)) delete finance;  // kept from an earlier test
     }
     g_days.clear();
     g_days["1A0001"] = {Day(20240102, 1), Day(20240103, 1), Day(20240104, 1)};
