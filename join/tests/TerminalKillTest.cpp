@@ -93,7 +93,8 @@ pid_t StartTerminal(const std::string& home) {
 // The newest write time among the login's files and their temporary files (the run log and the
 // other settings the start writes are not the login's).
 fs::file_time_type LastWrite(const std::string& root) {
-  fs::file_time_type newest{};
+  // The file clock's zero lies after every real stamp (libstdc++ counts from 2174): start below all.
+  fs::file_time_type newest = fs::file_time_type::min();
   std::error_code error;
   for (const char* folder : {"InitDat", "Setting", "Block"})
     for (const auto& entry : fs::directory_iterator(fs::path(root) / folder, error))
@@ -103,33 +104,42 @@ fs::file_time_type LastWrite(const std::string& root) {
 }
 
 TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
-  platform::TempFolder terminal, stationTree;
-  const std::string home = terminal.LinuxPath();
+  platform::TempFolder pristine, terminal, stationTree;
   // Small trees: the terminal starts sooner, and the login still writes every kind of file.
-  ASSERT_TRUE(qs::MakeSampleTree(home, 30));
+  ASSERT_TRUE(qs::MakeSampleTree(pristine.LinuxPath(), 30));
   ASSERT_TRUE(qs::MakeSampleTree(stationTree.LinuxPath(), 60));
   qs::QuoteServerProcess station;
   ASSERT_TRUE(station.Start(stationTree.LinuxPath()));
-  const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");
-  ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), station.Port()));
+  const std::string home = terminal.LinuxPath();
 
-  // What a kill left beside the files goes with the next start: the first start finds one.
-  const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
-  if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
   // Each start is killed a little later after its first write: early in the writes, then deeper.
+  // Every start begins from the same tree, whose lists differ from the station's, so its login
+  // has to write them: a start that finds them already current would write nothing to kill.
   for (int extraMs : {0, 15, 60}) {
     SCOPED_TRACE(extraMs);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home, error)) fs::remove_all(entry.path(), error);
+    fs::copy(pristine.LinuxPath(), home, fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");
+    ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), station.Port()));
+    // What a kill left beside the files goes with the next start.
+    const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
+    if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
+
     const auto before = Files(home);
     const auto quiet = LastWrite(home);
     const pid_t pid = StartTerminal(home);
     ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (LastWrite(home) == quiet && std::chrono::steady_clock::now() < deadline)
+    bool wrote = false;
+    while (!(wrote = LastWrite(home) != quiet) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    ASSERT_TRUE(wrote) << "the login wrote none of its files";
     for (const auto& [name, bytes] : Files(home)) {
       if (!IsWatched(name) || name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos) continue;
       const auto old = before.find(name);
@@ -137,7 +147,7 @@ TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
       EXPECT_EQ(Whole(name, bytes), "") << name;
       if (old != before.end()) EXPECT_FALSE(bytes.empty() && !old->second.empty()) << name << " emptied";
     }
-    if (extraMs == 0) EXPECT_FALSE(fs::exists(stale)) << "the start left an interrupted write's file";
+    EXPECT_FALSE(fs::exists(stale)) << "the start left an interrupted write's file";
   }
   station.Stop();
 }
@@ -164,7 +174,7 @@ std::map<std::string, std::string> ExitFiles(const std::string& root) {
 }
 
 fs::file_time_type NewestExitWrite(const std::string& root) {
-  fs::file_time_type newest{};
+  fs::file_time_type newest = fs::file_time_type::min();
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(root, error))
     if (entry.is_regular_file(error)) {

@@ -10,6 +10,7 @@
 #include "market/CommSiteSettings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,10 +44,42 @@ inline bool RunProgram(const std::vector<std::string>& args) {
 
 #ifdef QV_MAKESAMPLE_PATH
 // Writes the sample data tree into a folder (Linux path) with the makesample program; `stocks` a
-// market (0: the program's own number).
+// market (0: the program's own number). The maker costs seconds of processor time under the
+// sanitizers and a copy milliseconds, and its trees are the same bytes for the same size: each
+// size is made once per build of the maker, kept beside it and copied. A tree is made under a name
+// of its own and renamed into place whole, so test programs running at once never copy half of
+// one; a kept tree of an older maker goes when a newer one is made.
 inline bool MakeSampleTree(const std::string& folder, int stocks = 0) {
-  if (stocks > 0) return RunProgram({QV_MAKESAMPLE_PATH, "--stocks", std::to_string(stocks), folder});
-  return RunProgram({QV_MAKESAMPLE_PATH, folder});
+  namespace fs = std::filesystem;
+  struct stat maker {};
+  if (stat(QV_MAKESAMPLE_PATH, &maker) != 0) return false;
+  const fs::path cache = fs::path(QV_MAKESAMPLE_PATH).parent_path() / "sample-cache";
+  const std::string size = std::to_string(stocks) + "-";
+  const fs::path kept = cache / (size + std::to_string(maker.st_mtim.tv_sec) + "." +
+                                 std::to_string(maker.st_mtim.tv_nsec) + "-" + std::to_string(maker.st_size));
+  std::error_code error;
+  if (!fs::exists(kept / "InitDat", error)) {
+    fs::create_directories(cache, error);
+    for (const auto& entry : fs::directory_iterator(cache, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(size, 0) == 0 && name.find(".making-") == std::string::npos && entry.path() != kept)
+        fs::remove_all(entry.path(), error);
+    }
+    const fs::path making = kept.string() + ".making-" + std::to_string(getpid());
+    fs::remove_all(making, error);
+    std::vector<std::string> args = {QV_MAKESAMPLE_PATH};
+    if (stocks > 0) args.insert(args.end(), {"--stocks", std::to_string(stocks)});
+    args.push_back(making.string());
+    if (!RunProgram(args)) {
+      fs::remove_all(making, error);
+      return false;
+    }
+    fs::rename(making, kept, error);  // another program's tree may have come first: either serves
+    if (error) fs::remove_all(making, error);
+  }
+  error.clear();
+  fs::copy(kept, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  return !error;
 }
 #endif
 

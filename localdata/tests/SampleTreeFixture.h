@@ -1,6 +1,7 @@
 #pragma once
-// The sample data tree, generated once per test program into a folder of its own; each test
-// starts with the program folder pointed at it and the markets read back from its code lists.
+// The sample data tree, generated once per test program and copied into a folder of its own for
+// each test suite; each test starts with the program folder pointed at it and the markets read
+// back from its code lists.
 #include "foundation/ProgramPaths.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/MassDataFile.h"
@@ -13,14 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 class SampleTreeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_folder = std::make_unique<platform::TempFolder>();
     Point();
-    s_made = MakeSampleData(Spec());
+    s_made = Fill(s_folder->LinuxPath());
     ForgetTables();
   }
   static void TearDownTestSuite() {
@@ -44,6 +47,34 @@ class SampleTreeTest : public ::testing::Test {
   static const platform::TempFolder& Folder() { return *s_folder; }
 
  private:
+  // Generating the tree costs seconds under the sanitizers, a copy a few milliseconds: the first
+  // suite of the program generates it and keeps a copy, the later ones start from that copy, so
+  // each suite still gets a tree no other suite has written to.
+  struct Pristine {
+    std::string path;
+    ~Pristine() {
+      std::error_code error;
+      if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+  };
+  static bool Fill(const std::string& folder) {
+    namespace fs = std::filesystem;
+    static Pristine pristine;
+    std::error_code error;
+    if (pristine.path.empty()) {
+      if (!MakeSampleData(Spec())) return false;
+      const std::string copy = folder + "-sample";
+      fs::copy(folder, copy, fs::copy_options::recursive, error);
+      if (error) {  // this suite has its tree; the next one generates again
+        fs::remove_all(copy, error);
+        return true;
+      }
+      pristine.path = copy;
+      return true;
+    }
+    fs::copy(pristine.path, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    return !error;
+  }
   static void Point() {
     ResetProgramDirCaches();
     ResetLocalDataRoots();

@@ -37,6 +37,8 @@ TEXTMETRIC ControlTextMetrics(HWND control, HFONT font);
 
 // Registers a control class whose state lives in the first extra slot.
 void RegisterControlClass(LPCSTR name, WNDPROC proc, UINT style, LPCSTR cursor);
+// The window style, read the same way by every control.
+inline DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 inline bool IsCtlColorMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
 // A list box that belongs to a combo box reports to the combo box named by this property.

@@ -45,7 +45,6 @@ const char* const kWeekdays[] = {"星期日", "星期一", "星期二", "星期�
 const char* const kMonths[] = {"一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月", "十一月", "十二月"};
 const char* const kDayLetters[] = {"日", "一", "二", "三", "四", "五", "六"};
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 
 bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysIn(int y, int m) {

@@ -58,7 +58,6 @@ size_t PrevChar(const std::string& s, size_t pos) {
   return CharStartAt(s, pos - 1);
 }
 
-DWORD Style(HWND hwnd) { return (DWORD)GetWindowLong(hwnd, GWL_STYLE); }
 bool Multiline(HWND hwnd) { return (Style(hwnd) & ES_MULTILINE) != 0; }
 
 std::string Shown(const EditState* st, HWND hwnd) {

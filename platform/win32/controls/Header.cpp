@@ -34,7 +34,6 @@ struct HeaderState {
 
 const int kDividerSlop = 4;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 
 // Left edge of every index, laid out by display order.
 std::vector<int> Lefts(HeaderState* st) {

@@ -63,7 +63,6 @@ const UINT_PTR kEditTimer = 0x4C56;
 const int kLabelMargin = 2;
 const int kSubItemMargin = 6;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 int View(HWND h) { return (int)(Style(h) & LVS_TYPEMASK); }
 bool Report(HWND h) { return View(h) == LVS_REPORT; }
 int Count(ListState* st) { return (int)st->items.size(); }

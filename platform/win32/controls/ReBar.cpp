@@ -41,7 +41,6 @@ struct ReBarState {
   } drag;
 };
 
-DWORD Style(HWND hwnd) { return (DWORD)GetWindowLong(hwnd, GWL_STYLE); }
 bool Visible(const Band& b) { return !(b.info.fStyle & RBBS_HIDDEN); }
 int Borders(HWND hwnd) { return (Style(hwnd) & RBS_BANDBORDERS) ? kBorder : 0; }
 

@@ -64,7 +64,6 @@ struct RichState {
   int linkAt = -1;  // character under the mouse when it was on a link
 };
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 int Count(RichState* st) { return (int)st->text.size(); }
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 

@@ -41,7 +41,6 @@ struct TabState {
 
 const int kArrowsWidth = 32;  // the scroll arrows of a single row that does not fit
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 bool AtBottom(HWND h) { return (Style(h) & TCS_BOTTOM) != 0; }
 
 int TextWidth(HDC dc, const std::string& s) {

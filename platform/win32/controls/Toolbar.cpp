@@ -43,7 +43,6 @@ struct ToolbarState {
   std::vector<Added> added;  // what each TB_ADDBITMAP put in the own list, for TB_REPLACEBITMAP
 };
 
-DWORD Style(HWND hwnd) { return (DWORD)GetWindowLong(hwnd, GWL_STYLE); }
 
 int SeparatorWidth(HWND hwnd, const TBBUTTON& b) {
   if (b.iBitmap > 0) return b.iBitmap;

@@ -51,7 +51,6 @@ struct TreeState {
 
 const UINT_PTR kEditTimer = 0x5456;
 
-DWORD Style(HWND h) { return (DWORD)GetWindowLong(h, GWL_STYLE); }
 HTREEITEM Handle(Node* n) { return (HTREEITEM)n; }
 
 Node* NodeOf(TreeState* st, HTREEITEM h) {
