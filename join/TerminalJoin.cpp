@@ -304,6 +304,7 @@ void BindShellHooks() {
   pages.shutdownModules = [] {
     ShutdownModules();
     ReleaseViewMenus();
+    FreeContentMenus();
     // The connection sites go while the tables that list them are still there (not at exit).
     GetCommDataManager().FreeSites();
   };

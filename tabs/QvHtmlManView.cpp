@@ -41,6 +41,7 @@ UINT HtmlClickUrlMessage() { return g_nMsgHtmlClickUrl; }
 BEGIN_MESSAGE_MAP(CHtmlAddressBar, CWnd)
   ON_WM_CREATE()
   ON_WM_SIZE()
+  ON_WM_RBUTTONUP()
   ON_BN_CLICKED(ID_ADDRESS_GO, OnGo)
 END_MESSAGE_MAP()
 
@@ -67,6 +68,11 @@ void CHtmlAddressBar::OnSize(UINT type, int cx, int cy) {
   m_go.GetWindowRect(&go);
   ScreenToClient(&go);
   m_combo.MoveWindow(go.right + 10, go.top, std::max(10, cx - 1 - (go.right + 10)), 120, TRUE);
+}
+
+void CHtmlAddressBar::OnRButtonUp(UINT, CPoint point) {
+  ClientToScreen(&point);
+  if (auto* view = DYNAMIC_DOWNCAST(CQvHtmlManView, GetParent())) view->OnContextMenuView(this, point);
 }
 
 void CHtmlAddressBar::GoToTyped() {
@@ -314,6 +320,8 @@ void CQvHtmlManView::BuildBrowserMenu(CMenu& menu, CMenu& sizes) {
   menu.AppendMenu(MF_STRING, BROWSER_MENU_REFRESH, "刷新(&R)");
   menu.AppendMenu(MF_SEPARATOR);
   menu.AppendMenu(MF_STRING, BROWSER_MENU_COPY, "复制(&C)");
+  menu.AppendMenu(MF_STRING, BROWSER_MENU_FAVOURITES, "收藏夹(&V)...");
+  menu.AppendMenu(MF_STRING, BROWSER_MENU_ADD_FAVOURITE, "添加到收藏夹(&D)");
   // The layer's browser control neither prints nor saves its pages.
   menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_PRINT, "打印");
   menu.AppendMenu(MF_STRING | MF_GRAYED, BROWSER_MENU_SAVE_AS, "另存为(&A)...");
@@ -327,6 +335,14 @@ void CQvHtmlManView::BuildBrowserMenu(CMenu& menu, CMenu& sizes) {
   }
 }
 
+void CQvHtmlManView::ReleaseSizeMenu(CMenu& menu, CMenu& sizes) {
+  for (int i = 0; i < (int)menu.GetMenuItemCount(); ++i)
+    if (CMenu* sub = menu.GetSubMenu(i); sub && sub->m_hMenu == sizes.m_hMenu) {
+      menu.RemoveMenu(i, MF_BYPOSITION);
+      return;
+    }
+}
+
 int CQvHtmlManView::RunBrowserMenuChoice(UINT choice) {
   if (choice == BROWSER_MENU_ACTIVATE_NEW) {
     m_nActivateNew = m_nActivateNew ? 0 : 1;
@@ -337,6 +353,14 @@ int CQvHtmlManView::RunBrowserMenuChoice(UINT choice) {
   if (choice >= BROWSER_MENU_LARGEST && choice <= BROWSER_MENU_SMALLEST) {
     if (page) page->ExecWB(OLECMDID_ZOOM, 5 - (int)(choice % 10), nullptr);
     return 1;
+  }
+  if (choice == BROWSER_MENU_FAVOURITES) {
+    OnFavouritesMenu();
+    return 0;
+  }
+  if (choice == BROWSER_MENU_ADD_FAVOURITE) {
+    AddFavorite();
+    return 0;
   }
   if (choice == BROWSER_MENU_CLOSE) {
     CloseActivePage();
@@ -364,7 +388,7 @@ LRESULT CQvHtmlManView::OnTabRButtonUp(WPARAM wParam, LPARAM lParam) {
   CPoint at;
   GetCursorPos(&at);
   const UINT chosen = (UINT)menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, this);
-  menu.RemoveMenu(10, MF_BYPOSITION);  // the sizes go with their own object
+  ReleaseSizeMenu(menu, sizes);
   return RunBrowserMenuChoice(chosen);
 }
 
@@ -387,10 +411,16 @@ void CQvHtmlManView::OnContextMenuView(CWnd*, CPoint point) {
       inserted = TRUE;
     }
     menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, BROWSER_MENU_FAVOURITES, "收藏夹(&V)...");
+    menu->AppendMenu(MF_STRING | (GetBrowserPage() ? 0 : MF_GRAYED), BROWSER_MENU_ADD_FAVOURITE, "添加到收藏夹(&D)");
     // The relation dialog belongs to the web views, which this build does not have.
     menu->AppendMenu(MF_STRING | MF_GRAYED, kRelationCommand, "设置关联字串...");
     const UINT chosen = (UINT)menu->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x, point.y, this);
     if (inserted) menu->RemoveMenu(2, MF_BYPOSITION);
+    if (chosen == BROWSER_MENU_FAVOURITES || chosen == BROWSER_MENU_ADD_FAVOURITE) {
+      RunBrowserMenuChoice(chosen);
+      return;
+    }
     if (chosen == 0 || chosen == kRelationCommand || !frame) return;
     for (CWnd* window = GetParent(); window; window = window->GetParent()) {
       if (auto* unit = DYNAMIC_DOWNCAST(CQvSplitViewBase, window)) {
@@ -410,7 +440,7 @@ void CQvHtmlManView::OnContextMenuView(CWnd*, CPoint point) {
     CMenu menu, sizes;
     BuildBrowserMenu(menu, sizes);
     const UINT chosen = (UINT)menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu.RemoveMenu(10, MF_BYPOSITION);
+    ReleaseSizeMenu(menu, sizes);
     RunBrowserMenuChoice(chosen);
     return;
   }

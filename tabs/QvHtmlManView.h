@@ -31,6 +31,8 @@ enum : UINT {
   BROWSER_MENU_BACK = 1, BROWSER_MENU_FORWARD = 2, BROWSER_MENU_STOP = 3, BROWSER_MENU_REFRESH = 4,
   BROWSER_MENU_PRINT = 6, BROWSER_MENU_SAVE_AS = 7, BROWSER_MENU_CLOSE = 10, BROWSER_MENU_LARGEST = 11,
   BROWSER_MENU_SMALLEST = 15, BROWSER_MENU_ACTIVATE_NEW = 16, BROWSER_MENU_COPY = 17,
+  // Beside the commands of the menu: the favourites menu and adding the page to it.
+  BROWSER_MENU_FAVOURITES = 33161, BROWSER_MENU_ADD_FAVOURITE = 33162,
 };
 
 // The address bar: "地址：", an editable address combo and "转到".
@@ -45,6 +47,8 @@ class CHtmlAddressBar : public CWnd {
   int OnCreate(LPCREATESTRUCT lpcs);
   void OnSize(UINT type, int cx, int cy);
   void OnGo() { GoToTyped(); }
+  // The bar is where the view shows its menu: the pages cover the rest of it.
+  void OnRButtonUp(UINT flags, CPoint point);
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -111,6 +115,8 @@ class CQvHtmlManView : public CQvTabManagerView, public CInfoWebLink {
 
   // The browser menu of the tab strip as it stands; `sizes` receives the text-size submenu.
   void BuildBrowserMenu(CMenu& menu, CMenu& sizes);
+  // Takes the text-size submenu back out of the menu before the two objects go.
+  static void ReleaseSizeMenu(CMenu& menu, CMenu& sizes);
   // Runs a choice of that menu: 1 for the text sizes and the option, else 0.
   int RunBrowserMenuChoice(UINT choice);
 

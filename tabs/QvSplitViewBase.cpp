@@ -68,8 +68,11 @@ struct ContentTable {
   CMenu content;    // "插入内容"
   CMenu unitMenu;   // "__CutPage__"
   CMenu copy;       // the last copy handed out for a context menu
-  std::vector<std::unique_ptr<CMenu>> submenus;
   BOOL built = FALSE;
+  // The content popup sits in the unit menu and goes with it.
+  ~ContentTable() {
+    if (unitMenu.m_hMenu) content.Detach();
+  }
 };
 
 ContentTable& Table() {
@@ -125,8 +128,7 @@ void AddPanelSubmenu(LPCSTR caption, UINT first, std::initializer_list<int> page
     ++id;
   }
   (void)entryCode;  // the entry is a popup and opens nothing of its own
-  AppendToContent(MF_POPUP, (UINT_PTR)submenu->m_hMenu, caption);
-  Table().submenus.push_back(std::move(submenu));
+  AppendToContent(MF_POPUP, (UINT_PTR)submenu->Detach(), caption);  // the content popup owns it
 }
 
 void CopyMenu(CMenu* target, CMenu* source) {
@@ -179,8 +181,7 @@ void BuildContentTable() {
     AddItem(report.id, report.caption, "CViewReport", QuickCodeTarget(1, report.market));
     quotes->AppendMenu(MF_STRING, report.id, report.caption);
   }
-  AppendToContent(MF_POPUP, (UINT_PTR)quotes->m_hMenu, "行情报价表");
-  table.submenus.push_back(std::move(quotes));
+  AppendToContent(MF_POPUP, (UINT_PTR)quotes->Detach(), "行情报价表");
   AddItem(40531, "行情报价表", "CViewReport", QuickCodeTarget(1, 0));
   AddItem(40532, "排名报价表", "CViewReport", QuickCodeTarget(61, 0));
 
@@ -245,8 +246,6 @@ void FreeContentMenus() {
   } else if (table.content.m_hMenu) {
     table.content.DestroyMenu();
   }
-  for (auto& submenu : table.submenus) submenu->Detach();  // destroyed with their popup
-  table.submenus.clear();
   if (table.copy.m_hMenu) table.copy.DestroyMenu();
   table.items.clear();
   table.built = FALSE;
@@ -547,21 +546,27 @@ void CQvSplitViewBase::OnContextMenuView(CWnd*, CPoint point) {
   ShowContentMenu(point);
 }
 
+void CQvSplitViewBase::OnRButtonUp(UINT, CPoint point) {
+  if (HasSplitter()) return;
+  ClientToScreen(&point);
+  ShowContentMenu(point);
+}
+
 int CQvSplitViewBase::ShowStripMenu() {
   CMenu resource;
   if (!resource.LoadMenu(IDR_TAB_VIEW_MENU)) return 0;
   CMenu* menu = resource.GetSubMenu(0);
   if (!menu) return 0;
   BuildContentTable();
-  if (CMenu* content = BuildContentPopupMenu()) {
-    menu->InsertMenu(2, MF_BYPOSITION | MF_POPUP, (UINT_PTR)content->m_hMenu, "插入内容");
-  }
+  BOOL inserted = FALSE;
+  if (CMenu* content = BuildContentPopupMenu())
+    inserted = menu->InsertMenu(2, MF_BYPOSITION | MF_POPUP, (UINT_PTR)content->m_hMenu, "插入内容");
   menu->CheckMenuItem(ID_TABS_ON_TOP, MF_BYCOMMAND | (TestStyle(TABVIEW_TABS_TOP) ? MF_CHECKED : MF_UNCHECKED));
   CPoint at;
   GetCursorPos(&at);
   const UINT chosen = TrackFrameworkPopupMenu(this, menu, at.x, at.y, 0xE81);
   // The copy belongs to the content table: take it out before the resource menu goes.
-  if (BuildContentPopupMenu()) menu->RemoveMenu(2, MF_BYPOSITION);
+  if (inserted) menu->RemoveMenu(2, MF_BYPOSITION);
   if (chosen == ID_TABS_ON_TOP) {
     UpdateTabStrip(TABVIEW_TABS_TOP);
     if (CView* page = GetActivePage()) page->Invalidate(FALSE);

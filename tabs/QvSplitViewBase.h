@@ -64,6 +64,8 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   void OnDraw(CDC* pDC) override;
   CString GetTitleText() override;
   void OnContextMenuView(CWnd* window, CPoint point) override;
+  // A right click on the unit itself (its pages are windows of their own) opens the unit menu.
+  void OnRButtonUp(UINT flags, CPoint point) override;
   int ShowStripMenu() override;
 
   int OnCreate(LPCREATESTRUCT lpcs);

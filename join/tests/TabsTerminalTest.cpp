@@ -25,6 +25,7 @@
 #include "pages/ViewRight.h"
 #include "pages/ViewInfo.h"
 #include "resources/Resource.h"
+#include "docking/UiPopupMenuWnd.h"
 #include "tabs/BlockWizard.h"
 #include "tabs/QvHtmlManView.h"
 #include "tabs/QvSplitViewBase.h"
@@ -333,6 +334,21 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->GetPageCount(), 0);
   Shot("10-split-page-empty.png");
+  // A right click on the empty unit opens the unit menu with its 插入内容.
+  CRect area;
+  unit->GetClientRect(&area);
+  platform::desktop::ClickClient(unit->m_hWnd, area.CenterPoint().x, area.CenterPoint().y,
+                                 platform::desktop::Button::Right);
+  terminal_testing::PumpAsProgram(app);
+  CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> texts;
+  for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "单元操作"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "插入内容"), texts.end());
+  Shot("10b-unit-menu.png");
+  CUiPopupMenuWnd::CloseOpenMenus();
+  Settle();
 
   // 插入内容 > 走势图, then 日线图 in its place.
   unit->SetFocus();

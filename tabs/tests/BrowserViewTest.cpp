@@ -136,7 +136,7 @@ TEST_F(BrowserViewTest, TheStripMenuFollowsThePageAndAnswersOnlyForSizesAndTheOp
   // The size the page shows carries the check mark (2, the normal size: 中).
   EXPECT_TRUE(sizes.GetMenuState(13, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_FALSE(sizes.GetMenuState(11, MF_BYCOMMAND) & MF_CHECKED);
-  menu.RemoveMenu(10, MF_BYPOSITION);
+  CQvHtmlManView::ReleaseSizeMenu(menu, sizes);
   EXPECT_EQ(view->RunBrowserMenuChoice(11), 1);
   int zoom = -1;
   view->GetBrowserPage()->ExecWB(OLECMDID_ZOOM, -1, &zoom);
@@ -151,7 +151,7 @@ TEST_F(BrowserViewTest, TheStripMenuFollowsThePageAndAnswersOnlyForSizesAndTheOp
   view->BuildBrowserMenu(two, twoSizes);
   EXPECT_EQ(two.GetMenuItemCount(), oneTab + 2);
   EXPECT_NE(two.GetMenuState(BROWSER_MENU_CLOSE, MF_BYCOMMAND), (UINT)-1);
-  two.RemoveMenu(10, MF_BYPOSITION);
+  CQvHtmlManView::ReleaseSizeMenu(two, twoSizes);
 }
 
 TEST(ContentAddressTest, APageMayOpenWebPagesAndOnlyTheProgramsOwnFiles) {

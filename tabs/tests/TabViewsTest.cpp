@@ -290,6 +290,18 @@ TEST_F(SplitUnitTest, TheContentTableKeysEachItemByItsOwnCommand) {
   ASSERT_NE(content->GetSubMenu(0), nullptr);
   EXPECT_EQ(content->GetSubMenu(0)->GetMenuItemID(4), 40595u);
   EXPECT_EQ(content->GetSubMenu(12)->GetMenuItemCount(), 3);  // 外汇信息
+  // The unit menu: 返回, the unit operations, then the content menu.
+  CMenu* unitMenu = GetUnitMenu();
+  ASSERT_NE(unitMenu, nullptr);
+  CString first, operations, last;
+  unitMenu->GetMenuString(0, first, MF_BYPOSITION);
+  unitMenu->GetMenuString(2, operations, MF_BYPOSITION);
+  unitMenu->GetMenuString(unitMenu->GetMenuItemCount() - 1, last, MF_BYPOSITION);
+  EXPECT_EQ(first, CString("返回\tEsc"));
+  EXPECT_EQ(operations, CString("单元操作"));
+  EXPECT_EQ(last, CString("插入内容"));
+  ASSERT_NE(unitMenu->GetSubMenu(2), nullptr);
+  EXPECT_EQ(unitMenu->GetSubMenu(2)->GetMenuItemID(0), (UINT)ID_BOX_INSERT_LEFT);
 }
 
 TEST_F(SplitUnitTest, AContentReplacesThePageAndWithCtrlAddsATab) {
