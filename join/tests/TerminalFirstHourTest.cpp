@@ -11,6 +11,8 @@
 #include "app/CorvanexApp.h"
 #include "resources/Resource.h"
 #include "app/MainFrm.h"
+#include "app/MainFrameBars.h"
+#include "docking/UiToolControlBar.h"
 #include "app/DlgToolBars.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
@@ -261,6 +263,32 @@ TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
   grid->SetFocus();
   chord('Z');
   EXPECT_EQ(g_modalCaptions, std::vector<std::string>{"添加到板块..."});
+}
+
+// The main tool bar's 条件选股 over a report opens the condition chooser its command names (the
+// selection runs over a stock range, and its result is a report).
+TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheConditionChooser) {
+  Start();
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  if (!::IsWindowVisible(GetMainToolBarWindow())) {
+    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+    Settle();
+  }
+  const HWND bar = GetMainToolBarWindow();
+  ASSERT_TRUE(bar && ::IsWindowVisible(bar));
+  const int index = MainToolBarCommandToIndex(ID_SELECT_CONDITION);
+  ASSERT_GE(index, 0);
+  RECT button{};
+  GetMainToolBar()->GetButtonRect(index, &button);
+  platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  Settle();
+  HWND chooser = ::FindWindow(nullptr, "选择公式");
+  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the button showed nothing";
+  // The chooser offers the condition formulas (创新高 among them).
+  EXPECT_GE(::SendMessage(::GetDlgItem(chooser, 1101), LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG "), 0);
+  ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0);
+  Settle();
 }
 
 // The right bar belongs to the chart pages: a report brought to the front through the 窗口 menu
