@@ -68,8 +68,11 @@ void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char ste
     const int from = across ? x1 : y1, to = across ? x2 : y2;
     if (to < from) return;
     const int dots = (to - from) / step + 1;
-    std::vector<POINT> points((size_t)dots * 2);
-    std::vector<DWORD> counts((size_t)dots, 2);
+    // Kept between lines: a repaint draws dozens of them.
+    thread_local std::vector<POINT> points;
+    thread_local std::vector<DWORD> counts;
+    points.resize((size_t)dots * 2);
+    counts.assign((size_t)dots, 2);
     for (int i = 0; i < dots; ++i) {
       const int at = from + i * step;
       points[2 * i] = across ? POINT{at, y1} : POINT{x1, at};

@@ -1050,6 +1050,34 @@ int CCutTechAnalysis::GetNextTimeLabel(int index, CString& text) const {
   }
   const BOOL minutes = m_nPeriod < KPERIOD_DAY || m_nPeriod == KPERIOD_MIN180;
   int refYear = 1980, refMonth = 1, refTimeOfDay = 65;
+  if (m_nPeriod == KPERIOD_DAY) {
+    // A plain date's year and month are its digits; a day the calendar might move (29th on) and
+    // dates out of the clock's range go through the clock as before. The axis asks this for
+    // every bar shown.
+    auto yearMonth = [&](int i, int& year, int& month) {
+      const UINT packed = (UINT)bars[i].nTime % 100000000u;
+      const UINT y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
+      if (y > 1970 && y <= 2037 && m >= 1 && m <= 12 && d >= 1 && d <= 28) {
+        year = (int)y, month = (int)m;
+        return true;
+      }
+      const CTime t = PackedDateToTime(packed);
+      if (t.GetTime() <= 0) return false;
+      year = t.GetYear(), month = t.GetMonth();
+      return true;
+    };
+    if (index > 0 && !yearMonth(index - 1, refYear, refMonth)) {
+      const CTime t = PackedDateToTime((UINT)bars[index - 1].nTime);
+      refYear = t.GetYear(), refMonth = t.GetMonth();
+    }
+    for (int i = index; i < count; ++i) {
+      int year, month;
+      if (!yearMonth(i, year, month) || (month == refMonth && year == refYear)) continue;
+      text.Format("%04d/%02d", year, month);
+      return i;
+    }
+    return -1;
+  }
   if (index > 0) {
     const CTime t = PackedDateToTime((UINT)bars[index - 1].nTime);
     refYear = t.GetYear(), refMonth = t.GetMonth();

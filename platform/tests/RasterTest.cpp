@@ -788,3 +788,81 @@ TEST(Lines, PolyPolylineDrawsEachPolylineAsPolylineDoes) {
   EXPECT_EQ(dc.Pixel(9, 9), kBlack);
   EXPECT_EQ(dc.Pixel(28, 1), kWhite);
 }
+
+// Solid one-pixel copy pens inside one clip rectangle are stored straight into memory; every
+// segment must land on the pixels the general walk gives an XOR pen (each pixel visited once, so
+// XOR over black leaves the pen's colour): rows, columns, dots, steep and shallow slants, segments
+// leaving the clip or the picture and wild ones. Plain memory pictures, as a window's back buffer.
+TEST(Lines, PlainPenSegmentsLandWhereTheWalkPutsThem) {
+  constexpr int W = 64, H = 48;
+  HDC screen = GetDC(nullptr);
+  HDC copy = CreateCompatibleDC(screen), walked = CreateCompatibleDC(screen);
+  HBITMAP copyBits = CreateCompatibleBitmap(screen, W, H), walkedBits = CreateCompatibleBitmap(screen, W, H);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldCopy = SelectObject(copy, copyBits), oldWalked = SelectObject(walked, walkedBits);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(10, 200, 30));
+  SelectObject(copy, pen), SelectObject(walked, pen);
+  SetROP2(walked, R2_XORPEN);
+  std::vector<std::pair<POINT, POINT>> segments = {
+      {{3, 5}, {40, 5}},   {{40, 6}, {3, 6}},     {{7, 2}, {7, 40}},     {{8, 40}, {8, 2}},   {{5, 5}, {6, 6}},
+      {{9, 9}, {10, 9}},   {{12, 3}, {13, 44}},   {{30, 44}, {29, 1}},   {{2, 30}, {60, 31}}, {{60, 20}, {1, 17}},
+      {{-20, -5}, {70, 50}}, {{-9000, 10}, {9000, 12}}, {{20, -70000}, {22, 70000}}, {{0, 0}, {63, 47}},
+      {{63, 0}, {0, 47}},  {{-5, 20}, {200, 21}}, {{10, 10}, {10, 10}}};
+  // And a spread of short and long slants from one generator.
+  unsigned seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)range) - range / 4;
+  };
+  for (int i = 0; i < 150; ++i) segments.push_back({{next(80), next(64)}, {next(80), next(64)}});
+  for (int clipped : {0, 1}) {
+    for (const auto& [a, b] : segments) {
+      for (HDC dc : {copy, walked}) {
+        SelectClipRgn(dc, nullptr);
+        PatBlt(dc, 0, 0, W, H, BLACKNESS);
+        if (clipped) IntersectClipRect(dc, 11, 8, 50, 37);
+        MoveToEx(dc, a.x, a.y, nullptr);
+        LineTo(dc, b.x, b.y);
+      }
+      // Both pictures' bits at once; a difference is then looked up pixel by pixel.
+      std::vector<uint32_t> mine(W * H), theirs(W * H);
+      GetBitmapBits(copyBits, W * H * 4, mine.data());
+      GetBitmapBits(walkedBits, W * H * 4, theirs.data());
+      if (mine == theirs) continue;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          ASSERT_EQ(GetPixel(copy, x, y), GetPixel(walked, x, y))
+              << a.x << "," << a.y << " to " << b.x << "," << b.y << " at " << x << "," << y << " clipped " << clipped;
+    }
+  }
+  // A polyline's segments in one call, as a chart's curve draws them.
+  const POINT curve[] = {{2, 40}, {3, 12}, {3, 30}, {4, 31}, {9, 2}, {30, 3}, {31, 45}, {62, 44}};
+  for (HDC dc : {copy, walked}) {
+    SelectClipRgn(dc, nullptr);
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+  }
+  Polyline(copy, curve, (int)std::size(curve));
+  for (size_t i = 0; i + 1 < std::size(curve); ++i) {
+    // Segment by segment on a black picture of its own, then laid over the walked one.
+    HDC scratch = CreateCompatibleDC(walked);
+    HBITMAP bits = CreateCompatibleBitmap(walked, W, H);
+    HGDIOBJ old = SelectObject(scratch, bits);
+    PatBlt(scratch, 0, 0, W, H, BLACKNESS);
+    SelectObject(scratch, pen);
+    SetROP2(scratch, R2_XORPEN);
+    MoveToEx(scratch, curve[i].x, curve[i].y, nullptr);
+    LineTo(scratch, curve[i + 1].x, curve[i + 1].y);
+    BitBlt(walked, 0, 0, W, H, scratch, 0, 0, SRCPAINT);
+    SelectObject(scratch, GetStockObject(BLACK_PEN));
+    SelectObject(scratch, old);
+    DeleteObject(bits);
+    DeleteDC(scratch);
+  }
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) ASSERT_EQ(GetPixel(copy, x, y), GetPixel(walked, x, y)) << "curve at " << x << "," << y;
+  for (HDC dc : {copy, walked}) SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+  SelectObject(copy, oldCopy), SelectObject(walked, oldWalked);
+  DeleteObject(copyBits), DeleteObject(walkedBits);
+  DeleteDC(copy), DeleteDC(walked);
+}

@@ -467,3 +467,58 @@ TEST(Text, RepeatedTextsDrawAsTheyDidTheFirstTime) {
   }
   for (HFONT font : fonts) DeleteObject(font);
 }
+
+// A line's coverage, read from white text on black, laid in another colour over a plain
+// background (drawn from the line's blended picture) and over a changing one (blended pixel by
+// pixel): every pixel is the textbook blend of the colour over what lay there, and a line half
+// off the picture's left and bottom edges keeps the pixels of its visible part.
+TEST(Text, LinesBlendTheirCoverageOverPlainAndBusyBackgrounds) {
+  constexpr int W = 120, H = 40;
+  const char* text = "12.34%";
+  HFONT font = Font(-16);
+  RecordingDC cover(W, H, RGB(0, 0, 0));
+  SelectObject(cover, font);
+  SetBkMode(cover, TRANSPARENT);
+  SetTextColor(cover, RGB(255, 255, 255));
+  TextOut(cover, 20, 10, text, (int)strlen(text));
+  const COLORREF fg = RGB(250, 60, 7);
+  auto blend = [](int f, int b, int a) { return (f * a + b * (255 - a) + 127) / 255; };
+  auto expect = [&](COLORREF under, int a) {
+    return RGB(blend(GetRValue(fg), GetRValue(under), a), blend(GetGValue(fg), GetGValue(under), a),
+               blend(GetBValue(fg), GetBValue(under), a));
+  };
+  auto busy = [](int x, int y) { return RGB(x * 2, y * 5, (x * y) & 0xFF); };
+  int inked = 0;
+  for (int pass = 0; pass < 3; ++pass) {  // plain twice (the second from the kept picture), then busy
+    RecordingDC dc(W, H, RGB(0, 40, 90));
+    if (pass == 2)
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) SetPixel(dc, x, y, busy(x, y));
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, fg);
+    TextOut(dc, 20, 10, text, (int)strlen(text));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int a = GetRValue(cover.Pixel(x, y));
+        inked += a > 0;
+        const COLORREF under = pass == 2 ? busy(x, y) : RGB(0, 40, 90);
+        ASSERT_EQ(dc.Pixel(x, y), expect(under, a)) << "pass " << pass << " at " << x << "," << y;
+      }
+  }
+  EXPECT_GT(inked, 30);
+  // Half off the picture: the visible pixels are those of the whole line moved.
+  RecordingDC edge(W, H, RGB(0, 40, 90));
+  SelectObject(edge, font);
+  SetBkMode(edge, TRANSPARENT);
+  SetTextColor(edge, fg);
+  TextOut(edge, 20 - 45, 10 + 22, text, (int)strlen(text));
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int sx = x + 45, sy = y - 22;
+      const int a = sx < W && sy >= 0 ? GetRValue(cover.Pixel(sx, sy)) : 0;
+      ASSERT_EQ(edge.Pixel(x, y), expect(RGB(0, 40, 90), a)) << "edge at " << x << "," << y;
+    }
+  for (HDC dc : {(HDC)cover, (HDC)edge}) SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}

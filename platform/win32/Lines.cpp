@@ -186,7 +186,67 @@ struct StrokeSetup {
   Dashes dashes;
   RECT win{0, 0, 0, 0};
   bool singleClip = false;
+  // A solid one-pixel copy pen on a colour target inside one clip rectangle: each pixel is a store
+  // of the same value, so segments are drawn straight into memory in any order.
+  bool plain = false;
+  RECT clip{0, 0, 0, 0};
 };
+
+namespace {
+
+// One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
+// clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
+void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
+  struct {
+    int left, top, right, bottom;
+  } const k{(int)s.clip.left, (int)s.clip.top, (int)s.clip.right, (int)s.clip.bottom};
+  const uint32_t color = s.color;
+  if (a.y == b.y) {
+    if (a.x == b.x || a.y < k.top || a.y >= k.bottom) return;
+    const int from = std::max<int>(a.x < b.x ? a.x : b.x + 1, k.left), to = std::min<int>(a.x < b.x ? b.x : a.x + 1, k.right);
+    if (from < to) std::fill_n(cv.Pixel(from, a.y), to - from, color);
+    return;
+  }
+  if (a.x == b.x) {
+    if (a.x < k.left || a.x >= k.right) return;
+    const int from = std::max<int>(a.y < b.y ? a.y : b.y + 1, k.top), to = std::min<int>(a.y < b.y ? b.y : a.y + 1, k.bottom);
+    const ptrdiff_t stride = cv.View().stride;
+    uint32_t* p = cv.Pixel(a.x, from);
+    for (int y = from; y < to; ++y, p += stride) *p = color;
+    return;
+  }
+  const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  if (x1 < k.left || x0 >= k.right || y1 < k.top || y0 >= k.bottom) return;
+  if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) {
+    // Walk's own steps, taken without branches on one pointer: a long slanted line is a store and
+    // a few adds a pixel.
+    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const int sx = a.x < b.x ? 1 : -1;
+    const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
+    int err = dx + dy;
+    uint32_t* p = cv.Pixel(a.x, a.y);
+    for (int x = a.x, y = a.y, yStep = a.y < b.y ? 1 : -1; x != b.x || y != b.y;) {
+      *p = color;
+      const int e2 = 2 * err;
+      const int stepX = e2 >= dy, stepY = e2 <= dx;
+      err += (stepX ? dy : 0) + (stepY ? dx : 0);
+      x += stepX ? sx : 0;
+      y += stepY ? yStep : 0;
+      p += (stepX ? sx : 0) + (stepY ? sy : 0);
+    }
+    return;
+  }
+  // Partly outside: a wild segment is cut to the window first, as the general path does.
+  if (std::max((long long)x1 - x0, (long long)y1 - y0) > kWalkWhole) {
+    long long skipped = 0;
+    if (!CutToWindow(a, b, s.win, skipped)) return;
+  }
+  Walk(a, b, [&](int x, int y) {
+    if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) *cv.Pixel(x, y) = color;
+  });
+}
+
+}  // namespace
 
 StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
   StrokeSetup s;
@@ -203,6 +263,8 @@ StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
   RECT c = cv.Clip().Bounds();
   s.win = {c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
   s.singleClip = cv.Clip().Rects().size() == 1;
+  s.plain = s.singleClip && s.dashes.runs.empty() && s.rop == R2_COPYPEN && !cv.View().mono;
+  if (s.plain) s.clip = cv.Clip().Rects()[0];
   return s;
 }
 
@@ -210,6 +272,11 @@ void StrokeOne(const Canvas& cv, const StrokeSetup& s, const POINT* pts, size_t 
   if (n < 2) return;
   if (s.width > 1) {
     WideStroke(cv, std::vector<POINT>(pts, pts + n), closed, s.width, s.color, s.rop);
+    return;
+  }
+  if (s.plain) {
+    for (size_t i = 0; i + 1 < n; ++i) PlainSegment(cv, s, pts[i], pts[i + 1]);
+    if (closed) PlainSegment(cv, s, pts[n - 1], pts[0]);
     return;
   }
   Dashes d = s.dashes;
@@ -287,6 +354,24 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
   thread_local std::vector<POINT> dev;
   const bool recording = platform::RecordingActive();
   std::optional<StrokeSetup> setup;
+  if (!recording && dc->st.mapMode == MM_TEXT) {
+    // Screen coordinates and a plain pen: each segment goes from its logical points to memory.
+    setup = SetupOf(cv, dc);
+    if (!setup->ok) return TRUE;
+    if (setup->plain) {
+      const TextModeShift shift(dc->st);
+      for (size_t k = 0; k < paths; logical += counts[k], ++k) {
+        if (counts[k] == 0) continue;
+        POINT a = shift(logical[0].x, logical[0].y);
+        for (size_t i = 1; i < counts[k]; ++i) {
+          const POINT b = shift(logical[i].x, logical[i].y);
+          PlainSegment(cv, *setup, a, b);
+          a = b;
+        }
+      }
+      return TRUE;
+    }
+  }
   for (size_t k = 0; k < paths; logical += counts[k], ++k) {
     const size_t count = counts[k];
     dev.resize(count);

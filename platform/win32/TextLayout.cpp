@@ -79,6 +79,14 @@ struct platform::gdi::GlyphRun {
   bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
   int left = 0, top = 0, width = 0, height = 0;  // the mask's box from the pen and the cell top
   std::vector<uint8_t> cover;
+  // The mask already blended in a text colour over a plain background: a line drawn again on
+  // such a background (a report cell, a chart's scale) is copied row by row.
+  struct Tint {
+    uint32_t fg = 0, bk = 0;
+    std::vector<uint32_t> pixels;
+  };
+  Tint tints[2];
+  unsigned nextTint = 0;
 };
 
 namespace {
@@ -155,6 +163,45 @@ inline void BlendTextPixel(uint32_t* d, uint32_t fg, uint32_t fit, unsigned a, b
   *d = out;
 }
 
+// Runs no larger than this keep blended pictures (a report cell's number is a few hundred pixels).
+constexpr int kTintPixels = 4096;
+
+// The run's mask blended in `fg` over `bk`, made on first use of the pair.
+const std::vector<uint32_t>& TintOf(GlyphRun& run, uint32_t fg, uint32_t bk) {
+  for (GlyphRun::Tint& t : run.tints)
+    if (!t.pixels.empty() && t.fg == fg && t.bk == bk) return t.pixels;
+  GlyphRun::Tint& t = run.tints[run.nextTint++ % 2];
+  t.fg = fg, t.bk = bk;
+  t.pixels.resize(run.cover.size());
+  for (size_t i = 0; i < run.cover.size(); ++i) {
+    uint32_t px = bk;
+    if (run.cover[i]) BlendTextPixel(&px, fg, fg, run.cover[i], false);
+    t.pixels[i] = px;
+  }
+  return t.pixels;
+}
+
+// Draws the run's box from its blended picture when every pixel the clip lets through is the same
+// colour (what blending would give, pixel for pixel); false, with nothing drawn, otherwise.
+bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0, uint32_t fg) {
+  if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
+  uint32_t bk = 0;
+  bool plain = true, any = false;
+  for (int y = box.top; y < box.bottom && plain; ++y)
+    cv.Spans(y, box.left, box.right, [&](int a, int b) {
+      const uint32_t* p = cv.Pixel(a, y);
+      if (!any) bk = *p, any = true;
+      for (int n = b - a, i = 0; i < n; ++i) plain &= p[i] == bk;
+    });
+  if (!plain || !any) return plain;
+  const std::vector<uint32_t>& tinted = TintOf(run, fg, bk);
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint32_t* row = tinted.data() + (size_t)(y - y0) * run.width;
+    cv.Spans(y, box.left, box.right, [&](int a, int b) { std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y)); });
+  }
+  return true;
+}
+
 // Coverage masks blended in the text colour; GDI text ignores ROP2.
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
                 const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
@@ -178,6 +225,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     if (!run->overlap) {
       // The whole line's coverage at once, row by row within the clip.
       const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
+      if (!mono && CopyTinted(cv, *run, box, x + run->left, top + run->top, fg)) return;
       const uint32_t fit = cv.Fit(fg);
       for (int y = box.top; y < box.bottom; ++y) {
         const uint8_t* row = run->cover.data() + (size_t)(y - top - run->top) * run->width;
