@@ -478,24 +478,18 @@ TEST_F(KLineTerminalTest, AChartSavedOnALargeScreenComesBackMaximisedOnASmallerO
   EXPECT_LE(view.bottom, origin.y + area.bottom);
 
   // The report behind it comes to the front maximised as well, without the chart's right bar.
-  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-  ASSERT_NE(main, nullptr);
-  auto rightBarShown = [&] {
-    void* bar = nullptr;
-    return main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar && ::IsWindowVisible(static_cast<CWnd*>(bar)->m_hWnd);
-  };
-  EXPECT_TRUE(rightBarShown());
+  EXPECT_TRUE(terminal_testing::RightBarShown());
   auto* report = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("动态显示牌"));
   ASSERT_NE(report, nullptr);
   ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)report->m_hWnd, 0);
   Settle();
   EXPECT_EQ(terminal_testing::ActivePage(), report);
   EXPECT_TRUE(fills(report));
-  EXPECT_FALSE(rightBarShown()) << "the chart's right bar stays over the report";
+  EXPECT_FALSE(terminal_testing::RightBarShown()) << "the chart's right bar stays over the report";
   ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)page->m_hWnd, 0);
   Settle();
   EXPECT_TRUE(fills(page));
-  EXPECT_TRUE(rightBarShown());
+  EXPECT_TRUE(terminal_testing::RightBarShown());
 }
 
 TEST_F(KLineTerminalTest, PageDownAndUpStepTheChartsStockAtOnce) {

@@ -308,11 +308,7 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   ASSERT_NE(terminal_testing::KLine(chart), nullptr);
   auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
   ASSERT_NE(main, nullptr);
-  auto rightBarShown = [&] {
-    void* bar = nullptr;
-    return main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar && ::IsWindowVisible(static_cast<CWnd*>(bar)->m_hWnd);
-  };
-  EXPECT_TRUE(rightBarShown());
+  EXPECT_TRUE(terminal_testing::RightBarShown());
   // The 窗口 menu's entry of a page, as the menu numbers them.
   auto choose = [&](CTerminalPageFrame* page) {
     CStringArray names;
@@ -332,7 +328,7 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   };
   ASSERT_TRUE(choose(report));
   ASSERT_EQ(terminal_testing::ActivePage(), report);
-  EXPECT_FALSE(rightBarShown()) << "the chart's right bar stays over the report";
+  EXPECT_FALSE(terminal_testing::RightBarShown()) << "the chart's right bar stays over the report";
   RECT client{}, view{};
   ::GetWindowRect(main->m_hWndMDIClient, &client);
   ::GetWindowRect(terminal_testing::PageView(report)->m_hWnd, &view);
@@ -343,7 +339,7 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
 
   ASSERT_TRUE(choose(chart));
   ASSERT_EQ(terminal_testing::ActivePage(), chart);
-  EXPECT_TRUE(rightBarShown()) << "the chart came back without its right bar";
+  EXPECT_TRUE(terminal_testing::RightBarShown()) << "the chart came back without its right bar";
 }
 
 // Alt+F4 over a K-line page ends the program as it does over the report (the exit question is
