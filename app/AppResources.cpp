@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include <vector>
 
+#include "resources/Resource.h"
 #include "uikit/UikitBitmaps.h"
 #include "win32/Dialogs.h"
 #include "win32/Resources.h"
@@ -111,9 +112,26 @@ std::vector<BYTE> MainToolBarImages() {
   });
 }
 
+// The command that writes the version file: no menu entry, the keyboard only.
+constexpr WORD kMakeVersionFile = 26106;
+
+// The shortcuts the menus show, and the two key chords that only the keyboard reaches.
+const ACCEL kMainAccelerators[] = {
+    {FVIRTKEY | FCONTROL, 'R', ID_SECTOR_MEMBERSHIP},
+    {FVIRTKEY | FCONTROL, 'Z', ID_ADD_TO_SECTOR},
+    {FVIRTKEY | FCONTROL, 'F', ID_FORMULA_MANAGER},
+    {FVIRTKEY | FCONTROL | FSHIFT | FALT, VK_F11, kMakeVersionFile},
+    {FVIRTKEY | FCONTROL | FSHIFT | FALT, '6', ID_CHANGE_ICON},
+};
+
 }  // namespace
 
 namespace app {
+
+HACCEL LoadMainAccelerators() {
+  return ::CreateAcceleratorTable(const_cast<ACCEL*>(kMainAccelerators),
+                                  (int)(sizeof kMainAccelerators / sizeof kMainAccelerators[0]));
+}
 
 void RegisterAppResources() {
   // Every market class's variant shows the same entries; the filters prune them per class.

@@ -42,10 +42,10 @@ void CDlgPrompt::SetNoticeText(LPCSTR text) {
 
 BOOL CDlgPrompt::ShowWindow(int command) {
   if (command == SW_SHOW && m_text.IsEmpty()) return FALSE;
-  const BOOL wasVisible = CWnd::ShowWindow(command);
-  // The window outlives the notices: one shown again comes above the windows made since.
-  if (command == SW_SHOW) ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  return wasVisible;
+  // The window outlives the notices: one shown again comes above the windows made since. It is
+  // raised while still hidden, so it is never seen below them, not even for a moment.
+  if (command == SW_SHOW) ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return CWnd::ShowWindow(command);
 }
 
 void CDlgPrompt::OnSaveAs() {

@@ -2,6 +2,7 @@
 // with the optional question, the UI state and the termination of the own process.
 #include <vector>
 
+#include "app/AppResources.h"
 #include "app/CaptionSkins.h"
 #include "app/CorvanexApp.h"
 #include "app/MainFrameBars.h"
@@ -56,6 +57,10 @@ void RegisterMainFrameClass() {
 }
 
 CMainFrame::CMainFrame() : m_barTable(10) {
+  // A main window made after an earlier one closed (a restart in the same process) is not closing,
+  // from the first message of its creation on: the size and frame messages read the flag before
+  // WM_CREATE comes.
+  g_bAppClosing = FALSE;
   RegisterMainFrameClass();
   m_pSideBar = nullptr;
   m_wStyleFlags = 0;
@@ -76,7 +81,7 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
               pContext))
     return FALSE;
   m_hMenuDefault = ::GetMenu(m_hWnd);
-  m_hAccelTable = nullptr;  // the menu's shortcuts are the page frames' keys
+  m_hAccelTable = app::LoadMainAccelerators();
   if (!pContext) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
   return TRUE;
 }
@@ -108,8 +113,6 @@ BOOL CMainFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwSty
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-  // A main window made after an earlier one closed (a restart in the same process) is not closing.
-  g_bAppClosing = FALSE;
   if (!g_bStartTimerStarted) {
     g_bStartTimerStarted = 1;
     SetTimer((UINT_PTR)this + MAIN_TIMER_START, 1000, nullptr);

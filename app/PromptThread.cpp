@@ -49,13 +49,23 @@ BOOL COpenPromptThread::InitInstance() {
   }
   if (!prompt) return FALSE;
   prompt->CenterWindow();
-  ::Sleep(1000);
   m_pMainWnd = prompt;
-  if (link.show) link.show(prompt);
+  // The second's wait runs on the thread's own timer, not in a sleep: the thread answers its
+  // window meanwhile, and the wait is measured on the program's clock without moving it.
+  m_nShowTimer = ::SetTimer(nullptr, 0, 1000, nullptr);
+  if (m_nShowTimer == 0 && link.show) link.show(prompt);
   return TRUE;
 }
 
 BOOL COpenPromptThread::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->hwnd == nullptr && pMsg->message == WM_TIMER && m_nShowTimer != 0 && pMsg->wParam == m_nShowTimer) {
+    ::KillTimer(nullptr, m_nShowTimer);
+    m_nShowTimer = 0;
+    PromptWindowLink& link = GetPromptWindowLink();
+    CWnd* prompt = ::IsWindow(m_hPrompt) ? CWnd::FromHandlePermanent(m_hPrompt) : nullptr;
+    if (prompt && !::IsWindowVisible(m_hPrompt) && link.show) link.show(prompt);
+    return TRUE;
+  }
   if (pMsg->hwnd != nullptr || pMsg->message != kMsgNewPromptText) return CWinThread::PreTranslateMessage(pMsg);
   // The window belongs to this thread: it cannot go away while the text is handed over.
   CWnd* prompt = ::IsWindow(m_hPrompt) ? CWnd::FromHandlePermanent(m_hPrompt) : nullptr;

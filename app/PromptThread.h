@@ -30,6 +30,8 @@ public:
   // The window's handle: a window that deleted itself leaves m_pPrompt dangling unless it clears
   // the field, so the thread finds the window by its handle.
   HWND m_hPrompt = nullptr;
+  // The thread timer that shows the first window a second after it was made.
+  UINT_PTR m_nShowTimer = 0;
 };
 
 // The notice to show; the value is not used. UI thread only. The UI thread never touches the

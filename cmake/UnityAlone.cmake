@@ -51,7 +51,6 @@ set(QV_UNITY_ALONE
   pages/tests/ToolWindowsTest.cpp
   pages/tests/ViewInputTest.cpp
   pages/tests/ViewRoadsTest.cpp
-  app/tests/CaptionTest.cpp
   platform/tests/EditClipboardTest.cpp
   platform/tests/MessageBoxTest.cpp
   platform/tests/ShellTest.cpp

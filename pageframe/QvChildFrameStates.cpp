@@ -245,9 +245,12 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   // Every other page command: on a cut-page view only the K-line pages offer it.
   // (Ids with rules of their own returned above; the sub-menus and the zoom item are the views'.)
   // The sector, picker and alarm dialogs serve every page: the batch dialog lists a report's rows.
+  // So do the stock selections: they run over a stock range, not the page's chart, and their result
+  // is a report (grayed over a report, the tool bar's 条件选股 was a button that did nothing).
   const bool anyPage = InList((int)id, {ID_SECTOR_CALCULATION, ID_ALARM_SWITCH, ID_ALARM_SETTINGS, ID_ALARM_LIST,
                                         ID_SELECT_STOCK, ID_SELECT_RANGE, ID_ADD_TO_SECTOR, ID_SET_OWN_SECTOR,
-                                        ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP});
+                                        ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP}) ||
+                       (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN);
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();

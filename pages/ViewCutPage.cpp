@@ -249,6 +249,13 @@ void CViewCutPage::OnPageSwitched(int) {
   if (g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
 }
 
+void CViewCutPage::OnActivateView(BOOL activate, CView* activated, CView* deactivated) {
+  CQvBaseView::OnActivateView(activate, activated, deactivated);
+  // A page brought to the front (the window list, Esc, a restart) sets the main window's bars as
+  // a change of its stock does: a report closes the right bar a chart left open, a chart opens it.
+  if (activate && m_hWnd && g_pageSwitchHook && !IsLinkedView()) g_pageSwitchHook(this);
+}
+
 int CViewCutPage::HasStockPage() {
   switch (GetPageKind()) {
     case 3: case 4: case 5: case 6: case 7: case 9: case 15: case 17:

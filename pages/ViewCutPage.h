@@ -159,6 +159,7 @@ class CViewCutPage : public CQvBaseView,
   int CanShowPage(const StockItemInfo*) override { return 1; }
   // The switch repaints the view: a page that went must not stay on screen (no page paints empty).
   void OnPageSwitched(int) override;
+  void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
   // A report target (130-153) or a ranking (272) shows the page's quote report.
   int OpenTable130(CStockInfo*) override { return ShowMainReport(0); }
   // Detail reports (97-104) and analysis reports (134-144) show on their own bars.

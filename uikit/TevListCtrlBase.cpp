@@ -1,5 +1,7 @@
 #include "uikit/TevListCtrlBase.h"
 
+#include "uikit/UikitBitmaps.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,7 +30,7 @@ namespace {
 
 const UINT kListNotice = WM_USER + 10;
 const UINT kDoubleClick = 0x203;
-const UINT kCheckBitmap = 28604;  // 4 cells: 0 clear, 1 marked
+const UINT kCheckBitmap = IDB_CHECK_LIST;  // 4 cells: 0 clear, 1 marked
 const UINT kListBitmap = 28601;
 const UINT kDragInsideCursor = 28547;
 const UINT kDragOutsideCursor = 28548;
@@ -56,6 +58,7 @@ void CTevListCtrlBase::FreeItemBlocks() {
 int CTevListCtrlBase::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (Default() == -1) return -1;
   (void)lpCreateStruct;
+  RegisterUikitBitmaps();
   if (m_imageList.m_hImageList == nullptr) m_imageList.Create(kCheckBitmap, 16, 0, RGB(255, 0, 0));
   SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
   return 0;
@@ -67,6 +70,7 @@ void CTevListCtrlBase::OnDestroy() {
 }
 
 void CTevListCtrlBase::BuildImageList() {
+  RegisterUikitBitmaps();
   m_imageList.DeleteImageList();
   if (CheckKind(m_nListKind)) {
     m_imageList.Create(kCheckBitmap, 16, 0, RGB(255, 255, 255));

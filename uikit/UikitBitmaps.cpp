@@ -97,7 +97,9 @@ const char kClose[] =
     "yyyyyyyyyyyyyy";
 
 // Four 16 x 16 cells: empty box, ticked box, greyed ticked box, blank.
-std::string CheckCells() {
+// Four 16 x 16 check cells side by side: 0 an empty box, 1 a ticked box, 2 a greyed tick, 3 blank,
+// on the given background (the colour the image list takes as transparent).
+std::string CheckCells(char background) {
   const char* cell[3] = {
       "rrrrrrrrrrrrrrrr"
       "rrrrrrrrrrrrrrrr"
@@ -130,6 +132,8 @@ std::string CheckCells() {
   }
   for (int y = 0; y < 16; ++y)
     for (int k = 0; k < 4; ++k) out += cells[k].substr(y * 16, 16);
+  for (char& c : out)
+    if (c == 'r') c = background;
   return out;
 }
 
@@ -174,10 +178,13 @@ void RegisterUikitBitmaps() {
   if (done) return;
   done = true;
   static std::vector<std::vector<BYTE>> kept;  // resource data lives as long as the program
-  static const std::string checks = CheckCells();
+  static const std::string checks = CheckCells('r');
+  // The list controls' check rows take their cells on white, which they mask.
+  static const std::string listChecks = CheckCells('w');
   const Art arts[] = {
       {28637, 16, 16, kHelp},       {IDB_TIP_LOCKED, 14, 14, kLocked}, {IDB_TIP_UNLOCKED, 14, 14, kUnlocked},
       {IDB_TIP_CLOSE, 14, 14, kClose}, {IDB_CHECK_IMAGES, 64, 16, checks.c_str()},
+      {IDB_CHECK_LIST, 64, 16, listChecks.c_str()},
   };
   for (const Art& art : arts) {
     if (::FindResource(nullptr, MAKEINTRESOURCE(art.id), RT_BITMAP) != nullptr) continue;

@@ -5,7 +5,8 @@
 #define IDB_TIP_LOCKED 28594
 #define IDB_TIP_UNLOCKED 28595
 #define IDB_TIP_CLOSE 140
-#define IDB_CHECK_IMAGES 311
+#define IDB_CHECK_IMAGES 311  // the settings lists' check boxes, masked red
+#define IDB_CHECK_LIST 28604   // the list controls' check rows, masked white
 
 void RegisterUikitBitmaps();
 

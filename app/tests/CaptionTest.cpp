@@ -51,6 +51,21 @@ TEST_F(CaptionTest, OnlyTheFrameSetsItsTextAndItHasTheSystemCaptionOnlyMaximised
   EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
 }
 
+// A main window made after an earlier one closed in the same process (a restart, as the end-to-end
+// tests do) is not closing from its first message on: made and shown normal, it has no caption bits.
+TEST_F(CaptionTest, AMainWindowMadeAfterAnEarlierOneClosedIsNotClosing) {
+  frame->DestroyWindow();
+  platform::desktop::Pump();
+  g_bAppClosing = TRUE;  // as the close of the earlier window leaves it
+  frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr));
+  EXPECT_FALSE(g_bAppClosing);
+  frame->ShowWindow(SW_SHOW);
+  EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  EXPECT_EQ(frame->GetStyle() & WS_CAPTION, (DWORD)WS_CAPTION);
+}
+
 // The main window's squares stand in only while the menu bar has no caption-button group of its
 // own; once a page switch rebuilds the bar with its group, the bar shows one set, not two.
 TEST_F(CaptionTest, TheWindowSquaresGiveWayToTheMenuBarsOwnCaptionButtons) {

@@ -46,4 +46,44 @@ TEST(DlgPromptTest, ALongNoticeWrapsAndEnterClosesTheWindow) {
   EXPECT_EQ(::FindWindow(nullptr, "另存为"), nullptr);
 }
 
+// A prompt that notes, at the moment it becomes visible, which window a click at its middle hits.
+class CWatchedPrompt : public CDlgPrompt {
+public:
+  using CDlgPrompt::CDlgPrompt;
+  HWND hitWhenShown = nullptr;
+
+protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
+      RECT box{};
+      ::GetWindowRect(m_hWnd, &box);
+      hitWhenShown = ::WindowFromPoint(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    }
+    return CDlgPrompt::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A notice shown again while a window made after it lies over the screen's middle: from the first
+// moment it is visible, it is above that window.
+TEST(DlgPromptTest, AShownNoticeIsAboveTheWindowsMadeSinceFromItsFirstMoment) {
+  resources::RegisterProgramResources();
+  CWnd* owner = nullptr;
+  auto* prompt = new CWatchedPrompt(nullptr, "行情主站公告：今日系统维护完成。", &owner);
+  owner = prompt;
+  ASSERT_NE(prompt->m_hWnd, nullptr);
+  const HWND window = prompt->m_hWnd;
+  prompt->CenterWindow();
+  CWnd cover;
+  ASSERT_TRUE(cover.CreateEx(0, AfxRegisterWndClass(0), "cover", WS_POPUP | WS_VISIBLE, 0, 0, 1920, 1080, nullptr, nullptr));
+  platform::desktop::Pump();
+  prompt->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(::IsWindowVisible(window));
+  EXPECT_TRUE(prompt->hitWhenShown == window || ::IsChild(window, prompt->hitWhenShown))
+      << "the notice showed below the window made after it";
+  cover.DestroyWindow();
+  ::DestroyWindow(window);
+  platform::desktop::Pump();
+  EXPECT_EQ(owner, nullptr);
+}
+
 }  // namespace

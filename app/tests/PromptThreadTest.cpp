@@ -32,11 +32,19 @@ public:
   void PostNcDestroy() override { delete this; }
 };
 
+// Waits for the prompt thread's next step while the program's clock moves on by `step` ms between
+// looks (0: the clock stands still). The real-time bound guards against a hang, it is not a pause:
+// the prompt thread signals every step.
 template <class Done>
-bool WaitFor(Done done) {
+bool WaitFor(platform::ManualClock& clock, Done done, uint64_t step = 50) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::unique_lock<std::mutex> lock(g_seen->lock);
-  // A guard against a hang, not a pause: the prompt thread signals every step.
-  return g_seen->changed.wait_for(lock, std::chrono::seconds(20), done);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    g_seen->changed.wait_for(lock, std::chrono::milliseconds(5));
+    clock.Advance(step);
+  }
+  return true;
 }
 
 void Note(const std::function<void(Seen&)>& f) {
@@ -96,13 +104,20 @@ struct PromptThreadTest : ::testing::Test {
 
 TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
   ShowPromptText(0, "第一条");
-  ASSERT_TRUE(WaitFor([&] { return seen.shown == 1; }));
+  // The window waits a second of the program's clock before it shows.
+  ASSERT_TRUE(WaitFor(clock, [&] { return seen.created == 1; }, 0));
+  clock.Advance(999);
+  {
+    std::lock_guard<std::mutex> lock(seen.lock);
+    EXPECT_EQ(seen.shown, 0) << "shown before its second";
+  }
+  ASSERT_TRUE(WaitFor(clock, [&] { return seen.shown == 1; }));
   EXPECT_NE(seen.windowThread, std::this_thread::get_id());
   EXPECT_EQ(seen.notices, std::vector<std::string>{"第一条"});
 
   // The next notice goes to the window through its thread; the UI thread never touches it.
   ShowPromptText(0, "第二条");
-  ASSERT_TRUE(WaitFor([&] { return seen.notices.size() == 2; }));
+  ASSERT_TRUE(WaitFor(clock, [&] { return seen.notices.size() == 2; }));
   EXPECT_EQ(seen.notices.back(), "第二条");
   EXPECT_EQ(seen.readThread, seen.windowThread);
   EXPECT_TRUE(GetPendingPromptText().IsEmpty());
@@ -111,7 +126,7 @@ TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
   ShowPromptText(0, "");
   ::ShowWindow(seen.window, SW_HIDE);
   ShowPromptText(0, "第三条");
-  ASSERT_TRUE(WaitFor([&] { return seen.shown == 2; }));
+  ASSERT_TRUE(WaitFor(clock, [&] { return seen.shown == 2; }));
   EXPECT_EQ(seen.notices, (std::vector<std::string>{"第一条", "第二条", "第三条"}));
 
   // A notice after the user closed the window gets a window of its own.
@@ -119,7 +134,7 @@ TEST_F(PromptThreadTest, NoticesReachTheWindowOnItsOwnThreadOnly) {
   ::SendMessage(closed, WM_CLOSE, 0, 0);
   ASSERT_FALSE(::IsWindow(closed));
   ShowPromptText(0, "第四条");
-  ASSERT_TRUE(WaitFor([&] { return seen.created == 2 && seen.shown == 3; }));
+  ASSERT_TRUE(WaitFor(clock, [&] { return seen.created == 2 && seen.shown == 3; }));
   EXPECT_EQ(seen.notices.back(), "第四条");
   EXPECT_NE(seen.window, closed);
 

@@ -277,7 +277,9 @@ void CQvGridCtrl::GoToRowPage(int r, BOOL find) {
   }
   GridPage* page = GetCurrentPage();
   if (page == nullptr) return;
-  if (r != -1) m_focus = CQvCellId(r - page->first + 1, m_nFixedCols);
+  // The selection's anchor goes with the focus: it names the row bar's stock (a resize that moves
+  // the list entry to another page or row must not leave it on the old row).
+  if (r != -1) m_selStart = m_focus = CQvCellId(r - page->first + 1, m_nFixedCols);
   if (find) SetScrollPosRaw(m_nCurPage);
   FillRange(page);
 }

@@ -1003,6 +1003,9 @@ void CQvGridTable::ApplySortedPage(const BYTE* packet, int total) {
   int r = m_nFixedRows, index = page->first;
   CStockInfo* followed = m_pPendingFocusStock;
   if (followed == nullptr && IsValid(m_focus) && m_focus.row >= m_nFixedRows) followed = GetRowStock(m_focus.row);
+  // A page laid out anew (the report resized) shows no rows until this answer: its list entry
+  // under the row bar holds the stock the bar was on.
+  if (followed == nullptr && IsValid(m_focus) && m_focus.row >= m_nFixedRows) followed = GetListStock(GetFocusListRow());
   m_pPendingFocusStock = nullptr;
   // Where each stock of the list is now: a ranked stock moves to its page entry and the stock it
   // displaces takes its old entry, so the list keeps every stock once for later local sorts and

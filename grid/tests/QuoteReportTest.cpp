@@ -949,6 +949,49 @@ TEST_F(QuoteReportTest, TheRowBarFollowsItsStockWhenThePageIsRankedAnew) {
   }
 }
 
+// The report made shorter and taller (a bar beside it shown or hidden, the main window sized): the
+// rows per page change and the page is asked for anew, and the row bar stays on the stock it was
+// on, also when that stock now stands on another page; a page still unanswered keeps the stock a
+// restart asked it to follow.
+TEST_F(QuoteReportTest, TheRowBarKeepsItsStockWhenTheReportIsResized) {
+  Open(0x1101);
+  Answer(SortRequest(10049));
+  for (int k = 0; k < 7; ++k) report->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(report->GetFocusCell().row, 8);
+  CStockInfo* followed = report->GetFocusStock();
+  ASSERT_NE(followed, nullptr);
+  struct Step {
+    int rows;
+    bool answered;
+  };
+  const Step steps[] = {{6, true}, {14, true}, {3, true}, {10, false}, {5, true}};
+  for (const Step& step : steps) {
+    sent.packets.clear();
+    report->MoveWindow(0, 0, 900, 27 + 20 * step.rows);
+    ASSERT_FALSE(sent.packets.empty()) << step.rows << " rows: the page is not asked for again";
+    // Unanswered, the page waits for the next resize's answer.
+    if (!step.answered) continue;
+    Answer(sent.packets.back());
+    const int row = report->GetFocusCell().row;
+    EXPECT_GE(row, report->GetFixedRowCount()) << step.rows;
+    EXPECT_EQ(report->GetFocusStock(), followed) << step.rows << " rows";
+    EXPECT_EQ(report->GetRowStock(row), followed) << step.rows << " rows";
+  }
+  // A restored report (its list entry in view, the stock to follow given) resized before its first
+  // answer puts the bar on the stock it was given.
+  const int entry = 12;
+  CStockInfo* restored = report->GetListStock(entry);
+  ASSERT_NE(restored, nullptr);
+  ASSERT_NE(restored, followed);
+  report->GoToRowPage(entry, TRUE);
+  report->SetPendingFocusStock(restored);
+  sent.packets.clear();
+  report->MoveWindow(0, 0, 900, 27 + 20 * 8);
+  ASSERT_FALSE(sent.packets.empty());
+  Answer(sent.packets.back());
+  EXPECT_EQ(report->GetFocusStock(), restored);
+}
+
 namespace {
 
 // The window's picture of the report, read through a window DC.

@@ -12,7 +12,6 @@
 #include "market/Records.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/QvChildFrame.h"
-#include "uikit/UikitBitmaps.h"
 #include "win32/Dialogs.h"
 
 namespace {
@@ -89,12 +88,6 @@ int AddStockItem(CListCtrl& list, CStockInfo* stock, int image) {
 
 }  // namespace
 
-void UseCheckImages(CTevListCtrlBase& list) {
-  if (list.m_imageList.m_hImageList && list.m_imageList.GetImageCount() >= 2) return;
-  list.m_imageList.DeleteImageList();
-  if (list.m_imageList.Create(IDB_CHECK_IMAGES, 16, 0, RGB(255, 255, 255))) list.SetImageList(&list.m_imageList, LVSIL_SMALL);
-}
-
 // ---- batch
 
 BEGIN_MESSAGE_MAP(CBlockBatch, CTevBaseDialog)
@@ -115,7 +108,6 @@ BOOL CBlockBatch::OnInitDialog() {
   m_list.SubclassDlgItem(IDC_BATCH_LIST, this);
   m_list.ShowWindow(SW_SHOW);
   m_list.SetListKind(18);
-  UseCheckImages(m_list);
   AddStockColumns(m_list);
   for (INT_PTR i = 0; i < m_reportStocks.GetSize(); ++i)
     if (auto* stock = static_cast<CStockInfo*>(m_reportStocks[i])) AddStockItem(m_list, stock, 0);

@@ -30,9 +30,6 @@ enum : UINT {
   IDC_SUBTYPE_LIST = 10158,
 };
 
-// A check list's tick images: the list's own when its bitmap loads, else the shared check cells.
-void UseCheckImages(CTevListCtrlBase& list);
-
 // "批量操作": ticks on the stocks of the report on screen, added to a sector chosen in the
 // sector manager.
 class CBlockBatch : public CTevBaseDialog {

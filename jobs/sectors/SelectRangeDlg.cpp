@@ -41,7 +41,6 @@ BOOL CSelectRangeDlg::OnInitDialog() {
   CTevBaseDialog::OnInitDialog();
   m_list.SubclassDlgItem(IDC_RANGE_LIST, this);
   m_list.SetListKind(18);
-  UseCheckImages(m_list);
   if (m_nMode == RANGEDLG_FREQUENT_SECTORS) {
     FillSectors();
     return TRUE;

@@ -450,7 +450,7 @@ TEST_F(KLineTerminalTest, TheFloatingDataBoxComesAndGoesWithTheCrossHairAndReads
 // A session closed on a 1920x1080 screen with a report behind the chart, started again on 1280x800:
 // every page comes back maximised (the pages behind the front one were saved as normal-sized and
 // came back at their 1920x1080 places), the chart's view fills the smaller frame, and so does the
-// report brought to the front through the window list.
+// report brought to the front through the window list, which closes the chart's right bar.
 TEST_F(KLineTerminalTest, AChartSavedOnALargeScreenComesBackMaximisedOnASmallerOne) {
   struct ScreenBack {
     ~ScreenBack() { platform::desktop::SetScreenSize(1920, 1080); }
@@ -485,13 +485,19 @@ TEST_F(KLineTerminalTest, AChartSavedOnALargeScreenComesBackMaximisedOnASmallerO
   EXPECT_LE(view.right, origin.x + area.right);
   EXPECT_LE(view.bottom, origin.y + area.bottom);
 
-  // The report behind it comes to the front maximised as well.
+  // The report behind it comes to the front maximised as well, without the chart's right bar.
+  EXPECT_TRUE(terminal_testing::RightBarShown());
   auto* report = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("动态显示牌"));
   ASSERT_NE(report, nullptr);
   ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)report->m_hWnd, 0);
   Settle();
   EXPECT_EQ(terminal_testing::ActivePage(), report);
   EXPECT_TRUE(fills(report));
+  EXPECT_FALSE(terminal_testing::RightBarShown()) << "the chart's right bar stays over the report";
+  ::SendMessage(client, WM_MDIACTIVATE, (WPARAM)page->m_hWnd, 0);
+  Settle();
+  EXPECT_TRUE(fills(page));
+  EXPECT_TRUE(terminal_testing::RightBarShown());
 }
 
 TEST_F(KLineTerminalTest, PageDownAndUpStepTheChartsStockAtOnce) {

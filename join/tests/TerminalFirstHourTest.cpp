@@ -9,6 +9,11 @@
 
 #include "app/AppMain.h"
 #include "app/CorvanexApp.h"
+#include "resources/Resource.h"
+#include "app/MainFrm.h"
+#include "app/MainFrameBars.h"
+#include "docking/UiToolControlBar.h"
+#include "app/DlgToolBars.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "chartbase/PublicData.h"
@@ -200,6 +205,142 @@ TEST_F(TerminalFirstHourTest, TheWizardFindsStocksOfBothMarketsByInitialsTypedEi
 }  // namespace
 
 namespace {
+
+// Modal dialogs that open while a key is tested: each is named when its loop first waits, then
+// closed, so a dialog can fail the test but never hang it.
+std::vector<std::string> g_modalCaptions;
+HHOOK g_modalHook = nullptr;
+
+LRESULT CALLBACK NameAndCloseModals(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
+    const HWND modal = (HWND)sent->lParam;
+    if (::IsWindow(modal)) {
+      char text[256] = {};
+      ::GetWindowText(modal, text, sizeof text);
+      g_modalCaptions.push_back(text);
+      ::PostMessage(modal, WM_CLOSE, 0, 0);
+    }
+  }
+  return ::CallNextHookEx(g_modalHook, code, wParam, lParam);
+}
+
+// The menus' shortcuts act on a report page as they read: Ctrl+R shows the sectors of the row
+// bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...).
+TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
+  Start();
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  platform::desktop::PressKey(VK_DOWN);
+  platform::desktop::PressKey(VK_DOWN);
+  Settle();
+  CStockInfo* stock = grid->GetFocusStock();
+  ASSERT_NE(stock, nullptr);
+  g_modalCaptions.clear();
+  g_modalHook = ::SetWindowsHookEx(WH_CALLWNDPROC, NameAndCloseModals, nullptr, ::GetCurrentThreadId());
+  struct Unhook {
+    ~Unhook() { ::UnhookWindowsHookEx(g_modalHook); }
+  } unhook;
+  auto chord = [&](UINT key) {
+    platform::desktop::KeyDown(VK_CONTROL);
+    platform::desktop::PressKey(key);
+    platform::desktop::KeyUp(VK_CONTROL);
+    Settle();
+  };
+  chord('R');
+  const std::string code(stock->m_code.szCode, 6);
+  HWND sectors = nullptr;
+  for (HWND w = ::GetTopWindow(nullptr); w && !sectors; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    char text[256] = {};
+    ::GetWindowText(w, text, sizeof text);
+    if (::IsWindowVisible(w) && std::string(text).find("所属板块") != std::string::npos) sectors = w;
+  }
+  ASSERT_NE(sectors, nullptr) << "Ctrl+R showed no 所属板块 window";
+  char caption[256] = {};
+  ::GetWindowText(sectors, caption, sizeof caption);
+  EXPECT_NE(std::string(caption).find(code), std::string::npos) << caption << " for " << code;
+  ::SendMessage(sectors, WM_CLOSE, 0, 0);
+  grid->SetFocus();
+  chord('Z');
+  EXPECT_EQ(g_modalCaptions, std::vector<std::string>{"添加到板块..."});
+}
+
+// The main tool bar's 条件选股 over a report opens the condition chooser its command names (the
+// selection runs over a stock range, and its result is a report).
+TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheConditionChooser) {
+  Start();
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  if (!::IsWindowVisible(GetMainToolBarWindow())) {
+    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+    Settle();
+  }
+  const HWND bar = GetMainToolBarWindow();
+  ASSERT_TRUE(bar && ::IsWindowVisible(bar));
+  const int index = MainToolBarCommandToIndex(ID_SELECT_CONDITION);
+  ASSERT_GE(index, 0);
+  RECT button{};
+  GetMainToolBar()->GetButtonRect(index, &button);
+  platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+  Settle();
+  HWND chooser = ::FindWindow(nullptr, "选择公式");
+  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the button showed nothing";
+  // The chooser offers the condition formulas (创新高 among them).
+  EXPECT_GE(::SendMessage(::GetDlgItem(chooser, 1101), LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG "), 0);
+  ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0);
+  Settle();
+}
+
+// The right bar belongs to the chart pages: a report brought to the front through the 窗口 menu
+// closes it and fills the window's width (no strip of the chart's bar stays at its right), its row
+// bar still on the stock the user chose; the chart brought back opens it again.
+TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndBackToTheChart) {
+  Start();
+  CTerminalPageFrame* report = terminal_testing::ActivePage();
+  CQvGridTable* grid = terminal_testing::ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  for (int k = 0; k < 3; ++k) platform::desktop::PressKey(VK_DOWN);
+  Settle();
+  CStockInfo* chosen = grid->GetFocusStock();
+  ASSERT_NE(chosen, nullptr);
+  TypeAndEnter("600009");
+  CTerminalPageFrame* chart = terminal_testing::ActivePage();
+  ASSERT_NE(terminal_testing::KLine(chart), nullptr);
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(terminal_testing::RightBarShown());
+  // The 窗口 menu's entry of a page, as the menu numbers them.
+  auto choose = [&](CTerminalPageFrame* page) {
+    CStringArray names;
+    CPtrArray frames;
+    const int count = GetOpenPages(names, frames);
+    for (int i = 0, number = 0; i < count; ++i) {
+      auto* frame = static_cast<CQvChildFrame*>(frames[i]);
+      if (!frame || !::IsWindow(frame->m_hWnd)) continue;
+      if (frame == page) {
+        main->SendMessage(WM_COMMAND, ID_OPEN_PAGE_FIRST + number);
+        Settle();
+        return true;
+      }
+      ++number;
+    }
+    return false;
+  };
+  ASSERT_TRUE(choose(report));
+  ASSERT_EQ(terminal_testing::ActivePage(), report);
+  EXPECT_FALSE(terminal_testing::RightBarShown()) << "the chart's right bar stays over the report";
+  RECT client{}, view{};
+  ::GetWindowRect(main->m_hWndMDIClient, &client);
+  ::GetWindowRect(terminal_testing::PageView(report)->m_hWnd, &view);
+  EXPECT_GE(view.right, client.right - 2) << "the report leaves a strip at its right";
+  ASSERT_NE(grid->GetFocusStock(), nullptr);
+  EXPECT_EQ(grid->GetFocusStock(), chosen) << grid->GetFocusStock()->m_code.szCode;
+  EXPECT_GE(grid->GetFocusCell().row, grid->GetFixedRowCount());
+
+  ASSERT_TRUE(choose(chart));
+  ASSERT_EQ(terminal_testing::ActivePage(), chart);
+  EXPECT_TRUE(terminal_testing::RightBarShown()) << "the chart came back without its right bar";
+}
 
 // Alt+F4 over a K-line page ends the program as it does over the report (the exit question is
 // switched off here; the close road is the same).

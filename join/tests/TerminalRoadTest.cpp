@@ -647,7 +647,9 @@ TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
   char text[2048] = {};
   ::GetDlgItemText(prompt, 1309, text, sizeof text);
   EXPECT_NE(std::string(text).find("Merowlind.ini.damaged"), std::string::npos) << text;
-  // A user sees it: the main window does not cover its middle.
+  // A user sees it: once the start has settled, no window of the program covers its middle.
+  Settle();
+  ASSERT_TRUE(::IsWindowVisible(prompt));
   RECT box{};
   ::GetWindowRect(prompt, &box);
   const POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
@@ -809,8 +811,9 @@ TEST_F(TerminalConnectionTest, TheStationsNoticeShowsInThePromptWindow) {
   ::GetDlgItemText(prompt, 1309, text, sizeof text);
   EXPECT_NE(std::string(text).find("行情主站公告"), std::string::npos) << text;
   Shot("notice");
+  // The window goes on its own thread: the default bound guards against a hang, it sets no pace.
   ::PostMessage(prompt, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(prompt); }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return !::IsWindow(prompt); }));
 }
 
 TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItReconnects) {

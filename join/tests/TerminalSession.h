@@ -3,6 +3,7 @@
 // program's own message loop, and a close after which the next start begins as a new process
 // would.
 #include "app/CorvanexApp.h"
+#include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
@@ -68,6 +69,14 @@ inline CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
 inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);
   return view ? dynamic_cast<CCutTechAnalysis*>(view->GetCurrentPane()) : nullptr;
+}
+
+// The main window's right bar (the chart pages' information panel) is up.
+inline bool RightBarShown() {
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  void* bar = nullptr;
+  return main && main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar &&
+         ::IsWindowVisible(static_cast<CWnd*>(bar)->m_hWnd);
 }
 
 // Lets the program settle: pumps as it does while the layer's clock moves on a second or so, so

@@ -10,6 +10,7 @@
 #include "foundation/TextIntPair.h"
 #include "mfc/Afx.h"
 #include "uikit/TevListCtrlBase.h"
+#include "win32/RecordingDC.h"
 
 namespace desk = platform::desktop;
 
@@ -135,6 +136,35 @@ TEST_F(ListBaseTest, CheckRowsToggleTheirMarkAndTellTheParent) {
   EXPECT_EQ(checked[0]->text, CString("东风汽车"));
   EXPECT_EQ(checked[0]->value, 0x30000 + 602);
   for (INT_PTR i = 0; i < checked.GetSize(); ++i) delete checked[i];
+}
+
+// The check rows draw their marks: image 1 is the box of image 0 with a tick in it, and what lies
+// around the box lets the row's background through.
+TEST_F(ListBaseTest, CheckRowsDrawAnEmptyBoxAndATickedOne) {
+  list.SetListKind(18);
+  CImageList* images = list.GetImageList(LVSIL_SMALL);
+  ASSERT_NE(images, nullptr);
+  ASSERT_GE(images->GetImageCount(), 2);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(images->m_hImageList, &cx, &cy));
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 16);
+  const COLORREF back = RGB(0, 200, 0);
+  auto dark = [&](int image, COLORREF* corner) {
+    platform::RecordingDC dc(16, 16, back);
+    images->Draw(CDC::FromHandle(dc), image, CPoint(0, 0), ILD_NORMAL);
+    *corner = dc.Pixel(0, 0);
+    int count = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) count += dc.Pixel(x, y) == RGB(0, 0, 0);
+    return count;
+  };
+  COLORREF corner0 = 0, corner1 = 0;
+  const int box = dark(0, &corner0), ticked = dark(1, &corner1);
+  EXPECT_GT(box, 10) << "no box drawn";
+  EXPECT_GT(ticked, box + 10) << "no tick drawn";
+  EXPECT_EQ(corner0, back);
+  EXPECT_EQ(corner1, back);
 }
 
 TEST_F(ListBaseTest, OnlyTheIconTogglesKind19) {
