@@ -345,3 +345,46 @@ TEST_F(ScatteredChangesTest, OnlyTheChangedCellsAndTheirEdgesAreDrawnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pushes of new prices, wider, narrower and of other signs than the old ones, in rounds: the
+// window's paint takes only each changed cell's old and new texts from its back buffer, and after
+// every round the window shows exactly what a whole repaint shows.
+struct PushedPricesTest : GridFixture {};
+
+TEST_F(PushedPricesTest, TheWindowAfterEachPushEqualsAWholeRepaint) {
+  constexpr int kRows = 24;
+  Make(6 * 70 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052, 10057}, kRows, 2);
+  for (int c = 0; c < grid->GetColumnCount(); ++c) grid->SetColumnWidth(c, 70);
+  const char* prices[] = {"+10.50", "-9.80", " 5.00", "+1.23", "-100.25", " 0.07", "+9.99", "-10.00%", "+3.5%", " －"};
+  for (int r = 1; r <= kRows; ++r) {
+    CString code;
+    code.Format("6000%02d", r);
+    grid->SetItemTextEx(r, 0, code, 0, FALSE);
+    grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
+    for (int c = 2; c < 6; ++c) grid->SetItemTextEx(r, c, prices[(r + c) % 10], 0, FALSE);
+  }
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CRect client;
+  grid->GetClientRect(client);
+  for (int round = 1; round <= 4; ++round) {
+    // Most cells of most rows change, as a push of the whole page does; a name changes too.
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 2; c < 6; ++c)
+        if ((r + c + round) % 5 != 0) grid->SetCellText(r, c, prices[(r * 3 + c + round * 7) % 10], CELL_WRITE_MARK, nullptr);
+    grid->SetCellText(round, 1, round % 2 ? "白云机场" : "浦发银行", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    platform::RecordingDC whole(client.Width(), client.Height());
+    grid->OnDraw(CDC::FromHandle(whole.Handle()));
+    HDC window = ::GetDC(grid->m_hWnd);
+    platform::RecordingDC shown(client.Width(), client.Height());
+    ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
+    ::ReleaseDC(grid->m_hWnd, window);
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x)
+        ASSERT_EQ(shown.Pixel(x, y), whole.Pixel(x, y)) << "round " << round << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
