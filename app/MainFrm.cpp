@@ -2,6 +2,7 @@
 // commands go to the active page frame first; the start timer, the quick-hide hot key and the
 // stock-code message of companion programs.
 #include "app/MainFrm.h"
+#include "app/QvControlApp.h"
 
 #include <cstdio>
 #include <vector>
@@ -59,6 +60,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_MESSAGE(kUserSix, OnStockCodeMessage)
   ON_REGISTERED_MESSAGE(g_nMsgUserSix, OnStockCodeMessage)
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
+  ON_COMMAND(ID_OPEN_SPLIT_PAGE, OnOpenSplitPage)
   ON_COMMAND(ID_CONTEXT_HELP, OnForwardCommand)
   ON_UPDATE_COMMAND_UI(ID_SYSTEM_INFO_MENU, OnUpdateSystemInfoMenu)
   ON_UPDATE_COMMAND_UI(ID_MAIN_MENU_ADDITIONS, OnUpdateMainMenuFromInfoTree)
@@ -368,6 +370,8 @@ LRESULT CMainFrame::OnStockCodeMessage(WPARAM wParam, LPARAM) {
   }
   return 0;
 }
+
+void CMainFrame::OnOpenSplitPage() { OpenTemplatePage(26043, 1, nullptr, 0, 0); }
 
 void CMainFrame::OnHelpTopics() {
   CString path = GetProgramDir() + "HELP.CHM";

@@ -143,6 +143,8 @@ public:
   void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2);
   void OnInitMenu(CMenu* pMenu);
   void OnHelpTopics();
+  // The built-in split page: a page of analysis units the user fills through their menus.
+  void OnOpenSplitPage();
   void OnForwardCommand();
   LRESULT OnStockCodeMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnTimerMessage(WPARAM wParam, LPARAM lParam);

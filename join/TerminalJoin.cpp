@@ -19,6 +19,7 @@
 #include "join/OpenPages.h"
 #include "join/RightPanelBar.h"
 #include "tabs/TableBaseWndDetail.h"
+#include "tabs/QvSplitViewBase.h"
 #include "tabs/TabRight.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
@@ -234,7 +235,7 @@ int RegisterTerminalTemplates(CWinApp* app, CDocTemplate** quoteTemplate) {
   if (!app) return 0;
   if (!app->m_pDocManager) app->m_pDocManager = new CQvDocManager;
   const int made = CreatePageTemplates(app->m_pDocManager, RUNTIME_CLASS(CQvDoc), RUNTIME_CLASS(CTerminalPageFrame),
-                                       RUNTIME_CLASS(CTerminalPageFrame));
+                                       RUNTIME_CLASS(CChildFrameSplit));
   if (quoteTemplate) *quoteTemplate = LookupPageTemplate(-1);
   return made;
 }
@@ -412,6 +413,7 @@ void BindTerminalModules() {
   RegisterStarFieldPage();
   BindRightPanelBar();
   BindRightTabStrips();
+  RegisterTabViews();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);
   BindHost<CDockBarHost>(&g_host);

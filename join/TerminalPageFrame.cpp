@@ -4,6 +4,7 @@
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
+#include "tabs/ViewNewSplit.h"
 #include "join/TerminalJoin.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
@@ -223,6 +224,27 @@ BOOL CTerminalPageFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* con
       }
   return TRUE;
 }
+
+// ---- the split page frame
+
+IMPLEMENT_DYNCREATE(CChildFrameSplit, CTerminalPageFrame)
+
+BEGIN_MESSAGE_MAP(CChildFrameSplit, CTerminalPageFrame)
+  ON_WM_PAINT()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+CChildFrameSplit::~CChildFrameSplit() { delete m_pInertView; }
+
+BOOL CChildFrameSplit::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
+  if (!CTerminalPageFrame::OnCreateClient(lpcs, context)) return FALSE;
+  for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    if (child->IsKindOf(RUNTIME_CLASS(CViewNewSplit))) m_pInertView = static_cast<CView*>(child);
+  return TRUE;
+}
+
+void CChildFrameSplit::OnPaint() { ValidateRect(nullptr); }
 
 BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);

@@ -71,5 +71,24 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   class CCutPageBox* m_pBox = nullptr;
 };
 
+// The frame of the split page kind: its views form a list (answers, activation and focus go to
+// every view of the list); it paints nothing, collects no requests of its own and ignores the
+// right button. Its inert client view outlives its window: the frame deletes it.
+class CChildFrameSplit : public CTerminalPageFrame {
+  DECLARE_DYNCREATE(CChildFrameSplit)
+ public:
+  ~CChildFrameSplit() override;
+  BOOL ViewsFormList() override { return TRUE; }
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) override;
+  void RefreshRequests() override {}
+  void OnPaint();
+  void OnRButtonDown(UINT, CPoint) {}
+  void OnContextMenu(CWnd*, CPoint) {}
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+  CView* m_pInertView = nullptr;
+};
+
 // The K-line period of a period menu command (29844-29851), 0 for other ids.
 int KLinePeriodOfCommand(UINT id);

@@ -1,6 +1,7 @@
 // The local-disk link's answers to the intraday requests: trend and index trend points and the
 // last ticks from the market intraday file, whole tick days and stored days from the history
 // files. Each answer has the bytes a server sends; what cannot be served gets no answer.
+#include "localdata/EtfFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/LocalDiskLink.h"
@@ -56,6 +57,23 @@ std::vector<BYTE> AnswerOf(const RequestHead* request, size_t length) {
 }  // namespace
 
 void CLocalDiskLink::ServeTrendRequest(const RequestHead* request, int length) {
+  if (request->wType == PACKET_ETF_TREND || request->wType == PACKET_ETF_TREND2 || request->wType == PACKET_ETF_QUOTE) {
+    // An ETF's lines and its quote with the basket: from its ETF file, the fund's own values from
+    // the intraday cache.
+    if (length < kCodeAt + (int)sizeof(CodeInfo)) return;
+    const CodeInfo code = RequestCode(request);
+    EtfDayLines lines;
+    if (!ReadEtfFile(code, &lines)) return;
+    CDataBuffer data;
+    CodeIndexRecord record;
+    int count = 0;
+    const TrendPoint* points = ReadTrendPoints(&code, &data, &count, &record);
+    const std::vector<BYTE> answer = request->wType == PACKET_ETF_QUOTE
+                                         ? BuildEtfQuoteAnswer(request, points ? record.payload : nullptr, lines)
+                                         : BuildEtfLineAnswer(request, length, lines, points, count);
+    if (!answer.empty()) DeliverAnswer(answer.data(), (int)answer.size());
+    return;
+  }
   // Day requests of a stock (0x0304) and of the two leading indices (0x0309).
   if (request->wType == DATA_TREND || request->wType == DATA_TREND_DAYS)
     ServeTrendDay(request, length);

@@ -229,7 +229,10 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
-  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && type != PACKET_TREND) return;
+  // An ETF page's lines and its panel's basket are asked again at every push, as the quotes are.
+  const bool etf = type == PACKET_ETF_TREND || type == PACKET_ETF_TREND2 || type == PACKET_ETF_QUOTE;
+  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && type != PACKET_TREND && !etf)
+    return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
   auto& mine = m_subscriptions[connection];

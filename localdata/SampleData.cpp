@@ -7,6 +7,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
 #include "localdata/AnswerSaver.h"
+#include "localdata/EtfFile.h"
 #include "localdata/FinanceStatmentFile.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
@@ -120,7 +121,11 @@ struct KindSpec {
   int firstShenzhen;
   int decimals;
 };
-const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3}, {3, "债券", 10101, 100101, 2}, {4, "基金", 500001, 184688, 3}};
+const KindSpec kOtherKinds[] = {{2, "Ｂ股", 900901, 200011, 3},
+                                {3, "债券", 10101, 100101, 2},
+                                {4, "基金", 500001, 184688, 3},
+                                {9, "ETF", 510050, 159901, 3}};
+constexpr WORD kEtfKind = 9;
 constexpr int kOtherKindCount = 6;  // codes of each of them per market
 // The first A shares of each market with their last days' minutes in the trend history.
 constexpr int kTrendHistoryStocks = 8;
@@ -162,6 +167,11 @@ CString NameOfCode(WORD kind, int n, bool sh) {
     case 2: name.Format("%s%sＢ", kNameHeads[head], kNameTails[tail]); break;
     case 3: name.Format("国债%02d%02d", 20 + n % 5, 1 + n); break;
     case 4: name.Format("基金%s", kFundNames[n % 8]); break;
+    case 9: {
+      static const char* const kEtfNames[] = {"50", "180", "300", "红利", "中盘", "科技"};
+      name.Format("%s%sETF", sh ? "" : "深", kEtfNames[n % 6]);
+      break;
+    }
     default: name.Format("%s%s%s", kNameHeads[head], kNameTails[tail], sh ? "" : "Ａ"); break;
   }
   return name;
@@ -203,11 +213,12 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
   const int otherCount = (int)std::size(kOtherKinds) * kOtherKindCount;
   CStockList* list = NewSampleMarket(market, sh ? "上海" : "深圳", date);
   MarketInfo& info = list->m_info;
-  info.nTypeCount = 2 + (int)std::size(kOtherKinds);
+  // The market table finds a type's entry at its kind: kinds without codes keep empty entries.
+  info.nTypeCount = kEtfKind + 1;
   info.types[0] = TypeEntry("指数", market, 0, indexCount);
   info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
   for (size_t k = 0; k < std::size(kOtherKinds); ++k) {
-    StockTypeInfo& entry = info.types[2 + k];
+    StockTypeInfo& entry = info.types[kOtherKinds[k].kind];
     entry = TypeEntry(kOtherKinds[k].name, (WORD)(market | kOtherKinds[k].kind),
                       indexCount + stocks + (int)k * kOtherKindCount, kOtherKindCount);
     entry.nDecimals = (SHORT)kOtherKinds[k].decimals;
@@ -454,6 +465,55 @@ bool WriteIntradayCache(CMassDataFile* cache, const CodeInfo& code, bool index, 
     if (!cache->WritePayload(&code, &quote, QUOTE_MARKET_OFFSET, sizeof quote)) return false;
   }
   return cache->WritePayload(&code, &trade, QUOTE_COMMON_OFFSET, sizeof trade) != 0;
+}
+
+// An ETF's extra lines of the day: the fund's levels a tenth of a cent apart around its price, the
+// basket's value (IOPV) a small drifting premium off the price with the basket's levels around it,
+// the prices at which creating or redeeming pays (automatic), the running average cost and the
+// average of the last half hour.
+bool WriteSampleEtfDay(const CodeInfo& code, unsigned seed, const KLineRecord& day, const DayMinutes& minutes, int date) {
+  SampleRandom rnd(seed);
+  constexpr int points = 241;
+  EtfDayLines lines;
+  lines.head.nMagic = ETF_FILE_MAGIC;
+  lines.head.nDate = date;
+  lines.head.nPoints = points;
+  lines.head.nLines = ETF_FILE_LINES;
+  for (int k = 0; k < 5; ++k) {
+    lines.head.basketBidVolumes[k] = 100 * rnd.Between(10, 400);
+    lines.head.basketAskVolumes[k] = 100 * rnd.Between(10, 400);
+  }
+  lines.values.assign((size_t)ETF_FILE_LINES * points, 0);
+  auto at = [&](int id, int i) -> int& { return lines.values[(size_t)id * points + (size_t)i]; };
+  int premium = 0;  // in 1/10000 of the price
+  double amount = 0, volume = 0;
+  for (int i = 0; i < points; ++i) {
+    const int price = i == 0 ? day.nOpen : minutes.ones[(size_t)i - 1].nClose;
+    const int traded = i == 0 ? 0 : minutes.ones[(size_t)i - 1].nVolume;
+    premium = std::clamp(premium + rnd.Step(3), -30, 30);
+    const int iopv = price - (int)((long long)price * premium / 10000);
+    at(0, i) = price;
+    at(1, i) = traded;
+    for (int k = 0; k < 5; ++k) {
+      at(2 + k, i) = price - (k + 1);
+      at(7 + k, i) = price + (k + 1);
+      at(12 + k, i) = iopv - 2 * (k + 1);
+      at(17 + k, i) = iopv + 2 * (k + 1);
+    }
+    at(22, i) = iopv + 3;
+    at(23, i) = iopv - 3;
+    at(24, i) = iopv - 2;
+    at(25, i) = iopv + 2;
+    at(26, i) = iopv;
+    amount += (double)price * traded;
+    volume += traded;
+    at(27, i) = volume > 0 ? (int)(amount / volume + 0.5) : price;
+    long long sum = 0;
+    const int from = std::max(0, i - 29);
+    for (int j = from; j <= i; ++j) sum += at(0, j);
+    at(28, i) = (int)(sum / (i - from + 1));
+  }
+  return WriteEtfFile(code, lines) != FALSE;
 }
 
 // A stock's information as an information server's files lie in the local information folder:
@@ -1051,6 +1111,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       // The market's intraday cache has room for its first codes only (larger markets on a real
       // station are the same); the others' day and minute files above are all they have.
       if (i < CODE_INDEX_MAX_CODES) ok &= WriteIntradayCache(cache, code, index, bars.back(), minutes);
+      if (kind == kEtfKind) ok &= WriteSampleEtfDay(code, (unsigned)(market * 131 + place), bars.back(), minutes, lastDay);
       // A few stocks of each market keep their last days minute by minute (最近N日, history days).
       if (kind == 1 && historyStocks++ < kTrendHistoryStocks) {
         ok &= WriteTrendDays(code, (unsigned)(market * 104729 + place), days, bars, kTrendHistoryDays);

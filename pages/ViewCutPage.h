@@ -87,6 +87,9 @@ class CViewCutPage : public CQvBaseView,
   // class when none is given) and rebuilds the frame's view list.
   int SplitEvenly(int mode, CRuntimeClass* boxClass);
   void SplitEvenly(int mode) override { SplitEvenly(mode, nullptr); }
+  // After a cut: what the box showed goes into its first new box (a tab-hosting unit moves its
+  // pages there).
+  virtual void HandOverToFirstBox(CViewCutPage*) {}
   // A page and a side column of 180 pixels, both plain page views.
   int SplitWithSideColumn(int mode);
   // The view that holds the splitter keeps `kept` in its place and goes.

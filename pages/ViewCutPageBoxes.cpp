@@ -32,6 +32,7 @@ int CViewCutPage::SplitEvenly(int mode, CRuntimeClass* boxClass) {
     DropSplitter();
     return 0;
   }
+  if (m_pFirstBox) HandOverToFirstBox(m_pFirstBox);
   if (m_pFirstBox) m_pFirstBox->RecalcLayout(CRect(0, 0, 0, 0), -1);
   if (m_pSecondBox) m_pSecondBox->RecalcLayout(CRect(0, 0, 0, 0), -1);
   RebuildViewList(GetPageViews());

@@ -265,6 +265,7 @@ void CViewInfo::ResetFigures() {
   if (m_pWeb) {
     if (::IsWindow(m_pWeb->m_hWnd)) m_pWeb->DestroyWindow();
     m_pWeb = nullptr;  // a view deletes itself when its window goes
+    m_pWebLink = nullptr;
   }
   if (m_pList) {
     if (::IsWindow(m_pList->m_hWnd)) m_pList->DestroyWindow();
@@ -277,15 +278,23 @@ void CViewInfo::ResetFigures() {
   CViewCutPage::ResetFigures();
 }
 
-CInfoWebPane* CViewInfo::GetWebView() {
-  if (m_pWeb && ::IsWindow(m_pWeb->m_hWnd)) return m_pWeb;
+CInfoWebLink* CViewInfo::GetWebView() {
+  if (m_pWeb && ::IsWindow(m_pWeb->m_hWnd)) return m_pWebLink;
   if (!m_hWnd) return nullptr;
-  CInfoWebPane* web = new CInfoWebPane;
+  // The tabbed browser view when the program has it.
+  CRuntimeClass* browser = CRuntimeClass::FromName("CQvHtmlManView");
+  CObject* object = browser && browser->IsDerivedFrom(RUNTIME_CLASS(CViewCutPage)) ? browser->CreateObject() : nullptr;
+  CViewCutPage* web = DYNAMIC_DOWNCAST(CViewCutPage, object);
+  if (!web || !dynamic_cast<CInfoWebLink*>(web)) {
+    delete object;
+    web = new CInfoWebPane;
+  }
   CCreateContext context;
   if (!web->Create(nullptr, "[个股资料]", WS_CHILD, CRect(0, 0, 0, 0), this, kWebId, &context)) return nullptr;
   web->OnInitialUpdate();
   m_pWeb = web;
-  return m_pWeb;
+  m_pWebLink = dynamic_cast<CInfoWebLink*>(web);
+  return m_pWebLink;
 }
 
 void CViewInfo::CreateListView() {
@@ -317,7 +326,7 @@ void CViewInfo::Layout() {
   if (text) text->ShowWindow(!m_nWebMode && !listFocused ? SW_SHOW : SW_HIDE);
   if (m_pWeb && ::IsWindow(m_pWeb->m_hWnd)) {
     m_pWeb->ShowWindow(m_nWebMode && !listFocused ? SW_SHOW : SW_HIDE);
-    m_pWeb->SetAddressBar(m_bShowAddressBar);
+    m_pWebLink->SetAddressBar(m_bShowAddressBar);
   }
   // The strip on top: the whole area while its list is spread, else the height it needs.
   CRect below = area;
@@ -355,7 +364,7 @@ int CViewInfo::SetTitleListExpanded(int mode) {
 
 void CViewInfo::SetShowAddressBar(BOOL show) {
   m_bShowAddressBar = show;
-  if (m_pWeb) m_pWeb->SetAddressBar(show);
+  if (m_pWebLink) m_pWebLink->SetAddressBar(show);
   if (m_hWnd) Layout();
 }
 
@@ -385,7 +394,7 @@ void CViewInfo::OpenInfoItem(LPCSTR url, int showAddressBar) {
   target->category = 80;
   if ((int)target->flags != kContentNone) target->flags = kContentBrowser;
   m_nWebMode = 1;
-  CInfoWebPane* web = GetWebView();
+  CInfoWebLink* web = GetWebView();
   if (!web) return;
   web->SetAddressBar(showAddressBar);
   web->OpenUrl(url ? url : "");
@@ -472,7 +481,7 @@ void CViewInfo::SerializeFigures(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << (DWORD)((m_nWebMode & 0xFF) | ((m_nInfoMode & 0xFF) << 8));
     if (m_nWebMode)
-      if (CInfoWebPane* web = GetWebView()) web->SerializeFigures(ar);
+      if (GetWebView()) m_pWeb->SerializeFigures(ar);
     return;
   }
   DWORD modes = 0;
@@ -480,10 +489,9 @@ void CViewInfo::SerializeFigures(CArchive& ar) {
   m_nWebMode = (int)(modes & 0xFF);
   m_nInfoMode = (int)(modes >> 8 & 0xFF);
   if (m_nWebMode) {
-    CInfoWebPane* web = GetWebView();
     // The web pane's record follows; without a pane the rest of the file cannot be read.
-    if (!web) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
-    web->SerializeFigures(ar);
+    if (!GetWebView()) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+    m_pWeb->SerializeFigures(ar);
   }
   Layout();
 }
@@ -587,7 +595,7 @@ BYTE* CViewInfo::BuildEntryRequest(const StockItemInfo* target, int serial, SHOR
     file = fields[1];
     if (fields[0] == "1") {
       m_nWebMode = 1;
-      if (CInfoWebPane* web = GetWebView()) web->OpenUrl(file);
+      if (CInfoWebLink* web = GetWebView()) web->OpenUrl(file);
       Layout();
       return nullptr;
     }
@@ -683,7 +691,7 @@ int CViewInfo::SetTargetStock(const void* entry, DWORD flags, INT_PTR kind, CPtr
     if (flags & 0xFFFF) Redraw();
     return 1;
   }
-  CInfoWebPane* web = GetWebView();
+  CInfoWebLink* web = GetWebView();
   CString address = web ? web->GetAddress() : CString();
   if (address.IsEmpty()) address = m_strLastWebAddress;
   if (address.IsEmpty()) return 0;
@@ -698,7 +706,7 @@ SHORT CViewInfo::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PT
   const SHORT result = CViewCutPage::ChangeStock(item, lookUp, notify, extra, forceTrend);
   if (!item) return result;
   if ((int)item->flags == kContentBrowser) {
-    if (CInfoWebPane* web = GetWebView()) web->SetAddressBar(TRUE);
+    if (CInfoWebLink* web = GetWebView()) web->SetAddressBar(TRUE);
     m_bShowAddressBar = 1;
   }
   if (item->category == 80 && (int)item->flags == kContentNone) {

@@ -14,6 +14,7 @@
 #include "foundation/InfoRecords.h"
 
 class CInfoWebPane;
+class CInfoWebLink;
 class CTitleStrip;
 class CInfoTextWindow;
 class CListCtrl;
@@ -80,7 +81,7 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   void SetShowAddressBar(BOOL show);
   // The current content: the text window's text, or in web mode the page "Setting\temp.htm".
   CString GetContentText(int* webMode);
-  CInfoWebPane* GetWebView();
+  CInfoWebLink* GetWebView();
   void Layout();
   // A title-list answer: the titles are replaced and the strip refilled (the first title opened).
   int OnInfoDataMessage(int kind, CommNotice* notice);
@@ -155,7 +156,8 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   CInfoTextWindow* m_pText = nullptr;
   CString m_strPageTitle;
   BYTE m_bPrinting = 0;
-  CInfoWebPane* m_pWeb = nullptr;
+  CViewCutPage* m_pWeb = nullptr;
+  CInfoWebLink* m_pWebLink = nullptr;
   int m_nWebMode = 0;
   int m_nRememberedTitle = -1;
   CPtrArray m_titleItems;
@@ -172,6 +174,19 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   CString m_strListTitle, m_strListKind, m_strListPathFile;
 };
 
+// What the information view asks of its web pane: the tab-hosting browser view when the program
+// has one, else the plain pane below.
+class CInfoWebLink {
+ public:
+  virtual ~CInfoWebLink() = default;
+  virtual void OpenUrl(LPCSTR url) = 0;
+  // The address a stock change formats: the pane's relation or the address it was given.
+  virtual CString GetAddress() = 0;
+  virtual void SetAddressBar(BOOL show) = 0;
+  // The browser view shown (null before a page exists).
+  virtual CHtmlView* GetHtmlView() = 0;
+};
+
 // The HTML view of the web pane; its browser control is wrapped by a CQvBrowseWnd.
 class CInfoHtmlView : public CHtmlView {
   DECLARE_DYNCREATE(CInfoHtmlView)
@@ -184,7 +199,7 @@ class CInfoHtmlView : public CHtmlView {
 
 // The web pane of the information page: an optional address bar over an HTML view; keeps the
 // address it was given and its page record.
-class CInfoWebPane : public CViewCutPage {
+class CInfoWebPane : public CViewCutPage, public CInfoWebLink {
   DECLARE_DYNCREATE(CInfoWebPane)
  public:
   ~CInfoWebPane() override;
@@ -192,11 +207,11 @@ class CInfoWebPane : public CViewCutPage {
   void OnDraw(CDC*) override {}
   // Does nothing when the address is already shown, unless it names a local page (the view
   // writes its HTML texts to the same file, so the page is read again).
-  void OpenUrl(LPCSTR url);
-  const CString& GetAddress() const { return m_strAddress; }
-  void SetAddressBar(BOOL show);
+  void OpenUrl(LPCSTR url) override;
+  CString GetAddress() override { return m_strAddress; }
+  void SetAddressBar(BOOL show) override;
   BOOL HasAddressBar() const { return m_bAddressBar; }
-  CHtmlView* GetHtmlView() const { return m_pHtml; }
+  CHtmlView* GetHtmlView() override { return m_pHtml; }
   CWnd* GetAddressBar() const { return m_pAddressBar; }
   // The address bar shows where the page went; Enter in it navigates.
   void ShowLocation(LPCSTR url);

@@ -221,6 +221,45 @@ void CViewRight::UpdateTabsForStock(const CStockInfo* stock) {
   if (m_nCurrentTab < 0) m_nCurrentTab = 0;
 }
 
+void CViewRight::ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL first) {
+  // Bits of the panel's objects: a past day (tables take only its answers), embedded.
+  constexpr int kHistoryDay = 0x800000, kEmbedded = 0x4000;
+  SetMode(2);
+  StockItemInfo copy = target;
+  if (stock) copy.code = stock->m_code;
+  SetItem(&copy);
+  if (first) OnInitialUpdate();
+  CCutRMainManager* manager = GetRightManager();
+  if (!manager && stock && OpenRightManager(stock)) manager = GetRightManager();
+  if (!manager) return;
+  if (stock && (!manager->GetStock() || manager->CompareStock(stock) != 0)) {
+    manager->SetStock(stock);
+    manager->SelectPanelForStock(stock);
+  }
+  // One panel only: the strip has nothing to pick.
+  m_tabs.RemoveAll();
+  m_tabs.Add(40000);
+  m_nCurrentTab = 0;
+  m_nTabHeight = 0;
+  ClearStyle(HOSTSTYLE_TAB_SHOWN, 0);
+  PlaceTabStrip();
+  manager->SetStyleBits(kHistoryDay | kEmbedded);
+  CCutBase* bottom = manager->GetBottomPanel();
+  if (bottom) bottom->SetStyleBits(kHistoryDay);
+  // The tables the pane holds now (those it makes later take the bit from it).
+  for (POSITION pos = GetPaneList()->GetHeadPosition(); pos;)
+    if (auto* object = static_cast<CQvBase*>(GetPaneList()->GetNext(pos)); object && object != manager)
+      object->SetStyleBits(kHistoryDay);
+  manager->SetPanelMode(3);
+  OnPanelCommand(40000);
+  if (bottom) {
+    bottom->SetStock(stock);
+    bottom->OnStockChange(stock);
+  }
+  RecalcLayout(CRect(0, 0, 0, 0), -1);
+  if (m_hWnd) Invalidate(FALSE);
+}
+
 void CViewRight::SetPanelStock(CStockInfo* stock) {
   if (IsTablePage() || !stock || IsDomesticIndexType(stock->m_code.wMarketType)) return;
   if (CCutRMainManager* manager = GetRightManager()) manager->SelectPanelForStock(stock);

@@ -12,9 +12,9 @@ struct ExRightsItem;
 class CViewRight : public CViewCutPage, public CHistoryPaneLink {
   DECLARE_DYNCREATE(CViewRight)
  public:
-  void ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL) override {
-    ShowHistoryDay(target, stock);
-  }
+  // In the history window: the stock's quote panel of that day (panel 40000, its tables taking
+  // only the day's answers), not a chart of its own.
+  void ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo* stock, BOOL first) override;
   void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
   void Redraw() override { CViewCutPage::Redraw(); }
   using CViewCutPage::DispatchAnswer;

@@ -376,6 +376,7 @@ enum : unsigned {
   ID_DISPLAY_HOOK_FIRST = 30112,      // the display settings' command hook takes no action
   ID_DISPLAY_HOOK_LAST = 30122,
   ID_MAIN_MENU_PAGE = 30121,          // the main-menu page (also its template)
+  ID_OPEN_SPLIT_PAGE = 26045,         // 拆分页面: the built-in split page
   ID_DRAWING_TOOL_FIRST = 30081,      // the drawing tools of the page views
   ID_DRAWING_TOOL_LAST = 30111,
   ID_FINANCE_CHART_FIRST = 30648,

@@ -10,6 +10,7 @@
 #include "chartbase/RequestBatch.h"
 #include "chartbase/RequesterIds.h"
 #include "chartbase/PublicData.h"
+#include "charts/rightpanels/CutRCostPane.h"
 #include "charts/rightpanels/DrawRAverages.h"
 #include "charts/rightpanels/DrawRFutures.h"
 #include "charts/rightpanels/DrawRHKBroker.h"
@@ -50,6 +51,8 @@ BOOL IsQuoteKind(int kind) {
   }
 }
 
+BOOL IsCostKind(int kind) { return kind == PANEL_COST || kind == PANEL_COST_HOLDERS; }
+
 BOOL IsTickKind(int kind) { return kind == PANEL_TICKS || kind == PANEL_TICKS_ALONE || kind == PANEL_FUTURES_TICKS; }
 
 
@@ -83,7 +86,7 @@ void CCutRBottom::DeleteContents() {
   m_figures.RemoveAll();
   m_children.RemoveAll();
   m_pTitle = nullptr;
-  m_pStockQuote[0] = m_pStockQuote[1] = m_pStockQuote[2] = nullptr;
+  for (CDrawRStockInfo*& table : m_pStockQuote) table = nullptr;
   m_pIndexQuote = nullptr;
   m_pQuoteTable = nullptr;
   m_pTick[0] = m_pTick[1] = nullptr;
@@ -100,6 +103,7 @@ void CCutRBottom::DeleteContents() {
   for (CDrawRFuturesQuote*& quote : m_pFuturesQuote) quote = nullptr;
   m_pLongShort = nullptr;
   m_pCommodityTrend = m_pIndexTrend = nullptr;
+  m_pCost[0] = m_pCost[1] = nullptr;
   CCutBase::DeleteContents();
 }
 
@@ -108,6 +112,7 @@ BOOL CCutRBottom::IsKindBuilt(int kind) {
     case PANEL_QUOTE_ONLY: case PANEL_TICKS: case PANEL_LADDER: case PANEL_TREND: case PANEL_INDEX:
     case PANEL_TICKS_ALONE: case PANEL_FUTURES_TICKS:
     case PANEL_FUTURES_QUOTE: case PANEL_LONG_SHORT: case PANEL_AVERAGES: case PANEL_ETF: case PANEL_TITLE:
+    case PANEL_COST: case PANEL_COST_HOLDERS:
       return TRUE;
     default:
       return (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) || IsWindowKind(kind);
@@ -129,6 +134,8 @@ BOOL CCutRBottom::KindFitsStock(int kind, const CStockInfo* stock) {
   if (kind >= PANEL_HK_TEXT_QUOTE && kind <= PANEL_HK_VALUE_0) return category == 0x2000;
   if (kind == PANEL_FUTURES_TICKS || kind == PANEL_FUTURES_QUOTE || kind == PANEL_LONG_SHORT)
     return category == 0x4000 || category == 0x5000;
+  // Holding costs need day bars and circulating shares: the domestic stocks, not the indices.
+  if (IsCostKind(kind)) return category == 0x1000 && !IsIndexMarket(stock->m_code.wMarketType);
   return TRUE;
 }
 
@@ -141,6 +148,8 @@ BOOL CCutRBottom::IsFrozenHost() const { return HostStyle(HOST_FROZEN | HOST_EMB
 // ---- tables made on first use
 
 void CCutRBottom::AdoptObject(CQvDrawObj* object) {
+  // A pane of a past day makes tables that take only that day's answers.
+  if (TestStyle(TABLE_NO_INPUT)) object->SetStyleBits(TABLE_NO_INPUT);
   m_figures.Add(object);
   object->SetOwner(this);
   m_owned.push_back(object);
@@ -316,6 +325,18 @@ CCutStockTrend* CCutRBottom::EnsureCommodityTrend() {
   return EnsureTrendPage(m_pCommodityTrend, TableStock(), kCommodityTrendStyle, "[商品-右小图势]");
 }
 
+CCutRCostPane* CCutRBottom::EnsureCostPane(int variant) {
+  if (variant != 0 && variant != 1) return nullptr;
+  if (m_pCost[variant]) return m_pCost[variant];
+  const RECT none{};
+  auto* pane = new CCutRCostPane(&none, TableStock(), m_pHost, variant);
+  pane->CreateFigure(variant == 0 ? PANEL_COST : PANEL_COST_HOLDERS);
+  pane->SetShown(0, m_pHost);
+  m_pCost[variant] = pane;
+  AdoptObject(pane);
+  return pane;
+}
+
 CStockInfo* CCutRBottom::ReferenceIndex() const {
   const WORD market = m_pStock ? MarketOfType(m_pStock->m_code.wMarketType) : 0;
   CStockInfo* index = GetReferenceIndexStock(market == 0x1100 ? 17 : 26);
@@ -390,7 +411,7 @@ CDrawRTable* CCutRBottom::KindTable(int kind, BOOL make) {
 
 BOOL CCutRBottom::IsQuoteTable(const CQvBase* object) const {
   if (!object) return FALSE;
-  const CQvBase* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pIndexQuote, m_pHKQuote,
+  const CQvBase* quotes[] = {m_pStockQuote[0], m_pStockQuote[1], m_pStockQuote[2], m_pStockQuote[3], m_pIndexQuote, m_pHKQuote,
                              m_pHKText[0], m_pHKText[1], m_pFuturesQuote[0], m_pFuturesQuote[1], m_pFuturesQuote[2]};
   for (const CQvBase* quote : quotes)
     if (quote == object) return TRUE;
@@ -442,6 +463,9 @@ void CCutRBottom::ChooseTablesForStock() {
         m_pQuoteTable = EnsureStockQuoteTable(QUOTE_BOND);
       else if (MarketKind(m) == 4 || MarketKind(m) == 8)
         m_pQuoteTable = EnsureStockQuoteTable(QUOTE_FUND);
+      else if (MarketKind(m) == 9)
+        // An ETF shows its own levels beside its stock basket's.
+        m_pQuoteTable = EnsureStockQuoteTable(QUOTE_ETF);
       else if (IsIndexMarket(m))
         m_pQuoteTable = EnsureIndexQuoteTable();
       else
@@ -508,6 +532,12 @@ int CCutRBottom::SetPanelType(int kind) {
       GetDetailFigure();
       RefreshRequests();
       break;
+    case PANEL_COST:
+    case PANEL_COST_HOLDERS:
+      // The pane asks for the stock's day bars itself.
+      EnsureCostPane(kind == PANEL_COST ? 0 : 1)->GetFigure(TRUE);
+      RefreshRequests();
+      break;
     default:
       if (KindTable(kind, TRUE)) RefreshRequests();
       break;
@@ -565,6 +595,8 @@ void CCutRBottom::SetStock(CStockInfo* record) {
   if (m_pCommodityTrend) m_pCommodityTrend->SetStockRecord(stock);
   if (m_pIndexTrend)
     if (CStockInfo* index = ReferenceIndex()) m_pIndexTrend->SetStockRecord(index);
+  for (CCutRCostPane* cost : m_pCost)
+    if (cost) cost->SetStock(stock);
   // Every table of the pane follows the stock (the market's own tables show nothing for others).
   for (CQvBase* object : m_owned)
     if (auto* table = dynamic_cast<CDrawRTable*>(object))
@@ -688,6 +720,18 @@ int CCutRBottom::RecalcLayout(const RECT* areaIn, CQvViewObj* host, int) {
       if (m_pHost) m_pHost->RedrawObject(this);
       break;
     }
+    case PANEL_COST:
+    case PANEL_COST_HOLDERS: {
+      CCutRCostPane* cost = EnsureCostPane(m_nPanelType == PANEL_COST ? 0 : 1);
+      // Below the title strip, over the place of the quote table.
+      rest.top = IsCompactHost() || !m_pTitle ? area.top : title.bottom;
+      rest.bottom -= 3;
+      if (rest.bottom < rest.top) rest.bottom = rest.top;
+      cost->MoveTo(&rest, m_pHost);
+      ShowPanel(nullptr, cost, m_nPanelType);
+      if (m_pHost) m_pHost->RedrawObject(this);
+      break;
+    }
     default:
       if (IsWindowKind(m_nPanelType)) {
         // The view puts the kind's window here, below the quote table.
@@ -759,6 +803,10 @@ BYTE* CCutRBottom::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_
   ChooseTablesForStock();
   if (m_nPanelType == PANEL_LADDER)
     return m_pLadder ? m_pLadder->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;
+  if (IsCostKind(m_nPanelType)) {
+    CCutRCostPane* cost = m_pCost[m_nPanelType == PANEL_COST ? 0 : 1];
+    return cost ? cost->MakeRequests(nullptr, serial, length, 0, extra, packets, lengths) : nullptr;
+  }
   // A trend page puts its requests into the lists itself.
   if (CCutStockTrend* page = KindTrend(m_nPanelType)) {
     if (packets && lengths) page->MakeRequests(nullptr, serial, nullptr, 0, extra, packets, lengths);

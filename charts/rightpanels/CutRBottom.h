@@ -28,6 +28,7 @@ class CDrawRHKRelated;
 class CDrawRFuturesQuote;
 class CDrawRFuturesLongShort;
 class CCutStockTrend;
+class CCutRCostPane;
 
 // Panel kinds (command ids) the pane knows.
 enum : int {
@@ -36,6 +37,7 @@ enum : int {
   PANEL_LADDER = 40002,
   PANEL_TREND = 40003,
   PANEL_INDEX = 40004,
+  PANEL_COST = 40008,
   PANEL_TICKS_ALONE = 40010,
   PANEL_HK_TEXT_QUOTE = 40012,
   PANEL_HK_BID_ASK = 40013,
@@ -56,6 +58,7 @@ enum : int {
   PANEL_QUOTE_8000 = 40027,
   PANEL_HOST_QUOTE = 40029,
   PANEL_ETF = 40039,
+  PANEL_COST_HOLDERS = 40041,
   PANEL_TITLE = 40040,
 };
 
@@ -118,6 +121,9 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CCutStockTrend* GetDetailFigure();
   CCutStockTrend* GetCommodityTrend() const { return m_pCommodityTrend; }
   CCutStockTrend* GetIndexTrend() const { return m_pIndexTrend; }
+  // The cost-distribution pane of 40008 (variant 0) or 40041 (variant 1), made on first use.
+  CCutRCostPane* EnsureCostPane(int variant);
+  CCutRCostPane* GetCostPane(int variant) const { return variant == 0 || variant == 1 ? m_pCost[variant] : nullptr; }
   CDrawRStockTitle* GetTitleTable() const { return m_pTitle; }
   const std::vector<CQvBase*>& GetOwnedObjects() const { return m_owned; }
   PanelFlags& GetExpandFlags() { return m_expand; }
@@ -161,7 +167,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CStockInfo* TableStock() { return m_pStock && m_pStock->m_code.wMarketType ? m_pStock : nullptr; }
 
   CDrawRStockTitle* m_pTitle = nullptr;
-  CDrawRStockInfo* m_pStockQuote[3] = {nullptr, nullptr, nullptr};
+  CDrawRStockInfo* m_pStockQuote[4] = {nullptr, nullptr, nullptr, nullptr};  // by variant: stock, bond, fund, ETF
   CDrawRIndexInfo* m_pIndexQuote = nullptr;
   CDrawRTable* m_pQuoteTable = nullptr;
   CDrawRStockDetail* m_pTick[2] = {nullptr, nullptr};
@@ -181,6 +187,7 @@ class CCutRBottom : public CCutBase, public CRightBottomPanel {
   CDrawRFuturesLongShort* m_pLongShort = nullptr;
   CCutStockTrend* m_pCommodityTrend = nullptr;
   CCutStockTrend* m_pIndexTrend = nullptr;
+  CCutRCostPane* m_pCost[2] = {nullptr, nullptr};
   PanelFlags m_expand;
   int m_nPanelMode = -1;
   int m_nPanelType = -1;

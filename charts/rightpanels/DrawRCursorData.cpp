@@ -63,6 +63,25 @@ void CDrawRCursorData::SetupLabels(CQvViewObj* host, int k) {
   TableSetup setup = PanelTableSetup(2011, columns, rows, m_pHost);
   setup.nGroups = 1;
   SetupTable(setup);
+  // Each label sits on a row of its own, drawn across the table: no label column beside the
+  // values, which then have the whole width.
+  m_nLabelWidth = 0;
+  RECT area = m_rcArea;
+  MoveTo(&area, nullptr);
+}
+
+int CDrawRCursorData::WidthForValues(const CStringArray& values) const {
+  int widest = 0;
+  for (INT_PTR i = 0; i < values.GetSize() && i < m_labels.GetSize(); ++i) {
+    int w = MeasureTextWidth(values[i]);
+    // The change row carries an up or down mark left of its value.
+    if (m_rowDefs[(size_t)(2 * i + 1)].wFlags & ITEM_MARK_LEFT) w += 10;
+    widest = std::max(widest, w);
+  }
+  // A label is drawn from 2 pixels in.
+  for (INT_PTR i = 0; i < m_labels.GetSize(); ++i) widest = std::max(widest, MeasureTextWidth(m_labels[i]) + 2);
+  const RECT outer = OuterRect(RECT{0, 0, widest + 8, 0});
+  return outer.right - outer.left;
 }
 
 CString CDrawRCursorData::BuildRelayText(const CStringArray& values) const {
@@ -80,12 +99,14 @@ CString CDrawRCursorData::BuildRelayText(const CStringArray& values) const {
 void CDrawRCursorData::SetValues(const CStringArray& values, CQvViewObj* host, CDC* dc) {
   if (!host) return;
   m_pHost = host;
-  int widest = 0;
   for (INT_PTR i = 0; i < values.GetSize() && i < m_labels.GetSize(); ++i) {
-    SetCellText(0, 1 + 2 * (int)i, values[i]);
-    widest = std::max(widest, MeasureTextWidth(values[i]));
+    // The cells keep the tables' colour code in front of the text: the sign of a change (for its
+    // mark), a blank for the others; the text itself is shown whole.
+    const CString& v = values[i];
+    const char code = !v.IsEmpty() && (v[0] == '+' || v[0] == '-') ? v[0] : ' ';
+    SetCellText(0, 1 + 2 * (int)i, v.IsEmpty() ? v : CString(code) + v);
   }
-  const int w = widest + 8;
+  const int w = WidthForValues(values);
   RECT area = m_rcArea;
   if (HWND relay = GetCursorRelayWindow()) {
     // The pairs go to the relay window; the table itself stays as it is.

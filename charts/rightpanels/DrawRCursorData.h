@@ -46,6 +46,9 @@ class CDrawRCursorData : public CDrawRTable, public CPageSideTable {
   int GetTableHeight() override;
 
  private:
+  // The outer width that holds every value (and label) whole.
+  int WidthForValues(const CStringArray& values) const;
+
   int m_nChartKind = 1;
   CStringArray m_labels;
 };

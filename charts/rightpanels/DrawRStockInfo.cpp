@@ -1,5 +1,6 @@
 #include "charts/rightpanels/DrawRStockInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,7 +41,116 @@ CDrawRStockInfo::CDrawRStockInfo(const RECT* area, int variant) : CDrawRTable(ar
   SetDisplayName("[个股-右小图基本信息]");
 }
 
+void CDrawRStockInfo::SetupEtfRows(CQvViewObj* host) {
+  const COLORREF* fixed = PanelColour(5);
+  const BOOL light = LightSeparators();
+  std::vector<TableItemDef> rows;
+  auto row = [&](const CString& label, const COLORREF* value) -> TableItemDef& {
+    rows.emplace_back(0, label, 0x0A00, 2, fixed, value);
+    return rows.back();
+  };
+  // Four runs of five prices, each with a separator under it (the basket's lighter).
+  const struct {
+    const char* label;
+    const char* const* marks;
+    bool lightOnly;
+  } runs[] = {{"股票卖", kAskMarks, true}, {"ETF买", kBidMarks, false}, {"股票买", kAskMarks, true},
+              {"ETF卖", kBidMarks, false}};
+  for (const auto& run : runs)
+    for (int i = 0; i < 5; ++i) {
+      TableItemDef& price = row(CString(run.label) + run.marks[i], nullptr);
+      if (i == 4 && (!run.lightOnly || light)) price.Separated();
+    }
+  row("成交", nullptr);
+  // The volumes beside the twenty prices.
+  for (int i = 0; i < 20; ++i) {
+    TableItemDef& volume = row("", PanelColour(13));
+    if ((i == 4 || i == 14) && light) volume.Separated();
+    if (i == 9 || i == 19) volume.Separated();
+  }
+  TableItemDef& iopv = row(" IOPV", PanelColour(13));
+  if (light) iopv.Separated();
+  SetupTwoGroups(rows, host);
+}
+
+void CDrawRStockInfo::SetupTwoGroups(const std::vector<TableItemDef>& rows, CQvViewObj* host) {
+  // One value column (its title only sizes it), the rows in two groups side by side.
+  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, PanelColour(5), nullptr)};
+  m_nUsedRows = (int)rows.size();
+  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
+  setup.nGroups = 2;
+  SetupTable(setup);
+}
+
+BOOL ReadEtfQuoteAnswer(const BYTE* data, int received, EtfQuote* out) {
+  // The head and code, the fund's trade block, its quote block, the basket, the IOPV.
+  constexpr int kOwn = 40, kBasketBids = 152, kBasketAsks = 192, kIopv = 264, kSize = 304;
+  if (!data || !out || received < kSize) return FALSE;
+  WORD market;
+  memcpy(&market, data + 8, 2);
+  if (MarketCategory(market) != 0x1000 || MarketKind(market) != 9) return FALSE;
+  auto yuan = [&](int at) {
+    float v;
+    memcpy(&v, data + at, 4);
+    // Thousandths of the price; a value beyond the int range is no price.
+    return std::isfinite(v) && std::fabs(v) < 2.0e6f ? (int)std::lround((double)v * 1000.0) : 0;
+  };
+  auto volume = [&](int at) {
+    DWORD v;
+    memcpy(&v, data + at, 4);
+    return v;
+  };
+  *out = EtfQuote{};
+  out->nNew = yuan(kOwn + 12);
+  for (int k = 0; k < 5; ++k) {
+    out->bids[k] = {yuan(kOwn + 24 + 8 * k), volume(kOwn + 28 + 8 * k)};
+    out->asks[k] = {yuan(kOwn + 64 + 8 * k), volume(kOwn + 68 + 8 * k)};
+    out->basketBids[k] = {yuan(kBasketBids + 8 * k), volume(kBasketBids + 4 + 8 * k)};
+    out->basketAsks[k] = {yuan(kBasketAsks + 8 * k), volume(kBasketAsks + 4 + 8 * k)};
+  }
+  SHORT hand;
+  memcpy(&hand, data + kOwn + 104, 2);
+  out->nHandSize = hand;
+  out->nIopv = yuan(kIopv);
+  return TRUE;
+}
+
+void CDrawRStockInfo::FillEtfQuote(const EtfQuote& q, int prevClose) {
+  if (!GetStock()) return;
+  const CStockInfo& etf = *GetStock();
+  const int p = prevClose >= 1 ? prevClose : etf.m_nPrevClose;
+  const int unit = GetPriceUnitOfCode(&etf.m_code), decimals = GetDisplayDecimals(&etf.m_code);
+  const DWORD lot = (DWORD)std::max(1, q.nHandSize > 0 ? (int)q.nHandSize : GetHandSize(&etf.m_code, 0));
+  using paneltext::Unsigned;
+  auto price = [&](int value) { return paneltext::Long(value, p, unit, decimals); };
+  int row = 0;
+  auto put = [&](const CString& text) { SetCellText(0, row++, text); };
+  for (int i = 4; i >= 0; --i) put(price(q.basketAsks[i].nPrice));
+  for (int i = 0; i < 5; ++i) put(price(q.bids[i].nPrice));
+  for (int i = 4; i >= 0; --i) put(price(q.basketBids[i].nPrice));
+  for (int i = 0; i < 5; ++i) put(price(q.asks[i].nPrice));
+  put(price(q.nNew));
+  for (int i = 4; i >= 0; --i) put(Unsigned(q.basketAsks[i].dwVolume / lot, 1, 0));
+  for (int i = 0; i < 5; ++i) put(Unsigned(q.bids[i].dwVolume / lot, 1, 0));
+  for (int i = 4; i >= 0; --i) put(Unsigned(q.basketBids[i].dwVolume / lot, 1, 0));
+  for (int i = 0; i < 5; ++i) put(Unsigned(q.asks[i].dwVolume / lot, 1, 0));
+  put(price(q.nIopv));
+}
+
+BYTE* CDrawRStockInfo::MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR a, INT_PTR b,
+                                    CPtrArray* packets, CArray<SHORT, SHORT>* lengths) {
+  BYTE* quotes = CDrawRTable::MakeRequests(code, serial, length, a, b, packets, lengths);
+  CStockInfo* stock = GetStock();
+  if (m_nVariant == QUOTE_ETF && stock && packets && lengths) {
+    SHORT own = 0;
+    packets->Add(NewCodeRequest(ANSWER_ETF, serial, this, stock->m_code, &own));
+    lengths->Add(own);
+  }
+  return quotes;
+}
+
 void CDrawRStockInfo::SetupRows(CQvViewObj* host) {
+  if (m_nVariant == QUOTE_ETF) return SetupEtfRows(host);
   const COLORREF* fixed = PanelColour(5);
   const BOOL light = LightSeparators();
   std::vector<TableItemDef> rows;
@@ -94,12 +204,7 @@ void CDrawRStockInfo::SetupRows(CQvViewObj* host) {
     lightSep(row(" 内盘", PanelColour(10)));
   }
   if (m_nVariant == QUOTE_FUND) row(" ", PanelColour(13));
-
-  std::vector<TableItemDef> columns{TableItemDef(0, "12345", 0x0300, 1, fixed, nullptr)};
-  m_nUsedRows = (int)rows.size();
-  TableSetup setup = PanelTableSetup(2003, columns, rows, host);
-  setup.nGroups = 2;
-  SetupTable(setup);
+  SetupTwoGroups(rows, host);
 }
 
 void CDrawRStockInfo::FillQuote(const PanelStockQuote& q, const PanelTradeBlock& t, int prevClose) {
@@ -199,6 +304,29 @@ int CDrawRStockInfo::OnCommData(CommNotice* notice, CWnd*) {
   WORD type;
   if (!TakeAnswer(notice, &data, &received, &type)) return 0;
   const BOOL live = !TestStyle(TABLE_NO_INPUT);
+  if (m_nVariant == QUOTE_ETF) {
+    if (!live) return 0;
+    if (type == ANSWER_ETF) {
+      // The whole quote with the basket, of this ETF only.
+      EtfQuote quote;
+      if (!IsSameCode(reinterpret_cast<const CodeInfo*>(data + 8), &GetStock()->m_code) ||
+          !ReadEtfQuoteAnswer(data, received, &quote))
+        return 0;
+      m_etf = quote;
+    } else {
+      // A real-time record holds the fund's own levels (in the price unit); the basket stays.
+      PanelStockQuote own{};
+      PanelTradeBlock trade;
+      if (!ReadLiveQuote(data, received, type, (int)sizeof own, &trade, &own)) return 0;
+      if (MarketKind(GetStock()->m_code.wMarketType) != 9) return 0;
+      for (int k = 0; k < 5; ++k) m_etf.bids[k] = own.bids[k], m_etf.asks[k] = own.asks[k];
+      m_etf.nNew = own.nNew;
+      if (own.nHandSize > 0) m_etf.nHandSize = own.nHandSize;
+    }
+    FillEtfQuote(m_etf, 0);
+    Redraw();
+    return 1;
+  }
   // The market's own part: 112 bytes for stocks, less for Hong Kong and futures; the rest stays 0.
   const int body = QuoteBodySize();
   PanelStockQuote quote{};

@@ -231,10 +231,11 @@ void CCutStockTrend::ShowCursorValues() {
     SetSideTableKind(kIntradayValues);
     CreateSideTable(kIntradayValues);
   }
-  SetSideTable(0, 0, kIntradayValues, &values, 0);
+  // Placed first, then filled: the values size the table to hold them whole.
   RECT area;
   m_pPrice->GetArea(&area);
   PlaceSideTable(1, &area);
+  SetSideTable(0, 0, kIntradayValues, &values, 0);
 }
 
 RECT CCutStockTrend::TimeTagRect(int x, int width) const {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "charts/trend/EtfFieldMap.h"
+#include "localdata/EtfFile.h"
 #include "companions/RecvSend/PacketTypes.h"
 #include "market/MarketType.h"
 
@@ -193,19 +194,7 @@ std::vector<BYTE> MakeEtfRequest(const CEtfFieldMap& map, int mode, const CodeIn
   return packet;
 }
 
-std::vector<SHORT> ReadEtfRequestIds(const BYTE* data, int received) {
-  std::vector<SHORT> ids;
-  if (!data || received < 30) return ids;
-  const WORD type = At<WORD>(data, 0);
-  // Mode 1 lists two fixed ids, then the map's; mode 0 its four shown ids.
-  const int given = std::max(0, (int)At<SHORT>(data, 28));
-  const int count = type == PACKET_ETF_TREND ? 2 + given / 2 : std::min(given, 4);
-  for (int i = 0; i < count && i < ETF_LINE_COUNT && 30 + 2 * i + 2 <= received; ++i) {
-    const SHORT id = At<SHORT>(data, 30 + 2 * i);
-    if (id >= 0 && id < ETF_LINE_COUNT && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  }
-  return ids;
-}
+std::vector<SHORT> ReadEtfRequestIds(const BYTE* data, int received) { return ReadEtfLineIds(data, received); }
 
 BOOL ReadEtfAnswer(const BYTE* data, int received, EtfAnswerView* out) {
   if (!data || !out || received < ETF_ANSWER_LINES) return FALSE;

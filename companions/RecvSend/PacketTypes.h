@@ -18,6 +18,7 @@ enum PacketType : uint16_t {
   PACKET_TREND_TICKS = 0x0305,      // the day's ticks of the intraday page's tick style
   PACKET_ETF_TREND = 0x0306,        // the ETF line's minutes
   PACKET_ETF_TREND2 = 0x0308,       // the ETF line's minutes, second field set
+  PACKET_ETF_QUOTE = 0x0307,        // an ETF's own and its basket's five levels, and its IOPV
   PACKET_LEAD_TREND_DAY = 0x0309,   // PACKET_TREND_DAY of the two leading indices
   PACKET_KLINE_BARS = 0x0400,       // K-line bars in the layout of 0x0402, answered unasked
   PACKET_KLINE = 0x0402,            // K-line bars of a period

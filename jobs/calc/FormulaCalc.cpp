@@ -11,6 +11,7 @@
 #include "foundation/TextIntPair.h"
 #include "globals/Messages.h"
 #include "jobs/calc/CalcPool.h"
+#include "jobs/calc/IntelligentSelect.h"
 #include "jobs/calc/TechSort.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
@@ -29,6 +30,7 @@ struct StockOutcome {
   std::vector<CalcHit> hits;
   std::vector<std::pair<int, double>> cells;  // technical sort: (column id, value)
   std::vector<double> values;                 // statistics: each formula's last value, the capital
+  SmartOutcome smart;                         // intelligent selection
 };
 
 // Lock rules: the UI thread writes the task, the report window, the stock set, the plan and the
@@ -252,12 +254,55 @@ void Statistics(CalcModule& m) {
   Send(m, 15, (LPARAM)&record);
 }
 
+// The intelligent selection: each stock tested on its bars before the as-of date. Condition mode
+// keeps, per formula of the last condition line, the stocks it held for in "IntelligentSelect.ini"
+// (also after a stop: what was tested so far); value mode reports every stock's value.
+void SmartSelection(CalcModule& m) {
+  const CalcTask& task = *m.task;
+  const int total = (int)m.stocks.size();
+  const bool valueMode = (task.flags & CALC_FLAG_TECH_SORT) != 0;
+  m.outcomes.reset(new StockOutcome[(size_t)std::max(total, 1)]);
+  if (m.plan.groups.empty()) return;
+  size_t lastFirst = 0;
+  for (size_t g = 0; g + 1 < m.plan.groups.size(); ++g) lastFirst += m.plan.groups[g].items.size();
+  const std::vector<CalcItem>& lastItems = m.plan.groups.back().items;
+  std::vector<std::vector<CString>> held(lastItems.size());
+  CalcOutput row;
+  CPtrArray outputs;
+  outputs.Add(&row);
+  CalcStockResult result;
+  result.outputs = &outputs;
+  if (total > 0)
+    RunInSetOrder(
+        m,
+        [&m, &task, valueMode](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
+          EvaluateSmartStock(m.plan, stock, m.feed, scratch, task.endDate, task.startDate, valueMode, outcome.smart);
+        },
+        [&](int i, CStockInfo& stock, StockOutcome& outcome) {
+          for (size_t k = 0; k < held.size() && lastFirst + k < outcome.smart.held.size(); ++k)
+            if (outcome.smart.held[lastFirst + k]) held[k].emplace_back(stock.m_code.szCode, (int)strnlen(stock.m_code.szCode, 6));
+          if (!m.report || (!valueMode && !ProgressDue(i, total))) return true;
+          row.values.RemoveAll();
+          if (outcome.smart.value != FORMULA_INVALID) row.values.SetAt(kSmartValueColumn, outcome.smart.value);
+          result.stock = &stock;
+          CalcProgress record{total, i + 1, valueMode ? &result : nullptr};
+          Send(m, 4, (LPARAM)&record);
+          return true;
+        });
+  if (valueMode) return;
+  for (size_t k = 0; k < lastItems.size(); ++k)
+    if (lastItems[k].condition && !WriteIntelligentSelectSection(lastItems[k].condition->name, held[k]))
+      Log("智能选股结果未能保存");
+}
+
 DWORD WINAPI CalcThreadMain(LPVOID) {
   CalcModule& m = Module();
   m.state.store(CALC_RUNNING, std::memory_order_release);
   SetEvent(m.started);
   try {
-    if (m.task->flags & CALC_FLAG_SECTOR_REPORT)
+    if (m.task->flags & CALC_FLAG_SMART)
+      SmartSelection(m);
+    else if (m.task->flags & CALC_FLAG_SECTOR_REPORT)
       SectorReport(m);
     else if (m.task->flags & CALC_FLAG_STATISTICS)
       Statistics(m);
@@ -419,8 +464,13 @@ int StartFormulaCalc() {
   m.report = m.nextReport;
   if (m.task == nullptr) return -1;
   const CalcTask& task = *m.task;
-  // The intelligent selection is not started.
-  if (task.flags & CALC_FLAG_SMART) return 0;
+  if (task.flags & CALC_FLAG_SMART) {
+    // One formula (0x0100, or 0x0400 in value mode), else the task's condition lines.
+    const bool single = (task.flags & (CALC_FLAG_SINGLE_FORMULA | CALC_FLAG_TECH_SORT)) != 0;
+    PreparePlan(m, single ? task.formula : nullptr, single ? nullptr : task.conditions);
+    Log("开始计算");
+    return StartCalcWorker(m) ? 1 : 0;
+  }
   if (task.flags & CALC_FLAG_SECTOR_REPORT) {
     Log("创建计算线程");
     StartCalcWorker(m);
@@ -474,6 +524,10 @@ void SetCalcFormulaFinder(FormulaFinder find) {
 void SetCalcKLineFeed(KLineFeed feed) {
   if (GetCalcState() == CALC_IDLE) Module().feed = feed ? feed : LoadStoreKLines;
 }
+
+FormulaFinder GetCalcFormulaFinder() { return Module().find; }
+
+KLineFeed GetCalcKLineFeed() { return Module().feed; }
 
 void SetCalcWorkerCount(int workers) {
   if (GetCalcState() == CALC_IDLE) Module().workers = workers;

@@ -1,6 +1,6 @@
 #pragma once
 // The calculation module: the formula jobs over the stocks of a range (condition selection,
-// technical sort, per-stock statistics) run on a job thread that hands the stocks to a pool of
+// technical sort, per-stock statistics, intelligent selection) run on a job thread that hands the stocks to a pool of
 // workers over all processors, and report to a report window with synchronous "Compile Data"
 // messages: 4 a stock done (with its results when it was selected), 5 the end (lParam: the task's
 // flags), 30 the result columns; the statistics send 15 per stock (SectorResultRecord) instead.
@@ -23,6 +23,9 @@ enum : int {
   CALC_FLAG_KEEP_HITS = 0x0040,
   CALC_FLAG_LOADER_OPTION = 0x0020,
 };
+// The column of an intelligent selection's value in value mode (a stock's row values).
+constexpr int kSmartValueColumn = 1;
+
 enum : int { CALC_IDLE = 0, CALC_STARTING = 1, CALC_RUNNING = -2, CALC_STOPPING = 2, CALC_FAILED = -1 };
 
 // The module's stock set from a task's range: every stock of each market type named, and the
@@ -59,3 +62,5 @@ CString GetCalcDescription();
 void SetCalcFormulaFinder(FormulaFinder find);
 void SetCalcKLineFeed(KLineFeed feed);
 void SetCalcWorkerCount(int workers);
+FormulaFinder GetCalcFormulaFinder();
+KLineFeed GetCalcKLineFeed();

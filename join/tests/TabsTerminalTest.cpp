@@ -15,13 +15,19 @@
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
+#include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "market/StockFind.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
 #include "pages/ViewRight.h"
+#include "pages/ViewInfo.h"
+#include "resources/Resource.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/QvHtmlManView.h"
+#include "tabs/QvSplitViewBase.h"
 #include "tabs/TabRight.h"
 #include "tabs/TabManageSet.h"
 #include "tabs/TableBaseWnd.h"
@@ -296,3 +302,106 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
 }
 
 }  // namespace
+
+// 窗口 > 拆分页面: a page of analysis units; a unit takes contents from its menu (the command goes
+// through the page frame), hosts a second one in a tab, the page cuts into two units, and the
+// browser content shows the tabbed browser view.
+TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirContentsInTabs) {
+  Start();
+  CWnd* main = app->m_pMainWnd;
+  ASSERT_NE(main, nullptr);
+  CMenu bar;
+  ASSERT_TRUE(bar.LoadMenu(IDR_MAINFRAME));
+  CString entry;
+  bool listed = false;
+  for (int i = 0; i < (int)bar.GetMenuItemCount() && !listed; ++i)
+    if (CMenu* popup = bar.GetSubMenu(i)) listed = popup->GetMenuString(ID_OPEN_SPLIT_PAGE, entry, MF_BYCOMMAND) > 0;
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(entry, CString("拆分页面(&P)"));
+  // The user looked at a stock before: the unit's charts show that stock.
+  const CodeInfo looked = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&looked, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  main->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPageStyle(), PAGE_STYLE_TABSPLIT);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetPageCount(), 0);
+  Shot("10-split-page-empty.png");
+
+  // 插入内容 > 走势图, then 日线图 in its place.
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, 40533, 0);
+  Settle();
+  ASSERT_EQ(unit->GetPageCount(), 1);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 96);
+  EXPECT_EQ(Key(unit->GetSourceView()->GetItem()->code), Key(looked));
+  page->SendMessage(WM_COMMAND, 40536, 0);
+  Settle();
+  ASSERT_EQ(unit->GetPageCount(), 1);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
+  // A second content in a tab (Ctrl held): the strip shows; a click on the first tab goes back.
+  ASSERT_EQ(unit->InsertContent(40533, TRUE), 1);
+  Settle();
+  CTevCoolTab* strip = unit->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_TRUE(strip->IsWindowVisible());
+  EXPECT_EQ(strip->GetItemCount(), 2);
+  strip->UpdateWindow();
+  const CPoint first = strip->GetItemPtr(0)->rect.CenterPoint();
+  platform::desktop::ClickClient(strip->m_hWnd, first.x, first.y);
+  Settle();
+  EXPECT_EQ(unit->GetActiveIndex(), 0);
+  EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
+  Shot("11-split-unit-tabs.png");
+
+  // 右插入 cuts the page: both halves are units.
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, ID_BOX_INSERT_RIGHT, 0);
+  Settle();
+  CViewCutPage* root = terminal_testing::PageView(page);
+  ASSERT_NE(root, nullptr);
+  ASSERT_TRUE(root->HasSplitter() || unit->HasSplitter());
+  CViewCutPage* cut = root->HasSplitter() ? root : unit;
+  auto* left = dynamic_cast<CQvSplitViewBase*>(cut->GetFirstBox());
+  auto* right = dynamic_cast<CQvSplitViewBase*>(cut->GetSecondBox());
+  ASSERT_TRUE(left && right);
+  EXPECT_NE(left->GetUnitId(), right->GetUnitId());
+  // The cut unit's two pages went into the first half with their tabs.
+  EXPECT_EQ(left->GetPageCount(), 2);
+  EXPECT_EQ(right->GetPageCount(), 0);
+  EXPECT_EQ(cut->GetSourceView(), nullptr);
+
+  // 浏览器 in the new unit: the information view hosts the tabbed browser view.
+  CQvSplitViewBase* empty = left->GetPageCount() == 0 ? left : right;
+  empty->SetFocus();
+  page->SendMessage(WM_COMMAND, 40586, 0);
+  Settle();
+  auto* info = DYNAMIC_DOWNCAST(CViewInfo, empty->GetActivePage());
+  ASSERT_NE(info, nullptr);
+  CInfoWebLink* web = info->GetWebView();
+  ASSERT_NE(web, nullptr);
+  auto* browser = dynamic_cast<CQvHtmlManView*>(web);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_NE(browser->GetAddressBar(), nullptr);
+  EXPECT_EQ(browser->GetBrowserPage(), nullptr);  // no address yet: no page
+  // An address typed into the bar and 转到 open the page; the page's title names nothing else.
+  const CString file = GetSpecialPath(SF_SETTING) + "start.htm";
+  const char html[] = "<html><head><title>本地页</title></head><body><h1>本地页</h1><p>浏览器</p></body></html>";
+  CFile out;
+  ASSERT_TRUE(out.Open(file, CFile::modeCreate | CFile::modeWrite));
+  out.Write(html, sizeof html - 1);
+  out.Close();
+  CHtmlAddressBar* address = browser->GetAddressBar();
+  address->GetCombo()->SetWindowText("file:" + file);
+  address->SendMessage(WM_COMMAND, MAKEWPARAM(ID_ADDRESS_GO, BN_CLICKED), (LPARAM)address->GetDlgItem(ID_ADDRESS_GO)->m_hWnd);
+  Settle();
+  ASSERT_NE(browser->GetBrowserPage(), nullptr);
+  EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
+  Shot("12-split-browser.png");
+}

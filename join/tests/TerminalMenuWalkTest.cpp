@@ -376,9 +376,8 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
 // The right panel's menu (the right bar's context menu beside a chart): each entry the panel can
 // show is enabled and shows its panel; the others are grayed and listed with what they wait for.
 TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFor) {
-  static const std::map<int, const char*> kWaiting = {
-      {40008, "the cost-distribution figure fed by the main data object"},
-  };
+  // Every panel of the menu is built now; a kind that waits for something goes here with why.
+  static const std::map<int, const char*> kWaiting = {};
   Start();
   TypeAndEnter("600009");
   auto* main = GetMainFrame();

@@ -13,6 +13,7 @@
 #include "app/MainFrm.h"
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/trend/CutStockTrend.h"
@@ -23,6 +24,9 @@
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "localdata/EtfFile.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
 #include "resources/Resource.h"
@@ -212,6 +216,51 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
   EXPECT_TRUE(IsSameCode(&bottom()->GetCommodityTrend()->GetStock()->m_code, &code));
 }
 
+// An ETF's intraday page: its panel shows the fund's levels beside its basket's with the IOPV, and
+// End brings its lines (price and IOPV) under the volumes, all from the store's ETF file.
+TEST_F(TrendTerminalTest, AnEtfsPageShowsItsBasketAndItsLines) {
+  ASSERT_TRUE(Start());
+  const CodeInfo code = SampleOtherCode(0x1109, "510050");
+  CStockInfo* etf = FindStockByCode(&code, FALSE);
+  ASSERT_NE(etf, nullptr);
+  ASSERT_TRUE(terminal::OpenStockTrendChart(etf));
+  Settle();
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  auto* page = dynamic_cast<CCutStockTrend*>(view->GetCurrentPane());
+  ASSERT_NE(page, nullptr);
+  EtfDayLines file;
+  ASSERT_TRUE(ReadEtfFile(code, &file));
+  const int last = file.head.nPoints - 1;
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  void* bar = nullptr;
+  ASSERT_TRUE(main && main->GetBarTable().Lookup(BAR_ID_RIGHT, bar) && bar);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, static_cast<CDlgToolBarRight*>(bar)->GetView());
+  ASSERT_NE(right, nullptr);
+  CCutRMainManager* manager = right->GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  auto* quotes = dynamic_cast<CDrawRStockInfo*>(bottom->GetQuoteTable());
+  ASSERT_NE(quotes, nullptr);
+  EXPECT_EQ(quotes->GetVariant(), QUOTE_ETF);
+  char iopv[32];
+  snprintf(iopv, sizeof iopv, "%.3f", file.Line(26)[last] / 1000.0);
+  for (int i = 0; i < 50 && quotes->GetCellText(0, 41).Mid(1) != iopv; ++i) Settle();
+  EXPECT_EQ(std::string(quotes->GetCellText(0, 41).Mid(1)), iopv);
+  view->SetFocus();
+  for (int i = 0; i < 3 && page->GetSubFigureKind() != TREND_SUB_ETF; ++i) {
+    platform::desktop::PressKey(VK_END);
+    Settle();
+  }
+  ASSERT_EQ(page->GetSubFigureKind(), TREND_SUB_ETF);
+  for (int i = 0; i < 50 && !(page->GetEtfLines().GetLine(26) && page->GetEtfLines().GetLine(26)[last]); ++i) Settle();
+  const int* line = page->GetEtfLines().GetLine(26);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line[last], file.Line(26)[last]);
+  EXPECT_TRUE(page->GetEtfFigure()->IsShown());
+  platform::desktop::SaveScreenPng((ShotFolder() / "trend-etf-page.png").string().c_str());
+}
+
 TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
   CStockInfo* stock = StartOnStock(1, false);
   ASSERT_NE(stock, nullptr);
@@ -320,6 +369,29 @@ TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
   EXPECT_TRUE(day->TestStyle(TrendStyleHistoryDay));
   EXPECT_GT(day->GetCount(), 0) << "no minutes of the day";
   EXPECT_TRUE(IsSameCode(&day->GetStock()->m_code, &stock->m_code));
+  // Beside it the stock's quote panel of that day, not a second chart: its 成交 is the day's close.
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, history->GetRightPane());
+  ASSERT_NE(right, nullptr);
+  CCutRMainManager* manager = right->GetRightManager();
+  ASSERT_NE(manager, nullptr) << "the history window's right side shows no panel";
+  EXPECT_EQ(right->GetCurrentPane(), manager);
+  auto* bottom = dynamic_cast<CCutRBottom*>(manager->GetCurrentPanel());
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetPanelType(), PANEL_QUOTE_ONLY);
+  ASSERT_NE(bottom->GetQuoteTable(), nullptr);
+  EXPECT_TRUE(bottom->GetQuoteTable()->IsShown());
+  const int date = history->GetRecord() ? history->GetRecord()->nDate : 0;
+  std::vector<KLineRecord> bars;
+  const SHORT one = 1;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&stock->m_code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+  int close = 0;
+  for (const KLineRecord& bar : bars)
+    if (bar.nTime == date) close = bar.nClose;
+  ASSERT_GT(close, 0) << "no day bar of " << date;
+  for (int i = 0; i < 30 && bottom->GetQuoteTable()->GetCellText(0, 11).GetLength() < 2; ++i) Settle();
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", close / 1000.0);
+  EXPECT_EQ(std::string(bottom->GetQuoteTable()->GetCellText(0, 11).Mid(1)), text);
   platform::desktop::SaveScreenPng((ShotFolder() / "trend-history-day-pane.png").string().c_str());
 }
 

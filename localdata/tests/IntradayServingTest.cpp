@@ -1,6 +1,8 @@
 // Intraday requests sent to the local-disk connection over the sample tree: trend points, ticks
 // and the index trend come back with the records of the sample's last day.
+#include "foundation/FileRoutines.h"
 #include "foundation/PackedDate.h"
+#include "localdata/EtfFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/MarketIntraday.h"
@@ -12,6 +14,7 @@
 #include "localdata/tests/LocalConnection.h"
 #include "localdata/tests/SampleTreeFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -204,3 +207,138 @@ TEST_F(IntradayServingTest, TheQuoteSnapshotJoinsTheStoredQuoteWithTheFinanceVal
   EXPECT_GT(shares, 0.0);
   EXPECT_EQ(FillStockQuoteRecord(nullptr), nullptr);
 }
+
+// An ETF of the sample tree: its day of extra lines in its ETF file, the ETF line requests and the
+// ETF quote served from it, and a damaged file refused and kept.
+namespace {
+
+class EtfServingTest : public IntradayServingTest {
+ protected:
+  // An ETF line request as the intraday page builds it: mode 1 lists volume and price, then ids.
+  static std::vector<BYTE> LineRequest(WORD type, const CodeInfo& code, const std::vector<SHORT>& ids) {
+    std::vector<BYTE> r(40 + 2 * ids.size(), 0);
+    RequestHead head{};
+    head.wType = type;
+    head.code = code;
+    memcpy(r.data(), &head, sizeof head);
+    const SHORT units = (SHORT)((r.size() - 20) / 8);
+    memcpy(&r[16], &units, 2);
+    memcpy(&r[20], &code, 8);
+    std::vector<SHORT> listed = ids;
+    if (type == 0x0306) listed.insert(listed.begin(), {1, 0});
+    const SHORT given = (SHORT)(type == 0x0306 ? 2 * ids.size() + 2 : ids.size());
+    memcpy(&r[28], &given, 2);
+    memcpy(&r[30], listed.data(), 2 * listed.size());
+    r.resize(std::max<size_t>(r.size(), 30 + 2 * listed.size()));
+    return r;
+  }
+  const CodeInfo m_etf = SampleOtherCode(0x1109, "510050");
+};
+
+// The sample lists ETFs in both markets (kind 9), each with a day of lines.
+TEST_F(EtfServingTest, TheSampleHasETFsWithTheirLines) {
+  for (const CodeInfo& code : {SampleOtherCode(0x1109, "510050"), SampleOtherCode(0x1209, "159901")}) {
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr) << code.szCode;
+    EXPECT_GT(stock->m_nPrevClose, 0);
+    EtfDayLines lines;
+    ASSERT_TRUE(ReadEtfFile(code, &lines));
+    EXPECT_EQ(lines.head.nPoints, 241);
+    const int* price = lines.Line(0);
+    const int* iopv = lines.Line(26);
+    // The basket's value stays within a few tenths of a percent of the fund's price.
+    for (int i = 0; i < 241; ++i) EXPECT_LE(std::abs(iopv[i] - price[i]) * 1000, price[i] * 4) << i;
+  }
+  // The ETF kind is listed where the market table looks for it.
+  EXPECT_EQ(GetStockTypeCount(0x1109), 6);
+}
+
+// The lines asked for, in the order asked, each once; the price line is the day's minutes.
+TEST_F(EtfServingTest, LineRequestsAnswerTheAskedLinesOfTheDay) {
+  EtfDayLines file;
+  ASSERT_TRUE(ReadEtfFile(m_etf, &file));
+  const std::vector<BYTE> trend = m_link->Serve(IntradayRequest(0x0301, m_etf)).at(0);
+  ASSERT_GE(trend.size(), 156u + 8 * 241);
+  struct Case {
+    WORD type;
+    std::vector<SHORT> ids, expected;
+  } const cases[] = {
+      {0x0306, {26, 12, 26, 40, -3}, {1, 0, 26, 12}},
+      {0x0308, {0, 26, 27, -1}, {0, 26, 27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto answers = m_link->Serve(LineRequest(c.type, m_etf, c.ids));
+    ASSERT_EQ(answers.size(), 1u);
+    const std::vector<BYTE>& a = answers[0];
+    ASSERT_EQ(ReadAt<SHORT>(a, 16), (SHORT)c.expected.size());
+    ASSERT_EQ(ReadAt<SHORT>(a, 18), 241);
+    ASSERT_EQ(a.size(), 20 + c.expected.size() * (4 + 4 * 241));
+    for (size_t k = 0; k < c.expected.size(); ++k) {
+      const size_t at = 20 + k * (4 + 4 * 241);
+      const SHORT id = ReadAt<SHORT>(a, at);
+      EXPECT_EQ(id, c.expected[k]);
+      for (int i = 0; i < 241; ++i) {
+        const int v = ReadAt<int>(a, at + 4 + 4 * (size_t)i);
+        if (id == 0)
+          ASSERT_EQ(v, ReadAt<int>(trend, 156 + 8 * (size_t)i)) << i;
+        else if (id != 1)
+          ASSERT_EQ(v, file.Line(id)[i]) << id << " " << i;
+      }
+    }
+  }
+  // A request cut inside its ids is read as far as it goes; one without ids gets no answer.
+  std::vector<BYTE> cut = LineRequest(0x0308, m_etf, {26, 27});
+  cut.resize(32);
+  PutAt<SHORT>(cut, 16, 1);
+  const auto some = m_link->Serve(cut);
+  ASSERT_EQ(some.size(), 1u);
+  EXPECT_EQ(ReadAt<SHORT>(some[0], 16), 1);
+  EXPECT_EQ(ReadAt<SHORT>(some[0], 20), 26);
+  PutAt<SHORT>(cut, 28, 0);
+  EXPECT_TRUE(m_link->Serve(cut).empty());
+}
+
+// The ETF quote: the fund's levels from its quote, the basket's and the IOPV from the last minute
+// of its lines; prices as float yuan.
+TEST_F(EtfServingTest, TheEtfQuoteCarriesTheBasketAndTheIopv) {
+  EtfDayLines file;
+  ASSERT_TRUE(ReadEtfFile(m_etf, &file));
+  const auto answers = m_link->Serve(IntradayRequest(0x0307, m_etf));
+  ASSERT_EQ(answers.size(), 1u);
+  const std::vector<BYTE>& a = answers[0];
+  ASSERT_EQ(a.size(), 304u);
+  const std::vector<BYTE> quote = m_link->Serve(IntradayRequest(0x0201, m_etf)).at(0);
+  const int last = 240;
+  auto yuan = [&](size_t at) { return (int)std::lround(ReadAt<float>(a, at) * 1000.0); };
+  EXPECT_EQ(yuan(40 + 12), ReadAt<int>(quote, 52 + 12));  // the fund's new price
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(yuan(40 + 24 + 8 * k), ReadAt<int>(quote, 52 + 24 + 8 * k)) << k;
+    EXPECT_EQ(yuan(152 + 8 * k), file.Line(12 + k)[last]) << k;
+    EXPECT_EQ(ReadAt<int>(a, 156 + 8 * k), file.head.basketBidVolumes[k]) << k;
+    EXPECT_EQ(yuan(192 + 8 * k), file.Line(17 + k)[last]) << k;
+  }
+  EXPECT_EQ(yuan(264), file.Line(26)[last]);
+}
+
+// A damaged ETF file answers nothing and stays on disk as it was.
+TEST_F(EtfServingTest, ADamagedFileIsRefusedAndKept) {
+  const CodeInfo other = SampleOtherCode(0x1109, "510051");
+  const CString path = GetEtfFileName(other);
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  for (size_t keep : {bytes.size() - 3, (size_t)20}) {
+    std::vector<BYTE> damaged(bytes.begin(), bytes.begin() + (long)keep);
+    ASSERT_TRUE(WriteFileWhole(path, damaged.data(), damaged.size()));
+    EtfDayLines lines;
+    EXPECT_FALSE(ReadEtfFile(other, &lines));
+    EXPECT_TRUE(m_link->Serve(IntradayRequest(0x0307, other)).empty());
+    EXPECT_TRUE(m_link->Serve(LineRequest(0x0308, other, {26})).empty());
+    std::vector<BYTE> after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_EQ(after, damaged);
+  }
+  ASSERT_TRUE(WriteFileWhole(path, bytes.data(), bytes.size()));
+}
+
+}  // namespace

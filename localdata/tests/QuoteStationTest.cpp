@@ -17,6 +17,8 @@
 #include "market/tests/CommTestSupport.h"
 #include "market/Records.h"
 
+#include <cmath>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -422,6 +425,49 @@ TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) 
     ASSERT_TRUE(again);
     EXPECT_EQ(At<int>(*again, 156 + 8 * 240), station.LatestPrice(code));
     EXPECT_EQ(At<uint32_t>(*again, 160 + 8 * 240), rows[0].volume);
+  }
+}
+
+// An ETF page's line request and its panel's ETF quote are answered, then answered again at every
+// step: the price line's last minute and the fund's new price follow the walk.
+TEST_F(QuoteStationTest, AnEtfsLinesAndQuoteAreAnsweredAgainWithEveryStep) {
+  auto client = LoggedIn();
+  const CodeInfo code = SampleOtherCode(0x1109, "510050");
+  auto request = [&](uint16_t type, uint32_t requester) {
+    Packet p(40, 0);
+    memcpy(p.data(), &type, 2);
+    memcpy(&p[4], &requester, 4);
+    memcpy(&p[8], &code, 8);
+    const int16_t units = 2, given = 2, ids[2] = {0, 26};
+    memcpy(&p[16], &units, 2);
+    memcpy(&p[20], &code, 8);
+    memcpy(&p[28], &given, 2);
+    memcpy(&p[30], ids, sizeof ids);
+    return p;
+  };
+  ASSERT_TRUE(client->SendData(request(0x0308, 0x51)));
+  auto lines = client->NextData();
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(At<uint16_t>(*lines, 0), 0x0308);
+  ASSERT_EQ(At<int16_t>(*lines, 16), 2);
+  ASSERT_TRUE(client->SendData(request(0x0307, 0x52)));
+  auto quote = client->NextData();
+  ASSERT_TRUE(quote);
+  ASSERT_EQ(quote->size(), 304u);
+  for (int tick = 0; tick < 2; ++tick) {
+    ASSERT_EQ(station.PushTick(), 2);
+    for (int k = 0; k < 2; ++k) {
+      auto pushed = client->NextData();
+      ASSERT_TRUE(pushed);
+      if (At<uint16_t>(*pushed, 0) == 0x0308) {
+        EXPECT_EQ(At<uint32_t>(*pushed, 4), 0x51u);
+        EXPECT_EQ(At<int>(*pushed, 20 + 4 + 4 * 240), station.LatestPrice(code));  // price line, last minute
+      } else {
+        ASSERT_EQ(At<uint16_t>(*pushed, 0), 0x0307);
+        EXPECT_EQ(At<uint32_t>(*pushed, 4), 0x52u);
+        EXPECT_EQ((int)std::lround(At<float>(*pushed, 40 + 12) * 1000.0), station.LatestPrice(code));
+      }
+    }
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(InfoViewTest, HtmlTextsShowInTheWebPaneInTheInformationColours) {
   view->GetParentFrame()->ShowWindow(SW_SHOW);
   view->ShowInfoPage("<p>浦发银行公司概况</p>", -1, "公司资料");
   platform::desktop::Pump();
-  CInfoWebPane* pane = view->GetWebView();
+  CInfoWebLink* pane = view->GetWebView();
   ASSERT_NE(pane, nullptr);
   ASSERT_NE(pane->GetHtmlView(), nullptr);
   IWebBrowser2* browser = pane->GetHtmlView()->GetBrowser();

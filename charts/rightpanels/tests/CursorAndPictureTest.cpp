@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "win32/RecordingDC.h"
 
 #include "chartbase/SettingsFiles.h"
 #include "charts/rightpanels/DrawPictureBox.h"
@@ -56,30 +59,69 @@ TEST_F(CursorDataTest, TheItemsFollowTheKindOfChart) {
   EXPECT_EQ(minutes.GetRowDefs()[7].wFlags, 0x2A00);
 }
 
-// Each value goes on the row under its label; the table is as wide as its widest value plus 8.
+// Each value goes on the row under its label, behind the colour code of the tables (the sign of a
+// change, else a blank); the table grows to hold the widest value whole.
 TEST_F(CursorDataTest, ValuesLandUnderTheirLabelsAndSizeTheTable) {
   CQvViewObj host;
   const RECT area{0, 100, 50, 300};
   CDrawRCursorData table(&area);
   table.SetupLabels(&host, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
   CStringArray values;
-  for (LPCSTR v : {"12/31", "14:59", "7.39", "+0.14", "7.29", "123456"}) values.Add(v);
+  for (LPCSTR v : {"12/31", "14:59", "7.39", "-0.14", "7.29", "123456"}) values.Add(v);
   table.SetValues(values, &host, nullptr);
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(table.GetCellText(0, 2 * i + 1), values[i]) << i;
+  const char* cells[] = {" 12/31", " 14:59", " 7.39", "--0.14", " 7.29", " 123456"};
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(table.GetCellText(0, 2 * i + 1), cells[i]) << i;
   RECT placed;
   table.GetAreaRect(&placed);
   int widest = 0;
   for (int i = 0; i < 6; ++i) widest = std::max(widest, table.MeasureTextWidth(values[i]));
   EXPECT_EQ(placed.left, 0);
-  EXPECT_EQ(placed.right - placed.left, widest + 8);
+  EXPECT_GE(placed.right - placed.left, widest + 8);
   // Fewer values than items leave the rest as they were; none at all change nothing.
   CStringArray two;
   two.Add("01/02");
   two.Add("09:31");
   table.SetValues(two, &host, nullptr);
-  EXPECT_STREQ(table.GetCellText(0, 1), "01/02");
-  EXPECT_STREQ(table.GetCellText(0, 5), "7.39");
-  EXPECT_STREQ(table.GetCellText(0, 11), "123456");
+  EXPECT_STREQ(table.GetCellText(0, 1), " 01/02");
+  EXPECT_STREQ(table.GetCellText(0, 5), " 7.39");
+  EXPECT_STREQ(table.GetCellText(0, 11), " 123456");
+}
+
+// The texts drawn are the values whole ("12/31", not "2/31"), and every one lies inside the
+// table, for short and long values and with the change mark.
+TEST_F(CursorDataTest, EveryValueIsDrawnWholeInsideTheTable) {
+  const std::vector<std::vector<const char*>> sets = {
+      {"12/31", "14:59", "7.39", "+0.14", "7.29", "2098"},
+      {"01/02", "09:31", "1234.567", "-123.456", "1234.000", "123456789"},
+      {"1/1", "9:31", "1", "+1", "1", "1"},
+  };
+  for (const auto& set : sets) {
+    CQvViewObj host;
+    const RECT area{0, 14, 50, 400};
+    CDrawRCursorData table(&area);
+    table.SetupLabels(&host, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
+    table.SetShown(1, nullptr);
+    CStringArray values;
+    for (const char* v : set) values.Add(v);
+    table.SetValues(values, &host, nullptr);
+    RECT placed;
+    table.GetAreaRect(&placed);
+    platform::RecordingDC recording(400, 500);
+    CDC dc;
+    dc.Attach(recording.Handle());
+    table.Draw(&dc, nullptr);
+    dc.Detach();
+    for (const char* v : set) {
+      const platform::DrawCall* call = nullptr;
+      for (const auto& c : recording.Calls())
+        if (c.kind == platform::DrawKind::Text && c.text == v) call = &c;
+      ASSERT_NE(call, nullptr) << v << " is not drawn whole";
+      EXPECT_GE(call->rect.left, placed.left) << v;
+      EXPECT_LE(call->rect.right, placed.right) << v;
+      EXPECT_GE(call->rect.top, placed.top) << v;
+      EXPECT_LE(call->rect.bottom, placed.bottom) << v;
+    }
+  }
 }
 
 // With a relay window the pairs go there ("|label=value", empty values left out) and the table
@@ -141,7 +183,7 @@ TEST_F(CursorDataTest, APageShowsItAsItsSideTable) {
   auto* side = page.GetSideTable() ? dynamic_cast<CDrawRCursorData*>(page.GetSideTable()) : nullptr;
   ASSERT_NE(side, nullptr);
   EXPECT_EQ(CursorLabelsJoined(side->GetLabels()), "日期|时间|最新|涨跌|均价|成交");
-  EXPECT_STREQ(side->GetCellText(0, 5), "7.39");
+  EXPECT_STREQ(side->GetCellText(0, 5), " 7.39");  // behind its colour code
   page.PlaceSideTable(1, &area);
   RECT placed;
   side->GetAreaRect(&placed);
@@ -233,19 +275,36 @@ TEST_F(IntradayCursorValuesTest, TheCursorMinutesValuesShowInTheSideTable) {
   ASSERT_NE(side, nullptr);
   EXPECT_EQ(CursorLabelsJoined(side->GetLabels()), "日期|时间|最新|涨跌|均价|成交");
   const int price = page.Series().Points()[239].Value, p = stock->m_nPrevClose;
-  CString expected;
-  EXPECT_STREQ(side->GetCellText(0, 3), "14:59");  // point 240 is 15:00
-  expected.Format("%.2f", price / 1000.0);
-  EXPECT_STREQ(side->GetCellText(0, 5), expected);
-  expected.Format("%+.2f", (price - p) / 1000.0);
-  EXPECT_STREQ(side->GetCellText(0, 7), expected);
-  expected.Format("%d", page.Series().Volumes()[239] / page.GetVolumeUnit());
-  EXPECT_STREQ(side->GetCellText(0, 11), expected);
+  // The cells hold the colour code and the text; the text is what is drawn.
+  CString change, expected[4];
+  change.Format("%+.2f", (price - p) / 1000.0);
+  expected[0] = "14:59";  // point 240 is 15:00
+  expected[1].Format("%.2f", price / 1000.0);
+  expected[2] = change;
+  expected[3].Format("%d", page.Series().Volumes()[239] / page.GetVolumeUnit());
+  const int rows[4] = {3, 5, 7, 11};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_STREQ(side->GetCellText(0, rows[i]).Mid(1), expected[i]) << rows[i];
+  EXPECT_EQ(side->GetCellText(0, 7)[0], change[0]);
   EXPECT_TRUE(side->IsShown());
   RECT placed, price_area;
   side->GetAreaRect(&placed);
   page.GetPriceFigure()->GetAreaRect(&price_area);
   EXPECT_EQ(placed.top, price_area.top + 14);
+  // Drawn where the page put it, every value whole and inside the table.
+  platform::RecordingDC recording(1200, 800);
+  CDC dc;
+  dc.Attach(recording.Handle());
+  side->Draw(&dc, nullptr);
+  dc.Detach();
+  for (int i = 0; i < 4; ++i) {
+    const platform::DrawCall* call = nullptr;
+    for (const auto& c : recording.Calls())
+      if (c.kind == platform::DrawKind::Text && c.text == (LPCSTR)expected[i]) call = &c;
+    ASSERT_NE(call, nullptr) << expected[i] << " is not drawn whole";
+    EXPECT_GE(call->rect.left, placed.left) << expected[i];
+    EXPECT_LE(call->rect.right, placed.right) << expected[i];
+  }
   page.OnKeyDown(VK_ESCAPE, 1, 0, nullptr);
   EXPECT_FALSE(side->IsShown());
   SetPageSideTableFactory(nullptr);

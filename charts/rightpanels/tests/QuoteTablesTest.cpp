@@ -10,6 +10,8 @@
 #include "charts/rightpanels/DrawRStockTitle.h"
 #include "charts/rightpanels/PanelRecords.h"
 #include "charts/rightpanels/tests/PanelFixture.h"
+#include "localdata/EtfFile.h"
+#include "localdata/SampleData.h"
 
 namespace {
 
@@ -246,6 +248,90 @@ TEST_F(QuoteTablesTest, TheTitleExplainsItsLettersFromThePromptFile) {
   memcpy(own.bytes.data() + 20 + 28, &code, 4);
   title.OnCommData(&own, nullptr);
   EXPECT_EQ(title.GetInfoCode(), code);
+}
+
+}  // namespace
+
+namespace {
+
+class EtfQuoteTableTest : public QuoteTablesTest {};
+
+// The ETF's panel from the store: the basket's prices and the IOPV from its ETF file's last
+// minute, the fund's own levels from its quote; a push of the fund keeps the basket.
+TEST_F(EtfQuoteTableTest, TheEtfPanelShowsTheFundBesideItsBasket) {
+  const CodeInfo code = SampleOtherCode(0x1109, "510050");
+  CStockInfo* etf = FindStockByCode(&code, FALSE);
+  ASSERT_NE(etf, nullptr);
+  EtfDayLines file;
+  ASSERT_TRUE(ReadEtfFile(code, &file));
+  PaneOfStock p(etf, PANEL_QUOTE_ONLY);
+  auto* table = dynamic_cast<CDrawRStockInfo*>(p.pane.GetQuoteTable());
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->GetVariant(), QUOTE_ETF);
+  ASSERT_EQ(table->GetUsedRows(), 42);
+  EXPECT_EQ(table->GetRowsPerGroup(), 21);
+  const char* labels[][2] = {{"股票卖⑤", "0"}, {"ETF买①", "5"}, {"股票买①", "14"}, {"ETF卖⑤", "19"}, {"成交", "20"}, {" IOPV", "41"}};
+  for (const auto& l : labels) EXPECT_STREQ(table->GetRowDefs()[(size_t)atoi(l[1])].szText, l[0]);
+  // Its requests: the quotes and the ETF quote with the basket; each answered by the store.
+  CPtrArray packets;
+  CArray<SHORT, SHORT> lengths;
+  SHORT length = 0;
+  BYTE* main = p.pane.MakeRequests(nullptr, 3, &length, PANEL_QUOTE_ONLY, 0, &packets, &lengths);
+  if (main) packets.Add(main), lengths.Add(length);
+  bool basketAsked = false;
+  for (INT_PTR i = 0; i < packets.GetSize(); ++i) {
+    WORD type;
+    memcpy(&type, packets[i], 2);
+    basketAsked |= type == ANSWER_ETF;
+    for (auto& bytes : ServeFromLocalStore(packets[i], lengths[i])) {
+      Answer answer(bytes);
+      p.pane.OnCommData(&answer, nullptr);
+    }
+    delete[] static_cast<BYTE*>(packets[i]);
+  }
+  EXPECT_TRUE(basketAsked);
+  const int last = 240, base = etf->m_nPrevClose, d = GetDisplayDecimals(&code);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(Shown(*table, 4 - k), Price(file.Line(17 + k)[last], base, d)) << k;   // 股票卖 from ① up
+    EXPECT_EQ(Shown(*table, 14 - k), Price(file.Line(12 + k)[last], base, d)) << k;  // 股票买
+    CString volume;
+    volume.Format("+%u", (unsigned)(file.head.basketBidVolumes[k] / 100));
+    EXPECT_EQ(Shown(*table, 35 - k), volume) << k;
+  }
+  EXPECT_EQ(Shown(*table, 41), Price(file.Line(26)[last], base, d));
+  const std::vector<BYTE> push = QuotePush(code);
+  ASSERT_FALSE(push.empty());
+  PanelStockQuote own;
+  memcpy(&own, push.data() + 20 + 32, sizeof own);
+  EXPECT_EQ(Shown(*table, 20), Price(own.nNew, base, d));
+  // A push with moved levels: the fund's rows follow, the basket's stay.
+  std::vector<BYTE> moved = push;
+  own.bids[0].nPrice -= 3;
+  own.nNew += 2;
+  memcpy(moved.data() + 20 + 32, &own, sizeof own);
+  const CString basket = Shown(*table, 4);
+  Answer pushed(moved);
+  p.pane.OnCommData(&pushed, nullptr);
+  EXPECT_EQ(Shown(*table, 5), Price(own.bids[0].nPrice, base, d));
+  EXPECT_EQ(Shown(*table, 20), Price(own.nNew, base, d));
+  EXPECT_EQ(Shown(*table, 4), basket);
+}
+
+// An ETF quote whose code is not an ETF's, or that is cut short, changes no row.
+TEST_F(EtfQuoteTableTest, ForeignOrShortEtfAnswersChangeNothing) {
+  std::vector<BYTE> answer(304, 0);
+  EtfQuote quote;
+  const CodeInfo fund = SampleOtherCode(0x1104, "500001");
+  memcpy(answer.data() + 8, &fund, 8);
+  EXPECT_FALSE(ReadEtfQuoteAnswer(answer.data(), (int)answer.size(), &quote));
+  const CodeInfo etf = SampleOtherCode(0x1109, "510050");
+  memcpy(answer.data() + 8, &etf, 8);
+  EXPECT_FALSE(ReadEtfQuoteAnswer(answer.data(), 303, &quote));
+  // Prices that are no numbers read as none.
+  const float bad = std::nanf("");
+  memcpy(answer.data() + 264, &bad, 4);
+  ASSERT_TRUE(ReadEtfQuoteAnswer(answer.data(), (int)answer.size(), &quote));
+  EXPECT_EQ(quote.nIopv, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,11 @@
 #include "localdata/Records.h"
 #include "globals/Messages.h"
 #include "formula/DataBuiltins.h"
+#include "foundation/ProgramPaths.h"
 #include "jobs/calc/FormulaCalc.h"
+#include "jobs/calc/ConditionMonitor.h"
+#include "jobs/calc/IntelligentSelect.h"
+#include "win32/Paths.h"
 #include "jobs/calc/SectorReportJob.h"
 #include "jobs/calc/TechSort.h"
 #include "market/CurrentFinance.h"
@@ -431,6 +436,142 @@ TEST_F(FormulaCalcTest, TheStatisticsReportEachStocksLastValuesAndCapitalThenThe
   }
   EXPECT_EQ(g_report.progress, 0);
   EXPECT_EQ(g_report.ends, 1) << "no end message beside the marker";
+}
+
+// The intelligent selection as of a past date: a stock is kept when the condition held on the last
+// bar before the date, over the bars before it only (all of them, or the last N), worked out by
+// plain loops over the same window; the kept codes go to the formula's section of the settings
+// folder's "IntelligentSelect.ini". In value mode each stock reports the formula's value at that bar.
+TEST_F(FormulaCalcTest, TheIntelligentSelectionSeesOnlyTheBarsBeforeItsDate) {
+  platform::TempFolder program;
+  platform::SetModuleFileName(program.WindowsPath() + "Merowlind.exe");
+  ResetProgramDirCaches();
+  const std::vector<KLineRecord>& calendar = TheMarket().bars.begin()->second;
+  const int asOf = calendar[40].nTime;
+  for (int lastBars : {0, 20, 70}) {
+    SCOPED_TRACE(lastBars);
+    g_report = Report{};
+    task.flags = (short)(CALC_FLAG_SMART | CALC_FLAG_SINGLE_FORMULA);
+    task.endDate = asOf;
+    task.startDate = lastBars;
+    RunToEnd();
+    std::set<std::string> expected;
+    for (auto& s : TheMarket().stocks) {
+      const auto& r = TheMarket().bars[s.get()];
+      const int first = lastBars > 0 && lastBars < 40 ? 40 - lastBars : 0;
+      const std::vector<KLineRecord> window(r.begin() + first, r.begin() + 40);  // never the as-of bar
+      if (!PlainHits(window, false).empty()) expected.insert(std::string(s->m_code.szCode, 6));
+    }
+    ASSERT_FALSE(expected.empty());
+    char keys[65536] = {};
+    const DWORD length = GetPrivateProfileString("JOBPICK", nullptr, "", keys, sizeof keys, GetIntelligentSelectPath());
+    std::set<std::string> kept;
+    for (const char* key = keys; key < keys + length && *key; key += strlen(key) + 1) kept.insert(key);
+    EXPECT_EQ(kept, expected);  // the section of this run only
+    EXPECT_EQ(g_report.ends, 1);
+    EXPECT_TRUE(g_report.selected.empty());  // condition mode names no values
+  }
+  // Value mode: the first output (MA(C,5)) at the last bar before the date.
+  g_report = Report{};
+  formula.name = "JOBSORT";
+  formula.value = FORMULA_KIND_TECH;
+  formula.text = "A";
+  task.flags = (short)(CALC_FLAG_SMART | CALC_FLAG_TECH_SORT);
+  task.startDate = 0;
+  RunToEnd();
+  ASSERT_EQ(g_report.selected.size(), TheMarket().stocks.size());
+  for (auto& s : TheMarket().stocks) {
+    const auto& r = TheMarket().bars[s.get()];
+    const double unit = std::max(1, GetPriceUnitOfCode(&s->m_code));
+    double sum = 0;
+    for (int k = 35; k <= 39; ++k) sum += r[k].nClose;
+    EXPECT_NEAR(g_report.cells[std::string(s->m_code.szCode, 6)][kSmartValueColumn], sum / 5 / unit, 1e-9);
+  }
+  // An as-of date on the first bar leaves nothing to test.
+  g_report = Report{};
+  formula.name = "JOBPICK";
+  formula.value = FORMULA_KIND_EXPLORER;
+  formula.text = "";
+  task.flags = (short)(CALC_FLAG_SMART | CALC_FLAG_SINGLE_FORMULA);
+  task.endDate = calendar[0].nTime;
+  RunToEnd();
+  char keys[16] = {};
+  EXPECT_EQ(GetPrivateProfileString("JOBPICK", nullptr, "", keys, sizeof keys, GetIntelligentSelectPath()), 0u);
+  ResetProgramDirCaches();
+}
+
+// The condition monitor: each pass tests the entry's stocks on their bars before the as-of date and
+// tells its window of every stock that meets the condition; the window's 0 switches the entry off
+// for the following passes, the rest of the pass still tested. A stop ends it with 27 and 0.
+struct MonitorHeard {
+  std::vector<std::string> hits;
+  int ends = 0;
+  bool refuseFirst = true;
+  std::string text;
+};
+MonitorHeard g_monitor;
+
+LRESULT CALLBACK MonitorProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != g_nMsgCompileData || wParam != 27) return DefWindowProc(hwnd, msg, wParam, lParam);
+  const auto* record = reinterpret_cast<const MonitorHitRecord*>(lParam);
+  if (record == nullptr) {
+    ++g_monitor.ends;
+    return 0;
+  }
+  g_monitor.hits.emplace_back(record->code.szCode, 6);
+  g_monitor.text = record->text;
+  EXPECT_EQ(record->flag, 1);
+  return g_monitor.refuseFirst && g_monitor.hits.size() == 1 ? 0 : 1;
+}
+
+TEST_F(FormulaCalcTest, TheMonitorTellsItsWindowOfEachStockThatMeetsItsCondition) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MonitorProc;
+  wc.lpszClassName = "CalcTestMonitor";
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "CalcTestMonitor", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_monitor = MonitorHeard{};
+  const int asOf = TheMarket().bars.begin()->second[45].nTime;
+  // Two stocks that hold on their last bar before the date and one that does not.
+  std::vector<CStockInfo*> holding, failing;
+  for (auto& s : TheMarket().stocks) {
+    const auto& r = TheMarket().bars[s.get()];
+    const bool holds = !PlainHits(std::vector<KLineRecord>(r.begin(), r.begin() + 45), false).empty();
+    (holds ? holding : failing).push_back(s.get());
+  }
+  ASSERT_GE(holding.size(), 2u);
+  ASSERT_GE(failing.size(), 1u);
+  task.flags = CALC_FLAG_SINGLE_FORMULA;
+  task.endDate = asOf;
+  MonitorEntry entry;
+  entry.task = &task;
+  entry.stocks = {holding[0], failing[0], holding[1]};
+  std::vector<MonitorEntry*> list{&entry};
+  ASSERT_EQ(StartReportCalcThread(&list, window), 0);
+  EXPECT_EQ(StartReportCalcThread(&list, window), 1);  // already running: nothing changes
+  MSG msg;
+  for (int i = 0; i < 2000 && entry.passes < 2; ++i)
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) || (Sleep(1), false)) DispatchMessage(&msg);
+  StopReportCalc();
+  for (int i = 0; i < 2000 && g_monitor.ends == 0; ++i)
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) || (Sleep(1), false)) DispatchMessage(&msg);
+  EXPECT_TRUE(WaitReportCalcEnd(1000));
+  const std::vector<std::string> expected = {std::string(holding[0]->m_code.szCode, 6),
+                                             std::string(holding[1]->m_code.szCode, 6)};
+  EXPECT_EQ(g_monitor.hits, expected);  // the first pass only: the entry was switched off
+  EXPECT_EQ(entry.enabled, 0);
+  EXPECT_GE(entry.passes, 2);
+  EXPECT_EQ(g_monitor.ends, 1);
+  EXPECT_EQ(g_monitor.text, "JOBPICK");
+  // An entry without any condition ends the monitor at its start.
+  g_monitor = MonitorHeard{};
+  CalcTask empty{};
+  MonitorEntry bad;
+  bad.task = &empty;
+  std::vector<MonitorEntry*> badList{&bad};
+  EXPECT_EQ(StartReportCalcThread(&badList, window), -1);
+  EXPECT_EQ(g_monitor.ends, 1);
+  DestroyWindow(window);
 }
 
 // The sector report over a quote snapshot: the count, the volume sum, the mean rise and the leading
