@@ -290,6 +290,22 @@ TEST_F(DrawTest, TheKeptBackBufferSurvivesTheIdleCleanUp) {
 
 namespace {
 
+// Pixels where the grid's window shows something other than a whole repaint of the grid.
+int PixelsUnlikeAWholeRepaint(CQvGridTable* grid) {
+  CRect client;
+  grid->GetClientRect(client);
+  platform::RecordingDC whole(client.Width(), client.Height());
+  grid->OnDraw(CDC::FromHandle(whole.Handle()));
+  HDC window = ::GetDC(grid->m_hWnd);
+  platform::RecordingDC shown(client.Width(), client.Height());
+  ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
+  ::ReleaseDC(grid->m_hWnd, window);
+  int differ = 0;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) differ += shown.Pixel(x, y) != whole.Pixel(x, y);
+  return differ;
+}
+
 // Cells changed all over a tall grid (more than a paint could once take one by one) are drawn by
 // the next window paint, and so are their neighbours' edges; a cell two rows away from any of
 // them is not drawn again, and the window shows what a whole repaint shows.
@@ -330,18 +346,7 @@ TEST_F(ScatteredChangesTest, OnlyTheChangedCellsAndTheirEdgesAreDrawnAgain) {
   for (const std::string& text : changed) EXPECT_TRUE(drawn.count(text)) << text << " was not drawn";
   for (const std::string& text : far) EXPECT_FALSE(drawn.count(text)) << text << " was drawn again";
 
-  CRect client;
-  grid->GetClientRect(client);
-  platform::RecordingDC whole(client.Width(), client.Height());
-  grid->OnDraw(CDC::FromHandle(whole.Handle()));
-  HDC window = ::GetDC(grid->m_hWnd);
-  platform::RecordingDC shown(client.Width(), client.Height());
-  ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
-  ::ReleaseDC(grid->m_hWnd, window);
-  int differ = 0;
-  for (int y = 0; y < client.Height(); ++y)
-    for (int x = 0; x < client.Width(); ++x) differ += shown.Pixel(x, y) != whole.Pixel(x, y);
-  EXPECT_EQ(differ, 0) << "pixels where the window's paint and a whole repaint differ";
+  EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "pixels where the window's paint and a whole repaint differ";
 }
 
 }  // namespace
@@ -366,8 +371,6 @@ TEST_F(PushedPricesTest, TheWindowAfterEachPushEqualsAWholeRepaint) {
     for (int c = 2; c < 6; ++c) grid->SetItemTextEx(r, c, prices[(r + c) % 10], 0, FALSE);
   }
   grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  CRect client;
-  grid->GetClientRect(client);
   for (int round = 1; round <= 4; ++round) {
     // Most cells of most rows change, as a push of the whole page does; a name changes too.
     for (int r = 1; r <= kRows; ++r)
@@ -375,15 +378,7 @@ TEST_F(PushedPricesTest, TheWindowAfterEachPushEqualsAWholeRepaint) {
         if ((r + c + round) % 5 != 0) grid->SetCellText(r, c, prices[(r * 3 + c + round * 7) % 10], CELL_WRITE_MARK, nullptr);
     grid->SetCellText(round, 1, round % 2 ? "白云机场" : "浦发银行", CELL_WRITE_MARK, nullptr);
     grid->UpdateWindow();
-    platform::RecordingDC whole(client.Width(), client.Height());
-    grid->OnDraw(CDC::FromHandle(whole.Handle()));
-    HDC window = ::GetDC(grid->m_hWnd);
-    platform::RecordingDC shown(client.Width(), client.Height());
-    ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
-    ::ReleaseDC(grid->m_hWnd, window);
-    for (int y = 0; y < client.Height(); ++y)
-      for (int x = 0; x < client.Width(); ++x)
-        ASSERT_EQ(shown.Pixel(x, y), whole.Pixel(x, y)) << "round " << round << " at " << x << "," << y;
+    ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "round " << round;
   }
 }
 
