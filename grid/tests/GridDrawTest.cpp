@@ -290,6 +290,22 @@ TEST_F(DrawTest, TheKeptBackBufferSurvivesTheIdleCleanUp) {
 
 namespace {
 
+// Pixels where the grid's window shows something other than a whole repaint of the grid.
+int PixelsUnlikeAWholeRepaint(CQvGridTable* grid) {
+  CRect client;
+  grid->GetClientRect(client);
+  platform::RecordingDC whole(client.Width(), client.Height());
+  grid->OnDraw(CDC::FromHandle(whole.Handle()));
+  HDC window = ::GetDC(grid->m_hWnd);
+  platform::RecordingDC shown(client.Width(), client.Height());
+  ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
+  ::ReleaseDC(grid->m_hWnd, window);
+  int differ = 0;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x) differ += shown.Pixel(x, y) != whole.Pixel(x, y);
+  return differ;
+}
+
 // Cells changed all over a tall grid (more than a paint could once take one by one) are drawn by
 // the next window paint, and so are their neighbours' edges; a cell two rows away from any of
 // them is not drawn again, and the window shows what a whole repaint shows.
@@ -330,18 +346,40 @@ TEST_F(ScatteredChangesTest, OnlyTheChangedCellsAndTheirEdgesAreDrawnAgain) {
   for (const std::string& text : changed) EXPECT_TRUE(drawn.count(text)) << text << " was not drawn";
   for (const std::string& text : far) EXPECT_FALSE(drawn.count(text)) << text << " was drawn again";
 
-  CRect client;
-  grid->GetClientRect(client);
-  platform::RecordingDC whole(client.Width(), client.Height());
-  grid->OnDraw(CDC::FromHandle(whole.Handle()));
-  HDC window = ::GetDC(grid->m_hWnd);
-  platform::RecordingDC shown(client.Width(), client.Height());
-  ::BitBlt(shown, 0, 0, client.Width(), client.Height(), window, 0, 0, SRCCOPY);
-  ::ReleaseDC(grid->m_hWnd, window);
-  int differ = 0;
-  for (int y = 0; y < client.Height(); ++y)
-    for (int x = 0; x < client.Width(); ++x) differ += shown.Pixel(x, y) != whole.Pixel(x, y);
-  EXPECT_EQ(differ, 0) << "pixels where the window's paint and a whole repaint differ";
+  EXPECT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "pixels where the window's paint and a whole repaint differ";
+}
+
+}  // namespace
+
+namespace {
+
+// Pushes of new prices, wider, narrower and of other signs than the old ones, in rounds: the
+// window's paint takes only each changed cell's old and new texts from its back buffer, and after
+// every round the window shows exactly what a whole repaint shows.
+struct PushedPricesTest : GridFixture {};
+
+TEST_F(PushedPricesTest, TheWindowAfterEachPushEqualsAWholeRepaint) {
+  constexpr int kRows = 24;
+  Make(6 * 70 + 20, (kRows + 1) * 20, {10058, 10047, 10049, 10050, 10052, 10057}, kRows, 2);
+  for (int c = 0; c < grid->GetColumnCount(); ++c) grid->SetColumnWidth(c, 70);
+  const char* prices[] = {"+10.50", "-9.80", " 5.00", "+1.23", "-100.25", " 0.07", "+9.99", "-10.00%", "+3.5%", " －"};
+  for (int r = 1; r <= kRows; ++r) {
+    CString code;
+    code.Format("6000%02d", r);
+    grid->SetItemTextEx(r, 0, code, 0, FALSE);
+    grid->SetItemTextEx(r, 1, "浦发银行", 0, FALSE);
+    for (int c = 2; c < 6; ++c) grid->SetItemTextEx(r, c, prices[(r + c) % 10], 0, FALSE);
+  }
+  grid->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  for (int round = 1; round <= 4; ++round) {
+    // Most cells of most rows change, as a push of the whole page does; a name changes too.
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 2; c < 6; ++c)
+        if ((r + c + round) % 5 != 0) grid->SetCellText(r, c, prices[(r * 3 + c + round * 7) % 10], CELL_WRITE_MARK, nullptr);
+    grid->SetCellText(round, 1, round % 2 ? "白云机场" : "浦发银行", CELL_WRITE_MARK, nullptr);
+    grid->UpdateWindow();
+    ASSERT_EQ(PixelsUnlikeAWholeRepaint(grid), 0) << "round " << round;
+  }
 }
 
 }  // namespace

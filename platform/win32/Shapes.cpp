@@ -182,13 +182,13 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
       first = std::max(first, (int)std::floor(top) - 2 * w - 4);
       last = std::min(last, (int)std::ceil(bottom) + 2 * w + 4);
     }
+    // A copy pen stores its colour without reading what lies beneath.
+    const bool copy = rop2 == R2_COPYPEN && !cv.View().mono;
     ForEachRingSpan(box, Grow(cv.Clip().Bounds(), w + 2), w, first, last, [&](int y, LONG x0, LONG x1) {
       cv.Spans(y, (int)x0, (int)x1, [&](int a, int z) {
-        for (int x = a; x < z; ++x)
-          if (ang.Within(x, y)) {
-            uint32_t* p = cv.Pixel(x, y);
-            *p = cv.Fit(Rop2(rop2, color, *p & 0xFFFFFF));
-          }
+        uint32_t* p = cv.Pixel(a, y);
+        for (int x = a; x < z; ++x, ++p)
+          if (ang.Within(x, y)) *p = copy ? color : cv.Fit(Rop2(rop2, color, *p & 0xFFFFFF));
       });
     });
     return TRUE;

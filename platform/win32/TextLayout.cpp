@@ -79,6 +79,7 @@ struct platform::gdi::GlyphRun {
   bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
   int left = 0, top = 0, width = 0, height = 0;  // the mask's box from the pen and the cell top
   std::vector<uint8_t> cover;
+  std::vector<int> inkFrom, inkTo;  // each row's first and past-last inked column
   // The mask already blended in a text colour over a plain background: a line drawn again on
   // such a background (a report cell, a chart's scale) is copied row by row.
   struct Tint {
@@ -141,6 +142,16 @@ void BuildCover(FontFace& face, GlyphRun& run) {
       }
     }
   }
+  // Each row's inked columns: pixels outside them are never touched.
+  run.inkFrom.assign((size_t)run.height, 0);
+  run.inkTo.assign((size_t)run.height, 0);
+  for (int y = 0; y < run.height; ++y) {
+    const uint8_t* row = &run.cover[(size_t)y * run.width];
+    int a = 0, b = run.width;
+    while (a < b && !row[a]) ++a;
+    while (b > a && !row[b - 1]) --b;
+    run.inkFrom[(size_t)y] = a, run.inkTo[(size_t)y] = b;
+  }
 }
 
 // A text pixel: the colour laid over what lies there by its coverage (a one-bit picture takes the
@@ -187,17 +198,22 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
   if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
   uint32_t bk = 0;
   bool plain = true, any = false;
-  for (int y = box.top; y < box.bottom && plain; ++y)
-    cv.Spans(y, box.left, box.right, [&](int a, int b) {
+  for (int y = box.top; y < box.bottom && plain; ++y) {
+    const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
+    const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
+    cv.Spans(y, from, to, [&](int a, int b) {
       const uint32_t* p = cv.Pixel(a, y);
       if (!any) bk = *p, any = true;
       for (int n = b - a, i = 0; i < n; ++i) plain &= p[i] == bk;
     });
+  }
   if (!plain || !any) return plain;
   const std::vector<uint32_t>& tinted = TintOf(run, fg, bk);
   for (int y = box.top; y < box.bottom; ++y) {
     const uint32_t* row = tinted.data() + (size_t)(y - y0) * run.width;
-    cv.Spans(y, box.left, box.right, [&](int a, int b) { std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y)); });
+    const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
+    const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
+    cv.Spans(y, from, to, [&](int a, int b) { std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y)); });
   }
   return true;
 }
@@ -230,7 +246,9 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
       for (int y = box.top; y < box.bottom; ++y) {
         const uint8_t* row = run->cover.data() + (size_t)(y - top - run->top) * run->width;
         const int from = x + run->left;
-        cv.Spans(y, box.left, box.right, [&](int a, int b) {
+        const int inkFrom = std::max<int>(box.left, from + run->inkFrom[(size_t)(y - top - run->top)]);
+        const int inkTo = std::min<int>(box.right, from + run->inkTo[(size_t)(y - top - run->top)]);
+        cv.Spans(y, inkFrom, inkTo, [&](int a, int b) {
           uint32_t* d = cv.Pixel(a, y);
           for (int px = a; px < b; ++px, ++d)
             if (const unsigned c = row[px - from]) BlendTextPixel(d, fg, fit, c, mono);

@@ -4,6 +4,8 @@
 // own repaint without lines. Run by hand from a Release build.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "chartbase/PublicData.h"
@@ -150,6 +152,30 @@ static void BM_KLineRepaint(benchmark::State& state) {
   state.counters["lines"] = s.page->GetMainFigure()->GetDrawnLines().GetCount();
 }
 BENCHMARK(BM_KLineRepaint)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The two pages painted in turn within each iteration, so that both see the same load on a shared
+// machine: the fastest paint of each over the run, and their difference (what the lines cost).
+static void BM_KLineRepaintWithAndWithoutLines(benchmark::State& state) {
+  Scene& plain = TheScene(0);
+  Scene& lined = TheScene(100);
+  using Clock = std::chrono::steady_clock;
+  double without = 1e9, with = 1e9;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    plain.Paint();
+    benchmark::ClobberMemory();
+    const auto middle = Clock::now();
+    lined.Paint();
+    benchmark::ClobberMemory();
+    const auto end = Clock::now();
+    without = std::min(without, std::chrono::duration<double, std::milli>(middle - start).count());
+    with = std::min(with, std::chrono::duration<double, std::milli>(end - middle).count());
+  }
+  state.counters["without_ms"] = without;
+  state.counters["with_ms"] = with;
+  state.counters["lines_ms"] = with - without;
+}
+BENCHMARK(BM_KLineRepaintWithAndWithoutLines)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One mouse move while a line is held: the first line (a segment) is taken at its second handle
 // by the page's mouse, as a click takes it; each move goes through the page to the line (the
