@@ -228,7 +228,11 @@ void CViewRight::ShowHistoryTarget(const StockItemInfo& target, int, CStockInfo*
   StockItemInfo copy = target;
   if (stock) copy.code = stock->m_code;
   SetItem(&copy);
-  if (first) OnInitialUpdate();
+  // The first update takes the view's default stock: the day's stock is set again after it.
+  if (first) {
+    OnInitialUpdate();
+    SetItem(&copy);
+  }
   CCutRMainManager* manager = GetRightManager();
   if (!manager && stock && OpenRightManager(stock)) manager = GetRightManager();
   if (!manager) return;

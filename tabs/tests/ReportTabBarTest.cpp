@@ -176,7 +176,7 @@ TEST_F(ReportTabBarTest, TabsAreMadeFromTheDefinitionsOfTheCategory) {
                "上证A股=82;8100;1101\n"
                "上证a股=82;8100;1201\n"   // the same text but for letter case: one tab
                "市场名2=82;8100;1202\n"   // the market's own name of kind 2
-               "市场名9=82;8100;1209\n"   // a kind the market does not have: no tab
+               "市场名A=82;8100;120A\n"   // a kind the market does not have: no tab
                "板块=82;8200;1101;;20\n"  // a group tab
                "坏的=82\n");
   Open();
