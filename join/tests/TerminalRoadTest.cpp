@@ -836,15 +836,22 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   ASSERT_TRUE(WaitFor([&] { return FindFinanceRecord(&beyond) != nullptr; }, 5000));
   const int turnoverCol = grid->FindColumnById(10122);
   ASSERT_GE(turnoverCol, 0);
-  int beyondRows = 0;
+  // The local rows may show first; the station's own rows follow once its code lists are in.
+  const auto beyondRows = [&] {
+    int rows = 0;
+    for (int row = 1; row < grid->GetRowCount(); ++row) {
+      CStockInfo* stock = grid->GetRowStock(row);
+      if (stock && atoi(CString(stock->m_code.szCode, 6)) >= 600060) ++rows;
+    }
+    return rows;
+  };
+  EXPECT_TRUE(WaitFor([&] { return beyondRows() > 0; })) << "the station's own stocks never reached the report";
   for (int row = 1; row < grid->GetRowCount(); ++row) {
     CStockInfo* stock = grid->GetRowStock(row);
     if (!stock || atoi(CString(stock->m_code.szCode, 6)) < 600060) continue;
-    ++beyondRows;
     const CString turnover = grid->GetItemText(row, turnoverCol);
     EXPECT_GT(atof(turnover), 0.0) << stock->m_code.szCode << " " << (LPCSTR)turnover;
   }
-  EXPECT_GT(beyondRows, 0);
   // Connected: the connection icon's screens are green; the index comes from the station.
   ASSERT_TRUE(WaitFor([&] { return status->GetProgress() == 1.0f || status->GetProgress() <= 0; }, 3000));
   {
