@@ -394,3 +394,13 @@ public:
   virtual int RightTabPage(CWnd*, int) { return -1; }
   virtual void SelectRightTab(CWnd*, int) {}
 };
+
+// ---- page bars: the bars of the tabs layer that a page frame docks in itself
+
+class CPageBarHost {
+public:
+  virtual ~CPageBarHost() = default;
+  // Opens or closes the page's information tab bar (4097), made and kept in the frame's bar
+  // table on first use; FALSE when the host has none.
+  virtual BOOL ToggleInfoTabBar(CQvChildFrame*) { return FALSE; }
+};
