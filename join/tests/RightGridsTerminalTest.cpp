@@ -375,12 +375,18 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
       EXPECT_NEAR(atof(cell->first) * scale, volume, 0.006 * scale) << (LPCSTR)keys[k];
     }
   }
-  // The rows show them, and the results are kept in the report file.
+  // The rows show them, and the results are kept in the report file (both follow the job's end
+  // through the report's own messages).
   const int rise = report->FindColumnById(BLOCK_COL_RISE);
   ASSERT_GE(rise, 0);
+  BlockReportState saved;
+  EXPECT_TRUE(WaitFor([&] {
+    for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
+      if (report->GetItemText(r, rise).IsEmpty()) return false;
+    return LoadBlockReportFile(nullptr, saved) != FALSE;
+  }));
   for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
     EXPECT_FALSE(report->GetItemText(r, rise).IsEmpty()) << r;
-  BlockReportState saved;
   ASSERT_TRUE(LoadBlockReportFile(nullptr, saved));
   EXPECT_EQ(saved.rows.size(), 6u);
   Shot("sector-report");
