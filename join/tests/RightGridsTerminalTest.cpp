@@ -295,9 +295,7 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
   ASSERT_NE(OpenKLine(), nullptr);
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
   Settle();
-  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
-  ASSERT_NE(view, nullptr);
-  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, view->GetGridWindow());
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(report, nullptr) << "no sector report page";
   ASSERT_TRUE(WaitFor([&] { return !GetBlockReportModule().quotes.empty(); }, 20000)) << "no snapshot";
   // The sectors: every ".blk" named in "block.def", read here byte by byte.

@@ -32,7 +32,6 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
-#include "pageframe/PageCommands.h"
 #include "resources/Resource.h"
 #include "rightgrids/GridBlockReport.h"
 #include "testing/TempFolder.h"
@@ -277,9 +276,7 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
   Settle();
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
   Settle();
-  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
-  ASSERT_NE(view, nullptr);
-  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, view->GetGridWindow());
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(report, nullptr) << "no sector report page";
   ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] { return !report->IsRunning(); }, 20000));
   CStringArray classes;

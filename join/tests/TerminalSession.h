@@ -30,6 +30,7 @@
 #include "chartbase/RequestBatch.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "grid/table/QvGridTable.h"
+#include "pageframe/PageCommands.h"
 #include "pageframe/QvChildFrame.h"
 #include "pages/QvDocManager.h"
 #include "pages/ViewCutPage.h"
@@ -44,6 +45,9 @@ namespace terminal_testing {
 // so every test starts from the files alone, as the program does.
 inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataSpec& spec) {
   namespace fs = std::filesystem;
+  // The data roots follow the program folder: a root an earlier test of this process read would
+  // take the generated day files into that test's folder, and the kept tree would lack them.
+  ResetLocalDataRoots();
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   struct stat program {};
@@ -113,6 +117,11 @@ inline CQvGridTable* ReportGrid(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);
   auto* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
   return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
+}
+// The grid an analysis page shows through its command view.
+inline CWnd* PageGridWindow(CTerminalPageFrame* page) {
+  auto* view = page ? dynamic_cast<CPageCommandView*>(page->GetCutPageView()) : nullptr;
+  return view ? view->GetGridWindow() : nullptr;
 }
 inline CCutTechAnalysis* KLine(CTerminalPageFrame* page) {
   CViewCutPage* view = PageView(page);

@@ -246,6 +246,8 @@ class FormulaCalcTest : public testing::Test {
   void TearDown() override {
     DestroyWindow(report);
     SetCalcKLineFeed(nullptr);
+    // A capital one test gives a stock must not reach the next test's rows.
+    ClearFinanceMap(FALSE);
   }
   // Runs the job and serves its messages until its end.
   void RunToEnd() {
