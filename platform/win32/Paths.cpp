@@ -156,11 +156,11 @@ bool FullWindowsPath(std::string_view path, std::string& full, DWORD& error) {
   return true;
 }
 
-bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
-  out = ResolvedPath();
-  if (!FullWindowsPath(path, out.windowsPath, error))
-    return false;
-  std::vector<std::string> names = SplitWindowsPath(std::string_view(out.windowsPath).substr(2));
+namespace {
+
+// The names of a full Windows path in UTF-8; false with the error when one is not a valid name.
+bool LinuxNames(const std::string& windowsPath, std::vector<std::string>& names, DWORD& error) {
+  names = SplitWindowsPath(std::string_view(windowsPath).substr(2));
   for (std::string& n : names) {
     if (HasInvalidNameCharacter(n)) {
       error = ERROR_INVALID_NAME;
@@ -168,13 +168,34 @@ bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
     }
     n = GbkToUtf8(n);
   }
+  return true;
+}
 
-  struct stat st;
+std::string JoinLinuxNames(const std::vector<std::string>& names) {
   std::string exact;
   for (const std::string& n : names)
     exact += "/" + n;
-  if (exact.empty())
-    exact = "/";
+  return exact.empty() ? "/" : exact;
+}
+
+}  // namespace
+
+bool ExactLinuxPath(std::string_view path, std::string& linuxPath, std::string& windowsPath, DWORD& error) {
+  std::vector<std::string> names;
+  if (!FullWindowsPath(path, windowsPath, error) || !LinuxNames(windowsPath, names, error))
+    return false;
+  linuxPath = JoinLinuxNames(names);
+  return true;
+}
+
+bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
+  out = ResolvedPath();
+  std::vector<std::string> names;
+  if (!FullWindowsPath(path, out.windowsPath, error) || !LinuxNames(out.windowsPath, names, error))
+    return false;
+
+  struct stat st;
+  const std::string exact = JoinLinuxNames(names);
   if (stat(exact.c_str(), &st) == 0) {
     out.linuxPath = exact;
     out.exists = out.parentExists = true;
