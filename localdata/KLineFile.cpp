@@ -115,8 +115,8 @@ namespace {
 // The answer to a K-line request, read into the memory `room` gives for its size (null: none):
 // the head, the count, and the file's bars cut to the answer's 32 bytes, read a batch at a time
 // straight from the file. Answers never merge and take no ex-rights: the bars go as they are.
-template <class Room>
-BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
+template <class Room, class Fit>
+BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   if (request == nullptr || !IsKLineRequestSized(request)) return FALSE;
   KLinePeriodBlock block;
   memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
@@ -130,19 +130,19 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
   int count = 0;
   HANDLE file = OpenKLineFile(KLinePath(&block), count);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  BYTE* out = room(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
-  bool ok = out != nullptr;
-  KLineRecord batch[512];
-  for (int done = 0; ok && done < count;) {
-    const int n = std::min(count - done, (int)std::size(batch));
-    DWORD read = 0;
-    ok = ReadFile(file, batch, (DWORD)(n * sizeof(KLineRecord)), &read, nullptr) && read == n * sizeof(KLineRecord);
-    for (int i = 0; ok && i < n; ++i)
-      memcpy(out + sizeof(KLineAnswerHead) + (size_t)(done + i) * KLINE_ANSWER_RECORD_SIZE, &batch[i], KLINE_ANSWER_RECORD_SIZE);
-    done += n;
-  }
+  // The file goes whole into the answer's memory behind the head in one read, and each record then
+  // moves down to its answer size: no buffer between the file and the answer.
+  const size_t fileBytes = (size_t)count * sizeof(KLineRecord);
+  BYTE* out = room(sizeof(KLineAnswerHead) + fileBytes);
+  BYTE* records = out ? out + sizeof(KLineAnswerHead) : nullptr;
+  DWORD read = 0;
+  const bool ok = records && ReadFile(file, records, (DWORD)fileBytes, &read, nullptr) && read == fileBytes;
   CloseHandle(file);
   if (!ok) return FALSE;
+  for (int i = 1; i < count; ++i)
+    memmove(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, records + (size_t)i * sizeof(KLineRecord),
+            KLINE_ANSWER_RECORD_SIZE);
+  fit(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
   KLineAnswerHead head;
   head.head = *request;
   head.head.wType = PACKET_KLINE;
@@ -156,18 +156,21 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
 BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
   // A buffer kept from the last answer is reused without being cleared first: every byte of the
   // new answer is written.
-  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+  const auto room = [&answer](size_t bytes) {
     answer.resize(bytes);
     return answer.data();
-  });
+  };
+  const BOOL ok = ReadKLineAnswer(request, room, [&answer](size_t bytes) { answer.resize(bytes); });
   if (!ok) answer.clear();
   return ok;
 }
 
 BOOL BuildKLineAnswer(const RequestHead* request, CDataBuffer& answer) {
-  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+  const auto room = [&answer](size_t bytes) {
     return bytes <= 0x7FFFFFFF && answer.Alloc((int)bytes) ? answer.Data : nullptr;
-  });
+  };
+  // The block stays as taken; its length says how much of it is the answer.
+  const BOOL ok = ReadKLineAnswer(request, room, [&answer](size_t bytes) { answer.Length = (int)bytes; });
   if (!ok) answer.Free();
   return ok;
 }
