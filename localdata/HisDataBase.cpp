@@ -43,14 +43,31 @@ KLineHolder* GetHisDataRecords(KLineRecord* records, int count, const KLinePerio
   return GetHisDataBase().BuildPeriodRecords(records, count, block, mode, param);
 }
 
+KLineHolder* GetHisDataRecords(std::vector<KLineRecord>& records, const KLinePeriodBlock* block, int mode, int param) {
+  return GetHisDataBase().BuildPeriodRecords(records, block, mode, param);
+}
+
 KLineHolder* CHisDataBase::BuildPeriodRecords(KLineRecord* records, int count, const KLinePeriodBlock* block, int mode,
                                                int exRights) {
+  return Build(records, count, nullptr, block, mode, exRights);
+}
+
+KLineHolder* CHisDataBase::BuildPeriodRecords(std::vector<KLineRecord>& records, const KLinePeriodBlock* block,
+                                               int mode, int exRights) {
+  return Build(records.data(), (int)records.size(), &records, block, mode, exRights);
+}
+
+KLineHolder* CHisDataBase::Build(KLineRecord* records, int count, std::vector<KLineRecord>* owner,
+                                 const KLinePeriodBlock* block, int mode, int exRights) {
   if (mode < 0 || mode > 2 || records == nullptr || count <= 0 || block == nullptr) return nullptr;
   Result& result = m_results[mode == 1 ? 1 : 0];
   if (exRights != 0 && block->wPeriodCode == PERIOD_DAY)
     ApplyExRightsToRecords(reinterpret_cast<int*>(records), count, &block->code, exRights);
   if (block->nMultiplier == 1 || (GetServerOptionWord() & 0x2000)) {
-    result.records.assign(records, records + count);
+    if (owner)
+      result.records.swap(*owner);
+    else
+      result.records.assign(records, records + count);
   } else {
     if (block->wPeriodCode == PERIOD_SECONDS) return nullptr;
     result.records.resize(count);

@@ -15,6 +15,10 @@ class CHisDataBase {
  public:
   // Mode 0 or 2 uses one result, mode 1 another; null for other modes, no records or no block.
   KLineHolder* BuildPeriodRecords(KLineRecord* records, int count, const KLinePeriodBlock* block, int mode, int exRights);
+  // The same from records in a vector: records that need no merging are not copied, their memory
+  // becomes the result's and `records` takes the result's old memory in exchange.
+  KLineHolder* BuildPeriodRecords(std::vector<KLineRecord>& records, const KLinePeriodBlock* block, int mode,
+                                  int exRights);
 
   const KLineRecord* NextBar(const KLineRecord*& cursor, const KLinePeriodBlock* block);
   const KLineRecord* MergeRecords(const KLineRecord*& cursor, int n);
@@ -24,6 +28,9 @@ class CHisDataBase {
   static bool IsSameWeek(int dateA, int dateB);
 
  private:
+  KLineHolder* Build(KLineRecord* records, int count, std::vector<KLineRecord>* owner, const KLinePeriodBlock* block,
+                     int mode, int exRights);
+
   struct Result {
     std::vector<KLineRecord> records;
     KLineHolder holder;
@@ -38,3 +45,4 @@ class CHisDataBase {
 CHisDataBase& GetHisDataBase();
 // Hands the records to the builder (copied unchanged for multiplier 1 or under local periods).
 KLineHolder* GetHisDataRecords(KLineRecord* records, int count, const KLinePeriodBlock* block, int mode, int param);
+KLineHolder* GetHisDataRecords(std::vector<KLineRecord>& records, const KLinePeriodBlock* block, int mode, int param);

@@ -19,46 +19,42 @@ CString KLinePath(const KLinePeriodBlock* block) {
   return GetLocalDataFileName(&block->code, block->wPeriodCode, NAME_NORMAL, "", &multiplier);
 }
 
-// Reads `count` records at `first`; the number read.
-int ReadRecordsAt(CFile* file, int first, int count, std::vector<KLineRecord>& out) {
-  out.resize(count);
-  try {
-    file->Seek((LONGLONG)first * (LONGLONG)sizeof(KLineRecord), CFile::begin);
-    const UINT want = (UINT)(count * (int)sizeof(KLineRecord));
-    const UINT got = file->Read(out.data(), want);
-    out.resize(got / sizeof(KLineRecord));
-  } catch (CFileException* e) {
-    e->Delete();
-    out.clear();
-  }
-  return (int)out.size();
-}
-
-// Opens a K-line file whose size is a positive multiple of a record; its record count in n. The
-// size comes from the open handle: a status query by name would list the whole folder.
-std::unique_ptr<CFile> OpenKLineFile(const CString& path, int& n) {
-  std::unique_ptr<CFile> file(OpenDataFile(path, true));
-  if (!file) return nullptr;
-  ULONGLONG size = 0;
-  try {
-    size = file->GetLength();
-  } catch (CFileException* e) {
-    e->Delete();
-  }
-  if (size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
-    if (size != 0) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
-    file->Abort();
-    return nullptr;
+// Opens a K-line file for reading only, its record count in n; INVALID_HANDLE_VALUE when it is
+// missing or is not a positive number of whole records (refused in the run log). The size comes
+// from the open handle, not from a second look by name.
+HANDLE OpenKLineFile(const CString& path, int& n) {
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE || size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
+    if (size != 0 && size != INVALID_FILE_SIZE) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
   }
   n = (int)(size / sizeof(KLineRecord));
   return file;
+}
+
+// Reads `count` records at `first` into `out`, straight from the file; the records read (fewer
+// when the file was cut meanwhile).
+int ReadRecordsAt(HANDLE file, int first, int count, std::vector<KLineRecord>& out) {
+  out.resize(count);
+  LARGE_INTEGER at;
+  at.QuadPart = (LONGLONG)first * (LONGLONG)sizeof(KLineRecord);
+  DWORD read = 0;
+  if (count <= 0 || !SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+      !ReadFile(file, out.data(), (DWORD)(count * sizeof(KLineRecord)), &read, nullptr))
+    read = 0;
+  out.resize(read / sizeof(KLineRecord));
+  return (int)out.size();
 }
 
 // Runs the builder with the multiplier set to 1 for modes that never merge.
 KLineHolder* BuildUnmerged(std::vector<KLineRecord>& records, KLinePeriodBlock* block, int mode, int param) {
   const SHORT saved = block->nMultiplier;
   if (mode != 1) block->nMultiplier = 1;
-  KLineHolder* holder = GetHisDataRecords(records.data(), (int)records.size(), block, mode, param);
+  KLineHolder* holder = GetHisDataRecords(records, block, mode, param);
   block->nMultiplier = saved;
   return holder;
 }
@@ -77,22 +73,24 @@ KLineHolder* LoadLocalKLines(const RequestHead* request, KLinePeriodBlock* block
   if (request == nullptr || block == nullptr || !IsKLineRequestSized(request)) return nullptr;
   if (mode < 0 || mode > 2 || (mode == 2 && block->wSkipCount != 0)) return nullptr;
   int n = 0;
-  std::unique_ptr<CFile> file = OpenKLineFile(KLinePath(block), n);
-  if (!file) return nullptr;
+  HANDLE file = OpenKLineFile(KLinePath(block), n);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
   const int skip = block->wSkipCount;
   const int want = block->wWantCount;
   if (mode != 1 && skip >= n) {
-    file->Abort();
+    CloseHandle(file);
     return nullptr;
   }
-  std::vector<KLineRecord> records;
+  // The thread's records of its last read: unmerged, they become the builder's result, and this
+  // takes the builder's old memory, so a job reading stock after stock neither copies nor allocates.
+  thread_local std::vector<KLineRecord> records;
   if (mode != 0)
-    ReadRecordsAt(file.get(), 0, n, records);
+    ReadRecordsAt(file, 0, n, records);
   else if (n < skip + want)
-    ReadRecordsAt(file.get(), 0, n - skip, records);
+    ReadRecordsAt(file, 0, n - skip, records);
   else
-    ReadRecordsAt(file.get(), n - skip - want, want, records);
-  file->Abort();
+    ReadRecordsAt(file, n - skip - want, want, records);
+  CloseHandle(file);
   if (records.empty()) return nullptr;
   KLineHolder* holder = BuildUnmerged(records, block, mode, param);
   return holder && holder->nCount > 0 ? holder : nullptr;
@@ -117,8 +115,8 @@ namespace {
 // The answer to a K-line request, read into the memory `room` gives for its size (null: none):
 // the head, the count, and the file's bars cut to the answer's 32 bytes, read a batch at a time
 // straight from the file. Answers never merge and take no ex-rights: the bars go as they are.
-template <class Room>
-BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
+template <class Room, class Fit>
+BOOL ReadKLineAnswer(const RequestHead* request, Room room, Fit fit) {
   if (request == nullptr || !IsKLineRequestSized(request)) return FALSE;
   KLinePeriodBlock block;
   memcpy(&block, reinterpret_cast<const BYTE*>(request) + 20, sizeof block);
@@ -129,30 +127,22 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
   memcpy(&option, reinterpret_cast<const BYTE*>(request) + offsetof(KLineRequest, wOption), sizeof option);
   if ((option & KLINE_OPTION_BASE_BARS) && block.wPeriodCode != PERIOD_SECONDS) block.nMultiplier = 1;
   if ((GetServerOptionWord() & 0x2000) && !IsLocalPeriodSupported(block.nMultiplier)) return FALSE;
-  const CString path = KLinePath(&block);
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  int count = 0;
+  HANDLE file = OpenKLineFile(KLinePath(&block), count);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE || size == 0 || size % sizeof(KLineRecord) != 0 || size > 0x7FFFFFFF) {
-    if (size != 0 && size != INVALID_FILE_SIZE) ReportRefusedFile("DiVadu", __LINE__, path, "not whole K-line records: not read");
-    CloseHandle(file);
-    return FALSE;
-  }
-  const int count = (int)(size / sizeof(KLineRecord));
-  BYTE* out = room(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
-  bool ok = out != nullptr;
-  KLineRecord batch[512];
-  for (int done = 0; ok && done < count;) {
-    const int n = std::min(count - done, (int)std::size(batch));
-    DWORD read = 0;
-    ok = ReadFile(file, batch, (DWORD)(n * sizeof(KLineRecord)), &read, nullptr) && read == n * sizeof(KLineRecord);
-    for (int i = 0; ok && i < n; ++i)
-      memcpy(out + sizeof(KLineAnswerHead) + (size_t)(done + i) * KLINE_ANSWER_RECORD_SIZE, &batch[i], KLINE_ANSWER_RECORD_SIZE);
-    done += n;
-  }
+  // The file goes whole into the answer's memory behind the head in one read, and each record then
+  // moves down to its answer size: no buffer between the file and the answer.
+  const size_t fileBytes = (size_t)count * sizeof(KLineRecord);
+  BYTE* out = room(sizeof(KLineAnswerHead) + fileBytes);
+  BYTE* records = out ? out + sizeof(KLineAnswerHead) : nullptr;
+  DWORD read = 0;
+  const bool ok = records && ReadFile(file, records, (DWORD)fileBytes, &read, nullptr) && read == fileBytes;
   CloseHandle(file);
   if (!ok) return FALSE;
+  for (int i = 1; i < count; ++i)
+    memmove(records + (size_t)i * KLINE_ANSWER_RECORD_SIZE, records + (size_t)i * sizeof(KLineRecord),
+            KLINE_ANSWER_RECORD_SIZE);
+  fit(sizeof(KLineAnswerHead) + (size_t)KLINE_ANSWER_RECORD_SIZE * count);
   KLineAnswerHead head;
   head.head = *request;
   head.head.wType = PACKET_KLINE;
@@ -166,18 +156,21 @@ BOOL ReadKLineAnswer(const RequestHead* request, Room room) {
 BOOL BuildKLineAnswer(const RequestHead* request, std::vector<BYTE>& answer) {
   // A buffer kept from the last answer is reused without being cleared first: every byte of the
   // new answer is written.
-  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+  const auto room = [&answer](size_t bytes) {
     answer.resize(bytes);
     return answer.data();
-  });
+  };
+  const BOOL ok = ReadKLineAnswer(request, room, [&answer](size_t bytes) { answer.resize(bytes); });
   if (!ok) answer.clear();
   return ok;
 }
 
 BOOL BuildKLineAnswer(const RequestHead* request, CDataBuffer& answer) {
-  const BOOL ok = ReadKLineAnswer(request, [&answer](size_t bytes) {
+  const auto room = [&answer](size_t bytes) {
     return bytes <= 0x7FFFFFFF && answer.Alloc((int)bytes) ? answer.Data : nullptr;
-  });
+  };
+  // The block stays as taken; its length says how much of it is the answer.
+  const BOOL ok = ReadKLineAnswer(request, room, [&answer](size_t bytes) { answer.Length = (int)bytes; });
   if (!ok) answer.Free();
   return ok;
 }
@@ -185,10 +178,10 @@ BOOL BuildKLineAnswer(const RequestHead* request, CDataBuffer& answer) {
 BOOL ReadKLineFile(LPCSTR path, std::vector<KLineRecord>& records) {
   records.clear();
   int n = 0;
-  std::unique_ptr<CFile> file = OpenKLineFile(path, n);
-  if (!file) return FALSE;
-  const bool ok = ReadRecordsAt(file.get(), 0, n, records) == n;
-  file->Abort();
+  HANDLE file = OpenKLineFile(path, n);
+  if (file == INVALID_HANDLE_VALUE) return FALSE;
+  const bool ok = ReadRecordsAt(file, 0, n, records) == n;
+  CloseHandle(file);
   if (!ok) records.clear();
   return ok;
 }

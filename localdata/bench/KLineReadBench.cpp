@@ -1,5 +1,6 @@
 // Day K-lines of 5,000 stocks of 1,000 bars each: served from the store (request in, answer out)
-// against plainly reading the same files.
+// against plainly reading the same files, through the layer's calls and straight from the OS by
+// the C library (the machine's own figure, as fast as dd from the page cache).
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "companions/RecvSend/LinkSlots.h"
@@ -10,9 +11,11 @@
 #include "market/Packets.h"
 #include "market/MarketFiles.h"
 #include "testing/TempFolder.h"
+#include "win32/Paths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ constexpr int kBars = 1000;
 struct Tree {
   std::vector<KLineRequest> requests;
   std::vector<CString> paths;
+  std::vector<std::string> osPaths;
 };
 
 Tree& TheTree() {
@@ -58,6 +62,10 @@ void MakeTree() {
     request.block.code = code;
     tree.requests.push_back(request);
     tree.paths.push_back(path);
+    platform::ResolvedPath resolved;
+    DWORD error = 0;
+    platform::ResolvePath((LPCSTR)path, resolved, error);
+    tree.osPaths.push_back(resolved.linuxPath);
   }
 }
 
@@ -134,6 +142,25 @@ void BM_PlainReadDayKLines(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)bytes);
 }
 BENCHMARK(BM_PlainReadDayKLines)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same files by the C library, opened by their OS names, into a buffer kept.
+void BM_OsReadDayKLines(benchmark::State& state) {
+  std::vector<char> content(kBars * sizeof(KLineRecord) + 1);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    for (const std::string& path : TheTree().osPaths) {
+      // The C library's own fopen (the layer's takes Windows names): the OS name as it stands.
+      std::FILE* file = (std::fopen)(path.c_str(), "rb");
+      if (file == nullptr) return state.SkipWithError("a day file cannot be opened");
+      bytes += std::fread(content.data(), 1, content.size(), file);
+      std::fclose(file);
+      benchmark::DoNotOptimize(content.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kStocks);
+  state.SetBytesProcessed((int64_t)bytes);
+}
+BENCHMARK(BM_OsReadDayKLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

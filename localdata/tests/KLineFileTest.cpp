@@ -300,3 +300,30 @@ TEST_F(KLineFileTest, BarsBuiltOnAnotherThreadLeaveThisThreadsBarsAlone) {
   EXPECT_EQ(mine->nCount, 3);
   EXPECT_EQ(mine->pRecords[0].nClose, 1008);
 }
+
+// A whole read hands its records to the builder and takes the builder's old memory back: reads of
+// stocks of other lengths in turn must each give their own bars, and leave the window read
+// before in the other mode as it was.
+TEST_F(KLineFileTest, WholeReadsInTurnGiveEachStockItsBarsAndLeaveTheOtherModeAlone) {
+  WriteTenDays(m_code);
+  const CodeInfo other = Code(0x1101, "600004");
+  std::vector<KLineRecord> four;
+  for (int i = 1; i <= 4; ++i) four.push_back(Bar(20240200 + i, 2000 + i));
+  ASSERT_TRUE(WriteKLineFile(DayPath(other), four.data(), (int)four.size()));
+  KLineRequest window = DayRequest(m_code, 3);
+  KLineHolder* kept = LoadLocalKLines(&window.head, &window.block, 0, 0);
+  ASSERT_NE(kept, nullptr);
+  const struct {
+    const CodeInfo* code;
+    int count, firstClose;
+  } reads[] = {{&m_code, 10, 1001}, {&other, 4, 2001}, {&m_code, 10, 1001}, {&other, 4, 2001}, {&other, 4, 2001}};
+  for (const auto& read : reads) {
+    KLineRequest r = DayRequest(*read.code, 0);
+    KLineHolder* whole = LoadLocalKLines(&r.head, &r.block, 1, 0);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->nCount, read.count);
+    for (int i = 0; i < read.count; ++i) EXPECT_EQ(whole->pRecords[i].nClose, read.firstClose + i) << i;
+  }
+  ASSERT_EQ(kept->nCount, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kept->pRecords[i].nClose, 1008 + i);
+}

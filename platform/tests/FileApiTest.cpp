@@ -136,6 +136,59 @@ TEST(FileApi, AccessRightsAndStaleHandlesAreRefused) {
   EXPECT_TRUE(DeleteFile(tmp.Windows("ro.txt").c_str()));
 }
 
+// Opening what exists is tried first by the name as given and only then without case: both roads
+// must answer alike, for files, folders and names that are not there.
+TEST(FileApi, OpeningExistingNamesAnswersAlikeInEitherSpelling) {
+  TempFolder tmp;
+  tmp.Write("Day.dat", "0123");
+  ASSERT_TRUE(CreateDirectory(tmp.Windows("Sub").c_str(), nullptr));
+  struct Case {
+    const char* exact;
+    const char* otherCase;
+    DWORD access;
+    DWORD flags;
+    DWORD error;  // ERROR_SUCCESS: opens
+  } cases[] = {
+      {"Day.dat", "DAY.DAT", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_SUCCESS},
+      {"Day.dat", "day.DAT", GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, ERROR_SUCCESS},
+      {"Sub", "SUB", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_ACCESS_DENIED},
+      {"Sub", "sub", GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS, ERROR_SUCCESS},
+      {"Sub", "sUB", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, ERROR_ACCESS_DENIED},
+      {"Day.dat\\", "DAY.DAT\\", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_DIRECTORY},
+      {"Day.dat\\x", "DAY.DAT\\x", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_PATH_NOT_FOUND},
+      {"Sub\\none.dat", "SUB\\none.dat", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_FILE_NOT_FOUND},
+      {"None\\none.dat", "NONE\\none.dat", GENERIC_READ, FILE_ATTRIBUTE_NORMAL, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {c.exact, c.otherCase}) {
+      SetLastError(12345);
+      HANDLE h = CreateFile(tmp.Windows(name).c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, c.flags, nullptr);
+      EXPECT_EQ(GetLastError(), c.error) << name;
+      ASSERT_EQ(h != INVALID_HANDLE_VALUE, c.error == ERROR_SUCCESS) << name;
+      if (h == INVALID_HANDLE_VALUE) continue;
+      if (!(c.flags & FILE_FLAG_BACKUP_SEMANTICS)) {
+        char buf[8] = {};
+        DWORD n = 0;
+        EXPECT_EQ(GetFileSize(h, nullptr), 4u) << name;
+        EXPECT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr)) << name;
+        EXPECT_EQ(std::string(buf, n), "0123") << name;
+      }
+      CloseHandle(h);
+    }
+  }
+  // The read-only attribute holds on the first road too, and a missing drive is refused on both.
+  EXPECT_TRUE(SetFileAttributes(tmp.Windows("Day.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Open(tmp.Windows("Day.dat"), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  HANDLE h = Open(tmp.Windows("Day.dat"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(SetFileAttributes(tmp.Windows("Day.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(Open("C:\\Day.dat", GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
 TEST(FileApi, SharingModesDecideWhetherASecondOpenSucceeds) {
   TempFolder tmp;
   tmp.Write("s.dat", "x");

@@ -1,6 +1,7 @@
 #include "testing/TempFolder.h"
 #include "win32/FileApi.h"
 #include "win32/Paths.h"
+#include "win32/TextCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,48 @@ TEST(Paths, FullPathsNormaliseLikeWindows) {
     ASSERT_TRUE(platform::FullWindowsPath(c.in, full, error)) << c.in;
     EXPECT_EQ(full, c.out) << c.in;
   }
+}
+
+// The exact Linux name of a path, reached in one pass for paths already in full form, must be the
+// one the name-by-name road gives: normalised, each name converted from GBK on its own.
+TEST(Paths, ExactLinuxNamesMatchTheNameByNameRoad) {
+  TempFolder tmp;
+  ASSERT_TRUE(SetCurrentDirectory("Z:\\tmp"));
+  const char* const paths[] = {
+      "Z:\\data\\day\\600000.day",
+      "z:\\data\\DAY\\600000.day",
+      "Z:\\\xB9\xFA\xC4\xDA\\\xC9\xCF\xD6\xA4\\day\\600000.day",  // GBK names
+      "Z:\\d\\\xB1\x5C\\x.day",  // a GBK character whose second byte is a backslash
+      "Z:\\d\\\xB1\x5C",
+      "Z:\\a\\b\\..\\c.txt",
+      "Z:\\a\\.\\c.txt",
+      "Z:\\a\\\\c.txt",
+      "z:/a/b",
+      "Z:\\name. .",
+      "Z:\\dir\\",
+      "Z:\\",
+      "rel\\f.dat",
+      "Z:rel",
+      "Z:\\bad\x81",  // a lead byte without its second byte
+  };
+  for (const char* path : paths) {
+    std::string full;
+    DWORD error = 0;
+    ASSERT_TRUE(platform::FullWindowsPath(path, full, error)) << path;
+    std::string expected;
+    for (const std::string& name : platform::SplitWindowsPath(std::string_view(full).substr(2)))
+      expected += "/" + platform::GbkToUtf8(name);
+    if (expected.empty()) expected = "/";
+    std::string linuxPath, windowsPath;
+    ASSERT_TRUE(platform::ExactLinuxPath(path, linuxPath, windowsPath, error)) << path;
+    EXPECT_EQ(linuxPath, expected) << path;
+    EXPECT_EQ(windowsPath, full) << path;
+  }
+  std::string linuxPath, windowsPath;
+  DWORD error = 0;
+  EXPECT_FALSE(platform::ExactLinuxPath("Z:\\a\\b?c", linuxPath, windowsPath, error));
+  EXPECT_EQ(error, (DWORD)ERROR_INVALID_NAME);
+  EXPECT_FALSE(platform::ExactLinuxPath("C:\\a", linuxPath, windowsPath, error));
 }
 
 TEST(Paths, OtherDrivesAndSharesFail) {

@@ -195,6 +195,74 @@ DWORD WindowsErrorFromErrno(int err) {
 
 using namespace platform;
 
+namespace {
+
+int OpenFlags(DWORD access, DWORD attributes) {
+  const bool wantsWrite = (access & kWriteRights) != 0;
+  const bool canRead = (access & kReadRights) != 0;
+  int flags = O_CLOEXEC | (wantsWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+  if (attributes & FILE_FLAG_WRITE_THROUGH)
+    flags |= O_DSYNC;
+  return flags;
+}
+
+// The handle of a descriptor just opened: admitted by the sharing table, truncated when asked.
+HANDLE HandleOfOpened(int fd, const std::string& linuxPath, bool existed, DWORD access, DWORD share,
+                      DWORD disposition, DWORD attributes) {
+  struct stat st;
+  fstat(fd, &st);
+  auto file = std::make_shared<FileObject>(fd, st.st_dev, st.st_ino, access, share, linuxPath,
+                                           (attributes & FILE_FLAG_DELETE_ON_CLOSE) != 0);
+  if (!file->Admit()) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;  // the file closes with the object; nothing was truncated
+  }
+  if (existed && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
+    if (ftruncate(fd, 0) != 0) {
+      SetLastError(WindowsErrorFromErrno(errno));
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  HANDLE h = RegisterHandle(std::move(file));
+  bool reportsExisting = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+  SetLastError(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+// Opening an existing file by its exact spelling: the open itself finds it, with no look at the
+// path beforehand (a second walk of every folder on the way). `done` is false when the path is not
+// there as spelled, and the case-blind road must look for it.
+HANDLE OpenExactlySpelled(LPCSTR name, DWORD access, DWORD share, DWORD attributes, bool& done) {
+  done = true;
+  std::string linuxPath, windowsPath;
+  DWORD error;
+  if (!ExactLinuxPath(name, linuxPath, windowsPath, error)) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool wantsWrite = (access & kWriteRights) != 0;
+  int fd = windowsPath.back() == '\\' ? -1 : open(linuxPath.c_str(), OpenFlags(access, attributes));
+  if (fd < 0) {
+    if (windowsPath.back() == '\\' || errno == ENOENT || errno == ENOTDIR) {
+      done = false;
+    } else {
+      SetLastError(WindowsErrorFromErrno(errno));
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  // A folder opens only for its attributes and times, as with backup semantics; the read-only
+  // attribute is the owner's write bit, honoured even when running as root.
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (wantsWrite && !(st.st_mode & S_IWUSR))) {
+    close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return HandleOfOpened(fd, linuxPath, true, access, share, OPEN_EXISTING, attributes);
+}
+
+}  // namespace
+
 HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                   DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
   if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING) {
@@ -205,6 +273,12 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
   if (dwCreationDisposition == TRUNCATE_EXISTING && !wantsWrite) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
+  }
+  if (dwCreationDisposition == OPEN_EXISTING && !(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
+    bool done = false;
+    HANDLE h = OpenExactlySpelled(lpFileName, dwDesiredAccess, dwShareMode, dwFlagsAndAttributes, done);
+    if (done)
+      return h;
   }
   ResolvedPath path;
   DWORD error;
@@ -240,15 +314,11 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
     }
   }
 
-  int flags = O_CLOEXEC;
-  bool canRead = (dwDesiredAccess & kReadRights) != 0;
-  flags |= wantsWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  int flags = OpenFlags(dwDesiredAccess, dwFlagsAndAttributes);
   if (path.isDirectory)
     flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   if (!path.exists)
     flags |= O_CREAT | O_EXCL;
-  if (dwFlagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
-    flags |= O_DSYNC;
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = open(path.linuxPath.c_str(), flags, mode);
   if (fd < 0) {
@@ -258,25 +328,8 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, L
   }
   if (!path.exists)
     NoteNameMade(path.linuxPath);
-  struct stat st;
-  fstat(fd, &st);
-  auto file = std::make_shared<FileObject>(fd, st.st_dev, st.st_ino, dwDesiredAccess, dwShareMode,
-                                           path.linuxPath, (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0);
-  if (!file->Admit()) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return INVALID_HANDLE_VALUE;  // the file closes with the object; nothing was truncated
-  }
-  bool existed = path.exists;
-  if (existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING)) {
-    if (ftruncate(fd, 0) != 0) {
-      SetLastError(WindowsErrorFromErrno(errno));
-      return INVALID_HANDLE_VALUE;
-    }
-  }
-  HANDLE h = RegisterHandle(std::move(file));
-  bool reportsExisting = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);
-  SetLastError(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  return h;
+  return HandleOfOpened(fd, path.linuxPath, path.exists, dwDesiredAccess, dwShareMode, dwCreationDisposition,
+                        dwFlagsAndAttributes);
 }
 
 namespace {

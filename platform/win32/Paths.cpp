@@ -156,11 +156,11 @@ bool FullWindowsPath(std::string_view path, std::string& full, DWORD& error) {
   return true;
 }
 
-bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
-  out = ResolvedPath();
-  if (!FullWindowsPath(path, out.windowsPath, error))
-    return false;
-  std::vector<std::string> names = SplitWindowsPath(std::string_view(out.windowsPath).substr(2));
+namespace {
+
+// The names of a full Windows path in UTF-8; false with the error when one is not a valid name.
+bool LinuxNames(const std::string& windowsPath, std::vector<std::string>& names, DWORD& error) {
+  names = SplitWindowsPath(std::string_view(windowsPath).substr(2));
   for (std::string& n : names) {
     if (HasInvalidNameCharacter(n)) {
       error = ERROR_INVALID_NAME;
@@ -168,13 +168,77 @@ bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
     }
     n = GbkToUtf8(n);
   }
+  return true;
+}
 
-  struct stat st;
+std::string JoinLinuxNames(const std::vector<std::string>& names) {
   std::string exact;
   for (const std::string& n : names)
     exact += "/" + n;
-  if (exact.empty())
-    exact = "/";
+  return exact.empty() ? "/" : exact;
+}
+
+}  // namespace
+
+namespace {
+
+// True for a full path already in the form FullWindowsPath gives ("Z:\a\b": the drive, single
+// separators, no "." or ".." and no name ending in a dot or blank, no character Windows refuses, no
+// trailing separator): the form the program builds nearly all its paths in.
+bool IsPlainFullPath(std::string_view path) {
+  if (path.size() < 4 || (path[0] | 0x20) != 'z' || path[1] != ':' || path[2] != '\\')
+    return false;
+  size_t nameStart = 3;
+  for (size_t i = 3; i < path.size(); ++i) {
+    const unsigned char c = (unsigned char)path[i];
+    if (IsLeadByte(c)) {
+      if (++i == path.size())
+        return false;
+      continue;
+    }
+    if (c == '\\') {
+      const std::string_view name = path.substr(nameStart, i - nameStart);
+      if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ')
+        return false;
+      nameStart = i + 1;
+    } else if (c == '/' || c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+               c == '*') {
+      return false;
+    }
+  }
+  const std::string_view last = path.substr(nameStart);
+  return !last.empty() && last != "." && last != ".." && last.back() != '.' && last.back() != ' ';
+}
+
+}  // namespace
+
+bool ExactLinuxPath(std::string_view path, std::string& linuxPath, std::string& windowsPath, DWORD& error) {
+  if (IsPlainFullPath(path)) {
+    // One conversion of the whole: its separators are single bytes, and UTF-8 never carries the
+    // separator's byte inside a character.
+    windowsPath.assign(path);
+    windowsPath[0] = 'Z';
+    linuxPath = GbkToUtf8(path.substr(2));
+    for (char& c : linuxPath)
+      if (c == '\\')
+        c = '/';
+    return true;
+  }
+  std::vector<std::string> names;
+  if (!FullWindowsPath(path, windowsPath, error) || !LinuxNames(windowsPath, names, error))
+    return false;
+  linuxPath = JoinLinuxNames(names);
+  return true;
+}
+
+bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error) {
+  out = ResolvedPath();
+  std::vector<std::string> names;
+  if (!FullWindowsPath(path, out.windowsPath, error) || !LinuxNames(out.windowsPath, names, error))
+    return false;
+
+  struct stat st;
+  const std::string exact = JoinLinuxNames(names);
   if (stat(exact.c_str(), &st) == 0) {
     out.linuxPath = exact;
     out.exists = out.parentExists = true;

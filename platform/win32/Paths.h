@@ -29,6 +29,11 @@ struct ResolvedPath {
 // when the path itself is unusable; a missing file is reported through the flags.
 bool ResolvePath(std::string_view path, ResolvedPath& out, DWORD& error);
 
+// The Linux path of `path` spelled exactly as given, without looking at the disk: what an open
+// tries first, since nearly every path the program builds is spelled as on disk. False with the
+// Windows error when the path itself is unusable.
+bool ExactLinuxPath(std::string_view path, std::string& linuxPath, std::string& windowsPath, DWORD& error);
+
 // The error Windows gives when opening a path that does not exist.
 inline DWORD MissingPathError(const ResolvedPath& r) {
   return r.parentExists ? 2 /*ERROR_FILE_NOT_FOUND*/ : 3 /*ERROR_PATH_NOT_FOUND*/;
