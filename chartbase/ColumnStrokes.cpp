@@ -15,12 +15,40 @@ void CColumnStrokes::AddLine(int x, int from, int to, int pen) {
   Add(x, from, from < to ? to - 1 : to + 1, pen);
 }
 
+// Columns in order, each column's strokes in drawing order: counted by column when the columns
+// span a chart's width (bars come left to right, a body's second column a step behind).
+void CColumnStrokes::SortByColumn() {
+  const auto byX = [](const Stroke& a, const Stroke& b) { return a.x < b.x; };
+  if (std::is_sorted(m_strokes.begin(), m_strokes.end(), byX)) return;
+  int low = m_strokes[0].x, high = low;
+  for (const Stroke& s : m_strokes) low = std::min(low, s.x), high = std::max(high, s.x);
+  if ((long long)high - low > 4 * (long long)m_strokes.size() + 4096) {
+    std::stable_sort(m_strokes.begin(), m_strokes.end(), byX);
+    return;
+  }
+  m_starts.assign((size_t)(high - low) + 2, 0);
+  for (const Stroke& s : m_strokes) ++m_starts[(size_t)(s.x - low) + 1];
+  for (size_t i = 1; i < m_starts.size(); ++i) m_starts[i] += m_starts[i - 1];
+  m_sorted.resize(m_strokes.size());
+  for (const Stroke& s : m_strokes) m_sorted[m_starts[(size_t)(s.x - low)]++] = s;
+  m_strokes.swap(m_sorted);
+}
+
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   // Columns in order, each column's strokes kept in drawing order.
-  std::stable_sort(m_strokes.begin(), m_strokes.end(), [](const Stroke& a, const Stroke& b) { return a.x < b.x; });
+  SortByColumn();
   for (size_t first = 0; first < m_strokes.size();) {
     size_t end = first;
     while (end < m_strokes.size() && m_strokes[end].x == m_strokes[first].x) ++end;
+    if (end == first + 1) {
+      // A column of one stroke shows it whole.
+      const Stroke& s = m_strokes[first];
+      if ((size_t)s.pen >= m_points.size()) m_points.resize((size_t)s.pen + 1);
+      m_points[(size_t)s.pen].push_back({s.x, s.top});
+      m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
+      first = end;
+      continue;
+    }
     // From the last stroke back: each shows only where no later one lies over it. The covered rows
     // are kept as sorted, separate runs (a column holds a few strokes).
     m_shown.clear();

@@ -25,7 +25,11 @@ class CColumnStrokes {
   struct Stroke {
     int x, top, bottom, pen;
   };
+  void SortByColumn();
+
   std::vector<Stroke> m_strokes;
+  std::vector<Stroke> m_sorted;   // the sort's second buffer
+  std::vector<size_t> m_starts;   // where each column's strokes go
   std::vector<Stroke> m_shown;    // one column's visible parts
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
   std::vector<std::vector<POINT>> m_points;  // every visible part, by pen

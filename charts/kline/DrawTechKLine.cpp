@@ -691,14 +691,17 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     if (points.size() > 1) dc->Polyline(points.data(), (int)points.size());
     points.clear();
   };
-  for (int i = first; i < end; ++i) {
-    const double v = line->values[i].value * m_dValueScale;
-    const int x = GetBarX(i);
+  // Only shown bars have an x: the curve runs over those.
+  const int from = std::max({first, m_nFirstBar, 0});
+  const int to = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
+  points.reserve((size_t)std::max(0, to - from));
+  for (int i = from; i < to; ++i) {
+    const int x = (int)m_barX[(size_t)(i - m_nFirstBar)];
     if (!IsValid(line->values[i].value) || x < 0) {
       flush();
       continue;
     }
-    points.push_back(POINT{x, ValueToY(v)});
+    points.push_back(POINT{x, ValueToY(line->values[i].value * m_dValueScale)});
   }
   flush();
   dc->SelectObject(old);

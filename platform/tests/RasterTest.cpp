@@ -866,3 +866,71 @@ TEST(Lines, PlainPenSegmentsLandWhereTheWalkPutsThem) {
   DeleteObject(copyBits), DeleteObject(walkedBits);
   DeleteDC(copy), DeleteDC(walked);
 }
+
+// Curves of thousands of points a few to a pixel column (a chart of many bars), drawn with a plain
+// pen in one call, against the textbook walk of each segment (end point left out) plotted into a
+// plain array: paths wandering up and down a column, stepping one column either way, jumping
+// several, flat, and leaving the clip and the picture far off; with and without a clip rectangle.
+TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
+  constexpr int W = 90, H = 70;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bits = CreateCompatibleBitmap(screen, W, H);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBits = SelectObject(dc, bits);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  unsigned seed = 777;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)range);
+  };
+  for (int round = 0; round < 24; ++round) {
+    std::vector<std::vector<POINT>> paths(1 + round % 3);
+    for (auto& path : paths) {
+      POINT p{next(W) - 5, next(H)};
+      for (int i = 0; i < 300; ++i) {
+        path.push_back(p);
+        const int kind = next(20);
+        p.x += kind < 9 ? 0 : kind < 17 ? 1 : kind == 17 ? -1 : kind == 18 ? 4 : 0;
+        p.y += kind == 19 ? (next(2) ? 40000 : -40000) : next(25) - 12;
+        if (kind == 19 && next(2)) p.y = next(H);
+      }
+    }
+    const bool clipped = round % 2;
+    RECT clip{0, 0, W, H};
+    if (clipped) clip = {7, 9, 70, 55};
+    // The reference picture.
+    std::vector<bool> want(W * H, false);
+    for (const auto& path : paths)
+      for (size_t i = 0; i + 1 < path.size(); ++i) {
+        // Bresenham from a to b, b left out.
+        const POINT a = path[i], b = path[i + 1];
+        long long dx = std::llabs((long long)b.x - a.x), dy = -std::llabs((long long)b.y - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        long long err = dx + dy, x = a.x, y = a.y;
+        while (x != b.x || y != b.y) {
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) want[y * W + x] = true;
+          const long long e2 = 2 * err;
+          if (e2 >= dy) err += dy, x += sx;
+          if (e2 <= dx) err += dx, y += sy;
+        }
+      }
+    SelectClipRgn(dc, nullptr);
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    if (clipped) IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    for (const auto& path : paths) points.insert(points.end(), path.begin(), path.end()), counts.push_back((DWORD)path.size());
+    if (paths.size() == 1) Polyline(dc, points.data(), (int)points.size());
+    else PolyPolyline(dc, points.data(), counts.data(), (DWORD)counts.size());
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(GetPixel(dc, x, y), want[y * W + x] ? RGB(250, 40, 90) : RGB(0, 0, 0))
+            << "round " << round << " at " << x << "," << y;
+  }
+  SelectObject(dc, oldPen), SelectObject(dc, oldBits);
+  DeleteObject(pen), DeleteObject(bits);
+  DeleteDC(dc);
+}

@@ -136,3 +136,105 @@ TEST(Region, DataListsTheRectanglesAndOffsetMovesThem) {
   EXPECT_TRUE(EqualRgn(copy, d));
   DeleteObject(a), DeleteObject(b), DeleteObject(d), DeleteObject(copy);
 }
+
+namespace {
+
+// A region as a plain grid of pixels, the reference the region operations are checked against.
+struct Pixels {
+  static constexpr int kLo = -4, kHi = 76;
+  std::vector<bool> on = std::vector<bool>((kHi - kLo) * (kHi - kLo), false);
+  bool At(int x, int y) const { return on[(y - kLo) * (kHi - kLo) + (x - kLo)]; }
+  void Set(int x, int y, bool v) { on[(y - kLo) * (kHi - kLo) + (x - kLo)] = v; }
+  void Fill(const RECT& r) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) Set(x, y, true);
+  }
+};
+
+// A region is canonical: bands sorted by y with rectangles of one top and bottom, sorted by x and
+// never touching, and no two touching bands with the same spans.
+::testing::AssertionResult Canonical(const Region& g) {
+  const auto& r = g.Rects();
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (r[i].left >= r[i].right || r[i].top >= r[i].bottom) return ::testing::AssertionFailure() << "empty rect " << i;
+    if (i == 0) continue;
+    const RECT &p = r[i - 1], &c = r[i];
+    if (p.top == c.top) {
+      if (p.bottom != c.bottom || p.right >= c.left) return ::testing::AssertionFailure() << "band broken at " << i;
+    } else if (c.top < p.bottom) {
+      return ::testing::AssertionFailure() << "bands overlap at " << i;
+    }
+  }
+  for (size_t i = 0; i < r.size();) {
+    size_t e = i;
+    while (e < r.size() && r[e].top == r[i].top) ++e;
+    size_t f = e;
+    while (f < r.size() && r[f].top == r[e < r.size() ? e : i].top) ++f;
+    if (e < r.size() && r[e].top == r[i].bottom && f - e == e - i) {
+      bool same = true;
+      for (size_t k = 0; k < e - i; ++k) same = same && r[i + k].left == r[e + k].left && r[i + k].right == r[e + k].right;
+      if (same) return ::testing::AssertionFailure() << "touching bands with the same spans at " << e;
+    }
+    i = e;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Regions of a few random rectangles (overlapping, touching, nested, empty) combined by every
+// operation, and cells of a table joined a row at a time as a report invalidates them: each
+// result covers exactly the pixels a plain grid gives, and stays canonical.
+TEST(Region, OperationsCoverThePixelsAPlainGridGives) {
+  unsigned seed = 4242;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)n);
+  };
+  auto randomRegion = [&](Region& g, Pixels& p) {
+    const int count = 1 + next(7);
+    for (int k = 0; k < count; ++k) {
+      const LONG l = next(50), t = next(50);
+      const RECT r{l, t, l + next(20), t + next(20)};  // may be empty
+      g.Union(Region(r));
+      p.Fill(r);
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    Region a, b;
+    Pixels pa, pb;
+    randomRegion(a, pa);
+    randomRegion(b, pb);
+    ASSERT_TRUE(Canonical(a));
+    struct Op {
+      const char* name;
+      void (Region::*apply)(const Region&);
+      bool (*want)(bool, bool);
+    } ops[] = {{"union", &Region::Union, [](bool x, bool y) { return x || y; }},
+               {"intersect", &Region::Intersect, [](bool x, bool y) { return x && y; }},
+               {"subtract", &Region::Subtract, [](bool x, bool y) { return x && !y; }},
+               {"xor", &Region::Xor, [](bool x, bool y) { return x != y; }}};
+    for (const Op& op : ops) {
+      Region g = a;
+      (g.*op.apply)(b);
+      ASSERT_TRUE(Canonical(g)) << op.name << " round " << round;
+      for (int y = Pixels::kLo; y < Pixels::kHi; ++y)
+        for (int x = Pixels::kLo; x < Pixels::kHi; ++x)
+          ASSERT_EQ(g.Contains(x, y), op.want(pa.At(x, y), pb.At(x, y)))
+              << op.name << " round " << round << " at " << x << "," << y;
+    }
+  }
+  // A table's changed cells, row by row top down and in a scattered order: the same region.
+  Region byRows, scattered;
+  Pixels cells;
+  std::vector<RECT> boxes;
+  for (int row = 0; row < 12; ++row)
+    for (int col = 0; col < 6; ++col)
+      if (next(3)) boxes.push_back(RECT{col * 9 + 1, row * 4, col * 9 + 1 + 7 + next(3), row * 4 + 4});
+  for (const RECT& r : boxes) byRows.Union(Region(r)), cells.Fill(r);
+  for (size_t k = boxes.size(); k-- > 0;) scattered.Union(Region(boxes[k]));
+  ASSERT_TRUE(Canonical(byRows));
+  EXPECT_TRUE(byRows == scattered);
+  for (int y = Pixels::kLo; y < Pixels::kHi; ++y)
+    for (int x = Pixels::kLo; x < Pixels::kHi; ++x) ASSERT_EQ(byRows.Contains(x, y), cells.At(x, y)) << x << "," << y;
+}

@@ -15,33 +15,18 @@ struct Span {
 
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// Spans covered by the rectangles active over one band (any overlap among them is fine).
-void CoverSpans(const std::vector<const RECT*>& active, std::vector<Span>& out) {
-  out.clear();
-  std::vector<Span> in;
-  in.reserve(active.size());
-  for (const RECT* r : active) in.push_back({r->left, r->right});
-  std::sort(in.begin(), in.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
-  for (const Span& s : in) {
-    if (!out.empty() && s.x0 <= out.back().x1)
-      out.back().x1 = std::max(out.back().x1, s.x1);
-    else
-      out.push_back(s);
-  }
-}
-
-// Combines two span lists by a truth table over (inA, inB): bit (inA*2 + inB).
-void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, unsigned table,
+// Combines two span lists (rectangles of one band each, or none) by a truth table over (inA, inB):
+// bit (inA*2 + inB).
+void CombineSpans(const RECT* a, const RECT* aEnd, const RECT* b, const RECT* bEnd, unsigned table,
                   std::vector<Span>& out) {
   out.clear();
-  size_t i = 0, j = 0;
-  LONG x = std::min(a.empty() ? LONG(INT32_MAX) : a[0].x0, b.empty() ? LONG(INT32_MAX) : b[0].x0);
-  while (i < a.size() || j < b.size()) {
-    bool inA = i < a.size() && a[i].x0 <= x;
-    bool inB = j < b.size() && b[j].x0 <= x;
+  LONG x = std::min(a != aEnd ? a->left : LONG(INT32_MAX), b != bEnd ? b->left : LONG(INT32_MAX));
+  while (a != aEnd || b != bEnd) {
+    const bool inA = a != aEnd && a->left <= x;
+    const bool inB = b != bEnd && b->left <= x;
     LONG next = INT32_MAX;
-    if (i < a.size()) next = std::min(next, inA ? a[i].x1 : a[i].x0);
-    if (j < b.size()) next = std::min(next, inB ? b[j].x1 : b[j].x0);
+    if (a != aEnd) next = std::min(next, inA ? a->right : a->left);
+    if (b != bEnd) next = std::min(next, inB ? b->right : b->left);
     if ((table >> ((inA ? 2 : 0) | (inB ? 1 : 0))) & 1) {
       if (!out.empty() && out.back().x1 == x)
         out.back().x1 = next;
@@ -49,51 +34,78 @@ void CombineSpans(const std::vector<Span>& a, const std::vector<Span>& b, unsign
         out.push_back({x, next});
     }
     x = next;
-    if (i < a.size() && a[i].x1 <= x) ++i;
-    if (j < b.size() && b[j].x1 <= x) ++j;
+    if (a != aEnd && a->right <= x) ++a;
+    if (b != bEnd && b->right <= x) ++b;
   }
 }
 
-std::vector<RECT> Combine(const std::vector<RECT>& a, const std::vector<RECT>& b, unsigned table) {
-  std::vector<const RECT*> ra, rb;
-  std::vector<LONG> ys;
-  for (const RECT& r : a)
-    if (!IsEmptyRect(r)) ra.push_back(&r), ys.push_back(r.top), ys.push_back(r.bottom);
-  for (const RECT& r : b)
-    if (!IsEmptyRect(r)) rb.push_back(&r), ys.push_back(r.top), ys.push_back(r.bottom);
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  auto byTop = [](const RECT* p, const RECT* q) { return p->top < q->top; };
-  std::sort(ra.begin(), ra.end(), byTop);
-  std::sort(rb.begin(), rb.end(), byTop);
+// One band of a region in its canonical form: rectangles of one top and bottom.
+struct Band {
+  const RECT *begin, *end;
+  LONG top() const { return begin->top; }
+  LONG bottom() const { return begin->bottom; }
+};
 
-  std::vector<RECT> out;
-  std::vector<const RECT*> actA, actB;
-  size_t na = 0, nb = 0;
-  std::vector<Span> sa, sb, sc, prev;
-  size_t prevStart = 0;
-  LONG prevBottom = INT32_MIN;
-  for (size_t k = 0; k + 1 < ys.size(); ++k) {
-    LONG y0 = ys[k], y1 = ys[k + 1];
-    auto step = [&](std::vector<const RECT*>& act, const std::vector<const RECT*>& src, size_t& n) {
-      act.erase(std::remove_if(act.begin(), act.end(), [&](const RECT* r) { return r->bottom <= y0; }),
-                act.end());
-      while (n < src.size() && src[n]->top <= y0) act.push_back(src[n++]);
-    };
-    step(actA, ra, na);
-    step(actB, rb, nb);
-    CoverSpans(actA, sa);
-    CoverSpans(actB, sb);
-    CombineSpans(sa, sb, table, sc);
-    if (sc.empty()) continue;
-    if (prevBottom == y0 && sc == prev) {
-      for (size_t m = prevStart; m < out.size(); ++m) out[m].bottom = y1;
-    } else {
-      prevStart = out.size();
-      for (const Span& s : sc) out.push_back({s.x0, y0, s.x1, y1});
-      prev = sc;
+struct Bands {
+  const RECT *at, *stop;
+  bool Done() const { return at == stop; }
+  Band Current() const {
+    const RECT* e = at;
+    while (e != stop && e->top == at->top) ++e;
+    return {at, e};
+  }
+  void Next() {
+    const LONG top = at->top;
+    while (at != stop && at->top == top) ++at;
+  }
+};
+
+// Appends a band of spans, merged into the band above when it touches it with the same spans.
+void AppendBand(std::vector<RECT>& out, size_t& lastStart, LONG y0, LONG y1, const std::vector<Span>& spans) {
+  if (spans.empty() || y0 >= y1) return;
+  if (lastStart < out.size() && out.back().bottom == y0 && out.size() - lastStart == spans.size()) {
+    bool same = true;
+    for (size_t m = 0; m < spans.size() && same; ++m)
+      same = out[lastStart + m].left == spans[m].x0 && out[lastStart + m].right == spans[m].x1;
+    if (same) {
+      for (size_t m = lastStart; m < out.size(); ++m) out[m].bottom = y1;
+      return;
     }
-    prevBottom = y1;
+  }
+  lastStart = out.size();
+  for (const Span& s : spans) out.push_back({s.x0, y0, s.x1, y1});
+}
+
+// Both regions are canonical (bands sorted by y, spans sorted by x): their bands are walked
+// together once, each stretch of rows between two band edges combined span by span.
+std::vector<RECT> Combine(const std::vector<RECT>& a, const std::vector<RECT>& b, unsigned table) {
+  std::vector<RECT> out;
+  out.reserve(a.size() + b.size());
+  size_t lastStart = 0;
+  std::vector<Span> spans;
+  Bands ba{a.data(), a.data() + a.size()}, bb{b.data(), b.data() + b.size()};
+  LONG y = std::min(ba.Done() ? LONG(INT32_MAX) : ba.at->top, bb.Done() ? LONG(INT32_MAX) : bb.at->top);
+  while (!ba.Done() || !bb.Done()) {
+    const Band* pa = nullptr;
+    const Band* pb = nullptr;
+    Band ca{}, cb{};
+    LONG next = INT32_MAX;
+    if (!ba.Done()) {
+      ca = ba.Current();
+      if (ca.top() <= y) pa = &ca, next = std::min(next, ca.bottom());
+      else next = std::min(next, ca.top());
+    }
+    if (!bb.Done()) {
+      cb = bb.Current();
+      if (cb.top() <= y) pb = &cb, next = std::min(next, cb.bottom());
+      else next = std::min(next, cb.top());
+    }
+    const RECT* none = nullptr;
+    CombineSpans(pa ? pa->begin : none, pa ? pa->end : none, pb ? pb->begin : none, pb ? pb->end : none, table, spans);
+    AppendBand(out, lastStart, y, next, spans);
+    y = next;
+    if (pa && pa->bottom() <= y) ba.Next();
+    if (pb && pb->bottom() <= y) bb.Next();
   }
   return out;
 }
@@ -129,7 +141,26 @@ void Region::Offset(int dx, int dy) {
   for (RECT& r : m_rects) r.left += dx, r.right += dx, r.top += dy, r.bottom += dy;
 }
 
-void Region::Union(const Region& other) { m_rects = Combine(m_rects, other.m_rects, kOr); }
+void Region::Union(const Region& other) {
+  if (other.m_rects.empty()) return;
+  if (m_rects.empty()) {
+    m_rects = other.m_rects;
+    return;
+  }
+  if (other.m_rects.front().top >= m_rects.back().bottom) {
+    // Wholly below (a region built a row at a time, top down): its bands are appended, the first
+    // merged into the last one here when they touch with the same spans.
+    const Band first = Bands{other.m_rects.data(), other.m_rects.data() + other.m_rects.size()}.Current();
+    std::vector<Span> spans;
+    for (const RECT* r = first.begin; r != first.end; ++r) spans.push_back({r->left, r->right});
+    size_t lastStart = m_rects.size();
+    while (lastStart > 0 && m_rects[lastStart - 1].top == m_rects.back().top) --lastStart;
+    AppendBand(m_rects, lastStart, first.top(), first.bottom(), spans);
+    m_rects.insert(m_rects.end(), first.end, other.m_rects.data() + other.m_rects.size());
+    return;
+  }
+  m_rects = Combine(m_rects, other.m_rects, kOr);
+}
 void Region::Intersect(const Region& other) {
   // Clipping a window's rectangle by a rectangle is what almost every drawing call does: no bands.
   if (m_rects.size() == 1 && other.m_rects.size() == 1) {
