@@ -121,6 +121,9 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
 void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }
+BOOL CTerminalCommandHost::ChooseSectorClass(CWnd* parent, CString& chosen) {
+  return terminal::ChooseSectorClass(parent, chosen);
+}
 BOOL CTerminalCommandHost::HasSectorWizard() { return terminal::HasSectorWizard(); }
 BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
   return terminal::RunSectorWizard(parent, sectorClass, sector);
