@@ -576,7 +576,7 @@ TEST_F(RightGridsTerminalTest, TheIntervalReportRanksTheRangesTurnoverAndThenIts
     return values;
   };
   std::vector<double> turnover = rankedBy("换手(%)");
-  ASSERT_GT(turnover.size(), 10u);
+  ASSERT_GT(turnover.size(), 10u) << report->GetResultCount() << " results";
   EXPECT_TRUE(std::is_sorted(turnover.rbegin(), turnover.rend())) << "not ranked by turnover";
   int checked = 0;
   for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
