@@ -2,6 +2,7 @@
 // it, the page's views, its bar, the tool windows and the windows registered for broadcasts;
 // answers are kept in the local store; connection troubles reconnect the quotes site.
 #include "chartbase/AnswerRoutes.h"
+#include "formula/QvDataSource.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "foundation/IniAccess.h"
@@ -242,6 +243,8 @@ LRESULT CQvChildFrame::OnGetTevMain(WPARAM wParam, LPARAM lParam) {
   switch (sub) {
     case 0:
       if (!AfxGetMainWnd()) AfxMessageBox("系统启动不正常,调入主窗口失败!");
+      // The main window answers the formulas' queries (it hands them to the active page).
+      if (CWnd* main = AfxGetMainWnd()) SetFormulaQueryWindow(main->m_hWnd);
       LoadKeyboardWizardOrder();
       return 1;
     case 9:

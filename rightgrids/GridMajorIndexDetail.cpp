@@ -78,6 +78,8 @@ void CGridMajorIndexDetail::SetupColumns(LPCSTR name) {
 
 int CGridMajorIndexDetail::SetScope(const ReportScope& scope, int flags) {
   const int result = CGridTableDetailBase::SetScope(scope, flags);
+  // The page hands the grid its index only: the columns are set up here, or no cell would paint.
+  if (m_columns.GetSize() == 0) SetupColumns("");
   if (m_stock) m_indexName = IndexNameOfCategory(GetCategoryOfCode(&m_stock->m_code), *m_stock);
   return result;
 }

@@ -40,6 +40,7 @@
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/GridMassData.h"
 #include "rightgrids/GridHisBuySellOrder.h"
+#include "rightgrids/GridMajorIndexDetail.h"
 #include "rightgrids/GridIntensityReport.h"
 #include "rightgrids/GridPhaseReport.h"
 #include "jobs/calc/FormulaCalc.h"
@@ -127,6 +128,26 @@ class RightGridsTerminalTest : public ::testing::Test {
     return pane && pane->IsWindowVisible() ? pane : nullptr;
   }
   static CString Value(CQvGridTable* grid, int row) { return grid->GetItemText(grid->GetFixedRowCount() + row, 1); }
+  // Pixels of the grid's first visible data row other than the row's background colour (its
+  // painted text), read from the screen.
+  static int TextPixelsOfTopRow(CQvGridCtrl* grid) {
+    if (!grid->IsWindowVisible()) return 0;
+    CRect cell;
+    const CQvCellId top = grid->GetTopLeftNonFixedCell();
+    if (!grid->GetCellRect(top.row, top.col, cell)) return 0;
+    CRect row;
+    grid->GetClientRect(&row);
+    row.top = cell.top, row.bottom = cell.bottom;
+    grid->ClientToScreen(&row);
+    const platform::Surface& screen = platform::desktop::Screen();
+    std::map<uint32_t, int> colours;
+    for (int y = std::max<int>(row.top, 0); y < std::min<int>(row.bottom, screen.height); ++y)
+      for (int x = std::max<int>(row.left, 0); x < std::min<int>(row.right, screen.width); ++x)
+        ++colours[screen.pixels[(size_t)y * screen.width + x]];
+    int most = 0, total = 0;
+    for (const auto& [colour, count] : colours) most = std::max(most, count), total += count;
+    return total - most;
+  }
   static std::vector<KLineRecord> DayBars(const CodeInfo& code) {
     SHORT one = 1;
     std::vector<KLineRecord> bars;
@@ -559,7 +580,7 @@ TEST_F(RightGridsTerminalTest, TheIntervalReportRanksTheRangesTurnoverAndThenIts
     return values;
   };
   std::vector<double> turnover = rankedBy("换手(%)");
-  ASSERT_GT(turnover.size(), 10u);
+  ASSERT_GT(turnover.size(), 10u) << report->GetResultCount() << " results";
   EXPECT_TRUE(std::is_sorted(turnover.rbegin(), turnover.rend())) << "not ranked by turnover";
   int checked = 0;
   for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
@@ -621,26 +642,42 @@ TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
   memcpy(&price, day.Data + 8, 4);
   EXPECT_EQ(grid->GetRecord(0)->price, price);
   EXPECT_EQ(grid->GetCaption(), "今日买卖盘明细");
-  // On the screen: the grid is shown and its first visible row carries painted text (pixels other
-  // than the cell's background), not a black page.
+  // On the screen: the grid is shown and its first visible row carries painted text, not a black page.
   Settle();
-  ASSERT_TRUE(grid->IsWindowVisible());
-  CRect cell;
-  const CQvCellId top = grid->GetTopLeftNonFixedCell();
-  ASSERT_TRUE(grid->GetCellRect(top.row, top.col, cell)) << top.row << " " << top.col << " cols " << grid->GetColumnCount() << " table " << grid->GetColumnCountOfTable();
-  grid->ClientToScreen(&cell);
-  const platform::Surface& screen = platform::desktop::Screen();
-  ASSERT_TRUE(cell.left >= 0 && cell.bottom <= screen.height && cell.Width() > 20 && cell.Height() > 20) << cell.Height();
-  std::map<uint32_t, int> colours;
-  for (int y = cell.top; y < cell.bottom; ++y)
-    for (int x = cell.left; x < std::min<int>(cell.right, screen.width); ++x) ++colours[screen.pixels[(size_t)y * screen.width + x]];
-  auto background = std::max_element(colours.begin(), colours.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
-  int text = 0;
-  for (const auto& [colour, count] : colours)
-    if (colour != background->first) text += count;
-  EXPECT_GT(text, 40) << "the first row shows no text";
+  EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
   Shot("bid-ask-detail");
+}
+
+// F1 on the Shanghai index's intraday page: the index's minutes of the day in a grid over the whole page
+// below its strip, its first row painted.
+// Off until traced: in-process the F1 sent to the intraday page's view leaves the page on its
+// intraday pane (no detail page with the minutes grid comes up), so the strip cannot be checked yet.
+TEST_F(RightGridsTerminalTest, DISABLED_F1OnTheIndexChartOpensItsMinutesOverThePage) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
+  ASSERT_NE(index, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(index), nullptr);
+  Settle();
+  // F5 turns the chart into the index's intraday page; F1 there opens the minutes.
+  // (The keys go to the page's view: the station's notice window may hold the keyboard.)
+  terminal_testing::PageView(terminal_testing::ActivePage())->SendMessage(WM_KEYDOWN, VK_F5, 0);
+  Settle();
+  terminal_testing::PageView(terminal_testing::ActivePage())->SendMessage(WM_KEYDOWN, VK_F1, 0);
+  CGridMajorIndexDetail* grid = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+    grid = view ? DYNAMIC_DOWNCAST(CGridMajorIndexDetail, view->GetGridWindow()) : nullptr;
+    return grid != nullptr;
+  })) << "no index minute page";
+  ASSERT_TRUE(WaitFor([&] { return grid->GetMinuteCount() > 0; })) << "no minutes";
+  Settle();
+  CRect page, table;
+  terminal_testing::ActivePage()->GetCutPageView()->GetClientRect(&page);
+  grid->GetClientRect(&table);
+  EXPECT_GT(table.Height(), page.Height() * 3 / 4) << "the table strip is collapsed";
+  EXPECT_GT(grid->GetColumnCount(), 5);
+  EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
+  Shot("index-minutes");
 }
 
 // 除权/配股 beside a K-line page: one line per ex-rights event of the stock, dated.

@@ -438,11 +438,16 @@ TEST_F(FormulaCalcTest, TheTechnicalSortWorksOutBuiltInFunctionColumnsOverTheDay
   task.columnPair = columnPair;
   task.flags = CALC_FLAG_TECH_SORT;
   // One stock has its capital in the finance table (in hundreds of shares); the others have none.
-  CStockInfo* withCapital = TheMarket().stocks[11].get();
+  // (The statistics test gives the same stock the same capital: the table is the process's.)
+  CStockInfo* withCapital = TheMarket().stocks[7].get();
   auto* finance = new CurrentFinance{};
   finance->nTag = 1;
-  finance->f[8] = 2500.0f;
-  AddCurrentFinance(CString(withCapital->m_code.szCode, 6), finance);
+  finance->f[8] = 12345.0f;
+  if (!AddCurrentFinance(CString(withCapital->m_code.szCode, 6), finance)) delete finance;
+  CurrentFinance* kept = FindFinanceRecord(&withCapital->m_code);
+  ASSERT_NE(kept, nullptr);
+  kept->nTag = 1;
+  kept->f[8] = 12345.0f;
   SetFormulaQueryWindow(report);
 
   const struct {
@@ -481,7 +486,7 @@ TEST_F(FormulaCalcTest, TheTechnicalSortWorksOutBuiltInFunctionColumnsOverTheDay
       if (s.get() == withCapital) {
         double volume = 0;
         for (int i = k.end - days(4) + 1; i <= k.end; ++i) volume += r[i].nVolume;
-        EXPECT_NEAR(row.at(captions[2].id), volume / (2500.0 * 100) * 100, 1e-9) << code;
+        EXPECT_NEAR(row.at(captions[2].id), volume / (12345.0 * 100) * 100, 1e-9) << code;
       } else {
         EXPECT_EQ(row.count(captions[2].id), 0u) << code;
       }
