@@ -151,6 +151,8 @@ public:
   // The sector wizard, given the class and sector chosen (empty texts when none): whether there
   // is one, and TRUE when the user finished it.
   virtual BOOL HasSectorWizard() { return FALSE; }
+  // The sector type dialog over the parent: TRUE on OK, with "全部板块股" or the class chosen.
+  virtual BOOL ChooseSectorClass(CWnd*, CString&) { return FALSE; }
   virtual BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
