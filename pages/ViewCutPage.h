@@ -307,6 +307,7 @@ class CViewCutPage : public CQvBaseView,
   // The frame's page commands for the current stock (several days 29937-29947, one day 29858).
   void SetStockFromCodeDefault(UINT id) override { SetStockFromCode(nullptr, (int)id, nullptr); }
   void OnStarFieldCommand() { OnStockPageCommand(30024); }
+  void OnInfoTabBarCommand();
   void OnTickPageCommand() { OnStockPageCommand(30038); }
   // The detail page (26023 by default, or this view when it is the standalone page of the template).
   int OpenInDetailPage(StockItemInfo* record, int templateId, int redraw);

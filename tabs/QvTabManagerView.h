@@ -37,7 +37,7 @@ class CQvTabManagerView : public CViewCutPage {
   // Always 0. A null strip means the view's own.
   int AddPageTab(LPCSTR caption, CWnd* window, int image, int activate, UINT mask, CTevCoolTab* strip = nullptr);
   int AttachPageWindow(CWnd* window, LPCSTR caption);
-  int ActivatePage(CWnd* window);
+  virtual int ActivatePage(CWnd* window);
   int ActivatePageAt(int index);
   int ActivatePageByData(CWnd* window);
   int ClosePageAt(int index);

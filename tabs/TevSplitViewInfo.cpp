@@ -36,6 +36,15 @@ CTevCoolTab* CTevSplitViewInfo::CreateTabStrip() {
   return strip;
 }
 
+int CTevSplitViewInfo::ActivatePage(CWnd* window) {
+  CFrameWnd* frame = GetParentFrame();
+  CView* kept = GetLinkedView();
+  if (!kept && frame) kept = frame->GetActiveView();
+  const int result = CQvSplitViewBase::ActivatePage(window);
+  if (frame && kept && ::IsWindow(kept->m_hWnd) && frame->GetActiveView() != kept) frame->SetActiveView(kept, FALSE);
+  return result;
+}
+
 LRESULT CTevSplitViewInfo::OnInfoTabChange(WPARAM wParam, LPARAM lParam) {
   auto* notice = reinterpret_cast<CoolTabNotify*>(lParam);
   CTevCoolTab* strip = GetTabStrip();

@@ -16,6 +16,8 @@ class CTevSplitViewInfo : public CQvSplitViewBase {
   void OnContextMenuView(CWnd*, CPoint) override {}
   void OnRButtonUp(UINT, CPoint) override {}
   CTevCoolTab* CreateTabStrip() override;
+  // The bar's pages are not the page's views: the frame keeps the view it had active.
+  int ActivatePage(CWnd* window) override;
 
   LRESULT OnInfoTabChange(WPARAM wParam, LPARAM lParam);
   LRESULT OnInfoTabRButtonUp(WPARAM wParam, LPARAM lParam);

@@ -27,6 +27,8 @@
 #include "resources/Resource.h"
 #include "docking/UiPopupMenuWnd.h"
 #include "tabs/BlockWizard.h"
+#include "tabs/DialogBarBaseEx.h"
+#include "tabs/TevSplitViewInfo.h"
 #include "tabs/QvHtmlManView.h"
 #include "tabs/QvSplitViewBase.h"
 #include "tabs/TabRight.h"
@@ -462,4 +464,71 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   ASSERT_NE(browser->GetBrowserPage(), nullptr);
   EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
   Shot("12-split-browser.png");
+}
+
+// 信息地雷 (Shift+Enter on a stock's chart) docks the page's information tab bar under the chart:
+// its information pages in tabs, following the chart's stock; again it closes the bar.
+TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsTheStock) {
+  Start();
+  const CodeInfo first = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&first, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* chart = terminal_testing::PageView(page);
+  ASSERT_NE(chart, nullptr);
+  chart->SetFocus();
+  platform::desktop::KeyDown(VK_SHIFT);
+  platform::desktop::PressKey(VK_RETURN);
+  platform::desktop::KeyUp(VK_SHIFT);
+  Settle();
+  auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsWindowVisible());
+  EXPECT_TRUE(bar->IsOpen());
+  CTevSplitViewInfo* view = bar->GetContentView();
+  ASSERT_NE(view, nullptr);
+  CTevCoolTab* strip = view->GetTabStrip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->FindItemByText("信息地雷"), 0);
+  EXPECT_EQ(strip->FindItemByText("分类资料"), 1);
+  EXPECT_TRUE(strip->IsWindowVisible());
+  // Docked at the bottom of the page, under the chart.
+  CRect barRect, chartRect;
+  bar->GetWindowRect(&barRect);
+  chart->GetWindowRect(&chartRect);
+  EXPECT_GE(barRect.top, chartRect.bottom);
+  EXPECT_GT(barRect.Height(), 100);
+  EXPECT_EQ(view->GetLinkedView(), chart);
+  auto* mines = DYNAMIC_DOWNCAST(CViewCutPage, view->GetActivePage());
+  ASSERT_NE(mines, nullptr);
+  EXPECT_EQ(Key(mines->GetItem()->code), Key(first));
+  Shot("13-info-tab-bar.png");
+
+  // The chart turns to another stock: the bar's pages follow it.
+  const CodeInfo next = SampleStockCode(0x1100, 5);
+  chart->SetFocus();
+  platform::desktop::TypeText(std::string(next.szCode, 6));
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  ASSERT_NE(chart->GetStock(), nullptr);
+  ASSERT_EQ(Key(chart->GetStock()->m_code), Key(next));
+  ASSERT_NE(mines->GetStock(), nullptr);
+  EXPECT_EQ(Key(mines->GetStock()->m_code), Key(next));
+  // A click on 分类资料 shows that page.
+  strip->UpdateWindow();
+  const CPoint at = strip->GetItemPtr(1)->rect.CenterPoint();
+  platform::desktop::ClickClient(strip->m_hWnd, at.x, at.y);
+  Settle();
+  EXPECT_EQ(view->GetActiveIndex(), 1);
+  Shot("14-info-tab-classified.png");
+
+  // 信息地雷 again closes the bar to its edge.
+  chart->SetFocus();
+  page->SendMessage(WM_COMMAND, 29875, 0);
+  Settle();
+  EXPECT_FALSE(bar->IsOpen());
 }
