@@ -33,6 +33,8 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, 28769, "港股综合排名 "},
     {MF_STRING, 28771, "国际市场 "},
     {MF_STRING, 28772, "外汇市场 "},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_SECTOR_HOT_SPOTS, "板块热点追踪"},
     {MF_END, 0, nullptr},
     // Sectors, stock picking and the quote alarm.
     {MF_POPUP, 0, "工具(&T)"},

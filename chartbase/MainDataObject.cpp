@@ -219,6 +219,18 @@ CStockInfo* CMainDataObject::CollectScopeStocks(StockItemInfo* item, int* countO
   return CollectTypeStocks(item, type, count, array, index);
 }
 
+namespace {
+CCostCompanion* g_costCompanions[2] = {nullptr, nullptr};
+}  // namespace
+
+CCostCompanion* GetCostCompanion(int variant) {
+  return variant == 0 || variant == 1 ? g_costCompanions[variant] : nullptr;
+}
+
+void SetCostCompanion(int variant, CCostCompanion* figure) {
+  if (variant == 0 || variant == 1) g_costCompanions[variant] = figure;
+}
+
 CMainDataObject* GetMainDataObject(CQvViewObj* host) {
   if (host != nullptr) return host->GetDataObject();
   CWinThread* thread = AfxGetThread();

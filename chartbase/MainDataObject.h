@@ -74,6 +74,18 @@ class CMainDataObject : public CCodeHashTable {
   void* m_reserved[2] = {nullptr, nullptr};
 };
 
+// A cost-distribution figure beside the pages (variant 0 成本分布, 1 庄). The main data object keeps
+// one of each while its pane lives; a K-line page hands them the day of its cursor bar.
+class CCostCompanion {
+ public:
+  virtual ~CCostCompanion() = default;
+  // The distribution as of this day (YYYYMMDD; 0 the newest bar).
+  virtual void FollowDay(int date) = 0;
+};
+// Null when no pane of that variant lives (or the variant is not 0 or 1).
+CCostCompanion* GetCostCompanion(int variant);
+void SetCostCompanion(int variant, CCostCompanion* figure);
+
 // The host's data object; without a host, the active page's (asked of the main window), else the
 // newest live data object; null when none.
 CMainDataObject* GetMainDataObject(CQvViewObj* host);

@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
 #include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBasicInfo.h"
 #include "charts/rightpanels/CutRBottom.h"
 #include "charts/rightpanels/DrawRCursorData.h"
 #include "charts/rightpanels/IndexSmallPane.h"
@@ -63,6 +64,7 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
 
 void BindRightPanelBar() {
   RegisterRightBottomPane();
+  RegisterBasicInfoPane();
   RegisterCursorDataTable();
   RegisterIndexSmallPanes();
   BarServices& services = GetBarServices();

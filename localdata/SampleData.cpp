@@ -751,6 +751,19 @@ const struct {
     {"中银国际", "BOCI Securities", 8128, 8130, ""},          {"富途证券", "Futu Securities", 8506, 8507, "9001"},
 };
 
+// The rows of the basic-information page: the labels of report "基本资料" in the program's
+// profile, each naming its field of the stock's finance reports by keyword.
+BOOL WriteBasicInfoLabels() {
+  const CString profile = GetSpecialPath(SF_SETTING) + "Merowlind.ini";
+  static const char* const kRows[][2] = {
+      {"每股收益", "MGSY"},   {"每股净资产", "MGJZC"}, {"净资产收益率", "JZCSYL"}, {"每股公积金", "MGZBGJJ"},
+      {"每股未分配利润", "MGWFPLR"}, {"总股本", "ZGB"}, {"流通A股", "LTAG"},   {"总资产", "ZZC"},
+      {"主营业务收入", "ZYYWSR"}, {"净利润", "JLR"}, {"资产负债比率", "ZCFZBL"}, {"报告期", "RQ"}};
+  BOOL ok = TRUE;
+  for (const auto& row : kRows) ok &= WritePrivateProfileString("财务-基本资料-报表标签设置", row[0], row[1], profile);
+  return ok;
+}
+
 BOOL WriteBrokerList() {
   const CString path = GetSpecialPath(SF_SETTING) + "broker.ini";
   DeleteFile(path);
@@ -1224,6 +1237,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   }
   if (spec.hongKongAndFutures) ok &= MakeOtherMarkets(days, lastDay);
   ok &= WriteSampleSectors(shares);
+  ok &= WriteBasicInfoLabels();
   statements.CloseAll();
   ok &= batch.Commit();
   const CString setting = GetSpecialPath(SF_SETTING);

@@ -64,4 +64,7 @@ class CKLinePageOps {
   virtual int GetMaGroupIndex() { return -1; }
   // The period after (step 1) or before (-1) the page's; 1 when it changed.
   virtual int StepPeriod(int step) { return 0; }
+  // Hands the day of the bar (-1: the cursor bar) to the cost figures beside the page; the bar
+  // used, -1 when the page has none to give.
+  virtual int SyncCursorBar(int overlay, int index) { return -1; }
 };

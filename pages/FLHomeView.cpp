@@ -90,6 +90,26 @@ void CFLHomeView::OnInitialUpdate() {
 
 void CFLHomeView::OnDraw(CDC* dc) { CViewCutPage::OnDraw(dc); }
 
+BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
+                                       CPtrArray* packets, CShortArray* lengths) {
+  BYTE* own = CViewCutPage::CollectPageRequests(extra, serial, length, receivers, packets, lengths);
+  for (int r = 0; r < 2; r++)
+    for (int c = 0; c < 2; c++) {
+      CViewCutPage* pane = GetPane(r, c);
+      if (!pane) continue;
+      void* paneExtra = nullptr;
+      SHORT paneLength = 0;
+      BYTE* main = pane->CollectPageRequests(&paneExtra, serial, &paneLength, receivers, packets, lengths);
+      if (main && paneLength > 0 && packets && lengths) {
+        packets->Add(main);
+        lengths->Add(paneLength);
+      } else {
+        delete[] main;
+      }
+    }
+  return own;
+}
+
 void CFLHomeView::OnTimer(UINT_PTR id) {
   if (id == (UINT_PTR)this) {
     KillTimer(id);

@@ -10,6 +10,9 @@ class CFLHomeView : public CViewCutPage {
   void OnInitialUpdate() override;
   void OnDraw(CDC* dc) override;
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  // The panes have no request round of their own: the page's requests are theirs.
+  BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
+                            CShortArray* lengths) override;
   BYTE GetState() const { return m_byState; }
   CViewCutPage* GetPane(int row, int column);
 

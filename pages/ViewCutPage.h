@@ -337,6 +337,9 @@ class CViewCutPage : public CQvBaseView,
   void MarkOwnSectorItem(CMenu* popup);
   void OnFigureCommand(UINT id);
   void OnTrendViewCommand(UINT id);
+  // The right-panel commands of the page's menus go to the panel beside the page (its peer view).
+  void OnPeerPanelCommand(UINT id);
+  void OnUpdatePeerPanelCommand(UINT id, CCmdUI* pCmdUI);
   // WM_CONTEXTMENU: a right-button release at the cursor, in client coordinates.
   void OnContextMenuView(CWnd*, CPoint) override;
   // 29233-29243: the moving-average group of the command goes to the active page frame.

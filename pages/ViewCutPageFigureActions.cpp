@@ -21,9 +21,16 @@ namespace {
 // The display settings' switch of the right information bar and the one that lets it be shown.
 constexpr DWORD kInfoBarSwitch = 0x80;
 constexpr DWORD kInfoBarOnSwitch = 0x20000000;
+// 成本分布: the panel command, the switch that it is shown and the one that draws it in the K-line.
+constexpr UINT kCostPanelCommand = 40008;
+constexpr DWORD kCostShownSwitch = 0x400000;
+constexpr DWORD kCostInChartSwitch = 0x200000;
 
 // The trading window, created once for the process by command 30018.
 HWND g_hTradeWindow = nullptr;
+
+// Set while a panel command is passed to the peer view.
+BOOL g_bPassingPanelCommand = FALSE;
 
 HWND LiveTradeWindow() { return g_hTradeWindow && ::IsWindow(g_hTradeWindow) ? g_hTradeWindow : nullptr; }
 
@@ -181,6 +188,37 @@ void* CViewCutPage::FindFigureObject(int command, INT_PTR argument) {
   }
   auto* active = dynamic_cast<CFigureObjectSource*>(GetCurrentPane());
   return active ? active->FindCommandObject(command, argument) : nullptr;
+}
+
+void CViewCutPage::OnPeerPanelCommand(UINT id) {
+  CViewCutPage* panel = m_pPeerView;
+  // Two chart views linked to each other would pass the command back and forth.
+  if (!panel || !::IsWindow(panel->m_hWnd) || g_bPassingPanelCommand) return;
+  // Only a menu's command: a chart's own 40003 carries its day (the history window opens it).
+  const MSG* message = GetCurrentMessage();
+  if (message && message->message == WM_COMMAND && message->lParam != 0) return;
+  CPublicData* settings = GetPublicData();
+  if (id == kCostPanelCommand && settings && settings->TestSwitch(kCostInChartSwitch)) {
+    // The distribution is drawn in the K-line figure itself: only the state changes.
+    settings->AddSwitches(kCostShownSwitch, 0);
+    Invalidate(FALSE);
+    return;
+  }
+  g_bPassingPanelCommand = TRUE;
+  panel->SendMessage(WM_COMMAND, id, 0);
+  g_bPassingPanelCommand = FALSE;
+}
+
+void CViewCutPage::OnUpdatePeerPanelCommand(UINT id, CCmdUI* pCmdUI) {
+  CViewCutPage* panel = m_pPeerView;
+  // The panel view decides (its panels for the stock, the one shown checked); none: grayed.
+  BOOL decided = FALSE;
+  if (panel && ::IsWindow(panel->m_hWnd) && !g_bPassingPanelCommand) {
+    g_bPassingPanelCommand = TRUE;
+    decided = panel->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, pCmdUI, nullptr);
+    g_bPassingPanelCommand = FALSE;
+  }
+  if (!decided) pCmdUI->Enable(FALSE);
 }
 
 void CViewCutPage::OnTradeWindowCommand() {

@@ -4,6 +4,8 @@
 
 #include "chartbase/CutRMainManager.h"
 #include "chartbase/PaneFactory.h"
+#include "pages/ChartPageOps.h"
+#include "chartbase/PublicData.h"
 #include "foundation/TextCodec.h"
 #include "globals/Messages.h"
 #include "market/ExRights.h"
@@ -19,6 +21,9 @@ const UINT kPanels[] = {40001, 40002, 40003, 40004, 40034, 40030, 40031, 40032, 
 // codes, static data, values) and a futures contract's (ticks, quote, long/short, averages, ladder).
 const UINT kHongKongPanels[] = {40001, 40012, 40013, 40014, 40015, 40016, 40017, 40018, 40019, 40020};
 const UINT kFuturesPanels[] = {40025, 40026, 40028, 40024, 40002};
+// 成本分布 and the display switch that says it is shown.
+constexpr int kCostPanel = 40008;
+constexpr DWORD kCostShownSwitch = 0x400000;
 
 CString Key(int command) {
   CString key;
@@ -133,6 +138,12 @@ void CViewRight::OnPanelCommand(int command) {
   if (CCutRMainManager* manager = GetRightManager()) manager->SwitchPanelByCommand(command);
   PlacePanes();
   if (m_hWnd) Invalidate();
+  if (command == kCostPanel) {
+    // The cost figure shows the day of the K-line page's cursor bar from now on.
+    GetPublicData()->AddSwitches(kCostShownSwitch, 0);
+    if (m_pPeerView && ::IsWindow(m_pPeerView->m_hWnd))
+      if (auto* kline = dynamic_cast<CKLinePageOps*>(m_pPeerView->GetKLinePane(4))) kline->SyncCursorBar(0, -1);
+  }
 }
 
 void CViewRight::PlacePanes() {

@@ -374,7 +374,7 @@ class CCutTechAnalysis : public CCutBase, public CKLinePageOps, public CChartPag
   int TrackDropTarget(int x, int y, BOOL draw, int last, CDC* dc = nullptr);
   // The companion pane (cost distribution) follows a bar of a holder (-1: the cursor bar; an index
   // past the bars: the last one); only day charts. The bar it follows, -1 when nothing was done.
-  int SyncCursorBar(int overlay, int index);
+  int SyncCursorBar(int overlay, int index) override;
   int GetSyncedBar() const { return m_nSyncedBar; }
   // "Compile Update Data" (and the id before it): formula results changed, the bars are
   // converted and fed again; then every figure takes the update.

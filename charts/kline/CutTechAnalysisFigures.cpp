@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "charts/kline/CutTechAnalysis.h"
+
+#include "chartbase/MainDataObject.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/ChartPainter.h"
@@ -550,6 +552,9 @@ int CCutTechAnalysis::SyncCursorBar(int overlay, int index) {
   if (GetPublicData()->TestSwitch(0x400000)) m_pMainFigure->RepaintFigure();
   if (CCutRMainManager* right = m_pHost->GetRightManager())
     if (CCutBase* panel = right->GetBottomPanel()) panel->Refresh();
+  // The cost figures beside the page (the right bar's panel) show the bar's day.
+  for (int variant : {0, 1})
+    if (CCostCompanion* companion = GetCostCompanion(variant)) companion->FollowDay((*bars)[(size_t)index].v[0]);
   return index;
 }
 

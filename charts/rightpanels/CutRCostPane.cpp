@@ -20,8 +20,6 @@
 
 namespace {
 
-CDrawRCostFigure* g_costFigureSlots[2] = {nullptr, nullptr};
-
 // Bars the figure asks for: enough for one turnover of most stocks.
 constexpr int kCostDayBars = 360;
 constexpr int kCostDayPeriod = 6;
@@ -34,7 +32,7 @@ const KLineRecord* CostBarRecords(const BarWords* bars) { return reinterpret_cas
 }  // namespace
 
 CDrawRCostFigure* GetCostPaneFigure(int variant) {
-  return variant == 0 || variant == 1 ? g_costFigureSlots[variant] : nullptr;
+  return dynamic_cast<CDrawRCostFigure*>(GetCostCompanion(variant));
 }
 
 // ---- the figure
@@ -93,6 +91,22 @@ BOOL CDrawRCostFigure::Compute(int bar, CostCalcResult* result) {
   return CalcCostDistribution(input, result);
 }
 
+void CDrawRCostFigure::FollowDay(int date) {
+  if (date == m_nShownDay) return;
+  m_nShownDay = date;
+  m_rcPrev = m_rcArea;
+  if (m_pHost && IsShown()) m_pHost->RedrawObject(this);
+}
+
+int CDrawRCostFigure::ShownBar() const {
+  if (m_nShownDay <= 0 || m_bars.empty()) return -1;
+  const KLineRecord* r = CostBarRecords(m_bars.data());
+  int bar = -1;
+  for (int i = 0; i < (int)m_bars.size() && (int)r[i].nTime <= m_nShownDay; ++i) bar = i;
+  // A day before every bar held: the oldest one.
+  return bar < 0 ? 0 : bar;
+}
+
 BYTE* CDrawRCostFigure::MakeRequests(const CodeInfo*, int serial, SHORT* length, INT_PTR, INT_PTR, CPtrArray*,
                                      CArray<SHORT, SHORT>*) {
   if (length) *length = 0;
@@ -133,7 +147,8 @@ void CDrawRCostFigure::Draw(CDC* dc, const RECT*) {
   const int unit = stock ? std::max(1, GetPriceUnitOfCode(&stock->m_code)) : 1000;
   const int decimals = stock ? GetDisplayDecimals(&stock->m_code) : 2;
   double low = 0, high = 0;
-  const BOOL data = GetCostRange(-1, &low, &high);
+  const int shown = ShownBar();
+  const BOOL data = GetCostRange(shown, &low, &high);
   p.BeginPaint(&chartDc);
   p.SetValueRange(data ? low : 0, data ? high : 0, -1.0, 0, unit, decimals, -1);
   p.DrawFrameAndScales(FALSE);
@@ -147,7 +162,7 @@ void CDrawRCostFigure::Draw(CDC* dc, const RECT*) {
     RECT plot = m_rcPlot;
     dc->DrawText("无数据", &plot, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   } else {
-    const KLineRecord& last = GetDayBars()[m_bars.size() - 1];
+    const KLineRecord& last = GetDayBars()[shown < 0 ? m_bars.size() - 1 : (size_t)shown];
     caption.Format("成本分布 %04d-%02d-%02d", last.nTime / 10000, last.nTime / 100 % 100, last.nTime % 100);
     dc->DrawText(caption, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
@@ -156,7 +171,7 @@ void CDrawRCostFigure::Draw(CDC* dc, const RECT*) {
   if (!data) return;
   RebuildColorSteps();
   CostCalcResult result;
-  if (!Compute(-1, &result)) return;
+  if (!Compute(shown, &result)) return;
   p.BeginPaint(&chartDc);
   p.SetValueRange(low, high, -1.0, 0, unit, decimals, -1);
   p.DrawCostDistribution(&result, GetCostColorSteps(), m_rcArea, m_dCapital);
@@ -176,8 +191,7 @@ CCutRCostPane::CCutRCostPane(const RECT* area, const CStockInfo* stock, CQvViewO
 
 CCutRCostPane::~CCutRCostPane() {
   // Only this variant's slot: the other pane may still show its figure.
-  if ((m_nVariant == 0 || m_nVariant == 1) && g_costFigureSlots[m_nVariant] == m_pFigure)
-    g_costFigureSlots[m_nVariant] = nullptr;
+  if (m_pFigure && GetCostCompanion(m_nVariant) == m_pFigure) SetCostCompanion(m_nVariant, nullptr);
   m_figures.RemoveAll();
   m_children.RemoveAll();
   delete m_pFigure;
@@ -197,7 +211,7 @@ CDrawRCostFigure* CCutRCostPane::CreateFigure(int) {
 }
 
 CQvBase* CCutRCostPane::GetFigure(BOOL figure) {
-  if (m_pFigure && (m_nVariant == 0 || m_nVariant == 1)) g_costFigureSlots[m_nVariant] = m_pFigure;
+  if (m_pFigure) SetCostCompanion(m_nVariant, m_pFigure);
   if (figure) return m_pFigure;
   return this;
 }

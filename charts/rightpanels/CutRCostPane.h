@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "chartbase/CostDistribution.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/QvDrawObj.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineBars.h"
 
-class CDrawRCostFigure : public CDrawTechKLine {
+class CDrawRCostFigure : public CDrawTechKLine, public CCostCompanion {
  public:
   CDrawRCostFigure();
   ~CDrawRCostFigure() override;
@@ -26,6 +27,11 @@ class CDrawRCostFigure : public CDrawTechKLine {
   BOOL GetCostRange(int bar, double* low, double* high) const;
   // The distribution of the bar (-1: the newest) over the figure's plot.
   BOOL Compute(int bar, CostCalcResult* result);
+  // The day the figure shows (0: its newest bar) and the bar of that day: the last one on or
+  // before it, -1 for the newest.
+  void FollowDay(int date) override;
+  int GetShownDay() const { return m_nShownDay; }
+  int ShownBar() const;
 
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR a, INT_PTR b, CPtrArray* packets,
                      CArray<SHORT, SHORT>* lengths) override;
@@ -35,6 +41,7 @@ class CDrawRCostFigure : public CDrawTechKLine {
  private:
   std::vector<BarWords> m_bars;
   double m_dCapital = -1;
+  int m_nShownDay = 0;
 };
 
 class CCutRCostPane : public CCutBase, public CPaneDrawing {

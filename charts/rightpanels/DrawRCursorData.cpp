@@ -18,6 +18,8 @@ HWND GetCursorRelayWindow() { return g_cursorRelay && ::IsWindow(g_cursorRelay) 
 
 CDrawRCursorData::CDrawRCursorData(const RECT* area) : CDrawRTable(area) {
   m_nStyle |= TABLE_LABELS | TABLE_FIXED_ROWS | 0xF00 | TABLE_FILL | 0x2;
+  // Values keep from the right frame what the labels keep from the left one.
+  m_nValueMargin = 2;
   SetShown(0, nullptr);
 }
 
@@ -80,7 +82,7 @@ int CDrawRCursorData::WidthForValues(const CStringArray& values) const {
   }
   // A label is drawn from 2 pixels in.
   for (INT_PTR i = 0; i < m_labels.GetSize(); ++i) widest = std::max(widest, MeasureTextWidth(m_labels[i]) + 2);
-  const RECT outer = OuterRect(RECT{0, 0, widest + 8, 0});
+  const RECT outer = OuterRect(RECT{0, 0, widest + 8 + m_nValueMargin, 0});
   return outer.right - outer.left;
 }
 

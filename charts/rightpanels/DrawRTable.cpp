@@ -657,6 +657,7 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
       if (m_cells[index].IsEmpty()) m_cells[index] = InvalidText();
       OffsetRect(&place, 0, 1);
     }
+    if (item->wAlign == 2) OffsetRect(&place, -m_nValueMargin, 0);
     const CString& stored = m_cells[index];
     const char code = stored.IsEmpty() ? ' ' : stored[0];
     COLORREF colour;

@@ -214,6 +214,8 @@ class CDrawRTable : public CQvDrawObj, public CPaneDrawing {
   int m_nEdgeStyle = 0;
   int m_nEdgeWidthX = 0;
   int m_nEdgeWidthY = 0;
+  // Pixels kept free right of right-aligned values (a table whose values end at its frame).
+  int m_nValueMargin = 0;
   const COLORREF* m_pHorizontalEdge;
   const COLORREF* m_pVerticalEdge;
   std::vector<CStockInfo> m_stocks;

@@ -75,6 +75,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void GetPriceFormat(int* unit, int* decimals) const;
   void SetHistoryDay(int dayOffset) override;
   const TrendDayRecord& GetCurrentDay() const { return m_currentDay; }
+  // A past day whose minutes are not held (none stored, or not come yet): the figures say so in
+  // words instead of drawing empty scales.
+  BOOL ShowsNoDayData() const { return TestStyle(TrendStyleHistoryDay) && m_series.Count() < 1; }
 
   // ---- data road
   BYTE* MakeRequests(const CodeInfo* code, int serial, SHORT* length, INT_PTR type, INT_PTR b, CPtrArray* packets,

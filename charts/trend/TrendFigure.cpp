@@ -239,6 +239,10 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
   GetArea(&area);
   dc->FillSolidRect(&area, TrendColour(4, RGB(0, 0, 0)));
   if (!m_nEnabled || m_nCapacity <= 0) return;
+  if (m_pPage && m_pPage->ShowsNoDayData()) {
+    DrawNoData(dc, area);
+    return;
+  }
   DrawGrid(dc);
   CFont* font = LabelFont();
   CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
@@ -256,6 +260,20 @@ void CTrendFigure::Draw(CDC* dc, const RECT*) {
     dc->RestoreDC(-1);
   }
   DrawTimeAxis(dc);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrendFigure::DrawNoData(CDC* dc, const RECT& area) {
+  // The price figure names the pane and says why it is empty; the figures under it stay blank.
+  if (!m_pPage || static_cast<const CTrendFigure*>(m_pPage->GetPriceFigure()) != this) return;
+  CFont* font = LabelFont();
+  CFont* oldFont = font ? dc->SelectObject(font) : nullptr;
+  CTrendFigure::DrawTitleLine(dc);
+  RECT text = area;
+  text.top = std::min(area.bottom, area.top + TREND_TITLE_HEIGHT);
+  dc->SetTextColor(TrendColour(8, RGB(255, 255, 0)));
+  dc->SetBkMode(TRANSPARENT);
+  dc->DrawText("无数据", -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (oldFont) dc->SelectObject(oldFont);
 }
 

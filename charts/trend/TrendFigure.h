@@ -70,6 +70,8 @@ class CTrendFigure : public CQvMinuteFigure, public CPaneDrawing {
   // The figure's name and, where the figure has them, the values at the cursor point.
   virtual void DrawTitleLine(CDC* dc);
   void DrawGrid(CDC* dc);
+  // In place of scales and lines when the page holds no minutes of its past day.
+  void DrawNoData(CDC* dc, const RECT& area);
   void DrawTimeAxis(CDC* dc);
   // A line through int32 values (or through the points' values) from the first shown point.
   void DrawValueLine(CDC* dc, const int* values, const MinutePoint* points, int count, const ColorSetting* colour,

@@ -2,6 +2,7 @@
 // the day's trades of the page's stock, answered by the local store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +12,17 @@
 #include "app/AppMain.h"
 #include "app/DlgToolBars.h"
 #include "app/MainFrm.h"
+#include "mfc/Menu.h"
 #include "chartbase/CutRMainManager.h"
+#include "charts/rightpanels/CutRBasicInfo.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "charts/rightpanels/CutRCostPane.h"
+#include "charts/rightpanels/DrawRBasicInfo.h"
 #include "charts/rightpanels/DrawRStockInfo.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/trend/CutStockTrend.h"
+#include "pages/FLHomeView.h"
 #include "pages/ViewRight.h"
 #include "pageframe/HistoryWindow.h"
 #include "chartbase/PublicData.h"
@@ -25,6 +31,7 @@
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "localdata/EtfFile.h"
+#include "localdata/tests/LatestStatement.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
@@ -261,6 +268,79 @@ TEST_F(TrendTerminalTest, AnEtfsPageShowsItsBasketAndItsLines) {
   platform::desktop::SaveScreenPng((ShotFolder() / "trend-etf-page.png").string().c_str());
 }
 
+// 报价 > 板块热点追踪 opens the sector hot-spot page: its two index panes show the day of the two
+// reference indices, answered by the store.
+TEST_F(TrendTerminalTest, TheQuoteMenuOpensTheSectorHotSpotPageWithItsTwoIndexTrends) {
+  ASSERT_TRUE(Start());
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  HMENU bar = menu.m_hMenu;
+  UINT entry = 0;
+  for (int i = 0; bar && i < ::GetMenuItemCount(bar) && !entry; ++i) {
+    HMENU popup = ::GetSubMenu(bar, i);
+    for (int j = 0; popup && j < ::GetMenuItemCount(popup); ++j) {
+      char text[64] = {};
+      ::GetMenuString(popup, (UINT)j, text, sizeof text, MF_BYPOSITION);
+      if (std::string(text) == "板块热点追踪") entry = ::GetMenuItemID(popup, j);
+    }
+  }
+  ASSERT_NE(entry, 0u) << "no 板块热点追踪 in the menu bar";
+  main->SendMessage(WM_COMMAND, entry, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  CFLHomeView* home = nullptr;
+  for (CWnd* child = page->GetWindow(GW_CHILD); child && !home; child = child->GetWindow(GW_HWNDNEXT))
+    home = DYNAMIC_DOWNCAST(CFLHomeView, child);
+  ASSERT_NE(home, nullptr) << "the entry opened no hot-spot page";
+  const int categories[2] = {18, 27};
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    CViewCutPage* pane = home->GetPane(row, 1);
+    ASSERT_NE(pane, nullptr);
+    auto* trend = dynamic_cast<CCutStockTrend*>(pane->GetCurrentPane());
+    ASSERT_NE(trend, nullptr);
+    for (int i = 0; i < 50 && trend->GetCount() == 0; ++i) Settle();
+    EXPECT_GT(trend->GetCount(), 0) << "no minutes in the index pane";
+    CStockInfo* index = GetReferenceIndexStock(categories[row]);
+    ASSERT_NE(index, nullptr);
+    ASSERT_NE(trend->GetStock(), nullptr);
+    EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &index->m_code));
+  }
+  platform::desktop::SaveScreenPng((ShotFolder() / "sector-hot-spot-page.png").string().c_str());
+}
+
+// A page whose item is the basic-information kind (132, as a stored page carries it) shows the
+// table of report 基本资料: the sample's labels, the report date of the stock's latest statement.
+TEST_F(TrendTerminalTest, TheBasicInformationPageShowsTheLatestReportOfItsStock) {
+  CStockInfo* stock = StartOnStock(3, true);
+  ASSERT_NE(stock, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  StockItemInfo item = *view->GetItem();
+  item.category = 132;
+  view->ChangeStock(&item, 1, 1, 0, 0);
+  Settle();
+  auto* page = dynamic_cast<CCutRBasicInfo*>(view->GetCurrentPane());
+  ASSERT_NE(page, nullptr) << "the basic-information page did not open";
+  ASSERT_TRUE(page->HasRows());
+  CDrawRBasicInfo* table = page->GetTable();
+  // The latest report date, by a plain walk over the stock's statement file.
+  const int latest = ReadLatestStatement(stock->m_code).date;
+  ASSERT_GT(latest, 0);
+  int dateRow = -1;
+  for (size_t i = 0; i < table->GetRowDefs().size(); ++i)
+    if (std::string(table->GetRowDefs()[i].szText) == "报告期") dateRow = (int)i;
+  ASSERT_GE(dateRow, 0);
+  EXPECT_EQ(std::string(table->GetCellText(0, dateRow).Mid(1)), std::to_string(latest));
+  EXPECT_FALSE(table->GetCellText(0, 0).Mid(1).IsEmpty());
+  view->Invalidate();
+  Settle();
+  platform::desktop::SaveScreenPng((ShotFolder() / "basic-information-page.png").string().c_str());
+}
+
 TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
   CStockInfo* stock = StartOnStock(1, false);
   ASSERT_NE(stock, nullptr);
@@ -318,6 +398,50 @@ TEST_F(TrendTerminalTest, TheRunningIntradayPagesRightClickMenuOpensIntervalStat
                            << " steps; menu: " << shown;
   EXPECT_EQ(g_seen.caption, std::string(GetStockNameText(stock)) + " 区间统计");
   EXPECT_EQ(g_seen.values[2], "241个");
+}
+
+// 成本分布 from the right panel's menu (its commands go through the page's frame to the K-line
+// view and on to the panel) shows the cost pane; from then on the cost figure shows the day of the
+// K-line cursor.
+TEST_F(TrendTerminalTest, TheCostEntryOfThePanelMenuShowsTheCostPaneThatFollowsTheKLineCursor) {
+  CStockInfo* stock = StartOnStock(2, true);
+  ASSERT_NE(stock, nullptr);
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  CViewCutPage* view = terminal_testing::PageView(page);
+  CCutTechAnalysis* kline = terminal_testing::KLine(page);
+  ASSERT_NE(kline, nullptr);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, view->GetPeerView());
+  ASSERT_NE(right, nullptr) << "no panel beside the K-line page";
+  // The panel menu's entries are tracked with the page frame as their owner: the frame hands
+  // them to its page view, which passes them to the panel beside it.
+  page->SendMessage(WM_COMMAND, 40008, 0);
+  Settle();
+  CCutRMainManager* manager = right->GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetPanelType(), PANEL_COST) << "the entry did not reach the panel";
+  EXPECT_TRUE(GetPublicData()->TestSwitch(0x400000));
+  CDrawRCostFigure* cost = GetCostPaneFigure(0);
+  ASSERT_NE(cost, nullptr);
+  for (int i = 0; i < 50 && cost->GetDayBarCount() == 0; ++i) Settle();
+  ASSERT_GT(cost->GetDayBarCount(), 0);
+  int count = 0;
+  const KLineRecord* bars = kline->GetMainFigure() ? kline->GetMainFigure()->GetBars(&count) : nullptr;
+  ASSERT_NE(bars, nullptr);
+  view->SetFocus();
+  for (int i = 0; i < 6; ++i) {
+    platform::desktop::PressKey(VK_LEFT);
+    Settle();
+  }
+  const int bar = kline->GetCursorBar();
+  ASSERT_GE(bar, 0);
+  ASSERT_LT(bar, count);
+  EXPECT_EQ(cost->GetShownDay(), bars[bar].nTime);
+  // The figure's caption names that day: its bar is the last one on or before it.
+  const int shownBar = cost->ShownBar();
+  ASSERT_GE(shownBar, 0);
+  EXPECT_LE(cost->GetDayBars()[shownBar].nTime, bars[bar].nTime);
+  platform::desktop::SaveScreenPng((ShotFolder() / "kline-cost-follows-cursor.png").string().c_str());
 }
 
 // On a K-line page 区间统计 sums the page's bars: the whole series from the page frame's command,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "chartbase/CostDistribution.h"
 #include "charts/rightpanels/CutRCostPane.h"
@@ -170,6 +171,28 @@ TEST_F(CostPaneTest, ThePaneDrawsTheRowsAndTheDay) {
   }
   EXPECT_TRUE(captioned);
   EXPECT_GT(rows, 20) << "no rows of the distribution";
+}
+
+}  // namespace
+
+namespace {
+
+// The day a K-line page hands the figure picks the last bar on or before it: a day between two
+// bars the earlier one, a day before all bars the first, 0 the newest.
+TEST(CostFigureDayTest, TheShownBarIsTheLastOneOnOrBeforeTheDay) {
+  const int dates[] = {20241202, 20241203, 20241205, 20241206};
+  std::vector<BarWords> bars(std::size(dates));
+  for (size_t i = 0; i < bars.size(); ++i) bars[i].v[0] = dates[i];
+  CDrawRCostFigure figure;
+  figure.SetDayBars(bars.data(), (int)bars.size(), -1);
+  const struct {
+    int day, bar;
+  } cases[] = {{0, -1}, {20241203, 1}, {20241204, 1}, {20241206, 3}, {20250101, 3}, {20240101, 0}};
+  for (const auto& c : cases) {
+    figure.FollowDay(c.day);
+    EXPECT_EQ(figure.GetShownDay(), c.day);
+    EXPECT_EQ(figure.ShownBar(), c.bar) << c.day;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "charts/rightpanels/DrawRCursorData.h"
 #include "charts/rightpanels/tests/PanelFixture.h"
 #include "globals/Messages.h"
+#include "localdata/tests/LatestStatement.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ TEST_F(CursorDataTest, EveryValueIsDrawnWholeInsideTheTable) {
       ASSERT_NE(call, nullptr) << v << " is not drawn whole";
       EXPECT_GE(call->rect.left, placed.left) << v;
       EXPECT_LE(call->rect.right, placed.right) << v;
+      // Clear of the right frame line by the labels' margin.
+      EXPECT_LE(call->rect.right, placed.right - 4) << v;
       EXPECT_GE(call->rect.top, placed.top) << v;
       EXPECT_LE(call->rect.bottom, placed.bottom) << v;
     }
@@ -216,6 +219,49 @@ TEST_F(BasicInfoTest, TheRowsAreTheKeysOfTheReportsSectionInTwoGroups) {
   CDrawRBasicInfo none(&area);
   EXPECT_FALSE(none.SetupFinanceLabels(&host, "不存在"));
   EXPECT_TRUE(none.GetRowDefs().empty());
+}
+
+// The cells come from the stock's latest report in its finance file, read here from the file's
+// bytes: each row's field named by its key's value (or its label), 亿 and 万 past their sizes.
+TEST_F(BasicInfoTest, TheCellsAreTheLatestReportsValuesOfTheRowsFields) {
+  const CString profile = GetProfileIniPath();
+  const struct {
+    const char* label;
+    const char* field;  // the key's value
+  } rows[] = {{"每股收益", "MGSY"}, {"总股本", "ZGB"}, {"MGJZC", ""}, {"报告期", "RQ"}, {"没有的项", "XYZ"}};
+  for (const auto& r : rows) ::WritePrivateProfileString("财务-基本-报表标签设置", r.label, r.field, profile);
+  CStockInfo* stock = Stock(0x1100, 3);
+  ASSERT_NE(stock, nullptr);
+  const LatestStatement latest = ReadLatestStatement(stock->m_code);
+  ASSERT_GT(latest.date, 0);
+  auto field = [&](int index) { return latest.Field(index); };
+  auto shown = [](double v) {
+    char text[64];
+    if (v >= 1e8 || v <= -1e8)
+      snprintf(text, sizeof text, "%.2f亿", v / 1e8);
+    else if (v >= 1e4 || v <= -1e4)
+      snprintf(text, sizeof text, "%.2f万", v / 1e4);
+    else
+      snprintf(text, sizeof text, "%.2f", v);
+    return std::string(text);
+  };
+  CQvViewObj host;
+  const RECT area{0, 0, 300, 200};
+  CDrawRBasicInfo table(&area);
+  ASSERT_TRUE(table.SetupFinanceLabels(&host, "基本"));
+  EXPECT_EQ(table.FillFinanceValues(&stock->m_code), latest.date);
+  // MGSY is field 81, ZGB field 0, MGJZC field 82 of the report.
+  EXPECT_EQ(std::string(table.GetCellText(0, 0).Mid(1)), shown(field(81)));
+  EXPECT_EQ(std::string(table.GetCellText(0, 1).Mid(1)), shown(field(0)));
+  EXPECT_EQ(std::string(table.GetCellText(0, 2).Mid(1)), shown(field(82)));
+  EXPECT_EQ(std::string(table.GetCellText(0, 3).Mid(1)), std::to_string(latest.date));
+  const CString none = table.GetCellText(0, 4);
+  EXPECT_TRUE(none.IsEmpty() || none == InvalidText()) << (LPCSTR)none;
+  // A code without a finance file leaves every cell empty.
+  const CodeInfo unknown = {0x1101, {'6', '9', '9', '9', '9', '9'}};
+  EXPECT_EQ(table.FillFinanceValues(&unknown), 0);
+  const CString cleared = table.GetCellText(0, 0);
+  EXPECT_TRUE(cleared.IsEmpty() || cleared == InvalidText()) << (LPCSTR)cleared;
 }
 
 // The picture is stretched over the area and two pixels past it; white edges on all four sides.

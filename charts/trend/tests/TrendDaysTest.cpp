@@ -10,6 +10,7 @@
 #include "charts/trend/tests/TrendPageFixture.h"
 #include "mfc/Menu.h"
 #include "pages/PageMenus.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -206,6 +207,43 @@ TEST_F(TrendDaysTest, HistoryDayPagesShowTheirOwnDays) {
   const MarketInfo* market = GetMarketInfoOfMarket(stock->m_code.wMarketType);
   EXPECT_LT(dates[0], (int)market->nDate);
   EXPECT_LT(dates[1], dates[0]);
+}
+
+// A past day the store holds no minutes of shows 无数据 in its price figure, not empty scales; a
+// stored day draws its scales and no such words.
+TEST_F(TrendDaysTest, APastDayWithoutMinutesSaysSoInWords) {
+  CStockInfo* stock = Stock(3);
+  const struct {
+    int day;  // a date, or an offset back from the current day
+    bool stored;
+  } cases[] = {{20000104, false}, {0, true}};
+  for (const auto& c : cases) {
+    CCutStockTrend page(nullptr, stock, TrendStyleHistoryDay, TREND_SUB_VOLUME);
+    page.SetHistoryDay(c.day);
+    const auto answers = Open(page);
+    ASSERT_EQ(answers.size(), c.stored ? 1u : 0u) << c.day;
+    platform::RecordingDC recording(kArea.right, kArea.bottom);
+    CDC dc;
+    dc.Attach(recording.Handle());
+    for (int i = 0; i < page.GetFigureCount(); ++i)
+      if (auto* f = dynamic_cast<CTrendFigure*>(page.GetFigure(i)))
+        if (f->IsShown()) f->DrawPane(&dc, kArea);
+    dc.Detach();
+    int words = 0, scales = 0;
+    RECT price;
+    page.GetPriceFigure()->GetAreaRect(&price);
+    for (const auto& call : recording.Calls()) {
+      if (call.kind != platform::DrawKind::Text) continue;
+      if (call.text == "无数据") {
+        ++words;
+        EXPECT_GE(call.rect.left, price.left);
+        EXPECT_LE(call.rect.bottom, price.bottom);
+      }
+      if (call.text.find('.') != std::string::npos && call.text.find_first_not_of("0123456789.-%") == std::string::npos) ++scales;
+    }
+    EXPECT_EQ(words, c.stored ? 0 : 1) << c.day;
+    EXPECT_EQ(scales > 0, c.stored) << c.day;
+  }
 }
 
 // A day answer cut inside its points, or for a day older than every held one when all places are
