@@ -226,8 +226,9 @@ LRESULT CALLBACK NameAndCloseModals(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // The menus' shortcuts act on a report page as they read: Ctrl+R shows the sectors of the row
-// bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...).
-TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
+// bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...), Ctrl+S the stock picker
+// (选择股票...\tCtrl+S of the 工具 menu).
+TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
   Start();
   CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
   ASSERT_NE(grid, nullptr);
@@ -263,6 +264,9 @@ TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
   grid->SetFocus();
   chord('Z');
   EXPECT_EQ(g_modalCaptions, std::vector<std::string>{"添加到板块..."});
+  grid->SetFocus();
+  chord('S');
+  EXPECT_EQ(g_modalCaptions, (std::vector<std::string>{"添加到板块...", "选择股票"}));
 }
 
 // The main tool bar's 条件选股 over a report opens the condition chooser its command names (the
@@ -289,6 +293,56 @@ TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheCond
   EXPECT_GE(::SendMessage(::GetDlgItem(chooser, 1101), LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG "), 0);
   ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0);
   Settle();
+}
+
+// 日线图 of the main tool bar over a report opens the row bar's stock on the K-line page in day
+// bars; a period of the menus (周线) over the report does the same in its own period.
+TEST_F(TerminalFirstHourTest, APeriodOverAReportOpensTheRowBarsStockInThatPeriod) {
+  Start();
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  if (!::IsWindowVisible(GetMainToolBarWindow())) {
+    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+    Settle();
+  }
+  CTerminalPageFrame* report = terminal_testing::ActivePage();
+  CQvGridTable* grid = terminal_testing::ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  const struct {
+    int downs;
+    UINT command;
+    int period;
+    bool button;
+  } cases[] = {{4, 29849, KPERIOD_DAY, true}, {2, 29850, KPERIOD_WEEK, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    main->MDIActivate(report);
+    Settle();
+    grid->SetFocus();
+    for (int k = 0; k < c.downs; ++k) platform::desktop::PressKey(VK_DOWN);
+    Settle();
+    CStockInfo* chosen = grid->GetFocusStock();
+    ASSERT_NE(chosen, nullptr);
+    if (c.button) {
+      const int index = MainToolBarCommandToIndex(c.command);
+      ASSERT_GE(index, 0);
+      RECT button{};
+      GetMainToolBar()->GetButtonRect(index, &button);
+      platform::desktop::ClickClient(GetMainToolBarWindow(), (button.left + button.right) / 2,
+                                     (button.top + button.bottom) / 2);
+    } else {
+      main->SendMessage(WM_COMMAND, c.command);
+    }
+    Settle();
+    CTerminalPageFrame* chart = terminal_testing::ActivePage();
+    ASSERT_NE(chart, report) << "the report stayed in front";
+    CCutTechAnalysis* kline = terminal_testing::KLine(chart);
+    ASSERT_NE(kline, nullptr);
+    ASSERT_NE(terminal_testing::PageView(chart)->GetStock(), nullptr);
+    EXPECT_EQ(std::string(terminal_testing::PageView(chart)->GetStock()->m_code.szCode, 6),
+              std::string(chosen->m_code.szCode, 6));
+    EXPECT_EQ(kline->GetPeriod(), c.period);
+  }
 }
 
 // The right bar belongs to the chart pages: a report brought to the front through the 窗口 menu
