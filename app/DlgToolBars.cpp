@@ -419,17 +419,22 @@ CDlgToolBarBase* GetOrCreateToolBar(CMapWordToPtr* map, CFrameWnd* frame, void* 
     case BAR_ID_PAGE: bar = new CDlgToolBarPage, style = 0x8200; break;
     default: return nullptr;  // the information bars are made by their own owners
   }
-  // The bar id is the control id too, so the frame's bar layout (ids 0..0xFFFF) places the bar.
-  if (!bar->Create(frame, IDD_TOOLBAR_EMPTY, style, id)) {
-    delete bar;
-    return nullptr;
-  }
+  if (!CreateTableBar(bar, frame, style, id)) return nullptr;
   if (id == BAR_ID_RIGHT && argument) *(CWnd**)argument = ((CDlgToolBarRight*)bar)->GetView();
   if (id == BAR_ID_PAGE) ((CDlgToolBarPage*)bar)->CreateTabStrip();
-  frame->RemoveControlBar(bar);
   map->SetAt(id, bar);
   bar->LayoutChild();
   return bar;
+}
+
+BOOL CreateTableBar(CDlgToolBarBase* bar, CFrameWnd* frame, UINT style, WORD id) {
+  // The bar id is the control id too, so the frame's bar layout (ids 0..0xFFFF) places the bar.
+  if (!bar || !frame || !bar->Create(frame, IDD_TOOLBAR_EMPTY, style, id)) {
+    delete bar;
+    return FALSE;
+  }
+  frame->RemoveControlBar(bar);
+  return TRUE;
 }
 
 CDlgToolBarStatus* CreateMainFrameStatusBar(CFrameWnd* frame, CMapWordToPtr* map) {

@@ -116,6 +116,9 @@ protected:
 // The bar of the id in the frame's table, made (and stored) when missing or gone. For 4096 the
 // new bar's view is handed to `argument` (a CWnd** that receives it). Null for unknown ids.
 CDlgToolBarBase* GetOrCreateToolBar(CMapWordToPtr* map, CFrameWnd* frame, void* argument, WORD id);
+// Creates a bar made by its owner in the frame, out of the frame's control-bar list (the frame's
+// bar table keeps it); FALSE, with the bar deleted, when its window cannot be made.
+BOOL CreateTableBar(CDlgToolBarBase* bar, CFrameWnd* frame, UINT style, WORD id);
 // The status tool bar 4099 with its status window, made when missing.
 CDlgToolBarStatus* CreateMainFrameStatusBar(CFrameWnd* frame, CMapWordToPtr* map);
 // Fills the main frame's links to the bars (tool-bar dialogs, connection progress).

@@ -215,11 +215,13 @@ void CMainFrame::CloseTerminal() {
     if (bar && GetToolBarDialogLink().releaseToolBarDialog) GetToolBarDialogLink().releaseToolBarDialog(static_cast<CWnd*>(bar));
   }
   m_barTable.RemoveAll();
-  if (GetOpenPageLink().shutdownModules) GetOpenPageLink().shutdownModules();
   ::UnregisterHotKey(m_hWnd, ID_QUICK_HIDE_HOTKEY);
   const HWND self = m_hWnd;
   const BOOL mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
   CFrameWnd::OnClose();  // destroys the window and this object
+  // The modules go after the pages: a closing page still answers what its jobs sent it and
+  // reads the column catalogue, the data files and the connection sites while it does.
+  if (GetOpenPageLink().shutdownModules) GetOpenPageLink().shutdownModules();
   // The application's main window gone: the message loop ends and the application exits.
   if (mainWindow && !::IsWindow(self)) ::PostQuitMessage(0);
 }

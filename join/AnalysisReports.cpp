@@ -101,10 +101,6 @@ const CalcTask* PrepareSectorReportTask(const CalcTask* task) {
   // A sector run still going reads the slot: it is asked to stop first, and refilled only when idle.
   if (GetCalcState() != CALC_IDLE) StopFormulaCalc();
   if (GetCalcState() != CALC_IDLE) return nullptr;
-  // The sector functions ask the main window (which hands it to the active page) for each member's
-  // stock record, whose previous close is the base of a change.
-  if (!::IsWindow(GetFormulaQueryWindow()))
-    if (CWnd* main = AfxGetMainWnd()) SetFormulaQueryWindow(main->m_hWnd);
   SectorJobSlot& slot = SectorJob();
   slot.input.columns.clear();
   // The formula library knows its functions by their upper-case names ("BK_Vol" is BK_VOL).

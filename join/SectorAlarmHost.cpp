@@ -227,6 +227,13 @@ void ShowAddToBlockDialog(CWnd* grid) {
   dialog.DoModal();
 }
 
+BOOL ChooseSectorClass(CWnd* parent, CString& chosen) {
+  CBlockSubTypeSelect dialog(parent);
+  if (dialog.DoModal() != IDOK || dialog.m_strResult.IsEmpty()) return FALSE;
+  chosen = dialog.m_strResult;
+  return TRUE;
+}
+
 BOOL HasSectorWizard() { return TRUE; }
 
 void RunSectorIndexSettings(CWnd* parent) {

@@ -28,6 +28,8 @@ BOOL RunSectorDialogCommand(UINT id, CQvChildFrame* frame);
 void RunSectorJobDialog(int kind, LPARAM payload);
 // The sector manager choosing where a result grid saves its stocks.
 void ShowAddToBlockDialog(CWnd* grid);
+// The sector type dialog over the parent; TRUE with the chosen text on OK.
+BOOL ChooseSectorClass(CWnd* parent, CString& chosen);
 BOOL HasSectorWizard();
 BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector);
 

@@ -35,6 +35,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
   add("formula plug-in", "CFormulaPluginHost", "host", IsHostBound<CFormulaPluginHost>());
   add("information", "CInfoSiteHost", "host", IsHostBound<CInfoSiteHost>());
   add("tab strips", "CRightTabHost", "host", IsHostBound<CRightTabHost>());
+  add("tab strips", "CPageBarHost", "host", IsHostBound<CPageBarHost>());
   {
     const auto& s = GetPageTemplateLink();
     add("page registry", "PageTemplateLink", "findClass", s.findClass != nullptr);

@@ -29,6 +29,7 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "rightgrids/GridBlockReport.h"
+#include "rightgrids/GridPhaseReport.h"
 #include "tools/HisBuySellDateDlg.h"
 #include "tools/MassSettingDlg.h"
 #include "globals/Messages.h"
@@ -120,6 +121,9 @@ BOOL CTerminalCommandHost::HasDialogCommand(UINT id) {
 
 void CTerminalCommandHost::RunJobDialog(int kind, LPARAM payload) { RunSectorJobDialog(kind, payload); }
 void CTerminalCommandHost::ShowAddToBlockDialog(CWnd* grid) { terminal::ShowAddToBlockDialog(grid); }
+BOOL CTerminalCommandHost::ChooseSectorClass(CWnd* parent, CString& chosen) {
+  return terminal::ChooseSectorClass(parent, chosen);
+}
 BOOL CTerminalCommandHost::HasSectorWizard() { return terminal::HasSectorWizard(); }
 BOOL CTerminalCommandHost::RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
   return terminal::RunSectorWizard(parent, sectorClass, sector);
@@ -271,6 +275,8 @@ constexpr int kMultiStockTemplate = 29856;
 constexpr int kAnalysisTemplate = 26024;
 constexpr int kSectorReportKind = 144;
 constexpr int kIndicatorRankingKind = 134;
+constexpr int kStrengthReportKind = 135;
+constexpr int kIntervalReportKind = 136;
 
 // The analysis page showing the indicator ranking, the page's target copied with the ranking's
 // kind and the command in the first word of its code; its frame then hears the command with -1
@@ -290,6 +296,35 @@ BOOL OpenIndicatorRanking(CQvChildFrame* from) {
   view->RefreshLayout();
   frame->ActivateFrame(-1);
   frame->SendMessage(g_nMsgCompileData, ID_REPORT_INDICATOR_RANK, (LPARAM)-1);
+  return TRUE;
+}
+// 强弱分析报表 and 区间分析: the analysis page with the report of the command's kind, the page's target
+// copied with the command in the first word of its code; the report then hears the command with -1
+// and starts its run. An interval report already shown is ranked again by the new command (-2).
+bool IsIntervalCommand(UINT id) { return id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING; }
+BOOL OpenFunctionReport(UINT command, CQvChildFrame* from) {
+  StockItemInfo target;
+  target.Clear();
+  if (CPageCommandView* source = dynamic_cast<CPageCommandView*>(from ? from->GetCutPageView() : nullptr))
+    if (!source->GetCurrentItem(target)) target.Clear();
+  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
+  CPageCommandView* view = frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+  if (!view) return FALSE;
+  CWnd* shown = view->GetGridWindow();
+  if (IsIntervalCommand(command) && shown && ::IsWindow(shown->m_hWnd) && DYNAMIC_DOWNCAST(CGridPhaseReport, shown)) {
+    frame->ActivateFrame(-1);
+    shown->SendMessage(g_nMsgCompileData, command, (LPARAM)-2);
+    return TRUE;
+  }
+  target.category = command == ID_REPORT_STRENGTH ? kStrengthReportKind : kIntervalReportKind;
+  const int code = (int)command;
+  memcpy(&target.code, &code, sizeof code);
+  view->OpenReportItem(target, kAnalysisTemplate, 1);
+  view->RefreshLayout();
+  frame->ActivateFrame(-1);
+  CWnd* grid = view->GetGridWindow();
+  if (!grid || !::IsWindow(grid->m_hWnd)) return FALSE;
+  grid->SendMessage(g_nMsgCompileData, command, (LPARAM)-1);
   return TRUE;
 }
 bool IsMultiStockCommand(UINT id) { return id == ID_MULTI_STOCK || id == ID_MULTI_PERIOD || id == 30062; }
@@ -315,7 +350,8 @@ BOOL OpenSectorReport() {
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
   if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
-  if (id == ID_REPORT_INDICATOR_RANK) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
+  if (id == ID_REPORT_INDICATOR_RANK || id == ID_REPORT_STRENGTH || IsIntervalCommand(id))
+    return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
   // The several-periods page shows each period on a stock's intraday page (page type 96); without
   // that page its panes would stay black, so the command is not offered.
@@ -326,6 +362,7 @@ BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
 BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
   if (id == ID_REPORT_HOT_SECTORS) return OpenSectorReport();
   if (id == ID_REPORT_INDICATOR_RANK) return OpenIndicatorRanking(from);
+  if (id == ID_REPORT_STRENGTH || IsIntervalCommand(id)) return OpenFunctionReport(id, from);
   if (!IsMultiStockCommand(id)) return FALSE;
   auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
   // The page's stocks go with the command; the own sector's combination takes that sector's.

@@ -44,6 +44,7 @@ class CTerminalCommandHost : public CPageRegistryHost,
   // The sector, range and picker dialogs of the sector commands and of report windows.
   void RunJobDialog(int kind, LPARAM payload) override;
   void ShowAddToBlockDialog(CWnd* grid) override;
+  BOOL ChooseSectorClass(CWnd* parent, CString& chosen) override;
   BOOL HasSectorWizard() override;
   BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) override;
   // 阶段统计 (28716): the interval statistics of the range the page's user selected.

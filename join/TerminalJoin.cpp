@@ -20,6 +20,7 @@
 #include "join/RightPanelBar.h"
 #include "tabs/TableBaseWndDetail.h"
 #include "tabs/QvSplitViewBase.h"
+#include "tabs/DialogBarBaseEx.h"
 #include "tabs/TabRight.h"
 #include "join/TerminalCommandHost.h"
 #include "join/TerminalPageFrame.h"
@@ -414,6 +415,7 @@ void BindTerminalModules() {
   RegisterStarFieldPage();
   BindRightPanelBar();
   BindRightTabStrips();
+  BindTabsPageBars();
   RegisterTabViews();
   RegisterRightGrids();
   BindHost<CPageTemplateHost>(&g_host);

@@ -151,6 +151,8 @@ public:
   // The sector wizard, given the class and sector chosen (empty texts when none): whether there
   // is one, and TRUE when the user finished it.
   virtual BOOL HasSectorWizard() { return FALSE; }
+  // The sector type dialog over the parent: TRUE on OK, with "全部板块股" or the class chosen.
+  virtual BOOL ChooseSectorClass(CWnd*, CString&) { return FALSE; }
   virtual BOOL RunSectorWizard(CWnd*, LPCSTR, LPCSTR) { return FALSE; }
   // A new progress window (null when the host has none).
   virtual CProgressWindowLink* CreateProgressWindow(CWnd*) { return nullptr; }
@@ -393,4 +395,14 @@ public:
   // The page id of a tab, -1 for none; and the tab of a page made current.
   virtual int RightTabPage(CWnd*, int) { return -1; }
   virtual void SelectRightTab(CWnd*, int) {}
+};
+
+// ---- page bars: the bars of the tabs layer that a page frame docks in itself
+
+class CPageBarHost {
+public:
+  virtual ~CPageBarHost() = default;
+  // Opens or closes the page's information tab bar (4097), made and kept in the frame's bar
+  // table on first use; FALSE when the host has none.
+  virtual BOOL ToggleInfoTabBar(CQvChildFrame*) { return FALSE; }
 };

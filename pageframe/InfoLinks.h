@@ -23,3 +23,12 @@ public:
   virtual ~CInfoViewLink() = default;
   virtual void OpenInfoItem(LPCSTR address, int withBar) = 0;
 };
+
+// The page's information tab bar (4097): it follows the stock of the page's quote views.
+class CStockInfo;
+class CInfoTabBarLink {
+public:
+  virtual ~CInfoTabBarLink() = default;
+  // The value a quote view passes with its stock is its own (a page text): it stays behind.
+  virtual void FollowStock(CStockInfo* stock) = 0;
+};

@@ -119,6 +119,9 @@ public:
   // The splitter's state after the unit zoom: whether the floating title bar is pinned (query 0
   // after a click on the pin, 1 after a double click on the bar).
   virtual BOOL IsTitlePinned(int) { return FALSE; }
+  // The unit keeps its width (height) when the page's splitter lays its panes out again.
+  virtual BOOL IsWidthFixed() { return FALSE; }
+  virtual BOOL IsHeightFixed() { return FALSE; }
 };
 
 // A progress window of the jobs and installations (the dialog layer's progress dialog).

@@ -10,6 +10,7 @@
 #include "companions/RecvSend/LinkSlots.h"
 #include "foundation/MarketFilter.h"
 #include "foundation/RunLog.h"
+#include "formula/QvDataSource.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "localdata/LocalDiskComm.h"
 #include "localdata/MarketIntraday.h"
@@ -154,6 +155,9 @@ int StartDataLayer(CWnd* window) {
   RebuildColorSteps();
   CWnd* main = AfxGetMainWnd();
   g_dataLayerMainWindow = main ? main->m_hWnd : (window ? window->m_hWnd : nullptr);
+  // The formulas' questions about a stock go to the main window, which hands them to the active
+  // page: it outlives every page frame, so the answers stay there from the first calculation on.
+  SetFormulaQueryWindow(g_dataLayerMainWindow);
   OpenLocalDiskLink(g_dataLayerMainWindow);
   // Batches of every window leave through the active page's connections, with the batch's whole
   // flags word: the link's bits and the batch's own do not overlap.

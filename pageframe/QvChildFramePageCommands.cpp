@@ -115,10 +115,12 @@ constexpr UINT kPageCommands[] = {ID_MULTI_STOCK, ID_MULTI_PERIOD, ID_OWN_SECTOR
                                   ID_INTERVAL_FORMULA, ID_ANALYSIS_FORMULA, ID_ANALYSIS_DATE_RANGE,
                                   ID_ANALYSIS_STRENGTH, ID_ANALYSIS_REPORT_FOURTH, ID_ANALYSIS_REPORT_FIFTH,
                                   ID_DATA_SEARCH_PAGE};
+// The information tab bar of the page ("信息地雷": Shift+Enter on a chart, the bars' menu).
+constexpr UINT kInfoTabBarCommand = 29875;
 // Ids of the menus and tool bars that do nothing here: the menus give most of them no text;
 // 29877 only offers its item, and 30112-30120 and 30122 go to the display settings' command
 // hook, which takes no action for them.
-constexpr UINT kNoOps[] = {29795, 29805, 29807, 29816, 29817, 29819, 29875, 29877,
+constexpr UINT kNoOps[] = {29795, 29805, 29807, 29816, 29817, 29819, 29877,
                            29931, 29932, 30018, 30035, 30052, 30056, 30112, 30113,
                            30114, 30115, 30116, 30117, 30118, 30119, 30120, 30122};
 
@@ -240,6 +242,10 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   CPublicData* settings = Settings();
 
   if (Listed(kNoOps, id)) return;
+  if (id == kInfoTabBarCommand) {
+    Host<CPageBarHost>().ToggleInfoTabBar(this);
+    return;
+  }
   for (const SimulatedKey& key : kSimulatedKeys) {
     if (key.id != id) continue;
     SendSimulated(key.anyPageView ? anyView : pageView, WM_KEYDOWN, key.key, key.lParam);

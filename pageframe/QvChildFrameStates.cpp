@@ -250,7 +250,10 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const bool anyPage = InList((int)id, {ID_SECTOR_CALCULATION, ID_ALARM_SWITCH, ID_ALARM_SETTINGS, ID_ALARM_LIST,
                                         ID_SELECT_STOCK, ID_SELECT_RANGE, ID_ADD_TO_SECTOR, ID_SET_OWN_SECTOR,
                                         ID_BATCH_ADD_TO_SECTOR, ID_SECTOR_MEMBERSHIP}) ||
-                       (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN);
+                       (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN) ||
+                       // The analysis reports run over markets too: every page opens them.
+                       InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||
+                       (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING);
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();

@@ -1,8 +1,10 @@
 #include "pages/QvSplitterWnd.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "globals/Messages.h"
+#include "pageframe/PageCommands.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageSettings.h"
 #include "pages/ViewCutPage.h"
@@ -66,7 +68,35 @@ void KeepShare(CSplitterWnd::CRowColInfo* info, const std::vector<CSplitterWnd::
   }
 }
 
+// A pane whose unit holds its size keeps its last size; the others share the rest as they did.
+void KeepFixedPane(CSplitterWnd::CRowColInfo* info, const std::vector<CSplitterWnd::CRowColInfo>& copy, int count,
+                   int fixed, int newSize) {
+  if (count < 2 || fixed < 0 || fixed >= count) return;
+  const int kept = std::clamp(copy[fixed].nCurSize, 0, std::max(newSize, 0));
+  int othersBefore = 0;
+  for (int i = 0; i < count; i++)
+    if (i != fixed) othersBefore += std::max(copy[i].nCurSize, 0);
+  const int rest = std::max(newSize - kept, 0);
+  for (int i = 0; i < count; i++) {
+    info[i].nMinSize = 0;
+    if (i == fixed)
+      info[i].nIdealSize = kept;
+    else
+      info[i].nIdealSize = othersBefore > 0 ? (int)((long long)rest * std::max(copy[i].nCurSize, 0) / othersBefore)
+                                            : rest / (count - 1);
+  }
+}
+
 }  // namespace
+
+int CQvSplitterWnd::FindFixedPane(BOOL columns) {
+  const int count = columns ? m_nCols : m_nRows;
+  for (int i = 0; i < count; i++) {
+    auto* unit = dynamic_cast<CSplitViewLink*>(GetPaneWnd(columns ? 0 : i, columns ? i : 0));
+    if (unit && (columns ? unit->IsWidthFixed() : unit->IsHeightFixed())) return i;
+  }
+  return -1;
+}
 
 void CQvSplitterWnd::RecalcLayout() {
   if (m_nRows == 0 || m_nCols == 0 || !m_pColInfo || !m_hWnd) return;
@@ -87,6 +117,14 @@ void CQvSplitterWnd::RecalcLayout() {
         client.Height() > 0) {
       KeepShare(m_pColInfo, columns, m_nCols, m_rcLastLayout.Width(), client.Width());
       KeepShare(m_pRowInfo, rows, m_nRows, m_rcLastLayout.Height(), client.Height());
+      LayoutRowCol(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap);
+      LayoutRowCol(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap);
+    }
+    // Locked units keep their size whatever the page's size does (only after a first layout).
+    const int fixedColumn = FindFixedPane(TRUE), fixedRow = FindFixedPane(FALSE);
+    if (m_rcLastLayout.Width() > 0 && (fixedColumn >= 0 || fixedRow >= 0)) {
+      KeepFixedPane(m_pColInfo, columns, m_nCols, fixedColumn, inside.Width() - (m_nCols - 1) * m_cxSplitterGap);
+      KeepFixedPane(m_pRowInfo, rows, m_nRows, fixedRow, inside.Height() - (m_nRows - 1) * m_cySplitterGap);
       LayoutRowCol(m_pColInfo, m_nCols, inside.Width(), m_cxSplitterGap);
       LayoutRowCol(m_pRowInfo, m_nRows, inside.Height(), m_cySplitterGap);
     }

@@ -53,6 +53,8 @@ class CQvSplitterWnd : public CSplitterWnd {
  protected:
   DECLARE_MESSAGE_MAP()
   BOOL IsResizeAllowed();
+  // The row (column) whose pane's unit holds its size; -1 when none does.
+  int FindFixedPane(BOOL columns);
   // Forwards a key or character to the active page's page view (modes 3 to 5).
   BOOL ForwardToPageView(UINT message, UINT key);
 

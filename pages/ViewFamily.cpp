@@ -6,6 +6,8 @@
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 #include "globals/Messages.h"
+#include "pageframe/InfoLinks.h"
+#include "pageframe/QvChildFrame.h"
 #include "pages/FLHomeView.h"
 #include "pages/PageFrameLink.h"
 #include "pages/SuperTitle.h"
@@ -13,6 +15,10 @@
 #include "pages/ViewMenuPage.h"
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
+
+namespace {
+constexpr WORD kInfoTabBarId = 4097;  // the page's information tab bar
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CViewHundred, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
@@ -46,6 +52,15 @@ LRESULT CViewTitled::OnTitleCommand(WPARAM id, LPARAM extra) {
 void CViewHundred::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
   SetScrollSizes(MM_TEXT, CSize(100, 100));
+}
+
+SHORT CViewQuote::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {
+  const SHORT result = CViewCutPage::ChangeStock(item, lookUp, notify, extra, forceTrend);
+  auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame());
+  CControlBar* bar = frame ? frame->GetPageBar(kInfoTabBarId) : nullptr;
+  if (bar && ::IsWindow(bar->m_hWnd) && bar->IsWindowVisible())
+    if (auto* link = dynamic_cast<CInfoTabBarLink*>(bar)) link->FollowStock(GetStock());
+  return result;
 }
 
 SHORT CViewCompare::ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) {

@@ -20,6 +20,8 @@ class CViewQuote : public CViewCutPage, public CHistoryPaneLink {
   void ShowHistoryTarget(const StockItemInfo& target, int date, CStockInfo* stock, BOOL) override;
   void LinkPeer(CView* peer) override { LinkPeerView(DYNAMIC_DOWNCAST(CViewCutPage, peer)); }
   void Redraw() override { CViewCutPage::Redraw(); }
+  // The page's information tab bar, while it shows, follows every change of stock.
+  SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
 };
 
 // Two stocks side by side: a stock change shows the technical page of an index (36) or a share (105).

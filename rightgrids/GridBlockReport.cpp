@@ -327,17 +327,10 @@ int CGridBlockReport::StartReport() {
 }
 
 void CGridBlockReport::ChooseSectorGroup() {
-  // The groups the last refresh found, as a menu at the cursor; the chosen one becomes the rows.
-  if (m_groups.empty()) return;
-  CTevMenu menu;
-  menu.CreatePopupMenu();
-  for (size_t g = 0; g < m_groups.size() && g < 200; ++g)
-    menu.AppendMenu(MF_STRING | (m_groups[g].name == m_chosenGroup ? MF_CHECKED : 0), 1 + g, m_groups[g].name);
-  CPoint at;
-  GetCursorPos(&at);
-  const int chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y, this);
-  if (chosen <= 0 || chosen > (int)m_groups.size()) return;
-  SetChosenGroup(m_groups[(size_t)chosen - 1].name);
+  // The sector type dialog: all sectors or one class of the definition files becomes the rows.
+  CString chosen;
+  if (!Host<CDialogHost>().ChooseSectorClass(this, chosen)) return;
+  SetChosenGroup(chosen);
   RefreshReport();
 }
 

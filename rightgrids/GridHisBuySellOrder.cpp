@@ -103,6 +103,9 @@ void CGridHisBuySellOrder::SetupColumns(LPCSTR name) {
 int CGridHisBuySellOrder::SetScope(const ReportScope& scope, int flags) {
   const CStockInfo* before = m_stock;
   const int result = CGridTrendDetail::SetScope(scope, flags);
+  // The page hands the grid its stock only: without its columns the rows would have no cells to
+  // paint and the page would stay black.
+  if (m_columns.GetSize() == 0) SetupColumns("");
   if (m_stock && (m_stock != before || m_historyDate == 0))
     if (const MarketInfo* market = GetMarketInfoOfMarket(m_stock->m_code.wMarketType)) m_historyDate = market->nDate;
   return result;

@@ -38,7 +38,19 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr UINT kMassRefresh = 100000;  // one reload this long after the pane appears
-constexpr int kStripHeight = 14;
+// The strip is at least the class button's height, and as tall as a line of its font with a pixel
+// above and below: the grid's header starts under the text, not over it.
+constexpr int kStripHeight = 16;
+int MassStripHeight(CWnd* pane) {
+  CFont* font = GridFont("报表字段文本");
+  if (pane == nullptr || !::IsWindow(pane->m_hWnd) || font == nullptr) return kStripHeight + 4;
+  CClientDC dc(pane);
+  CFont* old = dc.SelectObject(font);
+  TEXTMETRIC metric{};
+  dc.GetTextMetrics(&metric);
+  dc.SelectObject(old);
+  return std::max(kStripHeight, (int)(metric.tmHeight + metric.tmExternalLeading) + 2);
+}
 constexpr int kMassColumns[] = {11000, 10047, 10049, 10052, 11006};
 
 template <class T>
@@ -364,7 +376,7 @@ INT_PTR CDefMassData::EnsureGrid(CStockInfo* stock) {
 
 void CDefMassData::MoveGrid(const RECT& rect) {
   if (!m_grid || !::IsWindow(m_grid->m_hWnd)) return;
-  const int top = rect.top + kStripHeight;
+  const int top = rect.top + MassStripHeight(this);
   m_grid->MoveWindow(rect.left, top, rect.right - rect.left, std::max(0, (int)rect.bottom - top), TRUE);
 }
 
@@ -383,8 +395,9 @@ void CDefMassData::DrawBackground(CDC* dc, const RECT& rect) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(GridColor("报表表头文本"));
   // The strip's left keeps the class button.
-  dc->FillSolidRect(CRect(rect.left, rect.top, rect.right, rect.top + 20), GridColor("背景"));
-  CRect strip(rect.left + 20, rect.top, rect.right, rect.top + 20);
+  const int height = MassStripHeight(this);
+  dc->FillSolidRect(CRect(rect.left, rect.top, rect.right, rect.top + height), GridColor("背景"));
+  CRect strip(rect.left + 20, rect.top + 1, rect.right, rect.top + height);
   const CString text = GetStripText();
   dc->DrawText(text, strip, DT_LEFT | DT_TOP | DT_SINGLELINE);
   if (old) dc->SelectObject(old);

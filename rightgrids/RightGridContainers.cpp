@@ -16,6 +16,8 @@
 #include "pages/ViewCutPage.h"
 #include "rightgrids/DragImageWnd.h"
 #include "rightgrids/GridBlockReport.h"
+#include "rightgrids/GridIntensityReport.h"
+#include "rightgrids/GridPhaseReport.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "rightgrids/GridMajorIndexDetail.h"
 #include "rightgrids/GridHisBuySellOrder.h"
@@ -389,6 +391,8 @@ void RegisterRightGrids() {
   AfxClassInit(RUNTIME_CLASS(CQvGraphicFinanceView));
   // The analysis page makes the sector report by its class name.
   AfxClassInit(RUNTIME_CLASS(CGridBlockReport));
+  AfxClassInit(RUNTIME_CLASS(CGridIntensityReport));
+  AfxClassInit(RUNTIME_CLASS(CGridPhaseReport));
   AfxClassInit(RUNTIME_CLASS(CGridMajorIndexDetail));
   AfxClassInit(RUNTIME_CLASS(CGridHisBuySellOrder));
   RegisterDragImageWindow();

@@ -20,6 +20,7 @@
 #include "tabs/QvIEView.h"
 #include "tabs/ViewNewSplit.h"
 #include "tabs/TabRight.h"
+#include "tabs/TevSplitViewInfo.h"
 #include "tabs/TableBaseWndDetail.h"
 #include "win32/Dialogs.h"
 
@@ -438,22 +439,7 @@ void CQvSplitViewBase::SerializeFigures(CArchive& ar) {
     return;
   }
   page->SerializeFigures(ar);
-  CTevCoolTab* strip = GetTabStrip();
-  if (ar.IsStoring()) {
-    ar << (DWORD)m_nStyle;
-    ar << (BYTE)(strip ? 1 : 0);
-    if (strip) strip->Serialize(ar);
-    return;
-  }
-  DWORD style = 0;
-  ar >> style;
-  m_nStyle = (int)style;
-  BYTE hasStrip = 0;
-  ar >> hasStrip;
-  if (!hasStrip) return;
-  if (!strip) AfxThrowArchiveException(CArchiveException::badSchema);
-  strip->Serialize(ar);
-  UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+  if (SerializeStripPart(ar) && ar.IsLoading()) UpdateTabStrip(TABVIEW_STRIP_SHOWN);
 }
 
 CWnd* CQvSplitViewBase::CreateHostedPage(CRuntimeClass* pageClass, LPCSTR title, int activate) {
@@ -594,6 +580,7 @@ void RegisterTabViews() {
   AfxClassInit(RUNTIME_CLASS(CQvHtmlManView));
   AfxClassInit(RUNTIME_CLASS(CQvIEView));
   AfxClassInit(RUNTIME_CLASS(CViewNewSplit));
+  AfxClassInit(RUNTIME_CLASS(CTevSplitViewInfo));
   // The contents' page classes are found by name.
   AfxClassInit(RUNTIME_CLASS(CViewQuote));
   AfxClassInit(RUNTIME_CLASS(CViewReport));

@@ -53,6 +53,8 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   void RefreshSplit() override;
   CView* GetContentView() override { return GetActivePage() ? GetActivePage() : this; }
   void ShowContentMenu(CPoint point) override;
+  BOOL IsWidthFixed() override { return IsWidthLocked(); }
+  BOOL IsHeightFixed() override { return IsHeightLocked(); }
 
   // ---- page view operations handed to the active page
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,

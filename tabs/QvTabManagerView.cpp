@@ -532,20 +532,25 @@ int CQvTabManagerView::SetTargetStock(const void* entry, DWORD flags, INT_PTR ex
 
 void CQvTabManagerView::SerializeFigures(CArchive& ar) {
   CViewCutPage::SerializeFigures(ar);
+  SerializeStripPart(ar);
+}
+
+BOOL CQvTabManagerView::SerializeStripPart(CArchive& ar) {
   CTevCoolTab* strip = GetTabStrip();
   if (ar.IsStoring()) {
     ar << (DWORD)m_nStyle;
     ar << (BYTE)(strip ? 1 : 0);
     if (strip) strip->Serialize(ar);
-    return;
+    return strip != nullptr;
   }
   DWORD style = 0;
   ar >> style;
   m_nStyle = (int)style;
   BYTE hasStrip = 0;
   ar >> hasStrip;
-  if (!hasStrip) return;
+  if (!hasStrip) return FALSE;
   // A strip's part has no length: without a strip to read it the rest cannot be found.
   if (!strip) AfxThrowArchiveException(CArchiveException::badSchema);
   strip->Serialize(ar);
+  return TRUE;
 }

@@ -81,6 +81,9 @@ class CQvTabManagerView : public CViewCutPage {
   void PlaceTabStrip();
   void SendPageSize();
   void DeleteStripItem(int index);
+  // The view's style and its strip's tabs after the page's own part; TRUE when a strip was
+  // written or read.
+  BOOL SerializeStripPart(CArchive& ar);
 
   CView* m_pLastCreated = nullptr;
   CView* m_pActivePage = nullptr;

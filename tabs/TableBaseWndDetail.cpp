@@ -208,6 +208,8 @@ IReportTable* CTableBaseWndReportAnalysis::CreateOwnerGrid(const StockItemInfo& 
   // The sector report is made by its class name: its folder registers it.
   IReportTable* grid = item.category == 134   ? new CGridTechSortResult
                        : item.category == 144 ? CreateReportTable("CGridBlockReport")
+                       : item.category == 135 ? CreateReportTable("CGridIntensityReport")
+                       : item.category == 136 ? CreateReportTable("CGridPhaseReport")
                                               : nullptr;
   if (!grid) return nullptr;  // the other analysis grids are not part of this terminal yet
   if (!AdoptGrid(grid)) return nullptr;

@@ -23,12 +23,18 @@ struct CalcTask {
   void** columnPair;      // caption list, indicator list (ranking only)
 };
 
-// A result column: its id (-1 until assigned), caption and formula flags.
+class PtrArrayHolder;
+class CFunExpresion;
+
+// A result column: its id (-1 until assigned), caption and formula flags; a column that a built-in
+// function of the formula library computes has that function and its argument nodes (both belong
+// to the report that made the column).
 struct AnalysisCaption {
   int id = -1;
   CString caption;
-  void* unused = nullptr;
+  PtrArrayHolder* arguments = nullptr;
   int formulaFlags = 0;
+  CFunExpresion* calculation = nullptr;
 };
 
 // One stock's result cells by column id (a cell: state byte, value text, unit text).

@@ -515,7 +515,10 @@ double CGridReportAnalysisBase::GetSortValue(const StockResultMap* map, int id) 
     return atof(text);
   }
   if (cell->mark != 0) return 0;
-  const double number = atof(cell->first);
+  double number = atof(cell->first);
+  // A price cell's sign says up or down against the previous close; its number is the price.
+  int kind = 0;
+  if (m_columnKinds.Lookup(id, kind) && kind == 1) number = std::fabs(number);
   if (cell->second.IsEmpty()) return number;
   if (cell->second.CompareNoCase("亿") == 0) return number * 100000000.0;
   if (cell->second.CompareNoCase("万") == 0) return number * 10000.0;

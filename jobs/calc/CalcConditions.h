@@ -4,6 +4,7 @@
 // the formula's lines run through the compiled engine over the stock's bars, and its operator
 // records the bars where it holds. The items of a group are combined (all or any of them), and
 // several groups are joined by a window of days.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,11 @@ using KLineFeed = bool (*)(const CStockInfo& stock, SHORT multiplier, WORD perio
 // The local store's files (merged to the period as the charts have them).
 bool LoadStoreKLines(const CStockInfo& stock, SHORT multiplier, WORD periodCode, StockKLines* out);
 
+struct SortFunctionScratch;
 // What one worker keeps from stock to stock.
 struct CalcScratch {
   SeriesArena arena;
+  std::shared_ptr<SortFunctionScratch> sortFunctions;  // made by the technical sort on first use
   std::vector<int> dates;
   std::vector<std::vector<CalcHit>> itemHits;
   std::vector<std::vector<CalcHit>> groupHits;

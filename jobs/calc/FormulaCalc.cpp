@@ -29,6 +29,7 @@ struct StockOutcome {
   std::atomic<int> done{0};
   std::vector<CalcHit> hits;
   std::vector<std::pair<int, double>> cells;  // technical sort: (column id, value)
+  std::vector<std::pair<int, CString>> texts;  // technical sort: dates as texts
   std::vector<double> values;                 // statistics: each formula's last value, the capital
   SmartOutcome smart;                         // intelligent selection
 };
@@ -172,7 +173,7 @@ void TechnicalSort(CalcModule& m) {
   RunInSetOrder(
       m,
       [&m](const CStockInfo& stock, CalcScratch& scratch, StockOutcome& outcome) {
-        EvaluateSortRow(m.sort, stock, m.feed, scratch, outcome.cells);
+        EvaluateSortRow(m.sort, stock, m.feed, scratch, outcome.cells, &outcome.texts);
       },
       [&](int i, CStockInfo& stock, StockOutcome& outcome) {
         if (m.report == nullptr || !::IsWindow(m.report)) {
@@ -180,7 +181,9 @@ void TechnicalSort(CalcModule& m) {
           return false;
         }
         container.values.RemoveAll();
+        container.texts.RemoveAll();
         for (const auto& [id, value] : outcome.cells) container.SetValue(id, &value);
+        for (const auto& [id, text] : outcome.texts) container.SetText(id, text);
         result.stock = &stock;
         CalcProgress record{total, i + 1, &result};
         Send(m, 4, (LPARAM)&record);

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "formula/DataBuiltins.h"
 #include "formula/Expression.h"
+#include "formula/QvDataSource.h"
+#include "formula/Values.h"
 #include "foundation/PackedDate.h"
 #include "grid/reports/GridAnalysis.h"
 #include "localdata/Records.h"
@@ -74,6 +77,76 @@ double FieldValue(const KLineRecord& bar, int field, double unit) {
   }
 }
 
+// The first argument's number: the day count of a strength or interval column.
+bool ConstantArgument(const PtrArrayHolder* arguments, double* value) {
+  const ExpNode* node = arguments ? ArgumentNode(arguments, 0) : nullptr;
+  if (node == nullptr || node->op != OP_CONST) return false;
+  *value = node->payload.number;
+  return true;
+}
+
+}  // namespace
+
+// A worker's own data source and argument: the job passes each stock's bar count through the
+// argument, so the report's nodes are never written from a worker.
+struct SortFunctionScratch {
+  DataSourceHolder holder{new CQvDataSource(nullptr, SOURCE_HAS_DATES)};
+  CExpression formula;
+  ExpNode* argument = NewConstNode(0);
+  PtrArrayHolder arguments;
+  SingleCodeRequest request{};
+
+  SortFunctionScratch() {
+    formula.SetDataSourceHolder(&holder);
+    arguments.Add(argument);
+  }
+  ~SortFunctionScratch() {
+    formula.SetDataSourceHolder(nullptr);
+    FreeTree(argument);
+  }
+  SortFunctionScratch(const SortFunctionScratch&) = delete;
+  SortFunctionScratch& operator=(const SortFunctionScratch&) = delete;
+};
+
+namespace {
+
+constexpr int kStatusDate = -30000;
+
+// The built-in columns over bars 0..end of the stock; the stock's finance block is asked for once.
+void EvaluateFunctionColumns(const SortPlan& plan, const CStockInfo& stock, const StockKLines& bars, SortRange range,
+                             double unit, CalcScratch& scratch, std::vector<std::pair<int, double>>& cells,
+                             std::vector<std::pair<int, CString>>* texts) {
+  if (!scratch.sortFunctions) scratch.sortFunctions = std::make_shared<SortFunctionScratch>();
+  SortFunctionScratch& f = *scratch.sortFunctions;
+  CQvDataSource* source = f.holder.source;
+  f.request.code = stock.m_code;
+  source->SetCodeRecord(&f.request, 6);
+  source->SetStockInfo(const_cast<CStockInfo*>(&stock));
+  source->QueryFinanceRecord(&stock.m_code);
+  // Amounts in the unit the price columns use: the report scales the amount column back.
+  source->SetData(bars.records, range.end + 1, 1, unit, 0, unit, -1, 0, FALSE);
+  const int rangeBars = range.end - range.start + 1;
+  for (const SortColumn& column : plan.columns) {
+    if (column.function == nullptr) continue;
+    f.argument->payload.number = plan.startDate > 0 ? (double)rangeBars : column.argument;
+    CalcSeries slot(4u);
+    slot.index = range.end;
+    double value = FORMULA_INVALID;
+    const int status = column.function->Calc(&f.formula, column.hasArgument ? &f.arguments : nullptr, &slot, &value);
+    if (value == FORMULA_INVALID || std::isnan(value)) continue;
+    if (status == kStatusDate) {
+      if (texts) {
+        CString text;
+        text.Format("%.0f", value);
+        texts->emplace_back(column.id, text);
+      }
+    } else {
+      cells.emplace_back(column.id, value);
+    }
+  }
+  source->SetData(nullptr, 0, 0, 0, -1, 0, -1, 0, FALSE);
+}
+
 }  // namespace
 
 void BuildSortPlan(SortPlan& plan, CPtrArray* captions, const CPtrArray* formulas, FormulaFinder find, int* counter,
@@ -88,8 +161,14 @@ void BuildSortPlan(SortPlan& plan, CPtrArray* captions, const CPtrArray* formula
     caption->id = (*counter)++;
     SortColumn column;
     column.id = caption->id;
-    column.field = FieldOfCaption(caption->caption);
-    if (column.field >= 0) plan.columns.push_back(column);
+    if (caption->calculation) {
+      column.function = caption->calculation;
+      column.hasArgument = caption->arguments != nullptr;
+      ConstantArgument(caption->arguments, &column.argument);
+    } else {
+      column.field = FieldOfCaption(caption->caption);
+    }
+    if (column.field >= 0 || column.function) plan.columns.push_back(column);
   }
   for (INT_PTR f = 0; formulas && f < formulas->GetSize(); ++f) {
     const auto* info = static_cast<const FormulaItemInfo*>(formulas->GetAt(f));
@@ -119,8 +198,9 @@ void BuildSortPlan(SortPlan& plan, CPtrArray* captions, const CPtrArray* formula
 }
 
 void EvaluateSortRow(const SortPlan& plan, const CStockInfo& stock, KLineFeed feed, CalcScratch& scratch,
-                     std::vector<std::pair<int, double>>& cells) {
+                     std::vector<std::pair<int, double>>& cells, std::vector<std::pair<int, CString>>* texts) {
   cells.clear();
+  if (texts) texts->clear();
   StockKLines bars;
   if (feed == nullptr || !feed(stock, plan.multiplier, plan.periodCode, &bars) || bars.count <= 0) return;
   const SortRange range = FindSortRange(bars.records, bars.count, plan.startDate, plan.endDate, plan.lowerBoundEnd);
@@ -129,6 +209,8 @@ void EvaluateSortRow(const SortPlan& plan, const CStockInfo& stock, KLineFeed fe
   const int end = range.end;
   for (const SortColumn& column : plan.columns)
     if (column.field >= 0) cells.emplace_back(column.id, FieldValue(bars.records[end], column.field, unit));
+  if (std::any_of(plan.columns.begin(), plan.columns.end(), [](const SortColumn& c) { return c.function != nullptr; }))
+    EvaluateFunctionColumns(plan, stock, bars, range, unit, scratch, cells, texts);
   // Each formula over the bars up to the end one; its lines' values at that bar.
   for (size_t f = 0; f < plan.programs.size(); ++f) {
     const CCompiledFormula& program = *plan.programs[f];

@@ -38,6 +38,32 @@ void Field(CArchive& ar, T& value) {
     ar >> value;
 }
 
+// A stored code: its text, then its market word.
+void SerializeCode(CArchive& ar, CodeInfo& code) {
+  if (ar.IsStoring()) {
+    ar << CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode)) << (short)code.wMarketType;
+    return;
+  }
+  CString text;
+  short market = 0;
+  ar >> text >> market;
+  code = CodeInfo{};
+  std::memcpy(code.szCode, (LPCSTR)text, std::min<int>(text.GetLength(), (int)sizeof code.szCode));
+  code.wMarketType = (WORD)market;
+}
+
+// A stored list: its count (bounded when read), then each record.
+template <class T, class Each>
+void SerializeList(CArchive& ar, std::vector<T>& list, Each each) {
+  int count = (int)list.size();
+  Field(ar, count);
+  if (ar.IsLoading()) {
+    CheckCount(count);
+    list.assign((size_t)count, T{});
+  }
+  for (T& item : list) each(ar, item);
+}
+
 void SerializeTrade(CArchive& ar, TestTradeRecord& trade) {
   Field(ar, trade.type);
   Field(ar, trade.date);
@@ -128,31 +154,15 @@ void TestStockSettings::Serialize(CArchive& ar) {
   Field(ar, rule3Value);
   Field(ar, initialCapital);
   formula.Serialize(ar);
-  if (ar.IsStoring()) {
-    ar << (int)stocks.size();
-    for (CStockInfo* stock : stocks) {
-      CodeInfo code{};
-      if (stock) code = stock->m_code;
-      ar << CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
-      ar << (short)code.wMarketType;
-    }
-    ar << GetSystemTestGlobals().costRate;
-    return;
+  std::vector<CodeInfo> codes;
+  if (ar.IsStoring())
+    for (CStockInfo* stock : stocks) codes.push_back(stock ? stock->m_code : CodeInfo{});
+  SerializeList(ar, codes, SerializeCode);
+  if (ar.IsLoading()) {
+    stocks.clear();
+    for (const CodeInfo& code : codes) stocks.push_back(lookup ? lookup(code) : nullptr);
   }
-  int count = 0;
-  ar >> count;
-  CheckCount(count);
-  stocks.clear();
-  for (int i = 0; i < count; ++i) {
-    CString text;
-    short market = 0;
-    ar >> text >> market;
-    CodeInfo code{};
-    code.wMarketType = (WORD)market;
-    std::memcpy(code.szCode, (LPCSTR)text, std::min<int>(text.GetLength(), (int)sizeof code.szCode));
-    stocks.push_back(lookup ? lookup(code) : nullptr);
-  }
-  ar >> GetSystemTestGlobals().costRate;
+  Field(ar, GetSystemTestGlobals().costRate);
 }
 
 TestPeriodSettings::TestPeriodSettings() : TestSettingsRecord(3) {
@@ -278,16 +288,7 @@ void StockTestRecord::Serialize(CArchive& ar) {
   } else {
     ar << globals.keptInt << globals.initialCapital << globals.includeFinalClose << globals.keptDouble;
   }
-  if (ar.IsStoring()) {
-    ar << CString(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode)) << (short)code.wMarketType;
-  } else {
-    CString text;
-    short market = 0;
-    ar >> text >> market;
-    std::memset(code.szCode, 0, sizeof code.szCode);
-    std::memcpy(code.szCode, (LPCSTR)text, std::min<int>(text.GetLength(), (int)sizeof code.szCode));
-    code.wMarketType = (WORD)market;
-  }
+  SerializeCode(ar, code);
   Field(ar, label);
   Field(ar, keptFirst);
   Field(ar, finalEquity);
@@ -300,13 +301,7 @@ void StockTestRecord::Serialize(CArchive& ar) {
   Field(ar, keptInt);
   Field(ar, peakValue);
   Field(ar, troughValue);
-  int count = (int)trades.size();
-  Field(ar, count);
-  if (ar.IsLoading()) {
-    CheckCount(count);
-    trades.assign((size_t)count, TestTradeRecord{});
-  }
-  for (TestTradeRecord& trade : trades) SerializeTrade(ar, trade);
+  SerializeList(ar, trades, SerializeTrade);
 }
 
 TestTradeRecord* StockTestRecord::AddTrade(const TestTradeRecord* trade) {
@@ -334,11 +329,5 @@ StockTestRecord* FindStockTest(std::vector<StockTestRecord>& records, const Code
 
 void TestResultSet::Serialize(CArchive& ar) {
   SerializeResultRecord(ar, summary);
-  int count = (int)results.size();
-  Field(ar, count);
-  if (ar.IsLoading()) {
-    CheckCount(count);
-    results.assign((size_t)count, TestResultRecord{});
-  }
-  for (TestResultRecord& result : results) SerializeResultRecord(ar, result);
+  SerializeList(ar, results, SerializeResultRecord);
 }

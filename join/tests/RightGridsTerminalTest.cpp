@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/GridMassData.h"
 #include "rightgrids/GridHisBuySellOrder.h"
+#include "rightgrids/GridIntensityReport.h"
+#include "rightgrids/GridPhaseReport.h"
+#include "jobs/calc/FormulaCalc.h"
 #include "localdata/LargeOrderFile.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -419,6 +423,177 @@ TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass)
   Shot("large-orders");
 }
 
+namespace {
+
+// A stock's day bars up to the report's end bar (the job's rule: the first bar on or after the end
+// date with `lowerBound`, else the last on or before it), and the first bar of the range.
+struct ReportBars {
+  std::vector<KLineRecord> bars;
+  int start = 0, end = -1;
+  double unit = 1;
+};
+ReportBars BarsOfReport(CStockInfo* stock, int startDate, int endDate, bool lowerBound) {
+  ReportBars r;
+  SHORT one = 1;
+  ReadKLineFile(GetLocalDataFileName(&stock->m_code, PERIOD_DAY, NAME_NORMAL, "", &one), r.bars);
+  r.unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+  const int n = (int)r.bars.size();
+  for (int i = 0; i < n; ++i) {
+    if (lowerBound ? r.bars[i].nTime >= endDate : r.bars[i].nTime <= endDate) r.end = i;
+    if (lowerBound && r.bars[i].nTime >= endDate) break;
+  }
+  if (lowerBound && r.end < 0 && n > 0) r.end = n - 1;
+  if (startDate > 0) {
+    r.start = n;
+    for (int i = n - 1; i >= 0; --i)
+      if (r.bars[i].nTime >= startDate) r.start = i;
+    if (r.start <= 1) r.start = 0;  // before the first two bars the range starts at the first
+  }
+  return r;
+}
+// The share capital in shares, as the finance table holds it (hundreds of shares).
+double CapitalOf(CStockInfo* stock) {
+  const CurrentFinance* finance = FindFinanceRecord(&stock->m_code);
+  return finance ? finance->f[8] * 100.0 : 0.0;
+}
+// The report's number for a stock and a column title, as its cell shows it.
+bool ReportValue(CGridReportAnalysisBase* report, CStockInfo* stock, LPCSTR title, double* value) {
+  StockResultMap* map = report->FindResults(stock);
+  const int id = report->ColumnIdOfCaption(title);
+  ByteTwoTexts* cell = nullptr;
+  if (!map || id < 0 || !map->Lookup(id, cell) || !cell) return false;
+  *value = report->GetSortValue(map, id);
+  return true;
+}
+
+}  // namespace
+
+// 强弱分析报表 from the main menu: a row per A share of both markets with the strength, change and
+// turnover over 3, 5, 10, 20 and 60 days, worked out here from each stock's day file by the textbook
+// definitions (the cells show two decimals).
+TEST_F(RightGridsTerminalTest, TheStrengthReportShowsEachStocksStrengthChangeAndTurnover) {
+  Start();
+  ASSERT_NE(OpenKLine(), nullptr);
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_REPORT_STRENGTH, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  auto* report = DYNAMIC_DOWNCAST(CGridIntensityReport, view->GetGridWindow());
+  ASSERT_NE(report, nullptr) << "no strength report page";
+  ASSERT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && !report->IsRunning() && report->GetResultCount() > 0; },
+                      20000))
+      << folder.Read("Setting/runlog.dat");
+  Settle();
+  EXPECT_EQ(report->ColumnIdOfCaption("3日强度(%)") >= 0 && report->ColumnIdOfCaption("60日换手(%)") >= 0, true);
+  int checked = 0, withTurnover = 0;
+  for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
+    CStockInfo* stock = report->GetRowStock(row);
+    if (!stock) continue;
+    const ReportBars r = BarsOfReport(stock, 0, report->GetTask()->endDate, false);
+    if (r.end < 60) continue;
+    const auto& b = r.bars;
+    const std::string code(stock->m_code.szCode, 6);
+    for (int n : {3, 5, 10, 20, 60}) {
+      double rise = 0, fall = 0;
+      for (int i = r.end - n + 2; i <= r.end; ++i) {
+        const double d = (b[i].nClose - b[i - 1].nClose) / r.unit;
+        (d > 0 ? rise : fall) += d;
+      }
+      char title[32];
+      double shown = 0;
+      std::snprintf(title, sizeof title, "%d日强度(%%)", n);
+      if (rise - fall > 0.0001) {
+        ASSERT_TRUE(ReportValue(report, stock, title, &shown)) << code << " " << title;
+        EXPECT_NEAR(shown, (rise + fall) / (rise - fall) * 100, 0.011) << code << " " << title;
+      }
+      const double open = b[r.end - n + 1].nOpen / r.unit, close = b[r.end].nClose / r.unit;
+      std::snprintf(title, sizeof title, "%d日涨跌(%%)", n);
+      ASSERT_TRUE(ReportValue(report, stock, title, &shown)) << code << " " << title;
+      EXPECT_NEAR(shown, (close - open) / open * 100, 0.011) << code << " " << title;
+      const double capital = CapitalOf(stock);
+      std::snprintf(title, sizeof title, "%d日换手(%%)", n);
+      if (capital > 0) {
+        double volume = 0;
+        for (int i = r.end - n + 1; i <= r.end; ++i) volume += b[i].nVolume;
+        ASSERT_TRUE(ReportValue(report, stock, title, &shown)) << code << " " << title;
+        EXPECT_NEAR(shown, volume / capital * 100, 0.011) << code << " " << title;
+        ++withTurnover;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  EXPECT_GT(withTurnover, 10);
+  Shot("strength-report");
+}
+
+// 区间分析-换手率排名 from the main menu: the last 30 days of every A share, ranked by turnover, with
+// the range's change, high, first date and turnover worked out here from the day files; then
+// 区间分析-涨跌幅度 ranks the same report by the change.
+TEST_F(RightGridsTerminalTest, TheIntervalReportRanksTheRangesTurnoverAndThenItsChange) {
+  Start();
+  ASSERT_NE(OpenKLine(), nullptr);
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERVAL_TURNOVER, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  auto* report = DYNAMIC_DOWNCAST(CGridPhaseReport, view->GetGridWindow());
+  ASSERT_NE(report, nullptr) << "no interval report page";
+  ASSERT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && !report->IsRunning() && report->GetResultCount() > 0; },
+                      20000))
+      << folder.Read("Setting/runlog.dat");
+  Settle();
+  const int endDate = report->GetTask()->endDate, startDate = report->GetTask()->startDate;
+  EXPECT_EQ(startDate, CGridPhaseReport::ThirtyDaysBefore(endDate));
+  auto rankedBy = [&](LPCSTR title) {
+    std::vector<double> values;
+    for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
+      double v = 0;
+      if (CStockInfo* stock = report->GetRowStock(row); stock && ReportValue(report, stock, title, &v))
+        values.push_back(v);
+    }
+    return values;
+  };
+  std::vector<double> turnover = rankedBy("换手(%)");
+  ASSERT_GT(turnover.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(turnover.rbegin(), turnover.rend())) << "not ranked by turnover";
+  int checked = 0;
+  for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
+    CStockInfo* stock = report->GetRowStock(row);
+    if (!stock) continue;
+    const ReportBars r = BarsOfReport(stock, startDate, endDate, true);
+    if (r.end < 0 || r.start > r.end) continue;
+    const auto& b = r.bars;
+    const std::string code(stock->m_code.szCode, 6);
+    double high = 0, volume = 0, shown = 0;
+    for (int i = r.start; i <= r.end; ++i) high = std::max(high, b[i].nHigh / r.unit), volume += b[i].nVolume;
+    const double open = b[r.start].nOpen / r.unit, close = b[r.end].nClose / r.unit;
+    ASSERT_TRUE(ReportValue(report, stock, "涨跌(%)", &shown)) << code;
+    EXPECT_NEAR(shown, (close - open) / open * 100, 0.011) << code;
+    ASSERT_TRUE(ReportValue(report, stock, "最高价", &shown)) << code;
+    EXPECT_NEAR(shown, high, 0.011) << code;
+    if (const double capital = CapitalOf(stock); capital > 0) {
+      ASSERT_TRUE(ReportValue(report, stock, "换手(%)", &shown)) << code;
+      EXPECT_NEAR(shown, volume / capital * 100, 0.011) << code;
+    }
+    EXPECT_EQ(std::string(report->GetCellText(report->FindResults(stock), report->ColumnIdOfCaption("开始日期"))),
+              std::to_string(b[r.start].nTime))
+        << code;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  Shot("interval-report");
+
+  // The same page ranked again by the change, without a new run.
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERVAL_CHANGE, 0);
+  Settle();
+  EXPECT_EQ(view->GetGridWindow(), report);
+  EXPECT_EQ(report->GetCommand(), ID_INTERVAL_CHANGE);
+  std::vector<double> change = rankedBy("涨跌(%)");
+  EXPECT_EQ(change.size(), turnover.size());
+  EXPECT_TRUE(std::is_sorted(change.rbegin(), change.rend())) << "not ranked by change";
+}
+
 // 买卖盘明细 (Ctrl+P) from a K-line page: the day's snapshots of the stock from the station, one row
 // each, as the station keeps them; the day before has none in the sample.
 TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
@@ -442,6 +617,25 @@ TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
   memcpy(&price, day.Data + 8, 4);
   EXPECT_EQ(grid->GetRecord(0)->price, price);
   EXPECT_EQ(grid->GetCaption(), "今日买卖盘明细");
+  // On the screen: the grid is shown and its first visible row carries painted text (pixels other
+  // than the cell's background), not a black page.
+  Settle();
+  ASSERT_TRUE(grid->IsWindowVisible());
+  CRect cell;
+  const CQvCellId top = grid->GetTopLeftNonFixedCell();
+  ASSERT_TRUE(grid->GetCellRect(top.row, top.col, cell)) << top.row << " " << top.col << " cols " << grid->GetColumnCount() << " table " << grid->GetColumnCountOfTable();
+  grid->ClientToScreen(&cell);
+  const platform::Surface& screen = platform::desktop::Screen();
+  ASSERT_TRUE(cell.left >= 0 && cell.bottom <= screen.height && cell.Width() > 20 && cell.Height() > 20) << cell.Height();
+  std::map<uint32_t, int> colours;
+  for (int y = cell.top; y < cell.bottom; ++y)
+    for (int x = cell.left; x < std::min<int>(cell.right, screen.width); ++x) ++colours[screen.pixels[(size_t)y * screen.width + x]];
+  auto background = std::max_element(colours.begin(), colours.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  int text = 0;
+  for (const auto& [colour, count] : colours)
+    if (colour != background->first) text += count;
+  EXPECT_GT(text, 40) << "the first row shows no text";
   Shot("bid-ask-detail");
 }
 

@@ -5,6 +5,7 @@
 // station's own price.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "jobs/alarm/DlgHQAlarmList.h"
 #include "jobs/alarm/HQAlarmSetSheet.h"
@@ -30,7 +32,9 @@
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
+#include "pageframe/PageCommands.h"
 #include "resources/Resource.h"
+#include "rightgrids/GridBlockReport.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
@@ -260,5 +264,46 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   Settle();
   EXPECT_EQ(terminal::GetAlarmListDialog(), alarms);
   EXPECT_EQ(GetAlarmRunning(), 1);
+  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+}
+
+// 选择股票分类 of the sector report (热门板块分析) opens the sector type dialog; the class chosen
+// there becomes the report's group.
+TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDialog) {
+  Start();
+  CStockList* list = GetMarketList(0x1100);
+  ASSERT_TRUE(list && list->GetCount() > 0);
+  ASSERT_NE(terminal::OpenStockKLinePage(list->GetStock(0)), nullptr);
+  Settle();
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  ASSERT_NE(view, nullptr);
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, view->GetGridWindow());
+  ASSERT_NE(report, nullptr) << "no sector report page";
+  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] { return !report->IsRunning(); }, 20000));
+  CStringArray classes;
+  ReadIniNames(nullptr, classes, GetSpecialPath(SF_BLOCK) + "block.def", "");
+  ASSERT_GE(classes.GetSize(), 2) << "the sample's block.def should hold sector classes";
+  const CString wanted = classes[1];
+
+  std::vector<std::string> offered;
+  g_action = [&](HWND dialog, const std::string& caption, int visit) {
+    if (caption != "板块类型选择" || visit != 0) return false;
+    auto* chooser = static_cast<CBlockSubTypeSelect*>(CWnd::FromHandlePermanent(dialog));
+    for (int i = 0; i < chooser->m_list.GetItemCount(); ++i) {
+      offered.push_back((LPCSTR)chooser->m_list.GetItemText(i, 0));
+      if (chooser->m_list.GetItemText(i, 0) == wanted)
+        chooser->m_list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, IDOK));
+    return true;
+  };
+  EXPECT_EQ(report->OnAnalysisCommand(ID_BLOCK_REPORT_GROUP), 1);
+  Settle();
+  ASSERT_FALSE(offered.empty()) << "no sector type dialog";
+  EXPECT_EQ(offered.front(), "全部板块股");
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), std::string((LPCSTR)wanted)), 1);
+  EXPECT_EQ(report->GetChosenGroup(), wanted);
   EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
 }

@@ -77,6 +77,47 @@ std::filesystem::path OutputFolder() {
   return folder;
 }
 
+// Reads the popup menu a click opens from inside the menu's own loop and closes it: once the
+// menu tracks, a notice is posted that its loop hands to the reader.
+class TrackedMenuReader : public CWnd {
+ public:
+  explicit TrackedMenuReader(std::function<void(CUiPopupMenuWnd*)> readMenu) : m_read(std::move(readMenu)) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    s_reader = this;
+    m_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, WatchForMenu, nullptr, ::GetCurrentThreadId());
+  }
+  ~TrackedMenuReader() override {
+    ::UnhookWindowsHookEx(m_hook);
+    s_reader = nullptr;
+    DestroyWindow();
+  }
+  bool read = false;
+
+ protected:
+  static constexpr UINT kReadMenu = WM_APP + 71;
+  static LRESULT CALLBACK WatchForMenu(int code, WPARAM wParam, LPARAM lParam) {
+    TrackedMenuReader* reader = s_reader;
+    if (code == HC_ACTION && reader && !reader->m_posted && CUiPopupMenuWnd::GetTrackedMenu()) {
+      reader->m_posted = true;
+      reader->PostMessage(kReadMenu);
+    }
+    return ::CallNextHookEx(reader ? reader->m_hook : nullptr, code, wParam, lParam);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != kReadMenu) return CWnd::WindowProc(message, wParam, lParam);
+    if (CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu()) {
+      read = true;
+      m_read(menu);
+      CUiPopupMenuWnd::CloseOpenMenus();
+    }
+    return 0;
+  }
+  static inline TrackedMenuReader* s_reader = nullptr;
+  HHOOK m_hook = nullptr;
+  bool m_posted = false;
+  std::function<void(CUiPopupMenuWnd*)> m_read;
+};
+
 std::string Key(const CodeInfo& code) { return std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6); }
 
 struct TabsTerminalTest : ::testing::Test {
@@ -307,9 +348,7 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
 // 窗口 > 拆分页面: a page of analysis units; a unit takes contents from its menu (the command goes
 // through the page frame), hosts a second one in a tab, the page cuts into two units, and the
 // browser content shows the tabbed browser view.
-// Off until mended: after the window menu's right-bar change came in beside it, this walk no longer
-// ends (it passed alone on its own branch).
-TEST_F(TabsTerminalTest, DISABLED_TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirContentsInTabs) {
+TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirContentsInTabs) {
   Start();
   CWnd* main = app->m_pMainWnd;
   ASSERT_NE(main, nullptr);
@@ -336,20 +375,21 @@ TEST_F(TabsTerminalTest, DISABLED_TheSplitPageOpensFromTheWindowMenuAndItsUnitsH
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->GetPageCount(), 0);
   Shot("10-split-page-empty.png");
-  // A right click on the empty unit opens the unit menu with its 插入内容.
+  // A right click on the empty unit opens the unit menu with its 插入内容. The menu tracks in a
+  // loop of its own: it is read (and closed) from inside that loop.
   CRect area;
   unit->GetClientRect(&area);
+  std::vector<std::string> texts;
+  TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
+    for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
+    Shot("10b-unit-menu.png");
+  });
   platform::desktop::ClickClient(unit->m_hWnd, area.CenterPoint().x, area.CenterPoint().y,
                                  platform::desktop::Button::Right);
   terminal_testing::PumpAsProgram(app);
-  CUiPopupMenuWnd* menu = CUiPopupMenuWnd::GetTrackedMenu();
-  ASSERT_NE(menu, nullptr);
-  std::vector<std::string> texts;
-  for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
+  ASSERT_TRUE(reader.read);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "单元操作"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "插入内容"), texts.end());
-  Shot("10b-unit-menu.png");
-  CUiPopupMenuWnd::CloseOpenMenus();
   Settle();
 
   // 插入内容 > 走势图, then 日线图 in its place.

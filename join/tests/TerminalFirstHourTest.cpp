@@ -86,6 +86,7 @@ struct TerminalFirstHourTest : ::testing::Test {
 // Every kind the market tables name has its category in both markets, with names whose pinyin
 // keys are the initials of the name.
 TEST_F(TerminalFirstHourTest, TheSampleHoldsEveryNamedKindOfBothMarketsWithTheirInitials) {
+  Start();  // the markets as the terminal reads them from the tree
   struct Kind {
     WORD type;
     const char* firstCode;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -196,11 +197,11 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
 }
 
 // 指标排列报表 from the tool bar over a chart: the indicator chosen in the chooser ranks the range's
-// stocks by its last output (MA's MA4, the 60-day mean close) at their last day, highest first; the
-// order is checked against the mean worked out by a plain loop over each stock's day file.
-// Off until mended: on the merged sample two neighbouring rows (means 31.4968 and 31.4992) come in
-// the other order; the ranking's value of one of them differs from its plain-loop mean.
-TEST_F(TerminalSelectionTest, DISABLED_TheIndicatorChosenForTheRankingOrdersTheStocksByItsValue) {
+// stocks by its last output (MA's MA4, the 60-day mean close) at their last day, highest first. A
+// price cell shows its value cut to the cent and the report orders by what it shows, so two means
+// within the same cent (31.4968 and 31.4992) tie and may come in either order: each row's cell is
+// checked against the mean worked out by a plain loop over the stock's day file, cut to the cent.
+TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByItsValue) {
   app = app::StartTerminal("");
   ASSERT_NE(app, nullptr);
   if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
@@ -224,16 +225,16 @@ TEST_F(TerminalSelectionTest, DISABLED_TheIndicatorChosenForTheRankingOrdersTheS
   ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
 
   // The 60-day mean close of each stock of the range at the ranking's end day (its last day on or
-  // before the end date).
-  auto mean60 = [&](CStockInfo* stock, double* value) {
+  // before the end date), in whole cents: prices are whole units of the stock's price unit.
+  auto centsOfMean60 = [&](CStockInfo* stock, long long* cents) {
     const SHORT one = 1;
     std::vector<KLineRecord> days;
     if (!ReadKLineFile(GetLocalDataFileName(&stock->m_code, 16, NAME_NORMAL, CString(), &one), days)) return false;
     while (!days.empty() && days.back().nTime > ranking->GetTask()->endDate) days.pop_back();
     if (days.size() < 60) return false;
-    double sum = 0;
+    long long sum = 0;
     for (size_t k = days.size() - 60; k < days.size(); ++k) sum += days[k].nClose;
-    *value = sum / 60 / std::max(1, GetPriceUnitOfCode(&stock->m_code));
+    *cents = sum * 100 / (60LL * std::max(1, GetPriceUnitOfCode(&stock->m_code)));
     return true;
   };
   auto ranked = [&] {
@@ -246,19 +247,23 @@ TEST_F(TerminalSelectionTest, DISABLED_TheIndicatorChosenForTheRankingOrdersTheS
       app, clock, [&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
       << folder.Read("Setting/runlog.dat");
   terminal_testing::Settle(app, clock);
-  const std::vector<CStockInfo*> rows = ranked();
-  std::vector<double> values;
-  int withValue = 0;
-  for (CStockInfo* stock : rows) {
-    double value = 0;
-    if (mean60(stock, &value)) values.push_back(value), ++withValue;
+  const int column = ranking->ColumnIdOfCaption("MA.MA4");
+  ASSERT_NE(column, -1);
+  // Highest first: the stocks with a value lead, each showing its plain-loop mean to the cent.
+  std::vector<long long> expected, shown;
+  bool valueless = false;
+  for (CStockInfo* stock : ranked()) {
+    long long cents = 0;
+    const bool has = centsOfMean60(stock, &cents);
+    EXPECT_FALSE(has && valueless) << std::string(stock->m_code.szCode, 6) << " ranks below a stock without a mean";
+    valueless = valueless || !has;
+    if (!has) continue;
+    expected.push_back(cents);
+    shown.push_back(std::llround(ranking->GetSortValue(ranking->FindResults(stock), column) * 100));
   }
-  ASSERT_GT(withValue, 10);
+  ASSERT_GT(expected.size(), 10u);
   EXPECT_GT(ranking->GetTask()->endDate, 20241201);
-  // Highest first: the stocks with a value lead, in the order of their plain-loop means.
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end(), std::greater<double>());
-  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], sorted[i], 1e-6) << "row " << i + 1;
-  EXPECT_NE(ranking->ColumnIdOfCaption("MA.MA4"), -1);
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end(), std::greater<long long>()));
   EXPECT_TRUE(g_modals.empty()) << g_modals.front();
 }

@@ -8,7 +8,11 @@
 #include "tabs/TableBaseWnd.h"
 #include "join/TerminalJoin.h"
 #include "foundation/ProgramPaths.h"
+#include "localdata/LocalDataPaths.h"
 #include "localdata/SampleData.h"
+#include "market/CurrentFinance.h"
+#include "market/ExRights.h"
+#include "market/MarketTable.h"
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
 #include "testing/TempFolder.h"
@@ -16,6 +20,7 @@
 #include "win32/Paths.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +36,49 @@
 
 namespace terminal_testing {
 
+// Fills the (empty) program folder with the sample tree of `spec`. Generating it costs seconds of
+// processor time under the sanitizers and every end-to-end test is a process of its own, while the
+// tree is the same bytes for the same spec: it is generated once per build of the test program,
+// kept beside the program (made under a name of its own and renamed into place whole, so programs
+// running at once never copy half of one) and copied. The generator's tables are dropped after it,
+// so every test starts from the files alone, as the program does.
+inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataSpec& spec) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  struct stat program {};
+  if (error || stat(self.c_str(), &program) != 0) return MakeSampleData(spec);
+  const fs::path cache = self.parent_path() / "sample-cache";
+  const std::string size = "terminal-" + std::to_string(spec.stocksPerMarket) + "-" + std::to_string(spec.firstDate) + "-";
+  const fs::path kept = cache / (size + std::to_string(program.st_mtim.tv_sec) + "." +
+                                 std::to_string(program.st_mtim.tv_nsec) + "-" + std::to_string(program.st_size));
+  if (!fs::exists(kept / "InitDat", error)) {
+    const BOOL made = MakeSampleData(spec);
+    FreeMarketTable();
+    FreeExRightsMap(TRUE);
+    ClearFinanceMap(TRUE);
+    ResetLocalDataRoots();
+    ResetProgramDirCaches();
+    if (!made) return false;
+    fs::create_directories(cache, error);
+    for (const auto& entry : fs::directory_iterator(cache, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(size, 0) == 0 && name.find(".making-") == std::string::npos && entry.path() != kept)
+        fs::remove_all(entry.path(), error);  // an older build's tree
+    }
+    const fs::path making = kept.string() + ".making-" + std::to_string(getpid());
+    fs::remove_all(making, error);
+    error.clear();
+    fs::copy(folder.LinuxPath(), making, fs::copy_options::recursive, error);
+    if (!error) fs::rename(making, kept, error);  // another program's tree may have come first: either serves
+    fs::remove_all(making, error);
+    return true;
+  }
+  error.clear();
+  fs::copy(kept, folder.LinuxPath(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
 // The program folder of an in-process terminal: the sample tree of `stocksPerMarket` stocks a
 // market from June 2024, no other instance running, and a process the exit leaves alive.
 inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocksPerMarket) {
@@ -39,7 +87,7 @@ inline bool PrepareSampleTerminal(const platform::TempFolder& folder, int stocks
   SampleDataSpec spec;
   spec.stocksPerMarket = stocksPerMarket;
   spec.firstDate = 20240601;
-  if (!MakeSampleData(spec)) return false;
+  if (!FillSampleTree(folder, spec)) return false;
   g_pfnOtherInstanceRuns = [](DWORD) -> BOOL { return FALSE; };
   SetOwnProcessTerminator([](DWORD) -> BOOL { return FALSE; });
   terminal::BindTerminalModules();

@@ -6,6 +6,7 @@
 #include "market/MarketTable.h"
 #include "rightgrids/GridHisBuySellOrder.h"
 #include "rightgrids/tests/RightGridFixture.h"
+#include "pageframe/FrameUtilities.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // fall inside the class range, the cells of a row, and the strip naming the range.
 #include <memory>
 
+#include "grid/ctrl/GridLook.h"
 #include "pageframe/FrameUtilities.h"
 #include "rightgrids/GridMassData.h"
 #include "rightgrids/tests/RightGridFixture.h"
@@ -160,6 +161,21 @@ TEST_F(LargeOrderTest, TheStripNamesTheRangeInHandsAndArrowsPageTheGrid) {
   EXPECT_EQ(up[2], VK_PRIOR);
   EXPECT_EQ(pane->OnGridKey((WPARAM)grid, (LPARAM)down), 0);
   EXPECT_EQ(down[2], VK_NEXT);
+}
+
+// The grid starts under the strip's line of text: its header does not cover the text.
+TEST_F(LargeOrderTest, TheGridStartsUnderTheStripsLineOfText) {
+  Open(Stock(0x1101, "600000"));
+  CRect at;
+  grid->GetWindowRect(&at);
+  pane->ScreenToClient(&at);
+  CClientDC dc(pane.get());
+  CFont* old = dc.SelectObject(GridFont("报表字段文本"));
+  const CSize text = dc.GetTextExtent(pane->GetStripText());
+  dc.SelectObject(old);
+  EXPECT_GE(at.top, text.cy + 1);
+  EXPECT_GE(at.top, 16);  // below the class button
+  EXPECT_EQ(at.bottom, 400);
 }
 
 }  // namespace

@@ -392,6 +392,50 @@ TEST_F(SplitUnitTest, ThePageFileKeepsTheShownContentAndTheUnitsStyle) {
   EXPECT_EQ(unit->GetPageCount(), 0);
 }
 
+// A unit whose width (height) is locked keeps it when the page grows; the other unit takes the
+// change, and once unlocked both share it again.
+TEST_F(SplitUnitTest, ALockedUnitKeepsItsSizeWhenThePageIsResized) {
+  struct Case {
+    int mode;
+    bool lockSecond;
+    UINT lock;
+  };
+  const Case cases[] = {{BOX_COLUMNS, true, ID_SPLIT_LOCK_WIDTH},
+                        {BOX_COLUMNS, false, ID_SPLIT_LOCK_WIDTH},
+                        {BOX_ROWS, true, ID_SPLIT_LOCK_HEIGHT},
+                        {BOX_ROWS, false, ID_SPLIT_LOCK_HEIGHT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode * 10 + c.lockSecond);
+    auto* page = new CQvSplitViewBase;
+    ASSERT_TRUE(page->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &parent, 3, nullptr));
+    ASSERT_TRUE(page->SplitEvenly(c.mode, RUNTIME_CLASS(CQvSplitViewBase)));
+    auto* first = dynamic_cast<CQvSplitViewBase*>(page->GetFirstBox());
+    auto* second = dynamic_cast<CQvSplitViewBase*>(page->GetSecondBox());
+    ASSERT_TRUE(first && second);
+    const bool columns = c.mode == BOX_COLUMNS;
+    auto extent = [columns](CWnd* w) {
+      CRect r;
+      w->GetWindowRect(&r);
+      return columns ? r.Width() : r.Height();
+    };
+    CQvSplitViewBase* locked = c.lockSecond ? second : first;
+    CQvSplitViewBase* other = c.lockSecond ? first : second;
+    locked->OnSplitCommand(c.lock, 0, 0);
+    const int kept = extent(locked), before = extent(other);
+    ASSERT_GT(kept, 100);
+    page->MoveWindow(0, 0, columns ? 900 : 600, columns ? 400 : 700);
+    EXPECT_EQ(extent(locked), kept);
+    EXPECT_EQ(extent(other), before + 300);
+    page->MoveWindow(0, 0, columns ? 500 : 600, columns ? 400 : 300);
+    EXPECT_EQ(extent(locked), kept);
+    // Unlocked, the units share the next change.
+    locked->OnSplitCommand(c.lock, 0, 0);
+    page->MoveWindow(0, 0, columns ? 1000 : 600, columns ? 400 : 800);
+    EXPECT_GT(extent(locked), kept);
+    page->DestroyWindow();
+  }
+}
+
 TEST(FlattenMenuTest, EntriesAreListedDepthFirstWithTheirParents) {
   CMenu menu, sub;
   menu.CreatePopupMenu();

@@ -12,6 +12,8 @@
 #include "formula/Expression.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FunctionHelp.h"
+#include "formula/QvDataSource.h"
+#include "formula/Values.h"
 #include "localdata/Records.h"
 #include "globals/Messages.h"
 #include "formula/DataBuiltins.h"
@@ -132,6 +134,7 @@ struct Report {
   bool stopped = false;
   std::map<std::string, int> columns;                   // caption -> id, from "Compile Data" 30
   std::map<std::string, std::map<int, double>> cells;   // code -> column id -> value
+  std::map<std::string, std::map<int, std::string>> texts;  // code -> column id -> text
   std::map<int, std::vector<double>> rows;              // statistics: stock index -> values
   std::map<int, std::map<int, double>> sectorValues;    // sector report: sector number -> id -> value
   std::map<int, std::map<int, std::string>> sectorTexts;
@@ -176,6 +179,12 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           output->values.GetNextAssoc(pos, id, value);
           row[id] = value;
         }
+        for (POSITION pos = output->texts.GetStartPosition(); pos;) {
+          int id;
+          CString text;
+          output->texts.GetNextAssoc(pos, id, text);
+          g_report.texts[code][id] = (LPCSTR)text;
+        }
       }
     }
     if (g_report.stopAtFirst && !g_report.stopped) {
@@ -199,6 +208,9 @@ LRESULT CALLBACK ReportProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ++g_report.ends;
       PostMessage(hwnd, WM_NULL, 0, 0);
     }
+  } else if (wParam == QUERY_FINANCE_BLOCK) {
+    // The formulas' query window too: the finance block of a stock.
+    return (LRESULT)FindFinanceRecord(reinterpret_cast<const CodeInfo*>(lParam));
   } else if (wParam == 5) {
     ++g_report.ends;
     g_report.endFlags = lParam;
@@ -393,6 +405,91 @@ TEST_F(FormulaCalcTest, TheTechnicalSortReportsEachStocksColumnsAtTheEndBar) {
     EXPECT_EQ(g_report.ends, 1);
     EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)task.flags);
   }
+}
+
+// Columns that name a built-in function: the strength, change and turnover over N bars up to the end
+// bar, and the range's last date as a text; with a start date every function takes the range's bar
+// count instead of its own. The values are worked out here from their textbook definitions.
+TEST_F(FormulaCalcTest, TheTechnicalSortWorksOutBuiltInFunctionColumnsOverTheDayBars) {
+  CFormulaNameMap* functions = GetGlobalFunctionMap();
+  ASSERT_NE(functions, nullptr);
+  auto fn = [&](LPCSTR name) { return dynamic_cast<CFunExpresion*>(functions->LookupValue(name)); };
+  struct Column {
+    const char* title;
+    const char* function;
+    double days;
+  } const columns[] = {{"强度", "QIANGDU", 5}, {"涨跌", "ZHANGDIEFUDU", 3}, {"换手", "HUANSHOULV", 4},
+                       {"结束日期", "BETWEENENDDATE", 1}};
+  std::vector<AnalysisCaption> captions(std::size(columns));
+  std::vector<std::unique_ptr<PtrArrayHolder>> arguments;
+  CPtrArray list;
+  for (size_t c = 0; c < captions.size(); ++c) {
+    captions[c].caption = columns[c].title;
+    captions[c].calculation = fn(columns[c].function);
+    ASSERT_NE(captions[c].calculation, nullptr) << columns[c].function;
+    arguments.push_back(std::make_unique<PtrArrayHolder>());
+    arguments.back()->Add(NewConstNode(columns[c].days));
+    captions[c].arguments = arguments.back().get();
+    list.Add(&captions[c]);
+  }
+  void* columnPair[2] = {&list, nullptr};
+  task.columnPair = columnPair;
+  task.flags = CALC_FLAG_TECH_SORT;
+  // One stock has its capital in the finance table (in hundreds of shares); the others have none.
+  CStockInfo* withCapital = TheMarket().stocks[11].get();
+  auto* finance = new CurrentFinance{};
+  finance->nTag = 1;
+  finance->f[8] = 2500.0f;
+  AddCurrentFinance(CString(withCapital->m_code.szCode, 6), finance);
+  SetFormulaQueryWindow(report);
+
+  const struct {
+    int startDate, endDate;
+    int first, end;  // the range's first and end bar
+  } cases[] = {{0, 20240304, -1, 59}, {0, 20240215, -1, 42}, {20240201, 20240215, 28, 42}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.startDate);
+    SCOPED_TRACE(k.endDate);
+    g_report = Report{};
+    task.startDate = k.startDate;
+    task.endDate = k.endDate;
+    RunToEnd();
+    for (auto& s : TheMarket().stocks) {
+      const std::string code(s->m_code.szCode, 6);
+      const auto& r = TheMarket().bars[s.get()];
+      const double unit = std::max(1, GetPriceUnitOfCode(&s->m_code));
+      auto& row = g_report.cells[code];
+      auto days = [&](double n) { return k.startDate > 0 ? k.end - k.first + 1 : (int)n; };
+      // Strength: rises against falls of the close over the last N bars.
+      const int n0 = days(5);
+      double rise = 0, fall = 0;
+      for (int i = k.end - n0 + 2; i <= k.end; ++i) {
+        const double d = (r[i].nClose - r[i - 1].nClose) / unit;
+        (d > 0 ? rise : fall) += d;
+      }
+      if (rise - fall > 0.0001)
+        EXPECT_NEAR(row.at(captions[0].id), (rise + fall) / (rise - fall) * 100, 1e-9) << code;
+      else
+        EXPECT_EQ(row.count(captions[0].id), 0u) << code;
+      // Change: the last close against the open N bars back.
+      const int n1 = days(3);
+      const double open = r[k.end - n1 + 1].nOpen / unit;
+      EXPECT_NEAR(row.at(captions[1].id), (r[k.end].nClose / unit - open) / open * 100, 1e-9) << code;
+      // Turnover: the volume of the last N bars against the share capital.
+      if (s.get() == withCapital) {
+        double volume = 0;
+        for (int i = k.end - days(4) + 1; i <= k.end; ++i) volume += r[i].nVolume;
+        EXPECT_NEAR(row.at(captions[2].id), volume / (2500.0 * 100) * 100, 1e-9) << code;
+      } else {
+        EXPECT_EQ(row.count(captions[2].id), 0u) << code;
+      }
+      // The last date is a text cell, not a number.
+      EXPECT_EQ(row.count(captions[3].id), 0u) << code;
+      EXPECT_EQ(g_report.texts[code][captions[3].id], std::to_string(r[k.end].nTime)) << code;
+    }
+  }
+  SetFormulaQueryWindow(nullptr);
+  for (auto& a : arguments) FreeTree(static_cast<ExpNode*>(a->GetAt(0)));
 }
 
 // The statistics of a sector's stocks: per stock the last value of each formula's line (0 for a

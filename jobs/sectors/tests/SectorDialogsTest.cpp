@@ -165,4 +165,40 @@ TEST_F(SectorDialogsTest, TheSectorsOfAStockCountOnlyKnownMembers) {
   EXPECT_EQ(slot, nullptr);
 }
 
+// The classes of both definition files follow "全部板块股", user file first, a class of both
+// listed twice; OK gives the chosen text, and nothing chosen keeps the dialog open.
+TEST_F(SectorDialogsTest, TheSectorTypeDialogOffersAllSectorsThenTheClassesOfBothFiles) {
+  Write("Block/UsrDefblock.def", "[自定义板块]\r\n我的=\r\n[行业板块]\r\n");
+  auto items = [](CBlockSubTypeSelect& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.m_list.GetItemCount(); ++i) out.push_back((LPCSTR)d.m_list.GetItemText(i, 0));
+    return out;
+  };
+  CBlockSubTypeSelect dialog(nullptr, "选择股票分类");
+  ASSERT_TRUE(dialog.Create(IDD_BLOCK_SUBTYPE, nullptr));
+  CString caption;
+  dialog.GetWindowText(caption);
+  EXPECT_STREQ((LPCSTR)caption, "选择股票分类");
+  EXPECT_EQ(items(dialog), (std::vector<std::string>{"全部板块股", "自定义板块", "行业板块", "常用板块", "行业板块"}));
+  EXPECT_EQ(dialog.m_list.GetNextItem(-1, LVNI_SELECTED), 0);
+  dialog.m_list.SetItemState(0, 0, LVIS_SELECTED);
+  dialog.OnOK();
+  EXPECT_TRUE(dialog.m_strResult.IsEmpty());
+  EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
+  dialog.m_list.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+  dialog.OnOK();
+  EXPECT_EQ(dialog.m_strResult, "行业板块");
+  if (::IsWindow(dialog.m_hWnd)) dialog.DestroyWindow();
+
+  // Without either file only the whole market of sectors is offered, under the default caption.
+  ::DeleteFile(m_folder.Windows("Block/UsrDefblock.def").c_str());
+  ::DeleteFile(m_folder.Windows("Block/block.def").c_str());
+  CBlockSubTypeSelect bare(nullptr);
+  ASSERT_TRUE(bare.Create(IDD_BLOCK_SUBTYPE, nullptr));
+  bare.GetWindowText(caption);
+  EXPECT_STREQ((LPCSTR)caption, "板块类型选择");
+  EXPECT_EQ(items(bare), std::vector<std::string>{"全部板块股"});
+  bare.DestroyWindow();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobs/systemtest/SystemTestEvaluation.h"
+#include "market/Records.h"
 #include "mfc/ListCtrl.h"
 #include "win32/Dialogs.h"
 
@@ -86,6 +87,41 @@ TEST(SystemTestRecordsTest, AStoredStockRecordComesBackWithItsTradesAndTheTestWi
   EXPECT_EQ(back.OpenVolume(), 300);
   EXPECT_EQ(back.LastTradePrice(), 9.0);
   EXPECT_EQ(StockTestRecord().LastTradePrice(), -1);
+}
+
+// The settings keep their stocks by code: a code the market tables no longer know comes back as
+// an empty slot, and a stock of the same code in another market stays apart.
+TEST(SystemTestRecordsTest, StoredStockSettingsComeBackByCodeWithTheCostRate) {
+  GlobalsGuard guard;
+  static CStockInfo known[2];
+  known[0].m_code = Code(0x1101, "600000");
+  known[1].m_code = Code(0x1201, "600000");
+  CStockInfo gone;
+  gone.m_code = Code(0x1201, "000999");
+  TestStockSettings settings;
+  settings.initialCapital = 250000;
+  settings.stocks = {&known[1], &gone, &known[0]};
+  GetSystemTestGlobals().costRate = 0.0015;
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    settings.Serialize(ar);
+  }
+  GetSystemTestGlobals().costRate = 0;
+  file.SeekToBegin();
+  TestStockSettings back;
+  back.lookup = [](const CodeInfo& code) -> CStockInfo* {
+    for (CStockInfo& stock : known)
+      if (std::memcmp(&stock.m_code, &code, sizeof code) == 0) return &stock;
+    return nullptr;
+  };
+  {
+    CArchive ar(&file, CArchive::load);
+    back.Serialize(ar);
+  }
+  EXPECT_EQ(back.stocks, (std::vector<CStockInfo*>{&known[1], nullptr, &known[0]}));
+  EXPECT_EQ(back.initialCapital, 250000);
+  EXPECT_EQ(GetSystemTestGlobals().costRate, 0.0015);
 }
 
 TEST(SystemTestRecordsTest, StoredResultsAndTradesKeepTheirFixedSizes) {
