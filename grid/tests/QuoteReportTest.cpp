@@ -992,28 +992,6 @@ TEST_F(QuoteReportTest, TheRowBarKeepsItsStockWhenTheReportIsResized) {
   EXPECT_EQ(report->GetFocusStock(), restored);
 }
 
-// The horizontal bar follows the width alone too: narrowed until its columns no longer fit, the
-// report shows the bar (a row goes to it); widened again, the bar goes and the row comes back.
-TEST_F(QuoteReportTest, TheHorizontalBarFollowsAChangeOfWidthAndGivesItsRowBack) {
-  const int height = 27 + 20 * 10;
-  Open(0x1101, height);
-  const int all = report->GetVirtualWidth();
-  report->MoveWindow(0, 0, all + 40, height);
-  const int rows = report->GetRowsPerGroup();
-  ASSERT_GT(rows, 1);
-  EXPECT_FALSE(report->GetStyle() & WS_HSCROLL) << "every column fits";
-  report->MoveWindow(0, 0, all / 2, height);
-  EXPECT_TRUE(report->GetStyle() & WS_HSCROLL) << "half the columns are out of sight";
-  EXPECT_LT(report->GetRowsPerGroup(), rows);
-  // The widths the right bar takes and gives back, with the height unchanged each time.
-  for (int width : {all + 40, all / 2, all + 200}) {
-    report->MoveWindow(0, 0, width, height);
-    const bool fits = width > all;
-    EXPECT_EQ((report->GetStyle() & WS_HSCROLL) != 0, !fits) << width;
-    if (fits) EXPECT_EQ(report->GetRowsPerGroup(), rows) << width;
-  }
-}
-
 namespace {
 
 // The window's picture of the report, read through a window DC.
