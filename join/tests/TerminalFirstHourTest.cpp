@@ -73,6 +73,23 @@ struct TerminalFirstHourTest : ::testing::Test {
     grid->SetFocus();
   }
 
+  // Clicks the main tool bar's button of the command (the bar shown first) as a user does. False
+  // when the bar has no such button.
+  bool ClickMainToolBarButton(UINT command) {
+    if (!::IsWindowVisible(GetMainToolBarWindow())) {
+      AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+      Settle();
+    }
+    const HWND bar = GetMainToolBarWindow();
+    const int index = MainToolBarCommandToIndex(command);
+    if (!bar || !::IsWindowVisible(bar) || index < 0) return false;
+    RECT button{};
+    GetMainToolBar()->GetButtonRect(index, &button);
+    platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Settle();
+    return true;
+  }
+
   // Types a text over the active page and takes the wizard's first line with Enter.
   void TypeAndEnter(const char* text) {
     platform::desktop::TypeText(text);
@@ -274,20 +291,7 @@ TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
 // selection runs over a stock range, and its result is a report).
 TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheConditionChooser) {
   Start();
-  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-  ASSERT_NE(main, nullptr);
-  if (!::IsWindowVisible(GetMainToolBarWindow())) {
-    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
-    Settle();
-  }
-  const HWND bar = GetMainToolBarWindow();
-  ASSERT_TRUE(bar && ::IsWindowVisible(bar));
-  const int index = MainToolBarCommandToIndex(ID_SELECT_CONDITION);
-  ASSERT_GE(index, 0);
-  RECT button{};
-  GetMainToolBar()->GetButtonRect(index, &button);
-  platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  Settle();
+  ASSERT_TRUE(ClickMainToolBarButton(ID_SELECT_CONDITION));
   HWND chooser = ::FindWindow(nullptr, "选择公式");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the button showed nothing";
   // The chooser offers the condition formulas (创新高 among them).
@@ -302,10 +306,6 @@ TEST_F(TerminalFirstHourTest, APeriodOverAReportOpensTheRowBarsStockInThatPeriod
   Start();
   auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
   ASSERT_NE(main, nullptr);
-  if (!::IsWindowVisible(GetMainToolBarWindow())) {
-    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
-    Settle();
-  }
   CTerminalPageFrame* report = terminal_testing::ActivePage();
   CQvGridTable* grid = terminal_testing::ReportGrid(report);
   ASSERT_NE(grid, nullptr);
@@ -325,16 +325,11 @@ TEST_F(TerminalFirstHourTest, APeriodOverAReportOpensTheRowBarsStockInThatPeriod
     CStockInfo* chosen = grid->GetFocusStock();
     ASSERT_NE(chosen, nullptr);
     if (c.button) {
-      const int index = MainToolBarCommandToIndex(c.command);
-      ASSERT_GE(index, 0);
-      RECT button{};
-      GetMainToolBar()->GetButtonRect(index, &button);
-      platform::desktop::ClickClient(GetMainToolBarWindow(), (button.left + button.right) / 2,
-                                     (button.top + button.bottom) / 2);
+      ASSERT_TRUE(ClickMainToolBarButton(c.command));
     } else {
       main->SendMessage(WM_COMMAND, c.command);
+      Settle();
     }
-    Settle();
     CTerminalPageFrame* chart = terminal_testing::ActivePage();
     ASSERT_NE(chart, report) << "the report stayed in front";
     CCutTechAnalysis* kline = terminal_testing::KLine(chart);
