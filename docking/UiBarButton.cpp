@@ -498,8 +498,10 @@ void CUiBarButtonCmdUI::Enable(BOOL bOn) {
   CUiToolControlBar* bar;
   CUiBarButton* b = CmdUIButton(this, bar);
   if (!b) return;
+  // A plain push button (style 0) is grayed too: left enabled, it looked pressable and did nothing.
+  // A pressed button that goes gray comes up, or it would stay down after the mouse.
   UINT style = b->GetStyle() & ~TBBS_DISABLED;
-  if (!bOn && style != 0) style |= TBBS_DISABLED;
+  if (!bOn) style = (style | TBBS_DISABLED) & ~TBBS_PRESSED;
   bar->SetButtonStyle((int)m_nIndex, style);
   if (CUiCommandItem* item = b->FindCommand(m_nID)) item->Enable(bOn != FALSE);
 }

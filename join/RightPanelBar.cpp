@@ -37,10 +37,14 @@ void OnPageSwitched(CViewCutPage* view) { ShowRightPanelFor(view); }
 
 }  // namespace
 
+BOOL PageTakesRightPanel(CViewCutPage* view) {
+  return view && view->HasStockPage() && view->GetStock() && !view->IsTablePage();
+}
+
 CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
   if (!chart || !::IsWindow(chart->m_hWnd) || chart->IsLinkedView()) return nullptr;
   CStockInfo* stock = chart->GetStock();
-  const BOOL stockPage = chart->HasStockPage() && stock && !chart->IsTablePage();
+  const BOOL stockPage = PageTakesRightPanel(chart);
   // Only the active page's main view decides about the bar.
   CFrameWnd* frame = chart->GetParentFrame();
   if (frame && frame != GetActivePageFrameWnd() && GetActivePageFrameWnd()) return nullptr;

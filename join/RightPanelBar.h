@@ -12,5 +12,7 @@ namespace terminal {
 void BindRightPanelBar();
 // The panel view beside the chart view (the bar made on first use), shown; null on other pages.
 CViewCutPage* ShowRightPanelFor(CViewCutPage* chart);
+// The page view shows a stock page, beside which the bar has something to show.
+BOOL PageTakesRightPanel(CViewCutPage* view);
 
 }  // namespace terminal

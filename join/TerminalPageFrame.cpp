@@ -4,6 +4,7 @@
 #include "app/DlgToolBarBase.h"
 #include "app/MainFrm.h"
 #include "tabs/TableBaseWnd.h"
+#include "join/RightPanelBar.h"
 #include "join/SectorAlarmHost.h"
 #include "tabs/ViewNewSplit.h"
 #include "join/TerminalJoin.h"
@@ -262,6 +263,11 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     terminal::ActivatePreviousPage();
     return TRUE;
   }
+  if (id == ID_TREND_CHART && view && view->IsTablePage()) {
+    // 分时走势 over a report opens the row bar's stock on the intraday page, as F5 does.
+    CTableBaseWnd* table = DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd());
+    if (terminal::OpenStockTrendChart(table ? table->GetFocusStock() : nullptr)) return TRUE;
+  }
   if (const int period = KLinePeriodOfCommand(id)) {
     CViewCutPage* chartView = ChartViewOf(this);
     if (CCutTechAnalysis* pane = KLinePaneOf(chartView)) {
@@ -270,6 +276,12 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
       RefreshRequests();
       return TRUE;
     }
+    // A page without a K-line chart (a report, the intraday page) shows the period on the
+    // technical-analysis page, switched to its current stock first: the row bar's on a report.
+    CTableBaseWnd* table = view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
+    CStockInfo* stock = table ? table->GetFocusStock() : nullptr;
+    if (!stock && view) stock = view->GetStock();
+    if (terminal::OpenStockKLinePage(stock, period)) return TRUE;
   }
   return CChildFrame::OnCommand(wParam, lParam);
 }
@@ -282,6 +294,11 @@ BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLER
   }
   const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
   if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
+  // The right bar shows a stock's information: over a page without a stock page (a report) the
+  // switch would show nothing, so it is grayed there.
+  if (handled && code == CN_UPDATE_COMMAND_UI && !info && id == ID_RIGHT_BAR && PageViewOf(this) &&
+      !terminal::PageTakesRightPanel(PageViewOf(this)))
+    static_cast<CCmdUI*>(extra)->Enable(FALSE);
   return handled;
 }
 

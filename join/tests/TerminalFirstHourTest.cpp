@@ -73,6 +73,23 @@ struct TerminalFirstHourTest : ::testing::Test {
     grid->SetFocus();
   }
 
+  // Clicks the main tool bar's button of the command (the bar shown first) as a user does. False
+  // when the bar has no such button.
+  bool ClickMainToolBarButton(UINT command) {
+    if (!::IsWindowVisible(GetMainToolBarWindow())) {
+      AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+      Settle();
+    }
+    const HWND bar = GetMainToolBarWindow();
+    const int index = MainToolBarCommandToIndex(command);
+    if (!bar || !::IsWindowVisible(bar) || index < 0) return false;
+    RECT button{};
+    GetMainToolBar()->GetButtonRect(index, &button);
+    platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Settle();
+    return true;
+  }
+
   // Types a text over the active page and takes the wizard's first line with Enter.
   void TypeAndEnter(const char* text) {
     platform::desktop::TypeText(text);
@@ -227,8 +244,9 @@ LRESULT CALLBACK NameAndCloseModals(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // The menus' shortcuts act on a report page as they read: Ctrl+R shows the sectors of the row
-// bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...).
-TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
+// bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...), Ctrl+S the stock picker
+// (选择股票...\tCtrl+S of the 工具 menu).
+TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
   Start();
   CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
   ASSERT_NE(grid, nullptr);
@@ -264,32 +282,63 @@ TEST_F(TerminalFirstHourTest, CtrlRAndCtrlZOnAReportActOnTheRowBarsStock) {
   grid->SetFocus();
   chord('Z');
   EXPECT_EQ(g_modalCaptions, std::vector<std::string>{"添加到板块..."});
+  grid->SetFocus();
+  chord('S');
+  EXPECT_EQ(g_modalCaptions, (std::vector<std::string>{"添加到板块...", "选择股票"}));
 }
 
 // The main tool bar's 条件选股 over a report opens the condition chooser its command names (the
 // selection runs over a stock range, and its result is a report).
 TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheConditionChooser) {
   Start();
-  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
-  ASSERT_NE(main, nullptr);
-  if (!::IsWindowVisible(GetMainToolBarWindow())) {
-    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
-    Settle();
-  }
-  const HWND bar = GetMainToolBarWindow();
-  ASSERT_TRUE(bar && ::IsWindowVisible(bar));
-  const int index = MainToolBarCommandToIndex(ID_SELECT_CONDITION);
-  ASSERT_GE(index, 0);
-  RECT button{};
-  GetMainToolBar()->GetButtonRect(index, &button);
-  platform::desktop::ClickClient(bar, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  Settle();
+  ASSERT_TRUE(ClickMainToolBarButton(ID_SELECT_CONDITION));
   HWND chooser = ::FindWindow(nullptr, "选择公式");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the button showed nothing";
   // The chooser offers the condition formulas (创新高 among them).
   EXPECT_GE(::SendMessage(::GetDlgItem(chooser, 1101), LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG "), 0);
   ::SendMessage(chooser, WM_COMMAND, IDCANCEL, 0);
   Settle();
+}
+
+// 日线图 of the main tool bar over a report opens the row bar's stock on the K-line page in day
+// bars; a period of the menus (周线) over the report does the same in its own period.
+TEST_F(TerminalFirstHourTest, APeriodOverAReportOpensTheRowBarsStockInThatPeriod) {
+  Start();
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  CTerminalPageFrame* report = terminal_testing::ActivePage();
+  CQvGridTable* grid = terminal_testing::ReportGrid(report);
+  ASSERT_NE(grid, nullptr);
+  const struct {
+    int downs;
+    UINT command;
+    int period;
+    bool button;
+  } cases[] = {{4, 29849, KPERIOD_DAY, true}, {2, 29850, KPERIOD_WEEK, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    main->MDIActivate(report);
+    Settle();
+    grid->SetFocus();
+    for (int k = 0; k < c.downs; ++k) platform::desktop::PressKey(VK_DOWN);
+    Settle();
+    CStockInfo* chosen = grid->GetFocusStock();
+    ASSERT_NE(chosen, nullptr);
+    if (c.button) {
+      ASSERT_TRUE(ClickMainToolBarButton(c.command));
+    } else {
+      main->SendMessage(WM_COMMAND, c.command);
+      Settle();
+    }
+    CTerminalPageFrame* chart = terminal_testing::ActivePage();
+    ASSERT_NE(chart, report) << "the report stayed in front";
+    CCutTechAnalysis* kline = terminal_testing::KLine(chart);
+    ASSERT_NE(kline, nullptr);
+    ASSERT_NE(terminal_testing::PageView(chart)->GetStock(), nullptr);
+    EXPECT_EQ(std::string(terminal_testing::PageView(chart)->GetStock()->m_code.szCode, 6),
+              std::string(chosen->m_code.szCode, 6));
+    EXPECT_EQ(kline->GetPeriod(), c.period);
+  }
 }
 
 // The right bar belongs to the chart pages: a report brought to the front through the 窗口 menu

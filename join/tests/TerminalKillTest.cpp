@@ -200,7 +200,22 @@ long long CpuTicks(pid_t pid) {
   return (long long)(user + system);
 }
 
-// Started and waiting for input: the process has used no processor time for a while.
+// The process has its handler of the termination request in place. A process still loading (its
+// pages read from a busy disk, or no processor yet on a loaded machine) uses no processor time
+// either: taken for idle, it met the request before its handler and died of it (exit 143).
+bool CatchesTermination(pid_t pid) {
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return false;
+  char line[256];
+  unsigned long long caught = 0;
+  while (fgets(line, sizeof line, f))
+    if (strncmp(line, "SigCgt:", 7) == 0) sscanf(line + 7, " %llx", &caught);
+  fclose(f);
+  return ((caught >> (SIGTERM - 1)) & 1) != 0;
+}
+
+// Started and waiting for input: the process catches the termination request and has used no
+// processor time for a while.
 bool WaitUntilIdle(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   long long last = -2;
@@ -208,7 +223,7 @@ bool WaitUntilIdle(pid_t pid) {
   while (std::chrono::steady_clock::now() < deadline) {
     const long long ticks = CpuTicks(pid);
     if (ticks < 0) return false;
-    quiet = ticks == last ? quiet + 1 : 0;
+    quiet = ticks == last && CatchesTermination(pid) ? quiet + 1 : 0;
     if (quiet >= 6) return true;
     last = ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -24,9 +24,11 @@
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
 #include "docking/UiPopupMenuWnd.h"
+#include "docking/UiToolControlBar.h"
 #include "formulastore/KeyboardWizard.h"
 #include "market/CommDataManager.h"
 #include "join/tests/TerminalSession.h"
+#include "resources/Resource.h"
 #include "win32/Clock.h"
 
 namespace {
@@ -371,6 +373,74 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
       ASSERT_TRUE(after.mainAlive) << entry.path;
     }
   }
+}
+
+// The main tool bar over each built kind of page: each button shows the state the page's command
+// update gives its command (the road the menus take), and each enabled button, clicked, leaves a
+// trace a user sees. (Over a report, 日线图 looked enabled and did nothing.)
+TEST_P(TerminalMenuWalkOnPage, EveryEnabledToolBarButtonActs) {
+  Start();
+  Reach(GetParam());
+  CMainFrame* main = GetMainFrame();
+  ASSERT_NE(main, nullptr);
+  if (!::IsWindowVisible(GetMainToolBarWindow())) {
+    main->SendMessage(WM_COMMAND, ID_VIEW_MAIN_TOOLBAR);
+    Settle();
+  }
+  CUiToolControlBar* bar = GetMainToolBar();
+  ASSERT_TRUE(bar && ::IsWindowVisible(bar->m_hWnd));
+  const HWND page = terminal_testing::ActivePage() ? terminal_testing::ActivePage()->m_hWnd : nullptr;
+  ASSERT_NE(page, nullptr);
+  struct Probe : CCmdUI {
+    bool enabled = true;
+    void Enable(BOOL on) override {
+      enabled = on != FALSE;
+      m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCSTR) override {}
+  };
+  // Enabled buttons seen doing nothing, left open on their issue with what they need.
+  static const std::set<std::pair<PageKind, UINT>> kNotActingYet = {
+      {PageKind::KLine, ID_RIGHT_BAR},      // the chart page shows its bar again at once
+      {PageKind::Intraday, ID_RIGHT_BAR},   // the same on the intraday page
+      {PageKind::KLine, 30006},             // 公式管理: the formula manager window is not seen
+      {PageKind::Intraday, 30006},          // the same
+      {PageKind::Ranking, ID_TREND_CHART},  // the ranking page has no row bar stock to open
+  };
+  int acted = 0;
+  for (int i = 0; i < bar->GetButtonCount(); ++i) {
+    const UINT id = bar->GetButtonID(i);
+    if (id == 0 || bar->IsExpandButton(i)) continue;
+    if (!terminal_testing::ActivePage() || terminal_testing::ActivePage()->m_hWnd != page) {
+      ASSERT_TRUE(::IsWindow(page));
+      main->MDIActivate(CWnd::FromHandle(page));
+      Settle();
+    }
+    // The state the menus would show now, and the bar's after the idle update the loop runs.
+    Probe menu;
+    menu.m_nID = id;
+    menu.DoUpdate(main, TRUE);
+    for (LONG n = 0; n < 2; ++n) app->OnIdle(n);
+    const bool shown = !(bar->GetButtonStyle(i) & TBBS_DISABLED);
+    EXPECT_EQ(shown, menu.enabled) << "button " << id;
+    if (!shown || kNotActingYet.count({GetParam(), id})) continue;
+    const Trace before = Look();
+    RECT button{};
+    bar->GetButtonRect(i, &button);
+    platform::desktop::ClickClient(bar->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    Settle();
+    const Trace after = Look();
+    const std::string changed = Describe(before, after);
+    std::printf("button %u:%s\n", id, changed.c_str());
+    EXPECT_FALSE(changed.empty()) << "nothing seen after the button " << id;
+    ASSERT_TRUE(after.mainAlive) << id;
+    ++acted;
+    // A dialog the button left open (modeless) goes before the next button.
+    ruzizev::CloseKeyboardWizardPopup();
+  }
+  EXPECT_GT(acted, 0);
 }
 
 // The right panel's menu (the right bar's context menu beside a chart): each entry the panel can
