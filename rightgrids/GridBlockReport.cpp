@@ -118,7 +118,7 @@ CGridBlockReport::CGridBlockReport() {
 }
 
 CGridBlockReport::~CGridBlockReport() {
-  if (::IsWindow(m_hWnd)) UnregisterCommDataWindow(this);
+  UnregisterCommDataWindow(this);  // the window may be gone already; the list must still forget it
   for (INT_PTR i = 0; i < m_reportCaptions.GetSize(); ++i) delete static_cast<AnalysisCaption*>(m_reportCaptions[i]);
   m_reportCaptions.RemoveAll();
 }

@@ -69,7 +69,7 @@ CGridHisBuySellOrder::CGridHisBuySellOrder(CWnd* owner) : CGridTrendDetail(owner
 }
 
 CGridHisBuySellOrder::~CGridHisBuySellOrder() {
-  if (::IsWindow(m_hWnd)) UnregisterCommDataWindow(this);
+  UnregisterCommDataWindow(this);  // the window may be gone already; the list must still forget it
 }
 
 int CGridHisBuySellOrder::OnCreate(LPCREATESTRUCT cs) {

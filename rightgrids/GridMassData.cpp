@@ -106,7 +106,7 @@ CGridMassData::CGridMassData() {
 }
 
 CGridMassData::~CGridMassData() {
-  if (::IsWindow(m_hWnd)) UnregisterCommDataWindow(this);
+  UnregisterCommDataWindow(this);  // the window may be gone already; the list must still forget it
   ClearResults(TRUE, -1);
 }
 
