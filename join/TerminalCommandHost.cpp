@@ -278,16 +278,23 @@ constexpr int kIndicatorRankingKind = 134;
 constexpr int kStrengthReportKind = 135;
 constexpr int kIntervalReportKind = 136;
 
+// The analysis page, opened for a report of `from`'s page: the target that page shows (cleared when
+// it shows none) and the new page's frame and command view (none when it could not open).
+CPageCommandView* OpenAnalysisPage(CQvChildFrame* from, StockItemInfo& target, CQvChildFrame*& frame) {
+  target.Clear();
+  if (CPageCommandView* source = dynamic_cast<CPageCommandView*>(from ? from->GetCutPageView() : nullptr))
+    if (!source->GetCurrentItem(target)) target.Clear();
+  frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
+  return frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+}
+
 // The analysis page showing the indicator ranking, the page's target copied with the ranking's
 // kind and the command in the first word of its code; its frame then hears the command with -1
 // (nothing chosen yet), as from a cancelled chooser.
 BOOL OpenIndicatorRanking(CQvChildFrame* from) {
   StockItemInfo target;
-  target.Clear();
-  if (CPageCommandView* source = dynamic_cast<CPageCommandView*>(from ? from->GetCutPageView() : nullptr))
-    if (!source->GetCurrentItem(target)) target.Clear();
-  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
-  CPageCommandView* view = frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+  CQvChildFrame* frame = nullptr;
+  CPageCommandView* view = OpenAnalysisPage(from, target, frame);
   if (!view) return FALSE;
   target.category = kIndicatorRankingKind;
   const int command = ID_REPORT_INDICATOR_RANK;
@@ -304,11 +311,8 @@ BOOL OpenIndicatorRanking(CQvChildFrame* from) {
 bool IsIntervalCommand(UINT id) { return id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING; }
 BOOL OpenFunctionReport(UINT command, CQvChildFrame* from) {
   StockItemInfo target;
-  target.Clear();
-  if (CPageCommandView* source = dynamic_cast<CPageCommandView*>(from ? from->GetCutPageView() : nullptr))
-    if (!source->GetCurrentItem(target)) target.Clear();
-  auto* frame = AsFrame(DYNAMIC_DOWNCAST(CFrameWnd, Host<CPageTemplateHost>().OpenTemplatePage(kAnalysisTemplate, TRUE)));
-  CPageCommandView* view = frame ? dynamic_cast<CPageCommandView*>(frame->GetCutPageView()) : nullptr;
+  CQvChildFrame* frame = nullptr;
+  CPageCommandView* view = OpenAnalysisPage(from, target, frame);
   if (!view) return FALSE;
   CWnd* shown = view->GetGridWindow();
   if (IsIntervalCommand(command) && shown && ::IsWindow(shown->m_hWnd) && DYNAMIC_DOWNCAST(CGridPhaseReport, shown)) {
