@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -737,6 +738,50 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
   DeleteDC(src);
 }
 
+// The copy between two pictures goes several pixels at a time: pieces of every width from one to a
+// dozen pixels, cut by a clip of several rectangles, give each pixel of the source without its top
+// byte and keep every pixel outside the clip.
+TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
+  constexpr int W = 40, H = 14;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = W;
+  info.bmiHeader.biHeight = -H;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  RecordingDC dst(W, H, RGB(1, 2, 3));
+  HDC src = CreateCompatibleDC(dst);
+  HBITMAP dib = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto source = [](int x, int y) { return 0x5A000000u | (uint32_t)(x * 0x050301 + y * 0x010711); };
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) static_cast<uint32_t*>(bits)[y * W + x] = source(x, y);
+  HGDIOBJ old = SelectObject(src, dib);
+  // Row y holds a clip piece of y pixels at 2 and another of 13 - y pixels at 20.
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  for (int y = 1; y < H; ++y) {
+    HRGN piece = CreateRectRgn(2, y, 2 + y, y + 1), second = CreateRectRgn(20, y, 20 + (H - 1 - y), y + 1);
+    CombineRgn(clip, clip, piece, RGN_OR);
+    CombineRgn(clip, clip, second, RGN_OR);
+    DeleteObject(piece), DeleteObject(second);
+  }
+  SelectClipRgn(dst, clip);
+  DeleteObject(clip);
+  BitBlt(dst, 0, 0, W, H, src, 0, 0, SRCCOPY);
+  SelectClipRgn(dst, nullptr);  // every pixel read back
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool inside = (x >= 2 && x < 2 + y) || (x >= 20 && x < 20 + (H - 1 - y));
+      const uint32_t p = source(x, y);
+      const COLORREF want = inside && y > 0 ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
+      ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
+    }
+  SelectObject(src, old);
+  DeleteObject(dib);
+  DeleteDC(src);
+}
+
 // One PolyPolyline of dots and short strokes (a chart's dotted grid line) against the same
 // polylines drawn one by one: the same pixels for every pen, raster operation and clip, and the
 // polylines before a short one drawn while the call fails.
@@ -933,4 +978,45 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   SelectObject(dc, oldPen), SelectObject(dc, oldBits);
   DeleteObject(pen), DeleteObject(bits);
   DeleteDC(dc);
+}
+
+// Slanted lines of a plain pen inside the clip are walked a step along their longer axis at a
+// time: in every direction and slope, each lands on the pixels of the textbook walk, end left out.
+TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
+  constexpr int W = 120, H = 120;
+  RecordingDC dc(W, H, RGB(0, 0, 0));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  HGDIOBJ old = SelectObject(dc, pen);
+  unsigned seed = 4242;
+  auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)range);
+  };
+  for (int round = 0; round < 400; ++round) {
+    const POINT a{10 + next(100), 10 + next(100)};
+    // Shallow, steep and diagonal slopes, both ways on both axes.
+    const int longer = 1 + next(60), shorter = round % 5 == 0 ? longer : next(longer + 1);
+    POINT b = round % 2 ? POINT{a.x + longer, a.y + shorter} : POINT{a.x + shorter, a.y + longer};
+    if (next(2)) b.x = 2 * a.x - b.x;
+    if (next(2)) b.y = 2 * a.y - b.y;
+    b.x = std::clamp<LONG>(b.x, 0, W - 1), b.y = std::clamp<LONG>(b.y, 0, H - 1);
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    std::vector<bool> want(W * H, false);
+    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    int err = dx + dy, x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+      want[y * W + x] = true;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += a.x < b.x ? 1 : -1;
+      if (e2 <= dx) err += dx, y += a.y < b.y ? 1 : -1;
+    }
+    for (int py = 0; py < H; ++py)
+      for (int px = 0; px < W; ++px)
+        ASSERT_EQ(dc.Pixel(px, py), want[py * W + px] ? RGB(255, 255, 255) : RGB(0, 0, 0))
+            << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y << " at " << px << "," << py;
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
