@@ -27,6 +27,26 @@ int CountColor(HDC dc, int w, int h, COLORREF c) {
   return n;
 }
 
+// A top-down 32-bit picture's header.
+BITMAPINFO TopDown32(int w, int h) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
+// The same numbers from the same seed on every run.
+struct SeededNumbers {
+  unsigned seed;
+  int operator()(int range) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)range);
+  }
+};
+
 }  // namespace
 
 TEST(Lines, EndPointIsNotDrawn) {
@@ -702,12 +722,7 @@ TEST(Lines, ClippedSlantedLinesLandOnThePixelsOfTheWholeLine) {
 // A copy between two pictures: pixels the source lacks are left as they were, a source with its
 // top byte set gives colours only, and a solid pattern copy fills exactly its rectangle.
 TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -8;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = TopDown32(8, 8);
   void* bits = nullptr;
   RecordingDC dst(20, 20, RGB(1, 2, 3));
   HDC src = CreateCompatibleDC(dst);
@@ -743,12 +758,7 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
 // byte and keep every pixel outside the clip.
 TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
   constexpr int W = 40, H = 14;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = W;
-  info.bmiHeader.biHeight = -H;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = TopDown32(W, H);
   void* bits = nullptr;
   RecordingDC dst(W, H, RGB(1, 2, 3));
   HDC src = CreateCompatibleDC(dst);
@@ -925,11 +935,7 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   HGDIOBJ oldBits = SelectObject(dc, bits);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  unsigned seed = 777;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return (int)((seed >> 8) % (unsigned)range);
-  };
+  SeededNumbers next{777};
   for (int round = 0; round < 24; ++round) {
     std::vector<std::vector<POINT>> paths(1 + round % 3);
     for (auto& path : paths) {
@@ -987,11 +993,7 @@ TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
   RecordingDC dc(W, H, RGB(0, 0, 0));
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
   HGDIOBJ old = SelectObject(dc, pen);
-  unsigned seed = 4242;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return (int)((seed >> 8) % (unsigned)range);
-  };
+  SeededNumbers next{4242};
   for (int round = 0; round < 400; ++round) {
     const POINT a{10 + next(100), 10 + next(100)};
     // Shallow, steep and diagonal slopes, both ways on both axes.
