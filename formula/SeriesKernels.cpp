@@ -462,10 +462,11 @@ void OperatorLane(Lane& l, int from, int to) {
   }
   // After the first result two bars at a time, without a branch: the lanes then take a small
   // part of the averages' loop instead of as long again as the averages themselves.
-  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  // A constant operand is read once: the stores to o could otherwise be its own place.
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
   const auto two = [&](int k) {
-    const Pair2 u = kShape & 1 ? LoadPair(a + k) : Pair2{*a, *a};
-    const Pair2 v = kShape & 2 ? LoadPair(b + k) : Pair2{*b, *b};
+    const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
+    const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
     Mask2 ok = And(Ne(u, invalid), Ne(v, invalid));
     const Pair2 r = Op::Lanes(u, v, ok);
     StorePair(o + k, Keep(r, ok));
