@@ -139,17 +139,23 @@ void Fill(double* o, int lo, int hi, double v) {
   for (int i = lo; i < hi; ++i) o[i] = v;
 }
 
-// Whether x holds an invalid element in [from, to): two at a time, no branch per element.
+// Whether x holds an invalid element (or with kZeroToo, 0.0) in [from, to): two at a time, no
+// branch per element.
+template <bool kZeroToo = false>
 bool AnyInvalid(const double* x, int from, int to) {
-  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, zero = {0.0, 0.0};
+  const auto bad = [&](const double* q) {
+    const Pair2 v = LoadPair(q);
+    return kZeroToo ? Or(Eq(v, invalid), Eq(v, zero)) : Eq(v, invalid);
+  };
   Mask2 seen = {0.0, 0.0};
   int k = from;
-  for (; k + 4 <= to; k += 4) seen = Or(seen, Or(Eq(LoadPair(x + k), invalid), Eq(LoadPair(x + k + 2), invalid)));
-  for (; k + 2 <= to; k += 2) seen = Or(seen, Eq(LoadPair(x + k), invalid));
+  for (; k + 4 <= to; k += 4) seen = Or(seen, Or(bad(x + k), bad(x + k + 2)));
+  for (; k + 2 <= to; k += 2) seen = Or(seen, bad(x + k));
   uint64_t bits[2];
   std::memcpy(bits, &seen, sizeof bits);
   bool any = (bits[0] | bits[1]) != 0;
-  for (; k < to; ++k) any |= !Valid(x[k]);
+  for (; k < to; ++k) any |= !Valid(x[k]) || (kZeroToo && x[k] == 0.0);
   return any;
 }
 
@@ -212,6 +218,30 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   double s = st.y;
   long long n = st.count;  // valid elements of the window
   int nonzero = st.head;   // valid elements other than 0.0
+  if (p > kFreshWindow && i < hi) {
+    // Windows over data without a hole or a 0.0 (prices nearly always) keep both counts full: the
+    // loop then only adds and takes away, the same numbers. What was found clean is kept from
+    // block to block, so each element is looked at once.
+    const int need = std::max(0, i - p);
+    if (st.cleanFrom > need || st.cleanTo < need) st.cleanFrom = st.cleanTo = need;
+    if (AnyInvalid<true>(x, st.cleanTo, hi))
+      st.cleanFrom = st.cleanTo = hi;
+    else
+      st.cleanTo = hi;
+    if (st.cleanFrom <= need && (i >= st.resync || (n == p && nonzero == p))) {
+      for (; i < hi; ++i) {
+        if (i >= st.resync) {
+          s = 0.0;
+          for (int k = i - p + 1; k <= i; ++k) s += x[k];
+          n = nonzero = p;
+          st.resync = i + every;
+        } else {
+          s += x[i] - x[i - p];
+        }
+        o[i] = average ? s / divisor : s;
+      }
+    }
+  }
   for (; i < hi; ++i) {
     if (i >= st.resync) {
       s = 0.0;

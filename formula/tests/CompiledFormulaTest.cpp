@@ -192,6 +192,53 @@ TEST_F(CompiledFormulaTest, RunningSumsStayWithinATrillionthOfFreshSums) {
   }
 }
 
+// Long windows run their sums, and over data without a hole or a 0.0 they skip the counting: a
+// hole (wherever it falls) or a stretch of zeros brings the counting back. Against the windows summed
+// here: the same bars without a value, exactly 0.0 over windows of zeros, and within 10^-12
+// elsewhere, in blocks and over all bars at once.
+TEST_F(CompiledFormulaTest, LongWindowsAroundAHoleOrZerosKeepTheirCounts) {
+  for (int hole : {0, 39, 40, 130, 299}) {
+    SCOPED_TRACE(hole);
+    std::vector<Ohlc> rows;
+    Series closes;
+    for (int i = 0; i < 300; ++i) {
+      const double c = i == hole ? X : i >= 150 && i < 220 ? 0.0 : 10 + std::fmod(i * 3.7, 4.0);
+      rows.push_back({c, c, c, c});
+      closes.push_back(c);
+    }
+    SetBars(rows);
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString("A:MA(C,40);B:SUM(C,65);")));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula));
+    const struct {
+      int line, n;
+      bool average;
+    } cases[] = {{0, 40, true}, {1, 65, false}};
+    for (int block : {128, 48, 0}) {
+      program.SetBlockBars(block);
+      program.Run(arena, &source);
+      for (const auto& c : cases)
+        for (int i = 0; i < (int)closes.size(); ++i) {
+          const double got = program.Line(arena, c.line)[i];
+          const int first = hole == 0 ? 1 : 0;
+          if (i < first + c.n - 1) {
+            EXPECT_EQ(got, X) << "line " << c.line << " bar " << i;
+            continue;
+          }
+          double sum = 0, magnitude = 0;
+          for (int k = i - c.n + 1; k <= i; ++k)
+            if (closes[k] != X) sum += closes[k], magnitude += std::fabs(closes[k]);
+          const double want = c.average ? sum / c.n : sum;
+          if (magnitude == 0)
+            EXPECT_EQ(got, 0.0) << "line " << c.line << " bar " << i << " blocks of " << block;
+          else
+            EXPECT_LE(std::fabs(got - want), 1e-12 * magnitude) << "line " << c.line << " bar " << i << " blocks of " << block;
+        }
+    }
+  }
+}
+
 // A market job reads the records straight: every field as the data source converts it, with the
 // records' mark of no value in each field, volumes from 2^31 up (unsigned), a volume unit that
 // divides as whole numbers and one that divides nothing, and an odd count of bars.
