@@ -61,6 +61,7 @@ struct StepState {
   long long count = 0;
   int head = 0;     // a window sum counts its nonzero elements here
   int resync = 0;   // next bar whose window sum is taken afresh
+  int cleanFrom = 0, cleanTo = 0;  // a window sum's data holds no invalid element nor 0.0 in between
   size_t scratchAt = 0;  // where the step's scratch lies in the arena
 };
 

@@ -13,16 +13,44 @@
 namespace series {
 namespace {
 
-// Two bars side by side, in the compiler's own vector types (two doubles; a mask of two 64-bit
-// lanes, all ones where true), so that loops without a branch run two bars to an instruction.
+// Two bars side by side, in the compiler's own vector type, so that loops without a branch run
+// two bars to an instruction. A mask is a pair too: all ones where true, as the comparison
+// instructions give it. g++ reads a comparison's mask combined with plain `&` as a select, which
+// it cannot do two doubles at a time without SSE4.1, and takes the pair apart lane by lane: there
+// the masks go through the instructions' own built-ins.
 using Pair2 = double __attribute__((vector_size(16)));
-using Mask2 = long long __attribute__((vector_size(16)));
+using Mask2 = Pair2;
 Pair2 LoadPair(const double* p) {
   Pair2 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 void StorePair(double* p, Pair2 v) { std::memcpy(p, &v, sizeof v); }
+#if defined(__GNUC__) && !defined(__clang__) && defined(__SSE2__)
+Mask2 Ne(Pair2 a, Pair2 b) { return __builtin_ia32_cmpneqpd(a, b); }
+Mask2 Eq(Pair2 a, Pair2 b) { return __builtin_ia32_cmpeqpd(a, b); }
+Mask2 Lt(Pair2 a, Pair2 b) { return __builtin_ia32_cmpltpd(a, b); }
+Mask2 Le(Pair2 a, Pair2 b) { return __builtin_ia32_cmplepd(a, b); }
+Mask2 And(Mask2 m, Mask2 n) { return __builtin_ia32_andpd(m, n); }
+Mask2 Or(Mask2 m, Mask2 n) { return __builtin_ia32_orpd(m, n); }
+// v where the mask is set, +0.0 elsewhere.
+Pair2 Keep(Pair2 v, Mask2 m) { return __builtin_ia32_andpd(v, m); }
+// a where the mask is set, b elsewhere.
+Pair2 Pick(Mask2 m, Pair2 a, Pair2 b) { return __builtin_ia32_orpd(__builtin_ia32_andpd(a, m), __builtin_ia32_andnpd(m, b)); }
+#else
+using Bits2 = long long __attribute__((vector_size(16)));
+Mask2 Ne(Pair2 a, Pair2 b) { return (Mask2)(a != b); }
+Mask2 Eq(Pair2 a, Pair2 b) { return (Mask2)(a == b); }
+Mask2 Lt(Pair2 a, Pair2 b) { return (Mask2)(a < b); }
+Mask2 Le(Pair2 a, Pair2 b) { return (Mask2)(a <= b); }
+Mask2 And(Mask2 m, Mask2 n) { return (Mask2)((Bits2)m & (Bits2)n); }
+Mask2 Or(Mask2 m, Mask2 n) { return (Mask2)((Bits2)m | (Bits2)n); }
+Pair2 Keep(Pair2 v, Mask2 m) { return And(v, m); }
+Pair2 Pick(Mask2 m, Pair2 a, Pair2 b) { return (Pair2)(((Bits2)a & (Bits2)m) | ((Bits2)b & ~(Bits2)m)); }
+#endif
+
+// 1.0 where the mask is set, 0.0 elsewhere.
+Pair2 Truth(Mask2 m) { return Keep(Pair2{1.0, 1.0}, m); }
 
 bool Valid(double v) { return v != FORMULA_INVALID; }
 double Usable(double v) { return Valid(v) ? v : 0.0; }
@@ -111,6 +139,26 @@ void Fill(double* o, int lo, int hi, double v) {
   for (int i = lo; i < hi; ++i) o[i] = v;
 }
 
+// Whether x holds an invalid element (or with kZeroToo, 0.0) in [from, to): two at a time, no
+// branch per element.
+template <bool kZeroToo = false>
+bool AnyInvalid(const double* x, int from, int to) {
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, zero = {0.0, 0.0};
+  const auto bad = [&](const double* q) {
+    const Pair2 v = LoadPair(q);
+    return kZeroToo ? Or(Eq(v, invalid), Eq(v, zero)) : Eq(v, invalid);
+  };
+  Mask2 seen = {0.0, 0.0};
+  int k = from;
+  for (; k + 4 <= to; k += 4) seen = Or(seen, Or(bad(x + k), bad(x + k + 2)));
+  for (; k + 2 <= to; k += 2) seen = Or(seen, bad(x + k));
+  uint64_t bits[2];
+  std::memcpy(bits, &seen, sizeof bits);
+  bool any = (bits[0] | bits[1]) != 0;
+  for (; k < to; ++k) any |= !Valid(x[k]) || (kZeroToo && x[k] == 0.0);
+  return any;
+}
+
 // MA and SUM of a whole period p >= 2. Windows of up to kFreshWindow bars are summed afresh at
 // every bar, to the bit as the tree walk sums them: short averages cross each other on flat
 // minute bars, and a last bit would move such a cross. Longer windows' sums run: each bar adds the new element and takes
@@ -137,15 +185,13 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
     const auto usable = [&invalid](const double* q) {
       const Pair2 v = LoadPair(q);
-      return (Pair2)((Mask2)v & (Mask2)(v != invalid));
+      return Keep(v, Ne(v, invalid));
     };
     int counted = i, valid = 0;  // valid elements of the window of bar `counted`
     for (int k = i - p + 1; k <= i && i < hi; ++k) valid += Valid(x[k]);
     // Data without a gap (prices and volumes nearly always) needs neither the masks nor the
     // count, and its averages divide two to an instruction: the same numbers.
-    bool gap = false;
-    for (int k = i - p + 1; i < hi && k < hi; ++k) gap |= !Valid(x[k]);
-    if (!gap) {
+    if (i < hi && !AnyInvalid(x, i - p + 1, hi)) {
       const Pair2 divisors = {divisor, divisor};
       for (; i + 7 < hi; i += 8) {
         Pair2 sum[4] = {};
@@ -172,6 +218,30 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
   double s = st.y;
   long long n = st.count;  // valid elements of the window
   int nonzero = st.head;   // valid elements other than 0.0
+  if (p > kFreshWindow && i < hi) {
+    // Windows over data without a hole or a 0.0 (prices nearly always) keep both counts full: the
+    // loop then only adds and takes away, the same numbers. What was found clean is kept from
+    // block to block, so each element is looked at once.
+    const int need = std::max(0, i - p);
+    if (st.cleanFrom > need || st.cleanTo < need) st.cleanFrom = st.cleanTo = need;
+    if (AnyInvalid<true>(x, st.cleanTo, hi))
+      st.cleanFrom = st.cleanTo = hi;
+    else
+      st.cleanTo = hi;
+    if (st.cleanFrom <= need && (i >= st.resync || (n == p && nonzero == p))) {
+      for (; i < hi; ++i) {
+        if (i >= st.resync) {
+          s = 0.0;
+          for (int k = i - p + 1; k <= i; ++k) s += x[k];
+          n = nonzero = p;
+          st.resync = i + every;
+        } else {
+          s += x[i] - x[i - p];
+        }
+        o[i] = average ? s / divisor : s;
+      }
+    }
+  }
   for (; i < hi; ++i) {
     if (i >= st.resync) {
       s = 0.0;
@@ -329,11 +399,16 @@ void Cross(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, 
     SeeFirst(a, lo, hi, &st.first);
     SeeFirst(b, lo, hi, &st.first2);
     const int from = st.first < 0 || st.first2 < 0 ? hi : std::max(st.first, st.first2) + 1;
-    for (int t = lo; t < hi; ++t) {
-      if (t < from) {
-        o[t] = FORMULA_INVALID;
-        continue;
-      }
+    int t = lo;
+    for (; t < hi && t < from; ++t) o[t] = FORMULA_INVALID;
+    // Two bars at a time without a branch: the same numbers as the bar by bar loop below.
+    const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+    for (; t + 2 <= hi; t += 2) {
+      const Pair2 a0 = LoadPair(a + t - 1), a1 = LoadPair(a + t), b0 = LoadPair(b + t - 1), b1 = LoadPair(b + t);
+      const Mask2 ok = And(And(Ne(a0, invalid), Ne(a1, invalid)), And(Ne(b0, invalid), Ne(b1, invalid)));
+      StorePair(o + t, Pick(ok, Truth(And(Lt(a0, b0), Lt(b1, a1))), invalid));
+    }
+    for (; t < hi; ++t) {
       const double a0 = a[t - 1], a1 = a[t], b0 = b[t - 1], b1 = b[t];
       o[t] = Valid(a0) && Valid(a1) && Valid(b0) && Valid(b1) ? (a0 < b0 && a1 > b1 ? 1.0 : 0.0) : FORMULA_INVALID;
     }
@@ -417,14 +492,17 @@ void OperatorLane(Lane& l, int from, int to) {
   }
   // After the first result two bars at a time, without a branch: the lanes then take a small
   // part of the averages' loop instead of as long again as the averages themselves.
-  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
-  for (; i + 2 <= to; i += 2) {
-    const Pair2 u = kShape & 1 ? LoadPair(a + i) : Pair2{*a, *a};
-    const Pair2 v = kShape & 2 ? LoadPair(b + i) : Pair2{*b, *b};
-    Mask2 ok = (Mask2)(u != invalid) & (Mask2)(v != invalid);
+  // A constant operand is read once: the stores to o could otherwise be its own place.
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID}, ka = {*a, *a}, kb = {*b, *b};
+  const auto two = [&](int k) {
+    const Pair2 u = kShape & 1 ? LoadPair(a + k) : ka;
+    const Pair2 v = kShape & 2 ? LoadPair(b + k) : kb;
+    Mask2 ok = And(Ne(u, invalid), Ne(v, invalid));
     const Pair2 r = Op::Lanes(u, v, ok);
-    StorePair(o + i, (Pair2)((Mask2)r & ok));
-  }
+    StorePair(o + k, Keep(r, ok));
+  };
+  for (; i + 4 <= to; i += 4) two(i), two(i + 2);
+  for (; i + 2 <= to; i += 2) two(i);
   for (; i < to; ++i) {
     double r = 0.0;
     const bool ok = Op()(x(i), y(i), &r) & Valid(x(i)) & Valid(y(i));
@@ -439,7 +517,6 @@ LaneFn OperatorShape(const Lane& l) {
 
 // Each operator on one bar, and on two bars at once (Lanes: the same numbers; `ok` narrowed where
 // the operator has no result).
-Pair2 Truth(Mask2 m) { return (Pair2)(m & (Mask2)Pair2{1.0, 1.0}); }
 constexpr Pair2 kZeros = {0.0, 0.0};
 struct AddOp {
   bool operator()(double x, double y, double* z) const { *z = x + y; return true; }
@@ -456,41 +533,41 @@ struct MulOp {
 struct DivOp {
   bool operator()(double x, double y, double* z) const { *z = x / y; return y != 0.0; }
   static Pair2 Lanes(Pair2 x, Pair2 y, Mask2& ok) {
-    ok &= (Mask2)(y != kZeros);
+    ok = And(ok, Ne(y, kZeros));
     return x / y;
   }
 };
 struct LtOp {
   bool operator()(double x, double y, double* z) const { *z = x < y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x < y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(x, y)); }
 };
 struct GtOp {
   bool operator()(double x, double y, double* z) const { *z = x > y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x > y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Lt(y, x)); }
 };
 struct EqOp {
   bool operator()(double x, double y, double* z) const { *z = x == y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x == y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Eq(x, y)); }
 };
 struct GeOp {
   bool operator()(double x, double y, double* z) const { *z = x >= y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x >= y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(y, x)); }
 };
 struct LeOp {
   bool operator()(double x, double y, double* z) const { *z = x <= y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x <= y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Le(x, y)); }
 };
 struct NeOp {
   bool operator()(double x, double y, double* z) const { *z = x != y ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != y)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Ne(x, y)); }
 };
 struct OrOp {
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 || y != 0.0) ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != kZeros) | (Mask2)(y != kZeros)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(Or(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 struct AndOp {
   bool operator()(double x, double y, double* z) const { *z = (x != 0.0 && y != 0.0) ? 1.0 : 0.0; return true; }
-  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth((Mask2)(x != kZeros) & (Mask2)(y != kZeros)); }
+  static Pair2 Lanes(Pair2 x, Pair2 y, Mask2&) { return Truth(And(Ne(x, kZeros), Ne(y, kZeros))); }
 };
 
 LaneFn OperatorLaneFor(BYTE op, const Lane& l) {
@@ -606,10 +683,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // stretch short enough that the lanes' work after it still fits in the processor's window of
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
   // much as 8 on MACD). The lanes go every other stretch: half the calls, and still in the waits
-  // (on MACD a tenth less than every stretch; every fourth gains nothing more).
+  // (on MACD a tenth less than every stretch; every fourth gains nothing more). The data goes in
+  // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
+  constexpr int kAheadBars = 32;
   int behind = 0;
-  int loaded = std::min(length, kLaneBars);
+  int loaded = std::min(length, kAheadBars);
   for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo, ahead[a].lo + loaded);
   for (int j0 = 0; j0 < length; j0 += kBars) {
     const int j1 = std::min(length, j0 + kBars);
@@ -638,7 +717,7 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
       }
     }
     if (loaded < std::min(length, j1 + kBars)) {
-      const int more = std::min(length, loaded + kLaneBars);
+      const int more = std::min(length, loaded + kAheadBars);
       for (int a = 0; a < aheadCount; ++a) ahead[a].fn(ahead[a], ahead[a].lo + loaded, ahead[a].lo + more);
       loaded = more;
     }
@@ -810,22 +889,25 @@ namespace {
 
 constexpr int kPrefetchRecords = 64;
 
-// A price or amount field of the records over bars [from, n), divided by its unit as the data
-// source divides it (no value where the record has none), two bars at a time.
-void LoadField(const KLineRecord* r, int KLineRecord::*field, double unit, double* o, int from, int n) {
+// A field of the records over bars [from, n), divided by its unit as the data source divides it
+// (kDivide false: a volume of unit 1, which divides nothing; no value where the record has none),
+// two bars at a time.
+template <class Field, bool kDivide = true>
+void LoadField(const KLineRecord* r, Field KLineRecord::*field, double unit, double* o, int from, int n) {
   constexpr int kNone = 0x7FFFFFFF;
-  const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  const Pair2 units = {unit, unit}, invalid = {FORMULA_INVALID, FORMULA_INVALID}, nones = {kNone, kNone};
   int i = from;
   for (; i + 2 <= n; i += 2) {
     // The records stream from memory in the short pieces the fused loop asks for, too short for
     // the processor to see the stream: ask for them a few pieces early.
     __builtin_prefetch(r + i + kPrefetchRecords);
-    const int v0 = r[i].*field, v1 = r[i + 1].*field;
-    const Pair2 q = Pair2{(double)v0, (double)v1} / units;
-    const Mask2 none = {v0 == kNone ? -1LL : 0LL, v1 == kNone ? -1LL : 0LL};
-    StorePair(o + i, (Pair2)(((Mask2)q & ~none) | ((Mask2)invalid & none)));
+    const Pair2 v = {(double)(r[i].*field), (double)(r[i + 1].*field)};
+    StorePair(o + i, Pick(Eq(v, nones), invalid, kDivide ? v / units : v));
   }
-  for (; i < n; ++i) o[i] = r[i].*field == kNone ? FORMULA_INVALID : r[i].*field / unit;
+  for (; i < n; ++i) {
+    const double v = (double)(r[i].*field);
+    o[i] = v == kNone ? FORMULA_INVALID : kDivide ? v / unit : v;
+  }
 }
 
 }  // namespace
@@ -857,7 +939,7 @@ void LoadInput(const CompiledStep& step, SeriesArena& arena, int from, int to) {
             return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)(b.nVolume / volume);
           });
         else
-          load([&](const KLineRecord& b) { return (int)b.nVolume == 0x7FFFFFFF ? FORMULA_INVALID : (double)b.nVolume; });
+          LoadField<DWORD, false>(r, &KLineRecord::nVolume, 1.0, o, from, n);
         break;
       default: LoadField(r, &KLineRecord::nAmount, amount, o, from, n); break;
     }

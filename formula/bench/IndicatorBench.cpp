@@ -3,7 +3,8 @@
 // C loop written here for the same numbers. Each way reads the same bars from the same records.
 // Reported: time per bar ("s_per_bar", 12.3n = 12.3 ns), and for the tree walk host allocations
 // per stock. BM_Market_* time a whole market of 5,000 stocks on all cores or on N workers (wall
-// clock, and the processor time of all threads beside it).
+// clock, and the processor time of all threads beside it); BM_Market_CSelection is the C loop of
+// the selection over the same market on as many threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "formula/CompiledFormula.h"
@@ -258,6 +260,33 @@ void MarketOnWorkers(benchmark::State& state, const char* text) {
   state.counters["stocks"] = (double)market.stocks.size();
   PerBar(state, (long long)market.stocks.size() * market.bars);
 }
+
+// The C loop of the selection over the whole market on as many threads, each taking the next
+// stock from a shared counter as the job's workers do: the anchor of the job's wall clock.
+void BM_Market_CSelection(benchmark::State& state) {
+  const Market& market = MarketOf(1000);
+  const int workers = state.range(0) > 0 ? (int)state.range(0) : (int)std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<int> picked{0};
+  const std::clock_t started = std::clock();
+  for (auto _ : state) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+      threads.emplace_back([&] {
+        std::vector<double> close(market.bars), pick(market.bars);
+        for (int stock; (stock = next.fetch_add(1, std::memory_order_relaxed)) < (int)market.stocks.size();) {
+          SelectionLoop(market.stocks[stock].data(), market.bars, close.data(), pick.data());
+          if (pick[market.bars - 1] == 1.0) picked.fetch_add(1, std::memory_order_relaxed);
+        }
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  state.counters["cpu_ms_all_threads"] =
+      1000.0 * (double)(std::clock() - started) / CLOCKS_PER_SEC / (double)std::max<long long>(1, state.iterations());
+  state.counters["workers"] = workers;
+  PerBar(state, (long long)market.stocks.size() * market.bars);
+}
+BENCHMARK(BM_Market_CSelection)->ArgName("workers")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 constexpr const char* kMacd = "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;";
 constexpr const char* kSelection = "PICK:CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5);";

@@ -25,19 +25,27 @@ class CompiledFormulaTest : public BuiltinTest {
     ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
     const auto tree = RunLines(text);
     ASSERT_EQ((int)tree.size(), program.GetLineCount());
-    for (int block : blockSizes) {
-      program.SetBlockBars(block);
-      program.Run(arena, &source);
-      for (int l = 0; l < program.GetLineCount(); ++l) {
-        const Series& want = tree.at((LPCSTR)program.GetLineName(l));
-        ASSERT_EQ((int)want.size(), arena.Bars());
-        for (size_t i = 0; i < want.size(); ++i)
-          EXPECT_EQ(0, std::memcmp(&want[i], &program.Line(arena, l)[i], sizeof(double)))
-              << program.GetLineName(l) << " bar " << i << " blocks of " << block << ": tree " << want[i]
-              << ", compiled " << program.Line(arena, l)[i] << "\n"
-              << program.Listing();
+    for (int block : blockSizes)
+      for (bool fromRecords : {false, true}) {
+        // The loaded data source, as a chart hands it over, and (in the first size of blocks) the
+        // records as a market job reads them.
+        if (fromRecords && block != *blockSizes.begin()) continue;
+        program.SetBlockBars(block);
+        if (fromRecords)
+          program.Run(arena, StockBars{bars.data(), (int)bars.size(), 100, 1, 1});
+        else
+          program.Run(arena, &source);
+        for (int l = 0; l < program.GetLineCount(); ++l) {
+          const Series& want = tree.at((LPCSTR)program.GetLineName(l));
+          ASSERT_EQ((int)want.size(), arena.Bars());
+          for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(0, std::memcmp(&want[i], &program.Line(arena, l)[i], sizeof(double)))
+                << program.GetLineName(l) << " bar " << i << " blocks of " << block
+                << (fromRecords ? " from the records" : "") << ": tree " << want[i] << ", compiled "
+                << program.Line(arena, l)[i] << "\n"
+                << program.Listing();
+        }
       }
-    }
   }
 
   SeriesArena arena;
@@ -182,6 +190,99 @@ TEST_F(CompiledFormulaTest, RunningSumsStayWithinATrillionthOfFreshSums) {
           << "line " << c.line << " bar " << i;
     }
   }
+}
+
+// Long windows run their sums, and over data without a hole or a 0.0 they skip the counting: a
+// hole (wherever it falls) or a stretch of zeros brings the counting back. Against the windows summed
+// here: the same bars without a value, exactly 0.0 over windows of zeros, and within 10^-12
+// elsewhere, in blocks and over all bars at once.
+TEST_F(CompiledFormulaTest, LongWindowsAroundAHoleOrZerosKeepTheirCounts) {
+  for (int hole : {0, 39, 40, 130, 299}) {
+    SCOPED_TRACE(hole);
+    std::vector<Ohlc> rows;
+    Series closes;
+    for (int i = 0; i < 300; ++i) {
+      const double c = i == hole ? X : i >= 150 && i < 220 ? 0.0 : 10 + std::fmod(i * 3.7, 4.0);
+      rows.push_back({c, c, c, c});
+      closes.push_back(c);
+    }
+    SetBars(rows);
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(CString("A:MA(C,40);B:SUM(C,65);")));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula));
+    const struct {
+      int line, n;
+      bool average;
+    } cases[] = {{0, 40, true}, {1, 65, false}};
+    for (int block : {128, 48, 0}) {
+      program.SetBlockBars(block);
+      program.Run(arena, &source);
+      for (const auto& c : cases)
+        for (int i = 0; i < (int)closes.size(); ++i) {
+          const double got = program.Line(arena, c.line)[i];
+          const int first = hole == 0 ? 1 : 0;
+          if (i < first + c.n - 1) {
+            EXPECT_EQ(got, X) << "line " << c.line << " bar " << i;
+            continue;
+          }
+          double sum = 0, magnitude = 0;
+          for (int k = i - c.n + 1; k <= i; ++k)
+            if (closes[k] != X) sum += closes[k], magnitude += std::fabs(closes[k]);
+          const double want = c.average ? sum / c.n : sum;
+          if (magnitude == 0)
+            EXPECT_EQ(got, 0.0) << "line " << c.line << " bar " << i << " blocks of " << block;
+          else
+            EXPECT_LE(std::fabs(got - want), 1e-12 * magnitude) << "line " << c.line << " bar " << i << " blocks of " << block;
+        }
+    }
+  }
+}
+
+// A market job reads the records straight: every field as the data source converts it, with the
+// records' mark of no value in each field, volumes from 2^31 up (unsigned), a volume unit that
+// divides as whole numbers and one that divides nothing, and an odd count of bars.
+TEST_F(CompiledFormulaTest, RecordsReadStraightGiveTheDataSourcesValues) {
+  constexpr int kNone = 0x7FFFFFFF;
+  std::vector<KLineRecord> records(23);
+  for (int i = 0; i < (int)records.size(); ++i) {
+    KLineRecord& r = records[i];
+    r.nTime = 20050613 + i;
+    r.nOpen = 12345 + i * 7;
+    r.nHigh = r.nOpen + 40;
+    r.nLow = r.nOpen - 35;
+    r.nClose = r.nOpen + (i % 5) * 9 - 18;
+    r.nAmount = 1000003 * (i + 1);
+    r.nVolume = (DWORD)(98765 + i * 131);
+  }
+  records[0].nOpen = records[3].nHigh = records[8].nLow = records[22].nClose = records[5].nAmount = kNone;
+  records[2].nVolume = (DWORD)kNone;
+  records[4].nVolume = 0x80000000u;
+  records[7].nVolume = 0xFFFFFFFFu;
+  records[10].nClose = records[11].nClose = kNone;
+  CExpression formula;
+  ASSERT_EQ(0, formula.Compile(CString("A:O;B:H;D:L;E:C;F:V;G:AMOUNT;")));
+  CCompiledFormula program;
+  ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+  const int types[] = {SERIES_OPEN, SERIES_HIGH, SERIES_LOW, SERIES_CLOSE, SERIES_VOL, SERIES_AMOUNT};
+  const struct {
+    double priceUnit, volumeUnit, amountUnit;
+  } units[] = {{1000, 1, 1}, {100, 100, 10}, {1, 3, 1}};
+  for (const auto& u : units)
+    for (int count : {23, 22, 1}) {
+      SCOPED_TRACE(testing::Message() << "units " << u.priceUnit << "/" << u.volumeUnit << "/" << u.amountUnit
+                                      << ", " << count << " bars");
+      CQvDataSource reference;
+      reference.SetData(records.data(), count, u.volumeUnit, u.amountUnit, 0, u.priceUnit, 2, 0, FALSE);
+      program.Run(arena, StockBars{records.data(), count, u.priceUnit, u.volumeUnit, u.amountUnit});
+      ASSERT_EQ(arena.Bars(), count);
+      for (int l = 0; l < program.GetLineCount(); ++l)
+        for (int i = 0; i < count; ++i) {
+          const double want = reference.GetSeries(types[l])[i].value;
+          EXPECT_EQ(0, std::memcmp(&want, &program.Line(arena, l)[i], sizeof want))
+              << program.GetLineName(l) << " bar " << i << ": source " << want << ", read " << program.Line(arena, l)[i];
+        }
+    }
 }
 
 // A whole market on four workers: every stock once, each the numbers of a run of its own, and the
