@@ -1,3 +1,11 @@
+# Test code: the checked tree's tests keep the address checks and UBSan's arithmetic, bounds and
+# value checks but not its pointer checks (null, alignment, dynamic type), which are most of what
+# a test file costs to compile there (GoogleTest's macros take a member access per line). The
+# system's own code keeps them all; a null dereference in a test still stops it.
+function(qv_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Checked>:-fno-sanitize=vptr,null,alignment>)
+endfunction()
+
 # One library per folder: every .cpp below the folder except tests/, bench/ and tools/ (programs).
 # Tests: tests/*.cpp of the folder make one GoogleTest program, registered with CTest.
 function(qv_library name)
@@ -24,9 +32,9 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${QV_DEPS} PRIVATE ${QV_PRIVATE_DEPS})
   if(NOT name MATCHES "^(platform|companions)$")
     qv_use_pch(${name} qv_pch)
-  else()
-    # The layer's sources bring system headers whose names (INT32, their macros) meet the
-    # layer's own in a shared unit.
+  elseif(name STREQUAL "companions")
+    # The stand-ins bring system headers whose names (INT32, their macros) meet the layer's own
+    # in a shared unit.
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   # Every library, for the program that links them all whole (whole_link_test).
@@ -41,6 +49,7 @@ function(qv_tests name)
   endif()
   add_executable(${name}_tests ${srcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${QV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  qv_test_code(${name}_tests)
   qv_use_pch(${name}_tests qv_pch_tests)
   # A few shards per program, by GoogleTest's own sharding: under the sanitizers a process start
   # and leak check cost seconds, too much to pay once per test.
@@ -78,6 +87,7 @@ function(qv_pch)
   add_library(qv_pch_tests STATIC ${PROJECT_SOURCE_DIR}/cmake/Pch.cpp)
   target_link_libraries(qv_pch_tests PRIVATE platform GTest::gtest)
   target_compile_options(qv_pch_tests PRIVATE ${QV_PCH_OPTIONS})
+  qv_test_code(qv_pch_tests)
   target_precompile_headers(qv_pch_tests PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h>)
   # The headers are made here, never taken from ccache: one made in another checkout names that
   # checkout's files, and this one's units would then include the same headers a second time.

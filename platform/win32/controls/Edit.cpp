@@ -328,7 +328,7 @@ void ContextMenu(HWND hwnd, EditState* st, LPARAM lParam) {
   else SendMessage(hwnd, cmd, 0, 0);
 }
 
-void Paint(HWND hwnd, HDC dc) {
+void PaintEdit(HWND hwnd, HDC dc) {
   EditState* st = ControlState<EditState>(hwnd);
   DWORD style = Style(hwnd);
   RECT rc;
@@ -511,7 +511,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
+      PaintEdit(hwnd, dc);
       EndPaint(hwnd, &ps);
       return 0;
     }

@@ -11,7 +11,7 @@ struct StaticState {
   HANDLE image = nullptr;
 };
 
-void Paint(HWND hwnd, HDC dc) {
+void PaintStatic(HWND hwnd, HDC dc) {
   StaticState* st = ControlState<StaticState>(hwnd);
   DWORD style = (DWORD)GetWindowLong(hwnd, GWL_STYLE);
   DWORD type = style & SS_TYPEMASK;
@@ -95,7 +95,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc);
+      PaintStatic(hwnd, dc);
       EndPaint(hwnd, &ps);
       return 0;
     }
