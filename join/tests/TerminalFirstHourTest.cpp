@@ -353,6 +353,10 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   Settle();
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  // The report over the whole width, as it started: its scroll bars and rows come back the same.
+  const bool horizontalBar = (grid->GetStyle() & WS_HSCROLL) != 0;
+  const int rows = grid->GetRowsPerGroup();
+  ASSERT_GT(rows, 1);
   TypeAndEnter("600009");
   CTerminalPageFrame* chart = terminal_testing::ActivePage();
   ASSERT_NE(terminal_testing::KLine(chart), nullptr);
@@ -383,6 +387,8 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   ::GetWindowRect(main->m_hWndMDIClient, &client);
   ::GetWindowRect(terminal_testing::PageView(report)->m_hWnd, &view);
   EXPECT_GE(view.right, client.right - 2) << "the report leaves a strip at its right";
+  EXPECT_EQ((grid->GetStyle() & WS_HSCROLL) != 0, horizontalBar) << "a scroll bar of the narrower report stays";
+  EXPECT_EQ(grid->GetRowsPerGroup(), rows) << "the report shows a row fewer";
   ASSERT_NE(grid->GetFocusStock(), nullptr);
   EXPECT_EQ(grid->GetFocusStock(), chosen) << grid->GetFocusStock()->m_code.szCode;
   EXPECT_GE(grid->GetFocusCell().row, grid->GetFixedRowCount());
