@@ -24,6 +24,8 @@ namespace terminal {
 
 namespace {
 
+constexpr UINT kDatesButton = 10222;  // the analysis title's 日期
+
 // The job's progress window as the report sees it; the frame keeps the window itself.
 class CAnalysisProgress : public IAnalysisProgress {
  public:
@@ -60,7 +62,10 @@ CSuperTitle* TitleBarOf(CWnd* grid) {
 
 void ShowTitleText(CGridReportAnalysisBase* grid, int id, LPCSTR text) {
   CSuperTitle* bar = TitleBarOf(grid);
-  if (bar && ::IsWindow(bar->m_hWnd)) bar->SetItemText((UINT)id, text);
+  if (!bar || !::IsWindow(bar->m_hWnd)) return;
+  bar->SetItemText((UINT)id, text);
+  // 日期 waits for the date-range dialog: grayed until it exists, rather than doing nothing.
+  if (CWnd* dates = bar->GetDlgItem(kDatesButton)) dates->EnableWindow(CGridReportAnalysisBase::GetHooks().chooseDates != nullptr);
 }
 
 // The chooser answers the frame of the report's page, which hands the formula to the report.

@@ -5,6 +5,7 @@
 #include "app/MainFrm.h"
 #include "app/PageFrameLink.h"
 #include "chartbase/CutRMainManager.h"
+#include "chartbase/PublicData.h"
 #include "charts/rightpanels/CutRBasicInfo.h"
 #include "charts/rightpanels/CutRBottom.h"
 #include "charts/rightpanels/DrawRCursorData.h"
@@ -16,6 +17,9 @@
 namespace terminal {
 
 namespace {
+
+// The display switch the user's 显示/隐藏右边信息栏 keeps: while it is clear, no page opens the bar.
+constexpr DWORD kRightBarOnSwitch = 0x20000000;
 
 CDlgToolBarRight* RightBar(BOOL make) {
   auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
@@ -48,8 +52,10 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
   // Only the active page's main view decides about the bar.
   CFrameWnd* frame = chart->GetParentFrame();
   if (frame && frame != GetActivePageFrameWnd() && GetActivePageFrameWnd()) return nullptr;
-  CDlgToolBarRight* bar = RightBar(stockPage);
-  if (!stockPage) {
+  CPublicData* settings = GetPublicData();
+  const BOOL wanted = stockPage && settings && settings->TestSwitch(kRightBarOnSwitch);
+  CDlgToolBarRight* bar = RightBar(wanted);
+  if (!wanted) {
     ShowBar(bar, FALSE);
     return nullptr;
   }
@@ -64,6 +70,23 @@ CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
   chart->SyncPeerPanel(chart->GetPageKind(), stock, 0, chart);
   if (::IsWindow(right->m_hWnd)) right->Invalidate(FALSE);
   return right;
+}
+
+void ShowRightBarOfPage(CFrameWnd* frame, BOOL show) {
+  if (!frame || (GetActivePageFrameWnd() && frame != GetActivePageFrameWnd())) return;
+  if (!show) {
+    ShowBar(RightBar(FALSE), FALSE);
+    return;
+  }
+  CDlgToolBarRight* bar = RightBar(FALSE);
+  if (bar && bar->IsWindowVisible()) return;
+  // Opening links the panel to the page's chart, which tells the bar again: once is enough.
+  static BOOL opening = FALSE;
+  if (opening) return;
+  opening = TRUE;
+  auto* link = dynamic_cast<CPageFrameLink*>(frame);
+  ShowRightPanelFor(link ? DYNAMIC_DOWNCAST(CViewCutPage, link->GetCutPageView()) : nullptr);
+  opening = FALSE;
 }
 
 void BindRightPanelBar() {

@@ -14,5 +14,8 @@ void BindRightPanelBar();
 CViewCutPage* ShowRightPanelFor(CViewCutPage* chart);
 // The page view shows a stock page, beside which the bar has something to show.
 BOOL PageTakesRightPanel(CViewCutPage* view);
+// The bar shown or hidden for the page of a frame, as its view tells (the user's right-bar switch,
+// the chart's title button); nothing for a page that is not in front.
+void ShowRightBarOfPage(CFrameWnd* frame, BOOL show);
 
 }  // namespace terminal

@@ -47,6 +47,7 @@ namespace terminal {
 namespace {
 
 constexpr UINT kStatusBar = 4099;
+constexpr UINT kRightBar = 4096;
 constexpr DWORD kFullScreenStyle = 0x80880000;  // popup, border, system menu
 constexpr DWORD kWindowStyle = 0xCF0000;        // overlapped window
 
@@ -185,6 +186,8 @@ int CTerminalCommandHost::IsBarVisible(UINT id) {
     bar = GetMainToolBar();
   else if (CDlgToolBarBase* table = id == 29799 ? LookupWordMapPtr(&main->GetBarTable(), kStatusBar) : nullptr)
     return ::IsWindow(table->m_hWnd) ? (table->IsOpen() ? 1 : 0) : -1;
+  else if (id == ID_RIGHT_BAR)
+    bar = LookupWordMapPtr(&main->GetBarTable(), kRightBar);
   else
     bar = main->GetControlBar(BarIdOfCommand(id));
   if (!bar || !::IsWindow(bar->m_hWnd)) return -1;

@@ -82,6 +82,12 @@ int CTerminalPageFrame::NotifyPageBar(int kind, CStockInfo* entry) {
   return 1;
 }
 
+void CTerminalPageFrame::ShowPageRightBar(BOOL show, int) {
+  // A page with a right bar of its own has had it told through its right column.
+  if (GetPageBar(kPageRightBar)) return;
+  terminal::ShowRightBarOfPage(this, show);
+}
+
 CCutPageBox* CTerminalPageFrame::GetCutPageBox() {
   if (m_pBox && ::IsWindow(m_pBox->m_hWnd)) return m_pBox;
   if (!::IsWindow(m_hWnd)) return nullptr;

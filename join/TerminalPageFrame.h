@@ -47,6 +47,7 @@ class CTerminalPageFrame : public CChildFrame, public CPageFrameLink {
   void SyncViewPanel(CView* view, int flag) override;
   // The page's right bar (4096) hears of the page kind with the entry, then of its market type.
   int NotifyPageBar(int kind, class CStockInfo* entry) override;
+  void ShowPageRightBar(BOOL show, int kind) override;
   // The caption's page title ("name-view title"), set by the shell's caption code.
   const CString& GetCaptionTitle() const { return m_strCaptionTitle; }
   void SetCaptionTitle(LPCSTR title) { m_strCaptionTitle = title; }

@@ -317,7 +317,10 @@ void CQvChildFrame::OnPageCommand(UINT id) {
       if (commands) commands->SetAutoSwitchTimer(!commands->IsAutoSwitching());
       return;
     case ID_RIGHT_BAR: {
-      const BOOL on = !settings->TestSwitch(SWITCH_RIGHT_BAR);
+      // The entry reads 隐藏 while the bar is up and does what it reads: the bar's own layout
+      // clears the switch bit when it opens, so the bit alone would turn it the wrong way.
+      const int visible = Host<CBarSwitchHost>().IsBarVisible(ID_RIGHT_BAR);
+      const BOOL on = !(visible >= 0 ? visible : settings->TestSwitch(SWITCH_RIGHT_BAR));
       if (on)
         settings->AddSwitches(SWITCH_RIGHT_BAR | SWITCH_RIGHT_BAR_MIRROR, 0);
       else

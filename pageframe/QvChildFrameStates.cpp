@@ -253,7 +253,9 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                        (id >= ID_SELECT_CONDITION && id <= ID_SELECT_PLUGIN) ||
                        // The analysis reports run over markets too: every page opens them.
                        InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||
-                       (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING);
+                       (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING) ||
+                       // The formula manager edits formulas, whatever page is in front.
+                       id == ID_FORMULA_MANAGER;
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();

@@ -40,6 +40,9 @@ class CPageFrameLink {
   // The frame's function-group bar (the right bar of its page) learns a page kind with a stock
   // entry (null for none) and the entry's market type; 0 when the frame has no such bar.
   virtual int NotifyPageBar(int kind, class CStockInfo* entry) { return 0; }
+  // The right information bar beside the page (the main window's, when the frame has none of its
+  // own) shown or hidden for a page kind.
+  virtual void ShowPageRightBar(BOOL show, int kind) {}
   // Hands the frame a page target (a one-word record for the fixed targets).
   virtual void SetPageTarget(const void* target, int a, int b, INT_PTR extra) {}
   virtual void UpdatePageTitle() {}

@@ -237,13 +237,15 @@ void CViewCutPage::OnUpdateTradeWindowCommand(CCmdUI* pCmdUI) {
 }
 
 void CViewCutPage::NotifyRightColumn(int flag, int, int kind) {
-  auto* frame = dynamic_cast<CQvChildFrame*>(GetPageFrame());
+  CFrameWnd* frame = GetPageFrame();
   if (!frame) return;
   if (!kind) kind = GetPageKind();
   // Showing waits for the settings' permission; hiding always goes through.
   CPublicData* settings = GetPublicData();
   if (flag && !(settings && settings->TestSwitch(kInfoBarOnSwitch))) return;
-  frame->ShowRightColumn(flag, kind);
+  // Callers pass the switch bit itself (0x80) as well as 1: the column takes 1 and 0.
+  if (auto* child = dynamic_cast<CQvChildFrame*>(frame)) child->ShowRightColumn(flag ? 1 : 0, kind);
+  if (CPageFrameLink* link = GetPageFrameLink(frame)) link->ShowPageRightBar(flag != 0, kind);
 }
 
 int CViewCutPage::ShowPageBox(const CStringArray* list, DWORD flags, int kind, const void* source, INT_PTR extra) {

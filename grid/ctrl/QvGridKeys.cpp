@@ -369,6 +369,10 @@ void CQvGridCtrl::AfterLayoutChange(BOOL refresh) {
   if (m_bPaged && UpdateDataRect()) {
     SetRowCountGrouped(m_nListLength, GetFocusListRow(), 0);
     if (refresh) OnScrolled(0, 0);
+  } else if (m_bPaged) {
+    // A change of width alone moves no row, but the columns may fit now or no longer: the
+    // horizontal bar follows the width (a bar left from a narrower window hides the last row).
+    ApplyPagedScrollBars();
   }
   if (m_dwStyle & GS_EXPAND_COLUMNS) ExpandColumnsToWidth();
   ResetScrollBars();

@@ -246,7 +246,11 @@ CStockInfo* CQvGridTable::GetListStock(int index) {
 CStockInfo* CQvGridTable::GetFocusStock() {
   if (IsValid(m_selStart) && m_selStart.row >= m_nFixedRows)
     if (CStockInfo* stock = GetRowStock(m_selStart.row)) return stock;
-  return IsValid(m_focus) ? GetRowStock(m_focus.row) : nullptr;
+  if (!IsValid(m_focus) || m_focus.row < m_nFixedRows) return nullptr;
+  if (CStockInfo* stock = GetRowStock(m_focus.row)) return stock;
+  // A server-sorted page laid out anew (resized behind another page) shows no rows until its
+  // answer; the list entry under the row bar still holds the bar's stock.
+  return IsServerSorted() ? GetListStock(GetFocusListRow()) : nullptr;
 }
 
 BOOL CQvGridTable::RefreshRowList() {

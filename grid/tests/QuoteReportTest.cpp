@@ -969,8 +969,12 @@ TEST_F(QuoteReportTest, TheRowBarKeepsItsStockWhenTheReportIsResized) {
     sent.packets.clear();
     report->MoveWindow(0, 0, 900, 27 + 20 * step.rows);
     ASSERT_FALSE(sent.packets.empty()) << step.rows << " rows: the page is not asked for again";
-    // Unanswered, the page waits for the next resize's answer.
-    if (!step.answered) continue;
+    // Unanswered, the page waits for the next resize's answer; its bar still names its stock
+    // (what a close saves for the next start).
+    if (!step.answered) {
+      EXPECT_EQ(report->GetFocusStock(), followed) << step.rows << " rows, unanswered";
+      continue;
+    }
     Answer(sent.packets.back());
     const int row = report->GetFocusCell().row;
     EXPECT_GE(row, report->GetFixedRowCount()) << step.rows;
@@ -990,6 +994,28 @@ TEST_F(QuoteReportTest, TheRowBarKeepsItsStockWhenTheReportIsResized) {
   ASSERT_FALSE(sent.packets.empty());
   Answer(sent.packets.back());
   EXPECT_EQ(report->GetFocusStock(), restored);
+}
+
+// The horizontal bar follows the width alone too: narrowed until its columns no longer fit, the
+// report shows the bar (a row goes to it); widened again, the bar goes and the row comes back.
+TEST_F(QuoteReportTest, TheHorizontalBarFollowsAChangeOfWidthAndGivesItsRowBack) {
+  const int height = 27 + 20 * 10;
+  Open(0x1101, height);
+  const int all = report->GetVirtualWidth();
+  report->MoveWindow(0, 0, all + 40, height);
+  const int rows = report->GetRowsPerGroup();
+  ASSERT_GT(rows, 1);
+  EXPECT_FALSE(report->GetStyle() & WS_HSCROLL) << "every column fits";
+  report->MoveWindow(0, 0, all / 2, height);
+  EXPECT_TRUE(report->GetStyle() & WS_HSCROLL) << "half the columns are out of sight";
+  EXPECT_LT(report->GetRowsPerGroup(), rows);
+  // The widths the right bar takes and gives back, with the height unchanged each time.
+  for (int width : {all + 40, all / 2, all + 200}) {
+    report->MoveWindow(0, 0, width, height);
+    const bool fits = width > all;
+    EXPECT_EQ((report->GetStyle() & WS_HSCROLL) != 0, !fits) << width;
+    if (fits) EXPECT_EQ(report->GetRowsPerGroup(), rows) << width;
+  }
 }
 
 namespace {

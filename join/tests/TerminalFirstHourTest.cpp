@@ -3,6 +3,7 @@
 // with Shift too), and the sample holds every kind of security the market tables name.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/DlgToolBars.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "chartbase/CutRMainManager.h"
 #include "chartbase/PublicData.h"
 #include "formulastore/KeyboardWizard.h"
 #include "display/Desktop.h"
@@ -353,6 +355,10 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   Settle();
   CStockInfo* chosen = grid->GetFocusStock();
   ASSERT_NE(chosen, nullptr);
+  // The report over the whole width, as it started: its scroll bars and rows come back the same.
+  const bool horizontalBar = (grid->GetStyle() & WS_HSCROLL) != 0;
+  const int rows = grid->GetRowsPerGroup();
+  ASSERT_GT(rows, 1);
   TypeAndEnter("600009");
   CTerminalPageFrame* chart = terminal_testing::ActivePage();
   ASSERT_NE(terminal_testing::KLine(chart), nullptr);
@@ -383,6 +389,8 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   ::GetWindowRect(main->m_hWndMDIClient, &client);
   ::GetWindowRect(terminal_testing::PageView(report)->m_hWnd, &view);
   EXPECT_GE(view.right, client.right - 2) << "the report leaves a strip at its right";
+  EXPECT_EQ((grid->GetStyle() & WS_HSCROLL) != 0, horizontalBar) << "a scroll bar of the narrower report stays";
+  EXPECT_EQ(grid->GetRowsPerGroup(), rows) << "the report shows a row fewer";
   ASSERT_NE(grid->GetFocusStock(), nullptr);
   EXPECT_EQ(grid->GetFocusStock(), chosen) << grid->GetFocusStock()->m_code.szCode;
   EXPECT_GE(grid->GetFocusCell().row, grid->GetFixedRowCount());
@@ -390,6 +398,81 @@ TEST_F(TerminalFirstHourTest, TheWindowMenuTakesTheRightBarAwayFromTheReportAndB
   ASSERT_TRUE(choose(chart));
   ASSERT_EQ(terminal_testing::ActivePage(), chart);
   EXPECT_TRUE(terminal_testing::RightBarShown()) << "the chart came back without its right bar";
+}
+
+// The right-bar switch (显示/隐藏右边信息栏, a main tool bar button and a menu entry) hides the chart
+// page's right bar and the chart takes the width; the choice holds on every stock page the user
+// goes to (another period, another stock, back from the report) until the switch shows it again.
+TEST_F(TerminalFirstHourTest, TheRightBarSwitchHidesTheChartsBarAndEveryStockPageKeepsTheChoice) {
+  Start();
+  TypeAndEnter("600009");
+  ASSERT_NE(terminal_testing::KLine(terminal_testing::ActivePage()), nullptr);
+  auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+  ASSERT_NE(main, nullptr);
+  struct TextProbe : CCmdUI {
+    CString text;
+    void Enable(BOOL) override {}
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCSTR shown) override { text = shown; }
+  };
+  auto entryText = [&] {
+    TextProbe probe;
+    probe.m_nID = ID_RIGHT_BAR;
+    probe.DoUpdate(main, TRUE);
+    return std::string((LPCSTR)probe.text);
+  };
+  // The pages reach the main window's right edge when no bar stands beside them.
+  auto chartTakesTheWidth = [&] {
+    RECT client{}, pages{};
+    main->GetClientRect(&client);
+    main->ClientToScreen(&client);
+    ::GetWindowRect(main->m_hWndMDIClient, &pages);
+    return pages.right >= client.right - 2;
+  };
+  ASSERT_TRUE(terminal_testing::RightBarShown());
+  EXPECT_FALSE(chartTakesTheWidth());
+  EXPECT_EQ(entryText(), "隐藏右边信息栏");
+
+  ASSERT_TRUE(ClickMainToolBarButton(ID_RIGHT_BAR));
+  Settle();
+  EXPECT_FALSE(terminal_testing::RightBarShown()) << "the button left the bar up";
+  EXPECT_TRUE(chartTakesTheWidth());
+  EXPECT_EQ(entryText(), "显示右边信息栏");
+  struct Step {
+    const char* road;
+    std::function<void()> go;
+  };
+  const Step steps[] = {
+      {"F5 to the intraday chart", [&] { platform::desktop::PressKey(VK_F5), Settle(); }},
+      {"another stock typed", [&] { TypeAndEnter("600010"); }},
+      {"Esc to the report and a stock again", [&] {
+         platform::desktop::PressKey(VK_ESCAPE), Settle();
+         TypeAndEnter("600011");
+       }},
+  };
+  for (const Step& step : steps) {
+    step.go();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    ASSERT_TRUE(page && terminal_testing::PageView(page) && terminal_testing::PageView(page)->GetStock()) << step.road;
+    EXPECT_FALSE(terminal_testing::RightBarShown()) << step.road;
+    EXPECT_TRUE(chartTakesTheWidth()) << step.road;
+  }
+
+  // The menu's entry shows it again, beside the chart in front and on its stock.
+  main->SendMessage(WM_COMMAND, ID_RIGHT_BAR);
+  Settle();
+  EXPECT_TRUE(terminal_testing::RightBarShown());
+  EXPECT_FALSE(chartTakesTheWidth());
+  EXPECT_EQ(entryText(), "隐藏右边信息栏");
+  CViewCutPage* chart = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_TRUE(chart && chart->GetStock() && chart->GetPeerView());
+  CCutRMainManager* panel = chart->GetPeerView()->GetRightManager();
+  ASSERT_TRUE(panel && panel->GetStock());
+  EXPECT_TRUE(IsSameCode(&panel->GetStock()->m_code, &chart->GetStock()->m_code)) << panel->GetStock()->m_code.szCode;
+  platform::desktop::PressKey(VK_F5);
+  Settle();
+  EXPECT_TRUE(terminal_testing::RightBarShown()) << "shown again, the next page hid it";
 }
 
 // Alt+F4 over a K-line page ends the program as it does over the report (the exit question is

@@ -403,10 +403,6 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledToolBarButtonActs) {
   };
   // Enabled buttons seen doing nothing, left open on their issue with what they need.
   static const std::set<std::pair<PageKind, UINT>> kNotActingYet = {
-      {PageKind::KLine, ID_RIGHT_BAR},      // the chart page shows its bar again at once
-      {PageKind::Intraday, ID_RIGHT_BAR},   // the same on the intraday page
-      {PageKind::KLine, 30006},             // 公式管理: the formula manager window is not seen
-      {PageKind::Intraday, 30006},          // the same
       {PageKind::Ranking, ID_TREND_CHART},  // the ranking page has no row bar stock to open
   };
   int acted = 0;
@@ -429,7 +425,18 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledToolBarButtonActs) {
     const Trace before = Look();
     RECT button{};
     bar->GetButtonRect(i, &button);
-    platform::desktop::ClickClient(bar->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    if (::IsRectEmpty(&button)) {
+      // A button the bar has no room for is behind its chevron, whose drop-down lists it and
+      // sends its command as a click does.
+      CUiBarContentExpandButton* chevron = bar->GetExpandButton();
+      bool listed = false;
+      for (INT_PTR k = 0; chevron && k < chevron->m_arrHidden.GetSize(); ++k)
+        listed = listed || chevron->m_arrHidden[k]->GetCmdID(false) == id;
+      ASSERT_TRUE(listed) << "button " << id << " neither shown nor behind the chevron";
+      main->SendMessage(WM_COMMAND, id);
+    } else {
+      platform::desktop::ClickClient(bar->m_hWnd, (button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    }
     Settle();
     const Trace after = Look();
     const std::string changed = Describe(before, after);

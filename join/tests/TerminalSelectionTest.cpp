@@ -25,6 +25,8 @@
 #include "localdata/LocalDataPaths.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
+#include "pages/SuperTitle.h"
+#include "pages/ViewFamily.h"
 #include "resources/Resource.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
@@ -247,6 +249,17 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
       app, clock, [&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
       << folder.Read("Setting/runlog.dat");
   terminal_testing::Settle(app, clock);
+  // Its title bar, filled by the run, has buttons that act or are grayed: 市场 and 更改指标 open their choosers, 日期 waits
+  // for the date-range dialog.
+  CSuperTitle* title = nullptr;
+  for (CWnd* window = ranking; window && !title; window = window->GetParent())
+    if (auto* titled = dynamic_cast<CViewTitled*>(window)) title = titled->GetTitleBar();
+  ASSERT_TRUE(title && ::IsWindow(title->m_hWnd));
+  for (const auto& [button, enabled] : {std::pair{10220, true}, {10222, false}, {10228, true}}) {
+    CWnd* item = title->GetDlgItem(button);
+    ASSERT_NE(item, nullptr) << button;
+    EXPECT_EQ(item->IsWindowEnabled() != FALSE, enabled) << button;
+  }
   const int column = ranking->ColumnIdOfCaption("MA.MA4");
   ASSERT_NE(column, -1);
   // Highest first: the stocks with a value lead, each showing its plain-loop mean to the cent.

@@ -37,12 +37,14 @@ class CTestPageFrame : public CFrameWnd, public CPageFrameLink {
     m_sent.push_back({std::string(reinterpret_cast<const char*>(packet), (size_t)length), kind});
     return 1;
   }
+  void ShowPageRightBar(BOOL show, int) override { m_rightBar.push_back(show ? 1 : 0); }
 
   struct SentRequest {
     std::string bytes;
     int kind;
   };
   std::vector<SentRequest> m_sent;
+  std::vector<int> m_rightBar;  // each time the view told the frame to show (1) or hide (0) its right bar
   PageSetting m_page;
   CPtrArray m_views;
   int m_nRefreshes = 0;

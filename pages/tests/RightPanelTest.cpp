@@ -2,6 +2,7 @@
 // keys wrapping, and the lines of the ex-rights pane.
 #include "PagesFixture.h"
 #include "market/Records.h"
+#include "chartbase/PublicData.h"
 #include "pages/ViewRight.h"
 
 namespace {
@@ -58,6 +59,35 @@ TEST_F(PagesTest, TheRightPanelKeepsTheFirstPaneOfACommandAndWrapsItsTabs) {
   EXPECT_EQ(view->GetCurrentTab(), 0);
   view->SendMessage(WM_KEYDOWN, VK_SUBTRACT, 1);
   EXPECT_EQ(view->GetCurrentTab(), tabs - 1);
+}
+
+// The page view tells its frame to hide the right bar whenever asked, and to show it only while the
+// user's right-bar switch (0x20000000, kept by 显示/隐藏右边信息栏) is on; the switch bit itself
+// (0x80) counts as showing.
+TEST_F(PagesTest, TheViewHidesTheRightBarAlwaysAndShowsItOnlyWhileTheUserWantsIt) {
+  CTestPageFrame* frame = nullptr;
+  CViewCutPage* view = ViewOf(MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame), 0);
+  ASSERT_TRUE(view && frame);
+  CPublicData* settings = GetPublicData();
+  const DWORD kept = settings->m_switches[0];
+  struct Case {
+    int flag;
+    bool wanted;
+    std::vector<int> told;
+  };
+  const Case cases[] = {
+      {0, true, {0}}, {0x80, true, {1}}, {1, true, {1}}, {0, false, {0}}, {0x80, false, {}}, {1, false, {}},
+  };
+  for (const Case& c : cases) {
+    if (c.wanted)
+      settings->AddSwitches(0x20000000, 0);
+    else
+      settings->RemoveSwitches(0x20000000, 0);
+    frame->m_rightBar.clear();
+    view->NotifyRightColumn(c.flag, 1, 0);
+    EXPECT_EQ(frame->m_rightBar, c.told) << c.flag << (c.wanted ? " wanted" : " not wanted");
+  }
+  settings->m_switches[0] = kept;
 }
 
 }  // namespace
