@@ -421,6 +421,9 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   page->SetItem(&target);
   page->ChangeStock(&target, 1, 1, 0, 0);
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+  // The page took its place before its stock made its figures: they are laid out in it now.
+  page->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  page->Invalidate(FALSE);
   if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) frame->RequestPageData();
   return 1;
 }

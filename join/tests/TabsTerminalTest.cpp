@@ -489,6 +489,15 @@ TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnown
   ASSERT_EQ(std::string(expected.szCode, 6), "000001");
   ASSERT_NE(chart->GetStock(), nullptr);
   EXPECT_EQ(Key(chart->GetStock()->m_code), Key(expected));
+  // The page draws its chart, not a black field: its prices, lines and scales light pixels.
+  CRect shown;
+  chart->GetWindowRect(&shown);
+  const platform::Surface& screen = platform::desktop::Screen();
+  long lit = 0;
+  for (int y = std::max<int>(shown.top, 0); y < std::min<int>(shown.bottom, screen.height); ++y)
+    for (int x = std::max<int>(shown.left, 0); x < std::min<int>(shown.right, screen.width); ++x)
+      lit += (screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, (long)shown.Width() * shown.Height() / 100);
   Shot("15-split-trend-before-a-stock.png");
 }
 
