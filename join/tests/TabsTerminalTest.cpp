@@ -499,6 +499,17 @@ TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnown
       lit += (screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF) != 0;
   EXPECT_GT(lit, (long)shown.Width() * shown.Height() / 100);
   Shot("15-split-trend-before-a-stock.png");
+
+  // On a code that no table knows the page says that it has nothing to show.
+  StockItemInfo unknown = *chart->GetItem();
+  memcpy(unknown.code.szCode, "999999", 6);
+  unknown.code.wMarketType = 0x1201;
+  chart->ChangeStock(&unknown, 1, 1, 0, 0);
+  platform::DrawRecorder recorder(chart->m_hWnd);
+  chart->Invalidate(FALSE);
+  chart->UpdateWindow();
+  EXPECT_NE(recorder.FindText("无数据"), nullptr);
+  Shot("16-split-trend-unknown-code.png");
 }
 
 // 信息地雷 (Shift+Enter on a stock's chart) docks the page's information tab bar under the chart:
