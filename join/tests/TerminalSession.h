@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,10 +149,13 @@ inline void Settle(CWinApp* app, platform::ManualClock& clock) {
 
 // Pumps as the program does while the layer's clock moves on (the reconnect and request timers)
 // until done() holds; a quote station and the loopback network need real time, so each round
-// waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most.
+// waits a millisecond for them. Bounded by `rounds` rounds, but never shorter than four
+// milliseconds of real time a round: on a loaded machine the station's process is starved while
+// the rounds run on, and a bound in rounds alone ended waits the station would have met.
 template <class Done>
 bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000) {
-  for (int i = 0; i < rounds; ++i) {
+  const auto least = std::chrono::steady_clock::now() + std::chrono::milliseconds(4LL * rounds);
+  for (int i = 0; i < rounds || std::chrono::steady_clock::now() < least; ++i) {
     PumpAsProgram(app);
     if (done()) return true;
     clock.Advance(20);
