@@ -181,16 +181,17 @@ struct ChooserRow {
   WPARAM command;
 };
 
-// Request codes of the chooser, the kind it lists and the command of its answer.
+// Request codes of the chooser, the kind it lists and the command of its answer. The trading-system
+// test (0x950) and the alarm formulas (0xE00) are windows of their own, not choosers: nothing in the
+// terminal takes a chosen formula as their answer, so they open nothing here.
 const ChooserRow kChoosers[] = {
     {0x701, FORMULA_KIND_TECH, 29862},     {0x711, FORMULA_KIND_TECH, 29880},
     {0x704, FORMULA_KIND_SYSTEM, 29900},   {0x708, FORMULA_KIND_KCOLOR, 29901},
     {0x70E, FORMULA_KIND_SYSTEM, 29874},   {0x721, FORMULA_KIND_TECH, 29870},
     {0x731, FORMULA_KIND_TECH, 29871},     {0x801, FORMULA_KIND_TECH, 0x801},
     {0x900, FORMULA_KIND_EXPLORER, 29864}, {0x920, FORMULA_KIND_EXPLORER, 29866},
-    {0x930, FORMULA_KIND_EXPLORER, 29867}, {0x950, FORMULA_KIND_SYSTEM, 29876},
-    {0x960, FORMULA_KIND_SYSTEM, 29873},   {0xB00, 0, 29808},
-    {0xD00, 0, 29886},                     {0xE00, FORMULA_KIND_EXPLORER, 29869},
+    {0x930, FORMULA_KIND_EXPLORER, 29867}, {0x960, FORMULA_KIND_SYSTEM, 29873},
+    {0xB00, 0, 29808},                     {0xD00, 0, 29886},
 };
 
 HWND OpenChooser(const FormulaSelectInfo* info, int code) {

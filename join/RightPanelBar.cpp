@@ -39,6 +39,14 @@ void ShowBar(CDlgToolBarRight* bar, BOOL show) {
 
 void OnPageSwitched(CViewCutPage* view) { ShowRightPanelFor(view); }
 
+// The pages of a page's own bars (the information tab bar under a chart) do not decide about the
+// main window's right bar: the chart above them does.
+BOOL SitsInPageBar(CWnd* view) {
+  for (CWnd* up = view->GetParent(); up && !up->IsFrameWnd(); up = up->GetParent())
+    if (DYNAMIC_DOWNCAST(CControlBar, up)) return TRUE;
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL PageTakesRightPanel(CViewCutPage* view) {
@@ -46,7 +54,7 @@ BOOL PageTakesRightPanel(CViewCutPage* view) {
 }
 
 CViewCutPage* ShowRightPanelFor(CViewCutPage* chart) {
-  if (!chart || !::IsWindow(chart->m_hWnd) || chart->IsLinkedView()) return nullptr;
+  if (!chart || !::IsWindow(chart->m_hWnd) || chart->IsLinkedView() || SitsInPageBar(chart)) return nullptr;
   CStockInfo* stock = chart->GetStock();
   const BOOL stockPage = PageTakesRightPanel(chart);
   // Only the active page's main view decides about the bar.

@@ -152,6 +152,12 @@ void CQvChildFrame::OnUpdatePageCommand(CCmdUI* ui) {
 
 void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const UINT id = ui->m_nID;
+  // The trading-system test and the formula alarms run in the formula plug-in's own windows (the
+  // test's simulation is the plug-in's), which the plug-in of this build does not have.
+  if (id == ID_SYSTEM_TEST || id == ID_ALARM_FORMULAS) {
+    ui->Enable(FALSE);
+    return;
+  }
   CView* view = GetDataView();
   const bool pageView = view != nullptr && dynamic_cast<CPageViewLink*>(view) != nullptr;
   if (!pageView && EnabledWithoutPageView(id)) {

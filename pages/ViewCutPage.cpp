@@ -11,6 +11,7 @@
 #include "globals/Messages.h"
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
+#include "market/StockFind.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
@@ -168,6 +169,13 @@ void CViewCutPage::OnDraw(CDC* pDC) {
     DrawNoDataPage(pDC);
     return;
   }
+  // A stock page on a code that no table knows (it shows the stand-in record) has nothing to
+  // show but empty scales.
+  if (HasStockPage())
+    if (CStockInfo* stock = GetStock(); stock && !FindStockByCode(&stock->m_code, FALSE)) {
+      DrawNoDataPage(pDC);
+      return;
+    }
   CQvBaseView::OnDraw(pDC);
 }
 

@@ -431,6 +431,7 @@ class CViewCutPage : public CQvBaseView,
   BOOL IsSplitPart() override { return GetPageRootView() != this; }
   // The page's chart takes its own commands (the star field's item choices).
   void FigureCommand(UINT id, int update) override;
+  BOOL UpdateCommand(CCmdUI* ui) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

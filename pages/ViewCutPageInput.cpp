@@ -577,6 +577,16 @@ void CViewCutPage::OnIndicatorGroupCommand(UINT id) {
     frame->SendMessage(g_nMsgCompileData, 4102, (LPARAM)(LPCSTR)names[index]);
 }
 
+BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
+  // 导出文件 runs the export dialog of the download and update tools: without it the entry is
+  // grayed rather than doing nothing.
+  if (ui->m_nID == ID_EXPORT_FILE && !GetPageLayerServices().runExportDialog) {
+    ui->Enable(FALSE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 void CViewCutPage::ExportData() {
   auto run = GetPageLayerServices().runExportDialog;
   CString path;

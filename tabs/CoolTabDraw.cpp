@@ -16,6 +16,10 @@ constexpr COLORREF kSeparator = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kItemText = 0xE9F3F7;
 constexpr COLORREF kCurrentText = 0x0000FF;
 constexpr COLORREF kGroupText = 0x00FFFF;
+// The texts above are made for the dark strip: near-white and yellow on the light strip's white
+// are not read, so there ordinary and right items write in black and group tabs in dark blue.
+constexpr COLORREF kLightItemText = RGB(0, 0, 0);
+constexpr COLORREF kLightGroupText = RGB(0, 0, 0x80);
 constexpr int kTextGap = 8;
 constexpr int kGroupGap = 12;
 constexpr int kIconWidth = 14;
@@ -31,6 +35,33 @@ COLORREF CodeColour() {
   CPublicData* settings = GetPublicData();
   ColorSetting* item = settings ? settings->GetColorItem(7) : nullptr;
   return item ? item->color : RGB(255, 255, 0);
+}
+
+// True when the list's picture at the index shows anything: drawn over a colour no picture uses,
+// some pixel changes. The shared list leaves most pictures empty, and an item drawn as an empty
+// picture is not seen.
+bool HasPicture(CImageList* images, int index) {
+  if (index < 0 || index >= images->GetImageCount()) return false;
+  int cx = 0, cy = 0;
+  if (!ImageList_GetIconSize(images->m_hImageList, &cx, &cy) || cx <= 0 || cy <= 0) return false;
+  constexpr COLORREF kProbe = RGB(1, 2, 3);
+  HDC screen = ::GetDC(nullptr);
+  HDC probe = ::CreateCompatibleDC(screen);
+  HBITMAP canvas = ::CreateCompatibleBitmap(screen, cx, cy);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(probe, canvas);
+  HBRUSH fill = ::CreateSolidBrush(kProbe);
+  const RECT all{0, 0, cx, cy};
+  ::FillRect(probe, &all, fill);
+  ::DeleteObject(fill);
+  ImageList_Draw(images->m_hImageList, index, probe, 0, 0, ILD_TRANSPARENT);
+  bool drawn = false;
+  for (int y = 0; y < cy && !drawn; ++y)
+    for (int x = 0; x < cx && !drawn; ++x) drawn = ::GetPixel(probe, x, y) != kProbe;
+  ::SelectObject(probe, old);
+  ::DeleteObject(canvas);
+  ::DeleteDC(probe);
+  return drawn;
 }
 
 }  // namespace
@@ -127,7 +158,9 @@ void CTevCoolTab::DrawStrip(CDC* dc) {
 
 void CTevCoolTab::DrawEntry(CDC* dc, CoolTabItem* item, CRect& running, int kind, BOOL highlighted, int column) {
   if (!item) return;
-  dc->SetTextColor(kind == KIND_GROUP ? kGroupText : highlighted ? kCurrentText : kItemText);
+  const bool dark = (m_dwStyle & COOLTAB_DARK) != 0;
+  if (kind == KIND_GROUP) dc->SetTextColor(dark ? kGroupText : kLightGroupText);
+  else dc->SetTextColor(highlighted ? kCurrentText : dark ? kItemText : kLightItemText);
   const int textWidth = TextWidth(dc, item->text);
   int width;
   if (item->icon != -1) {
@@ -164,7 +197,8 @@ void CTevCoolTab::DrawEntry(CDC* dc, CoolTabItem* item, CRect& running, int kind
   }
   if (item->icon != -1) {
     CPublicData* settings = GetPublicData();
-    if (CImageList* images = settings ? settings->GetImageList() : nullptr)
+    CImageList* images = settings ? settings->GetImageList() : nullptr;
+    if (images && HasPicture(images, item->icon))
       images->Draw(dc, item->icon, rect.TopLeft(), ILD_TRANSPARENT);
     else
       dc->DrawText(item->text, CRect(rect), DT_SINGLELINE | DT_VCENTER);

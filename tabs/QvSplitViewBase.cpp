@@ -7,6 +7,7 @@
 #include "chartbase/ChartPainter.h"
 #include "globals/Messages.h"
 #include "market/Records.h"
+#include "market/StockFind.h"
 #include "pageframe/HostRoles.h"
 #include "pageframe/FrameKeys.h"
 #include "pageframe/QvChildFrame.h"
@@ -369,6 +370,14 @@ void CQvSplitViewBase::OnSplitCommand(UINT id, int, int) {
   if (IsContentCommand(id)) InsertContent(id, (::GetKeyState(VK_CONTROL) & 0x8000) != 0);
 }
 
+// Before the user chose any stock: the first of the default codes that the stock tables know,
+// as the page requests take it (the content table's own "000001" names no stock in every market).
+CStockInfo* CQvSplitViewBase::FirstKnownDefaultStock() {
+  for (LPCSTR code : {"000001", "0001", "1A0001"})
+    if (CStockInfo* stock = FindStockByTextAnyMarket(code, FIND_CODE)) return stock;
+  return nullptr;
+}
+
 // The stock the user looks at: the unit's page's, the page's active view's, that of the page
 // the user came from, else whatever this page names.
 CStockInfo* CQvSplitViewBase::CurrentStock() {
@@ -396,6 +405,8 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   // Taken before the shown page goes (its stock record may be the page's own copy); a new page
   // names no stock of its own yet.
   CStockInfo* stock = CurrentStock();
+  // A stock the tables do not know (the stand-in record of an unknown code) was never chosen.
+  if (!stock || !FindStockByCode(&stock->m_code, FALSE)) stock = FirstKnownDefaultStock();
   const BOOL haveCurrent = stock != nullptr;
   const CodeInfo current = stock ? stock->m_code : CodeInfo{};
   if (GetActivePage() && !add) CloseActivePage();
@@ -410,6 +421,9 @@ int CQvSplitViewBase::InsertContent(UINT id, BOOL add) {
   page->SetItem(&target);
   page->ChangeStock(&target, 1, 1, 0, 0);
   UpdateTabStrip(TABVIEW_STRIP_SHOWN);
+  // The page took its place before its stock made its figures: they are laid out in it now.
+  page->RecalcLayout(CRect(0, 0, 0, 0), -1);
+  page->Invalidate(FALSE);
   if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) frame->RequestPageData();
   return 1;
 }

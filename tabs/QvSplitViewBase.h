@@ -77,6 +77,7 @@ class CQvSplitViewBase : public CQvTabManagerView, public CSplitViewLink {
   DECLARE_MESSAGE_MAP()
   int HasEmbeddedSplitter();
   CStockInfo* CurrentStock();
+  static CStockInfo* FirstKnownDefaultStock();
   void ToggleStyle(int bit);
 
   SHORT m_nUnitId = 0;

@@ -36,6 +36,7 @@
 #include "tabs/TableBaseWnd.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
+#include "win32/RecordingDC.h"
 
 namespace {
 
@@ -466,6 +467,51 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   Shot("12-split-browser.png");
 }
 
+// 走势图 in a unit before the user chose any stock: the content's own code names no stock of the
+// sample, so the page takes the first of the default codes the stock tables know, and shows it.
+TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnownDefaultStock) {
+  Start();
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPEN_SPLIT_PAGE, 0);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
+  ASSERT_NE(unit, nullptr);
+  unit->SetFocus();
+  page->SendMessage(WM_COMMAND, 40533, 0);
+  Settle();
+  ASSERT_EQ(unit->GetPageCount(), 1);
+  CViewCutPage* chart = unit->GetSourceView();
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->GetItem()->category, 96);
+  // "000001", "0001", "1A0001" in this order: the sample's Shenzhen A share 000001 is the first.
+  const CodeInfo expected = SampleStockCode(0x1200, 0);
+  ASSERT_EQ(std::string(expected.szCode, 6), "000001");
+  ASSERT_NE(chart->GetStock(), nullptr);
+  EXPECT_EQ(Key(chart->GetStock()->m_code), Key(expected));
+  // The page draws its chart, not a black field: its prices, lines and scales light pixels.
+  CRect shown;
+  chart->GetWindowRect(&shown);
+  const platform::Surface& screen = platform::desktop::Screen();
+  long lit = 0;
+  for (int y = std::max<int>(shown.top, 0); y < std::min<int>(shown.bottom, screen.height); ++y)
+    for (int x = std::max<int>(shown.left, 0); x < std::min<int>(shown.right, screen.width); ++x)
+      lit += (screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, (long)shown.Width() * shown.Height() / 100);
+  Shot("15-split-trend-before-a-stock.png");
+
+  // On a code that no table knows the page says that it has nothing to show.
+  StockItemInfo unknown = *chart->GetItem();
+  memcpy(unknown.code.szCode, "999999", 6);
+  unknown.code.wMarketType = 0x1201;
+  chart->ChangeStock(&unknown, 1, 1, 0, 0);
+  platform::DrawRecorder recorder(chart->m_hWnd);
+  chart->Invalidate(FALSE);
+  chart->UpdateWindow();
+  EXPECT_NE(recorder.FindText("无数据"), nullptr);
+  Shot("16-split-trend-unknown-code.png");
+}
+
 // 信息地雷 (Shift+Enter on a stock's chart) docks the page's information tab bar under the chart:
 // its information pages in tabs, following the chart's stock; again it closes the bar.
 TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsTheStock) {
@@ -479,6 +525,15 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   ASSERT_NE(page, nullptr);
   CViewCutPage* chart = terminal_testing::PageView(page);
   ASSERT_NE(chart, nullptr);
+  // The chart's right panel (the main window's right bar) stays beside the chart while the bar's
+  // information pages come and go under it.
+  auto rightBarShown = [] {
+    void* right = nullptr;
+    auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    return main && main->GetBarTable().Lookup(BAR_ID_RIGHT, right) && right &&
+           static_cast<CWnd*>(right)->IsWindowVisible();
+  };
+  ASSERT_TRUE(rightBarShown());
   chart->SetFocus();
   platform::desktop::KeyDown(VK_SHIFT);
   platform::desktop::PressKey(VK_RETURN);
@@ -495,6 +550,13 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   EXPECT_EQ(strip->FindItemByText("信息地雷"), 0);
   EXPECT_EQ(strip->FindItemByText("分类资料"), 1);
   EXPECT_TRUE(strip->IsWindowVisible());
+  {
+    // The bar's operation item is seen: the shared pictures hold none for it, so its caption shows.
+    platform::DrawRecorder recorder(strip->m_hWnd);
+    CClientDC dc(strip);
+    strip->DrawStrip(&dc);
+    EXPECT_NE(recorder.FindText("操"), nullptr);
+  }
   // Docked at the bottom of the page, under the chart.
   CRect barRect, chartRect;
   bar->GetWindowRect(&barRect);
@@ -505,6 +567,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   auto* mines = DYNAMIC_DOWNCAST(CViewCutPage, view->GetActivePage());
   ASSERT_NE(mines, nullptr);
   EXPECT_EQ(Key(mines->GetItem()->code), Key(first));
+  EXPECT_TRUE(rightBarShown());
   Shot("13-info-tab-bar.png");
 
   // The chart turns to another stock: the bar's pages follow it.
@@ -524,6 +587,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   platform::desktop::ClickClient(strip->m_hWnd, at.x, at.y);
   Settle();
   EXPECT_EQ(view->GetActiveIndex(), 1);
+  EXPECT_TRUE(rightBarShown());
   Shot("14-info-tab-classified.png");
 
   // 信息地雷 again closes the bar to its edge.

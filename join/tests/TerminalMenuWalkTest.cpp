@@ -19,6 +19,7 @@
 #include "app/DlgToolBars.h"
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
+#include "pages/PageFrameLink.h"
 #include "pages/ViewRight.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
@@ -448,6 +449,30 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledToolBarButtonActs) {
     ruzizev::CloseKeyboardWizardPopup();
   }
   EXPECT_GT(acted, 0);
+}
+
+// The chart menus' 导出文件 waits for the export dialog of the download and update tools (the data
+// download subsystem): until that dialog is bound the entry is grayed, on every chart page.
+TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryIsGrayedUntilTheExportDialogIsThere) {
+  Start();
+  ASSERT_EQ(GetPageLayerServices().runExportDialog, nullptr) << "the export dialog is bound: 导出文件 may act now";
+  for (const char* code : {"600009", "600010"}) {
+    TypeAndEnter(code);
+    if (std::string(code) == "600010") {
+      platform::desktop::PressKey(VK_F5);
+      Settle();
+    }
+    struct Probe : CCmdUI {
+      int enabled = -1;
+      void Enable(BOOL on) override {
+        enabled = on ? 1 : 0;
+        m_bEnableChanged = TRUE;
+      }
+    } probe;
+    probe.m_nID = ID_EXPORT_FILE;
+    probe.DoUpdate(GetMainFrame(), TRUE);
+    EXPECT_EQ(probe.enabled, 0) << code;
+  }
 }
 
 // The right panel's menu (the right bar's context menu beside a chart): each entry the panel can

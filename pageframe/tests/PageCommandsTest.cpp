@@ -974,6 +974,9 @@ TEST_F(PageCommandsTest, CommandStatesFollowThePagesKindTypeAndPeriod) {
   EXPECT_EQ(probe(29815).enabled, 0);  // other commands: K-line pages only
   commands->pageKind = 5;
   EXPECT_EQ(probe(29815).enabled, 1);
+  // 系统测试 and 预警系统 are the formula plug-in's own windows: grayed even on a K-line page.
+  EXPECT_EQ(probe(29876).enabled, 0);
+  EXPECT_EQ(probe(29869).enabled, 0);
   commands->pageType = 144;
   EXPECT_EQ(probe(29856).enabled, 0);
   EXPECT_EQ(probe(30012).enabled, 0);

@@ -2,6 +2,8 @@
 // parent, what it paints, and its part of a page file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,49 @@ TEST_F(CoolTabTest, PaintsTheBandTheCurrentTabAndTheTexts) {
   }
   EXPECT_TRUE(band);
   EXPECT_TRUE(fill);
+}
+
+// Contrast of two colours by the usual relative-luminance definition (sRGB, 1.05 / 0.05 offsets).
+double Contrast(COLORREF a, COLORREF b) {
+  auto luminance = [](COLORREF c) {
+    auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The light strip (the information bar's) is white: every text on it is read, not only the
+// current tab's; the dark strip keeps its light texts.
+TEST_F(CoolTabTest, EveryTextReadsOnTheStripsBackground) {
+  const struct {
+    DWORD style;
+    COLORREF background;
+  } kStrips[] = {{COOLTAB_BOTTOM, RGB(255, 255, 255)}, {COOLTAB_BOTTOM | COOLTAB_DARK, RGB(0x48, 0x48, 0x48)}};
+  for (const auto& kind : kStrips) {
+    SCOPED_TRACE(kind.style);
+    strip->SetStripStyle(kind.style);
+    strip->DeleteAllItems();
+    strip->AddGroupTabs(0x1000, nullptr);  // "^"
+    strip->AddGroupTabs(0x4000, nullptr);  // "操" on the right
+    Add({"信息地雷", "分类资料", "新闻"});
+    strip->SetCurSel(0, TRUE);
+    platform::DrawRecorder recorder(strip->m_hWnd);
+    Paint();
+    bool background = false;
+    for (const platform::DrawCall& call : recorder.Calls(platform::DrawKind::Fill))
+      background = background || call.brushColor == kind.background;
+    EXPECT_TRUE(background);
+    // The current tab ("信息地雷") writes on its own fill.
+    for (const char* text : {"^", "操", "分类资料", "新闻"}) {
+      const platform::DrawCall* drawn = recorder.FindText(text);
+      ASSERT_NE(drawn, nullptr) << text;
+      EXPECT_GE(Contrast(drawn->textColor, kind.background), 4.5) << text;
+    }
+  }
 }
 
 TEST_F(CoolTabTest, StoresTheTabsOtherThanTheCurrentOne) {
