@@ -722,9 +722,7 @@ TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
 
 // F1 on the Shanghai index's intraday page: the index's minutes of the day in a grid over the whole page
 // below its strip, its first row painted.
-// Off until traced: in-process the F1 sent to the intraday page's view leaves the page on its
-// intraday pane (no detail page with the minutes grid comes up), so the strip cannot be checked yet.
-TEST_F(RightGridsTerminalTest, DISABLED_F1OnTheIndexChartOpensItsMinutesOverThePage) {
+TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
   ASSERT_NE(index, nullptr);
