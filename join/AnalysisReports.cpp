@@ -19,6 +19,7 @@
 #include "pages/SuperTitle.h"
 #include "pages/ViewFamily.h"
 #include "rightgrids/GridBlockReport.h"
+#include "settings/DlgSelDatetime.h"
 
 namespace terminal {
 
@@ -133,6 +134,17 @@ const CalcTask* PrepareSectorReportTask(const CalcTask* task) {
   return &slot.task;
 }
 
+namespace {
+
+// "时间股票设置": the report's dates and scope; TRUE when OK changed them.
+BOOL ChooseReportDates(CGridReportAnalysisBase* grid) {
+  if (!grid || !::IsWindow(grid->m_hWnd)) return FALSE;
+  CDlgSelDatetime dialog(grid, grid->GetTask(), &grid->GetRangeItems());
+  return dialog.DoModal() == IDOK;
+}
+
+}  // namespace
+
 void BindAnalysisReports() {
   auto& hooks = CGridReportAnalysisBase::GetHooks();
   hooks.activeFrame = PageFrameOf;
@@ -140,6 +152,7 @@ void BindAnalysisReports() {
   hooks.clearProgress = [] { SelectionProgressWindow() = nullptr; };
   hooks.titleText = ShowTitleText;
   hooks.openChooser = OpenChooser;
+  hooks.chooseDates = ChooseReportDates;
   hooks.selectionTotal = GetCalcStockCount;
   hooks.fillJobStocks = FillJobStocks;
 }

@@ -151,6 +151,7 @@ std::vector<ServiceSlot> ListServiceSlots() {
     add("page registry", "PageLayerServices", "spreadLinkedStock", s.spreadLinkedStock != nullptr);
     add("page registry", "PageLayerServices", "isKeyLocked", s.isKeyLocked != nullptr);
     add("dialogs", "PageLayerServices", "createTradeWindow", s.createTradeWindow != nullptr);
+    add("tab strips", "PageLayerServices", "setDetailPageType", s.setDetailPageType != nullptr);
   }
   {
     const auto& s = GetSettingsListServices();

@@ -334,6 +334,20 @@ BOOL OpenFunctionReport(UINT command, CQvChildFrame* from) {
   grid->SendMessage(g_nMsgCompileData, command, (LPARAM)-1);
   return TRUE;
 }
+// 29919-29921, 29935 and 29936 (时间股票设置 ...): the analysis page's report takes the command.
+bool IsAnalysisGridCommand(UINT id) {
+  return (id >= ID_ANALYSIS_FORMULA && id <= ID_ANALYSIS_STRENGTH) || id == ID_ANALYSIS_REPORT_FOURTH ||
+         id == ID_ANALYSIS_REPORT_FIFTH;
+}
+BOOL HandAnalysisCommand(UINT id, CQvChildFrame* from) {
+  StockItemInfo target;
+  CQvChildFrame* frame = nullptr;
+  CPageCommandView* view = OpenAnalysisPage(from, target, frame);
+  auto* report = view ? DYNAMIC_DOWNCAST(CGridReportAnalysisBase, view->GetGridWindow()) : nullptr;
+  if (!report || !::IsWindow(report->m_hWnd)) return FALSE;
+  report->OnAnalysisCommand((int)id);
+  return TRUE;
+}
 bool IsMultiStockCommand(UINT id) { return id == ID_MULTI_STOCK || id == ID_MULTI_PERIOD || id == 30062; }
 
 // 热门板块分析: the analysis page with the sector report, whose first run refreshes the sectors.
@@ -357,7 +371,7 @@ BOOL OpenSectorReport() {
 
 BOOL CTerminalCommandHost::HasPageCommand(UINT id) {
   if (id == ID_REPORT_HOT_SECTORS) return LookupPageTemplate(kAnalysisTemplate) != nullptr;
-  if (id == ID_REPORT_INDICATOR_RANK || id == ID_REPORT_STRENGTH || IsIntervalCommand(id))
+  if (id == ID_REPORT_INDICATOR_RANK || id == ID_REPORT_STRENGTH || IsIntervalCommand(id) || IsAnalysisGridCommand(id))
     return LookupPageTemplate(kAnalysisTemplate) != nullptr;
   if (!IsMultiStockCommand(id) || LookupPageTemplate(kMultiStockTemplate) == nullptr) return FALSE;
   // The several-periods page shows each period on a stock's intraday page (page type 96); without
@@ -370,6 +384,7 @@ BOOL CTerminalCommandHost::OpenPageCommand(UINT id, CQvChildFrame* from) {
   if (id == ID_REPORT_HOT_SECTORS) return OpenSectorReport();
   if (id == ID_REPORT_INDICATOR_RANK) return OpenIndicatorRanking(from);
   if (id == ID_REPORT_STRENGTH || IsIntervalCommand(id)) return OpenFunctionReport(id, from);
+  if (IsAnalysisGridCommand(id)) return HandAnalysisCommand(id, from);
   if (!IsMultiStockCommand(id)) return FALSE;
   auto* source = DYNAMIC_DOWNCAST(CViewCutPage, from ? from->GetCutPageView() : nullptr);
   // The page's stocks go with the command; the own sector's combination takes that sector's.

@@ -373,6 +373,8 @@ void BindPageLayer() {
   static CTradeDll trade;
   if (trade.Load() && trade.Entry(0))
     services.createTradeWindow = [](HWND view) -> HWND { return trade.CreateTradeWindow(view, 0); };
+  // F1 and F2 open the detail report the tab layer chooses for the page's target.
+  services.setDetailPageType = [](StockItemInfo* target, UINT key) -> BOOL { return MapDetailKind(target, key); };
   services.panePeriod = [](CCutBase* pane) -> int {
     auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
     return kline ? kline->GetPeriod() : 0;

@@ -261,7 +261,10 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
                        InList((int)id, {ID_REPORT_INDICATOR_RANK, ID_REPORT_HOT_SECTORS, ID_REPORT_STRENGTH}) ||
                        (id >= ID_INTERVAL_CHANGE && id <= ID_INTERVAL_SWING) ||
                        // The formula manager edits formulas, whatever page is in front.
-                       id == ID_FORMULA_MANAGER;
+                       id == ID_FORMULA_MANAGER ||
+                       // 时间股票设置 and its neighbours go to the analysis page's report.
+                       (id >= ID_ANALYSIS_FORMULA && id <= ID_ANALYSIS_STRENGTH) ||
+                       id == ID_ANALYSIS_REPORT_FOURTH || id == ID_ANALYSIS_REPORT_FIFTH;
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();

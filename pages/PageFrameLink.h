@@ -98,6 +98,9 @@ struct PageLayerServices {
   BOOL (*isKeyLocked)() = nullptr;
   // The trading library's window for a page view's window; null without the library.
   HWND (*createTradeWindow)(HWND view) = nullptr;
+  // The tab layer turns a page's target into the detail report F1 or F2 opens for it (the tick,
+  // day or index-minute details); FALSE when the target has none.
+  BOOL (*setDetailPageType)(struct StockItemInfo* target, UINT key) = nullptr;
 };
 PageLayerServices& GetPageLayerServices();
 

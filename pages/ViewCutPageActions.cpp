@@ -45,7 +45,14 @@ int CViewCutPage::OpenDetailOfStock(int kind) {
   StockItemInfo record = *GetItem();
   if (CStockInfo* stock = GetStock()) record.code = stock->m_code;
   if (record.code.wMarketType == 0) return 0;
-  record.category = kind;
+  // An index's detail is its minutes, which the tab layer names: the page view would take a bare
+  // F1 or F2 kind on an index for the index's own page.
+  auto setDetail = GetPageLayerServices().setDetailPageType;
+  if (setDetail && IsDomesticIndexType(record.code.wMarketType)) {
+    if (!setDetail(&record, (UINT)kind)) return 0;
+  } else {
+    record.category = kind;
+  }
   OpenReportItem(&record, 26023, 1);
   return kHandled;
 }

@@ -21,7 +21,6 @@
 #include "pages/ViewCutPage.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "uikit/TevButton.h"
-#include "uikit/TevButton.h"
 
 IMPLEMENT_DYNCREATE(CGridMassData, CGridReportAnalysisBase)
 IMPLEMENT_DYNCREATE(CDefMassData, CDefRightBase)
@@ -52,6 +51,7 @@ int MassStripHeight(CWnd* pane) {
   return std::max(kStripHeight, (int)(metric.tmHeight + metric.tmExternalLeading) + 2);
 }
 constexpr int kMassColumns[] = {11000, 10047, 10049, 10052, 11006};
+constexpr int kMassCellPadding = 6;  // the text band's 2 + 3 pixels and the grid line
 
 template <class T>
 T MassField(const BYTE* at) {
@@ -229,6 +229,80 @@ void CGridMassData::ShowRows() {
   if (m_focus.row >= m_nRows) m_focus = CQvCellId(std::max(m_nFixedRows, m_nRows - 1), m_focus.col);
   m_bSortAscending = TRUE;
   SortByColumn(11000);
+  FitColumnsToPane();
+}
+
+CFont* CGridMassData::GetCustomFont() { return GridFont("右边小图表格字体"); }
+
+void CGridMassData::FillRange(const GridPage* page) {
+  CGridReportAnalysisBase::FillRange(page);
+  FitColumnsToPane();
+}
+
+void CGridMassData::FitColumnsToPane() {
+  const int columns = std::min<int>(m_nCols, (int)m_colWidths.GetSize());
+  if (columns <= 0 || m_nRows < 1 || !::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int width = std::max(0, client.Width() - 2);
+  if (width == 0) return;
+  CClientDC dc(this);
+  // What each column needs for its texts on screen (without the colour marker), and for its caption
+  // on one line or wrapped onto two.
+  std::vector<int> cells(columns, 0), oneLine(columns, 0), twoLines(columns, 0);
+  const int top = std::max(GetTopLeftNonFixedCell().row, m_nFixedRows);
+  const int last = std::min(m_nRows, top + GetVisibleRowCount() + 1);
+  for (int c = 0; c < columns; ++c) {
+    CFont* old = dc.SelectObject(GetCellFont(0, c));
+    const CString caption = GetItemText(0, c);
+    oneLine[c] = (int)dc.GetTextExtent(caption).cx + kMassCellPadding;
+    const int half = (caption.GetLength() / 2 + 1) / 2 * 2;  // whole double-byte characters
+    twoLines[c] = (int)std::max(dc.GetTextExtent(caption.Left(half)).cx, dc.GetTextExtent(caption.Mid(half)).cx) +
+                  kMassCellPadding;
+    for (int r = top; r < last; ++r) {
+      CString text = GetItemText(r, c);
+      if (!text.IsEmpty() && strchr("+- ", text[0])) text = text.Mid(1);
+      if (text.IsEmpty()) continue;
+      dc.SelectObject(GetCellFont(r, c));
+      cells[c] = std::max(cells[c], (int)dc.GetTextExtent(text).cx + kMassCellPadding);
+    }
+    dc.SelectObject(old);
+  }
+  auto sum = [&](const std::vector<int>& captions) {
+    int total = 0;
+    for (int c = 0; c < columns; ++c) total += std::max(cells[c], captions[c]);
+    return total;
+  };
+  const std::vector<int>& captions = sum(oneLine) <= width ? oneLine : twoLines;
+  std::vector<int> need(columns);
+  for (int c = 0; c < columns; ++c) need[c] = std::max(cells[c], captions[c]);
+  const int total = sum(captions);
+  // Room to spare goes to every column alike; too little room takes from each by its share.
+  std::vector<int> widths(columns);
+  int used = 0;
+  for (int c = 0; c < columns; ++c) {
+    widths[c] = total <= width ? need[c] + (width - total) / columns : (int)((long long)need[c] * width / total);
+    used += widths[c];
+  }
+  widths[columns - 1] += width - used;
+  bool changed = false;
+  for (int c = 0; c < columns; ++c) {
+    changed |= (int)m_colWidths[c] != widths[c];
+    m_colWidths[c] = (DWORD)widths[c];
+  }
+  // The header row is as tall as its captions in their columns.
+  int header = 0;
+  for (int c = 0; c < columns; ++c) {
+    CFont* old = dc.SelectObject(GetCellFont(0, c));
+    CRect text(0, 0, std::max(1, widths[c] - kMassCellPadding), 0);
+    dc.DrawText(GetItemText(0, c), text, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    dc.SelectObject(old);
+    header = std::max(header, (int)text.Height() + 4);
+  }
+  if (header > 4 && GetRowHeight(0) != header) SetRowHeight(0, header), changed = true;
+  if (!changed) return;
+  ResetScrollBars();
+  InvalidateGrid();
 }
 
 void CGridMassData::OnMassAnswer(const BYTE* packet, int total) {
@@ -378,6 +452,7 @@ void CDefMassData::MoveGrid(const RECT& rect) {
   if (!m_grid || !::IsWindow(m_grid->m_hWnd)) return;
   const int top = rect.top + MassStripHeight(this);
   m_grid->MoveWindow(rect.left, top, rect.right - rect.left, std::max(0, (int)rect.bottom - top), TRUE);
+  if (auto* grid = DYNAMIC_DOWNCAST(CGridMassData, m_grid)) grid->FitColumnsToPane();
 }
 
 CString CDefMassData::GetStripText() const {

@@ -60,6 +60,13 @@ class CGridMassData : public CGridReportAnalysisBase {
   int GetRowRecordCount() const { return (int)m_records.size(); }
   // The stock of the shown pane (the container's), or the page's.
   CStockInfo* GetShownStock();
+  // The right panel's grid font of the display settings.
+  CFont* GetCustomFont() override;
+  void FillRange(const GridPage* page) override;
+  // The five columns share the pane's width, each as wide as its widest text on screen when they
+  // fit. The widths are this grid's own: the catalogue's (which the quote reports share) stay.
+  void FitColumnsToPane();
+  BOOL KeepsOwnColumnWidths() override { return TRUE; }
 
  protected:
   int OnCreate(LPCREATESTRUCT cs);

@@ -118,6 +118,7 @@ class CGridReportAnalysisBase : public CQvGridTable {
 
   // The grid's stock range, results and state.
   const CPtrArray& GetStockRange() const { return m_range; }
+  CPtrArray& GetRangeItems() { return m_range; }
   void ClearRange();
   void AddRangeItem(LPCSTR name, int value);
   CalcTask* GetTask() { return &m_task; }

@@ -565,6 +565,11 @@ int FixedColumnChars(int id) {
 
 bool CQvGridTable::UpdateColumnWidths() {
   if (!::IsWindow(m_hWnd) || m_nCols == 0) return false;
+  if (KeepsOwnColumnWidths()) {
+    for (int c = 0; c < m_nCols; ++c)
+      if (CQvGridColumn* column = GetColumnRecord(c)) column->m_wantChars = 0;
+    return false;
+  }
   // The characters the columns take: what their texts want, else their catalogue width. Columns of a
   // set width count as that and take no share.
   int sum = 0, wanting = 0;

@@ -149,6 +149,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // Spreads the window width over the columns in characters; the catalogue keeps the widths.
   // True when a column's width changed (the cells then move).
   bool UpdateColumnWidths();
+  // A grid that lays out its columns itself (a narrow right-panel list) leaves the catalogue's
+  // widths, which the quote reports share, as they are.
+  virtual BOOL KeepsOwnColumnWidths() { return FALSE; }
   int GetColumnCaptionLength(CQvGridColumn* column);
 
   // ---- formatters ----

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -43,6 +44,8 @@
 #include "rightgrids/GridMajorIndexDetail.h"
 #include "rightgrids/GridIntensityReport.h"
 #include "rightgrids/GridPhaseReport.h"
+#include "settings/DlgSelDatetime.h"
+#include "win32/PickerControls.h"
 #include "jobs/calc/FormulaCalc.h"
 #include "localdata/LargeOrderFile.h"
 #include "testing/TempFolder.h"
@@ -491,6 +494,36 @@ bool ReportValue(CGridReportAnalysisBase* report, CStockInfo* stock, LPCSTR titl
   return true;
 }
 
+// The interval report's change, high, turnover and first date of each row against the stock's day
+// file over the range; the rows checked.
+int CheckIntervalValues(CGridReportAnalysisBase* report, int startDate, int endDate) {
+  int checked = 0;
+  for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
+    CStockInfo* stock = report->GetRowStock(row);
+    if (!stock) continue;
+    const ReportBars r = BarsOfReport(stock, startDate, endDate, true);
+    if (r.end < 0 || r.start > r.end) continue;
+    const auto& b = r.bars;
+    const std::string code(stock->m_code.szCode, 6);
+    double high = 0, volume = 0, shown = 0;
+    for (int i = r.start; i <= r.end; ++i) high = std::max(high, b[i].nHigh / r.unit), volume += b[i].nVolume;
+    const double open = b[r.start].nOpen / r.unit, close = b[r.end].nClose / r.unit;
+    EXPECT_TRUE(ReportValue(report, stock, "涨跌(%)", &shown)) << code;
+    EXPECT_NEAR(shown, (close - open) / open * 100, 0.011) << code;
+    EXPECT_TRUE(ReportValue(report, stock, "最高价", &shown)) << code;
+    EXPECT_NEAR(shown, high, 0.011) << code;
+    if (const double capital = CapitalOf(stock); capital > 0) {
+      EXPECT_TRUE(ReportValue(report, stock, "换手(%)", &shown)) << code;
+      EXPECT_NEAR(shown, volume / capital * 100, 0.011) << code;
+    }
+    EXPECT_EQ(std::string(report->GetCellText(report->FindResults(stock), report->ColumnIdOfCaption("开始日期"))),
+              std::to_string(b[r.start].nTime))
+        << code;
+    ++checked;
+  }
+  return checked;
+}
+
 }  // namespace
 
 // 强弱分析报表 from the main menu: a row per A share of both markets with the strength, change and
@@ -582,31 +615,7 @@ TEST_F(RightGridsTerminalTest, TheIntervalReportRanksTheRangesTurnoverAndThenIts
   std::vector<double> turnover = rankedBy("换手(%)");
   ASSERT_GT(turnover.size(), 10u) << report->GetResultCount() << " results";
   EXPECT_TRUE(std::is_sorted(turnover.rbegin(), turnover.rend())) << "not ranked by turnover";
-  int checked = 0;
-  for (int row = report->GetFixedRowCount(); row < report->GetRowCount(); ++row) {
-    CStockInfo* stock = report->GetRowStock(row);
-    if (!stock) continue;
-    const ReportBars r = BarsOfReport(stock, startDate, endDate, true);
-    if (r.end < 0 || r.start > r.end) continue;
-    const auto& b = r.bars;
-    const std::string code(stock->m_code.szCode, 6);
-    double high = 0, volume = 0, shown = 0;
-    for (int i = r.start; i <= r.end; ++i) high = std::max(high, b[i].nHigh / r.unit), volume += b[i].nVolume;
-    const double open = b[r.start].nOpen / r.unit, close = b[r.end].nClose / r.unit;
-    ASSERT_TRUE(ReportValue(report, stock, "涨跌(%)", &shown)) << code;
-    EXPECT_NEAR(shown, (close - open) / open * 100, 0.011) << code;
-    ASSERT_TRUE(ReportValue(report, stock, "最高价", &shown)) << code;
-    EXPECT_NEAR(shown, high, 0.011) << code;
-    if (const double capital = CapitalOf(stock); capital > 0) {
-      ASSERT_TRUE(ReportValue(report, stock, "换手(%)", &shown)) << code;
-      EXPECT_NEAR(shown, volume / capital * 100, 0.011) << code;
-    }
-    EXPECT_EQ(std::string(report->GetCellText(report->FindResults(stock), report->ColumnIdOfCaption("开始日期"))),
-              std::to_string(b[r.start].nTime))
-        << code;
-    ++checked;
-  }
-  EXPECT_GT(checked, 10);
+  EXPECT_GT(CheckIntervalValues(report, startDate, endDate), 10);
   Shot("interval-report");
 
   // The same page ranked again by the change, without a new run.
@@ -617,6 +626,69 @@ TEST_F(RightGridsTerminalTest, TheIntervalReportRanksTheRangesTurnoverAndThenIts
   std::vector<double> change = rankedBy("涨跌(%)");
   EXPECT_EQ(change.size(), turnover.size());
   EXPECT_TRUE(std::is_sorted(change.rbegin(), change.rend())) << "not ranked by change";
+}
+
+// 时间股票设置 on the interval report's page: the settings dialog shows the report's range, a later
+// start chosen there runs the report again over the shorter range, whose values are those of the
+// day files over it.
+TEST_F(RightGridsTerminalTest, TheDateDialogOfTheIntervalReportRunsItAgainOverTheRangeChosen) {
+  Start();
+  ASSERT_NE(OpenKLine(), nullptr);
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_INTERVAL_TURNOVER, 0);
+  Settle();
+  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+  auto* report = view ? DYNAMIC_DOWNCAST(CGridPhaseReport, view->GetGridWindow()) : nullptr;
+  ASSERT_NE(report, nullptr) << "no interval report page";
+  auto idle = [&] { return GetCalcState() == CALC_IDLE && !report->IsRunning() && report->GetResultCount() > 0; };
+  ASSERT_TRUE(WaitFor(idle, 20000)) << folder.Read("Setting/runlog.dat");
+  const int endDate = report->GetTask()->endDate, firstStart = report->GetTask()->startDate;
+  const CTime later = CTime(endDate / 10000, endDate / 100 % 100, endDate % 100, 12, 0, 0) - CTimeSpan(16, 0, 0, 0);
+  const int laterStart = later.GetYear() * 10000 + later.GetMonth() * 100 + later.GetDay();
+  static std::function<void(HWND)> s_onDialog;
+  static int s_dialogs = 0;
+  static HHOOK s_hook = nullptr;
+  struct Hook {
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+      const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+      if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam == MSGF_DIALOGBOX) {
+        const HWND dialog = (HWND)sent->lParam;
+        char caption[64] = {};
+        ::GetWindowText(dialog, caption, sizeof caption);
+        ++s_dialogs;
+        if (std::string(caption) == "设置更改" && s_onDialog) s_onDialog(dialog);
+        ::PostMessage(dialog, WM_CLOSE, 0, 0);  // whatever the step left open
+      }
+      return ::CallNextHookEx(s_hook, code, wParam, lParam);
+    }
+  };
+  int shownStart = 0;
+  s_dialogs = 0;
+  s_onDialog = [&](HWND dialog) {
+    SYSTEMTIME day{};
+    ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_GETSYSTEMTIME, 0, (LPARAM)&day);
+    shownStart = day.wYear * 10000 + day.wMonth * 100 + day.wDay;
+    day.wYear = (WORD)(laterStart / 10000), day.wMonth = (WORD)(laterStart / 100 % 100), day.wDay = (WORD)(laterStart % 100);
+    ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&day);
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    s_onDialog = nullptr;
+  };
+  s_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, Hook::Proc, nullptr, ::GetCurrentThreadId());
+  // The page frame hands the command of its menus to the page's report.
+  EXPECT_TRUE(terminal_testing::ActivePage()->IsCommandOffered(ID_ANALYSIS_DATE_RANGE));
+  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_ANALYSIS_DATE_RANGE, 0);
+  ::UnhookWindowsHookEx(s_hook);
+  s_onDialog = nullptr;
+  EXPECT_EQ(s_dialogs, 1);
+  EXPECT_EQ(shownStart, firstStart);
+  ASSERT_EQ(report->GetTask()->startDate, laterStart);
+  EXPECT_EQ(report->GetTask()->endDate, endDate);
+  ASSERT_TRUE(WaitFor(idle, 20000)) << folder.Read("Setting/runlog.dat");
+  Settle();
+  char dates[64];
+  std::snprintf(dates, sizeof dates, "时间：从%d年%d月%d日 到 ", later.GetYear(), later.GetMonth(), later.GetDay());
+  EXPECT_EQ(std::string(report->GetTitleTextOf(10223)).rfind(dates, 0), 0u) << report->GetTitleTextOf(10223);
+  EXPECT_GT(CheckIntervalValues(report, laterStart, endDate), 10);
+  Shot("interval-report-later-start");
 }
 
 // 买卖盘明细 (Ctrl+P) from a K-line page: the day's snapshots of the stock from the station, one row
@@ -650,9 +722,7 @@ TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
 
 // F1 on the Shanghai index's intraday page: the index's minutes of the day in a grid over the whole page
 // below its strip, its first row painted.
-// Off until traced: in-process the F1 sent to the intraday page's view leaves the page on its
-// intraday pane (no detail page with the minutes grid comes up), so the strip cannot be checked yet.
-TEST_F(RightGridsTerminalTest, DISABLED_F1OnTheIndexChartOpensItsMinutesOverThePage) {
+TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
   ASSERT_NE(index, nullptr);

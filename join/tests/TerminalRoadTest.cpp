@@ -2350,7 +2350,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"FunctionGroupMenus", "buildBlockMenu", "16 sectors, alarms and formula-driven jobs"},
       {"TitleStripServices", "createTitleStrip", "17 tabs, split views and page-tab bars"},
       {"TitleStripServices", "createInfoText", "20 information browsing"},
-      {"CGridReportAnalysisBase::Hooks", "chooseDates", "16 sectors, alarms and formula-driven jobs"},
   };
   auto waiting = [&](const terminal::ServiceSlot& slot) -> const Waiting* {
     for (const Waiting& w : kWaiting)

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "grid/ctrl/GridLook.h"
+#include "grid/table/ColumnCatalogue.h"
+#include "win32/RecordingDC.h"
 #include "pageframe/FrameUtilities.h"
 #include "rightgrids/GridMassData.h"
 #include "rightgrids/tests/RightGridFixture.h"
@@ -15,11 +17,11 @@ struct LargeOrderTest : RightGridFixture {
   std::unique_ptr<CDefMassData> pane;
   CGridMassData* grid = nullptr;
 
-  void Open(CStockInfo* stock) {
+  void Open(CStockInfo* stock, int width = 300) {
     ASSERT_NE(stock, nullptr);
     pane.reset(new CDefMassData);
     ASSERT_TRUE(pane->Create(&parent, PANE_LARGE_ORDERS));
-    pane->MoveWindow(0, 0, 300, 400);
+    pane->MoveWindow(0, 0, width, 400);
     grid = dynamic_cast<CGridMassData*>(pane->GetGrid());
     ASSERT_NE(grid, nullptr);
     grid->SetClasses(4, 8);
@@ -176,6 +178,68 @@ TEST_F(LargeOrderTest, TheGridStartsUnderTheStripsLineOfText) {
   EXPECT_GE(at.top, text.cy + 1);
   EXPECT_GE(at.top, 16);  // below the class button
   EXPECT_EQ(at.bottom, 400);
+}
+
+// At the right panel's width the five columns share the pane: drawn on the grid, each caption and
+// cell lies inside the grid, whole where there is room for it, in the right panel's grid font. The
+// widths are the grid's own: the catalogue widths, which the quote reports use too, stay.
+TEST_F(LargeOrderTest, AllFiveColumnsShareTheNarrowPaneAndTheCatalogueWidthsStay) {
+  constexpr int kIds[] = {11000, 10047, 10049, 10052, 11006};
+  std::vector<int> catalogue;  // as the first grid finds it
+  LOGFONT panelFont{};
+  ASSERT_NE(GridFont("右边小图表格字体"), nullptr);
+  GridFont("右边小图表格字体")->GetLogFont(&panelFont);
+  const struct {
+    int width;
+    bool whole;  // every text fits its column; else each column keeps a share of the width
+  } cases[] = {{300, true}, {230, true}, {150, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    CStockInfo* a = Stock(0x1101, "600000");
+    Open(a, c.width);
+    if (catalogue.empty())
+      for (int id : kIds) catalogue.push_back(GetColumnDefinition(id) ? GetColumnDefinition(id)->m_width : -1);
+    Packet answer = MassAnswer({{5, a, a->m_nPrevClose + 20, 400, 3}, {236, Stock(0x1101, "600001"), 123456, 799, 1234}});
+    Deliver(grid, answer);
+    ASSERT_EQ(DataRows(), 2);
+    CRect client;
+    grid->GetClientRect(&client);
+    platform::RecordingDC picture(client.Width(), client.Height());
+    platform::DrawRecorder recorder;
+    grid->OnDraw(CDC::FromHandle(picture.Handle()));
+    const std::vector<platform::DrawCall> texts = recorder.Calls(platform::DrawKind::Text);
+    int total = 0;
+    for (size_t col = 0; col < std::size(kIds); ++col) {
+      SCOPED_TRACE(kIds[col]);
+      const int column = grid->FindColumnById(kIds[col]);
+      ASSERT_EQ(column, (int)col);
+      EXPECT_GT(grid->GetColumnWidth(column), 0);
+      total += grid->GetColumnWidth(column);
+      for (int row = 0; row < grid->GetRowCount(); ++row) {
+        if (grid->GetItemText(row, column).IsEmpty()) continue;
+        CRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, column, cell));
+        EXPECT_LE(cell.right, client.Width()) << row;
+        if (!c.whole) continue;
+        // The cell's text is drawn in it (a price in two parts), whole when the column has room.
+        int drawn = 0, inPanelFont = 0;
+        for (const platform::DrawCall& call : texts) {
+          const int middle = (call.rect.top + call.rect.bottom) / 2;
+          if (middle < cell.top || middle >= cell.bottom || call.rect.left < cell.left || call.rect.left >= cell.right)
+            continue;
+          ++drawn;
+          EXPECT_LE(call.rect.right, cell.right) << row << " " << call.text << " is cut";
+          inPanelFont += std::abs(call.fontHeight) == std::abs(panelFont.lfHeight);
+        }
+        EXPECT_GT(drawn, 0) << "row " << row << " shows nothing";
+        EXPECT_GT(inPanelFont, 0) << "row " << row << " is not in the right panel's font";
+      }
+    }
+    EXPECT_LE(total, client.Width());
+    pane.reset();
+  }
+  for (size_t i = 0; i < std::size(kIds); ++i)
+    EXPECT_EQ(GetColumnDefinition(kIds[i]) ? GetColumnDefinition(kIds[i])->m_width : -1, catalogue[i]) << kIds[i];
 }
 
 }  // namespace
