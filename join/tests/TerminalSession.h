@@ -148,13 +148,14 @@ inline void Settle(CWinApp* app, platform::ManualClock& clock) {
 
 // Pumps as the program does while the layer's clock moves on (the reconnect and request timers)
 // until done() holds; a quote station and the loopback network need real time, so each round
-// waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most.
+// waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most. The
+// clock moves `stepMs` a round: more where only the program's own timers are awaited.
 template <class Done>
-bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000) {
+bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000, int stepMs = 20) {
   for (int i = 0; i < rounds; ++i) {
     PumpAsProgram(app);
     if (done()) return true;
-    clock.Advance(20);
+    clock.Advance(stepMs);
     pollfd none{-1, 0, 0};
     poll(&none, 0, 1);
   }
