@@ -1,6 +1,8 @@
 #include "chartbase/ColumnStrokes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
@@ -34,53 +36,94 @@ void CColumnStrokes::SortByColumn() {
   m_strokes.swap(m_sorted);
 }
 
+// Each row of the column's rows [low, high] takes the pen of the last stroke over it (a byte a row,
+// 0 where none lies); the rows of one pen in a row make one part.
+void CColumnStrokes::ShowByOwner(size_t first, size_t end, int low, int high) {
+  const size_t rows = (size_t)(high - low) + 1;
+  m_owner.assign(rows, 0);
+  for (size_t k = first; k < end; ++k) {
+    const Stroke& s = m_strokes[k];
+    std::memset(m_owner.data() + (s.top - low), s.pen + 1, (size_t)(s.bottom - s.top) + 1);
+  }
+  const int x = m_strokes[first].x;
+  for (size_t at = 0; at < rows;) {
+    const uint8_t owner = m_owner[at];
+    // The run's end, eight rows at a compare while they all match.
+    const uint64_t eight = 0x0101010101010101ull * owner;
+    size_t to = at + 1;
+    for (uint64_t word; to + 8 <= rows; to += 8) {
+      std::memcpy(&word, m_owner.data() + to, 8);
+      if (word != eight) break;
+    }
+    while (to < rows && m_owner[to] == owner) ++to;
+    if (owner) {
+      std::vector<POINT>& points = m_points[owner - 1u];
+      points.push_back({x, low + (int)at});
+      points.push_back({x, low + (int)to});
+    }
+    at = to;
+  }
+}
+
+// From the last stroke back: each shows only where no later one lies over it. The covered rows
+// are kept as sorted, separate runs (for a column of strokes too tall for the row bytes).
+void CColumnStrokes::ShowByRuns(size_t first, size_t end) {
+  m_shown.clear();
+  std::vector<Stroke>& covered = m_covered;
+  covered.clear();
+  for (size_t k = end; k-- > first;) {
+    const Stroke& s = m_strokes[k];
+    int at = s.top;
+    for (const Stroke& c : covered) {
+      if (c.bottom < at) continue;
+      if (c.top > s.bottom) break;
+      if (c.top > at) m_shown.push_back({s.x, at, c.top - 1, s.pen});
+      at = std::max(at, c.bottom + 1);
+      if (at > s.bottom) break;
+    }
+    if (at <= s.bottom) m_shown.push_back({s.x, at, s.bottom, s.pen});
+    // The stroke joins the covered runs, touching runs merged.
+    auto place = std::lower_bound(covered.begin(), covered.end(), s.top,
+                                  [](const Stroke& c, int top) { return c.bottom + 1 < top; });
+    int top = s.top, bottom = s.bottom;
+    auto last = place;
+    while (last != covered.end() && last->top <= bottom + 1) {
+      top = std::min(top, last->top), bottom = std::max(bottom, last->bottom);
+      ++last;
+    }
+    place = covered.erase(place, last);
+    covered.insert(place, Stroke{s.x, top, bottom, 0});
+  }
+}
+
 void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
   // Columns in order, each column's strokes kept in drawing order.
   SortByColumn();
   for (size_t first = 0; first < m_strokes.size();) {
-    size_t end = first;
-    while (end < m_strokes.size() && m_strokes[end].x == m_strokes[first].x) ++end;
+    size_t end = first + 1;
+    int low = m_strokes[first].top, high = m_strokes[first].bottom, maxPen = m_strokes[first].pen;
+    while (end < m_strokes.size() && m_strokes[end].x == m_strokes[first].x) {
+      low = std::min(low, m_strokes[end].top), high = std::max(high, m_strokes[end].bottom);
+      maxPen = std::max(maxPen, m_strokes[end].pen);
+      ++end;
+    }
+    if ((size_t)maxPen >= m_points.size()) m_points.resize((size_t)maxPen + 1);
     if (end == first + 1) {
       // A column of one stroke shows it whole.
       const Stroke& s = m_strokes[first];
-      if ((size_t)s.pen >= m_points.size()) m_points.resize((size_t)s.pen + 1);
       m_points[(size_t)s.pen].push_back({s.x, s.top});
       m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
       first = end;
       continue;
     }
-    // From the last stroke back: each shows only where no later one lies over it. The covered rows
-    // are kept as sorted, separate runs (a column holds a few strokes).
-    m_shown.clear();
-    std::vector<Stroke>& covered = m_covered;
-    covered.clear();
-    for (size_t k = end; k-- > first;) {
-      const Stroke& s = m_strokes[k];
-      int at = s.top;
-      for (const Stroke& c : covered) {
-        if (c.bottom < at) continue;
-        if (c.top > s.bottom) break;
-        if (c.top > at) m_shown.push_back({s.x, at, c.top - 1, s.pen});
-        at = std::max(at, c.bottom + 1);
-        if (at > s.bottom) break;
+    if ((long long)high - low < kOwnerRows && maxPen < 255) {
+      ShowByOwner(first, end, low, high);
+    } else {
+      ShowByRuns(first, end);
+      for (const Stroke& s : m_shown) {
+        m_points[(size_t)s.pen].push_back({s.x, s.top});
+        m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
       }
-      if (at <= s.bottom) m_shown.push_back({s.x, at, s.bottom, s.pen});
-      // The stroke joins the covered runs, touching runs merged.
-      auto place = std::lower_bound(covered.begin(), covered.end(), s.top,
-                                    [](const Stroke& c, int top) { return c.bottom + 1 < top; });
-      int top = s.top, bottom = s.bottom;
-      auto last = place;
-      while (last != covered.end() && last->top <= bottom + 1) {
-        top = std::min(top, last->top), bottom = std::max(bottom, last->bottom);
-        ++last;
-      }
-      place = covered.erase(place, last);
-      covered.insert(place, Stroke{s.x, top, bottom, 0});
-    }
-    for (const Stroke& s : m_shown) {
-      if ((size_t)s.pen >= m_points.size()) m_points.resize((size_t)s.pen + 1);
-      m_points[(size_t)s.pen].push_back({s.x, s.top});
-      m_points[(size_t)s.pen].push_back({s.x, s.bottom + 1});
     }
     first = end;
   }

@@ -3,6 +3,7 @@
 // than a pixel (thousands of them across a chart) several fall on one column; each column's
 // strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
 // lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
+#include <cstddef>
 #include <vector>
 
 #include "win32/Windows.h"
@@ -26,12 +27,18 @@ class CColumnStrokes {
     int x, top, bottom, pen;
   };
   void SortByColumn();
+  // The visible parts of the column of strokes [first, end), into m_points by pen.
+  void ShowByOwner(size_t first, size_t end, int low, int high);
+  // The same into m_shown, for any column.
+  void ShowByRuns(size_t first, size_t end);
+  static constexpr long long kOwnerRows = 4096;
 
   std::vector<Stroke> m_strokes;
   std::vector<Stroke> m_sorted;   // the sort's second buffer
   std::vector<size_t> m_starts;   // where each column's strokes go
   std::vector<Stroke> m_shown;    // one column's visible parts
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
+  std::vector<unsigned char> m_owner;  // or each row's pen + 1, 0 where no stroke lies
   std::vector<std::vector<POINT>> m_points;  // every visible part, by pen
   std::vector<DWORD> m_counts;
 };

@@ -33,6 +33,10 @@ const char kDefaultNotice[] =
     "本站为行情试用站：报价为本站数据的模拟走势，每隔片刻推送一次，仅供熟悉软件之用，不构成任何投资建议。\r\n"
     "连接断开后系统会自动重新连接；也可在“系统”菜单中选择“连接主站”或“断开连接”。\r\n";
 
+// A request for the minutes of a stock an intraday page shows: the page's own, or an overlaid
+// stock's, which is asked by its overlay with a type of its own.
+bool ShowsMinutes(uint16_t type) { return type == PACKET_TREND || type == PACKET_OVERLAY_TREND; }
+
 // Calls visit(part, length) for each packet of a plain or timed bundle, or for the packet itself.
 // A bundle whose length table or parts run past its bytes yields nothing.
 template <class Visit>
@@ -231,7 +235,7 @@ void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t leng
   const uint16_t type = Field<uint16_t>(packet, 0);
   // An ETF page's lines and its panel's basket are asked again at every push, as the quotes are.
   const bool etf = type == PACKET_ETF_TREND || type == PACKET_ETF_TREND2 || type == PACKET_ETF_QUOTE;
-  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && type != PACKET_TREND && !etf)
+  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && !ShowsMinutes(type) && !etf)
     return;
   const int count = Field<int16_t>(packet, 16);
   if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
@@ -395,10 +399,11 @@ int CQuoteStation::PushTick() {
       }
       for (const auto& [requester, request] : it->second) {
         const uint16_t type = Field<uint16_t>(request.data(), 0);
-        // A page that shows a stock's minutes, or asked for the quotes of its stocks by list (the
-        // int16 at 18 is 0; a report's rows say 6), gets their real-time records pushed: trading
-        // minute, price and day volume move the page's last minute or last bar.
-        if (type == PACKET_TREND || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
+        // A page that shows a stock's minutes (its own or an overlaid stock's), or asked for the
+        // quotes of its stocks by list (the int16 at 18 is 0; a report's rows say 6), gets their
+        // real-time records pushed: trading minute, price and day volume move the page's last
+        // minute or last bar.
+        if (ShowsMinutes(type) || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
           Packet quotes = request;
           PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
           PutField<int16_t>(quotes.data(), 18, 0);

@@ -327,6 +327,8 @@ class CViewCutPage : public CQvBaseView,
   CMenu* BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT requested);
   // The chart menu asks the current chart page for its menu at the point (page coordinates).
   CMenu* BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags = 0, int x = -1, int y = -1);
+  // The page kind that chooses the chart menu: a linked view's is its peer's.
+  int GetMenuPageKind();
   virtual void OnTableContextMenu(UINT flags, int x, int y);
   virtual void OnChartContextMenu(UINT flags, int x, int y, int handled);
   // Shows the popup at the cursor for the active page frame (this view without one); a popup

@@ -158,13 +158,19 @@ void CViewCutPage::OnTableContextMenu(UINT, int, int) {
   DeletePopups(popups);
 }
 
+int CViewCutPage::GetMenuPageKind() {
+  // A linked view (the panel beside a chart) has the page kind of the view it stands beside.
+  CViewCutPage* peer = IsLinkedView() ? GetPeerView() : nullptr;
+  return peer && peer != this ? peer->GetPageKind() : GetPageKind();
+}
+
 CMenu* CViewCutPage::BuildChartMenu(CMenu& menu, CPtrArray& popups, UINT flags, int x, int y) {
   RegisterPageMenus();
   CChartPageOps* ops = dynamic_cast<CChartPageOps*>(GetCurrentPane());
   const int own = ops ? ops->GetContextMenuId(flags, x, y) : -1;
   // The page showed a menu of its own.
   if (own == kPageShowedOwnMenu) return nullptr;
-  const int kind = GetPageKind();
+  const int kind = GetMenuPageKind();
   const BOOL linked = IsLinkedView();
   const WORD market = GetItem()->code.wMarketType;
   int id = -1;
@@ -218,7 +224,7 @@ void CViewCutPage::OnChartContextMenu(UINT flags, int x, int y, int) {
     if (IsKindOfClassName(this, "CViewReport") || IsKindOfClassName(this, "CViewDetail")) OnTableContextMenu(flags, x, y);
     return;
   }
-  const int kind = GetPageKind();
+  const int kind = GetMenuPageKind();
   const BOOL known = (kind >= 3 && kind <= 9) || kind == 15 || kind == 17;
   if (!known && !(IsLinkedView() && TestStyle(HOSTSTYLE_SPLIT_PART))) {
     // Other pages show the chart menu of the page frame's page view.

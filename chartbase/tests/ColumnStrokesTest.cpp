@@ -72,5 +72,7 @@ TEST(ColumnStrokes, AColumnAtATimeGivesThePixelsOfEveryLineInTurn) {
   }
   lines.push_back({5, 20, 20, 0});   // no pixel
   lines.push_back({6, -10, 70, 1});  // beyond both edges
+  lines.push_back({7, -3000, 3000, 2});  // a column taller than its row bytes, with lines over it
+  lines.push_back({7, 10, 20, 0});
   for (bool clipped : {false, true}) EXPECT_EQ(Picture(lines, true, clipped), Picture(lines, false, clipped));
 }

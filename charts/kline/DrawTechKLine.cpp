@@ -322,13 +322,21 @@ int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
   return std::clamp(PlotY(value, low, high), m_rcPlot.top, m_rcPlot.bottom);
 }
 
-int CDrawTechKLine::PlotY(double value, double low, double high) const {
-  const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
+namespace {
+
+// The row of a value between `low` at the plot's bottom and `high` at its top.
+inline int KLinePlotRow(double value, double low, double high, int top, int bottom) {
   if (std::fabs(high - low) < 1e-12) return bottom;
   // Far outside the scale a value still lands well off the plot, never wrapped around.
   const double y = bottom - std::floor((value - low) * (bottom - top) / (high - low) + 0.5);
   if (std::isnan(y)) return bottom;
   return (int)std::clamp(y, (double)top - 30000, (double)bottom + 30000);
+}
+
+}  // namespace
+
+int CDrawTechKLine::PlotY(double value, double low, double high) const {
+  return KLinePlotRow(value, low, high, m_rcPlot.top, m_rcPlot.bottom);
 }
 
 int CDrawTechKLine::ValueToY(double value) const { return ValueToYIn(value, m_dLow, m_dHigh); }
@@ -641,7 +649,7 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     // Sticks narrower than a pixel apart are gathered by pixel column.
     const bool byColumn = ((style & 4) == 0 || half == 0) && SharesColumns(first, end) && !dc->IsPrinting() &&
                           dc->GetROP2() == R2_COPYPEN;
-    CColumnStrokes columns;
+    CColumnStrokes& columns = m_columns;
     for (int i = first; i < end; ++i) {
       const double v = line->values[i].value * m_dValueScale;
       const int x = GetBarX(i);
@@ -686,22 +694,28 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   // A curve through the valid values; a missing value breaks it.
   CPen pen(line->pen.penStyle >= 0 ? line->pen.penStyle : PS_SOLID, std::max(1, line->pen.penWidth), line->pen.color);
   CPen* old = dc->SelectObject(&pen);
-  std::vector<POINT> points;
-  auto flush = [&] {
-    if (points.size() > 1) dc->Polyline(points.data(), (int)points.size());
-    points.clear();
-  };
-  // Only shown bars have an x: the curve runs over those.
+  // Only shown bars have an x: the curve runs over those. The points go straight into a buffer kept
+  // between paints, the scale read once (a curve of thousands of bars is redrawn at every paint).
   const int from = std::max({first, m_nFirstBar, 0});
   const int to = std::min(end, m_nFirstBar + std::min((int)m_barX.size(), m_nVisibleCount));
-  points.reserve((size_t)std::max(0, to - from));
+  if (m_curve.size() < (size_t)std::max(0, to - from)) m_curve.resize((size_t)(to - from));
+  POINT* const points = m_curve.data();
+  const float* const barX = m_barX.data() - m_nFirstBar;
+  const double low = m_dLow, high = m_dHigh, scale = m_dValueScale;
+  const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
+  int held = 0;
+  auto flush = [&] {
+    if (held > 1) dc->Polyline(points, held);
+    held = 0;
+  };
   for (int i = from; i < to; ++i) {
-    const int x = (int)m_barX[(size_t)(i - m_nFirstBar)];
-    if (!IsValid(line->values[i].value) || x < 0) {
+    const int x = (int)barX[i];
+    const double value = line->values[i].value;
+    if (!IsValid(value) || x < 0) {
       flush();
       continue;
     }
-    points.push_back(POINT{x, ValueToY(line->values[i].value * m_dValueScale)});
+    points[held++] = POINT{x, KLinePlotRow(value * scale, low, high, top, bottom)};
   }
   flush();
   dc->SelectObject(old);
@@ -723,7 +737,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const bool byColumn = half == 0 && SharesColumns(first, end) && kind != CHART_KIND_CLOSE_LINE && kind != CHART_KIND_OHLC &&
                         kind != CHART_KIND_TOWER && painted && !painted->IsPrinting() &&
                         painted->GetROP2() == R2_COPYPEN;
-  CColumnStrokes columns;
+  CColumnStrokes& columns = m_columns;
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);

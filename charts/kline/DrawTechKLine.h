@@ -5,6 +5,7 @@
 // of a paint pass.
 #include <vector>
 
+#include "chartbase/ColumnStrokes.h"
 #include "chartbase/MinuteFigure.h"
 #include "pages/PaneDrawing.h"
 
@@ -235,5 +236,8 @@ class CDrawTechKLine : public CQvMinuteFigure, public CPaneDrawing {
   BOOL m_bFixedAxis = FALSE;
   int m_nPointsPerColumn = 30;
   std::vector<int> m_gridX;
+  // Kept between paints: a chart of thousands of bars fills them again at every repaint.
+  CColumnStrokes m_columns;
+  std::vector<POINT> m_curve;
   void RecalcFixedAxis();
 };

@@ -661,13 +661,14 @@ void CDrawRTable::Draw(CDC* dc, const RECT* clip) {
     const CString& stored = m_cells[index];
     const char code = stored.IsEmpty() ? ' ' : stored[0];
     COLORREF colour;
-    int up = 1;
+    // The mark points the way of the sign whatever colour the item draws in.
+    const int up = code != '-';
     if (item->pValueColour) {
       colour = *item->pValueColour;
     } else {
       switch (code) {
         case '+': colour = *PanelColour(9); break;
-        case '-': colour = *PanelColour(10), up = 0; break;
+        case '-': colour = *PanelColour(10); break;
         case '~': colour = *PanelColour(136); break;
         case '`': colour = *PanelColour(137); break;
         case '^': colour = *PanelColour(138); break;

@@ -241,6 +241,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void ShowCursorTip();
   // The cursor minute's values in the page's side table (when one can be made).
   void ShowCursorValues();
+  // The cursor value table's corner of the price plot; `filled` once its values sized it.
+  void PlaceCursorValues(BOOL filled);
   virtual int TakeRealtimePush(const BYTE* data, int received);
   // An ETF line answer of the page's stock into the lines of its map; 1 when taken.
   int TakeEtfAnswer(const BYTE* data, int received);

@@ -232,10 +232,28 @@ void CCutStockTrend::ShowCursorValues() {
     CreateSideTable(kIntradayValues);
   }
   // Placed first, then filled: the values size the table to hold them whole.
-  RECT area;
-  m_pPrice->GetArea(&area);
-  PlaceSideTable(1, &area);
+  PlaceCursorValues(FALSE);
   SetSideTable(0, 0, kIntradayValues, &values, 0);
+  PlaceCursorValues(TRUE);
+}
+
+void CCutStockTrend::PlaceCursorValues(BOOL filled) {
+  CQvDrawObj* table = GetSideTable() ? GetSideTable()->GetSideObject() : nullptr;
+  if (!table) return;
+  // In the price plot's top corner, clear of the scale's labels and the cursor's value tag; the
+  // corner away from the cursor, so the table never hides the minute it describes.
+  constexpr int kGap = 2, kFirstWidth = 50;
+  const RECT plot = m_pPrice->GetPlot();
+  RECT now;
+  table->GetArea(&now);
+  const int width = now.right > now.left ? now.right - now.left : kFirstWidth;
+  const int height = GetSideTable()->GetTableHeight();
+  const BOOL right = m_crossHair.x >= 0 && m_crossHair.x <= plot.left + kGap + width + kGap;
+  const int left = right ? plot.right - kGap - width : plot.left + kGap;
+  const RECT to{left, plot.top + kGap, left + width, plot.top + kGap + height};
+  if (filled && ::EqualRect(&to, &now)) return;
+  table->MoveTo(&to, m_pHost);
+  table->SetShown(1, nullptr);
 }
 
 RECT CCutStockTrend::TimeTagRect(int x, int width) const {

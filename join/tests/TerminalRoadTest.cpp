@@ -926,9 +926,6 @@ TEST_F(TerminalConnectionTest, ConnectsPushedQuotesMoveTheReportLossShowsAndItRe
   }
 }
 
-// The panel beside the charts: the K-line and intraday pages of a Shanghai stock and the K-line
-// page of an index show the right bar with the stock's quote table, filled from the station and
-// moved by its pushes.
 // With the quote station: an overlaid stock's minutes come from the station, and its line follows
 // the station's pushes of that stock.
 TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWithItsPushes) {
@@ -952,16 +949,25 @@ TEST_F(TerminalConnectionTest, AnOverlaidStocksLineComesFromTheStationAndMovesWi
     const int n = overlay->Series().Count();
     return n > 0 ? overlay->Series().Points()[n - 1].Value : 0;
   };
-  bool followed = false;
-  for (int push = 0; push < 8 && !followed; ++push) {
+  // A line that never moves meets the station's walk now and then by chance: only a push that
+  // moved the station's price away from the line's last value and brought the line to it counts.
+  int followed = 0;
+  for (int push = 0; push < 12 && followed < 3; ++push) {
+    const int before = lastPrice();
     ASSERT_TRUE(station.Push());
-    followed = WaitFor([&] { return lastPrice() == StationPrice(other); }, 3000);
+    followed += WaitFor([&] {
+      const int now = StationPrice(other);
+      return now != before && lastPrice() == now;
+    }, 3000);
   }
-  EXPECT_TRUE(followed) << "overlay " << lastPrice() << ", station " << StationPrice(other);
+  EXPECT_GE(followed, 3) << "overlay " << lastPrice() << ", station " << StationPrice(other);
   Settle();
   Shot("station-overlay");
 }
 
+// The panel beside the charts: the K-line and intraday pages of a Shanghai stock and the K-line
+// page of an index show the right bar with the stock's quote table, filled from the station and
+// moved by its pushes.
 TEST_F(TerminalConnectionTest, StockAndIndexChartsShowTheirPanelWithValuesThatMoveWithPushes) {
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";

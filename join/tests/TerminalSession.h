@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,11 +149,14 @@ inline void Settle(CWinApp* app, platform::ManualClock& clock) {
 
 // Pumps as the program does while the layer's clock moves on (the reconnect and request timers)
 // until done() holds; a quote station and the loopback network need real time, so each round
-// waits a millisecond for them. Bounded: about `rounds` milliseconds of real time at most. The
-// clock moves `stepMs` a round: more where only the program's own timers are awaited.
+// waits a millisecond for them. Bounded by `rounds` rounds, but never shorter than four
+// milliseconds of real time a round: on a loaded machine the station's process is starved while
+// the rounds run on, and a bound in rounds alone ended waits the station would have met. The clock
+// moves `stepMs` a round: more where only the program's own timers are awaited.
 template <class Done>
 bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000, int stepMs = 20) {
-  for (int i = 0; i < rounds; ++i) {
+  const auto least = std::chrono::steady_clock::now() + std::chrono::milliseconds(4LL * rounds);
+  for (int i = 0; i < rounds || std::chrono::steady_clock::now() < least; ++i) {
     PumpAsProgram(app);
     if (done()) return true;
     clock.Advance(stepMs);

@@ -400,6 +400,38 @@ TEST_F(TrendTerminalTest, TheRunningIntradayPagesRightClickMenuOpensIntervalStat
   EXPECT_EQ(g_seen.values[2], "241个");
 }
 
+// A right click in the panel beside the intraday page (given as a person gives it, through the
+// desktop's mouse) shows the panel menu; its 分价图 turns the panel to the price ladder.
+TEST_F(TrendTerminalTest, ARightClickInThePanelShowsThePanelMenuWhoseEntriesTurnThePanel) {
+  CStockInfo* stock = StartOnStock(1, false);
+  ASSERT_NE(stock, nullptr);
+  CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+  ASSERT_NE(view, nullptr);
+  auto* right = DYNAMIC_DOWNCAST(CViewRight, view->GetPeerView());
+  ASSERT_NE(right, nullptr) << "no panel beside the intraday page";
+  CRect client;
+  right->GetClientRect(&client);
+  g_menu = SeenMenu{};
+  g_menu.choose = "分价图";
+  g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, ReadMenuOrDialogWhenIdle, nullptr, ::GetCurrentThreadId());
+  platform::desktop::ClickClient(right->m_hWnd, client.Width() / 2, client.Height() / 2, platform::desktop::Button::Right);
+  for (int i = 0; i < 5 && !g_menu.done; ++i) Settle();
+  Settle();
+  ::UnhookWindowsHookEx(g_hook);
+  g_hook = nullptr;
+  ASSERT_TRUE(g_menu.done) << "no menu";
+  std::string shown;
+  for (const std::string& e : g_menu.entries) shown += e + "|";
+  for (const char* entry : {"明细", "分价图", "走势图", "大盘指数", "相关数值", "财务数据", "除权/配股", "成本分布"})
+    EXPECT_NE(shown.find(std::string(entry) + "|"), std::string::npos) << entry << " missing from " << shown;
+  EXPECT_FALSE(g_menu.grayed);
+  CCutRMainManager* manager = right->GetRightManager();
+  auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(bottom->GetPanelType(), PANEL_LADDER) << "the entry did not turn the panel; menu: " << shown;
+  platform::desktop::SaveScreenPng((ShotFolder() / "panel-menu-price-ladder.png").string().c_str());
+}
+
 // 成本分布 from the right panel's menu (its commands go through the page's frame to the K-line
 // view and on to the panel) shows the cost pane; from then on the cost figure shows the day of the
 // K-line cursor.

@@ -18,6 +18,7 @@
 #include "market/Records.h"
 
 #include <cmath>
+#include <map>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -390,41 +391,58 @@ TEST_F(QuoteStationTest, HongKongAndFuturesRecordsMoveInTheirOwnLayouts) {
   }
 }
 
+// The page's own minutes (0x0301) and an overlaid stock's (0x0302, asked by the overlay) are
+// answered, and both stocks are pushed at every step to the requester that asked for them.
 TEST_F(QuoteStationTest, ATrendRequestIsAnsweredAndItsStockPushedWithEveryStep) {
   auto client = LoggedIn();
-  const CodeInfo code = SampleStockCode(0x1100, 2);
-  Packet trend(28, 0);
-  const uint16_t type = PACKET_TREND;
-  const uint32_t requester = 0x77;
-  const int16_t one = 1;
-  memcpy(trend.data(), &type, 2);
-  trend[2] = 9;
-  memcpy(&trend[4], &requester, 4);
-  memcpy(&trend[8], &code, 8);
-  memcpy(&trend[16], &one, 2);
-  memcpy(&trend[20], &code, 8);
-  ASSERT_TRUE(client->SendData(trend));
-  auto minutes = client->NextData();
-  ASSERT_TRUE(minutes);
-  ASSERT_EQ(At<uint16_t>(*minutes, 0), 0x0301);
-  ASSERT_EQ(At<int16_t>(*minutes, 16), 241);
+  const struct {
+    uint16_t type;
+    uint32_t requester;
+    CodeInfo code;
+  } asks[] = {{PACKET_TREND, 0x77, SampleStockCode(0x1100, 2)}, {PACKET_OVERLAY_TREND, 0x78, SampleStockCode(0x1100, 4)}};
+  auto request = [](const auto& ask) {
+    Packet trend(28, 0);
+    const int16_t one = 1;
+    memcpy(trend.data(), &ask.type, 2);
+    trend[2] = 9;
+    memcpy(&trend[4], &ask.requester, 4);
+    memcpy(&trend[8], &ask.code, 8);
+    memcpy(&trend[16], &one, 2);
+    memcpy(&trend[20], &ask.code, 8);
+    return trend;
+  };
+  for (const auto& ask : asks) {
+    ASSERT_TRUE(client->SendData(request(ask)));
+    auto minutes = client->NextData();
+    ASSERT_TRUE(minutes);
+    ASSERT_EQ(At<uint16_t>(*minutes, 0), ask.type);
+    ASSERT_EQ(At<int16_t>(*minutes, 16), 241);
+  }
   for (int tick = 0; tick < 2; ++tick) {
-    ASSERT_EQ(station.PushTick(), 1);
-    auto pushed = client->NextData();
-    ASSERT_TRUE(pushed);
-    EXPECT_EQ(At<uint16_t>(*pushed, 0), 0x0A01);
-    EXPECT_EQ(At<uint32_t>(*pushed, 4), requester);
-    const auto rows = Rows(*pushed);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(SameCode(rows[0].code, code));
-    EXPECT_EQ(rows[0].last, station.LatestPrice(code));
-    EXPECT_EQ(At<uint16_t>(*pushed, 20 + 8), 240);  // the day's last trading minute
-    // Asked again, the minutes end on the walk's price and volume.
-    ASSERT_TRUE(client->SendData(trend));
-    auto again = client->NextData();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(At<int>(*again, 156 + 8 * 240), station.LatestPrice(code));
-    EXPECT_EQ(At<uint32_t>(*again, 160 + 8 * 240), rows[0].volume);
+    ASSERT_EQ(station.PushTick(), 2);
+    std::map<uint32_t, Packet> pushes;
+    for (int i = 0; i < 2; ++i) {
+      auto pushed = client->NextData();
+      ASSERT_TRUE(pushed);
+      EXPECT_EQ(At<uint16_t>(*pushed, 0), 0x0A01);
+      pushes[At<uint32_t>(*pushed, 4)] = *pushed;
+    }
+    for (const auto& ask : asks) {
+      SCOPED_TRACE(ask.type);
+      ASSERT_EQ(pushes.count(ask.requester), 1u);
+      const Packet& pushed = pushes[ask.requester];
+      const auto rows = Rows(pushed);
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_TRUE(SameCode(rows[0].code, ask.code));
+      EXPECT_EQ(rows[0].last, station.LatestPrice(ask.code));
+      EXPECT_EQ(At<uint16_t>(pushed, 20 + 8), 240);  // the day's last trading minute
+      // Asked again, the minutes end on the walk's price and volume.
+      ASSERT_TRUE(client->SendData(request(ask)));
+      auto again = client->NextData();
+      ASSERT_TRUE(again);
+      EXPECT_EQ(At<int>(*again, 156 + 8 * 240), station.LatestPrice(ask.code));
+      EXPECT_EQ(At<uint32_t>(*again, 160 + 8 * 240), rows[0].volume);
+    }
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(ShownMenusTest, AChartPageShowsTheMenuOfItsKindAndOfThePointAsked) {
        "最近4日\tAlt+4|最近5日\tAlt+5|最近6日\tAlt+6|最近7日\tAlt+7|最近8日\tAlt+8|最近9日\tAlt+9|最近10日\tAlt+0]|"
        "区间统计|查看[分时走势|量比指标|买卖力道|总持指标]|-|多股票组合|多周期组合|-|"
        "备忘录...|-|所属板块...\tCtrl+R|加入到板块...\tCtrl+Z|加入到自选板块\tIns|-|全屏显示\tALT+ENTER"},
-      {"linked intraday panel", 3, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|盘|大单|除权/配股|成本分布"},
+      {"linked intraday panel", 3, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|买卖盘|大单|除权/配股|成本分布"},
       {"K-line page, foreign exchange", 4, 0x8100, -1, FALSE,
        "返回\tEsc|-|分时走势\tF5|画线工具条\tCtrl+X|江恩正方|江恩六角|星空图|-|均线组切换[无均线]|-|多股票组合|多周期组合|-|"
        "备忘录...|-|所属板块...\tCtrl+R|"
@@ -140,7 +140,7 @@ TEST_F(ShownMenusTest, AChartPageShowsTheMenuOfItsKindAndOfThePointAsked) {
        "技术分析\tF5|-|分时走势\tF5|备忘录...|-|所属板块...\tCtrl+R|加入到板块...\tCtrl+Z|加入到自选板块\tIns"},
       {"K-line page showing a series", 4, 0x1100, 26034, FALSE, "复制数据|-|放大|缩小|-|导出图表|打印"},
       {"selected range", 4, 0x1100, 26005, FALSE, "放大|阶段统计|区间数据复制"},
-      {"linked K-line panel", 4, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|盘|大单|除权/配股|成本分布"},
+      {"linked K-line panel", 4, 0x1100, -1, TRUE, "明细|分价图|走势图|大盘指数|相关数值|财务数据|买卖盘|大单|除权/配股|成本分布"},
       {"Gann page", 17, 0x1100, 26006, FALSE,
        "复制数据|删除|-|指标用法注释|调整指标参数|修改指标公式|快速新建公式"},
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -25,6 +26,26 @@ int CountColor(HDC dc, int w, int h, COLORREF c) {
   for (COLORREF p : Snapshot(dc, w, h)) n += p == c;
   return n;
 }
+
+// A top-down 32-bit picture's header.
+BITMAPINFO TopDown32(int w, int h) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
+// The same numbers from the same seed on every run.
+struct SeededNumbers {
+  unsigned seed;
+  int operator()(int range) {
+    seed = seed * 1103515245u + 12345u;
+    return (int)((seed >> 8) % (unsigned)range);
+  }
+};
 
 }  // namespace
 
@@ -701,12 +722,7 @@ TEST(Lines, ClippedSlantedLinesLandOnThePixelsOfTheWholeLine) {
 // A copy between two pictures: pixels the source lacks are left as they were, a source with its
 // top byte set gives colours only, and a solid pattern copy fills exactly its rectangle.
 TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -8;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = TopDown32(8, 8);
   void* bits = nullptr;
   RecordingDC dst(20, 20, RGB(1, 2, 3));
   HDC src = CreateCompatibleDC(dst);
@@ -732,6 +748,45 @@ TEST(Blit, CopiesBetweenPicturesKeepWhatTheSourceLacks) {
   EXPECT_EQ(dst.Pixel(18, 2), RGB(1, 2, 3));
   SelectObject(dst, oldBrush);
   DeleteObject(brush);
+  SelectObject(src, old);
+  DeleteObject(dib);
+  DeleteDC(src);
+}
+
+// The copy between two pictures goes several pixels at a time: pieces of every width from one to a
+// dozen pixels, cut by a clip of several rectangles, give each pixel of the source without its top
+// byte and keep every pixel outside the clip.
+TEST(Blit, CopiesOfAnyWidthUnderAClipGiveEachSourcePixel) {
+  constexpr int W = 40, H = 14;
+  BITMAPINFO info = TopDown32(W, H);
+  void* bits = nullptr;
+  RecordingDC dst(W, H, RGB(1, 2, 3));
+  HDC src = CreateCompatibleDC(dst);
+  HBITMAP dib = CreateDIBSection(dst, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto source = [](int x, int y) { return 0x5A000000u | (uint32_t)(x * 0x050301 + y * 0x010711); };
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) static_cast<uint32_t*>(bits)[y * W + x] = source(x, y);
+  HGDIOBJ old = SelectObject(src, dib);
+  // Row y holds a clip piece of y pixels at 2 and another of 13 - y pixels at 20.
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  for (int y = 1; y < H; ++y) {
+    HRGN piece = CreateRectRgn(2, y, 2 + y, y + 1), second = CreateRectRgn(20, y, 20 + (H - 1 - y), y + 1);
+    CombineRgn(clip, clip, piece, RGN_OR);
+    CombineRgn(clip, clip, second, RGN_OR);
+    DeleteObject(piece), DeleteObject(second);
+  }
+  SelectClipRgn(dst, clip);
+  DeleteObject(clip);
+  BitBlt(dst, 0, 0, W, H, src, 0, 0, SRCCOPY);
+  SelectClipRgn(dst, nullptr);  // every pixel read back
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool inside = (x >= 2 && x < 2 + y) || (x >= 20 && x < 20 + (H - 1 - y));
+      const uint32_t p = source(x, y);
+      const COLORREF want = inside && y > 0 ? RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) : RGB(1, 2, 3);
+      ASSERT_EQ(dst.Pixel(x, y), want) << x << "," << y;
+    }
   SelectObject(src, old);
   DeleteObject(dib);
   DeleteDC(src);
@@ -880,11 +935,7 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   HGDIOBJ oldBits = SelectObject(dc, bits);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  unsigned seed = 777;
-  auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return (int)((seed >> 8) % (unsigned)range);
-  };
+  SeededNumbers next{777};
   for (int round = 0; round < 24; ++round) {
     std::vector<std::vector<POINT>> paths(1 + round % 3);
     for (auto& path : paths) {
@@ -933,4 +984,41 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   SelectObject(dc, oldPen), SelectObject(dc, oldBits);
   DeleteObject(pen), DeleteObject(bits);
   DeleteDC(dc);
+}
+
+// Slanted lines of a plain pen inside the clip are walked a step along their longer axis at a
+// time: in every direction and slope, each lands on the pixels of the textbook walk, end left out.
+TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
+  constexpr int W = 120, H = 120;
+  RecordingDC dc(W, H, RGB(0, 0, 0));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  HGDIOBJ old = SelectObject(dc, pen);
+  SeededNumbers next{4242};
+  for (int round = 0; round < 400; ++round) {
+    const POINT a{10 + next(100), 10 + next(100)};
+    // Shallow, steep and diagonal slopes, both ways on both axes.
+    const int longer = 1 + next(60), shorter = round % 5 == 0 ? longer : next(longer + 1);
+    POINT b = round % 2 ? POINT{a.x + longer, a.y + shorter} : POINT{a.x + shorter, a.y + longer};
+    if (next(2)) b.x = 2 * a.x - b.x;
+    if (next(2)) b.y = 2 * a.y - b.y;
+    b.x = std::clamp<LONG>(b.x, 0, W - 1), b.y = std::clamp<LONG>(b.y, 0, H - 1);
+    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    std::vector<bool> want(W * H, false);
+    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    int err = dx + dy, x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+      want[y * W + x] = true;
+      const int e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += a.x < b.x ? 1 : -1;
+      if (e2 <= dx) err += dx, y += a.y < b.y ? 1 : -1;
+    }
+    for (int py = 0; py < H; ++py)
+      for (int px = 0; px < W; ++px)
+        ASSERT_EQ(dc.Pixel(px, py), want[py * W + px] ? RGB(255, 255, 255) : RGB(0, 0, 0))
+            << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y << " at " << px << "," << py;
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }

@@ -522,3 +522,34 @@ TEST(Text, LinesBlendTheirCoverageOverPlainAndBusyBackgrounds) {
   for (HDC dc : {(HDC)cover, (HDC)edge}) SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
 }
+
+// A text's first drawing goes glyph by glyph, later ones from its laid-out mask: over a background
+// that is plain on one side and changing on the other, in two colours, each drawing of a text
+// never drawn before gives the pixels its later drawings give.
+TEST(Text, FirstDrawingsGiveThePixelsOfLaterOnes) {
+  constexpr int W = 140, H = 24;
+  const char* texts[] = {"-0.57%", "34125.6", "WWii..AV", "平安银行"};
+  HFONT fonts[] = {Font(-12), Font(-15, "宋体", FW_BOLD), Font(-14, "Arial")};
+  const COLORREF colours[] = {RGB(255, 60, 60), RGB(0, 230, 230)};
+  auto picture = [&](HFONT font, const char* text, COLORREF fg) {
+    RecordingDC dc(W, H, RGB(0, 0, 0));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < 30; ++x) SetPixel(dc, x, y, RGB(x * 8, y * 9, (x * y) & 0xFF));
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, fg);
+    TextOut(dc, 4, 3, text, (int)strlen(text));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    return Picture(dc, W, H);
+  };
+  for (const char* text : texts)
+    for (size_t f = 0; f < std::size(fonts); ++f) {
+      std::vector<std::vector<COLORREF>> drawings;
+      for (int round = 0; round < 3; ++round)
+        for (COLORREF fg : colours) drawings.push_back(picture(fonts[f], text, fg));
+      for (size_t i = 2; i < drawings.size(); ++i)
+        EXPECT_EQ(drawings[i], drawings[i % 2]) << text << " font " << f << " drawing " << i;
+      EXPECT_NE(drawings[0], drawings[1]) << text;
+    }
+  for (HFONT font : fonts) DeleteObject(font);
+}

@@ -218,21 +218,28 @@ void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
   const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (x1 < k.left || x0 >= k.right || y1 < k.top || y0 >= k.bottom) return;
   if (x0 >= k.left && x1 < k.right && y0 >= k.top && y1 < k.bottom) {
-    // Walk's own steps, taken without branches on one pointer: a long slanted line is a store and
-    // a few adds a pixel.
+    // Walk's own steps on one pointer. The walk moves along the longer axis at every step (its
+    // error never leaves the half of that axis's bound), so a line is that many steps of a store,
+    // the error's update and one choice of the shorter axis.
     const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const int sx = a.x < b.x ? 1 : -1;
+    const ptrdiff_t sx = a.x < b.x ? 1 : -1;
     const ptrdiff_t sy = a.y < b.y ? cv.View().stride : -cv.View().stride;
     int err = dx + dy;
     uint32_t* p = cv.Pixel(a.x, a.y);
-    for (int x = a.x, y = a.y, yStep = a.y < b.y ? 1 : -1; x != b.x || y != b.y;) {
-      *p = color;
-      const int e2 = 2 * err;
-      const int stepX = e2 >= dy, stepY = e2 <= dx;
-      err += (stepX ? dy : 0) + (stepY ? dx : 0);
-      x += stepX ? sx : 0;
-      y += stepY ? yStep : 0;
-      p += (stepX ? sx : 0) + (stepY ? sy : 0);
+    if (dx >= -dy) {
+      for (int k = 0; k < dx; ++k) {
+        *p = color;
+        const bool stepY = 2 * err <= dx;
+        err += dy + (stepY ? dx : 0);
+        p += sx + (stepY ? sy : 0);
+      }
+    } else {
+      for (int k = 0; k < -dy; ++k) {
+        *p = color;
+        const bool stepX = 2 * err >= dy;
+        err += dx + (stepX ? dy : 0);
+        p += sy + (stepX ? sx : 0);
+      }
     }
     return;
   }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -75,6 +76,7 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
 // drawing the coverage of all its glyphs in one mask.
 struct platform::gdi::GlyphRun {
   Line line;
+  unsigned draws = 0;  // a text drawn once (a pushed quote) is drawn glyph by glyph, unmasked
   bool masked = false;
   bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
   int left = 0, top = 0, width = 0, height = 0;  // the mask's box from the pen and the cell top
@@ -174,6 +176,58 @@ inline void BlendTextPixel(uint32_t* d, uint32_t fg, uint32_t fit, unsigned a, b
   *d = out;
 }
 
+// The text colour laid over one background at every coverage, as BlendTextPixel gives it: text
+// mostly lies on a plain background (a report cell, a chart), so a pixel costs a look-up. A few
+// pairs are kept, replaced in turn; used under the font lock.
+struct BlendTable {
+  uint32_t fg = 0, bk = 0;
+  bool made = false;
+  uint32_t out[256];
+};
+
+const uint32_t* BlendTableOf(uint32_t fg, uint32_t bk) {
+  static BlendTable tables[16];
+  static unsigned next = 0;
+  for (BlendTable& t : tables)
+    if (t.made && t.fg == fg && t.bk == bk) return t.out;
+  BlendTable& t = tables[next++ % 16];
+  t.fg = fg, t.bk = bk, t.made = true;
+  t.out[0] = bk;
+  for (unsigned a = 1; a < 256; ++a) {
+    uint32_t px = bk;
+    BlendTextPixel(&px, fg, fg, a, false);
+    t.out[a] = px;
+  }
+  return t.out;
+}
+
+// Blends a line's pixels: through the table of a background once a run of its pixels shows it is
+// plain, any other background (a text over a chart's lines) blended as it comes.
+class TextBlender {
+ public:
+  TextBlender(uint32_t fg, uint32_t fit, bool mono) : m_fg(fg), m_fit(fit), m_mono(mono) {}
+  void Put(uint32_t* d, unsigned a) {
+    if (m_mono || a == 255) return BlendTextPixel(d, m_fg, m_fit, a, m_mono);
+    const uint32_t under = *d;
+    if (m_table && under == m_bk) {
+      *d = m_table[a];
+      return;
+    }
+    if (!m_table) {
+      if (under != m_bk) m_bk = under, m_seen = 0;
+      if (++m_seen == kPlainRun) m_table = BlendTableOf(m_fg, m_bk);
+    }
+    BlendTextPixel(d, m_fg, m_fit, a, false);
+  }
+
+ private:
+  static constexpr int kPlainRun = 24;  // pixels in a row on one background before its table is used
+  uint32_t m_fg, m_fit, m_bk = 0;
+  int m_seen = 0;
+  bool m_mono;
+  const uint32_t* m_table = nullptr;
+};
+
 // Runs no larger than this keep blended pictures (a report cell's number is a few hundred pixels).
 constexpr int kTintPixels = 4096;
 
@@ -184,11 +238,8 @@ const std::vector<uint32_t>& TintOf(GlyphRun& run, uint32_t fg, uint32_t bk) {
   GlyphRun::Tint& t = run.tints[run.nextTint++ % 2];
   t.fg = fg, t.bk = bk;
   t.pixels.resize(run.cover.size());
-  for (size_t i = 0; i < run.cover.size(); ++i) {
-    uint32_t px = bk;
-    if (run.cover[i]) BlendTextPixel(&px, fg, fg, run.cover[i], false);
-    t.pixels[i] = px;
-  }
+  const uint32_t* table = BlendTableOf(fg, bk);
+  for (size_t i = 0; i < run.cover.size(); ++i) t.pixels[i] = table[run.cover[i]];
   return t.pixels;
 }
 
@@ -236,13 +287,15 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   uint32_t fg = ToPixel(ResolveColor(dc, dc->st.textColor));
   bool mono = cv.View().mono;
   LOGFONTA lf = FontOf(dc);
-  if (run && !lf.lfUnderline && !lf.lfStrikeOut) {
+  // A line drawn for the first time goes glyph by glyph (the same pixels where no two glyphs ink
+  // one pixel); its mask is made when it comes again.
+  if (run && !lf.lfUnderline && !lf.lfStrikeOut && (run->masked || run->draws++ > 0)) {
     if (!run->masked) BuildCover(face, *run);
     if (!run->overlap) {
       // The whole line's coverage at once, row by row within the clip.
       const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
       if (!mono && CopyTinted(cv, *run, box, x + run->left, top + run->top, fg)) return;
-      const uint32_t fit = cv.Fit(fg);
+      TextBlender blender(fg, cv.Fit(fg), mono);
       for (int y = box.top; y < box.bottom; ++y) {
         const uint8_t* row = run->cover.data() + (size_t)(y - top - run->top) * run->width;
         const int from = x + run->left;
@@ -251,13 +304,53 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
         cv.Spans(y, inkFrom, inkTo, [&](int a, int b) {
           uint32_t* d = cv.Pixel(a, y);
           for (int px = a; px < b; ++px, ++d)
-            if (const unsigned c = row[px - from]) BlendTextPixel(d, fg, fit, c, mono);
+            if (const unsigned c = row[px - from]) blender.Put(d, c);
         });
       }
       return;
     }
   }
   const uint32_t fit = cv.Fit(fg);
+  TextBlender blender(fg, fit, mono);
+  if (!lf.lfUnderline && !lf.lfStrikeOut && std::find(line.underline.begin(), line.underline.end(), true) == line.underline.end()) {
+    // A line without rules goes a row at a time: the row's clip pieces are found once for all of its
+    // glyphs (a clip of a thousand changed cells makes that search a glyph row's cost), and each
+    // pixel sees the glyphs in their order, as glyph by glyph.
+    thread_local std::vector<std::pair<const Glyph*, int>> glyphs;  // with each one's left
+    glyphs.clear();
+    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    int pen = x;
+    for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i) {
+      const unsigned code = line.chars[i].code;
+      if (code == '\t' || code == '\r' || code == '\n') continue;
+      const Glyph& g = face.GlyphOf(code);
+      if (g.width <= 0 || g.height <= 0) continue;
+      glyphs.emplace_back(&g, pen + g.left);
+      ink = {std::min<LONG>(ink.left, pen + g.left), std::min<LONG>(ink.top, top + g.top),
+             std::max<LONG>(ink.right, pen + g.left + g.width), std::max<LONG>(ink.bottom, top + g.top + g.height)};
+    }
+    if (glyphs.empty()) return;
+    const RECT box = cut(ink);
+    thread_local std::vector<std::pair<int, int>> pieces;
+    for (int py = box.top; py < box.bottom; ++py) {
+      pieces.clear();
+      cv.Spans(py, box.left, box.right, [&](int a, int b) { pieces.emplace_back(a, b); });
+      if (pieces.empty()) continue;
+      for (const auto& [g, gx0] : glyphs) {
+        const int gy = py - top - g->top;
+        if (gy < 0 || gy >= g->height) continue;
+        const uint8_t* alpha = &g->alpha[(size_t)gy * g->width];
+        for (const auto& [a, b] : pieces) {
+          const int from = std::max(a, gx0), to = std::min(b, gx0 + g->width);
+          if (from >= to) continue;
+          uint32_t* d = cv.Pixel(from, py);
+          for (int px = from; px < to; ++px, ++d)
+            if (const unsigned al = alpha[px - gx0]) blender.Put(d, al);
+        }
+      }
+    }
+    return;
+  }
   auto blend = [&](int px, int py, unsigned a) {
     if (a && cv.Visible(px, py) && inClip(px, py)) BlendTextPixel(cv.Pixel(px, py), fg, fit, a, mono);
   };
@@ -275,7 +368,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
         const uint8_t* alpha = &g.alpha[(size_t)gy * g.width];
         cv.Spans(py, row.left, row.right, [&](int a, int b) {
           for (int px = a; px < b; ++px)
-            if (const unsigned al = alpha[px - gx0]) BlendTextPixel(cv.Pixel(px, py), fg, fit, al, mono);
+            if (const unsigned al = alpha[px - gx0]) blender.Put(cv.Pixel(px, py), al);
         });
       }
     }

@@ -124,6 +124,14 @@ TEST_F(CursorDataTest, EveryValueIsDrawnWholeInsideTheTable) {
       EXPECT_GE(call->rect.top, placed.top) << v;
       EXPECT_LE(call->rect.bottom, placed.bottom) << v;
     }
+    // The change's mark points the way of its sign, in the table's own value colour as well.
+    std::vector<platform::DrawCall> marks;
+    for (const auto& c : recording.Calls())
+      if (c.kind == platform::DrawKind::Polygon) marks.push_back(c);
+    ASSERT_EQ(marks.size(), 1u) << set[3];
+    ASSERT_EQ(marks[0].points.size(), 3u);
+    const bool up = marks[0].points[2].y < marks[0].points[0].y;
+    EXPECT_EQ(up, set[3][0] != '-') << set[3];
   }
 }
 
@@ -333,10 +341,26 @@ TEST_F(IntradayCursorValuesTest, TheCursorMinutesValuesShowInTheSideTable) {
     EXPECT_STREQ(side->GetCellText(0, rows[i]).Mid(1), expected[i]) << rows[i];
   EXPECT_EQ(side->GetCellText(0, 7)[0], change[0]);
   EXPECT_TRUE(side->IsShown());
-  RECT placed, price_area;
-  side->GetAreaRect(&placed);
-  page.GetPriceFigure()->GetAreaRect(&price_area);
-  EXPECT_EQ(placed.top, price_area.top + 14);
+  // Inside the price plot (the scale's labels and the cursor's value tag lie left of it), in the
+  // corner away from the cursor; a cursor at the first minutes sends it to the other corner.
+  const RECT plot = page.GetPriceFigure()->GetPlot();
+  auto placedClear = [&](RECT* placed) {
+    side->GetAreaRect(placed);
+    const int x = page.GetCrossHair().x;
+    EXPECT_GE(placed->left, plot.left);
+    EXPECT_GE(placed->top, plot.top);
+    EXPECT_LE(placed->right, plot.right);
+    EXPECT_EQ(placed->bottom - placed->top, side->GetTableHeight());
+    EXPECT_TRUE(x < placed->left || x >= placed->right) << "the table hides the cursor at " << x;
+  };
+  RECT first;
+  page.SetCursor(0, -1);
+  placedClear(&first);
+  EXPECT_GT(first.left, (plot.left + plot.right) / 2);
+  page.SetCursor(239, -1);
+  RECT placed;
+  placedClear(&placed);
+  EXPECT_LT(placed.right, (plot.left + plot.right) / 2);
   // Drawn where the page put it, every value whole and inside the table.
   platform::RecordingDC recording(1200, 800);
   CDC dc;
