@@ -123,7 +123,8 @@ void TellExitSaveFailed() {
   if (g_exitSaveFailed) return;
   g_exitSaveFailed = TRUE;
   WriteRunLog("退出时设置文件写入失败");
-  g_pfnTellExitSaveFailed();
+  // A folder said to be unwritable at the start is not said again at the close.
+  if (!g_folderUnwritable) g_pfnTellExitSaveFailed();
 }
 
 BOOL StartEndsForOtherInstance() {

@@ -1,6 +1,7 @@
 #include "app/DlgPrompt.h"
 
 #include "app/PromptThread.h"
+#include "foundation/FileRoutines.h"
 #include "mfc/File.h"
 #include "mfc/FileDialog.h"
 #include "resources/Resource.h"
@@ -51,13 +52,9 @@ BOOL CDlgPrompt::ShowWindow(int command) {
 void CDlgPrompt::OnSaveAs() {
   CFileDialog dialog(FALSE, "txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "文本文件(*.txt)|*.txt||", this);
   if (dialog.DoModal() != IDOK) return;
-  CFile file;
-  if (!file.Open(dialog.GetPathName(), CFile::modeCreate | CFile::modeWrite)) {
+  // Written whole: a file the user chose to replace is the old one or the whole text, never part.
+  if (!WriteFileWhole(dialog.GetPathName(), (LPCSTR)m_text, (size_t)m_text.GetLength()))
     MessageBox("保存失败", "提示", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
-  file.Write((LPCSTR)m_text, (UINT)m_text.GetLength());
-  file.Close();
 }
 
 void CDlgPrompt::PostNcDestroy() {

@@ -388,11 +388,7 @@ int CDrawnLineSet::SaveToFile(LPCSTR path) {
     e->Delete();
     return 0;
   }
-  const int length = (int)memory.GetLength();
-  BYTE* bytes = memory.Detach();
-  const BOOL ok = WriteFileWhole(path, bytes, length);
-  free(bytes);
-  return ok ? 1 : 0;
+  return WriteFileWhole(path, memory) ? 1 : 0;
 }
 
 int CDrawnLineSet::LoadFromFile(LPCSTR path) {

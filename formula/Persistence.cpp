@@ -1,5 +1,6 @@
 // Archive forms of formulas, formula values and parameters, formula packs, and the texts that
 // present a formula's parameters and output lines to the calculation dialogs and jobs.
+#include "foundation/FileRoutines.h"
 #include "foundation/NumberConvert.h"
 #include "formula/Persistence.h"
 
@@ -304,7 +305,8 @@ int CExpression::CompileFile(int mode, CFormulaNameMap* map, void*, void*, HWND 
   CString packPath = (path && *path) ? CString(path) : GetFormulaPackPath();
   if (mode == 0) {
     CFile file;
-    if (map == nullptr || !file.Open(packPath, CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary))
+    // Read only: a pack in a read-only folder still loads.
+    if (map == nullptr || !file.Open(packPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
       return 0;
     try {
       PackFileStream stream(file);
@@ -318,27 +320,17 @@ int CExpression::CompileFile(int mode, CFormulaNameMap* map, void*, void*, HWND 
     return 1;
   }
   if (map == nullptr || map->IsEmpty()) return 0;
-  // Written whole to a temporary file first, so a failure never leaves a half-written pack.
-  char folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
-  GetTempPath(sizeof folder, folder);
-  if (GetTempFileName(folder, "tmp", 0, temporary) == 0) return 0;
-  int result = 0;
+  // Stored in memory, then put in place whole: a kill, a full disk or a read-only folder leaves the
+  // old pack, never part of a new one.
+  CMemFile memory;
   try {
-    {
-      CFile out(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-      PackFileStream stream(out);
-      CArchive ar(&stream, CArchive::store, 4096);
-      StoreFormulaPack(ar, map);
-      ar.Close();
-    }
-    CFile in(temporary, CFile::modeRead | CFile::typeBinary);
-    CFile pack(packPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-    BYTE buffer[4096];
-    for (UINT n; (n = in.Read(buffer, sizeof buffer)) > 0;) pack.Write(buffer, n);
-    result = 1;
+    PackFileStream stream(memory);
+    CArchive ar(&stream, CArchive::store, 4096);
+    StoreFormulaPack(ar, map);
+    ar.Close();
   } catch (CException* e) {
     e->Delete();
+    return 0;
   }
-  DeleteFile(temporary);
-  return result;
+  return WriteFileWhole(packPath, memory) ? 1 : 0;
 }

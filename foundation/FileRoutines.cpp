@@ -170,6 +170,14 @@ BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size) {
   return ok;
 }
 
+BOOL WriteFileWhole(LPCSTR path, CMemFile& memory) {
+  const size_t length = (size_t)memory.GetLength();
+  BYTE* bytes = memory.Detach();
+  const BOOL ok = WriteFileWhole(path, bytes, length);
+  free(bytes);
+  return ok;
+}
+
 int RemoveStaleWholeFileTemps(LPCSTR folder, int depth) {
   if (folder == nullptr || *folder == 0 || depth < 0) return 0;
   CString base(folder);

@@ -12,6 +12,8 @@ bool ReadWholeFile(LPCSTR path, std::vector<BYTE>& data, DWORD access = GENERIC_
 // then renamed over it, so a kill, a full disk or a read-only folder leaves the old file or the new
 // one, never part of one. FALSE with the last error set when the file was not replaced.
 BOOL WriteFileWhole(LPCSTR path, const void* data, size_t size);
+// The same for what was stored in memory; the memory file is emptied.
+BOOL WriteFileWhole(LPCSTR path, CMemFile& memory);
 #define WHOLE_FILE_TEMP_SUFFIX ".qvpart"
 // Removes the temporary files of whole-file writes that a killed process left in the folder and
 // its subfolders (`depth` levels down); the number removed.

@@ -99,8 +99,16 @@ CString CodeText(const CodeInfo& code) {
 
 int ReadBlkFile(HGLOBAL& hCodes, LPCSTR sectorName) {
   std::vector<BYTE> data;
-  if (!ReadSectorFile(SectorPath(sectorName), data) || data.size() <= 4) return 0;
-  if (FirstLong(data) != BLK_MAGIC) return 0;
+  const CString path = SectorPath(sectorName);
+  if (!ReadSectorFile(path, data) || data.empty()) return 0;
+  if (FirstLong(data) != BLK_MAGIC) {
+    // The old layout is left to the converting reader; anything else is no sector file at all.
+    SHORT old = 0;
+    if (data.size() >= 2) std::memcpy(&old, data.data(), 2);
+    if (old != BLK_OLD_MAGIC) ReportDamagedUserFile(path, "neither sector layout: not read");
+    return 0;
+  }
+  if ((data.size() - 4) % sizeof(CodeInfo) != 0) ReportDamagedUserFile(path, "cut inside a code: the whole codes read");
   int count = (int)((data.size() - 4) / sizeof(CodeInfo));
   if (count <= 0) return 0;
   if (hCodes) GlobalFree(hCodes);

@@ -71,10 +71,13 @@ bool ParsePlace(const CString& text, CRect& place) {
   return true;
 }
 
+// The next close writes the list anew: a copy beside it keeps the refused bytes for the user.
 BOOL Damaged(LPCSTR path, LPCSTR why) {
   CString text;
   text.Format("%s, 未恢复上次打开的页面", why);
-  ReportDamagedUserFile(path, text);
+  const CString aside = CString(path) + ".damaged";
+  const BOOL kept = ::CopyFile(path, aside, FALSE);
+  ReportDamagedUserFile(path, text, kept ? (LPCSTR)aside : nullptr);
   return FALSE;
 }
 

@@ -1,5 +1,6 @@
 #include "localdata/BlockConvert.h"
 
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -24,7 +25,7 @@ bool FileExists(const CString& path) { return GetFileAttributes(path) != INVALID
 // or a short read.
 bool ReadMembers(const CString& path, std::vector<CodeInfo>& members) {
   CFile file;
-  if (!file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone)) {
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) {
     Report(138, "Open File : " + path + " Fail ...");
     return false;
   }
@@ -48,7 +49,7 @@ bool ParseRange(const CString& value, int& first, int& count) {
   return true;
 }
 
-void WriteSector(CFile& file, const std::vector<CodeInfo>& members, int first, int count) {
+void AppendSector(std::vector<BYTE>& bytes, const std::vector<CodeInfo>& members, int first, int count) {
   // A range the two files disagree on is cut to the member table rather than read past it.
   const long long size = static_cast<long long>(members.size());
   long long begin = first < 0 ? 0 : first;
@@ -56,9 +57,12 @@ void WriteSector(CFile& file, const std::vector<CodeInfo>& members, int first, i
   if (begin > size) begin = size;
   if (end > size) end = size;
   const int magic = kSectorMagic;
-  file.Write(&magic, sizeof(magic));
-  if (end > begin)
-    file.Write(&members[static_cast<size_t>(begin)], static_cast<UINT>((end - begin) * sizeof(CodeInfo)));
+  const BYTE* head = reinterpret_cast<const BYTE*>(&magic);
+  bytes.insert(bytes.end(), head, head + sizeof magic);
+  if (end > begin) {
+    const BYTE* from = reinterpret_cast<const BYTE*>(&members[static_cast<size_t>(begin)]);
+    bytes.insert(bytes.end(), from, from + (end - begin) * sizeof(CodeInfo));
+  }
 }
 
 void ConvertSection(const CString& section, const CString& definition, const CString& target,
@@ -80,14 +84,11 @@ void ConvertSection(const CString& section, const CString& definition, const CSt
     }
     CString path;
     path.Format("%s%s.blk", (LPCSTR)target, (LPCSTR)name);
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeReadWrite)) {
-      Report(235, "Open file : " + path + " fail...");
-      continue;
-    }
+    // Written whole: a kill or a full disk leaves the old sector, never part of one.
+    std::vector<BYTE> bytes;
     int first = 0, count = 0;
-    if (ParseRange(value, first, count)) WriteSector(file, members, first, count);
-    file.Close();
+    if (ParseRange(value, first, count)) AppendSector(bytes, members, first, count);
+    if (!WriteFileWhole(path, bytes.data(), bytes.size())) Report(235, "Open file : " + path + " fail...");
   }
 }
 

@@ -34,6 +34,8 @@ int CCodeIndexFile::Open(LPCSTR path, BOOL truncate) {
     CFileStatus status;
     const BOOL exists = CFile::GetStatus(path, status);
     BOOL ok = file->Open(path, exists ? share : (share | CFile::modeCreate));
+    // A folder the terminal may only read still serves what the cache holds; writes then fail one by one.
+    if (!ok && exists && !truncate) ok = file->Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
     if (ok && exists && truncate) ok = Guarded(FALSE, [&] { file->SetLength(0); return TRUE; });
     if (ok) m_pFile = file.release();
     m_blocksKnown = false;

@@ -256,6 +256,8 @@ CFile* OpenDataFile(CString path, bool forRead) {
                              : (CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary);
   CFileException error;
   if (file->Open(path, flags, &error)) return file;
+  // A read-only file or folder is still read.
+  if (forRead && file->Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary, &error)) return file;
   if (!forRead && error.m_lOsError == ERROR_PATH_NOT_FOUND && RemakeFolderOf(path) && file->Open(path, flags, &error)) return file;
   delete file;
   return nullptr;

@@ -192,7 +192,11 @@ int WriteCodeListFile(CStockList* list) {
     const CStockInfo* stock = list->m_pStocks->GetAt(i);
     bytes.append(reinterpret_cast<const char*>(stock), stock->IsSector() ? sizeof(CSectorStockInfo) : sizeof(CStockInfo));
   }
-  if (!WriteFileBytes(GetMarketFileName(list, "int"), bytes.data(), bytes.size())) return 0;
+  // A list the file already holds is not written again: a station that sends its markets over and
+  // over costs no disk write (and no flush) each time.
+  const CString path = GetMarketFileName(list, "int");
+  std::string stored;
+  if (!(ReadFileBytes(path, stored) && stored == bytes) && !WriteFileBytes(path, bytes.data(), bytes.size())) return 0;
   return list->m_pStocks ? 1 : 0;
 }
 

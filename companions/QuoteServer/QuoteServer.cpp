@@ -182,6 +182,7 @@ void QuoteServer::Serve(std::shared_ptr<Client> client) {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_logins.size() >= 4096) m_logins.erase(m_logins.begin(), m_logins.begin() + 2048);
         m_logins.push_back(record);
+        ++m_loginCount;
         mode = m_mode;
         answer = AnswerFor(record.loginType);
         initial = m_initial;

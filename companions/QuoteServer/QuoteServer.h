@@ -103,7 +103,8 @@ public:
   static Packet LoginAnswer(int loginType, int identity, uint16_t flags = 0);
 
   int LiveConnections() const;
-  std::vector<LoginRecord> Logins() const;
+  std::vector<LoginRecord> Logins() const;  // the latest ones (a long run keeps the last few thousand)
+  size_t LoginCount() const { return m_loginCount; }  // every login received since the start
   std::vector<Packet> Requests() const;
   int Probes() const { return m_probes; }
 
@@ -139,6 +140,7 @@ private:
   int m_floodCount = 100;
   int m_slowPauseMs = 1000;
   std::vector<LoginRecord> m_logins;
+  std::atomic<size_t> m_loginCount{0};
   std::vector<Packet> m_requests;
 };
 

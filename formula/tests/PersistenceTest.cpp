@@ -233,6 +233,7 @@ TEST_F(PersistenceTest, ParameterTexts) {
 
 #include "testing/TempFolder.h"
 #include "win32/Paths.h"
+#include "foundation/FileRoutines.h"
 
 namespace {
 
@@ -260,6 +261,18 @@ TEST_F(PersistenceTest, PackFileRoundTrip) {
   ASSERT_NE(nullptr, loaded.LookupValue("1MA2"));
   EXPECT_STREQ("MA2", (LPCSTR)loaded.LookupValue("1MA2")->GetExpression()->GetName());
   EXPECT_NE(nullptr, loaded.LookupValue("1MA2")->GetCompiledExpression());
+  DestroyNameMap(&loaded, FALSE);
+  // The pack holds the user's formulas: a save that cannot finish (its temporary name taken, as a
+  // full disk or a kill would leave it) keeps the old pack byte for byte, and a read-only pack loads.
+  const std::string old = folder.Read("CompileFile.exp");
+  ASSERT_FALSE(old.empty());
+  folder.MakeFolder("CompileFile.exp" WHOLE_FILE_TEMP_SUFFIX);
+  EXPECT_EQ(0, CExpression::CompileFile(1, &map, nullptr, nullptr, nullptr, pack.c_str(), nullptr, nullptr));
+  EXPECT_EQ(folder.Read("CompileFile.exp"), old);
+  ASSERT_TRUE(SetFileAttributes(pack.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(1, CExpression::CompileFile(0, &loaded, nullptr, nullptr, nullptr, pack.c_str(), nullptr, nullptr));
+  EXPECT_NE(nullptr, loaded.LookupValue("1MA2"));
+  SetFileAttributes(pack.c_str(), FILE_ATTRIBUTE_NORMAL);
   DestroyNameMap(&loaded, FALSE);
   DestroyNameMap(&map, FALSE);
   platform::SetTempFilesFolder(previousTemp);

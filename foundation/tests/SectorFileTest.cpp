@@ -139,6 +139,7 @@ TEST_F(SectorFileTest, ADamagedSectorFileIsNamedOnceAndKept) {
     const char* logged;
   } cases[] = {
       {"foreign", "JUNKJUNK", 0, "neither sector layout"},
+      {"short", "\x01\x02\x03", 0, "neither sector layout"},
       {"cut", Magic() + Code(0x1101, "600000") + Code(0x1201, "000002").substr(0, 5), 1, "cut inside a code"},
   };
   for (const auto& c : cases) {
@@ -146,14 +147,19 @@ TEST_F(SectorFileTest, ADamagedSectorFileIsNamedOnceAndKept) {
     const std::string file = std::string("Block/") + c.name + ".blk";
     WriteHostFile(file, c.bytes);
     told.clear();
+    // Both readers, the report's raw one too, each twice.
     for (int read = 0; read < 2; ++read) {
       CPtrArray stocks;
       EXPECT_EQ(ReadBlkStocks(&stocks, c.name, FALSE, nullptr, nullptr, nullptr), c.codes);
+      HGLOBAL h = NULL;
+      EXPECT_EQ(ReadBlkFile(h, c.name), c.codes);
+      if (h) GlobalFree(h);
     }
     EXPECT_EQ(ReadHostFile(file), c.bytes);
     const std::string log = ReadHostFile("Setting/runlog.dat");
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << "named twice";
+    const std::string line = std::string(c.name) + ".blk (" + c.logged;
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "named twice";
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].Find(c.name), -1);
   }

@@ -1,7 +1,8 @@
 // A quote report fed by a flooding station over loopback: pushed quotes of 20 stocks each, at 100,
 // 1,000 and 10,000 pushes a second for two seconds, and with every tenth push the report's ranked
 // page sent again (as a station re-serves it), while a key is pressed every 50 ms. Measured:
-// how long a key waits before the report gets it, how much the process grows and how much waits in
+// how long a key waits before the report gets it (and the longest the program's loop was held up,
+// which a key pressed meanwhile would wait), how much the process grows and how much waits in
 // the transport, and how many stocks on screen end without their newest price. The anchor is the
 // transport as it was (every push kept, one message each), the project the bounded, folding one.
 // Run by hand from the Release build.
@@ -188,8 +189,14 @@ void BM_PushFloodIntoTheQuoteReport(benchmark::State& state) {
     bool keyPending = false;
     auto nextKey = Clock::now();
     auto quietSince = Clock::now();
+    // The keys are pressed from this loop, so a loop held up in one message presses none meanwhile:
+    // the longest time between two looks at the queue while flooding is what a key pressed then waits.
+    double stallWorst = 0;
+    auto lastLook = Clock::now();
     while (flooding || Clock::now() - quietSince < std::chrono::milliseconds(200)) {
       const auto now = Clock::now();
+      if (flooding) stallWorst = std::max(stallWorst, std::chrono::duration<double, std::milli>(now - lastLook).count());
+      lastLook = now;
       if (flooding && !keyPending && now >= nextKey) {
         keybd_event(VK_DOWN, 0, 0, 0);
         keybd_event(VK_DOWN, 0, KEYEVENTF_KEYUP, 0);
@@ -229,6 +236,8 @@ void BM_PushFloodIntoTheQuoteReport(benchmark::State& state) {
     state.counters["key_worst_ms"] = keyWorst;
     state.counters["key_mean_ms"] = keysAnswered ? keySum / keysAnswered : -1;
     state.counters["keys_unanswered"] = keys - keysAnswered;
+    state.counters["keys_pressed"] = keys;
+    state.counters["ui_stall_worst_ms"] = stallWorst;
     state.counters["rss_growth_mb"] = rssPeak - rssBefore;
     state.counters["queue_peak_mb"] = queuePeak;
     state.counters["rows_checked"] = shown;

@@ -32,6 +32,7 @@
 #include "app/PromptThread.h"
 #include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
+#include "foundation/RunLog.h"
 #include "join/ServiceSlots.h"
 #include "pages/ViewInfo.h"
 #include "app/CorvanexApp.h"
@@ -354,8 +355,13 @@ TEST_F(TerminalRoadTest, DamagedOpenPagesFileIsRefusedAndKept) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->GetPageSetting()->m_strName, CString("动态显示牌"));
   EXPECT_EQ(FindOpenPage("技术分析"), nullptr);
-  // Kept for the user to look at until the next close writes the list again.
+  // Kept for the user to look at, named in the run log; the copy beside it outlives the next close,
+  // which writes the list anew.
   EXPECT_EQ(folder.Read("Setting/OpenPages.ini"), damaged);
+  EXPECT_NE(folder.Read("Setting/runlog.dat").find("OpenPages.ini"), std::string::npos);
+  Close();
+  EXPECT_NE(folder.Read("Setting/OpenPages.ini"), damaged);
+  EXPECT_EQ(folder.Read("Setting/OpenPages.ini.damaged"), damaged);
 }
 
 // The start page's market comes from "FilterMenu.cfg" when it names one: here Shenzhen A shares.
@@ -671,6 +677,8 @@ TEST_F(TerminalRoadTest, AFullDiskAtCloseIsSaidAndEveryOldFileKept) {
   Start();
   auto unlogged = [](const std::string& name) { return name.find("runlog") != std::string::npos; };
   const auto before = FilesOf(folder, false, unlogged);
+  WriteRunLog("a line of the run before the disk fills");
+  const std::string logBefore = folder.Read("Setting/runlog.dat");
   static int told = 0;
   told = 0;
   void (*const saved)() = g_pfnTellExitSaveFailed;
@@ -700,6 +708,9 @@ TEST_F(TerminalRoadTest, AFullDiskAtCloseIsSaidAndEveryOldFileKept) {
     ASSERT_TRUE(before.count(kept)) << kept;
     EXPECT_TRUE(after.count(kept)) << kept;
   }
+  // The run log's failed writes cut nothing of it.
+  ASSERT_FALSE(logBefore.empty());
+  EXPECT_EQ(folder.Read("Setting/runlog.dat").substr(0, logBefore.size()), logBefore);
 }
 
 // ---- the connection step: the quote station as a program of its own on the loopback address
@@ -723,8 +734,8 @@ class TerminalConnectionTest : public TerminalRoadTest {
   }
 
   template <class Done>
-  bool WaitFor(Done done, int rounds = 20000) {
-    return terminal_testing::WaitWithStation(app, clock, done, rounds);
+  bool WaitFor(Done done, int rounds = 20000, int stepMs = 20) {
+    return terminal_testing::WaitWithStation(app, clock, done, rounds, stepMs);
   }
 
   CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
@@ -1142,17 +1153,22 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
     SCOPED_TRACE(mode);
     const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
     ASSERT_TRUE(station.SetHostility(mode));
-    WaitFor([&] { return !LoggedIn(); }, 1500);
-    WaitFor([&] { return LoggedIn(); }, 1500);
-    // One push shows what the mode does to it (the flood mode floods by itself).
-    if (!quiet) {
-      station.Push();
-      WaitFor([] { return false; }, 150);
+    const long logins = station.LoginCount();
+    ASSERT_GE(logins, 0);
+    // The terminal finds its connection gone and logs in again: the station's markets and answers
+    // come the mode's way from the login on. Only the program's reconnect timer is awaited here, so
+    // the clock moves on faster.
+    ASSERT_TRUE(WaitFor([&] { return station.LoginCount() > logins; }, 20000, 200)) << "never met the mode";
+    // What the mode does to a push (the flood mode floods by itself), written before the mode changes.
+    if (!quiet) ASSERT_TRUE(station.PushNow());
+    // A trickling or silent station is found out by the link's probes, one every ten seconds of the
+    // clock, which moves on faster here: only the program's timers are awaited.
+    if (quiet) {
+      ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "the login answer never came";
+      EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000, 250));
     }
-    // A trickling or silent station is found out by the link's probes, one every ten seconds.
-    if (quiet) EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000));
     ASSERT_TRUE(station.SetHostility("none"));
-    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in again";
+    ASSERT_TRUE(WaitFor([&] { return LoggedIn(); }, 20000, 200)) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));
   }
@@ -1252,6 +1268,53 @@ TEST_F(TerminalRoadTest, ASecondStartOnTheSameFolderSaysSoAndLeavesTheFilesAlone
   EXPECT_TRUE(::LockFile(other, 0, 0, 1, 0));
   ::CloseHandle(other);
   g_pfnOtherInstanceRuns = NoOtherInstance;
+}
+
+// A data folder the terminal may only read (every file read-only, the lock file too, as a
+// read-only disk gives them): the start says so once, the report shows its rows with their prices
+// and the status strip its index from what the folder holds, and nothing in the folder changes.
+TEST_F(TerminalRoadTest, AReadOnlyFolderIsSaidOnceShowsWhatItHoldsAndKeepsEveryByte) {
+  namespace fs = std::filesystem;
+  folder.Write("Merowlind.lock", "");
+  auto setWritable = [&](bool writable) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder.LinuxPath()))
+      if (entry.is_regular_file())
+        fs::permissions(entry.path(), fs::perms::owner_write, writable ? fs::perm_options::add : fs::perm_options::remove);
+  };
+  setWritable(false);
+  const auto before = FilesOf(folder, false);
+  static int told = 0;
+  told = 0;
+  void (*const savedTell)() = g_pfnTellFolderUnwritable;
+  void (*const savedExitTell)() = g_pfnTellExitSaveFailed;
+  g_pfnTellFolderUnwritable = [] { ++told; };
+  g_pfnTellExitSaveFailed = [] { ++told; };
+  g_pfnOtherInstanceRuns = kRealInstanceCheck;
+  Start();
+  CQvGridTable* grid = ReportGrid(ActivePage());
+  ASSERT_NE(grid, nullptr);
+  const int priceCol = grid->FindColumnById(10049);
+  ASSERT_GE(priceCol, 0);
+  int priced = 0;
+  for (int row = 1; row < grid->GetRowCount(); ++row) priced += atof(grid->GetItemText(row, priceCol)) > 0;
+  EXPECT_GT(priced, 10) << "rows with a price: " << priced << " of " << grid->GetRowCount() - 1;
+  EXPECT_EQ(std::string(GetStatusTextItems()[0].text), " 上证指数");
+  EXPECT_GT(atof(GetStatusTextItems()[1].text), 0.0) << (LPCSTR)GetStatusTextItems()[1].text;
+  Close();
+  // The close could keep nothing either: its exit code says so, the words are not said again.
+  EXPECT_EQ(app->ExitInstance(), EXIT_SAVE_FAILED);
+  g_pfnTellFolderUnwritable = savedTell;
+  g_pfnTellExitSaveFailed = savedExitTell;
+  g_pfnOtherInstanceRuns = NoOtherInstance;
+  EXPECT_EQ(told, 1);
+  // Every file the folder held is as it was. (The test runs as a user whom a read-only folder does
+  // not stop from making new files in it; a read-only disk would refuse those too.)
+  const auto after = FilesOf(folder, false);
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name << " gone";
+    EXPECT_EQ(after.at(name), bytes) << name << " written in a read-only folder";
+  }
+  setWritable(true);
 }
 #endif
 

@@ -151,14 +151,15 @@ inline void Settle(CWinApp* app, platform::ManualClock& clock) {
 // until done() holds; a quote station and the loopback network need real time, so each round
 // waits a millisecond for them. Bounded by `rounds` rounds, but never shorter than four
 // milliseconds of real time a round: on a loaded machine the station's process is starved while
-// the rounds run on, and a bound in rounds alone ended waits the station would have met.
+// the rounds run on, and a bound in rounds alone ended waits the station would have met. The clock
+// moves `stepMs` a round: more where only the program's own timers are awaited.
 template <class Done>
-bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000) {
+bool WaitWithStation(CWinApp* app, platform::ManualClock& clock, Done done, int rounds = 20000, int stepMs = 20) {
   const auto least = std::chrono::steady_clock::now() + std::chrono::milliseconds(4LL * rounds);
   for (int i = 0; i < rounds || std::chrono::steady_clock::now() < least; ++i) {
     PumpAsProgram(app);
     if (done()) return true;
-    clock.Advance(20);
+    clock.Advance(stepMs);
     pollfd none{-1, 0, 0};
     poll(&none, 0, 1);
   }

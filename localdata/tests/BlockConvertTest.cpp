@@ -2,6 +2,7 @@
 #include "localdata/BlockConvert.h"
 
 #include "NoticeWindow.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "testing/TempFolder.h"
@@ -144,6 +145,21 @@ TEST_F(BlockConvertTest, EmptyMemberFileAndRangesBeyondItStayInsideTheTable) {
   EXPECT_EQ(Run(), 1u);
   EXPECT_EQ(m_folder.Read("Block/Tail.blk"), Sector(members, 2, 1));
   EXPECT_EQ(m_folder.Read("Block/Before.blk"), Sector(members, 0, 1));
+}
+
+// A sector that cannot be replaced (its temporary name taken, as a kill or a full disk leaves it)
+// keeps its old bytes whole; the others of the same conversion are written.
+TEST_F(BlockConvertTest, ASectorThatCannotBeReplacedKeepsItsOldBytes) {
+  const std::string members = Members(3);
+  m_folder.MakeFolder("Setting");
+  m_folder.Write("Setting/sysblock.ini", "[G]\r\nKept=0,3\r\nNew=1,1\r\n");
+  m_folder.Write("Setting/sysblock.dat", members);
+  m_folder.MakeFolder("Block");
+  m_folder.Write("Block/Kept.blk", Sector(members, 0, 2));
+  m_folder.MakeFolder("Block/Kept.blk" WHOLE_FILE_TEMP_SUFFIX);
+  EXPECT_EQ(Run(), 1u);
+  EXPECT_EQ(m_folder.Read("Block/Kept.blk"), Sector(members, 0, 2));
+  EXPECT_EQ(m_folder.Read("Block/New.blk"), Sector(members, 1, 1));
 }
 
 }  // namespace

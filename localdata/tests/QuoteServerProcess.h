@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,15 +153,15 @@ class QuoteServerProcess {
   // Changes the running station's misbehaviour ("none": good again); it drops its connections, so
   // the next login meets the mode. True once the station says the mode is in place.
   bool SetHostility(const std::string& mode, int ms = 10000) {
-    if (m_pid <= 0 || m_control < 0) return false;
-    signal(SIGPIPE, SIG_IGN);  // a station that died fails the write, not the test program
-    const std::string line = "hostile " + mode + "\n";
-    if (write(m_control, line.data(), line.size()) != (ssize_t)line.size()) return false;
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-         std::chrono::steady_clock::now() < end;)
-      if (ReadLine(ms) == "hostile " + mode) return true;
-    return false;
+    return Ask("hostile " + mode, "hostile " + mode, ms) == "hostile " + mode;
   }
+  // The logins the station has received since it started; -1 when it does not answer.
+  long LoginCount(int ms = 10000) {
+    const std::string answer = Ask("logins", "logins ", ms);
+    return answer.empty() ? -1 : std::atol(answer.c_str() + 7);
+  }
+  // One push of changing quotes, written to every logged-in connection when this returns true.
+  bool PushNow(int ms = 10000) { return Ask("push", "pushed", ms) == "pushed"; }
 
   // SIGTERM, then waits for the end (at most `ms`, then SIGKILL); true when the program stopped
   // cleanly (exit 0) in time.
@@ -188,6 +189,19 @@ class QuoteServerProcess {
   }
 
  private:
+  // Writes a control line and returns the first answer that begins with `prefix` ("" when none
+  // comes within `ms`).
+  std::string Ask(const std::string& line, const std::string& prefix, int ms) {
+    if (m_pid <= 0 || m_control < 0) return "";
+    signal(SIGPIPE, SIG_IGN);  // a station that died fails the write, not the test program
+    const std::string sent = line + "\n";
+    if (write(m_control, sent.data(), sent.size()) != (ssize_t)sent.size()) return "";
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+         std::chrono::steady_clock::now() < end;)
+      if (const std::string answer = ReadLine(ms); answer.rfind(prefix, 0) == 0) return answer;
+    return "";
+  }
+
   std::string ReadLine(int ms) {
     std::string line;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -11,6 +11,8 @@
 // the terminal's defences. A line "hostile <mode>" on standard input changes the mode while it runs
 // ("hostile none": a good station again) and drops every connection, so the next login meets the
 // new mode; the station answers with the same line on standard output once the mode is in place.
+// "logins" answers "logins <n>", the logins the station has answered so far; "push" pushes once
+// and answers "pushed" when the push is written to every connection.
 #include "localdata/QuoteStation.h"
 
 #include <atomic>
@@ -50,16 +52,24 @@ volatile std::sig_atomic_t g_push = 0;
 volatile std::sig_atomic_t g_notice = 0;
 // A mode asked for on standard input, -1 while none waits.
 std::atomic<int> g_askedMode{-1};
+std::atomic<bool> g_pushAsked{false};
+std::atomic<companions::QuoteServer*> g_server{nullptr};
 
 // Reads the control lines; ends with standard input.
 void ReadControlLines() {
   std::string line;
   while (std::getline(std::cin, line)) {
     companions::QuoteServer::Hostility mode;
-    if (line.rfind("hostile ", 0) == 0 && companions::QuoteServer::ParseHostility(line.c_str() + 8, &mode))
+    if (line.rfind("hostile ", 0) == 0 && companions::QuoteServer::ParseHostility(line.c_str() + 8, &mode)) {
       g_askedMode.store((int)mode);
-    else
+    } else if (companions::QuoteServer* server = g_server.load(); line == "logins" && server) {
+      std::printf("logins %zu\n", server->LoginCount());
+      std::fflush(stdout);
+    } else if (line == "push") {
+      g_pushAsked = true;
+    } else {
       std::fprintf(stderr, "quoteserver: unknown control line \"%s\"\n", line.c_str());
+    }
   }
 }
 
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  g_server = &station.Server();
   std::thread(ReadControlLines).detach();
   // Looks at the flags every 20 ms; with a pace, pushes whenever that much time has passed.
   auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(pace);
@@ -160,11 +171,17 @@ int main(int argc, char** argv) {
       station.PushNotice();
     }
     const bool due = pace > 0 && std::chrono::steady_clock::now() >= next;
-    if (!due && !g_push) continue;
+    const bool asked = g_pushAsked.exchange(false);
+    if (!due && !g_push && !asked) continue;
     g_push = 0;
     if (due) next += std::chrono::milliseconds(pace);
     station.PushTick();
+    if (asked) {
+      std::printf("pushed\n");
+      std::fflush(stdout);
+    }
   }
+  g_server = nullptr;
   station.Stop();
   std::printf("stopped\n");
   return 0;

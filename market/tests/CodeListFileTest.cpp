@@ -143,6 +143,14 @@ TEST_F(CodeListFileTest, CodeListReadsBackByteForByte) {
   ASSERT_EQ(WriteCodeListFile(back), 1);
   EXPECT_EQ(m_folder.Read("InitDat/4352.int"), written);
   EXPECT_EQ(FindStock("浦发银行", 0, FIND_NAME, FALSE), back->GetStock(1));
+  // The same list is not written at all (a read-only file takes it), another one is (and is refused).
+  const std::string file = m_folder.Windows("InitDat/4352.int");
+  ASSERT_TRUE(SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(WriteCodeListFile(back), 1);
+  back->m_info.dwCheck ^= 1;
+  EXPECT_EQ(WriteCodeListFile(back), 0);
+  SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(m_folder.Read("InitDat/4352.int"), written);
 }
 
 TEST_F(CodeListFileTest, SectorCodeListKeepsLongNames) {

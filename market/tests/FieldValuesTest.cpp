@@ -1,6 +1,8 @@
 #include "MarketFixture.h"
 #include "market/CurrentFinance.h"
 #include "market/FieldValues.h"
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -140,6 +142,20 @@ TEST_F(CurrentFinanceTest, FirstRecordOfACodeWinsAndADownloadBecomesTheDefault) 
   EXPECT_EQ(m_folder.Read("Setting/curfinance.fin").size(), 8u + 2 * 166);
   EXPECT_EQ(LoadCurrentFinance(""), 2);
   EXPECT_EQ(FindFinanceRecord(&code)->f[0], 1.5f);
+}
+
+// A finance file cut inside a record (a kill during an in-place write, a foreign copy): its whole
+// records are read, the file is named in the run log and left on disk as it is.
+TEST_F(CurrentFinanceTest, ACutFileGivesItsWholeRecordsIsNamedInTheRunLogAndKept) {
+  const std::string whole = std::string(8, '\0') + Record("600000", 1.5f) + Record("000002", 2.5f);
+  const std::string cut = whole.substr(0, whole.size() - 40);
+  m_folder.MakeFolder("Setting");
+  m_folder.Write("Setting/curfinance.fin", cut);
+  EXPECT_EQ(LoadCurrentFinance(""), 1);
+  std::string log = m_folder.Read("Setting/runlog.dat");
+  std::transform(log.begin(), log.end(), log.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  EXPECT_NE(log.find("curfinance.fin"), std::string::npos) << log;
+  EXPECT_EQ(m_folder.Read("Setting/curfinance.fin"), cut);
 }
 
 TEST_F(CurrentFinanceTest, MissingFileLeavesTheMapEmpty) {

@@ -1,5 +1,6 @@
 #include "win32/Profile.h"
 #include "win32/ErrorApi.h"
+#include "win32/FileApi.h"
 
 #include "ScratchFolder.h"
 
@@ -219,6 +220,18 @@ TEST_F(ProfileTest, UnreadableFileIsNeverReplaced) {
   chmod(Ini().c_str(), 0);
   EXPECT_FALSE(WritePrivateProfileString("S", "n", "v", Ini().c_str()));
   chmod(Ini().c_str(), 0644);
+  EXPECT_EQ(m_dir.Read("t.ini"), "[S]\r\nk=precious\r\n");
+}
+
+// A read-only file (the owner's write bit off, honoured even for root) is refused as on Windows:
+// the write fails with access denied and the file keeps its bytes.
+TEST_F(ProfileTest, AReadOnlyFileIsRefusedAndKept) {
+  m_dir.Write("t.ini", "[S]\r\nk=precious\r\n");
+  ASSERT_TRUE(SetFileAttributes(Ini().c_str(), FILE_ATTRIBUTE_READONLY));
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileString("S", "n", "v", Ini().c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  SetFileAttributes(Ini().c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(m_dir.Read("t.ini"), "[S]\r\nk=precious\r\n");
 }
 

@@ -61,6 +61,11 @@ bool ReplaceWholeFile(const std::string& path, const std::string& data) {
   }
   struct stat old {};
   bool existed = stat(target.c_str(), &old) == 0;
+  // The read-only attribute is the owner's write bit, honoured even when running as root.
+  if (existed && !(old.st_mode & S_IWUSR)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   mode_t mode = existed ? (old.st_mode & 07777) : 0644;
   std::string temp = target + ".~" + std::to_string(getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
