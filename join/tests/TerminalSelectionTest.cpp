@@ -249,13 +249,13 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
       app, clock, [&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
       << folder.Read("Setting/runlog.dat");
   terminal_testing::Settle(app, clock);
-  // Its title bar, filled by the run, has buttons that act or are grayed: 市场 and 更改指标 open their choosers, 日期 waits
-  // for the date-range dialog.
+  // Its title bar, filled by the run, has buttons that act: 市场 and 更改指标 open their choosers, 日期 the date-range
+  // dialog (grayed only while no such dialog is bound).
   CSuperTitle* title = nullptr;
   for (CWnd* window = ranking; window && !title; window = window->GetParent())
     if (auto* titled = dynamic_cast<CViewTitled*>(window)) title = titled->GetTitleBar();
   ASSERT_TRUE(title && ::IsWindow(title->m_hWnd));
-  for (const auto& [button, enabled] : {std::pair{10220, true}, {10222, false}, {10228, true}}) {
+  for (const auto& [button, enabled] : {std::pair{10220, true}, {10222, true}, {10228, true}}) {
     CWnd* item = title->GetDlgItem(button);
     ASSERT_NE(item, nullptr) << button;
     EXPECT_EQ(item->IsWindowEnabled() != FALSE, enabled) << button;
