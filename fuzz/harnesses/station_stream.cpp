@@ -2,34 +2,15 @@
 // frames, requests, probes and whatever else, each connection's bytes written as they stand. The
 // input holds the streams apart by "\xF7\xF7\xF7\xF7"; the station then pushes once to whoever
 // stayed logged in.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "companions/RecvSend/Loopback.h"
 #include "fuzz/FuzzSupport.h"
 #include "localdata/QuoteStation.h"
-
-namespace {
-
-int Connect(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons((uint16_t)port);
-  if (fd >= 0 && connect(fd, (sockaddr*)&addr, sizeof addr) == 0) return fd;
-  if (fd >= 0) close(fd);
-  return -1;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InitStore();
@@ -52,17 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::thread> clients;
   for (const std::string& stream : streams)
     clients.emplace_back([&stream] {
-      const int fd = Connect(station->Port());
+      const int fd = companions::ConnectLoopback(station->Port());
       if (fd < 0) return;
-      send(fd, stream.data(), stream.size(), MSG_NOSIGNAL);
-      shutdown(fd, SHUT_WR);
+      companions::SendWhole(fd, stream.data(), stream.size());
       // Read what the station answers until it closes, so its writes never wait on us.
-      char sink[4096];
-      const timeval limit{2, 0};
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      while (recv(fd, sink, sizeof sink, 0) > 0) {
-      }
-      close(fd);
+      companions::FinishAndClose(fd, 2000);
     });
   for (auto& c : clients) c.join();
   for (int i = 0; i < 2000 && station->Server().LiveConnections() > 0; ++i)

@@ -2,18 +2,13 @@
 // the login answer, notices and their relay through the connection manager to a page frame's
 // notice handling (OnCommNotice and the answers' dispatch). The server side is a plain loopback
 // socket that swallows the login and writes the input, then closes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 
 #include "companions/Companions.h"
+#include "companions/RecvSend/Loopback.h"
 #include "fuzz/FuzzSupport.h"
 #include "market/CommDataManager.h"
 #include "market/QvChildFrameComm.h"
@@ -59,15 +54,9 @@ Transport& Setup() {
     RegisterClass(&wc);
     s.host = CreateWindow(wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     g_frame = new CQvChildFrameComm(s.host);
-    s.listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    bind(s.listener, (sockaddr*)&addr, sizeof addr);
-    listen(s.listener, 4);
-    getsockname(s.listener, (sockaddr*)&addr, &size);
-    s.port = ntohs(addr.sin_port);
+    int port = 0;
+    s.listener = companions::ListenLoopback(&port);
+    s.port = (uint16_t)port;
     return s;
   }();
   return t;
@@ -96,22 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int handle = t.connect(params);
   if (handle == 0) return 0;
   std::thread server([&] {
-    pollfd p{t.listener, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) return;
-    const int fd = accept4(t.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = companions::AcceptWithin(t.listener, 5000);
     if (fd < 0) return;
     uint8_t head[12];
-    recv(fd, head, sizeof head, MSG_WAITALL);  // the login frame's head; the rest is not read
-    for (size_t at = 0; at < size;) {
-      const ssize_t n = send(fd, data + at, size - at, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      at += (size_t)n;
-    }
-    shutdown(fd, SHUT_WR);
-    uint8_t sink[4096];
-    while (recv(fd, sink, sizeof sink, 0) > 0) {
-    }
-    close(fd);
+    companions::ReceiveWhole(fd, head, sizeof head);  // the login frame's head; the rest is not read
+    companions::SendWhole(fd, data, size);
+    companions::FinishAndClose(fd, 5000);
   });
   // Every notice is queued before the connection says it is over; then the queue is drained.
   for (int i = 0; i < 20000 && (t.isConnected(handle) || t.status(handle, 0) != 0); ++i) {
