@@ -1,4 +1,5 @@
 #include "companions/QuoteServer/QuoteServer.h"
+#include "companions/RecvSend/Loopback.h"
 
 #include "companions/RecvSend/Framing.h"
 #include "companions/RecvSend/SocketIo.h"
@@ -47,22 +48,9 @@ QuoteServer::~QuoteServer() { Stop(); }
 
 int QuoteServer::Start(int port) {
   if (port < 0 || port > 65535) return 0;
-  m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  m_listen = ListenLoopback(&port, 16);
   if (m_listen < 0) return 0;
-  const int one = 1;
-  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons((uint16_t)port);
-  socklen_t size = sizeof addr;
-  if (bind(m_listen, (sockaddr*)&addr, sizeof addr) != 0 || listen(m_listen, 16) != 0 ||
-      getsockname(m_listen, (sockaddr*)&addr, &size) != 0) {
-    close(m_listen);
-    m_listen = -1;
-    return 0;
-  }
-  m_port = ntohs(addr.sin_port);
+  m_port = port;
   m_stopping = false;
   m_acceptor = std::thread(&QuoteServer::AcceptLoop, this);
   return m_port;

@@ -32,14 +32,18 @@ int ConnectLoopback(int port) {
 
 int ListenLoopback(int* port, int backlog) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr = LoopbackAddress(0);
+  if (fd < 0) return -1;
+  // A port a stopped server left in TIME_WAIT can be listened on again at once.
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr = LoopbackAddress(*port);
   socklen_t size = sizeof addr;
-  if (fd >= 0 && bind(fd, (const sockaddr*)&addr, sizeof addr) == 0 && listen(fd, backlog) == 0 &&
+  if (bind(fd, (const sockaddr*)&addr, sizeof addr) == 0 && listen(fd, backlog) == 0 &&
       getsockname(fd, (sockaddr*)&addr, &size) == 0) {
     *port = ntohs(addr.sin_port);
     return fd;
   }
-  if (fd >= 0) close(fd);
+  close(fd);
   return -1;
 }
 

@@ -7,7 +7,8 @@ namespace companions {
 
 // A connection to 127.0.0.1:port, or -1.
 int ConnectLoopback(int port);
-// A listening socket on a free loopback port, whose number goes to *port; -1 when none.
+// A listening socket on loopback port *port (0: a free one), whose number then goes to *port;
+// -1 when it cannot listen there.
 int ListenLoopback(int* port, int backlog = 4);
 // The next connection within `ms` milliseconds, or -1.
 int AcceptWithin(int listener, int ms);
