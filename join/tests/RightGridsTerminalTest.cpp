@@ -205,7 +205,7 @@ TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
   ASSERT_EQ(last.size(), 4u);
   // Shanghai trades 09:30-11:30 (121 minute points) and 13:01-15:00.
   const int minute = ticks.back().nMinute, clockMinute = minute < 121 ? 9 * 60 + 30 + minute : 13 * 60 + 1 + (minute - 121);
-  char time[8];
+  char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d", clockMinute / 60, clockMinute % 60);
   EXPECT_EQ(last[0], time);
   EXPECT_EQ(last[1], Signed(ticks.back().nPrice, stock->m_nPrevClose, unit, decimals));

@@ -1855,7 +1855,7 @@ TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverage
   ASSERT_NE(popup, nullptr);
   auto texts = [](CMenu* sub) {
     std::vector<std::string> out;
-    for (int i = 0; sub && i < sub->GetMenuItemCount(); ++i) {
+    for (int i = 0; sub && i < (int)sub->GetMenuItemCount(); ++i) {
       CString text;
       sub->GetMenuString(i, text, MF_BYPOSITION);
       if (!text.IsEmpty()) out.push_back((LPCSTR)text);
