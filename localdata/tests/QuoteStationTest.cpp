@@ -651,7 +651,9 @@ TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscrip
     ASSERT_TRUE(client->Send(c.bytes)) << c.what;
     if (c.closes) {
       EXPECT_TRUE(client->Closed()) << c.what;
-    } else EXPECT_EQ(station.PushTick(), 0) << c.what;
+    } else {
+      EXPECT_EQ(station.PushTick(), 0) << c.what;
+    }
   }
   // The station still serves a good client.
   auto good = LoggedIn();

@@ -610,7 +610,9 @@ TEST_F(PageCommandsTest, EveryListedProfileLinkOpensItsOwnValueAndTakesNoFixedCo
       const UINT fixed = list.placeholder + 1 + i;
       if (i < 4) {
         EXPECT_EQ(id, fixed);
-      } else EXPECT_TRUE(id >= 28587 && id < 28690) << id;
+      } else {
+        EXPECT_TRUE(id >= 28587 && id < 28690) << id;
+      }
       EXPECT_TRUE(taken.insert(id).second) << id;
       browserView.opened.clear();
       Command(id);

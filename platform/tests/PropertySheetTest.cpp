@@ -242,7 +242,9 @@ TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     if (stacked) {
       EXPECT_GT(rows, 1);
-    } else EXPECT_EQ(rows, 1);
+    } else {
+      EXPECT_EQ(rows, 1);
+    }
     EXPECT_TRUE(pageInTab) << stacked;
     EXPECT_TRUE(buttonsInside) << stacked;
   }

@@ -317,9 +317,10 @@ TEST(Text, DrawStateEmbossesDisabledItemsAndPaintsMonoOnes) {
       }
     EXPECT_GT(want, 10) << c.flags;
     if (c.flags & DSS_DISABLED) {
-      EXPECT_GT(other, 0);
-    }  // the highlight shows below and right
-    else EXPECT_EQ(other, 0);                          // one colour, no antialiasing
+      EXPECT_GT(other, 0);  // the highlight shows below and right
+    } else {
+      EXPECT_EQ(other, 0);  // one colour, no antialiasing
+    }
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font), DeleteObject(blue);
   }
