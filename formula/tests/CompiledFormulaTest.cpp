@@ -121,8 +121,8 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
 
 // Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
 // lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
-// steps reading them and read by them, and more averages than one loop takes; a block far longer
-// than the bars is all of them at once.
+// steps reading them and read by them, and more averages than one loop takes; blocks that do not
+// divide the bars (the last one shorter) and one far longer than the bars.
 TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   std::vector<Ohlc> rows;
   for (int i = 0; i < 150; ++i) {
