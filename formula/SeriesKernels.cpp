@@ -710,8 +710,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // (ready by then) and the data a few stretches ahead. The averages wait on their divisions; a
   // stretch short enough that the lanes' work after it still fits in the processor's window of
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
-  // much as 8 on MACD). The lanes go every other stretch: half the calls, and still in the waits
-  // (on MACD a tenth less than every stretch; every fourth gains nothing more). The data goes in
+  // much as 8 on MACD). The lanes go every fourth stretch: a quarter of the calls, and still in
+  // the waits (on MACD a tenth less time than every stretch, and every fourth takes 5 instructions
+  // a bar fewer than every other). The data goes in
   // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
   constexpr int kAheadBars = 32;

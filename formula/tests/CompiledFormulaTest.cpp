@@ -64,9 +64,9 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
             "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
             "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 lag 24\n"
-            "r5 = OP 45 r3 r4 lag 24\n"
-            "r6 = OP 42 r5 2 lag 24\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 lag 40\n"
+            "r5 = OP 45 r3 r4 lag 40\n"
+            "r6 = OP 42 r5 2 lag 40\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
