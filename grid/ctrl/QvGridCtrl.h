@@ -93,6 +93,16 @@ class CQvGridCell : public CObject {
   CString m_text;
   CString m_text2;
   INT_PTR m_data = 0;  // a 32-bit word on the wire; pointers (stocks, column records) here
+  // The number the text was last formatted from: a pushed value that did not change is not
+  // formatted again. It holds only while the text is still the one that format wrote.
+  struct Source {
+    int kind = 0;  // 0 none, 1 an integer, 2 the bits of a float
+    int value = 0, base = 0, divisor = 0, decimals = 0;
+    char text[20] = {};
+    bool operator==(const Source& o) const {
+      return kind == o.kind && value == o.value && base == o.base && divisor == o.divisor && decimals == o.decimals;
+    }
+  } m_source;
 };
 
 class CQvGridRow : public CObArray {

@@ -100,6 +100,8 @@ void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
 
 CString StripSubTags(LPCSTR text) {
   CString plain(text ? text : "");
+  // Most cells (every number) have no tag at all.
+  if (plain.Find('<') < 0) return plain;
   plain.Replace("<sub>", "");
   plain.Replace("</sub>", "");
   return plain;
@@ -107,6 +109,7 @@ CString StripSubTags(LPCSTR text) {
 
 int TextLengthWithoutSubTags(LPCSTR text) {
   if (text == nullptr) return 0;
+  if (strchr(text, '<') == nullptr) return (int)strlen(text);
   int length = 0;
   for (const char* p = text; *p;) {
     if (strncmp(p, "<sub>", 5) == 0) {

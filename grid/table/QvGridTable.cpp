@@ -511,18 +511,63 @@ BOOL UsesHighlightStyle(int id) {
   }
 }
 
+// The cell a writer with these flags means, or null.
+CQvGridCell* CQvGridTable::WrittenCell(int row, int& col, int flags) {
+  if (m_nCols == 0) return nullptr;
+  if ((flags & 1) && !(flags & CELL_WRITE_BY_POSITION)) col = GetColumnIndex(col);
+  if (col < 0 || col >= m_nCols) return nullptr;
+  return GetCell(row, col);
+}
+
+// A number written again unchanged into a cell whose text is still its format: what writing the
+// same text does (the column keeps its room), without formatting it.
+bool CQvGridTable::RewritesSameNumber(int row, int col, int flags, const CQvGridCell::Source& source) {
+  CQvGridCell* cell = WrittenCell(row, col, flags);
+  if (cell == nullptr || cell->m_source.kind == 0 || !(cell->m_source == source) || cell->m_text != cell->m_source.text)
+    return false;
+  if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, cell->m_text.GetLength());
+  return true;
+}
+
+void CQvGridTable::RememberSource(int row, int col, int flags, const CQvGridCell::Source& source, const char* text) {
+  CQvGridCell* cell = WrittenCell(row, col, flags);
+  if (cell == nullptr) return;
+  // Only a plain number of a few characters is kept; a zero shows the missing-value text of the
+  // settings, which may change, and is formatted each time.
+  const size_t length = strlen(text);
+  if (source.value == 0 || length >= sizeof cell->m_source.text || strchr(text, '<') || cell->m_text != text) {
+    cell->m_source.kind = 0;
+    return;
+  }
+  cell->m_source = source;
+  memcpy(cell->m_source.text, text, length + 1);
+}
+
 int CQvGridTable::SetCellValue(int row, int col, int value, int base, int divisor, int decimals, int flags,
                                const void* colours) {
+  CQvGridCell::Source source;
+  source.kind = 1, source.value = value, source.base = base, source.divisor = divisor, source.decimals = decimals;
+  if (RewritesSameNumber(row, col, flags, source)) return 1;
   char text[64];
   FormatLongText(value, base, divisor, (short)decimals, text);
-  return SetCellText(row, col, text, flags, colours);
+  const int result = SetCellText(row, col, text, flags, colours);
+  RememberSource(row, col, flags, source, text);
+  return result;
 }
 
 int CQvGridTable::SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
                                 const void* colours) {
+  const float number = value ? *value : 0.0f;
+  CQvGridCell::Source source;
+  source.kind = 2, source.base = base, source.divisor = divisor, source.decimals = decimals;
+  memcpy(&source.value, &number, sizeof number);
+  // NaN is never equal to itself: such a value is formatted each time.
+  if (number == number && RewritesSameNumber(row, col, flags, source)) return 1;
   char text[64];
-  FormatDoubleText(value ? *value : 0.0, base, divisor, (short)decimals, text);
-  return SetCellText(row, col, text, flags, colours);
+  FormatDoubleText(number, base, divisor, (short)decimals, text);
+  const int result = SetCellText(row, col, text, flags, colours);
+  if (number == number) RememberSource(row, col, flags, source, text);
+  return result;
 }
 
 int CQvGridTable::GetColumnCaptionLength(CQvGridColumn* column) {
@@ -858,6 +903,32 @@ LRESULT CQvGridTable::OnCommData(WPARAM, LPARAM lParam) {
   return 0;
 }
 
+// The rows on screen by their stock's code (a stock shown twice: its first row), made once for the
+// records of an answer in place of a search of every row for each record.
+struct CQvGridTable::RowIndex {
+  std::unordered_map<unsigned long long, int> rows;
+  static unsigned long long KeyOf(const CodeInfo& code) {
+    unsigned long long key = 0;
+    memcpy(&key, &code, sizeof code);
+    return key;
+  }
+};
+
+// Indexes the rows while it lives: the answer walks that search rows by code hold one.
+class CQvGridTable::RowIndexScope {
+ public:
+  explicit RowIndexScope(CQvGridTable* table) : m_table(table) {
+    for (int r = std::max(table->m_nFixedRows, 1); r < table->m_nRows; ++r)
+      if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace(RowIndex::KeyOf(stock->m_code), r);
+    m_table->m_pRowIndex = &m_index;
+  }
+  ~RowIndexScope() { m_table->m_pRowIndex = nullptr; }
+
+ private:
+  CQvGridTable* m_table;
+  RowIndex m_index;
+};
+
 BOOL CQvGridTable::AcceptAnswer(const BYTE* packet) {
   DWORD requester;
   memcpy(&requester, packet + 4, 4);
@@ -916,6 +987,7 @@ void CQvGridTable::ApplyStatsAnswer(const BYTE* packet, int total) {
   if (size == 0) return;
   // Only the entries that arrived are read.
   const int count = std::min(ReadInt(packet + 20), (total - 24) / size);
+  const RowIndexScope index(this);
   for (int i = 0; i < count; ++i) {
     const BYTE* entry = packet + 24 + i * size;
     CodeInfo code;
@@ -967,6 +1039,12 @@ int CQvGridTable::RecordBodyBytes(const BYTE* record, int length, const BYTE* en
 }
 
 CStockInfo* CQvGridTable::FindVisibleStockRow(const CodeInfo& code, int* row) {
+  if (m_pRowIndex) {
+    const auto at = m_pRowIndex->rows.find(RowIndex::KeyOf(code));
+    CStockInfo* stock = at == m_pRowIndex->rows.end() ? nullptr : GetRowStock(at->second);
+    *row = stock ? at->second : -1;
+    return stock;
+  }
   for (int r = m_nFixedRows; r < m_nRows; ++r) {
     CStockInfo* stock = GetRowStock(r);
     if (stock && stock->m_code.wMarketType == code.wMarketType && memcmp(stock->m_code.szCode, code.szCode, 6) == 0) {
@@ -983,6 +1061,7 @@ void CQvGridTable::ApplyRealtimeRecords(const BYTE* packet, const BYTE* records,
   const int stride = RecordStride(packet, total, count - 1);
   const BYTE* end = packet + total;
   const BYTE* at = records;
+  const RowIndexScope index(this);
   for (int i = 0; i < count && at + 32 <= end; ++i) {
     CodeInfo code;
     memcpy(&code, at, 8);
@@ -1088,6 +1167,7 @@ void CQvGridTable::ApplyPushRecords(const BYTE* packet, const BYTE* records, int
   const int stride = count >= 2 ? RecordStride(packet, total, count) : 0;
   const BYTE* end = packet + total;
   const BYTE* at = records;
+  const RowIndexScope index(this);
   for (int i = 0; i < count && at + 32 <= end; ++i) {
     CodeInfo code;
     memcpy(&code, at, 8);

@@ -143,6 +143,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   int SetCellDouble(int row, int col, const float* value, int base, int divisor, int decimals, int flags,
                     const void* colours);
   int SetCellText(int row, int col, LPCSTR text, int flags, const void* colours);
+ private:
+  CQvGridCell* WrittenCell(int row, int& col, int flags);
+  bool RewritesSameNumber(int row, int col, int flags, const CQvGridCell::Source& source);
+  void RememberSource(int row, int col, int flags, const CQvGridCell::Source& source, const char* text);
+
+ public:
   virtual void FlashChangedCell(int, int, LPCSTR, const void*) {}
   // The column's wanted width grows to `length` + 1 characters (its caption's + 1 at least).
   void EnsureColumnWidth(int col, int length);
@@ -288,6 +294,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   BYTE m_nLastSerial = 0;
   // The last price each stock's row was written with: a push flashes by its move from it.
   CMap<void*, void*, int, int> m_lastPrices;
+  struct RowIndex;
+  class RowIndexScope;
+  const RowIndex* m_pRowIndex = nullptr;  // while an answer's records are walked
 
   static ReportScopeProvider s_scopeProvider;
   static ReportRequestSender s_requestSender;

@@ -150,8 +150,20 @@ int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& tex
   text.Empty();
   const int col = GetColumnIndex(id);
   if (col < 0) return -1;
-  CString key;
-  key.Format("%d-%04X", id, code.wMarketType & 0xFFF0);
+  // The key "<id>-<market class in four hex digits>", written by hand: every shown cell of a
+  // pushed row asks for it.
+  char key[24];
+  char* at = key;
+  unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+  if (id < 0) *at++ = '-';
+  char digits[12];
+  int n = 0;
+  do digits[n++] = (char)('0' + magnitude % 10); while ((magnitude /= 10) != 0);
+  while (n > 0) *at++ = digits[--n];
+  *at++ = '-';
+  const unsigned kind = code.wMarketType & 0xFFF0u;
+  for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(kind >> shift) & 0xF];
+  *at = 0;
   if (const CString* source = FindStockByText(key, code.wMarketType)) text = *source;
   return col;
 }

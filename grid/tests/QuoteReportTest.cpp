@@ -28,6 +28,7 @@
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
 #include "market/MarketTable.h"
+#include "market/MarketType.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "testing/TempFolder.h"
@@ -1097,4 +1098,49 @@ TEST_F(QuoteReportTest, AnAnswerRepaintsOnlyTheCellsItChanged) {
     for (int x = 0; x < client.Width(); ++x) expected.push_back(whole.Pixel(x, y));
   EXPECT_TRUE(WindowPicture(report, client.Width(), client.Height()) == expected);
   EXPECT_EQ(Cell(row + 2, 10049), other);
+}
+
+// A number written again unchanged keeps its text without being formatted anew; a text written over
+// it in between, or another value, is formatted as ever.
+TEST_F(QuoteReportTest, ANumberWrittenAgainIsFormattedWheneverItsCellShowsSomethingElse) {
+  Open(0x1101);
+  Answer(UnsortedRequest());
+  const int col = report->FindColumnById(COLID_LAST);
+  ASSERT_GE(col, 0);
+  const int row = 1;
+  struct Step {
+    const char* overwrite;  // a text written over the cell first, or null
+    int value;
+    const char* shown;
+  } steps[] = {
+      {nullptr, 123456, "+1234.56"}, {nullptr, 123456, "+1234.56"}, {"x", 123456, "+1234.56"},
+      {nullptr, -5, "-0.05"},        {"", -5, "-0.05"},             {nullptr, 123456, "+1234.56"},
+  };
+  for (const Step& step : steps) {
+    if (step.overwrite) report->SetCellText(row, col, step.overwrite, CELL_WRITE_BY_POSITION, nullptr);
+    report->SetCellValue(row, col, step.value, 0, 100, 2, CELL_WRITE_BY_POSITION, nullptr);
+    EXPECT_EQ(report->GetItemText(row, col), step.shown) << step.value << " " << (step.overwrite ? step.overwrite : "-");
+  }
+  // A float of the same bits is a same value; another one is written.
+  const float amount = 12345.0f, other = 12346.0f;
+  report->SetCellDouble(row, col, &amount, 0, 100, 1, CELL_WRITE_BY_POSITION, nullptr);
+  EXPECT_EQ(report->GetItemText(row, col), "+123.5");
+  report->SetCellDouble(row, col, &amount, 0, 100, 1, CELL_WRITE_BY_POSITION, nullptr);
+  EXPECT_EQ(report->GetItemText(row, col), "+123.5");
+  report->SetCellDouble(row, col, &other, 0, 100, 1, CELL_WRITE_BY_POSITION, nullptr);
+  EXPECT_EQ(report->GetItemText(row, col), "+123.5");
+  report->SetCellDouble(row, col, &other, 0, 100, 2, CELL_WRITE_BY_POSITION, nullptr);
+  EXPECT_EQ(report->GetItemText(row, col), "+123.46");
+}
+
+// A market's own text for a column ("<id>-<market class>") replaces the pushed value of its stocks.
+TEST_F(QuoteReportTest, AColumnsMarketTextReplacesItsPushedValue) {
+  Open(0x1101);
+  const std::vector<BYTE> request = UnsortedRequest();
+  CStockList* list = GetMarketList(MarketOfType(0x1101));
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->AddText("10049-1100", "停牌"));
+  Answer(request);
+  EXPECT_EQ(Cell(1, COLID_LAST), "停牌");
+  EXPECT_NE(Cell(1, COLID_OPEN), "停牌");
 }

@@ -556,3 +556,63 @@ TEST(Text, FirstDrawingsGiveThePixelsOfLaterOnes) {
     }
   for (HFONT font : fonts) DeleteObject(font);
 }
+
+// A text drawn for the first time under a clip of many rectangles (a report's changed cells), in a
+// colour whose table over the background is made already: every pixel the clip lets through is the
+// textbook blend of the colour by the glyphs' coverage, whether one rectangle holds the whole text
+// or the text is cut between two of them; the rest stays as it was.
+TEST(Text, FirstDrawingsUnderAClipOfManyRectanglesBlendAsTheTextbookSays) {
+  constexpr int W = 140, H = 40;
+  const COLORREF under = RGB(0, 40, 90), fg = RGB(250, 60, 7);
+  HFONT font = Font(-16);
+  auto blend = [](int f, int b, int a) { return (f * a + b * (255 - a) + 127) / 255; };
+  struct Case {
+    const char* text;  // never drawn before as a whole
+    std::vector<RECT> clip;
+  } cases[] = {
+      {"98.7601", {{0, 0, W, 6}, {10, 6, 100, 34}, {110, 6, W, 34}}},
+      {"98.7602", {{0, 0, W, 6}, {10, 6, 45, 34}, {45, 6, 100, 34}, {110, 6, W, 34}}},
+      {"98.7603", {{10, 6, 45, 20}, {60, 6, 100, 34}}},
+  };
+  for (const Case& c : cases) {
+    // The coverage, one character at a time at the pen position the text before it reaches.
+    RecordingDC cover(W, H, RGB(0, 0, 0));
+    SelectObject(cover, font);
+    SetBkMode(cover, TRANSPARENT);
+    SetTextColor(cover, RGB(255, 255, 255));
+    const int length = (int)strlen(c.text);
+    for (int i = 0; i < length; ++i) TextOut(cover, 20 + Extent(cover, std::string(c.text, (size_t)i)).cx, 10, c.text + i, 1);
+    RecordingDC dc(W, H, under);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, fg);
+    TextOut(dc, 0, 20, "00000000", 8);  // the colour's table over the background, made beforehand
+    HBRUSH plain = CreateSolidBrush(under);
+    RECT all{0, 0, W, H};
+    FillRect(dc, &all, plain);
+    DeleteObject(plain);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : c.clip) {
+      HRGN part = CreateRectRgnIndirect(&r);
+      CombineRgn(region, region, part, RGN_OR);
+      DeleteObject(part);
+    }
+    SelectClipRgn(dc, region);
+    TextOut(dc, 20, 10, c.text, length);
+    SelectClipRgn(dc, nullptr);
+    int inked = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool shown = PtInRegion(region, x, y);
+        const int a = shown ? GetRValue(cover.Pixel(x, y)) : 0;
+        inked += a > 0;
+        const COLORREF want = RGB(blend(GetRValue(fg), GetRValue(under), a), blend(GetGValue(fg), GetGValue(under), a),
+                                  blend(GetBValue(fg), GetBValue(under), a));
+        ASSERT_EQ(dc.Pixel(x, y), want) << c.text << " at " << x << "," << y;
+      }
+    EXPECT_GT(inked, 30) << c.text;
+    DeleteObject(region);
+    for (HDC d : {(HDC)cover, (HDC)dc}) SelectObject(d, GetStockObject(SYSTEM_FONT));
+  }
+  DeleteObject(font);
+}

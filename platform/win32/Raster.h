@@ -59,6 +59,13 @@ public:
       if (a < b) f(a, b);
     }
   }
+  // Whether one clip rectangle holds the whole device rectangle: then each of its rows is one piece.
+  bool Holds(const RECT& box) const {
+    const std::vector<RECT>& rects = m_clip->Rects();
+    for (auto r = FirstBelow(box.top); r != rects.end() && r->top <= box.top; ++r)
+      if (r->left <= box.left && r->right >= box.right && r->bottom >= box.bottom) return true;
+    return false;
+  }
   // The first clip rectangle whose bottom lies below device row y.
   std::vector<RECT>::const_iterator FirstBelow(int y) const {
     const std::vector<RECT>& rects = m_clip->Rects();

@@ -54,6 +54,8 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
   Line line;
   line.chars = SplitGbk(s, n);
   int extra = dc->st.charExtra ? LengthX(dc->st, dc->st.charExtra) : 0;
+  line.advance.reserve(line.chars.size());
+  line.underline.assign(line.chars.size(), false);
   for (const CharSpan& c : line.chars) {
     int a;
     if (dx) {
@@ -65,7 +67,6 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
       a = (c.code == '\t' ? face.GlyphOf(' ').advance : face.GlyphOf(c.code).advance) + extra;
     }
     line.advance.push_back(a);
-    line.underline.push_back(false);
   }
   return line;
 }
@@ -185,12 +186,19 @@ struct BlendTable {
   uint32_t out[256];
 };
 
-const uint32_t* BlendTableOf(uint32_t fg, uint32_t bk) {
-  static BlendTable tables[16];
-  static unsigned next = 0;
-  for (BlendTable& t : tables)
+BlendTable g_blendTables[16];
+
+// The table of the pair when one is made already, else null.
+const uint32_t* FoundBlendTable(uint32_t fg, uint32_t bk) {
+  for (BlendTable& t : g_blendTables)
     if (t.made && t.fg == fg && t.bk == bk) return t.out;
-  BlendTable& t = tables[next++ % 16];
+  return nullptr;
+}
+
+const uint32_t* BlendTableOf(uint32_t fg, uint32_t bk) {
+  static unsigned next = 0;
+  if (const uint32_t* found = FoundBlendTable(fg, bk)) return found;
+  BlendTable& t = g_blendTables[next++ % 16];
   t.fg = fg, t.bk = bk, t.made = true;
   t.out[0] = bk;
   for (unsigned a = 1; a < 256; ++a) {
@@ -214,7 +222,14 @@ class TextBlender {
       return;
     }
     if (!m_table) {
-      if (under != m_bk) m_bk = under, m_seen = 0;
+      // A background whose table is made already (a report's cells) takes it at once.
+      if (under != m_bk || m_seen == 0) {
+        m_bk = under, m_seen = 0;
+        if ((m_table = FoundBlendTable(m_fg, m_bk)) != nullptr) {
+          *d = m_table[a];
+          return;
+        }
+      }
       if (++m_seen == kPlainRun) m_table = BlendTableOf(m_fg, m_bk);
     }
     BlendTextPixel(d, m_fg, m_fit, a, false);
@@ -332,9 +347,12 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     if (glyphs.empty()) return;
     const RECT box = cut(ink);
     thread_local std::vector<std::pair<int, int>> pieces;
+    // A box inside one clip rectangle (a report cell among the changed ones) is one piece a row.
+    const bool whole = box.left < box.right && cv.Holds(box);
     for (int py = box.top; py < box.bottom; ++py) {
       pieces.clear();
-      cv.Spans(py, box.left, box.right, [&](int a, int b) { pieces.emplace_back(a, b); });
+      if (whole) pieces.emplace_back(box.left, box.right);
+      else cv.Spans(py, box.left, box.right, [&](int a, int b) { pieces.emplace_back(a, b); });
       if (pieces.empty()) continue;
       for (const auto& [g, gx0] : glyphs) {
         const int gy = py - top - g->top;
