@@ -69,6 +69,17 @@ class KLineTerminalTest : public ::testing::Test {
     SetOwnProcessTerminator(nullptr);
   }
   void Settle() { terminal_testing::Settle(app, clock); }
+  // The detail grid of class G that the active page shows, once `filled` holds for it; null when
+  // it never comes.
+  template <class G, class Filled>
+  G* WaitForDetailGrid(Filled filled) {
+    G* grid = nullptr;
+    const bool came = terminal_testing::WaitWithStation(app, clock, [&] {
+      grid = dynamic_cast<G*>(terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+      return grid && filled(grid);
+    }, 400);
+    return came ? grid : nullptr;
+  }
   // The terminal on its start page, no question asked on the way; false when it did not start.
   bool Start() {
     app = app::StartTerminal("");
@@ -223,11 +234,8 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheDayDetailsAndTheLeadingInde
   Settle();
   CTerminalPageFrame* detail = terminal_testing::ActivePage();
   ASSERT_NE(detail, tech);
-  CGridTechDetail* grid = nullptr;
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
-    grid = DYNAMIC_DOWNCAST(CGridTechDetail, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
-    return grid && grid->GetBarCount() > 0;
-  }, 400)) << "no day details";
+  auto* grid = WaitForDetailGrid<CGridTechDetail>([](CGridTechDetail* g) { return g->GetBarCount() > 0; });
+  ASSERT_NE(grid, nullptr) << "no day details";
   ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
   // Each bar the grid has is the day file's bar of that date; the averages are of the five bars
   // up to it in the file, or the bar's own values for the file's first four.
@@ -450,11 +458,8 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   platform::desktop::PressKey(VK_F1);
   Settle();
   ASSERT_NE(terminal_testing::ActivePage(), trend);
-  CGridTrendDetail* grid = nullptr;
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
-    grid = DYNAMIC_DOWNCAST(CGridTrendDetail, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
-    return grid && grid->GetTickCount() > 0;
-  }, 400)) << "no tick details";
+  auto* grid = WaitForDetailGrid<CGridTrendDetail>([](CGridTrendDetail* g) { return g->GetTickCount() > 0; });
+  ASSERT_NE(grid, nullptr) << "no tick details";
   ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
 
   CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
@@ -484,11 +489,8 @@ TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
   Settle();
   terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
   platform::desktop::PressKey(VK_F2);
-  CGridSpread* prices = nullptr;
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
-    prices = DYNAMIC_DOWNCAST(CGridSpread, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
-    return prices && prices->GetEntryCount() > 0;
-  }, 400)) << "no price table";
+  auto* prices = WaitForDetailGrid<CGridSpread>([](CGridSpread* g) { return g->GetEntryCount() > 0; });
+  ASSERT_NE(prices, nullptr) << "no price table";
   EXPECT_GT(prices->GetColumnCount(), 3);
 }
 

@@ -22,7 +22,6 @@
 #include "charts/rightpanels/CutRBottom.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewRight.h"
-#include "pageframe/PageCommands.h"
 #include "rightgrids/GridHisBuySellOrder.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
@@ -559,9 +558,7 @@ TEST_F(TerminalMenuWalkTest, TheBidAskDetailMenuStepsAndChoosesItsDay) {
   TypeAndEnter("600009");
   terminal_testing::ActivePage()->SendMessage(WM_COMMAND, 26233, 0);
   Settle();
-  auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
-  ASSERT_NE(view, nullptr);
-  auto* grid = DYNAMIC_DOWNCAST(CGridHisBuySellOrder, view->GetGridWindow());
+  auto* grid = DYNAMIC_DOWNCAST(CGridHisBuySellOrder, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(grid, nullptr) << "no bid/ask detail page";
   const int today = grid->GetMarketDate();
   ASSERT_GT(today, 19900101);
