@@ -45,10 +45,9 @@ int CViewCutPage::OpenDetailOfStock(int kind) {
   StockItemInfo record = *GetItem();
   if (CStockInfo* stock = GetStock()) record.code = stock->m_code;
   if (record.code.wMarketType == 0) return 0;
-  // An index's detail is its minutes, which the tab layer names: the page view would take a bare
-  // F1 or F2 kind on an index for the index's own page.
-  auto setDetail = GetPageLayerServices().setDetailPageType;
-  if (setDetail && IsDomesticIndexType(record.code.wMarketType)) {
+  // The tab layer names the detail of the page's kind: a K-line page's days, an intraday page's
+  // ticks, an index's minutes. Without it the bare key kind opens the empty detail page.
+  if (auto setDetail = GetPageLayerServices().setDetailPageType) {
     if (!setDetail(&record, (UINT)kind)) return 0;
   } else {
     record.category = kind;

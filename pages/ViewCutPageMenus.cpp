@@ -147,14 +147,16 @@ CMenu* CViewCutPage::BuildTableMenu(CMenu& menu, CPtrArray& popups, UINT request
     }
     if (popup->GetMenuItemCount() > 9) popup->RemoveMenu(9, MF_BYPOSITION);
   }
+  if (grid) grid->AddPageMenuItems(popup, id == IDR_BACK_MENU);
   MarkOwnSectorItem(popup);
   return popup;
 }
 
-void CViewCutPage::OnTableContextMenu(UINT, int, int) {
+// `flags` names the menu a table asked for: the short back menu (a table without rows) or 0.
+void CViewCutPage::OnTableContextMenu(UINT flags, int, int) {
   CMenu menu;
   CPtrArray popups;
-  if (CMenu* popup = BuildTableMenu(menu, popups, 0)) TrackViewMenu(popup);
+  if (CMenu* popup = BuildTableMenu(menu, popups, flags == IDR_BACK_MENU ? IDR_BACK_MENU : 0)) TrackViewMenu(popup);
   DeletePopups(popups);
 }
 

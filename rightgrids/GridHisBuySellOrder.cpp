@@ -11,6 +11,8 @@
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "pageframe/HostRoles.h"
+#include "pages/PageMenus.h"
+#include "pages/ViewCutPage.h"
 #include "rightgrids/GridBuySellOrder.h"
 #include "uikit/TevButton.h"
 
@@ -141,7 +143,7 @@ BYTE* CGridHisBuySellOrder::BuildRequests(int* count, BYTE serial, SHORT* length
   memcpy(packet + 30, &take, 2);
   memcpy(packet + 32, &date, 4);
   if (length) *length = BID_ASK_REQUEST_SIZE;
-  if (stocksOut) stocksOut->Add(m_stock);
+  AddListedStock(stocksOut, m_stock);
   return packet;
 }
 
@@ -295,12 +297,32 @@ BOOL CGridHisBuySellOrder::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CGridTrendDetail::OnCommand(wParam, lParam);
 }
 
+void CGridHisBuySellOrder::AddPageMenuItems(CMenu* popup, BOOL backMenu) {
+  if (!popup) return;
+  // The day before, the day after (never past the market's day) and a chosen day; in the short
+  // menu of an empty day below 返回, in the table menu under its first entries.
+  const BOOL later = m_historyDate < GetMarketDate();
+  const int count = popup->GetMenuItemCount();
+  int at = backMenu ? count : std::min(3, count);
+  if (backMenu) popup->InsertMenu(at++, MF_BYPOSITION | MF_SEPARATOR, 0, (LPCSTR) nullptr);
+  popup->InsertMenu(at++, MF_BYPOSITION | MF_STRING, ID_BID_ASK_PREVIOUS_DAY, "前一日");
+  if (later) popup->InsertMenu(at++, MF_BYPOSITION | MF_STRING, ID_BID_ASK_NEXT_DAY, "后一日");
+  popup->InsertMenu(at++, MF_BYPOSITION | MF_STRING, ID_BID_ASK_CHOOSE_DATE, "选择日期");
+  if (!backMenu) popup->InsertMenu(at, MF_BYPOSITION | MF_SEPARATOR, 0, (LPCSTR) nullptr);
+}
+
 void CGridHisBuySellOrder::ShowContextMenu(int x, int y, const CQvCellId&) {
+  // The page's menu, the short one while the day has no snapshots.
+  for (CWnd* up = GetParent(); up; up = up->GetParent()) {
+    if (auto* view = DYNAMIC_DOWNCAST(CViewCutPage, up)) {
+      view->OnTableContextMenu(GetRowCount() > GetFixedRowCount() ? 0 : IDR_BACK_MENU, x, y);
+      return;
+    }
+  }
+  // Alone (no page around it) the grid offers its date entries itself.
   CTevMenu menu;
   menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, ID_BID_ASK_CHOOSE_DATE, "选择日期...");
-  menu.AppendMenu(MF_STRING, ID_BID_ASK_PREVIOUS_DAY, "前一日");
-  menu.AppendMenu(MF_STRING | (m_historyDate >= GetMarketDate() ? MF_GRAYED : 0), ID_BID_ASK_NEXT_DAY, "后一日");
+  AddPageMenuItems(&menu, FALSE);
   CPoint at(x, y);
   ClientToScreen(&at);
   const int chosen = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_NONOTIFY | TPM_RETURNCMD, at.x, at.y, this);

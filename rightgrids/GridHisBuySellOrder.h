@@ -44,6 +44,7 @@ class CGridHisBuySellOrder : public CGridTrendDetail {
   BOOL FillDetailRow(int row, int index, int unit, int decimals, int reference) override;
   void SortDetailRecords(int columnId) override;
   void ShowContextMenu(int x, int y, const CQvCellId& cell) override;
+  void AddPageMenuItems(CMenu* popup, BOOL backMenu) override;
   BOOL DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL erase, int kind, CQvGridColumn* column,
                         CQvColumnDef* def, CFont* font, CFont* numberFont, const GridHighlightStyle* highlight,
                         CQvGridItem* item) override;

@@ -78,8 +78,6 @@ void CGridMajorIndexDetail::SetupColumns(LPCSTR name) {
 
 int CGridMajorIndexDetail::SetScope(const ReportScope& scope, int flags) {
   const int result = CGridTableDetailBase::SetScope(scope, flags);
-  // The page hands the grid its index only: the columns are set up here, or no cell would paint.
-  if (m_columns.GetSize() == 0) SetupColumns("");
   if (m_stock) m_indexName = IndexNameOfCategory(GetCategoryOfCode(&m_stock->m_code), *m_stock);
   return result;
 }
@@ -94,7 +92,7 @@ BYTE* CGridMajorIndexDetail::BuildRequests(int* count, BYTE serial, SHORT* lengt
   m_nLastSerial = serial;
   BYTE* packet = NewCodeRequest(kIndexMinutes, serial, RequesterId(), m_stock->m_code, 1, 28);
   if (length) *length = 28;
-  if (stocksOut) stocksOut->Add(m_stock);
+  AddListedStock(stocksOut, m_stock);
   return packet;
 }
 

@@ -66,6 +66,9 @@ class CGridTableDetailBase : public CQvGridTable {
   // The grid stock's quote record in a quote answer (int32 count at 16, records from 20) and the
   // bytes it has; null when absent or when the walk cannot go on within `total` bytes.
   const BYTE* FindQuoteRecord(const BYTE* packet, int total, int* length) const;
+  // Appends the market tables' own record of the stock to a request's code list: the list is sent
+  // later, when the grid (and its private copy) may be gone. Nothing when no market lists it.
+  static void AddListedStock(CPtrArray* list, const CStockInfo* stock);
   // Sorts `count` records by a double key each and returns them in order.
   static void SortByValues(void** items, double* values, int count, BOOL ascending);
 

@@ -65,14 +65,18 @@ int CGridTableDetailBase::SetScope(const ReportScope& scope, int flags) {
       m_stock->CopyFrom(found);
     }
   }
+  // A detail page hands its grid the stock only: the grid's own columns are set up here, or its
+  // rows would fill and no cell would paint.
+  if (m_columns.GetSize() == 0) SetupColumns("");
   return 1;
 }
 
-int CGridTableDetailBase::SetScopeAndColumns(const ReportScope& scope, int flags) {
-  const int result = SetScope(scope, flags);
-  if (m_columns.GetSize() == 0) SetupColumns("");
-  return result;
+void CGridTableDetailBase::AddListedStock(CPtrArray* list, const CStockInfo* stock) {
+  if (!list || !stock) return;
+  if (CStockInfo* listed = FindStockByCode(&stock->m_code, FALSE)) list->Add(listed);
 }
+
+int CGridTableDetailBase::SetScopeAndColumns(const ReportScope& scope, int flags) { return SetScope(scope, flags); }
 
 void CGridTableDetailBase::GetPriceFormat(int* unit, int* decimals, int* reference) const {
   *unit = m_stock ? GetPriceUnitOfCode(&m_stock->m_code) : 1;
@@ -281,7 +285,7 @@ BYTE* CGridTechDetail::BuildRequests(int* count, BYTE serial, SHORT* length, int
   memcpy(packet + 20, &m_block, sizeof m_block);
   *length = 44;
   m_nLastSerial = serial;
-  if (stocksOut) stocksOut->Add(m_stock);
+  AddListedStock(stocksOut, m_stock);
   return packet;
 }
 

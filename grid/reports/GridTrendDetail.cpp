@@ -87,7 +87,7 @@ BYTE* CGridTrendDetail::BuildTickRequest(CQvGridTable* table, const CStockInfo* 
   };
   BYTE* packet = make(0x0601);
   *length = 28;
-  if (stocksOut) stocksOut->Add(const_cast<CStockInfo*>(stock));
+  AddListedStock(stocksOut, stock);
   if ((stock->m_code.wMarketType & 0xF000) == 0x2000 && packets && lengths) {
     packets->Add(make(0x0A06));
     lengths->Add(28);

@@ -243,6 +243,9 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // Whether a header command can run now (its update handler's answer).
   BOOL IsHeaderCommandOffered(UINT id);
   virtual void ShowContextMenu(int, int, const CQvCellId&) {}
+  // The table's own entries in its page's menu (`backMenu`: the short menu of a table without
+  // rows); the table takes their commands back through its page.
+  virtual void AddPageMenuItems(CMenu*, BOOL /*backMenu*/) {}
   // The header menu's commands (27432..27474); FALSE for those left to others.
   BOOL OnHeaderCommand(UINT id);
   void OnUpdateColumnDialogCommand(UINT id, CCmdUI* ui);

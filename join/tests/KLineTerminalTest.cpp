@@ -33,9 +33,12 @@
 #include "localdata/SampleData.h"
 #include "market/StockFind.h"
 #include "chartbase/RequestBatch.h"
+#include "grid/reports/GridDetail.h"
 #include "grid/table/QvGridTable.h"
 #include "pages/CutPageBox.h"
 #include "pages/ViewInfo.h"
+#include "localdata/DataBuffer.h"
+#include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "resources/Resource.h"
@@ -53,6 +56,17 @@ class KLineTerminalTest : public terminal_testing::TerminalTest {
  protected:
   KLineTerminalTest() : TerminalTest(40, terminal_testing::kSampleDayTrading) {}
 
+  // The detail grid of class G that the active page shows, once `filled` holds for it; null when
+  // it never comes.
+  template <class G, class Filled>
+  G* WaitForDetailGrid(Filled filled) {
+    G* grid = nullptr;
+    const bool came = terminal_testing::WaitWithStation(app, clock, [&] {
+      grid = dynamic_cast<G*>(terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+      return grid && filled(grid);
+    }, 400);
+    return came ? grid : nullptr;
+  }
   // The day chart of the sample stock that has local information files.
   CTerminalPageFrame* StartOnSampleStock() {
     if (!Start()) return nullptr;
@@ -176,10 +190,10 @@ TEST_F(KLineTerminalTest, KeysAndTheMouseMoveOneCursorThatEveryPaneTitleReads) {
   EXPECT_TRUE(tagged) << (LPCSTR)main->GetValueText(y);
 }
 
-// The chart page's hot keys: F7 and F8 step the period back and on, F3 shows the Shanghai
-// leading-index page in its place, and F1 opens the detail page, which says it has nothing to show
-// over the whole of its view rather than leaving it black.
-TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPageSaysItIsEmpty) {
+// The chart page's hot keys: F7 and F8 step the period back and on, F1 opens the stock's day
+// details (日线成交明细) over the page, each row a bar of the stock's own day file with its
+// five-bar averages, and F3 shows the Shanghai leading-index page in the chart's place.
+TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheDayDetailsAndTheLeadingIndex) {
   CTerminalPageFrame* tech = StartOnKLine();
   ASSERT_NE(tech, nullptr);
   CViewCutPage* view = terminal_testing::PageView(tech);
@@ -192,22 +206,65 @@ TEST_F(KLineTerminalTest, HotKeysStepThePeriodOpenTheLeadingIndexAndTheDetailPag
   platform::desktop::PressKey(VK_F8);
   Settle();
   EXPECT_EQ(terminal_testing::KLine(tech)->GetPeriod(), KPERIOD_DAY);
+  ASSERT_NE(terminal_testing::KLine(tech)->GetStock(), nullptr);
+  const CodeInfo code = terminal_testing::KLine(tech)->GetStock()->m_code;
 
   platform::desktop::PressKey(VK_F1);
   Settle();
   CTerminalPageFrame* detail = terminal_testing::ActivePage();
   ASSERT_NE(detail, tech);
+  auto* grid = WaitForDetailGrid<CGridTechDetail>([](CGridTechDetail* g) { return g->GetBarCount() > 0; });
+  ASSERT_NE(grid, nullptr) << "no day details";
+  ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
+  // Each bar the grid has is the day file's bar of that date; the averages are of the five bars
+  // up to it in the file, or the bar's own values for the file's first four.
+  std::vector<KLineRecord> bars;
+  SHORT one = 1;
+  ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+  ASSERT_GE(bars.size(), 5u);
+  const DetailBarRecord* newest = grid->GetBar(grid->GetBarCount() - 1);
+  EXPECT_EQ(newest->bar.nTime, bars.back().nTime);
+  int checked = 0;
+  for (int i = 0; i < grid->GetBarCount(); ++i) {
+    const DetailBarRecord* shown = grid->GetBar(i);
+    auto at = std::find_if(bars.begin(), bars.end(), [&](const KLineRecord& b) { return b.nTime == shown->bar.nTime; });
+    ASSERT_NE(at, bars.end()) << shown->bar.nTime;
+    EXPECT_EQ(shown->bar.nOpen, at->nOpen);
+    EXPECT_EQ(shown->bar.nHigh, at->nHigh);
+    EXPECT_EQ(shown->bar.nLow, at->nLow);
+    EXPECT_EQ(shown->bar.nClose, at->nClose);
+    EXPECT_EQ(shown->bar.nVolume, at->nVolume);
+    const size_t k = (size_t)(at - bars.begin());
+    // Averages run over the bars the grid holds: skip the first four it has.
+    if (i >= 4 && k >= 4) {
+      long long close = 0, volume = 0;
+      for (size_t j = k - 4; j <= k; ++j) close += bars[j].nClose, volume += bars[j].nVolume;
+      EXPECT_EQ(shown->nAvgClose, (int)(close / 5)) << shown->bar.nTime;
+      EXPECT_EQ(shown->nAvgVolume, (int)(volume / 5)) << shown->bar.nTime;
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 5);
+  // On the screen: the grid fills the page below its strip, its rows painted with dates.
   CViewCutPage* detailView = terminal_testing::PageView(detail);
   ASSERT_NE(detailView, nullptr);
-  const std::vector<std::string> texts = PaintedTexts(detailView, [this] { Settle(); });
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "无数据"), texts.end());
-  // The page's background reaches the view's far corner: nothing of the page before it shows.
-  CRect client;
-  detailView->GetClientRect(&client);
-  CClientDC dc(detailView);
-  ColorSetting* back = PainterColor(4);
-  EXPECT_EQ(dc.GetPixel(client.right - 2, client.bottom - 2), back ? back->color : RGB(0, 0, 0));
-  EXPECT_EQ(dc.GetPixel(client.right - 2, client.top + client.Height() / 2), back ? back->color : RGB(0, 0, 0));
+  CRect page, table;
+  detailView->GetClientRect(&page);
+  grid->GetClientRect(&table);
+  EXPECT_GT(table.Height(), page.Height() * 3 / 4);
+  // The rows' first cells carry the dates of the file's bars as year/month/day.
+  int dated = 0;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+    const std::string text = (LPCSTR)grid->GetItemText(row, 0);
+    if (text.empty()) continue;
+    int y = 0, m = 0, d = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%4d/%2d/%2d", &y, &m, &d), 3) << text;
+    const int time = y * 10000 + m * 100 + d;
+    EXPECT_NE(std::find_if(bars.begin(), bars.end(), [&](const KLineRecord& b) { return b.nTime == time; }), bars.end())
+        << text;
+    ++dated;
+  }
+  EXPECT_GE(dated, 5);
 
   // F3 on the chart shows the leading-index page in its place.
   tech->MDIActivate();
@@ -364,6 +421,56 @@ TEST_F(KLineTerminalTest, F7AndF8OnTheIntradayChartAndTheReportOpenTheTechnicalP
     EXPECT_TRUE(IsSameCode(&page->GetStock()->m_code, &code));
     EXPECT_GT(page->GetShownCount(), 0);
   }
+}
+
+// F1 on a stock's intraday page opens its tick details (成交明细): the ticks the grid lists are
+// the day's ticks of the stock's tick file, in order; F2 there opens its price table.
+TEST_F(KLineTerminalTest, F1OnAStocksIntradayPageListsTheDaysTicks) {
+  ASSERT_TRUE(Start());
+  const CodeInfo code = SampleStockCode(0x1100, 3);
+  CStockInfo* stock = FindStockByCode(&code, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* trend = terminal_testing::ActivePage();
+  terminal_testing::PageView(trend)->SetFocus();
+  platform::desktop::PressKey(VK_F1);
+  Settle();
+  ASSERT_NE(terminal_testing::ActivePage(), trend);
+  auto* grid = WaitForDetailGrid<CGridTrendDetail>([](CGridTrendDetail* g) { return g->GetTickCount() > 0; });
+  ASSERT_NE(grid, nullptr) << "no tick details";
+  ASSERT_TRUE(IsSameCode(&grid->GetStock()->m_code, &code));
+
+  CHisDataBaseFile file(GetLocalDataFileName(&code, DATA_TICKS, NAME_NORMAL, "", nullptr), HISDB_TICK);
+  CDataBuffer day;
+  ASSERT_TRUE(file.LoadIndex(TRUE) && file.ReadDay(&day, nullptr, -1, -1, 0, 99991231));
+  const int count = day.Length / (int)sizeof(TickItem);
+  ASSERT_GT(count, 0);
+  std::vector<TickItem> ticks((size_t)count);
+  memcpy(ticks.data(), day.Data, sizeof(TickItem) * (size_t)count);
+  // The grid's ticks are the file's last ones, in the file's order.
+  const int shown = grid->GetTickCount();
+  ASSERT_LE(shown, count);
+  for (int i = 0; i < shown; ++i) {
+    const TickItem& want = ticks[(size_t)(count - shown + i)];
+    const TickRecord* have = grid->GetTick(i);
+    EXPECT_EQ(have->nMinute, want.nMinute) << i;
+    EXPECT_EQ(have->nPrice, want.nPrice) << i;
+    // The grid shows each trade's own volume: the day's total less the tick's before it.
+    const DWORD own = i == 0 ? want.dwVolume : want.dwVolume - ticks[(size_t)(count - shown + i - 1)].dwVolume;
+    EXPECT_EQ(have->dwVolume, own) << i;
+  }
+  EXPECT_TRUE(grid->IsWindowVisible());
+  EXPECT_GT(grid->GetColumnCount(), 5) << "a grid without columns paints nothing";
+
+  // F2 on the same stock: the price table of its day.
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+  Settle();
+  terminal_testing::PageView(terminal_testing::ActivePage())->SetFocus();
+  platform::desktop::PressKey(VK_F2);
+  auto* prices = WaitForDetailGrid<CGridSpread>([](CGridSpread* g) { return g->GetEntryCount() > 0; });
+  ASSERT_NE(prices, nullptr) << "no price table";
+  EXPECT_GT(prices->GetColumnCount(), 3);
 }
 
 // The floating data box of the technical page: the arrow key and the 十字光标 entry bring it with

@@ -5,6 +5,7 @@
 // grayed are listed below with the part of the terminal they wait for.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "charts/rightpanels/CutRBottom.h"
 #include "pages/PageFrameLink.h"
 #include "pages/ViewRight.h"
+#include "rightgrids/GridHisBuySellOrder.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "docking/UiMenuControlBar.h"
@@ -35,6 +37,39 @@
 
 namespace {
 
+// A context menu's entry to choose by the keys, as a user does; the entries the menu showed
+// (grayed ones marked "~"). Without an entry to choose a menu is closed.
+std::string g_chooseInMenu;
+std::vector<std::string> g_menuSeen;
+
+// Reads the tracked menu and walks down to `g_chooseInMenu`, or closes it.
+void ChooseInTrackedMenu(HWND tracking) {
+  HMENU menu = (HMENU)::SendMessage(tracking, MN_GETHMENU, 0, 0);
+  if (!menu || g_chooseInMenu.empty()) {
+    ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
+    return;
+  }
+  g_menuSeen.clear();
+  int downs = 0, target = -1;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    ::GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    const UINT state = ::GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+    const bool separator = !::GetSubMenu(menu, i) && (state & MF_SEPARATOR);
+    const bool grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (!separator) g_menuSeen.push_back(std::string(grayed ? "~" : "") + text);
+    // The arrow keys stop on grayed entries too.
+    if (!separator && target < 0) ++downs;
+    if (target < 0 && g_chooseInMenu == text && !grayed) target = i;
+  }
+  g_chooseInMenu.clear();
+  if (target < 0) {
+    ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
+    return;
+  }
+  for (int i = 0; i < downs; ++i) ::PostMessage(tracking, WM_KEYDOWN, VK_DOWN, 0);
+  ::PostMessage(tracking, WM_KEYDOWN, VK_RETURN, 0);
+}
 
 // What a user could tell apart before and after an entry.
 struct Trace {
@@ -466,6 +501,66 @@ TEST_F(TerminalMenuWalkTest, TheRightPanelMenuShowsItsPanelsOrSaysWhatTheyWaitFo
       EXPECT_TRUE(window->IsWindowVisible());
     }
   }
+}
+
+// The bid/ask detail page's own menu (a right click on its grid): the page's table menu with the
+// day entries under its first ones while the day has snapshots (today's, from the local store),
+// the short menu (返回 and the day entries) on a day without any. 前一日 shows the day before (后一日
+// appears then and comes back to today; on today it is not offered); 选择日期 opens the date dialog.
+TEST_F(TerminalMenuWalkTest, TheBidAskDetailMenuStepsAndChoosesItsDay) {
+  modals.menuStep = ChooseInTrackedMenu;
+  Start();
+  TypeAndEnter("600009");
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, 26233, 0);
+  Settle();
+  auto* grid = DYNAMIC_DOWNCAST(CGridHisBuySellOrder, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+  ASSERT_NE(grid, nullptr) << "no bid/ask detail page";
+  const int today = grid->GetMarketDate();
+  ASSERT_GT(today, 19900101);
+  ASSERT_EQ(grid->GetHistoryDate(), today);
+  // The calendar day before the market's day.
+  std::tm day{};
+  day.tm_year = today / 10000 - 1900, day.tm_mon = today / 100 % 100 - 1, day.tm_mday = today % 100 - 1;
+  day.tm_hour = 12;
+  const time_t before = timegm(&day);
+  std::tm* b = gmtime(&before);
+  const int yesterday = (b->tm_year + 1900) * 10000 + (b->tm_mon + 1) * 100 + b->tm_mday;
+
+  auto choose = [&](const char* entry) {
+    g_chooseInMenu = entry;
+    g_menuSeen.clear();
+    CRect client;
+    grid->GetClientRect(&client);
+    platform::desktop::ClickClient(grid->m_hWnd, client.Width() / 2, client.Height() * 3 / 4,
+                                   platform::desktop::Button::Right);
+    Settle();
+    std::string seen;
+    for (const std::string& e : g_menuSeen) seen += e + "|";
+    return seen;
+  };
+  std::string seen = choose("前一日");
+  // Today's snapshots: the table menu, the day entries under its first three; no day after today.
+  EXPECT_NE(seen.find("分时走势\tF5|前一日|选择日期|"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("后一日"), std::string::npos) << seen;
+  EXPECT_EQ(grid->GetHistoryDate(), yesterday);
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "%d年%d月%d日买卖盘明细", yesterday / 10000, yesterday / 100 % 100, yesterday % 100);
+  EXPECT_EQ(grid->GetCaption(), caption);
+
+  seen = choose("后一日");
+  // The day before has none: the short menu.
+  EXPECT_NE(seen.find("返回（&B）|前一日|后一日|选择日期|"), std::string::npos) << seen;
+  EXPECT_LE(seen.find("返回（&B）"), 1u) << seen;
+  EXPECT_EQ(grid->GetHistoryDate(), today);
+  EXPECT_EQ(grid->GetCaption(), "今日买卖盘明细");
+
+  const size_t met = modals.met.size();
+  seen = choose("选择日期");
+  EXPECT_NE(seen.find("选择日期|"), std::string::npos) << seen;
+  ASSERT_EQ(modals.met.size(), met + 1) << "no date dialog";
+  EXPECT_EQ(modals.met.back().caption, "选择日期");
+  // Closed without a choice: the day stays.
+  EXPECT_EQ(grid->GetHistoryDate(), today);
 }
 
 std::string PageKindName(const ::testing::TestParamInfo<PageKind>& info) {

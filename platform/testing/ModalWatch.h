@@ -42,6 +42,9 @@ class ModalWatch {
   ModalWatch& operator=(const ModalWatch&) = delete;
 
   Step step;
+  // Takes a popup menu's wait (it may choose an entry by keys); without one a menu is left open,
+  // or ended by Escape when the watch ends menus.
+  std::function<void(HWND tracking)> menuStep;
   std::vector<Modal> met;  // in the order their loops first waited
 
   void Clear() {
@@ -121,7 +124,11 @@ class ModalWatch {
       if (sent->message == WM_ENTERIDLE) {
         const HWND modal = (HWND)sent->lParam;
         if (sent->wParam == MSGF_MENU) {
-          if (watch->m_endMenus) ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+          if (watch->menuStep) {
+            watch->menuStep(modal);
+          } else if (watch->m_endMenus) {
+            ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
+          }
         } else if (::IsWindow(modal)) {
           watch->Idle(modal);
         }

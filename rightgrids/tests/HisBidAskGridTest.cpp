@@ -203,4 +203,40 @@ TEST_F(HisBidAskTest, TheDayCommandsStepAcrossAMonthAndStopAtTheMarketsDay) {
   EXPECT_EQ(grid->GetHistoryDate(), 7);
 }
 
+// The grid's entries in its page's menus: under the table menu's first three entries with a
+// separator below, or below 返回 in the short menu of an empty day; 后一日 only before today.
+TEST_F(HisBidAskTest, ThePageMenusGetTheDayEntries) {
+  Open(Stock(0x1101, "600004"));
+  auto texts = [](CMenu& menu) {
+    std::string all;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(i, text, MF_BYPOSITION);
+      all += (menu.GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR) ? std::string("-") : std::string(text);
+      all += "|";
+    }
+    return all;
+  };
+  const struct {
+    BOOL backMenu;
+    BOOL today;
+    const char* want;
+  } cases[] = {
+      {FALSE, TRUE, "a|b|c|前一日|选择日期|-|d|"},
+      {FALSE, FALSE, "a|b|c|前一日|后一日|选择日期|-|d|"},
+      {TRUE, TRUE, "a|-|前一日|选择日期|"},
+      {TRUE, FALSE, "a|-|前一日|后一日|选择日期|"},
+  };
+  for (const auto& c : cases) {
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 1, "a");
+    if (!c.backMenu)
+      for (const char* t : {"b", "c", "d"}) menu.AppendMenu(MF_STRING, 2, t);
+    grid->SetHistoryDate(c.today ? MarketDate() : 19990104);
+    grid->AddPageMenuItems(&menu, c.backMenu);
+    EXPECT_EQ(texts(menu), c.want) << c.backMenu << c.today;
+  }
+}
+
 }  // namespace
