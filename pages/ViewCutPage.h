@@ -274,8 +274,12 @@ class CViewCutPage : public CQvBaseView,
   void OnIndicatorGroupCommand(UINT id);
   // Writes the page's data to a file the user chooses (the table's, else the chart page's).
   void ExportData() override;
-  // The view's own writer of kind 2 (text); 0 when the view has none.
-  virtual int ExportPage(LPCSTR path, CWnd* parent) { return 0; }
+  // Asks before an export writes the path (whether it exists decides the question), with the
+  // icon; TRUE on Yes.
+  BOOL ConfirmExportPath(const CString& path, UINT icon);
+  // The view's own writer of kind 2, the picture: the page as the view draws it, as a bitmap
+  // file. 0 when nothing was written.
+  virtual int ExportPage(LPCSTR path, CWnd* parent) { return ExportBitmapByName(path, 0); }
 
   // ---- what figures ask of the view
   INT_PTR ExecuteFigureAction(int action, void* object) override;

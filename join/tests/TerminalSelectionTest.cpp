@@ -20,6 +20,7 @@
 #include "jobs/calc/FormulaSelection.h"
 #include "grid/reports/GridAnalysis.h"
 #include "market/MarketTable.h"
+#include "join/tests/ExportDialogDriver.h"
 #include "join/tests/TerminalSession.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -65,12 +66,16 @@ std::set<std::string> NewHighs(int* considered) {
 // and ended as soon as its loop waits, so a box can fail the test but never hang it.
 std::vector<std::string> g_modals;
 HHOOK g_idleHook = nullptr;
+// A test's own answer to a modal window: TRUE when it took the window.
+std::function<bool(HWND)> g_modalScript;
 
 LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
   if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
     const HWND modal = (HWND)sent->lParam;
-    if (::IsWindow(modal)) {
+    if (::IsWindow(modal) && g_modalScript && g_modalScript(modal)) {
+      // The test's own script took this one.
+    } else if (::IsWindow(modal)) {
       char text[256] = {};
       ::GetWindowText(modal, text, sizeof text);
       std::string said = text;
@@ -103,6 +108,7 @@ struct TerminalSelectionTest : ::testing::Test {
       EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { terminal_testing::Settle(app, clock); }));
     }
     ::UnhookWindowsHookEx(g_idleHook);
+    g_modalScript = nullptr;
     SetOwnProcessTerminator(nullptr);
   }
 };
@@ -158,6 +164,70 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   CPtrArray members;
   EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
             (int)expected.size());
+
+  // The result table exported as a user does it: 导出文件 over the report, the Excel tab, a name
+  // typed over the proposed one, 确定, and Yes to the question. The file holds the report as it
+  // shows: its header, then one line per hit, every cell as the grid shows it, tab after tab.
+  {
+    CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+    ASSERT_NE(grid, nullptr);
+    probe.enabled = -1;
+    probe.m_nID = ID_EXPORT_FILE;
+    terminal_testing::ActivePage()->OnCmdMsg(ID_EXPORT_FILE, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    EXPECT_NE(probe.enabled, 0) << "导出文件 is grayed over the result";
+    std::vector<std::string> seen;
+    std::set<HWND> filled;
+    g_modalScript = [&](HWND modal) {
+      if (!filled.insert(modal).second) return true;  // its input is on the way
+      const std::string texts = terminal_testing::WindowTexts(modal);
+      seen.push_back(texts);
+      if (texts.rfind("导出文件", 0) == 0) {
+        terminal_testing::FillExportDialog(modal, 1, "hits");
+        return true;
+      }
+      if (texts.rfind("确认提示", 0) == 0) {
+        platform::desktop::PressKey('Y');  // 是(Y)
+        return true;
+      }
+      return false;
+    };
+    app->m_pMainWnd->PostMessage(WM_COMMAND, ID_EXPORT_FILE, 0);
+    terminal_testing::Settle(app, clock);
+    g_modalScript = nullptr;
+    ASSERT_EQ(seen.size(), 2u) << (seen.empty() ? "" : seen.back());
+    ASSERT_TRUE(folder.Exists("hits.xls")) << seen[1];
+    const std::string written = folder.Read("hits.xls");
+    std::vector<std::vector<std::string>> lines;
+    for (size_t at = 0; at < written.size();) {
+      const size_t end = written.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "a line without its end";
+      std::vector<std::string> cells;
+      for (size_t cell = at; cell < end;) {
+        const size_t tab = written.find('\t', cell);
+        ASSERT_TRUE(tab != std::string::npos && tab < end) << "a cell without its tab";
+        cells.push_back(written.substr(cell, tab - cell));
+        cell = tab + 1;
+      }
+      lines.push_back(cells);
+      at = end + 2;
+    }
+    ASSERT_EQ((int)lines.size(), grid->GetRowCount());
+    int codeColumn = -1;
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+      ASSERT_EQ((int)lines[row].size(), grid->GetColumnCount()) << row;
+      for (int col = 0; col < grid->GetColumnCount(); ++col) {
+        EXPECT_EQ(lines[row][col], std::string((LPCSTR)grid->GetItemText(row, col))) << row << "," << col;
+        if (row == 1 && codeColumn < 0 && grid->GetRowStock(1) &&
+            lines[1][col] == std::string(grid->GetRowStock(1)->m_code.szCode, 6))
+          codeColumn = col;
+      }
+    }
+    ASSERT_GE(codeColumn, 0) << "no column of codes";
+    std::set<std::string> exported;
+    for (size_t row = 1; row < lines.size(); ++row) exported.insert(lines[row][codeColumn]);
+    EXPECT_EQ(exported, expected);
+    EXPECT_EQ(lines.size() - 1, expected.size());
+  }
 
   // The chart of a selected stock marks the day the condition held (its last bar, a new high) with
   // a selection hint naming the conditions; a stock left out carries none.
