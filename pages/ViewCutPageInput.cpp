@@ -587,21 +587,21 @@ BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
   return FALSE;
 }
 
-BOOL CViewCutPage::ConfirmExportPath(const CString& path, UINT icon) {
+BOOL CViewCutPage::ChooseExportFile(int mode, UINT icon, CString* path, int* kind) {
+  auto run = GetPageLayerServices().runExportDialog;
+  if (!run || !run(mode, this, path, kind) || path->IsEmpty()) return FALSE;
   CString question;
-  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
-    question.Format("确定输出文件到：%s吗？", (LPCSTR)path);
+  if (::GetFileAttributes(*path) == INVALID_FILE_ATTRIBUTES)
+    question.Format("确定输出文件到：%s吗？", (LPCSTR)*path);
   else
-    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)path);
+    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)*path);
   return ::MessageBox(m_hWnd, question, "确认提示", MB_YESNO | icon) == IDYES;
 }
 
 void CViewCutPage::ExportData() {
-  auto run = GetPageLayerServices().runExportDialog;
   CString path;
   int kind = 0;
-  if (!run || !run(7, this, &path, &kind) || path.IsEmpty()) return;
-  if (!ConfirmExportPath(path, MB_ICONQUESTION)) return;
+  if (!ChooseExportFile(7, MB_ICONQUESTION, &path, &kind)) return;
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) table->ExportTable(path, kind, GetParent());
     return;

@@ -190,11 +190,9 @@ BOOL CQvGraphicFinanceView::UpdateCommand(CCmdUI* ui) {
 }
 
 void CQvGraphicFinanceView::ExportData() {
-  auto run = GetPageLayerServices().runExportDialog;
   CString path;
   int kind = 0;
-  if (!run || !run(4, this, &path, &kind) || path.IsEmpty()) return;
-  if (!ConfirmExportPath(path, MB_ICONEXCLAMATION)) return;
+  if (!ChooseExportFile(4, MB_ICONEXCLAMATION, &path, &kind)) return;
   if (ExportPage(path, GetParent()) <= 0) AfxMessageBox("保存失败");
 }
 

@@ -2,7 +2,11 @@
 // The export dialog ("导出文件") filled as a user fills it: a click on the tab of the kind, the
 // proposed name selected and typed over, a click on 确定. The input is queued: the dialog's own
 // loop takes it in order.
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "display/Desktop.h"
 #include "download/DataOutput.h"
@@ -33,7 +37,7 @@ inline void FillExportDialog(HWND dialog, int tab, const char* name) {
   ClickDialogItem(dialog, IDOK);
 }
 
-// The caption of a window, and the texts of its children after it (a message box's question).
+// The caption of a window, and the texts of its controls after it.
 inline std::string WindowTexts(HWND window) {
   char text[512] = {};
   ::GetWindowText(window, text, sizeof text);
@@ -43,6 +47,27 @@ inline std::string WindowTexts(HWND window) {
     said += std::string("|") + text;
   }
   return said;
+}
+
+// The answer of a test's modal hook to the export road: the export dialog filled with the tab and
+// name, Yes to the question before writing; each window handled once (its input is on the way when
+// it waits again). The windows met go to `seen` by their texts; FALSE for any other window.
+inline std::function<bool(HWND)> ExportDialogScript(int tab, std::string name, std::vector<std::string>* seen) {
+  auto handled = std::make_shared<std::set<HWND>>();
+  return [=](HWND modal) {
+    if (!handled->insert(modal).second) return true;
+    const std::string texts = WindowTexts(modal);
+    seen->push_back(texts);
+    if (texts.rfind("导出文件", 0) == 0) {
+      FillExportDialog(modal, tab, name.c_str());
+      return true;
+    }
+    if (texts.rfind("确认提示", 0) == 0) {
+      platform::desktop::PressKey('Y');  // 是(Y)
+      return true;
+    }
+    return false;
+  };
 }
 
 }  // namespace terminal_testing

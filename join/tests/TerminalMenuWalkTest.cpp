@@ -496,21 +496,7 @@ TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryWritesThePageToTheNamedFile
     probe.DoUpdate(GetMainFrame(), TRUE);
     ASSERT_EQ(probe.enabled, 1);
     std::vector<std::string> seen;
-    std::set<HWND> filled;
-    g_modalScript = [&](HWND modal) {
-      if (!filled.insert(modal).second) return true;  // its input is on the way
-      const std::string texts = terminal_testing::WindowTexts(modal);
-      seen.push_back(texts);
-      if (texts.rfind("导出文件", 0) == 0) {
-        terminal_testing::FillExportDialog(modal, e.tab, e.typed);
-        return true;
-      }
-      if (texts.rfind("确认提示", 0) == 0) {
-        platform::desktop::PressKey('Y');  // 是(Y)
-        return true;
-      }
-      return false;
-    };
+    g_modalScript = terminal_testing::ExportDialogScript(e.tab, e.typed, &seen);
     GetMainFrame()->PostMessage(WM_COMMAND, ID_EXPORT_FILE);
     Settle();
     g_modalScript = nullptr;

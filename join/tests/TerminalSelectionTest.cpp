@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -76,14 +77,7 @@ LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
     if (::IsWindow(modal) && g_modalScript && g_modalScript(modal)) {
       // The test's own script took this one.
     } else if (::IsWindow(modal)) {
-      char text[256] = {};
-      ::GetWindowText(modal, text, sizeof text);
-      std::string said = text;
-      for (HWND child = ::GetWindow(modal, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        ::GetWindowText(child, text, sizeof text);
-        said += std::string(" ") + text;
-      }
-      g_modals.push_back(said);
+      g_modals.push_back(terminal_testing::WindowTexts(modal));
       ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
       ::PostMessage(modal, WM_CLOSE, 0, 0);
     }
@@ -176,21 +170,7 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
     terminal_testing::ActivePage()->OnCmdMsg(ID_EXPORT_FILE, CN_UPDATE_COMMAND_UI, &probe, nullptr);
     EXPECT_NE(probe.enabled, 0) << "导出文件 is grayed over the result";
     std::vector<std::string> seen;
-    std::set<HWND> filled;
-    g_modalScript = [&](HWND modal) {
-      if (!filled.insert(modal).second) return true;  // its input is on the way
-      const std::string texts = terminal_testing::WindowTexts(modal);
-      seen.push_back(texts);
-      if (texts.rfind("导出文件", 0) == 0) {
-        terminal_testing::FillExportDialog(modal, 1, "hits");
-        return true;
-      }
-      if (texts.rfind("确认提示", 0) == 0) {
-        platform::desktop::PressKey('Y');  // 是(Y)
-        return true;
-      }
-      return false;
-    };
+    g_modalScript = terminal_testing::ExportDialogScript(1, "hits", &seen);
     app->m_pMainWnd->PostMessage(WM_COMMAND, ID_EXPORT_FILE, 0);
     terminal_testing::Settle(app, clock);
     g_modalScript = nullptr;
@@ -212,15 +192,25 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
       at = end + 2;
     }
     ASSERT_EQ((int)lines.size(), grid->GetRowCount());
+    const std::vector<int> shown = grid->GetShownColumns();
+    ASSERT_GT(shown.size(), 3u);
     int codeColumn = -1;
     for (int row = 0; row < grid->GetRowCount(); ++row) {
-      ASSERT_EQ((int)lines[row].size(), grid->GetColumnCount()) << row;
-      for (int col = 0; col < grid->GetColumnCount(); ++col) {
-        EXPECT_EQ(lines[row][col], std::string((LPCSTR)grid->GetItemText(row, col))) << row << "," << col;
+      ASSERT_EQ(lines[row].size(), shown.size()) << row;
+      for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(lines[row][k], std::string((LPCSTR)grid->GetShownText(row, shown[k]))) << row << "," << shown[k];
         if (row == 1 && codeColumn < 0 && grid->GetRowStock(1) &&
-            lines[1][col] == std::string(grid->GetRowStock(1)->m_code.szCode, 6))
-          codeColumn = col;
+            lines[1][k] == std::string(grid->GetRowStock(1)->m_code.szCode, 6))
+          codeColumn = (int)k;
       }
+    }
+    // Prices as the report shows them: no colour sign in front of the last price.
+    const int latest = grid->FindColumnById(10049);
+    const auto at = std::find(shown.begin(), shown.end(), latest);
+    ASSERT_NE(at, shown.end());
+    for (size_t row = 1; row < lines.size(); ++row) {
+      const std::string& price = lines[row][at - shown.begin()];
+      EXPECT_TRUE(!price.empty() && std::isdigit((unsigned char)price[0])) << price;
     }
     ASSERT_GE(codeColumn, 0) << "no column of codes";
     std::set<std::string> exported;
