@@ -18,6 +18,7 @@ const platform::MenuEntry kMainMenu[] = {
     {MF_STRING, ID_FILE_OPEN, "打开页面(&O)..."},
     {MF_STRING, ID_FILE_NEW_FRAME, "新建行情窗口(&N)"},
     {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_EXPORT_FILE, "导出文件(&E)..."},
     {MF_STRING, ID_FILE_PRINT_SETUP, "打印设置(&R)..."},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, 30004, "连接主站(&C)..."},

@@ -1,5 +1,7 @@
 #include "foundation/GdiTable.h"
 
+#include "foundation/FileRoutines.h"
+
 #include <cstring>
 #include <vector>
 
@@ -282,6 +284,7 @@ HGLOBAL DDBToDIB(HBITMAP bitmap, DWORD compression, HPALETTE palette) {
 BOOL WriteDIBFile(LPCSTR path, HGLOBAL dib) {
   if (!dib || !path) return FALSE;
   const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+  if (!bytes) return FALSE;
   const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
   const DWORD blockSize = (DWORD)GlobalSize(dib);
   const DWORD colors = header->biBitCount <= 8 ? (1u << header->biBitCount) * 4 : 0;
@@ -289,17 +292,12 @@ BOOL WriteDIBFile(LPCSTR path, HGLOBAL dib) {
   file.bfType = 0x4D42;
   file.bfSize = blockSize + sizeof file;
   file.bfOffBits = sizeof file + header->biSize + colors;
-  HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-  BOOL ok = out != INVALID_HANDLE_VALUE;
-  if (ok) {
-    DWORD written = 0;
-    ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
-         WriteFile(out, bytes, blockSize, &written, nullptr) && written == blockSize;
-    CloseHandle(out);
-  }
+  // Written whole: a picture that fails half way leaves the file that was there.
+  std::vector<BYTE> out(sizeof file + blockSize);
+  memcpy(out.data(), &file, sizeof file);
+  memcpy(out.data() + sizeof file, bytes, blockSize);
   GlobalUnlock(dib);
-  return ok;
+  return WriteFileWhole(path, out.data(), out.size());
 }
 
 BOOL CaptureWindowToBmp(LPCSTR path, HWND window) {

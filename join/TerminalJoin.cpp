@@ -13,6 +13,7 @@
 #include "app/PageFrameLink.h"
 #include "app/PromptThread.h"
 #include "app/QvStatusWnd.h"
+#include "download/DataOutput.h"
 #include "foundation/DamagedFiles.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
@@ -375,6 +376,15 @@ void BindPageLayer() {
     services.createTradeWindow = [](HWND view) -> HWND { return trade.CreateTradeWindow(view, 0); };
   // F1 and F2 open the detail report the tab layer chooses for the page's target.
   services.setDetailPageType = [](StockItemInfo* target, UINT key) -> BOOL { return MapDetailKind(target, key); };
+  // 导出文件: the export dialog names the file and its kind (mode 7 offers text, Excel and
+  // picture, mode 4 the picture alone); the page writes it.
+  services.runExportDialog = [](int mode, CWnd* parent, CString* path, int* kind) -> BOOL {
+    CDataOutput dialog(parent, mode);
+    if (dialog.DoModal() != IDOK) return FALSE;
+    *path = dialog.m_strFileName;
+    *kind = dialog.GetChosenKind();
+    return TRUE;
+  };
   services.panePeriod = [](CCutBase* pane) -> int {
     auto* kline = dynamic_cast<CCutTechAnalysis*>(pane);
     return kline ? kline->GetPeriod() : 0;

@@ -274,8 +274,12 @@ class CViewCutPage : public CQvBaseView,
   void OnIndicatorGroupCommand(UINT id);
   // Writes the page's data to a file the user chooses (the table's, else the chart page's).
   void ExportData() override;
-  // The view's own writer of kind 2 (text); 0 when the view has none.
-  virtual int ExportPage(LPCSTR path, CWnd* parent) { return 0; }
+  // The export dialog in a mode (7 text, Excel and picture; 4 the picture alone), then the
+  // question before the chosen file is written (with the icon); TRUE on Yes, with the path and kind.
+  BOOL ChooseExportFile(int mode, UINT icon, CString* path, int* kind);
+  // The view's own writer of kind 2, the picture: the page as the view draws it, as a bitmap
+  // file. 0 when nothing was written.
+  virtual int ExportPage(LPCSTR path, CWnd* parent) { return ExportBitmapByName(path, 0); }
 
   // ---- what figures ask of the view
   INT_PTR ExecuteFigureAction(int action, void* object) override;

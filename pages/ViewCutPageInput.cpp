@@ -587,27 +587,31 @@ BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
   return FALSE;
 }
 
-void CViewCutPage::ExportData() {
+BOOL CViewCutPage::ChooseExportFile(int mode, UINT icon, CString* path, int* kind) {
   auto run = GetPageLayerServices().runExportDialog;
+  if (!run || !run(mode, this, path, kind) || path->IsEmpty()) return FALSE;
+  CString question;
+  if (::GetFileAttributes(*path) == INVALID_FILE_ATTRIBUTES)
+    question.Format("确定输出文件到：%s吗？", (LPCSTR)*path);
+  else
+    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)*path);
+  return ::MessageBox(m_hWnd, question, "确认提示", MB_YESNO | icon) == IDYES;
+}
+
+void CViewCutPage::ExportData() {
   CString path;
   int kind = 0;
-  if (!run || !run(7, this, &path, &kind) || path.IsEmpty()) return;
-  CString question;
-  if (::GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
-    question.Format("确定输出文件到：%s吗？", (LPCSTR)path);
-  else
-    question.Format("文件：%s已存在，确定要覆盖吗？", (LPCSTR)path);
-  if (::MessageBox(m_hWnd, question, "确认提示", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!ChooseExportFile(7, MB_ICONQUESTION, &path, &kind)) return;
   if (IsTablePage()) {
     if (CPageTable* table = GetPageTable(m_pTableWnd)) table->ExportTable(path, kind, GetParent());
     return;
   }
   CCutBase* page = GetCurrentPane();
   if (!page) return;
-  if (kind == 2)
-    ExportPage(path, GetParent());
-  else
+  if (kind != 2)
     page->Export(path, kind, GetParent());
+  else if (ExportPage(path, GetParent()) <= 0)
+    AfxMessageBox("保存失败");  // nothing was written: say so rather than leave the user guessing
 }
 
 int CViewCutPage::OnEscape(int) {

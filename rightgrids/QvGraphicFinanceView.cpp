@@ -11,6 +11,8 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "foundation/RequesterIds.h"
 #include "market/StockFind.h"
+#include "pages/PageFrameLink.h"
+#include "resources/Resource.h"
 
 namespace {
 
@@ -179,6 +181,20 @@ int CQvGraphicFinanceView::LayoutFigures(const RECT* rect) {
 }
 
 void CQvGraphicFinanceView::OnDraw(CDC* dc) { Draw(dc, 0); }
+
+BOOL CQvGraphicFinanceView::UpdateCommand(CCmdUI* ui) {
+  if (ui->m_nID != ID_EXPORT_FILE) return CViewCutPage::UpdateCommand(ui);
+  // The picture is worth writing once a stock is shown; without the dialog there is no name.
+  ui->Enable(GetPageLayerServices().runExportDialog != nullptr && m_stock != nullptr);
+  return TRUE;
+}
+
+void CQvGraphicFinanceView::ExportData() {
+  CString path;
+  int kind = 0;
+  if (!ChooseExportFile(4, MB_ICONEXCLAMATION, &path, &kind)) return;
+  if (ExportPage(path, GetParent()) <= 0) AfxMessageBox("保存失败");
+}
 
 void CQvGraphicFinanceView::Draw(CDC* dc, int) {
   if (!dc) return;

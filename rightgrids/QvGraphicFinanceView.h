@@ -27,6 +27,11 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   SHORT ChangeStock(StockItemInfo* item, int lookUp, int notify, INT_PTR extra, int forceTrend) override;
   CString GetTitleText() override { return "财务图示"; }
+  // 导出文件: the view's picture only, to a bitmap file the export dialog names.
+  void ExportData() override;
+  BOOL UpdateCommand(CCmdUI* ui) override;
+  // The picture export draws the view as the screen shows it.
+  void DrawBefore(CDC* dc) override { Draw(dc, 1); }
 
   // Shows another stock; flag 1 also ends the embedded mode. A null stock changes nothing.
   void SetStock(const CStockInfo* stock, int flag);

@@ -627,6 +627,13 @@ void CTableBaseWnd::RefreshTable(int, int, int redraw, int) {
 
 CWnd* CTableBaseWnd::GetTableGrid() { return LiveReport() ? m_pReport->GetTableWnd() : nullptr; }
 
+int CTableBaseWnd::ExportTable(LPCSTR path, int kind, CWnd*) {
+  // The grid writes its rows as they show: tab-separated text for text and Excel, its picture
+  // for kind 2.
+  CQvGridTable* grid = GridOf(LiveReport());
+  return grid && path && *path ? grid->SaveGridText(path, kind) : 0;
+}
+
 CStockInfo* CTableBaseWnd::GetFocusStock() {
   CQvGridTable* grid = GridOf(LiveReport());
   return grid ? grid->GetFocusStock() : nullptr;

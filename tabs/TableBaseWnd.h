@@ -30,6 +30,7 @@ class CTableBaseWnd : public CWnd, public CPageTable {
   void SetTarget(const StockItemInfo* target, BOOL refresh) override;
   StockItemInfo* GetOwnerRecord() override { return m_bHasTarget ? &m_target : nullptr; }
   CString GetTabItemName() override;
+  int ExportTable(LPCSTR path, int kind, CWnd* parent) override;
 
   // The report while its window lives (the grid deletes itself with its window).
   IReportTable* GetReport() { return LiveReport(); }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "charts/kline/CutTechAnalysis.h"
+#include "foundation/FileRoutines.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/TechAnalysisObj.h"
 #include "chartbase/PublicData.h"
@@ -710,13 +711,10 @@ int CCutTechAnalysis::Export(CString path, int kind, CWnd* window) {
     ::AfxMessageBox("保存失败");
     return 0;
   }
-  // The whole text goes to a new file; a file that cannot be made keeps what it held.
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+  // Written whole: a file that cannot be made or filled keeps what it held.
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     ::AfxMessageBox("保存失败");
     return 0;
   }
-  file.Write((LPCSTR)text, (UINT)text.GetLength());
-  file.Close();
   return 1;
 }

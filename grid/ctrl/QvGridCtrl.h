@@ -437,6 +437,11 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // ---- text ----
   virtual int SaveGridText(LPCSTR path, int kind, int unused = 0);
   BOOL SaveGridTextAs(LPCSTR path);
+  // A cell's text as the grid shows it: without its markup, and without the leading sign that only
+  // chooses its colour (a fall shown with an arrow keeps its minus).
+  CString GetShownText(int row, int col);
+  // The columns the grid shows (a column of no width is hidden).
+  std::vector<int> GetShownColumns() const;
   virtual void SaveStyleOption(LPCSTR text);
 
   // Message handlers, reached also by the keyboard and the tests.

@@ -368,6 +368,28 @@ void CQvGridCtrl::OnEditSelectAll() {
 
 // ---- text export ----
 
+CString CQvGridCtrl::GetShownText(int row, int col) {
+  CString text = StripSubTags(GetItemText(row, col));
+  if (row < m_nFixedRows || text.IsEmpty()) return text;
+  // The marks the cell painter reads: '!' shows nothing, a leading sign or blank picks the colour.
+  if (text[0] == '!') return CString();
+  CQvGridColumn* column = GetColumnRecord(col);
+  const int flags = column ? column->GetFlags() : COLFLAG_AUTO;
+  const char first = text[0];
+  const bool colourOnly = ((flags & COLFLAG_DECIMAL) && !(flags & COLFLAG_SIGN)) || (flags & COLFLAG_AUTO) ||
+                          (flags & COLFLAG_ARROWS);
+  const bool fall = (flags & COLFLAG_ARROWS) && first == '-' && text.GetLength() > 1;
+  if ((first == '+' || first == '-' || first == ' ') && colourOnly && !fall) text = text.Mid(1);
+  return text.Trim();
+}
+
+std::vector<int> CQvGridCtrl::GetShownColumns() const {
+  std::vector<int> columns;
+  for (int c = 0; c < m_nCols; ++c)
+    if (GetColumnWidth(c) > 0) columns.push_back(c);
+  return columns;
+}
+
 int CQvGridCtrl::SaveGridText(LPCSTR path, int kind, int) {
   if (kind == 2) {
     if (!SaveAsBitmap(path)) {
@@ -376,9 +398,11 @@ int CQvGridCtrl::SaveGridText(LPCSTR path, int kind, int) {
     }
     return 1;
   }
+  // What the user sees: the shown columns, each cell as it shows.
+  const std::vector<int> columns = GetShownColumns();
   CString text;
   for (int r = 0; r < m_nRows; ++r) {
-    for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + "\t";
+    for (int c : columns) text += GetShownText(r, c) + "\t";
     text += "\r\n";
   }
   // Written whole: a failed write leaves any earlier file as it was.
@@ -396,9 +420,11 @@ BOOL CQvGridCtrl::SaveGridTextAs(LPCSTR path) {
     question.Format("文件\"%s\"已经存在，确定覆盖吗(Y/N)？", path);
     if (::MessageBox(m_hWnd, question, "提示：", MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
   }
+  const std::vector<int> columns = GetShownColumns();
   CString text;
   for (int r = 0; r < m_nRows; ++r)
-    for (int c = 0; c < m_nCols; ++c) text += GetItemText(r, c) + (c + 1 < m_nCols ? "," : "\r\n");
+    for (size_t k = 0; k < columns.size(); ++k)
+      text += GetShownText(r, columns[k]) + (k + 1 < columns.size() ? "," : "\r\n");
   if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     AfxMessageBox("Unable to save grid list");
     return FALSE;

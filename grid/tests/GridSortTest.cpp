@@ -108,6 +108,23 @@ TEST_F(SortTest, PastedLinesGoToRowsAndFieldsToColumns) {
   EXPECT_FALSE(grid->PasteIntoCell(5, 2, "x", 2));
 }
 
+// The saved text is what the cells show: no markup, no sign that only picks a price's colour, nothing
+// for a cell marked empty, and no hidden column.
+TEST_F(SortTest, TheSavedTextIsWhatTheGridShows) {
+  grid->SetRowCount(3);
+  Column(0, {"600000", "600001"});
+  Column(1, {"浦发", "!x"});
+  Column(2, {"-10.<sub>00</sub>", "+9.50"});
+  Column(3, {"hidden", "hidden"});
+  grid->SetColumnWidth(3, 0);
+  EXPECT_EQ(grid->GetShownColumns(), (std::vector<int>{0, 1, 2}));
+  platform::TempFolder folder;
+  ASSERT_EQ(grid->SaveGridText(folder.Windows("grid.xls").c_str(), 1), 1);
+  EXPECT_EQ(folder.Read("grid.xls"), std::string("代码\t名称\t现价\t\r\n600000\t浦发\t10.00\t\r\n600001\t\t9.50\t\r\n"));
+  ASSERT_TRUE(grid->SaveGridTextAs(folder.Windows("grid.csv").c_str()));
+  EXPECT_EQ(folder.Read("grid.csv"), std::string("代码,名称,现价\r\n600000,浦发,10.00\r\n600001,,9.50\r\n"));
+}
+
 TEST_F(SortTest, TheGridTextIsSavedTabSeparatedWithCrLf) {
   grid->SetRowCount(2);
   Column(0, {"600000"});

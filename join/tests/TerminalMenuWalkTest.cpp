@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +25,10 @@
 #include "chartbase/CutRMainManager.h"
 #include "charts/rightpanels/CutRBottom.h"
 #include "pages/PageFrameLink.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "market/MarketTable.h"
+#include "market/StockFind.h"
 #include "pages/ViewRight.h"
 #include "rightgrids/GridHisBuySellOrder.h"
 #include "chartbase/PublicData.h"
@@ -30,6 +38,7 @@
 #include "docking/UiToolControlBar.h"
 #include "formulastore/KeyboardWizard.h"
 #include "market/CommDataManager.h"
+#include "join/tests/ExportDialogDriver.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
@@ -137,6 +146,7 @@ struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
   }
 
   void TearDown() override {
+    modals.step = nullptr;
     ruzizev::CloseKeyboardWizardPopup();
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
       if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
@@ -267,6 +277,7 @@ const std::map<std::string, const char*>& MayStayGrayed() {
       {"系统(&F)/连接主站(&C)...", "a quote server in the connection settings"},
       {"系统(&F)/断开连接(&D)", "a live connection"},
       {"系统(&F)/打印设置(&R)...", "a page that prints (the multi-stock and menu pages do not)"},
+      {"系统(&F)/导出文件(&E)...", "a page whose data export writes (charts, reports and rankings)"},
       {"报价(&Q)/国内期货 ", "futures markets in the market tables"},
       {"报价(&Q)/股指期货 ", "futures markets in the market tables"},
       {"报价(&Q)/香港股市 ", "Hong Kong markets in the market tables"},
@@ -440,14 +451,22 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledToolBarButtonActs) {
   EXPECT_GT(acted, 0);
 }
 
-// The chart menus' 导出文件 waits for the export dialog of the download and update tools (the data
-// download subsystem): until that dialog is bound the entry is grayed, on every chart page.
-TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryIsGrayedUntilTheExportDialogIsThere) {
+// 导出文件 over the chart pages opens the export dialog; filled as a user fills it and confirmed,
+// the K-line page's text goes to the typed name with the text tab's extension (its last line the
+// last day of the stock's day file), and the intraday page's picture to a bitmap of the page.
+TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryWritesThePageToTheNamedFile) {
   Start();
-  ASSERT_EQ(GetPageLayerServices().runExportDialog, nullptr) << "the export dialog is bound: 导出文件 may act now";
-  for (const char* code : {"600009", "600010"}) {
-    TypeAndEnter(code);
-    if (std::string(code) == "600010") {
+  struct Export {
+    const char* code;
+    bool intraday;
+    int tab;
+    const char* typed;
+    const char* file;
+  };
+  for (const Export& e : {Export{"600009", false, 0, "kline", "kline.txt"}, Export{"600010", true, 2, "trend", "trend.bmp"}}) {
+    SCOPED_TRACE(e.code);
+    TypeAndEnter(e.code);
+    if (e.intraday) {
       platform::desktop::PressKey(VK_F5);
       Settle();
     }
@@ -460,7 +479,59 @@ TEST_F(TerminalMenuWalkTest, TheChartMenusExportEntryIsGrayedUntilTheExportDialo
     } probe;
     probe.m_nID = ID_EXPORT_FILE;
     probe.DoUpdate(GetMainFrame(), TRUE);
-    EXPECT_EQ(probe.enabled, 0) << code;
+    ASSERT_EQ(probe.enabled, 1);
+    std::vector<std::string> seen;
+    modals.step = [script = terminal_testing::ExportDialogScript(e.tab, e.typed, &seen)](
+                      HWND modal, const std::string&, int) { return script(modal); };
+    GetMainFrame()->PostMessage(WM_COMMAND, ID_EXPORT_FILE);
+    Settle();
+    modals.step = nullptr;
+    ASSERT_EQ(seen.size(), 2u) << (seen.empty() ? "" : seen.back());
+    ASSERT_TRUE(folder.Exists(e.file));
+    const std::string written = folder.Read(e.file);
+    if (!e.intraday) {
+      CStockInfo* stock = FindStock(e.code, 0, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+      ASSERT_NE(stock, nullptr);
+      const SHORT one = 1;
+      std::vector<KLineRecord> days;
+      ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&stock->m_code, 16, NAME_NORMAL, CString(), &one), days));
+      ASSERT_FALSE(days.empty());
+      EXPECT_EQ(written.rfind(std::string("股票名:") + (LPCSTR)stock->GetName() + "\t股票代码:" + e.code + "\r\n", 0), 0u)
+          << written.substr(0, 80);
+      // The last line: the last day, its prices in the stock's price unit to three places.
+      const size_t lastLine = written.rfind("\r\n", written.size() - 3);
+      ASSERT_NE(lastLine, std::string::npos);
+      std::vector<std::string> fields;
+      std::string field;
+      for (char c : written.substr(lastLine + 2)) {
+        if (c == '\t') fields.push_back(field), field.clear();
+        else if (c != '\r' && c != '\n') field += c;
+      }
+      ASSERT_GE(fields.size(), 5u) << written.substr(lastLine);
+      const double unit = std::max(1, GetPriceUnitOfCode(&stock->m_code));
+      char close[32];
+      std::snprintf(close, sizeof close, "%.3f", days.back().nClose / unit);
+      EXPECT_EQ(fields[0], std::to_string(days.back().nTime));
+      EXPECT_EQ(fields[4], close);
+    } else {
+      // A 32-bit picture as wide and high as the page, and not one colour.
+      ASSERT_GT(written.size(), 54u);
+      EXPECT_EQ(written.substr(0, 2), "BM");
+      int32_t width = 0, height = 0;
+      uint16_t bits = 0;
+      std::memcpy(&width, written.data() + 18, 4);
+      std::memcpy(&height, written.data() + 22, 4);
+      std::memcpy(&bits, written.data() + 28, 2);
+      CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+      ASSERT_NE(view, nullptr);
+      CRect client;
+      view->GetClientRect(&client);
+      EXPECT_GT(width, client.Width() / 2);
+      EXPECT_GT(std::abs(height), client.Height() / 2);
+      EXPECT_EQ(bits, 32);
+      EXPECT_EQ(written.size(), 54u + (size_t)width * std::abs(height) * 4);
+      EXPECT_NE(written.find_first_not_of(written[54], 54), std::string::npos);
+    }
   }
 }
 

@@ -2318,7 +2318,6 @@ TEST_F(TerminalRoadTest, EveryServiceSlotIsBoundOrWaitsForASubsystemNotBuiltYet)
       {"PageLayerServices", "isPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "setPumpAllowed", "24 history data download and program update"},
       {"PageLayerServices", "showIndicatorGroupMenu", "25 settings dialogs"},
-      {"PageLayerServices", "runExportDialog", "24 history data download and program update"},
       {"PageLayerServices", "runInfoProviderSettings", "20 information browsing"},
       {"PageLayerServices", "releaseViewMenus", "25 settings dialogs"},
       {"PageLayerServices", "spreadLinkedStock", "17 tabs, split views and page-tab bars"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "jobs/calc/FormulaSelection.h"
 #include "grid/reports/GridAnalysis.h"
 #include "market/MarketTable.h"
+#include "join/tests/ExportDialogDriver.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/KLineFile.h"
@@ -108,6 +110,67 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   CPtrArray members;
   EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
             (int)expected.size());
+
+  // The result table exported as a user does it: 导出文件 over the report, the Excel tab, a name
+  // typed over the proposed one, 确定, and Yes to the question. The file holds the report as it
+  // shows: its header, then one line per hit, every cell as the grid shows it, tab after tab.
+  {
+    CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+    ASSERT_NE(grid, nullptr);
+    probe.enabled = -1;
+    probe.m_nID = ID_EXPORT_FILE;
+    terminal_testing::ActivePage()->OnCmdMsg(ID_EXPORT_FILE, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    EXPECT_NE(probe.enabled, 0) << "导出文件 is grayed over the result";
+    std::vector<std::string> seen;
+    modals.step = [script = terminal_testing::ExportDialogScript(1, "hits", &seen)](
+                      HWND modal, const std::string&, int) { return script(modal); };
+    app->m_pMainWnd->PostMessage(WM_COMMAND, ID_EXPORT_FILE, 0);
+    terminal_testing::Settle(app, clock);
+    modals.step = nullptr;
+    ASSERT_EQ(seen.size(), 2u) << (seen.empty() ? "" : seen.back());
+    ASSERT_TRUE(folder.Exists("hits.xls")) << seen[1];
+    const std::string written = folder.Read("hits.xls");
+    std::vector<std::vector<std::string>> lines;
+    for (size_t at = 0; at < written.size();) {
+      const size_t end = written.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "a line without its end";
+      std::vector<std::string> cells;
+      for (size_t cell = at; cell < end;) {
+        const size_t tab = written.find('\t', cell);
+        ASSERT_TRUE(tab != std::string::npos && tab < end) << "a cell without its tab";
+        cells.push_back(written.substr(cell, tab - cell));
+        cell = tab + 1;
+      }
+      lines.push_back(cells);
+      at = end + 2;
+    }
+    ASSERT_EQ((int)lines.size(), grid->GetRowCount());
+    const std::vector<int> shown = grid->GetShownColumns();
+    ASSERT_GT(shown.size(), 3u);
+    int codeColumn = -1;
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+      ASSERT_EQ(lines[row].size(), shown.size()) << row;
+      for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(lines[row][k], std::string((LPCSTR)grid->GetShownText(row, shown[k]))) << row << "," << shown[k];
+        if (row == 1 && codeColumn < 0 && grid->GetRowStock(1) &&
+            lines[1][k] == std::string(grid->GetRowStock(1)->m_code.szCode, 6))
+          codeColumn = (int)k;
+      }
+    }
+    // Prices as the report shows them: no colour sign in front of the last price.
+    const int latest = grid->FindColumnById(10049);
+    const auto at = std::find(shown.begin(), shown.end(), latest);
+    ASSERT_NE(at, shown.end());
+    for (size_t row = 1; row < lines.size(); ++row) {
+      const std::string& price = lines[row][at - shown.begin()];
+      EXPECT_TRUE(!price.empty() && std::isdigit((unsigned char)price[0])) << price;
+    }
+    ASSERT_GE(codeColumn, 0) << "no column of codes";
+    std::set<std::string> exported;
+    for (size_t row = 1; row < lines.size(); ++row) exported.insert(lines[row][codeColumn]);
+    EXPECT_EQ(exported, expected);
+    EXPECT_EQ(lines.size() - 1, expected.size());
+  }
 
   // The chart of a selected stock marks the day the condition held (its last bar, a new high) with
   // a selection hint naming the conditions; a stock left out carries none.

@@ -1,9 +1,14 @@
 // The finance chart view: one item a year from the finance answer, the charts bound to the items
 // from the scroll position, paging by keys and the wheel, the caption, and answers it must not take.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "chartbase/RequestBatch.h"
+#include "display/Desktop.h"
+#include "pages/PageFrameLink.h"
+#include "resources/Resource.h"
 #include "rightgrids/QvGraphicFinanceView.h"
 #include "rightgrids/tests/RightGridFixture.h"
 
@@ -118,6 +123,52 @@ TEST_F(FinanceChartViewTest, TheCaptionNamesTheStockAndThePage) {
   memset(nameless.m_code.szCode, 0, 6);
   view->SetStock(&nameless, 1);
   EXPECT_EQ(std::string(view->GetCaptionText()), name + " - 多股财务图");
+}
+
+// 导出文件 over the view asks the export dialog for a picture file (mode 4) and, confirmed, writes
+// the view as it draws: a 32-bit bitmap of the page, bars and all.
+CString g_picturePath;
+int g_pictureMode = 0;
+BOOL PictureDialog(int mode, CWnd*, CString* path, int* kind) {
+  g_pictureMode = mode;
+  *path = g_picturePath;
+  *kind = 0;
+  return TRUE;
+}
+
+TEST_F(FinanceChartViewTest, TheExportWritesTheViewsPictureToTheChosenFile) {
+  struct Probe : CCmdUI {
+    int enabled = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  } probe;
+  probe.m_nID = ID_EXPORT_FILE;
+  EXPECT_TRUE(view->UpdateCommand(&probe));
+  EXPECT_EQ(probe.enabled, 0) << "no export dialog to name the file";
+  GetPageLayerServices().runExportDialog = PictureDialog;
+  probe.enabled = -1;
+  EXPECT_TRUE(view->UpdateCommand(&probe));
+  EXPECT_EQ(probe.enabled, 1);
+  Answer({Item(20031231, 100), Item(20041231, 200), Item(20050630, 300)}, Serial());
+  g_picturePath = folder.Windows("finance.bmp").c_str();
+  platform::desktop::PressKey('Y');  // the confirmation
+  view->ExportData();
+  GetPageLayerServices().runExportDialog = nullptr;
+  EXPECT_EQ(g_pictureMode, 4);
+  ASSERT_TRUE(folder.Exists("finance.bmp"));
+  const std::string written = folder.Read("finance.bmp");
+  ASSERT_GT(written.size(), 54u);
+  EXPECT_EQ(written.substr(0, 2), "BM");
+  int32_t width = 0, height = 0;
+  uint16_t bits = 0;
+  memcpy(&width, written.data() + 18, 4);
+  memcpy(&height, written.data() + 22, 4);
+  memcpy(&bits, written.data() + 28, 2);
+  // As many pixels as the page measures in logical units: at least the view.
+  EXPECT_GE(width, 400);
+  EXPECT_GE(std::abs(height), 600);
+  EXPECT_EQ(bits, 32);
+  EXPECT_EQ(written.size(), 54u + (size_t)width * std::abs(height) * 4u);
+  EXPECT_NE(written.find_first_not_of(written[54], 54), std::string::npos) << "one colour only";
 }
 
 }  // namespace
