@@ -1,4 +1,5 @@
 #include "foundation/GdiTable.h"
+#include "foundation/FileRoutines.h"
 
 #include <cstring>
 #include <vector>
@@ -289,15 +290,10 @@ BOOL WriteDIBFile(LPCSTR path, HGLOBAL dib) {
   file.bfType = 0x4D42;
   file.bfSize = blockSize + sizeof file;
   file.bfOffBits = sizeof file + header->biSize + colors;
-  HANDLE out = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-  BOOL ok = out != INVALID_HANDLE_VALUE;
-  if (ok) {
-    DWORD written = 0;
-    ok = WriteFile(out, &file, sizeof file, &written, nullptr) &&
-         WriteFile(out, bytes, blockSize, &written, nullptr) && written == blockSize;
-    CloseHandle(out);
-  }
+  std::vector<BYTE> whole(sizeof file + blockSize);
+  memcpy(whole.data(), &file, sizeof file);
+  memcpy(whole.data() + sizeof file, bytes, blockSize);
+  const BOOL ok = WriteFileWhole(path, whole.data(), whole.size());
   GlobalUnlock(dib);
   return ok;
 }

@@ -15,6 +15,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/InfoItems.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"
@@ -710,13 +711,9 @@ int CCutTechAnalysis::Export(CString path, int kind, CWnd* window) {
     ::AfxMessageBox("保存失败");
     return 0;
   }
-  // The whole text goes to a new file; a file that cannot be made keeps what it held.
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     ::AfxMessageBox("保存失败");
     return 0;
   }
-  file.Write((LPCSTR)text, (UINT)text.GetLength());
-  file.Close();
   return 1;
 }

@@ -18,6 +18,7 @@
 #include "charts/special/SpecialMenus.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/PacketTypes.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/RecordSort.h"
 #include "foundation/RequesterIds.h"
 #include "foundation/SharedUtils.h"
@@ -812,10 +813,6 @@ int CCutStarField::Export(CString path, int kind, CWnd* window) {
     ::MessageBox(window ? window->m_hWnd : nullptr, text, "星空图", MB_OK | MB_ICONERROR);
     return -1;
   }
-  // Written to a side file and moved over the target once whole.
-  const CString partial = path + ".part";
-  CFile file;
-  if (!file.Open(partial, CFile::modeCreate | CFile::modeWrite)) return -1;
   CString text, time;
   SYSTEMTIME now;
   ::GetLocalTime(&now);
@@ -834,14 +831,7 @@ int CCutStarField::Export(CString path, int kind, CWnd* window) {
                 (LPCSTR)CString(stock->m_szName, (int)strnlen(stock->m_szName, sizeof stock->m_szName)), p.x, p.y);
     text += line;
   }
-  file.Write((LPCSTR)text, (UINT)text.GetLength());
-  file.Close();
-  ::DeleteFile(path);
-  if (!::MoveFile(partial, path)) {
-    ::DeleteFile(partial);
-    return -1;
-  }
-  return 1;
+  return WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength()) ? 1 : -1;
 }
 
 void RegisterStarFieldPage() {

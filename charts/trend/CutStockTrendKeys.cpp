@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "charts/trend/CutStockTrend.h"
+#include "foundation/FileRoutines.h"
 #include "charts/trend/DrawTOverlayTrend.h"
 #include "charts/trend/DrawTSubFigures.h"
 #include "charts/trend/DrawTVolume.h"
@@ -692,13 +693,10 @@ BOOL CCutStockTrend::BuildExportText(int kind, CString& text) const {
 int CCutStockTrend::Export(CString path, int kind, CWnd* window) {
   if (kind == 2) return CCutBase::Export(path, kind, window);
   CString text;
-  CFile file;
-  if (!BuildExportText(kind, text) || !file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+  if (!BuildExportText(kind, text) || !WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     AfxMessageBox("保存失败");
     return -1;
   }
-  file.Write((LPCSTR)text, (UINT)text.GetLength());
-  file.Close();
   return 1;
 }
 
