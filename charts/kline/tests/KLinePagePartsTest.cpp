@@ -515,8 +515,12 @@ TEST_F(KLinePartsTest, BarTextsTipsAndTheExport) {
   EXPECT_EQ(ReadFile(path), std::string((LPCSTR)text, text.GetLength()));
   // An export that cannot finish says so and leaves the file exported before.
   ASSERT_TRUE(CreateDirectory(path + WHOLE_FILE_TEMP_SUFFIX, nullptr));
-  platform::desktop::PressKey(VK_RETURN);  // the failure's message box
+  // The failure's message box takes the key meant for the window that has the focus.
+  HWND focus = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(focus);
+  platform::desktop::PressKey(VK_RETURN);
   EXPECT_EQ(page.Export(path, 0, nullptr), 0);
+  DestroyWindow(focus);
   EXPECT_EQ(ReadFile(path), std::string((LPCSTR)text, text.GetLength()));
 }
 

@@ -251,8 +251,12 @@ TEST_F(StockTrendPageTest, ExportKeepsTheMinusSignOfAFall) {
   EXPECT_EQ(folder.Read("trend.txt"), std::string((LPCSTR)text, text.GetLength()));
   // An export that cannot finish says so and leaves the file exported before.
   folder.MakeFolder(std::string("trend.txt") + WHOLE_FILE_TEMP_SUFFIX);
-  platform::desktop::PressKey(VK_RETURN);  // the failure's message box
+  // The failure's message box takes the key meant for the window that has the focus.
+  HWND focus = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(focus);
+  platform::desktop::PressKey(VK_RETURN);
   EXPECT_EQ(page.Export(path, 1, nullptr), -1);
+  DestroyWindow(focus);
   EXPECT_EQ(folder.Read("trend.txt"), std::string((LPCSTR)text, text.GetLength()));
 }
 
