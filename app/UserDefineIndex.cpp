@@ -2,6 +2,7 @@
 
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SettingsFiles.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
@@ -30,26 +31,19 @@ BOOL CUserDefineIndex::LoadSave(BOOL save) {
   const CString profile = GetProfileIniPath();
   if (save) {
     for (int i = 0; i < kPanels; ++i) WriteProfileInt(kSection, kShowKeys[i], m_show[i], profile);
-    // Written whole beside the target, then put in its place: a failed write leaves the old file.
-    const CString temp = path + ".tmp";
+    // Written whole: a failed write leaves the old file.
     try {
+      CMemFile memory;
       {
-        CFile file(temp, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(&memory, CArchive::store);
         ar << m_interval;
         for (int step = 0; step < kSteps; ++step)
           for (int panel = 0; panel < kPanels; ++panel) Record(panel, step).stock.Serialize(ar);
         ar.Close();
-        file.Close();
       }
-      if (!::MoveFileEx(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFile(temp);
-        return FALSE;
-      }
-      return TRUE;
+      return WriteFileWhole(path, memory);
     } catch (CException* e) {
       e->Delete();
-      ::DeleteFile(temp);
       return FALSE;
     }
   }

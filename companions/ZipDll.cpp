@@ -9,6 +9,7 @@
 #include "win32/FileApi.h"
 #include "win32/LibLoader.h"
 #include "win32/Paths.h"
+#include "win32/ProcessApi.h"
 #include "win32/WinNls.h"
 
 namespace {
@@ -75,10 +76,12 @@ bool MakeFolders(const std::string& base, const std::string& relativeFolder) {
   return true;
 }
 
+// The entry is written beside its target and put in its place once whole and checked: a damaged
+// entry or a kill leaves the file it replaces as it was.
 bool ExtractCurrent(unzFile zip, const std::string& target) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-  HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::string temp = target + ".~" + std::to_string(GetCurrentProcessId());
+  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = file != INVALID_HANDLE_VALUE;
   std::vector<char> buffer(64 * 1024);
   while (ok) {
@@ -88,9 +91,11 @@ bool ExtractCurrent(unzFile zip, const std::string& target) {
     DWORD written = 0;
     ok = WriteFile(file, buffer.data(), (DWORD)n, &written, nullptr) && written == (DWORD)n;
   }
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) ok = false;
   // A damaged entry fails its CRC here.
   if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  if (ok && !MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) ok = false;
+  if (!ok && file != INVALID_HANDLE_VALUE) DeleteFileA(temp.c_str());
   return ok;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "docking/PaintManager.h"
+#include "foundation/FileRoutines.h"
 
 namespace {
 
@@ -143,19 +144,24 @@ bool CUiPaintManager::SerializeBitmap(CArchive& ar, HBITMAP* phBitmap, DWORD nBy
 }
 
 bool CUiPaintManager::SaveBitmapToFile(LPCSTR lpszPath, bool bLoad, HBITMAP* phBitmap) {
-  CFile file;
-  UINT mode = bLoad ? (CFile::modeRead | CFile::typeBinary)
-                    : (CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
   try {
-    if (!file.Open(lpszPath, mode)) return false;
+    if (bLoad) {
+      CFile file;
+      if (!file.Open(lpszPath, CFile::modeRead | CFile::typeBinary)) return false;
+      CArchive ar(&file, CArchive::load, 4096);
+      const bool ok = SerializeBitmap(ar, phBitmap, 0);
+      ar.Close();
+      return ok;
+    }
+    // Stored whole: a save that cannot finish leaves the old file.
+    CMemFile memory;
     bool ok;
     {
-      CArchive ar(&file, bLoad ? CArchive::load : CArchive::store, 4096);
+      CArchive ar(&memory, CArchive::store, 4096);
       ok = SerializeBitmap(ar, phBitmap, 0);
       ar.Close();
     }
-    file.Close();
-    return ok;
+    return ok && WriteFileWhole(lpszPath, memory);
   } catch (CException* e) {
     e->Delete();
     return false;

@@ -1,9 +1,11 @@
 #include "foundation/FileRoutines.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/ProgramPaths.h"
 #include "foundation/WholeFileBatch.h"
+#include "win32/ProcessApi.h"
 
 namespace {
 
@@ -178,6 +180,19 @@ BOOL WriteFileWhole(LPCSTR path, CMemFile& memory) {
   return ok;
 }
 
+namespace {
+// The layer's own whole-file writes (settings, the registry) go through "<name>.~<process id>";
+// one of another process is what a kill left.
+bool IsOtherProcessLayerTemp(const CString& name) {
+  const int mark = name.ReverseFind('~');
+  if (mark < 2 || name[mark - 1] != '.' || mark + 1 >= name.GetLength()) return false;
+  const CString digits = name.Mid(mark + 1);
+  for (int i = 0; i < digits.GetLength(); ++i)
+    if (digits[i] < '0' || digits[i] > '9') return false;
+  return digits.GetLength() <= 10 && strtoul(digits, nullptr, 10) != GetCurrentProcessId();
+}
+}  // namespace
+
 int RemoveStaleWholeFileTemps(LPCSTR folder, int depth) {
   if (folder == nullptr || *folder == 0 || depth < 0) return 0;
   CString base(folder);
@@ -192,7 +207,8 @@ int RemoveStaleWholeFileTemps(LPCSTR folder, int depth) {
     if (name == "." || name == "..") continue;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       removed += RemoveStaleWholeFileTemps(base + name, depth - 1);
-    } else if (name.GetLength() > suffix && name.Right(suffix).CompareNoCase(WHOLE_FILE_TEMP_SUFFIX) == 0) {
+    } else if ((name.GetLength() > suffix && name.Right(suffix).CompareNoCase(WHOLE_FILE_TEMP_SUFFIX) == 0) ||
+               IsOtherProcessLayerTemp(name)) {
       if (DeleteFile(base + name)) ++removed;
     }
   } while (FindNextFile(find, &found));

@@ -292,12 +292,12 @@ BOOL WriteDIBFile(LPCSTR path, HGLOBAL dib) {
   file.bfType = 0x4D42;
   file.bfSize = blockSize + sizeof file;
   file.bfOffBits = sizeof file + header->biSize + colors;
-  // Written whole: a picture that fails half way leaves the file that was there.
-  std::vector<BYTE> out(sizeof file + blockSize);
-  memcpy(out.data(), &file, sizeof file);
-  memcpy(out.data() + sizeof file, bytes, blockSize);
+  std::vector<BYTE> whole(sizeof file + blockSize);
+  memcpy(whole.data(), &file, sizeof file);
+  memcpy(whole.data() + sizeof file, bytes, blockSize);
+  const BOOL ok = WriteFileWhole(path, whole.data(), whole.size());
   GlobalUnlock(dib);
-  return WriteFileWhole(path, out.data(), out.size());
+  return ok;
 }
 
 BOOL CaptureWindowToBmp(LPCSTR path, HWND window) {

@@ -103,11 +103,6 @@ private:
   std::map<WORD, Blob> m_groups, m_icons;
 };
 
-bool WriteAll(HANDLE file, const void* data, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, data, size, &written, nullptr) && written == size;
-}
-
 }  // namespace
 
 int ReplaceExeIcon(LPCSTR exePath, LPCSTR iconPath) {
@@ -146,12 +141,7 @@ int ReplaceExeIcon(LPCSTR exePath, LPCSTR iconPath) {
   }
   for (const auto& [icon, range] : copies) memcpy(&exe[icon->offset], &ico[range.first], range.second);
 
-  HANDLE file = CreateFileA(exePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ICON_EXE_UNOPENED;
-  bool ok = WriteAll(file, exe.data(), (DWORD)exe.size());
-  CloseHandle(file);
-  return ok ? ICON_DONE : ICON_EXE_UNOPENED;
+  return WriteFileWhole(exePath, exe.data(), exe.size()) ? ICON_DONE : ICON_EXE_UNOPENED;
 }
 
 BOOL ExportProgramIcon(LPCSTR iconPath) {
@@ -185,12 +175,7 @@ BOOL ExportProgramIcon(LPCSTR iconPath) {
     offset += size;
   }
   out.insert(out.end(), images.begin(), images.end());
-  HANDLE file = CreateFileA(iconPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FALSE;
-  bool ok = WriteAll(file, out.data(), (DWORD)out.size());
-  CloseHandle(file);
-  return ok;
+  return WriteFileWhole(iconPath, out.data(), out.size());
 }
 
 void RegisterDesktopNamespace(LPCSTR classId, LPCSTR name, LPCSTR iconPath, LPCSTR command) {

@@ -1,5 +1,6 @@
 #include "localdata/DataGenerator.h"
 
+#include "foundation/FileRoutines.h"
 #include "foundation/PackedDate.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/KLineSource.h"
@@ -187,8 +188,11 @@ int* CDataGenerator::SendNotice(int kind, int total, int done) {
 
 CString CDataGenerator::Run(std::vector<int>& dates, int minute, bool single) {
   CString text;
+  // Made beside the target and put in its place when whole: a stop, a failure or a kill leaves the
+  // result of an earlier run as it was.
+  const CString building = m_strResultPath + WHOLE_FILE_TEMP_SUFFIX;
   CFile result;
-  if (!result.Open(m_strResultPath, CFile::modeCreate | CFile::modeReadWrite)) {
+  if (!result.Open(building, CFile::modeCreate | CFile::modeReadWrite)) {
     text.Format(":-( 操作文件:%s失败\r\n\r\n", (LPCSTR)m_strResultPath);
     return text;
   }
@@ -201,7 +205,7 @@ CString CDataGenerator::Run(std::vector<int>& dates, int minute, bool single) {
     for (int f = 0; f < total; ++f) {
       if (proceed && *proceed == 0) {
         result.Close();
-        DeleteFile(m_strResultPath);
+        DeleteFile(building);
         text.Format("O_O 用户终止生成%s\r\n\r\n", (LPCSTR)m_strResultPath);
         return text;
       }
@@ -229,15 +233,19 @@ CString CDataGenerator::Run(std::vector<int>& dates, int minute, bool single) {
     }
     if (!found) {
       result.Close();
-      DeleteFile(m_strResultPath);
+      DeleteFile(building);
       text.Format(":-( 没有找到任何数据,生成 %s 失败!\r\n\r\n", (LPCSTR)m_strResultPath);
       return text;
     }
     const int endMark[2] = {-1, 0};
     result.Write(endMark, sizeof(endMark));
     result.Close();
+    if (!MoveFileEx(building, m_strResultPath, MOVEFILE_REPLACE_EXISTING))
+      AfxThrowFileException(CFileException::accessDenied, (LONG)GetLastError(), m_strResultPath);
   } catch (CException* e) {
     e->Delete();
+    result.Abort();
+    DeleteFile(building);
     text.Format(":-( 数据生成过程中出现异常错误,结果文件:%s可能数据不完整!\r\n\r\n", (LPCSTR)m_strResultPath);
     return text;
   }

@@ -105,10 +105,7 @@ BOOL WritePinyinTable() {
     section.Format("[%c]\r\n%c=%s\r\n", entry.letter, entry.letter, entry.characters);
     text += section;
   }
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return FALSE;
-  file.Write((LPCSTR)text, (UINT)text.GetLength());
-  file.Close();
+  if (!WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) return FALSE;
   LoadPinyinTable(path);
   return TRUE;
 }
@@ -554,14 +551,8 @@ bool WriteInfoItems(const CodeInfo& code, const CString& name, LPCSTR keyFormat,
     texts += entry.text;
     items.push_back(item);
   }
-  CFile list, text;
-  if (!list.Open(folder + codeText + ".lst", CFile::modeCreate | CFile::modeWrite)) return false;
-  list.Write(items.data(), (UINT)(items.size() * sizeof(InfoItem)));
-  list.Close();
-  if (!text.Open(folder + codeText + ".txt", CFile::modeCreate | CFile::modeWrite)) return false;
-  text.Write((LPCSTR)texts, (UINT)texts.GetLength());
-  text.Close();
-  return true;
+  return WriteFileWhole(folder + codeText + ".lst", items.data(), items.size() * sizeof(InfoItem)) &&
+         WriteFileWhole(folder + codeText + ".txt", (LPCSTR)texts, (size_t)texts.GetLength());
 }
 
 // The day's news of a stock, published during trading: the intraday page marks their minutes.
@@ -828,11 +819,7 @@ BOOL WriteHongKongStatic() {
     memcpy(&file[16 + 16 * i], &entry, sizeof entry);
     file.insert(file.end(), records[i].begin(), records[i].end());
   }
-  CFile out;
-  if (!out.Open(GetSpecialPath(SF_SETTING) + "hkstatic.dat", CFile::modeCreate | CFile::modeWrite)) return FALSE;
-  out.Write(file.data(), (UINT)file.size());
-  out.Close();
-  return TRUE;
+  return WriteFileWhole(GetSpecialPath(SF_SETTING) + "hkstatic.dat", file.data(), file.size());
 }
 
 CStockList* BuildOtherMarket(WORD market, const char* name, const OtherCode* codes, int count, int date) {

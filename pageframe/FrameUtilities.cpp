@@ -1,5 +1,6 @@
 #include "pageframe/FrameUtilities.h"
 
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "market/CommDataManager.h"
@@ -55,17 +56,7 @@ CString SaveBufferToFile(const void* data, int length, LPCSTR path) {
   if (!data || length < 1) return CString();
   CString target = path ? path : "";
   if (target.IsEmpty()) target = GetSpecialPath(SF_SETTING) + "temp.txt";
-  CFile file;
-  if (!file.Open(target, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary))
-    return CString();
-  try {
-    file.Write(data, (UINT)length);
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    return CString();
-  }
-  return target;
+  return WriteFileWhole(target, data, (size_t)length) ? target : CString();
 }
 
 CString GetServerNameOfLoginType(int loginType) {

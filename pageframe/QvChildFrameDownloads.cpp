@@ -8,6 +8,7 @@
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
 #include "market/PacketRoutines.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "localdata/InstallJob.h"
 #include "pageframe/FrameServices.h"
@@ -226,11 +227,10 @@ CString BuildVersionFile() {
   const CString path = GetSpecialPath(SF_SETTING) + "HqVersion.dat";
   CString header;
   if (!header.LoadString(30667) || header.IsEmpty()) header = kVersionHeader;
-  CFile file;
-  if (file.Open(path, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary)) {
-    file.Write((LPCSTR)header, header.GetLength());
-    file.Close();
-  }
+  // Made whole beside the old file and put in its place at the end: a kill or a full disk leaves the
+  // old file as it was.
+  const CString building = path + WHOLE_FILE_TEMP_SUFFIX;
+  BOOL ok = WriteFileWhole(building, (LPCSTR)header, (size_t)header.GetLength());
   CPtrArray records;
   CollectModuleVersions(folder + "*.exe", &records);
   CollectModuleVersions(folder + "*.dll", &records);
@@ -241,15 +241,21 @@ CString BuildVersionFile() {
   for (INT_PTR i = 0; i < records.GetSize(); ++i) {
     auto* record = static_cast<ModuleVersionRecord*>(records[i]);
     const CString version(record->version, (int)strnlen(record->version, sizeof record->version));
-    WritePrivateProfileString("version", record->name, version.GetLength() > 3 ? version.Mid(3) : CString(), path);
-    WritePrivateProfileString("HTTP", record->name, prefix + record->name, path);
-    WritePrivateProfileString("TCP", record->name, record->name, path);
+    ok = ok && WritePrivateProfileString("version", record->name, version.GetLength() > 3 ? version.Mid(3) : CString(),
+                                         building);
+    ok = ok && WritePrivateProfileString("HTTP", record->name, prefix + record->name, building);
+    ok = ok && WritePrivateProfileString("TCP", record->name, record->name, building);
     delete record;
   }
-  return path;
+  if (ok && MoveFileEx(building, path, MOVEFILE_REPLACE_EXISTING)) return path;
+  DeleteFile(building);
+  return CString();
 }
 
 void CQvChildFrame::OnMakeVersionFile() {
   const CString path = BuildVersionFile();
-  Host<CDialogHost>().Ask("文件产生成功: " + path, nullptr, MB_OK);
+  if (path.IsEmpty())
+    Host<CDialogHost>().Ask("版本信息文件产生失败: " + GetSpecialPath(SF_SETTING) + "HqVersion.dat", nullptr, MB_OK);
+  else
+    Host<CDialogHost>().Ask("文件产生成功: " + path, nullptr, MB_OK);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/FileRoutines.h"
 #include "resources/Resource.h"
 
 // ---- composing and saving
@@ -83,17 +84,16 @@ BOOL SaveCaptureBitmap(HBITMAP bitmap, LPCSTR path) {
   file.bfType = 0x4D42;  // "BM"
   file.bfSize = offset + imageBytes;
   file.bfOffBits = offset;
-  HANDLE h = ::CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD written = 0, total = 0;
-  BOOL ok = ::WriteFile(h, &file, 14, &written, nullptr) && (total += written, true);
-  ok = ok && ::WriteFile(h, &header, 40, &written, nullptr) && (total += written, true);
-  if (ok && paletteEntries)
-    ok = ::WriteFile(h, info.data() + sizeof(BITMAPINFOHEADER), paletteEntries * 4, &written, nullptr) &&
-         (total += written, true);
-  ok = ok && ::WriteFile(h, pixels.data(), imageBytes, &written, nullptr) && (total += written, true);
-  ::CloseHandle(h);
-  return ok && total == offset + imageBytes;
+  std::vector<BYTE> whole;
+  whole.reserve(offset + imageBytes);
+  auto put = [&whole](const void* bytes, size_t size) {
+    whole.insert(whole.end(), static_cast<const BYTE*>(bytes), static_cast<const BYTE*>(bytes) + size);
+  };
+  put(&file, 14);
+  put(&header, 40);
+  if (paletteEntries) put(info.data() + sizeof(BITMAPINFOHEADER), paletteEntries * 4);
+  put(pixels.data(), imageBytes);
+  return WriteFileWhole(path, whole.data(), whole.size());
 }
 
 CString CaptureTipText(BOOL dragging, BOOL hasSelection) {

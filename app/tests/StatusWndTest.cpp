@@ -10,6 +10,7 @@
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
 #include "app/UserDefineIndex.h"
+#include "foundation/FileRoutines.h"
 #include "display/Desktop.h"
 #include "foundation/ProgramPaths.h"
 #include "market/tests/MarketFixture.h"
@@ -282,6 +283,12 @@ TEST_F(StatusWndTest, SettingsRoundTripAndADamagedFileIsRefused) {
 
   const std::string path = "UserDefineIndex\\UserDefineIndex.dat";
   std::string bytes = m_folder.Read(path.c_str());
+  // A save that cannot finish leaves the settings saved before.
+  m_folder.MakeFolder(path + WHOLE_FILE_TEMP_SUFFIX);
+  loaded.m_interval = 3000;
+  EXPECT_FALSE(loaded.LoadSave(TRUE));
+  EXPECT_EQ(m_folder.Read(path.c_str()), bytes);
+  ASSERT_TRUE(RemoveDirectory(m_folder.Windows(path + WHOLE_FILE_TEMP_SUFFIX).c_str()));
   m_folder.Write(path.c_str(), bytes.substr(0, bytes.size() / 2));
   CUserDefineIndex damaged;
   EXPECT_EQ(damaged.m_interval, 5000);

@@ -16,6 +16,7 @@
 #include "companions/RecvSend/CommNotice.h"
 #include "formula/FormulaLine.h"
 #include "formula/QvDataSource.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/InfoItems.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextCodec.h"

@@ -19,6 +19,7 @@
 #include "charts/special/SpecialMenus.h"
 #include "companions/RecvSend/CommNotice.h"
 #include "companions/RecvSend/PacketTypes.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/RecordSort.h"
 #include "foundation/RequesterIds.h"
 #include "foundation/SharedUtils.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "docking/PaintManagerXP.h"
+#include "foundation/FileRoutines.h"
+#include "testing/TempFolder.h"
 #include "docking/UiCommandIcon.h"
 #include "docking/tests/Canvas.h"
 
@@ -397,6 +399,27 @@ TEST(Office2003Style, ButtonsAndMenuItemsAsTheFlatStyleWithAGradientIconColumn) 
   PushButtonDrawInfo hover = Button(CRect(10, 10, 40, 34), true, true, false, true);
   pm->DrawPushButton(b.dc(), hover);
   EXPECT_EQ(b.At(10, 10), pm->GetColor(2004));
+}
+
+TEST(PaintUtils, ABitmapSavedToAFileLoadsBackAndAFailedSaveKeepsTheOldFile) {
+  platform::TempFolder folder;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 6, 3);
+  ReleaseDC(nullptr, screen);
+  const std::string path = folder.Windows("b.bmp");
+  ASSERT_TRUE(CUiPaintManager::SaveBitmapToFile(path.c_str(), false, &bitmap));
+  const std::string saved = folder.Read("b.bmp");
+  HBITMAP loaded = nullptr;
+  ASSERT_TRUE(CUiPaintManager::SaveBitmapToFile(path.c_str(), true, &loaded));
+  BITMAP bm{};
+  ASSERT_TRUE(GetObject(loaded, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 6);
+  EXPECT_EQ(bm.bmHeight, 3);
+  folder.MakeFolder(std::string("b.bmp") + WHOLE_FILE_TEMP_SUFFIX);
+  EXPECT_FALSE(CUiPaintManager::SaveBitmapToFile(path.c_str(), false, &loaded));
+  EXPECT_EQ(folder.Read("b.bmp"), saved);
+  DeleteObject(loaded);
+  DeleteObject(bitmap);
 }
 
 TEST(CommandIcon, PaintsNormalAndDisabled) {

@@ -71,7 +71,16 @@ TEST_F(FileRoutinesTest, WholeFileWritesReplaceOrLeaveTheOldFile) {
   WriteHostFile("InitDat/4608.int" WHOLE_FILE_TEMP_SUFFIX, "half");
   WriteHostFile("Setting/curfinance.fin" WHOLE_FILE_TEMP_SUFFIX, "half");
   WriteHostFile("Setting/notes.tmp", "the user's");
-  EXPECT_EQ(RemoveStaleWholeFileTemps(Win("").c_str(), 3), 2);
+  // The settings' own temporary file of a killed process goes too; this process's, and a name
+  // that only looks alike, stay.
+  const std::string own = "Setting/Merowlind.ini.~" + std::to_string(GetCurrentProcessId());
+  WriteHostFile(own, "this run's");
+  WriteHostFile("Setting/Merowlind.ini.~1", "half");
+  WriteHostFile("Setting/notes.~draft", "the user's");
+  EXPECT_EQ(RemoveStaleWholeFileTemps(Win("").c_str(), 3), 3);
+  EXPECT_FALSE(HostExists("Setting/Merowlind.ini.~1"));
+  EXPECT_TRUE(HostExists(own));
+  EXPECT_TRUE(HostExists("Setting/notes.~draft"));
   EXPECT_FALSE(HostExists("InitDat/4608.int" WHOLE_FILE_TEMP_SUFFIX));
   EXPECT_FALSE(HostExists("Setting/curfinance.fin" WHOLE_FILE_TEMP_SUFFIX));
   EXPECT_TRUE(HostExists("Setting/notes.tmp"));

@@ -1,6 +1,7 @@
 // The shared table of brushes and fonts, simple fonts, and bitmap export.
 #include <gtest/gtest.h>
 
+#include "foundation/FileRoutines.h"
 #include "foundation/GdiTable.h"
 #include "foundation/tests/ProgramFolderFixture.h"
 
@@ -169,6 +170,11 @@ TEST_F(BitmapExportTest, RefusedInputsGiveNothing) {
   EXPECT_GE(GlobalSize(dib), 40u + 64);
   EXPECT_FALSE(WriteDIBFile(Win("no\\such\\folder\\x.bmp").c_str(), dib));
   EXPECT_TRUE(WriteDIBFile(Win("x.bmp").c_str(), dib));
+  // A save that cannot finish leaves the picture saved before.
+  const std::string saved = ReadHostFile("x.bmp");
+  std::filesystem::create_directory(Host(std::string("x.bmp") + WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_FALSE(WriteDIBFile(Win("x.bmp").c_str(), dib));
+  EXPECT_EQ(ReadHostFile("x.bmp"), saved);
   GlobalFree(dib);
   DeleteObject(bitmap);
   EXPECT_FALSE(WriteDIBFile(Win("y.bmp").c_str(), nullptr));

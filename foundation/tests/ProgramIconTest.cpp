@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "foundation/FileRoutines.h"
 #include "foundation/ProgramIcon.h"
 #include "foundation/tests/ProgramFolderFixture.h"
 #include "testing/TempFolder.h"
@@ -127,6 +128,20 @@ TEST_F(ProgramIconTest, AnIconFileReplacesTheImagesInPlace) {
   EXPECT_EQ((BYTE)ico[6], 20);
   EXPECT_EQ((BYTE)ico[22], 48);
   EXPECT_EQ(ico.substr(6 + 32), std::string(40, '\x33') + std::string(50, '\x44'));
+}
+
+TEST_F(ProgramIconTest, APatchOrExportThatCannotFinishLeavesTheOldFile) {
+  const std::string before = MakeProgram({Img(16, 40, 0x11), Img(32, 60, 0x22)});
+  WriteHostFile("copy.exe", before);
+  WriteHostFile("Merowlind.exe", before);
+  WriteHostFile("new.ico", MakeIco({Img(20, 40, 0x33), Img(48, 50, 0x44)}));
+  WriteHostFile("out.ico", "old icon");
+  for (const char* name : {"copy.exe", "out.ico"})
+    std::filesystem::create_directory(Host(std::string(name) + WHOLE_FILE_TEMP_SUFFIX));
+  EXPECT_EQ(ReplaceExeIcon(Win("copy.exe").c_str(), Win("new.ico").c_str()), ICON_EXE_UNOPENED);
+  EXPECT_EQ(ReadHostFile("copy.exe"), before);
+  EXPECT_FALSE(ExportProgramIcon(Win("out.ico").c_str()));
+  EXPECT_EQ(ReadHostFile("out.ico"), "old icon");
 }
 
 TEST_F(ProgramIconTest, ImagesAreTakenOneAfterAnotherWhateverTheirOffsets) {

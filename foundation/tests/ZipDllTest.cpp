@@ -53,6 +53,17 @@ TEST_F(ZipDllTest, UnpacksFilesAndFoldersIntoTheDestination) {
   EXPECT_TRUE(std::filesystem::is_directory(Host("out/empty")));
 }
 
+TEST_F(ZipDllTest, ADamagedEntryLeavesTheFileItWouldReplace) {
+  std::string archive = MakeArchive("pack.zip", {{"readme.txt", std::string(4000, 'n') + "new text"}});
+  std::string bytes = ReadHostFile("pack.zip");
+  bytes[30 + 10 + 2] ^= 0x5A;  // inside the entry's compressed data, after its local header and name
+  WriteHostFile("pack.zip", bytes);
+  m_folder.Write("out/readme.txt", "old text");
+  EXPECT_EQ(UnZipArchive(archive.c_str(), Win("out").c_str()), 0);
+  EXPECT_EQ(ReadHostFile("out/readme.txt"), "old text");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Host("out")), {}), 1);  // no partial file left
+}
+
 TEST_F(ZipDllTest, NamesMarkedAsUtf8BecomeTheProgramsNames) {
   const std::string utf8 = reinterpret_cast<const char*>(u8"日线/上证.day");
   std::string archive = MakeArchive("names.zip", {{utf8, "k"}, {"plain.txt", "p"}}, true);

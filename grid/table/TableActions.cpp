@@ -8,6 +8,7 @@
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
+#include "foundation/FileRoutines.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
 #include "grid/table/ColumnCatalogue.h"
@@ -273,29 +274,19 @@ int CQvGridTable::RemoveStockFromTable(BOOL rewrite, CStockInfo* stock) {
 }
 
 int CQvGridTable::WriteSectorText(LPCSTR path) {
-  CStdioFile file;
+  CString text;
   int written = 0;
-  bool ok = path != nullptr && file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText);
-  if (ok) {
-    try {
-      for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i) {
-        const CStockInfo* stock = static_cast<const CStockInfo*>(m_rowStocks[i]);
-        if (stock == nullptr) continue;
-        const CString code(stock->m_code.szCode, (int)strnlen(stock->m_code.szCode, sizeof stock->m_code.szCode));
-        const CString name(stock->m_szName, (int)strnlen(stock->m_szName, sizeof stock->m_szName));
-        CString line;
-        line.Format("%i %s %s\n", (int)(short)stock->m_code.wMarketType, (LPCSTR)code, (LPCSTR)name);
-        file.WriteString(line);
-        ++written;
-      }
-      file.Close();
-    } catch (CFileException* e) {
-      e->Delete();
-      file.Abort();
-      ok = false;
-    }
+  for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i) {
+    const CStockInfo* stock = static_cast<const CStockInfo*>(m_rowStocks[i]);
+    if (stock == nullptr) continue;
+    const CString code(stock->m_code.szCode, (int)strnlen(stock->m_code.szCode, sizeof stock->m_code.szCode));
+    const CString name(stock->m_szName, (int)strnlen(stock->m_szName, sizeof stock->m_szName));
+    CString line;
+    line.Format("%i %s %s\r\n", (int)(short)stock->m_code.wMarketType, (LPCSTR)code, (LPCSTR)name);
+    text += line;
+    ++written;
   }
-  if (!ok) {
+  if (path == nullptr || !WriteFileWhole(path, (LPCSTR)text, (size_t)text.GetLength())) {
     AfxMessageBox("导出板块失败, 请重试!");
     return -1;
   }

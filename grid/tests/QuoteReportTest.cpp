@@ -700,6 +700,12 @@ TEST_F(QuoteReportTest, TheSectorExportWritesOneLinePerStockOrSaysItFailed) {
   EXPECT_EQ(folder.Read("two.txt"), expected);
   platform::desktop::PressKey(VK_RETURN);  // the failure's message box
   EXPECT_EQ(report->WriteSectorText(folder.Windows("no\\such\\x.txt").c_str()), -1);
+  // An export that cannot finish leaves the file exported before.
+  folder.MakeFolder(std::string("two.txt") + WHOLE_FILE_TEMP_SUFFIX);
+  report->GetRowStocks().RemoveAll();
+  platform::desktop::PressKey(VK_RETURN);
+  EXPECT_EQ(report->WriteSectorText(two.c_str()), -1);
+  EXPECT_EQ(folder.Read("two.txt"), expected);
 }
 
 TEST_F(QuoteReportTest, APriceDroppedFromTheTableCarriesItsStock) {

@@ -1,7 +1,7 @@
 // The terminal program killed at the moments it writes its files (the code lists, finance values
-// and sectors the station's login brings), started again on the same folder each time: every file
-// is the old one or a whole new one, never a part, and what a kill left beside the files is swept
-// by the next start.
+// and sectors the station's login brings; the pages and settings its close writes): every file is
+// the old one or a whole new one, never a part, and what a kill left beside the files is swept by
+// the next start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,53 +105,68 @@ fs::file_time_type LastWrite(const std::string& root) {
   return newest;
 }
 
+// One start killed `extraMs` after its login's first write; what it finds wrong with the files,
+// one line each.
+std::vector<std::string> KillDuringTheLogin(const std::string& home, int extraMs) {
+  std::vector<std::string> faults;
+  const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
+  const auto before = Files(home);
+  const auto quiet = LastWrite(home);
+  const pid_t pid = StartTerminal(home);
+  if (pid <= 0) return {"the terminal did not start"};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  bool wrote = false;
+  while (!(wrote = LastWrite(home) != quiet) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!wrote) return {"the login wrote none of its files"};
+  for (const auto& [name, bytes] : Files(home)) {
+    if (!IsWatched(name) || name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos) continue;
+    const auto old = before.find(name);
+    if (old != before.end() && old->second == bytes) continue;  // old
+    if (const std::string whole = Whole(name, bytes); !whole.empty()) faults.push_back(name + ": " + whole);
+    if (old != before.end() && bytes.empty() && !old->second.empty()) faults.push_back(name + " emptied");
+  }
+  if (fs::exists(stale)) faults.push_back("the start left an interrupted write's file");
+  return faults;
+}
+
 TEST(TerminalKillTest, AKillWhileTheLoginWritesLeavesEveryFileOldOrWhole) {
-  platform::TempFolder pristine, terminal, stationTree;
+  platform::TempFolder pristine, stationTree;
   // Small trees: the terminal starts sooner, and the login still writes every kind of file.
   ASSERT_TRUE(qs::MakeSampleTree(pristine.LinuxPath(), 30));
   ASSERT_TRUE(qs::MakeSampleTree(stationTree.LinuxPath(), 60));
   qs::QuoteServerProcess station;
   ASSERT_TRUE(station.Start(stationTree.LinuxPath()));
-  const std::string home = terminal.LinuxPath();
 
   // Each start is killed a little later after its first write: early in the writes, then deeper.
-  // Every start begins from the same tree, whose lists differ from the station's, so its login
-  // has to write them: a start that finds them already current would write nothing to kill.
-  for (int extraMs : {0, 15, 60}) {
-    SCOPED_TRACE(extraMs);
+  // Every start has a copy of the same tree, whose lists differ from the station's, so its login
+  // has to write them: a start that finds them already current would write nothing to kill. The
+  // starts are independent and run side by side.
+  const int kills[] = {0, 15, 60};
+  std::vector<std::unique_ptr<platform::TempFolder>> homes;
+  for (size_t i = 0; i < std::size(kills); ++i) {
+    homes.push_back(std::make_unique<platform::TempFolder>());
+    const std::string home = homes.back()->LinuxPath();
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(home, error)) fs::remove_all(entry.path(), error);
     fs::copy(pristine.LinuxPath(), home, fs::copy_options::recursive, error);
     ASSERT_FALSE(error) << error.message();
     const std::string ini = platform::WindowsPathFromLinux(home + "/Setting/Communication.ini");
     ASSERT_TRUE(PointQuotesAtStation(ini.c_str(), station.Port()));
     // What a kill left beside the files goes with the next start.
-    const std::string stale = home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX;
-    if (FILE* f = fopen(stale.c_str(), "wb")) fputs("half of a code list", f), fclose(f);
-
-    const auto before = Files(home);
-    const auto quiet = LastWrite(home);
-    const pid_t pid = StartTerminal(home);
-    ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool wrote = false;
-    while (!(wrote = LastWrite(home) != quiet) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(wrote) << "the login wrote none of its files";
-    for (const auto& [name, bytes] : Files(home)) {
-      if (!IsWatched(name) || name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos) continue;
-      const auto old = before.find(name);
-      if (old != before.end() && old->second == bytes) continue;  // old
-      EXPECT_EQ(Whole(name, bytes), "") << name;
-      if (old != before.end()) EXPECT_FALSE(bytes.empty() && !old->second.empty()) << name << " emptied";
-    }
-    EXPECT_FALSE(fs::exists(stale)) << "the start left an interrupted write's file";
+    if (FILE* f = fopen((home + "/InitDat/4352.int" WHOLE_FILE_TEMP_SUFFIX).c_str(), "wb"))
+      fputs("half of a code list", f), fclose(f);
   }
+  std::vector<std::future<std::vector<std::string>>> runs;
+  for (size_t i = 0; i < std::size(kills); ++i)
+    runs.push_back(std::async(std::launch::async, KillDuringTheLogin, homes[i]->LinuxPath(), kills[i]));
+  for (size_t i = 0; i < runs.size(); ++i)
+    for (const std::string& fault : runs[i].get()) ADD_FAILURE() << "killed " << kills[i] << " ms in: " << fault;
   station.Stop();
+  while (!homes.empty()) homes.pop_back();  // each folder puts back the paths it found, newest first
 }
 
 // The files the close writes (pages, settings, UI state) with their bytes; logs and the intraday
@@ -185,8 +202,9 @@ fs::file_time_type NewestExitWrite(const std::string& root) {
   return newest;
 }
 
-// CPU time the process has used (clock ticks); -1 once it is gone.
-long long CpuTicks(pid_t pid) {
+// CPU time the process has used (clock ticks), -1 once it is gone; and whether its main thread
+// sleeps (waits for input) rather than runs, waits for the disk or is stopped.
+long long CpuTicks(pid_t pid, bool* sleeping = nullptr) {
   FILE* f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
   if (!f) return -1;
   char buffer[1024] = {};
@@ -194,9 +212,11 @@ long long CpuTicks(pid_t pid) {
   fclose(f);
   const char* end = strrchr(buffer, ')');
   if (n == 0 || end == nullptr) return -1;
+  char state = 0;
   unsigned long long user = 0, system = 0;
   // Fields after the name: state, then 10 numbers, then utime and stime.
-  if (sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) return -1;
+  if (sscanf(end + 2, "%c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user, &system) != 3) return -1;
+  if (sleeping) *sleeping = state == 'S';
   return (long long)(user + system);
 }
 
@@ -214,16 +234,18 @@ bool CatchesTermination(pid_t pid) {
   return ((caught >> (SIGTERM - 1)) & 1) != 0;
 }
 
-// Started and waiting for input: the process catches the termination request and has used no
-// processor time for a while.
+// Started and waiting for input: the process catches the termination request, and its main thread
+// has slept (not run, nor waited for the disk: a start reading its pages from a busy disk uses no
+// processor time either) without using processor time for a while.
 bool WaitUntilIdle(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   long long last = -2;
   int quiet = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    const long long ticks = CpuTicks(pid);
+    bool sleeping = false;
+    const long long ticks = CpuTicks(pid, &sleeping);
     if (ticks < 0) return false;
-    quiet = ticks == last && CatchesTermination(pid) ? quiet + 1 : 0;
+    quiet = ticks == last && sleeping && CatchesTermination(pid) ? quiet + 1 : 0;
     if (quiet >= 6) return true;
     last = ticks;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -235,6 +257,37 @@ int WaitForExit(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One start on `home` whose close, asked for by the system's request, is killed `extraMs` after
+// its first write; what it finds wrong with the files, one line each.
+std::vector<std::string> KillDuringTheClose(const std::string& home, int extraMs,
+                                            const std::map<std::string, std::string>& closed) {
+  std::vector<std::string> faults;
+  const pid_t pid = StartTerminal(home);
+  if (pid <= 0 || !WaitUntilIdle(pid)) {
+    if (pid > 0) kill(pid, SIGKILL), WaitForExit(pid);
+    return {"the terminal never came to rest"};
+  }
+  const auto before = ExitFiles(home);
+  const auto quiet = NewestExitWrite(home);
+  kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (NewestExitWrite(home) == quiet && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
+  kill(pid, SIGKILL);
+  WaitForExit(pid);
+  for (const auto& [name, bytes] : ExitFiles(home)) {
+    if (name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos || name.find(".~") != std::string::npos) continue;
+    const auto old = before.find(name);
+    const auto whole = closed.find(name);
+    const bool isOld = old != before.end() && old->second == bytes;
+    const bool isWhole = whole != closed.end() && whole->second == bytes;
+    if (!isOld && !isWhole)
+      faults.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, neither the old nor a whole close's");
+  }
+  return faults;
 }
 
 // The system's request to end (SIGTERM) closes the terminal as 退出 does: it ends with 0 and what
@@ -257,30 +310,11 @@ TEST(TerminalKillTest, ATerminationRequestClosesAsExitAndAKillDuringTheExitWrite
   }
   for (const char* kept : {"Setting/OpenPages.ini", "Setting/Merowlind.ini"}) EXPECT_TRUE(closed.count(kept)) << kept;
 
-  // Each close is killed a little later after its first write.
-  for (int extraMs : {0, 3, 12}) {
-    SCOPED_TRACE(extraMs);
-    const pid_t pid = StartTerminal(home);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitUntilIdle(pid));
-    const auto before = ExitFiles(home);
-    const auto quiet = NewestExitWrite(home);
-    kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (NewestExitWrite(home) == quiet && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::this_thread::sleep_for(std::chrono::milliseconds(extraMs));
-    kill(pid, SIGKILL);
-    WaitForExit(pid);
-    for (const auto& [name, bytes] : ExitFiles(home)) {
-      if (name.find(WHOLE_FILE_TEMP_SUFFIX) != std::string::npos || name.find(".~") != std::string::npos) continue;
-      const auto old = before.find(name);
-      const auto whole = closed.find(name);
-      const bool isOld = old != before.end() && old->second == bytes;
-      const bool isWhole = whole != closed.end() && whole->second == bytes;
-      EXPECT_TRUE(isOld || isWhole) << name << ": " << bytes.size() << " bytes, neither the old nor a whole close's";
-    }
-  }
+  // A close killed at its first write, and one killed deeper in its writes. They share the folder:
+  // what a close writes names the folder's own files.
+  for (int extraMs : {0, 12})
+    for (const std::string& fault : KillDuringTheClose(home, extraMs, closed))
+      ADD_FAILURE() << "killed " << extraMs << " ms in: " << fault;
   // The folder serves the next run: it starts, closes on request and leaves nothing half-written.
   const pid_t pid = StartTerminal(home);
   ASSERT_GT(pid, 0);

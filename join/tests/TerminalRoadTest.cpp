@@ -1114,6 +1114,15 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
                            "silence"}) {
     SCOPED_TRACE(mode);
     const bool quiet = strcmp(mode, "slow") == 0 || strcmp(mode, "silence") == 0;
+    const bool flood = strcmp(mode, "flood") == 0;
+    if (flood) {
+      // A small queue that gives up at once: the flood reaches the bound within its first answers
+      // instead of after every copy has been handled, and the connection is dropped and taken again.
+      companions::TransportLimits tight = limits;
+      tight.queueBytes = 64u << 10;
+      tight.stallMs = 0;
+      companions::SetTransportLimits(tight);
+    }
     ASSERT_TRUE(station.SetHostility(mode));
     const long logins = station.LoginCount();
     ASSERT_GE(logins, 0);
@@ -1132,9 +1141,12 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
       EXPECT_TRUE(WaitFor([&] { return !LoggedIn(); }, 6000, 250));
     }
     ASSERT_TRUE(station.SetHostility("none"));
+    if (flood) companions::SetTransportLimits(limits);
     ASSERT_TRUE(WaitFor([&] { return LoggedIn(); }, 20000, 200)) << "never logged in again";
     ASSERT_TRUE(WaitFor([&] { return !Prices(grid).empty(); }));
     ASSERT_TRUE(PushUntilRowsMove(grid));
+    if (flood)
+      EXPECT_NE(folder.Read("Setting/runlog.dat").find("接收队列积压"), std::string::npos) << "the flood never met the bound";
   }
   companions::SetTransportLimits(saved);
 }

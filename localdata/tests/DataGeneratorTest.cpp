@@ -1,4 +1,5 @@
 // Bars of chosen dates gathered from an installed data folder into one result file.
+#include "foundation/FileRoutines.h"
 #include "localdata/DataGenerator.h"
 
 #include "NoticeWindow.h"
@@ -133,14 +134,22 @@ TEST_F(DataGeneratorTest, TwoDatesKeepTheirOrderPerStock) {
   EXPECT_EQ(Body(), expected);
 }
 
-TEST_F(DataGeneratorTest, OneDateHasItsOwnTextAndMissingDataDeletesTheResult) {
-  EXPECT_EQ(Generate(20040305, 1), "^_^ 数据生成成功!\r\n\r\n^_^ 结果文件:" + m_folder.Windows("out.dat") + "!\r\n\r\n");
-  EXPECT_EQ(Body(), Item(0x1200, "000001", Gen(Src(20040305, 330))) + kEndMark);
-
+TEST_F(DataGeneratorTest, OneDateHasItsOwnTextAndMissingDataLeavesTheEarlierResult) {
   EXPECT_EQ(Generate(20040310, 1), ":-( 没有找到任何数据,生成 " + m_folder.Windows("out.dat") + " 失败!\r\n\r\n");
   EXPECT_FALSE(m_folder.Exists("out.dat"));
-  EXPECT_EQ(Generate(20040310, 3), ":-( 没有找到任何数据,生成 " + m_folder.Windows("out.dat") + " 失败!\r\n\r\n");
-  EXPECT_FALSE(m_folder.Exists("out.dat"));
+  EXPECT_EQ(Generate(20040305, 1), "^_^ 数据生成成功!\r\n\r\n^_^ 结果文件:" + m_folder.Windows("out.dat") + "!\r\n\r\n");
+  const std::string earlier = m_folder.Read("out.dat");
+  EXPECT_EQ(Body(), Item(0x1200, "000001", Gen(Src(20040305, 330))) + kEndMark);
+
+  for (int days : {1, 3}) {
+    EXPECT_EQ(Generate(20040310, days), ":-( 没有找到任何数据,生成 " + m_folder.Windows("out.dat") + " 失败!\r\n\r\n");
+    EXPECT_EQ(m_folder.Read("out.dat"), earlier);
+    EXPECT_FALSE(m_folder.Exists(std::string("out.dat") + WHOLE_FILE_TEMP_SUFFIX));
+  }
+  // A result that cannot be put in place leaves the earlier one too.
+  m_folder.MakeFolder(std::string("out.dat") + WHOLE_FILE_TEMP_SUFFIX);
+  EXPECT_EQ(Generate(20040302, 2).find(":-("), 0u);
+  EXPECT_EQ(m_folder.Read("out.dat"), earlier);
 }
 
 TEST_F(DataGeneratorTest, EveryDateOfTheFirstFileGrowsWithTheOthers) {
@@ -200,8 +209,10 @@ TEST_F(DataGeneratorTest, ReportsEachFileAndStopsWhenTheWindowSaysSo) {
 
   NoticeWindow::Sent().clear();
   proceed = 0;
+  const std::string earlier = m_folder.Read("out.dat");
   EXPECT_EQ(Generate(20040302, 2, 0, &window), "O_O 用户终止生成" + m_folder.Windows("out.dat") + "\r\n\r\n");
-  EXPECT_FALSE(m_folder.Exists("out.dat"));
+  EXPECT_EQ(m_folder.Read("out.dat"), earlier);  // a stopped run leaves the last result
+  EXPECT_FALSE(m_folder.Exists(std::string("out.dat") + WHOLE_FILE_TEMP_SUFFIX));
   EXPECT_EQ(NoticeWindow::Sent().size(), 1u);
   NoticeWindow::Answer() = 0;
 }

@@ -1,6 +1,7 @@
 // The page commands, the information and service links and the frame's guards against what
 // servers send: programs only from the program folder, passwords only into https addresses,
 // server switches only to listed servers, no nested message loop, no waiting on installers.
+#include "foundation/FileRoutines.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/IniAccess.h"
@@ -956,6 +957,14 @@ TEST_F(PageCommandsTest, TheVersionFileListsStampedProgramFilesOnly) {
   EXPECT_EQ(ReadProfileStringCopy("TCP", "Old.dll", "?", path), "Old.dll");
   EXPECT_EQ(ReadProfileStringCopy("TCP", "Plain.dll", "?", path), "?");
   EXPECT_EQ(commandHost.asked.back().find(CString("文件产生成功: ").GetString()), 0u);
+  EXPECT_FALSE(m_folder.Exists(std::string("Setting/HqVersion.dat") + WHOLE_FILE_TEMP_SUFFIX));
+
+  // A file that cannot be made whole leaves the old one and says so.
+  m_folder.MakeFolder(std::string("Setting/HqVersion.dat") + WHOLE_FILE_TEMP_SUFFIX + WHOLE_FILE_TEMP_SUFFIX);
+  m_folder.Write("New.dll", stamp("V9.9.9.9"));
+  Command(26106);
+  EXPECT_EQ(m_folder.Read("Setting/HqVersion.dat"), text);
+  EXPECT_EQ(commandHost.asked.back().find(CString("版本信息文件产生失败: ").GetString()), 0u);
 }
 
 TEST_F(PageCommandsTest, CommandStatesFollowThePagesKindTypeAndPeriod) {

@@ -6,6 +6,9 @@
 #include "mfc/File.h"
 #include "mfc/View.h"
 #include "mfc/WinApp.h"
+#include "win32/ErrorApi.h"
+#include "win32/Paths.h"
+#include "win32/WholeFile.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -121,22 +124,29 @@ BOOL CDocument::OnOpenDocument(LPCSTR lpszPathName) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCSTR lpszPathName) {
-  CFile file;
-  CFileException fe;
-  if (!file.Open(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
-    ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
-    return FALSE;
-  }
+  // Stored into memory and written whole: a save that fails or is killed leaves the old file.
+  CMemFile memory;
   try {
-    CArchive saveArchive(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+    CArchive saveArchive(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
     saveArchive.m_pDocument = this;
     Serialize(saveArchive);
     saveArchive.Close();
-    file.Close();
   } catch (CException* e) {
-    file.Abort();
     ReportSaveLoadException(lpszPathName, e, TRUE, 0);
     e->Delete();
+    return FALSE;
+  }
+  const size_t length = (size_t)memory.GetLength();
+  BYTE* stored = memory.Detach();
+  const std::string bytes(reinterpret_cast<const char*>(stored), length);
+  free(stored);
+  platform::ResolvedPath target;
+  DWORD error = 0;
+  if (lpszPathName == nullptr || !platform::ResolvePath(lpszPathName, target, error) ||
+      !platform::ReplaceWholeFile(target.linuxPath, bytes)) {
+    if (error == 0) error = GetLastError();
+    CFileException fe(CFileException::OsErrorToException((LONG)error), (LONG)error, lpszPathName);
+    ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
     return FALSE;
   }
   SetModifiedFlag(FALSE);

@@ -333,6 +333,13 @@ TEST(FileApi, CopyAndMoveFailuresSetTheWindowsError) {
   EXPECT_EQ(tmp.Read("src.dat"), "source");  // a copy onto itself must not empty it
   EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str(), FALSE));
   EXPECT_EQ(tmp.Read("dst.dat"), "source");
+  // A copy that cannot finish (a folder where its temporary file goes) leaves the old file whole.
+  tmp.Write("dst.dat", "dest");
+  const std::string copyTemp = "dst.dat.~" + std::to_string(getpid());
+  tmp.MakeFolder(copyTemp);
+  EXPECT_FALSE(CopyFile(src.c_str(), dst.c_str(), FALSE));
+  EXPECT_EQ(tmp.Read("dst.dat"), "dest");
+  ASSERT_TRUE(RemoveDirectory(tmp.Windows(copyTemp).c_str()));
 
   tmp.Write("dst.dat", "dest");
   EXPECT_FALSE(MoveFile(src.c_str(), dst.c_str()));

@@ -1,7 +1,11 @@
+#include "mfc/Archive.h"
+#include "mfc/Document.h"
 #include "mfc/File.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -371,4 +375,31 @@ TEST(CSharedFile, DetachesAGlobalBlockHoldingWhatWasWritten) {
   EXPECT_STREQ(buf, "xyz");
   EXPECT_EQ(g.Detach(), in);
   GlobalFree(in);
+}
+
+namespace {
+
+class BytesDocument : public CDocument {
+public:
+  std::string bytes;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) ar.Write(bytes.data(), (UINT)bytes.size());
+  }
+};
+
+}  // namespace
+
+TEST(CDocument, ASaveIsWrittenWholeAndOneThatCannotFinishKeepsTheOldFile) {
+  TempFolder tmp;
+  BytesDocument doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.bytes = "first";
+  const std::string path = tmp.Windows("page.doc");
+  ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+  EXPECT_EQ(tmp.Read("page.doc"), "first");
+  // A folder where the temporary file goes: nothing can be written, the old file stays.
+  tmp.MakeFolder("page.doc.~" + std::to_string(getpid()));
+  doc.bytes = "second, longer";
+  EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
+  EXPECT_EQ(tmp.Read("page.doc"), "first");
 }

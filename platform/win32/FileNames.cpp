@@ -56,24 +56,23 @@ bool Fail(int err) {
   return false;
 }
 
-// Copies the bytes, permission bits and last write time of one file onto another path.
+// Copies the bytes, permission bits and last write time of one file onto another path. The copy
+// is made beside the target and put in its place whole, so a failed or killed copy leaves the
+// old file as it was.
 bool CopyContents(const std::string& from, const std::string& to, bool failIfExists) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0)
     return Fail(errno);
   struct stat st;
   fstat(in, &st);
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0666);
+  const std::string temp = to + ".~" + std::to_string(getpid());
+  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     int e = errno;
     close(in);
-    if (e == EEXIST) {
-      SetLastError(ERROR_FILE_EXISTS);
-      return false;
-    }
     return Fail(e);
   }
-  NoteNameMade(to);
+  NoteNameMade(temp);
   char buf[65536];
   bool ok = true;
   int err = 0;
@@ -108,12 +107,21 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     ok = false;
     err = errno;
   }
+  // link() refuses an existing name where rename() would replace it.
+  if (ok && (failIfExists ? link(temp.c_str(), to.c_str()) : rename(temp.c_str(), to.c_str())) != 0) {
+    ok = false;
+    err = errno;
+  }
+  unlink(temp.c_str());  // after a link, or after a failure; a renamed temp is gone already
+  NoteNameGone(temp);
   if (!ok) {
-    // never leave a half copy behind a failure
-    if (unlink(to.c_str()) == 0)
-      NoteNameGone(to);
+    if (err == EEXIST) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return false;
+    }
     return Fail(err);
   }
+  NoteNameMade(to);
   return true;
 }
 

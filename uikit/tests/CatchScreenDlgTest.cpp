@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
 #include "mfc/Afx.h"
 #include "platform/testing/TempFolder.h"
 #include "resources/Resource.h"
@@ -78,6 +79,13 @@ TEST(CaptureComposeTest, TheFileIsWrittenWholeAndAFailedWriteIsReported) {
   EXPECT_EQ(le(10, 4), 54u);  // 24 bits: no palette
   EXPECT_EQ(le(28, 2), 24u);
   f.Close();
+  // A save that cannot finish leaves the picture saved before.
+  const std::string saved = folder.Read("cap.bmp");
+  folder.MakeFolder(std::string("cap.bmp") + WHOLE_FILE_TEMP_SUFFIX);
+  HBITMAP other = ComposeCapture(snap, CRect(0, 0, 8, 8), "标题", "来源", FALSE);
+  EXPECT_FALSE(SaveCaptureBitmap(other, path));
+  EXPECT_EQ(folder.Read("cap.bmp"), saved);
+  DeleteObject(other);
   EXPECT_FALSE(SaveCaptureBitmap(b, folder.Windows("no such folder\\cap.bmp").c_str()));
   EXPECT_FALSE(SaveCaptureBitmap(nullptr, path));
   DeleteObject(b);

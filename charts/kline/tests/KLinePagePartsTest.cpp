@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "chartbase/FigureActions.h"
 #include "charts/kline/DrawTechKLine.h"
@@ -510,6 +512,15 @@ TEST_F(KLinePartsTest, BarTextsTipsAndTheExport) {
   EXPECT_NE(text.Find("MA5\t"), -1);
   const CString path = GetSpecialPath(SF_SETTING) + "export.txt";
   ASSERT_EQ(page.Export(path, 0, nullptr), 1);
+  EXPECT_EQ(ReadFile(path), std::string((LPCSTR)text, text.GetLength()));
+  // An export that cannot finish says so and leaves the file exported before.
+  ASSERT_TRUE(CreateDirectory(path + WHOLE_FILE_TEMP_SUFFIX, nullptr));
+  // The failure's message box takes the key meant for the window that has the focus.
+  HWND focus = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(focus);
+  platform::desktop::PressKey(VK_RETURN);
+  EXPECT_EQ(page.Export(path, 0, nullptr), 0);
+  DestroyWindow(focus);
   EXPECT_EQ(ReadFile(path), std::string((LPCSTR)text, text.GetLength()));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileRoutines.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/tests/SettingsFixture.h"
@@ -238,6 +239,10 @@ TEST_F(StarFieldTest, TheExportListsEveryStarWithItsValues) {
   first.Format("%s\t", CString(page->StockOf(p)->m_code.szCode, 6).GetString());
   EXPECT_NE(text.find((LPCSTR)first), std::string::npos);
   EXPECT_EQ((size_t)std::count(text.begin(), text.end(), '\n'), 7 + page->GetPoints().size());
+  // An export that cannot finish leaves the file exported before.
+  ASSERT_TRUE(CreateDirectory((path + WHOLE_FILE_TEMP_SUFFIX).c_str(), nullptr));
+  EXPECT_EQ(-1, page->Export(path.c_str(), 1, nullptr));
+  EXPECT_EQ(ReadFile("stars.txt"), text);
 }
 
 // The value boxes run 100 pixels along the margins from the cursor, back from it near the plot's

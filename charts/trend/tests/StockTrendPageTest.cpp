@@ -1,6 +1,8 @@
 // The stock intraday page on the sample data: the day's minutes from the local store with the
 // average line, volumes and the volume ratio; pushes moving the last minute; the cursor, the keys,
 // the sub-figures, the export; what is painted, by pixels.
+#include "display/Desktop.h"
+#include "foundation/FileRoutines.h"
 #include "charts/trend/CutStockTrend.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,16 @@ TEST_F(StockTrendPageTest, ExportKeepsTheMinusSignOfAFall) {
   platform::TempFolder folder;
   const CString path = CString(folder.Windows("trend.txt").c_str());
   EXPECT_EQ(page.Export(path, 1, nullptr), 1);
+  EXPECT_EQ(folder.Read("trend.txt"), std::string((LPCSTR)text, text.GetLength()));
+  // An export that cannot finish says so and leaves the file exported before.
+  folder.MakeFolder(std::string("trend.txt") + WHOLE_FILE_TEMP_SUFFIX);
+  // The failure's message box takes the key meant for the window that has the focus.
+  HWND focus = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(focus);
+  platform::desktop::PressKey(VK_RETURN);
+  EXPECT_EQ(page.Export(path, 1, nullptr), -1);
+  DestroyWindow(focus);
+  EXPECT_EQ(folder.Read("trend.txt"), std::string((LPCSTR)text, text.GetLength()));
 }
 
 TEST_F(StockTrendPageTest, ThePageTableOpensTheIntradayPage) {
