@@ -1,5 +1,6 @@
 #include "pages/ViewRight.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "chartbase/CutRMainManager.h"
@@ -151,6 +152,16 @@ void CViewRight::PlacePanes() {
   auto* bottom = manager ? dynamic_cast<CRightBottomPanel*>(manager->GetBottomPanel()) : nullptr;
   RECT area{};
   const BOOL windowed = bottom && bottom->GetWindowArea(&area) && m_hWnd;
+  if (windowed) {
+    // A container stays inside the view and above the tab strip, so neither cuts the other.
+    CRect client;
+    GetClientRect(&client);
+    if (m_nTabHeight > 0) client.bottom -= m_nTabHeight;
+    area.left = std::max(area.left, client.left);
+    area.top = std::max(area.top, client.top);
+    area.right = std::min(area.right, client.right);
+    area.bottom = std::max(area.top, std::min(area.bottom, client.bottom));
+  }
   if (windowed && !FindPane(m_nPanelCommand)) {
     // The container of a grid pane is made the first time its pane is shown.
     if (CWnd* pane = Host<CRightPaneHost>().CreateRightPane(m_nPanelCommand, this)) {

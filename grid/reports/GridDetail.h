@@ -45,6 +45,7 @@ class CGridTableDetailBase : public CQvGridTable {
   // The scope, and the columns of the stock the first time.
   int SetScopeAndColumns(const ReportScope& scope, int flags = 0);
   CString GetTitleText() override { return CString(); }
+  BOOL OpensOnLastRow(const CQvGridCreateParam*) override { return TRUE; }
   // Fills one grid row from the record of the list index; TRUE when it wrote a row.
   virtual BOOL FillDetailRow(int row, int index, int unit, int decimals, int reference);
   // Sorts the records by a column; the base only shows the current page again.
@@ -101,6 +102,8 @@ class CGridTechDetail : public CGridTableDetailBase {
   int SetScope(const ReportScope& scope, int flags = 0) override;
   BOOL FillDetailRow(int row, int index, int unit, int decimals, int reference) override;
   void SortDetailRecords(int columnId) override;
+  // The newest bars until the user has paged; then the page the user chose is kept.
+  BOOL OpensOnLastRow(const CQvGridCreateParam*) override { return m_nPageAnchor == -1; }
 
   // Merges bars into the raw store, rebuilds the period bars and the rows.
   void AddBars(const KLineRecord* records, int count);

@@ -1448,7 +1448,8 @@ void CQvGridTable::Initialize(CQvGridCreateParam* param) {
   }
   if (param->flags & CQvGridCreateParam::PLACEHOLDER_ROWS && param->rows >= 0) {
     if (m_bPaged) {
-      SetRowCountGrouped(param->rows + m_nFixedRows, -1, param->flags);
+      const int last = OpensOnLastRow(param) ? param->rows + m_nFixedRows - 1 : -1;
+      SetRowCountGrouped(param->rows + m_nFixedRows, last, param->flags);
     } else {
       SetRowCount(param->rows + m_nFixedRows);
       for (int r = m_nFixedRows; r < m_nRows; ++r)

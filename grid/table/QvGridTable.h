@@ -98,6 +98,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   CStockInfo* GetListStock(int index) override;
   CStockInfo* GetFocusStock() override;
   virtual BOOL IsRowCountFixed() { return FALSE; }
+  // Whether placeholder rows open on the page of the last row (the newest record of a detail).
+  virtual BOOL OpensOnLastRow(const CQvGridCreateParam*) { return FALSE; }
   virtual void ApplyRowList() {}
   BOOL RefreshRowList();
   void FillRows(int count, BOOL fromStart);

@@ -339,6 +339,22 @@ TEST_F(DetailTest, DailyBarsShowDatesAndFiveBarAverages) {
   EXPECT_EQ(grid->GetBar(5)->nAvgVolume, 4000);
 }
 
+TEST_F(DetailTest, DailyBarsOpenOnTheNewestPage) {
+  // Forty days in a window of a few rows: several pages, the last one shown first.
+  auto* grid = Make<CGridTechDetail>(0x1101, "600000", 6, 27 + 6 * 20);
+  std::vector<KLineRecord> bars;
+  for (int i = 0; i < 40; ++i) bars.push_back(Bar(20240101 + i % 28 + 100 * (i / 28), 100 + i, 1000));
+  grid->AddBars(bars.data(), (int)bars.size());
+  ASSERT_GT(grid->GetPageCount(), 1);
+  EXPECT_EQ(grid->GetCurrentPageIndex(), grid->GetPageCount() - 1);
+  const GridPage* page = grid->GetCurrentPage();
+  ASSERT_NE(page, nullptr);
+  const int column = grid->FindColumnById(11020);
+  const int shown = page->last - page->first + 1;
+  ASSERT_GT(shown, 0);
+  EXPECT_EQ(grid->GetItemText(shown, column), "2024/02/12");  // bar 39: day 12 of the second month
+}
+
 TEST_F(DetailTest, ATinyWindowAsksForFiftyBars) {
   auto* grid = Make<CGridTechDetail>(0x1101, "600000", 6, 27 + 3 * 20);
   SHORT length = 0;

@@ -170,6 +170,21 @@ TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
   const double yi = std::floor(tradable / 10000 * 100) / 100;
   EXPECT_NEAR(atof(Value(grid, 1)), yi, 1e-9) << (LPCSTR)Value(grid, 1);
   EXPECT_NE(Value(grid, 1).Find("亿"), -1);
+  // The container stays inside the view and leaves the tab strip below it uncovered.
+  CRect box, client;
+  finance->GetWindowRect(&box);
+  view->ScreenToClient(&box);
+  view->GetClientRect(&client);
+  EXPECT_GE(box.left, client.left);
+  EXPECT_LE(box.right, client.right);
+  if (CWnd* tabs = view->GetTabWindow(); tabs && tabs->IsWindowVisible()) {
+    CRect strip;
+    tabs->GetWindowRect(&strip);
+    view->ScreenToClient(&strip);
+    EXPECT_LE(box.bottom, strip.top);
+  } else {
+    EXPECT_LE(box.bottom, client.bottom);
+  }
   Shot("finance");
 
   // ---- 相关数值: the 10-day average close and the one-year high, against the latest price.
