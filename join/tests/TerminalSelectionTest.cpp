@@ -117,10 +117,7 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   {
     CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
     ASSERT_NE(grid, nullptr);
-    probe.enabled = -1;
-    probe.m_nID = ID_EXPORT_FILE;
-    terminal_testing::ActivePage()->OnCmdMsg(ID_EXPORT_FILE, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    EXPECT_NE(probe.enabled, 0) << "导出文件 is grayed over the result";
+    EXPECT_TRUE(Offered(ID_EXPORT_FILE)) << "导出文件 is grayed over the result";
     std::vector<std::string> seen;
     modals.step = [script = terminal_testing::ExportDialogScript(1, "hits", &seen)](
                       HWND modal, const std::string&, int) { return script(modal); };
