@@ -117,6 +117,8 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   void ResetReport() override;
   void SortByColumn(int columnId) override;
   int OnAnalysisCommand(int command) override;
+  // The title bar's "分类" chooses the sector class as 选择股票分类 does.
+  void OnClassButton() override { OnAnalysisCommand(ID_BLOCK_REPORT_GROUP); }
   void OnAnswer(const CommNotice* notice) override;
   BOOL CanSwitchColumnSet() override { return FALSE; }
   // The report's menu: 选择股票分类, 重新计算, 打开领跌股票, 打开领涨股票.

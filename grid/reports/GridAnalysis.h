@@ -96,6 +96,8 @@ class CGridReportAnalysisBase : public CQvGridTable {
   void ChooseDateRange();
   void ChooseIndicator(int button);
   void StartSelection() { OpenFormulaChooser(29864); }
+  // The title bar's "分类": nothing here; a report with a class of its own to choose takes it.
+  virtual void OnClassButton() {}
   LRESULT OnTitleButton(WPARAM id, LPARAM extra);
   void SetTitleText(int id, LPCSTR text);
   void SetRange(const CPtrArray& items, BOOL copy);

@@ -670,8 +670,8 @@ LRESULT CGridReportAnalysisBase::OnTitleButton(WPARAM id, LPARAM) {
     case 10222: ChooseDateRange(); break;
     case 10224:
     case 10228: ChooseIndicator((int)id); break;
-    case 10229:
-    case 10095: break;
+    case 10229: break;
+    case 10095: OnClassButton(); break;
     case 10237: StartSelection(); break;
     default: OpenFormulaChooser((int)id); break;
   }

@@ -242,7 +242,20 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
     ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, IDOK));
     return true;
   };
-  EXPECT_EQ(report->OnAnalysisCommand(ID_BLOCK_REPORT_GROUP), 1);
+  // The title bar's 分类, clicked as a user does.
+  HWND classButton = nullptr;
+  ::EnumChildWindows(
+      terminal_testing::ActivePage()->m_hWnd,
+      [](HWND child, LPARAM found) -> BOOL {
+        if (::GetDlgCtrlID(child) != 10095 || !::IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      (LPARAM)&classButton);
+  ASSERT_NE(classButton, nullptr) << "no 分类 on the report's title bar";
+  RECT r;
+  ::GetClientRect(classButton, &r);
+  platform::desktop::ClickClient(classButton, r.right / 2, r.bottom / 2);
   Settle();
   ASSERT_FALSE(offered.empty()) << "no sector type dialog";
   EXPECT_EQ(offered.front(), "全部板块股");

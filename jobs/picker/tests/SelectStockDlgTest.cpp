@@ -83,4 +83,21 @@ TEST_F(SelectStockDlgTest, ASingleChoiceWritesTheCodeAndTheGroupModeTheSector) {
   }
 }
 
+// Two markets that both name a kind "A股": the rows tell them apart by the market's name, a kind
+// only one market has keeps its own name.
+TEST_F(SelectStockDlgTest, CategoriesSharedByTwoMarketsCarryTheMarketsName) {
+  strcpy(market->m_info.szName, "上海");
+  strcpy(market->m_info.szDisplayNames[0], "A股");
+  CStockList* other = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1), MakeTypeEntry("债券", 0x1203, 1, 1)},
+                                    {{0x1201, "000001", "平安银行", "PAYH", 0}, {0x1203, "100101", "国债", "GZ", 0}});
+  strcpy(other->m_info.szName, "深圳");
+  CSelectStockDlg picker(nullptr);
+  picker.m_nMode = PICK_SINGLE;
+  ASSERT_TRUE(picker.Create(IDD_SELECT_STOCK, nullptr));
+  EXPECT_EQ(Rows(picker.m_groupList), (std::vector<std::string>{"上海A股", "上证B股", "深圳A股", "债券"}));
+  picker.m_groupList.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(Rows(picker.m_stockList), (std::vector<std::string>{"平安银行"}));
+  picker.DestroyWindow();
+}
+
 }  // namespace
