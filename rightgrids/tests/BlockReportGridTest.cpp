@@ -144,7 +144,9 @@ TEST_F(BlockReportTest, AGroupNoRefreshProducesAsksForOneRefreshOnly) {
   grid->RefreshReport();
   // The refresh it asked for runs and ends in another initialization that finds no group again;
   // no second refresh follows however long the messages run.
-  ASSERT_TRUE(PumpUntil([&] { return grid->GetRefreshAsks() == 1 && GetBlockReportModule().refreshRunning.load() == 1; }));
+  // Whether the worker is still running when the ask is seen depends on the machine's load: only
+  // the ask is waited for.
+  ASSERT_TRUE(PumpUntil([&] { return grid->GetRefreshAsks() == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return GetBlockReportModule().refreshRunning.load() == 0; }));
   for (int i = 0; i < 200; ++i) platform::desktop::Pump();
   EXPECT_EQ(grid->GetRefreshAsks(), 1);
