@@ -28,6 +28,7 @@
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "foundation/SectorFile.h"
+#include "localdata/SectorIndex.h"
 #include "globals/Messages.h"
 #include "resources/Resource.h"
 
@@ -49,8 +50,12 @@ int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* fo
   if (focusRow) *focusRow = -1;
   // A sector scope lists the stocks of its sector file, named by the scope.
   const WORD sectorKind = scope.kind & 0xF00;
-  if (sectorKind == 0x200 || sectorKind == 0x300)
-    return IsPlainSectorName(scope.name) ? ReadBlkCodes(stocks, scope.name) : 0;
+  if (sectorKind == 0x200 || sectorKind == 0x300) {
+    if (!IsPlainSectorName(scope.name)) return 0;
+    const int count = ReadBlkCodes(stocks, scope.name);
+    // A sector index's code names the sector its definition holds.
+    return count > 0 ? count : AppendSectorIndexStocks(scope.name, stocks);
+  }
   const WORD type = scope.code.wMarketType;
   // A special domestic category (bit 0x40, as 0x1141 "A股"): its kind in Shanghai, then in
   // Shenzhen, and the A shares take the growth board too.
@@ -907,6 +912,35 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == PACKET_STATISTICS) {
     ApplyStatsAnswer(packet, total);
   }
+  NotifyFocusFollower(FALSE);
+}
+
+void CQvGridTable::SetFocusFollower(std::function<void(CStockInfo*)> follower, BOOL focusFirst) {
+  m_focusFollower = std::move(follower);
+  m_bFollowerFocusFirst = focusFirst;
+  m_pFollowedStock = nullptr;
+}
+
+void CQvGridTable::NotifyFocusFollower(BOOL always) {
+  if (!m_focusFollower) return;
+  CStockInfo* stock = GetFocusStock();
+  if (stock == nullptr && m_bFollowerFocusFirst && m_nRows > m_nFixedRows) {
+    FollowFocusStock(GetRowStock(m_nFixedRows));
+    stock = GetFocusStock();
+    if (stock) InvalidateGrid();
+  }
+  if (stock == m_pFollowedStock && !always) return;
+  m_pFollowedStock = stock;
+  // The follower may be told while the grid is being torn down: it checks its own panes.
+  const auto follower = m_focusFollower;
+  follower(stock);
+}
+
+void CQvGridTable::OnLButtonDown(UINT flags, CPoint point) {
+  const HWND self = m_hWnd;
+  CQvGridCtrl::OnLButtonDown(flags, point);
+  // A click may open another page and take this grid with its window.
+  if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this) NotifyFocusFollower(FALSE);
 }
 
 void CQvGridTable::ApplyStatsAnswer(const BYTE* packet, int total) {
@@ -1198,7 +1232,9 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
       key = (UINT)record[2];
     }
   }
+  const HWND self = m_hWnd;
   CQvGridCtrl::OnKeyDown(key, repeat, flags);
+  if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this) NotifyFocusFollower(FALSE);
   switch (key) {
     case VK_RETURN:
     case VK_F5:
