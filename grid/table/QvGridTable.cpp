@@ -912,7 +912,8 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == PACKET_STATISTICS) {
     ApplyStatsAnswer(packet, total);
   }
-  NotifyFocusFollower(FALSE);
+  // A server-ranked grid's first row is the first ranked only once its ranked page came.
+  if (type == PACKET_SORTED_PAGE || !IsServerSorted()) NotifyFocusFollower(FALSE);
 }
 
 void CQvGridTable::SetFocusFollower(std::function<void(CStockInfo*)> follower, BOOL focusFirst) {

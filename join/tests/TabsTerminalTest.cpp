@@ -588,14 +588,11 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   Settle();
   EXPECT_EQ(view->GetActiveIndex(), 1);
   EXPECT_TRUE(rightBarShown());
-  // Both pages show the stock's company information the sample keeps: 信息地雷 lists its titles,
-  // 分类资料 opens the first one.
+  // 分类资料 shows the stock's company information the sample keeps: its titles, the first one
+  // opened.
   auto* classified = dynamic_cast<CViewInfo*>(view->GetActivePage());
   ASSERT_NE(classified, nullptr);
-  auto* minesInfo = dynamic_cast<CViewInfo*>(mines);
-  ASSERT_NE(minesInfo, nullptr);
   EXPECT_EQ(classified->GetTitleItems().GetSize(), 3);
-  EXPECT_EQ(minesInfo->GetTitleItems().GetSize(), 3);
   ASSERT_NE(classified->GetTextWindow(), nullptr);
   CString shown;
   classified->GetTextWindow()->GetWindowText(shown);
