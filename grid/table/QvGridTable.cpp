@@ -924,12 +924,15 @@ void CQvGridTable::SetFocusFollower(std::function<void(CStockInfo*)> follower, B
 
 void CQvGridTable::NotifyFocusFollower(BOOL always) {
   if (!m_focusFollower) return;
+  // Once, when the first rows come: the cursor goes to the first of them, wherever the grid's
+  // own start put it.
+  if (m_bFollowerFocusFirst && m_nRows > m_nFixedRows)
+    if (CStockInfo* first = GetRowStock(m_nFixedRows)) {
+      m_bFollowerFocusFirst = FALSE;
+      FollowFocusStock(first);
+      InvalidateGrid();
+    }
   CStockInfo* stock = GetFocusStock();
-  if (stock == nullptr && m_bFollowerFocusFirst && m_nRows > m_nFixedRows) {
-    FollowFocusStock(GetRowStock(m_nFixedRows));
-    stock = GetFocusStock();
-    if (stock) InvalidateGrid();
-  }
   if (stock == m_pFollowedStock && !always) return;
   m_pFollowedStock = stock;
   // The follower may be told while the grid is being torn down: it checks its own panes.

@@ -190,7 +190,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   void SetPendingFocusStock(CStockInfo* stock) { m_pPendingFocusStock = stock; }
   // A pane that follows the row cursor (the stocks of the ranked sector beside a sector ranking):
   // told the focus stock whenever it changes, by click, key or newly ranked rows. With
-  // `focusFirst` the cursor goes to the first row when the rows come and none has it.
+  // `focusFirst` the cursor goes to the first row when the first rows come.
   void SetFocusFollower(std::function<void(CStockInfo*)> follower, BOOL focusFirst);
   // Tells the follower the focus stock; only when it changed, unless `always`.
   void NotifyFocusFollower(BOOL always);
