@@ -32,13 +32,13 @@ namespace {
 namespace qs = quoteserver_testing;
 
 // 2024-12-31 14:00 in Shanghai: the sample's last trading day.
-constexpr int64_t kSampleDay = 1735624800LL * 1000000;
-constexpr int kPriceColumn = 10049;
+constexpr int64_t kHotSpotDay = 1735624800LL * 1000000;
+constexpr int kHotSpotPriceColumn = 10049;
 
 class HotSpotTerminalTest : public ::testing::Test {
  protected:
   platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDay};
+  platform::ManualClock clock{kHotSpotDay};
   platform::ScopedClock scopedClock{clock};
   CCorvanexApp* app = nullptr;
   qs::QuoteServerProcess station;
@@ -117,7 +117,7 @@ class HotSpotTerminalTest : public ::testing::Test {
   template <class Price>
   static bool RankedWithPrices(CQvGridTable* ranking, Price price) {
     const std::vector<CStockInfo*> rows = RowStocks(ranking);
-    const int column = ranking->FindColumnById(kPriceColumn);
+    const int column = ranking->FindColumnById(kHotSpotPriceColumn);
     if (rows.size() != 6 || column < 0) return false;
     double previous = 1e9;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -183,7 +183,7 @@ TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 8000));
   // The station's walk moves the sectors with their members: the shown values follow its pushes.
   std::vector<CString> before;
-  const int column = ranking->FindColumnById(kPriceColumn);
+  const int column = ranking->FindColumnById(kHotSpotPriceColumn);
   for (int r = ranking->GetFixedRowCount(); r < ranking->GetRowCount(); ++r) before.push_back(ranking->GetItemText(r, column));
   bool moved = false;
   for (int push = 0; push < 8 && !moved; ++push) {
