@@ -294,15 +294,15 @@ BOOL CTerminalPageFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL CTerminalPageFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   if (id == ID_SECTOR_INDEX_SETTINGS && !info) {
-    if (code == CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
+    if (code == (int)CN_UPDATE_COMMAND_UI) static_cast<CCmdUI*>(extra)->Enable(TRUE);
     if (code == CN_COMMAND) terminal::RunSectorIndexSettings(this);
-    return code == CN_UPDATE_COMMAND_UI || code == CN_COMMAND;
+    return code == (int)CN_UPDATE_COMMAND_UI || code == CN_COMMAND;
   }
   const BOOL handled = CChildFrame::OnCmdMsg(id, code, extra, info);
   if (handled && code == CN_COMMAND && !info && id == kCommandCrossHair) SyncCrossHair();
   // The right bar shows a stock's information: over a page without a stock page (a report) the
   // switch would show nothing, so it is grayed there.
-  if (handled && code == CN_UPDATE_COMMAND_UI && !info && id == ID_RIGHT_BAR && PageViewOf(this) &&
+  if (handled && code == (int)CN_UPDATE_COMMAND_UI && !info && id == ID_RIGHT_BAR && PageViewOf(this) &&
       !terminal::PageTakesRightPanel(PageViewOf(this)))
     static_cast<CCmdUI*>(extra)->Enable(FALSE);
   return handled;

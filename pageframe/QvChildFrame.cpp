@@ -548,11 +548,11 @@ int GetPageStyleOfRequest(const void* request) {
 }
 
 int GetReportKindOfCommand(int commandId) {
-  if (commandId >= ID_SELECT_CONDITION && commandId <= ID_SELECT_PLUGIN) return 137;
+  if (commandId >= (int)ID_SELECT_CONDITION && commandId <= (int)ID_SELECT_PLUGIN) return 137;
   if (commandId == ID_REPORT_INDICATOR_RANK) return 134;
   if (commandId == ID_TRADING_SYSTEM_REVIEW || commandId == ID_REPORT_HOT_SECTORS) return 144;
   if (commandId == ID_REPORT_STRENGTH) return 135;
-  if (commandId >= ID_INTERVAL_CHANGE && commandId <= ID_INTERVAL_SWING) return 136;
+  if (commandId >= (int)ID_INTERVAL_CHANGE && commandId <= (int)ID_INTERVAL_SWING) return 136;
   return -1;
 }
 

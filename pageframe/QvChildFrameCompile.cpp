@@ -256,7 +256,7 @@ int CQvChildFrame::StartSelection(int command, LPARAM record, HWND owner) {
   JobState& jobs = Jobs();
   const void* job = reinterpret_cast<const void*>(record);
   if (!job) return 0;
-  const BOOL selection = command >= ID_SELECT_CONDITION && command <= ID_SELECT_PLUGIN;
+  const BOOL selection = command >= (int)ID_SELECT_CONDITION && command <= (int)ID_SELECT_PLUGIN;
   if (Host<CJobHost>().FillStockRange(job) <= 0 && selection) {
     Host<CDialogHost>().Ask("股票范围里没有股票列表，不能选股！", nullptr, MB_OK);
     return 0;

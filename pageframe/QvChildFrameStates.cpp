@@ -125,7 +125,7 @@ bool UpdateFromPageView(CCmdUI* ui, CPageCommandView* cv, bool cutPage) {
       break;
   }
   if (id >= 29844 && id <= 29853) {
-    ui->SetRadio(cv->GetPeriodIndex() == (int)id - ID_PAGE_REFRESH);
+    ui->SetRadio(cv->GetPeriodIndex() == (int)id - (int)ID_PAGE_REFRESH);
     return true;
   }
   if (id >= 30082 && id <= 30110) {

@@ -48,7 +48,7 @@ int CTevNewsPreView::OnCreate(LPCREATESTRUCT lpcs) {
 
 BOOL CTevNewsPreView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The bar's edits: a change is stored and the pages drawn again; other notices are swallowed.
-  if (nID >= IDC_PRINT_TITLE && nID <= IDC_PRINT_BOTTOM && nCode != CN_UPDATE_COMMAND_UI && nCode != CN_COMMAND) {
+  if (nID >= (UINT)IDC_PRINT_TITLE && nID <= (UINT)IDC_PRINT_BOTTOM && nCode != (int)CN_UPDATE_COMMAND_UI && nCode != CN_COMMAND) {
     if (nCode == EN_CHANGE && !pHandlerInfo) OnLayoutEdit(nID);
     return TRUE;
   }

@@ -314,7 +314,9 @@ TEST_F(MenuBarPopupsTest, TheTemplateListsReplaceTheirPlaceholdersAndCheckTheCur
     EXPECT_EQ(ui.m_nIndex, (UINT)(1 + c.entries));
     EXPECT_EQ(ui.m_nIndexMax, (UINT)(1 + c.entries));
     const int firstEntry = c.id == 28879 ? 2 : 1;  // the colours come after a separator
-    if (c.id == 28879) EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    if (c.id == 28879) {
+      EXPECT_EQ(menu.GetMenuItemID(1), 0u);
+    }
     EXPECT_EQ(menu.GetMenuItemID(firstEntry), c.firstId);
     for (int k = firstEntry; k <= c.entries; ++k)
       EXPECT_EQ((menu.GetMenuState(k, MF_BYPOSITION) & MF_CHECKED) != 0, k == c.checked) << c.id << " " << k;

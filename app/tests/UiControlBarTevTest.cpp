@@ -42,10 +42,11 @@ TEST(UiControlBarTevTest, MarketRecordTails) {
   for (const Case& c : cases) {
     CodeInfo code{c.type, {'0', '0', '0', '0', '0', '1'}};
     BYTE* tail = GetMarketRecordField(&code, base);
-    if (c.offset < 0)
+    if (c.offset < 0) {
       EXPECT_EQ(tail, nullptr) << std::hex << c.type;
-    else
+    } else {
       EXPECT_EQ(tail, base + c.offset) << std::hex << c.type;
+    }
   }
   EXPECT_EQ(GetMarketRecordField(nullptr, base), nullptr);
 }

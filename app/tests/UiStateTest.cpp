@@ -90,8 +90,9 @@ TEST_F(UiStateTest, TheFilterFileHidesTheMenuBarAndDropsItsDeferredWork) {
     CUiMenuControlBar* menu = GetMainMenuBar(frame);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(IsMainMenuBarShown(frame) != FALSE, c.shown);
-    if (!c.shown)
+    if (!c.shown) {
       EXPECT_EQ(menu->m_nMenuBarOptions, CUiMenuControlBar::MdiFrame | CUiMenuControlBar::MultiRowLayout);
+    }
     EXPECT_NE(GetMainMenuBarMenu(frame), nullptr);
   }
 }

@@ -59,7 +59,9 @@ TEST_F(DrawingTest, DragFrameInvertsEveryOtherPixelAndVanishesWhenDrawnAgain) {
       const COLORREF now = At(x, y);
       if (now == (~under & 0xFFFFFF)) ++inverted;
       else if (now == under) ++kept;
-      if (x + 1 < frame.right) EXPECT_NE(now, At(x + 1, y)) << x << "," << y;
+      if (x + 1 < frame.right) {
+        EXPECT_NE(now, At(x + 1, y)) << x << "," << y;
+      }
     }
   EXPECT_EQ(inverted, 40 * 40 / 2);
   EXPECT_EQ(kept, 40 * 40 / 2);
@@ -209,5 +211,7 @@ TEST_F(DrawingTest, SampleSheet) {
   s.DrawTextWithMark(&mem, "+12.50", 20, 60, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
   s.DrawTextWithMark(&mem, "-3.20", 20, 78, (COLORREF)-1, TRUE, TRUE, FALSE, FALSE, 120, 0, 0, (COLORREF)-1);
   EXPECT_EQ(At(4, 45), RGB(255, 255, 0));
-  if (const char* path = getenv("QV_SHEET_PNG")) EXPECT_TRUE(platform::SavePng(mem.m_hDC, path));
+  if (const char* path = getenv("QV_SHEET_PNG")) {
+    EXPECT_TRUE(platform::SavePng(mem.m_hDC, path));
+  }
 }

@@ -251,7 +251,9 @@ TEST_F(SectorListsTest, ReadersTakeTruncatedAndRandomBytes) {
     const bool usable = bytes.empty() || (bytes.size() >= 4 && memcmp(bytes.data(), good.data(), 4) == 0);
     const int saved = s.SaveBlockFile("测", BLOCK_SAVE_STOCKS, &add, nullptr, FALSE);
     EXPECT_EQ(saved, usable ? 1 : 0);
-    if (!usable) EXPECT_EQ(ReadFile("Block/测.blk"), bytes);
+    if (!usable) {
+      EXPECT_EQ(ReadFile("Block/测.blk"), bytes);
+    }
   }
 }
 

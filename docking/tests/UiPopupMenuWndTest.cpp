@@ -318,9 +318,15 @@ TEST_F(PopupMenuTracking, PlacementStaysInsideTheWorkArea) {
     EXPECT_TRUE(CRect().IntersectRect(&rc, &areas.m_rcWork));
     EXPECT_LE(rc.bottom, areas.m_rcWork.bottom);
     EXPECT_LE(rc.right, areas.m_rcWork.right);
-    if (c.opensUp) EXPECT_LE(rc.top, c.at.y - 40);
-    if (!c.opensUp) EXPECT_EQ(rc.top, c.at.y);
-    if (c.opensLeft) EXPECT_LT(rc.left, c.at.x - 40);
+    if (c.opensUp) {
+      EXPECT_LE(rc.top, c.at.y - 40);
+    }
+    if (!c.opensUp) {
+      EXPECT_EQ(rc.top, c.at.y);
+    }
+    if (c.opensLeft) {
+      EXPECT_LT(rc.left, c.at.x - 40);
+    }
     CUiPopupMenuWnd::CloseOpenMenus();
     menutest::Pump();
   }

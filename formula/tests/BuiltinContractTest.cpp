@@ -74,7 +74,9 @@ TEST_F(BuiltinContractTest, WithoutASlotNothingIsComputed) {
     Fill(&args, b.args);
     int status = -1;
     const double v = b.body(&formula, &args, nullptr, &status).value;
-    if (b.body != FnRgb) EXPECT_TRUE(v == X || v == 0.0) << b.name;
+    if (b.body != FnRgb) {
+      EXPECT_TRUE(v == X || v == 0.0) << b.name;
+    }
   }
   ExchangeDefaultDataSource(previous);
 }

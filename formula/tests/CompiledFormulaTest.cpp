@@ -230,10 +230,11 @@ TEST_F(CompiledFormulaTest, LongWindowsAroundAHoleOrZerosKeepTheirCounts) {
           for (int k = i - c.n + 1; k <= i; ++k)
             if (closes[k] != X) sum += closes[k], magnitude += std::fabs(closes[k]);
           const double want = c.average ? sum / c.n : sum;
-          if (magnitude == 0)
+          if (magnitude == 0) {
             EXPECT_EQ(got, 0.0) << "line " << c.line << " bar " << i << " blocks of " << block;
-          else
+          } else {
             EXPECT_LE(std::fabs(got - want), 1e-12 * magnitude) << "line " << c.line << " bar " << i << " blocks of " << block;
+          }
         }
     }
   }

@@ -193,7 +193,9 @@ TEST_F(InfoItemsTest, SearchAppendsMatchingItemsOfFilesWithTheExtension) {
   int count = 0;
   InfoItemRecord* records = LoadRecordFile520(&count, result);
   EXPECT_EQ(count, 3);  // 0301, 0201 and the deep 0215
-  if (records) EXPECT_STREQ(records[0].szLink, "%s特色资讯路径;srv;key;infopath.ini");
+  if (records) {
+    EXPECT_STREQ(records[0].szLink, "%s特色资讯路径;srv;key;infopath.ini");
+  }
   delete[] records;
 
   RemoveInfoFile(result, TRUE);

@@ -50,10 +50,11 @@ TEST(PackedDateToTime, ClampsAndReadsShortDateTimes) {
 TEST(PackedDateToTime, ImpossibleDatesGiveZero) {
   for (UINT packed : {20230229u, 20240231u, 20240431u, 19991301u /* month 13 -> 1 is fine */}) {
     CTime t = PackedDateToTime(packed);
-    if (packed == 19991301u)
+    if (packed == 19991301u) {
       EXPECT_EQ(t.GetMonth(), 1);
-    else
+    } else {
       EXPECT_EQ(t.GetTime(), 0) << packed;
+    }
   }
 }
 

@@ -733,7 +733,9 @@ TEST(SortedPageLayoutTest, UnitsAfterTheHeadByScopeAndFloats) {
     EXPECT_EQ(SortedPageUnits(c.type, c.count, c.floats), c.units) << std::hex << c.type << std::dec << " " << c.count;
     EXPECT_EQ(SortedPageFloatsAt(c.type, c.count), c.floatsAt) << std::hex << c.type;
     // The floats always fit the packet.
-    if (c.floats) EXPECT_LE(c.floatsAt + 4 * c.count, 20 + 8 * c.units);
+    if (c.floats) {
+      EXPECT_LE(c.floatsAt + 4 * c.count, 20 + 8 * c.units);
+    }
   }
 }
 
@@ -859,7 +861,9 @@ TEST_F(QuoteReportTest, RecordsOfAStockAreFoundOnlyWithinTheBytesThatCame) {
     CPtrArray list;
     EXPECT_EQ(report->FindStockRecords(answer.data(), (int)answer.size(), &record, c.stock, c.withList ? &list : nullptr),
               c.result);
-    if (!c.withList) EXPECT_EQ(record, answer.data() + 20 + c.result * length);
+    if (!c.withList) {
+      EXPECT_EQ(record, answer.data() + 20 + c.result * length);
+    }
   }
   // Cut in the middle of the third record: only two are seen.
   CPtrArray list;
@@ -910,7 +914,9 @@ TEST_F(QuoteReportTest, ARankedPageKeepsTheListOneEntryPerStockForLaterLocalSort
   std::set<CString> shown;
   for (int r = 1; r < report->GetRowCount(); ++r) {
     const CString code = Cell(r, 10058);
-    if (!code.IsEmpty()) EXPECT_TRUE(shown.insert(code).second) << code.GetString();
+    if (!code.IsEmpty()) {
+      EXPECT_TRUE(shown.insert(code).second) << code.GetString();
+    }
   }
   EXPECT_GE(shown.size(), 8u);
 }
@@ -1014,7 +1020,9 @@ TEST_F(QuoteReportTest, TheHorizontalBarFollowsAChangeOfWidthAndGivesItsRowBack)
     report->MoveWindow(0, 0, width, height);
     const bool fits = width > all;
     EXPECT_EQ((report->GetStyle() & WS_HSCROLL) != 0, !fits) << width;
-    if (fits) EXPECT_EQ(report->GetRowsPerGroup(), rows) << width;
+    if (fits) {
+      EXPECT_EQ(report->GetRowsPerGroup(), rows) << width;
+    }
   }
 }
 

@@ -33,11 +33,8 @@ namespace tt = terminal_testing;
 BOOL NoOtherInstance(DWORD) { return FALSE; }
 BOOL KeepProcess(DWORD) { return FALSE; }
 
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
-
 platform::ManualClock& Clock() {
-  static platform::ManualClock clock{kSampleDayAfternoon};
+  static platform::ManualClock clock{tt::kSampleDayAfternoon};
   return clock;
 }
 

@@ -20,39 +20,24 @@
 #include "display/Desktop.h"
 #include "join/OpenPages.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 
 namespace {
 
-// 2024-12-31 14:00 in Shanghai: the sample's last trading day.
-constexpr int64_t kSampleDay = 1735624800LL * 1000000;
 
 struct PlacedLine {
   int command;
   double x1, y1, x2, y2;
 };
 
-class DrawingTerminalTest : public ::testing::Test {
+class DrawingTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDay};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+  DrawingTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
 
-  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20)); }
-  void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    }
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
   CTerminalPageFrame* StartOnKLine() {
-    app = app::StartTerminal("");
-    if (!app) return nullptr;
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
+    if (!Start()) return nullptr;
     CFrameWnd* frame = nullptr;
     if (!OpenPageOrDefault("技术分析", &frame)) return nullptr;
     Settle();

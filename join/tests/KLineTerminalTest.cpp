@@ -19,6 +19,7 @@
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "chartbase/PublicData.h"
 #include "charts/kline/CutTechAnalysis.h"
 #include "charts/kline/DrawTechKLine.h"
@@ -47,33 +48,11 @@
 namespace {
 
 
-// 2024-12-31 14:00 in Shanghai: the sample's last trading day, the market open.
-constexpr int64_t kSampleDayTrading = 1735624800LL * 1000000;
 
-class KLineTerminalTest : public ::testing::Test {
+class KLineTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayTrading};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+  KLineTerminalTest() : TerminalTest(40, terminal_testing::kSampleDayTrading) {}
 
-  void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 40));
-  }
-  void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
-  // The terminal on its start page, no question asked on the way; false when it did not start.
-  bool Start() {
-    app = app::StartTerminal("");
-    if (!app) return false;
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
-    return true;
-  }
   // The day chart of the sample stock that has local information files.
   CTerminalPageFrame* StartOnSampleStock() {
     if (!Start()) return nullptr;
@@ -557,10 +536,6 @@ class KLineStationTest : public KLineTerminalTest {
   void TearDown() override {
     KLineTerminalTest::TearDown();
     station.Stop();
-  }
-  template <class Done>
-  bool WaitFor(Done done, int rounds = 20000) {
-    return terminal_testing::WaitWithStation(app, clock, done, rounds);
   }
   // The page's last shown bar closes at the station's latest price of the page's stock.
   static bool LastBarAtStationPrice(CCutTechAnalysis* page, std::string* seen) {

@@ -19,6 +19,7 @@
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "localdata/HisDataBaseFile.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
@@ -55,8 +56,6 @@ namespace {
 
 namespace qs = quoteserver_testing;
 
-// 2024-12-31 14:00 in Shanghai: the sample's last trading day.
-constexpr int64_t kSampleDay = 1735624800LL * 1000000;
 
 std::string Signed(int value, int base, int unit, int decimals) {
   char text[64];
@@ -75,46 +74,20 @@ std::vector<std::string> Lines(const CString& cell) {
   return out;
 }
 
-class RightGridsTerminalTest : public ::testing::Test {
+class RightGridsTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDay};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+  RightGridsTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
   qs::QuoteServerProcess station;
-  int shot = 0;
 
-  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20)); }
   void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    TerminalTest::TearDown();
     station.Stop();
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
-  template <class Done>
-  bool WaitFor(Done done, int rounds = 8000) {
-    return terminal_testing::WaitWithStation(app, clock, done, rounds);
   }
   // The terminal logged in at the quote station.
   void StartOnline() {
     ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
     Start();
     ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
-  }
-  void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
-  }
-  // Screens for a person to look at, when QV_SHOTS names a folder.
-  void Shot(const char* name) {
-    const char* out = std::getenv("QV_SHOTS");
-    if (!out || !*out) return;
-    char file[256];
-    std::snprintf(file, sizeof file, "%s/%02d-%s.png", out, ++shot, name);
-    EXPECT_TRUE(platform::desktop::SaveScreenPng(file)) << file;
   }
   static CViewRight* RightView() {
     auto* main = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
@@ -232,7 +205,7 @@ TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
   ASSERT_EQ(last.size(), 4u);
   // Shanghai trades 09:30-11:30 (121 minute points) and 13:01-15:00.
   const int minute = ticks.back().nMinute, clockMinute = minute < 121 ? 9 * 60 + 30 + minute : 13 * 60 + 1 + (minute - 121);
-  char time[8];
+  char time[16];
   std::snprintf(time, sizeof time, "%02d:%02d", clockMinute / 60, clockMinute % 60);
   EXPECT_EQ(last[0], time);
   EXPECT_EQ(last[1], Signed(ticks.back().nPrice, stock->m_nPrevClose, unit, decimals));
@@ -644,41 +617,27 @@ TEST_F(RightGridsTerminalTest, TheDateDialogOfTheIntervalReportRunsItAgainOverTh
   const int endDate = report->GetTask()->endDate, firstStart = report->GetTask()->startDate;
   const CTime later = CTime(endDate / 10000, endDate / 100 % 100, endDate % 100, 12, 0, 0) - CTimeSpan(16, 0, 0, 0);
   const int laterStart = later.GetYear() * 10000 + later.GetMonth() * 100 + later.GetDay();
-  static std::function<void(HWND)> s_onDialog;
-  static int s_dialogs = 0;
-  static HHOOK s_hook = nullptr;
-  struct Hook {
-    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
-      const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-      if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam == MSGF_DIALOGBOX) {
-        const HWND dialog = (HWND)sent->lParam;
-        char caption[64] = {};
-        ::GetWindowText(dialog, caption, sizeof caption);
-        ++s_dialogs;
-        if (std::string(caption) == "设置更改" && s_onDialog) s_onDialog(dialog);
-        ::PostMessage(dialog, WM_CLOSE, 0, 0);  // whatever the step left open
-      }
-      return ::CallNextHookEx(s_hook, code, wParam, lParam);
-    }
-  };
   int shownStart = 0;
-  s_dialogs = 0;
-  s_onDialog = [&](HWND dialog) {
-    SYSTEMTIME day{};
-    ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_GETSYSTEMTIME, 0, (LPARAM)&day);
-    shownStart = day.wYear * 10000 + day.wMonth * 100 + day.wDay;
-    day.wYear = (WORD)(laterStart / 10000), day.wMonth = (WORD)(laterStart / 100 % 100), day.wDay = (WORD)(laterStart % 100);
-    ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&day);
-    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
-    s_onDialog = nullptr;
-  };
-  s_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, Hook::Proc, nullptr, ::GetCurrentThreadId());
-  // The page frame hands the command of its menus to the page's report.
-  EXPECT_TRUE(terminal_testing::ActivePage()->IsCommandOffered(ID_ANALYSIS_DATE_RANGE));
-  app->m_pMainWnd->SendMessage(WM_COMMAND, ID_ANALYSIS_DATE_RANGE, 0);
-  ::UnhookWindowsHookEx(s_hook);
-  s_onDialog = nullptr;
-  EXPECT_EQ(s_dialogs, 1);
+  {
+    // The date-range dialog is read, given the later start and taken with OK; whatever the step
+    // left open is closed.
+    platform::ModalWatch modals;
+    modals.step = [&](HWND dialog, const std::string& caption, int visit) {
+      if (caption != "设置更改" || visit != 0) return false;
+      SYSTEMTIME day{};
+      ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_GETSYSTEMTIME, 0, (LPARAM)&day);
+      shownStart = day.wYear * 10000 + day.wMonth * 100 + day.wDay;
+      day.wYear = (WORD)(laterStart / 10000), day.wMonth = (WORD)(laterStart / 100 % 100), day.wDay = (WORD)(laterStart % 100);
+      ::SendMessage(::GetDlgItem(dialog, IDC_SELDATE_START), DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&day);
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+      return false;
+    };
+    // The page frame hands the command of its menus to the page's report.
+    EXPECT_TRUE(terminal_testing::ActivePage()->IsCommandOffered(ID_ANALYSIS_DATE_RANGE));
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_ANALYSIS_DATE_RANGE, 0);
+    ASSERT_EQ(modals.met.size(), 1u);
+    EXPECT_EQ(modals.met[0].waits, 1);
+  }
   EXPECT_EQ(shownStart, firstStart);
   ASSERT_EQ(report->GetTask()->startDate, laterStart);
   EXPECT_EQ(report->GetTask()->endDate, endDate);

@@ -29,6 +29,7 @@
 #include "join/SectorAlarmHost.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/MarketTable.h"
 #include "market/StockFind.h"
@@ -41,38 +42,6 @@ namespace {
 
 namespace qs = quoteserver_testing;
 
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
-
-// Dialogs that run modally while the test drives the terminal: each gets the script's action
-// when its loop first waits (and again while the action asks to keep it open); any other is
-// named and closed, so a dialog can fail the test but never hang it.
-using ModalAction = std::function<bool(HWND dialog, const std::string& caption, int visit)>;
-ModalAction g_action;
-std::map<HWND, int> g_visits;
-std::vector<std::string> g_closed;
-HHOOK g_hook = nullptr;
-
-std::string CaptionOf(HWND window) {
-  char text[256] = {};
-  ::GetWindowText(window, text, sizeof text);
-  return text;
-}
-
-LRESULT CALLBACK DriveModals(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
-    const HWND modal = (HWND)sent->lParam;
-    if (::IsWindow(modal)) {
-      const std::string caption = CaptionOf(modal);
-      const int visit = g_visits[modal]++;
-      if (!g_action || !g_action(modal, caption, visit)) {
-        if (visit == 0) g_closed.push_back(caption);
-        ::PostMessage(modal, WM_CLOSE, 0, 0);
-      }
-    }
-  }
-  return ::CallNextHookEx(g_hook, code, wParam, lParam);
-}
 
 std::vector<std::string> MemberCodes(const char* sector) {
   std::vector<BYTE> bytes;
@@ -82,49 +51,27 @@ std::vector<std::string> MemberCodes(const char* sector) {
   return codes;
 }
 
-class SectorAlarmTerminalTest : public ::testing::Test {
+class SectorAlarmTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+  SectorAlarmTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
   qs::QuoteServerProcess station;
+  // Dialogs that run modally while the test drives the terminal: each gets the test's step when
+  // its loop first waits (and again while the step asks to keep it open); any other is named and
+  // closed.
+  platform::ModalWatch modals;
 
-  void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
-    g_action = nullptr;
-    g_visits.clear();
-    g_closed.clear();
-    g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, DriveModals, nullptr, ::GetCurrentThreadId());
-  }
   void TearDown() override {
-    g_action = nullptr;
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    ::UnhookWindowsHookEx(g_hook);
+    modals.step = nullptr;
+    TerminalTest::TearDown();
     station.Stop();
-    SetOwnProcessTerminator(nullptr);
   }
-  void Settle() { terminal_testing::Settle(app, clock); }
   void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
+    ASSERT_TRUE(TerminalTest::Start());
     ASSERT_NE(terminal_testing::ActivePage(), nullptr);
   }
   void Command(UINT id) {
     app->m_pMainWnd->PostMessage(WM_COMMAND, id, 0);
     Settle();
-  }
-  static BOOL Offered(UINT id) {
-    struct Probe : CCmdUI {
-      int enabled = -1;
-      void Enable(BOOL on) override { enabled = on; }
-    } probe;
-    probe.m_nID = id;
-    terminal_testing::ActivePage()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe.enabled != 0;
   }
 };
 
@@ -138,7 +85,7 @@ TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportA
   for (UINT id : {ID_SET_OWN_SECTOR, ID_BATCH_ADD_TO_SECTOR, ID_ADD_TO_SECTOR, ID_SECTOR_CALCULATION}) EXPECT_TRUE(Offered(id)) << id;
 
   // 设置自选: a new sector in the user class.
-  g_action = [](HWND dialog, const std::string& caption, int visit) {
+  modals.step = [](HWND dialog, const std::string& caption, int visit) {
     auto* manager = DYNAMIC_DOWNCAST(CAddToBlockDlg, CWnd::FromHandlePermanent(dialog));
     if (caption != "自定义板块" || !manager || visit != 0) return false;
     EXPECT_TRUE(manager->CreateSector("我的测试"));
@@ -146,7 +93,7 @@ TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportA
     return true;
   };
   Command(ID_SET_OWN_SECTOR);
-  ASSERT_EQ(g_visits.size(), 1u);
+  ASSERT_EQ(modals.met.size(), 1u);
   EXPECT_TRUE(MemberCodes("我的测试").empty());
   EXPECT_TRUE(FileExists(GetBlockFilePath("我的测试")));
 
@@ -157,8 +104,7 @@ TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportA
     ASSERT_NE(stock, nullptr);
     ticked.emplace_back(stock->m_code.szCode, 6);
   }
-  g_visits.clear();
-  g_action = [](HWND dialog, const std::string& caption, int visit) {
+  modals.step = [](HWND dialog, const std::string& caption, int visit) {
     CWnd* window = CWnd::FromHandlePermanent(dialog);
     if (caption == "批量操作" && visit == 0) {
       auto* batch = static_cast<CBlockBatch*>(window);
@@ -185,7 +131,7 @@ TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportA
     return false;
   };
   Command(ID_BATCH_ADD_TO_SECTOR);
-  g_action = nullptr;
+  modals.step = nullptr;
   EXPECT_EQ(MemberCodes("我的测试"), ticked);
 
   // The sector's report: its rows are the member file's stocks.
@@ -199,20 +145,20 @@ TEST_F(SectorAlarmTerminalTest, ASectorMadeInTheManagerTakesStocksFromTheReportA
   for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
     if (CStockInfo* stock = grid->GetRowStock(row)) shown.emplace_back(stock->m_code.szCode, 6);
   EXPECT_EQ(shown, ticked);
-  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+  EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
 }
 
 TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
   Start();
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [] { return terminal_testing::QuotesLoggedIn(); }, 20000));
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000));
   CStockList* list = GetMarketList(0x1100);
   ASSERT_TRUE(list && list->GetCount() > 0);
   CStockInfo* stock = list->GetStock(0);
   for (UINT id : {ID_ALARM_SETTINGS, ID_ALARM_LIST, ID_ALARM_SWITCH}) EXPECT_TRUE(Offered(id)) << id;
 
   // 预警设置: the stock watched with an upper break price far below any price it trades at.
-  g_action = [stock](HWND dialog, const std::string& caption, int visit) {
+  modals.step = [stock](HWND dialog, const std::string& caption, int visit) {
     if (caption != "预警设置" || visit != 0) return false;
     auto* sheet = static_cast<CHQAlarmSetSheet*>(CWnd::FromHandlePermanent(dialog));
     EXPECT_TRUE(sheet->m_stockPage.AddStock(stock));
@@ -222,7 +168,7 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
     return true;
   };
   Command(ID_ALARM_SETTINGS);
-  g_action = nullptr;
+  modals.step = nullptr;
   auto* alarms = static_cast<CDlgHQAlarmList*>(terminal::GetAlarmListDialog());
   ASSERT_NE(alarms, nullptr);
   ASSERT_EQ(alarms->m_alarm.m_records.GetSize(), 1);
@@ -241,7 +187,7 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   bool fired = false;
   for (int push = 0; push < 10 && !fired; ++push) {
     ASSERT_TRUE(station.Push());
-    fired = terminal_testing::WaitWithStation(app, clock, atStationPrice, 3000);
+    fired = WaitFor(atStationPrice, 3000);
   }
   ASSERT_TRUE(fired) << "no alarm at the station's price from its pushes (" << alarms->m_alarm.m_hits.GetSize() << " hits)";
   const AlarmHit& hit = alarms->m_alarm.m_hits[alarms->m_alarm.m_hits.GetSize() - 1];
@@ -263,7 +209,7 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   Settle();
   EXPECT_EQ(terminal::GetAlarmListDialog(), alarms);
   EXPECT_EQ(GetAlarmRunning(), 1);
-  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+  EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
 }
 
 // 选择股票分类 of the sector report (热门板块分析) opens the sector type dialog; the class chosen
@@ -278,14 +224,14 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
   Settle();
   auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(report, nullptr) << "no sector report page";
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] { return !report->IsRunning(); }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return !report->IsRunning(); }, 20000));
   CStringArray classes;
   ReadIniNames(nullptr, classes, GetSpecialPath(SF_BLOCK) + "block.def", "");
   ASSERT_GE(classes.GetSize(), 2) << "the sample's block.def should hold sector classes";
   const CString wanted = classes[1];
 
   std::vector<std::string> offered;
-  g_action = [&](HWND dialog, const std::string& caption, int visit) {
+  modals.step = [&](HWND dialog, const std::string& caption, int visit) {
     if (caption != "板块类型选择" || visit != 0) return false;
     auto* chooser = static_cast<CBlockSubTypeSelect*>(CWnd::FromHandlePermanent(dialog));
     for (int i = 0; i < chooser->m_list.GetItemCount(); ++i) {
@@ -302,5 +248,5 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
   EXPECT_EQ(offered.front(), "全部板块股");
   EXPECT_EQ(std::count(offered.begin(), offered.end(), std::string((LPCSTR)wanted)), 1);
   EXPECT_EQ(report->GetChosenGroup(), wanted);
-  EXPECT_TRUE(g_closed.empty()) << (g_closed.empty() ? "" : g_closed.front());
+  EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
 }

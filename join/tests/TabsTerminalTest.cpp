@@ -17,6 +17,7 @@
 #include "display/Desktop.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "market/StockFind.h"
 #include "localdata/SampleData.h"
 #include "market/MarketTable.h"
@@ -40,45 +41,7 @@
 
 namespace {
 
-// The dialogs a test opens modally: each gets the script for its caption once, when its loop first
-// waits; any other box is ended so that it fails the test instead of hanging it.
-std::map<std::string, std::function<void(HWND)>> g_scripts;
-std::vector<std::string> g_opened;
-HHOOK g_scriptHook = nullptr;
 
-LRESULT CALLBACK RunDialogScripts(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU && ::IsWindow((HWND)sent->lParam)) {
-    const HWND dialog = (HWND)sent->lParam;
-    static HWND last = nullptr;
-    if (dialog == last) return ::CallNextHookEx(g_scriptHook, code, wParam, lParam);
-    last = dialog;
-    char caption[128] = {};
-    ::GetWindowText(dialog, caption, sizeof caption);
-    g_opened.push_back(caption);
-    auto script = g_scripts.find(caption);
-    if (script != g_scripts.end()) {
-      auto run = script->second;
-      g_scripts.erase(script);
-      run(dialog);
-    } else {
-      ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(dialog, IDCANCEL));
-      ::PostMessage(dialog, WM_CLOSE, 0, 0);
-    }
-  }
-  return ::CallNextHookEx(g_scriptHook, code, wParam, lParam);
-}
-
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
-
-std::filesystem::path OutputFolder() {
-  const char* given = std::getenv("QV_TEST_OUTPUT");
-  std::filesystem::path folder =
-      given && *given ? std::filesystem::path(given) : std::filesystem::current_path() / "terminal_tabs";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 // Reads the popup menu a click opens from inside the menu's own loop and closes it: once the
 // menu tracks, a notice is posted that its loop hands to the reader.
@@ -123,25 +86,8 @@ class TrackedMenuReader : public CWnd {
 
 std::string Key(const CodeInfo& code) { return std::to_string(code.wMarketType) + ":" + std::string(code.szCode, 6); }
 
-struct TabsTerminalTest : ::testing::Test {
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
-
-  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 30)); }
-  void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
-  void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
-  }
+struct TabsTerminalTest : terminal_testing::TerminalTest {
+  TabsTerminalTest() : TerminalTest(30, terminal_testing::kSampleDayAfternoon) {}
   CTableBaseWnd* ReportBar() {
     CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
     return view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
@@ -172,9 +118,6 @@ struct TabsTerminalTest : ::testing::Test {
       if (list->GetStock(i)->m_code.wMarketType == type) codes.insert(Key(list->GetStock(i)->m_code));
     return codes;
   }
-  void Shot(const char* name) {
-    EXPECT_TRUE(platform::desktop::SaveScreenPng((OutputFolder() / name).string().c_str())) << name;
-  }
 };
 
 TEST_F(TabsTerminalTest, TheReportSwitchesThroughItsMarketTabsAndAUserSectorTab) {
@@ -202,12 +145,12 @@ TEST_F(TabsTerminalTest, TheReportSwitchesThroughItsMarketTabsAndAUserSectorTab)
   strip.GetWindowRect(&stripRect);
   EXPECT_EQ(gridRect.bottom, stripRect.top);
   EXPECT_GT(stripRect.Height(), 10);
-  Shot("01-start-report-tabs.png");
+  Shot("start-report-tabs");
 
   ASSERT_TRUE(ClickTab(bar, "深证A股"));
   EXPECT_EQ(strip.GetCurSel(), strip.FindItemByText("深证A股"));
   EXPECT_EQ(Rows(bar), StocksOf(0x1201));
-  Shot("02-shenzhen-a.png");
+  Shot("shenzhen-a");
 
   ASSERT_TRUE(ClickTab(bar, "上证B股"));
   EXPECT_EQ(Rows(bar), StocksOf(0x1102));
@@ -216,7 +159,7 @@ TEST_F(TabsTerminalTest, TheReportSwitchesThroughItsMarketTabsAndAUserSectorTab)
   std::set<std::string> sector;
   for (const CodeInfo& c : mine) sector.insert(Key(c));
   EXPECT_EQ(Rows(bar), sector);
-  Shot("03-own-sector.png");
+  Shot("own-sector");
 
   // The page's title follows its tab.
   EXPECT_EQ(terminal_testing::PageView(terminal_testing::ActivePage())->GetItem()->GetName(), CString("自选板块"));
@@ -225,18 +168,25 @@ TEST_F(TabsTerminalTest, TheReportSwitchesThroughItsMarketTabsAndAUserSectorTab)
 // 设置Tab标签: the user's group of tabs is written to the user's file, the bar shows it at once and
 // after a restart; 设置商品分类: the wizard's new sector becomes a tab whose rows are its stocks.
 TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBecomesATab) {
-  g_scripts.clear();
-  g_opened.clear();
-  g_scriptHook = ::SetWindowsHookEx(WH_CALLWNDPROC, RunDialogScripts, nullptr, ::GetCurrentThreadId());
-  struct Unhook {
-    ~Unhook() { ::UnhookWindowsHookEx(g_scriptHook); }
-  } unhook;
+  // The dialogs the test opens modally: each gets the script for its caption once, when its loop
+  // first waits; any other box is cancelled so that it fails the test instead of hanging it.
+  std::map<std::string, std::function<void(HWND)>> scripts;
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Cancel};
+  modals.step = [&scripts](HWND dialog, const std::string& caption, int visit) {
+    if (visit > 0) return true;  // the script's own clicks end it
+    auto script = scripts.find(caption);
+    if (script == scripts.end()) return false;
+    const auto run = script->second;
+    scripts.erase(script);
+    run(dialog);
+    return true;
+  };
   Start();
   CTableBaseWnd* bar = ReportBar();
   ASSERT_NE(bar, nullptr);
 
   // The group of the start market: 深证A股 moves to the front, 上证B股 leaves.
-  g_scripts["定义常用TAB页"] = [](HWND hwnd) {
+  scripts["定义常用TAB页"] = [](HWND hwnd) {
     auto* dialog = dynamic_cast<CPakTabManageSet*>(CWnd::FromHandlePermanent(hwnd));
     ASSERT_NE(dialog, nullptr);
     const int shenzhen = dialog->m_list.FindStringExact(-1, "深证A股");
@@ -252,7 +202,7 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
   const CString shownBefore = bar->GetTabStrip().GetItemPtr(before)->text;
   bar->GetTabStrip().OnMenuCommand(ID_TABSET_DEFINE);
   Settle();
-  ASSERT_EQ(g_opened.size(), 1u);
+  ASSERT_EQ(modals.met.size(), 1u);
   // The tab shown before the dialog is still the current one.
   EXPECT_EQ(bar->GetTabStrip().GetCurSel(), bar->GetTabStrip().FindItemByText(shownBefore));
   auto texts = [](CTableBaseWnd* b) {
@@ -266,7 +216,7 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
   EXPECT_EQ(std::count(defined.begin(), defined.end(), "上证B股"), 0);
   EXPECT_TRUE(ClickTab(bar, "深证A股"));
   EXPECT_EQ(Rows(bar), StocksOf(0x1201));
-  Shot("04-defined-tab-group.png");
+  Shot("defined-tab-group");
 
   terminal_testing::CloseInProcess(app, [this] { Settle(); });
   app = nullptr;
@@ -277,7 +227,7 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
 
   // A new sector of three stocks of 上证A股.
   std::set<std::string> chosen;
-  g_scripts["板块向导"] = [&chosen](HWND hwnd) {
+  scripts["板块向导"] = [&chosen](HWND hwnd) {
     auto* wizard = dynamic_cast<PAKBlockWIZDlg*>(CWnd::FromHandlePermanent(hwnd));
     ASSERT_NE(wizard, nullptr);
     wizard->m_blockPage.OnNewBlock();
@@ -302,8 +252,8 @@ TEST_F(TabsTerminalTest, ADefinedTabGroupSurvivesARestartAndTheWizardsSectorBeco
   ASSERT_GE(strip.FindItemByText("我的板块"), 0);
   EXPECT_EQ(strip.GetCurSel(), strip.FindItemByText("我的板块"));
   EXPECT_EQ(Rows(bar), chosen);
-  Shot("05-wizard-sector-tab.png");
-  EXPECT_TRUE(g_scripts.empty()) << "every scripted dialog opened";
+  Shot("wizard-sector-tab");
+  EXPECT_TRUE(scripts.empty()) << "every scripted dialog opened";
 }
 
 // Beside a stock's chart the right panel shows its strip of one-character page tabs, the pages of
@@ -343,7 +293,7 @@ TEST_F(TabsTerminalTest, TheRightPanelsStripOffersTheStocksPagesAndAClickShowsOn
   Settle();
   EXPECT_EQ(right->GetPanelCommand(), 40002);
   EXPECT_EQ(strip->GetCurSel(), prices);
-  Shot("06-right-panel-strip.png");
+  Shot("right-panel-strip");
 }
 
 }  // namespace
@@ -377,7 +327,7 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   auto* unit = dynamic_cast<CQvSplitViewBase*>(page->GetCutPageView());
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->GetPageCount(), 0);
-  Shot("10-split-page-empty.png");
+  Shot("split-page-empty");
   // A right click on the empty unit opens the unit menu with its 插入内容. The menu tracks in a
   // loop of its own: it is read (and closed) from inside that loop.
   CRect area;
@@ -385,7 +335,7 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   std::vector<std::string> texts;
   TrackedMenuReader reader([&](CUiPopupMenuWnd* menu) {
     for (int i = 0; i < menu->GetItemCount(); ++i) texts.push_back((LPCSTR)menu->GetItemText(i));
-    Shot("10b-unit-menu.png");
+    Shot("unit-menu");
   });
   platform::desktop::ClickClient(unit->m_hWnd, area.CenterPoint().x, area.CenterPoint().y,
                                  platform::desktop::Button::Right);
@@ -419,7 +369,7 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   Settle();
   EXPECT_EQ(unit->GetActiveIndex(), 0);
   EXPECT_EQ(unit->GetSourceView()->GetItem()->category, 105);
-  Shot("11-split-unit-tabs.png");
+  Shot("split-unit-tabs");
 
   // 右插入 cuts the page: both halves are units.
   unit->SetFocus();
@@ -464,7 +414,7 @@ TEST_F(TabsTerminalTest, TheSplitPageOpensFromTheWindowMenuAndItsUnitsHostTheirC
   Settle();
   ASSERT_NE(browser->GetBrowserPage(), nullptr);
   EXPECT_EQ(browser->GetTitleText(), CString("本地页"));
-  Shot("12-split-browser.png");
+  Shot("split-browser");
 }
 
 // 走势图 in a unit before the user chose any stock: the content's own code names no stock of the
@@ -498,7 +448,7 @@ TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnown
     for (int x = std::max<int>(shown.left, 0); x < std::min<int>(shown.right, screen.width); ++x)
       lit += (screen.pixels[(size_t)y * screen.width + x] & 0xFFFFFF) != 0;
   EXPECT_GT(lit, (long)shown.Width() * shown.Height() / 100);
-  Shot("15-split-trend-before-a-stock.png");
+  Shot("split-trend-before-a-stock");
 
   // On a code that no table knows the page says that it has nothing to show.
   StockItemInfo unknown = *chart->GetItem();
@@ -509,7 +459,7 @@ TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnown
   chart->Invalidate(FALSE);
   chart->UpdateWindow();
   EXPECT_NE(recorder.FindText("无数据"), nullptr);
-  Shot("16-split-trend-unknown-code.png");
+  Shot("split-trend-unknown-code");
 }
 
 // 信息地雷 (Shift+Enter on a stock's chart) docks the page's information tab bar under the chart:
@@ -568,7 +518,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   ASSERT_NE(mines, nullptr);
   EXPECT_EQ(Key(mines->GetItem()->code), Key(first));
   EXPECT_TRUE(rightBarShown());
-  Shot("13-info-tab-bar.png");
+  Shot("info-tab-bar");
 
   // The chart turns to another stock: the bar's pages follow it.
   const CodeInfo next = SampleStockCode(0x1100, 5);
@@ -597,7 +547,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   CString shown;
   classified->GetTextWindow()->GetWindowText(shown);
   EXPECT_GE(shown.Find(CString(next.szCode, 6)), 0) << (LPCSTR)shown;
-  Shot("14-info-tab-classified.png");
+  Shot("info-tab-classified");
 
   // 信息地雷 again closes the bar to its edge.
   chart->SetFocus();

@@ -17,6 +17,7 @@
 #include "app/DlgToolBars.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "chartbase/CutRMainManager.h"
 #include "chartbase/PublicData.h"
 #include "formulastore/KeyboardWizard.h"
@@ -36,8 +37,6 @@
 namespace {
 
 
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
 
 CString Trimmed(const char* field, size_t size) {
   CString text(field, (int)strnlen(field, size));
@@ -45,31 +44,17 @@ CString Trimmed(const char* field, size_t size) {
   return text;
 }
 
-struct TerminalFirstHourTest : ::testing::Test {
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
-
-  void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
-  }
+struct TerminalFirstHourTest : terminal_testing::TerminalTest {
+  TerminalFirstHourTest() : TerminalTest(60, terminal_testing::kSampleDayAfternoon) {}
 
   void TearDown() override {
     ruzizev::CloseKeyboardWizardPopup();
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    }
-    SetOwnProcessTerminator(nullptr);
+    TerminalTest::TearDown();
   }
 
-  void Settle() { terminal_testing::Settle(app, clock); }
-
+  // The start page's report has the keys.
   void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
+    ASSERT_TRUE(TerminalTest::Start());
     CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
     ASSERT_NE(grid, nullptr);
     grid->SetFocus();
@@ -222,29 +207,6 @@ TEST_F(TerminalFirstHourTest, TheWizardFindsStocksOfBothMarketsByInitialsTypedEi
   EXPECT_NE(ruzizev::GetKeyboardWizardPopup(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
-// Modal dialogs that open while a key is tested: each is named when its loop first waits, then
-// closed, so a dialog can fail the test but never hang it.
-std::vector<std::string> g_modalCaptions;
-HHOOK g_modalHook = nullptr;
-
-LRESULT CALLBACK NameAndCloseModals(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
-    const HWND modal = (HWND)sent->lParam;
-    if (::IsWindow(modal)) {
-      char text[256] = {};
-      ::GetWindowText(modal, text, sizeof text);
-      g_modalCaptions.push_back(text);
-      ::PostMessage(modal, WM_CLOSE, 0, 0);
-    }
-  }
-  return ::CallNextHookEx(g_modalHook, code, wParam, lParam);
-}
-
 // The menus' shortcuts act on a report page as they read: Ctrl+R shows the sectors of the row
 // bar's stock, Ctrl+Z opens the add-to-sector dialog (添加到板块...), Ctrl+S the stock picker
 // (选择股票...\tCtrl+S of the 工具 menu).
@@ -257,11 +219,8 @@ TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
   Settle();
   CStockInfo* stock = grid->GetFocusStock();
   ASSERT_NE(stock, nullptr);
-  g_modalCaptions.clear();
-  g_modalHook = ::SetWindowsHookEx(WH_CALLWNDPROC, NameAndCloseModals, nullptr, ::GetCurrentThreadId());
-  struct Unhook {
-    ~Unhook() { ::UnhookWindowsHookEx(g_modalHook); }
-  } unhook;
+  // Each dialog the keys open is named and closed.
+  platform::ModalWatch modals;
   auto chord = [&](UINT key) {
     platform::desktop::KeyDown(VK_CONTROL);
     platform::desktop::PressKey(key);
@@ -283,10 +242,10 @@ TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
   ::SendMessage(sectors, WM_CLOSE, 0, 0);
   grid->SetFocus();
   chord('Z');
-  EXPECT_EQ(g_modalCaptions, std::vector<std::string>{"添加到板块..."});
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"添加到板块..."});
   grid->SetFocus();
   chord('S');
-  EXPECT_EQ(g_modalCaptions, (std::vector<std::string>{"添加到板块...", "选择股票"}));
+  EXPECT_EQ(modals.Captions(), (std::vector<std::string>{"添加到板块...", "选择股票"}));
 }
 
 // The main tool bar's 条件选股 over a report opens the condition chooser its command names (the

@@ -29,46 +29,12 @@
 #include "formulastore/KeyboardWizard.h"
 #include "market/CommDataManager.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "resources/Resource.h"
 #include "win32/Clock.h"
 
 namespace {
 
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
-
-// The modal windows the walk met, by caption; each is ended as soon as its loop waits.
-std::vector<std::string> g_modals;
-HWND g_lastModal = nullptr;
-int g_waits = 0;
-HHOOK g_idleHook = nullptr;
-
-LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE) {
-    const HWND modal = (HWND)sent->lParam;
-    if (sent->wParam == MSGF_MENU) {
-      ::PostMessage(modal, WM_KEYDOWN, VK_ESCAPE, 0);
-    } else if (::IsWindow(modal)) {
-      if (modal != g_lastModal) {
-        char text[128] = {};
-        ::GetWindowText(modal, text, sizeof text);
-        g_modals.push_back(text);
-        g_lastModal = modal;
-        g_waits = 0;
-      }
-      // Closed first; then its cancelling buttons, as a click sends them; then 否 by its key.
-      switch (g_waits++ % 5) {
-        case 0: ::PostMessage(modal, WM_CLOSE, 0, 0); break;
-        case 1: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDCANCEL)); break;
-        case 2: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDNO)); break;
-        case 3: ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK)); break;
-        default: ::PostMessage(modal, WM_KEYDOWN, 'N', 0); break;
-      }
-    }
-  }
-  return ::CallNextHookEx(g_idleHook, code, wParam, lParam);
-}
 
 // What a user could tell apart before and after an entry.
 struct Trace {
@@ -123,42 +89,29 @@ struct MenuEntry {
   bool enabled = false;
 };
 
-struct TerminalMenuWalkTest : ::testing::Test {
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+struct TerminalMenuWalkTest : terminal_testing::TerminalTest {
+  TerminalMenuWalkTest() : TerminalTest(20, terminal_testing::kSampleDayAfternoon) {}
+  // The modal windows the walk met; each is ended as soon as its loop waits (closed first, then
+  // its cancelling buttons, then 否 by its key), and a menu left open by its Escape.
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Escalate, true};
 
   void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
+    TerminalTest::SetUp();
     // A small screen: every look hashes it.
     platform::desktop::SetScreenSize(1024, 768);
-    g_modals.clear();
-    g_lastModal = nullptr;
-    g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndModalsWhenIdle, nullptr, ::GetCurrentThreadId());
   }
 
   void TearDown() override {
     ruzizev::CloseKeyboardWizardPopup();
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
       if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
     }
-    ::UnhookWindowsHookEx(g_idleHook);
+    TerminalTest::TearDown();
     platform::desktop::SetScreenSize(1920, 1080);
-    g_idleHook = nullptr;
-    SetOwnProcessTerminator(nullptr);
   }
 
-  void Settle() { terminal_testing::Settle(app, clock); }
-
-  void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    // The exit question stays on: the walk answers it 否.
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "1";
-    Settle();
-  }
+  // The exit question stays on: the walk answers it 否.
+  void Start() { ASSERT_TRUE(TerminalTest::Start(true)); }
 
   void TypeAndEnter(const char* text) {
     if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
@@ -243,7 +196,7 @@ struct TerminalMenuWalkTest : ::testing::Test {
 
   Trace Look() {
     Trace t;
-    t.modals = g_modals.size();
+    t.modals = modals.met.size();
     ::EnumWindows(CollectShown, (LPARAM)&t.shown);
     if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
       ::EnumChildWindows(app->m_pMainWnd->m_hWnd, CollectShown, (LPARAM)&t.shown);
@@ -339,8 +292,9 @@ TEST_P(TerminalMenuWalkOnPage, EveryEnabledEntryActs) {
     std::set<int> walked;
     for (const MenuEntry& entry : entries) {
       // Every open page is listed by a name.
-      if (entry.id > (int)ID_OPEN_PAGE_LIST && entry.id < (int)ID_OPEN_PAGE_LIST + 100)
+      if (entry.id > (int)ID_OPEN_PAGE_LIST && entry.id < (int)ID_OPEN_PAGE_LIST + 100) {
         EXPECT_NE(entry.path.substr(entry.path.size() - std::string("、").size()), std::string("、")) << entry.path;
+      }
       if (!entry.enabled) {
         if (!MayStayGrayed().count(entry.path))
           ADD_FAILURE() << "grayed: " << entry.path << " (" << entry.id << ")";

@@ -1,8 +1,8 @@
 // The terminal as a user meets it, on the off-screen desktop with the layer's input: it starts on
 // the sample data tree with the Shanghai A-share report, sorts and moves through it, opens a
 // stock's K-line page with Enter, switches its period, goes back with Esc, closes and comes back
-// with the same pages. A PNG of the screen is written at each step into the test's output folder
-// ($QV_TEST_OUTPUT, else "terminal_road" below the working folder).
+// with the same pages. A PNG of the screen is written at each step into the folder
+// $QV_TEST_OUTPUT names, when it is set.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,6 +53,7 @@
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "chartbase/CommonIndicators.h"
 #include "chartbase/PaneFactory.h"
@@ -109,6 +110,7 @@
 #include "pages/ViewCutPage.h"
 #include "pages/ViewMulti.h"
 #include "pages/ViewRight.h"
+#include "testing/MenuWatch.h"
 #include "testing/TempFolder.h"
 #include "companions/RecvSend/AnswerFolding.h"
 #include "win32/Clock.h"
@@ -124,51 +126,13 @@ namespace {
 BOOL NoOtherInstance(DWORD) { return FALSE; }
 
 
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
 
-std::filesystem::path OutputFolder() {
-  const char* given = std::getenv("QV_TEST_OUTPUT");
-  std::filesystem::path folder = given && *given ? std::filesystem::path(given) : std::filesystem::current_path() / "terminal_road";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
-struct TerminalRoadTest : ::testing::Test {
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
-  int shot = 0;
-
-  void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
-  }
-
-  void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
-    SetOwnProcessTerminator(nullptr);
-  }
+struct TerminalRoadTest : terminal_testing::TerminalTest {
+  TerminalRoadTest() : TerminalTest(60, terminal_testing::kSampleDayAfternoon) {}
 
   // The program's own message loop: each message is offered to the windows' PreTranslateMessage.
   void PumpAsProgram() { terminal_testing::PumpAsProgram(app); }
-
-  // What a person waits for: queued messages, the request timer and the answers.
-  void Settle() { terminal_testing::Settle(app, clock); }
-
-  void Shot(const char* name) {
-    char file[64];
-    std::snprintf(file, sizeof file, "%02d-%s.png", ++shot, name);
-    EXPECT_TRUE(platform::desktop::SaveScreenPng((OutputFolder() / file).string().c_str())) << file;
-  }
-
-  void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    // Closing asks nothing.
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
-  }
 
   void Close() { EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); })); }
 
@@ -373,7 +337,9 @@ TEST_F(TerminalRoadTest, StartPageShowsTheMarketTheFilterFileNames) {
   ASSERT_NE(grid, nullptr);
   ASSERT_GT(grid->GetRowCount(), 10);
   for (int row = 1; row < grid->GetRowCount(); ++row)
-    if (CStockInfo* stock = grid->GetRowStock(row)) EXPECT_EQ(stock->m_code.wMarketType, 0x1201) << row;
+    if (CStockInfo* stock = grid->GetRowStock(row)) {
+      EXPECT_EQ(stock->m_code.wMarketType, 0x1201) << row;
+    }
 }
 
 // A technical page opened without a stock shows a stock's chart under its name, not an empty page:
@@ -601,10 +567,11 @@ TEST_F(TerminalRoadTest, KLineFiguresEqualTheStoresFormulasEvaluatedDirectly) {
         ASSERT_EQ(kept.back()->count, count) << name;
         for (int bar = 0; bar < count; ++bar) {
           const double a = drawn->values[bar].value, b = kept.back()->values[bar].value;
-          if (a == FORMULA_INVALID || b == FORMULA_INVALID)
+          if (a == FORMULA_INVALID || b == FORMULA_INVALID) {
             ASSERT_EQ(a, b) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
-          else
+          } else {
             ASSERT_NEAR(a, b, 1e-9 * std::max(1.0, std::fabs(a))) << name << " " << (LPCSTR)drawn->name << " bar " << bar;
+          }
         }
       }
       for (POSITION pos = order->GetHeadPosition(); pos;)
@@ -646,7 +613,7 @@ TEST_F(TerminalRoadTest, ADamagedSettingsFileIsSetAsideSaidAndTheStartGoesOn) {
   EXPECT_NE(log.find("Merowlind.ini"), std::string::npos) << log;
   EXPECT_NE(log.find("0x00"), std::string::npos) << log;
   HWND prompt = nullptr;
-  ASSERT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] {
+  ASSERT_TRUE(WaitFor([&] {
     prompt = ::FindWindow(nullptr, "提示：");
     return prompt && ::IsWindowVisible(prompt);
   }, 8000)) << "nothing said on screen";
@@ -731,11 +698,6 @@ class TerminalConnectionTest : public TerminalRoadTest {
     if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) Close();
     station.Stop();
     TerminalRoadTest::TearDown();
-  }
-
-  template <class Done>
-  bool WaitFor(Done done, int rounds = 20000, int stepMs = 20) {
-    return terminal_testing::WaitWithStation(app, clock, done, rounds, stepMs);
   }
 
   CCommLink* QuotesLink() { return GetCommDataManager().GetSiteLink(COMM_CLASS_QUOTES); }
@@ -1041,7 +1003,7 @@ TEST_F(TerminalConnectionTest, HongKongAndFuturesChartsShowTheirOwnPanels) {
   spec.stocksPerMarket = 60;
   spec.firstDate = 20240601;
   spec.hongKongAndFutures = true;
-  ASSERT_TRUE(MakeSampleData(spec));
+  ASSERT_TRUE(terminal_testing::FillSampleTree(folder, spec));
   Start();
   ASSERT_TRUE(WaitFor([&] { return LoggedIn(); })) << "never logged in";
   auto view = [] { return RightView(); };
@@ -1160,7 +1122,9 @@ TEST_F(TerminalConnectionTest, EachHostileStationModeDoesNoHarmAndAGoodStationIs
     // the clock moves on faster.
     ASSERT_TRUE(WaitFor([&] { return station.LoginCount() > logins; }, 20000, 200)) << "never met the mode";
     // What the mode does to a push (the flood mode floods by itself), written before the mode changes.
-    if (!quiet) ASSERT_TRUE(station.PushNow());
+    if (!quiet) {
+      ASSERT_TRUE(station.PushNow());
+    }
     // A trickling or silent station is found out by the link's probes, one every ten seconds of the
     // clock, which moves on faster here: only the program's timers are awaited.
     if (quiet) {
@@ -1473,7 +1437,9 @@ TEST_F(TerminalRoadTest, TheMultiStockCommandOpensTheMultiStockPageWithThePagesS
     EXPECT_GT(area.Width(), client.Width() / 2);
     EXPECT_GT(area.Height(), client.Height() / 2);
     shown.insert(std::string(pane->GetStock()->m_code.szCode, 6));
-    if (k == 0) EXPECT_EQ(memcmp(&pane->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+    if (k == 0) {
+      EXPECT_EQ(memcmp(&pane->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+    }
   }
   EXPECT_EQ((INT_PTR)shown.size(), view->GetPanes().GetSize());
   Shot("multi-stock");
@@ -1531,8 +1497,9 @@ TEST_F(TerminalRoadTest, EscGoesBackAlongTheRoadTheUserCame) {
     for (INT_PTR i = 0; i < frames.GetSize(); ++i) {
       auto* page = static_cast<CQvChildFrame*>(frames[i]);
       EXPECT_FALSE(page->GetListedName(names[i]).IsEmpty()) << step << " " << i;
-      if (auto* frame = DYNAMIC_DOWNCAST(CTerminalPageFrame, page))
+      if (auto* frame = DYNAMIC_DOWNCAST(CTerminalPageFrame, page)) {
         EXPECT_FALSE(frame->GetPageSetting()->m_strName.IsEmpty()) << step << " " << i;
+      }
     }
   };
   CTerminalPageFrame* board = ActivePage();
@@ -1852,7 +1819,9 @@ TEST_F(TerminalRoadTest, ThePagesRightBarHearsOfTheKindAndMarketOfTheViewsPanel)
   bar.m_kinds.clear();
   tech->SyncViewPanel(view, 1);
   EXPECT_FALSE(bar.m_kinds.empty());
-  if (!bar.m_kinds.empty()) EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, view->GetPageKind()));
+  if (!bar.m_kinds.empty()) {
+    EXPECT_EQ(bar.m_kinds[0], std::make_pair(2, view->GetPageKind()));
+  }
   view->LinkPeerView(nullptr);
   panel->LinkPeerView(nullptr);
   panel->DestroyWindow();
@@ -1886,7 +1855,7 @@ TEST_F(TerminalRoadTest, TheKLineMenuListsTheCommonIndicatorsAndTheMovingAverage
   ASSERT_NE(popup, nullptr);
   auto texts = [](CMenu* sub) {
     std::vector<std::string> out;
-    for (int i = 0; sub && i < sub->GetMenuItemCount(); ++i) {
+    for (int i = 0; sub && i < (int)sub->GetMenuItemCount(); ++i) {
       CString text;
       sub->GetMenuString(i, text, MF_BYPOSITION);
       if (!text.IsEmpty()) out.push_back((LPCSTR)text);
@@ -1966,40 +1935,6 @@ size_t ColoursShownIn(CWnd* window) {
   return colours.size();
 }
 
-// The popup menus shown while it lives: each one's entries and the window it was shown for,
-// closed as soon as it waits (the test then sends the chosen command to that window).
-class MenuWatch {
- public:
-  MenuWatch() {
-    s_current = this;
-    m_hook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-  }
-  ~MenuWatch() {
-    UnhookWindowsHookEx(m_hook);
-    s_current = nullptr;
-  }
-  std::vector<std::string> entries;
-  HWND owner = nullptr;
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && s_current && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
-      if (HMENU menu = (HMENU)SendMessage((HWND)call->lParam, MN_GETHMENU, 0, 0))
-        for (int i = 0; i < GetMenuItemCount(menu); i++) {
-          char text[256] = {};
-          GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
-          s_current->entries.push_back(text);
-        }
-      s_current->owner = call->hwnd;
-      EndMenu();
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static MenuWatch* s_current;
-  HHOOK m_hook = nullptr;
-};
-MenuWatch* MenuWatch::s_current = nullptr;
 
 // 分时走势 on a K-line page shows the stock's intraday page in the same view, repainted whole.
 TEST_F(TerminalRoadTest, TheIntradayCommandShowsTheIntradayPage) {
@@ -2285,11 +2220,12 @@ TEST_F(TerminalRoadTest, APanesPeriodMenuChangesThatPaneAlone) {
   pane->GetClientRect(&client);
   HWND owner = nullptr;
   {
-    MenuWatch watch;
+    platform::MenuWatch watch;
     platform::desktop::ClickClient(pane->m_hWnd, client.CenterPoint().x, client.CenterPoint().y,
                                    platform::desktop::Button::Right);
     Settle();
-    EXPECT_FALSE(watch.entries.empty());
+    ASSERT_FALSE(watch.menus.empty());
+    EXPECT_FALSE(watch.menus.back().empty());
     owner = watch.owner;
   }
   ASSERT_NE(owner, nullptr);

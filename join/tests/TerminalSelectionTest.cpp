@@ -21,6 +21,7 @@
 #include "grid/reports/GridAnalysis.h"
 #include "market/MarketTable.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "market/MarketTable.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-// 2024-12-31 15:30 in Shanghai, the sample's last trading day.
-constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
 constexpr int kChoices = 1101;  // the chooser's list
 
 // The codes whose last day bar makes a new 20-day high (创新高: HIGH >= HHV(HIGH, 20)).
@@ -61,75 +60,27 @@ std::set<std::string> NewHighs(int* considered) {
   return codes;
 }
 
-// Message boxes and dialogs that open modally while the test drives the terminal: each is named
-// and ended as soon as its loop waits, so a box can fail the test but never hang it.
-std::vector<std::string> g_modals;
-HHOOK g_idleHook = nullptr;
-
-LRESULT CALLBACK EndModalsWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU) {
-    const HWND modal = (HWND)sent->lParam;
-    if (::IsWindow(modal)) {
-      char text[256] = {};
-      ::GetWindowText(modal, text, sizeof text);
-      std::string said = text;
-      for (HWND child = ::GetWindow(modal, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        ::GetWindowText(child, text, sizeof text);
-        said += std::string(" ") + text;
-      }
-      g_modals.push_back(said);
-      ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDOK));
-      ::PostMessage(modal, WM_CLOSE, 0, 0);
-    }
-  }
-  return ::CallNextHookEx(g_idleHook, code, wParam, lParam);
-}
-
-struct TerminalSelectionTest : ::testing::Test {
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayAfternoon};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
-
-  void SetUp() override {
-    ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 60));
-    g_modals.clear();
-    g_idleHook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndModalsWhenIdle, nullptr, ::GetCurrentThreadId());
-  }
-  void TearDown() override {
-    // The hook stays through the close: a question there must not hang the test either.
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { terminal_testing::Settle(app, clock); }));
-    }
-    ::UnhookWindowsHookEx(g_idleHook);
-    SetOwnProcessTerminator(nullptr);
-  }
+struct TerminalSelectionTest : terminal_testing::TerminalTest {
+  TerminalSelectionTest() : TerminalTest(60, terminal_testing::kSampleDayAfternoon) {}
+  // Message boxes and dialogs that open modally are read and answered OK; the watch stays through
+  // the close, where a question must not hang the test either.
+  platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
 };
 
 }  // namespace
 
 TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelectsInTheReport) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  terminal_testing::Settle(app, clock);
+  ASSERT_TRUE(Start());
   ASSERT_NE(terminal_testing::ActivePage(), nullptr);
 
   // 条件选股 as a menu click sends it, over a stock's chart; the chooser lists the condition
   // formulas.
   CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
   ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
-  terminal_testing::Settle(app, clock);
-  struct Probe : CCmdUI {
-    int enabled = -1;
-    void Enable(BOOL on) override { enabled = on; }
-  } probe;
-  probe.m_nID = ID_SELECT_CONDITION;
-  terminal_testing::ActivePage()->OnCmdMsg(ID_SELECT_CONDITION, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-  EXPECT_NE(probe.enabled, 0) << "条件选股 is grayed on the chart page";
+  Settle();
+  EXPECT_TRUE(Offered(ID_SELECT_CONDITION)) << "条件选股 is grayed on the chart page";
   app->m_pMainWnd->PostMessage(WM_COMMAND, ID_SELECT_CONDITION, 0);
-  terminal_testing::Settle(app, clock);
+  Settle();
   HWND chooser = ::FindWindow(nullptr, "选择公式");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
   HWND list = ::GetDlgItem(chooser, kChoices);
@@ -149,10 +100,9 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
       if (CStockInfo* stock = grid->GetRowStock(row)) codes.emplace(stock->m_code.szCode, 6);
     return codes;
   };
-  EXPECT_TRUE(terminal_testing::WaitWithStation(app, clock, [&] { return GetCalcState() == CALC_IDLE && shown() == expected; },
-                                                20000));
+  EXPECT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && shown() == expected; }, 20000));
   EXPECT_EQ(shown(), expected) << folder.Read("Setting/runlog.dat");
-  EXPECT_TRUE(g_modals.empty()) << g_modals.front();
+  EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
   EXPECT_EQ(GetCalcStockCount(), considered);  // every A share of both markets
   // The selection is the user's sector now, kept in its file.
   CPtrArray members;
@@ -164,7 +114,7 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   auto hinted = [&](CStockInfo* stock, std::vector<int>& dates) {
     dates.clear();
     if (terminal::OpenStockKLinePage(stock) == nullptr) return false;
-    terminal_testing::Settle(app, clock);
+    Settle();
     CCutTechAnalysis* chart = terminal_testing::KLine(terminal_testing::ActivePage());
     if (chart == nullptr) return false;
     EXPECT_TRUE(IsSameCode(&chart->GetStock()->m_code, &stock->m_code)) << chart->GetStock()->m_code.szCode;
@@ -204,20 +154,17 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
 // within the same cent (31.4968 and 31.4992) tie and may come in either order: each row's cell is
 // checked against the mean worked out by a plain loop over the stock's day file, cut to the cent.
 TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByItsValue) {
-  app = app::StartTerminal("");
-  ASSERT_NE(app, nullptr);
-  if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-  terminal_testing::Settle(app, clock);
+  ASSERT_TRUE(Start());
   CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
   ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
-  terminal_testing::Settle(app, clock);
+  Settle();
   app->m_pMainWnd->PostMessage(WM_COMMAND, ID_REPORT_INDICATOR_RANK, 0);
-  terminal_testing::Settle(app, clock);
+  Settle();
   auto* ranking = dynamic_cast<CGridTechSortResult*>(terminal_testing::ReportGrid(terminal_testing::ActivePage()));
   ASSERT_NE(ranking, nullptr) << "no ranking page";
   // The title bar's indicator button opens the chooser of technical indicators.
   ranking->ChooseIndicator(10228);
-  terminal_testing::Settle(app, clock);
+  Settle();
   HWND chooser = ::FindWindow(nullptr, "请选择技术指标");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no indicator chooser";
   HWND list = ::GetDlgItem(chooser, kChoices);
@@ -245,10 +192,9 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
       if (CStockInfo* stock = ranking->GetRowStock(row)) stocks.push_back(stock);
     return stocks;
   };
-  ASSERT_TRUE(terminal_testing::WaitWithStation(
-      app, clock, [&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
+  ASSERT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && !ranking->IsRunning() && !ranked().empty(); }, 20000))
       << folder.Read("Setting/runlog.dat");
-  terminal_testing::Settle(app, clock);
+  Settle();
   // Its title bar, filled by the run, has buttons that act: 市场 and 更改指标 open their choosers, 日期 the date-range
   // dialog (grayed only while no such dialog is bound).
   CSuperTitle* title = nullptr;
@@ -278,5 +224,5 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   EXPECT_GT(ranking->GetTask()->endDate, 20241201);
   EXPECT_EQ(shown, expected);
   EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end(), std::greater<long long>()));
-  EXPECT_TRUE(g_modals.empty()) << g_modals.front();
+  EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
 }

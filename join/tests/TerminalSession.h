@@ -15,6 +15,7 @@
 #include "market/MarketTable.h"
 #include "market/CommDataManager.h"
 #include "market/CommLink.h"
+#include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
 #include "win32/Clock.h"
 #include "win32/Paths.h"
@@ -38,6 +39,10 @@
 
 namespace terminal_testing {
 
+// The sample's last trading day in Shanghai: 14:00, the market open, and 15:30, after the close.
+constexpr int64_t kSampleDayTrading = 1735624800LL * 1000000;
+constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
+
 // Fills the (empty) program folder with the sample tree of `spec`. Generating it costs seconds of
 // processor time under the sanitizers and every end-to-end test is a process of its own, while the
 // tree is the same bytes for the same spec: it is generated once per build of the test program,
@@ -54,7 +59,8 @@ inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataS
   struct stat program {};
   if (error || stat(self.c_str(), &program) != 0) return MakeSampleData(spec);
   const fs::path cache = self.parent_path() / "sample-cache";
-  const std::string size = "terminal-" + std::to_string(spec.stocksPerMarket) + "-" + std::to_string(spec.firstDate) + "-";
+  const std::string size = "terminal-" + std::to_string(spec.stocksPerMarket) + "-" + std::to_string(spec.firstDate) + "-" +
+                           std::to_string(spec.lastDate) + (spec.hongKongAndFutures ? "-hk-" : "-cn-");
   const fs::path kept = cache / (size + std::to_string(program.st_mtim.tv_sec) + "." +
                                  std::to_string(program.st_mtim.tv_nsec) + "-" + std::to_string(program.st_size));
   if (!fs::exists(kept / "InitDat", error)) {

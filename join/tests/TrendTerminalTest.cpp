@@ -30,6 +30,7 @@
 #include "join/OpenPages.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "localdata/EtfFile.h"
 #include "localdata/tests/LatestStatement.h"
 #include "localdata/KLineFile.h"
@@ -43,15 +44,7 @@
 
 namespace {
 
-// 2024-12-31 14:00 in Shanghai: the sample's last trading day, the market open.
-constexpr int64_t kSampleDayTrading = 1735624800LL * 1000000;
 
-std::filesystem::path ShotFolder() {
-  const char* given = std::getenv("QV_TEST_OUTPUT");
-  std::filesystem::path folder = given && *given ? given : "terminal_road";
-  std::filesystem::create_directories(folder);
-  return folder;
-}
 
 // What the interval statistics dialog showed while its modal loop waited: the value fields once
 // the trades had come, then it is closed with its own button.
@@ -84,11 +77,8 @@ LRESULT CALLBACK ReadDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam) {
         g_seen.values[i] = text;
       }
       ::RedrawWindow(modal, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      platform::desktop::SaveScreenPng((ShotFolder() / (::GetDlgItem(modal, IDC_AREA_KLINE_COUNT)
-                                                             ? "kline-interval-statistics.png"
-                                                             : "trend-interval-statistics.png"))
-                                           .string()
-                                           .c_str());
+      terminal_testing::SaveShot(::GetDlgItem(modal, IDC_AREA_KLINE_COUNT) ? "kline-interval-statistics"
+                                                                            : "trend-interval-statistics");
       g_seen.shot = true;
       ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)::GetDlgItem(modal, IDCANCEL));
     }
@@ -143,27 +133,13 @@ LRESULT CALLBACK ReadMenuOrDialogWhenIdle(int code, WPARAM wParam, LPARAM lParam
   return ::CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
-class TrendTerminalTest : public ::testing::Test {
+class TrendTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kSampleDayTrading};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
+  TrendTerminalTest() : TerminalTest(40, terminal_testing::kSampleDayTrading) {}
 
-  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 40)); }
   void TearDown() override {
     if (g_hook) ::UnhookWindowsHookEx(g_hook), g_hook = nullptr;
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
-  bool Start() {
-    app = app::StartTerminal("");
-    if (!app) return false;
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
-    return true;
+    TerminalTest::TearDown();
   }
   // 区间统计 run from the page frame's command; what its dialog showed is in g_seen.
   static void RunIntervalStatistics(CTerminalPageFrame* page) {
@@ -206,7 +182,7 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
   struct Case {
     int kind;
     const char* shot;
-  } const cases[] = {{PANEL_TREND, "trend-panel-small-trend.png"}, {PANEL_INDEX, "trend-panel-index-trend.png"}};
+  } const cases[] = {{PANEL_TREND, "trend-panel-small-trend"}, {PANEL_INDEX, "trend-panel-index-trend"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     right()->OnPanelCommand(c.kind);
@@ -218,7 +194,7 @@ TEST_F(TrendTerminalTest, ThePanelsSmallTrendsShowTheStocksDayAndItsIndex) {
     for (int i = 0; i < 50 && page->GetCount() == 0; ++i) Settle();
     EXPECT_GT(page->GetCount(), 0) << "no minutes in the small trend";
     EXPECT_TRUE(page->IsShown());
-    platform::desktop::SaveScreenPng((ShotFolder() / c.shot).string().c_str());
+    Shot(c.shot);
   }
   EXPECT_TRUE(IsSameCode(&bottom()->GetCommodityTrend()->GetStock()->m_code, &code));
 }
@@ -265,7 +241,7 @@ TEST_F(TrendTerminalTest, AnEtfsPageShowsItsBasketAndItsLines) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line[last], file.Line(26)[last]);
   EXPECT_TRUE(page->GetEtfFigure()->IsShown());
-  platform::desktop::SaveScreenPng((ShotFolder() / "trend-etf-page.png").string().c_str());
+  Shot("trend-etf-page");
 }
 
 // 报价 > 板块热点追踪 opens the sector hot-spot page: its two index panes show the day of the two
@@ -309,7 +285,7 @@ TEST_F(TrendTerminalTest, TheQuoteMenuOpensTheSectorHotSpotPageWithItsTwoIndexTr
     ASSERT_NE(trend->GetStock(), nullptr);
     EXPECT_TRUE(IsSameCode(&trend->GetStock()->m_code, &index->m_code));
   }
-  platform::desktop::SaveScreenPng((ShotFolder() / "sector-hot-spot-page.png").string().c_str());
+  Shot("sector-hot-spot-page");
 }
 
 // A page whose item is the basic-information kind (132, as a stored page carries it) shows the
@@ -338,7 +314,7 @@ TEST_F(TrendTerminalTest, TheBasicInformationPageShowsTheLatestReportOfItsStock)
   EXPECT_FALSE(table->GetCellText(0, 0).Mid(1).IsEmpty());
   view->Invalidate();
   Settle();
-  platform::desktop::SaveScreenPng((ShotFolder() / "basic-information-page.png").string().c_str());
+  Shot("basic-information-page");
 }
 
 TEST_F(TrendTerminalTest, IntervalStatisticsOfTheIntradayPageSumTheDaysTradesOfItsStock) {
@@ -376,7 +352,7 @@ TEST_F(TrendTerminalTest, TheRunningIntradayPagesRightClickMenuOpensIntervalStat
   EXPECT_EQ(trend->GetCursor(), 239);
   ASSERT_NE(trend->GetSideTable(), nullptr);
   EXPECT_TRUE(trend->GetSideTable()->GetSideObject()->IsShown());
-  platform::desktop::SaveScreenPng((ShotFolder() / "trend-cursor-values.png").string().c_str());
+  Shot("trend-cursor-values");
   CRect client;
   view->GetClientRect(&client);
   const LPARAM middle = MAKELPARAM(client.Width() / 3, client.Height() / 3);
@@ -429,7 +405,7 @@ TEST_F(TrendTerminalTest, ARightClickInThePanelShowsThePanelMenuWhoseEntriesTurn
   auto* bottom = manager ? dynamic_cast<CCutRBottom*>(manager->GetBottomPanel()) : nullptr;
   ASSERT_NE(bottom, nullptr);
   EXPECT_EQ(bottom->GetPanelType(), PANEL_LADDER) << "the entry did not turn the panel; menu: " << shown;
-  platform::desktop::SaveScreenPng((ShotFolder() / "panel-menu-price-ladder.png").string().c_str());
+  Shot("panel-menu-price-ladder");
 }
 
 // 成本分布 from the right panel's menu (its commands go through the page's frame to the K-line
@@ -473,7 +449,7 @@ TEST_F(TrendTerminalTest, TheCostEntryOfThePanelMenuShowsTheCostPaneThatFollowsT
   const int shownBar = cost->ShownBar();
   ASSERT_GE(shownBar, 0);
   EXPECT_LE(cost->GetDayBars()[shownBar].nTime, bars[bar].nTime);
-  platform::desktop::SaveScreenPng((ShotFolder() / "kline-cost-follows-cursor.png").string().c_str());
+  Shot("kline-cost-follows-cursor");
 }
 
 // On a K-line page 区间统计 sums the page's bars: the whole series from the page frame's command,
@@ -553,7 +529,7 @@ TEST_F(TrendTerminalTest, EnterOnADayBarOpensTheHistoryWindowsDayPane) {
   char text[32];
   snprintf(text, sizeof text, "%.2f", close / 1000.0);
   EXPECT_EQ(std::string(bottom->GetQuoteTable()->GetCellText(0, 11).Mid(1)), text);
-  platform::desktop::SaveScreenPng((ShotFolder() / "trend-history-day-pane.png").string().c_str());
+  Shot("trend-history-day-pane");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ TEST(DataBufferTest, LargeBlocksAreGlobalAndGrowOnTheHeap) {
     CDataBuffer buffer;
     ASSERT_TRUE(buffer.Alloc(c.bytes)) << c.bytes;
     EXPECT_EQ(buffer.GetGlobalHandle() != NULL, c.global) << c.bytes;
-    if (c.global) EXPECT_EQ(GlobalHandle(buffer.Data), buffer.GetGlobalHandle());
+    if (c.global) {
+      EXPECT_EQ(GlobalHandle(buffer.Data), buffer.GetGlobalHandle());
+    }
     memset(buffer.Data, 'a', (size_t)c.bytes);
     ASSERT_TRUE(buffer.Append("xyz", 3)) << c.bytes;
     EXPECT_EQ(buffer.GetGlobalHandle(), (HGLOBAL)NULL);

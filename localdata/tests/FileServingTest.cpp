@@ -151,7 +151,9 @@ TEST_F(FileServingTest, FinanceRequestAnswersTheCodesWholeItems) {
     Store(path, Text(c.size, 5));
     answers = Serve(request);
     ASSERT_EQ(answers.size(), c.items ? 1u : 0u) << c.size;
-    if (c.items) EXPECT_EQ(answers[0].size(), 20 + 160 * c.items);
+    if (c.items) {
+      EXPECT_EQ(answers[0].size(), 20 + 160 * c.items);
+    }
   }
 }
 

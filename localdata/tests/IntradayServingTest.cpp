@@ -280,10 +280,11 @@ TEST_F(EtfServingTest, LineRequestsAnswerTheAskedLinesOfTheDay) {
       EXPECT_EQ(id, c.expected[k]);
       for (int i = 0; i < 241; ++i) {
         const int v = ReadAt<int>(a, at + 4 + 4 * (size_t)i);
-        if (id == 0)
+        if (id == 0) {
           ASSERT_EQ(v, ReadAt<int>(trend, 156 + 8 * (size_t)i)) << i;
-        else if (id != 1)
+        } else if (id != 1) {
           ASSERT_EQ(v, file.Line(id)[i]) << id << " " << i;
+        }
       }
     }
   }

@@ -251,10 +251,11 @@ TEST_F(LocalDiskCommTest, LastErrorCopiesWhatFitsWithItsTerminator) {
   for (const Case& c : cases) {
     memset(text, 'x', sizeof text);
     EXPECT_EQ(comm.GetLastError(text, c.size), 1) << c.size;
-    if (c.expect)
+    if (c.expect) {
       EXPECT_STREQ(text, c.expect) << c.size;
-    else
+    } else {
       EXPECT_EQ(text[0], 'x');
+    }
   }
   EXPECT_EQ(comm.GetLastError(nullptr, 8), 1);
 }
@@ -309,7 +310,9 @@ TEST_F(LocalDiskCommTest, RankingFilesAreServedWholeOnlyWhenTheirLengthFits) {
     path.Format("%s%d", (LPCSTR)base, c.number);
     std::vector<BYTE> content(c.size > 0 ? c.size : 0);
     for (size_t i = 0; i < content.size(); ++i) content[i] = (BYTE)(i + 1);
-    if (c.size > 0) ASSERT_TRUE(WriteFileWhole(path, content.data(), content.size()));
+    if (c.size > 0) {
+      ASSERT_TRUE(WriteFileWhole(path, content.data(), content.size()));
+    }
     std::vector<BYTE> request = Packet(0x0205, 1, 28);
     request[4] = 0x77;
     const WORD market = c.market;

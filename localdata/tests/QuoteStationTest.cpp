@@ -336,7 +336,9 @@ TEST_F(QuoteStationTest, QuoteRequestsArePushedAgainToTheirRequesterWithTheWalks
         EXPECT_LE(std::abs(rows[k].last - stock->m_nPrevClose), stock->m_nPrevClose / 10);
       }
       if (ofA && tick == 1) firstVolume = rows[0].volume;
-      if (ofA && tick == 3) EXPECT_GT(rows[0].volume, firstVolume);
+      if (ofA && tick == 3) {
+        EXPECT_GT(rows[0].volume, firstVolume);
+      }
     }
   }
   // The quiet connection's first data is the answer to its own first request: no push came before.
@@ -654,8 +656,11 @@ TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscrip
   for (const auto& c : cases) {
     auto client = c.login ? LoggedIn() : std::make_unique<RawClient>(station.Port());
     ASSERT_TRUE(client->Send(c.bytes)) << c.what;
-    if (c.closes) EXPECT_TRUE(client->Closed()) << c.what;
-    else EXPECT_EQ(station.PushTick(), 0) << c.what;
+    if (c.closes) {
+      EXPECT_TRUE(client->Closed()) << c.what;
+    } else {
+      EXPECT_EQ(station.PushTick(), 0) << c.what;
+    }
   }
   // The station still serves a good client.
   auto good = LoggedIn();
@@ -867,7 +872,9 @@ TEST(QuoteServerProgramTest, ServesPushesStopsCleanlyAndStartsAgainOnItsPort) {
     EXPECT_EQ(Rows(*pushed).size(), 1u);
     EXPECT_TRUE(server.Stop());
     EXPECT_TRUE(client.Closed());
-    if (round == 0) ASSERT_TRUE(server.Start(folder.Linux("tree"), port));
+    if (round == 0) {
+      ASSERT_TRUE(server.Start(folder.Linux("tree"), port));
+    }
   }
 }
 

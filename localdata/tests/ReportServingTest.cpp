@@ -365,7 +365,9 @@ TEST_F(ReportServingTest, WithoutASavedRankingTheNineListsAreRankedFromTheMarket
     memcpy(&code, a.data() + 24 + 5 * 6 * 16 + 16 * i, 8);
     EXPECT_EQ(listValues(5)[i], books.at(CodeKey(code))) << i;
   }
-  if (falls.front() < 0) EXPECT_LT(listValues(1).front(), 0);
+  if (falls.front() < 0) {
+    EXPECT_LT(listValues(1).front(), 0);
+  }
   // The amount list (the ninth) leads with the largest amounts.
   const std::vector<long long> amounts = listValues(8);
   EXPECT_TRUE(std::is_sorted(amounts.rbegin(), amounts.rend()));

@@ -247,7 +247,9 @@ TEST_F(SampleDataTest, FinanceItemsStartWithTheirReportDate) {
       EXPECT_LE(date / 10000, 2100) << date;
       EXPECT_TRUE(date / 100 % 100 >= 1 && date / 100 % 100 <= 12) << date;
       EXPECT_TRUE(date % 100 >= 1 && date % 100 <= 31) << date;
-      if (previous) EXPECT_EQ(date, previous - 10000);
+      if (previous) {
+        EXPECT_EQ(date, previous - 10000);
+      }
       previous = date;
       float first;
       memcpy(&first, bytes.data() + at + 4, 4);

@@ -608,8 +608,11 @@ TEST_F(PageCommandsTest, EveryListedProfileLinkOpensItsOwnValueAndTakesNoFixedCo
     for (int i = 0; i < (int)list.opened.size(); ++i) {
       const UINT id = menu.GetMenuItemID(i);
       const UINT fixed = list.placeholder + 1 + i;
-      if (i < 4) EXPECT_EQ(id, fixed);
-      else EXPECT_TRUE(id >= 28587 && id < 28690) << id;
+      if (i < 4) {
+        EXPECT_EQ(id, fixed);
+      } else {
+        EXPECT_TRUE(id >= 28587 && id < 28690) << id;
+      }
       EXPECT_TRUE(taken.insert(id).second) << id;
       browserView.opened.clear();
       Command(id);

@@ -335,7 +335,9 @@ TEST_F(InfoTitlesTest, AWebInformationPathOpensTheStocksPageInsteadOfAsking) {
     EXPECT_EQ(packet == nullptr, c.web != FALSE) << c.value;
     delete[] packet;
     EXPECT_EQ(view->IsWebMode(), c.web ? 1 : 0) << c.value;
-    if (c.web) EXPECT_EQ(view->GetWebView()->GetAddress(), CString(c.address));
+    if (c.web) {
+      EXPECT_EQ(view->GetWebView()->GetAddress(), CString(c.address));
+    }
   }
 }
 

@@ -28,7 +28,9 @@ TEST(PageNamesTest, CommandsNameThePageOfTheStyleAndMarket) {
     CString name("unchanged");
     const int found = GetPageNameForStyle(c.style, c.market ? &code : nullptr, c.command, &name);
     EXPECT_EQ(found != 0, c.name != nullptr) << c.style << " " << std::hex << c.market << " " << std::dec << c.command;
-    if (c.name) EXPECT_EQ(name, CString(c.name)) << c.command;
+    if (c.name) {
+      EXPECT_EQ(name, CString(c.name)) << c.command;
+    }
   }
 }
 

@@ -11,56 +11,12 @@
 #include "market/StockFind.h"
 #include "pages/ChartPageOps.h"
 #include "pages/PageMenus.h"
+#include "testing/MenuWatch.h"
 #include "win32/Dialogs.h"
 #include "win32/user/Messages.h"
 
 namespace {
 
-// Every popup menu shown while it lives, each written as its entries ("-" a separator, a
-// popup as "name[entries]"), read when the menu first waits and then closed.
-class ShownMenus {
- public:
-  ShownMenus() {
-    s_current = this;
-    m_hook = SetWindowsHookEx(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
-  }
-  ~ShownMenus() {
-    UnhookWindowsHookEx(m_hook);
-    s_current = nullptr;
-  }
-  static std::string Entries(HMENU menu) {
-    std::string out;
-    for (int i = 0; i < GetMenuItemCount(menu); i++) {
-      if (i) out += "|";
-      char text[256] = {};
-      GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
-      // A popup's state carries its item count in the high byte: it is asked for first.
-      if (HMENU sub = GetSubMenu(menu, i)) {
-        out += std::string(text) + "[" + Entries(sub) + "]";
-      } else if (GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_SEPARATOR) {
-        out += "-";
-      } else {
-        out += text;
-      }
-    }
-    return out;
-  }
-  std::vector<std::string> menus;
-
- private:
-  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && s_current && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
-      HMENU menu = (HMENU)SendMessage((HWND)call->lParam, MN_GETHMENU, 0, 0);
-      s_current->menus.push_back(menu ? Entries(menu) : std::string());
-      EndMenu();
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-  static ShownMenus* s_current;
-  HHOOK m_hook = nullptr;
-};
-ShownMenus* ShownMenus::s_current = nullptr;
 
 // A chart page that names the view's menu at every point.
 class CMenuPage : public CCutBase, public CChartPageOps {
@@ -96,7 +52,7 @@ class ShownMenusTest : public PagesTest {
   }
   // The menus a right click in the middle of the view shows.
   std::vector<std::string> RightClick() {
-    ShownMenus shown;
+    platform::MenuWatch shown;
     m_view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
     m_view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(100, 100));
     return shown.menus;

@@ -234,7 +234,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
   // Context help, when nobody else takes the command: the frame's help mode, then the help
   // context of what was clicked.
   if (nID == ID_CONTEXT_HELP && pHandlerInfo == nullptr && GetParentFrame() == nullptr) {
-    if (nCode == CN_UPDATE_COMMAND_UI) {
+    if (nCode == (int)CN_UPDATE_COMMAND_UI) {
       static_cast<CCmdUI*>(pExtra)->Enable(!AfxIsFrameInHelpMode(this));
       return TRUE;
     }

@@ -494,7 +494,6 @@ public:
     if (dis->CtlType == ODT_COMBOBOX && dis->hwndItem == m_hWnd) deleted.push_back(dis->itemData);
   }
 };
-}  // namespace
 
 // The drop list's owner-draw messages reach the combo's owner as the combo's own: the items draw
 // when the list opens and each item's data is handed back once when the combo goes.
@@ -513,3 +512,5 @@ TEST_F(ControlsTest, AnOwnerDrawnComboDrawsItsOpenListAndHandsBackEveryItemWhenD
   combo.DestroyWindow();
   EXPECT_EQ(combo.deleted, (std::vector<DWORD_PTR>{22, 11, 33}));
 }
+
+}  // namespace

@@ -156,7 +156,9 @@ TEST_F(DialogTest, DataExchangeFillsControlsAndStopsAtTheFirstBadField) {
     if (!c.ok) desk::PressKey(VK_RETURN);  // answers the prompt the bad field brings up
     EXPECT_EQ(dlg.UpdateData(TRUE), c.ok) << c.name;
     EXPECT_EQ(dlg.m_count, c.value) << c.name;
-    if (!c.ok) EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDC_COUNT)->m_hWnd) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(IDC_COUNT)->m_hWnd) << c.name;
+    }
   }
   // A name longer than its limit fails before the count is read.
   dlg.SetDlgItemText(IDC_NAME, "一二三四五");

@@ -212,10 +212,11 @@ TEST(FileApi, SharingModesDecideWhetherASecondOpenSucceeds) {
     HANDLE b = Open(path, c.secondAccess, c.secondShare, OPEN_EXISTING);
     EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then "
                                                         << c.secondAccess << "/" << c.secondShare;
-    if (b == INVALID_HANDLE_VALUE)
+    if (b == INVALID_HANDLE_VALUE) {
       EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
-    else
+    } else {
       CloseHandle(b);
+    }
     CloseHandle(a);
   }
   // A refused CREATE_ALWAYS must not have emptied the file first.

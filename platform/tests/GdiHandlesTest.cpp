@@ -36,5 +36,7 @@ TEST(GdiHandles, ADeletedHandleNamesNothingWhileOthersComeAndGo) {
   EXPECT_EQ(GetObjectType(gone), 0u);
   EXPECT_EQ(GetObjectType(pens[124]), (DWORD)OBJ_PEN);
   for (size_t i = 0; i < pens.size(); ++i)
-    if (i != 123) ASSERT_TRUE(DeleteObject(pens[i]));
+    if (i != 123) {
+      ASSERT_TRUE(DeleteObject(pens[i]));
+    }
 }

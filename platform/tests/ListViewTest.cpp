@@ -263,7 +263,9 @@ TEST_F(ListViewTest, HeaderDividerDragWidensTheColumnAndHeadingClicksSort) {
   desk::Pump();
   ASSERT_EQ(host.Codes({LVN_COLUMNCLICK}).size(), 1u);
   for (const Notice& n : host.notices)
-    if (n.code == LVN_COLUMNCLICK) EXPECT_EQ(n.item, 2);
+    if (n.code == LVN_COLUMNCLICK) {
+      EXPECT_EQ(n.item, 2);
+    }
 }
 
 TEST_F(ListViewTest, CustomDrawStagesAndColours) {

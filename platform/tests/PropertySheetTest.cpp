@@ -240,8 +240,11 @@ TEST_F(PropertySheetTest, StackedTabsWrapIntoRows) {
       return true;
     };
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    if (stacked) EXPECT_GT(rows, 1);
-    else EXPECT_EQ(rows, 1);
+    if (stacked) {
+      EXPECT_GT(rows, 1);
+    } else {
+      EXPECT_EQ(rows, 1);
+    }
     EXPECT_TRUE(pageInTab) << stacked;
     EXPECT_TRUE(buttonsInside) << stacked;
   }

@@ -66,7 +66,9 @@ TEST(Lines, EndPointIsNotDrawn) {
     LineTo(dc, c.b.x, c.b.y);
     EXPECT_EQ(CountColor(dc, 16, 16, kBlack), c.pixels) << c.a.x << "," << c.a.y;
     EXPECT_EQ(dc.Pixel(c.b.x, c.b.y), kWhite);
-    if (c.pixels) EXPECT_EQ(dc.Pixel(c.a.x, c.a.y), kBlack);
+    if (c.pixels) {
+      EXPECT_EQ(dc.Pixel(c.a.x, c.a.y), kBlack);
+    }
     POINT cur;
     GetCurrentPositionEx(dc, &cur);
     EXPECT_EQ(cur.x, c.b.x);
@@ -164,7 +166,9 @@ TEST(Shapes, EllipseStaysInsideItsBox) {
   Ellipse(dc, 5, 5, 25, 15);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
-      if (x < 5 || x >= 25 || y < 5 || y >= 15) EXPECT_EQ(dc.Pixel(x, y), kWhite) << x << "," << y;
+      if (x < 5 || x >= 25 || y < 5 || y >= 15) {
+        EXPECT_EQ(dc.Pixel(x, y), kWhite) << x << "," << y;
+      }
   EXPECT_EQ(dc.Pixel(5, 10), kBlack);   // touches the left side
   EXPECT_EQ(dc.Pixel(15, 5), kBlack);   // and the top
   EXPECT_EQ(dc.Pixel(5, 5), kWhite);    // not the corner

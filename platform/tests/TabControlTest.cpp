@@ -96,7 +96,9 @@ TEST_F(TabControlTest, TabsSitInARowAboveTheDisplayArea) {
     ASSERT_TRUE(tab.GetItemRect(i, &rc));
     EXPECT_LE(rc.bottom, display.top) << i;
     EXPECT_GT(rc.Width(), 20) << i;
-    if (i > 0) EXPECT_EQ(rc.left, prev.right) << i;
+    if (i > 0) {
+      EXPECT_EQ(rc.left, prev.right) << i;
+    }
     prev = rc;
   }
   TCHITTESTINFO hit{{prev.left + 2, prev.top + 2}, 0};

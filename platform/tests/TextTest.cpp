@@ -316,8 +316,11 @@ TEST(Text, DrawStateEmbossesDisabledItemsAndPaintsMonoOnes) {
         else if (p != RGB(212, 208, 200)) ++other;
       }
     EXPECT_GT(want, 10) << c.flags;
-    if (c.flags & DSS_DISABLED) EXPECT_GT(other, 0);  // the highlight shows below and right
-    else EXPECT_EQ(other, 0);                          // one colour, no antialiasing
+    if (c.flags & DSS_DISABLED) {
+      EXPECT_GT(other, 0);  // the highlight shows below and right
+    } else {
+      EXPECT_EQ(other, 0);  // one colour, no antialiasing
+    }
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font), DeleteObject(blue);
   }

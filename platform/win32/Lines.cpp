@@ -176,6 +176,8 @@ int PenWidth(DC* dc) {
   return std::max(1, LengthX(dc->st, p->width));
 }
 
+namespace {
+
 // What a pen draws with, worked out once for every path of a call (a grid line of a wide chart is
 // hundreds of one-pixel paths).
 struct StrokeSetup {
@@ -191,8 +193,6 @@ struct StrokeSetup {
   bool plain = false;
   RECT clip{0, 0, 0, 0};
 };
-
-namespace {
 
 // One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
 // clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
@@ -312,8 +312,6 @@ class ColumnGather {
   int m_x = 0, m_lo = 0, m_hi = 0;
 };
 
-}  // namespace
-
 StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
   StrokeSetup s;
   Pen* pen = dc->SelectedPen();
@@ -398,6 +396,8 @@ void StrokeOne(const Canvas& cv, const StrokeSetup& s, const POINT* pts, size_t 
     });
   }
 }
+
+}  // namespace
 
 void StrokePath(const Canvas& cv, DC* dc, const std::vector<POINT>& pts, bool closed) {
   if (pts.size() < 2) return;

@@ -38,7 +38,9 @@ TEST(DialogTemplatesTest, ControlsLieInsideTheirDialogAndHideNoOther) {
       RECT r = FaceOf(item);
       EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= dlg.cx && r.bottom <= dlg.cy)
           << "template " << dlg.id << " control " << item.id << " leaves the dialog";
-      if (item.id != -1) EXPECT_TRUE(ids.insert(item.id).second) << "template " << dlg.id << " id " << item.id;
+      if (item.id != -1) {
+        EXPECT_TRUE(ids.insert(item.id).second) << "template " << dlg.id << " id " << item.id;
+      }
       if (IsGroupBox(item)) continue;
       for (int j = i + 1; j < dlg.itemCount; ++j) {
         if (IsGroupBox(dlg.items[j])) continue;

@@ -120,13 +120,17 @@ TEST_F(BidAskTest, ShownColumnsHoldTheirWidestLinesAndDeepLevelsGiveWayInANarrow
         for (std::string line : Cell(row, col)) {
           if (!line.empty() && strchr("+- ?", line[0])) line = line.substr(1);
           // The cell draws its text 2 pixels in from the left and 3 from the right.
-          if (col == 0 || c.width >= 150) EXPECT_LE(dc.GetTextExtent(line.c_str()).cx + 5, grid->GetColumnWidth(col)) << line;
+          if (col == 0 || c.width >= 150) {
+            EXPECT_LE(dc.GetTextExtent(line.c_str()).cx + 5, grid->GetColumnWidth(col)) << line;
+          }
         }
     }
     dc.SelectObject(old);
     CRect client;
     grid->GetClientRect(&client);
-    if (c.width >= 150) EXPECT_LE(total, client.Width());
+    if (c.width >= 150) {
+      EXPECT_LE(total, client.Width());
+    }
     pane.reset();
   }
 }

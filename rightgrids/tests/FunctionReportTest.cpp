@@ -164,12 +164,15 @@ TEST_F(FunctionReportTest, TheIntervalReportCoversThirtyDaysWithItsFourteenColum
     EXPECT_EQ(built[i].title, titles[i]);
     EXPECT_EQ(built[i].function, functions[i]);
     EXPECT_EQ(built[i].hasArgument, i != 1);
-    if (i != 1) EXPECT_EQ(built[i].argument, 1.0);
+    if (i != 1) {
+      EXPECT_EQ(built[i].argument, 1.0);
+    }
   }
   const int dates[][2] = {{20070315, 20070213}, {20241231, 20241201}, {20240301, 20240131}, {0, 0}, {20241399, 0}};
   for (const auto& d : dates) EXPECT_EQ(CGridPhaseReport::ThirtyDaysBefore(d[0]), d[1]) << d[0];
-  if (grid->GetTask()->endDate > 0)
+  if (grid->GetTask()->endDate > 0) {
     EXPECT_EQ(grid->GetTask()->startDate, CGridPhaseReport::ThirtyDaysBefore(grid->GetTask()->endDate));
+  }
 }
 
 // A caller's range record: dates, markets, loader option and a formula taken once; the remembered

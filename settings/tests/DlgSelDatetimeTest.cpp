@@ -13,17 +13,11 @@
 #include "globals/Messages.h"
 #include "grid/reports/GridAnalysis.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 #include "win32/PickerControls.h"
 
 namespace {
 
-struct QuietHost : CDialogHost {
-  std::vector<std::string> asked;
-  int Ask(LPCSTR text, LPCSTR, UINT) override {
-    asked.push_back(text ? text : "");
-    return IDOK;
-  }
-};
 
 // Each time the modal dialog waits for input, the next step runs on it; with no step left the
 // dialog is closed, so a refused OK cannot hang the test.
@@ -62,7 +56,7 @@ void Click(CDlgSelDatetime& d, UINT id) {
 }
 
 struct DlgSelDatetimeTest : ::testing::Test {
-  QuietHost host;
+  AnsweringDialogHost host;
   CalcTask task{};
   CPtrArray scope;
   void SetUp() override {
@@ -143,7 +137,9 @@ TEST_F(DlgSelDatetimeTest, OkWritesTheNewRangeAndRefusesAStartNotBeforeTheEnd) {
     EXPECT_EQ(task.startDate, c.wantStart);
     EXPECT_EQ(task.endDate, c.wantEnd);
     EXPECT_EQ(host.asked.size(), c.refusals);
-    if (c.refusals) EXPECT_EQ(host.asked[0], "起始时间设置错误。");
+    if (c.refusals) {
+      EXPECT_EQ(host.asked[0], "起始时间设置错误。");
+    }
   }
 }
 

@@ -16,46 +16,23 @@
 #include "mfc/Afx.h"
 #include "tabs/BlockWizard.h"
 #include "tabs/tests/TabsSampleTree.h"
+#include "testing/ModalWatch.h"
 #include "testing/TempFolder.h"
 
 namespace desk = platform::desktop;
 
 namespace {
 
-// Boxes that open while a test drives the wizard: their texts are kept and they are ended at once.
-std::vector<std::string> g_boxes;
-HHOOK g_hook = nullptr;
-
-LRESULT CALLBACK EndBoxes(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  if (code == HC_ACTION && sent && sent->message == WM_ENTERIDLE && sent->wParam != MSGF_MENU && ::IsWindow((HWND)sent->lParam)) {
-    const HWND box = (HWND)sent->lParam;
-    static HWND last = nullptr;
-    if (box == last) return ::CallNextHookEx(g_hook, code, wParam, lParam);
-    last = box;
-    std::string said;
-    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      char text[256] = {};
-      ::GetWindowText(child, text, sizeof text);
-      said += text;
-    }
-    g_boxes.push_back(said);
-    ::PostMessage(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(box, IDOK));
-    ::PostMessage(box, WM_CLOSE, 0, 0);
-  }
-  return ::CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
 struct BlockWizardTest : ::testing::Test {
   static inline platform::TempFolder* s_folder = nullptr;
   platform::TempFolder& folder = *s_folder;
   PAKBlockWIZDlg* wizard = nullptr;
+  // Boxes that open while a test drives the wizard: their texts are kept and they are answered OK.
+  platform::ModalWatch boxes{platform::ModalWatch::Ending::Ok};
 
   static void SetUpTestSuite() { s_folder = tabs_testing::MakeSampleTree(10); }
   static void TearDownTestSuite() { tabs_testing::DropSampleTree(s_folder); }
   void SetUp() override {
-    g_boxes.clear();
-    g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, EndBoxes, nullptr, ::GetCurrentThreadId());
     folder.MakeFolder("Block");
     folder.Write("Block/block.def", "[行业]\r\n钢铁=\r\n煤炭=\r\n");
     for (const char* name : {"钢铁", "煤炭", "自选板块"}) WriteSector(name, Sector({}));
@@ -63,7 +40,6 @@ struct BlockWizardTest : ::testing::Test {
   void TearDown() override {
     if (wizard && ::IsWindow(wizard->m_hWnd)) wizard->DestroyWindow();
     delete wizard;
-    ::UnhookWindowsHookEx(g_hook);
     desk::Pump();
   }
   void Open(LPCSTR sectorClass, LPCSTR name) {
@@ -124,7 +100,7 @@ TEST_F(BlockWizardTest, StepOneOffersTheClassesAndTheSectorsOfTheChosenClass) {
   page.m_strBlockName.Empty();
   page.UpdateData(FALSE);
   EXPECT_FALSE(wizard->OnNext());
-  EXPECT_EQ(g_boxes.size(), 1u);  // "请输入或选择维护的板块"
+  EXPECT_EQ(boxes.met.size(), 1u);  // "请输入或选择维护的板块"
   text = "钢铁";
   page.OnListNotify(8, (LPARAM)&text);
   EXPECT_TRUE(wizard->OnNext());
@@ -184,7 +160,7 @@ TEST_F(BlockWizardTest, ANewSectorIsWrittenWholeAndRegisteredInItsClass) {
   const std::vector<CodeInfo> kept(expected.begin() + 1, expected.end());
   EXPECT_EQ(ReadSector("新板块"), Sector(kept));
   EXPECT_NE(folder.Read("Block/UsrDefblock.def").find("新板块"), std::string::npos);
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(boxes.met.empty());
 }
 
 TEST_F(BlockWizardTest, NamesThatWouldLeaveTheSectorFolderAreRefused) {
@@ -193,10 +169,10 @@ TEST_F(BlockWizardTest, NamesThatWouldLeaveTheSectorFolderAreRefused) {
     SCOPED_TRACE(name);
     wizard->m_blockPage.OnNewBlock();
     wizard->m_blockPage.SetDlgItemText(10370, name);
-    g_boxes.clear();
+    boxes.Clear();
     EXPECT_FALSE(wizard->OnNext());
     EXPECT_FALSE(wizard->OnFinish());
-    EXPECT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(boxes.met.size(), 2u);
   }
   EXPECT_EQ(ReadSector("..\\系统"), "missing");
   // An existing sector loads its stocks; an emptied list empties it.

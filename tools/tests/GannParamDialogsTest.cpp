@@ -23,7 +23,9 @@ TEST(GannNumber, OnlyDigitsSignsAndPointsPass) {
   for (const Case& c : cases) {
     double value = -99;
     EXPECT_EQ(c.valid, ReadGannNumber(c.text, c.fraction, &value)) << c.text;
-    if (c.valid) EXPECT_DOUBLE_EQ(c.value, value) << c.text;
+    if (c.valid) {
+      EXPECT_DOUBLE_EQ(c.value, value) << c.text;
+    }
   }
 }
 

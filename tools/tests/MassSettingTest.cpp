@@ -21,10 +21,11 @@ TEST(MassSettingTest, APairIsValidOnlyInOrderAndInsideFourToThirtyThousand) {
   };
   for (const auto& c : cases) {
     LPCSTR refusal = CheckMassClasses(c.lower, c.upper);
-    if (c.refusal == nullptr)
+    if (c.refusal == nullptr) {
       EXPECT_EQ(refusal, nullptr) << c.lower << " " << c.upper;
-    else
+    } else {
       EXPECT_TRUE(refusal && strcmp(refusal, c.refusal) == 0) << c.lower << " " << c.upper;
+    }
   }
 }
 

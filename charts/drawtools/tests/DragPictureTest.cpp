@@ -113,7 +113,9 @@ TEST_F(DragPictureTest, DraggedLineFramesMatchFullRepaintsDuringAndAfterTheDrag)
     platform::DrawRecorder recorder;
     const std::vector<uint32_t> shown = dragged.Paint();
     // After the first frame the page comes from its picture: no title or axis text is drawn.
-    if (frame++ > 0) EXPECT_TRUE(recorder.Calls(platform::DrawKind::Text).empty()) << frame;
+    if (frame++ > 0) {
+      EXPECT_TRUE(recorder.Calls(platform::DrawKind::Text).empty()) << frame;
+    }
     EXPECT_EQ(DifferingPixels(shown, wholeRepaint()), 0) << "frame " << frame;
   }
 

@@ -490,7 +490,9 @@ TEST_F(IndicatorStoreTest, EveryIndicatorOnThePageMatchesItsDefinitionOnEveryPer
           ++compared;
         }
         // Day bars are years of them: every line has shown values there, past its warm-up.
-        if (period == KPERIOD_DAY) EXPECT_GT(compared, n / 2) << builtin.name << "." << name;
+        if (period == KPERIOD_DAY) {
+          EXPECT_GT(compared, n / 2) << builtin.name << "." << name;
+        }
       }
     }
     page.ChangePeriod(KPERIOD_DAY);

@@ -272,7 +272,9 @@ TEST_F(KLineCursorDrawTest, LinesStartAtTheirFirstValueAndLeaveThePlotInsteadOfR
     EXPECT_LT(PointsAlongEdge(call, plot), 3) << "a line runs along the plot's edge";
     for (const POINT& pt : call.points) beyond += pt.y < plot.top || pt.y > plot.bottom;
   }
-  if (outside > 0) EXPECT_GT(beyond, 0);
+  if (outside > 0) {
+    EXPECT_GT(beyond, 0);
+  }
 }
 
 }  // namespace

@@ -235,10 +235,11 @@ TEST_F(CutRBottomTest, TheSmallTrendsShowTheStockAndItsMarketsIndexFromTheStore)
     // share, the index's own quote for the index).
     const int last = page->Series().Points()[page->GetCount() - 1].Value;
     EXPECT_GT(last, 0);
-    if (c.kind == PANEL_TREND)
+    if (c.kind == PANEL_TREND) {
       EXPECT_EQ(pane.GetQuoteTable()->GetCellText(0, 11),
                 paneltext::Long(last, stock->m_nPrevClose, GetPriceUnitOfCode(&stock->m_code),
                                 GetDisplayDecimals(&stock->m_code)));
+    }
   }
   // Only the kind shown paints: the other page and its figures are hidden.
   EXPECT_FALSE(pane.GetCommodityTrend()->IsShown());

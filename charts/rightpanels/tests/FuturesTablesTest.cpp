@@ -58,7 +58,9 @@ TEST_F(FuturesTablesTest, EachMarketHasItsLayout) {
     EXPECT_EQ(table.GetUsedRows(), c.items) << std::hex << c.type;
     EXPECT_EQ(table.GetRowsPerGroup(), c.items / 2) << std::hex << c.type;
     EXPECT_EQ(table.GetRowDefs().back().nLineStyle, 6) << std::hex << c.type;  // the last item is separated
-    if (c.twelfth) EXPECT_STREQ(table.GetRowDefs()[c.items == 36 ? 14 : c.items == 24 ? 12 : 15].szText, c.twelfth);
+    if (c.twelfth) {
+      EXPECT_STREQ(table.GetRowDefs()[c.items == 36 ? 14 : c.items == 24 ? 12 : 15].szText, c.twelfth);
+    }
   }
 }
 
@@ -92,7 +94,9 @@ TEST_F(FuturesTablesTest, TheQuoteAgainstPlainComputationsAndTheDeeperBook) {
   EXPECT_EQ(table.GetCellText(0, 0), last != settle ? change : InvalidText());
   CString rate;
   rate.Format("%c%.2f%%", last > settle ? '+' : '-', std::abs(last - settle) * 100.0 / settle);
-  if (last != settle) EXPECT_EQ(table.GetCellText(0, 16), rate);  // 涨幅
+  if (last != settle) {
+    EXPECT_EQ(table.GetCellText(0, 16), rate); // 涨幅
+  }
   // Level 1 from the quote, levels 2-5 from the book, each volume beside its price.
   EXPECT_EQ(table.GetCellText(0, 10), PriceText(Get<int>(q, 52 + 32), settle, d));  // 卖①
   EXPECT_EQ(table.GetCellText(0, 11), PriceText(Get<int>(q, 52 + 24), settle, d));  // 买①

@@ -154,7 +154,9 @@ TEST_F(PriceLadderTest, KeysAndTheWheelWalkTheLevels) {
   for (const Step& s : steps) {
     EXPECT_EQ(l.ladder.OnKeyDown(s.key, 0, 0, nullptr), s.used) << s.key;
     EXPECT_EQ(l.ladder.IsSelecting(), s.selecting) << s.key;
-    if (s.selecting) EXPECT_EQ(l.ladder.GetSelectedLevel(), s.level) << s.key;
+    if (s.selecting) {
+      EXPECT_EQ(l.ladder.GetSelectedLevel(), s.level) << s.key;
+    }
   }
   // Two notches up from the first level: the last, then the middle one.
   EXPECT_EQ(l.ladder.OnMouseWheel(0, 240, 100, 100), 1);
@@ -205,10 +207,11 @@ TEST_F(PriceLadderTest, BarsGrowFromTheMiddleAndTheSelectionLineIsExclusiveOr) {
   ASSERT_NE(cursor, nullptr);
   for (int x = plot.left; x < plot.right; ++x) {
     const COLORREF was = before[x - plot.left], now = surface.Pixel(x, sellY);
-    if (x >= plot.left + 1 && x < plot.right - 1)
+    if (x >= plot.left + 1 && x < plot.right - 1) {
       EXPECT_EQ(now, (was ^ cursor->color) & 0xFFFFFF) << x;
-    else
+    } else {
       EXPECT_EQ(now, was) << x;
+    }
   }
   // The header above the plot names the selected price and its volumes in hands.
   platform::DrawRecorder recorder;

@@ -48,7 +48,9 @@ class TrendDaysTest : public TrendPageFixture {
       const long long cumulative = (unsigned)At(answer, 144 + 20 * (size_t)j);
       const int volume = cumulative > previous ? (int)(cumulative - previous) : 0;
       if (cumulative > previous) previous = cumulative;
-      if (price > 0) EXPECT_EQ((int)page.Series().Points()[first + j].Value, price) << first + j;
+      if (price > 0) {
+        EXPECT_EQ((int)page.Series().Points()[first + j].Value, price) << first + j;
+      }
       EXPECT_EQ(page.Series().Volumes()[first + j], volume) << first + j;
     }
   }

@@ -19,20 +19,12 @@
 #include "globals/Messages.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 
 namespace {
 
-struct RecordingHost : CDialogHost, CAlarmHost {
-  std::deque<int> answers;
-  std::vector<std::string> asked;
+struct RecordingHost : AnsweringDialogHost, CAlarmHost {
   int sounds = 0;
-  int Ask(LPCSTR text, LPCSTR, UINT) override {
-    asked.push_back(text ? text : "");
-    if (answers.empty()) return IDOK;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
   void PlayAlarmSound(LPCSTR) override { ++sounds; }
 };
 
@@ -151,7 +143,9 @@ TEST(AlarmNumbers, OnlyDigitsOnePointAndALeadingMinus) {
   for (const Case& c : cases) {
     double value = -99;
     EXPECT_EQ(ParseAlarmNumber(c.text, &value), c.valid) << c.text;
-    if (c.valid) EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    if (c.valid) {
+      EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
   }
 }
 

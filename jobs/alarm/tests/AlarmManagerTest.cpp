@@ -210,7 +210,9 @@ TEST_F(AlarmManagerTest, EachConditionHoldsWhereItsDefinitionSays) {
       EXPECT_EQ(hit.hands, (int)(c.quote.current / 100)) << c.name;
       EXPECT_EQ(hit.time, 930) << c.name;  // minute 0 of a market that opens at 09:30
     }
-    if (strcmp(c.name, "a stock not watched") != 0) EXPECT_EQ(alarm.m_records[0].lastTotalVolume, (int)c.quote.total) << c.name;
+    if (strcmp(c.name, "a stock not watched") != 0) {
+      EXPECT_EQ(alarm.m_records[0].lastTotalVolume, (int)c.quote.total) << c.name;
+    }
     alarm.ClearRecords();
   }
 }

@@ -402,7 +402,9 @@ TEST_F(FormulaCalcTest, TheTechnicalSortReportsEachStocksColumnsAtTheEndBar) {
       } else {
         EXPECT_EQ(row.count(g_report.columns["JOBSORT.A"]), 0u) << code;
       }
-      if (e >= 1) EXPECT_NEAR(row.at(g_report.columns["JOBSORT.B"]), (r[e].nClose - r[e - 1].nClose) / unit, 1e-9) << code;
+      if (e >= 1) {
+        EXPECT_NEAR(row.at(g_report.columns["JOBSORT.B"]), (r[e].nClose - r[e - 1].nClose) / unit, 1e-9) << code;
+      }
     }
     EXPECT_EQ(g_report.ends, 1);
     EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)task.flags);
@@ -474,10 +476,11 @@ TEST_F(FormulaCalcTest, TheTechnicalSortWorksOutBuiltInFunctionColumnsOverTheDay
         const double d = (r[i].nClose - r[i - 1].nClose) / unit;
         (d > 0 ? rise : fall) += d;
       }
-      if (rise - fall > 0.0001)
+      if (rise - fall > 0.0001) {
         EXPECT_NEAR(row.at(captions[0].id), (rise + fall) / (rise - fall) * 100, 1e-9) << code;
-      else
+      } else {
         EXPECT_EQ(row.count(captions[0].id), 0u) << code;
+      }
       // Change: the last close against the open N bars back.
       const int n1 = days(3);
       const double open = r[k.end - n1 + 1].nOpen / unit;
@@ -803,10 +806,11 @@ TEST_F(FormulaCalcTest, TheSectorReportRowsAreTheMembersStatistics) {
     EXPECT_NEAR(values.at(11364), rise / counted, 1e-9);
     EXPECT_EQ(values.count(11374), 0u);
     const auto& texts = g_report.sectorTexts[(int)i + 1];
-    if (leader.empty())
+    if (leader.empty()) {
       EXPECT_EQ(texts.count(11371), 0u);
-    else
+    } else {
       EXPECT_EQ(texts.at(11371), leader);
+    }
   }
   EXPECT_EQ(g_report.ends, 1);
   EXPECT_EQ(g_report.endFlags, (LPARAM)(WORD)CALC_FLAG_SECTOR_REPORT);

@@ -13,17 +13,10 @@
 #include "market/CurrentFinance.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 
 namespace {
 
-struct AnsweringHost : CDialogHost {
-  std::vector<std::string> asked;
-  int answer = IDOK;
-  int Ask(LPCSTR text, LPCSTR, UINT) override {
-    asked.push_back(text ? text : "");
-    return answer;
-  }
-};
 
 KLineRecord Day(int date, int close) {
   KLineRecord bar{};
@@ -75,7 +68,7 @@ class BlockIndexSettingTest : public MarketTest {
     return ReadWholeFile(path, data) ? std::string(data.begin(), data.end()) : "<missing>";
   }
   CStockList* market = nullptr;
-  AnsweringHost host;
+  AnsweringDialogHost host;
   CBlockIndexSetting dialog;
 };
 

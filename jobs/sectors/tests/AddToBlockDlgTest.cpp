@@ -17,21 +17,11 @@
 #include "jobs/sectors/tests/SectorFolder.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 
 namespace {
 
 // Answers the dialog's questions in order (IDYES when none are left) and keeps what was asked.
-struct AnsweringHost : CDialogHost {
-  std::deque<int> answers;
-  std::vector<std::string> asked;
-  int Ask(LPCSTR text, LPCSTR, UINT) override {
-    asked.push_back(text ? text : "");
-    if (answers.empty()) return IDYES;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-};
 
 class AddToBlockDlgTest : public MarketTest {
  protected:
@@ -71,7 +61,7 @@ class AddToBlockDlgTest : public MarketTest {
   BOOL Enabled(int id) { return dialog->GetDlgItem(id)->IsWindowEnabled(); }
   std::string UserClasses() { return Read("Block/UsrDefblock.def"); }
 
-  AnsweringHost host;
+  AnsweringDialogHost host{IDYES};
   std::unique_ptr<CAddToBlockDlg> dialog;
 };
 

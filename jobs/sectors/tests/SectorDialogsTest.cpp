@@ -18,16 +18,10 @@
 #include "jobs/sectors/tests/SectorFolder.h"
 #include "market/tests/MarketFixture.h"
 #include "pageframe/HostRoles.h"
+#include "pageframe/tests/AnsweringDialogHost.h"
 
 namespace {
 
-struct QuietHost : CDialogHost {
-  std::vector<std::string> asked;
-  int Ask(LPCSTR text, LPCSTR, UINT) override {
-    asked.push_back(text ? text : "");
-    return IDOK;
-  }
-};
 
 // A window that keeps a stock range: it answers "Compile Data" 3 with its range and copies the
 // range "Compile Data" 1 hands over.
@@ -75,7 +69,7 @@ class SectorDialogsTest : public MarketTest {
     return out;
   }
   CStockList* market = nullptr;
-  QuietHost host;
+  AnsweringDialogHost host;
 };
 
 TEST_F(SectorDialogsTest, FrequentSectorsAreTickedFromBothFilesAndStoredInTheUserFile) {

@@ -1,0 +1,97 @@
+#pragma once
+// The fixture of an end-to-end test: a program folder holding the sample tree, the layer's clock
+// stopped at a chosen moment, the terminal started in-process and closed the user's way at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/AppMain.h"
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "join/tests/TerminalSession.h"
+
+namespace terminal_testing {
+
+// Pictures of the screen for a person to look at: saved as "<suite>.<test>-<name>.png" into the
+// folder $QV_TEST_OUTPUT names, none when it is not set (encoding a full screen costs a fraction
+// of a second under the sanitizers, and nobody looks at most runs). True unless a save failed.
+inline bool SaveShot(const std::string& name) {
+  const char* given = std::getenv("QV_TEST_OUTPUT");
+  if (!given || !*given) return true;
+  std::error_code error;
+  std::filesystem::create_directories(given, error);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string prefix = test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : std::string();
+  std::replace(prefix.begin(), prefix.end(), '/', '_');  // parameterised names carry '/'
+  const std::string file = (std::filesystem::path(given) / (prefix + name + ".png")).string();
+  return platform::desktop::SaveScreenPng(file.c_str());
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  // `stocksPerMarket` of the sample tree; `now` in microseconds since 1970 (UTC).
+  TerminalTest(int stocksPerMarket, int64_t now) : clock(now), m_stocksPerMarket(stocksPerMarket) {}
+
+  void SetUp() override { ASSERT_TRUE(PrepareSampleTerminal(folder, m_stocksPerMarket)); }
+  void TearDown() override {
+    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) {
+      EXPECT_TRUE(CloseInProcess(app, [this] { Settle(); }));
+    }
+    SetOwnProcessTerminator(nullptr);
+  }
+
+  // What a person waits for: queued messages, the start-up and page timers, the answers.
+  void Settle() { terminal_testing::Settle(app, clock); }
+
+  // Pumps until done() holds, with a quote station's real time between rounds.
+  template <class Done>
+  bool WaitFor(Done done, int rounds = 20000, int stepMs = 20) {
+    return WaitWithStation(app, clock, done, rounds, stepMs);
+  }
+
+  // A picture of the screen at a step of the test, numbered in the order taken (see SaveShot).
+  void Shot(const std::string& name) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", ++m_shots);
+    EXPECT_TRUE(SaveShot(number + name)) << name;
+  }
+
+  // The terminal on its start page, settled; closing asks first only when `askOnExit`. False
+  // (and a failure) when it did not start.
+  bool Start(bool askOnExit = false) {
+    app = app::StartTerminal("");
+    EXPECT_NE(app, nullptr) << "the terminal did not start";
+    if (!app) return false;
+    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = askOnExit ? "1" : "0";
+    Settle();
+    return true;
+  }
+
+  // Whether the active page leaves the command enabled (a command no handler updates is).
+  static bool Offered(UINT id) {
+    struct Probe : CCmdUI {
+      int enabled = -1;
+      void Enable(BOOL on) override { enabled = on; }
+    } probe;
+    probe.m_nID = id;
+    CTerminalPageFrame* page = ActivePage();
+    if (page) page->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return page && probe.enabled != 0;
+  }
+
+  platform::TempFolder folder;
+  platform::ManualClock clock;
+  platform::ScopedClock scopedClock{clock};
+  CCorvanexApp* app = nullptr;
+
+ private:
+  int m_stocksPerMarket;
+  int m_shots = 0;
+};
+
+}  // namespace terminal_testing
