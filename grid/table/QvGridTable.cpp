@@ -775,6 +775,7 @@ BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int in
   // The answers taken are those of the latest request built, whoever sends it (the page frame
   // collects it again after a login).
   m_nLastSerial = serial;
+  m_bScopeUnasked = FALSE;
   if (infoFlag != -1 && packets && lengths) {
     SHORT infoLength = 0;
     if (BYTE* info = BuildInfoRequestPacket(serial, &infoLength)) {
@@ -813,6 +814,7 @@ BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int in
 
 void CQvGridTable::SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode) {
   m_nLastSerial = serial;
+  m_bScopeUnasked = FALSE;
   (s_requestSender ? s_requestSender : DefaultSender)(this, serial, &packets, &lengths, &stocks, mode);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
   packets.RemoveAll();
@@ -876,7 +878,7 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   const BYTE* packet = notice->pData;
   const WORD type = ReadWord(packet);
   if (type < 0x0A00 || type > 0x0AFF) {
-    if ((BYTE)packet[2] != m_nLastSerial) return;
+    if (m_bScopeUnasked || (BYTE)packet[2] != m_nLastSerial) return;
     if (!AcceptAnswer(packet)) return;
   }
   const int total = notice->nTotal;
@@ -1417,8 +1419,15 @@ void CQvGridTable::Initialize(CQvGridCreateParam* param) {
   }
 }
 
+void CQvGridTable::ForgetAnswersOfOtherScope(const ReportScope& scope) {
+  // An answer still on its way was asked for the old scope: a ranked page's answer names its own
+  // stocks and would put them in place of the new scope's rows.
+  if (!scope.SameAs(m_scope)) m_bScopeUnasked = TRUE;
+}
+
 int CQvGridTable::SetScope(const ReportScope& scope, int) {
   ResetStyleBits(FALSE);
+  ForgetAnswersOfOtherScope(scope);
   m_scope = scope;
   return 1;
 }

@@ -80,6 +80,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // Initialize with a list of `rows` rows: one fixed row, three fixed columns, the given flags.
   void InitializeRows(int flags, int rows);
   int SetScope(const ReportScope& scope, int flags = 0) override;
+  // From a scope change on, answers to requests of the old scope are dropped until the next request.
+  void ForgetAnswersOfOtherScope(const ReportScope& scope);
   const ReportScope& GetScope() const override { return m_scope; }
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
                       CShortArray* lengths) override;
@@ -298,6 +300,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   BOOL m_bFollowerFocusFirst = FALSE;
   CStockInfo* m_pFollowedStock = nullptr;
   BYTE m_nLastSerial = 0;
+  // The scope changed since the last request was built: no answer is this grid's until the next.
+  BOOL m_bScopeUnasked = FALSE;
   // The last price each stock's row was written with: a push flashes by its move from it.
   CMap<void*, void*, int, int> m_lastPrices;
 

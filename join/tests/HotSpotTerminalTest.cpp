@@ -14,6 +14,7 @@
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
 #include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/SectorIndex.h"
@@ -31,49 +32,23 @@ namespace {
 
 namespace qs = quoteserver_testing;
 
-// 2024-12-31 14:00 in Shanghai: the sample's last trading day.
-constexpr int64_t kHotSpotDay = 1735624800LL * 1000000;
 constexpr int kHotSpotPriceColumn = 10049;
 
-class HotSpotTerminalTest : public ::testing::Test {
+class HotSpotTerminalTest : public terminal_testing::TerminalTest {
  protected:
-  platform::TempFolder folder;
-  platform::ManualClock clock{kHotSpotDay};
-  platform::ScopedClock scopedClock{clock};
-  CCorvanexApp* app = nullptr;
-  qs::QuoteServerProcess station;
-  int shot = 0;
-
-  void SetUp() override { ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20)); }
+  // 2024-12-31 14:00 in Shanghai: the sample's last trading day.
+  HotSpotTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
   void TearDown() override {
-    if (app && app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd))
-      EXPECT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+    TerminalTest::TearDown();
     station.Stop();
-    SetOwnProcessTerminator(nullptr);
-  }
-  void Settle() { terminal_testing::Settle(app, clock); }
-  template <class Done>
-  bool WaitFor(Done done, int rounds = 8000) {
-    return terminal_testing::WaitWithStation(app, clock, done, rounds);
-  }
-  void Start() {
-    app = app::StartTerminal("");
-    ASSERT_NE(app, nullptr);
-    if (COptionItem* ask = GetPublicData()->GetOptionItem(26211)) ask->text = "0";
-    Settle();
   }
   void StartOnline() {
     ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
-    Start();
-    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000)) << "never logged in";
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
   }
-  void Shot(const char* name) {
-    const char* out = std::getenv("QV_SHOTS");
-    if (!out || !*out) return;
-    char file[256];
-    std::snprintf(file, sizeof file, "%s/%02d-%s.png", out, ++shot, name);
-    EXPECT_TRUE(platform::desktop::SaveScreenPng(file)) << file;
-  }
+  qs::QuoteServerProcess station;
+
   // 板块热点追踪 from the page's menu.
   CFLHomeView* OpenHotSpots() {
     // As the menu entry does: the main window routes it to the active page.
@@ -124,52 +99,79 @@ class HotSpotTerminalTest : public ::testing::Test {
     return bars.empty() ? 0 : bars.back().nClose;
   }
   // The ranking shows every sector index with its price, highest rise first; `price` gives each
-  // index's expected latest value.
+  // index's expected latest value. What does not hold is said in `why`.
   template <class Price>
-  static bool RankedWithPrices(CQvGridTable* ranking, Price price) {
+  static bool RankedWithPrices(CQvGridTable* ranking, Price price, std::string* why = nullptr) {
+    auto fail = [why](const std::string& text) {
+      if (why) *why = text;
+      return false;
+    };
     const std::vector<CStockInfo*> rows = RowStocks(ranking);
     const int column = ranking->FindColumnById(kHotSpotPriceColumn);
-    if (rows.size() != 6) return false;
+    if (rows.size() != 6) return fail(std::to_string(rows.size()) + " rows");
     double previous = 1e9;
     for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i]->m_code.wMarketType != 0x120E) return false;
+      const std::string code = (LPCSTR)GetCodeText(&rows[i]->m_code);
+      if (rows[i]->m_code.wMarketType != 0x120E) return fail(code + " is no sector index");
       const int expected = price(rows[i]);
-      if (expected <= 0) return false;
-      // The price where the ranking shows it.
-      const CString text = column >= 0 ? ranking->GetItemText(ranking->GetFixedRowCount() + (int)i, column) : CString();
-      if (!text.IsEmpty() && std::fabs(atof(text) - expected / 1000.0) > 0.0051) return false;
+      if (expected <= 0) return fail(code + " has no expected price");
+      if (rows[i]->m_nPrevClose <= 0) return fail(code + " has no previous close");
+      // The price where the ranking shows it: the cell's first character is its colour mark
+      // against the previous close ('+' up, '-' down, ' ' level), the number follows.
+      if (column < 0) return fail("no price column");
+      const CString text = ranking->GetItemText(ranking->GetFixedRowCount() + (int)i, column);
+      const char mark = expected > rows[i]->m_nPrevClose ? '+' : expected < rows[i]->m_nPrevClose ? '-' : ' ';
+      if (text.GetLength() < 2 || text[0] != mark || std::fabs(atof(text.Mid(1)) - expected / 1000.0) > 0.0051)
+        return fail(code + " shows '" + (LPCSTR)text + "' for " + std::to_string(expected) + " against " +
+                    std::to_string(rows[i]->m_nPrevClose));
       const double percent = (double)(expected - rows[i]->m_nPrevClose) / rows[i]->m_nPrevClose;
-      if (percent > previous + 1e-4) return false;
+      if (percent > previous + 1e-4)
+        return fail(code + " rises " + std::to_string(percent) + " after " + std::to_string(previous));
       previous = percent;
     }
     return true;
   }
-  // The second pane lists the members of the ranking's current sector.
-  bool MembersFollow(CFLHomeView* home) {
+  // The second pane lists the members of the ranking's current sector; what does not hold is said
+  // in `why`.
+  bool MembersFollow(CFLHomeView* home, std::string* why = nullptr) {
+    auto fail = [why](const std::string& text) {
+      if (why) *why = text;
+      return false;
+    };
     CQvGridTable* ranking = home->GetRankingGrid();
     CStockInfo* current = ranking ? ranking->GetFocusStock() : nullptr;
     CQvGridTable* members = MembersGrid(home);
-    if (!current || !members) return false;
+    if (!current) return fail("no current sector");
+    if (!members) return fail("no stocks pane");
     // The rows on screen (a ranked page shows as many as fit) are all members of the sector.
     const std::vector<std::string> shown = Codes(RowStocks(members)), wanted = MembersOf(current);
-    if (shown.empty() || wanted.empty()) return false;
+    const std::string sector = (LPCSTR)GetCodeText(&current->m_code);
+    if (wanted.empty()) return fail(sector + " has no members");
+    if (shown.empty()) return fail(sector + ": no stocks shown");
     for (const std::string& code : shown)
-      if (std::find(wanted.begin(), wanted.end(), code) == wanted.end()) return false;
+      if (std::find(wanted.begin(), wanted.end(), code) == wanted.end()) {
+        std::string all;
+        for (const std::string& c : shown) all += c + " ";
+        all += "| ";
+        for (const std::string& c : wanted) all += c + " ";
+        return fail(code + " is not in " + sector + ": " + all);
+      }
     return true;
   }
 };
 
 // Off until the ranking's rows are read as the page shows them: in process the price and order
 // check does not hold yet, while the page in the program window shows the ranking (see the report).
-TEST_F(HotSpotTerminalTest, DISABLED_OfflineTheRankingShowsTheStoresSectorIndicesAndTheStocksFollowTheChoice) {
-  ASSERT_NO_FATAL_FAILURE(Start());
+TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheStocksFollowTheChoice) {
+  ASSERT_TRUE(Start());
   CFLHomeView* home = OpenHotSpots();
   ASSERT_NE(home, nullptr) << "no hot-spot page";
   CQvGridTable* ranking = home->GetRankingGrid();
   ASSERT_NE(ranking, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose); }, 4000)) << "no ranked sectors";
+  std::string why;
+  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose, &why); }, 4000)) << why;
   // The first ranked sector is chosen and its stocks listed.
-  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 4000));
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
   EXPECT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[0]);
   Settle();
   Shot("hot-spots-offline");
@@ -178,17 +180,17 @@ TEST_F(HotSpotTerminalTest, DISABLED_OfflineTheRankingShowsTheStoresSectorIndice
   ranking->SetFocus();
   ranking->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
   ASSERT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[1]);
-  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 4000));
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
   // A click on the fourth row.
   CRect cell;
   ASSERT_TRUE(ranking->GetCellRect(ranking->GetFixedRowCount() + 3, 1, cell));
   ranking->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
   ranking->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
   ASSERT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[3]);
-  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 4000));
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
 }
 
-TEST_F(HotSpotTerminalTest, DISABLED_OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
+TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
   CFLHomeView* home = OpenHotSpots();
   ASSERT_NE(home, nullptr) << "no hot-spot page";
@@ -196,8 +198,9 @@ TEST_F(HotSpotTerminalTest, DISABLED_OnlineTheStationsRankingIsShownAndItsPushes
   ASSERT_NE(ranking, nullptr);
   const std::string tree = terminal_testing::StationTree();
   auto stationPrice = [&](const CStockInfo* stock) { return qs::StationPrice(tree, stock->m_code); };
-  ASSERT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice); }, 20000)) << "no ranked sectors";
-  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 8000));
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice, &why); }, 20000)) << why;
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
   // The station's walk moves the sectors with their members: the shown values follow its pushes.
   std::vector<CString> before;
   const int column = ranking->FindColumnById(kHotSpotPriceColumn);
@@ -214,7 +217,7 @@ TEST_F(HotSpotTerminalTest, DISABLED_OnlineTheStationsRankingIsShownAndItsPushes
         3000);
   }
   EXPECT_TRUE(moved) << "the pushes did not move the ranking";
-  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home); }, 8000));
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
   Settle();
   Shot("hot-spots-online");
 }
