@@ -68,6 +68,13 @@ class HotSpotTerminalTest : public terminal_testing::TerminalTest {
         (LPARAM)&found);
     return found;
   }
+  // The page and its ranking grid.
+  void OpenRanking(CFLHomeView*& home, CQvGridTable*& ranking) {
+    home = OpenHotSpots();
+    ASSERT_NE(home, nullptr) << "no hot-spot page";
+    ranking = home->GetRankingGrid();
+    ASSERT_NE(ranking, nullptr);
+  }
   static CQvGridTable* MembersGrid(CFLHomeView* home) {
     CViewCutPage* pane = home->GetPane(1, 0);
     auto* table = pane ? dynamic_cast<CTableBaseWnd*>(GetPageTable(pane->GetTableWnd())) : nullptr;
@@ -160,14 +167,11 @@ class HotSpotTerminalTest : public terminal_testing::TerminalTest {
   }
 };
 
-// Off until the ranking's rows are read as the page shows them: in process the price and order
-// check does not hold yet, while the page in the program window shows the ranking (see the report).
 TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheStocksFollowTheChoice) {
   ASSERT_TRUE(Start());
-  CFLHomeView* home = OpenHotSpots();
-  ASSERT_NE(home, nullptr) << "no hot-spot page";
-  CQvGridTable* ranking = home->GetRankingGrid();
-  ASSERT_NE(ranking, nullptr);
+  CFLHomeView* home = nullptr;
+  CQvGridTable* ranking = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
   std::string why;
   EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose, &why); }, 4000)) << why;
   // The first ranked sector is chosen and its stocks listed.
@@ -192,10 +196,9 @@ TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheSt
 
 TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
-  CFLHomeView* home = OpenHotSpots();
-  ASSERT_NE(home, nullptr) << "no hot-spot page";
-  CQvGridTable* ranking = home->GetRankingGrid();
-  ASSERT_NE(ranking, nullptr);
+  CFLHomeView* home = nullptr;
+  CQvGridTable* ranking = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
   const std::string tree = terminal_testing::StationTree();
   auto stationPrice = [&](const CStockInfo* stock) { return qs::StationPrice(tree, stock->m_code); };
   std::string why;
