@@ -39,6 +39,7 @@
 #include "chartbase/QvViewObj.h"
 #include "formula/SharedRecords.h"
 #include "grid/table/QvGridTable.h"
+#include "localdata/SectorIndex.h"
 #include "market/CommDataManager.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
@@ -110,6 +111,8 @@ int ReportScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* focusRow
   CPublicData* settings = GetPublicData();
   CPtrArray members;
   if (settings) settings->LoadBlockFile(&members, scope.name, FALSE, nullptr, nullptr, nullptr);
+  // A sector index's code names the sector its definition holds (the hot-spot page's stocks).
+  if (members.GetSize() == 0) AppendSectorIndexStocks(scope.name, &members);
   stocks->Append(members);
   return (int)members.GetSize();
 }
@@ -568,3 +571,4 @@ BOOL ActivatePreviousPage() {
 }
 
 }  // namespace terminal
+

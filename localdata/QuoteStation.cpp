@@ -13,6 +13,7 @@
 #include "localdata/MarketIntraday.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/PacketField.h"
+#include "localdata/SectorIndex.h"
 #include "market/CodeListFile.h"
 #include "market/CommSiteSettings.h"
 #include "market/MarketTable.h"
@@ -143,12 +144,58 @@ int CQuoteStation::PrepareWalk() {
       if (w.prevClose <= 0) w.prevClose = w.open;
       w.high = std::max({w.high, w.open, w.last});
       w.low = w.low > 0 ? std::min({w.low, w.open, w.last}) : std::min(w.open, w.last);
+      w.sector = IsSectorIndexType(stock->m_code.wMarketType);
       const Key key = KeyOf(stock->m_code);
       if (m_walk.emplace(key, w).second) m_order.push_back(key);
     }
     return false;
   });
+  PrepareSectors();
   return (int)m_order.size();
+}
+
+void CQuoteStation::PrepareSectors() {
+  m_sectors.clear();
+  const CString folder = GetSectorIndexFolder();
+  for (Key key : m_order) {
+    if (!m_walk[key].sector) continue;
+    CodeInfo code;
+    memcpy(&code, &key, sizeof code);
+    const CString text = GetCodeText(&code).Trim();
+    SectorIndexDefinition definition;
+    if (!IsPlainIndexCode(text) || !ReadSectorIndexDefinition(folder + text, definition)) continue;
+    SectorWalk sector{key, {}, 0};
+    for (const SectorIndexMemberLine& line : definition.members) {
+      auto found = m_walk.find(KeyOf(MemberCodeOf(line)));
+      // Members without a base or shares take no part, as in the index's day bars.
+      if (found == m_walk.end() || found->second.sector || line.baseClose <= 0 || line.shares <= 0) continue;
+      sector.members.emplace_back(found->first, line.shares);
+      sector.weight += line.shares * line.baseClose;
+    }
+    if (sector.weight > 0) m_sectors.push_back(std::move(sector));
+  }
+}
+
+void CQuoteStation::StepSectors() {
+  for (const SectorWalk& sector : m_sectors) {
+    Walk& w = m_walk[sector.index];
+    double sum = 0;
+    uint32_t traded = 0;
+    for (const auto& [member, shares] : sector.members) {
+      const Walk& m = m_walk[member];
+      sum += (double)m.last * shares;
+      traded += m.current;
+    }
+    w.last = (int)std::clamp(sum / sector.weight * 100000, 1.0, (double)INT_MAX);
+    w.high = std::max(w.high, w.last);
+    w.low = std::min(w.low, w.last);
+    // The members' trades in hands, as the index's day bars count them.
+    w.current = traded / 100;
+    w.volume += w.current;
+    CodeInfo code;
+    memcpy(&code, &sector.index, sizeof code);
+    StoreWalk(code, w);
+  }
 }
 
 int CQuoteStation::Start(int port) {
@@ -377,6 +424,7 @@ int CQuoteStation::PushTick() {
     std::lock_guard<std::mutex> guard(m_lock);
     for (Key key : m_order) {
       Walk& w = m_walk[key];
+      if (w.sector) continue;
       const uint32_t r = NextRandom();
       // In 64 bits: prices come from the tree's files and may be anything.
       const long long step = std::max(1, w.step), base = w.prevClose;
@@ -392,6 +440,7 @@ int CQuoteStation::PushTick() {
       memcpy(&code, &key, sizeof code);
       StoreWalk(code, w);
     }
+    StepSectors();
     for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
       if (std::find(live.begin(), live.end(), it->first) == live.end()) {
         it = m_subscriptions.erase(it);

@@ -72,6 +72,14 @@ class CQuoteStation {
     float amount;
     int unit;
     int step;  // a price step: a hundredth of the unit, or the last shown digit when coarser
+    bool sector = false;  // a sector index: it follows its members rather than walking
+  };
+  // A sector index moves with its members: their latest prices weighted by their circulating
+  // shares over the weighted base closes, times 100000, as its definition file gives them.
+  struct SectorWalk {
+    uint64_t index;
+    std::vector<std::pair<uint64_t, double>> members;  // member, circulating shares
+    double weight;                                     // the sum of shares x base close
   };
   using Key = uint64_t;
   static Key KeyOf(const CodeInfo& code);
@@ -88,6 +96,10 @@ class CQuoteStation {
   uint32_t m_random;
   std::map<Key, Walk> m_walk;
   std::vector<Key> m_order;
+  std::vector<SectorWalk> m_sectors;
+  // Reads the definitions of the sector indices walked; called with the walk filled.
+  void PrepareSectors();
+  void StepSectors();
   // connection -> requester -> the last quote request of that requester
   std::map<int, std::map<uint32_t, Packet>> m_subscriptions;
 };

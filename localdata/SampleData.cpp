@@ -14,13 +14,16 @@
 #include "localdata/LargeOrderFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "localdata/MassDataFile.h"
+#include "localdata/SectorIndex.h"
 #include "market/CodeListFile.h"
 #include "market/CurrentFinance.h"
 #include "market/ExRights.h"
+#include "market/FieldValues.h"
 #include "market/HKStaticData.h"
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Pinyin.h"
+#include "market/StockFind.h"
 #include "mfc/File.h"
 
 #include <algorithm>
@@ -61,6 +64,24 @@ const IndexSpec kShenzhenIndices[] = {{"2A01", "深证成指"}, {"2A02", "成份
                                       {"2C01", "深证综指"}, {"2C02", "深证Ａ指"}, {"2C03", "深证Ｂ指"},
                                       {"2D01", "深证工业"}, {"2D02", "深证商业"}, {"2D03", "深证金融"},
                                       {"2D04", "深证地产"}};
+// System sectors over the A shares of both markets, in two groups of "block.def": each sector a
+// member file of the sector folder (888, then the codes), members picked by place so that the
+// sectors overlap as real ones do.
+struct SampleSector {
+  const char* name;
+  int step, first;  // every step-th share from the first
+};
+const SampleSector kSampleSectors[] = {{"银行", 3, 0}, {"地产", 3, 1}, {"科技", 3, 2},
+                                       {"新能源", 4, 0}, {"消费", 4, 1}, {"低价股", 5, 2}};
+
+// Each sector has its index in the Shenzhen market's index kind 0xE, "888001" on, in the order above.
+constexpr WORD kSectorIndexType = 0x120E;
+CString SectorIndexCodeText(int sector) {
+  CString code;
+  code.Format("888%03d", sector + 1);
+  return code;
+}
+
 // How many indices each market had before the classified ones: the stocks' random streams are
 // seeded by their place as it was then.
 constexpr int kFormerShanghaiIndices = 5, kFormerShenzhenIndices = 4;
@@ -79,11 +100,11 @@ const struct {
     {'A', "安,Ａ"},
     {'B', "Ｂ"},
     {'C', "长,传,产,成"},
-    {'D', "东,大,电,地"},
-    {'F', "份"},
+    {'D', "东,大,电,地,低"},
+    {'F', "份,费"},
     {'G', "工,股,国,公"},
     {'H', "华,海,宏,行,化,和,汉,惠,合"},
-    {'J', "金,技,机,基,景"},
+    {'J', "金,技,机,基,景,价"},
     {'K', "科"},
     {'M', "媒"},
     {'N', "能"},
@@ -91,7 +112,7 @@ const struct {
     {'R', "融"},
     {'S', "实,上,数,深,盛,商"},
     {'T', "天,泰"},
-    {'X', "新,械,信,兴"},
+    {'X', "新,械,信,兴,消"},
     {'Y', "业,源,银,药,医,裕,阳,用"},
     {'Z', "中,子,证,指,综,债"},
 };
@@ -209,10 +230,13 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
   const IndexSpec* indices = sh ? kShanghaiIndices : kShenzhenIndices;
   const int indexCount = sh ? (int)std::size(kShanghaiIndices) : (int)std::size(kShenzhenIndices);
   const int otherCount = (int)std::size(kOtherKinds) * kOtherKindCount;
+  const int sectorCount = sh ? 0 : (int)std::size(kSampleSectors);
   CStockList* list = NewSampleMarket(market, sh ? "上海" : "深圳", date);
   MarketInfo& info = list->m_info;
   // The market table finds a type's entry at its kind: kinds without codes keep empty entries.
-  info.nTypeCount = kEtfKind + 1;
+  info.nTypeCount = sh ? kEtfKind + 1 : (kSectorIndexType & 0xF) + 1;
+  if (!sh)
+    info.types[kSectorIndexType & 0xF] = TypeEntry("板块指数", kSectorIndexType, indexCount + stocks + otherCount, sectorCount);
   info.types[0] = TypeEntry("指数", market, 0, indexCount);
   info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
   for (size_t k = 0; k < std::size(kOtherKinds); ++k) {
@@ -222,11 +246,15 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
     entry.nDecimals = (SHORT)kOtherKinds[k].decimals;
   }
   for (int i = 0; i < info.nTypeCount; ++i) memcpy(info.szDisplayNames[i], info.types[i].szName, 20);
-  list->Allocate(indexCount + stocks + otherCount);
-  for (int i = 0; i < indexCount + stocks + otherCount; ++i) {
+  list->Allocate(indexCount + stocks + otherCount + sectorCount);
+  for (int i = 0; i < indexCount + stocks + otherCount + sectorCount; ++i) {
     CStockInfo* stock = list->GetStock(i);
     char name[17] = {};
-    if (i < indexCount) {
+    if (i >= indexCount + stocks + otherCount) {
+      const int sector = i - indexCount - stocks - otherCount;
+      SetCode(stock->m_code, kSectorIndexType, SectorIndexCodeText(sector));
+      SetText(name, sizeof name, kSampleSectors[sector].name);
+    } else if (i < indexCount) {
       SetCode(stock->m_code, market, indices[i].code);
       SetText(name, sizeof name, indices[i].name);
     } else if (i < indexCount + stocks) {
@@ -299,6 +327,24 @@ struct DayMinutes {
   std::vector<TickItem> ticks;
 };
 
+std::vector<KLineRecord> FiveMinuteBars(const std::vector<KLineRecord>& ones) {
+  std::vector<KLineRecord> fives;
+  for (size_t b = 0; b + 5 <= ones.size(); b += 5) {
+    KLineRecord bar = ones[b];
+    for (size_t k = 1; k < 5; ++k) {
+      const KLineRecord& r = ones[b + k];
+      bar.nHigh = std::max(bar.nHigh, r.nHigh);
+      bar.nLow = std::min(bar.nLow, r.nLow);
+      bar.nVolume += r.nVolume;
+      bar.nAmount += r.nAmount;
+      bar.nClose = r.nClose;
+      bar.nTime = r.nTime;
+    }
+    fives.push_back(bar);
+  }
+  return fives;
+}
+
 // Ticks count the day's volume so far as the day quote does: shares for stocks (`share` 100).
 DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD share = 100) {
   DayMinutes out;
@@ -327,19 +373,7 @@ DayMinutes LastDay(SampleRandom& rnd, int date, const KLineRecord& day, DWORD sh
     t.nSellPrice = price + 10;
     out.ticks.push_back(t);
   }
-  for (int b = 0; b < 48; ++b) {
-    KLineRecord bar = out.ones[b * 5];
-    for (int k = 1; k < 5; ++k) {
-      const KLineRecord& r = out.ones[b * 5 + k];
-      bar.nHigh = std::max(bar.nHigh, r.nHigh);
-      bar.nLow = std::min(bar.nLow, r.nLow);
-      bar.nVolume += r.nVolume;
-      bar.nAmount += r.nAmount;
-      bar.nClose = r.nClose;
-      bar.nTime = r.nTime;
-    }
-    out.fives.push_back(bar);
-  }
+  out.fives = FiveMinuteBars(out.ones);
   return out;
 }
 
@@ -523,7 +557,7 @@ constexpr const char* kInfoServer = "本地资讯";
 struct SampleInfoItem {
   int date, time;  // yyyymmdd, HHMMSS
   const char* title;  // "%s" is the stock's name
-  const char* text;
+  CString text;
 };
 
 bool WriteInfoItems(const CodeInfo& code, const CString& name, LPCSTR keyFormat, LPCSTR part,
@@ -547,7 +581,7 @@ bool WriteInfoItems(const CodeInfo& code, const CString& name, LPCSTR keyFormat,
     strncpy(item.szTitle, title, sizeof item.szTitle - 1);
     strncpy(item.szFileName, codeText + ".txt", sizeof item.szFileName - 1);
     item.nOffset = texts.GetLength();
-    item.nLength = (int)strlen(entry.text);
+    item.nLength = entry.text.GetLength();
     texts += entry.text;
     items.push_back(item);
   }
@@ -565,6 +599,29 @@ bool WriteIntradayInfo(const CodeInfo& code, const CString& name, int date) {
       {date, 145500, "%s:投资者关系活动记录表", "公司接待了机构投资者调研，介绍了生产经营情况。"},
   };
   return WriteInfoItems(code, name, "%s分时资讯路径", "trend", items);
+}
+
+// A share's company information (F10): its profile, its share capital and its per-share values,
+// from the sample's own numbers, dated the last trading day. The chart's information bar and the
+// information page list and open them.
+bool WriteCompanyInfo(const CodeInfo& code, const CString& name, const CurrentFinance& current, int close, int date) {
+  const bool sh = (code.wMarketType & 0xFFF0) == 0x1100;
+  const CString codeText(code.szCode, (int)strnlen(code.szCode, sizeof code.szCode));
+  const double total = current.f[11151 - 11149], tradable = current.f[11157 - 11149];
+  const double earnings = current.f[11195 - 11161];
+  // A share's name is a one-character head and the two-character tail that names its trade.
+  const CString industry = name.Mid(2, 4);
+  CString profile, capital, values;
+  profile.Format("%s(%s)\r\n上市地点：%s证券交易所\r\n证券类别：Ａ股\r\n所属行业：%s\r\n"
+                 "公司主要从事%s相关业务，经营稳健。",
+                 (LPCSTR)name, (LPCSTR)codeText, sh ? "上海" : "深圳", (LPCSTR)industry, (LPCSTR)industry);
+  capital.Format("总股本：%.2f万股\r\n流通Ａ股：%.2f万股\r\n流通比例：%.2f%%\r\nＢ股、Ｈ股：无", total, tradable,
+                 total > 0 ? tradable * 100 / total : 0.0);
+  values.Format("每股收益：%.3f元\r\n最新收盘：%.2f元\r\n市盈率：%.1f倍", earnings, close / (double)kUnit,
+                earnings > 0 ? close / (double)kUnit / earnings : 0.0);
+  const std::vector<SampleInfoItem> items = {
+      {date, 90000, "公司概况", profile}, {date, 90001, "股本结构", capital}, {date, 90002, "财务指标", values}};
+  return WriteInfoItems(code, name, "%sF10资讯路径", "f10", items);
 }
 
 // The stock's previous trading days minute by minute in its trend history file, as a server's
@@ -1010,16 +1067,6 @@ CodeInfo SampleIndexCode(WORD market) {
 
 namespace {
 
-// System sectors over the A shares of both markets, in two groups of "block.def": each sector a
-// member file of the sector folder (888, then the codes), members picked by place so that the
-// sectors overlap as real ones do.
-struct SampleSector {
-  const char* name;
-  int step, first;  // every step-th share from the first
-};
-const SampleSector kSampleSectors[] = {{"银行", 3, 0}, {"地产", 3, 1}, {"科技", 3, 2},
-                                       {"新能源", 4, 0}, {"消费", 4, 1}, {"低价股", 5, 2}};
-
 // An index's day as the index minute answer carries it (16 bytes a minute: value, volume and amount
 // so far, the rising and falling stocks), in the index's tick file.
 BOOL WriteIndexMinutes(const CodeInfo& code, const std::vector<KLineRecord>& ones, SHORT rising, SHORT falling,
@@ -1092,6 +1139,91 @@ BOOL WriteSampleSectors(const std::vector<CodeInfo>& shares) {
   return ok;
 }
 
+// The one-minute bars of a code's last day, as its minute file keeps them.
+bool LoadMinuteBars(const CodeInfo& code, std::vector<KLineRecord>& bars) {
+  const SHORT one = 1;
+  bars.clear();
+  return ReadKLineFile(GetLocalDataFileName(&code, PERIOD_MIN1, NAME_NORMAL, "", &one), bars) && !bars.empty();
+}
+
+// Each sample sector as a sector index: its definition (based on the first trading day, each
+// member with its base close and circulating shares), its day bars generated from the members'
+// day bars as the sector index tool generates them, its last day minute by minute the same way
+// from the members' minutes, and its last quote in the Shenzhen market's intraday cache, with the
+// members that rose and fell as an index's breadth.
+BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vector<int>& days, int lastDay) {
+  CStockList* list = GetMarketList(kSectorIndexType & 0xFFF0);
+  std::vector<KLineRecord> calendar, minuteCalendar;
+  if (list == nullptr || !LoadLocalDayBars(SampleIndexCode(0x1100), calendar) ||
+      !LoadMinuteBars(SampleIndexCode(0x1100), minuteCalendar))
+    return FALSE;
+  const CString folder = GetSectorIndexFolder();
+  ::CreateDirectory(folder, nullptr);
+  CMassDataFile* cache = GetMassDataFile(list);
+  BOOL ok = TRUE;
+  for (int s = 0; s < (int)std::size(kSampleSectors); ++s) {
+    const SampleSector& sector = kSampleSectors[s];
+    const CString codeText = SectorIndexCodeText(s);
+    CodeInfo index{};
+    SetCode(index, kSectorIndexType, codeText);
+    CStockInfo* stock = FindStockByCode(&index, FALSE);
+    if (stock == nullptr) return FALSE;
+    SectorIndexDefinition definition;
+    definition.name = sector.name;
+    definition.baseDate = days.front();
+    std::vector<SectorIndexMember> members;
+    SHORT rising = 0, falling = 0, total = 0;
+    for (size_t i = (size_t)sector.first; i < shares.size(); i += (size_t)sector.step) {
+      const CodeInfo& code = shares[i];
+      CStockInfo* member = FindStockByCode(&code, FALSE);
+      std::vector<KLineRecord> bars;
+      if (member == nullptr || !LoadLocalDayBars(code, bars)) continue;
+      double circulating = GetScaledShareField(FindFinanceRecord(&code), &code);
+      if (circulating == INVALID_FIELD_VALUE) circulating = 0;
+      const int baseClose = GetBaseDayRecord(bars, definition.baseDate, nullptr);
+      definition.members.push_back({GetCodeText(&code).Left(6), baseClose, circulating, code.wMarketType});
+      if (baseClose > 0 && circulating > 0) members.push_back({member, (double)baseClose, circulating});
+      ++total;
+      if (bars.back().nClose > member->m_nPrevClose) ++rising;
+      if (bars.back().nClose < member->m_nPrevClose) ++falling;
+    }
+    ok &= WriteSectorIndexDefinition(folder + codeText, definition);
+    const std::vector<KLineRecord> dayBars = ComputeSectorIndexDays(members, calendar, nullptr, true);
+    ok &= StoreSectorIndexDays(folder, codeText, dayBars);
+    DayMinutes minutes;
+    minutes.ones = ComputeSectorIndexDays(members, minuteCalendar, LoadMinuteBars, false);
+    if (dayBars.size() < 2 || minutes.ones.size() != 240) {
+      ok = FALSE;
+      continue;
+    }
+    minutes.fives = FiveMinuteBars(minutes.ones);
+    DWORD cumulative = 0;
+    for (int m = 0; m < 240; ++m) {
+      const KLineRecord& one = minutes.ones[(size_t)m];
+      cumulative += (DWORD)one.nVolume;
+      TickItem tick{};
+      tick.nMinute = (SHORT)(m + 1);
+      tick.nPrice = one.nClose;
+      tick.dwVolume = cumulative;
+      minutes.ticks.push_back(tick);
+    }
+    const SHORT one = 1;
+    ok &= WriteKLineFile(GetLocalDataFileName(&index, PERIOD_MIN1, NAME_NORMAL, "", &one), minutes.ones.data(), 240);
+    ok &= WriteKLineFile(GetLocalDataFileName(&index, PERIOD_MIN5, NAME_NORMAL, "", &one), minutes.fives.data(),
+                         (int)minutes.fives.size());
+    ok &= WriteIntradayCache(cache, index, true, dayBars.back(), minutes);
+    const SHORT counts[2] = {rising, falling};
+    ok &= cache && cache->WritePayload(&index, counts, QUOTE_MARKET_OFFSET + kIndexCountsOffset, sizeof counts);
+    ok &= cache && cache->WritePayload(&index, &total, QUOTE_MARKET_OFFSET + kIndexTotalOffset, sizeof total);
+    ok &= WriteIndexMinutes(index, minutes.ones, rising, falling, lastDay);
+    stock->m_nPrevClose = dayBars[dayBars.size() - 2].nClose;
+    stock->m_nAvgVolume = FiveDayAverageVolume(dayBars);
+  }
+  ok &= WriteCodeListFile(list);  // with the indices' previous closes
+  ReleaseMassDataFile(list, TRUE);
+  return ok;
+}
+
 }  // namespace
 
 BOOL MakeSampleData(const SampleDataSpec& spec) {
@@ -1125,6 +1257,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const int kind = code.wMarketType & 0x000F;
+      if (code.wMarketType == kSectorIndexType) continue;  // made from their members below
       const bool index = kind == 0;
       const int indexCount = (int)list->m_info.types[0].nCount;
       const int former = market == 0x1100 ? kFormerShanghaiIndices : kFormerShenzhenIndices;
@@ -1200,6 +1333,10 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
       current->nTag = 1;
       for (int f = 0; f < 39; ++f) current->f[f] = (float)rnd.Between(1, 50000) / 10.0f;
       ShapeShareFields(*current, place, FiveDayAverageVolume(bars), bars.back().nClose);
+      if (kind == 1) {
+        const char* name = list->GetStock(i)->m_szName;
+        ok &= WriteCompanyInfo(code, CString(name, (int)strnlen(name, 16)), *current, bars.back().nClose, lastDay);
+      }
       if (!AddCurrentFinance(GetCodeText(&code), current)) delete current;
       ok &= WriteFinanceItems(rnd, code, lastDay);
       for (int q = 0; q < 8; ++q) {
@@ -1224,6 +1361,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
   }
   if (spec.hongKongAndFutures) ok &= MakeOtherMarkets(days, lastDay);
   ok &= WriteSampleSectors(shares);
+  ok &= MakeSampleSectorIndices(shares, days, lastDay);
   ok &= WriteBasicInfoLabels();
   statements.CloseAll();
   ok &= batch.Commit();

@@ -1,6 +1,11 @@
 #include "pages/FLHomeView.h"
 
+#include <cstring>
+
 #include "companions/RecvSend/CommNotice.h"
+#include "grid/table/QvGridTable.h"
+#include "localdata/SectorIndex.h"
+#include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageTable.h"
@@ -13,7 +18,14 @@ StockItemInfo SectorRecord(DWORD listKind) {
   StockItemInfo item{};
   item.category = 272;
   item.flags = listKind;
-  item.code.wMarketType = 0x120E;
+  item.code.wMarketType = SECTOR_INDEX_TYPE;
+  return item;
+}
+
+// The sector of a ranked index: the first six characters of its code name it.
+StockItemInfo SectorStocksRecord(const CStockInfo* index) {
+  StockItemInfo item = SectorRecord(0x200);
+  if (index) strncpy(item.name, GetCodeText(&index->m_code).Left(6), sizeof item.name - 1);
   return item;
 }
 
@@ -69,11 +81,15 @@ void CFLHomeView::OnInitialUpdate() {
     ranking->ClearStyle(HOSTSTYLE_SPLIT_PART, 0);
     CPageTable* table = GetPageTable(ranking->GetTableWnd());
     if (table) table->SetTarget(&item, TRUE);
-    // The stocks of the ranking's current sector.
-    if (CViewCutPage* members = GetPane(1, 0)) {
-      StockItemInfo sector = SectorRecord(0x200);
-      members->SetItem(&sector);
-      members->ChangeStock(&sector, 1, 1, 0, 0);
+    // The stocks of the ranking's current sector; they follow the ranking's row cursor, which
+    // goes to the first ranked sector when the ranking comes.
+    if (CQvGridTable* grid = GetRankingGrid()) {
+      if (CViewCutPage* members = GetPane(1, 0)) {
+        StockItemInfo sector = SectorStocksRecord(grid->GetFocusStock());
+        members->SetItem(&sector);
+        members->ChangeStock(&sector, 1, 1, 0, 0);
+      }
+      grid->SetFocusFollower([this](CStockInfo* stock) { ShowSectorStocks(stock); }, TRUE);
     }
   }
   const int kinds[2] = {18, 27};
@@ -89,6 +105,21 @@ void CFLHomeView::OnInitialUpdate() {
 }
 
 void CFLHomeView::OnDraw(CDC* dc) { CViewCutPage::OnDraw(dc); }
+
+CQvGridTable* CFLHomeView::GetRankingGrid() {
+  CViewCutPage* ranking = GetPane(0, 0);
+  CPageTable* table = ranking ? GetPageTable(ranking->GetTableWnd()) : nullptr;
+  return table ? dynamic_cast<CQvGridTable*>(table->GetTableGrid()) : nullptr;
+}
+
+void CFLHomeView::ShowSectorStocks(const CStockInfo* sector) {
+  CViewCutPage* members = GetPane(1, 0);
+  CPageTable* table = members ? GetPageTable(members->GetTableWnd()) : nullptr;
+  if (table == nullptr) return;
+  const StockItemInfo item = SectorStocksRecord(sector);
+  members->SetItem(&item);
+  table->SetTarget(&item, TRUE);
+}
 
 BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
                                        CPtrArray* packets, CShortArray* lengths) {
@@ -118,9 +149,8 @@ void CFLHomeView::OnTimer(UINT_PTR id) {
     return;
   }
   if (id == (UINT_PTR)this + 1) {
-    // Re-targeting the sector stocks to the ranking's current row is the ranking grid's own
-    // step once it has rows; the home view only ends its timer.
     KillTimer(id);
+    if (CQvGridTable* grid = GetRankingGrid()) grid->NotifyFocusFollower(TRUE);
     return;
   }
   CViewCutPage::OnTimer(id);

@@ -4,6 +4,9 @@
 // of their own round; the home view hands every answer to all four.
 #include "pages/ViewCutPage.h"
 
+class CQvGridTable;
+class CStockInfo;
+
 class CFLHomeView : public CViewCutPage {
   DECLARE_DYNCREATE(CFLHomeView)
  public:
@@ -17,6 +20,10 @@ class CFLHomeView : public CViewCutPage {
   CViewCutPage* GetPane(int row, int column);
 
   void OnTimer(UINT_PTR id);
+  // The report grid of the sector ranking, null before it has one.
+  CQvGridTable* GetRankingGrid();
+  // Pane (1, 0) lists the stocks of the sector whose index is the stock (none: an empty name).
+  void ShowSectorStocks(const CStockInfo* sector);
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -350,7 +350,8 @@ class CInfoTextPane : public CEdit, public CInfoTextWindow {
     DWORD requester = 0;
     std::memcpy(&requester, notice->pData + 4, sizeof requester);
     if (type != 0x502 && view && requester && requester != GetRequesterId(view)) return 0;
-    if (kind == INFO_ANSWER_LIST) {
+    // A title list without titles is still the list asked for, not a text.
+    if (kind == INFO_ANSWER_LIST || type == 0x502) {
       if (view) view->OnInfoDataMessage(80, const_cast<CommNotice*>(notice));
     } else if (type == 0x504 || !view) {
       SetWindowText(text);

@@ -526,7 +526,14 @@ int CViewInfo::OnInfoDataMessage(int, CommNotice* notice) {
   } else {
     FillTitleStrip(FALSE);
   }
+  if (m_titleItems.GetSize() == 0) ShowNoInformation();
   return 0;
+}
+
+void CViewInfo::ShowNoInformation() {
+  // A list spread over the page would hide the words: it folds away for the text.
+  if (m_pStrip && m_pStrip->IsListMode()) SetTitleListExpanded(1);
+  if (CWnd* text = GetTextWindow()) text->SetWindowText(kNoInformationText);
 }
 
 void CViewInfo::FillTitleStrip(BOOL open) {
@@ -646,6 +653,8 @@ BYTE* CViewInfo::BuildRequests(const CodeInfo*, int serial, SHORT* length, CPtrA
                                     GetRequesterId(this), item, "", "", "infopath.ini");
     if (length) *length = (SHORT)packetLength;
     UpdateCaption();
+    // No information source names this kind for the stock's market: no answer will come.
+    if (packet == nullptr && item == nullptr) ShowNoInformation();
     return packet;
   }
   if (content == kContentNone) return nullptr;

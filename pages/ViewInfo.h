@@ -43,6 +43,9 @@ BOOL OpenInfoListInInfoPage(std::vector<InfoItem> items, size_t current, const C
                             LPCSTR pathKey);
 
 // The frame's information commands reach it as the page's CInfoViewLink.
+// What a page without information of its kind for the stock says.
+constexpr char kNoInformationText[] = "本股暂无此类资讯。";
+
 class CViewInfo : public CViewCutPage, public CInfoViewLink {
   DECLARE_DYNCREATE(CViewInfo)
  public:
@@ -85,6 +88,8 @@ class CViewInfo : public CViewCutPage, public CInfoViewLink {
   void Layout();
   // A title-list answer: the titles are replaced and the strip refilled (the first title opened).
   int OnInfoDataMessage(int kind, CommNotice* notice);
+  // The stock has no information of the page's kind: the page says so in its text window.
+  void ShowNoInformation();
   // The information kind of the list answers this page asks for (F10, intraday or after-hours).
   int GetListKind() const;
   // List-box strip: non-zero folds the strip away for the content, 0 spreads it over the page.

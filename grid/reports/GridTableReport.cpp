@@ -204,6 +204,7 @@ int CGridTableReport::SetScope(const ReportScope& scope, int flags) {
   if (!(flags & SCOPE_FORCE_RELOAD) && kind != 0x200 && kind != 0x300 && scope.SameAs(m_scope) &&
       m_nRows > m_nFixedRows)
     return 3;
+  ForgetAnswersOfOtherScope(scope);
   m_scope = scope;
   ClearRowsToFixed();
   ApplyColumnCaptions(&scope);

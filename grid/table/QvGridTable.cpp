@@ -28,6 +28,7 @@
 #include "market/MarketType.h"
 #include "market/StockFind.h"
 #include "foundation/SectorFile.h"
+#include "localdata/SectorIndex.h"
 #include "globals/Messages.h"
 #include "resources/Resource.h"
 
@@ -49,8 +50,12 @@ int ReportMarketScopeStocks(const ReportScope& scope, CPtrArray* stocks, int* fo
   if (focusRow) *focusRow = -1;
   // A sector scope lists the stocks of its sector file, named by the scope.
   const WORD sectorKind = scope.kind & 0xF00;
-  if (sectorKind == 0x200 || sectorKind == 0x300)
-    return IsPlainSectorName(scope.name) ? ReadBlkCodes(stocks, scope.name) : 0;
+  if (sectorKind == 0x200 || sectorKind == 0x300) {
+    if (!IsPlainSectorName(scope.name)) return 0;
+    const int count = ReadBlkCodes(stocks, scope.name);
+    // A sector index's code names the sector its definition holds.
+    return count > 0 ? count : AppendSectorIndexStocks(scope.name, stocks);
+  }
   const WORD type = scope.code.wMarketType;
   // A special domestic category (bit 0x40, as 0x1141 "A股"): its kind in Shanghai, then in
   // Shenzhen, and the A shares take the growth board too.
@@ -815,6 +820,7 @@ BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int in
   // The answers taken are those of the latest request built, whoever sends it (the page frame
   // collects it again after a login).
   m_nLastSerial = serial;
+  m_bScopeUnasked = FALSE;
   if (infoFlag != -1 && packets && lengths) {
     SHORT infoLength = 0;
     if (BYTE* info = BuildInfoRequestPacket(serial, &infoLength)) {
@@ -853,6 +859,7 @@ BYTE* CQvGridTable::BuildRequests(int* count, BYTE serial, SHORT* length, int in
 
 void CQvGridTable::SendPackets(BYTE serial, CPtrArray& packets, CShortArray& lengths, CPtrArray& stocks, int mode) {
   m_nLastSerial = serial;
+  m_bScopeUnasked = FALSE;
   (s_requestSender ? s_requestSender : DefaultSender)(this, serial, &packets, &lengths, &stocks, mode);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
   packets.RemoveAll();
@@ -942,7 +949,7 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   const BYTE* packet = notice->pData;
   const WORD type = ReadWord(packet);
   if (type < 0x0A00 || type > 0x0AFF) {
-    if ((BYTE)packet[2] != m_nLastSerial) return;
+    if (m_bScopeUnasked || (BYTE)packet[2] != m_nLastSerial) return;
     if (!AcceptAnswer(packet)) return;
   }
   const int total = notice->nTotal;
@@ -978,6 +985,39 @@ void CQvGridTable::OnAnswer(const CommNotice* notice) {
   } else if (type == PACKET_STATISTICS) {
     ApplyStatsAnswer(packet, total);
   }
+  // A server-ranked grid's first row is the first ranked only once its ranked page came.
+  if (type == PACKET_SORTED_PAGE || !IsServerSorted()) NotifyFocusFollower(FALSE);
+}
+
+void CQvGridTable::SetFocusFollower(std::function<void(CStockInfo*)> follower, BOOL focusFirst) {
+  m_focusFollower = std::move(follower);
+  m_bFollowerFocusFirst = focusFirst;
+  m_pFollowedStock = nullptr;
+}
+
+void CQvGridTable::NotifyFocusFollower(BOOL always) {
+  if (!m_focusFollower) return;
+  // Once, when the first rows come: the cursor goes to the first of them, wherever the grid's
+  // own start put it.
+  if (m_bFollowerFocusFirst && m_nRows > m_nFixedRows)
+    if (CStockInfo* first = GetRowStock(m_nFixedRows)) {
+      m_bFollowerFocusFirst = FALSE;
+      FollowFocusStock(first);
+      InvalidateGrid();
+    }
+  CStockInfo* stock = GetFocusStock();
+  if (stock == m_pFollowedStock && !always) return;
+  m_pFollowedStock = stock;
+  // The follower may be told while the grid is being torn down: it checks its own panes.
+  const auto follower = m_focusFollower;
+  follower(stock);
+}
+
+void CQvGridTable::OnLButtonDown(UINT flags, CPoint point) {
+  const HWND self = m_hWnd;
+  CQvGridCtrl::OnLButtonDown(flags, point);
+  // A click may open another page and take this grid with its window.
+  if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this) NotifyFocusFollower(FALSE);
 }
 
 void CQvGridTable::ApplyStatsAnswer(const BYTE* packet, int total) {
@@ -1278,7 +1318,9 @@ void CQvGridTable::OnKeyDown(UINT keyArg, UINT repeat, UINT flags) {
       key = (UINT)record[2];
     }
   }
+  const HWND self = m_hWnd;
   CQvGridCtrl::OnKeyDown(key, repeat, flags);
+  if (::IsWindow(self) && CWnd::FromHandlePermanent(self) == this) NotifyFocusFollower(FALSE);
   switch (key) {
     case VK_RETURN:
     case VK_F5:
@@ -1458,8 +1500,15 @@ void CQvGridTable::Initialize(CQvGridCreateParam* param) {
   }
 }
 
+void CQvGridTable::ForgetAnswersOfOtherScope(const ReportScope& scope) {
+  // An answer still on its way was asked for the old scope: a ranked page's answer names its own
+  // stocks and would put them in place of the new scope's rows.
+  if (!scope.SameAs(m_scope)) m_bScopeUnasked = TRUE;
+}
+
 int CQvGridTable::SetScope(const ReportScope& scope, int) {
   ResetStyleBits(FALSE);
+  ForgetAnswersOfOtherScope(scope);
   m_scope = scope;
   return 1;
 }

@@ -7,6 +7,8 @@
 #include "grid/ctrl/QvGridCtrl.h"
 #include "grid/table/ReportTableHost.h"
 
+#include <functional>
+
 struct CommNotice;
 struct StockQuoteRecord;
 class CQvGridColumn;
@@ -78,6 +80,8 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // Initialize with a list of `rows` rows: one fixed row, three fixed columns, the given flags.
   void InitializeRows(int flags, int rows);
   int SetScope(const ReportScope& scope, int flags = 0) override;
+  // From a scope change on, answers to requests of the old scope are dropped until the next request.
+  void ForgetAnswersOfOtherScope(const ReportScope& scope);
   const ReportScope& GetScope() const override { return m_scope; }
   BYTE* BuildRequests(int* count, BYTE serial, SHORT* length, int infoFlag, CPtrArray* stocksOut, CPtrArray* packets,
                       CShortArray* lengths) override;
@@ -194,6 +198,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   void FollowFocusStock(CStockInfo* stock);
   // The stock the row cursor goes to when the next ranked page shows it (a restored report).
   void SetPendingFocusStock(CStockInfo* stock) { m_pPendingFocusStock = stock; }
+  // A pane that follows the row cursor (the stocks of the ranked sector beside a sector ranking):
+  // told the focus stock whenever it changes, by click, key or newly ranked rows. With
+  // `focusFirst` the cursor goes to the first row when the first rows come.
+  void SetFocusFollower(std::function<void(CStockInfo*)> follower, BOOL focusFirst);
+  // Tells the follower the focus stock; only when it changed, unless `always`.
+  void NotifyFocusFollower(BOOL always);
   // Statistics entries (0x0509): kind 100 of 20 bytes or 101 of 18 bytes a stock.
   void ApplyStatsAnswer(const BYTE* packet, int total);
   void ApplyStatsRow(int row, int kind, const BYTE* entry);
@@ -226,6 +236,7 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
 
   // ---- user actions ----
   void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnLButtonDown(UINT flags, CPoint point) override;
   // The stocks of the list (the rows on screen when the server sorts).
   int GetAllStocks(CPtrArray& stocks);
   virtual BOOL CanOpenOnDblClk(UINT, int, int) { return TRUE; }
@@ -296,7 +307,12 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   CString m_savedColumnSet;
   int m_nRankColumnId = -1;
   CStockInfo* m_pPendingFocusStock = nullptr;
+  std::function<void(CStockInfo*)> m_focusFollower;
+  BOOL m_bFollowerFocusFirst = FALSE;
+  CStockInfo* m_pFollowedStock = nullptr;
   BYTE m_nLastSerial = 0;
+  // The scope changed since the last request was built: no answer is this grid's until the next.
+  BOOL m_bScopeUnasked = FALSE;
   // The last price each stock's row was written with: a push flashes by its move from it.
   CMap<void*, void*, int, int> m_lastPrices;
   struct RowIndex;

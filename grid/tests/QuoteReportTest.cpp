@@ -184,6 +184,33 @@ TEST_F(QuoteReportTest, UnsortedRowsAskForTheirQuotesAndTheAnswerFillsThem) {
   EXPECT_TRUE(sign == '+' || sign == '-' || sign == ' ');
 }
 
+// A ranked page's answer names its own stocks: one asked for before the report turned to another
+// market must not put the old market's stocks in the new one's rows; the next request's answer is
+// taken.
+TEST_F(QuoteReportTest, AnAnswerAskedForTheOldScopeIsDroppedAfterTheScopeChanges) {
+  Open(0x1101);
+  const std::vector<BYTE> shanghai = SortRequest(10049);
+  ReportScope shenzhen = report->GetScope();
+  shenzhen.code.wMarketType = 0x1201;
+  ASSERT_EQ(report->SetScope(shenzhen, 0), 1);
+  auto rowsInShenzhen = [&] {
+    const CPtrArray& rows = report->GetRowStocks();
+    for (INT_PTR row = 1; row < rows.GetSize(); ++row) {
+      const auto* stock = static_cast<const CStockInfo*>(rows[row]);
+      if (stock == nullptr || (stock->m_code.wMarketType & 0xFF00) != 0x1200) return false;
+    }
+    return rows.GetSize() > 1;
+  };
+  ASSERT_TRUE(rowsInShenzhen());
+  Answer(shanghai);
+  EXPECT_TRUE(rowsInShenzhen());
+  EXPECT_EQ(Cell(1, 10049), "");
+
+  Answer(SortRequest(10049));
+  EXPECT_TRUE(rowsInShenzhen());
+  EXPECT_NE(Cell(1, 10049), "");
+}
+
 // Requests carry the report's requester id, not its window: the answer that echoes it is routed to
 // the report, and once the window is gone the id names nobody.
 TEST_F(QuoteReportTest, TheRequesterFieldNamesTheReportAndRoutesItsAnswerUntilItsWindowGoes) {

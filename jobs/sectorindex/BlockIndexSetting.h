@@ -4,7 +4,7 @@
 // members' local day bars, one index or all of them.
 #include <vector>
 
-#include "jobs/sectorindex/SectorIndex.h"
+#include "localdata/SectorIndex.h"
 #include "uikit/TevBaseDialog.h"
 #include "uikit/TevButton.h"
 #include "uikit/TevListCtrlBase.h"

@@ -538,6 +538,15 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   Settle();
   EXPECT_EQ(view->GetActiveIndex(), 1);
   EXPECT_TRUE(rightBarShown());
+  // 分类资料 shows the stock's company information the sample keeps: its titles, the first one
+  // opened.
+  auto* classified = dynamic_cast<CViewInfo*>(view->GetActivePage());
+  ASSERT_NE(classified, nullptr);
+  EXPECT_EQ(classified->GetTitleItems().GetSize(), 3);
+  ASSERT_NE(classified->GetTextWindow(), nullptr);
+  CString shown;
+  classified->GetTextWindow()->GetWindowText(shown);
+  EXPECT_GE(shown.Find(CString(next.szCode, 6)), 0) << (LPCSTR)shown;
   Shot("info-tab-classified");
 
   // 信息地雷 again closes the bar to its edge.

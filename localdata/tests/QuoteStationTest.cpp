@@ -5,6 +5,12 @@
 #include "companions/RecvSend/SocketIo.h"
 #include "localdata/LocalDiskLink.h"
 #include "localdata/QuoteStation.h"
+#include "localdata/SectorIndex.h"
+#include "localdata/KLineFile.h"
+#include "foundation/FileRoutines.h"
+#include "foundation/ProgramPaths.h"
+#include "market/FieldValues.h"
+#include "market/MarketType.h"
 #include "localdata/SampleData.h"
 #include "localdata/MassDataFile.h"
 #include "localdata/tests/QuoteServerProcess.h"
@@ -26,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -669,6 +676,168 @@ TEST_F(QuoteStationTest, BadClientBytesCloseThatConnectionOnlyAndLeaveNoSubscrip
   RawClient extra(station.Port());
   EXPECT_TRUE(extra.Closed());
   EXPECT_EQ(station.PushTick(), 1);
+}
+
+// A sector index as its definition makes it, in the test's own loops: the members of the sector
+// named like the index (its ".blk" file), each weighted by its circulating shares; prices summed
+// so over the members' base closes (the close of the second day on or after the tree's first
+// trading day) summed the same way, times 100000.
+struct SectorMembers {
+  std::vector<CodeInfo> codes;
+  std::vector<double> shares, bases;
+  std::vector<std::vector<KLineRecord>> days;
+};
+
+SectorMembers MembersOfSector(const CString& name) {
+  SectorMembers out;
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(GetSpecialPath(SF_BLOCK) + name + ".blk", bytes) || bytes.size() < 4) return out;
+  for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+    CodeInfo code;
+    memcpy(&code, &bytes[at], 8);
+    const SHORT one = 1;
+    std::vector<KLineRecord> bars;
+    ReadKLineFile(GetLocalDataFileName(&code, PERIOD_DAY, NAME_NORMAL, "", &one), bars);
+    double shares = GetScaledShareField(FindFinanceRecord(&code), &code);
+    if (shares == INVALID_FIELD_VALUE) shares = 0;
+    out.codes.push_back(code);
+    out.shares.push_back(shares);
+    out.bases.push_back(bars.size() > 1 ? bars[1].nClose : 0);  // every bar is on or after the first day
+    out.days.push_back(std::move(bars));
+  }
+  return out;
+}
+
+template <class Price>
+long long SectorValue(const SectorMembers& m, Price price) {
+  double weighted = 0, base = 0;
+  for (size_t i = 0; i < m.codes.size(); ++i) {
+    if (m.shares[i] <= 0 || m.bases[i] <= 0) continue;
+    weighted += price(i) * m.shares[i];
+    base += m.bases[i] * m.shares[i];
+  }
+  return base > 0 ? (long long)(weighted / base * 100000) : -1;
+}
+
+std::vector<const CStockInfo*> SectorIndices() {
+  std::vector<const CStockInfo*> out;
+  CStockList* list = GetMarketList(0x1200);
+  for (int i = 0; list && i < list->GetCount(); ++i)
+    if (list->GetStock(i)->m_code.wMarketType == 0x120E) out.push_back(list->GetStock(i));
+  return out;
+}
+
+CString NameOf(const CStockInfo* stock) { return CString(stock->m_szName, (int)strnlen(stock->m_szName, 16)); }
+
+using SectorIndexStoreTest = SampleStoreTest;
+
+// The sample's sectors are sector indices of market 0x120E: the store answers their day bars,
+// quotes and ranking with the values their members give, and their codes list their members.
+TEST_F(SectorIndexStoreTest, SectorIndicesAreTheirMembersWeightedByCirculatingShares) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  const auto indices = SectorIndices();
+  ASSERT_EQ(indices.size(), 6u);
+  for (const CStockInfo* index : indices) {
+    SCOPED_TRACE((LPCSTR)NameOf(index));
+    const SectorMembers members = MembersOfSector(NameOf(index));
+    ASSERT_GE(members.codes.size(), 2u);
+    // The stocks of the sector its code names.
+    CPtrArray stocks;
+    ASSERT_EQ(AppendSectorIndexStocks(GetCodeText(&index->m_code), &stocks), (int)members.codes.size());
+    for (int i = 0; i < stocks.GetSize(); ++i)
+      EXPECT_TRUE(SameCode(static_cast<CStockInfo*>(stocks[i])->m_code, members.codes[(size_t)i]));
+
+    // Its last days (after every ex-rights day of the sample) bar by bar.
+    const SHORT one = 1;
+    std::vector<KLineRecord> bars;
+    ASSERT_TRUE(ReadKLineFile(GetLocalDataFileName(&index->m_code, PERIOD_DAY, NAME_NORMAL, "", &one), bars));
+    ASSERT_EQ(bars.size(), members.days[0].size());
+    for (size_t back = 1; back <= 3; ++back) {
+      const size_t d = bars.size() - back;
+      const KLineRecord& bar = bars[d];
+      EXPECT_EQ(bar.nTime, members.days[0][d].nTime);
+      auto field = [&](int KLineRecord::*f) {
+        return SectorValue(members, [&](size_t i) { return (double)(members.days[i][d].*f); });
+      };
+      EXPECT_NEAR(bar.nOpen, field(&KLineRecord::nOpen), 1);
+      EXPECT_NEAR(bar.nHigh, field(&KLineRecord::nHigh), 1);
+      EXPECT_NEAR(bar.nLow, field(&KLineRecord::nLow), 1);
+      EXPECT_NEAR(bar.nClose, field(&KLineRecord::nClose), 1);
+      unsigned long long volume = 0;
+      for (const auto& memberDays : members.days) volume += (DWORD)memberDays[d].nVolume;
+      EXPECT_EQ((DWORD)bar.nVolume, volume);
+    }
+    EXPECT_EQ(index->m_nPrevClose, bars[bars.size() - 2].nClose);
+
+    // Its quote is the last day's close.
+    const Packet quote = QuoteRequest({index->m_code}, 1, 0x31);
+    const auto answers = ServeFromLocalStore(quote.data(), (int)quote.size());
+    ASSERT_EQ(answers.size(), 1u);
+    const auto rows = Rows(Packet(answers[0].begin(), answers[0].end()));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].last, bars.back().nClose);
+  }
+
+  // The ranking of the market: every sector index, by the day's percent, highest first.
+  const Packet request = SortedPageRequest(0x120E, 0, 10, 0x32);
+  const auto answers = ServeFromLocalStore(request.data(), (int)request.size());
+  ASSERT_EQ(answers.size(), 1u);
+  const auto rows = Rows(Packet(answers[0].begin(), answers[0].end()));
+  ASSERT_EQ(rows.size(), indices.size());
+  double previous = 1e9;
+  for (const auto& row : rows) {
+    const CStockInfo* stock = FindStockByCode(&row.code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->m_code.wMarketType, 0x120E);
+    const double percent = (double)(row.last - stock->m_nPrevClose) / stock->m_nPrevClose;
+    EXPECT_LE(percent, previous + 1e-4);
+    previous = percent;
+  }
+}
+
+// The station moves a sector index with its members' walk, and pushes its quotes and its
+// market's ranking again at every step.
+TEST_F(QuoteStationTest, SectorIndicesFollowTheirMembersWalkAndArePushed) {
+  ASSERT_GT(LoadCurrentFinance(""), 0);
+  const auto indices = SectorIndices();
+  ASSERT_EQ(indices.size(), 6u);
+  std::vector<CodeInfo> codes;
+  std::vector<SectorMembers> members;
+  for (const CStockInfo* index : indices) {
+    codes.push_back(index->m_code);
+    members.push_back(MembersOfSector(NameOf(index)));
+  }
+  auto client = LoggedIn();
+  ASSERT_TRUE(client->SendData(QuoteRequest(codes, 4, 0x41)));
+  ASSERT_TRUE(client->SendData(SortedPageRequest(0x120E, 0, 6, 0x42)));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(client->NextData());
+  std::vector<int> first;
+  for (int tick = 1; tick <= 3; ++tick) {
+    ASSERT_EQ(station.PushTick(), 2);
+    for (int i = 0; i < 2; ++i) {
+      auto answer = client->NextData();
+      ASSERT_TRUE(answer);
+      const auto rows = Rows(*answer);
+      ASSERT_EQ(rows.size(), codes.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const auto at = std::find_if(codes.begin(), codes.end(), [&](const CodeInfo& c) { return SameCode(c, rows[k].code); });
+        ASSERT_NE(at, codes.end());
+        const SectorMembers& m = members[(size_t)(at - codes.begin())];
+        const long long expected = SectorValue(m, [&](size_t j) { return (double)station.LatestPrice(m.codes[j]); });
+        EXPECT_NEAR(rows[k].last, expected, 1) << k;
+        EXPECT_EQ(rows[k].last, station.LatestPrice(rows[k].code));
+        EXPECT_LE(rows[k].low, rows[k].last);
+        EXPECT_GE(rows[k].high, rows[k].last);
+      }
+      if (At<uint32_t>(*answer, 4) == 0x41 && tick == 1)
+        for (const auto& row : rows) first.push_back(row.last);
+      if (At<uint32_t>(*answer, 4) == 0x41 && tick == 3) {
+        std::vector<int> now;
+        for (const auto& row : rows) now.push_back(row.last);
+        EXPECT_NE(now, first);  // the walk moved them
+      }
+    }
+  }
 }
 
 // The program: served from a tree that makesample wrote, pushed on a signal, stopped by SIGTERM

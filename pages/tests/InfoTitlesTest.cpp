@@ -183,6 +183,40 @@ TEST_F(InfoTitlesTest, ANewStockAsksForItsTitlesAndTheAnswerFillsTheStripAndOpen
   EXPECT_EQ(TextOf(view->GetTextWindow()), CString("公司成立于1999年"));
 }
 
+// A stock without information of the page's kind: the page says so in words, a list page (信息地雷)
+// folding its empty list away for them, and a stock whose market no source names too.
+TEST_F(InfoTitlesTest, AStockWithoutInformationIsToldInWords) {
+  for (const DWORD content : {DWORD(96), DWORD(101)}) {
+    SCOPED_TRACE(content);
+    CViewInfo* view = MakeInfo();
+    StockItemInfo item = *view->GetItem();
+    item.flags = content;
+    view->SetItem(&item);
+    ShowStock(view);
+    if (content == 101) view->SetTitleListExpanded(0);
+    Answer empty = ListAnswer({});
+    view->OnCommData(0, (LPARAM)empty.Notice());
+    EXPECT_EQ(TextOf(view->GetTextWindow()), CString(kNoInformationText));
+    CRect rect;
+    view->GetTextWindow()->GetWindowRect(&rect);
+    EXPECT_GT(rect.Height(), 0);
+    // Titles that come later replace the words.
+    Answer titles = ListAnswer({Title(1, 0, "公司概况")});
+    view->OnCommData(0, (LPARAM)titles.Notice());
+    EXPECT_EQ(view->GetTitleItems().GetSize(), 1);
+  }
+  // Shenzhen has no F10 source here: nothing is asked and the page says so at once.
+  CViewInfo* view = MakeInfo();
+  const CStockInfo* shenzhen = FindStock("000001", 0x1201, FIND_CODE | FIND_NO_DEFAULT, FALSE);
+  ASSERT_NE(shenzhen, nullptr);
+  BYTE entry[4 + sizeof(CodeInfo)] = {};
+  std::memcpy(entry + 4, &shenzhen->m_code, sizeof(CodeInfo));
+  m_frame->m_sent.clear();
+  view->SetTargetStock(entry, 1, 0, nullptr);
+  EXPECT_TRUE(m_frame->m_sent.empty());
+  EXPECT_EQ(TextOf(view->GetTextWindow()), CString(kNoInformationText));
+}
+
 TEST_F(InfoTitlesTest, TextAnswersAreReadOnlyWithinWhatArrived) {
   CViewInfo* view = MakeInfo();
   const struct {

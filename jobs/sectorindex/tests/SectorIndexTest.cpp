@@ -9,7 +9,7 @@
 
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
-#include "jobs/sectorindex/SectorIndex.h"
+#include "localdata/SectorIndex.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "testing/TempFolder.h"

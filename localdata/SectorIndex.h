@@ -16,6 +16,14 @@ bool LoadLocalDayBars(const CodeInfo& code, std::vector<KLineRecord>& bars);
 
 // A stock an index may hold: a domestic stock that is not an index.
 bool IsSectorIndexMemberType(WORD type);
+// Sector indices are listed in the Shenzhen market's index kind 0xE.
+constexpr WORD SECTOR_INDEX_TYPE = 0x120E;
+inline bool IsSectorIndexType(WORD type) { return type == SECTOR_INDEX_TYPE; }
+// The members of the index named by its code, as its definition file in the index folder lists
+// them and the stock lists know them; false when the code has no definition.
+bool GetSectorIndexMembers(const CString& code, std::vector<CodeInfo>& members);
+// Appends the stock records of those members (a sector named by its index's code); their number.
+int AppendSectorIndexStocks(const CString& code, CPtrArray* stocks);
 
 CString GetSectorIndexFolder();
 // The next free code of the folder: "888" and one more than the largest number any 6-character file
@@ -33,6 +41,9 @@ struct SectorIndexMemberLine {
   double shares = 0;   // circulating shares
   WORD market = 0;
 };
+
+// The member's code record: its market type and its code.
+CodeInfo MemberCodeOf(const SectorIndexMemberLine& member);
 
 struct SectorIndexDefinition {
   CString name;

@@ -1,4 +1,4 @@
-#include "jobs/sectorindex/SectorIndex.h"
+#include "localdata/SectorIndex.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,10 +15,10 @@
 #include "market/MarketTable.h"
 #include "market/MarketType.h"
 #include "market/Records.h"
+#include "market/StockFind.h"
 
 namespace {
 
-constexpr WORD kSectorIndexMarket = 0x120E;
 constexpr int kDayPeriod = 16;
 // A definition is a few hundred lines; anything far larger is not one.
 constexpr ULONGLONG kMaxDefinitionBytes = 4 * 1024 * 1024;
@@ -182,8 +182,35 @@ BOOL StoreSectorIndexDays(LPCSTR folder, const CString& code, const std::vector<
   };
   if (!write(path)) return FALSE;
   CodeInfo index{};
-  index.wMarketType = kSectorIndexMarket;
+  index.wMarketType = SECTOR_INDEX_TYPE;
   std::memcpy(index.szCode, (LPCSTR)code, 6);
   const SHORT one = 1;
   return write(GetLocalDataFileName(&index, kDayPeriod, NAME_NORMAL, CString(), &one));
+}
+
+bool GetSectorIndexMembers(const CString& code, std::vector<CodeInfo>& members) {
+  members.clear();
+  SectorIndexDefinition definition;
+  if (!IsPlainIndexCode(code) || !ReadSectorIndexDefinition(GetSectorIndexFolder() + code, definition)) return false;
+  for (const SectorIndexMemberLine& line : definition.members) members.push_back(MemberCodeOf(line));
+  return true;
+}
+
+CodeInfo MemberCodeOf(const SectorIndexMemberLine& member) {
+  CodeInfo code{};
+  code.wMarketType = member.market;
+  memcpy(code.szCode, (LPCSTR)member.code, std::min<size_t>(sizeof code.szCode, (size_t)member.code.GetLength()));
+  return code;
+}
+
+int AppendSectorIndexStocks(const CString& code, CPtrArray* stocks) {
+  std::vector<CodeInfo> members;
+  if (stocks == nullptr || !GetSectorIndexMembers(code, members)) return 0;
+  int count = 0;
+  for (const CodeInfo& member : members)
+    if (CStockInfo* stock = FindStockByCode(&member, FALSE)) {
+      stocks->Add(stock);
+      ++count;
+    }
+  return count;
 }

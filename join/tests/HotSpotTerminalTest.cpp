@@ -1,0 +1,228 @@
+// The sector hot-spot page (板块热点追踪) in the running terminal: its first pane ranks the
+// sector indices of market 0x120E by the day's rise, its second lists the stocks of the sector
+// chosen in the ranking and follows the choice by key and by click; offline from the terminal's
+// own store, online from the quote station, whose pushes move the ranking.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "chartbase/PublicData.h"
+#include "display/Desktop.h"
+#include "join/tests/TerminalSession.h"
+#include "join/tests/TerminalTest.h"
+#include "localdata/KLineFile.h"
+#include "localdata/LocalDataPaths.h"
+#include "localdata/SectorIndex.h"
+#include "localdata/tests/QuoteServerProcess.h"
+#include "market/MarketType.h"
+#include "market/StockFind.h"
+#include "pages/FLHomeView.h"
+#include "pages/PageTable.h"
+#include "resources/Resource.h"
+#include "tabs/TableBaseWnd.h"
+#include "testing/TempFolder.h"
+#include "win32/Clock.h"
+
+namespace {
+
+namespace qs = quoteserver_testing;
+
+constexpr int kHotSpotPriceColumn = 10049;
+
+class HotSpotTerminalTest : public terminal_testing::TerminalTest {
+ protected:
+  // 2024-12-31 14:00 in Shanghai: the sample's last trading day.
+  HotSpotTerminalTest() : TerminalTest(20, terminal_testing::kSampleDayTrading) {}
+  void TearDown() override {
+    TerminalTest::TearDown();
+    station.Stop();
+  }
+  void StartOnline() {
+    ASSERT_TRUE(qs::StartStationForTerminal(station, terminal_testing::StationTree()));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in";
+  }
+  qs::QuoteServerProcess station;
+
+  // 板块热点追踪 from the page's menu.
+  CFLHomeView* OpenHotSpots() {
+    // As the menu entry does: the main window routes it to the active page.
+    CWnd* main = AfxGetMainWnd();
+    if (main == nullptr) return nullptr;
+    main->SendMessage(WM_COMMAND, ID_SECTOR_HOT_SPOTS, 0);
+    Settle();
+    // The page's view, in whichever frame it opened.
+    CFLHomeView* found = nullptr;
+    ::EnumChildWindows(
+        main->m_hWnd,
+        [](HWND hwnd, LPARAM out) -> BOOL {
+          auto* home = dynamic_cast<CFLHomeView*>(CWnd::FromHandlePermanent(hwnd));
+          if (home) *reinterpret_cast<CFLHomeView**>(out) = home;
+          return home == nullptr;
+        },
+        (LPARAM)&found);
+    return found;
+  }
+  // The page and its ranking grid.
+  void OpenRanking(CFLHomeView*& home, CQvGridTable*& ranking) {
+    home = OpenHotSpots();
+    ASSERT_NE(home, nullptr) << "no hot-spot page";
+    ranking = home->GetRankingGrid();
+    ASSERT_NE(ranking, nullptr);
+  }
+  static CQvGridTable* MembersGrid(CFLHomeView* home) {
+    CViewCutPage* pane = home->GetPane(1, 0);
+    auto* table = pane ? dynamic_cast<CTableBaseWnd*>(GetPageTable(pane->GetTableWnd())) : nullptr;
+    return table ? dynamic_cast<CQvGridTable*>(table->GetReport()) : nullptr;
+  }
+  static std::vector<CStockInfo*> RowStocks(CQvGridTable* grid) {
+    std::vector<CStockInfo*> out;
+    for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+      if (CStockInfo* stock = grid->GetRowStock(r)) out.push_back(stock);
+    return out;
+  }
+  // The members of a sector index as its definition lists them, read here from the file.
+  static std::vector<std::string> MembersOf(const CStockInfo* index) {
+    std::vector<std::string> out;
+    SectorIndexDefinition definition;
+    if (!ReadSectorIndexDefinition(GetSectorIndexFolder() + GetCodeText(&index->m_code), definition)) return out;
+    for (const auto& member : definition.members) out.emplace_back((LPCSTR)member.code);
+    return out;
+  }
+  static std::vector<std::string> Codes(const std::vector<CStockInfo*>& stocks) {
+    std::vector<std::string> out;
+    for (const CStockInfo* stock : stocks) out.emplace_back((LPCSTR)GetCodeText(&stock->m_code).Left(6));
+    return out;
+  }
+  static int LocalClose(const CStockInfo* stock) {
+    const SHORT one = 1;
+    std::vector<KLineRecord> bars;
+    ReadKLineFile(GetLocalDataFileName(&stock->m_code, PERIOD_DAY, NAME_NORMAL, "", &one), bars);
+    return bars.empty() ? 0 : bars.back().nClose;
+  }
+  // The ranking shows every sector index with its price, highest rise first; `price` gives each
+  // index's expected latest value. What does not hold is said in `why`.
+  template <class Price>
+  static bool RankedWithPrices(CQvGridTable* ranking, Price price, std::string* why = nullptr) {
+    auto fail = [why](const std::string& text) {
+      if (why) *why = text;
+      return false;
+    };
+    const std::vector<CStockInfo*> rows = RowStocks(ranking);
+    const int column = ranking->FindColumnById(kHotSpotPriceColumn);
+    if (rows.size() != 6) return fail(std::to_string(rows.size()) + " rows");
+    double previous = 1e9;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string code = (LPCSTR)GetCodeText(&rows[i]->m_code);
+      if (rows[i]->m_code.wMarketType != 0x120E) return fail(code + " is no sector index");
+      const int expected = price(rows[i]);
+      if (expected <= 0) return fail(code + " has no expected price");
+      if (rows[i]->m_nPrevClose <= 0) return fail(code + " has no previous close");
+      // The price where the ranking shows it: the cell's first character is its colour mark
+      // against the previous close ('+' up, '-' down, ' ' level), the number follows.
+      if (column < 0) return fail("no price column");
+      const CString text = ranking->GetItemText(ranking->GetFixedRowCount() + (int)i, column);
+      const char mark = expected > rows[i]->m_nPrevClose ? '+' : expected < rows[i]->m_nPrevClose ? '-' : ' ';
+      if (text.GetLength() < 2 || text[0] != mark || std::fabs(atof(text.Mid(1)) - expected / 1000.0) > 0.0051)
+        return fail(code + " shows '" + (LPCSTR)text + "' for " + std::to_string(expected) + " against " +
+                    std::to_string(rows[i]->m_nPrevClose));
+      const double percent = (double)(expected - rows[i]->m_nPrevClose) / rows[i]->m_nPrevClose;
+      if (percent > previous + 1e-4)
+        return fail(code + " rises " + std::to_string(percent) + " after " + std::to_string(previous));
+      previous = percent;
+    }
+    return true;
+  }
+  // The second pane lists the members of the ranking's current sector; what does not hold is said
+  // in `why`.
+  bool MembersFollow(CFLHomeView* home, std::string* why = nullptr) {
+    auto fail = [why](const std::string& text) {
+      if (why) *why = text;
+      return false;
+    };
+    CQvGridTable* ranking = home->GetRankingGrid();
+    CStockInfo* current = ranking ? ranking->GetFocusStock() : nullptr;
+    CQvGridTable* members = MembersGrid(home);
+    if (!current) return fail("no current sector");
+    if (!members) return fail("no stocks pane");
+    // The rows on screen (a ranked page shows as many as fit) are all members of the sector.
+    const std::vector<std::string> shown = Codes(RowStocks(members)), wanted = MembersOf(current);
+    const std::string sector = (LPCSTR)GetCodeText(&current->m_code);
+    if (wanted.empty()) return fail(sector + " has no members");
+    if (shown.empty()) return fail(sector + ": no stocks shown");
+    for (const std::string& code : shown)
+      if (std::find(wanted.begin(), wanted.end(), code) == wanted.end()) {
+        std::string all;
+        for (const std::string& c : shown) all += c + " ";
+        all += "| ";
+        for (const std::string& c : wanted) all += c + " ";
+        return fail(code + " is not in " + sector + ": " + all);
+      }
+    return true;
+  }
+};
+
+TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheStocksFollowTheChoice) {
+  ASSERT_TRUE(Start());
+  CFLHomeView* home = nullptr;
+  CQvGridTable* ranking = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
+  std::string why;
+  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose, &why); }, 4000)) << why;
+  // The first ranked sector is chosen and its stocks listed.
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
+  EXPECT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[0]);
+  Settle();
+  Shot("hot-spots-offline");
+
+  // Down to the next sector: its stocks come.
+  ranking->SetFocus();
+  ranking->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[1]);
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
+  // A click on the fourth row.
+  CRect cell;
+  ASSERT_TRUE(ranking->GetCellRect(ranking->GetFixedRowCount() + 3, 1, cell));
+  ranking->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+  ranking->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+  ASSERT_EQ(ranking->GetFocusStock(), RowStocks(ranking)[3]);
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
+}
+
+TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CFLHomeView* home = nullptr;
+  CQvGridTable* ranking = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
+  const std::string tree = terminal_testing::StationTree();
+  auto stationPrice = [&](const CStockInfo* stock) { return qs::StationPrice(tree, stock->m_code); };
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice, &why); }, 20000)) << why;
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
+  // The station's walk moves the sectors with their members: the shown values follow its pushes.
+  std::vector<CString> before;
+  const int column = ranking->FindColumnById(kHotSpotPriceColumn);
+  for (int r = ranking->GetFixedRowCount(); r < ranking->GetRowCount(); ++r) before.push_back(ranking->GetItemText(r, column));
+  bool moved = false;
+  for (int push = 0; push < 8 && !moved; ++push) {
+    ASSERT_TRUE(station.Push());
+    moved = WaitFor(
+        [&] {
+          std::vector<CString> now;
+          for (int r = ranking->GetFixedRowCount(); r < ranking->GetRowCount(); ++r) now.push_back(ranking->GetItemText(r, column));
+          return now != before && RankedWithPrices(ranking, stationPrice);
+        },
+        3000);
+  }
+  EXPECT_TRUE(moved) << "the pushes did not move the ranking";
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
+  Settle();
+  Shot("hot-spots-online");
+}
+
+}  // namespace
