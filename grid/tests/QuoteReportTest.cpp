@@ -1174,6 +1174,9 @@ TEST_F(QuoteReportTest, AColumnsMarketTextReplacesItsPushedValue) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->AddText("10049-1100", "停牌"));
   Answer(request);
-  EXPECT_EQ(Cell(1, COLID_LAST), "停牌");
-  EXPECT_NE(Cell(1, COLID_OPEN), "停牌");
+  const CString last = Cell(1, COLID_LAST), open = Cell(1, COLID_OPEN);
+  // The market tables outlive the test: later tests of the program must not meet the text.
+  list->m_texts.RemoveKey("10049-1100");
+  EXPECT_EQ(last, "停牌");
+  EXPECT_NE(open, "停牌");
 }

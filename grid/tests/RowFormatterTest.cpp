@@ -7,7 +7,9 @@
 #include "chartbase/PublicData.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "grid/tests/GridTestSupport.h"
+#include "market/MarketTable.h"
 #include "market/Records.h"
+#include "market/StockList.h"
 
 using gridtest::GridFixture;
 
@@ -162,6 +164,20 @@ TEST_F(FormatterTest, TheOrderRatioHoldsOrderBooksBeyondThirtyTwoBits) {
 }
 
 TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
+  // The ratio needs the market's minutes a day: the market tables are the process's, so a table
+  // of the test's own when no other test of the program left one, else that one's entry set for
+  // the test and put back.
+  const bool ownTable = GetStockTypeEntry(0x1101) == nullptr;
+  if (ownTable) {
+    auto* list = new CStockList(0x1100);
+    list->m_info.nTypeCount = 2;
+    strcpy(list->m_info.types[1].szName, "A");
+    ASSERT_TRUE(AddMarket(list));
+  }
+  StockTypeInfo* entry = GetStockTypeEntry(0x1101);
+  ASSERT_NE(entry, nullptr);
+  const SHORT dayMinutes = entry->nDayMinutes;
+  entry->nDayMinutes = 240;
   MakeWith({10049, 10060}, 0x1101, 10000);
   struct Case {
     unsigned volume;  // shares
@@ -185,6 +201,8 @@ TEST_F(FormatterTest, VolumeRatioComparesTheDayWithItsFiveDayAverageInHands) {
     Fill();
     EXPECT_EQ(Cell(10060), c.text) << c.volume << " " << c.minutes << " " << c.average;
   }
+  entry->nDayMinutes = dayMinutes;
+  if (ownTable) FreeMarket(0x1100);
 }
 
 }  // namespace
