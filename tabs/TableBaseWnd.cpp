@@ -421,11 +421,14 @@ ReportTabRecord* CTableBaseWnd::AddTabEntry(LPCSTR name, LPCSTR value, ReportTab
     const WORD market = fields.market;
     const MarketInfo* info = GetMarketInfo((WORD)(market & 0xFFF0));
     const int kindIndex = market & 0xF;
-    if (!info || kindIndex >= min<int>(info->nTypeCount, MAX_STOCK_TYPES)) {
+    // An entry without a name inside the count is a gap in the market's kinds, not a kind.
+    const CString kindName =
+        !info || kindIndex >= min<int>(info->nTypeCount, MAX_STOCK_TYPES) ? CString() : CString(KindNameOfMarket(info, kindIndex)).Trim();
+    if (kindName.IsEmpty()) {
       delete record;
       return nullptr;
     }
-    record->SetName(KindNameOfMarket(info, kindIndex));
+    record->SetName(kindName);
   }
   if (parent) {
     if (parent->children.GetSize() < kMaxChildren)
