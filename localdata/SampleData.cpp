@@ -75,7 +75,6 @@ const SampleSector kSampleSectors[] = {{"银行", 3, 0}, {"地产", 3, 1}, {"科
                                        {"新能源", 4, 0}, {"消费", 4, 1}, {"低价股", 5, 2}};
 
 // Each sector has its index in the Shenzhen market's index kind 0xE, "888001" on, in the order above.
-constexpr WORD kSectorIndexType = 0x120E;
 CString SectorIndexCodeText(int sector) {
   CString code;
   code.Format("888%03d", sector + 1);
@@ -234,9 +233,9 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
   CStockList* list = NewSampleMarket(market, sh ? "上海" : "深圳", date);
   MarketInfo& info = list->m_info;
   // The market table finds a type's entry at its kind: kinds without codes keep empty entries.
-  info.nTypeCount = sh ? kEtfKind + 1 : (kSectorIndexType & 0xF) + 1;
+  info.nTypeCount = sh ? kEtfKind + 1 : (SECTOR_INDEX_TYPE & 0xF) + 1;
   if (!sh)
-    info.types[kSectorIndexType & 0xF] = TypeEntry("板块指数", kSectorIndexType, indexCount + stocks + otherCount, sectorCount);
+    info.types[SECTOR_INDEX_TYPE & 0xF] = TypeEntry("板块指数", SECTOR_INDEX_TYPE, indexCount + stocks + otherCount, sectorCount);
   info.types[0] = TypeEntry("指数", market, 0, indexCount);
   info.types[1] = TypeEntry("Ａ股", (WORD)(market | 1), indexCount, stocks);
   for (size_t k = 0; k < std::size(kOtherKinds); ++k) {
@@ -252,7 +251,7 @@ CStockList* BuildMarket(WORD market, int stocks, int date) {
     char name[17] = {};
     if (i >= indexCount + stocks + otherCount) {
       const int sector = i - indexCount - stocks - otherCount;
-      SetCode(stock->m_code, kSectorIndexType, SectorIndexCodeText(sector));
+      SetCode(stock->m_code, SECTOR_INDEX_TYPE, SectorIndexCodeText(sector));
       SetText(name, sizeof name, kSampleSectors[sector].name);
     } else if (i < indexCount) {
       SetCode(stock->m_code, market, indices[i].code);
@@ -1152,7 +1151,7 @@ bool LoadMinuteBars(const CodeInfo& code, std::vector<KLineRecord>& bars) {
 // from the members' minutes, and its last quote in the Shenzhen market's intraday cache, with the
 // members that rose and fell as an index's breadth.
 BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vector<int>& days, int lastDay) {
-  CStockList* list = GetMarketList(kSectorIndexType & 0xFFF0);
+  CStockList* list = GetMarketList(SECTOR_INDEX_TYPE & 0xFFF0);
   std::vector<KLineRecord> calendar, minuteCalendar;
   if (list == nullptr || !LoadLocalDayBars(SampleIndexCode(0x1100), calendar) ||
       !LoadMinuteBars(SampleIndexCode(0x1100), minuteCalendar))
@@ -1165,7 +1164,7 @@ BOOL MakeSampleSectorIndices(const std::vector<CodeInfo>& shares, const std::vec
     const SampleSector& sector = kSampleSectors[s];
     const CString codeText = SectorIndexCodeText(s);
     CodeInfo index{};
-    SetCode(index, kSectorIndexType, codeText);
+    SetCode(index, SECTOR_INDEX_TYPE, codeText);
     CStockInfo* stock = FindStockByCode(&index, FALSE);
     if (stock == nullptr) return FALSE;
     SectorIndexDefinition definition;
@@ -1257,7 +1256,7 @@ BOOL MakeSampleData(const SampleDataSpec& spec) {
     for (int i = 0; i < list->GetCount(); ++i) {
       const CodeInfo code = list->GetStock(i)->m_code;
       const int kind = code.wMarketType & 0x000F;
-      if (code.wMarketType == kSectorIndexType) continue;  // made from their members below
+      if (code.wMarketType == SECTOR_INDEX_TYPE) continue;  // made from their members below
       const bool index = kind == 0;
       const int indexCount = (int)list->m_info.types[0].nCount;
       const int former = market == 0x1100 ? kFormerShanghaiIndices : kFormerShenzhenIndices;
