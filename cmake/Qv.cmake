@@ -42,7 +42,7 @@ function(qv_library name)
 endfunction()
 
 function(qv_tests name)
-  cmake_parse_arguments(QV "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QV "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -51,9 +51,13 @@ function(qv_tests name)
   target_link_libraries(${name}_tests PRIVATE ${name} ${QV_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qv_test_code(${name}_tests)
   qv_use_pch(${name}_tests qv_pch_tests)
-  # A few shards per program, by GoogleTest's own sharding: under the sanitizers a process start
-  # and leak check cost seconds, too much to pay once per test.
-  set(shards 3)
+  # One process per program, or a few shards by GoogleTest's own sharding for the programs that run
+  # long (SHARDS): under the sanitizers a process start and leak check cost a second or more, too
+  # much to pay once per test, and more shards than a program's length asks for only add starts.
+  set(shards 1)
+  if(QV_SHARDS)
+    set(shards ${QV_SHARDS})
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_tests.${i} COMMAND ${name}_tests)

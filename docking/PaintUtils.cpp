@@ -78,9 +78,11 @@ COLORREF CUiPaintManager::AdjustHls(COLORREF clr, double dh, double dl, double d
 }
 
 int CUiPaintManager::GetScreenBitsPerPixel() {
-  HDC hdc = ::GetDC(nullptr);
+  // An information context: asked on every gradient and bar paint, and a screen DC would first
+  // bring the whole screen up to date.
+  HDC hdc = ::CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   int bits = ::GetDeviceCaps(hdc, BITSPIXEL);
-  ::ReleaseDC(nullptr, hdc);
+  ::DeleteDC(hdc);
   return bits;
 }
 

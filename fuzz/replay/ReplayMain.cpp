@@ -1,5 +1,5 @@
-// Replays every seed and every past crash input of a harness through it:
-// fuzz_replay <harness> <fuzz source folder>. A crash, a sanitizer report or a leak fails the run.
+// Replays every seed and every past crash input of the harnesses named through them:
+// fuzz_replay <fuzz source folder> <harness>... A crash, a sanitizer report or a leak fails the run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,24 +27,13 @@ const Harness kHarnesses[] = {
 };
 #undef HARNESS
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_replay <harness> <fuzz folder>\n");
-    return 2;
-  }
-  const Harness* harness = nullptr;
-  for (const Harness& h : kHarnesses)
-    if (std::strcmp(h.name, argv[1]) == 0) harness = &h;
-  if (harness == nullptr) {
-    std::fprintf(stderr, "no harness %s\n", argv[1]);
-    return 2;
-  }
+// Every seed and past crash of one harness; false when it has none (a harness left without inputs
+// would test nothing).
+bool Replay(const Harness& harness, const char* root) {
   namespace fs = std::filesystem;
   int replayed = 0;
   for (const char* kind : {"corpus", "crashes"}) {
-    const fs::path folder = fs::path(argv[2]) / kind / harness->name;
+    const fs::path folder = fs::path(root) / kind / harness.name;
     if (!fs::is_directory(folder)) continue;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -53,12 +42,33 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
       std::ifstream in(file, std::ios::binary);
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::printf("%s: %s (%zu bytes)\n", harness->name, file.filename().c_str(), bytes.size());
+      std::printf("%s: %s (%zu bytes)\n", harness.name, file.filename().c_str(), bytes.size());
       std::fflush(stdout);
-      harness->entry(bytes.data(), bytes.size());
+      harness.entry(bytes.data(), bytes.size());
       ++replayed;
     }
   }
-  std::printf("%s: %d inputs replayed\n", harness->name, replayed);
-  return replayed > 0 ? 0 : 1;
+  std::printf("%s: %d inputs replayed\n", harness.name, replayed);
+  return replayed > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: fuzz_replay <fuzz folder> <harness>...\n");
+    return 2;
+  }
+  bool ok = true;
+  for (int i = 2; i < argc; ++i) {
+    const Harness* harness = nullptr;
+    for (const Harness& h : kHarnesses)
+      if (std::strcmp(h.name, argv[i]) == 0) harness = &h;
+    if (harness == nullptr) {
+      std::fprintf(stderr, "no harness %s\n", argv[i]);
+      return 2;
+    }
+    ok = Replay(*harness, argv[1]) && ok;
+  }
+  return ok ? 0 : 1;
 }

@@ -320,3 +320,32 @@ TEST(Dib, StretchDIBitsCountsSourceRowsFromTheBottom) {
   StretchDIBits(one, 0, 0, 1, 1, 0, 0, 1, 1, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
   EXPECT_EQ(one.Pixel(0, 0), RGB(255, 0, 0));
 }
+
+// A paint buffer is made and dropped on every paint, and the next of its size reuses its memory:
+// it must start as a new bitmap does, not with the last one's picture.
+TEST(Bitmap, ANewBitmapOfADeletedOnesSizeStartsBlank) {
+  HDC screen = CreateCompatibleDC(nullptr);
+  HDC probe = CreateCompatibleDC(nullptr);
+  HBITMAP colourDc = CreateBitmap(1, 1, 1, 32, nullptr);  // gives the memory DC a colour format
+  SelectObject(probe, colourDc);
+  for (int round = 0; round < 3; ++round) {
+    HBITMAP bm = CreateCompatibleBitmap(probe, 400, 300);
+    ASSERT_NE(bm, nullptr);
+    HGDIOBJ old = SelectObject(screen, bm);
+    for (auto [x, y] : {std::pair{0, 0}, {399, 0}, {200, 150}, {0, 299}, {399, 299}})
+      EXPECT_EQ(GetPixel(screen, x, y), RGB(0, 0, 0)) << "round " << round << " at " << x << "," << y;
+    RECT all{0, 0, 400, 300};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(screen, &all, red);
+    DeleteObject(red);
+    SelectObject(screen, old);
+    DeleteObject(bm);
+  }
+  HBITMAP white = CreateBitmap(400, 300, 1, 32, nullptr);
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(PixelOf(white, 123, 45), RGB(0, 0, 0));
+  DeleteObject(white);
+  DeleteDC(probe);
+  DeleteDC(screen);
+  DeleteObject(colourDc);
+}

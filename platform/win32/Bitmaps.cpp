@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "win32/ErrorApi.h"
@@ -22,7 +23,52 @@ DibLayout LayoutOf(const Bitmap& b) {
   if (l.bpp == 32 && l.compression == BI_RGB) l.masks[0] = 0xFF0000, l.masks[1] = 0xFF00, l.masks[2] = 0xFF;
   return l;
 }
+// Pixel buffers of large bitmaps just deleted, kept for the next bitmap of the same size: a window's
+// paint buffer is made and dropped on every paint, and fresh memory of that size is paged in again
+// each time.
+class PixelPool {
+ public:
+  static constexpr size_t kMinPixels = 64 * 1024;
+  static constexpr size_t kKept = 4;
+
+  void Give(std::vector<uint32_t>&& pixels) {
+    if (pixels.size() < kMinPixels) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_kept.size() == kKept) m_kept.erase(m_kept.begin());  // the oldest goes
+    m_kept.push_back(std::move(pixels));
+  }
+  // A kept buffer of exactly `count` pixels, or an empty vector.
+  std::vector<uint32_t> Take(size_t count) {
+    std::vector<uint32_t> out;
+    if (count < kMinPixels) return out;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
+      if (it->size() == count) {
+        out.swap(*it);
+        m_kept.erase(std::next(it).base());
+        break;
+      }
+    return out;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::vector<uint32_t>> m_kept;
+};
+
+PixelPool& Pool() {
+  static PixelPool* pool = new PixelPool;  // never destroyed: bitmaps outlive static destruction
+  return *pool;
+}
+
+void FillPixels(uint32_t* p, size_t n, uint32_t c) {
+  if ((c & 0xFF) * 0x01010101u == c) std::memset(p, (int)(c & 0xFF), n * sizeof *p);
+  else
+    for (size_t i = 0; i < n; ++i) p[i] = c;
+}
 }  // namespace
+
+Bitmap::~Bitmap() { Pool().Give(std::move(own)); }
 
 void Bitmap::PullFromDib() {
   DibLayout l = LayoutOf(*this);
@@ -49,7 +95,9 @@ HBITMAP NewBitmap(int w, int h, int bpp, uint32_t fill) {
   b->height = h;
   b->bpp = bpp;
   try {
-    b->own.assign((size_t)w * h, fill);
+    b->own = Pool().Take((size_t)w * h);
+    if (b->own.empty()) b->own.assign((size_t)w * h, fill);
+    else FillPixels(b->own.data(), b->own.size(), fill);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;  // as Windows fails a bitmap it has no memory for

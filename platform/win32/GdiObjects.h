@@ -64,6 +64,7 @@ struct PixelView {
 };
 
 struct Bitmap : Object {
+  ~Bitmap() override;  // hands a large pixel buffer on to the next bitmap of its size
   int width = 0, height = 0;
   int bpp = 32;  // as created; 1 means monochrome
   std::vector<uint32_t> own;  // 0x00RRGGBB, top-down, unless the DIB bits are used directly

@@ -3,6 +3,7 @@
 // rectangles in XOR) stays until a window under it changes, as on Windows.
 #include <atomic>
 #include <algorithm>
+#include <cstring>
 
 #include "win32/user/UserState.h"
 
@@ -29,7 +30,8 @@ void Blit(platform::Surface& screen, const Wnd* w, const RECT& limit) {
         if (w->shape->Contains(x - r.left, sy)) screen.Row(y)[x] = s.pixels[(size_t)sy * s.width + (x - r.left)];
       continue;
     }
-    std::copy_n(s.pixels.data() + (size_t)sy * s.width + (x0 - r.left), n, screen.Row(y) + x0);
+    // memcpy: two surfaces never overlap, and the checked build's memmove copies a byte at a time.
+    std::memcpy(screen.Row(y) + x0, s.pixels.data() + (size_t)sy * s.width + (x0 - r.left), (size_t)n * 4);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "win32/Surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -12,8 +13,8 @@ void Surface::Resize(int w, int h, uint32_t fill) {
   if (w == width && h == height) return;
   std::vector<uint32_t> next((size_t)w * (size_t)h, fill);
   int cw = std::min(w, width), ch = std::min(h, height);
-  for (int y = 0; y < ch; ++y)
-    std::copy_n(pixels.data() + (size_t)y * width, cw, next.data() + (size_t)y * w);
+  for (int y = 0; cw > 0 && y < ch; ++y)
+    std::memcpy(next.data() + (size_t)y * w, pixels.data() + (size_t)y * width, (size_t)cw * 4);
   pixels.swap(next);
   width = w;
   height = h;
