@@ -12,7 +12,7 @@
 
 namespace {
 
-class Host : public platform::web::PageHost {
+class FuzzPageHost : public platform::web::PageHost {
  public:
   std::vector<std::string> images;
   void FollowLink(const std::string&, const std::string&) override {}
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::web::ResourceNameOf(link, type, name);
   // The pictures pages name: the bytes as a GIF, JPEG, PNG or BMP.
   if (HBITMAP picture = LoadPictureBitmap(data, (DWORD)size, nullptr)) DeleteObject(picture);
-  Host host;
+  FuzzPageHost host;
   platform::web::HtmlPage page(&host);
   page.Load(bytes, "", "http://info.example/f10/page.htm", (int)(size % 5));
   page.Layout(320, 240);

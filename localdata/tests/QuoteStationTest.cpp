@@ -7,6 +7,7 @@
 #include "localdata/QuoteStation.h"
 #include "localdata/SectorIndex.h"
 #include "localdata/KLineFile.h"
+#include "foundation/PackedDate.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/ProgramPaths.h"
 #include "market/FieldValues.h"
