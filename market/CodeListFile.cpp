@@ -130,7 +130,7 @@ int ApplyServerMarketInfo(const BYTE* block, int size, int stockCount, CStockLis
 
 CString GetMarketFileName(const CStockList* list, LPCSTR extension, BOOL fenshi) {
   CString name;
-  const CString folder = GetMarketFolder(fenshi ? MARKET_FOLDER_FENSHI : MARKET_FOLDER_INITDAT);
+  const CString folder = GetMarketFileFolder(fenshi ? MARKET_FOLDER_FENSHI : MARKET_FOLDER_INITDAT);
   name.Format("%s%i.%s", (LPCSTR)folder, (int)list->m_wType, extension);
   return name;
 }
@@ -203,7 +203,7 @@ int WriteCodeListFile(CStockList* list) {
 int WriteCodeListOfType(WORD type) { return WriteCodeListFile(GetMarketList(MarketOfType(type))); }
 
 int LoadCodeListFiles(LPCSTR folder) {
-  CString search = (folder && *folder) ? CString(folder) : GetMarketFolder(MARKET_FOLDER_INITDAT);
+  CString search = (folder && *folder) ? CString(folder) : GetMarketFileFolder(MARKET_FOLDER_INITDAT);
   if (!search.IsEmpty() && search[search.GetLength() - 1] != '\\') search += '\\';
   WIN32_FIND_DATA found;
   HANDLE find = FindFirstFile(search + "*.int", &found);

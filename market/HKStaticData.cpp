@@ -36,7 +36,7 @@ void CHKStaticData::FreeIndex() {
 
 int CHKStaticData::Load(LPCSTR path) {
   if (m_bLoaded) return GetCount();
-  m_strPath = path ? CString(path) : GetMarketFolder(MARKET_FOLDER_SETTING) + "hkstatic.dat";
+  m_strPath = path ? CString(path) : GetMarketFileFolder(MARKET_FOLDER_SETTING) + "hkstatic.dat";
   if (m_hFile != INVALID_HANDLE_VALUE) CloseHandle(m_hFile);
   m_hFile = CreateFile(m_strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -203,7 +203,7 @@ void CopyField(char* field, int size, const CString& text) {
 }  // namespace
 
 int CBrokerTable::Load(LPCSTR path) {
-  const CString file = path ? CString(path) : GetMarketFolder(MARKET_FOLDER_SETTING) + "broker.ini";
+  const CString file = path ? CString(path) : GetMarketFileFolder(MARKET_FOLDER_SETTING) + "broker.ini";
   const int absent = (int)0x80000000;
   const int count = (int)GetPrivateProfileInt("BROKER", "NUM", absent, file);
   if (count == absent) return -1;
@@ -290,7 +290,7 @@ int LoadIdxFile(const CodeInfo* code, CPtrArray& records) {
   text.TrimRight(' ');
   if (text.IsEmpty()) return 0;
   std::string bytes;
-  if (!ReadFileBytes(GetMarketFolder(MARKET_FOLDER_MEMO) + text + "\\" + text + ".idx", bytes)) return 0;
+  if (!ReadFileBytes(GetMarketFileFolder(MARKET_FOLDER_MEMO) + text + "\\" + text + ".idx", bytes)) return 0;
   for (size_t at = 0; at + MEMO_RECORD_SIZE <= bytes.size(); at += MEMO_RECORD_SIZE) {
     auto* record = new BYTE[MEMO_RECORD_SIZE];
     record[163] = record[194] = 0xFF;

@@ -5,7 +5,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 
-CString GetMarketFolder(int kind) { return GetSpecialPath(kind); }
+CString GetMarketFileFolder(int kind) { return GetSpecialPath(kind); }
 
 void ReportMarketError(int line, LPCSTR description) {
   WriteErrorReport(RUNLOG_MODULE_BASE, "StockManager", line, description);
@@ -35,7 +35,7 @@ BOOL ReadFileBytes(LPCSTR path, std::string& out) {
 BOOL WriteFileBytes(LPCSTR path, const void* data, size_t size) { return WriteFileWhole(path, data, size); }
 
 DataFileAction LoadSettingsDataFile(LPCSTR path, LPCSTR defaultName, std::string& bytes, CString* defaultPath) {
-  const CString fallback = GetMarketFolder(MARKET_FOLDER_SETTING) + defaultName;
+  const CString fallback = GetMarketFileFolder(MARKET_FOLDER_SETTING) + defaultName;
   if (defaultPath) *defaultPath = fallback;
   const CString given(path ? path : "");
   if (!given.IsEmpty() && given.CompareNoCase(fallback) == 0) return DataFileAction::Write;

@@ -9,7 +9,7 @@
 enum : int { MARKET_FOLDER_SETTING = 4, MARKET_FOLDER_MEMO = 13, MARKET_FOLDER_FENSHI = 18, MARKET_FOLDER_INITDAT = 19 };
 
 // The program's folder of that kind with a trailing backslash.
-CString GetMarketFolder(int kind);
+CString GetMarketFileFolder(int kind);
 // An error report of the stock manager ("DoDavor", "StockManager") in the run log.
 void ReportMarketError(int line, LPCSTR description);
 // TRUE when the user may not see the stock: its market is restricted or its category hidden.

@@ -17,7 +17,7 @@ NegativeIndexState& State() {
   return *state;
 }
 
-CString SettingFile(LPCSTR name) { return GetMarketFolder(MARKET_FOLDER_SETTING) + name; }
+CString SettingFile(LPCSTR name) { return GetMarketFileFolder(MARKET_FOLDER_SETTING) + name; }
 
 bool Unload(const CString& key) {
   void* list;

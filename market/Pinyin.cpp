@@ -39,7 +39,7 @@ void AddLetter(CString& letters, char letter) {
 void LoadPinyinTable(LPCSTR path) {
   CMapStringToString& map = GetPinyinMap();
   map.RemoveAll();
-  const CString file = path ? CString(path) : GetMarketFolder(MARKET_FOLDER_SETTING) + "pyjc.dat";
+  const CString file = path ? CString(path) : GetMarketFileFolder(MARKET_FOLDER_SETTING) + "pyjc.dat";
   if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) return;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const char name[2] = {letter, 0};

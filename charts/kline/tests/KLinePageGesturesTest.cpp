@@ -162,7 +162,7 @@ TEST_F(KLineGesturesTest, TheStocksMemosMarkTheirDaysWithTheirTitlesAsTips) {
   // The memo book's index: two entries on that day, one on another.
   CString code(stock->m_code.szCode, 6);
   code.TrimRight();
-  const CString folder = GetMarketFolder(MARKET_FOLDER_MEMO) + code + "\\";
+  const CString folder = GetMarketFileFolder(MARKET_FOLDER_MEMO) + code + "\\";
   CreatePathFolders(folder, TRUE);
   std::string index;
   for (auto [day, title] : {std::pair<int, const char*>{date, "first"}, {date, "second"}, {19990101, "old"}}) {
