@@ -341,6 +341,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual void OnDraw(CDC* dc);
   // Draws every group straight into the DC.
   void DrawWhole(CDC* dc);
+  bool m_bFillByBands = false;  // DrawGroup lays the background band by band (one group)
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }

@@ -290,7 +290,10 @@ void CQvGridCtrl::DrawWhole(CDC* dc) {
   dc->GetClipBox(clip);
   CRect meet;
   if (!meet.IntersectRect(clip, client)) return;
-  dc->FillSolidRect(meet, GridColor("背景"));
+  // One group lays the background a band at a time just before the rows over it, so their texts
+  // blend over pixels still in the cache; groups side by side share their rows' bands.
+  m_bFillByBands = m_nGroups < 2;
+  if (!m_bFillByBands) dc->FillSolidRect(meet, GridColor("背景"));
   CRect grid;
   GetGridRect(grid);
   CChartDC chart(dc);
@@ -344,6 +347,13 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   const auto missesColumns = [&](int left, int right) {
     return right <= paint.left || left >= paint.right || !MeetsPaint(left - 2, rowTop - 2, right + 2, rowBottom + 2);
   };
+
+  CRect client;
+  GetClientRect(client);
+  const auto fillBand = [&](int top, int bottom) {
+    if (m_bFillByBands && top < bottom) dc->FillSolidRect(CRect(client.left, top, client.right, bottom), GridColor("背景"));
+  };
+  fillBand(client.top, headerHeight);
 
   // Header rows.
   CFont* headerFont = GetGridFont(0);
@@ -401,6 +411,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.
     if (y + height > grid.bottom && r > minRow) {
@@ -458,6 +469,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     y += height;
     lastBottom = y;
   }
+  fillBand(lastBottom, client.bottom);
   if (vLines) {
     dc->SelectObject(grid.bottom - lastBottom >= 20 ? vDot.get() : vSolid.get());
     int x = fixedWidth + dx;
