@@ -33,6 +33,23 @@ void Capture(CWnd*, BYTE, CPtrArray* packets, CShortArray* lengths, CPtrArray*, 
   }
 }
 
+// One push and its repaint, apart so that an instruction count (callgrind --toggle-collect) can
+// take the loop's work without the report's making and first paint.
+}  // namespace
+
+__attribute__((noinline)) void PushAndRepaint(CGridTableReport* report, std::vector<BYTE>& push, double& answerMs,
+                                              double& paintMs) {
+  const auto start = std::chrono::steady_clock::now();
+  CommNotice notice = DataNotice(push, 0);
+  report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+  const auto handled = std::chrono::steady_clock::now();
+  report->UpdateWindow();
+  answerMs += std::chrono::duration<double, std::milli>(handled - start).count();
+  paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handled).count();
+}
+
+namespace {
+
 void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   static platform::TempFolder folder;
   static const bool made = [] {
@@ -92,15 +109,7 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   report->UpdateWindow();
   int k = 0;
   double answerMs = 0, paintMs = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    CommNotice notice = DataNotice(pushes[k++ & 1], 0);
-    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
-    const auto handled = std::chrono::steady_clock::now();
-    report->UpdateWindow();
-    answerMs += std::chrono::duration<double, std::milli>(handled - start).count();
-    paintMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - handled).count();
-  }
+  for (auto _ : state) PushAndRepaint(report, pushes[k++ & 1], answerMs, paintMs);
   // The two halves: the answer into the cells, and the repaint.
   state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);

@@ -964,19 +964,61 @@ void CQvGridCtrl::RedrawCell(int row, int col) {
 }
 
 void CQvGridCtrl::MarkChangedCell(int row, int col) {
-  if (!::IsWindow(m_hWnd) || !IsCellVisible(row, col)) return;
-  // The first cell is invalidated at once, so a paint comes; the rest wait for it in the list,
-  // which a push of hundreds of quotes fills faster than the update region could grow.
-  if (m_changedCells.empty()) {
+  if (!::IsWindow(m_hWnd)) return;
+  // The first cell on screen is invalidated at once, so a paint comes; the rest wait for it in the
+  // list, which a push of hundreds of quotes fills faster than the update region could grow.
+  // Their places are worked out together at the paint, the layout read once.
+  if (!m_bChangePending) {
     CRect rect;
-    if (!GetCellRect(row, col, rect)) return;
+    if (!IsCellVisible(row, col) || !GetCellRect(row, col, rect)) return;
     rect.InflateRect(1, 1);
     InvalidateRect(rect, FALSE);
+    m_bChangePending = true;
   }
   m_changedCells.push_back((DWORD)row << 16 | (DWORD)(col & 0xFFFF));
+  // A window that is never painted (hidden) folds its marks into its update region now and then.
+  if (m_changedCells.size() > 4 * (size_t)std::max(m_nRows * m_nCols, 256)) InvalidateChangedCells();
+}
+
+void CQvGridCtrl::ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects) {
+  if (m_nGroups > 1) {
+    for (DWORD cell : cells) {
+      CRect rect;
+      if (IsCellVisible((int)(cell >> 16), (int)(cell & 0xFFFF)) && GetCellRect((int)(cell >> 16), (int)(cell & 0xFFFF), rect))
+        rects.push_back(rect);
+    }
+    return;
+  }
+  // What IsCellVisible and GetCellRect give cell by cell, with the scroll place, the grid's
+  // rectangle and the columns' edges read once and the rows walked down in order.
+  const CQvCellId top = GetTopLeftNonFixedCell();
+  CRect grid;
+  GetGridRect(grid);
+  const int fixedHeight = GetFixedRowHeight(), topHeight = GetRowHeight(top.row);
+  std::vector<int> left((size_t)std::max(m_nCols, 0), INT_MIN);  // INT_MIN: scrolled off
+  for (int c = 0, x = 0; c < m_nFixedCols && c < m_nCols && x < grid.right; x += GetColumnWidth(c), ++c) left[(size_t)c] = x;
+  for (int c = top.col, x = GetFixedColumnWidth(); c < m_nCols; x += GetColumnWidth(c), ++c) {
+    if (x >= grid.right) break;
+    left[(size_t)c] = x;
+  }
+  int row = -1, y = 0;  // the row walked to and its top
+  for (DWORD cell : cells) {
+    const int r = (int)(cell >> 16), c = (int)(cell & 0xFFFF);
+    if (!IsValid(r, c) || left[(size_t)c] == INT_MIN) continue;
+    if (r >= m_nFixedRows) {
+      if (r < top.row || fixedHeight + topHeight * (r - top.row + 1) > grid.bottom) continue;
+      if (row < top.row) row = top.row, y = fixedHeight;
+    } else if (row < 0) {
+      row = 0, y = 0;
+    }
+    for (; row < r; ++row) y += GetRowHeight(row);
+    if (r < m_nFixedRows && y >= grid.bottom) continue;
+    rects.emplace_back(left[(size_t)c], y, left[(size_t)c] + GetColumnWidth(c) - 1, y + GetRowHeight(r) - 1);
+  }
 }
 
 void CQvGridCtrl::InvalidateChangedCells() {
+  m_bChangePending = false;
   if (m_changedCells.empty()) return;
   std::vector<DWORD> cells;
   cells.swap(m_changedCells);
@@ -985,10 +1027,9 @@ void CQvGridCtrl::InvalidateChangedCells() {
   // Each row's changed cells as runs of touching rectangles, then runs of the same columns in
   // following rows as one rectangle: a push that changes the same columns everywhere makes a
   // few tall rectangles.
-  std::vector<CRect> runs;
-  for (DWORD cell : cells) {
-    CRect rect;
-    if (!GetCellRect((int)(cell >> 16), (int)(cell & 0xFFFF), rect)) continue;
+  std::vector<CRect> rects, runs;
+  ChangedCellRects(cells, rects);
+  for (CRect rect : rects) {
     rect.InflateRect(1, 1);
     if (!runs.empty() && runs.back().top == rect.top && runs.back().bottom == rect.bottom && rect.left <= runs.back().right)
       runs.back().right = std::max(runs.back().right, rect.right);

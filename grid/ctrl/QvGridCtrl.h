@@ -341,6 +341,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   virtual void OnDraw(CDC* dc);
   // Draws every group straight into the DC.
   void DrawWhole(CDC* dc);
+  bool m_bFillByBands = false;  // DrawGroup lays the background band by band (one group)
   virtual void DrawGroup(CChartDC* dc, int dx, int group);
   virtual BOOL DrawHeaderRow(CDC*, const CRect&, CFont*) { return FALSE; }
   virtual BOOL IsHeaderRowDrawnWhole() { return FALSE; }
@@ -500,13 +501,18 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // Cells marked by RedrawCell since the last paint, as row << 16 | column; the paint turns them
   // into as few rectangles as it can and draws those alone.
   std::vector<DWORD> m_changedCells;
+  bool m_bChangePending = false;  // a marked cell's rectangle is invalidated: a paint comes
   void InvalidateChangedCells();
+  // The rectangles of the sorted cells on screen, as GetCellRect gives them.
+  void ChangedCellRects(const std::vector<DWORD>& cells, std::vector<CRect>& rects);
   // What a window paint of a few changed cells draws: the update region's rectangles (in bands
   // sorted by y) and the region itself, set for the paint alone. Empty: the clip box is drawn.
   std::vector<CRect> m_paintRects;
   CRgn* m_pPaintRegion = nullptr;
   // Whether a rectangle of the client area meets the paint (any of the rectangles above).
   bool MeetsPaint(int left, int top, int right, int bottom) const;
+  // Whether the text of a cell, drawn in its text box, may reach into the paint.
+  bool TextMeetsPaint(const CRect& textRect, const CString& text) const;
 
   DECLARE_MESSAGE_MAP()
 

@@ -204,11 +204,19 @@ void CQvGridCtrl::OnPaint() {
       m_paintRects.assign(rects, rects + data->rdh.nCount);
       m_pPaintRegion = &update;
     }
+  } else {
+    CRect box;
+    if (update.GetRgnBox(box) == SIMPLEREGION) m_paintRects.push_back(box);
   }
   CPaintDC paint(this);
   OnDraw(&paint);
   m_paintRects.clear();
   m_pPaintRegion = nullptr;
+}
+
+bool CQvGridCtrl::TextMeetsPaint(const CRect& textRect, const CString& text) const {
+  // A percent sign is laid a few pixels past the text's box.
+  return MeetsPaint(textRect.left, textRect.top, textRect.right + (text.Find('%') >= 0 ? 4 : 0), textRect.bottom);
 }
 
 bool CQvGridCtrl::MeetsPaint(int left, int top, int right, int bottom) const {
@@ -282,7 +290,10 @@ void CQvGridCtrl::DrawWhole(CDC* dc) {
   dc->GetClipBox(clip);
   CRect meet;
   if (!meet.IntersectRect(clip, client)) return;
-  dc->FillSolidRect(meet, GridColor("背景"));
+  // One group lays the background a band at a time just before the rows over it, so their texts
+  // blend over pixels still in the cache; groups side by side share their rows' bands.
+  m_bFillByBands = m_nGroups < 2;
+  if (!m_bFillByBands) dc->FillSolidRect(meet, GridColor("背景"));
   CRect grid;
   GetGridRect(grid);
   CChartDC chart(dc);
@@ -336,6 +347,13 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
   const auto missesColumns = [&](int left, int right) {
     return right <= paint.left || left >= paint.right || !MeetsPaint(left - 2, rowTop - 2, right + 2, rowBottom + 2);
   };
+
+  CRect client;
+  GetClientRect(client);
+  const auto fillBand = [&](int top, int bottom) {
+    if (m_bFillByBands && top < bottom) dc->FillSolidRect(CRect(client.left, top, client.right, bottom), GridColor("背景"));
+  };
+  fillBand(client.top, headerHeight);
 
   // Header rows.
   CFont* headerFont = GetGridFont(0);
@@ -393,6 +411,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
       lastBottom = y;
       continue;
     }
+    fillBand(y, y + height);
     // A row the bottom edge cuts shows no half texts (their tops were left as specks above the
     // status strip): its place stays background, as a cut last column's does.
     if (y + height > grid.bottom && r > minRow) {
@@ -450,6 +469,7 @@ void CQvGridCtrl::DrawGroup(CChartDC* dc, int dx, int g) {
     y += height;
     lastBottom = y;
   }
+  fillBand(lastBottom, client.bottom);
   if (vLines) {
     dc->SelectObject(grid.bottom - lastBottom >= 20 ? vDot.get() : vSolid.get());
     int x = fixedWidth + dx;
@@ -741,6 +761,18 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
       dc->FillSolidRect(box, highlight->fill);
     }
   }
+  // The arrow stands before the text.
+  int glyphX = textRect.left - 10;
+  if (format & DT_CENTER)
+    glyphX = textRect.left + (textRect.Width() - textWidth) / 2 - 10;
+  else if (format & DT_RIGHT)
+    glyphX = textRect.right - textWidth - 10;
+  const int glyphY = rect.top + (rect.Height() - 10) / 2;
+  // A cell the paint only grazes (the edge of a changed neighbour) keeps its text as it is.
+  if (!TextMeetsPaint(textRect, text) && (!glyph || !MeetsPaint(glyphX, glyphY, glyphX + 13, glyphY + 13))) {
+    dc->SelectObject(oldFont);
+    return TRUE;
+  }
   int left = textRect.left;
   if (number) {
     if (item->text.Find("<sub>") >= 0) {
@@ -755,14 +787,7 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   } else {
     dc->DrawText(text, textRect, format | DT_NOPREFIX);
   }
-  if (glyph) {
-    int x = left;
-    if (format & DT_CENTER)
-      x = textRect.left + (textRect.Width() - textWidth) / 2;
-    else if (format & DT_RIGHT)
-      x = textRect.right - textWidth;
-    DrawGlyph(dc, x - 10, rect.top + (rect.Height() - 10) / 2, color, 0, !down);
-  }
+  if (glyph) DrawGlyph(dc, (format & (DT_CENTER | DT_RIGHT)) ? glyphX : left - 10, glyphY, color, 0, !down);
   dc->SelectObject(oldFont);
   return TRUE;
 }

@@ -616,3 +616,54 @@ TEST(Text, FirstDrawingsUnderAClipOfManyRectanglesBlendAsTheTextbookSays) {
   }
   DeleteObject(font);
 }
+
+// Texts never drawn before, over plain backgrounds of colours never written on before, in two
+// faces and colours, a second one at once beside the first: each pixel is the textbook blend of
+// the colour by the coverage of each glyph over it in turn, and the pixels around the texts keep
+// the background.
+TEST(Text, NewTextsOverPlainBackgroundsBlendAsTheTextbookSays) {
+  constexpr int W = 150, H = 30;
+  HFONT fonts[] = {Font(-13), Font(-17, "Arial", FW_BOLD)};
+  const COLORREF backgrounds[] = {RGB(3, 5, 7), RGB(70, 20, 110)}, colours[] = {RGB(255, 80, 80), RGB(20, 240, 200)};
+  auto blend = [](int f, int b, int a) { return (f * a + b * (255 - a) + 127) / 255; };
+  int serial = 0;
+  for (HFONT font : fonts)
+    for (COLORREF under : backgrounds)
+      for (COLORREF fg : colours) {
+        const std::string texts[] = {"7" + std::to_string(4310 + serial++) + ".5%", std::to_string(86 + serial++)};
+        RecordingDC dc(W, H, under);
+        SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, fg);
+        std::vector<COLORREF> want((size_t)W * H, under);
+        int x = 6, inked = 0;
+        for (const std::string& text : texts) {
+          // Each character's coverage on its own, at the pen position the text before it reaches,
+          // blended over what the characters before it left.
+          for (size_t i = 0; i < text.size(); ++i) {
+            RecordingDC cover(W, H, RGB(0, 0, 0));
+            SelectObject(cover, font);
+            SetBkMode(cover, TRANSPARENT);
+            SetTextColor(cover, RGB(255, 255, 255));
+            TextOut(cover, x + Extent(cover, text.substr(0, i)).cx, 8, &text[i], 1);
+            for (int y = 0; y < H; ++y)
+              for (int px = 0; px < W; ++px) {
+                const int a = GetRValue(cover.Pixel(px, y));
+                if (a == 0) continue;
+                ++inked;
+                COLORREF& w = want[(size_t)y * W + px];
+                w = RGB(blend(GetRValue(fg), GetRValue(w), a), blend(GetGValue(fg), GetGValue(w), a),
+                        blend(GetBValue(fg), GetBValue(w), a));
+              }
+            SelectObject(cover, GetStockObject(SYSTEM_FONT));
+          }
+          TextOut(dc, x, 8, text.data(), (int)text.size());
+          x += Extent(dc, text).cx + 3;
+        }
+        EXPECT_GT(inked, 40);
+        for (int y = 0; y < H; ++y)
+          for (int px = 0; px < W; ++px) ASSERT_EQ(dc.Pixel(px, y), want[(size_t)y * W + px]) << texts[0] << " at " << px << "," << y;
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+      }
+  for (HFONT font : fonts) DeleteObject(font);
+}

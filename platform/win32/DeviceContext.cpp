@@ -78,6 +78,7 @@ const Region& DC::DeviceClip(const PixelView& v) {
   r.Offset(-origin.x, -origin.y);
   if (st.clip) r.Intersect(*st.clip);
   c.region = std::move(r);
+  c.bounds = c.region.Bounds();
   c.valid = true;
   c.base = v.base;
   c.width = v.width;

@@ -18,6 +18,16 @@ struct Glyph {
   int left = 0, top = 0;     // mask position relative to the pen (x) and the cell top (y)
   int width = 0, height = 0;
   std::vector<uint8_t> alpha;  // coverage 0..255, width * height
+  // Kept by the text painter under the font lock: each row's inked columns (empty until first
+  // needed), and the mask blended in a text colour over a plain background for a few pairs.
+  struct Tint {
+    uint32_t fg = 0, bk = 0;
+    std::vector<uint32_t> pixels;
+  };
+  mutable std::vector<int16_t> inkFrom, inkTo;
+  mutable int inkLeft = 0, inkRight = 0;  // the inked columns of all rows
+  mutable Tint tints[4];
+  mutable unsigned nextTint = 0;
 };
 
 struct FontMetrics {
@@ -47,8 +57,9 @@ public:
   virtual bool FixedPitch() const = 0;
   virtual const std::string& Family() const = 0;  // the installed family used
 
-  // Lines already laid out in this face, by their bytes and spacing; under the font lock.
-  std::unordered_map<std::string, std::shared_ptr<GlyphRun>> runs;
+  // Lines already laid out in this face, by their bytes and spacing, in two generations (the
+  // text painter keeps them bounded); under the font lock.
+  std::unordered_map<std::string, std::shared_ptr<GlyphRun>> runs, olderRuns;
 };
 
 // The layer's own drawing of the window-control glyph face.

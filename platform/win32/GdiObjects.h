@@ -144,6 +144,8 @@ struct DC : Object {
   PixelView Target();
   const Region& DeviceClip() { return DeviceClip(Target()); }
   const Region& DeviceClip(const PixelView& target);
+  // Its bounding box, as of the last DeviceClip call.
+  const RECT& DeviceClipBounds() const { return clipCache.bounds; }
   // Call after changing `visible` or `origin`.
   void ForgetDeviceClip() { clipCache.valid = false; }
   // The objects st.bitmap and st.pen name, looked up once while the same handle stays selected (a
@@ -164,6 +166,7 @@ struct DC : Object {
     int width = 0, height = 0;
     uint64_t stamp = 0;
     Region region;
+    RECT bounds{0, 0, 0, 0};  // the region's, worked out once (a clip of changed cells has thousands)
   } clipCache;
 };
 

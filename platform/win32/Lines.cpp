@@ -107,7 +107,7 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
     box.right = std::max<LONG>(box.right, p.x + (LONG)std::ceil(r) + 2);
     box.bottom = std::max<LONG>(box.bottom, p.y + (LONG)std::ceil(r) + 2);
   }
-  RECT c = cv.Clip().Bounds();
+  RECT c = cv.ClipBounds();
   Mask m;
   m.Reset({std::max(box.left, c.left - 1), std::max(box.top, c.top - 1), std::min(box.right, c.right + 1),
            std::min(box.bottom, c.bottom + 1)});
@@ -324,7 +324,7 @@ StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
   s.dashes = DashesOf(pen);
   s.gap = cv.Fit(ToPixel(ResolveColor(dc, dc->st.bkColor)));
   s.opaqueGaps = dc->st.bkMode == OPAQUE;
-  RECT c = cv.Clip().Bounds();
+  RECT c = cv.ClipBounds();
   s.win = {c.left - 2, c.top - 2, c.right + 2, c.bottom + 2};
   s.singleClip = cv.Clip().Rects().size() == 1;
   s.plain = s.singleClip && s.dashes.runs.empty() && s.rop == R2_COPYPEN && !cv.View().mono;

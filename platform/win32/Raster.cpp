@@ -76,6 +76,7 @@ uint32_t PenColor(DC* dc, const Pen* pen) {
 Canvas::Canvas(DC* dc) : m_dc(dc), m_view(dc->Target()), m_org(dc->origin) {
   static const Region kNothing;
   m_clip = m_view.Valid() ? &dc->DeviceClip(m_view) : &kNothing;
+  if (m_view.Valid()) m_bounds = dc->DeviceClipBounds();
 }
 
 void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
@@ -98,8 +99,9 @@ void Canvas::FillSolid(const RECT& whole, uint32_t px) const {
     for (int y = r.top; y < r.bottom; ++y) fill(Pixel(r.left, y), (size_t)w);
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y)
-    Spans(y, r.left, r.right, [&](int a, int z) { fill(Pixel(a, y), (size_t)(z - a)); });
+  Pieces(r, [&](const RECT& k) {
+    for (int y = k.top; y < k.bottom; ++y) fill(Pixel(k.left, y), (size_t)(k.right - k.left));
+  });
 }
 
 void Canvas::FillRect(const RECT& whole, const BrushPaint& b, int rop2) const {
@@ -235,12 +237,12 @@ BOOL Blit(DC* d, DC* s, const BlitTarget& t, unsigned index, const std::function
       t.sh == h && !t.flipX && !t.flipY) {
     // The double-buffer copy between two pictures: rows of memory, pixels outside the source kept.
     const int ox = t.sx - t.dst.left + s->origin.x, oy = t.sy - t.dst.top + s->origin.y;
-    for (int y = vis.top; y < vis.bottom; ++y) {
-      if (y + oy < 0 || y + oy >= sv.height) continue;
-      const uint32_t* row = sv.Row(y + oy) + ox;
-      cv.Spans(y, std::max<int>(vis.left, -ox), std::min<int>(vis.right, sv.width - ox),
-               [&](int a, int z) { CopyPixelRun(cv.Pixel(a, y), row + a, z - a); });
-    }
+    const RECT from{std::max<int>(vis.left, -ox), std::max<int>(vis.top, -oy), std::min<int>(vis.right, sv.width - ox),
+                    std::min<int>(vis.bottom, sv.height - oy)};
+    if (from.left < from.right && from.top < from.bottom)
+      cv.Pieces(from, [&](const RECT& k) {
+        for (int y = k.top; y < k.bottom; ++y) CopyPixelRun(cv.Pixel(k.left, y), sv.Row(y + oy) + ox + k.left, k.right - k.left);
+      });
     return TRUE;
   }
   // Read the source first so blits within one surface see the pixels from before the call.

@@ -59,6 +59,17 @@ public:
       if (a < b) f(a, b);
     }
   }
+  // The clip's rectangles cut to a device rectangle, each handed over once (a fill or a copy
+  // through a clip of many rectangles goes a rectangle at a time, not a row at a time).
+  template <class F>
+  void Pieces(const RECT& box, F&& f) const {
+    const std::vector<RECT>& rects = m_clip->Rects();
+    for (auto r = FirstBelow(box.top); r != rects.end() && r->top < box.bottom; ++r) {
+      const RECT piece{std::max(box.left, r->left), std::max(box.top, r->top), std::min(box.right, r->right),
+                       std::min(box.bottom, r->bottom)};
+      if (piece.left < piece.right && piece.top < piece.bottom) f(piece);
+    }
+  }
   // Whether one clip rectangle holds the whole device rectangle: then each of its rows is one piece.
   bool Holds(const RECT& box) const {
     const std::vector<RECT>& rects = m_clip->Rects();
@@ -89,9 +100,10 @@ public:
   void FillMask(const Mask& m, const BrushPaint& b, int rop2) const;
   void PlotMask(const Mask& m, uint32_t color, int rop2) const;
   const Region& Clip() const { return *m_clip; }
+  const RECT& ClipBounds() const { return m_bounds; }
   // The part of a device rectangle that can be drawn at all.
   RECT Visible(const RECT& r) const {
-    RECT b = m_clip->Bounds();
+    const RECT& b = m_bounds;
     return {std::max(r.left, b.left), std::max(r.top, b.top), std::max(std::min(r.right, b.right), std::max(r.left, b.left)),
             std::max(std::min(r.bottom, b.bottom), std::max(r.top, b.top))};
   }
@@ -101,6 +113,7 @@ private:
   PixelView m_view;
   POINT m_org;
   const Region* m_clip;  // device coordinates, within the target: the DC's own, not a copy
+  RECT m_bounds{0, 0, 0, 0};
 };
 
 BrushPaint PaintOf(DC* dc, HBRUSH brush);

@@ -28,7 +28,7 @@ BOOL FillAndOutline(DC* dc, const RECT& logical, DrawKind kind,
   int w = PenWidth(dc);
   // Only the part near the clip is ever built, whatever the shape's size; the margin keeps the
   // window's own edge from reading as the shape's outline.
-  RECT win = Grow(cv.Clip().Bounds(), w + 2);
+  RECT win = Grow(cv.ClipBounds(), w + 2);
   if (w == 0) {
     RECT in{r.left, r.top, r.right - 1, r.bottom - 1};
     if (in.right > in.left && in.bottom > in.top) cv.FillMask(shape(in, win), brush, dc->st.rop2);
@@ -184,7 +184,7 @@ BOOL ArcFamily(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int 
     }
     // A copy pen stores its colour without reading what lies beneath.
     const bool copy = rop2 == R2_COPYPEN && !cv.View().mono;
-    ForEachRingSpan(box, Grow(cv.Clip().Bounds(), w + 2), w, first, last, [&](int y, LONG x0, LONG x1) {
+    ForEachRingSpan(box, Grow(cv.ClipBounds(), w + 2), w, first, last, [&](int y, LONG x0, LONG x1) {
       cv.Spans(y, (int)x0, (int)x1, [&](int a, int z) {
         uint32_t* p = cv.Pixel(a, y);
         for (int x = a; x < z; ++x, ++p)
@@ -278,7 +278,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
   Canvas cv(dc);
   platform::RecordShape(dc, DrawKind::Polygon, PolygonBox(polys), all);
   if (!cv.Ok()) return TRUE;
-  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING, cv.Clip().Bounds());
+  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING, cv.ClipBounds());
   cv.FillMask(fill, PaintOf(dc, dc->st.brush), dc->st.rop2);
   for (auto& p : polys) StrokePath(cv, dc, p, true);
   return TRUE;
@@ -302,7 +302,7 @@ BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
     return type == FLOODFILLSURFACE ? c == key : c != key;
   };
   if (!fillable(p.x, p.y)) return FALSE;
-  RECT b = cv.Clip().Bounds();
+  RECT b = cv.ClipBounds();
   Mask m;
   m.Reset(b);
   std::vector<POINT> stack{p};

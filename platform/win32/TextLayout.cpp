@@ -95,8 +95,10 @@ struct platform::gdi::GlyphRun {
 
 namespace {
 
-// Runs of a face kept before they are dropped together (report cells keep changing their text).
-constexpr size_t kRunsPerFace = 4096;
+// Runs of a face kept in two generations of at most this many each (report cells keep changing
+// their text): a full generation becomes the older one, and a run used again from the older one
+// moves back, so the texts in use stay while the rest go.
+constexpr size_t kRunsPerGeneration = 4096;
 
 std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
   std::string key((size_t)n + sizeof(int), '\0');
@@ -105,9 +107,18 @@ std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
   std::memcpy(key.data() + sizeof extra, s, (size_t)n);
   auto it = face.runs.find(key);
   if (it != face.runs.end()) return it->second;
-  if (face.runs.size() >= kRunsPerFace) face.runs.clear();
-  auto run = std::make_shared<GlyphRun>();
-  run->line = Measure(dc, face, s, n);
+  if (face.runs.size() >= kRunsPerGeneration) {
+    face.olderRuns.swap(face.runs);
+    face.runs.clear();
+  }
+  std::shared_ptr<GlyphRun> run;
+  if (auto old = face.olderRuns.find(key); old != face.olderRuns.end()) {
+    run = std::move(old->second);
+    face.olderRuns.erase(old);
+  } else {
+    run = std::make_shared<GlyphRun>();
+    run->line = Measure(dc, face, s, n);
+  }
   face.runs.emplace(std::move(key), run);
   return run;
 }
@@ -262,25 +273,108 @@ const std::vector<uint32_t>& TintOf(GlyphRun& run, uint32_t fg, uint32_t bk) {
 // colour (what blending would give, pixel for pixel); false, with nothing drawn, otherwise.
 bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0, uint32_t fg) {
   if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
+  // A box inside one clip rectangle (a cell among thousands of changed ones) needs no clip search.
+  const bool whole = cv.Holds(box);
+  const auto forEachPiece = [&](auto&& piece) {
+    for (int y = box.top; y < box.bottom; ++y) {
+      const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
+      const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
+      if (from >= to) continue;
+      if (whole) piece(y, from, to);
+      else cv.Spans(y, from, to, [&](int a, int b) { piece(y, a, b); });
+    }
+  };
   uint32_t bk = 0;
   bool plain = true, any = false;
-  for (int y = box.top; y < box.bottom && plain; ++y) {
-    const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
-    const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
-    cv.Spans(y, from, to, [&](int a, int b) {
-      const uint32_t* p = cv.Pixel(a, y);
-      if (!any) bk = *p, any = true;
-      for (int n = b - a, i = 0; i < n; ++i) plain &= p[i] == bk;
-    });
-  }
+  forEachPiece([&](int y, int a, int b) {
+    const uint32_t* p = cv.Pixel(a, y);
+    if (!any) bk = *p, any = true;
+    for (int n = b - a, i = 0; i < n; ++i) plain &= p[i] == bk;
+  });
   if (!plain || !any) return plain;
   const std::vector<uint32_t>& tinted = TintOf(run, fg, bk);
-  for (int y = box.top; y < box.bottom; ++y) {
+  forEachPiece([&](int y, int a, int b) {
     const uint32_t* row = tinted.data() + (size_t)(y - y0) * run.width;
-    const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
-    const int to = std::min<int>(box.right, x0 + run.inkTo[(size_t)(y - y0)]);
-    cv.Spans(y, from, to, [&](int a, int b) { std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y)); });
+    std::copy(row + (a - x0), row + (b - x0), cv.Pixel(a, y));
+  });
+  return true;
+}
+
+// Each row's inked columns of a glyph, worked out on its first use.
+void InkOf(const Glyph& g) {
+  if (!g.inkFrom.empty() || g.width <= 0 || g.height <= 0) return;
+  g.inkFrom.resize((size_t)g.height);
+  g.inkTo.resize((size_t)g.height);
+  g.inkLeft = g.width, g.inkRight = 0;
+  for (int y = 0; y < g.height; ++y) {
+    const uint8_t* row = &g.alpha[(size_t)y * g.width];
+    int a = 0, b = g.width;
+    while (a < b && !row[a]) ++a;
+    while (b > a && !row[b - 1]) --b;
+    g.inkFrom[(size_t)y] = (int16_t)a, g.inkTo[(size_t)y] = (int16_t)b;
+    if (a < b) g.inkLeft = std::min(g.inkLeft, a), g.inkRight = std::max(g.inkRight, b);
   }
+}
+
+// The glyph's mask blended in `fg` over `bk`, made on first use of the pair.
+const uint32_t* GlyphTint(const Glyph& g, uint32_t fg, uint32_t bk) {
+  for (const Glyph::Tint& t : g.tints)
+    if (!t.pixels.empty() && t.fg == fg && t.bk == bk) return t.pixels.data();
+  Glyph::Tint& t = g.tints[g.nextTint++ % 4];
+  t.fg = fg, t.bk = bk;
+  t.pixels.resize(g.alpha.size());
+  const uint32_t* table = BlendTableOf(fg, bk);
+  for (size_t i = 0; i < g.alpha.size(); ++i) t.pixels[i] = table[g.alpha[i]];
+  return t.pixels.data();
+}
+
+// A new line over a plain background whose glyphs ink no pixel twice (a pushed number): each
+// glyph row's inked columns are copied from the glyph blended once in the colour over that
+// background, the pixels blending gives them. False, with nothing drawn, for any other line.
+bool CopyTintedGlyphs(const Canvas& cv, const std::vector<std::pair<const Glyph*, int>>& glyphs, const RECT& box,
+                      int top, uint32_t fg, bool whole) {
+  // Glyphs whose inked columns interleave in a row (the next one's left bearing under the last
+  // one) are fine as long as no row of theirs overlaps: each row's ink so far, by row of the box.
+  thread_local std::vector<int> rightSoFar;
+  rightSoFar.assign((size_t)(box.bottom - box.top), INT_MIN);
+  for (const auto& [g, gx0] : glyphs) {
+    InkOf(*g);
+    const int y0 = std::max<int>(box.top, top + g->top), y1 = std::min<int>(box.bottom, top + g->top + g->height);
+    for (int y = y0; y < y1; ++y) {
+      const int gy = y - top - g->top;
+      if (g->inkFrom[(size_t)gy] >= g->inkTo[(size_t)gy]) continue;
+      int& right = rightSoFar[(size_t)(y - box.top)];
+      if (gx0 + g->inkFrom[(size_t)gy] < right) return false;
+      right = gx0 + g->inkTo[(size_t)gy];
+    }
+  }
+  // Each glyph row's part within the box, through the clip's pieces.
+  const auto forEachPiece = [&](auto&& piece) {
+    for (const auto& [g, gx0] : glyphs) {
+      const int y0 = std::max<int>(box.top, top + g->top), y1 = std::min<int>(box.bottom, top + g->top + g->height);
+      for (int y = y0; y < y1; ++y) {
+        const int gy = y - top - g->top;
+        const int from = std::max<int>(box.left, gx0 + g->inkFrom[(size_t)gy]);
+        const int to = std::min<int>(box.right, gx0 + g->inkTo[(size_t)gy]);
+        if (from >= to) continue;
+        if (whole) piece(g, gx0, gy, y, from, to);
+        else cv.Spans(y, from, to, [&](int a, int b) { piece(g, gx0, gy, y, a, b); });
+      }
+    }
+  };
+  uint32_t bk = 0;
+  bool plain = true, any = false;
+  forEachPiece([&](const Glyph*, int, int, int y, int a, int b) {
+    const uint32_t* p = cv.Pixel(a, y);
+    if (!any) bk = *p, any = true;
+    for (int i = 0; i < b - a; ++i) plain &= p[i] == bk;
+  });
+  if (!plain) return false;
+  if (!any) return true;
+  forEachPiece([&](const Glyph* g, int gx0, int gy, int y, int a, int b) {
+    const uint32_t* row = GlyphTint(*g, fg, bk) + (size_t)gy * g->width - gx0;
+    std::copy(row + a, row + b, cv.Pixel(a, y));
+  });
   return true;
 }
 
@@ -349,6 +443,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
     thread_local std::vector<std::pair<int, int>> pieces;
     // A box inside one clip rectangle (a report cell among the changed ones) is one piece a row.
     const bool whole = box.left < box.right && cv.Holds(box);
+    if (!mono && box.left < box.right && box.top < box.bottom && CopyTintedGlyphs(cv, glyphs, box, top, fg, whole)) return;
     for (int py = box.top; py < box.bottom; ++py) {
       pieces.clear();
       if (whole) pieces.emplace_back(box.left, box.right);
