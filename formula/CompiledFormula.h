@@ -134,8 +134,9 @@ class CCompiledFormula {
   // A line's values of the last Run (Bars() of them), invalid where the tree walk has no value.
   const double* Line(const SeriesArena& arena, int line) const { return arena.Register(m_lines[line].reg); }
 
-  // Bars per block of the side-by-side run; 0 runs every step over all bars at once. Blocks are
-  // at most 2^20 bars, so that the lags of the schedule stay far within an int.
+  // Bars per block of the side-by-side run (the last block of a stock may be shorter); 0 runs
+  // every step over all bars at once. Blocks are at most 2^20 bars, so that the lags of the
+  // schedule stay far within an int.
   void SetBlockBars(int bars) {
     m_blockBars = bars < (1 << 20) ? bars : 1 << 20;
     Schedule();
@@ -173,7 +174,7 @@ class CCompiledFormula {
   int m_maxLag = 0;
   std::vector<int> m_fused;       // steps of the fused loop (data, averages, lanes), in order
   std::vector<int> m_blockSteps;  // the others
-  int m_blockBars = 128;
+  int m_blockBars = 512;
   bool m_failed = false;
   std::string m_reason;
 };

@@ -159,18 +159,45 @@ bool AnyInvalid(const double* x, int from, int to) {
   return any;
 }
 
+// The sum of w[0, n) in eight chains of additions side by side: a long window's fresh sum then
+// waits an eighth as long on the adder as one chain would (within n roundings of the exact sum,
+// as one chain is).
+double SumAcross(const double* w, int n) {
+  Pair2 lanes[4] = {};
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    for (int m = 0; m < 4; ++m) lanes[m] += LoadPair(w + k + 2 * m);
+  const Pair2 both = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  double s = both[0] + both[1];
+  for (; k < n; ++k) s += w[k];
+  return s;
+}
+
+// o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
+void DivideAll(double* o, int from, int to, double d) {
+  const Pair2 ds = {d, d};
+  int k = from;
+  for (; k + 2 <= to; k += 2) StorePair(o + k, LoadPair(o + k) / ds);
+  for (; k < to; ++k) o[k] /= d;
+}
+
 // MA and SUM of a whole period p >= 2. Windows of up to kFreshWindow bars are summed afresh at
 // every bar, to the bit as the tree walk sums them: short averages cross each other on flat
 // minute bars, and a last bit would move such a cross. Longer windows' sums run: each bar adds the new element and takes
-// the one that left the window; every max(64, p) bars it is taken afresh in the order the tree
-// walk adds, and a window without a nonzero element sums to 0.0 exactly, as the tree walk's does.
+// the one that left the window; every max(64, p) bars it is taken afresh (over data with a hole
+// or a zero in the order the tree walk adds), and a window without a nonzero element sums to 0.0
+// exactly, as the tree walk's does.
 // Between two fresh sums at most R = max(64, p) steps of two roundings each separate it from the
 // exact sum, and the tree walk's own sum is p roundings from it, so the two differ by no more
 // than (2R + p)·2^-53 of the largest window's sum of magnitudes over those bars: below 10^-13 of
 // it for any p up to 400, 10^-12 up to 2,700. Sums of whole numbers (volumes) are exact anyway.
-void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi, bool average) {
+void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int end, bool average) {
   const double* x = arena.Register(step.in[0]);
   double* o = arena.Register(step.out);
+  // The bars past the stock's last pad the last block: no bar of the stock reads them, and their
+  // invalid data would send its whole block down the slow road.
+  const int hi = std::max(lo, std::min(end, arena.Bars()));
+  Fill(o, hi, end, FORMULA_INVALID);
   const int p = step.period;
   const double divisor = p;
   if (!SeeFirst(x, lo, hi, &st.first)) return Fill(o, lo, hi, FORMULA_INVALID);
@@ -229,17 +256,18 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     else
       st.cleanTo = hi;
     if (st.cleanFrom <= need && (i >= st.resync || (n == p && nonzero == p))) {
-      for (; i < hi; ++i) {
+      // The sums first, then the averages two to a division: the loop carries one addition a bar.
+      const int from = i;
+      while (i < hi) {
         if (i >= st.resync) {
-          s = 0.0;
-          for (int k = i - p + 1; k <= i; ++k) s += x[k];
+          s = SumAcross(x + i - p + 1, p);
           n = nonzero = p;
           st.resync = i + every;
-        } else {
-          s += x[i] - x[i - p];
+          o[i++] = s;
         }
-        o[i] = average ? s / divisor : s;
+        for (const int stop = std::min(hi, st.resync); i < stop; ++i) o[i] = s += x[i] - x[i - p];
       }
+      if (average) DivideAll(o, from, i, divisor);
     }
   }
   for (; i < hi; ++i) {
@@ -682,8 +710,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // (ready by then) and the data a few stretches ahead. The averages wait on their divisions; a
   // stretch short enough that the lanes' work after it still fits in the processor's window of
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
-  // much as 8 on MACD). The lanes go every other stretch: half the calls, and still in the waits
-  // (on MACD a tenth less than every stretch; every fourth gains nothing more). The data goes in
+  // much as 8 on MACD). The lanes go every fourth stretch: a quarter of the calls, and still in
+  // the waits (on MACD a tenth less time than every stretch, and every fourth takes 5 instructions
+  // a bar fewer than every other). The data goes in
   // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
   constexpr int kAheadBars = 32;

@@ -64,9 +64,9 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
             "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
             "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 lag 24\n"
-            "r5 = OP 45 r3 r4 lag 24\n"
-            "r6 = OP 42 r5 2 lag 24\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 lag 40\n"
+            "r5 = OP 45 r3 r4 lag 40\n"
+            "r6 = OP 42 r5 2 lag 40\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
@@ -121,8 +121,8 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
 
 // Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
 // lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
-// steps reading them and read by them, and more averages than one loop takes; a block far longer
-// than the bars is all of them at once.
+// steps reading them and read by them, and more averages than one loop takes; blocks that do not
+// divide the bars (the last one shorter) and one far longer than the bars.
 TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   std::vector<Ohlc> rows;
   for (int i = 0; i < 150; ++i) {
