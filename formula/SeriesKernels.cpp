@@ -159,20 +159,6 @@ bool AnyInvalid(const double* x, int from, int to) {
   return any;
 }
 
-// The sum of w[0, n) in eight chains of additions side by side: a long window's fresh sum then
-// waits an eighth as long on the adder as one chain would (within n roundings of the exact sum,
-// as one chain is).
-double SumAcross(const double* w, int n) {
-  Pair2 lanes[4] = {};
-  int k = 0;
-  for (; k + 8 <= n; k += 8)
-    for (int m = 0; m < 4; ++m) lanes[m] += LoadPair(w + k + 2 * m);
-  const Pair2 both = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  double s = both[0] + both[1];
-  for (; k < n; ++k) s += w[k];
-  return s;
-}
-
 // o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
 void DivideAll(double* o, int from, int to, double d) {
   const Pair2 ds = {d, d};
@@ -260,7 +246,10 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
       const int from = i;
       while (i < hi) {
         if (i >= st.resync) {
-          s = SumAcross(x + i - p + 1, p);
+          // One chain in the tree walk's order: a window summed in any other order may differ
+          // from it in the last bit, and a mean cut to the cent then shows another cent.
+          s = 0.0;
+          for (int k = i - p + 1; k <= i; ++k) s += x[k];
           n = nonzero = p;
           st.resync = i + every;
           o[i++] = s;

@@ -192,6 +192,52 @@ TEST_F(CompiledFormulaTest, RunningSumsStayWithinATrillionthOfFreshSums) {
   }
 }
 
+// Window sums added in any order but the plain one from the window's first bar to its last round
+// apart on these values: whole numbers, with +2^52 and -2^52 in turn at bars 8 apart, so that a
+// sum of every eighth element passes 2^53 and drops an odd unit, while a plain sum, and a running
+// sum that adds the new element and takes away the old one, stays exact. Every bar of MA and SUM,
+// short windows and long, must then equal the plain loop's exactly, in blocks and all at once.
+TEST_F(CompiledFormulaTest, WindowSumsAddInThePlainOrder) {
+  constexpr double kBig = 4503599627370496.0;  // 2^52, from a volume of 2^26 squared
+  std::vector<Ohlc> rows;
+  Series volumes, x;
+  for (int i = 0; i < 900; ++i) {
+    const int at = i % 64;
+    const int sign = at == 3 || at == 11 ? 1 : at == 4 || at == 12 ? -1 : 0;
+    const double small = 1 + 2 * (i * 7 % 5);  // odd, never 0
+    const double close = sign > 0 ? 9 : sign < 0 ? 4 : 1;
+    rows.push_back({close, close, close, close});
+    volumes.push_back(sign ? 67108864.0 : small);
+    x.push_back(sign ? sign * kBig : small);
+  }
+  SetBars(rows, volumes);
+  for (int period : {5, 32, 33, 40, 60, 64, 65, 250}) {
+    SCOPED_TRACE(period);
+    CString text;
+    text.Format("X:=IF(C>5,V*V,IF(C>3,0-V*V,V));S:SUM(X,%d);M:MA(X,%d);", period, period);
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(text));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+    int sumLine = -1, meanLine = -1;
+    for (int l = 0; l < program.GetLineCount(); ++l)
+      (program.GetLineName(l) == "S" ? sumLine : program.GetLineName(l) == "M" ? meanLine : l) = l;
+    ASSERT_GE(sumLine, 0);
+    ASSERT_GE(meanLine, 0);
+    for (int block : {512, 48, 0}) {
+      program.SetBlockBars(block);
+      program.Run(arena, &source);
+      for (int i = 0; i < (int)x.size(); ++i) {
+        double sum = 0.0;
+        for (int k = i - period + 1; k <= i && i >= period - 1; ++k) sum += x[k];
+        const double wantSum = i >= period - 1 ? sum : X, wantMean = i >= period - 1 ? sum / period : X;
+        ASSERT_EQ(program.Line(arena, sumLine)[i], wantSum) << "SUM bar " << i << " blocks of " << block;
+        ASSERT_EQ(program.Line(arena, meanLine)[i], wantMean) << "MA bar " << i << " blocks of " << block;
+      }
+    }
+  }
+}
+
 // Long windows run their sums, and over data without a hole or a 0.0 they skip the counting: a
 // hole (wherever it falls) or a stretch of zeros brings the counting back. Against the windows summed
 // here: the same bars without a value, exactly 0.0 over windows of zeros, and within 10^-12
