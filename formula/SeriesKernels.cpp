@@ -674,6 +674,19 @@ void LaneAt(Lane& l, int i) {
   }
 }
 
+// Whether the R inputs hold no invalid element over the stretch from j0: a mask of them all, one
+// test.
+template <int R>
+inline bool CleanStretch(const double* const* in, int j0) {
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  Mask2 seen = {0.0, 0.0};
+  for (int c = 0; c < R; ++c)
+    for (int k = 0; k < kStretchBars; k += 2) seen = Or(seen, Eq(LoadPair(in[c] + j0 + k), invalid));
+  uint64_t bits[2];
+  std::memcpy(bits, &seen, sizeof bits);
+  return (bits[0] | bits[1]) == 0;
+}
+
 // R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
 // as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
 // a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
@@ -712,8 +725,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     const int j1 = std::min(length, j0 + kBars);
     bool all = true;
     for (int c = 0; c < R; ++c) all &= seeded[c];
-    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left.
-    for (int j = j0; all && j < j1; ++j) {
+    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left; over
+    // a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
+    const bool clean = all && j1 - j0 == kBars && CleanStretch<R>(in, j0);
+    for (int j = j0; clean && j < j1; ++j)
+      for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+    for (int j = j0; all && !clean && j < j1; ++j) {
       for (int c = 0; c < R; ++c) {
         const double v = in[c][j];
         const bool valid = Valid(v);
