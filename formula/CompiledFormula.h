@@ -62,6 +62,8 @@ struct StepState {
   int head = 0;     // a window sum counts its nonzero elements here
   int resync = 0;   // next bar whose window sum is taken afresh
   int cleanFrom = 0, cleanTo = 0;  // a window sum's data holds no invalid element nor 0.0 in between
+  double fresh = 0.0;  // a long window sum's next fresh sum, added up to bar freshTo (-1: none)
+  int freshTo = -1;
   size_t scratchAt = 0;  // where the step's scratch lies in the arena
 };
 

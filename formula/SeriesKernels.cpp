@@ -243,19 +243,37 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
       st.cleanTo = hi;
     if (st.cleanFrom <= need && (i >= st.resync || (n == p && nonzero == p))) {
       // The sums first, then the averages two to a division: the loop carries one addition a bar.
+      // A fresh sum is one chain in the tree walk's order: a window summed in any other order may
+      // differ from it in the last bit, and a mean cut to the cent then shows another cent. The
+      // chain of the next one is added up beside the running sum, over the bars before it
+      // (`fresh` over [its window's first bar, freshTo)), so that neither waits on the other.
       const int from = i;
+      double fresh = st.fresh;
       while (i < hi) {
         if (i >= st.resync) {
-          // One chain in the tree walk's order: a window summed in any other order may differ
-          // from it in the last bit, and a mean cut to the cent then shows another cent.
-          s = 0.0;
-          for (int k = i - p + 1; k <= i; ++k) s += x[k];
+          if (st.freshTo != i || i != st.resync) {
+            fresh = 0.0;
+            for (int k = i - p + 1; k < i; ++k) fresh += x[k];
+          }
+          s = fresh + x[i];
           n = nonzero = p;
           st.resync = i + every;
+          st.freshTo = -1;
           o[i++] = s;
         }
-        for (const int stop = std::min(hi, st.resync); i < stop; ++i) o[i] = s += x[i] - x[i - p];
+        const int start = st.resync - p + 1, stop = std::min(hi, st.resync);
+        for (; i < stop && i < start; ++i) o[i] = s += x[i] - x[i - p];
+        if (i == start) fresh = 0.0, st.freshTo = start;
+        if (st.freshTo == i) {
+          for (; i < stop; ++i) {
+            o[i] = s += x[i] - x[i - p];
+            fresh += x[i];
+          }
+          st.freshTo = i;
+        }
+        for (; i < stop; ++i) o[i] = s += x[i] - x[i - p];
       }
+      st.fresh = fresh;
       if (average) DivideAll(o, from, i, divisor);
     }
   }
