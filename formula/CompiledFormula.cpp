@@ -25,6 +25,8 @@ namespace {
 constexpr int kMaxPeriod = 100000;
 // Recursive averages one block step may run side by side.
 constexpr int kMaxChains = 64;
+// The bars of a stock are padded to a multiple of this (or of a shorter block).
+constexpr int kPadBars = 16;
 
 struct InputSeries {
   BuiltinFunction body;
@@ -403,8 +405,9 @@ std::string CCompiledFormula::Listing() const {
 // ---- evaluation
 
 void CCompiledFormula::Prepare(SeriesArena& arena, int bars) const {
-  const int block = m_blockBars > 0 ? m_blockBars : std::max(bars, 1);
-  const int padded = std::max(1, (bars + block - 1) / block) * block;
+  // Bars are padded to a short unit, not to a whole block: the last block may be shorter.
+  const int unit = m_blockBars > 0 ? std::min(m_blockBars, kPadBars) : std::max(bars, 1);
+  const int padded = std::max(1, (bars + unit - 1) / unit) * unit;
   size_t scratch = 0;
   for (const CompiledStep& step : m_steps) scratch += series::ScratchDoubles(step, padded);
   arena.Prepare(m_registers, padded, scratch, m_steps.size());
@@ -441,9 +444,10 @@ void CCompiledFormula::Run(SeriesArena& arena, const InputFeed& feed) const {
 
 void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) const {
   const int padded = arena.Padded();
-  const int block = blockBars > 0 && blockBars < padded ? blockBars : padded;
-  const bool whole = block == padded;
-  const int blocks = padded / block;
+  // A block longer than the bars still runs the averages side by side, in one block.
+  const bool whole = blockBars <= 0;
+  const int block = whole ? padded : blockBars;
+  const int blocks = (padded + block - 1) / block;
   size_t scratchAt = 0;
   for (size_t i = 0; i < m_steps.size(); ++i) {
     arena.State(i) = StepState();
@@ -515,7 +519,7 @@ void CCompiledFormula::Execute(SeriesArena& arena, int blockBars, bool* redo) co
       const CompiledStep& step = m_steps[i];
       const int b = s - step.lag / block;
       if (b < 0 || b >= blocks) continue;
-      series::RunStep(step, arena.State(i), arena, b * block, (b + 1) * block, false, redo);
+      series::RunStep(step, arena.State(i), arena, b * block, std::min(padded, (b + 1) * block), false, redo);
     }
   }
 }

@@ -62,6 +62,8 @@ struct StepState {
   int head = 0;     // a window sum counts its nonzero elements here
   int resync = 0;   // next bar whose window sum is taken afresh
   int cleanFrom = 0, cleanTo = 0;  // a window sum's data holds no invalid element nor 0.0 in between
+  double fresh = 0.0;  // a long window sum's next fresh sum, added up to bar freshTo (-1: none)
+  int freshTo = -1;
   size_t scratchAt = 0;  // where the step's scratch lies in the arena
 };
 
@@ -134,8 +136,9 @@ class CCompiledFormula {
   // A line's values of the last Run (Bars() of them), invalid where the tree walk has no value.
   const double* Line(const SeriesArena& arena, int line) const { return arena.Register(m_lines[line].reg); }
 
-  // Bars per block of the side-by-side run; 0 runs every step over all bars at once. Blocks are
-  // at most 2^20 bars, so that the lags of the schedule stay far within an int.
+  // Bars per block of the side-by-side run (the last block of a stock may be shorter); 0 runs
+  // every step over all bars at once. Blocks are at most 2^20 bars, so that the lags of the
+  // schedule stay far within an int.
   void SetBlockBars(int bars) {
     m_blockBars = bars < (1 << 20) ? bars : 1 << 20;
     Schedule();
@@ -173,7 +176,7 @@ class CCompiledFormula {
   int m_maxLag = 0;
   std::vector<int> m_fused;       // steps of the fused loop (data, averages, lanes), in order
   std::vector<int> m_blockSteps;  // the others
-  int m_blockBars = 128;
+  int m_blockBars = 512;
   bool m_failed = false;
   std::string m_reason;
 };

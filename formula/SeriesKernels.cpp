@@ -159,18 +159,31 @@ bool AnyInvalid(const double* x, int from, int to) {
   return any;
 }
 
+// o[from, to) divided by d, two to an instruction (the same numbers as one at a time).
+void DivideAll(double* o, int from, int to, double d) {
+  const Pair2 ds = {d, d};
+  int k = from;
+  for (; k + 2 <= to; k += 2) StorePair(o + k, LoadPair(o + k) / ds);
+  for (; k < to; ++k) o[k] /= d;
+}
+
 // MA and SUM of a whole period p >= 2. Windows of up to kFreshWindow bars are summed afresh at
 // every bar, to the bit as the tree walk sums them: short averages cross each other on flat
 // minute bars, and a last bit would move such a cross. Longer windows' sums run: each bar adds the new element and takes
-// the one that left the window; every max(64, p) bars it is taken afresh in the order the tree
-// walk adds, and a window without a nonzero element sums to 0.0 exactly, as the tree walk's does.
+// the one that left the window; every max(64, p) bars it is taken afresh (over data with a hole
+// or a zero in the order the tree walk adds), and a window without a nonzero element sums to 0.0
+// exactly, as the tree walk's does.
 // Between two fresh sums at most R = max(64, p) steps of two roundings each separate it from the
 // exact sum, and the tree walk's own sum is p roundings from it, so the two differ by no more
 // than (2R + p)·2^-53 of the largest window's sum of magnitudes over those bars: below 10^-13 of
 // it for any p up to 400, 10^-12 up to 2,700. Sums of whole numbers (volumes) are exact anyway.
-void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int hi, bool average) {
+void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int lo, int end, bool average) {
   const double* x = arena.Register(step.in[0]);
   double* o = arena.Register(step.out);
+  // The bars past the stock's last pad the last block: no bar of the stock reads them, and their
+  // invalid data would send its whole block down the slow road.
+  const int hi = std::max(lo, std::min(end, arena.Bars()));
+  Fill(o, hi, end, FORMULA_INVALID);
   const int p = step.period;
   const double divisor = p;
   if (!SeeFirst(x, lo, hi, &st.first)) return Fill(o, lo, hi, FORMULA_INVALID);
@@ -229,17 +242,39 @@ void WindowSum(const CompiledStep& step, StepState& st, SeriesArena& arena, int 
     else
       st.cleanTo = hi;
     if (st.cleanFrom <= need && (i >= st.resync || (n == p && nonzero == p))) {
-      for (; i < hi; ++i) {
+      // The sums first, then the averages two to a division: the loop carries one addition a bar.
+      // A fresh sum is one chain in the tree walk's order: a window summed in any other order may
+      // differ from it in the last bit, and a mean cut to the cent then shows another cent. The
+      // chain of the next one is added up beside the running sum, over the bars before it
+      // (`fresh` over [its window's first bar, freshTo)), so that neither waits on the other.
+      const int from = i;
+      double fresh = st.fresh;
+      while (i < hi) {
         if (i >= st.resync) {
-          s = 0.0;
-          for (int k = i - p + 1; k <= i; ++k) s += x[k];
+          if (st.freshTo != i || i != st.resync) {
+            fresh = 0.0;
+            for (int k = i - p + 1; k < i; ++k) fresh += x[k];
+          }
+          s = fresh + x[i];
           n = nonzero = p;
           st.resync = i + every;
-        } else {
-          s += x[i] - x[i - p];
+          st.freshTo = -1;
+          o[i++] = s;
         }
-        o[i] = average ? s / divisor : s;
+        const int start = st.resync - p + 1, stop = std::min(hi, st.resync);
+        for (; i < stop && i < start; ++i) o[i] = s += x[i] - x[i - p];
+        if (i == start) fresh = 0.0, st.freshTo = start;
+        if (st.freshTo == i) {
+          for (; i < stop; ++i) {
+            o[i] = s += x[i] - x[i - p];
+            fresh += x[i];
+          }
+          st.freshTo = i;
+        }
+        for (; i < stop; ++i) o[i] = s += x[i] - x[i - p];
       }
+      st.fresh = fresh;
+      if (average) DivideAll(o, from, i, divisor);
     }
   }
   for (; i < hi; ++i) {
@@ -657,6 +692,19 @@ void LaneAt(Lane& l, int i) {
   }
 }
 
+// Whether the R inputs hold no invalid element over the stretch from j0: a mask of them all, one
+// test.
+template <int R>
+inline bool CleanStretch(const double* const* in, int j0) {
+  const Pair2 invalid = {FORMULA_INVALID, FORMULA_INVALID};
+  Mask2 seen = {0.0, 0.0};
+  for (int c = 0; c < R; ++c)
+    for (int k = 0; k < kStretchBars; k += 2) seen = Or(seen, Eq(LoadPair(in[c] + j0 + k), invalid));
+  uint64_t bits[2];
+  std::memcpy(bits, &seen, sizeof bits);
+  return (bits[0] | bits[1]) == 0;
+}
+
 // R recursive averages and the lanes in one loop: the averages' divisions and additions overlap
 // as a hand-written loop's do, and the lanes fill the time they leave. Before its first valid bar
 // a chain stands on that bar itself (the seed, written only when the step says so); invalid bars
@@ -682,8 +730,9 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
   // (ready by then) and the data a few stretches ahead. The averages wait on their divisions; a
   // stretch short enough that the lanes' work after it still fits in the processor's window of
   // pending instructions runs in those waits instead of after them (64 bars cost half again as
-  // much as 8 on MACD). The lanes go every other stretch: half the calls, and still in the waits
-  // (on MACD a tenth less than every stretch; every fourth gains nothing more). The data goes in
+  // much as 8 on MACD). The lanes go every fourth stretch: a quarter of the calls, and still in
+  // the waits (on MACD a tenth less time than every stretch, and every fourth takes 5 instructions
+  // a bar fewer than every other). The data goes in
   // longer pieces: a piece costs a call and the setting up of its loop.
   constexpr int kBars = kStretchBars;
   constexpr int kAheadBars = 32;
@@ -694,8 +743,12 @@ void FusedChains(const double* const* x, double* const* o, StepState* const* st,
     const int j1 = std::min(length, j0 + kBars);
     bool all = true;
     for (int c = 0; c < R; ++c) all &= seeded[c];
-    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left.
-    for (int j = j0; all && j < j1; ++j) {
+    // Once every chain has its seed, nothing but the recurrence and the invalid bars is left; over
+    // a whole stretch without an invalid input (nearly every one) nothing but the recurrence.
+    const bool clean = all && j1 - j0 == kBars && CleanStretch<R>(in, j0);
+    for (int j = j0; clean && j < j1; ++j)
+      for (int c = 0; c < R; ++c) out[c][j] = y[c] = (P[c] * y[c] + Q[c] * in[c][j]) / D[c];
+    for (int j = j0; all && !clean && j < j1; ++j) {
       for (int c = 0; c < R; ++c) {
         const double v = in[c][j];
         const bool valid = Valid(v);

@@ -22,7 +22,7 @@ void RunChains(const CompiledStep* const* steps, StepState* const* states, const
 // lanes up to the stretch before: what it wrote is complete kSkewBars behind the stretch it is in.
 // One loop runs up to kChainsPerLoop averages.
 constexpr int kStretchBars = 8;
-constexpr int kLaneBars = 16;
+constexpr int kLaneBars = 32;
 constexpr int kSkewBars = kLaneBars + kStretchBars;
 constexpr int kChainsPerLoop = 4;
 

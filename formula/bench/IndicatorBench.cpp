@@ -162,12 +162,13 @@ void RunCompiled(benchmark::State& state, const char* text) {
   PerBar(state, (long long)stocks * market.bars);
 }
 
-// ---- C loops of the same numbers, from the same records
+// ---- C loops of the same numbers, from the same records (out of line, so that a count of
+// instructions under callgrind finds them by name)
 
 double Close(const KLineRecord& r) { return r.nClose == 0x7FFFFFFF ? FORMULA_INVALID : r.nClose / kPriceUnit; }
 
 // DIF, DEA and MACD of EMA(12), EMA(26) and EMA(DIF, 9), seeded at the first bar as the engine does.
-void MacdLoop(const KLineRecord* r, int n, double* dif, double* dea, double* macd) {
+__attribute__((noinline)) void MacdLoop(const KLineRecord* r, int n, double* dif, double* dea, double* macd) {
   if (n <= 0) return;
   const double c0 = Close(r[0]);
   double e12 = (11.0 * c0 + 2 * c0) / 13.0, e26 = (25.0 * c0 + 2 * c0) / 27.0;
@@ -185,7 +186,7 @@ void MacdLoop(const KLineRecord* r, int n, double* dif, double* dea, double* mac
 }
 
 // CROSS(MA(C,5),MA(C,10)) AND V>MA(V,5) with running sums.
-void SelectionLoop(const KLineRecord* r, int n, double* close, double* pick) {
+__attribute__((noinline)) void SelectionLoop(const KLineRecord* r, int n, double* close, double* pick) {
   double s5 = 0, s10 = 0, v5 = 0, m5p = 0, m10p = 0;
   for (int i = 0; i < n; ++i) {
     close[i] = Close(r[i]);

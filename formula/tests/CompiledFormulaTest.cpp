@@ -64,9 +64,9 @@ TEST_F(CompiledFormulaTest, TheListingShowsTheStagesOfMacd) {
             "r1 = REC r0 (11*y + 2*x) / 13 lag 0\n"
             "r2 = REC r0 (25*y + 2*x) / 27 lag 0\n"
             "r3 = OP 45 r1 r2 lag 0\n"
-            "r4 = REC r3 (8*y + 2*x) / 10 lag 24\n"
-            "r5 = OP 45 r3 r4 lag 24\n"
-            "r6 = OP 42 r5 2 lag 24\n"
+            "r4 = REC r3 (8*y + 2*x) / 10 lag 40\n"
+            "r5 = OP 45 r3 r4 lag 40\n"
+            "r6 = OP 42 r5 2 lag 40\n"
             "DIF = r3\nDEA = r4\nMACD = r6\n");
 }
 
@@ -121,8 +121,8 @@ TEST_F(CompiledFormulaTest, EveryStepGivesTheTreeWalksNumbers) {
 
 // Averages that read what the fused loop wrote a few bars before them, in blocks longer than that
 // lag (and of lengths that cut the loop's stretches): chains of averages, lanes between them, block
-// steps reading them and read by them, and more averages than one loop takes; a block far longer
-// than the bars is all of them at once.
+// steps reading them and read by them, and more averages than one loop takes; blocks that do not
+// divide the bars (the last one shorter) and one far longer than the bars.
 TEST_F(CompiledFormulaTest, AveragesALagBehindGiveTheTreeWalksNumbers) {
   std::vector<Ohlc> rows;
   for (int i = 0; i < 150; ++i) {
@@ -188,6 +188,52 @@ TEST_F(CompiledFormulaTest, RunningSumsStayWithinATrillionthOfFreshSums) {
       const double want = c.average ? sum / c.n : sum;
       ASSERT_LE(std::fabs(got[i] - want), 1e-12 * (c.average ? magnitude / c.n : magnitude))
           << "line " << c.line << " bar " << i;
+    }
+  }
+}
+
+// Window sums added in any order but the plain one from the window's first bar to its last round
+// apart on these values: whole numbers, with +2^52 and -2^52 in turn at bars 8 apart, so that a
+// sum of every eighth element passes 2^53 and drops an odd unit, while a plain sum, and a running
+// sum that adds the new element and takes away the old one, stays exact. Every bar of MA and SUM,
+// short windows and long, must then equal the plain loop's exactly, in blocks and all at once.
+TEST_F(CompiledFormulaTest, WindowSumsAddInThePlainOrder) {
+  constexpr double kBig = 4503599627370496.0;  // 2^52, from a volume of 2^26 squared
+  std::vector<Ohlc> rows;
+  Series volumes, x;
+  for (int i = 0; i < 900; ++i) {
+    const int at = i % 64;
+    const int sign = at == 3 || at == 11 ? 1 : at == 4 || at == 12 ? -1 : 0;
+    const double small = 1 + 2 * (i * 7 % 5);  // odd, never 0
+    const double close = sign > 0 ? 9 : sign < 0 ? 4 : 1;
+    rows.push_back({close, close, close, close});
+    volumes.push_back(sign ? 67108864.0 : small);
+    x.push_back(sign ? sign * kBig : small);
+  }
+  SetBars(rows, volumes);
+  for (int period : {5, 32, 33, 40, 60, 64, 65, 250}) {
+    SCOPED_TRACE(period);
+    CString text;
+    text.Format("X:=IF(C>5,V*V,IF(C>3,0-V*V,V));S:SUM(X,%d);M:MA(X,%d);", period, period);
+    CExpression formula;
+    ASSERT_EQ(0, formula.Compile(text));
+    CCompiledFormula program;
+    ASSERT_TRUE(program.Compile(&formula)) << program.Reason();
+    int sumLine = -1, meanLine = -1;
+    for (int l = 0; l < program.GetLineCount(); ++l)
+      (program.GetLineName(l) == "S" ? sumLine : program.GetLineName(l) == "M" ? meanLine : l) = l;
+    ASSERT_GE(sumLine, 0);
+    ASSERT_GE(meanLine, 0);
+    for (int block : {512, 48, 0}) {
+      program.SetBlockBars(block);
+      program.Run(arena, &source);
+      for (int i = 0; i < (int)x.size(); ++i) {
+        double sum = 0.0;
+        for (int k = i - period + 1; k <= i && i >= period - 1; ++k) sum += x[k];
+        const double wantSum = i >= period - 1 ? sum : X, wantMean = i >= period - 1 ? sum / period : X;
+        ASSERT_EQ(program.Line(arena, sumLine)[i], wantSum) << "SUM bar " << i << " blocks of " << block;
+        ASSERT_EQ(program.Line(arena, meanLine)[i], wantMean) << "MA bar " << i << " blocks of " << block;
+      }
     }
   }
 }
