@@ -555,3 +555,53 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   Settle();
   EXPECT_FALSE(bar->IsOpen());
 }
+
+// 信息地雷 shows the stock's titles the first time it opens (they are answered while the bar is
+// being made), and opened again over another stock, the titles of the stock now on the page.
+TEST_F(TabsTerminalTest, TheInformationTabBarShowsTheTitlesTheFirstTimeAndAgainForTheStockNowShown) {
+  Start();
+  const CodeInfo first = SampleStockCode(0x1100, 3), next = SampleStockCode(0x1100, 5);
+  CStockInfo* stock = FindStockByCode(&first, FALSE);
+  ASSERT_NE(stock, nullptr);
+  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+  Settle();
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  CViewCutPage* chart = terminal_testing::PageView(page);
+  ASSERT_NE(chart, nullptr);
+  auto shiftEnter = [&] {
+    chart->SetFocus();
+    platform::desktop::KeyDown(VK_SHIFT);
+    platform::desktop::PressKey(VK_RETURN);
+    platform::desktop::KeyUp(VK_SHIFT);
+    Settle();
+  };
+  auto minesPage = [&]() -> CViewInfo* {
+    auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+    CTevSplitViewInfo* view = bar ? bar->GetContentView() : nullptr;
+    return view && view->GetActiveIndex() == 0 ? dynamic_cast<CViewInfo*>(view->GetActivePage()) : nullptr;
+  };
+  shiftEnter();
+  ASSERT_NE(minesPage(), nullptr);
+  EXPECT_EQ(minesPage()->GetTitleItems().GetSize(), 3);
+  shiftEnter();  // closed to its edge
+  ASSERT_FALSE(dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB))->IsOpen());
+  // Another stock typed on the page, 信息地雷 again.
+  chart->SetFocus();
+  platform::desktop::TypeText(std::string(next.szCode, 6));
+  Settle();
+  platform::desktop::PressKey(VK_RETURN);
+  Settle();
+  ASSERT_NE(chart->GetStock(), nullptr);
+  ASSERT_EQ(CString(chart->GetStock()->m_code.szCode, 6), CString(next.szCode, 6));
+  shiftEnter();
+  auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsOpen());
+  CViewInfo* mines = minesPage();
+  ASSERT_NE(mines, nullptr);
+  ASSERT_NE(mines->GetStock(), nullptr);
+  EXPECT_EQ(CString(mines->GetStock()->m_code.szCode, 6), CString(next.szCode, 6));
+  EXPECT_EQ(mines->GetTitleItems().GetSize(), 3) << "信息地雷 is blank";
+  Shot("info-mines-again");
+}
