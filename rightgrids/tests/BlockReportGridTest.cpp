@@ -251,8 +251,7 @@ TEST_F(BlockReportTest, JobRowsAreSavedAndShownAgainWithinTheHour) {
   CGridBlockReport* grid = Refreshed();
   CStockInfo* bank = FindSectorIndex("银行", 2);
   CStockInfo* tech = FindSectorIndex("科技", 2);
-  ASSERT_NE(bank, nullptr);
-  ASSERT_NE(tech, nullptr);
+  ASSERT_TRUE(bank && tech);
   auto report = [&](CStockInfo* sector, double rise, LPCSTR leader) {
     ReportRow(grid, sector, {{BLOCK_COL_RISE, rise}}, leader);
   };
@@ -299,8 +298,7 @@ TEST_F(BlockReportTest, RiseColumnsKeepTheirSignAndTakeTheColourOfTheirMove) {
   CGridBlockReport* grid = Refreshed();
   CStockInfo* bank = FindSectorIndex("银行", 2);
   CStockInfo* tech = FindSectorIndex("科技", 2);
-  ASSERT_NE(bank, nullptr);
-  ASSERT_NE(tech, nullptr);
+  ASSERT_TRUE(bank && tech);
   ReportRow(grid, bank, {{BLOCK_COL_RISE, -0.0934}, {BLOCK_COL_WEIGHTED_RISE, 0.0517}}, "乙股");
   ReportRow(grid, tech, {{BLOCK_COL_RISE, 1.25}, {BLOCK_COL_WEIGHTED_RISE, -2.5}}, "甲股");
   grid->SendMessage(g_nMsgCompileData, 5, 0x2000);
