@@ -454,7 +454,9 @@ int DrawMarkedLines(CDC* dc, const CRect& rect, const CString& cell, BOOL highli
     if (marker == '+' || marker == '-' || marker == ' ' || marker == '?') line = line.Mid(1);
     dc->SetTextColor(colour);
     CRect band(rect.left + 2, top, rect.right - 3, top + height);
-    dc->DrawText(line, line.GetLength(), &band, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    // A column that gave way (no width) shows nothing: right-aligned, its text would fall over
+    // the column before it.
+    if (band.right > band.left) dc->DrawText(line, line.GetLength(), &band, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
     top += height;
     start = end + 2;
   }

@@ -3,6 +3,8 @@
 // cells drawn in their colours.
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -131,6 +133,21 @@ TEST_F(BidAskTest, ShownColumnsHoldTheirWidestLinesAndDeepLevelsGiveWayInANarrow
     if (c.width >= 150) {
       EXPECT_LE(total, client.Width());
     }
+    // A level that gave way draws nothing: its lines would fall over the last shown column.
+    std::set<std::string> shown, hidden;
+    for (int col = 0; col < 6; ++col)
+      for (int row = 0; row < 2; ++row)
+        for (std::string line : Cell(row, col)) {
+          if (!line.empty() && strchr("+- ?", line[0])) line = line.substr(1);
+          (col > levels ? hidden : shown).insert(line);
+        }
+    platform::RecordingDC picture(c.width, 300);
+    platform::DrawRecorder recorder;
+    grid->OnDraw(CDC::FromHandle(picture.Handle()));
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text))
+      if (!shown.count(call.text)) {
+        EXPECT_FALSE(hidden.count(call.text)) << call.text;
+      }
     pane.reset();
   }
 }
