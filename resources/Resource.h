@@ -380,10 +380,11 @@ enum : unsigned {
   ID_OPEN_SPLIT_PAGE = 26045,         // 拆分页面: the built-in split page
   ID_DRAWING_TOOL_FIRST = 30081,      // the drawing tools of the page views
   ID_DRAWING_TOOL_LAST = 30111,
-  ID_FINANCE_CHART_FIRST = 30648,
+  ID_FINANCE_CHART_FIRST = 30648,    // 财务图示\tCtrl+F5
   ID_FINANCE_CHART_LAST = 30654,
   ID_SERVICE_TREE_FIRST = 41122,      // items of the broker service tree
   ID_SERVICE_TREE_LAST = 41222,
+  ID_BID_ASK_DETAIL = 26233,          // 买卖盘明细\tCtrl+P
   ID_BLOCK_FILE_FIRST = 41223,        // sector files of the sector menus
   ID_BLOCK_FILE_LAST = 41437,
 };

@@ -49,6 +49,22 @@ const BlockReportJobInput::Column kReportColumns[] = {
     {BLOCK_COL_LAGGARD, "领跌股票", "BK_LingDie"},     {BLOCK_COL_COUNT, "股票数", "BK_Num"},
 };
 
+// The quote column whose display a report column takes; -1 for a column of the report's own.
+struct DisplayColumn {
+  const char* caption;
+  int catalogueId;
+};
+const DisplayColumn kDisplayColumns[] = {
+    {"涨幅(%)", 10057},   {"权涨幅(%)", 10057}, {"成交量", 10051},  {"成交金额", 10067}, {"成交比率(%)", -1},
+    {"换手率(%)", 10122}, {"市盈率(%)", 10124}, {"领涨股票", -1},   {"领跌股票", -1},    {"股票数", -1},
+};
+const DisplayColumn* FindDisplayColumn(LPCSTR caption) {
+  for (const auto& column : kDisplayColumns)
+    if (caption && strcmp(column.caption, caption) == 0) return &column;
+  return nullptr;
+}
+bool IsRiseCaption(LPCSTR caption) { return caption && strstr(caption, "涨幅(%)") != nullptr; }
+
 void LogReportError(int line, LPCSTR description) {
   CString text;
   text.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "Corvanex", "GridBlockReport", line, description);
@@ -141,6 +157,23 @@ void CGridBlockReport::DefineReportColumns() {
     caption->caption = column.caption;
     m_reportCaptions.Add(caption);
   }
+}
+
+int CGridBlockReport::CaptionToDisplayFlags(LPCSTR caption) {
+  const DisplayColumn* column = FindDisplayColumn(caption);
+  if (column == nullptr) return CGridReportAnalysisBase::CaptionToDisplayFlags(caption);
+  const int flags = column->catalogueId != -1 ? GetEffectiveColumnFlags(column->catalogueId) : -1;
+  if (flags != -1) return flags;
+  const int base = CGridReportAnalysisBase::CaptionToDisplayFlags(caption);
+  return base | (IsRiseCaption(caption) ? 0x60800 : 0x10100);
+}
+
+int CGridBlockReport::CaptionToColorItem(LPCSTR caption) {
+  const DisplayColumn* column = FindDisplayColumn(caption);
+  if (column == nullptr) return CGridReportAnalysisBase::CaptionToColorItem(caption);
+  if (column->catalogueId == -1) return -1;
+  CQvColumnDef* def = GetColumnDefinition(column->catalogueId);
+  return def ? def->m_colorItem : -1;
 }
 
 void CGridBlockReport::SetupColumns(LPCSTR name) {

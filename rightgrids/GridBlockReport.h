@@ -121,6 +121,10 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   void OnClassButton() override { OnAnalysisCommand(ID_BLOCK_REPORT_GROUP); }
   void OnAnswer(const CommNotice* notice) override;
   BOOL CanSwitchColumnSet() override { return FALSE; }
+  // The report's columns take the display of the quote columns they mirror: 涨幅(%) and
+  // 权涨幅(%) show their sign as 涨幅% does.
+  int CaptionToDisplayFlags(LPCSTR caption) override;
+  int CaptionToColorItem(LPCSTR caption) override;
   // The report's menu: 选择股票分类, 重新计算, 打开领跌股票, 打开领涨股票.
   void ShowContextMenu(int x, int y, const CQvCellId& cell) override;
 

@@ -325,7 +325,9 @@ void CGridBuySellOrder::AppendPushedSnapshot(const BYTE* record, int length) {
       s.askPrice[k] = At<int>(record, 96 + 8 * k), s.askVolume[k] = At<int>(record, 100 + 8 * k);
     }
   }
-  const int hand = hk || futures ? 1 : GetHandSizeEx(&stock->m_code, record);
+  // Shares per hand of the stock's type, as for answers: where a quote answer's record keeps its
+  // hand size, a push record of this layout keeps its ask 2 price.
+  const int hand = hk || futures ? 1 : GetHandSize(&stock->m_code, 0);
   // Identical pushes add nothing: compare the column-0 text with the last row's.
   char shown[48];
   FormatDoubleText((double)volume, 0, std::max(1, hand), 0, shown, 0);
@@ -452,7 +454,9 @@ int DrawMarkedLines(CDC* dc, const CRect& rect, const CString& cell, BOOL highli
     if (marker == '+' || marker == '-' || marker == ' ' || marker == '?') line = line.Mid(1);
     dc->SetTextColor(colour);
     CRect band(rect.left + 2, top, rect.right - 3, top + height);
-    dc->DrawText(line, line.GetLength(), &band, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    // A column that gave way (no width) shows nothing: right-aligned, its text would fall over
+    // the column before it.
+    if (band.right > band.left) dc->DrawText(line, line.GetLength(), &band, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
     top += height;
     start = end + 2;
   }

@@ -60,8 +60,13 @@ CDialogBarBaseEx::CDialogBarBaseEx() {
 CDialogBarBaseEx* CDialogBarBaseEx::CreateForFrame(CQvChildFrame* frame) {
   if (!frame) return nullptr;
   auto* bar = new CDialogBarBaseEx;
-  if (!CreateTableBar(bar, frame, kInfoTabBarStyle, BAR_ID_INFO_TAB)) return nullptr;
+  // The frame hands answers to the bar it knows: the tabs ask for their titles while the bar is
+  // being made, and the answers may come before the making ends.
   frame->SetPageBar(BAR_ID_INFO_TAB, bar);
+  if (!CreateTableBar(bar, frame, kInfoTabBarStyle, BAR_ID_INFO_TAB)) {
+    frame->SetPageBar(BAR_ID_INFO_TAB, nullptr);
+    return nullptr;
+  }
   bar->ShowWindow(SW_SHOWNA);
   bar->LayoutChild();
   frame->RecalcLayout();
@@ -159,7 +164,21 @@ HCURSOR CDialogBarBaseEx::GetEdge(CRect& rect, int width, int mode) {
 }
 
 void CDialogBarBaseEx::FollowStock(CStockInfo* stock) {
-  if (m_pContent && ::IsWindow(m_pContent->m_hWnd) && stock) m_pContent->SetTargetStock(stock, 0, 0, nullptr);
+  if (!m_pContent || !::IsWindow(m_pContent->m_hWnd) || !stock) return;
+  // The pages take the stock without asking (they drop the old stock's titles); the one shown asks.
+  m_pContent->SetTargetStock(stock, 0, 0, nullptr);
+  RefreshShownPage();
+}
+
+void CDialogBarBaseEx::SetOpen(int mode) {
+  CDlgToolBarBase::SetOpen(mode);
+  RefreshShownPage();
+}
+
+void CDialogBarBaseEx::RefreshShownPage() {
+  if (!m_pContent || !::IsWindow(m_pContent->m_hWnd) || !::IsWindow(m_hWnd) || !IsOpen()) return;
+  auto* page = DYNAMIC_DOWNCAST(CViewInfo, m_pContent->GetActivePage());
+  if (page && page->GetStock()) page->Redraw();
 }
 
 LRESULT CDialogBarBaseEx::OnCommData(WPARAM wParam, LPARAM lParam) {

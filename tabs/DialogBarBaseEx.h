@@ -28,6 +28,8 @@ class CDialogBarBaseEx : public CDlgToolBarBase, public CInfoTabBarLink {
 
   // A quote view of the page changed its stock.
   void FollowStock(CStockInfo* stock) override;
+  // Opened again, the page shown asks for what its stock has now.
+  void SetOpen(int mode) override;
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -36,6 +38,8 @@ class CDialogBarBaseEx : public CDlgToolBarBase, public CInfoTabBarLink {
   // The tabs of the bar: the two information pages, then the profile's web pages.
   void CreateInfoTabs();
   CViewCutPage* AddInfoTab(LPCSTR caption, DWORD id, int image, BOOL activate, const CodeInfo* code);
+  // The shown page asks again for its stock's information, while the bar is open.
+  void RefreshShownPage();
 
   CTevSplitViewInfo* m_pContent = nullptr;
 };

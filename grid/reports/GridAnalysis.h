@@ -113,8 +113,10 @@ class CGridReportAnalysisBase : public CQvGridTable {
   int ColumnIdOfCaption(LPCSTR caption);
   int GetColumnKind(int columnId);
   void RebuildColumnKinds();
-  static int CaptionToDisplayFlags(LPCSTR caption);
-  static int CaptionToColorItem(LPCSTR caption);
+  // The display flags and colour item a result column of this caption takes; a report with
+  // captions of its own answers for them.
+  virtual int CaptionToDisplayFlags(LPCSTR caption);
+  virtual int CaptionToColorItem(LPCSTR caption);
   // Opens the formula chooser for a command (29864-29867, 29870, 29871).
   void OpenFormulaChooser(int command);
 

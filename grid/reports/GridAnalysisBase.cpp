@@ -427,8 +427,8 @@ void CGridReportAnalysisBase::AddStockResult(const CalcStockResult* record) {
 
 int CGridReportAnalysisBase::CaptionToDisplayFlags(LPCSTR caption) {
   const int id = CatalogueIdOfCaption(caption);
-  if (id != -1)
-    if (CQvColumnDef* def = GetColumnDefinition(id)) return def->m_flags | COLFLAG_ABS_SORT;
+  const int flags = id != -1 ? GetEffectiveColumnFlags(id) : -1;
+  if (flags != -1) return flags | COLFLAG_ABS_SORT;
   return COLFLAG_NUMBER | COLFLAG_FLOAT | COLFLAG_AUTO;
 }
 

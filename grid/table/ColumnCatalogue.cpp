@@ -583,6 +583,12 @@ int g_scratchFormat = 38;
 
 }  // namespace
 
+int GetEffectiveColumnFlags(int id) {
+  CQvColumnDef* entry = GetColumnDefinition(id);
+  if (entry == nullptr) return -1;
+  return entry->m_flags == -1 ? DefaultFlagsOf((WORD)id) : entry->m_flags;
+}
+
 CQvGridColumn::CQvGridColumn(int id) : m_id((short)id) {
   m_caption = GetColumnCaption(id);
   CQvColumnDef* entry = GetDefinition();

@@ -123,6 +123,9 @@ CQvColumnDef* GetColumnDefinition(int id);
 BOOL IsColumnInCatalogue(int id);
 CString GetColumnCaption(int id);
 int* GetColumnDisplayFlags(int id);
+// The display flags a column of the id shows with: its entry's, or the defaults of the id while
+// the entry leaves them open (-1); -1 without an entry.
+int GetEffectiveColumnFlags(int id);
 int* GetColumnHeaderFormat(int id);
 // Member ids end at -1 or 0.
 void SetColumnGroupCaption(LPCSTR caption, int mainId, ...);

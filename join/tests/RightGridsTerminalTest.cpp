@@ -15,6 +15,7 @@
 
 #include "app/AppMain.h"
 #include "app/DlgToolBars.h"
+#include "charts/trend/CutStockTrend.h"
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "display/Desktop.h"
@@ -140,6 +141,16 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     }
     return ticks;
   }
+  // A key with a modifier held, pressed on the active page's view as a user does.
+  void PressChord(UINT modifier, UINT key) {
+    CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    platform::desktop::KeyDown(modifier);
+    platform::desktop::PressKey(key);
+    platform::desktop::KeyUp(modifier);
+    Settle();
+  }
   CStockInfo* OpenKLine() {
     const CodeInfo code = SampleStockCode(0x1100, 3);
     CStockInfo* stock = FindStockByCode(&code, FALSE);
@@ -228,14 +239,15 @@ TEST_F(RightGridsTerminalTest, OfflineTheGridPanesShowTheStocksOwnNumbers) {
 }
 
 // 财务图示 from the K-line page's commands: the finance chart page of the stock, one bar a year.
+// 财务图示 (Ctrl+F5 on a stock's K-line page): the stock's finance items year by year; the K-line page
+// does not take the key for its F5 (the intraday chart).
 TEST_F(RightGridsTerminalTest, TheFinanceChartPageShowsTheStocksYearlyItems) {
   Start();
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
   CTerminalPageFrame* page = terminal_testing::ActivePage();
   ASSERT_NE(page, nullptr);
-  page->SendMessage(WM_COMMAND, 30648, 0);
-  Settle();
+  ASSERT_NO_FATAL_FAILURE(PressChord(VK_CONTROL, VK_F5));
   CTerminalPageFrame* chart = terminal_testing::ActivePage();
   ASSERT_NE(chart, nullptr);
   auto* view = DYNAMIC_DOWNCAST(CQvGraphicFinanceView, chart->GetCutPageView());
@@ -356,7 +368,7 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
     for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
       std::vector<BYTE> bytes;
       ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
-      double change = 0, volume = 0;
+      double change = 0, volume = 0, weighted = 0, weights = 0;
       int counted = 0, listed = 0;
       for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
         CodeInfo code;
@@ -369,6 +381,12 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
         ASSERT_NE(member, nullptr);
         const double base = member->m_nPrevClose ? member->m_nPrevClose : 1;
         change += (it->second.latest - base) * 100.0 / base;
+        // Weighed by the tradable shares (kept in 万 in the finance record, counted in hands).
+        const CurrentFinance* finance = FindFinanceRecord(&code);
+        double capital = finance ? finance->f[11157 - 11149] * 100.0 : 0;
+        if (capital == 0) capital = 1;
+        weighted += capital * (it->second.latest - base) * 100.0 / base;
+        weights += capital;
         volume += (double)((unsigned)it->second.volume / 100u);
         ++counted;
       }
@@ -377,6 +395,14 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
       const StockResultMap* cells = report->FindResults(index);
       ASSERT_NE(cells, nullptr) << (LPCSTR)keys[k];
       EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)keys[k];
+      EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_WEIGHTED_RISE)), weighted / weights, 0.011)
+          << (LPCSTR)keys[k];
+      // Both say which way they moved, as the text of 涨幅% does.
+      for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, change / counted),
+                                      std::make_pair(BLOCK_COL_WEIGHTED_RISE, weighted / weights)}) {
+        const CString text = report->GetCellText(cells, id);
+        if (std::fabs(value) >= 0.01) EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)keys[k] << " " << (LPCSTR)text;
+      }
       EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)keys[k];
       // The volume is shown scaled (万, 亿) with two decimals.
       ByteTwoTexts* cell = nullptr;
@@ -665,14 +691,17 @@ TEST_F(RightGridsTerminalTest, TheDateDialogOfTheIntervalReportRunsItAgainOverTh
   Shot("interval-report-later-start");
 }
 
-// 买卖盘明细 (Ctrl+P) from a K-line page: the day's snapshots of the stock from the station, one row
-// each, as the station keeps them; the day before has none in the sample.
+// 买卖盘明细 (Ctrl+P on a stock's intraday page): the day's snapshots of the stock from the station,
+// one row each, as the station keeps them; the day before has none in the sample.
 TEST_F(RightGridsTerminalTest, TheBidAskDetailPageListsTheDaysSnapshots) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
   CStockInfo* stock = OpenKLine();
   ASSERT_NE(stock, nullptr);
-  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, 26233, 0);
+  ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
   Settle();
+  ASSERT_NE(dynamic_cast<CCutStockTrend*>(terminal_testing::PageView(terminal_testing::ActivePage())->GetCurrentPane()),
+            nullptr);
+  ASSERT_NO_FATAL_FAILURE(PressChord(VK_CONTROL, 'P'));
   auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
   ASSERT_NE(view, nullptr);
   auto* grid = DYNAMIC_DOWNCAST(CGridHisBuySellOrder, view->GetGridWindow());

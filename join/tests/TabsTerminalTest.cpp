@@ -88,6 +88,35 @@ std::string Key(const CodeInfo& code) { return std::to_string(code.wMarketType) 
 
 struct TabsTerminalTest : terminal_testing::TerminalTest {
   TabsTerminalTest() : TerminalTest(30, terminal_testing::kSampleDayAfternoon) {}
+  // The K-line page of a sample stock, its frame and its chart view.
+  void OpenKLineOf(const CodeInfo& code, CTerminalPageFrame*& page, CViewCutPage*& chart) {
+    CStockInfo* stock = FindStockByCode(&code, FALSE);
+    ASSERT_NE(stock, nullptr);
+    ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
+    Settle();
+    page = terminal_testing::ActivePage();
+    ASSERT_NE(page, nullptr);
+    chart = terminal_testing::PageView(page);
+    ASSERT_NE(chart, nullptr);
+  }
+  // A code typed on the chart and Enter: the chart turns to that stock.
+  void TypeStock(CViewCutPage* chart, const CodeInfo& code) {
+    chart->SetFocus();
+    platform::desktop::TypeText(std::string(code.szCode, 6));
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+    ASSERT_NE(chart->GetStock(), nullptr);
+    ASSERT_EQ(CString(chart->GetStock()->m_code.szCode, 6), CString(code.szCode, 6));
+  }
+  // Shift+Enter on the chart, as a user presses it.
+  void ShiftEnter(CViewCutPage* chart) {
+    chart->SetFocus();
+    platform::desktop::KeyDown(VK_SHIFT);
+    platform::desktop::PressKey(VK_RETURN);
+    platform::desktop::KeyUp(VK_SHIFT);
+    Settle();
+  }
   CTableBaseWnd* ReportBar() {
     CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
     return view ? DYNAMIC_DOWNCAST(CTableBaseWnd, view->GetTableWnd()) : nullptr;
@@ -467,14 +496,9 @@ TEST_F(TabsTerminalTest, AChartInsertedBeforeAnyStockWasChosenShowsTheFirstKnown
 TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsTheStock) {
   Start();
   const CodeInfo first = SampleStockCode(0x1100, 3);
-  CStockInfo* stock = FindStockByCode(&first, FALSE);
-  ASSERT_NE(stock, nullptr);
-  ASSERT_NE(terminal::OpenStockKLinePage(stock), nullptr);
-  Settle();
-  CTerminalPageFrame* page = terminal_testing::ActivePage();
-  ASSERT_NE(page, nullptr);
-  CViewCutPage* chart = terminal_testing::PageView(page);
-  ASSERT_NE(chart, nullptr);
+  CTerminalPageFrame* page = nullptr;
+  CViewCutPage* chart = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenKLineOf(first, page, chart));
   // The chart's right panel (the main window's right bar) stays beside the chart while the bar's
   // information pages come and go under it.
   auto rightBarShown = [] {
@@ -484,11 +508,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
            static_cast<CWnd*>(right)->IsWindowVisible();
   };
   ASSERT_TRUE(rightBarShown());
-  chart->SetFocus();
-  platform::desktop::KeyDown(VK_SHIFT);
-  platform::desktop::PressKey(VK_RETURN);
-  platform::desktop::KeyUp(VK_SHIFT);
-  Settle();
+  ShiftEnter(chart);
   auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->IsWindowVisible());
@@ -522,13 +542,7 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
 
   // The chart turns to another stock: the bar's pages follow it.
   const CodeInfo next = SampleStockCode(0x1100, 5);
-  chart->SetFocus();
-  platform::desktop::TypeText(std::string(next.szCode, 6));
-  Settle();
-  platform::desktop::PressKey(VK_RETURN);
-  Settle();
-  ASSERT_NE(chart->GetStock(), nullptr);
-  ASSERT_EQ(Key(chart->GetStock()->m_code), Key(next));
+  ASSERT_NO_FATAL_FAILURE(TypeStock(chart, next));
   ASSERT_NE(mines->GetStock(), nullptr);
   EXPECT_EQ(Key(mines->GetStock()->m_code), Key(next));
   // A click on 分类资料 shows that page.
@@ -554,4 +568,36 @@ TEST_F(TabsTerminalTest, ShiftEnterOnAChartDocksTheInformationTabBarThatFollowsT
   page->SendMessage(WM_COMMAND, 29875, 0);
   Settle();
   EXPECT_FALSE(bar->IsOpen());
+}
+
+// 信息地雷 shows the stock's titles the first time it opens (they are answered while the bar is
+// being made), and opened again over another stock, the titles of the stock now on the page.
+TEST_F(TabsTerminalTest, TheInformationTabBarShowsTheTitlesTheFirstTimeAndAgainForTheStockNowShown) {
+  Start();
+  const CodeInfo first = SampleStockCode(0x1100, 3), next = SampleStockCode(0x1100, 5);
+  CTerminalPageFrame* page = nullptr;
+  CViewCutPage* chart = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenKLineOf(first, page, chart));
+  auto minesPage = [&]() -> CViewInfo* {
+    auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+    CTevSplitViewInfo* view = bar ? bar->GetContentView() : nullptr;
+    return view && view->GetActiveIndex() == 0 ? dynamic_cast<CViewInfo*>(view->GetActivePage()) : nullptr;
+  };
+  ShiftEnter(chart);
+  ASSERT_NE(minesPage(), nullptr);
+  EXPECT_EQ(minesPage()->GetTitleItems().GetSize(), 3);
+  ShiftEnter(chart);  // closed to its edge
+  ASSERT_FALSE(dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB))->IsOpen());
+  // Another stock typed on the page, 信息地雷 again.
+  ASSERT_NO_FATAL_FAILURE(TypeStock(chart, next));
+  ShiftEnter(chart);
+  auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->IsOpen());
+  CViewInfo* mines = minesPage();
+  ASSERT_NE(mines, nullptr);
+  ASSERT_NE(mines->GetStock(), nullptr);
+  EXPECT_EQ(CString(mines->GetStock()->m_code.szCode, 6), CString(next.szCode, 6));
+  EXPECT_EQ(mines->GetTitleItems().GetSize(), 3) << "信息地雷 is blank";
+  Shot("info-mines-again");
 }

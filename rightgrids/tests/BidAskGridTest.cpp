@@ -3,6 +3,8 @@
 // cells drawn in their colours.
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "chartbase/PublicData.h"
 #include "grid/ctrl/GridLook.h"
@@ -131,6 +133,21 @@ TEST_F(BidAskTest, ShownColumnsHoldTheirWidestLinesAndDeepLevelsGiveWayInANarrow
     if (c.width >= 150) {
       EXPECT_LE(total, client.Width());
     }
+    // A level that gave way draws nothing: its lines would fall over the last shown column.
+    std::set<std::string> shown, hidden;
+    for (int col = 0; col < 6; ++col)
+      for (int row = 0; row < 2; ++row)
+        for (std::string line : Cell(row, col)) {
+          if (!line.empty() && strchr("+- ?", line[0])) line = line.substr(1);
+          (col > levels ? hidden : shown).insert(line);
+        }
+    platform::RecordingDC picture(c.width, 300);
+    platform::DrawRecorder recorder;
+    grid->OnDraw(CDC::FromHandle(picture.Handle()));
+    for (const auto& call : recorder.Calls(platform::DrawKind::Text))
+      if (!shown.count(call.text)) {
+        EXPECT_FALSE(hidden.count(call.text)) << call.text;
+      }
     pane.reset();
   }
 }
@@ -204,7 +221,12 @@ TEST_F(BidAskTest, PushesOfTheStockAppendARowOnceEach) {
   auto push = [&](int minute, int price, DWORD volume) {
     Packet p = Push(stock->m_code, 112);
     p.Put<SHORT>(20 + 8, (SHORT)minute).Put<DWORD>(20 + 12, volume).Put<int>(20 + 44, price);
-    p.Put<int>(20 + 56, 9990).Put<int>(20 + 60, 300).Put<int>(20 + 96, 10010).Put<int>(20 + 100, 700);
+    // Five levels a side, as a station pushes them: the ask 2 price lies where a quote answer's
+    // record keeps a hand size, and is no hand size here.
+    for (int k = 0; k < 5; ++k) {
+      p.Put<int>(20 + 56 + 8 * k, 9990 - 10 * k).Put<int>(20 + 60 + 8 * k, 300);
+      p.Put<int>(20 + 96 + 8 * k, 10010 + 10 * k).Put<int>(20 + 100 + 8 * k, 700);
+    }
     return p;
   };
   Packet first = push(5, 10010, 300), same = push(5, 10010, 300), later = push(6, 9990, 200);
@@ -219,7 +241,12 @@ TEST_F(BidAskTest, PushesOfTheStockAppendARowOnceEach) {
   EXPECT_EQ(lines[0], "09:36");
   EXPECT_EQ(lines[2], "?2");
   EXPECT_EQ(lines[3], "-卖");
-  EXPECT_EQ(Cell(1, 1)[1], "?7");
+  // Every volume in hands of 100 shares.
+  for (int col = 1; col <= 3; ++col) {
+    EXPECT_EQ(Cell(1, col)[1], "?7") << col;
+    EXPECT_EQ(Cell(1, col)[3], "?3") << col;
+  }
+  EXPECT_EQ(Cell(1, 0)[2], "?3");
   // Another stock's push adds nothing.
   Packet other = push(8, 9990, 500);
   other.Put<CodeInfo>(20, Stock(0x1101, "600001")->m_code);

@@ -2,14 +2,17 @@
 // endless refreshes, the quote snapshot with its log, and results kept in the report file.
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "RightGridFixture.h"
 #include "chartbase/SectorLists.h"
 #include "foundation/FileRoutines.h"
+#include "grid/ctrl/GridLook.h"
 #include "grid/table/ColumnCatalogue.h"
 #include "rightgrids/GridBlockReport.h"
+#include "win32/RecordingDC.h"
 
 using namespace rightgridtest;
 
@@ -94,6 +97,18 @@ struct BlockReportTest : RightGridFixture {
     grid->SendMessage(g_nMsgCompileData, ID_BLOCK_REPORT_RUN, (LPARAM)-1);
     EXPECT_TRUE(PumpUntil([&] { return !grid->GetGroups().empty(); }));
     return grid;
+  }
+  // One row of the sector report job: the sector's values and its leading stock.
+  static void ReportRow(CGridBlockReport* grid, CStockInfo* sector, std::initializer_list<std::pair<int, double>> values,
+                        LPCSTR leader) {
+    CalcOutput output;
+    for (const auto& [id, value] : values) output.values.SetAt(id, value);
+    if (leader) output.texts.SetAt(BLOCK_COL_LEADER, leader);
+    CPtrArray outputs;
+    outputs.Add(&output);
+    CalcStockResult result{&outputs, sector};
+    CalcProgress record{6, 1, &result};
+    grid->SendMessage(g_nMsgCompileData, 4, (LPARAM)&record);
   }
   static std::set<std::string> RowNames(CGridBlockReport* grid) {
     std::set<std::string> names;
@@ -236,17 +251,9 @@ TEST_F(BlockReportTest, JobRowsAreSavedAndShownAgainWithinTheHour) {
   CGridBlockReport* grid = Refreshed();
   CStockInfo* bank = FindSectorIndex("银行", 2);
   CStockInfo* tech = FindSectorIndex("科技", 2);
-  ASSERT_NE(bank, nullptr);
-  ASSERT_NE(tech, nullptr);
+  ASSERT_TRUE(bank && tech);
   auto report = [&](CStockInfo* sector, double rise, LPCSTR leader) {
-    CalcOutput output;
-    output.values.SetAt(BLOCK_COL_RISE, rise);
-    output.texts.SetAt(BLOCK_COL_LEADER, leader);
-    CPtrArray outputs;
-    outputs.Add(&output);
-    CalcStockResult result{&outputs, sector};
-    CalcProgress record{6, 1, &result};
-    grid->SendMessage(g_nMsgCompileData, 4, (LPARAM)&record);
+    ReportRow(grid, sector, {{BLOCK_COL_RISE, rise}}, leader);
   };
   report(bank, 1.5, "乙股");
   report(tech, -2.25, "甲股");
@@ -283,4 +290,44 @@ TEST_F(BlockReportTest, JobRowsAreSavedAndShownAgainWithinTheHour) {
   }
   ASSERT_EQ(order.size(), 2u);
   EXPECT_EQ(order[0] < order[1], again->GetSortAscending() != FALSE);
+}
+
+// 涨幅(%) and 权涨幅(%) take the look of the quote report's 涨幅%: the sign is kept in the text and a
+// fall is drawn in the falling colour, a rise in the rising one, whichever column holds it.
+TEST_F(BlockReportTest, RiseColumnsKeepTheirSignAndTakeTheColourOfTheirMove) {
+  CGridBlockReport* grid = Refreshed();
+  CStockInfo* bank = FindSectorIndex("银行", 2);
+  CStockInfo* tech = FindSectorIndex("科技", 2);
+  ASSERT_TRUE(bank && tech);
+  ReportRow(grid, bank, {{BLOCK_COL_RISE, -0.0934}, {BLOCK_COL_WEIGHTED_RISE, 0.0517}}, "乙股");
+  ReportRow(grid, tech, {{BLOCK_COL_RISE, 1.25}, {BLOCK_COL_WEIGHTED_RISE, -2.5}}, "甲股");
+  grid->SendMessage(g_nMsgCompileData, 5, 0x2000);
+  const int rise = grid->FindColumnById(BLOCK_COL_RISE), weighted = grid->FindColumnById(BLOCK_COL_WEIGHTED_RISE);
+  const int name = grid->FindColumnById(COLID_NAME);
+  ASSERT_GE(rise, 0);
+  ASSERT_GE(weighted, 0);
+  std::map<std::string, std::pair<std::string, std::string>> shown;
+  for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+    shown[(LPCSTR)grid->GetItemText(r, name)] = {(LPCSTR)grid->GetItemText(r, rise), (LPCSTR)grid->GetItemText(r, weighted)};
+  EXPECT_EQ(shown["银行"], std::make_pair(std::string("-0.09"), std::string("+0.05")));
+  EXPECT_EQ(shown["科技"], std::make_pair(std::string("+1.25"), std::string("-2.50")));
+
+  // Drawn: each value with its sign (its whole part, then its decimals in the number font), in the
+  // colour of its move.
+  grid->MoveWindow(0, 0, 1200, 300);
+  platform::RecordingDC picture(1200, 300);
+  platform::DrawRecorder recorder;
+  grid->OnDraw(CDC::FromHandle(picture.Handle()));
+  std::map<std::string, COLORREF> colours;
+  for (const auto& call : recorder.Calls(platform::DrawKind::Text)) colours[call.text] = call.textColor;
+  const struct {
+    const char* whole;
+    const char* decimals;
+    const char* colour;
+  } kDrawn[] = {{"-0", "09", "下跌"}, {"+0", "05", "上涨"}, {"+1", "25", "上涨"}, {"-2", "50", "下跌"}};
+  for (const auto& drawn : kDrawn)
+    for (const char* part : {drawn.whole, drawn.decimals}) {
+      ASSERT_TRUE(colours.count(part)) << part;
+      EXPECT_EQ(colours[part], GridColor(drawn.colour)) << part;
+    }
 }
