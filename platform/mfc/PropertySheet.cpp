@@ -240,11 +240,13 @@ BOOL CPropertySheet::ShowPage(int nPage) {
   CPropertyPage* pNew = GetPage(nPage);
   CTabCtrl* pTab = GetTabControl();
   if (pNew->m_hWnd == nullptr) {
-    // A page is built the first time it is shown, as a child of the sheet.
+    // A page is built the first time it is shown, as a child of the sheet. Page templates say
+    // WS_DISABLED and WS_CAPTION for the resource editor; the sheet drops both.
     const platform::DialogTemplate* templ = platform::FindDialogTemplate(pNew->m_lpszTemplateName);
     if (templ == nullptr) return FALSE;
     platform::DialogTemplate child = *templ;
-    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME)) |
+                  WS_CHILD | DS_CONTROL;
     pNew->m_pParentWnd = this;
     if (!pNew->CreateIndirect(&child, this)) return FALSE;
   }
