@@ -45,6 +45,11 @@ BOOL CPropertyPage::OnApply() {
   return TRUE;
 }
 
+BOOL CPropertyPage::PreTranslateMessage(MSG* pMsg) {
+  if (m_pSheet == nullptr || m_pSheet->m_hWnd == nullptr) return CDialog::PreTranslateMessage(pMsg);
+  return CWnd::PreTranslateMessage(pMsg);  // tool tips only
+}
+
 void CPropertyPage::SetModified(BOOL bChanged) {
   m_bModified = bChanged;
   if (m_pSheet != nullptr && m_pSheet->m_hWnd != nullptr) {

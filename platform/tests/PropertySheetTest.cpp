@@ -219,19 +219,21 @@ TEST_F(PropertySheetTest, TabsTurnPagesThatAgreeToBeLeft) {
 }
 
 // A page whose template says disabled, as page templates do, is shown enabled: the user's clicks
-// and keys reach its controls.
+// and keys reach its controls, and the focus starts in it.
 TEST_F(PropertySheetTest, APageOfADisabledTemplateTakesClicksAndKeys) {
   CRightsPage b;
   CNotePage c;
   CScriptedSheet sheet;
   sheet.AddPage(&b);
   sheet.AddPage(&c);
+  sheet.SetActivePage(1);
   bool enabled = false;
+  int firstFocus = 0;
   CString typed;
   sheet.steps = [&](CScriptedSheet* s, int step) {
     switch (step) {
       case 0:
-        s->SetActivePage(1);
+        firstFocus = ::GetDlgCtrlID(::GetFocus());
         enabled = c.IsWindowEnabled() && ::IsWindowEnabled(::GetDlgItem(c.m_hWnd, IDC_PRESS));
         desk::ClickClient(::GetDlgItem(c.m_hWnd, IDC_PRESS), 5, 5);
         desk::ClickClient(::GetDlgItem(c.m_hWnd, IDC_NOTE), 5, 5);
@@ -246,6 +248,7 @@ TEST_F(PropertySheetTest, APageOfADisabledTemplateTakesClicksAndKeys) {
   };
   EXPECT_EQ(sheet.DoModal(), IDCANCEL);
   EXPECT_TRUE(enabled);
+  EXPECT_EQ(firstFocus, IDC_NOTE);  // the page's first control, not the sheet's OK
   EXPECT_EQ(c.m_pressed, 1);
   EXPECT_STREQ((LPCSTR)typed, "600");
 }
