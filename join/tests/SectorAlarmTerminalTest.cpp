@@ -183,13 +183,16 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   std::vector<std::string> steps;
   modals.step = [&](HWND dialog, const std::string& caption, int visit) {
     CWnd* window = CWnd::FromHandlePermanent(dialog);
+    // A dialog that never reaches its next phase fails the test instead of hanging it.
     if (visit > 3000) {
       ADD_FAILURE() << caption << " stuck in phase " << phase;
       ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
       return true;
     }
+    // A prompt the walk did not expect is named among its steps (and so fails it), then answered.
     if (caption == "提示" && visit == 0) {
-      for (const auto& m : modals.met) if (m.hwnd == dialog) steps.push_back(m.text);
+      for (const auto& met : modals.met)
+        if (met.hwnd == dialog) steps.push_back(met.text);
       ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
       return true;
     }
