@@ -7,6 +7,7 @@
 #include "foundation/ProgramPaths.h"
 #include "foundation/RunLog.h"
 #include "globals/Messages.h"
+#include "jobs/picker/SelectStockDlg.h"
 #include "market/Records.h"
 #include "market/StockFind.h"
 #include "pageframe/FrameKeys.h"
@@ -304,9 +305,15 @@ void CHQAlarmSetPageStock::ClearAll() {
 }
 
 void CHQAlarmSetPageStock::OnAdd() {
-  // The keyboard wizard opens at the page; its choice comes back as "Compile Drag Data".
-  MSG key{m_hWnd, WM_CHAR, '6', 0};
-  OpenKeyboardWizardOnKey(this, &key);
+  // The button is no key for the keyboard wizard: it opens the stock picker, where several
+  // stocks can be chosen at once (typing over the page still opens the wizard).
+  CSelectStockDlg picker(this);
+  CPtrArray chosen;
+  picker.m_nMode = PICK_SEVERAL;
+  picker.m_pResultArray = &chosen;
+  if (picker.DoModal() != IDOK) return;
+  for (INT_PTR i = 0; i < chosen.GetSize(); ++i) AddStock(static_cast<CStockInfo*>(chosen[i]));
+  m_stockList.SetFocus();
 }
 
 void CHQAlarmSetPageStock::OnShowOnHit() { m_nShowOnHit = IsDlgButtonChecked(IDC_ALARM_SHOW_ON_HIT) == BST_CHECKED; }
@@ -394,7 +401,9 @@ BOOL CHQAlarmSetSheet::OnInitDialog() {
     ok->ShowWindow(SW_SHOW);
   }
   SetActivePage(&m_stockPage);
-  return TRUE;
+  // The stock page gave its list the focus: TRUE would hand it to the sheet's first button, and
+  // keys typed over the page would never reach the keyboard wizard.
+  return FALSE;
 }
 
 BOOL CHQAlarmSetSheet::Confirm() {

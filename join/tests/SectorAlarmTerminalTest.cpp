@@ -20,10 +20,13 @@
 #include "chartbase/SectorLists.h"
 #include "chartbase/SettingsFiles.h"
 #include "foundation/FileRoutines.h"
+#include "display/Desktop.h"
+#include "formulastore/KeyboardWizard.h"
 #include "foundation/ProgramPaths.h"
 #include "globals/Messages.h"
 #include "jobs/alarm/DlgHQAlarmList.h"
 #include "jobs/alarm/HQAlarmSetSheet.h"
+#include "jobs/picker/SelectStockDlg.h"
 #include "jobs/sectors/AddToBlockDlg.h"
 #include "jobs/sectors/BlockDialogs.h"
 #include "join/SectorAlarmHost.h"
@@ -154,25 +157,150 @@ TEST_F(SectorAlarmTerminalTest, APriceAlarmFiresOnAStationPushAndIsListed) {
   ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); }, 20000));
   CStockList* list = GetMarketList(0x1100);
   ASSERT_TRUE(list && list->GetCount() > 0);
-  CStockInfo* stock = list->GetStock(0);
+  // A Shanghai A share: its code typed over the sheet names it alone.
+  CStockInfo* stock = nullptr;
+  for (int i = 0; i < list->GetCount() && !stock; ++i)
+    if (list->GetStock(i)->m_code.szCode[0] == '6') stock = list->GetStock(i);
+  ASSERT_NE(stock, nullptr);
+  const std::string code(stock->m_code.szCode, 6);
   for (UINT id : {ID_ALARM_SETTINGS, ID_ALARM_LIST, ID_ALARM_SWITCH}) EXPECT_TRUE(Offered(id)) << id;
 
-  // 预警设置: the stock watched with an upper break price far below any price it trades at.
-  modals.step = [stock](HWND dialog, const std::string& caption, int visit) {
-    if (caption != "预警设置" || visit != 0) return false;
-    auto* sheet = static_cast<CHQAlarmSetSheet*>(CWnd::FromHandlePermanent(dialog));
-    EXPECT_TRUE(sheet->m_stockPage.AddStock(stock));
-    sheet->m_stockPage.m_workRecords[sheet->m_stockPage.m_workRecords.GetSize() - 1].upper = 0.001;
-    sheet->m_stockPage.m_nShowOnHit = 1;
-    ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
-    return true;
+  // 预警设置 as a user fills it: the code typed over the stock page and taken in the keyboard
+  // wizard; a second stock from the picker that 增加 opens; 修改 gives the first an upper break
+  // price far below any price it trades at; the pop-up box ticked; 确定.
+  auto click = [](HWND window) {
+    CRect rc;
+    ::GetClientRect(window, &rc);
+    platform::desktop::ClickClient(window, rc.CenterPoint().x, rc.CenterPoint().y);
+  };
+  auto clickRow = [](CListCtrl& rows, int row) {
+    CRect rc;
+    rows.GetItemRect(row, &rc, LVIR_BOUNDS);
+    platform::desktop::ClickClient(rows.m_hWnd, rc.left + 10, rc.CenterPoint().y);
+  };
+  int phase = 0;
+  CStockInfo* picked = nullptr;
+  std::vector<std::string> steps;
+  modals.step = [&](HWND dialog, const std::string& caption, int visit) {
+    CWnd* window = CWnd::FromHandlePermanent(dialog);
+    // A dialog that never reaches its next phase fails the test instead of hanging it.
+    if (visit > 3000) {
+      ADD_FAILURE() << caption << " stuck in phase " << phase;
+      ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    }
+    // A prompt the walk did not expect is named among its steps (and so fails it), then answered.
+    if (caption == "提示" && visit == 0) {
+      for (const auto& met : modals.met)
+        if (met.hwnd == dialog) steps.push_back(met.text);
+      ::PostMessage(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    auto wait = [dialog] {
+      ::PostMessage(dialog, WM_NULL, 0, 0);  // looks again on the next round
+      return true;
+    };
+    if (caption == "预警设置") {
+      auto* sheet = static_cast<CHQAlarmSetSheet*>(window);
+      CHQAlarmSetPageStock& page = sheet->m_stockPage;
+      switch (phase) {
+        case 0:
+          EXPECT_EQ(sheet->GetActivePage(), &page);
+          EXPECT_TRUE(page.IsWindowEnabled());
+          platform::desktop::TypeText(code);
+          phase = 1;
+          return true;
+        case 1:
+          if (!ruzizev::GetKeyboardWizardPopup() || !::IsWindowVisible(ruzizev::GetKeyboardWizardPopup())) return wait();
+          steps.push_back("wizard");
+          platform::desktop::PressKey(VK_RETURN);
+          phase = 2;
+          return true;
+        case 2:
+          if (page.m_workRecords.GetSize() < 1) return wait();
+          click(page.GetDlgItem(IDC_ALARM_ADD)->m_hWnd);
+          phase = 3;
+          return true;
+        case 3:
+          if (page.m_workRecords.GetSize() < 2) return wait();
+          clickRow(page.m_stockList, 0);
+          click(page.GetDlgItem(IDC_ALARM_MODIFY)->m_hWnd);
+          phase = 4;
+          return true;
+        case 4:
+          if (page.m_workRecords[0].upper != 0.001) return wait();
+          click(page.GetDlgItem(IDC_ALARM_SHOW_ON_HIT)->m_hWnd);
+          phase = 5;
+          return true;
+        case 5:
+          if (!page.m_nShowOnHit) return wait();
+          Shot("alarm-settings");
+          click(sheet->GetDlgItem(IDOK)->m_hWnd);
+          phase = 6;
+          return true;
+        default:
+          return wait();
+      }
+    }
+    if (caption == "选择股票") {
+      auto* picker = static_cast<CSelectStockDlg*>(window);
+      if (visit == 0) {
+        steps.push_back("picker");
+        // The category of the first stock's kind (上证A股).
+        int row = picker->m_groupList.GetItemCount() - 1;
+        while (row >= 0 && picker->m_groupList.GetItemData(row) != stock->m_code.wMarketType) --row;
+        EXPECT_GE(row, 0) << "no category of the stock's kind";
+        if (row < 0) return false;
+        clickRow(picker->m_groupList, row);
+        return true;
+      }
+      if (picked) return wait();
+      if (picker->m_stockList.GetItemCount() < 2) return wait();
+      for (int row = 0; row < 3 && !picked; ++row) {
+        auto* candidate = reinterpret_cast<CStockInfo*>(picker->m_stockList.GetItemData(row));
+        if (candidate && candidate != stock) {
+          picked = candidate;
+          clickRow(picker->m_stockList, row);
+        }
+      }
+      click(picker->GetDlgItem(IDOK)->m_hWnd);
+      return true;
+    }
+    if (caption == "修改绝对预警条件") {
+      HWND upper = ::GetDlgItem(dialog, IDC_PARAM_UPPER);
+      switch (visit) {
+        case 0:
+          steps.push_back("break prices");
+          click(upper);
+          return true;
+        case 1:  // the click placed the caret: the old price is replaced whole
+          ::SendMessage(upper, EM_SETSEL, 0, -1);
+          platform::desktop::TypeText("0.001");
+          return true;
+        case 2:
+          click(::GetDlgItem(dialog, IDOK));
+          return true;
+        default:
+          return wait();
+      }
+    }
+    return false;
   };
   Command(ID_ALARM_SETTINGS);
   modals.step = nullptr;
+  EXPECT_EQ(steps, (std::vector<std::string>{"wizard", "picker", "break prices"}));
   auto* alarms = static_cast<CDlgHQAlarmList*>(terminal::GetAlarmListDialog());
   ASSERT_NE(alarms, nullptr);
-  ASSERT_EQ(alarms->m_alarm.m_records.GetSize(), 1);
+  ASSERT_EQ(alarms->m_alarm.m_records.GetSize(), 2);
+  EXPECT_EQ(memcmp(&alarms->m_alarm.m_records[0].code, &stock->m_code, sizeof(CodeInfo)), 0);
   EXPECT_DOUBLE_EQ(alarms->m_alarm.m_records[0].upper, 0.001);
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(memcmp(&alarms->m_alarm.m_records[1].code, &picked->m_code, sizeof(CodeInfo)), 0);
+  // A new stock's break prices lie 5% round its previous close.
+  const double close = (double)picked->m_nPrevClose / GetPriceUnitOfCode(&picked->m_code);
+  EXPECT_NEAR(alarms->m_alarm.m_records[1].upper, close * 1.05, 1e-9);
+  EXPECT_NEAR(alarms->m_alarm.m_records[1].lower, close * 0.95, 1e-9);
+  EXPECT_EQ(GetAlarmShowOnHit(), 1);
 
   // 预警开关 on; the station's pushes carry the stock's quote.
   Command(ID_ALARM_SWITCH);

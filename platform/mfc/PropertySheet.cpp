@@ -45,6 +45,11 @@ BOOL CPropertyPage::OnApply() {
   return TRUE;
 }
 
+BOOL CPropertyPage::PreTranslateMessage(MSG* pMsg) {
+  if (m_pSheet == nullptr || m_pSheet->m_hWnd == nullptr) return CDialog::PreTranslateMessage(pMsg);
+  return CWnd::PreTranslateMessage(pMsg);  // tool tips only
+}
+
 void CPropertyPage::SetModified(BOOL bChanged) {
   m_bModified = bChanged;
   if (m_pSheet != nullptr && m_pSheet->m_hWnd != nullptr) {
@@ -240,11 +245,13 @@ BOOL CPropertySheet::ShowPage(int nPage) {
   CPropertyPage* pNew = GetPage(nPage);
   CTabCtrl* pTab = GetTabControl();
   if (pNew->m_hWnd == nullptr) {
-    // A page is built the first time it is shown, as a child of the sheet.
+    // A page is built the first time it is shown, as a child of the sheet. Page templates say
+    // WS_DISABLED and WS_CAPTION for the resource editor; the sheet drops both.
     const platform::DialogTemplate* templ = platform::FindDialogTemplate(pNew->m_lpszTemplateName);
     if (templ == nullptr) return FALSE;
     platform::DialogTemplate child = *templ;
-    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)) | WS_CHILD | DS_CONTROL;
+    child.style = (child.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME)) |
+                  WS_CHILD | DS_CONTROL;
     pNew->m_pParentWnd = this;
     if (!pNew->CreateIndirect(&child, this)) return FALSE;
   }

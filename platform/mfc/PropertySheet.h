@@ -67,6 +67,9 @@ public:
   virtual BOOL OnWizardFinish() { return TRUE; }
   void OnOK() override {}
   void OnCancel() override {}
+  // Keys of a page in a sheet are the sheet's to translate (Ctrl+Tab turns the page, Enter and
+  // Escape reach the sheet's buttons); a page on its own translates them as a dialog does.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   void SetModified(BOOL bChanged = TRUE);
   void CancelToClose();
   CPropertySheet* GetSheet() const { return m_pSheet; }

@@ -49,7 +49,14 @@ public:
   std::function<bool(CAskDlg*, int)> steps;
   int step = 0;
   bool acted = false;
+  int focusOn = 0;  // a control OnInitDialog gives the focus itself
   CAskDlg() : CDialog(IDD_ASK) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (!focusOn) return TRUE;
+    GetDlgItem(focusOn)->SetFocus();
+    return FALSE;
+  }
   void OnLater() { EndDialog(IDC_LATER); }
   LRESULT OnKickIdle(WPARAM, LPARAM) {
     if (!acted && steps) {
@@ -91,6 +98,20 @@ TEST_F(DialogTest, FocusStartsAtTheFirstTabStopAndTabMovesOn) {
   EXPECT_EQ(typed, "\xC6\xBD\xB0\xB2");
   EXPECT_EQ(firstFocus, IDC_NAME);
   EXPECT_EQ(focusAfterTab, IDOK);
+}
+
+// A dialog that set the focus itself at initialisation keeps it when it is shown; keys go there.
+TEST_F(DialogTest, AFocusSetAtInitialisationSurvivesTheShowing) {
+  CAskDlg dlg;
+  dlg.focusOn = IDC_LATER;
+  int firstFocus = -1;
+  dlg.steps = [&](CAskDlg*, int) {
+    firstFocus = ::GetDlgCtrlID(::GetFocus());
+    desk::PressKey(VK_SPACE);  // presses the focused button
+    return true;
+  };
+  EXPECT_EQ(dlg.DoModal(), IDC_LATER);
+  EXPECT_EQ(firstFocus, IDC_LATER);
 }
 
 INT_PTR CALLBACK PlainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {

@@ -14,13 +14,17 @@ namespace desk = platform::desktop;
 
 namespace {
 
-enum { IDD_PAGE_A = 7101, IDD_PAGE_B = 7102, IDC_DAYS = 1201 };
+enum { IDD_PAGE_A = 7101, IDD_PAGE_B = 7102, IDD_PAGE_C = 7103, IDC_DAYS = 1201, IDC_NOTE = 1203, IDC_PRESS = 1204 };
 
 const platform::DialogItem kPageAItems[] = {{WC_EDIT, IDC_DAYS, 7, 7, 60, 14, WS_BORDER | WS_TABSTOP, "5"}};
 const platform::DialogItem kPageBItems[] = {{WC_BUTTON, 1202, 7, 7, 80, 12, BS_AUTOCHECKBOX | WS_TABSTOP, "复权"}};
+// A page as resource editors write one: a disabled child with a caption.
+const platform::DialogItem kPageCItems[] = {{WC_EDIT, IDC_NOTE, 7, 7, 80, 14, WS_BORDER | WS_TABSTOP, ""},
+                                            {WC_BUTTON, IDC_PRESS, 7, 28, 50, 14, BS_PUSHBUTTON | WS_TABSTOP, "增加"}};
 const platform::DialogTemplate kPages[] = {
     {IDD_PAGE_A, WS_CHILD | DS_CONTROL, 0, 0, 150, 80, "周期", kPageAItems, 1},
     {IDD_PAGE_B, WS_CHILD | DS_CONTROL, 0, 0, 120, 90, "除权", kPageBItems, 1},
+    {IDD_PAGE_C, WS_CHILD | WS_DISABLED | WS_CAPTION, 0, 0, 120, 60, "品种", kPageCItems, 2},
 };
 
 std::vector<std::string> g_events;
@@ -54,6 +58,17 @@ public:
   }
   void OnReset() override { g_events.push_back("B reset"); }
 };
+
+class CNotePage : public CPropertyPage {
+public:
+  int m_pressed = 0;
+  CNotePage() : CPropertyPage(IDD_PAGE_C) {}
+  void OnPress() { ++m_pressed; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CNotePage, CPropertyPage)
+  ON_BN_CLICKED(IDC_PRESS, OnPress)
+END_MESSAGE_MAP()
 
 class CScriptedSheet : public CPropertySheet {
 public:
@@ -201,6 +216,41 @@ TEST_F(PropertySheetTest, TabsTurnPagesThatAgreeToBeLeft) {
   EXPECT_EQ(selAfterCtrlTab, 0);
   EXPECT_EQ(activeAfterCtrlTab, 0);
   EXPECT_EQ(a.m_days, 30);
+}
+
+// A page whose template says disabled, as page templates do, is shown enabled: the user's clicks
+// and keys reach its controls, and the focus starts in it.
+TEST_F(PropertySheetTest, APageOfADisabledTemplateTakesClicksAndKeys) {
+  CRightsPage b;
+  CNotePage c;
+  CScriptedSheet sheet;
+  sheet.AddPage(&b);
+  sheet.AddPage(&c);
+  sheet.SetActivePage(1);
+  bool enabled = false;
+  int firstFocus = 0;
+  CString typed;
+  sheet.steps = [&](CScriptedSheet* s, int step) {
+    switch (step) {
+      case 0:
+        firstFocus = ::GetDlgCtrlID(::GetFocus());
+        enabled = c.IsWindowEnabled() && ::IsWindowEnabled(::GetDlgItem(c.m_hWnd, IDC_PRESS));
+        desk::ClickClient(::GetDlgItem(c.m_hWnd, IDC_PRESS), 5, 5);
+        desk::ClickClient(::GetDlgItem(c.m_hWnd, IDC_NOTE), 5, 5);
+        desk::TypeText("600");
+        return false;
+      case 1:
+        c.GetDlgItemText(IDC_NOTE, typed);
+        s->PressButton(PSBTN_CANCEL);
+        return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(firstFocus, IDC_NOTE);  // the page's first control, not the sheet's OK
+  EXPECT_EQ(c.m_pressed, 1);
+  EXPECT_STREQ((LPCSTR)typed, "600");
 }
 
 // Many pages: stacked tabs wrap into rows above the page, unstacked ones keep one scrolling row.

@@ -156,6 +156,10 @@ TEST_F(AlarmDialogsTest, TheSheetAppliesEverythingOrNothing) {
   alarm.m_records.Add(Watch("600000", 10));
   CHQAlarmSetSheet sheet("预警设置", nullptr, 0, &alarm);
   ASSERT_TRUE(sheet.Create(nullptr));
+  // It opens on the stock page, enabled, with the focus in its list: keys typed go to the page.
+  EXPECT_EQ(sheet.GetActivePage(), &sheet.m_stockPage);
+  EXPECT_TRUE(sheet.m_stockPage.IsWindowEnabled());
+  EXPECT_EQ(::GetFocus(), sheet.m_stockPage.m_stockList.m_hWnd);
   sheet.SetActivePage(&sheet.m_conditionPage);
   CHQAlarmSetPageCon& con = sheet.m_conditionPage;
   ASSERT_TRUE(::IsWindow(con.m_hWnd));

@@ -59,7 +59,12 @@ std::vector<HWND> Children(HWND dlg) {
   return kids;
 }
 
-bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+// By the control's own style, as the dialog manager looks: a dialog still hidden at its
+// initialisation (or a page of a hidden sheet) has its first control found all the same.
+bool Usable(HWND h) {
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 HWND FindChildOf(HWND dlg, HWND hwnd) {
   // The direct child of the dialog that holds hwnd (a combo's edit, say).
@@ -90,9 +95,10 @@ void FocusControl(HWND dlg, HWND ctl, bool selectAll) {
 }
 
 void RestoreFocus(HWND dlg, DialogState* st) {
-  HWND target = st && st->lastFocus && IsWindow(st->lastFocus) && IsChild(dlg, st->lastFocus)
-                    ? st->lastFocus
-                    : GetNextDlgTabItem(dlg, nullptr, FALSE);
+  HWND target = st && st->lastFocus && IsWindow(st->lastFocus) && IsChild(dlg, st->lastFocus) ? st->lastFocus : nullptr;
+  // A focus the dialog gave itself (at initialisation, say) stays where it is.
+  if (target == nullptr && IsChild(dlg, GetFocus())) return;
+  if (target == nullptr) target = GetNextDlgTabItem(dlg, nullptr, FALSE);
   SetFocus(target ? target : dlg);
 }
 
