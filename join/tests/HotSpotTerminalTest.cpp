@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "localdata/SectorIndex.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/MarketType.h"
+#include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "pages/FLHomeView.h"
 #include "pages/PageTable.h"
@@ -283,6 +285,29 @@ TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
   Settle();
   Shot("hot-spots-online");
+
+  // Closed, and started again in this process on the sample's own code lists: the new terminal
+  // reads them into fresh tables, not into the lists the station's markets merged into, so the
+  // ranking shows each sector once again.
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in again";
+  // No market lists a stock twice.
+  std::set<std::pair<WORD, std::string>> listed;
+  std::string twice;
+  ForEachMarket([&](int, CStockList* list) {
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (const CStockInfo* stock = list->GetStock(i); stock && stock->m_code.wMarketType) {
+        const std::string code = (LPCSTR)GetCodeText(&stock->m_code);
+        if (!listed.emplace(stock->m_code.wMarketType, code).second) twice += code + " ";
+      }
+    return false;
+  });
+  EXPECT_EQ(twice, "") << "listed twice";
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
+  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice, &why); }, 20000)) << why;
 }
 
 }  // namespace
