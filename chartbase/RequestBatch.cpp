@@ -223,13 +223,16 @@ int SendRequestOnLink(const BYTE* buffer, int size, int flags, int commClass) {
 UINT_PTR GetPendingRequestBatch() { return reinterpret_cast<UINT_PTR>(g_pPendingBatch); }
 
 void DestroyRequestTimerWindow() {
-  if (g_pPendingBatch) {
-    RequestBatch* old = g_pPendingBatch;
-    g_pPendingBatch = nullptr;
-    if (g_pTimerWnd) g_pTimerWnd->KillTimer(reinterpret_cast<UINT_PTR>(old));
-    LiveBatches().RemoveKey(old);
-    delete old;
+  // Every batch still waiting goes unsent: the stocks it names may not outlive the shutdown.
+  g_pPendingBatch = nullptr;
+  for (POSITION pos = LiveBatches().GetStartPosition(); pos;) {
+    void* key = nullptr;
+    void* batch = nullptr;
+    LiveBatches().GetNextAssoc(pos, key, batch);
+    if (g_pTimerWnd) g_pTimerWnd->KillTimer(reinterpret_cast<UINT_PTR>(key));
+    delete static_cast<RequestBatch*>(batch);
   }
+  LiveBatches().RemoveAll();
   if (g_pTimerWnd) {
     g_pTimerWnd->DestroyWindow();
     delete g_pTimerWnd;

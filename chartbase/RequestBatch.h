@@ -89,5 +89,5 @@ int SendRequestOnLink(const BYTE* buffer, int size, int flags, int commClass);
 
 // The pending batch's timer, 0 when none waits (tests look at it).
 UINT_PTR GetPendingRequestBatch();
-// At shutdown: the pending batch is dropped and the timer window destroyed (made again on need).
+// At shutdown: every waiting batch is dropped and the timer window destroyed (made again on need).
 void DestroyRequestTimerWindow();

@@ -4,6 +4,7 @@
 #include "chartbase/CostDistribution.h"
 #include "chartbase/FormerNames.h"
 #include "chartbase/FormulaEnvironment.h"
+#include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
 #include "chartbase/SectorLists.h"
@@ -129,6 +130,11 @@ void ShutdownModules() {
   SetRequestLinkSender(nullptr);
   ClearBroadcastList();
   ClearColumnCatalogue();
+  // The stock lists, finance and ex-rights maps go last, after the batches that name their stocks:
+  // a terminal started again in this process reads its own code lists into fresh tables, not into
+  // the merged lists of the last connection.
+  DestroyRequestTimerWindow();
+  ReleaseMarketData();
 }
 
 CQvChildFrame* GetActivePageFrame() {

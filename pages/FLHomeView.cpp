@@ -101,6 +101,10 @@ void CFLHomeView::OnInitialUpdate() {
       pane->SetItem(&item);
       pane->ChangeStock(&item, 1, 1, 0, 0);
     }
+  // The panes were sized before their charts came: a page opened where nothing is resized after
+  // it (the right bar already up, as at a start with saved pages) would keep them without a place.
+  for (const auto& p : panes)
+    if (CViewCutPage* pane = GetPane(p.row, p.column)) pane->RecalcLayout(CRect(0, 0, 0, 0), -1);
   SetTimer((UINT_PTR)this, 1000, nullptr);
 }
 

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
+#include "chartbase/RequestBatch.h"
+#include "charts/trend/CutStockTrend.h"
 #include "display/Desktop.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
@@ -20,6 +23,7 @@
 #include "localdata/SectorIndex.h"
 #include "localdata/tests/QuoteServerProcess.h"
 #include "market/MarketType.h"
+#include "market/MarketTable.h"
 #include "market/StockFind.h"
 #include "pages/FLHomeView.h"
 #include "pages/PageTable.h"
@@ -138,6 +142,27 @@ class HotSpotTerminalTest : public terminal_testing::TerminalTest {
     }
     return true;
   }
+  // The two index panes show the day of their reference index (the Shanghai composite above, the
+  // Shenzhen component below); what does not hold is said in `why`.
+  static bool IndexPanesShowTheirDay(CFLHomeView* home, std::string* why) {
+    const int categories[2] = {18, 27};
+    for (int row = 0; row < 2; ++row) {
+      const std::string pane = "index pane " + std::to_string(row) + ": ";
+      CViewCutPage* view = home->GetPane(row, 1);
+      auto* trend = view ? dynamic_cast<CCutStockTrend*>(view->GetCurrentPane()) : nullptr;
+      const CStockInfo* index = GetReferenceIndexStock(categories[row]);
+      if (trend == nullptr) return *why = pane + "no intraday chart", false;
+      if (index == nullptr) return *why = pane + "no reference index", false;
+      if (trend->GetStock() == nullptr || !IsSameCode(&trend->GetStock()->m_code, &index->m_code))
+        return *why = pane + "shows another stock", false;
+      if (trend->GetCount() == 0) return *why = pane + "no minutes", false;
+      // Laid out over its pane: a chart without an area paints nothing.
+      RECT area{};
+      trend->GetAreaRect(&area);
+      if (area.right - area.left < 100 || area.bottom - area.top < 100) return *why = pane + "no place to draw in", false;
+    }
+    return true;
+  }
   // The second pane lists the members of the ranking's current sector; what does not hold is said
   // in `why`.
   bool MembersFollow(CFLHomeView* home, std::string* why = nullptr) {
@@ -194,6 +219,43 @@ TEST_F(HotSpotTerminalTest, OfflineTheRankingShowsTheStoresSectorIndicesAndTheSt
   EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
 }
 
+// F5 on a ranked sector opens its intraday page, Escape comes back; the pages are saved at the
+// exit and opened again at the next start, where the hot-spot page shows all four panes again.
+TEST_F(HotSpotTerminalTest, AfterASectorsChartAndARestartThePageShowsItsFourPanesAgain) {
+  ASSERT_TRUE(Start());
+  CFLHomeView* home = nullptr;
+  CQvGridTable* ranking = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose, &why); }, 4000)) << why;
+  ASSERT_TRUE(WaitFor([&] { return IndexPanesShowTheirDay(home, &why); }, 4000)) << why;
+  CTerminalPageFrame* hotSpots = terminal_testing::ActivePage();
+  ranking->SetFocus();
+  platform::desktop::PressKey(VK_F5);
+  Settle();
+  ASSERT_NE(terminal_testing::ActivePage(), hotSpots) << "F5 opened no chart of the sector";
+  platform::desktop::PressKey(VK_ESCAPE);
+  Settle();
+  ASSERT_EQ(terminal_testing::ActivePage(), hotSpots) << "Escape did not come back";
+
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  ASSERT_TRUE(Start());
+  home = nullptr;
+  CTerminalPageFrame* page = terminal_testing::ActivePage();
+  ASSERT_NE(page, nullptr);
+  for (CWnd* child = page->GetWindow(GW_CHILD); child && !home; child = child->GetWindow(GW_HWNDNEXT))
+    home = DYNAMIC_DOWNCAST(CFLHomeView, child);
+  ASSERT_NE(home, nullptr) << "the hot-spot page is not the page in front after the restart";
+  ranking = home->GetRankingGrid();
+  ASSERT_NE(ranking, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, LocalClose, &why); }, 4000)) << why;
+  EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 4000)) << why;
+  EXPECT_TRUE(WaitFor([&] { return IndexPanesShowTheirDay(home, &why); }, 4000)) << why;
+  Settle();
+  Shot("hot-spots-after-restart");
+}
+
 TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   ASSERT_NO_FATAL_FAILURE(StartOnline());
   CFLHomeView* home = nullptr;
@@ -223,6 +285,29 @@ TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   EXPECT_TRUE(WaitFor([&] { return MembersFollow(home, &why); }, 8000)) << why;
   Settle();
   Shot("hot-spots-online");
+
+  // Closed, and started again in this process on the sample's own code lists: the new terminal
+  // reads them into fresh tables, not into the lists the station's markets merged into, so the
+  // ranking shows each sector once again.
+  terminal_testing::CloseInProcess(app, [this] { Settle(); });
+  app = nullptr;
+  ASSERT_TRUE(terminal_testing::PrepareSampleTerminal(folder, 20));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor([] { return terminal_testing::QuotesLoggedIn(); })) << "never logged in again";
+  // No market lists a stock twice.
+  std::set<std::pair<WORD, std::string>> listed;
+  std::string twice;
+  ForEachMarket([&](int, CStockList* list) {
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (const CStockInfo* stock = list->GetStock(i); stock && stock->m_code.wMarketType) {
+        const std::string code = (LPCSTR)GetCodeText(&stock->m_code);
+        if (!listed.emplace(stock->m_code.wMarketType, code).second) twice += code + " ";
+      }
+    return false;
+  });
+  EXPECT_EQ(twice, "") << "listed twice";
+  ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
+  EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice, &why); }, 20000)) << why;
 }
 
 }  // namespace

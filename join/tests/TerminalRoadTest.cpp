@@ -289,7 +289,7 @@ TEST_F(TerminalRoadTest, ReportToKLineAndBackThenPagesComeBackAfterRestart) {
   ASSERT_NE(KLine(back), nullptr);
   EXPECT_EQ(KLine(back)->GetPeriod(), KPERIOD_WEEK);
   ASSERT_NE(PageView(back)->GetStock(), nullptr);
-  EXPECT_EQ(memcmp(&PageView(back)->GetStock()->m_code, &chosen->m_code, sizeof(CodeInfo)), 0);
+  EXPECT_EQ(memcmp(&PageView(back)->GetStock()->m_code, &chosenCode, sizeof(CodeInfo)), 0);
   // The report comes back in its order.
   auto* report = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("动态显示牌"));
   ASSERT_NE(report, nullptr);
