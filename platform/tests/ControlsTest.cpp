@@ -243,6 +243,55 @@ TEST_F(ControlsTest, SortedListBoxOrdersFindsAndReportsOnlyTheUsersChoices) {
   EXPECT_EQ(std::count(codes.begin(), codes.end(), (UINT)LBN_SELCHANGE), 2);
 }
 
+// A list shows whole rows; its scroll bar is there while its items pass the client, and it, the
+// wheel and the keys move the top row within the list.
+TEST_F(ControlsTest, ListBoxShowsWholeRowsAndScrollsWithItsBarAndTheWheel) {
+  HWND l = Child(WC_LISTBOX, "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 72, 10, 10, 150, 103);
+  const int row = (int)::SendMessage(l, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(row, 0);
+  RECT client;
+  ::GetClientRect(l, &client);
+  EXPECT_EQ(client.bottom % row, 0) << "a cut row at the bottom";
+  const int shown = client.bottom / row;
+  ASSERT_GE(shown, 3);
+  auto barShown = [&] { return (::GetWindowLong(l, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (int i = 0; i < shown; ++i) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"row");
+  EXPECT_FALSE(barShown()) << "every item fits";
+  for (int i = shown; i < shown + 20; ++i) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)"more");
+  EXPECT_TRUE(barShown());
+  const int n = shown + 20;
+  SCROLLINFO si{sizeof si, SIF_ALL};
+  ASSERT_TRUE(::GetScrollInfo(l, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, n - 1);
+  EXPECT_EQ((int)si.nPage, shown);
+  const struct {
+    UINT msg;
+    WPARAM wParam;
+    int top;
+  } steps[] = {
+      {WM_VSCROLL, SB_LINEDOWN, 1},
+      {WM_VSCROLL, SB_PAGEDOWN, 1 + shown},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), 4 + shown},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)WHEEL_DELTA), 1 + shown},
+      {WM_VSCROLL, SB_BOTTOM, n - shown},
+      {WM_VSCROLL, SB_LINEDOWN, n - shown},  // the last row stays at the bottom
+      {WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 5},
+      {WM_VSCROLL, SB_TOP, 0},
+      {WM_VSCROLL, SB_LINEUP, 0},
+  };
+  for (const auto& step : steps) {
+    ::SendMessage(l, step.msg, step.wParam, 0);
+    EXPECT_EQ(::SendMessage(l, LB_GETTOPINDEX, 0, 0), step.top) << step.msg << " " << step.wParam;
+    ASSERT_TRUE(::GetScrollInfo(l, SB_VERT, &si));
+    EXPECT_EQ(si.nPos, step.top) << "the thumb follows";
+  }
+  ::SendMessage(l, LB_SETCURSEL, n - 1, 0);
+  ::SendMessage(l, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(::SendMessage(l, LB_GETTOPINDEX, 0, 0), n - shown);
+  ::SendMessage(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_FALSE(barShown()) << "an empty list has nothing to scroll";
+}
+
 TEST_F(ControlsTest, MultipleSelectionListBoxKeepsEachItemsState) {
   HWND l = Child(WC_LISTBOX, "", LBS_MULTIPLESEL, 72, 10, 10, 150, 120);
   for (const char* w : {"a", "b", "c", "d"}) ::SendMessage(l, LB_ADDSTRING, 0, (LPARAM)w);

@@ -30,6 +30,9 @@ struct ListState {
   int itemHeight = 0;
   int horizontalExtent = 0;
   HFONT font = nullptr;
+  // What the vertical bar was last set to: count, top item, rows shown.
+  int barCount = -1, barTop = -1, barPage = -1;
+  bool bar = false;  // made with WS_VSCROLL (the style goes while the bar is hidden)
 };
 
 bool OwnerDraw(HWND h) { return (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
@@ -147,6 +150,54 @@ void EnsureVisible(HWND h, ListState* st, int i) {
   while (st->top < i && ItemRect(h, st, i).bottom > rc.bottom) st->top++;
 }
 
+// Whole rows the client shows (at least one).
+int PageRows(HWND h, ListState* st) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  int rows = 0, used = 0;
+  for (int k = st->top; k < (int)st->items.size() && used + HeightOf(h, st, k) <= rc.bottom; ++k) {
+    used += HeightOf(h, st, k);
+    ++rows;
+  }
+  if (rows == 0 && st->items.empty()) rows = rc.bottom / std::max(1, HeightOf(h, st, 0));
+  return std::max(1, rows);
+}
+
+// The vertical bar follows the list: shown while the items pass the client (greyed instead with
+// LBS_DISABLENOSCROLL), its thumb on the top item. Set only when something it shows changed.
+void SyncScroll(HWND h, ListState* st) {
+  if (!st->bar) return;
+  const int n = (int)st->items.size(), page = PageRows(h, st);
+  if (n == st->barCount && st->top == st->barTop && page == st->barPage) return;
+  st->barCount = n, st->barTop = st->top, st->barPage = page;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((Style(h) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
+  si.nMax = n - 1;
+  si.nPage = (UINT)page;
+  si.nPos = st->top;
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
+}
+
+void ScrollTo(HWND h, ListState* st, int top) {
+  top = std::max(0, std::min(top, (int)st->items.size() - PageRows(h, st)));
+  if (top == st->top) return;
+  st->top = top;
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// A list without LBS_NOINTEGRALHEIGHT shows whole rows only: its height is cut to a multiple of
+// the row height, as the system sizes it.
+void KeepIntegralHeight(HWND h, ListState* st, int clientHeight) {
+  if ((Style(h) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) || IsDropList(h)) return;
+  const int row = HeightOf(h, st, 0);
+  if (row <= 0 || clientHeight <= row || clientHeight % row == 0) return;
+  RECT wr;
+  GetWindowRect(h, &wr);
+  SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - clientHeight % row,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // A choice made by the user: selection, caret and the owner's notice.
 void UserSelect(HWND h, ListState* st, int i, bool toggle, bool extend) {
   if (i < 0 || i >= (int)st->items.size() || (Style(h) & LBS_NOSEL)) return;
@@ -239,8 +290,20 @@ int Find(HWND h, ListState* st, int after, const char* s, bool exact) {
   return LB_ERR;
 }
 
+LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) AttachControlState<ListState>(h);
+  const LRESULT result = ListMessage(h, msg, wParam, lParam);
+  if (msg != WM_NCDESTROY && msg != WM_PAINT)
+    if (ListState* st = ControlState<ListState>(h)) SyncScroll(h, st);
+  return result;
+}
+
+LRESULT ListMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    AttachControlState<ListState>(h);
+    if (ListState* made = ControlState<ListState>(h)) made->bar = (Style(h) & WS_VSCROLL) != 0;
+  }
   ListState* st = ControlState<ListState>(h);
   if (st == nullptr) return DefWindowProc(h, msg, wParam, lParam);
   int n = (int)st->items.size();
@@ -270,6 +333,27 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_SIZE:
+      KeepIntegralHeight(h, st, HIWORD(lParam));
+      break;
+    case WM_VSCROLL: {
+      const int page = PageRows(h, st);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollTo(h, st, st->top - 1); break;
+        case SB_LINEDOWN: ScrollTo(h, st, st->top + 1); break;
+        case SB_PAGEUP: ScrollTo(h, st, st->top - page); break;
+        case SB_PAGEDOWN: ScrollTo(h, st, st->top + page); break;
+        case SB_TOP: ScrollTo(h, st, 0); break;
+        case SB_BOTTOM: ScrollTo(h, st, n); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(h, st, HIWORD(wParam)); break;
+        default: break;
+      }
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      ScrollTo(h, st, st->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+      return 0;
     case WM_SETFONT:
       st->font = (HFONT)wParam;
       if (!OwnerDraw(h)) st->itemHeight = 0;
