@@ -85,6 +85,7 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   Settle();
   HWND chooser = ::FindWindow(nullptr, "选择公式");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
+  Shot("formula-chooser");
   HWND list = ::GetDlgItem(chooser, kChoices);
   const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG ");
   ASSERT_GE(index, 0) << "创新高 is not offered";
@@ -227,6 +228,7 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   Settle();
   HWND chooser = ::FindWindow(nullptr, "请选择技术指标");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no indicator chooser";
+  Shot("indicator-chooser");
   HWND list = ::GetDlgItem(chooser, kChoices);
   const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "MA ");
   ASSERT_GE(index, 0) << "MA is not offered";
