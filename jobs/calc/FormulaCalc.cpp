@@ -52,6 +52,7 @@ struct CalcModule {
   CString description;
   FormulaFinder find = FindFormula;
   KLineFeed feed = LoadStoreKLines;
+  CalcThreadCreator createThread = ::CreateThread;
   int workers = 0;
   int columnCounter = 11324;
   std::unique_ptr<CCalcPool> pool;
@@ -337,7 +338,7 @@ bool StartCalcWorker(CalcModule& m) {
   ResetEvent(m.ended);
   ResetEvent(m.started);
   m.state.store(CALC_STARTING, std::memory_order_release);
-  HANDLE thread = CreateThread(nullptr, 0, CalcThreadMain, nullptr, 0, nullptr);
+  HANDLE thread = m.createThread(nullptr, 0, CalcThreadMain, nullptr, 0, nullptr);
   if (thread == nullptr) {
     // Nothing will ever set the word: the module is idle again and the caller hears of it.
     m.state.store(CALC_IDLE, std::memory_order_release);
@@ -483,17 +484,17 @@ int StartFormulaCalc() {
     Log("开始计算");
     return StartCalcWorker(m) ? 1 : 0;
   }
+  // Every job says whether its thread runs: a report told 1 without one would wait for its end for
+  // ever, refusing every later command.
   if (task.flags & CALC_FLAG_SECTOR_REPORT) {
     Log("创建计算线程");
-    StartCalcWorker(m);
-    return 1;
+    return StartCalcWorker(m) ? 1 : 0;
   }
   if (task.flags & CALC_FLAG_STATISTICS) {
     // The sector's formulas on the stocks of its range; an empty range still hears its end marker.
     PreparePlan(m, nullptr, task.conditions);
     Log("开始计算");
-    StartCalcWorker(m);
-    return 1;
+    return StartCalcWorker(m) ? 1 : 0;
   }
   if (task.range == nullptr) return -1;
   if (m.stocks.empty()) return -2;
@@ -540,6 +541,8 @@ void SetCalcKLineFeed(KLineFeed feed) {
 FormulaFinder GetCalcFormulaFinder() { return Module().find; }
 
 KLineFeed GetCalcKLineFeed() { return Module().feed; }
+
+void SetCalcThreadCreator(CalcThreadCreator create) { Module().createThread = create ? create : ::CreateThread; }
 
 void SetCalcWorkerCount(int workers) {
   if (GetCalcState() == CALC_IDLE) Module().workers = workers;

@@ -346,6 +346,36 @@ TEST_F(FormulaCalcTest, AStartWithoutTaskRangeOrStocksIsRefused) {
   EXPECT_EQ(g_report.ends, 1);
 }
 
+// Without a job thread every kind of job says so (0) and leaves the module idle: a report told it
+// started would wait for an end that never comes.
+TEST_F(FormulaCalcTest, AJobWhoseThreadCannotBeMadeReportsThatItDidNotStart) {
+  SetCalcThreadCreator([](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) -> HANDLE {
+    return nullptr;
+  });
+  SectorReportInput input;
+  const int kinds[] = {CALC_FLAG_SINGLE_FORMULA, CALC_FLAG_SECTOR_REPORT, CALC_FLAG_STATISTICS, CALC_FLAG_TECH_SORT,
+                       CALC_FLAG_SMART | CALC_FLAG_SINGLE_FORMULA};
+  for (int flags : kinds) {
+    SCOPED_TRACE(flags);
+    task.flags = (short)flags;
+    task.columnPair = nullptr;
+    if (flags == CALC_FLAG_SECTOR_REPORT) SetSectorReportInput(task, &input);
+    SetCalcTask(&task, report);
+    EXPECT_EQ(StartFormulaCalc(), 0);
+    EXPECT_EQ(GetCalcState(), CALC_IDLE);
+  }
+  SetCalcThreadCreator(nullptr);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  EXPECT_EQ(g_report.ends, 0);
+  EXPECT_EQ(g_report.progress, 0);
+  // With threads again the next job runs.
+  task.flags = CALC_FLAG_SINGLE_FORMULA;
+  task.columnPair = nullptr;
+  RunToEnd();
+  EXPECT_EQ(g_report.ends, 1);
+}
+
 // The technical sort reports every stock with the values of its columns at the end bar of the
 // range: the bar's close and volume, and the indicator's two outputs, worked out here by plain
 // loops; a stock whose bars end before the end date has empty cells unless the task takes its
