@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "chartbase/FormulaEnvironment.h"
@@ -58,6 +59,7 @@ struct CalcModule {
   std::unique_ptr<CCalcPool> pool;
   std::vector<CalcScratch> scratch;  // one per worker
   std::unique_ptr<StockOutcome[]> outcomes;
+  std::atomic<bool> stockFailed{false};  // a worker's evaluation threw: the job ends as a stop does
   HANDLE started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE ended = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   HANDLE progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -97,7 +99,16 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   const int total = (int)m.stocks.size();
   m.pool->Begin(total, [&m, evaluate](int worker, int i) {
     StockOutcome& outcome = m.outcomes[i];
-    if (Running(m) && m.stocks[i]) evaluate(*m.stocks[i], m.scratch[worker], outcome);
+    if (Running(m) && m.stocks[i]) {
+      // Nothing may leave a worker thread: the job stops and its thread runs the job's end.
+      try {
+        evaluate(*m.stocks[i], m.scratch[worker], outcome);
+      } catch (...) {
+        m.stockFailed.store(true);
+        int running = CALC_RUNNING;
+        m.state.compare_exchange_strong(running, CALC_STOPPING);
+      }
+    }
     // Both sides write, then read the other's word (sequentially consistent): a wake is never lost
     // for good, and the 20 ms poll covers the rest.
     outcome.done.store(1);
@@ -118,6 +129,7 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   }
   m.pool->Cancel();
   m.pool->Wait();
+  if (m.stockFailed.exchange(false)) throw std::runtime_error("a stock's evaluation failed");
 }
 
 void ConditionSelection(CalcModule& m) {
@@ -308,6 +320,20 @@ void SmartSelection(CalcModule& m) {
       Log("智能选股结果未能保存");
 }
 
+// The job ends as it would have (the report window still hears the end); the sector report and
+// the technical sort name the failure in the run log.
+void LogJobException(const CalcModule& m, LPCSTR what) {
+  const int flags = m.task->flags;
+  if (flags & (CALC_FLAG_SMART | CALC_FLAG_STATISTICS)) return;
+  LPCSTR format = (flags & CALC_FLAG_SECTOR_REPORT) ? "BlockReport other Exception: %s"
+                  : (flags & CALC_FLAG_TECH_SORT)    ? "TechSort other Exception: %s"
+                                                     : nullptr;
+  if (format == nullptr) return;
+  CString text;
+  text.Format(format, what);
+  Log(text);
+}
+
 DWORD WINAPI CalcThreadMain(LPVOID) {
   CalcModule& m = Module();
   m.state.store(CALC_RUNNING, std::memory_order_release);
@@ -323,8 +349,10 @@ DWORD WINAPI CalcThreadMain(LPVOID) {
       TechnicalSort(m);
     else
       ConditionSelection(m);
+  } catch (const std::exception& failure) {
+    LogJobException(m, failure.what());
   } catch (...) {
-    // The job ends as it would have: the report window still hears the end.
+    LogJobException(m, "unknown");
   }
   m.outcomes.reset();
   if (!(m.task->flags & CALC_FLAG_STATISTICS)) Send(m, 5, (LPARAM)(WORD)m.task->flags);

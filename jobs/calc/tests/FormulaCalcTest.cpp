@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,39 @@ TEST_F(FormulaCalcTest, AJobWhoseThreadCannotBeMadeReportsThatItDidNotStart) {
   task.columnPair = nullptr;
   RunToEnd();
   EXPECT_EQ(g_report.ends, 1);
+}
+
+// A stock whose bars cannot be had for a failure (here: the feed throws) ends the job as a stop does,
+// on whichever worker it fell: the report still hears the end, and the next job runs.
+bool ThrowingFeed(const CStockInfo& stock, SHORT multiplier, WORD period, StockKLines* out) {
+  if (&stock == TheMarket().stocks[2].get()) throw std::bad_alloc();
+  return MemoryFeed(stock, multiplier, period, out);
+}
+
+TEST_F(FormulaCalcTest, AStockThatThrowsEndsTheJobWithItsEnd) {
+  CPtrArray captions, formulas;
+  void* columnPair[2] = {&captions, &formulas};
+  for (int workers : {1, 4}) {
+    SetCalcWorkerCount(workers);
+    for (int flags : {(int)CALC_FLAG_SINGLE_FORMULA, (int)CALC_FLAG_TECH_SORT}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, flags " << flags);
+      g_report = Report{};
+      SetCalcKLineFeed(ThrowingFeed);
+      task.flags = (short)flags;
+      task.columnPair = flags == CALC_FLAG_TECH_SORT ? columnPair : nullptr;
+      RunToEnd();
+      EXPECT_EQ(g_report.ends, 1);
+      EXPECT_EQ(g_report.endFlags, flags);
+      EXPECT_EQ(GetCalcState(), CALC_IDLE);
+    }
+  }
+  SetCalcKLineFeed(MemoryFeed);
+  g_report = Report{};
+  task.flags = CALC_FLAG_SINGLE_FORMULA;
+  task.columnPair = nullptr;
+  RunToEnd();
+  EXPECT_EQ(g_report.ends, 1);
+  EXPECT_FALSE(g_report.selected.empty());
 }
 
 // The technical sort reports every stock with the values of its columns at the end bar of the
