@@ -335,7 +335,11 @@ LRESULT CQvChildFrame::RunReportAnalysis(UINT command, LPARAM payload) {
   SetJobOwnerWindow(grid->m_hWnd);
   const LRESULT job = SendCompile(grid->m_hWnd, command, payload);
   if (!job) return 0;
-  return StartSelection((int)command, job, grid->m_hWnd);
+  if (StartSelection((int)command, job, grid->m_hWnd)) return 1;
+  // No job runs for the grid that handed its task (busy, no stocks, no thread): it hears the end
+  // now, or it would refuse every later command while waiting for one.
+  SendCompile(grid->m_hWnd, 5, 0);
+  return 0;
 }
 
 LRESULT CQvChildFrame::RunIntervalAnalysis(LPARAM payload) {

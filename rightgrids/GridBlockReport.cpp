@@ -205,7 +205,6 @@ void CGridBlockReport::SetChosenGroup(LPCSTR name) {
 
 void CGridBlockReport::TakeRefreshedGroups() {
   BlockReportModule& module = GetBlockReportModule();
-  std::lock_guard<std::mutex> hold(module.lock);
   m_groups.clear();
   for (const CString& name : module.groupNames) m_groups.push_back({name, nullptr});
 }
@@ -425,16 +424,20 @@ LRESULT CGridBlockReport::OnCompileData(WPARAM wParam, LPARAM lParam) {
     }
     case 5:
       CGridReportAnalysisBase::OnCompileData(wParam, lParam);
-      SaveReport(nullptr);
+      // A job's end carries its flags; the frame's end of a run that never started (0) has nothing
+      // to keep, and the results saved before stay.
+      if (lParam) SaveReport(nullptr);
       return 1;
     case 30:
       // The job names the columns the grid gave it: they stand already, with their formats.
       return 1;
     case BLOCK_REFRESH_DONE:
+      AdoptRefresh(reinterpret_cast<SectorRefreshResult*>(lParam));
       TakeRefreshedGroups();
       RefreshReport();
       return 1;
     case BLOCK_REFRESH_ENDED:
+      AdoptRefresh(reinterpret_cast<SectorRefreshResult*>(lParam));
       EndRefresh();
       CGridReportAnalysisBase::OnCompileData(wParam, lParam);
       return 1;
@@ -499,6 +502,15 @@ void CGridBlockReport::EndRefresh() {
   module.refreshRunning.store(0);
 }
 
+void CGridBlockReport::AdoptRefresh(SectorRefreshResult* result) {
+  if (result == nullptr) return;
+  BlockReportModule& module = GetBlockReportModule();
+  // Group entries index the old list: they are built again from the new one.
+  for (SectorGroupEntry& group : m_groups) group.sectors.reset();
+  module.sectors = std::move(result->sectors);
+  if (result->whole) module.groupNames = std::move(result->groupNames);
+}
+
 void CGridBlockReport::StartSectorRefresh() {
   BlockReportModule& module = GetBlockReportModule();
   if (module.refreshRunning.load()) return;
@@ -538,8 +550,9 @@ void CGridBlockReport::StartSectorRefresh() {
 DWORD WINAPI CGridBlockReport::SectorRefreshThreadProc(LPVOID parameter) {
   std::unique_ptr<SectorRefreshJob> job(static_cast<SectorRefreshJob*>(parameter));
   BlockReportModule& module = GetBlockReportModule();
-  std::vector<std::unique_ptr<SectorRecord>> sectors;
-  std::vector<CString> groups;
+  SectorRefreshResult result;
+  auto& sectors = result.sectors;
+  auto& groups = result.groupNames;
   auto step = [&](float position, LPCSTR text) {
     SectorRefreshProgress progress{position, text};
     return SendReport(job->grid, BLOCK_REFRESH_PROGRESS, (LPARAM)&progress) != 0;
@@ -572,21 +585,17 @@ DWORD WINAPI CGridBlockReport::SectorRefreshThreadProc(LPVOID parameter) {
       ok = module.refreshRunning.load() && step(0.7f + 0.15f * (float)(i + 1) / (float)g, nullptr);
     }
   }
-  {
-    // Sectors loaded so far stay, even when the user closed the dialog; the groups only with a
-    // whole refresh.
-    std::lock_guard<std::mutex> hold(module.lock);
-    module.sectors = std::move(sectors);
-    if (ok) module.groupNames = std::move(groups);
-  }
+  // Sectors loaded so far stay, even when the user closed the dialog; the groups only with a whole
+  // refresh. The grid takes them while this thread waits in the message.
+  result.whole = ok;
   if (!ok) {
-    SendReport(job->grid, BLOCK_REFRESH_ENDED, 0);
+    SendReport(job->grid, BLOCK_REFRESH_ENDED, (LPARAM)&result);
     module.refreshRunning.store(0);
     return 0;
   }
   step(0.85f, nullptr);
   module.refreshRunning.store(0);
-  SendReport(job->grid, BLOCK_REFRESH_DONE, 0);
+  SendReport(job->grid, BLOCK_REFRESH_DONE, (LPARAM)&result);
   return 1;
 }
 

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "grid/reports/GridAnalysis.h"
@@ -86,9 +85,17 @@ struct BlockReportJobInput {
 // The report's ten columns.
 const BlockReportJobInput::Column* GetBlockReportColumns(int* count);
 
-// Module-wide data of the report (one for the program).
+// What the refresh worker built, handed to the grid with its last message: the lists are replaced
+// on the user-interface thread only, between the messages that read them.
+struct SectorRefreshResult {
+  std::vector<std::unique_ptr<SectorRecord>> sectors;
+  std::vector<CString> groupNames;
+  bool whole = false;  // the groups too; a cut-short refresh keeps only the sectors loaded so far
+};
+
+// Module-wide data of the report (one for the program), read and written on the user-interface
+// thread; the refresh worker builds lists of its own and hands them over.
 struct BlockReportModule {
-  std::mutex lock;  // guards the hand-over of the worker's lists
   std::vector<std::unique_ptr<SectorRecord>> sectors;
   std::vector<CString> groupNames;  // the worker's groups, "全部系统板块" first
   std::map<CString, QuoteSnapshotRecord> quotes;
@@ -182,6 +189,7 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   void StoreRowResult(CStockInfo* sector);
   void ShowSavedResults();
   void EndRefresh();
+  void AdoptRefresh(SectorRefreshResult* result);
   BOOL IsOnline();
   CWnd* Frame();
   static DWORD WINAPI SectorRefreshThreadProc(LPVOID parameter);

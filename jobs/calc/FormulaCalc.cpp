@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "chartbase/FormulaEnvironment.h"
@@ -52,11 +53,13 @@ struct CalcModule {
   CString description;
   FormulaFinder find = FindFormula;
   KLineFeed feed = LoadStoreKLines;
+  CalcThreadCreator createThread = ::CreateThread;
   int workers = 0;
   int columnCounter = 11324;
   std::unique_ptr<CCalcPool> pool;
   std::vector<CalcScratch> scratch;  // one per worker
   std::unique_ptr<StockOutcome[]> outcomes;
+  std::atomic<bool> stockFailed{false};  // a worker's evaluation threw: the job ends as a stop does
   HANDLE started = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE ended = CreateEventA(nullptr, TRUE, TRUE, nullptr);
   HANDLE progress = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -96,7 +99,16 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   const int total = (int)m.stocks.size();
   m.pool->Begin(total, [&m, evaluate](int worker, int i) {
     StockOutcome& outcome = m.outcomes[i];
-    if (Running(m) && m.stocks[i]) evaluate(*m.stocks[i], m.scratch[worker], outcome);
+    if (Running(m) && m.stocks[i]) {
+      // Nothing may leave a worker thread: the job stops and its thread runs the job's end.
+      try {
+        evaluate(*m.stocks[i], m.scratch[worker], outcome);
+      } catch (...) {
+        m.stockFailed.store(true);
+        int running = CALC_RUNNING;
+        m.state.compare_exchange_strong(running, CALC_STOPPING);
+      }
+    }
     // Both sides write, then read the other's word (sequentially consistent): a wake is never lost
     // for good, and the 20 ms poll covers the rest.
     outcome.done.store(1);
@@ -117,6 +129,7 @@ void RunInSetOrder(CalcModule& m, Evaluate evaluate, Take take) {
   }
   m.pool->Cancel();
   m.pool->Wait();
+  if (m.stockFailed.exchange(false)) throw std::runtime_error("a stock's evaluation failed");
 }
 
 void ConditionSelection(CalcModule& m) {
@@ -307,6 +320,20 @@ void SmartSelection(CalcModule& m) {
       Log("智能选股结果未能保存");
 }
 
+// The job ends as it would have (the report window still hears the end); the sector report and
+// the technical sort name the failure in the run log.
+void LogJobException(const CalcModule& m, LPCSTR what) {
+  const int flags = m.task->flags;
+  if (flags & (CALC_FLAG_SMART | CALC_FLAG_STATISTICS)) return;
+  LPCSTR format = (flags & CALC_FLAG_SECTOR_REPORT) ? "BlockReport other Exception: %s"
+                  : (flags & CALC_FLAG_TECH_SORT)    ? "TechSort other Exception: %s"
+                                                     : nullptr;
+  if (format == nullptr) return;
+  CString text;
+  text.Format(format, what);
+  Log(text);
+}
+
 DWORD WINAPI CalcThreadMain(LPVOID) {
   CalcModule& m = Module();
   m.state.store(CALC_RUNNING, std::memory_order_release);
@@ -322,8 +349,10 @@ DWORD WINAPI CalcThreadMain(LPVOID) {
       TechnicalSort(m);
     else
       ConditionSelection(m);
+  } catch (const std::exception& failure) {
+    LogJobException(m, failure.what());
   } catch (...) {
-    // The job ends as it would have: the report window still hears the end.
+    LogJobException(m, "unknown");
   }
   m.outcomes.reset();
   if (!(m.task->flags & CALC_FLAG_STATISTICS)) Send(m, 5, (LPARAM)(WORD)m.task->flags);
@@ -337,7 +366,7 @@ bool StartCalcWorker(CalcModule& m) {
   ResetEvent(m.ended);
   ResetEvent(m.started);
   m.state.store(CALC_STARTING, std::memory_order_release);
-  HANDLE thread = CreateThread(nullptr, 0, CalcThreadMain, nullptr, 0, nullptr);
+  HANDLE thread = m.createThread(nullptr, 0, CalcThreadMain, nullptr, 0, nullptr);
   if (thread == nullptr) {
     // Nothing will ever set the word: the module is idle again and the caller hears of it.
     m.state.store(CALC_IDLE, std::memory_order_release);
@@ -483,17 +512,17 @@ int StartFormulaCalc() {
     Log("开始计算");
     return StartCalcWorker(m) ? 1 : 0;
   }
+  // Every job says whether its thread runs: a report told 1 without one would wait for its end for
+  // ever, refusing every later command.
   if (task.flags & CALC_FLAG_SECTOR_REPORT) {
     Log("创建计算线程");
-    StartCalcWorker(m);
-    return 1;
+    return StartCalcWorker(m) ? 1 : 0;
   }
   if (task.flags & CALC_FLAG_STATISTICS) {
     // The sector's formulas on the stocks of its range; an empty range still hears its end marker.
     PreparePlan(m, nullptr, task.conditions);
     Log("开始计算");
-    StartCalcWorker(m);
-    return 1;
+    return StartCalcWorker(m) ? 1 : 0;
   }
   if (task.range == nullptr) return -1;
   if (m.stocks.empty()) return -2;
@@ -540,6 +569,8 @@ void SetCalcKLineFeed(KLineFeed feed) {
 FormulaFinder GetCalcFormulaFinder() { return Module().find; }
 
 KLineFeed GetCalcKLineFeed() { return Module().feed; }
+
+void SetCalcThreadCreator(CalcThreadCreator create) { Module().createThread = create ? create : ::CreateThread; }
 
 void SetCalcWorkerCount(int workers) {
   if (GetCalcState() == CALC_IDLE) Module().workers = workers;

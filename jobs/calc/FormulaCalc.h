@@ -62,5 +62,8 @@ CString GetCalcDescription();
 void SetCalcFormulaFinder(FormulaFinder find);
 void SetCalcKLineFeed(KLineFeed feed);
 void SetCalcWorkerCount(int workers);
+// How the job thread is made (::CreateThread; a test makes it fail). Set while no job runs.
+using CalcThreadCreator = HANDLE (*)(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD);
+void SetCalcThreadCreator(CalcThreadCreator create);
 FormulaFinder GetCalcFormulaFinder();
 KLineFeed GetCalcKLineFeed();

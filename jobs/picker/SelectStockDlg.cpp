@@ -275,7 +275,17 @@ void CSelectStockDlg::ShowGroupRow(int row) {
   } else if (tab == TAB_OVERLAY_INDEX) {
     m_stockList.DeleteAllItems();
     for (LPCSTR code : {"1A0001", "2A01  "})
-      if (CStockInfo* stock = FindStock(code, 0, 0, FALSE)) AddStockRow(m_stockList, stock);
+      if (CStockInfo* stock = FindStock(code, 0, FIND_CODE, FALSE)) AddStockRow(m_stockList, stock);
+    // The chart's own market's index is offered first: Shenzhen's for a Shenzhen stock.
+    CQvChildFrame* frame = GetActivePageFrame();
+    const CStockInfo* shown = frame ? frame->GetCurrentStock() : nullptr;
+    const int preferred = shown && (shown->m_code.wMarketType & 0xFFF0) == 0x1200 ? 1 : 0;
+    if (preferred < m_stockList.GetItemCount()) {
+      m_stockList.SetItemState(preferred, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      m_stockList.SetSelectionMark(preferred);
+      UpdateOk();
+      return;
+    }
   } else {
     // The stocks of the row's stock type.
     const WORD type = (WORD)m_groupList.GetItemData(row);

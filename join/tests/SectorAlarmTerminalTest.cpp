@@ -391,3 +391,62 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
   EXPECT_EQ(report->GetChosenGroup(), wanted);
   EXPECT_EQ(modals.Unexpected(), std::vector<std::string>{});
 }
+
+// The sector manager tells its opener the chosen sector's name with "Compile Data" 2, which a page
+// frame takes as the window to run the range dialog over: a name reaching a page frame opens
+// nothing and is never followed as a window; a window still gets its dialog.
+TEST_F(SectorAlarmTerminalTest, APageFrameRunsTheRangeDialogForAWindowButNeverForASectorName) {
+  Start();
+  CWnd* page = terminal_testing::ActivePage();
+  const CString name = "我的测试";
+  page->SendMessage(g_nMsgCompileData, 2, (LPARAM)&name);
+  Settle();
+  EXPECT_TRUE(modals.met.empty()) << modals.Captions().front();
+  modals.step = [](HWND dialog, const std::string& caption, int visit) {
+    if (caption != "选择范围" || visit != 0) return false;
+    ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  };
+  page->SendMessage(g_nMsgCompileData, 2, (LPARAM)page);
+  Settle();
+  EXPECT_EQ(modals.Captions(), std::vector<std::string>{"选择范围"});
+  EXPECT_TRUE(modals.Unexpected().empty());
+}
+
+// 叠加大盘 in the overlay picker lists both markets' indices and offers the one of the chart's own
+// market first.
+TEST_F(SectorAlarmTerminalTest, TheOverlayPickerOffersTheIndexOfTheChartsOwnMarketFirst) {
+  Start();
+  const struct {
+    const char* typed;
+    const char* offered;
+  } cases[] = {{"600009", "上证指数"}, {"000010", "深证成指"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (CWnd* view = terminal_testing::PageView(terminal_testing::ActivePage())) view->SetFocus();
+    platform::desktop::TypeText(c.typed);
+    Settle();
+    platform::desktop::PressKey(VK_RETURN);
+    Settle();
+    CStockInfo* shown = terminal_testing::ActivePage()->GetCurrentStock();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(std::string(shown->m_code.szCode, 6), c.typed);
+    std::vector<std::string> rows;
+    std::string selected;
+    modals.Clear();
+    modals.step = [&](HWND dialog, const std::string&, int visit) {
+      auto* picker = DYNAMIC_DOWNCAST(CSelectStockDlg, CWnd::FromHandlePermanent(dialog));
+      if (!picker || visit != 0) return false;
+      for (int i = 0; i < picker->m_stockList.GetItemCount(); ++i) rows.push_back((LPCSTR)picker->m_stockList.GetItemText(i, 0));
+      const int item = picker->m_stockList.GetNextItem(-1, LVNI_SELECTED);
+      if (item >= 0) selected = (LPCSTR)picker->m_stockList.GetItemText(item, 0);
+      ::PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    };
+    CSelectStockDlg picker(GetMainFrame());
+    picker.m_nMode = PICK_OVERLAY;
+    picker.DoModal();
+    EXPECT_EQ(rows, (std::vector<std::string>{"上证指数", "深证成指"}));
+    EXPECT_EQ(selected, c.offered);
+  }
+}

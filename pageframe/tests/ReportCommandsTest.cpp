@@ -115,8 +115,9 @@ public:
     jobs.push_back(job);
     owners.push_back(owner);
     if (job && static_cast<const CalcTask*>(job)->flags == 0x4000) task = *static_cast<const CalcTask*>(job);
-    return 1;
+    return startResult;
   }
+  int startResult = 1;
   int StartReportCalc(const void* job, HWND owner) override {
     jobs.push_back(job);
     owners.push_back(owner);
@@ -400,10 +401,24 @@ TEST_F(ReportCommandsTest, ReportAnalysisRunsOnTheAnalysisPagesGridWithItsProgre
   EXPECT_EQ(GetJobOwnerWindow(), grid.m_hWnd);
   EXPECT_EQ(commandHost.progress, std::vector<std::string>{CString("进行中...").GetString()});
 
+  // A job that does not start (busy, no thread): the grid that handed its task hears the end at once.
+  for (int refused : {0, -1, -2}) {
+    commandHost.startResult = refused;
+    grid.seen.clear();
+    EXPECT_EQ(Compile(29897, 0), 0);
+    ASSERT_EQ(grid.seen.size(), 2u);
+    EXPECT_EQ(grid.seen[1].wParam, 5u);
+    EXPECT_EQ(grid.seen[1].lParam, 0);
+  }
+  commandHost.startResult = 1;
+  commandHost.jobs.resize(1);
+
   // A grid without a job starts nothing.
   grid.m_answer = 0;
+  grid.seen.clear();
   EXPECT_EQ(Compile(29897, 0), 0);
   EXPECT_EQ(commandHost.jobs.size(), 1u);
+  EXPECT_EQ(grid.seen.size(), 1u);
 
   // Interval analysis shows the page's item with the grid command on the analysis page.
   pageView->hasItem = TRUE;

@@ -174,6 +174,33 @@ TEST_F(BlockReportTest, AGroupNoRefreshProducesAsksForOneRefreshOnly) {
   EXPECT_EQ(grid->GetRefreshAsks(), 2);
 }
 
+// The worker builds its own lists and the grid takes them in its last message: whenever the worker
+// waits in a message, the sector list is the one the user-interface thread saw after its last one.
+TEST_F(BlockReportTest, TheRefreshNeverChangesTheSectorListWhileTheUserInterfaceReadsIt) {
+  CGridBlockReport* grid = Refreshed();
+  const BlockReportModule& module = GetBlockReportModule();
+  auto list = [&] { return std::make_pair(module.sectors.size(), module.sectors.empty() ? nullptr : module.sectors[0].get()); };
+  const auto before = list();
+  grid->SendMessage(g_nMsgCompileData, ID_BLOCK_REPORT_RUN, (LPARAM)-1);
+  ASSERT_EQ(module.refreshRunning.load(), 1);
+  auto seen = list();
+  int handled = 0;
+  for (long spins = 0; spins < 50000000 && !(seen != before && module.refreshRunning.load() == 0); ++spins) {
+    if (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE)) {
+      std::this_thread::yield();
+      continue;
+    }
+    ASSERT_EQ(list(), seen) << "changed outside the grid's messages, after " << handled;
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // serves the one waiting send
+    seen = list();
+    ++handled;
+  }
+  EXPECT_NE(seen, before);
+  EXPECT_EQ(seen.first, 6u);
+  EXPECT_EQ(RowNames(grid).size(), 6u);
+}
+
 TEST_F(BlockReportTest, TheSnapshotAsksForEveryMemberOnceAndItsAnswerIsLogged) {
   CGridBlockReport* grid = Refreshed();
   g_online = TRUE;
@@ -268,6 +295,11 @@ TEST_F(BlockReportTest, JobRowsAreSavedAndShownAgainWithinTheHour) {
   EXPECT_EQ(file.time, 102000);
   EXPECT_STREQ(file.rows.at(bank->GetCode()).cells.at(BLOCK_COL_LEADER).first, "丙股");
   EXPECT_STREQ(file.rows.at(bank->GetCode()).cells.at(BLOCK_COL_RISE).first, "+3.00");
+  // The frame's end of a run that never started saves nothing over them.
+  grid->ResetReport();
+  grid->SendMessage(g_nMsgCompileData, 5, 0);
+  ASSERT_TRUE(LoadBlockReportFile(nullptr, file));
+  EXPECT_EQ(file.rows.size(), 2u);
   // A new grid within the hour shows the saved rows without asking for quotes, even online.
   g_online = TRUE;
   g_sent.clear();

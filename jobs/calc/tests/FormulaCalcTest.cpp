@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,69 @@ TEST_F(FormulaCalcTest, AStartWithoutTaskRangeOrStocksIsRefused) {
   RunToEnd();
   EXPECT_TRUE(g_report.selected.empty());
   EXPECT_EQ(g_report.ends, 1);
+}
+
+// Without a job thread every kind of job says so (0) and leaves the module idle: a report told it
+// started would wait for an end that never comes.
+TEST_F(FormulaCalcTest, AJobWhoseThreadCannotBeMadeReportsThatItDidNotStart) {
+  SetCalcThreadCreator([](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) -> HANDLE {
+    return nullptr;
+  });
+  SectorReportInput input;
+  const int kinds[] = {CALC_FLAG_SINGLE_FORMULA, CALC_FLAG_SECTOR_REPORT, CALC_FLAG_STATISTICS, CALC_FLAG_TECH_SORT,
+                       CALC_FLAG_SMART | CALC_FLAG_SINGLE_FORMULA};
+  for (int flags : kinds) {
+    SCOPED_TRACE(flags);
+    task.flags = (short)flags;
+    task.columnPair = nullptr;
+    if (flags == CALC_FLAG_SECTOR_REPORT) SetSectorReportInput(task, &input);
+    SetCalcTask(&task, report);
+    EXPECT_EQ(StartFormulaCalc(), 0);
+    EXPECT_EQ(GetCalcState(), CALC_IDLE);
+  }
+  SetCalcThreadCreator(nullptr);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  EXPECT_EQ(g_report.ends, 0);
+  EXPECT_EQ(g_report.progress, 0);
+  // With threads again the next job runs.
+  task.flags = CALC_FLAG_SINGLE_FORMULA;
+  task.columnPair = nullptr;
+  RunToEnd();
+  EXPECT_EQ(g_report.ends, 1);
+}
+
+// A stock whose bars cannot be had for a failure (here: the feed throws) ends the job as a stop does,
+// on whichever worker it fell: the report still hears the end, and the next job runs.
+bool ThrowingFeed(const CStockInfo& stock, SHORT multiplier, WORD period, StockKLines* out) {
+  if (&stock == TheMarket().stocks[2].get()) throw std::bad_alloc();
+  return MemoryFeed(stock, multiplier, period, out);
+}
+
+TEST_F(FormulaCalcTest, AStockThatThrowsEndsTheJobWithItsEnd) {
+  CPtrArray captions, formulas;
+  void* columnPair[2] = {&captions, &formulas};
+  for (int workers : {1, 4}) {
+    SetCalcWorkerCount(workers);
+    for (int flags : {(int)CALC_FLAG_SINGLE_FORMULA, (int)CALC_FLAG_TECH_SORT}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, flags " << flags);
+      g_report = Report{};
+      SetCalcKLineFeed(ThrowingFeed);
+      task.flags = (short)flags;
+      task.columnPair = flags == CALC_FLAG_TECH_SORT ? columnPair : nullptr;
+      RunToEnd();
+      EXPECT_EQ(g_report.ends, 1);
+      EXPECT_EQ(g_report.endFlags, flags);
+      EXPECT_EQ(GetCalcState(), CALC_IDLE);
+    }
+  }
+  SetCalcKLineFeed(MemoryFeed);
+  g_report = Report{};
+  task.flags = CALC_FLAG_SINGLE_FORMULA;
+  task.columnPair = nullptr;
+  RunToEnd();
+  EXPECT_EQ(g_report.ends, 1);
+  EXPECT_FALSE(g_report.selected.empty());
 }
 
 // The technical sort reports every stock with the values of its columns at the end bar of the

@@ -196,3 +196,86 @@ TEST_F(SectorDialogsTest, TheSectorTypeDialogOffersAllSectorsThenTheClassesOfBot
 }
 
 }  // namespace
+
+// 板块组合计算 over two member files: each operation's result against a plain walk over the files'
+// codes, the status line, striking results one by one and all at once, and the save that adds only
+// what the target sector lacks.
+TEST_F(SectorDialogsTest, TheCombinationDialogListsStrikesAndSavesItsResult) {
+  const std::vector<const char*> first = {"600001", "600000"};
+  const std::vector<const char*> second = {"600002", "999999", "600001"};  // 999999 is not listed
+  Write("Block/乙.blk", MemberFileBytes(second));
+  auto holds = [](const std::vector<const char*>& codes, const std::string& code) {
+    for (const char* c : codes)
+      if (code == c) return true;
+    return false;
+  };
+  auto known = [&](const std::vector<const char*>& codes) {
+    std::vector<std::string> out;
+    for (const char* c : codes)
+      if (std::string(c) != "999999") out.push_back(c);
+    return out;
+  };
+  std::vector<std::string> expected[3];
+  expected[0] = known(first);
+  for (const std::string& code : known(second))
+    if (!holds(first, code)) expected[0].push_back(code);
+  for (const std::string& code : known(first))
+    if (!holds(second, code)) expected[1].push_back(code);
+  for (const std::string& code : known(second))
+    if (holds(first, code)) expected[2].push_back(code);
+
+  CBlockCalDlg dialog(nullptr);
+  ASSERT_TRUE(dialog.Create(IDD_BLOCK_CALC, nullptr));
+  auto enabled = [&](int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+  auto listed = [&] {
+    std::vector<std::string> codes;
+    for (int i = 0; i < dialog.m_results.GetItemCount(); ++i) codes.push_back((LPCSTR)dialog.m_results.GetItemText(i, 0));
+    return codes;
+  };
+  auto status = [&] {
+    CString text;
+    dialog.GetDlgItemText(IDC_CALC_STATUS, text);
+    return std::string(text);
+  };
+  EXPECT_FALSE(enabled(IDC_CALC_RUN));
+  dialog.Calculate();
+  EXPECT_EQ(host.asked, std::vector<std::string>{"请选择两个股票组合!"});
+  const CString one("我的"), two("乙");
+  dialog.m_nStage = 1;
+  dialog.SendMessage(g_nMsgCompileData, 2, (LPARAM)&one);
+  dialog.m_nStage = 2;
+  dialog.SendMessage(g_nMsgCompileData, 2, (LPARAM)&two);
+  for (BYTE operation = 0; operation < 3; ++operation) {
+    SCOPED_TRACE(operation);
+    dialog.m_nOperation = operation;
+    dialog.Calculate();
+    EXPECT_EQ(listed(), expected[operation]);
+    char text[64];
+    snprintf(text, sizeof text, "计算结果:共 %4d 只股票", (int)expected[operation].size());
+    EXPECT_EQ(status(), text);
+    EXPECT_EQ(enabled(IDC_CALC_STRIKE), !expected[operation].empty());
+  }
+
+  // Union again; "no" to striking everything keeps the results and counts them.
+  dialog.m_nOperation = 0;
+  dialog.Calculate();
+  host.answers = {IDNO};
+  dialog.StrikeResult();
+  EXPECT_EQ(listed(), expected[0]);
+  EXPECT_EQ(status(), "删除结果:还有    3 只股票");
+  // Saved into 银行 (600000): only the stocks it lacks are appended.
+  const CString target("银行");
+  dialog.m_nStage = 3;
+  EXPECT_EQ(dialog.SendMessage(g_nMsgCompileData, 2, (LPARAM)&target), 1);
+  EXPECT_EQ(Read("Block/银行.blk"), MemberFileBytes({"600000", "600001", "600002"}));
+  // Struck one by one, the last takes the buttons with it.
+  while (dialog.m_results.GetItemCount() > 0) {
+    EXPECT_TRUE(enabled(IDC_CALC_STRIKE));
+    dialog.m_results.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    dialog.StrikeResult();
+  }
+  EXPECT_FALSE(enabled(IDC_CALC_STRIKE));
+  EXPECT_FALSE(enabled(IDC_CALC_SAVE));
+  EXPECT_EQ(status(), "删除结果:还有    0 只股票");
+  dialog.DestroyWindow();
+}
