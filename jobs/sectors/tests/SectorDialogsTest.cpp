@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,32 @@ TEST_F(SectorDialogsTest, TheRangeDialogTicksTheKeepersRangeAndHandsTheNewOneOve
   }
   EXPECT_EQ(keeper.received, (std::vector<std::pair<std::string, int>>{{"我的", -1}}));
   EXPECT_EQ(GetCalcStockCount(), 2);
+  keeper.DestroyWindow();
+}
+
+// Two markets that both name a kind "A股": the list tells them apart by the market's name, and a
+// range naming the kind alone (as the reports' default range does) ticks the one of its type.
+TEST_F(SectorDialogsTest, TheRangeDialogTellsApartKindsTwoMarketsNameAlike) {
+  strcpy(market->m_info.szName, "上海");
+  strcpy(market->m_info.szDisplayNames[0], "A股");
+  CStockList* other = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1), MakeTypeEntry("债券", 0x1203, 1, 1)},
+                                    {{0x1201, "000001", "平安银行", "PAYH", 0}, {0x1203, "100101", "国债", "GZ", 0}});
+  strcpy(other->m_info.szName, "深圳");
+  RangeKeeper keeper;
+  ASSERT_TRUE(keeper.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  TextIntPair a{"A股", 0x1201};
+  keeper.range.Add(&a);
+  {
+    CSelectRangeDlg dialog(&keeper);
+    ASSERT_TRUE(dialog.Create(IDD_SELECT_RANGE, &keeper));
+    std::set<std::string> kinds;  // the markets come in the table's order
+    for (int i = 0; i < dialog.m_list.GetItemCount(); ++i)
+      if ((int)dialog.m_list.GetItemData(i) != RANGE_SECTOR) kinds.insert((LPCSTR)dialog.m_list.GetItemText(i, 0));
+    EXPECT_EQ(kinds, (std::set<std::string>{"上海A股", "深圳A股", "债券"}));
+    EXPECT_EQ(Ticked(dialog), (std::vector<std::string>{"深圳A股"}));
+    dialog.OnOK();
+  }
+  EXPECT_EQ(keeper.received, (std::vector<std::pair<std::string, int>>{{"深圳A股", 0x1201}}));
   keeper.DestroyWindow();
 }
 
