@@ -161,6 +161,8 @@ BOOL CGridReportAnalysisBase::DestroyWindow() {
 int CGridReportAnalysisBase::OnCreate(LPCREATESTRUCT cs) {
   if (CQvGridTable::OnCreate(cs) == -1) return -1;
   SetupDefaultCaptions();
+  // The page's title strip outlives its reports: what the last one wrote there is not this one's.
+  for (int id : {10221, 10223, 10225}) SetTitleText(id, "");
   return 0;
 }
 

@@ -258,7 +258,14 @@ TEST_F(AnalysisTest, TheRankingOpenedWithoutIndicatorsAsksForOneAtOnce) {
   CGridReportAnalysisBase::GetHooks().openChooser = [](CGridReportAnalysisBase*, int code, LPCSTR title) {
     asked.emplace_back(code, title ? title : "");
   };
+  // A new report clears what the page's strip showed of the last one.
+  static std::vector<std::pair<int, std::string>> written;
+  written.clear();
+  CGridReportAnalysisBase::GetHooks().titleText = [](CGridReportAnalysisBase*, int id, LPCSTR text) {
+    written.emplace_back(id, text);
+  };
   auto* grid = Make<CGridTechSortResult>();
+  EXPECT_EQ(written, (std::vector<std::pair<int, std::string>>{{10221, ""}, {10223, ""}, {10225, ""}}));
   const UINT compile = CGridReportAnalysisBase::CompileDataMessage();
   struct Case {
     LPARAM lParam;

@@ -1,6 +1,7 @@
 // The range dialog, the batch dialog and the sectors of a stock on the headless desktop, over a
 // small sector folder: what they tick and list, and what they hand over or write.
 #include "jobs/sectors/BlockDialogs.h"
+#include "jobs/sectors/SectorSets.h"
 #include "jobs/sectors/SelectRangeDlg.h"
 
 #include <gtest/gtest.h>
