@@ -117,11 +117,7 @@ TEST_F(SectorDialogsTest, TheRangeDialogTicksTheKeepersRangeAndHandsTheNewOneOve
 // Two markets that both name a kind "A股": the list tells them apart by the market's name, and a
 // range naming the kind alone (as the reports' default range does) ticks the one of its type.
 TEST_F(SectorDialogsTest, TheRangeDialogTellsApartKindsTwoMarketsNameAlike) {
-  strcpy(market->m_info.szName, "上海");
-  strcpy(market->m_info.szDisplayNames[0], "A股");
-  CStockList* other = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1), MakeTypeEntry("债券", 0x1203, 1, 1)},
-                                    {{0x1201, "000001", "平安银行", "PAYH", 0}, {0x1203, "100101", "国债", "GZ", 0}});
-  strcpy(other->m_info.szName, "深圳");
+  AddAlikeNamedMarket(market);
   RangeKeeper keeper;
   ASSERT_TRUE(keeper.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   TextIntPair a{"A股", 0x1201};
