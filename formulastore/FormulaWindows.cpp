@@ -455,6 +455,8 @@ class CFormulaChooserDlg : public CLibraryDialog {
 
   CExpression* m_chosen = nullptr;
 
+  bool Answers(HWND answerTo, WPARAM command) const { return !m_modal && m_answerTo == answerTo && m_command == command; }
+
  protected:
   void OnOK() override {
     const DlgList list{m_hWnd, IDC_CHOICES};
@@ -559,6 +561,13 @@ HWND OpenFormulaTree(HWND owner, CFormulaNameMap* map, HWND answerTo) {
 }
 
 HWND OpenFormulaChooser(HWND owner, CFormulaNameMap* map, LPCSTR title, int kind, WPARAM command, HWND answerTo) {
+  // A chooser already open for the same answer comes to the front: a second one would answer twice.
+  for (CWnd* wnd : OpenWindows())
+    if (auto* open = dynamic_cast<CFormulaChooserDlg*>(wnd); open && open->Answers(answerTo, command) && ::IsWindow(open->m_hWnd)) {
+      open->ShowWindow(SW_SHOW);
+      open->SetActiveWindow();
+      return open->m_hWnd;
+    }
   return ShowModeless(new CFormulaChooserDlg(map, title ? CString(title) : CString(), kind, command, answerTo, false),
                       kChooserTemplate, owner);
 }

@@ -179,19 +179,21 @@ struct ChooserRow {
   int code;
   int kind;
   WPARAM command;
+  const char* caption;  // for a request that brings no title of its own
 };
 
-// Request codes of the chooser, the kind it lists and the command of its answer. The trading-system
-// test (0x950) and the alarm formulas (0xE00) are windows of their own, not choosers: nothing in the
-// terminal takes a chosen formula as their answer, so they open nothing here.
+// Request codes of the chooser, the kind it lists, the command of its answer and the caption the
+// selections' requests leave to it (they name the job the user chose, as its result summary does).
+// The trading-system test (0x950) and the alarm formulas (0xE00) are windows of their own, not
+// choosers: nothing in the terminal takes a chosen formula as their answer, so they open nothing here.
 const ChooserRow kChoosers[] = {
-    {0x701, FORMULA_KIND_TECH, 29862},     {0x711, FORMULA_KIND_TECH, 29880},
-    {0x704, FORMULA_KIND_SYSTEM, 29900},   {0x708, FORMULA_KIND_KCOLOR, 29901},
-    {0x70E, FORMULA_KIND_SYSTEM, 29874},   {0x721, FORMULA_KIND_TECH, 29870},
-    {0x731, FORMULA_KIND_TECH, 29871},     {0x801, FORMULA_KIND_TECH, 0x801},
-    {0x900, FORMULA_KIND_EXPLORER, 29864}, {0x920, FORMULA_KIND_EXPLORER, 29866},
-    {0x930, FORMULA_KIND_EXPLORER, 29867}, {0x960, FORMULA_KIND_SYSTEM, 29873},
-    {0xB00, 0, 29808},                     {0xD00, 0, 29886},
+    {0x701, FORMULA_KIND_TECH, 29862, nullptr},       {0x711, FORMULA_KIND_TECH, 29880, nullptr},
+    {0x704, FORMULA_KIND_SYSTEM, 29900, nullptr},     {0x708, FORMULA_KIND_KCOLOR, 29901, nullptr},
+    {0x70E, FORMULA_KIND_SYSTEM, 29874, nullptr},     {0x721, FORMULA_KIND_TECH, 29870, nullptr},
+    {0x731, FORMULA_KIND_TECH, 29871, nullptr},       {0x801, FORMULA_KIND_TECH, 0x801, nullptr},
+    {0x900, FORMULA_KIND_EXPLORER, 29864, "条件选股"}, {0x920, FORMULA_KIND_EXPLORER, 29866, "指标选股"},
+    {0x930, FORMULA_KIND_EXPLORER, 29867, "智能选股"}, {0x960, FORMULA_KIND_SYSTEM, 29873, "交易系统优选"},
+    {0xB00, 0, 29808, nullptr},                       {0xD00, 0, 29886, "公式查找"},
 };
 
 HWND OpenChooser(const FormulaSelectInfo* info, int code) {
@@ -200,7 +202,8 @@ HWND OpenChooser(const FormulaSelectInfo* info, int code) {
     if (r.code == code) row = &r;
   if (!row) return nullptr;
   const auto* title = static_cast<LPCSTR>(info->first);
-  const CString caption = title ? CString(title, (int)strnlen(title, 256)) : CString();
+  CString caption = title ? CString(title, (int)strnlen(title, 256)) : CString();
+  if (caption.IsEmpty() && row->caption) caption = row->caption;
   const HWND owner = static_cast<HWND>(info->fourth);
   if ((code & 0xF00) == 0x800 && info->second) {
     *static_cast<CExpression**>(info->second) = ChooseFormula(AnswerWindow(owner), State().store, caption, row->kind);

@@ -67,6 +67,34 @@ MarketInfo* GetMarketInfo(WORD type) {
 
 MarketInfo* GetMarketInfoOfMarket(WORD type) { return GetMarketInfo(MarketOfType(type)); }
 
+CString MarketKindLabel(WORD type, CString* plain) {
+  auto shown = [](const MarketInfo& info, int i) {
+    CString name(info.szDisplayNames[i], (int)strnlen(info.szDisplayNames[i], sizeof info.szDisplayNames[i]));
+    name.Trim();
+    return name;
+  };
+  CString name;
+  const MarketInfo* own = nullptr;
+  ForEachMarket([&](int, CStockList* list) {
+    if (!list) return false;
+    for (int i = 0; i < list->m_info.nTypeCount && i < MAX_STOCK_TYPES && !own; ++i)
+      if (list->m_info.types[i].wType == type) own = &list->m_info, name = shown(list->m_info, i);
+    return own != nullptr;
+  });
+  if (plain) *plain = name;
+  if (own == nullptr || name.IsEmpty()) return name;
+  const bool alike = ForEachMarket([&](int, CStockList* list) {
+    if (!list || &list->m_info == own) return false;
+    for (int i = 0; i < list->m_info.nTypeCount && i < MAX_STOCK_TYPES; ++i)
+      if (shown(list->m_info, i) == name) return true;
+    return false;
+  }) != nullptr;
+  if (!alike) return name;
+  CString market(own->szName, (int)strnlen(own->szName, sizeof own->szName));
+  market.Trim();
+  return market + name;
+}
+
 namespace {
 
 bool IsEmptyEntry(const StockTypeInfo& entry) { return entry.szName[0] == 0; }

@@ -34,6 +34,11 @@ CStockList* GetMarketList(WORD type);
 MarketInfo* GetMarketInfo(WORD type);
 MarketInfo* GetMarketInfoOfMarket(WORD type);
 
+// The name a list shows for a market kind: its display name, with the market's name in front
+// when another market names one of its kinds alike (both exchanges have an "A 股"); empty for a
+// kind no market lists. `plain` receives the display name alone.
+CString MarketKindLabel(WORD type, CString* plain = nullptr);
+
 StockTypeInfo* GetStockTypeEntry(WORD type);
 int GetStockTypeCount(WORD type);
 int GetStockTypeFirstIndex(WORD type);

@@ -1,5 +1,7 @@
 #include "pages/SuperTitle.h"
 
+#include <algorithm>
+
 #include "chartbase/MainDataObject.h"
 #include "chartbase/PublicData.h"
 #include "docking/CommandManager.h"
@@ -276,8 +278,51 @@ void CSuperTitle::GetTitleRect(RECT* rect, int* runningHeight) {
     *runningHeight += rect->bottom - rect->top;
 }
 
+namespace {
+
+// The report strip's three texts keep their places while they fit; a longer one (the range of
+// several markets) pushes the next along, and none runs under the buttons: it is cut there.
+void LayOutReportTips(CSuperTitle* bar) {
+  CWnd* buttons = bar->GetDlgItem(10220);
+  CRect limit;
+  bar->GetClientRect(&limit);
+  if (buttons) {
+    CRect place;
+    buttons->GetWindowRect(&place);
+    bar->ScreenToClient(&place);
+    limit.right = place.left;
+  }
+  CClientDC dc(bar);
+  int end = limit.left;  // where the last text's letters end
+  for (int i = 0; i < 3; ++i) {
+    const DialogItem& item = kReportTitleItems[i];
+    CWnd* tip = bar->GetDlgItem(item.id);
+    if (!tip) continue;
+    CRect home(item.x, item.y, item.x + item.cx, item.y + item.cy);
+    bar->MapDialogRect(&home);
+    CString text;
+    tip->GetWindowText(text);
+    CFont* old = dc.SelectObject(tip->GetFont());
+    const int width = text.IsEmpty() ? 0 : dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    const int gap = home.Height() / 2;
+    const int left = std::min<int>(std::max<int>(home.left, end + gap), limit.right);
+    const int right = std::min<int>(std::max<int>(home.right, left + width), limit.right - gap);
+    tip->SetWindowPos(nullptr, left, home.top, std::max(0, right - left), home.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    end = left + width;
+  }
+}
+
+}  // namespace
+
 void CSuperTitle::SetItemText(UINT id, LPCSTR text) {
-  if (CWnd* item = GetDlgItem(id)) item->SetWindowText(text);
+  CWnd* item = GetDlgItem(id);
+  if (!item) return;
+  item->SetWindowText(text);
+  if ((id == IDC_TITLE_TIP1 || id == IDC_TITLE_TIP2 || id == IDC_TITLE_TIP3) && GetDlgItem(10220)) {
+    LayOutReportTips(this);
+    Invalidate();
+  }
 }
 
 void CSuperTitle::SetTitle(LPCSTR text, const CodeInfo* code) {

@@ -342,6 +342,12 @@ TEST_F(LibraryTest, TheStoreIsFoundByNameAndTheOtherRequestsAreAnswered) {
   HWND chooser = m_openExpress(0, &pick);
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(slot, chooser);
+  // The selection's request brings no title: the chooser names the job, as its result does.
+  char caption[64] = {};
+  ::GetWindowText(chooser, caption, sizeof caption);
+  EXPECT_STREQ(caption, "条件选股");
+  // Asked again while it is open, the same chooser comes forward: one choice, one answer.
+  EXPECT_EQ(m_openExpress(0, &pick), chooser);
   ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
   desk::Pump();
   EXPECT_FALSE(::IsWindow(chooser));

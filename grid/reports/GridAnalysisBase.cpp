@@ -36,6 +36,15 @@ namespace {
 
 constexpr int kSequence = 10073, kMine = 10075;
 
+// A market kind as a range names it: the label lists show ("上海A 股" where both exchanges have an
+// "A 股"), else the kind's name in the display settings.
+CString KindName(WORD type) {
+  CString name = MarketKindLabel(type);
+  if (name.IsEmpty())
+    if (CPublicData* settings = GetPublicData()) name = settings->GetMarketSubTypeName((WORD)(type & 0xFFF0), type & 0xF);
+  return name;
+}
+
 struct CaptionColumn {
   const char* caption;
   int id;
@@ -102,9 +111,7 @@ CGridReportAnalysisBase::~CGridReportAnalysisBase() {
 void CGridReportAnalysisBase::SetupRange(int startDate, int endDate, std::initializer_list<int> markets) {
   m_task.startDate = startDate;
   m_task.endDate = endDate;
-  CPublicData* settings = GetPublicData();
-  for (int type : markets)
-    AddRangeItem(settings ? settings->GetMarketSubTypeName((WORD)(type & 0xFFF0), type & 0xF) : CString(), type);
+  for (int type : markets) AddRangeItem(KindName((WORD)type), type);
 }
 
 void CGridReportAnalysisBase::ClearRange() {
@@ -154,6 +161,8 @@ BOOL CGridReportAnalysisBase::DestroyWindow() {
 int CGridReportAnalysisBase::OnCreate(LPCREATESTRUCT cs) {
   if (CQvGridTable::OnCreate(cs) == -1) return -1;
   SetupDefaultCaptions();
+  // The page's title strip outlives its reports: what the last one wrote there is not this one's.
+  for (int id : {10221, 10223, 10225}) SetTitleText(id, "");
   return 0;
 }
 
@@ -273,17 +282,15 @@ LRESULT CGridReportAnalysisBase::OnCompileData(WPARAM wParam, LPARAM lParam) {
     const auto* item = reinterpret_cast<const StockItemInfo*>(lParam);
     if (item == nullptr) return 0;
     const int kind = (int)(item->flags & 0xF00);
-    CPublicData* settings = GetPublicData();
-    auto name = [&](WORD type, int sub) { return settings ? settings->GetMarketSubTypeName(type, sub) : CString(); };
     if (kind == 0x100) {
       ClearRange();
       const WORD t = item->code.wMarketType;
       const int k = t & 0xF;
       if (t & 0x40) {
-        AddRangeItem(name(0x1100, k), 0x1100 | k);
-        AddRangeItem(name(0x1200, k), 0x1200 | k);
+        AddRangeItem(KindName((WORD)(0x1100 | k)), 0x1100 | k);
+        AddRangeItem(KindName((WORD)(0x1200 | k)), 0x1200 | k);
       } else {
-        AddRangeItem(name(t & 0xFFF0, k), t);
+        AddRangeItem(KindName(t), t);
       }
     } else if (kind == 0x200 || kind == 0x300) {
       const CString itemName = item->GetName();

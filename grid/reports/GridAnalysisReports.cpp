@@ -158,6 +158,16 @@ LRESULT CGridTechSortResult::OnCompileData(WPARAM wParam, LPARAM lParam) {
   if (wParam != ID_REPORT_INDICATOR_RANK && wParam != ID_REPORT_INDICATOR_ADD) return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
   if ((INT_PTR)lParam < 0) {
     if (CWnd* top = GetTopLevelParent()) top->SetActiveWindow();
+    // Opened by its command: the title strip shows the range, dates and indicators at once, and
+    // with nothing to rank yet the first indicator is asked for, rather than leaving an empty page
+    // until 更改指标 is found (a cancelled choice comes back as the negative command, and only
+    // activates).
+    if (lParam == -1 && wParam == ID_REPORT_INDICATOR_RANK && !IsRunning()) {
+      SetRange(m_range, FALSE);
+      ShowDateText();
+      ShowStatusText();
+      if (m_indicators.GetSize() == 0) OpenFormulaChooser(ID_REPORT_INDICATOR_RANK);
+    }
     return 0;
   }
   ClearRows();
@@ -190,6 +200,11 @@ void CGridTechSortResult::ResetReport() {
 }
 
 void CGridTechSortResult::ShowStatusText() {
+  // An empty page says what it waits for.
+  if (m_indicators.GetSize() == 0) {
+    SetTitleText(10225, "请先选择分析指标！");
+    return;
+  }
   CString text = "指标:";
   for (INT_PTR i = 0; i < m_indicators.GetSize(); ++i) {
     if (i) text += ",";

@@ -250,4 +250,42 @@ TEST_F(AnalysisTest, TheRankingKeepsOneIndicatorPerNameAndMarksItsJob) {
   grid->EndCalculation();
 }
 
+// Opened by its command (lParam -1) with no indicator the ranking asks for one at once; with
+// indicators, a cancelled choice or while running it only activates.
+TEST_F(AnalysisTest, TheRankingOpenedWithoutIndicatorsAsksForOneAtOnce) {
+  static std::vector<std::pair<int, std::string>> asked;
+  asked.clear();
+  CGridReportAnalysisBase::GetHooks().openChooser = [](CGridReportAnalysisBase*, int code, LPCSTR title) {
+    asked.emplace_back(code, title ? title : "");
+  };
+  // A new report clears what the page's strip showed of the last one.
+  static std::vector<std::pair<int, std::string>> written;
+  written.clear();
+  CGridReportAnalysisBase::GetHooks().titleText = [](CGridReportAnalysisBase*, int id, LPCSTR text) {
+    written.emplace_back(id, text);
+  };
+  auto* grid = Make<CGridTechSortResult>();
+  EXPECT_EQ(written, (std::vector<std::pair<int, std::string>>{{10221, ""}, {10223, ""}, {10225, ""}}));
+  const UINT compile = CGridReportAnalysisBase::CompileDataMessage();
+  struct Case {
+    LPARAM lParam;
+    bool withIndicator;
+    size_t asks;
+  } cases[] = {{-1, false, 1}, {-29870, false, 0}, {-1, true, 0}};
+  for (const Case& c : cases) {
+    asked.clear();
+    grid->ClearIndicators();
+    if (c.withIndicator) grid->AddIndicatorNamed("MA", 1);
+    EXPECT_EQ(grid->SendMessage(compile, 29870, c.lParam), 0);
+    ASSERT_EQ(asked.size(), c.asks) << c.lParam << " " << c.withIndicator;
+    if (c.asks) EXPECT_EQ(asked[0], (std::pair<int, std::string>{0x721, "请选择技术指标"}));
+    EXPECT_FALSE(grid->IsRunning());
+  }
+  // The title strip was filled on opening; without an indicator it says what the page waits for.
+  EXPECT_EQ(grid->GetTitleTextOf(10221).Left(5), "股票:");
+  grid->ClearIndicators();
+  grid->SendMessage(compile, 29870, -1);
+  EXPECT_EQ(grid->GetTitleTextOf(10225), "请先选择分析指标！");
+}
+
 }  // namespace

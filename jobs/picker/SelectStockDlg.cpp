@@ -165,35 +165,23 @@ BOOL CSelectStockDlg::OnInitDialog() {
 
 void CSelectStockDlg::FillCategories() {
   const BOOL withFunds = m_pResult && m_pResult->category == 272;
-  struct Row {
-    CString name;
-    CString market;
-    WORD type;
-  };
-  std::vector<Row> rows;
   ForEachMarket([&](int key, CStockList* list) {
     const WORD market = (WORD)key;
     if (!list || market == 0x1400) return false;
     if (m_wMarketFilter && MarketCategory(market) != MarketCategory(m_wMarketFilter)) return false;
     const MarketInfo& info = list->m_info;
-    CString marketName(info.szName, (int)strnlen(info.szName, sizeof info.szName));
-    marketName.Trim();
     for (int i = 0; i < info.nTypeCount && i < MAX_STOCK_TYPES; ++i) {
       const StockTypeInfo& entry = info.types[i];
-      CString name(info.szDisplayNames[i], (int)strnlen(info.szDisplayNames[i], 20));
-      name.Trim();
-      if (name.IsEmpty() || entry.nCount <= 0) continue;
+      if (entry.nCount <= 0) continue;
       if ((m_nMode & PICK_GROUP) && !withFunds && (entry.wType == 0x1100 || entry.wType == 0x1200)) continue;
-      rows.push_back({name, marketName, entry.wType});
+      // Markets that name their kinds alike ("A股" in both) are told apart by the market's name.
+      const CString name = MarketKindLabel(entry.wType);
+      if (name.IsEmpty()) continue;
+      const int at = m_groupList.InsertItem(m_groupList.GetItemCount(), name);
+      m_groupList.SetItemData(at, entry.wType);
     }
     return false;
   });
-  // Markets that name their kinds alike ("A股" in both) are told apart by the market's name.
-  for (const Row& row : rows) {
-    const bool shared = std::count_if(rows.begin(), rows.end(), [&](const Row& r) { return r.name == row.name; }) > 1;
-    const int at = m_groupList.InsertItem(m_groupList.GetItemCount(), shared ? row.market + row.name : row.name);
-    m_groupList.SetItemData(at, row.type);
-  }
 }
 
 void CSelectStockDlg::FillSectorNames(int kind, BOOL append) {

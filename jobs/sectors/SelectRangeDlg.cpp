@@ -52,9 +52,13 @@ BOOL CSelectRangeDlg::OnInitDialog() {
   for (int i = 0; i < m_list.GetItemCount(); ++i) {
     const CString text = m_list.GetItemText(i, 0);
     const int type = (int)m_list.GetItemData(i);
+    // A kind shown with its market's name in front is also known by its name alone.
+    CString plain = text;
+    if (type != RANGE_SECTOR) MarketKindLabel((WORD)type, &plain);
     for (INT_PTR k = 0; k < range->GetSize(); ++k) {
       const auto* entry = static_cast<const RangeItem*>(range->GetAt(k));
-      if (entry && entry->value == type && entry->text.Left(text.GetLength()) == text) Tick(i, TRUE);
+      if (entry && entry->value == type && (entry->text.Left(text.GetLength()) == text || (!plain.IsEmpty() && entry->text.Left(plain.GetLength()) == plain)))
+        Tick(i, TRUE);
     }
   }
   return TRUE;
@@ -67,9 +71,10 @@ void CSelectRangeDlg::FillMarketsAndSectors() {
     if (!list || market == 0x1400 || market == 0xF000) return false;
     const MarketInfo& info = list->m_info;
     for (int i = 0; i < info.nTypeCount && i < MAX_STOCK_TYPES; ++i) {
-      CString name(info.szDisplayNames[i], (int)strnlen(info.szDisplayNames[i], 20));
-      name.TrimRight();
-      if (name.IsEmpty() || info.types[i].nCount <= 0) continue;
+      if (info.types[i].nCount <= 0) continue;
+      // Kinds two markets name alike ("A 股" of both exchanges) carry their market's name.
+      const CString name = MarketKindLabel(info.types[i].wType);
+      if (name.IsEmpty()) continue;
       const int item = m_list.InsertItem(m_list.GetItemCount(), name, 0);
       m_list.SetItemData(item, (DWORD_PTR)(int)(short)info.types[i].wType);
     }

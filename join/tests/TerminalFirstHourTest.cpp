@@ -253,7 +253,7 @@ TEST_F(TerminalFirstHourTest, CtrlRCtrlZAndCtrlSOnAReportActAsTheMenusRead) {
 TEST_F(TerminalFirstHourTest, TheConditionSelectionButtonOverAReportOpensTheConditionChooser) {
   Start();
   ASSERT_TRUE(ClickMainToolBarButton(ID_SELECT_CONDITION));
-  HWND chooser = ::FindWindow(nullptr, "选择公式");
+  HWND chooser = ::FindWindow(nullptr, "条件选股");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the button showed nothing";
   // The chooser offers the condition formulas (创新高 among them).
   EXPECT_GE(::SendMessage(::GetDlgItem(chooser, 1101), LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG "), 0);

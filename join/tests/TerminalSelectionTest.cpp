@@ -83,7 +83,7 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   EXPECT_TRUE(Offered(ID_SELECT_CONDITION)) << "条件选股 is grayed on the chart page";
   app->m_pMainWnd->PostMessage(WM_COMMAND, ID_SELECT_CONDITION, 0);
   Settle();
-  HWND chooser = ::FindWindow(nullptr, "选择公式");
+  HWND chooser = ::FindWindow(nullptr, "条件选股");
   ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
   Shot("formula-chooser");
   HWND list = ::GetDlgItem(chooser, kChoices);
@@ -223,11 +223,14 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   Settle();
   auto* ranking = dynamic_cast<CGridTechSortResult*>(terminal_testing::ReportGrid(terminal_testing::ActivePage()));
   ASSERT_NE(ranking, nullptr) << "no ranking page";
-  // The title bar's indicator button opens the chooser of technical indicators.
+  // With nothing to rank yet the report asks for its indicator at once; the title bar's 更改指标
+  // brings that chooser forward rather than opening a second one.
+  HWND chooser = ::FindWindow(nullptr, "请选择技术指标");
+  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "the ranking opened without asking for an indicator";
   ranking->ChooseIndicator(10228);
   Settle();
-  HWND chooser = ::FindWindow(nullptr, "请选择技术指标");
-  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no indicator chooser";
+  EXPECT_EQ(::FindWindow(nullptr, "请选择技术指标"), chooser);
+  EXPECT_EQ(::FindWindowEx(nullptr, chooser, nullptr, "请选择技术指标"), nullptr) << "a second chooser";
   Shot("indicator-chooser");
   HWND list = ::GetDlgItem(chooser, kChoices);
   const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "MA ");

@@ -72,6 +72,18 @@ inline CStockList* AddTestMarket(WORD type, const std::vector<StockTypeInfo>& en
   return list;
 }
 
+// Renames the Shanghai test market's first kind "A股" under the market name "上海" and adds a
+// Shenzhen market "深圳" with its own "A股" (one stock 000001) and "债券" (one stock 100101): two
+// markets that name a kind alike. Gives the Shenzhen list.
+inline CStockList* AddAlikeNamedMarket(CStockList* shanghai) {
+  strcpy(shanghai->m_info.szName, "上海");
+  strcpy(shanghai->m_info.szDisplayNames[0], "A股");
+  CStockList* other = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1), MakeTypeEntry("债券", 0x1203, 1, 1)},
+                                    {{0x1201, "000001", "平安银行", "PAYH", 0}, {0x1203, "100101", "国债", "GZ", 0}});
+  strcpy(other->m_info.szName, "深圳");
+  return other;
+}
+
 class MarketTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramDirCaches(); }

@@ -48,6 +48,25 @@ TEST_F(StockLookupTest, FindsByCodeNameAndPinyin) {
   }
 }
 
+// A kind another market names alike carries its market's name; a kind of its own keeps its name.
+TEST_F(StockLookupTest, KindLabelsTellApartKindsTwoMarketsNameAlike) {
+  strcpy(GetMarketList(0x1100)->m_info.szName, "上海");
+  strcpy(GetMarketList(0x1200)->m_info.szName, "深圳");
+  strcpy(GetMarketList(0x1100)->m_info.szDisplayNames[0], "上证指数 ");
+  CString plain;
+  const struct {
+    WORD type;
+    const char* label;
+    const char* plain;
+  } cases[] = {{0x1101, "上海A股", "A股"}, {0x1201, "深圳A股", "A股"}, {0x1100, "上证指数", "上证指数"},
+               {0x1200, "指数", "指数"}, {0x1105, "", ""}};
+  for (const auto& c : cases) {
+    plain = "x";
+    EXPECT_EQ(MarketKindLabel(c.type, &plain), CString(c.label)) << c.type;
+    EXPECT_EQ(plain, CString(c.plain)) << c.type;
+  }
+}
+
 TEST_F(StockLookupTest, ByCodeRecordWithAndWithoutDefault) {
   CodeInfo known, unknown;
   FillCode(known, 0x1101, "600036");

@@ -42,6 +42,40 @@ TEST_F(PagesTest, TheTitleBarShowsItsTextAndTakesTwiceTheLetterHeight) {
   title.SetItemText(4242, "ignored");
 }
 
+// The analysis strip's texts keep their places while they fit; a long range pushes the date along
+// so neither is cut by the other, and nothing runs under the buttons.
+TEST_F(PagesTest, ALongTextOfTheReportStripPushesTheNextAlongAndStopsAtTheButtons) {
+  CTestPageFrame* frame = nullptr;
+  CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CViewCutPage), &frame);
+  CSuperTitle title(ViewOf(doc, 0), IDD_SUPERTITLE_REPORT, TITLE_DOCKED_LEFT);
+  ASSERT_TRUE(::IsWindow(title.m_hWnd));
+  title.SetWindowPos(nullptr, 0, 0, 1400, 24, SWP_NOMOVE | SWP_NOZORDER);
+  auto place = [&](UINT id) {
+    CRect rect;
+    title.GetDlgItem(id)->GetWindowRect(&rect);
+    title.ScreenToClient(&rect);
+    return rect;
+  };
+  auto extent = [&](LPCSTR text) {
+    CClientDC dc(&title);
+    CFont* old = dc.SelectObject(title.GetDlgItem(IDC_TITLE_TIP1)->GetFont());
+    const int cx = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return cx;
+  };
+  const CRect dateHome = place(IDC_TITLE_TIP2);
+  title.SetItemText(IDC_TITLE_TIP1, "股票:A股");
+  EXPECT_EQ(place(IDC_TITLE_TIP2), dateHome) << "a short range moved the date";
+  const char* range = "股票:上海A股,深圳A股,上海B股,深圳B股,自选板块";
+  title.SetItemText(IDC_TITLE_TIP1, range);
+  title.SetItemText(IDC_TITLE_TIP2, "时间：2024年12月30日");
+  title.SetItemText(IDC_TITLE_TIP3, "指标:MA,MACD,KDJ,RSI,BOLL,DMI,WR,BIAS,CCI,ATR,TRIX,OBV,PSY,BRAR,DMA,ROC,MTM");
+  EXPECT_GE(place(IDC_TITLE_TIP1).Width(), extent(range));
+  EXPECT_GT(place(IDC_TITLE_TIP2).left, place(IDC_TITLE_TIP1).left + extent(range));
+  EXPECT_GT(place(IDC_TITLE_TIP3).left, place(IDC_TITLE_TIP2).left + extent("时间：2024年12月30日"));
+  EXPECT_LE(place(IDC_TITLE_TIP3).right, place(10220).left);
+}
+
 }  // namespace
 
 // ---- the floating bar of a split view

@@ -164,6 +164,35 @@ TEST_F(PaintTest, ACaptionedPopupDrawsItsDialogFrameRoundTheCaption) {
   DestroyWindow(w);
 }
 
+// The caption's help button (a dialog with WS_EX_CONTEXTHELP) shows its question mark: the
+// button beside the close box has ink in it, not only its face.
+TEST_F(PaintTest, TheCaptionsHelpButtonShowsItsMark) {
+  HWND w = CreateWindowEx(WS_EX_CONTEXTHELP, PaintingClass(), "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100,
+                          240, 80, nullptr, nullptr, nullptr, nullptr);
+  Pump();
+  RECT window, client;
+  GetWindowRect(w, &window);
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const platform::Surface& s = platform::desktop::Screen();
+  auto inked = [&](int left, int right) {
+    int count = 0;
+    for (int y = window.top + 3; y < origin.y - 2; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint32_t v = s.pixels[(size_t)y * s.width + x];
+        count += RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF) == GetSysColor(COLOR_BTNTEXT);
+      }
+    return count;
+  };
+  const int frame = (window.right - window.left - client.right) / 2;
+  const int button = GetSystemMetrics(SM_CXSIZE) - 2;
+  const int closeRight = window.right - frame - 2, helpRight = closeRight - button - 2;
+  EXPECT_GT(inked(closeRight - button + 2, closeRight - 2), 0) << "no close mark";
+  EXPECT_GT(inked(helpRight - button + 2, helpRight - 2), 0) << "an empty help button";
+  DestroyWindow(w);
+}
+
 TEST_F(PaintTest, SiblingsOverlapUnlessTheyClip) {
   HWND parent = Make(WS_POPUP | WS_CLIPCHILDREN, nullptr, 0, 0, 200, 200, RGB(255, 255, 255));
   HWND top = Make(WS_CHILD | WS_CLIPSIBLINGS, parent, 0, 0, 100, 100, RGB(255, 0, 0));

@@ -172,6 +172,7 @@ const char* const kClose[] = {"##....##", ".##..##.", "..####..", "...##...", ".
 const char* const kMin[] = {"......", "......", "......", "......", "......", "######", "######"};
 const char* const kMax[] = {"#########", "#########", "#.......#", "#.......#", "#.......#", "#.......#", "#########"};
 const char* const kRestore[] = {"..######", "..######", "..#....#", "######.#", "######.#", "#....###", "#....#..", "######.."};
+const char* const kHelp[] = {"..###..", ".##.##.", ".....##", "....##.", "...##..", "...##..", ".......", "...##..", "...##.."};
 const char* const kUp[] = {"...#...", "..###..", ".#####.", "#######"};
 const char* const kDown[] = {"#######", ".#####.", "..###..", "...#..."};
 const char* const kLeft[] = {"...#", "..##", ".###", "####", ".###", "..##", "...#"};
@@ -201,6 +202,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
       else if (kind == DFCS_CAPTIONMIN) Glyph(dc, g, kMin, 7, ink);
       else if (kind == DFCS_CAPTIONMAX) Glyph(dc, g, kMax, 7, ink);
       else if (kind == DFCS_CAPTIONRESTORE) Glyph(dc, g, kRestore, 8, ink);
+      else if (kind == DFCS_CAPTIONHELP) Glyph(dc, g, kHelp, 9, ink);
       return TRUE;
     }
     case DFC_SCROLL: {

@@ -86,11 +86,7 @@ TEST_F(SelectStockDlgTest, ASingleChoiceWritesTheCodeAndTheGroupModeTheSector) {
 // Two markets that both name a kind "A股": the rows tell them apart by the market's name, a kind
 // only one market has keeps its own name.
 TEST_F(SelectStockDlgTest, CategoriesSharedByTwoMarketsCarryTheMarketsName) {
-  strcpy(market->m_info.szName, "上海");
-  strcpy(market->m_info.szDisplayNames[0], "A股");
-  CStockList* other = AddTestMarket(0x1200, {MakeTypeEntry("A股", 0x1201, 0, 1), MakeTypeEntry("债券", 0x1203, 1, 1)},
-                                    {{0x1201, "000001", "平安银行", "PAYH", 0}, {0x1203, "100101", "国债", "GZ", 0}});
-  strcpy(other->m_info.szName, "深圳");
+  AddAlikeNamedMarket(market);
   CSelectStockDlg picker(nullptr);
   picker.m_nMode = PICK_SINGLE;
   ASSERT_TRUE(picker.Create(IDD_SELECT_STOCK, nullptr));

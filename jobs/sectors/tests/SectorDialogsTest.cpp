@@ -1,10 +1,13 @@
 // The range dialog, the batch dialog and the sectors of a stock on the headless desktop, over a
 // small sector folder: what they tick and list, and what they hand over or write.
 #include "jobs/sectors/BlockDialogs.h"
+#include "jobs/sectors/SectorSets.h"
 #include "jobs/sectors/SelectRangeDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,28 @@ TEST_F(SectorDialogsTest, TheRangeDialogTicksTheKeepersRangeAndHandsTheNewOneOve
   }
   EXPECT_EQ(keeper.received, (std::vector<std::pair<std::string, int>>{{"我的", -1}}));
   EXPECT_EQ(GetCalcStockCount(), 2);
+  keeper.DestroyWindow();
+}
+
+// Two markets that both name a kind "A股": the list tells them apart by the market's name, and a
+// range naming the kind alone (as the reports' default range does) ticks the one of its type.
+TEST_F(SectorDialogsTest, TheRangeDialogTellsApartKindsTwoMarketsNameAlike) {
+  AddAlikeNamedMarket(market);
+  RangeKeeper keeper;
+  ASSERT_TRUE(keeper.CreateEx(0, "Static", "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  TextIntPair a{"A股", 0x1201};
+  keeper.range.Add(&a);
+  {
+    CSelectRangeDlg dialog(&keeper);
+    ASSERT_TRUE(dialog.Create(IDD_SELECT_RANGE, &keeper));
+    std::set<std::string> kinds;  // the markets come in the table's order
+    for (int i = 0; i < dialog.m_list.GetItemCount(); ++i)
+      if ((int)dialog.m_list.GetItemData(i) != RANGE_SECTOR) kinds.insert((LPCSTR)dialog.m_list.GetItemText(i, 0));
+    EXPECT_EQ(kinds, (std::set<std::string>{"上海A股", "深圳A股", "债券"}));
+    EXPECT_EQ(Ticked(dialog), (std::vector<std::string>{"深圳A股"}));
+    dialog.OnOK();
+  }
+  EXPECT_EQ(keeper.received, (std::vector<std::pair<std::string, int>>{{"深圳A股", 0x1201}}));
   keeper.DestroyWindow();
 }
 
