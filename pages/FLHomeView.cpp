@@ -135,6 +135,8 @@ BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, 
       void* paneExtra = nullptr;
       SHORT paneLength = 0;
       BYTE* main = pane->CollectPageRequests(&paneExtra, serial, &paneLength, receivers, packets, lengths);
+      // The index panes' stocks: the batch names them, so their pushes come.
+      if (paneExtra && receivers) receivers->Add(paneExtra);
       if (main && paneLength > 0 && packets && lengths) {
         packets->Add(main);
         lengths->Add(paneLength);
@@ -143,6 +145,12 @@ BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, 
       }
     }
   return own;
+}
+
+void CFLHomeView::CollectShownStocks(CPtrArray& stocks) {
+  for (int r = 0; r < 2; r++)
+    for (int c = 0; c < 2; c++)
+      if (CViewCutPage* pane = GetPane(r, c)) pane->CollectShownStocks(stocks);
 }
 
 void CFLHomeView::OnTimer(UINT_PTR id) {
