@@ -242,6 +242,11 @@ CMainDataObject* GetMainDataObject(CQvViewObj* host) {
   return live.GetSize() ? (CMainDataObject*)live[live.GetSize() - 1] : nullptr;
 }
 
+void CollectPageStocks(CQvViewObj* host, CPtrArray& stocks) {
+  // The frame's collection without request arrays gives the stocks alone.
+  if (CMainDataObject* data = GetMainDataObject(host)) data->CollectRequests(&stocks, (void*)(INT_PTR)-1, nullptr, nullptr);
+}
+
 void CopyCurrentStockHook(CStockInfo* stock, int) {
   if (stock == nullptr) return;
   CMainDataObject* data = GetMainDataObject(nullptr);

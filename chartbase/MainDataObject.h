@@ -89,6 +89,9 @@ void SetCostCompanion(int variant, CCostCompanion* figure);
 // The host's data object; without a host, the active page's (asked of the main window), else the
 // newest live data object; null when none.
 CMainDataObject* GetMainDataObject(CQvViewObj* host);
+// The stocks the page of the host (null: the active page) shows, appended: a batch that names
+// them keeps their pushed quotes coming, whichever pane of the page sends it.
+void CollectPageStocks(CQvViewObj* host, CPtrArray& stocks);
 // The default-stock hook: the default stock becomes the current stock of the default chart host.
 void CopyCurrentStockHook(CStockInfo* stock, int flag);
 // Asks for the type data of a code (request 0x0F01), alone in a batch.

@@ -1,4 +1,5 @@
 #include "chartbase/RequestBatch.h"
+#include "chartbase/RequestLinkSender.h"
 
 #include <cstring>
 
@@ -215,6 +216,8 @@ int IsSameCode(const CodeInfo* a, const CodeInfo* b) {
 DWORD* GetLinkOptionBuffer() { return &g_dwLinkOption; }
 
 void SetRequestLinkSender(RequestLinkSender sender) { g_sender = std::move(sender); }
+
+RequestLinkSender GetRequestLinkSender() { return g_sender; }
 
 int SendRequestOnLink(const BYTE* buffer, int size, int flags, int commClass) {
   return g_sender ? g_sender(buffer, size, flags, commClass) : 0;

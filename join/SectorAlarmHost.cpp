@@ -250,8 +250,11 @@ BOOL RunSectorWizard(CWnd* parent, LPCSTR sectorClass, LPCSTR sector) {
 
 namespace {
 
-// The status strip's periodic requests carry the stocks of the watch windows (the alarm list).
-void CollectWatchedStocks(CWnd*, CPtrArray* stocks) {
+// The status strip's periodic requests carry the stocks of the active page and of the watch
+// windows (the alarm list): the batch names every stock whose pushes are wanted.
+void CollectWatchedStocks(CWnd* frame, CPtrArray* stocks) {
+  if (CQvChildFrame* page = DYNAMIC_DOWNCAST(CQvChildFrame, frame); page && stocks)
+    page->CollectRequests(stocks, -1, nullptr, nullptr);
   CWnd* list = GetAlarmListDialog();
   if (!list || !stocks) return;
   CCodeInfoArray codes;

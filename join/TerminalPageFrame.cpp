@@ -173,8 +173,10 @@ void CTerminalPageFrame::RefreshRequests() {
     } else {
       delete[] main;
     }
+    if (extra) receivers.Add(extra);
   }
-  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
+  // The stocks the page shows go with its requests: their quotes are pushed while it shows them.
+  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, &receivers, 1, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "foundation/FileRoutines.h"
@@ -77,6 +78,23 @@ void MakeQuotePush(CQuoteStation::Packet& answer) {
   answer.resize(at);
   PutField<uint16_t>(answer.data(), 0, PACKET_QUOTE_PUSH);
   PutField<int32_t>(answer.data(), 16, records);
+}
+
+// The codes of the records a quote answer (0x0201), sorted page (0x0203) or push (0x0A01) holds.
+void AddRecordCodes(const CQuoteStation::Packet& answer, std::set<uint64_t>& codes) {
+  if (answer.size() < 20) return;
+  const uint16_t type = Field<uint16_t>(answer.data(), 0);
+  if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_QUOTE_PUSH) return;
+  const int listed = type == PACKET_QUOTE_PUSH ? Field<int32_t>(answer.data(), 16) : Field<int16_t>(answer.data(), 16);
+  size_t at = 20;
+  for (int i = 0; i < listed && at + 32 <= answer.size(); ++i) {
+    uint64_t key = 0;
+    memcpy(&key, answer.data() + at, sizeof(CodeInfo));
+    codes.insert(key);
+    const int part = QuotePartSize(Field<uint16_t>(answer.data(), at));
+    if (part == 0) break;
+    at += 32 + (size_t)part;
+  }
 }
 
 // The classes the quotes login serves: shares, Hong Kong stocks, futures.
@@ -225,6 +243,7 @@ void CQuoteStation::Stop() {
   m_server.Stop();
   std::lock_guard<std::mutex> guard(m_lock);
   m_subscriptions.clear();
+  m_pushLists.clear();
 }
 
 CQuoteStation::Packet CQuoteStation::BuildInitialPacket(uint16_t origin) const {
@@ -280,6 +299,20 @@ uint32_t CQuoteStation::NextRandom() {
 void CQuoteStation::Subscribe(int connection, const uint8_t* packet, size_t length) {
   if (length < 20) return;
   const uint16_t type = Field<uint16_t>(packet, 0);
+  // A code list names the stocks whose pushes the connection's page keeps; a batch without
+  // stocks of its own sends it empty, which changes nothing.
+  if (type == PACKET_QUOTE_PUSH) {
+    const int count = Field<int16_t>(packet, 16);
+    if (count <= 0 || count > kMaxSubscribedCodes || length < 20 + 8 * (size_t)count) return;
+    std::vector<CodeInfo>& list = m_pushLists[connection];
+    list.clear();
+    std::set<Key> seen;
+    for (int i = 0; i < count; ++i) {
+      const CodeInfo code = Field<CodeInfo>(packet, 20 + 8 * (size_t)i);
+      if (seen.insert(KeyOf(code)).second) list.push_back(code);
+    }
+    return;
+  }
   // An ETF page's lines and its panel's basket are asked again at every push, as the quotes are.
   const bool etf = type == PACKET_ETF_TREND || type == PACKET_ETF_TREND2 || type == PACKET_ETF_QUOTE;
   if (type != PACKET_QUOTES && type != PACKET_SORTED_PAGE && type != PACKET_INDEX_QUOTES && !ShowsMinutes(type) && !etf)
@@ -441,35 +474,66 @@ int CQuoteStation::PushTick() {
       StoreWalk(code, w);
     }
     StepSectors();
-    for (auto it = m_subscriptions.begin(); it != m_subscriptions.end();) {
-      if (std::find(live.begin(), live.end(), it->first) == live.end()) {
-        it = m_subscriptions.erase(it);
-        continue;
+    // What gone connections left is dropped.
+    auto dropGone = [&](auto& byConnection) {
+      for (auto it = byConnection.begin(); it != byConnection.end();)
+        it = std::find(live.begin(), live.end(), it->first) == live.end() ? byConnection.erase(it) : std::next(it);
+    };
+    dropGone(m_subscriptions);
+    dropGone(m_pushLists);
+    for (int connection : live) {
+      const size_t first = out.size();
+      const auto subscribed = m_subscriptions.find(connection);
+      if (subscribed != m_subscriptions.end()) PushSubscriptions(connection, subscribed->second, out);
+      // The listed stocks whose records no answer above carried are pushed once more.
+      const auto listed = m_pushLists.find(connection);
+      if (listed == m_pushLists.end()) continue;
+      std::set<Key> sent;
+      for (size_t i = first; i < out.size(); ++i) AddRecordCodes(out[i].second, sent);
+      Packet quotes(20, 0);
+      PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
+      int16_t count = 0;
+      for (const CodeInfo& code : listed->second) {
+        if (sent.count(KeyOf(code))) continue;
+        const uint8_t* c = reinterpret_cast<const uint8_t*>(&code);
+        quotes.insert(quotes.end(), c, c + sizeof code);
+        ++count;
       }
-      for (const auto& [requester, request] : it->second) {
-        const uint16_t type = Field<uint16_t>(request.data(), 0);
-        // A page that shows a stock's minutes (its own or an overlaid stock's), or asked for the
-        // quotes of its stocks by list (the int16 at 18 is 0; a report's rows say 6), gets their
-        // real-time records pushed: trading minute, price and day volume move the page's last
-        // minute or last bar.
-        if (ShowsMinutes(type) || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
-          Packet quotes = request;
-          PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
-          PutField<int16_t>(quotes.data(), 18, 0);
-          for (auto& answer : Serve(quotes)) {
-            MakeQuotePush(answer);
-            out.emplace_back(it->first, std::move(answer));
-          }
-          continue;
-        }
-        for (auto& answer : Serve(request)) out.emplace_back(it->first, std::move(answer));
-      }
-      ++it;
+      if (count == 0) continue;
+      PutField<int16_t>(quotes.data(), 16, count);
+      quotes.resize(quotes.size() + 8);
+      PushQuotes(connection, quotes, out);
     }
   }
   int sent = 0;
   for (const auto& [connection, answer] : out) sent += m_server.SendTo(connection, answer) ? 1 : 0;
   return sent;
+}
+
+// Each recorded request of a connection answered again: a page that shows a stock's minutes (its
+// own or an overlaid stock's), or asked for the quotes of its stocks by list (the int16 at 18 is
+// 0; a report's rows say 6), gets their real-time records pushed: trading minute, price and day
+// volume move the page's last minute or last bar.
+void CQuoteStation::PushSubscriptions(int connection, const std::map<uint32_t, Packet>& requests,
+                                      std::vector<std::pair<int, Packet>>& out) {
+  for (const auto& [requester, request] : requests) {
+    const uint16_t type = Field<uint16_t>(request.data(), 0);
+    if (ShowsMinutes(type) || (type == PACKET_QUOTES && Field<int16_t>(request.data(), 18) == 0)) {
+      Packet quotes = request;
+      PutField<uint16_t>(quotes.data(), 0, PACKET_QUOTES);
+      PutField<int16_t>(quotes.data(), 18, 0);
+      PushQuotes(connection, quotes, out);
+      continue;
+    }
+    for (auto& answer : Serve(request)) out.emplace_back(connection, std::move(answer));
+  }
+}
+
+void CQuoteStation::PushQuotes(int connection, const Packet& quotes, std::vector<std::pair<int, Packet>>& out) {
+  for (auto& answer : Serve(quotes)) {
+    MakeQuotePush(answer);
+    out.emplace_back(connection, std::move(answer));
+  }
 }
 
 int CQuoteStation::PushNotice() {

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Makes the loopback station at `port` the quotes server of a "Communication.ini" (a Windows path):
@@ -48,7 +49,7 @@ class CQuoteStation {
   // The answers to one request packet (or bundle) of a connection; records its quote requests.
   std::vector<Packet> Answer(int connection, const Packet& request);
   // One step of the walk, then every recorded quote request and sorted page is answered again to
-  // its connection.
+  // its connection, and the stocks of its code list that those answers left out are pushed.
   // The number of answers sent.
   int PushTick();
   // The initial packet of every market of the quotes class; origin 1 when pushed unasked.
@@ -100,6 +101,14 @@ class CQuoteStation {
   // Reads the definitions of the sector indices walked; called with the walk filled.
   void PrepareSectors();
   void StepSectors();
+  // The answers of a connection's recorded requests, and the push of a quote request's stocks,
+  // appended to `out`.
+  void PushSubscriptions(int connection, const std::map<uint32_t, Packet>& requests,
+                         std::vector<std::pair<int, Packet>>& out);
+  void PushQuotes(int connection, const Packet& quotes, std::vector<std::pair<int, Packet>>& out);
   // connection -> requester -> the last quote request of that requester
   std::map<int, std::map<uint32_t, Packet>> m_subscriptions;
+  // connection -> the codes of its latest code list (0x0A01 requests that name stocks): the
+  // stocks whose real-time records it keeps. A list without codes leaves the last one.
+  std::map<int, std::vector<CodeInfo>> m_pushLists;
 };

@@ -66,9 +66,12 @@ public:
 class CPageViewLink : public CViewKindLink {
 public:
   // The view's request packet (the frame takes it); more packets may be appended to the arrays
-  // when they are given. Objects that wait for answers go to receivers, or to *extra.
+  // when they are given. The stocks the view shows go to receivers, or one to *extra: the batch
+  // names them so that their pushed quotes keep the view current.
   virtual BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers,
                                     CPtrArray* packets, CShortArray* lengths) = 0;
+  // Those stocks alone, without building requests.
+  virtual void CollectShownStocks(CPtrArray&) {}
   virtual CStockInfo* GetViewStock() { return nullptr; }
   // A side view (the right-hand panel) does not answer for its page unless its host is in state 2.
   virtual BOOL IsSideView() { return FALSE; }

@@ -41,12 +41,17 @@ CPtrArray& BroadcastList() {
 
 BOOL IsLive(CWnd* window) { return window && ::IsWindow(window->m_hWnd); }
 
-// The page's g_nMsgGetTevMain view: the frame's first child when it is a page view, else none.
+BOOL IsPageBaseView(CWnd* window) {
+  return window && window->IsKindOf(RUNTIME_CLASS(CView)) && dynamic_cast<CPageViewLink*>(window);
+}
+
+// The page's base view: the frame's page pane (the view the frame was made with, which hands the
+// answers on to the views inside it), else its first child when that is a page view; none
+// otherwise. Windows made after the view (the page box) come before it among the children.
 CView* FindPageBaseView(CQvChildFrame* frame) {
+  if (CWnd* pane = frame->GetDlgItem(AFX_IDW_PANE_FIRST); IsPageBaseView(pane)) return static_cast<CView*>(pane);
   CWnd* first = frame->GetWindow(GW_CHILD);
-  return first && first->IsKindOf(RUNTIME_CLASS(CView)) && dynamic_cast<CPageViewLink*>(first)
-             ? static_cast<CView*>(first)
-             : nullptr;
+  return IsPageBaseView(first) ? static_cast<CView*>(first) : nullptr;
 }
 
 }  // namespace
@@ -404,7 +409,7 @@ void CQvChildFrame::RequestPageAgain(BOOL withReports) {
   }
   MakeStatusBarRequests(packets, lengths);
   CollectRequests(&receivers, serial, &packets, &lengths);
-  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 2, this);
+  if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, &receivers, 2, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
 
@@ -478,7 +483,7 @@ void CQvChildFrame::SendStatusAndPageRequests() {
   // The floating windows' codes too: the alarm list's stocks are asked for here.
   CollectWatchListRequests(packets, lengths);
   CollectRequests(&receivers, 0, &packets, &lengths);
-  if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, nullptr, 1, this);
+  if (packets.GetSize() > 0) SendRequestBatch(0, &packets, &lengths, &receivers, 1, this);
   // The sender takes what it accepts; the rest stays ours.
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }

@@ -35,10 +35,15 @@ void TakePacket(BYTE* packet, SHORT length, CPtrArray* packets, CShortArray* len
 }
 
 // One view's requests: its packet goes to the caller's arrays; the arrays themselves are handed
-// to the view only when `giveArrays` is set.
+// to the view only when `giveArrays` is set. The stocks it shows go to receivers. A caller that
+// gives no packet array wants those stocks alone: no request is built for nothing.
 void AskView(CView* view, CPtrArray* receivers, int serial, CPtrArray* packets, CShortArray* lengths,
              BOOL giveArrays) {
   if (!view) return;
+  if (!packets) {
+    if (CPageViewLink* link = dynamic_cast<CPageViewLink*>(view); link && receivers) link->CollectShownStocks(*receivers);
+    return;
+  }
   void* extra = nullptr;
   SHORT length = 0;
   CPtrArray local;
@@ -157,7 +162,7 @@ void CQvChildFrame::RequestPageData() {
     CPtrArray receivers, packets;
     CShortArray lengths;
     CollectRequests(&receivers, serial, &packets, &lengths);
-    if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, nullptr, 1, this);
+    if (packets.GetSize() > 0) SendRequestBatch(serial, &packets, &lengths, &receivers, 1, this);
     for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
     return;
   }

@@ -1,6 +1,8 @@
 #include "pages/FLHomeView.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "companions/RecvSend/CommNotice.h"
 #include "grid/table/QvGridTable.h"
@@ -135,6 +137,8 @@ BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, 
       void* paneExtra = nullptr;
       SHORT paneLength = 0;
       BYTE* main = pane->CollectPageRequests(&paneExtra, serial, &paneLength, receivers, packets, lengths);
+      // The index panes' stocks: the batch names them, so their pushes come.
+      if (paneExtra && receivers) receivers->Add(paneExtra);
       if (main && paneLength > 0 && packets && lengths) {
         packets->Add(main);
         lengths->Add(paneLength);
@@ -143,6 +147,12 @@ BYTE* CFLHomeView::CollectPageRequests(void** extra, int serial, SHORT* length, 
       }
     }
   return own;
+}
+
+void CFLHomeView::CollectShownStocks(CPtrArray& stocks) {
+  for (int r = 0; r < 2; r++)
+    for (int c = 0; c < 2; c++)
+      if (CViewCutPage* pane = GetPane(r, c)) pane->CollectShownStocks(stocks);
 }
 
 void CFLHomeView::OnTimer(UINT_PTR id) {
@@ -165,9 +175,20 @@ LRESULT CFLHomeView::OnCommData(WPARAM, LPARAM lParam) {
   CFrameWnd* frame = GetPageFrame();
   if (!notice || notice->nStage != 4 || !notice->pData || !m_pSplitter || !frame) return -2;
   try {
+    // The panes, then the views linked to them (the right-hand panel beside the current pane),
+    // each once: the frame hands its answers to this view alone.
+    std::vector<CViewCutPage*> panes, peers;
     for (int r = 0; r < 2; r++)
       for (int c = 0; c < 2; c++)
-        if (CViewCutPage* pane = GetPane(r, c)) pane->DispatchAnswer(0, notice);
+        if (CViewCutPage* pane = GetPane(r, c)) panes.push_back(pane);
+    for (CViewCutPage* pane : panes) {
+      pane->DispatchAnswer(0, notice);
+      CViewCutPage* peer = pane->GetPeerView();
+      if (peer && peer != this && ::IsWindow(peer->m_hWnd) && std::count(panes.begin(), panes.end(), peer) == 0 &&
+          std::count(peers.begin(), peers.end(), peer) == 0)
+        peers.push_back(peer);
+    }
+    for (CViewCutPage* peer : peers) peer->DispatchAnswer(0, notice);
   } catch (CException* e) {
     e->Delete();
   }

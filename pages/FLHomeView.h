@@ -16,6 +16,7 @@ class CFLHomeView : public CViewCutPage {
   // The panes have no request round of their own: the page's requests are theirs.
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
                             CShortArray* lengths) override;
+  void CollectShownStocks(CPtrArray& stocks) override;
   BYTE GetState() const { return m_byState; }
   CViewCutPage* GetPane(int row, int column);
 

@@ -414,7 +414,7 @@ BYTE* CViewCutPage::BuildRequests(const CodeInfo* code, int serial, SHORT* lengt
 
 BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray*, CPtrArray* packets,
                                         CShortArray* lengths) {
-  if (extra) *extra = nullptr;
+  if (extra) *extra = GetChartStock();
   CPtrArray own;
   CShortArray ownLengths;
   SHORT mainLength = 0;
@@ -456,6 +456,15 @@ BYTE* CViewCutPage::CollectPageRequests(void** extra, int serial, SHORT* length,
 }
 
 CStockInfo* CViewCutPage::GetViewStock() { return GetStock(); }
+
+CStockInfo* CViewCutPage::GetChartStock() {
+  CCutBase* page = GetCurrentPane();
+  return page ? page->GetStock() : nullptr;
+}
+
+void CViewCutPage::CollectShownStocks(CPtrArray& stocks) {
+  if (CStockInfo* stock = GetChartStock()) stocks.Add(stock);
+}
 
 void CViewCutPage::FullRefresh() {
   if (CPageFrameLink* link = GetPageFrameLink(GetPageFrame())) link->RefreshRequests();

@@ -69,6 +69,9 @@ class CViewCutPage : public CQvBaseView,
   BYTE* CollectPageRequests(void** extra, int serial, SHORT* length, CPtrArray* receivers, CPtrArray* packets,
                             CShortArray* lengths) override;
   CStockInfo* GetViewStock() override;
+  void CollectShownStocks(CPtrArray& stocks) override;
+  // The stock of the chart the view shows; none on a table page.
+  CStockInfo* GetChartStock();
   void FullRefresh() override;
   virtual void Redraw();
   int IsTablePage();

@@ -1,5 +1,6 @@
 #include "charts/trend/CutIndexGroup.h"
 
+#include "chartbase/MainDataObject.h"
 #include "chartbase/QvViewObj.h"
 #include "chartbase/RequestBatch.h"
 
@@ -55,6 +56,7 @@ void CCutIndexGroup::OnDelayTimer() {
   const int serial = (BYTE)NextRequestSerial(1);
   MakeRequests(nullptr, serial, nullptr, 0, 0, &packets, &lengths);
   for (CCutMajorIndexTrend* page : m_pages) codes.Add(page->GetStock());
+  CollectPageStocks(m_pHost, codes);
   if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, &codes, BATCH_SEND_NOW | 1, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }

@@ -495,8 +495,9 @@ void CCutStockTrend::OnDelayTimer() {
   // The stock's quotes come with the batch's code list, and with them its pushes.
   CPtrArray codes;
   codes.Add(m_pStock);
-  // The overlays' quotes are pushed with the page's.
+  // The overlays' quotes are pushed with the page's, and so are those of the page's other panes.
   for (CDrawTOverlayTrend* o : m_overlays) codes.Add(o->GetStock());
+  CollectPageStocks(m_pHost, codes);
   if (packets.GetSize()) SendRequestBatch(serial, &packets, &lengths, &codes, BATCH_SEND_NOW | 1, this);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }

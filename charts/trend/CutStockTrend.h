@@ -131,6 +131,9 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   const std::vector<RECT>& GetCursorStrips() const { return m_dirty; }
   // Draws the title tabs into the price figure's strip; the x where they end.
   virtual int DrawTitleLegend(CDC* dc, CDrawTStockTrend* figure, int x);
+  // The values the title shows for the cursor minute (the last without a cursor): time, price,
+  // average and change.
+  CString GetTitleValues(const CDrawTStockTrend* figure) const;
   CString GetTitleText() const;
   // Mode 0 "MMDDHHMM", 1 the tip text, 2 the axis label.
   CString GetTimeText(int index, int mode) const;

@@ -566,22 +566,31 @@ int CCutStockTrend::DrawTabsAndValues(CDC* dc, CDrawTStockTrend* figure, int x, 
     const int price = m_series.Points()[at].Value, p = m_stock.prevClose;
     const COLORREF k = price > p ? TrendColour(9, RGB(255, 60, 60)) : price < p ? TrendColour(10, RGB(0, 230, 0))
                                                                                : TrendColour(11, RGB(255, 255, 255));
-    CString values;
-    values.Format("%s 价:%s", (LPCSTR)GetTimeText(at, 1), (LPCSTR)PriceText(price, m_nPriceUnit, m_nDecimals));
-    if (figure->GetAverage() && !IsExchangeIndexType(m_stock.market)) {
-      values += " 均:";
-      values += PriceText(figure->GetAverage()[at], m_nPriceUnit, m_nDecimals);
-    }
-    if (p > 0) {
-      CString change;
-      change.Format(" %+.*f %+.2f%%", m_nDecimals, (double)(price - p) / m_nPriceUnit, (price - p) * 100.0 / p);
-      values += change;
-    }
+    const CString values = GetTitleValues(figure);
     dc->SetTextColor(k);
     dc->TextOut(x, area.top + 3, values, values.GetLength());
     x += dc->GetTextExtent(values).cx;
   }
   return x;
+}
+
+CString CCutStockTrend::GetTitleValues(const CDrawTStockTrend* figure) const {
+  const int count = m_series.Count();
+  const int at = m_nCursor >= 0 && m_nCursor < count ? m_nCursor : count - 1;
+  if (at < 0 || figure == nullptr) return CString();
+  const int price = m_series.Points()[at].Value, p = m_stock.prevClose;
+  CString values;
+  values.Format("%s 价:%s", (LPCSTR)GetTimeText(at, 1), (LPCSTR)PriceText(price, m_nPriceUnit, m_nDecimals));
+  if (figure->GetAverage() && !IsExchangeIndexType(m_stock.market)) {
+    values += " 均:";
+    values += PriceText(figure->GetAverage()[at], m_nPriceUnit, m_nDecimals);
+  }
+  if (p > 0) {
+    CString change;
+    change.Format(" %+.*f %+.2f%%", m_nDecimals, (double)(price - p) / m_nPriceUnit, (price - p) * 100.0 / p);
+    values += change;
+  }
+  return values;
 }
 
 // ---- menus and commands

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chartbase/MainDataObject.h"
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
@@ -874,6 +875,8 @@ void CQvGridTable::RequestNow(int, int, int, int) {
   if (packet == nullptr) return;
   packets.InsertAt(0, packet);
   lengths.InsertAt(0, length);
+  // The batch names the page's other stocks too (its charts'), or their pushes would stop.
+  CollectPageStocks(nullptr, stocks);
   SendPackets(serial, packets, lengths, stocks, m_nSortColumn != -1 ? 2 : 1);
 }
 

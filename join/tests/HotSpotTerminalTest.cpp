@@ -14,8 +14,10 @@
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
 #include "chartbase/RequestBatch.h"
+#include "chartbase/RequestLinkSender.h"
 #include "charts/trend/CutStockTrend.h"
 #include "display/Desktop.h"
+#include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
 #include "localdata/KLineFile.h"
@@ -37,6 +39,55 @@ namespace {
 namespace qs = quoteserver_testing;
 
 constexpr int kHotSpotPriceColumn = 10049;
+
+// The code lists (0x0A01 parts naming stocks) of the bundles the terminal sends, as they leave;
+// the bundles go on to the connections as before.
+class CodeListWatch {
+ public:
+  CodeListWatch() : m_sender(GetRequestLinkSender()) {
+    SetRequestLinkSender([this](const BYTE* buffer, int size, int flags, int commClass) {
+      Read(buffer, size);
+      return m_sender ? m_sender(buffer, size, flags, commClass) : 0;
+    });
+  }
+  ~CodeListWatch() { SetRequestLinkSender(m_sender); }
+  // Whether the last list sent names every code.
+  bool LastNames(const std::vector<CodeInfo>& codes) const {
+    if (m_lists.empty()) return false;
+    for (const CodeInfo& code : codes)
+      if (std::none_of(m_lists.back().begin(), m_lists.back().end(),
+                       [&](const CodeInfo& c) { return IsSameCode(&c, &code) != 0; }))
+        return false;
+    return true;
+  }
+
+ private:
+  void Read(const BYTE* buffer, int size) {
+    WORD type = 0;
+    SHORT parts = 0;
+    if (!buffer || size < 18 || (memcpy(&type, buffer, 2), type) != 0x8FFE) return;
+    memcpy(&parts, buffer + 16, 2);
+    int at = 18 + 2 * parts;
+    for (int i = 0; i < parts && at <= size; ++i) {
+      SHORT length = 0;
+      memcpy(&length, buffer + 18 + 2 * i, 2);
+      const BYTE* part = buffer + at;
+      int partLength = length;
+      at += length;
+      if (length <= 0 || at > size) return;
+      if (partLength >= 32 && *reinterpret_cast<const WORD*>(part) == 0x0904) part += 16, partLength -= 16;
+      SHORT count = 0;
+      if (partLength < 20 || *reinterpret_cast<const WORD*>(part) != 0x0A01) continue;
+      memcpy(&count, part + 16, 2);
+      if (count <= 0 || 20 + 8 * count > partLength) continue;
+      std::vector<CodeInfo> list((size_t)count);
+      memcpy(list.data(), part + 20, 8 * (size_t)count);
+      m_lists.push_back(std::move(list));
+    }
+  }
+  RequestLinkSender m_sender;
+  std::vector<std::vector<CodeInfo>> m_lists;
+};
 
 class HotSpotTerminalTest : public terminal_testing::TerminalTest {
  protected:
@@ -141,6 +192,15 @@ class HotSpotTerminalTest : public terminal_testing::TerminalTest {
       previous = percent;
     }
     return true;
+  }
+  // The chart's title shows other values than `before`, and its price is the station's latest
+  // value of the chart's stock, in the stock's decimals.
+  static bool TitleFollowsStation(CCutStockTrend* trend, const CString& before) {
+    const CString now = trend->GetTitleValues(trend->GetPriceFigure());
+    const CodeInfo& code = trend->GetStock()->m_code;
+    const int latest = qs::StationPrice(terminal_testing::StationTree(), code), at = now.Find("价:");
+    return now != before && latest > 0 && at >= 0 &&
+           std::fabs(atof(now.Mid(at + 3)) - latest / (double)GetPriceUnitOfCode(&code)) < 0.0051;
   }
   // The two index panes show the day of their reference index (the Shanghai composite above, the
   // Shenzhen component below); what does not hold is said in `why`.
@@ -308,6 +368,77 @@ TEST_F(HotSpotTerminalTest, OnlineTheStationsRankingIsShownAndItsPushesMoveIt) {
   EXPECT_EQ(twice, "") << "listed twice";
   ASSERT_NO_FATAL_FAILURE(OpenRanking(home, ranking));
   EXPECT_TRUE(WaitFor([&] { return RankedWithPrices(ranking, stationPrice, &why); }, 20000)) << why;
+}
+
+// Online, both index panes follow the station's pushes: the values in each pane's title move to
+// the station's latest value of its index, with no request of the page in between.
+TEST_F(HotSpotTerminalTest, OnlineBothIndexPanesTitlesMoveWithTheStationsPushes) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CodeListWatch sent;
+  CFLHomeView* home = OpenHotSpots();
+  ASSERT_NE(home, nullptr) << "no hot-spot page";
+  std::string why;
+  ASSERT_TRUE(WaitFor([&] { return IndexPanesShowTheirDay(home, &why); }, 20000)) << why;
+  // The page's own rounds are over: its first timer asked again and the follow-up came.
+  ASSERT_TRUE(WaitFor([&] { return home->GetState() == 3; }, 20000)) << "state " << (int)home->GetState();
+  Settle();
+  // Whichever pane asked last, the batch named both indices: the station pushes what is named.
+  std::vector<CodeInfo> indices;
+  for (int category : {18, 27}) indices.push_back(GetReferenceIndexStock(category)->m_code);
+  EXPECT_TRUE(sent.LastNames(indices));
+  CCutStockTrend* trends[2] = {};
+  CString before[2];
+  for (int row = 0; row < 2; ++row) {
+    trends[row] = dynamic_cast<CCutStockTrend*>(home->GetPane(row, 1)->GetCurrentPane());
+    ASSERT_NE(trends[row], nullptr);
+    before[row] = trends[row]->GetTitleValues(trends[row]->GetPriceFigure());
+    ASSERT_FALSE(before[row].IsEmpty()) << row;
+  }
+  auto follows = [&](int row) { return TitleFollowsStation(trends[row], before[row]); };
+  bool moved[2] = {};
+  for (int push = 0; push < 10 && !(moved[0] && moved[1]); ++push) {
+    ASSERT_TRUE(station.Push());
+    WaitFor([&] { return (moved[0] = moved[0] || follows(0)) && (moved[1] = moved[1] || follows(1)); }, 3000);
+  }
+  for (int row = 0; row < 2; ++row)
+    EXPECT_TRUE(moved[row]) << "index pane " << row << " still shows " << (LPCSTR)before[row];
+  Settle();
+  Shot("hot-spots-index-panes-pushed");
+}
+
+// Online, the intraday chart of a sector index on a page of its own names its index in its
+// requests' code list, and its title follows the station's pushes.
+TEST_F(HotSpotTerminalTest, OnlineALoneIndexChartNamesItsIndexAndItsTitleFollowsThePushes) {
+  ASSERT_NO_FATAL_FAILURE(StartOnline());
+  CodeInfo code{};
+  code.wMarketType = SECTOR_INDEX_TYPE;
+  memcpy(code.szCode, "888001", 6);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  CodeListWatch sent;
+  ASSERT_NE(terminal::OpenStockTrendChart(index), nullptr);
+  CCutStockTrend* trend = nullptr;
+  std::string why;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        CViewCutPage* view = terminal_testing::PageView(terminal_testing::ActivePage());
+        CCutBase* pane = view ? view->GetCurrentPane() : nullptr;
+        trend = dynamic_cast<CCutStockTrend*>(pane);
+        if (!trend) return why = pane ? pane->GetRuntimeClass()->m_lpszClassName : "no chart", false;
+        if (!trend->GetStock() || !IsSameCode(&trend->GetStock()->m_code, &code)) return why = "another stock", false;
+        return why = "no minutes", trend->GetCount() > 0;
+      },
+      20000))
+      << why;
+  EXPECT_TRUE(WaitFor([&] { return sent.LastNames({code}); }, 5000));
+  const CString before = trend->GetTitleValues(trend->GetPriceFigure());
+  bool moved = false;
+  for (int push = 0; push < 10 && !moved; ++push) {
+    ASSERT_TRUE(station.Push());
+    moved = WaitFor([&] { return TitleFollowsStation(trend, before); }, 3000);
+  }
+  EXPECT_TRUE(moved) << "the title still shows " << (LPCSTR)before;
+  Shot("lone-sector-index-chart-pushed");
 }
 
 }  // namespace

@@ -543,6 +543,69 @@ TEST_F(QuoteStationTest, AListQuoteRequestIsAnsweredThenPushedWithEveryStep) {
   }
 }
 
+// The code list a request batch carries (0x0A01, five copies in a bundle: count at 16, codes from
+// 20) names the stocks whose records the page keeps: the station pushes them at every step, all
+// but those another answer of that step already carries (a report's rows); a list without codes,
+// as a batch of no stocks sends, leaves the last one, and a new list replaces it.
+TEST_F(QuoteStationTest, TheStocksOfTheLatestCodeListArePushedWithEveryStep) {
+  auto client = LoggedIn();
+  auto codeList = [](const std::vector<CodeInfo>& codes) {
+    Packet p(28 + 8 * codes.size(), 0);
+    const uint16_t type = 0x0A01;
+    const int16_t count = (int16_t)codes.size();
+    memcpy(p.data(), &type, 2);
+    p[3] = 1 << 2;
+    memcpy(&p[16], &count, 2);
+    for (size_t i = 0; i < codes.size(); ++i) memcpy(&p[20 + 8 * i], &codes[i], 8);
+    return p;
+  };
+  auto batch = [&](const std::vector<CodeInfo>& codes, std::vector<Packet> parts) {
+    for (int copy = 0; copy < 5; ++copy) parts.push_back(codeList(codes));
+    return Bundle(parts);
+  };
+  const CodeInfo shanghai = SampleIndexCode(0x1100), shenzhen = SampleIndexCode(0x1200);
+  const CodeInfo row = SampleStockCode(0x1100, 3);
+  // Each batch carries the report's request for its row, whose answer says the batch was read.
+  const Packet report = QuoteRequest({row}, 3, 0xD);
+  auto send = [&](const Packet& bundle) {
+    ASSERT_TRUE(client->SendData(bundle));
+    auto answer = client->NextData();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(At<uint32_t>(*answer, 4), 0xDu);
+  };
+  // Two index charts and a report row.
+  ASSERT_NO_FATAL_FAILURE(send(batch({shanghai, row, shenzhen, shanghai}, {report})));
+  // Each step: the report's answer again, then one push of the indices, in the list's order.
+  auto step = [&](const std::vector<CodeInfo>& pushed) {
+    const int expected = pushed.empty() ? 1 : 2;
+    ASSERT_EQ(station.PushTick(), expected);
+    for (int i = 0; i < expected; ++i) {
+      auto answer = client->NextData();
+      ASSERT_TRUE(answer);
+      if (At<uint16_t>(*answer, 0) == 0x0201) {
+        EXPECT_EQ(At<uint32_t>(*answer, 4), 0xDu);
+        continue;
+      }
+      ASSERT_EQ(At<uint16_t>(*answer, 0), 0x0A01);
+      ASSERT_EQ(At<int32_t>(*answer, 16), (int32_t)pushed.size());
+      const auto rows = Rows(*answer);
+      ASSERT_EQ(rows.size(), pushed.size());
+      for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_TRUE(SameCode(rows[k].code, pushed[k])) << k;
+        EXPECT_EQ(rows[k].last, station.LatestPrice(pushed[k])) << k;
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(step({shanghai, shenzhen}));
+  ASSERT_NO_FATAL_FAILURE(send(batch({}, {report})));
+  ASSERT_NO_FATAL_FAILURE(step({shanghai, shenzhen}));
+  ASSERT_NO_FATAL_FAILURE(send(batch({shenzhen}, {report})));
+  ASSERT_NO_FATAL_FAILURE(step({shenzhen}));
+  // A list longer than the bound is refused whole: the last one stays.
+  ASSERT_NO_FATAL_FAILURE(send(Bundle({codeList(std::vector<CodeInfo>(CQuoteStation::kMaxSubscribedCodes + 1, shanghai)), report})));
+  ASSERT_NO_FATAL_FAILURE(step({shenzhen}));
+}
+
 // What a terminal asks at login besides quotes: every stock's current finance values (so it knows
 // the capital of stocks its own tree lacks), and the status strip's index quotes, pushed again
 // with the walk's index values.

@@ -53,6 +53,7 @@ public:
     *length = (SHORT)request.size();
     return packet;
   }
+  void CollectShownStocks(CPtrArray& stocks) override { stocks.Add(this); }
   void FullRefresh() override { ++refreshed; }
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) {
     const CommNotice* notice = reinterpret_cast<const CommNotice*>(lParam);

@@ -98,8 +98,10 @@ TEST_F(PageFrameObjectTest, TabPagesAskEveryListedViewAndHandThemTheArrays) {
   EXPECT_TRUE(view->gotArrays);
   ASSERT_EQ(packets.GetSize(), 1);
   EXPECT_EQ(lengths[0], 28);
-  // Without arrays the packet is freed, the receivers still counted.
+  // Without arrays the views name what they show and build no request.
+  const int asked = view->asked;
   EXPECT_EQ(frame->CollectRequests(&receivers, 3, nullptr, nullptr), 2);
+  EXPECT_EQ(view->asked, asked);
   for (INT_PTR i = 0; i < packets.GetSize(); ++i) delete[] static_cast<BYTE*>(packets[i]);
 }
 

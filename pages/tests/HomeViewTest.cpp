@@ -5,6 +5,20 @@
 #include "pages/FLHomeView.h"
 #include "pages/ViewFamily.h"
 
+namespace {
+
+// A panel view linked to the panes: it counts the answers it is handed.
+class CAnswerSpyView : public CViewCutPage {
+ public:
+  LRESULT DispatchAnswer(WPARAM, CommNotice*) override {
+    ++answers;
+    return 0;
+  }
+  int answers = 0;
+};
+
+}  // namespace
+
 TEST_F(PagesTest, TheHomePageHandsAnswersToItsFourPanes) {
   CQvDoc* doc = MakePage(1, RUNTIME_CLASS(CFLHomeView));
   CFLHomeView* home = static_cast<CFLHomeView*>(ViewOf(doc, 0));
@@ -31,4 +45,18 @@ TEST_F(PagesTest, TheHomePageHandsAnswersToItsFourPanes) {
   EXPECT_EQ(home->GetState(), 2);  // no data: ignored
   home->OnCommData(0, (LPARAM)&notice);
   EXPECT_EQ(home->GetState(), 3);
+
+  // The panel linked to the index panes has each answer once, as the page's own panes do.
+  auto* panel = new CAnswerSpyView;
+  CCreateContext context;
+  ASSERT_TRUE(panel->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), home->GetParent(), AFX_IDW_PANE_FIRST + 5,
+                            &context));
+  home->GetPane(0, 1)->LinkPeerView(panel);
+  home->GetPane(1, 1)->LinkPeerView(panel);
+  home->OnCommData(0, (LPARAM)&notice);
+  EXPECT_EQ(panel->answers, 1);
+  home->OnCommData(0, (LPARAM)&empty);
+  EXPECT_EQ(panel->answers, 1);
+  for (int row = 0; row < 2; ++row) home->GetPane(row, 1)->LinkPeerView(nullptr);
+  panel->DestroyWindow();
 }
