@@ -11,6 +11,13 @@
 class CDC;
 class CPen;
 
+// Points of a curve several to a pixel column: of each column's points (x equal, in a row) only the
+// first, the lowest, the highest and the last are kept, in their order, and the point that leaves
+// the later extreme where the last point comes back to it. A solid one-pixel copy pen draws the
+// same pixels through the kept points as through all of them. Returns the number kept (at the
+// front of `points`).
+int KeepColumnExtremes(POINT* points, int count);
+
 class CColumnStrokes {
  public:
   // Rows [top, bottom] (both drawn, either order) of column x with pen slot `pen`, in drawing order.
@@ -29,13 +36,18 @@ class CColumnStrokes {
   void SortByColumn();
   // The visible parts of the column of strokes [first, end), into m_points by pen.
   void ShowByOwner(size_t first, size_t end, int low, int high);
+  // The same into m_points for a column whose strokes, taken from the last back, each reach the
+  // rows covered by the later ones (false, nothing shown, where one does not).
+  bool ShowAsOneRun(size_t first, size_t end);
   // The same into m_shown, for any column.
   void ShowByRuns(size_t first, size_t end);
   static constexpr long long kOwnerRows = 4096;
+  static constexpr size_t kRunParts = 32;
 
   std::vector<Stroke> m_strokes;
   std::vector<Stroke> m_sorted;   // the sort's second buffer
   std::vector<size_t> m_starts;   // where each column's strokes go
+  Stroke m_run[kRunParts];        // one column's parts around its covered run
   std::vector<Stroke> m_shown;    // one column's visible parts
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
   std::vector<unsigned char> m_owner;  // or each row's pen + 1, 0 where no stroke lies
