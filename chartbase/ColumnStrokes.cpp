@@ -37,16 +37,6 @@ int KeepColumnExtremes(POINT* points, int count) {
   return kept;
 }
 
-void CColumnStrokes::Add(int x, int top, int bottom, int pen) {
-  if (top > bottom) std::swap(top, bottom);
-  m_strokes.push_back({x, top, bottom, pen});
-}
-
-void CColumnStrokes::AddLine(int x, int from, int to, int pen) {
-  if (from == to) return;
-  Add(x, from, from < to ? to - 1 : to + 1, pen);
-}
-
 // Columns in order, each column's strokes in drawing order: counted by column when the columns
 // span a chart's width (bars come left to right, a body's second column a step behind).
 void CColumnStrokes::SortByColumn() {

@@ -4,6 +4,7 @@
 // strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
 // lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "win32/Windows.h"
@@ -21,9 +22,15 @@ int KeepColumnExtremes(POINT* points, int count);
 class CColumnStrokes {
  public:
   // Rows [top, bottom] (both drawn, either order) of column x with pen slot `pen`, in drawing order.
-  void Add(int x, int top, int bottom, int pen);
+  // (Inline: a dense chart adds thousands a paint.)
+  void Add(int x, int top, int bottom, int pen) {
+    if (top > bottom) std::swap(top, bottom);
+    m_strokes.push_back({x, top, bottom, pen});
+  }
   // The line a pen draws from (x, from) to (x, to), end point left out, as a stroke.
-  void AddLine(int x, int from, int to, int pen);
+  void AddLine(int x, int from, int to, int pen) {
+    if (from != to) Add(x, from, from < to ? to - 1 : to + 1, pen);
+  }
   // Draws every column with pens[slot] (a copy pen of one pixel), leaves the DC's pen as it found
   // it, and forgets the strokes.
   void Flush(CDC* dc, CPen* const* pens);

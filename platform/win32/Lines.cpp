@@ -253,60 +253,82 @@ void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
   });
 }
 
-// A plain pen's path whose points fall several to a pixel column (a line of thousands of bars on
-// a chart): each segment no wider than one column step gives each column it touches one run of
-// rows, and a path that goes on through a column extends that column's run; the run is stored
-// once when the path leaves the column. The pixels are those of every segment walked in turn.
-// The open run lives in locals: a curve costs a few steps a point.
+// The rows a solid one-pixel line covers in each pixel column, for a path whose points fall several
+// to a column (a line of thousands of bars on a chart). Each segment no wider than one column step
+// gives each column it touches one run of rows, and a path that goes on through a column extends
+// that column's run; the run is handed on once when the path leaves the column. The rows are those
+// of every segment walked in turn, its end point left out.
+template <class Store>  // void(int x, int top, int bottom), both rows drawn
+class ColumnRuns {
+ public:
+  explicit ColumnRuns(Store store) : m_store(std::move(store)) {}
+
+  // Takes a segment of the path (coordinates within 2^29 of the origin). False for one it leaves to
+  // the caller to walk (wider than one column step, or taller than kWalkWhole rows): the open run is
+  // handed on first. A zero-length segment draws nothing and keeps the path whole.
+  [[gnu::always_inline]] bool Segment(POINT a, POINT b) {
+    const int dx = b.x - a.x, n = std::abs(b.y - a.y);
+    if (dx == 0 && n == 0) return true;
+    if (dx > 1 || dx < -1 || n > kWalkWhole) {
+      Flush();
+      return false;
+    }
+    const int sy = b.y < a.y ? -1 : 1;
+    if (dx == 0) {
+      Add(a.x, a.y, b.y - sy);
+      return true;
+    }
+    // One column step: the walk takes (n - 2) / 2 rounded up plain row steps on a's column, then
+    // steps both ways and finishes on b's column short of b.
+    const int k0 = n <= 2 ? 0 : (n - 1) / 2;
+    Add(a.x, a.y, a.y + sy * k0);
+    if (k0 + 1 <= n - 1) Add(b.x, a.y + sy * (k0 + 1), b.y - sy);
+    return true;
+  }
+
+  // The path breaks (its end, a walked segment): the open run is handed on.
+  void Flush() {
+    if (!m_open) return;
+    m_open = false;
+    m_store(m_x, m_low, m_high);
+  }
+
+ private:
+  // Rows y0 to y1 (both drawn, either order) of column x, touching or overlapping the open run
+  // when x is the open column.
+  [[gnu::always_inline]] void Add(int x, int y0, int y1) {
+    if (y0 > y1) std::swap(y0, y1);
+    if (m_open && x == m_x) {
+      m_low = std::min(m_low, y0), m_high = std::max(m_high, y1);
+      return;
+    }
+    Flush();
+    m_open = true, m_x = x, m_low = y0, m_high = y1;
+  }
+
+  Store m_store;
+  bool m_open = false;
+  int m_x = 0, m_low = 0, m_high = 0;
+};
+
+// A plain pen's path: a run of rows a column, each stored once; taller and wider segments walked.
 void GatherPath(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shift, const POINT* logical, size_t count) {
   const int left = s.clip.left, top = s.clip.top, right = s.clip.right, bottom = s.clip.bottom;
   const ptrdiff_t stride = cv.View().stride;
   const uint32_t color = s.color;
-  bool open = false;
-  int column = 0, low = 0, high = 0;
-  auto store = [&] {
-    open = false;
-    if (column < left || column >= right) return;
+  ColumnRuns runs([&](int x, int low, int high) {
+    if (x < left || x >= right) return;
     const int from = std::max(low, top), to = std::min(high + 1, bottom);
-    uint32_t* p = from < to ? cv.Pixel(column, from) : nullptr;
+    uint32_t* p = from < to ? cv.Pixel(x, from) : nullptr;
     for (int y = from; y < to; ++y, p += stride) *p = color;
-  };
-  // Rows y0 to y1 (both drawn, either order) of column x, touching or overlapping the open run
-  // when x is the open column.
-  auto add = [&](int x, int y0, int y1) __attribute__((always_inline)) {
-    if (y0 > y1) std::swap(y0, y1);
-    if (open && x == column) {
-      low = std::min(low, y0), high = std::max(high, y1);
-      return;
-    }
-    if (open) store();
-    open = true, column = x, low = y0, high = y1;
-  };
+  });
   POINT a = shift(logical[0].x, logical[0].y);
   for (size_t i = 1; i < count; ++i) {
     const POINT b = shift(logical[i].x, logical[i].y);
-    const int dx = b.x - a.x;
-    // Shifted points stay within 2^29 of the origin: their differences fit an int.
-    const int n = std::abs(b.y - a.y);
-    if (dx == 0 && n == 0) continue;  // draws nothing and keeps the path whole
-    if (dx > 1 || dx < -1 || n > kWalkWhole) {
-      if (open) store();
-      PlainSegment(cv, s, a, b);
-    } else {
-      const int sy = b.y < a.y ? -1 : 1;
-      if (dx == 0) {
-        add(a.x, a.y, b.y - sy);
-      } else {
-        // One column step: the walk takes (n - 2) / 2 rounded up plain row steps on a's column,
-        // then steps both ways and finishes on b's column short of b.
-        const int k0 = n <= 2 ? 0 : (n - 1) / 2;
-        add(a.x, a.y, a.y + sy * k0);
-        if (k0 + 1 <= n - 1) add(b.x, a.y + sy * (k0 + 1), b.y - sy);
-      }
-    }
+    if (!runs.Segment(a, b)) PlainSegment(cv, s, a, b);
     a = b;
   }
-  if (open) store();
+  runs.Flush();
 }
 
 StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
