@@ -17,6 +17,15 @@ struct Line {
   int x, from, to, pen;
 };
 
+// Repeatable numbers in [0, n).
+struct StrokeRandom {
+  uint32_t state;
+  int operator()(int n) {
+    state = state * 1103515245u + 12345u;
+    return (int)((state >> 16) % (unsigned)n);
+  }
+};
+
 // A picture to draw on: a recording DC walks every segment of a line one by one (the reference);
 // a plain memory DC takes the fast paths of solid copy pens.
 class ColumnsTarget {
@@ -100,11 +109,7 @@ std::vector<COLORREF> Picture(const std::vector<Line>& lines, bool gathered, boo
 // clip of two rectangles.
 TEST(ColumnStrokes, AColumnAtATimeGivesThePixelsOfEveryLineInTurn) {
   std::vector<Line> lines;
-  uint32_t state = 12345;
-  auto next = [&state](int n) {
-    state = state * 1103515245u + 12345u;
-    return (int)((state >> 16) % (unsigned)n);
-  };
+  StrokeRandom next{12345};
   for (int i = 0; i < 400; ++i) {
     const int x = i / 12;  // a dozen lines a column
     const int kind = next(3);
@@ -155,11 +160,7 @@ std::vector<COLORREF> CurvePicture(const std::vector<POINT>& points, bool clippe
 // Curves of many points a column (ties, a curve staying on its extreme, coming back to it, one
 // point columns, rows beyond the picture): the kept points draw every pixel of the whole curve.
 TEST(ColumnStrokes, ACurveKeepsItsPixelsThroughEachColumnsExtremes) {
-  uint32_t state = 777;
-  auto next = [&state](int n) {
-    state = state * 1103515245u + 12345u;
-    return (int)((state >> 16) % (unsigned)n);
-  };
+  StrokeRandom next{777};
   struct Case {
     const char* name;
     std::vector<POINT> points;
