@@ -7,14 +7,34 @@
 #include "mfc/DC.h"
 #include "mfc/GdiObject.h"
 
-void CColumnStrokes::Add(int x, int top, int bottom, int pen) {
-  if (top > bottom) std::swap(top, bottom);
-  m_strokes.push_back({x, top, bottom, pen});
-}
-
-void CColumnStrokes::AddLine(int x, int from, int to, int pen) {
-  if (from == to) return;
-  Add(x, from, from < to ? to - 1 : to + 1, pen);
+int KeepColumnExtremes(POINT* points, int count) {
+  int kept = 0;
+  for (int first = 0; first < count;) {
+    const LONG x = points[first].x;
+    int end = first + 1, low = first, high = first;
+    for (; end < count && points[end].x == x; ++end) {
+      if (points[end].y < points[low].y) low = end;
+      if (points[end].y > points[high].y) high = end;
+    }
+    const int last = end - 1, a = std::min(low, high), b = std::max(low, high);
+    // A segment leaves out its end point: the column's rows are those between its extremes, its
+    // last point's row only where a segment starts on it. The first of each extreme starts one
+    // unless the curve stays on the later one to the column's last point; then the point where it
+    // leaves that row keeps the row drawn.
+    int leave = -1;
+    if (b < last && points[last].y == points[b].y)
+      for (int k = b + 1; k < last; ++k)
+        if (points[k].y != points[b].y) {
+          leave = k;
+          break;
+        }
+    const int keep[5] = {first, a, b, leave, last};
+    int previous = -1;
+    for (int k : keep)
+      if (k > previous) points[kept++] = points[k], previous = k;
+    first = end;
+  }
+  return kept;
 }
 
 // Columns in order, each column's strokes in drawing order: counted by column when the columns
@@ -63,6 +83,38 @@ void CColumnStrokes::ShowByOwner(size_t first, size_t end, int low, int high) {
     }
     at = to;
   }
+}
+
+// From the last stroke back while the rows covered stay one run: each stroke that reaches the run
+// shows its rows above and below it, and a part of the pen of the part next to it joins that part.
+// False (nothing shown) at the first stroke apart from the run.
+bool CColumnStrokes::ShowAsOneRun(size_t first, size_t end) {
+  Stroke* const shown = m_run;
+  // The last stroke shows whole; `above` and `below` are the parts reaching out furthest.
+  const Stroke& last = m_strokes[end - 1];
+  int top = last.top, bottom = last.bottom;
+  shown[0] = last;
+  size_t count = 1, above = 0, below = 0;
+  for (size_t k = end - 1; k-- > first;) {
+    const Stroke& s = m_strokes[k];
+    if (s.bottom + 1 < top || s.top > bottom + 1 || count + 2 > kRunParts) return false;
+    if (s.top < top) {
+      if (shown[above].pen == s.pen) shown[above].top = s.top;
+      else shown[above = count++] = Stroke{s.x, s.top, top - 1, s.pen};
+      top = s.top;
+    }
+    if (s.bottom > bottom) {
+      if (shown[below].pen == s.pen) shown[below].bottom = s.bottom;
+      else shown[below = count++] = Stroke{s.x, bottom + 1, s.bottom, s.pen};
+      bottom = s.bottom;
+    }
+  }
+  for (size_t k = 0; k < count; ++k) {
+    std::vector<POINT>& points = m_points[(size_t)shown[k].pen];
+    points.push_back({shown[k].x, shown[k].top});
+    points.push_back({shown[k].x, shown[k].bottom + 1});
+  }
+  return true;
 }
 
 // From the last stroke back: each shows only where no later one lies over it. The covered rows
@@ -116,7 +168,9 @@ void CColumnStrokes::Flush(CDC* dc, CPen* const* pens) {
       first = end;
       continue;
     }
-    if ((long long)high - low < kOwnerRows && maxPen < 255) {
+    if (ShowAsOneRun(first, end)) {
+      // Sticks from one base line, a candle's wick and body: settled stroke by stroke.
+    } else if ((long long)high - low < kOwnerRows && maxPen < 255) {
       ShowByOwner(first, end, low, high);
     } else {
       ShowByRuns(first, end);

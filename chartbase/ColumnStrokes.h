@@ -4,6 +4,7 @@
 // strokes are drawn as the parts that the later ones leave showing, so a column costs one or two
 // lines instead of one a bar, and its pixels are those of drawing every stroke in turn.
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "win32/Windows.h"
@@ -11,12 +12,25 @@
 class CDC;
 class CPen;
 
+// Points of a curve several to a pixel column: of each column's points (x equal, in a row) only the
+// first, the lowest, the highest and the last are kept, in their order, and the point that leaves
+// the later extreme where the last point comes back to it. A solid one-pixel copy pen draws the
+// same pixels through the kept points as through all of them. Returns the number kept (at the
+// front of `points`).
+int KeepColumnExtremes(POINT* points, int count);
+
 class CColumnStrokes {
  public:
   // Rows [top, bottom] (both drawn, either order) of column x with pen slot `pen`, in drawing order.
-  void Add(int x, int top, int bottom, int pen);
+  // (Inline: a dense chart adds thousands a paint.)
+  void Add(int x, int top, int bottom, int pen) {
+    if (top > bottom) std::swap(top, bottom);
+    m_strokes.push_back({x, top, bottom, pen});
+  }
   // The line a pen draws from (x, from) to (x, to), end point left out, as a stroke.
-  void AddLine(int x, int from, int to, int pen);
+  void AddLine(int x, int from, int to, int pen) {
+    if (from != to) Add(x, from, from < to ? to - 1 : to + 1, pen);
+  }
   // Draws every column with pens[slot] (a copy pen of one pixel), leaves the DC's pen as it found
   // it, and forgets the strokes.
   void Flush(CDC* dc, CPen* const* pens);
@@ -29,13 +43,18 @@ class CColumnStrokes {
   void SortByColumn();
   // The visible parts of the column of strokes [first, end), into m_points by pen.
   void ShowByOwner(size_t first, size_t end, int low, int high);
+  // The same into m_points for a column whose strokes, taken from the last back, each reach the
+  // rows covered by the later ones (false, nothing shown, where one does not).
+  bool ShowAsOneRun(size_t first, size_t end);
   // The same into m_shown, for any column.
   void ShowByRuns(size_t first, size_t end);
   static constexpr long long kOwnerRows = 4096;
+  static constexpr size_t kRunParts = 32;
 
   std::vector<Stroke> m_strokes;
   std::vector<Stroke> m_sorted;   // the sort's second buffer
   std::vector<size_t> m_starts;   // where each column's strokes go
+  Stroke m_run[kRunParts];        // one column's parts around its covered run
   std::vector<Stroke> m_shown;    // one column's visible parts
   std::vector<Stroke> m_covered;  // and its rows already covered, as sorted runs
   std::vector<unsigned char> m_owner;  // or each row's pen + 1, 0 where no stroke lies

@@ -324,13 +324,32 @@ int CDrawTechKLine::ValueToYIn(double value, double low, double high) const {
 
 namespace {
 
-// The row of a value between `low` at the plot's bottom and `high` at its top.
+// Rows of values between `low` at the plot's bottom and `high` at its top, the scale's checks made
+// once for a curve of thousands of points.
+struct PlotRows {
+  double low, span, rows;
+  int top, bottom;
+  bool flat;
+  PlotRows(double low, double high, int top, int bottom)
+      : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12) {}
+  int operator()(double value) const {
+    if (flat) return bottom;
+    const double u = (value - low) * rows / span + 0.5;
+    if (std::fabs(u) < 1e9) {
+      // The floor through an integer: without SSE4.1 std::floor is a long sequence.
+      long long row = (long long)u;
+      row -= (double)row > u;
+      return (int)std::clamp<long long>(bottom - row, (long long)top - 30000, (long long)bottom + 30000);
+    }
+    // Far outside the scale a value still lands well off the plot, never wrapped around.
+    const double y = bottom - std::floor(u);
+    if (std::isnan(y)) return bottom;
+    return (int)std::clamp(y, (double)top - 30000, (double)bottom + 30000);
+  }
+};
+
 inline int KLinePlotRow(double value, double low, double high, int top, int bottom) {
-  if (std::fabs(high - low) < 1e-12) return bottom;
-  // Far outside the scale a value still lands well off the plot, never wrapped around.
-  const double y = bottom - std::floor((value - low) * (bottom - top) / (high - low) + 0.5);
-  if (std::isnan(y)) return bottom;
-  return (int)std::clamp(y, (double)top - 30000, (double)bottom + 30000);
+  return PlotRows(low, high, top, bottom)(value);
 }
 
 }  // namespace
@@ -636,7 +655,7 @@ void CDrawTechKLine::DrawFormulaLine(CDC* dc, FormulaLine* line, int first, int 
 }
 
 void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int first, int count) {
-  auto ValueToY = [this](double v) { return PlotY(v, m_dLow, m_dHigh); };
+  const PlotRows ValueToY(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
   const DWORD style = line->style;
   const int end = std::min({first + count, line->count, m_nBarCount});
   const int half = std::max(0, (int)m_fBodyWidth / 2);
@@ -703,19 +722,28 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
   const float* const barX = m_barX.data() - m_nFirstBar;
   const double low = m_dLow, high = m_dHigh, scale = m_dValueScale;
   const int top = m_rcPlot.top, bottom = m_rcPlot.bottom;
+  // A solid one-pixel copy pen keeps only each pixel column's extremes of a curve many times denser
+  // than the columns: the same pixels from at most four or five points a column. (A few points a
+  // column cost less drawn as they are than sorted out.)
+  const bool reduce = (line->pen.penStyle <= 0) && line->pen.penWidth <= 1 && SharesColumns(from, to) &&
+                      !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
   int held = 0;
   auto flush = [&] {
+    if (reduce && held > 8 && held > 8 * (std::abs(points[held - 1].x - points[0].x) + 1))
+      held = KeepColumnExtremes(points, held);
     if (held > 1) dc->Polyline(points, held);
     held = 0;
   };
+  const FormulaValue* const values = line->values;
+  const PlotRows row(low, high, top, bottom);
   for (int i = from; i < to; ++i) {
     const int x = (int)barX[i];
-    const double value = line->values[i].value;
+    const double value = values[i].value;
     if (!IsValid(value) || x < 0) {
       flush();
       continue;
     }
-    points[held++] = POINT{x, KLinePlotRow(value * scale, low, high, top, bottom)};
+    points[held++] = POINT{x, row(value * scale)};
   }
   flush();
   dc->SelectObject(old);
@@ -738,6 +766,8 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
                         kind != CHART_KIND_TOWER && painted && !painted->IsPrinting() &&
                         painted->GetROP2() == R2_COPYPEN;
   CColumnStrokes& columns = m_columns;
+  const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
+  auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);

@@ -12,7 +12,7 @@ struct TextModeShift {
   long long dx, dy;
   explicit TextModeShift(const DcState& s)
       : dx((long long)s.viewportOrg.x - s.windowOrg.x), dy((long long)s.viewportOrg.y - s.windowOrg.y) {}
-  POINT operator()(LONG x, LONG y) const {
+  [[gnu::always_inline]] POINT operator()(LONG x, LONG y) const {
     constexpr long long kLimit = 1 << 29;
     return {(LONG)std::clamp<long long>(x + dx, -kLimit, kLimit), (LONG)std::clamp<long long>(y + dy, -kLimit, kLimit)};
   }

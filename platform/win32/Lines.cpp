@@ -253,64 +253,83 @@ void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
   });
 }
 
-// A plain pen's path whose points fall several to a pixel column (a line of thousands of bars on
-// a chart): each segment no wider than one column step gives each column it touches one run of
-// rows, and a path that goes on through a column extends that column's run; the run is stored
-// once when the path leaves the column. The pixels are those of every segment walked in turn.
-class ColumnGather {
+// The rows a solid one-pixel line covers in each pixel column, for a path whose points fall several
+// to a column (a line of thousands of bars on a chart). Each segment no wider than one column step
+// gives each column it touches one run of rows, and a path that goes on through a column extends
+// that column's run; the run is handed on once when the path leaves the column. The rows are those
+// of every segment walked in turn, its end point left out.
+template <class Store>  // void(int x, int top, int bottom), both rows drawn
+class ColumnRuns {
  public:
-  ColumnGather(const Canvas& cv, const StrokeSetup& s) : m_cv(cv), m_s(s) {}
-  ~ColumnGather() { Flush(); }
+  explicit ColumnRuns(Store store) : m_store(std::move(store)) {}
 
-  void Segment(POINT a, POINT b) {
-    const int dx = std::abs(b.x - a.x);
-    const long long n = std::llabs((long long)b.y - a.y);
-    if (dx > 1 || (dx == 0 && n == 0) || n > kWalkWhole) {
-      // A zero-length segment draws nothing and keeps the path whole; the rest are walked.
-      if (dx == 0 && n == 0) return;
+  // Takes a segment of the path (coordinates within 2^29 of the origin). False for one it leaves to
+  // the caller to walk (wider than one column step, or taller than kWalkWhole rows): the open run is
+  // handed on first. A zero-length segment draws nothing and keeps the path whole.
+  [[gnu::always_inline]] bool Segment(POINT a, POINT b) {
+    const int dx = b.x - a.x, n = std::abs(b.y - a.y);
+    if (dx == 0 && n == 0) return true;
+    if (dx > 1 || dx < -1 || n > kWalkWhole) {
       Flush();
-      PlainSegment(m_cv, m_s, a, b);
-      return;
+      return false;
     }
     const int sy = b.y < a.y ? -1 : 1;
-    if (dx == 0) return Add(a.x, a.y, b.y - sy);
+    if (dx == 0) {
+      Add(a.x, a.y, b.y - sy);
+      return true;
+    }
     // One column step: the walk takes (n - 2) / 2 rounded up plain row steps on a's column, then
     // steps both ways and finishes on b's column short of b.
-    const int k0 = n <= 2 ? 0 : (int)((n - 1) / 2);
+    const int k0 = n <= 2 ? 0 : (n - 1) / 2;
     Add(a.x, a.y, a.y + sy * k0);
     if (k0 + 1 <= n - 1) Add(b.x, a.y + sy * (k0 + 1), b.y - sy);
+    return true;
   }
 
-  // The path breaks (a new polyline, a walked segment): the open column is stored.
+  // The path breaks (its end, a walked segment): the open run is handed on.
   void Flush() {
     if (!m_open) return;
     m_open = false;
-    const int left = m_s.clip.left, top = m_s.clip.top, right = m_s.clip.right, bottom = m_s.clip.bottom;
-    if (m_x < left || m_x >= right) return;
-    const int from = std::max(m_lo, top), to = std::min(m_hi + 1, bottom);
-    const ptrdiff_t stride = m_cv.View().stride;
-    uint32_t* p = from < to ? m_cv.Pixel(m_x, from) : nullptr;
-    for (int y = from; y < to; ++y, p += stride) *p = m_s.color;
+    m_store(m_x, m_low, m_high);
   }
 
  private:
   // Rows y0 to y1 (both drawn, either order) of column x, touching or overlapping the open run
   // when x is the open column.
-  void Add(int x, int y0, int y1) {
+  [[gnu::always_inline]] void Add(int x, int y0, int y1) {
     if (y0 > y1) std::swap(y0, y1);
     if (m_open && x == m_x) {
-      m_lo = std::min(m_lo, y0), m_hi = std::max(m_hi, y1);
+      m_low = std::min(m_low, y0), m_high = std::max(m_high, y1);
       return;
     }
     Flush();
-    m_open = true, m_x = x, m_lo = y0, m_hi = y1;
+    m_open = true, m_x = x, m_low = y0, m_high = y1;
   }
 
-  const Canvas& m_cv;
-  const StrokeSetup& m_s;
+  Store m_store;
   bool m_open = false;
-  int m_x = 0, m_lo = 0, m_hi = 0;
+  int m_x = 0, m_low = 0, m_high = 0;
 };
+
+// A plain pen's path: a run of rows a column, each stored once; taller and wider segments walked.
+void GatherPath(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shift, const POINT* logical, size_t count) {
+  const int left = s.clip.left, top = s.clip.top, right = s.clip.right, bottom = s.clip.bottom;
+  const ptrdiff_t stride = cv.View().stride;
+  const uint32_t color = s.color;
+  ColumnRuns runs([&](int x, int low, int high) {
+    if (x < left || x >= right) return;
+    const int from = std::max(low, top), to = std::min(high + 1, bottom);
+    uint32_t* p = from < to ? cv.Pixel(x, from) : nullptr;
+    for (int y = from; y < to; ++y, p += stride) *p = color;
+  });
+  POINT a = shift(logical[0].x, logical[0].y);
+  for (size_t i = 1; i < count; ++i) {
+    const POINT b = shift(logical[i].x, logical[i].y);
+    if (!runs.Segment(a, b)) PlainSegment(cv, s, a, b);
+    a = b;
+  }
+  runs.Flush();
+}
 
 StrokeSetup SetupOf(const Canvas& cv, DC* dc) {
   StrokeSetup s;
@@ -426,21 +445,14 @@ BOOL DrawPaths(DC* dc, const POINT* logical, const DWORD* counts, size_t paths) 
     if (!setup->ok) return TRUE;
     if (setup->plain) {
       const TextModeShift shift(dc->st);
-      ColumnGather columns(cv, *setup);
       for (size_t k = 0; k < paths; logical += counts[k], ++k) {
         if (counts[k] == 0) continue;
-        POINT a = shift(logical[0].x, logical[0].y);
         if (counts[k] == 2) {
           // A lone stroke (a chart's sticks and wicks come as thousands of these).
-          PlainSegment(cv, *setup, a, shift(logical[1].x, logical[1].y));
+          PlainSegment(cv, *setup, shift(logical[0].x, logical[0].y), shift(logical[1].x, logical[1].y));
           continue;
         }
-        for (size_t i = 1; i < counts[k]; ++i) {
-          const POINT b = shift(logical[i].x, logical[i].y);
-          columns.Segment(a, b);
-          a = b;
-        }
-        columns.Flush();
+        GatherPath(cv, *setup, shift, logical, counts[k]);
       }
       return TRUE;
     }
