@@ -100,11 +100,15 @@ namespace {
 // moves back, so the texts in use stay while the rest go.
 constexpr size_t kRunsPerGeneration = 4096;
 
+// Faces are shared by fonts that differ only in their rules, so the key holds the font's underline
+// and strike-out beside the spacing: a run's mask has the rules of its font.
 std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
-  std::string key((size_t)n + sizeof(int), '\0');
+  std::string key((size_t)n + sizeof(int) + 1, '\0');
   const int extra = dc->st.charExtra;
   std::memcpy(key.data(), &extra, sizeof extra);
-  std::memcpy(key.data() + sizeof extra, s, (size_t)n);
+  const Font* font = AsFont(dc->st.font);
+  key[sizeof extra] = (char)(font && font->lf.lfUnderline ? 1 : 0) | (font && font->lf.lfStrikeOut ? 2 : 0);
+  std::memcpy(key.data() + sizeof extra + 1, s, (size_t)n);
   auto it = face.runs.find(key);
   if (it != face.runs.end()) return it->second;
   if (face.runs.size() >= kRunsPerGeneration) {
@@ -123,20 +127,40 @@ std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
   return run;
 }
 
-void BuildCover(FontFace& face, GlyphRun& run) {
+// The rows of a font's rules below the cell top: underline and strike-out, full coverage under each
+// character's advance.
+struct Rules {
+  int rows[2] = {0, 0};
+  int count = 0, thickness = 1;
+};
+
+Rules RulesOf(FontFace& face, const LOGFONTA& lf) {
+  const FontMetrics& m = face.Metrics();
+  Rules r;
+  r.thickness = m.underlineThickness;
+  if (lf.lfUnderline) r.rows[r.count++] = m.ascent + m.underlinePos;
+  if (lf.lfStrikeOut) r.rows[r.count++] = m.ascent - m.strikePos;
+  return r;
+}
+
+void BuildCover(FontFace& face, GlyphRun& run, const Rules& rules) {
   run.masked = true;
   const Line& line = run.line;
   RECT box{0, 0, 0, 0};
   bool any = false;
+  const auto grow = [&](const RECT& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!any) box = r, any = true;
+    else box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  };
   int pen = 0;
   for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i) {
+    for (int k = 0; k < rules.count; ++k) grow({pen, rules.rows[k], pen + line.advance[i], rules.rows[k] + rules.thickness});
     const unsigned code = line.chars[i].code;
     if (code == '\t' || code == '\r' || code == '\n') continue;
     const Glyph& g = face.GlyphOf(code);
     if (g.width <= 0 || g.height <= 0) continue;
-    const RECT r{pen + g.left, g.top, pen + g.left + g.width, g.top + g.height};
-    if (!any) box = r, any = true;
-    else box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    grow({pen + g.left, g.top, pen + g.left + g.width, g.top + g.height});
   }
   if (!any) return;
   run.left = box.left, run.top = box.top, run.width = box.right - box.left, run.height = box.bottom - box.top;
@@ -156,6 +180,15 @@ void BuildCover(FontFace& face, GlyphRun& run) {
       }
     }
   }
+  // A rule is laid in the text colour whatever lies under it, and a glyph blended over it leaves
+  // it so: full coverage, in any order.
+  pen = 0;
+  for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i)
+    for (int k = 0; k < rules.count; ++k)
+      for (int t = 0; t < rules.thickness; ++t) {
+        uint8_t* out = &run.cover[(size_t)(rules.rows[k] + t - run.top) * run.width + (pen - run.left)];
+        std::fill(out, out + std::max(line.advance[i], 0), (uint8_t)255);
+      }
   // Each row's inked columns: pixels outside them are never touched.
   run.inkFrom.assign((size_t)run.height, 0);
   run.inkTo.assign((size_t)run.height, 0);
@@ -397,9 +430,10 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   bool mono = cv.View().mono;
   LOGFONTA lf = FontOf(dc);
   // A line drawn for the first time goes glyph by glyph (the same pixels where no two glyphs ink
-  // one pixel); its mask is made when it comes again.
-  if (run && !lf.lfUnderline && !lf.lfStrikeOut && (run->masked || run->draws++ > 0)) {
-    if (!run->masked) BuildCover(face, *run);
+  // one pixel); its mask is made when it comes again, or at once for a line with rules.
+  const bool ruled = lf.lfUnderline || lf.lfStrikeOut;
+  if (run && (run->masked || ruled || run->draws++ > 0)) {
+    if (!run->masked) BuildCover(face, *run, RulesOf(face, lf));
     if (!run->overlap) {
       // The whole line's coverage at once, row by row within the clip.
       const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
