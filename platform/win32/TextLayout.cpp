@@ -308,6 +308,22 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
   if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
   // A box inside one clip rectangle (a cell among thousands of changed ones) needs no clip search.
   const bool whole = cv.Holds(box);
+  if (whole) {
+    // Over a box that is plain all through (a cell just filled), whole rows of the picture are
+    // copied: its pixels outside the ink are the background that lies there.
+    const size_t w = (size_t)(box.right - box.left);
+    const uint32_t bk = *cv.Pixel(box.left, box.top);
+    uint32_t diff = 0;
+    for (int y = box.top; y < box.bottom && diff == 0; ++y) {
+      const uint32_t* p = cv.Pixel(box.left, y);
+      for (size_t i = 0; i < w; ++i) diff |= p[i] ^ bk;
+    }
+    if (diff == 0) {
+      const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
+      for (int y = box.top; y < box.bottom; ++y, from += run.width) std::memcpy(cv.Pixel(box.left, y), from, w * sizeof *from);
+      return true;
+    }
+  }
   const auto forEachPiece = [&](auto&& piece) {
     for (int y = box.top; y < box.bottom; ++y) {
       const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
