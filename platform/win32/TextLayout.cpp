@@ -77,6 +77,7 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
 // drawing the coverage of all its glyphs in one mask.
 struct platform::gdi::GlyphRun {
   Line line;
+  int lineWidth = 0;  // the advances' sum, in device pixels
   unsigned draws = 0;  // a text drawn once (a pushed quote) is drawn glyph by glyph, unmasked
   bool masked = false;
   bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
@@ -103,12 +104,17 @@ constexpr size_t kRunsPerGeneration = 4096;
 // Faces are shared by fonts that differ only in their rules, so the key holds the font's underline
 // and strike-out beside the spacing: a run's mask has the rules of its font.
 std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
-  std::string key((size_t)n + sizeof(int) + 1, '\0');
+  // The key is put together on the stack for the usual short line; only a new run keeps a copy.
+  thread_local std::string heapKey;
+  char stackKey[64];
+  const size_t size = (size_t)n + sizeof(int) + 1;
+  char* at = size <= sizeof stackKey ? stackKey : (heapKey.resize(size), heapKey.data());
   const int extra = dc->st.charExtra;
-  std::memcpy(key.data(), &extra, sizeof extra);
+  std::memcpy(at, &extra, sizeof extra);
   const Font* font = AsFont(dc->st.font);
-  key[sizeof extra] = (char)(font && font->lf.lfUnderline ? 1 : 0) | (font && font->lf.lfStrikeOut ? 2 : 0);
-  std::memcpy(key.data() + sizeof extra + 1, s, (size_t)n);
+  at[sizeof extra] = (char)((font && font->lf.lfUnderline ? 1 : 0) | (font && font->lf.lfStrikeOut ? 2 : 0));
+  if (n > 0) std::memcpy(at + sizeof extra + 1, s, (size_t)n);
+  const std::string_view key(at, size);
   auto it = face.runs.find(key);
   if (it != face.runs.end()) return it->second;
   if (face.runs.size() >= kRunsPerGeneration) {
@@ -123,7 +129,8 @@ std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
     run = std::make_shared<GlyphRun>();
     run->line = Measure(dc, face, s, n);
   }
-  face.runs.emplace(std::move(key), run);
+  run->lineWidth = run->line.Width();
+  face.runs.emplace(std::string(key), run);
   return run;
 }
 
@@ -431,7 +438,7 @@ bool CopyTintedGlyphs(const Canvas& cv, const std::vector<std::pair<const Glyph*
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
                 const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
   const FontMetrics& m = face.Metrics();
-  int width = line.Width();
+  int width = run ? run->lineWidth : line.Width();
   RECT cell{x, top, x + width, top + m.Height()};
   auto inClip = [&](int px, int py) {
     return !clip || (px >= clip->left && px < clip->right && py >= clip->top && py < clip->bottom);
@@ -451,8 +458,10 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   if (run && (run->masked || ruled || run->draws++ > 0)) {
     if (!run->masked) BuildCover(face, *run, RulesOf(face, lf));
     if (!run->overlap) {
-      // The whole line's coverage at once, row by row within the clip.
-      const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
+      // The whole line's coverage at once, row by row within the clip; a line wholly outside the
+      // clip's bounds (a neighbour of a changed cell) is done at once.
+      const RECT box = cv.Visible(cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height}));
+      if (box.left >= box.right || box.top >= box.bottom) return;
       if (!mono && CopyTinted(cv, *run, box, x + run->left, top + run->top, fg)) return;
       TextBlender blender(fg, cv.Fit(fg), mono);
       for (int y = box.top; y < box.bottom; ++y) {
@@ -489,7 +498,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
              std::max<LONG>(ink.right, pen + g.left + g.width), std::max<LONG>(ink.bottom, top + g.top + g.height)};
     }
     if (glyphs.empty()) return;
-    const RECT box = cut(ink);
+    const RECT box = cv.Visible(cut(ink));
     thread_local std::vector<std::pair<int, int>> pieces;
     // A box inside one clip rectangle (a report cell among the changed ones) is one piece a row.
     const bool whole = box.left < box.right && cv.Holds(box);
@@ -652,7 +661,7 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   Line spaced;
   if (dx) spaced = Measure(dc, *face, s, n, dx);
   const Line& line = run ? run->line : spaced;
-  int width = line.Width();
+  int width = run ? run->lineWidth : line.Width();
   bool updateCp = dc->st.textAlign & TA_UPDATECP;
   POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
   POINT at = Place(dc, *face, ref, width);
@@ -691,7 +700,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
   if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
   std::lock_guard lock(FontLock());
   auto face = FaceOf(dc);
-  sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->line.Width());
+  sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->lineWidth);
   sz->cy = LengthBackY(dc->st, face->Metrics().Height());
   return TRUE;
 }
@@ -1012,7 +1021,7 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
       ((fmt & DT_NOPREFIX) || std::memchr(s, '&', (size_t)n) == nullptr)) {
     // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
     std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
-    const int w = run->line.Width();
+    const int w = run->lineWidth;
     int x = box.left;
     if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
     else if (fmt & DT_RIGHT) x = box.right - w;
