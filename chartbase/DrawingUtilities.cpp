@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/PublicData.h"
@@ -251,39 +252,47 @@ int CPublicData::DrawTextWithMark(CDC* dc, LPCSTR textArg, int x, int y, COLORRE
 int CPublicData::DrawAlignedText(CDC* dc, LPCSTR textArg, int length, const RECT& rect, UINT format, CFont* smallFont,
                                  BOOL useTextOut) {
   if (dc == nullptr || textArg == nullptr) return rect.left;
-  CString text = length < 0 ? CString(textArg) : CString(textArg, (int)strnlen(textArg, length));
-  const CSize extent = dc->GetTextExtent(text);
+  // The pieces are drawn from the caller's bytes: a report paint draws thousands of numbers.
+  const char* text = textArg;
+  const int n = length < 0 ? (int)strlen(text) : (int)strnlen(text, (size_t)length);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  int top = (format & DT_BOTTOM) ? rect.bottom - extent.cy : (format & DT_VCENTER) ? rect.top + (height - extent.cy) / 2 : rect.top;
-  top = std::max(top, (int)rect.top);
+  const auto topFor = [&](int cy) {
+    const int top = (format & DT_BOTTOM) ? rect.bottom - cy : (format & DT_VCENTER) ? rect.top + (height - cy) / 2 : rect.top;
+    return std::max(top, (int)rect.top);
+  };
   auto startFor = [&](int total) {
     const int left = (format & DT_RIGHT) ? rect.right - total : (format & DT_CENTER) ? rect.left + (width - total) / 2 : rect.left;
     return std::max(left, (int)rect.left);
   };
-  int left = startFor(extent.cx);
-  const int dot = text.Find('.');
-  if (dot < 0 || smallFont == nullptr || !(format & DT_SINGLELINE)) {
+  const char* dotAt = static_cast<const char*>(memchr(text, '.', (size_t)n));
+  if (dotAt == nullptr || smallFont == nullptr || !(format & DT_SINGLELINE)) {
+    const CSize extent = dc->GetTextExtent(text, n);
+    const int left = startFor(extent.cx);
     CRect box(rect);
-    dc->DrawText(text, &box, format);
+    dc->DrawText(text, n, &box, format);
     if ((format & DT_RIGHT) && extent.cx > width) return left + (rect.right - extent.cx - left) / 2;
     return left;
   }
-  const CString whole = text.Left(dot);
-  CString fraction = text.Mid(dot + 1);
-  const bool percent = fraction.Find('%') >= 0;
-  if (percent) fraction = fraction.Left(fraction.GetLength() - 1);
-  const int wholeWidth = dc->GetTextExtent(whole).cx;
+  const int dot = (int)(dotAt - text);
+  const char* fraction = dotAt + 1;
+  int fractionLength = n - dot - 1;
+  // A fraction with a percent sign loses its last character, and the sign follows it.
+  const bool percent = memchr(fraction, '%', (size_t)fractionLength) != nullptr;
+  if (percent) --fractionLength;
+  // The line's height is its font's, whatever its characters: the whole part's measure gives it.
+  const CSize wholeExtent = dc->GetTextExtent(text, dot);
+  const int wholeWidth = wholeExtent.cx, top = topFor(wholeExtent.cy);
   CFont* previous = dc->SelectObject(smallFont);
-  const int fractionWidth = dc->GetTextExtent(fraction).cx;
+  const int fractionWidth = dc->GetTextExtent(fraction, fractionLength).cx;
   dc->SelectObject(previous);
   const int percentWidth = percent ? dc->GetTextExtent("%", 1).cx : 0;
-  left = startFor(wholeWidth + fractionWidth + percentWidth);
+  const int left = startFor(wholeWidth + fractionWidth + percentWidth);
   format &= ~0x0Fu;
   CRect box(left, rect.top, rect.right, rect.bottom);
-  if (useTextOut) dc->TextOut(left, top, whole); else dc->DrawText(whole, &box, format);
+  if (useTextOut) dc->TextOut(left, top, text, dot); else dc->DrawText(text, dot, &box, format);
   previous = dc->SelectObject(smallFont);
   box.left = left + wholeWidth;
-  if (useTextOut) dc->TextOut(box.left, top, fraction); else dc->DrawText(fraction, &box, format);
+  if (useTextOut) dc->TextOut(box.left, top, fraction, fractionLength); else dc->DrawText(fraction, fractionLength, &box, format);
   dc->SelectObject(previous);
   if (percent) {
     box.left += fractionWidth;

@@ -1,8 +1,10 @@
 #include "chartbase/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "chartbase/PublicData.h"
 
@@ -52,6 +54,41 @@ void WriteNumber(char* body, int room, double quotient, long integer, short deci
   }
 }
 
+// The quotient of a whole number by a power of ten with `decimals` places, as printf's "%.*f" of
+// the double quotient writes it, worked out in integers (a push formats thousands of these): the
+// digits cut off decide the rounding, and only a cut of exactly one half looks at the double,
+// on which side of the half it lies, ties going to the even digit. False for other divisors.
+bool WriteDecimalQuotient(char* body, int room, long long magnitude, int divisor, short decimals) {
+  static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  int places = 0;
+  while (places < 10 && kPowers[places] != divisor) ++places;
+  if (places == 10 || decimals < 0 || decimals > places || room < 1) return false;
+  const long long cut = kPowers[places - decimals];
+  long long scaled = magnitude / cut;
+  const long long rest = magnitude % cut;
+  if (cut > 1) {
+    if (2 * rest > cut) {
+      ++scaled;
+    } else if (2 * rest == cut) {
+      const double quotient = (double)magnitude / divisor;
+      const double side = std::fma(quotient, 2.0 * (double)kPowers[decimals], -(double)(2 * scaled + 1));
+      if (side > 0 || (side == 0 && (scaled & 1))) ++scaled;
+    }
+  }
+  char text[32];
+  char* at = text + sizeof text;
+  *--at = 0;
+  const long long unit = kPowers[decimals];
+  long long fraction = scaled % unit, whole = scaled / unit;
+  for (int i = 0; i < decimals; ++i, fraction /= 10) *--at = (char)('0' + fraction % 10);
+  if (decimals > 0) *--at = '.';
+  do *--at = (char)('0' + whole % 10); while ((whole /= 10) != 0);
+  const size_t length = std::min<size_t>(strlen(at), (size_t)room - 1);
+  memcpy(body, at, length);
+  body[length] = 0;
+  return true;
+}
+
 }  // namespace
 
 void FormatDoubleText(double value, int base, int divisor, short decimals, char* out, int outSize, BYTE flags) {
@@ -78,7 +115,8 @@ void FormatLongText(int value, int base, int divisor, short decimals, char* out,
   const long long magnitude = std::llabs((long long)value);
   const long long integer = magnitude / divisor;
   if (decimals == 0 && integer == 0) return WriteMissing(out, outSize, flags);
-  WriteNumber(out + 1, outSize - 1, (double)magnitude / divisor, (long)integer, decimals, true);
+  if (!WriteDecimalQuotient(out + 1, outSize - 1, magnitude, divisor, decimals))
+    WriteNumber(out + 1, outSize - 1, (double)magnitude / divisor, (long)integer, decimals, true);
   AppendPercent(out, outSize, flags);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "chartbase/NumberText.h"
 
@@ -64,6 +66,35 @@ TEST(NumberText, LongValuesRoundWholeNumbersAndRefuseFractionsOfAUnit) {
   EXPECT_STREQ(out, "+2147483647");
   FormatUnsignedText(3000000000u, 0, 1000, 1, out);
   EXPECT_STREQ(out, "+3000000.0");
+}
+
+// Whole numbers over powers of ten, with the cut digits below, at and above one half (the half
+// both ways of the double it makes and exactly), against printf's own rounding of the quotient.
+TEST(NumberText, LongValuesOverPowersOfTenWriteWhatPrintfWrites) {
+  std::vector<int> values = {1, 5, 15, 25, 35, 45, 125, 135, 7125, 7135, 7885, 7895, 10005, 99995, 99999, 100000,
+                             2147483647, -2147483647 - 1, -7885, -125, 123456789, 500000, 1500000};
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int magnitude = (int)(seed >> 8) % (i % 3 == 0 ? 1000 : i % 3 == 1 ? 1000000 : 2000000000);
+    values.push_back(i % 2 ? magnitude : -magnitude);
+  }
+  int checked = 0;
+  for (int divisor : {1, 10, 100, 1000, 10000, 100000, 1000000}) {
+    for (short decimals = 0; decimals <= 4; ++decimals)
+      for (int value : values) {
+        if (value == 0) continue;
+        const long long magnitude = value < 0 ? -(long long)value : value;
+        if (decimals == 0 && magnitude / divisor == 0) continue;  // the missing-value text
+        char want[48], out[48];
+        want[0] = value > 0 ? '+' : '-';
+        snprintf(want + 1, sizeof want - 1, "%.*f", (int)decimals, (double)magnitude / divisor);
+        FormatLongText(value, 0, divisor, decimals, out, (int)sizeof out, 0);
+        ASSERT_STREQ(out, want) << value << " / " << divisor << " to " << decimals;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 50000);
 }
 
 TEST(NumberText, NeverWritesPastTheBuffer) {

@@ -3,6 +3,12 @@
 // stocks per market: with a page of rows on screen and with all 500 rows on screen. Run by hand
 // from the Release build, beside the anchor of the drawing benchmarks.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -107,9 +113,19 @@ void BM_PushedQuoteAnswerToRepaintedReport(benchmark::State& state) {
   }
 
   report->UpdateWindow();
+  // Two pushes before the timing, so every round (and a one-round instruction count) is a steady
+  // push: the texts of both price sets have been laid out once.
+  for (auto& push : pushes) {
+    CommNotice notice = DataNotice(push, 0);
+    report->SendMessage(g_nMsgTevCommData, 0, (LPARAM)&notice);
+    report->UpdateWindow();
+  }
   int k = 0;
   double answerMs = 0, paintMs = 0;
+  // Under callgrind --instr-atstart=no the rounds alone are counted, calls included.
+  CALLGRIND_START_INSTRUMENTATION;
   for (auto _ : state) PushAndRepaint(report, pushes[k++ & 1], answerMs, paintMs);
+  CALLGRIND_STOP_INSTRUMENTATION;
   // The two halves: the answer into the cells, and the repaint.
   state.counters["answer_ms"] = benchmark::Counter(answerMs, benchmark::Counter::kAvgIterations);
   state.counters["paint_ms"] = benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);

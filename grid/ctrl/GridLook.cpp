@@ -3,11 +3,16 @@
 #include "chartbase/PublicData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // The painters ask for the same few names for every cell: the last place each name (by its text's
 // address) was found is tried first, and checked, so a rebuilt item list is searched again.
+// Two names are the same text when their bytes are (a character-wise comparison finds the same),
+// compared without the double-byte walk: every cell's paint asks for its colours by name.
+bool SameName(const CString& a, LPCSTR b) { return strcmp(a, b) == 0; }
+
 template <class Item>
 Item* FindByName(CPtrArray* items, LPCSTR name) {
   if (items == nullptr || name == nullptr) return nullptr;
@@ -20,11 +25,11 @@ Item* FindByName(CPtrArray* items, LPCSTR name) {
   Seen& slot = seen[((UINT_PTR)name >> 3) % 32];
   if (slot.list == items && slot.name == name && slot.index < items->GetSize()) {
     Item* item = static_cast<Item*>(items->GetAt(slot.index));
-    if (item != nullptr && item->name == name) return item;
+    if (item != nullptr && SameName(item->name, name)) return item;
   }
   for (INT_PTR i = 0; i < items->GetSize(); ++i) {
     Item* item = static_cast<Item*>(items->GetAt(i));
-    if (item != nullptr && item->name == name) {
+    if (item != nullptr && SameName(item->name, name)) {
       slot = {items, name, i};
       return item;
     }

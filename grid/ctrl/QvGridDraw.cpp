@@ -727,6 +727,13 @@ BOOL CQvGridCtrl::DrawDataCellItem(CDC* dc, int row, int col, CRect rect, BOOL e
   }
   dc->SetTextColor(color);
   if ((item->state & GVIS_FRAMED) && !printing) DrawBlackFrame(dc, rect);
+  // A plain cell the paint only grazes (the edge of a changed neighbour) is done here, before its
+  // font and texts are looked at: nothing more of it would be drawn.
+  if (!(flags & COLFLAG_ARROWS) && !highlight && !(item->state & GVIS_MARKED)) {
+    CRect textRect(rect);
+    textRect.DeflateRect(kMargin, 0);
+    if ((kindWord & 0xFFFF) == CELL_CUT || !TextMeetsPaint(textRect, text)) return TRUE;
+  }
   CFont* chosen = highlight && highlight->font ? highlight->font : font ? font : GetCellFont(row, col);
   CFont* oldFont = dc->SelectObject(chosen);
   CRect textRect(rect);

@@ -480,6 +480,13 @@ void CQvGridTable::OnSortColumnChanged() {
 
 // ---- cell writers ----
 
+namespace {
+
+// A cell's text is the same as a new one when their bytes are: every pushed value is checked so.
+bool SameText(const CString& a, LPCSTR b) { return strcmp(a, b ? b : "") == 0; }
+
+}  // namespace
+
 int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const void* colours) {
   if (m_nCols == 0) return -1;
   // Flag 1 names the column by id unless flag 8 says it is a position.
@@ -489,7 +496,7 @@ int CQvGridTable::SetCellText(int row, int col, LPCSTR text, int flags, const vo
   if (cell == nullptr) return -1;
   // An unchanged text still wants its room: the next spread then counts every column on screen.
   if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, TextLengthWithoutSubTags(text));
-  if (cell->m_text == text) return 1;
+  if (SameText(cell->m_text, text)) return 1;
   if ((flags & CELL_WRITE_FLASH) && colours) FlashChangedCell(row, col, text, colours);
   cell->m_text = text;
   if (row >= 0 && row < m_nFixedRows)
@@ -529,7 +536,7 @@ CQvGridCell* CQvGridTable::WrittenCell(int row, int& col, int flags) {
 // same text does (the column keeps its room), without formatting it.
 bool CQvGridTable::RewritesSameNumber(int row, int col, int flags, const CQvGridCell::Source& source) {
   CQvGridCell* cell = WrittenCell(row, col, flags);
-  if (cell == nullptr || cell->m_source.kind == 0 || !(cell->m_source == source) || cell->m_text != cell->m_source.text)
+  if (cell == nullptr || cell->m_source.kind == 0 || !(cell->m_source == source) || !SameText(cell->m_text, cell->m_source.text))
     return false;
   if (flags & CELL_WRITE_WIDEN) EnsureColumnWidth(col, cell->m_text.GetLength());
   return true;
@@ -541,7 +548,7 @@ void CQvGridTable::RememberSource(int row, int col, int flags, const CQvGridCell
   // Only a plain number of a few characters is kept; a zero shows the missing-value text of the
   // settings, which may change, and is formatted each time.
   const size_t length = strlen(text);
-  if (source.value == 0 || length >= sizeof cell->m_source.text || strchr(text, '<') || cell->m_text != text) {
+  if (source.value == 0 || length >= sizeof cell->m_source.text || strchr(text, '<') || !SameText(cell->m_text, text)) {
     cell->m_source.kind = 0;
     return;
   }
@@ -931,6 +938,7 @@ class CQvGridTable::RowIndexScope {
     for (int r = std::max(table->m_nFixedRows, 1); r < table->m_nRows; ++r)
       if (CStockInfo* stock = table->GetRowStock(r)) m_index.rows.emplace(RowIndex::KeyOf(stock->m_code), r);
     m_table->m_pRowIndex = &m_index;
+    for (SourceHit& hit : m_table->m_sourceHits) hit = SourceHit();
   }
   ~RowIndexScope() { m_table->m_pRowIndex = nullptr; }
 

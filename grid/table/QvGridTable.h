@@ -318,6 +318,15 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   struct RowIndex;
   class RowIndexScope;
   const RowIndex* m_pRowIndex = nullptr;  // while an answer's records are walked
+  // Column positions and source texts by column id and market type, kept while an answer's records
+  // are walked: every row of a market asks the same of each column.
+  struct SourceHit {
+    int id = -1;
+    WORD market = 0;
+    int col = -1;
+    const CString* text = nullptr;
+  };
+  SourceHit m_sourceHits[256];
 
   static ReportScopeProvider s_scopeProvider;
   static ReportRequestSender s_requestSender;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "chartbase/NumberText.h"
 #include "chartbase/PublicData.h"
@@ -148,7 +149,13 @@ void WriteSignText(RowWriter& w, int last, int base) { w.Text(COLID_BUTTONS, las
 
 int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& text) {
   text.Empty();
+  SourceHit* hit = m_pRowIndex ? &m_sourceHits[((unsigned)id + 7u * code.wMarketType) % std::size(m_sourceHits)] : nullptr;
+  if (hit && hit->id == id && hit->market == code.wMarketType) {
+    if (hit->text) text = *hit->text;
+    return hit->col;
+  }
   const int col = GetColumnIndex(id);
+  if (hit) *hit = {id, code.wMarketType, col, nullptr};
   if (col < 0) return -1;
   // The key "<id>-<market class in four hex digits>", written by hand: every shown cell of a
   // pushed row asks for it.
@@ -164,7 +171,10 @@ int CQvGridTable::GetColumnSourceText(int id, const CodeInfo& code, CString& tex
   const unsigned kind = code.wMarketType & 0xFFF0u;
   for (int shift = 12; shift >= 0; shift -= 4) *at++ = "0123456789ABCDEF"[(kind >> shift) & 0xF];
   *at = 0;
-  if (const CString* source = FindStockByText(key, code.wMarketType)) text = *source;
+  if (const CString* source = FindStockByText(key, code.wMarketType)) {
+    text = *source;
+    if (hit) hit->text = source;
+  }
   return col;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -666,4 +667,90 @@ TEST(Text, NewTextsOverPlainBackgroundsBlendAsTheTextbookSays) {
         SelectObject(dc, GetStockObject(SYSTEM_FONT));
       }
   for (HFONT font : fonts) DeleteObject(font);
+}
+
+// Underlined and struck-out lines, drawn again and again over a plain and over a changing
+// background and through a clip: each pixel is the textbook blend of every glyph's coverage (read
+// from the same face without rules) over what lay there, with the rule rows (read from spaces,
+// which ink nothing else) in the text colour under each character's advance.
+TEST(Text, RuledLinesBlendTheirGlyphsAndLayTheirRules) {
+  constexpr int W = 160, H = 30, X = 7, Y = 6;
+  const char* texts[] = {"89", "12.34%", "浦发 W."};
+  const COLORREF fg = RGB(230, 40, 20), plain = RGB(0, 0, 0);
+  auto blend = [](int f, int b, int a) { return (f * a + b * (255 - a) + 127) / 255; };
+  auto busy = [](int x, int y) { return RGB(x * 3 & 0xFF, 90 + y, (x * y) & 0xFF); };
+  const RECT clip{X + 3, 0, X + 30, Y + 14};
+  struct Rule {
+    BYTE underline, strike;
+  };
+  for (const Rule rule : {Rule{1, 0}, Rule{0, 1}, Rule{1, 1}}) {
+    HFONT ruled = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, rule.underline, rule.strike, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+    HFONT bare = Font(-13);
+    // The rule rows: what a line of spaces inks.
+    RecordingDC spaces(W, H, RGB(0, 0, 0));
+    SelectObject(spaces, ruled);
+    SetBkMode(spaces, TRANSPARENT);
+    SetTextColor(spaces, RGB(255, 255, 255));
+    TextOut(spaces, X, Y, "    ", 4);
+    std::vector<int> ruleRows;
+    for (int y = 0; y < H; ++y)
+      if (spaces.Pixel(X + 1, y) == RGB(255, 255, 255)) ruleRows.push_back(y);
+    ASSERT_EQ(ruleRows.empty(), false);
+    for (const char* text : texts) {
+      const std::string s = text;
+      // The characters' pen positions and advances, and each one's coverage alone.
+      RecordingDC measure(10, 10);
+      SelectObject(measure, bare);
+      std::vector<std::pair<size_t, size_t>> chars;  // offset, length
+      for (size_t i = 0; i < s.size(); i += (unsigned char)s[i] >= 0x81 ? 2 : 1)
+        chars.emplace_back(i, (unsigned char)s[i] >= 0x81 ? 2 : 1);
+      std::vector<std::vector<int>> covers;
+      std::vector<std::pair<int, int>> spans;  // each character's advance on the line
+      for (const auto& [at, size] : chars) {
+        const int pen = X + Extent(measure, s.substr(0, at)).cx;
+        spans.emplace_back(pen, X + Extent(measure, s.substr(0, at + size)).cx);
+        RecordingDC one(W, H, RGB(0, 0, 0));
+        SelectObject(one, bare);
+        SetBkMode(one, TRANSPARENT);
+        SetTextColor(one, RGB(255, 255, 255));
+        TextOut(one, pen, Y, s.data() + at, (int)size);
+        std::vector<int> a((size_t)W * H);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) a[(size_t)y * W + x] = GetRValue(one.Pixel(x, y));
+        covers.push_back(std::move(a));
+        SelectObject(one, GetStockObject(SYSTEM_FONT));
+      }
+      for (int pass = 0; pass < 4; ++pass) {  // plain thrice (the first, then from the mask), busy, clipped
+        const bool changing = pass == 2, clipped = pass == 3;
+        RecordingDC dc(W, H, plain);
+        if (changing)
+          for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) SetPixel(dc, x, y, busy(x, y));
+        SelectObject(dc, ruled);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, fg);
+        ExtTextOut(dc, X, Y, clipped ? ETO_CLIPPED : 0, clipped ? &clip : nullptr, s.data(), (UINT)s.size(), nullptr);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            COLORREF want = changing ? busy(x, y) : plain;
+            const bool shown = !clipped || (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom);
+            if (shown) {
+              for (const auto& a : covers)
+                if (const int c = a[(size_t)y * W + x])
+                  want = RGB(blend(GetRValue(fg), GetRValue(want), c), blend(GetGValue(fg), GetGValue(want), c),
+                             blend(GetBValue(fg), GetBValue(want), c));
+              for (const auto& [from, to] : spans)
+                if (x >= from && x < to && std::find(ruleRows.begin(), ruleRows.end(), y) != ruleRows.end()) want = fg;
+            }
+            ASSERT_EQ(dc.Pixel(x, y), want) << text << " pass " << pass << " rules " << (int)rule.underline
+                                            << (int)rule.strike << " at " << x << "," << y;
+          }
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+      }
+      SelectObject(measure, GetStockObject(SYSTEM_FONT));
+    }
+    SelectObject(spaces, GetStockObject(SYSTEM_FONT));
+    DeleteObject(ruled);
+    DeleteObject(bare);
+  }
 }

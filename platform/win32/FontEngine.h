@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,8 +59,14 @@ public:
   virtual const std::string& Family() const = 0;  // the installed family used
 
   // Lines already laid out in this face, by their bytes and spacing, in two generations (the
-  // text painter keeps them bounded); under the font lock.
-  std::unordered_map<std::string, std::shared_ptr<GlyphRun>> runs, olderRuns;
+  // text painter keeps them bounded); under the font lock. Found by a view of the key, so a look-up
+  // makes no string.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  using Runs = std::unordered_map<std::string, std::shared_ptr<GlyphRun>, KeyHash, std::equal_to<>>;
+  Runs runs, olderRuns;
 };
 
 // The layer's own drawing of the window-control glyph face.

@@ -77,6 +77,7 @@ Line Measure(DC* dc, FontFace& face, const char* s, int n, const INT* dx = nullp
 // drawing the coverage of all its glyphs in one mask.
 struct platform::gdi::GlyphRun {
   Line line;
+  int lineWidth = 0;  // the advances' sum, in device pixels
   unsigned draws = 0;  // a text drawn once (a pushed quote) is drawn glyph by glyph, unmasked
   bool masked = false;
   bool overlap = false;  // two glyphs cover one pixel: each is blended on its own, as they come
@@ -100,11 +101,20 @@ namespace {
 // moves back, so the texts in use stay while the rest go.
 constexpr size_t kRunsPerGeneration = 4096;
 
+// Faces are shared by fonts that differ only in their rules, so the key holds the font's underline
+// and strike-out beside the spacing: a run's mask has the rules of its font.
 std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
-  std::string key((size_t)n + sizeof(int), '\0');
+  // The key is put together on the stack for the usual short line; only a new run keeps a copy.
+  thread_local std::string heapKey;
+  char stackKey[64];
+  const size_t size = (size_t)n + sizeof(int) + 1;
+  char* at = size <= sizeof stackKey ? stackKey : (heapKey.resize(size), heapKey.data());
   const int extra = dc->st.charExtra;
-  std::memcpy(key.data(), &extra, sizeof extra);
-  std::memcpy(key.data() + sizeof extra, s, (size_t)n);
+  std::memcpy(at, &extra, sizeof extra);
+  const Font* font = AsFont(dc->st.font);
+  at[sizeof extra] = (char)((font && font->lf.lfUnderline ? 1 : 0) | (font && font->lf.lfStrikeOut ? 2 : 0));
+  if (n > 0) std::memcpy(at + sizeof extra + 1, s, (size_t)n);
+  const std::string_view key(at, size);
   auto it = face.runs.find(key);
   if (it != face.runs.end()) return it->second;
   if (face.runs.size() >= kRunsPerGeneration) {
@@ -119,24 +129,45 @@ std::shared_ptr<GlyphRun> RunOf(DC* dc, FontFace& face, const char* s, int n) {
     run = std::make_shared<GlyphRun>();
     run->line = Measure(dc, face, s, n);
   }
-  face.runs.emplace(std::move(key), run);
+  run->lineWidth = run->line.Width();
+  face.runs.emplace(std::string(key), run);
   return run;
 }
 
-void BuildCover(FontFace& face, GlyphRun& run) {
+// The rows of a font's rules below the cell top: underline and strike-out, full coverage under each
+// character's advance.
+struct Rules {
+  int rows[2] = {0, 0};
+  int count = 0, thickness = 1;
+};
+
+Rules RulesOf(FontFace& face, const LOGFONTA& lf) {
+  const FontMetrics& m = face.Metrics();
+  Rules r;
+  r.thickness = m.underlineThickness;
+  if (lf.lfUnderline) r.rows[r.count++] = m.ascent + m.underlinePos;
+  if (lf.lfStrikeOut) r.rows[r.count++] = m.ascent - m.strikePos;
+  return r;
+}
+
+void BuildCover(FontFace& face, GlyphRun& run, const Rules& rules) {
   run.masked = true;
   const Line& line = run.line;
   RECT box{0, 0, 0, 0};
   bool any = false;
+  const auto grow = [&](const RECT& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (!any) box = r, any = true;
+    else box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  };
   int pen = 0;
   for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i) {
+    for (int k = 0; k < rules.count; ++k) grow({pen, rules.rows[k], pen + line.advance[i], rules.rows[k] + rules.thickness});
     const unsigned code = line.chars[i].code;
     if (code == '\t' || code == '\r' || code == '\n') continue;
     const Glyph& g = face.GlyphOf(code);
     if (g.width <= 0 || g.height <= 0) continue;
-    const RECT r{pen + g.left, g.top, pen + g.left + g.width, g.top + g.height};
-    if (!any) box = r, any = true;
-    else box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+    grow({pen + g.left, g.top, pen + g.left + g.width, g.top + g.height});
   }
   if (!any) return;
   run.left = box.left, run.top = box.top, run.width = box.right - box.left, run.height = box.bottom - box.top;
@@ -156,6 +187,15 @@ void BuildCover(FontFace& face, GlyphRun& run) {
       }
     }
   }
+  // A rule is laid in the text colour whatever lies under it, and a glyph blended over it leaves
+  // it so: full coverage, in any order.
+  pen = 0;
+  for (size_t i = 0; i < line.chars.size(); pen += line.advance[i], ++i)
+    for (int k = 0; k < rules.count; ++k)
+      for (int t = 0; t < rules.thickness; ++t) {
+        uint8_t* out = &run.cover[(size_t)(rules.rows[k] + t - run.top) * run.width + (pen - run.left)];
+        std::fill(out, out + std::max(line.advance[i], 0), (uint8_t)255);
+      }
   // Each row's inked columns: pixels outside them are never touched.
   run.inkFrom.assign((size_t)run.height, 0);
   run.inkTo.assign((size_t)run.height, 0);
@@ -275,6 +315,22 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
   if (run.width * run.height > kTintPixels || box.left >= box.right || box.top >= box.bottom) return false;
   // A box inside one clip rectangle (a cell among thousands of changed ones) needs no clip search.
   const bool whole = cv.Holds(box);
+  if (whole) {
+    // Over a box that is plain all through (a cell just filled), whole rows of the picture are
+    // copied: its pixels outside the ink are the background that lies there.
+    const size_t w = (size_t)(box.right - box.left);
+    const uint32_t bk = *cv.Pixel(box.left, box.top);
+    uint32_t diff = 0;
+    for (int y = box.top; y < box.bottom && diff == 0; ++y) {
+      const uint32_t* p = cv.Pixel(box.left, y);
+      for (size_t i = 0; i < w; ++i) diff |= p[i] ^ bk;
+    }
+    if (diff == 0) {
+      const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
+      for (int y = box.top; y < box.bottom; ++y, from += run.width) std::memcpy(cv.Pixel(box.left, y), from, w * sizeof *from);
+      return true;
+    }
+  }
   const auto forEachPiece = [&](auto&& piece) {
     for (int y = box.top; y < box.bottom; ++y) {
       const int from = std::max<int>(box.left, x0 + run.inkFrom[(size_t)(y - y0)]);
@@ -382,7 +438,7 @@ bool CopyTintedGlyphs(const Canvas& cv, const std::vector<std::pair<const Glyph*
 void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int x, int top,
                 const std::optional<RECT>& clip, bool opaque, GlyphRun* run = nullptr) {
   const FontMetrics& m = face.Metrics();
-  int width = line.Width();
+  int width = run ? run->lineWidth : line.Width();
   RECT cell{x, top, x + width, top + m.Height()};
   auto inClip = [&](int px, int py) {
     return !clip || (px >= clip->left && px < clip->right && py >= clip->top && py < clip->bottom);
@@ -397,12 +453,15 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
   bool mono = cv.View().mono;
   LOGFONTA lf = FontOf(dc);
   // A line drawn for the first time goes glyph by glyph (the same pixels where no two glyphs ink
-  // one pixel); its mask is made when it comes again.
-  if (run && !lf.lfUnderline && !lf.lfStrikeOut && (run->masked || run->draws++ > 0)) {
-    if (!run->masked) BuildCover(face, *run);
+  // one pixel); its mask is made when it comes again, or at once for a line with rules.
+  const bool ruled = lf.lfUnderline || lf.lfStrikeOut;
+  if (run && (run->masked || ruled || run->draws++ > 0)) {
+    if (!run->masked) BuildCover(face, *run, RulesOf(face, lf));
     if (!run->overlap) {
-      // The whole line's coverage at once, row by row within the clip.
-      const RECT box = cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height});
+      // The whole line's coverage at once, row by row within the clip; a line wholly outside the
+      // clip's bounds (a neighbour of a changed cell) is done at once.
+      const RECT box = cv.Visible(cut({x + run->left, top + run->top, x + run->left + run->width, top + run->top + run->height}));
+      if (box.left >= box.right || box.top >= box.bottom) return;
       if (!mono && CopyTinted(cv, *run, box, x + run->left, top + run->top, fg)) return;
       TextBlender blender(fg, cv.Fit(fg), mono);
       for (int y = box.top; y < box.bottom; ++y) {
@@ -439,7 +498,7 @@ void DrawGlyphs(const Canvas& cv, DC* dc, FontFace& face, const Line& line, int 
              std::max<LONG>(ink.right, pen + g.left + g.width), std::max<LONG>(ink.bottom, top + g.top + g.height)};
     }
     if (glyphs.empty()) return;
-    const RECT box = cut(ink);
+    const RECT box = cv.Visible(cut(ink));
     thread_local std::vector<std::pair<int, int>> pieces;
     // A box inside one clip rectangle (a report cell among the changed ones) is one piece a row.
     const bool whole = box.left < box.right && cv.Holds(box);
@@ -602,7 +661,7 @@ BOOL TextRun(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, int 
   Line spaced;
   if (dx) spaced = Measure(dc, *face, s, n, dx);
   const Line& line = run ? run->line : spaced;
-  int width = line.Width();
+  int width = run ? run->lineWidth : line.Width();
   bool updateCp = dc->st.textAlign & TA_UPDATECP;
   POINT ref = ToDevice(dc->st, updateCp ? dc->st.current.x : x, updateCp ? dc->st.current.y : y);
   POINT at = Place(dc, *face, ref, width);
@@ -641,7 +700,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR s, int c, LPSIZE sz) {
   if (!dc || !sz || c < 0 || (c > 0 && !s)) return FALSE;
   std::lock_guard lock(FontLock());
   auto face = FaceOf(dc);
-  sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->line.Width());
+  sz->cx = LengthBackX(dc->st, RunOf(dc, *face, s, c)->lineWidth);
   sz->cy = LengthBackY(dc->st, face->Metrics().Height());
   return TRUE;
 }
@@ -962,7 +1021,7 @@ int DrawTextA(HDC hdc, LPCSTR s, int c, LPRECT rc, UINT fmt) {
       ((fmt & DT_NOPREFIX) || std::memchr(s, '&', (size_t)n) == nullptr)) {
     // One line as it stands (a report cell's number): laid out once per text, placed and drawn.
     std::shared_ptr<GlyphRun> run = RunOf(dc, *face, s, n);
-    const int w = run->line.Width();
+    const int w = run->lineWidth;
     int x = box.left;
     if (fmt & DT_CENTER) x = box.left + (box.right - box.left - w) / 2;
     else if (fmt & DT_RIGHT) x = box.right - w;
