@@ -797,6 +797,14 @@ TEST_F(RightGridsTerminalTest, RestoredReportPagesAskForTheirDataAgain) {
   Settle();
   EXPECT_GT(TextPixelsOfTopRow(minutesGrid()), 40) << "the first row shows no text";
   Shot("restored-index-minutes");
+  // And the index's intraday chart it was opened from, on the index.
+  auto* chart = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
+  ASSERT_NE(chart, nullptr);
+  CViewCutPage* chartView = terminal_testing::PageView(chart);
+  ASSERT_NE(chartView, nullptr);
+  EXPECT_NE(dynamic_cast<CCutStockTrend*>(chartView->GetCurrentPane()), nullptr) << "not the intraday chart";
+  ASSERT_NE(chartView->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&chartView->GetStock()->m_code, &indexCode, sizeof(CodeInfo)), 0);
 }
 
 // 除权/配股 beside a K-line page: one line per ex-rights event of the stock, dated.
