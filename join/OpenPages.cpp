@@ -4,6 +4,7 @@
 #include "join/TerminalJoin.h"
 #include "join/TerminalPageFrame.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "charts/trend/CutStockTrend.h"
 #include "foundation/DamagedFiles.h"
 #include "foundation/IniAccess.h"
 #include "foundation/ProgramPaths.h"
@@ -13,6 +14,7 @@
 #include "pages/QvDocManager.h"
 #include "pages/PageTable.h"
 #include "pages/ViewCutPage.h"
+#include "resources/Resource.h"
 #include "grid/reports/GridTableReport.h"
 #include "grid/table/ColumnCatalogue.h"
 
@@ -81,6 +83,48 @@ BOOL Damaged(LPCSTR path, LPCSTR why) {
   return FALSE;
 }
 
+// Targets of pages that a command opened and that their name alone does not bring back.
+constexpr int kDetailTemplate = 26023, kAnalysisTemplate = 26024;
+constexpr int kIntradayItem = 96, kSectorReportItem = 144;
+bool IsDetailItem(int item) { return item >= 97 && item <= 104; }
+bool IsRestoredItem(int item) { return item == 0 || item == kIntradayItem || item == kSectorReportItem || IsDetailItem(item); }
+
+// The target worth keeping of a page: the intraday chart's stock, a detail page's stock and kind,
+// the analysis page's sector report.
+void CollectItem(CViewCutPage* view, int templateId, OpenPageEntry& page) {
+  const StockItemInfo* item = view->GetItem();
+  CStockInfo* stock = view->GetStock();
+  if (templateId == -1 && dynamic_cast<CCutStockTrend*>(view->GetCurrentPane()) && stock) {
+    page.item = kIntradayItem;
+    page.code = stock->m_code;
+  } else if (templateId == kDetailTemplate && IsDetailItem(item->category) && item->code.wMarketType) {
+    page.item = item->category;
+    page.itemFlags = item->flags;
+    page.code = item->code;
+  } else if (templateId == kAnalysisTemplate && item->category == kSectorReportItem) {
+    page.item = kSectorReportItem;
+  }
+}
+
+// The page opened by its name asks again for what it showed: the detail of its stock, the sector
+// report (which computes, shows saved results or says why it cannot).
+void RestoreItem(CFrameWnd* frame, const OpenPageEntry& page) {
+  auto* view = DYNAMIC_DOWNCAST(CViewCutPage, AsPageFrame(frame) ? AsPageFrame(frame)->GetCutPageView() : nullptr);
+  if (!view || page.item == 0) return;
+  if (page.templateId == kDetailTemplate && IsDetailItem(page.item)) {
+    if (!FindStockByCode(&page.code, FALSE)) return;
+    StockItemInfo item;
+    item.Clear();
+    item.category = page.item;
+    item.flags = page.itemFlags;
+    item.code = page.code;
+    view->OpenReportItem(item, kDetailTemplate, 1);
+    if (CPageFrameLink* link = GetPageFrameLink(frame)) link->RefreshRequests();
+  } else if (page.templateId == kAnalysisTemplate && page.item == kSectorReportItem) {
+    frame->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  }
+}
+
 // The report grid of a report page; null on other pages.
 CGridTableReport* ReportOf(CViewCutPage* view) {
   if (!view || !view->IsTablePage()) return nullptr;
@@ -115,6 +159,8 @@ BOOL WriteOpenPages(LPCSTR path, const OpenPageList& list) {
     CString lines;
     lines.Format("Name%d=%s\r\nTemplate%d=%d\r\nStock%d=%s\r\nPeriod%d=%d\r\n", (int)i, (LPCSTR)page.name, (int)i,
                  page.templateId, (int)i, (LPCSTR)CodeText(page.code), (int)i, page.period);
+    text += lines;
+    lines.Format("Item%d=%d\r\nItemFlags%d=%lu\r\n", (int)i, page.item, (int)i, (unsigned long)page.itemFlags);
     text += lines;
     lines.Format("Sort%d=%d\r\nAscending%d=%d\r\nRow%d=%d\r\nFocus%d=%s\r\nNormal%d=%d\r\nPlace%d=%d,%d,%d,%d\r\n",
                  (int)i, page.sortId, (int)i, page.ascending, (int)i, page.listRow, (int)i,
@@ -158,13 +204,17 @@ BOOL ReadOpenPages(LPCSTR path, OpenPageList& list) {
     page.listRow = ReadProfileIntDefault(kSection, key, -1, path);
     key.Format("Focus%d", i);
     const CString focus = ReadProfileStringCopy(kSection, key, "", path);
+    key.Format("Item%d", i);
+    page.item = ReadProfileIntDefault(kSection, key, 0, path);
+    key.Format("ItemFlags%d", i);
+    page.itemFlags = (DWORD)strtoul(ReadProfileStringCopy(kSection, key, "0", path), nullptr, 10);
     key.Format("Normal%d", i);
     page.normal = ReadProfileIntDefault(kSection, key, 0, path);
     key.Format("Place%d", i);
     const CString place = ReadProfileStringCopy(kSection, key, "0,0,0,0", path);
     if (page.sortId < -1 || page.sortId > 0xFFFF || (page.ascending != 0 && page.ascending != 1) ||
         page.listRow < -1 || page.listRow > kMaxListRow || !ParseCodeText(focus, page.focus) ||
-        (page.normal != 0 && page.normal != 1) || !ParsePlace(place, page.place))
+        (page.normal != 0 && page.normal != 1) || !ParsePlace(place, page.place) || !IsRestoredItem(page.item))
       return Damaged(path, "页面记录损坏");
     read.pages.push_back(page);
   }
@@ -196,6 +246,7 @@ OpenPageList CollectOpenPages() {
         if (CStockInfo* stock = view->GetStock()) page.code = stock->m_code;
         page.period = pane->GetPeriod();
       }
+      CollectItem(view, page.templateId, page);
       if (CGridTableReport* report = ReportOf(view)) {
         const int sortColumn = report->GetSortColumn();
         if (CQvGridColumn* column = sortColumn >= 0 ? report->GetColumnRecord(sortColumn) : nullptr) {
@@ -240,13 +291,17 @@ int RestoreOpenPages() {
     CFrameWnd* frame = nullptr;
     if (page.templateId == -1) {
       CStockInfo* stock = page.code.wMarketType ? FindStockByCode(&page.code, FALSE) : nullptr;
-      frame = terminal::OpenStockKLinePage(stock, page.period);
+      if (page.item == kIntradayItem && stock)
+        frame = terminal::OpenStockTrendChart(stock);
+      else
+        frame = terminal::OpenStockKLinePage(stock, page.period);
     } else if (page.templateId == 26201 && page.name == "动态显示牌") {
       frame = terminal::OpenQuoteBoard();
     } else if (!OpenPageOrDefault(page.name, &frame)) {
       frame = nullptr;
     }
     if (!frame) continue;
+    RestoreItem(frame, page);
     RestoreReportOrder(frame, page);
     if (page.normal && !page.place.IsRectEmpty()) {
       // A page the user had brought to its normal size comes back so, where it was.

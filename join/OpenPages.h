@@ -18,6 +18,11 @@ struct OpenPageEntry {
   int ascending = 0;
   int listRow = -1;
   CodeInfo focus{};
+  // What the page showed, when the page is opened by a command rather than by its name alone (a
+  // stock's detail, the sector report): its target's category (0: none) and kind word; its code is
+  // `code`.
+  int item = 0;
+  DWORD itemFlags = 0;
   // The page window shown at its normal size (not maximised), with that rectangle.
   int normal = 0;
   CRect place{0, 0, 0, 0};

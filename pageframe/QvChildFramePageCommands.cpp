@@ -115,8 +115,6 @@ constexpr UINT kPageCommands[] = {ID_MULTI_STOCK, ID_MULTI_PERIOD, ID_OWN_SECTOR
                                   ID_INTERVAL_FORMULA, ID_ANALYSIS_FORMULA, ID_ANALYSIS_DATE_RANGE,
                                   ID_ANALYSIS_STRENGTH, ID_ANALYSIS_REPORT_FOURTH, ID_ANALYSIS_REPORT_FIFTH,
                                   ID_DATA_SEARCH_PAGE};
-// The information tab bar of the page ("信息地雷": Shift+Enter on a chart, the bars' menu).
-constexpr UINT kInfoTabBarCommand = 29875;
 // Ids of the menus and tool bars that do nothing here: the menus give most of them no text;
 // 29877 only offers its item, and 30112-30120 and 30122 go to the display settings' command
 // hook, which takes no action for them.
@@ -242,7 +240,7 @@ void CQvChildFrame::OnPageCommand(UINT id) {
   CPublicData* settings = Settings();
 
   if (Listed(kNoOps, id)) return;
-  if (id == kInfoTabBarCommand) {
+  if (id == ID_INFO_TAB_BAR) {
     Host<CPageBarHost>().ToggleInfoTabBar(this);
     return;
   }

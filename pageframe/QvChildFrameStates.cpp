@@ -268,8 +268,10 @@ void CQvChildFrame::UpdatePageCommandRules(CCmdUI* ui) {
   const bool ownRule = anyPage || InList((int)id, {29858, 29881, 29883, 29974, 30036, 30037, 30047});
   if (cv && IsCutPageView(view) && id >= ID_PAGE_COMMAND_FIRST && id <= ID_PAGE_COMMAND_LAST && !ownRule) {
     const int kind = cv->GetPageKind();
-    // 区间统计 is the intraday page's too (the day's trades).
-    ui->Enable(kind == 4 || kind == 5 || (id == ID_INTERVAL_STATISTICS && kind == 3));
+    // 区间统计 (the day's trades) is the stock's intraday page's too, 信息地雷 (Shift+Enter there
+    // too) every intraday page's: a stock's (3) or an index's (6, 7, 9).
+    const bool intraday = kind == 3 || kind == 6 || kind == 7 || kind == 9;
+    ui->Enable(kind == 4 || kind == 5 || (id == ID_INTERVAL_STATISTICS && kind == 3) || (id == ID_INFO_TAB_BAR && intraday));
     if (id == ID_PAN_PAGE) ui->SetCheck(cv->IsPanning());
   }
 }

@@ -57,7 +57,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CQvBaseView)
   ON_MESSAGE(WM_USER + 100, OnReportSwitchMessage)
   ON_COMMAND_RANGE(30012, 30013, OnStockPageCommand)
   ON_COMMAND(30024, OnStarFieldCommand)
-  ON_COMMAND(29875, OnInfoTabBarCommand)
+  ON_COMMAND(ID_INFO_TAB_BAR, OnInfoTabBarCommand)
   ON_COMMAND(30038, OnTickPageCommand)
   ON_COMMAND_RANGE(30074, 30079, OnStockPageCommand)
   ON_COMMAND_RANGE(ID_TREND_VIEW_PRICE, ID_TREND_VIEW_OPEN_INTEREST, OnTrendViewCommand)
@@ -68,7 +68,7 @@ END_MESSAGE_MAP()
 // 信息地雷 (Shift+Enter on a chart tells its view): the page frame opens or closes its
 // information tab bar. Called on the frame directly: the frame would route the command back here.
 void CViewCutPage::OnInfoTabBarCommand() {
-  if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) frame->OnPageCommand(29875);
+  if (auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame())) frame->OnPageCommand(ID_INFO_TAB_BAR);
 }
 
 CViewCutPage* g_pHotView = nullptr;

@@ -169,6 +169,7 @@ enum : unsigned {
   ID_REPORT_INDICATOR_ADD = 29871,    // the same, with indicators added
   ID_TRADING_SYSTEM_REVIEW = 29872,   // 交易系统评价
   ID_TRADING_SYSTEM_BEST = 29873,     // 交易系统优选
+  ID_INFO_TAB_BAR = 29875,            // 信息地雷: the page's information tab bar (Shift+Enter on a chart)
   ID_STOCK_PAGE_DOMESTIC = 29877,     // offered for domestic codes only, as 30074 and 30075
   ID_QUOTE_AXIS_10_PERCENT = 29881,   // 10%分时图坐标
   ID_DEFINE_PAGE = 29883,             // 定义画面...

@@ -321,6 +321,8 @@ int CGridBlockReport::StartReport() {
   bool snapshot = false;
   const int today = GetEnvironment().today ? GetEnvironment().today() : TodayOfClock();
   const int now = GetEnvironment().now ? GetEnvironment().now() : NowOfClock();
+  m_resultsNote.Empty();
+  ShowStatusText();
   if (m_pendingCommand == ID_BLOCK_REPORT_RECALC) {
     if (!online) {
       ::MessageBox(m_hWnd, "对不起，只有在线的情况下才能运行此功能！", kTitle, MB_OK | MB_ICONWARNING);
@@ -353,6 +355,16 @@ int CGridBlockReport::StartReport() {
     return 0;
   }
   SendMessage(g_nMsgCompileData, BLOCK_REFRESH_ENDED, 0);
+  // Offline the sectors cannot be computed: the user is told what the rows show instead.
+  if (!m_state.IsValid(today, now)) {
+    if (m_state.rows.empty()) {
+      m_resultsNote = "脱机无法计算板块数据，请联机后重新计算";
+    } else {
+      m_resultsNote.Format("脱机：显示%04d-%02d-%02d %02d:%02d的计算结果", m_state.date / 10000, m_state.date / 100 % 100,
+                           m_state.date % 100, m_state.time / 10000, m_state.time / 100 % 100);
+    }
+  }
+  ShowStatusText();
   ShowSavedResults();
   InitializeWithColumns();
   return 1;

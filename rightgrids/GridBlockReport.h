@@ -137,6 +137,8 @@ class CGridBlockReport : public CGridReportAnalysisBase {
 
   // The run.
   CString GetReportTitle() const;
+  const CString& GetResultsNote() const { return m_resultsNote; }
+  void ShowStatusText() override { SetTitleText(10225, m_resultsNote); }
   void RefreshReport();
   int StartReport();
   void StartSectorRefresh();
@@ -200,6 +202,8 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   BOOL m_requestGate = FALSE;
   BlockReportState m_state;
   BOOL m_resultsLoaded = FALSE;
+  // Why the rows show no current results (offline), in the title after the sector group.
+  CString m_resultsNote;
   int m_pendingCommand = 0;
   CPtrArray m_reportCaptions;  // AnalysisCaption*
   BlockReportJobInput m_input;

@@ -19,6 +19,9 @@ class CQvGraphicFinanceView : public CViewCutPage, public CFinanceFigureHost {
   BOOL ShowsFigureTitles() override { return TRUE; }
   void OnInitialUpdate() override;
   void OnDraw(CDC* dc) override;
+  // The charts are laid out in pixels of the client: the page views' hundredths of an inch would
+  // shrink the picture and leave the page behind showing along the right and bottom edges.
+  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override { CScrollView::OnPrepareDC(dc, info); }
   LRESULT DispatchAnswer(WPARAM wParam, CommNotice* notice) override;
   BYTE* BuildRequests(const CodeInfo*, int, SHORT* length, CPtrArray*, CArray<SHORT, SHORT>*) override {
     if (length) *length = 0;

@@ -172,6 +172,16 @@ void CDialogBarBaseEx::FollowStock(CStockInfo* stock) {
 
 void CDialogBarBaseEx::SetOpen(int mode) {
   CDlgToolBarBase::SetOpen(mode);
+  // The chart may have taken another stock while the bar was closed by a road that does not tell
+  // the bar (a chart page opened for another stock): opened, the pages take the page's stock.
+  auto* frame = DYNAMIC_DOWNCAST(CQvChildFrame, GetParentFrame());
+  auto* chart = frame ? DYNAMIC_DOWNCAST(CViewCutPage, frame->GetCutPageView()) : nullptr;
+  auto* page = m_pContent && ::IsWindow(m_pContent->m_hWnd) ? DYNAMIC_DOWNCAST(CViewInfo, m_pContent->GetActivePage()) : nullptr;
+  CStockInfo* stock = chart ? chart->GetStock() : nullptr;
+  if (IsOpen() && stock && page && page->GetStock() != stock) {
+    FollowStock(stock);
+    return;
+  }
   RefreshShownPage();
 }
 

@@ -209,9 +209,12 @@ void CQvGraphicFinanceFigure::ComputeUnit(int* divisor, CString* unit) const {
   } else if (m_unit.multiplier == 1000) {
     if (smallest > 100000) {
       *divisor = 100000, *unit = "亿元";
+    } else if (smallest > 1000) {
+      *divisor = 1000, *unit = "百万元";
     } else {
-      *divisor = 1000;
-      if (smallest > 1000) *unit = "百万元";
+      // Small values stay in the field's own unit, undivided: divided they would read a thousand
+      // times too small beside it.
+      *divisor = 1;
     }
   } else if (m_unit.multiplier == 10000) {
     if (smallest > 10000)
@@ -219,7 +222,7 @@ void CQvGraphicFinanceFigure::ComputeUnit(int* divisor, CString* unit) const {
     else if (smallest > 100)
       *divisor = 100, *unit = "百万股";
     else
-      *divisor = 10000;
+      *divisor = 1;
   }
   if (*divisor < 1) *divisor = 1;
 }

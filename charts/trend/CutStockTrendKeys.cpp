@@ -381,6 +381,11 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQvViewObj*) {
   const BOOL subKeys = !TestStyle(TrendStyleTick) && (market >> 12) != 8 && (market >> 12) != 5;
   switch (key) {
     case VK_RETURN:
+      // Shift+Enter is 信息地雷: the host window opens or closes the page's information bar.
+      if (KeyHeld(VK_SHIFT)) {
+        if (HWND window = m_pHost ? m_pHost->GetHostWindow() : nullptr) ::SendMessage(window, WM_COMMAND, ID_INFO_TAB_BAR, 0);
+        return 1;
+      }
       // Ctrl+Enter opens the information of the cursor's minute.
       if (!ctrl || m_nCursor < 0) return 0;
       return OpenInfoMine(m_nCursor) ? 2 : 0;

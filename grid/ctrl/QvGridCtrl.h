@@ -402,6 +402,9 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   // ---- column groups and paged layout ----
   void SetPagedLayout(BOOL on) { m_bPaged = on ? 1 : 0; }
   BOOL IsPagedLayout() const { return m_bPaged != 0; }
+  // A list shown from its newest entries (the last page when the focus is the last entry, End)
+  // is cut from its end: the last page is full and the first takes what is left over.
+  void SetLastPageFull(BOOL on) { m_bLastPageFull = on ? 1 : 0; }
   void SetColumnGroups(int count);
   int GetColumnGroupCount() const { return m_nGroups; }
   BOOL SetRowCountGrouped(int listLength, int focusListRow, int flags);
@@ -555,6 +558,7 @@ class CQvGridCtrl : public CWnd, public CGridReportTitle {
   CWnd* m_pHostWnd = nullptr;
   short m_nGroups = 1;
   int m_bPaged = 0;
+  int m_bLastPageFull = 0;
   CPtrArray m_pages;  // GridPage*
   int m_nRowsPerGroup = 0;
   int m_nPageCount = 0;

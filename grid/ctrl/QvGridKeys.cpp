@@ -231,6 +231,16 @@ BOOL CQvGridCtrl::SetRowCountGrouped(int L, int f, int flags) {
     page->first = (short)std::min(m_nFixedRows + m * G * R, 32767);
     page->last = (short)std::min(std::min(m_nFixedRows + (m + 1) * G * R - 1, L - 1), 32767);
   }
+  if (m_bLastPageFull && R > 0 && P > 1 && L <= 32767 && f == L - 1) {
+    // Cut from the end: page m ends (P - 1 - m) pages before the last entry.
+    const int span = G * R;
+    for (int m = 0; m < P; ++m) {
+      auto* page = static_cast<GridPage*>(m_pages[m]);
+      const int last = L - 1 - (P - 1 - m) * span;
+      page->last = (short)last;
+      page->first = (short)std::max(last - span + 1, m_nFixedRows);
+    }
+  }
   if (m_nCurPage >= P) m_nCurPage = P - 1;
   ApplyPagedScrollBars();
   if (!(flags & 0x1000000)) GoToRowPage(f, TRUE);
@@ -333,6 +343,11 @@ void CQvGridCtrl::OnPageKey(UINT key) {
       return;
   }
   if (m_nCurPage == 0 && m_nPageCount > 1) SetRowCountGrouped(m_nListLength, GetFocusListRow(), 0x1000000);
+  // The last page of a list shown from its newest entries is full again.
+  if (toEnd && m_bLastPageFull && m_nPageCount > 1) {
+    SetRowCountGrouped(m_nListLength, m_nListLength - 1, 0x1000000);
+    m_nCurPage = m_nPageCount - 1;
+  }
   if (GridPage* page = GetCurrentPage()) FillRange(page);
   SetScrollPosRaw(toEnd ? m_nCurPage + 1 : m_nCurPage);
   if (::IsWindow(m_hWnd)) {

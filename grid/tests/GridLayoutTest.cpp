@@ -149,6 +149,44 @@ TEST_F(PagedTest, PageKeysWrapAroundAndMoveTheThumb) {
   EXPECT_EQ(grid->GetCurrentPageIndex(), 3);
 }
 
+// A list shown from its newest entries: opened on the last entry or moved to the end, its last
+// page is full and the first takes the rest; from the first page the cut is the usual one.
+TEST_F(PagedTest, AListShownFromItsEndKeepsItsLastPageFull) {
+  const struct {
+    int groups, length;
+    std::vector<std::pair<int, int>> pages;
+  } cases[] = {
+      {1, 1 + 41, {{1, 1}, {2, 11}, {12, 21}, {22, 31}, {32, 41}}},
+      {2, 1 + 45, {{1, 5}, {6, 25}, {26, 45}}},
+      {1, 1 + 40, {{1, 10}, {11, 20}, {21, 30}, {31, 40}}},  // whole pages either way
+      {1, 1 + 7, {{1, 7}}},
+  };
+  MakePaged(1, 1);
+  grid->SetLastPageFull(TRUE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    grid->SetColumnGroups(c.groups);
+    ASSERT_TRUE(grid->SetRowCountGrouped(c.length, c.length - 1, 0));
+    ASSERT_EQ(grid->GetPageCount(), (int)c.pages.size());
+    for (size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(Page((int)i), c.pages[i]) << i;
+    EXPECT_EQ(grid->GetCurrentPageIndex(), (int)c.pages.size() - 1);
+  }
+  // Home cuts from the start again (the last page partial), End from the end.
+  grid->SetColumnGroups(1);
+  ASSERT_TRUE(grid->SetRowCountGrouped(1 + 41, 41, 0));
+  grid->OnPageKey(VK_HOME);
+  EXPECT_EQ(Page(0), std::make_pair(1, 10));
+  EXPECT_EQ(Page(4), std::make_pair(41, 41));
+  grid->OnPageKey(VK_END);
+  EXPECT_EQ(grid->GetCurrentPageIndex(), 4);
+  EXPECT_EQ(Page(4), std::make_pair(32, 41));
+  EXPECT_EQ(Page(0), std::make_pair(1, 1));
+  // Without the switch the last entry's page is the usual last one.
+  grid->SetLastPageFull(FALSE);
+  ASSERT_TRUE(grid->SetRowCountGrouped(1 + 41, 41, 0));
+  EXPECT_EQ(Page(4), std::make_pair(41, 41));
+}
+
 TEST_F(PagedTest, RowsOfTheSecondGroupAreShiftedAndHitAsLaterRows) {
   MakePaged(2, 1 + 45);
   CRect first, second;

@@ -36,6 +36,7 @@
 #include "foundation/ProgramPaths.h"
 #include "market/ExRights.h"
 #include "pageframe/PageCommands.h"
+#include "pageframe/QvChildFrame.h"
 #include "resources/Resource.h"
 #include "rightgrids/GridBlockReport.h"
 #include "rightgrids/GridBuySellOrder.h"
@@ -751,6 +752,59 @@ TEST_F(RightGridsTerminalTest, F1OnTheIndexChartOpensItsMinutesOverThePage) {
   EXPECT_GT(grid->GetColumnCount(), 5);
   EXPECT_GT(TextPixelsOfTopRow(grid), 40) << "the first row shows no text";
   Shot("index-minutes");
+}
+
+// Pages a command opened come back with the next start as they were left: the index's minutes ask
+// for the minutes again, and the sector report lists its sectors and says, offline, why it shows
+// no results.
+TEST_F(RightGridsTerminalTest, RestoredReportPagesAskForTheirDataAgain) {
+  Start();
+  CStockInfo* index = FindStock(CString("1A0001"), 0, 1, FALSE);
+  ASSERT_NE(index, nullptr);
+  const CodeInfo indexCode = index->m_code;  // the stock records go with the first session
+  ASSERT_NE(terminal::OpenStockTrendChart(index), nullptr);
+  Settle();
+  terminal_testing::PageView(terminal_testing::ActivePage())->SendMessage(WM_KEYDOWN, VK_F1, 0);
+  auto minutesGrid = [] {
+    auto* view = dynamic_cast<CPageCommandView*>(terminal_testing::ActivePage()->GetCutPageView());
+    return view ? DYNAMIC_DOWNCAST(CGridMajorIndexDetail, view->GetGridWindow()) : nullptr;
+  };
+  ASSERT_TRUE(WaitFor([&] { return minutesGrid() && minutesGrid()->GetMinuteCount() > 0; })) << "no index minutes";
+  const int minutes = minutesGrid()->GetMinuteCount();
+  terminal_testing::ActivePage()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto sectorReport = [] {
+    return DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+  };
+  ASSERT_NE(sectorReport(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return sectorReport()->GetRowCount() - sectorReport()->GetFixedRowCount() == 6; }));
+  ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
+
+  ASSERT_TRUE(Start());
+  // The sector report was in front: its sectors again, and in words why no values show.
+  ASSERT_NE(sectorReport(), nullptr) << "the restored analysis page shows no report";
+  EXPECT_TRUE(WaitFor([&] { return sectorReport()->GetRowCount() - sectorReport()->GetFixedRowCount() == 6; }));
+  EXPECT_NE(sectorReport()->GetTitleTextOf(10225).Find("脱机"), -1) << (LPCSTR)sectorReport()->GetTitleTextOf(10225);
+  Shot("restored-sector-report");
+  // The index's minutes behind it.
+  auto* detail = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("明细表"));
+  ASSERT_NE(detail, nullptr);
+  detail->ActivateFrame(-1);
+  Settle();
+  ASSERT_TRUE(WaitFor([&] { return minutesGrid() && minutesGrid()->GetMinuteCount() == minutes; }))
+      << "the restored detail page shows no minutes";
+  EXPECT_EQ(memcmp(&minutesGrid()->GetStock()->m_code, &indexCode, sizeof(CodeInfo)), 0);
+  Settle();
+  EXPECT_GT(TextPixelsOfTopRow(minutesGrid()), 40) << "the first row shows no text";
+  Shot("restored-index-minutes");
+  // And the index's intraday chart it was opened from, on the index.
+  auto* chart = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("技术分析"));
+  ASSERT_NE(chart, nullptr);
+  CViewCutPage* chartView = terminal_testing::PageView(chart);
+  ASSERT_NE(chartView, nullptr);
+  EXPECT_NE(dynamic_cast<CCutStockTrend*>(chartView->GetCurrentPane()), nullptr) << "not the intraday chart";
+  ASSERT_NE(chartView->GetStock(), nullptr);
+  EXPECT_EQ(memcmp(&chartView->GetStock()->m_code, &indexCode, sizeof(CodeInfo)), 0);
 }
 
 // 除权/配股 beside a K-line page: one line per ex-rights event of the stock, dated.

@@ -14,6 +14,7 @@
 
 #include "app/AppMain.h"
 #include "chartbase/PublicData.h"
+#include "charts/trend/CutStockTrend.h"
 #include "display/Desktop.h"
 #include "join/TerminalJoin.h"
 #include "join/tests/TerminalSession.h"
@@ -600,4 +601,43 @@ TEST_F(TabsTerminalTest, TheInformationTabBarShowsTheTitlesTheFirstTimeAndAgainF
   EXPECT_EQ(CString(mines->GetStock()->m_code.szCode, 6), CString(next.szCode, 6));
   EXPECT_EQ(mines->GetTitleItems().GetSize(), 3) << "信息地雷 is blank";
   Shot("info-mines-again");
+}
+
+// 信息地雷 on the intraday charts of a stock and of an index: Shift+Enter docks the information bar
+// and closes it again, and the page command reopens it there.
+TEST_F(TabsTerminalTest, ShiftEnterAndThePageCommandOpenTheInformationBarOnIntradayCharts) {
+  Start();
+  const CodeInfo stockCode = SampleStockCode(0x1100, 3);
+  CStockInfo* charts[] = {FindStockByCode(&stockCode, FALSE), FindStock(CString("1A0001"), 0, 1, FALSE)};
+  for (CStockInfo* stock : charts) {
+    ASSERT_NE(stock, nullptr);
+    SCOPED_TRACE(stock->GetName());
+    ASSERT_NE(terminal::OpenStockTrendChart(stock), nullptr);
+    Settle();
+    CTerminalPageFrame* page = terminal_testing::ActivePage();
+    CViewCutPage* chart = terminal_testing::PageView(page);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(dynamic_cast<CCutStockTrend*>(chart->GetCurrentPane()), nullptr) << "not an intraday chart";
+    auto barOpen = [&] {
+      auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+      return bar && bar->IsWindowVisible() && bar->IsOpen();
+    };
+    // The index's chart may take the page of the stock's chart, with the bar still open.
+    if (barOpen()) ShiftEnter(chart);
+    ASSERT_FALSE(barOpen());
+    ShiftEnter(chart);
+    EXPECT_TRUE(barOpen()) << "Shift+Enter did not open 信息地雷";
+    ShiftEnter(chart);
+    EXPECT_FALSE(barOpen()) << "Shift+Enter did not close it";
+    page->SendMessage(WM_COMMAND, 29875, 0);
+    Settle();
+    EXPECT_TRUE(barOpen()) << "the page command did not reopen it";
+    // Its pages are about the stock on the chart, not the one the page showed before.
+    auto* bar = dynamic_cast<CDialogBarBaseEx*>(page->GetPageBar(BAR_ID_INFO_TAB));
+    auto* mines = bar && bar->GetContentView() ? dynamic_cast<CViewInfo*>(bar->GetContentView()->GetActivePage()) : nullptr;
+    ASSERT_NE(mines, nullptr);
+    ASSERT_NE(mines->GetStock(), nullptr);
+    EXPECT_EQ(memcmp(&mines->GetStock()->m_code, &stock->m_code, sizeof(CodeInfo)), 0);
+    Shot("intraday-info-bar");
+  }
 }

@@ -149,6 +149,40 @@ TEST_F(BlockReportTest, TheDefaultGroupListsEverySystemSectorWithItsMembers) {
   EXPECT_EQ(grid->GetReportTitle(), CString("股票:概念"));
 }
 
+// Offline the sectors cannot be computed: the title strip says so, or names the time of the saved
+// results the rows show instead; current results need no word.
+TEST_F(BlockReportTest, OfflineTheTitleSaysWhyTheRowsHoldNoCurrentResults) {
+  ::DeleteFile(GetBlockReportPath());
+  CGridBlockReport* none = Refreshed();
+  EXPECT_STREQ(none->GetTitleTextOf(10225), "脱机无法计算板块数据，请联机后重新计算");
+  BlockReportState state;
+  state.date = 20241230;
+  state.time = 143005;
+  CStockInfo* bank = FindSectorIndex("银行", 2);
+  ASSERT_NE(bank, nullptr);
+  BlockReportRow row;
+  row.market = bank->m_code.wMarketType;
+  row.code = bank->GetCode();
+  row.name = row.text = bank->GetName();
+  row.cells[BLOCK_COL_RISE] = ByteTwoTexts{};
+  state.rows[row.code] = row;
+  const struct {
+    int date, time;
+    const char* note;
+  } cases[] = {
+      {20241230, 143005, "脱机：显示2024-12-30 14:30的计算结果"},  // yesterday's
+      {20241231, 81500, "脱机：显示2024-12-31 08:15的计算结果"},   // over an hour ago
+      {20241231, 100000, ""},                                      // current
+  };
+  for (const auto& c : cases) {
+    state.date = c.date, state.time = c.time;
+    ASSERT_TRUE(SaveBlockReportFile(nullptr, state));
+    CGridBlockReport* grid = Refreshed();
+    EXPECT_STREQ(grid->GetTitleTextOf(10225), c.note) << c.date << " " << c.time;
+  }
+  ::DeleteFile(GetBlockReportPath());
+}
+
 TEST_F(BlockReportTest, AGroupNoRefreshProducesAsksForOneRefreshOnly) {
   CGridBlockReport* grid = Refreshed();
   // The sector type dialog's "all sectors" is the default group.

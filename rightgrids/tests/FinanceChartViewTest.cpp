@@ -136,6 +136,17 @@ BOOL PictureDialog(int mode, CWnd*, CString* path, int* kind) {
   return TRUE;
 }
 
+// The view paints its whole client: its drawing units are the client's pixels.
+TEST_F(FinanceChartViewTest, ThePaintCoversTheWholeClient) {
+  CClientDC dc(view);
+  view->OnPrepareDC(&dc);
+  CRect client;
+  view->GetClientRect(&client);
+  CRect logical = client;
+  dc.DPtoLP(&logical);
+  EXPECT_EQ(logical, client);
+}
+
 TEST_F(FinanceChartViewTest, TheExportWritesTheViewsPictureToTheChosenFile) {
   struct Probe : CCmdUI {
     int enabled = -1;

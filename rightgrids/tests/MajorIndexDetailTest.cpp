@@ -161,6 +161,42 @@ TEST_F(MajorIndexTest, PushedMinutesAppendOnceAgainstTheLastMinute) {
   EXPECT_EQ(grid->GetMinute(4)->minuteVolume, 500u);
 }
 
+// A whole day opens on a full page that ends with the newest minute, whatever the page size; a
+// pushed minute keeps the page full and shows it last.
+TEST_F(MajorIndexTest, TheDayOpensOnAFullPageEndingWithTheNewestMinute) {
+  Open(102);
+  const std::vector<MinuteItem> items = Day(241);
+  Packet answer = MinuteAnswer(items);
+  Deliver(grid, answer);
+  ASSERT_EQ(grid->GetMinuteCount(), 241);
+  const int perPage = grid->GetColumnGroupCount() * grid->GetRowsPerGroup();
+  ASSERT_GT(perPage, 1);
+  ASSERT_NE(241 % perPage, 0) << "pick a day that does not fill its pages";
+  auto newestRowShows = [&](int minuteIndex) {
+    const GridPage* page = grid->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(grid->GetCurrentPageIndex(), grid->GetPageCount() - 1);
+    EXPECT_EQ(page->last - page->first + 1, perPage) << "the page is not full";
+    const int minute = TradingIndexToMinute(index->m_code.wMarketType, minuteIndex, nullptr);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02d:%02d", minute / 60, minute % 60);
+    EXPECT_STREQ(Cell(perPage - 1, 11040), expected);
+  };
+  newestRowShows(240);
+  std::vector<BYTE> record(64, 0);
+  memcpy(record.data(), &index->m_code, 8);
+  const SHORT minute = 241;
+  const DWORD volume = items.back().volume + 700;
+  const float amount = items.back().amount + 900.0f;
+  memcpy(record.data() + 8, &minute, 2);
+  memcpy(record.data() + 44, &items.back().value, 4);
+  memcpy(record.data() + 48, &volume, 4);
+  memcpy(record.data() + 52, &amount, 4);
+  grid->AppendPushedMinute(record.data(), (int)record.size());
+  ASSERT_EQ(grid->GetMinuteCount(), 242);
+  newestRowShows(241);
+}
+
 TEST_F(MajorIndexTest, AnswersClaimingMoreMinutesThanTheyCarryReadOnlyWhatCame) {
   Open(102);
   Packet answer = MinuteAnswer(Day(4));

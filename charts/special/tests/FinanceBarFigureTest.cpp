@@ -49,8 +49,8 @@ TEST_F(FinanceBarTest, TheUnitFollowsTheSmallestMagnitude) {
     int divisor;
     const char* shown;
   } cases[] = {
-      {1000, "千元", 150000, 100000, "亿元"}, {1000, "千元", 5000, 1000, "百万元"}, {1000, "千元", 500, 1000, "千元"},
-      {10000, "万股", 50, 10000, "万股"},     {10000, "万股", 500, 100, "百万股"},   {10000, "万股", 20000, 10000, "亿股"},
+      {1000, "千元", 150000, 100000, "亿元"}, {1000, "千元", 5000, 1000, "百万元"}, {1000, "千元", 500, 1, "千元"},
+      {10000, "万股", 50, 1, "万股"},     {10000, "万股", 500, 100, "百万股"},   {10000, "万股", 20000, 10000, "亿股"},
       {1, "％", 12.5f, 1, "％"},              {100, "%", 3, 100, "%"},
   };
   for (const Case& c : cases) {
@@ -77,6 +77,8 @@ TEST_F(FinanceBarTest, ValueAndDateTexts) {
   EXPECT_STREQ("0.50000", (LPCSTR)figure.FormatValue(500, 1000));
   EXPECT_STREQ("1.50", (LPCSTR)figure.FormatValue(150000, 100000));
   EXPECT_STREQ("-2.25", (LPCSTR)figure.FormatValue(-2250, 1000));
+  // A thousand-yuan item below a million reads in thousands, as its unit says.
+  EXPECT_STREQ("985.60", (LPCSTR)figure.FormatValue(985.6, 1));
   EXPECT_STREQ("2023", (LPCSTR)figure.DateText(20231231));
   EXPECT_STREQ("20230630", (LPCSTR)figure.DateText(20230630));
 }
