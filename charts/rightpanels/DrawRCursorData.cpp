@@ -70,6 +70,9 @@ void CDrawRCursorData::SetupLabels(CQvViewObj* host, int k) {
   m_nLabelWidth = 0;
   RECT area = m_rcArea;
   MoveTo(&area, nullptr);
+  // New rows have no values yet: the table waits for them hidden rather than showing its labels
+  // over empty cells.
+  SetShown(0, nullptr);
 }
 
 int CDrawRCursorData::WidthForValues(const CStringArray& values) const {

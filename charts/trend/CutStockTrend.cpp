@@ -129,8 +129,11 @@ void CCutStockTrend::RebuildForStock() {
   m_stock.handSize = m_nVolumeUnit;
   m_series.SetCapacity(TestStyle(TrendStyleTick) ? std::max(1, m_nPointsPerDay) : m_nPointsPerDay);
   m_series.Clear();
+  // The cursor described a minute of the stock or day shown before: its values go with it, or the
+  // side table would stay up with its rows emptied.
   m_nCursor = -1;
   m_crossHair = POINT{-1, -1};
+  HideCursorValues();
   m_currentDay = TrendDayRecord{};
   m_bRequested = FALSE;
   // The information list belongs to the stock and its day.

@@ -246,6 +246,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   void ShowCursorValues();
   // The cursor value table's corner of the price plot; `filled` once its values sized it.
   void PlaceCursorValues(BOOL filled);
+  // The cursor's tip and side table go with the cursor.
+  void HideCursorValues();
   virtual int TakeRealtimePush(const BYTE* data, int received);
   // An ETF line answer of the page's stock into the lines of its map; 1 when taken.
   int TakeEtfAnswer(const BYTE* data, int received);

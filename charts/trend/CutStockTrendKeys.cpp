@@ -117,8 +117,7 @@ void CCutStockTrend::SetCursor(int index, int y) {
     if (auto* f = dynamic_cast<CTrendFigure*>(m_figures[i])) f->SetCursorPoint(index);
   if (index < 0) {
     m_crossHair = POINT{-1, -1};
-    m_tipLines.RemoveAll();
-    if (GetSideTable()) PlaceSideTable(0, nullptr);
+    HideCursorValues();
   } else {
     const int x = m_pPrice->PointX(index);
     int lineY = y;
@@ -236,6 +235,11 @@ void CCutStockTrend::ShowCursorValues() {
   PlaceCursorValues(FALSE);
   SetSideTable(0, 0, kIntradayValues, &values, 0);
   PlaceCursorValues(TRUE);
+}
+
+void CCutStockTrend::HideCursorValues() {
+  m_tipLines.RemoveAll();
+  if (GetSideTable()) PlaceSideTable(0, nullptr);
 }
 
 void CCutStockTrend::PlaceCursorValues(BOOL filled) {

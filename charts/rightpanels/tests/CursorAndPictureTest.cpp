@@ -2,6 +2,7 @@
 // information table (rows from the settings file) and the picture overlay (pixels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,58 @@ TEST_F(IntradayCursorValuesTest, TheCursorMinutesValuesShowInTheSideTable) {
     EXPECT_LE(call->rect.right, placed.right) << expected[i];
   }
   page.OnKeyDown(VK_ESCAPE, 1, 0, nullptr);
+  EXPECT_FALSE(side->IsShown());
+  SetPageSideTableFactory(nullptr);
+}
+
+// A stock switch (F3 on an index pane, the next stock of a list) drops the cursor: the side table
+// goes with it instead of staying up with its rows emptied, and the next cursor shows the new
+// stock's minute.
+TEST_F(IntradayCursorValuesTest, AnotherStockTakesTheTableAwayAndTheNextCursorShowsItsMinute) {
+  RegisterCursorDataTable();
+  CQvViewObj host;
+  CCutStockTrend page(&host, Stock(3), 0, TREND_SUB_VOLUME);
+  Open(page);
+  page.SetCursor(100, -1);
+  auto* side = page.GetSideTable() ? dynamic_cast<CDrawRCursorData*>(page.GetSideTable()) : nullptr;
+  ASSERT_NE(side, nullptr);
+  ASSERT_TRUE(side->IsShown());
+  auto drawnTexts = [&] {
+    platform::RecordingDC recording(1200, 800);
+    CDC dc;
+    dc.Attach(recording.Handle());
+    side->Draw(&dc, nullptr);
+    dc.Detach();
+    std::vector<std::string> texts;
+    for (const auto& c : recording.Calls())
+      if (c.kind == platform::DrawKind::Text) texts.push_back(c.text);
+    return texts;
+  };
+  CStockInfo* other = Stock(5);
+  ASSERT_EQ(page.SetStockRecord(other), 1);
+  EXPECT_EQ(page.GetCursor(), -1);
+  EXPECT_FALSE(side->IsShown());
+  EXPECT_TRUE(drawnTexts().empty());
+  Serve(page);
+  ASSERT_EQ(page.GetCount(), 241);
+  page.SetCursor(120, -1);
+  ASSERT_TRUE(side->IsShown());
+  const int price = page.Series().Points()[120].Value, p = other->m_nPrevClose;
+  CString expected[4];
+  expected[0] = "11:30";  // 09:30 and 120 minutes
+  expected[1].Format("%.2f", price / 1000.0);
+  expected[2].Format("%+.2f", (price - p) / 1000.0);
+  expected[3].Format("%d", page.Series().Volumes()[120] / page.GetVolumeUnit());
+  const int rows[4] = {3, 5, 7, 11};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(side->GetCellText(0, rows[i]).Mid(1), expected[i]) << rows[i];
+  const std::vector<std::string> texts = drawnTexts();
+  for (const CString& e : expected)
+    EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(e)), texts.end()) << e << " is not drawn";
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), std::string(InvalidText())), texts.end());
+  // Laid out again (the page put back into its pane), the table waits for the next cursor move
+  // rather than showing its labels over emptied rows.
+  page.AttachToHost(&host, 1);
+  ASSERT_EQ(page.GetSideTable(), static_cast<CPageSideTable*>(side));
   EXPECT_FALSE(side->IsShown());
   SetPageSideTableFactory(nullptr);
 }
