@@ -428,6 +428,60 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
   Shot("sector-report");
 }
 
+// Offline, 热门板块分析 from the main menu works the sectors out over the local store: each sector's
+// 涨幅 is the mean change of its members' last day bar against the bar before, and the title strip
+// says the values come from the local data.
+TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLocalDayBars) {
+  ASSERT_TRUE(Start());
+  // Chosen from the main menu straight after the start, as a person would.
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+  ASSERT_NE(report, nullptr) << "no sector report page";
+  ASSERT_TRUE(WaitFor([&] { return report->GetResultCount() == 6 && !report->IsRunning(); }, 20000))
+      << "the job filled " << report->GetResultCount() << " rows";
+  EXPECT_TRUE(report->IsLocalSnapshot());
+  CStringArray names;
+  ReadIniNames(nullptr, names, GetSpecialPath(SF_BLOCK) + "block.def", "");
+  int sectors = 0;
+  for (INT_PTR g = 0; g < names.GetSize(); ++g) {
+    CStringArray keys;
+    ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
+    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+      std::vector<BYTE> bytes;
+      ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
+      double change = 0;
+      int counted = 0;
+      for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+        CodeInfo code;
+        memcpy(&code, bytes.data() + at, 8);
+        const std::vector<KLineRecord> bars = DayBars(code);
+        if (bars.size() < 2 || bars.back().nClose <= 0 || bars[bars.size() - 2].nClose <= 0) continue;
+        const double base = bars[bars.size() - 2].nClose;
+        change += (bars.back().nClose - base) * 100.0 / base;
+        ++counted;
+      }
+      ASSERT_GT(counted, 0) << (LPCSTR)keys[k];
+      CStockInfo* index = FindSectorIndex(keys[k], 2);
+      ASSERT_NE(index, nullptr) << (LPCSTR)keys[k];
+      const StockResultMap* cells = report->FindResults(index);
+      ASSERT_NE(cells, nullptr) << (LPCSTR)keys[k];
+      EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)keys[k];
+      ++sectors;
+    }
+  }
+  EXPECT_EQ(sectors, 6);
+  // Every row shows its value; the station's report file is not written from the local data.
+  const int rise = report->FindColumnById(BLOCK_COL_RISE);
+  ASSERT_GE(rise, 0);
+  ASSERT_EQ(report->GetRowCount() - report->GetFixedRowCount(), 6);
+  for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
+    EXPECT_FALSE(report->GetItemText(r, rise).IsEmpty()) << r;
+  BlockReportState saved;
+  EXPECT_FALSE(LoadBlockReportFile(nullptr, saved));
+  Shot("sector-report-offline");
+}
+
 // 单 in the right panel's strip: the large trades of the stock's market that the station keeps, those
 // of 400 to 799 hands, one row each, read here from the day's large-order file.
 TEST_F(RightGridsTerminalTest, TheLargeOrderPaneListsTheMarketsTradesOfTheClass) {
