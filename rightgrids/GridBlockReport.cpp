@@ -317,6 +317,7 @@ void CGridBlockReport::ShowSavedResults() {
 }
 
 int CGridBlockReport::StartReport() {
+  if (IsRunning()) return 0;  // the running job's rows come; its quotes stay as they are
   const BOOL online = Frame() != nullptr && IsOnline();
   bool snapshot = false;
   const int today = GetEnvironment().today ? GetEnvironment().today() : TodayOfClock();
@@ -493,6 +494,9 @@ LRESULT CGridBlockReport::OnCompileData(WPARAM wParam, LPARAM lParam) {
       m_columnPair[0] = &m_input;
       m_columnPair[1] = nullptr;
       m_task.columnPair = m_columnPair;
+      // The job reads the quote map until its end (5, also sent when it never starts): no new
+      // snapshot may replace the map before then.
+      MarkRunning();
       return (LRESULT)&m_task;
     default:
       return CGridReportAnalysisBase::OnCompileData(wParam, lParam);
