@@ -317,6 +317,7 @@ void CGridBlockReport::ShowSavedResults() {
 }
 
 int CGridBlockReport::StartReport() {
+  if (IsRunning()) return 0;  // the running job's rows come; its quotes stay as they are
   const BOOL online = Frame() != nullptr && IsOnline();
   bool snapshot = false;
   const int today = GetEnvironment().today ? GetEnvironment().today() : TodayOfClock();
@@ -335,11 +336,14 @@ int CGridBlockReport::StartReport() {
     } else if (m_resultsLoaded && m_state.IsValid(today, now)) {
       snapshot = false;
     } else {
-      snapshot = online != FALSE;
+      // Without a station the page frame answers the snapshot from the local store, so a report
+      // that has no results of the hour is worked out offline too.
+      snapshot = true;
     }
   }
   if (snapshot) {
     m_pendingCommand = ID_BLOCK_REPORT_RUN;
+    m_localSnapshot = !online;
     GetBlockReportModule().stockSet.clear();
     std::vector<CStockInfo*>& set = GetBlockReportModule().stockSet;
     if (CProgressWindowLink* progress = GetBlockReportModule().progress) progress->SetPos(0.9f);
@@ -349,9 +353,11 @@ int CGridBlockReport::StartReport() {
           if (std::find(set.begin(), set.end(), stock) == set.end()) set.push_back(stock);
     if (Frame() && !set.empty()) {
       m_quotePending = TRUE;
+      ShowStatusText();
       return RequestQuoteSnapshot();
     }
     SendMessage(g_nMsgCompileData, BLOCK_REFRESH_ENDED, 0);
+    ShowStatusText();
     return 0;
   }
   SendMessage(g_nMsgCompileData, BLOCK_REFRESH_ENDED, 0);
@@ -367,7 +373,27 @@ int CGridBlockReport::StartReport() {
   ShowStatusText();
   ShowSavedResults();
   InitializeWithColumns();
+  ShowStatusText();
   return 1;
+}
+
+void CGridBlockReport::ShowStatusText() {
+  // The title strip says what the rows show, or why they show nothing.
+  CString text;
+  const int rows = std::max(0, (int)m_rowStocks.GetSize() - std::max(m_nFixedRows, 1));
+  if (GetBlockReportModule().sectors.empty())
+    text = "没有板块数据：请用数据下载功能更新板块数据。";
+  else if (rows == 0)
+    text = "该分类没有可显示的板块。";
+  else if (m_quotePending || IsRunning())
+    text = m_localSnapshot ? "正在按本地数据计算..." : "正在刷新行情数据...";
+  else if (GetResultCount() == 0)
+    text = "没有计算结果：请连接行情主站或下载数据后重新计算。";
+  else if (m_localSnapshot)
+    text.Format("共 %d 个板块，按本地数据计算。", rows);
+  else
+    text.Format("共 %d 个板块。", rows);
+  SetTitleText(10225, text);
 }
 
 void CGridBlockReport::ChooseSectorGroup() {
@@ -437,8 +463,10 @@ LRESULT CGridBlockReport::OnCompileData(WPARAM wParam, LPARAM lParam) {
     case 5:
       CGridReportAnalysisBase::OnCompileData(wParam, lParam);
       // A job's end carries its flags; the frame's end of a run that never started (0) has nothing
-      // to keep, and the results saved before stay.
-      if (lParam) SaveReport(nullptr);
+      // to keep, and the results saved before stay. Results of the local store are not the
+      // day's live ones: the file keeps the station's.
+      if (lParam && !m_localSnapshot) SaveReport(nullptr);
+      ShowStatusText();
       return 1;
     case 30:
       // The job names the columns the grid gave it: they stand already, with their formats.
@@ -478,6 +506,9 @@ LRESULT CGridBlockReport::OnCompileData(WPARAM wParam, LPARAM lParam) {
       m_columnPair[0] = &m_input;
       m_columnPair[1] = nullptr;
       m_task.columnPair = m_columnPair;
+      // The job reads the quote map until its end (5, also sent when it never starts): no new
+      // snapshot may replace the map before then.
+      MarkRunning();
       return (LRESULT)&m_task;
     default:
       return CGridReportAnalysisBase::OnCompileData(wParam, lParam);

@@ -127,6 +127,10 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   // The title bar's "分类" chooses the sector class as 选择股票分类 does.
   void OnClassButton() override { OnAnalysisCommand(ID_BLOCK_REPORT_GROUP); }
   void OnAnswer(const CommNotice* notice) override;
+  // The title strip: how many sectors and from which data, or why there are none.
+  void ShowStatusText() override;
+  // TRUE while the quotes of the run come from the local store (no station connected).
+  BOOL IsLocalSnapshot() const { return m_localSnapshot; }
   BOOL CanSwitchColumnSet() override { return FALSE; }
   // The report's columns take the display of the quote columns they mirror: 涨幅(%) and
   // 权涨幅(%) show their sign as 涨幅% does.
@@ -199,6 +203,7 @@ class CGridBlockReport : public CGridReportAnalysisBase {
   std::vector<SectorGroupEntry> m_groups;
   CString m_chosenGroup = BLOCK_GROUP_ALL;
   BOOL m_quotePending = FALSE;
+  BOOL m_localSnapshot = FALSE;
   BOOL m_requestGate = FALSE;
   BlockReportState m_state;
   BOOL m_resultsLoaded = FALSE;

@@ -126,6 +126,28 @@ class RightGridsTerminalTest : public terminal_testing::TerminalTest {
     for (const auto& [colour, count] : colours) most = std::max(most, count), total += count;
     return total - most;
   }
+  // The sample's sectors (every ".blk" named in "block.def") with their members, read here byte by byte.
+  static std::vector<std::pair<CString, std::vector<CodeInfo>>> SectorMembers() {
+    std::vector<std::pair<CString, std::vector<CodeInfo>>> out;
+    CStringArray names;
+    ReadIniNames(nullptr, names, GetSpecialPath(SF_BLOCK) + "block.def", "");
+    for (INT_PTR g = 0; g < names.GetSize(); ++g) {
+      CStringArray keys;
+      ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
+      for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+        std::vector<BYTE> bytes;
+        EXPECT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes)) << (LPCSTR)keys[k];
+        std::vector<CodeInfo> members;
+        for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+          CodeInfo code;
+          memcpy(&code, bytes.data() + at, 8);
+          members.push_back(code);
+        }
+        out.emplace_back(keys[k], std::move(members));
+      }
+    }
+    return out;
+  }
   static std::vector<KLineRecord> DayBars(const CodeInfo& code) {
     SHORT one = 1;
     std::vector<KLineRecord> bars;
@@ -323,21 +345,13 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
   auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(report, nullptr) << "no sector report page";
   ASSERT_TRUE(WaitFor([&] { return !GetBlockReportModule().quotes.empty(); }, 20000)) << "no snapshot";
-  // The sectors: every ".blk" named in "block.def", read here byte by byte.
   std::set<std::string> sectors, members;
-  CStringArray names;
-  ReadIniNames(nullptr, names, GetSpecialPath(SF_BLOCK) + "block.def", "");
-  for (INT_PTR g = 0; g < names.GetSize(); ++g) {
-    CStringArray keys;
-    ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
-    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
-      CStockInfo* index = FindSectorIndex(keys[k], 2);
-      ASSERT_NE(index, nullptr) << (LPCSTR)keys[k];
-      sectors.insert((LPCSTR)index->GetName());
-      std::vector<BYTE> bytes;
-      ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
-      for (size_t at = 4; at + 8 <= bytes.size(); at += 8) members.insert(std::string((const char*)bytes.data() + at, 8));
-    }
+  const auto sectorMembers = SectorMembers();
+  for (const auto& [key, codes] : sectorMembers) {
+    CStockInfo* index = FindSectorIndex(key, 2);
+    ASSERT_NE(index, nullptr) << (LPCSTR)key;
+    sectors.insert((LPCSTR)index->GetName());
+    for (const CodeInfo& code : codes) members.insert(std::string((const char*)&code, 8));
   }
   ASSERT_EQ(sectors.size(), 6u);
   std::set<std::string> rows;
@@ -363,54 +377,46 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
       << "the job filled " << report->GetResultCount() << " rows";
   // Its values against plain loops over each sector's members: the mean change against the previous
   // close, the volume in hands and the member count.
-  for (INT_PTR g = 0; g < names.GetSize(); ++g) {
-    CStringArray keys;
-    ReadIniNames(names[g], keys, GetSpecialPath(SF_BLOCK) + "block.def", "");
-    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
-      std::vector<BYTE> bytes;
-      ASSERT_TRUE(ReadWholeFile(GetSpecialPath(SF_BLOCK) + keys[k] + ".blk", bytes));
-      double change = 0, volume = 0, weighted = 0, weights = 0;
-      int counted = 0, listed = 0;
-      for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
-        CodeInfo code;
-        memcpy(&code, bytes.data() + at, 8);
-        const auto it = quotes.find(CString(code.szCode, (int)strnlen(code.szCode, 6)));
-        if (it == quotes.end()) continue;
-        ++listed;
-        if (it->second.latest <= 0) continue;
-        const CStockInfo* member = FindStockByCode(&code, FALSE);
-        ASSERT_NE(member, nullptr);
-        const double base = member->m_nPrevClose ? member->m_nPrevClose : 1;
-        change += (it->second.latest - base) * 100.0 / base;
-        // Weighed by the tradable shares (kept in 万 in the finance record, counted in hands).
-        const CurrentFinance* finance = FindFinanceRecord(&code);
-        double capital = finance ? finance->f[11157 - 11149] * 100.0 : 0;
-        if (capital == 0) capital = 1;
-        weighted += capital * (it->second.latest - base) * 100.0 / base;
-        weights += capital;
-        volume += (double)((unsigned)it->second.volume / 100u);
-        ++counted;
-      }
-      ASSERT_GT(counted, 0) << (LPCSTR)keys[k];
-      CStockInfo* index = FindSectorIndex(keys[k], 2);
-      const StockResultMap* cells = report->FindResults(index);
-      ASSERT_NE(cells, nullptr) << (LPCSTR)keys[k];
-      EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)keys[k];
-      EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_WEIGHTED_RISE)), weighted / weights, 0.011)
-          << (LPCSTR)keys[k];
-      // Both say which way they moved, as the text of 涨幅% does.
-      for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, change / counted),
-                                      std::make_pair(BLOCK_COL_WEIGHTED_RISE, weighted / weights)}) {
-        const CString text = report->GetCellText(cells, id);
-        if (std::fabs(value) >= 0.01) EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)keys[k] << " " << (LPCSTR)text;
-      }
-      EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)keys[k];
-      // The volume is shown scaled (万, 亿) with two decimals.
-      ByteTwoTexts* cell = nullptr;
-      ASSERT_TRUE(cells->Lookup(BLOCK_COL_VOLUME, cell) && cell);
-      const double scale = cell->second == "亿" ? 1e8 : cell->second == "万" ? 1e4 : cell->second == "千" ? 1e3 : 1;
-      EXPECT_NEAR(atof(cell->first) * scale, volume, 0.006 * scale) << (LPCSTR)keys[k];
+  for (const auto& [key, codes] : sectorMembers) {
+    double change = 0, volume = 0, weighted = 0, weights = 0;
+    int counted = 0, listed = 0;
+    for (const CodeInfo& code : codes) {
+      const auto it = quotes.find(CString(code.szCode, (int)strnlen(code.szCode, 6)));
+      if (it == quotes.end()) continue;
+      ++listed;
+      if (it->second.latest <= 0) continue;
+      const CStockInfo* member = FindStockByCode(&code, FALSE);
+      ASSERT_NE(member, nullptr);
+      const double base = member->m_nPrevClose ? member->m_nPrevClose : 1;
+      change += (it->second.latest - base) * 100.0 / base;
+      // Weighed by the tradable shares (kept in 万 in the finance record, counted in hands).
+      const CurrentFinance* finance = FindFinanceRecord(&code);
+      double capital = finance ? finance->f[11157 - 11149] * 100.0 : 0;
+      if (capital == 0) capital = 1;
+      weighted += capital * (it->second.latest - base) * 100.0 / base;
+      weights += capital;
+      volume += (double)((unsigned)it->second.volume / 100u);
+      ++counted;
     }
+    ASSERT_GT(counted, 0) << (LPCSTR)key;
+    CStockInfo* index = FindSectorIndex(key, 2);
+    const StockResultMap* cells = report->FindResults(index);
+    ASSERT_NE(cells, nullptr) << (LPCSTR)key;
+    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
+    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_WEIGHTED_RISE)), weighted / weights, 0.011)
+        << (LPCSTR)key;
+    // Both say which way they moved, as the text of 涨幅% does.
+    for (const auto& [id, value] : {std::make_pair(BLOCK_COL_RISE, change / counted),
+                                    std::make_pair(BLOCK_COL_WEIGHTED_RISE, weighted / weights)}) {
+      const CString text = report->GetCellText(cells, id);
+      if (std::fabs(value) >= 0.01) EXPECT_EQ(text[0], value > 0 ? '+' : '-') << (LPCSTR)key << " " << (LPCSTR)text;
+    }
+    EXPECT_EQ(atoi(report->GetCellText(cells, BLOCK_COL_COUNT)), listed) << (LPCSTR)key;
+    // The volume is shown scaled (万, 亿) with two decimals.
+    ByteTwoTexts* cell = nullptr;
+    ASSERT_TRUE(cells->Lookup(BLOCK_COL_VOLUME, cell) && cell);
+    const double scale = cell->second == "亿" ? 1e8 : cell->second == "万" ? 1e4 : cell->second == "千" ? 1e3 : 1;
+    EXPECT_NEAR(atof(cell->first) * scale, volume, 0.006 * scale) << (LPCSTR)key;
   }
   // The rows show them, and the results are kept in the report file (both follow the job's end
   // through the report's own messages).
@@ -427,6 +433,55 @@ TEST_F(RightGridsTerminalTest, TheSectorReportListsTheSectorsAndTakesTheStations
   ASSERT_TRUE(LoadBlockReportFile(nullptr, saved));
   EXPECT_EQ(saved.rows.size(), 6u);
   Shot("sector-report");
+}
+
+// Offline, 热门板块分析 from the main menu works the sectors out over the local store: each sector's
+// 涨幅 is the mean change of its members' last day bar against the bar before, and the title strip
+// says the values come from the local data.
+TEST_F(RightGridsTerminalTest, OfflineTheSectorReportWorksOutEachSectorFromTheLocalDayBars) {
+  ASSERT_TRUE(Start());
+  // Chosen from the main menu straight after the start, as a person would.
+  AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_REPORT_HOT_SECTORS, 0);
+  Settle();
+  auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
+  ASSERT_NE(report, nullptr) << "no sector report page";
+  ASSERT_TRUE(WaitFor([&] { return report->GetResultCount() == 6 && !report->IsRunning(); }, 20000))
+      << "the job filled " << report->GetResultCount() << " rows";
+  EXPECT_TRUE(report->IsLocalSnapshot());
+  int sectors = 0;
+  for (const auto& [key, codes] : SectorMembers()) {
+    double change = 0;
+    int counted = 0;
+    for (const CodeInfo& code : codes) {
+      const std::vector<KLineRecord> bars = DayBars(code);
+      if (bars.size() < 2 || bars.back().nClose <= 0 || bars[bars.size() - 2].nClose <= 0) continue;
+      const double base = bars[bars.size() - 2].nClose;
+      change += (bars.back().nClose - base) * 100.0 / base;
+      ++counted;
+    }
+    ASSERT_GT(counted, 0) << (LPCSTR)key;
+    CStockInfo* index = FindSectorIndex(key, 2);
+    ASSERT_NE(index, nullptr) << (LPCSTR)key;
+    const StockResultMap* cells = report->FindResults(index);
+    ASSERT_NE(cells, nullptr) << (LPCSTR)key;
+    EXPECT_NEAR(atof(report->GetCellText(cells, BLOCK_COL_RISE)), change / counted, 0.011) << (LPCSTR)key;
+    ++sectors;
+  }
+  EXPECT_EQ(sectors, 6);
+  // Every row shows its value; the station's report file is not written from the local data.
+  const int rise = report->FindColumnById(BLOCK_COL_RISE);
+  ASSERT_GE(rise, 0);
+  // (the rows are filled by the job's end, which follows its last row through the report's messages)
+  EXPECT_TRUE(WaitFor([&] {
+    for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
+      if (report->GetItemText(r, rise).IsEmpty()) return false;
+    return report->GetRowCount() - report->GetFixedRowCount() == 6;
+  }));
+  for (int r = report->GetFixedRowCount(); r < report->GetRowCount(); ++r)
+    EXPECT_FALSE(report->GetItemText(r, rise).IsEmpty()) << r;
+  BlockReportState saved;
+  EXPECT_FALSE(LoadBlockReportFile(nullptr, saved));
+  Shot("sector-report-offline");
 }
 
 // 单 in the right panel's strip: the large trades of the stock's market that the station keeps, those

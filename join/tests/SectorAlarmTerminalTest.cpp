@@ -352,7 +352,9 @@ TEST_F(SectorAlarmTerminalTest, TheSectorReportTakesItsClassFromTheSectorTypeDia
   Settle();
   auto* report = DYNAMIC_DOWNCAST(CGridBlockReport, terminal_testing::PageGridWindow(terminal_testing::ActivePage()));
   ASSERT_NE(report, nullptr) << "no sector report page";
-  ASSERT_TRUE(WaitFor([&] { return !report->IsRunning(); }, 20000));
+  // Its first run (offline: over the local store) ends before the class is chosen.
+  ASSERT_TRUE(WaitFor([&] { return report->GetResultCount() > 0 && !report->IsQuotePending() && !report->IsRunning(); },
+                      20000));
   CStringArray classes;
   ReadIniNames(nullptr, classes, GetSpecialPath(SF_BLOCK) + "block.def", "");
   ASSERT_GE(classes.GetSize(), 2) << "the sample's block.def should hold sector classes";

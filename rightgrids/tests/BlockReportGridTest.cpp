@@ -240,8 +240,9 @@ TEST_F(BlockReportTest, TheSnapshotAsksForEveryMemberOnceAndItsAnswerIsLogged) {
   g_online = TRUE;
   g_sent.clear();
   grid->SendMessage(g_nMsgCompileData, ID_BLOCK_REPORT_RECALC, (LPARAM)-1);
-  ASSERT_TRUE(PumpUntil([&] { return grid->IsQuotePending(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !g_sent.empty() && grid->IsQuotePending(); }));
   ASSERT_EQ(g_sent.size(), 1u);
+  EXPECT_FALSE(grid->IsLocalSnapshot());
   // The distinct members of all sectors, in sector order.
   std::vector<std::string> wanted;
   for (const char* name : kSampleSectors)
@@ -308,7 +309,23 @@ TEST_F(BlockReportTest, SnapshotAnswersClaimingMoreThanTheyCarryReadOnlyWhatCame
   EXPECT_EQ(grid->CopyNowData(answer.bytes.data(), 20), -1);
 }
 
+TEST_F(BlockReportTest, AnOfflineRunAsksTheLocalStoreAndKeepsTheStationsFile) {
+  // Offline, a report without results of the hour asks for its snapshot all the same: the page
+  // frame answers it from the local store. Its rows are shown but not saved.
+  CGridBlockReport* grid = Refreshed();
+  ASSERT_TRUE(PumpUntil([&] { return !g_sent.empty() && grid->IsQuotePending(); }));
+  EXPECT_TRUE(grid->IsLocalSnapshot());
+  CStockInfo* bank = FindSectorIndex("银行", 2);
+  ASSERT_NE(bank, nullptr);
+  ReportRow(grid, bank, {{BLOCK_COL_RISE, 1.5}}, "乙股");
+  grid->SendMessage(g_nMsgCompileData, 5, 0x2000);
+  EXPECT_EQ(grid->GetResultCount(), 1);
+  BlockReportState file;
+  EXPECT_FALSE(LoadBlockReportFile(nullptr, file));
+}
+
 TEST_F(BlockReportTest, JobRowsAreSavedAndShownAgainWithinTheHour) {
+  g_online = TRUE;
   CGridBlockReport* grid = Refreshed();
   CStockInfo* bank = FindSectorIndex("银行", 2);
   CStockInfo* tech = FindSectorIndex("科技", 2);
