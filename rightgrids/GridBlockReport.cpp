@@ -383,6 +383,8 @@ void CGridBlockReport::ShowStatusText() {
   const int rows = std::max(0, (int)m_rowStocks.GetSize() - std::max(m_nFixedRows, 1));
   if (GetBlockReportModule().sectors.empty())
     text = "没有板块数据：请用数据下载功能更新板块数据。";
+  else if (!m_resultsNote.IsEmpty())
+    text = m_resultsNote;  // offline, saved results of another hour or none
   else if (rows == 0)
     text = "该分类没有可显示的板块。";
   else if (m_quotePending || IsRunning())

@@ -836,10 +836,11 @@ TEST_F(RightGridsTerminalTest, RestoredReportPagesAskForTheirDataAgain) {
   ASSERT_TRUE(terminal_testing::CloseInProcess(app, [this] { Settle(); }));
 
   ASSERT_TRUE(Start());
-  // The sector report was in front: its sectors again, and in words why no values show.
+  // The sector report was in front: its sectors again, worked out anew from the local store.
   ASSERT_NE(sectorReport(), nullptr) << "the restored analysis page shows no report";
   EXPECT_TRUE(WaitFor([&] { return sectorReport()->GetRowCount() - sectorReport()->GetFixedRowCount() == 6; }));
-  EXPECT_NE(sectorReport()->GetTitleTextOf(10225).Find("脱机"), -1) << (LPCSTR)sectorReport()->GetTitleTextOf(10225);
+  EXPECT_TRUE(WaitFor([&] { return sectorReport()->GetTitleTextOf(10225) == CString("共 6 个板块，按本地数据计算。"); }))
+      << (LPCSTR)sectorReport()->GetTitleTextOf(10225);
   Shot("restored-sector-report");
   // The index's minutes behind it.
   auto* detail = DYNAMIC_DOWNCAST(CTerminalPageFrame, FindOpenPage("明细表"));

@@ -149,12 +149,13 @@ TEST_F(BlockReportTest, TheDefaultGroupListsEverySystemSectorWithItsMembers) {
   EXPECT_EQ(grid->GetReportTitle(), CString("股票:概念"));
 }
 
-// Offline the sectors cannot be computed: the title strip says so, or names the time of the saved
-// results the rows show instead; current results need no word.
-TEST_F(BlockReportTest, OfflineTheTitleSaysWhyTheRowsHoldNoCurrentResults) {
+// Offline, without results of the hour, the title strip says the rows are being worked out from
+// the local store (saved results of another hour are not shown as current); results of the hour
+// are shown with their count.
+TEST_F(BlockReportTest, OfflineTheTitleSaysWhereTheRowsComeFrom) {
   ::DeleteFile(GetBlockReportPath());
   CGridBlockReport* none = Refreshed();
-  EXPECT_STREQ(none->GetTitleTextOf(10225), "脱机无法计算板块数据，请联机后重新计算");
+  EXPECT_STREQ(none->GetTitleTextOf(10225), "正在按本地数据计算...");
   BlockReportState state;
   state.date = 20241230;
   state.time = 143005;
@@ -170,9 +171,9 @@ TEST_F(BlockReportTest, OfflineTheTitleSaysWhyTheRowsHoldNoCurrentResults) {
     int date, time;
     const char* note;
   } cases[] = {
-      {20241230, 143005, "脱机：显示2024-12-30 14:30的计算结果"},  // yesterday's
-      {20241231, 81500, "脱机：显示2024-12-31 08:15的计算结果"},   // over an hour ago
-      {20241231, 100000, ""},                                      // current
+      {20241230, 143005, "正在按本地数据计算..."},  // yesterday's
+      {20241231, 81500, "正在按本地数据计算..."},   // over an hour ago
+      {20241231, 100000, "共 6 个板块。"},          // current
   };
   for (const auto& c : cases) {
     state.date = c.date, state.time = c.time;
