@@ -86,7 +86,9 @@ inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataS
     return true;
   }
   error.clear();
-  fs::copy(kept, folder.LinuxPath(), fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  // What the test set up before the fill stays: a station's server list written first must not be
+  // replaced by the one the kept tree took from the run that made it (another station's port).
+  fs::copy(kept, folder.LinuxPath(), fs::copy_options::recursive | fs::copy_options::skip_existing, error);
   return !error;
 }
 
