@@ -361,7 +361,7 @@ int CGridBlockReport::StartReport() {
     return 0;
   }
   SendMessage(g_nMsgCompileData, BLOCK_REFRESH_ENDED, 0);
-  // Offline the sectors cannot be computed: the user is told what the rows show instead.
+  // 重新计算 refused offline: the user is told what the rows show instead.
   if (!m_state.IsValid(today, now)) {
     if (m_state.rows.empty()) {
       m_resultsNote = "脱机无法计算板块数据，请联机后重新计算";
@@ -370,7 +370,6 @@ int CGridBlockReport::StartReport() {
                            m_state.date % 100, m_state.time / 10000, m_state.time / 100 % 100);
     }
   }
-  ShowStatusText();
   ShowSavedResults();
   InitializeWithColumns();
   ShowStatusText();

@@ -141,7 +141,6 @@ class CGridBlockReport : public CGridReportAnalysisBase {
 
   // The run.
   CString GetReportTitle() const;
-  const CString& GetResultsNote() const { return m_resultsNote; }
   void RefreshReport();
   int StartReport();
   void StartSectorRefresh();
