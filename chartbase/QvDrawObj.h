@@ -92,6 +92,8 @@ class CPageSideTable {
   virtual void Configure(int kind) = 0;
   virtual void Fill(INT_PTR a, void* data) = 0;
   virtual int GetTableHeight() = 0;
+  // Lays the table out to stand within `height` pixels where it can; its height then.
+  virtual int FitToHeight(int) { return GetTableHeight(); }
 };
 typedef CQvDrawObj* (*PageTipFactory)();
 typedef CPageSideTable* (*PageSideTableFactory)();
@@ -172,6 +174,7 @@ class CCutBase : public CQvDrawObj {
   CQvDrawObj* GetTip(int i) const { return i == 0 ? m_pTip1 : m_pTip2; }
   CPageSideTable* GetSideTable() const { return m_pSideTable; }
   void SetSideTableKind(int kind) { m_nSideKind = kind; }
+  int GetSideTableKind() const { return m_nSideKind; }
 
  protected:
   void CreateTips(CQvViewObj* host);

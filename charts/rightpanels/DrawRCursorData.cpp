@@ -30,8 +30,13 @@ void CDrawRCursorData::SetupLabels(CQvViewObj* host, int k) {
   std::vector<TableItemDef> rows;
   m_labels.RemoveAll();
   auto item = [&](LPCSTR label, WORD valueFlags = 0x0A00, const COLORREF* value = nullptr) {
-    rows.emplace_back(0, label, 0x0800, 2, code, code);
-    rows.emplace_back(0, "", valueFlags, 2, code, value ? value : code);
+    if (m_bOneRowItems) {
+      // The label drawn from the left of the row, its value right-aligned in the same row.
+      rows.emplace_back(0, label, valueFlags, 2, code, value ? value : code);
+    } else {
+      rows.emplace_back(0, label, 0x0800, 2, code, code);
+      rows.emplace_back(0, "", valueFlags, 2, code, value ? value : code);
+    }
     m_labels.Add(label);
   };
   item("日期");
@@ -76,15 +81,18 @@ void CDrawRCursorData::SetupLabels(CQvViewObj* host, int k) {
 }
 
 int CDrawRCursorData::WidthForValues(const CStringArray& values) const {
+  // A label is drawn from 2 pixels in; beside its value it keeps a gap.
+  constexpr int kLabelIndent = 2, kLabelGap = 6;
   int widest = 0;
   for (INT_PTR i = 0; i < values.GetSize() && i < m_labels.GetSize(); ++i) {
     int w = MeasureTextWidth(values[i]);
     // The change row carries an up or down mark left of its value.
-    if (m_rowDefs[(size_t)(2 * i + 1)].wFlags & ITEM_MARK_LEFT) w += 10;
+    if (m_rowDefs[(size_t)ValueRow(i)].wFlags & ITEM_MARK_LEFT) w += 10;
+    if (m_bOneRowItems) w += MeasureTextWidth(m_labels[i]) + kLabelIndent + kLabelGap;
     widest = std::max(widest, w);
   }
-  // A label is drawn from 2 pixels in.
-  for (INT_PTR i = 0; i < m_labels.GetSize(); ++i) widest = std::max(widest, MeasureTextWidth(m_labels[i]) + 2);
+  for (INT_PTR i = 0; i < m_labels.GetSize(); ++i)
+    widest = std::max(widest, MeasureTextWidth(m_labels[i]) + kLabelIndent);
   const RECT outer = OuterRect(RECT{0, 0, widest + 8 + m_nValueMargin, 0});
   return outer.right - outer.left;
 }
@@ -109,7 +117,7 @@ void CDrawRCursorData::SetValues(const CStringArray& values, CQvViewObj* host, C
     // mark), a blank for the others; the text itself is shown whole.
     const CString& v = values[i];
     const char code = !v.IsEmpty() && (v[0] == '+' || v[0] == '-') ? v[0] : ' ';
-    SetCellText(0, 1 + 2 * (int)i, v.IsEmpty() ? v : CString(code) + v);
+    SetCellText(0, ValueRow(i), v.IsEmpty() ? v : CString(code) + v);
   }
   const int w = WidthForValues(values);
   RECT area = m_rcArea;
@@ -140,8 +148,28 @@ void CDrawRCursorData::Fill(INT_PTR, void* data) {
 
 int CDrawRCursorData::GetTableHeight() {
   int h = 2;
-  for (const TableItemDef& row : m_rowDefs) h += row.nSize;
+  for (int i = 0; i < m_nUsedRows && i < (int)m_rowDefs.size(); ++i) h += m_rowDefs[(size_t)i].nSize;
   return h;
+}
+
+int CDrawRCursorData::FitToHeight(int height) {
+  // Rows of the text's own height: the table takes no more room than its texts need.
+  const int items = (int)m_labels.GetSize();
+  const int row = m_rowDefs.empty() ? 0 : m_rowDefs[0].nMinSize;
+  if (items == 0 || row <= 0) return GetTableHeight();
+  const BOOL oneRow = 2 * items * row + 2 > height;
+  if (oneRow != m_bOneRowItems) {
+    m_bOneRowItems = oneRow;
+    SetupLabels(m_pHost, m_nChartKind);
+  }
+  const int rows = (int)m_rowDefs.size();
+  m_nUsedRows = std::clamp((height - 2) / row, 0, rows);
+  // The rows left out take no room either (their cells keep their texts).
+  m_nRowsPerGroup = std::max(1, m_nUsedRows);
+  RECT area = m_rcArea;
+  area.bottom = area.top;
+  MoveTo(&area, nullptr);
+  return GetTableHeight();
 }
 
 void CDrawRCursorData::Draw(CDC* dc, const RECT* clip) {

@@ -44,12 +44,18 @@ class CDrawRCursorData : public CDrawRTable, public CPageSideTable {
   void Configure(int kind) override { SetupLabels(m_pHost, kind); }
   void Fill(INT_PTR, void* data) override;
   int GetTableHeight() override;
+  // Two rows an item while they stand in the height; else label and value share a row, and the
+  // items past the last row that stands are left out.
+  int FitToHeight(int height) override;
+  BOOL HasOneRowItems() const { return m_bOneRowItems; }
 
  private:
   // The outer width that holds every value (and label) whole.
   int WidthForValues(const CStringArray& values) const;
+  int ValueRow(INT_PTR item) const { return m_bOneRowItems ? (int)item : 1 + 2 * (int)item; }
 
   int m_nChartKind = 1;
+  BOOL m_bOneRowItems = FALSE;
   CStringArray m_labels;
 };
 

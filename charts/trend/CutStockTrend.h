@@ -245,7 +245,8 @@ class CCutStockTrend : public CCutBase, public CIntradayDayPane, public CChartPa
   // The cursor minute's values in the page's side table (when one can be made).
   void ShowCursorValues();
   // The cursor value table's corner of the price plot; `filled` once its values sized it.
-  void PlaceCursorValues(BOOL filled);
+  // FALSE (the table hidden) when the price plot has no room for it.
+  BOOL PlaceCursorValues(BOOL filled);
   // The cursor's tip and side table go with the cursor.
   void HideCursorValues();
   virtual int TakeRealtimePush(const BYTE* data, int received);

@@ -205,13 +205,16 @@ void CCutStockTrend::ShowCursorTip() {
   if (m_nCursor < 0 || m_nCursor >= m_series.Count() || !m_pStock) return;
   const int p = m_stock.prevClose;
   const int price = m_series.Points()[m_nCursor].Value;
+  // An exchange index has no traded average price: its minute shows time, value, change and volume.
+  const BOOL index = IsExchangeIndexType(m_stock.market);
   CString line = GetTimeText(m_nCursor, 1);
   m_tipLines.Add(line);
   m_tipLines.Add(PriceText(price, m_nPriceUnit, m_nDecimals));
   line.Format("%+.*f", m_nDecimals, price > 0 ? (double)(price - p) / m_nPriceUnit : 0.0);
   m_tipLines.Add(line);
-  if (!IsForexMarket(m_stock.market)) m_tipLines.Add(PriceText(m_series.Averages()[m_nCursor], m_nPriceUnit, m_nDecimals));
-  line.Format("%d", m_series.Volumes()[m_nCursor] / std::max(1, m_nVolumeUnit));
+  if (!IsForexMarket(m_stock.market) && !index)
+    m_tipLines.Add(PriceText(m_series.Averages()[m_nCursor], m_nPriceUnit, m_nDecimals));
+  line.Format("%d", m_series.Volumes()[m_nCursor] / (index ? 1 : std::max(1, m_nVolumeUnit)));
   m_tipLines.Add(line);
   ShowCursorValues();
 }
@@ -221,19 +224,29 @@ void CCutStockTrend::ShowCursorValues() {
   if (TestStyle(TrendStyleEmbedded) || !m_pHost || m_tipLines.GetSize() < 3) return;
   const CString stamp = GetTimeText(m_nCursor, 0);
   if (stamp.GetLength() != 8) return;
+  // Intraday minutes (a time row), volumes in shares' hands: 成交. An exchange index: its minute's
+  // time in the first row, 指数, 涨跌 and 成交, as its tip has them.
+  constexpr int kIntradayValues = 0x2 | 0x1, kIndexValues = 0x1;
+  const int kind = IsExchangeIndexType(m_stock.market) ? kIndexValues : kIntradayValues;
   CStringArray values;
-  values.Add(stamp.Mid(0, 2) + "/" + stamp.Mid(2, 2));
-  values.Add(stamp.Mid(4, 2) + ":" + stamp.Mid(6, 2));
-  for (INT_PTR i = 1; i < m_tipLines.GetSize(); ++i) values.Add(m_tipLines[i]);
-  // Intraday minutes (a time row), volumes in shares' hands: 成交.
-  constexpr int kIntradayValues = 0x2 | 0x1;
+  if (kind == kIntradayValues) {
+    values.Add(stamp.Mid(0, 2) + "/" + stamp.Mid(2, 2));
+    values.Add(stamp.Mid(4, 2) + ":" + stamp.Mid(6, 2));
+    for (INT_PTR i = 1; i < m_tipLines.GetSize(); ++i) values.Add(m_tipLines[i]);
+  } else {
+    values.Append(m_tipLines);
+  }
   if (!GetSideTable()) {
-    SetSideTableKind(kIntradayValues);
-    CreateSideTable(kIntradayValues);
+    SetSideTableKind(kind);
+    CreateSideTable(kind);
+  } else if (GetSideTableKind() != kind) {
+    // The page went from a stock to an index or back: the rows follow.
+    SetSideTableKind(kind);
+    GetSideTable()->Configure(kind);
   }
   // Placed first, then filled: the values size the table to hold them whole.
-  PlaceCursorValues(FALSE);
-  SetSideTable(0, 0, kIntradayValues, &values, 0);
+  if (!PlaceCursorValues(FALSE)) return;
+  SetSideTable(0, 0, kind, &values, 0);
   PlaceCursorValues(TRUE);
 }
 
@@ -242,9 +255,9 @@ void CCutStockTrend::HideCursorValues() {
   if (GetSideTable()) PlaceSideTable(0, nullptr);
 }
 
-void CCutStockTrend::PlaceCursorValues(BOOL filled) {
+BOOL CCutStockTrend::PlaceCursorValues(BOOL filled) {
   CQvDrawObj* table = GetSideTable() ? GetSideTable()->GetSideObject() : nullptr;
-  if (!table) return;
+  if (!table) return FALSE;
   // In the price plot's top corner, clear of the scale's labels and the cursor's value tag; the
   // corner away from the cursor, so the table never hides the minute it describes.
   constexpr int kGap = 2, kFirstWidth = 50;
@@ -252,13 +265,20 @@ void CCutStockTrend::PlaceCursorValues(BOOL filled) {
   RECT now;
   table->GetArea(&now);
   const int width = now.right > now.left ? now.right - now.left : kFirstWidth;
-  const int height = GetSideTable()->GetTableHeight();
+  // A short pane (the hot-spot page's index charts) lays the table out to stand inside the plot.
+  const int room = plot.bottom - plot.top - 2 * kGap;
+  const int height = GetSideTable()->FitToHeight(room);
+  if (height > room || height <= 2) {
+    table->SetShown(0, nullptr);
+    return FALSE;
+  }
   const BOOL right = m_crossHair.x >= 0 && m_crossHair.x <= plot.left + kGap + width + kGap;
   const int left = right ? plot.right - kGap - width : plot.left + kGap;
   const RECT to{left, plot.top + kGap, left + width, plot.top + kGap + height};
-  if (filled && ::EqualRect(&to, &now)) return;
+  if (filled && ::EqualRect(&to, &now)) return TRUE;
   table->MoveTo(&to, m_pHost);
   table->SetShown(1, nullptr);
+  return TRUE;
 }
 
 RECT CCutStockTrend::TimeTagRect(int x, int width) const {

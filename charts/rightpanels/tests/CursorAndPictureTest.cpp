@@ -182,6 +182,71 @@ TEST_F(CursorDataTest, ARelayWindowTakesThePairsAndTheTableKeepsItsSize) {
   EXPECT_FALSE(table.IsShown());
 }
 
+// A height too small for a label row and a value row an item puts label and value on one row; one
+// too small even for that keeps the first items that stand. The table never grows past the height,
+// and each value is drawn whole right of its label, inside the table.
+TEST_F(CursorDataTest, AShortHeightPutsLabelAndValueOnOneRow) {
+  CQvViewObj host;
+  CDrawRCursorData probe;
+  probe.SetupLabels(&host, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
+  const int row = probe.GetRowDefs()[0].nMinSize;  // the text's own height
+  ASSERT_GT(row, 0);
+  const struct {
+    int height;
+    bool oneRow;
+    int items;  // shown
+  } cases[] = {
+      {12 * row + 2, false, 6}, {12 * row + 1, true, 6}, {6 * row + 2, true, 6},
+      {4 * row + 5, true, 4},   {row + 2, true, 1},      {row + 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    const RECT area{0, 10, 50, 10 + c.height};
+    CDrawRCursorData table(&area);
+    table.SetupLabels(&host, CURSOR_KIND_TIME | CURSOR_KIND_STOCK);
+    const int height = table.FitToHeight(c.height);
+    EXPECT_EQ(table.HasOneRowItems() != FALSE, c.oneRow) << c.height;
+    EXPECT_LE(height, c.height) << c.height;
+    EXPECT_EQ(table.GetUsedRows(), c.oneRow ? c.items : 2 * c.items) << c.height;
+    EXPECT_EQ(height, table.GetTableHeight());
+    CStringArray values;
+    const char* set[] = {"12/31", "14:59", "1234.567", "-123.456", "1234.000", "123456789"};
+    for (const char* v : set) values.Add(v);
+    table.SetValues(values, &host, nullptr);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(std::string(table.GetCellText(0, c.oneRow ? i : 2 * i + 1)).substr(1), set[i]) << c.height;
+    if (!c.oneRow) continue;
+    RECT placed;
+    table.GetAreaRect(&placed);
+    placed.bottom = placed.top + height;
+    table.MoveTo(&placed, nullptr);
+    table.SetShown(1, nullptr);
+    platform::RecordingDC recording(400, 500);
+    CDC dc;
+    dc.Attach(recording.Handle());
+    table.Draw(&dc, nullptr);
+    dc.Detach();
+    for (int i = 0; i < 6; ++i) {
+      const platform::DrawCall *label = nullptr, *value = nullptr;
+      for (const auto& call : recording.Calls())
+        if (call.kind == platform::DrawKind::Text) {
+          if (call.text == (LPCSTR)table.GetLabels()[i]) label = &call;
+          if (call.text == set[i]) value = &call;
+        }
+      if (i >= c.items) {
+        EXPECT_EQ(value, nullptr) << set[i] << " drawn past the rows that stand in " << c.height;
+        continue;
+      }
+      ASSERT_NE(label, nullptr) << i;
+      ASSERT_NE(value, nullptr) << set[i] << " is not drawn whole";
+      EXPECT_GE(value->rect.top, label->rect.top) << "a value beside its label";
+      EXPECT_LT(value->rect.top, label->rect.top + row) << "a value beside its label";
+      EXPECT_LT(label->rect.left + table.MeasureTextWidth(table.GetLabels()[i]), value->rect.left) << set[i];
+      EXPECT_LE(value->rect.right, placed.right) << set[i];
+      EXPECT_LE(value->rect.bottom, placed.bottom) << set[i];
+    }
+  }
+}
+
 // A chart page makes the table as its side table and shows it with the cursor's values.
 TEST_F(CursorDataTest, APageShowsItAsItsSideTable) {
   RegisterCursorDataTable();
@@ -308,6 +373,9 @@ TEST(PictureBoxTest, ThePictureFillsItsAreaWithWhiteEdges) {
 
 }  // namespace
 
+#include "chartbase/MainDataObject.h"
+#include "charts/trend/CutMajorIndexTrend.h"
+#include "market/MarketTable.h"
 #include "charts/trend/tests/TrendPageFixture.h"
 
 namespace {
@@ -430,6 +498,67 @@ TEST_F(IntradayCursorValuesTest, AnotherStockTakesTheTableAwayAndTheNextCursorSh
   page.AttachToHost(&host, 1);
   ASSERT_EQ(page.GetSideTable(), static_cast<CPageSideTable*>(side));
   EXPECT_FALSE(side->IsShown());
+  SetPageSideTableFactory(nullptr);
+}
+
+// An index has no traded average price: its cursor minute shows 日期 (the minute's time), 指数,
+// 涨跌 and 成交, worked out here from the store's answer. On a pane as short as the hot-spot
+// page's index charts the table stands inside the price plot, wherever the cursor is.
+TEST_F(IntradayCursorValuesTest, AnIndexShowsItsValueChangeAndVolumeInsideAShortPane) {
+  RegisterCursorDataTable();
+  const CodeInfo code = SampleIndexCode(0x1100);
+  CStockInfo* index = FindStockByCode(&code, FALSE);
+  ASSERT_NE(index, nullptr);
+  CQvViewObj host;
+  for (const RECT area : {kArea, RECT{0, 0, 420, 170}, RECT{0, 0, 300, 120}}) {
+    CCutMajorIndexTrend page(&host, index, TRUE);
+    const auto answers = Open(page, area);
+    ASSERT_FALSE(answers.empty());
+    IndexTrendView view;
+    ASSERT_TRUE(ReadIndexTrendAnswer(answers[0].data(), (int)answers[0].size(), &view));
+    ASSERT_GT(view.count, 120);
+    std::vector<int> values, volumes;
+    double cumulative = 0;
+    for (int i = 0; i < view.count; ++i) {
+      int value;
+      DWORD volume;
+      memcpy(&value, view.items + (size_t)view.itemSize * i, 4);
+      memcpy(&volume, view.items + (size_t)view.itemSize * i + 4, 4);
+      values.push_back(value > 0 ? value : values.empty() ? index->m_nPrevClose : values.back());
+      volumes.push_back(volume > cumulative ? (int)(volume - cumulative) : 0);
+      cumulative = std::max<double>(cumulative, volume);
+    }
+    const RECT plot = page.GetPriceFigure()->GetPlot();
+    for (const int minute : {120, 0, 5}) {
+      page.SetCursor(minute, -1);
+      auto* side = page.GetSideTable() ? dynamic_cast<CDrawRCursorData*>(page.GetSideTable()) : nullptr;
+      ASSERT_NE(side, nullptr);
+      EXPECT_EQ(CursorLabelsJoined(side->GetLabels()), "日期|指数|涨跌|成交");
+      const int unit = GetPriceUnitOfCode(&index->m_code), decimals = GetDisplayDecimals(&index->m_code);
+      const int p = index->m_nPrevClose, price = values[(size_t)minute];
+      CString expected[4];
+      expected[0].Format("%02d:%02d", (9 * 60 + 30 + minute) / 60, (9 * 60 + 30 + minute) % 60);  // mornings
+      expected[1].Format("%.*f", decimals, (double)price / unit);
+      expected[2].Format("%+.*f", decimals, (double)(price - p) / unit);
+      expected[3].Format("%d", volumes[(size_t)minute]);
+      for (int i = 0; i < 4; ++i) {
+        const int row = side->HasOneRowItems() ? i : 2 * i + 1;
+        EXPECT_STREQ(side->GetCellText(0, row).Mid(1), expected[i]) << minute << " " << i;
+      }
+      RECT placed;
+      side->GetAreaRect(&placed);
+      if (!side->IsShown()) {
+        EXPECT_LT(plot.bottom - plot.top, 2 * side->GetRowDefs()[0].nMinSize) << "hidden with room for a row";
+        continue;
+      }
+      EXPECT_GE(placed.left, plot.left) << area.bottom;
+      EXPECT_GE(placed.top, plot.top) << area.bottom;
+      EXPECT_LE(placed.right, plot.right) << area.bottom;
+      EXPECT_LE(placed.bottom, plot.bottom) << area.bottom;
+      EXPECT_EQ(placed.bottom - placed.top, side->GetTableHeight());
+      EXPECT_GE(side->GetUsedRows(), side->HasOneRowItems() ? 3 : 8) << "at least time, value and change";
+    }
+  }
   SetPageSideTableFactory(nullptr);
 }
 
