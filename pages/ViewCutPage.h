@@ -439,6 +439,8 @@ class CViewCutPage : public CQvBaseView,
   // The page's chart takes its own commands (the star field's item choices).
   void FigureCommand(UINT id, int update) override;
   BOOL UpdateCommand(CCmdUI* ui) override;
+  // 从板块中删除 of a user sector's table: its selected rows leave the sector.
+  void ApplyColumnCommand(int command, int extra) override;
 
   // Messages
   int OnCreate(LPCREATESTRUCT lpcs);

@@ -7,6 +7,7 @@
 #include "globals/Messages.h"
 #include "pages/ChartPageOps.h"
 #include "grid/ctrl/QvGridCtrl.h"
+#include "grid/table/QvGridTable.h"
 #include "pages/CutPageBox.h"
 #include "pages/PageFrameLink.h"
 #include "pages/PageMenus.h"
@@ -577,6 +578,16 @@ void CViewCutPage::OnIndicatorGroupCommand(UINT id) {
     frame->SendMessage(g_nMsgCompileData, 4102, (LPARAM)(LPCSTR)names[index]);
 }
 
+namespace {
+
+// The grid of a table page's table, when it is a report table.
+CQvGridTable* TableGridOf(CViewCutPage* view) {
+  CPageTable* table = view->IsTablePage() ? GetPageTable(view->GetTableWnd()) : nullptr;
+  return dynamic_cast<CQvGridTable*>(table ? table->GetTableGrid() : nullptr);
+}
+
+}  // namespace
+
 BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
   // 导出文件 runs the export dialog of the download and update tools: without it the entry is
   // grayed rather than doing nothing.
@@ -584,7 +595,17 @@ BOOL CViewCutPage::UpdateCommand(CCmdUI* ui) {
     ui->Enable(FALSE);
     return TRUE;
   }
+  // Stocks leave a user's own sector (the selection result is one); other lists keep theirs.
+  if (ui->m_nID == ID_COLUMN_COMMAND) {
+    CQvGridTable* grid = TableGridOf(this);
+    ui->Enable(grid && grid->ListsUserSector() && grid->GetRowCount() > grid->GetFixedRowCount());
+    return TRUE;
+  }
   return FALSE;
+}
+
+void CViewCutPage::ApplyColumnCommand(int command, int extra) {
+  if (CQvGridTable* grid = TableGridOf(this)) grid->ApplyColumnCommand(command, extra);
 }
 
 BOOL CViewCutPage::ChooseExportFile(int mode, UINT icon, CString* path, int* kind) {

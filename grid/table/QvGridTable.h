@@ -270,6 +270,10 @@ class CQvGridTable : public CQvGridCtrl, public IReportTable, public CAnswerRece
   // Sector rows: moved (list indexes) or deleted, the sector file rewritten in the new order.
   BOOL MoveRow(int from, int to) override;
   int DeleteSelectedFromSector(LPCSTR name);
+  // Whether the rows are a user's own sector, from which stocks may be removed.
+  BOOL ListsUserSector() const;
+  // The page's command on the table's rows (1: remove them from the user's sector); rows removed.
+  int ApplyColumnCommand(int command, int extra);
   int RemoveStockFromTable(BOOL rewrite, CStockInfo* stock);
   // The list's stocks as "type code name" lines: the count, or -1 (told) when the file fails.
   int WriteSectorText(LPCSTR path);

@@ -4,6 +4,7 @@
 // price under the mouse.
 #include <cstring>
 #include <cstdlib>
+#include <vector>
 
 #include "chartbase/DrawingUtilities.h"
 #include "chartbase/PublicData.h"
@@ -236,30 +237,48 @@ BOOL CQvGridTable::MoveRow(int from, int to) {
 
 int CQvGridTable::DeleteSelectedFromSector(LPCSTR name) {
   if (name == nullptr || *name == 0 || m_nCols <= m_nFixedCols) return 0;
-  const int col = m_nFixedCols;
-  int removed = 0;
-  for (int r = m_nRows - 1; r >= m_nFixedRows; --r) {
-    CQvGridCell* cell = GetCell(r, col);
-    if (cell == nullptr || !(cell->m_state & GVIS_SELECTED)) continue;
-    CStockInfo* stock = GetRowStock(r);
-    for (INT_PTR i = m_rowStocks.GetSize() - 1; stock && i >= m_nFixedRows; --i)
+  std::vector<CStockInfo*> gone;
+  for (int r = m_nFixedRows; r < m_nRows; ++r) {
+    CQvGridCell* cell = GetCell(r, m_nFixedCols);
+    if (cell != nullptr && (cell->m_state & GVIS_SELECTED))
+      if (CStockInfo* stock = GetRowStock(r)) gone.push_back(stock);
+  }
+  for (CStockInfo* stock : gone)
+    for (INT_PTR i = m_rowStocks.GetSize() - 1; i >= 0; --i)
       if (m_rowStocks[i] == stock) {
         m_rowStocks.RemoveAt(i);
         break;
       }
-    DeleteRow(r);
-    ++removed;
-  }
-  CPublicData* settings = GetPublicData();
-  CPtrArray stocks;
-  for (int r = m_nFixedRows; r < m_nRows; ++r)
-    if (CStockInfo* stock = GetRowStock(r)) stocks.Add(stock);
   m_selected.RemoveAll();
   ClearSelectionAndFocus();
-  InvalidateGrid();
-  if (settings && settings->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE))
+  // The whole list goes back to the file, not only the rows of the page shown: a sector longer
+  // than a page keeps its other stocks.
+  CPtrArray stocks;
+  for (INT_PTR i = 0; i < m_rowStocks.GetSize(); ++i)
+    if (m_rowStocks[i]) stocks.Add(m_rowStocks[i]);
+  CPublicData* settings = GetPublicData();
+  if (!gone.empty() && settings && settings->SaveBlockFile(name, BLOCK_SAVE_CREATE, nullptr, nullptr, FALSE))
     settings->SaveBlockFile(name, BLOCK_SAVE_STOCKS, &stocks, nullptr, FALSE);
-  return removed;
+  InitializeRows(CQvGridCreateParam::ROWS_FROM_LIST, 1);
+  RequestNow(-1, -1, 1, 0);
+  return (int)gone.size();
+}
+
+BOOL CQvGridTable::ListsUserSector() const { return (m_scope.kind & 0xF00) == 0x300 && !m_scope.name.IsEmpty(); }
+
+int CQvGridTable::ApplyColumnCommand(int command, int) {
+  // 1: the selected rows leave the user's sector; with none selected, the row under the bar.
+  if (command != 1 || !ListsUserSector() || m_nCols <= m_nFixedCols) return 0;
+  BOOL selected = FALSE;
+  for (int r = m_nFixedRows; r < m_nRows && !selected; ++r)
+    if (CQvGridCell* cell = GetCell(r, m_nFixedCols)) selected = (cell->m_state & GVIS_SELECTED) != 0;
+  if (!selected) {
+    const int row = IsValid(m_selStart) && m_selStart.row >= m_nFixedRows ? m_selStart.row : m_focus.row;
+    CQvGridCell* cell = row >= m_nFixedRows && row < m_nRows && GetRowStock(row) ? GetCell(row, m_nFixedCols) : nullptr;
+    if (cell == nullptr) return 0;
+    cell->m_state |= GVIS_SELECTED;
+  }
+  return DeleteSelectedFromSector(m_scope.name);
 }
 
 int CQvGridTable::RemoveStockFromTable(BOOL rewrite, CStockInfo* stock) {

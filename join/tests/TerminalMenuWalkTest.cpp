@@ -41,44 +41,15 @@
 #include "join/tests/ExportDialogDriver.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuChooser.h"
 #include "resources/Resource.h"
 #include "win32/Clock.h"
 
 namespace {
 
-// A context menu's entry to choose by the keys, as a user does; the entries the menu showed
-// (grayed ones marked "~"). Without an entry to choose a menu is closed.
-std::string g_chooseInMenu;
-std::vector<std::string> g_menuSeen;
-
-// Reads the tracked menu and walks down to `g_chooseInMenu`, or closes it.
-void ChooseInTrackedMenu(HWND tracking) {
-  HMENU menu = (HMENU)::SendMessage(tracking, MN_GETHMENU, 0, 0);
-  if (!menu || g_chooseInMenu.empty()) {
-    ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
-    return;
-  }
-  g_menuSeen.clear();
-  int downs = 0, target = -1;
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    char text[256] = {};
-    ::GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
-    const UINT state = ::GetMenuState(menu, (UINT)i, MF_BYPOSITION);
-    const bool separator = !::GetSubMenu(menu, i) && (state & MF_SEPARATOR);
-    const bool grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
-    if (!separator) g_menuSeen.push_back(std::string(grayed ? "~" : "") + text);
-    // The arrow keys stop on grayed entries too.
-    if (!separator && target < 0) ++downs;
-    if (target < 0 && g_chooseInMenu == text && !grayed) target = i;
-  }
-  g_chooseInMenu.clear();
-  if (target < 0) {
-    ::PostMessage(tracking, WM_KEYDOWN, VK_ESCAPE, 0);
-    return;
-  }
-  for (int i = 0; i < downs; ++i) ::PostMessage(tracking, WM_KEYDOWN, VK_DOWN, 0);
-  ::PostMessage(tracking, WM_KEYDOWN, VK_RETURN, 0);
-}
+using terminal_testing::ChooseInTrackedMenu;
+using terminal_testing::g_chooseInMenu;
+using terminal_testing::g_menuSeen;
 
 // What a user could tell apart before and after an entry.
 struct Trace {

@@ -24,6 +24,8 @@
 #include "join/tests/ExportDialogDriver.h"
 #include "join/tests/TerminalSession.h"
 #include "join/tests/TerminalTest.h"
+#include "join/tests/TrackedMenuChooser.h"
+#include "display/Desktop.h"
 #include "localdata/KLineFile.h"
 #include "localdata/LocalDataPaths.h"
 #include "market/MarketTable.h"
@@ -62,11 +64,44 @@ std::set<std::string> NewHighs(int* considered) {
   return codes;
 }
 
+// The codes of the report's rows.
+std::set<std::string> ShownCodes() {
+  std::set<std::string> codes;
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  for (int row = 1; grid && row < grid->GetRowCount(); ++row)
+    if (CStockInfo* stock = grid->GetRowStock(row)) codes.emplace(stock->m_code.szCode, 6);
+  return codes;
+}
+
 struct TerminalSelectionTest : terminal_testing::TerminalTest {
   TerminalSelectionTest() : TerminalTest(60, terminal_testing::kSampleDayAfternoon) {}
   // Message boxes and dialogs that open modally are read and answered OK; the watch stays through
   // the close, where a question must not hang the test either.
   platform::ModalWatch modals{platform::ModalWatch::Ending::Ok};
+
+  // 条件选股 as a menu click sends it, over a stock's chart, with 创新高 chosen in the formula
+  // chooser; waits for the report to show the stocks that make a new high.
+  void SelectNewHighs(std::set<std::string>* expected, int* considered) {
+    CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
+    ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
+    Settle();
+    EXPECT_TRUE(Offered(ID_SELECT_CONDITION)) << "条件选股 is grayed on the chart page";
+    app->m_pMainWnd->PostMessage(WM_COMMAND, ID_SELECT_CONDITION, 0);
+    Settle();
+    HWND chooser = ::FindWindow(nullptr, "条件选股");
+    ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
+    Shot("formula-chooser");
+    HWND list = ::GetDlgItem(chooser, kChoices);
+    const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG ");
+    ASSERT_GE(index, 0) << "创新高 is not offered";
+    ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
+    ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+    // The job runs on its workers; the report shows the sector once it has ended.
+    *expected = NewHighs(considered);
+    ASSERT_FALSE(expected->empty()) << "the sample should make a few new highs (of " << *considered << ")";
+    EXPECT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && ShownCodes() == *expected; }, 20000));
+    ASSERT_EQ(ShownCodes(), *expected) << folder.Read("Setting/runlog.dat");
+  }
 };
 
 }  // namespace
@@ -75,36 +110,10 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   ASSERT_TRUE(Start());
   ASSERT_NE(terminal_testing::ActivePage(), nullptr);
 
-  // 条件选股 as a menu click sends it, over a stock's chart; the chooser lists the condition
-  // formulas.
-  CStockInfo* first = GetMarketList(0x1101) ? GetMarketList(0x1101)->GetStock(0) : nullptr;
-  ASSERT_NE(terminal::OpenStockKLinePage(first), nullptr);
-  Settle();
-  EXPECT_TRUE(Offered(ID_SELECT_CONDITION)) << "条件选股 is grayed on the chart page";
-  app->m_pMainWnd->PostMessage(WM_COMMAND, ID_SELECT_CONDITION, 0);
-  Settle();
-  HWND chooser = ::FindWindow(nullptr, "条件选股");
-  ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
-  Shot("formula-chooser");
-  HWND list = ::GetDlgItem(chooser, kChoices);
-  const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG ");
-  ASSERT_GE(index, 0) << "创新高 is not offered";
-  ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
-  ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
-
-  // The job runs on its workers; the report shows the sector once it has ended.
+  // The chooser lists the condition formulas; the report shows what the condition selected.
   int considered = 0;
-  const std::set<std::string> expected = NewHighs(&considered);
-  ASSERT_FALSE(expected.empty()) << "the sample should make a few new highs (of " << considered << ")";
-  auto shown = [&] {
-    std::set<std::string> codes;
-    CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
-    for (int row = 1; grid && row < grid->GetRowCount(); ++row)
-      if (CStockInfo* stock = grid->GetRowStock(row)) codes.emplace(stock->m_code.szCode, 6);
-    return codes;
-  };
-  EXPECT_TRUE(WaitFor([&] { return GetCalcState() == CALC_IDLE && shown() == expected; }, 20000));
-  EXPECT_EQ(shown(), expected) << folder.Read("Setting/runlog.dat");
+  std::set<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(SelectNewHighs(&expected, &considered));
   EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
   EXPECT_EQ(GetCalcStockCount(), considered);  // every A share of both markets
   // The selection is the user's sector now, kept in its file.
@@ -207,6 +216,45 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
   ASSERT_NE(left, nullptr);
   ASSERT_TRUE(hinted(left, dates));
   EXPECT_TRUE(dates.empty());
+}
+
+// 从板块中删除 on a row of the selection result, as a user does it (the row chosen, a right click, the
+// entry): the stock leaves the report and the sector's file, and the other hits stay in both.
+TEST_F(TerminalSelectionTest, ARowDeletedFromTheSelectionResultLeavesTheSector) {
+  modals.menuStep = terminal_testing::ChooseInTrackedMenu;
+  ASSERT_TRUE(Start());
+  int considered = 0;
+  std::set<std::string> expected;
+  ASSERT_NO_FATAL_FAILURE(SelectNewHighs(&expected, &considered));
+  CQvGridTable* grid = terminal_testing::ReportGrid(terminal_testing::ActivePage());
+  ASSERT_NE(grid, nullptr);
+  const int row = grid->GetRowCount() > 2 ? 2 : 1;
+  CStockInfo* gone = grid->GetRowStock(row);
+  ASSERT_NE(gone, nullptr);
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(row, grid->GetFixedColumnCount(), cell));
+  platform::desktop::ClickClient(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y);
+  Settle();
+  terminal_testing::g_chooseInMenu = "从板块中删除";
+  terminal_testing::g_menuSeen.clear();
+  platform::desktop::ClickClient(grid->m_hWnd, cell.CenterPoint().x, cell.CenterPoint().y,
+                                 platform::desktop::Button::Right);
+  Settle();
+  std::string seen = "|";
+  for (const std::string& entry : terminal_testing::g_menuSeen) seen += entry + "|";
+  EXPECT_NE(seen.find("|从板块中删除|"), std::string::npos) << "not offered: " << seen;
+  expected.erase(std::string(gone->m_code.szCode, 6));
+  EXPECT_TRUE(WaitFor([&] { return ShownCodes() == expected; }));
+  EXPECT_EQ(ShownCodes(), expected);
+  CPtrArray members;
+  EXPECT_EQ(GetPublicData()->LoadBlockFile(&members, kSelectionSectorName, FALSE, nullptr, nullptr, nullptr),
+            (int)expected.size());
+  std::set<std::string> kept;
+  for (INT_PTR i = 0; i < members.GetSize(); ++i)
+    kept.emplace(static_cast<CStockInfo*>(members[i])->m_code.szCode, 6);
+  EXPECT_EQ(kept, expected);
+  EXPECT_TRUE(modals.met.empty()) << modals.met.front().text;
+  Shot("selection-row-deleted");
 }
 
 // 指标排列报表 from the tool bar over a chart: the indicator chosen in the chooser ranks the range's
