@@ -64,6 +64,17 @@ std::set<std::string> NewHighs(int* considered) {
   return codes;
 }
 
+// Chooses the formula whose line starts with `prefix` in a formula chooser and confirms it; false
+// when the chooser does not offer it.
+bool ChooseFormula(HWND chooser, const char* prefix) {
+  HWND list = ::GetDlgItem(chooser, kChoices);
+  const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM)prefix);
+  if (index < 0) return false;
+  ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
+  ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 // The codes of the report's rows.
 std::set<std::string> ShownCodes() {
   std::set<std::string> codes;
@@ -91,11 +102,7 @@ struct TerminalSelectionTest : terminal_testing::TerminalTest {
     HWND chooser = ::FindWindow(nullptr, "条件选股");
     ASSERT_TRUE(chooser && ::IsWindowVisible(chooser)) << "no formula chooser";
     Shot("formula-chooser");
-    HWND list = ::GetDlgItem(chooser, kChoices);
-    const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "CXG ");
-    ASSERT_GE(index, 0) << "创新高 is not offered";
-    ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
-    ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(ChooseFormula(chooser, "CXG ")) << "创新高 is not offered";
     // The job runs on its workers; the report shows the sector once it has ended.
     *expected = NewHighs(considered);
     ASSERT_FALSE(expected->empty()) << "the sample should make a few new highs (of " << *considered << ")";
@@ -280,11 +287,7 @@ TEST_F(TerminalSelectionTest, TheIndicatorChosenForTheRankingOrdersTheStocksByIt
   EXPECT_EQ(::FindWindow(nullptr, "请选择技术指标"), chooser);
   EXPECT_EQ(::FindWindowEx(nullptr, chooser, nullptr, "请选择技术指标"), nullptr) << "a second chooser";
   Shot("indicator-chooser");
-  HWND list = ::GetDlgItem(chooser, kChoices);
-  const LRESULT index = ::SendMessage(list, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "MA ");
-  ASSERT_GE(index, 0) << "MA is not offered";
-  ::SendMessage(list, LB_SETCURSEL, (WPARAM)index, 0);
-  ::SendMessage(chooser, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(ChooseFormula(chooser, "MA ")) << "MA is not offered";
 
   // The 60-day mean close of each stock of the range at the ranking's end day (its last day on or
   // before the end date), in whole cents: prices are whole units of the stock's price unit.

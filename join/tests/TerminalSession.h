@@ -49,21 +49,38 @@ constexpr int64_t kSampleDayAfternoon = 1735630200LL * 1000000;
 // kept beside the program (made under a name of its own and renamed into place whole, so programs
 // running at once never copy half of one) and copied. The generator's tables are dropped after it,
 // so every test starts from the files alone, as the program does.
+// Where the tree of `spec` is kept for this build of the test program (empty when the program
+// cannot be found); `size` gets the name's part that the trees of other builds share.
+inline std::filesystem::path KeptSampleTree(const SampleDataSpec& spec, std::string* size = nullptr) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  struct stat program {};
+  if (error || stat(self.c_str(), &program) != 0) return fs::path();
+  const std::string kind = "terminal-" + std::to_string(spec.stocksPerMarket) + "-" + std::to_string(spec.firstDate) + "-" +
+                           std::to_string(spec.lastDate) + (spec.hongKongAndFutures ? "-hk-" : "-cn-");
+  if (size) *size = kind;
+  return self.parent_path() / "sample-cache" /
+         (kind + std::to_string(program.st_mtim.tv_sec) + "." + std::to_string(program.st_mtim.tv_nsec) + "-" +
+          std::to_string(program.st_size));
+}
+
 inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataSpec& spec) {
   namespace fs = std::filesystem;
   // The data roots follow the program folder: a root an earlier test of this process read would
   // take the generated day files into that test's folder, and the kept tree would lack them.
   ResetLocalDataRoots();
   std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  struct stat program {};
-  if (error || stat(self.c_str(), &program) != 0) return MakeSampleData(spec);
-  const fs::path cache = self.parent_path() / "sample-cache";
-  const std::string size = "terminal-" + std::to_string(spec.stocksPerMarket) + "-" + std::to_string(spec.firstDate) + "-" +
-                           std::to_string(spec.lastDate) + (spec.hongKongAndFutures ? "-hk-" : "-cn-");
-  const fs::path kept = cache / (size + std::to_string(program.st_mtim.tv_sec) + "." +
-                                 std::to_string(program.st_mtim.tv_nsec) + "-" + std::to_string(program.st_size));
+  std::string size;
+  const fs::path kept = KeptSampleTree(spec, &size);
+  if (kept.empty()) return MakeSampleData(spec);
+  const fs::path cache = kept.parent_path();
   if (!fs::exists(kept / "InitDat", error)) {
+    // Only a tree made in an empty folder is the sample's alone. What a test wrote first (a
+    // station's server list, a closed terminal's pages and reports) would reach every test that
+    // copies the kept tree: a later "offline" test would connect to that station while it runs.
+    const bool alone = fs::is_empty(folder.LinuxPath(), error) && !error;
+    error.clear();
     const BOOL made = MakeSampleData(spec);
     FreeMarketTable();
     FreeExRightsMap(TRUE);
@@ -71,6 +88,7 @@ inline bool FillSampleTree(const platform::TempFolder& folder, const SampleDataS
     ResetLocalDataRoots();
     ResetProgramDirCaches();
     if (!made) return false;
+    if (!alone) return true;
     fs::create_directories(cache, error);
     for (const auto& entry : fs::directory_iterator(cache, error)) {
       const std::string name = entry.path().filename().string();
