@@ -228,7 +228,10 @@ TEST_F(TerminalSelectionTest, AConditionChosenFromTheMenuShowsTheStocksItSelects
 // 从板块中删除 on a row of the selection result, as a user does it (the row chosen, a right click, the
 // entry): the stock leaves the report and the sector's file, and the other hits stay in both.
 TEST_F(TerminalSelectionTest, ARowDeletedFromTheSelectionResultLeavesTheSector) {
-  modals.menuStep = terminal_testing::ChooseInTrackedMenu;
+  modals.menuStep = [this](HWND tracking) {
+    Shot("selection-row-menu");
+    terminal_testing::ChooseInTrackedMenu(tracking);
+  };
   ASSERT_TRUE(Start());
   int considered = 0;
   std::set<std::string> expected;
