@@ -124,7 +124,8 @@ RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding)
       double x;
       int dir;
     };
-    std::vector<Cross> xs;
+    thread_local std::vector<Cross> xs;  // a polygon fills row after row: one buffer a thread
+    xs.clear();
     double sy = y + 0.5;
     for (auto& p : polys) {
       size_t n = p.size();

@@ -278,8 +278,28 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
   Canvas cv(dc);
   platform::RecordShape(dc, DrawKind::Polygon, PolygonBox(polys), all);
   if (!cv.Ok()) return TRUE;
-  Mask fill = PolygonMask(polys, dc->st.fillMode == WINDING, cv.ClipBounds());
-  cv.FillMask(fill, PaintOf(dc, dc->st.brush), dc->st.rop2);
+  const BrushPaint brush = PaintOf(dc, dc->st.brush);
+  if (!brush.Null() && brush.brush->style == BS_SOLID && dc->st.rop2 == R2_COPYPEN) {
+    // A solid copy fill (a report's arrow marks, a chart's bars): each row's spans are stored
+    // straight, through the clip only where one clip rectangle does not hold the shape.
+    const RECT box = cv.Visible(PolygonBox(polys));
+    const bool whole = box.left < box.right && box.top < box.bottom && cv.Holds(box);
+    const uint32_t color = cv.Fit(brush.color);
+    const RowSpans rows = PolygonRows(polys, dc->st.fillMode == WINDING);
+    thread_local std::vector<Span> spans;
+    for (int y = box.top; y < box.bottom; ++y) {
+      spans.clear();
+      rows(y, spans);
+      for (const Span& s : spans) {
+        const LONG a = std::max(s.x0, box.left), b = std::min(s.x1, box.right);
+        if (a >= b) continue;
+        if (whole) std::fill_n(cv.Pixel(a, y), b - a, color);
+        else cv.FillSolid(RECT{a, y, b, y + 1}, color);
+      }
+    }
+  } else {
+    cv.FillMask(PolygonMask(polys, dc->st.fillMode == WINDING, cv.ClipBounds()), brush, dc->st.rop2);
+  }
   for (auto& p : polys) StrokePath(cv, dc, p, true);
   return TRUE;
 }
