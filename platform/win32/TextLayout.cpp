@@ -320,12 +320,13 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
     // copied: its pixels outside the ink are the background that lies there.
     const size_t w = (size_t)(box.right - box.left);
     const uint32_t bk = *cv.Pixel(box.left, box.top);
-    uint32_t diff = 0;
-    for (int y = box.top; y < box.bottom && diff == 0; ++y) {
-      const uint32_t* p = cv.Pixel(box.left, y);
-      for (size_t i = 0; i < w; ++i) diff |= p[i] ^ bk;
-    }
-    if (diff == 0) {
+    // Each row compared with a row of the background at once (the library's compare takes wide
+    // steps where a pixel loop takes one).
+    thread_local std::vector<uint32_t> plainRow;
+    if (plainRow.size() < w || plainRow.front() != bk) plainRow.assign(std::max(w, plainRow.size()), bk);
+    bool plain = true;
+    for (int y = box.top; y < box.bottom && plain; ++y) plain = std::memcmp(cv.Pixel(box.left, y), plainRow.data(), w * sizeof bk) == 0;
+    if (plain) {
       const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
       for (int y = box.top; y < box.bottom; ++y, from += run.width) std::memcpy(cv.Pixel(box.left, y), from, w * sizeof *from);
       return true;
