@@ -169,7 +169,7 @@ TEST_F(DrawingTest, MarkGlyphsAreTheirPolygonAndOutlinePixelForPixel) {
             bool inside = false;
             for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
               if ((pts[i].y > cy) != (pts[j].y > cy) &&
-                  cx < pts[j].x + (double)(pts[i].x - pts[j].x) * (cy - pts[j].y) / (pts[i].y - pts[j].y))
+                  cx < pts[j].x + (cy - pts[j].y) / (pts[i].y - pts[j].y) * (pts[i].x - pts[j].x))
                 inside = !inside;
             if (inside && inClip(clipped, x, y)) expected[y * 120 + x] = true;
           }

@@ -132,10 +132,9 @@ void PolygonRowSpans(const PolygonPoints* polys, size_t count, bool winding, int
     for (size_t i = 0; i < n && n > 1; ++i) {
       const POINT& a = p[i];
       const POINT& b = p[(i + 1) % n];
-      if (a.y == b.y) continue;
-      bool down = b.y > a.y;
-      double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
-      if (sy < y0 || sy >= y1) continue;
+      // The row's centre y + 0.5 lies in [top, bottom) of the edge just when y does.
+      const bool down = b.y > a.y;
+      if (y < (down ? a.y : b.y) || y >= (down ? b.y : a.y)) continue;
       double t = (sy - a.y) / ((double)b.y - a.y);
       xs.push_back({a.x + t * ((double)b.x - a.x), down ? 1 : -1});
     }
