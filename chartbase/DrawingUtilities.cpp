@@ -1,5 +1,4 @@
 // Drawing, text and font helpers of the display settings.
-#include <memory>
 #include "chartbase/DrawingUtilities.h"
 
 #include <cmath>
@@ -35,6 +34,25 @@ void FillPolygon(CDC* dc, POINT* points, int count, COLORREF color) {
     chart->FillRgn(&region, &brush);
   else
     dc->FillRgn(&region, &brush);
+}
+
+// The pen and brush of a mark colour, kept for the thread's life: a report's marks come in two or
+// three colours, drawn by the hundred each paint.
+struct MarkPaint {
+  COLORREF color = 0;
+  HPEN pen = nullptr;
+  HBRUSH brush = nullptr;
+};
+
+const MarkPaint& MarkPaintOf(COLORREF color) {
+  thread_local MarkPaint kept[4];
+  thread_local unsigned next = 0;
+  for (const MarkPaint& k : kept)
+    if (k.pen && k.color == color) return k;
+  MarkPaint& k = kept[next++ % 4];
+  if (k.pen) ::DeleteObject(k.pen), ::DeleteObject(k.brush);
+  k = {color, ::CreatePen(PS_SOLID, 1, color), ::CreateSolidBrush(color)};
+  return k;
 }
 
 }  // namespace
@@ -74,26 +92,27 @@ void DrawMarkGlyph(CChartDC* dc, int x, int y, int, int, COLORREF color, DWORD s
     default:
       return;
   }
+  HDC hdc = dc->m_hDC;
+  if (!dc->IsPrinting() && hdc && ::GetROP2(hdc) == R2_COPYPEN && ::GetMapMode(hdc) == MM_TEXT) {
+    // A report draws a mark in each of its rows: the pen and brush of a colour are kept, and the
+    // shape is filled as a polygon, the pixels a region of the same points would fill.
+    const MarkPaint& paint = MarkPaintOf(color);
+    const HGDIOBJ oldPen = ::SelectObject(hdc, paint.pen);
+    if (outline) ::Polyline(hdc, points, count);
+    ::SelectObject(hdc, ::GetStockObject(NULL_PEN));
+    const HGDIOBJ oldBrush = ::SelectObject(hdc, paint.brush);
+    ::Polygon(hdc, points, count);  // every mark is a simple polygon: either fill mode fills it alike
+    ::SelectObject(hdc, oldBrush);
+    ::SelectObject(hdc, oldPen);
+    return;
+  }
+  // Printing swaps pens and brushes, and another raster operation or mapping leaves the
+  // shortcut's pixels: the outline and the filled region as they are.
   CPen pen;
   if (!pen.CreatePen(PS_SOLID, 1, color)) return;
   CPen* old = dc->SelectObject(&pen);
   if (outline) dc->Polyline(points, count);
-  // The filled shape is made once per shape and direction and moved to its place: a report
-  // draws a mark in each of its rows. Whole-pixel moves leave the filled pixels as they were.
-  static thread_local std::unique_ptr<CRgn> shapes[5][2];
-  std::unique_ptr<CRgn>& made = shapes[shape][up ? 1 : 0];
-  if (!made) {
-    POINT atOrigin[8];
-    for (int i = 0; i < count; ++i) atOrigin[i] = {points[i].x - x, points[i].y - y};
-    made = std::make_unique<CRgn>();
-    if (!made->CreatePolygonRgn(atOrigin, count, ALTERNATE)) made.reset();
-  }
-  CBrush brush;
-  if (made && brush.CreateSolidBrush(color)) {
-    made->OffsetRgn(x, y);
-    dc->FillRgn(made.get(), &brush);
-    made->OffsetRgn(-x, -y);
-  }
+  FillPolygon(dc, points, count, color);
   dc->SelectObject(old);
 }
 

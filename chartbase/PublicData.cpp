@@ -30,7 +30,10 @@ CPublicData* GetPublicData() {
   return &settings;
 }
 
-CString GetInvalidValueText() { return " －"; }
+CString GetInvalidValueText() {
+  static const CString text(" －");  // asked for by every report cell's paint: one shared copy
+  return text;
+}
 
 COptionItem* AddOptionToMap(COptionMap* map, DWORD key, COptionItem* item) {
   COptionItem* existing = nullptr;

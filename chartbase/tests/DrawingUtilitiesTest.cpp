@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "SettingsFixture.h"
@@ -119,6 +120,83 @@ TEST_F(DrawingTest, MarkGlyphsAreTheSamePictureWhereverTheyAreDrawn) {
         if (first.empty()) first = picture;
         else EXPECT_EQ(picture, first) << "shape " << shape << " up " << up << " at " << p.x << "," << p.y;
       }
+    }
+}
+
+// Each mark against its picture worked out pixel by pixel: the points' polygon filled where a pixel's
+// centre lies inside it (even-odd crossings), the outlined marks' open path stepped as the textbook
+// line walk steps it (its last point left out); drawn on its own and through a clip of many
+// rectangles (a report's changed cells), the marks whole inside one rectangle and cut by them.
+TEST_F(DrawingTest, MarkGlyphsAreTheirPolygonAndOutlinePixelForPixel) {
+  struct Mark {
+    int shape, up;
+    bool outline;
+    std::vector<POINT> points;
+  };
+  const Mark marks[] = {
+      {0, 1, true, {{0, 8}, {8, 8}, {4, 0}}},
+      {0, 0, true, {{0, 2}, {8, 2}, {4, 10}}},
+      {1, 1, false, {{4, 10}, {4, 6}, {0, 6}, {6, 0}, {12, 6}, {8, 6}, {8, 10}}},
+      {1, 0, false, {{8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}, {4, 0}}},
+      {2, 1, true, {{0, 0}, {4, 4}, {0, 8}}},
+      {2, 0, true, {{0, 0}, {4, 4}, {0, 8}}},
+      {3, 1, false, {{0, 6}, {3, 6}, {3, 12}, {9, 12}, {9, 6}, {12, 6}, {6, 0}}},
+      {3, 0, false, {{0, 6}, {6, 12}, {12, 6}, {9, 6}, {9, 0}, {3, 0}, {3, 6}}},
+      {4, 1, true, {{2, 2}, {2, 8}, {8, 8}, {8, 1}}},
+      {4, 0, false, {}},
+  };
+  const COLORREF paper = RGB(1, 2, 3), ink = RGB(0, 230, 0);
+  // Stripes three pixels wide with two-pixel gaps over the lower half; the upper half is one rectangle.
+  CRgn stripes;
+  stripes.CreateRectRgn(0, 0, 120, 50);
+  for (int x = 0; x < 120; x += 5) {
+    CRgn stripe;
+    stripe.CreateRectRgn(x, 50, x + 3, 100);
+    stripes.CombineRgn(&stripes, &stripe, RGN_OR);
+  }
+  const auto inClip = [](bool clipped, int x, int y) { return !clipped || y < 50 || x % 5 < 3; };
+  const POINT places[] = {{20, 20}, {61, 37}, {7, 61}, {88, 83}, {-4, 3}, {113, 95}};
+  CChartDC chart(&mem);
+  for (const Mark& m : marks)
+    for (bool clipped : {false, true}) {
+      std::vector<bool> expected(120 * 100, false);
+      for (const POINT& at : places) {
+        std::vector<POINT> pts;
+        for (const POINT& p : m.points) pts.push_back({p.x + at.x, p.y + at.y});
+        for (int y = 0; y < 100; y++)
+          for (int x = 0; x < 120; x++) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            bool inside = false;
+            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+              if ((pts[i].y > cy) != (pts[j].y > cy) &&
+                  cx < pts[j].x + (cy - pts[j].y) / (pts[i].y - pts[j].y) * (pts[i].x - pts[j].x))
+                inside = !inside;
+            if (inside && inClip(clipped, x, y)) expected[y * 120 + x] = true;
+          }
+        for (size_t i = 0; m.outline && i + 1 < pts.size(); i++) {
+          int x = pts[i].x, y = pts[i].y;
+          const int x1 = pts[i + 1].x, y1 = pts[i + 1].y;
+          const int dx = std::abs(x1 - x), dy = -std::abs(y1 - y), sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+          int err = dx + dy;
+          while (x != x1 || y != y1) {
+            if (x >= 0 && x < 120 && y >= 0 && y < 100 && inClip(clipped, x, y)) expected[y * 120 + x] = true;
+            const int e2 = 2 * err;
+            if (e2 >= dy) err += dy, x += sx;
+            if (e2 <= dx) err += dx, y += sy;
+          }
+        }
+      }
+      mem.SelectClipRgn(nullptr);
+      mem.FillSolidRect(0, 0, 120, 100, paper);
+      if (clipped) mem.SelectClipRgn(&stripes);
+      for (const POINT& at : places) DrawMarkGlyph(&chart, at.x, at.y, 0, 0, ink, MarkGlyphStyle(m.shape, m.up));
+      mem.SelectClipRgn(nullptr);
+      int wrong = 0;
+      for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 120; x++)
+          if (At(x, y) != (expected[y * 120 + x] ? ink : paper) && wrong++ < 5)
+            ADD_FAILURE() << "shape " << m.shape << " up " << m.up << (clipped ? " clipped" : "") << " at " << x << "," << y;
+      EXPECT_EQ(wrong, 0) << "shape " << m.shape << " up " << m.up << (clipped ? " clipped" : "");
     }
 }
 

@@ -98,10 +98,10 @@ void DrawGlyph(CDC* dc, int x, int y, COLORREF color, int shape, bool up) {
 
 }  // namespace
 
-CString StripSubTags(LPCSTR text) {
-  CString plain(text ? text : "");
-  // Most cells (every number) have no tag at all.
-  if (plain.Find('<') < 0) return plain;
+CString StripSubTags(const CString& text) {
+  // Most cells (every number) have no tag at all: they keep their own text, shared.
+  if (text.Find('<') < 0) return text;
+  CString plain(text);
   plain.Replace("<sub>", "");
   plain.Replace("</sub>", "");
   return plain;

@@ -249,6 +249,103 @@ TEST(Shapes, ArcIsThePensRingBetweenTheRadials) {
   }
 }
 
+// Filled polygons and slanted lines against their pictures worked out a pixel at a time: a polygon
+// fills the pixels whose centres it holds (crossings counted by the fill mode), a line the pixels of
+// the textbook walk less its end point; drawn on their own and through a clip of many rectangles (a
+// report's changed cells), shapes whole inside one rectangle and cut by several, small ones and one
+// of many points.
+TEST(Shapes, PolygonsAndLinesAreTheirTextbookPixelsUnderAnyClip) {
+  constexpr int W = 80, H = 60;
+  std::vector<POINT> many;  // a wavy ring of 24 points
+  for (int k = 0; k < 24; ++k) {
+    const double a = k * M_PI / 12, r = k % 2 ? 9 : 14;
+    many.push_back({(LONG)std::lround(40 + r * std::cos(a)), (LONG)std::lround(30 + r * std::sin(a))});
+  }
+  struct Case {
+    const char* name;
+    std::vector<POINT> points;
+    int mode;
+  } cases[] = {
+      {"triangle", {{3, 4}, {17, 9}, {6, 21}}, ALTERNATE},
+      {"arrow", {{30, 12}, {30, 8}, {26, 8}, {32, 2}, {38, 8}, {34, 8}, {34, 12}}, ALTERNATE},
+      {"star even-odd", {{50, 2}, {56, 22}, {41, 9}, {60, 9}, {44, 22}}, ALTERNATE},
+      {"star winding", {{50, 32}, {56, 52}, {41, 39}, {60, 39}, {44, 52}}, WINDING},
+      {"ring of many points", many, ALTERNATE},
+      {"sliver across the stripes", {{2, 40}, {75, 44}, {70, 58}}, ALTERNATE},
+  };
+  const auto inClip = [](bool clipped, int x, int y) { return !clipped || y < 20 || x % 5 < 3; };
+  const auto stripes = [&](HDC dc) {
+    HRGN clip = CreateRectRgn(0, 0, W, 20);
+    for (int x = 0; x < W; x += 5) {
+      HRGN stripe = CreateRectRgn(x, 20, x + 3, H);
+      CombineRgn(clip, clip, stripe, RGN_OR);
+      DeleteObject(stripe);
+    }
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+  };
+  HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+  for (const Case& c : cases)
+    for (bool clipped : {false, true}) {
+      RecordingDC dc(W, H, kWhite);
+      if (clipped) stripes(dc);
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      HGDIOBJ old = SelectObject(dc, green);
+      SetPolyFillMode(dc, c.mode);
+      Polygon(dc, c.points.data(), (int)c.points.size());
+      SelectObject(dc, old);
+      SelectClipRgn(dc, nullptr);
+      int wrong = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const double cx = x + 0.5, cy = y + 0.5;
+          int crossings = 0, winding = 0;
+          const std::vector<POINT>& p = c.points;
+          for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if ((p[i].y > cy) != (p[j].y > cy) && cx < p[j].x + (cy - p[j].y) / (p[i].y - p[j].y) * (p[i].x - p[j].x))
+              ++crossings, winding += p[i].y > p[j].y ? 1 : -1;
+          const bool inside = c.mode == WINDING ? winding != 0 : crossings % 2 == 1;
+          const COLORREF want = inside && inClip(clipped, x, y) ? RGB(0, 200, 0) : kWhite;
+          if (dc.Pixel(x, y) != want && wrong++ < 3) ADD_FAILURE() << c.name << (clipped ? " clipped" : "") << " at " << x << "," << y;
+        }
+      EXPECT_EQ(wrong, 0) << c.name << (clipped ? " clipped" : "");
+    }
+  DeleteObject(green);
+  const std::vector<std::pair<POINT, POINT>> lines = {
+      {{2, 2}, {30, 13}}, {{40, 18}, {42, 2}}, {{1, 25}, {78, 57}}, {{70, 22}, {60, 58}}, {{21, 24}, {23, 27}}, {{11, 51}, {2, 49}}};
+  for (bool clipped : {false, true}) {
+    RecordingDC dc(W, H, kWhite);
+    if (clipped) stripes(dc);
+    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (const auto& [a, b] : lines) {
+      const POINT path[2] = {a, b};
+      Polyline(dc, path, 2);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    SelectClipRgn(dc, nullptr);
+    std::vector<bool> want(W * H, false);
+    for (const auto& [a, b] : lines) {
+      int x = a.x, y = a.y;
+      const int dx = std::abs(b.x - x), dy = -std::abs(b.y - y), sx = x < b.x ? 1 : -1, sy = y < b.y ? 1 : -1;
+      int err = dx + dy;
+      while (x != b.x || y != b.y) {
+        if (inClip(clipped, x, y)) want[y * W + x] = true;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+      }
+    }
+    int wrong = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (dc.Pixel(x, y) != (want[y * W + x] ? kRed : kWhite) && wrong++ < 3)
+          ADD_FAILURE() << "lines" << (clipped ? " clipped" : "") << " at " << x << "," << y;
+    EXPECT_EQ(wrong, 0) << "lines" << (clipped ? " clipped" : "");
+  }
+}
+
 TEST(Blit, RasterOperationTable) {
   // Source, destination and pattern bits cover all eight combinations in one pixel each.
   const COLORREF S[] = {0, 0, 0, 0, kWhite, kWhite, kWhite, kWhite};

@@ -493,11 +493,15 @@ TEST(Text, LinesBlendTheirCoverageOverPlainAndBusyBackgrounds) {
   };
   auto busy = [](int x, int y) { return RGB(x * 2, y * 5, (x * y) & 0xFF); };
   int inked = 0;
-  for (int pass = 0; pass < 3; ++pass) {  // plain twice (the second from the kept picture), then busy
+  // Plain twice (the second from the kept picture), then busy, then plain but for one pixel amid the
+  // text's rows.
+  const auto odd = [](int x, int y) { return x == 44 && y == 18; };
+  for (int pass = 0; pass < 4; ++pass) {
     RecordingDC dc(W, H, RGB(0, 40, 90));
     if (pass == 2)
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) SetPixel(dc, x, y, busy(x, y));
+    if (pass == 3) SetPixel(dc, 44, 18, RGB(200, 0, 0));
     SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fg);
@@ -506,7 +510,7 @@ TEST(Text, LinesBlendTheirCoverageOverPlainAndBusyBackgrounds) {
       for (int x = 0; x < W; ++x) {
         const int a = GetRValue(cover.Pixel(x, y));
         inked += a > 0;
-        const COLORREF under = pass == 2 ? busy(x, y) : RGB(0, 40, 90);
+        const COLORREF under = pass == 2 ? busy(x, y) : pass == 3 && odd(x, y) ? RGB(200, 0, 0) : RGB(0, 40, 90);
         ASSERT_EQ(dc.Pixel(x, y), expect(under, a)) << "pass " << pass << " at " << x << "," << y;
       }
   }

@@ -196,11 +196,10 @@ struct StrokeSetup {
 
 // One segment of a plain pen, its end point left out: rows and columns as runs of stores cut to the
 // clip, a slanted segment walked whole (with no test per pixel when it lies inside the clip).
-void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
+void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t color, POINT a, POINT b) {
   struct {
     int left, top, right, bottom;
-  } const k{(int)s.clip.left, (int)s.clip.top, (int)s.clip.right, (int)s.clip.bottom};
-  const uint32_t color = s.color;
+  } const k{(int)clip.left, (int)clip.top, (int)clip.right, (int)clip.bottom};
   if (a.y == b.y) {
     if (a.x == b.x || a.y < k.top || a.y >= k.bottom) return;
     const int from = std::max<int>(a.x < b.x ? a.x : b.x + 1, k.left), to = std::min<int>(a.x < b.x ? b.x : a.x + 1, k.right);
@@ -246,12 +245,14 @@ void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) {
   // Partly outside: a wild segment is cut to the window first, as the general path does.
   if (std::max((long long)x1 - x0, (long long)y1 - y0) > kWalkWhole) {
     long long skipped = 0;
-    if (!CutToWindow(a, b, s.win, skipped)) return;
+    if (!CutToWindow(a, b, win, skipped)) return;
   }
   Walk(a, b, [&](int x, int y) {
     if (x >= k.left && x < k.right && y >= k.top && y < k.bottom) *cv.Pixel(x, y) = color;
   });
 }
+
+void PlainSegment(const Canvas& cv, const StrokeSetup& s, POINT a, POINT b) { PlainSegment(cv, s.clip, s.win, s.color, a, b); }
 
 // The rows a solid one-pixel line covers in each pixel column, for a path whose points fall several
 // to a column (a line of thousands of bars on a chart). Each segment no wider than one column step
@@ -390,6 +391,15 @@ void StrokeOne(const Canvas& cv, const StrokeSetup& s, const POINT* pts, size_t 
     if (d.runs.empty() && (a.x == b.x || a.y == b.y)) {
       StraightRun(cv, a, b, color, rop);
       continue;
+    }
+    if (d.runs.empty() && rop == R2_COPYPEN && !cv.View().mono) {
+      // A slanted segment that one clip rectangle holds (an arrow mark among a report's changed
+      // cells) is walked straight into memory, as under a clip of one rectangle.
+      const RECT seg{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1};
+      if (cv.Holds(seg)) {
+        PlainSegment(cv, seg, win, color, a, b);
+        continue;
+      }
     }
     if (rop == R2_COPYPEN && !cv.View().mono && s.singleClip) {
       // A copy pen inside one clip rectangle: each pixel is a bounds test and a store, never a

@@ -118,39 +118,47 @@ RECT PolygonBox(const std::vector<std::vector<POINT>>& polys) {
 
 // Scanline fill sampled at pixel centres: left and top edges are inside, right and bottom edges
 // outside, so adjacent polygons share no pixel.
+void PolygonRowSpans(const PolygonPoints* polys, size_t count, bool winding, int y, std::vector<Span>& out) {
+  struct Cross {
+    double x;
+    int dir;
+  };
+  thread_local std::vector<Cross> xs;  // a polygon fills row after row: one buffer a thread
+  xs.clear();
+  double sy = y + 0.5;
+  for (size_t k = 0; k < count; ++k) {
+    const POINT* p = polys[k].points;
+    const size_t n = polys[k].count;
+    for (size_t i = 0; i < n && n > 1; ++i) {
+      const POINT& a = p[i];
+      const POINT& b = p[(i + 1) % n];
+      // The row's centre y + 0.5 lies in [top, bottom) of the edge just when y does.
+      const bool down = b.y > a.y;
+      if (y < (down ? a.y : b.y) || y >= (down ? b.y : a.y)) continue;
+      double t = (sy - a.y) / ((double)b.y - a.y);
+      xs.push_back({a.x + t * ((double)b.x - a.x), down ? 1 : -1});
+    }
+  }
+  std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
+  int wind = 0;
+  for (size_t i = 0; i + 1 < xs.size(); ++i) {
+    wind += xs[i].dir;
+    bool in = winding ? wind != 0 : (i % 2 == 0);
+    if (!in) continue;
+    double x0 = std::ceil(xs[i].x - 0.5), x1 = std::ceil(xs[i + 1].x - 0.5);
+    if (x0 < x1) {
+      if (!out.empty() && out.back().x1 >= (LONG)x0) out.back().x1 = std::max(out.back().x1, (LONG)x1);
+      else out.push_back({(LONG)x0, (LONG)x1});
+    }
+  }
+}
+
 RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding) {
   return [polys, winding](int y, std::vector<Span>& out) {
-    struct Cross {
-      double x;
-      int dir;
-    };
-    std::vector<Cross> xs;
-    double sy = y + 0.5;
-    for (auto& p : polys) {
-      size_t n = p.size();
-      for (size_t i = 0; i < n && n > 1; ++i) {
-        const POINT& a = p[i];
-        const POINT& b = p[(i + 1) % n];
-        if (a.y == b.y) continue;
-        bool down = b.y > a.y;
-        double y0 = down ? a.y : b.y, y1 = down ? b.y : a.y;
-        if (sy < y0 || sy >= y1) continue;
-        double t = (sy - a.y) / ((double)b.y - a.y);
-        xs.push_back({a.x + t * ((double)b.x - a.x), down ? 1 : -1});
-      }
-    }
-    std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
-    int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].dir;
-      bool in = winding ? wind != 0 : (i % 2 == 0);
-      if (!in) continue;
-      double x0 = std::ceil(xs[i].x - 0.5), x1 = std::ceil(xs[i + 1].x - 0.5);
-      if (x0 < x1) {
-        if (!out.empty() && out.back().x1 >= (LONG)x0) out.back().x1 = std::max(out.back().x1, (LONG)x1);
-        else out.push_back({(LONG)x0, (LONG)x1});
-      }
-    }
+    thread_local std::vector<PolygonPoints> views;
+    views.clear();
+    for (const auto& p : polys) views.push_back({p.data(), p.size()});
+    PolygonRowSpans(views.data(), views.size(), winding, y, out);
   };
 }
 

@@ -44,6 +44,12 @@ RowSpans EllipseRows(const RECT& box);
 bool EllipseRowSpan(const RECT& box, int y, Span* span);
 RowSpans RoundRectRows(const RECT& box, int ew, int eh);
 RowSpans PolygonRows(const std::vector<std::vector<POINT>>& polys, bool winding);
+// The spans of row y of polygons given by their points, as PolygonRows gives them.
+struct PolygonPoints {
+  const POINT* points;
+  size_t count;
+};
+void PolygonRowSpans(const PolygonPoints* polys, size_t count, bool winding, int y, std::vector<Span>& out);
 RECT PolygonBox(const std::vector<std::vector<POINT>>& polys);
 
 Mask MaskFromRows(const RECT& box, const RECT& window, const RowSpans& rows);

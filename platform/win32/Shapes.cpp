@@ -261,9 +261,52 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   return ArcFamily(hdc, l, t, r, b, xs, ys, xe, ye, ArcShape::Pie);
 }
 
+namespace {
+
+// One small polygon with a solid brush and a copy pen, not recorded (a report's arrow marks, drawn
+// by the hundred): its points on the stack and each row's spans stored straight, through the clip
+// only where one clip rectangle does not hold the shape. False when the general path must draw it.
+bool FillSmallPolygon(DC* dc, const POINT* pts, int count) {
+  constexpr int kMost = 16;
+  if (count > kMost || platform::RecordingActive() || dc->st.rop2 != R2_COPYPEN) return false;
+  const BrushPaint brush = PaintOf(dc, dc->st.brush);
+  if (brush.Null() || brush.brush->style != BS_SOLID) return false;
+  POINT dev[kMost];
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int k = 0; k < count; ++k) {
+    dev[k] = ToDevice(dc->st, pts[k].x, pts[k].y);
+    box = {std::min(box.left, dev[k].x), std::min(box.top, dev[k].y), std::max(box.right, dev[k].x), std::max(box.bottom, dev[k].y)};
+  }
+  DrawScope scope(dc);
+  Canvas cv(dc);
+  if (!cv.Ok()) return true;
+  box = cv.Visible(box);
+  if (box.left < box.right && box.top < box.bottom) {
+    const bool whole = cv.Holds(box);
+    const uint32_t color = cv.Fit(brush.color);
+    const PolygonPoints shape{dev, (size_t)count};
+    thread_local std::vector<Span> spans;
+    for (int y = box.top; y < box.bottom; ++y) {
+      spans.clear();
+      PolygonRowSpans(&shape, 1, dc->st.fillMode == WINDING, y, spans);
+      for (const Span& s : spans) {
+        const LONG a = std::max(s.x0, box.left), b = std::min(s.x1, box.right);
+        if (a >= b) continue;
+        if (whole) std::fill_n(cv.Pixel(a, y), b - a, color);
+        else cv.FillSolid(RECT{a, y, b, y + 1}, color);
+      }
+    }
+  }
+  if (!PenIsNull(dc)) StrokePath(cv, dc, std::vector<POINT>(dev, dev + count), true);
+  return true;
+}
+
+}  // namespace
+
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int c) {
   DC* dc = AsDC(hdc);
   if (!dc || !pts || !counts || c <= 0) return FALSE;
+  if (c == 1 && counts[0] >= 2 && FillSmallPolygon(dc, pts, counts[0])) return TRUE;
   std::vector<std::vector<POINT>> polys;
   std::vector<POINT> all;
   for (int i = 0; i < c; ++i) {

@@ -320,14 +320,19 @@ bool CopyTinted(const Canvas& cv, GlyphRun& run, const RECT& box, int x0, int y0
     // copied: its pixels outside the ink are the background that lies there.
     const size_t w = (size_t)(box.right - box.left);
     const uint32_t bk = *cv.Pixel(box.left, box.top);
-    uint32_t diff = 0;
-    for (int y = box.top; y < box.bottom && diff == 0; ++y) {
-      const uint32_t* p = cv.Pixel(box.left, y);
-      for (size_t i = 0; i < w; ++i) diff |= p[i] ^ bk;
-    }
-    if (diff == 0) {
+    // Each row compared with a row of the background at once (the library's compare takes wide
+    // steps where a pixel loop takes one).
+    thread_local std::vector<uint32_t> plainRow;
+    if (plainRow.size() < w || plainRow.front() != bk) plainRow.assign(std::max(w, plainRow.size()), bk);
+    const ptrdiff_t stride = cv.View().stride;
+    uint32_t* const first = cv.Pixel(box.left, box.top);
+    bool plain = true;
+    uint32_t* to = first;
+    for (int y = box.top; y < box.bottom && plain; ++y, to += stride) plain = std::memcmp(to, plainRow.data(), w * sizeof bk) == 0;
+    if (plain) {
       const uint32_t* from = TintOf(run, fg, bk).data() + (size_t)(box.top - y0) * run.width + (box.left - x0);
-      for (int y = box.top; y < box.bottom; ++y, from += run.width) std::memcpy(cv.Pixel(box.left, y), from, w * sizeof *from);
+      to = first;
+      for (int y = box.top; y < box.bottom; ++y, from += run.width, to += stride) std::memcpy(to, from, w * sizeof *from);
       return true;
     }
   }
