@@ -1026,3 +1026,64 @@ TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
   SelectObject(dc, old);
   DeleteObject(pen);
 }
+
+// Styled rows and columns of every dash pattern, both ways, starting far outside the picture or
+// inside it and running out of the clip: pixel i from the start point follows the pattern's cycle
+// (on, off, on, off ... pixels), gaps painted only on an opaque background, nothing else touched.
+TEST(Lines, StyledRowsAndColumnsKeepThePatternFromTheirStartPoint) {
+  constexpr int W = 90, H = 90;
+  const COLORREF back = RGB(0, 0, 80), gapColour = RGB(0, 200, 0), ink = RGB(250, 240, 10);
+  const struct {
+    int style;
+    std::vector<DWORD> user;  // for PS_USERSTYLE
+    std::vector<int> runs;    // the pattern a pixel at a time
+  } patterns[] = {
+      {PS_DOT, {}, {3, 3}},
+      {PS_DASH, {}, {18, 6}},
+      {PS_DASHDOT, {}, {9, 6, 3, 6}},
+      {PS_DASHDOTDOT, {}, {9, 3, 3, 3, 3, 3}},
+      {PS_ALTERNATE, {}, {1, 1}},
+      {PS_USERSTYLE, {1, 2}, {1, 2}},
+      {PS_USERSTYLE, {2, 5, 4, 1}, {2, 5, 4, 1}},
+  };
+  const struct {
+    POINT a, b;
+  } lines[] = {{{2, 7}, {85, 7}},     {{85, 9}, {2, 9}},      {{11, 3}, {11, 88}}, {{13, 88}, {13, 3}},
+               {{-5000, 20}, {300, 20}}, {{40, 4000}, {40, -77}}, {{70, 95}, {70, 95}}};
+  for (const auto& pattern : patterns)
+    for (const auto& line : lines)
+      for (int mode : {TRANSPARENT, OPAQUE}) {
+        RecordingDC dc(W, H, back);
+        const LOGBRUSH brush{BS_SOLID, ink, 0};
+        // The alternate and user styles are made by the extended call only.
+        HPEN pen = pattern.style >= PS_USERSTYLE
+                       ? ExtCreatePen(PS_COSMETIC | pattern.style, 1, &brush, (DWORD)pattern.user.size(), pattern.user.data())
+                       : CreatePen(pattern.style, 1, ink);
+        HGDIOBJ old = SelectObject(dc, pen);
+        SetBkMode(dc, mode);
+        SetBkColor(dc, gapColour);
+        IntersectClipRect(dc, 1, 2, 80, 85);
+        MoveToEx(dc, line.a.x, line.a.y, nullptr);
+        LineTo(dc, line.b.x, line.b.y);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        SelectClipRgn(dc, nullptr);
+        int cycle = 0;
+        for (int r : pattern.runs) cycle += r;
+        std::vector<COLORREF> want(W * H, back);
+        const int dx = (line.b.x > line.a.x) - (line.b.x < line.a.x), dy = (line.b.y > line.a.y) - (line.b.y < line.a.y);
+        long long at = 0;
+        for (POINT p = line.a; p.x != line.b.x || p.y != line.b.y; p.x += dx, p.y += dy, ++at) {
+          if (p.x < 1 || p.x >= 80 || p.y < 2 || p.y >= 85) continue;
+          int into = (int)(at % cycle), run = 0;
+          while (into >= pattern.runs[run]) into -= pattern.runs[run++];
+          if (run % 2 == 0) want[p.y * W + p.x] = ink;
+          else if (mode == OPAQUE) want[p.y * W + p.x] = gapColour;
+        }
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            ASSERT_EQ(dc.Pixel(x, y), want[y * W + x])
+                << "style " << pattern.style << " line " << line.a.x << "," << line.a.y << " mode " << mode << " at " << x
+                << "," << y;
+      }
+}
