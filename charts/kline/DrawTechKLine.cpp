@@ -1,6 +1,7 @@
 #include "charts/kline/DrawTechKLine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -330,12 +331,12 @@ struct PlotRows {
   double low, span, rows;
   int top, bottom;
   bool flat;
-  // Rows from the bottom beyond which every value lands on the same clamped row: a value far outside
-  // the scale still lands well off the plot, never wrapped around.
+  // Rows above the bottom beyond which a value lands on the same row, 30000 rows off the plot: a
+  // value far outside the scale still lands well off it, never wrapped around.
   double below, above;
   PlotRows(double low, double high, int top, int bottom)
       : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12),
-        below(-30001.0), above((double)bottom - top + 30001.0) {}
+        below(-30000.0), above((double)bottom - top + 30000.0) {}
   int operator()(double value) const {
     if (flat) return bottom;
     double u = (value - low) * rows / span + 0.5;
@@ -344,7 +345,7 @@ struct PlotRows {
     // The floor through an integer: without SSE4.1 std::floor is a long sequence.
     int row = (int)u;
     row -= (double)row > u;
-    return std::clamp(bottom - row, top - 30000, bottom + 30000);
+    return bottom - row;
   }
 };
 
@@ -779,6 +780,11 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
   auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
   const bool ownBars = p.GetOwner() == this;
+  struct PendingBody {
+    int top, bottom, pen;
+  };
+  std::vector<PendingBody> pending;
+  int column = INT_MIN;
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);
@@ -788,10 +794,17 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
     const int openY = ValueToY(b.nOpen), closeY = ValueToY(b.nClose);
     const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
     if (byColumn) {
-      // The candle's lines: the wick, then the body's outline down both of its columns.
+      // The candle's lines: the wick, then the body's outline down both of its columns. They go in
+      // column by column, each column's in the order they are drawn (no sort): the bodies' second
+      // columns wait for the bars of the next column and go in before them.
+      if (x != column) {
+        for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
+        pending.clear();
+        column = x;
+      }
       columns.AddLine(x, highY, lowY, up ? 0 : 1);
       columns.Add(x, body.top, body.bottom, up ? 0 : 1);
-      columns.Add(x + 1, body.top, body.bottom, up ? 0 : 1);
+      pending.push_back(PendingBody{(int)body.top, (int)body.bottom, up ? 0 : 1});
       continue;
     }
     switch (kind) {
@@ -809,6 +822,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         break;
     }
   }
+  for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
   if (!columns.IsEmpty()) {
     CPen* pens[] = {&upPen, &downPen};
     columns.Flush(painted, pens);
