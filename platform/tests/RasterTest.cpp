@@ -940,17 +940,20 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
   HGDIOBJ oldPen = SelectObject(dc, pen);
   SeededNumbers next{777};
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 48; ++round) {
     std::vector<std::vector<POINT>> paths(1 + round % 3);
     for (auto& path : paths) {
       POINT p{next(W) - 5, next(H)};
       for (int i = 0; i < 300; ++i) {
         path.push_back(p);
-        const int kind = next(20);
+        // From round 24 on, long stretches going right a column at most, as a chart's curve does,
+        // broken now and then, some ending on repeats of their last point.
+        const int kind = round < 24 ? next(20) : next(400) < 395 ? next(17) : 17 + next(3);
         p.x += kind < 9 ? 0 : kind < 17 ? 1 : kind == 17 ? -1 : kind == 18 ? 4 : 0;
         p.y += kind == 19 ? (next(2) ? 40000 : -40000) : next(25) - 12;
         if (kind == 19 && next(2)) p.y = next(H);
       }
+      if (round >= 24 && round % 4 == 1) path.insert(path.end(), 3, path.back());
     }
     const bool clipped = round % 2;
     RECT clip{0, 0, W, H};
