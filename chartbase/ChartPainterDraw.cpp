@@ -68,6 +68,22 @@ void CChartPainter::DrawGridLine(int x1, int y1, int x2, int y2, signed char ste
     const int from = across ? x1 : y1, to = across ? x2 : y2;
     if (to < from) return;
     const int dots = (to - from) / step + 1;
+    if (!dc->IsPrinting() && dc->GetMapMode() == MM_TEXT) {
+      // On the screen the dots are one line of a pen one pixel on, step - 1 off: the same pixels.
+      const DWORD pattern[2] = {1, (DWORD)std::max(1, step - 1)};
+      const LOGBRUSH brush{BS_SOLID, entry->color, 0};
+      CPen pen;
+      pen.Attach(step == 1 ? ::CreatePen(PS_SOLID, 1, entry->color)
+                           : ::ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, &brush, 2, pattern));
+      CPen* old = dc->SelectObject(&pen);
+      const int mode = dc->SetBkMode(TRANSPARENT);
+      const int end = from + (dots - 1) * step + 1;
+      dc->MoveTo(x1, y1);
+      dc->LineTo(across ? end : x1, across ? y1 : end);
+      dc->SetBkMode(mode);
+      dc->SelectObject(old);
+      return;
+    }
     // Kept between lines: a repaint draws dozens of them.
     thread_local std::vector<POINT> points;
     thread_local std::vector<DWORD> counts;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chartbase/ChartDC.h"
 #include "chartbase/FigureGroup.h"
@@ -182,6 +183,49 @@ TEST_F(ChartPainterTest, DottedGridLinesAndTheGrid) {
   EXPECT_EQ(Pixel(25, 1), Colour(20));   // dotted line 1 starts one below the top
   EXPECT_EQ(Pixel(25, 2), 0u);
   grid.EndPaint();
+}
+
+// A dotted grid line on the screen and on paper (dot by dot): the same pixels, a dot every step from
+// the first end up to the last, under a clip and an opaque background too, nothing else touched.
+TEST_F(ChartPainterTest, DottedGridLinesOnScreenAndPaperLandOnTheSameDots) {
+  const struct {
+    int x1, y1, x2, y2;
+    signed char step;
+  } lines[] = {{10, 5, 20, 5, 3}, {0, 299, 399, 299, 3}, {30, 40, 30, 250, 3}, {7, 8, 391, 8, 1},
+               {50, 60, 300, 60, 5}, {60, 10, 60, 11, 3}, {5, 100, 5, 100, 2}, {3, 30, 398, 30, 2}};
+  ColorSetting white(RGB(255, 255, 255), 0, 1);
+  for (const auto& line : lines)
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+      std::vector<COLORREF> pictures[2];
+      for (BOOL paper : {FALSE, TRUE}) {
+        platform::RecordingDC picture(400, 300, RGB(0, 0, 0));
+        CChartDC chartDc(CDC::FromHandle(picture.Handle()));
+        chartDc.m_bPrinting = paper;
+        CTimeChartPainter p;
+        p.style = 0;
+        p.SetPlotRect(RECT{0, 0, 400, 300});
+        p.BeginPaint(&chartDc);
+        chartDc.SetBkMode(mode);
+        chartDc.SetBkColor(RGB(0, 0, 255));
+        chartDc.IntersectClipRect(0, 0, 390, 300);
+        p.DrawGridLine(line.x1, line.y1, line.x2, line.y2, line.step, &white);
+        p.EndPaint();
+        chartDc.SelectClipRgn(nullptr);
+        for (int y = 0; y < 300; ++y)
+          for (int x = 0; x < 400; ++x) pictures[paper].push_back(picture.Pixel(x, y) & 0xFFFFFF);
+      }
+      const bool across = line.y1 == line.y2;
+      for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+          const int along = across ? x - line.x1 : y - line.y1;
+          const bool onLine = across ? y == line.y1 : x == line.x1;
+          const bool dot = onLine && x < 390 && along >= 0 && along <= (across ? line.x2 - line.x1 : line.y2 - line.y1) &&
+                           along % line.step == 0;
+          const COLORREF want = dot ? RGB(255, 255, 255) : RGB(0, 0, 0);
+          ASSERT_EQ(pictures[0][y * 400 + x], want) << line.x1 << "," << line.y1 << " mode " << mode << " at " << x << "," << y;
+          ASSERT_EQ(pictures[1][y * 400 + x], want) << line.x1 << "," << line.y1 << " paper, at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(ChartPainterTest, AnchoredTextAndMarks) {

@@ -1,6 +1,7 @@
 #include "charts/kline/DrawTechKLine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "charts/kline/CutTechAnalysis.h"
@@ -330,23 +331,31 @@ struct PlotRows {
   double low, span, rows;
   int top, bottom;
   bool flat;
+  // Rows above the bottom beyond which a value lands on the same row, 30000 rows off the plot: a
+  // value far outside the scale still lands well off it, never wrapped around.
+  double below, above;
   PlotRows(double low, double high, int top, int bottom)
-      : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12) {}
+      : low(low), span(high - low), rows(bottom - top), top(top), bottom(bottom), flat(std::fabs(high - low) < 1e-12),
+        below(-30000.0), above((double)bottom - top + 30000.0) {}
   int operator()(double value) const {
     if (flat) return bottom;
-    const double u = (value - low) * rows / span + 0.5;
-    if (std::fabs(u) < 1e9) {
-      // The floor through an integer: without SSE4.1 std::floor is a long sequence.
-      long long row = (long long)u;
-      row -= (double)row > u;
-      return (int)std::clamp<long long>(bottom - row, (long long)top - 30000, (long long)bottom + 30000);
-    }
-    // Far outside the scale a value still lands well off the plot, never wrapped around.
-    const double y = bottom - std::floor(u);
-    if (std::isnan(y)) return bottom;
-    return (int)std::clamp(y, (double)top - 30000, (double)bottom + 30000);
+    double u = (value - low) * rows / span + 0.5;
+    if (u != u) return bottom;
+    u = std::min(std::max(u, below), above);
+    // The floor through an integer: without SSE4.1 std::floor is a long sequence.
+    int row = (int)u;
+    row -= (double)row > u;
+    return bottom - row;
   }
 };
+
+// Bar i closes up: above its open, or at it and not below the previous close (the painter's rule,
+// read straight from the bars: a dense chart asks it of every bar twice a paint).
+inline bool ClosesUp(const KLineRecord* bars, int i) {
+  const int open = bars[i].nOpen, close = bars[i].nClose;
+  if (close != open) return close > open;
+  return close >= (i > 0 ? bars[i - 1].nClose : close);
+}
 
 inline int KLinePlotRow(double value, double low, double high, int top, int bottom) {
   return PlotRows(low, high, top, bottom)(value);
@@ -669,19 +678,21 @@ void CDrawTechKLine::DrawFormulaLineClipped(CDC* dc, FormulaLine* line, int firs
     const bool byColumn = ((style & 4) == 0 || half == 0) && SharesColumns(first, end) && !dc->IsPrinting() &&
                           dc->GetROP2() == R2_COPYPEN;
     CColumnStrokes& columns = m_columns;
+    const bool ownBars = m_pPainter->GetOwner() == this && m_pKLineData;
+    auto risingAt = [&](int i) { return ownBars ? ClosesUp(m_pKLineData, i) : (bool)m_pPainter->IsUpBar(i); };
     for (int i = first; i < end; ++i) {
       const double v = line->values[i].value * m_dValueScale;
       const int x = GetBarX(i);
       if (!IsValid(line->values[i].value) || x < 0) continue;
       const int y = ValueToY(v);
       if (byColumn) {
-        const int pen = (style & 4) ? (m_pPainter->IsUpBar(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
+        const int pen = (style & 4) ? (risingAt(i) ? 1 : 2) : (style & 2) ? (v >= 0 ? 1 : 2) : 0;
         columns.AddLine(x, (style & 4) ? m_rcPlot.bottom : zeroY, y, pen);
         continue;
       }
       if (style & 4) {
         // Volume sticks: from the plot bottom, up and down bars in their colours.
-        const BOOL rising = m_pPainter->IsUpBar(i);
+        const BOOL rising = risingAt(i);
         dc->SelectObject(rising ? &up : &down);
         if (half > 0) {
           RECT body{x - half, y, x + half + 1, m_rcPlot.bottom};
@@ -768,19 +779,32 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
   CColumnStrokes& columns = m_columns;
   const PlotRows rows(m_dLow, m_dHigh, m_rcPlot.top, m_rcPlot.bottom);
   auto ValueToY = [&rows](double v) { return std::clamp(rows(v), rows.top, rows.bottom); };
+  const bool ownBars = p.GetOwner() == this;
+  struct PendingBody {
+    int top, bottom, pen;
+  };
+  std::vector<PendingBody> pending;
+  int column = INT_MIN;
   for (int i = first; i < end; ++i) {
     const KLineRecord& b = m_pKLineData[i];
     const int x = GetBarX(i);
     if (x < 0 || b.nTime == 0 || b.nHigh == 0x7FFFFFFF) continue;
-    const BOOL up = p.IsUpBar(i);
+    const BOOL up = ownBars ? ClosesUp(m_pKLineData, i) : p.IsUpBar(i);
     const int highY = ValueToY(b.nHigh), lowY = ValueToY(b.nLow);
     const int openY = ValueToY(b.nOpen), closeY = ValueToY(b.nClose);
     const RECT body{x - half, std::min(openY, closeY), x + half + 1, std::max(openY, closeY)};
     if (byColumn) {
-      // The candle's lines: the wick, then the body's outline down both of its columns.
+      // The candle's lines: the wick, then the body's outline down both of its columns. They go in
+      // column by column, each column's in the order they are drawn (no sort): the bodies' second
+      // columns wait for the bars of the next column and go in before them.
+      if (x != column) {
+        for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
+        pending.clear();
+        column = x;
+      }
       columns.AddLine(x, highY, lowY, up ? 0 : 1);
       columns.Add(x, body.top, body.bottom, up ? 0 : 1);
-      columns.Add(x + 1, body.top, body.bottom, up ? 0 : 1);
+      pending.push_back(PendingBody{(int)body.top, (int)body.bottom, up ? 0 : 1});
       continue;
     }
     switch (kind) {
@@ -798,6 +822,7 @@ void CDrawTechKLine::DrawBars(CDC* dc, int first, int count, int kind, int) {
         break;
     }
   }
+  for (const PendingBody& q : pending) columns.Add(column + 1, q.top, q.bottom, q.pen);
   if (!columns.IsEmpty()) {
     CPen* pens[] = {&upPen, &downPen};
     columns.Flush(painted, pens);

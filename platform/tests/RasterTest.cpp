@@ -1037,17 +1037,20 @@ TEST(Lines, CurvesOfManyPointsAColumnLandOnEverySegmentsWalk) {
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(250, 40, 90));
   HGDIOBJ oldPen = SelectObject(dc, pen);
   SeededNumbers next{777};
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 48; ++round) {
     std::vector<std::vector<POINT>> paths(1 + round % 3);
     for (auto& path : paths) {
       POINT p{next(W) - 5, next(H)};
       for (int i = 0; i < 300; ++i) {
         path.push_back(p);
-        const int kind = next(20);
+        // From round 24 on, long stretches going right a column at most, as a chart's curve does,
+        // broken now and then, some ending on repeats of their last point.
+        const int kind = round < 24 ? next(20) : next(400) < 395 ? next(17) : 17 + next(3);
         p.x += kind < 9 ? 0 : kind < 17 ? 1 : kind == 17 ? -1 : kind == 18 ? 4 : 0;
         p.y += kind == 19 ? (next(2) ? 40000 : -40000) : next(25) - 12;
         if (kind == 19 && next(2)) p.y = next(H);
       }
+      if (round >= 24 && round % 4 == 1) path.insert(path.end(), 3, path.back());
     }
     const bool clipped = round % 2;
     RECT clip{0, 0, W, H};
@@ -1122,4 +1125,65 @@ TEST(Lines, SlantedLinesOfEverySlopeLandOnTheWalk) {
   }
   SelectObject(dc, old);
   DeleteObject(pen);
+}
+
+// Styled rows and columns of every dash pattern, both ways, starting far outside the picture or
+// inside it and running out of the clip: pixel i from the start point follows the pattern's cycle
+// (on, off, on, off ... pixels), gaps painted only on an opaque background, nothing else touched.
+TEST(Lines, StyledRowsAndColumnsKeepThePatternFromTheirStartPoint) {
+  constexpr int W = 90, H = 90;
+  const COLORREF back = RGB(0, 0, 80), gapColour = RGB(0, 200, 0), ink = RGB(250, 240, 10);
+  const struct {
+    int style;
+    std::vector<DWORD> user;  // for PS_USERSTYLE
+    std::vector<int> runs;    // the pattern a pixel at a time
+  } patterns[] = {
+      {PS_DOT, {}, {3, 3}},
+      {PS_DASH, {}, {18, 6}},
+      {PS_DASHDOT, {}, {9, 6, 3, 6}},
+      {PS_DASHDOTDOT, {}, {9, 3, 3, 3, 3, 3}},
+      {PS_ALTERNATE, {}, {1, 1}},
+      {PS_USERSTYLE, {1, 2}, {1, 2}},
+      {PS_USERSTYLE, {2, 5, 4, 1}, {2, 5, 4, 1}},
+  };
+  const struct {
+    POINT a, b;
+  } lines[] = {{{2, 7}, {85, 7}},     {{85, 9}, {2, 9}},      {{11, 3}, {11, 88}}, {{13, 88}, {13, 3}},
+               {{-5000, 20}, {300, 20}}, {{40, 4000}, {40, -77}}, {{70, 95}, {70, 95}}};
+  for (const auto& pattern : patterns)
+    for (const auto& line : lines)
+      for (int mode : {TRANSPARENT, OPAQUE}) {
+        RecordingDC dc(W, H, back);
+        const LOGBRUSH brush{BS_SOLID, ink, 0};
+        // The alternate and user styles are made by the extended call only.
+        HPEN pen = pattern.style >= PS_USERSTYLE
+                       ? ExtCreatePen(PS_COSMETIC | pattern.style, 1, &brush, (DWORD)pattern.user.size(), pattern.user.data())
+                       : CreatePen(pattern.style, 1, ink);
+        HGDIOBJ old = SelectObject(dc, pen);
+        SetBkMode(dc, mode);
+        SetBkColor(dc, gapColour);
+        IntersectClipRect(dc, 1, 2, 80, 85);
+        MoveToEx(dc, line.a.x, line.a.y, nullptr);
+        LineTo(dc, line.b.x, line.b.y);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        SelectClipRgn(dc, nullptr);
+        int cycle = 0;
+        for (int r : pattern.runs) cycle += r;
+        std::vector<COLORREF> want(W * H, back);
+        const int dx = (line.b.x > line.a.x) - (line.b.x < line.a.x), dy = (line.b.y > line.a.y) - (line.b.y < line.a.y);
+        long long at = 0;
+        for (POINT p = line.a; p.x != line.b.x || p.y != line.b.y; p.x += dx, p.y += dy, ++at) {
+          if (p.x < 1 || p.x >= 80 || p.y < 2 || p.y >= 85) continue;
+          int into = (int)(at % cycle), run = 0;
+          while (into >= pattern.runs[run]) into -= pattern.runs[run++];
+          if (run % 2 == 0) want[p.y * W + p.x] = ink;
+          else if (mode == OPAQUE) want[p.y * W + p.x] = gapColour;
+        }
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x)
+            ASSERT_EQ(dc.Pixel(x, y), want[y * W + x])
+                << "style " << pattern.style << " line " << line.a.x << "," << line.a.y << " mode " << mode << " at " << x
+                << "," << y;
+      }
 }

@@ -128,6 +128,18 @@ void WideStroke(const Canvas& cv, const std::vector<POINT>& pts, bool closed, in
   cv.PlotMask(m, color, rop2);
 }
 
+// `count` pixels down a column set to one value, four rows a step (volume sticks and candle wicks
+// are most of a dense chart's pixels).
+[[gnu::always_inline]] inline void StoreColumn(uint32_t* p, ptrdiff_t stride, int count, uint32_t color) {
+  for (; count >= 4; count -= 4, p += 4 * stride) {
+    p[0] = color;
+    p[stride] = color;
+    p[2 * stride] = color;
+    p[3 * stride] = color;
+  }
+  for (; count > 0; --count, p += stride) *p = color;
+}
+
 // A solid one-pixel line along a row or a column, its end point left out as Walk leaves it: a
 // row is filled span by span, a column steps down the clip without a Bresenham walk.
 void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
@@ -154,8 +166,7 @@ void StraightRun(const Canvas& cv, POINT a, POINT b, uint32_t color, int rop) {
     const ptrdiff_t stride = cv.View().stride;
     uint32_t* p = cv.Pixel(a.x, y0);
     if (rop == R2_COPYPEN) {
-      const uint32_t pixel = cv.Fit(color & 0xFFFFFF);
-      for (int y = y0; y < y1; ++y, p += stride) *p = pixel;
+      StoreColumn(p, stride, y1 - y0, cv.Fit(color & 0xFFFFFF));
     } else {
       for (int y = y0; y < y1; ++y, p += stride) *p = cv.Fit(Rop2(rop, color, *p & 0xFFFFFF));
     }
@@ -177,6 +188,72 @@ int PenWidth(DC* dc) {
 }
 
 namespace {
+
+// A styled row or column of a copy pen inside clip rectangle k, dash by dash: the pixels Walk
+// visits with the same steps of the dashes, each dash stored at once and the cycles of the pattern
+// outside the clip passed over (a dotted grid line across a wide chart is hundreds of dashes); gaps
+// in `gap` when they are painted. Leaves `d` where the walk leaves it.
+void DashedStraightRun(const Canvas& cv, const RECT& k, Dashes& d, POINT a, POINT b, uint32_t color,
+                       std::optional<uint32_t> gap) {
+  const bool across = a.y == b.y;
+  const int from = across ? a.x : a.y, to = across ? b.x : b.y, line = across ? a.y : a.x;
+  const int step = from < to ? 1 : -1;
+  const long long length = std::abs((long long)to - from);
+  // Where the walk stands in the pattern's cycle at the start point.
+  long long cycle = 0, phase = 0;
+  for (size_t i = 0; i < d.runs.size(); ++i) {
+    if (i < d.index) phase += d.runs[i];
+    cycle += d.runs[i];
+  }
+  phase += d.runs[d.index] - d.left;
+  const int lineLow = across ? k.top : k.left, lineHigh = across ? k.bottom : k.right;
+  if (line >= lineLow && line < lineHigh) {
+    // The steps [first, last) whose pixels lie inside the clip.
+    const int low = across ? k.left : k.top, high = across ? k.right : k.bottom;
+    const long long first = std::max<long long>(0, step > 0 ? (long long)low - from : (long long)from - (high - 1));
+    const long long last = std::min<long long>(length, step > 0 ? (long long)high - from : (long long)from - low + 1);
+    const ptrdiff_t stride = (across ? 1 : cv.View().stride) * step;
+    // The runs a cycle paints (its dashes, and its gaps when painted): where each starts in the cycle.
+    struct Piece {
+      int offset, length;
+      uint32_t value;
+    } pieces[16];
+    size_t count = 0;
+    for (size_t i = 0, offset = 0; i < d.runs.size() && count < 16; offset += d.runs[i], ++i)
+      if (i % 2 == 0 || gap) pieces[count++] = Piece{(int)offset, d.runs[i], i % 2 ? *gap : color};
+    auto store = [&](long long at, long long n, uint32_t value) {
+      const int pos = from + step * (int)at;
+      uint32_t* p = across ? cv.Pixel(pos, line) : cv.Pixel(line, pos);
+      for (; n > 0; --n, p += stride) *p = value;
+    };
+    // The cycles cut by either end of the steps piece by piece, those between them whole.
+    for (long long base = (first + phase) / cycle * cycle - phase; base < last;) {
+      if (base >= first && base + cycle <= last) {
+        const long long whole = (last - base) / cycle;
+        const int pos = from + step * (int)base;
+        uint32_t* p = across ? cv.Pixel(pos, line) : cv.Pixel(line, pos);
+        for (long long c = 0; c < whole; ++c, p += cycle * stride)
+          for (size_t i = 0; i < count; ++i) {
+            uint32_t* q = p + pieces[i].offset * stride;
+            for (int n = pieces[i].length; n > 0; --n, q += stride) *q = pieces[i].value;
+          }
+        base += whole * cycle;
+        continue;
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const long long lo = std::max(base + pieces[i].offset, first);
+        const long long hi = std::min(base + pieces[i].offset + pieces[i].length, last);
+        if (lo < hi) store(lo, hi - lo, pieces[i].value);
+      }
+      base += cycle;
+    }
+  }
+  // The dashes after the walk's last step.
+  long long into = (phase + length) % cycle;
+  d.index = 0;
+  while (into >= d.runs[d.index]) into -= d.runs[d.index++];
+  d.left = d.runs[d.index] - (int)into;
+}
 
 // What a pen draws with, worked out once for every path of a call (a grid line of a wide chart is
 // hundreds of one-pixel paths).
@@ -209,9 +286,7 @@ void PlainSegment(const Canvas& cv, const RECT& clip, const RECT& win, uint32_t 
   if (a.x == b.x) {
     if (a.x < k.left || a.x >= k.right) return;
     const int from = std::max<int>(a.y < b.y ? a.y : b.y + 1, k.top), to = std::min<int>(a.y < b.y ? b.y : a.y + 1, k.bottom);
-    const ptrdiff_t stride = cv.View().stride;
-    uint32_t* p = cv.Pixel(a.x, from);
-    for (int y = from; y < to; ++y, p += stride) *p = color;
+    if (from < to) StoreColumn(cv.Pixel(a.x, from), cv.View().stride, to - from, color);
     return;
   }
   const LONG x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
@@ -320,8 +395,7 @@ void GatherPath(const Canvas& cv, const StrokeSetup& s, const TextModeShift& shi
   ColumnRuns runs([&](int x, int low, int high) {
     if (x < left || x >= right) return;
     const int from = std::max(low, top), to = std::min(high + 1, bottom);
-    uint32_t* p = from < to ? cv.Pixel(x, from) : nullptr;
-    for (int y = from; y < to; ++y, p += stride) *p = color;
+    if (from < to) StoreColumn(cv.Pixel(x, from), stride, to - from, color);
   });
   POINT a = shift(logical[0].x, logical[0].y);
   for (size_t i = 1; i < count; ++i) {
@@ -410,6 +484,8 @@ void StrokeOne(const Canvas& cv, const StrokeSetup& s, const POINT* pts, size_t 
         Walk(a, b, [&](int x, int y) {
           if (inside(x, y)) *cv.Pixel(x, y) = color;
         });
+      } else if (a.x == b.x || a.y == b.y) {
+        DashedStraightRun(cv, k, d, a, b, color, opaqueGaps ? std::optional<uint32_t>(gap) : std::nullopt);
       } else {
         Walk(a, b, [&](int x, int y) {
           if (inside(x, y) && (opaqueGaps || d.On())) *cv.Pixel(x, y) = d.On() ? color : gap;

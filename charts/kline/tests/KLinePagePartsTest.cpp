@@ -3,15 +3,19 @@
 // page, push and feed formula data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "display/Desktop.h"
 #include "foundation/FileRoutines.h"
 #include "charts/kline/CutTechAnalysis.h"
+#include "chartbase/ChartDC.h"
 #include "chartbase/FigureActions.h"
 #include "charts/kline/DrawTechKLine.h"
 #include "charts/kline/KLineCombination.h"
@@ -1462,4 +1466,82 @@ TEST_F(KLineAnswersTest, TheLiveBarsVolumeColumnIsDrawnOnEveryPeriod) {
     ASSERT_GE(x, 0) << period;
     EXPECT_TRUE(DrawsStickAt(vol, x)) << period;
   }
+}
+
+// A value's row: the bottom less its share of the plot's rows rounded to the nearest row, for values
+// on the scale, on the half-row boundaries and a hair either side; values far beyond the scale land
+// 30000 rows off the plot, never wrapped around, and a value that is not a number on the bottom.
+TEST_F(KLinePartsTest, ValuesLandOnTheRowsOfTheirScaleAndFarOnesStayOffThePlot) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  page.RecalcLayout(&kArea, nullptr, 0);
+  CDrawTechKLine* figure = page.GetMainFigure();
+  double low = 0, high = 0;
+  figure->GetShownRange(&low, &high);
+  ASSERT_LT(low, high);
+  const RECT plot = figure->GetPlotRect();
+  const double rows = plot.bottom - plot.top, span = high - low;
+  std::vector<double> values = {low, high, (low + high) / 2, low - span, high + span, 1e15, -1e15, 1e300, -1e300};
+  for (int k = 0; k <= (int)rows; k += 7) {
+    const double edge = low + (k + 0.5) * span / rows;
+    for (double v : {edge, std::nextafter(edge, -1e300), std::nextafter(edge, 1e300)}) values.push_back(v);
+  }
+  for (double v : values) {
+    const double row = std::floor((v - low) * rows / span + 0.5);
+    const double want = std::clamp(plot.bottom - row, plot.top - 30000.0, plot.bottom + 30000.0);
+    EXPECT_EQ(figure->LineValueToPoint(0, v).y, (int)want) << v;
+  }
+  EXPECT_EQ(figure->LineValueToPoint(0, std::nan("")).y, plot.bottom);
+}
+
+// Hundreds of day bars a few to a pixel column, with the averages, volume and MACD panes: the page
+// drawn on the screen (candles, sticks and curves gathered by pixel column, dotted grid lines as
+// styled lines) and on paper (every candle, stick, segment and grid dot drawn in turn) is the same
+// picture, pixel for pixel, but for the white title texts, which paper prints in its text colour.
+TEST_F(KLinePartsTest, ADensePageGathersItsLinesByColumnIntoTheSamePicture) {
+  CCutTechAnalysis page(nullptr, Stock(0), 3, KPERIOD_DAY);
+  const RECT area{0, 0, 420, 330};
+  page.RecalcLayout(&area, nullptr, 0);
+  KLineZoomRecord fit;
+  fit.kind = 1, fit.count = 10000, fit.value = (float)(page.GetShownCount() - 1);
+  page.HandleKey(1025, (INT_PTR)&fit, 0);
+  CDrawTechKLine* figure = page.GetMainFigure();
+  ASSERT_GT(figure->GetVisibleCount(), 2 * (figure->GetPlotRect().right - figure->GetPlotRect().left));
+  std::vector<COLORREF> pictures[2];
+  for (BOOL paper : {FALSE, TRUE}) {
+    // A memory picture, as the page's window paints through.
+    HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 420, 330);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    PatBlt(memory, 0, 0, 420, 330, BLACKNESS);
+    CDC* dc = CDC::FromHandle(memory);
+    dc->m_bPrinting = paper;
+    page.DrawAll(dc);
+    dc->m_bPrinting = FALSE;
+    for (int y = 0; y < 330; ++y)
+      for (int x = 0; x < 420; ++x) pictures[paper].push_back(GetPixel(memory, x, y));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  // A row crossed by a title may differ by its text only: grey to white on the screen, the print
+  // text colour on paper. Every other row is the same pixel for pixel.
+  const COLORREF printText = GetChartPrintTextColor();
+  int inked = 0, textRows = 0;
+  for (int y = 0; y < 330; ++y) {
+    bool text = false;
+    for (int x = 0; x < 420; ++x) {
+      const COLORREF screen = pictures[0][y * 420 + x], paper = pictures[1][y * 420 + x];
+      inked += screen != 0;
+      text |= screen != paper && GetRValue(screen) == GetGValue(screen) && GetGValue(screen) == GetBValue(screen) &&
+              paper == printText;
+    }
+    if (text) {
+      ++textRows;
+      continue;
+    }
+    for (int x = 0; x < 420; ++x) ASSERT_EQ(pictures[0][y * 420 + x], pictures[1][y * 420 + x]) << "at " << x << "," << y;
+  }
+  EXPECT_GT(inked, 420 * 330 / 20);
+  EXPECT_LE(textRows, 3 * 14);  // the three panes' title lines
 }
